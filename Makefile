@@ -1,0 +1,38 @@
+# The two commands of the README. Both install what is missing first.
+#   make run   builds an optimised game and starts it (a window when there is
+#              a display, otherwise headless, saving out/screenshot.png)
+#   make test  builds with AddressSanitizer and UBSan and runs every test
+
+JOBS ?= $(shell nproc)
+RUN_DIR := build/release
+TEST_DIR := build/asan
+FRAMES ?= 120
+
+.PHONY: run test deps build-release build-test clean
+
+deps:
+	./scripts/install-deps.sh
+
+build-release: deps
+	cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLOOMKIN_TESTS=OFF -DGLOOMKIN_BENCH=ON
+	cmake --build $(RUN_DIR) -j $(JOBS)
+
+build-test: deps
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGLOOMKIN_SANITIZE=ON -DGLOOMKIN_BENCH=OFF
+	cmake --build $(TEST_DIR) -j $(JOBS)
+
+run: build-release
+	@mkdir -p out
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+		$(RUN_DIR)/gloomkin --log out/gloomkin.log; \
+	else \
+		echo "No display: running headless for $(FRAMES) frames"; \
+		$(RUN_DIR)/gloomkin --headless --frames $(FRAMES) --screenshot out/screenshot.png --log out/gloomkin.log; \
+		echo "Screenshot: out/screenshot.png  Log: out/gloomkin.log"; \
+	fi
+
+test: build-test
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf build out
