@@ -1,0 +1,20 @@
+// Filling the engine services table: every root slot and sub-table slot gets its service,
+// or, for a subsystem that is not there, a stand-in that reports the missing service once.
+#pragma once
+
+#include "engine/core/dr_api.h"
+
+// The engine's one root record. Start-up clears it, points dr at it and fills it.
+extern dr_api_t DRI_ServicesTable;
+
+// Fills the sub-tables in order (achievements, audio, cloud, fs, graphics, leaderboards,
+// notifications, social, statistics, threading, ugc), storing each sub-table pointer as
+// soon as its sub-table is complete, then the 37 root slots. No slot is left null.
+void DRI_FillServicesTable(dr_api_t* table);
+
+// Fills the 141 graphics slots, then table->graphics. Runs again once the renderer
+// implementation exists, which picks the colour setters packing bytes in its order.
+void DRI_FillGraphicsTable(dr_api_t* table);
+
+// Whether the renderer implementation object exists; decides the colour setter variants.
+bool DRI_RendererImplementationExists();

@@ -1,0 +1,72 @@
+// The engine's text string with a small inline buffer, plus the small text
+// helpers used everywhere: formatting into arrays, escaping and colour parsing.
+#pragma once
+
+#include <cstdint>
+
+// A NUL-terminated text. A null text reads as empty. Texts of up to 14
+// characters live in inline_buffer; longer ones in a malloc'd block that code
+// may release with free. capacity is 15 for the inline buffer, otherwise the
+// heap block's size without its terminator.
+class String {
+public:
+    // Constant-initialised, so global Strings are ready before any code runs.
+    constexpr String() : text(nullptr), inline_buffer{}, capacity(0), length(0) {}
+    String(const char* src);
+    String(const String& other);
+    String& operator=(const String& other);
+    String& operator=(const char* src);
+    ~String();
+
+    // Replaces the text. A text not longer than the current one and at most
+    // 255 characters shorter is copied over the current storage.
+    void Assign(const char* src);
+    void AssignFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Appends formatted text; always moves the text to an exactly sized heap block.
+    void AppendFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    static String Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+    // Replaces every non-overlapping occurrence of pattern, left to right.
+    // A null or empty pattern or a null replacement changes nothing.
+    void Replace(const char* pattern, const char* replacement);
+
+    String operator+(const char* right) const;
+    String operator+(const String& right) const;
+
+    // count characters from position; a negative or too large count takes the
+    // rest. A position outside the text gives an empty string.
+    String Substring(int position, int count) const;
+
+    const char* c_str() const { return text ? text : ""; }
+    int Length() const { return length; }
+    int Capacity() const { return capacity; }
+    bool IsEmpty() const { return length == 0; }
+
+    char* text;
+    char inline_buffer[16];
+    int capacity;
+    int length;
+
+private:
+    void AppendText(const char* src, int count);
+    void TakeNewStorage(const char* src, int count);
+};
+
+struct color_t {
+    float r, g, b, a;
+};
+
+// vsnprintf into buffer; returns vsnprintf's result. A negative size or a null
+// buffer formats nothing but still returns the length the text would have.
+int FormatCString(char* buffer, int size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+// Copies text with backspace, tab, newline, carriage return, double quote and
+// backslash escaped by a backslash. Null for a null text or no memory; the
+// caller releases the result with free.
+char* EscapeString(const char* text);
+
+// 'r,g,b,a' floats; a missing field reads 1.0, a null text gives white.
+void ParseColorFloats(color_t* color, const char* text);
+
+// '#RRGGBB' or '#RRGGBBAA' (the '#' is optional); too short a text changes nothing.
+void ParseColorHex(color_t* color, const char* text);

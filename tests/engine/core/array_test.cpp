@@ -1,0 +1,226 @@
+// Tests of Array: growth and shrink numbers, removal, assignment, and appending
+// an element of the same array.
+#include "engine/core/array.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/string.h"
+
+namespace {
+
+std::vector<int> Contents(const Array<int>& array) {
+    return std::vector<int>(array.begin(), array.end());
+}
+
+void Fill(Array<int>* array, int n) {
+    for (int i = 0; i < n; i++) array->Add(i);
+}
+
+TEST(ArrayTest, NewArrayIsEmpty) {
+    Array<int> array;
+    EXPECT_EQ(nullptr, array.items);
+    EXPECT_EQ(0, array.Count());
+    EXPECT_EQ(0, array.Capacity());
+    EXPECT_FALSE(array.shrink);
+}
+
+TEST(ArrayTest, GrowthDoublesFrom32) {
+    struct Case { int adds; int capacity; };
+    const Case cases[] = {{1, 32}, {32, 32}, {33, 64}, {64, 64}, {65, 128}, {129, 256}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.adds);
+        Array<int> array;
+        Fill(&array, c.adds);
+        EXPECT_EQ(c.capacity, array.Capacity());
+        ASSERT_EQ(c.adds, array.Count());
+        for (int i = 0; i < c.adds; i++) EXPECT_EQ(i, array[i]);
+    }
+}
+
+TEST(ArrayTest, OneSlotArrayGrowsTo8) {
+    Array<int> array;
+    array.Add(5);
+    array.SetCapacity(1);
+    EXPECT_EQ(1, array.Capacity());
+    array.Add(6);
+    EXPECT_EQ(8, array.Capacity());
+    EXPECT_EQ((std::vector<int>{5, 6}), Contents(array));
+}
+
+TEST(ArrayTest, SetCapacityKeepsElements) {
+    struct Case { int count; int asked; int capacity; };
+    const Case cases[] = {{3, 100, 100}, {3, 2, 3}, {0, 0, 0}, {40, 32, 40}, {5, -1, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        Array<int> array;
+        Fill(&array, c.count);
+        array.SetCapacity(c.asked);
+        EXPECT_EQ(c.capacity, array.Capacity());
+        ASSERT_EQ(c.count, array.Count());
+        for (int i = 0; i < c.count; i++) EXPECT_EQ(i, array[i]);
+        array.Add(99);
+        EXPECT_EQ(99, array[c.count]);
+    }
+}
+
+TEST(ArrayTest, ShrinkFlagHalvesAtAQuarter) {
+    // Count after each removal from 17 elements in capacity 64 -> capacity.
+    struct Step { int count; int capacity; };
+    const Step steps[] = {{16, 32}, {15, 32}, {9, 32}, {8, 16}, {5, 16}, {4, 8},
+                          {3, 8}, {2, 4}, {1, 2}, {0, 2}};
+    Array<int> shrinking;
+    Array<int> fixed;
+    shrinking.shrink = true;
+    Fill(&shrinking, 17);
+    Fill(&fixed, 17);
+    shrinking.SetCapacity(64);
+    fixed.SetCapacity(64);
+    for (const Step& step : steps) {
+        while (shrinking.Count() > step.count) {
+            shrinking.RemoveAt(0);
+            fixed.RemoveAt(0);
+        }
+        SCOPED_TRACE(step.count);
+        EXPECT_EQ(step.capacity, shrinking.Capacity());
+        EXPECT_EQ(64, fixed.Capacity());
+        if (step.count > 0) {
+            EXPECT_EQ(16, shrinking[step.count - 1]);
+        }
+    }
+    EXPECT_NE(nullptr, shrinking.items);
+}
+
+TEST(ArrayTest, RemoveAtKeepsOrder) {
+    struct Case { int index; std::vector<int> expected; };
+    const Case cases[] = {
+        {0, {1, 2, 3, 4}},
+        {2, {0, 1, 3, 4}},
+        {4, {0, 1, 2, 3}},
+        {5, {0, 1, 2, 3}},
+        {1000, {0, 1, 2, 3}},
+        {-1, {0, 1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        Array<int> array;
+        Fill(&array, 5);
+        array.RemoveAt(c.index);
+        EXPECT_EQ(c.expected, Contents(array));
+    }
+    Array<int> empty;
+    empty.RemoveAt(0);
+    EXPECT_EQ(0, empty.Count());
+}
+
+TEST(ArrayTest, RemoveFirstEqualValue) {
+    struct Case { int value; int result; std::vector<int> expected; };
+    const Case cases[] = {
+        {2, 1, {1, 3, 2}},
+        {1, 1, {2, 3, 2}},
+        {9, 0, {1, 2, 3, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        Array<int> array;
+        for (int v : {1, 2, 3, 2}) array.Add(v);
+        EXPECT_EQ(c.result, array.Remove(c.value));
+        EXPECT_EQ(c.expected, Contents(array));
+    }
+
+    int a = 0, b = 0;
+    Array<int*> pointers;
+    pointers.Add(&a);
+    pointers.Add(&b);
+    EXPECT_EQ(1, pointers.Remove(&b));
+    EXPECT_EQ(0, pointers.Remove(&b));
+    EXPECT_EQ(&a, pointers[0]);
+}
+
+TEST(ArrayTest, AddOwnElementWhileFull) {
+    Array<String> strings;
+    for (int i = 0; i < 32; i++) strings.Add(String::Format("element number %d of the list", i));
+    ASSERT_EQ(32, strings.Capacity());
+    strings.Add(strings[5]);
+    EXPECT_EQ(64, strings.Capacity());
+    EXPECT_STREQ("element number 5 of the list", strings[32].c_str());
+    EXPECT_STREQ("element number 5 of the list", strings[5].c_str());
+
+    Array<int> one;
+    one.Add(7);
+    one.SetCapacity(1);
+    one.Add(one[0]);
+    EXPECT_EQ((std::vector<int>{7, 7}), Contents(one));
+}
+
+TEST(ArrayTest, GrowReturnsOldStorageForTheCaller) {
+    Array<int> array;
+    Fill(&array, 32);
+    int* before = array.items;
+    int* old = array.Grow();
+    EXPECT_EQ(before, old);
+    EXPECT_EQ(64, array.Capacity());
+    EXPECT_EQ(31, array[31]);
+    Array<int>::ReleaseStorage(old);
+
+    Array<int> fresh;
+    EXPECT_EQ(nullptr, fresh.Grow());
+    EXPECT_EQ(32, fresh.Capacity());
+}
+
+TEST(ArrayTest, AssignReallocatesOnlyForLargerCapacity) {
+    struct Case { int own_capacity; int other_capacity; int other_count; int capacity; };
+    const Case cases[] = {
+        {32, 64, 3, 64},
+        {64, 32, 3, 64},
+        {0, 32, 5, 32},
+        {128, 128, 100, 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.own_capacity);
+        SCOPED_TRACE(c.other_capacity);
+        Array<int> own;
+        Array<int> other;
+        if (c.own_capacity) own.SetCapacity(c.own_capacity);
+        own.Add(-1);
+        Fill(&other, c.other_count);
+        other.SetCapacity(c.other_capacity);
+        own.Assign(other);
+        EXPECT_EQ(c.capacity, own.Capacity());
+        EXPECT_EQ(Contents(other), Contents(own));
+    }
+}
+
+TEST(ArrayTest, CopiesAreIndependent) {
+    Array<String> a;
+    a.Add(String("first"));
+    a.Add(String("a longer second element"));
+    Array<String> b(a);
+    Array<String> c;
+    c = a;
+    Array<String>& alias = c;
+    c = alias;
+    a[0].Assign("changed");
+    a.RemoveAt(1);
+    ASSERT_EQ(2, b.Count());
+    EXPECT_STREQ("first", b[0].c_str());
+    EXPECT_STREQ("a longer second element", b[1].c_str());
+    EXPECT_STREQ("first", c[0].c_str());
+    EXPECT_STREQ("a longer second element", c[1].c_str());
+}
+
+TEST(ArrayTest, ClearKeepsStorage) {
+    Array<int> array;
+    Fill(&array, 40);
+    int* storage = array.items;
+    array.Clear();
+    EXPECT_EQ(0, array.Count());
+    EXPECT_EQ(64, array.Capacity());
+    EXPECT_EQ(storage, array.items);
+    array.Add(3);
+    EXPECT_EQ(3, array[0]);
+}
+
+}  // namespace
