@@ -1,14 +1,19 @@
 # The two commands of the README. Both install what is missing first.
 #   make run   builds an optimised game and starts it (a window when there is
 #              a display, otherwise headless, saving out/screenshot.png)
-#   make test  builds with AddressSanitizer and UBSan and runs every test
+#   make test  builds with AddressSanitizer and UBSan, runs every test, then
+#              runs the fuzz targets for a bounded time
 
 JOBS ?= $(shell nproc)
 RUN_DIR := build/release
 TEST_DIR := build/asan
 FRAMES ?= 120
 
-.PHONY: run test deps build-release build-test clean
+TSAN_DIR := build/tsan
+# Tests that exercise several threads; also run under ThreadSanitizer.
+THREADED_TESTS ?= Thread|Mutex|Job|Event|Log|Popup|Clock
+
+.PHONY: run test test-tsan deps build-release build-test clean
 
 deps:
 	./scripts/install-deps.sh
@@ -31,8 +36,17 @@ run: build-release
 		echo "Screenshot: out/screenshot.png  Log: out/gloomkin.log"; \
 	fi
 
+FUZZ_SECONDS ?= 60
+
 test: build-test
-	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(TEST_DIR) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null ctest --output-on-failure -j $(JOBS)
+	./scripts/run-fuzz.sh $(FUZZ_SECONDS)
+
+# ThreadSanitizer run of the threaded tests (not part of CI, which uses AddressSanitizer).
+test-tsan: deps
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGLOOMKIN_TSAN=ON -DGLOOMKIN_BENCH=OFF
+	cmake --build $(TSAN_DIR) -j $(JOBS)
+	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -R '$(THREADED_TESTS)'
 
 clean:
 	rm -rf build out

@@ -9,16 +9,9 @@ function(gloomkin_add_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# Environment every test runs with: no real audio device, SDL's offscreen
-# video driver, and the sanitizer settings (leaks inside system libraries
-# are suppressed in one commented file).
-set(GLOOMKIN_TEST_ENV
-    "ALSOFT_DRIVERS=null"
-    "SDL_VIDEODRIVER=offscreen"
-    "SDL_AUDIODRIVER=dummy"
-    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
-    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+# Sanitizer settings and leak suppressions are compiled into each test program
+# (tests/sanitizer_defaults.cpp); the tests set the SDL and audio drivers they need.
+set(GLOOMKIN_TEST_SUPPORT ${PROJECT_SOURCE_DIR}/tests/sanitizer_defaults.cpp)
 
 # One test executable per *_test.cpp file of the calling folder.
 #   gloomkin_add_tests(LIBS engine_core ...)
@@ -30,12 +23,12 @@ function(gloomkin_add_tests)
     foreach(source ${sources})
         get_filename_component(stem ${source} NAME_WE)
         set(target test_${prefix}_${stem})
-        add_executable(${target} ${source})
+        add_executable(${target} ${source} ${GLOOMKIN_TEST_SUPPORT})
         target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
         target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
         gtest_discover_tests(${target}
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
-            PROPERTIES ENVIRONMENT "${GLOOMKIN_TEST_ENV}" TIMEOUT 300)
+            PROPERTIES TIMEOUT 300)
     endforeach()
 endfunction()

@@ -96,6 +96,11 @@ void DR_PlatformNoOperationA();
 int DRI_GetBundleDirectory(char* buffer, int size);
 int DRI_GetDocumentsDirectory(char* buffer, int size);
 
+// The command line the program was started with, its arguments joined by blanks (the
+// engine reads "--features" and "--launch-uri" from it); null when there is none. The
+// platform keeps it alive until after the engine's shutdown.
+const char* DRI_PlatformGetCommandLine();
+
 // The user's preferred language reduced to a short code ("en", "pt-BR",
 // "zh-CN"); answers its length, 0 (empty text) when there is none or it does
 // not fit.

@@ -15,6 +15,7 @@ PACKAGES=(
     libopenal-dev libmpg123-dev libfreetype-dev fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev
     bison glslang-tools spirv-tools xvfb xauth
+    clang libclang-rt-14-dev
 )
 
 missing=()

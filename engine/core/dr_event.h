@@ -103,7 +103,7 @@ struct dr_block_event_t {          // types 18, 20 and 44
 
 struct dr_leaderboard_scores_event_t {  // type 19
     int32_t type;
-    int32_t result;                // 1 scores, 0 error
+    uint8_t result;                // 1 scores, 0 error
     char* error;                   // heap text: the error reason
     char* category;                // heap text: the category identifier
     int32_t category_score_count;

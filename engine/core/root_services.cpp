@@ -86,9 +86,3 @@ bool DR_IsShutdownSignalled() { return DRI_Engine.shutdown_signalled.load(); }
 void DR_PlatformNoOperationB() {}
 
 const char* DR_GetPlatformInfoText() { return DRI_SystemInfoText.c_str(); }
-
-// The core mutexes come with the threading services; until they exist there is nothing
-// to lock.
-void DRI_LockCoreMutex(int index) { (void)index; }
-
-void DRI_UnlockCoreMutex(int index) { (void)index; }

@@ -57,8 +57,3 @@ void DR_PlatformNoOperationB();
 
 // The engine's system information text; owned by the engine, never null.
 const char* DR_GetPlatformInfoText();
-
-// Lock and unlock one of the engine's core mutexes by index. They do nothing while the
-// core mutexes do not exist.
-void DRI_LockCoreMutex(int index);
-void DRI_UnlockCoreMutex(int index);

@@ -6,8 +6,12 @@
 
 #include "engine/core/buffer.h"
 #include "engine/core/clock.h"
+#include "engine/core/event_queue.h"
 #include "engine/core/log.h"
 #include "engine/core/root_services.h"
+#include "engine/core/threading.h"
+#include "engine/data/file_system.h"
+#include "engine/graphics/recording_graphics.h"
 #include "platform/platform.h"
 
 dr_api_t* dr = nullptr;
@@ -129,31 +133,6 @@ void FillCloudTable(dr_cloud_api_t* t) {
     DRI_INSTALL_MISSING(t, DR_Cloud_RemoveData);
 }
 
-// The file system services are not there yet.
-void FillFileSystemTable(dr_file_system_api_t* t) {
-    DRI_INSTALL_MISSING(t, DR_FileSystem_AddSearchPath);
-    DRI_INSTALL_MISSING(t, DR_FileSystem_CloseFile);
-    DRI_INSTALL_MISSING(t, DR_FileSystem_CreateDirectory);
-    DRI_INSTALL_MISSING(t, DR_FileSystem_DeleteDirectory);
-    DRI_INSTALL_MISSING(t, DR_FileSystem_DeleteFile);
-    DRI_INSTALL_MISSING(t, DR_FileSystem_FindFiles);
-    DRI_INSTALL_MISSING(t, DR_FileSystem_FileExists);
-    DRI_INSTALL_MISSING(t, DR_FileSystem_FlushFile);
-    DRI_INSTALL_MISSING(t, DR_FileSystem_GetFileInfo);
-    DRI_INSTALL_MISSING(t, DR_FileSystem_GetFilePosition);
-    DRI_INSTALL_MISSING(t, DR_FileSystem_GetSearchPaths);
-    DRI_INSTALL_MISSING(t, DR_FileSystem_IsPathValid);
-    DRI_INSTALL_MISSING(t, DR_FileSystem_Mount);
-    DRI_INSTALL_MISSING(t, DR_FileSystem_OpenFile);
-    DRI_INSTALL_MISSING(t, DR_FileSystem_OpenPath);
-    DRI_INSTALL_MISSING(t, DR_FileSystem_ReadFile);
-    DRI_INSTALL_MISSING(t, DR_FileSystem_RemoveSearchPath);
-    DRI_INSTALL_MISSING(t, DR_FileSystem_SearchPathExists);
-    DRI_INSTALL_MISSING(t, DR_FileSystem_SeekFile);
-    DRI_INSTALL_MISSING(t, DR_FileSystem_ShowNativeFileSelectDialog);
-    DRI_INSTALL_MISSING(t, DR_FileSystem_Unmount);
-    DRI_INSTALL_MISSING(t, DR_FileSystem_WriteFile);
-}
 
 // The leaderboards services are not there yet.
 void FillLeaderboardsTable(dr_leaderboards_api_t* t) {
@@ -198,25 +177,6 @@ void FillStatisticsTable(dr_statistics_api_t* t) {
     DRI_INSTALL_MISSING(t, DR_Statistics_SendEvent);
 }
 
-// The threading services are not there yet.
-void FillThreadingTable(dr_threading_api_t* t) {
-    DRI_INSTALL_MISSING(t, DR_Threading_CreateThread);
-    DRI_INSTALL_MISSING(t, DR_Threading_GetCurrentThreadId);
-    DRI_INSTALL_MISSING(t, DR_Threading_CreateMutex);
-    DRI_INSTALL_MISSING(t, DR_Threading_IsMainThread);
-    DRI_INSTALL_MISSING(t, DR_Threading_HasMainThreadAccess);
-    DRI_INSTALL_MISSING(t, DR_Threading_LockMutex);
-    DRI_INSTALL_MISSING(t, DR_Threading_DestroyMutex);
-    DRI_INSTALL_MISSING(t, DR_Threading_QueueJob);
-    DRI_INSTALL_MISSING(t, DR_Threading_Sleep);
-    DRI_INSTALL_MISSING(t, DR_Threading_SleepNanoseconds);
-    DRI_INSTALL_MISSING(t, DR_Threading_LockMainThreadAccess);
-    DRI_INSTALL_MISSING(t, DR_Threading_UnlockMainThreadAccess);
-    DRI_INSTALL_MISSING(t, DR_Threading_TryLockMutex);
-    DRI_INSTALL_MISSING(t, DR_Threading_UnlockMutex);
-    DRI_INSTALL_MISSING(t, DR_Threading_FinishJobs);
-    DRI_INSTALL_MISSING(t, DR_Threading_Yield);
-}
 
 // The user-generated content services are not there yet.
 void FillUGCTable(dr_ugc_api_t* t) {
@@ -386,6 +346,9 @@ void DRI_FillGraphicsTable(dr_api_t* table) {
     DRI_INSTALL_MISSING(t, DR_Graphics_SyncRenderState);
     DRI_INSTALL_MISSING(t, DR_Graphics_UnlockIndexBuffer);
     DRI_INSTALL_MISSING(t, DR_Graphics_UnlockVertexBuffer);
+    // Until the renderer exists, the stacks, the drawing state and the clears are recorded
+    // (and the clears reach GL), so the frame can check its balance and programs can clear.
+    DRI_FillRecordingGraphicsTable(t);
     table->graphics = t;
 }
 
@@ -396,7 +359,7 @@ void DRI_FillServicesTable(dr_api_t* table) {
     table->audio = &audio_table;
     FillCloudTable(&cloud_table);
     table->cloud = &cloud_table;
-    FillFileSystemTable(&file_system_table);
+    DRI_FillFileSystemTable(&file_system_table);
     table->fs = &file_system_table;
     DRI_FillGraphicsTable(table);
     FillLeaderboardsTable(&leaderboards_table);
@@ -407,7 +370,7 @@ void DRI_FillServicesTable(dr_api_t* table) {
     table->social = &social_table;
     FillStatisticsTable(&statistics_table);
     table->statistics = &statistics_table;
-    FillThreadingTable(&threading_table);
+    DRI_FillThreadingTable(&threading_table);
     table->threading = &threading_table;
     FillUGCTable(&ugc_table);
     table->ugc = &ugc_table;
@@ -441,14 +404,14 @@ void DRI_FillServicesTable(dr_api_t* table) {
     table->DR_DebugPrint = DR_DebugPrint;
     DRI_INSTALL_MISSING(table, DR_ProductFeatureExists);
     DRI_INSTALL_MISSING(table, DR_ReinitializeWithParameters);
-    DRI_INSTALL_MISSING(table, DR_PostEvent);
+    table->DR_PostEvent = DR_PostEvent;
     DRI_INSTALL_MISSING(table, DR_HTTPRequest);
     DRI_INSTALL_MISSING(table, DR_HTTPRequestWithHeaders);
     table->DR_PlatformNoOperationA = DR_PlatformNoOperationA;
     table->DR_SetKeyStatef = DR_SetKeyStatef;
     table->DR_SetKeyStatei = DR_SetKeyStatei;
     table->DR_PlatformNoOperationB = DR_PlatformNoOperationB;
-    DRI_INSTALL_MISSING(table, DR_InitEvent);
+    table->DR_InitEvent = DR_InitEvent;
     table->DR_SignalShutdown = DR_SignalShutdown;
     table->DR_Decompress = DR_Decompress;
 }

@@ -2,23 +2,56 @@
 #include "platform/linux/linux_options.h"
 
 #include <errno.h>
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 LinuxOptions DRI_LinuxOptions = {};
 
-static const int kMaxFrames = 1000000000;
+namespace {
 
-static bool ParseFrames(const char* text, int* frames) {
-    if (text[0] < '0' || text[0] > '9') return false;
+// A whole number of digits only, from minimum to maximum.
+bool ParseWhole(const char* text, const char* end_of_number, long minimum, long maximum, int* value) {
+    if (text == end_of_number) return false;
+    for (const char* c = text; c < end_of_number; c++)
+        if (*c < '0' || *c > '9') return false;
     errno = 0;
     char* end = nullptr;
-    long value = strtol(text, &end, 10);
-    if (errno != 0 || *end != '\0' || value < 0 || value > kMaxFrames) return false;
-    *frames = (int)value;
+    long number = strtol(text, &end, 10);
+    if (errno != 0 || end != end_of_number || number < minimum || number > maximum) return false;
+    *value = (int)number;
     return true;
 }
+
+// A decimal number of digits with at most one point ("0.5", "2", ".25"), above 0
+// and at most maximum.
+bool ParseSeconds(const char* text, double maximum, double* value) {
+    int digits = 0, points = 0;
+    for (const char* c = text; *c; c++) {
+        if (*c >= '0' && *c <= '9') digits++;
+        else if (*c == '.') points++;
+        else return false;
+    }
+    if (digits == 0 || points > 1) return false;
+    char* end = nullptr;
+    double number = strtod(text, &end);
+    if (*end != '\0' || !isfinite(number) || number <= 0.0 || number > maximum) return false;
+    *value = number;
+    return true;
+}
+
+// "WxH" with both parts from 1 to DRI_LINUX_MAX_SIZE.
+bool ParseSize(const char* text, int* width, int* height) {
+    const char* x = strchr(text, 'x');
+    if (!x) return false;
+    return ParseWhole(text, x, 1, DRI_LINUX_MAX_SIZE, width) &&
+           ParseWhole(x + 1, x + 1 + strlen(x + 1), 1, DRI_LINUX_MAX_SIZE, height);
+}
+
+enum ValueKind { TEXT, FRAMES, SECONDS_DT, SECONDS_TIMEOUT, SIZE };
+
+}  // namespace
 
 bool DRI_ParseLinuxOptions(int argc, char** argv, LinuxOptions* options) {
     *options = LinuxOptions();
@@ -34,12 +67,16 @@ bool DRI_ParseLinuxOptions(int argc, char** argv, LinuxOptions* options) {
             continue;
         }
         const char** text_value = nullptr;
-        bool frames = false;
-        if (strcmp(arg, "--res-dir") == 0) text_value = &options->res_dir;
-        else if (strcmp(arg, "--user-dir") == 0) text_value = &options->user_dir;
+        ValueKind kind = TEXT;
+        if (strcmp(arg, "--res") == 0) text_value = &options->res_dir;
+        else if (strcmp(arg, "--user") == 0) text_value = &options->user_dir;
+        else if (strcmp(arg, "--features") == 0) text_value = &options->features;
         else if (strcmp(arg, "--screenshot") == 0) text_value = &options->screenshot;
         else if (strcmp(arg, "--log") == 0) text_value = &options->log;
-        else if (strcmp(arg, "--frames") == 0) frames = true;
+        else if (strcmp(arg, "--frames") == 0) kind = FRAMES;
+        else if (strcmp(arg, "--dt") == 0) kind = SECONDS_DT;
+        else if (strcmp(arg, "--timeout") == 0) kind = SECONDS_TIMEOUT;
+        else if (strcmp(arg, "--size") == 0) kind = SIZE;
         else continue;  // for the engine
 
         if (i + 1 >= argc || !argv[i + 1] || argv[i + 1][0] == '\0') {
@@ -47,15 +84,56 @@ bool DRI_ParseLinuxOptions(int argc, char** argv, LinuxOptions* options) {
             return false;
         }
         const char* value = argv[++i];
-        if (frames) {
-            if (!ParseFrames(value, &options->frames)) {
-                fprintf(stderr, "Option '--frames' needs a whole number from 0 to %d, not '%s'.\n",
-                        kMaxFrames, value);
-                return false;
-            }
-        } else {
-            *text_value = value;
+        bool ok = true;
+        switch (kind) {
+            case TEXT:
+                *text_value = value;
+                break;
+            case FRAMES:
+                ok = ParseWhole(value, value + strlen(value), 0, DRI_LINUX_MAX_FRAMES, &options->frames);
+                if (!ok)
+                    fprintf(stderr, "Option '--frames' needs a whole number from 0 to %d, not '%s'.\n",
+                            DRI_LINUX_MAX_FRAMES, value);
+                break;
+            case SECONDS_DT:
+                ok = ParseSeconds(value, DRI_LINUX_MAX_DT, &options->dt);
+                if (!ok)
+                    fprintf(stderr, "Option '--dt' needs seconds above 0 and at most %g, not '%s'.\n",
+                            DRI_LINUX_MAX_DT, value);
+                break;
+            case SECONDS_TIMEOUT:
+                ok = ParseSeconds(value, DRI_LINUX_MAX_TIMEOUT, &options->timeout);
+                if (!ok)
+                    fprintf(stderr, "Option '--timeout' needs seconds above 0 and at most %g, not '%s'.\n",
+                            DRI_LINUX_MAX_TIMEOUT, value);
+                break;
+            case SIZE:
+                ok = ParseSize(value, &options->width, &options->height);
+                if (!ok)
+                    fprintf(stderr, "Option '--size' needs WIDTHxHEIGHT, each from 1 to %d, not '%s'.\n",
+                            DRI_LINUX_MAX_SIZE, value);
+                break;
         }
+        if (!ok) return false;
     }
     return true;
+}
+
+char* DRI_JoinCommandLine(int argc, char** argv) {
+    if (argc < 1 || !argv) return nullptr;
+    size_t length = 0;
+    for (int i = 0; i < argc; i++)
+        if (argv[i]) length += strlen(argv[i]) + 1;
+    char* text = (char*)malloc(length + 1);
+    if (!text) return nullptr;
+    char* end = text;
+    for (int i = 0; i < argc; i++) {
+        if (!argv[i]) continue;
+        if (end != text) *end++ = ' ';
+        size_t size = strlen(argv[i]);
+        memcpy(end, argv[i], size);
+        end += size;
+    }
+    *end = '\0';
+    return text;
 }

@@ -10,6 +10,7 @@
 
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
+#include "engine/core/log_file.h"
 
 namespace {
 
@@ -21,8 +22,11 @@ protected:
         DRI_Engine.developer_mode = false;
         DRI_Engine.shutdown_signalled = false;
         DRI_Program = nullptr;
+        DRI_Engine.console = true;  // log lines are stored and echoed only while logging runs
+        DRI_StartLogging(&DRI_LogState);
     }
     void TearDown() override {
+        DRI_StopLogging(&DRI_LogState);
         DRI_Engine.developer_mode = false;
         DRI_Engine.shutdown_signalled = false;
         DRI_Program = nullptr;

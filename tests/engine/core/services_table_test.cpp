@@ -9,6 +9,8 @@
 #include <string>
 
 #include "engine/core/engine_state.h"
+#include "engine/core/log.h"
+#include "engine/core/log_file.h"
 
 namespace {
 
@@ -18,8 +20,13 @@ protected:
         DRI_ServicesTable = dr_api_t{};
         dr = &DRI_ServicesTable;
         DRI_FillServicesTable(&DRI_ServicesTable);
+        DRI_Engine.console = true;  // log lines are stored and echoed only while logging runs
+        DRI_StartLogging(&DRI_LogState);
     }
-    void TearDown() override { dr = nullptr; }
+    void TearDown() override {
+        DRI_StopLogging(&DRI_LogState);
+        dr = nullptr;
+    }
 };
 
 // Counts the null entries of a table read as an array of pointers.
@@ -99,26 +106,14 @@ TEST_F(ServicesTableTest, MissingServiceReportsOncePerSlotAndReturnsZero) {
     const Row rows[] = {
         {"DR_Audio_PlaySound", [] { return dr->audio->DR_Audio_PlaySound(nullptr, 1.0f, 0.0f, 1.0f) == 0; }},
         {"DR_Audio_StopMusic", [] { dr->audio->DR_Audio_StopMusic(0.5f); return true; }},
-        {"DR_FileSystem_OpenFile", [] { return dr->fs->DR_FileSystem_OpenFile("res://a.txt", "r") == nullptr; }},
-        {"DR_FileSystem_FileExists", [] { return !dr->fs->DR_FileSystem_FileExists("res://a.txt"); }},
+        {"DR_Social_IsAvailable", [] { return !dr->social->DR_Social_IsAvailable(); }},
+        {"DR_Notifications_IsAvailable", [] { return !dr->notifications->DR_Notifications_IsAvailable(); }},
         {"DR_Cloud_GetData", [] { return dr->cloud->DR_Cloud_GetData("key") == nullptr; }},
         {"DR_Leaderboards_GetScoreRequestLimit",
          [] { return dr->leaderboards->DR_Leaderboards_GetScoreRequestLimit() == 0; }},
-        {"DR_Threading_CreateMutex", [] { return dr->threading->DR_Threading_CreateMutex("M") == nullptr; }},
+        {"DR_Achievements_CanShowAchievements", [] { return !dr->achievements->DR_Achievements_CanShowAchievements(); }},
         {"DR_UGC_GetItemCount", [] { return dr->ugc->DR_UGC_GetItemCount() == 0; }},
-        {"DR_Graphics_GetColor",
-         [] {
-             const dr_color_t c = dr->graphics->DR_Graphics_GetColor();
-             return c.r == 0.0f && c.g == 0.0f && c.b == 0.0f && c.a == 0.0f;
-         }},
-        {"DR_Graphics_PeekWorldTransform",
-         [] {
-             const dr_matrix4_t m = dr->graphics->DR_Graphics_PeekWorldTransform();
-             for (float v : m.m) {
-                 if (v != 0.0f) return false;
-             }
-             return true;
-         }},
+        {"DR_Graphics_GetFont", [] { return dr->graphics->DR_Graphics_GetFont("core/console.mft") == nullptr; }},
         {"DR_Graphics_DrawText",
          [&] { return dr->graphics->DR_Graphics_DrawText(nullptr, &x, &y, "%s %d", "score", 10) == 0.0f; }},
         {"DR_Graphics_GetTextSize",

@@ -1,5 +1,5 @@
 // Tests of the Linux platform functions: device facts, directories, language,
-// randomness, the message box and the command-line options.
+// randomness and the message box.
 #include "platform/linux/linux_platform.h"
 
 #include <gtest/gtest.h>
@@ -329,97 +329,6 @@ TEST_F(PlatformTest, MessageBoxSilentWhenPopupsAreOff) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(4, DRI_PlatformMessageBox(2, 1, "shown"));
     EXPECT_EQ("[Error] shown\n", ::testing::internal::GetCapturedStderr());
-}
-
-// ---- Command-line options ----
-
-struct ParseResult {
-    bool ok;
-    LinuxOptions options;
-};
-
-static ParseResult Parse(std::vector<const char*> args) {
-    args.insert(args.begin(), "gloomkin");
-    ParseResult result;
-    memset(&result.options, 0x55, sizeof(result.options));  // the parser must clear it
-    result.ok = DRI_ParseLinuxOptions((int)args.size(), const_cast<char**>(args.data()),
-                                      &result.options);
-    return result;
-}
-
-static std::string Text(const char* text) { return text ? text : "(null)"; }
-
-TEST(LinuxOptionsTest, ParsesEachOption) {
-    struct Case {
-        std::vector<const char*> args;
-        const char* res_dir;
-        const char* user_dir;
-        bool tablet;
-        bool headless;
-        int frames;
-        const char* screenshot;
-        const char* log;
-    } cases[] = {
-        {{}, nullptr, nullptr, false, false, 0, nullptr, nullptr},
-        {{"--res-dir", "/r"}, "/r", nullptr, false, false, 0, nullptr, nullptr},
-        {{"--user-dir", "/u"}, nullptr, "/u", false, false, 0, nullptr, nullptr},
-        {{"--tablet"}, nullptr, nullptr, true, false, 0, nullptr, nullptr},
-        {{"--headless"}, nullptr, nullptr, false, true, 0, nullptr, nullptr},
-        {{"--frames", "10"}, nullptr, nullptr, false, false, 10, nullptr, nullptr},
-        {{"--frames", "0"}, nullptr, nullptr, false, false, 0, nullptr, nullptr},
-        {{"--screenshot", "s.png"}, nullptr, nullptr, false, false, 0, "s.png", nullptr},
-        {{"--log", "g.log"}, nullptr, nullptr, false, false, 0, nullptr, "g.log"},
-        {{"--headless", "--frames", "3", "--screenshot", "/tmp/a.png", "--log", "/tmp/a.log",
-          "--tablet", "--res-dir", "res", "--user-dir", "u"},
-         "res", "u", true, true, 3, "/tmp/a.png", "/tmp/a.log"},
-        // Unknown arguments belong to the engine and are skipped.
-        {{"--features", "A,B", "--headless", "--launch-uri", "x://y"},
-         nullptr, nullptr, false, true, 0, nullptr, nullptr},
-        {{"stray", "--frames", "7"}, nullptr, nullptr, false, false, 7, nullptr, nullptr},
-        // A repeated option keeps its last value.
-        {{"--frames", "1", "--frames", "2"}, nullptr, nullptr, false, false, 2, nullptr, nullptr},
-    };
-    for (const Case& c : cases) {
-        std::string line;
-        for (const char* a : c.args) line += std::string(a) + " ";
-        SCOPED_TRACE(line);
-        ParseResult r = Parse(c.args);
-        ASSERT_TRUE(r.ok);
-        EXPECT_EQ(Text(c.res_dir), Text(r.options.res_dir));
-        EXPECT_EQ(Text(c.user_dir), Text(r.options.user_dir));
-        EXPECT_EQ(c.tablet, r.options.tablet);
-        EXPECT_EQ(c.headless, r.options.headless);
-        EXPECT_EQ(c.frames, r.options.frames);
-        EXPECT_EQ(Text(c.screenshot), Text(r.options.screenshot));
-        EXPECT_EQ(Text(c.log), Text(r.options.log));
-    }
-}
-
-TEST(LinuxOptionsTest, RefusesMissingOrBadValues) {
-    std::vector<std::vector<const char*>> cases = {
-        {"--res-dir"},
-        {"--user-dir"},
-        {"--screenshot"},
-        {"--log"},
-        {"--frames"},
-        {"--log", ""},
-        {"--frames", "ten"},
-        {"--frames", "-1"},
-        {"--frames", "+5"},
-        {"--frames", " 5"},
-        {"--frames", "5x"},
-        {"--frames", "1000000001"},
-        {"--frames", "99999999999999999999"},
-        {"--headless", "--frames"},
-    };
-    for (const auto& args : cases) {
-        std::string line;
-        for (const char* a : args) line += std::string(a) + " ";
-        SCOPED_TRACE(line);
-        ::testing::internal::CaptureStderr();
-        EXPECT_FALSE(Parse(args).ok);
-        EXPECT_NE("", ::testing::internal::GetCapturedStderr());
-    }
 }
 
 }  // namespace

@@ -1,0 +1,126 @@
+// The engine input filter and the platform's pointer and key entries.
+#include "engine/core/input_filter.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "engine/core/engine_state.h"
+#include "engine/core/event_queue.h"
+#include "engine/core/program.h"
+
+namespace {
+
+constexpr int kKeyDownState = 3;  // held and pressed since last read
+constexpr float kZoomTolerance = 1e-6f;
+
+bool IsTableKey(int key) { return key >= 1 && key < DR_KEY_STATE_COUNT; }
+
+// Truncates toward zero; values outside the int32 range (a zero or tiny zoom factor)
+// saturate and NaN gives 0, where a plain conversion would be undefined.
+int32_t WholeNumber(float value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0f) return INT32_MAX;
+    if (value <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+void UpdateKeyState(dr_key_event_t* key) {
+    if (!IsTableKey(key->key)) return;
+    int32_t& state = DRI_Engine.key_states[key->key];
+    if (key->type == DR_EVENT_KEY_DOWN) {
+        key->changed = state == 0 ? 1 : 0;
+        state = kKeyDownState;
+    } else {
+        key->changed = state != 0 ? 1 : 0;
+        state = 0;
+    }
+}
+
+void UpdatePointerState(dr_pointer_event_t* pointer) {
+    const int p = pointer->pointer_index;
+    if (p < 0 || p >= DRI_POINTER_COUNT) return;
+    float* position = &DRI_Engine.key_values[DRI_KEY_POINTER_BLOCK + DRI_KEY_POINTER_BLOCK_SIZE * p];
+    pointer->previous_x = WholeNumber(position[0]);
+    pointer->previous_y = WholeNumber(position[1]);
+    position[0] = static_cast<float>(pointer->x);
+    position[1] = static_cast<float>(pointer->y);
+    if (p != 0) return;
+
+    DRI_Engine.key_states[DRI_KEY_MOUSE_X] = pointer->x;
+    DRI_Engine.key_states[DRI_KEY_MOUSE_Y] = pointer->y;
+    DRI_Engine.key_values[DRI_KEY_MOUSE_X] = static_cast<float>(pointer->x);
+    DRI_Engine.key_values[DRI_KEY_MOUSE_Y] = static_cast<float>(pointer->y);
+    if (pointer->type == DR_EVENT_POINTER_MOVE || !IsTableKey(pointer->button_key)) return;
+    DRI_Engine.key_states[pointer->button_key] = pointer->type == DR_EVENT_POINTER_DOWN ? kKeyDownState : 0;
+}
+
+}  // namespace
+
+int DRI_HandleInputEvent(dr_event_t* event) {
+    if (!event) return 0;
+
+    // The developer console takes its toggle key here and, while open, its share of the
+    // input before the key and pointer state; a console command (type 7) never goes to it.
+
+    switch (event->type) {
+        case DR_EVENT_KEY_DOWN:
+        case DR_EVENT_KEY_UP:
+            UpdateKeyState(&event->key);
+            break;
+        case DR_EVENT_POINTER_MOVE:
+        case DR_EVENT_POINTER_UP:
+        case DR_EVENT_POINTER_DOWN:
+            UpdatePointerState(&event->pointer);
+            break;
+        default:
+            break;
+    }
+
+    if (!DRI_Engine.running || !DRI_Program || !DRI_Program->HandleEvent) return 0;
+    // The program gets a copy: the heap blocks of the original are freed after the call
+    // whatever the program does to its record.
+    dr_event_t copy = *event;
+    return DRI_Program->HandleEvent(&copy);
+}
+
+void DRI_PostPointerEvent(dr_event_t* event) {
+    if (!event || event->pointer.pointer_index >= DRI_POINTER_COUNT) return;
+    dr_event_t converted = *event;
+    dr_pointer_event_t& pointer = converted.pointer;
+    const dr_engine_state_t& engine = DRI_Engine;
+    if (engine.autoscale) {
+        pointer.x = WholeNumber(engine.autoscale_inverse_scale_x *
+                                static_cast<float>(WholeNumber(static_cast<float>(pointer.x) - engine.autoscale_offset_x)));
+        pointer.y = WholeNumber(engine.autoscale_inverse_scale_y *
+                                static_cast<float>(WholeNumber(static_cast<float>(pointer.y) - engine.autoscale_offset_y)));
+    }
+    if (std::fabs(engine.overlay_zoom - 1.0f) >= kZoomTolerance) {
+        const float inverse_zoom = 1.0f / engine.overlay_zoom;
+        pointer.x = WholeNumber((static_cast<float>(pointer.x) - static_cast<float>(engine.overlay_zoom_offset_x)) *
+                                inverse_zoom);
+        pointer.y = WholeNumber((static_cast<float>(pointer.y) - static_cast<float>(engine.overlay_zoom_offset_y)) *
+                                inverse_zoom);
+    }
+    if (engine.queue_input) {
+        DRI_PostEvent(&converted);
+    } else {
+        DRI_HandleInputEvent(&converted);
+    }
+}
+
+void DRI_PostKeyEvent(int key, bool down) {
+    if (!IsTableKey(key)) return;
+    const int32_t state = DRI_Engine.key_states[key];
+    int type;
+    if (down && state == 0) {
+        type = DR_EVENT_KEY_DOWN;
+    } else if (!down && state != 0) {
+        type = DR_EVENT_KEY_UP;
+    } else {
+        return;
+    }
+    dr_event_t event;
+    DR_InitEvent(&event, type);
+    event.key.key = key;
+    DRI_PostEvent(&event);
+}

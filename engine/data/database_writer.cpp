@@ -1,0 +1,353 @@
+// Writing a database as XML text and to files, and reading CSV files into one array.
+#include "engine/data/database_writer.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "engine/core/dr_api.h"
+#include "engine/core/file_text.h"
+#include "engine/core/string.h"
+#include "engine/data/csv_reader.h"
+#include "engine/data/file_system.h"
+#include "engine/data/scrambled_text.h"
+
+namespace {
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A new, empty text buffer owned by the caller (released with DR_ReleaseBuffer).
+dr_buffer_t* CreateTextBuffer() {
+    dr_buffer_t* buffer = static_cast<dr_buffer_t*>(calloc(1, sizeof(dr_buffer_t)));
+    if (!buffer) return nullptr;
+    int32_t capacity = DM_WRITER_BUFFER_SIZE;
+    buffer->data = static_cast<uint8_t*>(malloc(capacity));
+    if (!buffer->data) {
+        capacity = DM_WRITER_FALLBACK_SIZE;
+        buffer->data = static_cast<uint8_t*>(malloc(capacity));
+    }
+    if (!buffer->data) {
+        free(buffer);
+        return nullptr;
+    }
+    buffer->capacity = capacity;
+    return buffer;
+}
+
+// Appends count bytes; a full buffer grows to twice the length needed. False, leaving the
+// buffer as it was, when it cannot grow.
+bool AppendBytes(dr_buffer_t* buffer, const void* bytes, size_t count) {
+    if (count == 0) return true;
+    const uint64_t needed = static_cast<uint64_t>(buffer->length) + count;
+    if (needed > static_cast<uint64_t>(buffer->capacity)) {
+        if (buffer->fixed_storage || needed > INT32_MAX) return false;
+        uint64_t capacity = needed * 2;
+        if (capacity > INT32_MAX) capacity = INT32_MAX;
+        uint8_t* data = static_cast<uint8_t*>(realloc(buffer->data, capacity));
+        if (!data) return false;
+        buffer->data = data;
+        buffer->capacity = static_cast<int32_t>(capacity);
+    }
+    memcpy(buffer->data + buffer->length, bytes, count);
+    buffer->length += static_cast<int32_t>(count);
+    return true;
+}
+
+bool Append(dr_buffer_t* buffer, const char* text) { return AppendBytes(buffer, text, strlen(text)); }
+
+// A DATA value is written as the node's text only when the reader gives exactly that text
+// back: some visible character (a text of blanks is dropped), no markup characters, no
+// double quote (text quotes open a quoted run) and no CDATA opener.
+bool IsPlainBodyText(const char* text) {
+    if (!text) return false;
+    bool visible = false;
+    for (const char* c = text; *c; c++) {
+        if (*c == '<' || *c == '>' || *c == '"') return false;
+        if (!IsSpace(*c)) visible = true;
+    }
+    return visible && !strstr(text, "![CDATA[");
+}
+
+// A CDATA section cannot hold its own terminator.
+bool IsCDataBodyText(const char* text) { return text && !strstr(text, "]]>"); }
+
+bool IsBodyKey(const char* key) { return key && (strcmp(key, "DATA") == 0 || strcmp(key, "CDATA") == 0); }
+
+// The value written as the node's body: the last DATA or CDATA value, when its text can be
+// a body of its own kind; -1 when there is none. Every other value is written as a pair.
+int FindBodyValue(const DMNode* node) {
+    for (int i = node->values.Count() - 1; i >= 0; i--) {
+        const DMValue& value = node->values[i];
+        if (!IsBodyKey(value.key)) continue;
+        const bool cdata = value.key[0] == 'C';
+        const bool writable = cdata ? IsCDataBodyText(value.value) : IsPlainBodyText(value.value);
+        return writable ? i : -1;
+    }
+    return -1;
+}
+
+// A pair whose key the reader cannot read back would make the whole file unreadable; it is
+// reported (like any key that does not start with a letter) and left out.
+bool CheckKey(const char* key, const DMNode* node, const DMArray* array) {
+    if (!DMIsValidValueKey(key)) {
+        dr->DR_Popup(1,
+                     "DMDatabase: invalid value key '%s' in node '%s' of array '%s'. Key names need to start with "
+                     "a-z or A-Z.",
+                     key ? key : "", node && node->id ? node->id : "", array->id ? array->id : "");
+    }
+    return DMIsReadableAttributeName(key);
+}
+
+bool AppendPair(dr_buffer_t* buffer, const char* key, const char* value) {
+    return Append(buffer, key) && Append(buffer, "=\"") && DMAppendEscapedValue(buffer, value ? value : "") &&
+           Append(buffer, "\"");
+}
+
+bool WriteNode(dr_buffer_t* buffer, const DMNode* node, const DMArray* array, int values_per_line) {
+    const int count = node->values.Count();
+    const bool one_pair_per_line = count > values_per_line;
+    const int body = FindBodyValue(node);
+    bool ok = Append(buffer, "\t\t<node ");
+    for (int i = 0; i < count && ok; i++) {
+        if (i == body) continue;
+        const DMValue& value = node->values[i];
+        if (!CheckKey(value.key, node, array)) continue;
+        ok = AppendPair(buffer, value.key, value.value);
+        if (!one_pair_per_line) {
+            ok = ok && Append(buffer, " ");
+        } else {
+            ok = ok && Append(buffer, i == count - 1 ? "\n\t\t" : "\n\t\t ");
+        }
+    }
+    if (body >= 0) {
+        const DMValue& value = node->values[body];
+        if (value.key[0] == 'C') {
+            ok = ok && Append(buffer, "><![CDATA[") && Append(buffer, value.value) && Append(buffer, "]]></node>\n");
+        } else {
+            ok = ok && Append(buffer, ">") && Append(buffer, value.value) && Append(buffer, "</node>\n");
+        }
+    } else if (count == 0) {
+        // "<node />" would read back like a stray end tag after a self-closing node (the
+        // reader's blocks cannot tell them apart) and the node would be lost.
+        ok = ok && Append(buffer, "></node>\n");
+    } else {
+        ok = ok && Append(buffer, "/>\n");
+    }
+    if (one_pair_per_line) ok = ok && Append(buffer, "\n");
+    return ok;
+}
+
+bool WriteArray(dr_buffer_t* buffer, const DMArray* array, int values_per_line) {
+    bool ok = Append(buffer, "\n\t<array id=\"") && DMAppendEscapedValue(buffer, array->id ? array->id : "") &&
+              Append(buffer, "\"");
+    for (const DMValue& attribute : array->attributes) {
+        if (!ok) break;
+        if (!DMIsReadableAttributeName(attribute.key)) {
+            dr->DR_Popup(1, "DMDatabase: invalid attribute key '%s' of array '%s' is not written.",
+                         attribute.key ? attribute.key : "", array->id ? array->id : "");
+            continue;
+        }
+        ok = Append(buffer, " ") && AppendPair(buffer, attribute.key, attribute.value);
+    }
+    ok = ok && Append(buffer, ">\n");
+    for (const DMNode* node : array->nodes) {
+        if (!ok) break;
+        ok = WriteNode(buffer, node, array, values_per_line);
+    }
+    return ok && Append(buffer, "\t</array>\n");
+}
+
+// Writes all bytes to a new or emptied file. 0 on success, 1 when the file could not be
+// opened, 2 when fewer bytes were written.
+int WriteWholeFile(const char* path, const void* bytes, size_t count) {
+    dr_file_t* file = dr->fs->DR_FileSystem_OpenFile(path, "wb");
+    if (!file) return 1;
+    const size_t written = count ? dr->fs->DR_FileSystem_WriteFile(bytes, count, file) : 0;
+    dr->fs->DR_FileSystem_CloseFile(file);
+    return written == count ? 0 : 2;
+}
+
+void ReportOpenFailure(const char* path) {
+    if (strncmp(path, "user://", 7) == 0 || strncmp(path, "res://", 6) == 0) {
+        dr->DR_Popup(1, "Unable to open file '%s' for writing.", path);
+    } else {
+        dr->DR_Popup(1,
+                     "Unable to open file '%s' for writing. The filename needs to be absolute file system target "
+                     "such as res://data/file.xml.",
+                     path);
+    }
+}
+
+// Whether path names the file the database was read from (directly, or the file its
+// relative name resolves to through the search paths).
+bool IsOwnFile(const DMDatabase* database, const char* path) {
+    const char* name = database->GetFileName();
+    if (!name[0]) return false;
+    if (strcmp(name, path) == 0) return true;
+    if (strstr(name, "://")) return false;
+    String found = FindFileInSearchPaths(name);
+    return strcmp(found.c_str(), path) == 0;
+}
+
+}  // namespace
+
+bool DMIsValidValueKey(const char* key) {
+    if (!key || !IsLetter(key[0])) return false;
+    for (const char* c = key + 1; *c; c++) {
+        if (!IsLetter(*c) && !IsDigit(*c) && *c != '-' && *c != '.' && *c != '_') return false;
+    }
+    return true;
+}
+
+bool DMIsReadableAttributeName(const char* key) {
+    if (!key || !key[0] || IsDigit(key[0])) return false;
+    for (const char* c = key; *c; c++) {
+        if (!IsLetter(*c) && !IsDigit(*c) && *c != '-' && *c != '.' && *c != ':' && *c != '_') return false;
+    }
+    return true;
+}
+
+bool DMAppendEscapedValue(dr_buffer_t* buffer, const char* text) {
+    if (!text) return true;
+    const char* run = text;  // characters not yet appended that need no escape
+    bool ok = true;
+    for (const char* c = text; *c && ok; c++) {
+        const char* escape = nullptr;
+        switch (*c) {
+            case '&': escape = "&amp;"; break;
+            case '"': escape = "&quot;"; break;
+            case '\\': escape = "\\\\"; break;
+            case '\n': escape = "\\n"; break;
+            case '\r': escape = "\\r"; break;
+            case '\t': escape = "\\t"; break;
+            case '!':
+                // The reader takes "![CDATA[" as a CDATA section even inside quotes; a
+                // backslash pair the reader drops keeps the text apart.
+                if (strncmp(c + 1, "[CDATA[", 7) == 0) {
+                    ok = AppendBytes(buffer, run, static_cast<size_t>(c + 1 - run)) && Append(buffer, "\\_");
+                    run = c + 1;
+                }
+                continue;
+            default: continue;
+        }
+        ok = AppendBytes(buffer, run, static_cast<size_t>(c - run)) && Append(buffer, escape);
+        run = c + 1;
+    }
+    return ok && Append(buffer, run);
+}
+
+dr_buffer_t* DMDatabase::SerializeToXml() const {
+    dr_buffer_t* buffer = CreateTextBuffer();
+    if (!buffer) {
+        dr->DR_Log(2, "DMDatabase: not enough memory to write '%s'.", GetFileName());
+        return nullptr;
+    }
+    bool ok = Append(buffer, "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n");
+    for (const DMArray* array : arrays) {
+        if (!ok) break;
+        ok = WriteArray(buffer, array, values_per_line);
+    }
+    ok = ok && Append(buffer, "</root>\n");
+    if (!ok) {
+        dr->DR_Log(2, "DMDatabase: not enough memory to write '%s'.", GetFileName());
+        DR_ReleaseBuffer(buffer);
+        return nullptr;
+    }
+    return buffer;
+}
+
+bool DMDatabase::SaveToFile(const char* path, int flags) {
+    if (!path) return false;
+    if (load_failed && IsOwnFile(this, path) && dr->fs->DR_FileSystem_FileExists(path)) {
+        dr->DR_Popup(1, "DMDatabase: '%s' failed to load; not saving over the file '%s'.", GetFileName(), path);
+        return false;
+    }
+
+    // The whole text is made before any file is touched.
+    dr_buffer_t* text = SerializeToXml();
+    if (!text) return false;
+    const void* bytes = text->data;
+    size_t count = static_cast<size_t>(text->length);
+    uint8_t* scrambled = nullptr;
+    if (flags & DM_SAVE_SCRAMBLED) {
+        scrambled = ScrambleDatabaseText(text->data, static_cast<uint32_t>(text->length));
+        if (!scrambled) {
+            dr->DR_Log(2, "DMDatabase: not enough memory to scramble '%s'; nothing written.", path);
+            DR_ReleaseBuffer(text);
+            return false;
+        }
+        bytes = scrambled;
+        count += DR_SCRAMBLED_HEADER_SIZE;
+    }
+
+    // A relative path names the file where the search paths find it; the temporary file
+    // goes beside it.
+    String target(path);
+    if (!strstr(path, "://")) {
+        String found = FindFileInSearchPaths(path);
+        if (!found.IsEmpty()) target = found;
+    }
+
+    // The file system has no rename: the complete text goes to "<path>.tmp" first, then over
+    // the file. If writing the file itself falls short, the temporary file keeps the text.
+    String temporary = String::Format("%s.tmp", target.c_str());
+    bool saved = false;
+    int result = WriteWholeFile(temporary.c_str(), bytes, count);
+    if (result == 1) {
+        ReportOpenFailure(path);
+    } else if (result == 2) {
+        dr->fs->DR_FileSystem_DeleteFile(temporary.c_str());
+        dr->DR_Popup(1, "DMDatabase: writing '%s' failed; '%s' was left as it was.", temporary.c_str(),
+                     target.c_str());
+    } else {
+        result = WriteWholeFile(target.c_str(), bytes, count);
+        if (result == 1) {
+            dr->fs->DR_FileSystem_DeleteFile(temporary.c_str());
+            ReportOpenFailure(path);
+        } else if (result == 2) {
+            dr->DR_Popup(1, "DMDatabase: writing '%s' failed; the complete text is in '%s'.", target.c_str(),
+                         temporary.c_str());
+        } else {
+            dr->fs->DR_FileSystem_DeleteFile(temporary.c_str());
+            saved = true;
+        }
+    }
+    if (saved && IsOwnFile(this, path)) load_failed = false;  // the file now holds this database
+    free(scrambled);
+    DR_ReleaseBuffer(text);
+    return saved;
+}
+
+bool DMDatabase::Save(const char* path, int flags) {
+    if (!path || strlen(path) <= 3) return false;
+    if (strcasecmp(path + strlen(path) - 4, ".xml") == 0) return SaveToFile(path, flags);
+    dr->DR_Popup(1, "Unknown database file type '%s'.\nSupported formats are: .csv .xml", path);
+    return false;
+}
+
+bool DMDatabase::LoadCsvFile(const char* path) {
+    CSVReader reader;
+    if (!reader.Open(path)) {
+        dr->DR_Popup(1, "CSV Array File '%s' not found!", GetFileName());
+        return false;
+    }
+    DMArray* array = new DMArray;
+    array->owner = this;
+    arrays.Add(array);
+
+    const int columns = reader.GetColumnCount();
+    char field[DM_CSV_FIELD_SIZE + 1];
+    // Without a column no field can be read, so a file without one gives no nodes.
+    while (columns > 0 && !reader.IsAtEnd()) {
+        DMNode* node = array->AppendNode();
+        node->values.SetCapacity(columns);
+        for (int column = 0; column < columns; column++) {
+            node->AppendValue(reader.GetColumnName(column), reader.ReadField(field, DM_CSV_FIELD_SIZE));
+        }
+    }
+    dr->DR_DebugPrint("%d CSV Arrays loaded with total %d nodes.", 1, array->GetNodeCount());
+    return true;
+}

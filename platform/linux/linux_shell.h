@@ -1,0 +1,28 @@
+// The Linux shell: runs the engine with a program from the command line to the exit code,
+// in a window on a display or headless on SDL's offscreen driver.
+#pragma once
+
+#include "engine/core/program_loader.h"
+
+// Exit codes: what failed.
+enum dr_linux_exit_t {
+    DRI_EXIT_OK = 0,
+    DRI_EXIT_OUTPUT_FAILED = 1,        // the screenshot or the log copy could not be written
+    DRI_EXIT_BAD_OPTIONS = 2,
+    DRI_EXIT_PREINIT_FAILED = 3,       // pre-initialisation failed (no program descriptor)
+    DRI_EXIT_GRAPHICS_FAILED = 4,      // no window, context or framebuffer, or their initialisation failed
+    DRI_EXIT_TIMEOUT = 5,              // --timeout ran out
+    DRI_EXIT_PROGRAM_INIT_FAILED = 6,  // the program's Init failed
+};
+
+// Frames a headless run makes when --frames is not given.
+enum { DRI_LINUX_DEFAULT_HEADLESS_FRAMES = 120 };
+
+// Runs the shell: options (linux_options.h), the log copy, the window, the engine's
+// start-up with the program the entry function gives, one engine frame per refresh until
+// the frame count, a quit (window close, Escape, SIGINT, SIGTERM), the engine's own
+// shutdown or the time-out, then the termination sequence and the screenshot. The whole
+// command line becomes the engine's command-line text. Answers a dr_linux_exit_t code.
+// Once per process.
+int DRI_RunLinuxShell(int argc, char** argv, dr_program_entry_t entry, const char* title);
+

@@ -1,0 +1,19 @@
+// Screenshots of the shell: the pixels of a finished frame kept in memory and written
+// out as a PNG file.
+#pragma once
+
+#include <stdint.h>
+
+#include <vector>
+
+// One frame's pixels: RGBA, 8 bits per channel, bottom row first (as GL reads them).
+struct dr_screenshot_t {
+    int width;
+    int height;
+    std::vector<uint8_t> rgba;
+};
+
+// Writes the pixels as an 8-bit RGB PNG, top row first. False, with the reason on stderr
+// and no file left behind, when the pixels do not match the size or the file cannot be
+// written.
+bool DRI_WriteScreenshotPng(const dr_screenshot_t* shot, const char* path);

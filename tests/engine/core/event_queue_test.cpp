@@ -1,0 +1,654 @@
+#include "engine/core/event_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/engine_state.h"
+#include "engine/core/input_filter.h"
+#include "engine/core/threading.h"
+
+namespace {
+
+// What the test program's HandleEvent saw, and what it does on each call.
+std::vector<dr_event_t> delivered;
+std::function<int(dr_event_t*)> on_event;
+
+int RecordEvent(dr_event_t* event) {
+    delivered.push_back(*event);
+    return on_event ? on_event(event) : 0;
+}
+
+dr_program_t test_program;
+
+char* HeapText(const char* text) {
+    const size_t size = strlen(text) + 1;
+    char* copy = static_cast<char*>(malloc(size));
+    memcpy(copy, text, size);
+    return copy;
+}
+
+dr_event_t ScreenSizeEvent(int16_t width) {
+    dr_event_t event;
+    DR_InitEvent(&event, DR_EVENT_SCREEN_SIZE);
+    event.screen_size.width = width;
+    return event;
+}
+
+dr_event_t PointerEvent(int type, int8_t index, int32_t x, int32_t y, int16_t button) {
+    dr_event_t event;
+    DR_InitEvent(&event, type);
+    event.pointer.pointer_index = index;
+    event.pointer.x = x;
+    event.pointer.y = y;
+    event.pointer.button_key = button;
+    return event;
+}
+
+dr_event_t KeyEvent(int type, int32_t key) {
+    dr_event_t event;
+    DR_InitEvent(&event, type);
+    event.key.key = key;
+    return event;
+}
+
+// A friend list of the given names, every text and the array on the heap.
+dr_event_t FriendsEvent(const std::vector<std::string>& names) {
+    dr_event_t event;
+    DR_InitEvent(&event, DR_EVENT_SOCIAL_FRIENDS);
+    auto* friends = static_cast<dr_social_user_t*>(calloc(names.size(), sizeof(dr_social_user_t)));
+    for (size_t i = 0; i < names.size(); i++) {
+        friends[i].id = HeapText(("id-" + names[i]).c_str());
+        friends[i].name = HeapText(names[i].c_str());
+        friends[i].value = static_cast<int32_t>(i);
+    }
+    event.social_friends.friends = friends;
+    event.social_friends.count = static_cast<int32_t>(names.size());
+    return event;
+}
+
+class EventQueueTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { DRI_InitThreading(); }
+    static void TearDownTestSuite() {
+        DRI_DestroyMutexes();
+        DRI_ShutdownThreadRegistry();
+    }
+
+    void SetUp() override {
+        DRI_Program = nullptr;
+        DRI_PumpEvents();  // drops whatever an earlier test left queued
+        memset(DRI_Engine.key_states, 0, sizeof DRI_Engine.key_states);
+        memset(DRI_Engine.key_values, 0, sizeof DRI_Engine.key_values);
+        DRI_Engine.running = true;
+        DRI_Engine.queue_input = true;
+        DRI_Engine.autoscale = false;
+        DRI_Engine.overlay_zoom = 1.0f;
+        DRI_Engine.overlay_zoom_offset_x = 0;
+        DRI_Engine.overlay_zoom_offset_y = 0;
+        test_program = dr_program_t{};
+        test_program.HandleEvent = RecordEvent;
+        DRI_Program = &test_program;
+        delivered.clear();
+        on_event = nullptr;
+    }
+
+    void TearDown() override {
+        on_event = nullptr;
+        DRI_Program = nullptr;
+        DRI_PumpEvents();
+        DRI_Engine.running = false;
+        DRI_Engine.queue_input = false;
+    }
+};
+
+TEST_F(EventQueueTest, InitEventClearsEveryPayloadByte) {
+    for (int type : {1, 8, 19, 38, 63, 0, -5, 1000}) {
+        dr_event_t event;
+        memset(&event, 0xAB, sizeof event);
+        DR_InitEvent(&event, type);
+        EXPECT_EQ(event.type, type);
+        for (size_t i = sizeof(int32_t); i < sizeof event; i++) {
+            ASSERT_EQ(event.bytes[i], 0) << "type " << type << " byte " << i;
+        }
+    }
+}
+
+TEST_F(EventQueueTest, PostedEventsWaitForThePump) {
+    const dr_event_t event = ScreenSizeEvent(7);
+    DR_PostEvent(&event);
+    EXPECT_TRUE(delivered.empty());
+    DRI_PumpEvents();
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(memcmp(&delivered[0], &event, sizeof event), 0);
+    DRI_PumpEvents();
+    EXPECT_EQ(delivered.size(), 1u);
+}
+
+TEST_F(EventQueueTest, ThreeThreadsPostingInTurnArriveOnceInPostOrder) {
+    std::atomic<int> turn{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 3; i++) {
+        threads.emplace_back([i, &turn] {
+            while (turn.load() != i) std::this_thread::yield();
+            const dr_event_t event = ScreenSizeEvent(static_cast<int16_t>(100 + i));
+            DRI_PostEvent(&event);
+            turn.store(i + 1);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_TRUE(delivered.empty());
+
+    DRI_PumpEvents();
+    ASSERT_EQ(delivered.size(), 3u);
+    for (int i = 0; i < 3; i++) EXPECT_EQ(delivered[i].screen_size.width, 100 + i);
+    DRI_PumpEvents();
+    EXPECT_EQ(delivered.size(), 3u);
+}
+
+// Threads post while the main thread keeps pumping: every event arrives exactly once and
+// each thread's events keep their order.
+TEST_F(EventQueueTest, EventsPostedDuringPumpsAllArriveInEachThreadsOrder) {
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 300;
+    std::atomic<int> finished{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; t++) {
+        threads.emplace_back([t, &finished] {
+            for (int n = 0; n < kPerThread; n++) {
+                dr_event_t event;
+                DR_InitEvent(&event, DR_EVENT_SCREEN_SIZE);
+                event.screen_size.width = static_cast<int16_t>(t);
+                event.screen_size.height = static_cast<int16_t>(n);
+                DR_PostEvent(&event);
+            }
+            finished.fetch_add(1);
+        });
+    }
+    while (finished.load() < kThreads) DRI_PumpEvents();
+    for (std::thread& thread : threads) thread.join();
+    DRI_PumpEvents();
+
+    ASSERT_EQ(delivered.size(), static_cast<size_t>(kThreads * kPerThread));
+    int next[kThreads] = {};
+    for (const dr_event_t& event : delivered) {
+        const int t = event.screen_size.width;
+        ASSERT_TRUE(t >= 0 && t < kThreads);
+        EXPECT_EQ(event.screen_size.height, next[t]) << "thread " << t;
+        next[t] = event.screen_size.height + 1;
+    }
+}
+
+TEST_F(EventQueueTest, EventPostedInsideHandleEventArrivesInTheNextPump) {
+    on_event = [](dr_event_t* event) {
+        if (event->screen_size.width == 1) {
+            const dr_event_t follow_up = ScreenSizeEvent(2);
+            DR_PostEvent(&follow_up);
+        }
+        return 0;
+    };
+    const dr_event_t first = ScreenSizeEvent(1);
+    DR_PostEvent(&first);
+
+    DRI_PumpEvents();
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].screen_size.width, 1);
+    DRI_PumpEvents();
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[1].screen_size.width, 2);
+}
+
+TEST_F(EventQueueTest, FortyEventsBeforeTheFirstPumpAllArriveInOrder) {
+    for (int i = 0; i < 40; i++) {
+        const dr_event_t event = ScreenSizeEvent(static_cast<int16_t>(i));
+        DRI_PostEvent(&event);
+    }
+    DRI_PumpEvents();
+    ASSERT_EQ(delivered.size(), 40u);
+    for (int i = 0; i < 40; i++) EXPECT_EQ(delivered[i].screen_size.width, i);
+}
+
+// The friend texts are intact during HandleEvent; afterwards every text and the array are
+// freed (LeakSanitizer fails the run otherwise).
+TEST_F(EventQueueTest, FriendListIsReadableDuringDeliveryAndFreedAfterIt) {
+    std::vector<std::string> seen;
+    on_event = [&seen](dr_event_t* event) {
+        const dr_social_friends_event_t& e = event->social_friends;
+        for (int i = 0; i < e.count; i++) seen.push_back(std::string(e.friends[i].id) + ":" + e.friends[i].name);
+        return 0;
+    };
+    const dr_event_t event = FriendsEvent({"ana", "bo"});
+    DRI_PostEvent(&event);
+    DRI_PumpEvents();
+    EXPECT_EQ(seen, (std::vector<std::string>{"id-ana:ana", "id-bo:bo"}));
+}
+
+// The program gets a copy: clearing its pointers does not keep the blocks from being freed.
+TEST_F(EventQueueTest, ProgramChangingItsCopyDoesNotKeepBlocksAlive) {
+    on_event = [](dr_event_t* event) {
+        event->share_result.request_id = nullptr;
+        event->share_result.result = nullptr;
+        event->share_result.block = nullptr;
+        return 0;
+    };
+    dr_event_t event;
+    DR_InitEvent(&event, DR_EVENT_SHARE_RESULT);
+    event.share_result.request_id = HeapText("");
+    event.share_result.result = HeapText("POST_OK");
+    event.share_result.block = malloc(16);
+    DRI_PostEvent(&event);
+    DRI_PumpEvents();
+    ASSERT_EQ(delivered.size(), 1u);
+}
+
+// A notification's texts belong to the poster: the pump frees nothing, so the poster's own
+// free below is the only one (AddressSanitizer reports a double free otherwise).
+TEST_F(EventQueueTest, NotificationTextsAreLeftAlone) {
+    char* value = HeapText("sent");
+    dr_event_t event;
+    DR_InitEvent(&event, DR_EVENT_NOTIFICATION);
+    event.notification.key = "MAIL_APP";
+    event.notification.value = value;
+    DRI_PostEvent(&event);
+    DRI_PumpEvents();
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_STREQ(delivered[0].notification.value, "sent");
+    free(value);
+}
+
+// Each row's heap blocks must all be freed (LeakSanitizer) and their pointers cleared;
+// constant texts must be left alone (AddressSanitizer).
+TEST_F(EventQueueTest, ReleaseFreesExactlyWhatTheTypeCarries) {
+    struct Row {
+        const char* name;
+        std::function<dr_event_t()> make;
+        std::function<bool(const dr_event_t&)> released;
+    };
+    const Row rows[] = {
+        {"block 18",
+         [] {
+             dr_event_t e;
+             DR_InitEvent(&e, 18);
+             e.block.block = malloc(8);
+             return e;
+         },
+         [](const dr_event_t& e) { return e.block.block == nullptr; }},
+        {"block 20",
+         [] {
+             dr_event_t e;
+             DR_InitEvent(&e, 20);
+             e.block.block = malloc(1);
+             return e;
+         },
+         [](const dr_event_t& e) { return e.block.block == nullptr; }},
+        {"block 44",
+         [] {
+             dr_event_t e;
+             DR_InitEvent(&e, 44);
+             e.block.block = malloc(100);
+             return e;
+         },
+         [](const dr_event_t& e) { return e.block.block == nullptr; }},
+        {"scores",
+         [] {
+             dr_event_t e;
+             DR_InitEvent(&e, DR_EVENT_LEADERBOARD_SCORES);
+             e.leaderboard_scores.result = 1;
+             e.leaderboard_scores.category = HeapText("best_time");
+             e.leaderboard_scores.score_count = 2;
+             e.leaderboard_scores.scores = static_cast<dr_leaderboard_score_t*>(malloc(2 * 332));
+             return e;
+         },
+         [](const dr_event_t& e) {
+             return !e.leaderboard_scores.scores && !e.leaderboard_scores.category && !e.leaderboard_scores.error;
+         }},
+        {"scores error",
+         [] {
+             dr_event_t e;
+             DR_InitEvent(&e, DR_EVENT_LEADERBOARD_SCORES);
+             e.leaderboard_scores.error = HeapText("Not yet initialized.");
+             e.leaderboard_scores.category = HeapText("best_time");
+             return e;
+         },
+         [](const dr_event_t& e) { return !e.leaderboard_scores.category && !e.leaderboard_scores.error; }},
+        {"share",
+         [] {
+             dr_event_t e;
+             DR_InitEvent(&e, DR_EVENT_SHARE_RESULT);
+             e.share_result.request_id = HeapText("r1");
+             e.share_result.result = HeapText("POST_CANCELLED");
+             return e;
+         },
+         [](const dr_event_t& e) { return !e.share_result.request_id && !e.share_result.result; }},
+        {"social login",
+         [] {
+             dr_event_t e;
+             DR_InitEvent(&e, DR_EVENT_SOCIAL_LOGIN);
+             e.social_login.logged_in = 1;
+             e.social_login.block = malloc(4);
+             auto* user = static_cast<dr_social_user_t*>(calloc(1, sizeof(dr_social_user_t)));
+             user->id = HeapText("u7");
+             user->name = HeapText("Uma");
+             e.social_login.user = user;
+             return e;
+         },
+         [](const dr_event_t& e) { return !e.social_login.block && !e.social_login.user; }},
+        {"social login without user",
+         [] {
+             dr_event_t e;
+             DR_InitEvent(&e, DR_EVENT_SOCIAL_LOGIN);
+             e.social_login.block = malloc(4);
+             return e;
+         },
+         [](const dr_event_t& e) { return !e.social_login.block; }},
+        {"two friends", [] { return FriendsEvent({"ana", "bo"}); },
+         [](const dr_event_t& e) { return !e.social_friends.friends && e.social_friends.count == 0; }},
+        {"no friends", [] { return FriendsEvent({}); },
+         [](const dr_event_t& e) { return !e.social_friends.friends; }},
+        {"notification",
+         [] {
+             dr_event_t e;
+             DR_InitEvent(&e, DR_EVENT_NOTIFICATION);
+             e.notification.key = "SEND_OK";
+             return e;
+         },
+         [](const dr_event_t& e) { return strcmp(e.notification.key, "SEND_OK") == 0; }},
+        {"player login",
+         [] {
+             dr_event_t e;
+             DR_InitEvent(&e, DR_EVENT_PLAYER_LOGIN);
+             e.player_login.player_id = "G:1";
+             return e;
+         },
+         [](const dr_event_t& e) { return strcmp(e.player_login.player_id, "G:1") == 0; }},
+    };
+    for (const Row& row : rows) {
+        dr_event_t event = row.make();
+        DRI_ReleaseEventPayload(&event);
+        EXPECT_TRUE(row.released(event)) << row.name;
+    }
+}
+
+TEST_F(EventQueueTest, WithoutHandleEventNothingIsDeliveredAndBlocksAreStillFreed) {
+    const struct {
+        const char* name;
+        bool has_program;
+    } rows[] = {{"no HandleEvent", true}, {"no program", false}};
+    for (const auto& row : rows) {
+        test_program.HandleEvent = nullptr;
+        DRI_Program = row.has_program ? &test_program : nullptr;
+        const dr_event_t friends = FriendsEvent({"ana", "bo"});
+        DRI_PostEvent(&friends);
+        const dr_event_t key = KeyEvent(DR_EVENT_KEY_DOWN, 65);
+        DRI_PostEvent(&key);
+        DRI_PumpEvents();
+        EXPECT_TRUE(delivered.empty()) << row.name;
+        EXPECT_EQ(DRI_Engine.key_states[65], 3) << row.name;  // the filter still ran
+        DRI_Engine.key_states[65] = 0;
+    }
+}
+
+TEST_F(EventQueueTest, EventsReachTheProgramOnlyWhileRunning) {
+    DRI_Engine.running = false;
+    const dr_event_t key = KeyEvent(DR_EVENT_KEY_DOWN, 65);
+    DRI_PostEvent(&key);
+    DRI_PumpEvents();
+    EXPECT_TRUE(delivered.empty());
+    EXPECT_EQ(DRI_Engine.key_states[65], 3);
+
+    DRI_Engine.running = true;
+    on_event = [](dr_event_t*) { return 5; };
+    dr_event_t focus;
+    DR_InitEvent(&focus, DR_EVENT_FOCUS);
+    EXPECT_EQ(DRI_HandleInputEvent(&focus), 5);
+    DRI_Engine.running = false;
+    EXPECT_EQ(DRI_HandleInputEvent(&focus), 0);
+    EXPECT_EQ(delivered.size(), 1u);
+}
+
+TEST_F(EventQueueTest, KeyEventsSetTheKeyStateAndTheChangedFlag) {
+    struct Row {
+        int type;
+        int32_t before;
+        uint8_t changed;
+        int32_t after;
+    };
+    const Row rows[] = {
+        {DR_EVENT_KEY_DOWN, 0, 1, 3},  // first press
+        {DR_EVENT_KEY_DOWN, 3, 0, 3},  // repeat
+        {DR_EVENT_KEY_DOWN, 1, 0, 3},  // held, latch already read
+        {DR_EVENT_KEY_UP, 3, 1, 0},
+        {DR_EVENT_KEY_UP, 1, 1, 0},
+        {DR_EVENT_KEY_UP, 0, 0, 0},  // release of a key that was not down
+    };
+    for (const Row& row : rows) {
+        for (int key : {65, 826, 2047}) {
+            DRI_Engine.key_states[key] = row.before;
+            dr_event_t event = KeyEvent(row.type, key);
+            event.key.changed = 7;  // the filter overwrites whatever the poster left
+            delivered.clear();
+            DRI_HandleInputEvent(&event);
+            EXPECT_EQ(event.key.changed, row.changed) << row.type << " from " << row.before << " key " << key;
+            EXPECT_EQ(DRI_Engine.key_states[key], row.after) << row.type << " from " << row.before;
+            ASSERT_EQ(delivered.size(), 1u);
+            EXPECT_EQ(delivered[0].key.changed, row.changed);  // the program sees the amended record
+        }
+    }
+}
+
+TEST_F(EventQueueTest, KeysOutsideTheTableReachTheProgramWithoutTouchingTheTable) {
+    for (int key : {0, -1, 2048, 100000}) {
+        dr_event_t event = KeyEvent(DR_EVENT_KEY_DOWN, key);
+        delivered.clear();
+        DRI_HandleInputEvent(&event);
+        EXPECT_EQ(event.key.changed, 0) << key;
+        EXPECT_EQ(delivered.size(), 1u) << key;
+        DRI_PostKeyEvent(key, true);
+        DRI_PostKeyEvent(key, false);
+    }
+    delivered.clear();
+    DRI_PumpEvents();
+    EXPECT_TRUE(delivered.empty());
+    for (int i = 0; i < DR_KEY_STATE_COUNT; i++) ASSERT_EQ(DRI_Engine.key_states[i], 0) << i;
+}
+
+TEST_F(EventQueueTest, KeyEntryPostsOnlyStateChanges) {
+    struct Row {
+        int32_t state;
+        bool down;
+        int posted_type;  // 0: nothing
+    };
+    const Row rows[] = {
+        {0, true, DR_EVENT_KEY_DOWN}, {3, true, 0}, {1, true, 0},
+        {3, false, DR_EVENT_KEY_UP},  {1, false, DR_EVENT_KEY_UP}, {0, false, 0},
+    };
+    for (const Row& row : rows) {
+        DRI_Engine.key_states[810] = row.state;
+        delivered.clear();
+        DRI_PostKeyEvent(810, row.down);
+        EXPECT_EQ(DRI_Engine.key_states[810], row.state);  // only the filter changes the table
+        DRI_PumpEvents();
+        if (row.posted_type == 0) {
+            EXPECT_TRUE(delivered.empty()) << row.state << " " << row.down;
+            continue;
+        }
+        ASSERT_EQ(delivered.size(), 1u) << row.state << " " << row.down;
+        EXPECT_EQ(delivered[0].type, row.posted_type);
+        EXPECT_EQ(delivered[0].key.key, 810);
+        EXPECT_EQ(delivered[0].key.changed, 1);
+        EXPECT_EQ(DRI_Engine.key_states[810], row.down ? 3 : 0);
+    }
+}
+
+TEST_F(EventQueueTest, TwoKeyDownsBeforeThePumpReportTheSecondUnchanged) {
+    DRI_PostKeyEvent(810, true);
+    DRI_PostKeyEvent(810, true);
+    DRI_PumpEvents();
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[0].key.changed, 1);
+    EXPECT_EQ(delivered[1].key.changed, 0);
+}
+
+TEST_F(EventQueueTest, PointerIndexesOfTenOrMoreNeverReachTheProgram) {
+    struct Row {
+        int8_t index;
+        bool arrives;
+    };
+    const Row rows[] = {{0, true}, {9, true}, {10, false}, {15, false}, {127, false}};
+    for (bool queue_input : {true, false}) {
+        DRI_Engine.queue_input = queue_input;
+        for (const Row& row : rows) {
+            delivered.clear();
+            dr_event_t event = PointerEvent(DR_EVENT_POINTER_DOWN, row.index, 5, 6, 510);
+            DRI_PostPointerEvent(&event);
+            DRI_PumpEvents();
+            EXPECT_EQ(delivered.size(), row.arrives ? 1u : 0u) << int(row.index) << " queued " << queue_input;
+        }
+    }
+}
+
+TEST_F(EventQueueTest, PointerEntryQueuesOnlyOnceQueueingIsOn) {
+    DRI_Engine.queue_input = false;
+    dr_event_t event = PointerEvent(DR_EVENT_POINTER_MOVE, 0, 40, 50, 0);
+    DRI_PostPointerEvent(&event);
+    ASSERT_EQ(delivered.size(), 1u);  // filtered at once
+    EXPECT_EQ(DRI_Engine.key_states[504], 40);
+
+    DRI_Engine.queue_input = true;
+    event = PointerEvent(DR_EVENT_POINTER_MOVE, 0, 60, 70, 0);
+    DRI_PostPointerEvent(&event);
+    EXPECT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(DRI_Engine.key_states[504], 40);
+    DRI_PumpEvents();
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[1].pointer.x, 60);
+    EXPECT_EQ(DRI_Engine.key_states[504], 60);
+}
+
+TEST_F(EventQueueTest, PointerEntryConvertsToProgramCoordinates) {
+    struct Row {
+        const char* name;
+        bool autoscale;
+        float offset_x, offset_y, inverse_x, inverse_y;
+        float zoom;
+        int32_t zoom_offset_x, zoom_offset_y;
+        int32_t in_x, in_y, out_x, out_y;
+    };
+    const Row rows[] = {
+        {"nothing", false, 0, 0, 1, 1, 1.0f, 0, 0, 480, 270, 480, 270},
+        {"zoom 2", false, 0, 0, 1, 1, 2.0f, 160, 90, 480, 270, 160, 90},
+        {"zoom within tolerance of 1", false, 0, 0, 1, 1, 1.0000005f, 160, 90, 480, 270, 480, 270},
+        {"zoom 1.5", false, 0, 0, 1, 1, 1.5f, 0, 0, 100, 101, 66, 67},
+        {"autoscale off ignores its values", false, 10, 20, 0.5f, 0.5f, 1.0f, 0, 0, 110, 120, 110, 120},
+        {"autoscale", true, 10, 20, 0.5f, 0.5f, 1.0f, 0, 0, 110, 120, 50, 50},
+        {"autoscale truncates toward zero", true, 10, 10, 0.75f, 0.75f, 1.0f, 0, 0, 15, 5, 3, -3},
+        {"autoscale then zoom", true, 0, 0, 2, 2, 2.0f, 40, 20, 100, 50, 80, 40},
+        {"zoom 0 saturates", false, 0, 0, 1, 1, 0.0f, 0, 0, 480, -270, INT32_MAX, INT32_MIN},
+    };
+    DRI_Engine.queue_input = false;
+    for (const Row& row : rows) {
+        DRI_Engine.autoscale = row.autoscale;
+        DRI_Engine.autoscale_offset_x = row.offset_x;
+        DRI_Engine.autoscale_offset_y = row.offset_y;
+        DRI_Engine.autoscale_inverse_scale_x = row.inverse_x;
+        DRI_Engine.autoscale_inverse_scale_y = row.inverse_y;
+        DRI_Engine.overlay_zoom = row.zoom;
+        DRI_Engine.overlay_zoom_offset_x = row.zoom_offset_x;
+        DRI_Engine.overlay_zoom_offset_y = row.zoom_offset_y;
+        delivered.clear();
+        dr_event_t event = PointerEvent(DR_EVENT_POINTER_MOVE, 1, row.in_x, row.in_y, 0);
+        DRI_PostPointerEvent(&event);
+        ASSERT_EQ(delivered.size(), 1u) << row.name;
+        EXPECT_EQ(delivered[0].pointer.x, row.out_x) << row.name;
+        EXPECT_EQ(delivered[0].pointer.y, row.out_y) << row.name;
+    }
+}
+
+TEST_F(EventQueueTest, PointerEventsCarryThePreviousPosition) {
+    dr_event_t first = PointerEvent(DR_EVENT_POINTER_DOWN, 3, 10, 20, 510);
+    DRI_HandleInputEvent(&first);
+    EXPECT_EQ(first.pointer.previous_x, 0);
+    EXPECT_EQ(first.pointer.previous_y, 0);
+
+    struct Row {
+        int type;
+        int32_t x, y, previous_x, previous_y;
+    };
+    const Row rows[] = {
+        {DR_EVENT_POINTER_MOVE, 30, 40, 10, 20},
+        {DR_EVENT_POINTER_MOVE, -5, 41, 30, 40},
+        {DR_EVENT_POINTER_UP, 7, 8, -5, 41},
+    };
+    for (const Row& row : rows) {
+        delivered.clear();
+        dr_event_t event = PointerEvent(row.type, 3, row.x, row.y, 510);
+        DRI_HandleInputEvent(&event);
+        ASSERT_EQ(delivered.size(), 1u);
+        EXPECT_EQ(delivered[0].pointer.previous_x, row.previous_x);
+        EXPECT_EQ(delivered[0].pointer.previous_y, row.previous_y);
+    }
+    // Pointer 3 leaves the mouse position and the button keys alone.
+    EXPECT_EQ(DRI_Engine.key_states[504], 0);
+    EXPECT_EQ(DRI_Engine.key_values[505], 0.0f);
+    EXPECT_EQ(DRI_Engine.key_states[510], 0);
+
+    // A wheel event is not a position change.
+    dr_event_t wheel = PointerEvent(DR_EVENT_MOUSE_WHEEL, 3, 99, 99, 0);
+    DRI_HandleInputEvent(&wheel);
+    dr_event_t move = PointerEvent(DR_EVENT_POINTER_MOVE, 3, 1, 1, 0);
+    DRI_HandleInputEvent(&move);
+    EXPECT_EQ(move.pointer.previous_x, 7);
+    EXPECT_EQ(move.pointer.previous_y, 8);
+}
+
+TEST_F(EventQueueTest, PointerZeroSetsTheMousePositionAndItsButtonKey) {
+    struct Row {
+        int type;
+        int16_t button;
+        int32_t x, y;
+        int32_t state_510, state_511;
+    };
+    const Row rows[] = {
+        {DR_EVENT_POINTER_DOWN, 511, 12, 34, 0, 3},
+        {DR_EVENT_POINTER_MOVE, 511, 13, 35, 0, 3},
+        {DR_EVENT_POINTER_DOWN, 510, 14, 36, 3, 3},
+        {DR_EVENT_POINTER_UP, 511, 15, 37, 3, 0},
+        {DR_EVENT_POINTER_UP, 510, 16, 38, 0, 0},
+    };
+    for (const Row& row : rows) {
+        dr_event_t event = PointerEvent(row.type, 0, row.x, row.y, row.button);
+        DRI_HandleInputEvent(&event);
+        EXPECT_EQ(DRI_Engine.key_states[504], row.x);
+        EXPECT_EQ(DRI_Engine.key_states[505], row.y);
+        EXPECT_EQ(DR_GetMousePosition(0).x, static_cast<float>(row.x));
+        EXPECT_EQ(DR_GetMousePosition(0).y, static_cast<float>(row.y));
+        EXPECT_EQ(DRI_Engine.key_states[510], row.state_510) << row.type << " " << row.button;
+        EXPECT_EQ(DRI_Engine.key_states[511], row.state_511) << row.type << " " << row.button;
+    }
+}
+
+TEST_F(EventQueueTest, PointersOutsideTheTablesOnlyReachTheProgram) {
+    const struct {
+        int8_t index;
+        int16_t button;
+    } rows[] = {{-1, 510}, {-128, 511}, {10, 510}, {0, 0}, {0, -3}, {0, 2048}};
+    for (const auto& row : rows) {
+        dr_event_t event = PointerEvent(DR_EVENT_POINTER_DOWN, row.index, 0, 0, row.button);
+        delivered.clear();
+        DRI_HandleInputEvent(&event);
+        EXPECT_EQ(delivered.size(), 1u);
+    }
+    for (int i = 0; i < DR_KEY_STATE_COUNT; i++) {
+        ASSERT_EQ(DRI_Engine.key_states[i], 0) << i;
+        ASSERT_EQ(DRI_Engine.key_values[i], 0.0f) << i;
+    }
+}
+
+}  // namespace

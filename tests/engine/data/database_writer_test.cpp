@@ -1,0 +1,501 @@
+#include "engine/data/database_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/dr_api.h"
+#include "engine/data/data_manager.h"
+#include "engine/data/file_system.h"
+#include "engine/data/scrambled_text.h"
+
+namespace {
+
+// An in-memory file system. Opening for writing empties the file at once, as on disk;
+// writes to a path with a write limit stop short after that many bytes.
+std::map<std::string, std::string> g_files;
+std::set<std::string> g_refused;                // OpenFile gives null for these paths
+std::map<std::string, size_t> g_write_limits;  // bytes a file opened for writing accepts
+int g_open_files = 0;
+std::vector<std::string> g_messages;  // popups, log lines and debug prints, formatted
+
+class MemoryFile : public DRFileSystem::File {
+public:
+    MemoryFile(const std::string& path, bool writing)
+        : File(0, writing, writing ? 0 : static_cast<int64_t>(g_files[path].size())),
+          path_(path),
+          snapshot_(g_files[path]) {}
+    int Flush() override { return 0; }
+    int GetNativeHandle(int64_t*) override { return -1; }
+    int64_t GetPosition() override { return static_cast<int64_t>(position_); }
+    size_t Read(void* destination, size_t byte_count) override {
+        size_t count = 0;
+        while (count < byte_count && position_ < snapshot_.size()) {
+            static_cast<char*>(destination)[count++] = snapshot_[position_++];
+        }
+        return count;
+    }
+    int Seek(int32_t offset, int origin) override {
+        if (origin != 0) return -1;
+        position_ = static_cast<size_t>(offset);
+        return 0;
+    }
+    size_t Write(const void* source, size_t byte_count) override {
+        std::string& content = g_files[path_];
+        auto limit = g_write_limits.find(path_);
+        if (limit != g_write_limits.end() && content.size() + byte_count > limit->second) {
+            byte_count = limit->second > content.size() ? limit->second - content.size() : 0;
+        }
+        content.append(static_cast<const char*>(source), byte_count);
+        return byte_count;
+    }
+
+private:
+    std::string path_;
+    std::string snapshot_;
+    size_t position_ = 0;
+};
+
+dr_file_t* FakeOpenFile(const char* path, const char* mode) {
+    if (g_refused.count(path) || !strstr(path, "://")) return nullptr;  // no search paths here
+    const bool writing = mode[0] == 'w';
+    if (!writing && !g_files.count(path)) return nullptr;
+    if (writing) g_files[path].clear();
+    g_open_files++;
+    auto* file = new MemoryFile(path, writing);
+    return new dr_file_t{strdup(path), file->size, file};
+}
+
+void FakeCloseFile(dr_file_t* file) {
+    g_open_files--;
+    delete file->file;
+    free(file->path);
+    delete file;
+}
+
+size_t FakeReadFile(void* destination, size_t count, dr_file_t* file) { return file->file->Read(destination, count); }
+size_t FakeWriteFile(const void* source, size_t count, dr_file_t* file) { return file->file->Write(source, count); }
+int64_t FakeGetFilePosition(dr_file_t* file) { return file->file->GetPosition(); }
+int FakeSeekFile(dr_file_t* file, int32_t offset, int origin) { return file->file->Seek(offset, origin); }
+bool FakeFileExists(const char* path) { return g_files.count(path) > 0; }
+bool FakeDeleteFile(const char* path) { return g_files.erase(path) > 0; }
+std::vector<std::string> g_search_paths;
+
+dr_string_list_t* FakeGetSearchPaths() {
+    auto* list = new dr_string_list_t{nullptr, static_cast<int>(g_search_paths.size())};
+    if (list->count) list->items = new char*[list->count];
+    for (int i = 0; i < list->count; i++) list->items[i] = strdup(g_search_paths[i].c_str());
+    return list;
+}
+
+void Record(const char* format, va_list args) {
+    char text[8192];
+    vsnprintf(text, sizeof(text), format, args);
+    g_messages.push_back(text);
+}
+
+int FakePopup(int, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    Record(format, args);
+    va_end(args);
+    return 4;
+}
+
+int FakeLog(int, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    Record(format, args);
+    va_end(args);
+    return 1;
+}
+
+int FakeDebugPrint(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    Record(format, args);
+    va_end(args);
+    return 1;
+}
+
+const char* FakeCall(const char*, const char*) { return "CONTINUE"; }
+bool FakeDeveloperMode() { return false; }
+
+// A text for comparisons; "<null>" for null.
+std::string S(const char* text) { return text ? text : "<null>"; }
+
+std::string Text(const dr_buffer_t* buffer) {
+    return std::string(reinterpret_cast<const char*>(buffer->data), static_cast<size_t>(buffer->length));
+}
+
+std::string Serialize(const DMDatabase& database) {
+    dr_buffer_t* buffer = database.SerializeToXml();
+    if (!buffer) return "<no buffer>";
+    std::string text = Text(buffer);
+    DR_ReleaseBuffer(buffer);
+    return text;
+}
+
+std::string Golden(const char* name) {
+    std::string directory = __FILE__;
+    directory = directory.substr(0, directory.rfind('/'));
+    std::ifstream file(directory + "/golden/" + name, std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+bool HasMessage(const std::string& text) {
+    for (const std::string& message : g_messages) {
+        if (message == text) return true;
+    }
+    return false;
+}
+
+class DatabaseWriterTest : public testing::Test {
+protected:
+    void SetUp() override {
+        fs_ = dr_file_system_api_t{};
+        fs_.DR_FileSystem_OpenFile = FakeOpenFile;
+        fs_.DR_FileSystem_CloseFile = FakeCloseFile;
+        fs_.DR_FileSystem_ReadFile = FakeReadFile;
+        fs_.DR_FileSystem_WriteFile = FakeWriteFile;
+        fs_.DR_FileSystem_GetFilePosition = FakeGetFilePosition;
+        fs_.DR_FileSystem_SeekFile = FakeSeekFile;
+        fs_.DR_FileSystem_FileExists = FakeFileExists;
+        fs_.DR_FileSystem_DeleteFile = FakeDeleteFile;
+        fs_.DR_FileSystem_GetSearchPaths = FakeGetSearchPaths;
+        api_ = dr_api_t{};
+        api_.fs = &fs_;
+        api_.DR_Popup = FakePopup;
+        api_.DR_Log = FakeLog;
+        api_.DR_DebugPrint = FakeDebugPrint;
+        api_.DR_Call = FakeCall;
+        api_.DR_IsDeveloperModeEnabled = FakeDeveloperMode;
+        dr = &api_;
+        g_files.clear();
+        g_refused.clear();
+        g_write_limits.clear();
+        g_search_paths.clear();
+        g_messages.clear();
+        g_open_files = 0;
+    }
+    void TearDown() override {
+        EXPECT_EQ(g_open_files, 0);
+        dr = nullptr;
+    }
+
+    dr_file_system_api_t fs_;
+    dr_api_t api_;
+};
+
+// The database of golden/layout.xml: attributes, short and long nodes, bodies, an empty
+// node and an empty array.
+void BuildLayout(DMDatabase* database) {
+    DMArray* items = database->AddArray("items");
+    items->SetAttribute("kind", "loot");
+    items->SetAttribute("order", "2");
+    items->SetNodeValue("a", "hp", "3");
+    DMNode* five = items->GetOrAddNode("five");
+    for (const char* key : {"a", "b", "c", "d"}) five->SetValueFormat(key, "%d", int(key[0] - 'a' + 1));
+    DMNode* six = items->GetOrAddNode("six");
+    for (const char* key : {"a", "b", "c", "d", "e"}) six->SetValueFormat(key, "%d", int(key[0] - 'a' + 1));
+    items->AppendNode();
+    items->SetNodeValue("t", "DATA", "Hello world");
+    items->SetNodeValue("c", "CDATA", "<b>x</b>");
+    DMNode* long_body = items->GetOrAddNode("lb");
+    for (const char* key : {"a", "b", "c", "d"}) long_body->SetValueFormat(key, "%d", int(key[0] - 'a' + 1));
+    long_body->SetValue("DATA", "text");
+    database->AddArray("empty");
+}
+
+void BuildEscapes(DMDatabase* database) {
+    DMArray* array = database->AddArray("say \"hi\"");
+    array->SetAttribute("note", "a&b");
+    array->SetNodeValue("esc", "v", "a\"b&c<d>e\\f\ng\th\r");
+    array->SetNodeValue("esc", "w", "x![CDATA[y");
+    array->SetNodeValue("esc", "u", "&quot;");
+    // Markup cannot be a node's text; the value is written as a pair.
+    array->SetNodeValue("d", "DATA", "<tag>");
+}
+
+TEST_F(DatabaseWriterTest, WritesTheGoldenFiles) {
+    struct Case {
+        const char* golden;
+        void (*build)(DMDatabase*);
+    } cases[] = {
+        {"empty.xml", [](DMDatabase*) {}},
+        {"layout.xml", BuildLayout},
+        {"escapes.xml", BuildEscapes},
+    };
+    for (const Case& c : cases) {
+        const std::string golden = Golden(c.golden);
+        ASSERT_FALSE(golden.empty()) << c.golden;
+        DMDatabase database;
+        c.build(&database);
+        EXPECT_EQ(Serialize(database), golden) << c.golden;
+
+        // The saved file holds the same bytes, and reads back as the same database.
+        const std::string path = std::string("user://") + c.golden;
+        ASSERT_TRUE(database.Save(path.c_str(), 0)) << c.golden;
+        EXPECT_EQ(g_files[path], golden) << c.golden;
+        DMDatabase loaded;
+        ASSERT_TRUE(loaded.Load(path.c_str())) << c.golden;
+        EXPECT_TRUE(loaded.Equals(&database)) << c.golden;
+    }
+    EXPECT_EQ(Golden("empty.xml").size(), 59u);
+    EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(DatabaseWriterTest, EveryTextSurvivesSaveAndLoad) {
+    const std::string texts[] = {
+        "plain",
+        "",
+        "say \"hi\"",
+        "a&b",
+        "&amp;",
+        "&quot;",
+        "&amp;quot;",
+        "<tag attr=\"1\"/>",
+        "back\\slash",
+        "trailing\\",
+        "\\\"",
+        "\\\\\"",
+        "\\n is not a line feed",
+        "line\nbreak",
+        "cr\r\nlf\n",
+        "tab\there",
+        "![CDATA[x]]>",
+        "]]>",
+        "<!-- not a comment -->",
+        "\xe9t\xe9 \xff\x80",
+        "   ",
+        "  spaced  ",
+        "a=b c>d /> ?>",
+    };
+    for (const std::string& text : texts) {
+        const char* t = text.c_str();
+        DMDatabase database;
+        DMArray* array = database.AddArray(t);
+        array->SetAttribute("attr", t);
+        array->SetNodeValue(t, "v", t);
+        array->SetNodeValue("data", "DATA", t);
+        array->SetNodeValue("cdata", "CDATA", t);
+        DMNode* both = array->GetOrAddNode("both");
+        both->AppendValue("CDATA", t);
+        both->AppendValue("DATA", t);
+
+        ASSERT_TRUE(database.Save("user://round.xml", 0)) << text;
+        DMDatabase loaded;
+        ASSERT_TRUE(loaded.Load("user://round.xml")) << text << "\n" << g_files["user://round.xml"];
+        ASSERT_EQ(loaded.GetArrayCount(), 1) << text;
+        DMArray* read = loaded.GetArrayAt(0);
+        EXPECT_EQ(S(read->GetId()), text);
+        EXPECT_EQ(S(read->GetAttribute("attr")), text);
+        ASSERT_NE(read->FindNode(t), nullptr) << text;
+        EXPECT_EQ(S(read->GetNodeValue(t, "v")), text);
+        EXPECT_EQ(S(read->GetNodeValue("data", "DATA")), text);
+        EXPECT_EQ(S(read->GetNodeValue("cdata", "CDATA")), text);
+        DMNode* read_both = read->FindNode("both");
+        ASSERT_NE(read_both, nullptr);
+        EXPECT_EQ(S(read_both->GetValue("CDATA")), text);
+        EXPECT_EQ(S(read_both->GetValue("DATA")), text);
+        EXPECT_TRUE(loaded.Equals(&database)) << text;
+
+        // load -> save -> load changes nothing.
+        const std::string first = g_files["user://round.xml"];
+        ASSERT_TRUE(loaded.Save("user://round.xml", 0)) << text;
+        EXPECT_EQ(g_files["user://round.xml"], first) << text;
+    }
+    EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(DatabaseWriterTest, KeysThatCannotBeReadBackAreReportedAndLeftOut) {
+    struct Case {
+        const char* key;
+        bool reported;
+        bool written;
+    } cases[] = {
+        {"name", false, true},
+        {"x-1.y_2", false, true},
+        {"1abc", true, false},     // a digit first cannot be read back
+        {"has space", true, false},
+        {"", true, false},
+        {"ns:attr", true, true},   // reported, but the reader takes it
+        {"_under", true, true},
+    };
+    for (const Case& c : cases) {
+        g_messages.clear();
+        DMDatabase database;
+        database.SetNodeValue("arr", "n", c.key, "v");
+        ASSERT_TRUE(database.Save("user://keys.xml", 0)) << c.key;
+        const std::string report = std::string("DMDatabase: invalid value key '") + c.key +
+                                   "' in node 'n' of array 'arr'. Key names need to start with a-z or A-Z.";
+        EXPECT_EQ(HasMessage(report), c.reported) << c.key;
+
+        DMDatabase loaded;
+        ASSERT_TRUE(loaded.Load("user://keys.xml")) << c.key;
+        EXPECT_EQ(loaded.GetNodeValue("arr", "n", c.key) != nullptr, c.written) << c.key;
+        EXPECT_STREQ(loaded.GetNodeValue("arr", "n", "id"), "n");
+    }
+}
+
+TEST_F(DatabaseWriterTest, SaveWritesWholeFilesOrLeavesTheOldOne) {
+    const std::string old_text = "old content";
+    DMDatabase database;
+    BuildLayout(&database);
+    const std::string text = Serialize(database);
+
+    // Success: the file holds the text and no temporary file stays.
+    g_files["user://a.xml"] = old_text;
+    EXPECT_TRUE(database.SaveToFile("user://a.xml", 0));
+    EXPECT_EQ(g_files["user://a.xml"], text);
+    EXPECT_EQ(g_files.count("user://a.xml.tmp"), 0u);
+
+    // The temporary file cannot be written in full: the old file is untouched.
+    g_files["user://b.xml"] = old_text;
+    g_write_limits["user://b.xml.tmp"] = 100;
+    EXPECT_FALSE(database.SaveToFile("user://b.xml", 0));
+    EXPECT_EQ(g_files["user://b.xml"], old_text);
+    EXPECT_EQ(g_files.count("user://b.xml.tmp"), 0u);
+    EXPECT_TRUE(HasMessage("DMDatabase: writing 'user://b.xml.tmp' failed; 'user://b.xml' was left as it was."));
+
+    // The file itself falls short: false, and the complete text waits in the temporary file.
+    g_files["user://c.xml"] = old_text;
+    g_write_limits["user://c.xml"] = 100;
+    EXPECT_FALSE(database.SaveToFile("user://c.xml", 0));
+    EXPECT_EQ(g_files["user://c.xml.tmp"], text);
+    EXPECT_TRUE(HasMessage("DMDatabase: writing 'user://c.xml' failed; the complete text is in 'user://c.xml.tmp'."));
+
+    // Files that cannot be opened.
+    struct Case {
+        const char* path;
+        const char* refused;
+        const char* message;
+    } cases[] = {
+        {"user://d.xml", "user://d.xml.tmp", "Unable to open file 'user://d.xml' for writing."},
+        {"user://e.xml", "user://e.xml", "Unable to open file 'user://e.xml' for writing."},
+        {"res://f.xml", "res://f.xml.tmp", "Unable to open file 'res://f.xml' for writing."},
+        {"cache://g.xml", "cache://g.xml.tmp",
+         "Unable to open file 'cache://g.xml' for writing. The filename needs to be absolute file system target "
+         "such as res://data/file.xml."},
+    };
+    for (const Case& c : cases) {
+        g_messages.clear();
+        g_files[c.path] = old_text;
+        g_refused.insert(c.refused);
+        EXPECT_FALSE(database.SaveToFile(c.path, 0)) << c.path;
+        EXPECT_EQ(g_files[c.path], old_text) << c.path;
+        EXPECT_EQ(g_files.count(std::string(c.path) + ".tmp"), 0u) << c.path;
+        EXPECT_TRUE(HasMessage(c.message)) << c.path;
+    }
+}
+
+TEST_F(DatabaseWriterTest, RelativePathsSaveWhereTheSearchPathsFindThem) {
+    g_search_paths = {"docs://mods/a/", "res://"};
+    g_files["docs://mods/a/items.xml"] = "old";
+    DMDatabase database;
+    database.SetNodeValue("a", "n", "k", "v");
+    ASSERT_TRUE(database.Save("items.xml", 0));
+    EXPECT_EQ(g_files["docs://mods/a/items.xml"], Serialize(database));
+    EXPECT_EQ(g_files.count("docs://mods/a/items.xml.tmp"), 0u);
+
+    // A relative name no search path holds is never created.
+    EXPECT_FALSE(database.Save("other.xml", 0));
+    EXPECT_TRUE(HasMessage(
+        "Unable to open file 'other.xml' for writing. The filename needs to be absolute file system target such "
+        "as res://data/file.xml."));
+}
+
+TEST_F(DatabaseWriterTest, ScrambledSaveReadsBack) {
+    DMDatabase database;
+    BuildEscapes(&database);
+    const std::string text = Serialize(database);
+    ASSERT_TRUE(database.SaveToFile("user://s.xml", DM_SAVE_SCRAMBLED));
+    const std::string& file = g_files["user://s.xml"];
+    ASSERT_EQ(file.size(), text.size() + DR_SCRAMBLED_HEADER_SIZE);
+    EXPECT_TRUE(IsScrambledDatabaseText(file.data(), file.size()));
+    EXPECT_EQ(file.find("esc"), std::string::npos);
+
+    DMDatabase loaded;
+    ASSERT_TRUE(loaded.Load("user://s.xml"));
+    EXPECT_TRUE(loaded.Equals(&database));
+}
+
+TEST_F(DatabaseWriterTest, SaveTakesXmlPathsOnly) {
+    DMDatabase database;
+    database.SetNodeValue("a", "n", "k", "v");
+    EXPECT_TRUE(database.Save("user://upper.XML", 0));
+    EXPECT_EQ(g_files.count("user://upper.XML"), 1u);
+
+    EXPECT_FALSE(database.Save("user://table.csv", 0));
+    EXPECT_EQ(g_files.count("user://table.csv"), 0u);
+    EXPECT_TRUE(HasMessage("Unknown database file type 'user://table.csv'.\nSupported formats are: .csv .xml"));
+
+    g_messages.clear();
+    EXPECT_FALSE(database.Save(".xm", 0));
+    EXPECT_FALSE(database.Save(nullptr, 0));
+    EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(DatabaseWriterTest, LoadsCsvFilesAsOneArray) {
+    g_files["res://monsters.csv"] = "name;hp\nimp;3\norc;7\n";
+    g_files["res://UPPER.CSV"] = "a\r\nb\r\n";
+    g_files["res://shifted.csv"] = "a;b\n1;2;3\n4;5\n";
+    g_files["res://nocolumn.csv"] = "text";
+
+    DMDatabase monsters;
+    ASSERT_TRUE(monsters.Load("res://monsters.csv"));
+    ASSERT_EQ(monsters.GetArrayCount(), 1);
+    DMArray* array = monsters.GetArrayAt(0);
+    EXPECT_EQ(array->GetId(), nullptr);
+    EXPECT_EQ(array->GetAttributeCount(), 0);
+    ASSERT_EQ(array->GetNodeCount(), 2);
+    const char* expected[2][2] = {{"imp", "3"}, {"orc", "7"}};
+    for (int i = 0; i < 2; i++) {
+        DMNode* node = array->GetNodeAt(i);
+        EXPECT_EQ(node->GetId(), nullptr);
+        ASSERT_EQ(node->GetValueCount(), 2);
+        EXPECT_STREQ(node->GetKeyAt(0), "name");
+        EXPECT_STREQ(node->GetKeyAt(1), "hp");
+        EXPECT_STREQ(node->GetValue("name"), expected[i][0]);
+        EXPECT_STREQ(node->GetValue("hp"), expected[i][1]);
+    }
+    EXPECT_TRUE(HasMessage("1 CSV Arrays loaded with total 2 nodes."));
+
+    DMDatabase upper;
+    ASSERT_TRUE(upper.Load("res://UPPER.CSV"));
+    EXPECT_STREQ(upper.GetArrayAt(0)->GetNodeValueAt(0, "a"), "b");
+
+    // Rows do not re-align: the extra field of the first row starts the second node.
+    DMDatabase shifted;
+    ASSERT_TRUE(shifted.Load("res://shifted.csv"));
+    DMArray* rows = shifted.GetArrayAt(0);
+    ASSERT_EQ(rows->GetNodeCount(), 3);
+    EXPECT_STREQ(rows->GetNodeValueAt(1, "a"), "3");
+    EXPECT_STREQ(rows->GetNodeValueAt(1, "b"), "4");
+    EXPECT_STREQ(rows->GetNodeValueAt(2, "a"), "5");
+    EXPECT_EQ(rows->GetNodeValueAt(2, "b"), nullptr);
+
+    // No column: one array without nodes, and the load ends.
+    DMDatabase nocolumn;
+    ASSERT_TRUE(nocolumn.Load("res://nocolumn.csv"));
+    ASSERT_EQ(nocolumn.GetArrayCount(), 1);
+    EXPECT_EQ(nocolumn.GetArrayAt(0)->GetNodeCount(), 0);
+
+    g_messages.clear();
+    DMDatabase missing;
+    EXPECT_FALSE(missing.Load("res://missing.csv"));
+    EXPECT_EQ(missing.GetArrayCount(), 0);
+    EXPECT_TRUE(HasMessage("CSV Array File 'res://missing.csv' not found!"));
+}
+
+}  // namespace

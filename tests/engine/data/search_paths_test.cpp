@@ -1,0 +1,221 @@
+// Tests of the search paths: their order and changes, resolution of relative paths, and
+// the ring of concrete paths with its probe that never touches existing files.
+#include "engine/data/search_paths.h"
+
+#include <gtest/gtest.h>
+#include <dirent.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/engine/data/file_system_test_support.h"
+
+namespace {
+
+using fs_test::CountReports;
+using fs_test::ListToVector;
+using fs_test::MakeDirectories;
+using fs_test::ReadNative;
+using fs_test::ReadVirtual;
+using fs_test::Reports;
+using fs_test::WriteNative;
+
+class SearchPathTest : public fs_test::FileSystemTest {
+protected:
+    std::vector<std::string> Paths() { return ListToVector(DR_FileSystem_GetSearchPaths()); }
+
+    std::vector<std::string> Names(const std::string& directory) {
+        std::vector<std::string> names;
+        DIR* handle = opendir(directory.c_str());
+        if (!handle) return names;
+        while (struct dirent* entry = readdir(handle)) {
+            if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+        }
+        closedir(handle);
+        return names;
+    }
+};
+
+TEST_F(SearchPathTest, OneEntryPerPathWithATrailingSlash) {
+    DR_FileSystem_AddSearchPath("res://data", false);
+    DR_FileSystem_AddSearchPath("res://other/", false);
+    DR_FileSystem_AddSearchPath("res://data/", false);
+    EXPECT_EQ((std::vector<std::string>{"res://other/", "res://data/"}), Paths());
+    DR_FileSystem_AddSearchPath("res://data", true);
+    EXPECT_EQ((std::vector<std::string>{"res://data/", "res://other/"}), Paths());
+    EXPECT_TRUE(DR_FileSystem_SearchPathExists("res://data"));
+    EXPECT_TRUE(DR_FileSystem_SearchPathExists("res://data/"));
+    EXPECT_FALSE(DR_FileSystem_SearchPathExists("res://dat"));
+    EXPECT_FALSE(DR_FileSystem_SearchPathExists(nullptr));
+}
+
+TEST_F(SearchPathTest, PriorityOrder) {
+    DR_FileSystem_AddSearchPath("res://a/", true);
+    DR_FileSystem_AddSearchPath("res://b/", true);
+    EXPECT_EQ((std::vector<std::string>{"res://b/", "res://a/"}), Paths());
+    DR_FileSystem_AddSearchPath("res://a/", false);
+    EXPECT_EQ((std::vector<std::string>{"res://b/", "res://a/"}), Paths());
+    DR_FileSystem_AddSearchPath("res://c/", false);
+    DR_FileSystem_AddSearchPath("res://b/", false);
+    EXPECT_EQ((std::vector<std::string>{"res://a/", "res://c/", "res://b/"}), Paths());
+    DR_FileSystem_AddSearchPath("res://", true);
+    EXPECT_EQ("res://", Paths().front());
+}
+
+TEST_F(SearchPathTest, RefusedSearchPaths) {
+    struct Case {
+        const char* path;
+        std::string report;
+    };
+    const Case cases[] = {
+        {"user://x/", "File System AddSearchPath: path prefix is invalid in path 'user://x/', see AddSearchPath() for "
+                      "more info."},
+        {"cache://x/", "File System AddSearchPath: path prefix is invalid in path 'cache://x/', see AddSearchPath() "
+                       "for more info."},
+        {"mem://x/", "File System AddSearchPath: path prefix is invalid in path 'mem://x/', see AddSearchPath() for "
+                     "more info."},
+        {"res://a/../b", "File System AddSearchPath: path 'res://a/../b' is invalid, see IsPathValid() for more info."},
+        {"data/", "File System AddSearchPath: path 'data/' is invalid, see IsPathValid() for more info."},
+    };
+    for (const Case& c : cases) {
+        Reports().clear();
+        DR_FileSystem_AddSearchPath(c.path, true);
+        EXPECT_EQ(1, CountReports(c.report)) << c.path;
+        EXPECT_TRUE(Paths().empty()) << c.path;
+    }
+    DR_FileSystem_AddSearchPath(nullptr, true);
+    EXPECT_TRUE(Paths().empty());
+}
+
+TEST_F(SearchPathTest, RemovingSearchPaths) {
+    DR_FileSystem_AddSearchPath("res://data/", false);
+    DR_FileSystem_AddSearchPath("docs://mods/", false);
+    DR_FileSystem_RemoveSearchPath("res://data");
+    EXPECT_EQ((std::vector<std::string>{"docs://mods/"}), Paths());
+    Reports().clear();
+    DR_FileSystem_RemoveSearchPath("res://data");
+    EXPECT_EQ(1, CountReports("File System RemoveSearchPath: path 'res://data/' was not found in search paths."));
+    DR_FileSystem_RemoveSearchPath(nullptr);
+    EXPECT_EQ(1u, Paths().size());
+}
+
+TEST_F(SearchPathTest, ManySearchPathsAreReportedAndKept) {
+    for (int i = 0; i < 127; i++) DR_FileSystem_AddSearchPath(("res://p" + std::to_string(i) + "/").c_str(), false);
+    EXPECT_TRUE(Reports().empty());
+    DR_FileSystem_AddSearchPath("res://p127/", false);
+    EXPECT_EQ(1, CountReports("File System AddSearchPath: search path array contains 128 paths."));
+    DR_FileSystem_AddSearchPath("res://p128/", false);
+    EXPECT_EQ(1, CountReports("File System AddSearchPath: search path array contains 129 paths."));
+    EXPECT_EQ(129u, Paths().size());
+}
+
+TEST_F(SearchPathTest, RelativePathsResolveToTheFirstSearchPathHoldingThem) {
+    MakeDirectories(res + "/base/actors");
+    MakeDirectories(user + "/documents/mod/actors");
+    WriteNative(res + "/base/actors/a.xml", "base a");
+    WriteNative(res + "/base/actors/b.xml", "base b");
+    WriteNative(user + "/documents/mod/actors/a.xml", "mod a");
+    DR_FileSystem_AddSearchPath("res://base/", false);
+    DR_FileSystem_AddSearchPath("docs://mod/", true);
+
+    int index = -1;
+    EXPECT_EQ(user + "/documents/mod/actors/a.xml", DRI_FindInSearchPaths("actors/a.xml", &index).c_str());
+    EXPECT_EQ(DRI_SCHEME_DOCS, index);
+    EXPECT_EQ(res + "/base/actors/b.xml", DRI_FindInSearchPaths("actors/b.xml", &index).c_str());
+    EXPECT_EQ(DRI_SCHEME_RES, index);
+    EXPECT_STREQ("", DRI_FindInSearchPaths("actors/c.xml", &index).c_str());
+
+    EXPECT_EQ("mod a", ReadVirtual("actors/a.xml"));
+    EXPECT_EQ("base b", ReadVirtual("actors/b.xml"));
+    EXPECT_FALSE(DR_FileSystem_FileExists("actors/c.xml"));
+    EXPECT_EQ(nullptr, DR_FileSystem_OpenFile("actors/c.xml", "r"));
+
+    DR_FileSystem_RemoveSearchPath("docs://mod/");
+    EXPECT_EQ("base a", ReadVirtual("actors/a.xml"));
+}
+
+TEST_F(SearchPathTest, PathRingFindsExistingFiles) {
+    MakeDirectories(res + "/fonts");
+    WriteNative(res + "/fonts/f.fnt", "font");
+    DR_FileSystem_AddSearchPath("res://", false);
+    DR_FileSystem_AddSearchPath("docs://", true);
+    EXPECT_STREQ("res://fonts/f.fnt", DRI_GetPath("fonts/f.fnt", true));
+    EXPECT_EQ(nullptr, DRI_GetPath("fonts/g.fnt", true));
+    EXPECT_STREQ("res://fonts/f.fnt", DRI_GetPath("res://fonts/f.fnt", true));
+    EXPECT_EQ(nullptr, DRI_GetPath("res://fonts/g.fnt", true));
+}
+
+TEST_F(SearchPathTest, PathRingFindsWhereAFileCanBeCreated) {
+    DR_FileSystem_AddSearchPath("res://", false);
+    DR_FileSystem_AddSearchPath("docs://", false);
+    // Resources are read-only, so the documents search path takes the new file.
+    EXPECT_STREQ("docs://out.fnt", DRI_GetPath("out.fnt", false));
+    EXPECT_EQ(nullptr, DRI_GetPath("missing/out.fnt", false));
+    EXPECT_STREQ("cache://out.bin", DRI_GetPath("cache://out.bin", false));
+    EXPECT_EQ(nullptr, DRI_GetPath("res://out.bin", false));
+    // The probes leave nothing behind.
+    EXPECT_TRUE(Names(user + "/documents").empty());
+    EXPECT_TRUE(Names(user + "/cache").empty());
+    EXPECT_TRUE(Names(res).empty());
+}
+
+TEST_F(SearchPathTest, PathRingProbeNeverTouchesAnExistingFile) {
+    WriteNative(user + "/documents/out.fnt", "precious");
+    WriteNative(user + "/cache/c.bin", "cached");
+    DR_FileSystem_AddSearchPath("docs://", false);
+    EXPECT_STREQ("docs://out.fnt", DRI_GetPath("out.fnt", false));
+    EXPECT_STREQ("cache://c.bin", DRI_GetPath("cache://c.bin", false));
+    EXPECT_EQ("precious", ReadNative(user + "/documents/out.fnt"));
+    EXPECT_EQ("cached", ReadNative(user + "/cache/c.bin"));
+    EXPECT_EQ((std::vector<std::string>{"out.fnt"}), Names(user + "/documents"));
+}
+
+TEST_F(SearchPathTest, PathRingProbesMemoryAndSaveWithoutLeavingFiles) {
+    EXPECT_STREQ("mem://probe/x", DRI_GetPath("mem://probe/x", false));
+    EXPECT_FALSE(DR_FileSystem_FileExists("mem://probe/x"));
+    ASSERT_TRUE(DR_FileSystem_Mount("save", 0));
+    EXPECT_STREQ("save://p.xml", DRI_GetPath("save://p.xml", false));
+    DR_FileSystem_Unmount("save");
+    EXPECT_TRUE(Names(user + "/save").empty());
+}
+
+TEST_F(SearchPathTest, PathRingReusesItsBuffersAfter32Calls) {
+    WriteNative(user + "/cache/c.bin", "c");
+    const char* first = DRI_GetPath("cache://c.bin", true);
+    ASSERT_NE(nullptr, first);
+    for (int i = 0; i < 31; i++) EXPECT_NE(first, DRI_GetPath("cache://c.bin", true));
+    EXPECT_EQ(first, DRI_GetPath("cache://c.bin", true));
+}
+
+TEST_F(SearchPathTest, ThreadsResolveAndOpenWhileSearchPathsChange) {
+    MakeDirectories(res + "/base");
+    WriteNative(res + "/base/shared.txt", "shared");
+    DR_FileSystem_AddSearchPath("res://base/", false);
+    DRI_SetOpenFileTracking(true);
+
+    std::atomic<int> failures{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; t++) {
+        workers.emplace_back([t, &failures] {
+            std::string own = "mem://worker" + std::to_string(t);
+            for (int i = 0; i < 200; i++) {
+                if (ReadVirtual("shared.txt") != "shared") failures++;
+                dr_file_t* file = DR_FileSystem_OpenFile(own.c_str(), "w");
+                if (!file || DR_FileSystem_WriteFile("x", 1, file) != 1) failures++;
+                DR_FileSystem_CloseFile(file);
+            }
+        });
+    }
+    // The list changes behind the workers' backs; res://base/ stays in it throughout.
+    for (int i = 0; i < 200; i++) {
+        DR_FileSystem_AddSearchPath("res://extra/", i % 2 == 0);
+        DR_FileSystem_RemoveSearchPath("res://extra/");
+    }
+    for (std::thread& worker : workers) worker.join();
+    EXPECT_EQ(0, failures.load());
+    EXPECT_TRUE(ListToVector(DRI_GetOpenFilePaths()).empty());
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// Sanitizer settings compiled into every test program and test host, so that a test run
+// by hand, by CTest or as a child process behaves the same.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" {
+
+const char* __asan_default_options() { return "detect_leaks=1:abort_on_error=0"; }
+
+const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+
+// Leaks inside third-party libraries that free some memory only at exit, or never.
+// Our own code is never listed here.
+const char* __lsan_default_suppressions() {
+    return
+        // Mesa's drivers and its shader compiler.
+        "leak:libgallium\n"
+        "leak:libGLX_mesa\n"
+        "leak:libEGL_mesa\n"
+        "leak:swrast_dri\n"
+        "leak:libglapi\n"
+        "leak:libLLVM\n"
+        // SDL's video and audio back ends and the system libraries they load.
+        "leak:libSDL2\n"
+        "leak:libdbus\n"
+        "leak:libX11\n"
+        "leak:libwayland\n"
+        "leak:libfontconfig\n"
+        // The audio library keeps its device lists for the whole process.
+        "leak:libopenal\n";
+}
+
+}  // extern "C"
+#endif
