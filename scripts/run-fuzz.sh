@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang's libFuzzer and runs each for a bounded time.
-#   scripts/run-fuzz.sh [seconds per target, default 60]
-# Exits non-zero when a target crashes or a sanitizer reports.
+#   scripts/run-fuzz.sh [seconds for all targets together, default 60]
+# The time is split evenly between the targets. Exits non-zero when a target crashes or a
+# sanitizer reports.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds="${1:-60}"
+total_seconds="${1:-60}"
+target_count=2
+seconds=$(( total_seconds / target_count ))
+if [ "$seconds" -lt 1 ]; then seconds=1; fi
 out=build/fuzz
 mkdir -p "$out"
 
@@ -12,11 +16,21 @@ flags=(-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
 
 clang++ "${flags[@]}" fuzz/xml_reader_fuzz.cpp engine/data/xml_reader.cpp engine/data/scrambled_text.cpp \
     engine/core/buffer.cpp engine/core/formatted_text.cpp -lz -o "$out/xml_reader_fuzz"
+clang++ "${flags[@]}" fuzz/pak_reader_fuzz.cpp engine/data/pak_package.cpp engine/data/pak_file.cpp \
+    engine/data/path_rules.cpp engine/core/string.cpp engine/core/formatted_text.cpp -o "$out/pak_reader_fuzz"
 
-# The run's corpus grows in a scratch folder; the seeds in the repository stay as they are.
-corpus=$(mktemp -d)
-trap 'rm -rf "$corpus"' EXIT
-cp fuzz/xml_reader_seeds/* "$corpus/"
+# Each run's corpus grows in a scratch folder; the seeds in the repository stay as they are.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+mkdir "$scratch/xml_reader"
+cp fuzz/xml_reader_seeds/* "$scratch/xml_reader/"
 echo "fuzz: xml reader for ${seconds}s"
 "$out/xml_reader_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
-    -dict=fuzz/xml_reader.dict -print_final_stats=1 -artifact_prefix="$out/" "$corpus" 2>&1 | tail -n 12
+    -dict=fuzz/xml_reader.dict -print_final_stats=1 -artifact_prefix="$out/" "$scratch/xml_reader" 2>&1 | tail -n 12
+
+mkdir "$scratch/pak_reader"
+cp fuzz/pak_reader_seeds/* "$scratch/pak_reader/"
+echo "fuzz: pak reader for ${seconds}s"
+"$out/pak_reader_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
+    -print_final_stats=1 -artifact_prefix="$out/" "$scratch/pak_reader" 2>&1 | tail -n 12

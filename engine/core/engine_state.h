@@ -57,9 +57,17 @@ struct dr_engine_state_t {
     int64_t last_frame_time;           // DR_GetTimeNanoseconds at the last delta
     bool last_frame_time_taken;        // last_frame_time holds a reading
     dr_display_info_t display_info;    // the platform's screen facts, read at start-up
+    // Orientation codes (1 and 2 portrait, 4 and 8 landscape) and the mask of the allowed
+    // ones (3 or 12), set up by pre-initialisation. Main thread only.
+    int32_t allowed_orientations;
+    int32_t current_orientation;
+    int32_t target_orientation;
 
     dr_parameters_t requested_parameters;  // what the program or the resolution choice asked for
     dr_parameters_t current_parameters;    // what the window and renderer were last set up with
+    // Set by the string command "Hacks" with "AllowAllResolutions": a windowed size asked for
+    // at run time is accepted without the size test.
+    bool allow_all_resolutions;
 
     // Held by the frame around its work on the program; worker threads take it to run
     // main-thread work between frames.

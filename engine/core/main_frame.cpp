@@ -9,6 +9,7 @@
 #include "engine/core/event_queue.h"
 #include "engine/core/log.h"
 #include "engine/core/program.h"
+#include "engine/core/reinitialize.h"
 #include "engine/core/threading.h"
 
 const dr_renderer_operations_t* DRI_RendererOperations = nullptr;
@@ -91,8 +92,8 @@ void UpdatePlatformServices() {}
 // Advances a running orientation transition; the orientation never changes.
 void AdvanceOrientationTransition(float dt) { (void)dt; }
 
-// Applies a pending reinitialisation; none is ever pending.
-void ApplyPendingReinitialization() {}
+// Applies a pending reinitialisation (the new screen mode) before the frame draws.
+void ApplyPendingReinitialization() { DRI_ApplyPendingReinit(); }
 
 // The allowed-orientations mask and the rotation angle; the angle stays 0.
 void UpdateOrientationAngle() {}
@@ -104,9 +105,8 @@ bool BeginOverlayZoom() { return false; }
 // Draws the zoomed picture to the screen after BeginOverlayZoom returned true.
 void EndOverlayZoom(bool zoom_active) { (void)zoom_active; }
 
-// Turns a requested reinitialisation into a pending one and tells the program; none is ever
-// requested.
-void TakeReinitializationRequest() {}
+// Turns a requested reinitialisation into a pending one and tells the program.
+void TakeReinitializationRequest() { DRI_TakeReinitRequest(); }
 
 // The time-delta test overlay; its debug feature is never on.
 void DrawTimeDeltaTest(float dt) { (void)dt; }

@@ -7,8 +7,12 @@
 #include "engine/core/buffer.h"
 #include "engine/core/clock.h"
 #include "engine/core/event_queue.h"
+#include "engine/core/features.h"
 #include "engine/core/log.h"
+#include "engine/core/program_config.h"
+#include "engine/core/reinitialize.h"
 #include "engine/core/root_services.h"
+#include "engine/core/string_commands.h"
 #include "engine/core/threading.h"
 #include "engine/data/file_system.h"
 #include "engine/graphics/recording_graphics.h"
@@ -380,7 +384,7 @@ void DRI_FillServicesTable(dr_api_t* table) {
     DRI_INSTALL_MISSING(table, DR_AddAutocompletion);
     table->DR_CreateBuffer = DR_CreateBuffer;
     table->DR_Alloc = DR_Alloc;
-    DRI_INSTALL_MISSING(table, DR_Call);
+    table->DR_Call = DR_Call;
     table->DR_Compress = DR_Compress;
     table->DR_ReleaseBuffer = DR_ReleaseBuffer;
     table->DR_ReleaseStringList = DR_ReleaseStringList;
@@ -391,7 +395,7 @@ void DRI_FillServicesTable(dr_api_t* table) {
     table->DR_GetKeyStatef = DR_GetKeyStatef;
     table->DR_GetKeyStatei = DR_GetKeyStatei;
     table->DR_GetMousePosition = DR_GetMousePosition;
-    DRI_INSTALL_MISSING(table, DR_GetProgramParameter);
+    table->DR_GetProgramParameter = DR_GetProgramParameter;
     table->DR_GetRandomNumber = DR_GetRandomNumber;
     table->DR_GetTime = DR_GetTime;
     table->DR_GetTimeNanoseconds = DR_GetTimeNanoseconds;
@@ -402,8 +406,8 @@ void DRI_FillServicesTable(dr_api_t* table) {
     table->DR_Popup = DR_Popup;
     table->DR_Log = DR_Log;
     table->DR_DebugPrint = DR_DebugPrint;
-    DRI_INSTALL_MISSING(table, DR_ProductFeatureExists);
-    DRI_INSTALL_MISSING(table, DR_ReinitializeWithParameters);
+    table->DR_ProductFeatureExists = DR_ProductFeatureExists;
+    table->DR_ReinitializeWithParameters = DR_ReinitializeWithParameters;
     table->DR_PostEvent = DR_PostEvent;
     DRI_INSTALL_MISSING(table, DR_HTTPRequest);
     DRI_INSTALL_MISSING(table, DR_HTTPRequestWithHeaders);

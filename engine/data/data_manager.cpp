@@ -460,6 +460,7 @@ bool DMDatabase::ParseXml(XmlReader* reader) {
     }
 
     int node_number = 0;  // running number of the file's nodes, first 1
+    const char* last_node_id = "";  // id of the node last read (owned by its node)
     for (;;) {
         block = reader->ReadNextBlock();
         if (!block) {
@@ -516,6 +517,13 @@ bool DMDatabase::ParseXml(XmlReader* reader) {
                              "and 'node'. '%s' is not one of them.",
                              source, NameOrNull(block));
                 failed = true;
+            } else if (block->end_tag) {
+                // A "</node>" that closes no node would otherwise come out as a node of its own.
+                dr->DR_Popup(1,
+                             "DataManager: error parsing file '%s' after node #%d with id '%s'. Basic "
+                             "root/array/node structure violated.",
+                             source, node_number, last_node_id);
+                failed = true;
             } else {
                 DMNode* node = array->AppendNode();
                 node->values.SetCapacity(block->count + 1);
@@ -530,6 +538,7 @@ bool DMDatabase::ParseXml(XmlReader* reader) {
                 node_number++;
                 const bool self_closing = block->closing != 0;
                 const char* node_id = node->id ? node->id : "";
+                last_node_id = node_id;
 
                 block = reader->ReadNextBlock();
                 if (!block) {
@@ -540,12 +549,12 @@ bool DMDatabase::ParseXml(XmlReader* reader) {
                     node->AppendValue(block->keys[0], block->values[0]);
                     reader->ReadNextBlock();  // the node's end tag
                     block = reader->ReadNextBlock();
-                } else if (IsNamed(block, "node") && block->closing && block->count == 0) {
+                } else if (IsNamed(block, "node") && block->end_tag && block->count == 0) {
                     // The node's end tag (after a self-closing node: a stray one, dropped).
                     block = reader->ReadNextBlock();
                 } else if (self_closing) {
                     // Anything else is the next block of the array.
-                } else if (IsNamed(block, "node") && block->closing) {
+                } else if (IsNamed(block, "node") && block->closing && !block->end_tag) {
                     // A self-closing node ends this one and is read as the next node.
                 } else {
                     dr->DR_Popup(1,

@@ -152,8 +152,9 @@ public:
     // The XML text of the database in a new buffer (text length in length, not terminated);
     // the caller releases it with DR_ReleaseBuffer. Null when memory cannot be had.
     dr_buffer_t* SerializeToXml() const;
-    // Writes the XML text (scrambled with DM_SAVE_SCRAMBLED) to the path. The text is
-    // complete in memory before the file is touched; true only when every byte was written.
+    // Replaces the file at path with the XML text (scrambled with DM_SAVE_SCRAMBLED) in one
+    // step (DRI_ReplaceFile): a failed save leaves the old file as it was. False, with a
+    // popup, on any failure; refused over the file whose load failed while it exists.
     bool SaveToFile(const char* path, int flags);
     // SaveToFile for ".xml" paths (any case); other kinds are refused.
     bool Save(const char* path, int flags);

@@ -129,10 +129,6 @@ bool WriteNode(dr_buffer_t* buffer, const DMNode* node, const DMArray* array, in
         } else {
             ok = ok && Append(buffer, ">") && Append(buffer, value.value) && Append(buffer, "</node>\n");
         }
-    } else if (count == 0) {
-        // "<node />" would read back like a stray end tag after a self-closing node (the
-        // reader's blocks cannot tell them apart) and the node would be lost.
-        ok = ok && Append(buffer, "></node>\n");
     } else {
         ok = ok && Append(buffer, "/>\n");
     }
@@ -158,16 +154,6 @@ bool WriteArray(dr_buffer_t* buffer, const DMArray* array, int values_per_line) 
         ok = WriteNode(buffer, node, array, values_per_line);
     }
     return ok && Append(buffer, "\t</array>\n");
-}
-
-// Writes all bytes to a new or emptied file. 0 on success, 1 when the file could not be
-// opened, 2 when fewer bytes were written.
-int WriteWholeFile(const char* path, const void* bytes, size_t count) {
-    dr_file_t* file = dr->fs->DR_FileSystem_OpenFile(path, "wb");
-    if (!file) return 1;
-    const size_t written = count ? dr->fs->DR_FileSystem_WriteFile(bytes, count, file) : 0;
-    dr->fs->DR_FileSystem_CloseFile(file);
-    return written == count ? 0 : 2;
 }
 
 void ReportOpenFailure(const char* path) {
@@ -283,38 +269,11 @@ bool DMDatabase::SaveToFile(const char* path, int flags) {
         count += DR_SCRAMBLED_HEADER_SIZE;
     }
 
-    // A relative path names the file where the search paths find it; the temporary file
-    // goes beside it.
-    String target(path);
-    if (!strstr(path, "://")) {
-        String found = FindFileInSearchPaths(path);
-        if (!found.IsEmpty()) target = found;
-    }
-
-    // The file system has no rename: the complete text goes to "<path>.tmp" first, then over
-    // the file. If writing the file itself falls short, the temporary file keeps the text.
-    String temporary = String::Format("%s.tmp", target.c_str());
-    bool saved = false;
-    int result = WriteWholeFile(temporary.c_str(), bytes, count);
-    if (result == 1) {
-        ReportOpenFailure(path);
-    } else if (result == 2) {
-        dr->fs->DR_FileSystem_DeleteFile(temporary.c_str());
-        dr->DR_Popup(1, "DMDatabase: writing '%s' failed; '%s' was left as it was.", temporary.c_str(),
-                     target.c_str());
-    } else {
-        result = WriteWholeFile(target.c_str(), bytes, count);
-        if (result == 1) {
-            dr->fs->DR_FileSystem_DeleteFile(temporary.c_str());
-            ReportOpenFailure(path);
-        } else if (result == 2) {
-            dr->DR_Popup(1, "DMDatabase: writing '%s' failed; the complete text is in '%s'.", target.c_str(),
-                         temporary.c_str());
-        } else {
-            dr->fs->DR_FileSystem_DeleteFile(temporary.c_str());
-            saved = true;
-        }
-    }
+    // The file system writes the text beside the file and renames it over it, so a failed
+    // or interrupted save leaves the old file as it was. A relative path names the file
+    // where the search paths find it.
+    const bool saved = DRI_ReplaceFile(path, bytes, count);
+    if (!saved) ReportOpenFailure(path);
     if (saved && IsOwnFile(this, path)) load_failed = false;  // the file now holds this database
     free(scrambled);
     DR_ReleaseBuffer(text);

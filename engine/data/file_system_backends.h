@@ -86,17 +86,4 @@ public:
     bool mountable;
 };
 
-struct PAKPackage;
-
-// The native systems' common base: the registry of package files whose entries stand in
-// for loose files. Packages are not read yet, so the registry stays empty.
-class PAKSystem : public System {
-public:
-    PAKSystem();
-    ~PAKSystem() override;
-
-    dr_mutex_t* mutex;             // guards the registry; taken after the search-path mutex
-    Array<PAKPackage*> packages;   // the package registry
-};
-
 }  // namespace DRFileSystem

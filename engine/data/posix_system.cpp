@@ -12,6 +12,7 @@
 
 #include "engine/core/log.h"
 #include "engine/data/file_system.h"
+#include "engine/data/pak_file.h"
 
 namespace DRFileSystem {
 
@@ -47,6 +48,10 @@ int POSIXFile::Seek(int32_t offset, int origin) {
 size_t POSIXFile::Write(const void* source, size_t byte_count) { return fwrite(source, 1, byte_count, stream); }
 
 bool POSIXSystem::CloseFile(int, File* file) {
+    if (file && (file->flags & DRI_FILE_FLAG_PACKAGE_ENTRY)) {
+        File* package_file = static_cast<PAKFile*>(file)->ReleasePackageFile();
+        if (package_file) CloseFile(package_file->scheme_index, package_file);
+    }
     // Destroying the object closes its stream.
     delete file;
     return true;
@@ -54,14 +59,20 @@ bool POSIXSystem::CloseFile(int, File* file) {
 
 bool POSIXSystem::FileExists(int index, const char* native_path) {
     if (!native_path || !DRI_HasBaseDirectory(index)) return false;
+    if (PackageFileExists(index, native_path)) return true;
     struct stat status;
     return stat(native_path, &status) == 0 && S_ISREG(status.st_mode);
 }
 
-void POSIXSystem::FindFiles(int, const char*, const char*, const Array<String>&, bool, Array<String>*) {}
+void POSIXSystem::FindFiles(int index, const char* virtual_directory, const char* native_directory,
+                            const Array<String>& wildcards, bool recursive, Array<String>* results) {
+    if (!DRI_HasBaseDirectory(index)) return;
+    FindPackageFiles(index, virtual_directory, native_directory, wildcards, recursive, results);
+}
 
 bool POSIXSystem::GetFileInfo(int index, const char* native_path, dr_file_info_t* info) {
     if (!native_path || !info || !DRI_HasBaseDirectory(index)) return false;
+    if (GetPackageFileInfo(index, native_path, info)) return true;
     struct stat status;
     if (stat(native_path, &status) != 0) return false;
     info->size = static_cast<int64_t>(status.st_size);
@@ -80,6 +91,9 @@ File* POSIXSystem::OpenFile(int index, const char* native_path, int kind) {
         case DRI_FILE_KIND_WRITE: mode = "wb"; break;
         case DRI_FILE_KIND_CREATE_NEW: mode = "wbx"; break;
         default: return nullptr;
+    }
+    if (kind == DRI_FILE_KIND_READ) {
+        if (File* entry = OpenEntry(index, native_path)) return entry;
     }
     FILE* stream = fopen(native_path, mode);
     if (!stream) return nullptr;

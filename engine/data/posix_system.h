@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/data/file_system_backends.h"
+#include "engine/data/pak_system.h"
 
 namespace DRFileSystem {
 
@@ -25,16 +26,20 @@ public:
 };
 
 // Native files. This plain form reads, writes and tests files; the platform's variant
-// adds the directory operations and the listing.
+// adds the directory operations and the listing of loose files. Except for logs, save and
+// user, the packages are consulted first (see PAKSystem).
 class POSIXSystem : public PAKSystem {
 public:
+    // A package entry's handle on the package file is closed through this system first.
     bool CloseFile(int index, File* file) override;
     bool FileExists(int index, const char* native_path) override;
+    // Lists the package entries below the directory; loose files are not listed here.
     void FindFiles(int index, const char* virtual_directory, const char* native_directory,
                    const Array<String>& wildcards, bool recursive, Array<String>* results) override;
     bool GetFileInfo(int index, const char* native_path, dr_file_info_t* info) override;
-    // Read "rb", write "wb" (created or emptied), append "ab", create-new "wbx"; a read of
-    // anything but a regular file opens nothing.
+    // A read of a package entry gives a PAKFile. Otherwise read "rb", write "wb" (created or
+    // emptied), append "ab", create-new "wbx"; a read of anything but a regular file opens
+    // nothing.
     File* OpenFile(int index, const char* native_path, int kind) override;
 
     // Replaces the file's whole content so that a crash leaves either the old or the new

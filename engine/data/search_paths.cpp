@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/threading.h"
 #include "engine/data/file_system.h"
+#include "engine/data/manifest.h"
 
 Array<String> DRI_SearchPaths;
 
@@ -96,21 +97,26 @@ void DR_FileSystem_AddSearchPath(const char* path, bool first) {
     String copy = WithTrailingSlash(path);
     DR_DebugPrint("Adding search path '%s'...", copy.c_str());
 
-    CoreMutexLock lock(DRI_CORE_MUTEX_SEARCH_PATHS);
-    int present = FindSearchPath(copy);
-    if (present >= 0) DRI_SearchPaths.RemoveAt(present);
-    DRI_SearchPaths.Add(copy);
-    if (first) {
-        for (int i = DRI_SearchPaths.Count() - 1; i > 0; i--) DRI_SearchPaths[i] = DRI_SearchPaths[i - 1];
-        DRI_SearchPaths[0] = copy;
+    {
+        CoreMutexLock lock(DRI_CORE_MUTEX_SEARCH_PATHS);
+        int present = FindSearchPath(copy);
+        if (present >= 0) DRI_SearchPaths.RemoveAt(present);
+        DRI_SearchPaths.Add(copy);
+        if (first) {
+            for (int i = DRI_SearchPaths.Count() - 1; i > 0; i--) DRI_SearchPaths[i] = DRI_SearchPaths[i - 1];
+            DRI_SearchPaths[0] = copy;
+        }
+        if (DRI_SearchPaths.Count() >= kSearchPathWarningCount) {
+            DRI_FileSystemPopup(1, "File System AddSearchPath: search path array contains %i paths.",
+                                DRI_SearchPaths.Count());
+        }
+        for (int i = 0; i < DRI_SearchPaths.Count(); i++) {
+            DR_DebugPrint("Search path priority #%i: '%s'.", i + 1, DRI_SearchPaths[i].c_str());
+        }
     }
-    if (DRI_SearchPaths.Count() >= kSearchPathWarningCount) {
-        DRI_FileSystemPopup(1, "File System AddSearchPath: search path array contains %i paths.",
-                            DRI_SearchPaths.Count());
-    }
-    for (int i = 0; i < DRI_SearchPaths.Count(); i++) {
-        DR_DebugPrint("Search path priority #%i: '%s'.", i + 1, DRI_SearchPaths[i].c_str());
-    }
+    // Loading the manifest opens files and takes the DataManager's lock, so it runs with no
+    // lock held. Every add asks for it; a manifest already listed is not read again.
+    DRI_AddSearchPathManifest(copy.c_str());
 }
 
 void DR_FileSystem_RemoveSearchPath(const char* path) {

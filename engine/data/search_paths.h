@@ -11,7 +11,8 @@
 // lock order: GET_PATH, then the search paths, then a back end's own lock.
 extern Array<String> DRI_SearchPaths;
 
-// Adds a search path, or moves it when present, before all others (first) or after them.
+// Adds a search path, or moves it when present, before all others (first) or after them,
+// then adds the search path's manifest when it has one (DRI_AddSearchPathManifest).
 void DR_FileSystem_AddSearchPath(const char* path, bool first);
 void DR_FileSystem_RemoveSearchPath(const char* path);
 // True when the path (with '/' appended when missing) is a search path.

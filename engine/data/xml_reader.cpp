@@ -445,6 +445,7 @@ XmlBlock* XmlReader::ReadNextBlock() {
     block_.name = nullptr;
     block_.count = 0;
     block_.closing = 0;
+    block_.end_tag = 0;
 
     // CDATA stays text even when it holds markup.
     if (cdata_token_ || token[0] != '<' || token[1] == '!') {
@@ -457,6 +458,7 @@ XmlBlock* XmlReader::ReadNextBlock() {
     char* name = token + 1;
     if (*name == '/') {
         block_.closing = 1;
+        block_.end_tag = 1;
         name++;
     }
     char* cursor = name;

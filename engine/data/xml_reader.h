@@ -28,6 +28,7 @@ struct XmlBlock {
     const char* keys[XML_READER_GAME_ATTRIBUTE_SLOTS];
     const char* values[XML_READER_GAME_ATTRIBUTE_SLOTS];
     uint8_t closing;  // an end tag (</a>) or a self-closing one (<a/>)
+    uint8_t end_tag;  // an end tag (</a>) only: tells it apart from a self-closing tag
 };
 
 // Replaces every "&quot;" by '"', then every "&amp;" by '&', in place. No other entity is known.

@@ -81,6 +81,8 @@ void LinuxPOSIXSystem::FindFiles(int index, const char* virtual_directory, const
         return;
     }
     if (!native_directory || !virtual_directory || !results || !DRI_HasBaseDirectory(index)) return;
+    // Package entries first, then the loose files beside them (names are merged once).
+    POSIXSystem::FindFiles(index, virtual_directory, native_directory, wildcards, recursive, results);
     ListDirectory(native_directory, "", virtual_directory, wildcards, recursive, 0, results);
 }
 

@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include "engine/core/engine_state.h"
@@ -17,6 +18,7 @@
 #include "platform/linux/linux_window.h"
 #include "platform/linux/log_copy.h"
 #include "platform/linux/screenshot.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -159,12 +161,26 @@ int StatusExitCode(dr_frame_driver_status_t status) {
     }
 }
 
+// A fresh account may not have its data directory yet; the engine builds its user
+// directories below it, so it is created (for the user alone, 0700) before the engine starts.
+void EnsureDocumentsDirectory() {
+    char path[260];
+    if (DRI_GetDocumentsDirectory(path, sizeof(path)) <= 0) return;
+    for (char* slash = strchr(path + 1, '/');; slash = strchr(slash + 1, '/')) {
+        if (slash) *slash = '\0';
+        mkdir(path, 0700);  // an existing directory stays as it is
+        if (!slash) break;
+        *slash = '/';
+    }
+}
+
 int Run(dr_program_entry_t entry, const char* title, const LinuxOptions& options) {
     const bool headless = options.headless || !HasDisplay();
     const int width = options.width > 0 ? options.width : DRI_LINUX_DEFAULT_WIDTH;
     const int height = options.height > 0 ? options.height : DRI_LINUX_DEFAULT_HEIGHT;
 
     DRI_SetProgramEntry(entry);
+    EnsureDocumentsDirectory();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT and SIGTERM are the shell's
     if (!DRI_OpenLinuxWindow(headless, width, height, title)) {
         SDL_Quit();

@@ -122,8 +122,7 @@ TEST_F(ServicesTableTest, MissingServiceReportsOncePerSlotAndReturnsZero) {
              dr->graphics->DR_Graphics_GetTextSize(nullptr, &width, &height, "%d", 3);
              return width == 5.0f && height == 5.0f;  // a missing service writes nothing
          }},
-        {"DR_Call", [] { return dr->DR_Call("PlatformInfo", nullptr) == nullptr; }},
-        {"DR_ProductFeatureExists", [] { return !dr->DR_ProductFeatureExists("NO_SOUND"); }},
+        {"DR_AddAutocompletion", [] { dr->DR_AddAutocompletion("stats", "shows the statistics"); return true; }},
     };
     for (const Row& row : rows) {
         testing::internal::CaptureStderr();

@@ -493,6 +493,43 @@ TEST_F(DataManagerTest, ReadsTheRootArrayNodeStructure) {
     EXPECT_TRUE(g_messages.empty());
 }
 
+TEST_F(DataManagerTest, EmptyNodesAreKeptInEveryForm) {
+    // Each node as its id ("-" for none) and its value count.
+    struct Case {
+        std::string nodes;
+        std::vector<std::string> read;
+    } cases[] = {
+        {"<node/>", {"-:0"}},
+        {"<node />", {"-:0"}},
+        {"<node></node>", {"-:0"}},
+        {"<node/><node/><node/>", {"-:0", "-:0", "-:0"}},
+        {"<node id=\"x\"/><node />", {"x:1", "-:0"}},
+        {"<node id=\"x\"></node><node/>", {"x:1", "-:0"}},
+        // A self-closing node ends an open one and is the next node.
+        {"<node id=\"x\"><node/><node id=\"y\"/>", {"x:1", "-:0", "y:1"}},
+        // A stray end tag after a self-closing node is dropped; the next node is kept.
+        {"<node id=\"x\"/></node><node/>", {"x:1", "-:0"}},
+        {"<node/></node><node/></node>", {"-:0", "-:0"}},
+        {"<node>text</node><node/>", {"-:1", "-:0"}},
+        {"<node/>\n<!-- c -->\n<node/>", {"-:0", "-:0"}},
+    };
+    for (const Case& c : cases) {
+        const std::string text = "<?xml version=\"1.0\"?>\n<root><array id=\"a\">" + c.nodes + "</array></root>";
+        DMDatabase database;
+        ASSERT_TRUE(database.LoadFromMemory(text.data(), text.size())) << c.nodes;
+        ASSERT_EQ(database.GetArrayCount(), 1) << c.nodes;
+        std::vector<std::string> read;
+        DMArray* array = database.GetArrayAt(0);
+        for (int i = 0; i < array->GetNodeCount(); i++) {
+            DMNode* node = array->GetNodeAt(i);
+            read.push_back(std::string(node->GetId() ? node->GetId() : "-") + ":" +
+                           std::to_string(node->GetValueCount()));
+        }
+        EXPECT_EQ(read, c.read) << c.nodes;
+    }
+    EXPECT_TRUE(g_messages.empty());
+}
+
 TEST_F(DataManagerTest, ReportsBrokenStructures) {
     const std::string prolog = "<?xml version=\"1.0\"?>\n";
     struct Case {
@@ -521,6 +558,22 @@ TEST_F(DataManagerTest, ReportsBrokenStructures) {
         {"<root><array id=\"a\"><node id=\"m\"/><node id=\"n\"/>",
          "DataManager: error parsing file 'FromMem' after node #2 with id 'n'."},
         {"<root><array id=\"a\">", "DataManager: File 'FromMem' ends unexpectedly. Not loaded."},
+        // An end tag that closes no node is not a node.
+        {"<root><array id=\"a\"><node id=\"m\"></node></node></array></root>",
+         "DataManager: error parsing file 'FromMem' after node #1 with id 'm'. Basic root/array/node structure "
+         "violated."},
+        {"<root><array id=\"a\"><node id=\"m\"/></node></node></array></root>",
+         "DataManager: error parsing file 'FromMem' after node #1 with id 'm'. Basic root/array/node structure "
+         "violated."},
+        {"<root><array id=\"a\"></node></array></root>",
+         "DataManager: error parsing file 'FromMem' after node #0 with id ''. Basic root/array/node structure "
+         "violated."},
+        {"<root><array id=\"a\"><node id=\"m\"></node x=\"1\"></array></root>",
+         "DataManager: error parsing file 'FromMem' after node #1 with id 'm'. Basic root/array/node structure "
+         "violated."},
+        {"<root><array id=\"a\"><node id=\"m\"/></node x=\"1\"></array></root>",
+         "DataManager: error parsing file 'FromMem' after node #1 with id 'm'. Basic root/array/node structure "
+         "violated."},
     };
     for (const Case& c : cases) {
         g_messages.clear();
@@ -724,37 +777,6 @@ TEST_F(DataManagerTest, ThreadsLoadDifferentNamesAtTheSameTime) {
     }
     loader.join();
     EXPECT_EQ(slow->GetArrayCount(), 1);
-}
-
-TEST_F(DataManagerTest, FailedLoadIsNotSavedOverItsFile) {
-    DataManager manager(false);
-    const std::string broken = "<?xml version=\"1.0\"?><root><array id=\"hero\"><node id=\"gold\" v=\"90\"";
-    g_files["user://profile.xml"] = broken;
-
-    DMDatabase* profile = manager.GetDatabase("user://profile.xml");
-    ASSERT_EQ(profile->GetArrayCount(), 0);
-    profile->SetNodeValue("hero", "gold", "v", "0");
-    EXPECT_FALSE(profile->Save("user://profile.xml", 0));
-    EXPECT_EQ(g_files["user://profile.xml"], broken);
-    EXPECT_TRUE(HasMessage(
-        "DMDatabase: 'user://profile.xml' failed to load; not saving over the file 'user://profile.xml'."));
-
-    // Elsewhere it can be saved.
-    EXPECT_TRUE(profile->Save("user://profile-copy.xml", 0));
-
-    // Once the file reads again, saving works.
-    g_files["user://profile.xml"] = kItems;
-    profile->Reload();
-    EXPECT_EQ(profile->GetArrayCount(), 1);
-    EXPECT_TRUE(profile->Save("user://profile.xml", 0));
-
-    // A file that does not exist yet has nothing to lose: the new database is saved.
-    DMDatabase* fresh = manager.GetDatabase("user://new.xml");
-    fresh->SetNodeValue("a", "n", "k", "v");
-    EXPECT_TRUE(fresh->Save("user://new.xml", 0));
-    DMDatabase check;
-    ASSERT_TRUE(check.Load("user://new.xml"));
-    EXPECT_STREQ(check.GetNodeValue("a", "n", "k"), "v");
 }
 
 TEST_F(DataManagerTest, ModifiedFilesAreReadAgain) {

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,14 +15,13 @@
 #include "engine/data/data_manager.h"
 #include "engine/data/file_system.h"
 #include "engine/data/scrambled_text.h"
+#include "tests/engine/data/file_system_test_support.h"
 
 namespace {
 
-// An in-memory file system. Opening for writing empties the file at once, as on disk;
-// writes to a path with a write limit stop short after that many bytes.
+// An in-memory file system for the tests that only read; saving goes through the real
+// file system (DatabaseFileTest). Opening for writing empties the file at once, as on disk.
 std::map<std::string, std::string> g_files;
-std::set<std::string> g_refused;                // OpenFile gives null for these paths
-std::map<std::string, size_t> g_write_limits;  // bytes a file opened for writing accepts
 int g_open_files = 0;
 std::vector<std::string> g_messages;  // popups, log lines and debug prints, formatted
 
@@ -49,12 +47,7 @@ public:
         return 0;
     }
     size_t Write(const void* source, size_t byte_count) override {
-        std::string& content = g_files[path_];
-        auto limit = g_write_limits.find(path_);
-        if (limit != g_write_limits.end() && content.size() + byte_count > limit->second) {
-            byte_count = limit->second > content.size() ? limit->second - content.size() : 0;
-        }
-        content.append(static_cast<const char*>(source), byte_count);
+        g_files[path_].append(static_cast<const char*>(source), byte_count);
         return byte_count;
     }
 
@@ -65,7 +58,7 @@ private:
 };
 
 dr_file_t* FakeOpenFile(const char* path, const char* mode) {
-    if (g_refused.count(path) || !strstr(path, "://")) return nullptr;  // no search paths here
+    if (!strstr(path, "://")) return nullptr;  // no search paths here
     const bool writing = mode[0] == 'w';
     if (!writing && !g_files.count(path)) return nullptr;
     if (writing) g_files[path].clear();
@@ -87,14 +80,6 @@ int64_t FakeGetFilePosition(dr_file_t* file) { return file->file->GetPosition();
 int FakeSeekFile(dr_file_t* file, int32_t offset, int origin) { return file->file->Seek(offset, origin); }
 bool FakeFileExists(const char* path) { return g_files.count(path) > 0; }
 bool FakeDeleteFile(const char* path) { return g_files.erase(path) > 0; }
-std::vector<std::string> g_search_paths;
-
-dr_string_list_t* FakeGetSearchPaths() {
-    auto* list = new dr_string_list_t{nullptr, static_cast<int>(g_search_paths.size())};
-    if (list->count) list->items = new char*[list->count];
-    for (int i = 0; i < list->count; i++) list->items[i] = strdup(g_search_paths[i].c_str());
-    return list;
-}
 
 void Record(const char* format, va_list args) {
     char text[8192];
@@ -172,7 +157,6 @@ protected:
         fs_.DR_FileSystem_SeekFile = FakeSeekFile;
         fs_.DR_FileSystem_FileExists = FakeFileExists;
         fs_.DR_FileSystem_DeleteFile = FakeDeleteFile;
-        fs_.DR_FileSystem_GetSearchPaths = FakeGetSearchPaths;
         api_ = dr_api_t{};
         api_.fs = &fs_;
         api_.DR_Popup = FakePopup;
@@ -182,9 +166,6 @@ protected:
         api_.DR_IsDeveloperModeEnabled = FakeDeveloperMode;
         dr = &api_;
         g_files.clear();
-        g_refused.clear();
-        g_write_limits.clear();
-        g_search_paths.clear();
         g_messages.clear();
         g_open_files = 0;
     }
@@ -195,6 +176,27 @@ protected:
 
     dr_file_system_api_t fs_;
     dr_api_t api_;
+};
+
+// Saving on the real file system, in fresh directories: user:// is the directory user,
+// res:// the directory res. No file may stay open after a test.
+class DatabaseFileTest : public fs_test::FileSystemTest {
+protected:
+    void SetUp() override {
+        fs_test::FileSystemTest::SetUp();
+        DRI_SetOpenFileTracking(true);
+    }
+    void TearDown() override {
+        EXPECT_TRUE(fs_test::ListToVector(DRI_GetOpenFilePaths()).empty());
+        fs_test::FileSystemTest::TearDown();
+    }
+
+    // The native file of a "user://" path.
+    std::string Native(const std::string& user_path) { return user + "/" + user_path.substr(7); }
+    // The content of a "user://" file; "<missing>" when there is none.
+    std::string Saved(const std::string& user_path) { return fs_test::ReadNative(Native(user_path)); }
+    static bool Said(const std::string& text) { return fs_test::CountMessages(text) > 0; }
+    static bool NothingSaid() { return fs_test::Messages().empty(); }
 };
 
 // The database of golden/layout.xml: attributes, short and long nodes, bodies, an empty
@@ -227,7 +229,7 @@ void BuildEscapes(DMDatabase* database) {
     array->SetNodeValue("d", "DATA", "<tag>");
 }
 
-TEST_F(DatabaseWriterTest, WritesTheGoldenFiles) {
+TEST_F(DatabaseFileTest, WritesTheGoldenFiles) {
     struct Case {
         const char* golden;
         void (*build)(DMDatabase*);
@@ -246,16 +248,16 @@ TEST_F(DatabaseWriterTest, WritesTheGoldenFiles) {
         // The saved file holds the same bytes, and reads back as the same database.
         const std::string path = std::string("user://") + c.golden;
         ASSERT_TRUE(database.Save(path.c_str(), 0)) << c.golden;
-        EXPECT_EQ(g_files[path], golden) << c.golden;
+        EXPECT_EQ(Saved(path), golden) << c.golden;
         DMDatabase loaded;
         ASSERT_TRUE(loaded.Load(path.c_str())) << c.golden;
         EXPECT_TRUE(loaded.Equals(&database)) << c.golden;
     }
     EXPECT_EQ(Golden("empty.xml").size(), 59u);
-    EXPECT_TRUE(g_messages.empty());
+    EXPECT_TRUE(NothingSaid());
 }
 
-TEST_F(DatabaseWriterTest, EveryTextSurvivesSaveAndLoad) {
+TEST_F(DatabaseFileTest, EveryTextSurvivesSaveAndLoad) {
     const std::string texts[] = {
         "plain",
         "",
@@ -295,7 +297,7 @@ TEST_F(DatabaseWriterTest, EveryTextSurvivesSaveAndLoad) {
 
         ASSERT_TRUE(database.Save("user://round.xml", 0)) << text;
         DMDatabase loaded;
-        ASSERT_TRUE(loaded.Load("user://round.xml")) << text << "\n" << g_files["user://round.xml"];
+        ASSERT_TRUE(loaded.Load("user://round.xml")) << text << "\n" << Saved("user://round.xml");
         ASSERT_EQ(loaded.GetArrayCount(), 1) << text;
         DMArray* read = loaded.GetArrayAt(0);
         EXPECT_EQ(S(read->GetId()), text);
@@ -311,14 +313,14 @@ TEST_F(DatabaseWriterTest, EveryTextSurvivesSaveAndLoad) {
         EXPECT_TRUE(loaded.Equals(&database)) << text;
 
         // load -> save -> load changes nothing.
-        const std::string first = g_files["user://round.xml"];
+        const std::string first = Saved("user://round.xml");
         ASSERT_TRUE(loaded.Save("user://round.xml", 0)) << text;
-        EXPECT_EQ(g_files["user://round.xml"], first) << text;
+        EXPECT_EQ(Saved("user://round.xml"), first) << text;
     }
-    EXPECT_TRUE(g_messages.empty());
+    EXPECT_TRUE(NothingSaid());
 }
 
-TEST_F(DatabaseWriterTest, KeysThatCannotBeReadBackAreReportedAndLeftOut) {
+TEST_F(DatabaseFileTest, KeysThatCannotBeReadBackAreReportedAndLeftOut) {
     struct Case {
         const char* key;
         bool reported;
@@ -333,13 +335,13 @@ TEST_F(DatabaseWriterTest, KeysThatCannotBeReadBackAreReportedAndLeftOut) {
         {"_under", true, true},
     };
     for (const Case& c : cases) {
-        g_messages.clear();
+        fs_test::Messages().clear();
         DMDatabase database;
         database.SetNodeValue("arr", "n", c.key, "v");
         ASSERT_TRUE(database.Save("user://keys.xml", 0)) << c.key;
         const std::string report = std::string("DMDatabase: invalid value key '") + c.key +
                                    "' in node 'n' of array 'arr'. Key names need to start with a-z or A-Z.";
-        EXPECT_EQ(HasMessage(report), c.reported) << c.key;
+        EXPECT_EQ(Said(report), c.reported) << c.key;
 
         DMDatabase loaded;
         ASSERT_TRUE(loaded.Load("user://keys.xml")) << c.key;
@@ -348,79 +350,181 @@ TEST_F(DatabaseWriterTest, KeysThatCannotBeReadBackAreReportedAndLeftOut) {
     }
 }
 
-TEST_F(DatabaseWriterTest, SaveWritesWholeFilesOrLeavesTheOldOne) {
+TEST_F(DatabaseFileTest, SaveWritesWholeFilesOrLeavesTheOldOne) {
     const std::string old_text = "old content";
     DMDatabase database;
     BuildLayout(&database);
     const std::string text = Serialize(database);
 
-    // Success: the file holds the text and no temporary file stays.
-    g_files["user://a.xml"] = old_text;
+    // Success: the file holds the text and nothing else is left beside it.
+    fs_test::WriteNative(Native("user://a.xml"), old_text);
+    const std::vector<std::string> names = fs_test::DirectoryNames(user);
     EXPECT_TRUE(database.SaveToFile("user://a.xml", 0));
-    EXPECT_EQ(g_files["user://a.xml"], text);
-    EXPECT_EQ(g_files.count("user://a.xml.tmp"), 0u);
+    EXPECT_EQ(Saved("user://a.xml"), text);
+    EXPECT_EQ(fs_test::DirectoryNames(user), names);
 
-    // The temporary file cannot be written in full: the old file is untouched.
-    g_files["user://b.xml"] = old_text;
-    g_write_limits["user://b.xml.tmp"] = 100;
-    EXPECT_FALSE(database.SaveToFile("user://b.xml", 0));
-    EXPECT_EQ(g_files["user://b.xml"], old_text);
-    EXPECT_EQ(g_files.count("user://b.xml.tmp"), 0u);
-    EXPECT_TRUE(HasMessage("DMDatabase: writing 'user://b.xml.tmp' failed; 'user://b.xml' was left as it was."));
+    // The text cannot be written in full (the disk is full): the old file is untouched and
+    // no part of the new text is left anywhere.
+    fs_test::WriteNative(Native("user://b.xml"), old_text);
+    bool saved = true;
+    {
+        fs_test::FileSizeLimit limit(100);
+        ASSERT_TRUE(limit.Active());
+        saved = database.SaveToFile("user://b.xml", 0);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(Saved("user://b.xml"), old_text);
+    EXPECT_TRUE(Said("Unable to open file 'user://b.xml' for writing."));
 
-    // The file itself falls short: false, and the complete text waits in the temporary file.
-    g_files["user://c.xml"] = old_text;
-    g_write_limits["user://c.xml"] = 100;
-    EXPECT_FALSE(database.SaveToFile("user://c.xml", 0));
-    EXPECT_EQ(g_files["user://c.xml.tmp"], text);
-    EXPECT_TRUE(HasMessage("DMDatabase: writing 'user://c.xml' failed; the complete text is in 'user://c.xml.tmp'."));
-
-    // Files that cannot be opened.
+    // Files that cannot be written at all.
+    fs_test::MakeDirectories(Native("user://c.xml"));
+    fs_test::WriteNative(res + "/f.xml", old_text);
     struct Case {
         const char* path;
-        const char* refused;
+        std::string native;  // what is there before and after
+        std::string before;
         const char* message;
     } cases[] = {
-        {"user://d.xml", "user://d.xml.tmp", "Unable to open file 'user://d.xml' for writing."},
-        {"user://e.xml", "user://e.xml", "Unable to open file 'user://e.xml' for writing."},
-        {"res://f.xml", "res://f.xml.tmp", "Unable to open file 'res://f.xml' for writing."},
-        {"cache://g.xml", "cache://g.xml.tmp",
-         "Unable to open file 'cache://g.xml' for writing. The filename needs to be absolute file system target "
-         "such as res://data/file.xml."},
+        // The target is a directory (it stays one, see below).
+        {"user://c.xml", Native("user://c.xml/x"), "<missing>", "Unable to open file 'user://c.xml' for writing."},
+        {"user://missing/e.xml", Native("user://missing/e.xml"), "<missing>",
+         "Unable to open file 'user://missing/e.xml' for writing."},
+        {"res://f.xml", res + "/f.xml", old_text, "Unable to open file 'res://f.xml' for writing."},
+        {"cache://missing/g.xml", user + "/cache/missing/g.xml", "<missing>",
+         "Unable to open file 'cache://missing/g.xml' for writing. The filename needs to be absolute file system "
+         "target such as res://data/file.xml."},
     };
     for (const Case& c : cases) {
-        g_messages.clear();
-        g_files[c.path] = old_text;
-        g_refused.insert(c.refused);
+        fs_test::Messages().clear();
         EXPECT_FALSE(database.SaveToFile(c.path, 0)) << c.path;
-        EXPECT_EQ(g_files[c.path], old_text) << c.path;
-        EXPECT_EQ(g_files.count(std::string(c.path) + ".tmp"), 0u) << c.path;
-        EXPECT_TRUE(HasMessage(c.message)) << c.path;
+        EXPECT_EQ(fs_test::ReadNative(c.native), c.before) << c.path;
+        EXPECT_TRUE(Said(c.message)) << c.path;
     }
+    EXPECT_TRUE(fs_test::IsDirectory(Native("user://c.xml")));
+    EXPECT_EQ(fs_test::DirectoryNames(user), (std::vector<std::string>{"a.xml", "b.xml", "c.xml", "cache",
+                                                                       "documents", "logs"}));
+    EXPECT_EQ(fs_test::DirectoryNames(res), std::vector<std::string>{"f.xml"});
 }
 
-TEST_F(DatabaseWriterTest, RelativePathsSaveWhereTheSearchPathsFindThem) {
-    g_search_paths = {"docs://mods/a/", "res://"};
-    g_files["docs://mods/a/items.xml"] = "old";
+TEST_F(DatabaseFileTest, RelativePathsSaveWhereTheSearchPathsFindThem) {
+    fs_test::MakeDirectories(user + "/documents/mods/a");
+    fs_test::WriteNative(user + "/documents/mods/a/items.xml", "old");
+    fs_test::WriteNative(res + "/items.xml", "resource");
+    fs_test::WriteNative(res + "/base.xml", "resource");
+    DR_FileSystem_AddSearchPath("docs://mods/a/", false);
+    DR_FileSystem_AddSearchPath("res://", false);
     DMDatabase database;
     database.SetNodeValue("a", "n", "k", "v");
     ASSERT_TRUE(database.Save("items.xml", 0));
-    EXPECT_EQ(g_files["docs://mods/a/items.xml"], Serialize(database));
-    EXPECT_EQ(g_files.count("docs://mods/a/items.xml.tmp"), 0u);
+    EXPECT_EQ(fs_test::ReadNative(user + "/documents/mods/a/items.xml"), Serialize(database));
+    EXPECT_EQ(fs_test::DirectoryNames(user + "/documents/mods/a"), std::vector<std::string>{"items.xml"});
+    EXPECT_EQ(fs_test::ReadNative(res + "/items.xml"), "resource");
 
-    // A relative name no search path holds is never created.
+    // A relative name no search path holds is never created, and one that only a resource
+    // search path holds is not written.
     EXPECT_FALSE(database.Save("other.xml", 0));
-    EXPECT_TRUE(HasMessage(
+    EXPECT_TRUE(Said(
         "Unable to open file 'other.xml' for writing. The filename needs to be absolute file system target such "
         "as res://data/file.xml."));
+    EXPECT_FALSE(database.Save("base.xml", 0));
+    EXPECT_EQ(fs_test::ReadNative(res + "/base.xml"), "resource");
+    EXPECT_EQ(fs_test::DirectoryNames(res), (std::vector<std::string>{"base.xml", "items.xml"}));
 }
 
-TEST_F(DatabaseWriterTest, ScrambledSaveReadsBack) {
+TEST_F(DatabaseFileTest, FailedLoadIsNotSavedOverItsFile) {
+    DataManager manager(false);
+    const std::string broken = "<?xml version=\"1.0\"?><root><array id=\"hero\"><node id=\"gold\" v=\"90\"";
+    fs_test::WriteNative(Native("user://profile.xml"), broken);
+
+    DMDatabase* profile = manager.GetDatabase("user://profile.xml");
+    ASSERT_EQ(profile->GetArrayCount(), 0);
+    profile->SetNodeValue("hero", "gold", "v", "0");
+    EXPECT_FALSE(profile->Save("user://profile.xml", 0));
+    EXPECT_EQ(Saved("user://profile.xml"), broken);
+    EXPECT_TRUE(Said("DMDatabase: 'user://profile.xml' failed to load; not saving over the file 'user://profile.xml'."));
+
+    // Elsewhere it can be saved.
+    EXPECT_TRUE(profile->Save("user://profile-copy.xml", 0));
+
+    // Once the file reads again, saving works.
+    DMDatabase good;
+    good.SetNodeValue("items", "sword", "damage", "7");
+    ASSERT_TRUE(good.Save("user://good.xml", 0));
+    fs_test::WriteNative(Native("user://profile.xml"), Saved("user://good.xml"));
+    profile->Reload();
+    EXPECT_EQ(profile->GetArrayCount(), 1);
+    EXPECT_TRUE(profile->Save("user://profile.xml", 0));
+
+    // A file that does not exist yet has nothing to lose: the new database is saved.
+    DMDatabase* fresh = manager.GetDatabase("user://new.xml");
+    fresh->SetNodeValue("a", "n", "k", "v");
+    EXPECT_TRUE(fresh->Save("user://new.xml", 0));
+    DMDatabase check;
+    ASSERT_TRUE(check.Load("user://new.xml"));
+    EXPECT_STREQ(check.GetNodeValue("a", "n", "k"), "v");
+}
+
+TEST_F(DatabaseFileTest, EmptyNodesSurviveLoadSaveLoad) {
+    const std::string source =
+        "<?xml version=\"1.0\"?>\n<root>\n"
+        "<array id=\"a\">\n"
+        "<node/>\n"
+        "<node id=\"x\" v=\"1\"/>\n"
+        "<node />\n"
+        "<node></node>\n"
+        "<node id=\"y\">text</node>\n"
+        "<node/>\n"
+        "<node id=\"l\" a=\"1\" b=\"2\" c=\"3\" d=\"4\" e=\"5\"/>\n"
+        "<node/>\n"
+        "</array>\n"
+        "<array id=\"only\"><node/><node/></array>\n"
+        "</root>\n";
+    fs_test::WriteNative(Native("user://source.xml"), source);
+    DMDatabase loaded;
+    ASSERT_TRUE(loaded.Load("user://source.xml"));
+    ASSERT_TRUE(loaded.Save("user://copy.xml", 0));
+    const std::string saved = Saved("user://copy.xml");
+    DMDatabase again;
+    ASSERT_TRUE(again.Load("user://copy.xml")) << saved;
+
+    // Empty nodes are written self-closing, one line each.
+    size_t empty_lines = 0;
+    for (size_t at = saved.find("\t\t<node />\n"); at != std::string::npos; at = saved.find("\t\t<node />\n", at + 1)) {
+        empty_lines++;
+    }
+    EXPECT_EQ(empty_lines, 7u) << saved;
+    EXPECT_EQ(saved.find("></node>"), std::string::npos) << saved;
+
+    for (const DMDatabase* database : {&loaded, &again}) {
+        ASSERT_EQ(database->GetArrayCount(), 2);
+        DMArray* a = database->FindArray("a");
+        ASSERT_NE(a, nullptr);
+        ASSERT_EQ(a->GetNodeCount(), 8);
+        EXPECT_EQ(a->GetNodeIndex("x"), 1);
+        EXPECT_EQ(a->GetNodeIndex("y"), 4);
+        EXPECT_EQ(a->GetNodeIndex("l"), 6);
+        for (int index : {0, 2, 3, 5, 7}) {
+            EXPECT_EQ(a->GetNodeAt(index)->GetId(), nullptr) << index;
+            EXPECT_EQ(a->GetNodeAt(index)->GetValueCount(), 0) << index;
+        }
+        EXPECT_STREQ(a->GetNodeValueAt(4, "DATA"), "text");
+        EXPECT_STREQ(a->GetNodeValueAt(6, "e"), "5");
+        EXPECT_EQ(database->GetNodeCount("only"), 2);
+    }
+    EXPECT_TRUE(again.Equals(&loaded));
+    EXPECT_TRUE(NothingSaid());
+
+    // Saving what was read back changes nothing.
+    ASSERT_TRUE(again.Save("user://copy.xml", 0));
+    EXPECT_EQ(Saved("user://copy.xml"), saved);
+}
+
+TEST_F(DatabaseFileTest, ScrambledSaveReadsBack) {
     DMDatabase database;
     BuildEscapes(&database);
     const std::string text = Serialize(database);
     ASSERT_TRUE(database.SaveToFile("user://s.xml", DM_SAVE_SCRAMBLED));
-    const std::string& file = g_files["user://s.xml"];
+    const std::string file = Saved("user://s.xml");
     ASSERT_EQ(file.size(), text.size() + DR_SCRAMBLED_HEADER_SIZE);
     EXPECT_TRUE(IsScrambledDatabaseText(file.data(), file.size()));
     EXPECT_EQ(file.find("esc"), std::string::npos);
@@ -430,20 +534,20 @@ TEST_F(DatabaseWriterTest, ScrambledSaveReadsBack) {
     EXPECT_TRUE(loaded.Equals(&database));
 }
 
-TEST_F(DatabaseWriterTest, SaveTakesXmlPathsOnly) {
+TEST_F(DatabaseFileTest, SaveTakesXmlPathsOnly) {
     DMDatabase database;
     database.SetNodeValue("a", "n", "k", "v");
     EXPECT_TRUE(database.Save("user://upper.XML", 0));
-    EXPECT_EQ(g_files.count("user://upper.XML"), 1u);
+    EXPECT_EQ(Saved("user://upper.XML"), Serialize(database));
 
     EXPECT_FALSE(database.Save("user://table.csv", 0));
-    EXPECT_EQ(g_files.count("user://table.csv"), 0u);
-    EXPECT_TRUE(HasMessage("Unknown database file type 'user://table.csv'.\nSupported formats are: .csv .xml"));
+    EXPECT_FALSE(fs_test::Exists(Native("user://table.csv")));
+    EXPECT_TRUE(Said("Unknown database file type 'user://table.csv'.\nSupported formats are: .csv .xml"));
 
-    g_messages.clear();
+    fs_test::Messages().clear();
     EXPECT_FALSE(database.Save(".xm", 0));
     EXPECT_FALSE(database.Save(nullptr, 0));
-    EXPECT_TRUE(g_messages.empty());
+    EXPECT_TRUE(NothingSaid());
 }
 
 TEST_F(DatabaseWriterTest, LoadsCsvFilesAsOneArray) {

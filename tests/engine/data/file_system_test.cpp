@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -424,6 +425,169 @@ TEST_F(FileSystemOperationsTest, DirectoryOverAFileFails) {
     WriteNative(user + "/documents/plain", "x");
     EXPECT_FALSE(DR_FileSystem_CreateDirectory("docs://plain"));
     EXPECT_FALSE(DR_FileSystem_CreateDirectory("docs://plain/below"));
+}
+
+// ---- Replacing whole files ----
+
+class FileSystemReplaceTest : public fs_test::FileSystemTest {
+protected:
+    static bool Replace(const char* path, const std::string& content) {
+        return DRI_ReplaceFile(path, content.data(), content.size());
+    }
+};
+
+TEST_F(FileSystemReplaceTest, WritesTheWholeFileWhereThePathLeads) {
+    fs_test::MakeDirectories(user + "/documents/mod");
+    fs_test::MakeDirectories(res + "/base");
+    WriteNative(user + "/documents/mod/shared.txt", "mod shared");
+    WriteNative(res + "/base/shared.txt", "base shared");
+    DR_FileSystem_AddSearchPath("docs://mod/", false);
+    DR_FileSystem_AddSearchPath("res://base/", false);
+    WriteNative(user + "/old.txt", "an older and longer text");
+    WriteNative(user + "/documents/emptied.txt", "something");
+
+    const std::string binary("a\0b\n\xff", 5);
+    struct Case {
+        const char* path;
+        std::string content;
+        std::string directory;  // native directory of the file
+        const char* name;
+    } cases[] = {
+        {"user://old.txt", "new", user, "old.txt"},
+        {"cache://fresh.bin", binary, user + "/cache", "fresh.bin"},
+        {"docs://emptied.txt", "", user + "/documents", "emptied.txt"},
+        // A relative path replaces the file the first search path holding it has.
+        {"shared.txt", "replaced", user + "/documents/mod", "shared.txt"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> before = fs_test::DirectoryNames(c.directory);
+        EXPECT_TRUE(Replace(c.path, c.content)) << c.path;
+        EXPECT_EQ(c.content, ReadNative(c.directory + "/" + c.name)) << c.path;
+        // Nothing but the file itself is left in its directory.
+        std::vector<std::string> expected = before;
+        if (std::find(expected.begin(), expected.end(), c.name) == expected.end()) expected.push_back(c.name);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(expected, fs_test::DirectoryNames(c.directory)) << c.path;
+    }
+    EXPECT_EQ("base shared", ReadNative(res + "/base/shared.txt"));
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(FileSystemReplaceTest, KeepsThePermissionsOfTheFileItReplaces) {
+    WriteNative(user + "/private.txt", "old");
+    ASSERT_EQ(0, chmod((user + "/private.txt").c_str(), 0600));
+    ASSERT_TRUE(Replace("user://private.txt", "new"));
+    struct stat status;
+    ASSERT_EQ(0, stat((user + "/private.txt").c_str(), &status));
+    EXPECT_EQ(0600u, status.st_mode & 0777);
+    EXPECT_EQ("new", ReadNative(user + "/private.txt"));
+}
+
+TEST_F(FileSystemReplaceTest, WritesMemoryAndSaveFilesPlainly) {
+    ASSERT_TRUE(Replace("mem://m.bin", "first"));
+    ASSERT_TRUE(Replace("mem://m.bin", "second"));
+    EXPECT_EQ("second", ReadVirtual("mem://m.bin"));
+
+    ASSERT_TRUE(DR_FileSystem_Mount("save", 0));
+    WriteNative(user + "/save/p.xml", "old profile");
+    ASSERT_TRUE(Replace("save://p.xml", "new profile"));
+    // The save mount reaches the disk at unmount.
+    EXPECT_EQ("old profile", ReadNative(user + "/save/p.xml"));
+    DR_FileSystem_Unmount("save");
+    EXPECT_EQ("new profile", ReadNative(user + "/save/p.xml"));
+    EXPECT_EQ((std::vector<std::string>{"p.xml"}), fs_test::DirectoryNames(user + "/save"));
+}
+
+TEST_F(FileSystemReplaceTest, RefusesResourcesAndPathsThatLeadNowhere) {
+    WriteNative(res + "/r.txt", "resource");
+    fs_test::MakeDirectories(res + "/base");
+    WriteNative(res + "/base/only.txt", "base only");
+    DR_FileSystem_AddSearchPath("res://base/", false);
+    DR_FileSystem_AddSearchPath("docs://", false);
+    struct Case {
+        const char* path;
+        const char* report;  // null: refused silently
+    } cases[] = {
+        {"res://r.txt", nullptr},
+        {"res://new.txt", nullptr},
+        {"only.txt", nullptr},     // relative, found below a resource search path
+        {"nowhere.txt", nullptr},  // relative, in no search path: never created
+        {"user://../escape.txt", "File System ReplaceFile: path 'user://../escape.txt' is invalid, see IsPathValid() "
+                                 "for more info."},
+        {"http://host/x.txt", nullptr},  // a scheme without a back end
+    };
+    for (const Case& c : cases) {
+        Reports().clear();
+        EXPECT_FALSE(Replace(c.path, "changed")) << c.path;
+        if (c.report) {
+            EXPECT_EQ(1, CountReports(c.report)) << c.path;
+        } else {
+            EXPECT_TRUE(Reports().empty()) << c.path;
+        }
+    }
+    EXPECT_EQ("resource", ReadNative(res + "/r.txt"));
+    EXPECT_EQ("base only", ReadNative(res + "/base/only.txt"));
+    EXPECT_EQ((std::vector<std::string>{"base", "r.txt"}), fs_test::DirectoryNames(res));
+    EXPECT_TRUE(fs_test::DirectoryNames(user + "/documents").empty());
+    EXPECT_FALSE(Exists(user + "/escape.txt"));
+    EXPECT_FALSE(Exists(documents + "/dev/escape.txt"));
+
+    EXPECT_FALSE(DRI_ReplaceFile(nullptr, "x", 1));
+    EXPECT_FALSE(DRI_ReplaceFile("user://x.txt", nullptr, 1));
+    EXPECT_FALSE(Exists(user + "/x.txt"));
+}
+
+TEST_F(FileSystemReplaceTest, AFailedWriteLeavesTheOldContent) {
+    fs_test::MakeDirectories(user + "/documents/folder");
+    WriteNative(user + "/documents/folder/inside.txt", "inside");
+    fs_test::MakeDirectories(user + "/documents/locked");
+    WriteNative(user + "/documents/locked/l.txt", "locked old");
+    ASSERT_EQ(0, chmod((user + "/documents/locked").c_str(), 0555));
+    // Permissions do not hold the superuser back; the locked directory only counts for others.
+    const bool permissions_count = geteuid() != 0;
+
+    struct Case {
+        const char* path;
+        std::string directory;                 // native directory to compare before and after
+        std::vector<std::string> names;        // its names, before and after
+        const char* file;                      // a file whose content must stay, or null
+        const char* content;
+        bool applies;
+    } cases[] = {
+        // The target is a directory: it stays, with what it holds.
+        {"docs://folder", user + "/documents/folder", {"inside.txt"}, "inside.txt", "inside", true},
+        // The directory does not exist.
+        {"docs://missing/m.txt", user + "/documents", {"folder", "locked"}, nullptr, nullptr, true},
+        // The directory takes no new file.
+        {"docs://locked/l.txt", user + "/documents/locked", {"l.txt"}, "l.txt", "locked old", permissions_count},
+    };
+    for (const Case& c : cases) {
+        if (!c.applies) continue;
+        EXPECT_FALSE(Replace(c.path, "new content")) << c.path;
+        EXPECT_EQ(c.names, fs_test::DirectoryNames(c.directory)) << c.path;
+        if (c.file) {
+            EXPECT_EQ(c.content, ReadNative(c.directory + "/" + c.file)) << c.path;
+        }
+    }
+    EXPECT_TRUE(IsDirectory(user + "/documents/folder"));
+}
+
+TEST_F(FileSystemReplaceTest, AWriteCutShortLeavesTheOldContent) {
+    WriteNative(user + "/documents/p.xml", "old profile");
+    const std::string big(64 * 1024, 'x');
+    bool replaced = true;
+    {
+        fs_test::FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.Active());
+        replaced = Replace("docs://p.xml", big);
+    }
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ("old profile", ReadNative(user + "/documents/p.xml"));
+    EXPECT_EQ((std::vector<std::string>{"p.xml"}), fs_test::DirectoryNames(user + "/documents"));
+
+    // With room again the same call succeeds.
+    EXPECT_TRUE(Replace("docs://p.xml", big));
+    EXPECT_EQ(big, ReadNative(user + "/documents/p.xml"));
 }
 
 // ---- Listing ----

@@ -3,17 +3,24 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <ftw.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/core/dr_api.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/threading.h"
 #include "engine/data/file_system.h"
@@ -35,6 +42,94 @@ inline int CountReports(const std::string& text) {
     for (const auto& report : Reports()) count += report.second == text ? 1 : 0;
     return count;
 }
+
+// Texts that came through the services table (DR_Popup, DR_Log, DR_DebugPrint), formatted,
+// in order. The file system's own reports are in Reports().
+inline std::mutex& MessagesMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+inline std::vector<std::string>& Messages() {
+    static std::vector<std::string> messages;
+    return messages;
+}
+
+inline void RecordMessage(const char* format, va_list args) {
+    char text[8192];
+    vsnprintf(text, sizeof(text), format, args);
+    std::lock_guard<std::mutex> lock(MessagesMutex());
+    Messages().push_back(text);
+}
+
+inline int RecordPopup(int, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    RecordMessage(format, args);
+    va_end(args);
+    return 0;
+}
+
+inline int RecordLog(int, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    RecordMessage(format, args);
+    va_end(args);
+    return 1;
+}
+
+inline int RecordDebugPrint(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    RecordMessage(format, args);
+    va_end(args);
+    return 1;
+}
+
+inline bool DeveloperModeOff() { return false; }
+
+inline int CountMessages(const std::string& text) {
+    std::lock_guard<std::mutex> lock(MessagesMutex());
+    return static_cast<int>(std::count(Messages().begin(), Messages().end(), text));
+}
+
+// The names in a native directory, sorted, without "." and "..".
+inline std::vector<std::string> DirectoryNames(const std::string& path) {
+    std::vector<std::string> names;
+    DIR* directory = opendir(path.c_str());
+    if (!directory) return names;
+    while (struct dirent* entry = readdir(directory)) {
+        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
+    }
+    closedir(directory);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// While alive, no file of the process may grow past limit bytes: a write beyond it fails
+// (SIGXFSZ is ignored meanwhile), as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) {
+        getrlimit(RLIMIT_FSIZE, &saved_limit_);
+        struct rlimit small_limit = saved_limit_;
+        small_limit.rlim_cur = limit;
+        saved_handler_ = signal(SIGXFSZ, SIG_IGN);
+        active_ = setrlimit(RLIMIT_FSIZE, &small_limit) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_limit_);
+        signal(SIGXFSZ, saved_handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool Active() const { return active_; }
+
+private:
+    struct rlimit saved_limit_;
+    void (*saved_handler_)(int);
+    bool active_;
+};
 
 inline bool IsDirectory(const std::string& path) {
     struct stat status;
@@ -99,7 +194,8 @@ inline std::vector<std::string> ListToVector(dr_string_list_t* list) {
 }
 
 // Starts the file system on fresh directories: root/res is the resource directory and
-// root/documents the documents directory; the program is "dev" / "game".
+// root/documents the documents directory; the program is "dev" / "game". The services
+// table reaches the real file system and records its messages in Messages().
 class FileSystemTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -124,11 +220,25 @@ protected:
         snprintf(DRI_ConfiguredProgram.developer_name, sizeof(DRI_ConfiguredProgram.developer_name), "dev");
         snprintf(DRI_ConfiguredProgram.user_dir_name, sizeof(DRI_ConfiguredProgram.user_dir_name), "game");
 
+        saved_dr_ = dr;
+        fs_table_ = dr_file_system_api_t{};
+        DRI_FillFileSystemTable(&fs_table_);
+        api_ = dr_api_t{};
+        api_.fs = &fs_table_;
+        api_.DR_Popup = RecordPopup;
+        api_.DR_Log = RecordLog;
+        api_.DR_DebugPrint = RecordDebugPrint;
+        api_.DR_IsDeveloperModeEnabled = DeveloperModeOff;
+        dr = &api_;
+
         Reports().clear();
         DRI_FileSystemReportHook = RecordReport;
         DRI_SetOpenFileTracking(false);
         ASSERT_TRUE(DRI_InitFileSystem());
         DRI_InitUserDirectories();
+        // Only what the test itself causes.
+        std::lock_guard<std::mutex> lock(MessagesMutex());
+        Messages().clear();
     }
 
     void TearDown() override {
@@ -138,6 +248,7 @@ protected:
             DR_FileSystem_RemoveSearchPath(path.c_str());
         }
         DRI_FileSystemReportHook = nullptr;
+        dr = saved_dr_;
         DRI_LinuxOptions = saved_options_;
         DRI_ConfiguredProgram = saved_program_;
         nftw(root.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
@@ -157,6 +268,9 @@ protected:
 private:
     LinuxOptions saved_options_;
     dr_program_t saved_program_;
+    dr_api_t* saved_dr_ = nullptr;
+    dr_file_system_api_t fs_table_;
+    dr_api_t api_;
 };
 
 }  // namespace fs_test

@@ -10,13 +10,16 @@
 #include <thread>
 #include <vector>
 
+#include "engine/data/manifest.h"
 #include "tests/engine/data/file_system_test_support.h"
 
 namespace {
 
+using fs_test::CountMessages;
 using fs_test::CountReports;
 using fs_test::ListToVector;
 using fs_test::MakeDirectories;
+using fs_test::Messages;
 using fs_test::ReadNative;
 using fs_test::ReadVirtual;
 using fs_test::Reports;
@@ -109,6 +112,54 @@ TEST_F(SearchPathTest, ManySearchPathsAreReportedAndKept) {
     DR_FileSystem_AddSearchPath("res://p128/", false);
     EXPECT_EQ(1, CountReports("File System AddSearchPath: search path array contains 129 paths."));
     EXPECT_EQ(129u, Paths().size());
+}
+
+TEST_F(SearchPathTest, AddingASearchPathLoadsItsManifest) {
+    // Manifests stay for the whole process, so these names are used by no other test.
+    struct Case {
+        const char* search_path;
+        std::string manifest_file;  // native
+        const char* manifest;       // virtual
+        const char* width;          // of "ui/both.png" in this manifest
+    } cases[] = {
+        {"res://sptest/ui/", res + "/manifest-sptest-ui.xml", "res://manifest-sptest-ui.xml", "1"},
+        {"docs://sptest/mods/pack", user + "/documents/manifest-sptest-mods-pack.xml",
+         "docs://manifest-sptest-mods-pack.xml", "2"},
+    };
+    const int before = DRI_Manifests.Count();
+    for (const Case& c : cases) {
+        WriteNative(c.manifest_file, std::string("<?xml version=\"1.0\"?>\n<root>\n<array id=\"files\">\n") +
+                                         "<node id=\"ui/" + c.width + ".png\" w=\"16\" h=\"8\" />\n" +
+                                         "<node id=\"ui/both.png\" w=\"" + c.width + "\" />\n</array>\n</root>\n");
+    }
+    for (const Case& c : cases) {
+        Messages().clear();
+        DR_FileSystem_AddSearchPath(c.search_path, false);
+        EXPECT_EQ(1, CountMessages(std::string("Added manifest '") + c.manifest + "'.")) << c.search_path;
+        ASSERT_GT(DRI_Manifests.Count(), 0);
+        EXPECT_STREQ(c.manifest, DRI_Manifests[0]->GetFileName());
+        // Its nodes are found, the newest manifest winning for a file both list.
+        DMNode* own = DRI_FindManifestNode((std::string("ui/") + c.width + ".png").c_str());
+        ASSERT_NE(nullptr, own) << c.search_path;
+        EXPECT_STREQ("8", own->GetValue("h"));
+        DMNode* both = DRI_FindManifestNode("ui/both.png");
+        ASSERT_NE(nullptr, both);
+        EXPECT_STREQ(c.width, both->GetValue("w"));
+    }
+    EXPECT_EQ(before + 2, DRI_Manifests.Count());
+    EXPECT_EQ(before + 2, DRI_ManifestArrays.Count());
+
+    // Adding a search path again, or one without a manifest file, or the bare root, adds
+    // nothing; removing a search path keeps its manifest.
+    Messages().clear();
+    DR_FileSystem_AddSearchPath("res://sptest/ui/", true);
+    DR_FileSystem_AddSearchPath("res://sptest/none/", true);
+    DR_FileSystem_AddSearchPath("res://", true);
+    DR_FileSystem_RemoveSearchPath("res://sptest/ui/");
+    EXPECT_EQ(before + 2, DRI_Manifests.Count());
+    EXPECT_EQ(0, CountMessages("Added manifest 'res://manifest-sptest-ui.xml'."));
+    ASSERT_NE(nullptr, DRI_FindManifestNode("ui/1.png"));
+    EXPECT_STREQ("2", DRI_FindManifestNode("ui/both.png")->GetValue("w"));
 }
 
 TEST_F(SearchPathTest, RelativePathsResolveToTheFirstSearchPathHoldingThem) {

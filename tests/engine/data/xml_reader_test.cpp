@@ -271,6 +271,42 @@ TEST(XmlReaderTest, CutsDocumentsIntoBlocks) {
     }
 }
 
+TEST(XmlReaderTest, TellsEndTagsFromSelfClosingTags) {
+    // Each block as its name (or "text"), then "+closing" and "+end" for the flags set.
+    auto flags = [](const std::string& body) {
+        XmlReader reader;
+        const std::string document = kProlog + body;
+        EXPECT_TRUE(reader.OpenMemory(document.data(), document.size())) << body;
+        std::vector<std::string> blocks;
+        while (XmlBlock* block = reader.ReadNextBlock()) {
+            std::string text = block->name ? block->name : "text";
+            if (block->closing) text += "+closing";
+            if (block->end_tag) text += "+end";
+            blocks.push_back(text);
+        }
+        return blocks;
+    };
+    struct Case {
+        std::string body;
+        std::vector<std::string> blocks;
+    } cases[] = {
+        {"<a>", {"a"}},
+        {"</a>", {"a+closing+end"}},
+        {"</a >", {"a+closing+end"}},
+        {"<a/>", {"a+closing"}},
+        {"<a />", {"a+closing"}},
+        {"<a x=\"1\"/>", {"a+closing"}},
+        {"<a x=\"1\" />", {"a+closing"}},
+        {"</a x=\"1\">", {"a+closing+end"}},
+        // The flags of one block do not stay for the next.
+        {"</a><b/><c>text</c><d/>", {"a+closing+end", "b+closing", "c", "text", "c+closing+end", "d+closing"}},
+        {"<node></node><node /></node>", {"node", "node+closing+end", "node+closing", "node+closing+end"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(flags(c.body), c.blocks) << c.body;
+    }
+}
+
 TEST(XmlReaderTest, ResolvesEscapesAndEntitiesInAttributeValues) {
     struct Case {
         const char* written;

@@ -1,0 +1,107 @@
+// Fuzz target for the package reader: any bytes given as a package file must be refused or
+// read into a directory whose every entry lies inside the file and reads back exactly.
+//
+// Built alone with the reader's sources; the log services are quiet stand-ins here:
+//   clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I. \
+//     fuzz/pak_reader_fuzz.cpp engine/data/pak_package.cpp engine/data/pak_file.cpp \
+//     engine/data/path_rules.cpp engine/core/string.cpp engine/core/formatted_text.cpp -o pak_reader_fuzz
+// Seeds are small packages written by the package tests (PAK_SEED_DIR=fuzz/pak_reader_seeds).
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/array.h"
+#include "engine/core/dr_api.h"
+#include "engine/core/log.h"
+#include "engine/core/string.h"
+#include "engine/data/pak_file.h"
+#include "engine/data/pak_package.h"
+
+dr_api_t* dr = nullptr;
+
+int DR_Log(int, const char* format, ...) { return format ? 1 : 0; }
+int DR_DebugPrint(const char*, ...) { return 0; }
+
+namespace {
+
+// A read-only file over the input bytes, positioned like a native stream.
+class InputFile : public DRFileSystem::File {
+public:
+    InputFile(const uint8_t* data, size_t size)
+        : File(0, false, static_cast<int64_t>(size)), data_(data), size_(size) {}
+    int Flush() override { return 0; }
+    int GetNativeHandle(int64_t*) override { return -1; }
+    int64_t GetPosition() override { return position_; }
+    size_t Read(void* destination, size_t count) override {
+        if (position_ >= static_cast<int64_t>(size_)) return 0;
+        const size_t left = size_ - static_cast<size_t>(position_);
+        if (count > left) count = left;
+        if (count) memcpy(destination, data_ + position_, count);
+        position_ += static_cast<int64_t>(count);
+        return count;
+    }
+    int Seek(int32_t offset, int origin) override {
+        const int64_t base = origin == 0 ? 0 : origin == 1 ? position_ : static_cast<int64_t>(size_);
+        if (origin < 0 || origin > 2 || base + offset < 0) return -1;
+        position_ = base + offset;
+        return 0;
+    }
+    size_t Write(const void*, size_t) override { return 0; }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    int64_t position_ = 0;
+};
+
+// Reads the entry through an entry file and checks every byte against the input.
+void ReadEntryBack(const uint8_t* data, size_t size, const DRFileSystem::PAKEntry& entry) {
+    DRFileSystem::PAKFile file(new InputFile(data, size), 0, entry.data_offset, entry.data_size);
+    if (DRFileSystem::SeekFileTo(file.package_file, entry.data_offset) != 0) abort();
+    uint8_t buffer[4096];
+    int64_t done = 0;
+    while (size_t got = file.Read(buffer, sizeof(buffer))) {
+        if (memcmp(buffer, data + entry.data_offset + done, got) != 0) abort();
+        done += static_cast<int64_t>(got);
+    }
+    if (done != static_cast<int64_t>(entry.data_size) || file.GetPosition() != done) abort();
+    if (entry.data_size > 0) {
+        if (file.Seek(-1, 2) != 0 || file.Read(buffer, 2) != 1) abort();
+        if (buffer[0] != data[entry.data_offset + entry.data_size - 1]) abort();
+    }
+    if (file.Seek(-1, 0) == 0) abort();  // before the entry's first byte
+}
+
+void ListDirectoryOf(const DRFileSystem::PAKPackage& package, const DRFileSystem::PAKEntry& entry, bool recursive) {
+    const char* name = entry.folded_name.c_str();
+    const char* slash = strrchr(name, '/');
+    if (!slash) return;
+    const String directory = String(name).Substring(0, static_cast<int>(slash - name));
+    Array<String> wildcards;
+    wildcards.Add(String("*"));
+    wildcards.Add(String("*.xml"));
+    Array<String> results;
+    package.ListEntries(directory.c_str(), "res://p/", wildcards, recursive, &results);
+    for (const String& result : results) {
+        if (strncmp(result.c_str(), "res://p/", 8) != 0) abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    InputFile file(data, size);
+    DRFileSystem::PAKPackage package;
+    if (!DRFileSystem::ReadPAK("fuzz.pak", &file, &package)) return 0;
+
+    for (int i = 0; i < package.Count(); i++) {
+        const DRFileSystem::PAKEntry& entry = package.entries[i];
+        // The reader's promise: every entry it keeps lies inside the file.
+        if (static_cast<uint64_t>(entry.data_offset) + entry.data_size > size) abort();
+        if (package.FindEntry(entry.folded_name.c_str()) != &entry) abort();
+        if (strcmp(DRFileSystem::FoldPAKName(entry.name.c_str()).c_str(), entry.folded_name.c_str()) != 0) abort();
+        ReadEntryBack(data, size, entry);
+        if (i < 8) ListDirectoryOf(package, entry, i % 2 == 0);
+    }
+    return 0;
+}
