@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 total_seconds="${1:-60}"
-target_count=2
+target_count=4
 seconds=$(( total_seconds / target_count ))
 if [ "$seconds" -lt 1 ]; then seconds=1; fi
 out=build/fuzz
@@ -18,6 +18,12 @@ clang++ "${flags[@]}" fuzz/xml_reader_fuzz.cpp engine/data/xml_reader.cpp engine
     engine/core/buffer.cpp engine/core/formatted_text.cpp -lz -o "$out/xml_reader_fuzz"
 clang++ "${flags[@]}" fuzz/pak_reader_fuzz.cpp engine/data/pak_package.cpp engine/data/pak_file.cpp \
     engine/data/path_rules.cpp engine/core/string.cpp engine/core/formatted_text.cpp -o "$out/pak_reader_fuzz"
+clang++ "${flags[@]}" fuzz/container_reader_fuzz.cpp engine/data/binary_container.cpp engine/core/buffer.cpp \
+    engine/core/string.cpp engine/core/formatted_text.cpp -lz -o "$out/container_reader_fuzz"
+clang++ "${flags[@]}" -I/usr/include/squirrel3 fuzz/key_value_forms_fuzz.cpp engine/data/key_value_store.cpp \
+    engine/data/key_value_store_forms.cpp engine/data/key_value.cpp engine/data/key_value_kinds.cpp \
+    engine/data/tags.cpp engine/core/string.cpp engine/core/formatted_text.cpp engine/core/buffer.cpp \
+    engine/core/geometry.cpp engine/core/string_tokenizer.cpp -lsquirrel3 -lz -o "$out/key_value_forms_fuzz"
 
 # Each run's corpus grows in a scratch folder; the seeds in the repository stay as they are.
 scratch=$(mktemp -d)
@@ -34,3 +40,15 @@ cp fuzz/pak_reader_seeds/* "$scratch/pak_reader/"
 echo "fuzz: pak reader for ${seconds}s"
 "$out/pak_reader_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
     -print_final_stats=1 -artifact_prefix="$out/" "$scratch/pak_reader" 2>&1 | tail -n 12
+
+mkdir "$scratch/container_reader"
+cp fuzz/container_reader_seeds/* "$scratch/container_reader/"
+echo "fuzz: container reader for ${seconds}s"
+"$out/container_reader_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
+    -print_final_stats=1 -artifact_prefix="$out/" "$scratch/container_reader" 2>&1 | tail -n 12
+
+mkdir "$scratch/key_value_forms"
+cp fuzz/key_value_forms_seeds/* "$scratch/key_value_forms/"
+echo "fuzz: key value store forms for ${seconds}s"
+"$out/key_value_forms_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
+    -print_final_stats=1 -artifact_prefix="$out/" "$scratch/key_value_forms" 2>&1 | tail -n 12

@@ -16,18 +16,8 @@ const uint8_t kMagic[4] = {'D', 'r', 'b', 'c'};
 const uint32_t kHeaderSize = 12;
 // Room the packer gets beyond the input size.
 const uint32_t kPackSlack = 512;
-
-void WriteLittleEndian32(uint8_t* out, uint32_t value) {
-    out[0] = static_cast<uint8_t>(value);
-    out[1] = static_cast<uint8_t>(value >> 8);
-    out[2] = static_cast<uint8_t>(value >> 16);
-    out[3] = static_cast<uint8_t>(value >> 24);
-}
-
-uint32_t ReadLittleEndian32(const uint8_t* in) {
-    return static_cast<uint32_t>(in[0]) | (static_cast<uint32_t>(in[1]) << 8) |
-           (static_cast<uint32_t>(in[2]) << 16) | (static_cast<uint32_t>(in[3]) << 24);
-}
+// The largest expansion a deflate stream can produce (maximum-length matches throughout).
+const uint64_t kMaxInflateRatio = 1032;
 
 }  // namespace
 
@@ -76,8 +66,8 @@ dr_buffer_t* DR_Compress(const void* data, uint32_t size) {
         DR_ReleaseBuffer(buffer);
         return nullptr;
     }
-    WriteLittleEndian32(buffer->data + 4, size);
-    WriteLittleEndian32(buffer->data + 8, static_cast<uint32_t>(packed));
+    DRI_WriteLittleEndian32(buffer->data + 4, size);
+    DRI_WriteLittleEndian32(buffer->data + 8, static_cast<uint32_t>(packed));
     buffer->capacity = static_cast<int32_t>(kHeaderSize + packed);
     return buffer;
 }
@@ -86,16 +76,19 @@ bool DR_IsCompressed(const void* data, uint32_t size) {
     if (!data || size <= kHeaderSize) return false;
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     if (memcmp(bytes, kMagic, sizeof(kMagic)) != 0) return false;
-    return ReadLittleEndian32(bytes + 8) == size - kHeaderSize;
+    return DRI_ReadLittleEndian32(bytes + 8) == size - kHeaderSize;
 }
 
 dr_buffer_t* DR_Decompress(const void* data, uint32_t size) {
     if (!DR_IsCompressed(data, size)) return nullptr;
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    uint32_t unpacked_size = ReadLittleEndian32(bytes + 4);
-    uint32_t packed_size = ReadLittleEndian32(bytes + 8);
+    uint32_t unpacked_size = DRI_ReadLittleEndian32(bytes + 4);
+    uint32_t packed_size = DRI_ReadLittleEndian32(bytes + 8);
     // Sizes are signed 32-bit in the buffer; larger ones cannot be valid.
     if (unpacked_size > static_cast<uint32_t>(INT32_MAX)) return nullptr;
+    // Deflate cannot expand data more than about 1032 times, so a larger claim is a lie;
+    // refusing it up front keeps a tiny hostile block from reserving gigabytes.
+    if (static_cast<uint64_t>(unpacked_size) > static_cast<uint64_t>(packed_size) * kMaxInflateRatio) return nullptr;
 
     dr_buffer_t* buffer = DR_CreateBuffer(static_cast<int32_t>(unpacked_size));
     if (!buffer) return nullptr;

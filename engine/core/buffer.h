@@ -44,3 +44,16 @@ dr_buffer_t* DR_Decompress(const void* data, uint32_t size);
 // buffer without room grows to 2 x (length + appended). Returns -1, leaving
 // the buffer as it was, when it cannot grow.
 int BufferAppendFormat(dr_buffer_t* buffer, const char* format, ...);
+
+// Little-endian 32-bit fields of the engine's file formats, independent of the host order.
+inline void DRI_WriteLittleEndian32(uint8_t* out, uint32_t value) {
+    out[0] = static_cast<uint8_t>(value);
+    out[1] = static_cast<uint8_t>(value >> 8);
+    out[2] = static_cast<uint8_t>(value >> 16);
+    out[3] = static_cast<uint8_t>(value >> 24);
+}
+
+inline uint32_t DRI_ReadLittleEndian32(const uint8_t* in) {
+    return static_cast<uint32_t>(in[0]) | (static_cast<uint32_t>(in[1]) << 8) |
+           (static_cast<uint32_t>(in[2]) << 16) | (static_cast<uint32_t>(in[3]) << 24);
+}

@@ -8,6 +8,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/event_queue.h"
 #include "engine/core/features.h"
+#include "engine/core/http_client.h"
 #include "engine/core/log.h"
 #include "engine/core/program_config.h"
 #include "engine/core/reinitialize.h"
@@ -379,8 +380,7 @@ void DRI_FillServicesTable(dr_api_t* table) {
     FillUGCTable(&ugc_table);
     table->ugc = &ugc_table;
 
-    // Root slots; the console, string commands, configuration, events and HTTP are not
-    // there yet.
+    // Root slots; the developer console (autocompletion) is not there yet.
     DRI_INSTALL_MISSING(table, DR_AddAutocompletion);
     table->DR_CreateBuffer = DR_CreateBuffer;
     table->DR_Alloc = DR_Alloc;
@@ -409,8 +409,8 @@ void DRI_FillServicesTable(dr_api_t* table) {
     table->DR_ProductFeatureExists = DR_ProductFeatureExists;
     table->DR_ReinitializeWithParameters = DR_ReinitializeWithParameters;
     table->DR_PostEvent = DR_PostEvent;
-    DRI_INSTALL_MISSING(table, DR_HTTPRequest);
-    DRI_INSTALL_MISSING(table, DR_HTTPRequestWithHeaders);
+    table->DR_HTTPRequest = DR_HTTPRequest;
+    table->DR_HTTPRequestWithHeaders = DR_HTTPRequestWithHeaders;
     table->DR_PlatformNoOperationA = DR_PlatformNoOperationA;
     table->DR_SetKeyStatef = DR_SetKeyStatef;
     table->DR_SetKeyStatei = DR_SetKeyStatei;

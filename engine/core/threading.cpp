@@ -450,3 +450,25 @@ dr_thread_record_t* DRI_GetCurrentThreadRecord() {
 dr_thread_state_t* DRI_GetThreadState() { return current_thread_state; }
 
 void DRI_SetThreadLauncher(dr_thread_launcher_t launcher) { thread_launcher.store(launcher); }
+
+NamedMutexLock::NamedMutexLock(const char* name, std::recursive_mutex* fallback) : mutex_(nullptr), fallback_(fallback) {
+    if (dr && dr->threading && dr->threading->DR_Threading_CreateMutex) {
+        mutex_ = dr->threading->DR_Threading_CreateMutex(name);
+    }
+}
+
+void NamedMutexLock::lock() {
+    if (mutex_) {
+        dr->threading->DR_Threading_LockMutex(mutex_);
+    } else {
+        fallback_->lock();
+    }
+}
+
+void NamedMutexLock::unlock() {
+    if (mutex_) {
+        dr->threading->DR_Threading_UnlockMutex(mutex_);
+    } else {
+        fallback_->unlock();
+    }
+}

@@ -2,6 +2,8 @@
 // registry, named recursive mutexes, the core mutexes, the main-thread access lock and sleeps.
 #pragma once
 
+#include <mutex>
+
 #include <pthread.h>
 
 #include <cstdint>
@@ -137,3 +139,31 @@ int DRI_GetMainThreadAccessCount();
 typedef int (*dr_thread_launcher_t)(pthread_t* thread, const pthread_attr_t* attributes,
                                     void* (*entry)(void*), void* argument);
 void DRI_SetThreadLauncher(dr_thread_launcher_t launcher);
+
+// --- Scoped helpers for engine code ---
+
+// Holds a core mutex for one scope.
+class CoreMutexLock {
+public:
+    explicit CoreMutexLock(int index) : index_(index) { DRI_LockCoreMutex(index_); }
+    ~CoreMutexLock() { DRI_UnlockCoreMutex(index_); }
+    CoreMutexLock(const CoreMutexLock&) = delete;
+    CoreMutexLock& operator=(const CoreMutexLock&) = delete;
+
+private:
+    int index_;
+};
+
+// A named engine mutex, obtained through the threading service on every use, usable with
+// std::lock_guard, std::unique_lock and std::condition_variable_any. Before the threading
+// service exists (early start-up, tests without it) the given process-wide lock stands in.
+class NamedMutexLock {
+public:
+    NamedMutexLock(const char* name, std::recursive_mutex* fallback);
+    void lock();
+    void unlock();
+
+private:
+    dr_mutex_t* mutex_;
+    std::recursive_mutex* fallback_;
+};

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 
+#include "engine/core/threading.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/string.h"
 #include "engine/data/file_system.h"
@@ -69,31 +70,11 @@ bool EndsWithNoCase(const char* text, const char* ending) {
 // Before the threading service exists (early start-up) a process-wide lock stands in.
 std::recursive_mutex fallback_lock;
 
-class DatamanLock {
+class DatamanLock : public NamedMutexLock {
 public:
-    DatamanLock() : mutex_(nullptr) {
-        if (dr && dr->threading && dr->threading->DR_Threading_CreateMutex) {
-            mutex_ = dr->threading->DR_Threading_CreateMutex("DATAMAN");
-        }
-    }
-    void lock() {
-        if (mutex_) {
-            dr->threading->DR_Threading_LockMutex(mutex_);
-        } else {
-            fallback_lock.lock();
-        }
-    }
-    void unlock() {
-        if (mutex_) {
-            dr->threading->DR_Threading_UnlockMutex(mutex_);
-        } else {
-            fallback_lock.unlock();
-        }
-    }
-
-private:
-    dr_mutex_t* mutex_;
+    DatamanLock() : NamedMutexLock("DATAMAN", &fallback_lock) {}
 };
+
 
 // Signalled whenever a load outside the lock has ended; waiters check their name again.
 std::condition_variable_any load_finished;

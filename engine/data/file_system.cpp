@@ -12,6 +12,7 @@
 #include "engine/core/formatted_text.h"
 #include "engine/core/log.h"
 #include "engine/core/threading.h"
+#include "engine/data/http_system.h"
 #include "engine/data/memory_system.h"
 #include "engine/data/mount_system.h"
 #include "engine/data/posix_system.h"
@@ -37,6 +38,7 @@ const size_t kMaxDirectoryNameLength = 31;
 // The back ends; DRI_FileSystems points at them.
 DRFileSystem::POSIXSystem* native_system = nullptr;
 DRFileSystem::MountSystem* mount_system = nullptr;
+DRFileSystem::HTTPSystem* http_system = nullptr;
 DRFileSystem::MemorySystem* memory_system = nullptr;
 
 // The open-file list, guarded by core mutex CORE_VARIABLE.
@@ -46,16 +48,6 @@ std::atomic<bool> open_file_tracking{false};
 // Whether the save base directory has been made since start-up.
 bool save_root_created = false;
 
-class CoreMutexLock {
-public:
-    explicit CoreMutexLock(int index) : index_(index) { DRI_LockCoreMutex(index_); }
-    ~CoreMutexLock() { DRI_UnlockCoreMutex(index_); }
-    CoreMutexLock(const CoreMutexLock&) = delete;
-    CoreMutexLock& operator=(const CoreMutexLock&) = delete;
-
-private:
-    int index_;
-};
 
 void ReportInvalidPath(const char* operation, const char* path) {
     DRI_FileSystemPopup(1, "File System %s: path '%s' is invalid, see IsPathValid() for more info.", operation,
@@ -145,11 +137,14 @@ String DirectoryName(const char* field, size_t field_size) {
 
 void DestroySystems() {
     for (DRFileSystem::System*& system : DRI_FileSystems) system = nullptr;
-    // Memory first, then the mount (which works through the native system), then native.
+    // Memory first, then the mount and HTTP systems (which work through the native system),
+    // then native.
     delete memory_system;
     memory_system = nullptr;
     delete mount_system;
     mount_system = nullptr;
+    delete http_system;
+    http_system = nullptr;
     delete native_system;
     native_system = nullptr;
 }
@@ -502,14 +497,14 @@ bool DRI_InitFileSystem() {
 
     native_system = DRI_CreatePlatformPOSIXSystem();
     mount_system = new DRFileSystem::MountSystem(native_system);
+    http_system = new DRFileSystem::HTTPSystem(native_system);
     memory_system = new DRFileSystem::MemorySystem();
     DRI_FileSystems[DRI_SCHEME_RES] = native_system;
     DRI_FileSystems[DRI_SCHEME_CACHE] = native_system;
     DRI_FileSystems[DRI_SCHEME_DOCS] = native_system;
     DRI_FileSystems[DRI_SCHEME_LOGS] = native_system;
     DRI_FileSystems[DRI_SCHEME_USER] = native_system;
-    // Remote files have no back end yet: "http://" requests fail like any unavailable scheme.
-    DRI_FileSystems[DRI_SCHEME_HTTP] = nullptr;
+    DRI_FileSystems[DRI_SCHEME_HTTP] = http_system;
     DRI_FileSystems[DRI_SCHEME_MEM] = memory_system;
     DRI_FileSystems[DRI_SCHEME_SAVE] = mount_system;
     save_root_created = false;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "engine/core/threading.h"
 #include "engine/core/dr_api.h"
 
 Array<DMDatabase*> DRI_Manifests;
@@ -15,31 +16,11 @@ namespace {
 // exists. Lock order: DATAMAN is never taken while this one is held.
 std::recursive_mutex fallback_lock;
 
-class ManifestLock {
+class ManifestLock : public NamedMutexLock {
 public:
-    ManifestLock() : mutex_(nullptr) {
-        if (dr && dr->threading && dr->threading->DR_Threading_CreateMutex) {
-            mutex_ = dr->threading->DR_Threading_CreateMutex("MANIFESTS");
-        }
-    }
-    void lock() {
-        if (mutex_) {
-            dr->threading->DR_Threading_LockMutex(mutex_);
-        } else {
-            fallback_lock.lock();
-        }
-    }
-    void unlock() {
-        if (mutex_) {
-            dr->threading->DR_Threading_UnlockMutex(mutex_);
-        } else {
-            fallback_lock.unlock();
-        }
-    }
-
-private:
-    dr_mutex_t* mutex_;
+    ManifestLock() : NamedMutexLock("MANIFESTS", &fallback_lock) {}
 };
+
 
 // Under the lock.
 bool IsListed(const char* manifest_path) {

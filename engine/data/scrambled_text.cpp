@@ -4,24 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/buffer.h"
+
 const char DR_SCRAMBLED_TEXT_TAG[DR_SCRAMBLED_TAG_LENGTH + 1] = "DMSCRAMBLED_1";
 
 namespace {
 
 constexpr size_t kLengthOffset = 14;
 constexpr size_t kChecksumOffset = 18;
-
-void WriteUint32(uint8_t* out, uint32_t value) {
-    out[0] = static_cast<uint8_t>(value);
-    out[1] = static_cast<uint8_t>(value >> 8);
-    out[2] = static_cast<uint8_t>(value >> 16);
-    out[3] = static_cast<uint8_t>(value >> 24);
-}
-
-uint32_t ReadUint32(const uint8_t* in) {
-    return static_cast<uint32_t>(in[0]) | static_cast<uint32_t>(in[1]) << 8 |
-           static_cast<uint32_t>(in[2]) << 16 | static_cast<uint32_t>(in[3]) << 24;
-}
 
 // Sum of i * s[i] with s[i] as a signed byte, wrapping at 32 bits. Unsigned arithmetic
 // gives the same bits as two's-complement wrap-around without overflowing an int.
@@ -58,8 +48,8 @@ uint8_t* ScrambleDatabaseText(const void* text, uint32_t length) {
         scrambled[i] = static_cast<uint8_t>(plain[i] - i - KeyByte(i));
     }
     memcpy(image, DR_SCRAMBLED_TEXT_TAG, DR_SCRAMBLED_TAG_LENGTH + 1);
-    WriteUint32(image + kLengthOffset, length);
-    WriteUint32(image + kChecksumOffset, Checksum(scrambled, length));
+    DRI_WriteLittleEndian32(image + kLengthOffset, length);
+    DRI_WriteLittleEndian32(image + kChecksumOffset, Checksum(scrambled, length));
     return image;
 }
 
@@ -68,13 +58,13 @@ char* UnscrambleDatabaseText(const void* data, size_t length, uint32_t* out_leng
     if (!IsScrambledDatabaseText(data, length)) return nullptr;
 
     const uint8_t* image = static_cast<const uint8_t*>(data);
-    const uint32_t plain_length = ReadUint32(image + kLengthOffset);
+    const uint32_t plain_length = DRI_ReadLittleEndian32(image + kLengthOffset);
     // The length field must describe exactly the bytes present, so a lying header
     // never makes the loop below read past the data.
     if (uint64_t(plain_length) + DR_SCRAMBLED_HEADER_SIZE != uint64_t(length)) return nullptr;
 
     const uint8_t* scrambled = image + DR_SCRAMBLED_HEADER_SIZE;
-    if (Checksum(scrambled, plain_length) != ReadUint32(image + kChecksumOffset)) return nullptr;
+    if (Checksum(scrambled, plain_length) != DRI_ReadLittleEndian32(image + kChecksumOffset)) return nullptr;
 
     char* plain = static_cast<char*>(malloc(size_t(plain_length) + 1));
     if (!plain) return nullptr;

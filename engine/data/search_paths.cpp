@@ -28,17 +28,6 @@ int path_ring_index = kPathRingSize - 1;
 
 std::atomic<unsigned> probe_counter{0};
 
-// Holds a core mutex for one scope.
-class CoreMutexLock {
-public:
-    explicit CoreMutexLock(int index) : index_(index) { DRI_LockCoreMutex(index_); }
-    ~CoreMutexLock() { DRI_UnlockCoreMutex(index_); }
-    CoreMutexLock(const CoreMutexLock&) = delete;
-    CoreMutexLock& operator=(const CoreMutexLock&) = delete;
-
-private:
-    int index_;
-};
 
 String WithTrailingSlash(const char* path) {
     String copy(path);

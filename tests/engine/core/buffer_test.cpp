@@ -253,6 +253,24 @@ TEST(BufferTest, DecompressRefusesCorruptedBlocks) {
     }
 }
 
+// The stated size is checked against the most deflate can expand before anything is
+// reserved; the most compressible real data still fits under that limit.
+TEST(BufferTest, DecompressRefusesSizesNoStreamCanReachButKeepsHighlyPackedData) {
+    const Bytes zeros(10000000, 0);
+    const Bytes block = Pack(zeros);
+    ASSERT_FALSE(block.empty());
+    ExactBlock exact(block);
+    dr_buffer_t* buffer = DR_Decompress(exact.data.get(), exact.size);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->capacity, 10000000);
+    DR_ReleaseBuffer(buffer);
+
+    const uint32_t stream_size = ReadLittleEndian(block, 8);
+    Bytes lying = block;
+    WriteLittleEndian(&lying, 4, stream_size * 1032 + 1);
+    EXPECT_TRUE(DecompressGivesNull(lying));
+}
+
 TEST(BufferTest, DecompressRefusesEveryTruncationAndEveryChangedStreamByte) {
     const Bytes valid = Pack(TextBytes(2000));
     for (size_t cut = 0; cut < valid.size(); ++cut) {

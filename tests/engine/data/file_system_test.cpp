@@ -192,7 +192,7 @@ TEST_F(FileSystemOperationsTest, SilentFailures) {
     EXPECT_FALSE(DR_FileSystem_DeleteDirectory("res://d", false));
     EXPECT_FALSE(DR_FileSystem_CreateDirectory("ugc://x"));
     EXPECT_EQ(nullptr, DR_FileSystem_OpenFile("ugc://x", "r"));
-    EXPECT_EQ(nullptr, DR_FileSystem_OpenFile("http://host/x", "r"));
+    EXPECT_EQ(nullptr, DR_FileSystem_OpenFile("http://host/x.xml", "r"));  // refused before any lookup
     dr_file_info_t info{};
     EXPECT_FALSE(DR_FileSystem_GetFileInfo("res://a.txt", nullptr));
     EXPECT_FALSE(DR_FileSystem_GetFileInfo("missing.txt", &info));
@@ -514,7 +514,7 @@ TEST_F(FileSystemReplaceTest, RefusesResourcesAndPathsThatLeadNowhere) {
         {"nowhere.txt", nullptr},  // relative, in no search path: never created
         {"user://../escape.txt", "File System ReplaceFile: path 'user://../escape.txt' is invalid, see IsPathValid() "
                                  "for more info."},
-        {"http://host/x.txt", nullptr},  // a scheme without a back end
+        {"http://host/x.txt", nullptr},  // downloads are read-only
     };
     for (const Case& c : cases) {
         Reports().clear();

@@ -1,0 +1,446 @@
+// The engine's minimal HTTP/1.0 client: one blocking request per connection over plain
+// "http://" URLs, with redirects, cancellation and the response handed back in byte buffers.
+#include "engine/core/http_client.h"
+
+#include <errno.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/dr_api.h"
+#include "engine/core/engine_state.h"
+#include "engine/core/log.h"
+#include "engine/core/program_config.h"
+
+namespace {
+
+const char* const kMethodWords[] = {nullptr, "POST ", "GET ", "HEAD ", "PUT ", "DELETE "};
+const int kMethodCount = 6;
+const int kHeaderStartSize = 512;
+const int kBodyChunkSize = 1023;
+const char kScheme[] = "http://";
+const int kSchemeLength = 7;
+
+// Plain reads of flags other threads write; 1 in the caller's flag cancels.
+bool Cancelled(const int* cancel) {
+    return (cancel && __atomic_load_n(cancel, __ATOMIC_RELAXED) == 1) || DRI_Engine.shutdown_signalled.load();
+}
+
+// Closes its socket when the transfer ends, whichever way.
+class SocketCloser {
+public:
+    SocketCloser() : descriptor(-1) {}
+    ~SocketCloser() {
+        if (descriptor >= 0) close(descriptor);
+    }
+    SocketCloser(const SocketCloser&) = delete;
+    SocketCloser& operator=(const SocketCloser&) = delete;
+
+    int descriptor;
+};
+
+class AddressList {
+public:
+    AddressList() : list(nullptr) {}
+    ~AddressList() {
+        if (list) freeaddrinfo(list);
+    }
+    AddressList(const AddressList&) = delete;
+    AddressList& operator=(const AddressList&) = delete;
+
+    struct addrinfo* list;
+};
+
+// Storage that is freed unless handed over to an output buffer.
+class Storage {
+public:
+    Storage() : data(nullptr), size(0), capacity(0) {}
+    ~Storage() { free(data); }
+    Storage(const Storage&) = delete;
+    Storage& operator=(const Storage&) = delete;
+
+    // Room for at least needed bytes, doubling from start; false when it cannot grow.
+    bool Reserve(int64_t needed, int start) {
+        if (needed <= capacity) return true;
+        int64_t grown = capacity > 0 ? capacity : start;
+        while (grown < needed) grown *= 2;
+        if (grown > INT32_MAX) grown = INT32_MAX;
+        if (needed > grown) return false;
+        uint8_t* bigger = static_cast<uint8_t*>(realloc(data, static_cast<size_t>(grown)));
+        if (!bigger) return false;
+        data = bigger;
+        capacity = static_cast<int32_t>(grown);
+        return true;
+    }
+
+    uint8_t* Release() {
+        uint8_t* taken = data;
+        data = nullptr;
+        size = 0;
+        capacity = 0;
+        return taken;
+    }
+
+    uint8_t* data;
+    int32_t size;
+    int32_t capacity;
+};
+
+void ClearBuffer(dr_buffer_t* buffer) {
+    if (!buffer) return;
+    free(buffer->data);
+    buffer->data = nullptr;
+    buffer->length = 0;
+    buffer->capacity = 0;
+    buffer->read_position = 0;
+}
+
+// Points the output at storage holding size content bytes, as handed-out buffers carry them.
+void SetContent(dr_buffer_t* buffer, uint8_t* data, int32_t size) {
+    buffer->data = data;
+    buffer->length = 0;
+    buffer->capacity = size;
+    buffer->read_position = size;
+}
+
+bool HasControlCharacters(const char* text) {
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; c++) {
+        if (*c < 0x20 || *c == 0x7f) return true;
+    }
+    return false;
+}
+
+// Sends every byte, however many calls it takes; false on a socket error. A peer that has
+// gone away gives an error here rather than a signal.
+bool SendAll(int descriptor, const void* data, size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t sent = send(descriptor, bytes, size, MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += sent;
+        size -= static_cast<size_t>(sent);
+    }
+    return true;
+}
+
+// Bytes received, 0 when the peer closed, -1 on an error.
+ssize_t Receive(int descriptor, void* destination, size_t size) {
+    for (;;) {
+        ssize_t got = recv(descriptor, destination, size, 0);
+        if (got >= 0 || errno != EINTR) return got < 0 ? -1 : got;
+    }
+}
+
+bool IsRedirectStatus(int status) { return status == 301 || status == 302 || status == 303 || status == 307; }
+
+// The header block with the value of its "Host: " line replaced; unchanged without one.
+String ReplaceHostLine(const char* block, const char* host) {
+    const char* line = block;
+    while (line && *line) {
+        if (strncmp(line, "Host: ", 6) == 0) {
+            const char* value = line + 6;
+            const char* end = value + strcspn(value, "\r\n");
+            String patched = String(block).Substring(0, static_cast<int>(value - block));
+            patched = patched + host;
+            return patched + end;
+        }
+        line = strchr(line, '\n');
+        if (line) line++;
+    }
+    return String(block);
+}
+
+// One request on one connection. A redirect with a location fills *location and returns its
+// status; the caller follows it.
+int TransferOnce(int method, const char* url, const char* headers, int headers_length, const void* body,
+                 int body_length, dr_buffer_t* response_headers, dr_buffer_t* response_body, const int* cancel,
+                 String* location) {
+    ClearBuffer(response_headers);
+    ClearBuffer(response_body);
+    if (!url || strncmp(url, kScheme, kSchemeLength) != 0) return DR_HTTP_ERROR_URL;
+    const char* rest = url + kSchemeLength;
+    if (strlen(rest) > DR_HTTP_MAX_URL_REST) {
+        DR_Log(1, "Refusing a URL of %d characters (at most %d after '%s').", static_cast<int>(strlen(rest)),
+               DR_HTTP_MAX_URL_REST, kScheme);
+        return DR_HTTP_ERROR_URL;
+    }
+    // A line break in the URL would end the request line early and smuggle in header lines.
+    if (HasControlCharacters(rest)) {
+        DR_Log(1, "Refusing a URL with control characters.");
+        return DR_HTTP_ERROR_URL;
+    }
+
+    const char* slash = strchr(rest, '/');
+    String host_part = slash ? String(rest).Substring(0, static_cast<int>(slash - rest)) : String(rest);
+    const char* path = slash ? slash : "";
+    while (*path == '/') path++;
+
+    if (method < 1 || method >= kMethodCount) {
+        DR_Popup(1, "Unknown http request type (#%d) for url '%s'", method, url);
+        return DR_HTTP_ERROR_METHOD;
+    }
+    const String request_line = String::Format("%s/%s HTTP/1.0\r\n", kMethodWords[method], path);
+
+    if (Cancelled(cancel)) return DR_HTTP_ERROR_CANCELLED;
+    String host = host_part;
+    int port = 80;
+    const char* colon = strchr(host_part.c_str(), ':');
+    if (colon) {
+        // Decimal; anything outside 1..65535 fails to connect.
+        const long value = strtol(colon + 1, nullptr, 10);
+        port = value >= 1 && value <= 65535 ? static_cast<int>(value) : 0;
+        host = host_part.Substring(0, static_cast<int>(colon - host_part.c_str()));
+    }
+
+    if (Cancelled(cancel)) return DR_HTTP_ERROR_CANCELLED;
+    struct addrinfo hints;
+    memset(&hints, 0, sizeof hints);
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    AddressList addresses;
+    if (host.IsEmpty() || getaddrinfo(host.c_str(), nullptr, &hints, &addresses.list) != 0 || !addresses.list) {
+        DR_Log(1, "Unable to locate host '%s'\n", host.c_str());
+        return DR_HTTP_ERROR_HOST;
+    }
+
+    if (Cancelled(cancel)) return DR_HTTP_ERROR_CANCELLED;
+    SocketCloser socket_closer;
+    socket_closer.descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int descriptor = socket_closer.descriptor;
+    if (descriptor < 0) return DR_HTTP_ERROR_SOCKET;
+    if (Cancelled(cancel)) return DR_HTTP_ERROR_CANCELLED;
+
+    struct sockaddr_in address;
+    memcpy(&address, addresses.list->ai_addr, sizeof address);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (port <= 0 || port > 65535 ||
+        connect(descriptor, reinterpret_cast<const struct sockaddr*>(&address), sizeof address) != 0) {
+        DR_Log(1, "Connect to '%s' failed.\n", host.c_str());
+        return DR_HTTP_ERROR_CONNECT;
+    }
+    if (Cancelled(cancel)) return DR_HTTP_ERROR_CANCELLED;
+
+    if (!SendAll(descriptor, request_line.c_str(), static_cast<size_t>(request_line.Length())) ||
+        !SendAll(descriptor, headers, static_cast<size_t>(headers_length)) ||
+        !SendAll(descriptor, body, static_cast<size_t>(body_length))) {
+        DR_Log(1, "Sending the request to '%s' failed.\n", host.c_str());
+        return DR_HTTP_ERROR_SEND;
+    }
+    if (Cancelled(cancel)) return DR_HTTP_ERROR_CANCELLED;
+
+    // The header, one byte per call so that nothing of the body is taken with it. It ends
+    // at a line feed that starts a line (carriage returns are not counted).
+    Storage header;
+    if (!header.Reserve(kHeaderStartSize, kHeaderStartSize)) return DR_HTTP_ERROR_RECEIVE;
+    header.data[0] = '\0';
+    int line_length = 0;
+    for (;;) {
+        if (header.capacity - header.size < 2 &&
+            !header.Reserve(static_cast<int64_t>(header.capacity) + 1, kHeaderStartSize)) {
+            DR_Log(1, "The response header from '%s' is too large.\n", url);
+            return DR_HTTP_ERROR_RECEIVE;
+        }
+        char byte;
+        const ssize_t got = Receive(descriptor, &byte, 1);
+        if (got == 0) {
+            DR_Log(1, "Zero length data packet received from '%s'. Closing connection.\n", url);
+            return DR_HTTP_ERROR_CLOSED;
+        }
+        if (got < 0) {
+            DR_Log(1, "Receiving the response from '%s' failed: %s.\n", url, strerror(errno));
+            return DR_HTTP_ERROR_RECEIVE;
+        }
+        header.data[header.size++] = static_cast<uint8_t>(byte);
+        header.data[header.size] = '\0';
+        if (Cancelled(cancel)) return DR_HTTP_ERROR_CANCELLED;
+        if (byte == '\n') {
+            if (line_length == 0) break;
+            line_length = 0;
+        } else if (byte != '\r') {
+            line_length++;
+        }
+    }
+    const char* header_text = reinterpret_cast<const char*>(header.data);
+
+    const int status = DRI_ParseHTTPStatus(header_text);
+    if (IsRedirectStatus(status)) {
+        DR_Log(0, "HTTP forwarding header (status code %d) received.", status);
+        const char* found = strstr(header_text, "Location: ");
+        if (found) {
+            found += strlen("Location: ");
+            *location = String(found).Substring(0, static_cast<int>(strcspn(found, "\r\n")));
+            return status;
+        }
+    } else if (status != 200) {
+        DR_Log(1, "Non-OK HTTP header (status code %d):\n%s\n", status, header_text);
+    }
+
+    if (response_headers) {
+        uint8_t* copy = static_cast<uint8_t*>(malloc(static_cast<size_t>(header.size) + 1));
+        if (!copy) return DR_HTTP_ERROR_RECEIVE;
+        memcpy(copy, header.data, static_cast<size_t>(header.size) + 1);
+        SetContent(response_headers, copy, header.size + 1);
+    }
+
+    bool has_length = false;
+    int expected_length = 0;
+    if (const char* field = strstr(header_text, "Content-Length:")) {
+        has_length = true;
+        expected_length = atoi(field + strlen("Content-Length:"));
+    }
+    if (!response_body) return status;
+
+    Storage received;
+    if (!received.Reserve(header.capacity, header.capacity)) return DR_HTTP_ERROR_RECEIVE;
+    received.data[0] = '\0';
+    for (;;) {
+        if (!received.Reserve(static_cast<int64_t>(received.size) + kBodyChunkSize + 1, header.capacity)) {
+            DR_Log(1, "The response body from '%s' is too large.\n", url);
+            return DR_HTTP_ERROR_RECEIVE;
+        }
+        const ssize_t got = Receive(descriptor, received.data + received.size, kBodyChunkSize);
+        if (got == 0) break;
+        if (got < 0) {
+            // A broken connection is not the end of the body: the caller gets no partial data.
+            DR_Log(1, "Receiving the response from '%s' failed: %s.\n", url, strerror(errno));
+            return DR_HTTP_ERROR_RECEIVE;
+        }
+        received.size += static_cast<int32_t>(got);
+        received.data[received.size] = '\0';
+        if (Cancelled(cancel)) return DR_HTTP_ERROR_CANCELLED;
+    }
+    const int32_t body_size = received.size;
+    SetContent(response_body, received.Release(), body_size);
+
+    // A reply to HEAD announces the length of a body it does not send.
+    if (has_length && method != DR_HTTP_HEAD && body_size != expected_length) {
+        DR_Popup(1, "Content-Length in header (%d bytes) doesn't match received bytes (%d bytes).", expected_length,
+                 body_size);
+        return DR_HTTP_ERROR_LENGTH;
+    }
+    return status;
+}
+
+}  // namespace
+
+int DRI_ParseHTTPStatus(const char* header) {
+    if (!header) return 0;
+    const char* found = strstr(header, "HTTP/");
+    if (!found) return 0;
+    const char* version = found + strlen("HTTP/");
+    const char* space = nullptr;
+    for (int i = 0; i < 16; i++) {
+        if (version[i] == '\0') return 0;
+        if (version[i] == ' ') {
+            space = version + i;
+            break;
+        }
+    }
+    if (!space) return 0;
+    char code[8];
+    int count = 0;
+    while (count < 7 && space[1 + count] != '\0' && space[1 + count] != ' ') {
+        code[count] = space[1 + count];
+        count++;
+    }
+    code[count] = '\0';
+    return atoi(code);
+}
+
+String DRI_GetURLHost(const char* url) {
+    if (!url || strnlen(url, kSchemeLength) < static_cast<size_t>(kSchemeLength)) return String();
+    const String rest(url + kSchemeLength);
+    const String host_part = rest.Substring(0, static_cast<int>(strcspn(rest.c_str(), "/")));
+    return host_part.Substring(0, static_cast<int>(strcspn(host_part.c_str(), ":")));
+}
+
+int DRI_HTTPTransfer(int method, const char* url, const char* headers, int headers_length, const void* body,
+                     int body_length, dr_buffer_t* response_headers, dr_buffer_t* response_body,
+                     const int* cancel) {
+    if (!headers || headers_length < 0) headers_length = 0;
+    if (!body || body_length < 0) body_length = 0;
+    // Owned copies: a redirect replaces both.
+    String current_url(url);
+    const bool has_url = url != nullptr;
+    char* block = static_cast<char*>(malloc(static_cast<size_t>(headers_length) + 1));
+    if (!block) return DR_HTTP_ERROR_SOCKET;
+    if (headers_length > 0) memcpy(block, headers, static_cast<size_t>(headers_length));
+    block[headers_length] = '\0';
+    String patched_block;
+    const char* block_data = block;
+    int block_length = headers_length;
+
+    int result = 0;
+    for (int redirects = 0;; redirects++) {
+        String location;
+        result = TransferOnce(method, has_url ? current_url.c_str() : nullptr, block_data, block_length, body,
+                              body_length, response_headers, response_body, cancel, &location);
+        if (location.IsEmpty()) break;
+        if (redirects == DR_HTTP_MAX_REDIRECTS) {
+            DR_Log(1, "Too many HTTP redirects for '%s' (more than %d); the request is given up.\n", url,
+                   DR_HTTP_MAX_REDIRECTS);
+            result = DR_HTTP_ERROR_REDIRECTS;
+            break;
+        }
+        DR_Log(0, "Forwarding to '%s'..", location.c_str());
+        // The Host line follows the request to the new host.
+        patched_block = ReplaceHostLine(block_data, DRI_GetURLHost(location.c_str()).c_str());
+        block_data = patched_block.c_str();
+        block_length = patched_block.Length();
+        current_url = location;
+    }
+    free(block);
+    return result;
+}
+
+int DRI_HTTPBuildRequest(int method, const char* url, const char* content_type, const void* body,
+                         int body_length, dr_buffer_t* response_headers, dr_buffer_t* response_body,
+                         const int* cancel) {
+    if (!body || body_length < 0) body_length = 0;
+    const dr_program_t* program = DRI_Program ? DRI_Program : &DRI_ConfiguredProgram;
+    const int id_length = static_cast<int>(strnlen(program->id, sizeof program->id));
+    const int version_length = static_cast<int>(strnlen(program->version, sizeof program->version));
+    char content_length[128];
+    snprintf(content_length, sizeof content_length, "Content-Length: %d\r\n", body_length);
+
+    String block;
+    block.AppendFormat("Accept: */*\r\n");
+    block.AppendFormat("User-Agent: Mozilla/5.0 (%.*s/%.*s; %s)\r\n", id_length, program->id, version_length,
+                       program->version, DRI_GetPlatformName(DRI_PlatformInfo.platform_id));
+    block.AppendFormat("%s", content_length);
+    block.AppendFormat("Accept-Language: en-us\r\n");
+    block.AppendFormat("Host: %s\r\n", DRI_GetURLHost(url).c_str());
+    block.AppendFormat("Content-Type: %s\r\n", content_type ? content_type : "application/octet-stream");
+    if (Cancelled(cancel)) return DR_HTTP_ERROR_CANCELLED;
+    block.AppendFormat("\r\n");
+    return DRI_HTTPTransfer(method, url, block.c_str(), block.Length(), body, body_length, response_headers,
+                            response_body, cancel);
+}
+
+int DR_HTTPRequest(int method, const char* url, const char* content_type, const void* body, int body_length,
+                   dr_buffer_t** response_body, const int* cancel) {
+    dr_buffer_t* body_output = nullptr;
+    if (response_body) *response_body = body_output = DR_CreateBuffer(0);
+    return DRI_HTTPBuildRequest(method, url, content_type, body, body_length, nullptr, body_output, cancel);
+}
+
+int DR_HTTPRequestWithHeaders(int method, const char* url, const char* headers, int headers_length,
+                              const void* body, int body_length, dr_buffer_t** response_headers,
+                              dr_buffer_t** response_body, const int* cancel) {
+    dr_buffer_t* header_output = nullptr;
+    dr_buffer_t* body_output = nullptr;
+    if (response_headers) *response_headers = header_output = DR_CreateBuffer(0);
+    if (response_body) *response_body = body_output = DR_CreateBuffer(0);
+    return DRI_HTTPTransfer(method, url, headers, headers_length, body, body_length, header_output, body_output,
+                            cancel);
+}

@@ -1,0 +1,598 @@
+// The HTTP client against a small server on 127.0.0.1 that the tests start themselves: the
+// request bytes, statuses and bodies, redirects, broken connections and cancellation.
+#include "engine/core/http_client.h"
+
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/engine_state.h"
+#include "engine/core/log.h"
+#include "engine/core/threading.h"
+
+namespace {
+
+// What the server does with one connection.
+struct Reply {
+    std::string bytes;              // sent after the request was read, then the socket closes
+    bool reset = false;             // close with a reset instead of an orderly close
+    bool read_request = true;       // false: act at once, without reading the request
+    size_t split = std::string::npos;  // send the bytes up to here, run between, send the rest
+    std::function<void()> between;
+};
+
+// Serves one connection at a time on 127.0.0.1 (an ephemeral port) until destroyed. The
+// handler gets the connection's number (from 0) and says what to do with it.
+class LoopbackServer {
+public:
+    using Handler = std::function<Reply(int connection)>;
+
+    explicit LoopbackServer(Handler handler) : handler_(std::move(handler)) {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        int yes = 1;
+        setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(listener_, 16);
+        socklen_t length = sizeof address;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+
+    ~LoopbackServer() {
+        shutdown(listener_, SHUT_RDWR);  // wakes the blocked accept
+        thread_.join();
+        close(listener_);
+    }
+
+    int Port() const { return port_; }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    int Connections() const { return connections_.load(); }
+    std::vector<std::string> Requests() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return requests_;
+    }
+
+private:
+    void Serve() {
+        for (;;) {
+            int connection = accept(listener_, nullptr, nullptr);
+            if (connection < 0) return;
+            const int number = connections_.fetch_add(1);
+            Handle(number, connection);
+        }
+    }
+
+    // Reads the header and as many body bytes as its Content-Length names.
+    static std::string ReadRequest(int connection) {
+        std::string request;
+        char buffer[65536];
+        size_t wanted = std::string::npos;
+        while (wanted == std::string::npos || request.size() < wanted) {
+            ssize_t got = recv(connection, buffer, sizeof buffer, 0);
+            if (got <= 0) break;
+            request.append(buffer, static_cast<size_t>(got));
+            size_t end = request.find("\r\n\r\n");
+            if (wanted == std::string::npos && end != std::string::npos) {
+                size_t field = request.find("Content-Length: ");
+                size_t body = field != std::string::npos && field < end ? std::stoul(request.substr(field + 16)) : 0;
+                wanted = end + 4 + body;
+            }
+        }
+        return request;
+    }
+
+    void Handle(int number, int connection) {
+        Reply reply = handler_(number);
+        if (reply.read_request) {
+            std::string request = ReadRequest(connection);
+            std::lock_guard<std::mutex> lock(mutex_);
+            requests_.push_back(request);
+        }
+        const size_t split = reply.split < reply.bytes.size() ? reply.split : reply.bytes.size();
+        SendAll(connection, reply.bytes.substr(0, split));
+        if (reply.between) reply.between();
+        SendAll(connection, reply.bytes.substr(split));
+        if (reply.reset) {
+            linger hard{1, 0};
+            setsockopt(connection, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        } else {
+            // Let the client see the end of the stream before the socket goes away.
+            shutdown(connection, SHUT_WR);
+            char drain[4096];
+            while (recv(connection, drain, sizeof drain, 0) > 0) {
+            }
+        }
+        close(connection);
+    }
+
+    static void SendAll(int connection, const std::string& bytes) {
+        size_t sent = 0;
+        while (sent < bytes.size()) {
+            ssize_t got = send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (got <= 0) return;
+            sent += static_cast<size_t>(got);
+        }
+    }
+
+    Handler handler_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+    std::atomic<int> connections_{0};
+    std::mutex mutex_;
+    std::vector<std::string> requests_;
+};
+
+LoopbackServer::Handler Always(const std::string& bytes) {
+    return [bytes](int) {
+        Reply reply;
+        reply.bytes = bytes;
+        return reply;
+    };
+}
+
+std::string Content(const dr_buffer_t* buffer) {
+    if (!buffer || !buffer->data) return "<no data>";
+    return std::string(reinterpret_cast<const char*>(buffer->data), static_cast<size_t>(buffer->capacity));
+}
+
+// The engine state the client reads, set to known values; log lines captured while alive.
+class HttpClientTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static bool threading_started = false;
+        if (!threading_started) threading_started = DRI_InitThreading();
+    }
+
+    void SetUp() override {
+        saved_program_ = DRI_Program;
+        saved_configured_ = DRI_ConfiguredProgram;
+        saved_platform_ = DRI_PlatformInfo.platform_id;
+        saved_developer_ = DRI_Engine.developer_mode;
+        saved_level_ = DRI_Engine.logging_verbose_level;
+        DRI_Program = nullptr;
+        snprintf(DRI_ConfiguredProgram.id, sizeof DRI_ConfiguredProgram.id, "testid");
+        snprintf(DRI_ConfiguredProgram.version, sizeof DRI_ConfiguredProgram.version, "1.2");
+        DRI_PlatformInfo.platform_id = 12;
+        DRI_Engine.developer_mode = true;
+        DRI_Engine.logging_verbose_level = 0;
+        DRI_PlatformSetNoPopups(true);
+        DRI_LogState.enabled = 1;
+        MarkLog();
+    }
+
+    // Later log checks see only what comes after this.
+    void MarkLog() { log_start_ = DRI_LogState.entries.Count(); }
+
+    void TearDown() override {
+        DRI_LogState.enabled = 0;
+        DRI_Engine.shutdown_signalled = false;
+        DRI_Program = saved_program_;
+        DRI_ConfiguredProgram = saved_configured_;
+        DRI_PlatformInfo.platform_id = saved_platform_;
+        DRI_Engine.developer_mode = saved_developer_;
+        DRI_Engine.logging_verbose_level = saved_level_;
+    }
+
+    // Log lines written since the test began that contain the text.
+    int LogCount(const std::string& text) const {
+        int count = 0;
+        for (int i = log_start_; i < DRI_LogState.entries.Count(); i++) {
+            const char* line = DRI_LogState.entries[i].text;
+            if (line && strstr(line, text.c_str())) count++;
+        }
+        return count;
+    }
+
+    // A GET through DR_HTTPRequest; the body's content (or "<no data>") in *body.
+    int Get(const std::string& url, std::string* body, const int* cancel = nullptr) {
+        dr_buffer_t* buffer = nullptr;
+        int result = DR_HTTPRequest(DR_HTTP_GET, url.c_str(), nullptr, nullptr, 0, &buffer, cancel);
+        EXPECT_NE(nullptr, buffer) << "the caller always receives a record";
+        if (buffer) {
+            if (buffer->data) {
+                EXPECT_EQ(0, buffer->length);
+                EXPECT_EQ(buffer->capacity, buffer->read_position);
+                EXPECT_EQ(0, buffer->data[buffer->capacity]) << "terminator after the body";
+            }
+        }
+        *body = Content(buffer);
+        DR_ReleaseBuffer(buffer);
+        return result;
+    }
+
+private:
+    dr_program_t* saved_program_ = nullptr;
+    dr_program_t saved_configured_{};
+    int32_t saved_platform_ = 0;
+    bool saved_developer_ = false;
+    int32_t saved_level_ = 0;
+    int log_start_ = 0;
+};
+
+const char kStandardHeaders[] =
+    "Accept: */*\r\n"
+    "User-Agent: Mozilla/5.0 (testid/1.2; LINUX)\r\n"
+    "Content-Length: %d\r\n"
+    "Accept-Language: en-us\r\n"
+    "Host: 127.0.0.1\r\n"
+    "Content-Type: %s\r\n"
+    "\r\n";
+
+std::string StandardHeaders(int length, const char* content_type) {
+    char text[512];
+    snprintf(text, sizeof text, kStandardHeaders, length, content_type);
+    return text;
+}
+
+TEST_F(HttpClientTest, SendsTheExactRequestBytes) {
+    LoopbackServer server(Always("HTTP/1.0 200 OK\r\n\r\n"));
+    struct Case {
+        int method;
+        std::string path;  // after host:port
+        const char* content_type;
+        std::string body;
+        std::string request_line;
+    } cases[] = {
+        {DR_HTTP_POST, "/a/b.txt?x=1", "application/x-www-form-urlencoded", "k=v&n=1", "POST /a/b.txt?x=1 HTTP/1.0"},
+        {DR_HTTP_GET, "", nullptr, "", "GET / HTTP/1.0"},
+        {DR_HTTP_HEAD, "///deep/x", nullptr, "", "HEAD /deep/x HTTP/1.0"},
+        {DR_HTTP_PUT, "/p", "text/plain", std::string("a\0b", 3), "PUT /p HTTP/1.0"},
+        {DR_HTTP_DELETE, "/d", nullptr, "", "DELETE /d HTTP/1.0"},
+    };
+    for (const Case& c : cases) {
+        dr_buffer_t* body = nullptr;
+        EXPECT_EQ(200, DR_HTTPRequest(c.method, server.Url(c.path).c_str(), c.content_type, c.body.data(),
+                                      static_cast<int>(c.body.size()), &body, nullptr))
+            << c.request_line;
+        DR_ReleaseBuffer(body);
+    }
+    std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(5u, requests.size());
+    for (size_t i = 0; i < requests.size(); i++) {
+        const Case& c = cases[i];
+        std::string expected = c.request_line + "\r\n" +
+                               StandardHeaders(static_cast<int>(c.body.size()),
+                                               c.content_type ? c.content_type : "application/octet-stream") +
+                               c.body;
+        EXPECT_EQ(expected, requests[i]);
+    }
+}
+
+TEST_F(HttpClientTest, CallerHeadersAreSentAsGivenAndTheResponseHeaderIsReturned) {
+    const std::string response_header = "HTTP/1.1 200 OK\r\nX-Reply: yes\r\n\r\n";
+    LoopbackServer server(Always(response_header + "payload"));
+    const std::string headers = "X-One: 1\r\nContent-Length: 4\r\n\r\nthis part is past the given length";
+    const int headers_length = static_cast<int>(headers.find("\r\n\r\n") + 4);
+    dr_buffer_t* header = nullptr;
+    dr_buffer_t* body = nullptr;
+    EXPECT_EQ(200, DR_HTTPRequestWithHeaders(DR_HTTP_PUT, server.Url("/up").c_str(), headers.c_str(), headers_length,
+                                             "data", 4, &header, &body, nullptr));
+    ASSERT_EQ(1u, server.Requests().size());
+    EXPECT_EQ("PUT /up HTTP/1.0\r\nX-One: 1\r\nContent-Length: 4\r\n\r\ndata", server.Requests()[0]);
+    ASSERT_NE(nullptr, header);
+    EXPECT_EQ(static_cast<int>(response_header.size()) + 1, header->capacity);
+    EXPECT_EQ(0, header->length);
+    EXPECT_EQ(response_header + '\0', Content(header));
+    EXPECT_EQ("payload", Content(body));
+    DR_ReleaseBuffer(header);
+    DR_ReleaseBuffer(body);
+}
+
+TEST_F(HttpClientTest, ResponsesGiveTheirStatusAndBody) {
+    std::string large(100000, '\0');
+    for (size_t i = 0; i < large.size(); i++) large[i] = static_cast<char>('a' + i % 26);
+    struct Case {
+        const char* name;
+        std::string response;
+        int result;
+        std::string body;
+        const char* log;  // a line the request must write, or null
+    } cases[] = {
+        {"ok", "HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello", 200, "hello", nullptr},
+        {"not found", "HTTP/1.0 404 Not Found\r\n\r\nno such page", 404, "no such page",
+         "[WARNING] Non-OK HTTP header (status code 404):"},
+        {"short body", "HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nshort", DR_HTTP_ERROR_LENGTH, "short",
+         "Content-Length in header (10 bytes) doesn't match received bytes (5 bytes)."},
+        {"long body", "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nthree", DR_HTTP_ERROR_LENGTH, "three",
+         "Content-Length in header (2 bytes) doesn't match received bytes (5 bytes)."},
+        {"no status line", "Server: odd\r\n\r\nx", 0, "x", "Non-OK HTTP header (status code 0):"},
+        {"line feeds only", "HTTP/1.0 200 OK\nContent-Length: 2\n\nok", 200, "ok", nullptr},
+        {"empty body", "HTTP/1.0 204 No Content\r\n\r\n", 204, "", nullptr},
+        {"redirect without location", "HTTP/1.0 302 Found\r\n\r\nmoved", 302, "moved",
+         "HTTP forwarding header (status code 302) received."},
+        {"large body", "HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\n" + large, 200, large, nullptr},
+        {"closed before any reply", "", DR_HTTP_ERROR_CLOSED, "<no data>",
+         "Zero length data packet received from"},
+        {"closed inside the header", "HTTP/1.0 200 OK\r\nContent-Len", DR_HTTP_ERROR_CLOSED, "<no data>",
+         "Zero length data packet received from"},
+    };
+    for (const Case& c : cases) {
+        MarkLog();
+        LoopbackServer server(Always(c.response));
+        std::string body;
+        EXPECT_EQ(c.result, Get(server.Url("/x"), &body)) << c.name;
+        EXPECT_EQ(c.body, body) << c.name;
+        if (c.log) {
+            EXPECT_EQ(1, LogCount(c.log)) << c.name;
+        }
+        if (c.result == 200) {
+            EXPECT_EQ(0, LogCount("Non-OK")) << c.name;
+        }
+    }
+    // A redirect status without a location is not reported as a failure.
+    EXPECT_EQ(0, LogCount("Non-OK HTTP header (status code 302)"));
+}
+
+TEST_F(HttpClientTest, WithoutABodyOutputTheBodyIsNotRead) {
+    LoopbackServer server(Always("HTTP/1.0 200 OK\r\nContent-Length: 99\r\n\r\nonly part"));
+    EXPECT_EQ(200, DR_HTTPRequest(DR_HTTP_GET, server.Url("/").c_str(), nullptr, nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(0, LogCount("Content-Length in header"));
+}
+
+TEST_F(HttpClientTest, AnAnswerToHeadIsNotComparedWithItsContentLength) {
+    LoopbackServer server(Always("HTTP/1.0 200 OK\r\nContent-Length: 1234\r\n\r\n"));
+    dr_buffer_t* body = nullptr;
+    EXPECT_EQ(200, DR_HTTPRequest(DR_HTTP_HEAD, server.Url("/h").c_str(), nullptr, nullptr, 0, &body, nullptr));
+    EXPECT_EQ(0, body->capacity);
+    DR_ReleaseBuffer(body);
+}
+
+TEST_F(HttpClientTest, ABrokenConnectionIsAnErrorNotTheEndOfTheResponse) {
+    struct Case {
+        const char* name;
+        std::string sent_before_reset;
+    } cases[] = {
+        {"before the header", ""},
+        {"inside the header", "HTTP/1.0 200 OK\r\n"},
+        {"inside a body without length", "HTTP/1.0 200 OK\r\n\r\nfirst half of the bo"},
+    };
+    for (const Case& c : cases) {
+        LoopbackServer server([&c](int) {
+            Reply reply;
+            reply.bytes = c.sent_before_reset;
+            reply.reset = true;
+            return reply;
+        });
+        std::string body;
+        EXPECT_EQ(DR_HTTP_ERROR_RECEIVE, Get(server.Url("/r"), &body)) << c.name;
+        EXPECT_EQ("<no data>", body) << c.name << ": nothing partial is handed over";
+    }
+}
+
+TEST_F(HttpClientTest, ALargeRequestBodyArrivesWhole) {
+    LoopbackServer server(Always("HTTP/1.0 200 OK\r\n\r\n"));
+    std::string upload(8 << 20, '\0');
+    for (size_t i = 0; i < upload.size(); i++) upload[i] = static_cast<char>(i * 7 + (i >> 11));
+    EXPECT_EQ(200, DR_HTTPRequest(DR_HTTP_POST, server.Url("/big").c_str(), nullptr, upload.data(),
+                                  static_cast<int>(upload.size()), nullptr, nullptr));
+    ASSERT_EQ(1u, server.Requests().size());
+    const std::string request = server.Requests()[0];
+    ASSERT_GE(request.size(), upload.size());
+    EXPECT_TRUE(request.compare(request.size() - upload.size(), upload.size(), upload) == 0);
+}
+
+TEST_F(HttpClientTest, ARequestThatCannotBeSentWholeFails) {
+    // The server resets the connection without reading: the upload cannot all be sent, and
+    // the failed sends must neither end the process nor pass for success.
+    LoopbackServer server([](int) {
+        Reply reply;
+        reply.read_request = false;
+        reply.reset = true;
+        return reply;
+    });
+    std::string upload(64 << 20, 'u');
+    dr_buffer_t* body = nullptr;
+    EXPECT_EQ(DR_HTTP_ERROR_SEND, DR_HTTPRequest(DR_HTTP_POST, server.Url("/big").c_str(), nullptr, upload.data(),
+                                                 static_cast<int>(upload.size()), &body, nullptr));
+    EXPECT_EQ(nullptr, body->data);
+    DR_ReleaseBuffer(body);
+    EXPECT_EQ(1, LogCount("Sending the request to '127.0.0.1' failed."));
+}
+
+TEST_F(HttpClientTest, RedirectsAreFollowedWithTheNewHostLine) {
+    int port = 0;
+    LoopbackServer server([&port](int number) {
+        Reply reply;
+        if (number == 0) {
+            reply.bytes = "HTTP/1.0 302 Found\r\nLocation: http://localhost:" + std::to_string(port) +
+                          "/moved/here\r\nContent-Length: 0\r\n\r\n";
+        } else {
+            reply.bytes = "HTTP/1.0 200 OK\r\nContent-Length: 7\r\n\r\narrived";
+        }
+        return reply;
+    });
+    port = server.Port();
+    std::string body;
+    EXPECT_EQ(200, Get(server.Url("/start"), &body));
+    EXPECT_EQ("arrived", body);
+    std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(2u, requests.size());
+    EXPECT_EQ("GET /start HTTP/1.0\r\n" + StandardHeaders(0, "application/octet-stream"), requests[0]);
+    std::string second = "GET /moved/here HTTP/1.0\r\n" + StandardHeaders(0, "application/octet-stream");
+    second.replace(second.find("Host: 127.0.0.1"), strlen("Host: 127.0.0.1"), "Host: localhost");
+    EXPECT_EQ(second, requests[1]);
+    EXPECT_EQ(1, LogCount("HTTP forwarding header (status code 302) received."));
+    EXPECT_EQ(1, LogCount("Forwarding to 'http://localhost:" + std::to_string(port) + "/moved/here'.."));
+}
+
+TEST_F(HttpClientTest, ARedirectChangesOnlyTheHostLine) {
+    int port = 0;
+    LoopbackServer server([&port](int number) {
+        Reply reply;
+        reply.bytes = number == 0 ? "HTTP/1.0 301 Moved\r\nLocation: http://localhost:" + std::to_string(port) +
+                                        "/b\r\n\r\n"
+                                  : "HTTP/1.0 200 OK\r\n\r\n";
+        return reply;
+    });
+    port = server.Port();
+    const std::string headers = "X-Origin: 127.0.0.1 sent this\r\nHost: 127.0.0.1\r\n\r\n";
+    EXPECT_EQ(200, DR_HTTPRequestWithHeaders(DR_HTTP_GET, server.Url("/a").c_str(), headers.c_str(),
+                                             static_cast<int>(headers.size()), nullptr, 0, nullptr, nullptr, nullptr));
+    ASSERT_EQ(2u, server.Requests().size());
+    EXPECT_EQ("GET /b HTTP/1.0\r\nX-Origin: 127.0.0.1 sent this\r\nHost: localhost\r\n\r\n", server.Requests()[1]);
+}
+
+TEST_F(HttpClientTest, RedirectsStopAfterFive) {
+    struct Case {
+        int redirects;  // redirect replies before the answer
+        int result;
+        int connections;
+    } cases[] = {
+        {1, 200, 2},
+        {5, 200, 6},
+        {6, DR_HTTP_ERROR_REDIRECTS, 6},
+        {1000, DR_HTTP_ERROR_REDIRECTS, 6},  // a loop
+    };
+    for (const Case& c : cases) {
+        MarkLog();
+        int port = 0;
+        LoopbackServer server([&](int number) {
+            Reply reply;
+            reply.bytes = number < c.redirects ? "HTTP/1.0 307 Again\r\nLocation: http://127.0.0.1:" +
+                                                     std::to_string(port) + "/loop\r\n\r\n"
+                                               : "HTTP/1.0 200 OK\r\n\r\ndone";
+            return reply;
+        });
+        port = server.Port();
+        std::string body;
+        EXPECT_EQ(c.result, Get(server.Url("/loop"), &body)) << c.redirects;
+        EXPECT_EQ(c.result == 200 ? "done" : "<no data>", body) << c.redirects;
+        EXPECT_EQ(c.connections, server.Connections()) << c.redirects;
+        EXPECT_EQ(c.result == 200 ? 0 : 1, LogCount("Too many HTTP redirects")) << c.redirects;
+    }
+}
+
+TEST_F(HttpClientTest, ARedirectToAnotherSchemeIsRefused) {
+    LoopbackServer server(Always("HTTP/1.0 302 Found\r\nLocation: https://127.0.0.1/secure\r\n\r\n"));
+    std::string body;
+    EXPECT_EQ(DR_HTTP_ERROR_URL, Get(server.Url("/a"), &body));
+    EXPECT_EQ(1, server.Connections());
+}
+
+TEST_F(HttpClientTest, BadRequestsFailBeforeAnyConnection) {
+    LoopbackServer server(Always("HTTP/1.0 200 OK\r\n\r\n"));
+    const std::string port = std::to_string(server.Port());
+    const std::string too_long = "http://127.0.0.1:" + port + "/" + std::string(DR_HTTP_MAX_URL_REST, 'a');
+    struct Case {
+        int method;
+        const char* url;
+        int result;
+        const char* log;
+    } cases[] = {
+        {DR_HTTP_GET, nullptr, DR_HTTP_ERROR_URL, nullptr},
+        {DR_HTTP_GET, "https://127.0.0.1/", DR_HTTP_ERROR_URL, nullptr},
+        {DR_HTTP_GET, "HTTP://127.0.0.1/", DR_HTTP_ERROR_URL, nullptr},
+        {6, "https://127.0.0.1/", DR_HTTP_ERROR_URL, nullptr},
+        {6, "http://127.0.0.1/x", DR_HTTP_ERROR_METHOD, "Unknown http request type (#6) for url 'http://127.0.0.1/x'"},
+        {0, "http://127.0.0.1/x", DR_HTTP_ERROR_METHOD, "Unknown http request type (#0)"},
+        {DR_HTTP_GET, too_long.c_str(), DR_HTTP_ERROR_URL, "Refusing a URL of "},
+        {DR_HTTP_GET, "http://127.0.0.1/a\r\nX-Injected: 1", DR_HTTP_ERROR_URL, "Refusing a URL with control"},
+        {DR_HTTP_GET, "http:///no-host", DR_HTTP_ERROR_HOST, "Unable to locate host ''"},
+        {DR_HTTP_GET, "http://127.0.0.1:0/x", DR_HTTP_ERROR_CONNECT, "Connect to '127.0.0.1' failed."},
+        {DR_HTTP_GET, "http://127.0.0.1:70000/x", DR_HTTP_ERROR_CONNECT, "Connect to '127.0.0.1' failed."},
+    };
+    for (const Case& c : cases) {
+        MarkLog();
+        dr_buffer_t* body = nullptr;
+        EXPECT_EQ(c.result, DR_HTTPRequest(c.method, c.url, nullptr, nullptr, 0, &body, nullptr))
+            << (c.url ? c.url : "null");
+        ASSERT_NE(nullptr, body);
+        EXPECT_EQ(nullptr, body->data);
+        DR_ReleaseBuffer(body);
+        if (c.log) {
+            EXPECT_EQ(1, LogCount(c.log)) << c.log;
+        }
+    }
+    EXPECT_EQ(0, server.Connections());
+}
+
+TEST_F(HttpClientTest, CancellationStopsTheRequest) {
+    // A flag set before the call: nothing connects.
+    {
+        LoopbackServer server(Always("HTTP/1.0 200 OK\r\n\r\n"));
+        int cancel = 1;
+        std::string body;
+        EXPECT_EQ(DR_HTTP_ERROR_CANCELLED, Get(server.Url("/c"), &body, &cancel));
+        EXPECT_EQ("<no data>", body);
+        dr_buffer_t* header = nullptr;
+        EXPECT_EQ(DR_HTTP_ERROR_CANCELLED, DR_HTTPRequestWithHeaders(DR_HTTP_GET, server.Url("/c").c_str(), "\r\n", 2,
+                                                                     nullptr, 0, &header, nullptr, &cancel));
+        EXPECT_EQ(nullptr, header->data);
+        DR_ReleaseBuffer(header);
+        EXPECT_EQ(0, server.Connections());
+    }
+    // Shutdown cancels every request.
+    {
+        LoopbackServer server(Always("HTTP/1.0 200 OK\r\n\r\n"));
+        DRI_Engine.shutdown_signalled = true;
+        std::string body;
+        EXPECT_EQ(DR_HTTP_ERROR_CANCELLED, Get(server.Url("/c"), &body));
+        DRI_Engine.shutdown_signalled = false;
+        EXPECT_EQ(0, server.Connections());
+    }
+    // A flag set while the response arrives, in the header and in the body.
+    const std::string response = "HTTP/1.0 200 OK\r\nContent-Length: 8\r\n\r\nbody";
+    for (size_t split : {response.find("Content-Length"), response.size()}) {
+        int cancel = 0;
+        LoopbackServer server([&](int) {
+            Reply reply;
+            reply.bytes = response + "more";
+            reply.split = split;
+            reply.between = [&cancel] { __atomic_store_n(&cancel, 1, __ATOMIC_RELAXED); };
+            return reply;
+        });
+        std::string body;
+        EXPECT_EQ(DR_HTTP_ERROR_CANCELLED, Get(server.Url("/c"), &body, &cancel)) << split;
+        EXPECT_EQ("<no data>", body) << split;
+    }
+}
+
+TEST_F(HttpClientTest, StatusParsing) {
+    struct Case {
+        const char* header;
+        int status;
+    } cases[] = {
+        {nullptr, 0},
+        {"", 0},
+        {"HTTP/1.1 200 OK\r\n", 200},
+        {"HTTP/1.0 404 Not Found", 404},
+        {"junk HTTP/1.0 301 x", 301},
+        {"HTTP/1.0", 0},
+        {"HTTP/1.01234567890123 200", 0},  // no space within 16 characters
+        {"HTTP/1.0123456789012 200", 200},
+        {"HTTP/1.0 12345678", 1234567},  // at most 7 digits
+        {"HTTP/1.0 abc", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.status, DRI_ParseHTTPStatus(c.header)) << (c.header ? c.header : "null");
+}
+
+TEST_F(HttpClientTest, UrlHost) {
+    struct Case {
+        const char* url;
+        const char* host;
+    } cases[] = {
+        {"http://host/a", "host"},  {"http://host:8080/a", "host"}, {"http://host", "host"},
+        {"http://h:1", "h"},        {"http:///x", ""},              {nullptr, ""},
+        {"http:/", ""},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(c.host, DRI_GetURLHost(c.url).c_str()) << (c.url ? c.url : "null");
+}
+
+}  // namespace
