@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/overlays.h"
 #include "engine/core/clock.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/engine_state.h"
@@ -219,8 +220,8 @@ void CheckConfigurationIds() {
 
 // --- Shutdown steps ---
 
-// The statistics overlay's record; the overlay does not exist.
-void FreeStatisticsOverlay() {}
+// The memory monitor of the statistics overlay.
+void FreeStatisticsOverlay() { DRI_FreeMemoryMonitor(); }
 
 void ReleaseSoundImplementation() {
     dr->DR_Log(3, "Releasing Sound Implementation.");

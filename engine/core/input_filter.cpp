@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/core/console.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/event_queue.h"
+#include "engine/core/log.h"
 #include "engine/core/program.h"
 
 namespace {
@@ -54,6 +56,25 @@ void UpdatePointerState(dr_pointer_event_t* pointer) {
     DRI_Engine.key_states[pointer->button_key] = pointer->type == DR_EVENT_POINTER_DOWN ? kKeyDownState : 0;
 }
 
+bool IsConsoleToggle(const dr_event_t& event) {
+    const int toggle = DRI_LogState.console_toggle_key;
+    if (toggle == 0) return false;
+    if (event.type == DR_EVENT_KEY_DOWN) return event.key.key == toggle;
+    if (event.type == DR_EVENT_CHARACTER) return event.character.character == toggle;
+    return false;
+}
+
+void ToggleConsole() {
+    dr_log_state_t& state = DRI_LogState;
+    state.console_ctrl_held = 0;
+    if (state.enabled.load() && DRI_Engine.developer_mode) {
+        state.console_open = state.console_open ? 0 : 1;
+        if (DRI_Program) DRI_Program->parameters.console = state.console_open;
+    } else {
+        state.console_open = 0;
+    }
+}
+
 }  // namespace
 
 int DRI_HandleInputEvent(dr_event_t* event) {
@@ -61,6 +82,13 @@ int DRI_HandleInputEvent(dr_event_t* event) {
 
     // The developer console takes its toggle key here and, while open, its share of the
     // input before the key and pointer state; a console command (type 7) never goes to it.
+    if (event->type != DR_EVENT_CONSOLE_COMMAND) {
+        if (IsConsoleToggle(*event)) {
+            ToggleConsole();
+            return 0;
+        }
+        if (DRI_LogState.console_open && DRI_ConsoleHandleEvent(&DRI_LogState, event)) return 0;
+    }
 
     switch (event->type) {
         case DR_EVENT_KEY_DOWN:

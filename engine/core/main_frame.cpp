@@ -7,7 +7,9 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/event_queue.h"
+#include "engine/core/features.h"
 #include "engine/core/log.h"
+#include "engine/core/overlays.h"
 #include "engine/core/program.h"
 #include "engine/core/reinitialize.h"
 #include "engine/core/threading.h"
@@ -108,14 +110,16 @@ void EndOverlayZoom(bool zoom_active) { (void)zoom_active; }
 // Turns a requested reinitialisation into a pending one and tells the program.
 void TakeReinitializationRequest() { DRI_TakeReinitRequest(); }
 
-// The time-delta test overlay; its debug feature is never on.
-void DrawTimeDeltaTest(float dt) { (void)dt; }
+// The frame-timing test drawing, with its debug feature.
+void DrawTimeDeltaTest(float dt) {
+    if (DRI_FeatureFlags.debug_draw_time_delta_test) DRI_DrawTimeDeltaTest(&DRI_Overlays.time_delta_test, dt);
+}
 
 // The sound-channel overlay of developer mode; there are no sound channels.
 void DrawSoundChannels() {}
 
-// The engine overlays and the developer console; none is drawn.
-void DrawEngineOverlays(float dt) { (void)dt; }
+// The engine overlays and the developer console.
+void DrawEngineOverlays(float dt) { DRI_DrawEngineOverlays(dt); }
 
 // Lets the sound implementation and each input implementation end their frame.
 void EndSoundFrame() {}

@@ -6,6 +6,7 @@
 
 #include "engine/core/buffer.h"
 #include "engine/core/clock.h"
+#include "engine/core/console.h"
 #include "engine/core/event_queue.h"
 #include "engine/core/features.h"
 #include "engine/core/http_client.h"
@@ -381,7 +382,7 @@ void DRI_FillServicesTable(dr_api_t* table) {
     table->ugc = &ugc_table;
 
     // Root slots; the developer console (autocompletion) is not there yet.
-    DRI_INSTALL_MISSING(table, DR_AddAutocompletion);
+    table->DR_AddAutocompletion = DR_AddAutocompletion;
     table->DR_CreateBuffer = DR_CreateBuffer;
     table->DR_Alloc = DR_Alloc;
     table->DR_Call = DR_Call;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/console.h"
 #include "engine/core/clock.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/engine_state.h"
@@ -289,8 +290,11 @@ const char* EngineCommands(const char* command, const char* parameter) {
             return "YES";
         }
     }
-    // The console's autocompletion registry is not there yet; the entry is dropped.
-    if (Is(command, "Console_AddCommand")) return nullptr;
+    if (Is(command, "Console_AddCommand")) {
+        // The console completes the command's name; there is no reply.
+        if (parameter) DRI_AddAutocompletionEntry(parameter, nullptr);
+        return nullptr;
+    }
     // Every renderer query needs the renderer implementation, which does not exist yet.
     if (Is(command, "Renderer") && !DRI_RendererImplementationExists()) return nullptr;
     if (Is(command, "ProgramInfo") && parameter) {

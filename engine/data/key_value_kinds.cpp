@@ -9,6 +9,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/log.h"
 #include "engine/core/string_tokenizer.h"
+#include "engine/data/command_words.h"
 #include "engine/data/key_value_store.h"
 
 namespace {
@@ -76,18 +77,6 @@ Stage* GetActiveStage() {
 }
 
 StageObject* FindStageObjectByPUID(Stage*, uint32_t) { return nullptr; }
-
-const char* GetCommandWordName(uint16_t) {
-    static std::atomic<bool> reported{false};
-    ReportMissing("GetCommandWordName", &reported);
-    return nullptr;
-}
-
-uint16_t GetCommandWordId(const char* word) {
-    static std::atomic<bool> reported{false};
-    if (word && *word) ReportMissing("GetCommandWordId", &reported);
-    return 0;
-}
 
 // --- Engine resources, through the services table. ---
 

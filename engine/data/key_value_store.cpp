@@ -9,6 +9,7 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/log.h"
+#include "engine/data/key_value_path.h"
 
 namespace {
 
@@ -438,6 +439,7 @@ KeyValue* KeyValueStore::NewKeyValue(const char* key, int32_t type) {
         case KEY_VALUE_TYPE_FLOAT: return new KeyValueFloat(key);
         case KEY_VALUE_TYPE_INTEGER: return new KeyValueInteger(key);
         case KEY_VALUE_TYPE_PARTICLE_EFFECT: return new KeyValueParticleEffect(key);
+        case KEY_VALUE_TYPE_PATH: return new KeyValuePath(key, nullptr);
         case KEY_VALUE_TYPE_POSITION: return new KeyValuePosition(key);
         case KEY_VALUE_TYPE_SCRIPT: return new KeyValueScript(key, nullptr);
         case KEY_VALUE_TYPE_SOUND: return new KeyValueSound(key);
@@ -454,7 +456,7 @@ KeyValue* KeyValueStore::NewKeyValue(const char* key, int32_t type) {
         case KEY_VALUE_TYPE_KEY_VALUE_STORE: return new KeyValueKeyValueStore(key, nullptr, false);
         case KEY_VALUE_TYPE_TRANSFORM: return new KeyValueTransform(key);
         default:
-            // INVALID, unknown ids, and PATH: path values are not part of the engine yet.
+            // INVALID and unknown ids.
             return nullptr;
     }
 }
@@ -631,8 +633,10 @@ void KeyValueStore::TransformKeyValues(const float* m) {
                 MultiplyMatrices4x4(t->matrix, m, t->matrix);
                 break;
             }
+            case KEY_VALUE_TYPE_PATH:
+                static_cast<KeyValuePath*>(value)->Transform(m);
+                break;
             default:
-                // Path values, which also move, are not part of the engine yet.
                 break;
         }
     }

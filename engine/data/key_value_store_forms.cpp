@@ -70,8 +70,12 @@ const char* DatabaseNameOf(const DMNode* node) {
     return node->owner ? node->owner->GetDatabaseName() : "(no db)";
 }
 
+// A kind whose binary form holds its own counts: only reading it finds its end.
+const int kSizeReadByKind = -2;
+
 // Bytes of a kind's own binary form: fixed sizes, 0 for the kinds that write their text and
-// a NUL, -1 for ids that are no value kind (their bytes cannot be passed over).
+// a NUL, kSizeReadByKind for paths, -1 for ids that are no value kind (their bytes cannot be
+// passed over).
 int BinarySizeOf(int type) {
     switch (type) {
         case KEY_VALUE_TYPE_BOOLEAN: return 1;
@@ -97,12 +101,20 @@ int BinarySizeOf(int type) {
         case KEY_VALUE_TYPE_BINARY_DATA:
         case KEY_VALUE_TYPE_TAGS:
         case KEY_VALUE_TYPE_KEY_VALUE_STORE: return 0;
-        default: return -1;  // INVALID, unknown ids and PATH, which has no kind yet
+        case KEY_VALUE_TYPE_PATH: return kSizeReadByKind;
+        default: return -1;  // INVALID and unknown ids
     }
 }
 
-// Moves the read position past one value's bytes without making the value.
-void SkipBinaryValue(dr_buffer_t* buffer, int size) {
+// Moves the read position past one value's bytes without keeping the value.
+void SkipBinaryValue(dr_buffer_t* buffer, int type, int size) {
+    if (size == kSizeReadByKind) {
+        KeyValue* scratch = KeyValueStore::NewKeyValue(nullptr, type);
+        if (scratch) scratch->ReadBinary(buffer);
+        else buffer->read_position = buffer->length;
+        delete scratch;
+        return;
+    }
     int32_t left = buffer->length - buffer->read_position;
     if (size > 0) {
         buffer->read_position += size < left ? size : left;
@@ -478,7 +490,7 @@ void KeyValueStore::ReadBinaryWithFlags(dr_buffer_t* buffer, uint32_t extra_flag
             return;
         }
         int size = BinarySizeOf(type);
-        if (size < 0) {
+        if (size < 0 && size != kSizeReadByKind) {
             // The length of an unknown kind's bytes is unknown, so nothing after it can be read.
             if (CanReport()) dr->DR_Popup(1, "Invalid key value type %d in key value store binary data.", type);
             return;
@@ -486,8 +498,10 @@ void KeyValueStore::ReadBinaryWithFlags(dr_buffer_t* buffer, uint32_t extra_flag
         // A value cut off by the end of the data is not read: fixed sizes must be there
         // whole, texts up to their NUL.
         int32_t left = buffer->length - buffer->read_position;
-        bool whole = size > 0 ? left >= size
-                              : left > 0 && memchr(buffer->data + buffer->read_position, 0, static_cast<size_t>(left));
+        bool whole = size == kSizeReadByKind ? left >= 2
+                     : size > 0             ? left >= size
+                                            : left > 0 && memchr(buffer->data + buffer->read_position, 0,
+                                                                 static_cast<size_t>(left));
         if (!whole) {
             if (CanReport()) dr->DR_Popup(1, "Key value store binary data ends inside an entry.");
             return;
@@ -496,12 +510,12 @@ void KeyValueStore::ReadBinaryWithFlags(dr_buffer_t* buffer, uint32_t extra_flag
         const char* key_text = key.text && key.text[0] ? key.text : nullptr;
         KeyValue* value = FindKeyValue(key_text);
         if (value && value->GetType() != type) {
-            SkipBinaryValue(buffer, size);
+            SkipBinaryValue(buffer, type, size);
             continue;
         }
         if (!value) value = CreateKeyValue(key_text, type, nullptr);
         if (!value) {
-            SkipBinaryValue(buffer, size);
+            SkipBinaryValue(buffer, type, size);
             continue;
         }
         value->ReadBinary(buffer);

@@ -4,6 +4,9 @@
 #include <GLES2/gl2.h>
 
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 #include "engine/core/array.h"
@@ -48,7 +51,7 @@ constexpr dr_recording_graphics_state_t LoadState() {
 // Constant-initialised, so the slots work before any other code runs.
 dr_recording_graphics_state_t state = LoadState();
 
-void Record(const char* name, std::initializer_list<float> values = {}) {
+void Record(const char* name, std::initializer_list<float> values = {}, const char* text = nullptr) {
     if (calls.Count() >= DRI_RECORDING_MAX_CALLS) {
         state.dropped_calls++;
         return;
@@ -59,6 +62,7 @@ void Record(const char* name, std::initializer_list<float> values = {}) {
         if (call.value_count == 5) break;
         call.values[call.value_count++] = value;
     }
+    if (text) snprintf(call.text, sizeof(call.text), "%s", text);
     calls.Add(call);
 }
 
@@ -134,6 +138,50 @@ void SetBlend(int mode) {
 }
 
 int GetBlend() { return state.blend; }
+
+// --- Shapes and text: recorded only ---
+
+void DrawRect(const float* x, const float* y, const float* width, const float* height) {
+    Record("DrawRect", {*x, *y, *width, *height});
+}
+
+void DrawLine(const float* x0, const float* y0, const float* x1, const float* y1) {
+    Record("DrawLine", {*x0, *y0, *x1, *y1});
+}
+
+// The formatted text, at most 4095 characters; empty when the format is null or fails.
+void FormatText(char (&text)[4096], const char* format, va_list args) {
+    text[0] = '\0';
+    if (format && vsnprintf(text, sizeof(text), format, args) < 0) text[0] = '\0';
+}
+
+float DrawText(dr_font_t* font, const float* x, const float* y, const char* format, ...) {
+    (void)font;
+    char text[4096];
+    va_list args;
+    va_start(args, format);
+    FormatText(text, format, args);
+    va_end(args);
+    Record("DrawText", {*x, *y}, text);
+    return static_cast<float>(strlen(text) * DRI_RECORDING_CHARACTER_WIDTH);
+}
+
+void GetTextSize(dr_font_t* font, float* width, float* height, const char* format, ...) {
+    (void)font;
+    char text[4096];
+    va_list args;
+    va_start(args, format);
+    FormatText(text, format, args);
+    va_end(args);
+    if (width) *width = static_cast<float>(strlen(text) * DRI_RECORDING_CHARACTER_WIDTH);
+    if (height) *height = static_cast<float>(DRI_RECORDING_LINE_HEIGHT);
+}
+
+void SetTextAlign(const int* flags) { Record("SetTextAlign", {static_cast<float>(*flags)}); }
+
+void SetTextTransform(const float* x_scale, const float* y_scale, const float* angle) {
+    Record("SetTextTransform", {*x_scale, *y_scale, *angle});
+}
 
 void SetDepthDefault(const float* z) {
     Record("SetDepthDefault", {*z});
@@ -357,6 +405,15 @@ void DRI_FillRecordingGraphicsTable(dr_graphics_api_t* table) {
     table->DR_Graphics_PopRenderTargets = PopRenderTargets;
     table->DR_Graphics_PeekRenderTargets = PeekRenderTargets;
     DRI_RendererOperations = &kOperations;
+}
+
+void DRI_FillRecordingShapeAndTextSlots(dr_graphics_api_t* table) {
+    table->DR_Graphics_DrawRect = DrawRect;
+    table->DR_Graphics_DrawLine = DrawLine;
+    table->DR_Graphics_DrawText = DrawText;
+    table->DR_Graphics_GetTextSize = GetTextSize;
+    table->DR_Graphics_SetTextAlign = SetTextAlign;
+    table->DR_Graphics_SetTextTransform = SetTextTransform;
 }
 
 const dr_recording_graphics_state_t* DRI_GetRecordingGraphicsState() { return &state; }

@@ -12,13 +12,21 @@ enum { DRI_RECORDING_STACK_SIZE = 32 };
 // Calls kept between two frame starts; later ones are only counted.
 enum { DRI_RECORDING_MAX_CALLS = 4096 };
 
+// Characters of a drawn text kept in its record; longer texts are cut.
+enum { DRI_RECORDING_TEXT_LENGTH = 63 };
+
 // One recorded call: the slot name without "DR_Graphics_" ("ClearRGB", "PushWorldTransform")
-// and its float arguments in order (the blend mode as a float; none for the stack slots).
+// and its float arguments in order (the blend mode and text alignment as floats; none for the
+// stack slots). DrawText keeps x and y and its formatted text.
 struct dr_recorded_graphics_call_t {
     const char* name;
     int32_t value_count;
     float values[5];
+    char text[DRI_RECORDING_TEXT_LENGTH + 1];
 };
+
+// The stand-in text metrics: every character is this many pixels wide, every line this high.
+enum { DRI_RECORDING_CHARACTER_WIDTH = 8, DRI_RECORDING_LINE_HEIGHT = 16 };
 
 // What the recording graphics keeps. At load: colour and alpha 1, blend mode 0, default depth
 // 0.5, every stack top -1 (empty). The renderer start puts the identity into entry 0 of the
@@ -49,6 +57,11 @@ struct dr_recording_graphics_state_t {
 // render-target stacks with their Peek slots. Every other slot is left as it is. Also
 // installs the recording graphics as the renderer implementation (DRI_RendererOperations).
 void DRI_FillRecordingGraphicsTable(dr_graphics_api_t* table);
+
+// Stores recording DrawRect, DrawLine, DrawText, GetTextSize, SetTextAlign and
+// SetTextTransform into the table (recorded, nothing drawn; text measured with the stand-in
+// metrics). Not part of the table DRI_FillRecordingGraphicsTable makes.
+void DRI_FillRecordingShapeAndTextSlots(dr_graphics_api_t* table);
 
 const dr_recording_graphics_state_t* DRI_GetRecordingGraphicsState();
 

@@ -122,7 +122,7 @@ TEST_F(ServicesTableTest, MissingServiceReportsOncePerSlotAndReturnsZero) {
              dr->graphics->DR_Graphics_GetTextSize(nullptr, &width, &height, "%d", 3);
              return width == 5.0f && height == 5.0f;  // a missing service writes nothing
          }},
-        {"DR_AddAutocompletion", [] { dr->DR_AddAutocompletion("stats", "shows the statistics"); return true; }},
+        {"DR_Cloud_IsAvailable", [] { return !dr->cloud->DR_Cloud_IsAvailable(); }},
     };
     for (const Row& row : rows) {
         testing::internal::CaptureStderr();

@@ -1,5 +1,7 @@
 #include "engine/core/string_commands.h"
 
+#include "engine/core/console.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -165,6 +167,13 @@ TEST_F(StringCommandsTest, CommandsNobodyAnswersGiveNull) {
             << (row.command ? row.command : "<null>") << " / " << (row.parameter ? row.parameter : "<null>");
     }
     EXPECT_TRUE(g_opened_paths.empty());
+}
+
+TEST_F(StringCommandsTest, ConsoleAddCommandRegistersACompletion) {
+    EXPECT_EQ(DR_Call("Console_AddCommand", "spawn_enemies"), nullptr);
+    String found;
+    EXPECT_TRUE(DRI_FindAutocompletion("spawn_en", &found));
+    EXPECT_STREQ(found.c_str(), "spawn_enemies");
 }
 
 TEST_F(StringCommandsTest, TheServicesTableOffersDRCall) {

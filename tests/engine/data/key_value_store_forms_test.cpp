@@ -654,7 +654,7 @@ TEST_F(KeyValueStoreFormsTest, BinaryValuesWithoutKeyReadBackWithoutKey) {
 }
 
 TEST_F(KeyValueStoreFormsTest, BinaryWithAnUnknownTypeStopsThere) {
-    const int kTypes[] = {0, KEY_VALUE_TYPE_PATH, 25, 200};
+    const int kTypes[] = {0, 25, 200};
     for (int type : kTypes) {
         SCOPED_TRACE(type);
         g_popups.clear();

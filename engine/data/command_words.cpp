@@ -1,0 +1,178 @@
+// Command words: the process-wide registry of the verbs that commands carry, each a 16-bit
+// id with a name, a coloured help text and the typed parameters its help text declares.
+#include "engine/data/command_words.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "engine/core/array.h"
+#include "engine/core/dr_api.h"
+#include "engine/data/key_value.h"
+#include "engine/data/key_value_store.h"
+
+namespace {
+
+// Only this many characters of a help text are searched for parameter declarations.
+const int kParameterScanLength = 1023;
+// A help text holding this marker lets editors offer any key values.
+const char* const kAllKeyValuesMarker = "{all_key_values}";
+
+// The records in registration order, each held by pointer so that records and their texts
+// never move while the array grows. Freed at process exit.
+struct Registry {
+    std::mutex mutex;  // guards words and full_reported; nothing else is locked under it
+    Array<CommandWord*> words;
+    bool full_reported = false;
+
+    ~Registry() { DeleteAll(); }
+    void DeleteAll() {
+        for (CommandWord* word : words) delete word;
+        words.Clear();
+    }
+};
+
+Registry registry;
+
+// Linear scan with a byte comparison; 0 when absent. Caller holds registry.mutex.
+uint16_t FindLocked(const char* name) {
+    for (int i = 0; i < registry.words.Count(); i++) {
+        if (strcmp(registry.words[i]->name.c_str(), name) == 0) return static_cast<uint16_t>(i);
+    }
+    return 0;
+}
+
+void LogWarning(const char* format, const char* name) {
+    if (dr && dr->DR_Log) dr->DR_Log(1, format, name);
+}
+
+// Adds one declared parameter to the word's store: a value of the named type with the key
+// (null for none) and an empty text, flagged PERSISTENT.
+void DeclareParameter(CommandWord* word, const char* help_text, const String& type_name, const char* key) {
+    KeyValueType type = KeyValue::GetTypeFromName(type_name.c_str());
+    if (type == KEY_VALUE_TYPE_INVALID) {
+        if (dr && dr->DR_Popup) {
+            dr->DR_Popup(2,
+                         "Unknown key value type '%s' for key '%s' used in CommandWord '%s' help text '%s'. "
+                         "Note that value type names are ALL_CAPS_WITH_UNDERSCORES.",
+                         type_name.c_str(), key ? key : "", word->name.c_str(), help_text);
+        }
+        return;
+    }
+    KeyValue* value = word->parameters->CreateKeyValue(key, type, "");
+    if (value) value->SetFlag(KEY_VALUE_FLAG_PERSISTENT, true);
+}
+
+// Reads every "[TYPE key]" pair in the first characters of the plain help text. The type
+// ends at the first space or the "]", the key at the next space or the "]"; without a space
+// there is no key. A "[" that is not closed within the scanned text declares nothing.
+void DeclareParameters(CommandWord* word, const char* help_text) {
+    String scanned = String(help_text).Substring(0, kParameterScanLength);
+    const char* text = scanned.c_str();
+    const char* open = strchr(text, '[');
+    while (open) {
+        const char* start = open + 1;
+        const char* close = strchr(start, ']');
+        if (!close) break;
+        const char* space = static_cast<const char*>(memchr(start, ' ', static_cast<size_t>(close - start)));
+        const char* type_end = space ? space : close;
+        String type_name = String(text).Substring(static_cast<int>(start - text), static_cast<int>(type_end - start));
+        if (space) {
+            const char* key_start = space + 1;
+            const char* key_end = static_cast<const char*>(memchr(key_start, ' ', static_cast<size_t>(close - key_start)));
+            if (!key_end) key_end = close;
+            String key = String(text).Substring(static_cast<int>(key_start - text), static_cast<int>(key_end - key_start));
+            DeclareParameter(word, help_text, type_name, key.c_str());
+        } else {
+            DeclareParameter(word, help_text, type_name, nullptr);
+        }
+        open = strchr(close + 1, '[');
+    }
+}
+
+// A new record with everything but its id. Built outside the lock: declaring parameters
+// may raise popups, which take locks of their own.
+CommandWord* BuildWord(const char* name, const char* help_text) {
+    CommandWord* word = new CommandWord();
+    word->name = name;
+    word->declared_only = strstr(help_text, kAllKeyValuesMarker) == nullptr;
+    word->help = help_text;
+    word->help.Replace("{", "|#11ff11|");
+    word->help.Replace("}", "|#ffffff|");
+    word->help.Replace("[", "|#11ffff|");
+    word->help.Replace("]", "|#ffffff|");
+    DeclareParameters(word, help_text);
+    return word;
+}
+
+}  // namespace
+
+CommandWord::CommandWord() : id(0), parameters(new KeyValueStore()), declared_only(true) {}
+
+CommandWord::~CommandWord() {
+    parameters->Clear();
+    delete parameters;
+}
+
+uint16_t RegisterCommandWord(const char* name, const char* help_text) {
+    if (!name) {
+        if (dr && dr->DR_Log) dr->DR_Log(1, "A command word without a name was not registered.");
+        return 0;
+    }
+    if (!help_text) help_text = "";
+    uint16_t existing = GetCommandWordId(name);
+    if (existing != 0) {
+        LogWarning("Command word '%s' already registered!", name);
+        return existing;
+    }
+    CommandWord* word = BuildWord(name, help_text);
+    bool report_full = false;
+    {
+        std::lock_guard<std::mutex> lock(registry.mutex);
+        // Another thread may have registered the name while the record was being built.
+        existing = FindLocked(name);
+        if (existing == 0 && registry.words.Count() < kMaxCommandWords) {
+            word->id = static_cast<uint16_t>(registry.words.Count());
+            registry.words.Add(word);
+            return word->id;
+        }
+        if (existing == 0) {
+            report_full = !registry.full_reported;
+            registry.full_reported = true;
+        }
+    }
+    delete word;
+    if (existing != 0) {
+        LogWarning("Command word '%s' already registered!", name);
+    } else if (report_full && dr && dr->DR_Log) {
+        dr->DR_Log(2, "Command word registry is full (%d words): '%s' and later new words read as id 0.",
+                   kMaxCommandWords, name);
+    }
+    return existing;
+}
+
+uint16_t GetCommandWordId(const char* name) {
+    if (!name) return 0;
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    return FindLocked(name);
+}
+
+const char* GetCommandWordName(uint16_t id) {
+    const CommandWord* word = GetCommandWord(id);
+    return word ? word->name.c_str() : nullptr;
+}
+
+const CommandWord* GetCommandWord(uint16_t id) {
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    return id < registry.words.Count() ? registry.words[id] : nullptr;
+}
+
+int GetCommandWordCount() {
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    return registry.words.Count();
+}
+
+void ClearCommandWords() {
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    registry.DeleteAll();
+    registry.full_reported = false;
+}
