@@ -12,21 +12,9 @@
 #include "engine/core/dr_api.h"
 #include "engine/data/data_manager.h"
 
+#include "tests/engine/data/key_value_test_support.h"
+
 namespace {
-
-std::vector<std::string> g_popups;
-
-int RecordPopup(int, const char* format, ...) {
-    char text[16384];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof(text), format, args);
-    va_end(args);
-    g_popups.push_back(text);
-    return 1;
-}
-
-int IgnoreLog(int, const char*, ...) { return 0; }
 
 class KeyValueStoreFormsTest : public ::testing::Test {
 protected:

@@ -14,21 +14,9 @@
 
 #include "engine/core/dr_api.h"
 
+#include "tests/engine/data/key_value_test_support.h"
+
 namespace {
-
-std::vector<std::string> g_popups;
-
-int RecordPopup(int, const char* format, ...) {
-    char text[4096];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof(text), format, args);
-    va_end(args);
-    g_popups.push_back(text);
-    return 1;
-}
-
-int IgnoreLog(int, const char*, ...) { return 0; }
 
 class KeyValueStoreTest : public ::testing::Test {
 protected:

@@ -13,21 +13,9 @@
 #include "engine/data/key_value_path.h"
 #include "engine/data/key_value_store.h"
 
+#include "tests/engine/data/key_value_test_support.h"
+
 namespace {
-
-std::vector<std::string> g_popups;
-
-int RecordPopup(int, const char* format, ...) {
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof(text), format, args);
-    va_end(args);
-    g_popups.push_back(text);
-    return 1;
-}
-
-int IgnoreLog(int, const char*, ...) { return 0; }
 
 // The drawing calls of the fake graphics table, one text each.
 std::vector<std::string> g_calls;
