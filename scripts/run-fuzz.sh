@@ -22,6 +22,7 @@ clang++ "${flags[@]}" fuzz/container_reader_fuzz.cpp engine/data/binary_containe
     engine/core/string.cpp engine/core/formatted_text.cpp -lz -o "$out/container_reader_fuzz"
 clang++ "${flags[@]}" -I/usr/include/squirrel3 fuzz/key_value_forms_fuzz.cpp engine/data/key_value_store.cpp \
     engine/data/key_value_store_forms.cpp engine/data/key_value.cpp engine/data/key_value_kinds.cpp \
+    engine/data/command_words.cpp engine/data/key_value_path.cpp engine/data/path_data.cpp \
     engine/data/tags.cpp engine/core/string.cpp engine/core/formatted_text.cpp engine/core/buffer.cpp \
     engine/core/geometry.cpp engine/core/string_tokenizer.cpp -lsquirrel3 -lz -o "$out/key_value_forms_fuzz"
 
