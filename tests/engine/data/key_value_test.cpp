@@ -21,35 +21,8 @@ namespace {
 
 // ---- Helpers ----
 
-// A new value of a kind (PATH has no kind here).
-KeyValue* Make(KeyValueType type, const char* key = "key") {
-    switch (type) {
-        case KEY_VALUE_TYPE_ACTOR_TYPE: return new KeyValueActorType(key);
-        case KEY_VALUE_TYPE_BITMAP: return new KeyValueBitmap(key);
-        case KEY_VALUE_TYPE_BOOLEAN: return new KeyValueBoolean(key);
-        case KEY_VALUE_TYPE_COLOR: return new KeyValueColor(key);
-        case KEY_VALUE_TYPE_COMMAND_WORD: return new KeyValueCommandWord(key);
-        case KEY_VALUE_TYPE_FLOAT: return new KeyValueFloat(key);
-        case KEY_VALUE_TYPE_INTEGER: return new KeyValueInteger(key);
-        case KEY_VALUE_TYPE_PARTICLE_EFFECT: return new KeyValueParticleEffect(key);
-        case KEY_VALUE_TYPE_POSITION: return new KeyValuePosition(key);
-        case KEY_VALUE_TYPE_SCRIPT: return new KeyValueScript(key, nullptr);
-        case KEY_VALUE_TYPE_SOUND: return new KeyValueSound(key);
-        case KEY_VALUE_TYPE_STAGE: return new KeyValueStage(key, nullptr);
-        case KEY_VALUE_TYPE_STAGE_OBJECT_REFERENCE: return new KeyValueStageObjectReference(key, nullptr);
-        case KEY_VALUE_TYPE_STRING: return new KeyValueString(key, nullptr);
-        case KEY_VALUE_TYPE_MODEL: return new KeyValueModel(key);
-        case KEY_VALUE_TYPE_FILE: return new KeyValueFile(key, nullptr);
-        case KEY_VALUE_TYPE_FLOAT3: return new KeyValueFloat3(key);
-        case KEY_VALUE_TYPE_QUATERNION: return new KeyValueQuaternion(key);
-        case KEY_VALUE_TYPE_FLOAT2: return new KeyValueFloat2(key);
-        case KEY_VALUE_TYPE_BINARY_DATA: return new KeyValueBinaryData(key);
-        case KEY_VALUE_TYPE_TAGS: return new KeyValueTags(key);
-        case KEY_VALUE_TYPE_KEY_VALUE_STORE: return new KeyValueKeyValueStore(key, nullptr, false);
-        case KEY_VALUE_TYPE_TRANSFORM: return new KeyValueTransform(key);
-        default: return nullptr;
-    }
-}
+// A new value of a kind, made by the store's own factory.
+KeyValue* Make(KeyValueType type, const char* key = "key") { return KeyValueStore::NewKeyValue(key, type); }
 
 // The text form, "<absent>" for the absent text.
 std::string Text(const KeyValue& value) {
