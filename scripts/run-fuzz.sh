@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 total_seconds="${1:-60}"
-target_count=4
+target_count=5
 seconds=$(( total_seconds / target_count ))
 if [ "$seconds" -lt 1 ]; then seconds=1; fi
 out=build/fuzz
@@ -25,6 +25,10 @@ clang++ "${flags[@]}" -I/usr/include/squirrel3 fuzz/key_value_forms_fuzz.cpp eng
     engine/data/command_words.cpp engine/data/key_value_path.cpp engine/data/path_data.cpp \
     engine/data/tags.cpp engine/core/string.cpp engine/core/formatted_text.cpp engine/core/buffer.cpp \
     engine/core/geometry.cpp engine/core/string_tokenizer.cpp -lsquirrel3 -lz -o "$out/key_value_forms_fuzz"
+clang++ "${flags[@]}" fuzz/shader_tokenizer_fuzz.cpp engine/shader_compiler/tokenizer.cpp \
+    engine/shader_compiler/keyword_table.cpp engine/shader_compiler/strip_comments.cpp \
+    engine/shader_compiler/message_log.cpp engine/core/string.cpp engine/core/formatted_text.cpp \
+    -o "$out/shader_tokenizer_fuzz"
 
 # Each run's corpus grows in a scratch folder; the seeds in the repository stay as they are.
 scratch=$(mktemp -d)
@@ -53,3 +57,9 @@ cp fuzz/key_value_forms_seeds/* "$scratch/key_value_forms/"
 echo "fuzz: key value store forms for ${seconds}s"
 "$out/key_value_forms_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
     -print_final_stats=1 -artifact_prefix="$out/" "$scratch/key_value_forms" 2>&1 | tail -n 12
+
+mkdir "$scratch/shader_tokenizer"
+cp fuzz/shader_tokenizer_seeds/* "$scratch/shader_tokenizer/"
+echo "fuzz: shader tokenizer for ${seconds}s"
+"$out/shader_tokenizer_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
+    -print_final_stats=1 -artifact_prefix="$out/" "$scratch/shader_tokenizer" 2>&1 | tail -n 12

@@ -1,11 +1,14 @@
 // The gloomkin executable: the Linux shell running a small stand-in program that clears
-// the screen to a slowly changing colour, until the game's own program exists.
+// the screen to a slowly changing colour and hosts the scripting, until the game's own
+// program exists.
 #include <math.h>
 #include <string.h>
 
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
 #include "engine/core/program.h"
+#include "framework/script/script_api_ui.h"
+#include "framework/script/squirrel_manager.h"
 #include "platform/linux/linux_shell.h"
 
 namespace {
@@ -13,12 +16,23 @@ namespace {
 dr_program_t program;
 float seconds = 0.0f;  // time the program has run
 
+// Scripting comes up before anything else of the program, then the UI family joins and
+// "autoexec.nut" runs in the main machine, as the screen manager's start-up will do.
 int Init() {
     dr = program.api;
+    SquirrelManager& scripts = SquirrelManager::Instance();
+    if (!scripts.Initialize()) return 0;
+    RegisterUIScriptAPI();
+    scripts.ExecFile(scripts.GetMainVM(), "autoexec.nut");
     return 1;
 }
 
-void Update(float dt) { seconds += dt; }
+void Shutdown() { SquirrelManager::Instance().Shutdown(); }
+
+void Update(float dt) {
+    seconds += dt;
+    SquirrelManager::Instance().DestroyQueuedVMs();
+}
 
 void Draw(float) {
     float red = 0.10f + 0.10f * sinf(seconds);
@@ -39,6 +53,7 @@ dr_program_t* GetProgramDescriptor() {
     memset(&program, 0, sizeof(program));
     program.interface_version = DR_INTERFACE_VERSION;
     program.Init = Init;
+    program.Shutdown = Shutdown;
     program.Update = Update;
     program.Draw = Draw;
     program.HandleEvent = HandleEvent;

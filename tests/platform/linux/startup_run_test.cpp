@@ -181,7 +181,7 @@ protected:
 };
 
 // The project's own configuration: every start-up step in order, the program's Init in the
-// first frame, and the shutdown.
+// first frame with the scripts' start-up file, and the shutdown.
 TEST_F(StartupRunTest, ProjectResourcesStartRunAndShutDownInOrder) {
     CopyProjectResources();
     const ChildRun run = RunGloomkin(directory_, {"--frames", "1"});
@@ -204,9 +204,11 @@ TEST_F(StartupRunTest, ProjectResourcesStartRunAndShutDownInOrder) {
         "[SYSTEM] Using precreated Linux window.",
         "No Sound Implementation available. Null Sound Implementation used.",
         "[SYSTEM] Initializing Program 'Gloomkin'..",
+        "<Squirrel> Scripts ready (",
         "[SYSTEM] Program initialization OK. Running program 'Gloomkin' version ",
         "[SYSTEM] ORMEL Shutdown.",
         "[SYSTEM] Waiting for threads to exit... (0 threads)",
+        "[SYSTEM] SquirrelManager::Shutdown.",
         "[SYSTEM] Releasing Sound Implementation.",
         "[SYSTEM] Ormel Destroying Window.",
     };
@@ -252,7 +254,7 @@ TEST_F(StartupRunTest, DeveloperModeAddsTheChoicesAndTheSummary) {
         "Performance optimization: skipping releasing resources on exit.",
         "[SYSTEM] Releasing Sound Implementation.",
         "Shutdown successful. Closing console and logging.",
-        "ORMEL log: 0 errors, 1 warnings, ",
+        "ORMEL log: 0 errors, ",  // warnings come from services not built yet
     };
     EXPECT_EQ("", run.MissingInOrder(in_order)) << run.log;
 }

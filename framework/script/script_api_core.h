@@ -1,0 +1,24 @@
+// The core script API: text helpers, rounding, logging, files, string commands, clocks,
+// keys, 2D drawing, fonts, sounds and music, and the program's window and lifetime.
+#pragma once
+
+struct dr_sound_t;
+
+// Registers the core constants, then the core functions, with SquirrelManager.
+void RegisterCoreScriptAPI();
+
+// The audio front end's state the sound and music natives keep until the framework's audio
+// manager exists: the two volumes (0.75 at first, halved with LOW_INITIAL_VOLUME) and the
+// music track last switched to.
+struct ScriptAudioStandIn {
+    bool initialized;  // false: the volumes take their first values at the next use
+    float soundEffectVolume;
+    float musicVolume;
+    dr_sound_t* music;
+};
+
+ScriptAudioStandIn* GetScriptAudioStandIn();
+
+// The engine key code of a key, mouse, accelerometer, volume or gamepad name; 0 for a null
+// name or one it does not know.
+int ScriptKeyCodeByName(const char* name);

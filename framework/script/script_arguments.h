@@ -1,0 +1,55 @@
+// How native script functions read their arguments: a strict reader that reports
+// the first bad argument with a popup and a lenient one that fails silently.
+#pragma once
+
+#include <squirrel.h>
+
+#include "engine/core/string.h"
+
+// Reads script arguments in order from stack index 2 (index 1 is `this`).
+// Usage in a native:
+//   const char* text; int n;
+//   if (!ScriptArguments(vm).String(&text).Integer(&n).Strict()) return 0;
+class ScriptArguments {
+public:
+    explicit ScriptArguments(HSQUIRRELVM vm);
+
+    // Required arguments. Integer reads integers, floats (truncated) and bools;
+    // Float reads integers and floats; Bool reads bools and integers (non-zero is true).
+    ScriptArguments& Integer(int* out);
+    ScriptArguments& Integer64(SQInteger* out);
+    ScriptArguments& Float(float* out);
+    ScriptArguments& Bool(bool* out);
+    ScriptArguments& String(const char** out);
+    ScriptArguments& Pointer(void** out);
+    // A string sets text (number 0), anything the integer reader takes sets number (text null).
+    ScriptArguments& StringOrInteger(const char** text, int* number);
+
+    // Optional arguments: missing or of the wrong type, they take the default silently.
+    ScriptArguments& OptionalInteger(int* out, int def);
+    ScriptArguments& OptionalFloat(float* out, float def);
+    ScriptArguments& OptionalBool(bool* out, bool def);
+    ScriptArguments& OptionalString(const char** out, const char* def);
+
+    // True when every required argument was read. Strict reports the first failure
+    // as a popup naming the argument and the native (nativeName, else the name of
+    // stack level 0); Lenient says nothing.
+    bool Strict(const char* nativeName = nullptr);
+    bool Lenient();
+
+    // Number of script arguments (not counting `this`).
+    int Count() const;
+    // 1-based number of the first failed argument, 0 when none failed.
+    int FailedArgument() const;
+
+private:
+    bool Take(SQInteger* index);
+
+    HSQUIRRELVM vm;
+    SQInteger next;
+    SQInteger failed;
+};
+
+// Shortens a text for one-line display: the first line, at most maximum - 2
+// characters, then a green ellipsis marker.
+::String TruncateTextWithEllipsis(const char* text, int maximum);

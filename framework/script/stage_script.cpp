@@ -1,0 +1,46 @@
+// The stage's own script: one file run in its own machine, called back when the
+// stage's game starts and on every stage update.
+#include "framework/script/stage_script.h"
+
+#include "framework/script/script_paths.h"
+#include "framework/script/squirrel_manager.h"
+
+StageScript::~StageScript() { Release(); }
+
+void StageScript::SetScriptFile(const char* name) {
+    Release();
+    if (!name || !name[0]) {
+        file = "";
+        return;
+    }
+    file = name;
+    // Stage files come with content and mods, so their script name is checked like any
+    // path a script supplies; a refused name keeps the name but runs nothing.
+    if (!CheckScriptPath(name, "Stage_SetStageScript")) return;
+    SquirrelManager& manager = SquirrelManager::Instance();
+    vm = manager.CreateVM("StageScript");
+    if (!vm) return;
+    manager.ExecFile(vm, name);
+    hasOnGameStart = manager.HasFunction(vm, "OnGameStart");
+    hasOnUpdate = manager.HasFunction(vm, "OnUpdate");
+}
+
+void StageScript::Release() {
+    if (vm) SquirrelManager::Instance().DestroyVM(vm);
+    vm = nullptr;
+    hasOnGameStart = false;
+    hasOnUpdate = false;
+}
+
+void StageScript::OnGameStart() {
+    if (!vm || !hasOnGameStart) return;
+    SquirrelManager& manager = SquirrelManager::Instance();
+    SQInteger top = manager.BeginCall(vm, "OnGameStart");
+    manager.CallFunction(vm, 0);
+    sq_settop(vm, top);
+}
+
+void StageScript::OnUpdate(float dt) {
+    if (!vm || !hasOnUpdate) return;
+    SquirrelManager::Instance().CallFunctionWithFloat(vm, "OnUpdate", dt);
+}

@@ -1,0 +1,2 @@
+// Runs once in the main script machine when the program starts.
+print("Scripts ready (" + DR_GetProgramVersionString() + ").");
