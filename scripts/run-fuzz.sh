@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 total_seconds="${1:-60}"
-target_count=5
+target_count=6
 seconds=$(( total_seconds / target_count ))
 if [ "$seconds" -lt 1 ]; then seconds=1; fi
 out=build/fuzz
@@ -29,6 +29,15 @@ clang++ "${flags[@]}" fuzz/shader_tokenizer_fuzz.cpp engine/shader_compiler/toke
     engine/shader_compiler/keyword_table.cpp engine/shader_compiler/strip_comments.cpp \
     engine/shader_compiler/message_log.cpp engine/core/string.cpp engine/core/formatted_text.cpp \
     -o "$out/shader_tokenizer_fuzz"
+clang++ "${flags[@]}" fuzz/shader_xml_reader_fuzz.cpp engine/shader_compiler/shader_xml_reader.cpp \
+    engine/shader_compiler/shader_description.cpp engine/shader_compiler/shader_targets.cpp \
+    engine/shader_compiler/literal_type.cpp engine/shader_compiler/tokenizer.cpp \
+    engine/shader_compiler/keyword_table.cpp engine/shader_compiler/strip_comments.cpp \
+    engine/shader_compiler/message_log.cpp engine/data/data_manager.cpp engine/data/database_writer.cpp \
+    engine/data/xml_reader.cpp engine/data/scrambled_text.cpp engine/data/csv_reader.cpp \
+    engine/core/threading.cpp engine/core/engine_state.cpp engine/core/features.cpp \
+    engine/core/job_queue.cpp engine/core/string.cpp engine/core/string_tokenizer.cpp \
+    engine/core/formatted_text.cpp engine/core/buffer.cpp -lz -pthread -o "$out/shader_xml_reader_fuzz"
 
 # Each run's corpus grows in a scratch folder; the seeds in the repository stay as they are.
 scratch=$(mktemp -d)
@@ -63,3 +72,9 @@ cp fuzz/shader_tokenizer_seeds/* "$scratch/shader_tokenizer/"
 echo "fuzz: shader tokenizer for ${seconds}s"
 "$out/shader_tokenizer_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
     -print_final_stats=1 -artifact_prefix="$out/" "$scratch/shader_tokenizer" 2>&1 | tail -n 12
+
+mkdir "$scratch/shader_xml_reader"
+cp fuzz/shader_xml_reader_seeds/* "$scratch/shader_xml_reader/"
+echo "fuzz: shader xml reader for ${seconds}s"
+"$out/shader_xml_reader_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
+    -dict=fuzz/xml_reader.dict -print_final_stats=1 -artifact_prefix="$out/" "$scratch/shader_xml_reader" 2>&1 | tail -n 12

@@ -64,6 +64,10 @@ bool ParseUnsignedType(const char* name, VariableType* type) {
     return name && SetFromTable(kXmlUnsignedTypes, 4, name, type);
 }
 
+bool ParseCommonOrUnsignedType(const char* name, VariableType* type) {
+    return ParseCommonType(name, type) || ParseUnsignedType(name, type);
+}
+
 // Splits a trailing "[]" off a type text.
 std::string WithoutArrayMarker(const char* text, bool* isArray) {
     std::string name = text ? text : "";
@@ -120,17 +124,19 @@ uint32_t ReadVersionPart(const char* text) {
     return static_cast<uint32_t>(number);
 }
 
+// A variable's name; pixel outputs are kept as bare names.
+template <typename T>
+const String& NameOf(const T& variable) {
+    return variable.name;
+}
+
+const String& NameOf(const String& name) { return name; }
+
 template <typename T>
 bool HasName(const Array<T>& list, const String& name) {
     for (const T& entry : list) {
-        if (entry.name.Length() == name.Length() && strcmp(entry.name.c_str(), name.c_str()) == 0) return true;
-    }
-    return false;
-}
-
-bool HasText(const Array<String>& list, const String& name) {
-    for (const String& entry : list) {
-        if (entry.Length() == name.Length() && strcmp(entry.c_str(), name.c_str()) == 0) return true;
+        const String& entryName = NameOf(entry);
+        if (entryName.Length() == name.Length() && strcmp(entryName.c_str(), name.c_str()) == 0) return true;
     }
     return false;
 }
@@ -141,6 +147,20 @@ bool HasSlot(const Array<T>& list, int32_t slot) {
         if (entry.slot == slot) return true;
     }
     return false;
+}
+
+// Reads three sampler settings in turn. At the first unknown name that
+// setting becomes notGiven, the rest are left as they are, and false is returned.
+bool ReadSamplerModes(DMNode* node, const char* const keys[3], int32_t* const settings[3],
+                      int32_t (*parse)(const char*), int32_t notGiven) {
+    for (int k = 0; k < 3; k++) {
+        *settings[k] = parse(node->GetValue(keys[k]));
+        if (*settings[k] < 0) {
+            *settings[k] = notGiven;
+            return false;
+        }
+    }
+    return true;
 }
 
 // Reads a whole file through the file system; false when it cannot be opened
@@ -173,28 +193,45 @@ const char* SkipBlanks(const char* c) {
     return c;
 }
 
-// Whether the text at position lies inside an XML comment: a "-->" follows
-// before any "<!--" does.
-bool InsideComment(const char* position) {
-    const char* close = strstr(position, "-->");
-    if (!close) return false;
-    const char* open = strstr(position, "<!--");
-    return !open || close < open;
+bool StartsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
+
+// Whether an "<array" tag starts here whose first attribute is id="sources".
+bool IsSourcesArrayTag(const char* at) {
+    if (!StartsWith(at, "<array")) return false;
+    const char* c = SkipBlanks(at + 6);
+    if (strncmp(c, "id", 2) != 0) return false;
+    c = SkipBlanks(c + 2);
+    if (*c != '=') return false;
+    c = SkipBlanks(c + 1);
+    return StartsWith(c, "\"sources\"");
 }
 
-// The first "<array" whose first attribute is id="sources", outside comments.
-const char* FindSourcesArray(const char* text) {
-    for (const char* at = strstr(text, "<array"); at; at = strstr(at + 1, "<array")) {
-        const char* c = SkipBlanks(at + 6);
-        if (strncmp(c, "id", 2) != 0) continue;
-        c = SkipBlanks(c + 2);
-        if (*c != '=') continue;
-        c = SkipBlanks(c + 1);
-        if (strncmp(c, "\"sources\"", 9) != 0) continue;
-        if (InsideComment(at)) continue;
-        return at;
+// Moves past the end marker, counting the newlines passed; to the text's end
+// when the marker is missing.
+const char* SkipPast(const char* c, const char* marker, int32_t* line) {
+    const char* end = strstr(c, marker);
+    const char* stop = end ? end + strlen(marker) : c + strlen(c);
+    for (; c < stop; c++) {
+        if (*c == '\n') (*line)++;
     }
-    return nullptr;
+    return stop;
+}
+
+// Whether the tag starting here closes itself ("/>"), minding quoted values.
+bool IsSelfClosingTag(const char* c) {
+    char quote = 0;
+    for (c++; *c; c++) {
+        if (quote) {
+            if (*c == quote) quote = 0;
+        } else if (*c == '"' || *c == '\'') {
+            quote = *c;
+        } else if (*c == '>') {
+            return c[-1] == '/';
+        } else if (*c == '<') {
+            return false;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -202,28 +239,43 @@ const char* FindSourcesArray(const char* text) {
 void FindSourceLines(const char* text, Array<int32_t>* lines) {
     lines->Clear();
     if (!text) return;
-    const char* array = FindSourcesArray(text);
-    if (!array) return;
-    const char* node = strstr(array, "<node");
-    if (!node) return;
-    const char* arrayEnd = strstr(node, "</array");
-    // Newlines are counted once, front to back.
-    const char* counted = text;
-    int32_t newlines = 0;
-    for (; node && (!arrayEnd || node < arrayEnd); node = strstr(node + 5, "<node")) {
-        if (InsideComment(node)) continue;
-        const char* end = strstr(node, "/>");
-        if (!end) end = strstr(node, "</node");
-        const char* body = strstr(node, "<![CDATA[");
-        if (!body || (end && body > end)) {
-            lines->Add(1);
+    // One pass front to back. Comments and CDATA bodies are passed over whole,
+    // so markup-like text inside them (shader code may hold "-->" or "<node")
+    // is not taken for markup.
+    int32_t line = 1;
+    bool inSources = false;
+    bool nodeOpen = false;  // a node of the array whose body is not seen yet
+    const char* c = text;
+    while (*c) {
+        if (*c == '\n') line++;
+        if (*c != '<') {
+            c++;
             continue;
         }
-        for (; counted < body; counted++) {
-            if (*counted == '\n') newlines++;
+        if (StartsWith(c, "<!--")) {
+            c = SkipPast(c + 4, "-->", &line);
+            continue;
         }
-        lines->Add(1 + newlines);
+        if (StartsWith(c, "<![CDATA[")) {
+            if (nodeOpen) lines->Add(line);
+            nodeOpen = false;
+            c = SkipPast(c + 9, "]]>", &line);
+            continue;
+        }
+        if (!inSources) {
+            inSources = IsSourcesArrayTag(c);
+        } else if (StartsWith(c, "<node")) {
+            if (nodeOpen) lines->Add(1);
+            nodeOpen = !IsSelfClosingTag(c);
+            if (!nodeOpen) lines->Add(1);
+        } else if (StartsWith(c, "</node") || StartsWith(c, "</array")) {
+            if (nodeOpen) lines->Add(1);
+            nodeOpen = false;
+            if (StartsWith(c, "</array")) return;
+        }
+        c++;
     }
+    if (nodeOpen) lines->Add(1);
 }
 
 ShaderXMLReader::ShaderXMLReader(MessageLog* messageLog)
@@ -250,6 +302,58 @@ void ShaderXMLReader::Reset() {
     sourceLines.Clear();
     directory = "";
     rayTracingGroupSet = 0;
+}
+
+bool ShaderXMLReader::ReadVariableId(DMNode* node, const char* label, const char* missing, String* name) {
+    const char* id = node->GetValue("id");
+    *name = id ? id : missing;
+    if (!id) {
+        Report("%s does not have 'id' attribute.", label);
+        return false;
+    }
+    if (id[0] == '_') {
+        Report("%s id starts with an underscore.", label);
+        return false;
+    }
+    return true;
+}
+
+bool ShaderXMLReader::ReadSlot(DMNode* node, bool required, const char* label, const char* name, int32_t* slot) {
+    const char* text = node->GetValue("slot");
+    if (!text && !required) {
+        *slot = -1;
+        return true;
+    }
+    if (ReadInteger(text, slot) && *slot >= 0) return true;
+    Report("%s '%s' has invalid slot.", label, name);
+    *slot = -1;
+    return false;
+}
+
+template <typename T>
+void ShaderXMLReader::AddVariable(const T& variable, bool good, const char* word, Array<T>* list, bool* failed) {
+    if (!good) {
+        *failed = true;
+        return;
+    }
+    if (*failed) return;
+    if (HasName(*list, NameOf(variable))) {
+        Report("%s with name '%s' already exists.", word, NameOf(variable).c_str());
+        *failed = true;
+        return;
+    }
+    list->Add(variable);
+}
+
+template <typename T>
+void ShaderXMLReader::AddSlotVariable(const T& variable, bool good, const char* word, Array<T>* list,
+                                      bool* failed) {
+    if (variable.slot >= 0 && HasSlot(*list, variable.slot)) {
+        Report("%s '%s' has already used slot.", word, variable.name.c_str());
+        *failed = true;
+        return;
+    }
+    AddVariable(variable, good, word, list, failed);
 }
 
 bool ShaderXMLReader::ReadFile(const char* filePath, bool reload, bool deferSources) {
@@ -450,32 +554,14 @@ bool ShaderXMLReader::ReadVertexInputs(DMArray* array) {
     for (int i = 0; i < array->GetNodeCount(); i++) {
         DMNode* node = array->GetNodeAt(i);
         VertexInputVariable input;
-        bool good = true;
-        const char* id = node->GetValue("id");
-        if (!id) {
-            Report("vertex input variable does not have 'id' attribute.");
-            good = false;
-        } else if (id[0] == '_') {
-            Report("vertex input variable id starts with an underscore.");
-            good = false;
-        }
-        input.name = id ? id : "?";
+        bool good = ReadVariableId(node, "vertex input variable", "?", &input.name);
         input.semantic = static_cast<int32_t>(ParseVertexSemantic(node->GetValue("semantic")));
         if (input.semantic == 0 || !GetVertexInputType(static_cast<uint32_t>(input.semantic), &input.type)) {
             Report("vertex input variable '%s' has invalid semantic.", input.name.c_str());
             good = false;
         }
         format |= static_cast<uint32_t>(input.semantic);
-        if (!good) {
-            failed = true;
-        } else if (!failed) {
-            if (HasName(description.vertexInputs, input.name)) {
-                Report("vertex input with name '%s' already exists.", input.name.c_str());
-                failed = true;
-            } else {
-                description.vertexInputs.Add(input);
-            }
-        }
+        AddVariable(input, good, "vertex input", &description.vertexInputs, &failed);
     }
     bool known = false;
     for (uint32_t candidate : kVertexFormats) known = known || candidate == format;
@@ -489,19 +575,11 @@ bool ShaderXMLReader::ReadVertexInputs(DMArray* array) {
 bool ShaderXMLReader::ReadConstants(DMArray* array, const char* arrayName, ConstantList* list) {
     if (!array) return true;
     bool failed = false;
+    const std::string label = std::string("constant variable (") + arrayName + ")";
     for (int i = 0; i < array->GetNodeCount(); i++) {
         DMNode* node = array->GetNodeAt(i);
         ConstantVariable constant;
-        bool good = true;
-        const char* id = node->GetValue("id");
-        if (!id) {
-            Report("constant variable (%s) does not have 'id' attribute.", arrayName);
-            good = false;
-        } else if (id[0] == '_') {
-            Report("constant variable (%s) id starts with an underscore.", arrayName);
-            good = false;
-        }
-        constant.name = id ? id : "";
+        bool good = ReadVariableId(node, label.c_str(), "", &constant.name);
 
         int32_t count = 1;
         const char* countText = node->GetValue("count");
@@ -542,16 +620,7 @@ bool ShaderXMLReader::ReadConstants(DMArray* array, const char* arrayName, Const
         constant.type.qualifiers = kQualifierConst;
         constant.type.arraySize = good && count > 1 ? count : 0;
         constant.size = GetConstantSize(constant.type);
-        if (!good) {
-            failed = true;
-        } else if (!failed) {
-            if (HasName(list->variables, constant.name)) {
-                Report("shader constant with name '%s' already exists.", constant.name.c_str());
-                failed = true;
-            } else {
-                list->variables.Add(constant);
-            }
-        }
+        AddVariable(constant, good, "shader constant", &list->variables, &failed);
     }
     return !failed;
 }
@@ -562,16 +631,7 @@ bool ShaderXMLReader::ReadVertexOutputs(DMArray* array) {
     for (int i = 0; i < array->GetNodeCount(); i++) {
         DMNode* node = array->GetNodeAt(i);
         VertexOutputVariable output;
-        bool good = true;
-        const char* id = node->GetValue("id");
-        if (!id) {
-            Report("vertex output variable does not have 'id' attribute.");
-            good = false;
-        } else if (id[0] == '_') {
-            Report("vertex output variable id starts with an underscore.");
-            good = false;
-        }
-        output.name = id ? id : "?";
+        bool good = ReadVariableId(node, "vertex output variable", "?", &output.name);
         if (!ParseCommonType(node->GetValue("type"), &output.type)) {
             Report("vertex output variable '%s' has invalid type.", output.name.c_str());
             good = false;
@@ -585,16 +645,7 @@ bool ShaderXMLReader::ReadVertexOutputs(DMArray* array) {
             Report("multiple vertex output variables with semantic 'POSITION' exist.");
             good = false;
         }
-        if (!good) {
-            failed = true;
-        } else if (!failed) {
-            if (HasName(description.vertexOutputs, output.name)) {
-                Report("vertex output with name '%s' already exists.", output.name.c_str());
-                failed = true;
-            } else {
-                description.vertexOutputs.Add(output);
-            }
-        }
+        AddVariable(output, good, "vertex output", &description.vertexOutputs, &failed);
     }
     return !failed;
 }
@@ -609,25 +660,10 @@ bool ShaderXMLReader::ReadPixelTextures(DMArray* array) {
     for (int i = 0; i < array->GetNodeCount(); i++) {
         DMNode* node = array->GetNodeAt(i);
         TextureVariable texture;
-        bool good = true;
-        const char* id = node->GetValue("id");
-        if (!id) {
-            Report("pixel texture variable does not have 'id' attribute.");
-            good = false;
-        } else if (id[0] == '_') {
-            Report("pixel texture variable id starts with an underscore.");
-            good = false;
-        }
-        texture.name = id ? id : "?";
+        bool good = ReadVariableId(node, "pixel texture variable", "?", &texture.name);
         const char* name = texture.name.c_str();
 
-        const char* slotText = node->GetValue("slot");
-        texture.slot = -1;
-        if (slotText && (!ReadInteger(slotText, &texture.slot) || texture.slot < 0)) {
-            Report("pixel texture variable '%s' has invalid slot.", name);
-            texture.slot = -1;
-            good = false;
-        }
+        if (!ReadSlot(node, false, "pixel texture variable", name, &texture.slot)) good = false;
 
         bool isArray = false;
         std::string typeName = WithoutArrayMarker(node->GetValue("type"), &isArray);
@@ -649,24 +685,13 @@ bool ShaderXMLReader::ReadPixelTextures(DMArray* array) {
         static const char* const kFilterKeys[] = {"filter_mag", "filter_min", "filter_mip"};
         int32_t* addresses[] = {&texture.addressU, &texture.addressV, &texture.addressW};
         int32_t* filters[] = {&texture.filterMag, &texture.filterMin, &texture.filterMip};
-        bool samplerOk = true;
-        for (int k = 0; k < 3 && samplerOk; k++) {
-            *addresses[k] = ParseAddressMode(node->GetValue(kAddressKeys[k]));
-            if (*addresses[k] < 0) {
-                Report("pixel texture variable '%s' has invalid address mode.", name);
-                *addresses[k] = kAddressNotGiven;
-                samplerOk = false;
-            }
+        if (!ReadSamplerModes(node, kAddressKeys, addresses, ParseAddressMode, kAddressNotGiven)) {
+            Report("pixel texture variable '%s' has invalid address mode.", name);
+            good = false;
+        } else if (!ReadSamplerModes(node, kFilterKeys, filters, ParseFilterMode, kFilterNotGiven)) {
+            Report("pixel texture variable '%s' has invalid filter mode.", name);
+            good = false;
         }
-        for (int k = 0; k < 3 && samplerOk; k++) {
-            *filters[k] = ParseFilterMode(node->GetValue(kFilterKeys[k]));
-            if (*filters[k] < 0) {
-                Report("pixel texture variable '%s' has invalid filter mode.", name);
-                *filters[k] = kFilterNotGiven;
-                samplerOk = false;
-            }
-        }
-        good = good && samplerOk;
 
         const char* source = node->GetValue("source");
         if (source) {
@@ -679,19 +704,7 @@ bool ShaderXMLReader::ReadPixelTextures(DMArray* array) {
             }
         }
 
-        if (texture.slot >= 0 && HasSlot(description.pixelTextures, texture.slot)) {
-            Report("pixel texture '%s' has already used slot.", name);
-            failed = true;
-        } else if (!good) {
-            failed = true;
-        } else if (!failed) {
-            if (HasName(description.pixelTextures, texture.name)) {
-                Report("pixel texture with name '%s' already exists.", name);
-                failed = true;
-            } else {
-                description.pixelTextures.Add(texture);
-            }
-        }
+        AddSlotVariable(texture, good, "pixel texture", &description.pixelTextures, &failed);
     }
     return !failed;
 }
@@ -700,25 +713,9 @@ bool ShaderXMLReader::ReadPixelOutputs(DMArray* array) {
     if (!array) return true;
     bool failed = false;
     for (int i = 0; i < array->GetNodeCount(); i++) {
-        const char* id = array->GetNodeAt(i)->GetValue("id");
-        if (!id) {
-            Report("pixel output variable does not have 'id' attribute.");
-            failed = true;
-            continue;
-        }
-        if (id[0] == '_') {
-            Report("pixel output variable id starts with an underscore.");
-            failed = true;
-            continue;
-        }
-        if (failed) continue;
-        String name(id);
-        if (HasText(description.pixelOutputs, name)) {
-            Report("pixel output with name '%s' already exists.", id);
-            failed = true;
-        } else {
-            description.pixelOutputs.Add(name);
-        }
+        String name;
+        bool good = ReadVariableId(array->GetNodeAt(i), "pixel output variable", "?", &name);
+        AddVariable(name, good, "pixel output", &description.pixelOutputs, &failed);
     }
     return !failed;
 }
@@ -729,23 +726,10 @@ bool ShaderXMLReader::ReadBuffers(DMArray* array) {
     for (int i = 0; i < array->GetNodeCount(); i++) {
         DMNode* node = array->GetNodeAt(i);
         BufferVariable buffer;
-        bool good = true;
-        const char* id = node->GetValue("id");
-        if (!id) {
-            Report("buffer variable does not have 'id' attribute.");
-            good = false;
-        } else if (id[0] == '_') {
-            Report("buffer variable id starts with an underscore.");
-            good = false;
-        }
-        buffer.name = id ? id : "?";
+        bool good = ReadVariableId(node, "buffer variable", "?", &buffer.name);
         const char* name = buffer.name.c_str();
 
-        if (!ReadInteger(node->GetValue("slot"), &buffer.slot) || buffer.slot < 0) {
-            Report("buffer variable '%s' has invalid slot.", name);
-            buffer.slot = -1;
-            good = false;
-        }
+        if (!ReadSlot(node, true, "buffer variable", name, &buffer.slot)) good = false;
 
         bool isArray = false;
         std::string typeName = WithoutArrayMarker(node->GetValue("type"), &isArray);
@@ -759,8 +743,7 @@ bool ShaderXMLReader::ReadBuffers(DMArray* array) {
             buffer.type.baseType = Image;
             buffer.type.imageDimension = kImage2D;
         } else {
-            typeOk = ParseCommonType(typeName.c_str(), &buffer.type) ||
-                     ParseUnsignedType(typeName.c_str(), &buffer.type);
+            typeOk = ParseCommonOrUnsignedType(typeName.c_str(), &buffer.type);
         }
         if (!typeOk) {
             Report("buffer variable '%s' has invalid type.", name);
@@ -769,19 +752,7 @@ bool ShaderXMLReader::ReadBuffers(DMArray* array) {
         buffer.type.arraySize = isArray ? -1 : 0;
         buffer.type.isBufferElement = 1;
 
-        if (buffer.slot >= 0 && HasSlot(description.buffers, buffer.slot)) {
-            Report("buffer '%s' has already used slot.", name);
-            failed = true;
-        } else if (!good) {
-            failed = true;
-        } else if (!failed) {
-            if (HasName(description.buffers, buffer.name)) {
-                Report("buffer with name '%s' already exists.", name);
-                failed = true;
-            } else {
-                description.buffers.Add(buffer);
-            }
-        }
+        AddSlotVariable(buffer, good, "buffer", &description.buffers, &failed);
     }
     return !failed;
 }
@@ -792,16 +763,7 @@ bool ShaderXMLReader::ReadImages(DMArray* array) {
     for (int i = 0; i < array->GetNodeCount(); i++) {
         DMNode* node = array->GetNodeAt(i);
         ImageVariable image;
-        bool good = true;
-        const char* id = node->GetValue("id");
-        if (!id) {
-            Report("image variable does not have 'id' attribute.");
-            good = false;
-        } else if (id[0] == '_') {
-            Report("image variable id starts with an underscore.");
-            good = false;
-        }
-        image.name = id ? id : "?";
+        bool good = ReadVariableId(node, "image variable", "?", &image.name);
         const char* typeName = node->GetValue("type");
         if (typeName && strcmp(typeName, "2D") != 0) {
             Report("image variable '%s' has invalid type.", image.name.c_str());
@@ -810,16 +772,7 @@ bool ShaderXMLReader::ReadImages(DMArray* array) {
         image.type.baseType = Image;
         image.type.imageDimension = kImage2D;
         image.type.qualifiers = kQualifierConst;
-        if (!good) {
-            failed = true;
-        } else if (!failed) {
-            if (HasName(description.images, image.name)) {
-                Report("image with name '%s' already exists.", image.name.c_str());
-                failed = true;
-            } else {
-                description.images.Add(image);
-            }
-        }
+        AddVariable(image, good, "image", &description.images, &failed);
     }
     return !failed;
 }
@@ -831,29 +784,16 @@ bool ShaderXMLReader::ReadRayPayloads(DMArray* array) {
     for (int i = 0; i < array->GetNodeCount(); i++) {
         DMNode* node = array->GetNodeAt(i);
         RayPayloadVariable payload;
-        bool good = true;
-        const char* id = node->GetValue("id");
-        if (!id) {
-            Report("ray payload variable does not have 'id' attribute.");
-            good = false;
-        } else if (id[0] == '_') {
-            Report("ray payload variable id starts with an underscore.");
-            good = false;
-        }
-        payload.name = id ? id : "?";
+        bool good = ReadVariableId(node, "ray payload variable", "?", &payload.name);
         const char* name = payload.name.c_str();
 
-        if (!ReadInteger(node->GetValue("slot"), &payload.slot) || payload.slot < 0) {
-            Report("ray payload variable '%s' has invalid slot.", name);
-            payload.slot = -1;
-            good = false;
-        }
+        if (!ReadSlot(node, true, "ray payload variable", name, &payload.slot)) good = false;
 
         const char* typeName = node->GetValue("type");
         if (!typeName || !typeName[0] || typeName[0] == '_') {
             Report("ray payload variable '%s' has invalid type.", name);
             good = false;
-        } else if (!ParseCommonType(typeName, &payload.type) && !ParseUnsignedType(typeName, &payload.type)) {
+        } else if (!ParseCommonOrUnsignedType(typeName, &payload.type)) {
             payload.type.baseType = Struct;
             payload.type.structName = typeName;
         }
@@ -862,19 +802,7 @@ bool ShaderXMLReader::ReadRayPayloads(DMArray* array) {
         payload.isInput =
             input && (strcmp(input, "1") == 0 || strcmp(input, "true") == 0 || strcmp(input, "TRUE") == 0) ? 1 : 0;
 
-        if (payload.slot >= 0 && HasSlot(description.rayPayloads, payload.slot)) {
-            Report("ray payload '%s' has already used slot.", name);
-            failed = true;
-        } else if (!good) {
-            failed = true;
-        } else if (!failed) {
-            if (HasName(description.rayPayloads, payload.name)) {
-                Report("ray payload with name '%s' already exists.", name);
-                failed = true;
-            } else {
-                description.rayPayloads.Add(payload);
-            }
-        }
+        AddSlotVariable(payload, good, "ray payload", &description.rayPayloads, &failed);
     }
     return !failed;
 }
@@ -928,19 +856,7 @@ bool ShaderXMLReader::AcceptSource(const ShaderSource& source) {
 bool ShaderXMLReader::ReadDeferredSources() {
     DMArray* array = document->FindArray("sources");
     if (!array) return true;
-    description.sources.Clear();
-    bool failed = false;
-    for (int i = 0; i < array->GetNodeCount(); i++) {
-        ShaderSource source;
-        bool good = ReadSourceCommon(array->GetNodeAt(i), i + 1, &source);
-        if (good) good = AcceptSource(source);
-        if (!good) {
-            failed = true;
-        } else if (!failed) {
-            description.sources.Add(source);
-        }
-    }
-    return !failed;
+    return ReadSourceNodes(array, false);
 }
 
 bool ShaderXMLReader::ReadSourceCode(DMNode* node, int index, ShaderSource* source) {
@@ -1000,13 +916,17 @@ bool ShaderXMLReader::ReadSources() {
             }
         }
     }
+    return ReadSourceNodes(array, true);
+}
+
+bool ShaderXMLReader::ReadSourceNodes(DMArray* array, bool withCode) {
     description.sources.Clear();
     bool failed = false;
     for (int i = 0; i < array->GetNodeCount(); i++) {
         DMNode* node = array->GetNodeAt(i);
         ShaderSource source;
         bool good = ReadSourceCommon(node, i + 1, &source);
-        if (!ReadSourceCode(node, i, &source)) good = false;
+        if (withCode && !ReadSourceCode(node, i, &source)) good = false;
         if (good) good = AcceptSource(source);
         if (!good) {
             failed = true;

@@ -63,6 +63,7 @@ private:
     bool ReadImages(DMArray* array);
     bool ReadRayPayloads(DMArray* array);
     bool ReadDeferredSources();
+    bool ReadSourceNodes(DMArray* array, bool withCode);
     bool ReadSourceCommon(DMNode* node, int number, ShaderSource* source);
     bool AcceptSource(const ShaderSource& source);
     bool ReadSourceCode(DMNode* node, int index, ShaderSource* source);
@@ -71,6 +72,22 @@ private:
     bool CheckRayTracingConstants();
     void FillSourceLines();
     bool HasSourceOfStage(int32_t stage) const;
+
+    // Steps every variable array shares. label is the kind as its messages
+    // name it ("buffer variable"), word the kind alone ("buffer").
+    // Sets name to the node's id, or to missing without one; false, reported,
+    // for a missing id or one starting with an underscore.
+    bool ReadVariableId(DMNode* node, const char* label, const char* missing, String* name);
+    // A "slot" of a non-negative integer; without one, -1 and true unless
+    // required. A bad slot is reported and set to -1.
+    bool ReadSlot(DMNode* node, bool required, const char* label, const char* name, int32_t* slot);
+    // Ends a node's read: a bad node fails the array; a good one is added
+    // unless an earlier node failed or its name is taken (reported).
+    template <typename T>
+    void AddVariable(const T& variable, bool good, const char* word, Array<T>* list, bool* failed);
+    // The same, after reporting a slot that an earlier variable holds.
+    template <typename T>
+    void AddSlotVariable(const T& variable, bool good, const char* word, Array<T>* list, bool* failed);
 
     // Reports "Error: <formatted message>" into the log.
     void Report(const char* format, ...) __attribute__((format(printf, 2, 3)));

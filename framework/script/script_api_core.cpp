@@ -81,92 +81,69 @@ int ToInt(SQInteger value) {
 
 SquirrelManager& Manager() { return SquirrelManager::Instance(); }
 
-// --- Reading arguments counted from the end of the call ---
+// --- Reading arguments ---
 
-// Stack index of the argument fromEnd places from the end (1 = the last); 0 when the call
-// has fewer script arguments.
-SQInteger IndexFromEnd(HSQUIRRELVM vm, int fromEnd) {
-    const SQInteger index = sq_gettop(vm) - fromEnd + 1;
-    return index >= 2 ? index : 0;
-}
-
-// Integers, floats (truncated) and booleans (0 or 1).
-bool ReadInteger(HSQUIRRELVM vm, SQInteger index, SQInteger* out) {
-    if (index == 0) return false;
-    if (sq_gettype(vm, index) == OT_BOOL) {
-        SQBool value = SQFalse;
-        sq_getbool(vm, index, &value);
-        *out = value ? 1 : 0;
-        return true;
-    }
-    return SQ_SUCCEEDED(sq_getinteger(vm, index, out));
-}
-
-bool ReadFloat(HSQUIRRELVM vm, SQInteger index, float* out) {
-    if (index == 0) return false;
-    SQFloat value = 0;
-    if (SQ_FAILED(sq_getfloat(vm, index, &value))) return false;
-    *out = static_cast<float>(value);
-    return true;
-}
-
-bool ReadString(HSQUIRRELVM vm, SQInteger index, const char** out) {
-    if (index == 0) return false;
-    const SQChar* text = nullptr;
-    if (SQ_FAILED(sq_getstring(vm, index, &text))) return false;
-    *out = text;
-    return true;
-}
-
-// A "string/integer" argument: a string sets text (number 0), an integer sets number.
-bool ReadStringOrInteger(HSQUIRRELVM vm, SQInteger index, const char** text, SQInteger* number) {
-    *text = nullptr;
-    *number = 0;
-    if (index == 0) return false;
-    if (sq_gettype(vm, index) == OT_STRING) return ReadString(vm, index, text);
-    return ReadInteger(vm, index, number);
-}
-
-// A bitmap argument: a script bitmap handle, or a bitmap name the engine resolves. False when
-// the value is neither; *bitmap is null when nothing was found.
-bool ReadBitmap(HSQUIRRELVM vm, SQInteger index, const char* functionName, dr_bitmap_t** bitmap) {
+// A resource argument: a script handle, or a name that passes the script path check. False
+// when the value is neither a string nor a number; *resource is null when nothing was found.
+template <typename Resource>
+bool ReadResource(HSQUIRRELVM vm, SQInteger index, const char* functionName, Resource* (*byName)(const char*),
+                  Resource* (*byHandle)(int), Resource** resource) {
     const char* name = nullptr;
-    SQInteger handle = 0;
-    *bitmap = nullptr;
-    if (!ReadStringOrInteger(vm, index, &name, &handle)) return false;
-    if (name) {
-        if (CheckScriptPath(name, functionName)) *bitmap = dr->graphics->DR_Graphics_GetBitmap(name);
-    } else {
-        *bitmap = Manager().GetLoadedBitmapByIndex(ToInt(handle));
+    int handle = 0;
+    *resource = nullptr;
+    if (!ReadScriptStringOrInteger(vm, index, &name, &handle)) return false;
+    if (!name) {
+        *resource = byHandle(handle);
+    } else if (CheckScriptPath(name, functionName)) {
+        *resource = byName(name);
     }
     return true;
+}
+
+// A bitmap argument: a script bitmap handle, or a bitmap name the engine resolves.
+bool ReadBitmap(HSQUIRRELVM vm, SQInteger index, const char* functionName, dr_bitmap_t** bitmap) {
+    return ReadResource<dr_bitmap_t>(
+        vm, index, functionName, [](const char* name) { return dr->graphics->DR_Graphics_GetBitmap(name); },
+        [](int handle) { return Manager().GetLoadedBitmapByIndex(handle); }, bitmap);
 }
 
 bool ReadFont(HSQUIRRELVM vm, SQInteger index, const char* functionName, dr_font_t** font) {
-    const char* name = nullptr;
-    SQInteger handle = 0;
-    *font = nullptr;
-    if (!ReadStringOrInteger(vm, index, &name, &handle)) return false;
-    if (name) {
-        if (CheckScriptPath(name, functionName)) *font = dr->graphics->DR_Graphics_GetFont(name);
-    } else {
-        *font = Manager().GetLoadedFontByIndex(ToInt(handle));
-    }
-    return true;
+    return ReadResource<dr_font_t>(
+        vm, index, functionName, [](const char* name) { return dr->graphics->DR_Graphics_GetFont(name); },
+        [](int handle) { return Manager().GetLoadedFontByIndex(handle); }, font);
 }
 
 // A sound argument: a script sound handle, or a sound name, which enters the sound table.
 bool ReadSound(HSQUIRRELVM vm, SQInteger index, const char* functionName, dr_sound_t** sound) {
-    const char* name = nullptr;
-    SQInteger handle = 0;
-    *sound = nullptr;
-    if (!ReadStringOrInteger(vm, index, &name, &handle)) return false;
-    if (name) {
-        if (!CheckScriptPath(name, functionName)) return true;
-        const int loaded = Manager().LoadSound(name);
-        if (loaded >= 0 && loaded < Manager().GetSoundCount()) *sound = Manager().GetLoadedSoundByIndex(loaded);
-    } else {
-        *sound = Manager().GetLoadedSoundByIndex(ToInt(handle));
+    return ReadResource<dr_sound_t>(
+        vm, index, functionName,
+        [](const char* name) -> dr_sound_t* {
+            const int loaded = Manager().LoadSound(name);
+            if (loaded < 0 || loaded >= Manager().GetSoundCount()) return nullptr;
+            return Manager().GetLoadedSoundByIndex(loaded);
+        },
+        [](int handle) { return Manager().GetLoadedSoundByIndex(handle); }, sound);
+}
+
+// The last argument as a path that passes the script path check; null otherwise.
+const char* ReadLastPath(HSQUIRRELVM vm, const char* functionName) {
+    const char* path = nullptr;
+    if (!ReadScriptString(vm, ScriptArgumentFromEnd(vm, 1), &path)) return nullptr;
+    return CheckScriptPath(path, functionName) ? path : nullptr;
+}
+
+// The last argument as a script handle; false when it is not a number.
+bool ReadLastHandle(HSQUIRRELVM vm, int* handle) {
+    SQInteger value = 0;
+    if (!ReadScriptInteger(vm, ScriptArgumentFromEnd(vm, 1), &value)) return false;
+    *handle = ToInt(value);
+    return true;
+}
+
+// The count floats that end fromEnd places from the end of the call, in call order.
+bool ReadFloatsFromEnd(HSQUIRRELVM vm, int fromEnd, float* values, int count) {
+    for (int i = 0; i < count; i++) {
+        if (!ReadScriptFloat(vm, ScriptArgumentFromEnd(vm, fromEnd + count - 1 - i), &values[i])) return false;
     }
     return true;
 }
@@ -284,22 +261,21 @@ SQInteger DR_IsDeveloperModeEnabled_native(HSQUIRRELVM vm) {
 
 SQInteger DR_Print_native(HSQUIRRELVM vm) {
     const char* text = nullptr;
-    if (!ReadString(vm, IndexFromEnd(vm, 1), &text)) return 0;
+    if (!ReadScriptString(vm, ScriptArgumentFromEnd(vm, 1), &text)) return 0;
     dr->DR_DebugPrint("%s", text);
     return 0;
 }
 
 SQInteger DR_Popup_native(HSQUIRRELVM vm) {
     const char* text = nullptr;
-    if (!ReadString(vm, IndexFromEnd(vm, 1), &text)) return 0;
+    if (!ReadScriptString(vm, ScriptArgumentFromEnd(vm, 1), &text)) return 0;
     dr->DR_Popup(0, "%s", text);
     return 0;
 }
 
 SQInteger DR_FileExists_native(HSQUIRRELVM vm) {
-    const char* path = nullptr;
-    if (!ReadString(vm, IndexFromEnd(vm, 1), &path)) return 0;
-    if (!CheckScriptPath(path, "DR_FileExists")) return 0;
+    const char* path = ReadLastPath(vm, "DR_FileExists");
+    if (!path) return 0;
     return PushBool(vm, dr->fs->DR_FileSystem_FileExists(path));
 }
 
@@ -328,9 +304,9 @@ SQInteger DR_GetTimeSecondsElapsedSinceEpoch_native(HSQUIRRELVM vm) {
 // The key code of the last argument: an integer code or a key name.
 bool ReadKey(HSQUIRRELVM vm, int* key) {
     const char* name = nullptr;
-    SQInteger code = 0;
-    if (!ReadStringOrInteger(vm, IndexFromEnd(vm, 1), &name, &code)) return false;
-    *key = name ? ScriptKeyCodeByName(name) : ToInt(code);
+    int code = 0;
+    if (!ReadScriptStringOrInteger(vm, ScriptArgumentFromEnd(vm, 1), &name, &code)) return false;
+    *key = name ? ScriptKeyCodeByName(name) : code;
     return true;
 }
 
@@ -349,23 +325,21 @@ SQInteger DR_GetKeyStatei_native(HSQUIRRELVM vm) {
 // --- Bitmaps and 2D drawing ---
 
 SQInteger DR_GetBitmap_native(HSQUIRRELVM vm) {
-    const char* name = nullptr;
-    if (!ReadString(vm, IndexFromEnd(vm, 1), &name)) return 0;
-    if (!CheckScriptPath(name, "DR_GetBitmap")) return 0;
+    const char* name = ReadLastPath(vm, "DR_GetBitmap");
+    if (!name) return 0;
     return PushInteger(vm, Manager().AddBitmapHandle(dr->graphics->DR_Graphics_GetBitmap(name)));
 }
 
 SQInteger DR_LoadBitmap_native(HSQUIRRELVM vm) {
-    const char* name = nullptr;
-    if (!ReadString(vm, IndexFromEnd(vm, 1), &name)) return 0;
-    if (!CheckScriptPath(name, "DR_LoadBitmap")) return 0;
+    const char* name = ReadLastPath(vm, "DR_LoadBitmap");
+    if (!name) return 0;
     return PushInteger(vm, Manager().LoadBitmap(name));
 }
 
 SQInteger DR_ReleaseBitmap_native(HSQUIRRELVM vm) {
-    SQInteger handle = 0;
-    if (!ReadInteger(vm, IndexFromEnd(vm, 1), &handle)) return 0;
-    Manager().ReleaseBitmapByIndex(ToInt(handle));
+    int handle = 0;
+    if (!ReadLastHandle(vm, &handle)) return 0;
+    Manager().ReleaseBitmapByIndex(handle);
     return 0;
 }
 
@@ -395,27 +369,20 @@ SQInteger DR_GetBitmapHeight_native(HSQUIRRELVM vm) {
 }
 
 SQInteger DR_DrawBitmap_native(HSQUIRRELVM vm) {
-    float x = 0.0f;
-    float y = 0.0f;
-    if (!ReadFloat(vm, IndexFromEnd(vm, 2), &x) || !ReadFloat(vm, IndexFromEnd(vm, 1), &y)) return 0;
+    float xy[2] = {};
+    if (!ReadFloatsFromEnd(vm, 1, xy, 2)) return 0;
     dr_bitmap_t* bitmap = nullptr;
-    if (!ReadBitmap(vm, IndexFromEnd(vm, 3), "DR_DrawBitmap", &bitmap) || !bitmap) return 0;
-    dr->graphics->DR_Graphics_DrawBitmap(bitmap, &x, &y);
+    if (!ReadBitmap(vm, ScriptArgumentFromEnd(vm, 3), "DR_DrawBitmap", &bitmap) || !bitmap) return 0;
+    dr->graphics->DR_Graphics_DrawBitmap(bitmap, &xy[0], &xy[1]);
     return 0;
 }
 
 SQInteger DR_DrawBitmapRS_native(HSQUIRRELVM vm) {
-    float x = 0.0f;
-    float y = 0.0f;
-    float angle = 0.0f;
-    float scale = 0.0f;
-    if (!ReadFloat(vm, IndexFromEnd(vm, 4), &x) || !ReadFloat(vm, IndexFromEnd(vm, 3), &y) ||
-        !ReadFloat(vm, IndexFromEnd(vm, 2), &angle) || !ReadFloat(vm, IndexFromEnd(vm, 1), &scale)) {
-        return 0;
-    }
+    float values[4] = {};  // x, y, angle, scale
+    if (!ReadFloatsFromEnd(vm, 1, values, 4)) return 0;
     dr_bitmap_t* bitmap = nullptr;
-    if (!ReadBitmap(vm, IndexFromEnd(vm, 5), "DR_DrawBitmapRS", &bitmap) || !bitmap) return 0;
-    dr->graphics->DR_Graphics_DrawBitmapRS(bitmap, &x, &y, &angle, &scale);
+    if (!ReadBitmap(vm, ScriptArgumentFromEnd(vm, 5), "DR_DrawBitmapRS", &bitmap) || !bitmap) return 0;
+    dr->graphics->DR_Graphics_DrawBitmapRS(bitmap, &values[0], &values[1], &values[2], &values[3]);
     return 0;
 }
 
@@ -423,11 +390,9 @@ SQInteger DR_DrawBitmapRS_native(HSQUIRRELVM vm) {
 // not found draws the quad with the engine's default bitmap (null).
 SQInteger DR_DrawBitmapStretched_native(HSQUIRRELVM vm) {
     float values[5] = {};
-    for (int i = 0; i < 5; i++) {
-        if (!ReadFloat(vm, IndexFromEnd(vm, 5 - i), &values[i])) return 0;
-    }
+    if (!ReadFloatsFromEnd(vm, 1, values, 5)) return 0;
     dr_bitmap_t* bitmap = nullptr;
-    if (!ReadBitmap(vm, IndexFromEnd(vm, 6), "DR_DrawBitmapStretched", &bitmap)) return 0;
+    if (!ReadBitmap(vm, ScriptArgumentFromEnd(vm, 6), "DR_DrawBitmapStretched", &bitmap)) return 0;
     const float x = values[0];
     const float y = values[1];
     const float w = values[2];
@@ -492,16 +457,15 @@ SQInteger DR_DrawLine_native(HSQUIRRELVM vm) {
 // --- Fonts and text ---
 
 SQInteger DR_LoadFont_native(HSQUIRRELVM vm) {
-    const char* name = nullptr;
-    if (!ReadString(vm, IndexFromEnd(vm, 1), &name)) return 0;
-    if (!CheckScriptPath(name, "DR_LoadFont")) return 0;
+    const char* name = ReadLastPath(vm, "DR_LoadFont");
+    if (!name) return 0;
     return PushInteger(vm, Manager().LoadFont(name));
 }
 
 SQInteger DR_ReleaseFont_native(HSQUIRRELVM vm) {
-    SQInteger handle = 0;
-    if (!ReadInteger(vm, IndexFromEnd(vm, 1), &handle)) return 0;
-    Manager().ReleaseFontByIndex(ToInt(handle));
+    int handle = 0;
+    if (!ReadLastHandle(vm, &handle)) return 0;
+    Manager().ReleaseFontByIndex(handle);
     return 0;
 }
 
@@ -520,12 +484,13 @@ SQInteger DR_SetTextAlign_native(HSQUIRRELVM vm) {
 }
 
 // Measures the last argument as plain text with the font of the second to last. False when
-// the arguments cannot be read; width and height are 0 when the font is not found.
-bool MeasureText(HSQUIRRELVM vm, const char* functionName, float* width, float* height) {
+// the arguments cannot be read; *found false, width and height 0, when the font is not found.
+bool MeasureText(HSQUIRRELVM vm, const char* functionName, bool* found, float* width, float* height) {
     const char* text = nullptr;
-    if (!ReadString(vm, IndexFromEnd(vm, 1), &text)) return false;
+    if (!ReadScriptString(vm, ScriptArgumentFromEnd(vm, 1), &text)) return false;
     dr_font_t* font = nullptr;
-    if (!ReadFont(vm, IndexFromEnd(vm, 2), functionName, &font)) return false;
+    if (!ReadFont(vm, ScriptArgumentFromEnd(vm, 2), functionName, &font)) return false;
+    *found = font != nullptr;
     *width = 0.0f;
     *height = 0.0f;
     if (font) dr->graphics->DR_Graphics_GetTextSize(font, width, height, "%s", text);
@@ -533,55 +498,50 @@ bool MeasureText(HSQUIRRELVM vm, const char* functionName, float* width, float* 
 }
 
 SQInteger DR_GetTextWidth_native(HSQUIRRELVM vm) {
+    bool found = false;
     float width = 0.0f, height = 0.0f;
-    if (!MeasureText(vm, "DR_GetTextWidth", &width, &height)) return 0;
+    if (!MeasureText(vm, "DR_GetTextWidth", &found, &width, &height)) return 0;
     return PushFloat(vm, width);
 }
 
 SQInteger DR_GetTextHeight_native(HSQUIRRELVM vm) {
+    bool found = false;
     float width = 0.0f, height = 0.0f;
-    if (!MeasureText(vm, "DR_GetTextHeight", &width, &height)) return 0;
+    if (!MeasureText(vm, "DR_GetTextHeight", &found, &width, &height)) return 0;
     return PushFloat(vm, height);
 }
 
 SQInteger DR_GetTextWidthAndHeight_native(HSQUIRRELVM vm) {
-    const char* text = nullptr;
-    if (!ReadString(vm, IndexFromEnd(vm, 1), &text)) return 0;
-    dr_font_t* font = nullptr;
-    if (!ReadFont(vm, IndexFromEnd(vm, 2), "DR_GetTextWidthAndHeight", &font)) return 0;
-    if (!font) return PushFloat(vm, 0.0f);
+    bool found = false;
     float width = 0.0f, height = 0.0f;
-    dr->graphics->DR_Graphics_GetTextSize(font, &width, &height, "%s", text);
+    if (!MeasureText(vm, "DR_GetTextWidthAndHeight", &found, &width, &height)) return 0;
+    if (!found) return PushFloat(vm, 0.0f);
     SquirrelManager::PushVector2(vm, width, height);
     return 1;
 }
 
 SQInteger DR_DrawText_native(HSQUIRRELVM vm) {
-    float x = 0.0f, y = 0.0f;
+    float xy[2] = {};
     const char* text = nullptr;
-    if (!ReadFloat(vm, IndexFromEnd(vm, 3), &x) || !ReadFloat(vm, IndexFromEnd(vm, 2), &y) ||
-        !ReadString(vm, IndexFromEnd(vm, 1), &text)) {
-        return 0;
-    }
+    if (!ReadFloatsFromEnd(vm, 2, xy, 2) || !ReadScriptString(vm, ScriptArgumentFromEnd(vm, 1), &text)) return 0;
     dr_font_t* font = nullptr;
-    if (!ReadFont(vm, IndexFromEnd(vm, 4), "DR_DrawText", &font) || !font) return 0;
-    dr->graphics->DR_Graphics_DrawText(font, &x, &y, "%s", text);
+    if (!ReadFont(vm, ScriptArgumentFromEnd(vm, 4), "DR_DrawText", &font) || !font) return 0;
+    dr->graphics->DR_Graphics_DrawText(font, &xy[0], &xy[1], "%s", text);
     return 0;
 }
 
 // --- Sound and music ---
 
 SQInteger DR_LoadSound_native(HSQUIRRELVM vm) {
-    const char* name = nullptr;
-    if (!ReadString(vm, IndexFromEnd(vm, 1), &name)) return 0;
-    if (!CheckScriptPath(name, "DR_LoadSound")) return 0;
+    const char* name = ReadLastPath(vm, "DR_LoadSound");
+    if (!name) return 0;
     return PushInteger(vm, Manager().LoadSound(name));
 }
 
 SQInteger DR_ReleaseSound_native(HSQUIRRELVM vm) {
-    SQInteger handle = 0;
-    if (!ReadInteger(vm, IndexFromEnd(vm, 1), &handle)) return 0;
-    Manager().ReleaseSoundByIndex(ToInt(handle));
+    int handle = 0;
+    if (!ReadLastHandle(vm, &handle)) return 0;
+    Manager().ReleaseSoundByIndex(handle);
     return 0;
 }
 
@@ -590,7 +550,9 @@ SQInteger DR_ReleaseSound_native(HSQUIRRELVM vm) {
 SQInteger DR_PlaySound_native(HSQUIRRELVM vm) {
     float volume = 0.0f, pan = 0.0f, frequency = 0.0f;
     if (sq_gettop(vm) < 5) return 0;
-    if (!ReadFloat(vm, 3, &volume) || !ReadFloat(vm, 4, &pan) || !ReadFloat(vm, 5, &frequency)) return 0;
+    if (!ReadScriptFloat(vm, 3, &volume) || !ReadScriptFloat(vm, 4, &pan) || !ReadScriptFloat(vm, 5, &frequency)) {
+        return 0;
+    }
     dr_sound_t* sound = nullptr;
     if (!ReadSound(vm, 2, "DR_PlaySound", &sound) || !sound) return 0;
     const float scaled = Clamp01(volume) * Audio()->soundEffectVolume;
@@ -601,10 +563,12 @@ SQInteger DR_PlaySound_native(HSQUIRRELVM vm) {
 // The track already playing only slides to the music volume; another one replaces it, the
 // old track fading out and the new one fading in.
 SQInteger DR_SwitchMusic_native(HSQUIRRELVM vm) {
-    float fadeIn = 0.0f, fadeOut = 0.0f;
-    if (!ReadFloat(vm, IndexFromEnd(vm, 2), &fadeIn) || !ReadFloat(vm, IndexFromEnd(vm, 1), &fadeOut)) return 0;
+    float fades[2] = {};  // fade in, fade out
+    if (!ReadFloatsFromEnd(vm, 1, fades, 2)) return 0;
+    const float fadeIn = fades[0];
+    const float fadeOut = fades[1];
     dr_sound_t* sound = nullptr;
-    if (!ReadSound(vm, IndexFromEnd(vm, 3), "DR_SwitchMusic", &sound) || !sound) return 0;
+    if (!ReadSound(vm, ScriptArgumentFromEnd(vm, 3), "DR_SwitchMusic", &sound) || !sound) return 0;
     ScriptAudioStandIn* state = Audio();
     if (state->music == sound) {
         dr->audio->DR_Audio_SlideMusicVolume(state->musicVolume, fadeIn);

@@ -2,7 +2,6 @@
 // DataManager databases and read and write access to the current profile.
 #include "framework/script/script_api_data.h"
 
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,50 +13,27 @@
 #include "framework/script/squirrel_manager.h"
 
 // ---------------------------------------------------------------------------------------
-// Arguments counted from the end of the call (-1 is the last one). A position before the
-// first script argument fails the read, so a short call never reads its caller's stack.
-
-static SQInteger StackIndexFromEnd(HSQUIRRELVM vm, int from_end) {
-    SQInteger index = sq_gettop(vm) + 1 + from_end;
-    return index >= 2 ? index : 0;
-}
+// Arguments counted from the end of the call (1 is the last one).
 
 static bool ReadStringFromEnd(HSQUIRRELVM vm, int from_end, const char** out) {
-    SQInteger index = StackIndexFromEnd(vm, from_end);
-    const SQChar* text = nullptr;
-    if (!index || SQ_FAILED(sq_getstring(vm, index, &text))) return false;
-    *out = text;
-    return true;
+    return ReadScriptString(vm, ScriptArgumentFromEnd(vm, from_end), out);
 }
 
-// A key given as a string (text set, number 0) or as a number (text null): integers,
-// floats truncated, bools 0 or 1. Numbers outside the int range name nothing and read as -1.
+// A key given as a string (text set, number 0) or as a number (text null).
 struct ScriptKey {
     const char* text;
     int number;
 };
 
 static bool ReadKeyFromEnd(HSQUIRRELVM vm, int from_end, ScriptKey* out) {
-    SQInteger index = StackIndexFromEnd(vm, from_end);
-    if (!index) return false;
-    const SQChar* text = nullptr;
-    if (SQ_SUCCEEDED(sq_getstring(vm, index, &text))) {
-        out->text = text;
-        out->number = 0;
-        return true;
-    }
-    SQInteger number = 0;
-    if (sq_gettype(vm, index) == OT_BOOL) {
-        // Squirrel's integer getter refuses bools; they count as 0 or 1.
-        SQBool value = SQFalse;
-        sq_getbool(vm, index, &value);
-        number = value != SQFalse ? 1 : 0;
-    } else if (SQ_FAILED(sq_getinteger(vm, index, &number))) {
-        return false;
-    }
-    out->text = nullptr;
-    out->number = (number < INT_MIN || number > INT_MAX) ? -1 : static_cast<int>(number);
-    return true;
+    return ReadScriptStringOrInteger(vm, ScriptArgumentFromEnd(vm, from_end), &out->text, &out->number);
+}
+
+// Pushes the value; nothing (null in the script) when there is none.
+static SQInteger PushValue(HSQUIRRELVM vm, const char* value) {
+    if (!value) return 0;
+    sq_pushstring(vm, value, -1);
+    return 1;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -146,41 +122,38 @@ static DMNode* FindNodeByKey(const DMArray* array, const ScriptKey& key) {
     return key.text ? array->FindNode(key.text) : array->GetNodeAt(key.number);
 }
 
+// Reads "string database" followed by key_count "string/integer" keys that end the call.
+// Every argument is read before the database is looked at.
+static bool ReadDatabaseAndKeys(HSQUIRRELVM vm, const char** name, ScriptKey* keys, int key_count) {
+    if (!ReadStringFromEnd(vm, key_count + 1, name)) return false;
+    for (int i = 0; i < key_count; i++) {
+        if (!ReadKeyFromEnd(vm, key_count - i, &keys[i])) return false;
+    }
+    return true;
+}
+
 static SQInteger sqf_DM_GetArrayNodeValue(HSQUIRRELVM vm) {
     const char* name = nullptr;
-    ScriptKey array_key, node_key, value_key;
-    if (!ReadStringFromEnd(vm, -4, &name) || !ReadKeyFromEnd(vm, -3, &array_key) ||
-        !ReadKeyFromEnd(vm, -2, &node_key) || !ReadKeyFromEnd(vm, -1, &value_key)) {
-        return 0;
-    }
+    ScriptKey keys[3];  // array, node, value
+    if (!ReadDatabaseAndKeys(vm, &name, keys, 3)) return 0;
     DMDatabase* database = GetScriptDatabase(name, "DM_GetArrayNodeValue");
-    DMNode* node = FindNodeByKey(FindArrayByKey(database, array_key), node_key);
+    DMNode* node = FindNodeByKey(FindArrayByKey(database, keys[0]), keys[1]);
     if (!node) return 0;
-    const char* value = value_key.text ? node->GetValue(value_key.text) : node->GetValueAt(value_key.number);
-    if (!value) return 0;
-    sq_pushstring(vm, value, -1);
-    return 1;
+    return PushValue(vm, keys[2].text ? node->GetValue(keys[2].text) : node->GetValueAt(keys[2].number));
 }
 
 static SQInteger sqf_DM_GetArrayValue(HSQUIRRELVM vm) {
     const char* name = nullptr;
-    ScriptKey array_key, value_key;
-    if (!ReadStringFromEnd(vm, -3, &name) || !ReadKeyFromEnd(vm, -2, &array_key) ||
-        !ReadKeyFromEnd(vm, -1, &value_key)) {
-        return 0;
-    }
-    DMArray* array = FindArrayByKey(GetScriptDatabase(name, "DM_GetArrayValue"), array_key);
+    ScriptKey keys[2];  // array, value
+    if (!ReadDatabaseAndKeys(vm, &name, keys, 2)) return 0;
+    DMArray* array = FindArrayByKey(GetScriptDatabase(name, "DM_GetArrayValue"), keys[0]);
     if (!array) return 0;
-    const char* value =
-        value_key.text ? array->GetAttribute(value_key.text) : array->GetAttributeValueAt(value_key.number);
-    if (!value) return 0;
-    sq_pushstring(vm, value, -1);
-    return 1;
+    return PushValue(vm, keys[1].text ? array->GetAttribute(keys[1].text) : array->GetAttributeValueAt(keys[1].number));
 }
 
 static SQInteger sqf_DM_GetNumberOfArrays(HSQUIRRELVM vm) {
     const char* name = nullptr;
-    if (!ReadStringFromEnd(vm, -1, &name)) return 0;
+    if (!ReadDatabaseAndKeys(vm, &name, nullptr, 0)) return 0;
     DMDatabase* database = GetScriptDatabase(name, "DM_GetNumberOfArrays");
     if (!database) return 0;
     sq_pushinteger(vm, database->GetArrayCount());
@@ -190,7 +163,7 @@ static SQInteger sqf_DM_GetNumberOfArrays(HSQUIRRELVM vm) {
 static SQInteger sqf_DM_GetArrayNumberOfNodes(HSQUIRRELVM vm) {
     const char* name = nullptr;
     ScriptKey array_key;
-    if (!ReadStringFromEnd(vm, -2, &name) || !ReadKeyFromEnd(vm, -1, &array_key)) return 0;
+    if (!ReadDatabaseAndKeys(vm, &name, &array_key, 1)) return 0;
     DMArray* array = FindArrayByKey(GetScriptDatabase(name, "DM_GetArrayNumberOfNodes"), array_key);
     if (!array) return 0;
     sq_pushinteger(vm, array->GetNodeCount());
@@ -199,13 +172,10 @@ static SQInteger sqf_DM_GetArrayNumberOfNodes(HSQUIRRELVM vm) {
 
 static SQInteger sqf_DM_GetArrayNodeNumberOfValues(HSQUIRRELVM vm) {
     const char* name = nullptr;
-    ScriptKey array_key, node_key;
-    if (!ReadStringFromEnd(vm, -3, &name) || !ReadKeyFromEnd(vm, -2, &array_key) ||
-        !ReadKeyFromEnd(vm, -1, &node_key)) {
-        return 0;
-    }
+    ScriptKey keys[2];  // array, node
+    if (!ReadDatabaseAndKeys(vm, &name, keys, 2)) return 0;
     DMDatabase* database = GetScriptDatabase(name, "DM_GetArrayNodeNumberOfValues");
-    DMNode* node = FindNodeByKey(FindArrayByKey(database, array_key), node_key);
+    DMNode* node = FindNodeByKey(FindArrayByKey(database, keys[0]), keys[1]);
     if (!node) return 0;
     sq_pushinteger(vm, node->GetValueCount());
     return 1;
@@ -223,17 +193,14 @@ static SQInteger sqf_Profile_GetValue(HSQUIRRELVM vm) {
     const char* array_id = nullptr;
     const char* key = nullptr;
     ScriptKey node_key;
-    if (!ReadStringFromEnd(vm, -3, &array_id) || !ReadKeyFromEnd(vm, -2, &node_key) ||
-        !ReadStringFromEnd(vm, -1, &key)) {
+    if (!ReadStringFromEnd(vm, 3, &array_id) || !ReadKeyFromEnd(vm, 2, &node_key) ||
+        !ReadStringFromEnd(vm, 1, &key)) {
         return 0;
     }
     DMDatabase* database = GetProfileDatabase();
     DMNode* node = FindNodeByKey(database ? database->FindArray(array_id) : nullptr, node_key);
     if (!node) return 0;
-    const char* value = node->GetValue(key);
-    if (!value) return 0;
-    sq_pushstring(vm, value, -1);
-    return 1;
+    return PushValue(vm, node->GetValue(key));
 }
 
 static SQInteger sqf_Profile_SetValue(HSQUIRRELVM vm) {
@@ -241,8 +208,8 @@ static SQInteger sqf_Profile_SetValue(HSQUIRRELVM vm) {
     const char* node_id = nullptr;
     const char* key = nullptr;
     const char* value = nullptr;
-    if (!ReadStringFromEnd(vm, -4, &array_id) || !ReadStringFromEnd(vm, -3, &node_id) ||
-        !ReadStringFromEnd(vm, -2, &key) || !ReadStringFromEnd(vm, -1, &value)) {
+    if (!ReadStringFromEnd(vm, 4, &array_id) || !ReadStringFromEnd(vm, 3, &node_id) ||
+        !ReadStringFromEnd(vm, 2, &key) || !ReadStringFromEnd(vm, 1, &value)) {
         return 0;
     }
     Profile* profile = Profile::GetCurrent();
@@ -252,7 +219,7 @@ static SQInteger sqf_Profile_SetValue(HSQUIRRELVM vm) {
 
 static SQInteger sqf_Profile_GetNumberOfNodesInArray(HSQUIRRELVM vm) {
     const char* array_id = nullptr;
-    if (!ReadStringFromEnd(vm, -1, &array_id)) return 0;
+    if (!ReadStringFromEnd(vm, 1, &array_id)) return 0;
     DMDatabase* database = GetProfileDatabase();
     DMArray* array = database ? database->FindArray(array_id) : nullptr;
     sq_pushinteger(vm, array ? array->GetNodeCount() : 0);
@@ -263,7 +230,7 @@ static SQInteger sqf_Profile_GetNumberOfValuesInArrayNode(HSQUIRRELVM vm) {
     const char* array_id = nullptr;
     const char* node_id = nullptr;
     // The node goes by id only; an index is not accepted.
-    if (!ReadStringFromEnd(vm, -2, &array_id) || !ReadStringFromEnd(vm, -1, &node_id)) return 0;
+    if (!ReadStringFromEnd(vm, 2, &array_id) || !ReadStringFromEnd(vm, 1, &node_id)) return 0;
     DMDatabase* database = GetProfileDatabase();
     DMNode* node = database ? database->FindNode(array_id, node_id) : nullptr;
     sq_pushinteger(vm, node ? node->GetValueCount() : 0);

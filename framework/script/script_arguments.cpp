@@ -2,6 +2,7 @@
 // the first bad argument with a popup and a lenient one that fails silently.
 #include "framework/script/script_arguments.h"
 
+#include <climits>
 #include <cstring>
 
 #include "engine/core/dr_api.h"
@@ -10,9 +11,14 @@ static const char kEllipsisMarker[] = "|#00ff00|...|#ffffff|";
 
 ScriptArguments::ScriptArguments(HSQUIRRELVM vm) : vm(vm), next(2), failed(0) {}
 
-// Integers, floats (truncated) and bools (0 or 1). Squirrel's own integer getter
-// refuses bools, so they are read here.
-static bool ReadInteger(HSQUIRRELVM vm, SQInteger index, SQInteger* out) {
+SQInteger ScriptArgumentFromEnd(HSQUIRRELVM vm, int fromEnd) {
+    const SQInteger index = sq_gettop(vm) - fromEnd + 1;
+    return index >= 2 ? index : 0;
+}
+
+// Squirrel's own integer getter refuses bools, so they are read here.
+bool ReadScriptInteger(HSQUIRRELVM vm, SQInteger index, SQInteger* out) {
+    if (index == 0) return false;
     if (sq_gettype(vm, index) == OT_BOOL) {
         SQBool value = SQFalse;
         sq_getbool(vm, index, &value);
@@ -20,6 +26,31 @@ static bool ReadInteger(HSQUIRRELVM vm, SQInteger index, SQInteger* out) {
         return true;
     }
     return SQ_SUCCEEDED(sq_getinteger(vm, index, out));
+}
+
+bool ReadScriptFloat(HSQUIRRELVM vm, SQInteger index, float* out) {
+    SQFloat value = 0;
+    if (index == 0 || SQ_FAILED(sq_getfloat(vm, index, &value))) return false;
+    *out = static_cast<float>(value);
+    return true;
+}
+
+bool ReadScriptString(HSQUIRRELVM vm, SQInteger index, const char** out) {
+    const SQChar* text = nullptr;
+    if (index == 0 || SQ_FAILED(sq_getstring(vm, index, &text))) return false;
+    *out = text;
+    return true;
+}
+
+bool ReadScriptStringOrInteger(HSQUIRRELVM vm, SQInteger index, const char** text, int* number) {
+    *text = nullptr;
+    *number = 0;
+    if (index == 0) return false;
+    if (sq_gettype(vm, index) == OT_STRING) return ReadScriptString(vm, index, text);
+    SQInteger value = 0;
+    if (!ReadScriptInteger(vm, index, &value)) return false;
+    *number = (value < INT_MIN || value > INT_MAX) ? -1 : static_cast<int>(value);
+    return true;
 }
 
 // Hands out the next stack index; a missing argument counts as a failed read.
@@ -40,7 +71,7 @@ ScriptArguments& ScriptArguments::Integer(int* out) {
 ScriptArguments& ScriptArguments::Integer64(SQInteger* out) {
     *out = 0;
     SQInteger index;
-    if (Take(&index) && !ReadInteger(vm, index, out)) {
+    if (Take(&index) && !ReadScriptInteger(vm, index, out)) {
         *out = 0;
         if (!failed) failed = index;
     }
@@ -50,7 +81,7 @@ ScriptArguments& ScriptArguments::Integer64(SQInteger* out) {
 ScriptArguments& ScriptArguments::Float(float* out) {
     *out = 0.0f;
     SQInteger index;
-    if (Take(&index) && SQ_FAILED(sq_getfloat(vm, index, out))) {
+    if (Take(&index) && !ReadScriptFloat(vm, index, out)) {
         *out = 0.0f;
         if (!failed) failed = index;
     }
@@ -88,7 +119,7 @@ ScriptArguments& ScriptArguments::Bool(bool* out) {
 ScriptArguments& ScriptArguments::String(const char** out) {
     *out = nullptr;
     SQInteger index;
-    if (Take(&index) && SQ_FAILED(sq_getstring(vm, index, out))) {
+    if (Take(&index) && !ReadScriptString(vm, index, out)) {
         *out = nullptr;
         if (!failed) failed = index;
     }
@@ -119,7 +150,7 @@ ScriptArguments& ScriptArguments::StringOrInteger(const char** text, int* number
         return *this;
     }
     SQInteger value = 0;
-    if (ReadInteger(vm, index, &value)) {
+    if (ReadScriptInteger(vm, index, &value)) {
         *number = (int)value;
     } else if (!failed) {
         failed = index;
@@ -131,15 +162,14 @@ ScriptArguments& ScriptArguments::OptionalInteger(int* out, int def) {
     *out = def;
     SQInteger index = next++;
     SQInteger value = 0;
-    if (index <= sq_gettop(vm) && ReadInteger(vm, index, &value)) *out = (int)value;
+    if (index <= sq_gettop(vm) && ReadScriptInteger(vm, index, &value)) *out = (int)value;
     return *this;
 }
 
 ScriptArguments& ScriptArguments::OptionalFloat(float* out, float def) {
     *out = def;
     SQInteger index = next++;
-    SQFloat value = 0.0f;
-    if (index <= sq_gettop(vm) && SQ_SUCCEEDED(sq_getfloat(vm, index, &value))) *out = value;
+    if (index <= sq_gettop(vm)) ReadScriptFloat(vm, index, out);
     return *this;
 }
 
@@ -154,8 +184,7 @@ ScriptArguments& ScriptArguments::OptionalBool(bool* out, bool def) {
 ScriptArguments& ScriptArguments::OptionalString(const char** out, const char* def) {
     *out = def;
     SQInteger index = next++;
-    const SQChar* value = nullptr;
-    if (index <= sq_gettop(vm) && SQ_SUCCEEDED(sq_getstring(vm, index, &value))) *out = value;
+    if (index <= sq_gettop(vm)) ReadScriptString(vm, index, out);
     return *this;
 }
 

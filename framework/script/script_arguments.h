@@ -50,6 +50,23 @@ private:
     SQInteger failed;
 };
 
+// Single arguments by stack index, for natives that count their arguments from the end of
+// the call. Index 0 stands for a missing argument and fails every read; a failed read
+// leaves *out as it was.
+
+// Stack index of the argument fromEnd places from the end of the call (1 = the last); 0
+// when the call has fewer script arguments, so a short call never reads its caller's stack.
+SQInteger ScriptArgumentFromEnd(HSQUIRRELVM vm, int fromEnd);
+// Integers, floats (truncated) and bools (0 or 1).
+bool ReadScriptInteger(HSQUIRRELVM vm, SQInteger index, SQInteger* out);
+// Floats and integers.
+bool ReadScriptFloat(HSQUIRRELVM vm, SQInteger index, float* out);
+bool ReadScriptString(HSQUIRRELVM vm, SQInteger index, const char** out);
+// A "string/integer" argument: a string sets *text (number 0); anything ReadScriptInteger
+// takes sets *number (text null), values outside the int range reading -1, which names no
+// table index or key.
+bool ReadScriptStringOrInteger(HSQUIRRELVM vm, SQInteger index, const char** text, int* number);
+
 // Shortens a text for one-line display: the first line, at most maximum - 2
 // characters, then a green ellipsis marker.
 ::String TruncateTextWithEllipsis(const char* text, int maximum);

@@ -681,6 +681,23 @@ TEST_F(ShaderXmlReaderTest, BodyLinesAndIndentation) {
     EXPECT_EQ(0, reader_.sourcesDeferred);
 }
 
+// Shader code may hold text that looks like XML markup; the lines of every source stay right.
+TEST_F(ShaderXmlReaderTest, MarkupLikeCodeKeepsTheLines) {
+    const std::string text = Database(Info("2", "4") +
+                                      "<array id=\"sources\">\n"
+                                      "<node type=\"vertex\"><![CDATA[\n"
+                                      "void main() { int i = 3; while (i-->0) {} }\n"  // line 9
+                                      "]]></node>\n"
+                                      "<node type=\"pixel\"><![CDATA[\n"
+                                      "// <node> </array>\n"  // line 12
+                                      "]]></node>\n"
+                                      "</array>\n");
+    ASSERT_TRUE(ReadMemory(text)) << Log();
+    ASSERT_EQ(2, Description().sources.Count());
+    EXPECT_EQ(9, Description().sources[0].line);
+    EXPECT_EQ(12, Description().sources[1].line);
+}
+
 struct SourceLinesCase {
     const char* name;
     const char* text;
@@ -706,6 +723,14 @@ TEST(FindSourceLines, RawTextScan) {
          {1}},
         {"body after the end of a self-closing node", "<array id=\"sources\"><node file=\"a\"/>\n<![CDATA[x]]></array>",
          {1}},
+        {"markup inside a body is code",
+         "<array id=\"sources\">\n<node><![CDATA[while (i-->0) {} // <node> </array> <!--\n]]></node>\n<node>\n"
+         "<![CDATA[y]]></node></array>",
+         {2, 5}},
+        {"comment before the array holds a body marker",
+         "<!-- <![CDATA[ -->\n<array id=\"sources\">\n<node><![CDATA[x]]></node></array>", {3}},
+        {"quoted '>' in a self-closing node", "<array id=\"sources\"><node file=\"a>b\"/>\n<node>\n<![CDATA[x]]></node></array>",
+         {1, 3}},
     };
     for (const SourceLinesCase& c : cases) {
         SCOPED_TRACE(c.name);

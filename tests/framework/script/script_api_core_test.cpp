@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -24,6 +23,7 @@
 #include "framework/script/script_command_allow_list.h"
 #include "framework/script/squirrel_manager.h"
 #include "platform/platform.h"
+#include "tests/framework/script/script_test_services.h"
 
 namespace {
 
@@ -65,29 +65,16 @@ struct AudioCall {
     std::vector<float> values;
 };
 
-std::vector<std::string> recorded_popups;
 std::map<std::string, std::unique_ptr<FakeBitmap>> fake_bitmaps;
 std::map<std::string, std::unique_ptr<FakeNamed>> fake_fonts;
 std::map<std::string, std::unique_ptr<FakeNamed>> fake_sounds;
 std::vector<DrawnBitmap> drawn_bitmaps;
 std::vector<AudioCall> audio_calls;
 std::vector<std::string> calls_reached;  // "command|parameter" of string commands that got through
-std::vector<std::string> existing_files;
 std::vector<std::string> features;
 std::vector<int> keys_asked;
 std::vector<dr_parameters_t> reinit_requests;
 int shutdown_signals = 0;
-
-int RecordPopup(int level, const char* format, ...) {
-    (void)level;
-    char buffer[8192];
-    va_list arguments;
-    va_start(arguments, format);
-    vsnprintf(buffer, sizeof(buffer), format, arguments);
-    va_end(arguments);
-    recorded_popups.push_back(buffer);
-    return 1;
-}
 
 char* CopyName(const char* name) { return strdup(name); }
 
@@ -184,7 +171,6 @@ bool Contains(const std::vector<std::string>& list, const char* text) {
     return false;
 }
 
-bool FakeFileExists(const char* path) { return Contains(existing_files, path); }
 bool FakeFeatureExists(const char* token) { return Contains(features, token); }
 int FakeGetKeyStatei(int key) {
     keys_asked.push_back(key);
@@ -199,47 +185,6 @@ bool FakeReinitialize(const dr_parameters_t* parameters) {
     return true;
 }
 void FakeSignalShutdown() { shutdown_signals++; }
-
-// The value of a root-table slot as "kind:value" text: i, f, b, s, null, or a:[...].
-std::string Describe(HSQUIRRELVM vm, SQInteger index) {
-    char buffer[64];
-    switch (sq_gettype(vm, index)) {
-        case OT_NULL: return "null";
-        case OT_INTEGER: {
-            SQInteger value = 0;
-            sq_getinteger(vm, index, &value);
-            return "i:" + std::to_string(static_cast<long long>(value));
-        }
-        case OT_FLOAT: {
-            SQFloat value = 0;
-            sq_getfloat(vm, index, &value);
-            snprintf(buffer, sizeof(buffer), "f:%g", static_cast<double>(value));
-            return buffer;
-        }
-        case OT_BOOL: {
-            SQBool value = SQFalse;
-            sq_getbool(vm, index, &value);
-            return value ? "b:true" : "b:false";
-        }
-        case OT_STRING: {
-            const SQChar* text = nullptr;
-            sq_getstring(vm, index, &text);
-            return std::string("s:") + text;
-        }
-        case OT_ARRAY: {
-            std::string text = "a:[";
-            const SQInteger size = sq_getsize(vm, index);
-            for (SQInteger i = 0; i < size; i++) {
-                sq_pushinteger(vm, i);
-                sq_get(vm, index < 0 ? index - 1 : index);
-                text += (i ? "," : "") + Describe(vm, -1);
-                sq_pop(vm, 1);
-            }
-            return text + "]";
-        }
-        default: return "other";
-    }
-}
 
 class ScriptApiCoreTest : public testing::Test {
 public:
@@ -273,9 +218,9 @@ public:
         audio_.DR_Audio_StopChannelWithFade = FakeStopChannelWithFade;
         api_.audio = &audio_;
         fs_ = *api_.fs;
-        fs_.DR_FileSystem_FileExists = FakeFileExists;
+        fs_.DR_FileSystem_FileExists = script_test::FileExists;
         api_.fs = &fs_;
-        api_.DR_Popup = RecordPopup;
+        api_.DR_Popup = script_test::RecordPopup;
         api_.DR_Call = FakeCall;
         api_.DR_ProductFeatureExists = FakeFeatureExists;
         api_.DR_GetKeyStatei = FakeGetKeyStatei;
@@ -284,11 +229,10 @@ public:
         api_.DR_SignalShutdown = FakeSignalShutdown;
         dr = &api_;
 
-        recorded_popups.clear();
+        script_test::Reset();
         drawn_bitmaps.clear();
         audio_calls.clear();
         calls_reached.clear();
-        existing_files.clear();
         features.clear();
         keys_asked.clear();
         reinit_requests.clear();
@@ -341,23 +285,14 @@ public:
         testing::internal::CaptureStderr();
         SquirrelManager::Instance().ExecString(vm_, text.c_str());
         testing::internal::GetCapturedStderr();
-        const SQInteger top = sq_gettop(vm_);
-        sq_pushroottable(vm_);
-        sq_pushstring(vm_, "result", -1);
-        std::string description = "missing";
-        if (SQ_SUCCEEDED(sq_get(vm_, -2))) description = Describe(vm_, -1);
-        sq_settop(vm_, top);
-        return description;
+        return script_test::DescribeGlobal(vm_, "result");
     }
 
     // Popups raised through the services table and through the engine's own popup function.
     static std::vector<std::string> Popups() {
-        std::vector<std::string> all = recorded_popups;
-        for (int i = 0; i < DRI_LogState.entries.Count(); i++) {
-            const char* text = DRI_LogState.entries[i].text;
-            const char* popup = text ? strstr(text, "[POPUP] ") : nullptr;
-            if (popup) all.push_back(popup + strlen("[POPUP] "));
-        }
+        std::vector<std::string> all;
+        for (const script_test::Message& popup : script_test::Current().popups) all.push_back(popup.text);
+        for (const std::string& popup : script_test::LoggedPopups()) all.push_back(popup);
         return all;
     }
 
@@ -434,7 +369,7 @@ TEST_F(ScriptApiCoreTest, ConstantsAreRegisteredWithTheirValuesAndHelp) {
         if (c.help) {
             EXPECT_STREQ(record->help, c.help) << c.name;
         }
-        EXPECT_EQ(Eval(c.name), "i:" + std::to_string(static_cast<long long>(c.value))) << c.name;
+        EXPECT_EQ(Eval(c.name), "integer " + std::to_string(static_cast<long long>(c.value))) << c.name;
         int index = -1;
         for (int i = 0; i < manager.GetConstantCount(); i++) {
             if (manager.GetConstant(i) == record) index = i;
@@ -507,23 +442,23 @@ TEST_F(ScriptApiCoreTest, FunctionsAreRegisteredInOrderWithTheirTexts) {
 TEST_F(ScriptApiCoreTest, TextFunctions) {
     ExpectAll(this, &ScriptApiCoreTest::Eval,
               {
-                  {"string_replace(\"a1b1\", 1, \"x\")", "s:axbx"},
-                  {"string_replace(\"a.b\", \".\", 2)", "s:a2b"},
-                  {"string_replace(\"aaa\", \"\", \"x\")", "s:aaa"},
-                  {"string_replace(\"abc\", \"d\", \"x\")", "s:abc"},
-                  {"string_replace(\"aaaa\", \"aa\", \"b\")", "s:bb"},
+                  {"string_replace(\"a1b1\", 1, \"x\")", "string axbx"},
+                  {"string_replace(\"a.b\", \".\", 2)", "string a2b"},
+                  {"string_replace(\"aaa\", \"\", \"x\")", "string aaa"},
+                  {"string_replace(\"abc\", \"d\", \"x\")", "string abc"},
+                  {"string_replace(\"aaaa\", \"aa\", \"b\")", "string bb"},
                   {"string_replace(5, \"5\", \"x\")", "null"},
                   {"string_replace(\"abc\", \"b\")", "null"},
-                  {"string_contains_string(\"hello\", \"ll\")", "b:true"},
-                  {"string_contains_string(\"hello\", \"\")", "b:true"},
-                  {"string_contains_string(\"hello\", \"lo!\")", "b:false"},
-                  {"string_starts_with(\"hello\", \"he\")", "b:true"},
-                  {"string_starts_with(\"hello\", \"\")", "b:true"},
-                  {"string_starts_with(\"he\", \"hello\")", "b:false"},
-                  {"string_ends_with(\"hello\", \"llo\")", "b:true"},
-                  {"string_ends_with(\"hello\", \"\")", "b:true"},
-                  {"string_ends_with(\"lo\", \"hello\")", "b:false"},
-                  {"string_ends_with(\"hello\", \"hel\")", "b:false"},
+                  {"string_contains_string(\"hello\", \"ll\")", "bool true"},
+                  {"string_contains_string(\"hello\", \"\")", "bool true"},
+                  {"string_contains_string(\"hello\", \"lo!\")", "bool false"},
+                  {"string_starts_with(\"hello\", \"he\")", "bool true"},
+                  {"string_starts_with(\"hello\", \"\")", "bool true"},
+                  {"string_starts_with(\"he\", \"hello\")", "bool false"},
+                  {"string_ends_with(\"hello\", \"llo\")", "bool true"},
+                  {"string_ends_with(\"hello\", \"\")", "bool true"},
+                  {"string_ends_with(\"lo\", \"hello\")", "bool false"},
+                  {"string_ends_with(\"hello\", \"hel\")", "bool false"},
               });
 }
 
@@ -531,44 +466,44 @@ TEST_F(ScriptApiCoreTest, TokenizeSplitsAtCharactersAndTexts) {
     const std::string longToken(600, 'x');
     ExpectAll(this, &ScriptApiCoreTest::Eval,
               {
-                  {"string_tokenize(\"a,,b\")", "a:[s:a,s:,s:b]"},
-                  {"string_tokenize(\"a,\")", "a:[s:a]"},
-                  {"string_tokenize(\"\")", "a:[]"},
-                  {"string_tokenize(\"abc\")", "a:[s:abc]"},
-                  {"string_tokenize(\"x y\", \" \")", "a:[s:x,s:y]"},
-                  {"string_tokenize(\"a--b-c--\", \"--\")", "a:[s:a,s:b-c]"},
-                  {"string_tokenize(\"a,b\", 5)", "a:[s:a,s:b]"},
+                  {"string_tokenize(\"a,,b\")", "array [string a,string ,string b]"},
+                  {"string_tokenize(\"a,\")", "array [string a]"},
+                  {"string_tokenize(\"\")", "array []"},
+                  {"string_tokenize(\"abc\")", "array [string abc]"},
+                  {"string_tokenize(\"x y\", \" \")", "array [string x,string y]"},
+                  {"string_tokenize(\"a--b-c--\", \"--\")", "array [string a,string b-c]"},
+                  {"string_tokenize(\"a,b\", 5)", "array [string a,string b]"},
               });
-    EXPECT_EQ(Eval("string_tokenize(\"ab," + longToken + ",c\")"), "a:[s:ab]");
+    EXPECT_EQ(Eval("string_tokenize(\"ab," + longToken + ",c\")"), "array [string ab]");
     // An empty delimiter never advances; the call still ends and gives an array.
-    EXPECT_EQ(Eval("typeof string_tokenize(\"a,b\", \"\")"), "s:array");
+    EXPECT_EQ(Eval("typeof string_tokenize(\"a,b\", \"\")"), "string array");
 }
 
 TEST_F(ScriptApiCoreTest, ContainsTokenNeedsBoundariesOnBothSides) {
     ExpectAll(this, &ScriptApiCoreTest::Eval,
               {
-                  {"string_contains_token(\"one;two three\", \"two\")", "b:true"},
-                  {"string_contains_token(\"twofold,x\", \"two\")", "b:false"},
-                  {"string_contains_token(\"xtwo two\", \"two\")", "b:true"},
-                  {"string_contains_token(\"two\", \"two\")", "b:true"},
-                  {"string_contains_token(\"a,two\", \"two\")", "b:true"},
-                  {"string_contains_token(\"a-two\", \"two\")", "b:false"},
-                  {"string_contains_token(\"a,b\", \"\")", "b:false"},
-                  {"string_contains_token(\"a|b\", \"b\", \"|\")", "b:false"},
-                  {"string_contains_token(\"a b\", \"b\", 12)", "b:true"},
+                  {"string_contains_token(\"one;two three\", \"two\")", "bool true"},
+                  {"string_contains_token(\"twofold,x\", \"two\")", "bool false"},
+                  {"string_contains_token(\"xtwo two\", \"two\")", "bool true"},
+                  {"string_contains_token(\"two\", \"two\")", "bool true"},
+                  {"string_contains_token(\"a,two\", \"two\")", "bool true"},
+                  {"string_contains_token(\"a-two\", \"two\")", "bool false"},
+                  {"string_contains_token(\"a,b\", \"\")", "bool false"},
+                  {"string_contains_token(\"a|b\", \"b\", \"|\")", "bool false"},
+                  {"string_contains_token(\"a b\", \"b\", 12)", "bool true"},
               });
 }
 
 TEST_F(ScriptApiCoreTest, RoundTakesHalvesAwayFromZero) {
     ExpectAll(this, &ScriptApiCoreTest::Eval,
               {
-                  {"round(2.5)", "i:3"},
-                  {"round(-2.5)", "i:-3"},
-                  {"round(-0.4)", "i:0"},
-                  {"round(2.49)", "i:2"},
-                  {"round(7)", "i:7"},
-                  {"round(1e30)", "i:9223372036854775807"},
-                  {"round(-1e30)", "i:-9223372036854775808"},
+                  {"round(2.5)", "integer 3"},
+                  {"round(-2.5)", "integer -3"},
+                  {"round(-0.4)", "integer 0"},
+                  {"round(2.49)", "integer 2"},
+                  {"round(7)", "integer 7"},
+                  {"round(1e30)", "integer 9223372036854775807"},
+                  {"round(-1e30)", "integer -9223372036854775808"},
                   {"round(\"x\")", "null"},
                   {"round()", "null"},
               });
@@ -586,7 +521,7 @@ TEST_F(ScriptApiCoreTest, StrictTextFunctionsReportTheBadArgument) {
         {"string_contains_token(\"a\", 3)", "Error reading parameter #2 for Squirrel function 'string_contains_token'"},
     };
     for (const Case& c : cases) {
-        recorded_popups.clear();
+        script_test::Current().popups.clear();
         EXPECT_EQ(Eval(c.expression), "null") << c.expression;
         EXPECT_TRUE(PopupContains(c.popup)) << c.expression;
     }
@@ -637,17 +572,17 @@ TEST_F(ScriptApiCoreTest, KeyStatesTakeACodeOrANameFromTheLastArgument) {
         int key;  // -1: the engine is not asked
     };
     const Case cases[] = {
-        {"DR_GetKeyStatei(\"A\")", "i:130", 65},
-        {"DR_GetKeyStatei(\"NOPE\")", "i:0", 0},
-        {"DR_GetKeyStatei(65)", "i:130", 65},
-        {"DR_GetKeyStatei(65.9)", "i:130", 65},
-        {"DR_GetKeyStatei(true)", "i:2", 1},
-        {"DR_GetKeyStatei(1, \"B\")", "i:132", 66},
-        {"DR_GetKeyStatei(\"B\", 3)", "i:6", 3},
+        {"DR_GetKeyStatei(\"A\")", "integer 130", 65},
+        {"DR_GetKeyStatei(\"NOPE\")", "integer 0", 0},
+        {"DR_GetKeyStatei(65)", "integer 130", 65},
+        {"DR_GetKeyStatei(65.9)", "integer 130", 65},
+        {"DR_GetKeyStatei(true)", "integer 2", 1},
+        {"DR_GetKeyStatei(1, \"B\")", "integer 132", 66},
+        {"DR_GetKeyStatei(\"B\", 3)", "integer 6", 3},
         {"DR_GetKeyStatei([1])", "null", -1},
         {"DR_GetKeyStatei()", "null", -1},
-        {"DR_GetKeyStatef(\"MOUSE_X\")", "f:252", 504},
-        {"DR_GetKeyStatef(K_MOUSE_BUTTON_RIGHT)", "f:255.5", 511},
+        {"DR_GetKeyStatef(\"MOUSE_X\")", "float 252", 504},
+        {"DR_GetKeyStatef(K_MOUSE_BUTTON_RIGHT)", "float 255.5", 511},
     };
     for (const Case& c : cases) {
         keys_asked.clear();
@@ -663,30 +598,30 @@ TEST_F(ScriptApiCoreTest, KeyStatesTakeACodeOrANameFromTheLastArgument) {
 // --- Engine services ---
 
 TEST_F(ScriptApiCoreTest, EngineQueriesForwardToTheServices) {
-    existing_files = {"res://data/a.xml", "scripts/b.nut"};
+    script_test::Current().files = {{"res://data/a.xml", ""}, {"scripts/b.nut", ""}};
     features = {"SHOW_FPS"};
     ExpectAll(this, &ScriptApiCoreTest::Eval,
               {
-                  {"DR_FileExists(\"res://data/a.xml\")", "b:true"},
-                  {"DR_FileExists(\"scripts/b.nut\")", "b:true"},
-                  {"DR_FileExists(\"scripts/c.nut\")", "b:false"},
-                  {"DR_FileExists(1, \"scripts/b.nut\")", "b:true"},
+                  {"DR_FileExists(\"res://data/a.xml\")", "bool true"},
+                  {"DR_FileExists(\"scripts/b.nut\")", "bool true"},
+                  {"DR_FileExists(\"scripts/c.nut\")", "bool false"},
+                  {"DR_FileExists(1, \"scripts/b.nut\")", "bool true"},
                   {"DR_FileExists(3)", "null"},
-                  {"DR_ProductFeatureExists(\"SHOW_FPS\")", "b:true"},
-                  {"DR_ProductFeatureExists(\"NO_POPUPS\")", "b:false"},
-                  {"DR_IsDeveloperModeEnabled()", "b:false"},
-                  {"typeof DR_GetTime()", "s:integer"},
-                  {"DR_GetTimeSecondsElapsedSinceEpoch() > 1600000000", "b:true"},
+                  {"DR_ProductFeatureExists(\"SHOW_FPS\")", "bool true"},
+                  {"DR_ProductFeatureExists(\"NO_POPUPS\")", "bool false"},
+                  {"DR_IsDeveloperModeEnabled()", "bool false"},
+                  {"typeof DR_GetTime()", "string integer"},
+                  {"DR_GetTimeSecondsElapsedSinceEpoch() > 1600000000", "bool true"},
               });
     DRI_Engine.developer_mode = true;
-    EXPECT_EQ(Eval("DR_IsDeveloperModeEnabled()"), "b:true");
+    EXPECT_EQ(Eval("DR_IsDeveloperModeEnabled()"), "bool true");
 }
 
 TEST_F(ScriptApiCoreTest, FilePathsOutsideTheResourcesAreRefused) {
-    existing_files = {"/etc/passwd", "user://save.xml", "../secret.txt"};
+    script_test::Current().files = {{"/etc/passwd", ""}, {"user://save.xml", ""}, {"../secret.txt", ""}};
     const char* const refused[] = {"/etc/passwd", "user://save.xml", "../secret.txt", ""};
     for (const char* path : refused) {
-        recorded_popups.clear();
+        script_test::Current().popups.clear();
         EXPECT_EQ(Eval(std::string("DR_FileExists(\"") + path + "\")"), "null") << path;
         EXPECT_TRUE(PopupContains(std::string("Script path '") + path + "' refused in DR_FileExists")) << path;
     }
@@ -755,8 +690,8 @@ TEST_F(ScriptApiCoreTest, CallExtensionSendsOnlyAllowedCommands) {
         const char* popup;    // part of the popup, or null
     };
     const Case cases[] = {
-        {"DR_CallExtension(\"GetDate\", \"\")", "s:REPLY", "GetDate|", nullptr},
-        {"DR_CallExtension(\"PlatformInfo\", \"OS\")", "s:REPLY", "PlatformInfo|OS", nullptr},
+        {"DR_CallExtension(\"GetDate\", \"\")", "string REPLY", "GetDate|", nullptr},
+        {"DR_CallExtension(\"PlatformInfo\", \"OS\")", "string REPLY", "PlatformInfo|OS", nullptr},
         {"DR_CallExtension(\"RequestRateApp\", \"\")", "null", "RequestRateApp|", nullptr},
         {"DR_CallExtension(\"PlatformInfo\", \"UniqueId\")", "null", nullptr,
          "String command 'PlatformInfo' with parameter 'UniqueId' refused in DR_CallExtension"},
@@ -770,7 +705,7 @@ TEST_F(ScriptApiCoreTest, CallExtensionSendsOnlyAllowedCommands) {
     };
     for (const Case& c : cases) {
         calls_reached.clear();
-        recorded_popups.clear();
+        script_test::Current().popups.clear();
         EXPECT_EQ(Eval(c.expression), c.result) << c.expression;
         if (c.reached) {
             EXPECT_EQ(calls_reached, std::vector<std::string>{c.reached}) << c.expression;
@@ -780,7 +715,7 @@ TEST_F(ScriptApiCoreTest, CallExtensionSendsOnlyAllowedCommands) {
         if (c.popup) {
             EXPECT_TRUE(PopupContains(c.popup)) << c.expression;
         } else {
-            EXPECT_TRUE(recorded_popups.empty()) << c.expression;
+            EXPECT_TRUE(script_test::Current().popups.empty()) << c.expression;
         }
     }
 }
@@ -788,14 +723,14 @@ TEST_F(ScriptApiCoreTest, CallExtensionSendsOnlyAllowedCommands) {
 // --- Program ---
 
 TEST_F(ScriptApiCoreTest, ProgramFacts) {
-    EXPECT_EQ(Eval("DR_IsWindowed()"), "b:false");
-    EXPECT_EQ(Eval("DR_GetProgramVersionString()"), "s:1.2.3");
+    EXPECT_EQ(Eval("DR_IsWindowed()"), "bool false");
+    EXPECT_EQ(Eval("DR_GetProgramVersionString()"), "string 1.2.3");
     program_.parameters.windowed = 1;
     memcpy(program_.version, "1234567890.2.345", sizeof(program_.version));  // fills the field
-    EXPECT_EQ(Eval("DR_IsWindowed()"), "b:true");
-    EXPECT_EQ(Eval("DR_GetProgramVersionString()"), "s:1234567890.2.345");
+    EXPECT_EQ(Eval("DR_IsWindowed()"), "bool true");
+    EXPECT_EQ(Eval("DR_GetProgramVersionString()"), "string 1234567890.2.345");
     DRI_Program = nullptr;
-    EXPECT_EQ(Eval("DR_IsWindowed()"), "b:false");
+    EXPECT_EQ(Eval("DR_IsWindowed()"), "bool false");
     EXPECT_EQ(Eval("DR_GetProgramVersionString()"), "null");
 }
 
@@ -844,7 +779,7 @@ TEST_F(ScriptApiCoreTest, QuittingAndScreenChangesNeedDeveloperModeOrAMenuScript
         SquirrelManager::Instance().SetVMOwner(vm_, c.owned ? &owner : nullptr);
         shutdown_signals = 0;
         reinit_requests.clear();
-        recorded_popups.clear();
+        script_test::Current().popups.clear();
         Run("DR_SignalShutdown(); DR_ReinitializeWithParameters(800, 600, true);");
         EXPECT_EQ(shutdown_signals, c.allowed ? 1 : 0) << c.developer << c.owned;
         EXPECT_EQ(reinit_requests.size(), c.allowed ? 1u : 0u) << c.developer << c.owned;
@@ -887,12 +822,12 @@ TEST_F(ScriptApiCoreTest, DrawingStateAndShapesForwardToTheRenderer) {
 TEST_F(ScriptApiCoreTest, BitmapsByHandleAndByName) {
     EXPECT_EQ(Run("local h = DR_GetBitmap(\"gfx/a.png\"); result = [DR_GetBitmapName(h), DR_GetBitmapWidth(h), "
                   "DR_GetBitmapHeight(h)];"),
-              "a:[s:gfx/a.png,i:64,i:32]");
-    EXPECT_EQ(Eval("DR_GetBitmapName(0)"), "s:!NONE");
-    EXPECT_EQ(Eval("DR_GetBitmap(\"gfx/a.png\") == DR_GetBitmap(\"gfx/a.png\")"), "b:true");
-    EXPECT_EQ(Eval("DR_LoadBitmap(\"gfx/b.png\") == DR_LoadBitmap(\"gfx/b.png\")"), "b:true");
+              "array [string gfx/a.png,integer 64,integer 32]");
+    EXPECT_EQ(Eval("DR_GetBitmapName(0)"), "string !NONE");
+    EXPECT_EQ(Eval("DR_GetBitmap(\"gfx/a.png\") == DR_GetBitmap(\"gfx/a.png\")"), "bool true");
+    EXPECT_EQ(Eval("DR_LoadBitmap(\"gfx/b.png\") == DR_LoadBitmap(\"gfx/b.png\")"), "bool true");
 
-    recorded_popups.clear();
+    script_test::Current().popups.clear();
     EXPECT_EQ(Eval("DR_GetBitmapName(999)"), "null");
     EXPECT_TRUE(PopupContains("SquirrelManager::GetLoadedBitmapByIndex index 999 out of bounds."));
     EXPECT_EQ(Eval("DR_GetBitmapWidth(-1)"), "null");
@@ -984,15 +919,15 @@ TEST_F(ScriptApiCoreTest, TextIsDrawnAndMeasuredAsPlainText) {
 
     ExpectAll(this, &ScriptApiCoreTest::Eval,
               {
-                  {"DR_GetTextWidth(DR_LoadFont(\"fonts/main.fnt\"), \"abcd\")", "f:32"},
-                  {"DR_GetTextHeight(DR_LoadFont(\"fonts/main.fnt\"), \"abcd\")", "f:16"},
-                  {"DR_GetTextWidthAndHeight(\"fonts/main.fnt\", \"a%s\")", "a:[f:24,f:16]"},
-                  {"DR_GetTextWidth(\"fonts/main.fnt\", \"%d%%\")", "f:32"},
-                  {"DR_GetTextWidth(\"/abs.fnt\", \"abcd\")", "f:0"},
-                  {"DR_GetTextWidthAndHeight(99, \"abcd\")", "f:0"},
+                  {"DR_GetTextWidth(DR_LoadFont(\"fonts/main.fnt\"), \"abcd\")", "float 32"},
+                  {"DR_GetTextHeight(DR_LoadFont(\"fonts/main.fnt\"), \"abcd\")", "float 16"},
+                  {"DR_GetTextWidthAndHeight(\"fonts/main.fnt\", \"a%s\")", "array [float 24,float 16]"},
+                  {"DR_GetTextWidth(\"fonts/main.fnt\", \"%d%%\")", "float 32"},
+                  {"DR_GetTextWidth(\"/abs.fnt\", \"abcd\")", "float 0"},
+                  {"DR_GetTextWidthAndHeight(99, \"abcd\")", "float 0"},
                   {"DR_GetTextWidth(\"fonts/main.fnt\")", "null"},
               });
-    EXPECT_EQ(Eval("DR_LoadFont(\"fonts/main.fnt\") == DR_LoadFont(\"fonts/main.fnt\")"), "b:true");
+    EXPECT_EQ(Eval("DR_LoadFont(\"fonts/main.fnt\") == DR_LoadFont(\"fonts/main.fnt\")"), "bool true");
 }
 
 // --- Sound and music ---
@@ -1004,10 +939,10 @@ TEST_F(ScriptApiCoreTest, PlaySoundScalesTheVolumeBySoundEffectVolume) {
         float volume;  // below 0: nothing played
     };
     const Case cases[] = {
-        {"result = DR_PlaySound(\"snd/a.wav\", 2.0, 0.5, 1.5);", "i:7", 0.75f},
-        {"DR_SetSoundEffectVolume(0.5); result = DR_PlaySound(DR_LoadSound(\"snd/a.wav\"), 0.5, 0, 1);", "i:7",
+        {"result = DR_PlaySound(\"snd/a.wav\", 2.0, 0.5, 1.5);", "integer 7", 0.75f},
+        {"DR_SetSoundEffectVolume(0.5); result = DR_PlaySound(DR_LoadSound(\"snd/a.wav\"), 0.5, 0, 1);", "integer 7",
          0.25f},
-        {"DR_SetSoundEffectVolume(-3); result = DR_PlaySound(\"snd/a.wav\", 1, 0, 1);", "i:7", 0.0f},
+        {"DR_SetSoundEffectVolume(-3); result = DR_PlaySound(\"snd/a.wav\", 1, 0, 1);", "integer 7", 0.0f},
         {"result = DR_PlaySound(\"snd/a.wav\", 1, 0);", "null", -1.0f},
         {"result = DR_PlaySound(\"../snd/a.wav\", 1, 0, 1);", "null", -1.0f},
         {"result = DR_PlaySound(999, 1, 0, 1);", "null", -1.0f},
@@ -1024,21 +959,21 @@ TEST_F(ScriptApiCoreTest, PlaySoundScalesTheVolumeBySoundEffectVolume) {
         EXPECT_EQ(audio_calls[0].name, "snd/a.wav");
         EXPECT_FLOAT_EQ(audio_calls[0].values[0], c.volume) << c.script;
     }
-    EXPECT_EQ(Eval("DR_LoadSound(\"snd/a.wav\") == DR_LoadSound(\"snd/a.wav\")"), "b:true");
+    EXPECT_EQ(Eval("DR_LoadSound(\"snd/a.wav\") == DR_LoadSound(\"snd/a.wav\")"), "bool true");
 }
 
 TEST_F(ScriptApiCoreTest, VolumesStartAtThreeQuartersOrHalfThatWithLowInitialVolume) {
-    EXPECT_EQ(Eval("[DR_GetMusicVolume(), DR_GetSoundEffectVolume()]"), "a:[f:0.75,f:0.75]");
+    EXPECT_EQ(Eval("[DR_GetMusicVolume(), DR_GetSoundEffectVolume()]"), "array [float 0.75,float 0.75]");
     *GetScriptAudioStandIn() = ScriptAudioStandIn{};
     features = {"LOW_INITIAL_VOLUME"};
-    EXPECT_EQ(Eval("[DR_GetMusicVolume(), DR_GetSoundEffectVolume()]"), "a:[f:0.375,f:0.375]");
+    EXPECT_EQ(Eval("[DR_GetMusicVolume(), DR_GetSoundEffectVolume()]"), "array [float 0.375,float 0.375]");
 
     audio_calls.clear();
-    EXPECT_EQ(Run("DR_SetMusicVolume(3); result = DR_GetMusicVolume();"), "f:1");
+    EXPECT_EQ(Run("DR_SetMusicVolume(3); result = DR_GetMusicVolume();"), "float 1");
     ASSERT_EQ(audio_calls.size(), 1u);
     EXPECT_EQ(audio_calls[0].call, "SlideMusicVolume");
     EXPECT_EQ(audio_calls[0].values, (std::vector<float>{1.0f, 0.15f}));
-    EXPECT_EQ(Run("DR_SetSoundEffectVolume(0.25); result = DR_GetSoundEffectVolume();"), "f:0.25");
+    EXPECT_EQ(Run("DR_SetSoundEffectVolume(0.25); result = DR_GetSoundEffectVolume();"), "float 0.25");
 }
 
 TEST_F(ScriptApiCoreTest, SwitchMusicSlidesTheSameTrackAndReplacesAnother) {

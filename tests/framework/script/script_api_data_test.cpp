@@ -1,3 +1,5 @@
+// Tests of the math helpers, Include, the DataManager reads and the profile natives, run
+// through real script machines.
 #include "framework/script/script_api_data.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -16,66 +17,10 @@
 #include "engine/core/services_table.h"
 #include "engine/core/threading.h"
 #include "engine/data/data_manager.h"
-#include "engine/data/file_system.h"
 #include "framework/script/squirrel_manager.h"
+#include "tests/framework/script/script_test_services.h"
 
 namespace {
-
-// ---------------------------------------------------------------------------------------
-// An in-memory file system behind the services table: files by exact path, opens counted.
-
-std::map<std::string, std::string> g_files;
-std::map<std::string, int> g_opens;
-
-class MemoryFile : public DRFileSystem::File {
-public:
-    explicit MemoryFile(const std::string& content)
-        : File(0, false, static_cast<int64_t>(content.size())), content_(content) {}
-    int Flush() override { return 0; }
-    int GetNativeHandle(int64_t*) override { return -1; }
-    int64_t GetPosition() override { return static_cast<int64_t>(position_); }
-    size_t Read(void* destination, size_t byte_count) override {
-        size_t count = 0;
-        while (count < byte_count && position_ < content_.size()) {
-            static_cast<char*>(destination)[count++] = content_[position_++];
-        }
-        return count;
-    }
-    int Seek(int32_t offset, int origin) override {
-        size_t base = origin == 1 ? position_ : (origin == 2 ? content_.size() : 0);
-        position_ = base + static_cast<size_t>(offset);
-        return 0;
-    }
-    size_t Write(const void*, size_t) override { return 0; }
-
-private:
-    std::string content_;
-    size_t position_ = 0;
-};
-
-dr_file_t* FakeOpenFile(const char* path, const char* mode) {
-    g_opens[path]++;
-    if (mode[0] != 'r' || !g_files.count(path)) return nullptr;
-    auto* file = new MemoryFile(g_files[path]);
-    return new dr_file_t{strdup(path), file->size, file};
-}
-
-void FakeCloseFile(dr_file_t* file) {
-    delete file->file;
-    free(file->path);
-    delete file;
-}
-
-size_t FakeReadFile(void* destination, size_t count, dr_file_t* file) { return file->file->Read(destination, count); }
-int FakeSeekFile(dr_file_t* file, int32_t offset, int origin) { return file->file->Seek(offset, origin); }
-int64_t FakeGetFilePosition(dr_file_t* file) { return file->file->GetPosition(); }
-bool FakeFileExists(const char* path) { return g_files.count(path) > 0; }
-
-bool FakeGetFileInfo(const char* path, dr_file_info_t* info) {
-    if (!g_files.count(path)) return false;
-    info->size = static_cast<int64_t>(g_files[path].size());
-    return true;
-}
 
 // A failed database load asks what to do; the answer is to go on without it.
 const char* FakeCall(const char*, const char*) { return "CONTINUE"; }
@@ -89,15 +34,7 @@ public:
     void SetUp() override {
         DRI_InitThreading();
         DRI_FillServicesTable(&g_table);
-        if (g_table.fs) g_fs = *g_table.fs;
-        g_fs.DR_FileSystem_OpenFile = FakeOpenFile;
-        g_fs.DR_FileSystem_CloseFile = FakeCloseFile;
-        g_fs.DR_FileSystem_ReadFile = FakeReadFile;
-        g_fs.DR_FileSystem_SeekFile = FakeSeekFile;
-        g_fs.DR_FileSystem_GetFilePosition = FakeGetFilePosition;
-        g_fs.DR_FileSystem_FileExists = FakeFileExists;
-        g_fs.DR_FileSystem_GetFileInfo = FakeGetFileInfo;
-        g_table.fs = &g_fs;
+        script_test::InstallFiles(&g_table, &g_fs);
         g_table.DR_Call = FakeCall;
         dr = &g_table;
         DRI_LogState.enabled = 1;
@@ -111,22 +48,13 @@ public:
 const testing::Environment* const kEnvironment = testing::AddGlobalTestEnvironment(new ScriptEnvironment);
 
 // The texts of the popups logged after the mark, in order.
-std::vector<std::string> PopupsSince(int32_t mark) {
-    std::vector<std::string> popups;
-    for (const dr_log_entry_t& entry : DRI_LogState.entries) {
-        if (entry.number <= mark || !entry.text) continue;
-        const char* popup = strstr(entry.text, "[POPUP] ");
-        if (popup) popups.push_back(popup + strlen("[POPUP] "));
-    }
-    return popups;
-}
+std::vector<std::string> PopupsSince(int32_t mark) { return script_test::LoggedPopups(mark); }
 
 // A machine per test, the files of the test, and a look at the popups it caused.
 class ScriptDataTest : public testing::Test {
 protected:
     void SetUp() override {
-        g_files.clear();
-        g_opens.clear();
+        script_test::Reset();
         vm = SquirrelManager::Instance().CreateVM("ScriptDataTest");
         ASSERT_NE(nullptr, vm);
         mark = DRI_LogState.message_counter;
@@ -137,53 +65,10 @@ protected:
     }
 
     // Evaluates the expression in the machine and describes the value: "null",
-    // "integer 7", "float 0.5", "string abc", "bool true"; "<error>" when it threw.
-    std::string Eval(const std::string& expression) {
-        std::string text = "__result <- \"<error>\"; __result <- (" + expression + ");";
-        SquirrelManager::Instance().ExecString(vm, text.c_str());
-        return DescribeGlobal("__result");
-    }
+    // "integer 7", "float 0.5", "string abc", "bool true"; "string <error>" when it threw.
+    std::string Eval(const std::string& expression) { return script_test::Eval(vm, expression); }
 
-    std::string DescribeGlobal(const char* name) {
-        SQInteger top = sq_gettop(vm);
-        sq_pushroottable(vm);
-        sq_pushstring(vm, name, -1);
-        std::string description = "<missing>";
-        if (SQ_SUCCEEDED(sq_get(vm, -2))) description = Describe(-1);
-        sq_settop(vm, top);
-        return description;
-    }
-
-    std::string Describe(SQInteger index) {
-        char text[64];
-        switch (sq_gettype(vm, index)) {
-            case OT_NULL:
-                return "null";
-            case OT_INTEGER: {
-                SQInteger value = 0;
-                sq_getinteger(vm, index, &value);
-                return "integer " + std::to_string(value);
-            }
-            case OT_FLOAT: {
-                SQFloat value = 0;
-                sq_getfloat(vm, index, &value);
-                snprintf(text, sizeof(text), "float %g", static_cast<double>(value));
-                return text;
-            }
-            case OT_BOOL: {
-                SQBool value = SQFalse;
-                sq_getbool(vm, index, &value);
-                return value ? "bool true" : "bool false";
-            }
-            case OT_STRING: {
-                const SQChar* value = nullptr;
-                sq_getstring(vm, index, &value);
-                return std::string("string ") + value;
-            }
-            default:
-                return "other";
-        }
-    }
+    std::string DescribeGlobal(const char* name) { return script_test::DescribeGlobal(vm, name); }
 
     // The float the expression gives; NaN when it gives something else.
     double EvalFloat(const std::string& expression) {
@@ -286,8 +171,8 @@ TEST_F(ScriptDataTest, RandomNumbersLieInZeroToOne) {
 // Include.
 
 TEST_F(ScriptDataTest, IncludeRunsTheFileInTheCallingMachine) {
-    g_files["scripts/lib.nut"] = "function LibValue() { return 7; }\nlib_loaded <- true;\n";
-    g_files["res://scripts/other.nut"] = "other_value <- 11;\n";
+    script_test::Current().files["scripts/lib.nut"] = "function LibValue() { return 7; }\nlib_loaded <- true;\n";
+    script_test::Current().files["res://scripts/other.nut"] = "other_value <- 11;\n";
     EXPECT_EQ("null", Eval("Include(\"scripts/lib.nut\")"));
     EXPECT_EQ("integer 7", Eval("LibValue()"));
     EXPECT_EQ("bool true", DescribeGlobal("lib_loaded"));
@@ -316,26 +201,26 @@ TEST_F(ScriptDataTest, IncludeRefusesPathsOutsideTheResources) {
     const char* paths[] = {"/etc/passwd", "../secret.nut", "scripts/../../secret.nut", "user://save.nut",
                            "file:///etc/passwd", "res://../secret.nut", "scripts\\\\lib.nut", ""};
     for (const char* path : paths) {
-        g_files[path] = "escaped <- true;";
+        script_test::Current().files[path] = "escaped <- true;";
         mark = DRI_LogState.message_counter;
         EXPECT_EQ("null", Eval(std::string("Include(\"") + path + "\")")) << path;
         std::vector<std::string> popups = PopupsSince(mark);
         ASSERT_EQ(1u, popups.size()) << path;
         EXPECT_NE(std::string::npos, popups[0].find("refused in Include")) << popups[0];
     }
-    EXPECT_TRUE(g_opens.empty());
+    EXPECT_TRUE(script_test::Current().opens.empty());
     EXPECT_EQ("<missing>", DescribeGlobal("escaped"));
 }
 
 TEST_F(ScriptDataTest, IncludeWithoutAStringDoesNothing) {
     EXPECT_EQ("null", Eval("Include(42)"));
     EXPECT_EQ("null", Eval("Include()"));
-    EXPECT_TRUE(g_opens.empty());
+    EXPECT_TRUE(script_test::Current().opens.empty());
     EXPECT_TRUE(PopupsSince(mark).empty());
 }
 
 TEST_F(ScriptDataTest, AFileThatIncludesItselfStopsAtTheMachinesCallDepth) {
-    g_files["scripts/loop.nut"] = "loop_count <- (\"loop_count\" in getroottable()) ? loop_count + 1 : 1;\n"
+    script_test::Current().files["scripts/loop.nut"] = "loop_count <- (\"loop_count\" in getroottable()) ? loop_count + 1 : 1;\n"
                                   "Include(\"scripts/loop.nut\");\n";
     Eval("Include(\"scripts/loop.nut\")");
     std::string count = DescribeGlobal("loop_count");
@@ -362,7 +247,7 @@ const char kItems[] =
     "</root>\n";
 
 TEST_F(ScriptDataTest, NodeValuesAreFoundByIdOrPosition) {
-    g_files["data/items.xml"] = kItems;
+    script_test::Current().files["data/items.xml"] = kItems;
     const EvalCase cases[] = {
         {"DM_GetArrayNodeValue(\"data/items.xml\", \"weapons\", \"sword\", \"damage\")", "string 10"},
         {"DM_GetArrayNodeValue(\"data/items.xml\", 0, 1, \"damage\")", "string 14"},
@@ -388,11 +273,11 @@ TEST_F(ScriptDataTest, NodeValuesAreFoundByIdOrPosition) {
         {"DM_GetArrayNodeValue()", "null"},
     };
     for (const EvalCase& c : cases) EXPECT_EQ(c.expected, Eval(c.expression)) << c.expression;
-    EXPECT_EQ(1, g_opens["data/items.xml"]);  // loaded once, then shared
+    EXPECT_EQ(1, script_test::Current().opens["data/items.xml"]);  // loaded once, then shared
 }
 
 TEST_F(ScriptDataTest, ArrayAttributesAndCountsAreReported) {
-    g_files["data/counts.xml"] = kItems;
+    script_test::Current().files["data/counts.xml"] = kItems;
     const EvalCase cases[] = {
         {"DM_GetArrayValue(\"data/counts.xml\", \"weapons\", \"kind\")", "string melee"},
         {"DM_GetArrayValue(\"data/counts.xml\", \"weapons\", 1)", "string 2"},
@@ -422,7 +307,7 @@ TEST_F(ScriptDataTest, DatabaseNamesOutsideTheResourcesAreRefused) {
     const char* paths[] = {"/tmp/items.xml", "../items.xml", "user://items.xml", "save://index.xml",
                            "data/../../items.xml"};
     for (const char* path : paths) {
-        g_files[path] = kItems;
+        script_test::Current().files[path] = kItems;
         const std::string quoted = std::string("\"") + path + "\"";
         const struct {
             std::string expression;
@@ -444,7 +329,7 @@ TEST_F(ScriptDataTest, DatabaseNamesOutsideTheResourcesAreRefused) {
                       popups[0]);
         }
     }
-    EXPECT_TRUE(g_opens.empty());
+    EXPECT_TRUE(script_test::Current().opens.empty());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -569,10 +454,7 @@ TEST_F(ScriptDataTest, FunctionsAreRegisteredWithTheirDocumentation) {
         EXPECT_STREQ(c.return_type, record->returnType) << c.name;
         EXPECT_STREQ(c.parameters, record->parameters) << c.name;
         EXPECT_STREQ(c.help, record->help) << c.name;
-        int index = -1;
-        for (int i = 0; i < manager.GetFunctionCount(); i++) {
-            if (manager.GetFunction(i) == record) index = i;
-        }
+        const int index = script_test::RegistryIndex(c.name);
         EXPECT_GT(index, previous_index) << c.name << " is out of order";
         previous_index = index;
     }

@@ -1,18 +1,18 @@
+// Tests of the UI script API: the animation key over the UI clock, the localisation
+// markers and the natives' registration.
 #include "framework/script/script_api_ui.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "engine/core/dr_api.h"
 #include "engine/core/log.h"
 #include "engine/core/services_table.h"
 #include "engine/core/threading.h"
 #include "framework/script/squirrel_manager.h"
+#include "tests/framework/script/script_test_services.h"
 
 namespace {
 
@@ -56,45 +56,10 @@ protected:
     }
 
     // Evaluates the expression and describes the value: "null", "integer 7", "float 0.5",
-    // "string abc", "bool true"; "<error>" when it threw.
-    std::string Eval(const std::string& expression) {
-        std::string text = "__result <- \"<error>\"; __result <- (" + expression + ");";
-        SquirrelManager::Instance().ExecString(vm, text.c_str());
-        SQInteger top = sq_gettop(vm);
-        sq_pushroottable(vm);
-        sq_pushstring(vm, "__result", -1);
-        std::string description = "<missing>";
-        if (SQ_SUCCEEDED(sq_get(vm, -2))) {
-            char buffer[64];
-            SQFloat number = 0;
-            const SQChar* string = nullptr;
-            switch (sq_gettype(vm, -1)) {
-                case OT_NULL:
-                    description = "null";
-                    break;
-                case OT_FLOAT:
-                    sq_getfloat(vm, -1, &number);
-                    snprintf(buffer, sizeof(buffer), "float %g", static_cast<double>(number));
-                    description = buffer;
-                    break;
-                case OT_STRING:
-                    sq_getstring(vm, -1, &string);
-                    description = std::string("string ") + string;
-                    break;
-                default:
-                    description = "other";
-            }
-        }
-        sq_settop(vm, top);
-        return description;
-    }
+    // "string abc", "bool true"; "string <error>" when it threw.
+    std::string Eval(const std::string& expression) { return script_test::Eval(vm, expression); }
 
-    bool PopupsSinceMark() const {
-        for (const dr_log_entry_t& entry : DRI_LogState.entries) {
-            if (entry.number > mark && entry.text && strstr(entry.text, "[POPUP] ")) return true;
-        }
-        return false;
-    }
+    bool PopupsSinceMark() const { return !script_test::LoggedPopups(mark).empty(); }
 
     HSQUIRRELVM vm = nullptr;
     int32_t mark = 0;
@@ -192,10 +157,7 @@ TEST_F(ScriptUITest, NativesAreRegisteredInTheirOrderWithTheirTexts) {
         ASSERT_NE(nullptr, record) << c.name;
         EXPECT_STREQ(c.return_type, record->returnType) << c.name;
         EXPECT_STREQ(c.parameters, record->parameters) << c.name;
-        int index = -1;
-        for (int i = 0; i < manager.GetFunctionCount(); i++) {
-            if (manager.GetFunction(i) == record) index = i;
-        }
+        const int index = script_test::RegistryIndex(c.name);
         EXPECT_GT(index, previous_index) << c.name;
         previous_index = index;
     }

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "engine/core/services_table.h"
 #include "engine/core/threading.h"
 #include "framework/script/squirrel_manager.h"
+#include "tests/framework/script/script_test_services.h"
 
 __attribute__((weak)) void RegisterScriptMathHelpers() {}
 __attribute__((weak)) void RegisterScriptInclude() {}
@@ -21,19 +21,7 @@ __attribute__((weak)) void RegisterDataScriptAPI() {}
 
 namespace {
 
-std::vector<std::string> popups;
-
-int RecordPopup(int, const char* format, ...) {
-    char buffer[4096];
-    va_list arguments;
-    va_start(arguments, format);
-    vsnprintf(buffer, sizeof(buffer), format, arguments);
-    va_end(arguments);
-    popups.push_back(buffer);
-    return 1;
-}
-
-int IgnoreLog(int, const char*, ...) { return 0; }
+std::vector<script_test::Message>& popups = script_test::Current().popups;
 
 SQInteger PushText(HSQUIRRELVM vm, const std::string& text) {
     sq_pushstring(vm, text.c_str(), -1);
@@ -111,9 +99,7 @@ class ScriptArgumentsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(DRI_InitThreading());
-        DRI_FillServicesTable(&table_);
-        table_.DR_Popup = RecordPopup;
-        table_.DR_Log = IgnoreLog;
+        script_test::Install(&table_, &fs_);
         dr = &table_;
         SquirrelManager& manager = SquirrelManager::Instance();
         manager.AddFunction("Test_IntFloat", IntFloat, "string", "int i, float f", "");
@@ -145,6 +131,7 @@ protected:
     }
 
     dr_api_t table_{};
+    dr_file_system_api_t fs_{};
     HSQUIRRELVM vm_ = nullptr;
 };
 
@@ -192,7 +179,7 @@ TEST_F(ScriptArgumentsTest, StrictReadsFollowTheGetterRules) {
         std::string expected = "Error reading parameter #" + std::to_string(row.failedArgument) +
                                " for Squirrel function '" + name + "'.\n\nStack trace:\n\n[0]: " + name +
                                " line #-1\n[1]: main line #1\n";
-        EXPECT_EQ(popups[0], expected) << row.call;
+        EXPECT_EQ(popups[0].text, expected) << row.call;
     }
 }
 
@@ -201,7 +188,7 @@ TEST_F(ScriptArgumentsTest, StrictReportUsesTheGivenNativeName) {
     EXPECT_TRUE(popups.empty());
     EXPECT_EQ(Run("Test_Big(\"x\")"), "null");
     ASSERT_EQ(popups.size(), 1u);
-    EXPECT_EQ(popups[0].rfind("Error reading parameter #1 for Squirrel function 'Renamed_Big'.", 0), 0u);
+    EXPECT_EQ(popups[0].text.rfind("Error reading parameter #1 for Squirrel function 'Renamed_Big'.", 0), 0u);
 }
 
 TEST_F(ScriptArgumentsTest, OptionalArgumentsTakeTheirDefaultWhenMissingOrMistyped) {

@@ -3,32 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/core/dr_api.h"
 #include "engine/core/services_table.h"
 #include "engine/core/threading.h"
+#include "tests/framework/script/script_test_services.h"
 
 namespace {
 
-struct Message {
-    int level;
-    std::string text;
-};
-std::vector<Message> popups;
-
-int RecordPopup(int level, const char* format, ...) {
-    char buffer[4096];
-    va_list arguments;
-    va_start(arguments, format);
-    vsnprintf(buffer, sizeof(buffer), format, arguments);
-    va_end(arguments);
-    popups.push_back({level, buffer});
-    return 1;
-}
+std::vector<script_test::Message>& popups = script_test::Current().popups;
 
 TEST(ScriptPaths, OnlyRelativeAndResourcePathsAreAllowed) {
     struct Case {
@@ -68,7 +53,7 @@ TEST(ScriptPaths, RefusedPathsAreReportedWithTheFunctionName) {
     ASSERT_TRUE(DRI_InitThreading());
     dr_api_t table{};
     DRI_FillServicesTable(&table);
-    table.DR_Popup = RecordPopup;
+    table.DR_Popup = script_test::RecordPopup;
     dr = &table;
     popups.clear();
     EXPECT_TRUE(CheckScriptPath("res://data/items.xml", "DM_Load"));

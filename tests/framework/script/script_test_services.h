@@ -1,16 +1,23 @@
-// Services-table stand-ins shared by the scripting tests: in-memory script files and
-// recorded popups and log lines, installed over a table the engine filled.
+// Services-table stand-ins shared by the scripting tests: in-memory script files, recorded
+// popups and log lines, and text descriptions of script values.
 #pragma once
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include <squirrel.h>
+
 #include "engine/core/dr_api.h"
+#include "engine/core/log.h"
 #include "engine/core/services_table.h"
+#include "engine/data/file_system.h"
+#include "framework/script/squirrel_manager.h"
 
 namespace script_test {
 
@@ -37,10 +44,10 @@ inline Services& Current() {
     return services;
 }
 
-struct MemoryFile {
-    std::string data;
-    size_t position;
-};
+// Clears the files, counts and messages earlier tests left.
+inline void Reset() { Current() = Services(); }
+
+// --- Recorders ---
 
 inline std::string Format(const char* format, va_list arguments) {
     char buffer[8192];
@@ -64,39 +71,168 @@ inline int RecordLog(int level, const char* format, ...) {
     return 1;
 }
 
+// The texts of the popups the engine's own popup function logged after the log message
+// numbered after, in order.
+inline std::vector<std::string> LoggedPopups(int32_t after = INT32_MIN) {
+    std::vector<std::string> popups;
+    for (const dr_log_entry_t& entry : DRI_LogState.entries) {
+        if (entry.number <= after || !entry.text) continue;
+        const char* popup = strstr(entry.text, "[POPUP] ");
+        if (popup) popups.push_back(popup + strlen("[POPUP] "));
+    }
+    return popups;
+}
+
+// --- In-memory files: read-only, by exact path ---
+
+class MemoryFile : public DRFileSystem::File {
+public:
+    explicit MemoryFile(const std::string& content)
+        : File(0, false, static_cast<int64_t>(content.size())), content_(content) {}
+    int Flush() override { return 0; }
+    int GetNativeHandle(int64_t*) override { return -1; }
+    int64_t GetPosition() override { return static_cast<int64_t>(position_); }
+    size_t Read(void* destination, size_t byte_count) override {
+        size_t count = 0;
+        while (count < byte_count && position_ < content_.size()) {
+            static_cast<char*>(destination)[count++] = content_[position_++];
+        }
+        return count;
+    }
+    int Seek(int32_t offset, int origin) override {
+        size_t base = origin == 1 ? position_ : (origin == 2 ? content_.size() : 0);
+        position_ = base + static_cast<size_t>(offset);
+        return 0;
+    }
+    size_t Write(const void*, size_t) override { return 0; }
+
+private:
+    std::string content_;
+    size_t position_ = 0;
+};
+
 inline dr_file_t* OpenFile(const char* path, const char* mode) {
     Current().opens[path]++;
     auto found = Current().files.find(path);
     if (mode[0] != 'r' || found == Current().files.end()) return nullptr;
-    return reinterpret_cast<dr_file_t*>(new MemoryFile{found->second, 0});
+    auto* file = new MemoryFile(found->second);
+    return new dr_file_t{strdup(path), file->size, file};
 }
 
-inline size_t ReadFile(void* destination, size_t count, dr_file_t* file) {
-    MemoryFile* memory = reinterpret_cast<MemoryFile*>(file);
-    size_t left = memory->data.size() - memory->position;
-    if (count > left) count = left;
-    memcpy(destination, memory->data.data() + memory->position, count);
-    memory->position += count;
-    return count;
+inline void CloseFile(dr_file_t* file) {
+    delete file->file;
+    free(file->path);
+    delete file;
 }
 
+inline size_t ReadFile(void* destination, size_t count, dr_file_t* file) { return file->file->Read(destination, count); }
+inline int SeekFile(dr_file_t* file, int32_t offset, int origin) { return file->file->Seek(offset, origin); }
+inline int64_t GetFilePosition(dr_file_t* file) { return file->file->GetPosition(); }
 inline bool FileExists(const char* path) { return Current().files.count(path) != 0; }
 
-inline void CloseFile(dr_file_t* file) { delete reinterpret_cast<MemoryFile*>(file); }
+inline bool GetFileInfo(const char* path, dr_file_info_t* info) {
+    auto found = Current().files.find(path);
+    if (found == Current().files.end()) return false;
+    info->size = static_cast<int64_t>(found->second.size());
+    return true;
+}
+
+// Puts the in-memory files in place of table's file system; fs must outlive the table.
+inline void InstallFiles(dr_api_t* table, dr_file_system_api_t* fs) {
+    *fs = *table->fs;
+    fs->DR_FileSystem_OpenFile = OpenFile;
+    fs->DR_FileSystem_CloseFile = CloseFile;
+    fs->DR_FileSystem_ReadFile = ReadFile;
+    fs->DR_FileSystem_SeekFile = SeekFile;
+    fs->DR_FileSystem_GetFilePosition = GetFilePosition;
+    fs->DR_FileSystem_FileExists = FileExists;
+    fs->DR_FileSystem_GetFileInfo = GetFileInfo;
+    table->fs = fs;
+}
 
 // Fills table with the engine's services, then puts the in-memory files and the
 // recorders in place; fs must outlive the table. Clears what earlier tests left.
 inline void Install(dr_api_t* table, dr_file_system_api_t* fs) {
-    Current() = Services();
+    Reset();
     DRI_FillServicesTable(table);
     table->DR_Popup = RecordPopup;
     table->DR_Log = RecordLog;
-    *fs = *table->fs;
-    fs->DR_FileSystem_OpenFile = OpenFile;
-    fs->DR_FileSystem_ReadFile = ReadFile;
-    fs->DR_FileSystem_CloseFile = CloseFile;
-    fs->DR_FileSystem_FileExists = FileExists;
-    table->fs = fs;
+    InstallFiles(table, fs);
+}
+
+// --- Script values ---
+
+// The value at the stack index as text: "null", "integer 7", "float 0.5", "string abc",
+// "bool true", "array [integer 1,string a]"; "other" for any other kind.
+inline std::string DescribeValue(HSQUIRRELVM vm, SQInteger index) {
+    switch (sq_gettype(vm, index)) {
+        case OT_NULL:
+            return "null";
+        case OT_INTEGER: {
+            SQInteger value = 0;
+            sq_getinteger(vm, index, &value);
+            return "integer " + std::to_string(static_cast<long long>(value));
+        }
+        case OT_FLOAT: {
+            char text[64];
+            SQFloat value = 0;
+            sq_getfloat(vm, index, &value);
+            snprintf(text, sizeof(text), "float %g", static_cast<double>(value));
+            return text;
+        }
+        case OT_BOOL: {
+            SQBool value = SQFalse;
+            sq_getbool(vm, index, &value);
+            return value ? "bool true" : "bool false";
+        }
+        case OT_STRING: {
+            const SQChar* value = nullptr;
+            sq_getstring(vm, index, &value);
+            return std::string("string ") + value;
+        }
+        case OT_ARRAY: {
+            std::string text = "array [";
+            const SQInteger size = sq_getsize(vm, index);
+            for (SQInteger i = 0; i < size; i++) {
+                sq_pushinteger(vm, i);
+                sq_get(vm, index < 0 ? index - 1 : index);
+                text += (i ? "," : "") + DescribeValue(vm, -1);
+                sq_pop(vm, 1);
+            }
+            return text + "]";
+        }
+        default:
+            return "other";
+    }
+}
+
+// The root-table slot described as DescribeValue does; "<missing>" when there is none.
+inline std::string DescribeGlobal(HSQUIRRELVM vm, const char* name) {
+    const SQInteger top = sq_gettop(vm);
+    sq_pushroottable(vm);
+    sq_pushstring(vm, name, -1);
+    std::string description = "<missing>";
+    if (SQ_SUCCEEDED(sq_get(vm, -2))) description = DescribeValue(vm, -1);
+    sq_settop(vm, top);
+    return description;
+}
+
+// Evaluates the expression in the machine and describes its value; "string <error>" when
+// it threw.
+inline std::string Eval(HSQUIRRELVM vm, const std::string& expression) {
+    std::string text = "__result <- \"<error>\"; __result <- (" + expression + ");";
+    SquirrelManager::Instance().ExecString(vm, text.c_str());
+    return DescribeGlobal(vm, "__result");
+}
+
+// The position of the native in the registry; -1 when it is not registered.
+inline int RegistryIndex(const char* name) {
+    SquirrelManager& manager = SquirrelManager::Instance();
+    const ScriptFunctionRecord* record = manager.FindFunction(name);
+    for (int i = 0; record && i < manager.GetFunctionCount(); i++) {
+        if (manager.GetFunction(i) == record) return i;
+    }
+    return -1;
 }
 
 }  // namespace script_test

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -15,6 +14,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/services_table.h"
 #include "engine/core/threading.h"
+#include "tests/framework/script/script_test_services.h"
 
 // The registrars of the API families live in other files of the library; these
 // stand-ins record the order Initialize calls them in.
@@ -32,13 +32,6 @@ struct FakeResource {
 
 namespace {
 
-struct Message {
-    int level;
-    std::string text;
-};
-
-std::vector<Message> popups;
-std::vector<Message> logs;
 std::vector<std::string> completions;
 bool developer_mode = false;
 int access_locks = 0;
@@ -46,29 +39,12 @@ int access_unlocks = 0;
 std::map<std::string, FakeResource*> bitmaps;
 std::map<std::string, FakeResource*> sounds;
 std::map<std::string, FakeResource*> fonts;
-std::map<std::string, std::string> files;
 
-std::string Vformat(const char* format, va_list arguments) {
-    char buffer[8192];
-    vsnprintf(buffer, sizeof(buffer), format, arguments);
-    return buffer;
-}
-
-int RecordPopup(int level, const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    popups.push_back({level, Vformat(format, arguments)});
-    va_end(arguments);
-    return 1;
-}
-
-int RecordLog(int level, const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    logs.push_back({level, Vformat(format, arguments)});
-    va_end(arguments);
-    return 1;
-}
+// The shared recorders and files under this file's short names.
+using script_test::Message;
+std::vector<Message>& popups = script_test::Current().popups;
+std::vector<Message>& logs = script_test::Current().logs;
+std::map<std::string, std::string>& files = script_test::Current().files;
 
 bool IsDeveloperMode() { return developer_mode; }
 void RecordCompletion(const char* text, const char* description) {
@@ -110,26 +86,6 @@ int References(std::map<std::string, FakeResource*>& table, const char* name) {
     auto found = table.find(name);
     return found == table.end() ? 0 : found->second->references;
 }
-
-struct FakeFile {
-    std::string data;
-    size_t position;
-};
-
-dr_file_t* FakeOpenFile(const char* path, const char*) {
-    auto found = files.find(path);
-    if (found == files.end()) return nullptr;
-    return (dr_file_t*)new FakeFile{found->second, 0};
-}
-size_t FakeReadFile(void* destination, size_t count, dr_file_t* file) {
-    FakeFile* fake = (FakeFile*)file;
-    size_t left = fake->data.size() - fake->position;
-    if (count > left) count = left;
-    memcpy(destination, fake->data.data() + fake->position, count);
-    fake->position += count;
-    return count;
-}
-void FakeCloseFile(dr_file_t* file) { delete (FakeFile*)file; }
 
 // --- Natives the tests register ---
 
@@ -182,19 +138,13 @@ std::string GlobalText(HSQUIRRELVM vm, const char* name) {
     return result;
 }
 
-int CountPopupsContaining(const char* text) {
-    int count = 0;
-    for (const Message& popup : popups) count += popup.text.find(text) != std::string::npos;
-    return count;
-}
+int CountPopupsContaining(const char* text) { return script_test::Current().CountPopupsContaining(text); }
 
 class SquirrelManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(DRI_InitThreading());
-        DRI_FillServicesTable(&table_);
-        table_.DR_Popup = RecordPopup;
-        table_.DR_Log = RecordLog;
+        script_test::Install(&table_, &fs_);
         table_.DR_IsDeveloperModeEnabled = IsDeveloperMode;
         table_.DR_AddAutocompletion = RecordCompletion;
         graphics_ = *table_.graphics;
@@ -210,18 +160,11 @@ protected:
         audio_.DR_Audio_AddSoundReferences = FakeAddSoundReferences;
         audio_.DR_Audio_ReleaseSound = FakeReleaseSound;
         table_.audio = &audio_;
-        fs_ = *table_.fs;
-        fs_.DR_FileSystem_OpenFile = FakeOpenFile;
-        fs_.DR_FileSystem_ReadFile = FakeReadFile;
-        fs_.DR_FileSystem_CloseFile = FakeCloseFile;
-        table_.fs = &fs_;
         threading_ = *table_.threading;
         threading_.DR_Threading_LockMainThreadAccess = CountAccessLock;
         threading_.DR_Threading_UnlockMainThreadAccess = CountAccessUnlock;
         table_.threading = &threading_;
         dr = &table_;
-        popups.clear();
-        logs.clear();
         completions.clear();
         registrar_calls.clear();
         developer_mode = false;
@@ -241,7 +184,6 @@ protected:
             }
             table->clear();
         }
-        files.clear();
     }
 
     SquirrelManager& manager() { return SquirrelManager::Instance(); }
