@@ -925,9 +925,11 @@ bool ShaderXMLReader::ReadSourceNodes(DMArray* array, bool withCode) {
     for (int i = 0; i < array->GetNodeCount(); i++) {
         DMNode* node = array->GetNodeAt(i);
         ShaderSource source;
+        // Stage and targets are checked against the accepted sources before
+        // the code is read.
         bool good = ReadSourceCommon(node, i + 1, &source);
-        if (withCode && !ReadSourceCode(node, i, &source)) good = false;
         if (good) good = AcceptSource(source);
+        if (withCode && !ReadSourceCode(node, i, &source)) good = false;
         if (!good) {
             failed = true;
         } else if (!failed) {

@@ -215,7 +215,14 @@ void SquirrelManager::InstallConstant(HSQUIRRELVM vm, const ScriptConstantRecord
 
 void SquirrelManager::AddFunction(const char* name, ScriptNative native, const char* returnType,
                                   const char* parameters, const char* help) {
-    if (FindFunction(name)) return;
+    // The loading thread registers while the main thread may be creating machines from the
+    // registry: hold off the main thread for the whole registration.
+    bool takeAccess = !dr->threading->DR_Threading_IsMainThread();
+    if (takeAccess) dr->threading->DR_Threading_LockMainThreadAccess();
+    if (FindFunction(name)) {
+        if (takeAccess) dr->threading->DR_Threading_UnlockMainThreadAccess();
+        return;
+    }
     if (!returnType || !*returnType) {
         if (DeveloperMode() && name && (strstr(name, "_Is") || strstr(name, "_Has") || strstr(name, "_Get"))) {
             dr->DR_Popup(1, "SquirrelManager::AddFunction is '%s' missing return value definition?", name);
@@ -228,9 +235,6 @@ void SquirrelManager::AddFunction(const char* name, ScriptNative native, const c
         String description = String::Format("%s(%s): %s", Safe(name), Safe(parameters), Safe(help));
         dr->DR_AddAutocompletion(Safe(name), description.c_str());
     }
-    // The loading thread registers into live machines: hold off the main thread meanwhile.
-    bool takeAccess = !dr->threading->DR_Threading_IsMainThread();
-    if (takeAccess) dr->threading->DR_Threading_LockMainThreadAccess();
     LockVMs();
     for (HSQUIRRELVM vm : vms) InstallFunction(vm, record);
     UnlockVMs();
@@ -238,12 +242,15 @@ void SquirrelManager::AddFunction(const char* name, ScriptNative native, const c
 }
 
 void SquirrelManager::AddConstant(const char* name, int64_t value, const char* help) {
-    if (FindConstant(name)) return;
+    bool takeAccess = !dr->threading->DR_Threading_IsMainThread();
+    if (takeAccess) dr->threading->DR_Threading_LockMainThreadAccess();
+    if (FindConstant(name)) {
+        if (takeAccess) dr->threading->DR_Threading_UnlockMainThreadAccess();
+        return;
+    }
     ScriptConstantRecord* record = new ScriptConstantRecord{String(name), value, help};
     constants.Add(record);
     dr->DR_AddAutocompletion(Safe(name), Safe(help));
-    bool takeAccess = !dr->threading->DR_Threading_IsMainThread();
-    if (takeAccess) dr->threading->DR_Threading_LockMainThreadAccess();
     LockVMs();
     for (HSQUIRRELVM vm : vms) InstallConstant(vm, record);
     UnlockVMs();

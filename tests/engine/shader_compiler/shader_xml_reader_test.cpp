@@ -323,6 +323,13 @@ TEST_F(ShaderXmlReaderTest, EveryFaultOfANodeIsReported) {
         "Error: constant variable (constants) '' has invalid type.\n"
         "Error: constant variable (constants) '' has invalid semantic.\n",
         Log());
+
+    // A source's stage and targets are checked before its code.
+    EXPECT_FALSE(ReadMemory(Shader24(ArrayOf("sources", Source("vertex") + Node("type=\"vertex\"")))));
+    EXPECT_EQ(
+        "Error: multiple vertex shader sources target all targets.\n"
+        "Error: shader source 2 does not define source code.\n",
+        Log());
 }
 
 TEST_F(ShaderXmlReaderTest, NodesAfterAFailedNodeAreReportedButNotStored) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/core/dr_api.h"
@@ -36,6 +37,8 @@ std::vector<std::string> completions;
 bool developer_mode = false;
 int access_locks = 0;
 int access_unlocks = 0;
+// Registry sizes (functions, constants) each time the main-thread access lock was taken.
+std::vector<std::pair<int, int>> registry_at_access_lock;
 std::map<std::string, FakeResource*> bitmaps;
 std::map<std::string, FakeResource*> sounds;
 std::map<std::string, FakeResource*> fonts;
@@ -52,6 +55,8 @@ void RecordCompletion(const char* text, const char* description) {
 }
 void CountAccessLock() {
     access_locks++;
+    registry_at_access_lock.emplace_back(SquirrelManager::Instance().GetFunctionCount(),
+                                         SquirrelManager::Instance().GetConstantCount());
     DR_Threading_LockMainThreadAccess();
 }
 void CountAccessUnlock() {
@@ -169,6 +174,7 @@ protected:
         registrar_calls.clear();
         developer_mode = false;
         access_locks = access_unlocks = 0;
+        registry_at_access_lock.clear();
         captured_trace.clear();
     }
 
@@ -271,13 +277,21 @@ TEST_F(SquirrelManagerTest, RegistrationReachesLiveMachinesAndLaterOnes) {
 
 TEST_F(SquirrelManagerTest, RegistrationFromAnotherThreadHoldsTheMainThreadAccessLock) {
     HSQUIRRELVM vm = manager().CreateVM("live");
+    const int functionsBefore = manager().GetFunctionCount();
+    const int constantsBefore = manager().GetConstantCount();
     std::thread loader([this] {
         manager().AddFunction("Loader_Add", NativeAdd, "integer", "", "");
         manager().AddConstant("LOADER_K", 3, "");
+        manager().AddFunction("Loader_Add", NativeAdd, "integer", "", "");  // a repeat unlocks too
     });
     loader.join();
-    EXPECT_EQ(access_locks, 2);
-    EXPECT_EQ(access_unlocks, 2);
+    EXPECT_EQ(access_locks, 3);
+    EXPECT_EQ(access_unlocks, 3);
+    // The registry grows only under the lock, so the main thread never reads it mid-change.
+    const std::vector<std::pair<int, int>> expected = {{functionsBefore, constantsBefore},
+                                                       {functionsBefore + 1, constantsBefore},
+                                                       {functionsBefore + 1, constantsBefore + 1}};
+    EXPECT_EQ(registry_at_access_lock, expected);
     manager().ExecString(vm, "r <- Loader_Add(LOADER_K, 1);");
     EXPECT_EQ(GlobalText(vm, "r"), "4");
     manager().DestroyVM(vm);
