@@ -43,38 +43,21 @@ clang++ "${flags[@]}" fuzz/shader_xml_reader_fuzz.cpp engine/shader_compiler/sha
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-mkdir "$scratch/xml_reader"
-cp fuzz/xml_reader_seeds/* "$scratch/xml_reader/"
-echo "fuzz: xml reader for ${seconds}s"
-"$out/xml_reader_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
-    -dict=fuzz/xml_reader.dict -print_final_stats=1 -artifact_prefix="$out/" "$scratch/xml_reader" 2>&1 | tail -n 12
+# run_target NAME "DESCRIPTION" [extra libFuzzer options...]: fuzzes build/fuzz/NAME_fuzz from
+# the seeds in fuzz/NAME_seeds for this target's share of the time.
+run_target() {
+    local name="$1" description="$2"
+    shift 2
+    mkdir "$scratch/$name"
+    cp "fuzz/${name}_seeds/"* "$scratch/$name/"
+    echo "fuzz: $description for ${seconds}s"
+    "$out/${name}_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 "$@" \
+        -print_final_stats=1 -artifact_prefix="$out/" "$scratch/$name" 2>&1 | tail -n 12
+}
 
-mkdir "$scratch/pak_reader"
-cp fuzz/pak_reader_seeds/* "$scratch/pak_reader/"
-echo "fuzz: pak reader for ${seconds}s"
-"$out/pak_reader_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
-    -print_final_stats=1 -artifact_prefix="$out/" "$scratch/pak_reader" 2>&1 | tail -n 12
-
-mkdir "$scratch/container_reader"
-cp fuzz/container_reader_seeds/* "$scratch/container_reader/"
-echo "fuzz: container reader for ${seconds}s"
-"$out/container_reader_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
-    -print_final_stats=1 -artifact_prefix="$out/" "$scratch/container_reader" 2>&1 | tail -n 12
-
-mkdir "$scratch/key_value_forms"
-cp fuzz/key_value_forms_seeds/* "$scratch/key_value_forms/"
-echo "fuzz: key value store forms for ${seconds}s"
-"$out/key_value_forms_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
-    -print_final_stats=1 -artifact_prefix="$out/" "$scratch/key_value_forms" 2>&1 | tail -n 12
-
-mkdir "$scratch/shader_tokenizer"
-cp fuzz/shader_tokenizer_seeds/* "$scratch/shader_tokenizer/"
-echo "fuzz: shader tokenizer for ${seconds}s"
-"$out/shader_tokenizer_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
-    -print_final_stats=1 -artifact_prefix="$out/" "$scratch/shader_tokenizer" 2>&1 | tail -n 12
-
-mkdir "$scratch/shader_xml_reader"
-cp fuzz/shader_xml_reader_seeds/* "$scratch/shader_xml_reader/"
-echo "fuzz: shader xml reader for ${seconds}s"
-"$out/shader_xml_reader_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
-    -dict=fuzz/xml_reader.dict -print_final_stats=1 -artifact_prefix="$out/" "$scratch/shader_xml_reader" 2>&1 | tail -n 12
+run_target xml_reader "xml reader" -dict=fuzz/xml_reader.dict
+run_target pak_reader "pak reader"
+run_target container_reader "container reader"
+run_target key_value_forms "key value store forms"
+run_target shader_tokenizer "shader tokenizer"
+run_target shader_xml_reader "shader xml reader" -dict=fuzz/xml_reader.dict

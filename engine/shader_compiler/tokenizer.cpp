@@ -187,12 +187,8 @@ void Tokenizer::ReadNumber(int c, Token* token) {
         }
         if (next == '.' || next == 'e' || next == 'E') {
             ReadFloatRest(next, token);
-        } else if (next == 'u' || next == 'U') {
-            AppendChar(token, next);
-            token->kind = kTokenUIntConstant;
         } else {
-            PushBack(next);
-            token->kind = kTokenIntConstant;
+            EndInteger(next, token);
         }
         return;
     }
@@ -204,13 +200,7 @@ void Tokenizer::ReadNumber(int c, Token* token) {
             AppendChar(token, next);
             next = ReadChar();
         }
-        if (next == 'u' || next == 'U') {
-            AppendChar(token, next);
-            token->kind = kTokenUIntConstant;
-        } else {
-            PushBack(next);
-            token->kind = kTokenIntConstant;
-        }
+        EndInteger(next, token);
         return;
     }
 
@@ -232,6 +222,12 @@ void Tokenizer::ReadNumber(int c, Token* token) {
         return;
     }
     if (bad) Report("unexpected digit in octal literal.");
+    EndInteger(next, token);
+}
+
+// next is the character after an integer literal's digits: a "u" or "U" suffix makes it
+// unsigned, anything else is left for the next token.
+void Tokenizer::EndInteger(int next, Token* token) {
     if (next == 'u' || next == 'U') {
         AppendChar(token, next);
         token->kind = kTokenUIntConstant;

@@ -73,6 +73,7 @@ private:
     void ReadIdentifier(int c, Token* token);
     void ReadNumber(int c, Token* token);
     void ReadFloatRest(int c, Token* token);
+    void EndInteger(int next, Token* token);
     void ReadStringLiteral(Token* token);
     void ReadOperator(int c, Token* token);
 };
