@@ -9,6 +9,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/features.h"
+#include "engine/core/key_names.h"
 #include "engine/core/main_frame.h"
 #include "engine/core/services_table.h"
 #include "engine/data/data_manager.h"
@@ -102,23 +103,6 @@ const char kPhonePortraitResolutions[] =
 const char kPhoneLandscapeResolutions[] =
     "2688x1242,2436x1125,2208x1242,2001x1125,1792x828,1334x750,1136x640,960x640,480x320";
 
-// Keyboard key names of the console toggle key and their key codes.
-struct KeyName {
-    const char* name;
-    int code;
-};
-const KeyName kKeyNames[] = {
-    {"BACK", 8},       {"BACKSPACE", 8},   {"TAB", 9},         {"CLEAR", 12},       {"RETURN", 13},
-    {"SHIFT", 16},     {"CONTROL", 17},    {"ALT", 18},        {"ESCAPE", 27},      {"SPACE", 32},
-    {"PAGEUP", 33},    {"PAGEDOWN", 34},   {"END", 35},        {"HOME", 36},        {"LEFT", 37},
-    {"UP", 38},        {"RIGHT", 39},      {"DOWN", 40},       {"SELECT", 41},      {"INSERT", 45},
-    {"DELETE", 46},    {"HELP", 47},       {"NUMPAD0", 96},    {"NUMPAD1", 97},     {"NUMPAD2", 98},
-    {"NUMPAD3", 99},   {"NUMPAD4", 100},   {"NUMPAD5", 101},   {"NUMPAD6", 102},    {"NUMPAD7", 103},
-    {"NUMPAD8", 104},  {"NUMPAD9", 105},   {"MULTIPLY", 106},  {"ADD", 107},        {"SEPARATOR", 108},
-    {"SUBTRACT", 109}, {"DECIMAL", 110},   {"DIVIDE", 111},    {"LEFT_SHIFT", 160}, {"RIGHT_SHIFT", 161},
-    {"LEFT_CONTROL", 162}, {"RIGHT_CONTROL", 163}, {"LEFT_ALT", 164}, {"RIGHT_ALT", 165},
-};
-
 char* CopyText(const char* text) {
     if (!text) return nullptr;
     const size_t size = strlen(text) + 1;
@@ -152,20 +136,6 @@ int ParseVerboseLevel(const char* text) {
     static const char* const kLevels[] = {"INFO", "WARNING", "ERROR", "SYSTEM"};
     for (int level = 0; level < 4; level++) {
         if (strstr(text, kLevels[level])) return level;
-    }
-    return 0;
-}
-
-// The key code of a keyboard key name; single digits and letters give their upper-case
-// character code; 0 for a name that is no keyboard key.
-int KeyCodeFromName(const char* name) {
-    for (const KeyName& key : kKeyNames) {
-        if (strcmp(key.name, name) == 0) return key.code;
-    }
-    if (name[0] != '\0' && name[1] == '\0') {
-        const char c = name[0];
-        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) return c;
-        if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
     }
     return 0;
 }
@@ -255,7 +225,7 @@ void ReadDeveloperSettings(const DMNode* node, dr_feature_lists_t* lists) {
     if ((value = node->GetValue("logging_verbose_level"))) engine.logging_verbose_level = ParseVerboseLevel(value);
     if ((value = node->GetValue("console"))) engine.console = IsFlagOn(value);
     DRI_AddFeatures(lists, node->GetValue("features"), DRI_FEATURE_LIST_PROGRAM_DEVELOPER);
-    if ((value = node->GetValue("console_toggle_key"))) engine.console_toggle_key = KeyCodeFromName(value);
+    if ((value = node->GetValue("console_toggle_key"))) engine.console_toggle_key = GetKeyboardKeyCode(value);
 }
 
 // --- The variants ---

@@ -19,6 +19,3 @@ struct ScriptAudioStandIn {
 
 ScriptAudioStandIn* GetScriptAudioStandIn();
 
-// The engine key code of a key, mouse, accelerometer, volume or gamepad name; 0 for a null
-// name or one it does not know.
-int ScriptKeyCodeByName(const char* name);

@@ -1,0 +1,12 @@
+// Key names: the engine key codes of keyboard, mouse, accelerometer, volume and gamepad
+// inputs by their names, as settings and scripts write them.
+#pragma once
+
+// The code of any input name (keyboard, single digit or letter in either case, MENU and
+// the left and right modifiers, mouse, accelerometer, volume, "GAMEPAD_<n>_<button>");
+// 0 for a null name or one it does not know.
+int GetKeyCodeByName(const char* name);
+
+// The same for keyboard keys only (names, single digits and letters, the left and right
+// modifiers); 0 for anything else.
+int GetKeyboardKeyCode(const char* name);
