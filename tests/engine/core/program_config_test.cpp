@@ -26,6 +26,7 @@
 #include "engine/data/manifest.h"
 #include "platform/linux/linux_options.h"
 #include "platform/platform.h"
+#include "tests/project_resources.h"
 
 namespace {
 
@@ -108,16 +109,6 @@ std::string Prog(const std::string& application, const std::string& variants,
 }
 
 std::string Text(const char* text) { return text ? text : "<null>"; }
-
-// A file of the project's own resource directory.
-std::string ProjectResource(const char* name) {
-    std::string directory = __FILE__;
-    for (int up = 0; up < 4; up++) directory = directory.substr(0, directory.rfind('/'));
-    std::ifstream file(directory + "/res/" + name, std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
 
 // A fresh resource directory per test with the file system started on it, the services
 // table with recorded popups, logs and debug prints, and the platform id 3 on a phone.

@@ -13,6 +13,7 @@
 #include "engine/shader_compiler/token.h"
 #include "engine/shader_compiler/tokenizer.h"
 #include "tests/engine/data/file_system_test_support.h"
+#include "tests/project_resources.h"
 
 using namespace ShaderTool;
 
@@ -44,16 +45,6 @@ std::string Source(const std::string& type, const std::string& more = "") {
 }
 
 const std::string kVertexAndPixel = ArrayOf("sources", Source("vertex") + Source("pixel"));
-
-// The project's own resource file.
-std::string ProjectResource(const char* name) {
-    std::string directory = __FILE__;
-    for (int up = 0; up < 4; up++) directory = directory.substr(0, directory.rfind('/'));
-    std::ifstream file(directory + "/res/" + name, std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
 
 // ---------------------------------------------------------------------------------------
 // Stand-in services: a bitmap the graphics know by one name, and developer mode.
