@@ -23,42 +23,14 @@
 #include "engine/core/services_table.h"
 #include "engine/core/string_commands.h"
 #include "engine/core/threading.h"
+#include "tests/support/recorded_messages.h"
 
 namespace {
 
-// What the engine wrote: "log N: text", "popup N: text" or "debug: text".
-std::vector<std::string> lines;
+using test_support::ClearMessages;
+using test_support::NumberedLines;
+
 std::set<std::string> features;
-
-std::string Format(const char* format, va_list args) {
-    char buffer[8192];
-    vsnprintf(buffer, sizeof(buffer), format, args);
-    return buffer;
-}
-
-int RecordLog(int level, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    lines.push_back("log " + std::to_string(level) + ": " + Format(format, args));
-    va_end(args);
-    return 1;
-}
-
-int RecordPopup(int level, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    lines.push_back("popup " + std::to_string(level) + ": " + Format(format, args));
-    va_end(args);
-    return 4;
-}
-
-int RecordDebugPrint(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    lines.push_back("debug: " + Format(format, args));
-    va_end(args);
-    return 1;
-}
 
 bool FeatureListed(const char* token) { return features.count(token) > 0; }
 
@@ -73,15 +45,11 @@ const char* FakeCall(const char* command, const char*) {
     return nullptr;
 }
 
-int Count(const std::string& line) {
-    int count = 0;
-    for (const std::string& text : lines) count += text == line;
-    return count;
-}
+int Count(const std::string& line) { return test_support::CountLines(line); }
 
 std::vector<std::string> Starting(const std::string& start) {
     std::vector<std::string> found;
-    for (const std::string& text : lines) {
+    for (const std::string& text : NumberedLines()) {
         if (text.compare(0, start.size(), start) == 0) found.push_back(text);
     }
     return found;
@@ -99,15 +67,13 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(DRI_InitThreading());
         DRI_FillServicesTable(&table_);
-        table_.DR_Log = RecordLog;
-        table_.DR_Popup = RecordPopup;
-        table_.DR_DebugPrint = RecordDebugPrint;
+        test_support::InstallRecorders(&table_);
         table_.DR_ProductFeatureExists = FeatureListed;
         table_.DR_Call = FakeCall;
         threading_ = *table_.threading;
         table_.threading = &threading_;
         dr = &table_;
-        lines.clear();
+        ClearMessages();
         features.clear();
         language = nullptr;
         language_calls = 0;
@@ -182,7 +148,7 @@ TEST_F(EngineStartupTest, EachEmptyIdentityFieldIsReportedInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        lines.clear();
+        ClearMessages();
         dr_program_t& configured = DRI_ConfiguredProgram;
         SetText(configured.id, sizeof(configured.id), c.id ? "gloomkin" : "");
         SetText(configured.title, sizeof(configured.title), c.title ? "Gloomkin" : "");
@@ -190,7 +156,7 @@ TEST_F(EngineStartupTest, EachEmptyIdentityFieldIsReportedInOrder) {
         SetText(configured.version, sizeof(configured.version), c.version ? "0.1.0" : "");
         SetText(configured.developer_name, sizeof(configured.developer_name), c.developer_name ? "Studio" : "");
         DRI_CheckProgramIdentity();
-        EXPECT_EQ(c.popups, lines);
+        EXPECT_EQ(c.popups, NumberedLines());
     }
 }
 
@@ -217,7 +183,7 @@ TEST_F(EngineStartupTest, LocaleResolution) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.configured ? c.configured : "<none>");
-        lines.clear();
+        ClearMessages();
         language = c.language;
         language_calls = 0;
         DRI_ReleaseProgramConfiguration();
@@ -233,7 +199,7 @@ TEST_F(EngineStartupTest, LocaleResolution) {
         EXPECT_EQ(DRI_ProgramConfig.locale, program.parameters.locale);
         EXPECT_STREQ(c.addon_after, DRI_ProgramConfig.addon_packages.c_str());
         EXPECT_EQ(c.language_calls, language_calls);
-        EXPECT_EQ(std::vector<std::string>{c.line}, lines);
+        EXPECT_EQ(std::vector<std::string>{c.line}, NumberedLines());
     }
 }
 
@@ -305,7 +271,7 @@ TEST_F(EngineStartupTest, OrientationAndTheProgramsSize) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        lines.clear();
+        ClearMessages();
         program.parameters.reference_width = c.reference_width;
         program.parameters.reference_height = c.reference_height;
         program.parameters.width = c.width;
@@ -386,7 +352,7 @@ TEST_F(EngineStartupTest, Autoscale) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        lines.clear();
+        ClearMessages();
         DRI_Engine.autoscale = c.autoscale;
         DRI_Engine.overlay_zoom = 1.0f;
         program.parameters.reference_width = 1280;
@@ -405,7 +371,7 @@ TEST_F(EngineStartupTest, Autoscale) {
         EXPECT_FLOAT_EQ(c.scale, DRI_Engine.autoscale_scale_y);
         EXPECT_FLOAT_EQ(1.0f / c.scale, DRI_Engine.autoscale_inverse_scale_x);
         EXPECT_EQ(0.0f, DRI_Engine.autoscale_offset_x);
-        EXPECT_EQ(c.lines, lines);
+        EXPECT_EQ(c.lines, NumberedLines());
     }
 }
 
@@ -451,7 +417,7 @@ TEST_F(EngineStartupTest, ExtensionModulesAreRegisteredAndAFailingOneDoesNotStop
                   "log 1: Failed to initialize extension 'Failing'",
                   "log 3: Initializing extension module 'Simulated'...",
               }),
-              lines);
+              NumberedLines());
     // Shutdown shuts each down and deletes it.
     module_calls.clear();
     DRI_Program = nullptr;
@@ -465,7 +431,7 @@ TEST_F(EngineStartupTest, ExtensionModulesAreRegisteredAndAFailingOneDoesNotStop
 TEST_F(EngineStartupTest, WithoutModulesNothingIsRegistered) {
     DRI_InitExtensionModules();
     EXPECT_EQ(0, DRI_GetExtensionModuleCount());
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(NumberedLines().empty());
 }
 
 // --- Sound ---
@@ -509,7 +475,7 @@ TEST_F(EngineStartupTest, SoundImplementationIsThePlatformsOrTheNullOne) {
         SCOPED_TRACE(c.name);
         DRI_SetSoundPlatform(nullptr);
         DRI_InitSoundImplementation();
-        lines.clear();
+        ClearMessages();
         sound_calls.clear();
         sound_initializes = c.initializes;
         DRI_Startup.sound_global_volume = 0.75f;
@@ -561,7 +527,7 @@ TEST_F(EngineStartupTest, ShutdownWaitsForThreadsAndReportsTheStuckOnes) {
     threading_.DR_Threading_Sleep = CountSleep;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        lines.clear();
+        ClearMessages();
         sleeps = 0;
         thread_released = false;
         release_after_sleeps = c.release_after;
@@ -592,7 +558,7 @@ TEST_F(EngineStartupTest, ShutdownWaitsForThreadsAndReportsTheStuckOnes) {
 int program_shutdowns = 0;
 void ProgramShutdown() {
     program_shutdowns++;
-    lines.push_back("program Shutdown");
+    test_support::RecordNote("program Shutdown");
 }
 
 TEST_F(EngineStartupTest, ShutdownCallsTheProgramOnlyAfterItsInitAndReleasesInOrder) {
@@ -600,7 +566,7 @@ TEST_F(EngineStartupTest, ShutdownCallsTheProgramOnlyAfterItsInitAndReleasesInOr
         SCOPED_TRACE(initialized);
         ASSERT_TRUE(DRI_InitThreading());
         dr = &table_;
-        lines.clear();
+        ClearMessages();
         program_shutdowns = 0;
         program.Shutdown = ProgramShutdown;
         program.parameters.quit = 0;
@@ -621,7 +587,7 @@ TEST_F(EngineStartupTest, ShutdownCallsTheProgramOnlyAfterItsInitAndReleasesInOr
         expected.push_back("log 3: Releasing Sound Implementation.");
         expected.push_back("debug: Shutdown successful. Closing console and logging.");
         std::vector<std::string> seen;
-        for (const std::string& line : lines) {
+        for (const std::string& line : NumberedLines()) {
             for (const std::string& wanted : expected) {
                 if (line == wanted) seen.push_back(line);
             }

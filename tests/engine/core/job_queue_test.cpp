@@ -12,31 +12,15 @@
 #include <vector>
 
 #include "engine/core/dr_api.h"
+#include "tests/support/recorded_messages.h"
 #include "engine/core/threading.h"
 
 namespace {
 
 // --- Log lines, caught through a services table of our own ---
 
-std::mutex lines_mutex;
-std::vector<std::pair<int, std::string>> lines;
-
-int CatchLog(int level, const char* format, ...) {
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    std::lock_guard<std::mutex> lock(lines_mutex);
-    lines.emplace_back(level, text);
-    return 0;
-}
-
 int CountLines(int level, const std::string& text) {
-    std::lock_guard<std::mutex> lock(lines_mutex);
-    int count = 0;
-    for (const auto& line : lines) count += line.first == level && line.second == text;
-    return count;
+    return test_support::CountMessages(test_support::MessageKind::kLog, level, text);
 }
 
 const char kFinishedLine[] = "DR_Threading_QueueJob: the job queue has finished; the job is dropped.";
@@ -88,10 +72,9 @@ class JobQueueTest : public testing::Test {
 protected:
     void SetUp() override {
         table_ = dr_api_t{};
-        table_.DR_Log = CatchLog;
+        table_.DR_Log = test_support::RecordLog;
         dr = &table_;
-        std::lock_guard<std::mutex> lock(lines_mutex);
-        lines.clear();
+        test_support::ClearMessages();
     }
     void TearDown() override { dr = nullptr; }
 

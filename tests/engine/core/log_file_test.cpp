@@ -14,32 +14,15 @@
 #include "engine/core/log.h"
 #include "engine/core/program.h"
 #include "engine/core/threading.h"
+#include "tests/support/memory_files.h"
 
 namespace {
 
-// An in-memory file system: path -> text. Handles point at FakeFile records.
-struct FakeFile {
-    std::string path;
-};
-std::map<std::string, std::string> g_files;
-std::set<std::string> g_unopenable;
+// An in-memory file system: path -> text.
+std::map<std::string, std::string>& g_files = test_support::MemoryFiles().files;
+std::set<std::string>& g_unopenable = test_support::MemoryFiles().unopenable;  // paths whose opening fails
 std::set<std::string> g_features;
-int g_open_calls = 0;
-
-dr_file_t* FakeOpenFile(const char* path, const char* mode) {
-    g_open_calls++;
-    if (g_unopenable.count(path)) return nullptr;
-    if (mode[0] == 'w') g_files[path].clear();
-    if (mode[0] == 'a') g_files[path];
-    return reinterpret_cast<dr_file_t*>(new FakeFile{path});
-}
-size_t FakeWriteFile(const void* source, size_t count, dr_file_t* file) {
-    g_files[reinterpret_cast<FakeFile*>(file)->path].append(static_cast<const char*>(source), count);
-    return count;
-}
-int FakeFlushFile(dr_file_t*) { return 0; }
-void FakeCloseFile(dr_file_t* file) { delete reinterpret_cast<FakeFile*>(file); }
-bool FakeFileExists(const char* path) { return g_files.count(path) > 0; }
+int& g_open_calls = test_support::MemoryFiles().open_calls;
 bool FakeFeatureExists(const char* token) { return g_features.count(token) > 0; }
 
 // 2024-03-05 09:07:41 in the packed form of DR_GetLocalDateTime.
@@ -67,19 +50,13 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(DRI_InitThreading());
         fs_ = dr_file_system_api_t{};
-        fs_.DR_FileSystem_OpenFile = FakeOpenFile;
-        fs_.DR_FileSystem_WriteFile = FakeWriteFile;
-        fs_.DR_FileSystem_FlushFile = FakeFlushFile;
-        fs_.DR_FileSystem_CloseFile = FakeCloseFile;
-        fs_.DR_FileSystem_FileExists = FakeFileExists;
+        test_support::InstallMemoryFiles(&fs_);
         api_ = dr_api_t{};
         api_.fs = &fs_;
         api_.DR_ProductFeatureExists = FakeFeatureExists;
         dr = &api_;
-        g_files.clear();
-        g_unopenable.clear();
+        test_support::ResetMemoryFiles();
         g_features.clear();
-        g_open_calls = 0;
         DRI_Program = nullptr;
         SetId("My Game");
         ResetLogState();

@@ -18,51 +18,20 @@
 #include "engine/core/log.h"
 #include "engine/core/services_table.h"
 #include "engine/core/threading.h"
+#include "tests/support/recorded_messages.h"
 
 namespace {
 
-struct LogLine {
-    int level;
-    std::string text;
-};
+using test_support::ClearMessages;
+using test_support::MarkedMessages;
+using test_support::RecordedMessage;
 
-std::vector<LogLine> log_lines;
 // What happened in a frame, in order: renderer operations and program callbacks.
 std::vector<std::string> sequence;
 
-std::string Format(const char* format, va_list args) {
-    char buffer[8192];
-    vsnprintf(buffer, sizeof(buffer), format, args);
-    return buffer;
-}
-
-int RecordLog(int level, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    log_lines.push_back({level, Format(format, args)});
-    va_end(args);
-    return 0;
-}
-
-int RecordPopup(int level, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    log_lines.push_back({level, "[POPUP] " + Format(format, args)});
-    va_end(args);
-    return 4;
-}
-
-int RecordDebugPrint(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    log_lines.push_back({0, Format(format, args)});
-    va_end(args);
-    return 0;
-}
-
 int CountLines(const std::string& text) {
     int count = 0;
-    for (const LogLine& line : log_lines) count += line.text == text;
+    for (const RecordedMessage& line : MarkedMessages()) count += line.text == text;
     return count;
 }
 
@@ -162,9 +131,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(DRI_InitThreading());
         DRI_FillServicesTable(&table_);
-        table_.DR_Log = RecordLog;
-        table_.DR_Popup = RecordPopup;
-        table_.DR_DebugPrint = RecordDebugPrint;
+        test_support::InstallRecorders(&table_);
         table_.DR_GetTimeNanoseconds = ReadClock;
         table_.DR_ProductFeatureExists = FeatureExists;
         threading_ = *table_.threading;
@@ -221,7 +188,7 @@ protected:
         depths = dr_render_stack_depths_t{0, 0, -1, 0};
         queued_entries = 0;
         queue_limits.clear();
-        log_lines.clear();
+        ClearMessages();
         sequence.clear();
         update_deltas.clear();
         draw_deltas.clear();
@@ -272,7 +239,7 @@ TEST_F(MainFrameTest, ClampsStallsAndNegativeDeltas) {
         DRI_DetermineFrameTimeDelta();
         EXPECT_EQ(c.expected, DRI_Engine.frame_time_delta);
     }
-    EXPECT_TRUE(log_lines.empty());  // negative deltas are logged in developer mode only
+    EXPECT_TRUE(MarkedMessages().empty());  // negative deltas are logged in developer mode only
 }
 
 TEST_F(MainFrameTest, NegativeDeltaIsLoggedInDeveloperMode) {
@@ -280,9 +247,9 @@ TEST_F(MainFrameTest, NegativeDeltaIsLoggedInDeveloperMode) {
     DRI_Engine.frame_time_delta = -0.5f;
     DRI_DetermineFrameTimeDelta();
     EXPECT_EQ(0.001f, DRI_Engine.frame_time_delta);
-    ASSERT_EQ(1u, log_lines.size());
-    EXPECT_EQ(1, log_lines[0].level);
-    EXPECT_EQ("DRI_DetermineFrameTimeDelta(): time delta is negative (-0.5)", log_lines[0].text);
+    ASSERT_EQ(1u, MarkedMessages().size());
+    EXPECT_EQ(1, MarkedMessages()[0].level);
+    EXPECT_EQ("DRI_DetermineFrameTimeDelta(): time delta is negative (-0.5)", MarkedMessages()[0].text);
 }
 
 struct ClockCase {
@@ -452,7 +419,7 @@ TEST_F(MainFrameTest, DrawThatLeavesAStackUnbalancedIsReportedEveryFrame) {
         draw_action = c.draw;
         for (int frame = 0; frame < 3; frame++) RunFrame(0.016f);
         int popups = 0;
-        for (const LogLine& line : log_lines) {
+        for (const RecordedMessage& line : MarkedMessages()) {
             if (line.text.rfind("[POPUP]", 0) != 0) continue;
             popups++;
             EXPECT_EQ(2, line.level);

@@ -20,50 +20,23 @@
 #include "engine/core/threading.h"
 #include "engine/data/file_system.h"
 #include "platform/linux/linux_options.h"
+#include "tests/support/recorded_messages.h"
 
 namespace {
 
-struct Message {
-    int level;
-    std::string text;
-};
+using test_support::ClearMessages;
+using test_support::Messages;
+using test_support::MessageKind;
+using test_support::RecordedMessage;
+using test_support::Texts;
 
-std::vector<Message> g_popups;
-std::vector<std::string> g_debug_prints;
-std::vector<std::string> g_logs;
+constexpr MessageKind kPopup = MessageKind::kPopup;
+constexpr MessageKind kLog = MessageKind::kLog;
+constexpr MessageKind kDebugPrint = MessageKind::kDebugPrint;
+
 std::vector<std::string> g_file_system_reports;
 
 void RecordFileSystemReport(int, const char* text) { g_file_system_reports.push_back(text); }
-
-std::string FormatArguments(const char* format, va_list args) {
-    char buffer[4096];
-    vsnprintf(buffer, sizeof(buffer), format, args);
-    return buffer;
-}
-
-int RecordPopup(int level, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    g_popups.push_back({level, FormatArguments(format, args)});
-    va_end(args);
-    return DR_POPUP_CONTINUE;
-}
-
-int RecordDebugPrint(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    g_debug_prints.push_back(FormatArguments(format, args));
-    va_end(args);
-    return 1;
-}
-
-int RecordLog(int, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    g_logs.push_back(FormatArguments(format, args));
-    va_end(args);
-    return 1;
-}
 
 std::string Join(const std::vector<std::string>& texts) {
     std::string joined;
@@ -89,9 +62,7 @@ protected:
         DRI_LinuxOptions.user_dir = documents_.c_str();
 
         DRI_FillServicesTable(&table_);
-        table_.DR_Popup = RecordPopup;
-        table_.DR_DebugPrint = RecordDebugPrint;
-        table_.DR_Log = RecordLog;
+        test_support::InstallRecorders(&table_);
         dr = &table_;
         ASSERT_TRUE(DRI_InitFileSystem());
         ClearSearchPaths();
@@ -100,9 +71,7 @@ protected:
         DRI_Program = nullptr;
         DRI_ConfiguredProgram = dr_program_t{};
         SetScreen(1280, 720);
-        g_popups.clear();
-        g_debug_prints.clear();
-        g_logs.clear();
+        ClearMessages();
         g_file_system_reports.clear();
         DRI_FileSystemReportHook = RecordFileSystemReport;
     }
@@ -145,7 +114,7 @@ protected:
 
     static int CountPopups(const std::string& text) {
         int count = 0;
-        for (const Message& popup : g_popups) count += popup.text == text ? 1 : 0;
+        for (const RecordedMessage& popup : Messages(kPopup)) count += popup.text == text ? 1 : 0;
         return count;
     }
 
@@ -191,7 +160,7 @@ TEST_F(PackagesTest, EntriesApplyByTheirConditions) {
         DRI_AddPackages(row.list, true);
         EXPECT_EQ(Join(SearchPaths()), row.paths) << row.list << " on " << row.width << "x" << row.height;
     }
-    EXPECT_TRUE(g_popups.empty());
+    EXPECT_TRUE(Messages(kPopup).empty());
 }
 
 TEST_F(PackagesTest, LoneComparisonIsReportedAndReadAsItsEqualForm) {
@@ -200,8 +169,8 @@ TEST_F(PackagesTest, LoneComparisonIsReportedAndReadAsItsEqualForm) {
     EXPECT_EQ(Join(SearchPaths()), "res://xy/");
     EXPECT_EQ(CountPopups("prog.xml: res comparison needs to be ==, >=, or <=. 'res>1920x1080' is not supported."), 1);
     EXPECT_EQ(CountPopups("prog.xml: res comparison needs to be ==, >=, or <=. 'res<1280x720' is not supported."), 1);
-    EXPECT_EQ(g_popups.size(), 2u);
-    for (const Message& popup : g_popups) EXPECT_EQ(popup.level, 1);
+    EXPECT_EQ(Messages(kPopup).size(), 2u);
+    for (const RecordedMessage& popup : Messages(kPopup)) EXPECT_EQ(popup.level, 1);
 }
 
 TEST_F(PackagesTest, PakEndingIsReportedRemovedAndStillAdded) {
@@ -289,7 +258,7 @@ TEST_F(PackagesTest, GfxPackageIsTheOneClosestToTheScreenHeight) {
     };
     for (const Row& row : rows) {
         ClearSearchPaths();
-        g_debug_prints.clear();
+        ClearMessages(kDebugPrint);
         DRI_ProgramConfig.gfx_packages.Assign(row.list);
         DRI_ProgramConfig.base_package_height = row.base_height;
         DRI_ConfiguredProgram.parameters.reference_height = row.reference_height;
@@ -297,7 +266,7 @@ TEST_F(PackagesTest, GfxPackageIsTheOneClosestToTheScreenHeight) {
         DRI_SelectGfxPackage();
         EXPECT_EQ(Join(SearchPaths()), row.chosen ? row.chosen : "") << row.list << " at " << row.screen_height;
         std::vector<std::string> choices;
-        for (const std::string& print : g_debug_prints) {
+        for (const std::string& print : Texts(kDebugPrint)) {
             if (print.rfind("Using ", 0) == 0) choices.push_back(print);
         }
         EXPECT_EQ(Join(choices), row.print ? row.print : "") << row.list << " at " << row.screen_height;
@@ -341,8 +310,8 @@ TEST_F(PackagesTest, StartUpOrderGivesTheDocumentedSearchOrder) {
     EXPECT_EQ(Join(SearchPaths()),
               "res://data-gfx-720/ res://data-music-MP3_44100/ res://data-sfx-WAV_22050/ res://data-fi/ "
               "res://data-sd/ res://data-ui/ res://data/ docs://mods/ res://dev-a/ res://dev-b/ res://");
-    ASSERT_FALSE(g_logs.empty());
-    EXPECT_EQ(g_logs.front(), "Adding packages...");
+    ASSERT_FALSE(Texts(kLog).empty());
+    EXPECT_EQ(Texts(kLog).front(), "Adding packages...");
 }
 
 TEST_F(PackagesTest, PackagesOfTheConfigurationAreFoundThroughTheirSearchPaths) {

@@ -27,49 +27,22 @@
 #include "platform/linux/linux_options.h"
 #include "platform/platform.h"
 #include "tests/project_resources.h"
+#include "tests/support/recorded_messages.h"
 
 namespace {
 
-struct Message {
-    int level;
-    std::string text;
-};
+using test_support::ClearMessages;
+using test_support::Messages;
+using test_support::MessageKind;
+using test_support::RecordedMessage;
+using test_support::Texts;
 
-std::vector<Message> g_popups;
-std::vector<Message> g_logs;
-std::vector<std::string> g_debug_prints;
+constexpr MessageKind kPopup = MessageKind::kPopup;
+constexpr MessageKind kLog = MessageKind::kLog;
+constexpr MessageKind kDebugPrint = MessageKind::kDebugPrint;
+
 const char* g_language = nullptr;  // what "GetLanguage" answers
 int g_language_calls = 0;
-
-std::string FormatArguments(const char* format, va_list args) {
-    char buffer[8192];
-    vsnprintf(buffer, sizeof(buffer), format, args);
-    return buffer;
-}
-
-int RecordPopup(int level, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    g_popups.push_back({level, FormatArguments(format, args)});
-    va_end(args);
-    return DR_POPUP_CONTINUE;
-}
-
-int RecordLog(int level, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    g_logs.push_back({level, FormatArguments(format, args)});
-    va_end(args);
-    return 1;
-}
-
-int RecordDebugPrint(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    g_debug_prints.push_back(FormatArguments(format, args));
-    va_end(args);
-    return 1;
-}
 
 const char* FakeCall(const char* command, const char*) {
     if (command && strcmp(command, "GetLanguage") == 0) {
@@ -81,7 +54,7 @@ const char* FakeCall(const char* command, const char*) {
 
 int CountPopups(const std::string& text) {
     int count = 0;
-    for (const Message& popup : g_popups) count += popup.text == text ? 1 : 0;
+    for (const RecordedMessage& popup : Messages(kPopup)) count += popup.text == text ? 1 : 0;
     return count;
 }
 
@@ -129,9 +102,7 @@ protected:
         DRI_LinuxOptions.user_dir = documents_.c_str();
 
         DRI_FillServicesTable(&table_);
-        table_.DR_Popup = RecordPopup;
-        table_.DR_Log = RecordLog;
-        table_.DR_DebugPrint = RecordDebugPrint;
+        test_support::InstallRecorders(&table_);
         table_.DR_Call = FakeCall;
         dr = &table_;
         ASSERT_TRUE(DRI_InitFileSystem());
@@ -151,9 +122,7 @@ protected:
         DRI_PlatformInfo.platform_id = 3;
         DRI_PlatformInfo.screen_size_id = 0;
         DRI_PlatformSetNoPopups(false);
-        g_popups.clear();
-        g_logs.clear();
-        g_debug_prints.clear();
+        ClearMessages();
         g_language = nullptr;
         g_language_calls = 0;
     }
@@ -238,7 +207,7 @@ TEST_F(ProgramConfigTest, ProjectConfigurationRunsOnThisPlatform) {
         EXPECT_GT(DRI_Engine.minimum_frame_time, 0);
         EXPECT_EQ(std::string(DRI_ProgramConfig.supported_resolutions).substr(0, 10),
                   tablet ? "2732x2048," : "2688x1242,");
-        EXPECT_TRUE(g_popups.empty());
+        EXPECT_TRUE(Messages(kPopup).empty());
         EXPECT_EQ(boxes_, "");
     }
 }
@@ -269,23 +238,23 @@ TEST_F(ProgramConfigTest, VariantIsChosenBySizeClassThenPlatformName) {
             start = end + 1;
         }
         DRI_PlatformInfo.screen_size_id = row.tablet ? 2 : 0;
-        g_popups.clear();
+        ClearMessages(kPopup);
         const bool read = Read(Prog("program_id=\"game\"", nodes));
         EXPECT_EQ(read, row.chosen != nullptr) << row.variants;
         EXPECT_EQ(Text(DRI_ProgramConfig.variant_name), Text(row.chosen)) << row.variants;
         EXPECT_EQ(DRI_ProgramConfig.no_variant, row.chosen == nullptr) << row.variants;
         if (row.chosen) {
             EXPECT_STREQ(DRI_ConfiguredProgram.title, row.chosen) << row.variants;
-            EXPECT_TRUE(g_popups.empty()) << row.variants;
+            EXPECT_TRUE(Messages(kPopup).empty()) << row.variants;
         }
     }
 }
 
 TEST_F(ProgramConfigTest, NoVariantForThePlatformRaisesOneErrorPopupAndReportsIt) {
     EXPECT_FALSE(Read(Prog("program_id=\"game\" features=\"SHOW_FPS\"", Node("ANDROID"))));
-    ASSERT_EQ(g_popups.size(), 1u);
-    EXPECT_EQ(g_popups[0].level, 2);
-    EXPECT_EQ(g_popups[0].text,
+    ASSERT_EQ(Messages(kPopup).size(), 1u);
+    EXPECT_EQ(Messages(kPopup)[0].level, 2);
+    EXPECT_EQ(Messages(kPopup)[0].text,
               "No build variant found for current platform id 'IOS'.\n\nUse force_variant to use another platform "
               "for development purposes.");
     EXPECT_TRUE(DRI_ProgramConfig.no_variant);
@@ -417,7 +386,7 @@ TEST_F(ProgramConfigTest, IdentityTextsLongerThanTheirFieldsAreCutInsideTheField
     EXPECT_EQ(std::string(DRI_ConfiguredProgram.title), std::string(127, 't'));
     EXPECT_EQ(std::string(DRI_ConfiguredProgram.user_dir_name), std::string(127, 't'));
     int warnings = 0;
-    for (const Message& line : g_logs) warnings += line.level == 1 ? 1 : 0;
+    for (const RecordedMessage& line : Messages(kLog)) warnings += line.level == 1 ? 1 : 0;
     EXPECT_EQ(warnings, 3);  // id, version and title; the user directory name is the cut title
 }
 
@@ -561,7 +530,7 @@ TEST_F(ProgramConfigTest, ProgramParameterComesFromTheVariantThenTheApplication)
     for (const Row& row : rows) {
         EXPECT_EQ(Text(dr->DR_GetProgramParameter(row.name)), Text(row.value)) << Text(row.name);
     }
-    EXPECT_TRUE(g_popups.empty());
+    EXPECT_TRUE(Messages(kPopup).empty());
 }
 
 TEST_F(ProgramConfigTest, ProgramParameterOfAMissingVariantNodeRaisesAPopupFirst) {
@@ -569,9 +538,9 @@ TEST_F(ProgramConfigTest, ProgramParameterOfAMissingVariantNodeRaisesAPopupFirst
     free(DRI_ProgramConfig.variant_name);
     DRI_ProgramConfig.variant_name = strdup("IOS/LARGE");
     EXPECT_EQ(Text(DRI_GetProgramParameter("opengl_version")), "2");
-    ASSERT_EQ(g_popups.size(), 1u);
-    EXPECT_EQ(g_popups[0].level, 2);
-    EXPECT_EQ(g_popups[0].text, "Missing platform variant 'IOS/LARGE' in 'res://prog.xml'.");
+    ASSERT_EQ(Messages(kPopup).size(), 1u);
+    EXPECT_EQ(Messages(kPopup)[0].level, 2);
+    EXPECT_EQ(Messages(kPopup)[0].text, "Missing platform variant 'IOS/LARGE' in 'res://prog.xml'.");
 }
 
 TEST_F(ProgramConfigTest, ProgramParameterWithoutVariantsIsNull) {
@@ -580,7 +549,7 @@ TEST_F(ProgramConfigTest, ProgramParameterWithoutVariantsIsNull) {
     EXPECT_EQ(DRI_GetProgramParameter("opengl_version"), nullptr);
     EXPECT_EQ(DRI_ProgramConfig.supported_resolutions, nullptr);
     EXPECT_TRUE(DRI_ProgramConfig.music_package.IsEmpty());
-    EXPECT_TRUE(g_popups.empty());
+    EXPECT_TRUE(Messages(kPopup).empty());
 }
 
 TEST_F(ProgramConfigTest, ParametersWithoutApplicationNodeStillReadTheDeveloperNode) {
@@ -644,15 +613,15 @@ TEST_F(ProgramConfigTest, SupportedResolutionsComeFromTheVariantOrThePlatformLis
         const std::string name = DRI_GetPlatformName(row.platform);
         std::string variant = std::string("reference_resolution=\"") + row.reference + "\"";
         if (row.resolutions) variant += std::string(" resolutions=\"") + row.resolutions + "\"";
-        g_debug_prints.clear();
+        ClearMessages(kDebugPrint);
         ASSERT_TRUE(Read(Prog("", Node(name, variant))));
         EXPECT_EQ(Text(DRI_ProgramConfig.supported_resolutions), row.text) << name << " " << row.reference;
         EXPECT_EQ(CountOccurrences(boxes_, "[Warning] Replace prog.xml VARIANT IOS/* resolutions parameter with "
                                            "\"*\" or remove completely.\n"),
                   row.warned ? 1 : 0)
             << name;
-        ASSERT_FALSE(g_debug_prints.empty());
-        EXPECT_EQ(g_debug_prints.back(), std::string("Supported resolutions: '") + row.text + "'.");
+        ASSERT_FALSE(Texts(kDebugPrint).empty());
+        EXPECT_EQ(Texts(kDebugPrint).back(), std::string("Supported resolutions: '") + row.text + "'.");
     }
     // The desktop list starts with the largest mode.
     DRI_PlatformInfo.platform_id = 12;
@@ -726,19 +695,19 @@ TEST_F(ProgramConfigTest, InputImplementationsGetTheirLibraryEnding) {
         ASSERT_TRUE(Read(Prog("", Node("IOS", std::string("input_implementations=\"") + row.value +
                                                   "\" input_implementation=\"x\""))));
         EXPECT_EQ(Text(DRI_ProgramConfig.input_implementations), row.text);
-        EXPECT_TRUE(g_popups.empty());
+        EXPECT_TRUE(Messages(kPopup).empty());
     }
 }
 
 TEST_F(ProgramConfigTest, RendererImplementationIsLoadedOnceTheVariantIsRead) {
     ASSERT_TRUE(Read(Prog("", Node("IOS"))));
     int loads = 0;
-    for (const Message& line : g_logs) loads += line.text == "Loading renderer implementation..." ? 1 : 0;
+    for (const RecordedMessage& line : Messages(kLog)) loads += line.text == "Loading renderer implementation..." ? 1 : 0;
     EXPECT_EQ(loads, 1);
     EXPECT_NE(DRI_RendererOperations, nullptr);
-    g_logs.clear();
+    ClearMessages(kLog);
     ASSERT_TRUE(ReadAgain());
-    for (const Message& line : g_logs) EXPECT_NE(line.text, "Loading renderer implementation...");
+    for (const RecordedMessage& line : Messages(kLog)) EXPECT_NE(line.text, "Loading renderer implementation...");
 }
 
 TEST_F(ProgramConfigTest, DeveloperChecksOfTheVariantsRunOnlyInDeveloperMode) {
@@ -754,7 +723,7 @@ TEST_F(ProgramConfigTest, DeveloperChecksOfTheVariantsRunOnlyInDeveloperMode) {
     EXPECT_EQ(CountOccurrences(boxes_, "[Warning] Deprecated parm 'program_library' in prog.xml. Remove it.\n"), 1);
     EXPECT_EQ(CountOccurrences(boxes_, "[Warning] Deprecated parm 'sound_fx_format' in prog.xml. Remove it.\n"), 1);
 
-    g_popups.clear();
+    ClearMessages(kPopup);
     DRI_Engine.developer_mode = false;
     ASSERT_TRUE(Read(Prog("", variants, "developer_mode=\"0\"")));
     EXPECT_EQ(CountPopups(duplicate), 0);
@@ -802,7 +771,7 @@ TEST_F(ProgramConfigTest, ManifestsOfApplicationThenVariantAreAdded) {
     // Newest first: the variant's manifest was added after the application's.
     EXPECT_STREQ(DRI_Manifests[0]->GetFileName(), "res://cfg-manifest-variant.xml");
     EXPECT_STREQ(DRI_Manifests[1]->GetFileName(), "res://cfg-manifest-app.xml");
-    EXPECT_TRUE(g_popups.empty());
+    EXPECT_TRUE(Messages(kPopup).empty());
 }
 
 TEST_F(ProgramConfigTest, PlatformIdIsFoundByTheNamesLeadingCharacters) {
@@ -833,13 +802,13 @@ TEST_F(ProgramConfigTest, DuplicateIdsAreReportedOncePerPair) {
     DRI_CheckDuplicateIds(database.FindArray("VARIANTS"));
     EXPECT_EQ(CountPopups("Array 'VARIANTS' contains two nodes with id 'IOS'."), 1);
     EXPECT_EQ(CountPopups("Node 'IOS' contains duplicate parameters with id 'a'."), 1);
-    EXPECT_EQ(g_popups.size(), 2u);
-    for (const Message& popup : g_popups) EXPECT_EQ(popup.level, 1);
+    EXPECT_EQ(Messages(kPopup).size(), 2u);
+    for (const RecordedMessage& popup : Messages(kPopup)) EXPECT_EQ(popup.level, 1);
 
-    g_popups.clear();
+    ClearMessages(kPopup);
     DRI_CheckDuplicateIds(database.FindArray("ALL"));
     EXPECT_EQ(CountPopups("Array 'ALL' contains two nodes with id 'A'."), 3);
-    EXPECT_EQ(g_popups.size(), 3u);
+    EXPECT_EQ(Messages(kPopup).size(), 3u);
 }
 
 TEST_F(ProgramConfigTest, WidthAndHeightAndIntegersParseLikeTheFileSays) {

@@ -14,46 +14,15 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/services_table.h"
+#include "tests/support/recorded_messages.h"
 
 namespace {
 
-struct LogLine {
-    int level;
-    std::string text;
-};
+using test_support::ClearMessages;
+using test_support::MarkedMessages;
+using test_support::RecordedMessage;
 
-std::vector<LogLine> log_lines;
 std::vector<std::string> graphics_calls;
-
-std::string Format(const char* format, va_list args) {
-    char buffer[8192];
-    vsnprintf(buffer, sizeof(buffer), format, args);
-    return buffer;
-}
-
-int RecordLog(int level, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    log_lines.push_back({level, Format(format, args)});
-    va_end(args);
-    return 0;
-}
-
-int RecordPopup(int level, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    log_lines.push_back({level, "[POPUP] " + Format(format, args)});
-    va_end(args);
-    return 4;
-}
-
-int RecordDebugPrint(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    log_lines.push_back({0, Format(format, args)});
-    va_end(args);
-    return 0;
-}
 
 std::string Values(std::initializer_list<float> values) {
     std::string text;
@@ -97,8 +66,8 @@ dr_program_t MakeProgram(uint32_t interface_version) {
 
 // The index of the first line with this text, or -1.
 int FindLine(const std::string& text) {
-    for (size_t i = 0; i < log_lines.size(); i++) {
-        if (log_lines[i].text == text) return static_cast<int>(i);
+    for (size_t i = 0; i < MarkedMessages().size(); i++) {
+        if (MarkedMessages()[i].text == text) return static_cast<int>(i);
     }
     return -1;
 }
@@ -107,9 +76,7 @@ class ProgramLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         DRI_FillServicesTable(&table_);
-        table_.DR_Log = RecordLog;
-        table_.DR_Popup = RecordPopup;
-        table_.DR_DebugPrint = RecordDebugPrint;
+        test_support::InstallRecorders(&table_);
         graphics_ = dr_graphics_api_t{};
         graphics_.DR_Graphics_SetAlpha = SetAlpha;
         graphics_.DR_Graphics_SetColor = SetColor;
@@ -125,7 +92,7 @@ protected:
         DRI_Engine.current_parameters = dr_parameters_t{};
         DRI_Engine.developer_mode = false;
         DRI_SetProgramEntry(TestEntry);
-        log_lines.clear();
+        ClearMessages();
         graphics_calls.clear();
         program_inits = 0;
     }
@@ -169,8 +136,8 @@ TEST_F(ProgramLoaderTest, AcceptsInterface15_57WithAnyPatchAndReplacesEveryOther
         if (c.accepted) {
             EXPECT_EQ(&test_program, DRI_Program);
             EXPECT_FALSE(DRI_IncompatibleProgram);
-            ASSERT_EQ(log_lines.size(), size_t(validating) + 2);
-            EXPECT_EQ("Program implementation validation OK.", log_lines[validating + 1].text);
+            ASSERT_EQ(MarkedMessages().size(), size_t(validating) + 2);
+            EXPECT_EQ("Program implementation validation OK.", MarkedMessages()[validating + 1].text);
         } else {
             EXPECT_EQ(&DRI_FallbackProgram, DRI_Program);
             EXPECT_TRUE(DRI_IncompatibleProgram);
@@ -181,11 +148,11 @@ TEST_F(ProgramLoaderTest, AcceptsInterface15_57WithAnyPatchAndReplacesEveryOther
                      "and then rebuild your binaries.",
                      c.major, c.minor, c.patch);
             // The three lines in order, and nothing between them.
-            ASSERT_EQ(log_lines.size(), size_t(validating) + 3);
-            EXPECT_EQ(3, log_lines[validating + 1].level);
-            EXPECT_EQ(message, log_lines[validating + 1].text);
-            EXPECT_EQ(3, log_lines[validating + 2].level);
-            EXPECT_EQ("Program implementation validation OK.", log_lines[validating + 2].text);
+            ASSERT_EQ(MarkedMessages().size(), size_t(validating) + 3);
+            EXPECT_EQ(3, MarkedMessages()[validating + 1].level);
+            EXPECT_EQ(message, MarkedMessages()[validating + 1].text);
+            EXPECT_EQ(3, MarkedMessages()[validating + 2].level);
+            EXPECT_EQ("Program implementation validation OK.", MarkedMessages()[validating + 2].text);
         }
         TearDown();
     }
@@ -197,11 +164,11 @@ TEST_F(ProgramLoaderTest, LogsTheConfiguredIdentityBeforeLoading) {
     strcpy(DRI_ConfiguredProgram.version, "2.4.1");
     strcpy(test_program.title, "Own Title");
     ASSERT_TRUE(DRI_LoadProgram());
-    ASSERT_EQ(4u, log_lines.size());
-    EXPECT_EQ("Program 'Configured Title' version 2.4.1.", log_lines[0].text);
-    EXPECT_EQ("Loading program implementation...", log_lines[1].text);
-    EXPECT_EQ("Validating program implementation...", log_lines[2].text);
-    for (const LogLine& line : log_lines) EXPECT_EQ(3, line.level);
+    ASSERT_EQ(4u, MarkedMessages().size());
+    EXPECT_EQ("Program 'Configured Title' version 2.4.1.", MarkedMessages()[0].text);
+    EXPECT_EQ("Loading program implementation...", MarkedMessages()[1].text);
+    EXPECT_EQ("Validating program implementation...", MarkedMessages()[2].text);
+    for (const RecordedMessage& line : MarkedMessages()) EXPECT_EQ(3, line.level);
 }
 
 TEST_F(ProgramLoaderTest, NoDescriptorFailsAfterValidatingWithNothingMoreLogged) {
@@ -210,8 +177,8 @@ TEST_F(ProgramLoaderTest, NoDescriptorFailsAfterValidatingWithNothingMoreLogged)
         DRI_SetProgramEntry(entry);
         EXPECT_FALSE(DRI_LoadProgram());
         EXPECT_EQ(nullptr, DRI_Program);
-        ASSERT_FALSE(log_lines.empty());
-        EXPECT_EQ("Validating program implementation...", log_lines.back().text);
+        ASSERT_FALSE(MarkedMessages().empty());
+        EXPECT_EQ("Validating program implementation...", MarkedMessages().back().text);
         EXPECT_EQ(-1, FindLine("Program implementation validation OK."));
         TearDown();
     }

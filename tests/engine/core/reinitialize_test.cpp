@@ -23,57 +23,25 @@
 #include "engine/core/services_table.h"
 #include "engine/core/threading.h"
 #include "platform/linux/linux_window.h"
+#include "tests/support/recorded_messages.h"
 
 namespace {
 
-// What the engine wrote: "log N: text", "popup N: text" or "debug: text".
-std::vector<std::string> lines;
+using test_support::ClearMessages;
+using test_support::NumberedLines;
+
 std::set<std::string> features;
 // What the program was told: "11 phase 0 full 0", "12 1024x768", "16".
 std::vector<std::string> events;
 
-std::string Format(const char* format, va_list args) {
-    char buffer[8192];
-    vsnprintf(buffer, sizeof(buffer), format, args);
-    return buffer;
-}
-
-int RecordLog(int level, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    lines.push_back("log " + std::to_string(level) + ": " + Format(format, args));
-    va_end(args);
-    return 1;
-}
-
-int RecordPopup(int level, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    lines.push_back("popup " + std::to_string(level) + ": " + Format(format, args));
-    va_end(args);
-    return 4;
-}
-
-int RecordDebugPrint(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    lines.push_back("debug: " + Format(format, args));
-    va_end(args);
-    return 1;
-}
-
 bool FeatureListed(const char* token) { return features.count(token) > 0; }
 
-int Count(const std::string& line) {
-    int count = 0;
-    for (const std::string& text : lines) count += text == line;
-    return count;
-}
+int Count(const std::string& line) { return test_support::CountLines(line); }
 
 // Counts lines that begin with the text.
 int CountStarting(const std::string& start) {
     int count = 0;
-    for (const std::string& text : lines) count += text.compare(0, start.size(), start) == 0;
+    for (const std::string& text : NumberedLines()) count += text.compare(0, start.size(), start) == 0;
     return count;
 }
 
@@ -191,12 +159,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(DRI_InitThreading());
         DRI_FillServicesTable(&table_);
-        table_.DR_Log = RecordLog;
-        table_.DR_Popup = RecordPopup;
-        table_.DR_DebugPrint = RecordDebugPrint;
+        test_support::InstallRecorders(&table_);
         table_.DR_ProductFeatureExists = FeatureListed;
         dr = &table_;
-        lines.clear();
+        ClearMessages();
         features.clear();
         events.clear();
         sound_calls.clear();
@@ -302,7 +268,7 @@ TEST_F(ReinitializeTest, SupportedSizeTest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        lines.clear();
+        ClearMessages();
         context_.tested.clear();
         context_.mode_displays.clear();
         DRI_Engine.display_info.desktop_width = c.desktop_width;
@@ -352,7 +318,7 @@ TEST_F(ReinitializeTest, StartUpChoice) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        lines.clear();
+        ClearMessages();
         events.clear();
         features.clear();
         if (c.free_resolution) features.insert("FREE_RESOLUTION");
@@ -408,13 +374,13 @@ TEST_F(ReinitializeTest, RequestsAreRefusedSilentlyWithoutProgramRendererOrWhile
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        lines.clear();
+        ClearMessages();
         DRI_Program = c.program ? &program : nullptr;
         DRI_RendererOperations = c.renderer ? &kRenderer : nullptr;
         DRI_Reinit.pending = c.pending;
         const dr_parameters_t parameters = Parameters(1280, 720, 1);
         EXPECT_FALSE(DR_ReinitializeWithParameters(c.null_record ? nullptr : &parameters));
-        EXPECT_TRUE(lines.empty()) << lines[0];
+        EXPECT_TRUE(NumberedLines().empty()) << NumberedLines()[0];
         EXPECT_FALSE(DRI_Reinit.requested);
     }
 }
@@ -426,9 +392,9 @@ TEST_F(ReinitializeTest, SecondRequestIsRefusedWhileOneIsPending) {
     EXPECT_TRUE(DRI_Reinit.pending);
     EXPECT_FALSE(DRI_Reinit.requested);
     EXPECT_EQ(std::vector<std::string>{"11 phase 0 full 0"}, events);
-    lines.clear();
+    ClearMessages();
     EXPECT_FALSE(Request(0, 0, 1));
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(NumberedLines().empty());
     DRI_ApplyPendingReinit();
     EXPECT_FALSE(DRI_Reinit.pending);
     EXPECT_TRUE(Request(0, 0, 1)) << "once applied, the next request is taken";
@@ -486,7 +452,7 @@ TEST_F(ReinitializeTest, UnsupportedRequestIsRefusedAndCancelsTheEarlierOne) {
     EXPECT_TRUE(DRI_Reinit.requested);
 
     context_.modes = {};  // nothing is available any more, not even the display size
-    lines.clear();
+    ClearMessages();
     EXPECT_FALSE(Request(2048, 1536, 0));
     EXPECT_EQ(1, Count("debug: Resolution 1280x720 not available."));
     EXPECT_EQ(1, Count("log 1: Requested resolution 1280x720 (windowed=1) not available."));
@@ -536,7 +502,7 @@ TEST_F(ReinitializeTest, AllowAllResolutionsAcceptsAnyWindowedSize) {
     EXPECT_TRUE(Request(333, 222, 1));
     EXPECT_EQ(1, Count("log 3: Allowing all resolutions."));
     EXPECT_TRUE(context_.tested.empty());
-    lines.clear();
+    ClearMessages();
     DRI_Reinit.requested = false;
     context_.modes = {};
     context_.lists_resolutions = true;
@@ -571,7 +537,7 @@ TEST_F(ReinitializeTest, QuickSwitchOrFullRecreation) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        lines.clear();
+        ClearMessages();
         events.clear();
         context_.applied.clear();
         context_.apply_result = c.apply_result;
@@ -628,7 +594,7 @@ TEST_F(ReinitializeTest, FailedRecreationStopsTheRunWithoutSuccessEvents) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        lines.clear();
+        ClearMessages();
         events.clear();
         DRI_Engine.shutdown_signalled = false;
         program.parameters.quit = 0;
@@ -689,7 +655,7 @@ TEST_F(ReinitializeTest, PendingRequestRestartsSoundThatWasOffWithoutNoSound) {
         if (c.no_sound_feature) features.insert("NO_SOUND");
         DRI_SetSoundPlatform(c.platform_sound ? &kSoundPlatform : nullptr);
         sound_calls.clear();
-        lines.clear();
+        ClearMessages();
         program.parameters.no_sound = 1;
         DRI_Engine.current_parameters = Parameters(1280, 720, 1);
         DRI_Engine.current_parameters.no_sound = 1;

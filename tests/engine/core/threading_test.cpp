@@ -13,88 +13,35 @@
 #include <vector>
 
 #include "engine/core/dr_api.h"
+#include "tests/support/recorded_messages.h"
 
 namespace {
 
 // --- Messages, caught through a services table of our own ---
 
-enum MessageKind { kLog, kDebugPrint, kPopup };
+using test_support::ClearMessages;
+using test_support::CountMessages;
+using test_support::CountMessagesOfKind;
 
-struct Message {
-    MessageKind kind;
-    int level;
-    std::string text;
-};
+constexpr test_support::MessageKind kLog = test_support::MessageKind::kLog;
+constexpr test_support::MessageKind kDebugPrint = test_support::MessageKind::kDebugPrint;
+constexpr test_support::MessageKind kPopup = test_support::MessageKind::kPopup;
 
-std::mutex messages_mutex;
-std::vector<Message> messages;
 bool developer_mode = true;  // changed only while no engine thread runs
 
-void Record(MessageKind kind, int level, const char* format, va_list args) {
-    char text[1024];
-    vsnprintf(text, sizeof text, format, args);
-    std::lock_guard<std::mutex> lock(messages_mutex);
-    messages.push_back(Message{kind, level, text});
-}
-
-int CatchLog(int level, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    Record(kLog, level, format, args);
-    va_end(args);
-    return 0;
-}
-
+// Debug prints reach the record in developer mode only, as the engine's own do.
 int CatchDebugPrint(const char* format, ...) {
     if (!developer_mode) return 0;
     va_list args;
     va_start(args, format);
-    Record(kDebugPrint, 0, format, args);
+    test_support::RecordMessage(kDebugPrint, 0, format, args);
     va_end(args);
     return 0;
-}
-
-int CatchPopup(int level, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    Record(kPopup, level, format, args);
-    va_end(args);
-    return 4;
 }
 
 bool IsDeveloperMode() { return developer_mode; }
 
 dr_api_t catching_table;
-
-int CountMessages(MessageKind kind, int level, const std::string& text) {
-    std::lock_guard<std::mutex> lock(messages_mutex);
-    int count = 0;
-    for (const Message& message : messages) {
-        if (message.kind == kind && message.level == level && message.text == text) count++;
-    }
-    return count;
-}
-
-int CountMessagesOfKind(MessageKind kind) {
-    std::lock_guard<std::mutex> lock(messages_mutex);
-    int count = 0;
-    for (const Message& message : messages) count += message.kind == kind;
-    return count;
-}
-
-std::vector<std::string> DebugPrints() {
-    std::lock_guard<std::mutex> lock(messages_mutex);
-    std::vector<std::string> texts;
-    for (const Message& message : messages) {
-        if (message.kind == kDebugPrint) texts.push_back(message.text);
-    }
-    return texts;
-}
-
-void ClearMessages() {
-    std::lock_guard<std::mutex> lock(messages_mutex);
-    messages.clear();
-}
 
 // --- Knowing when a launched thread has really ended ---
 
@@ -192,9 +139,9 @@ class ThreadingEnvironment : public testing::Environment {
 public:
     void SetUp() override {
         catching_table = dr_api_t{};
-        catching_table.DR_Log = CatchLog;
+        catching_table.DR_Log = test_support::RecordLog;
         catching_table.DR_DebugPrint = CatchDebugPrint;
-        catching_table.DR_Popup = CatchPopup;
+        catching_table.DR_Popup = test_support::RecordPopup;
         catching_table.DR_IsDeveloperModeEnabled = IsDeveloperMode;
         dr = &catching_table;
         DRI_SetThreadLauncher(CountingLauncher);
@@ -358,7 +305,7 @@ TEST_F(ThreadRegistryTest, ListsARunningThreadAndCountsIt) {
     DRI_ListThreads();
     const std::vector<std::string> while_running = {
         "List of threads alive:", "#0. '<null>' (id 1)", "#1. 'Loader' (id " + std::to_string(number) + ")"};
-    EXPECT_EQ(DebugPrints(), while_running);
+    EXPECT_EQ(test_support::Texts(kDebugPrint), while_running);
 
     gate.Open();
     launches.WaitUntilAllEnded();
@@ -366,7 +313,7 @@ TEST_F(ThreadRegistryTest, ListsARunningThreadAndCountsIt) {
     ClearMessages();
     DRI_ListThreads();
     const std::vector<std::string> after = {"List of threads alive:", "#0. '<null>' (id 1)"};
-    EXPECT_EQ(DebugPrints(), after);
+    EXPECT_EQ(test_support::Texts(kDebugPrint), after);
 }
 
 TEST_F(ThreadRegistryTest, MainThreadHasARecordWithoutName) {

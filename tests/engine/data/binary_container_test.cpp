@@ -13,15 +13,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/dr_api.h"
 #include "engine/data/file_system.h"
 #include "tests/engine/data/file_system_test_support.h"
+#include "tests/project_resources.h"
+#include "tests/support/memory_files.h"
+#include "tests/support/recorded_messages.h"
 
 namespace {
 
@@ -92,83 +93,19 @@ const std::string kBinary("\0\x01\xff\r\n\0SEGMENT_END\0", 18);
 
 // ---- An in-memory file system; opening for writing empties the file ----
 
-std::map<std::string, std::string> g_files;
-int g_open_files = 0;
-std::vector<std::string> g_popups;
+std::map<std::string, std::string>& g_files = test_support::MemoryFiles().files;
+int& g_open_files = test_support::MemoryFiles().open_files;
 
-class StringFile : public DRFileSystem::File {
-public:
-    StringFile(const std::string& path, bool writing)
-        : File(0, writing, writing ? 0 : static_cast<int64_t>(g_files[path].size())),
-          path_(path),
-          snapshot_(g_files[path]) {}
-    int Flush() override { return 0; }
-    int GetNativeHandle(int64_t*) override { return -1; }
-    int64_t GetPosition() override { return static_cast<int64_t>(position_); }
-    size_t Read(void* destination, size_t count) override {
-        if (position_ >= snapshot_.size()) return 0;
-        if (count > snapshot_.size() - position_) count = snapshot_.size() - position_;
-        memcpy(destination, snapshot_.data() + position_, count);
-        position_ += count;
-        return count;
+// The popups' texts in order; one not at level 1 is marked "wrong level: ".
+std::vector<std::string> Popups() {
+    std::vector<std::string> popups;
+    for (const test_support::RecordedMessage& popup : test_support::Messages(test_support::MessageKind::kPopup)) {
+        popups.push_back(popup.level == 1 ? popup.text : "wrong level: " + popup.text);
     }
-    int Seek(int32_t offset, int origin) override {
-        if (origin != 0 || offset < 0) return -1;
-        position_ = static_cast<size_t>(offset);
-        return 0;
-    }
-    size_t Write(const void* source, size_t count) override {
-        g_files[path_].append(static_cast<const char*>(source), count);
-        return count;
-    }
-
-private:
-    std::string path_;
-    std::string snapshot_;
-    size_t position_ = 0;
-};
-
-dr_file_t* FakeOpenFile(const char* path, const char* mode) {
-    const bool writing = mode[0] == 'w';
-    if (!writing && !g_files.count(path)) return nullptr;
-    if (writing) g_files[path].clear();
-    g_open_files++;
-    auto* file = new StringFile(path, writing);
-    return new dr_file_t{strdup(path), file->size, file};
+    return popups;
 }
 
-void FakeCloseFile(dr_file_t* file) {
-    g_open_files--;
-    delete file->file;
-    free(file->path);
-    delete file;
-}
-
-size_t FakeReadFile(void* destination, size_t count, dr_file_t* file) { return file->file->Read(destination, count); }
-size_t FakeWriteFile(const void* source, size_t count, dr_file_t* file) { return file->file->Write(source, count); }
-int FakeSeekFile(dr_file_t* file, int32_t offset, int origin) { return file->file->Seek(offset, origin); }
-int FakeFlushFile(dr_file_t* file) { return file->file->Flush(); }
-
-int FakePopup(int level, const char* format, ...) {
-    char text[8192];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof(text), format, args);
-    va_end(args);
-    g_popups.push_back(level == 1 ? text : "wrong level: " + std::string(text));
-    return 4;
-}
-
-int FakeLog(int, const char*, ...) { return 1; }
-
-std::string Golden(const char* name) {
-    std::string directory = __FILE__;
-    directory = directory.substr(0, directory.rfind('/'));
-    std::ifstream file(directory + "/golden/" + name, std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
+std::string Golden(const char* name) { return SourceTreeFile("tests/engine/data/golden", name); }
 
 std::string Text(const dr_buffer_t* buffer) {
     return std::string(reinterpret_cast<const char*>(buffer->data), static_cast<size_t>(buffer->length));
@@ -216,22 +153,14 @@ struct ExactBuffer {
 class BinaryContainerTest : public testing::Test {
 protected:
     void SetUp() override {
-        fs_ = dr_file_system_api_t{};
-        fs_.DR_FileSystem_OpenFile = FakeOpenFile;
-        fs_.DR_FileSystem_CloseFile = FakeCloseFile;
-        fs_.DR_FileSystem_ReadFile = FakeReadFile;
-        fs_.DR_FileSystem_WriteFile = FakeWriteFile;
-        fs_.DR_FileSystem_SeekFile = FakeSeekFile;
-        fs_.DR_FileSystem_FlushFile = FakeFlushFile;
         api_ = dr_api_t{};
-        api_.fs = &fs_;
-        api_.DR_Popup = FakePopup;
-        api_.DR_Log = FakeLog;
+        test_support::InstallMemoryFiles(&api_, &fs_);
+        api_.DR_Popup = test_support::RecordPopup;
+        api_.DR_Log = test_support::IgnoreLog;
         saved_dr_ = dr;
         dr = &api_;
-        g_files.clear();
-        g_popups.clear();
-        g_open_files = 0;
+        test_support::ResetMemoryFiles();
+        test_support::ClearMessages();
     }
     void TearDown() override {
         EXPECT_EQ(0, g_open_files);
@@ -243,7 +172,7 @@ protected:
     void LoadAllWays(const std::string& bytes, bool expected, std::vector<std::string>* memory_popups,
                      std::vector<std::string>* file_popups) {
         for (int keep = 0; keep < 2; keep++) {
-            g_popups.clear();
+            test_support::ClearMessages();
             ExactBuffer image(bytes);
             BinaryContainer container;
             EXPECT_EQ(expected, container.LoadFromBuffer(image.buffer, keep)) << "keep " << keep;
@@ -251,11 +180,11 @@ protected:
                 EXPECT_EQ(0, container.GetSegmentCount());
                 EXPECT_EQ(nullptr, container.input_buffer);
             }
-            if (keep == 0) *memory_popups = g_popups;
-            EXPECT_EQ(*memory_popups, g_popups) << "keep " << keep;
+            if (keep == 0) *memory_popups = Popups();
+            EXPECT_EQ(*memory_popups, Popups()) << "keep " << keep;
             container.Close();
         }
-        g_popups.clear();
+        test_support::ClearMessages();
         g_files["res://c.bin"] = bytes;
         BinaryContainer container;
         EXPECT_EQ(expected, container.LoadFromFile("res://c.bin"));
@@ -264,7 +193,7 @@ protected:
         }
         EXPECT_EQ(nullptr, container.file);
         EXPECT_EQ(0, g_open_files);
-        *file_popups = g_popups;
+        *file_popups = Popups();
         container.Close();
     }
 
@@ -324,7 +253,7 @@ TEST_F(BinaryContainerTest, WritesTheGoldenBytesToBuffersAndFiles) {
         EXPECT_EQ(nullptr, container.file);
         container.Close();
     }
-    EXPECT_TRUE(g_popups.empty());
+    EXPECT_TRUE(Popups().empty());
 }
 
 TEST_F(BinaryContainerTest, ByteSwappedFilesStoreBigEndianFields) {
@@ -351,7 +280,7 @@ TEST_F(BinaryContainerTest, ByteSwappedFilesStoreBigEndianFields) {
     // Read with the switch off, the version is not 1.
     BinaryContainer plain;
     EXPECT_FALSE(plain.LoadFromFile("user://big.bin"));
-    EXPECT_TRUE(g_popups.empty());
+    EXPECT_TRUE(Popups().empty());
 
     // A memory buffer flagged byte-swapped reads big-endian fields.
     ExactBuffer big(PlainImage(entries, true));
@@ -396,7 +325,7 @@ TEST_F(BinaryContainerTest, SegmentsReadBackInOrderWithTheirBytes) {
             from_file.Close();
         }
     }
-    EXPECT_TRUE(g_popups.empty());
+    EXPECT_TRUE(Popups().empty());
 }
 
 TEST_F(BinaryContainerTest, NewArrayAllocationModeOwnsWhatItReads) {
@@ -569,16 +498,16 @@ TEST_F(BinaryContainerTest, FileNamesFollowTheFileReadersRules) {
     for (const Case& c : cases) {
         ExactBuffer image(c.bytes);
         BinaryContainer from_memory;
-        g_popups.clear();
+        test_support::ClearMessages();
         EXPECT_EQ(c.from_memory, from_memory.LoadFromBuffer(image.buffer, 0)) << c.what;
-        EXPECT_EQ(c.memory_message, g_popups.empty() ? "" : g_popups[0]) << c.what;
+        EXPECT_EQ(c.memory_message, Popups().empty() ? "" : Popups()[0]) << c.what;
         from_memory.Close();
 
         g_files["res://c.bin"] = c.bytes;
         BinaryContainer from_file;
-        g_popups.clear();
+        test_support::ClearMessages();
         EXPECT_EQ(c.from_file, from_file.LoadFromFile("res://c.bin")) << c.what;
-        EXPECT_EQ(c.file_message, g_popups.empty() ? "" : g_popups[0]) << c.what;
+        EXPECT_EQ(c.file_message, Popups().empty() ? "" : Popups()[0]) << c.what;
         if (c.from_file) {
             ASSERT_EQ(1, from_file.GetSegmentCount()) << c.what;
             EXPECT_STREQ(c.file_name.c_str(), from_file.GetSegmentAt(0)->name.c_str()) << c.what;
@@ -642,7 +571,7 @@ TEST_F(BinaryContainerTest, ReadingStartsAtTheReadPosition) {
         image.buffer->read_position = position;
         EXPECT_FALSE(container.LoadFromBuffer(image.buffer, 1)) << position;
     }
-    EXPECT_TRUE(g_popups.empty());
+    EXPECT_TRUE(Popups().empty());
 }
 
 TEST_F(BinaryContainerTest, LoadingAnotherImageReleasesTheFirst) {
@@ -728,7 +657,7 @@ TEST_F(BinaryContainerTest, SavingWhileAFileIsOpenWritesNothing) {
     g_files["res://open.bin"] = PlainImage({});
     BinaryContainer container;
     AddEntries(&container, {{"INFO", "abc"}});
-    container.file = FakeOpenFile("res://open.bin", "r");
+    container.file = test_support::OpenMemoryFile("res://open.bin", "r");
     for (int compress = 0; compress < 2; compress++) {
         EXPECT_FALSE(container.SaveToFile("user://out.bin", compress != 0));
         EXPECT_EQ(0u, g_files.count("user://out.bin"));
@@ -745,7 +674,7 @@ TEST_F(BinaryContainerTest, MissingFilesAndBuffersLoadNothing) {
     EXPECT_FALSE(container.LoadFromBuffer(nullptr, 0));
     dr_buffer_t empty = {nullptr, 100, 0, 0, 0, 0};
     EXPECT_FALSE(container.LoadFromBuffer(&empty, 0));
-    EXPECT_TRUE(g_popups.empty());
+    EXPECT_TRUE(Popups().empty());
 }
 
 // ---- BufferAppendString ----
@@ -811,7 +740,7 @@ TEST_F(BinaryContainerFileTest, FailedWritesAreReported) {
         ASSERT_TRUE(limit.Active());
         EXPECT_FALSE(container.SaveToFile("user://full.bin", compress != 0)) << compress;
         EXPECT_EQ(1, fs_test::CountMessages("Could not write the container file 'user://full.bin'."));
-        fs_test::Messages().clear();
+        test_support::ClearMessages();
     }
     container.Close();
 }

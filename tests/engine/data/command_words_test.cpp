@@ -15,49 +15,26 @@
 #include "engine/core/dr_api.h"
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/key_value_store.h"
+#include "tests/support/recorded_messages.h"
 
 namespace {
 
-std::mutex g_record_mutex;
-std::vector<std::string> g_popups;
-std::vector<std::string> g_warnings;
+using test_support::ClearMessages;
+using test_support::MessageKind;
 
-std::string FormatArgs(const char* format, va_list args) {
-    char text[4096];
-    vsnprintf(text, sizeof(text), format, args);
-    return text;
-}
-
-int RecordPopup(int level, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::string text = FormatArgs(format, args);
-    va_end(args);
-    std::lock_guard<std::mutex> lock(g_record_mutex);
-    g_popups.push_back(std::to_string(level) + " " + text);
-    return 1;
-}
-
-int RecordLog(int level, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::string text = FormatArgs(format, args);
-    va_end(args);
-    std::lock_guard<std::mutex> lock(g_record_mutex);
-    if (level == 1) g_warnings.push_back(text);
-    return 0;
-}
+// The popups as "level text", and the warnings (level-1 log lines), in order.
+std::vector<std::string> Popups() { return test_support::LeveledTexts(MessageKind::kPopup); }
+std::vector<std::string> Warnings() { return test_support::Texts(MessageKind::kLog, 1); }
 
 class CommandWordsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_dr_ = dr;
         api_ = dr_api_t{};
-        api_.DR_Popup = RecordPopup;
-        api_.DR_Log = RecordLog;
+        api_.DR_Popup = test_support::RecordPopup;
+        api_.DR_Log = test_support::RecordLog;
         dr = &api_;
-        g_popups.clear();
-        g_warnings.clear();
+        ClearMessages();
         ClearCommandWords();
     }
     void TearDown() override {
@@ -96,7 +73,7 @@ TEST_F(CommandWordsTest, IdsAreRegistrationPositionsAndNamesLookUpBothWays) {
         ASSERT_NE(GetCommandWord(static_cast<uint16_t>(i)), nullptr);
         EXPECT_EQ(GetCommandWord(static_cast<uint16_t>(i))->id, i);
     }
-    EXPECT_TRUE(g_warnings.empty());
+    EXPECT_TRUE(Warnings().empty());
 }
 
 TEST_F(CommandWordsTest, UnknownAndNullNamesAndAnEmptyRegistryGiveIdZero) {
@@ -122,8 +99,8 @@ TEST_F(CommandWordsTest, RegisteringANameAgainGivesItsIdWarnsAndKeepsTheFirstHel
     EXPECT_EQ(RegisterCommandWord("play_sound", "Plays [STRING sound]."), 1);
     EXPECT_EQ(RegisterCommandWord("play_sound", "Other [FLOAT volume]."), 1);
     EXPECT_EQ(GetCommandWordCount(), 2);
-    ASSERT_EQ(g_warnings.size(), 1u);
-    EXPECT_EQ(g_warnings[0], "Command word 'play_sound' already registered!");
+    ASSERT_EQ(Warnings().size(), 1u);
+    EXPECT_EQ(Warnings()[0], "Command word 'play_sound' already registered!");
     EXPECT_EQ(Text(GetCommandWord(1)->help), "Plays |#11ffff|STRING sound|#ffffff|.");
     EXPECT_EQ(Parameters(GetCommandWord(1)), "STRING:sound");
 }
@@ -134,7 +111,7 @@ TEST_F(CommandWordsTest, RegisteringNullAgainAddsASecondRecordThatLooksUpAsZero)
     EXPECT_EQ(GetCommandWordCount(), 2);
     EXPECT_EQ(GetCommandWordId("null"), 0);
     EXPECT_STREQ(GetCommandWordName(1), "null");
-    EXPECT_TRUE(g_warnings.empty());
+    EXPECT_TRUE(Warnings().empty());
 }
 
 TEST_F(CommandWordsTest, ANullNameRegistersNothing) {
@@ -200,8 +177,8 @@ TEST_F(CommandWordsTest, DeclaredParametersArePersistentAndEmpty) {
 TEST_F(CommandWordsTest, ASecondDeclarationOfAKeyShowsTheAlreadyExistsPopup) {
     RegisterCommandWord("null", "");
     RegisterCommandWord("twice", "[STRING a] [FLOAT a]");
-    ASSERT_EQ(g_popups.size(), 1u);
-    EXPECT_EQ(g_popups[0], "1 KeyValue with key 'a' already exists.");
+    ASSERT_EQ(Popups().size(), 1u);
+    EXPECT_EQ(Popups()[0], "1 KeyValue with key 'a' already exists.");
 }
 
 TEST_F(CommandWordsTest, OnlyTheFirst1023CharactersDeclareParameters) {
@@ -245,11 +222,11 @@ TEST_F(CommandWordsTest, AnUnknownTypeGivesThePopupAndTheWordIsStillRegistered) 
     };
     for (const Case& c : cases) {
         ClearCommandWords();
-        g_popups.clear();
+        ClearMessages(MessageKind::kPopup);
         RegisterCommandWord("null", "");
         EXPECT_EQ(RegisterCommandWord("w", c.help), 1) << c.help;
-        ASSERT_EQ(g_popups.size(), 1u) << c.help;
-        EXPECT_EQ(g_popups[0], c.popup);
+        ASSERT_EQ(Popups().size(), 1u) << c.help;
+        EXPECT_EQ(Popups()[0], c.popup);
         EXPECT_EQ(GetCommandWord(1)->parameters->GetCount(), 0);
     }
 }
@@ -257,7 +234,7 @@ TEST_F(CommandWordsTest, AnUnknownTypeGivesThePopupAndTheWordIsStillRegistered) 
 TEST_F(CommandWordsTest, AnUnknownTypeDoesNotStopTheOtherDeclarations) {
     RegisterCommandWord("null", "");
     uint16_t id = RegisterCommandWord("mixed", "[INT count] [INTEGER amount]");
-    EXPECT_EQ(g_popups.size(), 1u);
+    EXPECT_EQ(Popups().size(), 1u);
     EXPECT_EQ(Parameters(GetCommandWord(id)), "INTEGER:amount");
 }
 
@@ -358,7 +335,7 @@ TEST_F(CommandWordsTest, ConcurrentRegistrationNeitherLosesNorDuplicatesWords) {
         EXPECT_NE(id, 0) << name;
         for (int t = 0; t < kThreads; t++) EXPECT_EQ(ids[t][n], id) << name;
     }
-    EXPECT_EQ(g_warnings.size(), static_cast<size_t>((kThreads - 1) * kNames));
+    EXPECT_EQ(Warnings().size(), static_cast<size_t>((kThreads - 1) * kNames));
 }
 
 }  // namespace

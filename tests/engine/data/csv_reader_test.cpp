@@ -9,77 +9,24 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/data/file_system.h"
+#include "tests/support/memory_files.h"
 
 namespace {
 
 // A read-only in-memory file system: the files, and how many bytes a file gives before
 // its reads fail (to stand for a read error).
-std::map<std::string, std::string> g_files;
-size_t g_readable_bytes = SIZE_MAX;
-int g_open_files = 0;
-
-class MemoryFile : public DRFileSystem::File {
-public:
-    explicit MemoryFile(const std::string& data) : File(0, false, static_cast<int64_t>(data.size())), data_(data) {}
-    int Flush() override { return 0; }
-    int GetNativeHandle(int64_t*) override { return -1; }
-    int64_t GetPosition() override { return static_cast<int64_t>(position_); }
-    size_t Read(void* destination, size_t byte_count) override {
-        size_t count = 0;
-        while (count < byte_count && position_ < data_.size() && position_ < g_readable_bytes) {
-            static_cast<char*>(destination)[count++] = data_[position_++];
-        }
-        return count;
-    }
-    int Seek(int32_t offset, int origin) override {
-        if (origin != 0) return -1;
-        position_ = static_cast<size_t>(offset);
-        return 0;
-    }
-    size_t Write(const void*, size_t) override { return 0; }
-
-private:
-    std::string data_;
-    size_t position_ = 0;
-};
-
-dr_file_t* FakeOpenFile(const char* path, const char* mode) {
-    auto found = g_files.find(path);
-    if (mode[0] != 'r' || found == g_files.end()) return nullptr;
-    g_open_files++;
-    return new dr_file_t{strdup(path), static_cast<int64_t>(found->second.size()), new MemoryFile(found->second)};
-}
-
-void FakeCloseFile(dr_file_t* file) {
-    g_open_files--;
-    delete file->file;
-    free(file->path);
-    delete file;
-}
-
-size_t FakeReadFile(void* destination, size_t byte_count, dr_file_t* file) {
-    return file->file->Read(destination, byte_count);
-}
-
-int64_t FakeGetFilePosition(dr_file_t* file) { return file->file->GetPosition(); }
-
-int FakeSeekFile(dr_file_t* file, int32_t offset, int origin) { return file->file->Seek(offset, origin); }
+std::map<std::string, std::string>& g_files = test_support::MemoryFiles().files;
+size_t& g_readable_bytes = test_support::MemoryFiles().readable_bytes;
+int& g_open_files = test_support::MemoryFiles().open_files;
 
 class CSVReaderTest : public testing::Test {
 protected:
     void SetUp() override {
-        fs_ = dr_file_system_api_t{};
-        fs_.DR_FileSystem_OpenFile = FakeOpenFile;
-        fs_.DR_FileSystem_CloseFile = FakeCloseFile;
-        fs_.DR_FileSystem_ReadFile = FakeReadFile;
-        fs_.DR_FileSystem_GetFilePosition = FakeGetFilePosition;
-        fs_.DR_FileSystem_SeekFile = FakeSeekFile;
         api_ = dr_api_t{};
-        api_.fs = &fs_;
+        test_support::InstallMemoryFiles(&api_, &fs_);
         dr = &api_;
-        g_files.clear();
-        g_readable_bytes = SIZE_MAX;
-        g_open_files = 0;
+        test_support::ResetMemoryFiles();
+        test_support::MemoryFiles().read_only = true;
     }
     void TearDown() override {
         EXPECT_EQ(g_open_files, 0);

@@ -20,6 +20,8 @@
 #include "engine/core/threading.h"
 #include "engine/data/file_system.h"
 #include "engine/data/manifest.h"
+#include "tests/support/memory_files.h"
+#include "tests/support/recorded_messages.h"
 
 namespace {
 
@@ -27,130 +29,26 @@ namespace {
 // Fake services: an in-memory file system that counts opens and can hold one path's opens
 // at a gate, named mutexes that count releases of "DATAMAN", and recorded messages.
 
-std::mutex g_state_mutex;  // guards everything below
-std::condition_variable g_state_changed;
-std::map<std::string, std::string> g_files;
-std::map<std::string, int32_t> g_stamps;  // modification times
-std::map<std::string, int> g_opens;       // OpenFile calls per path
-std::vector<std::string> g_messages;
+std::mutex& g_state_mutex = test_support::MemoryFiles().mutex;  // guards everything below
+std::condition_variable& g_state_changed = test_support::MemoryFiles().changed;
+std::map<std::string, std::string>& g_files = test_support::MemoryFiles().files;
+std::map<std::string, int32_t>& g_stamps = test_support::MemoryFiles().stamps;  // modification times
+std::map<std::string, int>& g_opens = test_support::MemoryFiles().opens;        // OpenFile calls per path
 std::vector<std::string> g_call_parameters;  // of DR_Call("ShowPopup", ...)
 std::deque<const char*> g_call_replies;      // replies in order; "CONTINUE" when empty
 std::function<void()> g_on_call;             // runs (outside the state lock) on each DR_Call
 std::string g_gated_path;                    // opens of this path wait until the gate opens
 bool g_gate_open = true;
-int g_open_files = 0;
+int& g_open_files = test_support::MemoryFiles().open_files;
 int g_dataman_unlocks = 0;
 bool g_developer_mode = false;
 
-class MemoryFile : public DRFileSystem::File {
-public:
-    MemoryFile(const std::string& path, const std::string& content, bool writing)
-        : File(0, writing, writing ? 0 : static_cast<int64_t>(content.size())), path_(path), snapshot_(content) {}
-    int Flush() override { return 0; }
-    int GetNativeHandle(int64_t*) override { return -1; }
-    int64_t GetPosition() override { return static_cast<int64_t>(position_); }
-    size_t Read(void* destination, size_t byte_count) override {
-        size_t count = 0;
-        while (count < byte_count && position_ < snapshot_.size()) {
-            static_cast<char*>(destination)[count++] = snapshot_[position_++];
-        }
-        return count;
-    }
-    int Seek(int32_t offset, int origin) override {
-        if (origin != 0) return -1;
-        position_ = static_cast<size_t>(offset);
-        return 0;
-    }
-    size_t Write(const void* source, size_t byte_count) override {
-        std::lock_guard<std::mutex> lock(g_state_mutex);
-        g_files[path_].append(static_cast<const char*>(source), byte_count);
-        return byte_count;
-    }
-
-private:
-    std::string path_;
-    std::string snapshot_;
-    size_t position_ = 0;
-};
-
-dr_file_t* FakeOpenFile(const char* path, const char* mode) {
-    std::unique_lock<std::mutex> lock(g_state_mutex);
-    g_opens[path]++;
-    g_state_changed.notify_all();
+// Opens of the gated path wait, with the file table unlocked, until the gate opens.
+void WaitAtGate(const std::string& path, std::unique_lock<std::mutex>& lock) {
     if (path == g_gated_path) g_state_changed.wait(lock, [] { return g_gate_open; });
-    const bool writing = mode[0] == 'w';
-    if (!writing && !g_files.count(path)) return nullptr;
-    if (writing) g_files[path].clear();
-    g_open_files++;
-    auto* file = new MemoryFile(path, g_files[path], writing);
-    return new dr_file_t{strdup(path), file->size, file};
-}
-
-void FakeCloseFile(dr_file_t* file) {
-    {
-        std::lock_guard<std::mutex> lock(g_state_mutex);
-        g_open_files--;
-    }
-    delete file->file;
-    free(file->path);
-    delete file;
-}
-
-size_t FakeReadFile(void* destination, size_t count, dr_file_t* file) { return file->file->Read(destination, count); }
-size_t FakeWriteFile(const void* source, size_t count, dr_file_t* file) { return file->file->Write(source, count); }
-int64_t FakeGetFilePosition(dr_file_t* file) { return file->file->GetPosition(); }
-int FakeSeekFile(dr_file_t* file, int32_t offset, int origin) { return file->file->Seek(offset, origin); }
-
-bool FakeFileExists(const char* path) {
-    std::lock_guard<std::mutex> lock(g_state_mutex);
-    return g_files.count(path) > 0;
-}
-
-bool FakeDeleteFile(const char* path) {
-    std::lock_guard<std::mutex> lock(g_state_mutex);
-    return g_files.erase(path) > 0;
-}
-
-bool FakeGetFileInfo(const char* path, dr_file_info_t* info) {
-    std::lock_guard<std::mutex> lock(g_state_mutex);
-    if (!g_files.count(path)) return false;
-    info->size = static_cast<int64_t>(g_files[path].size());
-    info->modification_time = g_stamps[path];
-    return true;
 }
 
 dr_string_list_t* FakeGetSearchPaths() { return new dr_string_list_t{nullptr, 0}; }
-
-void Record(const char* format, va_list args) {
-    char text[8192];
-    vsnprintf(text, sizeof(text), format, args);
-    std::lock_guard<std::mutex> lock(g_state_mutex);
-    g_messages.push_back(text);
-}
-
-int FakePopup(int, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    Record(format, args);
-    va_end(args);
-    return 4;
-}
-
-int FakeLog(int, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    Record(format, args);
-    va_end(args);
-    return 1;
-}
-
-int FakeDebugPrint(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    Record(format, args);
-    va_end(args);
-    return 1;
-}
 
 const char* FakeCall(const char* command, const char* parameter) {
     const char* reply = "CONTINUE";
@@ -207,13 +105,7 @@ void DestroyMutexes() {
     g_mutexes.clear();
 }
 
-bool HasMessage(const std::string& text) {
-    std::lock_guard<std::mutex> lock(g_state_mutex);
-    for (const std::string& message : g_messages) {
-        if (message == text) return true;
-    }
-    return false;
-}
+bool HasMessage(const std::string& text) { return test_support::CountTexts(text) > 0; }
 
 std::string S(const char* text) { return text ? text : "<null>"; }
 
@@ -231,15 +123,7 @@ class DataManagerTest : public testing::Test {
 protected:
     void SetUp() override {
         fs_ = dr_file_system_api_t{};
-        fs_.DR_FileSystem_OpenFile = FakeOpenFile;
-        fs_.DR_FileSystem_CloseFile = FakeCloseFile;
-        fs_.DR_FileSystem_ReadFile = FakeReadFile;
-        fs_.DR_FileSystem_WriteFile = FakeWriteFile;
-        fs_.DR_FileSystem_GetFilePosition = FakeGetFilePosition;
-        fs_.DR_FileSystem_SeekFile = FakeSeekFile;
-        fs_.DR_FileSystem_FileExists = FakeFileExists;
-        fs_.DR_FileSystem_DeleteFile = FakeDeleteFile;
-        fs_.DR_FileSystem_GetFileInfo = FakeGetFileInfo;
+        test_support::InstallMemoryFiles(&fs_);
         fs_.DR_FileSystem_GetSearchPaths = FakeGetSearchPaths;
         threading_ = dr_threading_api_t{};
         threading_.DR_Threading_CreateMutex = FakeCreateMutex;
@@ -248,22 +132,18 @@ protected:
         api_ = dr_api_t{};
         api_.fs = &fs_;
         api_.threading = &threading_;
-        api_.DR_Popup = FakePopup;
-        api_.DR_Log = FakeLog;
-        api_.DR_DebugPrint = FakeDebugPrint;
+        test_support::InstallRecorders(&api_);
         api_.DR_Call = FakeCall;
         api_.DR_IsDeveloperModeEnabled = FakeDeveloperMode;
         dr = &api_;
-        g_files.clear();
-        g_stamps.clear();
-        g_opens.clear();
-        g_messages.clear();
+        test_support::ResetMemoryFiles();
+        test_support::MemoryFiles().on_open = WaitAtGate;
+        test_support::ClearMessages();
         g_call_parameters.clear();
         g_call_replies.clear();
         g_on_call = nullptr;
         g_gated_path.clear();
         g_gate_open = true;
-        g_open_files = 0;
         g_dataman_unlocks = 0;
         g_developer_mode = false;
     }
@@ -490,7 +370,7 @@ TEST_F(DataManagerTest, ReadsTheRootArrayNodeStructure) {
     EXPECT_EQ(database.GetArrayAt(1)->GetNodeCount(), 0);
     EXPECT_STREQ(database.GetArrayAt(1)->GetId(), "empty");
     EXPECT_EQ(database.GetArrayAt(1)->owner, &database);
-    EXPECT_TRUE(g_messages.empty());
+    EXPECT_TRUE(test_support::Texts().empty());
 }
 
 TEST_F(DataManagerTest, EmptyNodesAreKeptInEveryForm) {
@@ -527,7 +407,7 @@ TEST_F(DataManagerTest, EmptyNodesAreKeptInEveryForm) {
         }
         EXPECT_EQ(read, c.read) << c.nodes;
     }
-    EXPECT_TRUE(g_messages.empty());
+    EXPECT_TRUE(test_support::Texts().empty());
 }
 
 TEST_F(DataManagerTest, ReportsBrokenStructures) {
@@ -576,16 +456,16 @@ TEST_F(DataManagerTest, ReportsBrokenStructures) {
          "violated."},
     };
     for (const Case& c : cases) {
-        g_messages.clear();
+        test_support::ClearMessages();
         const std::string text = prolog + c.body;
         DMDatabase database;
         EXPECT_FALSE(database.LoadFromMemory(text.data(), text.size())) << c.body;
         EXPECT_EQ(database.GetArrayCount(), 0) << c.body;
         EXPECT_TRUE(HasMessage(c.message)) << c.body << "\nfirst message: "
-                                           << (g_messages.empty() ? "" : g_messages[0]);
+                                           << (test_support::Texts().empty() ? "" : test_support::Texts()[0]);
     }
 
-    g_messages.clear();
+    test_support::ClearMessages();
     DMDatabase database;
     EXPECT_FALSE(database.LoadFromMemory("<x>", 3));
     EXPECT_TRUE(HasMessage("XML database file loaded from memory is invalid!"));
@@ -610,7 +490,7 @@ TEST_F(DataManagerTest, ChoosesTheReaderByExtension) {
         {"", false, 0, nullptr},
     };
     for (const Case& c : cases) {
-        g_messages.clear();
+        test_support::ClearMessages();
         DMDatabase database;
         EXPECT_EQ(database.Load(c.name), c.loaded) << c.name;
         EXPECT_EQ(database.GetArrayCount(), c.arrays) << c.name;
@@ -618,7 +498,7 @@ TEST_F(DataManagerTest, ChoosesTheReaderByExtension) {
         if (c.message) {
             EXPECT_TRUE(HasMessage(c.message)) << c.name;
         } else {
-            EXPECT_TRUE(g_messages.empty()) << c.name << ": " << g_messages[0];
+            EXPECT_TRUE(test_support::Texts().empty()) << c.name << ": " << test_support::Texts()[0];
         }
     }
     EXPECT_TRUE(g_call_parameters.empty());
@@ -876,7 +756,7 @@ TEST_F(DataManagerTest, AddsManifestsNewestFirst) {
     EXPECT_EQ(DRI_FindManifestNode("ui/none.png"), nullptr);
 
     // Added again, missing, without arrays, or a bare root: nothing changes, nothing is said.
-    g_messages.clear();
+    test_support::ClearMessages();
     const int count = DRI_Manifests.Count();
     DRI_AddManifest("res://manifest-mtest-a.xml");
     DRI_AddSearchPathManifest("res://mtest/missing/");
@@ -884,7 +764,7 @@ TEST_F(DataManagerTest, AddsManifestsNewestFirst) {
     DRI_AddSearchPathManifest("res://");
     EXPECT_EQ(DRI_Manifests.Count(), count);
     EXPECT_EQ(DRI_ManifestArrays.Count(), count);
-    EXPECT_TRUE(g_messages.empty());
+    EXPECT_TRUE(test_support::Texts().empty());
     EXPECT_EQ(g_opens["res://manifest-mtest-missing.xml"], 0);
 }
 

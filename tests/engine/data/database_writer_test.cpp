@@ -5,9 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,100 +14,16 @@
 #include "engine/data/file_system.h"
 #include "engine/data/scrambled_text.h"
 #include "tests/engine/data/file_system_test_support.h"
+#include "tests/project_resources.h"
+#include "tests/support/memory_files.h"
+#include "tests/support/recorded_messages.h"
 
 namespace {
 
-// An in-memory file system for the tests that only read; saving goes through the real
-// file system (DatabaseFileTest). Opening for writing empties the file at once, as on disk.
-std::map<std::string, std::string> g_files;
-int g_open_files = 0;
-std::vector<std::string> g_messages;  // popups, log lines and debug prints, formatted
-
-class MemoryFile : public DRFileSystem::File {
-public:
-    MemoryFile(const std::string& path, bool writing)
-        : File(0, writing, writing ? 0 : static_cast<int64_t>(g_files[path].size())),
-          path_(path),
-          snapshot_(g_files[path]) {}
-    int Flush() override { return 0; }
-    int GetNativeHandle(int64_t*) override { return -1; }
-    int64_t GetPosition() override { return static_cast<int64_t>(position_); }
-    size_t Read(void* destination, size_t byte_count) override {
-        size_t count = 0;
-        while (count < byte_count && position_ < snapshot_.size()) {
-            static_cast<char*>(destination)[count++] = snapshot_[position_++];
-        }
-        return count;
-    }
-    int Seek(int32_t offset, int origin) override {
-        if (origin != 0) return -1;
-        position_ = static_cast<size_t>(offset);
-        return 0;
-    }
-    size_t Write(const void* source, size_t byte_count) override {
-        g_files[path_].append(static_cast<const char*>(source), byte_count);
-        return byte_count;
-    }
-
-private:
-    std::string path_;
-    std::string snapshot_;
-    size_t position_ = 0;
-};
-
-dr_file_t* FakeOpenFile(const char* path, const char* mode) {
-    if (!strstr(path, "://")) return nullptr;  // no search paths here
-    const bool writing = mode[0] == 'w';
-    if (!writing && !g_files.count(path)) return nullptr;
-    if (writing) g_files[path].clear();
-    g_open_files++;
-    auto* file = new MemoryFile(path, writing);
-    return new dr_file_t{strdup(path), file->size, file};
-}
-
-void FakeCloseFile(dr_file_t* file) {
-    g_open_files--;
-    delete file->file;
-    free(file->path);
-    delete file;
-}
-
-size_t FakeReadFile(void* destination, size_t count, dr_file_t* file) { return file->file->Read(destination, count); }
-size_t FakeWriteFile(const void* source, size_t count, dr_file_t* file) { return file->file->Write(source, count); }
-int64_t FakeGetFilePosition(dr_file_t* file) { return file->file->GetPosition(); }
-int FakeSeekFile(dr_file_t* file, int32_t offset, int origin) { return file->file->Seek(offset, origin); }
-bool FakeFileExists(const char* path) { return g_files.count(path) > 0; }
-bool FakeDeleteFile(const char* path) { return g_files.erase(path) > 0; }
-
-void Record(const char* format, va_list args) {
-    char text[8192];
-    vsnprintf(text, sizeof(text), format, args);
-    g_messages.push_back(text);
-}
-
-int FakePopup(int, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    Record(format, args);
-    va_end(args);
-    return 4;
-}
-
-int FakeLog(int, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    Record(format, args);
-    va_end(args);
-    return 1;
-}
-
-int FakeDebugPrint(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    Record(format, args);
-    va_end(args);
-    return 1;
-}
+// The in-memory files serve the tests that only read; saving goes through the real file
+// system (DatabaseFileTest). Only paths with a scheme open: there are no search paths here.
+std::map<std::string, std::string>& g_files = test_support::MemoryFiles().files;
+int& g_open_files = test_support::MemoryFiles().open_files;
 
 const char* FakeCall(const char*, const char*) { return "CONTINUE"; }
 bool FakeDeveloperMode() { return false; }
@@ -129,45 +43,22 @@ std::string Serialize(const DMDatabase& database) {
     return text;
 }
 
-std::string Golden(const char* name) {
-    std::string directory = __FILE__;
-    directory = directory.substr(0, directory.rfind('/'));
-    std::ifstream file(directory + "/golden/" + name, std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
+std::string Golden(const char* name) { return SourceTreeFile("tests/engine/data/golden", name); }
 
-bool HasMessage(const std::string& text) {
-    for (const std::string& message : g_messages) {
-        if (message == text) return true;
-    }
-    return false;
-}
+bool HasMessage(const std::string& text) { return test_support::CountTexts(text) > 0; }
 
 class DatabaseWriterTest : public testing::Test {
 protected:
     void SetUp() override {
-        fs_ = dr_file_system_api_t{};
-        fs_.DR_FileSystem_OpenFile = FakeOpenFile;
-        fs_.DR_FileSystem_CloseFile = FakeCloseFile;
-        fs_.DR_FileSystem_ReadFile = FakeReadFile;
-        fs_.DR_FileSystem_WriteFile = FakeWriteFile;
-        fs_.DR_FileSystem_GetFilePosition = FakeGetFilePosition;
-        fs_.DR_FileSystem_SeekFile = FakeSeekFile;
-        fs_.DR_FileSystem_FileExists = FakeFileExists;
-        fs_.DR_FileSystem_DeleteFile = FakeDeleteFile;
         api_ = dr_api_t{};
-        api_.fs = &fs_;
-        api_.DR_Popup = FakePopup;
-        api_.DR_Log = FakeLog;
-        api_.DR_DebugPrint = FakeDebugPrint;
+        test_support::InstallMemoryFiles(&api_, &fs_);
+        test_support::InstallRecorders(&api_);
         api_.DR_Call = FakeCall;
         api_.DR_IsDeveloperModeEnabled = FakeDeveloperMode;
         dr = &api_;
-        g_files.clear();
-        g_messages.clear();
-        g_open_files = 0;
+        test_support::ResetMemoryFiles();
+        test_support::MemoryFiles().scheme_required = true;
+        test_support::ClearMessages();
     }
     void TearDown() override {
         EXPECT_EQ(g_open_files, 0);
@@ -196,7 +87,7 @@ protected:
     // The content of a "user://" file; "<missing>" when there is none.
     std::string Saved(const std::string& user_path) { return fs_test::ReadNative(Native(user_path)); }
     static bool Said(const std::string& text) { return fs_test::CountMessages(text) > 0; }
-    static bool NothingSaid() { return fs_test::Messages().empty(); }
+    static bool NothingSaid() { return test_support::Messages().empty(); }
 };
 
 // The database of golden/layout.xml: attributes, short and long nodes, bodies, an empty
@@ -335,7 +226,7 @@ TEST_F(DatabaseFileTest, KeysThatCannotBeReadBackAreReportedAndLeftOut) {
         {"_under", true, true},
     };
     for (const Case& c : cases) {
-        fs_test::Messages().clear();
+        test_support::ClearMessages();
         DMDatabase database;
         database.SetNodeValue("arr", "n", c.key, "v");
         ASSERT_TRUE(database.Save("user://keys.xml", 0)) << c.key;
@@ -395,7 +286,7 @@ TEST_F(DatabaseFileTest, SaveWritesWholeFilesOrLeavesTheOldOne) {
          "target such as res://data/file.xml."},
     };
     for (const Case& c : cases) {
-        fs_test::Messages().clear();
+        test_support::ClearMessages();
         EXPECT_FALSE(database.SaveToFile(c.path, 0)) << c.path;
         EXPECT_EQ(fs_test::ReadNative(c.native), c.before) << c.path;
         EXPECT_TRUE(Said(c.message)) << c.path;
@@ -544,7 +435,7 @@ TEST_F(DatabaseFileTest, SaveTakesXmlPathsOnly) {
     EXPECT_FALSE(fs_test::Exists(Native("user://table.csv")));
     EXPECT_TRUE(Said("Unknown database file type 'user://table.csv'.\nSupported formats are: .csv .xml"));
 
-    fs_test::Messages().clear();
+    test_support::ClearMessages();
     EXPECT_FALSE(database.Save(".xm", 0));
     EXPECT_FALSE(database.Save(nullptr, 0));
     EXPECT_TRUE(NothingSaid());
@@ -595,7 +486,7 @@ TEST_F(DatabaseWriterTest, LoadsCsvFilesAsOneArray) {
     ASSERT_EQ(nocolumn.GetArrayCount(), 1);
     EXPECT_EQ(nocolumn.GetArrayAt(0)->GetNodeCount(), 0);
 
-    g_messages.clear();
+    test_support::ClearMessages();
     DMDatabase missing;
     EXPECT_FALSE(missing.Load("res://missing.csv"));
     EXPECT_EQ(missing.GetArrayCount(), 0);

@@ -26,6 +26,7 @@
 #include "engine/data/file_system.h"
 #include "engine/data/search_paths.h"
 #include "platform/linux/linux_options.h"
+#include "tests/support/recorded_messages.h"
 
 namespace fs_test {
 
@@ -43,55 +44,16 @@ inline int CountReports(const std::string& text) {
     return count;
 }
 
-// Texts that came through the services table (DR_Popup, DR_Log, DR_DebugPrint), formatted,
-// in order. The file system's own reports are in Reports().
-inline std::mutex& MessagesMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-inline std::vector<std::string>& Messages() {
-    static std::vector<std::string> messages;
-    return messages;
-}
-
-inline void RecordMessage(const char* format, va_list args) {
-    char text[8192];
-    vsnprintf(text, sizeof(text), format, args);
-    std::lock_guard<std::mutex> lock(MessagesMutex());
-    Messages().push_back(text);
-}
-
-inline int RecordPopup(int, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    RecordMessage(format, args);
-    va_end(args);
-    return 0;
-}
-
-inline int RecordLog(int, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    RecordMessage(format, args);
-    va_end(args);
-    return 1;
-}
-
-inline int RecordDebugPrint(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    RecordMessage(format, args);
-    va_end(args);
-    return 1;
-}
+// Texts that came through the services table (DR_Popup, DR_Log, DR_DebugPrint) are kept by
+// the shared recorders (tests/support/recorded_messages.h); the file system's own reports
+// are in Reports().
+using test_support::RecordDebugPrint;
+using test_support::RecordLog;
+using test_support::RecordPopup;
 
 inline bool DeveloperModeOff() { return false; }
 
-inline int CountMessages(const std::string& text) {
-    std::lock_guard<std::mutex> lock(MessagesMutex());
-    return static_cast<int>(std::count(Messages().begin(), Messages().end(), text));
-}
+inline int CountMessages(const std::string& text) { return test_support::CountTexts(text); }
 
 // The names in a native directory, sorted, without "." and "..".
 inline std::vector<std::string> DirectoryNames(const std::string& path) {
@@ -237,8 +199,7 @@ protected:
         ASSERT_TRUE(DRI_InitFileSystem());
         DRI_InitUserDirectories();
         // Only what the test itself causes.
-        std::lock_guard<std::mutex> lock(MessagesMutex());
-        Messages().clear();
+        test_support::ClearMessages();
     }
 
     void TearDown() override {

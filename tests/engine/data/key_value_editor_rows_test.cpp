@@ -16,15 +16,10 @@
 
 namespace {
 
-class KeyValueEditorRowsTest : public ::testing::Test {
+class KeyValueEditorRowsTest : public PopupRecordingTest {
 protected:
     void SetUp() override {
-        saved_dr_ = dr;
-        api_ = dr_api_t{};
-        api_.DR_Popup = RecordPopup;
-        api_.DR_Log = IgnoreLog;
-        dr = &api_;
-        g_popups.clear();
+        PopupRecordingTest::SetUp();
         for (const char* name : {"EditorWideThinButton", "EditorCheckbox", "EditorEditboxWide", "EditorSmallTextbox"}) {
             ScreenManager::AddTemplate(name, UI_COMP_MARKER);
         }
@@ -35,7 +30,7 @@ protected:
     void TearDown() override {
         ScreenFilePicker::Close();
         ScreenManager::ClearTemplates();
-        dr = saved_dr_;
+        PopupRecordingTest::TearDown();
     }
 
     // How many components of the screen carry the name.
@@ -47,8 +42,6 @@ protected:
 
     UIComp* Find(const char* name) const { return container_->FindDescendant(name); }
 
-    dr_api_t api_;
-    dr_api_t* saved_dr_ = nullptr;
     UIScreen screen_;
     UIComp* container_ = nullptr;
 };

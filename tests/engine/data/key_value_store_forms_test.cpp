@@ -16,21 +16,7 @@
 
 namespace {
 
-class KeyValueStoreFormsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        saved_dr_ = dr;
-        api_ = dr_api_t{};
-        api_.DR_Popup = RecordPopup;
-        api_.DR_Log = IgnoreLog;
-        dr = &api_;
-        g_popups.clear();
-    }
-    void TearDown() override { dr = saved_dr_; }
-
-    dr_api_t api_;
-    dr_api_t* saved_dr_ = nullptr;
-};
+class KeyValueStoreFormsTest : public PopupRecordingTest {};
 
 std::string Text(const KeyValue* value) {
     String text = value->ToString();
@@ -123,7 +109,7 @@ TEST_F(KeyValueStoreFormsTest, CompactTextRoundTripKeepsEveryText) {
         EXPECT_EQ(3, read.GetKeyValueInteger("after", 0));
         EXPECT_EQ(static_cast<uint32_t>(KEY_VALUE_FLAG_PERSISTENT | KEY_VALUE_FLAG_SAVE_STATE),
                   read.FindKeyValue("after")->flags);
-        EXPECT_TRUE(g_popups.empty());
+        EXPECT_TRUE(Popups().empty());
     }
 }
 
@@ -145,7 +131,7 @@ TEST_F(KeyValueStoreFormsTest, CompactTextWrittenWithoutBarCodesStillReads) {
         KeyValueStore store;
         store.FromCompactString(c.compact);
         EXPECT_STREQ(c.expected, store.GetKeyValueString("s", "(missing)"));
-        EXPECT_TRUE(g_popups.empty());
+        EXPECT_TRUE(Popups().empty());
     }
 }
 
@@ -161,7 +147,7 @@ TEST_F(KeyValueStoreFormsTest, NestedStoresReadBack) {
 
     KeyValueStore read;
     read.FromCompactString(outer.ToCompactString().c_str());
-    EXPECT_TRUE(g_popups.empty());
+    EXPECT_TRUE(Popups().empty());
     ASSERT_EQ(2, read.GetCount());
     KeyValue* read_middle = read.FindKeyValue("middle");
     ASSERT_NE(nullptr, read_middle);
@@ -196,13 +182,13 @@ TEST_F(KeyValueStoreFormsTest, BrokenCompactTextStopsWithThePopupAndKeepsWhatWas
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text);
-        g_popups.clear();
+        ClearPopups();
         KeyValueStore store;
         store.FromCompactString(c.text);
         EXPECT_EQ(c.expected, Describe(store));
-        ASSERT_EQ(1u, g_popups.size());
+        ASSERT_EQ(1u, Popups().size());
         EXPECT_EQ("Broken key value store string representation with string '" + std::string(c.text) + "'",
-                  g_popups[0]);
+                  Popups()[0]);
     }
 }
 
@@ -211,8 +197,8 @@ TEST_F(KeyValueStoreFormsTest, CompactTextEntriesThatCannotBeMadeAreDropped) {
     store.SetKeyValueFloat("hp", 1.0f);
     store.FromCompactString("{{INTEGER,|Q|hp|Q|,|Q|5|Q|},{NOPE,|Q|x|Q|,|Q|1|Q|},{INTEGER:BOGUS,|Q|b|Q|,|Q|2|Q|}}");
     EXPECT_EQ("hp FLOAT 0 1 | b INTEGER 1 2", Describe(store));
-    ASSERT_EQ(1u, g_popups.size());
-    EXPECT_EQ("KeyValue with key 'hp' already exists.", g_popups[0]);
+    ASSERT_EQ(1u, Popups().size());
+    EXPECT_EQ("KeyValue with key 'hp' already exists.", Popups()[0]);
 }
 
 TEST_F(KeyValueStoreFormsTest, TextsThatAreNoCompactTextAreIgnoredSilently) {
@@ -223,7 +209,7 @@ TEST_F(KeyValueStoreFormsTest, TextsThatAreNoCompactTextAreIgnoredSilently) {
         store.FromCompactString(text);
         EXPECT_EQ(0, store.GetCount());
     }
-    EXPECT_TRUE(g_popups.empty());
+    EXPECT_TRUE(Popups().empty());
 
     EXPECT_FALSE(KeyValueStore::IsCompactString(nullptr));
     EXPECT_FALSE(KeyValueStore::IsCompactString("{}"));
@@ -240,7 +226,7 @@ TEST_F(KeyValueStoreFormsTest, CompactValueLengthLimit) {
     const Case kCases[] = {{4092, true}, {4093, false}, {10000, false}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.letters);
-        g_popups.clear();
+        ClearPopups();
         std::string letters(static_cast<size_t>(c.letters), 'a');
         KeyValueStore source;
         source.SetKeyValueString("s", letters.c_str());
@@ -248,10 +234,10 @@ TEST_F(KeyValueStoreFormsTest, CompactValueLengthLimit) {
         read.FromCompactString(source.ToCompactString().c_str());
         if (c.reads) {
             EXPECT_STREQ(letters.c_str(), read.GetKeyValueString("s", ""));
-            EXPECT_TRUE(g_popups.empty());
+            EXPECT_TRUE(Popups().empty());
         } else {
             EXPECT_EQ(0, read.GetCount());
-            EXPECT_EQ(1u, g_popups.size());
+            EXPECT_EQ(1u, Popups().size());
         }
     }
 }
@@ -303,13 +289,13 @@ TEST_F(KeyValueStoreFormsTest, NodeAttributesOfEachSpelling) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.attribute);
-        g_popups.clear();
+        ClearPopups();
         DMNode node;
         node.AppendValue(c.attribute, c.value);
         KeyValueStore store;
         store.ReadFromNode(&node);
         EXPECT_EQ(c.expected, Describe(store));
-        EXPECT_TRUE(g_popups.empty());
+        EXPECT_TRUE(Popups().empty());
     }
 }
 
@@ -349,17 +335,17 @@ TEST_F(KeyValueStoreFormsTest, InvalidAttributeTypesArePoppedUpAndSkipped) {
     KeyValueStore store;
     store.ReadFromNode(node);
     EXPECT_EQ("c INTEGER 1 4", Describe(store));
-    ASSERT_EQ(3u, g_popups.size());
-    for (const std::string& popup : g_popups) {
+    ASSERT_EQ(3u, Popups().size());
+    for (const std::string& popup : Popups()) {
         EXPECT_EQ("Invalid key value type in node with id 'n1' in xml 'things.xml'", popup);
     }
 
-    g_popups.clear();
+    ClearPopups();
     DMNode loose;
     loose.AppendValue("key.NOPE.a", "1");
     store.ReadFromNode(&loose);
-    ASSERT_EQ(1u, g_popups.size());
-    EXPECT_EQ("Invalid key value type in node with id '' in xml '(no db)'", g_popups[0]);
+    ASSERT_EQ(1u, Popups().size());
+    EXPECT_EQ("Invalid key value type in node with id '' in xml '(no db)'", Popups()[0]);
 }
 
 TEST_F(KeyValueStoreFormsTest, NodeWritingWritesPersistentValuesAndReadsBack) {
@@ -427,7 +413,7 @@ TEST_F(KeyValueStoreFormsTest, AttributeTextReadsBackThroughTheXmlReader) {
     ASSERT_NE(nullptr, node);
     KeyValueStore read;
     read.ReadFromNode(node);
-    EXPECT_TRUE(g_popups.empty());
+    EXPECT_TRUE(Popups().empty());
     ASSERT_EQ(store.GetCount(), read.GetCount());
     for (int i = 0; i < store.GetCount(); i++) {
         SCOPED_TRACE(i);
@@ -503,10 +489,10 @@ TEST_F(KeyValueStoreFormsTest, ArrayNodesWithAnInvalidTypeArePoppedUpAndSkipped)
     KeyValueStore store;
     store.SetKeyValueInteger("hp", 1);
     store.ReadFromArray(array);
-    ASSERT_EQ(2u, g_popups.size());
-    EXPECT_EQ("Invalid key value type in node with id 'bad' in array 'values' in xml 'settings.xml'.", g_popups[0]);
+    ASSERT_EQ(2u, Popups().size());
+    EXPECT_EQ("Invalid key value type in node with id 'bad' in array 'values' in xml 'settings.xml'.", Popups()[0]);
     EXPECT_EQ("Invalid key value type in node with id 'missing' in array 'values' in xml 'settings.xml'.",
-              g_popups[1]);
+              Popups()[1]);
     EXPECT_EQ("hp INTEGER 0 1 | ref STAGE_OBJECT_REFERENCE 1 (absent)", Describe(store));
     EXPECT_EQ(77u, store.FindKeyValueStageObjectReference("ref")->handle.puid);
 }
@@ -591,7 +577,7 @@ TEST_F(KeyValueStoreFormsTest, BinaryRoundTripOfEveryKindInBothByteOrders) {
         KeyValueStore read;
         read.ReadBinaryWithFlags(buffer, KEY_VALUE_FLAG_SAVE_STATE);
         EXPECT_EQ(buffer->length, buffer->read_position);
-        EXPECT_TRUE(g_popups.empty());
+        EXPECT_TRUE(Popups().empty());
         ASSERT_EQ(store.GetCount() - 1, read.GetCount());
         for (int i = 0; i < read.GetCount(); i++) {
             const KeyValue* original = store.GetKeyValueAt(i);
@@ -621,7 +607,7 @@ TEST_F(KeyValueStoreFormsTest, BinaryReadingGoesIntoMatchesAndPassesOverOtherTyp
     store.SetKeyValueBoolean("c", true);
     store.ReadBinary(buffer);
     EXPECT_EQ("a INTEGER 5 7 | s FLOAT 0 9 | c BOOLEAN 0 true | z FLOAT 1 3", Describe(store));
-    EXPECT_TRUE(g_popups.empty());
+    EXPECT_TRUE(Popups().empty());
     DR_ReleaseBuffer(buffer);
 }
 
@@ -645,7 +631,7 @@ TEST_F(KeyValueStoreFormsTest, BinaryWithAnUnknownTypeStopsThere) {
     const int kTypes[] = {0, 25, 200};
     for (int type : kTypes) {
         SCOPED_TRACE(type);
-        g_popups.clear();
+        ClearPopups();
         dr_buffer_t* buffer = NewBuffer(false);
         KeyValueWriteUInt16(buffer, 3);
         KeyValueWriteUInt8(buffer, KEY_VALUE_TYPE_INTEGER);
@@ -663,8 +649,8 @@ TEST_F(KeyValueStoreFormsTest, BinaryWithAnUnknownTypeStopsThere) {
         KeyValueStore store;
         store.ReadBinary(buffer);
         EXPECT_EQ("a INTEGER 1 11", Describe(store));
-        ASSERT_EQ(1u, g_popups.size());
-        EXPECT_EQ("Invalid key value type " + std::to_string(type) + " in key value store binary data.", g_popups[0]);
+        ASSERT_EQ(1u, Popups().size());
+        EXPECT_EQ("Invalid key value type " + std::to_string(type) + " in key value store binary data.", Popups()[0]);
         DR_ReleaseBuffer(buffer);
     }
 }
@@ -676,7 +662,7 @@ TEST_F(KeyValueStoreFormsTest, BinaryCutAnywhereNeverReadsPastTheEnd) {
     store.WriteBinary(whole);
     for (int length = 0; length < whole->length; length++) {
         SCOPED_TRACE(length);
-        g_popups.clear();
+        ClearPopups();
         // An exactly sized copy, so that any read past the cut is caught.
         dr_buffer_t* cut = DR_CreateBuffer(length);
         if (length > 0) memcpy(cut->data, whole->data, static_cast<size_t>(length));
@@ -687,7 +673,7 @@ TEST_F(KeyValueStoreFormsTest, BinaryCutAnywhereNeverReadsPastTheEnd) {
         read.ReadBinary(cut);
         EXPECT_LE(cut->read_position, cut->length);
         EXPECT_LT(read.GetCount(), store.GetCount() - 1);
-        EXPECT_EQ(1u, g_popups.size());
+        EXPECT_EQ(1u, Popups().size());
         // Every value read is a complete one.
         for (int i = 0; i < read.GetCount(); i++) {
             EXPECT_EQ(Text(store.GetKeyValueAt(i)), Text(read.GetKeyValueAt(i)));
@@ -729,7 +715,7 @@ TEST_F(KeyValueStoreFormsTest, FuzzSeedsReadAsIntended) {
     const char* directory = getenv("KEY_VALUE_SEED_DIR");
     for (const Seed& seed : seeds) {
         SCOPED_TRACE(seed.file_name);
-        g_popups.clear();
+        ClearPopups();
         KeyValueStore store;
         const std::string body = seed.bytes.substr(1);
         if (seed.bytes[0] & 1) {
@@ -746,7 +732,7 @@ TEST_F(KeyValueStoreFormsTest, FuzzSeedsReadAsIntended) {
         if (!seed.broken) {
             EXPECT_EQ(seed.values, store.GetCount());
         }
-        EXPECT_EQ(seed.broken, !g_popups.empty());
+        EXPECT_EQ(seed.broken, !Popups().empty());
         if (directory) {
             FILE* file = fopen((std::string(directory) + "/" + seed.file_name).c_str(), "wb");
             ASSERT_NE(nullptr, file);

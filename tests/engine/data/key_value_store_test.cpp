@@ -18,21 +18,7 @@
 
 namespace {
 
-class KeyValueStoreTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        saved_dr_ = dr;
-        api_ = dr_api_t{};
-        api_.DR_Popup = RecordPopup;
-        api_.DR_Log = IgnoreLog;
-        dr = &api_;
-        g_popups.clear();
-    }
-    void TearDown() override { dr = saved_dr_; }
-
-    dr_api_t api_;
-    dr_api_t* saved_dr_ = nullptr;
-};
+class KeyValueStoreTest : public PopupRecordingTest {};
 
 // The keys of a store in order, joined by " ".
 std::string Keys(const KeyValueStore& store) {
@@ -79,7 +65,7 @@ TEST_F(KeyValueStoreTest, GettersGiveTheContentOnlyForTheirOwnType) {
     EXPECT_NE(nullptr, store.FindKeyValueInteger("hp"));
     EXPECT_EQ(nullptr, store.FindKeyValueFloat3("at"));
     EXPECT_NE(nullptr, store.FindKeyValuePosition("at"));
-    EXPECT_TRUE(g_popups.empty());
+    EXPECT_TRUE(Popups().empty());
 }
 
 TEST_F(KeyValueStoreTest, CreateKeyValueRefusesAKeyThatIsThereAndTypesThatAreNoKind) {
@@ -87,18 +73,18 @@ TEST_F(KeyValueStoreTest, CreateKeyValueRefusesAKeyThatIsThereAndTypesThatAreNoK
     ASSERT_NE(nullptr, store.CreateKeyValue("hp", KEY_VALUE_TYPE_INTEGER, "5"));
 
     EXPECT_EQ(nullptr, store.CreateKeyValue("hp", KEY_VALUE_TYPE_FLOAT, "1"));
-    ASSERT_EQ(1u, g_popups.size());
-    EXPECT_EQ("KeyValue with key 'hp' already exists.", g_popups[0]);
+    ASSERT_EQ(1u, Popups().size());
+    EXPECT_EQ("KeyValue with key 'hp' already exists.", Popups()[0]);
     EXPECT_EQ(1, store.GetCount());
     EXPECT_EQ(5, store.GetKeyValueInteger("hp", 0));
 
-    g_popups.clear();
+    ClearPopups();
     const int kNoKinds[] = {KEY_VALUE_TYPE_INVALID, 25, -1, 99};
     for (int type : kNoKinds) {
         SCOPED_TRACE(type);
         EXPECT_EQ(nullptr, store.CreateKeyValue("new", type, "1"));
     }
-    EXPECT_TRUE(g_popups.empty());
+    EXPECT_TRUE(Popups().empty());
     EXPECT_EQ(1, store.GetCount());
 }
 

@@ -16,6 +16,7 @@
 #include "engine/core/program.h"
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/key_value_store.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -46,34 +47,7 @@ struct Buffer {
     std::vector<uint8_t> Bytes() const { return std::vector<uint8_t>(record.data, record.data + record.length); }
 };
 
-// Log lines written while alive.
-class LogCapture {
-public:
-    LogCapture() : saved_level_(DRI_Engine.logging_verbose_level) {
-        DRI_Engine.logging_verbose_level = 0;
-        DRI_LogState.enabled = 1;
-        start_ = DRI_LogState.entries.Count();
-    }
-    ~LogCapture() {
-        DRI_LogState.enabled = 0;
-        DRI_Engine.logging_verbose_level = saved_level_;
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    int Count(const std::string& part) const {
-        int count = 0;
-        for (int i = start_; i < DRI_LogState.entries.Count(); i++) {
-            const char* text = DRI_LogState.entries[i].text;
-            if (text && std::string(text).find(part) != std::string::npos) count++;
-        }
-        return count;
-    }
-
-private:
-    int32_t saved_level_;
-    int start_;
-};
+using test_support::LogCapture;
 
 // ---- Type and flag names ----
 
@@ -944,7 +918,7 @@ TEST(KeyValueServicesTest, MissingServicesLeaveNoResourceAndLogOnce) {
     EXPECT_EQ(model.model, nullptr);
     EXPECT_EQ(Text(model), "");
     EXPECT_EQ(Text(effect), "<absent>");
-    EXPECT_EQ(log.Count("is not available"), 0);
+    EXPECT_EQ(log.CountContaining("is not available"), 0);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "engine/data/pak_package.h"
 #include "engine/data/posix_system.h"
 #include "tests/engine/data/file_system_test_support.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -81,35 +82,10 @@ PakImage WritePak(const std::vector<PakItem>& items) {
 // ---- Log lines ----
 
 // Captures the log lines written while alive (developer mode on, so debug prints count).
-class LogCapture {
+class LogCapture : public test_support::LogCapture {
 public:
-    LogCapture() : saved_developer_(DRI_Engine.developer_mode), saved_level_(DRI_Engine.logging_verbose_level) {
-        DRI_Engine.developer_mode = true;
-        DRI_Engine.logging_verbose_level = 0;
-        DRI_LogState.enabled = 1;
-        start_ = DRI_LogState.entries.Count();
-    }
-    ~LogCapture() {
-        DRI_LogState.enabled = 0;
-        DRI_Engine.developer_mode = saved_developer_;
-        DRI_Engine.logging_verbose_level = saved_level_;
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
+    LogCapture() : test_support::LogCapture(true) {}
 
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> lines;
-        for (int i = start_; i < DRI_LogState.entries.Count(); i++) {
-            const char* text = DRI_LogState.entries[i].text;
-            lines.push_back(text ? text : "");
-        }
-        return lines;
-    }
-    int Count(const std::string& line) const {
-        int count = 0;
-        for (const std::string& text : Lines()) count += text == line ? 1 : 0;
-        return count;
-    }
     // Lines that mention the package reader, other than the "Opening PAK" progress line.
     std::vector<std::string> ReaderComplaints() const {
         std::vector<std::string> complaints;
@@ -118,11 +94,6 @@ public:
         }
         return complaints;
     }
-
-private:
-    bool saved_developer_;
-    int32_t saved_level_;
-    int start_;
 };
 
 const char kTooLongName[] = "[WARNING] File System ReadPAK: PAK has a file with too long name.";

@@ -48,11 +48,10 @@ void FakeDrawLine3D(const dr_batch_vertex_t* line) {
            v[1].color, v[0].unused[0] | v[0].unused[1] | v[1].unused[0] | v[1].unused[1]);
 }
 
-class PathDataTest : public ::testing::Test {
+class PathDataTest : public PopupRecordingTest {
 protected:
     void SetUp() override {
-        saved_dr_ = dr;
-        api_ = dr_api_t{};
+        PopupRecordingTest::SetUp();
         graphics_ = dr_graphics_api_t{};
         graphics_.DR_Graphics_SetColor = FakeSetColor;
         graphics_.DR_Graphics_SetAlpha = FakeSetAlpha;
@@ -61,17 +60,10 @@ protected:
         graphics_.DR_Graphics_DrawRect = FakeDrawRect;
         graphics_.DR_Graphics_DrawLine3D = FakeDrawLine3D;
         api_.graphics = &graphics_;
-        api_.DR_Popup = RecordPopup;
-        api_.DR_Log = IgnoreLog;
-        dr = &api_;
-        g_popups.clear();
         g_calls.clear();
     }
-    void TearDown() override { dr = saved_dr_; }
 
-    dr_api_t api_;
     dr_graphics_api_t graphics_;
-    dr_api_t* saved_dr_ = nullptr;
 };
 
 const float kIdentity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
@@ -388,7 +380,7 @@ TEST_F(PathDataTest, BinaryRoundTripKeepsFullValuesInBothByteOrders) {
         EXPECT_EQ(1, read.nodes[0].values->GetCount());
         EXPECT_FLOAT_EQ(0.125f, read.nodes[0].values->GetKeyValueFloat("ease_in", 0.0f));
         EXPECT_EQ(nullptr, read.nodes[1].values);
-        EXPECT_TRUE(g_popups.empty());
+        EXPECT_TRUE(Popups().empty());
         DR_ReleaseBuffer(buffer);
     }
 }
@@ -408,8 +400,8 @@ TEST_F(PathDataTest, CutBinaryStopsWithoutReadingPastTheEnd) {
         read.ReadBinary(cut);
         EXPECT_LE(cut->read_position, cut->length);
         EXPECT_LT(read.nodes.Count(), 2);
-        EXPECT_FALSE(g_popups.empty());
-        g_popups.clear();
+        EXPECT_FALSE(Popups().empty());
+        ClearPopups();
         DR_ReleaseBuffer(cut);
     }
     DR_ReleaseBuffer(whole);
@@ -448,7 +440,7 @@ TEST_F(PathDataTest, NestedPathsReadUpToTheDepthLimit) {
                            {200, PATH_MAX_NESTING_DEPTH, true}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.depth);
-        g_popups.clear();
+        ClearPopups();
         PathData path;
         MakeNestedPath(&path, c.depth);
         dr_buffer_t* buffer = NewBuffer(false);
@@ -457,7 +449,7 @@ TEST_F(PathDataTest, NestedPathsReadUpToTheDepthLimit) {
         read.ReadBinary(buffer);
         EXPECT_EQ(c.read_depth, NestingOf(read));
         EXPECT_EQ(buffer->length, buffer->read_position);
-        EXPECT_EQ(c.reported, !g_popups.empty());
+        EXPECT_EQ(c.reported, !Popups().empty());
         DR_ReleaseBuffer(buffer);
     }
 }

@@ -19,11 +19,11 @@ using fs_test::CountMessages;
 using fs_test::CountReports;
 using fs_test::ListToVector;
 using fs_test::MakeDirectories;
-using fs_test::Messages;
 using fs_test::ReadNative;
 using fs_test::ReadVirtual;
 using fs_test::Reports;
 using fs_test::WriteNative;
+using test_support::ClearMessages;
 
 class SearchPathTest : public fs_test::FileSystemTest {
 protected:
@@ -133,7 +133,7 @@ TEST_F(SearchPathTest, AddingASearchPathLoadsItsManifest) {
                                          "<node id=\"ui/both.png\" w=\"" + c.width + "\" />\n</array>\n</root>\n");
     }
     for (const Case& c : cases) {
-        Messages().clear();
+        ClearMessages();
         DR_FileSystem_AddSearchPath(c.search_path, false);
         EXPECT_EQ(1, CountMessages(std::string("Added manifest '") + c.manifest + "'.")) << c.search_path;
         ASSERT_GT(DRI_Manifests.Count(), 0);
@@ -151,7 +151,7 @@ TEST_F(SearchPathTest, AddingASearchPathLoadsItsManifest) {
 
     // Adding a search path again, or one without a manifest file, or the bare root, adds
     // nothing; removing a search path keeps its manifest.
-    Messages().clear();
+    ClearMessages();
     DR_FileSystem_AddSearchPath("res://sptest/ui/", true);
     DR_FileSystem_AddSearchPath("res://sptest/none/", true);
     DR_FileSystem_AddSearchPath("res://", true);

@@ -11,20 +11,13 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/recorded_messages.h"
 
 namespace {
 
-std::vector<std::string> debug_prints;
-
-int RecordDebugPrint(const char* format, ...) {
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    int length = vsnprintf(text, sizeof(text), format, args);
-    va_end(args);
-    debug_prints.push_back(text);
-    return length;
-}
+// The debug prints, in order.
+std::vector<std::string> DebugPrints() { return test_support::Texts(test_support::MessageKind::kDebugPrint); }
 
 // A fresh registry and a services table whose debug prints are recorded.
 class TagsTest : public testing::Test {
@@ -32,10 +25,10 @@ protected:
     void SetUp() override {
         TagRegistry::Start();
         table_ = dr_api_t{};
-        table_.DR_DebugPrint = RecordDebugPrint;
+        table_.DR_DebugPrint = test_support::RecordDebugPrint;
         saved_dr_ = dr;
         dr = &table_;
-        debug_prints.clear();
+        test_support::ClearMessages();
     }
     void TearDown() override { dr = saved_dr_; }
 
@@ -50,34 +43,7 @@ protected:
     dr_api_t* saved_dr_ = nullptr;
 };
 
-// Log lines written while alive.
-class LogCapture {
-public:
-    LogCapture() : saved_level_(DRI_Engine.logging_verbose_level) {
-        DRI_Engine.logging_verbose_level = 0;
-        DRI_LogState.enabled = 1;
-        start_ = DRI_LogState.entries.Count();
-    }
-    ~LogCapture() {
-        DRI_LogState.enabled = 0;
-        DRI_Engine.logging_verbose_level = saved_level_;
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> lines;
-        for (int i = start_; i < DRI_LogState.entries.Count(); i++) {
-            const char* text = DRI_LogState.entries[i].text;
-            lines.push_back(text ? text : "");
-        }
-        return lines;
-    }
-
-private:
-    int32_t saved_level_;
-    int start_;
-};
+using test_support::LogCapture;
 
 TEST_F(TagsTest, AFreshRegistryHoldsOnlyNull) {
     EXPECT_EQ(TagRegistry::GetCount(), 1);
@@ -87,7 +53,7 @@ TEST_F(TagsTest, AFreshRegistryHoldsOnlyNull) {
     EXPECT_EQ(TagRegistry::GetTagById(nullptr), 0);
     EXPECT_EQ(TagRegistry::GetTagName(1), nullptr);
     EXPECT_EQ(TagRegistry::GetTagName(-1), nullptr);
-    EXPECT_TRUE(debug_prints.empty());
+    EXPECT_TRUE(DebugPrints().empty());
 }
 
 TEST_F(TagsTest, NewNamesGetTheNextIdsAndArePrinted) {
@@ -97,23 +63,23 @@ TEST_F(TagsTest, NewNamesGetTheNextIdsAndArePrinted) {
     EXPECT_EQ(TagRegistry::GetTagById("Enemy"), 3);  // case-sensitive
     EXPECT_EQ(TagRegistry::GetTagById(""), 4);       // the empty text is a name
     EXPECT_EQ(TagRegistry::GetCount(), 5);
-    ASSERT_EQ(debug_prints.size(), 4u);
-    EXPECT_EQ(debug_prints[0], "Registering tag #2: 'enemy'");
-    EXPECT_EQ(debug_prints[1], "Registering tag #3: 'boss'");
-    EXPECT_EQ(debug_prints[3], "Registering tag #5: ''");
+    ASSERT_EQ(DebugPrints().size(), 4u);
+    EXPECT_EQ(DebugPrints()[0], "Registering tag #2: 'enemy'");
+    EXPECT_EQ(DebugPrints()[1], "Registering tag #3: 'boss'");
+    EXPECT_EQ(DebugPrints()[3], "Registering tag #5: ''");
 }
 
 TEST_F(TagsTest, NoPrintWithoutServicesTable) {
     dr = nullptr;
     EXPECT_EQ(TagRegistry::GetTagById("quiet"), 1);
-    EXPECT_TRUE(debug_prints.empty());
+    EXPECT_TRUE(DebugPrints().empty());
 }
 
 TEST_F(TagsTest, The256thNameReadsAsNullAndIsReportedOnce) {
     FillRegistry();
     EXPECT_EQ(TagRegistry::GetCount(), 256);
     EXPECT_STREQ(TagRegistry::GetTagName(255), "filler255");
-    debug_prints.clear();
+    test_support::ClearMessages();
     {
         LogCapture log;
         EXPECT_EQ(TagRegistry::GetTagById("one_too_many"), 0);
@@ -125,7 +91,7 @@ TEST_F(TagsTest, The256thNameReadsAsNullAndIsReportedOnce) {
     }
     EXPECT_EQ(TagRegistry::GetCount(), 256);
     EXPECT_EQ(TagRegistry::FindTagId("one_too_many"), -1);
-    EXPECT_TRUE(debug_prints.empty());
+    EXPECT_TRUE(DebugPrints().empty());
     // Known names keep their ids.
     EXPECT_EQ(TagRegistry::GetTagById("filler200"), 200);
 
@@ -142,7 +108,7 @@ TEST_F(TagsTest, LookUpsNeverRegister) {
     EXPECT_EQ(TagRegistry::GetCount(), 1);
     EXPECT_EQ(TagRegistry::FindTagId("never_seen"), -1);
     EXPECT_FALSE(set.ContainsTag(nullptr));
-    EXPECT_TRUE(debug_prints.empty());
+    EXPECT_TRUE(DebugPrints().empty());
 }
 
 TEST_F(TagsTest, LookUpsOnAFullRegistryDoNotMatchNull) {

@@ -14,22 +14,12 @@
 #include "engine/core/program_loader.h"
 #include "engine/core/services_table.h"
 #include "engine/core/threading.h"
+#include "tests/support/recorded_messages.h"
 
 namespace {
 
-std::vector<std::string> popups;
-
-int RecordPopup(int level, const char* format, ...) {
-    char buffer[4096];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(buffer, sizeof(buffer), format, args);
-    va_end(args);
-    popups.push_back(std::to_string(level) + " " + buffer);
-    return 4;
-}
-
-int IgnoreLog(int, const char*, ...) { return 0; }
+// The popups as "level text", in order.
+std::vector<std::string> Popups() { return test_support::LeveledTexts(test_support::MessageKind::kPopup); }
 
 dr_matrix4_t Translation(float x, float y, float z) {
     dr_matrix4_t matrix = {};
@@ -76,15 +66,15 @@ class RecordingGraphicsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         DRI_FillServicesTable(&table_);
-        table_.DR_Popup = RecordPopup;
-        table_.DR_Log = IgnoreLog;
+        table_.DR_Popup = test_support::RecordPopup;
+        table_.DR_Log = test_support::IgnoreLog;
         graphics_ = dr_graphics_api_t{};
         DRI_FillRecordingGraphicsTable(&graphics_);
         table_.graphics = &graphics_;
         dr = &table_;
         g = &graphics_;
         DRI_ResetRecordingGraphics();
-        popups.clear();
+        test_support::ClearMessages();
     }
 
     void TearDown() override {
@@ -162,19 +152,19 @@ TEST_F(RecordingGraphicsTest, TransformStacksHoldThirtyTwoEntriesAndRefuseBeyond
             if (depths.*c.depth == DRI_RECORDING_STACK_SIZE - 1) break;
             c.push(g);
         }
-        EXPECT_TRUE(popups.empty());
+        EXPECT_TRUE(Popups().empty());
         c.push(g);
         DRI_RendererOperations->GetStackDepths(&depths);
         EXPECT_EQ(DRI_RECORDING_STACK_SIZE - 1, depths.*c.depth);
-        EXPECT_EQ(std::vector<std::string>{c.full_message}, popups);
+        EXPECT_EQ(std::vector<std::string>{c.full_message}, Popups());
 
-        popups.clear();
+        test_support::ClearMessages();
         for (int i = DRI_RECORDING_STACK_SIZE - 1; i > c.lowest; i--) c.pop(g);
-        EXPECT_TRUE(popups.empty());
+        EXPECT_TRUE(Popups().empty());
         c.pop(g);
         DRI_RendererOperations->GetStackDepths(&depths);
         EXPECT_EQ(c.lowest, depths.*c.depth);
-        EXPECT_EQ(std::vector<std::string>{c.empty_message}, popups);
+        EXPECT_EQ(std::vector<std::string>{c.empty_message}, Popups());
         TearDown();
     }
 }
@@ -212,7 +202,8 @@ TEST_F(RecordingGraphicsTest, ViewAndProjectionPushesReplaceTheTop) {
 
 TEST_F(RecordingGraphicsTest, RenderTargetsComeWithAProjectionAndAnIdentityWorld) {
     DRI_RendererOperations->Start();
-    dr_bitmap_t* target = reinterpret_cast<dr_bitmap_t*>(&popups);  // only compared, never read
+    int marker = 0;
+    dr_bitmap_t* target = reinterpret_cast<dr_bitmap_t*>(&marker);  // only compared, never read
     const dr_matrix4_t moved = Translation(5.0f, 0.0f, 0.0f);
     g->DR_Graphics_PushWorldTransform(&moved);
     g->DR_Graphics_PushRenderTarget(target);
@@ -231,7 +222,7 @@ TEST_F(RecordingGraphicsTest, RenderTargetsComeWithAProjectionAndAnIdentityWorld
     EXPECT_EQ(-1, depths.projection);
     EXPECT_EQ(nullptr, g->DR_Graphics_PeekRenderTargets());
     EXPECT_EQ(5.0f, g->DR_Graphics_PeekWorldTransform().m[3]);
-    EXPECT_TRUE(popups.empty());
+    EXPECT_TRUE(Popups().empty());
 
     // The screen entry stays; the world and projection pops still happen, each reported.
     g->DR_Graphics_PopRenderTargets();
@@ -242,7 +233,7 @@ TEST_F(RecordingGraphicsTest, RenderTargetsComeWithAProjectionAndAnIdentityWorld
     const std::vector<std::string> expected = {
         "1 HighLevelRenderer::PopRenderTargets(): Attempting to pop from empty stack.",
         "1 HighLevelRenderer::PopProjectionTransform(): Attempting to pop from empty stack."};
-    EXPECT_EQ(expected, popups);
+    EXPECT_EQ(expected, Popups());
 }
 
 TEST_F(RecordingGraphicsTest, AlphaIsClampedAndColourKeepsIt) {
@@ -349,7 +340,7 @@ TEST_F(RecordingFrameTest, TheFallbackClearsToGreenAndLeavesTheStacksAsItFoundTh
     EXPECT_EQ(2, State().frames_begun);
     EXPECT_EQ(2, State().frames_ended);
     EXPECT_EQ(0, State().world_top);
-    EXPECT_TRUE(popups.empty());
+    EXPECT_TRUE(Popups().empty());
 }
 
 TEST_F(RecordingFrameTest, SeventeenQueuedResourceEntriesTakeTwoFrames) {
@@ -371,7 +362,7 @@ TEST_F(RecordingFrameTest, AWorldPushLeftByDrawIsReportedEveryFrame) {
     };
     for (int frame = 0; frame < 3; frame++) DRI_MainFrame();
     const std::string message = "2 dr_program_t::Draw() has made too many world transform pushes.";
-    EXPECT_EQ((std::vector<std::string>{message, message, message}), popups);
+    EXPECT_EQ((std::vector<std::string>{message, message, message}), Popups());
 }
 
 }  // namespace

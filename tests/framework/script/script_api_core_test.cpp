@@ -218,7 +218,7 @@ public:
         audio_.DR_Audio_StopChannelWithFade = FakeStopChannelWithFade;
         api_.audio = &audio_;
         fs_ = *api_.fs;
-        fs_.DR_FileSystem_FileExists = script_test::FileExists;
+        fs_.DR_FileSystem_FileExists = test_support::MemoryFileExists;
         api_.fs = &fs_;
         api_.DR_Popup = script_test::RecordPopup;
         api_.DR_Call = FakeCall;

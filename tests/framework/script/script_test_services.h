@@ -18,6 +18,8 @@
 #include "engine/core/services_table.h"
 #include "engine/data/file_system.h"
 #include "framework/script/squirrel_manager.h"
+#include "tests/support/memory_files.h"
+#include "tests/support/recorded_messages.h"
 
 namespace script_test {
 
@@ -27,8 +29,8 @@ struct Message {
 };
 
 struct Services {
-    std::map<std::string, std::string> files;  // path -> content
-    std::map<std::string, int> opens;          // path -> open attempts
+    std::map<std::string, std::string>& files = test_support::MemoryFiles().files;  // path -> content
+    std::map<std::string, int>& opens = test_support::MemoryFiles().opens;          // path -> open attempts
     std::vector<Message> popups;
     std::vector<Message> logs;
 
@@ -44,21 +46,20 @@ inline Services& Current() {
     return services;
 }
 
-// Clears the files, counts and messages earlier tests left.
-inline void Reset() { Current() = Services(); }
+// Clears the files, counts and messages earlier tests left; the files are read-only.
+inline void Reset() {
+    test_support::ResetMemoryFiles();
+    test_support::MemoryFiles().read_only = true;
+    Current().popups.clear();
+    Current().logs.clear();
+}
 
 // --- Recorders ---
-
-inline std::string Format(const char* format, va_list arguments) {
-    char buffer[8192];
-    vsnprintf(buffer, sizeof(buffer), format, arguments);
-    return buffer;
-}
 
 inline int RecordPopup(int level, const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    Current().popups.push_back({level, Format(format, arguments)});
+    Current().popups.push_back({level, test_support::FormatMessage(format, arguments)});
     va_end(arguments);
     return 1;
 }
@@ -66,7 +67,7 @@ inline int RecordPopup(int level, const char* format, ...) {
 inline int RecordLog(int level, const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    Current().logs.push_back({level, Format(format, arguments)});
+    Current().logs.push_back({level, test_support::FormatMessage(format, arguments)});
     va_end(arguments);
     return 1;
 }
@@ -83,70 +84,18 @@ inline std::vector<std::string> LoggedPopups(int32_t after = INT32_MIN) {
     return popups;
 }
 
-// --- In-memory files: read-only, by exact path ---
-
-class MemoryFile : public DRFileSystem::File {
-public:
-    explicit MemoryFile(const std::string& content)
-        : File(0, false, static_cast<int64_t>(content.size())), content_(content) {}
-    int Flush() override { return 0; }
-    int GetNativeHandle(int64_t*) override { return -1; }
-    int64_t GetPosition() override { return static_cast<int64_t>(position_); }
-    size_t Read(void* destination, size_t byte_count) override {
-        size_t count = 0;
-        while (count < byte_count && position_ < content_.size()) {
-            static_cast<char*>(destination)[count++] = content_[position_++];
-        }
-        return count;
-    }
-    int Seek(int32_t offset, int origin) override {
-        size_t base = origin == 1 ? position_ : (origin == 2 ? content_.size() : 0);
-        position_ = base + static_cast<size_t>(offset);
-        return 0;
-    }
-    size_t Write(const void*, size_t) override { return 0; }
-
-private:
-    std::string content_;
-    size_t position_ = 0;
-};
-
-inline dr_file_t* OpenFile(const char* path, const char* mode) {
-    Current().opens[path]++;
-    auto found = Current().files.find(path);
-    if (mode[0] != 'r' || found == Current().files.end()) return nullptr;
-    auto* file = new MemoryFile(found->second);
-    return new dr_file_t{strdup(path), file->size, file};
-}
-
-inline void CloseFile(dr_file_t* file) {
-    delete file->file;
-    free(file->path);
-    delete file;
-}
-
-inline size_t ReadFile(void* destination, size_t count, dr_file_t* file) { return file->file->Read(destination, count); }
-inline int SeekFile(dr_file_t* file, int32_t offset, int origin) { return file->file->Seek(offset, origin); }
-inline int64_t GetFilePosition(dr_file_t* file) { return file->file->GetPosition(); }
-inline bool FileExists(const char* path) { return Current().files.count(path) != 0; }
-
-inline bool GetFileInfo(const char* path, dr_file_info_t* info) {
-    auto found = Current().files.find(path);
-    if (found == Current().files.end()) return false;
-    info->size = static_cast<int64_t>(found->second.size());
-    return true;
-}
+// --- In-memory files (tests/support/memory_files.h): read-only, by exact path ---
 
 // Puts the in-memory files in place of table's file system; fs must outlive the table.
 inline void InstallFiles(dr_api_t* table, dr_file_system_api_t* fs) {
     *fs = *table->fs;
-    fs->DR_FileSystem_OpenFile = OpenFile;
-    fs->DR_FileSystem_CloseFile = CloseFile;
-    fs->DR_FileSystem_ReadFile = ReadFile;
-    fs->DR_FileSystem_SeekFile = SeekFile;
-    fs->DR_FileSystem_GetFilePosition = GetFilePosition;
-    fs->DR_FileSystem_FileExists = FileExists;
-    fs->DR_FileSystem_GetFileInfo = GetFileInfo;
+    fs->DR_FileSystem_OpenFile = test_support::OpenMemoryFile;
+    fs->DR_FileSystem_CloseFile = test_support::CloseMemoryFile;
+    fs->DR_FileSystem_ReadFile = test_support::ReadMemoryFile;
+    fs->DR_FileSystem_SeekFile = test_support::SeekMemoryFile;
+    fs->DR_FileSystem_GetFilePosition = test_support::GetMemoryFilePosition;
+    fs->DR_FileSystem_FileExists = test_support::MemoryFileExists;
+    fs->DR_FileSystem_GetFileInfo = test_support::GetMemoryFileInfo;
     table->fs = fs;
 }
 
