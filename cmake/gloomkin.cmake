@@ -9,26 +9,34 @@ function(gloomkin_add_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# Sanitizer settings and leak suppressions are compiled into each test program
-# (tests/sanitizer_defaults.cpp); the tests set the SDL and audio drivers they need.
-set(GLOOMKIN_TEST_SUPPORT ${PROJECT_SOURCE_DIR}/tests/sanitizer_defaults.cpp)
-
-# One test executable per *_test.cpp file of the calling folder.
-#   gloomkin_add_tests(LIBS engine_core ...)
+# One test program per test folder, from every *_test.cpp (and helper .cpp) of the calling
+# folder; named test_<folder path with underscores> (tests/engine/core -> test_engine_core).
+# The sanitizer settings and leak suppressions come from one object library. Each test case
+# runs in its own process under CTest.
+#   gloomkin_add_tests(LIBS engine_core ... [EXCLUDE file.cpp ...])
 function(gloomkin_add_tests)
-    cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(T "" "" "LIBS;EXCLUDE" ${ARGN})
     file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
     string(REPLACE "/" "_" prefix "${rel}")
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-    foreach(source ${sources})
-        get_filename_component(stem ${source} NAME_WE)
-        set(target test_${prefix}_${stem})
-        add_executable(${target} ${source} ${GLOOMKIN_TEST_SUPPORT})
-        target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
-        target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
-        gtest_discover_tests(${target}
-            DISCOVERY_MODE PRE_TEST
-            DISCOVERY_TIMEOUT 60
-            PROPERTIES TIMEOUT 300)
+    foreach(excluded ${T_EXCLUDE})
+        list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
     endforeach()
+    set(target test_${prefix})
+    add_executable(${target} ${sources})
+    target_link_libraries(${target} PRIVATE gloomkin_test_defaults ${T_LIBS} GTest::gtest_main GTest::gmock)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+    gtest_discover_tests(${target}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT 300)
+    set(GLOOMKIN_TEST_TARGET ${target} PARENT_SCOPE)
 endfunction()
+
+# The engine's layers and the platform libraries as one group the linker rescans: the layers
+# call the platform contract, which the platform libraries implement on top of the layers.
+set(GLOOMKIN_ENGINE_WITH_PLATFORM
+    "$<LINK_GROUP:RESCAN,engine_startup,engine_shader_compiler,engine_graphics,engine_data,engine_core,platform_linux,platform_linux_files,platform_linux_system>")
+# The same for programs that need only files below the start-up layer.
+set(GLOOMKIN_DATA_WITH_PLATFORM
+    "$<LINK_GROUP:RESCAN,engine_data,engine_core,platform_linux_files,platform_linux_system>")

@@ -12,7 +12,6 @@
 #include "engine/core/event_queue.h"
 #include "engine/core/input_filter.h"
 #include "engine/core/threading.h"
-#include "engine/data/file_system.h"
 
 namespace {
 
@@ -409,7 +408,8 @@ void DR_AddAutocompletion(const char* text, const char* description) { DRI_AddAu
 
 bool DRI_AddAutocompletionEntry(const char* text, const char* description) {
     if (!text) return false;
-    if (!DR_FileSystem_IsPathValid(text)) {
+    // Entries follow the path character rules, checked by the file system once it is there.
+    if (dr && dr->fs && dr->fs->DR_FileSystem_IsPathValid && !dr->fs->DR_FileSystem_IsPathValid(text)) {
         DR_Popup(1, "Invalid autocompletion string registered: '%s' is not allowed.", text);
         return false;
     }

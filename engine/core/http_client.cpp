@@ -17,7 +17,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
-#include "engine/core/program_config.h"
+#include "engine/core/platform_names.h"
 
 namespace {
 

@@ -12,7 +12,8 @@
 #include "engine/core/program.h"
 #include "engine/core/root_services.h"
 #include "engine/core/threading.h"
-#include "engine/data/file_system.h"
+
+dr_string_list_t* (*DRI_OpenFilePathsSource)() = nullptr;
 
 namespace {
 
@@ -140,7 +141,7 @@ void DRI_WriteLogSummary(dr_log_state_t* state) {
     // The list is copied under its lock and reported after, so that no file-system or
     // log lock is taken while CORE_VARIABLE is held.
     DRI_LockCoreMutex(DRI_CORE_MUTEX_CORE_VARIABLE);
-    dr_string_list_t* open_files = DRI_GetOpenFilePaths();
+    dr_string_list_t* open_files = DRI_OpenFilePathsSource ? DRI_OpenFilePathsSource() : nullptr;
     DRI_UnlockCoreMutex(DRI_CORE_MUTEX_CORE_VARIABLE);
     const int count = open_files ? open_files->count : 0;
     DR_DebugPrint("%d files left open..", count);

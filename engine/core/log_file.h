@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/log.h"
+#include "engine/core/root_services.h"
 #include "engine/core/string.h"
 
 // Start-up step, after the program configuration and descriptor are known: creates the
@@ -24,6 +25,10 @@ String DRI_MakeLogFileNameForDate(uint64_t date);
 // The first two lines of a log file: the banner with the interface version, core build
 // number and build date, and a line of 64 dashes, each ended by a line break.
 String DRI_LogFileBanner();
+
+// The list of files still open, for the summary; the file system installs it when it starts.
+// Null while there is no file system (the summary then reports none).
+extern dr_string_list_t* (*DRI_OpenFilePathsSource)();
 
 // Shutdown step while logging is enabled: the per-level counts and the files left open.
 void DRI_WriteLogSummary(dr_log_state_t* state);

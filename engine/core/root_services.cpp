@@ -4,8 +4,13 @@
 #include <cstdlib>
 
 #include "engine/core/clock.h"
+#include "engine/core/dr_api.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
+
+// The services table every engine and program module calls through; start-up points it at
+// the filled table.
+dr_api_t* dr = nullptr;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/formatted_text.h"
 #include "engine/core/log.h"
+#include "engine/core/log_file.h"
 #include "engine/core/threading.h"
 #include "engine/data/http_system.h"
 #include "engine/data/memory_system.h"
@@ -481,6 +482,7 @@ void DRI_FillFileSystemTable(dr_file_system_api_t* table) {
 
 bool DRI_InitFileSystem() {
     DestroySystems();
+    DRI_OpenFilePathsSource = DRI_GetOpenFilePaths;
     for (String& path : DRI_PlatformBasePaths) path = "";
     char buffer[kPlatformPathSize];
     if (DRI_GetBundleDirectory(buffer, kPlatformPathSize) > 0) {

@@ -373,6 +373,7 @@ void EndFrame() { state.frames_ended++; }
 
 const dr_renderer_operations_t kOperations = {
     Start, Stop, BeginFrame, ResetDrawingState, GetStackDepths, ProcessQueues, EndFrame,
+    true,  // stand_in
 };
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/dr_api.h"
-#include "engine/core/main_frame.h"
+#include "engine/core/frame_steps.h"
 
 // Entries of each stack; a push onto a full stack is refused.
 enum { DRI_RECORDING_STACK_SIZE = 32 };

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/core/profile.h"
+#include "engine/data/profile.h"
 #include "engine/data/data_manager.h"
 #include "framework/script/script_arguments.h"
 #include "framework/script/script_paths.h"

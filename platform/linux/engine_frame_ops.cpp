@@ -3,11 +3,11 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
-#include "engine/core/engine_startup.h"
+#include "engine/startup/engine_startup.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/event_queue.h"
 #include "engine/core/input_filter.h"
-#include "engine/core/main_frame.h"
+#include "engine/startup/main_frame.h"
 #include "engine/core/program.h"
 #include "engine/core/root_services.h"
 #include "engine/core/threading.h"

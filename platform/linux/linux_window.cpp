@@ -8,7 +8,7 @@
 #include <link.h>
 #include <stdio.h>
 
-#include "engine/core/engine_startup.h"
+#include "engine/startup/engine_startup.h"
 #include "engine/core/log.h"
 #include "platform/linux/linux_options.h"
 

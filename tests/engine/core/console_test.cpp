@@ -63,6 +63,9 @@ float FakeTextWidth(dr_font_t*, const char*, ...) { return 0.0f; }
 alignas(8) char g_font_record[64];
 dr_font_t* FakeGetFont(const char*) { return reinterpret_cast<dr_font_t*>(g_font_record); }
 
+// The file system's path rule, as far as these cases need it: no parent segments.
+bool FakeIsPathValid(const char* path) { return strstr(path, "..") == nullptr; }
+
 class ConsoleTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -76,6 +79,9 @@ protected:
         graphics_.DR_Graphics_GetFont = FakeGetFont;
         api_ = dr_api_t{};
         api_.graphics = &graphics_;
+        fs_ = dr_file_system_api_t{};
+        fs_.DR_FileSystem_IsPathValid = FakeIsPathValid;
+        api_.fs = &fs_;
         api_.DR_Call = FakeCall;
         api_.DR_ProductFeatureExists = FakeFeatureExists;
         dr = &api_;
@@ -160,6 +166,7 @@ protected:
     }
 
     dr_graphics_api_t graphics_;
+    dr_file_system_api_t fs_{};
     dr_api_t api_;
     dr_program_t program_;
 };

@@ -8,8 +8,8 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/engine_state.h"
-#include "engine/core/services_table.h"
 #include "platform/platform.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -80,9 +80,7 @@ TEST_F(FeaturesTest, EveryListIsSearched) {
 }
 
 TEST_F(FeaturesTest, ServicesTableSlotAnswersFromTheLists) {
-    dr_api_t table{};
-    DRI_FillServicesTable(&table);
-    dr = &table;
+    test_support::TestEngine engine;
     SetLists("NO_SOUND", nullptr, nullptr);
     EXPECT_TRUE(dr->DR_ProductFeatureExists("NO_SOUND"));
     EXPECT_FALSE(dr->DR_ProductFeatureExists("SHOW_FPS"));

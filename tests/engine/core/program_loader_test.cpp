@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -13,7 +15,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
-#include "engine/core/services_table.h"
+#include "tests/support/test_engine.h"
 #include "tests/support/recorded_messages.h"
 
 namespace {
@@ -75,15 +77,15 @@ int FindLine(const std::string& text) {
 class ProgramLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        DRI_FillServicesTable(&table_);
-        test_support::InstallRecorders(&table_);
+        engine_ = std::make_unique<test_support::TestEngine>();
+        dr_api_t& table = *engine_->table();
+        test_support::InstallRecorders(&table);
         graphics_ = dr_graphics_api_t{};
         graphics_.DR_Graphics_SetAlpha = SetAlpha;
         graphics_.DR_Graphics_SetColor = SetColor;
         graphics_.DR_Graphics_SetBlend = SetBlend;
         graphics_.DR_Graphics_ClearRGB = ClearRGB;
-        table_.graphics = &graphics_;
-        dr = &table_;
+        table.graphics = &graphics_;
 
         DRI_Program = nullptr;
         DRI_IncompatibleProgram = false;
@@ -102,10 +104,10 @@ protected:
         DRI_SetProgramEntry(nullptr);
         DRI_Program = nullptr;
         DRI_IncompatibleProgram = false;
-        dr = nullptr;
+        engine_.reset();
     }
 
-    dr_api_t table_{};
+    std::unique_ptr<test_support::TestEngine> engine_;
     dr_graphics_api_t graphics_{};
 };
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/core/engine_state.h"
-#include "engine/core/main_frame.h"
+#include "engine/startup/main_frame.h"
 #include "engine/core/program_loader.h"
-#include "engine/core/services_table.h"
+#include "engine/startup/services_table.h"
 #include "engine/core/threading.h"
 #include "tests/support/recorded_messages.h"
 

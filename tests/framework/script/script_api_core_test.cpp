@@ -17,7 +17,7 @@
 #include "engine/core/log.h"
 #include "engine/core/log_file.h"
 #include "engine/core/program.h"
-#include "engine/core/services_table.h"
+#include "engine/startup/services_table.h"
 #include "engine/core/threading.h"
 #include "engine/graphics/recording_graphics.h"
 #include "framework/script/script_command_allow_list.h"

@@ -13,8 +13,8 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/log.h"
-#include "engine/core/profile.h"
-#include "engine/core/services_table.h"
+#include "engine/data/profile.h"
+#include "engine/startup/services_table.h"
 #include "engine/core/threading.h"
 #include "engine/data/data_manager.h"
 #include "framework/script/squirrel_manager.h"
@@ -28,10 +28,10 @@ const char* FakeCall(const char*, const char*) { return "CONTINUE"; }
 dr_api_t g_table;
 dr_file_system_api_t g_fs;
 
-// The real services, files from memory; one SquirrelManager for the whole program.
-class ScriptEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
+// The real services, files from memory; one SquirrelManager for the suite.
+class ScriptEnvironment : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
         DRI_InitThreading();
         DRI_FillServicesTable(&g_table);
         script_test::InstallFiles(&g_table, &g_fs);
@@ -40,18 +40,17 @@ public:
         DRI_LogState.enabled = 1;
         ASSERT_TRUE(SquirrelManager::Instance().Initialize());
     }
-    void TearDown() override {
+    static void TearDownTestSuite() {
         SquirrelManager::Instance().Shutdown();
         DRI_LogState.enabled = 0;
     }
 };
-const testing::Environment* const kEnvironment = testing::AddGlobalTestEnvironment(new ScriptEnvironment);
 
 // The texts of the popups logged after the mark, in order.
 std::vector<std::string> PopupsSince(int32_t mark) { return script_test::LoggedPopups(mark); }
 
 // A machine per test, the files of the test, and a look at the popups it caused.
-class ScriptDataTest : public testing::Test {
+class ScriptDataTest : public ScriptEnvironment {
 protected:
     void SetUp() override {
         script_test::Reset();

@@ -9,7 +9,7 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/log.h"
-#include "engine/core/services_table.h"
+#include "engine/startup/services_table.h"
 #include "engine/core/threading.h"
 #include "framework/script/squirrel_manager.h"
 #include "tests/framework/script/script_test_services.h"
@@ -18,11 +18,11 @@ namespace {
 
 dr_api_t g_table;
 
-// The real services; one SquirrelManager with the UI API for the whole program, as the
-// screen manager's start-up leaves it.
-class ScriptEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
+// The real services; one SquirrelManager with the UI API for the suite, as the screen
+// manager's start-up leaves it. Each test runs in its own process under CTest.
+class ScriptEnvironment : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
         DRI_InitThreading();
         DRI_FillServicesTable(&g_table);
         dr = &g_table;
@@ -30,18 +30,17 @@ public:
         ASSERT_TRUE(SquirrelManager::Instance().Initialize());
         RegisterUIScriptAPI();
     }
-    void TearDown() override {
+    static void TearDownTestSuite() {
         SetScriptUITimeSource(nullptr);
         SquirrelManager::Instance().Shutdown();
         DRI_LogState.enabled = 0;
     }
 };
-const testing::Environment* const kEnvironment = testing::AddGlobalTestEnvironment(new ScriptEnvironment);
 
 int64_t g_ui_time = 0;
 int64_t FakeUITime() { return g_ui_time; }
 
-class ScriptUITest : public testing::Test {
+class ScriptUITest : public ScriptEnvironment {
 protected:
     void SetUp() override {
         vm = SquirrelManager::Instance().CreateVM("ScriptUITest");

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/dr_api.h"
-#include "engine/core/services_table.h"
+#include "engine/startup/services_table.h"
 #include "engine/core/threading.h"
 #include "framework/script/squirrel_manager.h"
 #include "tests/framework/script/script_test_services.h"

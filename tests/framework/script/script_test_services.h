@@ -15,7 +15,7 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/log.h"
-#include "engine/core/services_table.h"
+#include "engine/startup/services_table.h"
 #include "engine/data/file_system.h"
 #include "framework/script/squirrel_manager.h"
 #include "tests/support/memory_files.h"

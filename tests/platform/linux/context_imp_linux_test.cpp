@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/core/array.h"
-#include "engine/core/engine_startup.h"
+#include "engine/startup/engine_startup.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/log_file.h"

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Fails when a source file includes a header of a layer above its own. The allowed edges are
+# written once, in scripts/layers.txt.
+#   scripts/check-layers.sh [root of the tree, default the repository]
+set -euo pipefail
+script_dir="$(cd "$(dirname "$0")" && pwd)"
+root="${1:-$script_dir/..}"
+rules="${LAYER_RULES:-$script_dir/layers.txt}"
+cd "$root"
+
+folders=()
+for f in engine framework game tools platform; do [ -d "$f" ] && folders+=("$f"); done
+[ "${#folders[@]}" -eq 0 ] && { echo "check-layers: no source folders under $root" >&2; exit 1; }
+
+grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "${folders[@]}" |
+awk -v rules="$rules" '
+    # The area of a path: its first two folders ("engine/core/string.h" -> "engine/core").
+    function area_of(path,   parts) { split(path, parts, "/"); return parts[1] "/" parts[2] }
+    # Whether a pattern (an area, or "top/*") covers an area.
+    function covers(pattern, area,   top) {
+        if (pattern == area) return 1
+        if (pattern ~ /\/\*$/) { top = substr(pattern, 1, length(pattern) - 2); return index(area, top "/") == 1 }
+        return 0
+    }
+    # The rule that governs an area: the first line covering it.
+    function rule_for(area,   i) {
+        for (i = 1; i <= count; i++) if (covers(names[i], area)) return i
+        return 0
+    }
+    BEGIN {
+        while ((getline line < rules) > 0) {
+            sub(/#.*/, "", line)
+            if (line !~ /[^ \t]/) continue
+            count++
+            names[count] = line; sub(/:.*/, "", names[count])
+            targets[count] = line; sub(/^[^:]*:/, "", targets[count])
+        }
+    }
+    {
+        # file:line:#include "header"
+        file = $0; sub(/:.*/, "", file)
+        rest = substr($0, length(file) + 2)
+        number = rest; sub(/:.*/, "", number)
+        header = rest; sub(/^[^"]*"/, "", header); sub(/".*/, "", header)
+        if (header == "platform/platform.h" || header !~ /\/.*\//) next
+        from = area_of(file); to = area_of(header)
+        if (file == "platform/platform.h" || from == to) next
+        r = rule_for(from)
+        if (!r) { printf "check-layers: %s: area %s has no line in the rules\n", file, from > "/dev/stderr"; failures++; next }
+        n = split(targets[r], allowed, /[ \t]+/)
+        ok = 0
+        for (i = 1; i <= n; i++) if (allowed[i] != "" && covers(allowed[i], to)) { ok = 1; break }
+        if (!ok) {
+            printf "check-layers: %s:%s includes \"%s\": %s may not include %s\n", file, number, header, from, to > "/dev/stderr"
+            failures++
+        }
+    }
+    END {
+        if (failures) { printf "check-layers: %d include(s) cross a layer upwards\n", failures > "/dev/stderr"; exit 1 }
+        print "check-layers: every include keeps to its layer"
+    }'

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The layer check passes on a tree that keeps its layers and fails, naming the file, on each
+# planted upward include.
+set -euo pipefail
+check="$1"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+plant() {  # plant FILE HEADER: a fresh small tree with one include
+    rm -rf "$work/tree"
+    mkdir -p "$work/tree/engine/core" "$work/tree/engine/data" "$work/tree/framework/ui" "$work/tree/game/items"
+    printf '#include "engine/core/string.h"\n#include "platform/platform.h"\n' > "$work/tree/engine/data/reader.cpp"
+    printf '#include "engine/data/reader.h"\n#include <vector>\n' > "$work/tree/framework/ui/comp.cpp"
+    mkdir -p "$work/tree/$(dirname "$1")"
+    printf '// planted\n#include "%s"\n' "$2" >> "$work/tree/$1"
+}
+
+status=0
+expect() {  # expect pass|fail FILE HEADER
+    plant "$2" "$3"
+    if "$check" "$work/tree" > "$work/out" 2>&1; then result=pass; else result=fail; fi
+    if [ "$result" != "$1" ]; then
+        echo "FAILED: $2 including $3: expected $1, got $result"; cat "$work/out"; status=1
+    elif [ "$1" = fail ] && ! grep -q "$2:[0-9]* includes \"$3\"" "$work/out"; then
+        echo "FAILED: $2 including $3: the message does not name the file and header"; cat "$work/out"; status=1
+    fi
+}
+
+expect pass engine/data/kv.cpp engine/core/array.h
+expect pass game/items/item.cpp framework/ui/comp.h
+expect pass engine/core/log.cpp platform/platform.h
+expect fail engine/core/string.cpp engine/data/file_system.h
+expect fail engine/data/key_value.cpp framework/ui/comp.h
+expect fail engine/core/buffer.h engine/startup/services_table.h
+expect fail framework/ui/comp.h game/items/item.h
+expect fail engine/graphics/bitmap.cpp platform/linux/linux_window.h
+expect fail engine/data/reader.cpp tools/debug/cheats.h
+[ "$status" -eq 0 ] && echo "ok: the layer check catches upward includes"
+exit "$status"
