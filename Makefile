@@ -41,6 +41,7 @@ FUZZ_SECONDS ?= 60
 test: build-test
 	cd $(TEST_DIR) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null ctest --output-on-failure -j $(JOBS)
 	./scripts/run-fuzz.sh $(FUZZ_SECONDS)
+	./scripts/stand-ins.sh
 
 # ThreadSanitizer run of the threaded tests (not part of CI, which uses AddressSanitizer).
 test-tsan: deps

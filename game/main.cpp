@@ -1,6 +1,6 @@
-// The gloomkin executable: the Linux shell running a small stand-in program that clears
-// the screen to a slowly changing colour and hosts the scripting, until the game's own
-// program exists.
+// The gloomkin executable: the Linux shell running the program.
+// stand-in(game): a small program that clears the screen to a slowly changing colour and
+// hosts the scripting, until the game's own program exists.
 #include <math.h>
 #include <string.h>
 

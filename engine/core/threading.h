@@ -167,3 +167,15 @@ private:
     dr_mutex_t* mutex_;
     std::recursive_mutex* fallback_;
 };
+
+// Holds a named engine mutex (see NamedMutexLock) for one scope.
+class ScopedNamedLock {
+public:
+    ScopedNamedLock(const char* name, std::recursive_mutex* fallback) : lock_(name, fallback) { lock_.lock(); }
+    ~ScopedNamedLock() { lock_.unlock(); }
+    ScopedNamedLock(const ScopedNamedLock&) = delete;
+    ScopedNamedLock& operator=(const ScopedNamedLock&) = delete;
+
+private:
+    NamedMutexLock lock_;
+};

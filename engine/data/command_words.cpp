@@ -7,6 +7,7 @@
 
 #include "engine/core/array.h"
 #include "engine/core/dr_api.h"
+#include "engine/core/threading.h"
 #include "engine/data/key_value.h"
 #include "engine/data/key_value_store.h"
 
@@ -20,7 +21,8 @@ const char* const kAllKeyValuesMarker = "{all_key_values}";
 // The records in registration order, each held by pointer so that records and their texts
 // never move while the array grows. Freed at process exit.
 struct Registry {
-    std::mutex mutex;  // guards words and full_reported; nothing else is locked under it
+    // Before the threading service exists this lock stands in for the named one, "COMMAND_WORDS".
+    std::recursive_mutex fallback;
     Array<CommandWord*> words;
     bool full_reported = false;
 
@@ -33,7 +35,13 @@ struct Registry {
 
 Registry registry;
 
-// Linear scan with a byte comparison; 0 when absent. Caller holds registry.mutex.
+// Guards the registry's words and full_reported; nothing else is locked while it is held.
+class RegistryLock : public ScopedNamedLock {
+public:
+    RegistryLock() : ScopedNamedLock("COMMAND_WORDS", &registry.fallback) {}
+};
+
+// Linear scan with a byte comparison; 0 when absent. Caller holds the registry lock.
 uint16_t FindLocked(const char* name) {
     for (int i = 0; i < registry.words.Count(); i++) {
         if (strcmp(registry.words[i]->name.c_str(), name) == 0) return static_cast<uint16_t>(i);
@@ -127,7 +135,7 @@ uint16_t RegisterCommandWord(const char* name, const char* help_text) {
     CommandWord* word = BuildWord(name, help_text);
     bool report_full = false;
     {
-        std::lock_guard<std::mutex> lock(registry.mutex);
+        RegistryLock lock;
         // Another thread may have registered the name while the record was being built.
         existing = FindLocked(name);
         if (existing == 0 && registry.words.Count() < kMaxCommandWords) {
@@ -152,7 +160,7 @@ uint16_t RegisterCommandWord(const char* name, const char* help_text) {
 
 uint16_t GetCommandWordId(const char* name) {
     if (!name) return 0;
-    std::lock_guard<std::mutex> lock(registry.mutex);
+    RegistryLock lock;
     return FindLocked(name);
 }
 
@@ -162,17 +170,17 @@ const char* GetCommandWordName(uint16_t id) {
 }
 
 const CommandWord* GetCommandWord(uint16_t id) {
-    std::lock_guard<std::mutex> lock(registry.mutex);
+    RegistryLock lock;
     return id < registry.words.Count() ? registry.words[id] : nullptr;
 }
 
 int GetCommandWordCount() {
-    std::lock_guard<std::mutex> lock(registry.mutex);
+    RegistryLock lock;
     return registry.words.Count();
 }
 
 void ClearCommandWords() {
-    std::lock_guard<std::mutex> lock(registry.mutex);
+    RegistryLock lock;
     registry.DeleteAll();
     registry.full_reported = false;
 }

@@ -55,8 +55,14 @@ void ReportInvalidPath(const char* operation, const char* path) {
                         path);
 }
 
+// Whether the path names a log file by its extension: "x.log", not "x.log/y" or "a.logger".
+bool HasLogExtension(const char* path) {
+    const size_t length = strlen(path);
+    return length >= 4 && strcmp(path + length - 4, ".log") == 0;
+}
+
 // Log files are opened before and apart from everything else and never tracked.
-bool IsLogFilePath(const char* path) { return strstr(path, ".log") || strstr(path, "ormel-"); }
+bool IsLogFilePath(const char* path) { return HasLogExtension(path) || strstr(path, "ormel-"); }
 
 DRFileSystem::System* SystemFor(int index) {
     if (index < 0 || index >= DRI_SCHEME_TABLE_SIZE) return nullptr;
@@ -358,11 +364,11 @@ dr_file_t* DR_FileSystem_OpenFile(const char* path, const char* mode) {
     int kind = KindOfMode(mode);
     bool track = open_file_tracking && !strstr(path, "ormel-");
     if (track) {
-        if (kind < 0 && !strstr(path, ".log")) {
+        if (kind < 0 && !HasLogExtension(path)) {
             DRI_FileSystemPopup(1, "File System OpenFile: mode is invalid, see OpenFile() for more info.");
             return nullptr;
         }
-        if (strstr(path, ".log")) track = false;
+        if (HasLogExtension(path)) track = false;
     }
     dr_file_t* handle = OpenHandle(path, kind);
     if (!handle || !track) return handle;

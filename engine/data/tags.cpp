@@ -7,6 +7,7 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/log.h"
+#include "engine/core/threading.h"
 
 namespace {
 
@@ -19,12 +20,18 @@ struct TagEntry {
 };
 
 // Guards every field below. Nothing else is locked while it is held.
-std::mutex registry_mutex;
+// The registry's named lock, "TAGS"; nothing else is locked while it is held. Before the
+// threading service exists a process-wide lock stands in.
+std::recursive_mutex registry_fallback;
+class RegistryLock : public ScopedNamedLock {
+public:
+    RegistryLock() : ScopedNamedLock("TAGS", &registry_fallback) {}
+};
 TagEntry entries[TagRegistry::kMaxTags];
 int entry_count = 0;      // 0 until the registry is started
 bool full_reported = false;
 
-// Puts "NULL" into entry 0 on first use. Caller holds registry_mutex.
+// Puts "NULL" into entry 0 on first use. Caller holds the registry lock.
 void StartIfNeeded() {
     if (entry_count > 0) return;
     entries[0].name = "NULL";
@@ -32,7 +39,7 @@ void StartIfNeeded() {
     entry_count = 1;
 }
 
-// Linear scan with a full text comparison; -1 when absent. Caller holds registry_mutex.
+// Linear scan with a full text comparison; -1 when absent. Caller holds the registry lock.
 int FindLocked(const char* name) {
     for (int i = 0; i < entry_count; i++) {
         if (entries[i].name.text && strcmp(entries[i].name.text, name) == 0) return i;
@@ -47,7 +54,7 @@ int TagRegistry::GetTagById(const char* name) {
     int id;
     bool report_full = false;
     {
-        std::lock_guard<std::mutex> lock(registry_mutex);
+        RegistryLock lock;
         StartIfNeeded();
         id = FindLocked(name);
         if (id >= 0) return id;
@@ -73,33 +80,33 @@ int TagRegistry::GetTagById(const char* name) {
 
 int TagRegistry::FindTagId(const char* name) {
     if (!name) return -1;
-    std::lock_guard<std::mutex> lock(registry_mutex);
+    RegistryLock lock;
     StartIfNeeded();
     return FindLocked(name);
 }
 
 const char* TagRegistry::GetTagName(int id) {
-    std::lock_guard<std::mutex> lock(registry_mutex);
+    RegistryLock lock;
     StartIfNeeded();
     if (id < 0 || id >= entry_count) return nullptr;
     return entries[id].name.c_str();
 }
 
 const char* TagRegistry::GetTagDescription(int id) {
-    std::lock_guard<std::mutex> lock(registry_mutex);
+    RegistryLock lock;
     StartIfNeeded();
     if (id < 0 || id >= entry_count) return nullptr;
     return entries[id].description.c_str();
 }
 
 int TagRegistry::GetCount() {
-    std::lock_guard<std::mutex> lock(registry_mutex);
+    RegistryLock lock;
     StartIfNeeded();
     return entry_count;
 }
 
 void TagRegistry::Start() {
-    std::lock_guard<std::mutex> lock(registry_mutex);
+    RegistryLock lock;
     for (TagEntry& entry : entries) {
         entry.name = nullptr;
         entry.description = nullptr;

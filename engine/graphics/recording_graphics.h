@@ -1,5 +1,6 @@
 // The recording graphics: the graphics services the frame and the fallback program use, kept
 // as state and stacks, clearing through GL when a context is current and recording each call.
+// stand-in(graphics): the renderer replaces it.
 #pragma once
 
 #include <cstdint>

@@ -61,7 +61,8 @@ struct dr_extension_module_t {
 typedef dr_extension_module_t* (*dr_extension_module_factory_t)();
 
 // The factories whose modules start-up creates and registers, in this order; the list is
-// copied (at most 8). None until the platform services provide them.
+// copied (at most 8).
+// stand-in(audio_input_services): no factories until the platform services provide them.
 void DRI_SetExtensionModuleFactories(const dr_extension_module_factory_t* factories, int count);
 // Modules registered now.
 int DRI_GetExtensionModuleCount();

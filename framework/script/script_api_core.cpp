@@ -22,6 +22,7 @@ namespace {
 
 // The head of the engine's bitmap record, fields in order: the natives read its name and
 // its drawn size.
+// stand-in(graphics): a local view until the renderer defines the bitmap record.
 struct BitmapRecordHead {
     char* name;
     int32_t name_hash;
@@ -36,6 +37,7 @@ struct BitmapRecordHead {
 };
 
 // One corner of a 2D batch quad as the renderer takes it: position, colour 0xAARRGGBB, u, v.
+// stand-in(graphics): a local copy until the renderer defines the batch vertex.
 struct QuadCorner {
     float x, y, z;
     uint32_t color;
@@ -619,6 +621,8 @@ SQInteger DR_GetSoundEffectVolume_native(HSQUIRRELVM vm) { return PushFloat(vm, 
 
 // --- Program ---
 
+// stand-in(flow): the program's window state is read from the engine's descriptor until the
+// framework keeps the program's own state.
 SQInteger DR_IsWindowed_native(HSQUIRRELVM vm) {
     return PushBool(vm, DRI_Program && DRI_Program->parameters.windowed);
 }

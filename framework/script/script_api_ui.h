@@ -6,6 +6,7 @@
 
 // Where the UI natives read the UI time in milliseconds. The screen manager installs its
 // clock; until then (or after null is installed) the UI time reads 0.
+// stand-in(screens): no screen manager installs a clock yet.
 typedef int64_t (*ScriptUITimeSource)();
 void SetScriptUITimeSource(ScriptUITimeSource source);
 int64_t GetScriptUITime();

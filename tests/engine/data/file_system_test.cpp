@@ -325,6 +325,29 @@ TEST_F(FileSystemOperationsTest, SixteenthOpenFileIsReported) {
     EXPECT_TRUE(ListToVector(DRI_GetOpenFilePaths()).empty());
 }
 
+TEST_F(FileSystemOperationsTest, OnlyTheLogExtensionMarksALogFile) {
+    DRI_SetOpenFileTracking(true);
+    struct Row {
+        const char* path;
+        bool tracked;
+    } rows[] = {
+        {"logs://run.log", false},
+        {"docs://catalog.logbook", true},
+        {"docs://blog.login.txt", true},
+        {"docs://x.log.bak", true},
+    };
+    for (const Row& row : rows) {
+        dr_file_t* file = DR_FileSystem_OpenFile(row.path, "w");
+        ASSERT_NE(nullptr, file) << row.path;
+        const std::vector<std::string> open = ListToVector(DRI_GetOpenFilePaths());
+        EXPECT_EQ(row.tracked, open.size() == 1 && open[0] == row.path) << row.path;
+        DR_FileSystem_CloseFile(file);
+    }
+    // A log path with a mode that is not valid is still refused.
+    EXPECT_EQ(nullptr, DR_FileSystem_OpenFile("docs://notes.log.txt", "x"));
+    DRI_SetOpenFileTracking(false);
+}
+
 TEST_F(FileSystemOperationsTest, FilesOpenedBeforeInitialisationAreNotTracked) {
     dr_file_t* early = DR_FileSystem_OpenFile("docs://early.txt", "w");
     ASSERT_NE(nullptr, early);

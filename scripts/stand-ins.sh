@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Lists how many stand-ins for unbuilt subsystems the tree holds, per subsystem. Every
+# stand-in carries one mark, "stand-in(<subsystem>): why"; -v lists each one.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+marks=$(grep -rnoE --include='*.h' --include='*.cpp' --include='*.nut' --include='*.xml' \
+        'stand-in\([a-z_]+\)' engine framework game tools platform res 2>/dev/null || true)
+if [ "${1:-}" = "-v" ]; then
+    grep -rnE --include='*.h' --include='*.cpp' --include='*.nut' --include='*.xml' \
+        'stand-in\([a-z_]+\)' engine framework game tools platform res 2>/dev/null || true
+fi
+if [ -z "$marks" ]; then echo "stand-ins: none"; exit 0; fi
+echo "stand-ins per subsystem:"
+sed -E 's/.*stand-in\(([a-z_]+)\)/\1/' <<< "$marks" | sort | uniq -c | awk '{ printf "  %-22s %d\n", $2, $1 }'
