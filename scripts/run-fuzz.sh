@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 total_seconds="${1:-60}"
-target_count=6
+target_count=8
 seconds=$(( total_seconds / target_count ))
 if [ "$seconds" -lt 1 ]; then seconds=1; fi
 out=build/fuzz
@@ -38,6 +38,9 @@ clang++ "${flags[@]}" fuzz/shader_xml_reader_fuzz.cpp engine/shader_compiler/sha
     engine/core/threading.cpp engine/core/engine_state.cpp engine/core/features.cpp \
     engine/core/job_queue.cpp engine/core/string.cpp engine/core/string_tokenizer.cpp \
     engine/core/formatted_text.cpp engine/core/buffer.cpp -lz -pthread -o "$out/shader_xml_reader_fuzz"
+clang++ "${flags[@]}" fuzz/http_response_fuzz.cpp engine/core/http_response.cpp engine/core/string.cpp \
+    engine/core/formatted_text.cpp -o "$out/http_response_fuzz"
+clang++ "${flags[@]}" fuzz/csv_reader_fuzz.cpp engine/data/csv_reader.cpp -o "$out/csv_reader_fuzz"
 
 # Each run's corpus grows in a scratch folder; the seeds in the repository stay as they are.
 scratch=$(mktemp -d)
@@ -61,3 +64,5 @@ run_target container_reader "container reader"
 run_target key_value_forms "key value store forms"
 run_target shader_tokenizer "shader tokenizer"
 run_target shader_xml_reader "shader xml reader" -dict=fuzz/xml_reader.dict
+run_target http_response "http response header"
+run_target csv_reader "csv reader"

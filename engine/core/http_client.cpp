@@ -37,11 +37,11 @@ const double kMinimumReceiveTimeoutSeconds = 0.1;
 const double kMaximumReceiveTimeoutSeconds = 3600;
 const char kReceiveTimeoutParameter[] = "http_receive_timeout";
 
-// Milliseconds set by DRI_SetHTTPReceiveTimeout; 0: the configured value.
-std::atomic<int> receive_timeout_override{0};
-std::atomic<bool> bad_timeout_reported{false};
 const char kScheme[] = "http://";
 const int kSchemeLength = 7;
+
+// Milliseconds set by DRI_SetHTTPReceiveTimeout; 0: the configured value.
+std::atomic<int> receive_timeout_override{0};
 
 // Plain reads of flags other threads write; 1 in the caller's flag cancels.
 bool Cancelled(const int* cancel) {
@@ -179,7 +179,7 @@ int64_t DeadlineAfter(int milliseconds) {
     return DR_GetTimeNanoseconds() + static_cast<int64_t>(milliseconds) * 1000000;
 }
 
-// The configured time-out in milliseconds; a bad value is reported once and not used.
+// The configured time-out in milliseconds; a bad value is reported and not used.
 int ConfiguredReceiveTimeout() {
     const char* text = DRI_GetProgramParameter(kReceiveTimeoutParameter);
     if (!text) return kDefaultReceiveTimeoutMilliseconds;
@@ -189,11 +189,9 @@ int ConfiguredReceiveTimeout() {
         seconds <= kMaximumReceiveTimeoutSeconds) {
         return static_cast<int>(seconds * 1000 + 0.5);
     }
-    if (!bad_timeout_reported.exchange(true)) {
-        DR_Log(1, "Ignoring the setting %s='%s': seconds from %g to %g expected, %d are used.",
-               kReceiveTimeoutParameter, text, kMinimumReceiveTimeoutSeconds, kMaximumReceiveTimeoutSeconds,
-               kDefaultReceiveTimeoutMilliseconds / 1000);
-    }
+    DR_Log(1, "Ignoring the setting %s='%s': seconds from %g to %g expected, %d are used.",
+           kReceiveTimeoutParameter, text, kMinimumReceiveTimeoutSeconds, kMaximumReceiveTimeoutSeconds,
+           kDefaultReceiveTimeoutMilliseconds / 1000);
     return kDefaultReceiveTimeoutMilliseconds;
 }
 
