@@ -1,13 +1,14 @@
 // Fuzz target for the HTTP response header reader: any bytes, as a server may send them,
 // must be searched for a header end and read (or refused) without touching memory outside
-// them, whether they arrive whole or in pieces; a Location must resolve or be refused.
+// them, whether they arrive whole or in chunks; a Location must resolve or be refused.
 //
 // Built alone with the reader's sources:
 //   clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I. \
 //     fuzz/http_response_fuzz.cpp engine/core/http_response.cpp engine/core/string.cpp \
 //     engine/core/formatted_text.cpp -o http_response_fuzz
-// The first byte sets the piece size for the split search; the rest is the response.
-// Seeds (a piece-size byte, then a response): ordinary, interim, redirecting and malformed responses in fuzz/http_response_seeds.
+// The first byte sets the chunk size for the split search; the rest is the response.
+// Seeds (a chunk-size byte, then a response): ordinary, interim, redirecting and malformed
+// responses in fuzz/http_response_seeds.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,10 +17,10 @@
 
 namespace {
 
-// The header end found when the bytes arrive piece bytes at a time.
-int32_t FindInPieces(const uint8_t* data, int32_t size, int32_t piece) {
+// The header end found when the bytes arrive chunk bytes at a time.
+int32_t FindInChunks(const uint8_t* data, int32_t size, int32_t chunk) {
     dr_http_header_scan_t scan = {0, 0};
-    for (int32_t arrived = piece < size ? piece : size;; arrived += piece) {
+    for (int32_t arrived = chunk < size ? chunk : size;; arrived += chunk) {
         if (arrived > size) arrived = size;
         const int32_t end = DRI_FindHTTPHeaderEnd(data, arrived, &scan);
         if (end > 0 || arrived == size) return end;
@@ -30,7 +31,7 @@ int32_t FindInPieces(const uint8_t* data, int32_t size, int32_t piece) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > DR_HTTP_MAX_HEADER_BYTES) return 0;
-    const int32_t piece = 1 + data[0] % 64;
+    const int32_t chunk = 1 + data[0] % 64;
     // An exactly sized copy, so that any read past the response is caught.
     const int32_t length = static_cast<int32_t>(size - 1);
     uint8_t* response = static_cast<uint8_t*>(malloc(size - 1 > 0 ? size - 1 : 1));
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     dr_http_header_scan_t scan = {0, 0};
     const int32_t whole = DRI_FindHTTPHeaderEnd(response, length, &scan);
-    if (whole != FindInPieces(response, length, piece)) abort();
+    if (whole != FindInChunks(response, length, chunk)) abort();
     if (whole < 0 || whole > length) abort();
 
     // A complete header, or failing that all the bytes, as the client would read them.

@@ -12,7 +12,7 @@ namespace {
 
 const char kScheme[] = "http://";
 const int kSchemeLength = 7;
-// Longest piece of a bad value quoted in an error.
+// Longest part of a bad value quoted in an error.
 const int kQuoteLength = 40;
 
 bool IsBlank(uint8_t c) { return c == ' ' || c == '\t'; }

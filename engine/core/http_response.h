@@ -17,7 +17,7 @@ struct dr_http_response_header_t {
     String location;           // the Location value without surrounding blanks; empty without one
 };
 
-// Search state for a header that arrives in pieces; starts zeroed.
+// Search state for a header that arrives in parts; starts zeroed.
 struct dr_http_header_scan_t {
     int32_t scanned;      // bytes already looked at
     int32_t line_length;  // characters of the current line so far, carriage returns not counted
