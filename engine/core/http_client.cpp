@@ -420,7 +420,9 @@ int DRI_GetHTTPReceiveTimeout() {
     return chosen > 0 ? chosen : ConfiguredReceiveTimeout();
 }
 
-void DRI_SetHTTPReceiveTimeout(int milliseconds) { receive_timeout_override.store(milliseconds > 0 ? milliseconds : 0); }
+void DRI_SetHTTPReceiveTimeout(int milliseconds) {
+    receive_timeout_override.store(milliseconds > 0 ? milliseconds : 0);
+}
 
 String DRI_GetURLHost(const char* url) {
     if (!url || strnlen(url, kSchemeLength) < static_cast<size_t>(kSchemeLength)) return String();
