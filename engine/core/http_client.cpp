@@ -5,17 +5,21 @@
 #include <errno.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/clock.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/engine_state.h"
+#include "engine/core/http_response.h"
 #include "engine/core/log.h"
 #include "engine/core/platform_names.h"
 
@@ -24,9 +28,20 @@ namespace {
 const char* const kMethodWords[] = {nullptr, "POST ", "GET ", "HEAD ", "PUT ", "DELETE "};
 const int kMethodCount = 6;
 const int kHeaderStartSize = 512;
+const int kHeaderBlockSize = 4096;
 const int kBodyChunkSize = 1023;
+// Longest wait between two looks at the cancel and shutdown flags.
+const int kCancelPollMilliseconds = 100;
+const int kDefaultReceiveTimeoutMilliseconds = 30000;
+const double kMinimumReceiveTimeoutSeconds = 0.1;
+const double kMaximumReceiveTimeoutSeconds = 3600;
+const char kReceiveTimeoutParameter[] = "http_receive_timeout";
+
 const char kScheme[] = "http://";
 const int kSchemeLength = 7;
+
+// Milliseconds set by DRI_SetHTTPReceiveTimeout; 0: the configured value.
+std::atomic<int> receive_timeout_override{0};
 
 // Plain reads of flags other threads write; 1 in the caller's flag cancels.
 bool Cancelled(const int* cancel) {
@@ -133,12 +148,51 @@ bool SendAll(int descriptor, const void* data, size_t size) {
     return true;
 }
 
-// Bytes received, 0 when the peer closed, -1 on an error.
-ssize_t Receive(int descriptor, void* destination, size_t size) {
+// Results of ReceiveBefore besides a byte count.
+enum { kReceiveFailed = -1, kReceiveTimedOut = -2, kReceiveCancelled = -3 };
+
+// Receives up to size bytes once some arrive: the byte count, 0 when the peer closed, or a
+// kReceive* code. Waits at most until deadline (DR_GetTimeNanoseconds), looking at the
+// cancel and shutdown flags at least every kCancelPollMilliseconds.
+ssize_t ReceiveBefore(int descriptor, void* destination, size_t size, int64_t deadline, const int* cancel) {
     for (;;) {
-        ssize_t got = recv(descriptor, destination, size, 0);
-        if (got >= 0 || errno != EINTR) return got < 0 ? -1 : got;
+        if (Cancelled(cancel)) return kReceiveCancelled;
+        const int64_t remaining = deadline - DR_GetTimeNanoseconds();
+        if (remaining <= 0) return kReceiveTimedOut;
+        const int64_t remaining_ms = (remaining + 999999) / 1000000;
+        struct pollfd waiting;
+        waiting.fd = descriptor;
+        waiting.events = POLLIN;
+        waiting.revents = 0;
+        const int ready =
+            poll(&waiting, 1, static_cast<int>(remaining_ms < kCancelPollMilliseconds ? remaining_ms
+                                                                                       : kCancelPollMilliseconds));
+        if (ready < 0 && errno != EINTR) return kReceiveFailed;
+        if (ready <= 0) continue;
+        const ssize_t got = recv(descriptor, destination, size, MSG_DONTWAIT);
+        if (got >= 0) return got;
+        if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return kReceiveFailed;
     }
+}
+
+int64_t DeadlineAfter(int milliseconds) {
+    return DR_GetTimeNanoseconds() + static_cast<int64_t>(milliseconds) * 1000000;
+}
+
+// The configured time-out in milliseconds; a bad value is reported and not used.
+int ConfiguredReceiveTimeout() {
+    const char* text = dr && dr->DR_GetProgramParameter ? dr->DR_GetProgramParameter(kReceiveTimeoutParameter) : nullptr;
+    if (!text) return kDefaultReceiveTimeoutMilliseconds;
+    char* end = nullptr;
+    const double seconds = strtod(text, &end);
+    if (end != text && *end == '\0' && seconds >= kMinimumReceiveTimeoutSeconds &&
+        seconds <= kMaximumReceiveTimeoutSeconds) {
+        return static_cast<int>(seconds * 1000 + 0.5);
+    }
+    DR_Log(1, "Ignoring the setting %s='%s': seconds from %g to %g expected, %d are used.",
+           kReceiveTimeoutParameter, text, kMinimumReceiveTimeoutSeconds, kMaximumReceiveTimeoutSeconds,
+           kDefaultReceiveTimeoutMilliseconds / 1000);
+    return kDefaultReceiveTimeoutMilliseconds;
 }
 
 bool IsRedirectStatus(int status) { return status == 301 || status == 302 || status == 303 || status == 307; }
@@ -238,20 +292,48 @@ int TransferOnce(int method, const char* url, const char* headers, int headers_l
     }
     if (Cancelled(cancel)) return DR_HTTP_ERROR_CANCELLED;
 
-    // The header, one byte per call so that nothing of the body is taken with it. It ends
-    // at a line feed that starts a line (carriage returns are not counted).
-    Storage header;
-    if (!header.Reserve(kHeaderStartSize, kHeaderStartSize)) return DR_HTTP_ERROR_RECEIVE;
-    header.data[0] = '\0';
-    int line_length = 0;
+    // The header arrives in blocks and must be whole within the time-out; bytes past its end
+    // belong to what follows. Interim replies (1xx) are skipped.
+    const int timeout = DRI_GetHTTPReceiveTimeout();
+    const int64_t header_deadline = DeadlineAfter(timeout);
+    Storage received;
+    if (!received.Reserve(kHeaderStartSize, kHeaderStartSize)) return DR_HTTP_ERROR_RECEIVE;
+    int32_t skipped = 0;  // bytes of interim replies already dropped
+    dr_http_header_scan_t scan = {0, 0};
+    dr_http_response_header_t parsed;
+    int32_t header_length = 0;
     for (;;) {
-        if (header.capacity - header.size < 2 &&
-            !header.Reserve(static_cast<int64_t>(header.capacity) + 1, kHeaderStartSize)) {
+        header_length = DRI_FindHTTPHeaderEnd(received.data, received.size, &scan);
+        if (header_length > 0) {
+            String error;
+            if (!DRI_ReadHTTPResponseHeader(received.data, header_length, &parsed, &error)) {
+                DR_Log(1, "Malformed HTTP response header from '%s': %s.\n", url, error.c_str());
+                return DR_HTTP_ERROR_HEADER;
+            }
+            if (!DRI_IsInterimHTTPStatus(parsed.status)) break;
+            DR_Log(0, "Skipping the interim HTTP reply (status code %d) from '%s'.", parsed.status, url);
+            skipped += header_length;
+            received.size -= header_length;
+            memmove(received.data, received.data + header_length, static_cast<size_t>(received.size));
+            scan = dr_http_header_scan_t{0, 0};
+            continue;
+        }
+        const int32_t room = DR_HTTP_MAX_HEADER_BYTES - skipped - received.size;
+        if (room <= 0) {
             DR_Log(1, "The response header from '%s' is too large.\n", url);
             return DR_HTTP_ERROR_RECEIVE;
         }
-        char byte;
-        const ssize_t got = Receive(descriptor, &byte, 1);
+        const int32_t block = room < kHeaderBlockSize ? room : kHeaderBlockSize;
+        if (!received.Reserve(static_cast<int64_t>(received.size) + block + 1, kHeaderStartSize)) {
+            return DR_HTTP_ERROR_RECEIVE;
+        }
+        const ssize_t got = ReceiveBefore(descriptor, received.data + received.size, static_cast<size_t>(block),
+                                          header_deadline, cancel);
+        if (got == kReceiveCancelled) return DR_HTTP_ERROR_CANCELLED;
+        if (got == kReceiveTimedOut) {
+            DR_Log(1, "The response header from '%s' did not arrive within %d ms.\n", url, timeout);
+            return DR_HTTP_ERROR_TIMEOUT;
+        }
         if (got == 0) {
             DR_Log(1, "Zero length data packet received from '%s'. Closing connection.\n", url);
             return DR_HTTP_ERROR_CLOSED;
@@ -260,56 +342,56 @@ int TransferOnce(int method, const char* url, const char* headers, int headers_l
             DR_Log(1, "Receiving the response from '%s' failed: %s.\n", url, strerror(errno));
             return DR_HTTP_ERROR_RECEIVE;
         }
-        header.data[header.size++] = static_cast<uint8_t>(byte);
-        header.data[header.size] = '\0';
+        received.size += static_cast<int32_t>(got);
         if (Cancelled(cancel)) return DR_HTTP_ERROR_CANCELLED;
-        if (byte == '\n') {
-            if (line_length == 0) break;
-            line_length = 0;
-        } else if (byte != '\r') {
-            line_length++;
-        }
     }
-    const char* header_text = reinterpret_cast<const char*>(header.data);
+    const String header_text = String::Format("%.*s", static_cast<int>(header_length),
+                                              reinterpret_cast<const char*>(received.data));
 
-    const int status = DRI_ParseHTTPStatus(header_text);
+    const int status = parsed.status;
     if (IsRedirectStatus(status)) {
         DR_Log(0, "HTTP forwarding header (status code %d) received.", status);
-        const char* found = strstr(header_text, "Location: ");
-        if (found) {
-            found += strlen("Location: ");
-            *location = String(found).Substring(0, static_cast<int>(strcspn(found, "\r\n")));
+        if (!parsed.location.IsEmpty()) {
+            String error;
+            *location = DRI_ResolveHTTPLocation(url, parsed.location.c_str(), &error);
+            if (location->IsEmpty()) {
+                DR_Log(1, "Refusing the redirect from '%s' to '%s': %s.\n", url, parsed.location.c_str(),
+                       error.c_str());
+                return DR_HTTP_ERROR_URL;
+            }
             return status;
         }
     } else if (status != 200) {
-        DR_Log(1, "Non-OK HTTP header (status code %d):\n%s\n", status, header_text);
+        DR_Log(1, "Non-OK HTTP header (status code %d):\n%s\n", status, header_text.c_str());
     }
 
     if (response_headers) {
-        uint8_t* copy = static_cast<uint8_t*>(malloc(static_cast<size_t>(header.size) + 1));
+        uint8_t* copy = static_cast<uint8_t*>(malloc(static_cast<size_t>(header_length) + 1));
         if (!copy) return DR_HTTP_ERROR_RECEIVE;
-        memcpy(copy, header.data, static_cast<size_t>(header.size) + 1);
-        SetContent(response_headers, copy, header.size + 1);
-    }
-
-    bool has_length = false;
-    int expected_length = 0;
-    if (const char* field = strstr(header_text, "Content-Length:")) {
-        has_length = true;
-        expected_length = atoi(field + strlen("Content-Length:"));
+        memcpy(copy, received.data, static_cast<size_t>(header_length));
+        copy[header_length] = '\0';
+        SetContent(response_headers, copy, header_length + 1);
     }
     if (!response_body) return status;
 
-    Storage received;
-    if (!received.Reserve(header.capacity, header.capacity)) return DR_HTTP_ERROR_RECEIVE;
-    received.data[0] = '\0';
+    // The body: what came with the header, then chunks until the peer closes. It may pause
+    // for no longer than the time-out.
+    received.size -= header_length;
+    memmove(received.data, received.data + header_length, static_cast<size_t>(received.size));
+    received.data[received.size] = '\0';
     for (;;) {
-        if (!received.Reserve(static_cast<int64_t>(received.size) + kBodyChunkSize + 1, header.capacity)) {
+        if (!received.Reserve(static_cast<int64_t>(received.size) + kBodyChunkSize + 1, kHeaderStartSize)) {
             DR_Log(1, "The response body from '%s' is too large.\n", url);
             return DR_HTTP_ERROR_RECEIVE;
         }
-        const ssize_t got = Receive(descriptor, received.data + received.size, kBodyChunkSize);
+        const ssize_t got = ReceiveBefore(descriptor, received.data + received.size, kBodyChunkSize,
+                                          DeadlineAfter(timeout), cancel);
         if (got == 0) break;
+        if (got == kReceiveCancelled) return DR_HTTP_ERROR_CANCELLED;
+        if (got == kReceiveTimedOut) {
+            DR_Log(1, "The response body from '%s' stalled for %d ms; the request is given up.\n", url, timeout);
+            return DR_HTTP_ERROR_TIMEOUT;
+        }
         if (got < 0) {
             // A broken connection is not the end of the body: the caller gets no partial data.
             DR_Log(1, "Receiving the response from '%s' failed: %s.\n", url, strerror(errno));
@@ -323,9 +405,9 @@ int TransferOnce(int method, const char* url, const char* headers, int headers_l
     SetContent(response_body, received.Release(), body_size);
 
     // A reply to HEAD announces the length of a body it does not send.
-    if (has_length && method != DR_HTTP_HEAD && body_size != expected_length) {
-        DR_Popup(1, "Content-Length in header (%d bytes) doesn't match received bytes (%d bytes).", expected_length,
-                 body_size);
+    if (parsed.has_content_length && method != DR_HTTP_HEAD && body_size != parsed.content_length) {
+        DR_Popup(1, "Content-Length in header (%d bytes) doesn't match received bytes (%d bytes).",
+                 static_cast<int>(parsed.content_length), body_size);
         return DR_HTTP_ERROR_LENGTH;
     }
     return status;
@@ -333,28 +415,13 @@ int TransferOnce(int method, const char* url, const char* headers, int headers_l
 
 }  // namespace
 
-int DRI_ParseHTTPStatus(const char* header) {
-    if (!header) return 0;
-    const char* found = strstr(header, "HTTP/");
-    if (!found) return 0;
-    const char* version = found + strlen("HTTP/");
-    const char* space = nullptr;
-    for (int i = 0; i < 16; i++) {
-        if (version[i] == '\0') return 0;
-        if (version[i] == ' ') {
-            space = version + i;
-            break;
-        }
-    }
-    if (!space) return 0;
-    char code[8];
-    int count = 0;
-    while (count < 7 && space[1 + count] != '\0' && space[1 + count] != ' ') {
-        code[count] = space[1 + count];
-        count++;
-    }
-    code[count] = '\0';
-    return atoi(code);
+int DRI_GetHTTPReceiveTimeout() {
+    const int chosen = receive_timeout_override.load();
+    return chosen > 0 ? chosen : ConfiguredReceiveTimeout();
+}
+
+void DRI_SetHTTPReceiveTimeout(int milliseconds) {
+    receive_timeout_override.store(milliseconds > 0 ? milliseconds : 0);
 }
 
 String DRI_GetURLHost(const char* url) {

@@ -1,8 +1,10 @@
 // The engine's minimal HTTP/1.0 client: one blocking request per connection over plain
-// "http://" URLs, with redirects, cancellation and the response handed back in byte buffers.
+// "http://" URLs, with redirects, cancellation, a receive time-out and the response handed
+// back in byte buffers.
 #pragma once
 
 #include "engine/core/buffer.h"
+#include "engine/core/http_response.h"
 #include "engine/core/string.h"
 
 // Results below zero; zero and above are the response's HTTP status (0: no status line).
@@ -18,6 +20,8 @@ enum {
     DR_HTTP_ERROR_REDIRECTS = -10,     // more redirects than DR_HTTP_MAX_REDIRECTS
     DR_HTTP_ERROR_SEND = -11,          // the request could not be sent whole
     DR_HTTP_ERROR_RECEIVE = -12,       // a receive failed, or the response was too large to hold
+    DR_HTTP_ERROR_TIMEOUT = -13,       // the header took, or the body paused, longer than the time-out
+    DR_HTTP_ERROR_HEADER = -14,        // a malformed response header (see DRI_ReadHTTPResponseHeader)
 };
 
 // Redirects followed for one request; one more redirect response ends it with -10.
@@ -30,8 +34,9 @@ enum { DR_HTTP_MAX_URL_REST = 2047 };
 // Accept-Language, Host, Content-Type; content_type null means "application/octet-stream").
 // When response_body is given it receives a new buffer before anything else happens; the
 // caller releases it with DR_ReleaseBuffer. Its content size is in capacity and read
-// position, followed by a terminator that is not counted. cancel, when given, is polled and
-// cancels the request at 1. Returns the HTTP status or a DR_HTTP_ERROR_* code.
+// position, followed by a terminator that is not counted. cancel, when given, is polled (at
+// least every 100 ms while waiting for the response) and cancels the request at 1. Interim
+// replies (1xx) are skipped. Returns the HTTP status or a DR_HTTP_ERROR_* code.
 int DR_HTTPRequest(int method, const char* url, const char* content_type, const void* body, int body_length,
                    dr_buffer_t** response_body, const int* cancel);
 
@@ -48,13 +53,18 @@ int DRI_HTTPBuildRequest(int method, const char* url, const char* content_type, 
                          const int* cancel);
 
 // Sends the request and reads the response into the given buffers (either may be null; the
-// body is not read without one), following up to DR_HTTP_MAX_REDIRECTS redirects.
+// body is not read without one), following up to DR_HTTP_MAX_REDIRECTS redirects (relative
+// locations resolved against the request).
 int DRI_HTTPTransfer(int method, const char* url, const char* headers, int headers_length, const void* body,
                      int body_length, dr_buffer_t* response_headers, dr_buffer_t* response_body,
                      const int* cancel);
 
-// The status of a response header ("HTTP/1.1 200 OK" gives 200); 0 without one.
-int DRI_ParseHTTPStatus(const char* header);
+// The receive time-out in milliseconds: the whole response header must arrive within it,
+// and the body may pause no longer. The value given to DRI_SetHTTPReceiveTimeout, else the
+// program parameter "http_receive_timeout" (seconds, 0.1 to 3600), else 30 seconds.
+int DRI_GetHTTPReceiveTimeout();
+// Sets the time-out for every request that starts later; 0 returns to the configured one.
+void DRI_SetHTTPReceiveTimeout(int milliseconds);
 
 // The host of a URL: the text after its first 7 characters, cut at the first '/' and then
 // at the first ':'. Empty for a null or shorter URL.

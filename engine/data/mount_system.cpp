@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/data/file_system.h"
+#include "engine/data/replace_temporaries.h"
 
 namespace DRFileSystem {
 
@@ -93,8 +95,10 @@ bool MountSystem::GetFileInfo(int index, const char* native_path, dr_file_info_t
     return mounted && native->GetFileInfo(index, native_path, info);
 }
 
-bool MountSystem::Mount(int, int mode) {
+bool MountSystem::Mount(int index, int mode) {
     if (mode != 0) return false;
+    // Temporaries that saves killed mid-write left in the save area go when it opens.
+    if (!mounted && DRI_HasBaseDirectory(index)) DRI_RemoveStaleTemporariesIn(DRI_BasePaths[index].c_str());
     mounted = true;
     return true;
 }

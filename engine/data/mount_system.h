@@ -30,7 +30,8 @@ public:
     void FindFiles(int index, const char* virtual_directory, const char* native_directory,
                    const Array<String>& wildcards, bool recursive, Array<String>* results) override;
     bool GetFileInfo(int index, const char* native_path, dr_file_info_t* info) override;
-    // Mode 0 mounts; mounting twice keeps the pending files.
+    // Mode 0 mounts; mounting twice keeps the pending files. Opening the mount removes the
+    // temporaries that writers which have ended left in the save area.
     bool Mount(int index, int mode) override;
     // Reads see the disk. Writes and appends get a memory file that becomes pending; the
     // disk is not touched. Null while not mounted, or when the file's directory is missing.

@@ -13,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/data/file_system.h"
 #include "engine/data/pak_file.h"
+#include "engine/data/replace_temporaries.h"
 
 namespace DRFileSystem {
 
@@ -119,7 +120,7 @@ std::atomic<unsigned> replace_counter{0};
 // Opens a new file beside path under a name no other writer uses; -1 when none can be made.
 int CreateSiblingFile(const char* path, String* name) {
     for (int attempt = 0; attempt < 100; attempt++) {
-        name->AssignFormat("%s.tmp-%d-%u", path, static_cast<int>(getpid()), replace_counter.fetch_add(1));
+        *name = DRI_ReplaceTemporaryName(path, static_cast<int>(getpid()), replace_counter.fetch_add(1));
         int descriptor = open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor >= 0 || errno != EEXIST) return descriptor;
     }
@@ -157,6 +158,8 @@ void SyncDirectoryOf(const char* path) {
 
 bool POSIXSystem::ReplaceFile(int index, const char* native_path, const void* data, size_t size) {
     if (!native_path || (!data && size > 0) || !DRI_HasBaseDirectory(index)) return false;
+    // Temporaries of this target that a killed writer left behind go first.
+    DRI_RemoveStaleTemporariesOf(native_path);
     String temporary;
     int descriptor = CreateSiblingFile(native_path, &temporary);
     if (descriptor < 0) {

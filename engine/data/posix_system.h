@@ -45,7 +45,8 @@ public:
     // Replaces the file's whole content so that a crash leaves either the old or the new
     // content: the bytes go to a new file beside it, are flushed to the disk, and that file
     // is renamed over the old one. False (with a log line) when any step fails; the old
-    // file is then untouched.
+    // file is then untouched. Temporaries of the file left by processes that have ended are
+    // removed first.
     bool ReplaceFile(int index, const char* native_path, const void* data, size_t size);
 };
 

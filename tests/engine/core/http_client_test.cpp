@@ -1,14 +1,17 @@
 // The HTTP client against a small server on 127.0.0.1 that the tests start themselves: the
-// request bytes, statuses and bodies, redirects, broken connections and cancellation.
+// request bytes, statuses and bodies, redirects, broken connections, cancellation, and
+// servers that stall, drip or send malformed headers.
 #include "engine/core/http_client.h"
 
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -30,7 +33,15 @@ struct Reply {
     bool read_request = true;       // false: act at once, without reading the request
     size_t split = std::string::npos;  // send the bytes up to here, run between, send the rest
     std::function<void()> between;
+    int drip_ms = 0;                // send the bytes one at a time, this far apart
+    std::string endless;            // then send this over and over (up to kEndlessLimit bytes)
+    bool stall = false;             // then send nothing and keep the connection open
 };
+
+// Every connection ends by itself: a stalled one after kStallLimit, endless bytes after
+// kEndlessLimit, and either as soon as the client has gone.
+const auto kStallLimit = std::chrono::seconds(10);
+const size_t kEndlessLimit = 4 << 20;
 
 // Serves one connection at a time on 127.0.0.1 (an ephemeral port) until destroyed. The
 // handler gets the connection's number (from 0) and says what to do with it.
@@ -105,9 +116,13 @@ private:
             requests_.push_back(request);
         }
         const size_t split = reply.split < reply.bytes.size() ? reply.split : reply.bytes.size();
-        SendAll(connection, reply.bytes.substr(0, split));
+        bool open = Send(connection, reply.bytes.substr(0, split), reply.drip_ms);
         if (reply.between) reply.between();
-        SendAll(connection, reply.bytes.substr(split));
+        open = open && Send(connection, reply.bytes.substr(split), reply.drip_ms);
+        for (size_t sent = 0; open && !reply.endless.empty() && sent < kEndlessLimit; sent += reply.endless.size()) {
+            open = SendAll(connection, reply.endless);
+        }
+        if (open && reply.stall) WaitForTheClientToClose(connection, kStallLimit);
         if (reply.reset) {
             linger hard{1, 0};
             setsockopt(connection, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
@@ -121,13 +136,30 @@ private:
         close(connection);
     }
 
-    static void SendAll(int connection, const std::string& bytes) {
+    // Sends the bytes at once, or one by one drip_ms apart; false once the client has gone.
+    static bool Send(int connection, const std::string& bytes, int drip_ms) {
+        if (drip_ms <= 0) return SendAll(connection, bytes);
+        for (char byte : bytes) {
+            if (!SendAll(connection, std::string(1, byte))) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(drip_ms));
+        }
+        return true;
+    }
+
+    // Returns when the client closes its end (the request was read already) or after limit.
+    static void WaitForTheClientToClose(int connection, std::chrono::milliseconds limit) {
+        pollfd waiting{connection, POLLIN, 0};
+        poll(&waiting, 1, static_cast<int>(limit.count()));
+    }
+
+    static bool SendAll(int connection, const std::string& bytes) {
         size_t sent = 0;
         while (sent < bytes.size()) {
             ssize_t got = send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (got <= 0) return;
+            if (got <= 0) return false;
             sent += static_cast<size_t>(got);
         }
+        return true;
     }
 
     Handler handler_;
@@ -145,6 +177,30 @@ LoopbackServer::Handler Always(const std::string& bytes) {
         reply.bytes = bytes;
         return reply;
     };
+}
+
+// The bytes, then silence with the connection open.
+Reply ThenSilent(const std::string& bytes) {
+    Reply reply;
+    reply.bytes = bytes;
+    reply.stall = true;
+    return reply;
+}
+
+// The bytes one at a time, milliseconds apart.
+Reply Dripped(const std::string& bytes, int milliseconds) {
+    Reply reply;
+    reply.bytes = bytes;
+    reply.drip_ms = milliseconds;
+    return reply;
+}
+
+// The bytes, then the repeated text without end.
+Reply ThenEndless(const std::string& bytes, const std::string& repeated) {
+    Reply reply;
+    reply.bytes = bytes;
+    reply.endless = repeated;
+    return reply;
 }
 
 std::string Content(const dr_buffer_t* buffer) {
@@ -188,6 +244,7 @@ protected:
         DRI_PlatformInfo.platform_id = saved_platform_;
         DRI_Engine.developer_mode = saved_developer_;
         DRI_Engine.logging_verbose_level = saved_level_;
+        DRI_SetHTTPReceiveTimeout(0);
     }
 
     // Log lines written since the test began that contain the text.
@@ -322,6 +379,41 @@ TEST_F(HttpClientTest, ResponsesGiveTheirStatusAndBody) {
          "Zero length data packet received from"},
         {"closed inside the header", "HTTP/1.0 200 OK\r\nContent-Len", DR_HTTP_ERROR_CLOSED, "<no data>",
          "Zero length data packet received from"},
+        {"lowercase length, short body", "HTTP/1.0 200 OK\r\ncontent-length: 10\r\n\r\nshort", DR_HTTP_ERROR_LENGTH,
+         "short", "Content-Length in header (10 bytes) doesn't match received bytes (5 bytes)."},
+        {"mixed-case length with blanks", "HTTP/1.0 200 OK\r\nCONTENT-length: \t 2 \r\n\r\nok", 200, "ok", nullptr},
+        {"a longer name is another field", "HTTP/1.0 200 OK\r\nX-Content-Length: 99\r\n\r\nok", 200, "ok", nullptr},
+        {"same length twice", "HTTP/1.0 200 OK\r\nContent-Length: 2\r\ncontent-length: 2\r\n\r\nok", 200, "ok",
+         nullptr},
+        {"length past 32 bits", "HTTP/1.0 200 OK\r\nContent-Length: 99999999999\r\n\r\nbody", DR_HTTP_ERROR_HEADER,
+         "<no data>", "Malformed HTTP response header from"},
+        {"length that wraps to 3", "HTTP/1.0 200 OK\r\nContent-Length: 4294967299\r\n\r\nabc", DR_HTTP_ERROR_HEADER,
+         "<no data>", "the Content-Length '4294967299' is not a length this client can take"},
+        {"length one past the largest", "HTTP/1.0 200 OK\r\nContent-Length: 2147483648\r\n\r\nx",
+         DR_HTTP_ERROR_HEADER, "<no data>", "Malformed HTTP response header from"},
+        {"negative length", "HTTP/1.0 200 OK\r\nContent-Length: -1\r\n\r\nx", DR_HTTP_ERROR_HEADER, "<no data>",
+         "Malformed HTTP response header from"},
+        {"length with a sign", "HTTP/1.0 200 OK\r\nContent-Length: +1\r\n\r\nx", DR_HTTP_ERROR_HEADER, "<no data>",
+         "Malformed HTTP response header from"},
+        {"empty length", "HTTP/1.0 200 OK\r\nContent-Length:\r\n\r\nx", DR_HTTP_ERROR_HEADER, "<no data>",
+         "Malformed HTTP response header from"},
+        {"two different lengths", "HTTP/1.0 200 OK\r\nContent-Length: 1\r\nContent-Length: 3\r\n\r\nabc",
+         DR_HTTP_ERROR_HEADER, "<no data>", "two different Content-Length values (1 and 3)"},
+        {"NUL in the status line", std::string("HTTP/1.0 200 OK") + '\0' + "junk\r\nContent-Length: 99\r\n\r\nshort",
+         DR_HTTP_ERROR_HEADER, "<no data>", "the control byte 0x00 (byte 15)"},
+        {"control byte in a field", "HTTP/1.0 200 OK\r\nX-Bad: a\x01z\r\n\r\nx", DR_HTTP_ERROR_HEADER, "<no data>",
+         "the control byte 0x01"},
+        {"carriage return inside a line", "HTTP/1.0 200 OK\rX-Hidden: 1\r\n\r\nx", DR_HTTP_ERROR_HEADER, "<no data>",
+         "a carriage return inside a line"},
+        {"tab in a value", "HTTP/1.0 200 OK\r\nX-Tab: a\tb\r\n\r\nx", 200, "x", nullptr},
+        {"100 Continue first", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\ndone",
+         200, "done", "Skipping the interim HTTP reply (status code 100)"},
+        {"two interim replies", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 102 Processing\r\nX: 1\r\n\r\n"
+                                "HTTP/1.0 404 Not Found\r\n\r\ngone",
+         404, "gone", "Skipping the interim HTTP reply (status code 102)"},
+        {"only an interim reply", "HTTP/1.1 100 Continue\r\n\r\n", DR_HTTP_ERROR_CLOSED, "<no data>",
+         "Zero length data packet received from"},
+        {"negative status", "HTTP/1.0 -4 Odd\r\n\r\nbody", 0, "body", "Non-OK HTTP header (status code 0):"},
     };
     for (const Case& c : cases) {
         MarkLog();
@@ -373,6 +465,189 @@ TEST_F(HttpClientTest, ABrokenConnectionIsAnErrorNotTheEndOfTheResponse) {
         std::string body;
         EXPECT_EQ(DR_HTTP_ERROR_RECEIVE, Get(server.Url("/r"), &body)) << c.name;
         EXPECT_EQ("<no data>", body) << c.name << ": nothing partial is handed over";
+    }
+}
+
+TEST_F(HttpClientTest, AServerThatStallsDripsOrFloodsCannotHoldTheRequest) {
+    const std::string slow_field = "HTTP/1.0 200 OK\r\nX-Slow: " + std::string(150, 'a');
+    struct Case {
+        const char* name;
+        Reply reply;
+        int result;
+        const char* log;
+        int timeout = 300;  // milliseconds; the floods get time enough to reach the size limit
+    } cases[] = {
+        {"silent after the request", ThenSilent(""), DR_HTTP_ERROR_TIMEOUT, "' did not arrive within 300 ms."},
+        {"silent after the status line", ThenSilent("HTTP/1.0 200 OK\r\n"), DR_HTTP_ERROR_TIMEOUT,
+         "' did not arrive within 300 ms."},
+        {"silent inside the body", ThenSilent("HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nhalf"),
+         DR_HTTP_ERROR_TIMEOUT, "' stalled for 300 ms; the request is given up."},
+        {"a header dripped byte by byte", Dripped(slow_field, 10), DR_HTTP_ERROR_TIMEOUT,
+         "' did not arrive within 300 ms."},
+        {"endless header lines", ThenEndless("HTTP/1.0 200 OK\r\n", "X-More: aaaaaaaaaaaaaaaa\r\n"),
+         DR_HTTP_ERROR_RECEIVE, "' is too large.", 8000},
+        {"endless interim replies", ThenEndless("", "HTTP/1.1 100 Continue\r\n\r\n"), DR_HTTP_ERROR_RECEIVE,
+         "' is too large.", 8000},
+    };
+    for (const Case& c : cases) {
+        DRI_SetHTTPReceiveTimeout(c.timeout);
+        MarkLog();
+        LoopbackServer server([&c](int) { return c.reply; });
+        std::string body;
+        EXPECT_EQ(c.result, Get(server.Url("/slow"), &body)) << c.name;
+        EXPECT_EQ("<no data>", body) << c.name;
+        EXPECT_EQ(1, LogCount(c.log)) << c.name;
+    }
+}
+
+TEST_F(HttpClientTest, AResponseInSmallPiecesArrivesWhole) {
+    DRI_SetHTTPReceiveTimeout(5000);
+    const std::string response = "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.0 200 OK\r\nContent-Length: 6\r\n\r\npieces";
+    LoopbackServer server([&response](int) { return Dripped(response, 2); });
+    std::string body;
+    EXPECT_EQ(200, Get(server.Url("/drip"), &body));
+    EXPECT_EQ("pieces", body);
+}
+
+TEST_F(HttpClientTest, CancellationIsSeenWhileWaitingForTheServer) {
+    // The server sends part of the response, the flag is set, and the server falls silent
+    // with the connection open: only a look at the flag while waiting ends the request.
+    const std::string header = "HTTP/1.0 200 OK\r\nContent-Length: 8\r\n\r\n";
+    struct Case {
+        const char* name;
+        std::string before_silence;
+        bool by_shutdown;
+    } cases[] = {
+        {"flag, in the header", "HTTP/1.0 200 OK\r\n", false},
+        {"flag, in the body", header + "part", false},
+        {"shutdown, in the header", "HTTP/1.0 200 OK\r\n", true},
+        {"shutdown, in the body", header + "part", true},
+    };
+    for (const Case& c : cases) {
+        int cancel = 0;
+        LoopbackServer server([&](int) {
+            Reply reply;
+            reply.bytes = c.before_silence;
+            reply.split = c.before_silence.size();
+            reply.between = [&] {
+                if (c.by_shutdown) DRI_Engine.shutdown_signalled = true;
+                else __atomic_store_n(&cancel, 1, __ATOMIC_RELAXED);
+            };
+            reply.stall = true;
+            return reply;
+        });
+        std::string body;
+        EXPECT_EQ(DR_HTTP_ERROR_CANCELLED, Get(server.Url("/c"), &body, &cancel)) << c.name;
+        EXPECT_EQ("<no data>", body) << c.name;
+        DRI_Engine.shutdown_signalled = false;
+    }
+}
+
+TEST_F(HttpClientTest, TheReceiveTimeOutIsASetting) {
+    EXPECT_EQ(30000, DRI_GetHTTPReceiveTimeout()) << "without a configured value";
+    DRI_SetHTTPReceiveTimeout(250);
+    EXPECT_EQ(250, DRI_GetHTTPReceiveTimeout());
+    DRI_SetHTTPReceiveTimeout(-5);
+    EXPECT_EQ(30000, DRI_GetHTTPReceiveTimeout());
+}
+
+TEST_F(HttpClientTest, TheHeaderOutputIsTheFinalReply) {
+    const std::string final_header = "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\n";
+    LoopbackServer server(Always("HTTP/1.1 100 Continue\r\nX-Interim: 1\r\n\r\n" + final_header + "ok"));
+    dr_buffer_t* header = nullptr;
+    dr_buffer_t* body = nullptr;
+    EXPECT_EQ(200, DR_HTTPRequestWithHeaders(DR_HTTP_POST, server.Url("/i").c_str(), "\r\n", 2, "x", 1, &header,
+                                             &body, nullptr));
+    EXPECT_EQ(final_header + '\0', Content(header));
+    EXPECT_EQ("ok", Content(body));
+    DR_ReleaseBuffer(header);
+    DR_ReleaseBuffer(body);
+}
+
+TEST_F(HttpClientTest, RelativeRedirectsAreResolvedAgainstTheRequest) {
+    struct Case {
+        std::string start;     // path of the first request
+        std::string location;  // {port} stands for the server's port
+        std::string second;    // request line of the second request
+    } cases[] = {
+        {"/dir/start", "/moved/here", "GET /moved/here HTTP/1.0"},
+        {"/dir/start", "here", "GET /dir/here HTTP/1.0"},
+        {"/a/b/c", "../up?x=1", "GET /a/up?x=1 HTTP/1.0"},
+        {"/p?q=1", "?q=2", "GET /p?q=2 HTTP/1.0"},
+        {"/x", "//127.0.0.1:{port}/other", "GET /other HTTP/1.0"},
+        {"/x", "HTTP://127.0.0.1:{port}/caps", "GET /caps HTTP/1.0"},
+    };
+    for (const Case& c : cases) {
+        int port = 0;
+        LoopbackServer server([&](int number) {
+            Reply reply;
+            std::string location = c.location;
+            const size_t mark = location.find("{port}");
+            if (mark != std::string::npos) location.replace(mark, 6, std::to_string(port));
+            reply.bytes = number == 0 ? "HTTP/1.0 302 Found\r\nlocation: " + location + "\r\n\r\n"
+                                      : "HTTP/1.0 200 OK\r\n\r\nthere";
+            return reply;
+        });
+        port = server.Port();
+        std::string body;
+        EXPECT_EQ(200, Get(server.Url(c.start), &body)) << c.location;
+        EXPECT_EQ("there", body) << c.location;
+        std::vector<std::string> requests = server.Requests();
+        ASSERT_EQ(2u, requests.size()) << c.location;
+        EXPECT_EQ(c.second, requests[1].substr(0, requests[1].find("\r\n"))) << c.location;
+        EXPECT_NE(std::string::npos, requests[1].find("\r\nHost: 127.0.0.1\r\n")) << c.location;
+    }
+}
+
+TEST_F(HttpClientTest, ARedirectThatCannotBeFollowedIsRefusedWithALogLine) {
+    struct Case {
+        const char* location;
+        const char* reason;
+    } cases[] = {
+        {"ftp://127.0.0.1/file", "only 'http://' locations are followed"},
+        {"#top", "a fragment alone leads back to the same page"},
+    };
+    for (const Case& c : cases) {
+        MarkLog();
+        LoopbackServer server(Always(std::string("HTTP/1.0 301 Moved\r\nLocation: ") + c.location + "\r\n\r\n"));
+        std::string body;
+        EXPECT_EQ(DR_HTTP_ERROR_URL, Get(server.Url("/a"), &body)) << c.location;
+        EXPECT_EQ(1, server.Connections()) << c.location;
+        EXPECT_EQ(1, LogCount(std::string("Refusing the redirect from '") + server.Url("/a") + "' to '" + c.location +
+                              "': " + c.reason))
+            << c.location;
+    }
+}
+
+TEST_F(HttpClientTest, LocationResolution) {
+    struct Case {
+        const char* request;
+        const char* location;
+        const char* url;  // empty: refused
+    } cases[] = {
+        {"http://h/a/b", "http://other/x", "http://other/x"},
+        {"http://h/a/b", "Http://other/x", "http://other/x"},
+        {"http://h:81/a/b", "/c", "http://h:81/c"},
+        {"http://h/a/b", "c", "http://h/a/c"},
+        {"http://h/a/b/", "c", "http://h/a/b/c"},
+        {"http://h", "c", "http://h/c"},
+        {"http://h/a/b", "./c/.", "http://h/a/c/"},
+        {"http://h/a/b", "../../../c", "http://h/c"},
+        {"http://h/a/b", "..", "http://h/"},
+        {"http://h/a/b?x=1", "?y=2", "http://h/a/b?y=2"},
+        {"http://h/a/b", "c?q#frag", "http://h/a/c?q"},
+        {"http://h/a", "//g/p", "http://g/p"},
+        {"http://h/a", "https://g/p", ""},
+        {"http://h/a", "mailto:x@y", ""},
+        {"http://h/a", "#frag", ""},
+        {"http://h/a", "", ""},
+        {"ftp://h/a", "b", ""},
+    };
+    for (const Case& c : cases) {
+        String error;
+        const String url = DRI_ResolveHTTPLocation(c.request, c.location, &error);
+        EXPECT_STREQ(c.url, url.c_str()) << c.request << " + " << c.location;
+        EXPECT_EQ(c.url[0] == '\0', !error.IsEmpty()) << c.request << " + " << c.location;
     }
 }
 

@@ -18,6 +18,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/features.h"
+#include "engine/core/http_client.h"
 #include "engine/startup/main_frame.h"
 #include "engine/startup/services_table.h"
 #include "engine/core/threading.h"
@@ -27,6 +28,7 @@
 #include "platform/linux/linux_options.h"
 #include "platform/platform.h"
 #include "tests/project_resources.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/recorded_messages.h"
 
 namespace {
@@ -541,6 +543,26 @@ TEST_F(ProgramConfigTest, ProgramParameterOfAMissingVariantNodeRaisesAPopupFirst
     ASSERT_EQ(Messages(kPopup).size(), 1u);
     EXPECT_EQ(Messages(kPopup)[0].level, 2);
     EXPECT_EQ(Messages(kPopup)[0].text, "Missing platform variant 'IOS/LARGE' in 'res://prog.xml'.");
+}
+
+TEST_F(ProgramConfigTest, TheHttpReceiveTimeOutComesFromTheConfiguration) {
+    struct Row {
+        const char* value;  // of http_receive_timeout; null: not given
+        int milliseconds;
+        bool reported;
+    };
+    const Row rows[] = {
+        {nullptr, 30000, false}, {"2.5", 2500, false}, {"0.1", 100, false}, {"3600", 3600000, false},
+        {"0", 30000, true},      {"abc", 30000, true}, {"5s", 30000, true}, {"3601", 30000, true},
+    };
+    for (const Row& row : rows) {
+        const std::string setting = row.value ? std::string("http_receive_timeout=\"") + row.value + "\"" : "";
+        ASSERT_TRUE(Read(Prog(setting, Node("IOS")))) << Text(row.value);
+        test_support::LogCapture log;
+        EXPECT_EQ(row.milliseconds, DRI_GetHTTPReceiveTimeout()) << Text(row.value);
+        EXPECT_EQ(row.reported ? 1 : 0, log.CountContaining("Ignoring the setting http_receive_timeout='"))
+            << Text(row.value);
+    }
 }
 
 TEST_F(ProgramConfigTest, ProgramParameterWithoutVariantsIsNull) {
