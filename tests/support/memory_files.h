@@ -14,6 +14,7 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/data/file_system.h"
+#include "tests/support/test_engine.h"
 
 namespace test_support {
 
@@ -163,11 +164,13 @@ inline void InstallMemoryFiles(dr_file_system_api_t* fs) {
     fs->DR_FileSystem_GetFileInfo = GetMemoryFileInfo;
 }
 
-// Gives table a sub-table of in-memory files only; fs must outlive the table.
-inline void InstallMemoryFiles(dr_api_t* table, dr_file_system_api_t* fs) {
-    *fs = dr_file_system_api_t{};
+// Gives the engine a file-system sub-table of the in-memory files alone, whose table
+// starts empty; returns it for a test to change more slots.
+inline dr_file_system_api_t* UseMemoryFiles(TestEngine& engine) {
+    dr_file_system_api_t* fs = engine.Fake(&dr_api_t::fs);
     InstallMemoryFiles(fs);
-    table->fs = fs;
+    ResetMemoryFiles();
+    return fs;
 }
 
 }  // namespace test_support

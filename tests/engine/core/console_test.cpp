@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,8 @@
 #include "engine/core/log_file.h"
 #include "engine/core/program.h"
 #include "engine/core/threading.h"
-#include "engine/graphics/recording_graphics.h"
+#include "tests/support/graphics_recorder.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -24,8 +26,6 @@ std::vector<std::string> g_commands;  // console commands the program received
 std::vector<int> g_program_events;    // types of every event the program received
 std::string g_clipboard;
 bool g_has_clipboard = true;
-std::vector<std::vector<float>> g_rects;
-std::vector<std::string> g_texts;
 bool g_log_while_drawing = false;  // each text drawn also writes a log line
 
 int ProgramHandleEvent(dr_event_t* event) {
@@ -43,25 +43,23 @@ const char* FakeCall(const char* command, const char* parameter) {
 
 bool FakeFeatureExists(const char* token) { return strcmp(token, "NO_POPUPS") == 0; }
 
-void FakeDrawRect(const float* x, const float* y, const float* width, const float* height) {
-    g_rects.push_back({*x, *y, *width, *height});
-}
-
-float FakeDrawText(dr_font_t*, const float*, const float*, const char* format, ...) {
+// The recorder's DrawText, also writing a log line while g_log_while_drawing.
+float DrawTextLogging(dr_font_t* font, const float* x, const float* y, const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    char text[4096];
-    vsnprintf(text, sizeof text, format, arguments);
+    const std::string text = test_support::FormatGraphicsText(format, arguments);
     va_end(arguments);
-    g_texts.push_back(text);
-    if (g_log_while_drawing) DR_Log(1, "drawn: %s", text);
-    return 40.0f;
+    const float width = test_support::graphics_recorder::DrawText(font, x, y, "%s", text.c_str());
+    if (g_log_while_drawing) DR_Log(1, "drawn: %s", text.c_str());
+    return width;
 }
 
-float FakeTextWidth(dr_font_t*, const char*, ...) { return 0.0f; }
-
-alignas(8) char g_font_record[64];
-dr_font_t* FakeGetFont(const char*) { return reinterpret_cast<dr_font_t*>(g_font_record); }
+// The rectangles drawn, as x, y, width, height.
+std::vector<std::vector<float>> Rects() {
+    std::vector<std::vector<float>> rects;
+    for (const test_support::GraphicsCall& call : test_support::GraphicsCalls("DrawRect")) rects.push_back(call.values);
+    return rects;
+}
 
 // The file system's path rule, as far as these cases need it: no parent segments.
 bool FakeIsPathValid(const char* path) { return strstr(path, "..") == nullptr; }
@@ -70,21 +68,10 @@ class ConsoleTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(DRI_InitThreading());
-        graphics_ = dr_graphics_api_t{};
-        DRI_FillRecordingGraphicsTable(&graphics_);
-        DRI_ResetRecordingGraphics();
-        graphics_.DR_Graphics_DrawRect = FakeDrawRect;
-        graphics_.DR_Graphics_DrawText = FakeDrawText;
-        graphics_.DR_Graphics_GetTextWidth = FakeTextWidth;
-        graphics_.DR_Graphics_GetFont = FakeGetFont;
-        api_ = dr_api_t{};
-        api_.graphics = &graphics_;
-        fs_ = dr_file_system_api_t{};
-        fs_.DR_FileSystem_IsPathValid = FakeIsPathValid;
-        api_.fs = &fs_;
-        api_.DR_Call = FakeCall;
-        api_.DR_ProductFeatureExists = FakeFeatureExists;
-        dr = &api_;
+        engine_.emplace();
+        engine_->Set(&dr_api_t::DR_Call, FakeCall).Set(&dr_api_t::DR_ProductFeatureExists, FakeFeatureExists);
+        engine_->RecordGraphics()->DR_Graphics_DrawText = DrawTextLogging;
+        engine_->Fake(&dr_api_t::fs)->DR_FileSystem_IsPathValid = FakeIsPathValid;
 
         program_ = dr_program_t{};
         program_.HandleEvent = ProgramHandleEvent;
@@ -102,8 +89,6 @@ protected:
         g_program_events.clear();
         g_clipboard.clear();
         g_has_clipboard = true;
-        g_rects.clear();
-        g_texts.clear();
         g_log_while_drawing = false;
         testing::internal::CaptureStderr();
     }
@@ -130,7 +115,7 @@ protected:
         DRI_Engine.running = false;
         DRI_Engine.developer_mode = false;
         DRI_Engine.key_states[510] = 0;
-        dr = nullptr;
+        engine_.reset();
         DRI_DestroyMutexes();
         DRI_ShutdownThreadRegistry();
         state.mutex = nullptr;
@@ -165,9 +150,7 @@ protected:
         for (int i = 0; i < count; i++) DR_Log(0, "line %d", i + 1);
     }
 
-    dr_graphics_api_t graphics_;
-    dr_file_system_api_t fs_{};
-    dr_api_t api_;
+    std::optional<test_support::TestEngine> engine_;
     dr_program_t program_;
 };
 
@@ -528,8 +511,7 @@ TEST_F(ConsoleTest, AdvanceSlidesAtFourPerSecond) {
 
 TEST_F(ConsoleTest, DrawingAClosedConsoleDrawsNothing) {
     DRI_DrawConsole(&DRI_LogState);
-    EXPECT_EQ(DRI_GetRecordedGraphicsCallCount(), 0);
-    EXPECT_TRUE(g_rects.empty());
+    EXPECT_TRUE(test_support::GraphicsCalls().empty());
 }
 
 TEST_F(ConsoleTest, DrawsThePanelTheInputAndTheMatchingLines) {
@@ -542,35 +524,42 @@ TEST_F(ConsoleTest, DrawsThePanelTheInputAndTheMatchingLines) {
     DRI_DrawConsole(&DRI_LogState);
 
     // The panel first: blend mode 1, the panel colour, then its rectangle over 80 % of the height.
-    ASSERT_GE(DRI_GetRecordedGraphicsCallCount(), 3);
-    int blend = -1;
-    for (int i = 0; i < DRI_GetRecordedGraphicsCallCount() && blend < 0; i++) {
-        if (strcmp(DRI_GetRecordedGraphicsCall(i)->name, "SetBlend") == 0) blend = i;
+    const std::vector<test_support::GraphicsCall> calls = test_support::GraphicsCalls();
+    ASSERT_GE(calls.size(), 3u);
+    size_t blend = calls.size();
+    for (size_t i = 0; i < calls.size() && blend == calls.size(); i++) {
+        if (calls[i].name == "SetBlend") blend = i;
     }
-    ASSERT_GE(blend, 0);
-    ASSERT_GE(DRI_GetRecordedGraphicsCallCount(), blend + 3);
-    EXPECT_FLOAT_EQ(DRI_GetRecordedGraphicsCall(blend)->values[0], 1.0f);
-    EXPECT_STREQ(DRI_GetRecordedGraphicsCall(blend + 1)->name, "SetAlpha");
-    EXPECT_FLOAT_EQ(DRI_GetRecordedGraphicsCall(blend + 1)->values[0], 0.6f);
-    const dr_recorded_graphics_call_t* color = DRI_GetRecordedGraphicsCall(blend + 2);
-    EXPECT_STREQ(color->name, "SetColor");
-    EXPECT_FLOAT_EQ(color->values[0], 0.2f);
-    EXPECT_FLOAT_EQ(color->values[1], 0.3f);
-    EXPECT_FLOAT_EQ(color->values[2], 0.5f);
-    ASSERT_FALSE(g_rects.empty());
+    ASSERT_LT(blend, calls.size());
+    ASSERT_GE(calls.size(), blend + 4);
+    ASSERT_EQ(calls[blend].values.size(), 1u);
+    EXPECT_FLOAT_EQ(calls[blend].values[0], 1.0f);
+    EXPECT_EQ(calls[blend + 1].name, "SetAlpha");
+    ASSERT_EQ(calls[blend + 1].values.size(), 1u);
+    EXPECT_FLOAT_EQ(calls[blend + 1].values[0], 0.6f);
+    const test_support::GraphicsCall& color = calls[blend + 2];
+    EXPECT_EQ(color.name, "SetColor");
+    ASSERT_EQ(color.values.size(), 3u);
+    EXPECT_FLOAT_EQ(color.values[0], 0.2f);
+    EXPECT_FLOAT_EQ(color.values[1], 0.3f);
+    EXPECT_FLOAT_EQ(color.values[2], 0.5f);
     std::vector<float> panel = {0.0f, 0.0f, 800.0f, 480.0f};
-    EXPECT_EQ(g_rects[0], panel);
+    EXPECT_EQ(calls[blend + 3].name, "DrawRect");
+    EXPECT_EQ(calls[blend + 3].values, panel);
+    ASSERT_FALSE(Rects().empty());
+    EXPECT_EQ(Rects()[0], panel);
 
     // The input line, then only the lines that contain it, newest first, with the match marked.
-    ASSERT_FALSE(g_texts.empty());
-    EXPECT_EQ(g_texts[0], "alpha");
+    const std::vector<std::string> texts = test_support::DrawnTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0], "alpha");
     std::vector<std::string> lines;
-    for (const std::string& text : g_texts) {
+    for (const std::string& text : texts) {
         if (text.find("|#1199ff|") != std::string::npos) lines.push_back(text);
     }
     std::vector<std::string> expected = {"|#1199ff|alpha|#ffffff| three", "|#1199ff|alpha|#ffffff| one"};
     EXPECT_EQ(lines, expected);
-    for (const std::string& text : g_texts) EXPECT_EQ(text.find("beta"), std::string::npos) << text;
+    for (const std::string& text : texts) EXPECT_EQ(text.find("beta"), std::string::npos) << text;
 }
 
 TEST_F(ConsoleTest, LinesLoggedWhileDrawingDoNotDisturbTheDrawnLines) {
@@ -581,7 +570,7 @@ TEST_F(ConsoleTest, LinesLoggedWhileDrawingDoNotDisturbTheDrawnLines) {
     DRI_DrawConsole(&DRI_LogState);
     g_log_while_drawing = false;
     bool newest_drawn = false;
-    for (const std::string& text : g_texts) newest_drawn = newest_drawn || text == "line 32";
+    for (const std::string& text : test_support::DrawnTexts()) newest_drawn = newest_drawn || text == "line 32";
     EXPECT_TRUE(newest_drawn);
     EXPECT_GT(DRI_LogState.entries.Count(), 32);
 }

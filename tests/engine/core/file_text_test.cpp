@@ -10,6 +10,7 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/root_services.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -42,23 +43,18 @@ size_t FakeWriteFile(const void* source, size_t byte_count, dr_file_t*) {
 class FileTextTest : public testing::Test {
 protected:
     void SetUp() override {
-        fs_ = dr_file_system_api_t{};
-        fs_.DR_FileSystem_GetSearchPaths = FakeGetSearchPaths;
-        fs_.DR_FileSystem_FileExists = FakeFileExists;
-        fs_.DR_FileSystem_WriteFile = FakeWriteFile;
-        api_ = dr_api_t{};
-        api_.fs = &fs_;
-        dr = &api_;
+        dr_file_system_api_t* fs = engine_.Fake(&dr_api_t::fs);
+        fs->DR_FileSystem_GetSearchPaths = FakeGetSearchPaths;
+        fs->DR_FileSystem_FileExists = FakeFileExists;
+        fs->DR_FileSystem_WriteFile = FakeWriteFile;
         g_search_paths = {"user://mods/a/", "res://"};
         g_existing.clear();
         g_asked.clear();
         g_written.clear();
         g_list_requests = 0;
     }
-    void TearDown() override { dr = nullptr; }
 
-    dr_file_system_api_t fs_;
-    dr_api_t api_;
+    test_support::TestEngine engine_;
 };
 
 TEST_F(FileTextTest, FindsTheFirstExistingCandidateInPriorityOrder) {

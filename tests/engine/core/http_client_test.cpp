@@ -4,11 +4,6 @@
 #include "engine/core/http_client.h"
 
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -23,161 +18,14 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/threading.h"
+#include "tests/support/loopback_server.h"
 
 namespace {
 
-// What the server does with one connection.
-struct Reply {
-    std::string bytes;              // sent after the request was read, then the socket closes
-    bool reset = false;             // close with a reset instead of an orderly close
-    bool read_request = true;       // false: act at once, without reading the request
-    size_t split = std::string::npos;  // send the bytes up to here, run between, send the rest
-    std::function<void()> between;
-    int drip_ms = 0;                // send the bytes one at a time, this far apart
-    std::string endless;            // then send this over and over (up to kEndlessLimit bytes)
-    bool stall = false;             // then send nothing and keep the connection open
-};
+using test_support::LoopbackServer;
+using Reply = LoopbackServer::Reply;
 
-// Every connection ends by itself: a stalled one after kStallLimit, endless bytes after
-// kEndlessLimit, and either as soon as the client has gone.
-const auto kStallLimit = std::chrono::seconds(10);
-const size_t kEndlessLimit = 4 << 20;
-
-// Serves one connection at a time on 127.0.0.1 (an ephemeral port) until destroyed. The
-// handler gets the connection's number (from 0) and says what to do with it.
-class LoopbackServer {
-public:
-    using Handler = std::function<Reply(int connection)>;
-
-    explicit LoopbackServer(Handler handler) : handler_(std::move(handler)) {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        int yes = 1;
-        setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(listener_, 16);
-        socklen_t length = sizeof address;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { Serve(); });
-    }
-
-    ~LoopbackServer() {
-        shutdown(listener_, SHUT_RDWR);  // wakes the blocked accept
-        thread_.join();
-        close(listener_);
-    }
-
-    int Port() const { return port_; }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-    int Connections() const { return connections_.load(); }
-    std::vector<std::string> Requests() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return requests_;
-    }
-
-private:
-    void Serve() {
-        for (;;) {
-            int connection = accept(listener_, nullptr, nullptr);
-            if (connection < 0) return;
-            const int number = connections_.fetch_add(1);
-            Handle(number, connection);
-        }
-    }
-
-    // Reads the header and as many body bytes as its Content-Length names.
-    static std::string ReadRequest(int connection) {
-        std::string request;
-        char buffer[65536];
-        size_t wanted = std::string::npos;
-        while (wanted == std::string::npos || request.size() < wanted) {
-            ssize_t got = recv(connection, buffer, sizeof buffer, 0);
-            if (got <= 0) break;
-            request.append(buffer, static_cast<size_t>(got));
-            size_t end = request.find("\r\n\r\n");
-            if (wanted == std::string::npos && end != std::string::npos) {
-                size_t field = request.find("Content-Length: ");
-                size_t body = field != std::string::npos && field < end ? std::stoul(request.substr(field + 16)) : 0;
-                wanted = end + 4 + body;
-            }
-        }
-        return request;
-    }
-
-    void Handle(int number, int connection) {
-        Reply reply = handler_(number);
-        if (reply.read_request) {
-            std::string request = ReadRequest(connection);
-            std::lock_guard<std::mutex> lock(mutex_);
-            requests_.push_back(request);
-        }
-        const size_t split = reply.split < reply.bytes.size() ? reply.split : reply.bytes.size();
-        bool open = Send(connection, reply.bytes.substr(0, split), reply.drip_ms);
-        if (reply.between) reply.between();
-        open = open && Send(connection, reply.bytes.substr(split), reply.drip_ms);
-        for (size_t sent = 0; open && !reply.endless.empty() && sent < kEndlessLimit; sent += reply.endless.size()) {
-            open = SendAll(connection, reply.endless);
-        }
-        if (open && reply.stall) WaitForTheClientToClose(connection, kStallLimit);
-        if (reply.reset) {
-            linger hard{1, 0};
-            setsockopt(connection, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-        } else {
-            // Let the client see the end of the stream before the socket goes away.
-            shutdown(connection, SHUT_WR);
-            char drain[4096];
-            while (recv(connection, drain, sizeof drain, 0) > 0) {
-            }
-        }
-        close(connection);
-    }
-
-    // Sends the bytes at once, or one by one drip_ms apart; false once the client has gone.
-    static bool Send(int connection, const std::string& bytes, int drip_ms) {
-        if (drip_ms <= 0) return SendAll(connection, bytes);
-        for (char byte : bytes) {
-            if (!SendAll(connection, std::string(1, byte))) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(drip_ms));
-        }
-        return true;
-    }
-
-    // Returns when the client closes its end (the request was read already) or after limit.
-    static void WaitForTheClientToClose(int connection, std::chrono::milliseconds limit) {
-        pollfd waiting{connection, POLLIN, 0};
-        poll(&waiting, 1, static_cast<int>(limit.count()));
-    }
-
-    static bool SendAll(int connection, const std::string& bytes) {
-        size_t sent = 0;
-        while (sent < bytes.size()) {
-            ssize_t got = send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (got <= 0) return false;
-            sent += static_cast<size_t>(got);
-        }
-        return true;
-    }
-
-    Handler handler_;
-    int listener_ = -1;
-    int port_ = 0;
-    std::thread thread_;
-    std::atomic<int> connections_{0};
-    std::mutex mutex_;
-    std::vector<std::string> requests_;
-};
-
-LoopbackServer::Handler Always(const std::string& bytes) {
-    return [bytes](int) {
-        Reply reply;
-        reply.bytes = bytes;
-        return reply;
-    };
-}
+LoopbackServer::Handler Always(const std::string& bytes) { return LoopbackServer::Always(bytes); }
 
 // The bytes, then silence with the connection open.
 Reply ThenSilent(const std::string& bytes) {

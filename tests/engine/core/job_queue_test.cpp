@@ -14,6 +14,7 @@
 #include "engine/core/dr_api.h"
 #include "tests/support/recorded_messages.h"
 #include "engine/core/threading.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -70,13 +71,7 @@ void RunJob(void* data) {
 
 class JobQueueTest : public testing::Test {
 protected:
-    void SetUp() override {
-        table_ = dr_api_t{};
-        table_.DR_Log = test_support::RecordLog;
-        dr = &table_;
-        test_support::ClearMessages();
-    }
-    void TearDown() override { dr = nullptr; }
+    void SetUp() override { engine_.RecordMessages(); }
 
     // Makes jobs 0..count-1 on the board.
     static std::vector<Job> MakeJobs(Board* board, int count, bool wait) {
@@ -85,7 +80,7 @@ protected:
         return jobs;
     }
 
-    dr_api_t table_;
+    test_support::TestEngine engine_;
 };
 
 TEST_F(JobQueueTest, JobsStartInQueueOrder) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -49,13 +50,9 @@ class LogFileTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(DRI_InitThreading());
-        fs_ = dr_file_system_api_t{};
-        test_support::InstallMemoryFiles(&fs_);
-        api_ = dr_api_t{};
-        api_.fs = &fs_;
-        api_.DR_ProductFeatureExists = FakeFeatureExists;
-        dr = &api_;
-        test_support::ResetMemoryFiles();
+        engine_.emplace();
+        engine_->Set(&dr_api_t::DR_ProductFeatureExists, FakeFeatureExists);
+        test_support::UseMemoryFiles(*engine_);
         g_features.clear();
         DRI_Program = nullptr;
         SetId("My Game");
@@ -76,7 +73,8 @@ protected:
         DRI_Engine.logging_verbose_level = 0;
         DRI_Engine.console_toggle_key = 0;
         memset(DRI_ConfiguredProgram.id, 0, sizeof DRI_ConfiguredProgram.id);
-        dr = nullptr;        ShutDownThreading();
+        engine_.reset();
+        ShutDownThreading();
     }
 
     // Lets finished engine threads leave the registry, then releases what
@@ -116,8 +114,7 @@ protected:
         return texts;
     }
 
-    dr_file_system_api_t fs_;
-    dr_api_t api_;
+    std::optional<test_support::TestEngine> engine_;
 };
 
 TEST_F(LogFileTest, FileNamesByModeFeaturesAndRepeats) {

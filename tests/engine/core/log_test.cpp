@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -87,14 +88,9 @@ class LogTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(DRI_InitThreading());
-        fs_ = dr_file_system_api_t{};
-        test_support::InstallMemoryFiles(&fs_);
-        fs_.DR_FileSystem_OpenFile = FakeOpenFile;
-        api_ = dr_api_t{};
-        api_.fs = &fs_;
-        api_.DR_ProductFeatureExists = FakeFeatureExists;
-        dr = &api_;
-        test_support::ResetMemoryFiles();
+        engine_.emplace();
+        engine_->Set(&dr_api_t::DR_ProductFeatureExists, FakeFeatureExists);
+        test_support::UseMemoryFiles(*engine_)->DR_FileSystem_OpenFile = FakeOpenFile;
         g_features.clear();
         g_log_on_failed_open = false;
 
@@ -112,7 +108,8 @@ protected:
         DRI_Engine.developer_mode = false;
         DRI_Engine.console = false;
         DRI_Engine.logging_verbose_level = 0;
-        dr = nullptr;        ShutDownThreading();
+        engine_.reset();
+        ShutDownThreading();
     }
 
     // Lets finished engine threads leave the registry, then releases what
@@ -148,8 +145,7 @@ protected:
     static int EntryCount() { return DRI_LogState.entries.Count(); }
     static std::vector<std::string> FileLines() { return Lines(g_files[kLogPath]); }
 
-    dr_file_system_api_t fs_;
-    dr_api_t api_;
+    std::optional<test_support::TestEngine> engine_;
 };
 
 TEST_F(LogTest, LevelsAreStoredTaggedAndCountedByTheLevelRule) {

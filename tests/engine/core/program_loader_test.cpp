@@ -15,8 +15,9 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
-#include "tests/support/test_engine.h"
+#include "tests/support/graphics_recorder.h"
 #include "tests/support/recorded_messages.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -24,24 +25,20 @@ using test_support::ClearMessages;
 using test_support::MarkedMessages;
 using test_support::RecordedMessage;
 
-std::vector<std::string> graphics_calls;
-
-std::string Values(std::initializer_list<float> values) {
-    std::string text;
-    for (float value : values) {
-        char buffer[32];
-        snprintf(buffer, sizeof(buffer), " %g", value);
-        text += buffer;
+// The recorded graphics calls as "SetColor 1 1 1".
+std::vector<std::string> GraphicsCalls() {
+    std::vector<std::string> texts;
+    for (const test_support::GraphicsCall& call : test_support::GraphicsCalls()) {
+        std::string text = call.name;
+        for (float value : call.values) {
+            char buffer[32];
+            snprintf(buffer, sizeof(buffer), " %g", value);
+            text += buffer;
+        }
+        texts.push_back(text);
     }
-    return text;
+    return texts;
 }
-
-void SetAlpha(const float* alpha) { graphics_calls.push_back("SetAlpha" + Values({*alpha})); }
-void SetColor(const float* r, const float* g, const float* b) {
-    graphics_calls.push_back("SetColor" + Values({*r, *g, *b}));
-}
-void SetBlend(int mode) { graphics_calls.push_back("SetBlend" + Values({float(mode)})); }
-void ClearRGB(float r, float g, float b) { graphics_calls.push_back("ClearRGB" + Values({r, g, b})); }
 
 int program_inits = 0;
 int TestInit() { return ++program_inits; }
@@ -78,14 +75,7 @@ class ProgramLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine_ = std::make_unique<test_support::TestEngine>();
-        dr_api_t& table = *engine_->table();
-        test_support::InstallRecorders(&table);
-        graphics_ = dr_graphics_api_t{};
-        graphics_.DR_Graphics_SetAlpha = SetAlpha;
-        graphics_.DR_Graphics_SetColor = SetColor;
-        graphics_.DR_Graphics_SetBlend = SetBlend;
-        graphics_.DR_Graphics_ClearRGB = ClearRGB;
-        table.graphics = &graphics_;
+        engine_->RecordMessages().RecordGraphics();
 
         DRI_Program = nullptr;
         DRI_IncompatibleProgram = false;
@@ -95,7 +85,6 @@ protected:
         DRI_Engine.developer_mode = false;
         DRI_SetProgramEntry(TestEntry);
         ClearMessages();
-        graphics_calls.clear();
         program_inits = 0;
     }
 
@@ -108,7 +97,6 @@ protected:
     }
 
     std::unique_ptr<test_support::TestEngine> engine_;
-    dr_graphics_api_t graphics_{};
 };
 
 struct VersionCase {
@@ -221,14 +209,14 @@ TEST_F(ProgramLoaderTest, FallbackIsAZeroedDescriptorWithItsCallbacks) {
     ASSERT_NE(nullptr, fallback.Update);
     fallback.Shutdown();
     fallback.Update(0.5f);
-    EXPECT_TRUE(graphics_calls.empty());
+    EXPECT_TRUE(GraphicsCalls().empty());
     EXPECT_EQ(0, program_inits);  // the program itself never runs
 }
 
 TEST_F(ProgramLoaderTest, FallbackDrawClearsTheScreenToGreen) {
     DRI_FallbackDraw(0.016f);
     const std::vector<std::string> expected = {"SetAlpha 1", "SetColor 1 1 1", "SetBlend 1", "ClearRGB 0 1 0"};
-    EXPECT_EQ(expected, graphics_calls);
+    EXPECT_EQ(expected, GraphicsCalls());
 }
 
 TEST_F(ProgramLoaderTest, ConfiguredIdentityAndParametersReplaceTheProgramsOwn) {

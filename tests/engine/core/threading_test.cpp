@@ -14,6 +14,7 @@
 
 #include "engine/core/dr_api.h"
 #include "tests/support/recorded_messages.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -41,7 +42,9 @@ int CatchDebugPrint(const char* format, ...) {
 
 bool IsDeveloperMode() { return developer_mode; }
 
-dr_api_t catching_table;
+// The services table of the whole program: messages recorded, debug prints only in developer
+// mode. Made before the first test and kept to the end.
+test_support::TestEngine* catching_engine = nullptr;
 
 // --- Knowing when a launched thread has really ended ---
 
@@ -138,12 +141,10 @@ int second_thread_number = 0;
 class ThreadingEnvironment : public testing::Environment {
 public:
     void SetUp() override {
-        catching_table = dr_api_t{};
-        catching_table.DR_Log = test_support::RecordLog;
-        catching_table.DR_DebugPrint = CatchDebugPrint;
-        catching_table.DR_Popup = test_support::RecordPopup;
-        catching_table.DR_IsDeveloperModeEnabled = IsDeveloperMode;
-        dr = &catching_table;
+        catching_engine = new test_support::TestEngine;
+        catching_engine->RecordMessages()
+            .Set(&dr_api_t::DR_DebugPrint, CatchDebugPrint)
+            .Set(&dr_api_t::DR_IsDeveloperModeEnabled, IsDeveloperMode);
         DRI_SetThreadLauncher(CountingLauncher);
         ASSERT_TRUE(DRI_InitThreading());
         first_thread_number = DR_Threading_CreateThread("First", DoNothing, nullptr, 0);
@@ -155,7 +156,8 @@ public:
         DRI_DestroyMutexes();
         DRI_ShutdownThreadRegistry();
         DRI_SetThreadLauncher(nullptr);
-        dr = nullptr;
+        delete catching_engine;
+        catching_engine = nullptr;
     }
 };
 

@@ -153,18 +153,11 @@ struct ExactBuffer {
 class BinaryContainerTest : public testing::Test {
 protected:
     void SetUp() override {
-        api_ = dr_api_t{};
-        test_support::InstallMemoryFiles(&api_, &fs_);
-        api_.DR_Popup = test_support::RecordPopup;
-        api_.DR_Log = test_support::IgnoreLog;
-        saved_dr_ = dr;
-        dr = &api_;
-        test_support::ResetMemoryFiles();
-        test_support::ClearMessages();
+        engine_.RecordMessages().Set(&dr_api_t::DR_Log, test_support::IgnoreLog);
+        test_support::UseMemoryFiles(engine_);
     }
     void TearDown() override {
         EXPECT_EQ(0, g_open_files);
-        dr = saved_dr_;
     }
 
     // Loads bytes from memory (in place, then copied) and as a file; every way must agree.
@@ -197,9 +190,7 @@ protected:
         container.Close();
     }
 
-    dr_file_system_api_t fs_;
-    dr_api_t api_;
-    dr_api_t* saved_dr_ = nullptr;
+    test_support::TestEngine engine_;
 };
 
 // ---- Exact bytes ----

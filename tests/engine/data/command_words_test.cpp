@@ -16,6 +16,7 @@
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/key_value_store.h"
 #include "tests/support/recorded_messages.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -29,21 +30,14 @@ std::vector<std::string> Warnings() { return test_support::Texts(MessageKind::kL
 class CommandWordsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_dr_ = dr;
-        api_ = dr_api_t{};
-        api_.DR_Popup = test_support::RecordPopup;
-        api_.DR_Log = test_support::RecordLog;
-        dr = &api_;
-        ClearMessages();
+        engine_.RecordMessages();
         ClearCommandWords();
     }
     void TearDown() override {
         ClearCommandWords();
-        dr = saved_dr_;
     }
 
-    dr_api_t api_;
-    dr_api_t* saved_dr_ = nullptr;
+    test_support::TestEngine engine_;
 };
 
 std::string Text(const String& text) { return text.text ? text.text : "(absent)"; }

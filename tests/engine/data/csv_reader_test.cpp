@@ -22,15 +22,11 @@ int& g_open_files = test_support::MemoryFiles().open_files;
 class CSVReaderTest : public testing::Test {
 protected:
     void SetUp() override {
-        api_ = dr_api_t{};
-        test_support::InstallMemoryFiles(&api_, &fs_);
-        dr = &api_;
-        test_support::ResetMemoryFiles();
+        test_support::UseMemoryFiles(engine_);
         test_support::MemoryFiles().read_only = true;
     }
     void TearDown() override {
         EXPECT_EQ(g_open_files, 0);
-        dr = nullptr;
     }
 
     // Every field ReadField gives, null ones as "<null>", until the reader is at its end
@@ -51,8 +47,7 @@ protected:
         return names;
     }
 
-    dr_file_system_api_t fs_;
-    dr_api_t api_;
+    test_support::TestEngine engine_;
 };
 
 TEST_F(CSVReaderTest, ReadsHeaderAndFields) {

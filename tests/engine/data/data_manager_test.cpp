@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,23 +123,16 @@ const char kItems[] =
 class DataManagerTest : public testing::Test {
 protected:
     void SetUp() override {
-        fs_ = dr_file_system_api_t{};
-        test_support::InstallMemoryFiles(&fs_);
-        fs_.DR_FileSystem_GetSearchPaths = FakeGetSearchPaths;
-        threading_ = dr_threading_api_t{};
-        threading_.DR_Threading_CreateMutex = FakeCreateMutex;
-        threading_.DR_Threading_LockMutex = FakeLockMutex;
-        threading_.DR_Threading_UnlockMutex = FakeUnlockMutex;
-        api_ = dr_api_t{};
-        api_.fs = &fs_;
-        api_.threading = &threading_;
-        test_support::InstallRecorders(&api_);
-        api_.DR_Call = FakeCall;
-        api_.DR_IsDeveloperModeEnabled = FakeDeveloperMode;
-        dr = &api_;
-        test_support::ResetMemoryFiles();
+        engine_.emplace();
+        engine_->RecordMessages()
+            .Set(&dr_api_t::DR_Call, FakeCall)
+            .Set(&dr_api_t::DR_IsDeveloperModeEnabled, FakeDeveloperMode);
+        test_support::UseMemoryFiles(*engine_)->DR_FileSystem_GetSearchPaths = FakeGetSearchPaths;
+        dr_threading_api_t* threading = engine_->Fake(&dr_api_t::threading);
+        threading->DR_Threading_CreateMutex = FakeCreateMutex;
+        threading->DR_Threading_LockMutex = FakeLockMutex;
+        threading->DR_Threading_UnlockMutex = FakeUnlockMutex;
         test_support::MemoryFiles().on_open = WaitAtGate;
-        test_support::ClearMessages();
         g_call_parameters.clear();
         g_call_replies.clear();
         g_on_call = nullptr;
@@ -149,13 +143,11 @@ protected:
     }
     void TearDown() override {
         EXPECT_EQ(g_open_files, 0);
-        dr = nullptr;
+        engine_.reset();
         DestroyMutexes();
     }
 
-    dr_file_system_api_t fs_;
-    dr_threading_api_t threading_;
-    dr_api_t api_;
+    std::optional<test_support::TestEngine> engine_;
 };
 
 // ---------------------------------------------------------------------------------------

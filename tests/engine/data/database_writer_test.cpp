@@ -50,23 +50,17 @@ bool HasMessage(const std::string& text) { return test_support::CountTexts(text)
 class DatabaseWriterTest : public testing::Test {
 protected:
     void SetUp() override {
-        api_ = dr_api_t{};
-        test_support::InstallMemoryFiles(&api_, &fs_);
-        test_support::InstallRecorders(&api_);
-        api_.DR_Call = FakeCall;
-        api_.DR_IsDeveloperModeEnabled = FakeDeveloperMode;
-        dr = &api_;
-        test_support::ResetMemoryFiles();
+        engine_.RecordMessages()
+            .Set(&dr_api_t::DR_Call, FakeCall)
+            .Set(&dr_api_t::DR_IsDeveloperModeEnabled, FakeDeveloperMode);
+        test_support::UseMemoryFiles(engine_);
         test_support::MemoryFiles().scheme_required = true;
-        test_support::ClearMessages();
     }
     void TearDown() override {
         EXPECT_EQ(g_open_files, 0);
-        dr = nullptr;
     }
 
-    dr_file_system_api_t fs_;
-    dr_api_t api_;
+    test_support::TestEngine engine_;
 };
 
 // Saving on the real file system, in fresh directories: user:// is the directory user,

@@ -16,6 +16,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "engine/data/search_paths.h"
 #include "platform/linux/linux_options.h"
 #include "tests/support/recorded_messages.h"
+#include "tests/support/test_engine.h"
 
 namespace fs_test {
 
@@ -182,16 +184,10 @@ protected:
         snprintf(DRI_ConfiguredProgram.developer_name, sizeof(DRI_ConfiguredProgram.developer_name), "dev");
         snprintf(DRI_ConfiguredProgram.user_dir_name, sizeof(DRI_ConfiguredProgram.user_dir_name), "game");
 
-        saved_dr_ = dr;
-        fs_table_ = dr_file_system_api_t{};
-        DRI_FillFileSystemTable(&fs_table_);
-        api_ = dr_api_t{};
-        api_.fs = &fs_table_;
-        api_.DR_Popup = RecordPopup;
-        api_.DR_Log = RecordLog;
-        api_.DR_DebugPrint = RecordDebugPrint;
-        api_.DR_IsDeveloperModeEnabled = DeveloperModeOff;
-        dr = &api_;
+        engine_.emplace();
+        engine_->With(&dr_api_t::fs, DRI_FillFileSystemTable)
+            .RecordMessages()
+            .Set(&dr_api_t::DR_IsDeveloperModeEnabled, DeveloperModeOff);
 
         Reports().clear();
         DRI_FileSystemReportHook = RecordReport;
@@ -209,7 +205,7 @@ protected:
             DR_FileSystem_RemoveSearchPath(path.c_str());
         }
         DRI_FileSystemReportHook = nullptr;
-        dr = saved_dr_;
+        engine_.reset();
         DRI_LinuxOptions = saved_options_;
         DRI_ConfiguredProgram = saved_program_;
         nftw(root.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
@@ -225,13 +221,12 @@ protected:
     std::string res;
     std::string documents;
     std::string user;
+    // The real file system, recorded messages and developer mode off; subclasses add fakes.
+    std::optional<test_support::TestEngine> engine_;
 
 private:
     LinuxOptions saved_options_;
     dr_program_t saved_program_;
-    dr_api_t* saved_dr_ = nullptr;
-    dr_file_system_api_t fs_table_;
-    dr_api_t api_;
 };
 
 }  // namespace fs_test

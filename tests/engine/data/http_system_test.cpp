@@ -3,10 +3,6 @@
 #include "engine/data/http_system.h"
 
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
@@ -18,6 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/data/file_system.h"
 #include "tests/engine/data/file_system_test_support.h"
+#include "tests/support/loopback_server.h"
 
 namespace {
 
@@ -27,81 +24,10 @@ using fs_test::ReadNative;
 using fs_test::Reports;
 using fs_test::WriteNative;
 
-// Answers each connection on 127.0.0.1 (an ephemeral port) with the handler's bytes after
-// reading the request header; reset closes with a reset instead of an orderly close.
-class LoopbackServer {
-public:
-    struct Reply {
-        std::string bytes;
-        bool reset = false;
-    };
-    using Handler = std::function<Reply(int connection)>;
-
-    explicit LoopbackServer(Handler handler) : handler_(std::move(handler)) {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(listener_, 16);
-        socklen_t length = sizeof address;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { Serve(); });
-    }
-
-    ~LoopbackServer() {
-        shutdown(listener_, SHUT_RDWR);
-        thread_.join();
-        close(listener_);
-    }
-
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-    int Connections() const { return connections_.load(); }
-
-private:
-    void Serve() {
-        for (;;) {
-            int connection = accept(listener_, nullptr, nullptr);
-            if (connection < 0) return;
-            Reply reply = handler_(connections_.fetch_add(1));
-            std::string request;
-            char byte;
-            while (request.find("\r\n\r\n") == std::string::npos && recv(connection, &byte, 1, 0) == 1) {
-                request += byte;
-            }
-            size_t sent = 0;
-            while (sent < reply.bytes.size()) {
-                ssize_t got = send(connection, reply.bytes.data() + sent, reply.bytes.size() - sent, MSG_NOSIGNAL);
-                if (got <= 0) break;
-                sent += static_cast<size_t>(got);
-            }
-            if (reply.reset) {
-                linger hard{1, 0};
-                setsockopt(connection, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-            } else {
-                shutdown(connection, SHUT_WR);
-                while (recv(connection, &byte, 1, 0) > 0) {
-                }
-            }
-            close(connection);
-        }
-    }
-
-    Handler handler_;
-    int listener_ = -1;
-    int port_ = 0;
-    std::thread thread_;
-    std::atomic<int> connections_{0};
-};
+using test_support::LoopbackServer;
 
 LoopbackServer::Handler Always(const std::string& bytes, bool reset = false) {
-    return [bytes, reset](int) {
-        LoopbackServer::Reply reply;
-        reply.bytes = bytes;
-        reply.reset = reset;
-        return reply;
-    };
+    return LoopbackServer::Always(bytes, reset);
 }
 
 std::string Ok(const std::string& body) {

@@ -12,10 +12,14 @@
 #include "engine/core/dr_api.h"
 #include "engine/data/key_value_path.h"
 #include "engine/data/key_value_store.h"
-
-#include "tests/engine/data/key_value_test_support.h"
+#include "tests/support/recorded_messages.h"
+#include "tests/support/test_engine.h"
 
 namespace {
+
+// The texts of the popups since the last ClearPopups(), in order.
+std::vector<std::string> Popups() { return test_support::Texts(test_support::MessageKind::kPopup); }
+void ClearPopups() { test_support::ClearMessages(); }
 
 // The drawing calls of the fake graphics table, one text each.
 std::vector<std::string> g_calls;
@@ -48,22 +52,22 @@ void FakeDrawLine3D(const dr_batch_vertex_t* line) {
            v[1].color, v[0].unused[0] | v[0].unused[1] | v[1].unused[0] | v[1].unused[1]);
 }
 
-class PathDataTest : public PopupRecordingTest {
+// Popups recorded, log lines dropped, and the drawing calls of a fake graphics table kept.
+class PathDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PopupRecordingTest::SetUp();
-        graphics_ = dr_graphics_api_t{};
-        graphics_.DR_Graphics_SetColor = FakeSetColor;
-        graphics_.DR_Graphics_SetAlpha = FakeSetAlpha;
-        graphics_.DR_Graphics_SetColorWithAlpha = FakeSetColorWithAlpha;
-        graphics_.DR_Graphics_SetDepthDefault = FakeSetDepth;
-        graphics_.DR_Graphics_DrawRect = FakeDrawRect;
-        graphics_.DR_Graphics_DrawLine3D = FakeDrawLine3D;
-        api_.graphics = &graphics_;
+        engine_.RecordMessages().Set(&dr_api_t::DR_Log, test_support::IgnoreLog);
+        dr_graphics_api_t* graphics = engine_.Fake(&dr_api_t::graphics);
+        graphics->DR_Graphics_SetColor = FakeSetColor;
+        graphics->DR_Graphics_SetAlpha = FakeSetAlpha;
+        graphics->DR_Graphics_SetColorWithAlpha = FakeSetColorWithAlpha;
+        graphics->DR_Graphics_SetDepthDefault = FakeSetDepth;
+        graphics->DR_Graphics_DrawRect = FakeDrawRect;
+        graphics->DR_Graphics_DrawLine3D = FakeDrawLine3D;
         g_calls.clear();
     }
 
-    dr_graphics_api_t graphics_;
+    test_support::TestEngine engine_;
 };
 
 const float kIdentity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};

@@ -13,6 +13,7 @@
 #include "engine/core/log.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recorded_messages.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -24,13 +25,8 @@ class TagsTest : public testing::Test {
 protected:
     void SetUp() override {
         TagRegistry::Start();
-        table_ = dr_api_t{};
-        table_.DR_DebugPrint = test_support::RecordDebugPrint;
-        saved_dr_ = dr;
-        dr = &table_;
-        test_support::ClearMessages();
+        engine_.RecordMessages();
     }
-    void TearDown() override { dr = saved_dr_; }
 
     // Registers names until the registry is full.
     static void FillRegistry() {
@@ -39,8 +35,7 @@ protected:
         }
     }
 
-    dr_api_t table_;
-    dr_api_t* saved_dr_ = nullptr;
+    test_support::TestEngine engine_;
 };
 
 using test_support::LogCapture;

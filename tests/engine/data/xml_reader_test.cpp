@@ -16,6 +16,7 @@
 #include "engine/core/log.h"
 #include "engine/data/file_system.h"
 #include "engine/data/scrambled_text.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -139,14 +140,10 @@ void FakeCloseFile(dr_file_t* file) {
 class XmlReaderFileTest : public testing::Test {
 protected:
     void SetUp() override {
-        fs_ = dr_file_system_api_t{};
-        fs_.DR_FileSystem_OpenFile = FakeOpenFile;
-        fs_.DR_FileSystem_ReadFile = FakeReadFile;
-        fs_.DR_FileSystem_CloseFile = FakeCloseFile;
-        api_ = dr_api_t{};
-        api_.fs = &fs_;
-        saved_ = dr;
-        dr = &api_;
+        dr_file_system_api_t* fs = engine_.Fake(&dr_api_t::fs);
+        fs->DR_FileSystem_OpenFile = FakeOpenFile;
+        fs->DR_FileSystem_ReadFile = FakeReadFile;
+        fs->DR_FileSystem_CloseFile = FakeCloseFile;
         g_files.clear();
         g_declared_sizes.clear();
         g_opened.clear();
@@ -155,12 +152,9 @@ protected:
     }
     void TearDown() override {
         EXPECT_EQ(g_open_handles, 0) << "every opened file is closed";
-        dr = saved_;
     }
 
-    dr_file_system_api_t fs_;
-    dr_api_t api_;
-    dr_api_t* saved_ = nullptr;
+    test_support::TestEngine engine_;
 };
 
 TEST(XmlReaderTest, ChecksTheProlog) {

@@ -12,9 +12,9 @@
 #include "engine/core/engine_state.h"
 #include "engine/startup/main_frame.h"
 #include "engine/core/program_loader.h"
-#include "engine/startup/services_table.h"
 #include "engine/core/threading.h"
 #include "tests/support/recorded_messages.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -65,27 +65,19 @@ std::vector<std::string> RecordedCalls() {
 class RecordingGraphicsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        DRI_FillServicesTable(&table_);
-        table_.DR_Popup = test_support::RecordPopup;
-        table_.DR_Log = test_support::IgnoreLog;
-        graphics_ = dr_graphics_api_t{};
-        DRI_FillRecordingGraphicsTable(&graphics_);
-        table_.graphics = &graphics_;
-        dr = &table_;
-        g = &graphics_;
+        engine_.RecordMessages().Set(&dr_api_t::DR_Log, test_support::IgnoreLog);
+        g = engine_.Fake(&dr_api_t::graphics);
+        DRI_FillRecordingGraphicsTable(g);
         DRI_ResetRecordingGraphics();
-        test_support::ClearMessages();
     }
 
     void TearDown() override {
         DRI_RendererOperations = nullptr;
-        dr = nullptr;
     }
 
     const dr_recording_graphics_state_t& State() { return *DRI_GetRecordingGraphicsState(); }
 
-    dr_api_t table_{};
-    dr_graphics_api_t graphics_{};
+    test_support::TestEngine engine_;
     dr_graphics_api_t* g = nullptr;
 };
 

@@ -62,10 +62,8 @@ class ShaderXmlReaderTest : public fs_test::FileSystemTest {
 protected:
     void SetUp() override {
         fs_test::FileSystemTest::SetUp();
-        graphics_ = dr_graphics_api_t{};
-        graphics_.DR_Graphics_GetBitmap = FakeGetBitmap;
-        dr->graphics = &graphics_;
-        dr->DR_IsDeveloperModeEnabled = DeveloperMode;
+        engine_->Fake(&dr_api_t::graphics)->DR_Graphics_GetBitmap = FakeGetBitmap;
+        engine_->Set(&dr_api_t::DR_IsDeveloperModeEnabled, DeveloperMode);
         g_developer_mode = false;
         fs_test::MakeDirectories(res + "/shaders/sub");
     }
@@ -103,7 +101,6 @@ protected:
 
     MessageLog log_;
     ShaderXMLReader reader_{&log_};
-    dr_graphics_api_t graphics_;
     std::set<std::string> databases_;
 };
 

@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "engine/startup/string_commands.h"
 #include "engine/core/threading.h"
 #include "tests/support/recorded_messages.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -66,14 +68,12 @@ class EngineStartupTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(DRI_InitThreading());
-        DRI_FillServicesTable(&table_);
-        test_support::InstallRecorders(&table_);
-        table_.DR_ProductFeatureExists = FeatureListed;
-        table_.DR_Call = FakeCall;
-        threading_ = *table_.threading;
-        table_.threading = &threading_;
-        dr = &table_;
-        ClearMessages();
+        engine_.emplace();
+        engine_->Fill(DRI_FillServicesTable)
+            .RecordMessages()
+            .Set(&dr_api_t::DR_ProductFeatureExists, FeatureListed)
+            .Set(&dr_api_t::DR_Call, FakeCall);
+        threading_ = engine_->Patch(&dr_api_t::threading);
         features.clear();
         language = nullptr;
         language_calls = 0;
@@ -86,7 +86,7 @@ protected:
     }
 
     void TearDown() override {
-        dr = &table_;
+        dr = engine_->table();  // shutdown cases leave it null
         DRI_ReleaseProgramConfiguration();
         DRI_SetExtensionModuleFactories(nullptr, 0);
         DRI_SetSoundPlatform(nullptr);
@@ -94,11 +94,11 @@ protected:
         DRI_FeatureFlags.no_sound = false;
         DRI_Engine.autoscale = false;
         DRI_Program = nullptr;
-        dr = nullptr;
+        engine_.reset();
     }
 
-    dr_api_t table_{};
-    dr_threading_api_t threading_{};
+    std::optional<test_support::TestEngine> engine_;
+    dr_threading_api_t* threading_ = nullptr;  // the engine's own copy, for fakes
 };
 
 // --- Identity ---
@@ -217,7 +217,7 @@ TEST_F(EngineStartupTest, LocaleAutoTakesThePlatformLanguage) {
         unsetenv(entry.name);
     }
     setenv("LANG", "de_DE.UTF-8", 1);
-    table_.DR_Call = DR_Call;
+    engine_->Set(&dr_api_t::DR_Call, DR_Call);
     DRI_ProgramConfig.locale = strdup("auto");
     DRI_ResolveLocale();
     EXPECT_STREQ("de", DRI_ProgramConfig.locale);
@@ -524,7 +524,7 @@ TEST_F(EngineStartupTest, ShutdownWaitsForThreadsAndReportsTheStuckOnes) {
         {"a thread that never ends", -1, 60, 60, true},
         {"a thread that ends while waiting", 3, 3, 3, false},
     };
-    threading_.DR_Threading_Sleep = CountSleep;
+    threading_->DR_Threading_Sleep = CountSleep;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClearMessages();
@@ -565,7 +565,7 @@ TEST_F(EngineStartupTest, ShutdownCallsTheProgramOnlyAfterItsInitAndReleasesInOr
     for (bool initialized : {false, true}) {
         SCOPED_TRACE(initialized);
         ASSERT_TRUE(DRI_InitThreading());
-        dr = &table_;
+        dr = engine_->table();
         ClearMessages();
         program_shutdowns = 0;
         program.Shutdown = ProgramShutdown;

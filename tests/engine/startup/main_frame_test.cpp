@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "engine/startup/services_table.h"
 #include "engine/core/threading.h"
 #include "tests/support/recorded_messages.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -130,28 +132,25 @@ class MainFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(DRI_InitThreading());
-        DRI_FillServicesTable(&table_);
-        test_support::InstallRecorders(&table_);
-        table_.DR_GetTimeNanoseconds = ReadClock;
-        table_.DR_ProductFeatureExists = FeatureExists;
-        threading_ = *table_.threading;
-        threading_.DR_Threading_SleepNanoseconds = SleepNanoseconds;
-        table_.threading = &threading_;
-        graphics_ = dr_graphics_api_t{};
-        graphics_.DR_Graphics_PushWorldTransform = PushWorld;
-        graphics_.DR_Graphics_PopWorldTransform = PopWorld;
-        graphics_.DR_Graphics_PushViewTransform = PushView;
-        graphics_.DR_Graphics_PopViewTransform = PopView;
-        graphics_.DR_Graphics_PushProjectionTransform = PushProjection;
-        graphics_.DR_Graphics_PopProjectionTransform = PopProjection;
-        graphics_.DR_Graphics_PushRenderTarget = PushTarget;
-        graphics_.DR_Graphics_PopRenderTargets = PopTargets;
-        graphics_.DR_Graphics_GetDepthDefault = GetDepthDefault;
-        graphics_.DR_Graphics_SetDepthDefault = SetDepthDefault;
-        graphics_.DR_Graphics_SetColor = SetColor;
-        graphics_.DR_Graphics_DrawRect = DrawRect;
-        table_.graphics = &graphics_;
-        dr = &table_;
+        engine_.emplace();
+        engine_->Fill(DRI_FillServicesTable)
+            .RecordMessages()
+            .Set(&dr_api_t::DR_GetTimeNanoseconds, ReadClock)
+            .Set(&dr_api_t::DR_ProductFeatureExists, FeatureExists);
+        engine_->Patch(&dr_api_t::threading)->DR_Threading_SleepNanoseconds = SleepNanoseconds;
+        dr_graphics_api_t* graphics = engine_->Fake(&dr_api_t::graphics);
+        graphics->DR_Graphics_PushWorldTransform = PushWorld;
+        graphics->DR_Graphics_PopWorldTransform = PopWorld;
+        graphics->DR_Graphics_PushViewTransform = PushView;
+        graphics->DR_Graphics_PopViewTransform = PopView;
+        graphics->DR_Graphics_PushProjectionTransform = PushProjection;
+        graphics->DR_Graphics_PopProjectionTransform = PopProjection;
+        graphics->DR_Graphics_PushRenderTarget = PushTarget;
+        graphics->DR_Graphics_PopRenderTargets = PopTargets;
+        graphics->DR_Graphics_GetDepthDefault = GetDepthDefault;
+        graphics->DR_Graphics_SetDepthDefault = SetDepthDefault;
+        graphics->DR_Graphics_SetColor = SetColor;
+        graphics->DR_Graphics_DrawRect = DrawRect;
 
         program = dr_program_t{};
         program.interface_version = DR_INTERFACE_VERSION;
@@ -207,7 +206,7 @@ protected:
         DRI_Program = nullptr;
         DRI_Engine.running = false;
         DRI_Engine.shutdown_signalled = false;
-        dr = nullptr;
+        engine_.reset();
     }
 
     // Runs one frame with the platform's delta.
@@ -216,9 +215,7 @@ protected:
         DRI_MainFrame();
     }
 
-    dr_api_t table_{};
-    dr_threading_api_t threading_{};
-    dr_graphics_api_t graphics_{};
+    std::optional<test_support::TestEngine> engine_;
 };
 
 // --- Frame time ---

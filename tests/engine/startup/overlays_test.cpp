@@ -16,6 +16,7 @@
 #include "engine/core/program.h"
 #include "engine/startup/services_table.h"
 #include "engine/graphics/recording_graphics.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -80,17 +81,12 @@ const Drawn* FindText(const std::vector<Drawn>& drawn, const std::string& text) 
 class OverlaysTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        DRI_FillServicesTable(&table_);
-        table_.DR_GetKeyStatei = KeyState;
-        table_.DR_Call = Call;
-        table_.DR_ProductFeatureExists = FeatureExists;
-        graphics_ = *table_.graphics;
-        DRI_FillRecordingShapeAndTextSlots(&graphics_);
-        table_.graphics = &graphics_;
-        fs_ = *table_.fs;
-        fs_.DR_FileSystem_FileExists = FileExists;
-        table_.fs = &fs_;
-        dr = &table_;
+        engine_.Fill(DRI_FillServicesTable)
+            .Set(&dr_api_t::DR_GetKeyStatei, KeyState)
+            .Set(&dr_api_t::DR_Call, Call)
+            .Set(&dr_api_t::DR_ProductFeatureExists, FeatureExists);
+        DRI_FillRecordingShapeAndTextSlots(engine_.Patch(&dr_api_t::graphics));
+        engine_.Patch(&dr_api_t::fs)->DR_FileSystem_FileExists = FileExists;
         keys.clear();
         calls.clear();
         show_info_feature = false;
@@ -134,9 +130,7 @@ protected:
         for (int i = 0; i < 30; i++) DRI_SampleMemoryUsage(monitor);
     }
 
-    dr_api_t table_;
-    dr_graphics_api_t graphics_;
-    dr_file_system_api_t fs_;
+    test_support::TestEngine engine_;
     dr_program_t program_;
 };
 

@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "engine/data/file_system.h"
 #include "platform/linux/linux_options.h"
 #include "tests/support/recorded_messages.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -61,9 +63,8 @@ protected:
         DRI_LinuxOptions.res_dir = res_.c_str();
         DRI_LinuxOptions.user_dir = documents_.c_str();
 
-        DRI_FillServicesTable(&table_);
-        test_support::InstallRecorders(&table_);
-        dr = &table_;
+        engine_.emplace();
+        engine_->Fill(DRI_FillServicesTable).RecordMessages();
         ASSERT_TRUE(DRI_InitFileSystem());
         ClearSearchPaths();
 
@@ -83,7 +84,7 @@ protected:
         DRI_ShutdownFileSystem();
         ClearSearchPaths();
         DRI_LinuxOptions = saved_options_;
-        dr = nullptr;
+        engine_.reset();
         while (DRI_GetThreadCount() > 0) DR_Threading_Sleep(1);
         DRI_DestroyMutexes();
         DRI_ShutdownThreadRegistry();
@@ -121,7 +122,7 @@ protected:
     std::string root_;
     std::string res_;
     std::string documents_;
-    dr_api_t table_{};
+    std::optional<test_support::TestEngine> engine_;
     LinuxOptions saved_options_{};
 };
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "tests/project_resources.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recorded_messages.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -103,10 +105,8 @@ protected:
         DRI_LinuxOptions.res_dir = res_.c_str();
         DRI_LinuxOptions.user_dir = documents_.c_str();
 
-        DRI_FillServicesTable(&table_);
-        test_support::InstallRecorders(&table_);
-        table_.DR_Call = FakeCall;
-        dr = &table_;
+        engine_.emplace();
+        engine_->Fill(DRI_FillServicesTable).RecordMessages().Set(&dr_api_t::DR_Call, FakeCall);
         ASSERT_TRUE(DRI_InitFileSystem());
 
         dr_engine_state_t& engine = DRI_Engine;
@@ -142,7 +142,7 @@ protected:
         DRI_Engine.developer_mode = false;
         DRI_Engine.logging_verbose_level = 2;
         DRI_LinuxOptions = saved_options_;
-        dr = nullptr;
+        engine_.reset();
         while (DRI_GetThreadCount() > 0) DR_Threading_Sleep(1);
         DRI_DestroyMutexes();
         DRI_ShutdownThreadRegistry();
@@ -180,7 +180,7 @@ protected:
     std::string res_;
     std::string documents_;
     std::string boxes_;
-    dr_api_t table_{};
+    std::optional<test_support::TestEngine> engine_;
     LinuxOptions saved_options_{};
 };
 

@@ -9,6 +9,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "engine/core/threading.h"
 #include "platform/linux/linux_window.h"
 #include "tests/support/recorded_messages.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -158,11 +160,8 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(DRI_InitThreading());
-        DRI_FillServicesTable(&table_);
-        test_support::InstallRecorders(&table_);
-        table_.DR_ProductFeatureExists = FeatureListed;
-        dr = &table_;
-        ClearMessages();
+        engine_.emplace();
+        engine_->Fill(DRI_FillServicesTable).RecordMessages().Set(&dr_api_t::DR_ProductFeatureExists, FeatureListed);
         features.clear();
         events.clear();
         sound_calls.clear();
@@ -220,7 +219,7 @@ protected:
         DRI_Engine.shutdown_signalled = false;
         DRI_Engine.allow_all_resolutions = false;
         DRI_Reinit = dr_reinit_state_t{};
-        dr = nullptr;
+        engine_.reset();
     }
 
     bool Request(int width, int height, int windowed) {
@@ -234,7 +233,7 @@ protected:
         DRI_ApplyPendingReinit();
     }
 
-    dr_api_t table_{};
+    std::optional<test_support::TestEngine> engine_;
     FakeContext context_;
 };
 

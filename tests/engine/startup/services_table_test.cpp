@@ -5,28 +5,31 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <string>
 
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/log_file.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
 class ServicesTableTest : public testing::Test {
 protected:
     void SetUp() override {
-        DRI_ServicesTable = dr_api_t{};
-        dr = &DRI_ServicesTable;
-        DRI_FillServicesTable(&DRI_ServicesTable);
+        engine_.emplace();
+        engine_->Fill(DRI_FillServicesTable);
         DRI_Engine.console = true;  // log lines are stored and echoed only while logging runs
         DRI_StartLogging(&DRI_LogState);
     }
     void TearDown() override {
         DRI_StopLogging(&DRI_LogState);
-        dr = nullptr;
+        engine_.reset();
     }
+
+    std::optional<test_support::TestEngine> engine_;
 };
 
 // Counts the null entries of a table read as an array of pointers.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -26,6 +27,7 @@
 #include "engine/core/threading.h"
 #include "engine/data/file_system.h"
 #include "platform/platform.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -67,14 +69,12 @@ class StringCommandsTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(DRI_InitThreading());
-        fs_ = dr_file_system_api_t{};
-        fs_.DR_FileSystem_OpenFile = FakeOpenFile;
-        fs_.DR_FileSystem_CloseFile = FakeCloseFile;
-        api_ = dr_api_t{};
-        api_.fs = &fs_;
-        api_.DR_ProductFeatureExists = FakeFeatureExists;
-        api_.DR_GetProgramParameter = FakeGetProgramParameter;
-        dr = &api_;
+        engine_.emplace();
+        engine_->Set(&dr_api_t::DR_ProductFeatureExists, FakeFeatureExists)
+            .Set(&dr_api_t::DR_GetProgramParameter, FakeGetProgramParameter);
+        dr_file_system_api_t* fs = engine_->Fake(&dr_api_t::fs);
+        fs->DR_FileSystem_OpenFile = FakeOpenFile;
+        fs->DR_FileSystem_CloseFile = FakeCloseFile;
         g_file_sizes.clear();
         g_opened_paths.clear();
         g_features.clear();
@@ -110,7 +110,7 @@ protected:
         DRI_Engine.overlay_zoom = 1.0f;
         DRI_Engine.display_info = dr_display_info_t{};
         DRI_Engine.allow_all_resolutions = false;
-        dr = nullptr;
+        engine_.reset();
         DRI_DestroyMutexes();
         DRI_ShutdownThreadRegistry();
         DRI_LogState.mutex = nullptr;
@@ -129,8 +129,7 @@ protected:
         DRI_Program = &program_;
     }
 
-    dr_file_system_api_t fs_;
-    dr_api_t api_;
+    std::optional<test_support::TestEngine> engine_;
     dr_program_t program_;
     dr_platform_info_t saved_info_;
 };
@@ -177,10 +176,9 @@ TEST_F(StringCommandsTest, ConsoleAddCommandRegistersACompletion) {
 }
 
 TEST_F(StringCommandsTest, TheServicesTableOffersDRCall) {
-    dr_api_t table{};
-    DRI_FillServicesTable(&table);
-    EXPECT_EQ(table.DR_Call, &DR_Call);
-    dr = &api_;
+    test_support::TestEngine whole;
+    whole.Fill(DRI_FillServicesTable);
+    EXPECT_EQ(whole.table()->DR_Call, &DR_Call);
 }
 
 TEST_F(StringCommandsTest, PlatformCommandsAnswerThroughDRCall) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -190,44 +191,39 @@ class ScriptApiCoreTest : public testing::Test {
 public:
     void SetUp() override {
         ASSERT_TRUE(DRI_InitThreading());
-        api_ = dr_api_t{};
-        DRI_FillServicesTable(&api_);
-        graphics_ = *api_.graphics;
-        DRI_FillRecordingGraphicsTable(&graphics_);
-        DRI_FillRecordingShapeAndTextSlots(&graphics_);
+        engine_.emplace();
+        engine_->Fill(DRI_FillServicesTable)
+            .Set(&dr_api_t::DR_Popup, test_support::RecordPopup)
+            .Set(&dr_api_t::DR_Call, FakeCall)
+            .Set(&dr_api_t::DR_ProductFeatureExists, FakeFeatureExists)
+            .Set(&dr_api_t::DR_GetKeyStatei, FakeGetKeyStatei)
+            .Set(&dr_api_t::DR_GetKeyStatef, FakeGetKeyStatef)
+            .Set(&dr_api_t::DR_ReinitializeWithParameters, FakeReinitialize)
+            .Set(&dr_api_t::DR_SignalShutdown, FakeSignalShutdown);
+        dr_graphics_api_t* graphics = engine_->Patch(&dr_api_t::graphics);
+        DRI_FillRecordingGraphicsTable(graphics);
+        DRI_FillRecordingShapeAndTextSlots(graphics);
         DRI_ResetRecordingGraphics();
-        graphics_.DR_Graphics_GetBitmap = FakeGetBitmap;
-        graphics_.DR_Graphics_LoadBitmap = FakeLoadBitmap;
-        graphics_.DR_Graphics_IncreaseBitmapReferenceCount = FakeBitmapReferences;
-        graphics_.DR_Graphics_ReleaseBitmap = FakeReleaseBitmap;
-        graphics_.DR_Graphics_GetFont = FakeGetFont;
-        graphics_.DR_Graphics_LoadFont = FakeGetFont;
-        graphics_.DR_Graphics_ReleaseFont = FakeReleaseFont;
-        graphics_.DR_Graphics_DrawBitmap = FakeDrawBitmap;
-        graphics_.DR_Graphics_DrawBitmapRS = FakeDrawBitmapRS;
-        graphics_.DR_Graphics_DrawBitmapQuad = FakeDrawBitmapQuad;
-        api_.graphics = &graphics_;
-        audio_ = *api_.audio;
-        audio_.DR_Audio_LoadSound = FakeLoadSound;
-        audio_.DR_Audio_AddSoundReferences = FakeSoundReferences;
-        audio_.DR_Audio_ReleaseSound = FakeReleaseSound;
-        audio_.DR_Audio_PlaySound = FakePlaySound;
-        audio_.DR_Audio_PlayMusic = FakePlayMusic;
-        audio_.DR_Audio_StopMusic = FakeStopMusic;
-        audio_.DR_Audio_SlideMusicVolume = FakeSlideMusicVolume;
-        audio_.DR_Audio_StopChannelWithFade = FakeStopChannelWithFade;
-        api_.audio = &audio_;
-        fs_ = *api_.fs;
-        fs_.DR_FileSystem_FileExists = test_support::MemoryFileExists;
-        api_.fs = &fs_;
-        api_.DR_Popup = script_test::RecordPopup;
-        api_.DR_Call = FakeCall;
-        api_.DR_ProductFeatureExists = FakeFeatureExists;
-        api_.DR_GetKeyStatei = FakeGetKeyStatei;
-        api_.DR_GetKeyStatef = FakeGetKeyStatef;
-        api_.DR_ReinitializeWithParameters = FakeReinitialize;
-        api_.DR_SignalShutdown = FakeSignalShutdown;
-        dr = &api_;
+        graphics->DR_Graphics_GetBitmap = FakeGetBitmap;
+        graphics->DR_Graphics_LoadBitmap = FakeLoadBitmap;
+        graphics->DR_Graphics_IncreaseBitmapReferenceCount = FakeBitmapReferences;
+        graphics->DR_Graphics_ReleaseBitmap = FakeReleaseBitmap;
+        graphics->DR_Graphics_GetFont = FakeGetFont;
+        graphics->DR_Graphics_LoadFont = FakeGetFont;
+        graphics->DR_Graphics_ReleaseFont = FakeReleaseFont;
+        graphics->DR_Graphics_DrawBitmap = FakeDrawBitmap;
+        graphics->DR_Graphics_DrawBitmapRS = FakeDrawBitmapRS;
+        graphics->DR_Graphics_DrawBitmapQuad = FakeDrawBitmapQuad;
+        dr_audio_api_t* audio = engine_->Patch(&dr_api_t::audio);
+        audio->DR_Audio_LoadSound = FakeLoadSound;
+        audio->DR_Audio_AddSoundReferences = FakeSoundReferences;
+        audio->DR_Audio_ReleaseSound = FakeReleaseSound;
+        audio->DR_Audio_PlaySound = FakePlaySound;
+        audio->DR_Audio_PlayMusic = FakePlayMusic;
+        audio->DR_Audio_StopMusic = FakeStopMusic;
+        audio->DR_Audio_SlideMusicVolume = FakeSlideMusicVolume;
+        audio->DR_Audio_StopChannelWithFade = FakeStopChannelWithFade;
+        engine_->Patch(&dr_api_t::fs)->DR_FileSystem_FileExists = test_support::MemoryFileExists;
 
         script_test::Reset();
         drawn_bitmaps.clear();
@@ -269,7 +265,7 @@ public:
         DRI_Engine.developer_mode = false;
         DRI_Engine.console = false;
         DRI_PlatformSetNoPopups(false);
-        dr = nullptr;
+        engine_.reset();
         DRI_DestroyMutexes();
         DRI_ShutdownThreadRegistry();
         DRI_LogState.mutex = nullptr;
@@ -291,7 +287,7 @@ public:
     // Popups raised through the services table and through the engine's own popup function.
     static std::vector<std::string> Popups() {
         std::vector<std::string> all;
-        for (const script_test::Message& popup : script_test::Current().popups) all.push_back(popup.text);
+        for (const script_test::Message& popup : script_test::Popups()) all.push_back(popup.text);
         for (const std::string& popup : script_test::LoggedPopups()) all.push_back(popup);
         return all;
     }
@@ -316,10 +312,7 @@ public:
         return std::vector<float>(call->values, call->values + call->value_count);
     }
 
-    dr_api_t api_;
-    dr_graphics_api_t graphics_;
-    dr_audio_api_t audio_;
-    dr_file_system_api_t fs_;
+    std::optional<test_support::TestEngine> engine_;
     dr_program_t program_;
     HSQUIRRELVM vm_ = nullptr;
 };
@@ -521,7 +514,7 @@ TEST_F(ScriptApiCoreTest, StrictTextFunctionsReportTheBadArgument) {
         {"string_contains_token(\"a\", 3)", "Error reading parameter #2 for Squirrel function 'string_contains_token'"},
     };
     for (const Case& c : cases) {
-        script_test::Current().popups.clear();
+        script_test::ClearPopups();
         EXPECT_EQ(Eval(c.expression), "null") << c.expression;
         EXPECT_TRUE(PopupContains(c.popup)) << c.expression;
     }
@@ -585,7 +578,7 @@ TEST_F(ScriptApiCoreTest, FilePathsOutsideTheResourcesAreRefused) {
     script_test::Current().files = {{"/etc/passwd", ""}, {"user://save.xml", ""}, {"../secret.txt", ""}};
     const char* const refused[] = {"/etc/passwd", "user://save.xml", "../secret.txt", ""};
     for (const char* path : refused) {
-        script_test::Current().popups.clear();
+        script_test::ClearPopups();
         EXPECT_EQ(Eval(std::string("DR_FileExists(\"") + path + "\")"), "null") << path;
         EXPECT_TRUE(PopupContains(std::string("Script path '") + path + "' refused in DR_FileExists")) << path;
     }
@@ -669,7 +662,7 @@ TEST_F(ScriptApiCoreTest, CallExtensionSendsOnlyAllowedCommands) {
     };
     for (const Case& c : cases) {
         calls_reached.clear();
-        script_test::Current().popups.clear();
+        script_test::ClearPopups();
         EXPECT_EQ(Eval(c.expression), c.result) << c.expression;
         if (c.reached) {
             EXPECT_EQ(calls_reached, std::vector<std::string>{c.reached}) << c.expression;
@@ -679,7 +672,7 @@ TEST_F(ScriptApiCoreTest, CallExtensionSendsOnlyAllowedCommands) {
         if (c.popup) {
             EXPECT_TRUE(PopupContains(c.popup)) << c.expression;
         } else {
-            EXPECT_TRUE(script_test::Current().popups.empty()) << c.expression;
+            EXPECT_TRUE(script_test::Popups().empty()) << c.expression;
         }
     }
 }
@@ -743,7 +736,7 @@ TEST_F(ScriptApiCoreTest, QuittingAndScreenChangesNeedDeveloperModeOrAMenuScript
         SquirrelManager::Instance().SetVMOwner(vm_, c.owned ? &owner : nullptr);
         shutdown_signals = 0;
         reinit_requests.clear();
-        script_test::Current().popups.clear();
+        script_test::ClearPopups();
         Run("DR_SignalShutdown(); DR_ReinitializeWithParameters(800, 600, true);");
         EXPECT_EQ(shutdown_signals, c.allowed ? 1 : 0) << c.developer << c.owned;
         EXPECT_EQ(reinit_requests.size(), c.allowed ? 1u : 0u) << c.developer << c.owned;
@@ -791,7 +784,7 @@ TEST_F(ScriptApiCoreTest, BitmapsByHandleAndByName) {
     EXPECT_EQ(Eval("DR_GetBitmap(\"gfx/a.png\") == DR_GetBitmap(\"gfx/a.png\")"), "bool true");
     EXPECT_EQ(Eval("DR_LoadBitmap(\"gfx/b.png\") == DR_LoadBitmap(\"gfx/b.png\")"), "bool true");
 
-    script_test::Current().popups.clear();
+    script_test::ClearPopups();
     EXPECT_EQ(Eval("DR_GetBitmapName(999)"), "null");
     EXPECT_TRUE(PopupContains("SquirrelManager::GetLoadedBitmapByIndex index 999 out of bounds."));
     EXPECT_EQ(Eval("DR_GetBitmapWidth(-1)"), "null");

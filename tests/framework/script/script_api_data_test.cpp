@@ -25,24 +25,24 @@ namespace {
 // A failed database load asks what to do; the answer is to go on without it.
 const char* FakeCall(const char*, const char*) { return "CONTINUE"; }
 
-dr_api_t g_table;
-dr_file_system_api_t g_fs;
+test_support::TestEngine* g_engine = nullptr;  // the suite's services
 
 // The real services, files from memory; one SquirrelManager for the suite.
 class ScriptEnvironment : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         DRI_InitThreading();
-        DRI_FillServicesTable(&g_table);
-        script_test::InstallFiles(&g_table, &g_fs);
-        g_table.DR_Call = FakeCall;
-        dr = &g_table;
+        g_engine = new test_support::TestEngine;
+        g_engine->Fill(DRI_FillServicesTable).Set(&dr_api_t::DR_Call, FakeCall);
+        script_test::InstallFiles(*g_engine);
         DRI_LogState.enabled = 1;
         ASSERT_TRUE(SquirrelManager::Instance().Initialize());
     }
     static void TearDownTestSuite() {
         SquirrelManager::Instance().Shutdown();
         DRI_LogState.enabled = 0;
+        delete g_engine;
+        g_engine = nullptr;
     }
 };
 

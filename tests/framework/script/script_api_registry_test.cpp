@@ -37,15 +37,13 @@ class ScriptApiRegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(DRI_InitThreading());
-        script_test::Install(&table_, &fs_);
-        dr = &table_;
+        script_test::Install(engine_);
         manager().Shutdown();  // an empty registry
     }
     void TearDown() override { manager().Shutdown(); }
     SquirrelManager& manager() { return SquirrelManager::Instance(); }
 
-    dr_api_t table_{};
-    dr_file_system_api_t fs_{};
+    test_support::TestEngine engine_;
 };
 
 // Registers family after family and writes the dump a developer reads: one heading per

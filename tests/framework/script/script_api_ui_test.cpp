@@ -16,7 +16,7 @@
 
 namespace {
 
-dr_api_t g_table;
+test_support::TestEngine* g_engine = nullptr;  // the suite's services
 
 // The real services; one SquirrelManager with the UI API for the suite, as the screen
 // manager's start-up leaves it. Each test runs in its own process under CTest.
@@ -24,8 +24,8 @@ class ScriptEnvironment : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         DRI_InitThreading();
-        DRI_FillServicesTable(&g_table);
-        dr = &g_table;
+        g_engine = new test_support::TestEngine;
+        g_engine->Fill(DRI_FillServicesTable);
         DRI_LogState.enabled = 1;
         ASSERT_TRUE(SquirrelManager::Instance().Initialize());
         RegisterUIScriptAPI();
@@ -34,6 +34,8 @@ protected:
         SetScriptUITimeSource(nullptr);
         SquirrelManager::Instance().Shutdown();
         DRI_LogState.enabled = 0;
+        delete g_engine;
+        g_engine = nullptr;
     }
 };
 

@@ -21,7 +21,6 @@ __attribute__((weak)) void RegisterDataScriptAPI() {}
 
 namespace {
 
-std::vector<script_test::Message>& popups = script_test::Current().popups;
 
 SQInteger PushText(HSQUIRRELVM vm, const std::string& text) {
     sq_pushstring(vm, text.c_str(), -1);
@@ -99,8 +98,7 @@ class ScriptArgumentsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(DRI_InitThreading());
-        script_test::Install(&table_, &fs_);
-        dr = &table_;
+        script_test::Install(engine_);
         SquirrelManager& manager = SquirrelManager::Instance();
         manager.AddFunction("Test_IntFloat", IntFloat, "string", "int i, float f", "");
         manager.AddFunction("Test_TextBoolPointer", TextBoolPointer, "string", "string s, bool b, pointer p", "");
@@ -111,7 +109,7 @@ protected:
         manager.AddFunction("Test_Count", CountArguments, "integer", "...", "");
         manager.AddFunction("Test_MakePointer", MakePointer, "pointer", "", "");
         vm_ = manager.CreateVM("arguments");
-        popups.clear();
+        script_test::ClearPopups();
     }
 
     void TearDown() override { SquirrelManager::Instance().Shutdown(); }
@@ -130,8 +128,7 @@ protected:
         return result;
     }
 
-    dr_api_t table_{};
-    dr_file_system_api_t fs_{};
+    test_support::TestEngine engine_;
     HSQUIRRELVM vm_ = nullptr;
 };
 
@@ -168,27 +165,27 @@ TEST_F(ScriptArgumentsTest, StrictReadsFollowTheGetterRules) {
         {"Test_NameOrNumber([1])", "null", 1},
     };
     for (const Case& row : cases) {
-        popups.clear();
+        script_test::ClearPopups();
         EXPECT_EQ(Run(row.call), row.result) << row.call;
         if (row.failedArgument == 0) {
-            EXPECT_TRUE(popups.empty()) << row.call;
+            EXPECT_TRUE(script_test::Popups().empty()) << row.call;
             continue;
         }
-        ASSERT_EQ(popups.size(), 1u) << row.call;
+        ASSERT_EQ(script_test::Popups().size(), 1u) << row.call;
         std::string name = std::string(row.call).substr(0, std::string(row.call).find('('));
         std::string expected = "Error reading parameter #" + std::to_string(row.failedArgument) +
                                " for Squirrel function '" + name + "'.\n\nStack trace:\n\n[0]: " + name +
                                " line #-1\n[1]: main line #1\n";
-        EXPECT_EQ(popups[0].text, expected) << row.call;
+        EXPECT_EQ(script_test::Popups()[0].text, expected) << row.call;
     }
 }
 
 TEST_F(ScriptArgumentsTest, StrictReportUsesTheGivenNativeName) {
     EXPECT_EQ(Run("Test_Big(5000000000)"), "5000000000");
-    EXPECT_TRUE(popups.empty());
+    EXPECT_TRUE(script_test::Popups().empty());
     EXPECT_EQ(Run("Test_Big(\"x\")"), "null");
-    ASSERT_EQ(popups.size(), 1u);
-    EXPECT_EQ(popups[0].text.rfind("Error reading parameter #1 for Squirrel function 'Renamed_Big'.", 0), 0u);
+    ASSERT_EQ(script_test::Popups().size(), 1u);
+    EXPECT_EQ(script_test::Popups()[0].text.rfind("Error reading parameter #1 for Squirrel function 'Renamed_Big'.", 0), 0u);
 }
 
 TEST_F(ScriptArgumentsTest, OptionalArgumentsTakeTheirDefaultWhenMissingOrMistyped) {
@@ -205,9 +202,9 @@ TEST_F(ScriptArgumentsTest, OptionalArgumentsTakeTheirDefaultWhenMissingOrMistyp
     for (const Case& row : cases) {
         EXPECT_EQ(Run(row.call), row.result) << row.call;
     }
-    EXPECT_TRUE(popups.empty());
+    EXPECT_TRUE(script_test::Popups().empty());
     EXPECT_EQ(Run("Test_Optionals()"), "null");  // the required one is still required
-    EXPECT_EQ(popups.size(), 1u);
+    EXPECT_EQ(script_test::Popups().size(), 1u);
 }
 
 TEST_F(ScriptArgumentsTest, LenientReadsFailSilently) {
@@ -220,7 +217,7 @@ TEST_F(ScriptArgumentsTest, LenientReadsFailSilently) {
         {"Test_LenientInt()", "null"},
     };
     for (const Case& row : cases) EXPECT_EQ(Run(row.call), row.result) << row.call;
-    EXPECT_TRUE(popups.empty());
+    EXPECT_TRUE(script_test::Popups().empty());
 }
 
 TEST_F(ScriptArgumentsTest, CountIsTheNumberOfScriptArguments) {

@@ -13,8 +13,6 @@
 
 namespace {
 
-std::vector<script_test::Message>& popups = script_test::Current().popups;
-
 TEST(ScriptPaths, OnlyRelativeAndResourcePathsAreAllowed) {
     struct Case {
         const char* path;
@@ -51,20 +49,18 @@ TEST(ScriptPaths, OnlyRelativeAndResourcePathsAreAllowed) {
 
 TEST(ScriptPaths, RefusedPathsAreReportedWithTheFunctionName) {
     ASSERT_TRUE(DRI_InitThreading());
-    dr_api_t table{};
-    DRI_FillServicesTable(&table);
-    table.DR_Popup = script_test::RecordPopup;
-    dr = &table;
-    popups.clear();
+    test_support::TestEngine engine;
+    engine.Fill(DRI_FillServicesTable).Set(&dr_api_t::DR_Popup, test_support::RecordPopup);
+    script_test::ClearPopups();
     EXPECT_TRUE(CheckScriptPath("res://data/items.xml", "DM_Load"));
-    EXPECT_TRUE(popups.empty());
+    EXPECT_TRUE(script_test::Popups().empty());
     EXPECT_FALSE(CheckScriptPath("user://profile.xml", "DM_Load"));
     EXPECT_FALSE(CheckScriptPath(nullptr, "Include"));
-    ASSERT_EQ(popups.size(), 2u);
-    EXPECT_EQ(popups[0].level, 1);
-    EXPECT_EQ(popups[0].text,
+    ASSERT_EQ(script_test::Popups().size(), 2u);
+    EXPECT_EQ(script_test::Popups()[0].level, 1);
+    EXPECT_EQ(script_test::Popups()[0].text,
               "Script path 'user://profile.xml' refused in DM_Load: only relative and res:// paths are allowed.\n");
-    EXPECT_EQ(popups[1].text, "Script path '(null)' refused in Include: only relative and res:// paths are allowed.\n");
+    EXPECT_EQ(script_test::Popups()[1].text, "Script path '(null)' refused in Include: only relative and res:// paths are allowed.\n");
 }
 
 }  // namespace

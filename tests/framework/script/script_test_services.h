@@ -1,5 +1,5 @@
-// Services-table stand-ins shared by the scripting tests: in-memory script files, recorded
-// popups and log lines, and text descriptions of script values.
+// What the scripting tests share: the engine's services with in-memory script files and
+// recorded popups and log lines, and text descriptions of script values.
 #pragma once
 
 #include <cstdarg>
@@ -20,23 +20,22 @@
 #include "framework/script/squirrel_manager.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/recorded_messages.h"
+#include "tests/support/test_engine.h"
 
 namespace script_test {
 
-struct Message {
-    int level;
-    std::string text;
-};
+using Message = test_support::RecordedMessage;
 
+// The in-memory files (tests/support/memory_files.h) the scripts read.
 struct Services {
     std::map<std::string, std::string>& files = test_support::MemoryFiles().files;  // path -> content
     std::map<std::string, int>& opens = test_support::MemoryFiles().opens;          // path -> open attempts
-    std::vector<Message> popups;
-    std::vector<Message> logs;
 
     int CountPopupsContaining(const char* text) const {
         int count = 0;
-        for (const Message& popup : popups) count += popup.text.find(text) != std::string::npos;
+        for (const Message& popup : test_support::Messages(test_support::MessageKind::kPopup)) {
+            count += popup.text.find(text) != std::string::npos;
+        }
         return count;
     }
 };
@@ -46,30 +45,16 @@ inline Services& Current() {
     return services;
 }
 
+// The popups and log lines recorded through the services table (tests/support/recorded_messages.h).
+inline std::vector<Message> Popups() { return test_support::Messages(test_support::MessageKind::kPopup); }
+inline std::vector<Message> Logs() { return test_support::Messages(test_support::MessageKind::kLog); }
+inline void ClearPopups() { test_support::ClearMessages(test_support::MessageKind::kPopup); }
+
 // Clears the files, counts and messages earlier tests left; the files are read-only.
 inline void Reset() {
     test_support::ResetMemoryFiles();
     test_support::MemoryFiles().read_only = true;
-    Current().popups.clear();
-    Current().logs.clear();
-}
-
-// --- Recorders ---
-
-inline int RecordPopup(int level, const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    Current().popups.push_back({level, test_support::FormatMessage(format, arguments)});
-    va_end(arguments);
-    return 1;
-}
-
-inline int RecordLog(int level, const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    Current().logs.push_back({level, test_support::FormatMessage(format, arguments)});
-    va_end(arguments);
-    return 1;
+    test_support::ClearMessages();
 }
 
 // The texts of the popups the engine's own popup function logged after the log message
@@ -86,9 +71,9 @@ inline std::vector<std::string> LoggedPopups(int32_t after = INT32_MIN) {
 
 // --- In-memory files (tests/support/memory_files.h): read-only, by exact path ---
 
-// Puts the in-memory files in place of table's file system; fs must outlive the table.
-inline void InstallFiles(dr_api_t* table, dr_file_system_api_t* fs) {
-    *fs = *table->fs;
+// Puts the in-memory files over a copy of the engine's file system; returns the copy.
+inline dr_file_system_api_t* InstallFiles(test_support::TestEngine& engine) {
+    dr_file_system_api_t* fs = engine.Patch(&dr_api_t::fs);
     fs->DR_FileSystem_OpenFile = test_support::OpenMemoryFile;
     fs->DR_FileSystem_CloseFile = test_support::CloseMemoryFile;
     fs->DR_FileSystem_ReadFile = test_support::ReadMemoryFile;
@@ -96,17 +81,17 @@ inline void InstallFiles(dr_api_t* table, dr_file_system_api_t* fs) {
     fs->DR_FileSystem_GetFilePosition = test_support::GetMemoryFilePosition;
     fs->DR_FileSystem_FileExists = test_support::MemoryFileExists;
     fs->DR_FileSystem_GetFileInfo = test_support::GetMemoryFileInfo;
-    table->fs = fs;
+    return fs;
 }
 
-// Fills table with the engine's services, then puts the in-memory files and the
-// recorders in place; fs must outlive the table. Clears what earlier tests left.
-inline void Install(dr_api_t* table, dr_file_system_api_t* fs) {
+// Fills the engine's services, then puts the in-memory files and the popup and log
+// recorders in place. Clears what earlier tests left.
+inline void Install(test_support::TestEngine& engine) {
     Reset();
-    DRI_FillServicesTable(table);
-    table->DR_Popup = RecordPopup;
-    table->DR_Log = RecordLog;
-    InstallFiles(table, fs);
+    engine.Fill(DRI_FillServicesTable)
+        .Set(&dr_api_t::DR_Popup, test_support::RecordPopup)
+        .Set(&dr_api_t::DR_Log, test_support::RecordLog);
+    InstallFiles(engine);
 }
 
 // --- Script values ---

@@ -45,8 +45,6 @@ std::map<std::string, FakeResource*> fonts;
 
 // The shared recorders and files under this file's short names.
 using script_test::Message;
-std::vector<Message>& popups = script_test::Current().popups;
-std::vector<Message>& logs = script_test::Current().logs;
 std::map<std::string, std::string>& files = script_test::Current().files;
 
 bool IsDeveloperMode() { return developer_mode; }
@@ -149,27 +147,23 @@ class SquirrelManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(DRI_InitThreading());
-        script_test::Install(&table_, &fs_);
-        table_.DR_IsDeveloperModeEnabled = IsDeveloperMode;
-        table_.DR_AddAutocompletion = RecordCompletion;
-        graphics_ = *table_.graphics;
-        graphics_.DR_Graphics_GetBitmap = FakeGetBitmap;
-        graphics_.DR_Graphics_LoadBitmap = FakeLoadBitmap;
-        graphics_.DR_Graphics_IncreaseBitmapReferenceCount = FakeIncreaseBitmap;
-        graphics_.DR_Graphics_ReleaseBitmap = FakeReleaseBitmap;
-        graphics_.DR_Graphics_LoadFont = FakeLoadFont;
-        graphics_.DR_Graphics_ReleaseFont = FakeReleaseFont;
-        table_.graphics = &graphics_;
-        audio_ = *table_.audio;
-        audio_.DR_Audio_LoadSound = FakeLoadSound;
-        audio_.DR_Audio_AddSoundReferences = FakeAddSoundReferences;
-        audio_.DR_Audio_ReleaseSound = FakeReleaseSound;
-        table_.audio = &audio_;
-        threading_ = *table_.threading;
-        threading_.DR_Threading_LockMainThreadAccess = CountAccessLock;
-        threading_.DR_Threading_UnlockMainThreadAccess = CountAccessUnlock;
-        table_.threading = &threading_;
-        dr = &table_;
+        script_test::Install(engine_);
+        engine_.Set(&dr_api_t::DR_IsDeveloperModeEnabled, IsDeveloperMode)
+            .Set(&dr_api_t::DR_AddAutocompletion, RecordCompletion);
+        dr_graphics_api_t* graphics = engine_.Patch(&dr_api_t::graphics);
+        graphics->DR_Graphics_GetBitmap = FakeGetBitmap;
+        graphics->DR_Graphics_LoadBitmap = FakeLoadBitmap;
+        graphics->DR_Graphics_IncreaseBitmapReferenceCount = FakeIncreaseBitmap;
+        graphics->DR_Graphics_ReleaseBitmap = FakeReleaseBitmap;
+        graphics->DR_Graphics_LoadFont = FakeLoadFont;
+        graphics->DR_Graphics_ReleaseFont = FakeReleaseFont;
+        dr_audio_api_t* audio = engine_.Patch(&dr_api_t::audio);
+        audio->DR_Audio_LoadSound = FakeLoadSound;
+        audio->DR_Audio_AddSoundReferences = FakeAddSoundReferences;
+        audio->DR_Audio_ReleaseSound = FakeReleaseSound;
+        dr_threading_api_t* threading = engine_.Patch(&dr_api_t::threading);
+        threading->DR_Threading_LockMainThreadAccess = CountAccessLock;
+        threading->DR_Threading_UnlockMainThreadAccess = CountAccessUnlock;
         completions.clear();
         registrar_calls.clear();
         developer_mode = false;
@@ -194,11 +188,7 @@ protected:
 
     SquirrelManager& manager() { return SquirrelManager::Instance(); }
 
-    dr_api_t table_{};
-    dr_graphics_api_t graphics_{};
-    dr_audio_api_t audio_{};
-    dr_file_system_api_t fs_{};
-    dr_threading_api_t threading_{};
+    test_support::TestEngine engine_;
 };
 
 // --- Registry ---
@@ -240,7 +230,7 @@ TEST_F(SquirrelManagerTest, MissingReturnTypeBecomesVoidAndWarnsForGetterNamesIn
         {"Thing_GetName", nullptr, false, false}, {"Thing_GetColor", "string", true, false},
     };
     for (const Case& row : cases) {
-        popups.clear();
+        script_test::ClearPopups();
         developer_mode = row.developer;
         manager().AddFunction(row.name, NativeOther, row.returnType, "", "help");
         const char* expected = row.returnType && *row.returnType ? row.returnType : "void";
@@ -329,13 +319,13 @@ TEST_F(SquirrelManagerTest, ShutdownForceClosesForgottenMachinesLatestFirstAndOw
     HSQUIRRELVM second = manager().CreateVM("");
     manager().Shutdown();
     std::vector<std::string> notDeleted;
-    for (const Message& line : logs) {
+    for (const Message& line : script_test::Logs()) {
         if (line.text.find("is not deleted on exit") != std::string::npos) notDeleted.push_back(line.text);
     }
     EXPECT_EQ(notDeleted, (std::vector<std::string>{"Squirrel VM '(null)' is not deleted on exit.",
                                                     "Squirrel VM 'first' is not deleted on exit."}));
-    EXPECT_EQ(logs.front().text, "SquirrelManager::Shutdown.\n");
-    EXPECT_EQ(logs.front().level, 3);
+    EXPECT_EQ(script_test::Logs().front().text, "SquirrelManager::Shutdown.\n");
+    EXPECT_EQ(script_test::Logs().front().level, 3);
     manager().DestroyVM(first);  // the owners' own clean-up after shutdown
     manager().DestroyVM(second);
     EXPECT_EQ(manager().GetVMCount(), 0);
@@ -431,7 +421,7 @@ TEST_F(SquirrelManagerTest, TwoIntegersReturningBoolIsTrueUnlessTheScriptSaysFal
         {"", true, 1},  // no such function
     };
     for (const Case& row : cases) {
-        popups.clear();
+        script_test::ClearPopups();
         HSQUIRRELVM vm = manager().CreateVM("bool");
         manager().ExecString(vm, row.script);
         EXPECT_EQ(manager().CallFunctionWithTwoIntegersReturningBool(vm, "check", 1, 2), row.expected) << row.script
@@ -470,7 +460,7 @@ TEST_F(SquirrelManagerTest, FixedShapeCallsPassTheirArgumentsAndRestoreTheStack)
     sq_settop(vm, top);
     EXPECT_EQ(GlobalText(vm, "got"), "true");
     EXPECT_EQ(sq_gettop(vm), 1);
-    EXPECT_TRUE(popups.empty());
+    EXPECT_TRUE(script_test::Popups().empty());
     manager().DestroyVM(vm);
 }
 
@@ -495,7 +485,7 @@ TEST_F(SquirrelManagerTest, ExecStringOfNothingChangesNothing) {
     EXPECT_TRUE(manager().ExecString(vm, nullptr));
     EXPECT_TRUE(manager().ExecString(nullptr, "x <- 1;"));
     EXPECT_EQ(sq_gettop(vm), 1);
-    EXPECT_TRUE(popups.empty());
+    EXPECT_TRUE(script_test::Popups().empty());
     EXPECT_EQ(manager().GetCompileErrorCount(), 0);
     manager().DestroyVM(vm);
 }
@@ -510,9 +500,9 @@ TEST_F(SquirrelManagerTest, CompileErrorsAreRecordedWithLineAndColumnAndReported
     EXPECT_EQ(record->column, 12);
     EXPECT_STREQ(record->source.c_str(), "x <- 1;\nlocal a = ;\n");
     EXPECT_STREQ(record->message.c_str(), "expression expected");
-    ASSERT_EQ(popups.size(), 1u);
-    EXPECT_EQ(popups[0].level, 1);
-    EXPECT_EQ(popups[0].text,
+    ASSERT_EQ(script_test::Popups().size(), 1u);
+    EXPECT_EQ(script_test::Popups()[0].level, 1);
+    EXPECT_EQ(script_test::Popups()[0].text,
               "Squirrel compiler error in 'x <- 1;\nlocal a = ;\n' line 2 column 12:\n\nexpression expected\n");
     EXPECT_FALSE(manager().CompileString(vm, "if ("));
     EXPECT_EQ(manager().GetCompileErrorCount(), 2);  // appended until the reader empties the list
@@ -537,8 +527,8 @@ TEST_F(SquirrelManagerTest, RunTimeErrorsKeepOnlyTheLatestRecord) {
     EXPECT_EQ(std::string(record->message.c_str()).rfind("Squirrel run-time error: second\n\nStack trace:\n[1]: ", 0),
               0u);
     EXPECT_EQ(manager().GetCompileErrorCount(), 0);
-    ASSERT_EQ(popups.size(), 2u);
-    EXPECT_EQ(popups[1].text, record->message.c_str());
+    ASSERT_EQ(script_test::Popups().size(), 2u);
+    EXPECT_EQ(script_test::Popups()[1].text, record->message.c_str());
     manager().DestroyVM(vm);
 }
 
@@ -547,26 +537,26 @@ TEST_F(SquirrelManagerTest, ErrorPopupsSwitchedOffGoToTheLog) {
     HSQUIRRELVM vm = manager().CreateVM("quiet");
     manager().ExecString(vm, "local a = ;");
     manager().ExecString(vm, "throw 5;");  // not a string: no error text
-    EXPECT_TRUE(popups.empty());
-    ASSERT_EQ(logs.size(), 2u);
-    EXPECT_EQ(logs[0].text.rfind("Squirrel compiler error in ", 0), 0u);
-    EXPECT_EQ(logs[1].text.rfind("Stack trace:\n[1]: function [main()]", 0), 0u);
-    EXPECT_EQ(logs[1].level, 1);
+    EXPECT_TRUE(script_test::Popups().empty());
+    ASSERT_EQ(script_test::Logs().size(), 2u);
+    EXPECT_EQ(script_test::Logs()[0].text.rfind("Squirrel compiler error in ", 0), 0u);
+    EXPECT_EQ(script_test::Logs()[1].text.rfind("Stack trace:\n[1]: function [main()]", 0), 0u);
+    EXPECT_EQ(script_test::Logs()[1].level, 1);
     manager().DestroyVM(vm);
 }
 
 TEST_F(SquirrelManagerTest, PrintGoesToPopupsAtLevelZeroAndErrorPrintAtOne) {
     HSQUIRRELVM vm = manager().CreateVM("print");
     manager().ExecString(vm, "print(\"hello \" + 3); error(\"bad\");");
-    ASSERT_EQ(popups.size(), 2u);
-    EXPECT_EQ(popups[0].level, 0);
-    EXPECT_EQ(popups[0].text, "<Squirrel> hello 3\n");
-    EXPECT_EQ(popups[1].level, 1);
-    EXPECT_EQ(popups[1].text, "<Squirrel> bad\n");
-    popups.clear();
+    ASSERT_EQ(script_test::Popups().size(), 2u);
+    EXPECT_EQ(script_test::Popups()[0].level, 0);
+    EXPECT_EQ(script_test::Popups()[0].text, "<Squirrel> hello 3\n");
+    EXPECT_EQ(script_test::Popups()[1].level, 1);
+    EXPECT_EQ(script_test::Popups()[1].text, "<Squirrel> bad\n");
+    script_test::ClearPopups();
     manager().ExecString(vm, "local s = \"\"; for (local i = 0; i < 300; i++) s += \"0123456789\"; print(s);");
-    ASSERT_EQ(popups.size(), 1u);
-    EXPECT_EQ(popups[0].text.size(), std::string("<Squirrel> \n").size() + 2047);
+    ASSERT_EQ(script_test::Popups().size(), 1u);
+    EXPECT_EQ(script_test::Popups()[0].text.size(), std::string("<Squirrel> \n").size() + 2047);
     manager().DestroyVM(vm);
 }
 
@@ -581,10 +571,10 @@ TEST_F(SquirrelManagerTest, ExecFileRunsFoundFilesAndWarnsAboutMissingOnes) {
     EXPECT_TRUE(manager().ExecFile(vm, "scripts/broken.nut"));
     ASSERT_EQ(manager().GetCompileErrorCount(), 1);
     EXPECT_STREQ(manager().GetCompileError(0)->source.c_str(), "scripts/broken.nut");
-    popups.clear();
+    script_test::ClearPopups();
     EXPECT_FALSE(manager().ExecFile(vm, "scripts/none.nut"));
-    ASSERT_EQ(popups.size(), 1u);
-    EXPECT_EQ(popups[0].text, "WARNING: SquirrelManager::ExecFile: File 'scripts/none.nut' not found.\n");
+    ASSERT_EQ(script_test::Popups().size(), 1u);
+    EXPECT_EQ(script_test::Popups()[0].text, "WARNING: SquirrelManager::ExecFile: File 'scripts/none.nut' not found.\n");
     EXPECT_FALSE(manager().ExecFile(nullptr, "scripts/big.nut"));
     EXPECT_EQ(sq_gettop(vm), 1);
     manager().DestroyVM(vm);
@@ -673,7 +663,7 @@ TEST_F(SquirrelManagerTest, OutOfRangeHandlesGiveTheirMessageAndNull) {
         const char* table;
     } cases[] = {{1, "Bitmap"}, {-1, "Bitmap"}, {1, "Sound"}, {-3, "Sound"}, {1, "Font"}, {100, "Font"}};
     for (const Case& row : cases) {
-        popups.clear();
+        script_test::ClearPopups();
         std::string kind = row.table;
         void* found = kind == "Bitmap" ? (void*)manager().GetLoadedBitmapByIndex(row.index)
                       : kind == "Sound" ? (void*)manager().GetLoadedSoundByIndex(row.index)
@@ -682,11 +672,11 @@ TEST_F(SquirrelManagerTest, OutOfRangeHandlesGiveTheirMessageAndNull) {
         if (kind == "Bitmap") manager().ReleaseBitmapByIndex(row.index);
         if (kind == "Sound") manager().ReleaseSoundByIndex(row.index);
         if (kind == "Font") manager().ReleaseFontByIndex(row.index);
-        ASSERT_EQ(popups.size(), 2u) << kind << row.index;
-        EXPECT_EQ(popups[0].level, 1);
-        EXPECT_EQ(popups[0].text,
+        ASSERT_EQ(script_test::Popups().size(), 2u) << kind << row.index;
+        EXPECT_EQ(script_test::Popups()[0].level, 1);
+        EXPECT_EQ(script_test::Popups()[0].text,
                   "SquirrelManager::GetLoaded" + kind + "ByIndex index " + std::to_string(row.index) + " out of bounds.");
-        EXPECT_EQ(popups[1].text,
+        EXPECT_EQ(script_test::Popups()[1].text,
                   "SquirrelManager::Release" + kind + "ByIndex index " + std::to_string(row.index) + " out of bounds.");
     }
     EXPECT_EQ(References(sounds, "sfx/a"), 2);
@@ -696,10 +686,10 @@ TEST_F(SquirrelManagerTest, FailedLoadsStillGetAnIndexThatNamesNothing) {
     ASSERT_TRUE(manager().Initialize());
     int index = manager().LoadBitmap("missing.png");
     EXPECT_EQ(index, 1);
-    popups.clear();
+    script_test::ClearPopups();
     EXPECT_EQ(manager().GetLoadedBitmapByIndex(index), nullptr);
     manager().ReleaseBitmapByIndex(index);
-    EXPECT_TRUE(popups.empty());
+    EXPECT_TRUE(script_test::Popups().empty());
     EXPECT_EQ(manager().LoadBitmap(nullptr), 2);
 }
 

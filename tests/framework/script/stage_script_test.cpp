@@ -20,8 +20,7 @@ class StageScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(DRI_InitThreading());
-        script_test::Install(&table_, &fs_);
-        dr = &table_;
+        script_test::Install(engine_);
     }
     void TearDown() override { SquirrelManager::Instance().Shutdown(); }
 
@@ -38,8 +37,7 @@ protected:
         return value;
     }
 
-    dr_api_t table_{};
-    dr_file_system_api_t fs_{};
+    test_support::TestEngine engine_;
 };
 
 TEST_F(StageScriptTest, CallbacksReachTheScript) {
