@@ -20,11 +20,11 @@ clang++ "${flags[@]}" fuzz/pak_reader_fuzz.cpp engine/data/pak_package.cpp engin
     engine/data/path_rules.cpp engine/core/string.cpp engine/core/formatted_text.cpp -o "$out/pak_reader_fuzz"
 clang++ "${flags[@]}" fuzz/container_reader_fuzz.cpp engine/data/binary_container.cpp engine/core/buffer.cpp \
     engine/core/string.cpp engine/core/formatted_text.cpp -lz -o "$out/container_reader_fuzz"
-clang++ "${flags[@]}" -I/usr/include/squirrel3 fuzz/key_value_forms_fuzz.cpp engine/data/key_value_store.cpp \
+clang++ "${flags[@]}" fuzz/key_value_forms_fuzz.cpp engine/data/key_value_store.cpp \
     engine/data/key_value_store_forms.cpp engine/data/key_value.cpp engine/data/key_value_kinds.cpp \
-    engine/data/command_words.cpp engine/data/key_value_path.cpp engine/data/path_data.cpp \
-    engine/data/tags.cpp engine/core/string.cpp engine/core/formatted_text.cpp engine/core/buffer.cpp \
-    engine/core/geometry.cpp engine/core/string_tokenizer.cpp -lsquirrel3 -lz -o "$out/key_value_forms_fuzz"
+    engine/data/data_exports.cpp engine/data/command_words.cpp engine/data/key_value_path.cpp \
+    engine/data/path_data.cpp engine/data/tags.cpp engine/core/string.cpp engine/core/formatted_text.cpp \
+    engine/core/buffer.cpp engine/core/geometry.cpp engine/core/string_tokenizer.cpp -lz -o "$out/key_value_forms_fuzz"
 clang++ "${flags[@]}" fuzz/shader_tokenizer_fuzz.cpp engine/shader_compiler/tokenizer.cpp \
     engine/shader_compiler/keyword_table.cpp engine/shader_compiler/strip_comments.cpp \
     engine/shader_compiler/message_log.cpp engine/core/string.cpp engine/core/formatted_text.cpp \
