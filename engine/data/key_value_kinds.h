@@ -33,6 +33,8 @@ struct StageObjectHandle {
 
 // A command: its command word and its parameter values. Owns the parameter store, which
 // always exists.
+// stand-in(stage): only the word and the parameters; the stages add the command's numeric
+// values, target object and text, which copies then carry as they are.
 struct Command {
     uint16_t command_word;
     KeyValueStore* parameters;
