@@ -6,10 +6,11 @@
 // the binary form (bit 1: byte-swapped). Built with the store's sources; the log services
 // and the database calls of the node forms (not fuzzed here) are quiet stand-ins:
 //   clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-//     -I. -I/usr/include/squirrel3 fuzz/key_value_forms_fuzz.cpp engine/data/key_value_store.cpp engine/data/key_value_store_forms.cpp \
-//     engine/data/key_value.cpp engine/data/key_value_kinds.cpp engine/data/tags.cpp engine/core/string.cpp \
-//     engine/core/formatted_text.cpp engine/core/buffer.cpp engine/core/geometry.cpp \
-//     engine/core/string_tokenizer.cpp -lsquirrel3 -lz -o key_value_forms_fuzz
+//     -I. fuzz/key_value_forms_fuzz.cpp engine/data/key_value_store.cpp engine/data/key_value_store_forms.cpp \
+//     engine/data/key_value.cpp engine/data/key_value_kinds.cpp engine/data/data_exports.cpp \
+//     engine/data/command_words.cpp engine/data/key_value_path.cpp engine/data/path_data.cpp \
+//     engine/data/tags.cpp engine/core/string.cpp engine/core/formatted_text.cpp engine/core/buffer.cpp \
+//     engine/core/geometry.cpp engine/core/string_tokenizer.cpp -lz -o key_value_forms_fuzz
 // Seeds: small binary and compact texts in fuzz/key_value_forms_seeds.
 #include <cstdint>
 #include <cstdlib>

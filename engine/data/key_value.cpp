@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/program.h"
 #include "engine/core/string_tokenizer.h"
+#include "engine/data/data_exports.h"
 
 namespace {
 
@@ -33,13 +34,16 @@ Array<String> key_names[KEY_VALUE_TYPE_COUNT];
 bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-// The localisation manager belongs to the screens, which the engine does not have yet:
-// localised texts are not collected, and the first one is logged.
+// Hands a text to the localisation tables through the data exports; while that slot is
+// empty the text is not collected, and the first one is logged.
 void LocalizeText(const char* text) {
-    static std::atomic<bool> reported{false};
-    if (text && !reported.exchange(true)) {
-        DR_Log(1, "Service 'LocalizationManager::Localize' is not available.");
+    if (!text) return;
+    if (DRI_DataExports.Localize) {
+        DRI_DataExports.Localize(text);
+        return;
     }
+    static std::atomic<bool> reported{false};
+    DRI_ReportEmptyDataExport("Localize", &reported);
 }
 
 bool DeveloperMode() { return DRI_Program && DRI_Program->parameters.developer_mode; }

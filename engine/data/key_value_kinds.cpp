@@ -21,62 +21,79 @@ const int kFlagFieldBufferSize = 2048;
 // The command word part of a command text.
 const int kCommandWordBufferSize = 2048;
 
-// Logs, once per service, that a service of another subsystem is not there.
-void ReportMissing(const char* service, std::atomic<bool>* reported) {
-    if (!reported->exchange(true)) DR_Log(1, "Service '%s' is not available.", service);
+// --- What the layers above answer, through the data exports. An empty slot answers as for
+// a name that nothing is known under; the first call of an empty slot is logged. ---
+
+// The slot when it is filled; otherwise null, with the first call logged.
+#define FILLED_EXPORT(slot)                                                  \
+    [] {                                                                     \
+        static std::atomic<bool> reported{false};                            \
+        if (!DRI_DataExports.slot) DRI_ReportEmptyDataExport(#slot, &reported); \
+        return DRI_DataExports.slot;                                         \
+    }()
+
+dr_actor_type_t* GetLoadedActorType(const char* name) {
+    auto slot = FILLED_EXPORT(GetLoadedActorType);
+    return slot ? slot(name) : nullptr;
 }
 
-// --- Services of subsystems the engine does not have yet. Each answers as for a name that
-// nothing is known under, and logs the first call. ---
-
-ActorType* GetLoadedActorType(const char*) {
-    static std::atomic<bool> reported{false};
-    ReportMissing("ActorType::GetLoadedActorType", &reported);
-    return nullptr;
+const char* ActorTypeName(const dr_actor_type_t* actor_type) {
+    const char* name = DRI_DataExports.GetActorTypeName ? DRI_DataExports.GetActorTypeName(actor_type) : nullptr;
+    return name ? name : "";
 }
 
-const char* ActorTypeName(const ActorType*) { return ""; }
-
-ParticleEffect* GetParticleEffect(const char*) {
-    static std::atomic<bool> reported{false};
-    ReportMissing("ParticleEffectManager::GetEffect", &reported);
-    return nullptr;
+dr_particle_effect_t* GetParticleEffect(const char* name) {
+    auto slot = FILLED_EXPORT(GetParticleEffect);
+    return slot ? slot(name) : nullptr;
 }
 
-const char* ParticleEffectName(const ParticleEffect*) { return ""; }
-
-Model* FindOrAddModel(const char*) {
-    static std::atomic<bool> reported{false};
-    ReportMissing("ModelManager::FindOrAddModel", &reported);
-    return nullptr;
+const char* ParticleEffectName(const dr_particle_effect_t* effect) {
+    const char* name = DRI_DataExports.GetParticleEffectName ? DRI_DataExports.GetParticleEffectName(effect) : nullptr;
+    return name ? name : "";
 }
 
-int32_t ModelReferenceCount(const Model*) { return 0; }
-
-void AddModelReference(Model*) {}
-
-const char* ModelName(const Model*) { return ""; }
-
-void CollectScriptStrings(const char*) {
-    static std::atomic<bool> reported{false};
-    ReportMissing("LocalizationManager::CollectScriptStrings", &reported);
+dr_model_t* FindOrAddModel(const char* name) {
+    auto slot = FILLED_EXPORT(FindOrAddModel);
+    return slot ? slot(name) : nullptr;
 }
 
-int32_t StageObjectSerial(const StageObject*) {
-    static std::atomic<bool> reported{false};
-    ReportMissing("StageObject", &reported);
-    return 0;
+int32_t ModelReferenceCount(const dr_model_t* model) {
+    return DRI_DataExports.GetModelReferenceCount ? DRI_DataExports.GetModelReferenceCount(model) : 0;
 }
 
-uint32_t StageObjectPUID(const StageObject*) { return 0; }
-
-Stage* GetActiveStage() {
-    static std::atomic<bool> reported{false};
-    ReportMissing("Stage", &reported);
-    return nullptr;
+void AddModelReference(dr_model_t* model) {
+    if (DRI_DataExports.AddModelReference) DRI_DataExports.AddModelReference(model);
 }
 
-StageObject* FindStageObjectByPUID(Stage*, uint32_t) { return nullptr; }
+const char* ModelName(const dr_model_t* model) {
+    const char* name = DRI_DataExports.GetModelName ? DRI_DataExports.GetModelName(model) : nullptr;
+    return name ? name : "";
+}
+
+void CollectScriptStrings(const char* script_text) {
+    auto slot = FILLED_EXPORT(CollectScriptStrings);
+    if (slot) slot(script_text, nullptr);
+}
+
+int32_t StageObjectSerial(const dr_stage_object_t* object) {
+    auto slot = FILLED_EXPORT(GetStageObjectSerial);
+    return slot ? slot(object) : 0;
+}
+
+uint32_t StageObjectPUID(const dr_stage_object_t* object) {
+    return DRI_DataExports.GetStageObjectPUID ? DRI_DataExports.GetStageObjectPUID(object) : 0;
+}
+
+dr_stage_t* GetActiveStage() {
+    auto slot = FILLED_EXPORT(GetActiveStage);
+    return slot ? slot() : nullptr;
+}
+
+dr_stage_object_t* FindStageObjectByPUID(dr_stage_t* stage, uint32_t puid) {
+    return DRI_DataExports.GetStageObjectByPUID ? DRI_DataExports.GetStageObjectByPUID(stage, puid) : nullptr;
+}
+
+#undef FILLED_EXPORT
 
 // --- Engine resources, through the services table. ---
 
@@ -236,19 +253,19 @@ Kind* CloneTextWithFlags(const Kind* source) {
 
 // --- StageObjectHandle ---
 
-void StageObjectHandle::Set(StageObject* target) {
+void StageObjectHandle::Set(dr_stage_object_t* target) {
     object = target;
     serial = target ? StageObjectSerial(target) : 0;
     puid = target ? StageObjectPUID(target) : 0;
 }
 
-StageObject* StageObjectHandle::Get() const {
+dr_stage_object_t* StageObjectHandle::Get() const {
     if (!object || serial == 0 || serial != StageObjectSerial(object)) return nullptr;
     return object;
 }
 
-void StageObjectHandle::ResolvePUID(Stage* stage) {
-    StageObject* found = stage ? FindStageObjectByPUID(stage, puid) : nullptr;
+void StageObjectHandle::ResolvePUID(dr_stage_t* stage) {
+    dr_stage_object_t* found = stage ? FindStageObjectByPUID(stage, puid) : nullptr;
     object = found;
     serial = found ? StageObjectSerial(found) : 0;
 }
@@ -755,13 +772,13 @@ KeyValue* KeyValueModel::Clone() const { return CloneWithFlags(this); }
 
 // --- STAGE_OBJECT_REFERENCE ---
 
-KeyValueStageObjectReference::KeyValueStageObjectReference(const char* key_name, StageObject* object)
+KeyValueStageObjectReference::KeyValueStageObjectReference(const char* key_name, dr_stage_object_t* object)
     : KeyValue(key_name, KEY_VALUE_TYPE_STAGE_OBJECT_REFERENCE) {
     handle.Set(object);
 }
 
 String KeyValueStageObjectReference::ToString() const {
-    StageObject* object = handle.Get();
+    dr_stage_object_t* object = handle.Get();
     return object ? String::Format("%u", StageObjectPUID(object)) : String();
 }
 
@@ -781,7 +798,7 @@ KeyValue* KeyValueStageObjectReference::Clone() const {
 }
 
 void KeyValueStageObjectReference::WriteBinary(dr_buffer_t* buffer) const {
-    StageObject* object = handle.Get();
+    dr_stage_object_t* object = handle.Get();
     KeyValueWriteUInt32(buffer, object ? StageObjectPUID(object) : 0);
 }
 
@@ -790,9 +807,9 @@ void KeyValueStageObjectReference::ReadBinary(dr_buffer_t* buffer) {
     if (ReadWord(buffer, &word)) handle.puid = word;
 }
 
-StageObject* KeyValueStageObjectReference::GetStageObject() const { return handle.Get(); }
+dr_stage_object_t* KeyValueStageObjectReference::GetStageObject() const { return handle.Get(); }
 
-void KeyValueStageObjectReference::SetStageObject(StageObject* object) { handle.Set(object); }
+void KeyValueStageObjectReference::SetStageObject(dr_stage_object_t* object) { handle.Set(object); }
 
 // --- COMMAND_WORD ---
 

@@ -6,38 +6,35 @@
 
 #include "engine/core/buffer.h"
 #include "engine/core/string.h"
+#include "engine/data/data_exports.h"
 #include "engine/data/key_value.h"
 #include "engine/data/tags.h"
 
 class KeyValueStore;
-class StageObject;
-class Stage;
-class ActorType;
-class ParticleEffect;
-class Model;
 struct dr_bitmap_t;
 struct dr_sound_t;
 
 // A weak reference to a stage object: valid only while the serial is non-zero and equals the
 // object's current serial. The persistent id (PUID) is kept even when nothing is referenced.
-// Stage objects are not part of the engine yet: every object reads as one that no longer
-// exists, and no stage resolves a PUID.
+// Serials, PUIDs and stages come from the data exports (data_exports.h).
 struct StageObjectHandle {
-    StageObject* object = nullptr;
+    dr_stage_object_t* object = nullptr;
     int32_t serial = 0;
     uint32_t puid = 0;
 
     // Points at the object, copying its current serial and PUID; null clears all three.
-    void Set(StageObject* target);
+    void Set(dr_stage_object_t* target);
     // The object while the handle is valid, else null.
-    StageObject* Get() const;
+    dr_stage_object_t* Get() const;
     // Points at the stage's object with the stored PUID, or at nothing with serial 0; the
     // stored PUID stays.
-    void ResolvePUID(Stage* stage);
+    void ResolvePUID(dr_stage_t* stage);
 };
 
 // A command: its command word and its parameter values. Owns the parameter store, which
 // always exists.
+// stand-in(stage): only the word and the parameters; the stages add the command's numeric
+// values, target object and text, which copies then carry as they are.
 struct Command {
     uint16_t command_word;
     KeyValueStore* parameters;
@@ -227,7 +224,7 @@ public:
     const char* GetFileFolder() const override;
     KeyValue* Clone() const override;
 
-    ActorType* actor_type;
+    dr_actor_type_t* actor_type;
 };
 
 // Holds one reference on its bitmap: taken when set or copied, released when set again or
@@ -279,7 +276,7 @@ public:
     const char* GetFileFolder() const override;
     KeyValue* Clone() const override;
 
-    ParticleEffect* effect;
+    dr_particle_effect_t* effect;
 };
 
 // Refers to a model entry; setting it by name takes a reference only on an unreferenced
@@ -294,14 +291,14 @@ public:
     const char* GetFileFolder() const override;
     KeyValue* Clone() const override;
 
-    Model* model;
+    dr_model_t* model;
 };
 
 // A weak reference to a stage object. Its text form is the PUID of the object while it is
 // referenced, else absent; its binary form is that PUID or 0.
 class KeyValueStageObjectReference : public KeyValue {
 public:
-    KeyValueStageObjectReference(const char* key_name, StageObject* object);
+    KeyValueStageObjectReference(const char* key_name, dr_stage_object_t* object);
     String ToString() const override;
     // Stores the PUID and resolves it in the active stage.
     void FromString(const char* text) override;
@@ -311,8 +308,8 @@ public:
     // Stores the PUID only; whoever loads the stage points the reference afterwards.
     void ReadBinary(dr_buffer_t* buffer) override;
 
-    StageObject* GetStageObject() const;
-    void SetStageObject(StageObject* object);
+    dr_stage_object_t* GetStageObject() const;
+    void SetStageObject(dr_stage_object_t* object);
 
     StageObjectHandle handle;
 };

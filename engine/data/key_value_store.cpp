@@ -1,6 +1,3 @@
-// clang-format off
-#include <squirrel.h>  // before the standard library headers, which need its types
-// clang-format on
 #include "engine/data/key_value_store.h"
 
 #include <algorithm>
@@ -9,13 +6,10 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/log.h"
+#include "engine/data/data_exports.h"
 #include "engine/data/key_value_path.h"
 
 namespace {
-
-// Nested script tables deeper than this are left out; a table that holds itself would
-// otherwise be read without end.
-const int kMaxScriptTableDepth = 32;
 
 bool KeyTextEquals(const KeyValue* value, const char* key) {
     return value->name.text != nullptr && strcmp(value->name.text, key) == 0;
@@ -38,59 +32,20 @@ Kind* FindOrAppend(KeyValueStore* store, const char* key, KeyValueType type, Mak
     return value;
 }
 
-void ReadScriptTable(KeyValueStore* store, HSQUIRRELVM vm, bool integers_as_floats, int depth) {
-    sq_pushnull(vm);
-    while (SQ_SUCCEEDED(sq_next(vm, -2))) {
-        const SQChar* key = nullptr;
-        if (sq_gettype(vm, -2) == OT_STRING && SQ_SUCCEEDED(sq_getstring(vm, -2, &key)) && key) {
-            switch (sq_gettype(vm, -1)) {
-                case OT_BOOL: {
-                    SQBool value = SQFalse;
-                    sq_getbool(vm, -1, &value);
-                    store->SetKeyValueBoolean(key, value == 1);
-                    break;
-                }
-                case OT_INTEGER: {
-                    SQInteger value = 0;
-                    sq_getinteger(vm, -1, &value);
-                    if (integers_as_floats) {
-                        store->SetKeyValueFloat(key, static_cast<float>(value));
-                    } else {
-                        store->SetKeyValueInteger(key, static_cast<int32_t>(static_cast<uint32_t>(value)));
-                    }
-                    break;
-                }
-                case OT_FLOAT: {
-                    SQFloat value = 0;
-                    sq_getfloat(vm, -1, &value);
-                    store->SetKeyValueFloat(key, static_cast<float>(value));
-                    break;
-                }
-                case OT_STRING: {
-                    const SQChar* text = nullptr;
-                    sq_getstring(vm, -1, &text);
-                    store->SetKeyValueString(key, text);
-                    break;
-                }
-                case OT_TABLE: {
-                    if (depth >= kMaxScriptTableDepth) {
-                        DR_Log(1, "Script table '%s' is nested too deeply; left out.", key);
-                        break;
-                    }
-                    KeyValueKeyValueStore* nested = new KeyValueKeyValueStore(key, nullptr, false);
-                    store->AddKeyValue(nested);
-                    SQInteger top = sq_gettop(vm);
-                    ReadScriptTable(nested->store, vm, integers_as_floats, depth + 1);
-                    sq_settop(vm, top);
-                    break;
-                }
-                default:
-                    break;
-            }
-        }
-        sq_pop(vm, 2);
+// The editor popup of a stage-object reference into another chunk.
+const char kCrossLinkingTitle[] = "Cross linking not allowed";
+const char kCrossLinkingText[] =
+    "Because of the current implementation, you can't reference objects in different chunks as they may not have "
+    "been loaded yet. Please 1) move objects so that they are on the same chunk, 2) set the referenced object "
+    "global, or 3) wait for this issue to be fixed.";
+
+// The editor's popup through the data exports; the engine popup while that slot is empty.
+void ShowEditorPopup(const char* title, const char* text) {
+    if (DRI_DataExports.ShowEditorPopup) {
+        DRI_DataExports.ShowEditorPopup(title, text);
+    } else if (dr && dr->DR_Popup) {
+        dr->DR_Popup(1, "%s: %s", title, text);
     }
-    sq_pop(vm, 1);
 }
 
 // The rotation quaternion (w, x, y, z) of the upper-left 3x3 block of a row-major matrix.
@@ -229,7 +184,8 @@ const char* KeyValueStore::GetKeyValueString(const char* key, const char* const&
     return match ? match->text.text : default_value;
 }
 
-StageObject* KeyValueStore::GetKeyValueStageObject(const char* key, StageObject* const& default_value) const {
+dr_stage_object_t* KeyValueStore::GetKeyValueStageObject(const char* key,
+                                                         dr_stage_object_t* const& default_value) const {
     KeyValueStageObjectReference* match = FindKeyValueStageObjectReference(key);
     return match ? match->GetStageObject() : default_value;
 }
@@ -244,13 +200,13 @@ dr_sound_t* KeyValueStore::GetKeyValueSound(const char* key, dr_sound_t* const& 
     return match ? match->sound : default_value;
 }
 
-ActorType* KeyValueStore::GetKeyValueActorType(const char* key, ActorType* const& default_value) const {
+dr_actor_type_t* KeyValueStore::GetKeyValueActorType(const char* key, dr_actor_type_t* const& default_value) const {
     KeyValueActorType* match = FindKeyValueActorType(key);
     return match ? match->actor_type : default_value;
 }
 
-ParticleEffect* KeyValueStore::GetKeyValueParticleEffect(const char* key,
-                                                         ParticleEffect* const& default_value) const {
+dr_particle_effect_t* KeyValueStore::GetKeyValueParticleEffect(const char* key,
+                                                               dr_particle_effect_t* const& default_value) const {
     KeyValueParticleEffect* match = FindTyped<KeyValueParticleEffect>(this, key, KEY_VALUE_TYPE_PARTICLE_EFFECT);
     return match ? match->effect : default_value;
 }
@@ -280,7 +236,7 @@ color_t KeyValueStore::GetKeyValueColor(const char* key, const color_t& default_
     return match ? color_t{match->red, match->green, match->blue, match->alpha} : default_value;
 }
 
-Model* KeyValueStore::GetKeyValueModel(const char* key, Model* const& default_value) const {
+dr_model_t* KeyValueStore::GetKeyValueModel(const char* key, dr_model_t* const& default_value) const {
     KeyValueModel* match = FindTyped<KeyValueModel>(this, key, KEY_VALUE_TYPE_MODEL);
     return match ? match->model : default_value;
 }
@@ -327,7 +283,8 @@ KeyValueString* KeyValueStore::SetKeyValueString(const char* key, const char* te
     return kv;
 }
 
-KeyValueStageObjectReference* KeyValueStore::SetKeyValueStageObjectReference(const char* key, StageObject* object) {
+KeyValueStageObjectReference* KeyValueStore::SetKeyValueStageObjectReference(const char* key,
+                                                                              dr_stage_object_t* object) {
     KeyValueStageObjectReference* kv = FindOrAppend<KeyValueStageObjectReference>(
         this, key, KEY_VALUE_TYPE_STAGE_OBJECT_REFERENCE,
         [key] { return new KeyValueStageObjectReference(key, nullptr); });
@@ -342,7 +299,7 @@ KeyValueBitmap* KeyValueStore::SetKeyValueBitmap(const char* key, dr_bitmap_t* b
     return kv;
 }
 
-KeyValueActorType* KeyValueStore::SetKeyValueActorType(const char* key, ActorType* actor_type) {
+KeyValueActorType* KeyValueStore::SetKeyValueActorType(const char* key, dr_actor_type_t* actor_type) {
     KeyValueActorType* kv = FindOrAppend<KeyValueActorType>(this, key, KEY_VALUE_TYPE_ACTOR_TYPE,
                                                             [key] { return new KeyValueActorType(key); });
     if (kv) kv->actor_type = actor_type;
@@ -650,11 +607,22 @@ void KeyValueStore::RefreshStageObjectReferences() {
     }
 }
 
-bool KeyValueStore::CheckStageObjectReferenceChunks(const StageObject* object) const {
+bool KeyValueStore::CheckStageObjectReferenceChunks(const dr_stage_object_t* object) const {
     if (!object) return false;
-    // Stage objects, and with them chunks, are not part of the engine yet: no reference
-    // resolves, so none can cross a chunk.
-    return true;
+    const dr_data_exports_t& exports = DRI_DataExports;
+    bool result = true;
+    for (KeyValue* value : key_values) {
+        if (!value || value->GetType() != KEY_VALUE_TYPE_STAGE_OBJECT_REFERENCE) continue;
+        const dr_stage_object_t* target = static_cast<KeyValueStageObjectReference*>(value)->handle.Get();
+        if (!target || (exports.IsStageObjectGlobal && exports.IsStageObjectGlobal(target))) continue;
+        // Without the chunk export every object lies in one chunk.
+        if (!exports.GetStageObjectChunk || exports.GetStageObjectChunk(target) == exports.GetStageObjectChunk(object)) {
+            continue;
+        }
+        ShowEditorPopup(kCrossLinkingTitle, kCrossLinkingText);
+        result = false;
+    }
+    return result;
 }
 
 void KeyValueStore::CollectLocalizedStrings() {
@@ -696,6 +664,10 @@ String KeyValueStore::ToDebugString(const char* name) const {
 }
 
 void KeyValueStore::ReadFromScriptTable(SQVM* vm, bool integers_as_floats) {
-    if (!vm || sq_gettop(vm) < 1 || sq_gettype(vm, -1) != OT_TABLE) return;
-    ReadScriptTable(this, vm, integers_as_floats, 0);
+    if (DRI_DataExports.ReadScriptTable) {
+        DRI_DataExports.ReadScriptTable(this, vm, integers_as_floats);
+        return;
+    }
+    static std::atomic<bool> reported{false};
+    DRI_ReportEmptyDataExport("ReadScriptTable", &reported);
 }

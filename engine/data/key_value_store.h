@@ -65,17 +65,17 @@ public:
     // The text is owned by the value.
     const char* GetKeyValueString(const char* key, const char* const& default_value) const;
     // The object as resolved now: null when the reference no longer resolves.
-    StageObject* GetKeyValueStageObject(const char* key, StageObject* const& default_value) const;
+    dr_stage_object_t* GetKeyValueStageObject(const char* key, dr_stage_object_t* const& default_value) const;
     dr_bitmap_t* GetKeyValueBitmap(const char* key, dr_bitmap_t* const& default_value) const;
     dr_sound_t* GetKeyValueSound(const char* key, dr_sound_t* const& default_value) const;
-    ActorType* GetKeyValueActorType(const char* key, ActorType* const& default_value) const;
-    ParticleEffect* GetKeyValueParticleEffect(const char* key, ParticleEffect* const& default_value) const;
+    dr_actor_type_t* GetKeyValueActorType(const char* key, dr_actor_type_t* const& default_value) const;
+    dr_particle_effect_t* GetKeyValueParticleEffect(const char* key, dr_particle_effect_t* const& default_value) const;
     const char* GetKeyValueStage(const char* key, const char* const& default_value) const;
     vec3_t GetKeyValuePosition(const char* key, const vec3_t& default_value) const;
     dr_vector2_t GetKeyValueFloat2(const char* key, const dr_vector2_t& default_value) const;
     vec3_t GetKeyValueFloat3(const char* key, const vec3_t& default_value) const;
     color_t GetKeyValueColor(const char* key, const color_t& default_value) const;
-    Model* GetKeyValueModel(const char* key, Model* const& default_value) const;
+    dr_model_t* GetKeyValueModel(const char* key, dr_model_t* const& default_value) const;
     const char* GetKeyValueScript(const char* key, const char* const& default_value) const;
     KeyValueQuaternionData GetKeyValueQuaternion(const char* key, const KeyValueQuaternionData& default_value) const;
 
@@ -85,9 +85,9 @@ public:
     KeyValueInteger* SetKeyValueInteger(const char* key, int32_t value);
     KeyValueFloat* SetKeyValueFloat(const char* key, float value);
     KeyValueString* SetKeyValueString(const char* key, const char* text);
-    KeyValueStageObjectReference* SetKeyValueStageObjectReference(const char* key, StageObject* object);
+    KeyValueStageObjectReference* SetKeyValueStageObjectReference(const char* key, dr_stage_object_t* object);
     KeyValueBitmap* SetKeyValueBitmap(const char* key, dr_bitmap_t* bitmap);
-    KeyValueActorType* SetKeyValueActorType(const char* key, ActorType* actor_type);
+    KeyValueActorType* SetKeyValueActorType(const char* key, dr_actor_type_t* actor_type);
     KeyValuePosition* SetKeyValuePosition(const char* key, float x, float y, float z);
     KeyValueFloat2* SetKeyValueFloat2(const char* key, float x, float y);
     KeyValueFloat3* SetKeyValueFloat3(const char* key, float x, float y, float z);
@@ -146,9 +146,10 @@ public:
     void TransformKeyValues(const float* matrix);
     // Points every live stage-object reference at its object again (after new PUIDs).
     void RefreshStageObjectReferences();
-    // False, with one editor popup per offending reference, when a reference points into
-    // another chunk than the object's; false for a null object.
-    bool CheckStageObjectReferenceChunks(const StageObject* object) const;
+    // False, with one editor popup per offending reference, when a reference points at an
+    // object that is not global and lies in another chunk than the given object's; false for
+    // a null object.
+    bool CheckStageObjectReferenceChunks(const dr_stage_object_t* object) const;
     void CollectLocalizedStrings();
 
     // "count: key, key, ..." fitted into limit characters ("..." when keys are left out).
@@ -157,7 +158,8 @@ public:
     String ToDebugString(const char* name) const;
 
     // Fills the store from the table on top of the VM's stack: booleans, integers (as
-    // floats when asked), floats, strings and nested tables (as nested stores).
+    // floats when asked), floats, strings and nested tables (as nested stores). The scripts
+    // read it (the data exports' ReadScriptTable); until they are there the store stays.
     void ReadFromScriptTable(SQVM* vm, bool integers_as_floats);
 
     // The forms (key_value_store_forms.cpp). Readers never clear the store: each entry

@@ -11,6 +11,8 @@
 #include <sqstdstring.h>
 
 #include "engine/core/dr_api.h"
+#include "engine/data/data_exports.h"
+#include "framework/script/script_key_values.h"
 
 enum { kInitialStackSize = 1024, kPrintBufferSize = 2048, kFileReadChunk = 16384 };
 
@@ -147,11 +149,13 @@ bool SquirrelManager::Initialize() {
     RegisterDataScriptAPI();
     mainVM = CreateVM("GLOBAL");
     dr->threading->DR_Threading_UnlockMainThreadAccess();
+    FillScriptDataExports(&DRI_DataExports);
     return true;
 }
 
 void SquirrelManager::Shutdown() {
     dr->DR_Log(3, "SquirrelManager::Shutdown.\n");
+    ClearScriptDataExports(&DRI_DataExports);
     // Each entry holds one reference of the table's own.
     for (const ResourceEntry& entry : bitmaps) {
         if (entry.handle) dr->graphics->DR_Graphics_ReleaseBitmap(static_cast<dr_bitmap_t*>(entry.handle));

@@ -1,6 +1,3 @@
-// clang-format off
-#include <squirrel.h>  // before the standard library headers, which need its types
-// clang-format on
 #include "engine/data/command_words.h"
 
 #include <gtest/gtest.h>

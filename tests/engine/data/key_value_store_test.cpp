@@ -1,6 +1,3 @@
-// clang-format off
-#include <squirrel.h>  // before the standard library headers, which need its types
-// clang-format on
 #include "engine/data/key_value_store.h"
 
 #include <gtest/gtest.h>
@@ -414,79 +411,6 @@ TEST_F(KeyValueStoreTest, SummaryTextFitsTheLimit) {
         SCOPED_TRACE(limit);
         EXPECT_LE(long_keys.GetSummaryText(limit).Length(), limit);
     }
-}
-
-// ---------------------------------------------------------------------------------------
-// Script tables
-
-class KeyValueStoreScriptTableTest : public KeyValueStoreTest {
-protected:
-    void SetUp() override {
-        KeyValueStoreTest::SetUp();
-        vm_ = sq_open(1024);
-    }
-    void TearDown() override {
-        sq_close(vm_);
-        KeyValueStoreTest::TearDown();
-    }
-
-    // Runs a script and leaves what it returns on top of the stack.
-    void Run(const char* script) {
-        ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(vm_, script, static_cast<SQInteger>(strlen(script)), "test", SQFalse)));
-        sq_pushroottable(vm_);
-        ASSERT_TRUE(SQ_SUCCEEDED(sq_call(vm_, 1, SQTrue, SQFalse)));
-    }
-
-    HSQUIRRELVM vm_ = nullptr;
-};
-
-TEST_F(KeyValueStoreScriptTableTest, ReadsEachKindOfValue) {
-    Run("return { yes = true, no = false, count = 5, big = 4294967297, ratio = 1.5, name = \"bob\","
-        " inner = { depth = 2 }, list = [1, 2], func = function() {} };");
-    SQInteger top = sq_gettop(vm_);
-    KeyValueStore store;
-    store.ReadFromScriptTable(vm_, false);
-    EXPECT_EQ(top, sq_gettop(vm_));
-
-    EXPECT_TRUE(store.GetKeyValueBoolean("yes", false));
-    EXPECT_FALSE(store.GetKeyValueBoolean("no", true));
-    EXPECT_EQ(5, store.GetKeyValueInteger("count", 0));
-    EXPECT_EQ(1, store.GetKeyValueInteger("big", 0));  // the low 32 bits
-    EXPECT_EQ(1.5f, store.GetKeyValueFloat("ratio", 0));
-    EXPECT_STREQ("bob", store.GetKeyValueString("name", nullptr));
-    KeyValue* inner = store.FindKeyValue("inner");
-    ASSERT_NE(nullptr, inner);
-    ASSERT_EQ(KEY_VALUE_TYPE_KEY_VALUE_STORE, inner->GetType());
-    EXPECT_EQ(2, static_cast<KeyValueKeyValueStore*>(inner)->store->GetKeyValueInteger("depth", 0));
-    EXPECT_EQ(nullptr, store.FindKeyValue("list"));
-    EXPECT_EQ(nullptr, store.FindKeyValue("func"));
-    EXPECT_EQ(7, store.GetCount());
-}
-
-TEST_F(KeyValueStoreScriptTableTest, IntegersCanBeReadAsFloatsAndNonTextKeysAreSkipped) {
-    Run("local t = { count = 5 }; t[1] <- \"one\"; return t;");
-    KeyValueStore store;
-    store.ReadFromScriptTable(vm_, true);
-    EXPECT_EQ(5.0f, store.GetKeyValueFloat("count", 0));
-    EXPECT_EQ(1, store.GetCount());
-}
-
-TEST_F(KeyValueStoreScriptTableTest, ATableHoldingItselfIsReadToALimitedDepth) {
-    Run("local t = { n = 1 }; t.self <- t; return t;");
-    SQInteger top = sq_gettop(vm_);
-    KeyValueStore store;
-    store.ReadFromScriptTable(vm_, false);
-    EXPECT_EQ(top, sq_gettop(vm_));
-    int depth = 0;
-    const KeyValueStore* level = &store;
-    for (;;) {
-        EXPECT_EQ(1, level->GetKeyValueInteger("n", 0));
-        KeyValue* self = level->FindKeyValue("self");
-        if (!self) break;
-        level = static_cast<KeyValueKeyValueStore*>(self)->store;
-        depth++;
-    }
-    EXPECT_EQ(32, depth);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/key_value_store.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -812,26 +813,17 @@ protected:
     void SetUp() override {
         references.clear();
         acquisitions = 0;
-        graphics_ = dr_graphics_api_t{};
-        graphics_.DR_Graphics_GetBitmap = FakeGetBitmap;
-        graphics_.DR_Graphics_IncreaseBitmapReferenceCount = FakeIncreaseBitmap;
-        graphics_.DR_Graphics_ReleaseBitmap = FakeReleaseBitmap;
-        audio_ = dr_audio_api_t{};
-        audio_.DR_Audio_GetSound = FakeGetSound;
-        audio_.DR_Audio_AddSoundReferences = FakeAddSoundReferences;
-        audio_.DR_Audio_ReleaseSound = FakeReleaseSound;
-        table_ = dr_api_t{};
-        table_.graphics = &graphics_;
-        table_.audio = &audio_;
-        saved_dr_ = dr;
-        dr = &table_;
+        dr_graphics_api_t* graphics = engine_.Fake(&dr_api_t::graphics);
+        graphics->DR_Graphics_GetBitmap = FakeGetBitmap;
+        graphics->DR_Graphics_IncreaseBitmapReferenceCount = FakeIncreaseBitmap;
+        graphics->DR_Graphics_ReleaseBitmap = FakeReleaseBitmap;
+        dr_audio_api_t* audio = engine_.Fake(&dr_api_t::audio);
+        audio->DR_Audio_GetSound = FakeGetSound;
+        audio->DR_Audio_AddSoundReferences = FakeAddSoundReferences;
+        audio->DR_Audio_ReleaseSound = FakeReleaseSound;
     }
-    void TearDown() override { dr = saved_dr_; }
 
-    dr_graphics_api_t graphics_;
-    dr_audio_api_t audio_;
-    dr_api_t table_;
-    dr_api_t* saved_dr_ = nullptr;
+    test_support::TestEngine engine_;
 };
 
 TEST_F(KeyValueResourceTest, BitmapsHoldExactlyOneReference) {

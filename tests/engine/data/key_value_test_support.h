@@ -1,5 +1,5 @@
-// Recording stand-ins for the services the key-value tests install in `dr`: popups are
-// kept as their formatted texts (tests/support/recorded_messages.h), log lines are dropped.
+// The services the key-value tests run on: the core's own, with popups kept as their
+// formatted texts (tests/support/recorded_messages.h) and log lines dropped.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 
 #include "engine/core/dr_api.h"
 #include "tests/support/recorded_messages.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -20,22 +21,19 @@ inline std::vector<std::string> Popups() { return test_support::Texts(test_suppo
 
 inline void ClearPopups() { test_support::ClearMessages(); }
 
-// Each test runs with a services table of these stand-ins alone in `dr` (api_); the table
-// that was there comes back after.
+// Each test runs on the core's services (tests/support/test_engine.h) with popups recorded
+// and log lines dropped; the table that was in `dr` comes back after.
 class PopupRecordingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_dr_ = dr;
-        api_ = dr_api_t{};
-        api_.DR_Popup = RecordPopup;
-        api_.DR_Log = IgnoreLog;
-        dr = &api_;
+        engine_.table()->DR_Popup = RecordPopup;
+        engine_.table()->DR_Log = IgnoreLog;
         ClearPopups();
     }
-    void TearDown() override { dr = saved_dr_; }
+    void TearDown() override {}
 
-    dr_api_t api_;
-    dr_api_t* saved_dr_ = nullptr;
+    test_support::TestEngine engine_;
+    dr_api_t& api_ = *engine_.table();  // the table itself, for fixtures that add sub-tables
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Minimal stand-ins for the UI components, screen manager and file picker that the
-// key-value store editor rows build on, until the UI subsystem replaces them.
+// key-value store editor rows build on, until the UI and screens replace them (and these
+// names, which they take over, leave this file).
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,8 @@ class UIComp;
 class UISet;
 struct UIScreen;
 
-// The component types the rows use. A container is any component with children.
+// stand-in(ui): the component types the rows use, until the UI components exist. A container
+// is any component with children.
 enum UICompType : int32_t {
     UI_COMP_MARKER = 0,
     UI_COMP_BUTTON = 1,
@@ -21,7 +23,7 @@ enum UICompType : int32_t {
     UI_COMP_TYPE_COUNT = 5
 };
 
-// Align flags.
+// stand-in(ui): the align flags the rows use.
 enum : uint32_t {
     UI_ALIGN_RIGHT = 1,
     UI_ALIGN_BOTTOM = 2,
@@ -29,8 +31,9 @@ enum : uint32_t {
     UI_ALIGN_HCENTER = 8
 };
 
-// A component: type, name and its hash, place in the tree, an untyped pointer its owner
-// keeps there, and its settings as named properties held as text.
+// stand-in(ui): a component as far as the rows need it, until the UI components exist: type,
+// name and its hash, place in the tree, an untyped pointer its owner keeps there, and its
+// settings as named properties held as text.
 class UIComp {
 public:
     UIComp(UICompType comp_type, UIScreen* owner_screen);
@@ -88,7 +91,7 @@ private:
     Array<Property> properties;
 };
 
-// Per-type text setters (printf-style).
+// stand-in(ui): the per-type text setters (printf-style) of the component kinds.
 struct UICompButton {
     static void SetText(UIComp* comp, const char* format, ...) __attribute__((format(printf, 2, 3)));
 };
@@ -105,7 +108,7 @@ struct UICompTextbox {
     static void SetFitInsideTextbox(UIComp* comp, bool fit);
 };
 
-// A screen's components in creation order; owns them.
+// stand-in(ui): a screen's components in creation order; owns them.
 class UISet {
 public:
     UISet() = default;
@@ -129,14 +132,16 @@ public:
     Array<UIComp*> queued_for_deletion;
 };
 
-// A screen as far as the rows need it: its UI set and the component it has in focus.
+// stand-in(screens): a screen as far as the rows need it: its UI set and the component it
+// has in focus.
 struct UIScreen {
     UIScreen() { ui_set.screen = this; }
     UISet ui_set;
     UIComp* focus = nullptr;
 };
 
-// The screen manager's component services, process-wide.
+// stand-in(screens): the screen manager's component services the rows use, process-wide,
+// with a template set of its own.
 class ScreenManager {
 public:
     // Sets the component's text (null does nothing).
@@ -161,7 +166,8 @@ public:
     static void ClearTemplates();
 };
 
-// The file picker: keeps one request until the user picks a file.
+// stand-in(screens): the file picker keeps one request until the user picks a file; tests pick
+// for the user.
 typedef void (*ScreenFilePickerCallback)(const char* picked_file, void* data);
 
 struct ScreenFilePickerRequest {

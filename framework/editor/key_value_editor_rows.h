@@ -4,7 +4,7 @@
 
 #include "engine/core/string.h"
 #include "engine/data/key_value_store.h"
-#include "engine/data/ui_stand_ins.h"
+#include "framework/editor/ui_stand_ins.h"
 
 // The store's editor operations. With P the name prefix (null reads as empty, except in
 // OnEditorComponentClicked), K a key and T its type name, every row is found by name:

@@ -1,25 +1,22 @@
-// clang-format off
-#include <squirrel.h>  // before the standard library headers, which need its types
-// clang-format on
-#include "engine/data/key_value_editor_rows.h"
+#include "framework/editor/key_value_editor_rows.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
-#include <vector>
 
 #include "engine/core/dr_api.h"
-
-#include "tests/engine/data/key_value_test_support.h"
+#include "tests/support/recorded_messages.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
-class KeyValueEditorRowsTest : public PopupRecordingTest {
+// Each test runs on the core's services with popups recorded and log lines dropped.
+class KeyValueEditorRowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PopupRecordingTest::SetUp();
+        engine_.table()->DR_Popup = test_support::RecordPopup;
+        engine_.table()->DR_Log = test_support::IgnoreLog;
+        test_support::ClearMessages();
         for (const char* name : {"EditorWideThinButton", "EditorCheckbox", "EditorEditboxWide", "EditorSmallTextbox"}) {
             ScreenManager::AddTemplate(name, UI_COMP_MARKER);
         }
@@ -30,7 +27,6 @@ protected:
     void TearDown() override {
         ScreenFilePicker::Close();
         ScreenManager::ClearTemplates();
-        PopupRecordingTest::TearDown();
     }
 
     // How many components of the screen carry the name.
@@ -42,6 +38,7 @@ protected:
 
     UIComp* Find(const char* name) const { return container_->FindDescendant(name); }
 
+    test_support::TestEngine engine_;
     UIScreen screen_;
     UIComp* container_ = nullptr;
 };

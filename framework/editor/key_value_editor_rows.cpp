@@ -1,4 +1,4 @@
-#include "engine/data/key_value_editor_rows.h"
+#include "framework/editor/key_value_editor_rows.h"
 
 #include <cstring>
 

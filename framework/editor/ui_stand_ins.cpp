@@ -1,4 +1,5 @@
-#include "engine/data/ui_stand_ins.h"
+// The bodies of the UI and screens stand-ins the key-value editor rows build on.
+#include "framework/editor/ui_stand_ins.h"
 
 #include <strings.h>
 
