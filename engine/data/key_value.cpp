@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/program.h"
 #include "engine/core/string_tokenizer.h"
+#include "engine/core/threading.h"
 #include "engine/data/data_exports.h"
 
 namespace {
@@ -26,10 +27,15 @@ const char* const kTypeNames[26] = {
 
 const char* const kFlagNames[4] = {"PERSISTENT", "SAVE_STATE", "LOCALIZED", "NO_REPLICATION"};
 
-// The key names given to values of each type, recorded in developer mode. Guarded by
-// key_names_mutex, which is taken last (nothing else is locked while it is held).
-std::mutex key_names_mutex;
+// The key names given to values of each type, recorded in developer mode. Guarded by the
+// named lock "KEY_VALUE_NAMES", which is taken last (nothing else is locked while it is held).
 Array<String> key_names[KEY_VALUE_TYPE_COUNT];
+std::recursive_mutex key_names_fallback;  // before the threading service exists
+
+class KeyNamesLock : public ScopedNamedLock {
+public:
+    KeyNamesLock() : ScopedNamedLock("KEY_VALUE_NAMES", &key_names_fallback) {}
+};
 
 bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -185,7 +191,7 @@ void KeyValue::RegisterKeyName(const char* key_name, int32_t type_id) {
     if (!DeveloperMode() || !key_name) return;
     if (type_id < 0 || type_id >= KEY_VALUE_TYPE_COUNT) return;
     if (strncmp(key_name, "id_", 3) == 0 || strncmp(key_name, "new_", 4) == 0) return;
-    std::lock_guard<std::mutex> lock(key_names_mutex);
+    KeyNamesLock lock;
     Array<String>& list = key_names[type_id];
     for (const String& known : list) {
         if (strcmp(known.c_str(), key_name) == 0) return;
@@ -196,7 +202,7 @@ void KeyValue::RegisterKeyName(const char* key_name, int32_t type_id) {
 void KeyValue::UnregisterKeyName(const KeyValue* value) {
     if (!value || value->type < 0 || value->type >= KEY_VALUE_TYPE_COUNT) return;
     const char* key_name = value->name.c_str();
-    std::lock_guard<std::mutex> lock(key_names_mutex);
+    KeyNamesLock lock;
     Array<String>& list = key_names[value->type];
     for (int i = 0; i < list.Count(); i++) {
         if (strcmp(list[i].c_str(), key_name) == 0) {
@@ -208,12 +214,12 @@ void KeyValue::UnregisterKeyName(const KeyValue* value) {
 
 Array<String> KeyValue::GetKeyNames(int32_t type_id) {
     if (type_id < 0 || type_id >= KEY_VALUE_TYPE_COUNT) return Array<String>();
-    std::lock_guard<std::mutex> lock(key_names_mutex);
+    KeyNamesLock lock;
     return key_names[type_id];
 }
 
 void KeyValue::ClearKeyNames() {
-    std::lock_guard<std::mutex> lock(key_names_mutex);
+    KeyNamesLock lock;
     for (Array<String>& list : key_names) list.Clear();
 }
 
