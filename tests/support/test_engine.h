@@ -32,7 +32,9 @@ public:
         With(&dr_api_t::threading, DRI_FillThreadingTable);
         dr = &table_;
     }
-    ~TestEngine() { dr = previous_; }
+    ~TestEngine() {
+        if (dr == &table_) dr = previous_;
+    }
     TestEngine(const TestEngine&) = delete;
     TestEngine& operator=(const TestEngine&) = delete;
 

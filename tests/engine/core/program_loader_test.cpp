@@ -74,6 +74,7 @@ int FindLine(const std::string& text) {
 class ProgramLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        engine_.reset();  // SetUp may run again inside a test
         engine_ = std::make_unique<test_support::TestEngine>();
         engine_->RecordMessages().RecordGraphics();
 

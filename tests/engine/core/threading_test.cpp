@@ -43,7 +43,7 @@ int CatchDebugPrint(const char* format, ...) {
 bool IsDeveloperMode() { return developer_mode; }
 
 // The services table of the whole program: messages recorded, debug prints only in developer
-// mode. Made before the first test and kept to the end.
+// mode. Made by the suite and kept to its end.
 test_support::TestEngine* catching_engine = nullptr;
 
 // --- Knowing when a launched thread has really ended ---
@@ -138,9 +138,12 @@ void DoNothing(void*) {}
 int first_thread_number = 0;
 int second_thread_number = 0;
 
-class ThreadingEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
+// Every test starts and ends with no engine thread running and developer mode on. The suite
+// starts the threading service and its first two threads (each test runs in its own process
+// under CTest, so these are the process's first threads) and shuts it down at its end.
+class ThreadingTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
         catching_engine = new test_support::TestEngine;
         catching_engine->RecordMessages()
             .Set(&dr_api_t::DR_DebugPrint, CatchDebugPrint)
@@ -152,20 +155,15 @@ public:
         second_thread_number = DR_Threading_CreateThread("Second", DoNothing, nullptr, 0);
         launches.WaitUntilAllEnded();
     }
-    void TearDown() override {
+    static void TearDownTestSuite() {
+        launches.WaitUntilAllEnded();
         DRI_DestroyMutexes();
         DRI_ShutdownThreadRegistry();
         DRI_SetThreadLauncher(nullptr);
         delete catching_engine;
         catching_engine = nullptr;
     }
-};
 
-testing::Environment* const environment = testing::AddGlobalTestEnvironment(new ThreadingEnvironment);
-
-// Every test starts and ends with no engine thread running and developer mode on.
-class ThreadingTest : public testing::Test {
-protected:
     void SetUp() override {
         developer_mode = true;
         ClearMessages();
