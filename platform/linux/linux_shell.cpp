@@ -50,7 +50,7 @@ void (*stop_handler)() = nullptr;
 struct sigaction previous_interrupt, previous_terminate, previous_alarm;
 
 // Seconds a frame gets to return after a stop before the process ends without shutdown.
-constexpr double kStopGraceSeconds = 3.0;
+constexpr double kStopGraceSeconds = 5.0;
 
 void ArmTimer(double seconds) {
     struct itimerval timer;

@@ -23,7 +23,7 @@ enum { DRI_LINUX_DEFAULT_HEADLESS_FRAMES = 120 };
 // the frame count, a quit (window close, Escape, SIGINT, SIGTERM), the engine's own
 // shutdown or the time-out, then the termination sequence and the screenshot. The whole
 // command line becomes the engine's command-line text. Answers a dr_linux_exit_t code.
-// A second SIGINT or SIGTERM, or a frame or shutdown still running 3 seconds after the
+// A second SIGINT or SIGTERM, or a frame or shutdown still running 5 seconds after the
 // first stop or the time-out, ends the process at once with the run's exit code (the
 // time-out's, or 0). Once per process.
 int DRI_RunLinuxShell(int argc, char** argv, dr_program_entry_t entry, const char* title);
