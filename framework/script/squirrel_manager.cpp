@@ -13,7 +13,7 @@
 #include "engine/core/dr_api.h"
 #include "framework/script/script_watchdog.h"
 
-enum { kInitialStackSize = 1024, kPrintBufferSize = 2048, kFileReadChunk = 16384 };
+enum { kInitialStackSize = 1024, kPrintBufferSize = 2048, kFileReadChunk = 16384, kMaxTraceLevels = 100 };
 
 // Cache mode with which scripts load bitmaps by name.
 enum { kScriptBitmapCacheMode = 4 };
@@ -44,12 +44,14 @@ static int FindEntryByHandle(const Array<SquirrelManager::ResourceEntry>& table,
 }
 
 // The stack trace of GetStackTrace; a stop the watchdog raised gives the line of level 1,
-// which the machine no longer knows.
+// which the machine no longer knows. A trace deeper than kMaxTraceLevels (endless recursion)
+// ends with one line counting the levels left out.
 static String StackTrace(HSQUIRRELVM vm, const ScriptStopSite* stop) {
     String trace;
     if (!vm) return trace;
     SQStackInfos info;
-    for (SQInteger level = 1; SQ_SUCCEEDED(sq_stackinfos(vm, level, &info)); level++) {
+    SQInteger level = 1;
+    for (; level <= kMaxTraceLevels && SQ_SUCCEEDED(sq_stackinfos(vm, level, &info)); level++) {
         const char* function = info.funcname ? info.funcname : "unknown_function";
         const char* source = info.source ? info.source : "unknown_source_file";
         int line = (int)info.line;
@@ -60,6 +62,9 @@ static String StackTrace(HSQUIRRELVM vm, const ScriptStopSite* stop) {
         }
         trace.AppendFormat("[%d]: function [%s()] %s line [%d]\n", (int)level, function, source, line);
     }
+    SQInteger more = 0;
+    while (SQ_SUCCEEDED(sq_stackinfos(vm, level + more, &info))) more++;
+    if (more > 0) trace.AppendFormat("[...]: %d more levels\n", (int)more);
     return trace;
 }
 

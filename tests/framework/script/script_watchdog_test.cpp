@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include "engine/core/dr_api.h"
@@ -97,6 +98,21 @@ TEST_F(ScriptWatchdogTest, RunawayScriptsEndWithAnErrorAtTheirLine) {
         manager.DestroyVM(vm);
         manager.ClearRunTimeErrors();
     }
+}
+
+TEST_F(ScriptWatchdogTest, AnEndlessRecursionTraceIsCutAfterAHundredLevels) {
+    ScriptWatchdog::SetLimits({0.0, 500, ScriptWatchdog::DefaultLimits().memory_bytes});
+    SquirrelManager& manager = SquirrelManager::Instance();
+    HSQUIRRELVM vm = manager.CreateVM("deep");
+    manager.ExecString(vm, "function f() {\n  return 1 + f();\n}\nf();\n");
+    ASSERT_EQ(1, manager.GetRunTimeErrorCount());
+    const std::string message = manager.GetRunTimeError(0)->message.c_str();
+    EXPECT_NE(std::string::npos, message.find("\n[100]: function [f()] ")) << message;
+    EXPECT_EQ(std::string::npos, message.find("\n[101]: ")) << message;
+    const size_t more = message.find("\n[...]: ");
+    ASSERT_NE(std::string::npos, more) << message;
+    EXPECT_EQ(message.size(), message.find(" more levels\n", more) + strlen(" more levels\n")) << "the last line";
+    manager.DestroyVM(vm);
 }
 
 TEST_F(ScriptWatchdogTest, ACaughtStopIsSeenByTheScript) {
