@@ -374,12 +374,13 @@ TEST_F(StartupRunTest, TimeOutEndsARunStuckInAScript) {
         SCOPED_TRACE(c.name);
         RunDirectory directory;
         WriteScriptRun(directory, c.script);
-        const ChildRun run = RunGloomkin(directory, {"--frames", "100000", "--timeout", "2"});
+        // Long enough for the first frame of a sanitized build on a busy machine.
+        const ChildRun run = RunGloomkin(directory, {"--frames", "100000", "--timeout", "6"});
         EXPECT_EQ(5, run.exit_code) << run.output;
         EXPECT_EQ(c.shut_down, run.Count(kScriptStopped) > 0) << run.log;
         EXPECT_EQ(c.shut_down ? 1 : 0, run.Count("[SYSTEM] ORMEL Shutdown.")) << run.log;
         EXPECT_EQ(c.shut_down, run.output.find(kEndedStuck) == std::string::npos) << run.output;
-        if (c.shut_down) EXPECT_NE(std::string::npos, run.output.find("gloomkin: stopped after the time-out of 2 seconds."));
+        if (c.shut_down) EXPECT_NE(std::string::npos, run.output.find("gloomkin: stopped after the time-out of 6 seconds."));
     }
 }
 
