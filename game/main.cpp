@@ -8,6 +8,7 @@
 #include "engine/core/dr_event.h"
 #include "engine/core/program.h"
 #include "framework/script/script_api_ui.h"
+#include "framework/script/script_watchdog.h"
 #include "framework/script/squirrel_manager.h"
 #include "platform/linux/linux_shell.h"
 
@@ -63,4 +64,7 @@ dr_program_t* GetProgramDescriptor() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return DRI_RunLinuxShell(argc, argv, GetProgramDescriptor, "Gloomkin"); }
+int main(int argc, char** argv) {
+    DRI_SetLinuxStopHandler(ScriptWatchdog::RequestStop);
+    return DRI_RunLinuxShell(argc, argv, GetProgramDescriptor, "Gloomkin");
+}

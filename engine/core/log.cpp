@@ -30,6 +30,7 @@ struct dr_queued_popup_t {
 
 // Both guarded by the core mutex PRINT.
 Array<String> shown_popup_texts;          // every plain popup shown or queued in this run
+String* popup_capture = nullptr;          // main thread only; see DRI_CapturePopups
 Array<dr_queued_popup_t> popup_queue;     // in the order raised
 
 // Set while this thread appends a line to the log file. A line the file system logs
@@ -246,9 +247,15 @@ int DR_Popup(int level, const char* format, ...) {
     return DRI_Popup(level, 0, text, 0);
 }
 
+void DRI_CapturePopups(String* first) {
+    if (first) first->Assign(nullptr);
+    popup_capture = first;
+}
+
 int DRI_Popup(int level, int button_set, const char* text, int flags) {
-    if (level < DRI_Engine.logging_verbose_level) return DR_POPUP_NONE;
     if (!text) text = "";
+    if (popup_capture && popup_capture->IsEmpty() && DR_Threading_IsMainThread()) popup_capture->Assign(text);
+    if (level < DRI_Engine.logging_verbose_level) return DR_POPUP_NONE;
     DRI_WriteLogLine(&DRI_LogState, level, String::Format("[POPUP] %s", text).c_str());
 
     // Read before taking PRINT: the feature lookup may log.

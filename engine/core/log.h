@@ -112,6 +112,12 @@ int DR_Popup(int level, const char* format, ...) __attribute__((format(printf, 2
 // (4 when nothing was shown or the popup was queued).
 int DRI_Popup(int level, int button_set, const char* text, int flags);
 
+// While a capture is set, the text of the first popup raised on the main thread is kept in
+// *first, whatever the level and the popup settings (the popup itself goes on as usual);
+// null ends the capture. Lets a reader that reports through popups before logging starts
+// name what went wrong.
+void DRI_CapturePopups(String* first);
+
 // Shows the popups other threads queued, in the order raised. Main thread, once a frame.
 void DRI_ShowQueuedPopups();
 

@@ -519,6 +519,17 @@ bool DRI_InitFileSystem() {
     return true;
 }
 
+void DRI_MakeDeveloperFolderName(char* name) {
+    if (!name) return;
+    bool only_dots = name[0] != '\0';
+    for (char* c = name; *c; c++) {
+        const unsigned char byte = static_cast<unsigned char>(*c);
+        if (byte == '/' || byte == '\\' || byte < 0x20 || byte == 0x7F) *c = '_';
+        only_dots = only_dots && *c == '.';
+    }
+    if (only_dots) memset(name, '_', strlen(name));
+}
+
 void DRI_InitUserDirectories() {
     const String documents = DRI_PlatformBasePaths[DRI_SCHEME_USER];
     if (documents.IsEmpty()) {
@@ -527,6 +538,7 @@ void DRI_InitUserDirectories() {
     }
     String developer = DirectoryName(DRI_ConfiguredProgram.developer_name, sizeof(DRI_ConfiguredProgram.developer_name));
     String user = DirectoryName(DRI_ConfiguredProgram.user_dir_name, sizeof(DRI_ConfiguredProgram.user_dir_name));
+    DRI_MakeDeveloperFolderName(developer.text);
     for (char* c = user.text; c && *c; c++) {
         bool kept = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') || *c == '-';
         if (!kept) *c = '_';

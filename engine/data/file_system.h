@@ -70,7 +70,13 @@ void DRI_FillFileSystemTable(dr_file_system_api_t* table);
 bool DRI_InitFileSystem();
 // Creates <documents>/<developer name>/<user directory name> with its cache, documents and
 // logs directories (names from DRI_ConfiguredProgram) and moves the user-based schemes there.
+// Both names stay one folder below the documents directory: the user directory name as the
+// engine rules give it, the developer name through DRI_MakeDeveloperFolderName.
 void DRI_InitUserDirectories();
+// Makes a developer name one plain folder name in place: '/', '\\' and control bytes become
+// '_', and so does every byte of a name made only of dots ("." and ".."). Other names, blanks
+// included, stay as they are.
+void DRI_MakeDeveloperFolderName(char* name);
 // Writes the save files still pending, then destroys the back ends.
 void DRI_ShutdownFileSystem();
 

@@ -337,6 +337,7 @@ void DRI_CheckProgramIdentity() {
     for (char* c = startup.user_directory; *c; c++) {
         if (!IsDirectoryNameByte(*c)) *c = '_';
     }
+    DRI_MakeDeveloperFolderName(startup.developer_name);
     if (!startup.developer_name[0]) strcpy(startup.developer_name, "Drabex");
     if (!startup.user_directory[0]) strcpy(startup.user_directory, "unknown");
 
@@ -501,7 +502,12 @@ bool DRI_Preinitialize(void* platform_handle) {
     GatherPlatformInfo();
     DRI_BuildSystemInfoText();
     DRI_InitFileSystem();
-    if (!DRI_ReadProgramConfiguration() && DRI_ProgramConfig.no_variant) EndWithoutVariant();
+    if (!DRI_ReadProgramConfiguration()) {
+        if (DRI_ProgramConfig.no_variant) EndWithoutVariant();
+        // Started under default names, the program would not find the player's profile
+        // and saves: a configuration that exists but cannot be read stops start-up here.
+        if (DRI_ProgramConfig.unreadable) return false;
+    }
     DRI_ReadStartupFeatures();
     DRI_CheckProgramIdentity();
     DRI_InitUserDirectories();

@@ -107,7 +107,8 @@ void DRI_ShutdownRenderer();
 // threads, the services table (dr) and clocks, platform and display information, the file
 // system, the program configuration and features, logging, the program (DRI_LoadProgram)
 // with its configured identity and parameters, the renderer implementation, packages,
-// extension modules, locale, resolution and orientation. False when threading cannot start
+// extension modules, locale, resolution and orientation. False when threading cannot start,
+// when prog.xml exists but cannot be read (before the user directories and the log exist)
 // or no program descriptor was given; the platform layer then stops with an error. When the
 // configuration has no variant for this platform, the process ends at once with status -1
 // (nothing has been logged or opened for writing by then).
@@ -132,8 +133,9 @@ void DRI_Shutdown();
 // clocks.
 void DRI_InitProgramParameters(void* platform_handle);
 // On the configured descriptor: the developer-name and user-directory texts (31 characters;
-// in the user directory every byte but an ASCII letter, digit or '-' becomes '_'; empty
-// names become "Drabex" and "unknown"), then a level 1 popup for each empty identity field.
+// in the user directory every byte but an ASCII letter, digit or '-' becomes '_', the
+// developer name becomes one plain folder name (DRI_MakeDeveloperFolderName); empty names
+// become "Drabex" and "unknown"), then a level 1 popup for each empty identity field.
 void DRI_CheckProgramIdentity();
 // Creates and registers the extension modules and initialises each; a module that fails
 // is reported and the next one goes on.

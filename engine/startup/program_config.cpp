@@ -11,9 +11,11 @@
 #include "engine/core/features.h"
 #include "engine/core/platform_names.h"
 #include "engine/core/key_names.h"
+#include "engine/core/log.h"
 #include "engine/startup/main_frame.h"
 #include "engine/startup/services_table.h"
 #include "engine/data/data_manager.h"
+#include "engine/data/file_system.h"
 #include "engine/data/manifest.h"
 #include "platform/platform.h"
 
@@ -33,6 +35,8 @@ constexpr int64_t kNanosecondsPerSecond = 1000000000;
 constexpr size_t kMaxPartLength = 511;
 // The variant key (platform/size class) holds at most 63 characters.
 constexpr int kVariantKeySize = 64;
+// A configuration file larger than this is refused rather than read.
+constexpr int64_t kMaxProgramConfigBytes = 1 << 20;
 
 // Each platform's standard music and sound-effect formats, by platform id.
 struct AudioFormats {
@@ -371,6 +375,35 @@ void ReadVariantNode(const DMNode* node, dr_feature_lists_t* lists) {
 
 }  // namespace
 
+namespace {
+
+// "res://prog.xml" through the engine's DataManager, or null with what is wrong with it:
+// a file that is empty, too large or cannot be read, or a database with any error its
+// reader reports (a parse error, a structure error, a tag over a limit).
+DMDatabase* LoadConfigurationFile(String* problem) {
+    dr_file_info_t info{};
+    if (dr->fs->DR_FileSystem_GetFileInfo && dr->fs->DR_FileSystem_GetFileInfo(DRI_PROGRAM_CONFIG_PATH, &info)) {
+        if (info.size == 0) {
+            problem->Assign("the file is empty.");
+            return nullptr;
+        }
+        if (info.size > kMaxProgramConfigBytes) {
+            problem->AssignFormat("the file is larger than %d bytes.", static_cast<int>(kMaxProgramConfigBytes));
+            return nullptr;
+        }
+    }
+    String reported;
+    DRI_CapturePopups(&reported);
+    DMDatabase* prog = DataManager::GetEngineInstance().GetDatabase(DRI_PROGRAM_CONFIG_PATH);
+    DRI_CapturePopups(nullptr);
+    if (prog && !prog->load_failed && reported.IsEmpty()) return prog;
+    if (!reported.IsEmpty()) problem->Assign(reported.c_str());
+    else problem->Assign("the file cannot be read.");
+    return nullptr;
+}
+
+}  // namespace
+
 bool DRI_ReadProgramConfiguration() {
     DRI_ReleaseProgramConfiguration();
     dr_program_config_t& config = DRI_ProgramConfig;
@@ -387,8 +420,12 @@ bool DRI_ReadProgramConfiguration() {
         DRI_ReleaseFeatureLists(&lists);
         return false;
     }
-    DMDatabase* prog = DataManager::GetEngineInstance().GetDatabase(DRI_PROGRAM_CONFIG_PATH);
-    if (!prog || prog->load_failed) {
+    String problem;
+    DMDatabase* prog = LoadConfigurationFile(&problem);
+    if (!prog) {
+        const String message = String::Format("Cannot read prog.xml (%s): %s", DRI_PROGRAM_CONFIG_PATH, problem.c_str());
+        DRI_PlatformMessageBox(kErrorBox, 0, message.c_str());
+        config.unreadable = true;
         DRI_ReleaseFeatureLists(&lists);
         return false;
     }
@@ -547,6 +584,7 @@ void DRI_ReleaseProgramConfiguration() {
     config.input_implementations = nullptr;
     config.loaded = false;
     config.no_variant = false;
+    config.unreadable = false;
     config.control_interfaces.Assign(nullptr);
     config.packages.Assign(nullptr);
     config.addon_packages.Assign(nullptr);

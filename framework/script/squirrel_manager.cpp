@@ -13,8 +13,9 @@
 #include "engine/core/dr_api.h"
 #include "engine/data/data_exports.h"
 #include "framework/script/script_key_values.h"
+#include "framework/script/script_watchdog.h"
 
-enum { kInitialStackSize = 1024, kPrintBufferSize = 2048, kFileReadChunk = 16384 };
+enum { kInitialStackSize = 1024, kPrintBufferSize = 2048, kFileReadChunk = 16384, kMaxTraceLevels = 100 };
 
 // Cache mode with which scripts load bitmaps by name.
 enum { kScriptBitmapCacheMode = 4 };
@@ -44,6 +45,31 @@ static int FindEntryByHandle(const Array<SquirrelManager::ResourceEntry>& table,
     return -1;
 }
 
+// The stack trace of GetStackTrace; a stop the watchdog raised gives the line of level 1,
+// which the machine no longer knows. A trace deeper than kMaxTraceLevels (endless recursion)
+// ends with one line counting the levels left out.
+static String StackTrace(HSQUIRRELVM vm, const ScriptStopSite* stop) {
+    String trace;
+    if (!vm) return trace;
+    SQStackInfos info;
+    SQInteger level = 1;
+    for (; level <= kMaxTraceLevels && SQ_SUCCEEDED(sq_stackinfos(vm, level, &info)); level++) {
+        const char* function = info.funcname ? info.funcname : "unknown_function";
+        const char* source = info.source ? info.source : "unknown_source_file";
+        int line = (int)info.line;
+        if (level == 1 && stop) {
+            function = stop->function.c_str();
+            source = stop->source.c_str();
+            line = stop->line;
+        }
+        trace.AppendFormat("[%d]: function [%s()] %s line [%d]\n", (int)level, function, source, line);
+    }
+    SQInteger more = 0;
+    while (SQ_SUCCEEDED(sq_stackinfos(vm, level + more, &info))) more++;
+    if (more > 0) trace.AppendFormat("[...]: %d more levels\n", (int)more);
+    return trace;
+}
+
 // Reaches the manager's private state for the handlers the VM calls.
 struct SquirrelManagerAccess {
     static void CompileError(HSQUIRRELVM vm, const SQChar* message, const SQChar* source, SQInteger line,
@@ -71,19 +97,23 @@ void SquirrelManagerAccess::CompileError(HSQUIRRELVM, const SQChar* message, con
 SQInteger SquirrelManagerAccess::RunTimeError(HSQUIRRELVM vm) {
     if (sq_gettop(vm) < 1) return 0;
     SquirrelManager& manager = SquirrelManager::Instance();
+    ScriptStopSite stop;
+    const bool stopped = ScriptWatchdog::TakeStopSite(vm, &stop);
     String text;
     const SQChar* error = nullptr;
     if (sq_gettop(vm) >= 2 && SQ_SUCCEEDED(sq_getstring(vm, 2, &error))) {
         text.AssignFormat("Squirrel run-time error: %s\n\n", error);
+    } else if (stopped) {
+        text.AssignFormat("Squirrel run-time error: %s\n\n", stop.message.c_str());
     }
-    text.AppendFormat("Stack trace:\n%s", manager.GetStackTrace(vm).c_str());
+    text.AppendFormat("Stack trace:\n%s", StackTrace(vm, stopped ? &stop : nullptr).c_str());
     manager.lastRunTimeError.Clear();
     SQStackInfos info;
     if (SQ_SUCCEEDED(sq_stackinfos(vm, 1, &info))) {
         ScriptErrorRecord record;
-        record.source = info.source ? info.source : "unknown_source_file";
+        record.source = stopped ? stop.source : String(info.source ? info.source : "unknown_source_file");
         record.message = text;
-        record.line = (int)info.line;
+        record.line = stopped ? stop.line : (int)info.line;
         record.column = -1;
         manager.lastRunTimeError.Add(record);
     }
@@ -131,7 +161,33 @@ void SquirrelManager::UnlockVMs() {
     if (lock) dr->threading->DR_Threading_UnlockMutex(lock);
 }
 
+// One limit from the program configuration; a value outside [low, high] keeps the default.
+static double ReadLimit(const char* name, double value, double low, double high) {
+    const char* text = dr->DR_GetProgramParameter ? dr->DR_GetProgramParameter(name) : nullptr;
+    if (!text) return value;
+    char* end = nullptr;
+    const double read = strtod(text, &end);
+    if (end == text || *end != '\0' || !(read >= low && read <= high)) {
+        dr->DR_Log(1, "prog.xml: '%s' value '%s' is not a number from %g to %g; %g is used.", name, text, low, high,
+                   value);
+        return value;
+    }
+    return read;
+}
+
+// The script limits of the program configuration: script_time_limit (seconds a call from
+// native code may run, 0 for none), script_memory_limit (MiB) and script_call_depth.
+static void ReadScriptLimits() {
+    ScriptLimits limits = ScriptWatchdog::DefaultLimits();
+    limits.call_seconds = ReadLimit("script_time_limit", limits.call_seconds, 0.0, 86400.0);
+    const double mebibytes = ReadLimit("script_memory_limit", (double)(limits.memory_bytes >> 20), 1.0, 1048576.0);
+    limits.memory_bytes = (size_t)mebibytes << 20;
+    limits.call_depth = (int)ReadLimit("script_call_depth", limits.call_depth, 1.0, 1000000.0);
+    ScriptWatchdog::SetLimits(limits);
+}
+
 bool SquirrelManager::Initialize() {
+    ReadScriptLimits();
     lock = dr->threading->DR_Threading_CreateMutex("SquirrelManager");
     // Handle 0 is "!NONE" even when the graphics service gives no handle for it.
     if (bitmaps.Count() == 0) {
@@ -301,7 +357,8 @@ HSQUIRRELVM SquirrelManager::CreateVM(const char* name) {
     sq_setprintfunc(vm, PrintFunction, ErrorPrintFunction);
     sq_newclosure(vm, SquirrelManagerAccess::RunTimeError, 0);
     sq_seterrorhandler(vm);
-    if (DeveloperMode()) sq_enabledebuginfo(vm, SQTrue);
+    // Line information in every machine: the watchdog needs the line events.
+    ScriptWatchdog::Attach(vm);
     sq_pushroottable(vm);
     sqstd_register_mathlib(vm);
     sqstd_register_stringlib(vm);
@@ -397,6 +454,7 @@ bool SquirrelManager::IsVMAlive(HSQUIRRELVM vm) const {
 
 // Runs the compiled function on top of the stack with the root table as `this`.
 static void RunCompiled(HSQUIRRELVM vm) {
+    ScriptWatchdog::CallScope scope;
     sq_pushroottable(vm);
     sq_call(vm, 1, SQFalse, SQTrue);
 }
@@ -474,7 +532,12 @@ SQInteger SquirrelManager::BeginCall(HSQUIRRELVM vm, const char* name) {
 }
 
 bool SquirrelManager::CallFunction(HSQUIRRELVM vm, int argumentCount) {
-    if (SQ_SUCCEEDED(sq_call(vm, argumentCount + 1, SQTrue, SQTrue))) return true;
+    bool called;
+    {
+        ScriptWatchdog::CallScope scope;
+        called = SQ_SUCCEEDED(sq_call(vm, argumentCount + 1, SQTrue, SQTrue));
+    }
+    if (called) return true;
     sq_getlasterror(vm);
     const SQChar* error = nullptr;
     if (SQ_SUCCEEDED(sq_getstring(vm, -1, &error))) {
@@ -568,17 +631,7 @@ void SquirrelManager::NewStringSlot(HSQUIRRELVM vm, const char* name, const char
     sq_pop(vm, 1);
 }
 
-String SquirrelManager::GetStackTrace(HSQUIRRELVM vm) {
-    String trace;
-    if (!vm) return trace;
-    SQStackInfos info;
-    for (SQInteger level = 1; SQ_SUCCEEDED(sq_stackinfos(vm, level, &info)); level++) {
-        trace.AppendFormat("[%d]: function [%s()] %s line [%d]\n", (int)level,
-                           info.funcname ? info.funcname : "unknown_function",
-                           info.source ? info.source : "unknown_source_file", (int)info.line);
-    }
-    return trace;
-}
+String SquirrelManager::GetStackTrace(HSQUIRRELVM vm) { return StackTrace(vm, nullptr); }
 
 // --- Error lists ---
 

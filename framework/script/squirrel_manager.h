@@ -106,7 +106,8 @@ public:
     // Create or overwrite a global in the machine's root table.
     void NewIntegerSlot(HSQUIRRELVM vm, const char* name, SQInteger value);
     void NewStringSlot(HSQUIRRELVM vm, const char* name, const char* text);
-    // One line per stack level from 1 up; empty when there is none.
+    // One line per stack level from 1 up (the first 100, then one line counting the rest);
+    // empty when there is none.
     String GetStackTrace(HSQUIRRELVM vm);
 
     // Error lists and the popup switch (on: errors go to DR_Popup, off: to DR_Log).

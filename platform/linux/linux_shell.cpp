@@ -9,7 +9,9 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "engine/core/engine_state.h"
 #include "platform/linux/engine_frame_ops.h"
@@ -38,27 +40,85 @@ Shell shell;
 
 char* command_line = nullptr;  // the engine's command-line text, for the whole run
 
-// Set by SIGINT and SIGTERM; the loop does the work.
+// Set by SIGINT and SIGTERM, and by the time-out timer; the loop does the work.
 volatile sig_atomic_t stop_signal = 0;
+volatile sig_atomic_t timed_out = 0;
+// Set once a stop was asked for: a second signal, or the grace timer, ends the process.
+volatile sig_atomic_t stopping = 0;
+void (*stop_handler)() = nullptr;
 
-struct sigaction previous_interrupt, previous_terminate;
+struct sigaction previous_interrupt, previous_terminate, previous_alarm;
 
-void OnStopSignal(int) { stop_signal = 1; }
+// Seconds a frame gets to return after a stop before the process ends without shutdown.
+constexpr double kStopGraceSeconds = 5.0;
+
+void ArmTimer(double seconds) {
+    struct itimerval timer;
+    memset(&timer, 0, sizeof(timer));
+    timer.it_value.tv_sec = (time_t)seconds;
+    timer.it_value.tv_usec = (suseconds_t)((seconds - (double)timer.it_value.tv_sec) * 1e6);
+    if (timer.it_value.tv_sec == 0 && timer.it_value.tv_usec == 0) timer.it_value.tv_usec = 1;
+    setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+void DisarmTimer() {
+    struct itimerval timer;
+    memset(&timer, 0, sizeof(timer));
+    setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+// A frame stuck in the program (a script that never returns) cannot take the stop: the
+// process ends here with the run's exit code, without the shutdown.
+void EndStuckProcess() {
+    static const char kMessage[] = "gloomkin: the frame did not return after the stop; ending without shutdown.\n";
+    ssize_t written = write(STDERR_FILENO, kMessage, sizeof(kMessage) - 1);
+    (void)written;
+    _exit(timed_out ? DRI_EXIT_TIMEOUT : DRI_EXIT_OK);
+}
+
+// The first stop asks the program's scripts to stop too and gives the frame the grace time.
+void BeginStop() {
+    if (stopping) EndStuckProcess();
+    stopping = 1;
+    if (stop_handler) stop_handler();
+    ArmTimer(kStopGraceSeconds);
+}
+
+void OnStopSignal(int) {
+    stop_signal = 1;
+    BeginStop();
+}
+
+void OnAlarm(int) {
+    if (stopping) EndStuckProcess();
+    timed_out = 1;
+    BeginStop();
+}
 
 void InstallSignalHandlers() {
     stop_signal = 0;
+    timed_out = 0;
+    stopping = 0;
     struct sigaction action;
     memset(&action, 0, sizeof(action));
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGALRM);
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, &previous_interrupt);
     sigaction(SIGTERM, &action, &previous_terminate);
+    action.sa_handler = OnAlarm;
+    sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGINT);
+    sigaddset(&action.sa_mask, SIGTERM);
+    sigaction(SIGALRM, &action, &previous_alarm);
 }
 
 void RestoreSignalHandlers() {
+    DisarmTimer();
     sigaction(SIGINT, &previous_interrupt, nullptr);
     sigaction(SIGTERM, &previous_terminate, nullptr);
+    sigaction(SIGALRM, &previous_alarm, nullptr);
 }
 
 bool HasDisplay() {
@@ -121,6 +181,7 @@ EndReason RunFrames(const LinuxOptions& options, bool headless) {
     const double fixed_dt = options.dt > 0.0 ? options.dt : headless ? 1.0 / 60.0 : 0.0;
     for (;;) {
         PollEvents();
+        if (timed_out) return END_TIMEOUT;
         if (stop_signal || shell.quit_requested) return END_QUIT;
         const double now = ShellSeconds();
         if (options.timeout > 0.0 && now >= options.timeout) return END_TIMEOUT;
@@ -234,6 +295,8 @@ bool DRI_PlatformRunFrame() {
 
 const char* DRI_PlatformGetCommandLine() { return command_line; }
 
+void DRI_SetLinuxStopHandler(void (*handler)()) { stop_handler = handler; }
+
 int DRI_RunLinuxShell(int argc, char** argv, dr_program_entry_t entry, const char* title) {
     clock_gettime(CLOCK_MONOTONIC, &shell_start);
     LinuxOptions options;
@@ -241,6 +304,8 @@ int DRI_RunLinuxShell(int argc, char** argv, dr_program_entry_t entry, const cha
     DRI_LinuxOptions = options;
     if (options.log && !DRI_StartLogCopy(options.log)) return DRI_EXIT_OUTPUT_FAILED;
     InstallSignalHandlers();
+    // The time-out also reaches a frame that does not return.
+    if (options.timeout > 0.0) ArmTimer(options.timeout);
     command_line = DRI_JoinCommandLine(argc, argv);
     int result = Run(entry, title, options);
     free(command_line);

@@ -23,6 +23,13 @@ enum { DRI_LINUX_DEFAULT_HEADLESS_FRAMES = 120 };
 // the frame count, a quit (window close, Escape, SIGINT, SIGTERM), the engine's own
 // shutdown or the time-out, then the termination sequence and the screenshot. The whole
 // command line becomes the engine's command-line text. Answers a dr_linux_exit_t code.
-// Once per process.
+// A second SIGINT or SIGTERM, or a frame or shutdown still running 5 seconds after the
+// first stop or the time-out, ends the process at once with the run's exit code (the
+// time-out's, or 0). Once per process.
 int DRI_RunLinuxShell(int argc, char** argv, dr_program_entry_t entry, const char* title);
+
+// Called from the signal handler when a stop (SIGINT, SIGTERM or the time-out) arrives,
+// before the frame returns: the program asks its running scripts to stop. It must be safe
+// in a signal handler. Set before DRI_RunLinuxShell.
+void DRI_SetLinuxStopHandler(void (*handler)());
 

@@ -71,6 +71,31 @@ TEST_F(FileSystemOperationsTest, UserDirectoryNamesFollowTheEngineRules) {
     EXPECT_TRUE(IsDirectory(documents + "/Drabex/My_Game__2/logs"));
 }
 
+// A developer name from the configuration is one folder below the documents directory.
+TEST_F(FileSystemOperationsTest, DeveloperNameStaysOneFolderBelowTheDocuments) {
+    struct Case {
+        const char* developer;
+        const char* folder;
+    } cases[] = {
+        {"../../x", ".._.._x"}, {"..", "__"}, {".", "_"}, {"a/b\\c", "a_b_c"},
+        {"tab\there", "tab_here"}, {"Drabex Games", "Drabex Games"}, {"a..b", "a..b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.developer);
+        char name[64];
+        snprintf(name, sizeof(name), "%s", c.developer);
+        DRI_MakeDeveloperFolderName(name);
+        EXPECT_STREQ(c.folder, name);
+    }
+    DRI_ShutdownFileSystem();
+    snprintf(DRI_ConfiguredProgram.developer_name, sizeof(DRI_ConfiguredProgram.developer_name), "%s", "../../x");
+    snprintf(DRI_ConfiguredProgram.user_dir_name, sizeof(DRI_ConfiguredProgram.user_dir_name), "Game");
+    ASSERT_TRUE(DRI_InitFileSystem());
+    DRI_InitUserDirectories();
+    EXPECT_EQ(documents + "/.._.._x/Game", DRI_BasePaths[8].c_str());
+    EXPECT_TRUE(IsDirectory(documents + "/.._.._x/Game/logs"));
+}
+
 TEST_F(FileSystemOperationsTest, MissingDocumentsDirectoryIsReportedAndNothingIsCreated) {
     DRI_ShutdownFileSystem();
     std::string too_long = "/" + std::string(300, 'd');

@@ -115,6 +115,8 @@ TEST_F(EngineStartupTest, IdentityTextsForTheUserDirectories) {
         {"Studio", "", "Studio", "unknown"},
         {"Studio", "Spiel-\xC3\x84", "Studio", "Spiel-__"},  // each byte of a non-ASCII character
         {"Studio", "a.b/c\\d_e", "Studio", "a_b_c_d_e"},
+        {"../../x", "Game", ".._.._x", "Game"},  // the developer name stays one folder
+        {"..", "Game", "__", "Game"},
         {"A developer name longer than thirty-one", "A directory name longer than thirty-one",
          "A developer name longer than th", "A_directory_name_longer_than_th"},
     };

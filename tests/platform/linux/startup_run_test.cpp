@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -91,9 +92,11 @@ struct ChildRun {
 };
 
 // Runs gloomkin headless on the directory's res/ and user/ with the extra arguments and
-// environment entries (NAME=value; "NAME=" removes the variable).
+// environment entries (NAME=value; "NAME=" removes the variable). during, when given, is
+// called with the child's id once it runs.
 ChildRun RunGloomkin(const RunDirectory& directory, const std::vector<std::string>& arguments,
-                const std::vector<std::string>& environment_changes = {}) {
+                const std::vector<std::string>& environment_changes = {},
+                const std::function<void(pid_t)>& during = nullptr) {
     ChildRun run;
     const fs::path executable = BuildDirectory() / "gloomkin";
     std::vector<std::string> command = {executable.string(), "--headless", "--res", directory.Res().string(),
@@ -132,6 +135,7 @@ ChildRun RunGloomkin(const RunDirectory& directory, const std::vector<std::strin
         ADD_FAILURE() << "fork: " << strerror(errno);
         return run;
     }
+    if (during) during(child);
     const time_t deadline = time(nullptr) + kChildDeadlineSeconds;
     int status = 0;
     for (;;) {
@@ -294,6 +298,9 @@ TEST_F(StartupRunTest, UserDirectoryIsNamedAfterTheIdentity) {
          "Studio/My_Game__2", 0},
         {"program_id=\"a\" name=\"A\" version=\"1\" user_dir_name=\"Plain\"", "Drabex/Plain", 1},
         {"program_id=\"a\" version=\"1\" developer=\"Studio\"", "Studio/unknown", 2},
+        // A developer name is one folder below user/, whatever it holds.
+        {"program_id=\"a\" name=\"A\" version=\"1\" developer=\"../../x\" user_dir_name=\"G\"", ".._.._x/G", 0},
+        {"program_id=\"a\" name=\"A\" version=\"1\" developer=\"..\" user_dir_name=\"G\"", "__/G", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.application);
@@ -303,6 +310,9 @@ TEST_F(StartupRunTest, UserDirectoryIsNamedAfterTheIdentity) {
         const ChildRun run = RunGloomkin(directory, {"--frames", "1"});
         ASSERT_EQ(0, run.exit_code) << run.output;
         EXPECT_TRUE(fs::is_directory(directory.User() / c.directory / "logs")) << run.output;
+        int folders = 0;
+        for (const auto& entry : fs::directory_iterator(directory.User())) folders += entry.is_directory();
+        EXPECT_EQ(1, folders) << "only the developer's folder is made, below user/";
         int popups = 0;
         for (size_t at = run.output.find("Program doesn't have"); at != std::string::npos;
              at = run.output.find("Program doesn't have", at + 1)) {
@@ -321,6 +331,164 @@ TEST_F(StartupRunTest, ConfigurationWithoutAVariantForThePlatformEndsTheProcess)
     EXPECT_NE(std::string::npos, run.output.find("No build variant found for current platform id 'IOS'.")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Validating program implementation")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find(" frames.")) << run.output;
+}
+
+// Waits until the --log copy holds the text (at most a minute).
+bool WaitForLogText(const RunDirectory& directory, const std::string& text) {
+    for (int tries = 0; tries < 6000; tries++) {
+        if (ReadFile(directory.Log()).find(text) != std::string::npos) return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+// A run whose start-up script runs in the first frame and prints "looping" first.
+void WriteScriptRun(const RunDirectory& directory, const std::string& script,
+                    const std::string& application_extra = "") {
+    WriteFile(directory.Res() / "prog.xml",
+              Configuration("program_id=\"s\" name=\"S\" version=\"1\" developer=\"Test\" "
+                            "reference_resolution=\"1280x720\" " + application_extra,
+                            kDeveloperLogging));
+    WriteFile(directory.Res() / "autoexec.nut", "print(\"looping\");\n" + script);
+}
+
+const char kStoppableLoop[] = "local i = 0;\nwhile (true) {\n  i++;\n}\n";
+const char kEmptyLoop[] = "while (true) {}\n";
+const char kScriptStopped[] = "Squirrel run-time error: script stopped: the program is quitting";
+const char kEndedStuck[] = "gloomkin: the frame did not return after the stop; ending without shutdown.";
+
+// A start-up script that never returns cannot hold the run: the time-out stops the script
+// at its next line and the engine shuts down, or, when the script has no line to stop at,
+// ends the process after a grace time; either way with the time-out's code.
+TEST_F(StartupRunTest, TimeOutEndsARunStuckInAScript) {
+    struct Case {
+        const char* name;
+        const char* script;
+        bool shut_down;
+    } cases[] = {
+        {"loop with a body", kStoppableLoop, true},
+        {"endless tail recursion", "function f(n) {\n  return f(n + 1);\n}\nf(0);\n", true},
+        {"empty loop", kEmptyLoop, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunDirectory directory;
+        WriteScriptRun(directory, c.script);
+        // Long enough for the first frame of a sanitized build on a busy machine.
+        const ChildRun run = RunGloomkin(directory, {"--frames", "100000", "--timeout", "6"});
+        EXPECT_EQ(5, run.exit_code) << run.output;
+        EXPECT_EQ(c.shut_down, run.Count(kScriptStopped) > 0) << run.log;
+        EXPECT_EQ(c.shut_down ? 1 : 0, run.Count("[SYSTEM] ORMEL Shutdown.")) << run.log;
+        EXPECT_EQ(c.shut_down, run.output.find(kEndedStuck) == std::string::npos) << run.output;
+        if (c.shut_down) EXPECT_NE(std::string::npos, run.output.find("gloomkin: stopped after the time-out of 6 seconds."));
+    }
+}
+
+// SIGTERM reaches a run stuck in its start-up script the same way; a second one ends the
+// process at once.
+TEST_F(StartupRunTest, StopSignalEndsARunStuckInAScript) {
+    struct Case {
+        const char* name;
+        const char* script;
+        int signals;
+        bool shut_down;
+    } cases[] = {
+        {"loop with a body", kStoppableLoop, 1, true},
+        {"empty loop", kEmptyLoop, 1, false},
+        {"empty loop, two signals", kEmptyLoop, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunDirectory directory;
+        WriteScriptRun(directory, c.script);
+        const ChildRun run = RunGloomkin(directory, {"--frames", "100000"}, {}, [&](pid_t child) {
+            ASSERT_TRUE(WaitForLogText(directory, "<Squirrel> looping"));
+            for (int i = 0; i < c.signals; i++) {
+                kill(child, SIGTERM);
+                usleep(100000);
+            }
+        });
+        EXPECT_EQ(0, run.exit_code) << run.output;
+        EXPECT_EQ(c.shut_down, run.Count(kScriptStopped) > 0) << run.log;
+        EXPECT_EQ(c.shut_down ? 1 : 0, run.Count("[SYSTEM] ORMEL Shutdown.")) << run.log;
+        EXPECT_EQ(c.shut_down, run.output.find(kEndedStuck) == std::string::npos) << run.output;
+    }
+}
+
+// A script past a limit ends with a run-time error at its line; the program goes on.
+TEST_F(StartupRunTest, ScriptLimitsEndTheScriptAndTheRunGoesOn) {
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* error;
+        const char* site;
+    } cases[] = {
+        {"growing array", "local a = [];\nwhile (true) {\n  a.append(array(100000, 0));\n}\n", "out of memory",
+         "[1]: function [main()] autoexec.nut line [4]"},
+        {"doubling string", "local s = \"x\";\nwhile (true) {\n  s = s + s;\n}\n", "out of memory",
+         "[1]: function [main()] autoexec.nut line [4]"},
+        {"endless recursion", "function f(n) {\n  return 1 + f(n + 1);\n}\nf(0);\n", "stack overflow",
+         "[1]: function [f()] autoexec.nut line [3]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunDirectory directory;
+        WriteScriptRun(directory, c.script, "script_memory_limit=\"64\"");
+        const ChildRun run = RunGloomkin(directory, {"--frames", "3"});
+        EXPECT_EQ(0, run.exit_code) << run.output;
+        EXPECT_EQ("", run.MissingInOrder({std::string("Squirrel run-time error: ") + c.error, "Stack trace:", c.site,
+                                          "[SYSTEM] Program initialization OK."}))
+            << run.log;
+        EXPECT_NE(std::string::npos, run.output.find("gloomkin: 3 frames.")) << run.output;
+    }
+}
+
+// A prog.xml that exists but cannot be read stops start-up with one message naming the file
+// and what is wrong, before any user folder is made; a missing one keeps its message.
+TEST_F(StartupRunTest, DamagedConfigurationStopsStartUp) {
+    const std::string good = Configuration("program_id=\"a\" name=\"A\" version=\"1\" developer=\"Studio\"", "");
+    std::string many_attributes = "<?xml version=\"1.0\"?>\n<root>\n<array id=\"PARAMETERS\">\n<node id=\"APPLICATION\"";
+    for (int i = 0; i < 600; i++) many_attributes += " a" + std::to_string(i) + "=\"1\"";
+    many_attributes += " />\n</array>\n</root>\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* reason;
+        bool unreadable;
+    } cases[] = {
+        {"empty", "", "the file is empty.", false},
+        {"cut short", good.substr(0, good.find("</array>")), "DataManager: error parsing file 'res://prog.xml'", false},
+        {"garbled", "garbage \x01\x02 <root>", "First non-whitespace char in XML document needs to be '<'.", false},
+        {"too deep", "<?xml version=\"1.0\"?>\n<root>\n<array id=\"PARAMETERS\">\n<array id=\"INNER\">\n"
+                     "<node id=\"APPLICATION\" name=\"A\" />\n</array>\n</array>\n</root>\n",
+         "DataManager: File 'res://prog.xml' has enclosing arrays which is not supported.", false},
+        {"too large", good + "<!-- " + std::string(1 << 20, 'x') + " -->\n", "the file is larger than 1048576 bytes.",
+         false},
+        {"over the attribute limit", many_attributes, "Too many blocks (512 limit) in object 'node'", false},
+        {"unreadable", good, "the file cannot be read.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.unreadable && geteuid() == 0) continue;  // the superuser reads any file
+        RunDirectory directory;
+        WriteFile(directory.Res() / "prog.xml", c.text);
+        if (c.unreadable) fs::permissions(directory.Res() / "prog.xml", fs::perms::none);
+        const ChildRun run = RunGloomkin(directory, {"--frames", "1"});
+        EXPECT_EQ(3, run.exit_code) << run.output;
+        const std::string message = std::string("[Error] Cannot read prog.xml (res://prog.xml): ");
+        const size_t at = run.output.find(message);
+        ASSERT_NE(std::string::npos, at) << run.output;
+        EXPECT_EQ(at + message.size(), run.output.find(c.reason, at)) << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find(message, at + 1)) << "one message";
+        EXPECT_TRUE(fs::is_empty(directory.User())) << "no user folder under default names";
+        EXPECT_EQ(std::string::npos, run.output.find(" frames.")) << run.output;
+    }
+
+    RunDirectory missing;
+    const ChildRun run = RunGloomkin(missing, {"--frames", "1"});
+    EXPECT_EQ(0, run.exit_code) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("[Error] Cannot find prog.xml. It should be located in res://."))
+        << run.output;
 }
 
 }  // namespace

@@ -1,0 +1,165 @@
+// Tests of the script limits: runaway scripts end with a run-time error that names the
+// limit and the script line, the machine stays usable, and the memory count is exact.
+#include "framework/script/script_watchdog.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/core/dr_api.h"
+#include "engine/core/threading.h"
+#include "framework/script/squirrel_manager.h"
+#include "tests/framework/script/script_test_services.h"
+
+namespace {
+
+bool developer_mode = false;
+bool IsDeveloperMode() { return developer_mode; }
+
+SQInteger NativeRequestStop(HSQUIRRELVM) {
+    ScriptWatchdog::RequestStop();
+    return 0;
+}
+
+SQInteger NativeSleep(HSQUIRRELVM vm) {
+    SQInteger milliseconds = 0;
+    sq_getinteger(vm, 2, &milliseconds);
+    usleep((useconds_t)milliseconds * 1000);
+    return 0;
+}
+
+class ScriptWatchdogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(DRI_InitThreading());
+        script_test::Install(engine_);
+        engine_.Set(&dr_api_t::DR_IsDeveloperModeEnabled, IsDeveloperMode);
+        developer_mode = false;
+        SquirrelManager::Instance().AddFunction("RequestStop", NativeRequestStop, "void", "", "");
+        SquirrelManager::Instance().AddFunction("SleepMs", NativeSleep, "void", "int milliseconds", "");
+        SquirrelManager::Instance().SetErrorPopups(false);
+    }
+    void TearDown() override {
+        ScriptWatchdog::SetLimits(ScriptWatchdog::DefaultLimits());
+        ScriptWatchdog::ClearStopRequest();
+        SquirrelManager::Instance().Shutdown();
+        SquirrelManager::Instance().ClearRunTimeErrors();
+        SquirrelManager::Instance().SetErrorPopups(true);
+    }
+
+    test_support::TestEngine engine_;
+};
+
+TEST_F(ScriptWatchdogTest, RunawayScriptsEndWithAnErrorAtTheirLine) {
+    const ScriptLimits defaults = ScriptWatchdog::DefaultLimits();
+    struct Case {
+        const char* name;
+        ScriptLimits limits;
+        const char* script;
+        const char* error;
+        int line;
+    } cases[] = {
+        {"endless loop", {0.2, defaults.call_depth, defaults.memory_bytes},
+         "local i = 0;\nwhile (true) {\n  i++;\n}\n", "script ran longer than 0.2 seconds", 3},
+        {"endless recursion", {0.0, 200, defaults.memory_bytes},
+         "function f(n) {\n  return 1 + f(n + 1);\n}\nf(0);\n", "stack overflow", 2},
+        {"growing array", {0.0, defaults.call_depth, size_t(32) << 20},
+         "local a = [];\nwhile (true) {\n  a.append(array(10000, 0));\n}\n", "out of memory", 3},
+        {"doubling string", {0.0, defaults.call_depth, size_t(32) << 20},
+         "local s = \"x\";\nwhile (true) {\n  s = s + s;\n}\n", "out of memory", 3},
+        {"stop request", {0.0, defaults.call_depth, defaults.memory_bytes},
+         "RequestStop();\nwhile (true) {\n  local x = 1;\n}\n", "script stopped: the program is quitting", 2},
+        {"caught and still stopped", {0.2, defaults.call_depth, defaults.memory_bytes},
+         "try {\n  while (true) {\n    local x = 1;\n  }\n} catch (e) {\n  caught <- e;\n}\nwhile (true) {\n  local y = 2;\n}\n",
+         "script ran longer than 0.2 seconds", 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptWatchdog::SetLimits(c.limits);
+        ScriptWatchdog::ClearStopRequest();
+        SquirrelManager& manager = SquirrelManager::Instance();
+        HSQUIRRELVM vm = manager.CreateVM("runaway");
+        manager.ExecString(vm, c.script);
+        ASSERT_EQ(1, manager.GetRunTimeErrorCount());
+        const ScriptErrorRecord* record = manager.GetRunTimeError(0);
+        const std::string expected = std::string("Squirrel run-time error: ") + c.error + "\n\nStack trace:\n[1]: ";
+        EXPECT_EQ(0u, std::string(record->message.c_str()).rfind(expected, 0)) << record->message.c_str();
+        EXPECT_EQ(c.line, record->line);
+        EXPECT_STREQ(c.script, record->source.c_str());
+        EXPECT_EQ(1, sq_gettop(vm)) << "the machine's stack holds its root table again";
+        ScriptWatchdog::ClearStopRequest();
+        EXPECT_LT(ScriptWatchdog::GetMemoryInUse(), c.limits.memory_bytes) << "the script's memory was freed";
+        manager.ExecString(vm, "after <- 6 * 7;");
+        EXPECT_EQ("integer 42", script_test::DescribeGlobal(vm, "after")) << "the machine goes on";
+        manager.DestroyVM(vm);
+        manager.ClearRunTimeErrors();
+    }
+}
+
+TEST_F(ScriptWatchdogTest, AnEndlessRecursionTraceIsCutAfterAHundredLevels) {
+    ScriptWatchdog::SetLimits({0.0, 500, ScriptWatchdog::DefaultLimits().memory_bytes});
+    SquirrelManager& manager = SquirrelManager::Instance();
+    HSQUIRRELVM vm = manager.CreateVM("deep");
+    manager.ExecString(vm, "function f() {\n  return 1 + f();\n}\nf();\n");
+    ASSERT_EQ(1, manager.GetRunTimeErrorCount());
+    const std::string message = manager.GetRunTimeError(0)->message.c_str();
+    EXPECT_NE(std::string::npos, message.find("\n[100]: function [f()] ")) << message;
+    EXPECT_EQ(std::string::npos, message.find("\n[101]: ")) << message;
+    const size_t more = message.find("\n[...]: ");
+    ASSERT_NE(std::string::npos, more) << message;
+    EXPECT_EQ(message.size(), message.find(" more levels\n", more) + strlen(" more levels\n")) << "the last line";
+    manager.DestroyVM(vm);
+}
+
+TEST_F(ScriptWatchdogTest, ACaughtStopIsSeenByTheScript) {
+    ScriptWatchdog::SetLimits({0.0, 50, ScriptWatchdog::DefaultLimits().memory_bytes});
+    SquirrelManager& manager = SquirrelManager::Instance();
+    HSQUIRRELVM vm = manager.CreateVM("catch");
+    manager.ExecString(vm, "function f() {\n  f();\n}\ntry {\n  f();\n} catch (e) {\n  caught <- e;\n}\n");
+    EXPECT_EQ("string stack overflow", script_test::DescribeGlobal(vm, "caught"));
+    EXPECT_EQ(0, manager.GetRunTimeErrorCount());
+    manager.DestroyVM(vm);
+}
+
+TEST_F(ScriptWatchdogTest, CallsBegunAfterTheStopRequestRun) {
+    SquirrelManager& manager = SquirrelManager::Instance();
+    HSQUIRRELVM vm = manager.CreateVM("after stop");
+    ScriptWatchdog::RequestStop();
+    manager.ExecString(vm, "local n = 0;\nfor (local i = 0; i < 100; i++) {\n  n += i;\n}\ndone <- n;\n");
+    EXPECT_EQ("integer 4950", script_test::DescribeGlobal(vm, "done"));
+    EXPECT_EQ(0, manager.GetRunTimeErrorCount());
+    manager.DestroyVM(vm);
+}
+
+TEST_F(ScriptWatchdogTest, DeveloperModeHasNoTimeLimit) {
+    struct Case {
+        bool developer;
+        const char* done;
+    } cases[] = {{false, "<missing>"}, {true, "integer 1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.developer);
+        developer_mode = c.developer;
+        ScriptWatchdog::SetLimits({0.1, 100, ScriptWatchdog::DefaultLimits().memory_bytes});
+        SquirrelManager& manager = SquirrelManager::Instance();
+        HSQUIRRELVM vm = manager.CreateVM("slow");
+        manager.ExecString(vm, "for (local i = 0; i < 25; i++) {\n  SleepMs(20);\n}\ndone <- 1;\n");
+        EXPECT_EQ(c.done, script_test::DescribeGlobal(vm, "done"));
+        manager.DestroyVM(vm);
+        manager.ClearRunTimeErrors();
+    }
+}
+
+TEST_F(ScriptWatchdogTest, MemoryCountReturnsToItsStartWhenAMachineCloses) {
+    const size_t before = ScriptWatchdog::GetMemoryInUse();
+    SquirrelManager& manager = SquirrelManager::Instance();
+    HSQUIRRELVM vm = manager.CreateVM("count");
+    EXPECT_GT(ScriptWatchdog::GetMemoryInUse(), before);
+    manager.ExecString(vm, "big <- array(100000, 1);\ntext <- \"abc\" + big.len();\n");
+    EXPECT_GT(ScriptWatchdog::GetMemoryInUse(), before + 100000 * 8);
+    manager.DestroyVM(vm);
+    EXPECT_EQ(before, ScriptWatchdog::GetMemoryInUse());
+}
+
+}  // namespace
