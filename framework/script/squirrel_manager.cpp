@@ -206,6 +206,10 @@ bool SquirrelManager::Initialize() {
     mainVM = CreateVM("GLOBAL");
     dr->threading->DR_Threading_UnlockMainThreadAccess();
     FillScriptDataExports(&DRI_DataExports);
+    if (!lock || !mainVM) {
+        dr->DR_Log(2, "SquirrelManager: %s could not be created.", lock ? "the main machine" : "the lock");
+        return false;
+    }
     return true;
 }
 
@@ -453,10 +457,11 @@ bool SquirrelManager::IsVMAlive(HSQUIRRELVM vm) const {
 // --- Running code ---
 
 // Runs the compiled function on top of the stack with the root table as `this`.
-static void RunCompiled(HSQUIRRELVM vm) {
+// Runs the compiled closure on the stack; false when it raised an error.
+static bool RunCompiled(HSQUIRRELVM vm) {
     ScriptWatchdog::CallScope scope;
     sq_pushroottable(vm);
-    sq_call(vm, 1, SQFalse, SQTrue);
+    return SQ_SUCCEEDED(sq_call(vm, 1, SQFalse, SQTrue));
 }
 
 bool SquirrelManager::ExecFile(HSQUIRRELVM vm, const char* path) {
@@ -498,11 +503,12 @@ bool SquirrelManager::ExecFile(HSQUIRRELVM vm, const char* path) {
 }
 
 bool SquirrelManager::ExecString(HSQUIRRELVM vm, const char* text) {
-    if (!vm || !text || !*text) return true;
+    if (!text || !*text) return true;
+    if (!vm) return false;
     SQInteger top = sq_gettop(vm);
-    if (SQ_SUCCEEDED(sq_compilebuffer(vm, text, (SQInteger)strlen(text), text, SQTrue))) RunCompiled(vm);
+    const bool ran = SQ_SUCCEEDED(sq_compilebuffer(vm, text, (SQInteger)strlen(text), text, SQTrue)) && RunCompiled(vm);
     sq_settop(vm, top);
-    return true;
+    return ran;
 }
 
 bool SquirrelManager::CompileString(HSQUIRRELVM vm, const char* text) {

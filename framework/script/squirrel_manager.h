@@ -52,6 +52,7 @@ public:
     static SquirrelManager& Instance();
 
     // Creates the lock, bitmap handle 0 ("!NONE"), the early registrations and "GLOBAL".
+    // False, with a log line, when the lock or the main machine could not be created.
     bool Initialize();
     // Releases the handle tables, the registries and every machine still alive.
     void Shutdown();
@@ -83,7 +84,9 @@ public:
 
     // Running code.
     bool ExecFile(HSQUIRRELVM vm, const char* path);   // true when the file was found
-    bool ExecString(HSQUIRRELVM vm, const char* text); // always true
+    // True when the text compiled and ran without an error (an empty text runs fine); false
+    // without a machine.
+    bool ExecString(HSQUIRRELVM vm, const char* text);
     bool CompileString(HSQUIRRELVM vm, const char* text);
     bool HasFunction(HSQUIRRELVM vm, const char* name);
     // BeginCall returns the stack top to restore after CallFunction.

@@ -483,7 +483,7 @@ TEST_F(SquirrelManagerTest, ExecStringOfNothingChangesNothing) {
     HSQUIRRELVM vm = manager().CreateVM("empty");
     EXPECT_TRUE(manager().ExecString(vm, ""));
     EXPECT_TRUE(manager().ExecString(vm, nullptr));
-    EXPECT_TRUE(manager().ExecString(nullptr, "x <- 1;"));
+    EXPECT_FALSE(manager().ExecString(nullptr, "x <- 1;"));  // no machine to run it in
     EXPECT_EQ(sq_gettop(vm), 1);
     EXPECT_TRUE(script_test::Popups().empty());
     EXPECT_EQ(manager().GetCompileErrorCount(), 0);
@@ -492,7 +492,7 @@ TEST_F(SquirrelManagerTest, ExecStringOfNothingChangesNothing) {
 
 TEST_F(SquirrelManagerTest, CompileErrorsAreRecordedWithLineAndColumnAndReported) {
     HSQUIRRELVM vm = manager().CreateVM("compile");
-    EXPECT_TRUE(manager().ExecString(vm, "x <- 1;\nlocal a = ;\n"));
+    EXPECT_FALSE(manager().ExecString(vm, "x <- 1;\nlocal a = ;\n"));
     EXPECT_EQ(GlobalText(vm, "x"), "<missing>");  // nothing ran
     ASSERT_EQ(manager().GetCompileErrorCount(), 1);
     const ScriptErrorRecord* record = manager().GetCompileError(0);
@@ -517,8 +517,9 @@ TEST_F(SquirrelManagerTest, CompileErrorsAreRecordedWithLineAndColumnAndReported
 
 TEST_F(SquirrelManagerTest, RunTimeErrorsKeepOnlyTheLatestRecord) {
     HSQUIRRELVM vm = manager().CreateVM("run");
-    manager().ExecString(vm, "function f() {\n  local t = null;\n  t.x = 1;\n}\nf();\n");
-    manager().ExecString(vm, "local a = 1;\nthrow \"second\";\n");
+    EXPECT_FALSE(manager().ExecString(vm, "function f() {\n  local t = null;\n  t.x = 1;\n}\nf();\n"));
+    EXPECT_FALSE(manager().ExecString(vm, "local a = 1;\nthrow \"second\";\n"));
+    EXPECT_TRUE(manager().ExecString(vm, "local b = 2;\n"));
     ASSERT_EQ(manager().GetRunTimeErrorCount(), 1);
     const ScriptErrorRecord* record = manager().GetRunTimeError(0);
     EXPECT_EQ(record->column, -1);
