@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/dr_api.h"
+#include "tests/support/recorded_messages.h"
 
 namespace test_support {
 
@@ -66,18 +67,6 @@ inline std::vector<std::string> DrawnTexts() {
     return texts;
 }
 
-inline std::string FormatGraphicsText(const char* format, va_list args) {
-    va_list copy;
-    va_copy(copy, args);
-    const int length = vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (length <= 0) return std::string();
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    vsnprintf(&text[0], text.size(), format, args);
-    text.resize(static_cast<size_t>(length));
-    return text;
-}
-
 // The width of a text at the recorder's metrics: its longest line.
 inline float RecordedTextWidth(const std::string& text) {
     size_t longest = 0;
@@ -123,7 +112,7 @@ inline void DrawLine(const float* x0, const float* y0, const float* x1, const fl
 inline float DrawText(dr_font_t*, const float* x, const float* y, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = FormatGraphicsText(format, args);
+    std::string text = FormatMessage(format, args);
     va_end(args);
     const float width = RecordedTextWidth(text);
     RecordGraphicsCall("DrawText", {*x, *y}, std::move(text));
@@ -132,14 +121,14 @@ inline float DrawText(dr_font_t*, const float* x, const float* y, const char* fo
 inline float GetTextWidth(dr_font_t*, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const std::string text = FormatGraphicsText(format, args);
+    const std::string text = FormatMessage(format, args);
     va_end(args);
     return RecordedTextWidth(text);
 }
 inline float GetTextHeight(dr_font_t*, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const std::string text = FormatGraphicsText(format, args);
+    const std::string text = FormatMessage(format, args);
     va_end(args);
     return RecordedTextHeight(text);
 }
