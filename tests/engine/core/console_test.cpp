@@ -47,7 +47,7 @@ bool FakeFeatureExists(const char* token) { return strcmp(token, "NO_POPUPS") ==
 float DrawTextLogging(dr_font_t* font, const float* x, const float* y, const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    const std::string text = test_support::FormatGraphicsText(format, arguments);
+    const std::string text = test_support::FormatMessage(format, arguments);
     va_end(arguments);
     const float width = test_support::graphics_recorder::DrawText(font, x, y, "%s", text.c_str());
     if (g_log_while_drawing) DR_Log(1, "drawn: %s", text.c_str());
