@@ -59,21 +59,23 @@ void InstallServices() {
 // A store of count persistent values, a quarter each of integers, floats, strings and
 // booleans, with keys "key<i>".
 void FillStore(KeyValueStore* store, int count) {
+    static const int32_t kTypes[4] = {KEY_VALUE_TYPE_INTEGER, KEY_VALUE_TYPE_FLOAT, KEY_VALUE_TYPE_STRING,
+                                      KEY_VALUE_TYPE_BOOLEAN};
     char key[32];
     char text[48];
     for (int i = 0; i < count; i++) {
         snprintf(key, sizeof(key), "key%d", i);
-        KeyValue* value = nullptr;
         switch (i % 4) {
-            case 0: value = store->SetKeyValueInteger(key, i * 7); break;
-            case 1: value = store->SetKeyValueFloat(key, static_cast<float>(i) * 0.25f + 0.5f); break;
-            case 2:
-                snprintf(text, sizeof(text), "text number %d", i);
-                value = store->SetKeyValueString(key, text);
-                break;
-            default: value = store->SetKeyValueBoolean(key, i % 8 == 3); break;
+            case 0: snprintf(text, sizeof(text), "%d", i * 7); break;
+            case 1: snprintf(text, sizeof(text), "%g", static_cast<double>(i) * 0.25 + 0.5); break;
+            case 2: snprintf(text, sizeof(text), "text number %d", i); break;
+            default: snprintf(text, sizeof(text), "%s", i % 8 == 3 ? "true" : "false"); break;
         }
-        if (value) value->flags |= KEY_VALUE_FLAG_PERSISTENT;
+        // The keys are new, so the values are appended without a lookup.
+        KeyValue* value = KeyValueStore::NewKeyValue(key, kTypes[i % 4]);
+        value->FromString(text);
+        value->flags |= KEY_VALUE_FLAG_PERSISTENT;
+        store->AddKeyValue(value);
     }
 }
 

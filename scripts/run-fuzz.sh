@@ -21,6 +21,7 @@ clang++ "${flags[@]}" fuzz/pak_reader_fuzz.cpp engine/data/pak_package.cpp engin
 clang++ "${flags[@]}" fuzz/container_reader_fuzz.cpp engine/data/binary_container.cpp engine/core/buffer.cpp \
     engine/core/string.cpp engine/core/formatted_text.cpp -lz -o "$out/container_reader_fuzz"
 clang++ "${flags[@]}" -I/usr/include/squirrel3 fuzz/key_value_forms_fuzz.cpp engine/data/key_value_store.cpp \
+    engine/data/key_value_index.cpp \
     engine/data/key_value_store_forms.cpp engine/data/key_value.cpp engine/data/key_value_kinds.cpp \
     engine/data/command_words.cpp engine/data/key_value_path.cpp engine/data/path_data.cpp \
     engine/data/tags.cpp engine/core/string.cpp engine/core/formatted_text.cpp engine/core/buffer.cpp \
