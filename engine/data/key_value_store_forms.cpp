@@ -183,6 +183,49 @@ void DecodeCompactText(const char* text, std::string* decoded) {
     }
 }
 
+// One character of the compact text's outer coding (KeyValueStoreEncodeCompactText).
+void AppendCompactCodedCharacter(std::string* out, char c) {
+    switch (c) {
+        case '|': *out += "|VB|"; break;
+        case ';': *out += "|SC|"; break;
+        case '"': *out += "|Q|"; break;
+        case '\\': *out += "|BS|"; break;
+        default: *out += c; break;
+    }
+}
+
+// A text in the outer coding, copying the runs without a character to code.
+void AppendCompactCoded(std::string* out, const char* text) {
+    const char* c = text;
+    for (;;) {
+        const char* special = c + strcspn(c, "|;\"\\");
+        out->append(c, static_cast<size_t>(special - c));
+        if (!*special) return;
+        AppendCompactCodedCharacter(out, *special);
+        c = special + 1;
+    }
+}
+
+// A value's text escaped as EscapeString does, then coded: "\t" becomes "|BS|t".
+void AppendCompactEscaped(std::string* out, const char* text) {
+    const char* c = text;
+    for (;;) {
+        const char* special = c + strcspn(c, "|;\"\\\b\t\n\r");
+        out->append(c, static_cast<size_t>(special - c));
+        switch (*special) {
+            case '\0': return;
+            case '\b': *out += "|BS|b"; break;
+            case '\t': *out += "|BS|t"; break;
+            case '\n': *out += "|BS|n"; break;
+            case '\r': *out += "|BS|r"; break;
+            case '"': *out += "|BS||Q|"; break;
+            case '\\': *out += "|BS||BS|"; break;
+            default: AppendCompactCodedCharacter(out, *special); break;
+        }
+        c = special + 1;
+    }
+}
+
 // Resolves the escapes of UnescapeString in place; the text only gets shorter.
 void UnescapeInPlace(char* text) {
     char* out = text;
@@ -260,15 +303,7 @@ char* UnescapeString(const char* text) {
 
 String KeyValueStoreEncodeCompactText(const char* text) {
     std::string encoded;
-    for (const char* c = text ? text : ""; *c; c++) {
-        switch (*c) {
-            case '|': encoded += "|VB|"; break;
-            case ';': encoded += "|SC|"; break;
-            case '"': encoded += "|Q|"; break;
-            case '\\': encoded += "|BS|"; break;
-            default: encoded += *c; break;
-        }
-    }
+    AppendCompactCoded(&encoded, text ? text : "");
     return String(encoded.c_str());
 }
 
@@ -421,20 +456,40 @@ void KeyValueStore::ReadFromArray(const DMArray* array) {
 // Compact text
 
 String KeyValueStore::ToCompactString() const {
-    std::string text = "{";
+    // One pass: each piece goes into the text already in its final form, a value's text
+    // escaped (EscapeString) and then coded like the rest of the text.
+    std::string text;
+    text.reserve(static_cast<size_t>(key_values.Count()) * 48 + 2);
+    text += '{';
     for (int i = 0; i < key_values.Count(); i++) {
         const KeyValue* value = key_values[i];
         if (!value) continue;
-        text += "{" + TypeAndFlagsText(value) + ",";
-        text += "\"" + std::string(value->name.c_str()) + "\",";
+        text += '{';
+        AppendCompactCoded(&text, value->GetTypeName());
+        const uint32_t other_flags = value->flags & ~static_cast<uint32_t>(KEY_VALUE_FLAG_PERSISTENT);
+        if (other_flags) {
+            String flags = KeyValue::GetFlagsString(other_flags);
+            if (flags.Length() > 0) {
+                text += ':';
+                for (const char* c = flags.c_str(); *c; c++) {
+                    if (*c == ',') {
+                        text += ':';
+                    } else {
+                        AppendCompactCodedCharacter(&text, *c);
+                    }
+                }
+            }
+        }
+        text += ",|Q|";
+        AppendCompactCoded(&text, value->name.c_str());
+        text += "|Q|,|Q|";
         String value_text = value->ToString();
-        char* escaped = EscapeString(value_text.c_str());
-        text += "\"" + std::string(escaped ? escaped : "") + "\"}";
-        free(escaped);
-        if (i < key_values.Count() - 1) text += ",";
+        AppendCompactEscaped(&text, value_text.c_str());
+        text += "|Q|}";
+        if (i < key_values.Count() - 1) text += ',';
     }
-    text += "}";
-    return KeyValueStoreEncodeCompactText(text.c_str());
+    text += '}';
+    return String(text.c_str());
 }
 
 bool KeyValueStore::IsCompactString(const char* text) {
