@@ -76,7 +76,13 @@ public:
         } else {
             wanted = count < kMaxCapacity ? count + 1 : kMaxCapacity;
         }
-        if (wanted == capacity) return nullptr;
+        if (wanted == capacity) {
+            // Full at the largest capacity: no storage can take one more.
+            if (count >= capacity && DRI_ReportArrayAllocationFailure) {
+                DRI_ReportArrayAllocationFailure(capacity + 1, static_cast<int>(sizeof(T)));
+            }
+            return nullptr;
+        }
         int new_capacity = wanted > count ? wanted : count;
         T* storage = Allocate(new_capacity);
         if (!storage) return nullptr;

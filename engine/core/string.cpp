@@ -152,7 +152,7 @@ void String::TakeNewStorage(const char* src, int count) {
         }
         text = block;
     }
-    free(old_block);
+    if (old_block) free(old_block);
 }
 
 // Appends count characters. The capacity always reads as the new length, as for an exactly
