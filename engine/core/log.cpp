@@ -226,6 +226,10 @@ int DR_Log(int level, const char* format, ...) {
     return length;
 }
 
+void DRI_ReportArrayAllocationFailure(int capacity, int element_size) {
+    DR_Log(2, "Array: cannot allocate %d elements of %d bytes.", capacity, element_size);
+}
+
 int DR_DebugPrint(const char* format, ...) {
     if (!DRI_Engine.developer_mode || DRI_Engine.logging_verbose_level > 0 || !format) return 0;
     va_list args;

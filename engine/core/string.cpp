@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__GLIBC__) || defined(__ANDROID__)
+#include <malloc.h>
+#endif
+
 #include "engine/core/formatted_text.h"
 
 namespace {
@@ -20,6 +24,17 @@ const int kInlineLength = 14;
 const int kMaxInPlaceShrink = 255;
 // Replace works on the stack while its result bound stays below this.
 const int kReplaceStackBound = 65533;
+
+// Bytes the heap block can hold; 0 where the allocator cannot tell, so that every append
+// then takes a new block.
+size_t HeapRoom(const char* block) {
+#if defined(__GLIBC__) || defined(__ANDROID__)
+    return malloc_usable_size(const_cast<char*>(block));
+#else
+    (void)block;
+    return 0;
+#endif
+}
 
 }  // namespace
 
@@ -34,6 +49,41 @@ String::String(const String& other) : String() {
 String& String::operator=(const String& other) {
     Assign(other.text);
     return *this;
+}
+
+String::String(String&& other) noexcept : String() {
+    if (CanTakeBlockOf(other)) {
+        text = other.text;
+        capacity = other.capacity;
+        length = other.length;
+        other.text = nullptr;
+        other.length = 0;
+    } else {
+        Assign(other.text);
+    }
+}
+
+String& String::operator=(String&& other) noexcept {
+    if (this == &other) return *this;
+    if (CanTakeBlockOf(other)) {
+        if (text && text != inline_buffer) free(text);
+        text = other.text;
+        capacity = other.capacity;
+        length = other.length;
+        other.text = nullptr;
+        other.length = 0;
+    } else {
+        Assign(other.text);
+    }
+    return *this;
+}
+
+bool String::CanTakeBlockOf(const String& other) const {
+    if (!other.text || other.text == other.inline_buffer) return false;
+    if (other.length <= kInlineLength || other.capacity != other.length) return false;
+    // Assign would copy over this string's storage in place.
+    if (text && length - other.length >= 0 && length - other.length <= kMaxInPlaceShrink) return false;
+    return true;
 }
 
 String& String::operator=(const char* src) {
@@ -102,20 +152,39 @@ void String::TakeNewStorage(const char* src, int count) {
         }
         text = block;
     }
-    free(old_block);
+    if (old_block) free(old_block);
 }
 
-// Moves the text into a heap block of exactly the old plus the new characters.
-// The text must not be null. Without memory the string stays as it was.
-void String::AppendText(const char* src, int count) {
+// Appends count characters. The capacity always reads as the new length, as for an exactly
+// sized block. Characters that fit the heap block's spare room are written in place; with
+// grow set, a heap text that needs a new block gets twice its size, so a run of appends costs
+// amortised constant time per character. A text not yet on the heap, and an empty append,
+// move to a new block of exactly the new size. The text must not be null; src may point into
+// it. Without memory the string stays as it was.
+void String::AppendText(const char* src, int count, bool grow) {
     int64_t total = static_cast<int64_t>(length) + count;
     if (total > kMaxLength) return;
-    char* block = static_cast<char*>(malloc(static_cast<size_t>(total) + 1));
+    const bool on_heap = text != inline_buffer;
+    if (on_heap && count > 0 && HeapRoom(text) >= static_cast<size_t>(total) + 1) {
+        memmove(text + length, src, static_cast<size_t>(count));
+        text[total] = '\0';
+        capacity = static_cast<int>(total);
+        length = static_cast<int>(total);
+        return;
+    }
+    size_t block_size = static_cast<size_t>(total) + 1;
+    if (grow && on_heap && count > 0) {
+        // Repeated appending: double the block (bounded by the longest text).
+        size_t doubled = 2 * (static_cast<size_t>(length) + 1);
+        if (doubled > static_cast<size_t>(kMaxLength) + 1) doubled = static_cast<size_t>(kMaxLength) + 1;
+        if (doubled > block_size) block_size = doubled;
+    }
+    char* block = static_cast<char*>(malloc(block_size));
     if (!block) return;
     memcpy(block, text, static_cast<size_t>(length));
     memcpy(block + length, src, static_cast<size_t>(count));
     block[total] = '\0';
-    if (text != inline_buffer) free(text);
+    if (on_heap) free(text);
     text = block;
     capacity = static_cast<int>(total);
     length = static_cast<int>(total);
@@ -140,7 +209,7 @@ void String::AppendFormat(const char* format, ...) {
     }
     size_t added = strlen(formatted.Text());
     if (static_cast<uint64_t>(added) > static_cast<uint64_t>(kMaxLength)) return;
-    AppendText(formatted.Text(), static_cast<int>(added));
+    AppendText(formatted.Text(), static_cast<int>(added), true);
 }
 
 String String::Format(const char* format, ...) {
@@ -205,7 +274,7 @@ String String::operator+(const char* right) const {
     }
     size_t added = strlen(right);
     if (static_cast<uint64_t>(added) > static_cast<uint64_t>(kMaxLength)) return result;
-    result.AppendText(right, static_cast<int>(added));
+    result.AppendText(right, static_cast<int>(added), false);
     return result;
 }
 

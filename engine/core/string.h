@@ -7,7 +7,7 @@
 // A NUL-terminated text. A null text reads as empty. Texts of up to 14
 // characters live in inline_buffer; longer ones in a malloc'd block that code
 // may release with free. capacity is 15 for the inline buffer, otherwise the
-// heap block's size without its terminator.
+// length the heap block was last sized for (an appended text's block may hold more).
 class String {
 public:
     // Constant-initialised, so global Strings are ready before any code runs.
@@ -15,6 +15,10 @@ public:
     String(const char* src);
     String(const String& other);
     String& operator=(const String& other);
+    // Moves end in the same state as a copy (the same storage kind, capacity and length);
+    // an exactly sized heap block is handed over instead of copied.
+    String(String&& other) noexcept;
+    String& operator=(String&& other) noexcept;
     String& operator=(const char* src);
     ~String();
 
@@ -22,7 +26,8 @@ public:
     // 255 characters shorter is copied over the current storage.
     void Assign(const char* src);
     void AssignFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    // Appends formatted text; always moves the text to an exactly sized heap block.
+    // Appends formatted text. The text ends on the heap with capacity equal to its length;
+    // repeated appends reuse the block's spare room, which doubles when it runs out.
     void AppendFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
     static String Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -48,7 +53,10 @@ public:
     int length;
 
 private:
-    void AppendText(const char* src, int count);
+    void AppendText(const char* src, int count, bool grow);
+    // Whether Assign(other.text) would give this string a new heap block of exactly other's
+    // length, so that other's block can be taken over instead.
+    bool CanTakeBlockOf(const String& other) const;
     void TakeNewStorage(const char* src, int count);
 };
 

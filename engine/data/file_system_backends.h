@@ -44,6 +44,15 @@ public:
     // origin 0 from the start, 1 from the current position, 2 from the end; 0 on success.
     virtual int Seek(int32_t offset, int origin) = 0;
     virtual size_t Write(const void* source, size_t byte_count) = 0;
+    // Reads at a position from the file's start without using or moving the position, so
+    // that several threads can read one file object at once. SIZE_MAX when this kind of
+    // file cannot (then nothing was read); otherwise the bytes read.
+    virtual size_t ReadAt(void* destination, size_t byte_count, int64_t position) {
+        (void)destination;
+        (void)byte_count;
+        (void)position;
+        return SIZE_MAX;
+    }
 
     int64_t size;  // bytes when opened
     int32_t flags;

@@ -342,12 +342,17 @@ bool KeyValueReadText(dr_buffer_t* buffer, String* text) {
     const uint8_t* start = buffer->data + buffer->read_position;
     const void* nul = memchr(start, 0, static_cast<size_t>(left));
     size_t length = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - start) : static_cast<size_t>(left);
-    char* copy = static_cast<char*>(malloc(length + 1));
-    if (!copy) return false;
-    memcpy(copy, start, length);
-    copy[length] = '\0';
-    *text = copy;
-    free(copy);
+    if (nul) {
+        // Terminated inside the buffer: the text is taken from where it lies.
+        *text = reinterpret_cast<const char*>(start);
+    } else {
+        char* copy = static_cast<char*>(malloc(length + 1));
+        if (!copy) return false;
+        memcpy(copy, start, length);
+        copy[length] = '\0';
+        *text = copy;
+        free(copy);
+    }
     buffer->read_position += static_cast<int32_t>(length);
     if (buffer->read_position < buffer->length) buffer->read_position++;
     return true;

@@ -163,7 +163,8 @@ public:
     void ReadFromScriptTable(SQVM* vm, bool integers_as_floats);
 
     // The forms (key_value_store_forms.cpp). Readers never clear the store: each entry
-    // goes to the value already under its key or to a new one.
+    // goes to the value already under its key or to a new one, found through a hash index
+    // of the store's keys (KeyValueIndex) that the reader keeps while it runs.
     // Node attributes "key.TYPE.name" (and the older "key_TYPENAME_name").
     void WriteToNode(DMNode* node) const;
     void ReadFromNode(const DMNode* node);

@@ -7,6 +7,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/database_writer.h"
+#include "engine/data/key_value_index.h"
 
 namespace {
 
@@ -127,11 +128,12 @@ void SkipBinaryValue(dr_buffer_t* buffer, int type, int size) {
 
 // Puts an attribute read into the store: into the match, or into a new value when there is
 // none. A stage-object reference only takes the persistent id, and only into a reference.
-void ReadEntry(KeyValueStore* store, const char* key, int type, const char* text, uint32_t entry_flags) {
-    KeyValue* match = store->FindKeyValue(key);
+void ReadEntry(KeyValueStore* store, KeyValueIndex* index, const char* key, int type, const char* text,
+               uint32_t entry_flags) {
+    KeyValue* match = index->Find(key);
     if (type == KEY_VALUE_TYPE_STAGE_OBJECT_REFERENCE) {
         if (match && match->GetType() != KEY_VALUE_TYPE_STAGE_OBJECT_REFERENCE) return;
-        if (!match) match = store->CreateKeyValue(key, type, nullptr);
+        if (!match) match = index->Create(store, key, type, nullptr);
         if (!match) return;
         static_cast<KeyValueStageObjectReference*>(match)->handle.puid = LeadingNumber(text);
         match->flags |= entry_flags;
@@ -140,10 +142,130 @@ void ReadEntry(KeyValueStore* store, const char* key, int type, const char* text
     if (match) {
         match->FromString(text);
     } else {
-        match = store->CreateKeyValue(key, type, text);
+        match = index->Create(store, key, type, text);
         if (!match) return;
     }
     match->flags |= entry_flags;
+}
+
+// The code at c ("|VB|", "|SC|", "|Q|" or "|BS|"): its character and length, or 0.
+char CompactCode(const char* c, size_t* length) {
+    switch (c[1]) {
+        case 'V': *length = 4; return c[2] == 'B' && c[3] == '|' ? '|' : 0;
+        case 'S': *length = 4; return c[2] == 'C' && c[3] == '|' ? ';' : 0;
+        case 'Q': *length = 3; return c[2] == '|' ? '"' : 0;
+        case 'B': *length = 4; return c[2] == 'S' && c[3] == '|' ? '\\' : 0;
+        default: return 0;
+    }
+}
+
+// The compact text with its codes resolved, in one pass that copies the runs between '|'.
+void DecodeCompactText(const char* text, std::string* decoded) {
+    const char* c = text ? text : "";
+    decoded->clear();
+    decoded->reserve(strlen(c));
+    for (;;) {
+        const char* bar = strchr(c, '|');
+        if (!bar) {
+            decoded->append(c);
+            return;
+        }
+        decoded->append(c, static_cast<size_t>(bar - c));
+        size_t code_length = 0;
+        char resolved = CompactCode(bar, &code_length);
+        if (resolved) {
+            decoded->push_back(resolved);
+            c = bar + code_length;
+        } else {
+            decoded->push_back('|');
+            c = bar + 1;
+        }
+    }
+}
+
+// One character of the compact text's outer coding (KeyValueStoreEncodeCompactText).
+void AppendCompactCodedCharacter(std::string* out, char c) {
+    switch (c) {
+        case '|': *out += "|VB|"; break;
+        case ';': *out += "|SC|"; break;
+        case '"': *out += "|Q|"; break;
+        case '\\': *out += "|BS|"; break;
+        default: *out += c; break;
+    }
+}
+
+// A text in the outer coding, copying the runs without a character to code.
+void AppendCompactCoded(std::string* out, const char* text) {
+    const char* c = text;
+    for (;;) {
+        const char* special = c + strcspn(c, "|;\"\\");
+        out->append(c, static_cast<size_t>(special - c));
+        if (!*special) return;
+        AppendCompactCodedCharacter(out, *special);
+        c = special + 1;
+    }
+}
+
+// A value's text escaped as EscapeString does, then coded: "\t" becomes "|BS|t".
+void AppendCompactEscaped(std::string* out, const char* text) {
+    const char* c = text;
+    for (;;) {
+        const char* special = c + strcspn(c, "|;\"\\\b\t\n\r");
+        out->append(c, static_cast<size_t>(special - c));
+        switch (*special) {
+            case '\0': return;
+            case '\b': *out += "|BS|b"; break;
+            case '\t': *out += "|BS|t"; break;
+            case '\n': *out += "|BS|n"; break;
+            case '\r': *out += "|BS|r"; break;
+            case '"': *out += "|BS||Q|"; break;
+            case '\\': *out += "|BS||BS|"; break;
+            default: AppendCompactCodedCharacter(out, *special); break;
+        }
+        c = special + 1;
+    }
+}
+
+// Resolves the escapes of UnescapeString in place; the text only gets shorter.
+void UnescapeInPlace(char* text) {
+    char* out = text;
+    for (const char* c = text; *c; c++) {
+        if (*c == '\\' && c[1]) {
+            char resolved = 0;
+            switch (c[1]) {
+                case 'b': resolved = '\b'; break;
+                case 't': resolved = '\t'; break;
+                case 'n': resolved = '\n'; break;
+                case 'r': resolved = '\r'; break;
+                case '"': resolved = '"'; break;
+                case '\\': resolved = '\\'; break;
+                default: break;
+            }
+            if (resolved) {
+                *out++ = resolved;
+                c++;
+                continue;
+            }
+        }
+        *out++ = *c;
+    }
+    *out = '\0';
+}
+
+// Splits "TYPE:FLAG:FLAG" in place: the type name stays at the start, the result is the OR
+// of the known flag names.
+uint32_t SplitTypeAndFlags(char* type_and_flags) {
+    uint32_t flags = 0;
+    char* colon = strchr(type_and_flags, ':');
+    while (colon) {
+        *colon = '\0';
+        char* flag = colon + 1;
+        colon = strchr(flag, ':');
+        if (colon) *colon = '\0';
+        flags |= KeyValue::GetFlagFromName(flag);
+        if (colon) *colon = ':';
+    }
+    return flags;
 }
 
 }  // namespace
@@ -181,40 +303,13 @@ char* UnescapeString(const char* text) {
 
 String KeyValueStoreEncodeCompactText(const char* text) {
     std::string encoded;
-    for (const char* c = text ? text : ""; *c; c++) {
-        switch (*c) {
-            case '|': encoded += "|VB|"; break;
-            case ';': encoded += "|SC|"; break;
-            case '"': encoded += "|Q|"; break;
-            case '\\': encoded += "|BS|"; break;
-            default: encoded += *c; break;
-        }
-    }
+    AppendCompactCoded(&encoded, text ? text : "");
     return String(encoded.c_str());
 }
 
 String KeyValueStoreDecodeCompactText(const char* text) {
-    static const struct {
-        const char* code;
-        char character;
-    } kCodes[] = {{"|VB|", '|'}, {"|SC|", ';'}, {"|Q|", '"'}, {"|BS|", '\\'}};
     std::string decoded;
-    const char* c = text ? text : "";
-    while (*c) {
-        bool replaced = false;
-        if (*c == '|') {
-            for (const auto& entry : kCodes) {
-                size_t length = strlen(entry.code);
-                if (strncmp(c, entry.code, length) == 0) {
-                    decoded += entry.character;
-                    c += length;
-                    replaced = true;
-                    break;
-                }
-            }
-        }
-        if (!replaced) decoded += *c++;
-    }
+    DecodeCompactText(text, &decoded);
     return String(decoded.c_str());
 }
 
@@ -233,6 +328,7 @@ void KeyValueStore::WriteToNode(DMNode* node) const {
 
 void KeyValueStore::ReadFromNode(const DMNode* node) {
     if (!node) return;
+    KeyValueIndex index(this);
     for (int i = 0; i < node->GetValueCount(); i++) {
         const char* attribute = node->GetKeyAt(i);
         if (!attribute) continue;
@@ -277,7 +373,7 @@ void KeyValueStore::ReadFromNode(const DMNode* node) {
         // An attribute without a key name has nothing to name the value by.
         if (!key || !key[0]) continue;
         entry_flags |= KEY_VALUE_FLAG_PERSISTENT;
-        ReadEntry(this, key, type, UnescapedText(node->GetValueAt(i)).text, entry_flags);
+        ReadEntry(this, &index, key, type, UnescapedText(node->GetValueAt(i)).text, entry_flags);
     }
 }
 
@@ -318,6 +414,7 @@ void KeyValueStore::WriteToArray(DMArray* array) const {
 
 void KeyValueStore::ReadFromArray(const DMArray* array) {
     if (!array) return;
+    KeyValueIndex index(this);
     for (int i = 0; i < array->GetNodeCount(); i++) {
         const DMNode* node = array->GetNodeAt(i);
         if (!node) continue;
@@ -331,10 +428,10 @@ void KeyValueStore::ReadFromArray(const DMArray* array) {
             continue;
         }
         const char* text = node->GetValue("value");
-        KeyValue* value = FindKeyValue(key);
+        KeyValue* value = index.Find(key);
         if (type == KEY_VALUE_TYPE_STAGE_OBJECT_REFERENCE) {
             if (value && value->GetType() != KEY_VALUE_TYPE_STAGE_OBJECT_REFERENCE) continue;
-            if (!value) value = CreateKeyValue(key, type, nullptr);
+            if (!value) value = index.Create(this, key, type, nullptr);
             if (!value) continue;
             static_cast<KeyValueStageObjectReference*>(value)->handle.puid = LeadingNumber(text);
         } else {
@@ -342,7 +439,7 @@ void KeyValueStore::ReadFromArray(const DMArray* array) {
             if (value) {
                 value->FromString(resolved.text);
             } else {
-                value = CreateKeyValue(key, type, resolved.text);
+                value = index.Create(this, key, type, resolved.text);
                 if (!value) continue;
             }
         }
@@ -359,20 +456,40 @@ void KeyValueStore::ReadFromArray(const DMArray* array) {
 // Compact text
 
 String KeyValueStore::ToCompactString() const {
-    std::string text = "{";
+    // One pass: each piece goes into the text already in its final form, a value's text
+    // escaped (EscapeString) and then coded like the rest of the text.
+    std::string text;
+    text.reserve(static_cast<size_t>(key_values.Count()) * 48 + 2);
+    text += '{';
     for (int i = 0; i < key_values.Count(); i++) {
         const KeyValue* value = key_values[i];
         if (!value) continue;
-        text += "{" + TypeAndFlagsText(value) + ",";
-        text += "\"" + std::string(value->name.c_str()) + "\",";
+        text += '{';
+        AppendCompactCoded(&text, value->GetTypeName());
+        const uint32_t other_flags = value->flags & ~static_cast<uint32_t>(KEY_VALUE_FLAG_PERSISTENT);
+        if (other_flags) {
+            String flags = KeyValue::GetFlagsString(other_flags);
+            if (flags.Length() > 0) {
+                text += ':';
+                for (const char* c = flags.c_str(); *c; c++) {
+                    if (*c == ',') {
+                        text += ':';
+                    } else {
+                        AppendCompactCodedCharacter(&text, *c);
+                    }
+                }
+            }
+        }
+        text += ",|Q|";
+        AppendCompactCoded(&text, value->name.c_str());
+        text += "|Q|,|Q|";
         String value_text = value->ToString();
-        char* escaped = EscapeString(value_text.c_str());
-        text += "\"" + std::string(escaped ? escaped : "") + "\"}";
-        free(escaped);
-        if (i < key_values.Count() - 1) text += ",";
+        AppendCompactEscaped(&text, value_text.c_str());
+        text += "|Q|}";
+        if (i < key_values.Count() - 1) text += ',';
     }
-    text += "}";
-    return KeyValueStoreEncodeCompactText(text.c_str());
+    text += '}';
+    return String(text.c_str());
 }
 
 bool KeyValueStore::IsCompactString(const char* text) {
@@ -383,9 +500,13 @@ bool KeyValueStore::IsCompactString(const char* text) {
 
 void KeyValueStore::FromCompactString(const char* text) {
     if (!IsCompactString(text)) return;
-    String decoded_text = KeyValueStoreDecodeCompactText(text);
-    const char* s = decoded_text.c_str();
-    const int length = decoded_text.Length();
+    // The entries are cut out of this copy in place: each piece is ended with a NUL once
+    // the scan has passed it.
+    std::string decoded_text;
+    DecodeCompactText(text, &decoded_text);
+    char* s = &decoded_text[0];
+    const int length = static_cast<int>(decoded_text.size());
+    KeyValueIndex index(this);
     int p = 1;
     for (;;) {
         char c = p < length ? s[p] : '\0';
@@ -401,7 +522,7 @@ void KeyValueStore::FromCompactString(const char* text) {
         int type_start = p;
         while (p < length && s[p] != ',') p++;
         if (p - type_start > kMaxNameLength) break;
-        std::string type_and_flags(s + type_start, static_cast<size_t>(p - type_start));
+        int type_end = p;
         p++;
         if (p >= length) break;
 
@@ -410,7 +531,7 @@ void KeyValueStore::FromCompactString(const char* text) {
         int key_start = p;
         while (p < length && s[p] != '"') p++;
         if (p - key_start > kMaxNameLength) break;
-        std::string key(s + key_start, static_cast<size_t>(p - key_start));
+        int key_end = p;
         p++;
         if (p >= length) break;
 
@@ -428,15 +549,19 @@ void KeyValueStore::FromCompactString(const char* text) {
         }
         int value_length = p - value_start;
         if (depth != 0 || value_length < 2 || s[p - 2] != '"') break;
-        std::string escaped_value(s + value_start, static_cast<size_t>(value_length - 2));
 
-        std::string type_name;
-        uint32_t flags = 0;
-        ParseTypeAndFlags(type_and_flags, &type_name, &flags);
-        if (type_name.empty() || !KeyValue::IsValidKeyName(key.c_str())) break;
+        // Every piece lies before p, which the scan has passed.
+        s[type_end] = '\0';
+        s[key_end] = '\0';
+        s[p - 2] = '\0';
+        char* type_name = s + type_start;
+        const char* key = s + key_start;
+        char* value_text = s + value_start;
+        uint32_t flags = SplitTypeAndFlags(type_name);
+        if (!type_name[0] || !KeyValue::IsValidKeyName(key)) break;
 
-        String value_text = UnescapedText(escaped_value.c_str());
-        KeyValue* value = CreateKeyValue(key.c_str(), KeyValue::GetTypeFromName(type_name.c_str()), value_text.c_str());
+        UnescapeInPlace(value_text);
+        KeyValue* value = index.Create(this, key, KeyValue::GetTypeFromName(type_name), value_text);
         if (value) value->flags |= flags | KEY_VALUE_FLAG_PERSISTENT;
     }
     if (CanReport()) dr->DR_Popup(1, "Broken key value store string representation with string '%s'", text);
@@ -475,11 +600,15 @@ void KeyValueStore::WriteEmptyBinary(dr_buffer_t* buffer) {
 
 void KeyValueStore::ReadBinaryWithFlags(dr_buffer_t* buffer, uint32_t extra_flags) {
     if (!buffer) return;
+    KeyValueIndex index(this);
     uint16_t count = 0;
     if (!KeyValueReadUInt16(buffer, &count)) {
         if (CanReport()) dr->DR_Popup(1, "Key value store binary data ends inside the count.");
         return;
     }
+    // The count comes from the data: the table is sized for no more entries than bytes left.
+    const int32_t left = buffer->length - buffer->read_position;
+    index.Reserve(count < left ? count : left);
     for (int i = 0; i < count; i++) {
         uint8_t type = 0;
         uint8_t flags = 0;
@@ -508,12 +637,12 @@ void KeyValueStore::ReadBinaryWithFlags(dr_buffer_t* buffer, uint32_t extra_flag
         }
         // A value written without a key reads back without one.
         const char* key_text = key.text && key.text[0] ? key.text : nullptr;
-        KeyValue* value = FindKeyValue(key_text);
+        KeyValue* value = index.Find(key_text);
         if (value && value->GetType() != type) {
             SkipBinaryValue(buffer, type, size);
             continue;
         }
-        if (!value) value = CreateKeyValue(key_text, type, nullptr);
+        if (!value) value = index.Create(this, key_text, type, nullptr);
         if (!value) {
             SkipBinaryValue(buffer, type, size);
             continue;

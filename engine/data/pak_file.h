@@ -1,9 +1,11 @@
-// An open package entry: reads one entry's bytes through a handle of its own on the
-// package file, with positions counted from the entry's first byte.
+// An open package entry: reads one entry's bytes with positions counted from the entry's
+// first byte, either through a handle of its own on the package file or, by position,
+// through the handle the package keeps open and shares with its other open entries.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "engine/data/file_system_backends.h"
 
@@ -14,6 +16,10 @@ public:
     // Takes over package_file, a handle on the package file used by this entry alone.
     // The entry's bytes are data_size bytes from data_offset. Flags 4, not writable.
     PAKFile(File* package_file, int scheme_index, int64_t data_offset, int64_t data_size);
+    // Reads through the package's shared handle (which must read by position, see
+    // File::ReadAt), keeping a position of its own; the handle stays open while any
+    // entry or the package holds it.
+    PAKFile(std::shared_ptr<File> shared_package_file, int scheme_index, int64_t data_offset, int64_t data_size);
     // Destroys the package handle when no system closed it before.
     ~PAKFile() override;
 
@@ -30,11 +36,16 @@ public:
     // Entries are read-only: 0.
     size_t Write(const void* source, size_t byte_count) override;
 
-    // Hands the package handle to the caller (who closes it); the entry reads nothing more.
+    // Hands the own package handle to the caller (who closes it); the entry reads nothing
+    // more. Null for an entry reading through the shared handle.
     File* ReleasePackageFile();
 
-    File* package_file;
+    File* package_file;  // the own handle, or null
     int64_t data_offset;
+
+private:
+    std::shared_ptr<File> shared_package_file_;  // the shared handle, or null
+    int64_t shared_position_;                    // from the package file's start
 };
 
 }  // namespace DRFileSystem

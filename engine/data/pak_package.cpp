@@ -3,6 +3,7 @@
 #include "engine/data/pak_package.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/log.h"
@@ -20,6 +21,97 @@ uint32_t ReadU32(const uint8_t* bytes) {
     return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
+
+// Reads a directory from the file in blocks of kDirectoryBlockSize bytes (or what is left of
+// the file), handing out its bytes in order; a whole directory of usual size is one read.
+class DirectoryReader {
+public:
+    DirectoryReader(File* file, int64_t start, int64_t file_size)
+        : file_(file), next_(start), file_size_(file_size), begin_(0), end_(0), positioned_(false),
+          block_(static_cast<uint8_t*>(malloc(kDirectoryBlockSize))) {}
+    ~DirectoryReader() { free(block_); }
+    DirectoryReader(const DirectoryReader&) = delete;
+    DirectoryReader& operator=(const DirectoryReader&) = delete;
+
+    // The next count bytes (count at most kNameBufferSize + 16) without passing over them;
+    // null when the file ends before them.
+    const uint8_t* Take(size_t count) {
+        if (end_ - begin_ < count && !Fill(count)) return nullptr;
+        return block_ + begin_;
+    }
+    // Up to count of the next bytes, however many the file still has (*got of them).
+    const uint8_t* TakeUpTo(size_t count, size_t* got) {
+        if (end_ - begin_ < count) Fill(count);
+        *got = end_ - begin_ < count ? end_ - begin_ : count;
+        return block_ + begin_;
+    }
+    void Skip(size_t count) { begin_ += count < end_ - begin_ ? count : end_ - begin_; }
+
+    // One directory entry, as ReadPAKEntry reads it from the file.
+    bool ReadEntry(PAKEntry* entry) {
+        size_t got = 0;
+        const uint8_t* name = TakeUpTo(kNameBufferSize, &got);
+        if (got == 0) return false;
+        const uint8_t* end = static_cast<const uint8_t*>(memchr(name, '\0', got));
+        if (!end) {
+            // A shorter run without terminator is a directory cut short: a plain short read.
+            if (got == static_cast<size_t>(kNameBufferSize)) {
+                DR_Log(1, "File System ReadPAK: PAK has a file with too long name.");
+            }
+            return false;
+        }
+        const size_t name_length = static_cast<size_t>(end - name);
+        const uint8_t* bytes = Take(name_length + 1 + 16);
+        if (!bytes) return false;
+        const char* text = reinterpret_cast<const char*>(bytes);
+        entry->name = text;
+        entry->folded_name = FoldPAKName(text);
+        const uint8_t* fields = bytes + name_length + 1;
+        entry->data_offset = ReadU32(fields);
+        entry->data_size = ReadU32(fields + 4);
+        entry->modification_time = ReadU32(fields + 8);
+        entry->reserved = ReadU32(fields + 12);
+        entry->hash = PAKHashName(entry->folded_name.c_str());
+        Skip(name_length + 1 + 16);
+        return true;
+    }
+
+private:
+    // Moves the unread bytes to the front and reads on until count are there or the file
+    // ends. True when count bytes are there.
+    bool Fill(size_t count) {
+        if (!block_) return false;
+        const size_t kept = end_ - begin_;
+        if (kept > 0 && begin_ > 0) memmove(block_, block_ + begin_, kept);
+        begin_ = 0;
+        end_ = kept;
+        if (!positioned_) {
+            if (SeekFileTo(file_, next_) != 0) return false;
+            positioned_ = true;
+        }
+        while (end_ < count) {
+            int64_t wanted = static_cast<int64_t>(kDirectoryBlockSize - end_);
+            if (wanted > file_size_ - next_) wanted = file_size_ - next_;
+            // Near the file's end, the file may still give bytes its size did not count.
+            if (wanted <= 0) wanted = static_cast<int64_t>(count - end_);
+            const size_t read = file_->Read(block_ + end_, static_cast<size_t>(wanted));
+            if (read == 0 || read > static_cast<size_t>(wanted)) break;
+            end_ += read;
+            next_ += static_cast<int64_t>(read);
+        }
+        return end_ >= count;
+    }
+
+    static const size_t kDirectoryBlockSize = 64 * 1024;
+
+    File* file_;
+    int64_t next_;  // file position of the byte after the block's last
+    int64_t file_size_;
+    size_t begin_;  // first unread byte of the block
+    size_t end_;    // bytes in the block
+    bool positioned_;
+    uint8_t* block_;  // kDirectoryBlockSize bytes; null without memory
+};
 
 }  // namespace
 
@@ -49,7 +141,7 @@ int SeekFileTo(File* file, int64_t position) {
     return 0;
 }
 
-PAKPackage::PAKPackage() : path_hash(0), file(nullptr) {}
+PAKPackage::PAKPackage() : path_hash(0), file(nullptr), reads_by_position(false) {}
 
 void PAKPackage::Rehash(int bucket_count) {
     buckets_.Clear();
@@ -151,9 +243,11 @@ bool ReadPAK(const char* package_path, File* file, PAKPackage* package) {
         DR_Log(1, "File System ReadPAK: PAK '%s' has its directory outside the file.", package_path);
         return false;
     }
-    uint8_t count_bytes[4];
-    if (SeekFileTo(file, directory_offset) != 0 || file->Read(count_bytes, 4) != 4) return false;
+    DirectoryReader reader(file, directory_offset, file_size);
+    const uint8_t* count_bytes = reader.Take(4);
+    if (!count_bytes) return false;
     const int32_t count = static_cast<int32_t>(ReadU32(count_bytes));
+    reader.Skip(4);
     if (count <= 0) return true;
     const int64_t directory_room = file_size - static_cast<int64_t>(directory_offset) - 4;
     if (static_cast<int64_t>(count) > directory_room / DRI_PAK_MIN_ENTRY_SIZE) {
@@ -163,7 +257,7 @@ bool ReadPAK(const char* package_path, File* file, PAKPackage* package) {
     }
     for (int32_t i = 0; i < count; i++) {
         PAKEntry entry;
-        if (!ReadPAKEntry(file, &entry)) return false;
+        if (!reader.ReadEntry(&entry)) return false;
         if (static_cast<int64_t>(entry.data_offset) + static_cast<int64_t>(entry.data_size) > file_size) {
             DR_Log(1, "File System ReadPAK: PAK '%s' has an entry '%s' whose data lies outside the file.",
                    package_path, entry.name.c_str());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
@@ -56,7 +57,11 @@ public:
 
     String path;         // the package file's native path
     uint32_t path_hash;  // of path
-    File* file;          // the package file, kept open while registered; owned by the registry
+    File* file;          // the package file, kept open while registered
+    // Owns file. Entries reading through it by position (when the file can, see
+    // File::ReadAt) share it, so it closes when the package and the last such entry are gone.
+    std::shared_ptr<File> shared_file;
+    bool reads_by_position;  // the file answers File::ReadAt
     Array<PAKEntry> entries;  // in directory order
 
 private:
@@ -76,7 +81,8 @@ String FoldPAKName(const char* name);
 int SeekFileTo(File* file, int64_t position);
 
 // Reads the header and directory of an open package file (positioned anywhere) into an
-// empty package. "Opening PAK '%s'..." is printed first. False, with the package's
+// empty package; the directory is read in large blocks, not entry by entry.
+// "Opening PAK '%s'..." is printed first. False, with the package's
 // entries undefined, on a short read, a wrong magic or version, a total size other than
 // the file's size, or a count, offset or size that reaches outside the file (the last
 // three are logged).

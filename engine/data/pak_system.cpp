@@ -2,7 +2,10 @@
 // shipped as one package file (B/data.pak for B/data/...) whose entries stand in for loose files.
 #include "engine/data/pak_system.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "engine/core/threading.h"
 #include "engine/data/file_system.h"
@@ -37,6 +40,62 @@ bool IsPackageFileName(const char* native_path) {
 
 const char kPackageExtension[] = ".pak";
 const int kPackageExtensionLength = 4;
+
+// The open package file as its entries share it: positional reads through the file, and
+// one block of the file's bytes kept from the last small read, so that small entries read
+// one after another cost one read of the file per block (as a buffered stream would).
+// The block has its own lock, taken by no other code while held (a leaf in the lock order).
+class PackageBlockFile : public File {
+public:
+    explicit PackageBlockFile(File* file)
+        : File(file->scheme_index, false, file->size), file_(file), mutex_(DRI_CreateCoreMutex("PAK_BLOCK")),
+          block_(static_cast<uint8_t*>(malloc(kBlockSize))), block_start_(0), block_length_(0) {
+        flags = file->flags;
+    }
+    ~PackageBlockFile() override {
+        free(block_);
+        DR_Threading_DestroyMutex(mutex_);
+        delete file_;
+    }
+
+    int Flush() override { return 0; }
+    int GetNativeHandle(int64_t* offset) override { return file_->GetNativeHandle(offset); }
+    // Positions belong to the entries; the shared file has none of its own.
+    int64_t GetPosition() override { return 0; }
+    size_t Read(void*, size_t) override { return 0; }
+    int Seek(int32_t, int) override { return -1; }
+    size_t Write(const void*, size_t) override { return 0; }
+
+    size_t ReadAt(void* destination, size_t byte_count, int64_t position) override {
+        if (!destination || position < 0) return 0;
+        if (byte_count >= kSmallRead || !block_ || !mutex_) return file_->ReadAt(destination, byte_count, position);
+        RegistryLock lock(mutex_);
+        if (position < block_start_ || position + static_cast<int64_t>(byte_count) > block_start_ +
+                                                                                   static_cast<int64_t>(block_length_)) {
+            const size_t got = file_->ReadAt(block_, kBlockSize, position);
+            if (got == SIZE_MAX) return got;
+            block_start_ = position;
+            block_length_ = got;
+        }
+        const int64_t available = block_start_ + static_cast<int64_t>(block_length_) - position;
+        const size_t copied = available <= 0 ? 0
+                              : static_cast<uint64_t>(available) < byte_count ? static_cast<size_t>(available)
+                                                                             : byte_count;
+        if (copied > 0) memcpy(destination, block_ + (position - block_start_), copied);
+        return copied;
+    }
+
+private:
+    // Reads shorter than this go through the block; longer ones straight to the file.
+    static const size_t kSmallRead = 2048;
+    static const size_t kBlockSize = 8192;
+
+    File* file_;
+    dr_mutex_t* mutex_;  // guards the block
+    uint8_t* block_;
+    int64_t block_start_;
+    size_t block_length_;
+};
 
 }  // namespace
 
@@ -107,6 +166,12 @@ PAKPackage* PAKSystem::FindPackage(int index, const String& package_path) {
     }
     package->path = package_path;
     package->path_hash = PAKHashName(package_path.c_str());
+    // Package files are plain files: destroying the object closes it. A file that reads by
+    // position is shared with the entries through a block of recently read bytes.
+    char probe = 0;
+    package->reads_by_position = file->ReadAt(&probe, 0, 0) != SIZE_MAX;
+    package->shared_file = package->reads_by_position ? std::shared_ptr<File>(new PackageBlockFile(file))
+                                                      : std::shared_ptr<File>(file);
     package->file = file;
     packages.Add(package);
     return package;
@@ -146,6 +211,10 @@ File* PAKSystem::OpenEntry(int index, const char* native_path) {
     const PAKPackage* package = FindPackage(index, package_path);
     const PAKEntry* entry = package ? package->FindEntry(entry_name.c_str()) : nullptr;
     if (!entry) return nullptr;
+    // Entries read by position through the package's open file: no new handle, no seek.
+    if (package->reads_by_position) {
+        return new PAKFile(package->shared_file, index, entry->data_offset, entry->data_size);
+    }
     File* handle = OpenFile(index, package->path.c_str(), DRI_FILE_KIND_READ);
     if (!handle) return nullptr;
     if (SeekFileTo(handle, entry->data_offset) != 0) {
@@ -190,18 +259,15 @@ bool PAKSystem::UnloadPackage(const char* package_path) {
     if (registered < 0) return false;
     PAKPackage* package = packages[registered];
     packages.RemoveAt(registered);
-    delete package->file;
+    // The file closes once the entries still reading through it are closed too.
     delete package;
     return true;
 }
 
 void PAKSystem::ClosePackages() {
     RegistryLock lock(mutex);
-    // Package files are plain files: destroying the object closes it.
-    for (PAKPackage* package : packages) {
-        delete package->file;
-        delete package;
-    }
+    // Each package file closes now, or once the entries still reading through it are closed.
+    for (PAKPackage* package : packages) delete package;
     packages.Clear();
 }
 

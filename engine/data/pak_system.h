@@ -42,8 +42,9 @@ public:
     bool PackageFileExists(int index, const char* native_path);
     // For an entry: the record's size and modification time are set (nothing else) and true.
     bool GetPackageFileInfo(int index, const char* native_path, dr_file_info_t* info);
-    // A PAKFile reading the path's entry through a new handle on the package file; null
-    // when there is no entry or the handle cannot be opened.
+    // A PAKFile reading the path's entry: by position through the package's open file when
+    // that file can (several threads may then read entries at once), otherwise through a new
+    // handle on the package file. Null when there is no entry or no handle can be opened.
     File* OpenEntry(int index, const char* native_path);
     // Lists the package entries below a native directory (given without trailing '/').
     // The results are the virtual directory cut after its first name below the scheme
@@ -54,8 +55,9 @@ public:
     // Reads and registers the package that holds the native path now, unless it is
     // registered already. True when it is registered afterwards.
     bool LoadPackage(int index, const char* native_path);
-    // Forgets the registered package of that package file and closes its file; entries
-    // opened from it keep reading through their own handles. True when one was registered.
+    // Forgets the registered package of that package file and closes its file once no
+    // entry opened from it reads through it; open entries keep reading. True when one was
+    // registered.
     bool UnloadPackage(const char* package_path);
     // Closes every registered package file and empties the registry.
     void ClosePackages();

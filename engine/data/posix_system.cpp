@@ -48,6 +48,20 @@ int POSIXFile::Seek(int32_t offset, int origin) {
 
 size_t POSIXFile::Write(const void* source, size_t byte_count) { return fwrite(source, 1, byte_count, stream); }
 
+size_t POSIXFile::ReadAt(void* destination, size_t byte_count, int64_t position) {
+    if (!stream || !destination || position < 0) return 0;
+    const int descriptor = fileno(stream);
+    char* out = static_cast<char*>(destination);
+    size_t done = 0;
+    while (done < byte_count) {
+        ssize_t got = pread(descriptor, out + done, byte_count - done, static_cast<off_t>(position) + static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<size_t>(got);
+    }
+    return done;
+}
+
 bool POSIXSystem::CloseFile(int, File* file) {
     if (file && (file->flags & DRI_FILE_FLAG_PACKAGE_ENTRY)) {
         File* package_file = static_cast<PAKFile*>(file)->ReleasePackageFile();

@@ -21,6 +21,9 @@ public:
     size_t Read(void* destination, size_t byte_count) override;
     int Seek(int32_t offset, int origin) override;
     size_t Write(const void* source, size_t byte_count) override;
+    // A positional read of the stream's descriptor; the stream's own position and buffer
+    // are not used.
+    size_t ReadAt(void* destination, size_t byte_count, int64_t position) override;
 
     FILE* stream;
 };

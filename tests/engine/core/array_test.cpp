@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/string.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -209,6 +210,43 @@ TEST(ArrayTest, CopiesAreIndependent) {
     EXPECT_STREQ("a longer second element", b[1].c_str());
     EXPECT_STREQ("first", c[0].c_str());
     EXPECT_STREQ("a longer second element", c[1].c_str());
+}
+
+TEST(ArrayTest, GrowthMovesStringsWithoutCopyingTheirText) {
+    Array<String> strings;
+    std::vector<const char*> blocks;
+    for (int i = 0; i < 100; i++) {
+        strings.Add(String::Format("a string longer than the inline buffer, number %d", i));
+        blocks.push_back(strings[i].text);
+    }
+    EXPECT_EQ(128, strings.Capacity());
+    for (int i = 0; i < 100; i++) {
+        EXPECT_EQ(blocks[static_cast<size_t>(i)], strings[i].text) << i;
+        EXPECT_EQ(std::string("a string longer than the inline buffer, number ") + std::to_string(i),
+                  strings[i].c_str());
+    }
+}
+
+TEST(ArrayTest, StorageThatCannotBeHadLeavesTheArrayAsItWas) {
+    Array<int64_t> array;
+    array.Add(5);
+    int64_t* storage = array.items;
+    test_support::LogCapture log;
+    // More elements than a 32-bit byte size can describe.
+    array.SetCapacity(0x7fffffff);
+    EXPECT_EQ(1, log.Count("[ERROR] Array: cannot allocate 2147483647 elements of 8 bytes."));
+    EXPECT_EQ(storage, array.items);
+    EXPECT_EQ(32, array.Capacity());
+    ASSERT_EQ(1, array.Count());
+    EXPECT_EQ(5, array[0]);
+
+    Array<int64_t> other;
+    other.SetCapacity(0x7fffffff);
+    EXPECT_EQ(0, other.Capacity());
+    Array<int64_t> copy;
+    copy.Add(1);
+    other.Assign(copy);
+    EXPECT_EQ((std::vector<int64_t>{1}), std::vector<int64_t>(other.begin(), other.end()));
 }
 
 TEST(ArrayTest, ClearKeepsStorage) {

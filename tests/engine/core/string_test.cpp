@@ -248,6 +248,84 @@ TEST(StringTest, AppendFormatAlwaysReallocatesExactly) {
     EXPECT_EQ(9, s.Capacity());
 }
 
+TEST(StringTest, ManyAppendsKeepTheTextAndReportItsLength) {
+    String s("start:");
+    std::string expected = "start:";
+    for (int i = 0; i < 3000; i++) {
+        s.AppendFormat("%d,", i);
+        expected += std::to_string(i) + ",";
+        ASSERT_EQ(static_cast<int>(expected.size()), s.Length()) << i;
+        ASSERT_EQ(s.Length(), s.Capacity()) << i;
+    }
+    EXPECT_EQ(expected, s.c_str());
+    EXPECT_EQ(kHeap, StorageOf(s));
+
+    // Appending part of its own text, while the block has room and while it has none.
+    for (int i = 0; i < 40; i++) {
+        const std::string tail = expected.substr(expected.size() - 7);
+        s.AppendFormat("%s", s.c_str() + s.Length() - 7);
+        expected += tail;
+    }
+    EXPECT_EQ(expected, s.c_str());
+
+    // The in-place rule of Assign still looks at the length alone.
+    char* block = s.text;
+    s.Assign(expected.substr(0, expected.size() - 255).c_str());
+    EXPECT_EQ(block, s.text);
+    EXPECT_EQ(s.Length(), static_cast<int>(expected.size()) - 255);
+    s.Assign(expected.c_str());
+    EXPECT_NE(block, s.text);
+    EXPECT_EQ(static_cast<int>(expected.size()), s.Capacity());
+}
+
+TEST(StringTest, MovesEndLikeCopies) {
+    String shrunk(Repeat('a', 100).c_str());
+    shrunk.Assign("abc");  // heap, capacity 100, length 3
+    String appended("ab");
+    appended.AppendFormat("c");  // heap, capacity 3
+    String spare(Repeat('b', 40).c_str());
+    spare.AppendFormat("%s", Repeat('c', 30).c_str());
+    spare.AppendFormat("d");  // heap with room to spare, capacity 71
+    struct Case {
+        const char* what;
+        String source;
+        bool block_handed_over;
+    };
+    Case cases[] = {
+        {"none", String(), false},
+        {"inline", String("short"), false},
+        {"exact heap", String(Repeat('x', 30).c_str()), true},
+        {"shrunk heap", shrunk, false},
+        {"appended short", appended, false},
+        {"appended with room", spare, true},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        String copy(c.source);
+        const std::string text = c.source.c_str();
+        char* block = c.source.text;
+        String moved(std::move(c.source));
+        EXPECT_EQ(text, moved.c_str());
+        EXPECT_EQ(StorageOf(copy), StorageOf(moved));
+        EXPECT_EQ(copy.Capacity(), moved.Capacity());
+        EXPECT_EQ(copy.Length(), moved.Length());
+        EXPECT_EQ(c.block_handed_over, block != nullptr && moved.text == block);
+
+        // Move assignment follows Assign: a target it can copy over keeps its storage.
+        String target(Repeat('t', 20).c_str());
+        char* target_block = target.text;
+        String expected_target(Repeat('t', 20).c_str());
+        expected_target = copy;
+        target = std::move(moved);
+        EXPECT_EQ(text, target.c_str());
+        EXPECT_EQ(StorageOf(expected_target), StorageOf(target));
+        EXPECT_EQ(expected_target.Capacity(), target.Capacity());
+        if (StorageOf(expected_target) == kHeap && expected_target.Capacity() == 20) {
+            EXPECT_EQ(target_block, target.text);
+        }
+    }
+}
+
 TEST(StringTest, AppendFormatToNullTextAssigns) {
     String s;
     s.AppendFormat("%s", "hi");

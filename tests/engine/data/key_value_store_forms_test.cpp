@@ -685,6 +685,75 @@ TEST_F(KeyValueStoreFormsTest, BinaryCutAnywhereNeverReadsPastTheEnd) {
 
 // The fuzz target's seeds: a mode byte (bit 0 compact text, bit 1 byte-swapped binary) and
 // the form. Written to the directory named by KEY_VALUE_SEED_DIR when it is set.
+// Every reader, into a store large enough to be looked up through an index: each entry
+// goes to the first value of its key, as in a small store.
+TEST_F(KeyValueStoreFormsTest, ReadersIntoALargeStoreFindTheFirstValueOfEachKey) {
+    auto make_store = [](KeyValueStore* store) {
+        for (int i = 0; i < 40; i++) store->SetKeyValueInteger(("k" + std::to_string(i)).c_str(), i);
+        KeyValueFloat* second = new KeyValueFloat("k5");  // a second k5, never found
+        second->value = 0.5f;
+        store->AddKeyValue(second);
+    };
+    auto describe = [](const KeyValueStore& store, std::initializer_list<int> indices) {
+        std::string out;
+        for (int i : indices) {
+            const KeyValue* value = store.GetKeyValueAt(i);
+            out += std::string(out.empty() ? "" : " | ") + value->GetName() + " " + value->GetTypeName() + " " +
+                   std::to_string(value->flags) + " " + Text(value);
+        }
+        return out;
+    };
+
+    KeyValueStore compact;
+    make_store(&compact);
+    compact.FromCompactString(
+        "{{INTEGER,|Q|k5|Q|,|Q|50|Q|},{BOOLEAN,|Q|new|Q|,|Q|true|Q|},{INTEGER,|Q|new|Q|,|Q|2|Q|}}");
+    ASSERT_EQ(42, compact.GetCount());
+    EXPECT_EQ("k5 INTEGER 0 5 | k5 FLOAT 0 0.5 | new BOOLEAN 1 true", describe(compact, {5, 40, 41}));
+    ASSERT_EQ(2u, Popups().size());
+    EXPECT_EQ("KeyValue with key 'k5' already exists.", Popups()[0]);
+    EXPECT_EQ("KeyValue with key 'new' already exists.", Popups()[1]);
+
+    KeyValueStore source;
+    source.SetKeyValueInteger("k5", 55)->flags = KEY_VALUE_FLAG_PERSISTENT;
+    source.SetKeyValueFloat("k8", 8.5f)->flags = KEY_VALUE_FLAG_PERSISTENT;
+    source.SetKeyValueBoolean("fresh", true)->flags = KEY_VALUE_FLAG_PERSISTENT;
+    dr_buffer_t* buffer = NewBuffer(false);
+    source.WriteBinary(buffer);
+    KeyValueStore binary;
+    make_store(&binary);
+    binary.ReadBinary(buffer);
+    DR_ReleaseBuffer(buffer);
+    ASSERT_EQ(42, binary.GetCount());
+    EXPECT_EQ("k5 INTEGER 1 55 | k8 INTEGER 0 8 | k5 FLOAT 0 0.5 | fresh BOOLEAN 1 true",
+              describe(binary, {5, 8, 40, 41}));
+
+    DMArray array;
+    array.SetNodeValue("k5", "type", "INTEGER");
+    array.SetNodeValue("k5", "value", "56");
+    array.SetNodeValue("added", "type", "INTEGER");
+    array.SetNodeValue("added", "value", "1");
+    array.SetNodeValue("added2", "type", "STAGE_OBJECT_REFERENCE");
+    KeyValueStore from_array;
+    make_store(&from_array);
+    from_array.ReadFromArray(&array);
+    ASSERT_EQ(43, from_array.GetCount());
+    EXPECT_EQ("k5 INTEGER 1 56 | k5 FLOAT 0 0.5 | added INTEGER 1 1", describe(from_array, {5, 40, 41}));
+    EXPECT_STREQ("added2", from_array.GetKeyValueAt(42)->GetName());
+
+    DMNode node;
+    node.AppendValue("key.INTEGER.k5", "57");
+    node.AppendValue("key.INTEGER.k39", "390");
+    node.AppendValue("key.INTEGER.late", "3");
+    node.AppendValue("key.FLOAT.late", "4");
+    KeyValueStore from_node;
+    make_store(&from_node);
+    from_node.ReadFromNode(&node);
+    ASSERT_EQ(42, from_node.GetCount());
+    EXPECT_EQ("k5 INTEGER 1 57 | k39 INTEGER 1 390 | k5 FLOAT 0 0.5 | late INTEGER 1 4",
+              describe(from_node, {5, 39, 40, 41}));
+}
+
 TEST_F(KeyValueStoreFormsTest, FuzzSeedsReadAsIntended) {
     struct Seed {
         std::string file_name;

@@ -7,6 +7,7 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -202,6 +203,35 @@ TEST_F(PakReaderTest, ManyEntriesAreAllFound) {
         EXPECT_EQ(folded, DRFileSystem::FoldPAKName(entry->name.c_str()).c_str());
     }
     EXPECT_EQ(nullptr, package.FindEntry("dir0/file3000"));
+}
+
+TEST_F(PakReaderTest, ADirectoryLongerThanOneReadBlockIsReadWhole) {
+    std::vector<PakItem> items;
+    for (int i = 0; i < 1500; i++) {
+        items.push_back({"dir/" + std::string(static_cast<size_t>(60 + i % 90), 'n') + "/" + std::to_string(i),
+                         "data " + std::to_string(i), static_cast<uint32_t>(i), static_cast<uint32_t>(3 * i)});
+    }
+    const PakImage image = WritePak(items);
+    ASSERT_GT(image.bytes.size() - image.directory_offset, 2u * 64 * 1024);
+    BytesFile file(image.bytes);
+    DRFileSystem::PAKPackage package;
+    ASSERT_TRUE(DRFileSystem::ReadPAK("p.pak", &file, &package));
+    ASSERT_EQ(1500, package.Count());
+    for (int i = 0; i < 1500; i++) {
+        const DRFileSystem::PAKEntry& entry = package.entries[i];
+        const PakItem& item = items[static_cast<size_t>(i)];
+        ASSERT_EQ(item.name, entry.name.c_str()) << i;
+        EXPECT_EQ(item.data, image.bytes.substr(entry.data_offset, entry.data_size)) << i;
+        EXPECT_EQ(item.modification_time, entry.modification_time) << i;
+        EXPECT_EQ(item.reserved, entry.reserved) << i;
+    }
+
+    // The same directory cut short anywhere in its last entry is refused.
+    for (size_t cut : {1u, 5u, 17u, 40u}) {
+        BytesFile short_file(image.bytes.substr(0, image.bytes.size() - cut), static_cast<int64_t>(image.bytes.size()));
+        DRFileSystem::PAKPackage cut_package;
+        EXPECT_FALSE(DRFileSystem::ReadPAK("p.pak", &short_file, &cut_package)) << cut;
+    }
 }
 
 // A file that only keeps a position, as large as a package can be.
@@ -511,6 +541,49 @@ TEST_F(PakSystemTest, OpenEntriesReadThroughHandlesOfTheirOwn) {
     EXPECT_EQ("bb", std::string(buffer, 2));
     DR_FileSystem_CloseFile(b);
     ASSERT_TRUE(DRI_InitFileSystem());
+}
+
+// Several threads read entries of one package at once, each with its own position.
+struct EntryReaders {
+    std::vector<PakItem> items;
+    std::atomic<int> finished{0};
+    std::atomic<int> wrong{0};
+};
+
+void ReadEveryEntry(void* data) {
+    EntryReaders* readers = static_cast<EntryReaders*>(data);
+    for (int round = 0; round < 10; round++) {
+        for (const PakItem& item : readers->items) {
+            dr_file_t* file = DR_FileSystem_OpenFile(("res://data/" + item.name).c_str(), "rb");
+            if (!file) {
+                readers->wrong++;
+                continue;
+            }
+            std::string content;
+            char chunk[61];
+            while (size_t got = DR_FileSystem_ReadFile(chunk, sizeof(chunk), file)) content.append(chunk, got);
+            if (content != item.data) readers->wrong++;
+            DR_FileSystem_CloseFile(file);
+        }
+    }
+    readers->finished++;
+}
+
+TEST_F(PakSystemTest, EntriesOfOnePackageReadFromSeveralThreadsAtOnce) {
+    EntryReaders readers;
+    for (int i = 0; i < 48; i++) {
+        readers.items.push_back({"e" + std::to_string(i) + ".txt",
+                                 std::string(static_cast<size_t>(50 + i * 97), static_cast<char>('a' + i % 26)) +
+                                     std::to_string(i)});
+    }
+    WritePackage("data.pak", readers.items);
+    const int kThreads = 4;
+    for (int t = 0; t < kThreads; t++) {
+        ASSERT_NE(0, DR_Threading_CreateThread(("pak reader " + std::to_string(t)).c_str(), ReadEveryEntry, &readers, 0));
+    }
+    for (int waited = 0; readers.finished < kThreads && waited < 60000; waited += 5) DR_Threading_Sleep(5);
+    ASSERT_EQ(kThreads, readers.finished.load());
+    EXPECT_EQ(0, readers.wrong.load());
 }
 
 TEST_F(PakSystemTest, OnlyReadsLookInsidePackages) {
