@@ -99,6 +99,15 @@ struct DMArena {
     char* limit = nullptr;
     size_t next_size = kFirstBlock;
 
+    // The keys of the node loaded last, by position: the nodes of an array mostly repeat
+    // their keys in the same order, and share one copy of each.
+    static constexpr int kRememberedKeys = 32;
+    struct RememberedKey {
+        const char* text;  // in the blocks; null when none
+        uint32_t hash;
+    };
+    RememberedKey keys[kRememberedKeys] = {};
+
     DMArena() = default;
     DMArena(const DMArena&) = delete;
     DMArena& operator=(const DMArena&) = delete;
@@ -344,11 +353,28 @@ char* DMArray::CopyToBlocks(const char* text, size_t length) {
     return copy;
 }
 
+namespace {
+
+bool SameKey(const char* a, const char* b) {
+    while (*a && *a == *b) {
+        a++;
+        b++;
+    }
+    return *a == *b;
+}
+
+}  // namespace
+
 DMNode* DMArray::AppendLoadedNode(const XmlBlock* block) {
     const int count = block ? block->count : 0;
     if (!arena_) arena_ = new DMArena;
-    void* memory = arena_->Allocate(sizeof(DMNode) + sizeof(DMValue) * static_cast<size_t>(count + 1),
-                                    alignof(DMNode) > alignof(DMValue) ? alignof(DMNode) : alignof(DMValue));
+    // The node, its list (one spare slot) and its value texts in one piece.
+    constexpr size_t kAlign = alignof(DMNode) > alignof(DMValue) ? alignof(DMNode) : alignof(DMValue);
+    static_assert(sizeof(DMNode) % alignof(DMValue) == 0, "the value list follows the node");
+    const size_t head = sizeof(DMNode) + sizeof(DMValue) * static_cast<size_t>(count + 1);
+    size_t size = head;
+    for (int i = 0; i < count; i++) size += block->value_lengths[i] + 1;
+    void* memory = arena_->Allocate(size, kAlign);
     if (!memory) {
         // Without block storage the node is made the ordinary way.
         DMNode* node = AppendNode();
@@ -363,24 +389,35 @@ DMNode* DMArray::AppendLoadedNode(const XmlBlock* block) {
         }
         return node;
     }
-    static_assert(sizeof(DMNode) % alignof(DMValue) == 0, "the value list follows the node");
     DMNode* node = new (memory) DMNode;
     node->storage_ = DMNode::kNodeInBlocks | DMNode::kTextsInBlocks;
     node->owner = this;
     DMValue* list = reinterpret_cast<DMValue*>(node + 1);
+    char* texts = static_cast<char*>(memory) + head;
     for (int i = 0; i < count; i++) {
-        // The key's hash and length in one pass.
-        const char* key = block->keys[i];
-        uint32_t hash = 0;
-        size_t key_length = 0;
-        for (const unsigned char* c = reinterpret_cast<const unsigned char*>(key); *c; c++, key_length++) {
-            hash = hash * 37 + *c;
-        }
         DMValue& value = list[i];
-        value.key = CopyToBlocks(key, key_length);
-        value.key_hash = hash;
-        value.value = CopyToBlocks(block->values[i], block->value_lengths[i]);
-        if (key_length == 2 && key[0] == 'i' && key[1] == 'd') node->id = value.value;  // the last "id" wins
+        const char* key = block->keys[i];
+        DMArena::RememberedKey* remembered = i < DMArena::kRememberedKeys ? &arena_->keys[i] : nullptr;
+        if (remembered && remembered->text && SameKey(key, remembered->text)) {
+            value.key = const_cast<char*>(remembered->text);
+            value.key_hash = remembered->hash;
+        } else {
+            // The key's hash and length in one pass.
+            uint32_t hash = 0;
+            size_t key_length = 0;
+            for (const unsigned char* c = reinterpret_cast<const unsigned char*>(key); *c; c++, key_length++) {
+                hash = hash * 37 + *c;
+            }
+            value.key = CopyToBlocks(key, key_length);
+            value.key_hash = hash;
+            if (remembered && value.key) *remembered = DMArena::RememberedKey{value.key, hash};
+        }
+        const size_t length = block->value_lengths[i];
+        memcpy(texts, block->values[i], length);
+        texts[length] = '\0';
+        value.value = texts;
+        texts += length + 1;
+        if (key[0] == 'i' && key[1] == 'd' && key[2] == '\0') node->id = value.value;  // the last "id" wins
     }
     node->id_hash = DMHashName(node->id);
     node->values.items = list;
@@ -584,7 +621,15 @@ bool DMDatabase::LoadFromMemory(const void* data, size_t length) {
 
 namespace {
 
-bool IsNamed(const XmlBlock* block, const char* name) { return block && block->name && strcmp(block->name, name) == 0; }
+bool IsNamed(const XmlBlock* block, const char* name) {
+    const char* text = block ? block->name : nullptr;
+    if (!text) return false;
+    while (*name && *text == *name) {
+        text++;
+        name++;
+    }
+    return *text == *name;
+}
 
 const char* NameOrNull(const XmlBlock* block) { return block && block->name ? block->name : "null"; }
 

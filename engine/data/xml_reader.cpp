@@ -347,6 +347,35 @@ struct CharacterClasses {
 
 const CharacterClasses kClasses;
 
+// Character classes of a plain tag (XmlReader::ReadPlainTag).
+enum : uint8_t {
+    kPlainName = 1,       // letters, digits, '_', ':', '.'
+    kPlainKeyFirst = 2,   // the same but digits
+    kPlainSpace = 4,      // space, tab, CR, LF
+    kPlainValue = 8,      // anything but '"', '!' and zero
+    kPlainBackslash = 16,
+    kPlainAmpersand = 32,
+};
+
+struct PlainClasses {
+    uint8_t of[256];
+    PlainClasses() {
+        for (int c = 0; c < 256; c++) {
+            const char ch = static_cast<char>(c);
+            uint8_t bits = 0;
+            if (IsLetter(ch) || IsDigit(ch) || ch == '_' || ch == ':' || ch == '.') bits |= kPlainName;
+            if ((bits & kPlainName) && !IsDigit(ch)) bits |= kPlainKeyFirst;
+            if (IsXmlSpace(ch)) bits |= kPlainSpace;
+            if (ch != '"' && ch != '!' && ch != '\0') bits |= kPlainValue;
+            if (ch == '\\') bits |= kPlainBackslash;
+            if (ch == '&') bits |= kPlainAmpersand;
+            of[c] = bits;
+        }
+    }
+};
+
+const PlainClasses kPlain;
+
 // The end of the run of class bits starting at from (at most to).
 size_t RunEnd(const char* text, size_t from, size_t to, uint8_t bits) {
     while (from < to && (kClasses.of[static_cast<uint8_t>(text[from])] & bits)) from++;
@@ -489,6 +518,10 @@ char* XmlReader::ReadToken() {
             bool blank = true;
             for (int i = 0; i < fill && blank; i++) blank = IsXmlSpace(buffer[i]);
             if (blank) {
+                if (ReadPlainTag(next)) {
+                    cdata_token_ = false;
+                    return buffer;
+                }
                 fill = 0;
                 buffer[fill++] = '<';
                 in_tag = true;
@@ -515,12 +548,120 @@ char* XmlReader::ReadToken() {
     return nullptr;
 }
 
+// A tag in the form nearly every database tag has: a name, then pairs key="value"
+// separated by whitespace, with '=' between them, ending in '>' or '/>'. Such a tag is read
+// straight into the block, its texts cut into the token buffer, giving what the tokenizer
+// and the attribute reader would give; start is the character after the '<'. Anything
+// else (comments, escaped quotes, '!', limits, errors of any kind) gives false with only
+// the token buffer and the block's slots written, and the tokenizer reads the tag by its
+// rules.
+bool XmlReader::ReadPlainTag(size_t start) {
+    const char* const text = text_;  // ends in a zero at text_length_
+    const uint8_t* const classes = kPlain.of;
+    char* out = token_;
+    char* const out_end = token_ + token_limit_;
+    size_t p = start;
+    uint8_t end_tag = 0;
+    uint8_t closing = 0;
+    if (text[p] == '/') {
+        end_tag = 1;
+        closing = 1;
+        p++;
+    }
+    const size_t name_start = p;
+    while (classes[static_cast<uint8_t>(text[p])] & kPlainName) p++;
+    const size_t name_length = p - name_start;
+    if (name_length == 0 || name_length + 1 > static_cast<size_t>(out_end - out)) return false;
+    char* name = out;
+    memcpy(out, text + name_start, name_length);
+    out += name_length;
+    *out++ = '\0';
+
+    int count = 0;
+    bool ok = false;
+    for (;;) {
+        const size_t space_start = p;
+        while (classes[static_cast<uint8_t>(text[p])] & kPlainSpace) p++;
+        const char c = text[p];
+        if (c == '>') {
+            p++;
+            ok = true;
+            break;
+        }
+        if (c == '/') {
+            if (end_tag || text[p + 1] != '>') break;
+            closing = 1;
+            p += 2;
+            ok = true;
+            break;
+        }
+        if (p == space_start || end_tag || !(classes[static_cast<uint8_t>(c)] & kPlainKeyFirst)) break;
+        if (count + 1 >= attribute_slots_) break;  // the limit is reported by the tokenizer's way
+
+        const size_t key_start = p++;
+        while (classes[static_cast<uint8_t>(text[p])] & kPlainName) p++;
+        const size_t key_length = p - key_start;
+        while (classes[static_cast<uint8_t>(text[p])] & kPlainSpace) p++;
+        if (text[p] != '=') break;
+        p++;
+        while (classes[static_cast<uint8_t>(text[p])] & kPlainSpace) p++;
+        if (text[p] != '"') break;
+        const size_t value_start = ++p;
+        uint8_t seen = 0;
+        for (;;) {
+            while (classes[static_cast<uint8_t>(text[p])] & kPlainValue) seen |= classes[static_cast<uint8_t>(text[p++])];
+            if (text[p] != '!' || strncmp(text + p + 1, "[CDATA[", 7) == 0) break;
+            p++;  // a '!' that opens no CDATA section
+        }
+        // The value must end in a quote that no backslash escapes, followed by what the
+        // tokenizer accepts after a value.
+        if (text[p] != '"' || p >= text_length_) break;
+        const size_t value_length = p - value_start;
+        if (value_length > 0 && text[p - 1] == '\\') break;
+        const char after = text[p + 1];
+        if (!(after == '/' || after == '>' || IsXmlSpace(after))) break;
+        p++;
+        if (key_length + value_length + 2 > static_cast<size_t>(out_end - out)) break;
+
+        char* key = out;
+        memcpy(out, text + key_start, key_length);
+        out += key_length;
+        *out++ = '\0';
+        char* value = out;
+        memcpy(out, text + value_start, value_length);
+        size_t length = value_length;
+        value[length] = '\0';
+        if (seen & kPlainBackslash) length = UnescapeValue(value, length);
+        if (seen & kPlainAmpersand) length = DecodeEntities(value, length);
+        out += value_length + 1;
+        block_.keys[count] = key;
+        block_.values[count] = value;
+        block_.value_lengths[count] = length;
+        count++;
+    }
+    // The normalised tag is never longer than the text it came from; past the token limit
+    // the tokenizer cuts it.
+    if (!ok || p - start + 1 >= static_cast<size_t>(token_limit_)) {
+        block_.keys[0] = nullptr;
+        return false;
+    }
+    block_.name = name;
+    block_.count = count;
+    block_.closing = closing;
+    block_.end_tag = end_tag;
+    read_position_ = p;
+    plain_block_ = true;
+    return true;
+}
+
 XmlBlock* XmlReader::ReadNextBlock() {
     if (!token_ || !valid_ || read_position_ >= text_length_) return nullptr;
     cdata_token_ = false;
+    plain_block_ = false;
     block_.keys[0] = nullptr;
     char* token = ReadToken();
     if (!token) return nullptr;
+    if (plain_block_) return &block_;
     block_.name = nullptr;
     block_.count = 0;
     block_.closing = 0;

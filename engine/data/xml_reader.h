@@ -66,6 +66,7 @@ private:
     bool CheckProlog();
     void ReadEncoding(size_t prolog_start, size_t prolog_end);
     char* ReadToken();
+    bool ReadPlainTag(size_t start);
     bool ReadAttributes(char* cursor);
     void DropText();
     void TokenError(const char* reason, size_t position, int character);
@@ -85,4 +86,5 @@ private:
     char* text_ = nullptr;      // the document, with a terminating zero
     uint8_t valid_ = 0;
     bool cdata_token_ = false;  // the last token was a CDATA section
+    bool plain_block_ = false;  // the last token was a plain tag, read into the block
 };
