@@ -5,6 +5,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/buffer.h"
 #include "engine/core/dr_api.h"
@@ -376,6 +379,34 @@ struct PlainClasses {
 
 const PlainClasses kPlain;
 
+// The first '"', '!', backslash, '&' or zero at or after p in a quoted value; readable is
+// the number of bytes of text that may be read (the text and its terminating zero).
+size_t FindValueStop(const char* text, size_t p, size_t readable) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i bang = _mm_set1_epi8('!');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i ampersand = _mm_set1_epi8('&');
+    const __m128i zero = _mm_setzero_si128();
+    while (p + 16 <= readable) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
+        const __m128i hits = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, bang)),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, backslash), _mm_cmpeq_epi8(bytes, ampersand)),
+                         _mm_cmpeq_epi8(bytes, zero)));
+        const int mask = _mm_movemask_epi8(hits);
+        if (mask) return p + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        p += 16;
+    }
+#endif
+    (void)readable;
+    while (kPlain.of[static_cast<uint8_t>(text[p])] & kPlainValue &&
+           !(kPlain.of[static_cast<uint8_t>(text[p])] & (kPlainBackslash | kPlainAmpersand))) {
+        p++;
+    }
+    return p;
+}
+
 // The end of the run of class bits starting at from (at most to).
 size_t RunEnd(const char* text, size_t from, size_t to, uint8_t bits) {
     while (from < to && (kClasses.of[static_cast<uint8_t>(text[from])] & bits)) from++;
@@ -556,7 +587,7 @@ char* XmlReader::ReadToken() {
 // the token buffer and the block's slots written, and the tokenizer reads the tag by its
 // rules.
 bool XmlReader::ReadPlainTag(size_t start) {
-    const char* const text = text_;  // ends in a zero at text_length_
+    char* const text = text_;  // ends in a zero at text_length_
     const uint8_t* const classes = kPlain.of;
     char* out = token_;
     char* const out_end = token_ + token_limit_;
@@ -603,14 +634,20 @@ bool XmlReader::ReadPlainTag(size_t start) {
         const size_t key_length = p - key_start;
         while (classes[static_cast<uint8_t>(text[p])] & kPlainSpace) p++;
         if (text[p] != '=') break;
-        p++;
+        const size_t equals = p++;
         while (classes[static_cast<uint8_t>(text[p])] & kPlainSpace) p++;
         if (text[p] != '"') break;
         const size_t value_start = ++p;
         uint8_t seen = 0;
         for (;;) {
-            while (classes[static_cast<uint8_t>(text[p])] & kPlainValue) seen |= classes[static_cast<uint8_t>(text[p++])];
-            if (text[p] != '!' || strncmp(text + p + 1, "[CDATA[", 7) == 0) break;
+            p = FindValueStop(text, p, text_length_ + 1);
+            const char c = text[p];
+            if (c == '\\' || c == '&') {
+                seen |= classes[static_cast<uint8_t>(c)];
+                p++;
+                continue;
+            }
+            if (c != '!' || strncmp(text + p + 1, "[CDATA[", 7) == 0) break;
             p++;  // a '!' that opens no CDATA section
         }
         // The value must end in a quote that no backslash escapes, followed by what the
@@ -623,17 +660,33 @@ bool XmlReader::ReadPlainTag(size_t start) {
         p++;
         if (key_length + value_length + 2 > static_cast<size_t>(out_end - out)) break;
 
-        char* key = out;
-        memcpy(out, text + key_start, key_length);
-        out += key_length;
-        *out++ = '\0';
-        char* value = out;
-        memcpy(out, text + value_start, value_length);
+        // A key right before its '=' and a value that needs no unescaping are cut in the
+        // document itself: the '=' and the closing quote become zeros (put back if the tag
+        // turns out not to be plain). Neither is a line break, so line numbers of later
+        // reports stay as they were.
+        char* key;
+        if (key_start + key_length == equals) {
+            key = text + key_start;
+            key[key_length] = '\0';
+        } else {
+            key = out;
+            memcpy(out, text + key_start, key_length);
+            out += key_length;
+            *out++ = '\0';
+        }
+        char* value;
         size_t length = value_length;
-        value[length] = '\0';
-        if (seen & kPlainBackslash) length = UnescapeValue(value, length);
-        if (seen & kPlainAmpersand) length = DecodeEntities(value, length);
-        out += value_length + 1;
+        if (!(seen & (kPlainBackslash | kPlainAmpersand))) {
+            value = text + value_start;
+            value[length] = '\0';
+        } else {
+            value = out;
+            memcpy(out, text + value_start, value_length);
+            value[length] = '\0';
+            if (seen & kPlainBackslash) length = UnescapeValue(value, length);
+            if (seen & kPlainAmpersand) length = DecodeEntities(value, length);
+            out += value_length + 1;
+        }
         block_.keys[count] = key;
         block_.values[count] = value;
         block_.value_lengths[count] = length;
@@ -642,6 +695,15 @@ bool XmlReader::ReadPlainTag(size_t start) {
     // The normalised tag is never longer than the text it came from; past the token limit
     // the tokenizer cuts it.
     if (!ok || p - start + 1 >= static_cast<size_t>(token_limit_)) {
+        // Put back what was cut in the document.
+        for (int i = 0; i < count; i++) {
+            if (block_.keys[i] >= text && block_.keys[i] < text + text_length_) {
+                text[block_.keys[i] - text + static_cast<ptrdiff_t>(strlen(block_.keys[i]))] = '=';
+            }
+            if (block_.values[i] >= text && block_.values[i] < text + text_length_) {
+                text[block_.values[i] - text + static_cast<ptrdiff_t>(block_.value_lengths[i])] = '"';
+            }
+        }
         block_.keys[0] = nullptr;
         return false;
     }
