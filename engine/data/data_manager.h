@@ -62,7 +62,7 @@ public:
 
     char* id;  // null for a node without id
     uint32_t id_hash;
-    Array<DMValue> values;
+    Array<DMValue> values;  // read freely; change only through the methods above
     DMArray* owner;
 
 private:
