@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <ftw.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -27,6 +28,15 @@
 #include "platform/linux/linux_options.h"
 
 namespace {
+
+// Freed memory stays with the process, so every contender reuses warm pages. Otherwise
+// which library's blocks the allocator happens to return to the system (and fault back in,
+// which is costly on a virtual machine) changes from run to run and swamps the figures.
+const bool kKeepFreedMemory = [] {
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    return true;
+}();
 
 constexpr size_t kSmall = 100 * 1024;
 constexpr size_t kLarge = 10 * 1024 * 1024;
