@@ -122,7 +122,8 @@ struct DMArena {
     // size bytes aligned to align (a power of two); null when memory cannot be had.
     void* Allocate(size_t size, size_t align) {
         const uintptr_t at = (reinterpret_cast<uintptr_t>(cursor) + align - 1) & ~uintptr_t(align - 1);
-        if (cursor && size <= static_cast<size_t>(reinterpret_cast<uintptr_t>(limit) - at)) {
+        const uintptr_t end = reinterpret_cast<uintptr_t>(limit);
+        if (cursor && at <= end && size <= static_cast<size_t>(end - at)) {
             cursor = reinterpret_cast<char*>(at + size);
             return reinterpret_cast<void*>(at);
         }
