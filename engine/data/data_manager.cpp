@@ -469,7 +469,11 @@ bool DMArray::RemoveNode(const char* node_id) {
 }
 
 void DMArray::ClearNodes() {
-    for (DMNode* node : nodes) DestroyNode(node);
+    for (DMNode* node : nodes) {
+        // A node wholly in the blocks holds nothing else: the blocks go below.
+        if (node->storage_ == (DMNode::kNodeInBlocks | DMNode::kTextsInBlocks)) continue;
+        DestroyNode(node);
+    }
     nodes.Clear();
     delete arena_;
     arena_ = nullptr;
