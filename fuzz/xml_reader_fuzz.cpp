@@ -35,7 +35,8 @@ void ReadToEnd(XmlReader& reader) {
         if (block->count < 0 || block->count > XML_READER_GAME_ATTRIBUTE_SLOTS) abort();
         for (int i = 0; i < block->count; i++) {
             if (!block->keys[i] || !block->values[i]) abort();
-            sum += strlen(block->keys[i]) + strlen(block->values[i]);
+            if (strlen(block->values[i]) != block->value_lengths[i]) abort();
+            sum += strlen(block->keys[i]) + block->value_lengths[i];
         }
     }
     if (!reader.IsAtEnd() && reader.IsValid()) abort();  // a null block means the end or an error

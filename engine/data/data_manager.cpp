@@ -9,6 +9,8 @@
 #include <strings.h>
 
 #include <condition_variable>
+#include <cstdint>
+#include <new>
 #include <memory>
 #include <mutex>
 
@@ -81,6 +83,80 @@ std::condition_variable_any load_finished;
 
 }  // namespace
 
+// Storage handed out in pieces from large blocks and freed all at once: the loaded nodes of
+// one array, their value lists and texts. Blocks grow from 4 KB to 64 KB, so a small array
+// keeps little and a large one makes few allocations; a piece too large for a block gets a
+// block of its own.
+struct DMArena {
+    struct Block {
+        Block* next;
+    };
+    static constexpr size_t kFirstBlock = 4096;
+    static constexpr size_t kLargestBlock = 65536;
+
+    Block* blocks = nullptr;
+    char* cursor = nullptr;
+    char* limit = nullptr;
+    size_t next_size = kFirstBlock;
+
+    // The keys of the node loaded last, by position: the nodes of an array mostly repeat
+    // their keys in the same order, and share one copy of each.
+    static constexpr int kRememberedKeys = 32;
+    struct RememberedKey {
+        const char* text;  // in the blocks; null when none
+        uint32_t hash;
+    };
+    RememberedKey keys[kRememberedKeys] = {};
+
+    DMArena() = default;
+    DMArena(const DMArena&) = delete;
+    DMArena& operator=(const DMArena&) = delete;
+    ~DMArena() {
+        while (blocks) {
+            Block* next = blocks->next;
+            free(blocks);
+            blocks = next;
+        }
+    }
+
+    // size bytes aligned to align (a power of two); null when memory cannot be had.
+    void* Allocate(size_t size, size_t align) {
+        const uintptr_t at = (reinterpret_cast<uintptr_t>(cursor) + align - 1) & ~uintptr_t(align - 1);
+        const uintptr_t end = reinterpret_cast<uintptr_t>(limit);
+        if (cursor && at <= end && size <= static_cast<size_t>(end - at)) {
+            cursor = reinterpret_cast<char*>(at + size);
+            return reinterpret_cast<void*>(at);
+        }
+        return AllocateInNewBlock(size, align);
+    }
+
+    void* AllocateInNewBlock(size_t size, size_t align) {
+        const size_t header = (sizeof(Block) + align - 1) & ~(align - 1);
+        if (size > SIZE_MAX - header) return nullptr;
+        if (size + header > next_size / 2) {
+            // A piece of its own, linked behind the current block.
+            Block* block = static_cast<Block*>(malloc(header + size));
+            if (!block) return nullptr;
+            if (blocks) {
+                block->next = blocks->next;
+                blocks->next = block;
+            } else {
+                block->next = nullptr;
+                blocks = block;
+            }
+            return reinterpret_cast<char*>(block) + header;
+        }
+        Block* block = static_cast<Block*>(malloc(next_size));
+        if (!block) return nullptr;
+        block->next = blocks;
+        blocks = block;
+        cursor = reinterpret_cast<char*>(block) + header + size;
+        limit = reinterpret_cast<char*>(block) + next_size;
+        if (next_size < kLargestBlock) next_size *= 2;
+        return reinterpret_cast<char*>(block) + header;
+    }
+};
+
 uint32_t DMHashName(const char* text) {
     uint32_t hash = 0;
     if (!text) return hash;
@@ -91,11 +167,34 @@ uint32_t DMHashName(const char* text) {
 // ---------------------------------------------------------------------------------------
 // DMNode
 
-DMNode::DMNode() : id(nullptr), id_hash(0), owner(nullptr) {}
+DMNode::DMNode() : id(nullptr), id_hash(0), owner(nullptr), storage_(0) {}
 
 DMNode::~DMNode() {
+    if (storage_ & kTextsInBlocks) {
+        // The list and the texts belong to the array's blocks.
+        values.items = nullptr;
+        values.count = 0;
+        values.capacity = 0;
+        return;
+    }
     FreeValues(&values);
     free(id);
+}
+
+// Copies the list and the texts out of the array's blocks, which keep the old copies until
+// the array's nodes are cleared, so texts handed out earlier stay readable.
+void DMNode::OwnTexts() {
+    if (!(storage_ & kTextsInBlocks)) return;
+    const int count = values.count;
+    const int capacity = values.capacity > count ? values.capacity : count + 1;
+    DMValue* list = new DMValue[capacity];
+    for (int i = 0; i < count; i++) {
+        list[i] = DMValue{CopyText(values.items[i].key), values.items[i].key_hash, CopyText(values.items[i].value)};
+    }
+    values.items = list;
+    values.capacity = capacity;
+    id = CopyText(id);
+    storage_ &= static_cast<uint8_t>(~kTextsInBlocks);
 }
 
 const char* DMNode::GetValue(const char* key) const {
@@ -109,6 +208,7 @@ const char* DMNode::GetValue(const char* key) const {
 
 void DMNode::SetValue(const char* key, const char* value) {
     if (!key) return;
+    OwnTexts();
     if (strcmp(key, "id") == 0) {
         char* new_id = CopyText(value);  // copied first: value may be the old id
         free(id);
@@ -140,6 +240,7 @@ void DMNode::SetValueFormat(const char* key, const char* format, ...) {
 
 bool DMNode::RemoveValue(const char* key) {
     if (!key) return false;
+    OwnTexts();
     const uint32_t hash = DMHashName(key);
     for (int i = 0; i < values.Count(); i++) {
         if (!SameName(values[i].key, values[i].key_hash, key, hash)) continue;
@@ -151,7 +252,10 @@ bool DMNode::RemoveValue(const char* key) {
     return false;
 }
 
-void DMNode::ClearValues() { FreeValues(&values); }
+void DMNode::ClearValues() {
+    OwnTexts();
+    FreeValues(&values);
+}
 
 DMNode* DMNode::Clone() const {
     DMNode* copy = new DMNode;
@@ -176,13 +280,14 @@ const char* DMNode::GetValueAt(int index) const {
 }
 
 void DMNode::AppendValue(const char* key, const char* value) {
+    OwnTexts();
     values.Add(DMValue{CopyText(key), DMHashName(key), CopyText(value)});
 }
 
 // ---------------------------------------------------------------------------------------
 // DMArray
 
-DMArray::DMArray() : id(nullptr), id_hash(0), owner(nullptr) {}
+DMArray::DMArray() : id(nullptr), id_hash(0), owner(nullptr), arena_(nullptr) {}
 
 DMArray::~DMArray() {
     ClearNodes();
@@ -241,6 +346,106 @@ DMNode* DMArray::AppendNode() {
     return node;
 }
 
+char* DMArray::CopyToBlocks(const char* text, size_t length) {
+    char* copy = static_cast<char*>(arena_->Allocate(length + 1, 1));
+    if (!copy) return nullptr;
+    memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}
+
+namespace {
+
+bool SameKey(const char* a, const char* b) {
+    while (*a && *a == *b) {
+        a++;
+        b++;
+    }
+    return *a == *b;
+}
+
+}  // namespace
+
+DMNode* DMArray::AppendLoadedNode(const XmlBlock* block) {
+    const int count = block ? block->count : 0;
+    if (!arena_) arena_ = new DMArena;
+    // The node, its list (one spare slot) and its value texts in one piece.
+    constexpr size_t kAlign = alignof(DMNode) > alignof(DMValue) ? alignof(DMNode) : alignof(DMValue);
+    static_assert(sizeof(DMNode) % alignof(DMValue) == 0, "the value list follows the node");
+    const size_t head = sizeof(DMNode) + sizeof(DMValue) * static_cast<size_t>(count + 1);
+    size_t size = head;
+    for (int i = 0; i < count; i++) size += block->value_lengths[i] + 1;
+    void* memory = arena_->Allocate(size, kAlign);
+    if (!memory) {
+        // Without block storage the node is made the ordinary way.
+        DMNode* node = AppendNode();
+        node->values.SetCapacity(count + 1);
+        for (int i = 0; i < count; i++) {
+            node->AppendValue(block->keys[i], block->values[i]);
+            if (strcmp(block->keys[i], "id") == 0) {
+                free(node->id);
+                node->id = CopyText(block->values[i]);
+                node->id_hash = DMHashName(node->id);
+            }
+        }
+        return node;
+    }
+    DMNode* node = new (memory) DMNode;
+    node->storage_ = DMNode::kNodeInBlocks | DMNode::kTextsInBlocks;
+    node->owner = this;
+    DMValue* list = reinterpret_cast<DMValue*>(node + 1);
+    char* texts = static_cast<char*>(memory) + head;
+    for (int i = 0; i < count; i++) {
+        DMValue& value = list[i];
+        const char* key = block->keys[i];
+        DMArena::RememberedKey* remembered = i < DMArena::kRememberedKeys ? &arena_->keys[i] : nullptr;
+        if (remembered && remembered->text && SameKey(key, remembered->text)) {
+            value.key = const_cast<char*>(remembered->text);
+            value.key_hash = remembered->hash;
+        } else {
+            // The key's hash and length in one pass.
+            uint32_t hash = 0;
+            size_t key_length = 0;
+            for (const unsigned char* c = reinterpret_cast<const unsigned char*>(key); *c; c++, key_length++) {
+                hash = hash * 37 + *c;
+            }
+            value.key = CopyToBlocks(key, key_length);
+            value.key_hash = hash;
+            if (remembered && value.key) *remembered = DMArena::RememberedKey{value.key, hash};
+        }
+        const size_t length = block->value_lengths[i];
+        memcpy(texts, block->values[i], length);
+        texts[length] = '\0';
+        value.value = texts;
+        texts += length + 1;
+        if (key[0] == 'i' && key[1] == 'd' && key[2] == '\0') node->id = value.value;  // the last "id" wins
+    }
+    node->id_hash = DMHashName(node->id);
+    node->values.items = list;
+    node->values.count = count;
+    node->values.capacity = count + 1;
+    nodes.Add(node);
+    return node;
+}
+
+void DMArray::AppendLoadedValue(DMNode* node, const char* key, const char* value, size_t length) {
+    if (!node || !key) return;
+    if (!(node->storage_ & DMNode::kTextsInBlocks) || node->values.count >= node->values.capacity || !arena_) {
+        node->AppendValue(key, value);
+        return;
+    }
+    node->values.items[node->values.count++] =
+        DMValue{CopyToBlocks(key, strlen(key)), DMHashName(key), value ? CopyToBlocks(value, length) : nullptr};
+}
+
+void DMArray::DestroyNode(DMNode* node) {
+    if (node && (node->storage_ & DMNode::kNodeInBlocks)) {
+        node->~DMNode();
+    } else {
+        delete node;
+    }
+}
+
 void DMArray::SetNodeValue(const char* node_id, const char* key, const char* value) {
     GetOrAddNode(node_id)->SetValue(key, value);
 }
@@ -258,14 +463,20 @@ void DMArray::SetNodeValueFormat(const char* node_id, const char* key, const cha
 bool DMArray::RemoveNode(const char* node_id) {
     const int index = GetNodeIndex(node_id);
     if (index < 0) return false;
-    delete nodes[index];
+    DestroyNode(nodes[index]);
     nodes.RemoveAt(index);
     return true;
 }
 
 void DMArray::ClearNodes() {
-    for (DMNode* node : nodes) delete node;
+    for (DMNode* node : nodes) {
+        // A node wholly in the blocks holds nothing else: the blocks go below.
+        if (node->storage_ == (DMNode::kNodeInBlocks | DMNode::kTextsInBlocks)) continue;
+        DestroyNode(node);
+    }
     nodes.Clear();
+    delete arena_;
+    arena_ = nullptr;
 }
 
 const char* DMArray::GetAttributeKeyAt(int index) const {
@@ -415,7 +626,15 @@ bool DMDatabase::LoadFromMemory(const void* data, size_t length) {
 
 namespace {
 
-bool IsNamed(const XmlBlock* block, const char* name) { return block && block->name && strcmp(block->name, name) == 0; }
+bool IsNamed(const XmlBlock* block, const char* name) {
+    const char* text = block ? block->name : nullptr;
+    if (!text) return false;
+    while (*name && *text == *name) {
+        text++;
+        name++;
+    }
+    return *text == *name;
+}
 
 const char* NameOrNull(const XmlBlock* block) { return block && block->name ? block->name : "null"; }
 
@@ -506,16 +725,7 @@ bool DMDatabase::ParseXml(XmlReader* reader) {
                              source, node_number, last_node_id);
                 failed = true;
             } else {
-                DMNode* node = array->AppendNode();
-                node->values.SetCapacity(block->count + 1);
-                for (int i = 0; i < block->count; i++) {
-                    node->AppendValue(block->keys[i], block->values[i]);
-                    if (SameText(block->keys[i], "id")) {
-                        free(node->id);
-                        node->id = CopyText(block->values[i]);
-                        node->id_hash = DMHashName(node->id);
-                    }
-                }
+                DMNode* node = array->AppendLoadedNode(block);
                 node_number++;
                 const bool self_closing = block->closing != 0;
                 const char* node_id = node->id ? node->id : "";
@@ -527,7 +737,7 @@ bool DMDatabase::ParseXml(XmlReader* reader) {
                                  node_number, node_id);
                     failed = true;
                 } else if (IsBody(block)) {
-                    node->AppendValue(block->keys[0], block->values[0]);
+                    array->AppendLoadedValue(node, block->keys[0], block->values[0], block->value_lengths[0]);
                     reader->ReadNextBlock();  // the node's end tag
                     block = reader->ReadNextBlock();
                 } else if (IsNamed(block, "node") && block->end_tag && block->count == 0) {

@@ -11,6 +11,7 @@
 
 class DMArray;
 class DMDatabase;
+struct DMArena;
 
 // h = h * 37 + byte over the unsigned bytes, from 0, with 32-bit wrap-around. Null or
 // empty hashes to 0. Database names, node ids and value keys are compared by this hash
@@ -61,8 +62,17 @@ public:
 
     char* id;  // null for a node without id
     uint32_t id_hash;
-    Array<DMValue> values;
+    Array<DMValue> values;  // read freely; change only through the methods above
     DMArray* owner;
+
+private:
+    friend class DMArray;
+    // A loaded node lives in its array's block storage (DMArray::AppendLoadedNode): the
+    // node itself, its value list and its texts. The first change gives the node a list
+    // and texts of its own; the node stays where it is.
+    enum : uint8_t { kNodeInBlocks = 1, kTextsInBlocks = 2 };
+    uint8_t storage_;
+    void OwnTexts();
 };
 
 // One "array" element, or the whole of a CSV file. Owns its nodes.
@@ -87,6 +97,14 @@ public:
     DMNode* GetOrAddNode(const char* node_id);
     // A new node without id and without values, appended.
     DMNode* AppendNode();
+    // Loaders: a new node holding the block's attributes as values in file order, its id
+    // taken from the last "id", with room for one more value. The node, its list and its
+    // texts are cut from blocks of storage the array keeps for all its loaded nodes, so a
+    // load makes a few large allocations instead of several per node.
+    DMNode* AppendLoadedNode(const XmlBlock* block);
+    // Appends a value of length bytes to a node, in the array's storage when the node was
+    // made by AppendLoadedNode and still has room.
+    void AppendLoadedValue(DMNode* node, const char* key, const char* value, size_t length);
     void SetNodeValue(const char* node_id, const char* key, const char* value);
     // Formats into 1024 bytes (longer text is cut).
     void SetNodeValueFormat(const char* node_id, const char* key, const char* format, ...)
@@ -116,8 +134,14 @@ public:
     char* id;
     uint32_t id_hash;
     Array<DMValue> attributes;
-    Array<DMNode*> nodes;
+    Array<DMNode*> nodes;  // delete them only through RemoveNode and ClearNodes
     DMDatabase* owner;
+
+private:
+    static void DestroyNode(DMNode* node);
+    char* CopyToBlocks(const char* text, size_t length);
+
+    DMArena* arena_;  // storage of the loaded nodes; null before the first
 };
 
 // Flags of DMDatabase::Save and SaveToFile.

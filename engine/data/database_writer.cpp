@@ -37,26 +37,97 @@ dr_buffer_t* CreateTextBuffer() {
     return buffer;
 }
 
+// Grows the buffer to twice the length needed for count more bytes. False, leaving the
+// buffer as it was, when it cannot grow.
+bool Grow(dr_buffer_t* buffer, size_t count) {
+    const uint64_t needed = static_cast<uint64_t>(buffer->length) + count;
+    if (buffer->fixed_storage || needed > INT32_MAX) return false;
+    uint64_t capacity = needed * 2;
+    if (capacity > INT32_MAX) capacity = INT32_MAX;
+    uint8_t* data = static_cast<uint8_t*>(realloc(buffer->data, capacity));
+    if (!data) return false;
+    buffer->data = data;
+    buffer->capacity = static_cast<int32_t>(capacity);
+    return true;
+}
+
 // Appends count bytes; a full buffer grows to twice the length needed. False, leaving the
 // buffer as it was, when it cannot grow.
-bool AppendBytes(dr_buffer_t* buffer, const void* bytes, size_t count) {
-    if (count == 0) return true;
-    const uint64_t needed = static_cast<uint64_t>(buffer->length) + count;
-    if (needed > static_cast<uint64_t>(buffer->capacity)) {
-        if (buffer->fixed_storage || needed > INT32_MAX) return false;
-        uint64_t capacity = needed * 2;
-        if (capacity > INT32_MAX) capacity = INT32_MAX;
-        uint8_t* data = static_cast<uint8_t*>(realloc(buffer->data, capacity));
-        if (!data) return false;
-        buffer->data = data;
-        buffer->capacity = static_cast<int32_t>(capacity);
-    }
+inline bool AppendBytes(dr_buffer_t* buffer, const void* bytes, size_t count) {
+    if (count > static_cast<size_t>(buffer->capacity - buffer->length) && !Grow(buffer, count)) return false;
     memcpy(buffer->data + buffer->length, bytes, count);
     buffer->length += static_cast<int32_t>(count);
     return true;
 }
 
-bool Append(dr_buffer_t* buffer, const char* text) { return AppendBytes(buffer, text, strlen(text)); }
+// A text whose length the compiler knows.
+template <size_t N>
+inline bool Append(dr_buffer_t* buffer, const char (&text)[N]) {
+    return AppendBytes(buffer, text, N - 1);
+}
+
+// Character classes of keys and of value texts.
+enum : uint8_t {
+    kLetter = 1,
+    kDigit = 2,
+    kKeyMark = 4,   // '-', '.', '_'
+    kColon = 8,     // readable in names, but not a valid value key
+    kEscaped = 16,  // zero, '&', '"', backslash, LF, CR, TAB, '!': looked at by the escaper
+};
+
+struct TextClasses {
+    uint8_t of[256];
+    TextClasses() {
+        for (int c = 0; c < 256; c++) {
+            const char ch = static_cast<char>(c);
+            uint8_t bits = 0;
+            if (IsLetter(ch)) bits |= kLetter;
+            if (IsDigit(ch)) bits |= kDigit;
+            if (ch == '-' || ch == '.' || ch == '_') bits |= kKeyMark;
+            if (ch == ':') bits |= kColon;
+            if (ch == '\0' || ch == '&' || ch == '"' || ch == '\\' || ch == '\n' || ch == '\r' || ch == '\t' ||
+                ch == '!') {
+                bits |= kEscaped;
+            }
+            of[c] = bits;
+        }
+    }
+};
+
+const TextClasses kText;
+
+// One look at a key: whether it is a valid value key (a letter, then letters, digits, '-',
+// '.' or '_'), whether the reader can read it back as an attribute name (letters, digits
+// not first, '-', '.', ':', '_'), and its length.
+struct KeyCheck {
+    bool valid;
+    bool readable;
+    size_t length;
+};
+
+KeyCheck CheckKeyText(const char* key) {
+    if (!key || !key[0]) return KeyCheck{false, false, 0};
+    const uint8_t* classes = kText.of;
+    const uint8_t first = classes[static_cast<uint8_t>(key[0])];
+    uint8_t all = first;  // the classes of every character, or-ed
+    bool outside = (first & (kLetter | kDigit | kKeyMark | kColon)) == 0;
+    size_t length = 1;
+    for (; key[length]; length++) {
+        const uint8_t bits = classes[static_cast<uint8_t>(key[length])];
+        all |= bits;
+        outside = outside || (bits & (kLetter | kDigit | kKeyMark | kColon)) == 0;
+    }
+    const bool readable = !outside && !(first & kDigit);
+    const bool valid = readable && (first & kLetter) && !(all & kColon);
+    return KeyCheck{valid, readable, length};
+}
+
+void ReportInvalidKey(const char* key, const DMNode* node, const DMArray* array) {
+    dr->DR_Popup(1,
+                 "DMDatabase: invalid value key '%s' in node '%s' of array '%s'. Key names need to start with "
+                 "a-z or A-Z.",
+                 key ? key : "", node && node->id ? node->id : "", array->id ? array->id : "");
+}
 
 // A DATA value is written as the node's text only when the reader gives exactly that text
 // back: some visible character (a text of blanks is dropped), no markup characters, no
@@ -74,36 +145,38 @@ bool IsPlainBodyText(const char* text) {
 // A CDATA section cannot hold its own terminator.
 bool IsCDataBodyText(const char* text) { return text && !strstr(text, "]]>"); }
 
-bool IsBodyKey(const char* key) { return key && (strcmp(key, "DATA") == 0 || strcmp(key, "CDATA") == 0); }
+// 1 for "DATA", 2 for "CDATA", 0 for any other key.
+int BodyKind(const char* key) {
+    if (!key) return 0;
+    if (key[0] == 'D') return strcmp(key, "DATA") == 0 ? 1 : 0;
+    if (key[0] == 'C') return strcmp(key, "CDATA") == 0 ? 2 : 0;
+    return 0;
+}
 
 // The value written as the node's body: the last DATA or CDATA value, when its text can be
 // a body of its own kind; -1 when there is none. Every other value is written as a pair.
 int FindBodyValue(const DMNode* node) {
     for (int i = node->values.Count() - 1; i >= 0; i--) {
         const DMValue& value = node->values[i];
-        if (!IsBodyKey(value.key)) continue;
-        const bool cdata = value.key[0] == 'C';
-        const bool writable = cdata ? IsCDataBodyText(value.value) : IsPlainBodyText(value.value);
+        const int kind = BodyKind(value.key);
+        if (kind == 0) continue;
+        const bool writable = kind == 2 ? IsCDataBodyText(value.value) : IsPlainBodyText(value.value);
         return writable ? i : -1;
     }
     return -1;
 }
 
-// A pair whose key the reader cannot read back would make the whole file unreadable; it is
-// reported (like any key that does not start with a letter) and left out.
-bool CheckKey(const char* key, const DMNode* node, const DMArray* array) {
-    if (!DMIsValidValueKey(key)) {
-        dr->DR_Popup(1,
-                     "DMDatabase: invalid value key '%s' in node '%s' of array '%s'. Key names need to start with "
-                     "a-z or A-Z.",
-                     key ? key : "", node && node->id ? node->id : "", array->id ? array->id : "");
-    }
-    return DMIsReadableAttributeName(key);
-}
-
-bool AppendPair(dr_buffer_t* buffer, const char* key, const char* value) {
-    return Append(buffer, key) && Append(buffer, "=\"") && DMAppendEscapedValue(buffer, value ? value : "") &&
-           Append(buffer, "\"");
+// key="value": a pair whose key the reader cannot read back would make the whole file
+// unreadable; it is reported (like any key that does not start with a letter) and left out.
+// False only when the buffer cannot grow.
+bool AppendPair(dr_buffer_t* buffer, const DMValue& value, const DMNode* node, const DMArray* array,
+                bool* written) {
+    const KeyCheck check = CheckKeyText(value.key);
+    if (!check.valid) ReportInvalidKey(value.key, node, array);
+    *written = check.readable;
+    if (!check.readable) return true;
+    return AppendBytes(buffer, value.key, check.length) && Append(buffer, "=\"") &&
+           DMAppendEscapedValue(buffer, value.value ? value.value : "") && Append(buffer, "\"");
 }
 
 bool WriteNode(dr_buffer_t* buffer, const DMNode* node, const DMArray* array, int values_per_line) {
@@ -113,21 +186,25 @@ bool WriteNode(dr_buffer_t* buffer, const DMNode* node, const DMArray* array, in
     bool ok = Append(buffer, "\t\t<node ");
     for (int i = 0; i < count && ok; i++) {
         if (i == body) continue;
-        const DMValue& value = node->values[i];
-        if (!CheckKey(value.key, node, array)) continue;
-        ok = AppendPair(buffer, value.key, value.value);
+        bool written = false;
+        ok = AppendPair(buffer, node->values[i], node, array, &written);
+        if (!ok || !written) continue;
         if (!one_pair_per_line) {
-            ok = ok && Append(buffer, " ");
+            ok = Append(buffer, " ");
+        } else if (i == count - 1) {
+            ok = Append(buffer, "\n\t\t");
         } else {
-            ok = ok && Append(buffer, i == count - 1 ? "\n\t\t" : "\n\t\t ");
+            ok = Append(buffer, "\n\t\t ");
         }
     }
     if (body >= 0) {
         const DMValue& value = node->values[body];
+        const size_t length = strlen(value.value);
         if (value.key[0] == 'C') {
-            ok = ok && Append(buffer, "><![CDATA[") && Append(buffer, value.value) && Append(buffer, "]]></node>\n");
+            ok = ok && Append(buffer, "><![CDATA[") && AppendBytes(buffer, value.value, length) &&
+                 Append(buffer, "]]></node>\n");
         } else {
-            ok = ok && Append(buffer, ">") && Append(buffer, value.value) && Append(buffer, "</node>\n");
+            ok = ok && Append(buffer, ">") && AppendBytes(buffer, value.value, length) && Append(buffer, "</node>\n");
         }
     } else {
         ok = ok && Append(buffer, "/>\n");
@@ -146,7 +223,9 @@ bool WriteArray(dr_buffer_t* buffer, const DMArray* array, int values_per_line) 
                          attribute.key ? attribute.key : "", array->id ? array->id : "");
             continue;
         }
-        ok = Append(buffer, " ") && AppendPair(buffer, attribute.key, attribute.value);
+        ok = Append(buffer, " ") && AppendBytes(buffer, attribute.key, strlen(attribute.key)) &&
+             Append(buffer, "=\"") && DMAppendEscapedValue(buffer, attribute.value ? attribute.value : "") &&
+             Append(buffer, "\"");
     }
     ok = ok && Append(buffer, ">\n");
     for (const DMNode* node : array->nodes) {
@@ -198,31 +277,34 @@ bool DMIsReadableAttributeName(const char* key) {
 
 bool DMAppendEscapedValue(dr_buffer_t* buffer, const char* text) {
     if (!text) return true;
+    const uint8_t* classes = kText.of;
     const char* run = text;  // characters not yet appended that need no escape
-    bool ok = true;
-    for (const char* c = text; *c && ok; c++) {
-        const char* escape = nullptr;
+    const char* c = text;
+    for (;; c++) {
+        while (!(classes[static_cast<uint8_t>(*c)] & kEscaped)) c++;
+        const char* escape;
+        size_t escape_length;
         switch (*c) {
-            case '&': escape = "&amp;"; break;
-            case '"': escape = "&quot;"; break;
-            case '\\': escape = "\\\\"; break;
-            case '\n': escape = "\\n"; break;
-            case '\r': escape = "\\r"; break;
-            case '\t': escape = "\\t"; break;
-            case '!':
+            case '\0': return AppendBytes(buffer, run, static_cast<size_t>(c - run));
+            case '&': escape = "&amp;"; escape_length = 5; break;
+            case '"': escape = "&quot;"; escape_length = 6; break;
+            case '\\': escape = "\\\\"; escape_length = 2; break;
+            case '\n': escape = "\\n"; escape_length = 2; break;
+            case '\r': escape = "\\r"; escape_length = 2; break;
+            case '\t': escape = "\\t"; escape_length = 2; break;
+            default:  // '!'
                 // The reader takes "![CDATA[" as a CDATA section even inside quotes; a
                 // backslash pair the reader drops keeps the text apart.
-                if (strncmp(c + 1, "[CDATA[", 7) == 0) {
-                    ok = AppendBytes(buffer, run, static_cast<size_t>(c + 1 - run)) && Append(buffer, "\\_");
-                    run = c + 1;
-                }
+                if (strncmp(c + 1, "[CDATA[", 7) != 0) continue;
+                if (!AppendBytes(buffer, run, static_cast<size_t>(c + 1 - run)) || !Append(buffer, "\\_")) return false;
+                run = c + 1;
                 continue;
-            default: continue;
         }
-        ok = AppendBytes(buffer, run, static_cast<size_t>(c - run)) && Append(buffer, escape);
+        if (!AppendBytes(buffer, run, static_cast<size_t>(c - run)) || !AppendBytes(buffer, escape, escape_length)) {
+            return false;
+        }
         run = c + 1;
     }
-    return ok && Append(buffer, run);
 }
 
 dr_buffer_t* DMDatabase::SerializeToXml() const {

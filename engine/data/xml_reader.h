@@ -27,6 +27,7 @@ struct XmlBlock {
     int count;         // attributes in keys/values
     const char* keys[XML_READER_GAME_ATTRIBUTE_SLOTS];
     const char* values[XML_READER_GAME_ATTRIBUTE_SLOTS];
+    size_t value_lengths[XML_READER_GAME_ATTRIBUTE_SLOTS];  // strlen of each value
     uint8_t closing;  // an end tag (</a>) or a self-closing one (<a/>)
     uint8_t end_tag;  // an end tag (</a>) only: tells it apart from a self-closing tag
 };
@@ -65,6 +66,7 @@ private:
     bool CheckProlog();
     void ReadEncoding(size_t prolog_start, size_t prolog_end);
     char* ReadToken();
+    bool ReadPlainTag(size_t start);
     bool ReadAttributes(char* cursor);
     void DropText();
     void TokenError(const char* reason, size_t position, int character);
@@ -78,9 +80,11 @@ private:
     size_t read_position_ = 0;
     XmlBlock block_;
     char* token_ = nullptr;     // tags are assembled here
+    size_t token_length_ = 0;   // length of the token ReadToken returned last
     int token_limit_ = 0;       // characters a token keeps (the buffer holds one more)
     int attribute_slots_ = 0;
     char* text_ = nullptr;      // the document, with a terminating zero
     uint8_t valid_ = 0;
     bool cdata_token_ = false;  // the last token was a CDATA section
+    bool plain_block_ = false;  // the last token was a plain tag, read into the block
 };

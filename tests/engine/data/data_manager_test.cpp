@@ -229,6 +229,66 @@ TEST_F(DataManagerTest, NodeValues) {
     EXPECT_EQ(array->GetNodeCount(), 0);
 }
 
+// Loaded nodes keep their texts in their array's storage; changing one must leave every
+// other node, and every text handed out before, as it was.
+TEST_F(DataManagerTest, LoadedNodesChangeLikeAnyOther) {
+    const std::string text = std::string("<?xml version=\"1.0\"?>\n<root>\n<array id=\"a\">\n") +
+                             "<node id=\"one\" hp=\"1\" name=\"first\" />\n" +
+                             "<node id=\"two\" hp=\"2\" name=\"second\">body</node>\n" +
+                             "<node id=\"three\" hp=\"3\" />\n</array>\n</root>\n";
+    DMDatabase database;
+    ASSERT_TRUE(database.LoadFromMemory(text.data(), text.size()));
+    DMArray* array = database.FindArray("a");
+    ASSERT_NE(array, nullptr);
+    DMNode* one = array->FindNode("one");
+    DMNode* two = array->FindNode("two");
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(one->id_hash, DMHashName("one"));
+    EXPECT_STREQ(two->GetValue("DATA"), "body");
+    const char* first_name = one->GetValue("name");
+
+    struct Step {
+        std::function<void()> change;
+        std::vector<std::pair<std::string, std::string>> one_values;  // key, value in order
+    } steps[] = {
+        {[&] { one->SetValue("hp", "10"); }, {{"id", "one"}, {"hp", "10"}, {"name", "first"}}},
+        {[&] { one->SetValue("extra", "x"); }, {{"id", "one"}, {"hp", "10"}, {"name", "first"}, {"extra", "x"}}},
+        {[&] { one->AppendValue("hp", "11"); },
+         {{"id", "one"}, {"hp", "10"}, {"name", "first"}, {"extra", "x"}, {"hp", "11"}}},
+        {[&] { one->RemoveValue("name"); }, {{"id", "one"}, {"hp", "10"}, {"extra", "x"}, {"hp", "11"}}},
+        {[&] { one->SetValue("id", "uno"); }, {{"id", "uno"}, {"hp", "10"}, {"extra", "x"}, {"hp", "11"}}},
+        {[&] { one->ClearValues(); }, {}},
+        {[&] { one->SetValue("hp", "5"); }, {{"hp", "5"}}},
+    };
+    for (size_t s = 0; s < sizeof(steps) / sizeof(steps[0]); s++) {
+        steps[s].change();
+        ASSERT_EQ(one->GetValueCount(), static_cast<int>(steps[s].one_values.size())) << "step " << s;
+        for (int i = 0; i < one->GetValueCount(); i++) {
+            EXPECT_EQ(S(one->GetKeyAt(i)), steps[s].one_values[i].first) << "step " << s;
+            EXPECT_EQ(S(one->GetValueAt(i)), steps[s].one_values[i].second) << "step " << s;
+        }
+        // The other nodes and the text handed out before the changes stay as they were.
+        EXPECT_STREQ(first_name, "first") << "step " << s;
+        EXPECT_STREQ(two->GetValue("name"), "second") << "step " << s;
+        EXPECT_STREQ(array->GetNodeValue("three", "hp"), "3") << "step " << s;
+    }
+    EXPECT_EQ(array->FindNode("uno"), one);
+    EXPECT_EQ(array->FindNode("one"), nullptr);
+
+    // Copies are independent; removing loaded nodes leaves the others readable.
+    DMNode* copy = two->Clone();
+    EXPECT_TRUE(array->RemoveNode("two"));
+    EXPECT_STREQ(copy->GetValue("DATA"), "body");
+    EXPECT_STREQ(array->GetNodeValue("three", "hp"), "3");
+    delete copy;
+    array->GetOrAddNode("four")->SetValue("hp", "4");
+    array->ClearNodes();
+    EXPECT_EQ(array->GetNodeCount(), 0);
+    array->GetOrAddNode("five");
+    EXPECT_EQ(array->GetNodeCount(), 1);
+}
+
 TEST_F(DataManagerTest, ArraysAndDatabases) {
     DMDatabase database;
     DMArray* first = database.AddArray("twin");

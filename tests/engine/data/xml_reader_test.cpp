@@ -325,6 +325,45 @@ TEST(XmlReaderTest, ResolvesEscapesAndEntitiesInAttributeValues) {
     }
 }
 
+// Each row spells one tag in the forms databases use and in forms only the tokenizer's
+// rules read (spaces around '=', escaped quotes, '!', comments, '-' in keys, a tag that
+// stops being plain after some pairs); each gives the same block, and every value length
+// is the length of the value text.
+TEST(XmlReaderTest, EverySpellingOfATagGivesItsBlock) {
+    struct Case {
+        const char* tag;
+        const char* block;
+    } cases[] = {
+        {"<node id=\"a\" hp=\"3\" />", "node/ id=[a] hp=[3]"},
+        {"<node\n\tid=\"a\"\n\thp=\"3\"\n\t/>", "node/ id=[a] hp=[3]"},
+        {"<node id = \"a\"  hp= \"3\">", "node id=[a] hp=[3]"},
+        {"<node id=\"a b>c=d\" >", "node id=[a b>c=d]"},
+        {"<node id=\"Watch out!\"/>", "node/ id=[Watch out!]"},
+        {"<node id=\"a &amp; b\" q=\"&quot;x&quot;\"/>", "node/ id=[a & b] q=[\"x\"]"},
+        {"<node id=\"1\\n2\" t=\"\\t\"/>", "node/ id=[1\n2] t=[\t]"},
+        {"<node a = \"x\" b=\"y\" d=\"\\\"q\" />", "node/ a=[x] b=[y] d=[\"q]"},
+        {"<node a=\"x\" ends-with=\"\\\\\"/>", "node/ a=[x] ends-with=[\\]"},
+        {"<node a=\"x\" <!-- note --> b=\"y\"/>", "node/ a=[x] b=[y]"},
+        {"<node a=\"\" b=\"\"/>", "node/ a=[] b=[]"},
+        {"<node/>", "node/"},
+        {"<node >", "node"},
+        {"</node >", "node/"},
+    };
+    for (const Case& c : cases) {
+        const std::string document = kProlog + c.tag + "<after/>";
+        XmlReader reader;
+        ASSERT_TRUE(reader.OpenMemory(document.data(), document.size()));
+        XmlBlock* block = reader.ReadNextBlock();
+        ASSERT_NE(block, nullptr) << c.tag;
+        EXPECT_EQ(Describe(block), c.block) << c.tag;
+        for (int i = 0; i < block->count; i++) EXPECT_EQ(block->value_lengths[i], strlen(block->values[i])) << c.tag;
+        // The document after the tag reads on as written.
+        block = reader.ReadNextBlock();
+        ASSERT_NE(block, nullptr) << c.tag;
+        EXPECT_EQ(Describe(block), "after/") << c.tag;
+    }
+}
+
 TEST(XmlReaderTest, ReportsParsingErrorsWithLineAndPlace) {
     struct Case {
         std::string body;  // after a one-line prolog
