@@ -645,6 +645,26 @@ void HighLevelRenderer::Sync() {
     if (!in_sync) ApplyState();
 }
 
+void HighLevelRenderer::DrawIndexed(VertexBufferStorage* vertices, IndexBufferStorage* indices, GLenum mode,
+                                    int32_t index_count, int32_t instances) {
+    if (!in_sync) ApplyState();
+    if (shader) {
+        bool clean = (shader->flags & DRI_SHADER_CONSTANTS_CLEAN) != 0;
+        UpdateTransformConstants(&shader->vertex_constants, &clean);
+        UpdateTransformConstants(&shader->pixel_constants, &clean);
+        if (shader->program.viewport_dimensions >= 0) {
+            const GLfloat dimensions[4] = {(GLfloat)gl_->cache.viewport[2], (GLfloat)gl_->cache.viewport[3], 0, 0};
+            gl_->gl.glUniform4fv(shader->program.viewport_dimensions, 1, dimensions);
+        }
+        gl_->UploadConstants(&shader->vertex_constants, &shader->pixel_constants, &clean);
+        shader->flags |= DRI_SHADER_CONSTANTS_CLEAN;
+    }
+    gl_->BindVertexLayout(vertices, indices);
+    gl_->ApplySamplerStates();
+    if (instances > 1) gl_->gl.glDrawElementsInstanced(mode, index_count, GL_UNSIGNED_SHORT, nullptr, instances);
+    else gl_->gl.glDrawElements(mode, index_count, GL_UNSIGNED_SHORT, nullptr);
+}
+
 void HighLevelRenderer::ClearRGBA(float red, float green, float blue, float alpha) {
     Sync();
     gl_->SetClearColor(red, green, blue, alpha);

@@ -99,6 +99,12 @@ public:
     void ClearDepth(float depth);
     // Applies the state when it is out of sync.
     void Sync();
+    // Draws indexed primitives (GL_TRIANGLES or GL_LINES, index_count 16-bit indices) from the
+    // two buffers under the current state: transform constants, viewport dimensions and dirty
+    // constants of the current shader, then the vertex layout and the samplers. More than one
+    // instance draws instanced.
+    void DrawIndexed(VertexBufferStorage* vertices, IndexBufferStorage* indices, GLenum mode, int32_t index_count,
+                     int32_t instances);
 
     // Stacks (their push and pop operations belong to the graphics services).
     bool PushRenderTargets(const dr_render_target_set_t& targets);

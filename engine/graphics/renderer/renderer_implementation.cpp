@@ -711,6 +711,58 @@ void RendererImplementation::BindVertexLayout(VertexBufferStorage* vertices, Ind
     BindElementBuffer(indices->buffer);
 }
 
+void RendererImplementation::UploadVertexBuffer(VertexBufferStorage* storage, int32_t format) {
+    if (!storage || !storage->data) return;
+    if ((format & 2) && !HasFeature(DRI_GL_FEATURE_BGRA_VERTEX_FORMAT) && storage->stride > 0) {
+        // The colour follows the position when there is one.
+        const int offset = (format & 1) ? 12 : 0;
+        for (int32_t at = offset; at + 3 < storage->size; at += storage->stride) {
+            uint8_t blue = storage->data[at];
+            storage->data[at] = storage->data[at + 2];
+            storage->data[at + 2] = blue;
+        }
+    }
+    BindArrayBuffer(storage->buffer);
+    if (HasFeature(DRI_GL_FEATURE_BUFFER_MAPPING)) {
+        if (!gl.glUnmapBuffer(GL_ARRAY_BUFFER)) DR_Log(1, "OpenGL renderer failed to unmap buffer memory.");
+        storage->data = nullptr;
+    } else {
+        gl.glBufferSubData(GL_ARRAY_BUFFER, 0, storage->size, storage->data);
+    }
+}
+
+uint8_t* RendererImplementation::MapVertexBuffer(VertexBufferStorage* storage) {
+    if (!HasFeature(DRI_GL_FEATURE_BUFFER_MAPPING)) return storage->data;
+    if (storage->data) return storage->data;  // still mapped
+    BindArrayBuffer(storage->buffer);
+    storage->data = (uint8_t*)gl.glMapBufferRange(GL_ARRAY_BUFFER, 0, storage->size,
+                                                  GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    return storage->data;
+}
+
+void RendererImplementation::UploadIndexBuffer(IndexBufferStorage* storage) {
+    if (!storage || !storage->data) return;
+    // The element binding belongs to the bound vertex array object: use the default one.
+    BindVertexArray(cache.default_vertex_array);
+    BindElementBuffer(storage->buffer);
+    if (HasFeature(DRI_GL_FEATURE_BUFFER_MAPPING)) {
+        if (!gl.glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER)) DR_Log(1, "OpenGL renderer failed to unmap buffer memory.");
+        storage->data = nullptr;
+    } else {
+        gl.glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, storage->size, storage->data);
+    }
+}
+
+uint8_t* RendererImplementation::MapIndexBuffer(IndexBufferStorage* storage) {
+    if (!HasFeature(DRI_GL_FEATURE_BUFFER_MAPPING)) return storage->data;
+    if (storage->data) return storage->data;
+    BindVertexArray(cache.default_vertex_array);
+    BindElementBuffer(storage->buffer);
+    storage->data = (uint8_t*)gl.glMapBufferRange(GL_ELEMENT_ARRAY_BUFFER, 0, storage->size,
+                                                  GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    return storage->data;
+}
+
 // ---- Samplers and framebuffer contents
 
 void RendererImplementation::ApplySamplerStates() {

@@ -152,6 +152,15 @@ public:
     void DeleteVertexBufferObject(VertexBufferStorage* storage);
     void DeleteIndexBufferObject(IndexBufferStorage* storage);
     void BindVertexLayout(VertexBufferStorage* vertices, IndexBufferStorage* indices);
+    // Makes the written vertices visible to the GPU: the colours become RGBA when the format
+    // has COLOR, then the buffer is unmapped (mapping) or its CPU copy sent whole.
+    void UploadVertexBuffer(VertexBufferStorage* storage, int32_t format);
+    // The memory to write the buffer through: the whole buffer mapped, or its CPU copy. Null
+    // when mapping fails.
+    uint8_t* MapVertexBuffer(VertexBufferStorage* storage);
+    // The same for an index buffer, written whole.
+    void UploadIndexBuffer(IndexBufferStorage* storage);
+    uint8_t* MapIndexBuffer(IndexBufferStorage* storage);
 
     // Applies each unit's sampler values to the texture bound there.
     void ApplySamplerStates();
