@@ -521,3 +521,23 @@ TEST_F(RendererImplementationTest, RenderTargetAttachmentDetachesBeforeDeletion)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RendererImplementationTest, DiscardingNamesTheBuffersOfTheBoundFramebuffer) {
+    for (const char* version : {(const char*)nullptr, "2.0"}) {
+        SCOPED_TRACE(version ? version : "3");
+        auto renderer = Start(version);
+        for (int bits : {1, 2, 4, 7}) {
+            renderer->BindFramebuffer(0);
+            renderer->DiscardFramebuffer(bits);
+            EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError()) << "window, bits " << bits;
+            renderer->BindRenderTargetFramebuffer();
+            renderer->DiscardFramebuffer(bits);
+            EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError()) << "target, bits " << bits;
+        }
+        renderer->BindFramebuffer(0);
+    }
+}
+
+}  // namespace

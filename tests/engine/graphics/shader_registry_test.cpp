@@ -11,6 +11,7 @@
 
 #include "engine/data/data_manager.h"
 #include "engine/graphics/renderer/batch_renderer.h"
+#include "engine/graphics/services/bitmap.h"
 #include "tests/engine/data/file_system_test_support.h"
 #include "tests/engine/graphics/gl_test_context.h"
 #include "tests/support/log_capture.h"
@@ -124,6 +125,56 @@ TEST_F(ShaderRegistryTest, BuiltInShadersCompileOnBothTargets) {
         EXPECT_GT(ShaderRegistry::GetConstantIndex(renderer_->default_shader->vertex_constants, "world_view_proj"), -1);
         // The vertex constant has its uniform: its renderer data holds location + 1.
         EXPECT_NE(nullptr, renderer_->default_shader->vertex_constants.entries[0].rendererData);
+    }
+}
+
+TEST_F(ShaderRegistryTest, DefaultShaderDrawsBatchedQuadsOnBothTargets) {
+    for (const char* version : {(const char*)nullptr, "2.0"}) {
+        SCOPED_TRACE(version ? version : "3");
+        Start(version);
+        ASSERT_TRUE(registry_->CreateBuiltInShaders());
+        // WHITE_TEXTURE as the bitmap registry will make it: 16 x 16, every byte 255.
+        dr_bitmap_t white = {};
+        white.width = white.height = 16;
+        white.format = 7;
+        white.type = 1;
+        white.levels = 1;
+        dr_gl_texture_extent_t extent = {};
+        white.texture = backend_->CreateTexture(1, 7, 16, 16, &white.levels, &extent);
+        ASSERT_NE(nullptr, white.texture);
+        white.texture_width = extent.width;
+        white.texture_height = extent.height;
+        const std::vector<unsigned char> bytes(16 * 16 * 4, 255);
+        backend_->UploadTexture(white.texture, 7, 16, 16, 1, 1, bytes.data(), false);
+        renderer_->white_texture = &white;
+        EXPECT_TRUE(renderer_->InitBuiltIns());
+        renderer_->ApplyFrameDefaults();
+        EXPECT_EQ(renderer_->default_shader, renderer_->shader);
+
+        BatchRenderer batch(backend_.get(), renderer_.get());
+        ASSERT_TRUE(batch.Create());
+        renderer_->ClearRGB(0, 0, 1);
+        batch.Flush();
+        ASSERT_NE(nullptr, batch.write);
+        // A red quad over the left half, half transparent over blue.
+        dr_batch_vertex_t* v = (dr_batch_vertex_t*)batch.write;
+        const float xs[4] = {0, kSize / 2, 0, kSize / 2}, ys[4] = {0, 0, kSize, kSize};
+        for (int k = 0; k < 4; k++) v[k] = {xs[k], ys[k], renderer_->depth_default, 0x80FF0000u, 0.5f, 0.5f};
+        batch.pending = 4;
+        batch.Flush();
+        std::vector<unsigned char> pixels(kSize * kSize * 4);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        ASSERT_EQ((GLenum)GL_NO_ERROR, glGetError());
+        const unsigned char* left = &pixels[(10 * kSize + 3) * 4];
+        const unsigned char* right = &pixels[(10 * kSize + kSize - 3) * 4];
+        EXPECT_NEAR(128, left[0], 1);
+        EXPECT_EQ(0, left[1]);
+        EXPECT_NEAR(127, left[2], 1);
+        EXPECT_EQ(0, right[0]);
+        EXPECT_EQ(255, right[2]);
+        batch.Destroy();
+        renderer_->white_texture = nullptr;
+        backend_->DeleteTexture(white.texture);
     }
 }
 
