@@ -48,9 +48,12 @@ protected:
         bitmap->height = height;
         bitmap->format = 7;
         bitmap->type = 1;
-        bitmap->levels = 1;
+        bitmap->pixel_width = width;
+        bitmap->pixel_height = height;
+        int32_t levels = 1;
         dr_gl_texture_extent_t extent = {};
-        bitmap->texture = backend_->CreateTexture(1, 7, width, height, &bitmap->levels, &extent);
+        bitmap->texture = backend_->CreateTexture(1, 7, width, height, &levels, &extent);
+        bitmap->levels = (int16_t)levels;
         bitmap->texture_width = extent.width;
         bitmap->texture_height = extent.height;
         return bitmap;

@@ -138,9 +138,9 @@ TEST_F(ShaderRegistryTest, DefaultShaderDrawsBatchedQuadsOnBothTargets) {
         white.width = white.height = 16;
         white.format = 7;
         white.type = 1;
-        white.levels = 1;
+        int32_t levels = 1;
         dr_gl_texture_extent_t extent = {};
-        white.texture = backend_->CreateTexture(1, 7, 16, 16, &white.levels, &extent);
+        white.texture = backend_->CreateTexture(1, 7, 16, 16, &levels, &extent);
         ASSERT_NE(nullptr, white.texture);
         white.texture_width = extent.width;
         white.texture_height = extent.height;
