@@ -1,0 +1,82 @@
+// The batch's GPU buffers and its flush.
+#include "engine/graphics/renderer/batch_renderer.h"
+
+#include <string.h>
+
+namespace {
+
+const int32_t kVertexDataFormats[4] = {1, 1 | 2 | 4 | 8, 1 | 2 | 4 | 8 | 32, 1 | 2 | 4 | 8 | 32 | 64};
+const int32_t kVertexDataStrides[4] = {12, 36, 48, 60};
+
+}  // namespace
+
+bool BatchRenderer::Create() {
+    bool ok = true;
+    const int32_t stride = 24;
+    for (int i = 0; i < DRI_BATCH_STREAMING_BUFFERS; i++)
+        ok &= gl_->CreateVertexBufferObject(DRI_BATCH_VERTICES * stride, DRI_BATCH_VERTEX_FORMAT, 0, &streaming[i]);
+    for (int i = 0; i < 2; i++) {
+        ok &= gl_->CreateIndexBufferObject(DRI_BATCH_TRIANGLE_ELEMENTS, 0, &triangle_indices[i]);
+        ok &= gl_->CreateVertexBufferObject(DRI_BATCH_TRIANGLE_ELEMENTS * stride, DRI_BATCH_VERTEX_FORMAT, 0,
+                                            &triangle_vertices[i]);
+    }
+    for (int i = 0; i < 4; i++)
+        ok &= gl_->CreateVertexBufferObject(DRI_BATCH_VERTICES * kVertexDataStrides[i], kVertexDataFormats[i], 0,
+                                            &vertex_data[i]);
+    ok &= gl_->CreateIndexBufferObject(DRI_BATCH_VERTICES, DRI_GL_USAGE_STATIC, &lines);
+    ok &= gl_->CreateIndexBufferObject(DRI_BATCH_QUAD_INDICES, DRI_GL_USAGE_STATIC, &quads);
+    if (uint16_t* line_indices = (uint16_t*)gl_->MapIndexBuffer(&lines)) {
+        for (int i = 0; i < DRI_BATCH_VERTICES; i++) line_indices[i] = (uint16_t)i;
+        gl_->UploadIndexBuffer(&lines);
+    }
+    if (uint16_t* quad_indices = (uint16_t*)gl_->MapIndexBuffer(&quads)) {
+        for (int q = 0; q < DRI_BATCH_QUAD_INDICES / 6; q++) {
+            const uint16_t first = (uint16_t)(4 * q);
+            const uint16_t order[6] = {0, 1, 2, 1, 3, 2};
+            for (int k = 0; k < 6; k++) quad_indices[6 * q + k] = (uint16_t)(first + order[k]);
+        }
+        gl_->UploadIndexBuffer(&quads);
+    }
+    current = 0;
+    write = nullptr;
+    pending = 0;
+    primitive = DRI_BATCH_QUADS;
+    draws = 0;
+    created_ = true;
+    return ok;
+}
+
+void BatchRenderer::Destroy() {
+    if (!created_) return;
+    for (int i = 0; i < DRI_BATCH_STREAMING_BUFFERS; i++) gl_->DeleteVertexBufferObject(&streaming[i]);
+    for (int i = 0; i < 2; i++) {
+        gl_->DeleteIndexBufferObject(&triangle_indices[i]);
+        gl_->DeleteVertexBufferObject(&triangle_vertices[i]);
+    }
+    for (int i = 0; i < 4; i++) gl_->DeleteVertexBufferObject(&vertex_data[i]);
+    gl_->DeleteIndexBufferObject(&lines);
+    gl_->DeleteIndexBufferObject(&quads);
+    current = 0;
+    write = nullptr;
+    pending = 0;
+    created_ = false;
+}
+
+void BatchRenderer::Flush() {
+    if (!created_) return;
+    VertexBufferStorage* buffer = &streaming[current];
+    if (write) gl_->UploadVertexBuffer(buffer, DRI_BATCH_VERTEX_FORMAT);
+    write = nullptr;
+    if (pending > 0) {
+        if (primitive == DRI_BATCH_QUADS) {
+            renderer_->DrawIndexed(buffer, &quads, GL_TRIANGLES, 3 * (pending / 2), 1);
+            draws++;
+        } else if (primitive == DRI_BATCH_LINES) {
+            renderer_->DrawIndexed(buffer, &lines, GL_LINES, 2 * (pending / 2), 1);
+            draws++;
+        }
+    }
+    current = (current + 1) % DRI_BATCH_STREAMING_BUFFERS;
+    pending = 0;
+    write = gl_->MapVertexBuffer(&streaming[current]);
+}

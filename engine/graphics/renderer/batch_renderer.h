@@ -1,0 +1,49 @@
+// The batch's GPU buffers: 16 streaming vertex buffers written in turn (so that a buffer is
+// not rewritten while the GPU may still read it), the static quad and line index buffers, and
+// the buffers for batched triangles and vertex data. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/graphics/renderer/high_level_renderer.h"
+#include "engine/graphics/renderer/renderer_implementation.h"
+
+enum {
+    DRI_BATCH_STREAMING_BUFFERS = 16,
+    DRI_BATCH_VERTICES = 384,        // vertices of a streaming buffer
+    DRI_BATCH_QUAD_INDICES = 576,    // 96 quads
+    DRI_BATCH_TRIANGLE_ELEMENTS = 16384,
+    DRI_BATCH_VERTEX_FORMAT = 1 | 2 | 4,  // POSITION, COLOR, TEXTURE_COORDINATE_0
+};
+// Primitive kinds.
+enum : int32_t { DRI_BATCH_LINES = 0, DRI_BATCH_QUADS = 1 };
+
+class BatchRenderer {
+public:
+    BatchRenderer(RendererImplementation* implementation, HighLevelRenderer* renderer)
+        : gl_(implementation), renderer_(renderer) {}
+
+    // Creates every buffer, fills the static index buffers and empties the batch.
+    bool Create();
+    // Frees every buffer; the record is empty again.
+    void Destroy();
+    // Draws what is pending in the current streaming buffer and moves to the next one.
+    void Flush();
+
+    int32_t current = 0;             // streaming buffer in use
+    uint8_t* write = nullptr;        // where the next vertex goes
+    int32_t pending = 0;             // vertices written since the last flush
+    int32_t primitive = DRI_BATCH_QUADS;
+    VertexBufferStorage streaming[DRI_BATCH_STREAMING_BUFFERS];
+    IndexBufferStorage lines;        // 0, 1, ..., 383
+    IndexBufferStorage quads;        // 4i, 4i+1, 4i+2, 4i+1, 4i+3, 4i+2
+    IndexBufferStorage triangle_indices[2];
+    VertexBufferStorage triangle_vertices[2];
+    VertexBufferStorage vertex_data[4];  // formats POSITION; with COLOR, TEXTURE_COORDINATE_0, NORMAL; + TANGENT; + BITANGENT
+    int32_t draws = 0;               // draw calls made by Flush, for the frame statistics
+
+private:
+    RendererImplementation* gl_;
+    HighLevelRenderer* renderer_;
+    bool created_ = false;
+};

@@ -1,0 +1,462 @@
+// The shader registry and the built-in shaders.
+#include "engine/graphics/renderer/shader_registry.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/threading.h"
+#include "engine/data/file_system.h"
+#include "engine/shader_compiler/shader_targets.h"
+
+namespace {
+
+const char* const kDefaultName = "internal_default";
+const char* const kDistanceFieldName = "internal_distance_field";
+
+// The built-ins' Shader XML; the distance-field text adds its tag and its smoothing constant
+// and lists the texture coordinate before the colour.
+const char* const kDefaultXml =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n"
+    "<array id=\"info\"><node id=\"version\" value=\"2\"/><node id=\"revision\" value=\"3\"/></array>\n"
+    "<array id=\"vertex_input\"><node id=\"position\" semantic=\"POSITION\"/>"
+    "<node id=\"color\" semantic=\"COLOR\"/><node id=\"texture_coordinate\" semantic=\"TEXTURE_COORDINATE_0\"/></array>\n"
+    "<array id=\"vertex_constants\"><node id=\"world_view_proj\" type=\"FLOAT4X4\" "
+    "semantic=\"WORLD_VIEW_PROJECTION_TRANSFORM\"/></array>\n"
+    "<array id=\"vertex_output\"><node id=\"position\" type=\"FLOAT4\" semantic=\"POSITION\"/>"
+    "<node id=\"color\" type=\"FLOAT4\" semantic=\"COLOR\"/>"
+    "<node id=\"texture_coordinate\" type=\"FLOAT2\" semantic=\"TEXTURE_COORDINATE\"/></array>\n"
+    "<array id=\"pixel_textures\"><node id=\"diffuse\" type=\"2D\"/></array>\n"
+    "<array id=\"pixel_output\"><node id=\"color\"/></array>\n"
+    "<array id=\"sources\"></array>\n"
+    "</root>\n";
+
+const char* const kDistanceFieldXml =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n"
+    "<array id=\"info\"><node id=\"version\" value=\"2\"/><node id=\"revision\" value=\"3\"/>"
+    "<node id=\"tags\" value=\"DISTANCE_FIELD\"/></array>\n"
+    "<array id=\"vertex_input\"><node id=\"position\" semantic=\"POSITION\"/>"
+    "<node id=\"color\" semantic=\"COLOR\"/><node id=\"texture_coordinate\" semantic=\"TEXTURE_COORDINATE_0\"/></array>\n"
+    "<array id=\"vertex_constants\"><node id=\"world_view_proj\" type=\"FLOAT4X4\" "
+    "semantic=\"WORLD_VIEW_PROJECTION_TRANSFORM\"/></array>\n"
+    "<array id=\"vertex_output\"><node id=\"position\" type=\"FLOAT4\" semantic=\"POSITION\"/>"
+    "<node id=\"texture_coordinate\" type=\"FLOAT2\" semantic=\"TEXTURE_COORDINATE\"/>"
+    "<node id=\"color\" type=\"FLOAT4\" semantic=\"COLOR\"/></array>\n"
+    "<array id=\"pixel_constants\"><node id=\"smoothing\" type=\"FLOAT4\"/></array>\n"
+    "<array id=\"pixel_textures\"><node id=\"diffuse\" type=\"2D\"/></array>\n"
+    "<array id=\"pixel_output\"><node id=\"color\"/></array>\n"
+    "<array id=\"sources\"></array>\n"
+    "</root>\n";
+
+// Matrices are uploaded row-major without transposing, so a point multiplies from the left.
+const char* const kVertexESSL20 =
+    "attribute vec4 _in_position;\n"
+    "attribute vec4 _in_color;\n"
+    "attribute vec2 _in_texture_coordinate;\n"
+    "uniform mat4 _const_world_view_proj;\n"
+    "varying vec4 _vary_color;\n"
+    "varying vec2 _vary_texture_coordinate;\n"
+    "void main() {\n"
+    "    gl_Position = _in_position * _const_world_view_proj;\n"
+    "    _vary_color = _in_color;\n"
+    "    _vary_texture_coordinate = _in_texture_coordinate;\n"
+    "}\n";
+
+const char* const kPrecisionESSL20 =
+    "#ifdef GL_FRAGMENT_PRECISION_HIGH\n"
+    "precision highp float;\n"
+    "#else\n"
+    "precision mediump float;\n"
+    "#endif\n";
+
+const char* const kDefaultPixelESSL20 =
+    "varying vec4 _vary_color;\n"
+    "varying vec2 _vary_texture_coordinate;\n"
+    "uniform sampler2D _tex_diffuse;\n"
+    "void main() {\n"
+    "    gl_FragColor = _vary_color * texture2D(_tex_diffuse, _vary_texture_coordinate);\n"
+    "}\n";
+
+const char* const kDistanceFieldPixelESSL20 =
+    "varying vec4 _vary_color;\n"
+    "varying vec2 _vary_texture_coordinate;\n"
+    "uniform sampler2D _tex_diffuse;\n"
+    "uniform vec4 _const_smoothing;\n"
+    "void main() {\n"
+    "    vec4 texel = texture2D(_tex_diffuse, _vary_texture_coordinate);\n"
+    "    texel.a = smoothstep(0.5 - _const_smoothing.x, 0.5 + _const_smoothing.x, texel.a);\n"
+    "    gl_FragColor = _vary_color * texel;\n"
+    "}\n";
+
+const char* const kVertexESSL30 =
+    "in vec4 _in_position;\n"
+    "in vec4 _in_color;\n"
+    "in vec2 _in_texture_coordinate;\n"
+    "uniform mat4 _const_world_view_proj;\n"
+    "out vec4 _vary_color;\n"
+    "out vec2 _vary_texture_coordinate;\n"
+    "void main() {\n"
+    "    gl_Position = _in_position * _const_world_view_proj;\n"
+    "    _vary_color = _in_color;\n"
+    "    _vary_texture_coordinate = _in_texture_coordinate;\n"
+    "}\n";
+
+const char* const kDefaultPixelESSL30 =
+    "precision highp float;\n"
+    "precision lowp sampler3D;\n"
+    "in vec4 _vary_color;\n"
+    "in vec2 _vary_texture_coordinate;\n"
+    "uniform sampler2D _tex_diffuse;\n"
+    "layout(location = 0) out vec4 _out_color;\n"
+    "void main() {\n"
+    "    _out_color = _vary_color * texture(_tex_diffuse, _vary_texture_coordinate);\n"
+    "}\n";
+
+const char* const kDistanceFieldPixelESSL30 =
+    "precision highp float;\n"
+    "precision lowp sampler3D;\n"
+    "in vec4 _vary_color;\n"
+    "in vec2 _vary_texture_coordinate;\n"
+    "uniform sampler2D _tex_diffuse;\n"
+    "uniform vec4 _const_smoothing;\n"
+    "layout(location = 0) out vec4 _out_color;\n"
+    "void main() {\n"
+    "    vec4 texel = texture(_tex_diffuse, _vary_texture_coordinate);\n"
+    "    texel.a = smoothstep(0.5 - _const_smoothing.x, 0.5 + _const_smoothing.x, texel.a);\n"
+    "    _out_color = _vary_color * texel;\n"
+    "}\n";
+
+// Bytes and component type of a vertex input by semantic bit (1 float, 2 unsigned byte).
+void VertexInputLayout(int32_t semantic, int32_t* bytes, int32_t* type, int32_t* components) {
+    switch (semantic) {
+        case 2:
+        case 128: *bytes = 4, *type = 2, *components = 4; return;
+        case 4:
+        case 16: *bytes = 8, *type = 1, *components = 2; return;
+        case 256: *bytes = 16, *type = 1, *components = 4; return;
+        default: *bytes = 12, *type = 1, *components = 3; return;
+    }
+}
+
+bool IsTagSeparator(char c) { return c == '\0' || c == ' ' || c == ',' || c == ';'; }
+
+// Reads a whole file; false when it cannot be opened. *short_read when fewer bytes came than
+// the file holds.
+bool ReadWholeFile(const char* path, String* text, bool* short_read) {
+    *short_read = false;
+    dr_file_info_t info = {};
+    if (!DR_FileSystem_GetFileInfo(path, &info)) return false;
+    dr_file_t* file = DR_FileSystem_OpenFile(path, "r");
+    if (!file) return false;
+    std::vector<char> bytes((size_t)(info.size > 0 ? info.size : 0) + 1, '\0');
+    const size_t read = info.size > 0 ? DR_FileSystem_ReadFile(bytes.data(), (size_t)info.size, file) : 0;
+    DR_FileSystem_CloseFile(file);
+    if ((int64_t)read < info.size) *short_read = true;
+    bytes[read] = '\0';
+    text->Assign(bytes.data());
+    return true;
+}
+
+}  // namespace
+
+ShaderRegistry::ShaderRegistry(RendererImplementation* implementation, HighLevelRenderer* renderer)
+    : gl_(implementation), renderer_(renderer), reader_(&log_) {}
+
+ShaderRegistry::~ShaderRegistry() {
+    for (int i = 0; i < used_; i++) {
+        ClearContent(&slots_[i]);
+        free(slots_[i].name);
+        slots_[i].name = nullptr;
+    }
+}
+
+dr_shader_t* ShaderRegistry::FindOrAddShader(const char* name, bool* existed) {
+    CoreMutexLock lock(DRI_CORE_MUTEX_GET_SHADER);
+    if (!name) name = "!NONE";
+    *existed = false;
+    int free_slot = used_;
+    for (int i = 0; i < used_; i++) {
+        if (!slots_[i].name) {
+            free_slot = i;
+            break;
+        }
+        if (strcmp(slots_[i].name, name) == 0) {
+            *existed = true;
+            return &slots_[i];
+        }
+    }
+    DR_DebugPrint("Caching shader '%s'...", name);
+    if (free_slot >= DRI_SHADER_SLOTS) {
+        DR_Popup(1, "Failed to load shader '%s': Ormel is out of free shaders.", name);
+        return nullptr;
+    }
+    if (free_slot == used_) used_++;
+    dr_shader_t* shader = &slots_[free_slot];
+    ClearContent(shader);
+    shader->name = strdup(name);
+    shader->kind = 4;
+    shader->slot = free_slot;
+    shader->source_stamp = 0;
+    return shader;
+}
+
+dr_shader_t* ShaderRegistry::GetShader(const char* name) {
+    bool existed = false;
+    dr_shader_t* shader = FindOrAddShader(name, &existed);
+    if (!shader || existed) return shader;
+    int result = LoadShader(shader, true, false);
+    while (result != 0) {
+        ClearContent(shader);
+        if (result != 2) break;
+        result = LoadShader(shader, true, true);
+    }
+    return shader;
+}
+
+String ShaderRegistry::CompiledFilePath(const char* name, uint32_t target, int32_t stage) {
+    String path;
+    const char* prefix = "shaders/";
+    if (!name || strncmp(name, prefix, strlen(prefix)) != 0) return path;
+    const char* base = name + strlen(prefix);
+    const char* slash = strrchr(base, '/');
+    const char* dot = strrchr(slash ? slash : base, '.');
+    const size_t length = dot ? (size_t)(dot - base) : strlen(base);
+    const bool compiled_code = (target & (32 | 64 | 128 | 256)) != 0;
+    path.AssignFormat("shaders/%s/%s%.*s.%s", ShaderTool::GetShaderTargetName(target), compiled_code ? "bin/" : "",
+                (int)length, base, ShaderTool::GetShaderStageName(stage));
+    return path;
+}
+
+int ShaderRegistry::LoadShader(dr_shader_t* shader, bool copy_description, bool forced) {
+    ScopedNamedLock lock("ShaderTranslator", &translator_fallback_);
+    String error;
+    reader_.Reset();
+    log_.Clear();
+    bool created = false;
+    if (!reader_.ReadFile(shader->name, forced, false)) {
+        error.AssignFormat("Failed to read the Shader XML:\n%s", log_.text.c_str());
+    } else {
+        dr_shader_sources_t sources;
+        bool all_read = reader_.description.sources.Count() > 0;
+        for (int i = 0; i < reader_.description.sources.Count() && all_read; i++) {
+            const int32_t stage = reader_.description.sources[i].stage;
+            String path = CompiledFilePath(shader->name, gl_->GetShaderTarget(), stage);
+            bool short_read = false;
+            if (path.Length() == 0 || stage < 0 || stage >= ShaderTool::kShaderStageCount ||
+                !ReadWholeFile(path.c_str(), &sources.code[stage], &short_read)) {
+                all_read = false;
+                break;
+            }
+            if (short_read) {
+                DR_Popup(2, "Failed to load shader: Failed to read shader code file '%s'.", path.c_str());
+                reader_.Reset();
+                return 1;
+            }
+            sources.present[stage] = true;
+        }
+        // stand-in(shader translators): without translation a shader needs its compiled files;
+        // the creation below reports the missing code.
+        if (!all_read) sources = dr_shader_sources_t();
+        if (copy_description) CopyDescription(shader, reader_.description);
+        created = CreateInRenderer(shader, reader_.description, sources);
+    }
+    reader_.Reset();
+    log_.Clear();
+    if (error.Length() > 0) {
+        DR_Popup(2, "Failed to translate shader '%s':\n%s", shader->name, error.c_str());
+        return 1;
+    }
+    return created ? 0 : 1;
+}
+
+void ShaderRegistry::CopyDescription(dr_shader_t* shader, const ShaderTool::ShaderDescription& description) {
+    shader->tags = description.tags;
+    shader->vertex_input_count = 0;
+    shader->vertex_format = 0;
+    int32_t offset = 0;
+    for (int i = 0; i < description.vertexInputs.Count() && i < DRI_SHADER_VERTEX_INPUTS; i++) {
+        dr_shader_vertex_input_t& input = shader->vertex_inputs[shader->vertex_input_count++];
+        int32_t bytes = 0;
+        input.semantic = description.vertexInputs[i].semantic;
+        VertexInputLayout(input.semantic, &bytes, &input.component_type, &input.components);
+        input.offset = offset;
+        offset += bytes;
+        shader->vertex_format |= input.semantic;
+    }
+    shader->pixel_constants.Build(description.pixelConstants.variables);
+    shader->shared_constants.Build(description.constants.variables);
+    shader->vertex_constants.Build(description.vertexConstants.variables);
+    ShaderTool::ShaderConstantTable* tables[3] = {&shader->pixel_constants, &shader->shared_constants,
+                                                 &shader->vertex_constants};
+    for (ShaderTool::ShaderConstantTable* table : tables)
+        for (int i = 0; i < table->count; i++) table->entries[i].dirty = 0;
+    shader->flags |= DRI_SHADER_CONSTANTS_CLEAN;
+    for (int i = 0; i < description.pixelTextures.Count() && shader->texture_count < DRI_SHADER_TEXTURE_INPUTS; i++) {
+        const ShaderTool::TextureVariable& variable = description.pixelTextures[i];
+        dr_shader_texture_input_t& input = shader->textures[shader->texture_count++];
+        input.name = variable.name;
+        input.bitmap = variable.source;
+        input.address[0] = variable.addressU;
+        input.address[1] = variable.addressV;
+        input.address[2] = variable.addressW;
+        input.filter[0] = variable.filterMag;
+        input.filter[1] = variable.filterMin;
+        input.filter[2] = variable.filterMip;
+    }
+}
+
+bool ShaderRegistry::CreateInRenderer(dr_shader_t* shader, const ShaderTool::ShaderDescription& description,
+                                      const dr_shader_sources_t& sources) {
+    using ShaderTool::kStagePixel;
+    using ShaderTool::kStageVertex;
+    const bool raster = sources.present[kStageVertex] && sources.present[kStagePixel];
+    const bool ray = sources.present[3] && sources.present[4];
+    if (!raster && !ray) {
+        DR_Popup(2, "Shader '%s' does not have required code generated, maybe it is not targeted for '%s'?",
+                 shader->name, ShaderTool::GetShaderTargetName(gl_->GetShaderTarget()));
+        return false;
+    }
+    if (!DR_Threading_IsMainThread()) {
+        // stand-in(resource queue): creation off the main thread waits for the deferred list.
+        DR_Popup(2, "Failed to load shader '%s' in renderer.", shader->name);
+        return false;
+    }
+    const bool created = raster && gl_->CreateProgram(description, sources.code[kStageVertex].c_str(),
+                                                      sources.code[kStagePixel].c_str(), &shader->vertex_constants,
+                                                      &shader->pixel_constants, &shader->program);
+    if (created) {
+        shader->flags |= DRI_SHADER_LOADED;
+    } else {
+        shader->flags &= ~DRI_SHADER_LOADED;
+        DR_Popup(2, "Failed to load shader '%s' in renderer.", shader->name);
+    }
+    return created;
+}
+
+void ShaderRegistry::ClearContent(dr_shader_t* shader) {
+    if (shader->program.program && gl_) gl_->DeleteProgram(&shader->program);
+    for (dr_shader_texture_input_t& input : shader->textures) input = dr_shader_texture_input_t();
+    shader->pixel_constants.Clear();
+    shader->shared_constants.Clear();
+    shader->vertex_constants.Clear();
+    shader->tags.Assign("");
+    shader->texture_count = shader->vertex_input_count = shader->vertex_format = 0;
+    shader->flags = 0;
+}
+
+// ---- Built-ins
+
+dr_shader_t* ShaderRegistry::CreateBuiltInShader(const char* name, const char* xml, const dr_shader_sources_t& sources) {
+    bool existed = false;
+    dr_shader_t* shader = FindOrAddShader(name, &existed);
+    if (!shader || existed) return shader;
+    bool created = false;
+    {
+        ScopedNamedLock lock("ShaderTranslator", &translator_fallback_);
+        reader_.Reset();
+        log_.Clear();
+        if (reader_.ReadMemory(xml, false)) {
+            CopyDescription(shader, reader_.description);
+            created = CreateInRenderer(shader, reader_.description, sources);
+        } else {
+            DR_Popup(2, "Failed to translate shader '%s':\n%s", name, log_.text.c_str());
+        }
+        reader_.Reset();
+        log_.Clear();
+    }
+    if (!created) ClearContent(shader);
+    return shader;
+}
+
+bool ShaderRegistry::CreateBuiltInShaders() {
+    const bool es3 = gl_->GetShaderTarget() == ShaderTool::kTargetESSL30;
+    dr_shader_sources_t sources;
+    sources.present[ShaderTool::kStageVertex] = sources.present[ShaderTool::kStagePixel] = true;
+    sources.code[ShaderTool::kStageVertex].Assign(es3 ? kVertexESSL30 : kVertexESSL20);
+    String pixel;
+    if (!es3) pixel.Assign(kPrecisionESSL20);
+    pixel.AppendFormat("%s", es3 ? kDefaultPixelESSL30 : kDefaultPixelESSL20);
+    sources.code[ShaderTool::kStagePixel] = pixel;
+    dr_shader_t* plain = CreateBuiltInShader(kDefaultName, kDefaultXml, sources);
+    pixel.Assign(es3 ? "" : kPrecisionESSL20);
+    pixel.AppendFormat("%s", es3 ? kDistanceFieldPixelESSL30 : kDistanceFieldPixelESSL20);
+    sources.code[ShaderTool::kStagePixel] = pixel;
+    dr_shader_t* distance = CreateBuiltInShader(kDistanceFieldName, kDistanceFieldXml, sources);
+    renderer_->default_shader = IsShaderLoaded(plain) ? plain : nullptr;
+    renderer_->distance_field_shader = IsShaderLoaded(distance) ? distance : nullptr;
+    return renderer_->default_shader && renderer_->distance_field_shader;
+}
+
+// ---- Selection, constants, tags
+
+bool ShaderRegistry::IsShaderLoaded(const dr_shader_t* shader) const {
+    return shader && (shader->flags & DRI_SHADER_LOADED) != 0;
+}
+
+void ShaderRegistry::SetShader(dr_shader_t* shader) {
+    if (!shader) shader = renderer_->default_shader;
+    if (!IsShaderLoaded(shader)) return;
+    renderer_->SetShader(shader);
+}
+
+void ShaderRegistry::SetSecondaryShader(dr_shader_t* shader) {
+    if (!shader) shader = renderer_->default_shader;
+    if (!IsShaderLoaded(shader)) return;
+    renderer_->secondary_shader = shader;
+}
+
+int ShaderRegistry::GetConstantIndex(const ShaderTool::ShaderConstantTable& table, const char* name) {
+    if (!name) return -1;
+    for (int i = 0; i < table.count; i++)
+        if (table.entries[i].name && strcmp(table.entries[i].name, name) == 0) return i;
+    return -1;
+}
+
+float* ShaderRegistry::GetConstant(ShaderTool::ShaderConstantTable& table, int index) {
+    if (index < 0 || index >= table.count) return nullptr;
+    return (float*)table.entries[index].data;
+}
+
+void ShaderRegistry::SetConstant(dr_shader_t* shader, ShaderTool::ShaderConstantTable* table, int index,
+                                 const void* value) {
+    if (!IsShaderLoaded(shader) || !value) return;
+    // stand-in(batch): pending batched vertices are flushed here once the batch is wired in.
+    if (index < 0 || index >= table->count) return;
+    ShaderTool::ShaderConstantEntry& entry = table->entries[index];
+    if (memcmp(entry.data, value, (size_t)entry.size) == 0) return;
+    memcpy(entry.data, value, (size_t)entry.size);
+    entry.dirty = 1;
+    shader->flags &= ~DRI_SHADER_CONSTANTS_CLEAN;
+}
+
+void ShaderRegistry::SetPixelConstant(dr_shader_t* shader, int index, const void* value) {
+    if (shader) SetConstant(shader, &shader->pixel_constants, index, value);
+}
+
+void ShaderRegistry::SetVertexConstant(dr_shader_t* shader, int index, const void* value) {
+    if (shader) SetConstant(shader, &shader->vertex_constants, index, value);
+}
+
+void ShaderRegistry::SetSharedConstant(dr_shader_t* shader, int index, const void* value) {
+    if (shader) SetConstant(shader, &shader->shared_constants, index, value);
+}
+
+bool ShaderRegistry::HasDefinition(const dr_shader_t* shader, const char* word) {
+    if (!shader || !word || !word[0]) return false;
+    const char* tags = shader->tags.c_str();
+    const size_t length = strlen(word);
+    for (const char* at = strstr(tags, word); at; at = strstr(at + 1, word)) {
+        const bool starts = at == tags || IsTagSeparator(at[-1]);
+        if (starts && IsTagSeparator(at[length])) return true;
+    }
+    return false;
+}
+
+void ShaderRegistry::DeletePrograms() {
+    for (int i = 0; i < used_; i++) {
+        if (slots_[i].program.program) gl_->DeleteProgram(&slots_[i].program);
+        slots_[i].flags &= ~DRI_SHADER_LOADED;
+    }
+}

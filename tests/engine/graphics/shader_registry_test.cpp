@@ -1,0 +1,300 @@
+// The shader registry on a real headless context and a temporary resource directory: compiled
+// ESSL files load and draw, a missing one fails with its message, the registry's limit, the
+// constants' dirty marks, tags, and the built-in shaders on both targets.
+#include "engine/graphics/renderer/shader_registry.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/data/data_manager.h"
+#include "engine/graphics/renderer/batch_renderer.h"
+#include "engine/graphics/services/bitmap.h"
+#include "tests/engine/data/file_system_test_support.h"
+#include "tests/engine/graphics/gl_test_context.h"
+#include "tests/support/log_capture.h"
+
+namespace {
+
+const int kSize = 32;
+
+const char* const kTintXml =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n"
+    "<array id=\"info\"><node id=\"version\" value=\"2\"/><node id=\"revision\" value=\"4\"/>"
+    "<node id=\"tags\" value=\"TINT;FLAT\"/></array>\n"
+    "<array id=\"vertex_input\"><node id=\"position\" semantic=\"POSITION\"/><node id=\"color\" semantic=\"COLOR\"/>"
+    "<node id=\"uv\" semantic=\"TEXTURE_COORDINATE_0\"/></array>\n"
+    "<array id=\"vertex_constants\"><node id=\"wvp\" type=\"FLOAT4X4\" semantic=\"WORLD_VIEW_PROJECTION_TRANSFORM\"/></array>\n"
+    "<array id=\"pixel_constants\"><node id=\"tint\" type=\"FLOAT4\"/></array>\n"
+    "<array id=\"pixel_output\"><node id=\"color\"/></array>\n"
+    "<array id=\"sources\"><node type=\"vertex\"><![CDATA[void main() {}]]></node>"
+    "<node type=\"pixel\"><![CDATA[void main() {}]]></node></array>\n"
+    "</root>\n";
+const char* const kTintVertex =
+    "in vec4 _in_position;\n"
+    "in vec4 _in_color;\n"
+    "uniform mat4 _const_wvp;\n"
+    "out vec4 _vary_color;\n"
+    "void main() { _vary_color = _in_color; gl_Position = _in_position * _const_wvp; }\n";
+const char* const kTintPixel =
+    "precision mediump float;\n"
+    "in vec4 _vary_color;\n"
+    "uniform vec4 _const_tint;\n"
+    "layout(location = 0) out vec4 _out_color;\n"
+    "void main() { _out_color = _vary_color * _const_tint; }\n";
+
+class ShaderRegistryTest : public fs_test::FileSystemTest {
+protected:
+    static void SetUpTestSuite() {
+        fs_test::FileSystemTest::SetUpTestSuite();
+        opened_ = gl_.Open(kSize, kSize);
+    }
+    static void TearDownTestSuite() { gl_.Close(); }
+
+    void SetUp() override {
+        fs_test::FileSystemTest::SetUp();
+        ASSERT_TRUE(opened_) << SDL_GetError();
+        DRI_Engine.autoscale = false;
+        DRI_Engine.overlay_zoom = 1.0f;
+        DR_FileSystem_AddSearchPath("res://", false);
+        Start(nullptr);
+    }
+    void TearDown() override {
+        registry_.reset();
+        DataManager::GetEngineInstance().UnloadDatabaseByName("shaders/tint.xml");
+        DataManager::GetEngineInstance().UnloadDatabaseByName("shaders/lost.xml");
+        fs_test::FileSystemTest::TearDown();
+    }
+
+    void Start(const char* opengl_version) {
+        registry_.reset();
+        backend_ = std::make_unique<RendererImplementation>(&context_, kSize, kSize);
+        backend_->ParseVersionOverride(opengl_version);
+        ASSERT_TRUE(backend_->InitGL());
+        renderer_ = std::make_unique<HighLevelRenderer>(backend_.get());
+        registry_ = std::make_unique<ShaderRegistry>(backend_.get(), renderer_.get());
+    }
+
+    void Write(const std::string& name, const std::string& content) {
+        fs_test::MakeDirectories(res + "/" + name.substr(0, name.rfind('/')));
+        fs_test::WriteNative(res + "/" + name, content);
+    }
+
+    static test_support::OffscreenGL gl_;
+    static bool opened_;
+    test_support::TestGLContext context_;
+    std::unique_ptr<RendererImplementation> backend_;
+    std::unique_ptr<HighLevelRenderer> renderer_;
+    std::unique_ptr<ShaderRegistry> registry_;
+};
+test_support::OffscreenGL ShaderRegistryTest::gl_;
+bool ShaderRegistryTest::opened_ = false;
+
+TEST(ShaderCompiledFiles, PathFollowsTargetFolderAndStage) {
+    struct Case {
+        const char* name;
+        uint32_t target;
+        int stage;
+        const char* path;
+    } cases[] = {
+        {"shaders/gaussian-blur.xml", ShaderTool::kTargetESSL30, 0, "shaders/ESSL30/gaussian-blur.vertex"},
+        {"shaders/gaussian-blur.xml", ShaderTool::kTargetESSL20, 1, "shaders/ESSL20/gaussian-blur.pixel"},
+        {"shaders/fx/glow.xml", ShaderTool::kTargetESSL30, 0, "shaders/ESSL30/fx/glow.vertex"},
+        {"shaders/plain", ShaderTool::kTargetESSL30, 1, "shaders/ESSL30/plain.pixel"},
+        {"shaders/a.b/c", ShaderTool::kTargetESSL30, 0, "shaders/ESSL30/a.b/c.vertex"},
+        {"shaders/x.xml", ShaderTool::kTargetHLSL11, 0, "shaders/HLSL11/bin/x.vertex"},
+        {"other/x.xml", ShaderTool::kTargetESSL30, 0, ""},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(c.path, ShaderRegistry::CompiledFilePath(c.name, c.target, c.stage).c_str()) << c.name;
+}
+
+TEST_F(ShaderRegistryTest, BuiltInShadersCompileOnBothTargets) {
+    for (const char* version : {(const char*)nullptr, "2.0"}) {
+        SCOPED_TRACE(version ? version : "3");
+        Start(version);
+        test_support::LogCapture log;
+        EXPECT_TRUE(registry_->CreateBuiltInShaders());
+        EXPECT_EQ(0, (int)log.Lines().size()) << (log.Lines().empty() ? "" : log.Lines()[0]);
+        ASSERT_NE(nullptr, renderer_->default_shader);
+        EXPECT_EQ(1, renderer_->default_shader->texture_count);
+        EXPECT_EQ(1 | 2 | 4, renderer_->default_shader->vertex_format);
+        EXPECT_EQ(0, ShaderRegistry::GetConstantIndex(renderer_->distance_field_shader->pixel_constants, "smoothing"));
+        EXPECT_EQ(-1, ShaderRegistry::GetConstantIndex(renderer_->default_shader->pixel_constants, "smoothing"));
+        EXPECT_GT(ShaderRegistry::GetConstantIndex(renderer_->default_shader->vertex_constants, "world_view_proj"), -1);
+        // The vertex constant has its uniform: its renderer data holds location + 1.
+        EXPECT_NE(nullptr, renderer_->default_shader->vertex_constants.entries[0].rendererData);
+    }
+}
+
+TEST_F(ShaderRegistryTest, DefaultShaderDrawsBatchedQuadsOnBothTargets) {
+    for (const char* version : {(const char*)nullptr, "2.0"}) {
+        SCOPED_TRACE(version ? version : "3");
+        Start(version);
+        ASSERT_TRUE(registry_->CreateBuiltInShaders());
+        // WHITE_TEXTURE as the bitmap registry will make it: 16 x 16, every byte 255.
+        dr_bitmap_t white = {};
+        white.width = white.height = 16;
+        white.format = 7;
+        white.type = 1;
+        int32_t levels = 1;
+        dr_gl_texture_extent_t extent = {};
+        white.texture = backend_->CreateTexture(1, 7, 16, 16, &levels, &extent);
+        ASSERT_NE(nullptr, white.texture);
+        white.texture_width = extent.width;
+        white.texture_height = extent.height;
+        const std::vector<unsigned char> bytes(16 * 16 * 4, 255);
+        backend_->UploadTexture(white.texture, 7, 16, 16, 1, 1, bytes.data(), false);
+        renderer_->white_texture = &white;
+        EXPECT_TRUE(renderer_->InitBuiltIns());
+        renderer_->ApplyFrameDefaults();
+        EXPECT_EQ(renderer_->default_shader, renderer_->shader);
+
+        BatchRenderer batch(backend_.get(), renderer_.get());
+        ASSERT_TRUE(batch.Create());
+        renderer_->ClearRGB(0, 0, 1);
+        batch.Flush();
+        ASSERT_NE(nullptr, batch.write);
+        // A red quad over the left half, half transparent over blue.
+        dr_batch_vertex_t* v = (dr_batch_vertex_t*)batch.write;
+        const float xs[4] = {0, kSize / 2, 0, kSize / 2}, ys[4] = {0, 0, kSize, kSize};
+        for (int k = 0; k < 4; k++) v[k] = {xs[k], ys[k], renderer_->depth_default, 0x80FF0000u, 0.5f, 0.5f};
+        batch.pending = 4;
+        batch.Flush();
+        std::vector<unsigned char> pixels(kSize * kSize * 4);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        ASSERT_EQ((GLenum)GL_NO_ERROR, glGetError());
+        const unsigned char* left = &pixels[(10 * kSize + 3) * 4];
+        const unsigned char* right = &pixels[(10 * kSize + kSize - 3) * 4];
+        EXPECT_NEAR(128, left[0], 1);
+        EXPECT_EQ(0, left[1]);
+        EXPECT_NEAR(127, left[2], 1);
+        EXPECT_EQ(0, right[0]);
+        EXPECT_EQ(255, right[2]);
+        batch.Destroy();
+        renderer_->white_texture = nullptr;
+        backend_->DeleteTexture(white.texture);
+    }
+}
+
+TEST_F(ShaderRegistryTest, TagsMatchWholeWords) {
+    ASSERT_TRUE(registry_->CreateBuiltInShaders());
+    EXPECT_TRUE(ShaderRegistry::HasDefinition(renderer_->distance_field_shader, "DISTANCE_FIELD"));
+    EXPECT_FALSE(ShaderRegistry::HasDefinition(renderer_->default_shader, "DISTANCE_FIELD"));
+    struct Case {
+        const char* tags;
+        const char* word;
+        bool found;
+    } cases[] = {
+        {"DISTANCE_FIELD", "DISTANCE_FIELD", true},   {"A,DISTANCE_FIELD;B", "DISTANCE_FIELD", true},
+        {"DISTANCE_FIELDX", "DISTANCE_FIELD", false}, {"XDISTANCE_FIELD", "DISTANCE_FIELD", false},
+        {"A DISTANCE_FIELD", "DISTANCE_FIELD", true}, {"A B", "", false},
+        {"", "A", false},
+    };
+    dr_shader_t shader;
+    for (const Case& c : cases) {
+        shader.tags = c.tags;
+        EXPECT_EQ(c.found, ShaderRegistry::HasDefinition(&shader, c.word)) << c.tags;
+    }
+}
+
+TEST_F(ShaderRegistryTest, CompiledESSL30PairLoadsAndDraws) {
+    Write("shaders/tint.xml", kTintXml);
+    Write("shaders/ESSL30/tint.vertex", kTintVertex);
+    Write("shaders/ESSL30/tint.pixel", kTintPixel);
+    ASSERT_TRUE(registry_->CreateBuiltInShaders());
+    renderer_->InitBuiltIns();
+    renderer_->ApplyFrameDefaults();
+    test_support::LogCapture log;
+    dr_shader_t* shader = registry_->GetShader("shaders/tint.xml");
+    ASSERT_NE(nullptr, shader);
+    ASSERT_TRUE(registry_->IsShaderLoaded(shader)) << (log.Lines().empty() ? "" : log.Lines()[0]);
+    EXPECT_TRUE(ShaderRegistry::HasDefinition(shader, "FLAT"));
+    EXPECT_EQ(shader, registry_->GetShader("shaders/tint.xml"));
+
+    const int tint = ShaderRegistry::GetConstantIndex(shader->pixel_constants, "tint");
+    ASSERT_EQ(0, tint);
+    const float half_red[4] = {0.5f, 1.0f, 1.0f, 1.0f};
+    registry_->SetPixelConstant(shader, tint, half_red);
+    registry_->SetShader(shader);
+    BatchRenderer batch(backend_.get(), renderer_.get());
+    ASSERT_TRUE(batch.Create());
+    renderer_->ClearRGB(0, 0, 0);
+    batch.Flush();
+    dr_batch_vertex_t* v = (dr_batch_vertex_t*)batch.write;
+    const float xs[4] = {0, kSize, 0, kSize}, ys[4] = {0, 0, kSize, kSize};
+    for (int k = 0; k < 4; k++) v[k] = {xs[k], ys[k], renderer_->depth_default, 0xFFFFFF00u, 0, 0};  // yellow
+    batch.pending = 4;
+    batch.Flush();
+    unsigned char pixel[4] = {};
+    glReadPixels(kSize / 2, kSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_NEAR(127, pixel[0], 1);
+    EXPECT_EQ(255, pixel[1]);
+    EXPECT_EQ(0, pixel[2]);
+    batch.Destroy();
+    EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError());
+}
+
+TEST_F(ShaderRegistryTest, SettingAConstantToItsValueMarksNothingDirty) {
+    Write("shaders/tint.xml", kTintXml);
+    Write("shaders/ESSL30/tint.vertex", kTintVertex);
+    Write("shaders/ESSL30/tint.pixel", kTintPixel);
+    dr_shader_t* shader = registry_->GetShader("shaders/tint.xml");
+    ASSERT_TRUE(registry_->IsShaderLoaded(shader));
+    ShaderTool::ShaderConstantEntry& entry = shader->pixel_constants.entries[0];
+    const float zero[4] = {0, 0, 0, 0}, one[4] = {1, 1, 1, 1};
+    struct Case {
+        const float* value;
+        int index;
+        bool dirty;
+    } cases[] = {{zero, 0, false}, {one, 0, true}, {one, 0, false}, {zero, 5, false}, {zero, -1, false}};
+    for (const Case& c : cases) {
+        entry.dirty = 0;
+        shader->flags |= DRI_SHADER_CONSTANTS_CLEAN;
+        registry_->SetPixelConstant(shader, c.index, c.value);
+        EXPECT_EQ(c.dirty, entry.dirty == 1);
+        EXPECT_EQ(c.dirty, (shader->flags & DRI_SHADER_CONSTANTS_CLEAN) == 0);
+    }
+    EXPECT_EQ(nullptr, ShaderRegistry::GetConstant(shader->pixel_constants, 1));
+    EXPECT_EQ(1.0f, ShaderRegistry::GetConstant(shader->pixel_constants, 0)[3]);
+}
+
+TEST_F(ShaderRegistryTest, AMissingCompiledFileFailsOnceWithItsMessage) {
+    Write("shaders/lost.xml", kTintXml);
+    Write("shaders/ESSL30/lost.vertex", kTintVertex);  // no pixel file
+    test_support::LogCapture log;
+    dr_shader_t* shader = registry_->GetShader("shaders/lost.xml");
+    ASSERT_NE(nullptr, shader);
+    EXPECT_FALSE(registry_->IsShaderLoaded(shader));
+    EXPECT_STREQ("shaders/lost.xml", shader->name);
+    EXPECT_EQ(shader, registry_->GetShader("shaders/lost.xml"));
+    const std::string message =
+        "[POPUP] Shader 'shaders/lost.xml' does not have required code generated, maybe it is not targeted for "
+        "'ESSL30'?";
+    int count = 0;
+    for (const std::string& line : log.Lines()) count += line.find(message) != std::string::npos;
+    EXPECT_EQ(1, count);
+    // Selecting it is refused.
+    registry_->SetShader(shader);
+    EXPECT_NE(shader, renderer_->shader);
+}
+
+TEST_F(ShaderRegistryTest, The129thShaderGivesNull) {
+    test_support::LogCapture log;
+    for (int i = 0; i < DRI_SHADER_SLOTS; i++) {
+        bool existed = true;
+        ASSERT_NE(nullptr, registry_->FindOrAddShader(("name" + std::to_string(i)).c_str(), &existed)) << i;
+        EXPECT_FALSE(existed);
+    }
+    EXPECT_EQ(nullptr, registry_->GetShader("one too many"));
+    int popups = 0;
+    for (const std::string& line : log.Lines())
+        popups += line.find("Failed to load shader 'one too many': Ormel is out of free shaders.") != std::string::npos;
+    EXPECT_EQ(1, popups);
+    dr_shader_t* known = registry_->GetShader("name7");
+    ASSERT_NE(nullptr, known);
+    EXPECT_EQ(7, known->slot);
+}
+
+}  // namespace
