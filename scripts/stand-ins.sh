@@ -12,3 +12,11 @@ fi
 if [ -z "$marks" ]; then echo "stand-ins: none"; exit 0; fi
 echo "stand-ins per subsystem:"
 sed -E 's/.*stand-in\(([a-z_]+)\)/\1/' <<< "$marks" | sort | uniq -c | awk '{ printf "  %-22s %d\n", $2, $1 }'
+# A mark the list above cannot read (no subsystem name of letters and underscores).
+malformed=$(grep -rnE --include='*.h' --include='*.cpp' 'stand-in\(' engine framework game tools platform 2>/dev/null |
+            grep -vE 'stand-in\([a-z_]+\)' || true)
+if [ -n "$malformed" ]; then
+    echo "stand-ins: marks without a subsystem name:" >&2
+    echo "$malformed" >&2
+    exit 1
+fi

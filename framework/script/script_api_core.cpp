@@ -13,37 +13,14 @@
 #include "engine/core/program.h"
 #include "engine/core/string.h"
 #include "engine/core/string_tokenizer.h"
+#include "engine/graphics/renderer/batch_vertex.h"
+#include "engine/graphics/services/bitmap.h"
 #include "framework/script/script_arguments.h"
 #include "framework/script/script_command_allow_list.h"
 #include "framework/script/script_paths.h"
 #include "framework/script/squirrel_manager.h"
 
 namespace {
-
-// The head of the engine's bitmap record, fields in order: the natives read its name and
-// its drawn size.
-// stand-in(graphics): a local view until the renderer defines the bitmap record.
-struct BitmapRecordHead {
-    char* name;
-    int32_t name_hash;
-    int32_t kind;
-    int32_t slot;
-    int16_t references;
-    uint8_t cache_mode;
-    uint8_t busy;
-    char* source_path;
-    int32_t width;
-    int32_t height;
-};
-
-// One corner of a 2D batch quad as the renderer takes it: position, colour 0xAARRGGBB, u, v.
-// stand-in(graphics): a local copy until the renderer defines the batch vertex.
-struct QuadCorner {
-    float x, y, z;
-    uint32_t color;
-    float u, v;
-};
-static_assert(sizeof(QuadCorner) == 24, "a batch vertex is 24 bytes");
 
 // The music slide time of DR_SetMusicVolume, in seconds.
 constexpr float kMusicVolumeSlideSeconds = 0.15f;
@@ -149,10 +126,6 @@ bool ReadFloatsFromEnd(HSQUIRRELVM vm, int fromEnd, float* values, int count) {
         if (!ReadScriptFloat(vm, ScriptArgumentFromEnd(vm, fromEnd + count - 1 - i), &values[i])) return false;
     }
     return true;
-}
-
-const BitmapRecordHead* BitmapHead(dr_bitmap_t* bitmap) {
-    return reinterpret_cast<const BitmapRecordHead*>(bitmap);
 }
 
 SQInteger PushBool(HSQUIRRELVM vm, bool value) {
@@ -347,26 +320,26 @@ SQInteger DR_ReleaseBitmap_native(HSQUIRRELVM vm) {
 }
 
 // The bitmap of the first argument, a script handle; null when it names none.
-const BitmapRecordHead* BitmapOfHandle(HSQUIRRELVM vm) {
+const dr_bitmap_t* BitmapOfHandle(HSQUIRRELVM vm) {
     int handle = 0;
     if (!ScriptArguments(vm).Integer(&handle).Lenient()) return nullptr;
-    return BitmapHead(Manager().GetLoadedBitmapByIndex(handle));
+    return Manager().GetLoadedBitmapByIndex(handle);
 }
 
 SQInteger DR_GetBitmapName_native(HSQUIRRELVM vm) {
-    const BitmapRecordHead* bitmap = BitmapOfHandle(vm);
+    const dr_bitmap_t* bitmap = BitmapOfHandle(vm);
     if (!bitmap || !bitmap->name) return 0;
     return PushString(vm, bitmap->name);
 }
 
 SQInteger DR_GetBitmapWidth_native(HSQUIRRELVM vm) {
-    const BitmapRecordHead* bitmap = BitmapOfHandle(vm);
+    const dr_bitmap_t* bitmap = BitmapOfHandle(vm);
     if (!bitmap) return 0;
     return PushInteger(vm, bitmap->width);
 }
 
 SQInteger DR_GetBitmapHeight_native(HSQUIRRELVM vm) {
-    const BitmapRecordHead* bitmap = BitmapOfHandle(vm);
+    const dr_bitmap_t* bitmap = BitmapOfHandle(vm);
     if (!bitmap) return 0;
     return PushInteger(vm, bitmap->height);
 }
@@ -405,13 +378,13 @@ SQInteger DR_DrawBitmapStretched_native(HSQUIRRELVM vm) {
     const dr_color_t color = dr->graphics->DR_Graphics_GetColor();
     const uint32_t packed = ColorByte(a) << 24 | ColorByte(color.r) << 16 | ColorByte(color.g) << 8 |
                             ColorByte(color.b);
-    const QuadCorner corners[4] = {
+    const dr_batch_vertex_t corners[4] = {
         {x, y, z, packed, 0.0f, 0.0f},
         {x + w, y, z, packed, 1.0f, 0.0f},
         {x, y + h, z, packed, 0.0f, 1.0f},
         {x + w, y + h, z, packed, 1.0f, 1.0f},
     };
-    dr->graphics->DR_Graphics_DrawBitmapQuad(bitmap, reinterpret_cast<const dr_batch_vertex_t*>(corners));
+    dr->graphics->DR_Graphics_DrawBitmapQuad(bitmap, corners);
     return 0;
 }
 

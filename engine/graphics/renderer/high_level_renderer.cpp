@@ -641,7 +641,7 @@ void HighLevelRenderer::SetDepthRange(float near_value, float d, float far_value
 // ---- Clears
 
 void HighLevelRenderer::Sync() {
-    // stand-in(batch): the batch is flushed here once it exists.
+    // stand-in(graphics): the batch is flushed here once it exists.
     if (!in_sync) ApplyState();
 }
 

@@ -73,7 +73,7 @@ public:
     void ResetRequestedState();
     // The end of renderer start, after ShaderRegistry::CreateBuiltInShaders: reset the state,
     // bind the screen, clear it black and present. True when WHITE_TEXTURE exists.
-    // stand-in(bitmaps): WHITE_TEXTURE is created here once the bitmap registry exists.
+    // stand-in(graphics): WHITE_TEXTURE is created here once the bitmap registry exists.
     bool InitBuiltIns();
     // The state the frame puts back after every Draw of the program: colour white, blend
     // NORMAL, the default shader, address modes CLAMP and filters LINEAR in every unit, render

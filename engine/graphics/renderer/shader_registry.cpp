@@ -256,7 +256,7 @@ int ShaderRegistry::LoadShader(dr_shader_t* shader, bool copy_description, bool 
             }
             sources.present[stage] = true;
         }
-        // stand-in(shader translators): without translation a shader needs its compiled files;
+        // stand-in(shader_translators): without translation a shader needs its compiled files;
         // the creation below reports the missing code.
         if (!all_read) sources = dr_shader_sources_t();
         if (copy_description) CopyDescription(shader, reader_.description);
@@ -319,7 +319,7 @@ bool ShaderRegistry::CreateInRenderer(dr_shader_t* shader, const ShaderTool::Sha
         return false;
     }
     if (!DR_Threading_IsMainThread()) {
-        // stand-in(resource queue): creation off the main thread waits for the deferred list.
+        // stand-in(graphics): creation off the main thread waits for the deferred list.
         DR_Popup(2, "Failed to load shader '%s' in renderer.", shader->name);
         return false;
     }
@@ -422,7 +422,7 @@ float* ShaderRegistry::GetConstant(ShaderTool::ShaderConstantTable& table, int i
 void ShaderRegistry::SetConstant(dr_shader_t* shader, ShaderTool::ShaderConstantTable* table, int index,
                                  const void* value) {
     if (!IsShaderLoaded(shader) || !value) return;
-    // stand-in(batch): pending batched vertices are flushed here once the batch is wired in.
+    // stand-in(graphics): pending batched vertices are flushed here once the batch is wired in.
     if (index < 0 || index >= table->count) return;
     ShaderTool::ShaderConstantEntry& entry = table->entries[index];
     if (memcmp(entry.data, value, (size_t)entry.size) == 0) return;
