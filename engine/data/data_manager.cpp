@@ -1,5 +1,6 @@
 // The DataManager registries, the database model (arrays, nodes, values) and the XML
 // database reader on top of XmlReader.
+#include "engine/core/name_hash.h"
 #include "engine/data/data_manager.h"
 
 #include <cstdarg>
@@ -157,12 +158,7 @@ struct DMArena {
     }
 };
 
-uint32_t DMHashName(const char* text) {
-    uint32_t hash = 0;
-    if (!text) return hash;
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; c++) hash = hash * 37 + *c;
-    return hash;
-}
+uint32_t DMHashName(const char* text) { return DRI_HashName(text); }
 
 // ---------------------------------------------------------------------------------------
 // DMNode
@@ -407,7 +403,7 @@ DMNode* DMArray::AppendLoadedNode(const XmlBlock* block) {
             uint32_t hash = 0;
             size_t key_length = 0;
             for (const unsigned char* c = reinterpret_cast<const unsigned char*>(key); *c; c++, key_length++) {
-                hash = hash * 37 + *c;
+                hash = DRI_HashNameStep(hash, *c);
             }
             value.key = CopyToBlocks(key, key_length);
             value.key_hash = hash;

@@ -1,5 +1,6 @@
 // Key values: one named, typed and flagged value, the base of every value kind kept in
 // key-value stores. Type and flag names, key names, text and binary forms, key-name lists.
+#include "engine/core/name_hash.h"
 #include "engine/data/key_value.h"
 
 #include <atomic>
@@ -179,13 +180,7 @@ String KeyValue::MakeKeyName(const char* text) {
     return result;
 }
 
-int32_t KeyValue::HashName(const char* text) {
-    uint32_t h = 0;
-    if (text) {
-        for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; c++) h = h * 37 + *c;
-    }
-    return static_cast<int32_t>(h);
-}
+int32_t KeyValue::HashName(const char* text) { return static_cast<int32_t>(DRI_HashName(text)); }
 
 void KeyValue::RegisterKeyName(const char* key_name, int32_t type_id) {
     if (!DeveloperMode() || !key_name) return;

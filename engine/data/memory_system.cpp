@@ -7,13 +7,6 @@
 #include "engine/core/threading.h"
 #include "engine/data/file_system.h"
 
-uint32_t DRI_HashName(const char* text) {
-    uint32_t hash = 0;
-    if (!text) return hash;
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; c++) hash = hash * 37 + *c;
-    return hash;
-}
-
 namespace DRFileSystem {
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/array.h"
+#include "engine/core/name_hash.h"
 #include "engine/core/string.h"
 #include "engine/data/file_system_backends.h"
 #include "engine/data/memory_file.h"
@@ -48,5 +49,3 @@ private:
 
 }  // namespace DRFileSystem
 
-// The name hash: h = h * 37 + byte over the unsigned bytes, 32-bit wrap-around.
-uint32_t DRI_HashName(const char* text);

@@ -1,5 +1,6 @@
 // A package file's directory: the entries that stand in for the loose files below one
 // resource directory, read once from the file and looked up by case-folded name.
+#include "engine/core/name_hash.h"
 #include "engine/data/pak_package.h"
 
 #include <climits>
@@ -115,12 +116,7 @@ private:
 
 }  // namespace
 
-uint32_t PAKHashName(const char* text) {
-    uint32_t hash = 0;
-    if (!text) return hash;
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; c++) hash = hash * 37 + *c;
-    return hash;
-}
+uint32_t PAKHashName(const char* text) { return DRI_HashName(text); }
 
 String FoldPAKName(const char* name) {
     String folded(name);

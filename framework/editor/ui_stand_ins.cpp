@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/core/name_hash.h"
 
 namespace {
 
@@ -37,13 +38,7 @@ void FormatInto(String* out, const char* format, va_list args) {
     free(large);
 }
 
-int32_t HashText(const char* text) {
-    uint32_t h = 0;
-    if (text) {
-        for (const unsigned char* p = (const unsigned char*)text; *p; p++) h = h * 37u + *p;
-    }
-    return (int32_t)h;
-}
+int32_t HashText(const char* text) { return static_cast<int32_t>(DRI_HashName(text)); }
 
 UISet g_templates;
 ScreenFilePickerRequest g_picker;
