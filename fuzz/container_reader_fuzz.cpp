@@ -2,10 +2,7 @@
 // and as a file, must be refused or give segments that lie inside the image, the same
 // segments in place and copied, and segments that write and read back unchanged.
 //
-// Built alone with the reader's sources; the services table is a small stand-in here:
-//   clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I.
-//     fuzz/container_reader_fuzz.cpp engine/data/binary_container.cpp engine/core/buffer.cpp
-//     engine/core/string.cpp engine/core/formatted_text.cpp -lz -o container_reader_fuzz
+// The engine's log stays quiet while it runs.
 // Seeds are small containers written by the container tests (CONTAINER_SEED_DIR=fuzz/container_reader_seeds).
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +12,7 @@
 
 #include "engine/core/buffer.h"
 #include "engine/core/dr_api.h"
+#include "engine/core/engine_state.h"
 #include "engine/data/binary_container.h"
 #include "engine/data/file_system.h"
 
@@ -132,7 +130,14 @@ void CheckRoundTrip(const BinaryContainer& container, bool with_compressed) {
 
 }  // namespace
 
-dr_api_t* dr = &g_api;
+
+// Runs once before the first input: the engine's own log and popups stay quiet and the
+// harness's services table is installed.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    DRI_Engine.logging_verbose_level = 100;
+    dr = &g_api;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;

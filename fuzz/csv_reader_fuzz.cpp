@@ -2,9 +2,7 @@
 // fields that fit the caller's buffer, read to an end, without touching memory outside the
 // file or the buffers.
 //
-// Built alone with the reader's source; the file services are stand-ins over the input:
-//   clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I. \
-//     fuzz/csv_reader_fuzz.cpp engine/data/csv_reader.cpp -o csv_reader_fuzz
+// The engine's log stays quiet while it runs.
 // The first byte sets the field buffer's size, the second the byte after which reads fail
 // (0: never); the rest is the file. Seeds: small tables in fuzz/csv_reader_seeds.
 #include <cstdint>
@@ -12,10 +10,10 @@
 #include <cstring>
 
 #include "engine/core/dr_api.h"
+#include "engine/core/engine_state.h"
 #include "engine/data/csv_reader.h"
 #include "engine/data/file_system.h"
 
-dr_api_t* dr = nullptr;
 
 namespace {
 
@@ -83,6 +81,12 @@ dr_api_t* MemoryServices() {
 }
 
 }  // namespace
+
+// Runs once before the first input: the engine's own log and popups stay quiet.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    DRI_Engine.logging_verbose_level = 100;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 || size > (1u << 20)) return 0;

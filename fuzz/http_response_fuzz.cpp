@@ -2,10 +2,7 @@
 // must be searched for a header end and read (or refused) without touching memory outside
 // them, whether they arrive whole or in chunks; a Location must resolve or be refused.
 //
-// Built alone with the reader's sources:
-//   clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I. \
-//     fuzz/http_response_fuzz.cpp engine/core/http_response.cpp engine/core/string.cpp \
-//     engine/core/formatted_text.cpp -o http_response_fuzz
+// The engine's log stays quiet while it runs.
 // The first byte sets the chunk size for the split search; the rest is the response.
 // Seeds (a chunk-size byte, then a response): ordinary, interim, redirecting and malformed
 // responses in fuzz/http_response_seeds.

@@ -3,14 +3,7 @@
 // read back without a fault.
 //
 // The first byte picks the reader: bit 0 set reads the rest as compact text, otherwise as
-// the binary form (bit 1: byte-swapped). Built with the store's sources; the log services
-// and the database calls of the node forms (not fuzzed here) are quiet stand-ins:
-//   clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-//     -I. fuzz/key_value_forms_fuzz.cpp engine/data/key_value_store.cpp engine/data/key_value_store_forms.cpp \
-//     engine/data/key_value.cpp engine/data/key_value_kinds.cpp engine/data/data_exports.cpp \
-//     engine/data/command_words.cpp engine/data/key_value_path.cpp engine/data/path_data.cpp \
-//     engine/data/tags.cpp engine/core/string.cpp engine/core/formatted_text.cpp engine/core/buffer.cpp \
-//     engine/core/geometry.cpp engine/core/string_tokenizer.cpp -lz -o key_value_forms_fuzz
+// the binary form (bit 1: byte-swapped). The engine's log stays quiet.
 // Seeds: small binary and compact texts in fuzz/key_value_forms_seeds.
 #include <cstdint>
 #include <cstdlib>
@@ -18,26 +11,15 @@
 
 #include "engine/core/buffer.h"
 #include "engine/core/dr_api.h"
+#include "engine/core/engine_state.h"
 #include "engine/core/program.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/database_writer.h"
 #include "engine/data/key_value_store.h"
 #include "engine/data/key_value_store_forms.h"
 
-dr_api_t* dr = nullptr;
-dr_program_t* DRI_Program = nullptr;
 
-int DR_Log(int, const char* format, ...) { return format ? 1 : 0; }
 
-const char* DMNode::GetValue(const char*) const { return nullptr; }
-void DMNode::SetValue(const char*, const char*) {}
-bool DMNode::RemoveValue(const char*) { return false; }
-const char* DMNode::GetKeyAt(int) const { return nullptr; }
-const char* DMNode::GetValueAt(int) const { return nullptr; }
-DMNode* DMArray::GetNodeAt(int) const { return nullptr; }
-DMNode* DMArray::GetOrAddNode(const char*) { return nullptr; }
-const char* DMArray::GetDatabaseName() const { return "(no db)"; }
-bool DMAppendEscapedValue(dr_buffer_t*, const char*) { return true; }
 
 namespace {
 
@@ -72,6 +54,12 @@ void WriteAndReadBack(const KeyValueStore& store, bool swap) {
 }
 
 }  // namespace
+
+// Runs once before the first input: the engine's own log and popups stay quiet.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    DRI_Engine.logging_verbose_level = 100;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dr = QuietServices();

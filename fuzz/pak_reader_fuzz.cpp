@@ -1,10 +1,7 @@
 // Fuzz target for the package reader: any bytes given as a package file must be refused or
 // read into a directory whose every entry lies inside the file and reads back exactly.
 //
-// Built alone with the reader's sources; the log services are quiet stand-ins here:
-//   clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I. \
-//     fuzz/pak_reader_fuzz.cpp engine/data/pak_package.cpp engine/data/pak_file.cpp \
-//     engine/data/path_rules.cpp engine/core/string.cpp engine/core/formatted_text.cpp -o pak_reader_fuzz
+// The engine's log stays quiet while it runs.
 // Seeds are small packages written by the package tests (PAK_SEED_DIR=fuzz/pak_reader_seeds).
 #include <cstdint>
 #include <cstdlib>
@@ -12,15 +9,13 @@
 
 #include "engine/core/array.h"
 #include "engine/core/dr_api.h"
+#include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/string.h"
 #include "engine/data/pak_file.h"
 #include "engine/data/pak_package.h"
 
-dr_api_t* dr = nullptr;
 
-int DR_Log(int, const char* format, ...) { return format ? 1 : 0; }
-int DR_DebugPrint(const char*, ...) { return 0; }
 
 namespace {
 
@@ -88,6 +83,12 @@ void ListDirectoryOf(const DRFileSystem::PAKPackage& package, const DRFileSystem
 }
 
 }  // namespace
+
+// Runs once before the first input: the engine's own log and popups stay quiet.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    DRI_Engine.logging_verbose_level = 100;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InputFile file(data, size);

@@ -2,7 +2,7 @@
 // tokens whose texts fit their 128 characters, whose kinds are known, and whose reading
 // ends; file markers in the input must not move the reader outside the text.
 //
-// Built alone with the lexer's sources (see scripts/run-fuzz.sh for the list).
+// The engine's log stays quiet while it runs.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

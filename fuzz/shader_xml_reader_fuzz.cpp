@@ -2,18 +2,7 @@
 // deferred, must fail cleanly or give a description that keeps the reader's own promises
 // (names unique per list, slots valid and unique, constant sizes that fit 16-bit fields).
 //
-// Built alone with the reader's sources; the services table and the log services are quiet
-// stand-ins here, so included definitions, file sources and texture sources are not found:
-//   clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I. \
-//     fuzz/shader_xml_reader_fuzz.cpp engine/shader_compiler/shader_xml_reader.cpp \
-//     engine/shader_compiler/shader_description.cpp engine/shader_compiler/shader_targets.cpp \
-//     engine/shader_compiler/literal_type.cpp engine/shader_compiler/tokenizer.cpp \
-//     engine/shader_compiler/keyword_table.cpp engine/shader_compiler/strip_comments.cpp \
-//     engine/shader_compiler/message_log.cpp engine/data/data_manager.cpp engine/data/database_writer.cpp \
-//     engine/data/xml_reader.cpp engine/data/scrambled_text.cpp engine/data/csv_reader.cpp \
-//     engine/core/threading.cpp engine/core/engine_state.cpp engine/core/features.cpp \
-//     engine/core/job_queue.cpp engine/core/string.cpp engine/core/string_tokenizer.cpp \
-//     engine/core/formatted_text.cpp engine/core/buffer.cpp -lz -pthread -o shader_xml_reader_fuzz
+// The engine's log stays quiet while it runs.
 // Seeds are the built-in Shader XMLs and small ones for each variable array.
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +10,7 @@
 #include <string>
 
 #include "engine/core/dr_api.h"
+#include "engine/core/engine_state.h"
 #include "engine/core/file_text.h"
 #include "engine/core/log.h"
 #include "engine/core/root_services.h"
@@ -33,15 +23,7 @@
 
 using namespace ShaderTool;
 
-int DR_Log(int, const char* format, ...) { return format ? 1 : 0; }
-int DR_DebugPrint(const char*, ...) { return 0; }
-int DR_Popup(int, const char* format, ...) { return format ? 4 : 0; }
-bool DR_IsDeveloperModeEnabled() { return false; }
 
-// Services the database code links against but a read from memory does not reach.
-int DRI_PlatformMessageBox(int, int, const char*) { return 0; }
-bool DRI_ReplaceFile(const char*, const void*, size_t) { return false; }
-String FindFileInSearchPaths(const char*) { return String(""); }
 
 namespace {
 
@@ -136,7 +118,14 @@ dr_api_t g_api = MakeApi();
 
 }  // namespace
 
-dr_api_t* dr = &g_api;
+
+// Runs once before the first input: the engine's own log and popups stay quiet and the
+// harness's services table is installed.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    DRI_Engine.logging_verbose_level = 100;
+    dr = &g_api;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;

@@ -1,11 +1,7 @@
 // Fuzz target for the XML reader: any bytes given as memory text must open or fail cleanly
 // and read to an end without touching memory outside the text and the token buffer.
 //
-// Built alone with the reader's sources; the log services and the services table are quiet
-// stand-ins here so that reports do not slow the run:
-//   clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I. \
-//     fuzz/xml_reader_fuzz.cpp engine/data/xml_reader.cpp engine/data/scrambled_text.cpp \
-//     engine/core/buffer.cpp engine/core/formatted_text.cpp -lz -o xml_reader_fuzz
+// The engine's log stays quiet while it runs.
 // Good seeds are small databases (comments, CDATA, escapes, a byte order mark) and a few
 // large ones that reach the token and attribute limits.
 #include <cstdint>
@@ -14,15 +10,12 @@
 
 #include "engine/core/buffer.h"
 #include "engine/core/dr_api.h"
+#include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/data/scrambled_text.h"
 #include "engine/data/xml_reader.h"
 
-dr_api_t* dr = nullptr;
 
-int DR_Log(int, const char* format, ...) { return format ? 1 : 0; }
-int DR_DebugPrint(const char*, ...) { return 0; }
-int DR_Popup(int, const char* format, ...) { return format ? 4 : 0; }
 
 namespace {
 
@@ -50,6 +43,12 @@ void ReadMemory(XmlReaderKind kind, const void* data, size_t size) {
 }
 
 }  // namespace
+
+// Runs once before the first input: the engine's own log and popups stay quiet.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    DRI_Engine.logging_verbose_level = 100;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadMemory(XML_READER_GAME, data, size);
