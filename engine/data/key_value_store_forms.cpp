@@ -227,20 +227,24 @@ void AppendCompactEscaped(std::string* out, const char* text) {
 }
 
 // Resolves the escapes of UnescapeString in place; the text only gets shorter.
+// The character a backslash escape stands for ("\\n" is a line break); 0 for an unknown one.
+char ResolveEscape(char letter) {
+    switch (letter) {
+        case 'b': return '\b';
+        case 't': return '\t';
+        case 'n': return '\n';
+        case 'r': return '\r';
+        case '"': return '"';
+        case '\\': return '\\';
+        default: return 0;
+    }
+}
+
 void UnescapeInPlace(char* text) {
     char* out = text;
     for (const char* c = text; *c; c++) {
         if (*c == '\\' && c[1]) {
-            char resolved = 0;
-            switch (c[1]) {
-                case 'b': resolved = '\b'; break;
-                case 't': resolved = '\t'; break;
-                case 'n': resolved = '\n'; break;
-                case 'r': resolved = '\r'; break;
-                case '"': resolved = '"'; break;
-                case '\\': resolved = '\\'; break;
-                default: break;
-            }
+            const char resolved = ResolveEscape(c[1]);
             if (resolved) {
                 *out++ = resolved;
                 c++;
@@ -279,16 +283,7 @@ char* UnescapeString(const char* text) {
     for (size_t i = 0; i < length; i++) {
         char c = text[i];
         if (c == '\\' && i + 1 < length) {
-            char resolved = 0;
-            switch (text[i + 1]) {
-                case 'b': resolved = '\b'; break;
-                case 't': resolved = '\t'; break;
-                case 'n': resolved = '\n'; break;
-                case 'r': resolved = '\r'; break;
-                case '"': resolved = '"'; break;
-                case '\\': resolved = '\\'; break;
-                default: break;
-            }
+            const char resolved = ResolveEscape(text[i + 1]);
             if (resolved) {
                 result[out++] = resolved;
                 i++;

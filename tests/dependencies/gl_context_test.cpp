@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#include "tests/support/keep_loaded_libraries.h"
 #include <link.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -17,22 +19,6 @@
 namespace {
 
 const int kSize = 32;
-
-// The GL driver is unloaded when the context's display goes away; its
-// allocations left at exit would then be reported without a library name,
-// which no leak suppression can match. Keeping every loaded library until
-// exit lets the reports name it.
-void KeepLoadedLibrariesUntilExit() {
-    dl_iterate_phdr(
-        [](struct dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && info->dlpi_name[0]) {
-                void* handle = dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-                if (handle) dlclose(handle);
-            }
-            return 0;
-        },
-        nullptr);
-}
 
 class GLContextTest : public ::testing::Test {
 protected:
@@ -50,7 +36,7 @@ protected:
         ASSERT_NE(nullptr, window_) << SDL_GetError();
         context_ = SDL_GL_CreateContext(window_);
         ASSERT_NE(nullptr, context_) << SDL_GetError();
-        KeepLoadedLibrariesUntilExit();
+        test_support::KeepLoadedLibrariesUntilExit();
     }
     static void TearDownTestSuite() {
         if (context_) SDL_GL_DeleteContext(context_);

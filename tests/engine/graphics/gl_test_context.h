@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/support/keep_loaded_libraries.h"
 
 namespace test_support {
 
@@ -42,20 +43,6 @@ public:
     std::set<std::string> refused;
 };
 
-// The GL driver is unloaded when the context's display goes away; keeping every loaded
-// library until exit lets leak reports name the driver for the suppressions.
-inline void KeepLoadedLibrariesUntilExit() {
-    dl_iterate_phdr(
-        [](struct dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && info->dlpi_name[0]) {
-                void* handle = dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-                if (handle) dlclose(handle);
-            }
-            return 0;
-        },
-        nullptr);
-}
-
 // One OpenGL ES 3 context on a hidden offscreen window of width x height, current on the
 // calling thread for the test suite.
 class OffscreenGL {
@@ -75,7 +62,7 @@ public:
         if (!window_) return false;
         context_ = SDL_GL_CreateContext(window_);
         if (!context_) return false;
-        KeepLoadedLibrariesUntilExit();
+        test_support::KeepLoadedLibrariesUntilExit();
         return true;
     }
     void Close() {
