@@ -31,7 +31,7 @@ const int kOverrideVersions[2][2] = {{3, 0}, {2, 0}};
 
 const char* const kFeatureNames[12] = {
     "Anisotropic Texture Filtering", "Buffer Memory Mapping", "Debug Callback", "Immutable Buffers",
-    "Immutable Textures", "Instanced Drawing", "Max Mipmap Level Specification",
+    "Immutable Textures", "Instanced Drawing", "Max Mipmap Level Setting",
     "Multiple Render Target Outputs", "Non-Power-of-Two Texture Addressing", "Uniform Buffers",
     "Vertex Array Objects", "BGRA Vertex Attribute Format",
 };
@@ -73,7 +73,7 @@ GLenum TargetOf(const GL::Texture* texture) {
 decltype(&::glTexParameteri) g_tex_parameteri = nullptr;
 decltype(&::glTexImage2D) g_tex_image_2d = nullptr;
 
-// Without "Max Mipmap Level Specification": GL_TEXTURE_MAX_LEVEL does not exist.
+// Without "Max Mipmap Level Setting": GL_TEXTURE_MAX_LEVEL does not exist.
 void GL_APIENTRY TexParameteriWithoutMaxLevel(GLenum target, GLenum name, GLint value) {
     if (name != GL_TEXTURE_MAX_LEVEL) g_tex_parameteri(target, name, value);
 }

@@ -125,7 +125,7 @@ public:
 
     // Textures. CreateTexture makes the texture for a bitmap whose pixel array is
     // pixel_width x pixel_height with *levels mipmap levels (forced to 1 without
-    // "Max Mipmap Level Specification") and allocates its storage; null for a type other
+    // "Max Mipmap Level Setting") and allocates its storage; null for a type other
     // than 2D or cube map.
     GL::Texture* CreateTexture(int32_t type, int32_t format, int32_t pixel_width, int32_t pixel_height,
                                int32_t* levels, dr_gl_texture_extent_t* extent);
