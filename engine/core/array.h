@@ -8,9 +8,8 @@
 #include <type_traits>
 #include <utility>
 
-// Writes the log line of a failed array allocation. Defined with the log; programs built
-// without it (the fuzz targets) leave it out, and the failure is then only returned.
-void DRI_ReportArrayAllocationFailure(int capacity, int element_size) __attribute__((weak));
+// Writes the log line of a failed array allocation (defined with the log).
+void DRI_ReportArrayAllocationFailure(int capacity, int element_size);
 
 // Storage is allocated with new T[], so code may release it with delete[]. Plain
 // elements are copied bitwise and their slots are not initialised; class elements
@@ -78,7 +77,7 @@ public:
         }
         if (wanted == capacity) {
             // Full at the largest capacity: no storage can take one more.
-            if (count >= capacity && DRI_ReportArrayAllocationFailure) {
+            if (count >= capacity) {
                 DRI_ReportArrayAllocationFailure(capacity + 1, static_cast<int>(sizeof(T)));
             }
             return nullptr;
@@ -168,7 +167,7 @@ private:
     // Storage of n slots, or null (logged) when it cannot be had.
     static T* Allocate(int n) {
         T* storage = n >= 0 && n <= kMaxCapacity ? new (std::nothrow) T[n] : nullptr;
-        if (!storage && DRI_ReportArrayAllocationFailure) {
+        if (!storage) {
             DRI_ReportArrayAllocationFailure(n, static_cast<int>(sizeof(T)));
         }
         return storage;

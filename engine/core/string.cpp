@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #if defined(__GLIBC__) || defined(__ANDROID__)
 #include <malloc.h>
@@ -51,17 +52,7 @@ String& String::operator=(const String& other) {
     return *this;
 }
 
-String::String(String&& other) noexcept : String() {
-    if (CanTakeBlockOf(other)) {
-        text = other.text;
-        capacity = other.capacity;
-        length = other.length;
-        other.text = nullptr;
-        other.length = 0;
-    } else {
-        Assign(other.text);
-    }
-}
+String::String(String&& other) noexcept : String() { *this = std::move(other); }
 
 String& String::operator=(String&& other) noexcept {
     if (this == &other) return *this;

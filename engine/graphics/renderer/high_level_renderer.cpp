@@ -96,19 +96,7 @@ dr_matrix4_t DRI_DefaultProjection(float width, float height, float near_value, 
 
 HighLevelRenderer::HighLevelRenderer(RendererImplementation* implementation) : gl_(implementation) {
     applied_targets = requested_targets = previous_targets = kScreen;
-    for (int u = 0; u < DRI_RENDERER_UNITS; u++) {
-        unit_textures[u] = nullptr;
-        unit_bitmaps[u] = nullptr;
-        for (int k = 0; k < 3; k++) address_modes[u][k] = filters[u][k] = 0;
-    }
-    scissor[0] = -1;
-    scissor[1] = scissor[2] = scissor[3] = 0;
-    for (int k = 0; k < 4; k++) color[k] = 0.0f;
-    memset(packed_color, 0, sizeof(packed_color));
-    for (int i = 0; i < DRI_RENDER_STATE_COUNT; i++) {
-        render_states[i] = 0;
-        render_state_applied[i] = false;
-    }
+    ClearRequestedInputs();
     memset(target_stack, 0, sizeof(target_stack));
     memset(quad, 0, sizeof(quad));
     default_projection = view_world = Identity();
@@ -494,9 +482,8 @@ void HighLevelRenderer::UpdateTransformConstants(ShaderTool::ShaderConstantTable
 
 // ---- Start
 
-void HighLevelRenderer::ResetRequestedState() {
-    requested_targets = kScreen;
-    shader = secondary_shader = nullptr;
+// No textures, address modes, filters, scissor rectangle, colour or render states requested.
+void HighLevelRenderer::ClearRequestedInputs() {
     for (int u = 0; u < DRI_RENDERER_UNITS; u++) {
         unit_textures[u] = nullptr;
         unit_bitmaps[u] = nullptr;
@@ -506,11 +493,17 @@ void HighLevelRenderer::ResetRequestedState() {
     scissor[1] = scissor[2] = scissor[3] = 0;
     for (int k = 0; k < 4; k++) color[k] = 0.0f;
     memset(packed_color, 0, sizeof(packed_color));
-    blend = 0;
     for (int i = 0; i < DRI_RENDER_STATE_COUNT; i++) {
         render_states[i] = 0;
         render_state_applied[i] = false;
     }
+}
+
+void HighLevelRenderer::ResetRequestedState() {
+    requested_targets = kScreen;
+    shader = secondary_shader = nullptr;
+    ClearRequestedInputs();
+    blend = 0;
     blend_applied = targets_applied = targets_applied_since_request = false;
     shader_applied = address_modes_applied = filters_applied = textures_applied = false;
     scissor_applied = true;

@@ -162,6 +162,8 @@ public:
     bool in_sync = false;
 
 private:
+    // No textures, address modes, filters, scissor rectangle, colour or render states requested.
+    void ClearRequestedInputs();
     void ApplyRenderTargets();
     void ApplyScissor();
     void MergeShaderTextureInputs();
