@@ -168,10 +168,18 @@ private:
     std::recursive_mutex* fallback_;
 };
 
+// One named engine mutex as code declares it, once, at namespace scope: its name and the
+// process-wide lock that stands in for it before the threading service exists.
+struct NamedLockSite {
+    explicit NamedLockSite(const char* lock_name) : name(lock_name) {}
+    const char* name;
+    std::recursive_mutex fallback;
+};
+
 // Holds a named engine mutex (see NamedMutexLock) for one scope.
 class ScopedNamedLock {
 public:
-    ScopedNamedLock(const char* name, std::recursive_mutex* fallback) : lock_(name, fallback) { lock_.lock(); }
+    explicit ScopedNamedLock(NamedLockSite& site) : lock_(site.name, &site.fallback) { lock_.lock(); }
     ~ScopedNamedLock() { lock_.unlock(); }
     ScopedNamedLock(const ScopedNamedLock&) = delete;
     ScopedNamedLock& operator=(const ScopedNamedLock&) = delete;

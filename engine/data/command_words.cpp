@@ -21,8 +21,6 @@ const char* const kAllKeyValuesMarker = "{all_key_values}";
 // The records in registration order, each held by pointer so that records and their texts
 // never move while the array grows. Freed at process exit.
 struct Registry {
-    // Before the threading service exists this lock stands in for the named one, "COMMAND_WORDS".
-    std::recursive_mutex fallback;
     Array<CommandWord*> words;
     bool full_reported = false;
 
@@ -36,10 +34,7 @@ struct Registry {
 Registry registry;
 
 // Guards the registry's words and full_reported; nothing else is locked while it is held.
-class RegistryLock : public ScopedNamedLock {
-public:
-    RegistryLock() : ScopedNamedLock("COMMAND_WORDS", &registry.fallback) {}
-};
+NamedLockSite registry_lock("COMMAND_WORDS");
 
 // Linear scan with a byte comparison; 0 when absent. Caller holds the registry lock.
 uint16_t FindLocked(const char* name) {
@@ -135,7 +130,7 @@ uint16_t RegisterCommandWord(const char* name, const char* help_text) {
     CommandWord* word = BuildWord(name, help_text);
     bool report_full = false;
     {
-        RegistryLock lock;
+        ScopedNamedLock lock(registry_lock);
         // Another thread may have registered the name while the record was being built.
         existing = FindLocked(name);
         if (existing == 0 && registry.words.Count() < kMaxCommandWords) {
@@ -160,7 +155,7 @@ uint16_t RegisterCommandWord(const char* name, const char* help_text) {
 
 uint16_t GetCommandWordId(const char* name) {
     if (!name) return 0;
-    RegistryLock lock;
+    ScopedNamedLock lock(registry_lock);
     return FindLocked(name);
 }
 
@@ -170,17 +165,17 @@ const char* GetCommandWordName(uint16_t id) {
 }
 
 const CommandWord* GetCommandWord(uint16_t id) {
-    RegistryLock lock;
+    ScopedNamedLock lock(registry_lock);
     return id < registry.words.Count() ? registry.words[id] : nullptr;
 }
 
 int GetCommandWordCount() {
-    RegistryLock lock;
+    ScopedNamedLock lock(registry_lock);
     return registry.words.Count();
 }
 
 void ClearCommandWords() {
-    RegistryLock lock;
+    ScopedNamedLock lock(registry_lock);
     registry.DeleteAll();
     registry.full_reported = false;
 }

@@ -31,12 +31,7 @@ const char* const kFlagNames[4] = {"PERSISTENT", "SAVE_STATE", "LOCALIZED", "NO_
 // The key names given to values of each type, recorded in developer mode. Guarded by the
 // named lock "KEY_VALUE_NAMES", which is taken last (nothing else is locked while it is held).
 Array<String> key_names[KEY_VALUE_TYPE_COUNT];
-std::recursive_mutex key_names_fallback;  // before the threading service exists
-
-class KeyNamesLock : public ScopedNamedLock {
-public:
-    KeyNamesLock() : ScopedNamedLock("KEY_VALUE_NAMES", &key_names_fallback) {}
-};
+NamedLockSite key_names_lock("KEY_VALUE_NAMES");
 
 bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -186,7 +181,7 @@ void KeyValue::RegisterKeyName(const char* key_name, int32_t type_id) {
     if (!DeveloperMode() || !key_name) return;
     if (type_id < 0 || type_id >= KEY_VALUE_TYPE_COUNT) return;
     if (strncmp(key_name, "id_", 3) == 0 || strncmp(key_name, "new_", 4) == 0) return;
-    KeyNamesLock lock;
+    ScopedNamedLock lock(key_names_lock);
     Array<String>& list = key_names[type_id];
     for (const String& known : list) {
         if (strcmp(known.c_str(), key_name) == 0) return;
@@ -197,7 +192,7 @@ void KeyValue::RegisterKeyName(const char* key_name, int32_t type_id) {
 void KeyValue::UnregisterKeyName(const KeyValue* value) {
     if (!value || value->type < 0 || value->type >= KEY_VALUE_TYPE_COUNT) return;
     const char* key_name = value->name.c_str();
-    KeyNamesLock lock;
+    ScopedNamedLock lock(key_names_lock);
     Array<String>& list = key_names[value->type];
     for (int i = 0; i < list.Count(); i++) {
         if (strcmp(list[i].c_str(), key_name) == 0) {
@@ -209,12 +204,12 @@ void KeyValue::UnregisterKeyName(const KeyValue* value) {
 
 Array<String> KeyValue::GetKeyNames(int32_t type_id) {
     if (type_id < 0 || type_id >= KEY_VALUE_TYPE_COUNT) return Array<String>();
-    KeyNamesLock lock;
+    ScopedNamedLock lock(key_names_lock);
     return key_names[type_id];
 }
 
 void KeyValue::ClearKeyNames() {
-    KeyNamesLock lock;
+    ScopedNamedLock lock(key_names_lock);
     for (Array<String>& list : key_names) list.Clear();
 }
 

@@ -20,13 +20,7 @@ struct TagEntry {
 };
 
 // Guards every field below. Nothing else is locked while it is held.
-// The registry's named lock, "TAGS"; nothing else is locked while it is held. Before the
-// threading service exists a process-wide lock stands in.
-std::recursive_mutex registry_fallback;
-class RegistryLock : public ScopedNamedLock {
-public:
-    RegistryLock() : ScopedNamedLock("TAGS", &registry_fallback) {}
-};
+NamedLockSite registry_lock("TAGS");
 TagEntry entries[TagRegistry::kMaxTags];
 int entry_count = 0;      // 0 until the registry is started
 bool full_reported = false;
@@ -54,7 +48,7 @@ int TagRegistry::GetTagById(const char* name) {
     int id;
     bool report_full = false;
     {
-        RegistryLock lock;
+        ScopedNamedLock lock(registry_lock);
         StartIfNeeded();
         id = FindLocked(name);
         if (id >= 0) return id;
@@ -80,33 +74,33 @@ int TagRegistry::GetTagById(const char* name) {
 
 int TagRegistry::FindTagId(const char* name) {
     if (!name) return -1;
-    RegistryLock lock;
+    ScopedNamedLock lock(registry_lock);
     StartIfNeeded();
     return FindLocked(name);
 }
 
 const char* TagRegistry::GetTagName(int id) {
-    RegistryLock lock;
+    ScopedNamedLock lock(registry_lock);
     StartIfNeeded();
     if (id < 0 || id >= entry_count) return nullptr;
     return entries[id].name.c_str();
 }
 
 const char* TagRegistry::GetTagDescription(int id) {
-    RegistryLock lock;
+    ScopedNamedLock lock(registry_lock);
     StartIfNeeded();
     if (id < 0 || id >= entry_count) return nullptr;
     return entries[id].description.c_str();
 }
 
 int TagRegistry::GetCount() {
-    RegistryLock lock;
+    ScopedNamedLock lock(registry_lock);
     StartIfNeeded();
     return entry_count;
 }
 
 void TagRegistry::Start() {
-    RegistryLock lock;
+    ScopedNamedLock lock(registry_lock);
     for (TagEntry& entry : entries) {
         entry.name = nullptr;
         entry.description = nullptr;

@@ -92,13 +92,8 @@ std::string RegionOfLocale(const std::string& locale) {
 
 // Openers that were started and not yet waited for. Guarded by the named lock
 // "PLATFORM_OPENERS", which is taken alone.
-std::recursive_mutex openers_fallback;
+NamedLockSite openers_lock("PLATFORM_OPENERS");
 std::vector<pid_t> running_openers;
-
-class OpenersLock : public ScopedNamedLock {
-public:
-    OpenersLock() : ScopedNamedLock("PLATFORM_OPENERS", &openers_fallback) {}
-};
 
 // Collects the exit status of openers that have finished.
 void ReapFinishedOpeners() {
@@ -123,7 +118,7 @@ bool HasControlCharacters(const char* text) {
 // Hands the text to the desktop's opener as its one argument; no shell sees it. False
 // (with a log line) when the opener cannot be started.
 bool StartOpener(const char* text) {
-    OpenersLock lock;
+    ScopedNamedLock lock(openers_lock);
     ReapFinishedOpeners();
     char program[sizeof kOpenerProgram];
     memcpy(program, kOpenerProgram, sizeof kOpenerProgram);

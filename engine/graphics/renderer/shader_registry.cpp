@@ -230,7 +230,7 @@ String ShaderRegistry::CompiledFilePath(const char* name, uint32_t target, int32
 }
 
 int ShaderRegistry::LoadShader(dr_shader_t* shader, bool copy_description, bool forced) {
-    ScopedNamedLock lock("ShaderTranslator", &translator_fallback_);
+    ScopedNamedLock lock(translator_lock_);
     String error;
     reader_.Reset();
     log_.Clear();
@@ -354,7 +354,7 @@ dr_shader_t* ShaderRegistry::CreateBuiltInShader(const char* name, const char* x
     if (!shader || existed) return shader;
     bool created = false;
     {
-        ScopedNamedLock lock("ShaderTranslator", &translator_fallback_);
+        ScopedNamedLock lock(translator_lock_);
         reader_.Reset();
         log_.Clear();
         if (reader_.ReadMemory(xml, false)) {

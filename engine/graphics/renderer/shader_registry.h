@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "engine/core/threading.h"
 #include "engine/graphics/renderer/high_level_renderer.h"
 #include "engine/graphics/renderer/renderer_implementation.h"
 #include "engine/graphics/renderer/shader.h"
@@ -80,5 +81,5 @@ private:
     int used_ = 0;
     ShaderTool::MessageLog log_;
     ShaderTool::ShaderXMLReader reader_;
-    std::recursive_mutex translator_fallback_;  // "ShaderTranslator" before the threading service exists
+    NamedLockSite translator_lock_{"ShaderTranslator"};
 };
