@@ -23,6 +23,8 @@ public:
     BatchRenderer(RendererImplementation* implementation, HighLevelRenderer* renderer)
         : gl_(implementation), renderer_(renderer) {}
 
+    void set_implementation(RendererImplementation* implementation) { gl_ = implementation; }
+
     // Creates every buffer, fills the static index buffers and empties the batch.
     bool Create();
     // Frees every buffer; the record is empty again.

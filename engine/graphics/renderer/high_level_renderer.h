@@ -114,6 +114,8 @@ public:
     bool PopProjection();
 
     RendererImplementation* implementation() const { return gl_; }
+    // The drawing state outlives the backend: renderer start hands it the new one, shutdown null.
+    void set_implementation(RendererImplementation* implementation) { gl_ = implementation; }
 
     dr_render_target_set_t applied_targets;
     dr_shader_t* applied_shader = nullptr;

@@ -64,6 +64,9 @@ public:
     // Renderer shutdown: every GL program deleted, the loaded flags cleared.
     void DeletePrograms();
 
+    // The slots live as long as the process; their programs only as long as one backend.
+    void set_implementation(RendererImplementation* implementation) { gl_ = implementation; }
+
     int used() const { return used_; }
     dr_shader_t* slot(int index) { return (index >= 0 && index < used_) ? &slots_[index] : nullptr; }
 

@@ -1,0 +1,44 @@
+// The renderer objects of the process and the preparation before a draw.
+#include "engine/graphics/renderer/renderer_objects.h"
+
+#include "engine/graphics/renderer/batch_renderer.h"
+#include "engine/graphics/renderer/high_level_renderer.h"
+#include "engine/graphics/renderer/shader_registry.h"
+
+namespace {
+
+// Made on first use and kept until the process ends: shader slots and drawing state are
+// handed out as pointers that stay valid across renderer restarts.
+dr_renderer_objects_t& Objects() {
+    static dr_renderer_objects_t* objects = [] {
+        HighLevelRenderer* renderer = new HighLevelRenderer(nullptr);
+        return new dr_renderer_objects_t{nullptr, renderer, new BatchRenderer(nullptr, renderer),
+                                         new ShaderRegistry(nullptr, renderer)};
+    }();
+    return *objects;
+}
+
+}  // namespace
+
+const dr_renderer_objects_t& DRI_GetRendererObjects() { return Objects(); }
+
+void DRI_SetRendererImplementation(RendererImplementation* implementation) {
+    dr_renderer_objects_t& objects = Objects();
+    objects.implementation = implementation;
+    objects.renderer->set_implementation(implementation);
+    objects.batch->set_implementation(implementation);
+    objects.shaders->set_implementation(implementation);
+}
+
+void DRI_FlushPendingBatch() {
+    BatchRenderer* batch = Objects().batch;
+    if (batch->pending > 0 && Objects().implementation) batch->Flush();
+}
+
+bool DRI_PrepareForDraw() {
+    dr_renderer_objects_t& objects = Objects();
+    if (!objects.implementation) return false;
+    DRI_FlushPendingBatch();
+    if (!objects.renderer->in_sync) objects.renderer->ApplyState();
+    return true;
+}
