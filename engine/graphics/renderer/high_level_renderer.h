@@ -161,6 +161,8 @@ public:
     bool default_projection_valid = false;
     dr_matrix4_t view_world;
     bool view_world_valid = false;
+    float view_position[3] = {0.0f, 0.0f, 0.0f};  // eye of the view transform; pushes and pops of
+    bool view_position_valid = false;             // the view stack clear the valid flag
     bool in_sync = false;
 
 private:
