@@ -142,3 +142,6 @@ public:
     // Whether this context keeps a list of display modes.
     bool lists_resolutions = false;
 };
+
+// The platform's one GL context implementation; it lives as long as the process.
+ContextImplementation* DRI_PlatformGetRenderingContext();

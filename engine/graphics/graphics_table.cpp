@@ -4,6 +4,8 @@
 #include "engine/core/frame_steps.h"
 #include "engine/core/missing_service.h"
 #include "engine/graphics/recording_graphics.h"
+#include "engine/graphics/renderer/renderer_lifecycle.h"
+#include "engine/graphics/renderer/renderer_objects.h"
 
 namespace {
 
@@ -184,5 +186,7 @@ void DRI_FillGraphicsTable(dr_api_t* table) {
     // clears are recorded (and the clears reach GL), so the frame can check its balance and
     // programs can clear.
     DRI_FillRecordingGraphicsTable(t);
+    DRI_FillRendererStackSlots(t);
+    DRI_InstallRenderer();
     table->graphics = t;
 }

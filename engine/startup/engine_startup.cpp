@@ -280,6 +280,7 @@ bool DRI_InitSoundImplementation() {
 }
 
 bool DRI_InitRenderer() {
+    if (!DRI_RenderingContext) DRI_RenderingContext = DRI_PlatformGetRenderingContext();
     const dr_renderer_operations_t* renderer = DRI_RendererOperations;
     if (!renderer || !renderer->Start()) return false;
     DRI_Engine.renderer_ready = true;

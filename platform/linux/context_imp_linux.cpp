@@ -135,6 +135,8 @@ ContextImpLinux* ContextImpLinux::GetInstance() {
     return instance;
 }
 
+ContextImplementation* DRI_PlatformGetRenderingContext() { return ContextImpLinux::GetInstance(); }
+
 int ContextImpLinux::ApplyDisplayParameters(const dr_parameters_t* parameters) {
     SDL_Window* window = DRI_LinuxWindow.window;
     if (!window || !parameters) return 1;

@@ -163,6 +163,10 @@ public:
     bool view_world_valid = false;
     float view_position[3] = {0.0f, 0.0f, 0.0f};  // eye of the view transform; pushes and pops of
     bool view_position_valid = false;             // the view stack clear the valid flag
+    int32_t scissor_stack[DRI_RENDERER_STACK_SIZE][4];  // clipped and nested rectangles
+    int32_t scissor_top = -1;
+    dr_shader_t* shader_stack[DRI_RENDERER_STACK_SIZE];
+    int32_t shader_top = -1;
     bool in_sync = false;
 
 private:
