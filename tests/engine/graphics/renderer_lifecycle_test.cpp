@@ -1,0 +1,272 @@
+// The renderer as the engine drives it: start on a headless context, the stacks through the
+// graphics sub-table with their popups, shutdown and a second start.
+#include "engine/graphics/renderer/renderer_lifecycle.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+
+#include <string>
+
+#include "engine/core/engine_state.h"
+#include "engine/core/frame_steps.h"
+#include "engine/core/threading.h"
+#include "engine/graphics/graphics_table.h"
+#include "engine/graphics/renderer/batch_renderer.h"
+#include "engine/graphics/renderer/high_level_renderer.h"
+#include "engine/graphics/renderer/renderer_objects.h"
+#include "engine/graphics/renderer/shader_registry.h"
+#include "engine/graphics/services/bitmap.h"
+#include "tests/engine/graphics/gl_test_context.h"
+#include "tests/support/test_engine.h"
+
+namespace {
+
+const int kWidth = 64, kHeight = 48;
+
+const char* forced_version = nullptr;
+const char* ProgramParameter(const char* name) {
+    return std::string(name) == "opengl_version" ? forced_version : nullptr;
+}
+
+class RendererLifecycleTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        DRI_InitThreading();
+        opened_ = gl_.Open(kWidth, kHeight);
+    }
+    static void TearDownTestSuite() { gl_.Close(); }
+    void SetUp() override {
+        ASSERT_TRUE(opened_) << SDL_GetError();
+        engine_.RecordMessages().Set(&dr_api_t::DR_GetProgramParameter, ProgramParameter);
+        DRI_FillGraphicsTable(engine_.table());
+        graphics_ = engine_.table()->graphics;
+        DRI_Engine.autoscale = false;
+        DRI_Engine.overlay_zoom = 1.0f;
+        DRI_Engine.current_parameters.width = kWidth;
+        DRI_Engine.current_parameters.height = kHeight;
+        DRI_ChooseRendererContext(&context_);
+        forced_version = nullptr;
+    }
+    void TearDown() override {
+        DRI_StopRenderer();
+        DRI_ChooseRendererContext(nullptr);
+    }
+
+    static bool Start() { return DRI_RendererOperations->Start(); }
+    static dr_render_stack_depths_t Depths() {
+        dr_render_stack_depths_t depths;
+        DRI_RendererOperations->GetStackDepths(&depths);
+        return depths;
+    }
+    static std::string Log() {
+        std::string text;
+        for (const test_support::RecordedMessage& message : test_support::Messages()) text += message.text + "\n";
+        return text;
+    }
+    static HighLevelRenderer* Renderer() { return DRI_GetRendererObjects().renderer; }
+    static int Popups(const std::string& text) {
+        int count = 0;
+        for (const test_support::RecordedMessage& message : test_support::Messages())
+            if (message.kind == test_support::MessageKind::kPopup && message.text == text) count++;
+        return count;
+    }
+    static dr_matrix4_t Translation(float x, float y) {
+        dr_matrix4_t m = {};
+        m.m[0] = m.m[5] = m.m[10] = m.m[15] = 1.0f;
+        m.m[3] = x;
+        m.m[7] = y;
+        return m;
+    }
+
+    static test_support::OffscreenGL gl_;
+    static bool opened_;
+    test_support::TestEngine engine_;
+    test_support::TestGLContext context_;
+    dr_graphics_api_t* graphics_ = nullptr;
+};
+
+test_support::OffscreenGL RendererLifecycleTest::gl_;
+bool RendererLifecycleTest::opened_ = false;
+
+TEST_F(RendererLifecycleTest, StartMakesTheBuiltInsAndTheBaseEntriesAndStopTakesThemAway) {
+    ASSERT_TRUE(Start()) << Log();
+    EXPECT_TRUE(DRI_RendererImplementationExists());
+    const dr_renderer_objects_t& objects = DRI_GetRendererObjects();
+    ASSERT_NE(nullptr, objects.implementation);
+    EXPECT_EQ(kWidth, objects.implementation->display_width());
+    ASSERT_NE(nullptr, objects.renderer->white_texture);
+    EXPECT_NE(nullptr, objects.renderer->white_texture->texture);
+    EXPECT_EQ(objects.renderer->default_shader, objects.renderer->shader);
+    EXPECT_TRUE(objects.shaders->IsShaderLoaded(objects.renderer->distance_field_shader));
+    dr_render_stack_depths_t depths = Depths();
+    EXPECT_EQ(0, depths.world);
+    EXPECT_EQ(0, depths.view);
+    EXPECT_EQ(-1, depths.projection);
+    EXPECT_EQ(0, depths.render_targets);
+
+    dr_shader_t* first_default = objects.renderer->default_shader;
+    DRI_RendererOperations->Stop();
+    EXPECT_EQ(nullptr, objects.implementation);
+    EXPECT_EQ(nullptr, objects.renderer->white_texture);
+    EXPECT_FALSE(objects.shaders->IsShaderLoaded(first_default));
+    depths = Depths();
+    EXPECT_EQ(-1, depths.world);
+    EXPECT_EQ(-1, depths.render_targets);
+
+    // The shader slots outlive the backend and load again with the next start.
+    ASSERT_TRUE(Start()) << Log();
+    EXPECT_EQ(first_default, objects.renderer->default_shader);
+    EXPECT_TRUE(objects.shaders->IsShaderLoaded(objects.renderer->default_shader));
+    EXPECT_EQ(0, Depths().world);
+}
+
+TEST_F(RendererLifecycleTest, ForcedVersionTwoStartsOnESSL100) {
+    forced_version = "2.0";
+    ASSERT_TRUE(Start()) << Log();
+    EXPECT_STREQ("#version 100", DRI_GetRendererObjects().implementation->GetShaderHeader());
+    EXPECT_TRUE(DRI_GetRendererObjects().shaders->IsShaderLoaded(Renderer()->default_shader));
+}
+
+TEST_F(RendererLifecycleTest, FrameClearsReachTheScreenAndFrameDefaultsComeBack) {
+    ASSERT_TRUE(Start()) << Log();
+    DRI_RendererOperations->BeginFrame();
+    graphics_->DR_Graphics_SetBlend(DR_BLEND_ADDITIVE);
+    graphics_->DR_Graphics_ClearRGB(0.0f, 1.0f, 0.0f);
+    unsigned char pixel[4] = {};
+    glReadPixels(kWidth / 2, kHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(0, pixel[0]);
+    EXPECT_EQ(255, pixel[1]);
+    DRI_RendererOperations->ResetDrawingState();
+    EXPECT_EQ(DR_BLEND_NORMAL, Renderer()->blend);
+    DRI_RendererOperations->EndFrame();
+}
+
+TEST_F(RendererLifecycleTest, TransformStacksNestRefuseAndReportLikeTheFrameExpects) {
+    ASSERT_TRUE(Start()) << Log();
+    // The projection stack starts empty and peeks the default projection.
+    const dr_matrix4_t default_projection = graphics_->DR_Graphics_PeekProjectionTransform();
+    graphics_->DR_Graphics_PushProjectionTransform(nullptr);
+    const dr_matrix4_t pushed = graphics_->DR_Graphics_PeekProjectionTransform();
+    EXPECT_EQ(0, memcmp(&default_projection, &pushed, sizeof(pushed)));
+    for (int i = 1; i < 32; i++) graphics_->DR_Graphics_PushProjectionTransform(nullptr);
+    EXPECT_EQ(31, Depths().projection);
+    graphics_->DR_Graphics_PushProjectionTransform(nullptr);
+    EXPECT_EQ(1, Popups("HighLevelRenderer::PushProjectionTransform(): Attempting to push to full stack."));
+    EXPECT_EQ(31, Depths().projection);
+    for (int i = 0; i < 33; i++) graphics_->DR_Graphics_PopProjectionTransform();
+    EXPECT_EQ(1, Popups("HighLevelRenderer::PopProjectionTransform(): Attempting to pop from empty stack."));
+
+    // The view stack has a base entry: 31 pushes fit, the 32nd is refused.
+    for (int i = 0; i < 32; i++) graphics_->DR_Graphics_PushViewTransform(nullptr);
+    EXPECT_EQ(31, Depths().view);
+    EXPECT_EQ(1, Popups("HighLevelRenderer::PushViewTransform(): Attempting to push to full stack."));
+    for (int i = 0; i < 32; i++) graphics_->DR_Graphics_PopViewTransform();
+    EXPECT_EQ(0, Depths().view);
+    EXPECT_EQ(1, Popups("HighLevelRenderer::PopViewTransform(): Attempting to pop from empty stack."));
+
+    // World pushes combine; null pushes the identity itself.
+    const dr_matrix4_t a = Translation(3.0f, 0.0f), b = Translation(0.0f, 5.0f);
+    graphics_->DR_Graphics_PushWorldTransform(&a);
+    graphics_->DR_Graphics_PushWorldTransform(&b);
+    dr_matrix4_t top = graphics_->DR_Graphics_PeekWorldTransform();
+    EXPECT_EQ(3.0f, top.m[3]);
+    EXPECT_EQ(5.0f, top.m[7]);
+    graphics_->DR_Graphics_PushWorldTransform(nullptr);
+    top = graphics_->DR_Graphics_PeekWorldTransform();
+    EXPECT_EQ(0.0f, top.m[3]);
+    EXPECT_EQ(0.0f, top.m[7]);
+    for (int i = 0; i < 3; i++) graphics_->DR_Graphics_PopWorldTransform();
+    EXPECT_EQ(0, Depths().world);
+}
+
+TEST_F(RendererLifecycleTest, RenderTargetsBringTheirProjectionAndWorldAndTheScreenPopStillPopsThem) {
+    ASSERT_TRUE(Start()) << Log();
+    RendererImplementation* gl = DRI_GetRendererObjects().implementation;
+    dr_bitmap_t target = {};
+    target.width = target.pixel_width = 16;
+    target.height = target.pixel_height = 8;
+    target.format = 7;
+    target.type = 1;
+    int32_t levels = 1;
+    dr_gl_texture_extent_t extent = {};
+    target.texture = gl->CreateTexture(1, 7, 16, 8, &levels, &extent);
+    target.texture_width = extent.width;
+    target.texture_height = extent.height;
+
+    graphics_->DR_Graphics_PushRenderTarget(&target);
+    EXPECT_EQ(&target, graphics_->DR_Graphics_PeekRenderTargets());
+    dr_render_stack_depths_t depths = Depths();
+    EXPECT_EQ(1, depths.render_targets);
+    EXPECT_EQ(0, depths.projection);
+    EXPECT_EQ(1, depths.world);
+    // The pushed projection maps the target's own 16 x 8 pixels: x 16 lands on clip x +1.
+    const dr_matrix4_t projection = graphics_->DR_Graphics_PeekProjectionTransform();
+    const float d = Renderer()->depth_d;
+    const float clip_x = projection.m[0] * 16.0f + projection.m[2] * d + projection.m[3];
+    const float clip_w = projection.m[12] * 16.0f + projection.m[14] * d + projection.m[15];
+    EXPECT_NEAR(1.0f, clip_x / clip_w, 1e-4f);
+    graphics_->DR_Graphics_PopRenderTargets();
+    EXPECT_EQ(nullptr, graphics_->DR_Graphics_PeekRenderTargets());
+    depths = Depths();
+    EXPECT_EQ(0, depths.render_targets);
+    EXPECT_EQ(-1, depths.projection);
+    EXPECT_EQ(0, depths.world);
+
+    // With only the screen left the pop is refused but the world and projection still pop.
+    graphics_->DR_Graphics_PushWorldTransform(nullptr);
+    graphics_->DR_Graphics_PushProjectionTransform(nullptr);
+    graphics_->DR_Graphics_PopRenderTargets();
+    EXPECT_EQ(1, Popups("HighLevelRenderer::PopRenderTargets(): Attempting to pop from empty stack."));
+    depths = Depths();
+    EXPECT_EQ(0, depths.world);
+    EXPECT_EQ(-1, depths.projection);
+    gl->DetachTexture(target.texture);
+    gl->DeleteTexture(target.texture);
+}
+
+TEST_F(RendererLifecycleTest, ScissorRectanglesClipAndNest) {
+    ASSERT_TRUE(Start()) << Log();
+    struct Expect {
+        int left, top, right, bottom;
+    };
+    auto scissor = [] {
+        const int32_t* s = Renderer()->scissor;
+        return Expect{s[0], s[1], s[2], s[3]};
+    };
+    auto same = [](const Expect& a, const Expect& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    graphics_->DR_Graphics_PushScissorRectangle(0, 0, 100, 100);
+    graphics_->DR_Graphics_PushScissorRectangle(50, 50, 100, 100);
+    EXPECT_TRUE(same(Expect{50, 50, 100, 100}, scissor()));
+    graphics_->DR_Graphics_PushScissorRectangle(200, 200, 10, 10);
+    EXPECT_TRUE(same(Expect{0, 0, 0, 0}, scissor()));
+    graphics_->DR_Graphics_PopScissorRectangle();
+    graphics_->DR_Graphics_PopScissorRectangle();
+    EXPECT_TRUE(same(Expect{0, 0, 100, 100}, scissor()));
+    graphics_->DR_Graphics_PopScissorRectangle();
+    EXPECT_EQ(-1, Renderer()->scissor[0]);
+    graphics_->DR_Graphics_PushScissorRectangle(-20, 0, 50, 10);
+    EXPECT_TRUE(same(Expect{0, 0, 30, 10}, scissor()));
+    graphics_->DR_Graphics_PopScissorRectangle();
+    graphics_->DR_Graphics_PopScissorRectangle();
+    EXPECT_EQ(1, Popups("HighLevelRenderer::PopScissorRectangle(): Attempting to pop from empty stack."));
+}
+
+TEST_F(RendererLifecycleTest, ShaderStackFallsBackToTheDefaultShader) {
+    ASSERT_TRUE(Start()) << Log();
+    HighLevelRenderer* renderer = Renderer();
+    dr_shader_t* distance = renderer->distance_field_shader;
+    graphics_->DR_Graphics_PushShader(distance);
+    EXPECT_EQ(distance, renderer->shader);
+    graphics_->DR_Graphics_PushShader(nullptr);
+    EXPECT_EQ(renderer->default_shader, renderer->shader);
+    graphics_->DR_Graphics_PopShader();
+    EXPECT_EQ(distance, renderer->shader);
+    graphics_->DR_Graphics_PopShader();
+    EXPECT_EQ(renderer->default_shader, renderer->shader);
+    graphics_->DR_Graphics_PopShader();
+    EXPECT_EQ(1, Popups("HighLevelRenderer::PopShader(): Attempting to pop from empty stack."));
+}
+
+}  // namespace
