@@ -6,6 +6,7 @@
 
 #include "engine/core/engine_state.h"
 #include "engine/core/geometry.h"
+#include "engine/graphics/renderer/renderer_objects.h"
 #include "engine/graphics/renderer/shader.h"
 #include "engine/graphics/services/bitmap.h"
 #include "platform/platform.h"
@@ -18,6 +19,18 @@ dr_matrix4_t Identity() {
     dr_matrix4_t m = {};
     m.m[0] = m.m[5] = m.m[10] = m.m[15] = 1.0f;
     return m;
+}
+
+// The screen's sides are swapped while the display's native orientation is not the program's
+// natural one (landscape when its reference size is wider than high); an unknown native
+// orientation keeps them.
+bool ScreenSidesSwapped() {
+    const dr_engine_state_t& engine = DRI_Engine;
+    const int native = engine.display_info.native_orientation;
+    if (native == 0) return false;
+    const dr_parameters_t& parameters = DRI_Program ? DRI_Program->parameters : engine.current_parameters;
+    const int natural = parameters.reference_width > parameters.reference_height ? 4 : 1;
+    return native != natural;
 }
 
 dr_matrix4_t Multiply(const dr_matrix4_t& a, const dr_matrix4_t& b) {
@@ -127,8 +140,9 @@ void HighLevelRenderer::ApplyState() {
 }
 
 void HighLevelRenderer::ScreenSize(int* width, int* height) const {
-    *width = gl_->display_width();
-    *height = gl_->display_height();
+    // Without a backend: the size the screen was last set up with.
+    *width = gl_ ? gl_->display_width() : DRI_Engine.current_parameters.width;
+    *height = gl_ ? gl_->display_height() : DRI_Engine.current_parameters.height;
 }
 
 void HighLevelRenderer::ApplyRenderTargets() {
@@ -183,6 +197,11 @@ void HighLevelRenderer::ApplyScissor() {
         flip_height = target->texture_height;
     } else {
         ScreenSize(&limit_w, &limit_h);
+        if (ScreenSidesSwapped()) {
+            const int side = limit_w;
+            limit_w = limit_h;
+            limit_h = side;
+        }
         flip_height = gl_->display_height();
     }
     if (w == 0 || h == 0) {
@@ -512,7 +531,7 @@ void HighLevelRenderer::ResetRequestedState() {
     view_stack[++view_top] = Identity();
     world_stack[++world_top] = Identity();
     target_stack[++target_top] = kScreen;
-    view_world_valid = default_projection_valid = false;
+    view_world_valid = default_projection_valid = view_position_valid = false;
     for (int i = 0; i < 4; i++) {
         quad[i].z = depth_default;
         quad[i].color = 0xFFFFFFFFu;
@@ -623,6 +642,8 @@ void HighLevelRenderer::SetTextureFilter(int32_t unit, int32_t minification, int
 }
 
 void HighLevelRenderer::SetDepthRange(float near_value, float d, float far_value) {
+    // Pending vertices are drawn with the projection they were written for.
+    DRI_FlushPendingBatch();
     if (!isfinite(near_value) || !isfinite(far_value) || !(near_value < far_value)) return;
     depth_far = far_value;
     depth_near = near_value;
@@ -634,8 +655,45 @@ void HighLevelRenderer::SetDepthRange(float near_value, float d, float far_value
 // ---- Clears
 
 void HighLevelRenderer::Sync() {
-    // stand-in(graphics): the batch is flushed here once it exists.
+    DRI_FlushPendingBatch();
     if (!in_sync) ApplyState();
+}
+
+void HighLevelRenderer::UnbindTexture(GL::Texture* texture) {
+    // The pending batch may still sample it.
+    DRI_FlushPendingBatch();
+    if (!texture) return;
+    for (int unit = 0; unit < DRI_RENDERER_UNITS; unit++) {
+        if (unit_textures[unit] != texture) continue;
+        unit_textures[unit] = nullptr;
+        unit_bitmaps[unit] = nullptr;
+        textures_applied = false;
+        in_sync = false;
+    }
+}
+
+const float* HighLevelRenderer::GetViewPosition() {
+    if (view_position_valid) return view_position;
+    dr_matrix4_t inverse = view_top >= 0 ? view_stack[view_top] : Identity();
+    InvertMatrix4(inverse.m);
+    view_position[0] = inverse.m[3];
+    view_position[1] = inverse.m[7];
+    view_position[2] = inverse.m[11];
+    view_position_valid = true;
+    return view_position;
+}
+
+void HighLevelRenderer::GetRenderTargetSize(int* width, int* height) const {
+    dr_bitmap_t* target = target_top > 0 ? target_stack[target_top].color[0] : nullptr;
+    int w, h;
+    if (target && target->texture) {
+        w = target->texture_width;
+        h = target->texture_height;
+    } else {
+        ScreenSize(&w, &h);
+    }
+    if (width) *width = w;
+    if (height) *height = h;
 }
 
 void HighLevelRenderer::DrawIndexed(VertexBufferStorage* vertices, IndexBufferStorage* indices, GLenum mode,

@@ -98,8 +98,16 @@ public:
     void ClearRGBA(float red, float green, float blue, float alpha);
     void ClearRGB(float red, float green, float blue) { ClearRGBA(red, green, blue, 1.0f); }
     void ClearDepth(float depth);
-    // Applies the state when it is out of sync.
+    // Flushes the pending batch, then applies the state when it is out of sync.
     void Sync();
+    // Before a texture is destroyed: the pending batch flushed, then the texture taken off
+    // every unit that has it.
+    void UnbindTexture(GL::Texture* texture);
+    // The eye position of the top of the view stack, cached until the view stack changes.
+    const float* GetViewPosition();
+    // The texture size of colour target 0 at the top of the render-target stack, or the
+    // screen size when the top is the screen.
+    void GetRenderTargetSize(int* width, int* height) const;
     // Draws indexed primitives (GL_TRIANGLES or GL_LINES, index_count 16-bit indices) from the
     // two buffers under the current state: transform constants, viewport dimensions and dirty
     // constants of the current shader, then the vertex layout and the samplers. More than one

@@ -320,6 +320,14 @@ bool RendererImplementation::InitGL() {
         gl.glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &largest);
         max_anisotropy_ = largest > 4.0f ? 4.0f : largest;
     }
+    GLint limit = 0;
+    gl.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+    max_texture_size_ = limit > 16384 ? 16384 : limit;
+    limit = 0;
+    gl.glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &limit);
+    texture_units_ = limit;
+    if (limit <= 7)
+        DR_Log(1, "OpenGL renderer supports %i bitmap inputs instead of DR_MAX_SHADER_BITMAP_INPUTS (%i).", limit, 8);
     cache.Reset(display_width_, display_height_);
     SetFirstGLState();
     return true;

@@ -119,6 +119,10 @@ public:
     uint32_t GetFeatures2() const { return features2_; }
     bool HasFeature(uint32_t bit) const { return (features_ & bit) != 0; }
     float GetMaxAnisotropy() const { return max_anisotropy_; }
+    // Limits read by InitGL: the maximum texture size (at most 16384; 0 before InitGL) and the
+    // number of texture image units.
+    int32_t GetMaxTextureSize() const { return max_texture_size_; }
+    int32_t GetTextureUnitCount() const { return texture_units_; }
     // Bitmap formats 1 to 8 (anything else as 8).
     bool IsFormatRenderable(int32_t format) const;
     bool IsFormatSampleable(int32_t format) const;
@@ -217,6 +221,8 @@ private:
     uint32_t features_ = 0;
     uint32_t features2_ = 0;
     float max_anisotropy_ = 0.0f;
+    int32_t max_texture_size_ = 0;
+    int32_t texture_units_ = 0;
     uint8_t formats_[8][2] = {};  // renderable, sampleable per format 1..8
     int version_override_ = -1;    // -1 none, 0 for 3.0, 1 for 2.0
 };

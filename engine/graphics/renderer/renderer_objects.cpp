@@ -18,12 +18,17 @@ dr_renderer_objects_t& Objects() {
     return *objects;
 }
 
+// The maximum texture size of the last backend, kept while there is none.
+int last_maximum_texture_size = 2048;
+
 }  // namespace
 
 const dr_renderer_objects_t& DRI_GetRendererObjects() { return Objects(); }
 
 void DRI_SetRendererImplementation(RendererImplementation* implementation) {
     dr_renderer_objects_t& objects = Objects();
+    if (objects.implementation && objects.implementation->GetMaxTextureSize() > 0)
+        last_maximum_texture_size = objects.implementation->GetMaxTextureSize();
     objects.implementation = implementation;
     objects.renderer->set_implementation(implementation);
     objects.batch->set_implementation(implementation);
@@ -41,4 +46,12 @@ bool DRI_PrepareForDraw() {
     DRI_FlushPendingBatch();
     if (!objects.renderer->in_sync) objects.renderer->ApplyState();
     return true;
+}
+
+void DRI_UnbindTexture(GL::Texture* texture) { Objects().renderer->UnbindTexture(texture); }
+
+int DRI_GetMaximumTextureSize() {
+    const RendererImplementation* implementation = Objects().implementation;
+    if (implementation && implementation->GetMaxTextureSize() > 0) return implementation->GetMaxTextureSize();
+    return last_maximum_texture_size;
 }

@@ -8,6 +8,9 @@ class RendererImplementation;
 class HighLevelRenderer;
 class BatchRenderer;
 class ShaderRegistry;
+namespace GL {
+class Texture;
+}
 
 // The drawing state, the batch record and the shader registry exist for the whole process;
 // the backend exists from renderer start to shutdown (null otherwise), and the others reach
@@ -29,9 +32,19 @@ void DRI_FlushPendingBatch();
 // Before a draw or a clear: the pending batch flushed, then the drawing state applied when it
 // is out of sync. False when there is no backend.
 bool DRI_PrepareForDraw();
+// Before a texture object is destroyed: the pending batch flushed and the texture taken off
+// every texture unit of the drawing state that has it.
+void DRI_UnbindTexture(GL::Texture* texture);
+// The backend's maximum texture size; without a backend the last one a backend had, 2048
+// before the first.
+int DRI_GetMaximumTextureSize();
 
-// The slots of the drawing state, the clears, the state cache and the queries.
+// The slots of the drawing state, the clears, the state cache and the queries. The colour
+// setters pack the bytes blue, green, red, alpha (the vertex colour of the renderer).
 void DRI_FillDrawingStateSlots(dr_graphics_api_t* table);
+// For a build without a renderer, after DRI_FillDrawingStateSlots: the colour setters pack
+// the bytes red, green, blue, alpha instead.
+void DRI_FillRGBAColorSlots(dr_graphics_api_t* table);
 // The shader slots: getting, selecting, constants, tags, user parameters, reloading.
 void DRI_FillShaderSlots(dr_graphics_api_t* table);
 // The transform, render-target, scissor and shader stacks.

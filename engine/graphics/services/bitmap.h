@@ -41,3 +41,15 @@ struct dr_bitmap_t {
     int32_t texture_height;
     GL::Texture* texture;    // null while the bitmap is not on the GPU
 };
+
+// Creation parameters of a bitmap, as DR_Graphics_CreateBitmap and
+// DR_Graphics_IsTextureFormatSupported take them.
+struct dr_bitmap_params_t {
+    int32_t format;          // texture format 1 to 8
+    int32_t type;            // 1 2D, 2 3D, 3 cube map
+    int32_t levels;          // mipmap levels (the low 16 bits are kept)
+    int32_t width;
+    int32_t height;
+    int32_t depth;           // 1 for 2D bitmaps and cube maps
+    uint8_t render_target;   // 1 for a render target
+};
