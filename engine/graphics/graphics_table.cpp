@@ -3,7 +3,6 @@
 
 #include "engine/core/frame_steps.h"
 #include "engine/core/missing_service.h"
-#include "engine/graphics/recording_graphics.h"
 #include "engine/graphics/renderer/renderer_lifecycle.h"
 #include "engine/graphics/renderer/renderer_objects.h"
 
@@ -32,7 +31,8 @@ void DR_Graphics_NoOperationO() {}
 
 void DRI_FillGraphicsTable(dr_api_t* table) {
     dr_graphics_api_t* t = &graphics_table;
-    // stand-in(graphics): every slot the renderer does not provide yet reports itself missing.
+    // stand-in(graphics): the slots of bitmaps, fonts, text, batched drawing and buffers report
+    // themselves missing until their services exist.
     t->DR_Graphics_NoOperationA = DR_Graphics_NoOperationA;
     t->DR_Graphics_NoOperationB = DR_Graphics_NoOperationB;
     t->DR_Graphics_NoOperationC = DR_Graphics_NoOperationC;
@@ -140,16 +140,8 @@ void DRI_FillGraphicsTable(dr_api_t* table) {
     DRI_INSTALL_MISSING(t, DR_Graphics_SetBitmapCacheMode);
     DRI_INSTALL_MISSING(t, DR_Graphics_SetBitmapFrame);
     DRI_INSTALL_MISSING(t, DR_Graphics_SetBlend);
-    // The colour setters pack the colour bytes blue, green, red, alpha once the renderer
-    // implementation exists and red, green, blue, alpha before.
-    // stand-in(graphics): neither variant is there yet.
-    if (DRI_RendererImplementationExists()) {
-        DRI_INSTALL_MISSING(t, DR_Graphics_SetColor);
-        DRI_INSTALL_MISSING(t, DR_Graphics_SetColorWithAlpha);
-    } else {
-        DRI_INSTALL_MISSING(t, DR_Graphics_SetColor);
-        DRI_INSTALL_MISSING(t, DR_Graphics_SetColorWithAlpha);
-    }
+    DRI_INSTALL_MISSING(t, DR_Graphics_SetColor);
+    DRI_INSTALL_MISSING(t, DR_Graphics_SetColorWithAlpha);
     DRI_INSTALL_MISSING(t, DR_Graphics_SetDepthDefault);
     DRI_INSTALL_MISSING(t, DR_Graphics_SetDepthRange);
     DRI_INSTALL_MISSING(t, DR_Graphics_SetSecondaryShader);
@@ -182,11 +174,12 @@ void DRI_FillGraphicsTable(dr_api_t* table) {
     DRI_INSTALL_MISSING(t, DR_Graphics_SyncRenderState);
     DRI_INSTALL_MISSING(t, DR_Graphics_UnlockIndexBuffer);
     DRI_INSTALL_MISSING(t, DR_Graphics_UnlockVertexBuffer);
-    // stand-in(graphics): until the renderer exists, the stacks, the drawing state and the
-    // clears are recorded (and the clears reach GL), so the frame can check its balance and
-    // programs can clear.
-    DRI_FillRecordingGraphicsTable(t);
-    DRI_FillRendererStackSlots(t);
+    // The renderer's own slots replace the missing ones above. The colour setters pack the
+    // colour bytes blue, green, red, alpha once a renderer implementation exists (always,
+    // here) and red, green, blue, alpha in a build without one.
     DRI_InstallRenderer();
+    DRI_FillDrawingStateSlots(t);
+    if (!DRI_RendererImplementationExists()) DRI_FillRGBAColorSlots(t);
+    DRI_FillRendererStackSlots(t);
     table->graphics = t;
 }

@@ -64,6 +64,7 @@ dr_bitmap_t* CreateWhiteTexture(RendererImplementation* gl) {
 void FreeWhiteTexture(RendererImplementation* gl, dr_bitmap_t* bitmap) {
     if (!bitmap) return;
     if (bitmap->texture) {
+        DRI_UnbindTexture(bitmap->texture);
         gl->DetachTexture(bitmap->texture);
         gl->DeleteTexture(bitmap->texture);
     }

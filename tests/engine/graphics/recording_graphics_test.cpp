@@ -1,6 +1,6 @@
 // The recording graphics: its stacks with their limits and messages, the drawing state, the
 // call record, the resource queue, and a whole frame of the fallback program drawn with it.
-#include "engine/graphics/recording_graphics.h"
+#include "tests/support/recording_graphics.h"
 
 #include <gtest/gtest.h>
 

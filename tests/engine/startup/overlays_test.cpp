@@ -15,7 +15,7 @@
 #include "engine/core/log.h"
 #include "engine/core/program.h"
 #include "engine/startup/services_table.h"
-#include "engine/graphics/recording_graphics.h"
+#include "tests/support/recording_graphics.h"
 #include "tests/support/test_engine.h"
 
 namespace {
@@ -85,7 +85,9 @@ protected:
             .Set(&dr_api_t::DR_GetKeyStatei, KeyState)
             .Set(&dr_api_t::DR_Call, Call)
             .Set(&dr_api_t::DR_ProductFeatureExists, FeatureExists);
-        DRI_FillRecordingShapeAndTextSlots(engine_.Patch(&dr_api_t::graphics));
+        dr_graphics_api_t* graphics = engine_.Patch(&dr_api_t::graphics);
+        DRI_FillRecordingGraphicsTable(graphics);
+        DRI_FillRecordingShapeAndTextSlots(graphics);
         engine_.Patch(&dr_api_t::fs)->DR_FileSystem_FileExists = FileExists;
         keys.clear();
         calls.clear();

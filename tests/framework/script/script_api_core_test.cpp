@@ -20,7 +20,7 @@
 #include "engine/core/program.h"
 #include "engine/startup/services_table.h"
 #include "engine/core/threading.h"
-#include "engine/graphics/recording_graphics.h"
+#include "tests/support/recording_graphics.h"
 #include "framework/script/script_command_allow_list.h"
 #include "framework/script/squirrel_manager.h"
 #include "platform/platform.h"

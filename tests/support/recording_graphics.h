@@ -1,6 +1,6 @@
-// The recording graphics: the graphics services the frame and the fallback program use, kept
-// as state and stacks, clearing through GL when a context is current and recording each call.
-// stand-in(graphics): the renderer replaces it.
+// The recording graphics, a test fake: the graphics services the frame and the fallback
+// program use, kept as state and stacks, clearing through GL when a context is current and
+// recording each call, for tests of the frame that need no renderer.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +26,7 @@ struct dr_recorded_graphics_call_t {
     char text[DRI_RECORDING_TEXT_LENGTH + 1];
 };
 
-// The stand-in text metrics: every character is this many pixels wide, every line this high.
+// The fake's text metrics: every character is this many pixels wide, every line this high.
 enum { DRI_RECORDING_CHARACTER_WIDTH = 8, DRI_RECORDING_LINE_HEIGHT = 16 };
 
 // What the recording graphics keeps. At load: colour and alpha 1, blend mode 0, default depth
@@ -44,7 +44,7 @@ struct dr_recording_graphics_state_t {
     dr_matrix4_t view[DRI_RECORDING_STACK_SIZE];
     dr_matrix4_t projection[DRI_RECORDING_STACK_SIZE];
     // Colour target 0 of each pushed set; null for the screen and for a set pushed with
-    // DR_Graphics_PushRenderTargets, whose record this stand-in does not read.
+    // DR_Graphics_PushRenderTargets, whose record this fake does not read.
     dr_bitmap_t* render_targets[DRI_RECORDING_STACK_SIZE];
     int32_t frames_begun;
     int32_t frames_ended;
@@ -60,7 +60,7 @@ struct dr_recording_graphics_state_t {
 void DRI_FillRecordingGraphicsTable(dr_graphics_api_t* table);
 
 // Stores recording DrawRect, DrawLine, DrawText, GetTextSize, SetTextAlign and
-// SetTextTransform into the table (recorded, nothing drawn; text measured with the stand-in
+// SetTextTransform into the table (recorded, nothing drawn; text measured with the fake's
 // metrics). Not part of the table DRI_FillRecordingGraphicsTable makes.
 void DRI_FillRecordingShapeAndTextSlots(dr_graphics_api_t* table);
 

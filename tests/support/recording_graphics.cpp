@@ -1,5 +1,5 @@
 // The recording graphics slots, the renderer operations behind them, and their call record.
-#include "engine/graphics/recording_graphics.h"
+#include "tests/support/recording_graphics.h"
 
 #include <GLES2/gl2.h>
 
@@ -210,7 +210,7 @@ void PopProjectionTransform() {
     state.projection_top--;
 }
 
-// The default projection of this stand-in is the identity.
+// The default projection of this fake is the identity.
 dr_matrix4_t PeekProjectionTransform() {
     return state.projection_top >= 0 ? state.projection[state.projection_top] : Identity();
 }
