@@ -71,9 +71,8 @@ public:
     // everything zero and out of sync (the scissor counts as applied); identity view and
     // world and the screen on the stacks; the quad template white at the default depth.
     void ResetRequestedState();
-    // The end of renderer start, after ShaderRegistry::CreateBuiltInShaders: reset the state,
-    // bind the screen, clear it black and present. True when WHITE_TEXTURE exists.
-    // stand-in(graphics): WHITE_TEXTURE is created here once the bitmap registry exists.
+    // The end of renderer start, after the built-in shaders and WHITE_TEXTURE were made: reset
+    // the state, bind the screen, clear it black and present. True when WHITE_TEXTURE exists.
     bool InitBuiltIns();
     // The state the frame puts back after every Draw of the program: colour white, blend
     // NORMAL, the default shader, address modes CLAMP and filters LINEAR in every unit, render
