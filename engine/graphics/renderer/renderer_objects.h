@@ -47,5 +47,8 @@ void DRI_FillDrawingStateSlots(dr_graphics_api_t* table);
 void DRI_FillRGBAColorSlots(dr_graphics_api_t* table);
 // The shader slots: getting, selecting, constants, tags, user parameters, reloading.
 void DRI_FillShaderSlots(dr_graphics_api_t* table);
+// Once per frame on the main thread: the GL programs of the shaders other threads asked for
+// (nothing while there is no backend).
+void DRI_CreatePendingShaders();
 // The transform, render-target, scissor and shader stacks.
 void DRI_FillRendererStackSlots(dr_graphics_api_t* table);

@@ -4,10 +4,12 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <utility>
 #include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/threading.h"
+#include "engine/data/data_manager.h"
 #include "engine/data/file_system.h"
 #include "engine/shader_compiler/shader_targets.h"
 
@@ -142,6 +144,41 @@ void VertexInputLayout(int32_t semantic, int32_t* bytes, int32_t* type, int32_t*
 
 bool IsTagSeparator(char c) { return c == '\0' || c == ' ' || c == ',' || c == ';'; }
 
+bool EndsWith(const char* text, const char* end) {
+    const size_t length = strlen(text), end_length = strlen(end);
+    return length >= end_length && strcmp(text + length - end_length, end) == 0;
+}
+
+void SleepOneMillisecond() {
+    if (dr && dr->threading && dr->threading->DR_Threading_Sleep) {
+        dr->threading->DR_Threading_Sleep(1);
+    } else {
+        DR_Threading_Sleep(1);
+    }
+}
+
+void SwapTables(ShaderTool::ShaderConstantTable* a, ShaderTool::ShaderConstantTable* b) {
+    std::swap(a->storage, b->storage);
+    std::swap(a->entries, b->entries);
+    std::swap(a->totalSize, b->totalSize);
+    std::swap(a->count, b->count);
+}
+
+// Everything of a slot but its name, kind, index and source stamp.
+void SwapContent(dr_shader_t* a, dr_shader_t* b) {
+    for (int i = 0; i < DRI_SHADER_TEXTURE_INPUTS; i++) std::swap(a->textures[i], b->textures[i]);
+    SwapTables(&a->pixel_constants, &b->pixel_constants);
+    SwapTables(&a->shared_constants, &b->shared_constants);
+    SwapTables(&a->vertex_constants, &b->vertex_constants);
+    std::swap(a->program, b->program);
+    std::swap(a->tags, b->tags);
+    std::swap(a->texture_count, b->texture_count);
+    std::swap(a->vertex_input_count, b->vertex_input_count);
+    std::swap(a->vertex_format, b->vertex_format);
+    for (int i = 0; i < DRI_SHADER_VERTEX_INPUTS; i++) std::swap(a->vertex_inputs[i], b->vertex_inputs[i]);
+    std::swap(a->flags, b->flags);
+}
+
 // Reads a whole file; false when it cannot be opened. *short_read when fewer bytes came than
 // the file holds.
 bool ReadWholeFile(const char* path, String* text, bool* short_read) {
@@ -165,6 +202,7 @@ ShaderRegistry::ShaderRegistry(RendererImplementation* implementation, HighLevel
     : gl_(implementation), renderer_(renderer), reader_(&log_) {}
 
 ShaderRegistry::~ShaderRegistry() {
+    ForgetPendingCreations();
     for (int i = 0; i < used_; i++) {
         ClearContent(&slots_[i]);
         free(slots_[i].name);
@@ -206,13 +244,18 @@ dr_shader_t* ShaderRegistry::GetShader(const char* name) {
     bool existed = false;
     dr_shader_t* shader = FindOrAddShader(name, &existed);
     if (!shader || existed) return shader;
-    int result = LoadShader(shader, true, false);
+    LoadEmptySlot(shader, false);
+    return shader;
+}
+
+int ShaderRegistry::LoadEmptySlot(dr_shader_t* shader, bool forced) {
+    int result = LoadShader(shader, true, forced);
     while (result != 0) {
         ClearContent(shader);
         if (result != 2) break;
         result = LoadShader(shader, true, true);
     }
-    return shader;
+    return result;
 }
 
 String ShaderRegistry::CompiledFilePath(const char* name, uint32_t target, int32_t stage) {
@@ -237,6 +280,10 @@ int ShaderRegistry::LoadShader(dr_shader_t* shader, bool copy_description, bool 
     bool created = false;
     if (!reader_.ReadFile(shader->name, forced, false)) {
         error.AssignFormat("Failed to read the Shader XML:\n%s", log_.text.c_str());
+    } else if (!gl_) {
+        // The active target is not known before the renderer starts; its start loads every
+        // registered Shader XML again.
+        DR_DebugPrint("Shader '%s' is loaded when the renderer starts.", shader->name);
     } else {
         dr_shader_sources_t sources;
         bool all_read = reader_.description.sources.Count() > 0;
@@ -319,13 +366,23 @@ bool ShaderRegistry::CreateInRenderer(dr_shader_t* shader, const ShaderTool::Sha
         return false;
     }
     if (!DR_Threading_IsMainThread()) {
-        // stand-in(graphics): creation off the main thread waits for the deferred list.
-        DR_Popup(2, "Failed to load shader '%s' in renderer.", shader->name);
-        return false;
+        QueueCreation(shader, description, sources);
+        return true;
     }
-    const bool created = raster && gl_->CreateProgram(description, sources.code[kStageVertex].c_str(),
-                                                      sources.code[kStagePixel].c_str(), &shader->vertex_constants,
-                                                      &shader->pixel_constants, &shader->program);
+    return CreateProgram(shader, description, sources);
+}
+
+bool ShaderRegistry::CreateProgram(dr_shader_t* shader, const ShaderTool::ShaderDescription& description,
+                                   const dr_shader_sources_t& sources) {
+    using ShaderTool::kStagePixel;
+    using ShaderTool::kStageVertex;
+    const bool raster = sources.present[kStageVertex] && sources.present[kStagePixel];
+    // A program made meanwhile (a worker's request crossing a renderer start) is replaced.
+    if (shader->program.program && gl_) gl_->DeleteProgram(&shader->program);
+    const bool created = raster && gl_ &&
+                         gl_->CreateProgram(description, sources.code[kStageVertex].c_str(),
+                                            sources.code[kStagePixel].c_str(), &shader->vertex_constants,
+                                            &shader->pixel_constants, &shader->program);
     if (created) {
         shader->flags |= DRI_SHADER_LOADED;
     } else {
@@ -333,6 +390,118 @@ bool ShaderRegistry::CreateInRenderer(dr_shader_t* shader, const ShaderTool::Sha
         DR_Popup(2, "Failed to load shader '%s' in renderer.", shader->name);
     }
     return created;
+}
+
+// ---- Deferred creation
+
+void ShaderRegistry::QueueCreation(dr_shader_t* shader, const ShaderTool::ShaderDescription& description,
+                                   const dr_shader_sources_t& sources) {
+    ScopedNamedLock lock(queue_lock_);
+    for (dr_shader_t* waiting : waiting_)
+        if (waiting == shader) return;
+    waiting_.Add(shader);
+    pending_.Add(new PendingShader{shader, sources, description});
+}
+
+bool ShaderRegistry::IsShaderWaiting(const dr_shader_t* shader) {
+    ScopedNamedLock lock(queue_lock_);
+    for (dr_shader_t* waiting : waiting_)
+        if (waiting == shader) return true;
+    return false;
+}
+
+void ShaderRegistry::CreatePendingShaders() {
+    if (!gl_) return;
+    Array<dr_shader_t*> waiting;
+    {
+        ScopedNamedLock lock(queue_lock_);
+        if (waiting_.Count() == 0) return;
+        waiting = waiting_;
+    }
+    for (dr_shader_t* shader : waiting) {
+        if (!shader->name) continue;
+        PendingShader* record = nullptr;
+        {
+            ScopedNamedLock lock(queue_lock_);
+            for (int i = 0; i < pending_.Count(); i++) {
+                if (pending_[i]->shader == shader) {
+                    record = pending_[i];
+                    pending_.RemoveAt(i);
+                    break;
+                }
+            }
+        }
+        if (record) CreateProgram(shader, record->description, record->sources);
+        delete record;
+        // Only now may a waiting worker read the loaded flag.
+        ScopedNamedLock lock(queue_lock_);
+        waiting_.Remove(shader);
+    }
+}
+
+bool ShaderRegistry::WaitUntilShaderLoaded(const dr_shader_t* shader) {
+    if (!shader) return false;
+    if (!DR_Threading_IsMainThread()) {
+        while (IsShaderWaiting(shader)) SleepOneMillisecond();
+    }
+    return IsShaderLoaded(shader);
+}
+
+void ShaderRegistry::ForgetPendingCreations() {
+    ScopedNamedLock lock(queue_lock_);
+    for (PendingShader* record : pending_) delete record;
+    pending_.Clear();
+    waiting_.Clear();
+}
+
+// ---- Reloading and renderer start
+
+bool ShaderRegistry::ReloadShader(dr_shader_t* shader) {
+    if (!shader) return false;
+    dr_shader_t kept;
+    {
+        CoreMutexLock lock(DRI_CORE_MUTEX_GET_SHADER);
+        SwapContent(shader, &kept);
+    }
+    int result = LoadShader(shader, true, true);
+    while (result == 2) {
+        ClearContent(shader);
+        result = LoadShader(shader, true, true);
+    }
+    if (result == 3) {
+        ClearContent(shader);
+        SwapContent(shader, &kept);
+    } else {
+        if (result != 0) ClearContent(shader);
+        // Releases the previous program; when it is in use, no program is current afterwards.
+        ClearContent(&kept);
+    }
+    if (renderer_->shader == shader) {
+        renderer_->shader_applied = false;
+        renderer_->in_sync = false;
+    }
+    return result == 0;
+}
+
+bool ShaderRegistry::LoadForRendererStart() {
+    ForgetPendingCreations();
+    int used = 0;
+    {
+        CoreMutexLock lock(DRI_CORE_MUTEX_GET_SHADER);
+        used = used_;
+    }
+    for (int i = 0; i < used; i++) {
+        dr_shader_t* shader = &slots_[i];
+        if (!shader->name || !EndsWith(shader->name, ".xml")) continue;
+        ClearContent(shader);
+        LoadEmptySlot(shader, true);
+    }
+    return CreateBuiltInShaders();
+}
+
+const char* ShaderRegistry::GetUserParameter(const dr_shader_t* shader, const char* name) {
+    if (!shader || !shader->name || !name) return nullptr;
+    return DataManager::GetEngineInstance().GetNodeValue(shader->name, "user", name, "value");
 }
 
 void ShaderRegistry::ClearContent(dr_shader_t* shader) {
@@ -351,7 +520,9 @@ void ShaderRegistry::ClearContent(dr_shader_t* shader) {
 dr_shader_t* ShaderRegistry::CreateBuiltInShader(const char* name, const char* xml, const dr_shader_sources_t& sources) {
     bool existed = false;
     dr_shader_t* shader = FindOrAddShader(name, &existed);
-    if (!shader || existed) return shader;
+    // A built-in left without its program by a renderer shutdown is made again.
+    if (!shader || (existed && IsShaderLoaded(shader))) return shader;
+    if (existed) ClearContent(shader);
     bool created = false;
     {
         ScopedNamedLock lock(translator_lock_);
@@ -371,6 +542,7 @@ dr_shader_t* ShaderRegistry::CreateBuiltInShader(const char* name, const char* x
 }
 
 bool ShaderRegistry::CreateBuiltInShaders() {
+    if (!gl_) return false;
     const bool es3 = gl_->GetShaderTarget() == ShaderTool::kTargetESSL30;
     dr_shader_sources_t sources;
     sources.present[ShaderTool::kStageVertex] = sources.present[ShaderTool::kStagePixel] = true;
@@ -421,8 +593,8 @@ float* ShaderRegistry::GetConstant(ShaderTool::ShaderConstantTable& table, int i
 
 void ShaderRegistry::SetConstant(dr_shader_t* shader, ShaderTool::ShaderConstantTable* table, int index,
                                  const void* value) {
+    // The graphics slots flush pending batched vertices before they come here.
     if (!IsShaderLoaded(shader) || !value) return;
-    // stand-in(graphics): pending batched vertices are flushed here once the batch is wired in.
     if (index < 0 || index >= table->count) return;
     ShaderTool::ShaderConstantEntry& entry = table->entries[index];
     if (memcmp(entry.data, value, (size_t)entry.size) == 0) return;
@@ -455,8 +627,9 @@ bool ShaderRegistry::HasDefinition(const dr_shader_t* shader, const char* word) 
 }
 
 void ShaderRegistry::DeletePrograms() {
+    ForgetPendingCreations();
     for (int i = 0; i < used_; i++) {
-        if (slots_[i].program.program) gl_->DeleteProgram(&slots_[i].program);
+        if (slots_[i].program.program && gl_) gl_->DeleteProgram(&slots_[i].program);
         slots_[i].flags &= ~DRI_SHADER_LOADED;
     }
 }

@@ -1,12 +1,14 @@
 // The shader registry: 128 slots handed out by name for the life of the process, loaded from
 // a Shader XML description and the compiled ESSL files of the active target, created as GL
-// programs through the backend; the shader-selection and constant services; the built-in
-// shaders "internal_default" and "internal_distance_field".
+// programs through the backend (at once on the main thread, at the next frame when another
+// thread asks); reloading, the shader-selection and constant services, user parameters; the
+// built-in shaders "internal_default" and "internal_distance_field".
 #pragma once
 
 #include <cstdint>
 #include <mutex>
 
+#include "engine/core/array.h"
 #include "engine/core/threading.h"
 #include "engine/graphics/renderer/high_level_renderer.h"
 #include "engine/graphics/renderer/renderer_implementation.h"
@@ -31,6 +33,8 @@ public:
 
     // DR_Graphics_GetShader: the slot of that name, loaded on its first request; null only
     // when all 128 slots are taken (with a popup). A shader that failed stays unloaded.
+    // Without a backend (before renderer start) the slot is registered and its Shader XML
+    // read, but it stays unloaded until LoadForRendererStart. Any thread.
     dr_shader_t* GetShader(const char* name);
     // The slot of a name, added when new (*existed tells); null when the registry is full.
     dr_shader_t* FindOrAddShader(const char* name, bool* existed);
@@ -47,6 +51,25 @@ public:
     void SetShader(dr_shader_t* shader);
     void SetSecondaryShader(dr_shader_t* shader);
     bool IsShaderLoaded(const dr_shader_t* shader) const;
+    // DR_Graphics_IsShaderLoaded: off the main thread it first waits, sleeping 1 ms at a time,
+    // while the shader's program is waiting for the main thread.
+    bool WaitUntilShaderLoaded(const dr_shader_t* shader);
+    // Whether the shader waits for its program to be made on the main thread.
+    bool IsShaderWaiting(const dr_shader_t* shader);
+    // The frame's half of a deferred creation (main thread): every waiting shader gets its GL
+    // program from the sources and description kept for it.
+    void CreatePendingShaders();
+
+    // DR_Graphics_ReleaseShader (main thread; the caller flushes the batch): loads the shader
+    // again from its files, forced. The slot stays where it is; its previous program is
+    // released on success and on failure (the shader then stays unloaded) and kept when the
+    // files are up to date. The current shader is applied again at the next draw. True when
+    // it was loaded again.
+    bool ReloadShader(dr_shader_t* shader);
+
+    // DR_Graphics_GetShaderUserParameter: the "value" of the node named name in the array
+    // "user" of the shader's Shader XML (an engine database of the shader's name), or null.
+    static const char* GetUserParameter(const dr_shader_t* shader, const char* name);
 
     // Constants: index by name (-1 when absent), storage by index (null out of range), and
     // setters that copy the value in and mark it for upload only when it differs.
@@ -61,7 +84,13 @@ public:
     // spaces, ',' or ';').
     static bool HasDefinition(const dr_shader_t* shader, const char* word);
 
-    // Renderer shutdown: every GL program deleted, the loaded flags cleared.
+    // Renderer start, right after the backend was handed over (DRI_SetRendererImplementation):
+    // forgets deferred creations, loads again every registered shader whose name ends in
+    // ".xml", then creates the built-in shaders (CreateBuiltInShaders). False when a
+    // built-in shader is missing.
+    bool LoadForRendererStart();
+    // Renderer shutdown, before the backend goes: every GL program deleted, the loaded flags
+    // cleared, deferred creations forgotten (they were made for this backend).
     void DeletePrograms();
 
     // The slots live as long as the process; their programs only as long as one backend.
@@ -77,6 +106,22 @@ private:
     bool CreateInRenderer(dr_shader_t* shader, const ShaderTool::ShaderDescription& description,
                           const dr_shader_sources_t& sources);
     void ClearContent(dr_shader_t* shader);
+    // Loads a slot without content; on failure its partial content is cleared again.
+    int LoadEmptySlot(dr_shader_t* shader, bool forced);
+    // Main thread: the GL program from the description and sources, with the popup on failure.
+    bool CreateProgram(dr_shader_t* shader, const ShaderTool::ShaderDescription& description,
+                       const dr_shader_sources_t& sources);
+    // Off the main thread: the shader waits, with copies of sources and description.
+    void QueueCreation(dr_shader_t* shader, const ShaderTool::ShaderDescription& description,
+                       const dr_shader_sources_t& sources);
+    void ForgetPendingCreations();
+
+    // A creation asked for off the main thread, waiting for the frame.
+    struct PendingShader {
+        dr_shader_t* shader;
+        dr_shader_sources_t sources;
+        ShaderTool::ShaderDescription description;
+    };
 
     RendererImplementation* gl_;
     HighLevelRenderer* renderer_;
@@ -84,5 +129,10 @@ private:
     int used_ = 0;
     ShaderTool::MessageLog log_;
     ShaderTool::ShaderXMLReader reader_;
+    // Lock order: ShaderTranslator, then RESOURCE_QUEUE; GET_SHADER is never held with either.
     NamedLockSite translator_lock_{"ShaderTranslator"};
+    // Guards waiting_ and pending_.
+    NamedLockSite queue_lock_{"RESOURCE_QUEUE"};
+    Array<dr_shader_t*> waiting_;
+    Array<PendingShader*> pending_;  // owned
 };

@@ -1,16 +1,22 @@
 // The shader registry on a real headless context and a temporary resource directory: compiled
 // ESSL files load and draw, a missing one fails with its message, the registry's limit, the
-// constants' dirty marks, tags, and the built-in shaders on both targets.
+// constants' dirty marks, tags, the built-in shaders on both targets, creation asked for by a
+// worker thread, reloading, user parameters, the renderer's start and stop, and the shader
+// slots of the graphics table.
 #include "engine/graphics/renderer/shader_registry.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/threading.h"
 #include "engine/data/data_manager.h"
 #include "engine/graphics/renderer/batch_renderer.h"
+#include "engine/graphics/renderer/renderer_objects.h"
 #include "engine/graphics/services/bitmap.h"
 #include "tests/engine/data/file_system_test_support.h"
 #include "tests/engine/graphics/gl_test_context.h"
@@ -31,6 +37,8 @@ const char* const kTintXml =
     "<array id=\"pixel_output\"><node id=\"color\"/></array>\n"
     "<array id=\"sources\"><node type=\"vertex\"><![CDATA[void main() {}]]></node>"
     "<node type=\"pixel\"><![CDATA[void main() {}]]></node></array>\n"
+    "<array id=\"user\"><node id=\"priority\" value=\"5\"/><node id=\"render_mode\" value=\"ADD\"/>"
+    "<node id=\"material_tag\"/></array>\n"
     "</root>\n";
 const char* const kTintVertex =
     "in vec4 _in_position;\n"
@@ -44,6 +52,12 @@ const char* const kTintPixel =
     "uniform vec4 _const_tint;\n"
     "layout(location = 0) out vec4 _out_color;\n"
     "void main() { _out_color = _vary_color * _const_tint; }\n";
+const char* const kInvertPixel =
+    "precision mediump float;\n"
+    "in vec4 _vary_color;\n"
+    "uniform vec4 _const_tint;\n"
+    "layout(location = 0) out vec4 _out_color;\n"
+    "void main() { _out_color = vec4(1.0) - _vary_color * _const_tint; }\n";
 
 class ShaderRegistryTest : public fs_test::FileSystemTest {
 protected:
@@ -80,6 +94,17 @@ protected:
     void Write(const std::string& name, const std::string& content) {
         fs_test::MakeDirectories(res + "/" + name.substr(0, name.rfind('/')));
         fs_test::WriteNative(res + "/" + name, content);
+    }
+    // The tint shader under shaders/<base>.xml with its ESSL30 pair.
+    void WriteTint(const std::string& base) {
+        Write("shaders/" + base + ".xml", kTintXml);
+        Write("shaders/ESSL30/" + base + ".vertex", kTintVertex);
+        Write("shaders/ESSL30/" + base + ".pixel", kTintPixel);
+    }
+    static int CountLines(const test_support::LogCapture& log, const std::string& text) {
+        int count = 0;
+        for (const std::string& line : log.Lines()) count += line.find(text) != std::string::npos;
+        return count;
     }
 
     static test_support::OffscreenGL gl_;
@@ -295,6 +320,273 @@ TEST_F(ShaderRegistryTest, The129thShaderGivesNull) {
     dr_shader_t* known = registry_->GetShader("name7");
     ASSERT_NE(nullptr, known);
     EXPECT_EQ(7, known->slot);
+}
+
+// A worker thread's request: the shader it got, then whether IsShaderLoaded said loaded.
+struct WorkerRequest {
+    ShaderRegistry* registry;
+    std::atomic<dr_shader_t*> shader{nullptr};
+    std::atomic<bool> asked{false};
+    std::atomic<bool> done{false};
+    std::atomic<bool> loaded{false};
+};
+
+void RequestAndWait(void* data) {
+    WorkerRequest* request = static_cast<WorkerRequest*>(data);
+    request->shader = request->registry->GetShader("shaders/tint.xml");
+    request->asked = true;
+    request->loaded = request->registry->WaitUntilShaderLoaded(request->shader);
+    request->done = true;
+}
+
+// Waits, within 10 s, for a flag a worker sets.
+bool WaitFor(const std::atomic<bool>& flag) {
+    for (int i = 0; i < 10000 && !flag; i++) DR_Threading_Sleep(1);
+    return flag;
+}
+
+TEST_F(ShaderRegistryTest, AWorkersShaderIsCreatedByTheFrameWhileTheWorkerWaits) {
+    WriteTint("tint");
+    WorkerRequest request;
+    request.registry = registry_.get();
+    ASSERT_NE(0, DR_Threading_CreateThread("shader loader", RequestAndWait, &request, 0));
+    ASSERT_TRUE(WaitFor(request.asked));
+    dr_shader_t* shader = request.shader;
+    ASSERT_NE(nullptr, shader);
+    EXPECT_TRUE(registry_->IsShaderWaiting(shader));
+    EXPECT_FALSE(registry_->IsShaderLoaded(shader));
+    EXPECT_EQ(0u, shader->program.program);
+    DR_Threading_Sleep(20);
+    EXPECT_FALSE(request.done) << "the worker did not wait";
+
+    registry_->CreatePendingShaders();
+    ASSERT_TRUE(WaitFor(request.done));
+    EXPECT_TRUE(request.loaded);
+    EXPECT_FALSE(registry_->IsShaderWaiting(shader));
+    EXPECT_NE(0u, shader->program.program);
+    EXPECT_EQ(0, ShaderRegistry::GetConstantIndex(shader->pixel_constants, "tint"));
+    // The frame finds nothing more to do; the main thread does not wait.
+    registry_->CreatePendingShaders();
+    EXPECT_TRUE(registry_->WaitUntilShaderLoaded(shader));
+}
+
+TEST_F(ShaderRegistryTest, ReloadKeepsTheSlotAndSwapsTheProgram) {
+    WriteTint("tint");
+    ASSERT_TRUE(registry_->CreateBuiltInShaders());
+    renderer_->InitBuiltIns();
+    renderer_->ApplyFrameDefaults();
+    dr_shader_t* shader = registry_->GetShader("shaders/tint.xml");
+    ASSERT_TRUE(registry_->IsShaderLoaded(shader));
+    registry_->SetShader(shader);
+    renderer_->Sync();
+    const GLuint first = shader->program.program;
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    ASSERT_EQ(first, (GLuint)current);
+
+    Write("shaders/ESSL30/tint.pixel", kInvertPixel);
+    EXPECT_TRUE(registry_->ReloadShader(shader));
+    EXPECT_EQ(shader, registry_->GetShader("shaders/tint.xml"));
+    EXPECT_TRUE(registry_->IsShaderLoaded(shader));
+    const GLuint second = shader->program.program;
+    EXPECT_NE(0u, second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(GL_FALSE, glIsProgram(first));
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(0, current);
+    EXPECT_EQ(0u, backend_->cache.program);
+    EXPECT_FALSE(renderer_->shader_applied);
+    EXPECT_FALSE(renderer_->in_sync);
+    EXPECT_EQ(0, ShaderRegistry::GetConstantIndex(shader->pixel_constants, "tint"));
+    renderer_->Sync();
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(second, (GLuint)current);
+
+    // Without its pixel file the reload fails: the program goes, the slot stays unloaded.
+    ASSERT_EQ(0, unlink((res + "/shaders/ESSL30/tint.pixel").c_str()));
+    test_support::LogCapture log;
+    EXPECT_FALSE(registry_->ReloadShader(shader));
+    EXPECT_FALSE(registry_->IsShaderLoaded(shader));
+    EXPECT_EQ(0u, shader->program.program);
+    EXPECT_EQ(GL_FALSE, glIsProgram(second));
+    EXPECT_STREQ("shaders/tint.xml", shader->name);
+    EXPECT_EQ(shader, registry_->GetShader("shaders/tint.xml"));
+    EXPECT_EQ(1, CountLines(log, "[POPUP] Shader 'shaders/tint.xml' does not have required code generated"));
+    EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError());
+}
+
+TEST_F(ShaderRegistryTest, UserParametersComeFromTheShaderXml) {
+    WriteTint("tint");
+    dr_shader_t* shader = registry_->GetShader("shaders/tint.xml");
+    ASSERT_TRUE(registry_->IsShaderLoaded(shader));
+    struct Case {
+        dr_shader_t* shader;
+        const char* name;
+        const char* value;
+    } cases[] = {
+        {shader, "priority", "5"}, {shader, "render_mode", "ADD"}, {shader, "material_tag", nullptr},
+        {shader, "tint", nullptr}, {shader, nullptr, nullptr},     {nullptr, "priority", nullptr},
+    };
+    for (const Case& c : cases) {
+        const char* value = ShaderRegistry::GetUserParameter(c.shader, c.name);
+        if (c.value) {
+            EXPECT_STREQ(c.value, value) << c.name;
+        } else {
+            EXPECT_EQ(nullptr, value) << (c.name ? c.name : "(null)");
+        }
+    }
+}
+
+// The process's registry, as the graphics slots reach it.
+class ShaderServicesTest : public ShaderRegistryTest {
+protected:
+    void TearDown() override {
+        const dr_renderer_objects_t& objects = DRI_GetRendererObjects();
+        if (objects.implementation) {
+            objects.batch->Destroy();
+            objects.shaders->DeletePrograms();
+        }
+        DRI_SetRendererImplementation(nullptr);
+        ShaderRegistryTest::TearDown();
+    }
+    // Renderer start as far as shaders need it.
+    void StartRenderer() {
+        const dr_renderer_objects_t& objects = DRI_GetRendererObjects();
+        DRI_SetRendererImplementation(backend_.get());
+        ASSERT_TRUE(objects.shaders->LoadForRendererStart());
+        objects.renderer->InitBuiltIns();
+        objects.renderer->ApplyFrameDefaults();
+    }
+};
+
+TEST_F(ShaderServicesTest, AShaderAskedForBeforeTheRendererStartsLoadsAtEveryStart) {
+    WriteTint("early");
+    const dr_renderer_objects_t& objects = DRI_GetRendererObjects();
+    ASSERT_EQ(nullptr, objects.implementation);
+    test_support::LogCapture log;
+    dr_shader_t* shader = objects.shaders->GetShader("shaders/early.xml");
+    ASSERT_NE(nullptr, shader);
+    EXPECT_FALSE(objects.shaders->IsShaderLoaded(shader));
+    EXPECT_EQ(0, CountLines(log, "[POPUP]"));
+    objects.shaders->CreatePendingShaders();  // nothing to do without a backend
+
+    for (int start = 0; start < 2; start++) {
+        SCOPED_TRACE(start);
+        StartRenderer();
+        EXPECT_TRUE(objects.shaders->IsShaderLoaded(shader));
+        EXPECT_EQ(shader, objects.shaders->GetShader("shaders/early.xml"));
+        ASSERT_NE(nullptr, objects.renderer->default_shader);
+        EXPECT_TRUE(objects.shaders->IsShaderLoaded(objects.renderer->default_shader));
+        EXPECT_TRUE(objects.shaders->IsShaderLoaded(objects.renderer->distance_field_shader));
+        objects.shaders->DeletePrograms();
+        DRI_SetRendererImplementation(nullptr);
+        EXPECT_FALSE(objects.shaders->IsShaderLoaded(shader));
+        EXPECT_EQ(0u, shader->program.program);
+    }
+    EXPECT_EQ(0, CountLines(log, "[POPUP]"));
+}
+
+TEST_F(ShaderServicesTest, SlotsOfTheGraphicsTable) {
+    WriteTint("tint");
+    StartRenderer();
+    const dr_renderer_objects_t& objects = DRI_GetRendererObjects();
+    dr_graphics_api_t table = {};
+    DRI_FillShaderSlots(&table);
+    dr_graphics_api_t* g = &table;
+
+    dr_shader_t* tint = g->DR_Graphics_GetShader("shaders/tint.xml");
+    ASSERT_TRUE(g->DR_Graphics_IsShaderLoaded(tint));
+    dr_shader_t* none = g->DR_Graphics_GetShader(nullptr);
+    ASSERT_NE(nullptr, none);
+    EXPECT_STREQ("!NONE", none->name);
+    EXPECT_FALSE(g->DR_Graphics_IsShaderLoaded(none));
+    EXPECT_FALSE(g->DR_Graphics_IsShaderLoaded(nullptr));
+    dr_shader_t* distance = objects.renderer->distance_field_shader;
+
+    struct IndexCase {
+        int (*lookup)(dr_shader_t*, const char*);
+        dr_shader_t* shader;
+        const char* name;
+        int index;
+    } indices[] = {
+        {g->DR_Graphics_GetShaderPixelConstantIndex, tint, "tint", 0},
+        {g->DR_Graphics_GetShaderPixelConstantIndex, tint, "wvp", -1},
+        {g->DR_Graphics_GetShaderPixelConstantIndex, tint, nullptr, -1},
+        {g->DR_Graphics_GetShaderPixelConstantIndex, nullptr, "tint", -1},
+        {g->DR_Graphics_GetShaderPixelConstantIndex, distance, "smoothing", 0},
+        {g->DR_Graphics_GetShaderVertexConstantIndex, tint, "wvp", 0},
+        {g->DR_Graphics_GetShaderVertexConstantIndex, none, "wvp", -1},
+        {g->DR_Graphics_GetShaderConstantIndex, tint, "tint", -1},
+    };
+    for (const IndexCase& c : indices) EXPECT_EQ(c.index, c.lookup(c.shader, c.name)) << (c.name ? c.name : "(null)");
+
+    struct StorageCase {
+        float* (*storage)(dr_shader_t*, int);
+        dr_shader_t* shader;
+        int index;
+        bool found;
+    } storages[] = {
+        {g->DR_Graphics_GetShaderPixelConstant, tint, 0, true},
+        {g->DR_Graphics_GetShaderPixelConstant, tint, 1, false},
+        {g->DR_Graphics_GetShaderPixelConstant, tint, -1, false},
+        {g->DR_Graphics_GetShaderPixelConstant, nullptr, 0, false},
+        {g->DR_Graphics_GetShaderVertexConstant, tint, 0, true},
+        {g->DR_Graphics_GetShaderConstant, tint, 0, false},
+    };
+    for (const StorageCase& c : storages) EXPECT_EQ(c.found, c.storage(c.shader, c.index) != nullptr) << c.index;
+
+    EXPECT_STREQ("TINT;FLAT", g->DR_Graphics_GetShaderRendererData(tint));
+    EXPECT_EQ(nullptr, g->DR_Graphics_GetShaderRendererData(nullptr));
+    EXPECT_TRUE(g->DR_Graphics_ShaderHasDefinition(tint, "FLAT"));
+    EXPECT_TRUE(g->DR_Graphics_ShaderHasDefinition(distance, "DISTANCE_FIELD"));
+    EXPECT_FALSE(g->DR_Graphics_ShaderHasDefinition(nullptr, "FLAT"));
+    EXPECT_STREQ("5", g->DR_Graphics_GetShaderUserParameter(tint, "priority"));
+
+    // Selection: an unloaded shader is refused, null is the default shader.
+    struct SelectCase {
+        dr_shader_t* asked;
+        dr_shader_t* current;
+    } selections[] = {{tint, tint}, {none, tint}, {nullptr, objects.renderer->default_shader}, {tint, tint}};
+    for (const SelectCase& c : selections) {
+        g->DR_Graphics_SetShader(c.asked);
+        EXPECT_EQ(c.current, objects.renderer->shader);
+        g->DR_Graphics_SetSecondaryShader(c.asked);
+        EXPECT_EQ(c.current, objects.renderer->secondary_shader);
+    }
+
+    // A constant setter and a reload draw the pending batch first; an unloaded shader's
+    // setter leaves it alone.
+    ASSERT_TRUE(objects.batch->Create());
+    objects.batch->Flush();
+    const float red[16] = {1, 0, 0, 1};  // large enough for the 4x4 vertex constant
+    struct FlushCase {
+        const char* what;
+        void (*call)(dr_graphics_api_t*, dr_shader_t*, const float*);
+        dr_shader_t* shader;
+        int pending_after;
+    } flushes[] = {
+        {"pixel constant",
+         [](dr_graphics_api_t* t, dr_shader_t* s, const float* v) { t->DR_Graphics_SetShaderPixelConstant(s, 0, 1, v); },
+         tint, 0},
+        {"vertex constant",
+         [](dr_graphics_api_t* t, dr_shader_t* s, const float* v) { t->DR_Graphics_SetShaderVertexConstant(s, 0, 1, v); },
+         tint, 0},
+        {"unloaded",
+         [](dr_graphics_api_t* t, dr_shader_t* s, const float* v) { t->DR_Graphics_SetShaderPixelConstant(s, 0, 1, v); },
+         none, 4},
+        {"reload", [](dr_graphics_api_t* t, dr_shader_t* s, const float*) { EXPECT_TRUE(t->DR_Graphics_ReleaseShader(s)); },
+         tint, 0},
+    };
+    for (const FlushCase& c : flushes) {
+        dr_batch_vertex_t* v = (dr_batch_vertex_t*)objects.batch->write;
+        for (int k = 0; k < 4; k++) v[k] = {(float)(k % 2) * kSize, (float)(k / 2) * kSize, 0.5f, 0xFFFFFFFFu, 0, 0};
+        objects.batch->pending = 4;
+        c.call(g, c.shader, red);
+        EXPECT_EQ(c.pending_after, objects.batch->pending) << c.what;
+        objects.batch->Flush();
+    }
+    EXPECT_FALSE(g->DR_Graphics_ReleaseShader(nullptr));
+    EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError());
 }
 
 }  // namespace
