@@ -181,5 +181,6 @@ void DRI_FillGraphicsTable(dr_api_t* table) {
     DRI_FillDrawingStateSlots(t);
     if (!DRI_RendererImplementationExists()) DRI_FillRGBAColorSlots(t);
     DRI_FillRendererStackSlots(t);
+    DRI_FillShaderSlots(t);
     table->graphics = t;
 }

@@ -113,7 +113,8 @@ bool Start() {
     DRI_SetRendererImplementation(gl);
 
     HighLevelRenderer* renderer = objects.renderer;
-    bool ok = objects.shaders->CreateBuiltInShaders();
+    // Every registered Shader XML shader loads again, then the two built-ins.
+    bool ok = objects.shaders->LoadForRendererStart();
     if (ok) renderer->white_texture = CreateWhiteTexture(gl);
     ok = renderer->InitBuiltIns() && ok;
     ok = objects.batch->Create() && ok;
@@ -154,7 +155,8 @@ void GetStackDepths(dr_render_stack_depths_t* depths) {
 
 int ProcessQueues(int max_entries) {
     (void)max_entries;
-    // stand-in(graphics): no resource upload queue yet; nothing is queued for the frame.
+    DRI_CreatePendingShaders();
+    // stand-in(graphics): no resource upload queue yet; only shader creations are queued.
     return 0;
 }
 
