@@ -122,6 +122,8 @@ bool RecreateWindowAndRenderer() {
         FailReinitialization();
         return false;
     }
+    // A renderer start that failed may have rolled the parameters back.
+    TakeOverScreenFields(engine.current_parameters);
     return true;
 }
 

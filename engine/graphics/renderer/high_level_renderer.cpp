@@ -528,6 +528,7 @@ void HighLevelRenderer::ResetRequestedState() {
     scissor_applied = true;
     in_sync = false;
     view_top = world_top = target_top = -1;
+    refused_target_pushes = 0;
     view_stack[++view_top] = Identity();
     world_stack[++world_top] = Identity();
     target_stack[++target_top] = kScreen;

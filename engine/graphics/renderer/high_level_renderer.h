@@ -153,6 +153,7 @@ public:
     dr_bitmap_t* white_texture = nullptr;
     dr_render_target_set_t target_stack[DRI_RENDERER_STACK_SIZE];
     int32_t target_top = -1;
+    int32_t refused_target_pushes = 0;  // render-target pushes refused since; their pops do nothing
     float depth_default = 0.5f;
     float depth_d = 0.5f;  // the middle depth parameter
     float depth_far = 1.0f;

@@ -14,6 +14,7 @@
 #include "engine/graphics/renderer/high_level_renderer.h"
 #include "engine/graphics/renderer/renderer_objects.h"
 #include "engine/graphics/renderer/shader_registry.h"
+#include "engine/graphics/renderer/vertex_buffers.h"
 #include "engine/graphics/services/bitmap.h"
 
 namespace {
@@ -73,41 +74,107 @@ void FreeWhiteTexture(RendererImplementation* gl, dr_bitmap_t* bitmap) {
     free(bitmap);
 }
 
-// Screen size the renderer starts with: the parameters the window was set up with.
-void DisplaySize(int* width, int* height) {
-    const dr_parameters_t& parameters = DRI_Engine.current_parameters;
+// Consecutive failed starts, reset by a successful one.
+int start_failures = 0;
+// The display parameters of the last successful start: where a failed start rolls back to.
+dr_parameters_t last_started = {};
+bool started_before = false;
+
+const char* const kStartFailure =
+    "Unable to initialize the renderer.\n\nPlease try updating your display adapter drivers and rebooting.";
+
+// Below this size a fullscreen request runs windowed.
+constexpr int kMinimumFullscreenWidth = 640;
+constexpr int kMinimumFullscreenHeight = 480;
+
+// The requested width, height and windowed flag go into the display parameters (a start
+// before any request keeps the display parameters as they are).
+void TakeRequestedParameters(dr_parameters_t* display) {
     const dr_parameters_t& requested = DRI_Engine.requested_parameters;
-    *width = parameters.width > 0 ? parameters.width : requested.width;
-    *height = parameters.height > 0 ? parameters.height : requested.height;
+    if (requested.width > 0 && requested.height > 0) {
+        display->width = requested.width;
+        display->height = requested.height;
+        display->windowed = requested.windowed;
+    }
+    if (display->width < kMinimumFullscreenWidth || display->height < kMinimumFullscreenHeight) display->windowed = 1;
+}
+
+bool SameSize(const dr_parameters_t& a, const dr_parameters_t& b) {
+    return a.width == b.width && a.height == b.height && a.windowed == b.windowed;
+}
+
+// The context opened on the display parameters and the backend set up on it; null when
+// either fails.
+RendererImplementation* StartImplementation(ContextImplementation* context, dr_parameters_t* display) {
+    RendererImplementation* gl = new RendererImplementation(context, display->width, display->height);
+    gl->ParseVersionOverride(dr && dr->DR_GetProgramParameter ? dr->DR_GetProgramParameter("opengl_version") : nullptr);
+    // The context takes the requested version as 3 or 2; 0 when nothing is forced.
+    const int requested_version = gl->GetVersionOverrideIndex() == 0 ? 3 : gl->GetVersionOverrideIndex() == 1 ? 2 : 0;
+    if (!context->Create(nullptr, display, requested_version)) {
+        delete gl;
+        return nullptr;
+    }
+    context->SetSwapInterval(DRI_Engine.vertical_sync);
+    // InitGL also reads the limits: texture size at most 16384, anisotropy at most 4, and
+    // the warning for fewer than 8 texture units.
+    if (!gl->InitGL()) {
+        context->Release();
+        delete gl;
+        return nullptr;
+    }
+    gl->SetViewport(0, 0, display->width, display->height);
+    gl->SetDepthRange(0.0f, 1.0f);
+    // Front faces are clockwise; blending is on.
+    gl->gl.glFrontFace(GL_CW);
+    gl->gl.glEnable(GL_BLEND);
+    gl->cache.blending = true;
+    return gl;
+}
+
+// A start that fails rolls back: first to the parameters of the last good start, then to
+// them in a window; a third failure, or a rollback that changes nothing, gives up.
+RendererImplementation* StartWithRollback(ContextImplementation* context, dr_parameters_t* display,
+                                          const dr_parameters_t& saved) {
+    RendererImplementation* gl = StartImplementation(context, display);
+    while (!gl) {
+        const int failures = start_failures++;
+        dr_parameters_t rollback = *display;
+        rollback.width = saved.width;
+        rollback.height = saved.height;
+        rollback.windowed = failures == 1 ? 1 : saved.windowed;
+        if (failures > 1 || SameSize(rollback, *display)) {
+            if (dr) dr->DR_Popup(2, "%s", kStartFailure);
+            return nullptr;
+        }
+        *display = rollback;
+        if (dr) dr->DR_Log(3, "Rolling back parms..");
+        // The window follows the parameters it is rolled back to.
+        context->ApplyDisplayParameters(display);
+        gl = StartImplementation(context, display);
+    }
+    start_failures = 0;
+    return gl;
 }
 
 bool Start() {
     const dr_renderer_objects_t& objects = DRI_GetRendererObjects();
-    if (objects.implementation) DRI_StopRenderer();
     ContextImplementation* context = chosen_context ? chosen_context : DRI_PlatformGetRenderingContext();
     if (!context) {
-        DR_Log(2, "Renderer doesn't exist, can't continue with init.");
+        if (dr) dr->DR_DebugPrint("Renderer doesn't exist, can't continue with init.");
         return false;
     }
-    int width = 0, height = 0;
-    DisplaySize(&width, &height);
-    DR_Log(3, "Initializing renderer '%s': %d x %d %s...", "OpenGL ES", width, height,
-           DRI_Engine.current_parameters.windowed ? "windowed" : "fullscreen");
-
-    RendererImplementation* gl = new RendererImplementation(context, width, height);
-    gl->ParseVersionOverride(dr && dr->DR_GetProgramParameter ? dr->DR_GetProgramParameter("opengl_version") : nullptr);
-    // The context takes the requested version as 3 or 2; 0 when nothing is forced.
-    const int requested_version = gl->GetVersionOverrideIndex() == 0 ? 3 : gl->GetVersionOverrideIndex() == 1 ? 2 : 0;
-    if (!context->Create(nullptr, &DRI_Engine.current_parameters, requested_version)) {
-        delete gl;
-        return false;
+    if (objects.implementation) {
+        if (dr) dr->DR_DebugPrint("Renderer in ready state, shutting it down before new init.");
+        DRI_StopRenderer();
     }
-    context->SetSwapInterval(DRI_Engine.vertical_sync);
-    if (!gl->InitGL()) {
-        context->Release();
-        delete gl;
-        return false;
-    }
+    dr_parameters_t& display = DRI_Engine.current_parameters;
+    const dr_parameters_t saved = started_before ? last_started : display;
+    TakeRequestedParameters(&display);
+    if (dr)
+        dr->DR_Log(3, "Initializing renderer '%s': %d x %d %s...", "OpenGL ES", display.width, display.height,
+                   display.windowed ? "windowed" : "fullscreen");
+    RendererImplementation* gl = StartWithRollback(context, &display, saved);
+    if (!gl) return false;
     // The window already has its size: the shell made it, and reinitialisation applies new
     // display parameters itself.
     DRI_SetRendererImplementation(gl);
@@ -118,14 +185,16 @@ bool Start() {
     if (ok) renderer->white_texture = CreateWhiteTexture(gl);
     ok = renderer->InitBuiltIns() && ok;
     ok = objects.batch->Create() && ok;
-    DR_Log(3, "Renderer Initialization done.");
+    if (dr) dr->DR_Log(3, "Renderer Initialization done.");
     if (!ok) {
         DR_Log(1, "The renderer's built-in shaders, white texture or batch buffers could not be made.");
         DRI_StopRenderer();
         return false;
     }
     renderer->ApplyFrameDefaults();
-    DR_Log(0, "Renderer ready.");
+    last_started = display;
+    started_before = true;
+    if (dr) dr->DR_DebugPrint("Renderer ready.");
     return true;
 }
 
@@ -155,6 +224,7 @@ void GetStackDepths(dr_render_stack_depths_t* depths) {
 
 int ProcessQueues(int max_entries) {
     (void)max_entries;
+    DRI_ProcessBufferQueues();
     DRI_CreatePendingShaders();
     // stand-in(graphics): no resource upload queue yet; only shader creations are queued.
     return 0;
@@ -184,6 +254,7 @@ void DRI_StopRenderer() {
     RendererImplementation* gl = objects.implementation;
     if (!gl) return;
     HighLevelRenderer* renderer = objects.renderer;
+    DRI_ReleaseBufferStorage();
     objects.shaders->DeletePrograms();
     objects.batch->Destroy();
     FreeWhiteTexture(gl, renderer->white_texture);
@@ -193,6 +264,7 @@ void DRI_StopRenderer() {
     renderer->applied_targets = renderer->requested_targets;
     renderer->applied_shader = nullptr;
     renderer->view_top = renderer->world_top = renderer->target_top = -1;
+    memset(renderer->target_stack, 0, sizeof(renderer->target_stack));
     renderer->ClearScissor();
     renderer->blend = 0;
     renderer->in_sync = false;

@@ -121,15 +121,23 @@ dr_matrix4_t PeekWorldTransform() {
 
 void PushRenderTargets(const dr_render_target_set_t* targets) {
     HighLevelRenderer* r = Renderer();
+    // The push goes onto three stacks. When one of them is full none changes, and the pop
+    // that matches the refused push does nothing, so it cannot take away an outer target.
+    const bool targets_full = r->target_top >= kFull;
+    const bool projection_full = r->projection_top >= kFull;
+    const bool world_full = r->world_top >= kFull;
+    if (targets_full || projection_full || world_full) {
+        if (targets_full) Popup("HighLevelRenderer::PushRenderTargets(): Attempting to push to full stack.");
+        if (projection_full) Popup("HighLevelRenderer::PushProjectionTransform(): Attempting to push to full stack.");
+        if (world_full) Popup("HighLevelRenderer::PushWorldTransform(): Attempting to push to full stack.");
+        r->refused_target_pushes++;
+        return;
+    }
     dr_render_target_set_t set = {};
     if (targets) set = *targets;
-    if (!r->PushRenderTargets(set)) Popup("HighLevelRenderer::PushRenderTargets(): Attempting to push to full stack.");
+    r->PushRenderTargets(set);
     DRI_FlushPendingBatch();
-    if (r->projection_top >= kFull) {
-        Popup("HighLevelRenderer::PushProjectionTransform(): Attempting to push to full stack.");
-    } else {
-        r->PushProjection(r->GetDefaultProjection());
-    }
+    r->PushProjection(r->GetDefaultProjection());
     PushWorld(nullptr, false);
 }
 
@@ -148,6 +156,10 @@ void PushRenderTargetWithDepth(dr_bitmap_t* color_target, dr_bitmap_t* depth_tar
 
 void PopRenderTargets() {
     HighLevelRenderer* r = Renderer();
+    if (r->refused_target_pushes > 0) {
+        r->refused_target_pushes--;
+        return;
+    }
     if (!r->PopRenderTargets()) Popup("HighLevelRenderer::PopRenderTargets(): Attempting to pop from empty stack.");
     DRI_FlushPendingBatch();
     PopWorld();

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine_state.h"
 #include "engine/core/frame_steps.h"
@@ -44,6 +46,7 @@ protected:
         DRI_Engine.overlay_zoom = 1.0f;
         DRI_Engine.current_parameters.width = kWidth;
         DRI_Engine.current_parameters.height = kHeight;
+        DRI_Engine.requested_parameters = DRI_Engine.current_parameters;
         DRI_ChooseRendererContext(&context_);
         forced_version = nullptr;
     }
@@ -70,6 +73,12 @@ protected:
             if (message.kind == test_support::MessageKind::kPopup && message.text == text) count++;
         return count;
     }
+    static int Logged(const std::string& text) {
+        int count = 0;
+        for (const test_support::RecordedMessage& message : test_support::Messages())
+            if (message.kind == test_support::MessageKind::kLog && message.text == text) count++;
+        return count;
+    }
     static dr_matrix4_t Translation(float x, float y) {
         dr_matrix4_t m = {};
         m.m[0] = m.m[5] = m.m[10] = m.m[15] = 1.0f;
@@ -78,10 +87,23 @@ protected:
         return m;
     }
 
+    // A context whose Create fails the next `failures` times and keeps the size of each try.
+    struct FailingContext : test_support::TestGLContext {
+        bool Create(void*, const dr_parameters_t* parameters, int) override {
+            tries.push_back({parameters->width, parameters->height, parameters->windowed});
+            if (failures <= 0) return true;
+            failures--;
+            return false;
+        }
+        int failures = 0;
+        std::vector<std::array<int, 3>> tries;
+    };
+
     static test_support::OffscreenGL gl_;
     static bool opened_;
     test_support::TestEngine engine_;
     test_support::TestGLContext context_;
+    FailingContext failing_;
     dr_graphics_api_t* graphics_ = nullptr;
 };
 
@@ -267,6 +289,135 @@ TEST_F(RendererLifecycleTest, ShaderStackFallsBackToTheDefaultShader) {
     EXPECT_EQ(renderer->default_shader, renderer->shader);
     graphics_->DR_Graphics_PopShader();
     EXPECT_EQ(1, Popups("HighLevelRenderer::PopShader(): Attempting to pop from empty stack."));
+}
+
+TEST_F(RendererLifecycleTest, AFullscreenRequestBelow640By480StartsWindowed) {
+    struct Case {
+        int width, height, windowed;
+        int started_windowed;
+        const char* line;
+    } cases[] = {
+        {600, 800, 0, 1, "Initializing renderer 'OpenGL ES': 600 x 800 windowed..."},
+        {800, 479, 0, 1, "Initializing renderer 'OpenGL ES': 800 x 479 windowed..."},
+        {800, 600, 0, 0, "Initializing renderer 'OpenGL ES': 800 x 600 fullscreen..."},
+        {640, 480, 1, 1, "Initializing renderer 'OpenGL ES': 640 x 480 windowed..."},
+    };
+    for (const Case& c : cases) {
+        test_support::ClearMessages();
+        DRI_Engine.requested_parameters.width = c.width;
+        DRI_Engine.requested_parameters.height = c.height;
+        DRI_Engine.requested_parameters.windowed = (uint8_t)c.windowed;
+        ASSERT_TRUE(Start()) << Log();
+        EXPECT_EQ(c.started_windowed, DRI_Engine.current_parameters.windowed) << c.width << "x" << c.height;
+        EXPECT_EQ(c.width, DRI_Engine.current_parameters.width);
+        EXPECT_NE(std::string::npos, Log().find(c.line)) << Log();
+    }
+}
+
+TEST_F(RendererLifecycleTest, AFailingStartRetriesThePreviousSizeThenAWindowThenGivesUp) {
+    const std::array<int, 3> kOld = {800, 600, 0}, kOldWindowed = {800, 600, 1}, kNew = {1024, 768, 0};
+    const std::string kGiveUp =
+        "Unable to initialize the renderer.\n\nPlease try updating your display adapter drivers and rebooting.";
+    struct Case {
+        std::array<int, 3> request;
+        int failures;
+        bool started;
+        std::vector<std::array<int, 3>> tries;
+        int rollbacks;
+    } cases[] = {
+        {kNew, 0, true, {kNew}, 0},
+        {kNew, 1, true, {kNew, kOld}, 1},
+        {kNew, 2, true, {kNew, kOld, kOldWindowed}, 2},
+        {kNew, 3, false, {kNew, kOld, kOldWindowed}, 2},
+        {kOld, 1, false, {kOld}, 0},  // rolling back would change nothing
+    };
+    DRI_ChooseRendererContext(&failing_);
+    for (const Case& c : cases) {
+        // Each case starts from a good start at the old size.
+        DRI_Engine.requested_parameters.width = kOld[0];
+        DRI_Engine.requested_parameters.height = kOld[1];
+        DRI_Engine.requested_parameters.windowed = (uint8_t)kOld[2];
+        failing_.failures = 0;
+        ASSERT_TRUE(Start()) << Log();
+
+        test_support::ClearMessages();
+        failing_.tries.clear();
+        failing_.failures = c.failures;
+        DRI_Engine.requested_parameters.width = c.request[0];
+        DRI_Engine.requested_parameters.height = c.request[1];
+        DRI_Engine.requested_parameters.windowed = (uint8_t)c.request[2];
+        EXPECT_EQ(c.started, Start()) << c.failures << " failures\n" << Log();
+        EXPECT_EQ(c.tries, failing_.tries) << c.failures << " failures";
+        EXPECT_EQ(c.started, DRI_GetRendererObjects().implementation != nullptr);
+        EXPECT_EQ(c.started ? 0 : 1, Popups(kGiveUp)) << c.failures << " failures";
+        EXPECT_EQ(c.rollbacks, Logged("Rolling back parms..")) << c.failures << " failures";
+        if (c.started) {
+            const std::array<int, 3>& last = c.tries.back();
+            EXPECT_EQ(last, (std::array<int, 3>{DRI_Engine.current_parameters.width,
+                                                DRI_Engine.current_parameters.height,
+                                                DRI_Engine.current_parameters.windowed}));
+        }
+    }
+}
+
+TEST_F(RendererLifecycleTest, StartTurnsFrontFacesClockwiseAndBlendingOn) {
+    ASSERT_TRUE(Start()) << Log();
+    GLint front = 0;
+    glGetIntegerv(GL_FRONT_FACE, &front);
+    EXPECT_EQ(GL_CW, front);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+}
+
+TEST_F(RendererLifecycleTest, ARefusedRenderTargetPushPushesNothingAndItsPopDoesNothing) {
+    ASSERT_TRUE(Start()) << Log();
+    RendererImplementation* gl = DRI_GetRendererObjects().implementation;
+    dr_bitmap_t target = {};
+    target.width = target.pixel_width = 16;
+    target.height = target.pixel_height = 8;
+    target.format = 7;
+    target.type = 1;
+    int32_t levels = 1;
+    dr_gl_texture_extent_t extent = {};
+    target.texture = gl->CreateTexture(1, 7, 16, 8, &levels, &extent);
+    target.texture_width = extent.width;
+    target.texture_height = extent.height;
+    dr_bitmap_t outer = target;
+    auto same = [](const dr_render_stack_depths_t& a, const dr_render_stack_depths_t& b) {
+        return a.world == b.world && a.view == b.view && a.projection == b.projection &&
+               a.render_targets == b.render_targets;
+    };
+
+    // The render-target stack (and with it the world stack) is full.
+    for (int i = 0; i < 30; i++) graphics_->DR_Graphics_PushRenderTarget(&target);
+    graphics_->DR_Graphics_PushRenderTarget(&outer);
+    const dr_render_stack_depths_t full = Depths();
+    EXPECT_EQ(31, full.render_targets);
+    graphics_->DR_Graphics_PushRenderTarget(&target);
+    EXPECT_EQ(1, Popups("HighLevelRenderer::PushRenderTargets(): Attempting to push to full stack."));
+    EXPECT_TRUE(same(full, Depths()));
+    graphics_->DR_Graphics_PopRenderTargets();
+    EXPECT_TRUE(same(full, Depths()));
+    EXPECT_EQ(&outer, graphics_->DR_Graphics_PeekRenderTargets());
+    graphics_->DR_Graphics_PopRenderTargets();
+    EXPECT_EQ(30, Depths().render_targets);
+    EXPECT_EQ(29, Depths().projection);
+    EXPECT_EQ(30, Depths().world);
+    for (int i = 0; i < 30; i++) graphics_->DR_Graphics_PopRenderTargets();
+    EXPECT_TRUE(same(dr_render_stack_depths_t{0, 0, -1, 0}, Depths()));
+
+    // Only the projection stack is full: the target is refused too, and its pop leaves the
+    // program's projections alone.
+    for (int i = 0; i < 32; i++) graphics_->DR_Graphics_PushProjectionTransform(nullptr);
+    graphics_->DR_Graphics_PushRenderTarget(&target);
+    EXPECT_EQ(1, Popups("HighLevelRenderer::PushProjectionTransform(): Attempting to push to full stack."));
+    EXPECT_TRUE(same(dr_render_stack_depths_t{0, 0, 31, 0}, Depths()));
+    graphics_->DR_Graphics_PopRenderTargets();
+    EXPECT_TRUE(same(dr_render_stack_depths_t{0, 0, 31, 0}, Depths()));
+    for (int i = 0; i < 32; i++) graphics_->DR_Graphics_PopProjectionTransform();
+    EXPECT_EQ(0, Popups("HighLevelRenderer::PopRenderTargets(): Attempting to pop from empty stack."));
+    EXPECT_EQ(0, Popups("HighLevelRenderer::PopProjectionTransform(): Attempting to pop from empty stack."));
+    gl->DetachTexture(target.texture);
+    gl->DeleteTexture(target.texture);
 }
 
 }  // namespace
