@@ -76,7 +76,7 @@ void FreeWhiteTexture(RendererImplementation* gl, dr_bitmap_t* bitmap) {
 
 // Consecutive failed starts, reset by a successful one.
 int start_failures = 0;
-// The display parameters of the last successful start: where a failed start rolls back to.
+// The display parameters the context last started on: where a failed start rolls back to.
 dr_parameters_t last_started = {};
 bool started_before = false;
 
@@ -153,6 +153,8 @@ RendererImplementation* StartWithRollback(ContextImplementation* context, dr_par
         gl = StartImplementation(context, display);
     }
     start_failures = 0;
+    last_started = *display;
+    started_before = true;
     return gl;
 }
 
@@ -185,15 +187,13 @@ bool Start() {
     if (ok) renderer->white_texture = CreateWhiteTexture(gl);
     ok = renderer->InitBuiltIns() && ok;
     ok = objects.batch->Create() && ok;
-    if (dr) dr->DR_Log(3, "Renderer Initialization done.");
+    DR_Log(3, "Renderer Initialization done.");
     if (!ok) {
         DR_Log(1, "The renderer's built-in shaders, white texture or batch buffers could not be made.");
         DRI_StopRenderer();
         return false;
     }
     renderer->ApplyFrameDefaults();
-    last_started = display;
-    started_before = true;
     if (dr) dr->DR_DebugPrint("Renderer ready.");
     return true;
 }
@@ -253,8 +253,8 @@ void DRI_StopRenderer() {
     DR_Log(3, "Ormel RendererImplementation Shutdown.");
     RendererImplementation* gl = objects.implementation;
     if (!gl) return;
-    HighLevelRenderer* renderer = objects.renderer;
     DRI_ReleaseBufferStorage();
+    HighLevelRenderer* renderer = objects.renderer;
     objects.shaders->DeletePrograms();
     objects.batch->Destroy();
     FreeWhiteTexture(gl, renderer->white_texture);

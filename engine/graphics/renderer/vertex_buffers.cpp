@@ -125,6 +125,8 @@ void Queue(Array<Handle*>* list, Handle* b) {
     if (!Contains(*list, b)) list->Add(b);
 }
 
+// The GPU storage of a handle (the renderer core's CreateVertexBufferStorage and
+// CreateIndexBufferStorage), counted in the byte statistic.
 template <typename Handle>
 bool CreateStorage(RendererImplementation* gl, Handle* b) {
     using Storage = typename Kind<Handle>::Storage;

@@ -27,6 +27,11 @@ const uint32_t kRed = 0xFFFF0000u;    // alpha, red, green, blue
 const uint32_t kGreen = 0xFF00FF00u;
 const int32_t kFormat = 7;            // POSITION, COLOR, TEXTURE_COORDINATE_0: the batch vertex
 
+const char* forced_version = nullptr;
+const char* ProgramParameter(const char* name) {
+    return std::string(name) == "opengl_version" ? forced_version : nullptr;
+}
+
 TEST(VertexSize, ByFormat) {
     struct Case {
         int32_t format;
@@ -55,7 +60,8 @@ protected:
     static void TearDownTestSuite() { gl_.Close(); }
     void SetUp() override {
         ASSERT_TRUE(opened_) << SDL_GetError();
-        engine_.RecordMessages();
+        engine_.RecordMessages().Set(&dr_api_t::DR_GetProgramParameter, ProgramParameter);
+        forced_version = nullptr;
         DRI_FillGraphicsTable(engine_.table());
         graphics_ = engine_.table()->graphics;
         DRI_FillBufferSlots(graphics_);
@@ -327,28 +333,37 @@ TEST_F(VertexBuffersTest, AWorkersFreeOfALockedBufferWaitsForItsUnlock) {
 }
 
 TEST_F(VertexBuffersTest, BuffersDrawAgainAfterTheRendererRestarts) {
-    const int64_t before = DRI_GetBufferBytes();
-    dr_vertex_buffer_t* vertices = RectangleBuffer(4, 4, 12, 12, kRed);
-    dr_index_buffer_t* indices = RectangleIndices();
-    graphics_->DR_Graphics_DrawVertexBuffer(vertices, indices);
-    EXPECT_EQ(kRed, Pixel(8, 8));
+    // OpenGL ES 3 maps buffers; OpenGL ES 2 writes them through CPU-side storage.
+    for (const char* version : {"3.0", "2.0"}) {
+        DRI_RendererOperations->Stop();
+        forced_version = version;
+        ASSERT_TRUE(StartFrame());
+        const bool mapping = DRI_GetRendererObjects().implementation->HasFeature(DRI_GL_FEATURE_BUFFER_MAPPING);
+        EXPECT_EQ(version[0] == '3', mapping);
+        const int64_t before = DRI_GetBufferBytes();
+        dr_vertex_buffer_t* vertices = RectangleBuffer(4, 4, 12, 12, kRed);
+        dr_index_buffer_t* indices = RectangleIndices();
+        graphics_->DR_Graphics_DrawVertexBuffer(vertices, indices);
+        EXPECT_EQ(kRed, Pixel(8, 8)) << version;
 
-    DRI_RendererOperations->Stop();
-    EXPECT_EQ(nullptr, vertices->storage);
-    EXPECT_EQ(nullptr, indices->storage);
-    EXPECT_EQ(before, DRI_GetBufferBytes());
-    graphics_->DR_Graphics_DrawVertexBuffer(vertices, indices);  // no renderer: nothing
+        DRI_RendererOperations->Stop();
+        EXPECT_EQ(nullptr, vertices->storage);
+        EXPECT_EQ(nullptr, indices->storage);
+        EXPECT_EQ(before, DRI_GetBufferBytes());
+        graphics_->DR_Graphics_DrawVertexBuffer(vertices, indices);  // no renderer: nothing
 
-    ASSERT_TRUE(StartFrame());
-    EXPECT_EQ(0xFF000000u, Pixel(8, 8));
-    DRI_RendererOperations->ProcessQueues(16);
-    EXPECT_NE(nullptr, vertices->storage);
-    graphics_->DR_Graphics_DrawVertexBuffer(vertices, indices);
-    EXPECT_EQ(kRed, Pixel(8, 8));
-    EXPECT_EQ(0xFF000000u, Pixel(20, 20));
-    graphics_->DR_Graphics_FreeVertexBuffer(vertices);
-    graphics_->DR_Graphics_FreeIndexBuffer(indices);
-    EXPECT_EQ(before, DRI_GetBufferBytes());
+        ASSERT_TRUE(StartFrame());
+        EXPECT_EQ(0xFF000000u, Pixel(8, 8));
+        DRI_RendererOperations->ProcessQueues(16);
+        EXPECT_NE(nullptr, vertices->storage);
+        graphics_->DR_Graphics_DrawVertexBuffer(vertices, indices);
+        // The colours come back as written (red, not blue).
+        EXPECT_EQ(kRed, Pixel(8, 8)) << version;
+        EXPECT_EQ(0xFF000000u, Pixel(20, 20));
+        graphics_->DR_Graphics_FreeVertexBuffer(vertices);
+        graphics_->DR_Graphics_FreeIndexBuffer(indices);
+        EXPECT_EQ(before, DRI_GetBufferBytes());
+    }
 }
 
 }  // namespace

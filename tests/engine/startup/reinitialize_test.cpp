@@ -93,8 +93,11 @@ FakeContext* context = nullptr;
 bool renderer_starts = true;
 int renderer_starts_count = 0;
 int renderer_stops = 0;
+// Set: the start rolls the display parameters back to this size, as a failed start does.
+dr_parameters_t* renderer_rolls_back_to = nullptr;
 bool StartRenderer() {
     renderer_starts_count++;
+    if (renderer_starts && renderer_rolls_back_to) DRI_Engine.current_parameters = *renderer_rolls_back_to;
     return renderer_starts;
 }
 void StopRenderer() { renderer_stops++; }
@@ -614,6 +617,20 @@ TEST_F(ReinitializeTest, FailedRecreationStopsTheRunWithoutSuccessEvents) {
             EXPECT_EQ((std::vector<std::string>{"11 phase 1 full 1", "12 1024x768"}), events);
         }
     }
+}
+
+TEST_F(ReinitializeTest, ARendererStartThatRolledBackGivesTheProgramTheSizeItRunsAt) {
+    context_.apply_result = 1;  // no quick switch
+    dr_parameters_t previous = Parameters(1280, 720, 1);
+    DRI_Engine.current_parameters = program.parameters = previous;
+    DRI_Engine.requested_parameters = Parameters(1024, 768, 0);
+    renderer_rolls_back_to = &previous;
+    DRI_Reinitialize(false);
+    renderer_rolls_back_to = nullptr;
+    EXPECT_EQ(1280, program.parameters.width);
+    EXPECT_EQ(720, program.parameters.height);
+    EXPECT_EQ(1, program.parameters.windowed);
+    EXPECT_EQ((std::vector<std::string>{"11 phase 1 full 1", "12 1280x720"}), events);
 }
 
 TEST_F(ReinitializeTest, ReinitializationClearsKeysAndPointerButtons) {
