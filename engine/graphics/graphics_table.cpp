@@ -5,6 +5,7 @@
 #include "engine/core/missing_service.h"
 #include "engine/graphics/renderer/renderer_lifecycle.h"
 #include "engine/graphics/renderer/renderer_objects.h"
+#include "engine/graphics/renderer/vertex_buffers.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ void DR_Graphics_NoOperationO() {}
 
 void DRI_FillGraphicsTable(dr_api_t* table) {
     dr_graphics_api_t* t = &graphics_table;
-    // stand-in(graphics): the slots of bitmaps, fonts, text, batched drawing and buffers report
+    // stand-in(graphics): the slots of bitmaps, fonts, text and batched drawing report
     // themselves missing until their services exist.
     t->DR_Graphics_NoOperationA = DR_Graphics_NoOperationA;
     t->DR_Graphics_NoOperationB = DR_Graphics_NoOperationB;
@@ -182,5 +183,6 @@ void DRI_FillGraphicsTable(dr_api_t* table) {
     if (!DRI_RendererImplementationExists()) DRI_FillRGBAColorSlots(t);
     DRI_FillRendererStackSlots(t);
     DRI_FillShaderSlots(t);
+    DRI_FillBufferSlots(t);
     table->graphics = t;
 }
