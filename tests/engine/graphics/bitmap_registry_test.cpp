@@ -95,6 +95,27 @@ TEST_F(BitmapRegistryTest, LookUpOnlyFindsWithoutCreatingAndCacheNothingStartsHi
     EXPECT_EQ(0, sleepy->references);
 }
 
+TEST_F(BitmapRegistryTest, TheNameGivesTheTextureTypeAndTheMipLevels) {
+    DRI_SetBitmapLoadFunction(FakeLoad);
+    struct Row {
+        const char* name;
+        int type, levels;
+    };
+    const Row rows[] = {
+        {"plain.png", 1, 1},       {"sky_CUBE.png", 3, 1},       {"fog_3D.png", 2, 1},
+        {"a_CUBE.b_2D.png", 1, 1}, {"a_CUBE.png.b_2D", 3, 1},    {"textures/wall.png", 1, 0},
+        {"sky_CUBEpng", 1, 1},
+    };
+    for (const Row& row : rows) {
+        dr_bitmap_t* bitmap = graphics_->DR_Graphics_LoadBitmap(row.name, DR_CACHE_PIXELS);
+        ASSERT_NE(nullptr, bitmap) << row.name;
+        EXPECT_EQ(row.type, bitmap->type) << row.name;
+        EXPECT_EQ(row.levels, bitmap->levels) << row.name;
+        EXPECT_EQ(2, bitmap->pack_mode) << row.name;
+        EXPECT_EQ(DRI_BITMAP_RELOADABLE, bitmap->flags) << row.name;
+    }
+}
+
 TEST_F(BitmapRegistryTest, WithoutImageDecodersALoadFailsWithItsPopup) {
     ASSERT_TRUE(Start());
     dr_bitmap_t* bitmap = graphics_->DR_Graphics_GetBitmap("ui/button.png");
