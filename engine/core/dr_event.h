@@ -22,6 +22,7 @@ enum dr_event_type_t {
     DR_EVENT_REINITIALIZE = 11,        // before and after a screen reinitialisation
     DR_EVENT_SCREEN_SIZE = 12,         // the size after a reinitialisation
     DR_EVENT_LOW_MEMORY = 14,
+    DR_EVENT_RENDER_TARGET_RESTORED = 15,  // a render target got its texture back after a renderer start
     DR_EVENT_PARAMETERS_CHECK = 16,    // the program may adjust its run parameters
     DR_EVENT_PLAYER_LOGIN = 17,
     DR_EVENT_BLOCK_18 = 18,            // carries one heap block
@@ -82,6 +83,13 @@ struct dr_screen_size_event_t {    // type 12
     int32_t type;
     int16_t width;
     int16_t height;
+};
+
+struct dr_bitmap_t;
+
+struct dr_render_target_event_t {  // type 15
+    int32_t type;
+    dr_bitmap_t* bitmap;           // the render target; its contents are lost and can be drawn again
 };
 
 struct dr_parameters_check_event_t {  // type 16
@@ -156,6 +164,7 @@ struct dr_event_t {
         dr_focus_event_t focus;
         dr_reinitialize_event_t reinitialize;
         dr_screen_size_event_t screen_size;
+        dr_render_target_event_t render_target;
         dr_parameters_check_event_t parameters_check;
         dr_player_login_event_t player_login;
         dr_block_event_t block;

@@ -25,6 +25,7 @@
 #include "engine/core/threading.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/file_system.h"
+#include "engine/graphics/services/bitmap_registry.h"
 #include "platform/platform.h"
 
 void* DRI_PlatformHandle = nullptr;
@@ -281,6 +282,7 @@ bool DRI_InitSoundImplementation() {
 
 bool DRI_InitRenderer() {
     if (!DRI_RenderingContext) DRI_RenderingContext = DRI_PlatformGetRenderingContext();
+    DRI_SetBitmapDefaults(DRI_Startup.default_cache_mode, DRI_Startup.bitmap_load_setting);
     const dr_renderer_operations_t* renderer = DRI_RendererOperations;
     if (!renderer || !renderer->Start()) return false;
     DRI_Engine.renderer_ready = true;

@@ -16,6 +16,8 @@
 #include "engine/graphics/renderer/shader_registry.h"
 #include "engine/graphics/renderer/vertex_buffers.h"
 #include "engine/graphics/services/bitmap.h"
+#include "engine/graphics/services/bitmap_registry.h"
+#include "engine/graphics/services/resource_queue.h"
 
 namespace {
 
@@ -24,54 +26,13 @@ ContextImplementation* chosen_context = nullptr;
 enum { kWhiteSize = 16, kWhiteFormat = 7 };
 
 // The 16 x 16 white bitmap that stands for "no texture" under the default shader.
-// stand-in(graphics): made here until the bitmap registry creates and owns it.
-dr_bitmap_t* CreateWhiteTexture(RendererImplementation* gl) {
-    dr_bitmap_t* bitmap = static_cast<dr_bitmap_t*>(calloc(1, sizeof(dr_bitmap_t)));
-    if (!bitmap) return nullptr;
-    bitmap->name = strdup("WHITE_TEXTURE");
-    bitmap->kind = 1;
-    bitmap->references = 1;
-    bitmap->width = bitmap->pixel_width = kWhiteSize;
-    bitmap->height = bitmap->pixel_height = kWhiteSize;
-    bitmap->depth = 1;
-    bitmap->format = kWhiteFormat;
-    bitmap->type = GL::kTexture2D;
-    bitmap->levels = 1;
-    bitmap->pixels = static_cast<uint32_t*>(malloc(kWhiteSize * kWhiteSize * 4));
-    if (!bitmap->name || !bitmap->pixels) {
-        free(bitmap->name);
-        free(bitmap->pixels);
-        free(bitmap);
-        return nullptr;
-    }
+dr_bitmap_t* CreateWhiteTexture() {
+    const dr_bitmap_params_t params = {kWhiteFormat, GL::kTexture2D, 1, kWhiteSize, kWhiteSize, 1, 0};
+    dr_bitmap_t* bitmap = DR_Graphics_CreateBitmap("WHITE_TEXTURE", &params);
+    if (!bitmap || !bitmap->pixels) return bitmap;
     memset(bitmap->pixels, 255, kWhiteSize * kWhiteSize * 4);
-    int32_t levels = 1;
-    dr_gl_texture_extent_t extent;
-    bitmap->texture = gl->CreateTexture(GL::kTexture2D, kWhiteFormat, kWhiteSize, kWhiteSize, &levels, &extent);
-    if (bitmap->texture) {
-        gl->UploadTexture(bitmap->texture, kWhiteFormat, extent.width, extent.height, levels, GL::kTexture2D,
-                          bitmap->pixels, false);
-        bitmap->has_texture = 1;
-    }
-    bitmap->texture_width = extent.width;
-    bitmap->texture_height = extent.height;
-    bitmap->source[0] = 0.0f;
-    bitmap->source[1] = extent.v_min;
-    bitmap->source[2] = extent.u_max;
-    bitmap->source[3] = 1.0f;
+    DRI_RefreshBitmapPixels(bitmap);
     return bitmap;
-}
-
-void FreeWhiteTexture(RendererImplementation* gl, dr_bitmap_t* bitmap) {
-    if (!bitmap) return;
-    if (bitmap->texture) {
-        DRI_UnbindTexture(bitmap->texture);
-        gl->DetachTexture(bitmap->texture);
-        gl->DeleteTexture(bitmap->texture);
-    }
-    free(bitmap->pixels);
-    free(bitmap->name);
-    free(bitmap);
 }
 
 // Consecutive failed starts, reset by a successful one.
@@ -180,11 +141,12 @@ bool Start() {
     // The window already has its size: the shell made it, and reinitialisation applies new
     // display parameters itself.
     DRI_SetRendererImplementation(gl);
+    DRI_RecreateBitmapTextures();
 
     HighLevelRenderer* renderer = objects.renderer;
     // Every registered Shader XML shader loads again, then the two built-ins.
     bool ok = objects.shaders->LoadForRendererStart();
-    if (ok) renderer->white_texture = CreateWhiteTexture(gl);
+    if (ok) renderer->white_texture = CreateWhiteTexture();
     ok = renderer->InitBuiltIns() && ok;
     ok = objects.batch->Create() && ok;
     DR_Log(3, "Renderer Initialization done.");
@@ -223,11 +185,9 @@ void GetStackDepths(dr_render_stack_depths_t* depths) {
 }
 
 int ProcessQueues(int max_entries) {
-    (void)max_entries;
     DRI_ProcessBufferQueues();
     DRI_CreatePendingShaders();
-    // stand-in(graphics): no resource upload queue yet; only shader creations are queued.
-    return 0;
+    return DRI_ProcessResourceQueue(max_entries);
 }
 
 void EndFrame() {
@@ -255,9 +215,10 @@ void DRI_StopRenderer() {
     if (!gl) return;
     DRI_ReleaseBufferStorage();
     HighLevelRenderer* renderer = objects.renderer;
+    DRI_ReleaseBitmapTextures();
     objects.shaders->DeletePrograms();
     objects.batch->Destroy();
-    FreeWhiteTexture(gl, renderer->white_texture);
+    DRI_FreeBitmap(renderer->white_texture);
     renderer->white_texture = nullptr;
     renderer->default_shader = renderer->distance_field_shader = nullptr;
     renderer->ResetRequestedState();
