@@ -37,18 +37,35 @@ size_t HeapRoom(const char* block) {
 #endif
 }
 
+// Characters of a formatted text of count characters up to its first terminator (a
+// "%c" of 0 ends the text early). Short texts are scanned inline.
+int TextLength(const char* text, int count) {
+    if (count < 32) {
+        int i = 0;
+        while (i < count && text[i]) i++;
+        return i;
+    }
+    const void* end = memchr(text, 0, static_cast<size_t>(count));
+    return end ? static_cast<int>(static_cast<const char*>(end) - text) : count;
+}
+
 }  // namespace
 
 String::String(const char* src) : String() {
     Assign(src);
 }
 
+// Copies go by the other string's length: it is where its text ends, so no strlen is needed.
 String::String(const String& other) : String() {
-    Assign(other.text);
+    if (other.text) TakeNewStorage(other.text, other.length);
 }
 
 String& String::operator=(const String& other) {
-    Assign(other.text);
+    if (other.text) {
+        AssignText(other.text, other.length);
+    } else {
+        Assign(nullptr);
+    }
     return *this;
 }
 
@@ -64,7 +81,7 @@ String& String::operator=(String&& other) noexcept {
         other.text = nullptr;
         other.length = 0;
     } else {
-        Assign(other.text);
+        *this = static_cast<const String&>(other);
     }
     return *this;
 }
@@ -95,27 +112,30 @@ void String::Assign(const char* src) {
         length = 0;
         return;
     }
-    int n = static_cast<int>(src_length);
-
-    if (src && text && length == n && strcmp(text, src) == 0) return;
-
-    if (src && text) {
-        uintptr_t start = reinterpret_cast<uintptr_t>(text);
-        uintptr_t at = reinterpret_cast<uintptr_t>(src);
-        bool inside = at >= start && at < start + static_cast<uintptr_t>(length);
-        int shrink = length - n;
-        if (!inside && shrink >= 0 && shrink <= kMaxInPlaceShrink) {
-            memmove(text, src, static_cast<size_t>(n) + 1);
-            length = n;
-            return;
-        }
-    }
-
     if (!src) {
         if (text && text != inline_buffer) free(text);
         text = nullptr;
         length = 0;
         return;
+    }
+    AssignText(src, static_cast<int>(src_length));
+}
+
+// Assign of a non-null src whose first n characters are its whole text.
+void String::AssignText(const char* src, int n) {
+    if (text && length == n && (src == text || memcmp(text, src, static_cast<size_t>(n)) == 0)) return;
+
+    if (text) {
+        uintptr_t start = reinterpret_cast<uintptr_t>(text);
+        uintptr_t at = reinterpret_cast<uintptr_t>(src);
+        bool inside = at >= start && at < start + static_cast<uintptr_t>(length);
+        int shrink = length - n;
+        if (!inside && shrink >= 0 && shrink <= kMaxInPlaceShrink) {
+            memmove(text, src, static_cast<size_t>(n));
+            text[n] = '\0';
+            length = n;
+            return;
+        }
     }
     TakeNewStorage(src, n);
 }
@@ -181,37 +201,46 @@ void String::AppendText(const char* src, int count, bool grow) {
     length = static_cast<int>(total);
 }
 
+// Formats a variadic call's arguments into formatted, starting the list a second time
+// for a long result instead of copying it up front.
+#define DRI_FORMAT_ARGUMENTS(formatted, format)           \
+    do {                                                  \
+        va_list args_;                                    \
+        va_start(args_, format);                          \
+        const bool done_ = formatted.FormatFirst(format, args_); \
+        va_end(args_);                                    \
+        if (!done_) {                                     \
+            va_start(args_, format);                      \
+            formatted.FormatAgain(format, args_);         \
+            va_end(args_);                                \
+        }                                                 \
+    } while (0)
+
 void String::AssignFormat(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    FormattedText formatted(format, args);
-    va_end(args);
+    FormattedText formatted;
+    DRI_FORMAT_ARGUMENTS(formatted, format);
     Assign(formatted.Text());
 }
 
 void String::AppendFormat(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    FormattedText formatted(format, args);
-    va_end(args);
+    FormattedText formatted;
+    DRI_FORMAT_ARGUMENTS(formatted, format);
     if (!text) {
         Assign(formatted.Text());
         return;
     }
-    size_t added = strlen(formatted.Text());
-    if (static_cast<uint64_t>(added) > static_cast<uint64_t>(kMaxLength)) return;
-    AppendText(formatted.Text(), static_cast<int>(added), true);
+    AppendText(formatted.Text(), TextLength(formatted.Text(), formatted.Length()), true);
 }
 
 String String::Format(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    FormattedText formatted(format, args);
-    va_end(args);
+    FormattedText formatted;
+    DRI_FORMAT_ARGUMENTS(formatted, format);
     String result;
     result.Assign(formatted.Text());
     return result;
 }
+
+#undef DRI_FORMAT_ARGUMENTS
 
 void String::Replace(const char* pattern, const char* replacement) {
     if (!pattern || !replacement || !text || length == 0) return;

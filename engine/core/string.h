@@ -53,6 +53,7 @@ public:
     int length;
 
 private:
+    void AssignText(const char* src, int n);
     void AppendText(const char* src, int count, bool grow);
     // Whether Assign(other.text) would give this string a new heap block of exactly other's
     // length, so that other's block can be taken over instead.
