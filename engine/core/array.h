@@ -68,27 +68,25 @@ public:
         }
     }
 
-    // Appends element by moving it; an element of this array is copied instead.
+    // Appends element by moving it (it may be an element of this array, which is then
+    // left moved-from).
     void Add(T&& element) {
         if constexpr (kPlain) {
             Add(static_cast<const T&>(element));
-            return;
-        }
-        if (IndexOf(&element) >= 0) {
-            Add(static_cast<const T&>(element));
-            return;
-        }
-        const int n = count;
-        if (n < capacity) {
-            new (items + n) T(std::move(element));
+        } else {
+            const int n = count;
+            if (n < capacity) {
+                new (items + n) T(std::move(element));
+                count = n + 1;
+                return;
+            }
+            const int own_index = IndexOf(&element);
+            T* old_items = Grow();
+            if (n >= capacity) return;
+            new (items + n) T(std::move(own_index >= 0 ? items[own_index] : element));
             count = n + 1;
-            return;
+            ReleaseStorage(old_items);
         }
-        T* old_items = Grow();
-        if (n >= capacity) return;
-        new (items + n) T(std::move(element));
-        count = n + 1;
-        ReleaseStorage(old_items);
     }
 
     // Makes room for one more element. Returns the replaced storage (or null);

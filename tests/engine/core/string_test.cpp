@@ -326,6 +326,35 @@ TEST(StringTest, MovesEndLikeCopies) {
     }
 }
 
+TEST(StringTest, AppendFormatEndsAtTheFirstTerminatorAndTakesLongResults) {
+    const std::string big = Digits(5000);
+    struct Case {
+        const char* what;
+        std::string formatted;  // as vsnprintf writes it, embedded terminators included
+        std::string appended;   // what the string gains
+    };
+    const Case cases[] = {
+        {"nul first", std::string("\0z", 2), ""},
+        {"nul inside", std::string("x\0y", 3), "x"},
+        {"nul past 32", Digits(40) + std::string("\0", 1) + "tail", Digits(40)},
+        {"long", big + "|7", big + "|7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        String s("ab");
+        const size_t nul = c.formatted.find('\0');
+        if (nul == std::string::npos) {
+            s.AppendFormat("%s|%d", big.c_str(), 7);
+        } else {
+            const std::string before = c.formatted.substr(0, nul);
+            const std::string after = c.formatted.substr(nul + 1);
+            s.AppendFormat("%s%c%s", before.c_str(), 0, after.c_str());
+        }
+        EXPECT_EQ("ab" + c.appended, s.c_str());
+        EXPECT_EQ(static_cast<int>(c.appended.size()) + 2, s.Length());
+    }
+}
+
 TEST(StringTest, AppendFormatToNullTextAssigns) {
     String s;
     s.AppendFormat("%s", "hi");
