@@ -13,19 +13,10 @@ FormattedText::FormattedText(const char* format, va_list args) : FormattedText()
     va_end(second);
 }
 
-bool FormattedText::FormatFirst(const char* format, va_list args) {
-    if (!format) return true;
-    int result = vsnprintf(stack_buffer_, sizeof(stack_buffer_), format, args);
-    if (result < 0) {
-        stack_buffer_[0] = '\0';
-        return true;
-    }
-    if (result < kStackSize) {
-        length_ = result;
-        return true;
-    }
-    needed_ = result;
+bool FormattedText::FirstPassFailed(int result) {
     stack_buffer_[0] = '\0';
+    if (result < 0) return true;
+    needed_ = result;
     return false;
 }
 

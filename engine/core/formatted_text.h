@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstdio>
 
 class FormattedText {
 public:
@@ -16,7 +17,15 @@ public:
     // list twice and so need no copy of it: FormatFirst with the list, and only when it
     // returns false, FormatAgain with the list started again.
     FormattedText() : heap_buffer_(nullptr), length_(0), needed_(0) { stack_buffer_[0] = '\0'; }
-    bool FormatFirst(const char* format, va_list args);
+    bool FormatFirst(const char* format, va_list args) {
+        if (!format) return true;
+        const int result = vsnprintf(stack_buffer_, sizeof(stack_buffer_), format, args);
+        if (result >= 0 && result < kStackSize) {
+            length_ = result;
+            return true;
+        }
+        return FirstPassFailed(result);
+    }
     void FormatAgain(const char* format, va_list args);
     ~FormattedText() { delete[] heap_buffer_; }
 
@@ -31,6 +40,10 @@ public:
     bool UsedHeap() const { return heap_buffer_ != nullptr; }
 
 private:
+    // A first pass that failed or did not fit: the text is empty for now, and false when
+    // a second pass is due.
+    bool FirstPassFailed(int result);
+
     char stack_buffer_[kStackSize];
     char* heap_buffer_;
     int length_;
