@@ -9,7 +9,9 @@
 // characters live in inline_buffer; longer ones in a malloc'd block that code
 // may release with free. capacity is 15 for the inline buffer, otherwise the
 // length the heap block was last sized for (an appended text's block may hold more,
-// which inline_buffer, unused while the text is on the heap, records).
+// which inline_buffer, unused while the text is on the heap, records). Code that puts a
+// block of its own into text frees the old one only after allocating the new one, so the
+// record never names the new block.
 class String {
 public:
     // Constant-initialised, so global Strings are ready before any code runs.

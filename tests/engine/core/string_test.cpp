@@ -355,6 +355,24 @@ TEST(StringTest, AppendFormatEndsAtTheFirstTerminatorAndTakesLongResults) {
     }
 }
 
+TEST(StringTest, AppendsToABlockPutInFromOutside) {
+    // A heap text the string did not allocate: appends measure it rather than trust the
+    // size recorded for the block it had before.
+    String s(Repeat('a', 40).c_str());
+    s.AppendFormat("%s", Repeat('b', 30).c_str());  // a block with room
+    char* block = static_cast<char*>(malloc(21));
+    memcpy(block, Repeat('c', 20).c_str(), 21);
+    free(s.text);
+    s.text = block;
+    s.length = 20;
+    s.capacity = 20;
+    for (int i = 0; i < 10; i++) s.AppendFormat("%s", "0123456789");
+    std::string expected = Repeat('c', 20);
+    for (int i = 0; i < 10; i++) expected += "0123456789";
+    EXPECT_EQ(expected, s.c_str());
+    EXPECT_EQ(120, s.Length());
+}
+
 TEST(StringTest, AppendFormatToNullTextAssigns) {
     String s;
     s.AppendFormat("%s", "hi");
