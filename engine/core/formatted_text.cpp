@@ -5,49 +5,32 @@
 #include <cstdio>
 #include <new>
 
-FormattedText::FormattedText(const char* format, va_list args)
-    : heap_buffer_(nullptr), length_(0) {
-    stack_buffer_[0] = '\0';
-    if (!format) return;
-
+FormattedText::FormattedText(const char* format, va_list args) : FormattedText() {
     // The second pass needs its own copy: the first pass consumes args.
     va_list second;
     va_copy(second, args);
-    int result = vsnprintf(stack_buffer_, sizeof(stack_buffer_), format, args);
-    if (result < 0) {
-        stack_buffer_[0] = '\0';
-    } else if (result < kStackSize) {
-        length_ = result;
-    } else {
-        size_t size = static_cast<size_t>(result) + 1;
-        heap_buffer_ = new (std::nothrow) char[size];
-        if (heap_buffer_) {
-            int again = vsnprintf(heap_buffer_, size, format, second);
-            if (again < 0) {
-                delete[] heap_buffer_;
-                heap_buffer_ = nullptr;
-            } else {
-                // The block only holds the first result's characters.
-                length_ = again < result ? again : result;
-            }
-        }
-        if (!heap_buffer_) stack_buffer_[0] = '\0';
-    }
+    if (!FormatFirst(format, args)) FormatAgain(format, second);
     va_end(second);
 }
 
-FormattedText::~FormattedText() {
-    delete[] heap_buffer_;
+bool FormattedText::FirstPassFailed(int result) {
+    stack_buffer_[0] = '\0';
+    if (result < 0) return true;
+    needed_ = result;
+    return false;
 }
 
-const char* FormattedText::Text() const {
-    return heap_buffer_ ? heap_buffer_ : stack_buffer_;
-}
-
-int FormattedText::Length() const {
-    return length_;
-}
-
-bool FormattedText::UsedHeap() const {
-    return heap_buffer_ != nullptr;
+void FormattedText::FormatAgain(const char* format, va_list args) {
+    const int result = needed_;
+    size_t size = static_cast<size_t>(result) + 1;
+    heap_buffer_ = new (std::nothrow) char[size];
+    if (!heap_buffer_) return;
+    int again = vsnprintf(heap_buffer_, size, format, args);
+    if (again < 0) {
+        delete[] heap_buffer_;
+        heap_buffer_ = nullptr;
+    } else {
+        // The block only holds the first result's characters.
+        length_ = again < result ? again : result;
+    }
 }

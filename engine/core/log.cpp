@@ -296,12 +296,7 @@ void DRI_ShowQueuedPopups() {
     // next frame.
     Array<dr_queued_popup_t> taken;
     DRI_LockCoreMutex(DRI_CORE_MUTEX_PRINT);
-    taken.items = popup_queue.items;
-    taken.count = popup_queue.count;
-    taken.capacity = popup_queue.capacity;
-    popup_queue.items = nullptr;
-    popup_queue.count = 0;
-    popup_queue.capacity = 0;
+    taken.Swap(popup_queue);
     DRI_UnlockCoreMutex(DRI_CORE_MUTEX_PRINT);
     for (const dr_queued_popup_t& popup : taken) {
         DRI_PlatformMessageBox(popup.level, popup.button_set, popup.text.c_str());

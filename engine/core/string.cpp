@@ -23,12 +23,13 @@ const int64_t kMaxLength = INT_MAX - 3;
 const int kInlineLength = 14;
 // An assignment reuses the storage when it shrinks the text by at most this.
 const int kMaxInPlaceShrink = 255;
+// Bytes of the first heap block an appended inline text moves to.
+const size_t kFirstAppendBlock = 32;
 // Replace works on the stack while its result bound stays below this.
 const int kReplaceStackBound = 65533;
 
-// Bytes the heap block can hold; 0 where the allocator cannot tell, so that every append
-// then takes a new block.
-size_t HeapRoom(const char* block) {
+// Bytes a heap block holds, asked of the allocator; 0 where it cannot tell.
+size_t AllocatorRoom(const char* block) {
 #if defined(__GLIBC__) || defined(__ANDROID__)
     return malloc_usable_size(const_cast<char*>(block));
 #else
@@ -37,18 +38,43 @@ size_t HeapRoom(const char* block) {
 #endif
 }
 
+// While the text is on the heap the inline buffer is unused; it records the block and the
+// bytes it was allocated with, so appends need not ask the allocator.
+struct HeapRecord {
+    const char* block;
+    size_t size;
+};
+static_assert(sizeof(HeapRecord) <= sizeof(String::inline_buffer), "the record fits the inline buffer");
+
+// Characters of a formatted text of count characters up to its first terminator (a
+// "%c" of 0 ends the text early). Short texts are scanned inline.
+int TextLength(const char* text, int count) {
+    if (count < 32) {
+        int i = 0;
+        while (i < count && text[i]) i++;
+        return i;
+    }
+    const void* end = memchr(text, 0, static_cast<size_t>(count));
+    return end ? static_cast<int>(static_cast<const char*>(end) - text) : count;
+}
+
 }  // namespace
 
 String::String(const char* src) : String() {
     Assign(src);
 }
 
+// Copies go by the other string's length: it is where its text ends, so no strlen is needed.
 String::String(const String& other) : String() {
-    Assign(other.text);
+    if (other.text) TakeNewStorage(other.text, other.length);
 }
 
 String& String::operator=(const String& other) {
-    Assign(other.text);
+    if (other.text) {
+        AssignText(other.text, other.length);
+    } else {
+        Assign(nullptr);
+    }
     return *this;
 }
 
@@ -59,12 +85,13 @@ String& String::operator=(String&& other) noexcept {
     if (CanTakeBlockOf(other)) {
         if (text && text != inline_buffer) free(text);
         text = other.text;
+        memcpy(inline_buffer, other.inline_buffer, sizeof(HeapRecord));
         capacity = other.capacity;
         length = other.length;
         other.text = nullptr;
         other.length = 0;
     } else {
-        Assign(other.text);
+        *this = static_cast<const String&>(other);
     }
     return *this;
 }
@@ -95,27 +122,30 @@ void String::Assign(const char* src) {
         length = 0;
         return;
     }
-    int n = static_cast<int>(src_length);
-
-    if (src && text && length == n && strcmp(text, src) == 0) return;
-
-    if (src && text) {
-        uintptr_t start = reinterpret_cast<uintptr_t>(text);
-        uintptr_t at = reinterpret_cast<uintptr_t>(src);
-        bool inside = at >= start && at < start + static_cast<uintptr_t>(length);
-        int shrink = length - n;
-        if (!inside && shrink >= 0 && shrink <= kMaxInPlaceShrink) {
-            memmove(text, src, static_cast<size_t>(n) + 1);
-            length = n;
-            return;
-        }
-    }
-
     if (!src) {
         if (text && text != inline_buffer) free(text);
         text = nullptr;
         length = 0;
         return;
+    }
+    AssignText(src, static_cast<int>(src_length));
+}
+
+// Assign of a non-null src whose first n characters are its whole text.
+void String::AssignText(const char* src, int n) {
+    if (text && length == n && (src == text || memcmp(text, src, static_cast<size_t>(n)) == 0)) return;
+
+    if (text) {
+        uintptr_t start = reinterpret_cast<uintptr_t>(text);
+        uintptr_t at = reinterpret_cast<uintptr_t>(src);
+        bool inside = at >= start && at < start + static_cast<uintptr_t>(length);
+        int shrink = length - n;
+        if (!inside && shrink >= 0 && shrink <= kMaxInPlaceShrink) {
+            memmove(text, src, static_cast<size_t>(n));
+            text[n] = '\0';
+            length = n;
+            return;
+        }
     }
     TakeNewStorage(src, n);
 }
@@ -137,6 +167,7 @@ void String::TakeNewStorage(const char* src, int count) {
             block[count] = '\0';
             capacity = count;
             length = count;
+            RecordBlock(block, static_cast<size_t>(count) + 1);
         } else {
             capacity = 0;
             length = 0;
@@ -148,15 +179,16 @@ void String::TakeNewStorage(const char* src, int count) {
 
 // Appends count characters. The capacity always reads as the new length, as for an exactly
 // sized block. Characters that fit the heap block's spare room are written in place; with
-// grow set, a heap text that needs a new block gets twice its size, so a run of appends costs
-// amortised constant time per character. A text not yet on the heap, and an empty append,
-// move to a new block of exactly the new size. The text must not be null; src may point into
-// it. Without memory the string stays as it was.
+// grow set, a heap text that needs a new block gets twice its size and an inline one a block
+// of at least kFirstAppendBlock bytes, so a run of appends costs amortised constant time per
+// character. Otherwise, and for an empty append, the text moves to a new block of exactly the
+// new size. The text must not be null; src may point into it. Without memory the string
+// stays as it was.
 void String::AppendText(const char* src, int count, bool grow) {
     int64_t total = static_cast<int64_t>(length) + count;
     if (total > kMaxLength) return;
     const bool on_heap = text != inline_buffer;
-    if (on_heap && count > 0 && HeapRoom(text) >= static_cast<size_t>(total) + 1) {
+    if (on_heap && count > 0 && BlockRoom() >= static_cast<size_t>(total) + 1) {
         memmove(text + length, src, static_cast<size_t>(count));
         text[total] = '\0';
         capacity = static_cast<int>(total);
@@ -164,11 +196,12 @@ void String::AppendText(const char* src, int count, bool grow) {
         return;
     }
     size_t block_size = static_cast<size_t>(total) + 1;
-    if (grow && on_heap && count > 0) {
-        // Repeated appending: double the block (bounded by the longest text).
-        size_t doubled = 2 * (static_cast<size_t>(length) + 1);
-        if (doubled > static_cast<size_t>(kMaxLength) + 1) doubled = static_cast<size_t>(kMaxLength) + 1;
-        if (doubled > block_size) block_size = doubled;
+    if (grow && count > 0) {
+        // Repeated appending: double the block, or start with a block of some room (bounded
+        // by the longest text).
+        size_t grown = on_heap ? 2 * (static_cast<size_t>(length) + 1) : kFirstAppendBlock;
+        if (grown > static_cast<size_t>(kMaxLength) + 1) grown = static_cast<size_t>(kMaxLength) + 1;
+        if (grown > block_size) block_size = grown;
     }
     char* block = static_cast<char*>(malloc(block_size));
     if (!block) return;
@@ -177,41 +210,63 @@ void String::AppendText(const char* src, int count, bool grow) {
     block[total] = '\0';
     if (on_heap) free(text);
     text = block;
+    RecordBlock(block, block_size);
     capacity = static_cast<int>(total);
     length = static_cast<int>(total);
 }
 
+// Formats a variadic call's arguments into formatted, starting the list a second time
+// for a long result instead of copying it up front.
+#define DRI_FORMAT_ARGUMENTS(formatted, format)           \
+    do {                                                  \
+        va_list args_;                                    \
+        va_start(args_, format);                          \
+        const bool done_ = formatted.FormatFirst(format, args_); \
+        va_end(args_);                                    \
+        if (!done_) {                                     \
+            va_start(args_, format);                      \
+            formatted.FormatAgain(format, args_);         \
+            va_end(args_);                                \
+        }                                                 \
+    } while (0)
+
+void String::RecordBlock(const char* block, size_t size) {
+    const HeapRecord record{block, size};
+    memcpy(inline_buffer, &record, sizeof(record));
+}
+
+// A block that the record does not name (one set from outside) is measured by the allocator.
+size_t String::BlockRoom() const {
+    HeapRecord record;
+    memcpy(&record, inline_buffer, sizeof(record));
+    return record.block == text ? record.size : AllocatorRoom(text);
+}
+
 void String::AssignFormat(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    FormattedText formatted(format, args);
-    va_end(args);
+    FormattedText formatted;
+    DRI_FORMAT_ARGUMENTS(formatted, format);
     Assign(formatted.Text());
 }
 
 void String::AppendFormat(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    FormattedText formatted(format, args);
-    va_end(args);
+    FormattedText formatted;
+    DRI_FORMAT_ARGUMENTS(formatted, format);
     if (!text) {
         Assign(formatted.Text());
         return;
     }
-    size_t added = strlen(formatted.Text());
-    if (static_cast<uint64_t>(added) > static_cast<uint64_t>(kMaxLength)) return;
-    AppendText(formatted.Text(), static_cast<int>(added), true);
+    AppendText(formatted.Text(), TextLength(formatted.Text(), formatted.Length()), true);
 }
 
 String String::Format(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    FormattedText formatted(format, args);
-    va_end(args);
+    FormattedText formatted;
+    DRI_FORMAT_ARGUMENTS(formatted, format);
     String result;
     result.Assign(formatted.Text());
     return result;
 }
+
+#undef DRI_FORMAT_ARGUMENTS
 
 void String::Replace(const char* pattern, const char* replacement) {
     if (!pattern || !replacement || !text || length == 0) return;

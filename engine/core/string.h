@@ -2,12 +2,16 @@
 // helpers used everywhere: formatting into arrays, escaping and colour parsing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // A NUL-terminated text. A null text reads as empty. Texts of up to 14
 // characters live in inline_buffer; longer ones in a malloc'd block that code
 // may release with free. capacity is 15 for the inline buffer, otherwise the
-// length the heap block was last sized for (an appended text's block may hold more).
+// length the heap block was last sized for (an appended text's block may hold more,
+// which inline_buffer, unused while the text is on the heap, records). Code that puts a
+// block of its own into text frees the old one only after allocating the new one, so the
+// record never names the new block.
 class String {
 public:
     // Constant-initialised, so global Strings are ready before any code runs.
@@ -53,6 +57,10 @@ public:
     int length;
 
 private:
+    void AssignText(const char* src, int n);
+    // The heap block's size, recorded in the unused inline buffer when it is allocated.
+    void RecordBlock(const char* block, size_t size);
+    size_t BlockRoom() const;
     void AppendText(const char* src, int count, bool grow);
     // Whether Assign(other.text) would give this string a new heap block of exactly other's
     // length, so that other's block can be taken over instead.

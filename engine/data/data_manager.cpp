@@ -183,12 +183,16 @@ void DMNode::OwnTexts() {
     if (!(storage_ & kTextsInBlocks)) return;
     const int count = values.count;
     const int capacity = values.capacity > count ? values.capacity : count + 1;
-    DMValue* list = new DMValue[capacity];
+    Array<DMValue> owned;
+    owned.SetCapacity(capacity);
     for (int i = 0; i < count; i++) {
-        list[i] = DMValue{CopyText(values.items[i].key), values.items[i].key_hash, CopyText(values.items[i].value)};
+        owned.Add(DMValue{CopyText(values.items[i].key), values.items[i].key_hash, CopyText(values.items[i].value)});
     }
-    values.items = list;
-    values.capacity = capacity;
+    // The old list belongs to the blocks: forgotten, not released.
+    values.items = nullptr;
+    values.count = 0;
+    values.capacity = 0;
+    values.Swap(owned);
     id = CopyText(id);
     storage_ &= static_cast<uint8_t>(~kTextsInBlocks);
 }

@@ -63,15 +63,6 @@ const char* OneBasedName(const char* const (&names)[N], int32_t value) {
     return names[value - 1];
 }
 
-// Gives the storage of an array back, not only its elements.
-template <typename T>
-void ReleaseArray(Array<T>* array) {
-    delete[] array->items;
-    array->items = nullptr;
-    array->count = 0;
-    array->capacity = 0;
-}
-
 void ReleaseOwnedStorage(dr_buffer_t* buffer) {
     if (!buffer->fixed_storage) free(buffer->data);
     memset(buffer, 0, sizeof(*buffer));
@@ -186,18 +177,18 @@ ShaderDescription::~ShaderDescription() = default;
 
 void ShaderDescription::Clear() {
     buffers.Clear();
-    ReleaseArray(&constants.variables);
+    constants.variables.Reset();
     constants.pushConstantOffset = -1;
     definitions.Clear();
     images.Clear();
-    ReleaseArray(&pixelConstants.variables);
+    pixelConstants.variables.Reset();
     pixelConstants.pushConstantOffset = -1;
     pixelOutputs.Clear();
     pixelTextures.Clear();
     rayPayloads.Clear();
     sources.Clear();
     tags = "";
-    ReleaseArray(&vertexConstants.variables);
+    vertexConstants.variables.Reset();
     vertexConstants.pushConstantOffset = -1;
     vertexInputs.Clear();
     vertexOutputs.Clear();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -259,6 +261,133 @@ TEST(ArrayTest, ClearKeepsStorage) {
     EXPECT_EQ(storage, array.items);
     array.Add(3);
     EXPECT_EQ(3, array[0]);
+}
+
+// An element without a default constructor that counts its live objects and owns a heap
+// value, so a slot constructed in advance, a leak or a second destruction shows.
+struct Counted {
+    static int live;
+    static int bad_destructions;
+    static const int kAlive = 0x5a5a;
+
+    explicit Counted(int v) : value(new int(v)), alive(kAlive) { live++; }
+    Counted(const Counted& other) : value(new int(*other.value)), alive(kAlive) { live++; }
+    Counted(Counted&& other) noexcept : value(other.value), alive(kAlive) {
+        other.value = nullptr;
+        live++;
+    }
+    Counted& operator=(const Counted& other) {
+        *value = *other.value;
+        return *this;
+    }
+    Counted& operator=(Counted&& other) noexcept {
+        std::swap(value, other.value);
+        return *this;
+    }
+    ~Counted() {
+        if (alive != kAlive) bad_destructions++;
+        alive = 0;
+        delete value;
+        live--;
+    }
+    bool operator==(const Counted& other) const { return *value == *other.value; }
+
+    int* value;
+    int alive;
+};
+int Counted::live = 0;
+int Counted::bad_destructions = 0;
+
+std::vector<int> Values(const Array<Counted>& array) {
+    std::vector<int> values;
+    for (const Counted& c : array) values.push_back(*c.value);
+    return values;
+}
+
+TEST(ArrayTest, ClassElementsLiveOnlyInUsedSlots) {
+    Counted::live = 0;
+    Counted::bad_destructions = 0;
+    {
+        Array<Counted> array;
+        Array<Counted> other;
+        for (int i = 0; i < 5; i++) other.Add(Counted(100 + i));
+        // Each step, then the elements it leaves (live objects = both arrays' counts).
+        struct Step {
+            const char* what;
+            std::function<void()> run;
+            std::vector<int> values;
+            int capacity;
+        };
+        std::vector<int> to33;
+        for (int i = 0; i < 33; i++) to33.push_back(i);
+        std::vector<int> from1(to33.begin() + 1, to33.end());
+        const Step steps[] = {
+            {"first add", [&] { array.Add(Counted(0)); }, {0}, 32},
+            {"growth", [&] { for (int i = 1; i < 33; i++) array.Add(Counted(i)); }, to33, 64},
+            {"remove first", [&] { array.RemoveAt(0); }, from1, 64},
+            {"remove value", [&] { EXPECT_EQ(1, array.Remove(Counted(32))); },
+             std::vector<int>(from1.begin(), from1.end() - 1), 64},
+            {"clear", [&] { array.Clear(); }, {}, 64},
+            {"add own element", [&] { array.Add(Counted(7)); array.Add(array[0]); }, {7, 7}, 64},
+            {"assign longer", [&] { array.Assign(other); }, {100, 101, 102, 103, 104}, 64},
+            {"assign shorter", [&] { Array<Counted> two; two.Add(Counted(1)); two.Add(Counted(2)); array = two; },
+             {1, 2}, 64},
+            {"set capacity", [&] { array.SetCapacity(3); }, {1, 2}, 3},
+            {"one-slot growth", [&] {
+                 array.RemoveAt(1);
+                 array.SetCapacity(1);
+                 for (int i = 2; i <= 4; i++) array.Add(Counted(i));
+             },
+             {1, 2, 3, 4}, 8},
+            {"swap", [&] { array.Swap(other); other.Swap(array); }, {1, 2, 3, 4}, 8},
+            {"reset", [&] { array.Reset(); }, {}, 0},
+            {"copy after reset", [&] { Array<Counted> copy(other); array.Swap(copy); },
+             {100, 101, 102, 103, 104}, 32},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            step.run();
+            EXPECT_EQ(step.values, Values(array));
+            EXPECT_EQ(step.capacity, array.Capacity());
+            EXPECT_EQ(array.Count() + other.Count(), Counted::live);
+        }
+        Array<Counted> shrinking;
+        shrinking.shrink = true;
+        for (int i = 0; i < 40; i++) shrinking.Add(Counted(i));
+        while (shrinking.Count() > 1) shrinking.RemoveAt(0);
+        EXPECT_EQ((std::vector<int>{39}), Values(shrinking));
+        EXPECT_EQ(2, shrinking.Capacity());
+        EXPECT_EQ(array.Count() + other.Count() + 1, Counted::live);
+    }
+    EXPECT_EQ(0, Counted::live);
+    EXPECT_EQ(0, Counted::bad_destructions);
+}
+
+TEST(ArrayTest, MoveOnlyElements) {
+    Array<std::unique_ptr<int>> array;
+    for (int i = 0; i < 70; i++) array.Add(std::make_unique<int>(i));
+    EXPECT_EQ(128, array.Capacity());
+    array.RemoveAt(3);
+    ASSERT_EQ(69, array.Count());
+    for (int i = 0; i < 69; i++) EXPECT_EQ(i < 3 ? i : i + 1, *array[i]) << i;
+    array.SetCapacity(69);
+    EXPECT_EQ(69, *array[68]);
+    array.Clear();
+    array.Add(std::make_unique<int>(5));
+    EXPECT_EQ(5, *array[0]);
+}
+
+TEST(ArrayTest, PlainElementsGrowWithTheirValues) {
+    // Plain arrays grow in place where the allocator can; the values and the own-element
+    // rule hold either way.
+    Array<int64_t> array;
+    for (int i = 0; i < 32; i++) array.Add(i * 3);
+    array.Add(array[31]);
+    EXPECT_EQ(64, array.Capacity());
+    EXPECT_EQ(93, array[32]);
+    for (int i = 33; i < 5000; i++) array.Add(i * 3);
+    EXPECT_EQ(8192, array.Capacity());
+    for (int i = 0; i < 5000; i++) ASSERT_EQ(i == 32 ? 93 : i * 3, array[i]) << i;
 }
 
 }  // namespace

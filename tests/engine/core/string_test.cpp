@@ -326,6 +326,53 @@ TEST(StringTest, MovesEndLikeCopies) {
     }
 }
 
+TEST(StringTest, AppendFormatEndsAtTheFirstTerminatorAndTakesLongResults) {
+    const std::string big = Digits(5000);
+    struct Case {
+        const char* what;
+        std::string formatted;  // as vsnprintf writes it, embedded terminators included
+        std::string appended;   // what the string gains
+    };
+    const Case cases[] = {
+        {"nul first", std::string("\0z", 2), ""},
+        {"nul inside", std::string("x\0y", 3), "x"},
+        {"nul past 32", Digits(40) + std::string("\0", 1) + "tail", Digits(40)},
+        {"long", big + "|7", big + "|7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        String s("ab");
+        const size_t nul = c.formatted.find('\0');
+        if (nul == std::string::npos) {
+            s.AppendFormat("%s|%d", big.c_str(), 7);
+        } else {
+            const std::string before = c.formatted.substr(0, nul);
+            const std::string after = c.formatted.substr(nul + 1);
+            s.AppendFormat("%s%c%s", before.c_str(), 0, after.c_str());
+        }
+        EXPECT_EQ("ab" + c.appended, s.c_str());
+        EXPECT_EQ(static_cast<int>(c.appended.size()) + 2, s.Length());
+    }
+}
+
+TEST(StringTest, AppendsToABlockPutInFromOutside) {
+    // A heap text the string did not allocate: appends measure it rather than trust the
+    // size recorded for the block it had before.
+    String s(Repeat('a', 40).c_str());
+    s.AppendFormat("%s", Repeat('b', 30).c_str());  // a block with room
+    char* block = static_cast<char*>(malloc(21));
+    memcpy(block, Repeat('c', 20).c_str(), 21);
+    free(s.text);
+    s.text = block;
+    s.length = 20;
+    s.capacity = 20;
+    for (int i = 0; i < 10; i++) s.AppendFormat("%s", "0123456789");
+    std::string expected = Repeat('c', 20);
+    for (int i = 0; i < 10; i++) expected += "0123456789";
+    EXPECT_EQ(expected, s.c_str());
+    EXPECT_EQ(120, s.Length());
+}
+
 TEST(StringTest, AppendFormatToNullTextAssigns) {
     String s;
     s.AppendFormat("%s", "hi");
