@@ -31,19 +31,26 @@ size_t ImageLoaderImplementation::Read(void* destination, size_t count) {
     return dr->fs->DR_FileSystem_ReadFile(destination, count, file_);
 }
 
-bool ImageLoaderImplementation::Skip(size_t count) {
+void ImageLoaderImplementation::Skip(size_t count) {
     if (memory_) {
+        // Like a seek on a file, a skip past the end succeeds; the reads after it find nothing.
         const size_t left = memory_->size - static_cast<size_t>(memory_->position);
         memory_->position += static_cast<int64_t>(count < left ? count : left);
-        return count <= left;
+        return;
     }
-    // The file seeks by at most 2^31 - 1 bytes at a time.
+    // The file seeks by at most 2^31 - 1 bytes at a time. A file that cannot seek from its
+    // position has the bytes read and dropped instead.
     while (count > 0) {
         const size_t step = count < 0x7fffffff ? count : 0x7fffffff;
-        if (dr->fs->DR_FileSystem_SeekFile(file_, static_cast<int32_t>(step), 1) != 0) return false;
-        count -= step;
+        if (dr->fs->DR_FileSystem_SeekFile(file_, static_cast<int32_t>(step), 1) == 0) {
+            count -= step;
+            continue;
+        }
+        uint8_t dropped[4096];
+        const size_t got = Read(dropped, count < sizeof(dropped) ? count : sizeof(dropped));
+        if (got == 0) return;  // past the end, as a seek would be
+        count -= got;
     }
-    return true;
 }
 
 const char* ImageLoaderImplementation::SourceName() const {

@@ -41,8 +41,9 @@ public:
 protected:
     // Up to count bytes from the source; how many arrived.
     size_t Read(void* destination, size_t count);
-    // Moves count bytes forward in the source; false when the source refused.
-    bool Skip(size_t count);
+    // Moves count bytes forward in the source; past its end like a file seek, after which
+    // reads find nothing.
+    void Skip(size_t count);
     // The file's path for messages, or "MEMORY" for a block.
     const char* SourceName() const;
 

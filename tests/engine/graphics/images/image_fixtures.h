@@ -74,9 +74,9 @@ inline std::string MakePng(const PngSpec& spec) {
 }
 
 // A JPEG of width × height samples (components 3 for RGB, 1 for grey) at the quality, with
-// a comment marker of comment_size bytes when that is not 0.
+// a comment marker of comment_size bytes when that is not 0, progressive when asked.
 inline std::string MakeJpeg(int width, int height, int components, const Pixels& samples, int quality,
-                            size_t comment_size = 0) {
+                            size_t comment_size = 0, bool progressive = false) {
     jpeg_compress_struct compress;
     jpeg_error_mgr errors;
     compress.err = jpeg_std_error(&errors);
@@ -90,6 +90,7 @@ inline std::string MakeJpeg(int width, int height, int components, const Pixels&
     compress.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
     jpeg_set_defaults(&compress);
     jpeg_set_quality(&compress, quality, TRUE);
+    if (progressive) jpeg_simple_progression(&compress);
     jpeg_start_compress(&compress, TRUE);
     if (comment_size) {
         const std::string comment(comment_size, 'c');

@@ -473,4 +473,50 @@ TEST_F(ImageFileTest, OpeningAnotherFileReleasesTheFirst) {
     EXPECT_EQ(nullptr, record.image_loader);
 }
 
+// The fuzz targets' seeds: small good and damaged files of each decoder. Written below the
+// directory named by IMAGE_SEED_DIR when it is set (IMAGE_SEED_DIR=fuzz gives
+// fuzz/png_loader_seeds, fuzz/jpeg_loader_seeds and fuzz/tga_loader_seeds).
+TEST_F(ImageLoaderTest, FuzzSeedsDecodeAsIntended) {
+    const std::vector<png_color> palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
+    Pixels gradient;
+    for (int i = 0; i < 16 * 16; i++) gradient.insert(gradient.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i * 3)});
+    Pixels grey(16 * 16, 90);
+    const std::string rgb_jpeg = image_test::MakeJpeg(16, 16, 3, gradient, 75);
+    const std::string png_rgba = image_test::MakePng({2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, kTgaImage, {}, {}});
+    struct Seed {
+        const char* folder;
+        const char* file_name;
+        std::string bytes;
+        bool decodes;
+    } seeds[] = {
+        {"png_loader_seeds", "palette_trns.png", image_test::MakePng({3, 2, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2, 2, 1, 0}, palette, {0, 128}}), true},
+        {"png_loader_seeds", "grey16.png", image_test::MakePng({2, 1, PNG_COLOR_TYPE_GRAY, 16, {0x12, 0x34, 0xAB, 0xCD}, {}, {}}), true},
+        {"png_loader_seeds", "grey_alpha.png", image_test::MakePng({2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {50, 7, 150, 200}, {}, {}}), true},
+        {"png_loader_seeds", "linear_gamma.png", image_test::MakePng({2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}, {}, {}, 100000}), true},
+        {"png_loader_seeds", "interlaced.png", image_test::MakePng({5, 5, PNG_COLOR_TYPE_RGB_ALPHA, 8, Repeat({9, 8, 7, 6}, 25), {}, {}, 0, true}), true},
+        {"png_loader_seeds", "rgba.png", png_rgba, true},
+        {"png_loader_seeds", "cut.png", png_rgba.substr(0, png_rgba.size() - 20), false},
+        {"jpeg_loader_seeds", "rgb.jpg", rgb_jpeg, true},
+        {"jpeg_loader_seeds", "grey.jpg", image_test::MakeJpeg(16, 16, 1, grey, 75), true},
+        {"jpeg_loader_seeds", "progressive.jpg", image_test::MakeJpeg(16, 16, 3, gradient, 75, 0, true), true},
+        {"jpeg_loader_seeds", "comment.jpg", image_test::MakeJpeg(8, 8, 1, Pixels(64, 40), 50, 300), true},
+        {"jpeg_loader_seeds", "truncated.jpg", rgb_jpeg.substr(0, rgb_jpeg.size() - 40), true},
+        {"tga_loader_seeds", "type2_24_bottom_up.tga", TgaFile(2, 24, false), true},
+        {"tga_loader_seeds", "type2_32_top_down_id.tga", TgaFile(2, 32, true, "id"), true},
+        {"tga_loader_seeds", "type10_24_top_down.tga", TgaFile(10, 24, true), true},
+        {"tga_loader_seeds", "type10_32_bottom_up.tga", TgaFile(10, 32, false), true},
+        {"tga_loader_seeds", "type10_overrun.tga", image_test::MakeTga(10, 24, 3, 2, true, "\x86\x01\x02\x03"), false},
+    };
+    const char* directory = getenv("IMAGE_SEED_DIR");
+    for (const Seed& seed : seeds) {
+        SCOPED_TRACE(seed.file_name);
+        EXPECT_EQ(seed.decodes, DecodeMemory(DRI_ImagePathExtension(seed.file_name), seed.bytes).read);
+        if (directory) {
+            const std::string folder = std::string(directory) + "/" + seed.folder;
+            fs_test::MakeDirectories(folder);
+            fs_test::WriteNative(folder + "/" + seed.file_name, seed.bytes);
+        }
+    }
+}
+
 }  // namespace
