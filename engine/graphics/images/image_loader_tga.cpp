@@ -60,7 +60,7 @@ uint8_t* ImageLoaderTGA::RowFor(uint8_t* const* rows, int file_row) const {
 }
 
 bool ImageLoaderTGA::ReadRows(uint8_t* const* rows, bool rgba) {
-    if (!rows) return false;
+    if (!rows && height_ > 0) return false;
     Skip(header_[0]);
     return header_[2] == 2 ? ReadUncompressed(rows, rgba) : ReadRunLength(rows, rgba);
 }

@@ -411,6 +411,8 @@ TEST_F(ImageFileTest, FilesDecodeLikeMemoryBlocks) {
         {"c.png", image_test::MakePng({2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, kTgaImage, {}, {}})},
         {"d.jpg", FlatJpeg(8, 8, 30, 60, 90, 6000)},
         {"e.Jpg", FlatJpeg(40, 30, 100, 150, 200)},
+        // No rows, and an ID field running past the end: skipped like a seek in both.
+        {"f.tga", image_test::MakeTga(2, 24, 2, 0, true, "", "xyz").substr(0, 19)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
