@@ -80,15 +80,18 @@ void AppendLine(const Renderer& r, const dr_batch_vertex_t* line) {
     if (dr_batch_vertex_t* at = Reserve(r, DRI_BATCH_LINES, 2)) memcpy(at, line, 2 * sizeof(dr_batch_vertex_t));
 }
 
-// The quad template (drawing colour, default depth) with the corners top-left, top-right,
-// bottom-left, bottom-right of an upright rectangle.
-void TemplateRectangle(const HighLevelRenderer* state, float left, float top, float right, float bottom,
-                       dr_batch_vertex_t* quad) {
-    memcpy(quad, state->quad, 4 * sizeof(dr_batch_vertex_t));
-    quad[0].x = quad[2].x = left;
-    quad[1].x = quad[3].x = right;
-    quad[0].y = quad[1].y = top;
-    quad[2].y = quad[3].y = bottom;
+// An upright rectangle straight into the batch: corners top-left, top-right, bottom-left,
+// bottom-right with the quad template's depth and colour, texture coordinates (u0, v0) at the
+// top-left and (u1, v1) at the bottom-right.
+void AppendRectangle(const Renderer& r, float left, float top, float right, float bottom, float u0, float v0,
+                     float u1, float v1) {
+    dr_batch_vertex_t* at = Reserve(r, DRI_BATCH_QUADS, 4);
+    if (!at) return;
+    const dr_batch_vertex_t* corner = r.state->quad;
+    at[0] = {left, top, corner[0].z, corner[0].color, u0, v0};
+    at[1] = {right, top, corner[1].z, corner[1].color, u1, v0};
+    at[2] = {left, bottom, corner[2].z, corner[2].color, u0, v1};
+    at[3] = {right, bottom, corner[3].z, corner[3].color, u1, v1};
 }
 
 // Texture coordinates of the drawn part of the bitmap: left u, top v, right u, bottom v.
@@ -119,10 +122,8 @@ void DrawBitmap(dr_bitmap_t* bitmap, const float* x, const float* y) {
     if (!x || !y || !Drawable(bitmap) || !Started(&r)) return;
     if (!(r.state->color[3] > 0.0f)) return;
     BindUnit0(r.state, bitmap);
-    dr_batch_vertex_t quad[4];
-    TemplateRectangle(r.state, *x, *y, *x + (float)bitmap->width, *y + (float)bitmap->height, quad);
-    SourceCoordinates(bitmap, quad);
-    AppendQuad(r, quad);
+    const float* s = bitmap->source;
+    AppendRectangle(r, *x, *y, *x + (float)bitmap->width, *y + (float)bitmap->height, s[0], s[1], s[2], s[3]);
 }
 
 void DrawBitmapQuad(dr_bitmap_t* bitmap, const dr_batch_vertex_t* corners) {
@@ -200,13 +201,8 @@ void DrawSubBitmap(dr_bitmap_t* bitmap, const float* x, const float* y, const fl
     auto u = [&](float at) { return s[0] + at / (float)bitmap->width * (s[2] - s[0]); };
     auto v = [&](float at) { return s[1] + at / (float)bitmap->height * (s[3] - s[1]); };
     BindUnit0(r.state, bitmap);
-    dr_batch_vertex_t quad[4];
-    TemplateRectangle(r.state, *x, *y, *x + (*source_x1 - *source_x0), *y + (*source_y1 - *source_y0), quad);
-    quad[0].u = quad[2].u = u(*source_x0);
-    quad[1].u = quad[3].u = u(*source_x1);
-    quad[0].v = quad[1].v = v(*source_y0);
-    quad[2].v = quad[3].v = v(*source_y1);
-    AppendQuad(r, quad);
+    AppendRectangle(r, *x, *y, *x + (*source_x1 - *source_x0), *y + (*source_y1 - *source_y0), u(*source_x0),
+                    v(*source_y0), u(*source_x1), v(*source_y1));
 }
 
 void DrawRect(const float* x, const float* y, const float* width, const float* height) {
@@ -214,10 +210,7 @@ void DrawRect(const float* x, const float* y, const float* width, const float* h
     if (!x || !y || !width || !height || !Started(&r)) return;
     if (!(r.state->color[3] > 0.0f)) return;
     BindWhite(r.state);
-    dr_batch_vertex_t quad[4];
-    TemplateRectangle(r.state, *x, *y, *x + *width, *y + *height, quad);
-    for (dr_batch_vertex_t& corner : quad) corner.u = corner.v = 0.5f;
-    AppendQuad(r, quad);
+    AppendRectangle(r, *x, *y, *x + *width, *y + *height, 0.5f, 0.5f, 0.5f, 0.5f);
 }
 
 // ---- Lines
