@@ -5,8 +5,10 @@
 
 namespace {
 
-const int32_t kVertexDataFormats[4] = {1, 1 | 2 | 4 | 8, 1 | 2 | 4 | 8 | 32, 1 | 2 | 4 | 8 | 32 | 64};
-const int32_t kVertexDataStrides[4] = {12, 36, 48, 60};
+// Formats with a vertex-data buffer of their own; the last buffer is shared by the others.
+const int32_t kVertexDataFormats[DRI_BATCH_VERTEX_DATA_BUFFERS - 1] = {1, 7, 15, 47, 111, 385, 399};
+// Made in advance: POSITION; with COLOR, TEXTURE_COORDINATE_0, NORMAL; + TANGENT; + BITANGENT.
+const int32_t kVertexDataMadeFirst[4] = {0, 2, 3, 4};
 
 }  // namespace
 
@@ -20,9 +22,13 @@ bool BatchRenderer::Create() {
         ok &= gl_->CreateVertexBufferObject(DRI_BATCH_TRIANGLE_ELEMENTS * stride, DRI_BATCH_VERTEX_FORMAT, 0,
                                             &triangle_vertices[i]);
     }
-    for (int i = 0; i < 4; i++)
-        ok &= gl_->CreateVertexBufferObject(DRI_BATCH_VERTICES * kVertexDataStrides[i], kVertexDataFormats[i], 0,
-                                            &vertex_data[i]);
+    for (int slot : kVertexDataMadeFirst) {
+        Array<dr_gl_vertex_attribute_t> layout;
+        const int32_t format = kVertexDataFormats[slot];
+        const int32_t stride = DRI_BuildGLVertexLayout(format, false, &layout);
+        ok &= gl_->CreateVertexBufferObject(DRI_BATCH_VERTICES * stride, format, 0, &vertex_data[slot]);
+        vertex_data_formats[slot] = format;
+    }
     ok &= gl_->CreateIndexBufferObject(DRI_BATCH_VERTICES, DRI_GL_USAGE_STATIC, &lines);
     ok &= gl_->CreateIndexBufferObject(DRI_BATCH_QUAD_INDICES, DRI_GL_USAGE_STATIC, &quads);
     if (uint16_t* line_indices = (uint16_t*)gl_->MapIndexBuffer(&lines)) {
@@ -41,6 +47,7 @@ bool BatchRenderer::Create() {
     write = nullptr;
     pending = 0;
     primitive = DRI_BATCH_QUADS;
+    triangle_pair = 0;
     draws = 0;
     created_ = true;
     return ok;
@@ -53,7 +60,12 @@ void BatchRenderer::Destroy() {
         gl_->DeleteIndexBufferObject(&triangle_indices[i]);
         gl_->DeleteVertexBufferObject(&triangle_vertices[i]);
     }
-    for (int i = 0; i < 4; i++) gl_->DeleteVertexBufferObject(&vertex_data[i]);
+    for (int i = 0; i < DRI_BATCH_VERTEX_DATA_BUFFERS; i++) {
+        gl_->DeleteVertexBufferObject(&vertex_data[i]);
+        vertex_data_formats[i] = 0;
+    }
+    gl_->DeleteIndexBufferObject(&vertex_data_indices);
+    triangle_pair = 0;
     gl_->DeleteIndexBufferObject(&lines);
     gl_->DeleteIndexBufferObject(&quads);
     current = 0;
@@ -69,14 +81,20 @@ void BatchRenderer::Flush() {
     write = nullptr;
     if (pending > 0) {
         if (primitive == DRI_BATCH_QUADS) {
-            renderer_->DrawIndexed(buffer, &quads, GL_TRIANGLES, 3 * (pending / 2), 1);
+            renderer_->DrawIndexed(buffer, &quads, GL_TRIANGLES, 3 * (pending / 2), 1, false);
             draws++;
         } else if (primitive == DRI_BATCH_LINES) {
-            renderer_->DrawIndexed(buffer, &lines, GL_LINES, 2 * (pending / 2), 1);
+            renderer_->DrawIndexed(buffer, &lines, GL_LINES, 2 * (pending / 2), 1, false);
             draws++;
         }
     }
     current = (current + 1) % DRI_BATCH_STREAMING_BUFFERS;
     pending = 0;
     write = gl_->MapVertexBuffer(&streaming[current]);
+}
+
+int BatchRenderer::VertexDataSlot(int32_t format) {
+    for (int i = 0; i < DRI_BATCH_VERTEX_DATA_BUFFERS - 1; i++)
+        if (kVertexDataFormats[i] == format) return i;
+    return DRI_BATCH_VERTEX_DATA_BUFFERS - 1;
 }

@@ -14,6 +14,7 @@ enum {
     DRI_BATCH_QUAD_INDICES = 576,    // 96 quads
     DRI_BATCH_TRIANGLE_ELEMENTS = 16384,
     DRI_BATCH_VERTEX_FORMAT = 1 | 2 | 4,  // POSITION, COLOR, TEXTURE_COORDINATE_0
+    DRI_BATCH_VERTEX_DATA_BUFFERS = 8,
 };
 // Primitive kinds.
 enum : int32_t { DRI_BATCH_LINES = 0, DRI_BATCH_QUADS = 1 };
@@ -29,8 +30,11 @@ public:
     bool Create();
     // Frees every buffer; the record is empty again.
     void Destroy();
-    // Draws what is pending in the current streaming buffer and moves to the next one.
+    // Draws what is pending in the current streaming buffer, under the GL state as it was
+    // applied when the vertices were written, and moves to the next streaming buffer.
     void Flush();
+    // The vertex-data buffer of a vertex format.
+    static int VertexDataSlot(int32_t format);
 
     int32_t current = 0;             // streaming buffer in use
     uint8_t* write = nullptr;        // where the next vertex goes
@@ -41,7 +45,13 @@ public:
     IndexBufferStorage quads;        // 4i, 4i+1, 4i+2, 4i+1, 4i+3, 4i+2
     IndexBufferStorage triangle_indices[2];
     VertexBufferStorage triangle_vertices[2];
-    VertexBufferStorage vertex_data[4];  // formats POSITION; with COLOR, TEXTURE_COORDINATE_0, NORMAL; + TANGENT; + BITANGENT
+    int32_t triangle_pair = 0;       // the triangle buffers written next
+    // Buffers of client vertex data: one each for the formats 1, 7, 15, 47, 111, 385 and 399
+    // (VertexDataSlot), one shared by the others; the format each holds (0: none yet), and
+    // their index buffer.
+    VertexBufferStorage vertex_data[DRI_BATCH_VERTEX_DATA_BUFFERS];
+    int32_t vertex_data_formats[DRI_BATCH_VERTEX_DATA_BUFFERS] = {};
+    IndexBufferStorage vertex_data_indices;
     int32_t draws = 0;               // draw calls made by Flush, for the frame statistics
 
 private:

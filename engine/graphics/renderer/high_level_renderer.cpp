@@ -698,8 +698,10 @@ void HighLevelRenderer::GetRenderTargetSize(int* width, int* height) const {
 }
 
 void HighLevelRenderer::DrawIndexed(VertexBufferStorage* vertices, IndexBufferStorage* indices, GLenum mode,
-                                    int32_t index_count, int32_t instances) {
-    if (!in_sync) ApplyState();
+                                    int32_t index_count, int32_t instances, bool apply_state) {
+    if (apply_state && !in_sync) ApplyState();
+    // The program GL runs: the requested shader once the state is applied.
+    dr_shader_t* shader = applied_shader;
     if (shader) {
         bool clean = (shader->flags & DRI_SHADER_CONSTANTS_CLEAN) != 0;
         UpdateTransformConstants(&shader->vertex_constants, &clean);

@@ -110,9 +110,10 @@ public:
     // Draws indexed primitives (GL_TRIANGLES or GL_LINES, index_count 16-bit indices) from the
     // two buffers under the current state: transform constants, viewport dimensions and dirty
     // constants of the current shader, then the vertex layout and the samplers. More than one
-    // instance draws instanced.
+    // instance draws instanced. Without apply_state the state is drawn as it was last applied
+    // (the batch's flush: its vertices belong to that state, not to a newer request).
     void DrawIndexed(VertexBufferStorage* vertices, IndexBufferStorage* indices, GLenum mode, int32_t index_count,
-                     int32_t instances);
+                     int32_t instances, bool apply_state = true);
 
     // Stacks (their push and pop operations belong to the graphics services).
     bool PushRenderTargets(const dr_render_target_set_t& targets);

@@ -52,3 +52,5 @@ void DRI_FillShaderSlots(dr_graphics_api_t* table);
 void DRI_CreatePendingShaders();
 // The transform, render-target, scissor and shader stacks.
 void DRI_FillRendererStackSlots(dr_graphics_api_t* table);
+// The batched drawing of bitmaps, rectangles and lines, triangle lists and vertex data.
+void DRI_FillBatchDrawingSlots(dr_graphics_api_t* table);

@@ -68,6 +68,8 @@ protected:
         renderer_->SetShader(&shader_);
         batch_ = std::make_unique<BatchRenderer>(backend_.get(), renderer_.get());
         ASSERT_TRUE(batch_->Create());
+        // The batch draws under the state applied before its vertices were written.
+        renderer_->Sync();
     }
     void TearDown() override {
         batch_->Destroy();
