@@ -33,8 +33,8 @@ void DR_Graphics_NoOperationO() {}
 
 void DRI_FillGraphicsTable(dr_api_t* table) {
     dr_graphics_api_t* t = &graphics_table;
-    // stand-in(graphics): the slots of fonts, text, batched drawing and bitmap resizing,
-    // refresh and saving report themselves missing until their services exist.
+    // stand-in(graphics): the slots of fonts, text and bitmap resizing, refresh and saving
+    // report themselves missing until their services exist.
     t->DR_Graphics_NoOperationA = DR_Graphics_NoOperationA;
     t->DR_Graphics_NoOperationB = DR_Graphics_NoOperationB;
     t->DR_Graphics_NoOperationC = DR_Graphics_NoOperationC;
@@ -183,6 +183,7 @@ void DRI_FillGraphicsTable(dr_api_t* table) {
     DRI_FillDrawingStateSlots(t);
     if (!DRI_RendererImplementationExists()) DRI_FillRGBAColorSlots(t);
     DRI_FillRendererStackSlots(t);
+    DRI_FillBatchDrawingSlots(t);
     DRI_FillShaderSlots(t);
     DRI_FillBufferSlots(t);
     DRI_FillBitmapSlots(t);
