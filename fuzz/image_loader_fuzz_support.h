@@ -14,6 +14,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/engine_state.h"
 #include "engine/data/file_system.h"
+#include "fuzz/input_file.h"
 #include "engine/graphics/images/image_loader.h"
 #include "engine/graphics/services/bitmap.h"
 
@@ -32,35 +33,7 @@ inline Input& CurrentInput() {
     return input;
 }
 
-// A read-only file over the input bytes, positioned like a native stream.
-class InputFile : public DRFileSystem::File {
-public:
-    InputFile(const uint8_t* data, size_t size)
-        : File(0, false, static_cast<int64_t>(size)), data_(data), size_(size) {}
-    int Flush() override { return 0; }
-    int GetNativeHandle(int64_t*) override { return -1; }
-    int64_t GetPosition() override { return position_; }
-    size_t Read(void* destination, size_t count) override {
-        if (position_ >= static_cast<int64_t>(size_)) return 0;
-        const size_t left = size_ - static_cast<size_t>(position_);
-        if (count > left) count = left;
-        if (count) memcpy(destination, data_ + position_, count);
-        position_ += static_cast<int64_t>(count);
-        return count;
-    }
-    int Seek(int32_t offset, int origin) override {
-        const int64_t base = origin == 0 ? 0 : origin == 1 ? position_ : static_cast<int64_t>(size_);
-        if (origin < 0 || origin > 2 || base + offset < 0) return -1;
-        position_ = base + offset;
-        return 0;
-    }
-    size_t Write(const void*, size_t) override { return 0; }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    int64_t position_ = 0;
-};
+using fuzz_support::InputFile;
 
 inline dr_file_t* OpenFile(const char* path, const char* mode) {
     if (mode[0] != 'r') abort();

@@ -18,7 +18,7 @@
 #include "engine/graphics/renderer/renderer_lifecycle.h"
 #include "engine/graphics/renderer/renderer_objects.h"
 #include "engine/graphics/services/bitmap.h"
-#include "tests/engine/graphics/gl_test_context.h"
+#include "tests/engine/graphics/renderer_start_fixture.h"
 #include "tests/support/test_engine.h"
 
 namespace {
@@ -39,24 +39,13 @@ void GL_APIENTRY RecordDraw(GLenum mode, GLsizei count, GLenum type, const void*
 // The texel of the 4 x 4 test bitmap at column x, row y from the top.
 Rgba Texel(int x, int y) { return Rgba{40 * x + 10, 50 * y + 20, 200, 255}; }
 
-class BatchDrawingTest : public ::testing::Test {
+class BatchDrawingTest : public test_support::RendererStartTest<kWidth, kHeight> {
 protected:
-    static void SetUpTestSuite() {
-        DRI_InitThreading();
-        opened_ = gl_.Open(kWidth, kHeight);
-    }
-    static void TearDownTestSuite() { gl_.Close(); }
     void SetUp() override {
-        ASSERT_TRUE(opened_) << SDL_GetError();
-        engine_.RecordMessages();
-        DRI_FillGraphicsTable(engine_.table());
-        g_ = engine_.table()->graphics;
+        RendererStartTest::SetUp();
+        if (HasFatalFailure()) return;
+        g_ = graphics_;
         DRI_FillBatchDrawingSlots(g_);
-        DRI_Engine.autoscale = false;
-        DRI_Engine.overlay_zoom = 1.0f;
-        DRI_Engine.current_parameters.width = kWidth;
-        DRI_Engine.current_parameters.height = kHeight;
-        DRI_ChooseRendererContext(&context_);
         ASSERT_TRUE(DRI_RendererOperations->Start());
         gl()->gl.glDrawElements = RecordDraw;
         g_draws.clear();
@@ -75,8 +64,7 @@ protected:
             gl()->DetachTexture(bitmap.texture);
             gl()->DeleteTexture(bitmap.texture);
         }
-        DRI_StopRenderer();
-        DRI_ChooseRendererContext(nullptr);
+        RendererStartTest::TearDown();
     }
 
     static RendererImplementation* gl() { return DRI_GetRendererObjects().implementation; }
@@ -136,16 +124,10 @@ protected:
     void Draw(dr_bitmap_t* bitmap, float x, float y) { g_->DR_Graphics_DrawBitmap(bitmap, &x, &y); }
     void Alpha(float a) { g_->DR_Graphics_SetAlpha(&a); }
 
-    static test_support::OffscreenGL gl_;
-    static bool opened_;
-    test_support::TestEngine engine_;
-    test_support::TestGLContext context_;
     dr_graphics_api_t* g_ = nullptr;
     std::vector<dr_bitmap_t> bitmaps_;
     dr_bitmap_t* checker_ = nullptr;
 };
-test_support::OffscreenGL BatchDrawingTest::gl_;
-bool BatchDrawingTest::opened_ = false;
 
 bool Inside(int x, int y, int left, int top, int right, int bottom) {
     return x >= left && x < right && y >= top && y < bottom;

@@ -10,23 +10,13 @@
 
 #include "engine/core/engine_state.h"
 #include "engine/graphics/renderer/shader.h"
+#include "tests/engine/graphics/colour_program.h"
 #include "tests/engine/graphics/gl_test_context.h"
 
 namespace {
 
 const int kSize = 32;
 
-const char* const kVertexSource =
-    "in vec3 _in_position;\n"
-    "in vec4 _in_color;\n"
-    "uniform mat4 _const_wvp;\n"
-    "out vec4 _vary_color;\n"
-    "void main() { _vary_color = _in_color; gl_Position = vec4(_in_position, 1.0) * _const_wvp; }\n";
-const char* const kPixelSource =
-    "precision mediump float;\n"
-    "in vec4 _vary_color;\n"
-    "out vec4 _out_color;\n"
-    "void main() { _out_color = _vary_color; }\n";
 
 std::vector<int> g_index_counts;
 void GL_APIENTRY CountDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
@@ -47,24 +37,7 @@ protected:
         renderer_ = std::make_unique<HighLevelRenderer>(backend_.get());
         renderer_->InitBuiltIns();
         renderer_->ApplyFrameDefaults();
-        ShaderTool::ShaderDescription description;
-        ShaderTool::VertexInputVariable input;
-        input.name = "position";
-        input.semantic = ShaderTool::kVertexPosition;
-        description.vertexInputs.Add(input);
-        input.name = "color";
-        input.semantic = ShaderTool::kVertexColor;
-        description.vertexInputs.Add(input);
-        ShaderTool::ConstantVariable wvp;
-        wvp.name = "wvp";
-        wvp.semantic = ShaderTool::kConstantSemanticWorldViewProjectionTransform;
-        wvp.type.baseType = ShaderTool::Float;
-        wvp.type.matrixSize = 4;
-        wvp.size = 64;
-        description.vertexConstants.variables.Add(wvp);
-        ASSERT_TRUE(shader_.vertex_constants.Build(description.vertexConstants.variables));
-        ASSERT_TRUE(backend_->CreateProgram(description, kVertexSource, kPixelSource, &shader_.vertex_constants,
-                                            &shader_.pixel_constants, &shader_.program));
+        ASSERT_TRUE(test_support::CreateColourProgram(backend_.get(), &shader_));
         renderer_->SetShader(&shader_);
         batch_ = std::make_unique<BatchRenderer>(backend_.get(), renderer_.get());
         ASSERT_TRUE(batch_->Create());

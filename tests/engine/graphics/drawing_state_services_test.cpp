@@ -19,6 +19,7 @@
 #include "engine/graphics/renderer/renderer_objects.h"
 #include "engine/graphics/renderer/shader.h"
 #include "engine/graphics/services/bitmap.h"
+#include "tests/engine/graphics/colour_program.h"
 #include "tests/engine/graphics/gl_test_context.h"
 
 namespace {
@@ -27,17 +28,6 @@ const int kSize = 32;
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInfinity = std::numeric_limits<float>::infinity();
 
-const char* const kVertexSource =
-    "in vec3 _in_position;\n"
-    "in vec4 _in_color;\n"
-    "uniform mat4 _const_wvp;\n"
-    "out vec4 _vary_color;\n"
-    "void main() { _vary_color = _in_color; gl_Position = vec4(_in_position, 1.0) * _const_wvp; }\n";
-const char* const kPixelSource =
-    "precision mediump float;\n"
-    "in vec4 _vary_color;\n"
-    "out vec4 _out_color;\n"
-    "void main() { _out_color = _vary_color; }\n";
 
 // A context that lists the modes it is given and counts what reaches it.
 class FakeContext : public test_support::TestGLContext {
@@ -145,24 +135,7 @@ protected:
 
     // A program that draws the batch's vertices with their colours, made current.
     void UseColourShader() {
-        ShaderTool::ShaderDescription description;
-        ShaderTool::VertexInputVariable input;
-        input.name = "position";
-        input.semantic = ShaderTool::kVertexPosition;
-        description.vertexInputs.Add(input);
-        input.name = "color";
-        input.semantic = ShaderTool::kVertexColor;
-        description.vertexInputs.Add(input);
-        ShaderTool::ConstantVariable wvp;
-        wvp.name = "wvp";
-        wvp.semantic = ShaderTool::kConstantSemanticWorldViewProjectionTransform;
-        wvp.type.baseType = ShaderTool::Float;
-        wvp.type.matrixSize = 4;
-        wvp.size = 64;
-        description.vertexConstants.variables.Add(wvp);
-        ASSERT_TRUE(shader_.vertex_constants.Build(description.vertexConstants.variables));
-        ASSERT_TRUE(backend_->CreateProgram(description, kVertexSource, kPixelSource, &shader_.vertex_constants,
-                                            &shader_.pixel_constants, &shader_.program));
+        ASSERT_TRUE(test_support::CreateColourProgram(backend_.get(), &shader_));
         renderer_->SetShader(&shader_);
     }
 

@@ -18,43 +18,14 @@
 #include "engine/graphics/renderer/renderer_objects.h"
 #include "engine/graphics/renderer/shader_registry.h"
 #include "engine/graphics/services/bitmap.h"
-#include "tests/engine/graphics/gl_test_context.h"
+#include "tests/engine/graphics/renderer_start_fixture.h"
 #include "tests/support/test_engine.h"
 
 namespace {
 
-const int kWidth = 64, kHeight = 48;
 
-const char* forced_version = nullptr;
-const char* ProgramParameter(const char* name) {
-    return std::string(name) == "opengl_version" ? forced_version : nullptr;
-}
-
-class RendererLifecycleTest : public ::testing::Test {
+class RendererLifecycleTest : public test_support::RendererStartTest<64, 48> {
 protected:
-    static void SetUpTestSuite() {
-        DRI_InitThreading();
-        opened_ = gl_.Open(kWidth, kHeight);
-    }
-    static void TearDownTestSuite() { gl_.Close(); }
-    void SetUp() override {
-        ASSERT_TRUE(opened_) << SDL_GetError();
-        engine_.RecordMessages().Set(&dr_api_t::DR_GetProgramParameter, ProgramParameter);
-        DRI_FillGraphicsTable(engine_.table());
-        graphics_ = engine_.table()->graphics;
-        DRI_Engine.autoscale = false;
-        DRI_Engine.overlay_zoom = 1.0f;
-        DRI_Engine.current_parameters.width = kWidth;
-        DRI_Engine.current_parameters.height = kHeight;
-        DRI_Engine.requested_parameters = DRI_Engine.current_parameters;
-        DRI_ChooseRendererContext(&context_);
-        forced_version = nullptr;
-    }
-    void TearDown() override {
-        DRI_StopRenderer();
-        DRI_ChooseRendererContext(nullptr);
-    }
-
     static bool Start() { return DRI_RendererOperations->Start(); }
     static dr_render_stack_depths_t Depths() {
         dr_render_stack_depths_t depths;
@@ -99,16 +70,8 @@ protected:
         std::vector<std::array<int, 3>> tries;
     };
 
-    static test_support::OffscreenGL gl_;
-    static bool opened_;
-    test_support::TestEngine engine_;
-    test_support::TestGLContext context_;
     FailingContext failing_;
-    dr_graphics_api_t* graphics_ = nullptr;
 };
-
-test_support::OffscreenGL RendererLifecycleTest::gl_;
-bool RendererLifecycleTest::opened_ = false;
 
 TEST_F(RendererLifecycleTest, StartMakesTheBuiltInsAndTheBaseEntriesAndStopTakesThemAway) {
     ASSERT_TRUE(Start()) << Log();

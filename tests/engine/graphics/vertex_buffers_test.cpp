@@ -17,7 +17,7 @@
 #include "engine/graphics/renderer/high_level_renderer.h"
 #include "engine/graphics/renderer/renderer_lifecycle.h"
 #include "engine/graphics/renderer/renderer_objects.h"
-#include "tests/engine/graphics/gl_test_context.h"
+#include "tests/engine/graphics/renderer_start_fixture.h"
 #include "tests/support/test_engine.h"
 
 namespace {
@@ -27,10 +27,6 @@ const uint32_t kRed = 0xFFFF0000u;    // alpha, red, green, blue
 const uint32_t kGreen = 0xFF00FF00u;
 const int32_t kFormat = 7;            // POSITION, COLOR, TEXTURE_COORDINATE_0: the batch vertex
 
-const char* forced_version = nullptr;
-const char* ProgramParameter(const char* name) {
-    return std::string(name) == "opengl_version" ? forced_version : nullptr;
-}
 
 TEST(VertexSize, ByFormat) {
     struct Case {
@@ -51,31 +47,13 @@ std::vector<dr_batch_vertex_t> Rectangle(float x0, float y0, float x1, float y1,
 }
 const std::vector<uint16_t> kRectangleIndices = {0, 1, 2, 1, 3, 2};
 
-class VertexBuffersTest : public ::testing::Test {
+class VertexBuffersTest : public test_support::RendererStartTest<kSize, kSize> {
 protected:
-    static void SetUpTestSuite() {
-        DRI_InitThreading();
-        opened_ = gl_.Open(kSize, kSize);
-    }
-    static void TearDownTestSuite() { gl_.Close(); }
     void SetUp() override {
-        ASSERT_TRUE(opened_) << SDL_GetError();
-        engine_.RecordMessages().Set(&dr_api_t::DR_GetProgramParameter, ProgramParameter);
-        forced_version = nullptr;
-        DRI_FillGraphicsTable(engine_.table());
-        graphics_ = engine_.table()->graphics;
+        RendererStartTest::SetUp();
+        if (HasFatalFailure()) return;
         DRI_FillBufferSlots(graphics_);
-        DRI_Engine.autoscale = false;
-        DRI_Engine.overlay_zoom = 1.0f;
-        DRI_Engine.current_parameters.width = kSize;
-        DRI_Engine.current_parameters.height = kSize;
-        DRI_Engine.requested_parameters = DRI_Engine.current_parameters;
-        DRI_ChooseRendererContext(&context_);
         ASSERT_TRUE(StartFrame());
-    }
-    void TearDown() override {
-        DRI_StopRenderer();
-        DRI_ChooseRendererContext(nullptr);
     }
 
     bool StartFrame() {
@@ -97,16 +75,7 @@ protected:
     dr_index_buffer_t* RectangleIndices() {
         return graphics_->DR_Graphics_CreateIndexBuffer(kRectangleIndices.data(), 6, 0);
     }
-
-    static test_support::OffscreenGL gl_;
-    static bool opened_;
-    test_support::TestEngine engine_;
-    test_support::TestGLContext context_;
-    dr_graphics_api_t* graphics_ = nullptr;
 };
-
-test_support::OffscreenGL VertexBuffersTest::gl_;
-bool VertexBuffersTest::opened_ = false;
 
 // Waits, within 10 s, for a flag a worker sets.
 bool WaitFor(const std::atomic<bool>& flag) {
