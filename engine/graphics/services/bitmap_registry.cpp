@@ -149,14 +149,6 @@ bool ResetSlot(dr_bitmap_t* slot, const char* name, int32_t hash) {
     return true;
 }
 
-void ClearGPUView(dr_bitmap_t* bitmap) {
-    bitmap->has_texture = 0;
-    memset(bitmap->source, 0, sizeof bitmap->source);
-    bitmap->texture_width = 0;
-    bitmap->texture_height = 0;
-    bitmap->texture = nullptr;
-}
-
 bool IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
 
 // Level count of a full mipmap chain for a texture of that size.
@@ -430,11 +422,11 @@ void DRI_ReleaseBitmapGPUTextures(dr_bitmap_t* bitmap) {
     for (int i = 0; bitmap->frames && i < bitmap->frame_count; i++) {
         dr_bitmap_t* frame = &bitmap->frames[i];
         // Atlas frames and repeated frames show a texture they do not own.
-        if (bitmap->atlas || frame->same_as || !frame->texture) ClearGPUView(frame);
+        if (bitmap->atlas || frame->same_as || !frame->texture) DRI_ClearBitmapGPUView(frame);
         else DRI_DestroyBitmapTexture(frame);
     }
     // With frames the bitmap showed a frame's texture.
-    if (bitmap->frame_count > 0 && bitmap->frames) ClearGPUView(bitmap);
+    if (bitmap->frame_count > 0 && bitmap->frames) DRI_ClearBitmapGPUView(bitmap);
     else DRI_DestroyBitmapTexture(bitmap);
 }
 

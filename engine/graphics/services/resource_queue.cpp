@@ -27,13 +27,6 @@ std::vector<dr_resource_entry_t>& Queue() {
     return *queue;
 }
 
-void ClearGPUView(dr_bitmap_t* bitmap) {
-    bitmap->has_texture = 0;
-    memset(bitmap->source, 0, sizeof bitmap->source);
-    bitmap->texture_width = 0;
-    bitmap->texture_height = 0;
-    bitmap->texture = nullptr;
-}
 
 void FreeData(dr_bitmap_t* bitmap, bool free_names);
 
@@ -80,6 +73,14 @@ void UploadQueuedBitmap(dr_bitmap_t* bitmap) {
 
 }  // namespace
 
+void DRI_ClearBitmapGPUView(dr_bitmap_t* bitmap) {
+    bitmap->has_texture = 0;
+    memset(bitmap->source, 0, sizeof bitmap->source);
+    bitmap->texture_width = 0;
+    bitmap->texture_height = 0;
+    bitmap->texture = nullptr;
+}
+
 void DRI_QueueResource(void* pointer, int32_t kind) {
     if (!pointer) return;
     CoreMutexLock lock(DRI_CORE_MUTEX_RESOURCE_QUEUE);
@@ -105,7 +106,7 @@ void DRI_DestroyTextureNow(GL::Texture* texture) {
 void DRI_DestroyBitmapTexture(dr_bitmap_t* bitmap) {
     if (!bitmap) return;
     GL::Texture* texture = bitmap->texture;
-    ClearGPUView(bitmap);
+    DRI_ClearBitmapGPUView(bitmap);
     if (!texture) return;
     if (DR_Threading_IsMainThread()) {
         DRI_DestroyTextureNow(texture);

@@ -24,6 +24,8 @@ void DRI_QueueBitmapUpload(dr_bitmap_t* bitmap);
 // The bitmap forgets its texture (GPU view cleared); the texture is destroyed now on the main
 // thread, else queued. The caller holds the bitmap's busy flag.
 void DRI_DestroyBitmapTexture(dr_bitmap_t* bitmap);
+// Forgets the bitmap's GPU side: no texture, texture size or texture-coordinate range.
+void DRI_ClearBitmapGPUView(dr_bitmap_t* bitmap);
 // Unbinds, detaches and deletes a texture. Main thread.
 void DRI_DestroyTextureNow(GL::Texture* texture);
 // Frees the atlas and frame records of a bitmap (their names too); with free_names also the
