@@ -50,6 +50,20 @@ protected:
             if (message.kind == test_support::MessageKind::kLog && message.text == text) count++;
         return count;
     }
+    // A render-target record of width x height with its texture; the test deletes the texture.
+    static dr_bitmap_t Target(RendererImplementation* gl, int width, int height) {
+        dr_bitmap_t target = {};
+        target.width = target.pixel_width = width;
+        target.height = target.pixel_height = height;
+        target.format = 7;
+        target.type = 1;
+        int32_t levels = 1;
+        dr_gl_texture_extent_t extent = {};
+        target.texture = gl->CreateTexture(1, 7, width, height, &levels, &extent);
+        target.texture_width = extent.width;
+        target.texture_height = extent.height;
+        return target;
+    }
     static dr_matrix4_t Translation(float x, float y) {
         dr_matrix4_t m = {};
         m.m[0] = m.m[5] = m.m[10] = m.m[15] = 1.0f;
@@ -167,16 +181,7 @@ TEST_F(RendererLifecycleTest, TransformStacksNestRefuseAndReportLikeTheFrameExpe
 TEST_F(RendererLifecycleTest, RenderTargetsBringTheirProjectionAndWorldAndTheScreenPopStillPopsThem) {
     ASSERT_TRUE(Start()) << Log();
     RendererImplementation* gl = DRI_GetRendererObjects().implementation;
-    dr_bitmap_t target = {};
-    target.width = target.pixel_width = 16;
-    target.height = target.pixel_height = 8;
-    target.format = 7;
-    target.type = 1;
-    int32_t levels = 1;
-    dr_gl_texture_extent_t extent = {};
-    target.texture = gl->CreateTexture(1, 7, 16, 8, &levels, &extent);
-    target.texture_width = extent.width;
-    target.texture_height = extent.height;
+    dr_bitmap_t target = Target(gl, 16, 8);
 
     graphics_->DR_Graphics_PushRenderTarget(&target);
     EXPECT_EQ(&target, graphics_->DR_Graphics_PeekRenderTargets());
@@ -334,16 +339,7 @@ TEST_F(RendererLifecycleTest, StartTurnsFrontFacesClockwiseAndBlendingOn) {
 TEST_F(RendererLifecycleTest, ARefusedRenderTargetPushPushesNothingAndItsPopDoesNothing) {
     ASSERT_TRUE(Start()) << Log();
     RendererImplementation* gl = DRI_GetRendererObjects().implementation;
-    dr_bitmap_t target = {};
-    target.width = target.pixel_width = 16;
-    target.height = target.pixel_height = 8;
-    target.format = 7;
-    target.type = 1;
-    int32_t levels = 1;
-    dr_gl_texture_extent_t extent = {};
-    target.texture = gl->CreateTexture(1, 7, 16, 8, &levels, &extent);
-    target.texture_width = extent.width;
-    target.texture_height = extent.height;
+    dr_bitmap_t target = Target(gl, 16, 8);
     dr_bitmap_t outer = target;
     auto same = [](const dr_render_stack_depths_t& a, const dr_render_stack_depths_t& b) {
         return a.world == b.world && a.view == b.view && a.projection == b.projection &&
