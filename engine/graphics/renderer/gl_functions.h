@@ -22,7 +22,7 @@ class ContextImplementation;
     X(glLinkProgram) X(glScissor) X(glShaderSource) X(glTexImage2D) X(glTexParameteri)            \
     X(glTexParameterf) X(glTexSubImage2D) X(glUniform1i) X(glUniform4fv) X(glUniform4iv)          \
     X(glUniformMatrix4fv) X(glUseProgram) X(glVertexAttribPointer) X(glViewport) X(glGetError)    \
-    X(glGetIntegerv) X(glGetFloatv) X(glGetString)
+    X(glGetIntegerv) X(glGetFloatv) X(glGetString) X(glReadPixels)
 
 // The OpenGL ES 3 functions, looked up by name when the renderer runs OpenGL ES 3.
 #define DRI_GL_ES3_FUNCTIONS(X)                                                                    \

@@ -203,8 +203,8 @@ bool CreateTextureWithFallback(dr_bitmap_t* bitmap) {
 
 // Drawing into a bitmap that is being released is stopped first. Only the main thread owns the
 // drawing state, so other threads skip the check.
-void CheckRenderTargetInUse(dr_bitmap_t* bitmap, const char* message) {
-    if (!DR_Threading_IsMainThread()) return;
+bool CheckRenderTargetInUse(dr_bitmap_t* bitmap, const char* message) {
+    if (!DR_Threading_IsMainThread()) return false;
     HighLevelRenderer* renderer = DRI_GetRendererObjects().renderer;
     for (int i = 0; i < 4; i++) {
         if (renderer->requested_targets.color[i] != bitmap) continue;
@@ -212,9 +212,11 @@ void CheckRenderTargetInUse(dr_bitmap_t* bitmap, const char* message) {
         dr_render_target_set_t screen = {};
         renderer->SetRenderTargets(screen, current);
         BITMAP_POPUP(1, message, bitmap->name);
-        return;
+        return true;
     }
-    if (renderer->requested_targets.depth == bitmap) BITMAP_POPUP(1, message, bitmap->name);
+    if (renderer->requested_targets.depth != bitmap) return false;
+    BITMAP_POPUP(1, message, bitmap->name);
+    return true;
 }
 
 // Frees what the bitmap holds and its slot. The caller holds GET_BITMAP and the busy flag.
@@ -658,6 +660,10 @@ void DRI_FreeBitmap(dr_bitmap_t* bitmap) {
     DRI_AcquireBitmapBusy(bitmap);
     if (bitmap->name) FreeBitmapHeld(bitmap);
     DRI_ReleaseBitmapBusy(bitmap);
+}
+
+bool DRI_CheckRenderTargetInUse(dr_bitmap_t* bitmap, const char* message) {
+    return bitmap && CheckRenderTargetInUse(bitmap, message);
 }
 
 bool DRI_RefreshBitmapPixels(dr_bitmap_t* bitmap) {

@@ -77,6 +77,11 @@ void DRI_FreeBitmap(dr_bitmap_t* bitmap);
 // released and its pixels uploaded, under the busy flag. Main thread.
 bool DRI_RefreshBitmapPixels(dr_bitmap_t* bitmap);
 
+// On the main thread: when the bitmap is one of the current render targets, drawing goes back
+// to the screen (a colour target) and a level-1 popup shows message with the bitmap's name;
+// true then. False off the main thread and for a bitmap not in use.
+bool DRI_CheckRenderTargetInUse(dr_bitmap_t* bitmap, const char* message);
+
 // The busy flag: whoever changes a bitmap's pixels, frames or texture holds it. Not reentrant.
 // Lock order: GET_BITMAP before busy.
 void DRI_AcquireBitmapBusy(dr_bitmap_t* bitmap);
