@@ -6,6 +6,7 @@
 #include "engine/graphics/renderer/renderer_lifecycle.h"
 #include "engine/graphics/renderer/renderer_objects.h"
 #include "engine/graphics/renderer/vertex_buffers.h"
+#include "engine/graphics/services/bitmap_edit.h"
 #include "engine/graphics/services/bitmap_registry.h"
 
 namespace {
@@ -33,8 +34,8 @@ void DR_Graphics_NoOperationO() {}
 
 void DRI_FillGraphicsTable(dr_api_t* table) {
     dr_graphics_api_t* t = &graphics_table;
-    // stand-in(graphics): the slots of fonts, text and bitmap resizing, refresh and saving
-    // report themselves missing until their services exist.
+    // stand-in(graphics): the slots of fonts and text report themselves missing until their
+    // services exist.
     t->DR_Graphics_NoOperationA = DR_Graphics_NoOperationA;
     t->DR_Graphics_NoOperationB = DR_Graphics_NoOperationB;
     t->DR_Graphics_NoOperationC = DR_Graphics_NoOperationC;
@@ -187,5 +188,6 @@ void DRI_FillGraphicsTable(dr_api_t* table) {
     DRI_FillShaderSlots(t);
     DRI_FillBufferSlots(t);
     DRI_FillBitmapSlots(t);
+    DRI_FillBitmapEditSlots(t);
     table->graphics = t;
 }
