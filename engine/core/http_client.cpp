@@ -405,7 +405,8 @@ int TransferOnce(int method, const char* url, const char* headers, int headers_l
         received.data[received.size] = '\0';
         if (Cancelled(cancel)) return DR_HTTP_ERROR_CANCELLED;
         if (max_body_bytes > 0 && received.size > max_body_bytes) {
-            DR_Log(1, "The response body from '%s' is larger than %d bytes.\n", url, static_cast<int>(max_body_bytes));
+            DR_Log(1, "The response body from '%s' is larger than %d bytes.\n", url,
+                   static_cast<int>(max_body_bytes));
             return DR_HTTP_ERROR_RECEIVE;
         }
     }

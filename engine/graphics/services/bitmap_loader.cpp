@@ -215,7 +215,7 @@ bool BitmapLoader::DecodeToPixels() {
     return true;
 }
 
-// stand-in(graphics): bitmap sequences (".bms" files and numbered frames) are read by a later piece of work; until then such a source fails like an unreadable file.
+// stand-in(graphics): sequence files and numbered frames are not read yet; such a source fails.
 bool BitmapLoader::LoadSequence(int kind, uint32_t flags) {
     (void)kind;
     (void)flags;

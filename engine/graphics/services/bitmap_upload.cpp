@@ -163,14 +163,16 @@ bool BitmapLoader::UploadImage(bool from_pixels, bool keep_pixels) {
     bool filled = true;
     if (from_pixels) {
         const uint8_t* pixels = reinterpret_cast<const uint8_t*>(bitmap->pixels);
-        for (int k = 0; k < bitmap->pixel_height; k++) memcpy(rows[(size_t)k], pixels + (size_t)k * row_bytes, row_bytes);
+        for (int k = 0; k < bitmap->pixel_height; k++)
+            memcpy(rows[(size_t)k], pixels + (size_t)k * row_bytes, row_bytes);
     } else {
         filled = image.image_loader->ReadRows(rows.data(), true);
     }
     if (filled && keep_pixels && !from_pixels) {
         uint8_t* copy = static_cast<uint8_t*>(malloc(row_bytes * (size_t)bitmap->pixel_height));
         if (copy) {
-            for (int k = 0; k < bitmap->pixel_height; k++) memcpy(copy + (size_t)k * row_bytes, rows[(size_t)k], row_bytes);
+            for (int k = 0; k < bitmap->pixel_height; k++)
+                memcpy(copy + (size_t)k * row_bytes, rows[(size_t)k], row_bytes);
             free(bitmap->pixels);
             bitmap->pixels = reinterpret_cast<uint32_t*>(copy);
         } else {

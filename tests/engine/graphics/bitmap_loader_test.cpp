@@ -179,7 +179,8 @@ TEST_F(BitmapLoaderTest, ANameWithoutExtensionFindsJpgPngTgaBmsInThatOrder) {
         {".png", {{".png.jpg", Jpeg(5, 4)}}, true, ".png.jpg", 5, {}},
         {"gfx/none", {{"gfx/none.gif", "GIF89a"}}, false, "", 0,
          {"popup 2: BitmapLoader: source file does not exist - 'gfx/none'."}},
-        {"https://host/a", {}, false, "", 0, {"popup 2: BitmapLoader: HTTPS paths are not supported - 'https://host/a'."}},
+        {"https://host/a", {}, false, "", 0,
+         {"popup 2: BitmapLoader: HTTPS paths are not supported - 'https://host/a'."}},
     };
     for (const Case& c : cases) {
         for (const auto& file : c.files) WriteRes(file.first, file.second);
