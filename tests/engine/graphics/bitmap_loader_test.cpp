@@ -245,6 +245,31 @@ TEST_F(BitmapLoaderTest, TheManifestSetsTheDrawnSizeAndPackModeButNotThePixelSiz
     EXPECT_EQ(nullptr, DRI_FindManifestEntry(nullptr));
 }
 
+TEST_F(BitmapLoaderTest, AnEmbeddedImageDecodesIntoThePixels) {
+    const std::string png = Png(3, 2);
+    struct Case {
+        const char* extension;
+        std::string bytes;
+        bool decodes;
+    } cases[] = {
+        {"png", png, true},
+        {"png", png.substr(0, png.size() / 2), false},
+        {"gif", png, false},
+    };
+    for (const Case& c : cases) {
+        Record record("atlas");
+        record.bitmap.pixels = static_cast<uint32_t*>(calloc(1, 4));  // an old array, replaced
+        EXPECT_EQ(c.decodes, DRI_LoadEmbeddedImage(&record.bitmap, c.extension, c.bytes.data(), c.bytes.size()))
+            << c.extension << " " << c.bytes.size();
+        if (!c.decodes) continue;
+        ASSERT_NE(nullptr, record.bitmap.pixels);
+        EXPECT_EQ(3, record.bitmap.pixel_width);
+        const uint8_t* pixels = reinterpret_cast<const uint8_t*>(record.bitmap.pixels);
+        for (int i = 0; i < 6; i++)
+            EXPECT_EQ(Texel(i % 3, i / 3, true), std::vector<uint8_t>(pixels + i * 4, pixels + i * 4 + 4)) << i;
+    }
+}
+
 TEST_F(BitmapLoaderTest, TextureSizesPaddingAndMipLevels) {
     struct Case {
         const char* name;
