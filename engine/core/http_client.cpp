@@ -218,7 +218,7 @@ String ReplaceHostLine(const char* block, const char* host) {
 // status; the caller follows it.
 int TransferOnce(int method, const char* url, const char* headers, int headers_length, const void* body,
                  int body_length, dr_buffer_t* response_headers, dr_buffer_t* response_body, const int* cancel,
-                 String* location) {
+                 String* location, int32_t max_body_bytes) {
     ClearBuffer(response_headers);
     ClearBuffer(response_body);
     if (!url || strncmp(url, kScheme, kSchemeLength) != 0) return DR_HTTP_ERROR_URL;
@@ -373,6 +373,10 @@ int TransferOnce(int method, const char* url, const char* headers, int headers_l
         SetContent(response_headers, copy, header_length + 1);
     }
     if (!response_body) return status;
+    if (max_body_bytes > 0 && parsed.has_content_length && parsed.content_length > max_body_bytes) {
+        DR_Log(1, "The response body from '%s' is larger than %d bytes.\n", url, static_cast<int>(max_body_bytes));
+        return DR_HTTP_ERROR_RECEIVE;
+    }
 
     // The body: what came with the header, then chunks until the peer closes. It may pause
     // for no longer than the time-out.
@@ -400,6 +404,11 @@ int TransferOnce(int method, const char* url, const char* headers, int headers_l
         received.size += static_cast<int32_t>(got);
         received.data[received.size] = '\0';
         if (Cancelled(cancel)) return DR_HTTP_ERROR_CANCELLED;
+        if (max_body_bytes > 0 && received.size > max_body_bytes) {
+            DR_Log(1, "The response body from '%s' is larger than %d bytes.\n", url,
+                   static_cast<int>(max_body_bytes));
+            return DR_HTTP_ERROR_RECEIVE;
+        }
     }
     const int32_t body_size = received.size;
     SetContent(response_body, received.Release(), body_size);
@@ -433,7 +442,7 @@ String DRI_GetURLHost(const char* url) {
 
 int DRI_HTTPTransfer(int method, const char* url, const char* headers, int headers_length, const void* body,
                      int body_length, dr_buffer_t* response_headers, dr_buffer_t* response_body,
-                     const int* cancel) {
+                     const int* cancel, int32_t max_body_bytes) {
     if (!headers || headers_length < 0) headers_length = 0;
     if (!body || body_length < 0) body_length = 0;
     // Owned copies: a redirect replaces both.
@@ -451,7 +460,8 @@ int DRI_HTTPTransfer(int method, const char* url, const char* headers, int heade
     for (int redirects = 0;; redirects++) {
         String location;
         result = TransferOnce(method, has_url ? current_url.c_str() : nullptr, block_data, block_length, body,
-                              body_length, response_headers, response_body, cancel, &location);
+                              body_length, response_headers, response_body, cancel, &location,
+                              max_body_bytes);
         if (location.IsEmpty()) break;
         if (redirects == DR_HTTP_MAX_REDIRECTS) {
             DR_Log(1, "Too many HTTP redirects for '%s' (more than %d); the request is given up.\n", url,
@@ -472,7 +482,7 @@ int DRI_HTTPTransfer(int method, const char* url, const char* headers, int heade
 
 int DRI_HTTPBuildRequest(int method, const char* url, const char* content_type, const void* body,
                          int body_length, dr_buffer_t* response_headers, dr_buffer_t* response_body,
-                         const int* cancel) {
+                         const int* cancel, int32_t max_body_bytes) {
     if (!body || body_length < 0) body_length = 0;
     const dr_program_t* program = DRI_Program ? DRI_Program : &DRI_ConfiguredProgram;
     const int id_length = static_cast<int>(strnlen(program->id, sizeof program->id));
@@ -491,7 +501,7 @@ int DRI_HTTPBuildRequest(int method, const char* url, const char* content_type, 
     if (Cancelled(cancel)) return DR_HTTP_ERROR_CANCELLED;
     block.AppendFormat("\r\n");
     return DRI_HTTPTransfer(method, url, block.c_str(), block.Length(), body, body_length, response_headers,
-                            response_body, cancel);
+                            response_body, cancel, max_body_bytes);
 }
 
 int DR_HTTPRequest(int method, const char* url, const char* content_type, const void* body, int body_length,

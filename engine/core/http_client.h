@@ -50,14 +50,15 @@ int DR_HTTPRequestWithHeaders(int method, const char* url, const char* headers, 
 // Builds the standard header block for the URL, then transfers.
 int DRI_HTTPBuildRequest(int method, const char* url, const char* content_type, const void* body,
                          int body_length, dr_buffer_t* response_headers, dr_buffer_t* response_body,
-                         const int* cancel);
+                         const int* cancel, int32_t max_body_bytes = 0);
 
 // Sends the request and reads the response into the given buffers (either may be null; the
 // body is not read without one), following up to DR_HTTP_MAX_REDIRECTS redirects (relative
-// locations resolved against the request).
+// locations resolved against the request). max_body_bytes above 0 caps the body: a larger
+// announced or received body ends the request with DR_HTTP_ERROR_RECEIVE.
 int DRI_HTTPTransfer(int method, const char* url, const char* headers, int headers_length, const void* body,
                      int body_length, dr_buffer_t* response_headers, dr_buffer_t* response_body,
-                     const int* cancel);
+                     const int* cancel, int32_t max_body_bytes = 0);
 
 // The receive time-out in milliseconds: the whole response header must arrive within it,
 // and the body may pause no longer. The value given to DRI_SetHTTPReceiveTimeout, else the

@@ -114,13 +114,27 @@ bool ImageLoaderJPEG::ReadRows(uint8_t* const* rows, bool rgba) {
     if (!ready_ || read_ || !rows) return false;
     read_ = true;
     const JDIMENSION height = decompress_.output_height;
+#ifdef JCS_ALPHA_EXTENSIONS
+    // The library writes four-byte pixels with opaque alpha straight into the rows.
+    decompress_.out_color_space = rgba ? JCS_EXT_RGBA : JCS_EXT_BGRA;
+    const int components = 4;
+#else
     decompress_.out_color_space = JCS_RGB;
+    const int components = 3;
+#endif
     if (setjmp(jump_buffer_)) return false;
     jpeg_start_decompress(&decompress_);
     // The sample row is sized after the start, which settles the output components for RGB
     // (a grey image has one component until then).
-    if (decompress_.output_components != 3 || decompress_.output_height != height) {
+    if (decompress_.output_components != components || decompress_.output_height != height) {
         ERREXIT(&decompress_, JERR_CONVERSION_NOTIMPL);
+    }
+    if (components == 4) {
+        while (decompress_.output_scanline < height) {
+            JSAMPROW row = rows[decompress_.output_scanline];
+            if (jpeg_read_scanlines(&decompress_, &row, 1) != 1) break;
+        }
+        return jpeg_finish_decompress(&decompress_) == TRUE;
     }
     const JDIMENSION width = decompress_.output_width;
     JSAMPARRAY sample = (*decompress_.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&decompress_),

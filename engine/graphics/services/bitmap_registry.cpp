@@ -283,12 +283,13 @@ void DRI_ReleaseBitmapBusy(dr_bitmap_t* bitmap) {
 
 // ---- Get and load
 
-dr_bitmap_t* DRI_GetOrLoadBitmap(const char* name, int cache_mode, bool by_get) {
+dr_bitmap_t* DRI_GetOrLoadBitmap(const char* name, int cache_mode, bool by_get, uint16_t extra_flags) {
     name = NormaliseName(name);
     const int32_t hash = HashName(name);
     BitmapTableLock table;
     dr_bitmap_t* bitmap = FindBitmap(name, hash);
     if (bitmap) {
+        bitmap->flags |= extra_flags;
         if (cache_mode == DR_CACHE_LOOKUP_ONLY || cache_mode == DR_CACHE_NOTHING) return bitmap;
         if (!IsPseudo(name) && (!by_get || !(bitmap->flags & DRI_BITMAP_GET_REFERENCE))) {
             bitmap->references++;
@@ -319,7 +320,7 @@ dr_bitmap_t* DRI_GetOrLoadBitmap(const char* name, int cache_mode, bool by_get) 
         BITMAP_POPUP(1, " ! Ormel out of free bitmaps.");
         return nullptr;
     }
-    bitmap->flags = DRI_BITMAP_RELOADABLE;
+    bitmap->flags = (uint16_t)(DRI_BITMAP_RELOADABLE | extra_flags);
     bitmap->format = kFormatRGBA8;
     bitmap->type = TypeFromName(name);
     bitmap->levels = strstr(name, "textures/") ? 0 : 1;

@@ -23,6 +23,7 @@ enum : uint16_t {
     DRI_BITMAP_RELOADABLE = 0x2,     // loaded from a file; its pixels can be read again
     DRI_BITMAP_RENDER_TARGET = 0x4,
     DRI_BITMAP_GET_REFERENCE = 0x8,  // the one reference of DR_Graphics_GetBitmap was taken
+    DRI_BITMAP_REMOTE_ALLOWED = 0x10,  // its "http://" name may be downloaded (DRI_GetRemoteBitmap)
 };
 
 // States of dr_bitmap_t::state.
@@ -58,8 +59,8 @@ void DR_Graphics_SetBitmapFrame(dr_bitmap_t* bitmap, int frame);
 void DR_Graphics_SetBitmapSourceRectangle(dr_bitmap_t* bitmap, int x, int y, int width, int height);
 
 // The common body of get (by_get: at most one reference over the bitmap's life) and load
-// (a reference per call).
-dr_bitmap_t* DRI_GetOrLoadBitmap(const char* name, int cache_mode, bool by_get);
+// (a reference per call). extra_flags are added to the slot's flags before it loads.
+dr_bitmap_t* DRI_GetOrLoadBitmap(const char* name, int cache_mode, bool by_get, uint16_t extra_flags = 0);
 // False, with a level-2 popup, when depth, depth format or cube-map size rules are broken.
 bool DRI_ValidateBitmap(dr_bitmap_t* bitmap);
 // An empty texture for a render target or created bitmap, trying the fallback formats of 6, 3

@@ -116,17 +116,19 @@ TEST_F(BitmapRegistryTest, TheNameGivesTheTextureTypeAndTheMipLevels) {
     }
 }
 
-TEST_F(BitmapRegistryTest, WithoutImageDecodersALoadFailsWithItsPopup) {
+TEST_F(BitmapRegistryTest, AMissingImageFailsWithItsPopupsAndIsNotTriedAgain) {
     ASSERT_TRUE(Start());
-    dr_bitmap_t* bitmap = graphics_->DR_Graphics_GetBitmap("ui/button.png");
+    dr_bitmap_t* bitmap = graphics_->DR_Graphics_GetBitmap("ui/button");
     ASSERT_NE(nullptr, bitmap);
-    EXPECT_EQ(1, Popups("Failed to load bitmap 'ui/button.png'."));
+    EXPECT_EQ(1, Popups("BitmapLoader: source file does not exist - 'ui/button'."));
+    EXPECT_EQ(1, Popups("Failed to load bitmap 'ui/button'."));
     EXPECT_EQ(DRI_BITMAP_LOADING, bitmap->state);
     EXPECT_EQ(DR_CACHE_TEXTURE, bitmap->cache_mode);
     EXPECT_EQ(0, bitmap->has_texture);
     // A second get finds it and loads nothing.
-    EXPECT_EQ(bitmap, graphics_->DR_Graphics_GetBitmap("ui/button.png"));
-    EXPECT_EQ(1, Popups("Failed to load bitmap 'ui/button.png'."));
+    EXPECT_EQ(bitmap, graphics_->DR_Graphics_GetBitmap("ui/button"));
+    EXPECT_EQ(1, Popups("BitmapLoader: source file does not exist - 'ui/button'."));
+    EXPECT_EQ(1, Popups("Failed to load bitmap 'ui/button'."));
 }
 
 TEST_F(BitmapRegistryTest, ReleaseToZeroHibernatesAndAGetWakesWithAReload) {
