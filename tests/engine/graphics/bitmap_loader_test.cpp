@@ -138,16 +138,8 @@ protected:
     }
 
     static std::vector<int> ReadTexel(GL::Texture* texture, int x, int y) {
-        GLuint framebuffer = 0;
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->name, 0);
-        uint8_t pixel[4] = {};
-        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
         RendererImplementation* gl = DRI_GetRendererObjects().implementation;
-        glBindFramebuffer(GL_FRAMEBUFFER, gl ? gl->cache.bound_framebuffer : 0);
-        glDeleteFramebuffers(1, &framebuffer);
-        return {pixel[0], pixel[1], pixel[2], pixel[3]};
+        return test_support::ReadTexel(texture ? texture->name : 0, x, y, gl ? gl->cache.bound_framebuffer : 0);
     }
 
     std::string cache;

@@ -177,17 +177,9 @@ protected:
         for (int i = 0; i < bitmap->pixel_width * bitmap->pixel_height; i++) memcpy(&bitmap->pixels[i], texel, 4);
     }
 
-    // The RGBA bytes of one texel of a 2D texture, read through a framebuffer of the test's own.
+    // The RGBA bytes of one texel of a 2D texture.
     static std::vector<int> ReadTexel(GL::Texture* texture, int x, int y) {
-        GLuint framebuffer = 0;
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->name, 0);
-        uint8_t pixel[4] = {};
-        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-        glBindFramebuffer(GL_FRAMEBUFFER, GL() ? GL()->cache.bound_framebuffer : 0);
-        glDeleteFramebuffers(1, &framebuffer);
-        return {pixel[0], pixel[1], pixel[2], pixel[3]};
+        return test_support::ReadTexel(texture ? texture->name : 0, x, y, GL() ? GL()->cache.bound_framebuffer : 0);
     }
 
     static test_support::OffscreenGL gl_;

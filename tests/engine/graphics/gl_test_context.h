@@ -4,6 +4,7 @@
 #pragma once
 
 #define SDL_MAIN_HANDLED
+#include <GLES3/gl3.h>
 #include <SDL.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -42,6 +43,20 @@ public:
     std::vector<std::string> asked;
     std::set<std::string> refused;
 };
+
+// The RGBA bytes of one texel of a 2D texture, read through a framebuffer of the caller's own;
+// restore is the framebuffer bound again afterwards.
+inline std::vector<int> ReadTexel(GLuint texture, int x, int y, GLuint restore) {
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    uint8_t pixel[4] = {};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    glBindFramebuffer(GL_FRAMEBUFFER, restore);
+    glDeleteFramebuffers(1, &framebuffer);
+    return {pixel[0], pixel[1], pixel[2], pixel[3]};
+}
 
 // One OpenGL ES 3 context on a hidden offscreen window of width x height, current on the
 // calling thread for the test suite.
