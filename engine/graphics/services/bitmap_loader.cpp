@@ -215,13 +215,153 @@ bool BitmapLoader::DecodeToPixels() {
     return true;
 }
 
-// stand-in(graphics): sequence files and numbered frames are not read yet; such a source fails.
+// ---- Sequences
+
 bool BitmapLoader::LoadSequence(int kind, uint32_t flags) {
-    (void)kind;
-    (void)flags;
-    DRI_BitmapSequenceFilesNotAvailable(source_path.c_str());
-    target->state = DRI_BITMAP_READY;
+    dr_bitmap_t* bitmap = target;
+    bool ok;
+    if (kind == 1) {
+        ok = FileExists(source_path.c_str()) && LoadBMS(flags, true);
+        if (!ok && GenerateBMS()) {
+            ResetBitmapData();
+            ok = LoadBMS(flags, false);
+        }
+    } else {
+        ok = LoadNumberedFrames(flags, 0);
+    }
+    if (ok) DR_Graphics_SetBitmapFrame(bitmap, 0);
+    bitmap->state = DRI_BITMAP_READY;
+    for (int i = 0; bitmap->frames && i < bitmap->frame_count; i++) bitmap->frames[i].state = DRI_BITMAP_READY;
+    return ok;
+}
+
+bool BitmapLoader::LoadBMS(uint32_t flags, bool may_generate) {
+    dr_bitmap_t* bitmap = target;
+    bool ok = ImageLoader::OpenFile(&image, source_path.c_str(), bitmap) && image.image_loader->ReadRows(nullptr, true);
+    image.Reset();
+    if (ok) {
+        ApplyManifestHeight();
+        if (flags & DRI_LOAD_UPLOAD_NOW) ok = UploadToRenderer(true, false);
+    }
+    if (!(flags & DRI_LOAD_KEEP_PIXELS)) {
+        if (bitmap->atlas) {
+            free(bitmap->atlas->pixels);
+            bitmap->atlas->pixels = nullptr;
+        }
+        for (int i = 0; bitmap->frames && i < bitmap->frame_count; i++) {
+            dr_bitmap_t* frame = &bitmap->frames[i];
+            if (frame->pixels == bitmap->pixels) bitmap->pixels = nullptr;
+            free(frame->pixels);
+            frame->pixels = nullptr;
+        }
+        free(bitmap->pixels);
+        bitmap->pixels = nullptr;
+    }
+    if (!ok) {
+        if (may_generate) DRI_BitmapLoaderReport(false, 1, "failed to load a BMS file, attempting to generate it", source_path.c_str());
+        else DRI_BitmapLoaderReport(true, 2, "failed to load a BMS file", source_path.c_str());
+    }
+    return ok;
+}
+
+void BitmapLoader::ApplyManifestHeight() {
+    dr_bitmap_t* bitmap = target;
+    DMNode* entry = DRI_FindManifestEntry(bitmap->name);
+    if (!entry || !bitmap->frames || bitmap->frame_count <= 0) return;
+    const char* value = entry->GetValue("h");
+    // Without "h" the frames keep their size (the bitmap's own height is 0 before frame 0 is
+    // selected, which would shrink every frame to nothing).
+    if (!value || !*value) return;
+    const int32_t first_height = bitmap->frames[0].height;
+    if (first_height <= 0) return;
+    const float scale = (float)atoi(value) / (float)first_height;
+    for (int i = 0; i < bitmap->frame_count; i++) {
+        dr_bitmap_t* frame = &bitmap->frames[i];
+        frame->width = (int32_t)((float)frame->width * scale);
+        frame->height = (int32_t)((float)frame->height * scale);
+    }
+}
+
+// stand-in(graphics): generating a sequence file needs the atlas packer, which is not built
+// yet; a missing or unreadable ".bms" file fails the load.
+bool BitmapLoader::GenerateBMS() {
+    DRI_BitmapLoaderReport(true, 2, "failed to generate a BMS file", source_path.c_str());
     return false;
+}
+
+namespace {
+
+// The pattern with every '*' replaced by the number's four digits. Built without a format
+// string, so a '%' in a path stays an ordinary character.
+String FramePath(const char* pattern, uint32_t number) {
+    char digits[16];
+    snprintf(digits, sizeof digits, "%.4u", number);
+    String path;
+    for (const char* c = pattern; *c; c++) {
+        if (*c == '*') path = path + digits;
+        else path = path + String::Format("%c", *c);
+    }
+    return path.Length() < kPathBufferSize ? path : path.Substring(0, kPathBufferSize - 1);
+}
+
+}  // namespace
+
+std::vector<uint32_t> BitmapLoader::FindFrameNumbers(const char* pattern, uint32_t first) {
+    std::vector<uint32_t> numbers;
+    int misses = 0;
+    for (uint32_t number = first; number < 1000; number++) {
+        if (FileExists(FramePath(pattern, number).c_str())) {
+            numbers.push_back(number);
+            misses = 0;
+            continue;
+        }
+        if (numbers.empty()) continue;
+        misses++;
+        if (misses > (numbers.size() == 1 ? 5 : 100)) break;
+    }
+    return numbers;
+}
+
+bool BitmapLoader::LoadNumberedFrames(uint32_t flags, uint32_t first) {
+    dr_bitmap_t* bitmap = target;
+    const String pattern = source_path;
+    const std::vector<uint32_t> numbers = FindFrameNumbers(pattern.c_str(), first);
+    if (numbers.empty()) return false;
+    const int count = (int)numbers.size();
+    if (bitmap->frames) {
+        for (int i = 0; i < bitmap->frame_count; i++) {
+            dr_bitmap_t* frame = &bitmap->frames[i];
+            if (frame->texture && !frame->same_as && !bitmap->atlas) DRI_DestroyBitmapTexture(frame);
+            if (frame->pixels == bitmap->pixels) bitmap->pixels = nullptr;
+            free(frame->pixels);
+            free(frame->name);
+            free(frame->source_path);
+        }
+        free(bitmap->frames);
+    }
+    bitmap->frames = static_cast<dr_bitmap_t*>(calloc((size_t)count, sizeof(dr_bitmap_t)));
+    bitmap->frame_count = bitmap->frames ? count : 0;
+    if (!bitmap->frames) return false;
+    for (int i = 0; i < count; i++) {
+        dr_bitmap_t* frame = &bitmap->frames[i];
+        const String frame_path = FramePath(pattern.c_str(), numbers[(size_t)i]);
+        const char* path = frame_path.c_str();
+        target = frame;
+        if (!ImageLoader::OpenFile(&image, path, frame)) continue;
+        frame->name = CopyText(path);
+        frame->current_frame = i;
+        frame->depth = 1;
+        frame->format = 7;
+        frame->type = 1;
+        frame->levels = 1;
+        source_path = path;
+        if (flags & DRI_LOAD_UPLOAD_NOW) UploadImage(false, false);
+        else DecodeToPixels();
+        image.Reset();
+    }
+    target = bitmap;
+    source_path = pattern;
+    return true;
 }
 
 // ---- Remote images

@@ -24,6 +24,7 @@
 #include "engine/graphics/services/resource_queue.h"
 #include "tests/engine/data/file_system_test_support.h"
 #include "tests/engine/graphics/gl_test_context.h"
+#include "tests/engine/graphics/images/bms_fixtures.h"
 #include "tests/engine/graphics/images/image_fixtures.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/recorded_messages.h"
@@ -468,6 +469,100 @@ TEST_F(BitmapLoaderTest, OversizedRemoteImagesAreRefusedAndNotCached) {
         EXPECT_EQ(std::vector<std::string>{}, fs_test::DirectoryNames(cache)) << url;
         DRI_FreeBitmap(bitmap);
     }
+}
+
+TEST_F(BitmapLoaderTest, ASequenceFileLoadsThroughTheRegistryWithFramesSharingTheAtlas) {
+    // Atlas 4x2 (Texel colours): frame 0 the left half, frame 1 the right half.
+    const std::vector<bms_test::FrameSpec> frames = {{2, 2, 0, 24, {0, 0, 0.5f, 1}}, {2, 2, 1, 24, {0.5f, 0, 1, 1}}};
+    WriteRes("gfx/walk.bms", bms_test::Header(2, frames) + bms_test::PngBlock(Png(4, 2)));
+    dr_bitmap_t* bitmap = DR_Graphics_GetBitmap("gfx/walk");
+    ASSERT_NE(nullptr, bitmap);
+    EXPECT_EQ(std::vector<std::string>{}, Lines());
+    EXPECT_EQ(DRI_BITMAP_READY, bitmap->state);
+    ASSERT_EQ(2, bitmap->frame_count);
+    ASSERT_NE(nullptr, bitmap->atlas);
+    ASSERT_NE(nullptr, bitmap->atlas->texture);
+    EXPECT_EQ(4, bitmap->atlas->texture_width);  // no border around an atlas
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(DRI_BITMAP_READY, bitmap->frames[i].state);
+        EXPECT_EQ(bitmap->atlas->texture, bitmap->frames[i].texture);
+        EXPECT_EQ(24.0f, bitmap->frames[i].frames_per_second);
+    }
+    EXPECT_EQ(nullptr, bitmap->atlas->pixels);  // texture-only cache mode keeps no pixels
+    // Frame 0 is selected: the bitmap draws from the atlas through frame 0's rectangle.
+    EXPECT_EQ(bitmap->atlas->texture, bitmap->texture);
+    EXPECT_EQ(0.5f, bitmap->source[2]);
+    DR_Graphics_SetBitmapFrame(bitmap, 1);
+    EXPECT_EQ(0.5f, bitmap->source[0]);
+    std::vector<int> texel;
+    for (uint8_t channel : Texel(3, 1, true)) texel.push_back(channel);
+    EXPECT_EQ(texel, ReadTexel(bitmap->texture, 3, 1));  // frame 1's lower right pixel
+}
+
+TEST_F(BitmapLoaderTest, ABadOrMissingSequenceFileFailsTheLoad) {
+    WriteRes("gfx/cut.bms", bms_test::Header(3, {{2, 2, 0, 24, {0, 0, 1, 1}}}));
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"gfx/cut.bms",
+         {"popup 2: ImageLoaderBMS: failed to read source - 'gfx/cut.bms'.",
+          "log 1: BitmapLoader: failed to load a BMS file, attempting to generate it - 'gfx/cut.bms'.",
+          "popup 2: BitmapLoader: failed to generate a BMS file - 'gfx/cut.bms'."}},
+        {"gfx/gone.bms", {"popup 2: BitmapLoader: failed to generate a BMS file - 'gfx/gone.bms'."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::ClearMessages();
+        Record record(c.name);
+        BitmapLoader loader(&record.bitmap);
+        EXPECT_FALSE(loader.Load(DRI_LOAD_KEEP_PIXELS));
+        EXPECT_EQ(DRI_BITMAP_READY, record.bitmap.state);
+        EXPECT_EQ(c.lines, Lines());
+        DRI_FreeBitmapPixels(&record.bitmap);
+        DRI_FreeBitmapData(&record.bitmap, false);
+    }
+}
+
+TEST_F(BitmapLoaderTest, NumberedFramesAreFoundWithinTheMissLimits) {
+    struct Case {
+        const char* folder;
+        std::vector<int> present;
+        unsigned first;
+        std::vector<uint32_t> found;
+    } cases[] = {
+        {"a", {0, 1, 2, 53}, 0, {0, 1, 2, 53}},  // 50 misses after two hits: limit 100
+        {"b", {0, 7}, 0, {0}},                   // 6 misses after one hit: limit 5
+        {"c", {0, 6}, 0, {0, 6}},
+        {"d", {130, 131}, 0, {130, 131}},        // misses before the first hit do not count
+        {"e", {2, 3}, 3, {3}},
+        {"f", {5}, 1000, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        for (int number : c.present) WriteRes(String::Format("seq/%s/f_%.4d.png", c.folder, number).c_str(), "x");
+        const String pattern = String::Format("seq/%s/f_*.png", c.folder);
+        EXPECT_EQ(c.found, BitmapLoader::FindFrameNumbers(pattern.c_str(), c.first));
+    }
+}
+
+TEST_F(BitmapLoaderTest, ANumberedFramePatternLoadsEachFrame) {
+    WriteRes("gfx/run_0002.png", Png(3, 2));
+    WriteRes("gfx/run_0004.png", Png(2, 1));
+    Record record("gfx/run_*.png");
+    BitmapLoader loader(&record.bitmap);
+    ASSERT_TRUE(loader.Load(DRI_LOAD_KEEP_PIXELS));
+    EXPECT_EQ(std::vector<std::string>{}, Lines());
+    ASSERT_EQ(2, record.bitmap.frame_count);
+    EXPECT_STREQ("gfx/run_0004.png", record.bitmap.frames[1].name);
+    EXPECT_EQ(1, record.bitmap.frames[1].current_frame);
+    EXPECT_EQ(2, record.bitmap.frames[1].pixel_width);
+    EXPECT_EQ(DRI_BITMAP_READY, record.bitmap.frames[1].state);
+    // Frame 0 is selected: its size and pixels.
+    EXPECT_EQ(3, record.bitmap.width);
+    EXPECT_EQ(record.bitmap.frames[0].pixels, record.bitmap.pixels);
+    DRI_FreeBitmapPixels(&record.bitmap);
+    DRI_FreeBitmapData(&record.bitmap, false);
 }
 
 }  // namespace
