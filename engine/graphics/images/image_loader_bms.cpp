@@ -97,6 +97,7 @@ bool ImageLoaderBMS::PrepareFrames(int32_t count) {
         // Reused: the records are cleared of what an earlier load left in them.
         for (int i = 0; i < bitmap->frame_count; i++) {
             dr_bitmap_t* frame = &bitmap->frames[i];
+            if (frame->pixels == bitmap->pixels) bitmap->pixels = nullptr;
             free(frame->pixels);
             free(frame->name);
             free(frame->source_path);
@@ -109,6 +110,7 @@ bool ImageLoaderBMS::PrepareFrames(int32_t count) {
             return false;
         }
         for (int i = 0; bitmap->frames && i < bitmap->frame_count; i++) {
+            if (bitmap->frames[i].pixels == bitmap->pixels) bitmap->pixels = nullptr;
             free(bitmap->frames[i].pixels);
             free(bitmap->frames[i].name);
             free(bitmap->frames[i].source_path);

@@ -3,6 +3,8 @@
 // pixels. ReadRows ignores its rows and fills the bitmap given to Init: its frames and its atlas.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/graphics/images/image_loader.h"
 
 // The 13 signature bytes: the text and its NUL.
@@ -29,8 +31,9 @@ private:
     bool ReadAll(void* destination, size_t count);
     bool ReadInt(int32_t* value);
     bool ReadFloat(float* value);
-    // Bytes of the source not read yet.
-    int64_t Left() const { return SourceSize() - consumed_; }
+    // Bytes of the source not read yet; a file of unknown size (0) counts as long enough, its
+    // short reads still fail.
+    int64_t Left() const { return SourceSize() > 0 ? SourceSize() - consumed_ : INT64_MAX; }
     bool PrepareFrames(int32_t count);
     void ResetAtlas();
     bool ReadFrame(dr_bitmap_t* frame);

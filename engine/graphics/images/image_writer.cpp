@@ -90,7 +90,9 @@ bool Encode(ImageWriterImplementation* writer, dr_bitmap_t* bitmap, int argument
 bool Save(const char* path, dr_bitmap_t* bitmap, int argument) {
     if (!path || !bitmap || !dr || !dr->fs) return false;
     // A sequence is written from its atlas; its own pixels may be gone.
-    const bool sequence = bitmap->frame_count > 0 && bitmap->atlas && bitmap->atlas->pixels;
+    const char* extension = DRI_ImagePathExtension(path);
+    const bool sequence = extension && strcasecmp(extension, "bms") == 0 && bitmap->frame_count > 0 &&
+                          bitmap->atlas && bitmap->atlas->pixels;
     if (!sequence && (!bitmap->pixels || bitmap->pixel_width <= 0 || bitmap->pixel_height <= 0)) {
         DRI_ImagePopup(2, "ImageWriter: no pixel data to save - '%s'.", path);
         return false;

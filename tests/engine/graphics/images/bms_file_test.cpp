@@ -198,6 +198,10 @@ TEST_F(BmsWriteTest, AThreeFrameSequenceReadsBackAsWritten) {
     ASSERT_EQ(4, back.atlas->pixel_width);
     const uint8_t* read = reinterpret_cast<const uint8_t*>(back.atlas->pixels);
     EXPECT_EQ(atlas_pixels, Pixels(read, read + atlas_pixels.size()));
+    // Only a ".bms" file is written from the atlas; other formats need the bitmap's own pixels.
+    test_support::ClearMessages();
+    EXPECT_FALSE(ImageWriter::Save("user://anim/walk.png", &sequence, 100));
+    EXPECT_EQ(std::vector<std::string>{"popup 2: ImageWriter: no pixel data to save - 'user://anim/walk.png'."}, Lines());
     free(back.frames);
     free(back.atlas->pixels);
     free(back.atlas->name);
