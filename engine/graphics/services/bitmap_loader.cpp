@@ -7,6 +7,7 @@
 
 #include "engine/core/buffer.h"
 #include "engine/core/dr_api.h"
+#include "engine/core/file_text.h"
 #include "engine/core/http_client.h"
 #include "engine/core/log.h"
 #include "engine/data/data_manager.h"
@@ -14,6 +15,8 @@
 #include "engine/data/http_system.h"
 #include "engine/data/manifest.h"
 #include "engine/data/path_rules.h"
+#include "engine/graphics/images/image_writer.h"
+#include "engine/graphics/services/bitmap_pack.h"
 #include "engine/graphics/services/bitmap_pixels.h"
 #include "engine/graphics/services/bitmap_registry.h"
 #include "engine/graphics/services/resource_queue.h"
@@ -258,8 +261,9 @@ bool BitmapLoader::LoadBMS(uint32_t flags, bool may_generate) {
         bitmap->pixels = nullptr;
     }
     if (!ok) {
-        if (may_generate) DRI_BitmapLoaderReport(false, 1, "failed to load a BMS file, attempting to generate it", source_path.c_str());
-        else DRI_BitmapLoaderReport(true, 2, "failed to load a BMS file", source_path.c_str());
+        const char* path = source_path.c_str();
+        if (may_generate) DRI_BitmapLoaderReport(false, 1, "failed to load a BMS file, attempting to generate it", path);
+        else DRI_BitmapLoaderReport(true, 2, "failed to load a BMS file", path);
     }
     return ok;
 }
@@ -282,11 +286,96 @@ void BitmapLoader::ApplyManifestHeight() {
     }
 }
 
-// stand-in(graphics): generating a sequence file needs the atlas packer, which is not built
-// yet; a missing or unreadable ".bms" file fails the load.
-bool BitmapLoader::GenerateBMS() {
-    DRI_BitmapLoaderReport(true, 2, "failed to generate a BMS file", source_path.c_str());
+bool BitmapLoader::FindFramePattern(String* pattern, uint32_t* first) {
+    static const char* const kNames[][2] = {{"", "jpg"},  {"", "png"},  {"", "tga"},  {"-", "jpg"}, {"-", "png"},
+                                            {"-", "tga"}, {"_", "jpg"}, {"_", "png"}, {"_", "tga"}};
+    *pattern = "";
+    const int base_length = source_path.Length() - 4;
+    for (uint32_t number = 0; number < 120; number++) {
+        for (const auto& name : kNames) {
+            char path[kPathBufferSize];
+            snprintf(path, sizeof path, "%.*s%s%.4u.%s", base_length, source_path.c_str(), name[0], number, name[1]);
+            if (!FileExists(path)) continue;
+            String found = FindFileInSearchPaths(path);
+            if (found.Length() >= kPathBufferSize) found = found.Substring(0, kPathBufferSize - 1);
+            if (found.Length() < 8) return false;
+            *pattern = String::Format("%.*s*.%s", found.Length() - 8, found.c_str(), name[1]);
+            *first = number;
+            return true;
+        }
+    }
     return false;
+}
+
+void BitmapLoader::MarkDuplicateFrames() {
+    dr_bitmap_t* bitmap = target;
+    const int count = bitmap->frames ? bitmap->frame_count : 0;
+    for (int i = 0; i + 1 < count; i++) {
+        dr_bitmap_t* frame = &bitmap->frames[i];
+        dr_bitmap_t* root = frame->same_as ? frame->same_as : frame;
+        for (int j = i + 1; j < count; j++) {
+            dr_bitmap_t* later = &bitmap->frames[j];
+            if (later->pixel_width != frame->pixel_width || later->pixel_height != frame->pixel_height) continue;
+            const size_t bytes = (size_t)frame->pixel_width * (size_t)frame->pixel_height * 4;
+            bool same = bytes == 0;
+            if (!same && frame->pixels && later->pixels) {
+                const uint8_t* a = reinterpret_cast<const uint8_t*>(frame->pixels);
+                const uint8_t* b = reinterpret_cast<const uint8_t*>(later->pixels);
+                same = true;
+                for (size_t k = 0; same && k < bytes; k++) same = abs((int)a[k] - (int)b[k]) <= 3;
+            }
+            if (!same) continue;
+            later->same_as = root;
+            break;
+        }
+    }
+}
+
+bool BitmapLoader::PackFrames() {
+    dr_bitmap_t* bitmap = target;
+    if (bitmap->atlas) {
+        if (bitmap->atlas->texture) DRI_DestroyBitmapTexture(bitmap->atlas);
+        free(bitmap->atlas->name);
+        free(bitmap->atlas->source_path);
+        free(bitmap->atlas->pixels);
+    } else {
+        bitmap->atlas = static_cast<dr_bitmap_t*>(calloc(1, sizeof(dr_bitmap_t)));
+        if (!bitmap->atlas) return false;
+    }
+    memset(bitmap->atlas, 0, sizeof *bitmap->atlas);
+    std::vector<dr_bitmap_t*> packed;
+    for (int i = 0; i < bitmap->frame_count; i++)
+        if (!bitmap->frames[i].same_as) packed.push_back(&bitmap->frames[i]);
+    return DRI_PackBitmaps(bitmap->atlas, packed.data(), (int)packed.size(), 0, 0) == 1;
+}
+
+bool BitmapLoader::GenerateBMS() {
+    dr_bitmap_t* bitmap = target;
+    String pattern;
+    uint32_t first = 0;
+    bool ok = FindFramePattern(&pattern, &first);
+    if (ok) {
+        const String sequence_path = source_path;
+        source_path = pattern;
+        ok = LoadNumberedFrames(DRI_LOAD_KEEP_PIXELS, first);
+        source_path = sequence_path;
+    }
+    if (ok) {
+        MarkDuplicateFrames();
+        ok = PackFrames();
+    }
+    if (ok) {
+        // Beside the frame images, under the requested file's name.
+        const char* pattern_slash = strrchr(pattern.c_str(), '/');
+        const int directory_length = pattern_slash ? (int)(pattern_slash - pattern.c_str()) : 0;
+        const char* source_slash = strrchr(source_path.c_str(), '/');
+        const char* file_name = source_slash ? source_slash + 1 : source_path.c_str();
+        char path[kPathBufferSize];
+        snprintf(path, sizeof path, "%.*s/%s", directory_length, pattern.c_str(), file_name);
+        ok = ImageWriter::Save(path, bitmap, 100);
+    }
+    if (!ok) DRI_BitmapLoaderReport(true, 2, "failed to generate a BMS file", source_path.c_str());
+    return ok;
 }
 
 namespace {

@@ -50,7 +50,14 @@ struct BitmapLoader {
     // Kind 1: a ".bms" file; kind 2: a pattern of numbered frame files ('*' for four digits).
     bool LoadSequence(int kind, uint32_t flags);
     bool LoadBMS(uint32_t flags, bool may_generate);
+    // Writes the ".bms" file from the numbered frame images beside its name.
     bool GenerateBMS();
+    // The first frame image beside the ".bms" name (numbers 0 to 119), as a '*' pattern.
+    bool FindFramePattern(String* pattern, uint32_t* first);
+    // Points each frame repeating an earlier one (no channel more than 3 apart) at it.
+    void MarkDuplicateFrames();
+    // A fresh atlas holding every frame that repeats no other.
+    bool PackFrames();
     // Frame heights from the manifest's "h" (widths in proportion); pixel sizes stay.
     void ApplyManifestHeight();
     bool LoadNumberedFrames(uint32_t flags, uint32_t first);

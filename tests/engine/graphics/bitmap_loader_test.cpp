@@ -565,4 +565,81 @@ TEST_F(BitmapLoaderTest, ANumberedFramePatternLoadsEachFrame) {
     DRI_FreeBitmapData(&record.bitmap, false);
 }
 
+TEST_F(BitmapLoaderTest, TheFramePatternIsTheFirstNumberedImageBesideTheSequenceName) {
+    struct Case {
+        const char* sequence;
+        std::vector<std::string> files;
+        std::string pattern;  // after the search path; empty: not found
+        uint32_t first;
+    } cases[] = {
+        {"p/a.bms", {"p/a_0003.png"}, "p/a_*.png", 3},
+        {"q/a.bms", {"q/a_0000.png", "q/a-0000.png"}, "q/a-*.png", 0},   // '-' before '_'
+        {"r/a.bms", {"r/a-0001.jpg", "r/a0001.tga"}, "r/a*.tga", 1},      // no separator first
+        {"s/a.bms", {"s/a-0002.tga", "s/a_0001.jpg"}, "s/a_*.jpg", 1},    // lower number first
+        {"t/a.bms", {"t/a_0120.png"}, "", 0},                             // beyond 119
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sequence);
+        for (const std::string& file : c.files) WriteRes(file, "x");
+        Record record(c.sequence);
+        BitmapLoader loader(&record.bitmap);
+        loader.source_path = c.sequence;
+        String pattern;
+        uint32_t first = 0;
+        EXPECT_EQ(!c.pattern.empty(), loader.FindFramePattern(&pattern, &first));
+        EXPECT_EQ(c.pattern.empty() ? "" : "res://" + c.pattern, std::string(pattern.c_str()));
+        EXPECT_EQ(c.first, first);
+    }
+}
+
+TEST_F(BitmapLoaderTest, AMissingSequenceFileIsGeneratedFromNumberedFramesAndReadBack) {
+    // Frames 3 to 10 where files can be written: odd numbers one 2x1 image, even numbers one 3x2.
+    fs_test::MakeDirectories(user + "/gfx");
+    for (int number = 3; number <= 10; number++) {
+        fs_test::WriteNative(user + String::Format("/gfx/anim_%.4d.png", number).c_str(),
+                             number % 2 ? Png(2, 1) : Png(3, 2));
+    }
+    Record record("user://gfx/anim.bms");
+    BitmapLoader loader(&record.bitmap);
+    ASSERT_TRUE(loader.Load(DRI_LOAD_KEEP_PIXELS)) << testing::PrintToString(Lines());
+    EXPECT_EQ(std::vector<std::string>{}, Lines());
+    const std::string file = fs_test::ReadNative(user + "/gfx/anim.bms");
+    ASSERT_GT(file.size(), 41u + 32 * 8);
+    uint32_t png_size;
+    memcpy(&png_size, file.data() + 37 + 32 * 8, 4);
+    EXPECT_EQ(41u + 32 * 8 + png_size, file.size());
+    // Two images packed into 32x32 with the 2-pixel margins; the other frames repeat them.
+    const bms_test::FrameSpec first{2, 1, 0, 30, {2 / 32.f, 2 / 32.f, 4 / 32.f, 3 / 32.f}};
+    const bms_test::FrameSpec second{3, 2, 1, 30, {6 / 32.f, 2 / 32.f, 9 / 32.f, 4 / 32.f}};
+    std::vector<bms_test::FrameSpec> frames;
+    for (int i = 0; i < 8; i++) {
+        frames.push_back(i % 2 ? second : first);
+        frames.back().index = i;
+    }
+    EXPECT_EQ(bms_test::Header(8, frames), file.substr(0, 33 + 32 * 8));
+
+    ASSERT_EQ(8, record.bitmap.frame_count);
+    EXPECT_EQ(DRI_BITMAP_READY, record.bitmap.state);
+    EXPECT_EQ(2, record.bitmap.width);  // frame 0 selected: anim_0003
+    EXPECT_EQ(0, record.bitmap.frames[0].current_frame);
+    ASSERT_NE(nullptr, record.bitmap.atlas);
+    ASSERT_EQ(32, record.bitmap.atlas->pixel_width);
+    const uint8_t* atlas = reinterpret_cast<const uint8_t*>(record.bitmap.atlas->pixels);
+    ASSERT_NE(nullptr, atlas);
+    const std::vector<uint8_t> placed(atlas + (2 * 32 + 7) * 4, atlas + (2 * 32 + 7) * 4 + 4);
+    EXPECT_EQ(Texel(1, 0, true), placed);  // second image's (1, 0) at (6 + 1, 2)
+    DRI_FreeBitmapPixels(&record.bitmap);
+    DRI_FreeBitmapData(&record.bitmap, false);
+
+    // Later loads read the file and never touch the frame images.
+    for (int number = 3; number <= 10; number++)
+        remove((user + String::Format("/gfx/anim_%.4d.png", number).c_str()).c_str());
+    Record again("user://gfx/anim.bms");
+    BitmapLoader reload(&again.bitmap);
+    EXPECT_TRUE(reload.Load(0));
+    EXPECT_EQ(8, again.bitmap.frame_count);
+    EXPECT_EQ(std::vector<std::string>{}, Lines());
+    DRI_FreeBitmapData(&again.bitmap, false);
+}
+
 }  // namespace
