@@ -6,6 +6,7 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/data/file_system.h"
+#include "engine/graphics/images/image_loader_bms.h"
 #include "engine/graphics/images/image_loader_jpeg.h"
 #include "engine/graphics/images/image_loader_png.h"
 #include "engine/graphics/images/image_loader_tga.h"
@@ -58,6 +59,11 @@ const char* ImageLoaderImplementation::SourceName() const {
     return file_ && file_->path ? file_->path : "";
 }
 
+int64_t ImageLoaderImplementation::SourceSize() const {
+    if (memory_) return static_cast<int64_t>(memory_->size);
+    return file_ ? file_->size : 0;
+}
+
 ImageLoaderRecord::~ImageLoaderRecord() { Reset(); }
 
 void ImageLoaderRecord::Reset() {
@@ -75,20 +81,12 @@ const char* DRI_ImagePathExtension(const char* path) {
     return dot ? dot + 1 : nullptr;
 }
 
-void DRI_BitmapSequenceFilesNotAvailable(const char* name) {
-    // stand-in(graphics): the bitmap-sequence reader and writer are not built yet.
-    DRI_ImagePopup(2, "Bitmap-sequence files are not available yet - '%s'.", name);
-}
-
 namespace ImageLoader {
 
 ImageLoaderImplementation* Create(const char* extension, dr_file_t* file, const void* data, size_t size) {
     const char* name = file ? (file->path ? file->path : "") : "MEMORY";
     if (extension) {
-        if (strcasecmp(extension, "bms") == 0) {
-            DRI_BitmapSequenceFilesNotAvailable(name);
-            return nullptr;
-        }
+        if (strcasecmp(extension, "bms") == 0) return new ImageLoaderBMS(file, data, size);
         if (strcasecmp(extension, "jpg") == 0) return new ImageLoaderJPEG(file, data, size);
         if (strcasecmp(extension, "png") == 0) return new ImageLoaderPNG(file, data, size);
         if (strcasecmp(extension, "tga") == 0) return new ImageLoaderTGA(file, data, size);

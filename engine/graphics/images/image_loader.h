@@ -46,6 +46,8 @@ protected:
     void Skip(size_t count);
     // The file's path for messages, or "MEMORY" for a block.
     const char* SourceName() const;
+    // The whole source's size in bytes (the file's size as opened, or the block's).
+    int64_t SourceSize() const;
 
     dr_file_t* file_;
 
@@ -94,6 +96,3 @@ bool OpenMemory(ImageLoaderRecord* record, const char* extension, const void* da
 // The extension of a path: the text after the last '.' of its last component; null when
 // there is none.
 const char* DRI_ImagePathExtension(const char* path);
-
-// Reports that bitmap-sequence files cannot be read or written yet (name: the file's).
-void DRI_BitmapSequenceFilesNotAvailable(const char* name);

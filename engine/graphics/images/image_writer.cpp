@@ -11,6 +11,7 @@
 #include "engine/data/memory_file.h"
 #include "engine/graphics/images/image_loader.h"
 #include "engine/graphics/images/image_reports.h"
+#include "engine/graphics/images/image_writer_bms.h"
 #include "engine/graphics/images/image_writer_jpeg.h"
 #include "engine/graphics/images/image_writer_png.h"
 #include "engine/graphics/images/image_writer_tga.h"
@@ -32,10 +33,7 @@ ImageWriterImplementation* Create(dr_file_t* file) {
     const char* name = file->path ? file->path : "";
     const char* extension = DRI_ImagePathExtension(name);
     if (extension) {
-        if (strcasecmp(extension, "bms") == 0) {
-            DRI_BitmapSequenceFilesNotAvailable(name);
-            return nullptr;
-        }
+        if (strcasecmp(extension, "bms") == 0) return new ImageWriterBMS(file);
         if (strcasecmp(extension, "png") == 0) return new ImageWriterPNG(file);
         if (strcasecmp(extension, "jpg") == 0) return new ImageWriterJPEG(file);
         if (strcasecmp(extension, "tga") == 0) return new ImageWriterTGA(file);
@@ -91,7 +89,11 @@ bool Encode(ImageWriterImplementation* writer, dr_bitmap_t* bitmap, int argument
 
 bool Save(const char* path, dr_bitmap_t* bitmap, int argument) {
     if (!path || !bitmap || !dr || !dr->fs) return false;
-    if (!bitmap->pixels || bitmap->pixel_width <= 0 || bitmap->pixel_height <= 0) {
+    // A sequence is written from its atlas; its own pixels may be gone.
+    const char* extension = DRI_ImagePathExtension(path);
+    const bool sequence = extension && strcasecmp(extension, "bms") == 0 && bitmap->frame_count > 0 &&
+                          bitmap->atlas && bitmap->atlas->pixels;
+    if (!sequence && (!bitmap->pixels || bitmap->pixel_width <= 0 || bitmap->pixel_height <= 0)) {
         DRI_ImagePopup(2, "ImageWriter: no pixel data to save - '%s'.", path);
         return false;
     }

@@ -7,6 +7,7 @@
 
 #include "engine/core/buffer.h"
 #include "engine/core/dr_api.h"
+#include "engine/core/file_text.h"
 #include "engine/core/http_client.h"
 #include "engine/core/log.h"
 #include "engine/data/data_manager.h"
@@ -14,6 +15,8 @@
 #include "engine/data/http_system.h"
 #include "engine/data/manifest.h"
 #include "engine/data/path_rules.h"
+#include "engine/graphics/images/image_writer.h"
+#include "engine/graphics/services/bitmap_pack.h"
 #include "engine/graphics/services/bitmap_pixels.h"
 #include "engine/graphics/services/bitmap_registry.h"
 #include "engine/graphics/services/resource_queue.h"
@@ -215,13 +218,239 @@ bool BitmapLoader::DecodeToPixels() {
     return true;
 }
 
-// stand-in(graphics): sequence files and numbered frames are not read yet; such a source fails.
+// ---- Sequences
+
 bool BitmapLoader::LoadSequence(int kind, uint32_t flags) {
-    (void)kind;
-    (void)flags;
-    DRI_BitmapSequenceFilesNotAvailable(source_path.c_str());
-    target->state = DRI_BITMAP_READY;
+    dr_bitmap_t* bitmap = target;
+    bool ok;
+    if (kind == 1) {
+        ok = FileExists(source_path.c_str()) && LoadBMS(flags, true);
+        if (!ok && GenerateBMS()) {
+            ResetBitmapData();
+            ok = LoadBMS(flags, false);
+        }
+    } else {
+        ok = LoadNumberedFrames(flags, 0);
+    }
+    if (ok) DR_Graphics_SetBitmapFrame(bitmap, 0);
+    bitmap->state = DRI_BITMAP_READY;
+    for (int i = 0; bitmap->frames && i < bitmap->frame_count; i++) bitmap->frames[i].state = DRI_BITMAP_READY;
+    return ok;
+}
+
+bool BitmapLoader::LoadBMS(uint32_t flags, bool may_generate) {
+    dr_bitmap_t* bitmap = target;
+    bool ok = ImageLoader::OpenFile(&image, source_path.c_str(), bitmap) && image.image_loader->ReadRows(nullptr, true);
+    image.Reset();
+    if (ok) {
+        ApplyManifestHeight();
+        if (flags & DRI_LOAD_UPLOAD_NOW) ok = UploadToRenderer(true, false);
+    }
+    if (!(flags & DRI_LOAD_KEEP_PIXELS)) {
+        if (bitmap->atlas) {
+            free(bitmap->atlas->pixels);
+            bitmap->atlas->pixels = nullptr;
+        }
+        for (int i = 0; bitmap->frames && i < bitmap->frame_count; i++) {
+            dr_bitmap_t* frame = &bitmap->frames[i];
+            if (frame->pixels == bitmap->pixels) bitmap->pixels = nullptr;
+            free(frame->pixels);
+            frame->pixels = nullptr;
+        }
+        free(bitmap->pixels);
+        bitmap->pixels = nullptr;
+    }
+    if (!ok) {
+        const char* path = source_path.c_str();
+        if (may_generate) DRI_BitmapLoaderReport(false, 1, "failed to load a BMS file, attempting to generate it", path);
+        else DRI_BitmapLoaderReport(true, 2, "failed to load a BMS file", path);
+    }
+    return ok;
+}
+
+void BitmapLoader::ApplyManifestHeight() {
+    dr_bitmap_t* bitmap = target;
+    DMNode* entry = DRI_FindManifestEntry(bitmap->name);
+    if (!entry || !bitmap->frames || bitmap->frame_count <= 0) return;
+    const char* value = entry->GetValue("h");
+    // Without "h" the frames keep their size (the bitmap's own height is 0 before frame 0 is
+    // selected, which would shrink every frame to nothing).
+    if (!value || !*value) return;
+    const int32_t first_height = bitmap->frames[0].height;
+    if (first_height <= 0) return;
+    const float scale = (float)atoi(value) / (float)first_height;
+    for (int i = 0; i < bitmap->frame_count; i++) {
+        dr_bitmap_t* frame = &bitmap->frames[i];
+        frame->width = (int32_t)((float)frame->width * scale);
+        frame->height = (int32_t)((float)frame->height * scale);
+    }
+}
+
+bool BitmapLoader::FindFramePattern(String* pattern, uint32_t* first) {
+    static const char* const kNames[][2] = {{"", "jpg"},  {"", "png"},  {"", "tga"},  {"-", "jpg"}, {"-", "png"},
+                                            {"-", "tga"}, {"_", "jpg"}, {"_", "png"}, {"_", "tga"}};
+    *pattern = "";
+    const int base_length = source_path.Length() - 4;
+    for (uint32_t number = 0; number < 120; number++) {
+        for (const auto& name : kNames) {
+            char path[kPathBufferSize];
+            snprintf(path, sizeof path, "%.*s%s%.4u.%s", base_length, source_path.c_str(), name[0], number, name[1]);
+            if (!FileExists(path)) continue;
+            String found = FindFileInSearchPaths(path);
+            if (found.Length() >= kPathBufferSize) found = found.Substring(0, kPathBufferSize - 1);
+            if (found.Length() < 8) return false;
+            *pattern = String::Format("%.*s*.%s", found.Length() - 8, found.c_str(), name[1]);
+            *first = number;
+            return true;
+        }
+    }
     return false;
+}
+
+void BitmapLoader::MarkDuplicateFrames() {
+    dr_bitmap_t* bitmap = target;
+    const int count = bitmap->frames ? bitmap->frame_count : 0;
+    for (int i = 0; i + 1 < count; i++) {
+        dr_bitmap_t* frame = &bitmap->frames[i];
+        dr_bitmap_t* root = frame->same_as ? frame->same_as : frame;
+        for (int j = i + 1; j < count; j++) {
+            dr_bitmap_t* later = &bitmap->frames[j];
+            if (later->pixel_width != frame->pixel_width || later->pixel_height != frame->pixel_height) continue;
+            const size_t bytes = (size_t)frame->pixel_width * (size_t)frame->pixel_height * 4;
+            bool same = bytes == 0;
+            if (!same && frame->pixels && later->pixels) {
+                const uint8_t* a = reinterpret_cast<const uint8_t*>(frame->pixels);
+                const uint8_t* b = reinterpret_cast<const uint8_t*>(later->pixels);
+                same = true;
+                for (size_t k = 0; same && k < bytes; k++) same = abs((int)a[k] - (int)b[k]) <= 3;
+            }
+            if (!same) continue;
+            later->same_as = root;
+            break;
+        }
+    }
+}
+
+bool BitmapLoader::PackFrames() {
+    dr_bitmap_t* bitmap = target;
+    if (bitmap->atlas) {
+        if (bitmap->atlas->texture) DRI_DestroyBitmapTexture(bitmap->atlas);
+        free(bitmap->atlas->name);
+        free(bitmap->atlas->source_path);
+        free(bitmap->atlas->pixels);
+    } else {
+        bitmap->atlas = static_cast<dr_bitmap_t*>(calloc(1, sizeof(dr_bitmap_t)));
+        if (!bitmap->atlas) return false;
+    }
+    memset(bitmap->atlas, 0, sizeof *bitmap->atlas);
+    std::vector<dr_bitmap_t*> packed;
+    for (int i = 0; i < bitmap->frame_count; i++)
+        if (!bitmap->frames[i].same_as) packed.push_back(&bitmap->frames[i]);
+    return DRI_PackBitmaps(bitmap->atlas, packed.data(), (int)packed.size(), 0, 0) == 1;
+}
+
+bool BitmapLoader::GenerateBMS() {
+    dr_bitmap_t* bitmap = target;
+    String pattern;
+    uint32_t first = 0;
+    bool ok = FindFramePattern(&pattern, &first);
+    if (ok) {
+        const String sequence_path = source_path;
+        source_path = pattern;
+        ok = LoadNumberedFrames(DRI_LOAD_KEEP_PIXELS, first);
+        source_path = sequence_path;
+    }
+    if (ok) {
+        MarkDuplicateFrames();
+        ok = PackFrames();
+    }
+    if (ok) {
+        // Beside the frame images, under the requested file's name.
+        const char* pattern_slash = strrchr(pattern.c_str(), '/');
+        const int directory_length = pattern_slash ? (int)(pattern_slash - pattern.c_str()) : 0;
+        const char* source_slash = strrchr(source_path.c_str(), '/');
+        const char* file_name = source_slash ? source_slash + 1 : source_path.c_str();
+        char path[kPathBufferSize];
+        snprintf(path, sizeof path, "%.*s/%s", directory_length, pattern.c_str(), file_name);
+        ok = ImageWriter::Save(path, bitmap, 100);
+    }
+    if (!ok) DRI_BitmapLoaderReport(true, 2, "failed to generate a BMS file", source_path.c_str());
+    return ok;
+}
+
+namespace {
+
+// The pattern with every '*' replaced by the number's four digits. Built without a format
+// string, so a '%' in a path stays an ordinary character.
+String FramePath(const char* pattern, uint32_t number) {
+    char digits[16];
+    snprintf(digits, sizeof digits, "%.4u", number);
+    String path;
+    for (const char* c = pattern; *c; c++) {
+        if (*c == '*') path = path + digits;
+        else path = path + String::Format("%c", *c);
+    }
+    return path.Length() < kPathBufferSize ? path : path.Substring(0, kPathBufferSize - 1);
+}
+
+}  // namespace
+
+std::vector<uint32_t> BitmapLoader::FindFrameNumbers(const char* pattern, uint32_t first) {
+    std::vector<uint32_t> numbers;
+    int misses = 0;
+    for (uint32_t number = first; number < 1000; number++) {
+        if (FileExists(FramePath(pattern, number).c_str())) {
+            numbers.push_back(number);
+            misses = 0;
+            continue;
+        }
+        if (numbers.empty()) continue;
+        misses++;
+        if (misses > (numbers.size() == 1 ? 5 : 100)) break;
+    }
+    return numbers;
+}
+
+bool BitmapLoader::LoadNumberedFrames(uint32_t flags, uint32_t first) {
+    dr_bitmap_t* bitmap = target;
+    const String pattern = source_path;
+    const std::vector<uint32_t> numbers = FindFrameNumbers(pattern.c_str(), first);
+    if (numbers.empty()) return false;
+    const int count = (int)numbers.size();
+    if (bitmap->frames) {
+        for (int i = 0; i < bitmap->frame_count; i++) {
+            dr_bitmap_t* frame = &bitmap->frames[i];
+            if (frame->texture && !frame->same_as && !bitmap->atlas) DRI_DestroyBitmapTexture(frame);
+            if (frame->pixels == bitmap->pixels) bitmap->pixels = nullptr;
+            free(frame->pixels);
+            free(frame->name);
+            free(frame->source_path);
+        }
+        free(bitmap->frames);
+    }
+    bitmap->frames = static_cast<dr_bitmap_t*>(calloc((size_t)count, sizeof(dr_bitmap_t)));
+    bitmap->frame_count = bitmap->frames ? count : 0;
+    if (!bitmap->frames) return false;
+    for (int i = 0; i < count; i++) {
+        dr_bitmap_t* frame = &bitmap->frames[i];
+        const String frame_path = FramePath(pattern.c_str(), numbers[(size_t)i]);
+        const char* path = frame_path.c_str();
+        target = frame;
+        if (!ImageLoader::OpenFile(&image, path, frame)) continue;
+        frame->name = CopyText(path);
+        frame->current_frame = i;
+        frame->depth = 1;
+        frame->format = 7;
+        frame->type = 1;
+        frame->levels = 1;
+        source_path = path;
+        if (flags & DRI_LOAD_UPLOAD_NOW) UploadImage(false, false);
+        else DecodeToPixels();
+        image.Reset();
+    }
+    target = bitmap;
+    source_path = pattern;
+    return true;
 }
 
 // ---- Remote images

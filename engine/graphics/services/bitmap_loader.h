@@ -47,7 +47,23 @@ struct BitmapLoader {
     bool Download(String* cache_path);
     // The cache path of the source URL and whether a cached copy exists.
     bool GetCachePath(String* cache_path);
+    // Kind 1: a ".bms" file; kind 2: a pattern of numbered frame files ('*' for four digits).
     bool LoadSequence(int kind, uint32_t flags);
+    bool LoadBMS(uint32_t flags, bool may_generate);
+    // Writes the ".bms" file from the numbered frame images beside its name.
+    bool GenerateBMS();
+    // The first frame image beside the ".bms" name (numbers 0 to 119), as a '*' pattern.
+    bool FindFramePattern(String* pattern, uint32_t* first);
+    // Points each frame repeating an earlier one (no channel more than 3 apart) at it.
+    void MarkDuplicateFrames();
+    // A fresh atlas holding every frame that repeats no other.
+    bool PackFrames();
+    // Frame heights from the manifest's "h" (widths in proportion); pixel sizes stay.
+    void ApplyManifestHeight();
+    bool LoadNumberedFrames(uint32_t flags, uint32_t first);
+    // The numbers from first on whose file (the pattern, '*' as four digits) exists, up to
+    // 999; after the first hit the search stops at 6 misses in a row, or 101 once two are found.
+    static std::vector<uint32_t> FindFrameNumbers(const char* pattern, uint32_t first);
 
     void CalculateTextureSize();
     void CalculatePadding(bool power_of_two);

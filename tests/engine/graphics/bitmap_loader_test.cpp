@@ -24,6 +24,7 @@
 #include "engine/graphics/services/resource_queue.h"
 #include "tests/engine/data/file_system_test_support.h"
 #include "tests/engine/graphics/gl_test_context.h"
+#include "tests/engine/graphics/images/bms_fixtures.h"
 #include "tests/engine/graphics/images/image_fixtures.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/recorded_messages.h"
@@ -468,6 +469,177 @@ TEST_F(BitmapLoaderTest, OversizedRemoteImagesAreRefusedAndNotCached) {
         EXPECT_EQ(std::vector<std::string>{}, fs_test::DirectoryNames(cache)) << url;
         DRI_FreeBitmap(bitmap);
     }
+}
+
+TEST_F(BitmapLoaderTest, ASequenceFileLoadsThroughTheRegistryWithFramesSharingTheAtlas) {
+    // Atlas 4x2 (Texel colours): frame 0 the left half, frame 1 the right half.
+    const std::vector<bms_test::FrameSpec> frames = {{2, 2, 0, 24, {0, 0, 0.5f, 1}}, {2, 2, 1, 24, {0.5f, 0, 1, 1}}};
+    WriteRes("gfx/walk.bms", bms_test::Header(2, frames) + bms_test::PngBlock(Png(4, 2)));
+    dr_bitmap_t* bitmap = DR_Graphics_GetBitmap("gfx/walk");
+    ASSERT_NE(nullptr, bitmap);
+    EXPECT_EQ(std::vector<std::string>{}, Lines());
+    EXPECT_EQ(DRI_BITMAP_READY, bitmap->state);
+    ASSERT_EQ(2, bitmap->frame_count);
+    ASSERT_NE(nullptr, bitmap->atlas);
+    ASSERT_NE(nullptr, bitmap->atlas->texture);
+    EXPECT_EQ(4, bitmap->atlas->texture_width);  // no border around an atlas
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(DRI_BITMAP_READY, bitmap->frames[i].state);
+        EXPECT_EQ(bitmap->atlas->texture, bitmap->frames[i].texture);
+        EXPECT_EQ(24.0f, bitmap->frames[i].frames_per_second);
+    }
+    EXPECT_EQ(nullptr, bitmap->atlas->pixels);  // texture-only cache mode keeps no pixels
+    // Frame 0 is selected: the bitmap draws from the atlas through frame 0's rectangle.
+    EXPECT_EQ(bitmap->atlas->texture, bitmap->texture);
+    EXPECT_EQ(0.5f, bitmap->source[2]);
+    DR_Graphics_SetBitmapFrame(bitmap, 1);
+    EXPECT_EQ(0.5f, bitmap->source[0]);
+    std::vector<int> texel;
+    for (uint8_t channel : Texel(3, 1, true)) texel.push_back(channel);
+    EXPECT_EQ(texel, ReadTexel(bitmap->texture, 3, 1));  // frame 1's lower right pixel
+}
+
+TEST_F(BitmapLoaderTest, ABadOrMissingSequenceFileFailsTheLoad) {
+    WriteRes("gfx/cut.bms", bms_test::Header(3, {{2, 2, 0, 24, {0, 0, 1, 1}}}));
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"gfx/cut.bms",
+         {"popup 2: ImageLoaderBMS: failed to read source - 'gfx/cut.bms'.",
+          "log 1: BitmapLoader: failed to load a BMS file, attempting to generate it - 'gfx/cut.bms'.",
+          "popup 2: BitmapLoader: failed to generate a BMS file - 'gfx/cut.bms'."}},
+        {"gfx/gone.bms", {"popup 2: BitmapLoader: failed to generate a BMS file - 'gfx/gone.bms'."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::ClearMessages();
+        Record record(c.name);
+        BitmapLoader loader(&record.bitmap);
+        EXPECT_FALSE(loader.Load(DRI_LOAD_KEEP_PIXELS));
+        EXPECT_EQ(DRI_BITMAP_READY, record.bitmap.state);
+        EXPECT_EQ(c.lines, Lines());
+        DRI_FreeBitmapPixels(&record.bitmap);
+        DRI_FreeBitmapData(&record.bitmap, false);
+    }
+}
+
+TEST_F(BitmapLoaderTest, NumberedFramesAreFoundWithinTheMissLimits) {
+    struct Case {
+        const char* folder;
+        std::vector<int> present;
+        unsigned first;
+        std::vector<uint32_t> found;
+    } cases[] = {
+        {"a", {0, 1, 2, 53}, 0, {0, 1, 2, 53}},  // 50 misses after two hits: limit 100
+        {"b", {0, 7}, 0, {0}},                   // 6 misses after one hit: limit 5
+        {"c", {0, 6}, 0, {0, 6}},
+        {"d", {130, 131}, 0, {130, 131}},        // misses before the first hit do not count
+        {"e", {2, 3}, 3, {3}},
+        {"f", {5}, 1000, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        for (int number : c.present) WriteRes(String::Format("seq/%s/f_%.4d.png", c.folder, number).c_str(), "x");
+        const String pattern = String::Format("seq/%s/f_*.png", c.folder);
+        EXPECT_EQ(c.found, BitmapLoader::FindFrameNumbers(pattern.c_str(), c.first));
+    }
+}
+
+TEST_F(BitmapLoaderTest, ANumberedFramePatternLoadsEachFrame) {
+    WriteRes("gfx/run_0002.png", Png(3, 2));
+    WriteRes("gfx/run_0004.png", Png(2, 1));
+    Record record("gfx/run_*.png");
+    BitmapLoader loader(&record.bitmap);
+    ASSERT_TRUE(loader.Load(DRI_LOAD_KEEP_PIXELS));
+    EXPECT_EQ(std::vector<std::string>{}, Lines());
+    ASSERT_EQ(2, record.bitmap.frame_count);
+    EXPECT_STREQ("gfx/run_0004.png", record.bitmap.frames[1].name);
+    EXPECT_EQ(1, record.bitmap.frames[1].current_frame);
+    EXPECT_EQ(2, record.bitmap.frames[1].pixel_width);
+    EXPECT_EQ(DRI_BITMAP_READY, record.bitmap.frames[1].state);
+    // Frame 0 is selected: its size and pixels.
+    EXPECT_EQ(3, record.bitmap.width);
+    EXPECT_EQ(record.bitmap.frames[0].pixels, record.bitmap.pixels);
+    DRI_FreeBitmapPixels(&record.bitmap);
+    DRI_FreeBitmapData(&record.bitmap, false);
+}
+
+TEST_F(BitmapLoaderTest, TheFramePatternIsTheFirstNumberedImageBesideTheSequenceName) {
+    struct Case {
+        const char* sequence;
+        std::vector<std::string> files;
+        std::string pattern;  // after the search path; empty: not found
+        uint32_t first;
+    } cases[] = {
+        {"p/a.bms", {"p/a_0003.png"}, "p/a_*.png", 3},
+        {"q/a.bms", {"q/a_0000.png", "q/a-0000.png"}, "q/a-*.png", 0},   // '-' before '_'
+        {"r/a.bms", {"r/a-0001.jpg", "r/a0001.tga"}, "r/a*.tga", 1},      // no separator first
+        {"s/a.bms", {"s/a-0002.tga", "s/a_0001.jpg"}, "s/a_*.jpg", 1},    // lower number first
+        {"t/a.bms", {"t/a_0120.png"}, "", 0},                             // beyond 119
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sequence);
+        for (const std::string& file : c.files) WriteRes(file, "x");
+        Record record(c.sequence);
+        BitmapLoader loader(&record.bitmap);
+        loader.source_path = c.sequence;
+        String pattern;
+        uint32_t first = 0;
+        EXPECT_EQ(!c.pattern.empty(), loader.FindFramePattern(&pattern, &first));
+        EXPECT_EQ(c.pattern.empty() ? "" : "res://" + c.pattern, std::string(pattern.c_str()));
+        EXPECT_EQ(c.first, first);
+    }
+}
+
+TEST_F(BitmapLoaderTest, AMissingSequenceFileIsGeneratedFromNumberedFramesAndReadBack) {
+    // Frames 3 to 10 where files can be written: odd numbers one 2x1 image, even numbers one 3x2.
+    fs_test::MakeDirectories(user + "/gfx");
+    for (int number = 3; number <= 10; number++) {
+        fs_test::WriteNative(user + String::Format("/gfx/anim_%.4d.png", number).c_str(),
+                             number % 2 ? Png(2, 1) : Png(3, 2));
+    }
+    Record record("user://gfx/anim.bms");
+    BitmapLoader loader(&record.bitmap);
+    ASSERT_TRUE(loader.Load(DRI_LOAD_KEEP_PIXELS)) << testing::PrintToString(Lines());
+    EXPECT_EQ(std::vector<std::string>{}, Lines());
+    const std::string file = fs_test::ReadNative(user + "/gfx/anim.bms");
+    ASSERT_GT(file.size(), 41u + 32 * 8);
+    uint32_t png_size;
+    memcpy(&png_size, file.data() + 37 + 32 * 8, 4);
+    EXPECT_EQ(41u + 32 * 8 + png_size, file.size());
+    // Two images packed into 32x32 with the 2-pixel margins; the other frames repeat them.
+    const bms_test::FrameSpec first{2, 1, 0, 30, {2 / 32.f, 2 / 32.f, 4 / 32.f, 3 / 32.f}};
+    const bms_test::FrameSpec second{3, 2, 1, 30, {6 / 32.f, 2 / 32.f, 9 / 32.f, 4 / 32.f}};
+    std::vector<bms_test::FrameSpec> frames;
+    for (int i = 0; i < 8; i++) {
+        frames.push_back(i % 2 ? second : first);
+        frames.back().index = i;
+    }
+    EXPECT_EQ(bms_test::Header(8, frames), file.substr(0, 33 + 32 * 8));
+
+    ASSERT_EQ(8, record.bitmap.frame_count);
+    EXPECT_EQ(DRI_BITMAP_READY, record.bitmap.state);
+    EXPECT_EQ(2, record.bitmap.width);  // frame 0 selected: anim_0003
+    EXPECT_EQ(0, record.bitmap.frames[0].current_frame);
+    ASSERT_NE(nullptr, record.bitmap.atlas);
+    ASSERT_EQ(32, record.bitmap.atlas->pixel_width);
+    const uint8_t* atlas = reinterpret_cast<const uint8_t*>(record.bitmap.atlas->pixels);
+    ASSERT_NE(nullptr, atlas);
+    const std::vector<uint8_t> placed(atlas + (2 * 32 + 7) * 4, atlas + (2 * 32 + 7) * 4 + 4);
+    EXPECT_EQ(Texel(1, 0, true), placed);  // second image's (1, 0) at (6 + 1, 2)
+    DRI_FreeBitmapPixels(&record.bitmap);
+    DRI_FreeBitmapData(&record.bitmap, false);
+
+    // Later loads read the file and never touch the frame images.
+    for (int number = 3; number <= 10; number++)
+        remove((user + String::Format("/gfx/anim_%.4d.png", number).c_str()).c_str());
+    Record again("user://gfx/anim.bms");
+    BitmapLoader reload(&again.bitmap);
+    EXPECT_TRUE(reload.Load(0));
+    EXPECT_EQ(8, again.bitmap.frame_count);
+    EXPECT_EQ(std::vector<std::string>{}, Lines());
+    DRI_FreeBitmapData(&again.bitmap, false);
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ TEST_F(ImageWriterTest, FailedSaveLeavesTheExistingFile) {
     } cases[] = {
         {"keep.jpeg", &small, 4, 4, 0, {"ImageWriter: unsupported file format 'jpeg' - 'user://shots/keep.jpeg'."}},
         {"keep", &small, 4, 4, 0, {"ImageWriter: unsupported file format '(null)' - 'user://shots/keep'."}},
-        {"keep.bms", &small, 4, 4, 0, {"Bitmap-sequence files are not available yet - 'user://shots/keep.bms'."}},
+        {"keep.bms", &small, 4, 4, 0, {"ImageWriterBMS: failed to write to destination - 'user://shots/keep.bms'."}},
         {"keep.png", nullptr, 4, 4, 0, {"ImageWriter: no pixel data to save - 'user://shots/keep.png'."}},
         {"keep.tga", &wide, 70000, 1, 0, {"ImageWriterTGA: image too large (70000x1) - 'user://shots/keep.tga'."}},
         {"keep.jpg", &wide, 70000, 1, 0,
