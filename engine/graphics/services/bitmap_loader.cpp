@@ -158,18 +158,7 @@ bool BitmapLoader::FindSource() {
 
 void BitmapLoader::ResetBitmapData() {
     dr_bitmap_t* bitmap = target;
-    if (bitmap->atlas) {
-        free(bitmap->atlas->pixels);
-        bitmap->atlas->pixels = nullptr;
-    }
-    for (int i = 0; bitmap->frames && i < bitmap->frame_count; i++) {
-        dr_bitmap_t* frame = &bitmap->frames[i];
-        if (frame->pixels == bitmap->pixels) bitmap->pixels = nullptr;
-        free(frame->pixels);
-        frame->pixels = nullptr;
-    }
-    free(bitmap->pixels);
-    bitmap->pixels = nullptr;
+    DRI_FreeBitmapPixels(bitmap);
     if (bitmap->atlas) {
         if (bitmap->atlas->texture) DRI_DestroyBitmapTexture(bitmap->atlas);
         free(bitmap->atlas->name);
@@ -246,20 +235,7 @@ bool BitmapLoader::LoadBMS(uint32_t flags, bool may_generate) {
         ApplyManifestHeight();
         if (flags & DRI_LOAD_UPLOAD_NOW) ok = UploadToRenderer(true, false);
     }
-    if (!(flags & DRI_LOAD_KEEP_PIXELS)) {
-        if (bitmap->atlas) {
-            free(bitmap->atlas->pixels);
-            bitmap->atlas->pixels = nullptr;
-        }
-        for (int i = 0; bitmap->frames && i < bitmap->frame_count; i++) {
-            dr_bitmap_t* frame = &bitmap->frames[i];
-            if (frame->pixels == bitmap->pixels) bitmap->pixels = nullptr;
-            free(frame->pixels);
-            frame->pixels = nullptr;
-        }
-        free(bitmap->pixels);
-        bitmap->pixels = nullptr;
-    }
+    if (!(flags & DRI_LOAD_KEEP_PIXELS)) DRI_FreeBitmapPixels(bitmap);
     if (!ok) {
         const char* path = source_path.c_str();
         if (may_generate) DRI_BitmapLoaderReport(false, 1, "failed to load a BMS file, attempting to generate it", path);
