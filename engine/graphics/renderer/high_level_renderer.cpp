@@ -145,6 +145,15 @@ void HighLevelRenderer::ScreenSize(int* width, int* height) const {
     *height = gl_ ? gl_->display_height() : DRI_Engine.current_parameters.height;
 }
 
+void HighLevelRenderer::TargetSize(const dr_bitmap_t* target, int* width, int* height) const {
+    if (target && target->texture) {
+        *width = target->texture_width;
+        *height = target->texture_height;
+    } else {
+        ScreenSize(width, height);
+    }
+}
+
 void HighLevelRenderer::ApplyRenderTargets() {
     const dr_render_target_set_t& set = requested_targets;
     int width = 0, height = 0;
@@ -438,14 +447,8 @@ bool HighLevelRenderer::PopProjection() {
 
 dr_matrix4_t HighLevelRenderer::GetDefaultProjection() {
     if (default_projection_valid) return default_projection;
-    dr_bitmap_t* target = target_top >= 0 ? target_stack[target_top].color[0] : nullptr;
     int width, height;
-    if (target && target->texture) {
-        width = target->texture_width;
-        height = target->texture_height;
-    } else {
-        ScreenSize(&width, &height);
-    }
+    TargetSize(target_top >= 0 ? target_stack[target_top].color[0] : nullptr, &width, &height);
     default_projection = DRI_DefaultProjection((float)width, (float)height, depth_near, depth_d, depth_far);
     default_projection_valid = true;
     return default_projection;
@@ -453,14 +456,8 @@ dr_matrix4_t HighLevelRenderer::GetDefaultProjection() {
 
 dr_matrix4_t HighLevelRenderer::GetProjection() {
     if (projection_top >= 0) return projection_stack[projection_top];
-    dr_bitmap_t* target = applied_targets.color[0];
     int width, height;
-    if (target && target->texture) {
-        width = target->texture_width;
-        height = target->texture_height;
-    } else {
-        ScreenSize(&width, &height);
-    }
+    TargetSize(applied_targets.color[0], &width, &height);
     return DRI_DefaultProjection((float)width, (float)height, depth_near, depth_d, depth_far);
 }
 
@@ -548,9 +545,24 @@ bool HighLevelRenderer::InitBuiltIns() {
     return white_texture != nullptr;
 }
 
-void HighLevelRenderer::ApplyFrameDefaults() {
+void HighLevelRenderer::SetColorWhite() {
     for (int k = 0; k < 4; k++) color[k] = 1.0f;
     memset(packed_color, 255, sizeof(packed_color));
+    for (int i = 0; i < 4; i++) quad[i].color = 0xFFFFFFFFu;
+}
+
+void HighLevelRenderer::ClearTextureUnits() {
+    for (int unit = 0; unit < DRI_RENDERER_UNITS; unit++) {
+        if (!unit_textures[unit] && !unit_bitmaps[unit]) continue;
+        unit_textures[unit] = nullptr;
+        unit_bitmaps[unit] = nullptr;
+        textures_applied = false;
+        in_sync = false;
+    }
+}
+
+void HighLevelRenderer::ApplyFrameDefaults() {
+    SetColorWhite();
     SetBlend(DR_BLEND_NORMAL);
     SetShader(default_shader);
     secondary_shader = default_shader;
@@ -561,10 +573,7 @@ void HighLevelRenderer::ApplyFrameDefaults() {
     const int32_t states[5] = {1, 0, 0, 3, 0};
     for (int i = 0; i < 5; i++) SetRenderState(i, states[i]);
     depth_default = depth_d;
-    for (int i = 0; i < 4; i++) {
-        quad[i].z = depth_default;
-        quad[i].color = 0xFFFFFFFFu;
-    }
+    for (int i = 0; i < 4; i++) quad[i].z = depth_default;
 }
 
 // ---- Setters
@@ -685,14 +694,8 @@ const float* HighLevelRenderer::GetViewPosition() {
 }
 
 void HighLevelRenderer::GetRenderTargetSize(int* width, int* height) const {
-    dr_bitmap_t* target = target_top > 0 ? target_stack[target_top].color[0] : nullptr;
     int w, h;
-    if (target && target->texture) {
-        w = target->texture_width;
-        h = target->texture_height;
-    } else {
-        ScreenSize(&w, &h);
-    }
+    TargetSize(target_top > 0 ? target_stack[target_top].color[0] : nullptr, &w, &h);
     if (width) *width = w;
     if (height) *height = h;
 }

@@ -78,6 +78,10 @@ public:
     // NORMAL, the default shader, address modes CLAMP and filters LINEAR in every unit, render
     // states 0 to 4 at 1, 0, 0, 3, 0, and the default depth at the depth range's middle value.
     void ApplyFrameDefaults();
+    // Drawing colour white: the colour, its packed bytes and the quad template's corners.
+    void SetColorWhite();
+    // Nothing on any texture unit (the shader's own inputs and WHITE_TEXTURE apply at draw).
+    void ClearTextureUnits();
 
     // Drawing-state setters: each clears its group's applied flag and the in-sync flag on a
     // change.
@@ -190,6 +194,8 @@ private:
     void ApplyBlend();
     void ApplyRenderStates();
     void ScreenSize(int* width, int* height) const;
+    // The texture size of a render target that has its texture, else the screen size.
+    void TargetSize(const dr_bitmap_t* target, int* width, int* height) const;
 
     RendererImplementation* gl_;
     // The autoscale in force on the screen while a render target is entered.

@@ -161,17 +161,11 @@ bool Start() {
 }
 
 void BeginFrame() {
-    const dr_renderer_objects_t& objects = DRI_GetRendererObjects();
-    HighLevelRenderer* renderer = objects.renderer;
-    for (int k = 0; k < 4; k++) renderer->color[k] = 1.0f;
-    memset(renderer->packed_color, 255, sizeof(renderer->packed_color));
-    for (int i = 0; i < 4; i++) renderer->quad[i].color = 0xFFFFFFFFu;
+    // The batch maps its buffer with the frame's first vertices.
+    HighLevelRenderer* renderer = DRI_GetRendererObjects().renderer;
+    renderer->SetColorWhite();
     renderer->ClearScissor();
-    for (int unit = 0; unit < DRI_RENDERER_UNITS; unit++) renderer->SetTexture(unit, nullptr);
-    BatchRenderer* batch = objects.batch;
-    if (objects.implementation && !batch->write && batch->pending == 0) {
-        batch->write = objects.implementation->MapVertexBuffer(&batch->streaming[batch->current]);
-    }
+    renderer->ClearTextureUnits();
 }
 
 void ResetDrawingState() { DRI_GetRendererObjects().renderer->ApplyFrameDefaults(); }
@@ -221,14 +215,12 @@ void DRI_StopRenderer() {
     DRI_FreeBitmap(renderer->white_texture);
     renderer->white_texture = nullptr;
     renderer->default_shader = renderer->distance_field_shader = nullptr;
+    // Nothing requested (no scissor, blend 0, out of sync), nothing applied, stacks empty.
     renderer->ResetRequestedState();
     renderer->applied_targets = renderer->requested_targets;
     renderer->applied_shader = nullptr;
     renderer->view_top = renderer->world_top = renderer->target_top = -1;
     memset(renderer->target_stack, 0, sizeof(renderer->target_stack));
-    renderer->ClearScissor();
-    renderer->blend = 0;
-    renderer->in_sync = false;
 
     ContextImplementation* context = gl->context();
     if (gl->cache.render_target_framebuffer) {
