@@ -87,6 +87,12 @@ protected:
     FailingContext failing_;
 };
 
+TEST_F(RendererLifecycleTest, TheGraphicsTableCarriesEverySlot) {
+    ASSERT_EQ(0u, sizeof(dr_graphics_api_t) % sizeof(void*));
+    void* const* slots = reinterpret_cast<void* const*>(graphics_);
+    for (size_t i = 0; i < sizeof(dr_graphics_api_t) / sizeof(void*); i++) EXPECT_NE(slots[i], nullptr) << "slot " << i;
+}
+
 TEST_F(RendererLifecycleTest, StartMakesTheBuiltInsAndTheBaseEntriesAndStopTakesThemAway) {
     ASSERT_TRUE(Start()) << Log();
     EXPECT_TRUE(DRI_RendererImplementationExists());
