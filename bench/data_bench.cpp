@@ -27,32 +27,9 @@
 #include "engine/data/key_value_store_forms.h"
 #include "engine/data/pak_system.h"
 #include "platform/linux/linux_options.h"
+#include "bench/quiet_services.h"
 
 namespace {
-
-// ---- Quiet services for the engine code under test ----
-
-int QuietPopup(int, const char*, ...) { return 0; }
-int QuietLog(int, const char*, ...) { return 0; }
-int QuietDebugPrint(const char*, ...) { return 0; }
-bool DeveloperModeOff() { return false; }
-
-dr_file_system_api_t fs_table{};
-dr_api_t api{};
-
-void InstallServices() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    DRI_InitThreading();
-    DRI_FillFileSystemTable(&fs_table);
-    api.fs = &fs_table;
-    api.DR_Popup = QuietPopup;
-    api.DR_Log = QuietLog;
-    api.DR_DebugPrint = QuietDebugPrint;
-    api.DR_IsDeveloperModeEnabled = DeveloperModeOff;
-    dr = &api;
-}
 
 // ---- Key-value stores ----
 
@@ -125,7 +102,7 @@ const StoreData& DataOf(int count) {
 }
 
 void BM_KeyValueCompactRead(benchmark::State& state) {
-    InstallServices();
+    bench_support::InstallQuietServices();
     const int count = static_cast<int>(state.range(0));
     const StoreData& data = DataOf(count);
     for (auto _ : state) {
@@ -138,7 +115,7 @@ void BM_KeyValueCompactRead(benchmark::State& state) {
 }
 
 void BM_KeyValueBinaryRead(benchmark::State& state) {
-    InstallServices();
+    bench_support::InstallQuietServices();
     const int count = static_cast<int>(state.range(0));
     const StoreData& data = DataOf(count);
     dr_buffer_t buffer{};
@@ -169,7 +146,7 @@ void BM_RapidJsonDomParse(benchmark::State& state) {
 }
 
 void BM_KeyValueCompactWrite(benchmark::State& state) {
-    InstallServices();
+    bench_support::InstallQuietServices();
     const int count = static_cast<int>(state.range(0));
     KeyValueStore store;
     FillStore(&store, count);
@@ -195,7 +172,7 @@ void BM_RapidJsonWrite(benchmark::State& state) {
 }
 
 void BM_KeyValueBinaryRoundTrip(benchmark::State& state) {
-    InstallServices();
+    bench_support::InstallQuietServices();
     const int count = static_cast<int>(state.range(0));
     KeyValueStore source;
     FillStore(&source, count);
@@ -308,7 +285,7 @@ void PutU32(std::string* bytes, uint32_t value) {
 PackageFixture& Package() {
     static PackageFixture fixture;
     if (fixture.ready) return fixture;
-    InstallServices();
+    bench_support::InstallQuietServices();
     char pattern[] = "/tmp/pak-bench-XXXXXX";
     if (!mkdtemp(pattern)) abort();
     fixture.root = pattern;

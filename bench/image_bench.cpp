@@ -22,18 +22,11 @@
 #include "engine/graphics/services/bitmap_pixels.h"
 #include "engine/graphics/services/bitmap_registry.h"
 #include "platform/linux/linux_options.h"
+#include "bench/quiet_services.h"
 
 namespace {
 
 const int kSide = 512;
-
-int QuietPopup(int, const char*, ...) { return 0; }
-int QuietLog(int, const char*, ...) { return 0; }
-int QuietDebugPrint(const char*, ...) { return 0; }
-bool DeveloperModeOff() { return false; }
-
-dr_file_system_api_t fs_table{};
-dr_api_t api{};
 
 // A picture with smooth areas and detail, so neither format compresses it to nothing.
 uint8_t Sample(int x, int y, int channel) {
@@ -95,14 +88,7 @@ void WriteJpeg(const std::string& path) {
 std::string& ResDir() {
     static std::string res;
     if (!res.empty()) return res;
-    DRI_InitThreading();
-    DRI_FillFileSystemTable(&fs_table);
-    api.fs = &fs_table;
-    api.DR_Popup = QuietPopup;
-    api.DR_Log = QuietLog;
-    api.DR_DebugPrint = QuietDebugPrint;
-    api.DR_IsDeveloperModeEnabled = DeveloperModeOff;
-    dr = &api;
+    bench_support::InstallQuietServices();
     char pattern[] = "/tmp/image-bench-XXXXXX";
     if (!mkdtemp(pattern)) abort();
     const std::string root = pattern;
