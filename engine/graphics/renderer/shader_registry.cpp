@@ -396,7 +396,7 @@ bool ShaderRegistry::CreateProgram(dr_shader_t* shader, const ShaderTool::Shader
 
 void ShaderRegistry::QueueCreation(dr_shader_t* shader, const ShaderTool::ShaderDescription& description,
                                    const dr_shader_sources_t& sources) {
-    ScopedNamedLock lock(queue_lock_);
+    CoreMutexLock lock(DRI_CORE_MUTEX_RESOURCE_QUEUE);
     for (dr_shader_t* waiting : waiting_)
         if (waiting == shader) return;
     waiting_.Add(shader);
@@ -404,7 +404,7 @@ void ShaderRegistry::QueueCreation(dr_shader_t* shader, const ShaderTool::Shader
 }
 
 bool ShaderRegistry::IsShaderWaiting(const dr_shader_t* shader) {
-    ScopedNamedLock lock(queue_lock_);
+    CoreMutexLock lock(DRI_CORE_MUTEX_RESOURCE_QUEUE);
     for (dr_shader_t* waiting : waiting_)
         if (waiting == shader) return true;
     return false;
@@ -414,7 +414,7 @@ void ShaderRegistry::CreatePendingShaders() {
     if (!gl_) return;
     Array<dr_shader_t*> waiting;
     {
-        ScopedNamedLock lock(queue_lock_);
+        CoreMutexLock lock(DRI_CORE_MUTEX_RESOURCE_QUEUE);
         if (waiting_.Count() == 0) return;
         waiting = waiting_;
     }
@@ -422,7 +422,7 @@ void ShaderRegistry::CreatePendingShaders() {
         if (!shader->name) continue;
         PendingShader* record = nullptr;
         {
-            ScopedNamedLock lock(queue_lock_);
+            CoreMutexLock lock(DRI_CORE_MUTEX_RESOURCE_QUEUE);
             for (int i = 0; i < pending_.Count(); i++) {
                 if (pending_[i]->shader == shader) {
                     record = pending_[i];
@@ -434,7 +434,7 @@ void ShaderRegistry::CreatePendingShaders() {
         if (record) CreateProgram(shader, record->description, record->sources);
         delete record;
         // Only now may a waiting worker read the loaded flag.
-        ScopedNamedLock lock(queue_lock_);
+        CoreMutexLock lock(DRI_CORE_MUTEX_RESOURCE_QUEUE);
         waiting_.Remove(shader);
     }
 }
@@ -448,7 +448,7 @@ bool ShaderRegistry::WaitUntilShaderLoaded(const dr_shader_t* shader) {
 }
 
 void ShaderRegistry::ForgetPendingCreations() {
-    ScopedNamedLock lock(queue_lock_);
+    CoreMutexLock lock(DRI_CORE_MUTEX_RESOURCE_QUEUE);
     for (PendingShader* record : pending_) delete record;
     pending_.Clear();
     waiting_.Clear();

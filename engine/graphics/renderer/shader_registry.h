@@ -129,10 +129,9 @@ private:
     int used_ = 0;
     ShaderTool::MessageLog log_;
     ShaderTool::ShaderXMLReader reader_;
-    // Lock order: ShaderTranslator, then RESOURCE_QUEUE; GET_SHADER is never held with either.
+    // Lock order: ShaderTranslator, then the core RESOURCE_QUEUE mutex (which guards waiting_
+    // and pending_, as it guards the upload queue); GET_SHADER is never held with either.
     NamedLockSite translator_lock_{"ShaderTranslator"};
-    // Guards waiting_ and pending_.
-    NamedLockSite queue_lock_{"RESOURCE_QUEUE"};
     Array<dr_shader_t*> waiting_;
     Array<PendingShader*> pending_;  // owned
 };
