@@ -12,6 +12,7 @@
 #include "engine/graphics/renderer/renderer_objects.h"
 #include "engine/graphics/services/bitmap_pixels.h"
 #include "engine/graphics/services/bitmap_registry.h"
+#include "engine/graphics/text/font.h"
 
 namespace {
 
@@ -151,8 +152,10 @@ int DRI_ProcessResourceQueue(int max_entries) {
             case DRI_RESOURCE_BITMAP:
                 UploadQueuedBitmap(static_cast<dr_bitmap_t*>(entry.pointer));
                 break;
+            case DRI_RESOURCE_FONT:
+                DRI_UploadQueuedFontAtlas(static_cast<dr_font_t*>(entry.pointer));
+                break;
             default:
-                // Font atlases (kind 1) have no uploader yet; unknown kinds are skipped too.
                 break;
         }
     }
