@@ -60,6 +60,10 @@ struct dr_font_t {
     float distance_field_spread;  // above 0 for a distance-field font
 };
 
+// The engine's built-in font: always there, for the console and overlays when their own font
+// is missing. Filled at start-up; size 0 until then.
+extern dr_font_t DRI_DefaultFont;
+
 // ---- The glyph table
 
 // A new empty table (no glyphs, no kerning); null when memory cannot be had.

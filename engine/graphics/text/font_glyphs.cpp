@@ -9,6 +9,8 @@
 #include "engine/graphics/text/font.h"
 #include "engine/graphics/text/text_messages.h"
 
+dr_font_t DRI_DefaultFont;
+
 dr_font_glyph_table_t* DRI_CreateFontGlyphTable() {
     dr_font_glyph_table_t* table = new (std::nothrow) dr_font_glyph_table_t();
     if (!table) FONT_LOG(2, "Failed to allocate a glyph table.");
