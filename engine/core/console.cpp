@@ -331,9 +331,18 @@ String EntryText(dr_log_state_t* state, int index) {
 float ScreenWidth() { return static_cast<float>(DRI_Engine.current_parameters.width); }
 float ScreenHeight() { return static_cast<float>(DRI_Engine.current_parameters.height); }
 
-// The font record is not readable yet: every font is taken as 16 pixels, one line per size.
-int FontSize(const dr_font_t*) { return kDefaultFontSize; }
-int FontLineHeight(const dr_font_t*) { return kDefaultFontSize; }
+// A font's size and line height through the graphics area's reader; 16 pixels when there is
+// no font or no reader.
+int FontSize(const dr_font_t* font) {
+    int size = kDefaultFontSize, line_height = kDefaultFontSize;
+    if (font && DRI_Engine.font_metrics) DRI_Engine.font_metrics(font, &size, &line_height);
+    return size;
+}
+int FontLineHeight(const dr_font_t* font) {
+    int size = kDefaultFontSize, line_height = kDefaultFontSize;
+    if (font && DRI_Engine.font_metrics) DRI_Engine.font_metrics(font, &size, &line_height);
+    return line_height > 0 ? line_height : kDefaultFontSize;
+}
 
 // Graphics calls that tolerate a missing table or slot.
 void SetAlpha(float alpha) {
@@ -555,9 +564,13 @@ void DRI_DrawConsole(dr_log_state_t* state) {
     if (!dr || !dr->graphics) return;
     dr_graphics_api_t* graphics = dr->graphics;
 
-    // The console font is kept once it is there; without it no text is drawn.
+    // The console font is chosen once: its own font, or the built-in font when that one did
+    // not load (size 0). Without either no text is drawn.
     if (!state->console_font && graphics->DR_Graphics_GetFont) {
         state->console_font = graphics->DR_Graphics_GetFont(kConsoleFont);
+        if ((!state->console_font || FontSize(state->console_font) <= 0) && DRI_Engine.default_font) {
+            state->console_font = DRI_Engine.default_font;
+        }
     }
     dr_font_t* font = state->console_font;
 

@@ -12,6 +12,8 @@
 #include "engine/core/string.h"
 #include "platform/platform.h"  // dr_platform_info_t and DRI_PlatformInfo
 
+struct dr_font_t;
+
 // The engine configuration and state record.
 struct dr_engine_state_t {
     bool developer_mode;                   // from the program configuration
@@ -75,6 +77,12 @@ struct dr_engine_state_t {
     // Guard a bitmap's busy flag while its pixels or texture are worked on.
     std::mutex upload_mutex;
     std::condition_variable upload_condition;
+
+    // The engine's built-in font and a reader of any font's size and line height in pixels,
+    // filled by the graphics area when it installs its table: core code draws text but cannot
+    // read the font record itself. Both null before that.
+    dr_font_t* default_font;
+    void (*font_metrics)(const dr_font_t* font, int* size, int* line_height);
 };
 
 extern dr_engine_state_t DRI_Engine;

@@ -3,6 +3,8 @@
 
 #include "engine/core/frame_steps.h"
 #include "engine/core/missing_service.h"
+#include "engine/core/engine_state.h"
+#include "engine/graphics/fonts/font.h"
 #include "engine/graphics/renderer/renderer_lifecycle.h"
 #include "engine/graphics/renderer/renderer_objects.h"
 #include "engine/graphics/renderer/vertex_buffers.h"

@@ -14,10 +14,32 @@ dr_overlay_state_t DRI_Overlays;
 
 namespace {
 
-// The built-in font's box size and line spacing (fonts do not report theirs yet).
-constexpr float kDefaultFontSize = 16.0f;
-constexpr float kFontLineHeight = 16.0f;
-dr_font_t* const kDefaultFont = nullptr;  // null draws with the built-in font
+// The built-in font, its size (the box height of the frame-rate counter) and its line height
+// (the line spacing of the panels); 16 pixels while the graphics area has not reported them.
+dr_font_t* DefaultFont() { return DRI_Engine.default_font; }
+void DefaultFontMetrics(float* size, float* line_height) {
+    int s = 16, h = 16;
+    if (DRI_Engine.default_font && DRI_Engine.font_metrics) DRI_Engine.font_metrics(DRI_Engine.default_font, &s, &h);
+    *size = static_cast<float>(s > 0 ? s : 16);
+    *line_height = static_cast<float>(h > 0 ? h : 16);
+}
+float DefaultFontSize() {
+    float size, line_height;
+    DefaultFontMetrics(&size, &line_height);
+    return size;
+}
+float DefaultLineHeight() {
+    float size, line_height;
+    DefaultFontMetrics(&size, &line_height);
+    return line_height;
+}
+
+// The console's font when it has loaded (a size above 0), else the built-in font.
+dr_font_t* ConsoleOrDefaultFont(dr_font_t* font) {
+    int size = 0, line_height = 0;
+    if (font && DRI_Engine.font_metrics) DRI_Engine.font_metrics(font, &size, &line_height);
+    return font && size > 0 ? font : DefaultFont();
+}
 
 constexpr const char* kConsoleFont = "core/console.mft";
 constexpr int kMebibyte = 1048576;
@@ -65,13 +87,13 @@ void DrawFrameRate(const dr_frame_rate_counter_t& counter) {
     Alpha(0.8f);
     float width = 0.0f;
     float height = 0.0f;
-    G()->DR_Graphics_GetTextSize(kDefaultFont, &width, &height, "%.0f fps", counter.fps);
-    Rect(1.0f, 1.0f, width + 2.0f, kDefaultFontSize + 2.0f);
+    G()->DR_Graphics_GetTextSize(DefaultFont(), &width, &height, "%.0f fps", counter.fps);
+    Rect(1.0f, 1.0f, width + 2.0f, DefaultFontSize() + 2.0f);
     Color(1.0f, 1.0f, 1.0f);
     Alpha(1.0f);
     const float x = 2.0f;
     const float y = 2.0f;
-    G()->DR_Graphics_DrawText(kDefaultFont, &x, &y, "%.0f fps", counter.fps);
+    G()->DR_Graphics_DrawText(DefaultFont(), &x, &y, "%.0f fps", counter.fps);
 }
 
 // --- Frame-time graph ---
@@ -91,7 +113,7 @@ void DrawFrameTimeGraph(dr_frame_time_graph_t* graph, float dt) {
     Color(0.0f, 1.0f, 0.0f);
     const float text_x = 10.0f;
     const float text_y = 10.0f;
-    G()->DR_Graphics_DrawText(kDefaultFont, &text_x, &text_y, "High: %dms", static_cast<int>(graph->top * 1000.0f));
+    G()->DR_Graphics_DrawText(DefaultFont(), &text_x, &text_y, "High: %dms", static_cast<int>(graph->top * 1000.0f));
     Alpha(0.5f);
     Color(1.0f, 0.0f, 0.0f);
     const float mark = 110.0f - 1000.0f * (1.0f / 30.0f);
@@ -131,15 +153,15 @@ struct Column {
     void Title(const char* title) {
         Color(1.0f, 1.0f, 1.0f);
         G()->DR_Graphics_DrawText(font, &x, &y, "%s", title);
-        y += kFontLineHeight;
+        y += DefaultLineHeight();
         Color(0.7f, 0.7f, 0.7f);
     }
     template <typename... Args>
     void Text(const char* format, Args... args) {
         G()->DR_Graphics_DrawText(font, &x, &y, format, args...);
-        y += kFontLineHeight;
+        y += DefaultLineHeight();
     }
-    void Skip() { y += kFontLineHeight; }
+    void Skip() { y += DefaultLineHeight(); }
 };
 
 Column NextColumn(dr_font_t* font, int index) {
@@ -151,7 +173,7 @@ Column NextColumn(dr_font_t* font, int index) {
 void DrawInformationPanel() {
     const dr_engine_state_t& engine = DRI_Engine;
     const dr_display_info_t& display = engine.display_info;
-    dr_font_t* font = G()->DR_Graphics_GetFont(kConsoleFont);  // null: the built-in font
+    dr_font_t* font = ConsoleOrDefaultFont(G()->DR_Graphics_GetFont(kConsoleFont));
 
     Color(0.0f, 0.0f, 0.0f);
     Alpha(0.8f);
@@ -229,7 +251,7 @@ void RunDeveloperTools(float dt) {
     if (Key(kKeyF1)) {
         const float x = 100.0f;
         const float y = 50.0f;
-        G()->DR_Graphics_DrawText(kDefaultFont, &x, &y, "%.0f", overlays.counter.fps);
+        G()->DR_Graphics_DrawText(DefaultFont(), &x, &y, "%.0f", overlays.counter.fps);
     }
     if (Key(kKeyF2)) DRI_DrawMemoryOverlay(overlays.monitor);
     if (Key(kKeyF3)) DrawFrameTimeGraph(&overlays.frame_times, dt);
@@ -366,7 +388,7 @@ void DRI_DrawMemoryOverlay(dr_memory_monitor_t* monitor) {
     if (!monitor || !DRI_Program) return;
     if (!monitor->font_taken) {
         monitor->font = dr->fs->DR_FileSystem_FileExists(kConsoleFont) ? G()->DR_Graphics_GetFont(kConsoleFont)
-                                                                       : kDefaultFont;
+                                                                       : DefaultFont();
         monitor->font_taken = true;
     }
     monitor->origin_x = 50;
@@ -400,7 +422,7 @@ void DRI_DrawMemoryOverlay(dr_memory_monitor_t* monitor) {
     TextAlign(0);
     const float px = static_cast<float>(monitor->origin_x) + static_cast<float>(monitor->width) * 0.6f;
     float py = static_cast<float>(monitor->origin_y) + static_cast<float>(monitor->height) * 0.4f;
-    const float line = kFontLineHeight + 3.0f;
+    const float line = DefaultLineHeight() + 3.0f;
     Color(0.0f, 0.0f, 0.0f);
     Alpha(0.5f);
     Rect(px - 5.0f, py - 5.0f, 300.0f, 5.0f * line + 5.0f);

@@ -64,6 +64,10 @@ struct dr_font_t {
 // is missing. Filled at start-up; size 0 until then.
 extern dr_font_t DRI_DefaultFont;
 
+// A font's size and line height in pixels (0 and 0 for a null font): the reader the engine
+// state hands to core code that draws text.
+void DRI_GetFontMetrics(const dr_font_t* font, int* size, int* line_height);
+
 // ---- The glyph table
 
 // A new empty table (no glyphs, no kerning); null when memory cannot be had.

@@ -6,8 +6,8 @@
 #include <unordered_set>
 
 #include "engine/core/root_services.h"
-#include "engine/graphics/text/font.h"
-#include "engine/graphics/text/text_messages.h"
+#include "engine/graphics/fonts/font.h"
+#include "engine/graphics/fonts/text_messages.h"
 
 dr_font_t DRI_DefaultFont;
 
@@ -76,4 +76,9 @@ int DRI_GetFontKerning(const dr_font_glyph_table_t* table, const dr_font_glyph_t
 
 dr_font_glyph_t* DRI_GetFontGlyph(const dr_font_t* font, uint32_t code_point) {
     return font ? DRI_FindFontGlyph(font->glyphs, code_point) : nullptr;
+}
+
+void DRI_GetFontMetrics(const dr_font_t* font, int* size, int* line_height) {
+    *size = font ? font->size : 0;
+    *line_height = font ? font->line_height : 0;
 }

@@ -562,6 +562,32 @@ TEST_F(ConsoleTest, DrawsThePanelTheInputAndTheMatchingLines) {
     for (const std::string& text : texts) EXPECT_EQ(text.find("beta"), std::string::npos) << text;
 }
 
+// The console takes its own font when that one loaded, else the engine's built-in font.
+int g_console_font_size = 0;
+void FakeFontMetrics(const dr_font_t*, int* size, int* line_height) {
+    *size = g_console_font_size;
+    *line_height = g_console_font_size;
+}
+
+TEST_F(ConsoleTest, AConsoleFontThatDidNotLoadGivesWayToTheBuiltInFont) {
+    alignas(8) static char builtin[64];
+    dr_font_t* builtin_font = reinterpret_cast<dr_font_t*>(builtin);
+    dr_font_t* console_font = test_support::graphics_recorder::GetFont("core/console.mft");
+    DRI_Engine.default_font = builtin_font;
+    DRI_Engine.font_metrics = FakeFontMetrics;
+    for (int size : {0, 12}) {
+        SCOPED_TRACE(size);
+        g_console_font_size = size;
+        DRI_LogState.console_font = nullptr;
+        Open();
+        DRI_LogState.console_open_progress = 1.0f;
+        DRI_DrawConsole(&DRI_LogState);
+        EXPECT_EQ(size > 0 ? console_font : builtin_font, DRI_LogState.console_font);
+    }
+    DRI_Engine.default_font = nullptr;
+    DRI_Engine.font_metrics = nullptr;
+}
+
 TEST_F(ConsoleTest, LinesLoggedWhileDrawingDoNotDisturbTheDrawnLines) {
     Log(32);  // a full first block of the ring: the next line moves its storage
     Open();
