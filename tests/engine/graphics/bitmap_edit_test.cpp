@@ -116,7 +116,9 @@ TEST_F(BitmapEditTest, ResizesThatChangeNothingAndSizesAboveTheMaximum) {
         EXPECT_EQ(c.new_pixels, bitmap->pixels != before);
         EXPECT_EQ((std::vector<int>{1, 2, 3, 4}), Texel(bitmap, 0, 0));
         EXPECT_EQ(c.popup.empty() ? 0 : 1, AllPopups());
-        if (!c.popup.empty()) EXPECT_EQ(1, Popups(c.popup));
+        if (!c.popup.empty()) {
+            EXPECT_EQ(1, Popups(c.popup));
+        }
         graphics_->DR_Graphics_RemoveBitmapHandle(bitmap);
     }
     // A null bitmap is no bitmap.
@@ -230,7 +232,9 @@ TEST_F(BitmapEditTest, OnlyTwoDimensionalColourTargetsOfEightBitFormatsAreCopied
         bitmap.height = bitmap.pixel_height = 2;
         graphics_->DR_Graphics_CopyBitmapRenderTargetDataToPixels(&bitmap);
         EXPECT_EQ(c.pixels, bitmap.pixels != nullptr);
-        if (bitmap.pixels) EXPECT_EQ((std::vector<int>{0, 0, 0, 0}), Texel(&bitmap, 2, 1));
+        if (bitmap.pixels) {
+            EXPECT_EQ((std::vector<int>{0, 0, 0, 0}), Texel(&bitmap, 2, 1));
+        }
         EXPECT_EQ(c.log ? 1 : 0, c.log ? Logs(c.log) : 0);
         EXPECT_EQ(c.log ? 1u : 0u, test_support::Texts(test_support::MessageKind::kLog).size());
         free(bitmap.pixels);

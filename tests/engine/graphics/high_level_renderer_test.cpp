@@ -105,7 +105,9 @@ TEST_F(HighLevelRendererTest, ClearRGBReadsBack) {
         const float expected[4] = {c.red * 255, c.green * 255, c.blue * 255, 255};
         for (int i = 0; i < size * size; i++)
             for (int k = 0; k < 4; k++) ASSERT_NEAR(expected[k], pixels[i * 4 + k], 1.0f) << "pixel " << i;
-        if (c.in_target) ASSERT_TRUE(renderer_->PopRenderTargets());
+        if (c.in_target) {
+            ASSERT_TRUE(renderer_->PopRenderTargets());
+        }
     }
 }
 
@@ -211,7 +213,9 @@ TEST_F(HighLevelRendererTest, ScissorFlipsWithTheHeightOfTheFramebufferDrawnInto
         SCOPED_TRACE(std::to_string(c.target_size) + ": " + std::to_string(c.x) + "," + std::to_string(c.y) + " " +
                      std::to_string(c.width) + "x" + std::to_string(c.height));
         const int size = c.target_size ? c.target_size : kSize;
-        if (c.target_size) ASSERT_TRUE(renderer_->PushRenderTargets(Set(Target(size, size))));
+        if (c.target_size) {
+            ASSERT_TRUE(renderer_->PushRenderTargets(Set(Target(size, size))));
+        }
         renderer_->ClearScissor();
         renderer_->ClearRGB(0, 0, 0);
         renderer_->SetScissorRectangle(c.x, c.y, c.width, c.height);
@@ -233,7 +237,9 @@ TEST_F(HighLevelRendererTest, ScissorFlipsWithTheHeightOfTheFramebufferDrawnInto
             }
         }
         renderer_->ClearScissor();
-        if (c.target_size) ASSERT_TRUE(renderer_->PopRenderTargets());
+        if (c.target_size) {
+            ASSERT_TRUE(renderer_->PopRenderTargets());
+        }
     }
 }
 

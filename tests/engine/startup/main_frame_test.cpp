@@ -81,7 +81,7 @@ int ProcessQueues(int max_entries) {
 void EndFrame() { sequence.push_back("EndFrame"); }
 
 const dr_renderer_operations_t kRenderer = {Start, Stop, BeginFrame, ResetDrawingState,
-                                            GetStackDepths, ProcessQueues, EndFrame};
+                                            GetStackDepths, ProcessQueues, EndFrame, false};
 
 void PushWorld(const dr_matrix4_t* matrix) {
     last_pushed_world = *matrix;

@@ -104,7 +104,7 @@ void StopRenderer() { renderer_stops++; }
 void Nothing() {}
 void NoDepths(dr_render_stack_depths_t* depths) { *depths = dr_render_stack_depths_t{}; }
 int NoQueues(int) { return 0; }
-const dr_renderer_operations_t kRenderer = {StartRenderer, StopRenderer, Nothing, Nothing, NoDepths, NoQueues, Nothing};
+const dr_renderer_operations_t kRenderer = {StartRenderer, StopRenderer, Nothing, Nothing, NoDepths, NoQueues, Nothing, false};
 
 // The program: records the events it is handed; its parameter check may change its size.
 dr_program_t program;
