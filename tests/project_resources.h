@@ -9,10 +9,7 @@
 // The content of <folder>/<name> of this source tree, folder given from the tree's root;
 // empty when it cannot be read.
 inline std::string SourceTreeFile(const std::string& folder, const std::string& name) {
-    std::string directory = __FILE__;
-    directory = directory.substr(0, directory.rfind('/'));  // tests/
-    directory = directory.substr(0, directory.rfind('/'));  // the tree
-    std::ifstream file(directory + "/" + folder + "/" + name, std::ios::binary);
+    std::ifstream file(std::string(GLOOMKIN_SOURCE_DIR) + "/" + folder + "/" + name, std::ios::binary);
     std::stringstream content;
     content << file.rdbuf();
     return content.str();
