@@ -94,6 +94,7 @@ protected:
         DRI_Engine.running = false;
         DRI_Engine.queue_input = false;
         DRI_ProgramConfig.control_interfaces = "";
+        SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
         if (window_) SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
@@ -552,6 +553,67 @@ TEST_F(LinuxInputTest, FocusLossReleasesEverythingTheShellReportedHeld) {
     Feed({Focus(SDL_WINDOWEVENT_FOCUS_GAINED)});
     DRI_PollLinuxGameControllers();
     EXPECT_EQ(Frame(), Lines{"down 804"});
+}
+
+// SDL's virtual joysticks stand in for real controllers: they arrive through the same
+// added and removed events and are opened and closed by the shell.
+int AttachVirtualPad() {
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "virtual pad";
+    return SDL_JoystickAttachVirtualEx(&desc);
+}
+
+int DeviceIndexOf(SDL_JoystickID id) {
+    for (int i = 0; i < SDL_NumJoysticks(); i++) {
+        if (SDL_JoystickGetDeviceInstanceID(i) == id) return i;
+    }
+    return -1;
+}
+
+TEST_F(LinuxInputTest, PluggedControllersTakeSlotsAndAFifthWaitsForOne) {
+    // The hidden test window never has the focus, without which SDL holds controller input back.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    std::vector<SDL_JoystickID> ids;
+    for (int i = 0; i < 5; i++) {
+        const int index = AttachVirtualPad();
+        ASSERT_GE(index, 0) << SDL_GetError();
+        ids.push_back(SDL_JoystickGetDeviceInstanceID(index));
+    }
+    Feed({});
+    DRI_PollLinuxGameControllers();
+    for (int key : {800, 864, 928, 992}) EXPECT_EQ(DRI_Engine.key_states[key], 1) << key;
+    for (int n = 0; n < 4; n++) {
+        SDL_GameController* pad = SDL_GameControllerFromInstanceID(ids[n]);
+        ASSERT_NE(pad, nullptr) << n;
+        EXPECT_EQ(SDL_GameControllerGetPlayerIndex(pad), n);
+    }
+    EXPECT_EQ(SDL_GameControllerFromInstanceID(ids[4]), nullptr);  // not opened: no slot
+
+    // The second pad's A button, pressed on the device.
+    SDL_Joystick* second = SDL_GameControllerGetJoystick(SDL_GameControllerFromInstanceID(ids[1]));
+    ASSERT_EQ(SDL_JoystickSetVirtualButton(second, SDL_CONTROLLER_BUTTON_A, 1), 0) << SDL_GetError();
+    Feed({});
+    EXPECT_EQ(Frame(), Lines{"down 890"});
+
+    // Unplugged: its key is released and the waiting fifth pad takes its slot.
+    ASSERT_EQ(SDL_JoystickDetachVirtual(DeviceIndexOf(ids[1])), 0) << SDL_GetError();
+    Feed({});
+    EXPECT_EQ(Frame(), Lines{"up 890"});
+    SDL_GameController* fifth = SDL_GameControllerFromInstanceID(ids[4]);
+    ASSERT_NE(fifth, nullptr);
+    EXPECT_EQ(SDL_GameControllerGetPlayerIndex(fifth), 1);
+    DRI_PollLinuxGameControllers();
+    EXPECT_EQ(DRI_Engine.key_states[864], 1);
+
+    while (SDL_NumJoysticks() > 0) SDL_JoystickDetachVirtual(0);
+    Feed({});
+    DRI_PollLinuxGameControllers();
+    for (int key : {800, 864, 928, 992}) EXPECT_EQ(DRI_Engine.key_states[key], 0) << key;
 }
 
 bool HasGamepads(const char* token) { return strcmp(token, "GAMEPADS") == 0; }
