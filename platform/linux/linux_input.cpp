@@ -97,7 +97,7 @@ struct InputState {
     // so edges are decided here.
     bool held[DR_KEY_STATE_COUNT];
     bool mouse_held[kKeyMouseLast - kKeyMouseLeft + 1];  // desktop mouse buttons by code
-    float mouse_x, mouse_y;                                // last mouse position in pixels
+    float mouse_x, mouse_y;                              // last mouse position in pixels
     Controller controllers[DRI_LINUX_MAX_CONTROLLERS];
 };
 
@@ -198,7 +198,8 @@ int FindTouch(SDL_TouchID device, SDL_FingerID finger) {
 // Only slots 0 to 9 own a pointer-button key: the keys of higher slots would land on the
 // first controller's keys (slot 14 on its d-pad up).
 void SetSlotButtonKey(int slot, int value) {
-    if (slot < DRI_LINUX_POINTER_KEY_SLOTS) DR_SetKeyStatei(kKeyPointerButton + DRI_KEY_POINTER_BLOCK_SIZE * slot, value);
+    if (slot < DRI_LINUX_POINTER_KEY_SLOTS)
+        DR_SetKeyStatei(kKeyPointerButton + DRI_KEY_POINTER_BLOCK_SIZE * slot, value);
 }
 
 // A new finger takes the first free slot; with all 16 taken it is ignored, and so are its
@@ -315,9 +316,12 @@ void HandleMouseWheel(const SDL_MouseWheelEvent& wheel) {
 // The side-independent code of a left or right modifier; 0 for other keys.
 int GenericModifier(int key) {
     switch (key) {
-        case kKeyLeftShift: case kKeyRightShift: return kKeyShift;
-        case kKeyLeftControl: case kKeyRightControl: return kKeyControl;
-        case kKeyLeftAlt: case kKeyRightAlt: return kKeyAlt;
+        case kKeyLeftShift:
+        case kKeyRightShift: return kKeyShift;
+        case kKeyLeftControl:
+        case kKeyRightControl: return kKeyControl;
+        case kKeyLeftAlt:
+        case kKeyRightAlt: return kKeyAlt;
         default: return 0;
     }
 }
@@ -616,8 +620,8 @@ void DRI_PollLinuxGameControllers() {
 bool DRI_LinuxGameControllerPollingEnabled() {
     if (ContainsWord(DRI_ProgramConfig.control_interfaces.c_str(), "GAMEPAD")) return true;
     if (!dr || !dr->DR_ProductFeatureExists) return false;
-    return dr->DR_ProductFeatureExists("GAMEPAD_INTERFACE") || dr->DR_ProductFeatureExists("GAMEPAD_INTERFACE_TOUCH_UI") ||
-           dr->DR_ProductFeatureExists("GAMEPADS");
+    return dr->DR_ProductFeatureExists("GAMEPAD_INTERFACE") ||
+           dr->DR_ProductFeatureExists("GAMEPAD_INTERFACE_TOUCH_UI") || dr->DR_ProductFeatureExists("GAMEPADS");
 }
 
 void DRI_ReleaseLinuxInput() {

@@ -5,12 +5,15 @@
 #include <SDL.h>
 
 enum {
-    DRI_LINUX_TOUCH_SLOTS = 16,      // fingers tracked at once; slots 10 to 15 never reach the program
+    DRI_LINUX_TOUCH_SLOTS = 16,        // fingers tracked at once; slots 10 to 15 never reach the program
     DRI_LINUX_POINTER_KEY_SLOTS = 10,  // slots that write their pointer-button key (530 + 20 slot)
     DRI_LINUX_MAX_CONTROLLERS = 4,
     DRI_LINUX_CONTROLLER_KEY_BASE = 800,  // controller n's keys are 800 + 64 n + element
     DRI_LINUX_CONTROLLER_KEY_STRIDE = 64,
 };
+
+// There are no motion sensors here: the accelerometer and attitude keys (1610-1612,
+// 1640-1642) are never written and read 0.
 
 // Starts the input: the game-controller subsystem (controllers already plugged in arrive as
 // added events) and a clean state. In touch mode the left mouse button acts as a finger and

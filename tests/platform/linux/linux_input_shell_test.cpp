@@ -144,8 +144,12 @@ std::vector<std::string> RunShell(const std::vector<std::string>& options) {
     pid_t child = fork();
     if (child == 0) {
         close(pipe_ends[0]);
-        std::vector<std::string> words = {"input-test", "--headless", "--size", "64x48", "--frames", "9", "--timeout", "60",
-                                          "--res", (base / "res").string(), "--user", (base / "user").string()};
+        std::vector<std::string> words = {"input-test", "--headless", "--size",    "64x48",
+                                          "--frames",   "9",          "--timeout", "60"};
+        for (const char* folder : {"res", "user"}) {
+            words.push_back(std::string("--") + folder);
+            words.push_back((base / folder).string());
+        }
         words.insert(words.end(), options.begin(), options.end());
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(&word[0]);
@@ -181,7 +185,8 @@ TEST(LinuxInputShellTest, InputPushedDuringARunReachesTheProgram) {
     } cases[] = {
         {"desktop, controllers polled",
          {"--features", "GAMEPADS"},
-         {"down 65", "up 65", "char 113", "pmove 0", "pdown 0 510", "pup 0 510", "connected 1", "down 826", "up 826", "exit 0"}},
+         {"down 65", "up 65", "char 113", "pmove 0", "pdown 0 510", "pup 0 510", "connected 1", "down 826", "up 826",
+          "exit 0"}},
         // The mouse is a finger: it does not hover.
         {"tablet, controllers not polled",
          {"--tablet"},

@@ -3,7 +3,6 @@
 #include "platform/linux/linux_input.h"
 
 #include <gtest/gtest.h>
-
 #include <string.h>
 
 #include <string>
@@ -39,7 +38,8 @@ std::string Describe(const dr_event_t& event) {
         case DR_EVENT_POINTER_DOWN: return "pdown " + at + " " + std::to_string(p.button_key);
         case DR_EVENT_POINTER_UP: return "pup " + at + " " + std::to_string(p.button_key);
         case DR_EVENT_POINTER_MOVE: return "pmove " + at;
-        case DR_EVENT_MOUSE_WHEEL: return "wheel " + std::to_string(p.pointer_index) + " " + std::to_string(p.wheel_delta);
+        case DR_EVENT_MOUSE_WHEEL:
+            return "wheel " + std::to_string(p.pointer_index) + " " + std::to_string(p.wheel_delta);
         default: return "type " + std::to_string(event.type);
     }
 }
@@ -291,8 +291,8 @@ TEST_F(LinuxInputTest, TextBytesFrom32To127AreCharacters) {
     } cases[] = {
         {"a", {"char 97"}},
         {"Hi!", {"char 72", "char 105", "char 33"}},
-        {"\xc3\xa9", {}},                              // e with acute: two bytes above 127
-        {"a\xe2\x82\xac" "b", {"char 97", "char 98"}},  // the euro sign between two letters
+        {"\xc3\xa9", {}},                               // e with acute: two bytes above 127
+        {"a\xe2\x82\xac\x62", {"char 97", "char 98"}},  // the euro sign between a and b
         {"~\x7f", {"char 126", "char 127"}},
     };
     for (const Case& c : cases) {
@@ -309,7 +309,8 @@ TEST_F(LinuxInputTest, DesktopMouseIsPointerZeroWithItsButtonCodes) {
         Lines lines;
     } cases[] = {
         {"move", {Motion(100, 50)}, {"pmove 0 100,50"}},
-        {"left", {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20), Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 11, 21)},
+        {"left",
+         {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20), Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 11, 21)},
          {"pdown 0 10,20 510", "pup 0 11,21 510"}},
         {"right", {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1, 2)}, {"pdown 0 1,2 511"}},
         {"right again", {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1, 2)}, {}},
@@ -320,7 +321,8 @@ TEST_F(LinuxInputTest, DesktopMouseIsPointerZeroWithItsButtonCodes) {
         {"button 9", {Button(SDL_MOUSEBUTTONDOWN, 9, 1, 2)}, {}},
         {"wheel forward", {Wheel(1)}, {"wheel 0 120"}},
         {"wheel flipped", {Wheel(2, SDL_MOUSEWHEEL_FLIPPED)}, {"wheel 0 -240"}},
-        {"touch copies", {Motion(5, 5, SDL_TOUCH_MOUSEID), Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 5, SDL_TOUCH_MOUSEID)},
+        {"touch copies",
+         {Motion(5, 5, SDL_TOUCH_MOUSEID), Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 5, SDL_TOUCH_MOUSEID)},
          {}},
     };
     for (const Case& c : cases) {
@@ -353,7 +355,10 @@ TEST_F(LinuxInputTest, FingersTakeTheFirstFreeSlots) {
         Lines added_lines;
     } cases[] = {
         {"slot 0 taken", {1}, {}, {2, 3}, {"pdown 1 320,120 510", "pdown 2 320,120 510"}},
-        {"slots 0 and 2 taken", {1, 2, 3}, {2}, {4, 5, 6},
+        {"slots 0 and 2 taken",
+         {1, 2, 3},
+         {2},
+         {4, 5, 6},
          {"pdown 1 320,120 510", "pdown 3 320,120 510", "pdown 4 320,120 510"}},
     };
     for (const Case& c : cases) {
@@ -410,16 +415,20 @@ TEST_F(LinuxInputTest, PressAndReleaseWithinOneFrameBothArrive) {
         {"pad button A",
          {PadButton(SDL_CONTROLLERBUTTONDOWN, kPadA, SDL_CONTROLLER_BUTTON_A),
           PadButton(SDL_CONTROLLERBUTTONUP, kPadA, SDL_CONTROLLER_BUTTON_A)},
-         {"down 826", "up 826"}, 826},
+         {"down 826", "up 826"},
+         826},
         {"pad twice",
          {PadButton(SDL_CONTROLLERBUTTONDOWN, kPadA, SDL_CONTROLLER_BUTTON_X),
           PadButton(SDL_CONTROLLERBUTTONUP, kPadA, SDL_CONTROLLER_BUTTON_X),
           PadButton(SDL_CONTROLLERBUTTONDOWN, kPadA, SDL_CONTROLLER_BUTTON_X),
           PadButton(SDL_CONTROLLERBUTTONUP, kPadA, SDL_CONTROLLER_BUTTON_X)},
-         {"down 828", "up 828", "down 828", "up 828"}, 828},
+         {"down 828", "up 828", "down 828", "up 828"},
+         828},
         {"key", {Key(SDL_KEYDOWN, SDL_SCANCODE_W), Key(SDL_KEYUP, SDL_SCANCODE_W)}, {"down 87", "up 87"}, 87},
-        {"mouse", {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1), Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, 1)},
-         {"pdown 0 1,1 510", "pup 0 1,1 510"}, 510},
+        {"mouse",
+         {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1), Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, 1)},
+         {"pdown 0 1,1 510", "pup 0 1,1 510"},
+         510},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -437,14 +446,22 @@ TEST_F(LinuxInputTest, ControllerButtonsFollowTheLayout) {
         SDL_GameControllerButton button;
         int key;  // controller 1's, 0 for none
     } cases[] = {
-        {SDL_CONTROLLER_BUTTON_A, 890},          {SDL_CONTROLLER_BUTTON_B, 891},
-        {SDL_CONTROLLER_BUTTON_X, 892},          {SDL_CONTROLLER_BUTTON_Y, 893},
-        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 888}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 889},
-        {SDL_CONTROLLER_BUTTON_DPAD_UP, 874},    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 875},
-        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 876},  {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 877},
-        {SDL_CONTROLLER_BUTTON_START, 884},      {SDL_CONTROLLER_BUTTON_BACK, 885},
-        {SDL_CONTROLLER_BUTTON_LEFTSTICK, 886},  {SDL_CONTROLLER_BUTTON_RIGHTSTICK, 887},
-        {SDL_CONTROLLER_BUTTON_TOUCHPAD, 912},   {SDL_CONTROLLER_BUTTON_GUIDE, 0},
+        {SDL_CONTROLLER_BUTTON_A, 890},
+        {SDL_CONTROLLER_BUTTON_B, 891},
+        {SDL_CONTROLLER_BUTTON_X, 892},
+        {SDL_CONTROLLER_BUTTON_Y, 893},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 888},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 889},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, 874},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 875},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 876},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 877},
+        {SDL_CONTROLLER_BUTTON_START, 884},
+        {SDL_CONTROLLER_BUTTON_BACK, 885},
+        {SDL_CONTROLLER_BUTTON_LEFTSTICK, 886},
+        {SDL_CONTROLLER_BUTTON_RIGHTSTICK, 887},
+        {SDL_CONTROLLER_BUTTON_TOUCHPAD, 912},
+        {SDL_CONTROLLER_BUTTON_GUIDE, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -488,16 +505,26 @@ TEST_F(LinuxInputTest, SticksAndTriggersAreValuesWithEdgesAboveOneHalf) {
          {PadAxis(kPadA, SDL_CONTROLLER_AXIS_LEFTX, 0), PadAxis(kPadA, SDL_CONTROLLER_AXIS_LEFTY, 0)},
          {{804, 0.0f}, {805, 0.0f}},
          {"up 804", "up 805"}},
-        {"right stick down a little", {PadAxis(kPadA, SDL_CONTROLLER_AXIS_RIGHTY, 16000)}, {{807, 16000.0f / 32767.0f}}, {}},
-        {"right stick down", {PadAxis(kPadA, SDL_CONTROLLER_AXIS_RIGHTY, 20000)}, {{807, 20000.0f / 32767.0f}}, {"down 807"}},
+        {"right stick down a little",
+         {PadAxis(kPadA, SDL_CONTROLLER_AXIS_RIGHTY, 16000)},
+         {{807, 16000.0f / 32767.0f}},
+         {}},
+        {"right stick down",
+         {PadAxis(kPadA, SDL_CONTROLLER_AXIS_RIGHTY, 20000)},
+         {{807, 20000.0f / 32767.0f}},
+         {"down 807"}},
         {"right trigger", {PadAxis(kPadA, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767)}, {{802, 1.0f}}, {"down 802"}},
-        {"left trigger light", {PadAxis(kPadA, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 8000)}, {{801, 8000.0f / 32767.0f}}, {}},
+        {"left trigger light",
+         {PadAxis(kPadA, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 8000)},
+         {{801, 8000.0f / 32767.0f}},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Feed(c.events);
         DRI_PollLinuxGameControllers();
-        for (const auto& value : c.values) EXPECT_NEAR(DRI_Engine.key_values[value.first], value.second, 1e-5f) << value.first;
+        for (const auto& value : c.values)
+            EXPECT_NEAR(DRI_Engine.key_values[value.first], value.second, 1e-5f) << value.first;
         EXPECT_EQ(Frame(), c.lines);
     }
 }
