@@ -16,6 +16,7 @@
 #include "engine/core/engine_state.h"
 #include "platform/linux/engine_frame_ops.h"
 #include "platform/linux/frame_driver.h"
+#include "platform/linux/linux_input.h"
 #include "platform/linux/linux_options.h"
 #include "platform/linux/linux_window.h"
 #include "platform/linux/log_copy.h"
@@ -161,6 +162,7 @@ void PollEvents() {
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) shell.quit_requested = true;
         else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) shell.quit_requested = true;
+        else if (DRI_HandleLinuxInputEvent(event)) continue;
         else if (event.type == SDL_WINDOWEVENT) HandleWindowEvent(event.window);
     }
 }
@@ -248,6 +250,8 @@ int Run(dr_program_entry_t entry, const char* title, const LinuxOptions& options
         return DRI_EXIT_GRAPHICS_FAILED;
     }
 
+    // With --tablet the mouse plays a finger, as on the devices that report that class.
+    DRI_StartLinuxInput(options.tablet);
     shell = Shell();
     shell.capture = options.screenshot != nullptr;
     DRI_InitFrameDriver(&shell.driver, &DRI_EngineFrameDriverOps, &kSurface);
@@ -282,6 +286,7 @@ int Run(dr_program_entry_t entry, const char* title, const LinuxOptions& options
             result = DRI_EXIT_OUTPUT_FAILED;
     }
     shell.screenshot.rgba = std::vector<uint8_t>();
+    DRI_StopLinuxInput();
     DRI_CloseLinuxWindow();
     SDL_Quit();
     return result;
@@ -290,7 +295,9 @@ int Run(dr_program_entry_t entry, const char* title, const LinuxOptions& options
 }  // namespace
 
 bool DRI_PlatformRunFrame() {
-    return DRI_RunEngineFrame(&DRI_EngineFrameDriverOps, shell.driver.application_active);
+    const bool more = DRI_RunEngineFrame(&DRI_EngineFrameDriverOps, shell.driver.application_active);
+    if (DRI_Engine.running && DRI_LinuxGameControllerPollingEnabled()) DRI_PollLinuxGameControllers();
+    return more;
 }
 
 const char* DRI_PlatformGetCommandLine() { return command_line; }
