@@ -26,6 +26,7 @@
 #include "engine/graphics/renderer/renderer_objects.h"
 #include "engine/graphics/services/bitmap_registry.h"
 #include "engine/graphics/services/resource_queue.h"
+#include "engine/startup/string_commands.h"
 #include "tests/engine/data/file_system_test_support.h"
 #include "tests/engine/graphics/fonts/mft_fixtures.h"
 #include "tests/engine/graphics/gl_test_context.h"
@@ -449,7 +450,8 @@ TEST_F(FontRegistryTest, TheReloadCommandRefreshesFontsWhoseFilesChanged) {
 
     set_stamp("fonts/live.mft", 1000100);
     test_support::ClearMessages();
-    DRI_RefreshChangedFonts();
+    // The engine's reload command.
+    EXPECT_EQ(nullptr, DR_Call("Cache", "ReloadResources"));
     EXPECT_EQ(16, live->size);
     EXPECT_NE(nullptr, live->atlas.texture);
     EXPECT_EQ(1000100, live->file_stamp);
