@@ -22,6 +22,7 @@
 #include "engine/startup/services_table.h"
 #include "engine/core/string.h"
 #include "engine/data/file_system.h"
+#include "engine/graphics/fonts/font_registry.h"
 #include "platform/platform.h"
 
 namespace {
@@ -92,9 +93,9 @@ const char* NotificationCommands(const char* command, const char* parameter) {
     return nullptr;
 }
 
-// Reloads the bitmaps, fonts and sounds whose files changed. No resource tables exist
-// yet, so there is nothing to reload.
-void ReloadChangedResources() {}
+// Reloads the resources whose files changed: the fonts.
+// stand-in(graphics): bitmaps and sounds are not reloaded yet.
+void ReloadChangedResources() { DRI_RefreshChangedFonts(); }
 
 // Splits text at ';' into count fields; a missing field, or one of the limit's length or
 // longer, is empty.

@@ -10,6 +10,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/frame_steps.h"
 #include "engine/core/log.h"
+#include "engine/graphics/fonts/font_registry.h"
 #include "engine/graphics/renderer/batch_renderer.h"
 #include "engine/graphics/renderer/high_level_renderer.h"
 #include "engine/graphics/renderer/renderer_objects.h"
@@ -142,6 +143,7 @@ bool Start() {
     // display parameters itself.
     DRI_SetRendererImplementation(gl);
     DRI_RecreateBitmapTextures();
+    DRI_RecreateFontAtlases();
 
     HighLevelRenderer* renderer = objects.renderer;
     // Every registered Shader XML shader loads again, then the two built-ins.
@@ -209,6 +211,7 @@ void DRI_StopRenderer() {
     if (!gl) return;
     DRI_ReleaseBufferStorage();
     HighLevelRenderer* renderer = objects.renderer;
+    DRI_ReleaseFontTextures();
     DRI_ReleaseBitmapTextures();
     objects.shaders->DeletePrograms();
     objects.batch->Destroy();
