@@ -123,7 +123,8 @@ size_t MusicMp3::Read(void* destination, size_t max_bytes) {
 
 bool MusicMp3::Rewind() {
     if (!handle_) return false;
-    if (mpg123_seek(handle_, 0, SEEK_SET) < 0) return false;
-    ended_ = false;
-    return true;
+    // Opened afresh rather than sought: a seek keeps the decoder's filter history, so the
+    // first samples would differ from the first pass.
+    const Source source = source_;
+    return Open(source.bytes, source.size);
 }

@@ -24,7 +24,8 @@ public:
     // Copies up to max_bytes of samples (whole sample frames) and returns how many; 0 at the
     // end of the stream, on a decoding error and when the format changes mid-stream.
     size_t Read(void* destination, size_t max_bytes);
-    // Back to the first sample; false when the decoder cannot seek there.
+    // Back to the first sample, decoded exactly as the first time; false when the bytes no
+    // longer open.
     bool Rewind();
 
     int channels() const { return channels_; }        // 1 or 2
