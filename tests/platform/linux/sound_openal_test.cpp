@@ -320,6 +320,14 @@ TEST_F(SoundOpenALTest, LoopingMusicStreamsPastTheTracksLength) {
     EXPECT_TRUE(imp_.IsMusicPlaying());
 }
 
+// Music whose queued buffers all played out before the next refill goes on with the refill.
+TEST_F(SoundOpenALTest, MusicThatRanDryGoesOnWithTheNextBuffers) {
+    imp_.PlayMusic(Music(), 1.0f);
+    Render(4000);  // longer than the three queued buffers, with no refill between
+    EXPECT_LT(Render(100), kQuiet);
+    EXPECT_GT(RenderStreamed(3000), kHeard);
+}
+
 TEST_F(SoundOpenALTest, MusicStopsPausesAndFollowsBothVolumes) {
     enum Action { kStop, kPause, kPauseAndResume, kMusicVolumeZero, kGlobalVolumeZero, kGlobalVolumeBack };
     const struct {
