@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/audio_input_services/audio/sound.h"
-#include "tests/project_resources.h"
+#include "tests/platform/linux/sound_resources.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/recorded_messages.h"
 #include "tests/support/test_engine.h"
@@ -74,7 +74,7 @@ protected:
         setenv("ALSOFT_DRIVERS", "null", 0);
         engine_.RecordMessages();
         test_support::UseMemoryFiles(engine_);
-        const std::string track = ProjectResource("music/loop.mp3");
+        const std::string track = SoundResource("music/loop.mp3");
         ASSERT_FALSE(track.empty());
         test_support::MemoryFiles().files[kTrackPath] = track;
         ASSERT_TRUE(alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"));
@@ -363,7 +363,7 @@ TEST_F(SoundOpenALTest, MusicStopsPausesAndFollowsBothVolumes) {
 }
 
 TEST_F(SoundOpenALTest, MusicThatIsNotMp3OrCannotBeReadStaysSilent) {
-    test_support::MemoryFiles().files["res://sfx/beep.wav"] = ProjectResource("sfx/beep.wav");
+    test_support::MemoryFiles().files["res://sfx/beep.wav"] = SoundResource("sfx/beep.wav");
     test_support::MemoryFiles().files["res://music/broken.mp3"] = "ID3 but nothing else";
     const struct {
         const char* path;
