@@ -52,6 +52,14 @@ bool EndsWith(const char* text, const char* ending) {
 
 ALenum Format16(int channels) { return channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16; }
 
+// Plays a paused source on from where it stood. Any other source is left alone: playing a
+// source that has finished would start it over, and one that plays would jump back.
+void ResumeSource(ALuint source) {
+    ALint state = AL_STOPPED;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    if (state == AL_PAUSED) alSourcePlay(source);
+}
+
 const char* SoundName(const dr_sound_t* sound) { return sound && sound->name ? sound->name : ""; }
 
 // The static buffer CreateSoundBuffer made for a record; 0 when it has none.
@@ -460,7 +468,7 @@ void SoundImpOpenAL::SetVoicePaused(uint64_t voice, bool paused) {
     std::lock_guard<SoundLock> guard(lock);
     if (Channel* channel = FindChannel(voice)) {
         if (paused) alSourcePause(channel->source);
-        else alSourcePlay(channel->source);
+        else ResumeSource(channel->source);
     }
 }
 
@@ -598,7 +606,7 @@ void SoundImpOpenAL::SetMusicPaused(bool paused) {
     if (!music_playing_) return;
     music_paused_ = paused;
     if (paused) alSourcePause(music_.source);
-    else if (music_.playing) alSourcePlay(music_.source);
+    else if (music_.playing) ResumeSource(music_.source);
     // A source not started yet starts with the next refill.
 }
 

@@ -195,6 +195,17 @@ TEST_F(SoundOpenALTest, ALoopingVoicePlaysPastTheSoundsLengthAndAPlainOneEnds) {
     }
 }
 
+// Resuming a voice that was not paused changes nothing: a finished one does not start over.
+TEST_F(SoundOpenALTest, ResumingAVoiceThatWasNotPausedChangesNothing) {
+    dr_sound_t* tone = Prepared(MakeTone("short", 1, 22050, 100));
+    const uint64_t voice = imp_.PlayVoice(tone, false, 1.0f, 0.0f, 1.0f);
+    Render(300);
+    imp_.SetVoicePaused(voice, false);
+    EXPECT_LT(Render(100), kQuiet);
+    imp_.StreamingPass();
+    EXPECT_FALSE(imp_.IsVoicePlaying(voice));
+}
+
 TEST_F(SoundOpenALTest, The65thVoiceAnswersZeroAndStoppedVoicesAreNotReused) {
     ASSERT_EQ(imp_.GetChannelCount(), 64);
     dr_sound_t* tone = Prepared(MakeTone("tone", 1, 22050, 200));
