@@ -12,7 +12,7 @@ PACKAGES=(
     cmake ninja-build g++ pkg-config make
     zlib1g-dev libpng-dev libjpeg-dev libbullet-dev
     libsdl2-dev libegl-dev libgles-dev libgl1-mesa-dri
-    libopenal-dev libmpg123-dev libfreetype-dev fonts-dejavu-core
+    libopenal-dev libmpg123-dev lame libfreetype-dev fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev libpugixml-dev libtinyxml2-dev
     bison glslang-tools spirv-tools xvfb xauth
     clang libclang-rt-14-dev

@@ -1,0 +1,138 @@
+// soundgen OUTPUT_DIR: writes the game's small sound effects as 16-bit PCM WAV files, each
+// made from code: "beep.wav", "click.wav", "loop.wav" and "music_loop.wav" (the source the
+// music track is encoded from). Outputs are replaced through a temporary sibling.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// One sound to write: interleaved 16-bit samples.
+struct Pcm {
+    int channels;
+    int sample_rate;
+    std::vector<int16_t> samples;
+};
+
+int16_t ToSample(double value) {
+    if (value > 1.0) value = 1.0;
+    if (value < -1.0) value = -1.0;
+    return static_cast<int16_t>(std::lround(value * 32767.0));
+}
+
+// A short sine beep that fades in and out over a few milliseconds, so it does not crack.
+Pcm Beep() {
+    Pcm pcm{1, 22050, {}};
+    const int count = pcm.sample_rate / 5;  // 0.2 s
+    const int fade = pcm.sample_rate / 200;
+    for (int i = 0; i < count; ++i) {
+        double envelope = 1.0;
+        if (i < fade) envelope = double(i) / fade;
+        if (count - i < fade) envelope = double(count - i) / fade;
+        pcm.samples.push_back(ToSample(0.5 * envelope * std::sin(2.0 * kPi * 880.0 * i / pcm.sample_rate)));
+    }
+    return pcm;
+}
+
+// A 20 ms click: a decaying burst of a fixed pseudo-random noise.
+Pcm Click() {
+    Pcm pcm{1, 22050, {}};
+    const int count = pcm.sample_rate / 50;
+    uint32_t state = 0x1234567u;
+    for (int i = 0; i < count; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const double noise = (double(state >> 8) / double(1u << 24)) * 2.0 - 1.0;
+        pcm.samples.push_back(ToSample(0.6 * noise * std::exp(-8.0 * i / count)));
+    }
+    return pcm;
+}
+
+// A stereo hum that loops without a seam: whole periods of both tones fit its 0.5 s.
+Pcm Loop() {
+    Pcm pcm{2, 22050, {}};
+    const int count = pcm.sample_rate / 2;
+    for (int i = 0; i < count; ++i) {
+        const double t = double(i) / pcm.sample_rate;
+        pcm.samples.push_back(ToSample(0.3 * std::sin(2.0 * kPi * 110.0 * t)));
+        pcm.samples.push_back(ToSample(0.3 * std::sin(2.0 * kPi * 220.0 * t)));
+    }
+    return pcm;
+}
+
+// Two seconds of a four-note figure over a soft bass, the source of the music track.
+Pcm MusicLoop() {
+    Pcm pcm{1, 44100, {}};
+    const double notes[4] = {440.0, 554.37, 659.25, 554.37};
+    const int count = pcm.sample_rate * 2;
+    const int note_length = count / 4;
+    for (int i = 0; i < count; ++i) {
+        const double t = double(i) / pcm.sample_rate;
+        const int in_note = i % note_length;
+        const double envelope = std::exp(-3.0 * in_note / note_length);
+        const double lead = 0.35 * envelope * std::sin(2.0 * kPi * notes[i / note_length] * t);
+        const double bass = 0.2 * std::sin(2.0 * kPi * 110.0 * t);
+        pcm.samples.push_back(ToSample(lead + bass));
+    }
+    return pcm;
+}
+
+void PutLittleEndian(std::string* bytes, uint32_t value, int width) {
+    for (int i = 0; i < width; ++i) bytes->push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+
+// The canonical 44-byte header and the samples.
+std::string WavBytes(const Pcm& pcm) {
+    const uint32_t data_size = static_cast<uint32_t>(pcm.samples.size() * 2);
+    const uint32_t block_align = static_cast<uint32_t>(pcm.channels * 2);
+    std::string bytes = "RIFF";
+    PutLittleEndian(&bytes, 36 + data_size, 4);
+    bytes += "WAVEfmt ";
+    PutLittleEndian(&bytes, 16, 4);
+    PutLittleEndian(&bytes, 1, 2);  // integer PCM
+    PutLittleEndian(&bytes, static_cast<uint32_t>(pcm.channels), 2);
+    PutLittleEndian(&bytes, static_cast<uint32_t>(pcm.sample_rate), 4);
+    PutLittleEndian(&bytes, static_cast<uint32_t>(pcm.sample_rate) * block_align, 4);
+    PutLittleEndian(&bytes, block_align, 2);
+    PutLittleEndian(&bytes, 16, 2);
+    bytes += "data";
+    PutLittleEndian(&bytes, data_size, 4);
+    for (int16_t sample : pcm.samples) PutLittleEndian(&bytes, static_cast<uint16_t>(sample), 2);
+    return bytes;
+}
+
+bool WriteReplacing(const std::string& path, const std::string& bytes) {
+    const std::string temporary = path + ".tmp";
+    FILE* file = fopen(temporary.c_str(), "wb");
+    if (!file) return false;
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    ok = fclose(file) == 0 && ok;
+    if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) remove(temporary.c_str());
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: soundgen OUTPUT_DIR\n");
+        return 2;
+    }
+    const std::string directory = argv[1];
+    const struct {
+        const char* name;
+        Pcm (*make)();
+    } sounds[] = {{"beep.wav", Beep}, {"click.wav", Click}, {"loop.wav", Loop}, {"music_loop.wav", MusicLoop}};
+    for (const auto& sound : sounds) {
+        const std::string path = directory + "/" + sound.name;
+        if (!WriteReplacing(path, WavBytes(sound.make()))) {
+            fprintf(stderr, "soundgen: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
