@@ -558,7 +558,7 @@ bool SoundImpOpenAL::PlayMusicFile(dr_sound_t* sound, const char* path) {
         music_record_.reset();
         std::unique_ptr<MusicRecord> record(new MusicRecord{sound, path, {}});
         if (!DRI_LoadMusicData(path, &record->bytes)) {
-            Log(2, "AVAudioPlaySound: Error loading av audio data for '%s' from '%s'\n", SoundName(sound), path);
+            Log(2, "Music: error loading the audio data of '%s' from '%s'.", SoundName(sound), path);
             return false;
         }
         music_record_ = std::move(record);

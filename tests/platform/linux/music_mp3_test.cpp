@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/linux/sound_resources.h"
+#include "tests/project_resources.h"
 
 namespace {
 
 std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
-std::vector<uint8_t> Track() { return Bytes(SoundResource("music/loop.mp3")); }
+std::vector<uint8_t> Track() { return Bytes(ProjectResource("music/loop.mp3")); }
 
 // Every sample of the stream, read in pieces of the given size.
 std::vector<int16_t> DecodeAll(MusicMp3* decoder, size_t piece) {
@@ -64,7 +64,7 @@ TEST(MusicMp3, RefusesBytesThatHoldNoMp3Stream) {
         {"text", Bytes("this is not a music file\n")},
         {"zeros", zeros},
         {"first 20 bytes", std::vector<uint8_t>(track.begin(), track.begin() + 20)},
-        {"WAV", Bytes(SoundResource("sfx/click.wav"))},
+        {"WAV", Bytes(ProjectResource("sfx/click.wav"))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/audio_input_services/audio/sound.h"
-#include "tests/platform/linux/sound_resources.h"
+#include "tests/project_resources.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/recorded_messages.h"
 #include "tests/support/test_engine.h"
@@ -74,7 +74,7 @@ protected:
         setenv("ALSOFT_DRIVERS", "null", 0);
         engine_.RecordMessages();
         test_support::UseMemoryFiles(engine_);
-        const std::string track = SoundResource("music/loop.mp3");
+        const std::string track = ProjectResource("music/loop.mp3");
         ASSERT_FALSE(track.empty());
         test_support::MemoryFiles().files[kTrackPath] = track;
         ASSERT_TRUE(alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"));
@@ -374,7 +374,7 @@ TEST_F(SoundOpenALTest, MusicStopsPausesAndFollowsBothVolumes) {
 }
 
 TEST_F(SoundOpenALTest, MusicThatIsNotMp3OrCannotBeReadStaysSilent) {
-    test_support::MemoryFiles().files["res://sfx/beep.wav"] = SoundResource("sfx/beep.wav");
+    test_support::MemoryFiles().files["res://sfx/beep.wav"] = ProjectResource("sfx/beep.wav");
     test_support::MemoryFiles().files["res://music/broken.mp3"] = "ID3 but nothing else";
     const struct {
         const char* path;
@@ -382,7 +382,7 @@ TEST_F(SoundOpenALTest, MusicThatIsNotMp3OrCannotBeReadStaysSilent) {
     } cases[] = {
         {"res://sfx/beep.wav", "OpenAL: music 'theme' from 'res://sfx/beep.wav' is not played; only MP3 files play as music."},
         {"res://music/missing.mp3",
-         "AVAudioPlaySound: Error loading av audio data for 'theme' from 'res://music/missing.mp3'\n"},
+         "Music: error loading the audio data of 'theme' from 'res://music/missing.mp3'."},
         {"res://music/broken.mp3", "OpenAL: music 'theme' from 'res://music/broken.mp3' cannot be decoded as MP3."},
     };
     for (const auto& c : cases) {
