@@ -6,6 +6,7 @@
 
 #include "engine/core/engine_state.h"
 #include "engine/core/threading.h"
+#include "engine/graphics/renderer/renderer_objects.h"
 #include "engine/graphics/services/bitmap_pack.h"
 #include "engine/graphics/services/bitmap_pixels.h"
 #include "engine/graphics/services/bitmap_registry.h"
@@ -74,6 +75,8 @@ bool DRI_UploadFontAtlas(dr_font_t* font) {
         return true;
     }
     if (!font->atlas.pixels) return false;
+    // Before the renderer exists there is nothing to upload to; its start rebuilds every atlas.
+    if (!DRI_GetRendererObjects().implementation) return false;
     font->atlas.state = DRI_BITMAP_LOADING;
     const bool ok = DRI_UploadBitmapImage(&font->atlas);
     font->atlas.state = DRI_BITMAP_READY;

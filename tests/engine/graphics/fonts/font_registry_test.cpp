@@ -400,8 +400,14 @@ TEST_F(FontRegistryTest, TheAtlasHoldsTheGlyphsAndFollowsTheRendererThroughStopA
     DRI_StopRenderer();
     EXPECT_EQ(nullptr, font->atlas.texture);
     EXPECT_EQ(nullptr, graphics_->DR_Graphics_GetFontGlyph(font, 'A')->bitmap.texture);
+    // A font loaded while there is no renderer waits quietly for the next start.
+    WriteFont("fonts/b.mft", mft_test::CanonicalV8());
+    dr_font_t* later = graphics_->DR_Graphics_LoadFont("fonts/b.mft");
+    EXPECT_EQ(nullptr, later->atlas.texture);
+    EXPECT_EQ(std::vector<std::string>{}, Popups());
     ASSERT_TRUE(DRI_RendererOperations->Start());
     check_atlas();
+    EXPECT_NE(nullptr, later->atlas.texture);
 }
 
 TEST_F(FontRegistryTest, AFontLoadedOnAWorkerIsUploadedByTheMainFrame) {
