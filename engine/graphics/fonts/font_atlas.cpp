@@ -10,8 +10,8 @@
 #include "engine/graphics/services/bitmap_pixels.h"
 #include "engine/graphics/services/bitmap_registry.h"
 #include "engine/graphics/services/resource_queue.h"
-#include "engine/graphics/text/font.h"
-#include "engine/graphics/text/text_messages.h"
+#include "engine/graphics/fonts/font.h"
+#include "engine/graphics/fonts/text_messages.h"
 
 namespace {
 

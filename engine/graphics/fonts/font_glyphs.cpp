@@ -6,8 +6,8 @@
 #include <unordered_set>
 
 #include "engine/core/root_services.h"
-#include "engine/graphics/text/font.h"
-#include "engine/graphics/text/text_messages.h"
+#include "engine/graphics/fonts/font.h"
+#include "engine/graphics/fonts/text_messages.h"
 
 dr_font_t DRI_DefaultFont;
 

@@ -12,7 +12,7 @@
 #include "engine/graphics/renderer/renderer_objects.h"
 #include "engine/graphics/services/bitmap_pixels.h"
 #include "engine/graphics/services/bitmap_registry.h"
-#include "engine/graphics/text/font.h"
+#include "engine/graphics/fonts/font.h"
 
 namespace {
 

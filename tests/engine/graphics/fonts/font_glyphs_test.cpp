@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "engine/graphics/text/font.h"
+#include "engine/graphics/fonts/font.h"
 
 namespace {
 
