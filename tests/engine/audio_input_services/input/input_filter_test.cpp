@@ -17,6 +17,8 @@
 #include "engine/core/log.h"
 #include "engine/core/root_services.h"
 #include "engine/core/threading.h"
+#include "engine/startup/services_table.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -575,6 +577,24 @@ TEST_F(InputFilterTest, FocusEventsReleaseOnlyOnLoss) {
         EXPECT_EQ(delivered.size(), row.delivered_count) << row.name;
         DRI_Engine.key_states[87] = 0;
     }
+}
+
+// Start-up's fill of the services table puts the filter on the road of pumped events.
+TEST_F(InputFilterTest, TheServicesTableFillInstallsTheFilter) {
+    DRI_SetInputFilter(nullptr);
+    const dr_event_t before = KeyEvent(DR_EVENT_KEY_DOWN, 70);
+    DRI_PostEvent(&before);
+    DRI_PumpEvents();
+    EXPECT_EQ(DRI_Engine.key_states[70], 0);
+
+    test_support::TestEngine engine;
+    engine.Fill(DRI_FillServicesTable);
+    const dr_event_t after = KeyEvent(DR_EVENT_KEY_DOWN, 71);
+    DRI_PostEvent(&after);
+    DRI_PumpEvents();
+    EXPECT_EQ(DRI_Engine.key_states[71], 3);
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[1].key.changed, 1);
 }
 
 }  // namespace
