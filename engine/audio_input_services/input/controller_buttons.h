@@ -33,6 +33,14 @@ struct controller_buttons_hooks_t {
     const char* (*GetSetting)(const char* key);
     void (*SetSetting)(const char* key, const char* text);
     void (*RemoveSetting)(const char* key);
+    // The localisation's export of new strings: entries are lines (blank, a section comment
+    // or a text passed through Localize), counted so a section that stays empty can be taken
+    // out again. Null: the labels are not collected.
+    int (*GetNewStringsEntryCount)();
+    void (*AppendNewStringsBlankLine)();
+    void (*AppendNewStringsComment)(const char* comment);
+    void (*Localize)(const char* text);
+    void (*RemoveTrailingNewStringsEntries)(int count);
 };
 
 class ControllerButtons {
@@ -171,6 +179,9 @@ public:
     void LoadBindings();
     void SaveButtonBindings(int button, int type);
     void LoadButtonBindings(int button, int type);
+    // Passes every configurable label to the localisation under the section "Controller
+    // buttons"; a section that gains nothing is taken out again.
+    void CollectButtonLabels();
 
     // --- Button pictures in text (button_markup.cpp) ---
 

@@ -205,3 +205,20 @@ void ControllerButtons::LoadButtonBindings(int button, int type) {
         if (!no_defaults) CopyDefaults(button, type, slot, keys);
     }
 }
+
+void ControllerButtons::CollectButtonLabels() {
+    const controller_buttons_hooks_t& h = hooks_;
+    if (!h.GetNewStringsEntryCount || !h.AppendNewStringsBlankLine || !h.AppendNewStringsComment || !h.Localize ||
+        !h.RemoveTrailingNewStringsEntries) {
+        return;
+    }
+    h.AppendNewStringsBlankLine();
+    h.AppendNewStringsComment("Controller buttons");
+    const int section_start = h.GetNewStringsEntryCount();
+    for (const ConfigurableEntry& entry : configurable_) h.Localize(entry.label.c_str());
+    if (h.GetNewStringsEntryCount() == section_start) {
+        h.RemoveTrailingNewStringsEntries(2);
+    } else {
+        h.AppendNewStringsBlankLine();
+    }
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -183,6 +184,33 @@ TEST_F(KeyBindingsTest, ConfigurableEntries) {
     EXPECT_FALSE(buttons_.IsButtonConfigurable(ControllerButtons::TOUCH, 2));
     EXPECT_STREQ(buttons_.GetButtonLabel(ControllerButtons::GAMEPAD, 2), "Dash");
     EXPECT_EQ(buttons_.GetButtonLabel(ControllerButtons::GAMEPAD, 0), nullptr);
+}
+
+// The localisation's list of new strings; a label counts as new once.
+std::vector<std::string> new_strings;
+int NewStringsCount() { return static_cast<int>(new_strings.size()); }
+void BlankLine() { new_strings.push_back(""); }
+void Comment(const char* comment) { new_strings.push_back(std::string("// ") + comment); }
+void Localize(const char* text) {
+    if (std::find(new_strings.begin(), new_strings.end(), text) == new_strings.end()) new_strings.push_back(text);
+}
+void RemoveTrailing(int count) { new_strings.resize(new_strings.size() - static_cast<size_t>(count)); }
+
+TEST_F(KeyBindingsTest, ButtonLabelsGoToTheLocalisationOnce) {
+    controller_buttons_hooks_t hooks{};
+    hooks.GetNewStringsEntryCount = NewStringsCount;
+    hooks.AppendNewStringsBlankLine = BlankLine;
+    hooks.AppendNewStringsComment = Comment;
+    hooks.Localize = Localize;
+    hooks.RemoveTrailingNewStringsEntries = RemoveTrailing;
+    buttons_.SetHooks(hooks);
+    new_strings = {"Other"};
+    buttons_.CollectButtonLabels();
+    EXPECT_EQ(new_strings, (std::vector<std::string>{"Other", "", "// Controller buttons", "Move Up", "Dash",
+                                                     "Primary Attack", ""}));
+    // Nothing new the second time: the empty section is taken out again.
+    buttons_.CollectButtonLabels();
+    EXPECT_EQ(new_strings.size(), 7u);
 }
 
 }  // namespace
