@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/engine_state.h"
+#include "engine/core/features.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_engine.h"
 
@@ -244,6 +245,51 @@ TEST_F(ControllerButtonsTest, MoveAxisFromSticksHonoursTheDeadZone) {
     const dr_vector2_t sum = buttons_.GetMoveAxis(0);
     EXPECT_NEAR(sum.x, 1.8f, 1e-6);  // not normalised
     EXPECT_NEAR(buttons_.GetMoveAxis(1).x, 0.0f, 1e-6);
+}
+
+// The virtual touch controls as a touch-first program has them.
+int virtual_controls_started = 0;
+void StartVirtualControls() { virtual_controls_started++; }
+bool DashTouched(const char* name) { return strcmp(name, "DASH") == 0; }
+dr_vector2_t touch_stick{0.0f, 0.0f};
+dr_vector2_t TouchStick(const char* name) { return strcmp(name, "MOVE") == 0 ? touch_stick : dr_vector2_t{0.0f, 0.0f}; }
+
+TEST_F(ControllerButtonsTest, TouchFirstProgramGivesPlayerZeroTheTouchControls) {
+    char feature[] = "VIRTUAL_CONTROLS";
+    char* const saved_features = DRI_ProductFeatures.program;
+    DRI_ProductFeatures.program = feature;
+    primary_interface = ControllerButtons::INTERFACE_TOUCH;
+    virtual_controls_started = 0;
+    controller_buttons_hooks_t hooks{};
+    hooks.GetPrimaryControlInterface = PrimaryInterface;
+    hooks.HasControlInterface = HasKeyboardAndMouse;
+    hooks.InitializeVirtualControls = StartVirtualControls;
+    hooks.IsVirtualButtonDown = DashTouched;
+    hooks.GetVirtualStickVector = TouchStick;
+    buttons_.SetHooks(hooks);
+    buttons_.Initialize(4);
+    DRI_ProductFeatures.program = saved_features;
+
+    EXPECT_EQ(virtual_controls_started, 1);
+    const ControllerButtons::Player* first = buttons_.GetPlayer(0);
+    ASSERT_EQ(first->devices.Count(), 5);
+    EXPECT_EQ(first->devices[0].type, ControllerButtons::TOUCH);
+    EXPECT_EQ(first->devices[1].type, ControllerButtons::GAMEPAD);
+    EXPECT_EQ(buttons_.GetLastControlType(0), ControllerButtons::TOUCH);
+    EXPECT_EQ(buttons_.GetTouchPlayer(), 0);
+    EXPECT_TRUE(buttons_.IsTouchInUse());
+    for (int player = 1; player < 4; player++) EXPECT_EQ(buttons_.GetLastControlType(player), 4);
+
+    RegisterGameButtons();
+    EXPECT_TRUE(buttons_.IsButtonDown(0, buttons_.GetButtonIndex("DASH")));
+    EXPECT_FALSE(buttons_.IsButtonDown(0, buttons_.GetButtonIndex("UP")));
+
+    touch_stick = dr_vector2_t{0.05f, 0.05f};  // inside the touch dead zone of 0.1
+    EXPECT_EQ(buttons_.GetMoveAxis(0).x, 0.0f);
+    touch_stick = dr_vector2_t{0.5f, -0.25f};
+    const dr_vector2_t axis = buttons_.GetMoveAxis(0);
+    EXPECT_FLOAT_EQ(axis.x, 0.5f);
+    EXPECT_FLOAT_EQ(axis.y, -0.25f);
 }
 
 }  // namespace
