@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/data_manager.h"
+#include "engine/data/profile.h"
 #include "tests/support/test_engine.h"
 
 namespace {
@@ -211,6 +213,41 @@ TEST_F(KeyBindingsTest, ButtonLabelsGoToTheLocalisationOnce) {
     // Nothing new the second time: the empty section is taken out again.
     buttons_.CollectButtonLabels();
     EXPECT_EQ(new_strings.size(), 7u);
+}
+
+// Without the profile manager's hooks the settings live in the current profile's
+// "!SETTINGS" array, one node per setting with its "value".
+TEST_F(KeyBindingsTest, WithoutSettingHooksTheCurrentProfileKeepsTheBindings) {
+    DMDatabase database;
+    Profile profile(&database);
+    Profile* const saved_current = Profile::GetCurrent();
+    Profile::SetCurrent(&profile);
+
+    ControllerButtons first;
+    first.Initialize(1);
+    first.RegisterButton("DASH", 32, 826);
+    first.AddConfigurableButton(0, "Dash");
+    first.SetBinding(ControllerButtons::WASDMOUSE, 0, 69);
+    first.SetGamepadDeadZone(0.2f);
+    first.SaveBindings();
+    EXPECT_STREQ(database.GetNodeValue("!SETTINGS", "KEYS_DASH_WASDMOUSE_0", "value"), "69");
+    EXPECT_STREQ(database.GetNodeValue("!SETTINGS", "GAMEPAD_DEADZONE", "value"), "0.2");
+    EXPECT_TRUE(profile.modified);
+
+    ControllerButtons second;
+    second.Initialize(1);
+    second.RegisterButton("DASH", 32, 826);
+    second.AddConfigurableButton(0, "Dash");
+    second.LoadBindings();
+    EXPECT_EQ(second.GetBindingKey(ControllerButtons::WASDMOUSE, 0, 0), 69);
+    EXPECT_FLOAT_EQ(second.GetGamepadDeadZone(), 0.2f);
+
+    // Back to the default key: the stored value goes away.
+    first.SetBinding(ControllerButtons::WASDMOUSE, 0, 32);
+    first.SaveBindings();
+    EXPECT_EQ(database.GetNodeValue("!SETTINGS", "KEYS_DASH_WASDMOUSE_0", "value"), nullptr);
+
+    Profile::SetCurrent(saved_current);
 }
 
 }  // namespace
