@@ -163,6 +163,8 @@ void ToggleConsole() {
 
 int DRI_HandleInputEvent(dr_event_t* event) {
     if (!event) return 0;
+    // First, so that nothing stays held whatever then becomes of the focus event itself.
+    if (event->type == DR_EVENT_FOCUS && event->focus.inactive) ReleaseHeldInput();
 
     // The developer console takes its toggle key here and, while open, its share of the
     // input before the key and pointer state; a console command (type 7) never goes to it.
@@ -175,9 +177,6 @@ int DRI_HandleInputEvent(dr_event_t* event) {
     }
 
     switch (event->type) {
-        case DR_EVENT_FOCUS:
-            if (event->focus.inactive) ReleaseHeldInput();
-            break;
         case DR_EVENT_KEY_DOWN:
         case DR_EVENT_KEY_UP:
             UpdateKeyState(&event->key);
