@@ -10,7 +10,6 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/event_queue.h"
-#include "engine/core/input_filter.h"
 #include "engine/core/threading.h"
 
 namespace {
@@ -22,6 +21,8 @@ constexpr int kScrollPage = 10;
 constexpr int kDefaultFontSize = 16;
 constexpr int kScrollBarGrip = 58;      // pixels from the right edge that drag the scroll bar
 constexpr int kPrimaryButtonKey = 510;
+constexpr int kMouseXKey = 504;           // pointer 0's position in whole pixels
+constexpr int kMouseYKey = 505;
 constexpr float kPi = 3.14159265358979f;
 constexpr const char* kConsoleFont = "core/console.mft";
 
@@ -137,7 +138,7 @@ void SendCommand(const char* line) {
     dr_event_t event;
     DR_InitEvent(&event, DR_EVENT_CONSOLE_COMMAND);
     event.console_command.command = line;
-    DRI_HandleInputEvent(&event);
+    DRI_FilterEvent(&event);
 }
 
 void EnterLine(dr_log_state_t* state) {
@@ -607,8 +608,8 @@ void DRI_DrawConsole(dr_log_state_t* state) {
 
     // Dragging along the right edge moves the view.
     if (a > 0 && DRI_Engine.key_states[kPrimaryButtonKey] != 0 &&
-        static_cast<float>(DRI_Engine.key_states[DRI_KEY_MOUSE_X]) >= width - kScrollBarGrip) {
-        const float pointer_y = static_cast<float>(DRI_Engine.key_states[DRI_KEY_MOUSE_Y]);
+        static_cast<float>(DRI_Engine.key_states[kMouseXKey]) >= width - kScrollBarGrip) {
+        const float pointer_y = static_cast<float>(DRI_Engine.key_states[kMouseYKey]);
         const float offset = (1.0f - pointer_y / static_cast<float>(a)) * static_cast<float>(total);
         state->scroll_offset = std::isfinite(offset) ? ClampToInt(static_cast<int64_t>(offset)) : 0;
     }

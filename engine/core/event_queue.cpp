@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "engine/core/array.h"
-#include "engine/core/input_filter.h"
+#include "engine/core/engine_state.h"
+#include "engine/core/program.h"
 #include "engine/core/threading.h"
 
 namespace {
@@ -14,6 +15,8 @@ namespace {
 Array<dr_event_t> event_queue;
 // The events of the pump running now; main thread only.
 Array<dr_event_t> delivery;
+// Set once at start-up on the main thread.
+dr_input_filter_t input_filter = nullptr;
 
 // Frees a heap text or block and forgets it.
 template <typename T>
@@ -39,6 +42,16 @@ void DRI_PostEvent(const dr_event_t* event) {
     DRI_UnlockCoreMutex(DRI_CORE_MUTEX_RESOURCE_QUEUE);
 }
 
+void DRI_SetInputFilter(dr_input_filter_t filter) { input_filter = filter; }
+
+int DRI_FilterEvent(dr_event_t* event) {
+    if (!event) return 0;
+    if (input_filter) return input_filter(event);
+    if (!DRI_Engine.running || !DRI_Program || !DRI_Program->HandleEvent) return 0;
+    dr_event_t copy = *event;
+    return DRI_Program->HandleEvent(&copy);
+}
+
 void DRI_PumpEvents() {
     // Only the copy happens under the mutex, so HandleEvent may post without deadlock.
     DRI_LockCoreMutex(DRI_CORE_MUTEX_RESOURCE_QUEUE);
@@ -47,7 +60,7 @@ void DRI_PumpEvents() {
     DRI_UnlockCoreMutex(DRI_CORE_MUTEX_RESOURCE_QUEUE);
 
     for (int i = 0; i < delivery.Count(); i++) {
-        DRI_HandleInputEvent(&delivery[i]);
+        DRI_FilterEvent(&delivery[i]);
         DRI_ReleaseEventPayload(&delivery[i]);
     }
     delivery.Clear();

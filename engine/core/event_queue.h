@@ -13,8 +13,18 @@ void DR_PostEvent(const dr_event_t* event);
 // The same operation for engine and platform code.
 void DRI_PostEvent(const dr_event_t* event);
 
+// The input filter every event passes on its way to the program; the input area installs
+// its DRI_HandleInputEvent at start-up. Null takes the filter out again.
+using dr_input_filter_t = int (*)(dr_event_t* event);
+void DRI_SetInputFilter(dr_input_filter_t filter);
+
+// Hands one event to the installed input filter and returns its result. Without a filter
+// the program's HandleEvent gets a copy while the engine runs (no key or pointer state is
+// kept then); 0 otherwise.
+int DRI_FilterEvent(dr_event_t* event);
+
 // Main thread, once per frame: delivers every event queued before the call to
-// DRI_HandleInputEvent in posting order and releases each one's payload afterwards.
+// DRI_FilterEvent in posting order and releases each one's payload afterwards.
 // Events posted meanwhile (also from inside HandleEvent) wait for the next call.
 void DRI_PumpEvents();
 

@@ -10,7 +10,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/features.h"
 #include "engine/core/platform_names.h"
-#include "engine/core/key_names.h"
+#include "engine/audio_input_services/input/key_names.h"
 #include "engine/core/log.h"
 #include "engine/startup/main_frame.h"
 #include "engine/startup/services_table.h"

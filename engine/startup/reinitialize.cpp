@@ -7,7 +7,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/event_queue.h"
 #include "engine/core/features.h"
-#include "engine/core/input_filter.h"
+#include "engine/audio_input_services/input/input_filter.h"
 #include "engine/startup/main_frame.h"
 #include "engine/startup/resolutions.h"
 #include "engine/core/threading.h"

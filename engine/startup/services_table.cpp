@@ -16,6 +16,7 @@
 #include "engine/core/threading.h"
 #include "engine/data/file_system.h"
 #include "engine/graphics/graphics_table.h"
+#include "engine/audio_input_services/input/input_services.h"
 #include "engine/startup/service_stand_ins.h"
 #include "platform/platform.h"
 
@@ -46,6 +47,7 @@ void DRI_FillServicesTable(dr_api_t* table) {
     DRI_FillFileSystemTable(&file_system_table);
     table->fs = &file_system_table;
     DRI_FillGraphicsTable(table);
+    DRI_FillInputServices(table);
     DRI_FillLeaderboardsTable(&leaderboards_table);
     table->leaderboards = &leaderboards_table;
     DRI_FillNotificationsTable(&notifications_table);

@@ -9,7 +9,7 @@
 #include <squirrel.h>
 
 #include "engine/core/dr_api.h"
-#include "engine/core/key_names.h"
+#include "engine/audio_input_services/input/key_names.h"
 #include "engine/core/program.h"
 #include "engine/core/string.h"
 #include "engine/core/string_tokenizer.h"

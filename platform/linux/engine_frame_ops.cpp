@@ -6,7 +6,7 @@
 #include "engine/startup/engine_startup.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/event_queue.h"
-#include "engine/core/input_filter.h"
+#include "engine/audio_input_services/input/input_filter.h"
 #include "engine/startup/main_frame.h"
 #include "engine/core/program.h"
 #include "engine/core/root_services.h"

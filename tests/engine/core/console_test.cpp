@@ -12,7 +12,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/event_queue.h"
-#include "engine/core/input_filter.h"
+#include "engine/audio_input_services/input/input_filter.h"
 #include "engine/core/log.h"
 #include "engine/core/log_file.h"
 #include "engine/core/program.h"

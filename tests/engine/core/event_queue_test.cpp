@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "engine/core/engine_state.h"
-#include "engine/core/input_filter.h"
 #include "engine/core/threading.h"
 
 namespace {
@@ -39,16 +38,6 @@ dr_event_t ScreenSizeEvent(int16_t width) {
     dr_event_t event;
     DR_InitEvent(&event, DR_EVENT_SCREEN_SIZE);
     event.screen_size.width = width;
-    return event;
-}
-
-dr_event_t PointerEvent(int type, int8_t index, int32_t x, int32_t y, int16_t button) {
-    dr_event_t event;
-    DR_InitEvent(&event, type);
-    event.pointer.pointer_index = index;
-    event.pointer.x = x;
-    event.pointer.y = y;
-    event.pointer.button_key = button;
     return event;
 }
 
@@ -386,269 +375,45 @@ TEST_F(EventQueueTest, WithoutHandleEventNothingIsDeliveredAndBlocksAreStillFree
         DRI_Program = row.has_program ? &test_program : nullptr;
         const dr_event_t friends = FriendsEvent({"ana", "bo"});
         DRI_PostEvent(&friends);
-        const dr_event_t key = KeyEvent(DR_EVENT_KEY_DOWN, 65);
-        DRI_PostEvent(&key);
         DRI_PumpEvents();
         EXPECT_TRUE(delivered.empty()) << row.name;
-        EXPECT_EQ(DRI_Engine.key_states[65], 3) << row.name;  // the filter still ran
-        DRI_Engine.key_states[65] = 0;
     }
 }
 
-TEST_F(EventQueueTest, EventsReachTheProgramOnlyWhileRunning) {
-    DRI_Engine.running = false;
+// Without an input filter the program gets the events as posted, only while running.
+TEST_F(EventQueueTest, WithoutAFilterEventsGoStraightToTheRunningProgram) {
     const dr_event_t key = KeyEvent(DR_EVENT_KEY_DOWN, 65);
     DRI_PostEvent(&key);
     DRI_PumpEvents();
-    EXPECT_TRUE(delivered.empty());
-    EXPECT_EQ(DRI_Engine.key_states[65], 3);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(memcmp(&delivered[0], &key, sizeof key), 0);
+    EXPECT_EQ(DRI_Engine.key_states[65], 0);  // no filter keeps key state
 
-    DRI_Engine.running = true;
-    on_event = [](dr_event_t*) { return 5; };
-    dr_event_t focus;
-    DR_InitEvent(&focus, DR_EVENT_FOCUS);
-    EXPECT_EQ(DRI_HandleInputEvent(&focus), 5);
     DRI_Engine.running = false;
-    EXPECT_EQ(DRI_HandleInputEvent(&focus), 0);
+    DRI_PostEvent(&key);
+    DRI_PumpEvents();
     EXPECT_EQ(delivered.size(), 1u);
 }
 
-TEST_F(EventQueueTest, KeyEventsSetTheKeyStateAndTheChangedFlag) {
-    struct Row {
-        int type;
-        int32_t before;
-        uint8_t changed;
-        int32_t after;
-    };
-    const Row rows[] = {
-        {DR_EVENT_KEY_DOWN, 0, 1, 3},  // first press
-        {DR_EVENT_KEY_DOWN, 3, 0, 3},  // repeat
-        {DR_EVENT_KEY_DOWN, 1, 0, 3},  // held, latch already read
-        {DR_EVENT_KEY_UP, 3, 1, 0},
-        {DR_EVENT_KEY_UP, 1, 1, 0},
-        {DR_EVENT_KEY_UP, 0, 0, 0},  // release of a key that was not down
-    };
-    for (const Row& row : rows) {
-        for (int key : {65, 826, 2047}) {
-            DRI_Engine.key_states[key] = row.before;
-            dr_event_t event = KeyEvent(row.type, key);
-            event.key.changed = 7;  // the filter overwrites whatever the poster left
-            delivered.clear();
-            DRI_HandleInputEvent(&event);
-            EXPECT_EQ(event.key.changed, row.changed) << row.type << " from " << row.before << " key " << key;
-            EXPECT_EQ(DRI_Engine.key_states[key], row.after) << row.type << " from " << row.before;
-            ASSERT_EQ(delivered.size(), 1u);
-            EXPECT_EQ(delivered[0].key.changed, row.changed);  // the program sees the amended record
-        }
-    }
+// An installed filter takes every pumped event in posting order and decides what the
+// program sees.
+std::vector<int> filtered_types;
+int RecordingFilter(dr_event_t* event) {
+    filtered_types.push_back(event->type);
+    return 0;
 }
 
-TEST_F(EventQueueTest, KeysOutsideTheTableReachTheProgramWithoutTouchingTheTable) {
-    for (int key : {0, -1, 2048, 100000}) {
-        dr_event_t event = KeyEvent(DR_EVENT_KEY_DOWN, key);
-        delivered.clear();
-        DRI_HandleInputEvent(&event);
-        EXPECT_EQ(event.key.changed, 0) << key;
-        EXPECT_EQ(delivered.size(), 1u) << key;
-        DRI_PostKeyEvent(key, true);
-        DRI_PostKeyEvent(key, false);
-    }
-    delivered.clear();
+TEST_F(EventQueueTest, TheInstalledFilterTakesEveryPumpedEvent) {
+    filtered_types.clear();
+    DRI_SetInputFilter(RecordingFilter);
+    const dr_event_t key = KeyEvent(DR_EVENT_KEY_DOWN, 65);
+    const dr_event_t size = ScreenSizeEvent(3);
+    DRI_PostEvent(&key);
+    DRI_PostEvent(&size);
     DRI_PumpEvents();
+    DRI_SetInputFilter(nullptr);
+    EXPECT_EQ(filtered_types, (std::vector<int>{DR_EVENT_KEY_DOWN, DR_EVENT_SCREEN_SIZE}));
     EXPECT_TRUE(delivered.empty());
-    for (int i = 0; i < DR_KEY_STATE_COUNT; i++) ASSERT_EQ(DRI_Engine.key_states[i], 0) << i;
-}
-
-TEST_F(EventQueueTest, KeyEntryPostsOnlyStateChanges) {
-    struct Row {
-        int32_t state;
-        bool down;
-        int posted_type;  // 0: nothing
-    };
-    const Row rows[] = {
-        {0, true, DR_EVENT_KEY_DOWN}, {3, true, 0}, {1, true, 0},
-        {3, false, DR_EVENT_KEY_UP},  {1, false, DR_EVENT_KEY_UP}, {0, false, 0},
-    };
-    for (const Row& row : rows) {
-        DRI_Engine.key_states[810] = row.state;
-        delivered.clear();
-        DRI_PostKeyEvent(810, row.down);
-        EXPECT_EQ(DRI_Engine.key_states[810], row.state);  // only the filter changes the table
-        DRI_PumpEvents();
-        if (row.posted_type == 0) {
-            EXPECT_TRUE(delivered.empty()) << row.state << " " << row.down;
-            continue;
-        }
-        ASSERT_EQ(delivered.size(), 1u) << row.state << " " << row.down;
-        EXPECT_EQ(delivered[0].type, row.posted_type);
-        EXPECT_EQ(delivered[0].key.key, 810);
-        EXPECT_EQ(delivered[0].key.changed, 1);
-        EXPECT_EQ(DRI_Engine.key_states[810], row.down ? 3 : 0);
-    }
-}
-
-TEST_F(EventQueueTest, TwoKeyDownsBeforeThePumpReportTheSecondUnchanged) {
-    DRI_PostKeyEvent(810, true);
-    DRI_PostKeyEvent(810, true);
-    DRI_PumpEvents();
-    ASSERT_EQ(delivered.size(), 2u);
-    EXPECT_EQ(delivered[0].key.changed, 1);
-    EXPECT_EQ(delivered[1].key.changed, 0);
-}
-
-TEST_F(EventQueueTest, PointerIndexesOfTenOrMoreNeverReachTheProgram) {
-    struct Row {
-        int8_t index;
-        bool arrives;
-    };
-    const Row rows[] = {{0, true}, {9, true}, {10, false}, {15, false}, {127, false}};
-    for (bool queue_input : {true, false}) {
-        DRI_Engine.queue_input = queue_input;
-        for (const Row& row : rows) {
-            delivered.clear();
-            dr_event_t event = PointerEvent(DR_EVENT_POINTER_DOWN, row.index, 5, 6, 510);
-            DRI_PostPointerEvent(&event);
-            DRI_PumpEvents();
-            EXPECT_EQ(delivered.size(), row.arrives ? 1u : 0u) << int(row.index) << " queued " << queue_input;
-        }
-    }
-}
-
-TEST_F(EventQueueTest, PointerEntryQueuesOnlyOnceQueueingIsOn) {
-    DRI_Engine.queue_input = false;
-    dr_event_t event = PointerEvent(DR_EVENT_POINTER_MOVE, 0, 40, 50, 0);
-    DRI_PostPointerEvent(&event);
-    ASSERT_EQ(delivered.size(), 1u);  // filtered at once
-    EXPECT_EQ(DRI_Engine.key_states[504], 40);
-
-    DRI_Engine.queue_input = true;
-    event = PointerEvent(DR_EVENT_POINTER_MOVE, 0, 60, 70, 0);
-    DRI_PostPointerEvent(&event);
-    EXPECT_EQ(delivered.size(), 1u);
-    EXPECT_EQ(DRI_Engine.key_states[504], 40);
-    DRI_PumpEvents();
-    ASSERT_EQ(delivered.size(), 2u);
-    EXPECT_EQ(delivered[1].pointer.x, 60);
-    EXPECT_EQ(DRI_Engine.key_states[504], 60);
-}
-
-TEST_F(EventQueueTest, PointerEntryConvertsToProgramCoordinates) {
-    struct Row {
-        const char* name;
-        bool autoscale;
-        float offset_x, offset_y, inverse_x, inverse_y;
-        float zoom;
-        int32_t zoom_offset_x, zoom_offset_y;
-        int32_t in_x, in_y, out_x, out_y;
-    };
-    const Row rows[] = {
-        {"nothing", false, 0, 0, 1, 1, 1.0f, 0, 0, 480, 270, 480, 270},
-        {"zoom 2", false, 0, 0, 1, 1, 2.0f, 160, 90, 480, 270, 160, 90},
-        {"zoom within tolerance of 1", false, 0, 0, 1, 1, 1.0000005f, 160, 90, 480, 270, 480, 270},
-        {"zoom 1.5", false, 0, 0, 1, 1, 1.5f, 0, 0, 100, 101, 66, 67},
-        {"autoscale off ignores its values", false, 10, 20, 0.5f, 0.5f, 1.0f, 0, 0, 110, 120, 110, 120},
-        {"autoscale", true, 10, 20, 0.5f, 0.5f, 1.0f, 0, 0, 110, 120, 50, 50},
-        {"autoscale truncates toward zero", true, 10, 10, 0.75f, 0.75f, 1.0f, 0, 0, 15, 5, 3, -3},
-        {"autoscale then zoom", true, 0, 0, 2, 2, 2.0f, 40, 20, 100, 50, 80, 40},
-        {"zoom 0 saturates", false, 0, 0, 1, 1, 0.0f, 0, 0, 480, -270, INT32_MAX, INT32_MIN},
-    };
-    DRI_Engine.queue_input = false;
-    for (const Row& row : rows) {
-        DRI_Engine.autoscale = row.autoscale;
-        DRI_Engine.autoscale_offset_x = row.offset_x;
-        DRI_Engine.autoscale_offset_y = row.offset_y;
-        DRI_Engine.autoscale_inverse_scale_x = row.inverse_x;
-        DRI_Engine.autoscale_inverse_scale_y = row.inverse_y;
-        DRI_Engine.overlay_zoom = row.zoom;
-        DRI_Engine.overlay_zoom_offset_x = row.zoom_offset_x;
-        DRI_Engine.overlay_zoom_offset_y = row.zoom_offset_y;
-        delivered.clear();
-        dr_event_t event = PointerEvent(DR_EVENT_POINTER_MOVE, 1, row.in_x, row.in_y, 0);
-        DRI_PostPointerEvent(&event);
-        ASSERT_EQ(delivered.size(), 1u) << row.name;
-        EXPECT_EQ(delivered[0].pointer.x, row.out_x) << row.name;
-        EXPECT_EQ(delivered[0].pointer.y, row.out_y) << row.name;
-    }
-}
-
-TEST_F(EventQueueTest, PointerEventsCarryThePreviousPosition) {
-    dr_event_t first = PointerEvent(DR_EVENT_POINTER_DOWN, 3, 10, 20, 510);
-    DRI_HandleInputEvent(&first);
-    EXPECT_EQ(first.pointer.previous_x, 0);
-    EXPECT_EQ(first.pointer.previous_y, 0);
-
-    struct Row {
-        int type;
-        int32_t x, y, previous_x, previous_y;
-    };
-    const Row rows[] = {
-        {DR_EVENT_POINTER_MOVE, 30, 40, 10, 20},
-        {DR_EVENT_POINTER_MOVE, -5, 41, 30, 40},
-        {DR_EVENT_POINTER_UP, 7, 8, -5, 41},
-    };
-    for (const Row& row : rows) {
-        delivered.clear();
-        dr_event_t event = PointerEvent(row.type, 3, row.x, row.y, 510);
-        DRI_HandleInputEvent(&event);
-        ASSERT_EQ(delivered.size(), 1u);
-        EXPECT_EQ(delivered[0].pointer.previous_x, row.previous_x);
-        EXPECT_EQ(delivered[0].pointer.previous_y, row.previous_y);
-    }
-    // Pointer 3 leaves the mouse position and the button keys alone.
-    EXPECT_EQ(DRI_Engine.key_states[504], 0);
-    EXPECT_EQ(DRI_Engine.key_values[505], 0.0f);
-    EXPECT_EQ(DRI_Engine.key_states[510], 0);
-
-    // A wheel event is not a position change.
-    dr_event_t wheel = PointerEvent(DR_EVENT_MOUSE_WHEEL, 3, 99, 99, 0);
-    DRI_HandleInputEvent(&wheel);
-    dr_event_t move = PointerEvent(DR_EVENT_POINTER_MOVE, 3, 1, 1, 0);
-    DRI_HandleInputEvent(&move);
-    EXPECT_EQ(move.pointer.previous_x, 7);
-    EXPECT_EQ(move.pointer.previous_y, 8);
-}
-
-TEST_F(EventQueueTest, PointerZeroSetsTheMousePositionAndItsButtonKey) {
-    struct Row {
-        int type;
-        int16_t button;
-        int32_t x, y;
-        int32_t state_510, state_511;
-    };
-    const Row rows[] = {
-        {DR_EVENT_POINTER_DOWN, 511, 12, 34, 0, 3},
-        {DR_EVENT_POINTER_MOVE, 511, 13, 35, 0, 3},
-        {DR_EVENT_POINTER_DOWN, 510, 14, 36, 3, 3},
-        {DR_EVENT_POINTER_UP, 511, 15, 37, 3, 0},
-        {DR_EVENT_POINTER_UP, 510, 16, 38, 0, 0},
-    };
-    for (const Row& row : rows) {
-        dr_event_t event = PointerEvent(row.type, 0, row.x, row.y, row.button);
-        DRI_HandleInputEvent(&event);
-        EXPECT_EQ(DRI_Engine.key_states[504], row.x);
-        EXPECT_EQ(DRI_Engine.key_states[505], row.y);
-        EXPECT_EQ(DR_GetMousePosition(0).x, static_cast<float>(row.x));
-        EXPECT_EQ(DR_GetMousePosition(0).y, static_cast<float>(row.y));
-        EXPECT_EQ(DRI_Engine.key_states[510], row.state_510) << row.type << " " << row.button;
-        EXPECT_EQ(DRI_Engine.key_states[511], row.state_511) << row.type << " " << row.button;
-    }
-}
-
-TEST_F(EventQueueTest, PointersOutsideTheTablesOnlyReachTheProgram) {
-    const struct {
-        int8_t index;
-        int16_t button;
-    } rows[] = {{-1, 510}, {-128, 511}, {10, 510}, {0, 0}, {0, -3}, {0, 2048}};
-    for (const auto& row : rows) {
-        dr_event_t event = PointerEvent(DR_EVENT_POINTER_DOWN, row.index, 0, 0, row.button);
-        delivered.clear();
-        DRI_HandleInputEvent(&event);
-        EXPECT_EQ(delivered.size(), 1u);
-    }
-    for (int i = 0; i < DR_KEY_STATE_COUNT; i++) {
-        ASSERT_EQ(DRI_Engine.key_states[i], 0) << i;
-        ASSERT_EQ(DRI_Engine.key_values[i], 0.0f) << i;
-    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Key names: the engine key codes of keyboard, mouse, accelerometer, volume and gamepad
 // inputs by their names, as settings and scripts write them.
-#include "engine/core/key_names.h"
+#include "engine/audio_input_services/input/key_names.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -65,6 +66,11 @@ const KeyName kGamepadButtons[] = {
     {"BUTTON_TOUCHPAD", 848},
 };
 
+// Keyboard keys that have a display name but no name settings may use.
+const KeyName kDisplayOnlyNames[] = {
+    {"PAUSE", 19}, {"CAPITAL", 20}, {"PRINT", 42}, {"EXECUTE", 43}, {"SNAPSHOT", 44},
+};
+
 constexpr int kGamepadCodeStride = 64;
 constexpr int kGamepadCount = 4;
 constexpr size_t kLongestPadNumber = 126;
@@ -124,4 +130,50 @@ int GetKeyboardKeyCode(const char* name) {
     if (const int code = SingleCharacterCode(name)) return code;
     const int code = FindKeyName(kOtherNames, name);
     return code >= kFirstModifierCode && code <= kLastModifierCode ? code : 0;
+}
+
+namespace {
+
+constexpr int kGamepadButtonCount = sizeof kGamepadButtons / sizeof kGamepadButtons[0];
+
+// The built names of letters, digits and gamepad codes, made once (thread-safe start-up of
+// the local static) and never changed afterwards.
+struct BuiltKeyNames {
+    char single_characters['Z' + 1][2] = {};
+    char gamepad[kGamepadCount][kGamepadButtonCount][40] = {};
+
+    BuiltKeyNames() {
+        for (int c = '0'; c <= 'Z'; c++) single_characters[c][0] = static_cast<char>(c);
+        for (int pad = 0; pad < kGamepadCount; pad++) {
+            for (int i = 0; i < kGamepadButtonCount; i++) {
+                snprintf(gamepad[pad][i], sizeof gamepad[pad][i], "GAMEPAD_%d_%s", pad, kGamepadButtons[i].name);
+            }
+        }
+    }
+};
+
+const BuiltKeyNames& BuiltNames() {
+    static const BuiltKeyNames names;
+    return names;
+}
+
+}  // namespace
+
+const char* GetKeyNameByCode(int code) {
+    if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z')) return BuiltNames().single_characters[code];
+    for (const KeyName& key : kKeyboardNames) {
+        if (key.code == code) return key.name;
+    }
+    for (const KeyName& key : kOtherNames) {
+        if (key.code == code) return key.name;
+    }
+    for (const KeyName& key : kDisplayOnlyNames) {
+        if (key.code == code) return key.name;
+    }
+    for (int pad = 0; pad < kGamepadCount; pad++) {
+        for (int i = 0; i < kGamepadButtonCount; i++) {
+            if (kGamepadButtons[i].code + kGamepadCodeStride * pad == code) return BuiltNames().gamepad[pad][i];
+        }
+    }
+    return "UNKNOWN";
 }

@@ -1,5 +1,5 @@
 // Tests of the key-name table shared by the settings and the scripts.
-#include "engine/core/key_names.h"
+#include "engine/audio_input_services/input/key_names.h"
 
 #include <gtest/gtest.h>
 
