@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/audio_input_services/audio/sound.h"
+#include "engine/graphics/services/bitmap_registry.h"  // the cache modes, shared with bitmaps
 
 enum { DRI_SOUND_MAX_REFERENCES = 4096 };
 
