@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -236,6 +238,48 @@ TEST_F(SoundReaderTest, DeprecatedOperationsAnswer555) {
     test_support::ClearMessages();
     EXPECT_EQ(555, null_sound.DeprecatedB());
     EXPECT_TRUE(Texts(MessageKind::kPopup).empty());
+}
+
+// The fuzz target's seeds: each file is read as the table says, and written to the directory
+// named by WAV_SEED_DIR when it is set (WAV_SEED_DIR=fuzz/wav_reader_seeds).
+TEST_F(SoundReaderTest, FuzzSeedsReadAsExpected) {
+    WaveShape canonical;
+    canonical.sample_bytes = 64;
+    WaveShape upper = canonical;
+    upper.data_tag = "DATA";
+    WaveShape mono8 = canonical;
+    mono8.channels = 1;
+    mono8.bits = 8;
+    WaveShape cut = canonical;
+    cut.announced = 4000;
+    WaveShape fmt18 = canonical;
+    fmt18.fmt_length = 18;
+    WaveShape list = canonical;
+    list.chunk_before_data = "LIST" + std::string("\x04\0\0\0", 4) + "INFO";
+    const struct Seed {
+        const char* file_name;
+        std::string bytes;
+        bool readable;
+    } seeds[] = {
+        {"canonical.wav", Wave(canonical), true}, {"upper_data.wav", Wave(upper), true},
+        {"mono8.wav", Wave(mono8), true},         {"cut.wav", Wave(cut), true},
+        {"fmt18.wav", Wave(fmt18), false},        {"list_chunk.wav", Wave(list), false},
+    };
+    const char* directory = getenv("WAV_SEED_DIR");
+    for (const Seed& seed : seeds) {
+        AddFile("sfx/seed.wav", seed.bytes);
+        dr_file_t* file = dr->fs->DR_FileSystem_OpenFile("sfx/seed.wav", "r");
+        ASSERT_NE(nullptr, file);
+        dr_sound_data_t data{};
+        EXPECT_EQ(seed.readable, DRI_SOUNDS_ReadWave(&data, file)) << seed.file_name;
+        dr->fs->DR_FileSystem_CloseFile(file);
+        if (!directory) continue;
+        const std::string path = std::string(directory) + "/" + seed.file_name;
+        FILE* out = fopen(path.c_str(), "wb");
+        ASSERT_NE(nullptr, out) << path;
+        fwrite(seed.bytes.data(), 1, seed.bytes.size(), out);
+        fclose(out);
+    }
 }
 
 }  // namespace
