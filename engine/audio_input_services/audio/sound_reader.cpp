@@ -54,7 +54,7 @@ void DRI_SOUNDS_FreeData(dr_sound_data_t* data) { delete data; }
 
 bool DRI_SOUNDS_ReadWave(dr_sound_data_t* data, dr_file_t* file) {
     uint8_t header[DRI_WAV_HEADER_SIZE] = {};
-    dr->fs->DR_FileSystem_ReadFile(header, sizeof(header), file);
+    const size_t header_bytes = dr->fs->DR_FileSystem_ReadFile(header, sizeof(header), file);
     if (memcmp(header, "RIFF", 4) != 0) {
         SOUND_POPUP(2, "SoundReader - PCM: invalid header (RIFF) in file '%s'.", FileName(file));
         return false;
@@ -69,6 +69,11 @@ bool DRI_SOUNDS_ReadWave(dr_sound_data_t* data, dr_file_t* file) {
     }
     if (ReadU32(header + 16) != 16) {
         SOUND_POPUP(2, "SoundReader - PCM: sample bit count is not 16 in file '%s'.", FileName(file));
+        return false;
+    }
+    // The fields are all there, but the file ends inside the data size.
+    if (header_bytes < sizeof(header)) {
+        SOUND_POPUP(2, "SoundReader - PCM: header cut short in file '%s'.", FileName(file));
         return false;
     }
     const int32_t channels = ReadU16(header + 22);

@@ -16,7 +16,8 @@ enum { DRI_WAV_HEADER_SIZE = 44 };
 bool DRI_SOUNDS_OpenFile(dr_sound_t* sound, const char* path);
 
 // Reads a 44-byte canonical WAV header and its samples from the open file into the record
-// (kind PCM). A refused header is a level-2 popup naming the file and false. Sample data the
+// (kind PCM). A refused header, or a file that ends inside the header, is a level-2 popup
+// naming the file and false. Sample data the
 // header announces beyond the end of the file is cut to the bytes present, with a level-1 log.
 bool DRI_SOUNDS_ReadWave(dr_sound_data_t* data, dr_file_t* file);
 

@@ -102,6 +102,8 @@ TEST_F(SoundReaderTest, RefusedFilesAreReportedWithTheirName) {
         {"not RIFF", Wave(riff), "sfx/a.wav", "SoundReader - PCM: invalid header (RIFF) in file 'sfx/a.wav'."},
         {"no fmt chunk", Wave(fmt), "sfx/a.wav", "SoundReader - PCM: invalid header (fmt ) in file 'sfx/a.wav'."},
         {"shorter than a header", "RIFF", "sfx/a.wav", "SoundReader - PCM: invalid header (fmt ) in file 'sfx/a.wav'."},
+        {"cut inside the data size", Wave(WaveShape()).substr(0, 42), "sfx/a.wav",
+         "SoundReader - PCM: header cut short in file 'sfx/a.wav'."},
         {"an Ogg Vorbis file", "OggS", "sfx/a.ogg", "Sound Reader: the target platform does not support Vorbis format."},
     };
     for (const Case& c : cases) {
@@ -254,6 +256,7 @@ TEST_F(SoundReaderTest, FuzzSeedsReadAsExpected) {
     cut.announced = 4000;
     WaveShape fmt18 = canonical;
     fmt18.fmt_length = 18;
+    const std::string header_cut = Wave(canonical).substr(0, 42);
     WaveShape list = canonical;
     list.chunk_before_data = "LIST" + std::string("\x04\0\0\0", 4) + "INFO";
     const struct Seed {
@@ -264,6 +267,7 @@ TEST_F(SoundReaderTest, FuzzSeedsReadAsExpected) {
         {"canonical.wav", Wave(canonical), true}, {"upper_data.wav", Wave(upper), true},
         {"mono8.wav", Wave(mono8), true},         {"cut.wav", Wave(cut), true},
         {"fmt18.wav", Wave(fmt18), false},        {"list_chunk.wav", Wave(list), false},
+        {"header_cut.wav", header_cut, false},
     };
     const char* directory = getenv("WAV_SEED_DIR");
     for (const Seed& seed : seeds) {
