@@ -53,7 +53,9 @@ public:
         return plays ? next_voice++ : 0;
     }
     void StopVoice(uint64_t voice) override { Note("StopVoice " + std::to_string(voice)); }
-    void SetVoicePan(uint64_t voice, float pan) override { Note("SetVoicePan " + std::to_string(voice) + " " + Number(pan)); }
+    void SetVoicePan(uint64_t voice, float pan) override {
+        Note("SetVoicePan " + std::to_string(voice) + " " + Number(pan));
+    }
     void SetVoiceVolume(uint64_t voice, float volume) override {
         Note("SetVoiceVolume " + std::to_string(voice) + " " + Number(volume));
     }

@@ -18,7 +18,9 @@ float Clamp01(float value) {
     return value;
 }
 
-bool FeatureExists(const char* token) { return dr && dr->DR_ProductFeatureExists && dr->DR_ProductFeatureExists(token); }
+bool FeatureExists(const char* token) {
+    return dr && dr->DR_ProductFeatureExists && dr->DR_ProductFeatureExists(token);
+}
 
 }  // namespace
 

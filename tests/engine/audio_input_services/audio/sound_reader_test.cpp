@@ -104,7 +104,8 @@ TEST_F(SoundReaderTest, RefusedFilesAreReportedWithTheirName) {
         {"shorter than a header", "RIFF", "sfx/a.wav", "SoundReader - PCM: invalid header (fmt ) in file 'sfx/a.wav'."},
         {"cut inside the data size", Wave(WaveShape()).substr(0, 42), "sfx/a.wav",
          "SoundReader - PCM: header cut short in file 'sfx/a.wav'."},
-        {"an Ogg Vorbis file", "OggS", "sfx/a.ogg", "Sound Reader: the target platform does not support Vorbis format."},
+        {"an Ogg Vorbis file", "OggS", "sfx/a.ogg",
+         "Sound Reader: the target platform does not support Vorbis format."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
