@@ -20,6 +20,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/features.h"
 #include "engine/audio_input_services/audio/sound_channels.h"
+#include "engine/audio_input_services/audio/sound_installation.h"
 #include "engine/startup/main_frame.h"
 #include "engine/startup/resolutions.h"
 #include "engine/startup/services_table.h"
@@ -646,6 +647,14 @@ TEST_F(ReinitializeTest, SoundFollowsTheNewParameters) {
     DRI_Engine.requested_parameters = Parameters(1024, 768, 1);
     DRI_Reinitialize(false);
     EXPECT_EQ((std::vector<std::string>{"Reinitialize 1024x768", "SetGlobalVolume 0.5"}), recording_sound.calls);
+
+    // A full re-creation replaces the implementation and reloads the sounds.
+    recording_sound.calls.clear();
+    DRI_Engine.requested_parameters = Parameters(1280, 720, 1);
+    DRI_Reinitialize(true);
+    EXPECT_EQ((std::vector<std::string>{"Shutdown", "Release", "Initialize 1280x720", "SetGlobalVolume 0.5"}),
+              recording_sound.calls);
+    EXPECT_EQ(&recording_sound, DRI_SOUNDS_GetImplementation());
 }
 
 TEST_F(ReinitializeTest, PendingRequestRestartsSoundThatWasOffWithoutNoSound) {
