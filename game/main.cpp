@@ -4,6 +4,7 @@
 #include <math.h>
 #include <string.h>
 
+#include "engine/audio_input_services/audio/audio_manager.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
 #include "engine/core/program.h"
@@ -16,11 +17,17 @@ namespace {
 
 dr_program_t program;
 float seconds = 0.0f;  // time the program has run
+bool focused = true;    // the application is active: its window has the focus
+
+bool ApplicationActive() { return focused; }
 
 // Scripting comes up before anything else of the program, then the UI family joins and
 // "autoexec.nut" runs in the main machine, as the screen manager's start-up will do.
 int Init() {
     dr = program.api;
+    AudioManager& audio = AudioManager::Get();
+    audio.application_active = ApplicationActive;
+    audio.Initialize();
     SquirrelManager& scripts = SquirrelManager::Instance();
     if (!scripts.Initialize()) return 0;
     RegisterUIScriptAPI();
@@ -32,6 +39,7 @@ void Shutdown() { SquirrelManager::Instance().Shutdown(); }
 
 void Update(float dt) {
     seconds += dt;
+    AudioManager::Get().Update(dt);
     SquirrelManager::Instance().DestroyQueuedVMs();
 }
 
@@ -43,8 +51,10 @@ void Draw(float) {
 
 // Reports the lifecycle events the shell gives, so a run's log shows them.
 int HandleEvent(dr_event_t* event) {
-    if (event->type == DR_EVENT_FOCUS)
+    if (event->type == DR_EVENT_FOCUS) {
+        focused = !event->focus.inactive;
         dr->DR_Log(0, "Focus %s.", event->focus.inactive ? "lost" : "regained");
+    }
     else if (event->type == DR_EVENT_NOTIFICATION && event->notification.key)
         dr->DR_Log(0, "Notification '%s'.", event->notification.key);
     return 0;

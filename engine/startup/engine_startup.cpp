@@ -56,43 +56,12 @@ constexpr int kNoVariantExitStatus = -1;
 
 const char* WindowedText(uint8_t windowed) { return windowed ? "windowed" : "fullscreen"; }
 
-// --- Extension modules and sound ---
+// --- Extension modules ---
 
 dr_extension_module_factory_t module_factories[kMaxExtensionModules];
 int module_factory_count = 0;
 dr_extension_module_t* modules[kMaxExtensionModules];
 int module_count = 0;
-
-bool NullSoundInitialize(const dr_parameters_t*) { return true; }
-void NullSoundShutdown() {}
-void NullSoundSetGlobalVolume(float) {}
-
-const dr_sound_platform_t* sound_platform = nullptr;
-const dr_sound_implementation_t* sound_implementation = &DRI_NullSoundImplementation;
-
-// Shuts a platform sound implementation down and hands it back; the null one stays in use.
-void ReleasePlatformSound() {
-    if (sound_implementation == &DRI_NullSoundImplementation) return;
-    sound_implementation->Shutdown();
-    if (sound_platform) sound_platform->Release();
-    sound_implementation = &DRI_NullSoundImplementation;
-}
-
-// The platform's sound implementation, started with the current parameters; null when there
-// is none or it cannot start (it is then handed back).
-const dr_sound_implementation_t* StartPlatformSound() {
-    const dr_sound_implementation_t* created = sound_platform ? sound_platform->Create() : nullptr;
-    if (!created) return nullptr;
-    if (created->Initialize(&DRI_Engine.current_parameters)) return created;
-    if (sound_platform) sound_platform->Release();
-    return nullptr;
-}
-
-// Attaches the implementation and gives it the stored global volume.
-void UseSoundImplementation(const dr_sound_implementation_t* implementation) {
-    sound_implementation = implementation ? implementation : &DRI_NullSoundImplementation;
-    sound_implementation->SetGlobalVolume(DRI_Startup.sound_global_volume);
-}
 
 // --- Pre-initialisation steps ---
 
@@ -196,20 +165,7 @@ void InitInputImplementations() {
 
 // The sound implementation of the run: the null one when the program has no sound or the
 // platform has none that starts.
-void InitSoundImplementation() {
-    if (DRI_Program->parameters.no_sound) {
-        dr->DR_Log(3, "Sounds disabled. Null Sound Implementation used.");
-        UseSoundImplementation(nullptr);
-        return;
-    }
-    const dr_sound_implementation_t* implementation = StartPlatformSound();
-    if (implementation) {
-        dr->DR_Log(3, "Sound Implementation initialized.");
-    } else {
-        dr->DR_Log(1, "No Sound Implementation available. Null Sound Implementation used.");
-    }
-    UseSoundImplementation(implementation);
-}
+void InitSoundImplementation() { DRI_SOUNDS_InstallImplementation(DRI_Program->parameters.no_sound != 0); }
 
 // In developer mode, the duplicate-id check of every array of the configuration.
 void CheckConfigurationIds() {
@@ -224,10 +180,7 @@ void CheckConfigurationIds() {
 // The memory monitor of the statistics overlay.
 void FreeStatisticsOverlay() { DRI_FreeMemoryMonitor(); }
 
-void ReleaseSoundImplementation() {
-    dr->DR_Log(3, "Releasing Sound Implementation.");
-    ReleasePlatformSound();
-}
+void ReleaseSoundImplementation() { DRI_SOUNDS_ReleaseImplementation(); }
 
 // The extension modules: each is shut down and deleted. No input implementation exists.
 void ShutdownServiceImplementations() {
@@ -255,9 +208,6 @@ void FreeEngineTexts() {
 
 }  // namespace
 
-const dr_sound_implementation_t DRI_NullSoundImplementation = {"Null", NullSoundInitialize, NullSoundShutdown,
-                                                               NullSoundSetGlobalVolume};
-
 void DRI_SetExtensionModuleFactories(const dr_extension_module_factory_t* factories, int count) {
     module_factory_count = 0;
     for (int i = 0; factories && i < count && i < kMaxExtensionModules; i++) {
@@ -266,19 +216,6 @@ void DRI_SetExtensionModuleFactories(const dr_extension_module_factory_t* factor
 }
 
 int DRI_GetExtensionModuleCount() { return module_count; }
-
-void DRI_SetSoundPlatform(const dr_sound_platform_t* platform) { sound_platform = platform; }
-
-const dr_sound_implementation_t* DRI_GetSoundImplementation() { return sound_implementation; }
-
-bool DRI_InitSoundImplementation() {
-    ReleasePlatformSound();
-    const dr_sound_implementation_t* implementation = StartPlatformSound();
-    if (!implementation) dr->DR_Log(1, "No Sound Implementation available.");
-    DRI_FeatureFlags.no_sound = implementation == nullptr;
-    UseSoundImplementation(implementation);
-    return implementation != nullptr;
-}
 
 bool DRI_InitRenderer() {
     if (!DRI_RenderingContext) DRI_RenderingContext = DRI_PlatformGetRenderingContext();
@@ -322,7 +259,6 @@ void DRI_InitProgramParameters(void* platform_handle) {
     engine.target_orientation = DRI_ORIENTATION_LANDSCAPE_RIGHT;
     startup.default_cache_mode = kDefaultCacheMode;
     startup.bitmap_load_setting = kDefaultBitmapLoadSetting;
-    startup.sound_global_volume = 1.0f;
     DRI_ConfiguredProgram.api = dr;
     engine.platform_supplies_delta = 0;
     engine.overlay_zoom = 1.0f;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/audio_input_services/audio/sound_installation.h"
 #include "engine/core/dr_api.h"
 
 // The pointer the platform gave pre-initialisation (null on this platform).
@@ -42,13 +43,13 @@ struct dr_startup_state_t {
     // The identity texts the user directories are named after.
     char developer_name[DRI_IDENTITY_TEXT_LENGTH + 1];
     char user_directory[DRI_IDENTITY_TEXT_LENGTH + 1];
-    // The volume the sound implementation is given whenever it is (re)started.
-    float sound_global_volume;
 };
 
 extern dr_startup_state_t DRI_Startup;
 
-// --- Extension modules and the sound implementation, as start-up and shutdown use them ---
+// --- Extension modules, as start-up and shutdown use them ---
+// (The platform hands its sound implementation in with DRI_SetSoundPlatform,
+// engine/audio_input_services/audio/sound_installation.h.)
 
 // A module of platform-service implementations. Made by its factory at start-up, shut down
 // and deleted at shutdown; every operation must be set.
@@ -66,32 +67,6 @@ typedef dr_extension_module_t* (*dr_extension_module_factory_t)();
 void DRI_SetExtensionModuleFactories(const dr_extension_module_factory_t* factories, int count);
 // Modules registered now.
 int DRI_GetExtensionModuleCount();
-
-// A sound implementation: every operation must be set.
-struct dr_sound_implementation_t {
-    const char* name;
-    bool (*Initialize)(const dr_parameters_t* parameters);  // false: it cannot play
-    void (*Shutdown)();
-    void (*SetGlobalVolume)(float volume);
-};
-
-// Where the platform's sound implementation comes from: Create gives it (null when there is
-// none), Release lets it go after its Shutdown.
-struct dr_sound_platform_t {
-    const dr_sound_implementation_t* (*Create)();
-    void (*Release)();
-};
-
-// Sets the platform's sound source; null (the start value) means there is none.
-void DRI_SetSoundPlatform(const dr_sound_platform_t* platform);
-// The sound implementation in use; the null implementation, which does nothing, when sound
-// is off or unavailable. Never null.
-const dr_sound_implementation_t* DRI_GetSoundImplementation();
-extern const dr_sound_implementation_t DRI_NullSoundImplementation;
-// Makes and starts the platform's sound implementation again; without one, logs "No Sound
-// Implementation available.", uses the null one and sets the no-sound flag
-// (DRI_FeatureFlags.no_sound). True when a platform implementation plays.
-bool DRI_InitSoundImplementation();
 
 // --- The renderer ---
 

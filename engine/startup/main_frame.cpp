@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/audio_input_services/audio/sound_channels.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/event_queue.h"
@@ -77,11 +78,11 @@ float ClampFrameTimeDelta(float delta) {
 // Lets each input implementation begin its frame; there are none.
 void BeginInputFrames() {}
 
-// Lets the sound implementation begin its frame; the null sound implementation does nothing.
-void BeginSoundFrame() {}
+// Lets the sound implementation begin its frame.
+void BeginSoundFrame() { DRI_SOUNDS_BeginFrame(); }
 
-// Advances the audio channels and the music volume; there is no audio state to advance.
-void AdvanceAudio() {}
+// Advances the audio channels and the music.
+void AdvanceAudio() { DRI_SOUNDS_Update(); }
 
 // Gives each registered extension module the frame; none is registered, so none holds the game.
 void UpdateExtensionModules(float* dt) { (void)dt; }
@@ -120,7 +121,7 @@ void DrawSoundChannels() {}
 void DrawEngineOverlays(float dt) { DRI_DrawEngineOverlays(dt); }
 
 // Lets the sound implementation and each input implementation end their frame.
-void EndSoundFrame() {}
+void EndSoundFrame() { DRI_SOUNDS_EndFrame(); }
 void EndInputFrames() {}
 
 // Moves the program's centre to the origin, scales it by autoscale and the overlay zoom, and

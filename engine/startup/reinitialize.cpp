@@ -1,6 +1,7 @@
 // Resolution choice, the supported-size test and reinitialisation with new run parameters.
 #include "engine/startup/reinitialize.h"
 
+#include "engine/audio_input_services/audio/sound_registry.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
 #include "engine/startup/engine_startup.h"
@@ -278,7 +279,7 @@ void DRI_ApplyPendingReinit() {
     }
     if (current.width < kMinimumFullScreenWidth || current.height < kMinimumFullScreenHeight) current.windowed = 1;
     if (current.no_sound && !dr->DR_ProductFeatureExists("NO_SOUND")) {
-        DRI_InitSoundImplementation();
+        DRI_FeatureFlags.no_sound = !DRI_SOUNDS_ReloadImplementation();
         if (DRI_Program) DRI_Program->parameters.no_sound = DRI_FeatureFlags.no_sound ? 1 : 0;
     }
     const bool unchanged = current.width == requested.width && current.height == requested.height &&
@@ -309,9 +310,10 @@ void DRI_Reinitialize(bool force_full) {
     DRI_SetUpAutoscale();
     DRI_RecomputeAutoscale();
     ClearKeyStates();
-    const dr_sound_implementation_t* sound = DRI_GetSoundImplementation();
-    sound->Initialize(&engine.current_parameters);
-    sound->SetGlobalVolume(DRI_Startup.sound_global_volume);
+    // The quick switch lets the sound implementation adapt in place; a full one replaces it
+    // and reloads every sound.
+    if (quick) DRI_SOUNDS_ReinitializeImplementation();
+    else DRI_SOUNDS_ReloadImplementation();
     SendReinitializeEvent(1, quick ? 0 : 1);
     SendScreenSizeEvent();
 }

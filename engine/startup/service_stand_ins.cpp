@@ -14,35 +14,6 @@ void DRI_FillAchievementsTable(dr_achievements_api_t* t) {
     DRI_INSTALL_MISSING(t, DR_Achievements_PassPointerToImplementation);
 }
 
-// stand-in(audio_input_services): the audio services are not built yet.
-void DRI_FillAudioTable(dr_audio_api_t* t) {
-    DRI_INSTALL_MISSING(t, DR_Audio_GetChannelSound);
-    DRI_INSTALL_MISSING(t, DR_Audio_GetPlayingMusic);
-    DRI_INSTALL_MISSING(t, DR_Audio_GetSound);
-    DRI_INSTALL_MISSING(t, DR_Audio_GetSoundWithCacheMode);
-    DRI_INSTALL_MISSING(t, DR_Audio_AddSoundReferences);
-    DRI_INSTALL_MISSING(t, DR_Audio_IsSoundLoaded);
-    DRI_INSTALL_MISSING(t, DR_Audio_IsChannelPlaying);
-    DRI_INSTALL_MISSING(t, DR_Audio_LoadSound);
-    DRI_INSTALL_MISSING(t, DR_Audio_PlayMusic);
-    DRI_INSTALL_MISSING(t, DR_Audio_PlaySound);
-    DRI_INSTALL_MISSING(t, DR_Audio_PlaySoundDelayed);
-    DRI_INSTALL_MISSING(t, DR_Audio_ReleaseSound);
-    DRI_INSTALL_MISSING(t, DR_Audio_SetChannelFrequency);
-    DRI_INSTALL_MISSING(t, DR_Audio_SetChannelLooping);
-    DRI_INSTALL_MISSING(t, DR_Audio_SetChannelPan);
-    DRI_INSTALL_MISSING(t, DR_Audio_SetChannelPaused);
-    DRI_INSTALL_MISSING(t, DR_Audio_SetChannelVolume);
-    DRI_INSTALL_MISSING(t, DR_Audio_SetGlobalVolume);
-    DRI_INSTALL_MISSING(t, DR_Audio_SetImplementationMode);
-    DRI_INSTALL_MISSING(t, DR_Audio_SlideChannelVolume);
-    DRI_INSTALL_MISSING(t, DR_Audio_SlideMusicVolume);
-    DRI_INSTALL_MISSING(t, DR_Audio_FindSoundFile);
-    DRI_INSTALL_MISSING(t, DR_Audio_StopChannel);
-    DRI_INSTALL_MISSING(t, DR_Audio_StopChannelWithFade);
-    DRI_INSTALL_MISSING(t, DR_Audio_StopMusic);
-}
-
 // stand-in(audio_input_services): the cloud storage services are not built yet.
 void DRI_FillCloudTable(dr_cloud_api_t* t) {
     DRI_INSTALL_MISSING(t, DR_Cloud_IsAvailable);

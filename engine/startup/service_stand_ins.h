@@ -6,8 +6,6 @@
 
 // Achievements.
 void DRI_FillAchievementsTable(dr_achievements_api_t* t);
-// Audio.
-void DRI_FillAudioTable(dr_audio_api_t* t);
 // Cloud.
 void DRI_FillCloudTable(dr_cloud_api_t* t);
 // Leaderboards.

@@ -15,6 +15,7 @@
 #include "engine/startup/string_commands.h"
 #include "engine/core/threading.h"
 #include "engine/data/file_system.h"
+#include "engine/audio_input_services/audio/audio_table.h"
 #include "engine/graphics/graphics_table.h"
 #include "engine/audio_input_services/input/input_services.h"
 #include "engine/startup/service_stand_ins.h"
@@ -25,7 +26,6 @@ dr_api_t DRI_ServicesTable{};
 namespace {
 
 dr_achievements_api_t achievements_table;
-dr_audio_api_t audio_table;
 dr_cloud_api_t cloud_table;
 dr_file_system_api_t file_system_table;
 dr_leaderboards_api_t leaderboards_table;
@@ -40,8 +40,7 @@ dr_ugc_api_t ugc_table;
 void DRI_FillServicesTable(dr_api_t* table) {
     DRI_FillAchievementsTable(&achievements_table);
     table->achievements = &achievements_table;
-    DRI_FillAudioTable(&audio_table);
-    table->audio = &audio_table;
+    DRI_FillAudioTable(table);
     DRI_FillCloudTable(&cloud_table);
     table->cloud = &cloud_table;
     DRI_FillFileSystemTable(&file_system_table);

@@ -1,4 +1,4 @@
-// The core script API: every native forwards to one engine service or to the audio stand-in.
+// The core script API: every native forwards to one engine service or to the audio manager.
 #include "framework/script/script_api_core.h"
 
 #include <cmath>
@@ -8,6 +8,7 @@
 
 #include <squirrel.h>
 
+#include "engine/audio_input_services/audio/audio_manager.h"
 #include "engine/core/dr_api.h"
 #include "engine/audio_input_services/input/key_names.h"
 #include "engine/core/program.h"
@@ -24,19 +25,8 @@ namespace {
 
 // The music slide time of DR_SetMusicVolume, in seconds.
 constexpr float kMusicVolumeSlideSeconds = 0.15f;
-constexpr float kInitialVolume = 0.75f;
 
-ScriptAudioStandIn audio = {false, 0.0f, 0.0f, nullptr};
-
-ScriptAudioStandIn* Audio() {
-    if (!audio.initialized) {
-        const bool low = dr && dr->DR_ProductFeatureExists && dr->DR_ProductFeatureExists("LOW_INITIAL_VOLUME");
-        audio.soundEffectVolume = low ? kInitialVolume * 0.5f : kInitialVolume;
-        audio.musicVolume = audio.soundEffectVolume;
-        audio.initialized = true;
-    }
-    return &audio;
-}
+AudioManager& Audio() { return AudioManager::Get(); }
 
 float Clamp01(float value) {
     if (value < 0.0f) return 0.0f;
@@ -531,8 +521,7 @@ SQInteger DR_PlaySound_native(HSQUIRRELVM vm) {
     }
     dr_sound_t* sound = nullptr;
     if (!ReadSound(vm, 2, "DR_PlaySound", &sound) || !sound) return 0;
-    const float scaled = Clamp01(volume) * Audio()->soundEffectVolume;
-    const uint64_t channel = dr->audio->DR_Audio_PlaySound(sound, scaled, pan, frequency);
+    const uint64_t channel = Audio().PlaySound(sound, volume, pan, frequency);
     return PushInteger(vm, static_cast<SQInteger>(channel));
 }
 
@@ -545,22 +534,14 @@ SQInteger DR_SwitchMusic_native(HSQUIRRELVM vm) {
     const float fadeOut = fades[1];
     dr_sound_t* sound = nullptr;
     if (!ReadSound(vm, ScriptArgumentFromEnd(vm, 3), "DR_SwitchMusic", &sound) || !sound) return 0;
-    ScriptAudioStandIn* state = Audio();
-    if (state->music == sound) {
-        dr->audio->DR_Audio_SlideMusicVolume(state->musicVolume, fadeIn);
-        return 0;
-    }
-    if (state->music) dr->audio->DR_Audio_StopMusic(fadeOut);
-    state->music = sound;
-    dr->audio->DR_Audio_PlayMusic(sound, state->musicVolume, fadeIn);
+    Audio().ChangeMusic(sound, fadeIn, fadeOut);
     return 0;
 }
 
 SQInteger DR_StopMusic_native(HSQUIRRELVM vm) {
     float fadeOut = 0.0f;
     if (!ScriptArguments(vm).Float(&fadeOut).Strict("DR_StopMusic")) return 0;
-    Audio()->music = nullptr;
-    dr->audio->DR_Audio_StopMusic(fadeOut);
+    Audio().StopMusic(fadeOut);
     return 0;
 }
 
@@ -575,22 +556,20 @@ SQInteger DR_StopChannelWithFade_native(HSQUIRRELVM vm) {
 SQInteger DR_SetMusicVolume_native(HSQUIRRELVM vm) {
     float volume = 0.0f;
     if (!ScriptArguments(vm).Float(&volume).Lenient()) return 0;
-    ScriptAudioStandIn* state = Audio();
-    state->musicVolume = Clamp01(volume);
-    dr->audio->DR_Audio_SlideMusicVolume(state->musicVolume, kMusicVolumeSlideSeconds);
+    Audio().SetMusicVolume(volume, kMusicVolumeSlideSeconds);
     return 0;
 }
 
-SQInteger DR_GetMusicVolume_native(HSQUIRRELVM vm) { return PushFloat(vm, Audio()->musicVolume); }
+SQInteger DR_GetMusicVolume_native(HSQUIRRELVM vm) { return PushFloat(vm, Audio().music_volume); }
 
 SQInteger DR_SetSoundEffectVolume_native(HSQUIRRELVM vm) {
     float volume = 0.0f;
     if (!ScriptArguments(vm).Float(&volume).Lenient()) return 0;
-    Audio()->soundEffectVolume = Clamp01(volume);
+    Audio().sound_volume = Clamp01(volume);
     return 0;
 }
 
-SQInteger DR_GetSoundEffectVolume_native(HSQUIRRELVM vm) { return PushFloat(vm, Audio()->soundEffectVolume); }
+SQInteger DR_GetSoundEffectVolume_native(HSQUIRRELVM vm) { return PushFloat(vm, Audio().sound_volume); }
 
 // --- Program ---
 
@@ -629,8 +608,6 @@ SQInteger DR_SignalShutdown_native(HSQUIRRELVM vm) {
 }
 
 }  // namespace
-
-ScriptAudioStandIn* GetScriptAudioStandIn() { return &audio; }
 
 void RegisterCoreScriptAPI() {
     SquirrelManager& manager = SquirrelManager::Instance();

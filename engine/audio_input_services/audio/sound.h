@@ -20,7 +20,7 @@ struct dr_sound_data_t {
     std::vector<uint8_t> samples;  // PCM bytes for DRI_SOUND_DATA_PCM; empty otherwise
     int32_t kind;
     int32_t channels;
-    int32_t data_size;             // bytes of sample data the header announced
+    int32_t data_size;             // bytes of sample data: the header's size, cut to the bytes in the file
     int32_t bytes_per_sample;
     int32_t sample_rate;
 };

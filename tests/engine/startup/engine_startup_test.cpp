@@ -25,6 +25,7 @@
 #include "engine/startup/string_commands.h"
 #include "engine/core/threading.h"
 #include "tests/support/recorded_messages.h"
+#include "tests/support/recording_sound.h"
 #include "tests/support/test_engine.h"
 
 namespace {
@@ -90,7 +91,7 @@ protected:
         DRI_ReleaseProgramConfiguration();
         DRI_SetExtensionModuleFactories(nullptr, 0);
         DRI_SetSoundPlatform(nullptr);
-        DRI_InitSoundImplementation();
+        DRI_SOUNDS_ReleaseImplementation();
         DRI_FeatureFlags.no_sound = false;
         DRI_Engine.autoscale = false;
         DRI_Program = nullptr;
@@ -438,64 +439,78 @@ TEST_F(EngineStartupTest, WithoutModulesNothingIsRegistered) {
 
 // --- Sound ---
 
-std::vector<std::string> sound_calls;
-bool sound_initializes = true;
-bool SoundInitialize(const dr_parameters_t*) {
-    sound_calls.push_back("Initialize");
-    return sound_initializes;
+test_support::RecordingSound recording_sound;
+bool platform_has_sound = true;
+SoundImplementation* CreateSound() {
+    recording_sound.calls.push_back("Create");
+    return platform_has_sound ? &recording_sound : nullptr;
 }
-void SoundShutdown() { sound_calls.push_back("Shutdown"); }
-void SoundSetGlobalVolume(float volume) { sound_calls.push_back("Volume " + std::to_string(volume)); }
-const dr_sound_implementation_t kSound = {"Test", SoundInitialize, SoundShutdown, SoundSetGlobalVolume};
-const dr_sound_implementation_t* CreateSound() {
-    sound_calls.push_back("Create");
-    return &kSound;
-}
-const dr_sound_implementation_t* CreateNoSound() {
-    sound_calls.push_back("Create");
-    return nullptr;
-}
-void ReleaseSound() { sound_calls.push_back("Release"); }
+void ReleaseSound() { recording_sound.calls.push_back("Release"); }
 const dr_sound_platform_t kSoundPlatform = {CreateSound, ReleaseSound};
-const dr_sound_platform_t kNoSoundPlatform = {CreateNoSound, ReleaseSound};
+
+// The calls with the parameters left out of "Initialize".
+std::vector<std::string> SoundCalls() {
+    std::vector<std::string> calls;
+    for (const std::string& call : recording_sound.calls) {
+        calls.push_back(call.compare(0, 10, "Initialize") == 0 ? "Initialize" : call);
+    }
+    return calls;
+}
 
 TEST_F(EngineStartupTest, SoundImplementationIsThePlatformsOrTheNullOne) {
     struct Case {
         const char* name;
         const dr_sound_platform_t* platform;
+        bool has_sound;
         bool initializes;
+        bool disabled;
         bool plays;
         std::vector<std::string> calls;
+        const char* line;
     } cases[] = {
-        {"the platform's implementation plays", &kSoundPlatform, true, true,
-         {"Create", "Initialize", "Volume 0.750000"}},
-        {"it cannot start and is handed back", &kSoundPlatform, false, false, {"Create", "Initialize", "Release"}},
-        {"the platform has none", &kNoSoundPlatform, true, false, {"Create"}},
-        {"no platform sound at all", nullptr, true, false, {}},
+        {"the platform's implementation plays", &kSoundPlatform, true, true, false, true,
+         {"Create", "Initialize", "SetGlobalVolume 1"}, "log 3: Sound Implementation initialized."},
+        {"it cannot start and is handed back", &kSoundPlatform, true, false, false, false,
+         {"Create", "Initialize", "Release"},
+         "log 1: No Sound Implementation available. Null Sound Implementation used."},
+        {"the platform has none", &kSoundPlatform, false, true, false, false, {"Create"},
+         "log 1: No Sound Implementation available. Null Sound Implementation used."},
+        {"no platform sound at all", nullptr, true, true, false, false, {},
+         "log 1: No Sound Implementation available. Null Sound Implementation used."},
+        {"sound is disabled", &kSoundPlatform, true, true, true, false, {},
+         "log 3: Sounds disabled. Null Sound Implementation used."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DRI_SetSoundPlatform(nullptr);
-        DRI_InitSoundImplementation();
+        DRI_SOUNDS_ReleaseImplementation();
         ClearMessages();
-        sound_calls.clear();
-        sound_initializes = c.initializes;
-        DRI_Startup.sound_global_volume = 0.75f;
+        recording_sound.calls.clear();
+        recording_sound.initializes = c.initializes;
+        platform_has_sound = c.has_sound;
         DRI_SetSoundPlatform(c.platform);
-        EXPECT_EQ(c.plays, DRI_InitSoundImplementation());
-        EXPECT_EQ(c.calls, sound_calls);
-        EXPECT_EQ(c.plays ? &kSound : &DRI_NullSoundImplementation, DRI_GetSoundImplementation());
-        EXPECT_EQ(!c.plays, DRI_FeatureFlags.no_sound);
-        EXPECT_EQ(c.plays ? 0 : 1, Count("log 1: No Sound Implementation available."));
+        EXPECT_EQ(c.plays, DRI_SOUNDS_InstallImplementation(c.disabled));
+        EXPECT_EQ(c.calls, SoundCalls());
+        EXPECT_EQ(c.plays ? &recording_sound : DRI_SOUNDS_NullImplementation(), DRI_SOUNDS_GetImplementation());
+        EXPECT_EQ(c.disabled, DRI_SOUNDS_IsDisabled());
+        EXPECT_EQ(1, Count(c.line));
     }
-    // Starting again shuts the playing one down and hands it back first.
+    // Starting again shuts the playing one down and hands it back first; shutdown does the same
+    // and leaves the null one.
     DRI_SetSoundPlatform(&kSoundPlatform);
-    sound_initializes = true;
-    DRI_InitSoundImplementation();
-    sound_calls.clear();
-    DRI_InitSoundImplementation();
-    EXPECT_EQ((std::vector<std::string>{"Shutdown", "Release", "Create", "Initialize", "Volume 0.750000"}),
-              sound_calls);
+    recording_sound.initializes = true;
+    platform_has_sound = true;
+    DRI_SOUNDS_InstallImplementation(false);
+    recording_sound.calls.clear();
+    DRI_SOUNDS_InstallImplementation(false);
+    EXPECT_EQ((std::vector<std::string>{"Shutdown", "Release", "Create", "Initialize", "SetGlobalVolume 1"}),
+              SoundCalls());
+    recording_sound.calls.clear();
+    ClearMessages();
+    DRI_SOUNDS_ReleaseImplementation();
+    EXPECT_EQ((std::vector<std::string>{"Shutdown", "Release"}), SoundCalls());
+    EXPECT_EQ(1, Count("log 3: Releasing Sound Implementation."));
+    EXPECT_EQ(DRI_SOUNDS_NullImplementation(), DRI_SOUNDS_GetImplementation());
 }
 
 // --- Shutdown ---

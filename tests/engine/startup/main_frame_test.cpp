@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/audio_input_services/audio/sound_channels.h"
+#include "engine/audio_input_services/audio/sound_installation.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/event_queue.h"
@@ -20,6 +22,7 @@
 #include "engine/startup/services_table.h"
 #include "engine/core/threading.h"
 #include "tests/support/recorded_messages.h"
+#include "tests/support/recording_sound.h"
 #include "tests/support/test_engine.h"
 
 namespace {
@@ -322,6 +325,37 @@ TEST_F(MainFrameTest, FirstFrameInitialisesThenDeliversEventsThenUpdatesAndDraws
     const std::vector<std::string> later = {"BeginFrame", "HandleEvent 14", "Update", "Draw",
                                             "ResetDrawingState", "EndFrame"};
     EXPECT_EQ(later, sequence);
+}
+
+// A sound implementation whose frame steps and music start join the frame's sequence.
+class FrameSound : public test_support::RecordingSound {
+public:
+    void BeginFrame() override { sequence.push_back("SoundBeginFrame"); }
+    void EndFrame() override { sequence.push_back("SoundEndFrame"); }
+    void PlayMusic(dr_sound_t* sound, float) override { sequence.push_back(std::string("PlayMusic ") + sound->name); }
+};
+FrameSound frame_sound;
+SoundImplementation* CreateFrameSound() { return &frame_sound; }
+void ReleaseFrameSound() {}
+
+TEST_F(MainFrameTest, TheSoundFrameWrapsTheRendererFrameAndTheAudioUpdateRunsFirst) {
+    const dr_sound_platform_t platform = {CreateFrameSound, ReleaseFrameSound};
+    DRI_SetSoundPlatform(&platform);
+    ASSERT_TRUE(DRI_SOUNDS_InstallImplementation(false));
+    char name[] = "music/a";
+    dr_sound_data_t data{};
+    dr_sound_t track{};
+    track.name = name;
+    track.data = &data;
+    DR_Audio_PlayMusic(&track, 1.0f, 0.0f);
+    RunFrame(0.016f);
+    const std::vector<std::string> expected = {"SoundBeginFrame", "PlayMusic music/a", "BeginFrame", "Init",
+                                               "Update", "Draw", "ResetDrawingState", "SoundEndFrame",
+                                               "EndFrame"};
+    EXPECT_EQ(expected, sequence);
+    DRI_SOUNDS_ResetAudioState();
+    DRI_SOUNDS_ReleaseImplementation();
+    DRI_SetSoundPlatform(nullptr);
 }
 
 TEST_F(MainFrameTest, InitLogsTheProgramTitleAndVersion) {

@@ -19,12 +19,15 @@
 #include "engine/startup/engine_startup.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/features.h"
+#include "engine/audio_input_services/audio/sound_channels.h"
+#include "engine/audio_input_services/audio/sound_installation.h"
 #include "engine/startup/main_frame.h"
 #include "engine/startup/resolutions.h"
 #include "engine/startup/services_table.h"
 #include "engine/core/threading.h"
 #include "platform/linux/linux_window.h"
 #include "tests/support/recorded_messages.h"
+#include "tests/support/recording_sound.h"
 #include "tests/support/test_engine.h"
 
 namespace {
@@ -130,16 +133,9 @@ int HandleEvent(dr_event_t* event) {
 }
 
 // A sound implementation that notes what it is given.
-std::vector<std::string> sound_calls;
-bool SoundInitialize(const dr_parameters_t* parameters) {
-    sound_calls.push_back("Initialize " + std::to_string(parameters->width) + "x" + std::to_string(parameters->height));
-    return true;
-}
-void SoundShutdown() { sound_calls.push_back("Shutdown"); }
-void SoundSetGlobalVolume(float volume) { sound_calls.push_back("Volume " + std::to_string(volume)); }
-const dr_sound_implementation_t kSound = {"Test", SoundInitialize, SoundShutdown, SoundSetGlobalVolume};
-const dr_sound_implementation_t* CreateSound() { return &kSound; }
-void ReleaseSound() { sound_calls.push_back("Release"); }
+test_support::RecordingSound recording_sound;
+SoundImplementation* CreateSound() { return &recording_sound; }
+void ReleaseSound() { recording_sound.calls.push_back("Release"); }
 const dr_sound_platform_t kSoundPlatform = {CreateSound, ReleaseSound};
 
 dr_parameters_t Parameters(int width, int height, int windowed) {
@@ -167,7 +163,7 @@ protected:
         engine_->Fill(DRI_FillServicesTable).RecordMessages().Set(&dr_api_t::DR_ProductFeatureExists, FeatureListed);
         features.clear();
         events.clear();
-        sound_calls.clear();
+        recording_sound.calls.clear();
         context = &context_;
         DRI_RenderingContext = &context_;
         DRI_RendererOperations = &kRenderer;
@@ -204,13 +200,13 @@ protected:
         DRI_Reinit = dr_reinit_state_t{};
         DRI_ExternalWindow = false;
         DRI_Startup.developer_windowed = true;
-        DRI_Startup.sound_global_volume = 1.0f;
         DRI_SetSupportedResolutionText("1920x1080,1280x720");
     }
 
     void TearDown() override {
         DRI_SetSoundPlatform(nullptr);
-        DRI_InitSoundImplementation();  // back to the null implementation
+        DRI_SOUNDS_ReleaseImplementation();  // back to the null implementation
+        DRI_SOUNDS_ResetAudioState();
         DRI_FeatureFlags.no_sound = false;
         DRI_FreeSupportedResolutionText();
         DRI_RenderingContext = nullptr;
@@ -645,12 +641,20 @@ TEST_F(ReinitializeTest, ReinitializationClearsKeysAndPointerButtons) {
 
 TEST_F(ReinitializeTest, SoundFollowsTheNewParameters) {
     DRI_SetSoundPlatform(&kSoundPlatform);
-    ASSERT_TRUE(DRI_InitSoundImplementation());
-    DRI_Startup.sound_global_volume = 0.5f;
-    sound_calls.clear();
+    ASSERT_TRUE(DRI_SOUNDS_InstallImplementation(false));
+    DR_Audio_SetGlobalVolume(0.5f);
+    recording_sound.calls.clear();
     DRI_Engine.requested_parameters = Parameters(1024, 768, 1);
     DRI_Reinitialize(false);
-    EXPECT_EQ((std::vector<std::string>{"Initialize 1024x768", "Volume 0.500000"}), sound_calls);
+    EXPECT_EQ((std::vector<std::string>{"Reinitialize 1024x768", "SetGlobalVolume 0.5"}), recording_sound.calls);
+
+    // A full re-creation replaces the implementation and reloads the sounds.
+    recording_sound.calls.clear();
+    DRI_Engine.requested_parameters = Parameters(1280, 720, 1);
+    DRI_Reinitialize(true);
+    EXPECT_EQ((std::vector<std::string>{"Shutdown", "Release", "Initialize 1280x720", "SetGlobalVolume 0.5"}),
+              recording_sound.calls);
+    EXPECT_EQ(&recording_sound, DRI_SOUNDS_GetImplementation());
 }
 
 TEST_F(ReinitializeTest, PendingRequestRestartsSoundThatWasOffWithoutNoSound) {
@@ -670,7 +674,7 @@ TEST_F(ReinitializeTest, PendingRequestRestartsSoundThatWasOffWithoutNoSound) {
         features.clear();
         if (c.no_sound_feature) features.insert("NO_SOUND");
         DRI_SetSoundPlatform(c.platform_sound ? &kSoundPlatform : nullptr);
-        sound_calls.clear();
+        recording_sound.calls.clear();
         ClearMessages();
         program.parameters.no_sound = 1;
         DRI_Engine.current_parameters = Parameters(1280, 720, 1);
@@ -679,12 +683,12 @@ TEST_F(ReinitializeTest, PendingRequestRestartsSoundThatWasOffWithoutNoSound) {
         DRI_Reinit.pending = true;
         DRI_ApplyPendingReinit();
         int initializations = 0;
-        for (const std::string& call : sound_calls) initializations += call.rfind("Initialize", 0) == 0;
+        for (const std::string& call : recording_sound.calls) initializations += call.rfind("Initialize", 0) == 0;
         EXPECT_EQ(c.platform_sound && c.restarts ? 1 : 0, initializations);
         EXPECT_EQ(c.restarts && !c.platform_sound ? 1 : 0, Count("log 1: No Sound Implementation available."));
         EXPECT_EQ(c.program_no_sound, program.parameters.no_sound);
         DRI_SetSoundPlatform(nullptr);
-        DRI_InitSoundImplementation();
+        DRI_SOUNDS_ReleaseImplementation();
     }
 }
 

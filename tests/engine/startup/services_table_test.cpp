@@ -107,8 +107,6 @@ TEST_F(ServicesTableTest, MissingServiceReportsOncePerSlotAndReturnsZero) {
     };
     const float x = 1.0f, y = 2.0f;
     const Row rows[] = {
-        {"DR_Audio_PlaySound", [] { return dr->audio->DR_Audio_PlaySound(nullptr, 1.0f, 0.0f, 1.0f) == 0; }},
-        {"DR_Audio_StopMusic", [] { dr->audio->DR_Audio_StopMusic(0.5f); return true; }},
         {"DR_Social_IsAvailable", [] { return !dr->social->DR_Social_IsAvailable(); }},
         {"DR_Notifications_IsAvailable", [] { return !dr->notifications->DR_Notifications_IsAvailable(); }},
         {"DR_Cloud_GetData", [] { return dr->cloud->DR_Cloud_GetData("key") == nullptr; }},

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio_input_services/audio/audio_manager.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
@@ -142,11 +143,20 @@ uint64_t FakePlaySound(dr_sound_t* sound, float volume, float pan, float frequen
     return 7;
 }
 
+// The track the fake music calls leave playing.
+dr_sound_t* playing_music = nullptr;
+
 void FakePlayMusic(dr_sound_t* sound, float volume, float fade_in) {
     audio_calls.push_back({"PlayMusic", NameOf(sound), {volume, fade_in}});
+    playing_music = sound;
 }
 
-void FakeStopMusic(float fade_out) { audio_calls.push_back({"StopMusic", "", {fade_out}}); }
+void FakeStopMusic(float fade_out) {
+    audio_calls.push_back({"StopMusic", "", {fade_out}});
+    playing_music = nullptr;
+}
+
+dr_sound_t* FakeGetPlayingMusic() { return playing_music; }
 
 void FakeSlideMusicVolume(float volume, float seconds) {
     audio_calls.push_back({"SlideMusicVolume", "", {volume, seconds}});
@@ -222,6 +232,8 @@ public:
         audio->DR_Audio_PlayMusic = FakePlayMusic;
         audio->DR_Audio_StopMusic = FakeStopMusic;
         audio->DR_Audio_SlideMusicVolume = FakeSlideMusicVolume;
+        audio->DR_Audio_GetPlayingMusic = FakeGetPlayingMusic;
+        playing_music = nullptr;
         audio->DR_Audio_StopChannelWithFade = FakeStopChannelWithFade;
         engine_->Patch(&dr_api_t::fs)->DR_FileSystem_FileExists = test_support::MemoryFileExists;
 
@@ -233,7 +245,7 @@ public:
         keys_asked.clear();
         reinit_requests.clear();
         shutdown_signals = 0;
-        *GetScriptAudioStandIn() = ScriptAudioStandIn{};
+        AudioManager::Get() = AudioManager();
 
         DRI_Engine.developer_mode = false;
         DRI_Engine.console = true;
@@ -905,7 +917,7 @@ TEST_F(ScriptApiCoreTest, PlaySoundScalesTheVolumeBySoundEffectVolume) {
         {"result = DR_PlaySound(999, 1, 0, 1);", "null", -1.0f},
     };
     for (const Case& c : cases) {
-        *GetScriptAudioStandIn() = ScriptAudioStandIn{};
+        AudioManager::Get() = AudioManager();
         audio_calls.clear();
         EXPECT_EQ(Run(c.script), c.result) << c.script;
         if (c.volume < 0.0f) {
@@ -921,8 +933,9 @@ TEST_F(ScriptApiCoreTest, PlaySoundScalesTheVolumeBySoundEffectVolume) {
 
 TEST_F(ScriptApiCoreTest, VolumesStartAtThreeQuartersOrHalfThatWithLowInitialVolume) {
     EXPECT_EQ(Eval("[DR_GetMusicVolume(), DR_GetSoundEffectVolume()]"), "array [float 0.75,float 0.75]");
-    *GetScriptAudioStandIn() = ScriptAudioStandIn{};
+    AudioManager::Get() = AudioManager();
     features = {"LOW_INITIAL_VOLUME"};
+    AudioManager::Get().ResetVolumes();
     EXPECT_EQ(Eval("[DR_GetMusicVolume(), DR_GetSoundEffectVolume()]"), "array [float 0.375,float 0.375]");
 
     audio_calls.clear();
@@ -939,11 +952,11 @@ TEST_F(ScriptApiCoreTest, SwitchMusicSlidesTheSameTrackAndReplacesAnother) {
         std::vector<std::string> calls;  // "call name values..."
     };
     const Step steps[] = {
-        {"DR_SwitchMusic(\"music/a.ogg\", 1, 2);", {"PlayMusic music/a.ogg 0.75 1"}},
+        {"DR_SwitchMusic(\"music/a.ogg\", 1, 2);", {"StopMusic  2", "PlayMusic music/a.ogg 0.75 1"}},
         {"DR_SwitchMusic(\"music/a.ogg\", 3, 2);", {"SlideMusicVolume  0.75 3"}},
         {"DR_SwitchMusic(\"music/b.ogg\", 1, 2);", {"StopMusic  2", "PlayMusic music/b.ogg 0.75 1"}},
         {"DR_StopMusic(0.5);", {"StopMusic  0.5"}},
-        {"DR_SwitchMusic(\"music/b.ogg\", 4, 2);", {"PlayMusic music/b.ogg 0.75 4"}},
+        {"DR_SwitchMusic(\"music/b.ogg\", 4, 2);", {"StopMusic  2", "PlayMusic music/b.ogg 0.75 4"}},
         {"DR_SwitchMusic(\"music/b.ogg\", 4);", {}},
         {"DR_StopMusic(\"x\");", {}},
         {"DR_StopChannelWithFade(7, 0.25);", {"StopChannelWithFade  7 0.25"}},
