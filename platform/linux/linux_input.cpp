@@ -10,7 +10,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/event_queue.h"
-#include "engine/core/input_filter.h"
+#include "engine/audio_input_services/input/input_filter.h"
 #include "engine/core/root_services.h"
 #include "engine/startup/program_config.h"
 #include "platform/linux/linux_window.h"

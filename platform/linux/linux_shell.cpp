@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "engine/audio_input_services/audio/sound_installation.h"
 #include "engine/core/engine_state.h"
 #include "platform/linux/engine_frame_ops.h"
 #include "platform/linux/frame_driver.h"
@@ -21,6 +22,7 @@
 #include "platform/linux/linux_window.h"
 #include "platform/linux/log_copy.h"
 #include "platform/linux/screenshot.h"
+#include "platform/linux/sound_openal.h"
 #include "platform/platform.h"
 
 namespace {
@@ -314,6 +316,10 @@ int DRI_RunLinuxShell(int argc, char** argv, dr_program_entry_t entry, const cha
     // The time-out also reaches a frame that does not return.
     if (options.timeout > 0.0) ArmTimer(options.timeout);
     command_line = DRI_JoinCommandLine(argc, argv);
+    // The engine makes the sound implementation when it sets up the window and graphics.
+    static const dr_sound_platform_t kLinuxSound = {DRI_CreateLinuxSoundImplementation,
+                                                    DRI_ReleaseLinuxSoundImplementation};
+    DRI_SetSoundPlatform(&kLinuxSound);
     int result = Run(entry, title, options);
     free(command_line);
     command_line = nullptr;

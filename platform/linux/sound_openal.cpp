@@ -8,6 +8,7 @@
 #include "engine/audio_input_services/audio/sound.h"
 #include "engine/core/clock.h"
 #include "engine/core/dr_api.h"
+#include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/threading.h"
 #include "engine/data/file_system.h"
@@ -215,7 +216,9 @@ void SoundImpOpenAL::StreamingThreadMain() {
     for (;;) {
         {
             std::lock_guard<SoundLock> guard(lock);
-            if (!running_) break;
+            // The engine waits for its threads to end once shutdown is signalled, before it
+            // shuts the sound down: streaming stops there too.
+            if (!running_ || DRI_Engine.shutdown_signalled.load()) break;
         }
         StreamingPass();
         const uint32_t spent = Now() - last;
