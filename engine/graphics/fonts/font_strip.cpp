@@ -193,7 +193,8 @@ void DRI_ApplyGlyphGradient(dr_font_t* font, const DMNode* effect) {
                 pixel[0] = red;
                 pixel[1] = green;
                 pixel[2] = blue;
-                pixel[3] = Channel(alpha * (pixel[3] / 255.0));
+                // alpha x (old / 255), in bytes: a full alpha keeps the old byte exactly.
+                pixel[3] = (uint8_t)(alpha * pixel[3]);
             }
         }
     }
