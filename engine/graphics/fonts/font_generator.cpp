@@ -19,6 +19,8 @@
 
 namespace {
 
+enum { kMaxSafezone = 1 << 16 };
+
 const char kNoDatabase[] = "Font database not found or doesn't contain any arrays.";
 const char kBadSettings[] = "Array 'settings' is missing or has bad parms - see specifications.";
 const char kBadVersion[] = "Font database is of invalid version.";
@@ -92,12 +94,14 @@ void ReadSettings(const DMArray* settings, const dr_font_t* font, double scale, 
         }
         out->output_scale = p;
         const int written = out->spacing;
-        out->spacing = (int)(p * written + 0.4);
+        out->spacing = DRI_TruncateToInt(p * written + 0.4);
         if (out->spacing == 0 && written >= 1) out->spacing = 1;
     }
-    out->y_safezone = (int)(SettingInt(settings, "Y_SAFEZONE", "value", 2) * scale);
+    out->y_safezone = DRI_TruncateToInt(SettingInt(settings, "Y_SAFEZONE", "value", 2) * scale);
     if (out->y_safezone < 1) out->y_safezone = 1;
-    out->y_offset = (int)(SettingInt(settings, "Y_OFFSET", "value", 0) * scale);
+    // A window taller than any glyph compares the same; the cap keeps row arithmetic in range.
+    if (out->y_safezone > kMaxSafezone) out->y_safezone = kMaxSafezone;
+    out->y_offset = DRI_TruncateToInt(SettingInt(settings, "Y_OFFSET", "value", 0) * scale);
 }
 
 // The TrueType path: recognised, its settings checked, and refused (no rasteriser in the
@@ -189,18 +193,18 @@ void SetMetrics(dr_font_t* font, const SourceSettings& values, double smallest_o
         glyph->y_offset = (float)(glyph->y_offset + y / font_scale);
         if (glyph->bitmap.height < 1) continue;
         glyph->y_offset = (float)(glyph->y_offset - shift);
-        const int bottom = glyph->bitmap.height + (int)std::ceil(glyph->y_offset);
+        const int bottom = DRI_TruncateToInt((double)glyph->bitmap.height + std::ceil(glyph->y_offset));
         if (bottom > size) size = bottom;
         if (glyph->bitmap.height > tallest) tallest = glyph->bitmap.height;
     }
     if (values.version == 1) {
         size = tallest;
     } else {
-        size -= (int)(y / font_scale);
+        size = DRI_TruncateToInt((double)size - DRI_TruncateToInt(y / font_scale));
         if (!distance_field) size -= 2;
     }
-    size = (int)(values.height_multiplier * size);
-    if (distance_field) size++;
+    size = DRI_TruncateToInt((double)values.height_multiplier * size);
+    if (distance_field && size < INT_MAX) size++;
     font->size = size;
 }
 
@@ -212,9 +216,9 @@ void SetBaselineAndLineHeight(dr_font_t* font, const SourceSettings& values, dou
     if (font->baseline != 0) b = font->baseline - std::round(shift) + (distance_field ? 2 : 3);
     else b = std::round(0.9 * font->size);
     const int size = font->size;
-    font->baseline = (int32_t)(f * b);
-    font->line_height = (int32_t)(f * (size + values.line_padding));
-    font->size = (int32_t)(f * size);
+    font->baseline = DRI_TruncateToInt(f * b);
+    font->line_height = DRI_TruncateToInt(f * (size + values.line_padding));
+    font->size = DRI_TruncateToInt(f * size);
 }
 
 }  // namespace
@@ -304,7 +308,8 @@ bool DRI_GenerateFontFromDatabase(dr_font_t* font, DMDatabase* database, const c
         }
     }
     if (std::fabs(adjusted - 1.0) >= 1e-6) {
-        const int width = (int)(adjusted * strip.pixel_width), height = (int)(adjusted * strip.pixel_height);
+        const int width = DRI_TruncateToInt(adjusted * strip.pixel_width);
+        const int height = DRI_TruncateToInt(adjusted * strip.pixel_height);
         if (!DR_Bitmaps_Resize(&strip, &strip, width, height)) {
             ReleaseStrip(&strip);
             return Refuse(source, kBadGlyphs);

@@ -2,6 +2,8 @@
 // description beside it (its name + ".xml") and the glyph strip image it names.
 #pragma once
 
+#include <climits>
+#include <cmath>
 #include <string>
 
 class DMArray;
@@ -10,6 +12,15 @@ class DMNode;
 struct dr_bitmap_t;
 struct dr_font_t;
 struct dr_font_glyph_t;
+
+// A number from a source truncated towards zero into an int: out-of-range values stop at the
+// int limits and NaN gives 0, so no setting can make the arithmetic overflow.
+inline int DRI_TruncateToInt(double value) {
+    if (!(value == value)) return 0;
+    if (value >= (double)INT_MAX) return INT_MAX;
+    if (value <= (double)INT_MIN) return INT_MIN;
+    return (int)value;
+}
 
 // Longest source name (the font's name + ".xml") that is looked up.
 enum { DRI_FONT_SOURCE_NAME_MAX = 511 };

@@ -109,14 +109,14 @@ bool DRI_ExtractGlyphsFromStrip(dr_font_t* font, dr_bitmap_t* strip, const DMArr
             continue;
         }
         const int extra = AttributeInt(node, "spacing", 0);
-        int glyph_spacing = (int)(extra * scale + 0.5);
+        int glyph_spacing = DRI_TruncateToInt(extra * scale + 0.5);
         if (extra >= 1 && glyph_spacing < 1) glyph_spacing = 1;
         const int span = AttributeInt(node, "span", 1);
         dr_font_glyph_t* glyph = DRI_GetOrCreateFontGlyph(font->glyphs, (uint32_t)code_point);
         if (!glyph) return false;
         ClearGlyph(glyph);
         if (span == 0) {
-            glyph->advance = (int16_t)(spacing + glyph_spacing);
+            glyph->advance = (int16_t)((int64_t)spacing + glyph_spacing);
             continue;
         }
         if (cursor >= width) {
@@ -128,7 +128,8 @@ bool DRI_ExtractGlyphsFromStrip(dr_font_t* font, dr_bitmap_t* strip, const DMArr
         while (x0 < width && view.ColumnEmpty(x0, top, bottom)) x0++;
         if (x0 == width) x0 = width - 1;
         int x1 = x0;
-        for (int block = 0; block < span; block++) {
+        // The blocks end at the strip's right edge, however large the span.
+        for (int block = 0; block < span && x1 < width; block++) {
             while (x1 < width && view.ColumnEmpty(x1, top, bottom)) x1++;
             while (x1 < width && !view.ColumnEmpty(x1, top, bottom)) x1++;
         }
@@ -147,7 +148,7 @@ bool DRI_ExtractGlyphsFromStrip(dr_font_t* font, dr_bitmap_t* strip, const DMArr
         if (!CopyGlyphPixels(glyph, view, x0, x1, y0, y1)) return false;
         glyph->x_offset = 0;
         glyph->y_offset = (float)(y0 - top);
-        glyph->advance = (int16_t)(spacing + glyph_spacing + (x1 - x0));
+        glyph->advance = (int16_t)((int64_t)spacing + glyph_spacing + (x1 - x0));
     }
 
     int unused = 0;

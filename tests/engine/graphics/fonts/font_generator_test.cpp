@@ -201,6 +201,9 @@ TEST_F(FontGeneratorTest, BrokenSourcesAreRefusedWithTheirReason) {
          true, {"No id defined for glyph #0 in font 'fonts/test.mft'", "Font 'fonts/test.mft' Glyph #1 index 300 is out of bounds"}},
         {"an empty strip", Source(kSettings, kGlyphs), 15, {}, false,
          {"No pixels found in font 'fonts/test.mft' input bitmap.", refused + glyphs_reason}},
+        // The last glyph takes every block up to the strip's edge, and no more time than that.
+        {"a span beyond the strip", Source(kSettings, "<node id=\"065\"/>\n<node id=\"034\" span=\"2000000000\"/>\n"),
+         15, kGlyphBlocks, true, {}},
         {"empty columns after the last glyph", Source(kSettings, kGlyphs), 20, kGlyphBlocks, true, {}},
     };
     for (const Case& c : cases) {
