@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/dr_api.h"
 #include "engine/core/engine_state.h"
 #include "engine/data/data_manager.h"
 #include "engine/graphics/fonts/font.h"
@@ -18,12 +19,32 @@
 #include "engine/graphics/services/bitmap.h"
 #include "engine/graphics/services/bitmap_registry.h"
 
+namespace {
+
+int QuietPopup(int, const char* format, ...) { return format ? 1 : 0; }
+int QuietPrint(const char* format, ...) { return format ? 1 : 0; }
+
+// The database reader and the generator report through the services table.
+dr_api_t* QuietServices() {
+    static dr_api_t services = [] {
+        dr_api_t table{};
+        table.DR_Popup = QuietPopup;
+        table.DR_Log = QuietPopup;
+        table.DR_DebugPrint = QuietPrint;
+        return table;
+    }();
+    return &services;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     DRI_Engine.logging_verbose_level = 100;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    dr = QuietServices();
     if (size < 2) return 0;
     const int width = 1 + data[0] % 128, height = 1 + data[1] % 32;
     const size_t pixel_count = (size_t)width * height;
