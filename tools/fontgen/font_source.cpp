@@ -54,6 +54,9 @@ FontSource BuildFontSource(const RasterFont& font, const SourceOptions& options)
         below = std::max(below, glyph.height - glyph.top);
     }
     source.height = std::max(1, above + below);
+    // The engine takes the strip's inked height less 2 as the size; the padding brings the
+    // line height to the face's own.
+    source.line_padding = font.line_height > 0 ? font.line_height - (source.height - 2) : 0;
 
     struct Placed {
         const RasterGlyph* glyph;
@@ -105,6 +108,8 @@ FontSource BuildFontSource(const RasterFont& font, const SourceOptions& options)
     xml += "\t\t<node id=\"INPUT\" bitmap=\"" + Escape(options.strip_name) + "\" />\n";
     xml += "\t\t<node id=\"SPACING\" value=\"" + std::to_string(source.spacing) + "\" />\n";
     xml += "\t\t<node id=\"TAGS\" value=\"DISABLE_KERN_PAIRING\" />\n";
+    if (source.line_padding != 0)
+        xml += "\t\t<node id=\"LINE_PADDING_OFFSET\" value=\"" + std::to_string(source.line_padding) + "\" />\n";
     xml += "\t</array>\n\t<array id=\"glyphs\">\n";
     for (const SourceGlyph& glyph : source.glyphs) {
         char line[128];

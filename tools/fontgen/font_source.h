@@ -32,6 +32,7 @@ struct FontSource {
     std::vector<uint8_t> rgba;  // the strip, rows top first
     std::vector<SourceGlyph> glyphs;
     int spacing = 0;  // SPACING: 0, or below so that glyphs wider than their advance keep it
+    int line_padding = 0;  // LINE_PADDING_OFFSET: the face's line height less the engine's size
     std::string xml;
 };
 

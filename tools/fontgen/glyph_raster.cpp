@@ -55,6 +55,7 @@ bool RasteriseFont(const std::string& path, int pixel_size, const std::vector<ui
         ok = false;
     }
     font->pixel_size = pixel_size;
+    font->line_height = ok ? (int)((face->size->metrics.height + 32) >> 6) : 0;
     font->glyphs.clear();
     for (size_t i = 0; ok && i < code_points.size(); i++) {
         const uint32_t code_point = code_points[i];

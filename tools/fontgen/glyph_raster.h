@@ -20,6 +20,7 @@ struct RasterGlyph {
 
 struct RasterFont {
     int pixel_size = 0;
+    int line_height = 0;  // the face's baseline-to-baseline distance at that size
     std::vector<RasterGlyph> glyphs;  // in code point order
 };
 

@@ -94,6 +94,7 @@ TEST_F(FontSourceRoundTripTest, TheGeneratorReadsEveryGlyphAsRasterised) {
     }
     EXPECT_GT(font.size, 12);
     EXPECT_LT(font.size, 24);
+    EXPECT_EQ(raster.line_height, font.line_height);  // the face's own line spacing
     EXPECT_EQ(nullptr, font.glyphs->kerning);  // the face's own advances stand
     DRI_FreeFontGlyphTable(font.glyphs);
     free(font.name);
