@@ -415,6 +415,16 @@ bool DRI_ReplaceFile(const char* path, const void* data, size_t size) {
     return written == size;
 }
 
+bool DRI_ReplaceGeneratedResource(const char* path, const void* data, size_t size) {
+    if (!path || (!data && size > 0)) return false;
+    if (DRI_GetPathScheme(path) != DRI_SCHEME_RELATIVE) return DRI_ReplaceFile(path, data, size);
+    int index = -1;
+    const String native = DRI_ResolveWritePath(path, &index);
+    if (native.IsEmpty()) return false;
+    auto* posix = dynamic_cast<DRFileSystem::POSIXSystem*>(SystemFor(index));
+    return posix && posix->ReplaceFile(index, native.c_str(), data, size);
+}
+
 dr_file_t* DRI_CreateNewFile(const char* path) {
     if (!DRI_CheckPath(path, false, false)) return nullptr;
     return OpenHandle(path, DRI_FILE_KIND_CREATE_NEW);

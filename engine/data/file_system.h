@@ -97,6 +97,11 @@ dr_file_t* DRI_CreateNewFile(const char* path);
 // files, so the old content stays intact until the new one is complete. Relative paths
 // resolve like DR_FileSystem_OpenFile; "res://" is refused. True when every byte landed.
 bool DRI_ReplaceFile(const char* path, const void* data, size_t size);
+// DRI_ReplaceFile for a file the engine generates from a resource's own source (a font built
+// from its glyph strip): a relative path goes to the first search path with a native
+// directory where it can be written (DRI_ResolveWritePath), "res://" included, so the result
+// lands beside its source and is read from there.
+bool DRI_ReplaceGeneratedResource(const char* path, const void* data, size_t size);
 
 // A new list holding a copy of each text; null when memory runs out.
 dr_string_list_t* DRI_MakeStringList(const Array<String>& texts);

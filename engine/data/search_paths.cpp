@@ -12,6 +12,7 @@
 #include "engine/core/threading.h"
 #include "engine/data/file_system.h"
 #include "engine/data/manifest.h"
+#include "engine/data/posix_system.h"
 
 Array<String> DRI_SearchPaths;
 
@@ -145,6 +146,31 @@ String DRI_FindInSearchPaths(const char* relative_path, int* scheme_index) {
         if (index < 0 || index >= DRI_SCHEME_TABLE_SIZE || !DRI_FileSystems[index]) continue;
         String native = ConvertPathToNativePath(index, search_path.c_str()) + relative_path;
         if (DRI_FileSystems[index]->FileExists(index, native.c_str())) {
+            if (scheme_index) *scheme_index = index;
+            return native;
+        }
+    }
+    return String();
+}
+
+String DRI_ResolveWritePath(const char* relative_path, int* scheme_index) {
+    if (!relative_path || !DRI_CheckPath(relative_path, false, false) ||
+        DRI_GetPathScheme(relative_path) != DRI_SCHEME_RELATIVE) {
+        return String();
+    }
+    CoreMutexLock lock(DRI_CORE_MUTEX_SEARCH_PATHS);
+    for (const String& search_path : DRI_SearchPaths) {
+        int index = DRI_GetPathScheme(search_path.c_str());
+        if (index < 0 || index >= DRI_SCHEME_TABLE_SIZE || !DRI_HasBaseDirectory(index)) continue;
+        String native = ConvertPathToNativePath(index, search_path.c_str()) + relative_path;
+        // A native directory only: the file is there, or its directory takes a new file.
+        bool usable = access(native.c_str(), W_OK) == 0;
+        if (!usable && access(native.c_str(), F_OK) != 0) {
+            const char* slash = strrchr(native.c_str(), '/');
+            const String directory = slash ? native.Substring(0, (int)(slash - native.c_str())) : String(".");
+            usable = access(directory.c_str(), W_OK | X_OK) == 0;
+        }
+        if (usable) {
             if (scheme_index) *scheme_index = index;
             return native;
         }

@@ -24,6 +24,12 @@ dr_string_list_t* DR_FileSystem_GetSearchPaths();
 // path's scheme index in *scheme_index; an empty text when none does.
 String DRI_FindInSearchPaths(const char* relative_path, int* scheme_index);
 
+// The native path below the first search path with a native base directory where the
+// relative file exists and may be written, or where its directory takes a new file; its
+// scheme index in *scheme_index. Empty when there is none. A font generated from its source
+// is written there.
+String DRI_ResolveWritePath(const char* relative_path, int* scheme_index);
+
 // Lists the relative directory below every search path (except the bare "res://") into
 // results. The wildcards are already split and checked.
 void DRI_FindFilesInSearchPaths(const char* relative_path, const Array<String>& wildcards, bool recursive,

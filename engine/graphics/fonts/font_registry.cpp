@@ -219,9 +219,7 @@ bool DRI_LoadFontData(dr_font_t* font) {
         if (pass > 0 || !DRI_GenerateFontFromSource(font, 1.0)) break;
         // The generated font is saved where the name can be written and read back from there,
         // so that what is used is exactly what the file holds.
-        const char* resolved = DRI_GetPath(name, false);
-        const std::string path = resolved ? resolved : "";
-        DR_Graphics_SaveFont(font, path.empty() ? nullptr : path.c_str());
+        DRI_WriteFontFile(font, name, true);
     }
     if (!loaded) {
         DRI_FreeFontGlyphTable(font->glyphs);

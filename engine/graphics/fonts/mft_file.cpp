@@ -420,11 +420,12 @@ bool DRI_EncodeFontFile(const dr_font_t* font, std::vector<uint8_t>* bytes) {
     return true;
 }
 
-bool DRI_WriteFontFile(dr_font_t* font, const char* path) {
+bool DRI_WriteFontFile(dr_font_t* font, const char* path, bool generated) {
     if (!font) return false;
     FONT_DEBUG("..saving font '%s'..", Label(font->name));
     std::vector<uint8_t> bytes;
-    if (!path || !DRI_EncodeFontFile(font, &bytes) || !DRI_ReplaceFile(path, bytes.data(), bytes.size())) {
+    const auto replace = generated ? DRI_ReplaceGeneratedResource : DRI_ReplaceFile;
+    if (!path || !DRI_EncodeFontFile(font, &bytes) || !replace(path, bytes.data(), bytes.size())) {
         FONT_POPUP(1, "Failed to save font '%s'", Label(font->name));
         return false;
     }

@@ -24,5 +24,6 @@ bool DRI_EncodeFontFile(const dr_font_t* font, std::vector<uint8_t>* bytes);
 
 // Writes the font as an MFT version 8 file at a virtual path, through a temporary file that
 // replaces the old one only when complete. False for a null font; false with the popup
-// "Failed to save font '%s'" when the file cannot be written.
-bool DRI_WriteFontFile(dr_font_t* font, const char* path);
+// "Failed to save font '%s'" when the file cannot be written. A font generated from its
+// source (generated set) may also be written below "res://", beside that source.
+bool DRI_WriteFontFile(dr_font_t* font, const char* path, bool generated = false);

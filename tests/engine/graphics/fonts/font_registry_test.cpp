@@ -30,6 +30,7 @@
 #include "tests/engine/data/file_system_test_support.h"
 #include "tests/engine/graphics/fonts/mft_fixtures.h"
 #include "tests/engine/graphics/gl_test_context.h"
+#include "tests/engine/graphics/images/image_fixtures.h"
 #include "tests/support/recorded_messages.h"
 
 namespace {
@@ -267,16 +268,20 @@ TEST_F(FontRegistryTest, FontsThatCannotBeReadStayEmptyWithTheirMessages) {
     } cases[] = {
         {"fonts/old.mft",
          {"2 MFT versions 5 and lower are no longer supported. Regenerate fonts.",
+          "1 Failed to generate font from source 'fonts/old.mft.xml': Font database not found or doesn't contain any arrays.",
           "1 DR_Graphics_RefreshFont: failed to load font 'fonts/old.mft'."},
          nullptr},
         {"fonts/bad.mft",
          {"1 Font 'fonts/bad.mft' has invalid header ('XXXXXXXXXXX')",
+          "1 Failed to generate font from source 'fonts/bad.mft.xml': Font database not found or doesn't contain any arrays.",
           "1 DR_Graphics_RefreshFont: failed to load font 'fonts/bad.mft'."},
          nullptr},
         {"fonts/missing.mft",
-         {"1 DR_Graphics_RefreshFont: failed to load font 'fonts/missing.mft'."},
+         {"1 Failed to generate font from source 'fonts/missing.mft.xml': Font database not found or doesn't contain any arrays.",
+          "1 DR_Graphics_RefreshFont: failed to load font 'fonts/missing.mft'."},
          "Font 'fonts/missing.mft' file not found."},
-        {"fonts/no-extension", {"1 DR_Graphics_RefreshFont: failed to load font 'fonts/no-extension'."}, nullptr},
+        {"fonts/no-extension", {"1 Failed to generate font from source 'fonts/no-extension.xml': Font database not found or doesn't contain any arrays.",
+          "1 DR_Graphics_RefreshFont: failed to load font 'fonts/no-extension'."}, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -375,6 +380,29 @@ TEST_F(FontRegistryTest, ASavedFontLoadsBackAndAVersion6FontKeepsItsKerning) {
     EXPECT_EQ(std::vector<std::string>{"1 Failed to save font 'fonts/old.mft'"}, Popups());
     EXPECT_EQ(mft_test::Bytes(mft_test::KernedV6()), fs_test::ReadNative(res + "/fonts/old.mft"));
     EXPECT_FALSE(graphics_->DR_Graphics_SaveFont(nullptr, "user://fonts/none.mft"));
+}
+
+// A font without its MFT file is generated from the glyph strip and description beside it,
+// saved there and read back from the saved file.
+TEST_F(FontRegistryTest, AFontWithoutItsFileIsGeneratedSavedBesideItsSourceAndRead) {
+    image_test::PngSpec strip{6, 8, PNG_COLOR_TYPE_RGBA, 8, {}, {}, {}};
+    strip.samples.assign(6 * 8 * 4, 0);
+    for (int y = 1; y <= 6; y++)
+        for (int x = 1; x <= 3; x++) strip.samples[((size_t)y * 6 + x) * 4 + 3] = 255;  // 'A', 3 x 6
+    WriteRes("fonts/strip.png", image_test::MakePng(strip));
+    WriteRes("fonts/gen.mft.xml",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n<array id=\"settings\">\n"
+             "<node id=\"VERSION\" value=\"2\"/>\n<node id=\"INPUT\" bitmap=\"strip.png\"/>\n</array>\n"
+             "<array id=\"glyphs\">\n<node id=\"065\"/>\n</array>\n</root>\n");
+    dr_font_t* font = graphics_->DR_Graphics_LoadFont("fonts/gen.mft");
+    ASSERT_NE(nullptr, font);
+    EXPECT_GT(font->size, 0) << ::testing::PrintToString(test_support::NumberedLines());
+    const dr_font_glyph_t* glyph = graphics_->DR_Graphics_GetFontGlyph(font, 'A');
+    ASSERT_NE(nullptr, glyph);
+    EXPECT_EQ(3, glyph->bitmap.width);
+    EXPECT_EQ(6, glyph->bitmap.height);
+    EXPECT_FALSE(fs_test::ReadNative(res + "/fonts/gen.mft").empty());
+    EXPECT_EQ(0, Popups("Failed to save font 'fonts/gen.mft'"));
 }
 
 TEST_F(FontRegistryTest, TheAtlasHoldsTheGlyphsAndFollowsTheRendererThroughStopAndStart) {
