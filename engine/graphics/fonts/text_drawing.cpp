@@ -5,8 +5,6 @@
 #include <math.h>
 #include <string.h>
 
-#include <memory>
-
 #include "engine/core/engine_state.h"
 #include "engine/core/geometry.h"
 #include "engine/core/root_services.h"
@@ -283,18 +281,21 @@ void TextPainter<uint32_t>::DrawTag(int32_t open, int32_t close, float line_y, f
     }
 }
 
+void BreakLines(const char* text, int32_t length, const TextPainter<char>& p, dr_text_lines_t* lines) {
+    DRI_BreakLatin1Lines(p.font, text, length, p.u.wrap, p.u.cs, p.markup, lines);
+}
+void BreakLines(const uint32_t* text, int32_t length, const TextPainter<uint32_t>& p, dr_text_lines_t* lines) {
+    DRI_BreakUtf32Lines(p.font, text, length, p.u.wrap, p.u.cs, p.markup, lines);
+}
+
 // Breaks the text, aligns or justifies its lines and draws them; the widest line in pixels.
 template <typename C>
 float DrawLines(TextPainter<C>& p, int32_t length, float x, float y) {
     const dr_thread_state_t* state = p.state;
     const dr_text_units_t& u = p.u;
-    std::unique_ptr<dr_text_lines_t> lines(new dr_text_lines_t);
-    if (p.utf)
-        DRI_BreakUtf32Lines(p.font, reinterpret_cast<const uint32_t*>(p.text), length, u.wrap, u.cs, p.markup,
-                            lines.get());
-    else
-        DRI_BreakLatin1Lines(p.font, reinterpret_cast<const char*>(p.text), length, u.wrap, u.cs, p.markup,
-                             lines.get());
+    dr_text_lines_t lines_on_stack;
+    dr_text_lines_t* lines = &lines_on_stack;
+    BreakLines(p.text, length, p, lines);
     const int32_t n = lines->count;
     const float s = p.transformed ? state->line_spacing * state->text_scale_y / u.sy
                                   : state->line_spacing * state->text_scale_y;

@@ -656,7 +656,8 @@ void DRI_MeasureText(const dr_font_t* font, const char* text, int32_t length, fl
     const dr_thread_state_t* state = DRI_GetTextState();
     const dr_text_units_t u = DRI_GetTextUnits(font, state);
     const bool markup = !state->markup_disabled;
-    dr_text_lines_t* lines = new dr_text_lines_t;
+    dr_text_lines_t lines_on_stack;
+    dr_text_lines_t* lines = &lines_on_stack;
     if (font->utf8) {
         int32_t count = 0;
         uint32_t* decoded = DRI_DecodeUtf8Text(text, length, &count);
@@ -669,7 +670,6 @@ void DRI_MeasureText(const dr_font_t* font, const char* text, int32_t length, fl
     const int32_t n = lines->count;
     float widest = 0.0f;
     for (int32_t k = 0; k < n; k++) widest = fmaxf(widest, lines->width[k]);
-    delete lines;
     if (width) {
         *width = u.sx * widest;
         if (n > 1 && state->justified && state->text_wrap_width < (float)DRI_TEXT_NO_WRAP)

@@ -179,6 +179,24 @@ TEST_F(TextDrawingTest, CentreAlignmentCentresEachLineAndTheBlock) {
     EXPECT_EQ(kBlack, Pixel(frame, 37, 20));
 }
 
+TEST_F(TextDrawingTest, JustifiedLinesButTheLastEndAtTheWrapWidth) {
+    const float wrap = 40;
+    g_->DR_Graphics_SetTextWrapWidth(&wrap);
+    g_->DR_Graphics_SetTextJustified(true);
+    const int right = DR_ALIGN_RIGHT;  // ignored while justifying
+    g_->DR_Graphics_SetTextAlign(&right);
+    // Lines "ab cd" (28 wide), "ef gh" (28) and "ij": the first two spread their spaces by 12.
+    Draw(0, 10, "ab cd ef gh ij");
+    ASSERT_EQ(10u, g_quads.size());
+    const float right_edges[3] = {g_quads[3].v[1].x, g_quads[7].v[1].x, g_quads[9].v[1].x};
+    // A glyph's quad ends a pixel before its advance.
+    EXPECT_EQ(wrap - 1, right_edges[0]);
+    EXPECT_EQ(wrap - 1, right_edges[1]);
+    EXPECT_EQ(11.0f, right_edges[2]);
+    EXPECT_EQ(0.0f, g_quads[0].v[0].x);
+    EXPECT_EQ(0.0f, g_quads[8].v[0].x);
+}
+
 TEST_F(TextDrawingTest, AScaledTextDrawsThroughTheTransform) {
     const float two = 2, angle = 0;
     g_->DR_Graphics_SetTextTransform(&two, &two, &angle);
