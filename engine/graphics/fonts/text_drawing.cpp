@@ -5,11 +5,9 @@
 #include <math.h>
 #include <string.h>
 
-#include "engine/core/engine_state.h"
 #include "engine/core/geometry.h"
 #include "engine/core/root_services.h"
 #include "engine/graphics/fonts/text_layout.h"
-#include "engine/graphics/fonts/text_messages.h"
 #include "engine/graphics/renderer/batch_vertex.h"
 #include "engine/graphics/renderer/high_level_renderer.h"
 #include "engine/graphics/renderer/renderer_objects.h"
@@ -275,7 +273,7 @@ void TextPainter<uint32_t>::DrawTag(int32_t open, int32_t close, float line_y, f
     } else if (StartsWith(tag, length, "shader='")) {
         SwitchShader(tag, length, line_y, *pen);
     } else if (StartsWith(tag, length, "scale")) {
-        if (DRI_Engine.developer_mode) FONT_POPUP(1, "|scale=x| tag is deprecated. Remove all references to it.");
+        DRI_ReportDeprecatedScaleTag();
     } else {
         SetTagColor(tag, length);
     }

@@ -9,7 +9,6 @@
 
 #include <limits>
 
-#include "engine/core/engine_state.h"
 #include "engine/core/root_services.h"
 #include "engine/graphics/fonts/text_drawing.h"
 #include "engine/graphics/fonts/text_messages.h"
@@ -144,9 +143,6 @@ struct TagText {
     }
 };
 
-void ReportDeprecatedScale() {
-    if (DRI_Engine.developer_mode) FONT_POPUP(1, "|scale=x| tag is deprecated. Remove all references to it.");
-}
 
 // The deprecated scale tag of LATIN-1 text divides the wrap width by the number after
 // "scale=" (up to 15 characters). A number that is not above 0 leaves it as it is.
@@ -158,7 +154,7 @@ void ApplyDeprecatedScale(const char* tag, size_t length, int32_t* wrap) {
             break;
         }
     }
-    ReportDeprecatedScale();
+    DRI_ReportDeprecatedScaleTag();
     if (!found) return;
     char number[16];
     size_t count = (size_t)(tag + length - found);
@@ -274,6 +270,12 @@ bool FontSupportsText(dr_font_t* font, const char* text) { return DRI_FontSuppor
 }  // namespace
 
 // ---- Text state and units
+
+void DRI_ReportDeprecatedScaleTag() {
+    const bool developer = dr && dr->DR_IsDeveloperModeEnabled ? dr->DR_IsDeveloperModeEnabled()
+                                                                : DR_IsDeveloperModeEnabled();
+    if (developer) FONT_POPUP(1, "|scale=x| tag is deprecated. Remove all references to it.");
+}
 
 dr_thread_state_t* DRI_GetTextState() {
     if (dr_thread_state_t* state = DRI_GetThreadState()) return state;

@@ -66,6 +66,9 @@ struct dr_text_units_t {
 };
 dr_text_units_t DRI_GetTextUnits(const dr_font_t* font, const dr_thread_state_t* state);
 
+// In developer mode, the level-1 popup about the deprecated "|scale=x|" tag.
+void DRI_ReportDeprecatedScaleTag();
+
 // ---- UTF-8
 
 // Decodes length bytes into code points and a terminating zero (out has room for length + 1).

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/engine_state.h"
 #include "engine/graphics/services/bitmap.h"
 #include "tests/engine/graphics/fonts/test_font.h"
 #include "tests/support/recorded_messages.h"
@@ -40,7 +39,6 @@ public:
         g_bitmap_names.clear();
         ResetState();
     }
-    void TearDown() override { DRI_Engine.developer_mode = false; }
 
     static void ResetState() {
         dr_thread_state_t* state = DRI_GetTextState();
@@ -228,7 +226,7 @@ TEST_F(TextLayoutTest, WideCharactersBreakAnywhereButBeforeTheirPunctuation) {
 }
 
 TEST_F(TextLayoutTest, TheDeprecatedScaleTagDividesTheLatin1WrapWidth) {
-    DRI_Engine.developer_mode = true;
+    engine_.Set(&dr_api_t::DR_IsDeveloperModeEnabled, [] { return true; });
     Wrap(40);
     EXPECT_EQ(test_support::kLineHeight, Height(latin1_.get(), "ab cd"));
     EXPECT_EQ(2 * test_support::kLineHeight, Height(latin1_.get(), "|scale=2|ab cd"));
