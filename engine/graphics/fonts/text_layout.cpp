@@ -41,7 +41,6 @@ int32_t TruncateToInt(double value) {
 // ---- Characters
 
 inline uint32_t CodeAt(const char* text, int32_t i) { return (uint8_t)text[i]; }
-inline uint32_t CodeAt(const uint32_t* text, int32_t i) { return text[i]; }
 
 inline bool IsLatin1Break(uint32_t c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/core/frame_steps.h"
@@ -17,6 +18,7 @@
 #include "engine/graphics/services/bitmap.h"
 #include "tests/engine/graphics/fonts/test_font.h"
 #include "tests/engine/graphics/renderer_start_fixture.h"
+#include "tests/support/recorded_messages.h"
 
 namespace {
 
@@ -125,6 +127,32 @@ TEST_F(TextDrawingTest, ADrawnStringReadsBackWhereItsGlyphsStand) {
         {21, 14, kBlack}, {12, 10, kBlack}, {12, 18, kBlack}, {9, 14, kBlack},
     };
     for (const Case& c : cases) EXPECT_EQ(c.color, Pixel(frame, c.x, c.y)) << c.x << "," << c.y;
+}
+
+TEST_F(TextDrawingTest, Utf8TextIsDecodedAndNotRaised) {
+    font_.get()->utf8 = 1;
+    // U+4E00 (9 x 10 from the line's top) then 'a' 10 further on.
+    EXPECT_EQ(16.0f, Draw(10, 10, "\xE4\xB8\x80" "a"));
+    const std::vector<unsigned char> frame = Frame();
+    EXPECT_EQ(kWhite, Pixel(frame, 10, 10));
+    EXPECT_EQ(kWhite, Pixel(frame, 18, 19));
+    EXPECT_EQ(kBlack, Pixel(frame, 19, 15));
+    EXPECT_EQ(kWhite, Pixel(frame, 22, 16));
+    EXPECT_EQ(kBlack, Pixel(frame, 22, 12));
+}
+
+TEST_F(TextDrawingTest, OnlyUtf8DrawingWarnsOfTheDeprecatedScaleTag) {
+    engine_.Set(&dr_api_t::DR_IsDeveloperModeEnabled, [] { return true; });
+    const std::vector<std::string> one(1, "|scale=x| tag is deprecated. Remove all references to it.");
+    test_support::ClearMessages();
+    font_.get()->utf8 = 1;
+    Draw(10, 10, "|scale=2|a");
+    EXPECT_EQ(one, test_support::Texts(test_support::MessageKind::kPopup, 1));
+    // LATIN-1 text warns while it is broken into lines, not again while drawn.
+    test_support::ClearMessages();
+    font_.get()->utf8 = 0;
+    Draw(10, 10, "|scale=2|a");
+    EXPECT_EQ(one, test_support::Texts(test_support::MessageKind::kPopup, 1));
 }
 
 TEST_F(TextDrawingTest, AColourTagLastsBeyondTheText) {
