@@ -225,6 +225,19 @@ TEST_F(TextDrawingTest, JustifiedLinesButTheLastEndAtTheWrapWidth) {
     EXPECT_EQ(0.0f, g_quads[8].v[0].x);
 }
 
+TEST_F(TextDrawingTest, ShaderTagsLastToTheEndOfTheText) {
+    HighLevelRenderer* r = renderer();
+    g_->DR_Graphics_SetSecondaryShader(nullptr);
+    g_->DR_Graphics_SetShader(nullptr);
+    Draw(10, 10, "a|shader='internal_distance_field'|a|shader='NULL'|a|shader='internal_distance_field'|a");
+    ASSERT_EQ(4u, g_quads.size());
+    EXPECT_EQ(r->default_shader, g_quads[0].shader);
+    EXPECT_EQ(r->distance_field_shader, g_quads[1].shader);
+    EXPECT_EQ(r->default_shader, g_quads[2].shader);
+    EXPECT_EQ(r->distance_field_shader, g_quads[3].shader);
+    EXPECT_EQ(r->default_shader, r->shader);
+}
+
 TEST_F(TextDrawingTest, AScaledTextDrawsThroughTheTransform) {
     const float two = 2, angle = 0;
     g_->DR_Graphics_SetTextTransform(&two, &two, &angle);
