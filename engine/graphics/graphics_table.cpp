@@ -2,9 +2,10 @@
 #include "engine/graphics/graphics_table.h"
 
 #include "engine/core/frame_steps.h"
-#include "engine/core/missing_service.h"
 #include "engine/core/engine_state.h"
 #include "engine/graphics/fonts/font.h"
+#include "engine/graphics/fonts/font_registry.h"
+#include "engine/graphics/fonts/text_layout.h"
 #include "engine/graphics/renderer/renderer_lifecycle.h"
 #include "engine/graphics/renderer/renderer_objects.h"
 #include "engine/graphics/renderer/vertex_buffers.h"
@@ -62,26 +63,10 @@ void DRI_FillGraphicsTable(dr_api_t* table) {
     DRI_FillBufferSlots(t);
     DRI_FillBitmapSlots(t);
     DRI_FillBitmapEditSlots(t);
-    // stand-in(graphics): the slots of fonts and text report themselves missing until their
-    // services exist.
-    DRI_INSTALL_MISSING(t, DR_Graphics_DrawText);
-    DRI_INSTALL_MISSING(t, DR_Graphics_GetFont);
-    DRI_INSTALL_MISSING(t, DR_Graphics_GetTextAlign);
-    DRI_INSTALL_MISSING(t, DR_Graphics_GetTextHeight);
-    DRI_INSTALL_MISSING(t, DR_Graphics_GetTextSize);
-    DRI_INSTALL_MISSING(t, DR_Graphics_GetTextWidth);
-    DRI_INSTALL_MISSING(t, DR_Graphics_LoadFont);
-    DRI_INSTALL_MISSING(t, DR_Graphics_RefreshFont);
-    DRI_INSTALL_MISSING(t, DR_Graphics_ReleaseFont);
-    DRI_INSTALL_MISSING(t, DR_Graphics_SaveFont);
-    DRI_INSTALL_MISSING(t, DR_Graphics_SetTextAlign);
-    DRI_INSTALL_MISSING(t, DR_Graphics_SetTextCharacterSpacing);
-    DRI_INSTALL_MISSING(t, DR_Graphics_GetFontGlyph);
-    DRI_INSTALL_MISSING(t, DR_Graphics_SetTextWrapWidth);
-    DRI_INSTALL_MISSING(t, DR_Graphics_SetTextJustified);
-    DRI_INSTALL_MISSING(t, DR_Graphics_SetTextTransform);
-    DRI_INSTALL_MISSING(t, DR_Graphics_SetTextLineSpacing);
-    DRI_INSTALL_MISSING(t, DR_Graphics_SetTextMarkupDisabled);
-    DRI_INSTALL_MISSING(t, DR_Graphics_FontSupportsText);
+    DRI_FillFontSlots(t);
+    DRI_FillTextSlots(t);
+    // Core code (the console) draws with the built-in font and reads font sizes through these.
+    DRI_Engine.default_font = &DRI_DefaultFont;
+    DRI_Engine.font_metrics = DRI_GetFontMetrics;
     table->graphics = t;
 }

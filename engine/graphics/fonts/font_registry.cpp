@@ -16,6 +16,7 @@
 #include "engine/data/data_manager.h"
 #include "engine/data/file_system.h"
 #include "engine/data/search_paths.h"
+#include "engine/graphics/fonts/builtin_font.h"
 #include "engine/graphics/fonts/font_generator.h"
 #include "engine/graphics/fonts/mft_file.h"
 #include "engine/graphics/fonts/text_messages.h"
@@ -307,12 +308,17 @@ dr_font_glyph_t* DR_Graphics_GetFontGlyph(dr_font_t* font, uint32_t code_point) 
 // ---- Renderer start and stop, resource reload
 
 void DRI_RecreateFontAtlases() {
+    // The built-in font is made once, with the first renderer, and follows every start.
+    if (DRI_InitDefaultFont()) DRI_RecreateFontAtlas(&DRI_DefaultFont);
     const int count = slots_in_use.load();
     for (int i = 0; i < count; i++)
         if (!SlotName(&fonts[i], nullptr).empty()) DRI_RecreateFontAtlas(&fonts[i]);
 }
 
 void DRI_ReleaseFontTextures() {
+    DRI_AcquireFontBusy(&DRI_DefaultFont);
+    DRI_ReleaseFontAtlas(&DRI_DefaultFont);
+    DRI_ReleaseFontBusy(&DRI_DefaultFont);
     const int count = slots_in_use.load();
     for (int i = 0; i < count; i++) {
         dr_font_t* font = &fonts[i];

@@ -36,9 +36,11 @@ void DRI_ApplyFontSizeOverride(dr_font_t* font);
 // Frees the font's glyphs and atlas and its slot, whatever its count. The caller holds GET_FONT.
 void DRI_FONTS_ReleaseFont(dr_font_t* font);
 
-// Renderer start, once the backend exists: every named font's atlas is packed and uploaded.
+// Renderer start, once the backend exists: every named font's atlas is packed and uploaded,
+// and the built-in font's (the first start builds the font itself).
 void DRI_RecreateFontAtlases();
-// Renderer stop, while the context still exists: every font's atlas texture is released.
+// Renderer stop, while the context still exists: every font's atlas texture is released, the
+// built-in font's too.
 void DRI_ReleaseFontTextures();
 // The resource reload command: every referenced font (pseudo fonts aside) is refreshed; in
 // developer mode a font whose file stamp is known and unchanged is skipped.
