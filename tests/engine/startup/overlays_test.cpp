@@ -278,7 +278,7 @@ TEST_F(OverlaysTest, MemoryGraphTakesTheConsoleFontOnlyWhenItExists) {
     dr_memory_monitor_t* monitor = DRI_CreateMemoryMonitor();
     DRI_DrawMemoryOverlay(monitor);
     EXPECT_TRUE(monitor->font_taken);
-    EXPECT_EQ(monitor->font, nullptr);
+    EXPECT_EQ(monitor->font, DRI_Engine.default_font);  // the built-in font
     delete monitor;
 }
 

@@ -105,7 +105,6 @@ TEST_F(ServicesTableTest, MissingServiceReportsOncePerSlotAndReturnsZero) {
         const char* slot;
         std::function<bool()> call_returns_zero;
     };
-    const float x = 1.0f, y = 2.0f;
     const Row rows[] = {
         {"DR_Social_IsAvailable", [] { return !dr->social->DR_Social_IsAvailable(); }},
         {"DR_Notifications_IsAvailable", [] { return !dr->notifications->DR_Notifications_IsAvailable(); }},
@@ -114,14 +113,11 @@ TEST_F(ServicesTableTest, MissingServiceReportsOncePerSlotAndReturnsZero) {
          [] { return dr->leaderboards->DR_Leaderboards_GetScoreRequestLimit() == 0; }},
         {"DR_Achievements_CanShowAchievements", [] { return !dr->achievements->DR_Achievements_CanShowAchievements(); }},
         {"DR_UGC_GetItemCount", [] { return dr->ugc->DR_UGC_GetItemCount() == 0; }},
-        {"DR_Graphics_GetFont", [] { return dr->graphics->DR_Graphics_GetFont("core/console.mft") == nullptr; }},
-        {"DR_Graphics_DrawText",
-         [&] { return dr->graphics->DR_Graphics_DrawText(nullptr, &x, &y, "%s %d", "score", 10) == 0.0f; }},
-        {"DR_Graphics_GetTextSize",
+        {"DR_Leaderboards_GetPlayerId", [] { return dr->leaderboards->DR_Leaderboards_GetPlayerId(0) == nullptr; }},
+        {"DR_Achievements_ShowAchievements",
          [] {
-             float width = 5.0f, height = 5.0f;
-             dr->graphics->DR_Graphics_GetTextSize(nullptr, &width, &height, "%d", 3);
-             return width == 5.0f && height == 5.0f;  // a missing service writes nothing
+             dr->achievements->DR_Achievements_ShowAchievements(0);
+             return true;  // a missing service with no result only reports itself
          }},
         {"DR_Cloud_IsAvailable", [] { return !dr->cloud->DR_Cloud_IsAvailable(); }},
     };

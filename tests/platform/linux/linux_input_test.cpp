@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio_input_services/input/input_filter.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/event_queue.h"
 #include "engine/core/program.h"
@@ -73,6 +74,7 @@ protected:
         Start(false);
 
         DRI_Program = nullptr;
+        DRI_SetInputFilter(DRI_HandleInputEvent);  // as the services table installs it
         DRI_PumpEvents();
         memset(DRI_Engine.key_states, 0, sizeof DRI_Engine.key_states);
         memset(DRI_Engine.key_values, 0, sizeof DRI_Engine.key_values);
