@@ -182,9 +182,8 @@ dr_font_t* DRI_GetOrLoadFont(const char* name, bool marking) {
 
     if (DeveloperMode()) font->file_stamp = FileStamp(name);
     FONT_DEBUG("..caching font '%s' ", name);
-    // stand-in(graphics): the bitmap registry keeps its default cache mode to itself; fonts
-    // never act on theirs, so the engine's default value is recorded.
-    font->cache_mode = DR_CACHE_TEXTURE;
+    // Recorded only: fonts never act on their cache mode.
+    font->cache_mode = static_cast<uint8_t>(DRI_GetDefaultBitmapCacheMode());
     LoadAndBuild(font, name);
     return font;
 }

@@ -265,6 +265,8 @@ void DRI_SetBitmapDefaults(int cache_mode, int pack_mode) {
     default_pack_mode.store(pack_mode);
 }
 
+int DRI_GetDefaultBitmapCacheMode() { return default_cache_mode.load(); }
+
 // ---- The busy flag
 
 void DRI_AcquireBitmapBusy(dr_bitmap_t* bitmap) {

@@ -41,6 +41,8 @@ void DRI_FillBitmapSlots(dr_graphics_api_t* table);
 
 // The cache mode of bitmaps asked for by name (4) and the pack mode of new loaded slots (2).
 void DRI_SetBitmapDefaults(int cache_mode, int pack_mode);
+// The default cache mode set there (fonts record it at creation).
+int DRI_GetDefaultBitmapCacheMode();
 
 // The slots' operations. Get, load, create, reference increase, release and cache-mode changes
 // may run on any thread: off the main thread they make pixels only and queue the GPU work.
