@@ -23,48 +23,9 @@ namespace image_fuzz {
 // Images above this many pixels are opened but not decoded, to keep the runs small.
 const size_t kMaxDecodedPixels = 1u << 20;
 
-// The current input, which every file the table opens reads.
-struct Input {
-    const uint8_t* data;
-    size_t size;
-};
-inline Input& CurrentInput() {
-    static Input input;
-    return input;
-}
-
-using fuzz_support::InputFile;
-
-inline dr_file_t* OpenFile(const char* path, const char* mode) {
-    if (mode[0] != 'r') abort();
-    const Input& input = CurrentInput();
-    return new dr_file_t{strdup(path), static_cast<int64_t>(input.size), new InputFile(input.data, input.size)};
-}
-inline void CloseFile(dr_file_t* file) {
-    delete file->file;
-    free(file->path);
-    delete file;
-}
-inline size_t ReadFile(void* destination, size_t count, dr_file_t* file) { return file->file->Read(destination, count); }
-inline int SeekFile(dr_file_t* file, int32_t offset, int origin) { return file->file->Seek(offset, origin); }
-
-inline dr_api_t* Services() {
-    static dr_file_system_api_t files = [] {
-        dr_file_system_api_t table{};
-        table.DR_FileSystem_OpenFile = OpenFile;
-        table.DR_FileSystem_CloseFile = CloseFile;
-        table.DR_FileSystem_ReadFile = ReadFile;
-        table.DR_FileSystem_SeekFile = SeekFile;
-        return table;
-    }();
-    static dr_api_t services = [] {
-        dr_api_t table{};
-        DRI_FillCoreRootSlots(&table);
-        table.fs = &files;
-        return table;
-    }();
-    return &services;
-}
+using fuzz_support::CurrentInput;
+using fuzz_support::Input;
+inline dr_api_t* Services() { return fuzz_support::InputServices(); }
 
 // What one decode gave.
 struct Result {

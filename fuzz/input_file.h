@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
+#include "engine/core/core_services.h"
+#include "engine/core/dr_api.h"
 #include "engine/data/file_system.h"
 
 namespace fuzz_support {
@@ -37,5 +40,50 @@ private:
     size_t size_;
     int64_t position_ = 0;
 };
+
+// The bytes every file of InputServices() reads: the current fuzz input.
+struct Input {
+    const uint8_t* data;
+    size_t size;
+};
+inline Input& CurrentInput() {
+    static Input input{nullptr, 0};
+    return input;
+}
+
+inline dr_file_t* OpenInputFile(const char* path, const char* mode) {
+    if (mode[0] != 'r') abort();
+    const Input& input = CurrentInput();
+    return new dr_file_t{strdup(path), static_cast<int64_t>(input.size), new InputFile(input.data, input.size)};
+}
+inline void CloseInputFile(dr_file_t* file) {
+    delete file->file;
+    free(file->path);
+    delete file;
+}
+inline size_t ReadInputFile(void* destination, size_t count, dr_file_t* file) {
+    return file->file->Read(destination, count);
+}
+inline int SeekInputFile(dr_file_t* file, int32_t offset, int origin) { return file->file->Seek(offset, origin); }
+
+// A services table with the core's root slots and a file system that opens every path, for
+// reading only, as the current input.
+inline dr_api_t* InputServices() {
+    static dr_file_system_api_t files = [] {
+        dr_file_system_api_t table{};
+        table.DR_FileSystem_OpenFile = OpenInputFile;
+        table.DR_FileSystem_CloseFile = CloseInputFile;
+        table.DR_FileSystem_ReadFile = ReadInputFile;
+        table.DR_FileSystem_SeekFile = SeekInputFile;
+        return table;
+    }();
+    static dr_api_t services = [] {
+        dr_api_t table{};
+        DRI_FillCoreRootSlots(&table);
+        table.fs = &files;
+        return table;
+    }();
+    return &services;
+}
 
 }  // namespace fuzz_support

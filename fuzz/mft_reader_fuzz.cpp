@@ -21,40 +21,6 @@
 
 namespace {
 
-struct Input {
-    const uint8_t* data;
-    size_t size;
-};
-Input input;
-
-dr_file_t* OpenFile(const char* path, const char* mode) {
-    if (mode[0] != 'r') abort();
-    return new dr_file_t{strdup(path), static_cast<int64_t>(input.size), new fuzz_support::InputFile(input.data, input.size)};
-}
-void CloseFile(dr_file_t* file) {
-    delete file->file;
-    free(file->path);
-    delete file;
-}
-size_t ReadFile(void* destination, size_t count, dr_file_t* file) { return file->file->Read(destination, count); }
-
-dr_api_t* Services() {
-    static dr_file_system_api_t files = [] {
-        dr_file_system_api_t table{};
-        table.DR_FileSystem_OpenFile = OpenFile;
-        table.DR_FileSystem_CloseFile = CloseFile;
-        table.DR_FileSystem_ReadFile = ReadFile;
-        return table;
-    }();
-    static dr_api_t services = [] {
-        dr_api_t table{};
-        DRI_FillCoreRootSlots(&table);
-        table.fs = &files;
-        return table;
-    }();
-    return &services;
-}
-
 struct Font {
     dr_font_t font{};
     ~Font() {
@@ -79,8 +45,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    dr = Services();
-    input = {data, size};
+    dr = fuzz_support::InputServices();
+    fuzz_support::CurrentInput() = {data, size};
     Font from_memory, from_file;
     const bool read = DRI_ParseFontFile(&from_memory.font, data, size, "fuzz.mft");
     from_file.font.name = strdup("fuzz.mft");

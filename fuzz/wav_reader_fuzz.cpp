@@ -16,46 +16,6 @@
 #include "engine/data/file_system.h"
 #include "fuzz/input_file.h"
 
-namespace {
-
-using fuzz_support::InputFile;
-
-struct Input {
-    const uint8_t* data;
-    size_t size;
-};
-Input current{nullptr, 0};
-
-dr_file_t* OpenFile(const char* path, const char*) {
-    InputFile* file = new InputFile(current.data, current.size);
-    return new dr_file_t{strdup(path), static_cast<int64_t>(current.size), file};
-}
-void CloseFile(dr_file_t* file) {
-    delete file->file;
-    free(file->path);
-    delete file;
-}
-size_t ReadFile(void* destination, size_t count, dr_file_t* file) { return file->file->Read(destination, count); }
-
-dr_api_t* Services() {
-    static dr_file_system_api_t files = [] {
-        dr_file_system_api_t table{};
-        table.DR_FileSystem_OpenFile = OpenFile;
-        table.DR_FileSystem_CloseFile = CloseFile;
-        table.DR_FileSystem_ReadFile = ReadFile;
-        return table;
-    }();
-    static dr_api_t services = [] {
-        dr_api_t table{};
-        DRI_FillCoreRootSlots(&table);
-        table.fs = &files;
-        return table;
-    }();
-    return &services;
-}
-
-}  // namespace
-
 // Runs once before the first input: the engine's own log and popups stay quiet.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     DRI_Engine.logging_verbose_level = 100;
@@ -63,12 +23,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    dr = Services();
-    current = {data, size};
-    dr_file_t* file = OpenFile("res://fuzz.wav", "r");
+    dr = fuzz_support::InputServices();
+    fuzz_support::CurrentInput() = {data, size};
+    dr_file_t* file = fuzz_support::OpenInputFile("res://fuzz.wav", "r");
     dr_sound_data_t record{};
     const bool read = DRI_SOUNDS_ReadWave(&record, file);
-    CloseFile(file);
+    fuzz_support::CloseInputFile(file);
     if (!read) return 0;
     if (size < DRI_WAV_HEADER_SIZE || record.kind != DRI_SOUND_DATA_PCM) abort();
     const size_t samples = record.samples.size();

@@ -164,6 +164,19 @@ void ApplyDeprecatedScale(const char* tag, size_t length, int32_t* wrap) {
     if (value > 0.0) *wrap = TruncateToInt((double)*wrap / value);
 }
 
+// A tag opened by the bar at open (not a "||" escape) while measuring: an image tag adds its
+// width to the pen; with wrap given, the deprecated scale tag divides it. The index after the
+// closing bar, or -1 for a tag that is never closed (the text ends there).
+template <typename Char>
+int32_t MeasureTag(Pen* pen, const Char* text, int32_t open, int32_t length, int32_t* wrap = nullptr) {
+    const int32_t close = DRI_FindTextTagEnd(text, open, length);
+    if (close < 0) return -1;
+    const TagText tag(text, open, close);
+    if (IsImageTag(tag.text, tag.length, true)) pen->AddImage(tag.text, tag.length);
+    else if (wrap && StartsWith(tag.text, tag.length, "scale")) ApplyDeprecatedScale(tag.text, tag.length, wrap);
+    return close + 1;
+}
+
 // ---- Line breaking
 
 // Collects the lines of one breaking pass; false from Finish once the 1024th line is done.
@@ -479,11 +492,8 @@ float DRI_MeasureLatin1Word(const dr_font_t* font, const char* text, int32_t sta
                 i += 2;
                 continue;
             }
-            const int32_t close = DRI_FindTextTagEnd(text, i, length);
-            if (close < 0) break;
-            const TagText tag(text, i, close);
-            if (IsImageTag(tag.text, tag.length, true)) pen.AddImage(tag.text, tag.length);
-            i = close + 1;
+            i = MeasureTag(&pen, text, i, length);
+            if (i < 0) break;
             continue;
         }
         pen.AddGlyph(c);
@@ -512,11 +522,8 @@ float DRI_MeasureUtf32Word(const dr_font_t* font, const uint32_t* text, int32_t 
                 i += 2;
                 continue;
             }
-            const int32_t close = DRI_FindTextTagEnd(text, i, length);
-            if (close < 0) break;
-            const TagText tag(text, i, close);
-            if (IsImageTag(tag.text, tag.length, true)) pen.AddImage(tag.text, tag.length);
-            i = close + 1;
+            i = MeasureTag(&pen, text, i, length);
+            if (i < 0) break;
             continue;
         }
         pen.AddGlyph(c);
@@ -551,12 +558,8 @@ int32_t DRI_BreakLatin1Lines(const dr_font_t* font, const char* text, int32_t le
         }
         if (c == '|' && markup) {
             if (!(i + 1 < length && text[i + 1] == '|')) {
-                const int32_t close = DRI_FindTextTagEnd(text, i, length);
-                if (close < 0) break;  // an unclosed tag ends the text
-                const TagText tag(text, i, close);
-                if (IsImageTag(tag.text, tag.length, true)) pen.AddImage(tag.text, tag.length);
-                else if (StartsWith(tag.text, tag.length, "scale")) ApplyDeprecatedScale(tag.text, tag.length, &wrap);
-                i = close + 1;
+                i = MeasureTag(&pen, text, i, length, &wrap);
+                if (i < 0) break;  // an unclosed tag ends the text
                 continue;
             }
             pen.AddGlyph('|');
@@ -606,11 +609,8 @@ int32_t DRI_BreakUtf32Lines(const dr_font_t* font, const uint32_t* text, int32_t
         }
         if (c == '|' && markup) {
             if (!(i + 1 < length && text[i + 1] == '|')) {
-                const int32_t close = DRI_FindTextTagEnd(text, i, length);
-                if (close < 0) break;
-                const TagText tag(text, i, close);
-                if (IsImageTag(tag.text, tag.length, true)) pen.AddImage(tag.text, tag.length);
-                i = close + 1;
+                i = MeasureTag(&pen, text, i, length);
+                if (i < 0) break;
                 continue;
             }
             pen.AddGlyph('|');

@@ -13,53 +13,24 @@
 
 #include "engine/core/engine_state.h"
 #include "engine/core/threading.h"
+#include "tests/support/recorded_events.h"
 
 namespace {
 
 // What the test program's HandleEvent saw, and what it does on each call.
-std::vector<dr_event_t> delivered;
-std::function<int(dr_event_t*)> on_event;
-
-int RecordEvent(dr_event_t* event) {
-    delivered.push_back(*event);
-    return on_event ? on_event(event) : 0;
-}
+std::vector<dr_event_t>& delivered = test_support::delivered_events;
+std::function<int(dr_event_t*)>& on_event = test_support::on_delivered_event;
+using test_support::FriendsEvent;
+using test_support::HeapText;
+using test_support::KeyEvent;
+using test_support::RecordEvent;
 
 dr_program_t test_program;
-
-char* HeapText(const char* text) {
-    const size_t size = strlen(text) + 1;
-    char* copy = static_cast<char*>(malloc(size));
-    memcpy(copy, text, size);
-    return copy;
-}
 
 dr_event_t ScreenSizeEvent(int16_t width) {
     dr_event_t event;
     DR_InitEvent(&event, DR_EVENT_SCREEN_SIZE);
     event.screen_size.width = width;
-    return event;
-}
-
-dr_event_t KeyEvent(int type, int32_t key) {
-    dr_event_t event;
-    DR_InitEvent(&event, type);
-    event.key.key = key;
-    return event;
-}
-
-// A friend list of the given names, every text and the array on the heap.
-dr_event_t FriendsEvent(const std::vector<std::string>& names) {
-    dr_event_t event;
-    DR_InitEvent(&event, DR_EVENT_SOCIAL_FRIENDS);
-    auto* friends = static_cast<dr_social_user_t*>(calloc(names.size(), sizeof(dr_social_user_t)));
-    for (size_t i = 0; i < names.size(); i++) {
-        friends[i].id = HeapText(("id-" + names[i]).c_str());
-        friends[i].name = HeapText(names[i].c_str());
-        friends[i].value = static_cast<int32_t>(i);
-    }
-    event.social_friends.friends = friends;
-    event.social_friends.count = static_cast<int32_t>(names.size());
     return event;
 }
 
