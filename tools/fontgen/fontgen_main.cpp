@@ -8,34 +8,17 @@
 #include <cstdlib>
 #include <string>
 
+#include "tools/common/tool_files.h"
 #include "tools/fontgen/font_source.h"
 #include "tools/fontgen/glyph_raster.h"
 #include "tools/fontgen/png_encode.h"
 
 namespace {
 
-bool ReadWhole(const std::string& path, std::string* bytes) {
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file) return false;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) bytes->append(buffer, got);
-    const bool ok = !ferror(file);
-    fclose(file);
-    return ok;
-}
-
 bool WriteIfChanged(const std::string& path, const std::string& bytes) {
-    std::string current;
-    if (ReadWhole(path, &current) && current == bytes) return true;
-    const std::string temporary = path + ".tmp";
-    FILE* file = fopen(temporary.c_str(), "wb");
-    if (!file) return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = fclose(file) == 0 && ok;
-    if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) remove(temporary.c_str());
-    if (ok) printf("fontgen: wrote %s\n", path.c_str());
+    bool written = false;
+    const bool ok = tool_files::WriteIfChanged(path, bytes, &written);
+    if (written) printf("fontgen: wrote %s\n", path.c_str());
     return ok;
 }
 

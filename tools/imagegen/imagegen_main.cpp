@@ -3,31 +3,13 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/common/tool_files.h"
 #include "tools/imagegen/pixel_source.h"
 
 namespace {
 
-bool ReadWhole(const char* path, std::string* text) {
-    FILE* file = fopen(path, "rb");
-    if (!file) return false;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) text->append(buffer, got);
-    const bool ok = !ferror(file);
-    fclose(file);
-    return ok;
-}
-
-bool WriteReplacing(const std::string& path, const std::string& bytes) {
-    const std::string temporary = path + ".tmp";
-    FILE* file = fopen(temporary.c_str(), "wb");
-    if (!file) return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = fclose(file) == 0 && ok;
-    if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) remove(temporary.c_str());
-    return ok;
-}
+using tool_files::ReadWhole;
+using tool_files::WriteReplacing;
 
 }  // namespace
 

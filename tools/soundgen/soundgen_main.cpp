@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/tool_files.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -104,16 +106,7 @@ std::string WavBytes(const Pcm& pcm) {
     return bytes;
 }
 
-bool WriteReplacing(const std::string& path, const std::string& bytes) {
-    const std::string temporary = path + ".tmp";
-    FILE* file = fopen(temporary.c_str(), "wb");
-    if (!file) return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = fclose(file) == 0 && ok;
-    if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) remove(temporary.c_str());
-    return ok;
-}
+using tool_files::WriteReplacing;
 
 }  // namespace
 
