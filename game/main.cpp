@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "engine/audio_input_services/audio/audio_manager.h"
+#include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
 #include "engine/core/program.h"
@@ -28,6 +29,10 @@ int Init() {
     AudioManager& audio = AudioManager::Get();
     audio.application_active = ApplicationActive;
     audio.Initialize();
+    // Four players; the stored bindings hold only the dead zone until buttons are registered.
+    ControllerButtons& buttons = ControllerButtons::Global();
+    buttons.Initialize(4);
+    buttons.LoadBindings();
     SquirrelManager& scripts = SquirrelManager::Instance();
     if (!scripts.Initialize()) return 0;
     RegisterUIScriptAPI();

@@ -65,6 +65,7 @@ void Rect(float x, float y, float w, float h) { G()->DR_Graphics_DrawRect(&x, &y
 void Line(float x0, float y0, float x1, float y1) { G()->DR_Graphics_DrawLine(&x0, &y0, &x1, &y1); }
 void TextAlign(int flags) { G()->DR_Graphics_SetTextAlign(&flags); }
 void TextTransform(float x, float y, float angle) { G()->DR_Graphics_SetTextTransform(&x, &y, &angle); }
+void TextWrap(float width) { G()->DR_Graphics_SetTextWrapWidth(&width); }
 
 int Key(int key) { return dr->DR_GetKeyStatei(key); }
 
@@ -290,6 +291,9 @@ void DRI_DrawEngineOverlays(float dt) {
     dr_overlay_state_t& overlays = DRI_Overlays;
     if (!overlays.features_read) DRI_ReadOverlayFeatures();
     CountFrame(&overlays.counter, dt);
+    // The overlays' lines never wrap, whatever wrap width the program's drawing left behind
+    // (a fresh text state wraps at every space).
+    if (DRI_FeatureFlags.show_fps || DRI_Engine.developer_mode || overlays.show_info) TextWrap(0.0f);
     if (DRI_FeatureFlags.show_fps) DrawFrameRate(overlays.counter);
     if (DRI_Engine.developer_mode) RunDeveloperTools(dt);
     if ((DRI_Engine.developer_mode && Key(kKeyF6)) || overlays.show_info) DrawInformationPanel();

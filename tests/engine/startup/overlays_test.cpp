@@ -163,6 +163,10 @@ TEST_F(OverlaysTest, FrameRateBoxIsSizedToItsText) {
     EXPECT_EQ(drawn[4].values, std::vector<float>{1.0f});
     EXPECT_EQ(drawn[5].name, "DrawText");
     EXPECT_EQ(drawn[5].values, (std::vector<float>{2.0f, 2.0f}));
+    // One line, whatever wrap width the program's drawing left.
+    const std::vector<test_support::GraphicsCall> wraps = test_support::GraphicsCalls("SetTextWrapWidth");
+    ASSERT_EQ(wraps.size(), 1u);
+    EXPECT_EQ(wraps[0].values, std::vector<float>{0.0f});
 }
 
 TEST_F(OverlaysTest, WithoutShowFpsOrDeveloperModeNothingIsDrawn) {
