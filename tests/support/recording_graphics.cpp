@@ -178,6 +178,7 @@ void GetTextSize(dr_font_t* font, float* width, float* height, const char* forma
 }
 
 void SetTextAlign(const int* flags) { Record("SetTextAlign", {static_cast<float>(*flags)}); }
+void SetTextWrapWidth(const float* width) { Record("SetTextWrapWidth", {*width}); }
 
 void SetTextTransform(const float* x_scale, const float* y_scale, const float* angle) {
     Record("SetTextTransform", {*x_scale, *y_scale, *angle});
@@ -414,6 +415,7 @@ void DRI_FillRecordingShapeAndTextSlots(dr_graphics_api_t* table) {
     table->DR_Graphics_DrawText = DrawText;
     table->DR_Graphics_GetTextSize = GetTextSize;
     table->DR_Graphics_SetTextAlign = SetTextAlign;
+    table->DR_Graphics_SetTextWrapWidth = SetTextWrapWidth;
     table->DR_Graphics_SetTextTransform = SetTextTransform;
 }
 

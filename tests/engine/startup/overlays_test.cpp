@@ -151,7 +151,10 @@ TEST_F(OverlaysTest, SteadySixtyFramesShowZeroThenSixty) {
 TEST_F(OverlaysTest, FrameRateBoxIsSizedToItsText) {
     DRI_FeatureFlags.show_fps = true;
     DRI_DrawEngineOverlays(0.5f);
-    const std::vector<Drawn> drawn = Recorded();
+    std::vector<Drawn> drawn;  // what is drawn, after the text state
+    for (const Drawn& d : Recorded()) {
+        if (d.name != "SetTextWrapWidth") drawn.push_back(d);
+    }
     ASSERT_EQ(drawn.size(), 6u);
     EXPECT_EQ(drawn[0].name, "SetColor");
     EXPECT_EQ(drawn[0].values, (std::vector<float>{0.0f, 0.0f, 0.0f}));
@@ -164,7 +167,7 @@ TEST_F(OverlaysTest, FrameRateBoxIsSizedToItsText) {
     EXPECT_EQ(drawn[5].name, "DrawText");
     EXPECT_EQ(drawn[5].values, (std::vector<float>{2.0f, 2.0f}));
     // One line, whatever wrap width the program's drawing left.
-    const std::vector<test_support::GraphicsCall> wraps = test_support::GraphicsCalls("SetTextWrapWidth");
+    const std::vector<Drawn> wraps = Named("SetTextWrapWidth");
     ASSERT_EQ(wraps.size(), 1u);
     EXPECT_EQ(wraps[0].values, std::vector<float>{0.0f});
 }
