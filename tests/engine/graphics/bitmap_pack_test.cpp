@@ -32,6 +32,8 @@ TEST_F(BitmapPackTest, BitmapsLandInTheSmallestSquarestAtlas) {
         {{30, 30}, true, 64, 64, {2 / 64.f, 2 / 64.f, 32 / 64.f, 32 / 64.f}, {}},
         {{2, 1, 3, 2}, true, 32, 32, {6 / 32.f, 2 / 32.f, 9 / 32.f, 4 / 32.f}, {}},
         {{40, 10, 40, 10}, true, 64, 32, {2 / 64.f, 14 / 32.f, 42 / 64.f, 24 / 32.f}, {}},  // two rows
+        // 128 x 64 and 64 x 128 both fit, equally square: the taller one, tried later, wins.
+        {{40, 40, 40, 40}, true, 64, 128, {2 / 64.f, 44 / 128.f, 42 / 64.f, 84 / 128.f}, {}},
         {{4, 4}, false, 32, 32, {2 / 32.f, 2 / 32.f, 6 / 32.f, 6 / 32.f},
          {"log 1: DRI_PackBitmaps: bitmap 0 has no pixels; its area stays empty."}},
     };
@@ -69,6 +71,29 @@ TEST_F(BitmapPackTest, BitmapsLandInTheSmallestSquarestAtlas) {
         free(atlas.pixels);
         free(atlas.name);
     }
+}
+
+// A bitmap wider than the limit less the margins never fits: the atlas keeps no size.
+TEST_F(BitmapPackTest, ABitmapWiderThanTheLimitFailsWithTheFirstBitmapsSize) {
+    dr_bitmap_t bitmap{};
+    bitmap.width = bitmap.pixel_width = 61;
+    bitmap.height = bitmap.pixel_height = 10;
+    bitmap.pixels = static_cast<uint32_t*>(calloc(61 * 10, 4));
+    dr_bitmap_t* list[] = {&bitmap};
+    dr_bitmap_t atlas{};
+    test_support::ClearMessages();
+    EXPECT_EQ(0, DRI_PackBitmaps(&atlas, list, 1, 64, 64));
+    EXPECT_EQ(0, atlas.pixel_width);
+    EXPECT_EQ(nullptr, atlas.pixels);
+    std::vector<std::string> lines;
+    for (const std::string& line : test_support::NumberedLines())
+        if (line.compare(0, 6, "debug:") != 0) lines.push_back(line);
+    EXPECT_EQ(std::vector<std::string>{"popup 1: DRI_PackBitmaps unable to find large enough atlas size for 1 bitmaps "
+                                       "(first bm size 61x10). All bitmaps need to fit into 64x64 atlas for 100% "
+                                       "cross-platform compatibility."},
+              lines);
+    free(bitmap.pixels);
+    free(atlas.name);
 }
 
 }  // namespace
