@@ -492,8 +492,9 @@ float DRI_MeasureLatin1Word(const dr_font_t* font, const char* text, int32_t sta
                 i += 2;
                 continue;
             }
-            i = MeasureTag(&pen, text, i, length);
-            if (i < 0) break;
+            const int32_t next = MeasureTag(&pen, text, i, length);
+            if (next < 0) break;
+            i = next;
             continue;
         }
         pen.AddGlyph(c);
@@ -522,8 +523,9 @@ float DRI_MeasureUtf32Word(const dr_font_t* font, const uint32_t* text, int32_t 
                 i += 2;
                 continue;
             }
-            i = MeasureTag(&pen, text, i, length);
-            if (i < 0) break;
+            const int32_t next = MeasureTag(&pen, text, i, length);
+            if (next < 0) break;
+            i = next;
             continue;
         }
         pen.AddGlyph(c);
@@ -558,8 +560,9 @@ int32_t DRI_BreakLatin1Lines(const dr_font_t* font, const char* text, int32_t le
         }
         if (c == '|' && markup) {
             if (!(i + 1 < length && text[i + 1] == '|')) {
-                i = MeasureTag(&pen, text, i, length, &wrap);
-                if (i < 0) break;  // an unclosed tag ends the text
+                const int32_t next = MeasureTag(&pen, text, i, length, &wrap);
+                if (next < 0) break;  // an unclosed tag ends the text
+                i = next;
                 continue;
             }
             pen.AddGlyph('|');
@@ -609,8 +612,9 @@ int32_t DRI_BreakUtf32Lines(const dr_font_t* font, const uint32_t* text, int32_t
         }
         if (c == '|' && markup) {
             if (!(i + 1 < length && text[i + 1] == '|')) {
-                i = MeasureTag(&pen, text, i, length);
-                if (i < 0) break;
+                const int32_t next = MeasureTag(&pen, text, i, length);
+                if (next < 0) break;
+                i = next;
                 continue;
             }
             pen.AddGlyph('|');

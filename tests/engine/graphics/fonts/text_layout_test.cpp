@@ -225,6 +225,21 @@ TEST_F(TextLayoutTest, WideCharactersBreakAnywhereButBeforeTheirPunctuation) {
     }
 }
 
+// A tag that is never closed ends the text: the lines before it stay as they are, in order.
+TEST_F(TextLayoutTest, AnUnclosedTagEndsTheTextAfterItsLines) {
+    const std::string text = "a b\n\ni j|unclosed";
+    const std::vector<std::string> expected = {"a b", "", "i j"};
+    dr_text_lines_t* lines = new dr_text_lines_t;
+    DRI_BreakLatin1Lines(latin1_.get(), text.c_str(), (int32_t)text.size(), 64000, 0, true, lines);
+    std::vector<std::string> latin1;
+    for (int32_t k = 0; k < lines->count; k++)
+        latin1.push_back(text.substr(lines->start[k], lines->end[k] - lines->start[k]));
+    delete lines;
+    EXPECT_EQ(expected, latin1);
+    EXPECT_EQ((std::vector<std::u32string>{U"a b", U"", U"i j"}),
+              Lines(utf8_.get(), U"a b\n\ni j|unclosed", 64000));
+}
+
 TEST_F(TextLayoutTest, TheDeprecatedScaleTagDividesTheLatin1WrapWidth) {
     engine_.Set(&dr_api_t::DR_IsDeveloperModeEnabled, [] { return true; });
     Wrap(40);
