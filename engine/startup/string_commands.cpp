@@ -22,7 +22,13 @@
 #include "engine/startup/services_table.h"
 #include "engine/core/string.h"
 #include "engine/data/file_system.h"
+#include "engine/audio_input_services/audio/sound.h"
+#include "engine/audio_input_services/audio/sound_registry.h"
+#include "engine/graphics/fonts/font.h"
 #include "engine/graphics/fonts/font_registry.h"
+#include "engine/graphics/renderer/vertex_buffers.h"
+#include "engine/graphics/services/bitmap.h"
+#include "engine/graphics/services/bitmap_registry.h"
 #include "platform/platform.h"
 
 namespace {
@@ -93,9 +99,16 @@ const char* NotificationCommands(const char* command, const char* parameter) {
     return nullptr;
 }
 
-// Reloads the resources whose files changed: the fonts.
-// stand-in(graphics): bitmaps and sounds are not reloaded yet.
-void ReloadChangedResources() { DRI_RefreshChangedFonts(); }
+// Reloads the fonts and sounds whose files changed, with the time each kind took.
+// stand-in(graphics): bitmaps keep no file stamp yet and are not reloaded.
+void ReloadChangedResources() {
+    int32_t start = DR_GetTime();
+    const int fonts = DRI_RefreshChangedFonts();
+    if (fonts > 0) DR_DebugPrint("Reloading %d changed fonts in %d msecs.", fonts, DR_GetTime() - start);
+    start = DR_GetTime();
+    const int sounds = DRI_SOUNDS_ReloadChangedSounds();
+    if (sounds > 0) DR_DebugPrint("Reloading %d changed sound in %d msecs.", sounds, DR_GetTime() - start);
+}
 
 // Splits text at ';' into count fields; a missing field, or one of the limit's length or
 // longer, is empty.
@@ -201,20 +214,69 @@ const char* TimeStampCommand() {
 
 // Stores the memory estimates as key states. No bitmap, font or sound tables and no
 // vertex or index buffers exist yet, so every estimate is 0.
-void RefreshMemoryUsageEstimates() {
-    const int32_t pixel_copies = 0;
-    const int32_t textures = 0;
-    const int32_t sounds = 0;
-    const int32_t buffers = 0;
-    DR_SetKeyStatei(kMemoryPixelCopiesKey, pixel_copies);
-    DR_SetKeyStatei(kMemoryTexturesKey, textures);
-    DR_SetKeyStatei(kMemorySoundsKey, sounds);
-    DR_SetKeyStatei(kMemoryBuffersKey, buffers);
-    DR_SetKeyStatei(kMemoryTotalKey, pixel_copies + textures + sounds + buffers);
+// Bytes of a bitmap's pixel copy and of its texture (times its frames).
+uint32_t Clamped(uint64_t bytes) { return bytes > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(bytes); }
+uint32_t PixelBytes(const dr_bitmap_t& bitmap) {
+    if (!bitmap.pixels || bitmap.width < 1 || bitmap.height < 1) return 0;
+    return Clamped(static_cast<uint64_t>(bitmap.width) * static_cast<uint64_t>(bitmap.height) * 4u);
+}
+uint32_t TextureBytes(const dr_bitmap_t& bitmap) {
+    if (!bitmap.texture || bitmap.texture_width < 1 || bitmap.texture_height < 1) return 0;
+    const uint64_t frames = bitmap.frame_count > 1 ? static_cast<uint64_t>(bitmap.frame_count) : 1u;
+    return Clamped(static_cast<uint64_t>(bitmap.texture_width) * static_cast<uint64_t>(bitmap.texture_height) * 4u *
+                   frames);
 }
 
-// Writes the resource listing to the log. The bitmap, sound and font tables do not exist
-// yet, so the sections are empty.
+// Sounds longer than this are music, streamed, and not counted.
+constexpr int32_t kLargestCountedSound = 4194304;
+
+template <typename Visit>
+void ForEachBitmap(Visit visit) {
+    const int count = DR_Graphics_GetNumBitmaps();
+    for (int i = 0; i < count; i++) {
+        const dr_bitmap_t* bitmap = DR_Graphics_GetBitmapByIndex(&i);
+        if (bitmap && bitmap->name) visit(i, *bitmap);
+    }
+}
+template <typename Visit>
+void ForEachFont(Visit visit) {
+    for (int i = 0; i < DRI_GetFontSlotCount(); i++) {
+        const dr_font_t* font = DRI_GetFontSlot(i);
+        if (font && font->name) visit(i, *font);
+    }
+}
+template <typename Visit>
+void ForEachSound(Visit visit) {
+    for (int i = 0; i < DRI_SOUNDS_GetSoundCount(); i++) {
+        const dr_sound_t* sound = DRI_SOUNDS_GetSoundAt(i);
+        if (sound && sound->name) visit(i, *sound);
+    }
+}
+
+void RefreshMemoryUsageEstimates() {
+    uint64_t pixel_copies = 0, textures = 0, sounds = 0;
+    ForEachBitmap([&](int, const dr_bitmap_t& bitmap) {
+        pixel_copies += PixelBytes(bitmap);
+        textures += TextureBytes(bitmap);
+    });
+    ForEachFont([&](int, const dr_font_t& font) {
+        pixel_copies += PixelBytes(font.atlas);
+        textures += TextureBytes(font.atlas);
+    });
+    ForEachSound([&](int, const dr_sound_t& sound) {
+        if (sound.loaded && sound.data_length > 0 && sound.data_length <= kLargestCountedSound) sounds += sound.data_length;
+    });
+    const uint64_t buffers = DRI_GetBufferBytes() > 0 ? static_cast<uint64_t>(DRI_GetBufferBytes()) : 0u;
+    const auto key = [](uint64_t bytes) { return static_cast<int>(bytes > INT32_MAX ? INT32_MAX : bytes); };
+    DR_SetKeyStatei(kMemoryPixelCopiesKey, key(pixel_copies));
+    DR_SetKeyStatei(kMemoryTexturesKey, key(textures));
+    DR_SetKeyStatei(kMemorySoundsKey, key(sounds));
+    DR_SetKeyStatei(kMemoryBuffersKey, key(buffers));
+    DR_SetKeyStatei(kMemoryTotalKey, key(pixel_copies + textures + sounds + buffers));
+}
+
+// Writes the resource listing to the log: every bitmap, sound and font with its references
+// and memory, the totals, then the largest resources.
 void ListResourceUsage() {
     Array<dr_resource_usage_t> usage;
     usage.SetCapacity(4096);
@@ -224,8 +286,49 @@ void ListResourceUsage() {
     double font_bytes = 0.0;
     DR_Log(3, "Listing Resource Usage.");
     DR_Log(3, "\nBitmaps:");
+    ForEachBitmap([&](int i, const dr_bitmap_t& bitmap) {
+        const uint32_t sys = PixelBytes(bitmap);
+        const uint32_t gpu = TextureBytes(bitmap);
+        if (sys) {
+            DR_DebugPrint("Bitmap #%.3d %dx%d '%s' refc=%d sysmem=%.1fKB gpumem=%.1fKB texture=%dx%d", i, bitmap.width,
+                          bitmap.height, bitmap.name, bitmap.references, sys / 1024.0, gpu / 1024.0,
+                          bitmap.texture_width, bitmap.texture_height);
+        } else {
+            DR_DebugPrint("Bitmap #%.3d %dx%d '%s' refc=%d gpumem=%.1fKB  texture=%dx%d", i, bitmap.width,
+                          bitmap.height, bitmap.name, bitmap.references, gpu / 1024.0, bitmap.texture_width,
+                          bitmap.texture_height);
+        }
+        if (bitmap.texture) {
+            usage.Add({bitmap.name, "GFX", Clamped(static_cast<uint64_t>(sys) + gpu), bitmap.width, bitmap.height});
+            bitmap_bytes += static_cast<double>(sys) + gpu;
+            bitmap_texture_bytes += gpu;
+        }
+    });
     DR_Log(3, "\nSounds:");
+    ForEachSound([&](int i, const dr_sound_t& sound) {
+        const int32_t bytes = sound.data_length > 0 ? sound.data_length : 0;
+        DR_DebugPrint("Sound #%.3d '%s' refc=%d sysmem=%.1fKB", i, sound.name, sound.references, bytes / 1024.0);
+        if (bytes <= kLargestCountedSound) {
+            usage.Add({sound.name, "SND", static_cast<uint32_t>(bytes), 0, 0});
+            sound_bytes += bytes;
+        } else {
+            DR_DebugPrint("Assuming Sound #%.3d '%s' is music and not counting its memory", i, sound.name);
+            usage.Add({sound.name, "SND", 0, 0, 0});
+        }
+    });
     DR_Log(3, "\nFonts:");
+    ForEachFont([&](int i, const dr_font_t& font) {
+        const uint32_t sys = PixelBytes(font.atlas);
+        const uint32_t gpu = TextureBytes(font.atlas);
+        usage.Add({font.name, "FNT", Clamped(static_cast<uint64_t>(sys) + gpu), 0, 0});
+        font_bytes += static_cast<double>(sys) + gpu;
+        if (sys) {
+            DR_DebugPrint("Font #%.3d '%s' refc=%d sysmem=%.1fKB gpumem=%.1fKB ", i, font.name, font.references,
+                          sys / 1024.0, gpu / 1024.0);
+        } else {
+            DR_DebugPrint("Font #%.3d '%s' refc=%d gpumem=%.1fKB ", i, font.name, font.references, gpu / 1024.0);
+        }
+    });
     const double megabyte = 1024.0 * 1024.0;
     DR_Log(3, "Total %.1fMB allocated for bitmaps in (system+gpu) memory.", bitmap_bytes / megabyte);
     DR_Log(3, "Total %.1fMB allocated for sounds in system memory.", sound_bytes / megabyte);

@@ -6,12 +6,15 @@
 #include <cstring>
 
 #include "engine/audio_input_services/audio/audio_messages.h"
+#include "engine/audio_input_services/audio/sound_channels.h"
 #include "engine/audio_input_services/audio/sound_installation.h"
+#include "engine/audio_input_services/audio/sound_implementation.h"
 #include "engine/audio_input_services/audio/sound_reader.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/features.h"
 #include "engine/core/name_hash.h"
 #include "engine/core/threading.h"
+#include "engine/data/file_system.h"
 #include "engine/graphics/services/bitmap_registry.h"
 
 namespace {
@@ -334,6 +337,33 @@ bool DRI_SOUNDS_ReloadImplementation() {
         if (!DRI_SOUNDS_LocateFile(sound)) SOUND_LOG(1, "Unable to reload sound '%s'", sound->name);
     }
     return plays;
+}
+
+int DRI_SOUNDS_ReloadChangedSounds() {
+    const bool developer = DRI_Engine.developer_mode;
+    int reloaded = 0;
+    for (int i = 0; i < slots_in_use; i++) {
+        dr_sound_t* sound = &sounds[i];
+        if (!sound->name || IsPlaceholder(sound->name) || sound->references < 1) continue;
+        if (developer && sound->file_stamp != 0 && sound->file_path && dr && dr->fs &&
+            dr->fs->DR_FileSystem_GetFileInfo) {
+            dr_file_info_t info{};
+            if (dr->fs->DR_FileSystem_GetFileInfo(sound->file_path, &info) && info.modification_time == sound->file_stamp)
+                continue;
+        }
+        SOUND_DEBUG("Reloading sound '%s'...", sound->name);
+        const int mode = sound->applied_cache_mode ? static_cast<int>(sound->applied_cache_mode) : static_cast<int>(DR_CACHE_TEXTURE);
+        ReleaseData(sound);
+        DRI_SOUNDS_SetCacheMode(sound, mode);
+        // The music track plays its file again from the reloaded sound.
+        const dr_audio_state_t* audio = DRI_SOUNDS_GetAudioState();
+        SoundImplementation* implementation = DRI_SOUNDS_GetImplementation();
+        if (audio->current_music == sound && implementation && sound->data) {
+            implementation->PlayMusic(sound, audio->music_volume);
+        }
+        reloaded++;
+    }
+    return reloaded;
 }
 
 int DRI_SOUNDS_GetSoundCount() { return slots_in_use; }

@@ -39,6 +39,10 @@ bool DRI_SOUNDS_ReloadImplementation();
 
 // Slots in use so far (the count never shrinks) and one slot by index (null outside).
 int DRI_SOUNDS_GetSoundCount();
+// The resource reload command: every referenced sound (not a placeholder) is released and
+// loaded again, in developer mode only when its file's stamp changed; the music track is
+// pointed at its reloaded sound. The number reloaded.
+int DRI_SOUNDS_ReloadChangedSounds();
 dr_sound_t* DRI_SOUNDS_GetSoundAt(int index);
 // Releases every sound's data through the implementation and empties the table (tests and the
 // end of a run).

@@ -328,9 +328,10 @@ void DRI_ReleaseFontTextures() {
     }
 }
 
-void DRI_RefreshChangedFonts() {
+int DRI_RefreshChangedFonts() {
     const bool developer = DeveloperMode();
     const int count = slots_in_use.load();
+    int refreshed = 0;
     for (int i = 0; i < count; i++) {
         dr_font_t* font = &fonts[i];
         int references = 0;
@@ -342,8 +343,11 @@ void DRI_RefreshChangedFonts() {
             // The stamp of what is loaded now, so that the next reload skips it again.
             font->file_stamp = stamp;
         }
+        FONT_DEBUG("Reloading font '%s'...", name.c_str());
         DR_Graphics_RefreshFont(font);
+        refreshed++;
     }
+    return refreshed;
 }
 
 // ---- The graphics sub-table

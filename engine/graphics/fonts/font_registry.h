@@ -43,8 +43,9 @@ void DRI_RecreateFontAtlases();
 // built-in font's too.
 void DRI_ReleaseFontTextures();
 // The resource reload command: every referenced font (pseudo fonts aside) is refreshed; in
-// developer mode a font whose file stamp is known and unchanged is skipped.
-void DRI_RefreshChangedFonts();
+// developer mode a font whose file stamp is known and unchanged is skipped. The number
+// refreshed.
+int DRI_RefreshChangedFonts();
 
 // The slot of an index below the count of slots ever used, or null (free or out of range).
 dr_font_t* DRI_GetFontSlot(int index);

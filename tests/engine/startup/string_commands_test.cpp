@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/audio_input_services/audio/sound_registry.h"
 #include "engine/core/clock.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/engine_state.h"
@@ -26,6 +27,7 @@
 #include "engine/startup/services_table.h"
 #include "engine/core/threading.h"
 #include "engine/data/file_system.h"
+#include "engine/graphics/fonts/font_registry.h"
 #include "platform/platform.h"
 #include "tests/support/test_engine.h"
 
@@ -568,6 +570,30 @@ TEST_F(StringCommandsTest, ResourceListingWithoutResources) {
         ASSERT_NE(found, std::string::npos) << line << "\n" << log;
         at = found + line.size();
     }
+}
+
+TEST_F(StringCommandsTest, ResourceListingNamesEverySoundAndFont) {
+    DRI_Engine.developer_mode = true;
+    int nothing = 0;
+    dr_sound_t* sound = DR_Audio_GetSoundWithCacheMode("sfx/quiet", nothing);  // registered, not loaded
+    ASSERT_NE(sound, nullptr);
+    dr_font_t* font = DR_Graphics_LoadFont("!NONE");
+    ASSERT_NE(font, nullptr);
+    std::string log;
+    EXPECT_EQ(CallCapturing("ListResourceUsage", nullptr, &log), "<null>");
+    const std::string expected_in_order[] = {
+        "Sounds:", "Sound #000 'sfx/quiet' refc=0 sysmem=0.0KB", "Fonts:", "Font #000 '!NONE' refc=1 gpumem=0.0KB ",
+        "TOP2 Memory Hogs",
+    };
+    size_t at = 0;
+    for (const std::string& line : expected_in_order) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+        at = found + line.size();
+    }
+    DR_Graphics_ReleaseFont(font);
+    DRI_SOUNDS_ResetSounds();
+    DRI_Engine.developer_mode = false;
 }
 
 TEST_F(StringCommandsTest, MemoryHogsLargestFirst) {
