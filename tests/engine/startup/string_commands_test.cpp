@@ -535,6 +535,16 @@ TEST_F(StringCommandsTest, OverlayZoomCentresTheZoomedOverlay) {
 
 // ---- Resources ----
 
+// Every line appears in the log, each after the one before it.
+void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines) {
+    size_t at = 0;
+    for (const std::string& line : lines) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+        at = found + line.size();
+    }
+}
+
 TEST_F(StringCommandsTest, MemoryEstimatesAreStoredAsKeyStates) {
     for (int key = 2000; key <= 2005; key++) DR_SetKeyStatei(key, 7);
     EXPECT_EQ(DR_Call("RefreshMemUsageEstimates", ""), nullptr);
@@ -552,7 +562,7 @@ TEST_F(StringCommandsTest, ResourceListingWithoutResources) {
         snprintf(text, sizeof text, "ORMEL state size is %.1fKB.", sizeof(DRI_Engine) / 1024.0);
         return std::string(text);
     }();
-    const std::string expected_in_order[] = {
+    const std::vector<std::string> expected_in_order = {
         "[SYSTEM] Listing Resource Usage.",
         "Bitmaps:",
         "Sounds:",
@@ -564,12 +574,7 @@ TEST_F(StringCommandsTest, ResourceListingWithoutResources) {
         "[SYSTEM] " + state_size,
         "TOP0 Memory Hogs",
     };
-    size_t at = 0;
-    for (const std::string& line : expected_in_order) {
-        const size_t found = log.find(line, at);
-        ASSERT_NE(found, std::string::npos) << line << "\n" << log;
-        at = found + line.size();
-    }
+    ExpectInOrder(log, expected_in_order);
 }
 
 TEST_F(StringCommandsTest, ResourceListingNamesEverySoundAndFont) {
@@ -581,16 +586,11 @@ TEST_F(StringCommandsTest, ResourceListingNamesEverySoundAndFont) {
     ASSERT_NE(font, nullptr);
     std::string log;
     EXPECT_EQ(CallCapturing("ListResourceUsage", nullptr, &log), "<null>");
-    const std::string expected_in_order[] = {
+    const std::vector<std::string> expected_in_order = {
         "Sounds:", "Sound #000 'sfx/quiet' refc=0 sysmem=0.0KB", "Fonts:", "Font #000 '!NONE' refc=1 gpumem=0.0KB ",
         "TOP2 Memory Hogs",
     };
-    size_t at = 0;
-    for (const std::string& line : expected_in_order) {
-        const size_t found = log.find(line, at);
-        ASSERT_NE(found, std::string::npos) << line << "\n" << log;
-        at = found + line.size();
-    }
+    ExpectInOrder(log, expected_in_order);
     DR_Graphics_ReleaseFont(font);
     DRI_SOUNDS_ResetSounds();
     DRI_Engine.developer_mode = false;
