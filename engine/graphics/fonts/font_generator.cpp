@@ -22,9 +22,9 @@ namespace {
 enum { kMaxSafezone = 1 << 16 };
 
 const char kNoDatabase[] = "Font database not found or doesn't contain any arrays.";
-const char kBadSettings[] = "Array 'settings' is missing or has bad parms - see specifications.";
+const char kBadSettings[] = "Array 'settings' is missing or has bad parameters.";
 const char kBadVersion[] = "Font database is of invalid version.";
-const char kBadGlyphs[] = "Array 'glyphs' is missing or has bad parms - see specifications.";
+const char kBadGlyphs[] = "Array 'glyphs' is missing or has bad parameters.";
 
 bool Refuse(const char* source, const char* reason) {
     FONT_POPUP(1, "Failed to generate font from source '%s': %s", source, reason);

@@ -166,8 +166,8 @@ TEST_F(FontGeneratorTest, SettingsChangeSizeBaselineAndLineHeight) {
 
 TEST_F(FontGeneratorTest, BrokenSourcesAreRefusedWithTheirReason) {
     const std::string refused = "Failed to generate font from source 'fonts/test.mft.xml': ";
-    const std::string settings_reason = "Array 'settings' is missing or has bad parms - see specifications.";
-    const std::string glyphs_reason = "Array 'glyphs' is missing or has bad parms - see specifications.";
+    const std::string settings_reason = "Array 'settings' is missing or has bad parameters.";
+    const std::string glyphs_reason = "Array 'glyphs' is missing or has bad parameters.";
     const std::string quote_hint = " Hint: check the (\") character on different inputs.";
     struct Case {
         const char* what;
@@ -226,7 +226,7 @@ TEST_F(FontGeneratorTest, AGlyphPastTheLastBlockFailsItsSanityCheck) {
                   "Sanity check failed for glyph (5/5): glyph_end_y <= glyph_start_y (2 <= 9). X0=19 X1=20. Hint: "
                   "check the (\") character on different inputs.",
                   "Failed to generate font from source 'fonts/test.mft.xml': Array 'glyphs' is missing or has bad "
-                  "parms - see specifications."}),
+                  "parameters."}),
               Popups(1));
     EXPECT_EQ(nullptr, font.glyphs);  // the font keeps what it had
 }
@@ -238,7 +238,7 @@ TEST_F(FontGeneratorTest, AMissingStripImageIsReportedAndRefused) {
                   "Unable to find font source file strip.png.",
                   "Unable to open image file 'INPUT'. Make sure the file 'strip.png' exist.",
                   "Failed to generate font from source 'fonts/test.mft.xml': Array 'settings' is missing or has bad "
-                  "parms - see specifications."}),
+                  "parameters."}),
               Popups(1));
 }
 
