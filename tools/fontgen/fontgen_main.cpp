@@ -11,7 +11,7 @@
 #include "tools/common/tool_files.h"
 #include "tools/fontgen/font_source.h"
 #include "tools/fontgen/glyph_raster.h"
-#include "tools/fontgen/png_encode.h"
+#include "tools/common/png_encode.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     options.comment = comment;
     options.strip_name = embed ? "builtin.png" : BaseName(argv[4]);
     const FontGen::FontSource source = FontGen::BuildFontSource(font, options);
-    const std::string png = FontGen::EncodeRgbaPng(source.width, source.height, source.rgba);
+    const std::string png = tool_png::EncodeRgba(source.width, source.height, source.rgba.data(), tool_png::Deflate::kCompressed);
     if (png.empty()) {
         fprintf(stderr, "fontgen: cannot encode the strip\n");
         return 1;

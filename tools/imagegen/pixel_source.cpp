@@ -1,7 +1,8 @@
 // Pixel sources and their PNG form.
 #include "tools/imagegen/pixel_source.h"
 
-#include <zlib.h>
+#include "tools/common/png_encode.h"
+
 
 #include <cstring>
 #include <sstream>
@@ -26,18 +27,6 @@ int HexDigit(char c) {
 std::string TrimEnd(std::string text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.pop_back();
     return text;
-}
-
-void PutBigEndian(std::string* out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<char>((value >> shift) & 0xff));
-}
-
-void PutChunk(std::string* out, const char type[4], const std::string& data) {
-    PutBigEndian(out, static_cast<uint32_t>(data.size()));
-    std::string body(type, 4);
-    body += data;
-    out->append(body);
-    PutBigEndian(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
 }
 
 }  // namespace
@@ -98,38 +87,8 @@ bool ParsePixelSource(const std::string& text, Image* image, std::string* error)
 }
 
 std::string EncodePng(const Image& image) {
-    // The filtered rows: filter type 0 (none) before each.
-    const size_t stride = static_cast<size_t>(image.width) * 4;
-    std::string raw;
-    for (int y = 0; y < image.height; y++) {
-        raw.push_back('\0');
-        raw.append(reinterpret_cast<const char*>(image.rgba.data()) + y * stride, stride);
-    }
-    // A zlib stream of stored blocks: no compressor, so no library version changes the bytes.
-    std::string stream("\x78\x01", 2);
-    size_t offset = 0;
-    do {
-        const size_t length = raw.size() - offset < 65535 ? raw.size() - offset : 65535;
-        const bool last = offset + length == raw.size();
-        stream.push_back(last ? '\x01' : '\x00');
-        stream.push_back(static_cast<char>(length & 0xff));
-        stream.push_back(static_cast<char>(length >> 8));
-        stream.push_back(static_cast<char>(~length & 0xff));
-        stream.push_back(static_cast<char>((~length >> 8) & 0xff));
-        stream.append(raw, offset, length);
-        offset += length;
-    } while (offset < raw.size());
-    PutBigEndian(&stream, static_cast<uint32_t>(adler32(1, reinterpret_cast<const Bytef*>(raw.data()), static_cast<uInt>(raw.size()))));
-
-    std::string header;
-    PutBigEndian(&header, static_cast<uint32_t>(image.width));
-    PutBigEndian(&header, static_cast<uint32_t>(image.height));
-    header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, adaptive filters, not interlaced
-    std::string png("\x89PNG\r\n\x1a\n", 8);
-    PutChunk(&png, "IHDR", header);
-    PutChunk(&png, "IDAT", stream);
-    PutChunk(&png, "IEND", std::string());
-    return png;
+    if (image.rgba.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4) return std::string();
+    return tool_png::EncodeRgba(image.width, image.height, image.rgba.data(), tool_png::Deflate::kStored);
 }
 
 }  // namespace ImageGen

@@ -16,7 +16,7 @@
 #include "tests/support/recorded_messages.h"
 #include "tools/fontgen/font_source.h"
 #include "tools/fontgen/glyph_raster.h"
-#include "tools/fontgen/png_encode.h"
+#include "tools/common/png_encode.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ TEST_F(FontSourceRoundTripTest, TheGeneratorReadsEveryGlyphAsRasterised) {
     const FontGen::FontSource source = FontGen::BuildFontSource(raster, options);
     fs_test::MakeDirectories(res + "/fonts");
     fs_test::WriteNative(res + "/fonts/face.mft.xml", source.xml);
-    fs_test::WriteNative(res + "/fonts/face_strip.png", FontGen::EncodeRgbaPng(source.width, source.height, source.rgba));
+    fs_test::WriteNative(res + "/fonts/face_strip.png", tool_png::EncodeRgba(source.width, source.height, source.rgba.data(), tool_png::Deflate::kCompressed));
     DR_FileSystem_AddSearchPath("res://", false);
 
     dr_font_t font = {};
