@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/core/dr_api.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/formatted_text.h"
 #include "engine/core/log.h"
@@ -423,6 +424,14 @@ bool DRI_ReplaceGeneratedResource(const char* path, const void* data, size_t siz
     if (native.IsEmpty()) return false;
     auto* posix = dynamic_cast<DRFileSystem::POSIXSystem*>(SystemFor(index));
     return posix && posix->ReplaceFile(index, native.c_str(), data, size);
+}
+
+int32_t DRI_GetFileStamp(const char* path) {
+    if (!path) return 0;
+    dr_file_info_t info{};
+    const bool known = dr && dr->fs ? dr->fs->DR_FileSystem_GetFileInfo && dr->fs->DR_FileSystem_GetFileInfo(path, &info)
+                                    : DR_FileSystem_GetFileInfo(path, &info);
+    return known ? info.modification_time : 0;
 }
 
 dr_file_t* DRI_CreateNewFile(const char* path) {

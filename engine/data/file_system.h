@@ -48,6 +48,10 @@ dr_string_list_t* DR_FileSystem_FindFiles(const char* path, const char* wildcard
 bool DR_FileSystem_FileExists(const char* path);
 int DR_FileSystem_FlushFile(dr_file_t* file);
 bool DR_FileSystem_GetFileInfo(const char* path, dr_file_info_t* info);
+// The modification stamp of a file, asked through the services table's file system when it
+// has one (tests fake it there); 0 when the file system cannot tell. Resources keep it to find
+// changed files.
+int32_t DRI_GetFileStamp(const char* path);
 int64_t DR_FileSystem_GetFilePosition(dr_file_t* file);
 bool DR_FileSystem_IsPathValid(const char* path);
 // Only "save" mounts, and only with mode 0.

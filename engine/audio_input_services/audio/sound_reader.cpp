@@ -139,9 +139,9 @@ bool DRI_SOUNDS_OpenFile(dr_sound_t* sound, const char* path) {
         sound->duration = static_cast<float>(sound->data_length) / static_cast<float>(data->bytes_per_sample) /
                           static_cast<float>(data->sample_rate) / static_cast<float>(data->channels);
     }
-    if (DRI_Engine.developer_mode && dr->fs->DR_FileSystem_GetFileInfo) {
-        dr_file_info_t info{};
-        if (dr->fs->DR_FileSystem_GetFileInfo(path, &info)) sound->file_stamp = info.modification_time;
+    if (DRI_Engine.developer_mode) {
+        const int32_t stamp = DRI_GetFileStamp(path);
+        if (stamp != 0) sound->file_stamp = stamp;
     }
     sound->data = data;
     sound->loaded = 1;

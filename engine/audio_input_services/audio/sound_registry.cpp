@@ -345,12 +345,7 @@ int DRI_SOUNDS_ReloadChangedSounds() {
     for (int i = 0; i < slots_in_use; i++) {
         dr_sound_t* sound = &sounds[i];
         if (!sound->name || IsPlaceholder(sound->name) || sound->references < 1) continue;
-        if (developer && sound->file_stamp != 0 && sound->file_path && dr && dr->fs &&
-            dr->fs->DR_FileSystem_GetFileInfo) {
-            dr_file_info_t info{};
-            if (dr->fs->DR_FileSystem_GetFileInfo(sound->file_path, &info) && info.modification_time == sound->file_stamp)
-                continue;
-        }
+        if (developer && sound->file_stamp != 0 && DRI_GetFileStamp(sound->file_path) == sound->file_stamp) continue;
         SOUND_DEBUG("Reloading sound '%s'...", sound->name);
         const int mode = sound->applied_cache_mode ? static_cast<int>(sound->applied_cache_mode) : static_cast<int>(DR_CACHE_TEXTURE);
         ReleaseData(sound);

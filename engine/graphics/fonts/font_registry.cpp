@@ -11,6 +11,7 @@
 
 #include "engine/core/engine_state.h"
 #include "engine/core/features.h"
+#include "engine/core/name_hash.h"
 #include "engine/core/root_services.h"
 #include "engine/core/threading.h"
 #include "engine/data/data_manager.h"
@@ -56,19 +57,6 @@ const char* Label(const char* name) { return name ? name : "null"; }
 
 bool DeveloperMode() {
     return dr && dr->DR_IsDeveloperModeEnabled ? dr->DR_IsDeveloperModeEnabled() : DR_IsDeveloperModeEnabled();
-}
-
-int32_t HashName(const char* name) {
-    uint32_t hash = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; p++) hash = hash * 37u + *p;
-    return (int32_t)hash;
-}
-
-// The modification stamp of the font's file; 0 when the file system cannot tell.
-int32_t FileStamp(const char* name) {
-    dr_file_info_t info = {};
-    if (!name || !dr || !dr->fs || !dr->fs->DR_FileSystem_GetFileInfo) return 0;
-    return dr->fs->DR_FileSystem_GetFileInfo(name, &info) ? info.modification_time : 0;
 }
 
 // Under GET_FONT.
@@ -142,7 +130,7 @@ dr_font_t* DRI_AllocateFont(const char* name) {
     memset(bytes + busy + 1, 0, atlas_busy - busy - 1);
     memset(bytes + atlas_busy + 1, 0, sizeof *font - atlas_busy - 1);
     font->name = copy;
-    font->name_hash = HashName(copy);
+    font->name_hash = static_cast<int32_t>(DRI_HashName(copy));
     font->kind = DRI_FONT_RESOURCE_KIND;
     font->slot = index;
     font->references = 1;
@@ -162,7 +150,7 @@ int DRI_GetFontSlotCount() { return slots_in_use.load(); }
 
 dr_font_t* DRI_GetOrLoadFont(const char* name, bool marking) {
     if (!name) name = "";
-    const int32_t hash = HashName(name);
+    const int32_t hash = static_cast<int32_t>(DRI_HashName(name));
     FontTableLock table;
     if (dr_font_t* font = FindFont(name, hash)) {
         bool changed = false;
@@ -180,7 +168,7 @@ dr_font_t* DRI_GetOrLoadFont(const char* name, bool marking) {
     if (marking) font->flags |= DRI_FONT_GET_REFERENCE;
     table.Unlock();
 
-    if (DeveloperMode()) font->file_stamp = FileStamp(name);
+    if (DeveloperMode()) font->file_stamp = DRI_GetFileStamp(name);
     FONT_DEBUG("..caching font '%s' ", name);
     // Recorded only: fonts never act on their cache mode.
     font->cache_mode = static_cast<uint8_t>(DRI_GetDefaultBitmapCacheMode());
@@ -338,7 +326,7 @@ int DRI_RefreshChangedFonts() {
         const std::string name = SlotName(font, &references);
         if (name.empty() || IsPseudo(name.c_str()) || references < 1) continue;
         if (developer) {
-            const int32_t stamp = FileStamp(name.c_str());
+            const int32_t stamp = DRI_GetFileStamp(name.c_str());
             if (font->file_stamp != 0 && font->file_stamp == stamp) continue;
             // The stamp of what is loaded now, so that the next reload skips it again.
             font->file_stamp = stamp;
