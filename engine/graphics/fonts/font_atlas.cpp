@@ -44,19 +44,8 @@ void ClearGlyphTextures(dr_font_t* font) {
 
 }  // namespace
 
-void DRI_AcquireFontBusy(dr_font_t* font) {
-    std::unique_lock<std::mutex> lock(DRI_Engine.upload_mutex);
-    DRI_Engine.upload_condition.wait(lock, [font] { return font->busy == 0; });
-    font->busy = 1;
-}
-
-void DRI_ReleaseFontBusy(dr_font_t* font) {
-    {
-        std::lock_guard<std::mutex> lock(DRI_Engine.upload_mutex);
-        font->busy = 0;
-    }
-    DRI_Engine.upload_condition.notify_all();
-}
+void DRI_AcquireFontBusy(dr_font_t* font) { DRI_AcquireBusyFlag(&font->busy); }
+void DRI_ReleaseFontBusy(dr_font_t* font) { DRI_ReleaseBusyFlag(&font->busy); }
 
 void DRI_ReleaseFontAtlas(dr_font_t* font) {
     if (!font) return;

@@ -13,6 +13,7 @@
 
 #include "engine/core/dr_event.h"
 #include "engine/core/engine_state.h"
+#include "engine/core/name_hash.h"
 #include "engine/core/event_queue.h"
 #include "engine/core/features.h"
 #include "engine/core/log.h"
@@ -67,11 +68,7 @@ bool IsReloadable(const dr_bitmap_t* bitmap) { return (bitmap->flags & DRI_BITMA
 bool IsRenderTarget(const dr_bitmap_t* bitmap) { return (bitmap->flags & DRI_BITMAP_RENDER_TARGET) != 0; }
 bool IsPseudo(const char* name) { return name && name[0] == '!'; }
 
-int32_t HashName(const char* name) {
-    uint32_t hash = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; p++) hash = hash * 37u + *p;
-    return (int32_t)hash;
-}
+int32_t HashName(const char* name) { return static_cast<int32_t>(DRI_HashName(name)); }
 
 // Get and load: null or empty is "!NONE"; each leading '/' is refused and skipped.
 const char* NormaliseName(const char* name) {
@@ -269,19 +266,22 @@ int DRI_GetDefaultBitmapCacheMode() { return default_cache_mode.load(); }
 
 // ---- The busy flag
 
-void DRI_AcquireBitmapBusy(dr_bitmap_t* bitmap) {
+void DRI_AcquireBusyFlag(uint8_t* busy) {
     std::unique_lock<std::mutex> lock(DRI_Engine.upload_mutex);
-    DRI_Engine.upload_condition.wait(lock, [bitmap] { return bitmap->busy == 0; });
-    bitmap->busy = 1;
+    DRI_Engine.upload_condition.wait(lock, [busy] { return *busy == 0; });
+    *busy = 1;
 }
 
-void DRI_ReleaseBitmapBusy(dr_bitmap_t* bitmap) {
+void DRI_ReleaseBusyFlag(uint8_t* busy) {
     {
         std::lock_guard<std::mutex> lock(DRI_Engine.upload_mutex);
-        bitmap->busy = 0;
+        *busy = 0;
     }
     DRI_Engine.upload_condition.notify_all();
 }
+
+void DRI_AcquireBitmapBusy(dr_bitmap_t* bitmap) { DRI_AcquireBusyFlag(&bitmap->busy); }
+void DRI_ReleaseBitmapBusy(dr_bitmap_t* bitmap) { DRI_ReleaseBusyFlag(&bitmap->busy); }
 
 // ---- Get and load
 

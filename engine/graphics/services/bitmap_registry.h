@@ -89,6 +89,10 @@ bool DRI_CheckRenderTargetInUse(dr_bitmap_t* bitmap, const char* message);
 // Lock order: GET_BITMAP before busy.
 void DRI_AcquireBitmapBusy(dr_bitmap_t* bitmap);
 void DRI_ReleaseBitmapBusy(dr_bitmap_t* bitmap);
+// The protocol behind every busy flag (bitmaps and fonts share one mutex and condition):
+// wait until the flag is clear, then set it; clear it and wake every waiter.
+void DRI_AcquireBusyFlag(uint8_t* busy);
+void DRI_ReleaseBusyFlag(uint8_t* busy);
 
 // Renderer start, after the backend exists: render targets get their textures again and the
 // program one DR_EVENT_RENDER_TARGET_RESTORED each; every other referenced bitmap applies its
