@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/audio_input_services/audio/audio_messages.h"
 #include "engine/audio_input_services/audio/sound_installation.h"
 #include "engine/core/engine_state.h"
+#include "engine/core/service_messages.h"
 
 namespace {
 
@@ -272,7 +272,7 @@ uint64_t DR_Audio_PlaySoundDelayed(dr_sound_t* sound, bool loop, float volume, f
         return started;
     }
     if (delay_seconds > DRI_SOUND_DELAY_WARNING_SECONDS) {
-        SOUND_POPUP(1, "Trying to play sound '%s' with too long delay %.1fs (warning triggers at %.0fs)", sound->name,
+        SERVICE_POPUP(1, "Trying to play sound '%s' with too long delay %.1fs (warning triggers at %.0fs)", sound->name,
                     delay_seconds, static_cast<double>(DRI_SOUND_DELAY_WARNING_SECONDS));
     }
     index = DRI_SOUNDS_AllocateChannel();
@@ -401,10 +401,10 @@ void DR_Audio_PlayMusic(dr_sound_t* sound, float volume, float fade_in_seconds) 
     if (!sound || Disabled()) return;
     if (DeveloperMode()) {
         if (fade_in_seconds > kMusicFadeInWarning) {
-            SOUND_POPUP(1, "DR_Audio_PlayMusic: fade_in_time is suspiciously high (%g)", fade_in_seconds);
+            SERVICE_POPUP(1, "DR_Audio_PlayMusic: fade_in_time is suspiciously high (%g)", fade_in_seconds);
         }
         if (volume < 0.0f || volume > 1.0f) {
-            SOUND_POPUP(1, "DR_Audio_PlayMusic: volume is out of range 0..1 (%g)", volume);
+            SERVICE_POPUP(1, "DR_Audio_PlayMusic: volume is out of range 0..1 (%g)", volume);
         }
     }
     volume = Clamp(volume, 0.0f, 1.0f);
@@ -442,10 +442,10 @@ void DR_Audio_SlideMusicVolume(float target_volume, float seconds) {
     if (Disabled()) return;
     if (DeveloperMode()) {
         if (seconds > kMusicFadeInWarning) {
-            SOUND_POPUP(1, "DR_Audio_SlideMusicVolume: slide_time is suspiciously high (%g)", seconds);
+            SERVICE_POPUP(1, "DR_Audio_SlideMusicVolume: slide_time is suspiciously high (%g)", seconds);
         }
         if (target_volume < 0.0f || target_volume > 1.0f) {
-            SOUND_POPUP(1, "DR_Audio_SlideMusicVolume: target_volume is out of range 0..1 (%g)", target_volume);
+            SERVICE_POPUP(1, "DR_Audio_SlideMusicVolume: target_volume is out of range 0..1 (%g)", target_volume);
         }
     }
     const float target = DRI_SOUNDS_SnapVolume(Clamp(target_volume, 0.0f, 1.0f));
@@ -463,7 +463,7 @@ void DR_Audio_StopMusic(float fade_out_seconds) {
     if (Disabled() || !state.music_wanted) return;
     state.music_wanted = false;
     if (DeveloperMode() && fade_out_seconds > kMusicFadeOutWarning) {
-        SOUND_POPUP(1, "DR_Audio_StopMusic: fade_out_time is suspiciously high (%g)", fade_out_seconds);
+        SERVICE_POPUP(1, "DR_Audio_StopMusic: fade_out_time is suspiciously high (%g)", fade_out_seconds);
     }
     state.requested_music = nullptr;
     if (state.current_music && !state.music_stopping) {

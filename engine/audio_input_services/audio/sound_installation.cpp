@@ -1,9 +1,9 @@
 // The installed sound implementation and the platform's sound source.
 #include "engine/audio_input_services/audio/sound_installation.h"
 
-#include "engine/audio_input_services/audio/audio_messages.h"
 #include "engine/audio_input_services/audio/sound_channels.h"
 #include "engine/core/engine_state.h"
+#include "engine/core/service_messages.h"
 
 namespace {
 
@@ -59,13 +59,13 @@ bool DRI_SOUNDS_InstallImplementation(bool disabled) {
     disabled_switch = disabled;
     bool plays = false;
     if (disabled) {
-        SOUND_LOG(3, "Sounds disabled. Null Sound Implementation used.");
+        SERVICE_LOG(3, "Sounds disabled. Null Sound Implementation used.");
         InstallNull();
     } else if (InstallPlatform()) {
-        SOUND_LOG(3, "Sound Implementation initialized.");
+        SERVICE_LOG(3, "Sound Implementation initialized.");
         plays = true;
     } else {
-        SOUND_LOG(1, "No Sound Implementation available. Null Sound Implementation used.");
+        SERVICE_LOG(1, "No Sound Implementation available. Null Sound Implementation used.");
         InstallNull();
     }
     DRI_SOUNDS_ClearChannels();
@@ -74,7 +74,7 @@ bool DRI_SOUNDS_InstallImplementation(bool disabled) {
 }
 
 void DRI_SOUNDS_ReleaseImplementation() {
-    SOUND_LOG(3, "Releasing Sound Implementation.");
+    SERVICE_LOG(3, "Releasing Sound Implementation.");
     ShutDownInstalled();
     DRI_SOUNDS_ClearChannels();
     InstallNull();
@@ -91,11 +91,11 @@ bool DRI_SOUNDS_ReplaceImplementation(bool disabled) {
     ShutDownInstalled();
     DRI_SOUNDS_ClearChannels();
     if (!disabled && InstallPlatform()) {
-        SOUND_LOG(3, "SoundImplementation initialized.");
+        SERVICE_LOG(3, "SoundImplementation initialized.");
         installed->SetGlobalVolume(DRI_SOUNDS_GetGlobalVolume());
         return true;
     }
-    SOUND_LOG(1, "No Sound Implementation available.");
+    SERVICE_LOG(1, "No Sound Implementation available.");
     InstallNull();
     return false;
 }

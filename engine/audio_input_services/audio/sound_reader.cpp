@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "engine/audio_input_services/audio/audio_messages.h"
 #include "engine/audio_input_services/audio/sound_installation.h"
 #include "engine/core/engine_state.h"
+#include "engine/core/service_messages.h"
 #include "engine/data/file_system.h"
 
 namespace {
@@ -56,24 +56,24 @@ bool DRI_SOUNDS_ReadWave(dr_sound_data_t* data, dr_file_t* file) {
     uint8_t header[DRI_WAV_HEADER_SIZE] = {};
     const size_t header_bytes = dr->fs->DR_FileSystem_ReadFile(header, sizeof(header), file);
     if (memcmp(header, "RIFF", 4) != 0) {
-        SOUND_POPUP(2, "SoundReader - PCM: invalid header (RIFF) in file '%s'.", FileName(file));
+        SERVICE_POPUP(2, "SoundReader - PCM: invalid header (RIFF) in file '%s'.", FileName(file));
         return false;
     }
     if (memcmp(header + 12, "fmt ", 4) != 0) {
-        SOUND_POPUP(2, "SoundReader - PCM: invalid header (fmt ) in file '%s'.", FileName(file));
+        SERVICE_POPUP(2, "SoundReader - PCM: invalid header (fmt ) in file '%s'.", FileName(file));
         return false;
     }
     if (memcmp(header + 36, "data", 4) != 0 && memcmp(header + 36, "DATA", 4) != 0) {
-        SOUND_POPUP(2, "SoundReader - PCM: invalid header (DATA) in file '%s'.", FileName(file));
+        SERVICE_POPUP(2, "SoundReader - PCM: invalid header (DATA) in file '%s'.", FileName(file));
         return false;
     }
     if (ReadU32(header + 16) != 16) {
-        SOUND_POPUP(2, "SoundReader - PCM: sample bit count is not 16 in file '%s'.", FileName(file));
+        SERVICE_POPUP(2, "SoundReader - PCM: sample bit count is not 16 in file '%s'.", FileName(file));
         return false;
     }
     // The fields are all there, but the file ends inside the data size.
     if (header_bytes < sizeof(header)) {
-        SOUND_POPUP(2, "SoundReader - PCM: header cut short in file '%s'.", FileName(file));
+        SERVICE_POPUP(2, "SoundReader - PCM: header cut short in file '%s'.", FileName(file));
         return false;
     }
     const int32_t channels = ReadU16(header + 22);
@@ -90,7 +90,7 @@ bool DRI_SOUNDS_ReadWave(dr_sound_data_t* data, dr_file_t* file) {
     const uint32_t present = static_cast<uint32_t>(data->samples.size());
     data->data_size = static_cast<int32_t>(present);
     if (present != announced) {
-        SOUND_LOG(1, "SoundReader - PCM: data size %u beyond the end of file '%s', %u bytes read.", announced,
+        SERVICE_LOG(1, "SoundReader - PCM: data size %u beyond the end of file '%s', %u bytes read.", announced,
                   FileName(file), present);
     }
     return true;
@@ -108,7 +108,7 @@ bool DRI_SOUNDS_OpenFile(dr_sound_t* sound, const char* path) {
         dr_file_t* file = dr->fs->DR_FileSystem_OpenFile(path, "r");
         if (!file) return false;
         if (EndsWith(path, ".ogg")) {
-            SOUND_POPUP(2, "Sound Reader: the target platform does not support Vorbis format.");
+            SERVICE_POPUP(2, "Sound Reader: the target platform does not support Vorbis format.");
         } else if (EndsWith(path, ".wav")) {
             data = NewData();
             if (!DRI_SOUNDS_ReadWave(data, file)) {

@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/audio_input_services/audio/audio_messages.h"
 #include "engine/audio_input_services/audio/sound_channels.h"
-#include "engine/audio_input_services/audio/sound_installation.h"
 #include "engine/audio_input_services/audio/sound_implementation.h"
+#include "engine/audio_input_services/audio/sound_installation.h"
 #include "engine/audio_input_services/audio/sound_reader.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/features.h"
 #include "engine/core/name_hash.h"
+#include "engine/core/service_messages.h"
 #include "engine/core/threading.h"
 #include "engine/data/file_system.h"
 #include "engine/graphics/services/bitmap_registry.h"
@@ -55,7 +55,7 @@ void CheckNameExtension(const char* name) {
     const size_t length = strlen(name);
     if (length <= 4) return;
     if (memchr(name + length - 4, '.', 4)) {
-        SOUND_POPUP(1, "Sound name '%s' has file extension. Remove it from the file name.", name);
+        SERVICE_POPUP(1, "Sound name '%s' has file extension. Remove it from the file name.", name);
     }
 }
 
@@ -71,7 +71,7 @@ dr_sound_t* Find(const char* name, int32_t hash) {
 // Under GET_SOUND: a free slot filled for the name with one reference; null when the table is
 // full (the caller unlocks and reports).
 dr_sound_t* FillNewSlot(const char* name, int32_t hash) {
-    SOUND_DEBUG("..caching sound '%s'", name);
+    SERVICE_DEBUG("..caching sound '%s'", name);
     int index = -1;
     for (int i = 0; i < slots_in_use && index < 0; i++) {
         if (!sounds[i].name) index = i;
@@ -93,12 +93,12 @@ dr_sound_t* FillNewSlot(const char* name, int32_t hash) {
     return sound;
 }
 
-void ReportTableFull() { SOUND_POPUP(2, " ! Ormel out of free sounds."); }
+void ReportTableFull() { SERVICE_POPUP(2, " ! Ormel out of free sounds."); }
 
 // A null name is taken as "!NONE", so that it never fills a slot of its own.
 const char* NameOrNone(const char* name, const char* caller) {
     if (name) return name;
-    SOUND_POPUP(1, "%s called with null parameter.", caller);
+    SERVICE_POPUP(1, "%s called with null parameter.", caller);
     return "!NONE";
 }
 
@@ -178,7 +178,7 @@ dr_sound_t* DR_Audio_GetSoundWithCacheMode(const char* name, int cache_mode) {
         }
         const int references = sound->references;
         lock.Unlock();
-        if (PrintReferences()) SOUND_DEBUG("'%s' ref count++ (GetSound): now %d", name, references);
+        if (PrintReferences()) SERVICE_DEBUG("'%s' ref count++ (GetSound): now %d", name, references);
         if (references == 1) DRI_SOUNDS_SetCacheMode(sound, cache_mode);
         return sound;
     }
@@ -192,12 +192,12 @@ dr_sound_t* DR_Audio_GetSoundWithCacheMode(const char* name, int cache_mode) {
     if (cache_mode == DR_CACHE_NOTHING) {
         sound->references = 0;
         lock.Unlock();
-        if (PrintReferences()) SOUND_DEBUG("'%s' ref count = 0 (CACHE_NOTHING)", name);
+        if (PrintReferences()) SERVICE_DEBUG("'%s' ref count = 0 (CACHE_NOTHING)", name);
         return sound;
     }
     sound->flags |= DRI_SOUND_GET_REFERENCE;
     lock.Unlock();
-    if (PrintReferences()) SOUND_DEBUG("'%s' ref count = 1 (GetSound)", name);
+    if (PrintReferences()) SERVICE_DEBUG("'%s' ref count = 1 (GetSound)", name);
     if (strcmp(name, "!NONE") == 0) sound->applied_cache_mode = static_cast<int8_t>(cache_mode);
     else DRI_SOUNDS_SetCacheMode(sound, cache_mode);
     return sound;
@@ -219,9 +219,9 @@ dr_sound_t* DR_Audio_LoadSound(const char* name) {
             capped = true;
         }
         lock.Unlock();
-        if (PrintReferences()) SOUND_DEBUG("'%s' ref count++: now %d", name, references);
+        if (PrintReferences()) SERVICE_DEBUG("'%s' ref count++: now %d", name, references);
         if (capped) {
-            SOUND_POPUP(1, "Sound '%s' reference count suspiciously high: capping at %d.", name,
+            SERVICE_POPUP(1, "Sound '%s' reference count suspiciously high: capping at %d.", name,
                         static_cast<int>(DRI_SOUND_MAX_REFERENCES));
         }
         if (references == 1) DRI_SOUNDS_SetCacheMode(sound, DR_CACHE_TEXTURE);
@@ -233,7 +233,7 @@ dr_sound_t* DR_Audio_LoadSound(const char* name) {
         ReportTableFull();
         return nullptr;
     }
-    if (PrintReferences()) SOUND_DEBUG("'%s' ref count = 1", name);
+    if (PrintReferences()) SERVICE_DEBUG("'%s' ref count = 1", name);
     if (strcmp(name, "!NONE") == 0) sound->applied_cache_mode = DR_CACHE_TEXTURE;
     else DRI_SOUNDS_SetCacheMode(sound, DR_CACHE_TEXTURE);
     return sound;
@@ -246,7 +246,7 @@ void DR_Audio_AddSoundReferences(dr_sound_t* sound, const int* count) {
     sound->references = static_cast<int16_t>(before + *count);
     const int after = sound->references;
     lock.Unlock();
-    if (PrintReferences()) SOUND_DEBUG("'%s' ref count += %d: now %d", sound->name, *count, after);
+    if (PrintReferences()) SERVICE_DEBUG("'%s' ref count += %d: now %d", sound->name, *count, after);
     if (before == 0 && after > 0) DRI_SOUNDS_SetCacheMode(sound, DR_CACHE_TEXTURE);
 }
 
@@ -263,22 +263,22 @@ void DR_Audio_ReleaseSound(dr_sound_t* sound) {
     }
     sound->references--;
     const int references = sound->references;
-    if (PrintReferences()) SOUND_DEBUG("ReleaseSound: '%s' ref count--: now %d", sound->name, references);
+    if (PrintReferences()) SERVICE_DEBUG("ReleaseSound: '%s' ref count--: now %d", sound->name, references);
     if ((sound->flags & DRI_SOUND_GET_REFERENCE) && references == 0) {
-        SOUND_POPUP(1,
+        SERVICE_POPUP(1,
                     "Releasing sound '%s' too many times: ref counting will get messed up. NOTE: sound has been "
                     "accessed using GetSound which increses ref count by 1 once.",
                     sound->name);
     }
     if (references >= 1) return;
     if (references == 0) {
-        SOUND_DEBUG("Hibernating sound '%s'..", sound->name);
+        SERVICE_DEBUG("Hibernating sound '%s'..", sound->name);
         if (sound->applied_cache_mode != 0) ReleaseData(sound);
         return;
     }
     sound->references = 0;
     lock.Unlock();
-    SOUND_POPUP(1, "Sound '%s' reference count less than zero.", sound->name);
+    SERVICE_POPUP(1, "Sound '%s' reference count less than zero.", sound->name);
 }
 
 bool DR_Audio_IsSoundLoaded(dr_sound_t* sound) {
@@ -334,7 +334,7 @@ bool DRI_SOUNDS_ReloadImplementation() {
         sound->loaded = 0;
         sound->duration = 0.0f;
         sound->data_length = 0;
-        if (!DRI_SOUNDS_LocateFile(sound)) SOUND_LOG(1, "Unable to reload sound '%s'", sound->name);
+        if (!DRI_SOUNDS_LocateFile(sound)) SERVICE_LOG(1, "Unable to reload sound '%s'", sound->name);
     }
     return plays;
 }
@@ -346,7 +346,7 @@ int DRI_SOUNDS_ReloadChangedSounds() {
         dr_sound_t* sound = &sounds[i];
         if (!sound->name || IsPlaceholder(sound->name) || sound->references < 1) continue;
         if (developer && sound->file_stamp != 0 && DRI_GetFileStamp(sound->file_path) == sound->file_stamp) continue;
-        SOUND_DEBUG("Reloading sound '%s'...", sound->name);
+        SERVICE_DEBUG("Reloading sound '%s'...", sound->name);
         const int mode = sound->applied_cache_mode ? static_cast<int>(sound->applied_cache_mode) : static_cast<int>(DR_CACHE_TEXTURE);
         ReleaseData(sound);
         DRI_SOUNDS_SetCacheMode(sound, mode);

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/service_messages.h"
 #include "engine/data/data_manager.h"
 #include "engine/graphics/fonts/font.h"
 #include "engine/graphics/fonts/font_generator.h"
-#include "engine/graphics/fonts/text_messages.h"
 #include "engine/graphics/services/bitmap_loader.h"
 
 namespace {
@@ -47,7 +47,7 @@ bool DRI_InitDefaultFont() {
     ok = ok && DRI_GenerateFontFromDatabase(&font, &source, kBuiltinSourceName, 1.0, &strip);
     free(strip.pixels);
     if (!ok || font.size <= 0) {
-        FONT_LOG(2, "The built-in font could not be built.");
+        SERVICE_LOG(2, "The built-in font could not be built.");
         DRI_FreeDefaultFont();
         return false;
     }

@@ -5,14 +5,14 @@
 #include <mutex>
 
 #include "engine/core/engine_state.h"
+#include "engine/core/service_messages.h"
 #include "engine/core/threading.h"
+#include "engine/graphics/fonts/font.h"
 #include "engine/graphics/renderer/renderer_objects.h"
 #include "engine/graphics/services/bitmap_pack.h"
 #include "engine/graphics/services/bitmap_pixels.h"
 #include "engine/graphics/services/bitmap_registry.h"
 #include "engine/graphics/services/resource_queue.h"
-#include "engine/graphics/fonts/font.h"
-#include "engine/graphics/fonts/text_messages.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ bool DRI_RecreateFontAtlas(dr_font_t* font) {
             if (!bitmap.pixels) continue;
             list[count++] = &bitmap;
             if (count == kMaxAtlasGlyphs) {
-                FONT_POPUP(1, "DRI_RecreateFontAtlas too many glyphs (%d) in font '%s' for bitmap buffer. Ignoring some of them.",
+                SERVICE_POPUP(1, "DRI_RecreateFontAtlas too many glyphs (%d) in font '%s' for bitmap buffer. Ignoring some of them.",
                            (int)font->glyphs->map.size(), font->name ? font->name : "");
                 break;
             }

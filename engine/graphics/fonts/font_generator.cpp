@@ -8,10 +8,10 @@
 #include <string>
 
 #include "engine/core/root_services.h"
+#include "engine/core/service_messages.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/file_system.h"
 #include "engine/graphics/fonts/font.h"
-#include "engine/graphics/fonts/text_messages.h"
 #include "engine/graphics/services/bitmap_loader.h"
 #include "engine/graphics/services/bitmap_pixels.h"
 #include "engine/graphics/services/bitmap_registry.h"
@@ -27,7 +27,7 @@ const char kBadVersion[] = "Font database is of invalid version.";
 const char kBadGlyphs[] = "Array 'glyphs' is missing or has bad parameters.";
 
 bool Refuse(const char* source, const char* reason) {
-    FONT_POPUP(1, "Failed to generate font from source '%s': %s", source, reason);
+    SERVICE_POPUP(1, "Failed to generate font from source '%s': %s", source, reason);
     return false;
 }
 
@@ -88,7 +88,7 @@ void ReadSettings(const DMArray* settings, const dr_font_t* font, double scale, 
     if (const char* output = Setting(settings, "OUTPUT", "scale")) {
         double p = ParseScaleText(output) * scale;
         if (!(p >= 0.001 && p <= 10.0)) {
-            FONT_POPUP(1, "DRI_GenerateFontFromSource: scale factor %g for font %s is invalid. Use values > 0 and < 10.",
+            SERVICE_POPUP(1, "DRI_GenerateFontFromSource: scale factor %g for font %s is invalid. Use values > 0 and < 10.",
                        p, font->name);
             p = 1.0;
         }
@@ -110,20 +110,20 @@ bool RefuseTrueType(dr_font_t* font, const DMArray* settings, const DMNode* inpu
                     const SourceSettings& values) {
     const std::string directory = DirectoryOf(source);
     const char* ttf = input->GetValue("ttf");
-    FONT_DEBUG("Using TTF source font '%s'.", ttf);
+    SERVICE_DEBUG("Using TTF source font '%s'.", ttf);
     DRI_FindFontSourceFile(ttf, directory.c_str());
     if (const char* strings = input->GetValue("strings")) {
-        FONT_DEBUG("Using input strings from '%s'.", strings);
+        SERVICE_DEBUG("Using input strings from '%s'.", strings);
         if (strncmp(strings, "../", 3) == 0) {
             const std::string path = directory.empty() ? std::string(strings) : directory + "/" + strings;
-            if (!DR_FileSystem_FileExists(path.c_str())) FONT_POPUP(1, "Unable to locate file '%s' in file system.", path.c_str());
+            if (!DR_FileSystem_FileExists(path.c_str())) SERVICE_POPUP(1, "Unable to locate file '%s' in file system.", path.c_str());
         } else {
             std::string path = strings;
             if (!DR_FileSystem_FileExists(path.c_str()) && !directory.empty()) path = directory + "/" + strings;
             if (!DR_FileSystem_FileExists(path.c_str()))
-                FONT_POPUP(2, "Unable to find font language strings xml source file %s", strings);
+                SERVICE_POPUP(2, "Unable to find font language strings xml source file %s", strings);
         }
-        FONT_POPUP(1, "DRI_CreateFontGlyphsArrayFromStrings not available.");
+        SERVICE_POPUP(1, "DRI_CreateFontGlyphsArrayFromStrings not available.");
     }
     if (const DMNode* field = settings->FindNode("DISTANCE_FIELD")) {
         if (values.version < 2) return Refuse(source, "Distance field support requires font database version 2 or later.");
@@ -138,7 +138,7 @@ bool RefuseTrueType(dr_font_t* font, const DMArray* settings, const DMNode* inpu
         font->distance_field_smoothing = (float)smoothing_value;
         if (font->distance_field_spread > 0) font->flags |= DRI_FONT_DISTANCE_FIELD;
     }
-    FONT_POPUP(1, "DRI_CreateFontGlyphBitmapsFromTTF not available.");
+    SERVICE_POPUP(1, "DRI_CreateFontGlyphBitmapsFromTTF not available.");
     return false;
 }
 
@@ -166,7 +166,7 @@ bool LoadStrip(const char* input_id, const char* path, dr_bitmap_t* strip) {
     strip->pack_mode = DRI_NO_PADDING;
     BitmapLoader loader(strip);
     if (!strip->name || !loader.Load(DRI_LOAD_KEEP_PIXELS) || !strip->pixels) {
-        FONT_POPUP(1, "Unable to open image file '%s'. Make sure the file '%s' exist.", input_id, path);
+        SERVICE_POPUP(1, "Unable to open image file '%s'. Make sure the file '%s' exist.", input_id, path);
         return false;
     }
     return true;
@@ -254,7 +254,7 @@ const char* DRI_SelectBitmapInput(const DMArray* settings, double wanted_scale) 
             candidate_scale = scale;
         }
     }
-    if (candidate) FONT_DEBUG("Selecting bitmap input '%s' for scale %.2fx (closest match).", candidate, wanted_scale);
+    if (candidate) SERVICE_DEBUG("Selecting bitmap input '%s' for scale %.2fx (closest match).", candidate, wanted_scale);
     return candidate;
 }
 
@@ -269,7 +269,7 @@ std::string DRI_FindFontSourceFile(const char* path, const char* directory) {
     }
     const std::string built = std::string("../build/") + path;
     if (DR_FileSystem_FileExists(built.c_str())) return built;
-    FONT_POPUP(1, "Unable to find font source file %s.", path);
+    SERVICE_POPUP(1, "Unable to find font source file %s.", path);
     return path;
 }
 
@@ -293,7 +293,7 @@ bool DRI_GenerateFontFromDatabase(dr_font_t* font, DMDatabase* database, const c
     if (!(input_scale > 0)) return Refuse(source, kBadSettings);
     double adjusted = values.output_scale / input_scale;
     if (std::fabs(adjusted - 1.0) < 0.01) adjusted = 1.0;
-    FONT_DEBUG("Adjusted scale with %s is %g.", input_id, adjusted);
+    SERVICE_DEBUG("Adjusted scale with %s is %g.", input_id, adjusted);
 
     dr_bitmap_t strip = {};
     if (given_strip) {
@@ -347,7 +347,7 @@ bool DRI_GenerateFontFromSource(dr_font_t* font, double scale) {
     const std::string source = std::string(font->name) + ".xml";
     // A longer name cannot be a source file; it is refused rather than cut to another name.
     if (source.size() > DRI_FONT_SOURCE_NAME_MAX) return Refuse(source.c_str(), kNoDatabase);
-    FONT_DEBUG("Attempting to generate font from source '%s'", source.c_str());
+    SERVICE_DEBUG("Attempting to generate font from source '%s'", source.c_str());
     DataManager& manager = DataManager::GetEngineInstance();
     DMDatabase* database = manager.GetDatabase(source.c_str());
     const bool ok = DRI_GenerateFontFromDatabase(font, database, source.c_str(), scale, nullptr);

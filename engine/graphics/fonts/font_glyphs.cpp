@@ -6,14 +6,14 @@
 #include <unordered_set>
 
 #include "engine/core/root_services.h"
+#include "engine/core/service_messages.h"
 #include "engine/graphics/fonts/font.h"
-#include "engine/graphics/fonts/text_messages.h"
 
 dr_font_t DRI_DefaultFont;
 
 dr_font_glyph_table_t* DRI_CreateFontGlyphTable() {
     dr_font_glyph_table_t* table = new (std::nothrow) dr_font_glyph_table_t();
-    if (!table) FONT_LOG(2, "Failed to allocate a glyph table.");
+    if (!table) SERVICE_LOG(2, "Failed to allocate a glyph table.");
     return table;
 }
 
@@ -48,7 +48,7 @@ dr_font_glyph_t* DRI_GetOrCreateFontGlyph(dr_font_glyph_table_t* table, uint32_t
     if (dr_font_glyph_t* glyph = DRI_FindFontGlyph(table, code_point)) return glyph;
     dr_font_glyph_t* glyph = new (std::nothrow) dr_font_glyph_t();
     if (!glyph) {
-        FONT_LOG(2, "Failed to allocate a glyph record.");
+        SERVICE_LOG(2, "Failed to allocate a glyph record.");
         return nullptr;
     }
     DRI_InsertFontGlyph(table, code_point, glyph);

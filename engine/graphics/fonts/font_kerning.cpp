@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "engine/core/root_services.h"
+#include "engine/core/service_messages.h"
 #include "engine/data/data_manager.h"
 #include "engine/graphics/fonts/font.h"
 #include "engine/graphics/fonts/font_generator.h"
-#include "engine/graphics/fonts/text_messages.h"
 #include "engine/graphics/services/bitmap_bleed.h"
 #include "engine/graphics/services/bitmap_registry.h"
 
@@ -154,7 +154,7 @@ double DRI_BuildFontKerning(dr_font_t* font, const DMArray* glyphs, bool kern, i
         for (size_t r = 0; r < count; r++) {
             const int k = has_pixels[l] && has_pixels[r] ? KernProfiles(profiles[l], profiles[r], y_safezone) : 0;
             if (k > 120 || k < -120)
-                FONT_POPUP(1,
+                SERVICE_POPUP(1,
                            "Sanity check fail: DetermineKernPairs for chars 0x%x and 0x%x has too large padding "
                            "(%d). Total needs to fit into 8-bit signed int in selected mft format!",
                            kerned[l].first, kerned[r].first, k);

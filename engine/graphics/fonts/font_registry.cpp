@@ -13,6 +13,7 @@
 #include "engine/core/features.h"
 #include "engine/core/name_hash.h"
 #include "engine/core/root_services.h"
+#include "engine/core/service_messages.h"
 #include "engine/core/threading.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/file_system.h"
@@ -20,7 +21,6 @@
 #include "engine/graphics/fonts/builtin_font.h"
 #include "engine/graphics/fonts/font_generator.h"
 #include "engine/graphics/fonts/mft_file.h"
-#include "engine/graphics/fonts/text_messages.h"
 #include "engine/graphics/services/bitmap_loader.h"
 #include "engine/graphics/services/bitmap_registry.h"
 
@@ -88,7 +88,7 @@ bool LoadHeld(dr_font_t* font) {
 
 // Steps shared by a new font and a refresh: load, report a failure, rebuild the atlas.
 bool LoadAndBuild(dr_font_t* font, const char* name) {
-    if (!LoadHeld(font)) FONT_POPUP(1, "DR_Graphics_RefreshFont: failed to load font '%s'.", name);
+    if (!LoadHeld(font)) SERVICE_POPUP(1, "DR_Graphics_RefreshFont: failed to load font '%s'.", name);
     return DRI_RecreateFontAtlas(font);
 }
 
@@ -115,7 +115,7 @@ dr_font_t* DRI_AllocateFont(const char* name) {
         }
     }
     if (index >= DRI_FONT_SLOTS) {
-        FONT_POPUP(1, "Out of free fonts.");
+        SERVICE_POPUP(1, "Out of free fonts.");
         return nullptr;
     }
     char* copy = strdup(name);
@@ -159,17 +159,17 @@ dr_font_t* DRI_GetOrLoadFont(const char* name, bool marking) {
             changed = true;
         }
         if (changed && PrintReferences())
-            FONT_DEBUG("'%s' ref count++ (%s): now %d", name, marking ? "Get" : "Load", font->references);
+            SERVICE_DEBUG("'%s' ref count++ (%s): now %d", name, marking ? "Get" : "Load", font->references);
         return font;
     }
     dr_font_t* font = DRI_AllocateFont(name);
     if (!font) return nullptr;
-    if (PrintReferences()) FONT_DEBUG("'%s' ref count = 1 (LoadFont)", name);
+    if (PrintReferences()) SERVICE_DEBUG("'%s' ref count = 1 (LoadFont)", name);
     if (marking) font->flags |= DRI_FONT_GET_REFERENCE;
     table.Unlock();
 
     if (DeveloperMode()) font->file_stamp = DRI_GetFileStamp(name);
-    FONT_DEBUG("..caching font '%s' ", name);
+    SERVICE_DEBUG("..caching font '%s' ", name);
     // Recorded only: fonts never act on their cache mode.
     font->cache_mode = static_cast<uint8_t>(DRI_GetDefaultBitmapCacheMode());
     LoadAndBuild(font, name);
@@ -214,11 +214,11 @@ bool DRI_LoadFontData(dr_font_t* font) {
         font->glyphs = nullptr;
         // Without glyphs every text operation must see an empty font.
         font->size = 0;
-        FONT_DEBUG("Failed: bad or unfound font file '%s'", name);
+        SERVICE_DEBUG("Failed: bad or unfound font file '%s'", name);
         return false;
     }
     DRI_ApplyFontSizeOverride(font);
-    FONT_DEBUG("Font size %dpx.", font->size);
+    SERVICE_DEBUG("Font size %dpx.", font->size);
     DRI_SetFontGlyphBitmapsLoaded(font->glyphs);
     return true;
 }
@@ -242,15 +242,15 @@ void DRI_ApplyFontSizeOverride(dr_font_t* font) {
 
 void DR_Graphics_ReleaseFont(dr_font_t* font) {
     if (!font) {
-        FONT_POPUP(1, "DR_Graphics_ReleaseFont: font is null.");
+        SERVICE_POPUP(1, "DR_Graphics_ReleaseFont: font is null.");
         return;
     }
     FontTableLock table;
     font->references--;
     const char* name = Label(font->name);
-    if (PrintReferences()) FONT_DEBUG("DR_Graphics_ReleaseFont '%s' ref count--, now %d.", name, font->references);
+    if (PrintReferences()) SERVICE_DEBUG("DR_Graphics_ReleaseFont '%s' ref count--, now %d.", name, font->references);
     if ((font->flags & DRI_FONT_GET_REFERENCE) && font->references == 0 && !ErrorPopupsDisabled())
-        FONT_POPUP(1,
+        SERVICE_POPUP(1,
                    "DR_Graphics_ReleaseFont: font '%s' has been released too many times: ref counting will get messed "
                    "up. NOTE: font has been accessed using GetFont() which increses ref count by 1 once.",
                    name);
@@ -258,21 +258,21 @@ void DR_Graphics_ReleaseFont(dr_font_t* font) {
         // Below zero the font was freed already: it is never freed twice.
         font->references = 0;
         if (!ErrorPopupsDisabled())
-            FONT_POPUP(1, "DR_Graphics_ReleaseFont: reference count of font '%s' is less than zero.", name);
+            SERVICE_POPUP(1, "DR_Graphics_ReleaseFont: reference count of font '%s' is less than zero.", name);
     } else if (font->references == 0) {
-        FONT_DEBUG("DR_Graphics_ReleaseFont: hibernating Font '%s'.", name);
+        SERVICE_DEBUG("DR_Graphics_ReleaseFont: hibernating Font '%s'.", name);
         DRI_FONTS_ReleaseFont(font);
     }
 }
 
 void DRI_FONTS_ReleaseFont(dr_font_t* font) {
     if (!font) {
-        FONT_POPUP(1, "Trying to release null font in DRI_FONTS_ReleaseFont.");
+        SERVICE_POPUP(1, "Trying to release null font in DRI_FONTS_ReleaseFont.");
         return;
     }
     DRI_AcquireFontBusy(font);
     if (font->name) {
-        FONT_LOG(0, "Releasing font '%s'...", font->name);
+        SERVICE_LOG(0, "Releasing font '%s'...", font->name);
         // The atlas is part of the font record, not a slot of the bitmap table: its texture
         // and pixels are dropped here (with every glyph's view of the texture).
         DRI_ReleaseFontAtlas(font);
@@ -331,7 +331,7 @@ int DRI_RefreshChangedFonts() {
             // The stamp of what is loaded now, so that the next reload skips it again.
             font->file_stamp = stamp;
         }
-        FONT_DEBUG("Reloading font '%s'...", name.c_str());
+        SERVICE_DEBUG("Reloading font '%s'...", name.c_str());
         DR_Graphics_RefreshFont(font);
         refreshed++;
     }

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "engine/core/root_services.h"
+#include "engine/core/service_messages.h"
 #include "engine/data/data_manager.h"
 #include "engine/graphics/fonts/font.h"
 #include "engine/graphics/fonts/font_generator.h"
-#include "engine/graphics/fonts/text_messages.h"
 #include "engine/graphics/services/bitmap_bleed.h"
 #include "engine/graphics/services/bitmap_registry.h"
 
@@ -80,7 +80,7 @@ bool DRI_ExtractGlyphsFromStrip(dr_font_t* font, dr_bitmap_t* strip, const DMArr
     int top = 0;
     while (top < view.height && view.RowEmpty(top, 0, width)) top++;
     if (top == view.height) {
-        FONT_POPUP(1, "No pixels found in font '%s' input bitmap.", name);
+        SERVICE_POPUP(1, "No pixels found in font '%s' input bitmap.", name);
         return false;
     }
     int bottom = view.height - 1;
@@ -92,12 +92,12 @@ bool DRI_ExtractGlyphsFromStrip(dr_font_t* font, dr_bitmap_t* strip, const DMArr
         const DMNode* node = glyphs->GetNodeAt(n);
         const char* id = node->GetValue("id");
         if (!id) {
-            FONT_POPUP(1, "No id defined for glyph #%d in font '%s'", n, name);
+            SERVICE_POPUP(1, "No id defined for glyph #%d in font '%s'", n, name);
             continue;
         }
         const int code_point = atoi(id);
         if (code_point < 32 || code_point > 255) {
-            FONT_POPUP(1, "Font '%s' Glyph #%d index %d is out of bounds", name, n, code_point);
+            SERVICE_POPUP(1, "Font '%s' Glyph #%d index %d is out of bounds", name, n, code_point);
             continue;
         }
         const int extra = AttributeInt(node, "spacing", 0);
@@ -112,7 +112,7 @@ bool DRI_ExtractGlyphsFromStrip(dr_font_t* font, dr_bitmap_t* strip, const DMArr
             continue;
         }
         if (cursor >= width) {
-            FONT_POPUP(1, "Input bitmap for '%s' contains %d glyphs LESS than the XML definition file!", name,
+            SERVICE_POPUP(1, "Input bitmap for '%s' contains %d glyphs LESS than the XML definition file!", name,
                        count - n);
             return false;
         }
@@ -131,7 +131,7 @@ bool DRI_ExtractGlyphsFromStrip(dr_font_t* font, dr_bitmap_t* strip, const DMArr
         int y1 = bottom;
         while (y1 >= top && view.RowEmpty(y1, x0, x1)) y1--;
         if (y1 < y0) {
-            FONT_POPUP(1,
+            SERVICE_POPUP(1,
                        "Sanity check failed for glyph (%d/%d): glyph_end_y <= glyph_start_y (%d <= %d). X0=%d "
                        "X1=%d. Hint: check the (\") character on different inputs.",
                        n + 1, count, y1 + 1, y0, x0, x1);
@@ -151,7 +151,7 @@ bool DRI_ExtractGlyphsFromStrip(dr_font_t* font, dr_bitmap_t* strip, const DMArr
         while (x < width && !view.ColumnEmpty(x, top, bottom)) x++;
     }
     if (unused > 0)
-        FONT_POPUP(1,
+        SERVICE_POPUP(1,
                    "Input bitmap for '%s' has %d unused pixel blocks - all glyphs may not have been read properly! "
                    "Hint: check the (\") character on different inputs.",
                    name, unused);

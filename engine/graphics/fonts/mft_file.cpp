@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "engine/core/root_services.h"
+#include "engine/core/service_messages.h"
 #include "engine/data/file_system.h"
-#include "engine/graphics/fonts/text_messages.h"
 
 namespace {
 
@@ -120,7 +120,7 @@ struct ParsedFont {
 };
 
 bool Truncated(const char* name, const char* part, const ByteReader& reader) {
-    FONT_LOG(2, "Font '%s': the file ends inside its %s (byte %zu).", Label(name), part, reader.offset());
+    SERVICE_LOG(2, "Font '%s': the file ends inside its %s (byte %zu).", Label(name), part, reader.offset());
     return false;
 }
 
@@ -167,7 +167,7 @@ bool ReadGlyph(ByteReader& reader, int version, ParsedFont* parsed, uint32_t* ke
             kerning_index = *kerning_count <= 0xFFFF ? (uint16_t)*kerning_count : 0;
         } else {
             if (code_point >= kOldKerningSize) {
-                FONT_LOG(2, "Font '%s': the kerning row of code point %u lies outside the 256 x 256 kerning table.",
+                SERVICE_LOG(2, "Font '%s': the kerning row of code point %u lies outside the 256 x 256 kerning table.",
                          Label(name), code_point);
                 return false;
             }
@@ -186,7 +186,7 @@ bool ReadGlyph(ByteReader& reader, int version, ParsedFont* parsed, uint32_t* ke
     }
     if (!reader.I16(&width) || !reader.I16(&height)) return Truncated(name, "glyph records", reader);
     if (width < 0 || height < 0) {
-        FONT_LOG(2, "Font '%s': glyph %u has a negative size (%d x %d).", Label(name), code_point, width, height);
+        SERVICE_LOG(2, "Font '%s': glyph %u has a negative size (%d x %d).", Label(name), code_point, width, height);
         return false;
     }
     const size_t pixel_bytes = width >= 1 && height >= 1 ? (size_t)width * (size_t)height * 4 : 0;
@@ -231,11 +231,11 @@ bool AddNoBreakSpace(dr_font_glyph_table_t* table) {
 bool Parse(const uint8_t* bytes, size_t size, const char* name, ParsedFont* parsed) {
     const int version = HeaderVersion(bytes, size);
     if (version == 0) {
-        FONT_POPUP(1, "Font '%s' has invalid header ('%s')", Label(name), HeaderText(bytes, size).c_str());
+        SERVICE_POPUP(1, "Font '%s' has invalid header ('%s')", Label(name), HeaderText(bytes, size).c_str());
         return false;
     }
     if (version <= 5) {
-        FONT_POPUP(2, "MFT versions 5 and lower are no longer supported. Regenerate fonts.");
+        SERVICE_POPUP(2, "MFT versions 5 and lower are no longer supported. Regenerate fonts.");
         return false;
     }
     ByteReader reader(bytes, size);
@@ -263,7 +263,7 @@ bool Parse(const uint8_t* bytes, size_t size, const char* name, ParsedFont* pars
         if (dimension != 0) {
             const uint64_t cells = (uint64_t)dimension * dimension;
             if (cells > reader.left()) {
-                FONT_LOG(2, "Font '%s': a kerning table of %u x %u bytes does not fit the file.", Label(name),
+                SERVICE_LOG(2, "Font '%s': a kerning table of %u x %u bytes does not fit the file.", Label(name),
                          dimension, dimension);
                 return false;
             }
@@ -279,7 +279,7 @@ bool Parse(const uint8_t* bytes, size_t size, const char* name, ParsedFont* pars
     // The smallest record: code point, y offset, x offset, advance, kerning flag, width, height.
     const size_t smallest_record = 4 + (version == 6 ? 2 : 4) + 2 + 2 + 1 + 2 + 2;
     if (count < 0 || (uint64_t)count * smallest_record > reader.left()) {
-        FONT_LOG(2, "Font '%s': a glyph count of %d does not fit the file.", Label(name), count);
+        SERVICE_LOG(2, "Font '%s': a glyph count of %d does not fit the file.", Label(name), count);
         return false;
     }
     uint32_t kerning_count = 0;
@@ -335,7 +335,7 @@ bool DRI_ReadFontFile(dr_font_t* font) {
     if (!font || !font->name) return false;
     dr_file_t* file = dr && dr->fs ? dr->fs->DR_FileSystem_OpenFile(font->name, "r") : nullptr;
     if (!file) {
-        FONT_DEBUG("Font '%s' file not found.", font->name);
+        SERVICE_DEBUG("Font '%s' file not found.", font->name);
         return false;
     }
     std::vector<uint8_t> bytes(file->size > 0 ? (size_t)file->size : 0);
@@ -353,7 +353,7 @@ bool DRI_EncodeFontFile(const dr_font_t* font, std::vector<uint8_t>* bytes) {
         int32_t width, height;
         GlyphSize(entry.second, &width, &height);
         if (width < 0 || width > INT16_MAX || height < 0 || height > INT16_MAX) {
-            FONT_LOG(2, "Font '%s': glyph %u has a size that cannot be saved (%d x %d).", Label(font->name),
+            SERVICE_LOG(2, "Font '%s': glyph %u has a size that cannot be saved (%d x %d).", Label(font->name),
                      entry.first, width, height);
             return false;
         }
@@ -366,7 +366,7 @@ bool DRI_EncodeFontFile(const dr_font_t* font, std::vector<uint8_t>* bytes) {
         for (const auto& entry : glyphs)
             if (entry.second->kerning_index != 0) kerned.push_back(entry.second);
     if (kerned.size() > 0xFFFF) {
-        FONT_LOG(2, "Font '%s': too many kerning glyphs (%zu) to save.", Label(font->name), kerned.size());
+        SERVICE_LOG(2, "Font '%s': too many kerning glyphs (%zu) to save.", Label(font->name), kerned.size());
         return false;
     }
     const uint32_t dimension = (uint32_t)kerned.size();
@@ -422,11 +422,11 @@ bool DRI_EncodeFontFile(const dr_font_t* font, std::vector<uint8_t>* bytes) {
 
 bool DRI_WriteFontFile(dr_font_t* font, const char* path, bool generated) {
     if (!font) return false;
-    FONT_DEBUG("..saving font '%s'..", Label(font->name));
+    SERVICE_DEBUG("..saving font '%s'..", Label(font->name));
     std::vector<uint8_t> bytes;
     const auto replace = generated ? DRI_ReplaceGeneratedResource : DRI_ReplaceFile;
     if (!path || !DRI_EncodeFontFile(font, &bytes) || !replace(path, bytes.data(), bytes.size())) {
-        FONT_POPUP(1, "Failed to save font '%s'", Label(font->name));
+        SERVICE_POPUP(1, "Failed to save font '%s'", Label(font->name));
         return false;
     }
     return true;

@@ -10,8 +10,8 @@
 #include <limits>
 
 #include "engine/core/root_services.h"
+#include "engine/core/service_messages.h"
 #include "engine/graphics/fonts/text_drawing.h"
-#include "engine/graphics/fonts/text_messages.h"
 #include "engine/graphics/services/bitmap.h"
 
 namespace {
@@ -141,7 +141,6 @@ struct TagText {
         text = narrowed;
     }
 };
-
 
 // The deprecated scale tag of LATIN-1 text divides the wrap width by the number after
 // "scale=" (up to 15 characters). A number that is not above 0 leaves it as it is.
@@ -286,7 +285,7 @@ bool FontSupportsText(dr_font_t* font, const char* text) { return DRI_FontSuppor
 void DRI_ReportDeprecatedScaleTag() {
     const bool developer = dr && dr->DR_IsDeveloperModeEnabled ? dr->DR_IsDeveloperModeEnabled()
                                                                 : DR_IsDeveloperModeEnabled();
-    if (developer) FONT_POPUP(1, "|scale=x| tag is deprecated. Remove all references to it.");
+    if (developer) SERVICE_POPUP(1, "|scale=x| tag is deprecated. Remove all references to it.");
 }
 
 dr_thread_state_t* DRI_GetTextState() {
@@ -376,7 +375,7 @@ uint32_t* DRI_DecodeUtf8Text(const char* text, int32_t length, int32_t* count) {
     if (length >= 0 && (size_t)length < std::numeric_limits<size_t>::max() / sizeof(uint32_t) - 1)
         out = static_cast<uint32_t*>(DR_Alloc(((size_t)length + 1) * sizeof(uint32_t)));
     if (!out) {
-        FONT_POPUP(2, "Error converting '%s' to utf-32.", text ? text : "");
+        SERVICE_POPUP(2, "Error converting '%s' to utf-32.", text ? text : "");
         return nullptr;
     }
     *count = DRI_DecodeUtf8(text, length, out);

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/core/service_messages.h"
 #include "engine/core/threading.h"
 #include "engine/data/http_system.h"
 #include "engine/graphics/images/image_writer.h"
@@ -15,9 +16,6 @@
 #include "engine/graphics/services/bitmap.h"
 #include "engine/graphics/services/bitmap_registry.h"
 #include "engine/graphics/services/bitmap_resize.h"
-
-#define EDIT_POPUP(level, ...) ((dr && dr->DR_Popup) ? dr->DR_Popup(level, __VA_ARGS__) : DR_Popup(level, __VA_ARGS__))
-#define EDIT_LOG(level, ...) ((dr && dr->DR_Log) ? dr->DR_Log(level, __VA_ARGS__) : DR_Log(level, __VA_ARGS__))
 
 namespace {
 
@@ -51,7 +49,7 @@ void ReadBackRenderTarget(dr_bitmap_t* bitmap) {
             std::swap_ranges(top, top + stride, rows + (size_t)(height - 1 - y) * stride);
         }
     } else {
-        EDIT_LOG(2, "CopyBitmapRenderTargetDataToPixels(): cannot read render target '%s'.", bitmap->name ? bitmap->name : "");
+        SERVICE_LOG(2, "CopyBitmapRenderTargetDataToPixels(): cannot read render target '%s'.", bitmap->name ? bitmap->name : "");
     }
     // The renderer's cache still names the framebuffer it bound.
     f.glBindFramebuffer(GL_FRAMEBUFFER, gl->cache.bound_framebuffer);
@@ -92,7 +90,7 @@ void DR_Graphics_ResizeBitmap(dr_bitmap_t* bitmap, int width, int height) {
     if (width < 1 || height < 1) return;
     const int maximum = DRI_GetMaximumTextureSize();
     if (maximum != 0 && (width > maximum || height > maximum)) {
-        EDIT_POPUP(1, "%s: bitmap '%s' has too large dimension(s) (%i, %i), each dimension is clamped to %i.",
+        SERVICE_POPUP(1, "%s: bitmap '%s' has too large dimension(s) (%i, %i), each dimension is clamped to %i.",
                    "DR_Graphics_ResizeBitmap", bitmap->name ? bitmap->name : "", width, height, maximum);
         if (width > maximum) width = maximum;
         if (height > maximum) height = maximum;
@@ -137,11 +135,11 @@ void DR_Graphics_RefreshBitmap(dr_bitmap_t* bitmap) {
         return;
     }
     if (!DR_Threading_IsMainThread()) {
-        EDIT_POPUP(1, "Refreshing bitmaps from non-main thread is not supported, not refreshing bitmap.");
+        SERVICE_POPUP(1, "Refreshing bitmaps from non-main thread is not supported, not refreshing bitmap.");
         return;
     }
     if (IsRenderTarget(bitmap)) {
-        EDIT_LOG(1,
+        SERVICE_LOG(1,
                  "You should use dr_graphics_api_t::CopyBitmapRenderTargetDataToPixels() instead of "
                  "dr_graphics_api_t::RefreshBitmap() to copy bitmap GPU data to pixels.");
         if (DRI_CheckRenderTargetInUse(bitmap, "DR_Graphics_RefreshBitmap: Bitmap '%s' is set as a render target skipping refresh"))
@@ -159,11 +157,11 @@ void DR_Graphics_RefreshBitmap(dr_bitmap_t* bitmap) {
 void DR_Graphics_CopyBitmapRenderTargetDataToPixels(dr_bitmap_t* bitmap) {
     if (!bitmap || !IsRenderTarget(bitmap)) return;
     if (bitmap->type != GL::kTexture2D) {
-        EDIT_LOG(2, "CopyBitmapRenderTargetDataToPixels(): unsupported texture type.");
+        SERVICE_LOG(2, "CopyBitmapRenderTargetDataToPixels(): unsupported texture type.");
         return;
     }
     if (bitmap->format != kFormatRGBA8 && bitmap->format != kFormatRGB8) {
-        EDIT_LOG(2, "CopyBitmapRenderTargetDataToPixels(): unsupported texture format.");
+        SERVICE_LOG(2, "CopyBitmapRenderTargetDataToPixels(): unsupported texture format.");
         return;
     }
     DRI_AcquireBitmapBusy(bitmap);
@@ -171,7 +169,7 @@ void DR_Graphics_CopyBitmapRenderTargetDataToPixels(dr_bitmap_t* bitmap) {
         const size_t bytes = (size_t)bitmap->pixel_width * (size_t)bitmap->pixel_height * 4;
         // Zeroed: a target that cannot be read back holds transparent black, not old memory.
         bitmap->pixels = static_cast<uint32_t*>(calloc(1, bytes));
-        if (!bitmap->pixels) EDIT_LOG(2, "Failed to allocate %zu bytes of memory.", bytes);
+        if (!bitmap->pixels) SERVICE_LOG(2, "Failed to allocate %zu bytes of memory.", bytes);
     }
     if (bitmap->pixels && DR_Threading_IsMainThread()) ReadBackRenderTarget(bitmap);
     DRI_ReleaseBitmapBusy(bitmap);
@@ -181,8 +179,8 @@ bool DR_Graphics_SaveBitmap(dr_bitmap_t* bitmap, const char* path, int quality) 
     if (!bitmap) return false;
     if (!bitmap->pixels) {
         if (IsRenderTarget(bitmap))
-            EDIT_LOG(1, "No pixel data present. Call  dr->graphics->CopyBitmapRenderTargetDataToPixels to fetch the data from gpu.");
-        EDIT_LOG(2, "Unable to save bitmap as pixels data is null.");
+            SERVICE_LOG(1, "No pixel data present. Call  dr->graphics->CopyBitmapRenderTargetDataToPixels to fetch the data from gpu.");
+        SERVICE_LOG(2, "Unable to save bitmap as pixels data is null.");
         return false;
     }
     DRI_AcquireBitmapBusy(bitmap);

@@ -5,12 +5,10 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/log.h"
+#include "engine/core/service_messages.h"
 #include "engine/graphics/images/image_reports.h"
 #include "engine/graphics/renderer/renderer_objects.h"
 #include "engine/graphics/services/bitmap_loader.h"
-
-// Developer-mode lines through the services table when it has the slot.
-#define PACK_DEBUG(...) ((dr && dr->DR_DebugPrint) ? dr->DR_DebugPrint(__VA_ARGS__) : DR_DebugPrint(__VA_ARGS__))
 
 namespace {
 
@@ -89,7 +87,7 @@ int DRI_PackBitmaps(dr_bitmap_t* atlas, dr_bitmap_t** bitmaps, int count, int ma
                 if (width > limit_width || height > limit_height || area > best_area) continue;
                 if (area == best_area && Squareness(best_width, best_height) > Squareness(width, height)) continue;
                 if (!Fits(bitmaps, count, row_height, width, height)) continue;
-                PACK_DEBUG("Fits into %dx%d (%.2f full)", width, height, (double)total_area / (double)area);
+                SERVICE_DEBUG("Fits into %dx%d (%.2f full)", width, height, (double)total_area / (double)area);
                 best_area = area;
                 best_width = width;
                 best_height = height;
@@ -105,7 +103,7 @@ int DRI_PackBitmaps(dr_bitmap_t* atlas, dr_bitmap_t** bitmaps, int count, int ma
         return 0;
     }
     const int width = best_width, height = best_height;
-    PACK_DEBUG("Choosing %dx%d, packing pixels... (ratio %.2f vs single images)", width, height,
+    SERVICE_DEBUG("Choosing %dx%d, packing pixels... (ratio %.2f vs single images)", width, height,
                   (double)power_of_two_area / (double)((int64_t)width * height));
     uint8_t* pixels = static_cast<uint8_t*>(calloc((size_t)width * (size_t)height, 4));
     if (!pixels) return 0;
@@ -133,6 +131,6 @@ int DRI_PackBitmaps(dr_bitmap_t* atlas, dr_bitmap_t** bitmaps, int count, int ma
             y += row_height;
         }
     }
-    PACK_DEBUG("Successfully packed %d bitmaps into %dx%d atlas.", count, width, height);
+    SERVICE_DEBUG("Successfully packed %d bitmaps into %dx%d atlas.", count, width, height);
     return 1;
 }

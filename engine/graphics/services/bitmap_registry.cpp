@@ -13,23 +13,18 @@
 
 #include "engine/core/dr_event.h"
 #include "engine/core/engine_state.h"
-#include "engine/core/name_hash.h"
 #include "engine/core/event_queue.h"
 #include "engine/core/features.h"
 #include "engine/core/log.h"
+#include "engine/core/name_hash.h"
 #include "engine/core/program.h"
+#include "engine/core/service_messages.h"
 #include "engine/core/threading.h"
 #include "engine/graphics/renderer/high_level_renderer.h"
 #include "engine/graphics/renderer/renderer_implementation.h"
 #include "engine/graphics/renderer/renderer_objects.h"
 #include "engine/graphics/services/bitmap_pixels.h"
 #include "engine/graphics/services/resource_queue.h"
-
-// Messages go through the services table when there is one, so that they reach the program's
-// log hooks; the core's own functions otherwise.
-#define BITMAP_POPUP(level, ...) ((dr && dr->DR_Popup) ? dr->DR_Popup(level, __VA_ARGS__) : DR_Popup(level, __VA_ARGS__))
-#define BITMAP_LOG(level, ...) ((dr && dr->DR_Log) ? dr->DR_Log(level, __VA_ARGS__) : DR_Log(level, __VA_ARGS__))
-#define BITMAP_DEBUG(...) ((dr && dr->DR_DebugPrint) ? dr->DR_DebugPrint(__VA_ARGS__) : DR_DebugPrint(__VA_ARGS__))
 
 namespace {
 
@@ -74,7 +69,7 @@ int32_t HashName(const char* name) { return static_cast<int32_t>(DRI_HashName(na
 const char* NormaliseName(const char* name) {
     if (!name || !name[0]) return "!NONE";
     while (*name == '/') {
-        BITMAP_POPUP(1, "Bitmap '%s' name path starting with '/' is not allowed.", name);
+        SERVICE_POPUP(1, "Bitmap '%s' name path starting with '/' is not allowed.", name);
         name++;
     }
     return name[0] ? name : "!NONE";
@@ -208,11 +203,11 @@ bool CheckRenderTargetInUse(dr_bitmap_t* bitmap, const char* message) {
         const dr_render_target_set_t current = renderer->requested_targets;
         dr_render_target_set_t screen = {};
         renderer->SetRenderTargets(screen, current);
-        BITMAP_POPUP(1, message, bitmap->name);
+        SERVICE_POPUP(1, message, bitmap->name);
         return true;
     }
     if (renderer->requested_targets.depth != bitmap) return false;
-    BITMAP_POPUP(1, message, bitmap->name);
+    SERVICE_POPUP(1, message, bitmap->name);
     return true;
 }
 
@@ -297,7 +292,7 @@ dr_bitmap_t* DRI_GetOrLoadBitmap(const char* name, int cache_mode, bool by_get, 
             bitmap->references++;
             if (by_get) bitmap->flags |= DRI_BITMAP_GET_REFERENCE;
             if (PrintReferences())
-                BITMAP_DEBUG("'%s' ref count++ (%sBitmap): now %d", name, by_get ? "Get" : "Load", bitmap->references);
+                SERVICE_DEBUG("'%s' ref count++ (%sBitmap): now %d", name, by_get ? "Get" : "Load", bitmap->references);
         }
         if (by_get) {
             table.Unlock();
@@ -306,7 +301,7 @@ dr_bitmap_t* DRI_GetOrLoadBitmap(const char* name, int cache_mode, bool by_get, 
         }
         if (bitmap->references > DRI_BITMAP_MAX_REFERENCES) {
             bitmap->references = DRI_BITMAP_MAX_REFERENCES;
-            BITMAP_POPUP(1, "Bitmap '%s' reference count suspiciously high: capping at %d.", name,
+            SERVICE_POPUP(1, "Bitmap '%s' reference count suspiciously high: capping at %d.", name,
                          DRI_BITMAP_MAX_REFERENCES);
         }
         table.Unlock();
@@ -315,11 +310,11 @@ dr_bitmap_t* DRI_GetOrLoadBitmap(const char* name, int cache_mode, bool by_get, 
     }
     if (cache_mode == DR_CACHE_LOOKUP_ONLY) return nullptr;
 
-    BITMAP_DEBUG("..caching bitmap '%s'", name);
+    SERVICE_DEBUG("..caching bitmap '%s'", name);
     bitmap = TakeFreeSlot();
     if (!bitmap || !ResetSlot(bitmap, name, hash)) {
         table.Unlock();
-        BITMAP_POPUP(1, " ! Ormel out of free bitmaps.");
+        SERVICE_POPUP(1, " ! Ormel out of free bitmaps.");
         return nullptr;
     }
     bitmap->flags = (uint16_t)(DRI_BITMAP_RELOADABLE | extra_flags);
@@ -331,7 +326,7 @@ dr_bitmap_t* DRI_GetOrLoadBitmap(const char* name, int cache_mode, bool by_get, 
     table.Unlock();
 
     if (cache_mode != DR_CACHE_NOTHING) {
-        if (PrintReferences()) BITMAP_DEBUG("'%s' ref count = 1", name);
+        if (PrintReferences()) SERVICE_DEBUG("'%s' ref count = 1", name);
         DRI_ReleaseBitmapBusy(bitmap);
         DR_Graphics_SetBitmapCacheMode(bitmap, cache_mode);
         DRI_AcquireBitmapBusy(bitmap);
@@ -342,7 +337,7 @@ dr_bitmap_t* DRI_GetOrLoadBitmap(const char* name, int cache_mode, bool by_get, 
     }
     // Starts hibernated: nothing is loaded until a reference wakes it.
     bitmap->references = 0;
-    if (PrintReferences()) BITMAP_DEBUG("'%s' ref count = 0 (CACHE_NOTHING)", name);
+    if (PrintReferences()) SERVICE_DEBUG("'%s' ref count = 0 (CACHE_NOTHING)", name);
     DRI_ReleaseBitmapBusy(bitmap);
     return bitmap;
 }
@@ -378,14 +373,14 @@ void DR_Graphics_SetBitmapCacheMode(dr_bitmap_t* bitmap, int cache_mode) {
         return;
     }
     if (!IsReloadable(bitmap) && !IsRenderTarget(bitmap) && !bitmap->pixels) {
-        BITMAP_LOG(1, "Bitmap '%s' not reloadable, can't change cache mode.", bitmap->name);
+        SERVICE_LOG(1, "Bitmap '%s' not reloadable, can't change cache mode.", bitmap->name);
         DRI_ReleaseBitmapBusy(bitmap);
         return;
     }
     if (CountingReferences() && bitmap->references < 1) bitmap->cache_mode = (uint8_t)cache_mode;
     bitmap->state = DRI_BITMAP_NOT_LOADED;
     // The platform's popup offers OK only, so a failed load is not tried again.
-    if (!DRI_ApplyBitmapCacheMode(bitmap, cache_mode)) BITMAP_POPUP(2, "Failed to load bitmap '%s'.", bitmap->name);
+    if (!DRI_ApplyBitmapCacheMode(bitmap, cache_mode)) SERVICE_POPUP(2, "Failed to load bitmap '%s'.", bitmap->name);
     if (cache_mode == DR_CACHE_NOTHING) {
         DRI_FreeBitmapData(bitmap, false);
         bitmap->state = DRI_BITMAP_NOT_LOADED;
@@ -468,26 +463,26 @@ bool DRI_CreateBitmapTexture(dr_bitmap_t* bitmap) {
 
 bool DRI_ValidateBitmap(dr_bitmap_t* bitmap) {
     if (bitmap->type == GL::kTexture2D && bitmap->depth != 1) {
-        BITMAP_POPUP(2, "Bitmap '%s' must have depth of 1.", bitmap->name);
+        SERVICE_POPUP(2, "Bitmap '%s' must have depth of 1.", bitmap->name);
         return false;
     }
     if (bitmap->type != GL::kTexture2D && bitmap->format >= 1 && bitmap->format <= 3) {
-        BITMAP_POPUP(2, "Depth formats (DR_TEXTURE_FORMAT_D*_FLOAT) are supported with 2D textures only.");
+        SERVICE_POPUP(2, "Depth formats (DR_TEXTURE_FORMAT_D*_FLOAT) are supported with 2D textures only.");
         return false;
     }
     if (bitmap->type == GL::kTexture2D || bitmap->type == GL::kTexture3D) return true;
     if (bitmap->depth != 1) {
-        BITMAP_POPUP(2, "Bitmap '%s' must have depth of 1.", bitmap->name);
+        SERVICE_POPUP(2, "Bitmap '%s' must have depth of 1.", bitmap->name);
         return false;
     }
     // A pixel cube map holds its six faces stacked vertically.
     const int face = IsRenderTarget(bitmap) ? bitmap->pixel_height : bitmap->pixel_height / 6;
     if (bitmap->pixel_width != face) {
-        BITMAP_POPUP(2, "The width and height of cube map '%s' do not match.", bitmap->name);
+        SERVICE_POPUP(2, "The width and height of cube map '%s' do not match.", bitmap->name);
         return false;
     }
     if (!IsPowerOfTwo(face)) {
-        BITMAP_POPUP(2, "Cube map '%s' must have power of two dimensions.", bitmap->name);
+        SERVICE_POPUP(2, "Cube map '%s' must have power of two dimensions.", bitmap->name);
         return false;
     }
     return true;
@@ -502,7 +497,7 @@ dr_bitmap_t* DR_Graphics_CreateBitmap(const char* name, const dr_bitmap_params_t
     const int maximum = DRI_GetMaximumTextureSize();
     if (maximum != 0) {
         if (width > maximum || height > maximum)
-            BITMAP_POPUP(1, "%s: bitmap '%s' has too large dimension(s) (%i, %i), each dimension is clamped to %i.",
+            SERVICE_POPUP(1, "%s: bitmap '%s' has too large dimension(s) (%i, %i), each dimension is clamped to %i.",
                          "DR_Graphics_CreateBitmap", name, width, height, maximum);
         width = width < 1 ? 1 : width > maximum ? maximum : width;
         height = height < 1 ? 1 : height > maximum ? maximum : height;
@@ -512,7 +507,7 @@ dr_bitmap_t* DR_Graphics_CreateBitmap(const char* name, const dr_bitmap_params_t
     dr_bitmap_t* bitmap = FindBitmap(name, hash);
     if (bitmap) {
         if (bitmap->references < DRI_BITMAP_MAX_REFERENCES) bitmap->references++;
-        if (PrintReferences()) BITMAP_DEBUG("'%s' ref count++: now %d", name, bitmap->references);
+        if (PrintReferences()) SERVICE_DEBUG("'%s' ref count++: now %d", name, bitmap->references);
         const int references = bitmap->references;
         table.Unlock();
         if ((bitmap->width != width || bitmap->height != height) && dr && dr->graphics &&
@@ -522,7 +517,7 @@ dr_bitmap_t* DR_Graphics_CreateBitmap(const char* name, const dr_bitmap_params_t
             DRI_AcquireBitmapBusy(bitmap);
             if (bitmap->format != params->format || bitmap->type != params->type ||
                 bitmap->levels != (int16_t)params->levels || !params->render_target) {
-                BITMAP_POPUP(1,
+                SERVICE_POPUP(1,
                              "DR_Graphics_CreateBitmap(): render target '%s' already exists and has different "
                              "parameters than the parameters passed to the function.",
                              name);
@@ -537,13 +532,13 @@ dr_bitmap_t* DR_Graphics_CreateBitmap(const char* name, const dr_bitmap_params_t
         return bitmap;
     }
 
-    BITMAP_DEBUG("..creating bitmap '%s' (%dx%d)", name, width, height);
+    SERVICE_DEBUG("..creating bitmap '%s' (%dx%d)", name, width, height);
     bitmap = TakeFreeSlot();
     if (!bitmap || !ResetSlot(bitmap, name, hash)) {
-        BITMAP_POPUP(1, "Failed to create bitmap '%s': Ormel is out of free bitmaps.", name);
+        SERVICE_POPUP(1, "Failed to create bitmap '%s': Ormel is out of free bitmaps.", name);
         return nullptr;
     }
-    if (PrintReferences()) BITMAP_DEBUG("'%s' ref count = 1", name);
+    if (PrintReferences()) SERVICE_DEBUG("'%s' ref count = 1", name);
     const bool target = params->render_target != 0;
     bitmap->cache_mode = target ? DR_CACHE_TEXTURE : DR_CACHE_PIXELS | DR_CACHE_TEXTURE;
     bitmap->width = bitmap->pixel_width = width;
@@ -563,7 +558,7 @@ dr_bitmap_t* DR_Graphics_CreateBitmap(const char* name, const dr_bitmap_params_t
             bitmap->pixels = static_cast<uint32_t*>(malloc((size_t)width * (size_t)height * 4));
             // Without its pixels the bitmap stays not loaded.
             if (bitmap->pixels) bitmap->state = DRI_BITMAP_READY;
-            else BITMAP_LOG(2, "Failed to allocate %zu bytes of memory.", (size_t)width * (size_t)height * 4);
+            else SERVICE_LOG(2, "Failed to allocate %zu bytes of memory.", (size_t)width * (size_t)height * 4);
         }
     }
     DRI_ReleaseBitmapBusy(bitmap);
@@ -577,7 +572,7 @@ void DR_Graphics_IncreaseBitmapReferenceCount(dr_bitmap_t* bitmap, const int* am
     BitmapTableLock table;
     const int before = bitmap->references;
     if (before == 0 && !IsReloadable(bitmap) && !IsRenderTarget(bitmap))
-        BITMAP_POPUP(2,
+        SERVICE_POPUP(2,
                      "Trying to increase bitmap '%s' reference count from 0 to 1. You need to load or create bitmap "
                      "first to set reference count to 1.",
                      bitmap->name ? bitmap->name : "null");
@@ -606,11 +601,11 @@ void DR_Graphics_ReleaseBitmap(dr_bitmap_t* bitmap) {
     if (CountingReferences()) {
         bitmap->references--;
         if (PrintReferences())
-            BITMAP_DEBUG("DR_Graphics_ReleaseBitmap: '%s' ref count--: now %d", bitmap->name, bitmap->references);
+            SERVICE_DEBUG("DR_Graphics_ReleaseBitmap: '%s' ref count--: now %d", bitmap->name, bitmap->references);
         const bool get_reference_released = (bitmap->flags & DRI_BITMAP_GET_REFERENCE) && bitmap->references == 0;
         if (get_reference_released) {
             if (!ErrorPopupsDisabled())
-                BITMAP_POPUP(1,
+                SERVICE_POPUP(1,
                              "Releasing bitmap '%s' too many times: ref counting will get messed up. NOTE: bitmap has "
                              "been accessed using GetBitmap which increses ref count by 1 once.",
                              bitmap->name);
@@ -618,25 +613,25 @@ void DR_Graphics_ReleaseBitmap(dr_bitmap_t* bitmap) {
             return;
         } else if (bitmap->references < 0) {
             bitmap->references = 0;
-            if (!ErrorPopupsDisabled()) BITMAP_POPUP(1, "Bitmap '%s' reference count less than zero.", bitmap->name);
+            if (!ErrorPopupsDisabled()) SERVICE_POPUP(1, "Bitmap '%s' reference count less than zero.", bitmap->name);
             return;
         }
         if (IsReloadable(bitmap) || IsRenderTarget(bitmap)) {
-            BITMAP_DEBUG("Hibernating bitmap '%s'..", bitmap->name);
+            SERVICE_DEBUG("Hibernating bitmap '%s'..", bitmap->name);
             table.Unlock();
             DR_Graphics_SetBitmapCacheMode(bitmap, DR_CACHE_NOTHING);
             return;
         }
     }
-    BITMAP_DEBUG("Releasing bitmap '%s'..", bitmap->name);
+    SERVICE_DEBUG("Releasing bitmap '%s'..", bitmap->name);
     if (!DR_Threading_IsMainThread()) {
         table.Unlock();
-        BITMAP_POPUP(2, "DR_Graphics_ReleaseBitmap '%s' without reference counting is not possible from non-main thread.",
+        SERVICE_POPUP(2, "DR_Graphics_ReleaseBitmap '%s' without reference counting is not possible from non-main thread.",
                      bitmap->name);
         return;
     }
     if (bitmap->state == DRI_BITMAP_RELEASED) {
-        BITMAP_LOG(1, "Trying to release null bitmap.");
+        SERVICE_LOG(1, "Trying to release null bitmap.");
         return;
     }
     DRI_AcquireBitmapBusy(bitmap);
@@ -647,12 +642,12 @@ void DR_Graphics_ReleaseBitmap(dr_bitmap_t* bitmap) {
 void DR_Graphics_RemoveBitmapHandle(dr_bitmap_t* bitmap) {
     if (!bitmap) return;
     if (bitmap->name) CheckRenderTargetInUse(bitmap, "DR_Graphics_RemoveBitmapHandle: Bitmap '%s' is set as a render target.");
-    BITMAP_DEBUG("Removing bitmap '%s' handle permanently.", bitmap->name ? bitmap->name : "null");
+    SERVICE_DEBUG("Removing bitmap '%s' handle permanently.", bitmap->name ? bitmap->name : "null");
     BitmapTableLock table;
     DRI_AcquireBitmapBusy(bitmap);
     const int expected = (bitmap->flags & DRI_BITMAP_GET_REFERENCE) ? 1 : 0;
     if (bitmap->name && bitmap->references != expected)
-        BITMAP_LOG(1, "DR_Graphics_RemoveBitmapHandle: bitmap '%s' is not fully release before this call.", bitmap->name);
+        SERVICE_LOG(1, "DR_Graphics_RemoveBitmapHandle: bitmap '%s' is not fully release before this call.", bitmap->name);
     if (bitmap->name) FreeBitmapHeld(bitmap);
     DRI_ReleaseBitmapBusy(bitmap);
 }

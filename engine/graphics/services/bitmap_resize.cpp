@@ -6,12 +6,10 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/log.h"
+#include "engine/core/service_messages.h"
 #include "engine/graphics/services/bitmap.h"
 #include "engine/graphics/services/bitmap_bleed.h"
 #include "engine/graphics/services/bitmap_registry.h"
-
-#define RESIZE_POPUP(level, ...) ((dr && dr->DR_Popup) ? dr->DR_Popup(level, __VA_ARGS__) : DR_Popup(level, __VA_ARGS__))
-#define RESIZE_LOG(level, ...) ((dr && dr->DR_Log) ? dr->DR_Log(level, __VA_ARGS__) : DR_Log(level, __VA_ARGS__))
 
 namespace {
 
@@ -103,15 +101,15 @@ uint32_t DRI_SampleBitmapBilinear(const dr_bitmap_t* bitmap, double u, double v)
 
 bool DR_Bitmaps_Resize(dr_bitmap_t* target, dr_bitmap_t* source, int width, int height) {
     if (!target) {
-        RESIZE_POPUP(1, "DR_Bitmaps_Resize - target is null.");
+        SERVICE_POPUP(1, "DR_Bitmaps_Resize - target is null.");
         return false;
     }
     if (!source) {
-        RESIZE_POPUP(1, "DR_Bitmaps_Resize - source is null.");
+        SERVICE_POPUP(1, "DR_Bitmaps_Resize - source is null.");
         return false;
     }
     if (!source->pixels || source->pixel_width < 1 || source->pixel_height < 1) {
-        RESIZE_POPUP(1, "DR_Bitmaps_Resize - source ('%s') has no pixel data.", source->name ? source->name : "(null)");
+        SERVICE_POPUP(1, "DR_Bitmaps_Resize - source ('%s') has no pixel data.", source->name ? source->name : "(null)");
         return false;
     }
     if (width < 1 || width > kMaximumSide || height < 1 || height > kMaximumSide) return false;
@@ -122,7 +120,7 @@ bool DR_Bitmaps_Resize(dr_bitmap_t* target, dr_bitmap_t* source, int width, int 
     const size_t bytes = (size_t)width * (size_t)height * 4;
     uint32_t* pixels = static_cast<uint32_t*>(malloc(bytes));
     if (!pixels) {
-        RESIZE_LOG(2, "Failed to allocate %zu bytes of memory.", bytes);
+        SERVICE_LOG(2, "Failed to allocate %zu bytes of memory.", bytes);
         return false;
     }
     const int source_width = source->pixel_width, source_height = source->pixel_height;
