@@ -1,0 +1,93 @@
+// The single screen manager: the virtual screen the UI is laid out on, the UI clock, the
+// template set and the per-kind default templates, component creation by kind and the
+// component operations screens and tools call on components of any kind.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/array.h"
+#include "engine/core/string.h"
+#include "framework/ui/ui_comp.h"
+
+struct dr_font_t;
+class UISet;
+class Screen;
+
+class ScreenManager {
+public:
+    static ScreenManager& Instance();
+
+    // ---- Start-up and shutdown (the parts that exist so far). ----
+    // Builds the property registry, loads "ui/templates.xml" as the template set and adds a
+    // "Default%s" template for every kind whose default template is missing; takes the UI
+    // projection's inverse.
+    void Init(int reference_width, int reference_height);
+    // Deletes the template set and empties the property registry.
+    void Shutdown();
+
+    // ---- Virtual screen. ----
+    // stand-in(screens): sets the size and everything derived from it; the refresh of the
+    // drawn screens' components and the size animation arrive with the screen update.
+    void SetVirtualScreenSize(int new_width, int new_height);
+    // Sets the renderer's default 2D depth to 0.3 x the minimum dimension.
+    void ResetDefaultDepth() const;
+    float GetDefaultDepth() const { return 0.3f * minimum_dimension; }
+
+    // ---- UI sets and templates. ----
+    // The UI set of a screen's UI file ("ui/%s.xml" with the screen's name when path is null);
+    // the first set loaded without a screen becomes the template set.
+    UISet* GetUISetForScreen(const char* path, Screen* screen);
+    UIComp* GetTemplate(const char* template_name) const;
+    UIComp* GetDefaultTemplate(int32_t kind) const;
+    UIComp* NewComponent(const char* component_name, int32_t kind);
+    UIComp* CreateComponent(int32_t kind, float x, float y, Screen* screen);
+    void ChangeComponentInheritTemplate(UIComp* comp, UIComp* template_comp);
+    void ChangeComponentParent(UIComp* comp, UIComp* new_parent);
+    void MoveComponentToFront(UIComp* comp);
+    UIComp* GetCompAtPoint(Screen* screen, float x, float y) const;
+    // Window point to UI world point through the UI projection's inverse.
+    void UnprojectToUI(float x, float y, float* out) const;
+
+    // ---- Component operations; each does nothing (or gives the default) for null. ----
+    void SetCompEnabled(UIComp* comp, bool on);
+    void SetCompVisible(UIComp* comp, bool on);
+    void FadeCompVisible(UIComp* comp, bool on);
+    bool SetCompText(UIComp* comp, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    String GetCompText(const UIComp* comp, const char* default_value) const;
+    String GetCompValueAsString(const UIComp* comp, const char* default_value) const;
+    float GetSliderValue(const UIComp* comp) const;
+    void SetSliderValue(UIComp* comp, float value);
+    bool GetCheckboxValue(const UIComp* comp, bool default_value) const;
+    void SetCheckboxValue(UIComp* comp, bool value);
+    bool IsIntervalElapsed(float interval_seconds) const;
+
+    // stand-in(screens): pointer slots arrive with the screen manager's input; until then
+    // there is nothing to reset.
+    void ResetPointers() {}
+    // Deletes the components queued by UISet::RemoveTemporaryComponents.
+    void DeletePendingComponents();
+
+    // ---- State. ----
+    int reference_width = 800, reference_height = 600;
+    int virtual_width = 800, virtual_height = 600;
+    float minimum_dimension = 600.0f;
+    float x_scale = 1.0f, y_scale = 1.0f, minimum_scale = 1.0f, ui_scale = 1.0f;
+    float offset_x = 0.0f, offset_y = 0.0f;
+    float ui_scale_modifier = 0.0f;          // -1..1
+    int64_t ui_time = 0, previous_ui_time = 0;  // milliseconds
+    bool edit_mode = false;
+    bool resize_mode = false;
+    bool shutting_down = false;
+    int32_t bitmap_cache_mode = 1;           // cache mode of bitmaps components acquire
+    float ui_projection_inverse[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float ui_eye[3] = {0.0f, 0.0f, -100.0f};
+    UISet* template_set = nullptr;
+    dr_font_t* designer_font = nullptr;
+    String default_event_script;
+    Array<UIComp*> pending_deletion;
+    UIComp* designer_selected = nullptr;
+    UIComp* designer_isolated = nullptr;
+
+private:
+    ScreenManager() = default;
+};

@@ -1,0 +1,37 @@
+// The one place where component kinds are registered: the class each kind creates and the
+// builder of its own properties.
+#include "framework/ui/ui_comp.h"
+#include "framework/ui/ui_comp_image.h"
+#include "framework/ui/ui_comp_marker.h"
+#include "framework/ui/ui_comp_property_registry.h"
+#include "framework/ui/ui_comp_rectangle.h"
+#include "framework/ui/ui_comp_stand_ins.h"
+#include "framework/ui/ui_comp_textbox.h"
+
+UIComp* UIComp::CreateOfType(int32_t kind) {
+    UIComp* comp = nullptr;
+    switch (kind) {
+        case UICOMP_UNKNOWN: return nullptr;
+        case UICOMP_BUTTON: comp = new UICompButton; break;
+        case UICOMP_CHECKBOX: comp = new UICompCheckbox; break;
+        case UICOMP_EDITBOX: comp = new UICompEditbox; break;
+        case UICOMP_IMAGE: comp = new UICompImage; break;
+        case UICOMP_MARKER: comp = new UICompMarker; break;
+        case UICOMP_RECTANGLE: comp = new UICompRectangle; break;
+        case UICOMP_TEXTBOX: comp = new UICompTextbox; break;
+        default:
+            // stand-in(ui): kinds without a class of their own yet are plain components of
+            // their kind, so UI files naming them still load and save.
+            comp = new UIComp;
+            if (kind > 0 && kind < UICOMP_TYPE_COUNT) comp->type = kind;
+            break;
+    }
+    return comp;
+}
+
+void RegisterUICompPropertyBuilders() {
+    UICompPropertyRegistry::SetBuilder(UICOMP_IMAGE, UICompImage::BuildProperties);
+    UICompPropertyRegistry::SetBuilder(UICOMP_MARKER, UICompMarker::BuildProperties);
+    UICompPropertyRegistry::SetBuilder(UICOMP_RECTANGLE, UICompRectangle::BuildProperties);
+    UICompPropertyRegistry::SetBuilder(UICOMP_TEXTBOX, UICompTextbox::BuildProperties);
+}
