@@ -4,8 +4,8 @@
 #include <string.h>
 
 #include "engine/audio_input_services/audio/audio_manager.h"
-#include "engine/core/array.h"
 #include "engine/audio_input_services/input/controller_buttons.h"
+#include "engine/core/array.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
 #include "engine/core/program.h"
@@ -21,7 +21,7 @@
 namespace {
 
 dr_program_t program;
-bool focused = true;    // the application is active: its window has the focus
+bool focused = true;  // the application is active: its window has the focus
 
 bool ApplicationActive() { return focused; }
 
