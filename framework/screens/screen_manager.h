@@ -24,6 +24,8 @@ public:
     void Init(int reference_width, int reference_height);
     // Deletes the template set and empties the property registry.
     void Shutdown();
+    // Stores the inverse of the renderer's current projection and the UI eye point.
+    void CaptureUIProjection();
 
     // ---- Virtual screen. ----
     // stand-in(screens): sets the size and everything derived from it; the refresh of the
@@ -45,8 +47,14 @@ public:
     void ChangeComponentParent(UIComp* comp, UIComp* new_parent);
     void MoveComponentToFront(UIComp* comp);
     UIComp* GetCompAtPoint(Screen* screen, float x, float y) const;
-    // Window point to UI world point through the UI projection's inverse.
+    // Window point (pixels, y down) to UI world point through the UI projection's inverse;
+    // out receives x, y, z, w (w is 1 after the division).
     void UnprojectToUI(float x, float y, float* out) const;
+    // Takes the renderer's current projection and render-target size as the UI projection:
+    // stores its inverse and the UI eye point, the point all view rays leave from.
+    void CaptureUIProjection();
+    // As CaptureUIProjection with a given row-major projection and target size.
+    void CaptureUIProjectionFrom(const float* projection, int target_width, int target_height);
 
     // ---- Component operations; each does nothing (or gives the default) for null. ----
     void SetCompEnabled(UIComp* comp, bool on);
@@ -78,9 +86,11 @@ public:
     bool edit_mode = false;
     bool resize_mode = false;
     bool shutting_down = false;
+    bool resources_were_loaded = false;      // a UI set acquired resources since the last update
     int32_t bitmap_cache_mode = 1;           // cache mode of bitmaps components acquire
     float ui_projection_inverse[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float ui_eye[3] = {0.0f, 0.0f, -100.0f};
+    int ui_projection_width = 0, ui_projection_height = 0;  // target size the projection was taken for
     UISet* template_set = nullptr;
     dr_font_t* designer_font = nullptr;
     String default_event_script;
