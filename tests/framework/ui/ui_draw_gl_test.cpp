@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/graphics/renderer/renderer_implementation.h"
+#include "engine/core/frame_steps.h"
 #include "engine/graphics/renderer/renderer_lifecycle.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp_marker.h"
