@@ -24,6 +24,8 @@ public:
     void Init(int reference_width, int reference_height);
     // Deletes the template set and empties the property registry.
     void Shutdown();
+    // Stores the inverse of the renderer's current projection and the UI eye point.
+    void CaptureUIProjection();
 
     // ---- Virtual screen. ----
     // stand-in(screens): sets the size and everything derived from it; the refresh of the
@@ -78,6 +80,7 @@ public:
     bool edit_mode = false;
     bool resize_mode = false;
     bool shutting_down = false;
+    bool resources_were_loaded = false;      // a UI set acquired resources since the last update
     int32_t bitmap_cache_mode = 1;           // cache mode of bitmaps components acquire
     float ui_projection_inverse[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float ui_eye[3] = {0.0f, 0.0f, -100.0f};

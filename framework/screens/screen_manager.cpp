@@ -1,0 +1,395 @@
+// The single screen manager: start-up and shutdown, the template set and the per-kind default
+// templates, component creation by kind and the component operations on components of any kind.
+#include "framework/screens/screen_manager.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <strings.h>
+
+#include "engine/core/dr_api.h"
+#include "engine/core/service_messages.h"
+#include "framework/screens/screen.h"
+#include "framework/script/squirrel_manager.h"
+#include "framework/ui/ui_comp_property_registry.h"
+#include "framework/ui/ui_comp_stand_ins.h"
+#include "framework/ui/ui_comp_textbox.h"
+#include "framework/ui/ui_set.h"
+
+// The UI script API's registrar (framework/ui/ui_script_functions.h).
+void RegisterUIScriptFunctions();
+
+namespace {
+
+bool IsDeveloperMode() { return dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled(); }
+
+bool FileExists(const char* path) {
+    return path && *path && dr && dr->fs && dr->fs->DR_FileSystem_FileExists &&
+           dr->fs->DR_FileSystem_FileExists(path);
+}
+
+// The engine's memory estimate after refreshing it; 0 without the services.
+int32_t ReadMemoryEstimate() {
+    if (!dr || !dr->DR_Call || !dr->DR_GetKeyStatei) return 0;
+    dr->DR_Call("RefreshMemUsageEstimates", "");
+    return dr->DR_GetKeyStatei(2000);
+}
+
+}  // namespace
+
+ScreenManager& ScreenManager::Instance() {
+    static ScreenManager manager;
+    return manager;
+}
+
+void ScreenManager::Init(int new_reference_width, int new_reference_height) {
+    reference_width = new_reference_width;
+    reference_height = new_reference_height;
+    RegisterUIScriptFunctions();
+    RegisterUICompPropertyBuilders();
+    UICompPropertyRegistry::Build();
+
+    GetUISetForScreen("ui/templates.xml", nullptr);
+
+    // The start-up script may add templates and create screens; it is optional.
+    if (FileExists("autoexec.nut")) {
+        SquirrelManager& scripts = SquirrelManager::Instance();
+        scripts.ExecFile(scripts.GetMainVM(), "autoexec.nut");
+    }
+
+    // Every kind gets a default template, so components of any kind start from one.
+    if (template_set) {
+        for (int32_t kind = 1; kind < UICOMP_TYPE_COUNT; kind++) {
+            char template_name[256];
+            snprintf(template_name, sizeof(template_name), "Default%s", UIComp::GetTypeName(kind));
+            if (GetTemplate(template_name)) continue;
+            UIComp* comp = NewComponent(template_name, kind);
+            if (comp) template_set->AddComponent(comp);
+        }
+    }
+
+    UIComp* textbox_template = GetDefaultTemplate(UICOMP_TEXTBOX);
+    designer_font = textbox_template ? static_cast<UICompTextbox*>(textbox_template)->font : nullptr;
+
+    CaptureUIProjection();
+}
+
+void ScreenManager::Shutdown() {
+    shutting_down = true;
+    DeletePendingComponents();
+    delete template_set;
+    template_set = nullptr;
+    designer_font = nullptr;
+    designer_selected = nullptr;
+    designer_isolated = nullptr;
+    UICompPropertyRegistry::Clear();
+    shutting_down = false;
+}
+
+UISet* ScreenManager::GetUISetForScreen(const char* path, Screen* screen) {
+    String file;
+    if (path) {
+        file = path;
+    } else if (screen) {
+        file.AssignFormat("ui/%s.xml", screen->GetName());
+    } else {
+        SERVICE_POPUP(2, "ScreenManager::GetUISetForScreen called with null screen is not allowed.");
+        return nullptr;
+    }
+
+    UISet* set = new UISet(file.c_str());
+    if (screen) {
+        if (screen->ui_set) {
+            SERVICE_POPUP(1, "Screen '%s' already has a UISet (%s)! Trying to set to '%s'.", screen->GetName(),
+                          screen->ui_set->name.c_str(), file.c_str());
+        }
+        screen->ui_set = set;
+        set->screen = screen;
+    }
+
+    const bool developer = IsDeveloperMode();
+    const int32_t memory_before = developer ? ReadMemoryEstimate() : 0;
+
+    if (!screen) {
+        if (!template_set) {
+            template_set = set;
+        } else {
+            SERVICE_POPUP(2, "ScreenManager::GetUISetForScreen called with null screen is not allowed.");
+        }
+    }
+
+    SERVICE_DEBUG("Loading UI '%s'...", file.c_str());
+    // stand-in(screens): the new-strings collection does not exist yet, so the comments that
+    // bracket a UI file's strings in it are not written.
+    set->LoadFile(file.c_str());
+    if (set != template_set && set->script_name.IsEmpty()) {
+        const String script = set->GetDefaultEventScriptFilenameLua();
+        set->SetEventScript(script.c_str());
+    }
+
+    set->OnLoad();
+    if (developer) set->memory_estimate = ReadMemoryEstimate() - memory_before;
+    if (screen && !screen->keep_script_vm) set->ReleaseScript();
+    return set;
+}
+
+UIComp* ScreenManager::GetTemplate(const char* template_name) const {
+    if (!template_set || !template_name) return nullptr;
+    for (int i = 0; i < template_set->GetComponentCount(); i++) {
+        UIComp* comp = template_set->GetComponent(i);
+        if (strcasecmp(comp->name.c_str(), template_name) == 0) return comp;
+    }
+    return nullptr;
+}
+
+UIComp* ScreenManager::GetDefaultTemplate(int32_t kind) const {
+    if (!template_set) return nullptr;
+    for (int i = 0; i < template_set->GetComponentCount(); i++) {
+        UIComp* comp = template_set->GetComponent(i);
+        if (comp->type == kind) return comp;
+    }
+    return nullptr;
+}
+
+UIComp* ScreenManager::NewComponent(const char* component_name, int32_t kind) {
+    if (kind == UICOMP_UNKNOWN) return nullptr;
+    UIComp* comp = UIComp::CreateOfType(kind);
+    if (!comp) return nullptr;
+    comp->name = component_name ? component_name : "";
+    comp->UpdateNameHash();
+    comp->type = kind;
+    UIComp* template_comp = GetDefaultTemplate(kind);
+    if (template_comp) comp->CopyValues(template_comp);
+    return comp;
+}
+
+UIComp* ScreenManager::CreateComponent(int32_t kind, float x, float y, Screen* screen) {
+    if (kind == UICOMP_UNKNOWN || !screen || !screen->ui_set) return nullptr;
+
+    char base[48];
+    snprintf(base, sizeof(base), "%s", UIComp::GetTypeName(kind));
+    for (char* c = base; *c; c++) {
+        if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
+    }
+    char comp_name[64];
+    for (int n = 1; n <= 256; n++) {
+        snprintf(comp_name, sizeof(comp_name), "%s_%d", base, n);
+        if (!screen->GetComp(comp_name)) break;
+    }
+
+    UIComp* comp = NewComponent(comp_name, kind);
+    if (!comp) {
+        SERVICE_POPUP(1, "Creating component '%s' failed.", comp_name);
+        return nullptr;
+    }
+    screen->ui_set->AddComponent(comp);
+    comp->screen = screen;
+    comp->Refresh();
+    comp->ToParentFraction(x, y, &comp->position_x, &comp->position_y);
+    if (screen->entered) comp->ChangeResourceState(UI_RESOURCES_ACQUIRE);
+    // stand-in(screens): pointer slot 0 does not exist yet to take the focus; the designer's
+    // selection does.
+    designer_selected = comp;
+    return comp;
+}
+
+void ScreenManager::ChangeComponentInheritTemplate(UIComp* comp, UIComp* template_comp) {
+    if (!comp) {
+        SERVICE_POPUP(1, "ScreenManager::ChangeComponentInheritTemplate trying edit null component.");
+        return;
+    }
+    if (!template_comp) {
+        SERVICE_POPUP(1, "ScreenManager::ChangeComponentInheritTemplate trying to inherit null template.");
+        return;
+    }
+    if (comp->template_comp == template_comp) return;
+
+    // Placement, alignment and what the component says stay the component's own.
+    const float kept_x = comp->position_x, kept_y = comp->position_y;
+    const int32_t kept_scale_type = comp->scale_type;
+    const int32_t kept_align = comp->align;
+    const bool kept_localize = comp->localize;
+    const String kept_click = comp->on_click_script_call;
+    const String kept_text = GetCompText(comp, "");
+
+    const bool loaded = comp->IsResourcesLoaded();
+    if (loaded) comp->ChangeResourceState(UI_RESOURCES_RELEASE);
+    comp->CopyValues(template_comp);
+    comp->position_x = kept_x;
+    comp->position_y = kept_y;
+    comp->scale_type = kept_scale_type;
+    comp->SetAlign(kept_align);
+    comp->on_click_script_call = kept_click;
+    SetCompText(comp, "%s", kept_text.c_str());
+    comp->SetLocalize(kept_localize);
+    if (loaded) comp->ChangeResourceState(UI_RESOURCES_ACQUIRE);
+    comp->template_comp = template_comp;
+    comp->Refresh();
+}
+
+void ScreenManager::ChangeComponentParent(UIComp* comp, UIComp* new_parent) {
+    if (!comp || comp->parent == new_parent) return;
+    if (new_parent && (new_parent == comp || comp->IsAncestorOf(new_parent))) {
+        SERVICE_POPUP(1, "ScreenManager::ChangeComponentParent trying to set component itself as its parent. That's "
+                         "crazy.");
+        return;
+    }
+    // The component keeps its place on the screen.
+    comp->UpdateTransform();
+    float before_x = 0.0f, before_y = 0.0f;
+    comp->GetScreenPosition(&before_x, &before_y);
+    comp->SetParent(new_parent);
+    comp->UpdatePlacement();
+    comp->UpdateTransform();
+    float after_x = 0.0f, after_y = 0.0f;
+    comp->GetScreenPosition(&after_x, &after_y);
+    const float parent_width = new_parent ? new_parent->width : static_cast<float>(virtual_width);
+    const float parent_height = new_parent ? new_parent->height : static_cast<float>(virtual_height);
+    if (parent_width != 0.0f) comp->position_x += (before_x - after_x) / parent_width;
+    if (parent_height != 0.0f) comp->position_y += (before_y - after_y) / parent_height;
+    comp->MarkForRelayout();
+    comp->UpdatePlacement();
+    comp->UpdateTransform();
+}
+
+void ScreenManager::MoveComponentToFront(UIComp* comp) {
+    if (!comp || !comp->screen || !comp->screen->ui_set) return;
+    comp->screen->ui_set->MoveComponentToEnd(comp);
+}
+
+UIComp* ScreenManager::GetCompAtPoint(Screen* screen, float x, float y) const {
+    if (!screen || !screen->ui_set) return nullptr;
+    UISet* set = screen->ui_set;
+    for (int i = set->GetComponentCount() - 1; i >= 0; i--) {
+        UIComp* comp = set->GetComponent(i);
+        if (comp->ContainsPoint(x, y)) return comp;
+    }
+    return nullptr;
+}
+
+void ScreenManager::SetCompEnabled(UIComp* comp, bool on) {
+    if (comp) comp->active = on;
+}
+
+void ScreenManager::SetCompVisible(UIComp* comp, bool on) {
+    if (comp) comp->SetVisible(on);
+}
+
+void ScreenManager::FadeCompVisible(UIComp* comp, bool on) {
+    if (comp) comp->SetVisibleWithAnimation(on);
+}
+
+bool ScreenManager::SetCompText(UIComp* comp, const char* format, ...) {
+    if (!comp) return false;
+    char small[2048];
+    char* text = small;
+    char* heap = nullptr;
+    small[0] = '\0';
+    if (format) {
+        va_list args;
+        va_start(args, format);
+        const int needed = vsnprintf(small, sizeof(small), format, args);
+        va_end(args);
+        if (needed < 0) {
+            small[0] = '\0';
+        } else if (needed >= static_cast<int>(sizeof(small))) {
+            heap = static_cast<char*>(malloc(static_cast<size_t>(needed) + 1));
+            if (heap) {
+                va_start(args, format);
+                vsnprintf(heap, static_cast<size_t>(needed) + 1, format, args);
+                va_end(args);
+                text = heap;
+            }
+        }
+    }
+    switch (comp->type) {
+        case UICOMP_BUTTON: static_cast<UICompButton*>(comp)->SetText("%s", text); break;
+        case UICOMP_EDITBOX: static_cast<UICompEditbox*>(comp)->SetText("%s", text); break;
+        case UICOMP_CHECKBOX: static_cast<UICompCheckbox*>(comp)->SetText("%s", text); break;
+        case UICOMP_TEXTBOX: static_cast<UICompTextbox*>(comp)->SetText("%s", text); break;
+        // stand-in(ui): the code editor has no class yet; its text arrives with it.
+        default: break;
+    }
+    free(heap);
+    return true;
+}
+
+// Component classes are chosen by kind in one factory, so a kind always has its class; a plain
+// component of a kind (kinds without a class yet) has none of the typed fields.
+static bool HasOwnClass(const UIComp* comp) {
+    switch (comp->type) {
+        case UICOMP_BUTTON: return dynamic_cast<const UICompButton*>(comp) != nullptr;
+        case UICOMP_CHECKBOX: return dynamic_cast<const UICompCheckbox*>(comp) != nullptr;
+        case UICOMP_EDITBOX: return dynamic_cast<const UICompEditbox*>(comp) != nullptr;
+        case UICOMP_TEXTBOX: return dynamic_cast<const UICompTextbox*>(comp) != nullptr;
+        default: return false;
+    }
+}
+
+String ScreenManager::GetCompText(const UIComp* comp, const char* default_value) const {
+    if (!comp || !HasOwnClass(comp)) return String(default_value);
+    switch (comp->type) {
+        case UICOMP_BUTTON: return static_cast<const UICompButton*>(comp)->text;
+        case UICOMP_CHECKBOX: return static_cast<const UICompCheckbox*>(comp)->text;
+        case UICOMP_EDITBOX: return static_cast<const UICompEditbox*>(comp)->text;
+        case UICOMP_TEXTBOX: return static_cast<const UICompTextbox*>(comp)->text;
+        // stand-in(ui): drop-down lists and code editors have no class yet.
+        default: return String(default_value);
+    }
+}
+
+String ScreenManager::GetCompValueAsString(const UIComp* comp, const char* default_value) const {
+    if (!comp) return String(default_value);
+    switch (comp->type) {
+        case UICOMP_CHECKBOX:
+            if (!HasOwnClass(comp)) return String(default_value);
+            return String(static_cast<const UICompCheckbox*>(comp)->state ? "1" : "0");
+        case UICOMP_EDITBOX:
+            if (!HasOwnClass(comp)) return String(default_value);
+            return static_cast<const UICompEditbox*>(comp)->text;
+        // stand-in(ui): sliders, drop-down lists, list boxes and code editors have no class
+        // yet, so they give the default.
+        case UICOMP_SLIDER:
+        case UICOMP_DROPDOWNLIST:
+        case UICOMP_LISTBOX:
+        case UICOMP_CODEEDITOR: return String(default_value);
+        default: return String();
+    }
+}
+
+float ScreenManager::GetSliderValue(const UIComp* comp) const {
+    // stand-in(ui): the slider has no class yet.
+    (void)comp;
+    return 0.0f;
+}
+
+void ScreenManager::SetSliderValue(UIComp* comp, float value) {
+    // stand-in(ui): the slider has no class yet.
+    (void)comp, (void)value;
+}
+
+bool ScreenManager::GetCheckboxValue(const UIComp* comp, bool default_value) const {
+    if (!comp || comp->type != UICOMP_CHECKBOX || !HasOwnClass(comp)) return default_value;
+    return static_cast<const UICompCheckbox*>(comp)->state != 0;
+}
+
+void ScreenManager::SetCheckboxValue(UIComp* comp, bool value) {
+    if (!comp || comp->type != UICOMP_CHECKBOX || !HasOwnClass(comp)) return;
+    static_cast<UICompCheckbox*>(comp)->state = value ? 1 : 0;
+}
+
+bool ScreenManager::IsIntervalElapsed(float interval_seconds) const {
+    const int64_t ms = static_cast<int64_t>(interval_seconds * 1000.0f);
+    if (ms <= 0) return false;
+    return previous_ui_time / ms != ui_time / ms;
+}
+
+void ScreenManager::DeletePendingComponents() {
+    for (int i = 0; i < pending_deletion.Count(); i++) {
+        UIComp* comp = pending_deletion[i];
+        if (designer_selected == comp) designer_selected = nullptr;
+        if (designer_isolated == comp) designer_isolated = nullptr;
+        delete comp;
+    }
+    pending_deletion.Clear();
+}

@@ -1,0 +1,609 @@
+// A UI set: the components of one UI file in drawing order, with the file's event script
+// running in the set's own script VM and its 18 hooks. Loads and writes the UI file format.
+#include "framework/ui/ui_set.h"
+
+#include <cstring>
+
+#include "engine/core/dr_api.h"
+#include "engine/core/file_text.h"
+#include "engine/core/name_hash.h"
+#include "engine/core/service_messages.h"
+#include "engine/data/data_manager.h"
+#include "framework/screens/screen.h"
+#include "framework/screens/screen_manager.h"
+#include "framework/script/squirrel_manager.h"
+#include "framework/ui/ui_comp.h"
+
+namespace {
+
+const char* const kHookNames[UISET_HOOK_COUNT] = {
+    "OnMouseDown", "OnMouseUp", "OnKeyDown", "OnKeyUp", "OnCursorEnter", "OnDrawComp",
+    "OnEnter", "OnLeave", "OnUpdate", "OnDraw", "OnClick", "OnCustomEvent",
+    "OnUpdateLocalizations", "OnBackAction", "OnLoad", "OnScreenMessage", "OnLongPress",
+    "OnDoubleClick"};
+
+const char* SafeText(const char* text) { return text ? text : ""; }
+
+bool IsDeveloperMode() { return dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled(); }
+
+bool FileExists(const char* path) {
+    return path && *path && dr && dr->fs && dr->fs->DR_FileSystem_FileExists &&
+           dr->fs->DR_FileSystem_FileExists(path);
+}
+
+bool SameName(const UIComp* comp, int32_t hash, const char* wanted) {
+    return comp->name_hash == hash && strcmp(comp->name.c_str(), wanted) == 0;
+}
+
+int IndexOfComponent(const Array<UIComp*>& list, const UIComp* comp) {
+    for (int i = 0; i < list.Count(); i++) {
+        if (list[i] == comp) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+UISet::UISet(const char* set_name)
+    : name(SafeText(set_name)),
+      screen(nullptr),
+      resources_loaded(false),
+      memory_estimate(0),
+      vm(nullptr),
+      script_run(false),
+      hook_flags{} {
+    SquirrelManager& scripts = SquirrelManager::Instance();
+    vm = scripts.CreateVM(name.c_str());
+    if (vm) scripts.SetVMOwner(vm, this);
+}
+
+UISet::~UISet() {
+    RemoveAllComponents();
+    ReleaseScript();
+}
+
+const char* UISet::GetHookName(int32_t hook) {
+    if (hook < 0 || hook >= UISET_HOOK_COUNT) return "";
+    return kHookNames[hook];
+}
+
+UIComp* UISet::FindComponent(const char* component_name) const {
+    if (!component_name) return nullptr;
+    const int32_t hash = static_cast<int32_t>(DRI_HashName(component_name));
+    for (int i = 0; i < components.Count(); i++) {
+        if (SameName(components[i], hash, component_name)) return components[i];
+    }
+    return nullptr;
+}
+
+// Reports every earlier component that shares the name of the component at index.
+static void ReportDuplicatesOf(const UISet* set, int index) {
+    const UIComp* comp = set->components[index];
+    for (int i = 0; i < set->components.Count(); i++) {
+        if (i == index) continue;
+        if (!SameName(set->components[i], comp->name_hash, comp->name.c_str())) continue;
+        SERVICE_LOG(1, "Duplicate UIComp #%d id '%s' in '%s'", i < index ? i : index, comp->name.c_str(),
+                    set->name.IsEmpty() ? "(NO NAME)" : set->name.c_str());
+    }
+}
+
+void UISet::AddComponent(UIComp* comp) {
+    if (!comp) return;
+    comp->set_index = components.Count();
+    components.Add(comp);
+    // Only the new component can form new pairs, so only its pairs are checked.
+    if (IsDeveloperMode()) ReportDuplicatesOf(this, components.Count() - 1);
+}
+
+void UISet::InsertComponent(UIComp* comp, int index) {
+    if (!comp) return;
+    if (index < 0) index = 0;
+    if (index >= components.Count()) {
+        AddComponent(comp);
+        return;
+    }
+    components.Add(nullptr);
+    for (int i = components.Count() - 1; i > index; i--) components[i] = components[i - 1];
+    components[index] = comp;
+    for (int i = index; i < components.Count(); i++) components[i]->set_index = i;
+    if (IsDeveloperMode()) ReportDuplicatesOf(this, index);
+}
+
+void UISet::RemoveComponent(UIComp* comp) {
+    if (!comp) return;
+    ScreenManager& manager = ScreenManager::Instance();
+    // Children move to the removed component's parent; every component hears of the removal.
+    for (int i = 0; i < components.Count(); i++) {
+        UIComp* other = components[i];
+        if (other != comp && other->parent == comp) manager.ChangeComponentParent(other, comp->parent);
+        other->OnComponentRemoved(comp);
+    }
+    // stand-in(screens): the pointer slots arrive with the screen manager's input; resetting
+    // them all is what a held, hovered or selected component asks for.
+    manager.ResetPointers();
+    if (manager.designer_selected == comp) manager.designer_selected = nullptr;
+    if (manager.designer_isolated == comp) manager.designer_isolated = nullptr;
+
+    const int index = IndexOfComponent(components, comp);
+    if (index < 0) return;
+    components.RemoveAt(index);
+    for (int i = index; i < components.Count(); i++) components[i]->set_index = i;
+    if (!manager.shutting_down && comp->screen) comp->screen->OnCompRemoved(comp);
+    // A component still attached would leave its parent's children list pointing at freed
+    // memory, so it leaves its parent before it is deleted.
+    if (comp->parent) comp->SetParent(nullptr);
+    delete comp;
+}
+
+void UISet::RemoveAllComponents() {
+    while (components.Count() > 0) {
+        UIComp* last = components[components.Count() - 1];
+        last->SetParent(nullptr);
+        RemoveComponent(last);
+    }
+}
+
+void UISet::RemoveTemporaryComponents(UIComp* under) {
+    ScreenManager& manager = ScreenManager::Instance();
+    manager.ResetPointers();
+    for (int i = components.Count() - 1; i >= 0; i--) {
+        if (i >= components.Count()) continue;
+        UIComp* comp = components[i];
+        if (comp->save_to_ui_xml) continue;
+        if (under && !under->IsAncestorOf(comp)) continue;
+        // Children that stay behind move to the removed component's parent, as RemoveComponent
+        // does, instead of keeping a parent that is about to be deleted.
+        while (comp->children.Count() > 0) {
+            UIComp* child = comp->children[comp->children.Count() - 1];
+            const int before = comp->children.Count();
+            manager.ChangeComponentParent(child, comp->parent);
+            if (comp->children.Count() == before) {
+                // The change was refused; detach the child so the loop ends.
+                child->SetParent(nullptr);
+                if (comp->children.Count() == before) comp->children.RemoveAt(before - 1);
+            }
+        }
+        comp->SetParent(nullptr);
+        components.RemoveAt(i);
+        if (screen) {
+            if (screen->last_selected_comp == comp) screen->last_selected_comp = nullptr;
+            if (screen->selector_on_enter_comp == comp) screen->selector_on_enter_comp = nullptr;
+        }
+        if (resources_loaded) comp->ChangeResourceState(UI_RESOURCES_RELEASE);
+        manager.pending_deletion.Add(comp);
+    }
+}
+
+void UISet::RefreshComponents() {
+    for (int i = 0; i < components.Count(); i++) {
+        UIComp* comp = components[i];
+        comp->set_index = i;
+        comp->UpdateScale();
+        comp->UpdateLayout();
+        comp->Update(0.0f);
+        comp->UpdateTransform();
+    }
+    if (!IsDeveloperMode()) return;
+    for (int i = 0; i < components.Count(); i++) {
+        for (int j = i + 1; j < components.Count(); j++) {
+            if (SameName(components[j], components[i]->name_hash, components[i]->name.c_str())) {
+                SERVICE_LOG(1, "Duplicate UIComp #%d id '%s' in '%s'", i, components[i]->name.c_str(),
+                            name.IsEmpty() ? "(NO NAME)" : name.c_str());
+            }
+        }
+    }
+}
+
+void UISet::CheckDuplicateNames() const {
+    for (int i = 0; i < components.Count(); i++) ReportDuplicatesOf(this, i);
+}
+
+bool UISet::MoveComponent(UIComp* comp, int step) {
+    int index = IndexOfComponent(components, comp);
+    if (index < 0) return false;
+    if (step < 0) {
+        while (index > 0) {
+            UIComp* before = components[index - 1];
+            if (before == comp->parent) {
+                SERVICE_POPUP(0, "Component '%s' is '%s's parent. Can't move past that one.", before->name.c_str(),
+                              comp->name.c_str());
+                break;
+            }
+            components[index - 1] = comp;
+            components[index] = before;
+            index--;
+            RefreshComponents();
+            comp->SetParent(comp->parent);
+            if (before->IsVisible()) break;
+        }
+    } else if (step > 0) {
+        while (index < components.Count() - 1) {
+            UIComp* after = components[index + 1];
+            components[index + 1] = comp;
+            components[index] = after;
+            index++;
+            RefreshComponents();
+            comp->SetParent(comp->parent);
+            if (after->IsVisible()) break;
+        }
+    }
+    return true;
+}
+
+void UISet::MoveComponentToEnd(UIComp* comp) {
+    const int index = IndexOfComponent(components, comp);
+    if (index < 0) return;
+    components.RemoveAt(index);
+    components.Add(comp);
+    for (int i = index; i < components.Count(); i++) components[i]->set_index = i;
+    comp->SetParent(comp->parent);
+}
+
+bool UISet::Load(DMDatabase* database) {
+    if (!database) return false;
+    DMArray* array = database->FindArray("COMPONENTS");
+    if (!array) return true;
+    ScreenManager& manager = ScreenManager::Instance();
+    const int first = components.Count();
+    const int node_count = array->GetNodeCount();
+
+    // Pass 1: every component exists before any is configured, so parents may come later.
+    for (int j = 0; j < node_count; j++) {
+        const DMNode* node = array->GetNodeAt(j);
+        const char* comp_name = SafeText(node->GetValue("name"));
+        const char* type_text = node->GetValue("type");
+        UIComp* comp = manager.NewComponent(comp_name, UIComp::ParseTypeName(type_text));
+        if (!comp) {
+            SERVICE_POPUP(1, "Unable to create comp named '%s' with type '%s'. Aborting loading '%s'.", comp_name,
+                          SafeText(type_text), name.c_str());
+            return false;
+        }
+        comp->screen = screen;
+        AddComponent(comp);
+    }
+
+    // Pass 2: template, parent, then every other attribute.
+    for (int j = 0; j < node_count; j++) {
+        const DMNode* node = array->GetNodeAt(j);
+        UIComp* comp = components[first + j];
+        const char* inherit = node->GetValue("inherit");
+        if (inherit) {
+            UIComp* template_comp = manager.GetTemplate(inherit);
+            if (!template_comp) {
+                SERVICE_POPUP(1, "Unknown component template '%s' in '%s'.", inherit, database->GetFileName());
+                template_comp = manager.GetDefaultTemplate(comp->type);
+            }
+            if (template_comp && template_comp != comp) {
+                comp->CopyValues(template_comp);
+                manager.ChangeComponentInheritTemplate(comp, template_comp);
+            }
+        }
+        const char* parent_name = node->GetValue("parent");
+        if (parent_name) {
+            UIComp* parent = FindComponent(parent_name);
+            if (parent && (parent == comp || comp->IsAncestorOf(parent))) {
+                // A parent chain that returns to the component would never end.
+                SERVICE_POPUP(1, "Component '%s' can't have '%s' as its parent in '%s'; it stays at the root.",
+                              comp->name.c_str(), parent_name, name.c_str());
+                parent = nullptr;
+            }
+            if (parent) comp->SetParent(parent);
+        }
+        comp->ReadProperties(node);
+    }
+
+    // Pass 3: finish each new component.
+    for (int i = first; i < components.Count(); i++) {
+        UIComp* comp = components[i];
+        comp->OnRefreshed();
+        comp->loaded_from_file = true;
+        comp->UpdateLayout();
+        comp->MarkForRelayout();
+        comp->UpdateTransform();
+    }
+    return true;
+}
+
+bool UISet::LoadFile(const char* file_name) {
+    if (!FileExists(file_name)) {
+        SERVICE_POPUP(1, "UI file '%s' not found.", SafeText(file_name));
+        return false;
+    }
+    DataManager& data = DataManager::GetProgramInstance();
+    DMDatabase* database = data.GetDatabase(file_name);
+    if (!database) return false;
+    const bool loaded = Load(database);
+    data.UnloadDatabase(database);
+    return loaded;
+}
+
+bool UISet::LoadFromMemory(const char* xml_text) {
+    if (!xml_text) return false;
+    DMDatabase database;
+    database.SetFileName(name.c_str());
+    if (!database.LoadFromMemory(xml_text, strlen(xml_text))) return false;
+    return Load(&database);
+}
+
+String UISet::WriteXml() const {
+    String text;
+    text.AppendFormat("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n\t<array id=\"COMPONENTS\">\n");
+    bool reported = false;
+    for (int i = 0; i < components.Count(); i++) {
+        UIComp* comp = components[i];
+        if (!comp->save_to_ui_xml) continue;
+        if (comp->parent && !comp->parent->save_to_ui_xml && !reported) {
+            SERVICE_POPUP(1,
+                          "You can't have permanent components parented to temporary components while saving UI. UI "
+                          "Will be broken.");
+            reported = true;
+        }
+        text.AppendFormat("\t\t<node\n");
+        comp->WriteProperties(&text);
+        text.AppendFormat("\t\t/>\n\n");
+    }
+    text.AppendFormat("\t</array>\n</root>\n");
+    return text;
+}
+
+void UISet::SaveToFile(const char* path) const {
+    SERVICE_DEBUG("Saving UI '%s'..", SafeText(path));
+    dr_file_t* file = (path && dr && dr->fs) ? dr->fs->DR_FileSystem_OpenFile(path, "w") : nullptr;
+    if (!file) {
+        SERVICE_LOG(2, "Failed saving UI '%s'!", SafeText(path));
+        return;
+    }
+    const String text = WriteXml();
+    dr->fs->DR_FileSystem_WriteFile(text.c_str(), static_cast<size_t>(text.Length()), file);
+    dr->fs->DR_FileSystem_CloseFile(file);
+}
+
+void UISet::Save() {
+    if (screen) screen->OnBeforeSaveUI();
+    const String resolved = FindFileInSearchPaths(name.c_str());
+    const int length = resolved.Length();
+    if (length >= 4 && strcmp(resolved.c_str() + length - 4, ".xml") == 0) SaveToFile(resolved.c_str());
+}
+
+void UISet::LoadResources() {
+    if (resources_loaded) return;
+    bool acquired = false;
+    for (int i = 0; i < components.Count(); i++) {
+        UIComp* comp = components[i];
+        if ((comp->cache_mode == UI_CACHE_LOAD_ON_ENTER_NEVER_RELEASE ||
+             comp->cache_mode == UI_CACHE_LOAD_ON_ENTER_RELEASE_ON_LEAVE) &&
+            comp->features_available) {
+            comp->ChangeResourceState(UI_RESOURCES_ACQUIRE);
+            acquired = true;
+        }
+    }
+    if (acquired) ScreenManager::Instance().resources_were_loaded = true;
+    for (int i = 0; i < components.Count(); i++) {
+        components[i]->UpdateLayout();
+        components[i]->MarkForRelayout();
+    }
+    resources_loaded = true;
+}
+
+void UISet::ReleaseResources() {
+    if (!resources_loaded) return;
+    for (int i = 0; i < components.Count(); i++) {
+        UIComp* comp = components[i];
+        if (comp->cache_mode == UI_CACHE_LOAD_ON_ENTER_RELEASE_ON_LEAVE && comp->features_available) {
+            comp->ChangeResourceState(UI_RESOURCES_RELEASE);
+        }
+    }
+    resources_loaded = false;
+    ReleaseScript();
+}
+
+void UISet::SetEventScript(const char* script_file) {
+    if (!FileExists(script_file)) return;
+    script_name = script_file;
+    SquirrelManager& scripts = SquirrelManager::Instance();
+    if (!vm) {
+        EnsureVM();
+    } else if (!script_run) {
+        scripts.ExecFile(vm, script_name.c_str());
+        script_run = true;
+    }
+    for (int hook = 0; hook < UISET_HOOK_COUNT; hook++) {
+        hook_flags[hook] = vm && scripts.HasFunction(vm, kHookNames[hook]);
+    }
+}
+
+void UISet::ReleaseScript() {
+    if (vm) SquirrelManager::Instance().DestroyVM(vm);
+    vm = nullptr;
+    script_run = false;
+}
+
+String UISet::GetDefaultEventScriptFilenameLua() const {
+    if (name.IsEmpty()) {
+        SERVICE_POPUP(1, "UISet::GetDefaultEventScriptFilenameLua error: name is null.");
+        return String();
+    }
+    String script = name;
+    script.Replace(".xml", ".nut");
+    if (FileExists(script.c_str())) return script;
+    return ScreenManager::Instance().default_event_script;
+}
+
+void UISet::UpdateLocalizations() {
+    OnUpdateLocalizations();
+    for (int i = 0; i < components.Count(); i++) components[i]->UpdateText();
+}
+
+void UISet::EnsureVM() {
+    if (vm) return;
+    SquirrelManager& scripts = SquirrelManager::Instance();
+    vm = scripts.CreateVM(name.c_str());
+    if (!vm) return;
+    scripts.SetVMOwner(vm, this);
+    if (!script_name.IsEmpty()) {
+        scripts.ExecFile(vm, script_name.c_str());
+        script_run = true;
+    }
+}
+
+bool UISet::BeginHook(int32_t hook, SQInteger* saved_top) {
+    if (hook < 0 || hook >= UISET_HOOK_COUNT || !hook_flags[hook]) return false;
+    EnsureVM();
+    if (!vm) return false;
+    const SQInteger top = SquirrelManager::Instance().BeginCall(vm, kHookNames[hook]);
+    // The closure and the root table as "this": anything else means the script no longer
+    // defines the hook.
+    if (sq_gettop(vm) != top + 2) {
+        sq_settop(vm, top);
+        return false;
+    }
+    *saved_top = top;
+    return true;
+}
+
+namespace {
+
+// Runs a hook whose arguments the caller has pushed, then restores the VM's stack.
+void FinishHook(HSQUIRRELVM vm, SQInteger top, int argument_count) {
+    SquirrelManager::Instance().CallFunction(vm, argument_count);
+    sq_settop(vm, top);
+}
+
+}  // namespace
+
+void UISet::OnLoad() {
+    SQInteger top;
+    if (BeginHook(UISET_HOOK_ON_LOAD, &top)) FinishHook(vm, top, 0);
+}
+
+void UISet::OnEnter() {
+    if (!hook_flags[UISET_HOOK_ON_ENTER]) return;
+    SERVICE_LOG(0, "%s::%s()", screen ? screen->GetName() : name.c_str(), "OnEnter");
+    SQInteger top;
+    if (BeginHook(UISET_HOOK_ON_ENTER, &top)) FinishHook(vm, top, 0);
+}
+
+void UISet::OnLeave() {
+    if (!hook_flags[UISET_HOOK_ON_LEAVE]) return;
+    SERVICE_LOG(0, "%s::%s()", screen ? screen->GetName() : name.c_str(), "OnLeave");
+    SQInteger top;
+    if (BeginHook(UISET_HOOK_ON_LEAVE, &top)) FinishHook(vm, top, 0);
+}
+
+void UISet::OnUpdate(float dt) {
+    SQInteger top;
+    if (!BeginHook(UISET_HOOK_ON_UPDATE, &top)) return;
+    sq_pushfloat(vm, dt);
+    FinishHook(vm, top, 1);
+}
+
+void UISet::OnDraw() {
+    SQInteger top;
+    if (!BeginHook(UISET_HOOK_ON_DRAW, &top)) return;
+    FinishHook(vm, top, 0);
+    // The script may have changed any drawing state; the UI's defaults come back.
+    if (dr && dr->graphics) {
+        const float one = 1.0f, zero = 0.0f;
+        const int align = 0;
+        if (dr->graphics->DR_Graphics_SetTextTransform) dr->graphics->DR_Graphics_SetTextTransform(&one, &one, &zero);
+        if (dr->graphics->DR_Graphics_SetTextAlign) dr->graphics->DR_Graphics_SetTextAlign(&align);
+        if (dr->graphics->DR_Graphics_SetAlpha) dr->graphics->DR_Graphics_SetAlpha(&one);
+        if (dr->graphics->DR_Graphics_SetColor) dr->graphics->DR_Graphics_SetColor(&one, &one, &one);
+        if (dr->graphics->DR_Graphics_SetBlend) dr->graphics->DR_Graphics_SetBlend(UI_BLEND_NORMAL);
+        ScreenManager::Instance().ResetDefaultDepth();
+    }
+}
+
+void UISet::OnDrawComp(const char* component_name) {
+    SQInteger top;
+    if (!BeginHook(UISET_HOOK_ON_DRAW_COMP, &top)) return;
+    sq_pushstring(vm, SafeText(component_name), -1);
+    FinishHook(vm, top, 1);
+}
+
+void UISet::OnCursorEnter(const char* component_name) {
+    SQInteger top;
+    if (!BeginHook(UISET_HOOK_ON_CURSOR_ENTER, &top)) return;
+    sq_pushstring(vm, SafeText(component_name), -1);
+    FinishHook(vm, top, 1);
+}
+
+void UISet::OnScreenMessage(const char* key, const char* text) {
+    SQInteger top;
+    if (!BeginHook(UISET_HOOK_ON_SCREEN_MESSAGE, &top)) return;
+    sq_pushstring(vm, SafeText(key), -1);
+    sq_pushstring(vm, SafeText(text), -1);
+    FinishHook(vm, top, 2);
+    // A script that takes messages keeps its globals from then on.
+    if (screen) screen->keep_script_vm = true;
+}
+
+void UISet::OnClick(UIComp* comp) {
+    if (!comp) return;
+    if (!comp->on_click_script_call.IsEmpty()) {
+        EnsureVM();
+        SquirrelManager::Instance().ExecString(vm, comp->on_click_script_call.c_str());
+    }
+    SQInteger top;
+    if (!BeginHook(UISET_HOOK_ON_CLICK, &top)) return;
+    sq_pushstring(vm, comp->name.c_str(), -1);
+    FinishHook(vm, top, 1);
+}
+
+void UISet::OnDoubleClick(const char* component_name) {
+    SQInteger top;
+    if (!BeginHook(UISET_HOOK_ON_DOUBLE_CLICK, &top)) return;
+    sq_pushstring(vm, SafeText(component_name), -1);
+    FinishHook(vm, top, 1);
+}
+
+void UISet::OnLongPress(const char* component_name) {
+    SQInteger top;
+    if (!BeginHook(UISET_HOOK_ON_LONG_PRESS, &top)) return;
+    sq_pushstring(vm, SafeText(component_name), -1);
+    FinishHook(vm, top, 1);
+}
+
+void UISet::OnKeyDown(int32_t key_code) {
+    SQInteger top;
+    if (!BeginHook(UISET_HOOK_ON_KEY_DOWN, &top)) return;
+    sq_pushinteger(vm, key_code);
+    FinishHook(vm, top, 1);
+}
+
+void UISet::OnKeyUp(int32_t key_code) {
+    SQInteger top;
+    if (!BeginHook(UISET_HOOK_ON_KEY_UP, &top)) return;
+    sq_pushinteger(vm, key_code);
+    FinishHook(vm, top, 1);
+}
+
+void UISet::OnMouseDown(float x, float y, int32_t button, int32_t device) {
+    SQInteger top;
+    if (!BeginHook(UISET_HOOK_ON_MOUSE_DOWN, &top)) return;
+    sq_pushfloat(vm, x);
+    sq_pushfloat(vm, y);
+    sq_pushinteger(vm, button);
+    sq_pushinteger(vm, device);
+    FinishHook(vm, top, 4);
+}
+
+void UISet::OnMouseUp(float x, float y, int32_t button, int32_t device) {
+    SQInteger top;
+    if (!BeginHook(UISET_HOOK_ON_MOUSE_UP, &top)) return;
+    sq_pushfloat(vm, x);
+    sq_pushfloat(vm, y);
+    sq_pushinteger(vm, button);
+    sq_pushinteger(vm, device);
+    FinishHook(vm, top, 4);
+}
+
+void UISet::OnBackAction() {
+    SQInteger top;
+    if (BeginHook(UISET_HOOK_ON_BACK_ACTION, &top)) FinishHook(vm, top, 0);
+}
+
+void UISet::OnUpdateLocalizations() {
+    SQInteger top;
+    if (BeginHook(UISET_HOOK_ON_UPDATE_LOCALIZATIONS, &top)) FinishHook(vm, top, 0);
+}
