@@ -47,4 +47,10 @@ public:
     float anim_pause_time;
     float anim_key;
     float run_loop_time;           // the loop time LOOP_FOREVER_NONLINEAR computes, not saved
+
+private:
+    // One quad over the unscaled size in the current colour with the drawing alpha.
+    void DrawQuad(float drawing_alpha) const;
+    // The current frame centred on the unscaled size, angle 0, scale 1.
+    void DrawCentred() const;
 };

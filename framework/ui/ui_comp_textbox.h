@@ -53,4 +53,15 @@ public:
     float shadow_offset[2];
     String shown_text;
     bool non_ascii;
+
+private:
+    // A font that lays out text: set, and not a placeholder (a name starting with '!').
+    bool HasUsableFont() const;
+    // The font is drawn with a shader of its own (distance field).
+    bool FontHasOwnShader() const;
+    // The text takes new_text; then the shown text, the layout and the developer report.
+    void ApplyText(String new_text);
+    // Empty text and shown text, no non-ASCII mark, layout again.
+    void ClearText();
+    void SetDrawingColor(float drawing_alpha) const;
 };

@@ -1,0 +1,134 @@
+// The script functions through which UI scripts read and change the components of their own
+// UI set. The UI set is the owner of the calling VM.
+#include "framework/ui/ui_script_functions.h"
+
+#include <squirrel.h>
+
+#include "engine/core/service_messages.h"
+#include "framework/script/squirrel_manager.h"
+#include "framework/ui/ui_comp.h"
+#include "framework/ui/ui_comp_property_registry.h"
+#include "framework/ui/ui_set.h"
+
+namespace {
+
+// Stack index of the first script argument (index 1 is `this`).
+const SQInteger kFirstArgument = 2;
+
+// The text of argument index, or null when it is missing or no string.
+const char* StringArgument(HSQUIRRELVM vm, SQInteger index) {
+    if (sq_gettop(vm) < index || sq_gettype(vm, index) != OT_STRING) return nullptr;
+    const SQChar* text = nullptr;
+    return SQ_SUCCEEDED(sq_getstring(vm, index, &text)) ? text : nullptr;
+}
+
+// The calling VM's UI set, when it has one.
+UISet* CallingSet(HSQUIRRELVM vm) { return static_cast<UISet*>(SquirrelManager::Instance().GetVMOwner(vm)); }
+
+// The component named by the first argument in the calling VM's UI set; null when the
+// name, the set or the component is missing.
+UIComp* ComponentArgument(HSQUIRRELVM vm, UISet** set_out = nullptr) {
+    const char* component_name = StringArgument(vm, kFirstArgument);
+    if (!component_name) return nullptr;
+    UISet* set = CallingSet(vm);
+    if (!set) return nullptr;
+    if (set_out) *set_out = set;
+    return set->FindComponent(component_name);
+}
+
+// A boolean argument; integers count as true when not 0. False when it is neither.
+bool BoolArgument(HSQUIRRELVM vm, SQInteger index, bool* out) {
+    if (sq_gettop(vm) < index) return false;
+    const SQObjectType type = sq_gettype(vm, index);
+    if (type == OT_BOOL) {
+        SQBool value = SQFalse;
+        sq_getbool(vm, index, &value);
+        *out = value != SQFalse;
+        return true;
+    }
+    if (type == OT_INTEGER) {
+        SQInteger value = 0;
+        sq_getinteger(vm, index, &value);
+        *out = value != 0;
+        return true;
+    }
+    return false;
+}
+
+SQInteger sqf_UI_SetProperty(HSQUIRRELVM vm) {
+    const char* property_name = StringArgument(vm, kFirstArgument + 1);
+    if (!property_name) return 0;
+    UISet* set = nullptr;
+    UIComp* comp = ComponentArgument(vm, &set);
+    if (!comp) return 0;
+    const UICompPropertyEntry* entry = UICompPropertyRegistry::Find(comp->type, property_name);
+    if (!entry) {
+        SERVICE_POPUP(1, "UI_SetProperty('%s', '%s', ...) unknown property in UI '%s'.", comp->name.c_str(),
+                      property_name, set->name.c_str());
+        return 0;
+    }
+    const UIValue* descriptor = entry->descriptor;
+    // A value of the wrong type changes nothing, so nothing needs to follow it.
+    if (!descriptor->SetFromScript(comp, vm, kFirstArgument + 2)) return 0;
+    if (descriptor->flags & UIVALUE_NAME) comp->UpdateNameHash();
+    if (descriptor->flags & UIVALUE_TEXT) comp->UpdateText();
+    if (descriptor->flags & UIVALUE_NEEDS_REFRESH) comp->Refresh();
+    return 0;
+}
+
+SQInteger sqf_UI_GetProperty(HSQUIRRELVM vm) {
+    const char* property_name = StringArgument(vm, kFirstArgument + 1);
+    if (!property_name) return 0;
+    UISet* set = nullptr;
+    UIComp* comp = ComponentArgument(vm, &set);
+    if (!comp) return 0;
+    const UICompPropertyEntry* entry = UICompPropertyRegistry::Find(comp->type, property_name);
+    if (!entry) {
+        SERVICE_LOG(1, "UI_GetProperty('%s', '%s') unknown property in UI '%s'.", comp->name.c_str(), property_name,
+                    set->name.c_str());
+        return 0;
+    }
+    return entry->descriptor->PushToScript(comp, vm) ? 1 : 0;
+}
+
+SQInteger sqf_UI_SetVisible(HSQUIRRELVM vm) {
+    bool on = false;
+    UIComp* comp = ComponentArgument(vm);
+    if (comp && BoolArgument(vm, kFirstArgument + 1, &on)) comp->SetVisible(on);
+    return 0;
+}
+
+SQInteger sqf_UI_SetVisibleWithAnimation(HSQUIRRELVM vm) {
+    bool on = false;
+    UIComp* comp = ComponentArgument(vm);
+    if (comp && BoolArgument(vm, kFirstArgument + 1, &on)) comp->SetVisibleWithAnimation(on);
+    return 0;
+}
+
+SQInteger sqf_UI_GetComponentPositionOnScreen(HSQUIRRELVM vm) {
+    UIComp* comp = ComponentArgument(vm);
+    if (!comp) return 0;
+    float x = 0.0f, y = 0.0f;
+    comp->GetScreenPosition(&x, &y);
+    SquirrelManager::PushVector3(vm, x, y, comp->GetScreenDepth());
+    return 1;
+}
+
+}  // namespace
+
+void RegisterUIScriptFunctions() {
+    SquirrelManager& manager = SquirrelManager::Instance();
+    manager.AddFunction("UI_SetProperty", sqf_UI_SetProperty, "", "string component_name, string property, <value>",
+                        "Sets UI component property. Parameter <value> depends on property type (float, string, "
+                        "integer, and so on).");
+    manager.AddFunction("UI_GetProperty", sqf_UI_GetProperty, "<value>", "string component_name, string property",
+                        "Returns the UI component property or null if component or property is not found. Return "
+                        "type depends on property type.");
+    manager.AddFunction("UI_SetVisible", sqf_UI_SetVisible, "", "string component_name, boolean visible",
+                        "Sets UI component visible instantly.");
+    manager.AddFunction("UI_SetVisibleWithAnimation", sqf_UI_SetVisibleWithAnimation, "",
+                        "string component_name, boolean visible",
+                        "Sets UI component visible with fading in/out animation.");
+    manager.AddFunction("UI_GetComponentPositionOnScreen", sqf_UI_GetComponentPositionOnScreen, "array[x,y,z]",
+                        "string component_name", "Returns component position on screen.");
+}
