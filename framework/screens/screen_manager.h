@@ -47,8 +47,13 @@ public:
     void ChangeComponentParent(UIComp* comp, UIComp* new_parent);
     void MoveComponentToFront(UIComp* comp);
     UIComp* GetCompAtPoint(Screen* screen, float x, float y) const;
-    // Window point to UI world point through the UI projection's inverse.
+    // Window point (pixels, y down) to UI world point through the UI projection's inverse;
+    // out receives x, y, z, w (w is 1 after the division).
     void UnprojectToUI(float x, float y, float* out) const;
+    // CaptureUIProjection reads the renderer's current projection and render-target size and
+    // hands them here: stores the inverse and the UI eye point, the point every view ray
+    // leaves from. Tests give a projection of their own.
+    void CaptureUIProjectionFrom(const float* projection, int target_width, int target_height);
 
     // ---- Component operations; each does nothing (or gives the default) for null. ----
     void SetCompEnabled(UIComp* comp, bool on);
@@ -84,6 +89,7 @@ public:
     int32_t bitmap_cache_mode = 1;           // cache mode of bitmaps components acquire
     float ui_projection_inverse[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float ui_eye[3] = {0.0f, 0.0f, -100.0f};
+    int ui_projection_width = 0, ui_projection_height = 0;  // target size the projection was taken for
     UISet* template_set = nullptr;
     dr_font_t* designer_font = nullptr;
     String default_event_script;

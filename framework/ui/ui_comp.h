@@ -265,6 +265,10 @@ public:
     // The property list of the component's kind; null for UNKNOWN.
     const Array<UICompPropertyEntry>* GetPropertyTable() const;
     void ReportProblem(const char* message) const;
+    // The shared part of every Clone: gives clone the new name and its hash and this kind,
+    // copies this component's values into it (clone's own CopyValues), takes this template and
+    // attaches it to this parent. Kinds call it on a new object of their class.
+    void InitClone(UIComp* clone, const char* new_name) const;
     // The UI set's resources-loaded flag of the owning screen; false without one.
     bool IsResourcesLoaded() const;
 

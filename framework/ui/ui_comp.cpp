@@ -1,0 +1,683 @@
+// The UI component base class: defaults, kind names, the component tree, re-layout marks,
+// placement, transforms and hit tests, visibility and the per-frame animation step.
+#include "framework/ui/ui_comp.h"
+
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+
+#include "engine/core/dr_api.h"
+#include "engine/core/geometry.h"
+#include "engine/core/name_hash.h"
+#include "framework/render/shader_effect.h"
+#include "framework/screens/screen_manager.h"
+
+namespace {
+
+struct KindName {
+    const char* file_name;
+    const char* display_name;
+};
+
+const KindName kKindNames[UICOMP_TYPE_COUNT] = {
+    {"UNKNOWN", "Unknown"},         {"ALIGNER", "Aligner"},
+    {"BUTTON", "Button"},           {"CHECKBOX", "Checkbox"},
+    {"EDITBOX", "Editbox"},         {"EMITTER", "Emitter"},
+    {"IMAGE", "Image"},             {"LIGHT", "Light"},
+    {"LISTBOX", "Listbox"},         {"MARKER", "Marker"},
+    {"MODEL", "Model"},             {"NINEPATCH", "NinePatch"},
+    {"PATH", "Path"},               {"RECTANGLE", "Rectangle"},
+    {"SCRIPTABLE", "Scriptable"},   {"SLIDER", "Slider"},
+    {"TEXTBOX", "Textbox"},         {"TOUCHFIELD", "TouchField"},
+    {"WARPGRID", "WarpGrid"},       {"DROPDOWNLIST", "DropDownList"},
+    {"SOUNDSOURCE", "SoundSource"}, {"SHADERFILTER", "ShaderFilter"},
+    {"CODEEDITOR", "CodeEditor"},
+};
+
+void SetIdentity(float* m) {
+    memset(m, 0, 16 * sizeof(float));
+    m[0] = m[5] = m[10] = m[15] = 1.0f;
+}
+
+void SetTranslation(float* m, float x, float y, float z) {
+    SetIdentity(m);
+    m[3] = x;
+    m[7] = y;
+    m[11] = z;
+}
+
+// m = m x b
+void MultiplyInto(float* m, const float* b) { MultiplyMatrices4x4(m, m, b); }
+
+// T S Rx Ry Rz, the part shared by the local and the parent matrix.
+void BuildPlacementMatrix(float* out, float tx, float ty, float tz, float s, float ax, float ay, float az) {
+    SetTranslation(out, tx, ty, tz);
+    float m[16];
+    SetIdentity(m);
+    m[0] = m[5] = m[10] = s;
+    MultiplyInto(out, m);
+    if (ax != 0.0f) {
+        const float c = cosf(ax), sn = sinf(ax);
+        SetIdentity(m);
+        m[5] = c, m[6] = sn, m[9] = -sn, m[10] = c;
+        MultiplyInto(out, m);
+    }
+    if (ay != 0.0f) {
+        const float c = cosf(ay), sn = sinf(ay);
+        SetIdentity(m);
+        m[0] = c, m[2] = -sn, m[8] = sn, m[10] = c;
+        MultiplyInto(out, m);
+    }
+    if (az != 0.0f) {
+        const float c = cosf(az), sn = sinf(az);
+        SetIdentity(m);
+        m[0] = c, m[1] = -sn, m[4] = sn, m[5] = c;
+        MultiplyInto(out, m);
+    }
+}
+
+// Transforms point p (x, y, z, 1) by the row-major matrix m.
+void TransformPoint(const float* m, const float* p, float* out) {
+    for (int r = 0; r < 3; r++) out[r] = m[4 * r] * p[0] + m[4 * r + 1] * p[1] + m[4 * r + 2] * p[2] + m[4 * r + 3];
+}
+
+float Dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+bool Normalize3(float* v) {
+    const float length = sqrtf(Dot3(v, v));
+    if (!(length > 0.0f)) return false;
+    v[0] /= length, v[1] /= length, v[2] /= length;
+    return true;
+}
+
+}  // namespace
+
+bool UIBlendPremultipliesColor(int32_t blend_mode) {
+    return blend_mode >= UI_BLEND_MULTIPLY && blend_mode <= UI_BLEND_MIX_ADD;
+}
+
+UIComp::UIComp()
+    : type(UICOMP_UNKNOWN),
+      loaded_from_file(false),
+      random_value(static_cast<float>(rand()) / 2147483647.0f),
+      set_index(-1),
+      save_to_ui_xml(true),
+      save_dynamic_content_to_ui_xml(true),
+      features_available(true),
+      screen(nullptr),
+      template_comp(nullptr),
+      name_hash(0),
+      parent(nullptr),
+      relayout(true),
+      placement_cache{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f},
+      own_scale(1.0f),
+      transform{},
+      inverse_transform{},
+      inherit_scale(true),
+      inherit_angle(true),
+      interactive(true),
+      shortcut_key(0),
+      can_be_accessed_with_gamepads(true),
+      visible_for_control_interface(UI_CONTROL_NULL),
+      custom_draw(false),
+      control_mask(UI_PLAYER_ANY),
+      selection_frame_pass(1),
+      selection_priority(10),
+      cache_mode(UI_CACHE_LOAD_ON_ENTER_RELEASE_ON_LEAVE),
+      draw_mode(UI_DRAW_NORMAL),
+      shader_effect(nullptr),
+      alpha(1.0f),
+      width(16.0f),
+      height(16.0f),
+      width_before_scaling(0.0f),
+      height_before_scaling(0.0f),
+      align(0),
+      scale(1.0f),
+      scale_multiplier(1.0f),
+      ui_scale_modifier(0.0f),
+      angle_x(0.0f),
+      angle_y(0.0f),
+      angle_z(0.0f),
+      angle_offset_x(0.0f),
+      angle_offset_y(0.0f),
+      angle_offset_z(0.0f),
+      hover_value(0.0f),
+      hover_speed(3.0f),
+      press_value(0.0f),
+      press_speed(9.0f),
+      expanded_hit_area(0.0f),
+      active(true),
+      position_x(0.0f),
+      position_y(0.0f),
+      position_z(0.0f),
+      position_offset_x(0.0f),
+      position_offset_y(0.0f),
+      position_offset_z(0.0f),
+      color{1.0f, 1.0f, 1.0f, 1.0f},
+      scale_type(UI_SCALE_RELATIVE_TO_SCREEN_SIZE),
+      localize(true),
+      blend_mode(UI_BLEND_NORMAL),
+      pixel_filter(UI_FILTER_LINEAR),
+      user_pointer(nullptr),
+      user_value(0),
+      snd_over(nullptr),
+      snd_press(nullptr),
+      snd_release(nullptr),
+      bm_selector(nullptr),
+      last_focus_time(-1000),
+      highlight_slot(nullptr),
+      scale_type_factor(1.0f),
+      final_scale(1.0f),
+      visible(true),
+      visibility_animation_state(0),
+      visibility_value(1.0f),
+      visibility_animation_time_multiplier(3.0f) {}
+
+UIComp::~UIComp() = default;
+
+// ---- Kind names ----
+
+const char* UIComp::GetTypeName(int32_t kind) {
+    if (kind < 0 || kind >= UICOMP_TYPE_COUNT) return kKindNames[0].display_name;
+    return kKindNames[kind].display_name;
+}
+
+UICompType UIComp::ParseTypeName(const char* text) {
+    if (!text) return UICOMP_UNKNOWN;
+    for (int32_t kind = 1; kind < UICOMP_TYPE_COUNT; kind++) {
+        if (strcasecmp(text, kKindNames[kind].file_name) == 0) return static_cast<UICompType>(kind);
+    }
+    return UICOMP_UNKNOWN;
+}
+
+// ---- Shader effect ----
+
+void UIComp::BeginShaderEffect() {
+    if (!shader_effect) return;
+    // stand-in(screens): the screen manager's transition phase arrives with the screen
+    // stacks; until then every screen counts as fully shown.
+    const float phase = 1.0f;
+    ShaderEffect::SetScreenParameters(shader_effect, screen, &phase);
+    ShaderEffect::SetComponentParameters(shader_effect, this);
+    ShaderEffect::Bind(shader_effect);
+}
+
+void UIComp::EndShaderEffect() {
+    if (!shader_effect) return;
+    if (dr && dr->graphics) dr->graphics->DR_Graphics_SetShader(nullptr);
+}
+
+bool UIComp::NeedsScreenTexture() const { return shader_effect && shader_effect->samples_screen_texture; }
+
+// ---- Input acceptance ----
+
+bool UIComp::AcceptsPlayer(int32_t player) const {
+    const int32_t mask = control_mask;
+    if (mask == player || mask == UI_PLAYER_NONE || player == UI_PLAYER_NONE) return mask == player;
+    return mask == UI_PLAYER_ANY || player == UI_PLAYER_ANY;
+}
+
+bool UIComp::IsAccessibleWith(int32_t control_interface) const {
+    if (control_interface == UI_CONTROL_MOUSE) return true;
+    for (const UIComp* comp = this; comp; comp = comp->parent) {
+        if (!comp->can_be_accessed_with_gamepads) return false;
+    }
+    return true;
+}
+
+bool UIComp::IsInteractive() const { return interactive && IsVisible() && IsActive(); }
+
+bool UIComp::IsActive() const {
+    if (!active || visibility_animation_state == 2) return false;
+    return parent ? parent->IsActive() : true;
+}
+
+bool UIComp::IsVisible() const {
+    if (!visible) return false;
+    if (visibility_animation_state == 2 && visibility_value <= 0.0f) return false;
+    if (!features_available) return false;
+    return parent ? parent->IsVisible() : true;
+}
+
+// ---- Visibility ----
+
+void UIComp::SetVisible(bool on) {
+    if (on != visible) {
+        relayout = true;
+        MarkAncestorsForRelayout();
+    }
+    visible = on;
+    visibility_animation_state = 0;
+    visibility_value = on ? 1.0f : 0.0f;
+}
+
+void UIComp::SetVisibleWithAnimation(bool on) {
+    visibility_animation_state = on ? 1 : 2;
+    if (on != visible) {
+        relayout = true;
+        MarkAncestorsForRelayout();
+    }
+    // Showing counts as visible at once; hiding keeps "visible" until the value reaches 0.
+    if (on) visible = true;
+}
+
+void UIComp::SetAlign(int32_t flags) {
+    if (flags == align) return;
+    align = flags;
+    MarkForRelayout();
+}
+
+void UIComp::SetLocalize(bool on) {
+    localize = on;
+    UpdateText();
+}
+
+// ---- Marks ----
+
+void UIComp::MarkForRelayout() {
+    MarkAncestorsForRelayout();
+    relayout = true;
+    MarkDescendantsForRelayout();
+}
+
+void UIComp::MarkAncestorsForRelayout() {
+    for (UIComp* comp = parent; comp; comp = comp->parent) comp->relayout = true;
+}
+
+void UIComp::MarkDescendantsForRelayout() {
+    for (UIComp* child : children) {
+        child->relayout = true;
+        child->MarkDescendantsForRelayout();
+    }
+}
+
+void UIComp::UpdateNameHash() { name_hash = static_cast<int32_t>(DRI_HashName(name.text)); }
+
+// ---- Tree ----
+
+void UIComp::SetParent(UIComp* new_parent) {
+    if (parent) {
+        parent->children.Remove(this);
+        parent->UpdateLayout();
+        parent->relayout = true;
+    }
+    parent = new_parent;
+    if (!new_parent) return;
+    Array<UIComp*>& siblings = new_parent->children;
+    int insert_at = siblings.Count();
+    for (int i = 0; i < siblings.Count(); i++) {
+        UIComp* child = siblings[i];
+        child->UpdateLayout();
+        child->relayout = true;
+        if (child->set_index > set_index) {
+            insert_at = i;
+            break;
+        }
+    }
+    const int old_count = siblings.Count();
+    siblings.Add(this);
+    if (siblings.Count() == old_count + 1) {
+        for (int i = old_count; i > insert_at; i--) siblings[i] = siblings[i - 1];
+        siblings[insert_at] = this;
+    }
+    new_parent->UpdateLayout();
+    new_parent->relayout = true;
+}
+
+UIComp* UIComp::FindDescendant(const char* wanted_name) const {
+    if (!wanted_name) return nullptr;
+    const int32_t hash = static_cast<int32_t>(DRI_HashName(wanted_name));
+    for (UIComp* child : children) {
+        if (child->name_hash == hash && strcmp(child->name.c_str(), wanted_name) == 0) return child;
+        if (UIComp* found = child->FindDescendant(wanted_name)) return found;
+    }
+    return nullptr;
+}
+
+bool UIComp::IsAncestorOf(const UIComp* comp) const {
+    if (!comp) return false;
+    for (const UIComp* up = comp->parent; up; up = up->parent) {
+        if (up == this) return true;
+    }
+    return false;
+}
+
+UIComp* UIComp::FindAncestorOfType(int32_t kind) const {
+    for (UIComp* up = parent; up; up = up->parent) {
+        if (up->type == kind) return up;
+    }
+    return nullptr;
+}
+
+UIComp* UIComp::FindClippingTouchField() const {
+    // stand-in(ui): touch fields and their clipping flag do not exist yet, so no ancestor
+    // clips its children.
+    return nullptr;
+}
+
+// ---- Placement and scale ----
+
+bool UIComp::UpdatePlacement() {
+    own_scale = scale_multiplier * (scale * GetUIScaleFactor());
+    const float placement[7] = {position_x + position_offset_x, position_y + position_offset_y,
+                                position_z + position_offset_z, angle_x + angle_offset_x,
+                                angle_y + angle_offset_y,       angle_z + angle_offset_z,
+                                own_scale};
+    if (memcmp(placement, placement_cache, sizeof(placement)) != 0) {
+        memcpy(placement_cache, placement, sizeof(placement));
+        relayout = true;
+        MarkDescendantsForRelayout();
+    }
+    return relayout;
+}
+
+float UIComp::GetUIScaleFactor() const {
+    return 1.0f + ui_scale_modifier * ScreenManager::Instance().ui_scale_modifier;
+}
+
+float UIComp::GetInheritedScale() const {
+    float result = own_scale;
+    if (inherit_scale && parent) result *= parent->GetInheritedScale();
+    return result;
+}
+
+float UIComp::GetInheritedAngle() const {
+    float result = angle_z + angle_offset_z;
+    if (inherit_angle && parent) result += parent->GetInheritedAngle();
+    return result;
+}
+
+float UIComp::UpdateScale() {
+    own_scale = scale * scale_multiplier * GetUIScaleFactor();
+    const ScreenManager& sm = ScreenManager::Instance();
+    const float screen_w = static_cast<float>(sm.virtual_width);
+    const float screen_h = static_cast<float>(sm.virtual_height);
+    const float reference_w = static_cast<float>(sm.reference_width);
+    const float reference_h = static_cast<float>(sm.reference_height);
+    // A component without a size has no screen-fitting factor (it would be infinite).
+    const bool sized = width > 0.0f && height > 0.0f;
+    float factor = 1.0f;
+    switch (scale_type) {
+        case UI_SCALE_FIT_INSIDE_SCREEN:
+            if (sized) factor = fminf(screen_w / width, screen_h / height);
+            break;
+        case UI_SCALE_FIT_TO_COVER_SCREEN:
+            if (sized) factor = fmaxf(screen_w / width, screen_h / height);
+            break;
+        case UI_SCALE_FIT_TO_SCREEN_HEIGHT:
+            if (sized) factor = screen_h / height;
+            break;
+        case UI_SCALE_RELATIVE_TO_SCREEN_WIDTH: factor = screen_w / reference_w; break;
+        case UI_SCALE_RELATIVE_TO_SCREEN_HEIGHT: factor = screen_h / reference_h; break;
+        case UI_SCALE_RELATIVE_TO_SCREEN_SIZE: factor = fminf(screen_w / reference_w, screen_h / reference_h); break;
+        default: factor = 1.0f; break;  // UNKNOWN, ACTUAL_SIZE, STRETCH_TO_COVER_SCREEN
+    }
+    scale_type_factor = factor;
+    final_scale = factor * GetInheritedScale();
+    return final_scale;
+}
+
+void UIComp::ToParentFraction(float dx, float dy, float* fx, float* fy, float* parent_width,
+                              float* parent_height) const {
+    float pw, ph;
+    if (parent) {
+        pw = parent->width;
+        ph = parent->height;
+    } else {
+        const ScreenManager& sm = ScreenManager::Instance();
+        pw = static_cast<float>(sm.virtual_width);
+        ph = static_cast<float>(sm.virtual_height);
+    }
+    if (fx) *fx = dx / pw;
+    if (fy) *fy = dy / ph;
+    if (parent_width) *parent_width = pw;
+    if (parent_height) *parent_height = ph;
+}
+
+float UIComp::GetFinalAlpha(float* own_visibility) const {
+    float result = 1.0f;
+    for (const UIComp* comp = this; comp; comp = comp->parent) result *= comp->alpha * comp->visibility_value;
+    if (own_visibility) *own_visibility = visibility_value;
+    return result;
+}
+
+// ---- Transforms ----
+
+namespace {
+
+// The translation of a component's placement (T): position as fractions of the parent's
+// unscaled size times its scale-type factor, or of the virtual screen at the root.
+void PlacementTranslation(const UIComp* comp, float* tx, float* ty, float* tz) {
+    const ScreenManager& sm = ScreenManager::Instance();
+    const float px = comp->position_x + comp->position_offset_x;
+    const float py = comp->position_y + comp->position_offset_y;
+    const float pz = comp->position_z + comp->position_offset_z;
+    if (comp->parent) {
+        *tx = px * comp->parent->width_before_scaling * comp->parent->scale_type_factor;
+        *ty = py * comp->parent->height_before_scaling * comp->parent->scale_type_factor;
+        // stand-in(ui): a touch-field parent's scroll offset joins here once touch fields exist.
+    } else {
+        *tx = px * static_cast<float>(sm.virtual_width);
+        *ty = py * static_cast<float>(sm.virtual_height);
+    }
+    *tz = pz * sm.minimum_dimension;
+}
+
+}  // namespace
+
+void UIComp::CalculateLocalMatrix(float* out) const {
+    float tx, ty, tz;
+    PlacementTranslation(this, &tx, &ty, &tz);
+    BuildPlacementMatrix(out, tx, ty, tz, own_scale * scale_type_factor, angle_x + angle_offset_x,
+                         angle_y + angle_offset_y, angle_z + angle_offset_z);
+    float ax = (align & UI_ALIGN_RIGHT) ? -1.0f : 0.0f;
+    if (align & UI_ALIGN_HCENTER) ax -= 0.5f;
+    float ay = (align & UI_ALIGN_BOTTOM) ? -1.0f : 0.0f;
+    if (align & UI_ALIGN_VCENTER) ay -= 0.5f;
+    if (ax != 0.0f || ay != 0.0f) {
+        float a[16];
+        SetTranslation(a, width_before_scaling * ax, height_before_scaling * ay, 0.0f);
+        MultiplyInto(out, a);
+    }
+}
+
+void UIComp::CalculateParentMatrix(float* out) const {
+    float tx, ty, tz;
+    PlacementTranslation(this, &tx, &ty, &tz);
+    BuildPlacementMatrix(out, tx, ty, tz, own_scale, angle_x + angle_offset_x, angle_y + angle_offset_y,
+                         angle_z + angle_offset_z);
+}
+
+void UIComp::CalculateTransform(float* out) const {
+    const ScreenManager& sm = ScreenManager::Instance();
+    // Built from the local matrix outwards: each ancestor's parent matrix is put in front.
+    CalculateLocalMatrix(out);
+    float p[16];
+    for (const UIComp* up = parent; up; up = up->parent) {
+        up->CalculateParentMatrix(p);
+        MultiplyMatrices4x4(out, p, out);
+    }
+    SetTranslation(p, sm.offset_x, sm.offset_y, 0.3f * sm.minimum_dimension);
+    MultiplyMatrices4x4(out, p, out);
+}
+
+void UIComp::UpdateTransform() {
+    CalculateTransform(transform);
+    memcpy(inverse_transform, transform, sizeof(transform));
+    InvertMatrix4(inverse_transform);
+}
+
+void UIComp::PushTransform() {
+    if (!dr || !dr->graphics) return;
+    const float zero = 0.0f;
+    dr->graphics->DR_Graphics_SetDepthDefault(&zero);
+    dr_matrix4_t m;
+    memcpy(m.m, transform, sizeof(m.m));
+    dr->graphics->DR_Graphics_PushWorldTransform(&m);
+}
+
+void UIComp::PopTransform() {
+    if (!dr || !dr->graphics) return;
+    dr->graphics->DR_Graphics_PopWorldTransform();
+}
+
+// ---- Screen position, depth and extent ----
+
+void UIComp::GetScreenPosition(float* x, float* y) const {
+    float sx, sy;
+    if (parent) {
+        float ox, oy;
+        parent->GetScreenPosition(&ox, &oy);
+        // stand-in(ui): a touch-field parent's scroll offset moves the start point once touch
+        // fields exist.
+        sx = ox + parent->width * (position_x + position_offset_x);
+        sy = oy + parent->height * (position_y + position_offset_y);
+        if (inherit_angle) {
+            const float a = parent->GetInheritedAngle();
+            if (a != 0.0f) {
+                const float c = cosf(a), s = sinf(a);
+                const float dx = sx - ox, dy = sy - oy;
+                sx = ox + c * dx - s * dy;
+                sy = oy + s * dx + c * dy;
+            }
+        }
+    } else {
+        const ScreenManager& sm = ScreenManager::Instance();
+        sx = sm.offset_x + (position_x + position_offset_x) * static_cast<float>(sm.virtual_width);
+        sy = sm.offset_y + (position_y + position_offset_y) * static_cast<float>(sm.virtual_height);
+    }
+    if (x) *x = sx;
+    if (y) *y = sy;
+}
+
+float UIComp::GetScreenDepth() const {
+    const float unit = ScreenManager::Instance().minimum_dimension;
+    if (parent) return parent->GetScreenDepth() + unit * (position_z + position_offset_z);
+    return unit * (position_z + 0.3f + position_offset_z);
+}
+
+void UIComp::GetTopLeft(float* x, float* y) const {
+    float sx, sy;
+    GetScreenPosition(&sx, &sy);
+    if (align & UI_ALIGN_HCENTER) sx -= width * 0.5f;
+    if (align & UI_ALIGN_RIGHT) sx -= width;
+    if (align & UI_ALIGN_VCENTER) sy -= height * 0.5f;
+    if (align & UI_ALIGN_BOTTOM) sy -= height;
+    if (x) *x = sx;
+    if (y) *y = sy;
+}
+
+void UIComp::GetCenter(float* x, float* y) const {
+    const float a = GetInheritedAngle();
+    float cx, cy;
+    if (fabsf(a) < 1e-6f) {
+        GetTopLeft(&cx, &cy);
+        cx += width * 0.5f;
+        cy += height * 0.5f;
+    } else {
+        float px, py;
+        GetScreenPosition(&px, &py);
+        const float c = cosf(a), s = sinf(a);
+        const float w = width, h = height;
+        cx = px + (w * c - h * s) * 0.5f;
+        cy = py + (w * s + h * c) * 0.5f;
+        if (align & UI_ALIGN_HCENTER) cx -= w * c * 0.5f, cy -= w * s * 0.5f;
+        if (align & UI_ALIGN_RIGHT) cx -= w * c, cy -= w * s;
+        if (align & UI_ALIGN_VCENTER) cx -= -h * s * 0.5f, cy -= h * c * 0.5f;
+        if (align & UI_ALIGN_BOTTOM) cx -= -h * s, cy -= h * c;
+    }
+    if (x) *x = cx;
+    if (y) *y = cy;
+}
+
+void UIComp::GetRotatedExtent(float* extent_width, float* extent_height) const {
+    const float a = GetInheritedAngle();
+    const float c = fabsf(cosf(a)), s = fabsf(sinf(a));
+    if (extent_width) *extent_width = width * c + height * s;
+    if (extent_height) *extent_height = width * s + height * c;
+}
+
+// ---- Hit tests ----
+
+bool UIComp::ContainsPoint(float x, float y) const {
+    const ScreenManager& sm = ScreenManager::Instance();
+    float world[4];
+    sm.UnprojectToUI(x, y, world);
+    const float* eye = sm.ui_eye;
+    float direction[3] = {world[0] - eye[0], world[1] - eye[1], world[2] - eye[2]};
+    if (!Normalize3(direction)) return false;
+    // The component's plane: through the transform's translation, normal along its z axis.
+    const float origin[3] = {transform[3], transform[7], transform[11]};
+    float normal[3] = {transform[2], transform[6], transform[10]};
+    if (!Normalize3(normal)) return false;
+    const float facing = Dot3(normal, direction);
+    if (!(facing > 1e-6f)) return false;
+    const float to_plane[3] = {origin[0] - eye[0], origin[1] - eye[1], origin[2] - eye[2]};
+    const float t = Dot3(normal, to_plane) / facing;
+    if (!(t >= 0.0f)) return false;
+    const float hit[3] = {eye[0] + t * direction[0], eye[1] + t * direction[1], eye[2] + t * direction[2]};
+    float local[3];
+    TransformPoint(inverse_transform, hit, local);
+    return local[0] >= 0.0f && local[0] <= width_before_scaling && local[1] >= 0.0f &&
+           local[1] <= height_before_scaling;
+}
+
+bool UIComp::ContainsPointWithRadius(float x, float y, float radius) const {
+    const float r = final_scale * radius;
+    const float offsets[9][2] = {{r, r},  {0, r},  {-r, r},  {r, 0},  {0, 0},
+                                 {-r, 0}, {r, -r}, {0, -r}, {-r, -r}};
+    for (const auto& offset : offsets) {
+        if (ContainsPoint(x + offset[0], y + offset[1])) return true;
+    }
+    return false;
+}
+
+bool UIComp::IsInsideClipArea() const {
+    UIComp* field = FindClippingTouchField();
+    if (!field || custom_draw) return true;
+    // The centre of the unscaled rectangle taken through the transform.
+    const float local_center[3] = {width_before_scaling * 0.5f, height_before_scaling * 0.5f, 0.0f};
+    float center[3];
+    TransformPoint(transform, local_center, center);
+    const float r = fmaxf(width, height) * 0.7072f;
+    float left, top;
+    field->GetTopLeft(&left, &top);
+    // stand-in(ui): a touch field's visible area is its own size until touch fields exist.
+    const float right = left + field->width_before_scaling * field->final_scale;
+    const float bottom = top + field->height_before_scaling * field->final_scale;
+    return center[0] + r >= left && center[0] - r <= right && center[1] + r >= top && center[1] - r <= bottom;
+}
+
+// ---- Per-frame animation ----
+
+void UICompStepAnimation(UIComp* comp, float dt, bool hovered, bool pressed) {
+    if (!comp) return;
+    if (!comp->IsVisible() && comp->visibility_animation_state != 1) {
+        comp->hover_value = 0.0f;
+        comp->press_value = 0.0f;
+        return;
+    }
+    if (comp->IsInteractive() && hovered) {
+        comp->hover_value += comp->hover_speed * dt;
+        comp->press_value += (pressed ? 1.0f : -1.0f) * comp->press_speed * dt;
+    } else {
+        comp->hover_value -= comp->hover_speed * dt;
+        comp->press_value -= comp->press_speed * dt;
+    }
+    comp->hover_value = fminf(fmaxf(comp->hover_value, 0.0f), 1.0f);
+    comp->press_value = fminf(fmaxf(comp->press_value, 0.0f), 1.0f);
+
+    switch (comp->visibility_animation_state) {
+        case 1:
+            comp->visibility_value += comp->visibility_animation_time_multiplier * dt;
+            if (comp->visibility_value >= 1.0f) comp->SetVisible(true);
+            break;
+        case 2:
+            comp->visibility_value -= comp->visibility_animation_time_multiplier * dt;
+            if (comp->visibility_value <= 0.0f) comp->SetVisible(false);
+            break;
+        default: comp->visibility_value = comp->visible ? 1.0f : 0.0f; break;
+    }
+    comp->Update(dt);
+}
