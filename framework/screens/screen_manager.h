@@ -50,10 +50,9 @@ public:
     // Window point (pixels, y down) to UI world point through the UI projection's inverse;
     // out receives x, y, z, w (w is 1 after the division).
     void UnprojectToUI(float x, float y, float* out) const;
-    // Takes the renderer's current projection and render-target size as the UI projection:
-    // stores its inverse and the UI eye point, the point all view rays leave from.
-    void CaptureUIProjection();
-    // As CaptureUIProjection with a given row-major projection and target size.
+    // CaptureUIProjection reads the renderer's current projection and render-target size and
+    // hands them here: stores the inverse and the UI eye point, the point every view ray
+    // leaves from. Tests give a projection of their own.
     void CaptureUIProjectionFrom(const float* projection, int target_width, int target_height);
 
     // ---- Component operations; each does nothing (or gives the default) for null. ----
