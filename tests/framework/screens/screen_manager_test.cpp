@@ -27,6 +27,9 @@
 
 namespace screen_manager_test {
 
+// Texts the DataManager reads start with the XML declaration.
+#define PROLOG "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n"
+
 using test_support::MessageKind;
 
 const char* const kTemplates =
@@ -63,7 +66,7 @@ public:
         test_support::InstallMemoryFiles(engine_->Patch(&dr_api_t::fs));
         ASSERT_TRUE(SquirrelManager::Instance().Initialize());
         Files()["ui/templates.xml"] = kTemplates;
-        Files()["ui/empty.xml"] = "<root><array id=\"COMPONENTS\"></array></root>";
+        Files()["ui/empty.xml"] = PROLOG "<root><array id=\"COMPONENTS\"></array></root>";
         manager().Init(800, 600);
     }
 
@@ -288,7 +291,7 @@ TEST_F(ScreenManagerTest, IntervalsElapseWhenAFrameCrossesAMultiple) {
 }
 
 TEST_F(ScreenManagerTest, ScreenSetsGetTheirScriptAndReleaseTheVMUnlessKept) {
-    Files()["ui/scripted.xml"] = "<root><array id=\"COMPONENTS\"><node name=\"a\" type=\"MARKER\" /></array></root>";
+    Files()["ui/scripted.xml"] = PROLOG "<root><array id=\"COMPONENTS\"><node name=\"a\" type=\"MARKER\" /></array></root>";
     Files()["ui/scripted.nut"] = "function OnLoad() { ::loaded <- true; }\nfunction OnEnter() {}\n";
     for (bool keep : {false, true}) {
         TestScreen screen("scripted");
