@@ -245,9 +245,8 @@ void UICompImage::UpdateLayout() {
         height = (float)manager.virtual_height;
         const float own = scale_multiplier * scale * GetUIScaleFactor();
         const float divisor = scale_type_factor * own;
-        if (divisor != 0.0f) {
-            width_before_scaling = width / divisor;
-            height_before_scaling = height / divisor;
-        }
+        // A scale of 0 leaves nothing to divide by: the sizes before scaling stay finite.
+        width_before_scaling = divisor != 0.0f ? width / divisor : 0.0f;
+        height_before_scaling = divisor != 0.0f ? height / divisor : 0.0f;
     }
 }
