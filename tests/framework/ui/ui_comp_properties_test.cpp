@@ -6,10 +6,12 @@
 
 #include <string.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/data/data_manager.h"
+#include "engine/graphics/services/bitmap.h"
 #include "framework/flow/program_info.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
@@ -404,6 +406,107 @@ TEST_F(UICompPropertiesTest, BaseCloneReportsAndStillBuildsACopyUnderTheSamePare
     EXPECT_EQ((std::vector<std::string>{"Trying to clone 'knob2' as UIComp base class. It makes no sense."}), Popups());
     clone->SetParent(nullptr);
     delete clone;
+}
+
+// ---- Bitmaps
+
+// Bitmap loads and releases as a list of "load NAME MODE" and "release NAME" lines; one
+// bitmap per name.
+std::vector<std::string> g_bitmap_calls;
+std::map<std::string, dr_bitmap_t> g_bitmaps;
+
+dr_bitmap_t* RecordLoadBitmap(const char* bitmap_name, int cache_mode) {
+    g_bitmap_calls.push_back("load " + std::string(bitmap_name) + " " + std::to_string(cache_mode));
+    dr_bitmap_t& bitmap = g_bitmaps[bitmap_name];
+    bitmap.name = const_cast<char*>(g_bitmaps.find(bitmap_name)->first.c_str());
+    return &bitmap;
+}
+
+void RecordReleaseBitmap(dr_bitmap_t* bitmap) { g_bitmap_calls.push_back("release " + std::string(bitmap->name)); }
+
+class UICompBitmapTest : public UICompPropertiesTest {
+protected:
+    void SetUp() override {
+        UICompPropertiesTest::SetUp();
+        dr_graphics_api_t* graphics = engine_.Fake(&dr_api_t::graphics);
+        graphics->DR_Graphics_LoadBitmap = RecordLoadBitmap;
+        graphics->DR_Graphics_ReleaseBitmap = RecordReleaseBitmap;
+        g_bitmap_calls.clear();
+        screen_.ui_set = new UISet("ui/shop.xml");
+    }
+    void TearDown() override {
+        g_bitmaps.clear();
+        UICompPropertiesTest::TearDown();
+    }
+    Screen screen_;
+};
+
+TEST_F(UICompBitmapTest, SetBitmapTakesReferencesByCacheModeAndResourceState) {
+    struct Case {
+        const char* what;
+        int32_t cache_mode;
+        bool resources_loaded, available;
+        const char* held;
+        const char* new_name;
+        std::vector<std::string> calls;
+        const char* result;
+    } cases[] = {
+        {"preload takes a reference at once", UI_CACHE_PRELOAD, false, true, nullptr, "a", {"load a 1"}, "a"},
+        {"load on enter only finds the handle", UI_CACHE_LOAD_ON_ENTER_RELEASE_ON_LEAVE, false, true, nullptr, "a",
+         {"load a 0"}, "a"},
+        {"loaded resources: the old one goes, the new one is referenced",
+         UI_CACHE_LOAD_ON_ENTER_RELEASE_ON_LEAVE, true, true, "b", "a", {"load a 0", "release b", "load a 1"}, "a"},
+        {"loaded resources with preload: one reference only", UI_CACHE_PRELOAD, true, true, "b", "a",
+         {"load a 1", "release b"}, "a"},
+        {"the same name changes nothing", UI_CACHE_LOAD_ON_ENTER_RELEASE_ON_LEAVE, true, true, "a", "a", {}, "a"},
+        {"an empty name releases and leaves none", UI_CACHE_LOAD_ON_ENTER_NEVER_RELEASE, true, true, "b", "", {"release b"},
+         nullptr},
+        {"requirements not met: no references", UI_CACHE_PRELOAD, true, false, "b", "a", {"load a 0"}, "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_bitmap_calls.clear();
+        UIComp comp;
+        comp.type = UICOMP_SLIDER;
+        comp.screen = &screen_;
+        screen_.ui_set->resources_loaded = c.resources_loaded;
+        comp.features_available = c.available;
+        comp.cache_mode = c.cache_mode;
+        comp.bm_selector = c.held ? RecordLoadBitmap(c.held, 0) : nullptr;
+        g_bitmap_calls.clear();
+        comp.SetBitmap(&comp.bm_selector, c.new_name);
+        EXPECT_EQ(c.calls, g_bitmap_calls);
+        if (c.result) {
+            ASSERT_NE(nullptr, comp.bm_selector);
+            EXPECT_STREQ(c.result, comp.bm_selector->name);
+        } else {
+            EXPECT_EQ(nullptr, comp.bm_selector);
+        }
+    }
+}
+
+TEST_F(UICompBitmapTest, ReleaseBitmapOnlyWhileResourcesAreLoadedAndRequirementsMet) {
+    struct Case {
+        bool has_screen, resources_loaded, available;
+        bool released;
+    } cases[] = {
+        {true, true, true, true},
+        {true, false, true, false},
+        {true, true, false, false},
+        {false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        g_bitmap_calls.clear();
+        UIComp comp;
+        comp.screen = c.has_screen ? &screen_ : nullptr;
+        screen_.ui_set->resources_loaded = c.resources_loaded;
+        comp.features_available = c.available;
+        dr_bitmap_t* bitmap = RecordLoadBitmap("a", 0);
+        g_bitmap_calls.clear();
+        comp.ReleaseBitmap(bitmap);
+        comp.ReleaseBitmap(nullptr);
+        EXPECT_EQ(c.released ? std::vector<std::string>{"release a"} : std::vector<std::string>{}, g_bitmap_calls);
+    }
 }
 
 // ---- Problem reports
