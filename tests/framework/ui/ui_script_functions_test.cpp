@@ -67,7 +67,9 @@ protected:
     }
 
     // Runs the statement in the set's VM.
-    bool Run(const std::string& statement) { return SquirrelManager::Instance().ExecString(set_->GetVM(), statement.c_str()); }
+    bool Run(const std::string& statement) {
+        return SquirrelManager::Instance().ExecString(set_->GetVM(), statement.c_str());
+    }
 
     // The description of an expression's value in the VM.
     std::string Evaluate(HSQUIRRELVM vm, const std::string& expression) {
@@ -256,7 +258,8 @@ TEST_F(UIScriptFunctionsTest, VMWithoutUISetDoesNothing) {
     HSQUIRRELVM vm = scripts.CreateVM("plain");
     ASSERT_NE(nullptr, vm);
     ASSERT_TRUE(scripts.ExecString(vm, kDescribe));
-    ASSERT_TRUE(scripts.ExecString(vm, "UI_SetProperty(\"probe\", \"position.x\", 0.5); UI_SetVisible(\"probe\", false);"));
+    ASSERT_TRUE(scripts.ExecString(vm, "UI_SetProperty(\"probe\", \"position.x\", 0.5);"));
+    ASSERT_TRUE(scripts.ExecString(vm, "UI_SetVisible(\"probe\", false);"));
     EXPECT_FLOAT_EQ(0.0f, probe_->position_x);
     EXPECT_TRUE(probe_->visible);
     EXPECT_EQ("null", Evaluate(vm, "UI_GetProperty(\"probe\", \"position.x\")"));
