@@ -41,12 +41,7 @@ void UICompMarker::BuildProperties(UICompPropertyList* list) {
 
 UIComp* UICompMarker::Clone(const char* new_name) {
     UICompMarker* copy = new UICompMarker;
-    copy->name = new_name;
-    copy->UpdateNameHash();
-    copy->type = type;
-    copy->CopyValues(this);
-    copy->template_comp = template_comp;
-    copy->SetParent(parent);
+    InitClone(copy, new_name);
     // A template copy leaves the scissor flags alone; a clone is the same marker again.
     copy->enables_scissor = enables_scissor;
     copy->disables_scissor = disables_scissor;

@@ -20,12 +20,7 @@ void UICompRectangle::BuildProperties(UICompPropertyList* list) {
 
 UIComp* UICompRectangle::Clone(const char* new_name) {
     UICompRectangle* copy = new UICompRectangle;
-    copy->name = new_name;
-    copy->UpdateNameHash();
-    copy->type = type;
-    copy->CopyValues(this);
-    copy->template_comp = template_comp;
-    copy->SetParent(parent);
+    InitClone(copy, new_name);
     return copy;
 }
 

@@ -328,15 +328,13 @@ bool UISet::LoadFromMemory(const char* xml_text) {
 String UISet::WriteXml() const {
     String text;
     text.AppendFormat("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n\t<array id=\"COMPONENTS\">\n");
-    bool reported = false;
     for (int i = 0; i < components.Count(); i++) {
         UIComp* comp = components[i];
         if (!comp->save_to_ui_xml) continue;
-        if (comp->parent && !comp->parent->save_to_ui_xml && !reported) {
+        if (comp->parent && !comp->parent->save_to_ui_xml) {
             SERVICE_POPUP(1,
                           "You can't have permanent components parented to temporary components while saving UI. UI "
                           "Will be broken.");
-            reported = true;
         }
         text.AppendFormat("\t\t<node\n");
         comp->WriteProperties(&text);
@@ -451,9 +449,9 @@ bool UISet::BeginHook(int32_t hook, SQInteger* saved_top) {
     EnsureVM();
     if (!vm) return false;
     const SQInteger top = SquirrelManager::Instance().BeginCall(vm, kHookNames[hook]);
-    // The closure and the root table as "this": anything else means the script no longer
-    // defines the hook.
-    if (sq_gettop(vm) != top + 2) {
+    // The root table, the closure and the root table as "this": anything less means the
+    // script no longer defines the hook.
+    if (sq_gettop(vm) != top + 3) {
         sq_settop(vm, top);
         return false;
     }

@@ -1,0 +1,515 @@
+// UI sets: loading UI files with templates and forward parent references, the exact file text
+// they write, removal and temporary components, resources by cache mode and script hooks.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <squirrel.h>
+
+#include "engine/core/dr_api.h"
+#include "engine/core/log.h"
+#include "engine/core/threading.h"
+#include "engine/startup/services_table.h"
+#include "framework/screens/screen.h"
+#include "framework/screens/screen_manager.h"
+#include "framework/script/squirrel_manager.h"
+#include "framework/ui/ui_comp.h"
+#include "framework/ui/ui_set.h"
+#include "tests/support/memory_files.h"
+#include "tests/support/recorded_messages.h"
+#include "tests/support/recording_graphics.h"
+#include "tests/support/test_engine.h"
+
+namespace ui_set_test {
+
+// Texts the DataManager reads start with the XML declaration.
+#define PROLOG "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n"
+
+using test_support::MessageKind;
+
+bool developer_mode = false;
+bool FakeDeveloperMode() { return developer_mode; }
+
+const char* const kTemplates =
+    "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n"
+    "<root>\n"
+    "\t<array id=\"COMPONENTS\">\n"
+    "\t\t<node name=\"DefaultRectangle\" type=\"RECTANGLE\" rectangle.width=\"10\" rectangle.height=\"20\" />\n"
+    "\t\t<node name=\"WideRectangle\" type=\"RECTANGLE\" rectangle.width=\"300\" rectangle.height=\"20\" />\n"
+    "\t\t<node name=\"DefaultMarker\" type=\"MARKER\" />\n"
+    "\t</array>\n"
+    "</root>\n";
+
+// The popups recorded so far with their levels, as "level:text".
+std::vector<std::string> Popups() {
+    std::vector<std::string> texts;
+    for (const test_support::RecordedMessage& message : test_support::Messages(MessageKind::kPopup)) {
+        texts.push_back(std::to_string(message.level) + ":" + message.text);
+    }
+    return texts;
+}
+
+bool HasPopup(const std::string& part) {
+    for (const std::string& text : Popups()) {
+        if (text.find(part) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// A string global of a VM's root table; "<none>" when it is missing.
+std::string ScriptGlobal(HSQUIRRELVM vm, const char* global) {
+    if (!vm) return "<no vm>";
+    const SQInteger top = sq_gettop(vm);
+    sq_pushroottable(vm);
+    sq_pushstring(vm, global, -1);
+    std::string text = "<none>";
+    const SQChar* value = nullptr;
+    if (SQ_SUCCEEDED(sq_get(vm, -2)) && SQ_SUCCEEDED(sq_getstring(vm, -1, &value))) text = value;
+    sq_settop(vm, top);
+    return text;
+}
+
+// A component that counts how its resources are acquired and released; it holds at most one
+// reference, as real components do.
+class CountingComp : public UIComp {
+public:
+    explicit CountingComp(const char* comp_name, int32_t mode) {
+        type = UICOMP_MARKER;
+        name = comp_name;
+        UpdateNameHash();
+        cache_mode = mode;
+    }
+    void ChangeResourceState(int32_t mode) override {
+        if (mode == UI_RESOURCES_ACQUIRE) {
+            acquires++;
+            references = 1;
+        } else if (mode == UI_RESOURCES_RELEASE) {
+            releases++;
+            references = 0;
+        }
+    }
+    int acquires = 0, releases = 0, references = 0;
+};
+
+class UISetTest : public testing::Test {
+public:
+    void SetUp() override {
+        ASSERT_TRUE(DRI_InitThreading());
+        test_support::ResetMemoryFiles();
+        test_support::ClearMessages();
+        developer_mode = false;
+        engine_.emplace();
+        engine_->Fill(DRI_FillServicesTable)
+            .Set(&dr_api_t::DR_Popup, test_support::RecordPopup)
+            .Set(&dr_api_t::DR_Log, test_support::RecordLog)
+            .Set(&dr_api_t::DR_DebugPrint, test_support::RecordDebugPrint)
+            .Set(&dr_api_t::DR_IsDeveloperModeEnabled, FakeDeveloperMode);
+        dr_graphics_api_t* graphics = engine_->Patch(&dr_api_t::graphics);
+        DRI_FillRecordingGraphicsTable(graphics);
+        DRI_ResetRecordingGraphics();
+        test_support::InstallMemoryFiles(engine_->Patch(&dr_api_t::fs));
+        ASSERT_TRUE(SquirrelManager::Instance().Initialize());
+        Files()["ui/templates.xml"] = kTemplates;
+        ScreenManager::Instance().Init(800, 600);
+        test_support::ClearMessages();
+    }
+
+    void TearDown() override {
+        ScreenManager::Instance().Shutdown();
+        SquirrelManager::Instance().Shutdown();
+        engine_.reset();
+        DRI_DestroyMutexes();
+        DRI_ShutdownThreadRegistry();
+    }
+
+    static std::map<std::string, std::string>& Files() { return test_support::MemoryFiles().files; }
+
+    std::optional<test_support::TestEngine> engine_;
+};
+
+std::string ReadSourceFile(const std::string& relative) {
+    std::ifstream in(std::string(GLOOMKIN_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// ---- Loading ----
+
+TEST_F(UISetTest, ParentsMayComeLaterInTheFileAndUnknownParentsLeaveTheRoot) {
+    UISet set("ui/sample.xml");
+    ASSERT_TRUE(set.LoadFromMemory(
+        PROLOG "<root><array id=\"COMPONENTS\">"
+        "<node name=\"child\" type=\"MARKER\" parent=\"frame\" />"
+        "<node name=\"orphan\" type=\"MARKER\" parent=\"nobody\" />"
+        "<node name=\"frame\" type=\"RECTANGLE\" />"
+        "</array></root>"));
+    ASSERT_EQ(set.GetComponentCount(), 3);
+    UIComp* child = set.FindComponent("child");
+    UIComp* orphan = set.FindComponent("orphan");
+    UIComp* frame = set.FindComponent("frame");
+    ASSERT_TRUE(child && orphan && frame);
+    EXPECT_EQ(child->parent, frame);
+    ASSERT_EQ(frame->children.Count(), 1);
+    EXPECT_EQ(frame->children[0], child);
+    EXPECT_EQ(orphan->parent, nullptr);
+    EXPECT_TRUE(Popups().empty());
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(set.GetComponent(i)->set_index, i);
+        EXPECT_TRUE(set.GetComponent(i)->loaded_from_file);
+    }
+}
+
+TEST_F(UISetTest, LoadingReportsBadNodesAndGoesOn) {
+    struct Case {
+        const char* nodes;
+        bool result;
+        int components;
+        const char* popup;
+    };
+    const Case cases[] = {
+        {"<node name=\"a\" type=\"RECTANGLE\" inherit=\"NoSuchTemplate\" />"
+         "<node name=\"b\" type=\"MARKER\" />",
+         true, 2, "1:Unknown component template 'NoSuchTemplate' in 'ui/bad.xml'."},
+        {"<node name=\"a\" type=\"RECTANGLE\" bogus_property=\"7\" />"
+         "<node name=\"b\" type=\"MARKER\" />",
+         true, 2, "1:Unknown UI property 'bogus_property' for component 'a'"},
+        {"<node name=\"a\" type=\"MARKER\" />"
+         "<node name=\"b\" type=\"NOT_A_KIND\" />"
+         "<node name=\"c\" type=\"MARKER\" />",
+         false, 1, "1:Unable to create comp named 'b' with type 'NOT_A_KIND'. Aborting loading 'ui/bad.xml'."},
+    };
+    for (const Case& c : cases) {
+        test_support::ClearMessages();
+        UISet set("ui/bad.xml");
+        const std::string text = std::string(PROLOG "<root><array id=\"COMPONENTS\">") + c.nodes + "</array></root>";
+        EXPECT_EQ(set.LoadFromMemory(text.c_str()), c.result) << c.nodes;
+        EXPECT_EQ(set.GetComponentCount(), c.components) << c.nodes;
+        EXPECT_TRUE(HasPopup(c.popup)) << c.nodes << " popups: " << (Popups().empty() ? "" : Popups()[0]);
+    }
+}
+
+TEST_F(UISetTest, AnUnknownTemplateFallsBackToTheKindsFirstTemplate) {
+    UISet set("ui/t.xml");
+    ASSERT_TRUE(set.LoadFromMemory(
+        PROLOG "<root><array id=\"COMPONENTS\">"
+        "<node name=\"plain\" type=\"RECTANGLE\" />"
+        "<node name=\"wide\" type=\"rectangle\" inherit=\"widerectangle\" />"
+        "<node name=\"lost\" type=\"RECTANGLE\" inherit=\"Missing\" />"
+        "</array></root>"));
+    ScreenManager& manager = ScreenManager::Instance();
+    EXPECT_EQ(set.FindComponent("plain")->template_comp, manager.GetTemplate("DefaultRectangle"));
+    EXPECT_EQ(set.FindComponent("wide")->template_comp, manager.GetTemplate("WideRectangle"));
+    EXPECT_EQ(set.FindComponent("lost")->template_comp, manager.GetTemplate("DefaultRectangle"));
+}
+
+TEST_F(UISetTest, FilesWithoutTheComponentsArrayLoadNothing) {
+    UISet set("ui/empty.xml");
+    EXPECT_TRUE(set.LoadFromMemory(PROLOG "<root><array id=\"OTHER\"><node name=\"a\" type=\"MARKER\" /></array></root>"));
+    EXPECT_EQ(set.GetComponentCount(), 0);
+    EXPECT_FALSE(set.LoadFromMemory(nullptr));
+}
+
+TEST_F(UISetTest, AMissingFileIsAFailureWithAPopup) {
+    Files()["ui/here.xml"] = PROLOG "<root><array id=\"COMPONENTS\"><node name=\"a\" type=\"MARKER\" /></array></root>";
+    struct Case {
+        const char* path;
+        bool result;
+        int components;
+    };
+    const Case cases[] = {{"ui/here.xml", true, 1}, {"ui/missing.xml", false, 0}};
+    for (const Case& c : cases) {
+        test_support::ClearMessages();
+        UISet set(c.path);
+        EXPECT_EQ(set.LoadFile(c.path), c.result) << c.path;
+        EXPECT_EQ(set.GetComponentCount(), c.components) << c.path;
+        EXPECT_EQ(HasPopup(std::string("1:UI file '") + c.path + "' not found."), !c.result) << c.path;
+    }
+}
+
+// ---- Writing ----
+
+const char* const kSample =
+    PROLOG "<root><array id=\"COMPONENTS\">"
+    "<node name=\"title\" type=\"MARKER\" parent=\"frame\" position.x=\"0.5\" "
+    "user_string=\"say \\\"hi\\\" to C:\\\\games\" />"
+    "<node name=\"frame\" type=\"RECTANGLE\" inherit=\"WideRectangle\" color=\"0.5,0.25,1,1\" />"
+    "<node name=\"scratch\" type=\"MARKER\" save_to_ui_xml=\"false\" />"
+    "</array></root>";
+
+TEST_F(UISetTest, WriteXmlMatchesTheGoldenFile) {
+    UISet set("ui/sample.xml");
+    ASSERT_TRUE(set.LoadFromMemory(kSample));
+    EXPECT_EQ(set.FindComponent("title")->user_string.c_str(), std::string("say \"hi\" to C:\\games"));
+    const std::string written = set.WriteXml().c_str();
+    const std::string golden = ReadSourceFile("tests/framework/ui/golden/ui_set_sample.xml");
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(written, golden);
+    EXPECT_TRUE(Popups().empty());
+}
+
+TEST_F(UISetTest, LoadThenSaveThenLoadIsAFixedPoint) {
+    UISet first("ui/sample.xml");
+    ASSERT_TRUE(first.LoadFromMemory(kSample));
+    const std::string text = first.WriteXml().c_str();
+    UISet second("ui/sample.xml");
+    ASSERT_TRUE(second.LoadFromMemory(text.c_str()));
+    EXPECT_EQ(second.GetComponentCount(), 2);
+    EXPECT_EQ(second.FindComponent("title")->user_string.c_str(), std::string("say \"hi\" to C:\\games"));
+    EXPECT_EQ(second.FindComponent("title")->parent, second.FindComponent("frame"));
+    EXPECT_EQ(std::string(second.WriteXml().c_str()), text);
+}
+
+TEST_F(UISetTest, PermanentChildrenOfTemporaryParentsAreWrittenWithAWarning) {
+    UISet set("ui/w.xml");
+    ASSERT_TRUE(set.LoadFromMemory(
+        PROLOG "<root><array id=\"COMPONENTS\">"
+        "<node name=\"temp\" type=\"MARKER\" save_to_ui_xml=\"false\" />"
+        "<node name=\"kept\" type=\"MARKER\" parent=\"temp\" />"
+        "</array></root>"));
+    const std::string text = set.WriteXml().c_str();
+    EXPECT_TRUE(HasPopup("1:You can't have permanent components parented to temporary components while saving UI."));
+    EXPECT_NE(text.find(" parent=\"temp\""), std::string::npos);
+}
+
+TEST_F(UISetTest, SaveToFileWritesTheTextOrLogsAFailure) {
+    UISet set("ui/s.xml");
+    ASSERT_TRUE(set.LoadFromMemory(kSample));
+    set.SaveToFile("ui/saved.xml");
+    EXPECT_EQ(Files()["ui/saved.xml"], std::string(set.WriteXml().c_str()));
+    test_support::MemoryFiles().read_only = true;
+    set.SaveToFile("ui/refused.xml");
+    bool logged = false;
+    for (const test_support::RecordedMessage& message : test_support::Messages(MessageKind::kLog)) {
+        logged |= message.level == 2 && message.text == "Failed saving UI 'ui/refused.xml'!";
+    }
+    EXPECT_TRUE(logged);
+}
+
+// ---- Removing and moving ----
+
+TEST_F(UISetTest, RemovingAComponentMovesItsChildrenToItsParent) {
+    UISet set("ui/r.xml");
+    ASSERT_TRUE(set.LoadFromMemory(
+        PROLOG "<root><array id=\"COMPONENTS\">"
+        "<node name=\"a\" type=\"MARKER\" />"
+        "<node name=\"b\" type=\"MARKER\" parent=\"a\" />"
+        "<node name=\"c\" type=\"MARKER\" parent=\"b\" />"
+        "<node name=\"d\" type=\"MARKER\" parent=\"b\" />"
+        "</array></root>"));
+    UIComp* a = set.FindComponent("a");
+    UIComp* c = set.FindComponent("c");
+    UIComp* d = set.FindComponent("d");
+    set.RemoveComponent(set.FindComponent("b"));
+    ASSERT_EQ(set.GetComponentCount(), 3);
+    EXPECT_EQ(c->parent, a);
+    EXPECT_EQ(d->parent, a);
+    ASSERT_EQ(a->children.Count(), 2);
+    EXPECT_EQ(set.FindComponent("b"), nullptr);
+    for (int i = 0; i < set.GetComponentCount(); i++) EXPECT_EQ(set.GetComponent(i)->set_index, i);
+    // Removing the root leaves its children at the root.
+    set.RemoveComponent(a);
+    EXPECT_EQ(c->parent, nullptr);
+    EXPECT_EQ(d->parent, nullptr);
+}
+
+TEST_F(UISetTest, RemovingTemporaryComponentsMovesTheirPermanentChildrenUp) {
+    UISet set("ui/t.xml");
+    ASSERT_TRUE(set.LoadFromMemory(
+        PROLOG "<root><array id=\"COMPONENTS\">"
+        "<node name=\"root\" type=\"MARKER\" />"
+        "<node name=\"temp\" type=\"MARKER\" parent=\"root\" save_to_ui_xml=\"false\" />"
+        "<node name=\"kept\" type=\"MARKER\" parent=\"temp\" />"
+        "<node name=\"temp_leaf\" type=\"MARKER\" parent=\"kept\" save_to_ui_xml=\"false\" />"
+        "<node name=\"other\" type=\"MARKER\" save_to_ui_xml=\"false\" />"
+        "</array></root>"));
+    UIComp* root = set.FindComponent("root");
+    UIComp* kept = set.FindComponent("kept");
+    ScreenManager& manager = ScreenManager::Instance();
+
+    // Only temporary components under "root" go.
+    set.RemoveTemporaryComponents(root);
+    EXPECT_EQ(manager.pending_deletion.Count(), 2);
+    EXPECT_EQ(set.GetComponentCount(), 3);
+    EXPECT_NE(set.FindComponent("other"), nullptr);
+    EXPECT_EQ(kept->parent, root);
+    EXPECT_EQ(kept->children.Count(), 0);
+    manager.DeletePendingComponents();
+    // The kept child's parent chain is still alive (ASan would report a freed parent here).
+    EXPECT_EQ(kept->GetFinalAlpha(), 1.0f);
+    EXPECT_FALSE(root->IsAncestorOf(set.FindComponent("other")));
+
+    set.RemoveAllTemporaryComponents();
+    EXPECT_EQ(set.GetComponentCount(), 2);
+    EXPECT_EQ(manager.pending_deletion.Count(), 1);
+    manager.DeletePendingComponents();
+    set.RefreshComponents();
+    for (int i = 0; i < set.GetComponentCount(); i++) EXPECT_EQ(set.GetComponent(i)->set_index, i);
+}
+
+TEST_F(UISetTest, MovingStopsAfterAVisibleNeighbourOrAtTheParent) {
+    UISet set("ui/m.xml");
+    ASSERT_TRUE(set.LoadFromMemory(
+        PROLOG "<root><array id=\"COMPONENTS\">"
+        "<node name=\"a\" type=\"MARKER\" />"
+        "<node name=\"hidden\" type=\"MARKER\" visible=\"false\" />"
+        "<node name=\"b\" type=\"MARKER\" />"
+        "<node name=\"c\" type=\"MARKER\" parent=\"b\" />"
+        "</array></root>"));
+    auto order = [&set]() {
+        std::string text;
+        for (int i = 0; i < set.GetComponentCount(); i++) text += set.GetComponent(i)->name.c_str() + std::string(" ");
+        return text;
+    };
+    UIComp* a = set.FindComponent("a");
+    UIComp* b = set.FindComponent("b");
+    UIComp* c = set.FindComponent("c");
+    EXPECT_TRUE(set.MoveComponent(a, -1));
+    EXPECT_EQ(order(), "a hidden b c ");
+    EXPECT_TRUE(set.MoveComponent(b, -1));  // past the hidden one, then past "a"
+    EXPECT_EQ(order(), "b a hidden c ");
+    EXPECT_TRUE(set.MoveComponent(c, -1));  // past the hidden one, then past "a"
+    EXPECT_EQ(order(), "b c a hidden ");
+    test_support::ClearMessages();
+    EXPECT_TRUE(set.MoveComponent(c, -1));
+    EXPECT_EQ(order(), "b c a hidden ");
+    EXPECT_TRUE(HasPopup("0:Component 'b' is 'c's parent. Can't move past that one."));
+    EXPECT_TRUE(set.MoveComponent(a, +1));
+    EXPECT_EQ(order(), "b c hidden a ");
+    UIComp stranger;
+    EXPECT_FALSE(set.MoveComponent(&stranger, -1));
+    set.MoveComponentToEnd(b);
+    EXPECT_EQ(order(), "c hidden a b ");
+    for (int i = 0; i < set.GetComponentCount(); i++) EXPECT_EQ(set.GetComponent(i)->set_index, i);
+}
+
+TEST_F(UISetTest, DuplicateNamesAreReportedInDeveloperMode) {
+    for (bool developer : {false, true}) {
+        developer_mode = developer;
+        test_support::ClearMessages();
+        UISet set("ui/d.xml");
+        ASSERT_TRUE(set.LoadFromMemory(
+            PROLOG "<root><array id=\"COMPONENTS\">"
+            "<node name=\"x\" type=\"MARKER\" /><node name=\"y\" type=\"MARKER\" /><node name=\"x\" type=\"MARKER\" />"
+            "</array></root>"));
+        int reports = 0;
+        for (const test_support::RecordedMessage& message : test_support::Messages(MessageKind::kLog)) {
+            reports += message.level == 1 && message.text == "Duplicate UIComp #0 id 'x' in 'ui/d.xml'";
+        }
+        EXPECT_EQ(reports, developer ? 1 : 0);
+        EXPECT_EQ(set.FindComponent("x"), set.GetComponent(0));
+    }
+}
+
+// ---- Resources ----
+
+TEST_F(UISetTest, ResourcesFollowTheCacheMode) {
+    UISet set("ui/res.xml");
+    CountingComp* preload = new CountingComp("preload", UI_CACHE_PRELOAD);
+    CountingComp* never = new CountingComp("never", UI_CACHE_LOAD_ON_ENTER_NEVER_RELEASE);
+    CountingComp* leave = new CountingComp("leave", UI_CACHE_LOAD_ON_ENTER_RELEASE_ON_LEAVE);
+    CountingComp* missing = new CountingComp("missing", UI_CACHE_LOAD_ON_ENTER_RELEASE_ON_LEAVE);
+    missing->features_available = false;
+    for (CountingComp* comp : {preload, never, leave, missing}) set.AddComponent(comp);
+    struct Step {
+        const char* action;
+        int references[4];
+    };
+    const Step steps[] = {
+        {"load", {0, 1, 1, 0}}, {"load", {0, 1, 1, 0}}, {"release", {0, 1, 0, 0}},
+        {"release", {0, 1, 0, 0}}, {"load", {0, 1, 1, 0}},
+    };
+    CountingComp* comps[4] = {preload, never, leave, missing};
+    for (const Step& step : steps) {
+        if (strcmp(step.action, "load") == 0) {
+            set.LoadResources();
+            EXPECT_TRUE(set.resources_loaded);
+        } else {
+            set.ReleaseResources();
+            EXPECT_FALSE(set.resources_loaded);
+        }
+        for (int i = 0; i < 4; i++) EXPECT_EQ(comps[i]->references, step.references[i]) << comps[i]->name.c_str();
+    }
+    EXPECT_EQ(leave->acquires, 2);
+    EXPECT_EQ(leave->releases, 1);
+    EXPECT_EQ(never->releases, 0);
+    EXPECT_EQ(preload->acquires + preload->releases + missing->acquires + missing->releases, 0);
+}
+
+// ---- Event script ----
+
+const char* const kHookScript =
+    "trace <- \"run\";\n"
+    "function Called() { trace += \"|call\"; }\n"
+    "function OnLoad() { trace += \"|load\"; }\n"
+    "function OnUpdate(dt) { trace += \"|update \" + dt; }\n"
+    "function OnClick(name) { trace += \"|click \" + name; }\n"
+    "function OnScreenMessage(key, text) { trace += \"|message \" + key + \"=\" + text; }\n"
+    "function OnMouseDown(x, y, button, device) { trace += \"|down \" + x + \",\" + y + \",\" + button + \",\" + "
+    "device; }\n";
+
+TEST_F(UISetTest, HooksOfARealScriptRunAndAReleasedVMIsRebuilt) {
+    Files()["ui/hooks.nut"] = kHookScript;
+    UISet set("ui/hooks.xml");
+    ASSERT_TRUE(set.LoadFromMemory(
+        PROLOG "<root><array id=\"COMPONENTS\">"
+        "<node name=\"play\" type=\"MARKER\" on_click_script_call=\"Called();\" />"
+        "</array></root>"));
+    EXPECT_EQ(std::string(set.GetDefaultEventScriptFilenameLua().c_str()), "ui/hooks.nut");
+    set.SetEventScript("ui/hooks.nut");
+    EXPECT_TRUE(set.script_run);
+    const bool expected_flags[UISET_HOOK_COUNT] = {
+        true /*OnMouseDown*/, false, false, false, false, false, false, false, true /*OnUpdate*/, false,
+        true /*OnClick*/, false, false, false, true /*OnLoad*/, true /*OnScreenMessage*/, false, false};
+    for (int hook = 0; hook < UISET_HOOK_COUNT; hook++) {
+        EXPECT_EQ(set.HasHook(hook), expected_flags[hook]) << UISet::GetHookName(hook);
+    }
+
+    set.OnLoad();
+    set.OnUpdate(0.5f);
+    set.OnClick(set.FindComponent("play"));
+    set.OnMouseDown(3.0f, 4.0f, 510, 0);
+    set.OnDraw();  // not defined: nothing happens
+    EXPECT_EQ(ScriptGlobal(set.GetVM(), "trace"), "run|load|update 0.5|call|click play|down 3,4,510,0");
+
+    // A release drops the globals; the next hook runs the script again from the start.
+    set.ReleaseScript();
+    EXPECT_EQ(set.GetVM(), nullptr);
+    set.OnScreenMessage("key", "value");
+    EXPECT_EQ(ScriptGlobal(set.GetVM(), "trace"), "run|message key=value");
+    EXPECT_EQ(SquirrelManager::Instance().GetVMOwner(set.GetVM()), &set);
+}
+
+TEST_F(UISetTest, TheDefaultEventScriptIsTheNutBesideTheFile) {
+    Files()["ui/with.nut"] = "x <- 1;";
+    ScreenManager::Instance().default_event_script = "ui/fallback.nut";
+    struct Case {
+        const char* set_name;
+        const char* script;
+        bool popup;
+    };
+    const Case cases[] = {
+        {"ui/with.xml", "ui/with.nut", false},
+        {"ui/without.xml", "ui/fallback.nut", false},
+        {"", "", true},
+    };
+    for (const Case& c : cases) {
+        test_support::ClearMessages();
+        UISet set(c.set_name);
+        EXPECT_EQ(std::string(set.GetDefaultEventScriptFilenameLua().c_str()), c.script) << c.set_name;
+        EXPECT_EQ(HasPopup("1:UISet::GetDefaultEventScriptFilenameLua error: name is null."), c.popup);
+    }
+    ScreenManager::Instance().default_event_script = "";
+    // A script file that does not exist changes nothing.
+    UISet set("ui/none.xml");
+    set.SetEventScript("ui/none.nut");
+    EXPECT_TRUE(set.script_name.IsEmpty());
+    EXPECT_FALSE(set.script_run);
+}
+
+}  // namespace ui_set_test
