@@ -14,10 +14,8 @@
 #include "framework/ui/ui_comp_property_registry.h"
 #include "framework/ui/ui_comp_stand_ins.h"
 #include "framework/ui/ui_comp_textbox.h"
+#include "framework/ui/ui_script_functions.h"
 #include "framework/ui/ui_set.h"
-
-// The UI script API's registrar (framework/ui/ui_script_functions.h).
-void RegisterUIScriptFunctions();
 
 namespace {
 

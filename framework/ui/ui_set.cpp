@@ -449,9 +449,9 @@ bool UISet::BeginHook(int32_t hook, SQInteger* saved_top) {
     EnsureVM();
     if (!vm) return false;
     const SQInteger top = SquirrelManager::Instance().BeginCall(vm, kHookNames[hook]);
-    // The closure and the root table as "this": anything else means the script no longer
-    // defines the hook.
-    if (sq_gettop(vm) != top + 2) {
+    // The root table, the closure and the root table as "this": anything less means the
+    // script no longer defines the hook.
+    if (sq_gettop(vm) != top + 3) {
         sq_settop(vm, top);
         return false;
     }

@@ -2,6 +2,8 @@
 // lookup, component creation and naming, re-parenting and templates, component operations,
 // UI sets for screens and the interval clock.
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/dr_api.h"
+#include "engine/graphics/fonts/font.h"
 #include "engine/core/threading.h"
 #include "engine/startup/services_table.h"
 #include "framework/screens/screen.h"
@@ -26,6 +29,9 @@
 #include "tests/support/test_engine.h"
 
 namespace screen_manager_test {
+
+// Texts the DataManager reads start with the XML declaration.
+#define PROLOG "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n"
 
 using test_support::MessageKind;
 
@@ -58,12 +64,13 @@ public:
             .Set(&dr_api_t::DR_Log, test_support::RecordLog)
             .Set(&dr_api_t::DR_DebugPrint, test_support::RecordDebugPrint);
         dr_graphics_api_t* graphics = engine_->Patch(&dr_api_t::graphics);
+        graphics_ = graphics;
         DRI_FillRecordingGraphicsTable(graphics);
         DRI_ResetRecordingGraphics();
         test_support::InstallMemoryFiles(engine_->Patch(&dr_api_t::fs));
         ASSERT_TRUE(SquirrelManager::Instance().Initialize());
         Files()["ui/templates.xml"] = kTemplates;
-        Files()["ui/empty.xml"] = "<root><array id=\"COMPONENTS\"></array></root>";
+        Files()["ui/empty.xml"] = PROLOG "<root><array id=\"COMPONENTS\"></array></root>";
         manager().Init(800, 600);
     }
 
@@ -79,6 +86,7 @@ public:
     static std::map<std::string, std::string>& Files() { return test_support::MemoryFiles().files; }
 
     std::optional<test_support::TestEngine> engine_;
+    dr_graphics_api_t* graphics_ = nullptr;
 };
 
 TEST_F(ScreenManagerTest, StartUpAddsTheMissingDefaultTemplatesAndKeepsExistingOnes) {
@@ -288,7 +296,7 @@ TEST_F(ScreenManagerTest, IntervalsElapseWhenAFrameCrossesAMultiple) {
 }
 
 TEST_F(ScreenManagerTest, ScreenSetsGetTheirScriptAndReleaseTheVMUnlessKept) {
-    Files()["ui/scripted.xml"] = "<root><array id=\"COMPONENTS\"><node name=\"a\" type=\"MARKER\" /></array></root>";
+    Files()["ui/scripted.xml"] = PROLOG "<root><array id=\"COMPONENTS\"><node name=\"a\" type=\"MARKER\" /></array></root>";
     Files()["ui/scripted.nut"] = "function OnLoad() { ::loaded <- true; }\nfunction OnEnter() {}\n";
     for (bool keep : {false, true}) {
         TestScreen screen("scripted");
@@ -325,6 +333,63 @@ TEST_F(ScreenManagerTest, TypedGettersReportAnotherKind) {
     TestScreen unnamed_a, unnamed_b;
     EXPECT_EQ(std::string(unnamed_a.GetName()).rfind("Scr", 0), 0u);
     EXPECT_NE(std::string(unnamed_a.GetName()), std::string(unnamed_b.GetName()));
+}
+
+dr_font_t fake_font{};
+std::vector<std::string> fonts_asked;
+dr_font_t* FakeGetFont(const char* name) {
+    fonts_asked.push_back(name ? name : "");
+    return &fake_font;
+}
+
+std::string ReadSourceFile(const std::string& relative) {
+    std::ifstream in(std::string(GLOOMKIN_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(ScreenManagerTest, TheGamesTemplatesAndTitleScreenLoadCleanly) {
+    manager().Shutdown();
+    // The font is the engine's concern; its name reaches the font service as written.
+    graphics_->DR_Graphics_GetFont = FakeGetFont;
+    for (const char* file : {"ui/templates.xml", "ui/title.xml", "ui/title.nut"}) {
+        Files()[file] = ReadSourceFile(std::string("res/") + file);
+        ASSERT_FALSE(Files()[file].empty()) << file;
+    }
+    test_support::ClearMessages();
+    manager().Init(800, 600);
+    for (const char* name : {"DefaultButton", "DefaultTextbox", "DefaultImage", "DefaultRectangle", "DefaultMarker",
+                             "EditorWideThinButton", "EditorCheckbox", "EditorEditboxWide"}) {
+        EXPECT_NE(manager().GetTemplate(name), nullptr) << name;
+    }
+    EXPECT_EQ(manager().GetTemplate("EditorLabel")->template_comp, manager().GetTemplate("DefaultTextbox"));
+
+    TestScreen title("title");
+    ASSERT_TRUE(title.LoadUIFromFile(nullptr));
+    ASSERT_EQ(title.ui_set->GetComponentCount(), 5);
+    UIComp* frame = title.GetComp("title_frame");
+    EXPECT_EQ(title.GetComp("title_pattern")->parent, frame);
+    EXPECT_EQ(title.GetComp("title_text")->parent, frame);
+    UICompTextbox* name_text = title.GetComp<UICompTextbox>("title_text");
+    ASSERT_NE(name_text, nullptr);
+    EXPECT_EQ(std::string(name_text->text.c_str()), "Gloomkin");
+    EXPECT_EQ(name_text->font, &fake_font);
+    EXPECT_EQ(fonts_asked, std::vector<std::string>(fonts_asked.size(), "fonts/default.mft"));
+    EXPECT_FALSE(fonts_asked.empty());
+    EXPECT_EQ(std::string(title.ui_set->script_name.c_str()), "ui/title.nut");
+    EXPECT_TRUE(title.ui_set->HasHook(UISET_HOOK_ON_UPDATE));
+
+    // The prompt blinks: after half a second it starts hiding.
+    UIComp* prompt = title.GetComp("press_to_start");
+    title.ui_set->OnEnter();
+    EXPECT_TRUE(prompt->visible);
+    title.ui_set->OnUpdate(0.3f);
+    EXPECT_TRUE(prompt->visible);
+    title.ui_set->OnUpdate(0.3f);
+    EXPECT_EQ(prompt->visibility_animation_state, 2);
+    EXPECT_TRUE(test_support::Messages(MessageKind::kPopup).empty())
+        << test_support::Messages(MessageKind::kPopup)[0].text;
 }
 
 }  // namespace screen_manager_test

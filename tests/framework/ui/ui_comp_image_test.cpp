@@ -1,15 +1,20 @@
 // The image component against a small bitmap cache fake: the animation modes over bitmap
 // sequences, the saved loop time, the size rules, SetSize, the bitmap references of the
 // resource states, the draw cases (forced quad, mirrored, stretched, centred), copies, clones
-// and the property entries.
+// and the property entries; and its pixels on the renderer, plain, mirrored and stretched.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "engine/core/frame_steps.h"
 #include "engine/graphics/renderer/batch_vertex.h"
+#include "engine/graphics/renderer/renderer_implementation.h"
+#include "engine/graphics/renderer/renderer_objects.h"
 #include "engine/graphics/services/bitmap.h"
+#include "tests/engine/graphics/renderer_start_fixture.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp_image.h"
 #include "framework/ui/ui_comp_property_registry.h"
@@ -577,6 +582,108 @@ TEST_F(ImageTest, PropertiesByNameReachTheImage) {
         EXPECT_STREQ(row.read_back, image->GetPropertyValueAsString(row.name).c_str());
     }
     delete image;
+}
+
+// ---- Pixels on the renderer
+
+const int kScreenWidth = 16, kScreenHeight = 8;
+
+struct Rgb {
+    int r, g, b;
+};
+
+// The texel of the 4 x 4 test bitmap at column x, row y from the top.
+Rgb Texel(int x, int y) { return Rgb{50 * x + 20, 60 * y + 10, 200}; }
+
+class ImagePixelTest : public test_support::RendererStartTest<kScreenWidth, kScreenHeight> {
+protected:
+    void SetUp() override {
+        RendererStartTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(DRI_RendererOperations->Start());
+        ScreenManager::Instance().SetVirtualScreenSize(800, 600);
+        std::vector<unsigned char> pixels;
+        for (int y = 0; y < 4; y++)
+            for (int x = 0; x < 4; x++) {
+                const Rgb t = Texel(x, y);
+                pixels.insert(pixels.end(), {(unsigned char)t.r, (unsigned char)t.g, (unsigned char)t.b, 255});
+            }
+        RendererImplementation* gl = DRI_GetRendererObjects().implementation;
+        bitmap_.width = bitmap_.pixel_width = 4;
+        bitmap_.height = bitmap_.pixel_height = 4;
+        bitmap_.format = 7;
+        bitmap_.type = 1;
+        bitmap_.depth = 1;
+        bitmap_.state = 3;
+        int32_t levels = 1;
+        dr_gl_texture_extent_t extent = {};
+        bitmap_.texture = gl->CreateTexture(1, 7, 4, 4, &levels, &extent);
+        gl->UploadTexture(bitmap_.texture, 7, extent.width, extent.height, 1, 1, pixels.data(), false);
+        bitmap_.has_texture = 1;
+        bitmap_.texture_width = extent.width;
+        bitmap_.texture_height = extent.height;
+        const float source[4] = {0, 0, extent.u_max, 4.0f / (float)extent.height};
+        for (int k = 0; k < 4; k++) bitmap_.source[k] = source[k];
+    }
+    void TearDown() override {
+        if (bitmap_.texture) {
+            RendererImplementation* gl = DRI_GetRendererObjects().implementation;
+            DRI_UnbindTexture(bitmap_.texture);
+            gl->DetachTexture(bitmap_.texture);
+            gl->DeleteTexture(bitmap_.texture);
+        }
+        RendererStartTest::TearDown();
+    }
+
+    // Clears to black, draws the image and checks every screen pixel (x from the left, y from
+    // the top) against its expected colour, 1 off at most.
+    void ExpectDrawn(UICompImage* image, const std::function<Rgb(int x, int y)>& expected) {
+        graphics_->DR_Graphics_ClearRGB(0, 0, 0);
+        image->Draw();
+        graphics_->DR_Graphics_SyncRenderState();
+        std::vector<unsigned char> pixels(kScreenWidth * kScreenHeight * 4, 7);
+        glReadPixels(0, 0, kScreenWidth, kScreenHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        for (int y = 0; y < kScreenHeight; y++)
+            for (int x = 0; x < kScreenWidth; x++) {
+                const unsigned char* p = &pixels[((kScreenHeight - 1 - y) * kScreenWidth + x) * 4];
+                const Rgb e = expected(x, y);
+                const int got[3] = {p[0], p[1], p[2]}, want[3] = {e.r, e.g, e.b};
+                for (int k = 0; k < 3; k++)
+                    ASSERT_NEAR(want[k], got[k], 1) << "pixel " << x << "," << y << " channel " << k;
+            }
+    }
+
+    dr_bitmap_t bitmap_{};
+};
+
+TEST_F(ImagePixelTest, MirroredAndStretchedImagesLandPixelForPixel) {
+    const Rgb black = {0, 0, 0};
+    struct Case {
+        const char* what;
+        int32_t draw_mode;
+        int32_t force_width;
+        std::function<Rgb(int, int)> expected;
+    } cases[] = {
+        {"plain", UI_DRAW_NORMAL, 0, [&](int x, int y) { return x < 4 && y < 4 ? Texel(x, y) : black; }},
+        {"mirrored horizontally", UI_DRAW_MIRRORED_HORIZONTAL, 0,
+         [&](int x, int y) { return x < 4 && y < 4 ? Texel(3 - x, y) : black; }},
+        {"mirrored vertically", UI_DRAW_MIRRORED_VERTICAL, 0,
+         [&](int x, int y) { return x < 4 && y < 4 ? Texel(x, 3 - y) : black; }},
+        {"forced width 8 stretches, not mirrored", UI_DRAW_MIRRORED_HORIZONTAL, 8,
+         [&](int x, int y) { return x < 8 && y < 4 ? Texel(x / 2, y) : black; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UICompImage* image = new UICompImage;
+        image->scale_type = UI_SCALE_ACTUAL_SIZE;
+        image->pixel_filter = UI_FILTER_POINT;
+        image->bitmap = &bitmap_;
+        image->draw_mode = c.draw_mode;
+        image->force_width = c.force_width;
+        image->UpdateLayout();
+        ExpectDrawn(image, c.expected);
+        delete image;
+    }
 }
 
 }  // namespace ui_comp_image_test

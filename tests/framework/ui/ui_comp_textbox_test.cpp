@@ -117,8 +117,8 @@ protected:
     test_support::TestFont utf8_{true};
 };
 
-// Twelve words of five letters: 12 x 30 + 11 spaces of 4 = 404 units on one line; six words
-// (6 x 30 + 5 x 4 = 200) fit a line of 200.
+// Twelve words of five letters: 12 x 30 + 11 spaces of 4 = 404 units on one line; a wrap
+// width of 190 takes five words a line (166 units; six would need 200), so three lines.
 const char* const kTwelveWords = "abcde abcde abcde abcde abcde abcde abcde abcde abcde abcde abcde abcde";
 
 // ---- Layout
@@ -134,7 +134,7 @@ TEST_F(TextboxTest, LayoutMeasuresTheShownText) {
         float width, height;
     } cases[] = {
         {"no wrapping: one line as wide as the text", kTwelveWords, 0, false, true, 404, line},
-        {"wrap width 200: two lines of 200", kTwelveWords, 200, false, true, 200, 2 * line},
+        {"wrap width 190: three lines, as wide as the wrap width", kTwelveWords, 190, false, true, 190, 3 * line},
         {"fit inside: one line at the box width", kTwelveWords, 100, true, true, 100, line},
         {"no text: 16 by 16", "", 0, false, true, 16, 16},
         {"no font: 16 by 16", kTwelveWords, 200, false, false, 16, 16},
@@ -154,7 +154,7 @@ TEST_F(TextboxTest, LayoutMeasuresTheShownText) {
     }
     // The text state is left as components expect it.
     const dr_thread_state_t* state = DRI_GetTextState();
-    EXPECT_FLOAT_EQ(0.0f, state->text_wrap_width);
+    EXPECT_FLOAT_EQ((float)DRI_TEXT_NO_WRAP, state->text_wrap_width);
     EXPECT_FLOAT_EQ(1.0f, state->text_scale_x);
 }
 
@@ -163,6 +163,7 @@ TEST_F(TextboxTest, PlaceholderFontLaysOutNothing) {
     placeholder.name = const_cast<char*>("!NONE");
     UICompTextbox* box = NewTextbox(&placeholder);
     box->SetText("abc");
+    box->UpdateLayout();
     EXPECT_FLOAT_EQ(16, box->width_before_scaling);
     EXPECT_FLOAT_EQ(16, box->height_before_scaling);
     delete box;
@@ -370,14 +371,14 @@ TEST_F(TextboxTest, FitInsideScalesDownOnlyTooWideTexts) {
         ASSERT_EQ(1u, g_drawn.size());
         EXPECT_FLOAT_EQ(c.scale, g_drawn[0].scale_x);
         EXPECT_FLOAT_EQ(c.scale, g_drawn[0].scale_y);
-        EXPECT_FLOAT_EQ(0.0f, g_drawn[0].wrap);
+        EXPECT_FLOAT_EQ((float)DRI_TEXT_NO_WRAP, g_drawn[0].wrap);
         delete box;
     }
     EXPECT_FLOAT_EQ(1.0f, DRI_GetTextState()->text_scale_x);
 }
 
 TEST_F(TextboxTest, AnchorFollowsTheTextAlignment) {
-    // The box is 200 wide (wrap width) and two lines (24) high.
+    // The box is 200 wide (wrap width) and one line (12) high.
     struct Case {
         const char* what;
         int32_t align;
@@ -387,8 +388,8 @@ TEST_F(TextboxTest, AnchorFollowsTheTextAlignment) {
         {"HCENTER: half the width", UI_ALIGN_HCENTER, 100, 0},
         {"RIGHT: the whole width", UI_ALIGN_RIGHT, 200, 0},
         {"RIGHT and HCENTER: one and a half widths", UI_ALIGN_RIGHT | UI_ALIGN_HCENTER, 300, 0},
-        {"VCENTER: half the height", UI_ALIGN_VCENTER, 0, 12},
-        {"BOTTOM and VCENTER: one and a half heights", UI_ALIGN_BOTTOM | UI_ALIGN_VCENTER, 0, 36},
+        {"VCENTER: half the height", UI_ALIGN_VCENTER, 0, 6},
+        {"BOTTOM and VCENTER: one and a half heights", UI_ALIGN_BOTTOM | UI_ALIGN_VCENTER, 0, 18},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -396,7 +397,7 @@ TEST_F(TextboxTest, AnchorFollowsTheTextAlignment) {
         UICompTextbox* box = NewTextbox();
         box->textbox_width = 200;
         box->text_align = c.align;
-        box->SetText("%s", kTwelveWords);
+        box->SetText("abc");
         box->Draw();
         ASSERT_EQ(1u, g_drawn.size());
         EXPECT_FLOAT_EQ(c.x, g_drawn[0].x);
@@ -407,7 +408,7 @@ TEST_F(TextboxTest, AnchorFollowsTheTextAlignment) {
     }
     // Alignment and wrapping are reset after drawing.
     EXPECT_EQ(0, DRI_GetTextState()->text_align_flags);
-    EXPECT_FLOAT_EQ(0.0f, DRI_GetTextState()->text_wrap_width);
+    EXPECT_FLOAT_EQ((float)DRI_TEXT_NO_WRAP, DRI_GetTextState()->text_wrap_width);
 }
 
 TEST_F(TextboxTest, ShadowDrawsTheTextWithoutColourRunsFirst) {

@@ -27,6 +27,9 @@
 
 namespace ui_set_test {
 
+// Texts the DataManager reads start with the XML declaration.
+#define PROLOG "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n"
+
 using test_support::MessageKind;
 
 bool developer_mode = false;
@@ -141,7 +144,7 @@ std::string ReadSourceFile(const std::string& relative) {
 TEST_F(UISetTest, ParentsMayComeLaterInTheFileAndUnknownParentsLeaveTheRoot) {
     UISet set("ui/sample.xml");
     ASSERT_TRUE(set.LoadFromMemory(
-        "<root><array id=\"COMPONENTS\">"
+        PROLOG "<root><array id=\"COMPONENTS\">"
         "<node name=\"child\" type=\"MARKER\" parent=\"frame\" />"
         "<node name=\"orphan\" type=\"MARKER\" parent=\"nobody\" />"
         "<node name=\"frame\" type=\"RECTANGLE\" />"
@@ -184,7 +187,7 @@ TEST_F(UISetTest, LoadingReportsBadNodesAndGoesOn) {
     for (const Case& c : cases) {
         test_support::ClearMessages();
         UISet set("ui/bad.xml");
-        const std::string text = std::string("<root><array id=\"COMPONENTS\">") + c.nodes + "</array></root>";
+        const std::string text = std::string(PROLOG "<root><array id=\"COMPONENTS\">") + c.nodes + "</array></root>";
         EXPECT_EQ(set.LoadFromMemory(text.c_str()), c.result) << c.nodes;
         EXPECT_EQ(set.GetComponentCount(), c.components) << c.nodes;
         EXPECT_TRUE(HasPopup(c.popup)) << c.nodes << " popups: " << (Popups().empty() ? "" : Popups()[0]);
@@ -194,7 +197,7 @@ TEST_F(UISetTest, LoadingReportsBadNodesAndGoesOn) {
 TEST_F(UISetTest, AnUnknownTemplateFallsBackToTheKindsFirstTemplate) {
     UISet set("ui/t.xml");
     ASSERT_TRUE(set.LoadFromMemory(
-        "<root><array id=\"COMPONENTS\">"
+        PROLOG "<root><array id=\"COMPONENTS\">"
         "<node name=\"plain\" type=\"RECTANGLE\" />"
         "<node name=\"wide\" type=\"rectangle\" inherit=\"widerectangle\" />"
         "<node name=\"lost\" type=\"RECTANGLE\" inherit=\"Missing\" />"
@@ -207,13 +210,13 @@ TEST_F(UISetTest, AnUnknownTemplateFallsBackToTheKindsFirstTemplate) {
 
 TEST_F(UISetTest, FilesWithoutTheComponentsArrayLoadNothing) {
     UISet set("ui/empty.xml");
-    EXPECT_TRUE(set.LoadFromMemory("<root><array id=\"OTHER\"><node name=\"a\" type=\"MARKER\" /></array></root>"));
+    EXPECT_TRUE(set.LoadFromMemory(PROLOG "<root><array id=\"OTHER\"><node name=\"a\" type=\"MARKER\" /></array></root>"));
     EXPECT_EQ(set.GetComponentCount(), 0);
     EXPECT_FALSE(set.LoadFromMemory(nullptr));
 }
 
 TEST_F(UISetTest, AMissingFileIsAFailureWithAPopup) {
-    Files()["ui/here.xml"] = "<root><array id=\"COMPONENTS\"><node name=\"a\" type=\"MARKER\" /></array></root>";
+    Files()["ui/here.xml"] = PROLOG "<root><array id=\"COMPONENTS\"><node name=\"a\" type=\"MARKER\" /></array></root>";
     struct Case {
         const char* path;
         bool result;
@@ -232,7 +235,7 @@ TEST_F(UISetTest, AMissingFileIsAFailureWithAPopup) {
 // ---- Writing ----
 
 const char* const kSample =
-    "<root><array id=\"COMPONENTS\">"
+    PROLOG "<root><array id=\"COMPONENTS\">"
     "<node name=\"title\" type=\"MARKER\" parent=\"frame\" position.x=\"0.5\" "
     "user_string=\"say \\\"hi\\\" to C:\\\\games\" />"
     "<node name=\"frame\" type=\"RECTANGLE\" inherit=\"WideRectangle\" color=\"0.5,0.25,1,1\" />"
@@ -265,7 +268,7 @@ TEST_F(UISetTest, LoadThenSaveThenLoadIsAFixedPoint) {
 TEST_F(UISetTest, PermanentChildrenOfTemporaryParentsAreWrittenWithAWarning) {
     UISet set("ui/w.xml");
     ASSERT_TRUE(set.LoadFromMemory(
-        "<root><array id=\"COMPONENTS\">"
+        PROLOG "<root><array id=\"COMPONENTS\">"
         "<node name=\"temp\" type=\"MARKER\" save_to_ui_xml=\"false\" />"
         "<node name=\"kept\" type=\"MARKER\" parent=\"temp\" />"
         "</array></root>"));
@@ -293,7 +296,7 @@ TEST_F(UISetTest, SaveToFileWritesTheTextOrLogsAFailure) {
 TEST_F(UISetTest, RemovingAComponentMovesItsChildrenToItsParent) {
     UISet set("ui/r.xml");
     ASSERT_TRUE(set.LoadFromMemory(
-        "<root><array id=\"COMPONENTS\">"
+        PROLOG "<root><array id=\"COMPONENTS\">"
         "<node name=\"a\" type=\"MARKER\" />"
         "<node name=\"b\" type=\"MARKER\" parent=\"a\" />"
         "<node name=\"c\" type=\"MARKER\" parent=\"b\" />"
@@ -318,7 +321,7 @@ TEST_F(UISetTest, RemovingAComponentMovesItsChildrenToItsParent) {
 TEST_F(UISetTest, RemovingTemporaryComponentsMovesTheirPermanentChildrenUp) {
     UISet set("ui/t.xml");
     ASSERT_TRUE(set.LoadFromMemory(
-        "<root><array id=\"COMPONENTS\">"
+        PROLOG "<root><array id=\"COMPONENTS\">"
         "<node name=\"root\" type=\"MARKER\" />"
         "<node name=\"temp\" type=\"MARKER\" parent=\"root\" save_to_ui_xml=\"false\" />"
         "<node name=\"kept\" type=\"MARKER\" parent=\"temp\" />"
@@ -352,7 +355,7 @@ TEST_F(UISetTest, RemovingTemporaryComponentsMovesTheirPermanentChildrenUp) {
 TEST_F(UISetTest, MovingStopsAfterAVisibleNeighbourOrAtTheParent) {
     UISet set("ui/m.xml");
     ASSERT_TRUE(set.LoadFromMemory(
-        "<root><array id=\"COMPONENTS\">"
+        PROLOG "<root><array id=\"COMPONENTS\">"
         "<node name=\"a\" type=\"MARKER\" />"
         "<node name=\"hidden\" type=\"MARKER\" visible=\"false\" />"
         "<node name=\"b\" type=\"MARKER\" />"
@@ -391,7 +394,7 @@ TEST_F(UISetTest, DuplicateNamesAreReportedInDeveloperMode) {
         test_support::ClearMessages();
         UISet set("ui/d.xml");
         ASSERT_TRUE(set.LoadFromMemory(
-            "<root><array id=\"COMPONENTS\">"
+            PROLOG "<root><array id=\"COMPONENTS\">"
             "<node name=\"x\" type=\"MARKER\" /><node name=\"y\" type=\"MARKER\" /><node name=\"x\" type=\"MARKER\" />"
             "</array></root>"));
         int reports = 0;
@@ -454,7 +457,7 @@ TEST_F(UISetTest, HooksOfARealScriptRunAndAReleasedVMIsRebuilt) {
     Files()["ui/hooks.nut"] = kHookScript;
     UISet set("ui/hooks.xml");
     ASSERT_TRUE(set.LoadFromMemory(
-        "<root><array id=\"COMPONENTS\">"
+        PROLOG "<root><array id=\"COMPONENTS\">"
         "<node name=\"play\" type=\"MARKER\" on_click_script_call=\"Called();\" />"
         "</array></root>"));
     EXPECT_EQ(std::string(set.GetDefaultEventScriptFilenameLua().c_str()), "ui/hooks.nut");
