@@ -50,6 +50,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     UISet* templates = new UISet("ui/templates.xml");
     ScreenManager::Instance().template_set = templates;
     templates->LoadFromMemory(kTemplates);
+    // The registry's descriptors go before its lists do at exit, so no leak is reported.
+    atexit([] {
+        ScreenManager::Instance().Shutdown();
+        SquirrelManager::Instance().Shutdown();
+    });
     return 0;
 }
 

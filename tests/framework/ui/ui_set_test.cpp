@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include <squirrel.h>
 
 #include "engine/core/dr_api.h"
+#include "engine/graphics/services/bitmap.h"
 #include "engine/core/log.h"
 #include "engine/core/threading.h"
 #include "engine/startup/services_table.h"
@@ -165,6 +167,24 @@ TEST_F(UISetTest, ParentsMayComeLaterInTheFileAndUnknownParentsLeaveTheRoot) {
     }
 }
 
+TEST_F(UISetTest, AParentChainBackToTheComponentIsRefused) {
+    UISet set("ui/loop.xml");
+    ASSERT_TRUE(set.LoadFromMemory(
+        PROLOG "<root><array id=\"COMPONENTS\">"
+        "<node name=\"a\" type=\"MARKER\" parent=\"b\" />"
+        "<node name=\"b\" type=\"MARKER\" parent=\"a\" />"
+        "<node name=\"self\" type=\"MARKER\" parent=\"self\" />"
+        "</array></root>"));
+    UIComp* a = set.FindComponent("a");
+    UIComp* b = set.FindComponent("b");
+    EXPECT_EQ(a->parent, b);
+    EXPECT_EQ(b->parent, nullptr);
+    EXPECT_EQ(set.FindComponent("self")->parent, nullptr);
+    EXPECT_TRUE(HasPopup("1:Component 'b' can't have 'a' as its parent in 'ui/loop.xml'; it stays at the root."));
+    EXPECT_TRUE(HasPopup("1:Component 'self' can't have 'self' as its parent in 'ui/loop.xml'; it stays at the root."));
+    set.RefreshComponents();  // would never end with a loop
+}
+
 TEST_F(UISetTest, LoadingReportsBadNodesAndGoesOn) {
     struct Case {
         const char* nodes;
@@ -312,10 +332,13 @@ TEST_F(UISetTest, RemovingAComponentMovesItsChildrenToItsParent) {
     ASSERT_EQ(a->children.Count(), 2);
     EXPECT_EQ(set.FindComponent("b"), nullptr);
     for (int i = 0; i < set.GetComponentCount(); i++) EXPECT_EQ(set.GetComponent(i)->set_index, i);
+    // A removed child leaves its parent's list (the parent never sees a freed child).
+    set.RemoveComponent(d);
+    ASSERT_EQ(a->children.Count(), 1);
+    EXPECT_EQ(a->children[0], c);
     // Removing the root leaves its children at the root.
     set.RemoveComponent(a);
     EXPECT_EQ(c->parent, nullptr);
-    EXPECT_EQ(d->parent, nullptr);
 }
 
 TEST_F(UISetTest, RemovingTemporaryComponentsMovesTheirPermanentChildrenUp) {
@@ -439,6 +462,60 @@ TEST_F(UISetTest, ResourcesFollowTheCacheMode) {
     EXPECT_EQ(leave->releases, 1);
     EXPECT_EQ(never->releases, 0);
     EXPECT_EQ(preload->acquires + preload->releases + missing->acquires + missing->releases, 0);
+}
+
+// Bitmaps by name with their reference counts: loading with a cache mode other than 0 takes a
+// reference, releasing drops one.
+std::map<std::string, dr_bitmap_t> bitmaps;
+std::map<std::string, std::string> bitmap_names;
+dr_bitmap_t* FakeLoadBitmap(const char* bitmap_name, int cache_mode) {
+    if (!bitmap_name || !*bitmap_name) return nullptr;
+    dr_bitmap_t& bitmap = bitmaps[bitmap_name];
+    std::string& stored = bitmap_names[bitmap_name];
+    stored = bitmap_name;
+    bitmap.name = &stored[0];
+    bitmap.width = bitmap.height = 8;
+    if (cache_mode != 0) bitmap.references++;
+    return &bitmap;
+}
+void FakeReleaseBitmap(dr_bitmap_t* bitmap) {
+    if (bitmap) bitmap->references--;
+}
+void FakeIncreaseBitmapReferences(dr_bitmap_t* bitmap, const int* amount) {
+    if (bitmap && amount) bitmap->references = static_cast<int16_t>(bitmap->references + *amount);
+}
+
+TEST_F(UISetTest, ImageBitmapReferencesFollowTheCacheMode) {
+    bitmaps.clear();
+    dr->graphics->DR_Graphics_LoadBitmap = FakeLoadBitmap;
+    dr->graphics->DR_Graphics_GetBitmap = [](const char* bitmap_name) { return FakeLoadBitmap(bitmap_name, 0); };
+    dr->graphics->DR_Graphics_ReleaseBitmap = FakeReleaseBitmap;
+    dr->graphics->DR_Graphics_IncreaseBitmapReferenceCount = FakeIncreaseBitmapReferences;
+    Screen screen;
+    UISet* set = new UISet("ui/images.xml");
+    screen.ui_set = set;
+    set->screen = &screen;
+    ASSERT_TRUE(set->LoadFromMemory(
+        PROLOG "<root><array id=\"COMPONENTS\">"
+        "<node name=\"pre\" type=\"IMAGE\" cache_mode=\"PRELOAD\" image.bitmap=\"pre.png\" />"
+        "<node name=\"never\" type=\"IMAGE\" cache_mode=\"LOAD_ON_ENTER_NEVER_RELEASE\" image.bitmap=\"never.png\" />"
+        "<node name=\"leave\" type=\"IMAGE\" cache_mode=\"LOAD_ON_ENTER_RELEASE_ON_LEAVE\" "
+        "image.bitmap=\"leave.png\" />"
+        "</array></root>"));
+    struct Step {
+        const char* action;
+        int pre, never, leave;
+    };
+    const Step steps[] = {
+        {"loaded", 1, 0, 0}, {"enter", 1, 1, 1}, {"leave", 1, 1, 0}, {"enter again", 1, 2, 1}, {"leave again", 1, 2, 0},
+    };
+    for (const Step& step : steps) {
+        if (strncmp(step.action, "enter", 5) == 0) set->LoadResources();
+        if (strncmp(step.action, "leave", 5) == 0) set->ReleaseResources();
+        EXPECT_EQ(bitmaps["pre.png"].references, step.pre) << step.action;
+        EXPECT_EQ(bitmaps["never.png"].references, step.never) << step.action;
+        EXPECT_EQ(bitmaps["leave.png"].references, step.leave) << step.action;
+    }
 }
 
 // ---- Event script ----
