@@ -313,6 +313,19 @@ TEST_F(KeyValueEditorRowsTest, RebuildingLeavesOnlyTheNewRows) {
     EXPECT_EQ("64", Setting(Find("kv_INTEGER.hp"), "editbox.max_chars"));
 }
 
+TEST_F(KeyValueEditorRowsTest, ContainerOffAScreenGetsNoRows) {
+    engine_.table()->DR_Log = test_support::RecordLog;
+    KeyValueStore store;
+    store.SetKeyValueInteger("hp", 3);
+    std::unique_ptr<UIComp> loose(UIComp::CreateOfType(UICOMP_MARKER));
+    const int count_before = Set()->components.Count();
+    KeyValueEditorRows::CreateEditorComponents(&store, loose.get(), "kv_", 100.0f);
+    EXPECT_EQ(0, loose->children.Count());
+    EXPECT_EQ(count_before, Set()->components.Count());
+    ASSERT_EQ(1u, test_support::RecordedMessageList().size());
+    EXPECT_EQ("Editor rows need a container on a screen.", test_support::RecordedMessageList()[0].text);
+}
+
 TEST_F(KeyValueEditorRowsTest, NullPrefixReadsAsEmpty) {
     KeyValueStore store;
     store.SetKeyValueInteger("hp", 3);
