@@ -5,19 +5,26 @@
 // shader slots and the property entries.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/threading.h"
+#include "engine/startup/services_table.h"
 #include "engine/graphics/fonts/font.h"
 #include "engine/graphics/fonts/text_layout.h"
 #include "framework/render/shader_effect.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp_property_registry.h"
+#include "framework/script/squirrel_manager.h"
 #include "framework/ui/ui_comp_textbox.h"
+#include "framework/ui/ui_set.h"
 #include "tests/engine/graphics/fonts/test_font.h"
+#include "tests/support/memory_files.h"
 #include "tests/support/recorded_messages.h"
+#include "tests/support/recording_graphics.h"
 #include "tests/support/test_engine.h"
 
 namespace ui_comp_textbox_test {
@@ -609,6 +616,88 @@ TEST_F(TextboxTest, PropertiesFollowTheCommonOnes) {
     box->SetPropertyValueFromString("textbox.shadow_offset", "1.5,-2");
     EXPECT_STREQ("1.5,-2", box->GetPropertyValueAsString("textbox.shadow_offset").c_str());
     delete box;
+}
+
+// ---- UI files
+
+// The whole services table with the recording graphics and memory files, the scripting and the
+// screen manager started with a template file of one text box template.
+class TextboxFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(DRI_InitThreading());
+        test_support::ResetMemoryFiles();
+        test_support::ClearMessages();
+        engine_.emplace();
+        engine_->Fill(DRI_FillServicesTable)
+            .Set(&dr_api_t::DR_Popup, test_support::RecordPopup)
+            .Set(&dr_api_t::DR_Log, test_support::RecordLog)
+            .Set(&dr_api_t::DR_DebugPrint, test_support::RecordDebugPrint);
+        DRI_FillRecordingGraphicsTable(engine_->Patch(&dr_api_t::graphics));
+        DRI_ResetRecordingGraphics();
+        test_support::InstallMemoryFiles(engine_->Patch(&dr_api_t::fs));
+        ASSERT_TRUE(SquirrelManager::Instance().Initialize());
+        test_support::MemoryFiles().files["ui/templates.xml"] =
+            "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n"
+            "<root><array id=\"COMPONENTS\">"
+            "<node name=\"DefaultTextbox\" type=\"TEXTBOX\" />"
+            "<node name=\"PathLabel\" type=\"TEXTBOX\" textbox.text=\"D:\\\\saves\\\\n1\" />"
+            "</array></root>\n";
+        ScreenManager::Instance().Init(800, 600);
+        test_support::ClearMessages();
+    }
+    void TearDown() override {
+        ScreenManager::Instance().Shutdown();
+        SquirrelManager::Instance().Shutdown();
+        engine_.reset();
+        DRI_DestroyMutexes();
+        DRI_ShutdownThreadRegistry();
+    }
+
+    std::optional<test_support::TestEngine> engine_;
+};
+
+TEST_F(TextboxFileTest, BackslashTextsRoundTripThroughResizingAndSaving) {
+    struct Case {
+        const char* what;
+        const char* attribute;  // as written in the file
+        const char* text;       // as the component holds it
+    } cases[] = {
+        {"a path", "C:\\\\new\\\\table", "C:\\new\\table"},
+        {"a backslash before n", "line\\\\n", "line\\n"},
+        {"a real line break", "two\\nlines", "two\nlines"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = std::string("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n"
+                                             "<root><array id=\"COMPONENTS\"><node name=\"label\" type=\"TEXTBOX\" "
+                                             "textbox.text=\"") +
+                                 c.attribute + "\" /></array></root>\n";
+        UISet set("ui/paths.xml");
+        ASSERT_TRUE(set.LoadFromMemory(file.c_str()));
+        UICompTextbox* label = static_cast<UICompTextbox*>(set.FindComponent("label"));
+        ASSERT_NE(nullptr, label);
+        EXPECT_STREQ(c.text, label->text.c_str());
+        label->SetSize(120, 0);
+        label->Refresh();
+        EXPECT_STREQ(c.text, label->text.c_str());
+        const std::string written = set.WriteXml().c_str();
+        EXPECT_NE(std::string::npos, written.find(std::string("textbox.text=\"") + c.attribute + "\""));
+    }
+}
+
+TEST_F(TextboxFileTest, ATemplatesBackslashTextReachesItsCopiesUnchanged) {
+    UISet set("ui/copies.xml");
+    ASSERT_TRUE(set.LoadFromMemory("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n"
+                                   "<root><array id=\"COMPONENTS\">"
+                                   "<node name=\"a\" type=\"TEXTBOX\" inherit=\"PathLabel\" />"
+                                   "</array></root>\n"));
+    UICompTextbox* copy = static_cast<UICompTextbox*>(set.FindComponent("a"));
+    ASSERT_NE(nullptr, copy);
+    EXPECT_STREQ("D:\\saves\\n1", copy->text.c_str());
+    copy->ApplyTemplate("PathLabel");
+    EXPECT_STREQ("D:\\saves\\n1", copy->text.c_str());
+    EXPECT_STREQ("D:\\saves\\n1", copy->GetShownText());
 }
 
 }  // namespace ui_comp_textbox_test
