@@ -74,12 +74,7 @@ void UICompImage::SetBitmap(dr_bitmap_t* new_bitmap) {
 
 UIComp* UICompImage::Clone(const char* new_name) {
     UICompImage* copy = new UICompImage;
-    copy->name = new_name;
-    copy->UpdateNameHash();
-    copy->type = type;
-    copy->CopyValues(this);
-    copy->template_comp = template_comp;
-    copy->SetParent(parent);
+    InitClone(copy, new_name);
     copy->anim_loop_time = anim_loop_time;
     copy->anim_pause_time = anim_pause_time;
     copy->anim_mode = anim_mode;

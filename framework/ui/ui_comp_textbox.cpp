@@ -298,12 +298,7 @@ void UICompTextbox::Refresh() { UIComp::Refresh(); }
 
 UIComp* UICompTextbox::Clone(const char* new_name) {
     UICompTextbox* copy = new UICompTextbox;
-    copy->name = new_name;
-    copy->UpdateNameHash();
-    copy->type = type;
-    copy->CopyValues(this);
-    copy->template_comp = template_comp;
-    copy->SetParent(parent);
+    InitClone(copy, new_name);
     return copy;
 }
 

@@ -561,10 +561,12 @@ TEST_F(TextboxTest, CopyTakesLayoutValuesButNotJustifyMappingOrConversion) {
 }
 
 TEST_F(TextboxTest, CloneIsATextboxWithTheSourcesValues) {
+    UICompTextbox* holder = NewTextbox();
     UICompTextbox* source = NewTextbox();
     source->name = "title";
     source->textbox_width = 90;
     source->SetText("abc");
+    source->SetParent(holder);
     UIComp* clone = source->Clone("title_copy");
     ASSERT_NE(nullptr, clone);
     ASSERT_EQ(UICOMP_TEXTBOX, clone->type);
@@ -574,8 +576,14 @@ TEST_F(TextboxTest, CloneIsATextboxWithTheSourcesValues) {
     EXPECT_EQ(90, box->textbox_width);
     EXPECT_FALSE(box->interactive);
     EXPECT_FALSE(box->active);
+    // The clone sits beside its source.
+    EXPECT_EQ(holder, box->parent);
+    EXPECT_EQ(2, holder->children.Count());
+    box->SetParent(nullptr);
+    source->SetParent(nullptr);
     delete clone;
     delete source;
+    delete holder;
 }
 
 TEST_F(TextboxTest, PropertiesFollowTheCommonOnes) {
