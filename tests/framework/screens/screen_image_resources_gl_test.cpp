@@ -1,6 +1,6 @@
 // An image on a screen whose UI set loads its resources, on the real renderer of a headless
-// context: the bitmap it acquires with the screen manager's cache mode gets a texture, and the
-// image's pixels reach the frame.
+// context: the bitmap it acquires with the texture cache mode the game gives the screen
+// manager gets a texture, and the image's pixels reach the frame.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,9 +15,13 @@
 
 namespace screen_image_resources_gl_test {
 
+// The engine's cache mode that keeps a bitmap's texture, as the game sets it.
+const int32_t kTextureCacheMode = 4;
+
 class ScreenImageResourcesTest : public bitmap_test::BitmapTest {
 protected:
     void SetUp() override {
+        saved_cache_mode_ = ScreenManager::Instance().bitmap_cache_mode;
         BitmapTest::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(Start());
@@ -25,6 +29,7 @@ protected:
         RegisterUICompPropertyBuilders();
         UICompPropertyRegistry::Build();
         ScreenManager& manager = ScreenManager::Instance();
+        manager.bitmap_cache_mode = kTextureCacheMode;
         manager.SetVirtualScreenSize(kWidth, kHeight);
         const float unit = manager.minimum_dimension;
         graphics_->DR_Graphics_SetDepthRange(unit / 50.0f + 0.5f, 0.3f * unit, 0.8f * unit);
@@ -38,6 +43,7 @@ protected:
     void TearDown() override {
         screen_.reset();
         UICompPropertyRegistry::Clear();
+        ScreenManager::Instance().bitmap_cache_mode = saved_cache_mode_;
         ScreenManager::Instance().SetVirtualScreenSize(800, 600);
         BitmapTest::TearDown();
     }
@@ -51,6 +57,7 @@ protected:
     }
 
     std::unique_ptr<Screen> screen_;
+    int32_t saved_cache_mode_ = 0;
 };
 
 TEST_F(ScreenImageResourcesTest, ImageOfAnEnteredScreenIsDrawn) {
