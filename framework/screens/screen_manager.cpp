@@ -41,6 +41,8 @@ ScreenManager& ScreenManager::Instance() {
 }
 
 void ScreenManager::Init(int new_reference_width, int new_reference_height) {
+    // stand-in(screens): the scriptable components' delegates, the loading indicator, the
+    // control interfaces, the virtual screen size and fast forward arrive with their parts.
     reference_width = new_reference_width;
     reference_height = new_reference_height;
     RegisterUIScriptFunctions();
@@ -73,6 +75,8 @@ void ScreenManager::Init(int new_reference_width, int new_reference_height) {
 }
 
 void ScreenManager::Shutdown() {
+    // stand-in(screens): popping the stacked screens and unloading every screen arrive with
+    // the screen stacks and the screen registry.
     shutting_down = true;
     DeletePendingComponents();
     delete template_set;

@@ -102,7 +102,9 @@ void UISet::InsertComponent(UIComp* comp, int index) {
         AddComponent(comp);
         return;
     }
+    const int old_count = components.Count();
     components.Add(nullptr);
+    if (components.Count() != old_count + 1) return;  // no memory: the set stays as it was
     for (int i = components.Count() - 1; i > index; i--) components[i] = components[i - 1];
     components[index] = comp;
     for (int i = index; i < components.Count(); i++) components[i]->set_index = i;
@@ -118,8 +120,7 @@ void UISet::RemoveComponent(UIComp* comp) {
         if (other != comp && other->parent == comp) manager.ChangeComponentParent(other, comp->parent);
         other->OnComponentRemoved(comp);
     }
-    // stand-in(screens): the pointer slots arrive with the screen manager's input; resetting
-    // them all is what a held, hovered or selected component asks for.
+    // A pointer slot may hold, hover or select the component; all slots are reset.
     manager.ResetPointers();
     if (manager.designer_selected == comp) manager.designer_selected = nullptr;
     if (manager.designer_isolated == comp) manager.designer_isolated = nullptr;

@@ -212,6 +212,29 @@ TEST_F(ScreenManagerTest, ReParentingUnderADescendantIsRefused) {
     EXPECT_EQ(c->parent, nullptr);
 }
 
+TEST_F(ScreenManagerTest, ReParentingKeepsTheComponentsPlaceOnTheScreen) {
+    TestScreen screen("empty");
+    ASSERT_TRUE(screen.LoadUIFromFile(nullptr));
+    UIComp* frame = manager().CreateComponent(UICOMP_RECTANGLE, 0.0f, 0.0f, &screen);
+    UIComp* comp = manager().CreateComponent(UICOMP_MARKER, 0.0f, 0.0f, &screen);
+    frame->position_x = 0.5f;
+    frame->position_y = 0.5f;
+    comp->position_x = 0.25f;
+    comp->position_y = 0.75f;
+    screen.ui_set->RefreshComponents();
+    float x0 = 0.0f, y0 = 0.0f;
+    comp->GetScreenPosition(&x0, &y0);
+    manager().ChangeComponentParent(comp, frame);
+    ASSERT_EQ(comp->parent, frame);
+    float x1 = 0.0f, y1 = 0.0f;
+    comp->GetScreenPosition(&x1, &y1);
+    EXPECT_NEAR(x1, x0, 0.01f);
+    EXPECT_NEAR(y1, y0, 0.01f);
+    manager().ChangeComponentParent(comp, nullptr);
+    EXPECT_NEAR(comp->position_x, 0.25f, 0.0001f);
+    EXPECT_NEAR(comp->position_y, 0.75f, 0.0001f);
+}
+
 TEST_F(ScreenManagerTest, AChangedTemplateKeepsPlacementAndText) {
     TestScreen screen("empty");
     ASSERT_TRUE(screen.LoadUIFromFile(nullptr));
