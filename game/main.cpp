@@ -115,7 +115,7 @@ void UpdateTitleScreen(float dt) {
 }
 
 // The UI render state every screen starts from: plain text transform and alignment, full
-// alpha, white, normal blending, the default 2D depth and the virtual screen's depth range.
+// alpha, white, normal blending and the default 2D depth.
 void ResetUIRenderState() {
     ScreenManager& ui = ScreenManager::Instance();
     const float one = 1.0f, zero = 0.0f;
