@@ -2,24 +2,101 @@
 
 #include <cstring>
 
-#include "engine/core/log.h"
+#include "engine/core/array.h"
+#include "engine/core/service_messages.h"
+#include "framework/screens/screen.h"
+#include "framework/screens/screen_file_picker.h"
+#include "framework/screens/screen_manager.h"
+#include "framework/ui/ui_comp_property_registry.h"
+#include "framework/ui/ui_comp_stand_ins.h"
+#include "framework/ui/ui_comp_textbox.h"
+#include "framework/ui/ui_set.h"
 
 namespace {
 
 const float kMarkerHeight = 30.0f;
 const float kFieldHeight = 26.0f;
-const int32_t kEditboxMaxChars = 64;
 const int kMaxTypeNameLength = 2047;
 
 const char* Prefix(const char* prefix) { return prefix ? prefix : ""; }
 
 const char* KeyOf(const KeyValue* value) { return value->GetName() ? value->GetName() : ""; }
 
+// stand-in(ui): the aligner's layout settings, the edit box's character limit and the checkbox's
+// toggle setting are properties of kinds not built yet. The rows keep what they set for those
+// here, by component, and hand the setting to the component itself once its kind has the
+// property. Only live components are looked at: entries are dropped before their rows are.
+struct KeptSetting {
+    const UIComp* comp;
+    String name;
+    String value;
+};
+Array<KeptSetting> g_kept_settings;
+
+bool IsKeptSettingName(const char* property_name) {
+    return strncmp(property_name, "aligner.", 8) == 0 || strncmp(property_name, "editbox.", 8) == 0 ||
+           strncmp(property_name, "checkbox.", 9) == 0;
+}
+
+int FindKeptSetting(const UIComp* comp, const char* property_name) {
+    for (int i = 0; i < g_kept_settings.Count(); i++) {
+        const KeptSetting& kept = g_kept_settings[i];
+        if (kept.comp == comp && strcmp(kept.name.c_str(), property_name) == 0) return i;
+    }
+    return -1;
+}
+
+void ForgetKeptSettings(const UIComp* comp) {
+    for (int i = g_kept_settings.Count() - 1; i >= 0; i--) {
+        if (g_kept_settings[i].comp == comp) g_kept_settings.RemoveAt(i);
+    }
+}
+
+// Forgets the kept settings of the temporary components under the component, which
+// UISet::RemoveTemporaryComponents is about to remove.
+void ForgetTemporaryDescendants(const UIComp* comp) {
+    for (int i = 0; i < comp->children.Count(); i++) {
+        const UIComp* child = comp->children[i];
+        ForgetTemporaryDescendants(child);
+        if (!child->save_to_ui_xml) ForgetKeptSettings(child);
+    }
+}
+
+// Sets a property by name as text, through the component's property list; the settings of
+// kinds not built yet are kept aside (see above).
+void SetSetting(UIComp* comp, const char* property_name, const char* text) {
+    if (IsKeptSettingName(property_name) && !UICompPropertyRegistry::Find(comp->type, property_name)) {
+        int at = FindKeptSetting(comp, property_name);
+        if (at < 0) {
+            KeptSetting kept;
+            kept.comp = comp;
+            kept.name.Assign(property_name);
+            g_kept_settings.Add(kept);
+            at = g_kept_settings.Count() - 1;
+        }
+        g_kept_settings[at].value.Assign(text);
+        return;
+    }
+    comp->SetPropertyValueFromString(property_name, text);
+}
+
+void SetBoolSetting(UIComp* comp, const char* property_name, bool on) {
+    SetSetting(comp, property_name, on ? "true" : "false");
+}
+
+void SetFloatSetting(UIComp* comp, const char* property_name, float value) {
+    SetSetting(comp, property_name, String::Format("%g", value).c_str());
+}
+
+void SetIntSetting(UIComp* comp, const char* property_name, int32_t value) {
+    SetSetting(comp, property_name, String::Format("%d", value).c_str());
+}
+
 // Settings every row component shares: temporary, not localised, unscaled.
 void SetRowDefaults(UIComp* comp) {
-    comp->SetPropertyBool("save_to_ui_xml", false);
-    comp->SetPropertyBool("localize", false);
-    comp->SetPropertyFloat("scale", 1.0f);
+    SetBoolSetting(comp, "save_to_ui_xml", false);
+    SetBoolSetting(comp, "localize", false);
+    SetFloatSetting(comp, "scale", 1.0f);
 }
 
 void Rename(UIComp* comp, const String& new_name) {
@@ -28,67 +105,81 @@ void Rename(UIComp* comp, const String& new_name) {
 }
 
 void InheritTemplate(UIComp* comp, const char* template_name) {
-    UIComp* template_comp = ScreenManager::GetTemplate(template_name);
-    if (template_comp) ScreenManager::ChangeComponentInheritTemplate(comp, template_comp);
+    ScreenManager& manager = ScreenManager::Instance();
+    UIComp* template_comp = manager.GetTemplate(template_name);
+    if (template_comp) manager.ChangeComponentInheritTemplate(comp, template_comp);
 }
 
 void SetContainerStacking(UIComp* container) {
-    container->SetProperty("aligner.layout", "STACK");
-    container->SetPropertyBool("aligner.automatic_area_width", false);
-    container->SetPropertyBool("aligner.automatic_area_height", true);
-    container->SetPropertyFloat("aligner.min_padding", 16.0f);
-    container->SetPropertyBool("aligner.align_x_axis", false);
-    container->SetPropertyBool("aligner.align_y_axis", true);
+    SetSetting(container, "aligner.layout", "STACK");
+    SetBoolSetting(container, "aligner.automatic_area_width", false);
+    SetBoolSetting(container, "aligner.automatic_area_height", true);
+    SetFloatSetting(container, "aligner.min_padding", 16.0f);
+    SetBoolSetting(container, "aligner.align_x_axis", false);
+    SetBoolSetting(container, "aligner.align_y_axis", true);
 }
 
-// Builds one row; a component that cannot be created ends the row there.
+// The component as its kind's class, or null when it is of another kind.
+template <typename T>
+T* As(UIComp* comp) {
+    return comp && comp->type == T::kType ? static_cast<T*>(comp) : nullptr;
+}
+
+// Builds one row; a component that cannot be created ends the row there. Each component is
+// refreshed once set up, as its scale and texts were set by name.
 void CreateRow(KeyValue* value, UIComp* container, const char* prefix, float width) {
-    UIScreen* screen = container->screen;
+    ScreenManager& manager = ScreenManager::Instance();
+    Screen* screen = container->screen;
     const char* key = KeyOf(value);
 
-    UIComp* marker = ScreenManager::CreateComponent(UI_COMP_MARKER, 0, 0, screen);
+    UIComp* marker = manager.CreateComponent(UICOMP_MARKER, 0, 0, screen);
     if (!marker) return;
     Rename(marker, KeyValueEditorRows::GetMarkerName(prefix, key));
     SetRowDefaults(marker);
     marker->SetSize(width, kMarkerHeight);
     marker->SetAlign(UI_ALIGN_HCENTER);
     marker->SetParent(container);
+    marker->Refresh();
 
     UICompType field_type = KeyValueEditorRows::GetFieldType(value->GetType());
-    UIComp* field = ScreenManager::CreateComponent(field_type, 0, 0, screen);
+    UIComp* field = manager.CreateComponent(field_type, 0, 0, screen);
     if (!field) return;
     InheritTemplate(field, KeyValueEditorRows::GetFieldTemplateName(value->GetType()));
     Rename(field, KeyValueEditorRows::GetFieldName(prefix, value->GetTypeName(), key));
     SetRowDefaults(field);
     field->SetSize(width, kFieldHeight);
-    field->SetPropertyFloat("position.x", -0.5f);
-    field->SetPropertyFloat("position.y", 0.5f);
+    SetFloatSetting(field, "position.x", -0.5f);
+    SetFloatSetting(field, "position.y", 0.5f);
     field->SetAlign(UI_ALIGN_VCENTER);
-    field->key_value = value;
-    if (field_type == UI_COMP_BUTTON) {
-        UICompButton::SetText(field, "%s", "");
-    } else if (field_type == UI_COMP_CHECKBOX) {
-        UICompCheckbox::SetText(field, "%s", "");
-        field->SetPropertyBool("checkbox.toggle_value_on_click", true);
-    } else {
-        field->SetPropertyInt("editbox.max_chars", kEditboxMaxChars);
-        UICompEditbox::SetText(field, "%s", "-");
+    field->user_pointer = value;
+    if (UICompButton* button = As<UICompButton>(field)) {
+        button->SetText("%s", "");
+    } else if (UICompCheckbox* checkbox = As<UICompCheckbox>(field)) {
+        checkbox->SetText("%s", "");
+        SetBoolSetting(field, "checkbox.toggle_value_on_click", true);
+    } else if (UICompEditbox* editbox = As<UICompEditbox>(field)) {
+        SetIntSetting(field, "editbox.max_chars", 64);
+        editbox->SetText("%s", "-");
     }
     field->SetParent(marker);
+    field->Refresh();
 
-    UIComp* label = ScreenManager::CreateComponent(UI_COMP_TEXTBOX, 0, 0, screen);
+    UIComp* label = manager.CreateComponent(UICOMP_TEXTBOX, 0, 0, screen);
     if (!label) return;
     InheritTemplate(label, "EditorSmallTextbox");
     Rename(label, KeyValueEditorRows::GetLabelName(prefix, key));
     SetRowDefaults(label);
-    label->SetPropertyFloat("position.x", 0.015f);
-    label->SetPropertyFloat("position.y", -0.122f);
-    label->SetPropertyFloat("scale", 0.95f);
+    SetFloatSetting(label, "position.x", 0.015f);
+    SetFloatSetting(label, "position.y", -0.122f);
+    SetFloatSetting(label, "scale", 0.95f);
     label->SetAlign(UI_ALIGN_BOTTOM | UI_ALIGN_VCENTER);
-    UICompTextbox::SetFitInsideTextbox(label, true);
-    UICompTextbox::SetTextboxWidth(label, (int32_t)width);
-    UICompTextbox::SetText(label, "%s", key);
+    if (UICompTextbox* textbox = As<UICompTextbox>(label)) {
+        textbox->SetFitInsideTextbox(true);
+        textbox->SetTextboxWidth((int32_t)width);
+        textbox->SetText("%s", key);
+    }
     label->SetParent(field);
+    label->Refresh();
 }
 
 UIComp* FindField(const UIComp* container, const char* prefix, const KeyValue* value) {
@@ -107,7 +198,7 @@ void CreateValueFromChild(KeyValueStore* store, const UIComp* child, const char*
     String type_name = String(type_start).Substring(0, (int)(dot - type_start));
     const char* key = dot + 1;
     if (store->FindKeyValue(key)) return;
-    String text = ScreenManager::GetCompValueAsString(child, nullptr);
+    String text = ScreenManager::Instance().GetCompValueAsString(child, nullptr);
     store->CreateKeyValue(key, KeyValue::GetTypeFromName(type_name.c_str()), text.text);
 }
 
@@ -133,33 +224,43 @@ UICompType KeyValueEditorRows::GetFieldType(int32_t value_type) {
         case KEY_VALUE_TYPE_SOUND:
         case KEY_VALUE_TYPE_MODEL:
         case KEY_VALUE_TYPE_FILE:
-            return UI_COMP_BUTTON;
+            return UICOMP_BUTTON;
         case KEY_VALUE_TYPE_BOOLEAN:
-            return UI_COMP_CHECKBOX;
+            return UICOMP_CHECKBOX;
         default:
-            return UI_COMP_EDITBOX;
+            return UICOMP_EDITBOX;
     }
 }
 
 const char* KeyValueEditorRows::GetFieldTemplateName(int32_t value_type) {
     switch (GetFieldType(value_type)) {
-        case UI_COMP_BUTTON:
+        case UICOMP_BUTTON:
             return "EditorWideThinButton";
-        case UI_COMP_CHECKBOX:
+        case UICOMP_CHECKBOX:
             return "EditorCheckbox";
         default:
             return "EditorEditboxWide";
     }
 }
 
+String KeyValueEditorRows::GetRowSetting(UIComp* comp, const char* property_name) {
+    if (!comp || !property_name) return String();
+    if (IsKeptSettingName(property_name) && !UICompPropertyRegistry::Find(comp->type, property_name)) {
+        int at = FindKeptSetting(comp, property_name);
+        return at < 0 ? String() : g_kept_settings[at].value;
+    }
+    return comp->GetPropertyValueAsString(property_name);
+}
+
 void KeyValueEditorRows::CreateEditorComponents(KeyValueStore* store, UIComp* container, const char* prefix,
                                                 float width) {
     if (!store || !container) return;
-    if (!container->screen) {
-        DR_Log(1, "Editor rows need a container on a screen.");
+    if (!container->screen || !container->screen->ui_set) {
+        SERVICE_LOG(1, "Editor rows need a container on a screen.");
         return;
     }
-    container->screen->ui_set.RemoveTemporaryComponents(container);
+    ForgetTemporaryDescendants(container);
+    container->screen->ui_set->RemoveTemporaryComponents(container);
     SetContainerStacking(container);
     for (int i = 0; i < store->GetCount(); i++) {
         KeyValue* value = store->GetKeyValueAt(i);
@@ -170,16 +271,17 @@ void KeyValueEditorRows::CreateEditorComponents(KeyValueStore* store, UIComp* co
 
 void KeyValueEditorRows::ToEditorComponents(const KeyValueStore* store, UIComp* container, const char* prefix) {
     if (!store || !container) return;
+    ScreenManager& manager = ScreenManager::Instance();
     for (int i = 0; i < store->GetCount(); i++) {
         KeyValue* value = store->GetKeyValueAt(i);
         if (!value) continue;
         UIComp* field = FindField(container, prefix, value);
         if (!field) continue;
         if (value->GetType() == KEY_VALUE_TYPE_BOOLEAN) {
-            ScreenManager::SetCheckboxValue(field, static_cast<KeyValueBoolean*>(value)->value);
+            manager.SetCheckboxValue(field, static_cast<KeyValueBoolean*>(value)->value);
         } else {
             String text = value->ToString();
-            ScreenManager::SetCompText(field, "%s", text.c_str());
+            manager.SetCompText(field, "%s", text.c_str());
         }
     }
 }
@@ -187,17 +289,19 @@ void KeyValueEditorRows::ToEditorComponents(const KeyValueStore* store, UIComp* 
 void KeyValueEditorRows::FromEditorComponents(KeyValueStore* store, UIComp* container, const char* prefix,
                                               int create_flags) {
     if (!store || !container) return;
+    ScreenManager& manager = ScreenManager::Instance();
     for (int i = 0; i < store->GetCount(); i++) {
         KeyValue* value = store->GetKeyValueAt(i);
         if (!value) continue;
         UIComp* field = FindField(container, prefix, value);
         if (!field) continue;
         if (value->GetType() == KEY_VALUE_TYPE_BOOLEAN) {
-            static_cast<KeyValueBoolean*>(value)->value = ScreenManager::GetCheckboxValue(field, false);
+            static_cast<KeyValueBoolean*>(value)->value = manager.GetCheckboxValue(field, false);
         } else {
-            // A field without text leaves the value as it is.
+            // A field of a kind without text gives the value's own text back.
             String current = value->ToString();
-            value->FromString(ScreenManager::GetCompText(field, current.text));
+            String text = manager.GetCompText(field, current.text);
+            value->FromString(text.c_str());
         }
     }
     if (!(create_flags & 1)) return;
@@ -209,9 +313,9 @@ void KeyValueEditorRows::FromEditorComponents(KeyValueStore* store, UIComp* cont
 
 void KeyValueEditorRows::OnEditorComponentClicked(UIComp* container, const char* prefix, UIComp* component) {
     if (!container || !prefix || !component) return;
-    if (!component->IsDescendantOf(container)) return;
+    if (!container->IsAncestorOf(component)) return;
     if (strncmp(component->name.c_str(), prefix, strlen(prefix)) != 0) return;
-    KeyValue* value = static_cast<KeyValue*>(component->key_value);
+    KeyValue* value = static_cast<KeyValue*>(component->user_pointer);
     if (!value) return;
     const char* filter = value->GetFileFilter();
     if (!filter || !filter[0]) return;
@@ -220,9 +324,9 @@ void KeyValueEditorRows::OnEditorComponentClicked(UIComp* container, const char*
 
 void OnKeyValueFilePicked(const char* picked_file, void* data) {
     UIComp* component = static_cast<UIComp*>(data);
-    if (!component || !component->key_value) return;
-    KeyValue* value = static_cast<KeyValue*>(component->key_value);
+    if (!component || !component->user_pointer) return;
+    KeyValue* value = static_cast<KeyValue*>(component->user_pointer);
     value->FromString(picked_file);
     String text = value->ToString();
-    ScreenManager::SetCompText(component, "%s", text.c_str());
+    ScreenManager::Instance().SetCompText(component, "%s", text.c_str());
 }

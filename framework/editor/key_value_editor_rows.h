@@ -4,11 +4,13 @@
 
 #include "engine/core/string.h"
 #include "engine/data/key_value_store.h"
-#include "framework/editor/ui_stand_ins.h"
+#include "framework/ui/ui_comp.h"
 
 // The store's editor operations. With P the name prefix (null reads as empty, except in
 // OnEditorComponentClicked), K a key and T its type name, every row is found by name:
 // marker "%smarker_%s" (P, K), field "%s%s.%s" (P, T, K), label "%sid_%s" (P, K).
+// Rows are temporary components ("save_to_ui_xml" off) of the container's screen; a field
+// carries its KeyValue in the user pointer.
 class KeyValueEditorRows {
 public:
     // Removes the earlier rows (the temporary components under the container), sets the
@@ -31,6 +33,11 @@ public:
     static UICompType GetFieldType(int32_t value_type);
     // "EditorWideThinButton", "EditorCheckbox" or "EditorEditboxWide", by field type.
     static const char* GetFieldTemplateName(int32_t value_type);
+
+    // A setting the rows gave a component, as text: the component's own property where its
+    // kind has one of that name, else the value kept for the aligner, edit box and checkbox
+    // settings whose kinds do not have them yet (null when none was kept).
+    static String GetRowSetting(UIComp* comp, const char* property_name);
 };
 
 // The file picker's callback: data is the field button; sets the value it carries from the

@@ -28,16 +28,16 @@ void ScreenManager::SetVirtualScreenSize(int new_width, int new_height) {
 }
 
 void ScreenManager::ResetDefaultDepth() const {
-    if (!dr || !dr->graphics) return;
+    if (!dr || !dr->graphics || !dr->graphics->DR_Graphics_SetDepthDefault) return;
     const float depth = GetDefaultDepth();
     dr->graphics->DR_Graphics_SetDepthDefault(&depth);
 }
 
 void ScreenManager::CaptureUIProjection() {
-    if (!dr || !dr->graphics) return;
+    if (!dr || !dr->graphics || !dr->graphics->DR_Graphics_PeekProjectionTransform) return;
     const dr_matrix4_t projection = dr->graphics->DR_Graphics_PeekProjectionTransform();
     int target_width = 0, target_height = 0;
-    dr->graphics->DR_Graphics_GetRenderTargetSize(&target_width, &target_height);
+    if (dr->graphics->DR_Graphics_GetRenderTargetSize) dr->graphics->DR_Graphics_GetRenderTargetSize(&target_width, &target_height);
     CaptureUIProjectionFrom(projection.m, target_width, target_height);
 }
 

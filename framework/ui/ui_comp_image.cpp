@@ -2,6 +2,7 @@
 // animation clock over a bitmap sequence, its drawing and its share of the bitmap's references.
 #include "framework/ui/ui_comp_image.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "engine/core/dr_api.h"
@@ -12,6 +13,14 @@
 namespace {
 
 dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
+
+// A float truncated toward zero into an int32; NaN gives 0, values beyond the range its ends.
+int32_t TruncateToInt(float value) {
+    if (!(value == value)) return 0;
+    if (value >= 2147483520.0f) return INT32_MAX;
+    if (value <= -2147483648.0f) return INT32_MIN;
+    return (int32_t)value;
+}
 
 // The number of frames of a bitmap: a plain bitmap counts as one.
 int32_t FrameCount(const dr_bitmap_t* bitmap) {
@@ -65,12 +74,7 @@ void UICompImage::SetBitmap(dr_bitmap_t* new_bitmap) {
 
 UIComp* UICompImage::Clone(const char* new_name) {
     UICompImage* copy = new UICompImage;
-    copy->name = new_name;
-    copy->UpdateNameHash();
-    copy->type = type;
-    copy->CopyValues(this);
-    copy->template_comp = template_comp;
-    copy->SetParent(parent);
+    InitClone(copy, new_name);
     copy->anim_loop_time = anim_loop_time;
     copy->anim_pause_time = anim_pause_time;
     copy->anim_mode = anim_mode;
@@ -82,8 +86,8 @@ UIComp* UICompImage::Clone(const char* new_name) {
 }
 
 void UICompImage::SetSize(float new_width, float new_height) {
-    if (new_width > 0.0f) force_width = (int32_t)new_width;
-    if (new_height > 0.0f) force_height = (int32_t)new_height;
+    if (new_width > 0.0f) force_width = TruncateToInt(new_width);
+    if (new_height > 0.0f) force_height = TruncateToInt(new_height);
     MarkForRelayout();
 }
 
@@ -105,9 +109,9 @@ void UICompImage::Update(float dt) {
         const int32_t first = bitmap->frames[0].current_frame;
         const int32_t last = bitmap->frames[n - 1].current_frame;
         anim_key += dt;
-        run_loop_time = (float)(last - first + 1) / rate;
+        run_loop_time = (float)((int64_t)last - (int64_t)first + 1) / rate;
         if (anim_key > run_loop_time + anim_pause_time) anim_key -= run_loop_time + anim_pause_time;
-        const int32_t target = (int32_t)(anim_key * rate + (float)first);
+        const int32_t target = TruncateToInt(anim_key * rate + (float)first);
         anim_frame = n - 1;
         for (int32_t i = 0; i + 1 < n; i++) {
             if (bitmap->frames[i].current_frame < target && target <= bitmap->frames[i + 1].current_frame) {
@@ -130,7 +134,7 @@ void UICompImage::Update(float dt) {
     float position = t;
     if (anim_mode == UI_IMAGE_PINGPONG) position = t < 0.5f ? 2.0f * t : 1.0f - 2.0f * (t - 0.5f);
     // At the turn of a ping-pong the index is n; the graphics service takes it modulo n.
-    anim_frame = (int32_t)(position * (float)n);
+    anim_frame = TruncateToInt(position * (float)n);
 }
 
 void UICompImage::DrawQuad(float drawing_alpha) const {
@@ -245,9 +249,8 @@ void UICompImage::UpdateLayout() {
         height = (float)manager.virtual_height;
         const float own = scale_multiplier * scale * GetUIScaleFactor();
         const float divisor = scale_type_factor * own;
-        if (divisor != 0.0f) {
-            width_before_scaling = width / divisor;
-            height_before_scaling = height / divisor;
-        }
+        // A scale of 0 leaves nothing to divide by: the sizes before scaling stay finite.
+        width_before_scaling = divisor != 0.0f ? width / divisor : 0.0f;
+        height_before_scaling = divisor != 0.0f ? height / divisor : 0.0f;
     }
 }

@@ -2,44 +2,124 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "engine/core/dr_api.h"
+#include "framework/screens/screen.h"
+#include "framework/screens/screen_file_picker.h"
+#include "framework/screens/screen_manager.h"
+#include "framework/ui/ui_comp_marker.h"
+#include "framework/ui/ui_comp_property_registry.h"
+#include "framework/ui/ui_comp_stand_ins.h"
+#include "framework/ui/ui_comp_textbox.h"
+#include "framework/ui/ui_set.h"
 #include "tests/support/recorded_messages.h"
 #include "tests/support/test_engine.h"
 
 namespace {
 
-// Each test runs on the core's services with popups recorded and log lines dropped.
+std::string TextOf(const String& text) { return text.text ? text.text : ""; }
+
+// The text a field or label shows, read from its kind's own member.
+std::string ShownText(const UIComp* comp) {
+    switch (comp->type) {
+        case UICOMP_BUTTON: return TextOf(static_cast<const UICompButton*>(comp)->text);
+        case UICOMP_CHECKBOX: return TextOf(static_cast<const UICompCheckbox*>(comp)->text);
+        case UICOMP_EDITBOX: return TextOf(static_cast<const UICompEditbox*>(comp)->text);
+        case UICOMP_TEXTBOX: return TextOf(static_cast<const UICompTextbox*>(comp)->text);
+        default: return "(no text)";
+    }
+}
+
+// What the user typed into a field.
+void Type(UIComp* comp, const char* text) {
+    switch (comp->type) {
+        case UICOMP_BUTTON: static_cast<UICompButton*>(comp)->text = text; break;
+        case UICOMP_CHECKBOX: static_cast<UICompCheckbox*>(comp)->text = text; break;
+        case UICOMP_EDITBOX: static_cast<UICompEditbox*>(comp)->text = text; break;
+        default: ADD_FAILURE() << "no text field in " << comp->name.c_str();
+    }
+}
+
+bool Checked(const UIComp* comp) {
+    return comp->type == UICOMP_CHECKBOX && static_cast<const UICompCheckbox*>(comp)->state != 0;
+}
+
+void SetChecked(UIComp* comp, bool on) {
+    ASSERT_EQ(UICOMP_CHECKBOX, comp->type);
+    static_cast<UICompCheckbox*>(comp)->state = on ? 1 : 0;
+}
+
+std::string Setting(UIComp* comp, const char* name) { return TextOf(KeyValueEditorRows::GetRowSetting(comp, name)); }
+
+// Each test runs on the core's services with popups recorded and log lines dropped, the
+// property registry built, a template set holding the editor templates, and one screen with a
+// container component "rows".
 class KeyValueEditorRowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine_.table()->DR_Popup = test_support::RecordPopup;
         engine_.table()->DR_Log = test_support::IgnoreLog;
         test_support::ClearMessages();
-        for (const char* name : {"EditorWideThinButton", "EditorCheckbox", "EditorEditboxWide", "EditorSmallTextbox"}) {
-            ScreenManager::AddTemplate(name, UI_COMP_MARKER);
-        }
-        container_ = ScreenManager::CreateComponent(UI_COMP_MARKER, 0, 0, &screen_);
+        RegisterUICompPropertyBuilders();
+        UICompPropertyRegistry::Build();
+        ScreenManager& manager = ScreenManager::Instance();
+        templates_.reset(new UISet("templates"));
+        manager.template_set = templates_.get();
+        const struct {
+            const char* name;
+            UICompType kind;
+        } templates[] = {{"EditorWideThinButton", UICOMP_BUTTON},
+                         {"EditorCheckbox", UICOMP_CHECKBOX},
+                         {"EditorEditboxWide", UICOMP_EDITBOX},
+                         {"EditorSmallTextbox", UICOMP_TEXTBOX}};
+        for (const auto& t : templates) templates_->AddComponent(manager.NewComponent(t.name, t.kind));
+
+        screen_.reset(new Screen);
+        screen_->SetName("Editor");
+        screen_->ui_set = new UISet("editor");
+        screen_->ui_set->screen = screen_.get();
+        container_ = manager.CreateComponent(UICOMP_MARKER, 0, 0, screen_.get());
+        ASSERT_NE(nullptr, container_);
         container_->name = "rows";
         container_->UpdateNameHash();
+        test_support::ClearMessages();
     }
     void TearDown() override {
         ScreenFilePicker::Close();
-        ScreenManager::ClearTemplates();
+        ScreenManager& manager = ScreenManager::Instance();
+        manager.DeletePendingComponents();
+        manager.designer_selected = nullptr;
+        screen_.reset();
+        manager.template_set = nullptr;
+        templates_.reset();
+        UICompPropertyRegistry::Clear();
     }
+
+    UISet* Set() const { return screen_->ui_set; }
 
     // How many components of the screen carry the name.
     int CountNamed(const char* name) const {
         int count = 0;
-        for (UIComp* comp : screen_.ui_set.components) count += comp->name.c_str() == std::string(name);
+        for (UIComp* comp : Set()->components) count += comp->name.c_str() == std::string(name);
         return count;
     }
 
     UIComp* Find(const char* name) const { return container_->FindDescendant(name); }
 
+    // The popups raised since the fixture was set up, one per line.
+    static std::string Popups() {
+        std::string popups;
+        for (const test_support::RecordedMessage& message : test_support::RecordedMessageList()) {
+            if (message.kind == test_support::MessageKind::kPopup) popups += message.text + "\n";
+        }
+        return popups;
+    }
+
     test_support::TestEngine engine_;
-    UIScreen screen_;
+    std::unique_ptr<UISet> templates_;
+    std::unique_ptr<Screen> screen_;
     UIComp* container_ = nullptr;
 };
 
@@ -58,15 +138,15 @@ TEST_F(KeyValueEditorRowsTest, RowsAreNamedByPrefixTypeAndKey) {
         const char* name;
         UICompType type;
         const char* parent;
-        const char* template_name;
+        const char* template_name;  // null: none
     };
     const Case cases[] = {
-        {"kv_marker_hp", UI_COMP_MARKER, "rows", ""},
-        {"kv_INTEGER.hp", UI_COMP_EDITBOX, "kv_marker_hp", "EditorEditboxWide"},
-        {"kv_id_hp", UI_COMP_TEXTBOX, "kv_INTEGER.hp", "EditorSmallTextbox"},
-        {"kv_marker_on", UI_COMP_MARKER, "rows", ""},
-        {"kv_BOOLEAN.on", UI_COMP_CHECKBOX, "kv_marker_on", "EditorCheckbox"},
-        {"kv_id_on", UI_COMP_TEXTBOX, "kv_BOOLEAN.on", "EditorSmallTextbox"},
+        {"kv_marker_hp", UICOMP_MARKER, "rows", nullptr},
+        {"kv_INTEGER.hp", UICOMP_EDITBOX, "kv_marker_hp", "EditorEditboxWide"},
+        {"kv_id_hp", UICOMP_TEXTBOX, "kv_INTEGER.hp", "EditorSmallTextbox"},
+        {"kv_marker_on", UICOMP_MARKER, "rows", nullptr},
+        {"kv_BOOLEAN.on", UICOMP_CHECKBOX, "kv_marker_on", "EditorCheckbox"},
+        {"kv_id_on", UICOMP_TEXTBOX, "kv_BOOLEAN.on", "EditorSmallTextbox"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,23 +154,27 @@ TEST_F(KeyValueEditorRowsTest, RowsAreNamedByPrefixTypeAndKey) {
         ASSERT_NE(nullptr, comp);
         EXPECT_EQ(KeyValue::HashName(c.name), comp->name_hash);
         EXPECT_EQ(c.type, comp->type);
+        EXPECT_EQ(screen_.get(), comp->screen);
+        EXPECT_EQ(comp, Set()->FindComponent(c.name)) << "one of the screen's components";
         ASSERT_NE(nullptr, comp->parent);
         EXPECT_STREQ(c.parent, comp->parent->name.c_str());
-        EXPECT_STREQ(c.template_name, comp->template_name.c_str());
-        EXPECT_FALSE(comp->GetPropertyBool("save_to_ui_xml", true));
-        EXPECT_FALSE(comp->GetPropertyBool("localize", true));
+        const UIComp* expected_template = c.template_name ? ScreenManager::Instance().GetTemplate(c.template_name) : nullptr;
+        EXPECT_EQ(expected_template, comp->template_comp);
+        EXPECT_FALSE(comp->save_to_ui_xml);
+        EXPECT_FALSE(comp->localize);
     }
     // Markers in store order, directly in the container.
     ASSERT_EQ(2, container_->children.Count());
     EXPECT_STREQ("kv_marker_hp", container_->children[0]->name.c_str());
     EXPECT_STREQ("kv_marker_on", container_->children[1]->name.c_str());
     // Labels show the keys; the fields carry their values and show them.
-    EXPECT_STREQ("hp", Find("kv_id_hp")->text.c_str());
-    EXPECT_STREQ("on", Find("kv_id_on")->text.c_str());
-    EXPECT_EQ(store.FindKeyValue("hp"), Find("kv_INTEGER.hp")->key_value);
-    EXPECT_EQ(store.FindKeyValue("on"), Find("kv_BOOLEAN.on")->key_value);
-    EXPECT_STREQ("7", Find("kv_INTEGER.hp")->text.c_str());
-    EXPECT_TRUE(Find("kv_BOOLEAN.on")->checked);
+    EXPECT_EQ("hp", ShownText(Find("kv_id_hp")));
+    EXPECT_EQ("on", ShownText(Find("kv_id_on")));
+    EXPECT_EQ(store.FindKeyValue("hp"), Find("kv_INTEGER.hp")->user_pointer);
+    EXPECT_EQ(store.FindKeyValue("on"), Find("kv_BOOLEAN.on")->user_pointer);
+    EXPECT_EQ("7", ShownText(Find("kv_INTEGER.hp")));
+    EXPECT_TRUE(Checked(Find("kv_BOOLEAN.on")));
+    EXPECT_EQ("", Popups());
 }
 
 TEST_F(KeyValueEditorRowsTest, RowComponentsGetTheirSettings) {
@@ -104,33 +188,48 @@ TEST_F(KeyValueEditorRowsTest, RowComponentsGetTheirSettings) {
     UIComp* label = Find("p.id_title");
     UIComp* checkbox = Find("p.BOOLEAN.on");
     ASSERT_TRUE(marker && field && label && checkbox);
+    ASSERT_EQ(UICOMP_MARKER, marker->type);
+    ASSERT_EQ(UICOMP_TEXTBOX, label->type);
 
-    EXPECT_FLOAT_EQ(250.7f, marker->width);
-    EXPECT_FLOAT_EQ(30.0f, marker->height);
-    EXPECT_EQ((uint32_t)UI_ALIGN_HCENTER, marker->align);
-    EXPECT_FLOAT_EQ(1.0f, marker->GetPropertyFloat("scale", 0));
+    // The marker's area is the row's size.
+    EXPECT_FLOAT_EQ(250.7f, static_cast<UICompMarker*>(marker)->area_width);
+    EXPECT_FLOAT_EQ(30.0f, static_cast<UICompMarker*>(marker)->area_height);
+    EXPECT_EQ(UI_ALIGN_HCENTER, marker->align);
+    EXPECT_FLOAT_EQ(1.0f, marker->scale);
 
-    EXPECT_FLOAT_EQ(26.0f, field->height);
-    EXPECT_FLOAT_EQ(-0.5f, field->GetPropertyFloat("position.x", 0));
-    EXPECT_FLOAT_EQ(0.5f, field->GetPropertyFloat("position.y", 0));
-    EXPECT_EQ((uint32_t)UI_ALIGN_VCENTER, field->align);
-    EXPECT_STREQ("64", field->GetProperty("editbox.max_chars"));
-    EXPECT_TRUE(checkbox->GetPropertyBool("checkbox.toggle_value_on_click", false));
-    EXPECT_STREQ("", checkbox->text.c_str());
+    EXPECT_FLOAT_EQ(-0.5f, field->position_x);
+    EXPECT_FLOAT_EQ(0.5f, field->position_y);
+    EXPECT_FLOAT_EQ(1.0f, field->scale);
+    EXPECT_EQ(UI_ALIGN_VCENTER, field->align);
+    EXPECT_EQ("64", Setting(field, "editbox.max_chars"));
+    EXPECT_EQ("true", Setting(checkbox, "checkbox.toggle_value_on_click"));
+    EXPECT_EQ("", ShownText(checkbox));
 
-    EXPECT_FLOAT_EQ(0.015f, label->GetPropertyFloat("position.x", 0));
-    EXPECT_FLOAT_EQ(-0.122f, label->GetPropertyFloat("position.y", 0));
-    EXPECT_FLOAT_EQ(0.95f, label->GetPropertyFloat("scale", 0));
-    EXPECT_EQ((uint32_t)(UI_ALIGN_BOTTOM | UI_ALIGN_VCENTER), label->align);
-    EXPECT_TRUE(label->GetPropertyBool("textbox.fit_inside_textbox", false));
-    EXPECT_STREQ("250", label->GetProperty("textbox.textbox_width"));
+    EXPECT_FLOAT_EQ(0.015f, label->position_x);
+    EXPECT_FLOAT_EQ(-0.122f, label->position_y);
+    EXPECT_FLOAT_EQ(0.95f, label->scale);
+    EXPECT_EQ(UI_ALIGN_BOTTOM | UI_ALIGN_VCENTER, label->align);
+    EXPECT_TRUE(static_cast<UICompTextbox*>(label)->fit_inside_textbox);
+    EXPECT_EQ(250, static_cast<UICompTextbox*>(label)->textbox_width);
 
-    EXPECT_STREQ("STACK", container_->GetProperty("aligner.layout"));
-    EXPECT_FALSE(container_->GetPropertyBool("aligner.automatic_area_width", true));
-    EXPECT_TRUE(container_->GetPropertyBool("aligner.automatic_area_height", false));
-    EXPECT_FLOAT_EQ(16.0f, container_->GetPropertyFloat("aligner.min_padding", 0));
-    EXPECT_FALSE(container_->GetPropertyBool("aligner.align_x_axis", true));
-    EXPECT_TRUE(container_->GetPropertyBool("aligner.align_y_axis", false));
+    const struct {
+        const char* name;
+        const char* value;
+    } container_settings[] = {
+        {"aligner.layout", "STACK"},
+        {"aligner.automatic_area_width", "false"},
+        {"aligner.automatic_area_height", "true"},
+        {"aligner.min_padding", "16"},
+        {"aligner.align_x_axis", "false"},
+        {"aligner.align_y_axis", "true"},
+    };
+    for (const auto& setting : container_settings) {
+        EXPECT_EQ(setting.value, Setting(container_, setting.name)) << setting.name;
+    }
+    // Settings the component's kind has are its own properties.
+    EXPECT_EQ("-0.5", Setting(field, "position.x"));
+    EXPECT_EQ("false", Setting(label, "save_to_ui_xml"));
+    EXPECT_EQ("", Popups());
 }
 
 TEST_F(KeyValueEditorRowsTest, EachKindGetsItsFieldType) {
@@ -140,23 +239,23 @@ TEST_F(KeyValueEditorRowsTest, EachKindGetsItsFieldType) {
         const char* template_name;
     };
     const Case cases[] = {
-        {KEY_VALUE_TYPE_ACTOR_TYPE, UI_COMP_BUTTON, "EditorWideThinButton"},
-        {KEY_VALUE_TYPE_BITMAP, UI_COMP_BUTTON, "EditorWideThinButton"},
-        {KEY_VALUE_TYPE_PARTICLE_EFFECT, UI_COMP_BUTTON, "EditorWideThinButton"},
-        {KEY_VALUE_TYPE_SOUND, UI_COMP_BUTTON, "EditorWideThinButton"},
-        {KEY_VALUE_TYPE_MODEL, UI_COMP_BUTTON, "EditorWideThinButton"},
-        {KEY_VALUE_TYPE_FILE, UI_COMP_BUTTON, "EditorWideThinButton"},
-        {KEY_VALUE_TYPE_BOOLEAN, UI_COMP_CHECKBOX, "EditorCheckbox"},
-        {KEY_VALUE_TYPE_INTEGER, UI_COMP_EDITBOX, "EditorEditboxWide"},
-        {KEY_VALUE_TYPE_FLOAT, UI_COMP_EDITBOX, "EditorEditboxWide"},
-        {KEY_VALUE_TYPE_STRING, UI_COMP_EDITBOX, "EditorEditboxWide"},
-        {KEY_VALUE_TYPE_STAGE, UI_COMP_EDITBOX, "EditorEditboxWide"},
-        {KEY_VALUE_TYPE_SCRIPT, UI_COMP_EDITBOX, "EditorEditboxWide"},
-        {KEY_VALUE_TYPE_COLOR, UI_COMP_EDITBOX, "EditorEditboxWide"},
-        {KEY_VALUE_TYPE_POSITION, UI_COMP_EDITBOX, "EditorEditboxWide"},
-        {KEY_VALUE_TYPE_FLOAT3, UI_COMP_EDITBOX, "EditorEditboxWide"},
-        {KEY_VALUE_TYPE_TAGS, UI_COMP_EDITBOX, "EditorEditboxWide"},
-        {KEY_VALUE_TYPE_TRANSFORM, UI_COMP_EDITBOX, "EditorEditboxWide"},
+        {KEY_VALUE_TYPE_ACTOR_TYPE, UICOMP_BUTTON, "EditorWideThinButton"},
+        {KEY_VALUE_TYPE_BITMAP, UICOMP_BUTTON, "EditorWideThinButton"},
+        {KEY_VALUE_TYPE_PARTICLE_EFFECT, UICOMP_BUTTON, "EditorWideThinButton"},
+        {KEY_VALUE_TYPE_SOUND, UICOMP_BUTTON, "EditorWideThinButton"},
+        {KEY_VALUE_TYPE_MODEL, UICOMP_BUTTON, "EditorWideThinButton"},
+        {KEY_VALUE_TYPE_FILE, UICOMP_BUTTON, "EditorWideThinButton"},
+        {KEY_VALUE_TYPE_BOOLEAN, UICOMP_CHECKBOX, "EditorCheckbox"},
+        {KEY_VALUE_TYPE_INTEGER, UICOMP_EDITBOX, "EditorEditboxWide"},
+        {KEY_VALUE_TYPE_FLOAT, UICOMP_EDITBOX, "EditorEditboxWide"},
+        {KEY_VALUE_TYPE_STRING, UICOMP_EDITBOX, "EditorEditboxWide"},
+        {KEY_VALUE_TYPE_STAGE, UICOMP_EDITBOX, "EditorEditboxWide"},
+        {KEY_VALUE_TYPE_SCRIPT, UICOMP_EDITBOX, "EditorEditboxWide"},
+        {KEY_VALUE_TYPE_COLOR, UICOMP_EDITBOX, "EditorEditboxWide"},
+        {KEY_VALUE_TYPE_POSITION, UICOMP_EDITBOX, "EditorEditboxWide"},
+        {KEY_VALUE_TYPE_FLOAT3, UICOMP_EDITBOX, "EditorEditboxWide"},
+        {KEY_VALUE_TYPE_TAGS, UICOMP_EDITBOX, "EditorEditboxWide"},
+        {KEY_VALUE_TYPE_TRANSFORM, UICOMP_EDITBOX, "EditorEditboxWide"},
     };
     KeyValueStore store;
     for (const Case& c : cases) {
@@ -171,39 +270,60 @@ TEST_F(KeyValueEditorRowsTest, EachKindGetsItsFieldType) {
         UIComp* field = Find(field_name.c_str());
         ASSERT_NE(nullptr, field);
         EXPECT_EQ(c.field, field->type);
-        EXPECT_STREQ(c.template_name, field->template_name.c_str());
+        EXPECT_EQ(ScreenManager::Instance().GetTemplate(c.template_name), field->template_comp);
     }
     EXPECT_EQ((int)(sizeof(cases) / sizeof(cases[0])), container_->children.Count());
+    EXPECT_EQ("", Popups());
 }
 
 TEST_F(KeyValueEditorRowsTest, RebuildingLeavesOnlyTheNewRows) {
     KeyValueStore store;
     store.SetKeyValueInteger("hp", 1);
     store.SetKeyValueBoolean("on", true);
-    UIComp* kept = ScreenManager::CreateComponent(UI_COMP_TEXTBOX, 0, 0, &screen_);
+    ScreenManager& manager = ScreenManager::Instance();
+    UIComp* kept = manager.CreateComponent(UICOMP_TEXTBOX, 0, 0, screen_.get());
     kept->SetParent(container_);  // saved with the UI: survives rebuilds
-    UIComp* elsewhere = ScreenManager::CreateComponent(UI_COMP_TEXTBOX, 0, 0, &screen_);
-    elsewhere->SetPropertyBool("save_to_ui_xml", false);  // temporary, but not under the container
+    UIComp* elsewhere = manager.CreateComponent(UICOMP_TEXTBOX, 0, 0, screen_.get());
+    elsewhere->save_to_ui_xml = false;  // temporary, but not under the container
 
     KeyValueEditorRows::CreateEditorComponents(&store, container_, "kv_", 100.0f);
-    int first_count = screen_.ui_set.components.Count();
-    screen_.focus = Find("kv_INTEGER.hp");
+    int first_count = Set()->components.Count();
+    screen_->last_selected_comp = Find("kv_INTEGER.hp");
+    screen_->selector_on_enter_comp = Find("kv_BOOLEAN.on");
     store.RemoveKeyValue("on");
     store.SetKeyValueFloat("speed", 2.5f);
     KeyValueEditorRows::CreateEditorComponents(&store, container_, "kv_", 100.0f);
     KeyValueEditorRows::CreateEditorComponents(&store, container_, "kv_", 100.0f);
-    screen_.ui_set.DeleteQueuedComponents();
+    manager.DeletePendingComponents();
 
     const char* once[] = {"kv_marker_hp", "kv_INTEGER.hp", "kv_id_hp", "kv_marker_speed", "kv_FLOAT.speed", "kv_id_speed"};
     for (const char* name : once) EXPECT_EQ(1, CountNamed(name)) << name;
     const char* gone[] = {"kv_marker_on", "kv_BOOLEAN.on", "kv_id_on"};
     for (const char* name : gone) EXPECT_EQ(0, CountNamed(name)) << name;
-    EXPECT_EQ(first_count, screen_.ui_set.components.Count());
-    EXPECT_EQ(nullptr, screen_.focus);  // the screen forgets removed rows
+    EXPECT_EQ(first_count, Set()->components.Count());
+    // The screen forgets removed rows.
+    EXPECT_EQ(nullptr, screen_->last_selected_comp);
+    EXPECT_EQ(nullptr, screen_->selector_on_enter_comp);
     EXPECT_EQ(3, container_->children.Count());
     EXPECT_EQ(kept, container_->children[0]);
-    EXPECT_EQ(elsewhere, screen_.ui_set.FindByName(elsewhere->name.c_str()));
-    EXPECT_STREQ("2.5", Find("kv_FLOAT.speed")->text.c_str());
+    EXPECT_EQ(elsewhere, Set()->FindComponent(elsewhere->name.c_str()));
+    EXPECT_EQ("2.5", ShownText(Find("kv_FLOAT.speed")));
+    // The rebuilt edit boxes still have their kept settings.
+    EXPECT_EQ("64", Setting(Find("kv_FLOAT.speed"), "editbox.max_chars"));
+    EXPECT_EQ("64", Setting(Find("kv_INTEGER.hp"), "editbox.max_chars"));
+}
+
+TEST_F(KeyValueEditorRowsTest, ContainerOffAScreenGetsNoRows) {
+    engine_.table()->DR_Log = test_support::RecordLog;
+    KeyValueStore store;
+    store.SetKeyValueInteger("hp", 3);
+    std::unique_ptr<UIComp> loose(UIComp::CreateOfType(UICOMP_MARKER));
+    const int count_before = Set()->components.Count();
+    KeyValueEditorRows::CreateEditorComponents(&store, loose.get(), "kv_", 100.0f);
+    EXPECT_EQ(0, loose->children.Count());
+    EXPECT_EQ(count_before, Set()->components.Count());
+    ASSERT_EQ(1u, test_support::RecordedMessageList().size());
+    EXPECT_EQ("Editor rows need a container on a screen.", test_support::RecordedMessageList()[0].text);
 }
 
 TEST_F(KeyValueEditorRowsTest, NullPrefixReadsAsEmpty) {
@@ -213,7 +333,7 @@ TEST_F(KeyValueEditorRowsTest, NullPrefixReadsAsEmpty) {
     EXPECT_NE(nullptr, Find("marker_hp"));
     EXPECT_NE(nullptr, Find("INTEGER.hp"));
     EXPECT_NE(nullptr, Find("id_hp"));
-    Find("INTEGER.hp")->text = "9";
+    Type(Find("INTEGER.hp"), "9");
     KeyValueEditorRows::FromEditorComponents(&store, container_, nullptr, 0);
     EXPECT_EQ(9, store.GetKeyValueInteger("hp", 0));
 }
@@ -225,11 +345,11 @@ TEST_F(KeyValueEditorRowsTest, ReadingBackSetsValuesFromTheirFields) {
     store.SetKeyValueString("name", "bob");
     KeyValueEditorRows::CreateEditorComponents(&store, container_, "kv_", 100.0f);
 
-    Find("kv_INTEGER.hp")->text = "12";
-    Find("kv_BOOLEAN.on")->checked = true;
+    Type(Find("kv_INTEGER.hp"), "12");
+    SetChecked(Find("kv_BOOLEAN.on"), true);
     UIComp* name_field = Find("kv_STRING.name");
     name_field->SetParent(nullptr);  // removed: its value stays
-    name_field->text = "alice";
+    Type(name_field, "alice");
     KeyValueEditorRows::FromEditorComponents(&store, container_, "kv_", 0);
 
     EXPECT_EQ(12, store.GetKeyValueInteger("hp", 0));
@@ -240,8 +360,8 @@ TEST_F(KeyValueEditorRowsTest, ReadingBackSetsValuesFromTheirFields) {
     store.SetKeyValueInteger("hp", 40);
     store.SetKeyValueBoolean("on", false);
     KeyValueEditorRows::ToEditorComponents(&store, container_, "kv_");
-    EXPECT_STREQ("40", Find("kv_INTEGER.hp")->text.c_str());
-    EXPECT_FALSE(Find("kv_BOOLEAN.on")->checked);
+    EXPECT_EQ("40", ShownText(Find("kv_INTEGER.hp")));
+    EXPECT_FALSE(Checked(Find("kv_BOOLEAN.on")));
 }
 
 TEST_F(KeyValueEditorRowsTest, CreateFlagMakesValuesFromDirectChildren) {
@@ -254,21 +374,22 @@ TEST_F(KeyValueEditorRowsTest, CreateFlagMakesValuesFromDirectChildren) {
         const char* expected;   // its text form
     };
     const Case cases[] = {
-        {"kv_FLOAT.speed", UI_COMP_EDITBOX, "2.5", false, "speed", "2.5"},
-        {"kv_BOOLEAN.alive", UI_COMP_CHECKBOX, "", true, "alive", "true"},
-        {"kv_INTEGER.hp", UI_COMP_EDITBOX, "99", false, "hp", "5"},  // already there: kept
-        {"xx_INTEGER.other", UI_COMP_EDITBOX, "1", false, nullptr, nullptr},
-        {"kv_INTEGERnodot", UI_COMP_EDITBOX, "1", false, nullptr, nullptr},
-        {"kv_NOSUCHTYPE.odd", UI_COMP_EDITBOX, "1", false, nullptr, nullptr},
+        {"kv_FLOAT.speed", UICOMP_EDITBOX, "2.5", false, "speed", "2.5"},
+        {"kv_BOOLEAN.alive", UICOMP_CHECKBOX, "", true, "alive", "true"},
+        {"kv_INTEGER.hp", UICOMP_EDITBOX, "99", false, "hp", "5"},  // already there: kept
+        {"xx_INTEGER.other", UICOMP_EDITBOX, "1", false, nullptr, nullptr},
+        {"kv_INTEGERnodot", UICOMP_EDITBOX, "1", false, nullptr, nullptr},
+        {"kv_NOSUCHTYPE.odd", UICOMP_EDITBOX, "1", false, nullptr, nullptr},
     };
     KeyValueStore store;
     store.SetKeyValueInteger("hp", 5);
     for (const Case& c : cases) {
-        UIComp* comp = ScreenManager::CreateComponent(c.type, 0, 0, &screen_);
+        UIComp* comp = ScreenManager::Instance().CreateComponent(c.type, 0, 0, screen_.get());
+        ASSERT_NE(nullptr, comp);
         comp->name = c.name;
         comp->UpdateNameHash();
-        comp->text = c.text;
-        comp->checked = c.checked;
+        Type(comp, c.text);
+        if (c.type == UICOMP_CHECKBOX) SetChecked(comp, c.checked);
         comp->SetParent(container_);
     }
     KeyValueEditorRows::FromEditorComponents(&store, container_, "kv_", 0);
@@ -299,7 +420,7 @@ TEST_F(KeyValueEditorRowsTest, ClickOnAFileButtonOpensThePicker) {
     KeyValueEditorRows::CreateEditorComponents(&store, container_, "kv_", 100.0f);
     UIComp* button = Find("kv_FILE.doc");
     ASSERT_NE(nullptr, button);
-    EXPECT_STREQ("", button->text.c_str());
+    EXPECT_EQ("", ShownText(button));
 
     // No file filter: nothing happens.
     KeyValueEditorRows::OnEditorComponentClicked(container_, "kv_", Find("kv_INTEGER.hp"));
@@ -309,9 +430,10 @@ TEST_F(KeyValueEditorRowsTest, ClickOnAFileButtonOpensThePicker) {
     ExpectNoPicker();
     KeyValueEditorRows::OnEditorComponentClicked(container_, "zz_", button);
     ExpectNoPicker();
-    UIComp* outside = ScreenManager::CreateComponent(UI_COMP_BUTTON, 0, 0, &screen_);
+    UIComp* outside = ScreenManager::Instance().CreateComponent(UICOMP_BUTTON, 0, 0, screen_.get());
     outside->name = "kv_FILE.loose";
-    outside->key_value = store.FindKeyValue("doc");
+    outside->UpdateNameHash();
+    outside->user_pointer = store.FindKeyValue("doc");
     KeyValueEditorRows::OnEditorComponentClicked(container_, "kv_", outside);
     ExpectNoPicker();
     KeyValueEditorRows::OnEditorComponentClicked(container_, "kv_", Find("kv_id_doc"));
@@ -331,7 +453,7 @@ TEST_F(KeyValueEditorRowsTest, ClickOnAFileButtonOpensThePicker) {
     EXPECT_STREQ("*.*", ScreenFilePicker::GetRequest().search_wildcard.c_str());
     ScreenFilePicker::PickFile("notes/readme.txt");
     EXPECT_EQ("notes/readme.txt", Text(store.FindKeyValue("doc")));
-    EXPECT_STREQ("notes/readme.txt", button->text.c_str());
+    EXPECT_EQ("notes/readme.txt", ShownText(button));
     ExpectNoPicker();
 }
 
@@ -342,8 +464,9 @@ TEST_F(KeyValueEditorRowsTest, ManyRowsAreAllBuiltAndRebuilt) {
     KeyValueEditorRows::CreateEditorComponents(&store, container_, "kv_", 100.0f);
     KeyValueEditorRows::CreateEditorComponents(&store, container_, "kv_", 100.0f);
     EXPECT_EQ(300, container_->children.Count());
-    EXPECT_EQ(1 + 3 * 300, screen_.ui_set.components.Count());
-    EXPECT_STREQ("299", Find("kv_INTEGER.v299")->text.c_str());
+    EXPECT_EQ(1 + 3 * 300, Set()->components.Count());
+    EXPECT_EQ("299", ShownText(Find("kv_INTEGER.v299")));
+    EXPECT_EQ("v299", ShownText(Find("kv_id_v299")));
 }
 
 }  // namespace

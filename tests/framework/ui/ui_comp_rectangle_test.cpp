@@ -4,6 +4,7 @@
 // and the text and state of the stand-in button, checkbox and edit box.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -319,18 +320,32 @@ TEST_F(RectangleTest, MarkerPushesItsAreaAndPops) {
     }
 }
 
-TEST_F(RectangleTest, MarkerNegativeTopLeftIsCutTowardsZero) {
-    // -0.6 and -10.6 pixels: truncation gives 0 and -10, not the floor's -1 and -11.
-    UICompMarker marker;
-    marker.enables_scissor = true;
-    marker.position_x = -0.6f / 800.0f;
-    marker.position_y = -10.6f / 600.0f;
-    marker.scale_type = UI_SCALE_ACTUAL_SIZE;
-    marker.SetSize(100.9f, 50.9f);
-    marker.Draw();
-    const std::vector<GraphicsCall> pushes = GraphicsCalls("PushScissorRectangle");
-    ASSERT_EQ(1u, pushes.size());
-    EXPECT_EQ((std::vector<float>{0, -10, 100, 50}), pushes[0].values);
+TEST_F(RectangleTest, MarkerScissorValuesAreCutTowardsZero) {
+    struct Case {
+        const char* what;
+        float left, top, area_width, area_height;  // pixels on an 800 x 600 screen
+        std::vector<float> pushed;
+    } cases[] = {
+        // Truncation gives 0 and -10, not the floor's -1 and -11.
+        {"negative fractions", -0.6f, -10.6f, 100.9f, 50.9f, {0, -10, 100, 50}},
+        // Sizes beyond the int range are held at its end rather than converted undefined.
+        {"beyond the int range", 0, 0, 1e12f, 3e9f,
+         {0, 0, static_cast<float>(INT32_MAX), static_cast<float>(INT32_MAX)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UICompMarker marker;
+        marker.enables_scissor = true;
+        marker.position_x = c.left / 800.0f;
+        marker.position_y = c.top / 600.0f;
+        marker.scale_type = UI_SCALE_ACTUAL_SIZE;
+        marker.SetSize(c.area_width, c.area_height);
+        test_support::ClearGraphicsCalls();
+        marker.Draw();
+        const std::vector<GraphicsCall> pushes = GraphicsCalls("PushScissorRectangle");
+        ASSERT_EQ(1u, pushes.size());
+        EXPECT_EQ(c.pushed, pushes[0].values);
+    }
 }
 
 TEST_F(RectangleTest, MarkerFollowsTheVirtualScreenOnlyInResizeMode) {

@@ -24,19 +24,26 @@ protected:
         RendererStartTest::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(DRI_RendererOperations->Start());
-        // The virtual screen is the window, with the depth range and default depth the screen
-        // manager's draw uses, and the UI projection taken from the renderer.
-        ScreenManager& manager = ScreenManager::Instance();
-        manager.SetVirtualScreenSize(kWidth, kHeight);
-        const float unit = manager.minimum_dimension;
-        graphics_->DR_Graphics_SetDepthRange(unit / 50.0f + 0.5f, 0.3f * unit, 0.8f * unit);
-        manager.ResetDefaultDepth();
-        manager.CaptureUIProjection();
+        UseVirtualScreen(kWidth, kHeight, 0, 0);
         graphics_->DR_Graphics_ClearRGB(0, 0, 0);
     }
     void TearDown() override {
         ScreenManager::Instance().SetVirtualScreenSize(800, 600);
         RendererStartTest::TearDown();
+    }
+
+    // A virtual screen of width x height at (offset_x, offset_y) in the window, with the depth
+    // range and default depth the screen manager's draw uses, and the UI projection taken from
+    // the renderer.
+    void UseVirtualScreen(int width, int height, float offset_x, float offset_y) {
+        ScreenManager& manager = ScreenManager::Instance();
+        manager.SetVirtualScreenSize(width, height);
+        manager.offset_x = offset_x;
+        manager.offset_y = offset_y;
+        const float unit = manager.minimum_dimension;
+        graphics_->DR_Graphics_SetDepthRange(unit / 50.0f + 0.5f, 0.3f * unit, 0.8f * unit);
+        manager.ResetDefaultDepth();
+        manager.CaptureUIProjection();
     }
 
     // Layout and transform as the screen brings them up to date before drawing, ancestors first.
@@ -85,6 +92,8 @@ protected:
 TEST_F(UIDrawGLTest, RectangleUnderRotatedScaledParentIsHitWhereDrawn) {
     struct Case {
         const char* what;
+        int virtual_width, virtual_height;
+        float offset_x, offset_y;
         float parent_angle, parent_scale;
         int32_t parent_scale_type;
         float parent_width, parent_height;
@@ -92,18 +101,24 @@ TEST_F(UIDrawGLTest, RectangleUnderRotatedScaledParentIsHitWhereDrawn) {
         int32_t child_align;
         float child_width, child_height;
     } cases[] = {
-        {"turned and enlarged parent", 0.5f, 1.5f, UI_SCALE_ACTUAL_SIZE, 60, 40, 0.25f, 0.1f, 0, 0, 1, 0, 40, 24},
-        {"parent turned back, centred child turned further", -0.8f, 0.75f, UI_SCALE_ACTUAL_SIZE, 80, 60, 0.5f, 0.5f,
-         0.3f, 0, 1, UI_ALIGN_HCENTER | UI_ALIGN_VCENTER, 70, 40},
-        {"bottom-right aligned, scaled child", 0.4f, 1.2f, UI_SCALE_ACTUAL_SIZE, 50, 50, 0.5f, 0.6f, 0, 0, 1.3f,
-         UI_ALIGN_RIGHT | UI_ALIGN_BOTTOM, 30, 20},
-        {"parent sized relative to the screen", 0.7f, 2.0f, UI_SCALE_RELATIVE_TO_SCREEN_SIZE, 200, 100, 0.2f, 0.3f,
-         -0.2f, 0, 1, 0, 200, 120},
-        {"tilted child", 0.3f, 1.25f, UI_SCALE_ACTUAL_SIZE, 60, 40, 0.5f, 0.5f, 0, 0.6f, 1,
+        {"turned and enlarged parent", kWidth, kHeight, 0, 0, 0.5f, 1.5f, UI_SCALE_ACTUAL_SIZE, 60, 40, 0.25f, 0.1f,
+         0, 0, 1, 0, 40, 24},
+        {"parent turned back, centred child turned further", kWidth, kHeight, 0, 0, -0.8f, 0.75f,
+         UI_SCALE_ACTUAL_SIZE, 80, 60, 0.5f, 0.5f, 0.3f, 0, 1, UI_ALIGN_HCENTER | UI_ALIGN_VCENTER, 70, 40},
+        {"bottom-right aligned, scaled child", kWidth, kHeight, 0, 0, 0.4f, 1.2f, UI_SCALE_ACTUAL_SIZE, 50, 50, 0.5f,
+         0.6f, 0, 0, 1.3f, UI_ALIGN_RIGHT | UI_ALIGN_BOTTOM, 30, 20},
+        {"parent sized relative to the screen", kWidth, kHeight, 0, 0, 0.7f, 2.0f, UI_SCALE_RELATIVE_TO_SCREEN_SIZE,
+         200, 100, 0.2f, 0.3f, -0.2f, 0, 1, 0, 200, 120},
+        {"tilted child", kWidth, kHeight, 0, 0, 0.3f, 1.25f, UI_SCALE_ACTUAL_SIZE, 60, 40, 0.5f, 0.5f, 0, 0.6f, 1,
          UI_ALIGN_HCENTER | UI_ALIGN_VCENTER, 50, 30},
+        {"virtual screen inside the window", 120, 90, 24, 10, -0.4f, 1.1f, UI_SCALE_ACTUAL_SIZE, 60, 40, 0.3f, 0.2f,
+         0.2f, 0, 1, 0, 40, 30},
+        {"tilted child on a virtual screen inside the window", 100, 100, 40, 6, 0.6f, 1.0f, UI_SCALE_ACTUAL_SIZE, 40,
+         40, 0.5f, 0.5f, 0, -0.5f, 1.2f, UI_ALIGN_HCENTER | UI_ALIGN_VCENTER, 40, 30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        UseVirtualScreen(c.virtual_width, c.virtual_height, c.offset_x, c.offset_y);
         graphics_->DR_Graphics_ClearRGB(0, 0, 0);
         UICompRectangle parent, child;
         parent.position_x = 0.5f;
@@ -160,53 +175,70 @@ TEST_F(UIDrawGLTest, RectangleUnderRotatedScaledParentIsHitWhereDrawn) {
 }
 
 TEST_F(UIDrawGLTest, MarkerPairClipsWhatIsDrawnBetweenThem) {
-    UICompMarker open, close;
-    open.enables_scissor = true;
-    open.position_x = 0.25f;
-    open.position_y = 0.25f;
-    open.scale_type = UI_SCALE_ACTUAL_SIZE;
-    open.SetSize(50, 30);
-    close.disables_scissor = true;
-    close.scale_type = UI_SCALE_ACTUAL_SIZE;
-
-    // A green rectangle over the whole screen between the markers, a blue one after them.
-    UICompRectangle cover, after;
-    cover.scale_type = UI_SCALE_STRETCH_TO_COVER_SCREEN;
-    cover.rectangle_width = cover.rectangle_height = 1;
-    cover.color[0] = cover.color[2] = 0;
-    after.scale_type = UI_SCALE_ACTUAL_SIZE;
-    after.position_x = 0.75f;
-    after.position_y = 0.75f;
-    after.rectangle_width = 20;
-    after.rectangle_height = 10;
-    after.color[0] = after.color[1] = 0;
-
-    for (UIComp* comp : std::vector<UIComp*>{&open, &cover, &close, &after}) DrawComp(comp);
-    const std::vector<unsigned char> frame = ReadFrame();
-
     struct Area {
-        const char* what;
-        int left, top, right, bottom;  // pixels [left, right) x [top, bottom)
+        int left, top, right, bottom;  // window pixels [left, right) x [top, bottom)
     };
-    const Area clipped = {"clipped green", 40, 30, 90, 60};
-    const Area blue = {"blue after the pair", 120, 90, 140, 100};
-    int wrong = 0;
-    std::string first_wrong;
-    for (int y = 0; y < kHeight; y++) {
-        for (int x = 0; x < kWidth; x++) {
-            auto in = [x, y](const Area& a) { return x >= a.left && x < a.right && y >= a.top && y < a.bottom; };
-            const unsigned char* p = Pixel(frame, x, y);
-            const int expected_green = in(clipped) ? 255 : 0;
-            const int expected_blue = in(blue) ? 255 : 0;
-            if (std::abs(p[1] - expected_green) > 1 || std::abs(p[2] - expected_blue) > 1 || p[0] > 1) {
-                if (++wrong <= 5) {
-                    first_wrong += " (" + std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(p[0]) +
-                                   "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + ")";
+    struct Case {
+        const char* what;
+        int virtual_width, virtual_height;
+        float offset_x, offset_y;
+        float marker_x, marker_y, area_width, area_height;
+        Area clipped, blue;
+    } cases[] = {
+        {"virtual screen is the window", kWidth, kHeight, 0, 0, 0.25f, 0.25f, 50, 30, {40, 30, 90, 60},
+         {120, 96, 140, 106}},
+        {"fractional area is cut", kWidth, kHeight, 0, 0, 0.2f, 0.3f, 50.7f, 30.9f, {32, 36, 82, 66},
+         {120, 96, 140, 106}},
+        {"virtual screen inside the window", 120, 90, 24, 10, 0.25f, 0.25f, 50, 30, {54, 32, 104, 62},
+         {114, 82, 134, 92}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseVirtualScreen(c.virtual_width, c.virtual_height, c.offset_x, c.offset_y);
+        graphics_->DR_Graphics_ClearRGB(0, 0, 0);
+        UICompMarker open, close;
+        open.enables_scissor = true;
+        open.position_x = c.marker_x;
+        open.position_y = c.marker_y;
+        open.scale_type = UI_SCALE_ACTUAL_SIZE;
+        open.SetSize(c.area_width, c.area_height);
+        close.disables_scissor = true;
+        close.scale_type = UI_SCALE_ACTUAL_SIZE;
+
+        // A green rectangle over the whole virtual screen between the markers, a blue one after.
+        UICompRectangle cover, after;
+        cover.scale_type = UI_SCALE_STRETCH_TO_COVER_SCREEN;
+        cover.rectangle_width = cover.rectangle_height = 1;
+        cover.color[0] = cover.color[2] = 0;
+        after.scale_type = UI_SCALE_ACTUAL_SIZE;
+        after.position_x = 0.75f;
+        after.position_y = 0.8f;
+        after.rectangle_width = 20;
+        after.rectangle_height = 10;
+        after.color[0] = after.color[1] = 0;
+
+        for (UIComp* comp : std::vector<UIComp*>{&open, &cover, &close, &after}) DrawComp(comp);
+        const std::vector<unsigned char> frame = ReadFrame();
+
+        int wrong = 0;
+        std::string first_wrong;
+        for (int y = 0; y < kHeight; y++) {
+            for (int x = 0; x < kWidth; x++) {
+                auto in = [x, y](const Area& a) { return x >= a.left && x < a.right && y >= a.top && y < a.bottom; };
+                const unsigned char* p = Pixel(frame, x, y);
+                const int expected_green = in(c.clipped) ? 255 : 0;
+                const int expected_blue = in(c.blue) ? 255 : 0;
+                if (std::abs(p[1] - expected_green) > 1 || std::abs(p[2] - expected_blue) > 1 || p[0] > 1) {
+                    if (++wrong <= 5) {
+                        first_wrong += " (" + std::to_string(x) + "," + std::to_string(y) + ": " +
+                                       std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) +
+                                       ")";
+                    }
                 }
             }
         }
+        EXPECT_EQ(0, wrong) << first_wrong;
     }
-    EXPECT_EQ(0, wrong) << first_wrong;
 }
 
 }  // namespace ui_draw_gl_test

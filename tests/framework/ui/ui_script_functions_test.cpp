@@ -12,6 +12,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/threading.h"
 #include "engine/startup/services_table.h"
+#include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/ui/ui_comp.h"
@@ -66,7 +67,9 @@ protected:
     }
 
     // Runs the statement in the set's VM.
-    bool Run(const std::string& statement) { return SquirrelManager::Instance().ExecString(set_->GetVM(), statement.c_str()); }
+    bool Run(const std::string& statement) {
+        return SquirrelManager::Instance().ExecString(set_->GetVM(), statement.c_str());
+    }
 
     // The description of an expression's value in the VM.
     std::string Evaluate(HSQUIRRELVM vm, const std::string& expression) {
@@ -217,13 +220,46 @@ TEST_F(UIScriptFunctionsTest, VisibilityAndScreenPosition) {
     EXPECT_EQ("null", Evaluate("UI_GetComponentPositionOnScreen(\"nobody\")"));
 }
 
+// A component property names another component of the same screen; a name none has, or a
+// component without a screen, refers to none.
+TEST_F(UIScriptFunctionsTest, ComponentReferencesResolveInTheSameScreen) {
+    Screen screen;
+    screen.ui_set = set_;
+    set_->screen = &screen;
+    probe_->screen = &screen;
+    UIComp* other = new UIComp;
+    other->name = "other";
+    other->UpdateNameHash();
+    set_->AddComponent(other);
+    const UIValue* parent = UICompPropertyRegistry::Find(probe_->type, "parent")->descriptor;
+    struct Case {
+        const char* text;
+        bool in_screen;
+        UIComp* found;
+    } cases[] = {
+        {"other", true, other}, {"missing", true, nullptr}, {nullptr, true, nullptr}, {"other", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "(null)");
+        probe_->screen = c.in_screen ? &screen : nullptr;
+        probe_->parent = other;
+        parent->SetFromString(probe_, c.text);
+        EXPECT_EQ(c.found, probe_->parent);
+    }
+    probe_->parent = nullptr;
+    probe_->screen = nullptr;
+    set_->screen = nullptr;
+    screen.ui_set = nullptr;
+}
+
 // A VM that belongs to no UI set reaches no component.
 TEST_F(UIScriptFunctionsTest, VMWithoutUISetDoesNothing) {
     SquirrelManager& scripts = SquirrelManager::Instance();
     HSQUIRRELVM vm = scripts.CreateVM("plain");
     ASSERT_NE(nullptr, vm);
     ASSERT_TRUE(scripts.ExecString(vm, kDescribe));
-    ASSERT_TRUE(scripts.ExecString(vm, "UI_SetProperty(\"probe\", \"position.x\", 0.5); UI_SetVisible(\"probe\", false);"));
+    ASSERT_TRUE(scripts.ExecString(vm, "UI_SetProperty(\"probe\", \"position.x\", 0.5);"));
+    ASSERT_TRUE(scripts.ExecString(vm, "UI_SetVisible(\"probe\", false);"));
     EXPECT_FLOAT_EQ(0.0f, probe_->position_x);
     EXPECT_TRUE(probe_->visible);
     EXPECT_EQ("null", Evaluate(vm, "UI_GetProperty(\"probe\", \"position.x\")"));

@@ -1,0 +1,32 @@
+// The file picker screen's entry point: shows the files of a folder that match a wildcard and
+// hands the picked file to a callback. For now only the request is kept; tests pick for the user.
+#pragma once
+
+#include "engine/core/string.h"
+
+typedef void (*ScreenFilePickerCallback)(const char* picked_file, void* data);
+
+// What the picker was asked to show.
+struct ScreenFilePickerRequest {
+    bool shown = false;
+    String search_folder;
+    String search_wildcard;
+    bool recurse_subdirectories = false;
+    bool enable_select_none = false;
+    ScreenFilePickerCallback callback = nullptr;
+    void* callback_data = nullptr;
+};
+
+// stand-in(screens): the picker keeps one request until a file is picked or it is closed; the
+// screen that lists the files and lets the user choose arrives with the screens.
+class ScreenFilePicker {
+public:
+    static void ShowWithCallback(const char* search_folder, const char* search_wildcard, bool recurse_subdirectories,
+                                 bool allow_select_none, ScreenFilePickerCallback callback, void* callback_data);
+    // The request shown last (shown is false when none is open).
+    static const ScreenFilePickerRequest& GetRequest();
+    // The user picks a file: closes the picker, then runs the callback.
+    static void PickFile(const char* picked_file);
+    // Closes the picker without a pick.
+    static void Close();
+};
