@@ -75,9 +75,6 @@ int Init() {
     if (!scripts.Initialize()) return 0;
     RegisterUIScriptAPI();
     ScreenManager& ui = ScreenManager::Instance();
-    // Components acquire their bitmaps as textures (the engine's cache mode 4), so that
-    // images on screens can be drawn.
-    ui.bitmap_cache_mode = 4;
     ui.Init(800, 600);
     ui.SetVirtualScreenSize(program.parameters.width, program.parameters.height);
     SetScriptUITimeSource(UITime);

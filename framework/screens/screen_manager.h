@@ -86,7 +86,7 @@ public:
     bool resize_mode = false;
     bool shutting_down = false;
     bool resources_were_loaded = false;      // a UI set acquired resources since the last update
-    int32_t bitmap_cache_mode = 1;           // cache mode of bitmaps components acquire
+    int32_t bitmap_cache_mode = 4;           // cache mode of bitmaps components acquire: textures
     float ui_projection_inverse[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float ui_eye[3] = {0.0f, 0.0f, -100.0f};
     int ui_projection_width = 0, ui_projection_height = 0;  // target size the projection was taken for

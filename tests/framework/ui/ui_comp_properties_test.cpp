@@ -451,13 +451,13 @@ TEST_F(UICompBitmapTest, SetBitmapTakesReferencesByCacheModeAndResourceState) {
         std::vector<std::string> calls;
         const char* result;
     } cases[] = {
-        {"preload takes a reference at once", UI_CACHE_PRELOAD, false, true, nullptr, "a", {"load a 1"}, "a"},
+        {"preload takes a reference at once", UI_CACHE_PRELOAD, false, true, nullptr, "a", {"load a 4"}, "a"},
         {"load on enter only finds the handle", UI_CACHE_LOAD_ON_ENTER_RELEASE_ON_LEAVE, false, true, nullptr, "a",
          {"load a 0"}, "a"},
         {"loaded resources: the old one goes, the new one is referenced",
-         UI_CACHE_LOAD_ON_ENTER_RELEASE_ON_LEAVE, true, true, "b", "a", {"load a 0", "release b", "load a 1"}, "a"},
+         UI_CACHE_LOAD_ON_ENTER_RELEASE_ON_LEAVE, true, true, "b", "a", {"load a 0", "release b", "load a 4"}, "a"},
         {"loaded resources with preload: one reference only", UI_CACHE_PRELOAD, true, true, "b", "a",
-         {"load a 1", "release b"}, "a"},
+         {"load a 4", "release b"}, "a"},
         {"the same name changes nothing", UI_CACHE_LOAD_ON_ENTER_RELEASE_ON_LEAVE, true, true, "a", "a", {}, "a"},
         {"an empty name releases and leaves none", UI_CACHE_LOAD_ON_ENTER_NEVER_RELEASE, true, true, "b", "", {"release b"},
          nullptr},
