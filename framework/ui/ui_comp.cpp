@@ -172,7 +172,8 @@ UIComp::UIComp()
       visible(true),
       visibility_animation_state(0),
       visibility_value(1.0f),
-      visibility_animation_time_multiplier(3.0f) {}
+      visibility_animation_time_multiplier(3.0f),
+      never_release_resources_held(false) {}
 
 UIComp::~UIComp() = default;
 

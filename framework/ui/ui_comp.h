@@ -344,6 +344,9 @@ public:
     int32_t visibility_animation_state;   // 0 none, 1 showing, 2 hiding
     float visibility_value;
     float visibility_animation_time_multiplier;
+    // A LOAD_ON_ENTER_NEVER_RELEASE component's resources were acquired by its UI set once;
+    // later enters take no further references.
+    bool never_release_resources_held;
 };
 
 // Steps a component's hover, press and visibility animation for one frame, then its Update;

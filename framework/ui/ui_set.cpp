@@ -369,12 +369,16 @@ void UISet::LoadResources() {
     bool acquired = false;
     for (int i = 0; i < components.Count(); i++) {
         UIComp* comp = components[i];
-        if ((comp->cache_mode == UI_CACHE_LOAD_ON_ENTER_NEVER_RELEASE ||
-             comp->cache_mode == UI_CACHE_LOAD_ON_ENTER_RELEASE_ON_LEAVE) &&
-            comp->features_available) {
-            comp->ChangeResourceState(UI_RESOURCES_ACQUIRE);
-            acquired = true;
+        if (!comp->features_available) continue;
+        if (comp->cache_mode == UI_CACHE_LOAD_ON_ENTER_NEVER_RELEASE) {
+            // Held from the first enter on: each component keeps at most one reference.
+            if (comp->never_release_resources_held) continue;
+            comp->never_release_resources_held = true;
+        } else if (comp->cache_mode != UI_CACHE_LOAD_ON_ENTER_RELEASE_ON_LEAVE) {
+            continue;
         }
+        comp->ChangeResourceState(UI_RESOURCES_ACQUIRE);
+        acquired = true;
     }
     if (acquired) ScreenManager::Instance().resources_were_loaded = true;
     for (int i = 0; i < components.Count(); i++) {

@@ -485,6 +485,8 @@ void FakeIncreaseBitmapReferences(dr_bitmap_t* bitmap, const int* amount) {
     if (bitmap && amount) bitmap->references = static_cast<int16_t>(bitmap->references + *amount);
 }
 
+// A component never holds more than one reference: LOAD_ON_ENTER_NEVER_RELEASE takes its
+// reference on the first enter only.
 TEST_F(UISetTest, ImageBitmapReferencesFollowTheCacheMode) {
     bitmaps.clear();
     dr->graphics->DR_Graphics_LoadBitmap = FakeLoadBitmap;
@@ -507,7 +509,7 @@ TEST_F(UISetTest, ImageBitmapReferencesFollowTheCacheMode) {
         int pre, never, leave;
     };
     const Step steps[] = {
-        {"loaded", 1, 0, 0}, {"enter", 1, 1, 1}, {"leave", 1, 1, 0}, {"enter again", 1, 2, 1}, {"leave again", 1, 2, 0},
+        {"loaded", 1, 0, 0}, {"enter", 1, 1, 1}, {"leave", 1, 1, 0}, {"enter again", 1, 1, 1}, {"leave again", 1, 1, 0},
     };
     for (const Step& step : steps) {
         if (strncmp(step.action, "enter", 5) == 0) set->LoadResources();
