@@ -125,17 +125,6 @@ void ResetUIRenderState() {
     ui.ResetDefaultDepth();
 }
 
-void DrawComponent(UIComp* comp) {
-    if (comp->IsDrawnWithTransform()) {
-        comp->PushTransform();
-        comp->Draw();
-        comp->PopTransform();
-        ScreenManager::Instance().ResetDefaultDepth();
-    } else {
-        comp->Draw();
-    }
-}
-
 // stand-in(screens): the screen manager's draw for the one screen: cleared to black, then each
 // visible component in set order placed, laid out when marked, transformed and drawn; those
 // drawing on top come last. Then the "OnDraw" hook.
@@ -153,19 +142,14 @@ void DrawTitleScreen() {
     for (int i = 0; i < set->GetComponentCount(); i++) {
         UIComp* comp = set->GetComponent(i);
         if (!comp->IsVisible() || comp->GetFinalAlpha() <= 0.0f) continue;
-        if (comp->UpdatePlacement()) {
-            comp->UpdateLayout();
-            comp->MarkAncestorsForRelayout();
-            comp->relayout = false;
-        }
-        comp->UpdateTransform();
+        Screen::PrepareComponent(comp);
         if (comp->DrawsOnTop()) {
             late_components.Add(comp);
         } else {
-            DrawComponent(comp);
+            title->DrawComponent(comp);
         }
     }
-    for (int i = 0; i < late_components.Count(); i++) DrawComponent(late_components[i]);
+    for (int i = 0; i < late_components.Count(); i++) title->DrawComponent(late_components[i]);
     ResetUIRenderState();
     set->OnDraw();
     ResetUIRenderState();

@@ -47,3 +47,27 @@ void Screen::ReportWrongType(const char* class_name, const char* component_name,
     SERVICE_POPUP(1, "Screen::GetComp %s : component '%s' type is not '%s'", class_name,
                   component_name ? component_name : "", UIComp::GetTypeName(kind));
 }
+
+void Screen::PrepareComponent(UIComp* comp) {
+    if (comp->UpdatePlacement()) {
+        comp->UpdateLayout();
+        comp->MarkAncestorsForRelayout();
+        comp->relayout = false;
+    }
+    comp->UpdateTransform();
+}
+
+void Screen::DrawComponent(UIComp* comp) {
+    if (comp->IsDrawnWithTransform()) {
+        comp->PushTransform();
+        comp->Draw();
+        comp->PopTransform();
+        ScreenManager::Instance().ResetDefaultDepth();
+    } else {
+        comp->Draw();
+    }
+    if (comp->custom_draw) {
+        OnDrawComp(comp);
+        if (ui_set) ui_set->OnDrawComp(comp->name.c_str());
+    }
+}

@@ -42,6 +42,15 @@ public:
 
     virtual void OnBeforeSaveUI() {}
     virtual void OnCompRemoved(UIComp* comp) { (void)comp; }
+    virtual void OnDrawComp(UIComp* comp) { (void)comp; }
+
+    // Brings a component's placement, layout (when marked) and transform up to date, as the
+    // screen does before drawing it.
+    static void PrepareComponent(UIComp* comp);
+    // Draws a prepared component: inside its transform with default depth 0 when it is drawn
+    // with a transform, else as it is; then, with "custom_draw", OnDrawComp and the UI set's
+    // "OnDrawComp" hook.
+    void DrawComponent(UIComp* comp);
 
     String name;
     int32_t name_hash;

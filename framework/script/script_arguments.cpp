@@ -88,8 +88,8 @@ ScriptArguments& ScriptArguments::Float(float* out) {
     return *this;
 }
 
-// A bool, or an integer where non-zero is true.
-static bool ReadBool(HSQUIRRELVM vm, SQInteger index, bool* out) {
+bool ReadScriptBool(HSQUIRRELVM vm, SQInteger index, bool* out) {
+    if (index > sq_gettop(vm)) return false;
     SQObjectType type = sq_gettype(vm, index);
     if (type == OT_BOOL) {
         SQBool value = SQFalse;
@@ -109,7 +109,7 @@ static bool ReadBool(HSQUIRRELVM vm, SQInteger index, bool* out) {
 ScriptArguments& ScriptArguments::Bool(bool* out) {
     *out = false;
     SQInteger index;
-    if (Take(&index) && !ReadBool(vm, index, out)) {
+    if (Take(&index) && !ReadScriptBool(vm, index, out)) {
         *out = false;
         if (!failed) failed = index;
     }
@@ -177,7 +177,7 @@ ScriptArguments& ScriptArguments::OptionalBool(bool* out, bool def) {
     *out = def;
     SQInteger index = next++;
     bool value = false;
-    if (index <= sq_gettop(vm) && ReadBool(vm, index, &value)) *out = value;
+    if (index <= sq_gettop(vm) && ReadScriptBool(vm, index, &value)) *out = value;
     return *this;
 }
 

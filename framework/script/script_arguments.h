@@ -10,6 +10,10 @@
 // Usage in a native:
 //   const char* text; int n;
 //   if (!ScriptArguments(vm).String(&text).Integer(&n).Strict()) return 0;
+// Argument index as a bool, or an integer where non-zero is true; false (out unchanged) for a
+// missing argument or any other type.
+bool ReadScriptBool(HSQUIRRELVM vm, SQInteger index, bool* out);
+
 class ScriptArguments {
 public:
     explicit ScriptArguments(HSQUIRRELVM vm);

@@ -3,6 +3,7 @@
 #include "framework/ui/ui_comp.h"
 
 #include <math.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -92,6 +93,13 @@ bool Normalize3(float* v) {
 }
 
 }  // namespace
+
+int32_t UITruncateToInt(float value) {
+    if (isnan(value)) return 0;
+    if (value >= static_cast<float>(INT32_MAX)) return INT32_MAX;
+    if (value <= static_cast<float>(INT32_MIN)) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
 
 bool UIBlendPremultipliesColor(int32_t blend_mode) {
     return blend_mode >= UI_BLEND_MULTIPLY && blend_mode <= UI_BLEND_MIX_ADD;

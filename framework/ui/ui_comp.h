@@ -135,6 +135,10 @@ enum : int32_t {
 // multiplied by a for the blend modes MULTIPLY to MIX_ADD.
 bool UIBlendPremultipliesColor(int32_t blend_mode);
 
+// Truncation towards zero; values outside the int32 range (and NaN, which gives 0) are held at
+// the range's ends instead of giving an undefined conversion.
+int32_t UITruncateToInt(float value);
+
 class UIComp {
 public:
     UIComp();

@@ -14,13 +14,6 @@ namespace {
 
 dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
 
-// A float truncated toward zero into an int32; NaN gives 0, values beyond the range its ends.
-int32_t TruncateToInt(float value) {
-    if (!(value == value)) return 0;
-    if (value >= 2147483520.0f) return INT32_MAX;
-    if (value <= -2147483648.0f) return INT32_MIN;
-    return (int32_t)value;
-}
 
 // The number of frames of a bitmap: a plain bitmap counts as one.
 int32_t FrameCount(const dr_bitmap_t* bitmap) {
@@ -86,8 +79,8 @@ UIComp* UICompImage::Clone(const char* new_name) {
 }
 
 void UICompImage::SetSize(float new_width, float new_height) {
-    if (new_width > 0.0f) force_width = TruncateToInt(new_width);
-    if (new_height > 0.0f) force_height = TruncateToInt(new_height);
+    if (new_width > 0.0f) force_width = UITruncateToInt(new_width);
+    if (new_height > 0.0f) force_height = UITruncateToInt(new_height);
     MarkForRelayout();
 }
 
@@ -111,7 +104,7 @@ void UICompImage::Update(float dt) {
         anim_key += dt;
         run_loop_time = (float)((int64_t)last - (int64_t)first + 1) / rate;
         if (anim_key > run_loop_time + anim_pause_time) anim_key -= run_loop_time + anim_pause_time;
-        const int32_t target = TruncateToInt(anim_key * rate + (float)first);
+        const int32_t target = UITruncateToInt(anim_key * rate + (float)first);
         anim_frame = n - 1;
         for (int32_t i = 0; i + 1 < n; i++) {
             if (bitmap->frames[i].current_frame < target && target <= bitmap->frames[i + 1].current_frame) {
@@ -134,7 +127,7 @@ void UICompImage::Update(float dt) {
     float position = t;
     if (anim_mode == UI_IMAGE_PINGPONG) position = t < 0.5f ? 2.0f * t : 1.0f - 2.0f * (t - 0.5f);
     // At the turn of a ping-pong the index is n; the graphics service takes it modulo n.
-    anim_frame = TruncateToInt(position * (float)n);
+    anim_frame = UITruncateToInt(position * (float)n);
 }
 
 void UICompImage::DrawQuad(float drawing_alpha) const {

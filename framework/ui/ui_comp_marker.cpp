@@ -9,19 +9,6 @@
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_value.h"
 
-namespace {
-
-// Truncation towards zero; values outside the int range (and NaN) are held at the range's
-// ends instead of giving an undefined conversion.
-int TruncateToInt(float value) {
-    if (std::isnan(value)) return 0;
-    if (value >= static_cast<float>(INT_MAX)) return INT_MAX;
-    if (value <= static_cast<float>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(value);
-}
-
-}  // namespace
-
 UICompMarker::UICompMarker()
     : enables_scissor(false), disables_scissor(false), area_width(64.0f), area_height(64.0f) {
     type = kType;
@@ -89,8 +76,8 @@ void UICompMarker::Draw() {
     if (enables_scissor) {
         float x = 0.0f, y = 0.0f;
         GetTopLeft(&x, &y);
-        dr->graphics->DR_Graphics_PushScissorRectangle(TruncateToInt(x), TruncateToInt(y), TruncateToInt(width),
-                                                       TruncateToInt(height));
+        dr->graphics->DR_Graphics_PushScissorRectangle(UITruncateToInt(x), UITruncateToInt(y), UITruncateToInt(width),
+                                                       UITruncateToInt(height));
     }
     if (disables_scissor) dr->graphics->DR_Graphics_PopScissorRectangle();
 }

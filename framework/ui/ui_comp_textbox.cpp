@@ -27,13 +27,6 @@ enum { kShadowBufferSize = 2048 };
 
 dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
 
-// A float truncated toward zero into an int32; NaN gives 0, values beyond the range its ends.
-int32_t TruncateToInt(float value) {
-    if (!(value == value)) return 0;
-    if (value >= 2147483520.0f) return INT32_MAX;
-    if (value <= -2147483648.0f) return INT32_MIN;
-    return (int32_t)value;
-}
 
 bool IsDeveloperMode() { return dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled(); }
 
@@ -280,7 +273,7 @@ void UICompTextbox::UpdateText() {
 void UICompTextbox::SetSize(float new_width, float new_height) {
     (void)new_height;
     if (new_width > 0.0f) {
-        const int32_t whole = TruncateToInt(new_width);
+        const int32_t whole = UITruncateToInt(new_width);
         textbox_width = whole < 10 ? 10 : whole;
     }
     // The text is applied again as it stands (a copy keeps an unset text unset).

@@ -5,6 +5,7 @@
 #include <squirrel.h>
 
 #include "engine/core/service_messages.h"
+#include "framework/script/script_arguments.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_property_registry.h"
@@ -36,24 +37,6 @@ UIComp* ComponentArgument(HSQUIRRELVM vm, UISet** set_out = nullptr) {
     return set->FindComponent(component_name);
 }
 
-// A boolean argument; integers count as true when not 0. False when it is neither.
-bool BoolArgument(HSQUIRRELVM vm, SQInteger index, bool* out) {
-    if (sq_gettop(vm) < index) return false;
-    const SQObjectType type = sq_gettype(vm, index);
-    if (type == OT_BOOL) {
-        SQBool value = SQFalse;
-        sq_getbool(vm, index, &value);
-        *out = value != SQFalse;
-        return true;
-    }
-    if (type == OT_INTEGER) {
-        SQInteger value = 0;
-        sq_getinteger(vm, index, &value);
-        *out = value != 0;
-        return true;
-    }
-    return false;
-}
 
 SQInteger sqf_UI_SetProperty(HSQUIRRELVM vm) {
     const char* property_name = StringArgument(vm, kFirstArgument + 1);
@@ -94,14 +77,14 @@ SQInteger sqf_UI_GetProperty(HSQUIRRELVM vm) {
 SQInteger sqf_UI_SetVisible(HSQUIRRELVM vm) {
     bool on = false;
     UIComp* comp = ComponentArgument(vm);
-    if (comp && BoolArgument(vm, kFirstArgument + 1, &on)) comp->SetVisible(on);
+    if (comp && ReadScriptBool(vm, kFirstArgument + 1, &on)) comp->SetVisible(on);
     return 0;
 }
 
 SQInteger sqf_UI_SetVisibleWithAnimation(HSQUIRRELVM vm) {
     bool on = false;
     UIComp* comp = ComponentArgument(vm);
-    if (comp && BoolArgument(vm, kFirstArgument + 1, &on)) comp->SetVisibleWithAnimation(on);
+    if (comp && ReadScriptBool(vm, kFirstArgument + 1, &on)) comp->SetVisibleWithAnimation(on);
     return 0;
 }
 

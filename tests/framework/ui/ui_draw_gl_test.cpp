@@ -9,6 +9,7 @@
 
 #include "engine/core/frame_steps.h"
 #include "engine/graphics/renderer/renderer_lifecycle.h"
+#include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp_marker.h"
 #include "framework/ui/ui_comp_rectangle.h"
@@ -49,26 +50,14 @@ protected:
     // Layout and transform as the screen brings them up to date before drawing, ancestors first.
     static void Prepare(UIComp* comp) {
         if (comp->parent) Prepare(comp->parent);
-        comp->UpdatePlacement();
-        if (comp->relayout) {
-            comp->UpdateLayout();
-            comp->MarkAncestorsForRelayout();
-            comp->relayout = false;
-        }
-        comp->UpdateTransform();
+        Screen::PrepareComponent(comp);
     }
 
     // Draws one component as the screen does.
     static void DrawComp(UIComp* comp) {
         Prepare(comp);
-        if (comp->IsDrawnWithTransform()) {
-            comp->PushTransform();
-            comp->Draw();
-            comp->PopTransform();
-            ScreenManager::Instance().ResetDefaultDepth();
-        } else {
-            comp->Draw();
-        }
+        Screen screen;
+        screen.DrawComponent(comp);
     }
 
     // The frame's pixels as RGBA rows from the top.
