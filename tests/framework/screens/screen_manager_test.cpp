@@ -27,6 +27,7 @@
 #include "tests/support/recorded_messages.h"
 #include "tests/support/recording_graphics.h"
 #include "tests/support/test_engine.h"
+#include "tests/framework/ui/ui_test_services.h"
 
 namespace screen_manager_test {
 
@@ -55,37 +56,18 @@ bool HasPopup(const std::string& part, int level) {
 class ScreenManagerTest : public testing::Test {
 public:
     void SetUp() override {
-        ASSERT_TRUE(DRI_InitThreading());
-        test_support::ResetMemoryFiles();
-        test_support::ClearMessages();
-        engine_.emplace();
-        engine_->Fill(DRI_FillServicesTable)
-            .Set(&dr_api_t::DR_Popup, test_support::RecordPopup)
-            .Set(&dr_api_t::DR_Log, test_support::RecordLog)
-            .Set(&dr_api_t::DR_DebugPrint, test_support::RecordDebugPrint);
-        dr_graphics_api_t* graphics = engine_->Patch(&dr_api_t::graphics);
-        graphics_ = graphics;
-        DRI_FillRecordingGraphicsTable(graphics);
-        DRI_ResetRecordingGraphics();
-        test_support::InstallMemoryFiles(engine_->Patch(&dr_api_t::fs));
-        ASSERT_TRUE(SquirrelManager::Instance().Initialize());
-        Files()["ui/templates.xml"] = kTemplates;
+        services_.Start();
+        graphics_ = services_.graphics;
         Files()["ui/empty.xml"] = PROLOG "<root><array id=\"COMPONENTS\"></array></root>";
-        manager().Init(800, 600);
+        services_.StartScreenManager(kTemplates);
     }
 
-    void TearDown() override {
-        manager().Shutdown();
-        SquirrelManager::Instance().Shutdown();
-        engine_.reset();
-        DRI_DestroyMutexes();
-        DRI_ShutdownThreadRegistry();
-    }
+    void TearDown() override { services_.Stop(); }
 
     static ScreenManager& manager() { return ScreenManager::Instance(); }
     static std::map<std::string, std::string>& Files() { return test_support::MemoryFiles().files; }
 
-    std::optional<test_support::TestEngine> engine_;
+    ui_test::UIServices services_;
     dr_graphics_api_t* graphics_ = nullptr;
 };
 

@@ -26,6 +26,7 @@
 #include "tests/support/recorded_messages.h"
 #include "tests/support/recording_graphics.h"
 #include "tests/support/test_engine.h"
+#include "tests/framework/ui/ui_test_services.h"
 
 namespace ui_comp_textbox_test {
 
@@ -633,36 +634,18 @@ TEST_F(TextboxTest, PropertiesFollowTheCommonOnes) {
 class TextboxFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(DRI_InitThreading());
-        test_support::ResetMemoryFiles();
-        test_support::ClearMessages();
-        engine_.emplace();
-        engine_->Fill(DRI_FillServicesTable)
-            .Set(&dr_api_t::DR_Popup, test_support::RecordPopup)
-            .Set(&dr_api_t::DR_Log, test_support::RecordLog)
-            .Set(&dr_api_t::DR_DebugPrint, test_support::RecordDebugPrint);
-        DRI_FillRecordingGraphicsTable(engine_->Patch(&dr_api_t::graphics));
-        DRI_ResetRecordingGraphics();
-        test_support::InstallMemoryFiles(engine_->Patch(&dr_api_t::fs));
-        ASSERT_TRUE(SquirrelManager::Instance().Initialize());
-        test_support::MemoryFiles().files["ui/templates.xml"] =
+        services_.Start();
+        services_.StartScreenManager(
             "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n"
             "<root><array id=\"COMPONENTS\">"
             "<node name=\"DefaultTextbox\" type=\"TEXTBOX\" />"
             "<node name=\"PathLabel\" type=\"TEXTBOX\" textbox.text=\"D:\\\\saves\\\\n1\" />"
-            "</array></root>\n";
-        ScreenManager::Instance().Init(800, 600);
+            "</array></root>\n");
         test_support::ClearMessages();
     }
-    void TearDown() override {
-        ScreenManager::Instance().Shutdown();
-        SquirrelManager::Instance().Shutdown();
-        engine_.reset();
-        DRI_DestroyMutexes();
-        DRI_ShutdownThreadRegistry();
-    }
+    void TearDown() override { services_.Stop(); }
 
-    std::optional<test_support::TestEngine> engine_;
+    ui_test::UIServices services_;
 };
 
 TEST_F(TextboxFileTest, BackslashTextsRoundTripThroughResizingAndSaving) {

@@ -26,6 +26,7 @@
 #include "tests/support/recorded_messages.h"
 #include "tests/support/recording_graphics.h"
 #include "tests/support/test_engine.h"
+#include "tests/framework/ui/ui_test_services.h"
 
 namespace ui_set_test {
 
@@ -101,37 +102,17 @@ public:
 class UISetTest : public testing::Test {
 public:
     void SetUp() override {
-        ASSERT_TRUE(DRI_InitThreading());
-        test_support::ResetMemoryFiles();
-        test_support::ClearMessages();
         developer_mode = false;
-        engine_.emplace();
-        engine_->Fill(DRI_FillServicesTable)
-            .Set(&dr_api_t::DR_Popup, test_support::RecordPopup)
-            .Set(&dr_api_t::DR_Log, test_support::RecordLog)
-            .Set(&dr_api_t::DR_DebugPrint, test_support::RecordDebugPrint)
-            .Set(&dr_api_t::DR_IsDeveloperModeEnabled, FakeDeveloperMode);
-        dr_graphics_api_t* graphics = engine_->Patch(&dr_api_t::graphics);
-        DRI_FillRecordingGraphicsTable(graphics);
-        DRI_ResetRecordingGraphics();
-        test_support::InstallMemoryFiles(engine_->Patch(&dr_api_t::fs));
-        ASSERT_TRUE(SquirrelManager::Instance().Initialize());
-        Files()["ui/templates.xml"] = kTemplates;
-        ScreenManager::Instance().Init(800, 600);
+        services_.Start(FakeDeveloperMode);
+        services_.StartScreenManager(kTemplates);
         test_support::ClearMessages();
     }
 
-    void TearDown() override {
-        ScreenManager::Instance().Shutdown();
-        SquirrelManager::Instance().Shutdown();
-        engine_.reset();
-        DRI_DestroyMutexes();
-        DRI_ShutdownThreadRegistry();
-    }
+    void TearDown() override { services_.Stop(); }
 
     static std::map<std::string, std::string>& Files() { return test_support::MemoryFiles().files; }
 
-    std::optional<test_support::TestEngine> engine_;
+    ui_test::UIServices services_;
 };
 
 std::string ReadSourceFile(const std::string& relative) {
