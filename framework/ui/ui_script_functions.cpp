@@ -37,7 +37,6 @@ UIComp* ComponentArgument(HSQUIRRELVM vm, UISet** set_out = nullptr) {
     return set->FindComponent(component_name);
 }
 
-
 SQInteger sqf_UI_SetProperty(HSQUIRRELVM vm) {
     const char* property_name = StringArgument(vm, kFirstArgument + 1);
     if (!property_name) return 0;
