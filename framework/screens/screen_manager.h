@@ -74,6 +74,12 @@ public:
     // Deletes the components queued by UISet::RemoveTemporaryComponents.
     void DeletePendingComponents();
 
+    // ---- Stacks and screen life cycle (screen_stacks.cpp). ----
+    // (operations of the stacks go here)
+
+    // ---- Update, clocks, delayed messages and control interfaces (screen_update.cpp). ----
+    // (operations of the update go here)
+
     // ---- State. ----
     int reference_width = 800, reference_height = 600;
     int virtual_width = 800, virtual_height = 600;
@@ -96,6 +102,12 @@ public:
     Array<UIComp*> pending_deletion;
     UIComp* designer_selected = nullptr;
     UIComp* designer_isolated = nullptr;
+
+    // ---- State of the stacks and life cycle (screen_stacks.cpp). ----
+    // (fields of the stacks go here)
+
+    // ---- State of the update (screen_update.cpp). ----
+    // (fields of the update go here)
 
 private:
     ScreenManager() = default;
