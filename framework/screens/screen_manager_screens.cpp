@@ -9,7 +9,8 @@
 
 ScreenTemplate* ScreenManager::CreateScreenFromUIFile(const char* screen_name, const char* ui_file) {
     SERVICE_DEBUG("Creating Screen '%s' ('%s').", screen_name ? screen_name : "", ui_file ? ui_file : "");
-    if (Screen::FindScreen(screen_name)) return nullptr;
+    // A null name is the empty name the screen would get.
+    if (Screen::FindScreen(screen_name ? screen_name : "")) return nullptr;
     ScreenTemplate* screen = new ScreenTemplate;
     screen->SetName(screen_name);
     screen->SetUIFile(ui_file);
