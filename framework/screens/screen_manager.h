@@ -76,7 +76,51 @@ public:
     void DeletePendingComponents();
 
     // ---- Stacks and screen life cycle (screen_stacks.cpp). ----
-    // (operations of the stacks go here)
+    // Inserts a screen at_depth places below the top of the screen stack and enters it;
+    // at_depth outside 0..count, a disabled screen or one already stacked is refused with a
+    // popup.
+    void PushScreen(Screen* screen, int at_depth = 0);
+    void PushScreenByName(const char* screen_name, int at_depth = 0);
+    // Starts (deferred) or completes taking a screen off either stack; false for null or for a
+    // screen on neither stack. A deferred pop completes in UpdateScreen once the fade is over.
+    bool PopScreen(Screen* screen, bool deferred = true);
+    bool PopScreenByName(const char* screen_name, bool deferred = true);
+    // Resets the pointer slots, then pops every stacked screen from the top down.
+    void PopAllScreens(bool deferred);
+    // Overlays are drawn and updated above the screen stack and are never modal.
+    void AddOverlayScreen(Screen* screen);
+    void AddOverlayScreenByName(const char* screen_name);
+    // Starts removing an overlay; it completes like a deferred pop.
+    void RemoveOverlayScreen(Screen* screen);
+    void RemoveOverlayScreenByName(const char* screen_name);
+    void DoScreenEnterProcedure(Screen* screen);
+    // The leave part of a pop, run once per enter: left set, entered cleared, OnLeave, the
+    // "OnLeave" hook, components told, resources released, selector active.
+    void DoScreenLeaveProcedure(Screen* screen);
+    // One frame of a preloaded, active screen: time scale, hooks, transition phase (completing
+    // a deferred pop when it has faded out) and every component.
+    void UpdateScreen(Screen* screen, float dt);
+    void UpdateComponent(UIComp* comp, float dt);
+    bool IsScreenInStack(const Screen* screen) const;
+    // Never creates a screen.
+    bool IsNamedScreenInStack(const char* screen_name) const;
+    bool IsScreenInOverlayStack(const Screen* screen) const;
+    // Looks the name up with Screen::GetScreen, which may make a screen in developer mode.
+    bool IsNamedScreenInOverlayStack(const char* screen_name) const;
+    // 0 the top; past the bottom gives the bottom; an empty stack or a negative depth null.
+    Screen* GetScreenFromTop(int depth) const;
+    // Index in the screen stack (0 the bottom) or -1.
+    int GetScreenStackIndex(const Screen* screen) const;
+    // Switches the screen stack to the comma-separated screens.
+    void TransitionToScreen(const char* screen_names);
+    void ShowNextQueuedPopup();
+    // Off also clears the active-interface flag GROUP_SELECTOR_BASED.
+    void SetSelectorActive(bool on);
+    // Around a UI reload of a stacked screen: step 3 leaves it (it stays active), step 2
+    // enters it again fully shown.
+    void ReloadScreenStep(Screen* screen, int step);
+    // Leaves a designer tool screen at once and forgets it.
+    void LeaveToolScreen(Screen* screen);
 
     // ---- Update, clocks, delayed messages and control interfaces (screen_update.cpp). ----
     // The per-frame update: the delegates and services the UI drives, the UI time, the
@@ -140,7 +184,16 @@ public:
     UIComp* designer_isolated = nullptr;
 
     // ---- State of the stacks and life cycle (screen_stacks.cpp). ----
-    // (fields of the stacks go here)
+    Array<Screen*> screen_stack;             // bottom first, top last
+    Array<Screen*> overlay_stack;            // in the order added; above the screen stack
+    Array<Screen*> designer_tool_screens;
+    bool selector_active = true;             // the gamepad / keyboard focus frame is in use
+    bool all_screens_preloaded = false;      // set by Screen::PreloadAllScreens
+    // Active-interface flags by control-interface kind (NULL .. GROUP_MOUSE_KEYBOARD_TOUCH);
+    // switching the active control interface sets them.
+    bool active_interface[9] = {};
+    // Components shown for one control interface fade when the interface switches.
+    bool animate_interface_switch = true;
 
     // ---- State of the update (screen_update.cpp). ----
     struct DelayedScreenMessage {
