@@ -13,6 +13,7 @@ struct dr_font_t;
 struct dr_bitmap_t;
 class UISet;
 class Screen;
+class ScreenTemplate;
 
 class ScreenManager {
 public:
@@ -40,6 +41,15 @@ public:
     // The UI set of a screen's UI file ("ui/%s.xml" with the screen's name when path is null);
     // the first set loaded without a screen becomes the template set.
     UISet* GetUISetForScreen(const char* path, Screen* screen);
+    // A screen made from a UI file alone, named name; null when a screen of that name exists.
+    // Preloaded at once when all screens are already preloaded.
+    ScreenTemplate* CreateScreenFromUIFile(const char* screen_name, const char* ui_file);
+    // Screen::Preload.
+    bool PreloadScreen(Screen* screen);
+    // The UI set's localised texts, Screen::OnUpdateLocalizations, then the components' refresh.
+    void RefreshScreenLocalizations(Screen* screen);
+    // Once all screens are preloaded: refreshes every preloaded screen's localised texts.
+    void RefreshAllScreenLocalizations();
     UIComp* GetTemplate(const char* template_name) const;
     UIComp* GetDefaultTemplate(int32_t kind) const;
     UIComp* NewComponent(const char* component_name, int32_t kind);
@@ -177,6 +187,7 @@ public:
     float ui_eye[3] = {0.0f, 0.0f, -100.0f};
     int ui_projection_width = 0, ui_projection_height = 0;  // target size the projection was taken for
     UISet* template_set = nullptr;
+    bool all_screens_preloaded = false;      // Screen::PreloadAllScreens has reached every screen
     dr_font_t* designer_font = nullptr;
     String default_event_script;
     Array<UIComp*> pending_deletion;
