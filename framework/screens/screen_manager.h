@@ -199,7 +199,6 @@ public:
     Array<Screen*> overlay_stack;            // in the order added; above the screen stack
     Array<Screen*> designer_tool_screens;
     bool selector_active = true;             // the gamepad / keyboard focus frame is in use
-    bool all_screens_preloaded = false;      // set by Screen::PreloadAllScreens
     // Active-interface flags by control-interface kind (NULL .. GROUP_MOUSE_KEYBOARD_TOUCH);
     // switching the active control interface sets them.
     bool active_interface[9] = {};
