@@ -14,8 +14,8 @@
 #include "framework/script/squirrel_manager.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/screens/screen_template.h"
 #include "framework/ui/ui_comp.h"
-#include "framework/ui/ui_set.h"
 #include "platform/linux/linux_shell.h"
 
 namespace {
