@@ -166,9 +166,6 @@ public:
     void SendScreenMessage(Screen* screen, const char* key, const char* value, float delay = 0.0f);
     void SendScreenMessageDelayed(Screen* screen, const char* key, const char* value, float delay);
     void RemoveDelayedMessage(int index);
-    // Drops queued messages for a screen that is going away (screens outlive the queue
-    // normally; this keeps a deleted screen from being reached).
-    void RemoveDelayedMessagesFor(const Screen* screen);
 
     // ---- State. ----
     int reference_width = 800, reference_height = 600;

@@ -380,9 +380,3 @@ void ScreenManager::RemoveDelayedMessage(int index) {
     delete delayed_messages[index];
     delayed_messages.RemoveAt(index);
 }
-
-void ScreenManager::RemoveDelayedMessagesFor(const Screen* screen) {
-    for (int i = delayed_messages.Count() - 1; i >= 0; i--) {
-        if (delayed_messages[i]->screen == screen) RemoveDelayedMessage(i);
-    }
-}
