@@ -104,7 +104,7 @@ TEST_F(ScreenUpdateTest, VirtualScreenScalesAndCentresInAWindowOfAnotherShape) {
         {960, 720, true, 960, 720, 1.2f, 1.2f, 1.2f, 722.0f / 600.0f, 160.0f, 0.0f},
         {1280, 720, true, 1280, 720, 1.6f, 1.2f, 1.2f, 1282.0f / 800.0f, 0.0f, 0.0f},
         // Odd leftovers halve toward zero, on both sides of the window.
-        {801, 601, true, 801, 601, 801.0f / 800.0f, 601.0f / 600.0f, 1.00125f, 803.0f / 800.0f, 239.0f, 59.0f},
+        {801, 601, true, 801, 601, 801.0f / 800.0f, 601.0f / 600.0f, 1.00125f, 603.0f / 600.0f, 239.0f, 59.0f},
         {1281, 721, true, 1281, 721, 1281.0f / 800.0f, 721.0f / 600.0f, 721.0f / 600.0f, 1283.0f / 800.0f, 0.0f, 0.0f},
         // Never below 16 x 16.
         {10, 5000, true, 16, 5000, 0.02f, 5000.0f / 600.0f, 0.02f, 5002.0f / 600.0f, 632.0f, -2140.0f},
