@@ -46,7 +46,7 @@ int Init() {
     ui.Init(800, 600);
     SetScriptUITimeSource(UITime);
     Screen* title = ui.CreateScreenFromUIFile("Title", "ui/title.xml");
-    if (title) ui.PushScreen(title);
+    if (title && ui.PreloadScreen(title)) ui.PushScreen(title);
     return 1;
 }
 
