@@ -277,6 +277,29 @@ TEST_F(ScreenStacksTest, DeferredPopFollowsTheLifeCycleOrderAndCompletesAfterIts
     EXPECT_TRUE(Log().empty());
 }
 
+TEST_F(ScreenStacksTest, DeferredPopThroughTheManagersUpdateEndsWithTheNewTopTold) {
+    RecordingScreen* below = Make("Below");
+    RecordingScreen* top = Make("Top");
+    manager().PushScreen(below, 0);
+    manager().PushScreen(top, 0);
+    below->record_updates = false;
+    top->record_updates = false;
+    for (int i = 0; i < 4; i++) manager().UpdateScreens(0.1f);
+    ASSERT_TRUE(top->fully_shown);
+    manager().PopScreen(top, true);
+    Log().clear();
+    // Four steps fade it out, the fifth completes the pop and removes it.
+    int steps = 0;
+    while (steps < 20 && manager().screen_stack.Count() > 1) {
+        manager().UpdateScreens(0.1f);
+        steps++;
+    }
+    EXPECT_EQ(steps, 5);
+    EXPECT_EQ(Log(), (Lines{"Top.CanFinishLeaving", "Top.OnLeave", "Below.OnBecameTop"}));
+    EXPECT_EQ(StackNames(manager().screen_stack), (Lines{"Below"}));
+    EXPECT_TRUE(HasDebugPrint("Removing 'Top' from Screen Stack."));
+}
+
 TEST_F(ScreenStacksTest, ScreenThatCannotFinishLeavingWaitsAtPhaseZero) {
     RecordingScreen* screen = Make("Slow");
     manager().PushScreen(screen, 0);
