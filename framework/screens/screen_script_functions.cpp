@@ -1,6 +1,5 @@
-// The script functions through which UI scripts drive the screens: the screen stack and the
-// overlay stack, the calling screen's properties, templates, screens made from a folder of UI
-// files, the virtual screen's size and the interval clock.
+// The script functions through which UI scripts drive the screens: both stacks, the calling
+// screen's properties, templates, screens made from a folder, the virtual screen and the clock.
 #include "framework/screens/screen_script_functions.h"
 
 #include <cstring>
@@ -155,6 +154,8 @@ SQInteger sqf_UI_PopScreen(HSQUIRRELVM vm) {
     return 0;
 }
 
+// stand-in(timelines): switches at once through TransitionToScreen's stand-in; the fading
+// transition screen arrives with the timelines.
 SQInteger sqf_UI_SwitchScreen(HSQUIRRELVM vm) {
     const char* screen_names = StringArgument(vm, kFirstArgument);
     if (screen_names) Manager().TransitionToScreen(screen_names);

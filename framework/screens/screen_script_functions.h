@@ -1,6 +1,5 @@
-// The script functions through which UI scripts drive the screens: the screen stack and the
-// overlay stack, the calling screen's properties, templates, screens made from a folder of UI
-// files, the virtual screen's size and the interval clock.
+// The script functions through which UI scripts drive the screens: both stacks, the calling
+// screen's properties, templates, screens made from a folder, the virtual screen and the clock.
 #pragma once
 
 // Registers the screen functions (UI_PushScreen, UI_PopScreen, UI_PeekScreen, ...). Names of

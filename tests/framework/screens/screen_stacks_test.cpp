@@ -1,6 +1,5 @@
-// The screen stacks and the screen life cycle: the order of notifications on push and pop,
-// deferred pops completing after their fade, overlays, pausing when covered, refused pushes,
-// stack queries, and the screen script functions run in real script VMs.
+// The screen stacks and life cycle: notification order on push and pop, deferred pops, overlays,
+// pausing when covered, refused pushes, queries, and the screen script functions in real VMs.
 #include <algorithm>
 #include <cmath>
 #include <memory>
