@@ -14,8 +14,8 @@
 #include "framework/script/squirrel_manager.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/screens/screen_template.h"
 #include "framework/ui/ui_comp.h"
-#include "framework/ui/ui_set.h"
 #include "platform/linux/linux_shell.h"
 
 namespace {
@@ -25,39 +25,7 @@ bool focused = true;  // the application is active: its window has the focus
 
 bool ApplicationActive() { return focused; }
 
-Screen* title = nullptr;  // the screen shown, made from "ui/title.xml"
-Array<UIComp*> late_components;  // drawn after the others, in the order met
-
 int64_t UITime() { return ScreenManager::Instance().ui_time; }
-
-// stand-in(screens): enters the title screen the way the screen manager's enter procedure will:
-// resources, refresh, the components told, then the "OnEnter" hook.
-void EnterTitleScreen() {
-    title = new Screen;
-    title->SetName("Title");
-    if (!title->LoadUIFromFile("ui/title.xml") || !title->ui_set) return;
-    UISet* set = title->ui_set;
-    title->entered = true;
-    set->LoadResources();
-    set->RefreshComponents();
-    for (int i = 0; i < set->GetComponentCount(); i++) set->GetComponent(i)->OnScreenEnter(title);
-    set->OnEnter();
-}
-
-// stand-in(screens): leaves and deletes the title screen: the "OnLeave" hook, the components
-// told, resources released.
-void LeaveTitleScreen() {
-    if (!title) return;
-    UISet* set = title->ui_set;
-    if (set) {
-        set->OnLeave();
-        for (int i = 0; i < set->GetComponentCount(); i++) set->GetComponent(i)->OnScreenLeave(title);
-        set->ReleaseResources();
-    }
-    title->entered = false;
-    delete title;
-    title = nullptr;
-}
 
 // Scripting comes up before anything else of the program, then the UI family joins; the
 // screen manager's start-up loads the templates and runs "autoexec.nut" in the main machine.
@@ -76,39 +44,16 @@ int Init() {
     RegisterUIScriptAPI();
     ScreenManager& ui = ScreenManager::Instance();
     ui.Init(800, 600);
-    ui.SetVirtualScreenSize(program.parameters.width, program.parameters.height);
     SetScriptUITimeSource(UITime);
-    EnterTitleScreen();
+    Screen* title = ui.CreateScreenFromUIFile("Title", "ui/title.xml");
+    if (title && ui.PreloadScreen(title)) ui.PushScreen(title);
     return 1;
 }
 
 void Shutdown() {
-    LeaveTitleScreen();
     SetScriptUITimeSource(nullptr);
     ScreenManager::Instance().Shutdown();
     SquirrelManager::Instance().Shutdown();
-}
-
-// stand-in(screens): the screen manager's update for the one screen: the UI clock, the
-// "OnUpdate" hook and every component stepped in set order (no pointer hovers or presses yet).
-void UpdateTitleScreen(float dt) {
-    ScreenManager& ui = ScreenManager::Instance();
-    ui.previous_ui_time = ui.ui_time;
-    ui.ui_time += (int64_t)(dt * 1000.0f);
-    if (ui.ui_time < 0) {
-        ui.previous_ui_time = 0;
-        ui.ui_time = (int64_t)(dt * 1000.0f);
-    }
-    if (!title || !title->ui_set) return;
-    UISet* set = title->ui_set;
-    set->OnUpdate(dt);
-    for (int i = 0; i < set->GetComponentCount(); i++) {
-        UIComp* comp = set->GetComponent(i);
-        comp->set_index = i;
-        comp->screen = title;
-        UICompStepAnimation(comp, dt, false, false);
-    }
-    ui.DeletePendingComponents();
 }
 
 // The UI render state every screen starts from: plain text transform and alignment, full
@@ -125,43 +70,40 @@ void ResetUIRenderState() {
     ui.ResetDefaultDepth();
 }
 
-// stand-in(screens): the screen manager's draw for the one screen: cleared to black, then each
-// visible component in set order placed, laid out when marked, transformed and drawn; those
-// drawing on top come last. Then the "OnDraw" hook.
-void DrawTitleScreen() {
+// stand-in(screens): the screen manager's draw (indicators, overlays of the designer and the
+// rest) comes later; until then the frame is cleared to black and the drawn screens draw
+// themselves: the screen stack from the last opaque screen up, then the overlays.
+void DrawScreens() {
     ScreenManager& ui = ScreenManager::Instance();
     const float near_depth = ui.minimum_dimension / 50.0f + 0.5f;
     const float far_depth = ui.minimum_dimension * 0.8f;
     ResetUIRenderState();
     dr->graphics->DR_Graphics_SetDepthRange(near_depth, ui.GetDefaultDepth(), far_depth);
     dr->graphics->DR_Graphics_Clear(0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
-    if (!title || !title->ui_set) return;
-    UISet* set = title->ui_set;
-    ResetUIRenderState();
-    late_components.Clear();
-    for (int i = 0; i < set->GetComponentCount(); i++) {
-        UIComp* comp = set->GetComponent(i);
-        if (!comp->IsVisible() || comp->GetFinalAlpha() <= 0.0f) continue;
-        Screen::PrepareComponent(comp);
-        if (comp->DrawsOnTop()) {
-            late_components.Add(comp);
-        } else {
-            title->DrawComponent(comp);
+    Array<Screen*> screens;
+    int first = 0;
+    for (int i = ui.screen_stack.Count() - 1; i >= 0; i--) {
+        if (ui.screen_stack[i]->opaque) {
+            first = i;
+            break;
         }
     }
-    for (int i = 0; i < late_components.Count(); i++) title->DrawComponent(late_components[i]);
-    ResetUIRenderState();
-    set->OnDraw();
+    for (int i = first; i < ui.screen_stack.Count(); i++) screens.Add(ui.screen_stack[i]);
+    for (int i = 0; i < ui.overlay_stack.Count(); i++) screens.Add(ui.overlay_stack[i]);
+    for (int i = 0; i < screens.Count(); i++) {
+        if (!screens[i]->preloaded) continue;
+        ResetUIRenderState();
+        screens[i]->OnDraw();
+    }
     ResetUIRenderState();
 }
 
 void Update(float dt) {
-    AudioManager::Get().Update(dt);
-    UpdateTitleScreen(dt);
-    SquirrelManager::Instance().DestroyQueuedVMs();
+    // The manager stands still while the developer console is open.
+    if (!program.parameters.console) ScreenManager::Instance().Update(dt);
 }
 
-void Draw(float) { DrawTitleScreen(); }
+void Draw(float) { DrawScreens(); }
 
 // Reports the lifecycle events the shell gives, so a run's log shows them.
 int HandleEvent(dr_event_t* event) {

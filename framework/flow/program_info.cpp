@@ -96,3 +96,19 @@ bool ProgramInfo::AreRequirementsMet(const char* feature_tokens, const char* con
 void ProgramInfo::SetControlInterfacesForTesting(uint32_t kind_bits) {
     g_interfaces = kind_bits ? kind_bits : kDefaultInterfaces;
 }
+
+bool ProgramInfo::IsGamepadConnected() {
+    if (!dr || !dr->DR_GetKeyStatei) return false;
+    static const int kGamepadKeys[4] = {800, 864, 928, 992};
+    for (int key : kGamepadKeys) {
+        if (dr->DR_GetKeyStatei(key) != 0) return true;
+    }
+    return false;
+}
+
+const char* ProgramInfo::GetProductValue(const char* value_name) {
+    (void)value_name;
+    return nullptr;
+}
+
+int32_t ProgramInfo::GetDefaultControlInterface() { return 1; }

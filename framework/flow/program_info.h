@@ -18,6 +18,12 @@ public:
     // "GAMEPAD", "KEYBOARD" or a group name) an offered interface (same '!' rule). Null and
     // empty texts pass.
     static bool AreRequirementsMet(const char* feature_tokens, const char* control_interface_tokens);
+    // True when any gamepad (0..3) reads as connected: keys 800, 864, 928 and 992.
+    static bool IsGamepadConnected();
+    // stand-in(flow): the product values are not read yet; every value is absent (null).
+    static const char* GetProductValue(const char* value_name);
+    // stand-in(flow): the program's default control interface is the mouse.
+    static int32_t GetDefaultControlInterface();
     // stand-in(flow): tests choose the offered interfaces (bit per kind); 0 restores the default.
     static void SetControlInterfacesForTesting(uint32_t kind_bits);
 };

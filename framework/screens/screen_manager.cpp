@@ -9,6 +9,7 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/service_messages.h"
+#include "framework/flow/program_info.h"
 #include "framework/screens/screen.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/ui/ui_comp_property_registry.h"
@@ -33,6 +34,23 @@ int32_t ReadMemoryEstimate() {
     return dr->DR_GetKeyStatei(2000);
 }
 
+const int32_t kMouse = 1, kTouch = 2, kGroupSelectorBased = 6;
+
+// stand-in(screens): switches the active-interface flags to one kind the way the control
+// interface switch does, until that switch exists.
+void ActivateDefaultControlInterface(ScreenManager& manager, int32_t kind) {
+    static const int kGroups[5][4] = {{-1, -1, -1, -1}, {5, 7, 8, -1}, {5, 8, -1, -1}, {6, -1, -1, -1}, {6, 7, 8, -1}};
+    for (bool& flag : manager.active_interface) flag = false;
+    manager.selector_active = false;
+    if (kind < 0 || kind > 8) return;
+    manager.active_interface[kind] = true;
+    if (kind > 4) return;
+    for (int group : kGroups[kind]) {
+        if (group >= 0) manager.active_interface[group] = true;
+    }
+    if (kind == 3 || kind == 4) manager.selector_active = true;
+}
+
 }  // namespace
 
 ScreenManager& ScreenManager::Instance() {
@@ -41,11 +59,39 @@ ScreenManager& ScreenManager::Instance() {
 }
 
 void ScreenManager::Init(int new_reference_width, int new_reference_height) {
-    // stand-in(screens): the scriptable components' delegates, the loading indicator, the
-    // control interfaces, the virtual screen size and fast forward arrive with their parts.
+    // stand-in(ui): the scriptable components and their delegates do not exist yet.
+
+    // Loading indicator and cloud bitmaps; missing files leave them empty (nothing drawn).
+    const char* loader = ProgramInfo::GetProductValue("loader_bm");
+    if (!loader) loader = "ui/gfx/windmill.png";
+    if (FileExists(loader) && dr->graphics && dr->graphics->DR_Graphics_GetBitmap) {
+        loading_bitmap = dr->graphics->DR_Graphics_GetBitmap(loader);
+    }
+    if (FileExists("ui/gfx/cloud-large.png") && dr->graphics && dr->graphics->DR_Graphics_GetBitmap) {
+        cloud_bitmap = dr->graphics->DR_Graphics_GetBitmap("ui/gfx/cloud-large.png");
+    }
+
+    // A program driven by a gamepad or keys shows its focus frame from the start.
+    const int32_t default_interface = ProgramInfo::GetDefaultControlInterface();
+    if (ProgramInfo::IsControlInterfaceInGroup(default_interface, kGroupSelectorBased) &&
+        !ProgramInfo::ProductFeatureExists("HIDE_UI_SELECTOR_UNTIL_INPUT")) {
+        ActivateDefaultControlInterface(*this, default_interface);
+    }
+    current_click_slot = (default_interface == kMouse || default_interface == kTouch) ? 0 : 1;
+
+    UpdateControlInterfaces(0.0f);
     reference_width = new_reference_width;
     reference_height = new_reference_height;
+    int width = new_reference_width, height = new_reference_height;
+    if (DRI_Program && DRI_Program->parameters.width > 0 && DRI_Program->parameters.height > 0) {
+        width = DRI_Program->parameters.width;
+        height = DRI_Program->parameters.height;
+    }
+    size_animation_progress = 0.0f;
+    SetVirtualScreenSize(width, height);
+
     RegisterUIScriptFunctions();
+    screen_stack.Clear();
     RegisterUICompPropertyBuilders();
     UICompPropertyRegistry::Build();
 
@@ -71,20 +117,42 @@ void ScreenManager::Init(int new_reference_width, int new_reference_height) {
     UIComp* textbox_template = GetDefaultTemplate(UICOMP_TEXTBOX);
     designer_font = textbox_template ? static_cast<UICompTextbox*>(textbox_template)->font : nullptr;
 
+    if ((ProgramInfo::ProductFeatureExists("AUTO_TESTING_MODE") || ProgramInfo::ProductFeatureExists("FAST_FORWARD")) &&
+        !ProgramInfo::ProductFeatureExists("NORMAL_SPEED")) {
+        fast_forward = true;
+        fast_forward_sub_steps = 32;
+        fast_forward_step = 0.05f;
+    }
+
     CaptureUIProjection();
 }
 
 void ScreenManager::Shutdown() {
-    // stand-in(screens): popping the stacked screens and unloading every screen arrive with
-    // the screen stacks and the screen registry.
     shutting_down = true;
+    // Copies, since popping changes the stacks.
+    Array<Screen*> stacked = screen_stack;
+    for (int i = stacked.Count() - 1; i >= 0; i--) PopScreen(stacked[i], false);
+    Array<Screen*> overlays = overlay_stack;
+    for (int i = overlays.Count() - 1; i >= 0; i--) PopScreen(overlays[i], false);
+    screen_stack.Clear();
+    overlay_stack.Clear();
+    while (delayed_messages.Count() > 0) RemoveDelayedMessage(delayed_messages.Count() - 1);
+    Screen::UnloadAllScreens();
     DeletePendingComponents();
     delete template_set;
     template_set = nullptr;
     designer_font = nullptr;
     designer_selected = nullptr;
     designer_isolated = nullptr;
+    designer_highlighted = nullptr;
     UICompPropertyRegistry::Clear();
+    // stand-in(ui): the scriptable components' delegates do not exist yet.
+    if (dr && dr->graphics && dr->graphics->DR_Graphics_ReleaseBitmap) {
+        if (loading_bitmap) dr->graphics->DR_Graphics_ReleaseBitmap(loading_bitmap);
+        if (cloud_bitmap) dr->graphics->DR_Graphics_ReleaseBitmap(cloud_bitmap);
+    }
+    loading_bitmap = nullptr;
+    cloud_bitmap = nullptr;
     shutting_down = false;
 }
 

@@ -10,6 +10,7 @@
 #include "framework/ui/ui_comp.h"
 
 struct dr_font_t;
+struct dr_bitmap_t;
 class UISet;
 class Screen;
 class ScreenTemplate;
@@ -29,8 +30,8 @@ public:
     void CaptureUIProjection();
 
     // ---- Virtual screen. ----
-    // stand-in(screens): sets the size and everything derived from it; the refresh of the
-    // drawn screens' components and the size animation arrive with the screen update.
+    // Sets the size (at least 16 x 16), the centring offset in the window and the scale
+    // factors, then refreshes the drawn screens' components and tells the screens.
     void SetVirtualScreenSize(int new_width, int new_height);
     // Sets the renderer's default 2D depth to 0.3 x the minimum dimension.
     void ResetDefaultDepth() const;
@@ -85,10 +86,86 @@ public:
     void DeletePendingComponents();
 
     // ---- Stacks and screen life cycle (screen_stacks.cpp). ----
-    // (operations of the stacks go here)
+    // Inserts a screen at_depth places below the top of the screen stack and enters it;
+    // at_depth outside 0..count, a disabled screen or one already stacked is refused with a
+    // popup.
+    void PushScreen(Screen* screen, int at_depth = 0);
+    void PushScreenByName(const char* screen_name, int at_depth = 0);
+    // Starts (deferred) or completes taking a screen off either stack; false for null or for a
+    // screen on neither stack. A deferred pop completes in UpdateScreen once the fade is over.
+    bool PopScreen(Screen* screen, bool deferred = true);
+    bool PopScreenByName(const char* screen_name, bool deferred = true);
+    // Resets the pointer slots, then pops every stacked screen from the top down.
+    void PopAllScreens(bool deferred);
+    // Overlays are drawn and updated above the screen stack and are never modal.
+    void AddOverlayScreen(Screen* screen);
+    void AddOverlayScreenByName(const char* screen_name);
+    // Starts removing an overlay; it completes like a deferred pop.
+    void RemoveOverlayScreen(Screen* screen);
+    void RemoveOverlayScreenByName(const char* screen_name);
+    void DoScreenEnterProcedure(Screen* screen);
+    // The leave part of a pop, run once per enter: left set, entered cleared, OnLeave, the
+    // "OnLeave" hook, components told, resources released, selector active.
+    void DoScreenLeaveProcedure(Screen* screen);
+    // One frame of a preloaded, active screen: time scale, hooks, transition phase (completing
+    // a deferred pop when it has faded out) and every component.
+    void UpdateScreen(Screen* screen, float dt);
+    void UpdateComponent(UIComp* comp, float dt);
+    bool IsScreenInStack(const Screen* screen) const;
+    // Never creates a screen.
+    bool IsNamedScreenInStack(const char* screen_name) const;
+    bool IsScreenInOverlayStack(const Screen* screen) const;
+    // Looks the name up with Screen::GetScreen, which may make a screen in developer mode.
+    bool IsNamedScreenInOverlayStack(const char* screen_name) const;
+    // 0 the top; past the bottom gives the bottom; an empty stack or a negative depth null.
+    Screen* GetScreenFromTop(int depth) const;
+    // Index in the screen stack (0 the bottom) or -1.
+    int GetScreenStackIndex(const Screen* screen) const;
+    // Switches the screen stack to the comma-separated screens.
+    void TransitionToScreen(const char* screen_names);
+    void ShowNextQueuedPopup();
+    // Off also clears the active-interface flag GROUP_SELECTOR_BASED.
+    void SetSelectorActive(bool on);
+    // Around a UI reload of a stacked screen: step 3 leaves it (it stays active), step 2
+    // enters it again fully shown.
+    void ReloadScreenStep(Screen* screen, int step);
+    // Leaves a designer tool screen at once and forgets it.
+    void LeaveToolScreen(Screen* screen);
 
     // ---- Update, clocks, delayed messages and control interfaces (screen_update.cpp). ----
-    // (operations of the update go here)
+    // The per-frame update: the delegates and services the UI drives, the UI time, the
+    // developer time controls, one update step of the stacks and the cursor shape.
+    void Update(float dt);
+    // One update step: clocks, delayed messages, every drawn screen's update, removal of
+    // screens that finished leaving, the pointer update and the pending component deletions.
+    // dt is capped at 200 seconds.
+    void UpdateScreens(float dt);
+    // Availability of the control interfaces, the gamepad connection (switching the idle
+    // timer on changes only) and the focus-highlight alpha.
+    void UpdateControlInterfaces(float dt);
+    // The next update step uses a zero time step (work that makes one frame long).
+    void SkipNextTimeStep() { skip_next_time_step = true; }
+    void SetCursorName(const char* cursor) { cursor_name = cursor ? cursor : ""; }
+    // Clamped to [-1, 1]; a change below 0.01 is ignored, otherwise every component refreshes.
+    void SetUIScaleModifier(float value);
+    // UpdateLayout then UpdateScale of every component of every preloaded, active drawn
+    // screen, each marked for re-layout.
+    void RefreshAllComponents();
+    // Screen::OnResolutionChanged of every preloaded, active drawn screen.
+    void NotifyResolutionChanged(int new_width, int new_height);
+    // Starts the one-second eased change of the virtual screen size towards the target.
+    void AnimateVirtualScreenSize(int target_width, int target_height);
+    // Drawn screens: the screen stack bottom to top, then (outside edit mode) the overlays.
+    void GetDrawnScreens(Array<Screen*>* out) const;
+    // The size the window has (the program descriptor's current size); the virtual screen
+    // plus its offsets when there is no program.
+    static void GetWindowSize(float* width, float* height);
+    // Delivers key and value to the screen now (Screen::OnScreenMessage, then the UI set's
+    // "OnScreenMessage" hook); delay above 0 queues it until the UI clock has advanced by the
+    // whole milliseconds of the delay. Disabled screens refuse messages with a popup.
+    void SendScreenMessage(Screen* screen, const char* key, const char* value, float delay = 0.0f);
+    void SendScreenMessageDelayed(Screen* screen, const char* key, const char* value, float delay);
+    void RemoveDelayedMessage(int index);
 
     // ---- State. ----
     int reference_width = 800, reference_height = 600;
@@ -115,10 +192,63 @@ public:
     UIComp* designer_isolated = nullptr;
 
     // ---- State of the stacks and life cycle (screen_stacks.cpp). ----
-    // (fields of the stacks go here)
+    Array<Screen*> screen_stack;             // bottom first, top last
+    Array<Screen*> overlay_stack;            // in the order added; above the screen stack
+    Array<Screen*> designer_tool_screens;
+    bool selector_active = true;             // the gamepad / keyboard focus frame is in use
+    // Active-interface flags by control-interface kind (NULL .. GROUP_MOUSE_KEYBOARD_TOUCH);
+    // switching the active control interface sets them.
+    bool active_interface[9] = {};
+    // Components shown for one control interface fade when the interface switches.
+    bool animate_interface_switch = true;
 
     // ---- State of the update (screen_update.cpp). ----
-    // (fields of the update go here)
+    struct DelayedScreenMessage {
+        int32_t due;      // UI clock at queueing + whole milliseconds of the delay
+        Screen* screen;
+        String key;
+        String value;
+    };
+    Array<DelayedScreenMessage*> delayed_messages;  // in the order queued
+    float last_time_step = 0.0f;             // seconds, after the 200-second cap
+    uint32_t idle_time = 0;                  // milliseconds since the last input
+    int32_t ui_clock = 0;                    // milliseconds; delayed messages are due against it
+    float total_seconds = 0.0f;
+    float phase = 0.0f;                      // 0..1, wraps
+    int64_t update_count = 0, draw_count = 0;
+    int32_t draw_milliseconds = 0;
+    bool fast_forward = false, pause = false, slow_motion = false;
+    bool skip_next_time_step = false;
+    bool force_render_target = false, clear_all_once = false, draw_everything = false;
+    int32_t fast_forward_sub_steps = 64;
+    float fast_forward_step = 0.033333335f;
+    bool stage_editor_open = false;
+    String cursor_name = "ARROW";
+    int32_t loading_request_count = 0;
+    bool loading_indicator_enabled = true;
+    float loading_alpha = 0.0f;
+    dr_bitmap_t* loading_bitmap = nullptr;
+    dr_bitmap_t* cloud_bitmap = nullptr;
+    bool has_mouse_interface = true, has_touch_interface = false;
+    bool has_gamepad_interface = false, has_keyboard_interface = false;
+    bool gamepad_connected = false;          // also the idle timer's state
+    bool show_focus_highlight = false;
+    float focus_highlight_alpha = 0.0f;
+    bool always_highlight_for_pointers = false;
+    bool account_hold = false;
+    bool centring = true;                    // the offset centres the virtual screen in the window
+    float size_animation_progress = 0.0f;    // 0 = idle
+    int size_animation_start[2] = {800, 600};
+    int size_animation_target[2] = {800, 600};
+    float mouse_x = 0.0f, mouse_y = 0.0f;
+    float ui_projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    UIComp* designer_highlighted = nullptr;
+    bool measuring = false;
+    float measure_start[2] = {0.0f, 0.0f};
+    int32_t resize_drag_flags = 0;           // edges held by the resize-frame drag, 0 = none
+    bool resize_button_was_down = false;
+    float resize_last_mouse[2] = {0.0f, 0.0f};
+    int32_t current_click_slot = 0;
 
 private:
     ScreenManager() = default;

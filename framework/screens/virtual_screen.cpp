@@ -1,11 +1,27 @@
-// The screen manager's virtual screen: its size and scale factors, the default 2D depth, and
-// the UI projection that turns window points into rays for component hit tests.
+// The screen manager's virtual screen: its size, offset in the window and scale factors, the
+// refresh of components when it changes, the default 2D depth and the UI projection.
 #include <math.h>
 #include <string.h>
 
 #include "engine/core/dr_api.h"
 #include "engine/core/geometry.h"
+#include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/ui/ui_set.h"
+
+void ScreenManager::GetWindowSize(float* width, float* height) {
+    const ScreenManager& sm = Instance();
+    float w = 0.0f, h = 0.0f;
+    if (DRI_Program && DRI_Program->parameters.width > 0 && DRI_Program->parameters.height > 0) {
+        w = static_cast<float>(DRI_Program->parameters.width);
+        h = static_cast<float>(DRI_Program->parameters.height);
+    } else {
+        w = static_cast<float>(sm.virtual_width) + 2.0f * sm.offset_x;
+        h = static_cast<float>(sm.virtual_height) + 2.0f * sm.offset_y;
+    }
+    if (width) *width = w;
+    if (height) *height = h;
+}
 
 void ScreenManager::SetVirtualScreenSize(int new_width, int new_height) {
     if (new_width < 16) new_width = 16;
@@ -15,16 +31,68 @@ void ScreenManager::SetVirtualScreenSize(int new_width, int new_height) {
     minimum_dimension = static_cast<float>(new_width < new_height ? new_width : new_height);
     offset_x = 0.0f;
     offset_y = 0.0f;
+    if (centring && DRI_Program && DRI_Program->parameters.width > 0 && DRI_Program->parameters.height > 0) {
+        // Integer halves, truncating toward zero, so the UI sits on whole pixels.
+        offset_x = static_cast<float>((DRI_Program->parameters.width - new_width) / 2);
+        offset_y = static_cast<float>((DRI_Program->parameters.height - new_height) / 2);
+    }
     if (new_width == reference_width && new_height == reference_height) {
         x_scale = y_scale = minimum_scale = ui_scale = 1.0f;
-        return;
+    } else {
+        const float w = static_cast<float>(new_width), h = static_cast<float>(new_height);
+        const float rw = static_cast<float>(reference_width), rh = static_cast<float>(reference_height);
+        x_scale = w / rw;
+        y_scale = h / rh;
+        minimum_scale = fminf(x_scale, y_scale);
+        ui_scale = fmaxf((w + 2.0f) / rw, (h + 2.0f) / rh);
     }
-    const float w = static_cast<float>(new_width), h = static_cast<float>(new_height);
-    const float rw = static_cast<float>(reference_width), rh = static_cast<float>(reference_height);
-    x_scale = w / rw;
-    y_scale = h / rh;
-    minimum_scale = fminf(x_scale, y_scale);
-    ui_scale = fmaxf((w + 2.0f) / rw, (h + 2.0f) / rh);
+    // Components read the new scale in their layout; screens then adapt, and whatever they
+    // changed is laid out again.
+    RefreshAllComponents();
+    NotifyResolutionChanged(new_width, new_height);
+    RefreshAllComponents();
+}
+
+void ScreenManager::AnimateVirtualScreenSize(int target_width, int target_height) {
+    size_animation_start[0] = virtual_width;
+    size_animation_start[1] = virtual_height;
+    size_animation_target[0] = target_width;
+    size_animation_target[1] = target_height;
+    // Any positive progress starts the animation; the update advances it by the time step.
+    size_animation_progress = 1e-6f;
+}
+
+void ScreenManager::SetUIScaleModifier(float value) {
+    if (value < -1.0f) value = -1.0f;
+    if (value > 1.0f) value = 1.0f;
+    if (fabsf(value - ui_scale_modifier) < 0.01f) return;
+    ui_scale_modifier = value;
+    RefreshAllComponents();
+}
+
+void ScreenManager::RefreshAllComponents() {
+    Array<Screen*> screens;
+    GetDrawnScreens(&screens);
+    for (int i = 0; i < screens.Count(); i++) {
+        Screen* screen = screens[i];
+        if (!screen->preloaded || !screen->active || !screen->ui_set) continue;
+        UISet* set = screen->ui_set;
+        for (int c = 0; c < set->GetComponentCount(); c++) {
+            UIComp* comp = set->GetComponent(c);
+            comp->UpdateLayout();
+            comp->UpdateScale();
+            comp->relayout = true;
+        }
+    }
+}
+
+void ScreenManager::NotifyResolutionChanged(int new_width, int new_height) {
+    Array<Screen*> screens;
+    GetDrawnScreens(&screens);
+    for (int i = 0; i < screens.Count(); i++) {
+        Screen* screen = screens[i];
+        if (screen->preloaded && screen->active) screen->OnResolutionChanged(new_width, new_height);
+    }
 }
 
 void ScreenManager::ResetDefaultDepth() const {

@@ -5,6 +5,7 @@
 #include <squirrel.h>
 
 #include "engine/core/service_messages.h"
+#include "framework/screens/screen_script_functions.h"
 #include "framework/script/script_arguments.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/ui/ui_comp.h"
@@ -113,4 +114,5 @@ void RegisterUIScriptFunctions() {
                         "Sets UI component visible with fading in/out animation.");
     manager.AddFunction("UI_GetComponentPositionOnScreen", sqf_UI_GetComponentPositionOnScreen, "array[x,y,z]",
                         "string component_name", "Returns component position on screen.");
+    RegisterScreenScriptFunctions();
 }

@@ -1,0 +1,9 @@
+// The script functions through which UI scripts drive the screens: the screen stack and the
+// overlay stack, the calling screen's properties, templates, screens made from a folder of UI
+// files, the virtual screen's size and the interval clock.
+#pragma once
+
+// Registers the screen functions (UI_PushScreen, UI_PopScreen, UI_PeekScreen, ...). Names of
+// screens are looked up with Screen::GetScreen; "the calling screen" is the screen of the UI set
+// that owns the calling VM, and functions that need it do nothing from a VM without one.
+void RegisterScreenScriptFunctions();
