@@ -630,8 +630,10 @@ TEST_F(ScreenTest, LocalizationsAreRefreshedOnlyOnceAllScreensArePreloaded) {
     EXPECT_EQ(loaded.refreshed, 1);
 
     manager.all_screens_preloaded = true;
+    manager.skip_next_time_step = false;
     manager.RefreshAllScreenLocalizations();
     EXPECT_EQ(loaded.refreshed, 2);
+    EXPECT_TRUE(manager.skip_next_time_step);
     EXPECT_EQ(not_loaded.refreshed, 0);
 }
 
