@@ -101,7 +101,8 @@ Screen::Screen()
       graphics_restore_pending(false),
       has_model_components(false),
       player_mask(0xF),
-      created_from_ui_file(false) {
+      created_from_ui_file(false),
+      preload_failed(false) {
     for (int i = 0; i < kBackSourceCount; i++) back_sources[i] = true;
     // Until a screen is named it is known by its address.
     char address_name[256];
@@ -175,6 +176,8 @@ int Screen::GetPlayerCount() {
     for (int i = 0; i < ui_set->GetComponentCount(); i++) {
         int player = ui_set->GetComponent(i)->control_mask;
         if (player == kAnyPlayer) player = 0;
+        // PLAYER_NONE (and anything outside the players) is no player's input.
+        if (player < 0 || player > 3) continue;
         if (player > highest) highest = player;
     }
     return highest + 1;
@@ -301,9 +304,11 @@ bool Screen::Preload(Screen* screen) {
     SERVICE_DEBUG("..Preloading Screen '%s'..", screen->GetName());
     if (!screen->OnLoad()) {
         SERVICE_POPUP(1, "Preloading screen '%s' failed.", screen->GetName());
+        screen->preload_failed = true;
         return false;
     }
     screen->preloaded = true;
+    screen->preload_failed = false;
     ScreenManager::Instance().RefreshScreenLocalizations(screen);
     const uint32_t elapsed = NowMs() - start;
     total_preload_ms += elapsed;
@@ -320,7 +325,7 @@ bool Screen::PreloadAllScreens(bool one_at_a_time) {
     if (one_at_a_time) {
         Screen* s = ring_head;
         do {
-            if (!s->preloaded) {
+            if (!s->preloaded && !s->preload_failed) {
                 Preload(s);
                 manager.all_screens_preloaded = s->next_screen == ring_head;
                 if (!manager.all_screens_preloaded) return false;
@@ -427,10 +432,10 @@ void Screen::UpdateTimeScale(float dt) {
 void Screen::DrawComponents() {
     if (!ui_set || ui_set->GetComponentCount() == 0) return;
     ScreenManager& manager = ScreenManager::Instance();
-    // stand-in(screens): the selection highlight and the designer's draw-everything switch
-    // arrive with the manager's draw and the UI designer; until then neither is on.
-    const bool highlight = false;
-    const bool ignore_clip = false;
+    // Focus highlights are drawn while the program offers a keyboard or gamepad interface;
+    // the designer's draw-everything switch ignores clipping.
+    const bool highlight = manager.has_keyboard_interface || manager.has_gamepad_interface;
+    const bool ignore_clip = manager.draw_everything;
 
     Array<UIComp*>& late = LateComponents();
     late.Clear();
@@ -468,6 +473,8 @@ void Screen::PrepareComponent(UIComp* comp) {
 void Screen::DrawComponent(UIComp* comp, bool ignore_clip, bool highlight) {
     // stand-in(ui): touch fields do not exist yet, so no component has a clipping touch field
     // whose area would be applied around the draw.
+    // stand-in(screens): the selection highlight's two passes around the draw arrive with the
+    // manager's draw.
     (void)highlight;
     const bool drawn = ignore_clip || comp->type == UICOMP_EMITTER || comp->IsInsideClipArea();
     if (!drawn) return;

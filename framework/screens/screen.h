@@ -40,7 +40,7 @@ public:
     // source may use with the highest "selection_priority" (the earlier one on ties); null when none.
     virtual UIComp* GetDefaultFocusComp(ScreenPointer* pointer);
     // 0 with selector navigation off or without UI set, else 1 + the highest component player
-    // ("any" counts as player 0).
+    // ("any" counts as player 0; components no player may use do not count).
     virtual int GetPlayerCount();
     virtual bool IsBackSourceEnabled(int source_index);
     // Whether input of the player (0..3, 4 any) reaches the screen.
@@ -207,6 +207,9 @@ public:
     bool back_sources[kBackSourceCount];  // 1 MOUSE_BUTTON_3, 2 ESCAPE, 3..6 GAMEPAD_n_BUTTON_B
     uint32_t player_mask;          // bit p: player p's input may reach the screen
     bool created_from_ui_file;
+    // OnLoad failed once; preloading all screens one at a time passes over it, so one broken
+    // screen does not hold the rest back for good.
+    bool preload_failed;
 
 protected:
     void ReportWrongType(const char* class_name, const char* component_name, int32_t kind) const;

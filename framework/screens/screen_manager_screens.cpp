@@ -9,7 +9,8 @@
 
 ScreenTemplate* ScreenManager::CreateScreenFromUIFile(const char* screen_name, const char* ui_file) {
     SERVICE_DEBUG("Creating Screen '%s' ('%s').", screen_name ? screen_name : "", ui_file ? ui_file : "");
-    if (Screen::FindScreen(screen_name)) return nullptr;
+    // A null name is the empty name the screen would get.
+    if (Screen::FindScreen(screen_name ? screen_name : "")) return nullptr;
     ScreenTemplate* screen = new ScreenTemplate;
     screen->SetName(screen_name);
     screen->SetUIFile(ui_file);
@@ -35,6 +36,6 @@ void ScreenManager::RefreshAllScreenLocalizations() {
         if (s->preloaded) RefreshScreenLocalizations(s);
         s = s->next_screen;
     } while (s != head);
-    // stand-in(screens): the update's skip-next-time-step flag arrives with the update; the
-    // frame after a language change then takes a zero step.
+    // The refresh makes one frame long.
+    SkipNextTimeStep();
 }
