@@ -16,6 +16,7 @@
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/screen_template.h"
 #include "framework/ui/ui_comp.h"
+#include "framework/ui/ui_set.h"
 #include "platform/linux/linux_shell.h"
 
 namespace {
@@ -72,7 +73,8 @@ void ResetUIRenderState() {
 
 // stand-in(screens): the screen manager's draw (indicators, overlays of the designer and the
 // rest) comes later; until then the frame is cleared to black and the drawn screens draw
-// themselves: the screen stack from the last opaque screen up, then the overlays.
+// themselves, each followed by its UI set's "OnDraw" hook: the screen stack from the last
+// opaque screen up, then the overlays.
 void DrawScreens() {
     ScreenManager& ui = ScreenManager::Instance();
     const float near_depth = ui.minimum_dimension / 50.0f + 0.5f;
@@ -94,6 +96,10 @@ void DrawScreens() {
         if (!screens[i]->preloaded) continue;
         ResetUIRenderState();
         screens[i]->OnDraw();
+        if (screens[i]->ui_set) {
+            ResetUIRenderState();
+            screens[i]->ui_set->OnDraw();
+        }
     }
     ResetUIRenderState();
 }

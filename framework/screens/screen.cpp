@@ -432,10 +432,10 @@ void Screen::UpdateTimeScale(float dt) {
 void Screen::DrawComponents() {
     if (!ui_set || ui_set->GetComponentCount() == 0) return;
     ScreenManager& manager = ScreenManager::Instance();
-    // stand-in(screens): the selection highlight and the designer's draw-everything switch
-    // arrive with the manager's draw and the UI designer; until then neither is on.
-    const bool highlight = false;
-    const bool ignore_clip = false;
+    // Focus highlights are drawn while the program offers a keyboard or gamepad interface;
+    // the designer's draw-everything switch ignores clipping.
+    const bool highlight = manager.has_keyboard_interface || manager.has_gamepad_interface;
+    const bool ignore_clip = manager.draw_everything;
 
     Array<UIComp*>& late = LateComponents();
     late.Clear();
@@ -473,6 +473,8 @@ void Screen::PrepareComponent(UIComp* comp) {
 void Screen::DrawComponent(UIComp* comp, bool ignore_clip, bool highlight) {
     // stand-in(ui): touch fields do not exist yet, so no component has a clipping touch field
     // whose area would be applied around the draw.
+    // stand-in(screens): the selection highlight's two passes around the draw arrive with the
+    // manager's draw.
     (void)highlight;
     const bool drawn = ignore_clip || comp->type == UICOMP_EMITTER || comp->IsInsideClipArea();
     if (!drawn) return;

@@ -36,6 +36,6 @@ void ScreenManager::RefreshAllScreenLocalizations() {
         if (s->preloaded) RefreshScreenLocalizations(s);
         s = s->next_screen;
     } while (s != head);
-    // stand-in(screens): the update's skip-next-time-step flag arrives with the update; the
-    // frame after a language change then takes a zero step.
+    // The refresh makes one frame long.
+    SkipNextTimeStep();
 }

@@ -16,11 +16,13 @@
 #include "framework/screens/screen_template.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_image.h"
+#include "framework/ui/ui_comp_marker.h"
 #include "framework/ui/ui_comp_rectangle.h"
 #include "framework/ui/ui_set.h"
 #include "tests/framework/ui/ui_test_services.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/recorded_messages.h"
+#include "tests/support/recording_graphics.h"
 
 namespace screen_test {
 
@@ -628,9 +630,73 @@ TEST_F(ScreenTest, LocalizationsAreRefreshedOnlyOnceAllScreensArePreloaded) {
     EXPECT_EQ(loaded.refreshed, 1);
 
     manager.all_screens_preloaded = true;
+    manager.skip_next_time_step = false;
     manager.RefreshAllScreenLocalizations();
     EXPECT_EQ(loaded.refreshed, 2);
+    EXPECT_TRUE(manager.skip_next_time_step);
     EXPECT_EQ(not_loaded.refreshed, 0);
+}
+
+// ---- Drawing ----
+
+// A marker drawn after every other component.
+class OnTopMarker : public UICompMarker {
+public:
+    bool DrawsOnTop() const override { return true; }
+};
+
+// Records the components it is told were drawn (all of them draw custom).
+class DrawLogScreen : public Screen {
+public:
+    void OnDrawComp(UIComp* comp) override { drawn.push_back(comp->name.c_str()); }
+    std::vector<std::string> drawn;
+};
+
+TEST_F(ScreenTest, DrawComponentsDrawsVisibleComponentsThenTheOnTopOnesAndResetsTheRenderer) {
+    Files()["ui/Drawn.xml"] = PROLOG
+        "<root><array id=\"COMPONENTS\">"
+        "<node name=\"a\" type=\"MARKER\" custom_draw=\"1\" />"
+        "<node name=\"hidden\" type=\"MARKER\" custom_draw=\"1\" />"
+        "<node name=\"faded\" type=\"MARKER\" custom_draw=\"1\" />"
+        "<node name=\"b\" type=\"MARKER\" custom_draw=\"1\" />"
+        "</array></root>";
+    DrawLogScreen screen;
+    screen.SetName("Drawn");
+    ASSERT_TRUE(screen.LoadUI("ui"));
+    OnTopMarker* top = new OnTopMarker;
+    top->name = "top";
+    top->UpdateNameHash();
+    top->custom_draw = true;
+    top->screen = &screen;
+    screen.ui_set->InsertComponent(top, 0);
+    screen.GetComp("hidden")->SetVisible(false);
+    screen.GetComp("faded")->alpha = 0.0f;
+
+    const float half = 0.5f;
+    services_.graphics->DR_Graphics_SetAlpha(&half);
+    services_.graphics->DR_Graphics_SetColor(&half, &half, &half);
+    services_.graphics->DR_Graphics_SetBlend(3);
+
+    screen.OnDraw();
+    EXPECT_EQ(screen.drawn, (std::vector<std::string>{"a", "b", "top"}));
+    const dr_recording_graphics_state_t* state = DRI_GetRecordingGraphicsState();
+    EXPECT_FLOAT_EQ(state->color.a, 1.0f);
+    EXPECT_FLOAT_EQ(state->color.r, 1.0f);
+    EXPECT_FLOAT_EQ(state->color.g, 1.0f);
+    EXPECT_FLOAT_EQ(state->color.b, 1.0f);
+    EXPECT_EQ(state->blend, 1);
+
+    // The designer's edit mode shows components faded out, never hidden ones.
+    screen.drawn.clear();
+    ScreenManager::Instance().edit_mode = true;
+    screen.DrawComponents();
+    ScreenManager::Instance().edit_mode = false;
+    EXPECT_EQ(screen.drawn, (std::vector<std::string>{"a", "faded", "b", "top"}));
+
+    // Nothing at all without components.
+    DrawLogScreen empty;
+    empty.DrawComponents();
+    EXPECT_TRUE(empty.drawn.empty());
 }
 
 }  // namespace screen_test
