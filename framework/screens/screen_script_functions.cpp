@@ -109,7 +109,9 @@ SQInteger sqf_UI_CreateScreensFromFolder(HSQUIRRELVM vm) {
         if (Screen* existing = Screen::FindScreen(screen_name.c_str())) {
             const char* existing_file = ScreenUIFile(existing);
             if (existing_file && strcmp(existing_file, path) != 0) {
-                SERVICE_POPUP(1, "UI_CreateScreensFromFolder: Screen '%s' already exists with other UI definition than '%s'",
+                SERVICE_POPUP(1,
+                              "UI_CreateScreensFromFolder: Screen '%s' already exists with other UI definition "
+                              "than '%s'",
                               screen_name.c_str(), path);
             }
         }
@@ -132,7 +134,9 @@ SQInteger sqf_UI_PushScreen(HSQUIRRELVM vm) {
 SQInteger sqf_UI_PeekScreen(HSQUIRRELVM vm) {
     // The depth is read only when it is the only argument.
     SQInteger depth = 0;
-    if (ArgumentCount(vm) == 1 && sq_gettype(vm, kFirstArgument) == OT_INTEGER) sq_getinteger(vm, kFirstArgument, &depth);
+    if (ArgumentCount(vm) == 1 && sq_gettype(vm, kFirstArgument) == OT_INTEGER) {
+        sq_getinteger(vm, kFirstArgument, &depth);
+    }
     if (depth < INT32_MIN) depth = INT32_MIN;
     if (depth > INT32_MAX) depth = INT32_MAX;
     Screen* screen = Manager().GetScreenFromTop(static_cast<int>(depth));

@@ -213,7 +213,9 @@ void ScreenManager::PopAllScreens(bool deferred) {
 void ScreenManager::AddOverlayScreen(Screen* screen) {
     if (!screen) return;
     if (IsScreenInOverlayStack(screen)) {
-        SERVICE_POPUP(1, "ScreenManager::AddOverlayScreen Screen '%s' already in stack (leaving=%s). Not doing anything.",
+        SERVICE_POPUP(1,
+                      "ScreenManager::AddOverlayScreen Screen '%s' already in stack (leaving=%s). Not doing "
+                      "anything.",
                       screen->GetName(), screen->leaving ? "TRUE" : "FALSE");
         return;
     }
@@ -233,7 +235,9 @@ void ScreenManager::AddOverlayScreen(Screen* screen) {
     screen->OnBecameTop();
 }
 
-void ScreenManager::AddOverlayScreenByName(const char* screen_name) { AddOverlayScreen(Screen::GetScreen(screen_name)); }
+void ScreenManager::AddOverlayScreenByName(const char* screen_name) {
+    AddOverlayScreen(Screen::GetScreen(screen_name));
+}
 
 void ScreenManager::RemoveOverlayScreen(Screen* screen) {
     if (!IsScreenInOverlayStack(screen)) return;

@@ -62,7 +62,9 @@ bool HasDebugPrint(const std::string& text) {
 // A component that records being told of its screen's enter and leave.
 class RecordingComp : public UIComp {
 public:
-    void OnScreenEnter(Screen* entered) override { Record("comp.OnScreenEnter(" + std::string(entered->GetName()) + ")"); }
+    void OnScreenEnter(Screen* entered) override {
+        Record("comp.OnScreenEnter(" + std::string(entered->GetName()) + ")");
+    }
     void OnScreenLeave(Screen* left_screen) override {
         Record("comp.OnScreenLeave(" + std::string(left_screen->GetName()) + ")");
     }
