@@ -255,7 +255,9 @@ void ScreenManager::Update(float dt) {
 }
 
 void ScreenManager::UpdateScreens(float dt) {
-    if (!(dt <= kMaxTimeStep)) dt = kMaxTimeStep;  // also catches NaN
+    // A NaN or negative step moves nothing; a long one stops at the cap.
+    if (!(dt >= 0.0f)) dt = 0.0f;
+    if (dt > kMaxTimeStep) dt = kMaxTimeStep;
     last_time_step = dt;
     idle_time += static_cast<uint32_t>(dt * 1000.0f);
 

@@ -156,7 +156,7 @@ TEST_F(ScreenUpdateTest, AStepOfAHundredSecondsPassesWholeAndLongerStepsStopAtTw
     struct Case {
         float dt, expected;
     };
-    const Case cases[] = {{100.0f, 100.0f}, {500.0f, 200.0f}, {0.25f, 0.25f}};
+    const Case cases[] = {{100.0f, 100.0f}, {500.0f, 200.0f}, {0.25f, 0.25f}, {NAN, 0.0f}, {-1.0f, 0.0f}};
     for (const Case& c : cases) {
         const int32_t clock = manager().ui_clock;
         const float seconds = manager().total_seconds;
