@@ -26,14 +26,14 @@ const int kGamepad0ButtonB = 827;
 const int kGamepad0ButtonX = 828;
 
 // Control-interface kinds and groups.
-const int kNull = 0, kTouch = 2, kGamepad = 3, kKeyboard = 4;
-const int kGroupSelectorBased = 6, kGroupMouseKeyboard = 7, kGroupMouseKeyboardTouch = 8;
+const int kGroupPointerBased = 5, kGroupSelectorBased = 6, kGroupMouseKeyboard = 7, kGroupMouseKeyboardTouch = 8;
 
 // Event kinds the entry reads.
 const int kEventCharacter = 1, kEventPointerMove = 2, kEventWheel = 4, kEventPointerUp = 5;
 const int kEventPointerDown = 6, kEventTextCommand = 7, kEventKeyDown = 8, kEventKeyUp = 9;
 const int kEventFocus = 10, kEventResized = 11, kEventQuit = 13, kEventGraphicsRestored = 15;
-const int kEventShareResult = 36;
+const int kEventParametersCheck = 16;
+const int kMouseButton0 = 510;
 
 // A second click this close in time (milliseconds) and space (x UI scale) is a double click.
 const uint32_t kDoubleClickMilliseconds = 399;
@@ -564,5 +564,214 @@ void ScreenManager::UpdatePointers(float dt) {
 
     for (int i = 0; i < pointer_count; i++) {
         if (pointers[i].active && !pointers[i].button_down) pointers[i].armed = true;
+    }
+}
+
+void ScreenManager::ApplyPointerEventToSlots(const dr_event_t* event) {
+    if (!event || event->pointer.pointer_index != 0) return;
+    const int32_t type = event->type;
+    const float x = static_cast<float>(event->pointer.x), y = static_cast<float>(event->pointer.y);
+    ScreenPointer* mouse = &pointers[0];
+    if (type == kEventPointerMove) {
+        if (!active_interface[kGroupPointerBased]) return;
+        mouse->still_time = 0.0f;
+        MovePointer(mouse, x, y, 0.0f);
+    } else if (type == kEventPointerDown && event->pointer.button_key == kMouseButton0) {
+        mouse->active = true;
+        mouse->button_down = true;
+        mouse->position[0] = x;
+        mouse->position[1] = y;
+        mouse->still_time = 0.0f;
+        UpdatePointers(0.0f);
+    } else if (type == kEventPointerUp && event->pointer.button_key == kMouseButton0) {
+        mouse->button_down = false;
+        mouse->position[0] = x;
+        mouse->position[1] = y;
+        UpdatePointers(0.0f);
+        // A lifted finger does not hover.
+        if (has_touch_interface) mouse->still_time = kNotHovering;
+    }
+}
+
+int ScreenManager::HandleEvent(dr_event_t* event) {
+    if (!event) return 0;
+    const int32_t type = event->type;
+    const bool developer = IsDeveloperMode();
+
+    if (ConsoleOpen() && (type == kEventPointerMove || type == kEventPointerUp || type == kEventPointerDown ||
+                          type == kEventKeyDown || type == kEventKeyUp)) {
+        return 0;
+    }
+    if (type == kEventKeyDown) SwitchControlInterfaceForKey(event);
+    if (type == kEventPointerMove || type == kEventPointerDown || type == kEventKeyDown) idle_time = 0;
+
+    if (!edit_mode && !account_hold) {
+        if (developer && type == kEventKeyDown) {
+            const int32_t key = event->key.key;
+            if ((key == kKeyQ && KeyDown(kKeyControl)) || (key == kGamepad0ButtonB && KeyDown(kGamepad0ButtonX))) {
+                fast_forward = !fast_forward;
+            }
+            if (key == kKeyP && KeyDown(kKeyControl)) pause = !pause;
+            if (key == kKeyP && KeyDown(kKeyAlt)) slow_motion = !slow_motion;
+        }
+        // stand-in(debug tools): the automatic player and the virtual controls do not exist
+        // yet to see the event.
+    }
+
+    if (type == kEventGraphicsRestored) {
+        for (int i = 0; i < screen_stack.Count(); i++) {
+            if (screen_stack[i]->preloaded) screen_stack[i]->graphics_restore_pending = true;
+        }
+        if (!edit_mode) {
+            for (int i = 0; i < overlay_stack.Count(); i++) {
+                if (overlay_stack[i]->preloaded) overlay_stack[i]->graphics_restore_pending = true;
+            }
+        }
+    }
+
+    bool designer_routing = edit_mode && (designer_tool_screens.Count() > 0 || account_hold);
+    if (!edit_mode && !account_hold) {
+        PreprocessPointerEvent(event);
+        // The press and release of mouse button 0 (or the first touch) drive pointer slot 0.
+        if (type == kEventPointerMove || type == kEventPointerDown || type == kEventPointerUp) {
+            ApplyPointerEventToSlots(event);
+        }
+        designer_routing = edit_mode && designer_tool_screens.Count() > 0;
+    }
+    if (designer_routing) {
+        if (designer_isolated) {
+            designer_isolated->HandleDesignerEvent(event);
+        } else {
+            Screen* tool = designer_tool_screens[designer_tool_screens.Count() - 1];
+            if (tool->active && !tool->leaving) {
+                if (tool->ui_set) {
+                    for (int i = 0; i < tool->ui_set->GetComponentCount(); i++) {
+                        tool->ui_set->GetComponent(i)->HandleEvent(event);
+                    }
+                }
+                if (tool->OnEvent(event)) return 1;
+            }
+        }
+    } else if (!edit_mode) {
+        DeliverEventToScreens(event);
+    }
+
+    if (type == kEventParametersCheck) {
+        // stand-in(flow): the framework services' start-up and the profile's display settings
+        // do not exist yet; the event's run parameters stay as the engine filled them.
+    }
+
+    if (type == kEventResized && event->reinitialize.phase) {
+        if (resize_mode || edit_mode) {
+            SetVirtualScreenSize(virtual_width, virtual_height);
+        } else {
+            float width = 0.0f, height = 0.0f;
+            GetWindowSize(&width, &height);
+            SetVirtualScreenSize(static_cast<int>(width), static_cast<int>(height));
+        }
+        RefreshAllComponents();
+        // The screens present now are told, even if one of them changes the stacks.
+        Array<Screen*> told = screen_stack;
+        if (!edit_mode) {
+            for (int i = 0; i < overlay_stack.Count(); i++) told.Add(overlay_stack[i]);
+        }
+        for (int i = 0; i < told.Count(); i++) {
+            if (told[i]->preloaded && told[i]->active) told[i]->OnEvent(event);
+        }
+        NotifyResolutionChanged(virtual_width, virtual_height);
+    }
+
+    // stand-in(saves): the achievement, leaderboards and profile managers do not exist yet
+    // to see their events.
+    if (type == kEventFocus) {
+        application_focused = !event->focus.inactive;
+        // stand-in(game screens): the news fetcher does not exist yet to check for news.
+    }
+
+    // stand-in(designer): the developer key handler (screenshots, the UI designer's edit-mode
+    // keys and script lines) arrives with the UI designer.
+
+    if (type == kEventQuit) {
+        SkipNextTimeStep();
+        Screen* confirmation = Screen::FindScreen("ExitConfirmation");
+        if (confirmation && confirmation->preloaded && !IsNamedScreenInStack("Loading")) {
+            if (!IsScreenInStack(confirmation)) PushScreen(confirmation);
+            return 2;
+        }
+        return 0;
+    }
+
+    if (type == kEventPointerMove && !account_hold) return 1;
+    if (edit_mode) return 0;
+    if (account_hold) {
+        if (type != kEventTextCommand) return 0;
+    }
+
+    Screen* top = GetScreenFromTop(0);
+    const bool top_ready = top && !top->leaving && top->transition_phase >= 1.0f;
+    switch (type) {
+        case kEventCharacter: {
+            if (!top_ready) return 1;
+            for (int i = 0; i < pointer_count && i < kPointerCount; i++) {
+                UIComp* focus = pointers[i].focus;
+                if (!pointers[i].active || !focus || focus->type != UICOMP_EDITBOX || focus->screen != top) continue;
+                focus->OnCharacter(event->character.character);
+                top->OnEditboxKey(reinterpret_cast<UICompEditbox*>(focus), event->character.character);
+                break;
+            }
+            return 1;
+        }
+        case kEventWheel: {
+            if (!top) return 0;
+            if (!top->ui_set) return 1;
+            for (int i = 0; i < pointer_count && i < kPointerCount; i++) {
+                const ScreenPointer& pointer = pointers[i];
+                if (!pointer.active || pointer.source != 1) continue;
+                for (int c = top->ui_set->GetComponentCount() - 1; c >= 0; c--) {
+                    UIComp* comp = top->ui_set->GetComponent(c);
+                    if (!comp->IsVisible() || !comp->IsActive()) continue;
+                    if (!comp->ContainsPoint(pointer.position[0], pointer.position[1])) continue;
+                    if (comp->OnMouseWheel(pointer.position[0], pointer.position[1], event->pointer.wheel_delta)) break;
+                }
+            }
+            return 1;
+        }
+        case kEventTextCommand: {
+            if (!developer || !event->console_command.command) return 0;
+            const char* command = event->console_command.command;
+            if (strcmp(command, "fastforward") == 0) {
+                fast_forward = !fast_forward;
+                SERVICE_LOG(1, "Fastforward toggled to %d", fast_forward ? 1 : 0);
+                return 1;
+            }
+            if (strcmp(command, "pause") == 0) {
+                pause = !pause;
+                SERVICE_LOG(1, "Pause toggled to %d", pause ? 1 : 0);
+                return 1;
+            }
+            return 0;
+        }
+        case kEventKeyDown: {
+            if (top_ready && top->ui_set) {
+                for (int i = 0; i < top->ui_set->GetComponentCount(); i++) {
+                    UIComp* comp = top->ui_set->GetComponent(i);
+                    if (comp->shortcut_key == 0 || comp->shortcut_key != event->key.key || !comp->features_available) continue;
+                    comp->hover_value = 1.0f;
+                    comp->press_value = 1.0f;
+                    PlaySound(comp->snd_press);
+                    SetFocusComp(&pointers[0], comp);
+                    ClickComp(comp, top->ui_set);
+                    break;
+                }
+            }
+            for (int i = 0; i < pointer_count && i < kPointerCount; i++) {
+                UIComp* focus = pointers[i].focus;
+                if (!pointers[i].active || !focus || focus->type != UICOMP_EDITBOX) continue;
+                focus->OnKeyDown(event->key.key);
+                break;
+            }
+            return 1;
+        }
+        default: return 0;
     }
 }

@@ -238,6 +238,9 @@ public:
     void UpdatePointers(float dt);
     void UpdateSelectorPointer(ScreenPointer* pointer, float dt);
     void UpdateDesignerPointers(float dt);
+    // Pointer move, press and release of mouse button 0 or the first touch into pointer slot 0;
+    // a press or release runs the pointer update at once with a zero step.
+    void ApplyPointerEventToSlots(const dr_event_t* event);
     // The manager's entry for every engine event: 0 not handled, 1 handled, 2 quit request
     // answered by the exit confirmation.
     int HandleEvent(dr_event_t* event);
