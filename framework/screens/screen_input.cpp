@@ -302,8 +302,8 @@ void ScreenManager::ClickComp(UIComp* comp, UISet* set) {
 
     if (current_click_slot < 0 || current_click_slot >= kPointerCount) current_click_slot = 0;
     ScreenPointer* pointer = &pointers[current_click_slot];
-    float x = 0.0f, y = 0.0f;
-    comp->GetScreenPosition(&x, &y);
+    // Clicks are placed where the clicking slot is.
+    const float x = pointer->position[0], y = pointer->position[1];
     const uint32_t now = Now();
     const float distance = hypotf(pointer->last_click_position[0] - x, pointer->last_click_position[1] - y);
     if (pointer->last_clicked == comp && distance < kDoubleClickDistance * ui_scale &&
