@@ -111,7 +111,8 @@ void Update(float dt) {
 
 void Draw(float) { DrawScreens(); }
 
-// Reports the lifecycle events the shell gives, so a run's log shows them.
+// Reports the lifecycle events the shell gives, so a run's log shows them, and passes every
+// event to the screen manager, whose answer is the program's.
 int HandleEvent(dr_event_t* event) {
     if (event->type == DR_EVENT_FOCUS) {
         focused = !event->focus.inactive;
@@ -119,7 +120,7 @@ int HandleEvent(dr_event_t* event) {
     }
     else if (event->type == DR_EVENT_NOTIFICATION && event->notification.key)
         dr->DR_Log(0, "Notification '%s'.", event->notification.key);
-    return 0;
+    return ScreenManager::Instance().HandleEvent(event);
 }
 
 dr_program_t* GetProgramDescriptor() {

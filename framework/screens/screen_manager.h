@@ -7,6 +7,7 @@
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
+#include "framework/screens/screen_pointer.h"
 #include "framework/ui/ui_comp.h"
 
 struct dr_font_t;
@@ -80,9 +81,6 @@ public:
     void SetCheckboxValue(UIComp* comp, bool value);
     bool IsIntervalElapsed(float interval_seconds) const;
 
-    // stand-in(screens): pointer slots arrive with the screen manager's input; until then
-    // there is nothing to reset.
-    void ResetPointers() {}
     // Deletes the components queued by UISet::RemoveTemporaryComponents.
     void DeletePendingComponents();
 
@@ -202,6 +200,51 @@ public:
     // screens see the event.
     void PreprocessPointerEvent(const dr_event_t* event);
 
+    // ---- Screen messages and pointers (screen_messages.cpp). ----
+    // By name: nothing when no screen has the name.
+    void SendScreenMessageByName(const char* screen_name, const char* key, const char* value, float delay = 0.0f);
+    // The value is formatted into 4096 bytes; a null format gives an empty value.
+    void SendScreenMessageFormat(Screen* screen, const char* key, const char* format, ...)
+        __attribute__((format(printf, 4, 5)));
+    void SendScreenMessageByNameFormat(const char* screen_name, const char* key, const char* format, ...)
+        __attribute__((format(printf, 4, 5)));
+    // Screen::OnScreenPointer at once, main thread only; a null screen gets nothing.
+    void SendScreenPointer(Screen* screen, const char* key, void* value);
+
+    // ---- Pointer slots and input (screen_input.cpp). ----
+    static const int kPointerCount = 16;
+    // Resets all 16 slots: hover, press and focus released, button up, the mouse slot armed.
+    void ResetPointers();
+    // ResetPointers as soon as one active slot hovers, presses or focuses a component of screen.
+    void ReleasePointersOnScreen(Screen* screen);
+    // Forgets a component in every slot (it is about to be deleted).
+    void ForgetPointerComp(UIComp* comp);
+    bool IsCompHoveredByPointer(const UIComp* comp) const;
+    bool IsCompFocusedByPointer(const UIComp* comp) const;
+    bool IsCompPressedByPointer(const UIComp* comp) const;
+    // Whether a slot that presses comp is on it (within radius 16).
+    bool IsCompPressedAndPointedAt(const UIComp* comp) const;
+    UIComp* GetFirstPointerComp() const;
+    void SetHoverComp(ScreenPointer* pointer, UIComp* comp);
+    void SetHoverCompForAllPointers(UIComp* comp);
+    void SetFocusComp(ScreenPointer* pointer, UIComp* comp);
+    void SetKeyboardFocusComp(UIComp* comp) { SetFocusComp(&pointers[0], comp); }
+    void SetPressedComp(ScreenPointer* pointer, UIComp* comp);
+    void ClickComp(UIComp* comp, UISet* set);
+    void ClickCompFromPointer(UIComp* comp, UISet* set, ScreenPointer* pointer);
+    void LongPressComp(UIComp* comp, UISet* set, ScreenPointer* pointer);
+    UIComp* FindCompAtPointer(float x, float y, bool include_hidden);
+    void MovePointer(ScreenPointer* pointer, float x, float y, float dt);
+    void UpdatePointers(float dt);
+    void UpdateSelectorPointer(ScreenPointer* pointer, float dt);
+    void UpdateDesignerPointers(float dt);
+    // Pointer move, press and release of mouse button 0 or the first touch into pointer slot 0;
+    // a press or release runs the pointer update at once with a zero step.
+    void ApplyPointerEventToSlots(const dr_event_t* event);
+    // The manager's entry for every engine event: 0 not handled, 1 handled, 2 quit request
+    // answered by the exit confirmation.
+    int HandleEvent(dr_event_t* event);
+
     // ---- State. ----
     int reference_width = 800, reference_height = 600;
     int virtual_width = 800, virtual_height = 600;
@@ -290,6 +333,17 @@ public:
     int32_t active_control_interface = 0;    // kind last made active (0 NULL)
     bool exclusive_interface = true;         // a switch clears all active-interface flags first
     float last_mouse_move[2] = {0.0f, 0.0f};  // where the pointer last switched to MOUSE
+
+    // ---- State of the pointer slots and input (screen_input.cpp). ----
+    ScreenPointer pointers[kPointerCount];
+    int32_t pointer_count = 1;               // slots in use this frame
+    float long_press_time = 0.75f;           // seconds
+    float hover_sound_timer = 0.0f;          // seconds since the last hover sound
+    bool application_focused = true;
+    bool wasd_navigation = false;
+    UIComp* last_pressed_comp = nullptr;
+    UIComp placeholder_comp;                 // hovered / pressed when a pointer is over nothing
+    Array<UIComp*> hit_test_list;            // reused by FindCompAtPointer
 
 private:
     ScreenManager() = default;

@@ -125,6 +125,28 @@ SQInteger sqf_UI_CreateScreensFromFolder(HSQUIRRELVM vm) {
     return 0;
 }
 
+SQInteger sqf_UI_SendScreenMessage(HSQUIRRELVM vm) {
+    // The target is looked up, never created; an unknown name sends nothing.
+    Screen* screen = Screen::FindScreen(StringArgument(vm, kFirstArgument));
+    const char* key = StringArgument(vm, kFirstArgument + 1);
+    const char* value = StringArgument(vm, kFirstArgument + 2);
+    float delay = 0.0f;
+    if (ArgumentCount(vm) >= 4) FloatArgument(vm, kFirstArgument + 3, &delay);
+    Manager().SendScreenMessage(screen, key, value, delay);
+    return 0;
+}
+
+SQInteger sqf_UI_SendScreenPointer(HSQUIRRELVM vm) {
+    Screen* screen = Screen::FindScreen(StringArgument(vm, kFirstArgument));
+    const char* key = StringArgument(vm, kFirstArgument + 1);
+    SQUserPointer value = nullptr;
+    if (ArgumentCount(vm) >= 3 && sq_gettype(vm, kFirstArgument + 2) == OT_USERPOINTER) {
+        sq_getuserpointer(vm, kFirstArgument + 2, &value);
+    }
+    Manager().SendScreenPointer(screen, key, value);
+    return 0;
+}
+
 SQInteger sqf_UI_PushScreen(HSQUIRRELVM vm) {
     const char* screen_name = StringArgument(vm, kFirstArgument);
     if (screen_name) Manager().PushScreenByName(screen_name, 0);
@@ -296,6 +318,11 @@ void RegisterScreenScriptFunctions() {
     manager.AddFunction("UI_CreateScreensFromFolder", sqf_UI_CreateScreensFromFolder, "", "string folder",
                         "Creates Screens from all xml files inside given folder. Must be called before screens have "
                         "been initialized (during ui/autoexec.nut).");
+    manager.AddFunction("UI_SendScreenMessage", sqf_UI_SendScreenMessage, "",
+                        "string target_screen, string key, string value, (float delay=0)",
+                        "Sends given key-value message to target screen.");
+    manager.AddFunction("UI_SendScreenPointer", sqf_UI_SendScreenPointer, "", "string target_screen, string key, pointer value",
+                        "Sends given key pointer to target screen.");
     manager.AddFunction("UI_PushScreen", sqf_UI_PushScreen, "", "string screen_name",
                         "Pushes screen on top of the screen stack.");
     manager.AddFunction("UI_PeekScreen", sqf_UI_PeekScreen, "string", "(integer at_stack_depth)",
