@@ -178,12 +178,10 @@ public:
         return screen;
     }
 
-    // The road of one event as the manager's event entry takes it: the switch by key, the
-    // pointer pre-processing, then the screens.
-    static bool Route(const dr_event_t& event) {
-        manager().SwitchControlInterfaceForKey(&event);
-        manager().PreprocessPointerEvent(&event);
-        return manager().DeliverEventToScreens(&event);
+    // The whole road of one event through the manager's event entry.
+    static void Route(const dr_event_t& event) {
+        dr_event_t copy = event;
+        manager().HandleEvent(&copy);
     }
 
     // The active-interface flags as a string of nine 0/1 characters, then the selector flag.
@@ -297,6 +295,62 @@ TEST_F(ScreenEventDeliveryTest, PointerMoveOfTheMouseMovesTheManagersMouse) {
     Route(PointerEvent(DR_EVENT_POINTER_MOVE, 52, 51, 0, 0));
     EXPECT_EQ(manager().mouse_x, 8.0f);
     EXPECT_EQ(Flags(), "000100100 S");
+}
+
+TEST_F(ScreenEventDeliveryTest, DeveloperTabWalksTheComponentsOfAnEditorScreen) {
+    DeliveryScreen* screen = Push("Editor");
+    DeliveryComp* a = screen->AddComp("a");
+    DeliveryComp* passive = screen->AddComp("passive");
+    DeliveryComp* b = screen->AddComp("b");
+    DeliveryComp* c = screen->AddComp("c");
+    a->interactive = b->interactive = c->interactive = true;
+    passive->interactive = false;
+    screen->selector_navigation_off = true;
+    ScreenPointer* slot = &manager().pointers[0];
+    struct Row {
+        const char* what;
+        bool developer, shift;
+        UIComp* focus_before;
+        UIComp* focus_after;
+    };
+    const Row rows[] = {
+        {"no focus gives the first", true, false, nullptr, a},
+        {"next skips the passive one", true, false, a, b},
+        {"next of the last stays", true, false, c, c},
+        {"SHIFT goes back", true, true, b, a},
+        {"SHIFT on the first wraps to the last", true, true, a, c},
+        {"outside developer mode nothing", false, false, a, a},
+    };
+    for (const Row& row : rows) {
+        g_developer_mode = row.developer;
+        KeysDown().clear();
+        if (row.shift) KeysDown().insert(16);
+        manager().SetHoverComp(slot, row.focus_before);
+        manager().SetFocusComp(slot, row.focus_before);
+        manager().SetPressedComp(slot, nullptr);
+        const dr_event_t tab = KeyEvent(DR_EVENT_KEY_DOWN, 9);
+        manager().PreprocessPointerEvent(&tab);
+        EXPECT_EQ(slot->focus, row.focus_after) << row.what;
+        if (row.focus_after != row.focus_before) {
+            EXPECT_EQ(slot->hovered, row.focus_after) << row.what;
+            EXPECT_EQ(slot->pressed, row.focus_after) << row.what;
+        }
+    }
+
+    // A screen with selector navigation, or a code editor holding the focus, keeps TAB.
+    g_developer_mode = true;
+    KeysDown().clear();
+    const dr_event_t tab = KeyEvent(DR_EVENT_KEY_DOWN, 9);
+    manager().SetFocusComp(slot, a);
+    screen->selector_navigation_off = false;
+    manager().PreprocessPointerEvent(&tab);
+    EXPECT_EQ(slot->focus, a);
+    screen->selector_navigation_off = true;
+    a->type = UICOMP_CODEEDITOR;
+    manager().PreprocessPointerEvent(&tab);
+    EXPECT_EQ(slot->focus, a);
+    a->type = UICOMP_UNKNOWN;
+    manager().ResetPointers();
 }
 
 // ---- Delivery. ----
