@@ -204,30 +204,31 @@ TEST_F(ScreenEventDeliveryTest, EachDeviceSwitchesToItsInterface) {
     const std::string kGamepad = "000100100 S", kKeyboard = "000010111 S";
     struct Row {
         const char* what;
+        int32_t start;  // the interface in use before the event
         bool offers_mouse, offers_touch;
         dr_event_t event;
         std::string expected;
     };
     const Row rows[] = {
         // The last switching move was at (100, 100).
-        {"mouse moves 5 px", true, false, PointerEvent(DR_EVENT_POINTER_MOVE, 103, 104), kGamepad},
-        {"mouse moves 6 px", true, false, PointerEvent(DR_EVENT_POINTER_MOVE, 106, 100), kMouse},
-        {"mouse moves 6 px, no mouse offered", false, false, PointerEvent(DR_EVENT_POINTER_MOVE, 106, 100),
+        {"mouse moves 5 px", 3, true, false, PointerEvent(DR_EVENT_POINTER_MOVE, 103, 104), kGamepad},
+        {"mouse moves 6 px", 3, true, false, PointerEvent(DR_EVENT_POINTER_MOVE, 106, 100), kMouse},
+        {"mouse moves 6 px, no mouse offered", 3, false, false, PointerEvent(DR_EVENT_POINTER_MOVE, 106, 100),
          kGamepad},
-        {"mouse button", true, false, PointerEvent(DR_EVENT_POINTER_DOWN, 100, 100, 511), kMouse},
-        {"key press", true, false, KeyEvent(DR_EVENT_KEY_DOWN, 65), kKeyboard},
-        {"return key", true, false, KeyEvent(DR_EVENT_KEY_DOWN, 13), kKeyboard},
-        {"key outside the keyboard codes", true, false, KeyEvent(DR_EVENT_KEY_DOWN, 200), kGamepad},
-        {"key release", true, false, KeyEvent(DR_EVENT_KEY_UP, 65), kGamepad},
-        {"gamepad 1 button", true, false, KeyEvent(DR_EVENT_KEY_DOWN, 800 + 64 + 5), kGamepad},
-        {"touch", false, true, PointerEvent(DR_EVENT_POINTER_DOWN, 100, 100), kTouch},
-        {"press with mouse and touch offered", true, true, PointerEvent(DR_EVENT_POINTER_DOWN, 100, 100), kTouch},
+        {"mouse button", 4, true, false, PointerEvent(DR_EVENT_POINTER_DOWN, 100, 100, 511), kMouse},
+        {"key press", 1, true, false, KeyEvent(DR_EVENT_KEY_DOWN, 65), kKeyboard},
+        {"return key", 3, true, false, KeyEvent(DR_EVENT_KEY_DOWN, 13), kKeyboard},
+        {"key outside the keyboard codes", 3, true, false, KeyEvent(DR_EVENT_KEY_DOWN, 200), kGamepad},
+        {"key release", 1, true, false, KeyEvent(DR_EVENT_KEY_UP, 65), kMouse},
+        {"gamepad 1 button after the mouse", 1, true, false, KeyEvent(DR_EVENT_KEY_DOWN, 800 + 64 + 5), kGamepad},
+        {"gamepad button after the keyboard", 4, true, false, KeyEvent(DR_EVENT_KEY_DOWN, 1055), kGamepad},
+        {"touch", 3, false, true, PointerEvent(DR_EVENT_POINTER_DOWN, 100, 100), kTouch},
+        {"press with mouse and touch offered", 4, true, true, PointerEvent(DR_EVENT_POINTER_DOWN, 100, 100),
+         kTouch},
     };
     Push("Menu");
     for (const Row& row : rows) {
-        // Start from the mouse, then the gamepad, so every row starts with stale flags to clear.
-        manager().SetActiveControlInterface(1);
-        manager().SetActiveControlInterface(3);
+        manager().SetActiveControlInterface(row.start);
         manager().last_mouse_move[0] = manager().last_mouse_move[1] = 100.0f;
         manager().has_mouse_interface = row.offers_mouse;
         manager().has_touch_interface = row.offers_touch;
