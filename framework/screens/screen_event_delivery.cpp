@@ -2,7 +2,6 @@
 // components, the screen itself and its UI script's key and mouse hooks, and the back action.
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
-#include "engine/core/service_messages.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp.h"
@@ -14,7 +13,6 @@ const int32_t kKeyTab = 9;
 const int32_t kKeyShift = 16;
 const int32_t kKeyControl = 17;
 const int32_t kKeyE = 69;
-const int32_t kKeyF5 = 116;
 
 bool IsDeveloperMode() { return dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled(); }
 
@@ -84,12 +82,10 @@ bool ScreenManager::DeliverEventToScreen(const dr_event_t* event, Screen* screen
         }
         case DR_EVENT_KEY_DOWN: {
             const int32_t key = event->key.key;
-            if (IsDeveloperMode() && key == kKeyF5) {
-                // stand-in(render): particle effects and shader effects are not loaded from
-                // files yet, and the localization mappings are not read, so there is nothing
-                // to reload.
-                SERVICE_DEBUG("Reloading effects and localization mappings.");
-            }
+            // stand-in(render): F5 (116) in developer mode first reloads the particle effects,
+            // the shader effects and the localization mappings; none of them is read from
+            // files yet, so there is nothing to reload.
+
             // CONTROL+E is the designer's edit-mode toggle, not a key for the script.
             if (!edit_mode && !(key == kKeyE && KeyDown(kKeyControl)) && screen->ui_set) {
                 screen->ui_set->OnKeyDown(key);
