@@ -2,7 +2,6 @@
 // components, the screen itself and its UI script's key and mouse hooks, and the back action.
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
-#include "engine/core/service_messages.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp.h"
@@ -14,8 +13,6 @@ const int32_t kKeyTab = 9;
 const int32_t kKeyShift = 16;
 const int32_t kKeyControl = 17;
 const int32_t kKeyE = 69;
-const int32_t kKeyF5 = 116;
-const int32_t kMouseButton0 = 510;
 
 bool IsDeveloperMode() { return dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled(); }
 
@@ -85,12 +82,10 @@ bool ScreenManager::DeliverEventToScreen(const dr_event_t* event, Screen* screen
         }
         case DR_EVENT_KEY_DOWN: {
             const int32_t key = event->key.key;
-            if (IsDeveloperMode() && key == kKeyF5) {
-                // stand-in(render): particle effects and shader effects are not loaded from
-                // files yet, and the localization mappings are not read, so there is nothing
-                // to reload.
-                SERVICE_DEBUG("Reloading effects and localization mappings.");
-            }
+            // stand-in(render): F5 (116) in developer mode first reloads the particle effects,
+            // the shader effects and the localization mappings; none of them is read from
+            // files yet, so there is nothing to reload.
+
             // CONTROL+E is the designer's edit-mode toggle, not a key for the script.
             if (!edit_mode && !(key == kKeyE && KeyDown(kKeyControl)) && screen->ui_set) {
                 screen->ui_set->OnKeyDown(key);
@@ -136,26 +131,61 @@ void ScreenManager::PreprocessPointerEvent(const dr_event_t* event) {
     const int32_t type = event->type;
 
     if (IsDeveloperMode() && type == DR_EVENT_KEY_DOWN && event->key.key == kKeyTab) {
-        // stand-in(screens): the TAB walk through the components of an editor screen needs
-        // pointer slot 0 and the navigation in UI-set order, which arrive with the pointers.
-        (void)kKeyShift;
+        // Editor screens walk their components with TAB (SHIFT+TAB backwards), unless a code
+        // editor has the focus and takes the TAB itself.
+        Screen* top = screen_stack.Count() > 0 ? screen_stack[screen_stack.Count() - 1] : nullptr;
+        ScreenPointer* slot = &pointers[0];
+        const bool code_editor_focused = slot->focus && slot->focus->type == UICOMP_CODEEDITOR;
+        if (top && top->selector_navigation_off && top->ui_set && !code_editor_focused) {
+            UIComp* next = NextCompInSetOrder(slot, top, slot->focus, KeyDown(kKeyShift) ? -1 : 1);
+            if (next && next != slot->focus) {
+                SetHoverComp(slot, next);
+                SetFocusComp(slot, next);
+                SetPressedComp(slot, next);
+            }
+        }
     }
 
+    // Pointer slot 0 follows these events in ApplyPointerEventToSlots, which the event entry
+    // runs right after this; here the interface switches and the manager's mouse moves.
     if (type == DR_EVENT_POINTER_MOVE) {
         const float x = static_cast<float>(event->pointer.x), y = static_cast<float>(event->pointer.y);
         SwitchToMouseOnMove(x, y);
         if (event->pointer.pointer_index == 0 && active_interface[UI_CONTROL_GROUP_POINTER_BASED]) {
             mouse_x = x;
             mouse_y = y;
-            // stand-in(screens): pointer slot 0 follows the mouse once the slots exist.
         }
     } else if (type == DR_EVENT_POINTER_DOWN && event->pointer.pointer_index == 0) {
         mouse_x = static_cast<float>(event->pointer.x);
         mouse_y = static_cast<float>(event->pointer.y);
-        // stand-in(screens): pointer slot 0's press arrives with the slots.
-        (void)kMouseButton0;
-    } else if (type == DR_EVENT_POINTER_UP && event->pointer.pointer_index == 0 &&
-               event->pointer.button_key == kMouseButton0) {
-        // stand-in(screens): pointer slot 0's release arrives with the slots.
     }
+}
+
+UIComp* ScreenManager::NextCompInSetOrder(ScreenPointer* slot, Screen* screen, UIComp* from, int step) {
+    // stand-in(screens): the navigation in set order belongs to the gamepad and keyboard
+    // navigation, which does not exist yet; this is its rule for the TAB walk.
+    if (!screen || !screen->ui_set || !slot) return nullptr;
+    UISet* set = screen->ui_set;
+    Array<UIComp*> eligible;
+    int from_index = -1;
+    for (int i = 0; i < set->GetComponentCount(); i++) {
+        UIComp* comp = set->GetComponent(i);
+        if (comp == from) from_index = eligible.Count();
+        if (!comp->IsInteractive() || !comp->IsAccessibleWith(slot->source)) continue;
+        if (!screen->CanNavigateTo(slot, from, comp, 0)) continue;
+        eligible.Add(comp);
+    }
+    if (eligible.Count() == 0) return nullptr;
+    UIComp* found = nullptr;
+    if (!from || from_index < 0) {
+        found = eligible[0];
+    } else if (step >= 0) {
+        // The first eligible one after from; from itself when nothing follows.
+        found = from_index < eligible.Count() ? eligible[from_index] : from;
+        if (found == from) found = from_index + 1 < eligible.Count() ? eligible[from_index + 1] : from;
+    } else {
+        // The one before from; the last one when from is the first.
+        found = from_index > 0 ? eligible[from_index - 1] : eligible[eligible.Count() - 1];
+    }
+    return screen->ChooseNavigationTarget(slot, from, found, 0);
 }

@@ -196,9 +196,15 @@ public:
     // disabled source, a leaving screen or one not fully faded in; else Screen::OnBackAction,
     // then (outside edit mode) the UI set's "OnBackAction" hook.
     void RunBackAction(Screen* screen, int32_t source, bool blocked);
-    // Raw pointer events into pointer slot 0 and the developer TAB navigation, before the
-    // screens see the event.
+    // Before the screens see an event: the developer TAB walk through an editor screen's
+    // components (slot 0's hover, focus and press), the switch to MOUSE on a move of more than
+    // 5 pixels and the manager's mouse position. Slot 0 itself follows in
+    // ApplyPointerEventToSlots.
     void PreprocessPointerEvent(const dr_event_t* event);
+    // The next (step +1) or previous (-1) interactive component of the screen's UI set that the
+    // slot's source can reach, after or before from; the first one without from; from itself
+    // when nothing follows it, the last one before the first.
+    UIComp* NextCompInSetOrder(ScreenPointer* slot, Screen* screen, UIComp* from, int step);
 
     // ---- Screen messages and pointers (screen_messages.cpp). ----
     // By name: nothing when no screen has the name.
