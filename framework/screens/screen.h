@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/string.h"
+#include "framework/screens/screen_pointer.h"
 #include "framework/ui/ui_comp.h"
 
 class UISet;
@@ -12,13 +13,6 @@ class UICompEditbox;
 class UICompListbox;
 class UICompDropDownList;
 struct dr_event_t;
-
-// stand-in(screens): a pointer slot as far as screens read it (its player and input source);
-// the rest of the slot arrives with the manager's pointer input.
-struct ScreenPointer {
-    int16_t player = 4;   // 0..3, 4 any player
-    int32_t source = 1;   // 1 mouse, 2 keyboard, 3..6 gamepad 0..3
-};
 
 class Screen {
 public:

@@ -38,21 +38,6 @@ int32_t ReadMemoryEstimate() {
 
 const int32_t kMouse = 1, kTouch = 2, kGroupSelectorBased = 6;
 
-// stand-in(screens): switches the active-interface flags to one kind the way the control
-// interface switch does, until that switch exists.
-void ActivateDefaultControlInterface(ScreenManager& manager, int32_t kind) {
-    static const int kGroups[5][4] = {{-1, -1, -1, -1}, {5, 7, 8, -1}, {5, 8, -1, -1}, {6, -1, -1, -1}, {6, 7, 8, -1}};
-    for (bool& flag : manager.active_interface) flag = false;
-    manager.selector_active = false;
-    if (kind < 0 || kind > 8) return;
-    manager.active_interface[kind] = true;
-    if (kind > 4) return;
-    for (int group : kGroups[kind]) {
-        if (group >= 0) manager.active_interface[group] = true;
-    }
-    if (kind == 3 || kind == 4) manager.selector_active = true;
-}
-
 }  // namespace
 
 ScreenManager& ScreenManager::Instance() {
@@ -77,7 +62,7 @@ void ScreenManager::Init(int new_reference_width, int new_reference_height) {
     const int32_t default_interface = ProgramInfo::GetDefaultControlInterface();
     if (ProgramInfo::IsControlInterfaceInGroup(default_interface, kGroupSelectorBased) &&
         !ProgramInfo::ProductFeatureExists("HIDE_UI_SELECTOR_UNTIL_INPUT")) {
-        ActivateDefaultControlInterface(*this, default_interface);
+        SetActiveControlInterface(default_interface);
     }
     current_click_slot = (default_interface == kMouse || default_interface == kTouch) ? 0 : 1;
 

@@ -7,10 +7,12 @@
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
+#include "framework/screens/screen_pointer.h"
 #include "framework/ui/ui_comp.h"
 
 struct dr_font_t;
 struct dr_bitmap_t;
+struct dr_event_t;
 class UISet;
 class Screen;
 class ScreenTemplate;
@@ -79,9 +81,6 @@ public:
     void SetCheckboxValue(UIComp* comp, bool value);
     bool IsIntervalElapsed(float interval_seconds) const;
 
-    // stand-in(screens): pointer slots arrive with the screen manager's input; until then
-    // there is nothing to reset.
-    void ResetPointers() {}
     // Deletes the components queued by UISet::RemoveTemporaryComponents.
     void DeletePendingComponents();
 
@@ -167,6 +166,82 @@ public:
     void SendScreenMessageDelayed(Screen* screen, const char* key, const char* value, float delay);
     void RemoveDelayedMessage(int index);
 
+    // ---- Event delivery and the active control interface (screen_event_delivery.cpp,
+    // control_interface.cpp). ----
+    // Back-action source of a key code: 1 mouse button 3 (513), 2 ESCAPE (27), 3..6 the B
+    // button of gamepad 0..3 (827, 891, 955, 1019); 0 for every other code.
+    static int32_t GetBackActionSource(int32_t key_code);
+    // Whether a key closes or backs out of a component that takes keys: ESCAPE always; the B
+    // button of gamepad n when the component's "control_mask" is that gamepad's player or any
+    // player and the component's screen accepts player n.
+    bool IsBackKeyForComponent(const UIComp* comp, int32_t key_code) const;
+    // Makes kind the active control interface and sets its flags with the groups it belongs to
+    // (clearing all flags and the selector-active flag first while the exclusive flag is set).
+    void SetActiveControlInterface(int32_t kind);
+    // The switch by the device of an engine event, as the event entry does before routing:
+    // gamepad keys (800..1055) switch to GAMEPAD, keyboard keys (8, 13, 32..159) to KEYBOARD.
+    void SwitchControlInterfaceForKey(const dr_event_t* event);
+    // A pointer move to (x, y) more than 5 pixels from the last one that switched (squared
+    // distance above 25) stores the position and makes MOUSE active when the program offers
+    // it; true when it switched.
+    bool SwitchToMouseOnMove(float x, float y);
+    // One event to one screen: its active, visible components, Screen::OnEvent, then the UI
+    // set's key and mouse hooks and the back action; true when a component or the screen
+    // handled it. Inactive and leaving screens get nothing.
+    bool DeliverEventToScreen(const dr_event_t* event, Screen* screen);
+    // Every overlay in order, then the top of the screen stack unless the last overlay
+    // handled the event; true when the last screen delivered to handled it.
+    bool DeliverEventToScreens(const dr_event_t* event);
+    // The back action of one source on a screen: nothing for source 0, a blocked action, a
+    // disabled source, a leaving screen or one not fully faded in; else Screen::OnBackAction,
+    // then (outside edit mode) the UI set's "OnBackAction" hook.
+    void RunBackAction(Screen* screen, int32_t source, bool blocked);
+    // Raw pointer events into pointer slot 0 and the developer TAB navigation, before the
+    // screens see the event.
+    void PreprocessPointerEvent(const dr_event_t* event);
+
+    // ---- Screen messages and pointers (screen_messages.cpp). ----
+    // By name: nothing when no screen has the name.
+    void SendScreenMessageByName(const char* screen_name, const char* key, const char* value, float delay = 0.0f);
+    // The value is formatted into 4096 bytes; a null format gives an empty value.
+    void SendScreenMessageFormat(Screen* screen, const char* key, const char* format, ...)
+        __attribute__((format(printf, 4, 5)));
+    void SendScreenMessageByNameFormat(const char* screen_name, const char* key, const char* format, ...)
+        __attribute__((format(printf, 4, 5)));
+    // Screen::OnScreenPointer at once, main thread only; a null screen gets nothing.
+    void SendScreenPointer(Screen* screen, const char* key, void* value);
+
+    // ---- Pointer slots and input (screen_input.cpp). ----
+    static const int kPointerCount = 16;
+    // Resets all 16 slots: hover, press and focus released, button up, the mouse slot armed.
+    void ResetPointers();
+    // ResetPointers as soon as one active slot hovers, presses or focuses a component of screen.
+    void ReleasePointersOnScreen(Screen* screen);
+    // Forgets a component in every slot (it is about to be deleted).
+    void ForgetPointerComp(UIComp* comp);
+    bool IsCompHoveredByPointer(const UIComp* comp) const;
+    bool IsCompFocusedByPointer(const UIComp* comp) const;
+    bool IsCompPressedByPointer(const UIComp* comp) const;
+    // Whether a slot that presses comp is on it (within radius 16).
+    bool IsCompPressedAndPointedAt(const UIComp* comp) const;
+    UIComp* GetFirstPointerComp() const;
+    void SetHoverComp(ScreenPointer* pointer, UIComp* comp);
+    void SetHoverCompForAllPointers(UIComp* comp);
+    void SetFocusComp(ScreenPointer* pointer, UIComp* comp);
+    void SetKeyboardFocusComp(UIComp* comp) { SetFocusComp(&pointers[0], comp); }
+    void SetPressedComp(ScreenPointer* pointer, UIComp* comp);
+    void ClickComp(UIComp* comp, UISet* set);
+    void ClickCompFromPointer(UIComp* comp, UISet* set, ScreenPointer* pointer);
+    void LongPressComp(UIComp* comp, UISet* set, ScreenPointer* pointer);
+    UIComp* FindCompAtPointer(float x, float y, bool include_hidden);
+    void MovePointer(ScreenPointer* pointer, float x, float y, float dt);
+    void UpdatePointers(float dt);
+    void UpdateSelectorPointer(ScreenPointer* pointer, float dt);
+    void UpdateDesignerPointers(float dt);
+    // The manager's entry for every engine event: 0 not handled, 1 handled, 2 quit request
+    // answered by the exit confirmation.
+    int HandleEvent(dr_event_t* event);
+
     // ---- State. ----
     int reference_width = 800, reference_height = 600;
     int virtual_width = 800, virtual_height = 600;
@@ -249,6 +324,23 @@ public:
     bool resize_button_was_down = false;
     float resize_last_mouse[2] = {0.0f, 0.0f};
     int32_t current_click_slot = 0;
+
+    // ---- State of event delivery and the control interface (screen_event_delivery.cpp,
+    // control_interface.cpp). ----
+    int32_t active_control_interface = 0;    // kind last made active (0 NULL)
+    bool exclusive_interface = true;         // a switch clears all active-interface flags first
+    float last_mouse_move[2] = {0.0f, 0.0f};  // where the pointer last switched to MOUSE
+
+    // ---- State of the pointer slots and input (screen_input.cpp). ----
+    ScreenPointer pointers[kPointerCount];
+    int32_t pointer_count = 1;               // slots in use this frame
+    float long_press_time = 0.75f;           // seconds
+    float hover_sound_timer = 0.0f;          // seconds since the last hover sound
+    bool application_focused = true;
+    bool wasd_navigation = false;
+    UIComp* last_pressed_comp = nullptr;
+    UIComp placeholder_comp;                 // hovered / pressed when a pointer is over nothing
+    Array<UIComp*> hit_test_list;            // reused by FindCompAtPointer
 
 private:
     ScreenManager() = default;

@@ -189,8 +189,7 @@ bool ScreenManager::PopScreen(Screen* screen, bool deferred) {
         return true;
     }
 
-    // stand-in(screens): the pointer slots do not exist yet, so none holds a component of
-    // the screen to release.
+    ReleasePointersOnScreen(screen);
     screen->leaving = true;
     if (screen->active && !screen->left) DoScreenLeaveProcedure(screen);
     screen->fully_shown = false;
@@ -307,9 +306,7 @@ void ScreenManager::UpdateComponent(UIComp* comp, float dt) {
     }
     // Hidden components (not fading in) lose hover and press; the others step hover, press,
     // visibility animation and their own update.
-    // stand-in(screens): the pointer slots do not exist yet, so no pointer hovers or
-    // presses the component.
-    UICompStepAnimation(comp, dt, false, false);
+    UICompStepAnimation(comp, dt, IsCompHoveredByPointer(comp), IsCompPressedAndPointedAt(comp));
 }
 
 bool ScreenManager::IsScreenInStack(const Screen* screen) const { return IndexIn(screen_stack, screen) >= 0; }

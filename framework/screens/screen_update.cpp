@@ -309,7 +309,7 @@ void ScreenManager::UpdateScreens(float dt) {
 
     ShowNextQueuedPopup();
 
-    // stand-in(screens): the pointer update arrives with the pointer slots.
+    UpdatePointers(dt);
 
     if (pending_deletion.Count() > 0 && screen_stack.Count() > 0 &&
         screen_stack[screen_stack.Count() - 1]->transition_phase >= 1.0f) {
@@ -320,8 +320,8 @@ void ScreenManager::UpdateScreens(float dt) {
             if (designer_isolated == comp) designer_isolated = nullptr;
             if (designer_highlighted == comp) designer_highlighted = nullptr;
         }
-        // stand-in(screens): the pointer slots that would release the components arrive with
-        // the screen manager's input.
+        // No pointer slot may keep a component that is deleted now.
+        for (int i = 0; i < pending_deletion.Count(); i++) ForgetPointerComp(pending_deletion[i]);
         for (int i = 0; i < pending_deletion.Count(); i++) delete pending_deletion[i];
         pending_deletion.Clear();
     }
@@ -344,41 +344,4 @@ void ScreenManager::UpdateControlInterfaces(float dt) {
     show_focus_highlight = active_interface[kGroupSelectorBased] && (gamepad_connected || has_keyboard_interface);
     if (always_highlight_for_pointers && active_interface[kGroupPointerBased]) show_focus_highlight = true;
     focus_highlight_alpha = Clamp01(focus_highlight_alpha + (show_focus_highlight ? 3.0f : -1.5f) * dt);
-}
-
-void ScreenManager::SendScreenMessage(Screen* screen, const char* key, const char* value, float delay) {
-    if (!screen) return;
-    if (delay > 0.0f) {
-        SendScreenMessageDelayed(screen, key, value, delay);
-        return;
-    }
-    if (screen->disabled) {
-        SERVICE_POPUP(1, "ScreenManager::SendScreenMessage Trying to send message to screen '%s' which is disabled. Not allowed!",
-                      screen->GetName());
-        return;
-    }
-    if (!key) key = "";
-    if (!value) value = "";
-    const bool lock = dr && dr->threading && dr->threading->DR_Threading_LockMainThreadAccess &&
-                      dr->threading->DR_Threading_UnlockMainThreadAccess;
-    if (lock) dr->threading->DR_Threading_LockMainThreadAccess();
-    screen->OnScreenMessage(key, value);
-    if (screen->ui_set && screen->preloaded) screen->ui_set->OnScreenMessage(key, value);
-    if (lock) dr->threading->DR_Threading_UnlockMainThreadAccess();
-}
-
-void ScreenManager::SendScreenMessageDelayed(Screen* screen, const char* key, const char* value, float delay) {
-    if (!screen) return;
-    DelayedScreenMessage* message = new DelayedScreenMessage;
-    message->due = static_cast<int32_t>(static_cast<uint32_t>(ui_clock) + static_cast<uint32_t>(static_cast<int32_t>(delay * 1000.0f)));
-    message->screen = screen;
-    message->key = key ? key : "";
-    message->value = value ? value : "";
-    delayed_messages.Add(message);
-}
-
-void ScreenManager::RemoveDelayedMessage(int index) {
-    if (index < 0 || index >= delayed_messages.Count()) return;
-    delete delayed_messages[index];
-    delayed_messages.RemoveAt(index);
 }
