@@ -13,6 +13,8 @@
 #include "framework/screens/screen.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/ui/ui_comp_property_registry.h"
+#include "framework/ui/ui_comp_button.h"
+#include "framework/ui/ui_comp_checkbox.h"
 #include "framework/ui/ui_comp_stand_ins.h"
 #include "framework/ui/ui_comp_textbox.h"
 #include "framework/ui/ui_script_functions.h"

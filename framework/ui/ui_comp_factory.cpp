@@ -1,6 +1,8 @@
 // The one place where component kinds are registered: the class each kind creates and the
 // builder of its own properties.
 #include "framework/ui/ui_comp.h"
+#include "framework/ui/ui_comp_button.h"
+#include "framework/ui/ui_comp_checkbox.h"
 #include "framework/ui/ui_comp_image.h"
 #include "framework/ui/ui_comp_marker.h"
 #include "framework/ui/ui_comp_property_registry.h"
@@ -30,6 +32,8 @@ UIComp* UIComp::CreateOfType(int32_t kind) {
 }
 
 void RegisterUICompPropertyBuilders() {
+    UICompPropertyRegistry::SetBuilder(UICOMP_BUTTON, UICompButton::BuildProperties);
+    UICompPropertyRegistry::SetBuilder(UICOMP_CHECKBOX, UICompCheckbox::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_IMAGE, UICompImage::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_MARKER, UICompMarker::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_RECTANGLE, UICompRectangle::BuildProperties);
