@@ -11,11 +11,13 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
 #include "engine/core/threading.h"
+#include "engine/graphics/renderer/high_level_renderer.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/screen_script_functions.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/ui/ui_comp.h"
+#include "framework/ui/ui_comp_button.h"
 #include "framework/ui/ui_set.h"
 #include "tests/framework/ui/ui_test_services.h"
 #include "tests/support/recorded_messages.h"
@@ -72,6 +74,15 @@ public:
     }
     float cx, cy, half_size;
     bool handles_long_press = false;
+};
+
+// A real button that notes its click before doing what a button does on a click.
+class NotingButton : public UICompButton {
+public:
+    void OnClick(void* sound) override {
+        Log().push_back("comp.OnClick");
+        UICompButton::OnClick(sound);
+    }
 };
 
 class InputScreen : public Screen {
@@ -196,6 +207,29 @@ TEST_F(ScreenInputTest, PressAndReleaseOnTheCentreClickInOrder) {
     EXPECT_EQ(Log(), (Lines{"comp.OnClick", "on_click_script_call", "hook.OnClick square", "screen.OnClick"}));
     EXPECT_EQ(manager().pointers[0].pressed, nullptr);
     EXPECT_EQ(manager().pointers[0].last_clicked, comp_);
+}
+
+TEST_F(ScreenInputTest, PressAndReleaseOnARealButtonsCentreClickInOrder) {
+    ScreenManager& sm = manager();
+    const dr_matrix4_t projection = DRI_DefaultProjection(800.0f, 600.0f, 12.5f, sm.GetDefaultDepth(), 480.0f);
+    sm.CaptureUIProjectionFrom(projection.m, 800, 600);
+    comp_->active = false;  // the stand-in square steps aside
+    NotingButton* button = new NotingButton;
+    button->name = "real_button";
+    button->UpdateNameHash();
+    button->on_click_script_call = "InputTestLog(\"on_click_script_call\");";
+    button->position_x = button->position_y = 0.5f;
+    button->scale_type = UI_SCALE_ACTUAL_SIZE;
+    button->scale = 2.0f;
+    button->width_before_scaling = button->height_before_scaling = 10.0f;  // 400..420 x 300..320
+    screen_->ui_set->AddComponent(button);
+    button->screen = screen_.get();
+    button->UpdateScale();
+    button->UpdatePlacement();
+    button->UpdateTransform();
+    ASSERT_TRUE(button->ContainsPoint(410.0f, 310.0f));
+    ClickAt(410.0f, 310.0f);
+    EXPECT_EQ(Log(), (Lines{"comp.OnClick", "on_click_script_call", "hook.OnClick real_button", "screen.OnClick"}));
 }
 
 TEST_F(ScreenInputTest, ReleaseAwayFromTheComponentGivesNoClick) {
