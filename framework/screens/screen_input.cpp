@@ -587,6 +587,9 @@ void ScreenManager::ApplyPointerEventToSlots(const dr_event_t* event) {
         mouse->button_down = false;
         mouse->position[0] = x;
         mouse->position[1] = y;
+        // The release is fresh input: without this a touch slot, whose still time the move
+        // forces to 96, would be inactive at its release and the touch would never click.
+        mouse->still_time = 0.0f;
         UpdatePointers(0.0f);
         // A lifted finger does not hover.
         if (has_touch_interface) mouse->still_time = kNotHovering;

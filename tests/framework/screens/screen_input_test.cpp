@@ -232,6 +232,14 @@ TEST_F(ScreenInputTest, PressAndReleaseOnARealButtonsCentreClickInOrder) {
     EXPECT_EQ(Log(), (Lines{"comp.OnClick", "on_click_script_call", "hook.OnClick real_button", "screen.OnClick"}));
 }
 
+TEST_F(ScreenInputTest, ATouchClicksAndThenDoesNotHover) {
+    manager().has_touch_interface = true;
+    ClickAt(200.0f, 100.0f);
+    EXPECT_EQ(Log(), (Lines{"comp.OnClick", "on_click_script_call", "hook.OnClick square", "screen.OnClick"}));
+    EXPECT_EQ(manager().pointers[0].still_time, 96.0f);
+    EXPECT_FALSE(manager().IsCompHoveredByPointer(comp_));
+}
+
 TEST_F(ScreenInputTest, ReleaseAwayFromTheComponentGivesNoClick) {
     struct Case {
         float release_x;
