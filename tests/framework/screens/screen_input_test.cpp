@@ -155,6 +155,7 @@ public:
         sm.has_touch_interface = sm.has_keyboard_interface = sm.has_gamepad_interface = false;
         sm.ui_scale = 1.0f;
         sm.edit_mode = false;
+        sm.skip_next_time_step = false;
 
         screen_ = std::make_unique<InputScreen>("InputScreen");
         ASSERT_TRUE(Screen::Preload(screen_.get()));
@@ -238,6 +239,29 @@ TEST_F(ScreenInputTest, ATouchClicksAndThenDoesNotHover) {
     EXPECT_EQ(Log(), (Lines{"comp.OnClick", "on_click_script_call", "hook.OnClick square", "screen.OnClick"}));
     EXPECT_EQ(manager().pointers[0].still_time, 96.0f);
     EXPECT_FALSE(manager().IsCompHoveredByPointer(comp_));
+}
+
+TEST_F(ScreenInputTest, QuitRequestIsAnsweredByTheExitConfirmationUnlessLoading) {
+    InputScreen exit_confirmation("ExitConfirmation");
+    InputScreen loading("Loading");
+    ASSERT_TRUE(Screen::Preload(&exit_confirmation));
+    ASSERT_TRUE(Screen::Preload(&loading));
+    ScreenManager& sm = manager();
+    dr_event_t quit = {};
+    quit.type = 13;
+    EXPECT_EQ(sm.HandleEvent(&quit), 2);
+    EXPECT_EQ(sm.GetScreenFromTop(0), &exit_confirmation);
+    const int count = sm.screen_stack.Count();
+    EXPECT_EQ(sm.HandleEvent(&quit), 2);
+    EXPECT_EQ(sm.screen_stack.Count(), count);
+    sm.PopScreen(&exit_confirmation, false);
+    sm.PushScreen(&loading);
+    const int with_loading = sm.screen_stack.Count();
+    EXPECT_EQ(sm.HandleEvent(&quit), 0);
+    EXPECT_EQ(sm.screen_stack.Count(), with_loading);
+    EXPECT_EQ(sm.GetScreenFromTop(0), &loading);
+    sm.PopAllScreens(false);
+    sm.screen_stack.Clear();
 }
 
 TEST_F(ScreenInputTest, ReleaseAwayFromTheComponentGivesNoClick) {
