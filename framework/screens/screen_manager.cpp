@@ -124,6 +124,9 @@ void ScreenManager::Shutdown() {
     screen_stack.Clear();
     overlay_stack.Clear();
     while (delayed_messages.Count() > 0) RemoveDelayedMessage(delayed_messages.Count() - 1);
+    // The slots forget every component without telling it: the UI sets go next.
+    for (ScreenPointer& pointer : pointers) pointer = ScreenPointer();
+    last_pressed_comp = nullptr;
     Screen::UnloadAllScreens();
     DeletePendingComponents();
     delete template_set;
@@ -446,6 +449,7 @@ void ScreenManager::DeletePendingComponents() {
         UIComp* comp = pending_deletion[i];
         if (designer_selected == comp) designer_selected = nullptr;
         if (designer_isolated == comp) designer_isolated = nullptr;
+        ForgetPointerComp(comp);
         delete comp;
     }
     pending_deletion.Clear();
