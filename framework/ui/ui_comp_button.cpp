@@ -390,7 +390,9 @@ float UICompButton::GetStateTextScale() {
         g->DR_Graphics_SetTextTransform(&measure_scale, &measure_scale, &zero);
         const float measured = g->DR_Graphics_GetTextWidth(font, "%s", shown_text.text);
         const float available = width_before_scaling - 2.0f * (float)text_padding_horizontal;
-        if (measured > available && measured > 0.0f) fit = available / measured;
+        // A bitmap narrower than both paddings leaves no room: the text shrinks to nothing
+        // rather than turning over with a negative scale.
+        if (measured > available && measured > 0.0f) fit = available > 0.0f ? available / measured : 0.0f;
     }
     return blended * fit * dynamic_text_scale;
 }

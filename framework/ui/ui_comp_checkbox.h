@@ -30,8 +30,6 @@ public:
     // result clears the text and its translation without a layout.
     void SetText(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void SetFont(dr_font_t* new_font);
-    // Whether the last OnClick flipped the value.
-    bool toggled_on_last_click = false;
 
     static void BuildProperties(UICompPropertyList* list);
 
@@ -51,4 +49,6 @@ public:
     float text_scale;
 
     String shown_text;               // the text or its translation; null when none
+    // Whether the last OnClick flipped the value (the click operation itself returns nothing).
+    bool toggled_on_last_click = false;
 };

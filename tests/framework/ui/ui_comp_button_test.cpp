@@ -245,6 +245,7 @@ TEST_F(ButtonTest, TextFitsThePaddedWidth) {
         {"upper bound caps a growing scale", 2, 0.1f, 0.25f, 0.25f, 0.25f},
     };
     Bitmap("wide", 70, 20);
+    Bitmap("narrow", 30, 20);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         UICompButton* button = NewButton();
@@ -263,6 +264,13 @@ TEST_F(ButtonTest, TextFitsThePaddedWidth) {
         delete button;
     }
     EXPECT_FLOAT_EQ(1.0f, DRI_GetTextState()->text_scale_x);
+
+    // A bitmap narrower than both paddings (30 < 40) leaves no room: scale 0, never negative.
+    UICompButton* narrow = NewButton();
+    narrow->bm_idle = &g_bitmaps["narrow"]->record;
+    narrow->SetText("abcdefghij");
+    EXPECT_FLOAT_EQ(0.0f, narrow->GetStateTextScale());
+    delete narrow;
 }
 
 TEST_F(ButtonTest, LooksMixByHoverThenPress) {
