@@ -617,7 +617,7 @@ int ScreenManager::HandleEvent(dr_event_t* event) {
             if (key == kKeyP && KeyDown(kKeyControl)) pause = !pause;
             if (key == kKeyP && KeyDown(kKeyAlt)) slow_motion = !slow_motion;
         }
-        // stand-in(debug tools): the automatic player and the virtual controls do not exist
+        // stand-in(debug_tools): the automatic player and the virtual controls do not exist
         // yet to see the event.
     }
 
@@ -688,7 +688,7 @@ int ScreenManager::HandleEvent(dr_event_t* event) {
     // to see their events.
     if (type == kEventFocus) {
         application_focused = !event->focus.inactive;
-        // stand-in(game screens): the news fetcher does not exist yet to check for news.
+        // stand-in(game_screens): the news fetcher does not exist yet to check for news.
     }
 
     // stand-in(designer): the developer key handler (screenshots, the UI designer's edit-mode

@@ -105,7 +105,7 @@ void ScreenManager::Update(float dt) {
     const bool loading = loading_request_count > 0 && loading_indicator_enabled;
     loading_alpha = Clamp01(loading_alpha + (loading ? 3.0f : -3.0f) * dt);
 
-    // stand-in(game screens): the news fetcher does not exist yet.
+    // stand-in(game_screens): the news fetcher does not exist yet.
 
     if (IsDeveloperMode() || ProgramInfo::ProductFeatureExists("FAST_FORWARD")) {
         const bool shift = KeyDown(kKeyShift);
@@ -296,7 +296,7 @@ void ScreenManager::UpdateScreens(float dt) {
             SendScreenMessage(screen, key.c_str(), value.c_str());
         }
 
-        // stand-in(debug tools): the automatic player does not exist yet.
+        // stand-in(debug_tools): the automatic player does not exist yet.
 
         Array<Screen*> screens;
         GetDrawnScreens(&screens);
