@@ -3,6 +3,8 @@
 #include "framework/ui/ui_comp.h"
 
 #include <math.h>
+#include <stdarg.h>
+#include <stdio.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -100,6 +102,30 @@ int32_t UITruncateToInt(float value) {
     if (value <= static_cast<float>(INT32_MIN)) return INT32_MIN;
     return static_cast<int32_t>(value);
 }
+
+String UIFormatText(const char* format, va_list args) {
+    char buffer[4096];
+    va_list again;
+    va_copy(again, args);
+    const int length = vsnprintf(buffer, sizeof buffer, format, args);
+    String result;
+    if (length >= 0 && length < (int)sizeof buffer) {
+        result.Assign(buffer);
+    } else if (length >= 0) {
+        char* large = static_cast<char*>(malloc((size_t)length + 1));
+        if (large) {
+            vsnprintf(large, (size_t)length + 1, format, again);
+            result.Assign(large);
+            free(large);
+        } else {
+            result.Assign(buffer);
+        }
+    }
+    va_end(again);
+    return result;
+}
+
+bool UIDeveloperMode() { return dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled(); }
 
 bool UIBlendPremultipliesColor(int32_t blend_mode) {
     return blend_mode >= UI_BLEND_MULTIPLY && blend_mode <= UI_BLEND_MIX_ADD;

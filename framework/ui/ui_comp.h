@@ -3,6 +3,7 @@
 // the property operations through the per-kind property registry. Main thread only.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 #include "engine/core/array.h"
@@ -138,6 +139,14 @@ bool UIBlendPremultipliesColor(int32_t blend_mode);
 // Truncation towards zero; values outside the int32 range (and NaN, which gives 0) are held at
 // the range's ends instead of giving an undefined conversion.
 int32_t UITruncateToInt(float value);
+
+// printf-style text of the components' text setters: into a 4096-byte buffer first, a longer
+// result formatted again whole (out of memory keeps what fitted); a formatting error gives an
+// empty text.
+String UIFormatText(const char* format, va_list args);
+
+// Whether the engine runs in developer mode.
+bool UIDeveloperMode();
 
 class UIComp {
 public:

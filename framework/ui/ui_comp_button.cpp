@@ -19,35 +19,8 @@
 
 namespace {
 
-enum { kButtonTextBufferSize = 4096 };
-
 dr_graphics_api_t* ButtonGraphics() { return dr ? dr->graphics : nullptr; }
 
-bool ButtonDeveloperMode() { return dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled(); }
-
-// printf into a 4096-byte buffer; a longer result is formatted again whole, so long texts are
-// not cut.
-String ButtonFormat(const char* format, va_list args) {
-    char buffer[kButtonTextBufferSize];
-    va_list again;
-    va_copy(again, args);
-    const int length = vsnprintf(buffer, sizeof buffer, format, args);
-    String result;
-    if (length >= 0 && length < (int)sizeof buffer) {
-        result.Assign(buffer);
-    } else if (length >= 0) {
-        char* large = static_cast<char*>(malloc((size_t)length + 1));
-        if (large) {
-            vsnprintf(large, (size_t)length + 1, format, again);
-            result.Assign(large);
-            free(large);
-        } else {
-            result.Assign(buffer);
-        }
-    }
-    va_end(again);
-    return result;
-}
 
 void SetColor4(float* out, float r, float g, float b, float a) {
     out[0] = r, out[1] = g, out[2] = b, out[3] = a;
@@ -181,14 +154,14 @@ void UICompButton::SetText(const char* format, ...) {
     }
     va_list args;
     va_start(args, format);
-    String formatted = ButtonFormat(format, args);
+    String formatted = UIFormatText(format, args);
     va_end(args);
     // Kept as given: escapes were resolved where the text entered (the UI file reader, the
     // script and designer text form), so a text applied again keeps its backslashes.
     text = static_cast<String&&>(formatted);
     UpdateText();
     UpdateLayout();
-    if (loaded_from_file && localize && ButtonDeveloperMode() && !ScreenManager::Instance().edit_mode) {
+    if (loaded_from_file && localize && UIDeveloperMode() && !ScreenManager::Instance().edit_mode) {
         SERVICE_POPUP(1, "Setting dynamic text '%s' for localizable component '%s/%s'", text.c_str(),
                       screen ? screen->GetName() : "", name.c_str());
     }

@@ -18,34 +18,8 @@
 
 namespace {
 
-enum { kCheckboxTextBufferSize = 4096 };
-
 dr_graphics_api_t* CheckboxGraphics() { return dr ? dr->graphics : nullptr; }
 
-bool CheckboxDeveloperMode() { return dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled(); }
-
-// printf into a 4096-byte buffer; a longer result is formatted again whole.
-String CheckboxFormat(const char* format, va_list args) {
-    char buffer[kCheckboxTextBufferSize];
-    va_list again;
-    va_copy(again, args);
-    const int length = vsnprintf(buffer, sizeof buffer, format, args);
-    String result;
-    if (length >= 0 && length < (int)sizeof buffer) {
-        result.Assign(buffer);
-    } else if (length >= 0) {
-        char* large = static_cast<char*>(malloc((size_t)length + 1));
-        if (large) {
-            vsnprintf(large, (size_t)length + 1, format, again);
-            result.Assign(large);
-            free(large);
-        } else {
-            result.Assign(buffer);
-        }
-    }
-    va_end(again);
-    return result;
-}
 
 }  // namespace
 
@@ -95,7 +69,7 @@ void UICompCheckbox::SetText(const char* format, ...) {
     if (format) {
         va_list args;
         va_start(args, format);
-        formatted = CheckboxFormat(format, args);
+        formatted = UIFormatText(format, args);
         va_end(args);
     }
     if (formatted.IsEmpty()) {
@@ -106,7 +80,7 @@ void UICompCheckbox::SetText(const char* format, ...) {
     text = static_cast<String&&>(formatted);
     UpdateText();
     UpdateLayout();
-    if (loaded_from_file && localize && CheckboxDeveloperMode() && !ScreenManager::Instance().edit_mode) {
+    if (loaded_from_file && localize && UIDeveloperMode() && !ScreenManager::Instance().edit_mode) {
         SERVICE_POPUP(1, "Setting dynamic text '%s' for localizable component '%s/%s'", text.c_str(),
                       screen ? screen->GetName() : "", name.c_str());
     }

@@ -19,44 +19,10 @@
 
 namespace {
 
-// Formatted text: first into a stack buffer, a longer result again into a buffer of its size.
-enum { kTextBufferSize = 4096 };
-
 // Shadow copies of texts shorter than this use a stack buffer.
 enum { kShadowBufferSize = 2048 };
 
 dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
-
-
-bool IsDeveloperMode() { return dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled(); }
-
-String FormatText(const char* format, va_list args) {
-    char buffer[kTextBufferSize];
-    va_list again;
-    va_copy(again, args);
-    const int length = vsnprintf(buffer, sizeof buffer, format, args);
-    String result;
-    if (length < 0) {
-        va_end(again);
-        return result;
-    }
-    if (length < (int)sizeof buffer) {
-        result.Assign(buffer);
-        va_end(again);
-        return result;
-    }
-    char* large = static_cast<char*>(malloc((size_t)length + 1));
-    if (large) {
-        vsnprintf(large, (size_t)length + 1, format, again);
-        result.Assign(large);
-        free(large);
-    } else {
-        // Out of memory: keep what fitted.
-        result.Assign(buffer);
-    }
-    va_end(again);
-    return result;
-}
 
 bool HasHighBytes(const char* text) {
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); c && *c; c++)
@@ -195,7 +161,7 @@ void UICompTextbox::ApplyText(String new_text) {
     UpdateText();
     if (!HasUsableFont()) return;
     UpdateLayout();
-    if (loaded_from_file && localize && IsDeveloperMode() && !ScreenManager::Instance().edit_mode) {
+    if (loaded_from_file && localize && UIDeveloperMode() && !ScreenManager::Instance().edit_mode) {
         SERVICE_POPUP(1, "Setting dynamic text '%s' for localizable component '%s/%s'", text.c_str(),
                       screen ? screen->GetName() : "", name.c_str());
     }
@@ -215,7 +181,7 @@ void UICompTextbox::SetText(const char* format, ...) {
     }
     va_list args;
     va_start(args, format);
-    String formatted = FormatText(format, args);
+    String formatted = UIFormatText(format, args);
     va_end(args);
     // The text is kept as given: escapes were resolved where it entered (the UI file reader or
     // the script and designer text form), so a text applied again keeps its backslashes.
@@ -224,7 +190,8 @@ void UICompTextbox::SetText(const char* format, ...) {
 
 void UICompTextbox::AppendText(const char* format, ...) {
     if (!format) return;
-    char buffer[kTextBufferSize];
+    // Appended texts are cut at 4095 characters.
+    char buffer[4096];
     va_list args;
     va_start(args, format);
     const int length = vsnprintf(buffer, sizeof buffer, format, args);

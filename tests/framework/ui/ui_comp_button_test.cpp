@@ -345,7 +345,9 @@ TEST_F(ButtonTest, DrawInEachState) {
         for (const Drawn& d : g_drawn) drawn.push_back(d.what);
         EXPECT_EQ(c.drawn, drawn);
         for (const Drawn& d : g_drawn) {
-            if (d.what == "text:ok") EXPECT_FLOAT_EQ(c.text_red, d.r);
+            if (d.what == "text:ok") {
+                EXPECT_FLOAT_EQ(c.text_red, d.r);
+            }
             if (d.what == "idle") {
                 EXPECT_FLOAT_EQ(32, d.x);
                 EXPECT_FLOAT_EQ(16, d.y);
