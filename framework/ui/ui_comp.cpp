@@ -230,9 +230,9 @@ UICompType UIComp::ParseTypeName(const char* text) {
 
 void UIComp::BeginShaderEffect() {
     if (!shader_effect) return;
-    // stand-in(screens): the screen manager's transition phase arrives with the screen
-    // stacks; until then every screen counts as fully shown.
-    const float phase = 1.0f;
+    // The effect's parameter is the screen manager's phase, a clock from 0 to 1 that wraps
+    // every second.
+    const float phase = ScreenManager::Instance().phase;
     ShaderEffect::SetScreenParameters(shader_effect, screen, &phase);
     ShaderEffect::SetComponentParameters(shader_effect, this);
     ShaderEffect::Bind(shader_effect);
