@@ -13,6 +13,7 @@
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/screen_template.h"
 #include "framework/ui/ui_set.h"
+#include "framework/ui/ui_comp.h"
 
 Screen* Screen::ring_head = nullptr;
 int Screen::screen_count = 0;
@@ -20,8 +21,6 @@ int Screen::preloaded_count = 0;
 double Screen::total_preload_ms = 0.0;
 
 namespace {
-
-bool IsDeveloperMode() { return dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled(); }
 
 bool FileExists(const char* path) {
     return dr && dr->fs && dr->fs->DR_FileSystem_FileExists && dr->fs->DR_FileSystem_FileExists(path);
@@ -200,7 +199,7 @@ bool Screen::AcceptsPlayer(int32_t player) {
 }
 
 void Screen::SetDeveloperCompsHidden(bool hidden) {
-    if (!IsDeveloperMode() || !ui_set) return;
+    if (!UIDeveloperMode() || !ui_set) return;
     for (int i = 0; i < ui_set->GetComponentCount(); i++) {
         UIComp* comp = ui_set->GetComponent(i);
         if (strstr(comp->required_features.c_str(), "DEVELOPER_MODE")) comp->SetVisible(!hidden);

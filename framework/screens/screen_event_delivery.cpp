@@ -14,8 +14,6 @@ const int32_t kKeyShift = 16;
 const int32_t kKeyControl = 17;
 const int32_t kKeyE = 69;
 
-bool IsDeveloperMode() { return dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled(); }
-
 bool KeyDown(int32_t key) { return dr && dr->DR_GetKeyStatei && dr->DR_GetKeyStatei(key) != 0; }
 
 // Input kinds held back while the account manager waits for the primary user's gamepad.
@@ -130,7 +128,7 @@ void ScreenManager::PreprocessPointerEvent(const dr_event_t* event) {
     if (!event) return;
     const int32_t type = event->type;
 
-    if (IsDeveloperMode() && type == DR_EVENT_KEY_DOWN && event->key.key == kKeyTab) {
+    if (UIDeveloperMode() && type == DR_EVENT_KEY_DOWN && event->key.key == kKeyTab) {
         // Editor screens walk their components with TAB (SHIFT+TAB backwards), unless a code
         // editor has the focus and takes the TAB itself.
         Screen* top = screen_stack.Count() > 0 ? screen_stack[screen_stack.Count() - 1] : nullptr;

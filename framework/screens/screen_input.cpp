@@ -46,8 +46,6 @@ const float kHoverStillLimit = 95.0f;
 // Hold time after a consumed long press: no second one for the same press.
 const float kLongPressConsumed = -10000.0f;
 
-bool IsDeveloperMode() { return dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled(); }
-
 bool KeyDown(int key) { return dr && dr->DR_GetKeyStatei && dr->DR_GetKeyStatei(key) != 0; }
 
 uint32_t Now() { return dr && dr->DR_GetTime ? dr->DR_GetTime() : 0; }
@@ -599,7 +597,7 @@ void ScreenManager::ApplyPointerEventToSlots(const dr_event_t* event) {
 int ScreenManager::HandleEvent(dr_event_t* event) {
     if (!event) return 0;
     const int32_t type = event->type;
-    const bool developer = IsDeveloperMode();
+    const bool developer = UIDeveloperMode();
 
     if (ConsoleOpen() && (type == kEventPointerMove || type == kEventPointerUp || type == kEventPointerDown ||
                           type == kEventKeyDown || type == kEventKeyUp)) {

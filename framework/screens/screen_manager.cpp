@@ -19,10 +19,9 @@
 #include "framework/ui/ui_comp_textbox.h"
 #include "framework/ui/ui_script_functions.h"
 #include "framework/ui/ui_set.h"
+#include "framework/ui/ui_comp.h"
 
 namespace {
-
-bool IsDeveloperMode() { return dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled(); }
 
 bool FileExists(const char* path) {
     return path && *path && dr && dr->fs && dr->fs->DR_FileSystem_FileExists &&
@@ -167,7 +166,7 @@ UISet* ScreenManager::GetUISetForScreen(const char* path, Screen* screen) {
         set->screen = screen;
     }
 
-    const bool developer = IsDeveloperMode();
+    const bool developer = UIDeveloperMode();
     const int32_t memory_before = developer ? ReadMemoryEstimate() : 0;
 
     if (!screen) {

@@ -33,8 +33,6 @@ const int kGroupPointerBased = 5, kGroupSelectorBased = 6, kGroupMouseKeyboard =
 // The longest step one update takes, in seconds.
 const float kMaxTimeStep = 200.0f;
 
-bool IsDeveloperMode() { return dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled(); }
-
 bool KeyDown(int key) { return dr && dr->DR_GetKeyStatei && dr->DR_GetKeyStatei(key) != 0; }
 
 float KeyValue(int key) { return dr && dr->DR_GetKeyStatef ? dr->DR_GetKeyStatef(key) : 0.0f; }
@@ -107,7 +105,7 @@ void ScreenManager::Update(float dt) {
 
     // stand-in(game_screens): the news fetcher does not exist yet.
 
-    if (IsDeveloperMode() || ProgramInfo::ProductFeatureExists("FAST_FORWARD")) {
+    if (UIDeveloperMode() || ProgramInfo::ProductFeatureExists("FAST_FORWARD")) {
         const bool shift = KeyDown(kKeyShift);
         Screen* stage_editor = Screen::FindScreen("StageEditor");
         const bool in_stage_editor = stage_editor && IsScreenInStack(stage_editor);
@@ -267,7 +265,7 @@ void ScreenManager::UpdateScreens(float dt) {
     mouse_x = KeyValue(kKeyMouseX);
     mouse_y = KeyValue(kKeyMouseY);
 
-    if (IsDeveloperMode() && KeyDown(kKeyAlt) && KeyDown(kKeyX) && dr->DR_SignalShutdown) dr->DR_SignalShutdown();
+    if (UIDeveloperMode() && KeyDown(kKeyAlt) && KeyDown(kKeyX) && dr->DR_SignalShutdown) dr->DR_SignalShutdown();
 
     if (skip_next_time_step) {
         skip_next_time_step = false;

@@ -423,6 +423,14 @@ float UIComp::GetInheritedAngle() const {
     return result;
 }
 
+void UIComp::CoverVirtualScreen() {
+    const ScreenManager& manager = ScreenManager::Instance();
+    width = static_cast<float>(manager.virtual_width);
+    height = static_cast<float>(manager.virtual_height);
+    width_before_scaling = final_scale != 0.0f ? width / final_scale : 0.0f;
+    height_before_scaling = final_scale != 0.0f ? height / final_scale : 0.0f;
+}
+
 float UIComp::UpdateScale() {
     own_scale = scale * scale_multiplier * GetUIScaleFactor();
     const ScreenManager& sm = ScreenManager::Instance();

@@ -136,6 +136,12 @@ enum : int32_t {
 // multiplied by a for the blend modes MULTIPLY to MIX_ADD.
 bool UIBlendPremultipliesColor(int32_t blend_mode);
 
+// Takes one reference on a component bitmap (mode 2 of a resource change): a bitmap holding
+// more than 4 references only has its count raised, else it is loaded again by name with the
+// screen manager's bitmap cache mode (the same entry comes back, its pixels reloaded when they
+// were dropped). Null members and handles do nothing.
+void UIAcquireComponentBitmap(dr_bitmap_t** member);
+
 // Truncation towards zero; values outside the int32 range (and NaN, which gives 0) are held at
 // the range's ends instead of giving an undefined conversion.
 int32_t UITruncateToInt(float value);
@@ -278,10 +284,17 @@ public:
     // The property list of the component's kind; null for UNKNOWN.
     const Array<UICompPropertyEntry>* GetPropertyTable() const;
     void ReportProblem(const char* message) const;
+    // In developer mode outside the designer's edit mode, a text set by code on a localizable
+    // component that was designed in a UI file is reported ("Setting dynamic text ...").
+    void ReportDynamicText(const char* new_text) const;
     // The shared part of every Clone: gives clone the new name and its hash and this kind,
     // copies this component's values into it (clone's own CopyValues), takes this template and
     // attaches it to this parent. Kinds call it on a new object of their class.
     void InitClone(UIComp* clone, const char* new_name) const;
+    // The last step of a STRETCH_TO_COVER_SCREEN layout: "width" and "height" become the
+    // virtual screen's size and the sizes before scaling that size over the final scale (0 at
+    // a final scale of 0 instead of an infinite size).
+    void CoverVirtualScreen();
     // The UI set's resources-loaded flag of the owning screen; false without one.
     bool IsResourcesLoaded() const;
 

@@ -34,19 +34,6 @@ bool UIIsRealBitmap(const dr_bitmap_t* bitmap) {
     return bitmap && !(bitmap->name && bitmap->name[0] == '!') && bitmap->width > 0;
 }
 
-void UIAcquireComponentBitmap(dr_bitmap_t** member) {
-    dr_graphics_api_t* g = ButtonGraphics();
-    if (!member || !*member || !g) return;
-    dr_bitmap_t* bitmap = *member;
-    if (bitmap->references > 4) {
-        const int one = 1;
-        g->DR_Graphics_IncreaseBitmapReferenceCount(bitmap, &one);
-    } else if (bitmap->name) {
-        dr_bitmap_t* acquired = g->DR_Graphics_LoadBitmap(bitmap->name, ScreenManager::Instance().bitmap_cache_mode);
-        if (acquired) *member = acquired;
-    }
-}
-
 UICompButton::UICompButton()
     : font(nullptr),
       text_shader_effect(nullptr),
@@ -161,10 +148,7 @@ void UICompButton::SetText(const char* format, ...) {
     text = static_cast<String&&>(formatted);
     UpdateText();
     UpdateLayout();
-    if (loaded_from_file && localize && UIDeveloperMode() && !ScreenManager::Instance().edit_mode) {
-        SERVICE_POPUP(1, "Setting dynamic text '%s' for localizable component '%s/%s'", text.c_str(),
-                      screen ? screen->GetName() : "", name.c_str());
-    }
+    ReportDynamicText(text.c_str());
 }
 
 void UICompButton::UpdateText() {

@@ -102,7 +102,3 @@ private:
 
 // A bitmap that draws and sizes: set, not named with a leading '!', and wider than 0 pixels.
 bool UIIsRealBitmap(const dr_bitmap_t* bitmap);
-// Takes one reference on a component bitmap (mode 2 of a resource change): a bitmap holding
-// more than 4 references only has its count raised, else it is loaded by name with the screen
-// manager's bitmap cache mode.
-void UIAcquireComponentBitmap(dr_bitmap_t** member);

@@ -80,10 +80,7 @@ void UICompCheckbox::SetText(const char* format, ...) {
     text = static_cast<String&&>(formatted);
     UpdateText();
     UpdateLayout();
-    if (loaded_from_file && localize && UIDeveloperMode() && !ScreenManager::Instance().edit_mode) {
-        SERVICE_POPUP(1, "Setting dynamic text '%s' for localizable component '%s/%s'", text.c_str(),
-                      screen ? screen->GetName() : "", name.c_str());
-    }
+    ReportDynamicText(text.c_str());
 }
 
 void UICompCheckbox::UpdateText() {

@@ -198,19 +198,10 @@ void UICompImage::ChangeResourceState(int32_t mode) {
         return;
     }
     if (mode != UI_RESOURCES_ACQUIRE) return;
-    if (bitmap && g) {
-        if (bitmap->references > 4) {
-            const int one = 1;
-            g->DR_Graphics_IncreaseBitmapReferenceCount(bitmap, &one);
-        } else if (bitmap->name) {
-            // One reference, with the cache mode components acquire their bitmaps with; the
-            // same entry comes back, its pixels reloaded when they were dropped. (Cache mode 0
-            // would hand back the handle without a reference, and the release above would
-            // then drop a reference the image never took.)
-            dr_bitmap_t* acquired = g->DR_Graphics_LoadBitmap(bitmap->name, ScreenManager::Instance().bitmap_cache_mode);
-            if (acquired) bitmap = acquired;
-        }
-    }
+    // One reference with the cache mode components acquire their bitmaps with. (Cache mode 0
+    // would hand back the handle without a reference, and the release above would then drop a
+    // reference the image never took.)
+    UIAcquireComponentBitmap(&bitmap);
     UpdateLayout();
 }
 

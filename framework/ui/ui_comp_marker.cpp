@@ -61,13 +61,7 @@ void UICompMarker::UpdateLayout() {
     height_before_scaling = area_height;
     width *= final_scale;
     height *= final_scale;
-    if (scale_type == UI_SCALE_STRETCH_TO_COVER_SCREEN) {
-        const ScreenManager& manager = ScreenManager::Instance();
-        width = static_cast<float>(manager.virtual_width);
-        height = static_cast<float>(manager.virtual_height);
-        width_before_scaling = final_scale != 0.0f ? width / final_scale : 0.0f;
-        height_before_scaling = final_scale != 0.0f ? height / final_scale : 0.0f;
-    }
+    if (scale_type == UI_SCALE_STRETCH_TO_COVER_SCREEN) CoverVirtualScreen();
 }
 
 void UICompMarker::Draw() {

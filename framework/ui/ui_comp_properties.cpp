@@ -238,6 +238,25 @@ void UIComp::SetBitmap(dr_bitmap_t** member, const char* bitmap_name) {
 
 // ---- Problem report ----
 
+void UIAcquireComponentBitmap(dr_bitmap_t** member) {
+    dr_graphics_api_t* g = dr ? dr->graphics : nullptr;
+    if (!member || !*member || !g) return;
+    dr_bitmap_t* bitmap = *member;
+    if (bitmap->references > 4) {
+        const int one = 1;
+        g->DR_Graphics_IncreaseBitmapReferenceCount(bitmap, &one);
+    } else if (bitmap->name) {
+        dr_bitmap_t* acquired = g->DR_Graphics_LoadBitmap(bitmap->name, ScreenManager::Instance().bitmap_cache_mode);
+        if (acquired) *member = acquired;
+    }
+}
+
+void UIComp::ReportDynamicText(const char* new_text) const {
+    if (!loaded_from_file || !localize || !UIDeveloperMode() || ScreenManager::Instance().edit_mode) return;
+    SERVICE_POPUP(1, "Setting dynamic text '%s' for localizable component '%s/%s'", new_text ? new_text : "",
+                  screen ? screen->GetName() : "", name.c_str());
+}
+
 void UIComp::ReportProblem(const char* message) const {
     if (!message) return;
     const char* set_name = (screen && screen->ui_set) ? screen->ui_set->name.c_str() : "(NO SCREEN)";

@@ -3,7 +3,6 @@
 #include "framework/ui/ui_comp_rectangle.h"
 
 #include "engine/core/dr_api.h"
-#include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_value.h"
 
 UICompRectangle::UICompRectangle() : rectangle_width(0.0f), rectangle_height(0.0f) {
@@ -56,14 +55,7 @@ void UICompRectangle::UpdateLayout() {
     UpdateScale();
     width *= final_scale;
     height *= final_scale;
-    if (scale_type == UI_SCALE_STRETCH_TO_COVER_SCREEN) {
-        const ScreenManager& manager = ScreenManager::Instance();
-        width = static_cast<float>(manager.virtual_width);
-        height = static_cast<float>(manager.virtual_height);
-        // A zero final scale leaves the drawn size at 0 instead of an infinite one.
-        width_before_scaling = final_scale != 0.0f ? width / final_scale : 0.0f;
-        height_before_scaling = final_scale != 0.0f ? height / final_scale : 0.0f;
-    }
+    if (scale_type == UI_SCALE_STRETCH_TO_COVER_SCREEN) CoverVirtualScreen();
 }
 
 void UICompRectangle::Draw() {

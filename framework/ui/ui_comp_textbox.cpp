@@ -161,10 +161,7 @@ void UICompTextbox::ApplyText(String new_text) {
     UpdateText();
     if (!HasUsableFont()) return;
     UpdateLayout();
-    if (loaded_from_file && localize && UIDeveloperMode() && !ScreenManager::Instance().edit_mode) {
-        SERVICE_POPUP(1, "Setting dynamic text '%s' for localizable component '%s/%s'", text.c_str(),
-                      screen ? screen->GetName() : "", name.c_str());
-    }
+    ReportDynamicText(text.c_str());
 }
 
 void UICompTextbox::ClearText() {

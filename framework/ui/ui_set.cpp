@@ -24,8 +24,6 @@ const char* const kHookNames[UISET_HOOK_COUNT] = {
 
 const char* SafeText(const char* text) { return text ? text : ""; }
 
-bool IsDeveloperMode() { return dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled(); }
-
 bool FileExists(const char* path) {
     return path && *path && dr && dr->fs && dr->fs->DR_FileSystem_FileExists &&
            dr->fs->DR_FileSystem_FileExists(path);
@@ -92,7 +90,7 @@ void UISet::AddComponent(UIComp* comp) {
     comp->set_index = components.Count();
     components.Add(comp);
     // Only the new component can form new pairs, so only its pairs are checked.
-    if (IsDeveloperMode()) ReportDuplicatesOf(this, components.Count() - 1);
+    if (UIDeveloperMode()) ReportDuplicatesOf(this, components.Count() - 1);
 }
 
 void UISet::InsertComponent(UIComp* comp, int index) {
@@ -108,7 +106,7 @@ void UISet::InsertComponent(UIComp* comp, int index) {
     for (int i = components.Count() - 1; i > index; i--) components[i] = components[i - 1];
     components[index] = comp;
     for (int i = index; i < components.Count(); i++) components[i]->set_index = i;
-    if (IsDeveloperMode()) ReportDuplicatesOf(this, index);
+    if (UIDeveloperMode()) ReportDuplicatesOf(this, index);
 }
 
 void UISet::RemoveComponent(UIComp* comp) {
@@ -184,7 +182,7 @@ void UISet::RefreshComponents() {
         comp->Update(0.0f);
         comp->UpdateTransform();
     }
-    if (!IsDeveloperMode()) return;
+    if (!UIDeveloperMode()) return;
     for (int i = 0; i < components.Count(); i++) {
         for (int j = i + 1; j < components.Count(); j++) {
             if (SameName(components[j], components[i]->name_hash, components[i]->name.c_str())) {

@@ -14,17 +14,16 @@
 #include "framework/ui/nine_patch.h"
 #include "framework/ui/ui_comp.h"
 #include "tests/engine/graphics/renderer_start_fixture.h"
+#include "tests/framework/ui/ui_test_texture.h"
 
 namespace nine_patch_gl_test {
 
 const int kScreenWidth = 16, kScreenHeight = 8;
 
-struct NinePatchRgb {
-    int r, g, b;
-};
+using NinePatchRgb = ui_test::TestTexel;
 
 // The texel of the 4 x 4 test bitmap at column x, row y from the top.
-NinePatchRgb NinePatchTexel(int x, int y) { return NinePatchRgb{50 * x + 20, 60 * y + 10, 200}; }
+NinePatchRgb NinePatchTexel(int x, int y) { return ui_test::TestTextureTexel(x, y); }
 
 class NinePatchPixelTest : public test_support::RendererStartTest<kScreenWidth, kScreenHeight> {
 protected:
@@ -33,37 +32,10 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_TRUE(DRI_RendererOperations->Start());
         ScreenManager::Instance().SetVirtualScreenSize(800, 600);
-        std::vector<unsigned char> pixels;
-        for (int y = 0; y < 4; y++)
-            for (int x = 0; x < 4; x++) {
-                const NinePatchRgb t = NinePatchTexel(x, y);
-                pixels.insert(pixels.end(), {(unsigned char)t.r, (unsigned char)t.g, (unsigned char)t.b, 255});
-            }
-        RendererImplementation* gl = DRI_GetRendererObjects().implementation;
-        bitmap_.name = const_cast<char*>("patch");
-        bitmap_.width = bitmap_.pixel_width = 4;
-        bitmap_.height = bitmap_.pixel_height = 4;
-        bitmap_.format = 7;
-        bitmap_.type = 1;
-        bitmap_.depth = 1;
-        bitmap_.state = 3;
-        int32_t levels = 1;
-        dr_gl_texture_extent_t extent = {};
-        bitmap_.texture = gl->CreateTexture(1, 7, 4, 4, &levels, &extent);
-        gl->UploadTexture(bitmap_.texture, 7, extent.width, extent.height, 1, 1, pixels.data(), false);
-        bitmap_.has_texture = 1;
-        bitmap_.texture_width = extent.width;
-        bitmap_.texture_height = extent.height;
-        const float source[4] = {0, 0, extent.u_max, 4.0f / (float)extent.height};
-        for (int k = 0; k < 4; k++) bitmap_.source[k] = source[k];
+        ui_test::UploadTestTexture(&bitmap_, "patch");
     }
     void TearDown() override {
-        if (bitmap_.texture) {
-            RendererImplementation* gl = DRI_GetRendererObjects().implementation;
-            DRI_UnbindTexture(bitmap_.texture);
-            gl->DetachTexture(bitmap_.texture);
-            gl->DeleteTexture(bitmap_.texture);
-        }
+        ui_test::DeleteTestTexture(&bitmap_);
         RendererStartTest::TearDown();
     }
 
