@@ -3,6 +3,7 @@
 // component operations screens and tools call on components of any kind.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/core/array.h"
@@ -16,6 +17,8 @@ struct dr_event_t;
 class UISet;
 class Screen;
 class ScreenTemplate;
+class UICompSelector;
+struct PopupMessageRequest;
 
 class ScreenManager {
 public:
@@ -251,6 +254,52 @@ public:
     // answered by the exit confirmation.
     int HandleEvent(dr_event_t* event);
 
+    // ---- Draw, indicators, labels and tooltips (screen_draw.cpp). ----
+    // The per-frame draw: the drawn screens from the last opaque one up (through the manager's
+    // render targets when a component needs the screen texture), then the indicators, the
+    // tooltip, the developer notices and the designer's overlay.
+    void Draw(float dt);
+    bool NeedsScreenTexture() const;
+    void DrawLoadingIndicator();
+    void DrawCloudIndicator();
+    // A one-line label in a framed box; flags 1 / 8 move it left by its width / half of it,
+    // 2 / 4 up by its height / half of it.
+    void DrawLabel(const char* text, int32_t flags, float x, float y);
+    // A wrapped text in a dark box below (x, y).
+    void DrawTooltipBox(const char* text, float x, float y, float alpha);
+    dr_bitmap_t* render_target_color = nullptr;
+    dr_bitmap_t* render_target_depth = nullptr;
+
+    // ---- Focus highlight and the selector (focus_highlight.cpp). ----
+    // The gamepad / keyboard focus frame around a component; the screen's component drawing
+    // calls it with pass 0 before and pass 1 after each component.
+    void DrawFocusHighlight(UIComp* comp, int32_t draw_pass);
+    // Takes ownership; the present selector is uninstalled and deleted.
+    void SetSelector(UICompSelector* new_selector);
+    UICompSelector* selector = nullptr;
+
+    // ---- Gamepad and keyboard navigation (screen_navigation.cpp). ----
+    // Key 37 left, 38 up, 39 right, 40 down; player 4 is any player.
+    bool IsDirectionHeld(int32_t player, int32_t key) const;
+    // 0 none, 2 the keyboard, 3 + p gamepad p.
+    int32_t GetConfirmSource(int32_t player) const;
+    UIComp* NavigateInDirection(ScreenPointer* slot, UISet* set, UIComp* from, int32_t player, float dx, float dy);
+    UIComp* NavigateInOrder(ScreenPointer* slot, UISet* set, UIComp* from, int step);
+
+    // ---- Popup messages (popup_message.cpp). ----
+    // Buttons: comma-separated labels, null for "OK".
+    void ShowPopup(const char* title, const char* text, const char* buttons, Screen* target, const char* message_key);
+    // Shows the request at once or queues it (at most 17 wait); any thread.
+    void ShowPopupMessage(const PopupMessageRequest& request);
+    Array<PopupMessageRequest*> popup_queue;
+
+    // ---- Screenshots and rendering screens to bitmaps (screenshots.cpp). ----
+    void SaveScreenshot(int width, int height);
+    // Renders the screens into target without disturbing the visible stack.
+    void RenderScreensToBitmap(const Array<Screen*>& screens, dr_bitmap_t* target);
+    // Developer mode: every event passes here first (the screenshot key and the designer's keys).
+    void HandleDeveloperKeys(dr_event_t* event);
+
     // ---- State. ----
     int reference_width = 800, reference_height = 600;
     int virtual_width = 800, virtual_height = 600;
@@ -308,7 +357,7 @@ public:
     float fast_forward_step = 0.033333335f;
     bool stage_editor_open = false;
     String cursor_name = "ARROW";
-    int32_t loading_request_count = 0;
+    std::atomic<int32_t> loading_request_count{0};  // loading threads change it
     bool loading_indicator_enabled = true;
     float loading_alpha = 0.0f;
     dr_bitmap_t* loading_bitmap = nullptr;
