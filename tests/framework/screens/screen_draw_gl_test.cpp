@@ -48,6 +48,7 @@ public:
 class ScreenDrawGLTest : public test_support::RendererStartTest<kWidth, kHeight> {
 protected:
     void SetUp() override {
+        saved_requested_ = DRI_Engine.requested_parameters;
         RendererStartTest::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(DRI_RendererOperations->Start());
@@ -69,6 +70,8 @@ protected:
         manager.offset_x = manager.offset_y = 0.0f;
         manager.SetVirtualScreenSize(800, 600);
         RendererStartTest::TearDown();
+        // The window size asked for stays as it was for the fixtures of the tests that follow.
+        DRI_Engine.requested_parameters = saved_requested_;
     }
 
     // A virtual screen of width x height at the offset in the window, with the UI projection
@@ -137,6 +140,7 @@ protected:
     }
 
     dr_bitmap_t texture_ = {};
+    decltype(DRI_Engine.requested_parameters) saved_requested_ = {};
     std::vector<std::unique_ptr<Screen>> screens_;
 };
 
