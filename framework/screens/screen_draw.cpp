@@ -30,6 +30,9 @@ void TextAlign(int flags) { G()->DR_Graphics_SetTextAlign(&flags); }
 void TextTransform(float x, float y, float angle) { G()->DR_Graphics_SetTextTransform(&x, &y, &angle); }
 void TextWrap(float width) { G()->DR_Graphics_SetTextWrapWidth(&width); }
 
+// Milliseconds of the engine clock; 0 without one.
+uint32_t NowMilliseconds() { return dr->DR_GetTime ? dr->DR_GetTime() : 0; }
+
 float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 // Creates a render target at the given size the first time, later brings it to that size.
@@ -111,7 +114,7 @@ void ScreenManager::Draw(float dt) {
     // 5. Developer mode: whatever no screen covers flashes red, green and blue.
     if (UIDeveloperMode()) {
         float rgb[3] = {0.0f, 0.0f, 0.0f};
-        rgb[(dr->DR_GetTime() / 750) % 3] = 1.0f;
+        rgb[(NowMilliseconds() / 750) % 3] = 1.0f;
         if (window_is_virtual) {
             g->DR_Graphics_ClearRGB(rgb[0], rgb[1], rgb[2]);
         } else {
@@ -227,7 +230,7 @@ void ScreenManager::Draw(float dt) {
 void ScreenManager::DrawLoadingIndicator() {
     if (loading_alpha <= 0.0f) return;
     dr_graphics_api_t* g = G();
-    const float angle = static_cast<float>(dr->DR_GetTime() % 1500) / 1500.0f * 2.0f * kPi;
+    const float angle = static_cast<float>(NowMilliseconds() % 1500) / 1500.0f * 2.0f * kPi;
     const float s = loading_alpha * loading_alpha * (3.0f - 2.0f * loading_alpha);
     float half_w = 43.5f, half_h = 43.5f;
     if (loading_bitmap) {
