@@ -145,7 +145,7 @@ void UICompSelector::Draw(UIComp* comp, int32_t draw_pass, ScreenPointer* slot, 
             DrawBitmapRS(comp->bm_selector, cx, cy, 0.0f, 1.0f);
         }
     } else if (corner_file_state == 1) {
-        // Corner pieces that close in as the hover value rises.
+        // Corners that close in as the hover value rises.
         dr_graphics_api_t* g = Graphics();
         dr_bitmap_t* corner = g->DR_Graphics_GetBitmap ? g->DR_Graphics_GetBitmap(kCornerFile) : nullptr;
         const float hx = comp->final_scale != 0.0f ? comp->width / comp->final_scale * 0.5f : 0.0f;

@@ -10,7 +10,7 @@ struct dr_bitmap_t;
 struct ScreenPointer;
 class UIComp;
 
-// The plain frame: the component's "bm_selector" bitmap, else corner pieces from
+// The plain frame: the component's "bm_selector" bitmap, else four corners from
 // "ui/gfx/selector-corner.png", else a glow of the component's own bitmap.
 class UICompSelector {
 public:
