@@ -128,6 +128,7 @@ void ScreenManager::Shutdown() {
     for (int i = overlays.Count() - 1; i >= 0; i--) PopScreen(overlays[i], false);
     screen_stack.Clear();
     overlay_stack.Clear();
+    designer_tool_screens.Clear();
     while (delayed_messages.Count() > 0) RemoveDelayedMessage(delayed_messages.Count() - 1);
     // The slots forget every component without telling it: the UI sets go next.
     for (ScreenPointer& pointer : pointers) pointer = ScreenPointer();
