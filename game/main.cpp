@@ -14,6 +14,7 @@
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/screen_template.h"
+#include "framework/screens/ui_comp_selector.h"
 #include "platform/linux/linux_shell.h"
 
 namespace {
@@ -45,6 +46,7 @@ int Init() {
     SetScriptUITimeSource(UITime);
     Screen* title = ui.CreateScreenFromUIFile("Title", "ui/title.xml");
     if (title && ui.PreloadScreen(title)) ui.PushScreen(title);
+    ui.SetSelector(new BracketUICompSelector("bracket"));
     return 1;
 }
 

@@ -472,11 +472,11 @@ void Screen::PrepareComponent(UIComp* comp) {
 void Screen::DrawComponent(UIComp* comp, bool ignore_clip, bool highlight) {
     // stand-in(ui): touch fields do not exist yet, so no component has a clipping touch field
     // whose area would be applied around the draw.
-    // stand-in(screens): the selection highlight's two passes around the draw arrive with the
-    // manager's draw.
-    (void)highlight;
     const bool drawn = ignore_clip || comp->type == UICOMP_EMITTER || comp->IsInsideClipArea();
     if (!drawn) return;
+    // The focus frame has a pass before and a pass after the component; the selector draws
+    // in the one the component asks for.
+    if (highlight) ScreenManager::Instance().DrawFocusHighlight(comp, 0);
     if (comp->IsDrawnWithTransform()) {
         comp->PushTransform();
         comp->Draw();
@@ -489,4 +489,5 @@ void Screen::DrawComponent(UIComp* comp, bool ignore_clip, bool highlight) {
         OnDrawComp(comp);
         if (ui_set) ui_set->OnDrawComp(comp->name.c_str());
     }
+    if (highlight) ScreenManager::Instance().DrawFocusHighlight(comp, 1);
 }

@@ -11,6 +11,7 @@
 #include "engine/core/service_messages.h"
 #include "framework/flow/program_info.h"
 #include "framework/screens/screen.h"
+#include "framework/screens/ui_comp_selector.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/ui/ui_comp_property_registry.h"
 #include "framework/ui/ui_comp_button.h"
@@ -46,6 +47,9 @@ ScreenManager& ScreenManager::Instance() {
 
 void ScreenManager::Init(int new_reference_width, int new_reference_height) {
     // stand-in(ui): the scriptable components and their delegates do not exist yet.
+
+    // The manager always has a focus frame; the program may exchange it.
+    if (!selector) selector = new UICompSelector("Default");
 
     // Loading indicator and cloud bitmaps; missing files leave them empty (nothing drawn).
     const char* loader = ProgramInfo::GetProductValue("loader_bm");
@@ -115,6 +119,8 @@ void ScreenManager::Init(int new_reference_width, int new_reference_height) {
 
 void ScreenManager::Shutdown() {
     shutting_down = true;
+    delete selector;
+    selector = nullptr;
     // Copies, since popping changes the stacks.
     Array<Screen*> stacked = screen_stack;
     for (int i = stacked.Count() - 1; i >= 0; i--) PopScreen(stacked[i], false);
@@ -122,6 +128,7 @@ void ScreenManager::Shutdown() {
     for (int i = overlays.Count() - 1; i >= 0; i--) PopScreen(overlays[i], false);
     screen_stack.Clear();
     overlay_stack.Clear();
+    designer_tool_screens.Clear();
     while (delayed_messages.Count() > 0) RemoveDelayedMessage(delayed_messages.Count() - 1);
     // The slots forget every component without telling it: the UI sets go next.
     for (ScreenPointer& pointer : pointers) pointer = ScreenPointer();
