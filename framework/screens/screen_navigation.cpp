@@ -213,7 +213,9 @@ void ScreenManager::UpdateSelectorPointer(ScreenPointer* slot, float dt) {
         } else if (screen->ui_set) {
             hover_sound_timer = kQuietHoverSoundTimer;
             Screen* top = GetScreenFromTop(0);
-            if (top && !top->leaving && !top->selector_navigation_off) SetHoverComp(slot, top->GetDefaultFocusComp(slot));
+            if (top && !top->leaving && !top->selector_navigation_off) {
+                SetHoverComp(slot, top->GetDefaultFocusComp(slot));
+            }
         }
     }
 
@@ -236,7 +238,8 @@ void ScreenManager::UpdateSelectorPointer(ScreenPointer* slot, float dt) {
         }
 
         // Left and right go to the hovered component first (a slider steps its value).
-        int32_t horizontal = IsDirectionHeld(player, kKeyRight) ? kKeyRight : (IsDirectionHeld(player, kKeyLeft) ? kKeyLeft : 0);
+        int32_t horizontal = IsDirectionHeld(player, kKeyRight) ? kKeyRight : 0;
+        if (!horizontal && IsDirectionHeld(player, kKeyLeft)) horizontal = kKeyLeft;
         if (horizontal) input = true;
         if (horizontal && slot->hovered && slot->repeat_timer <= 0.0f && slot->hold_off_timer <= 0.0f &&
             slot->hovered->OnDirectionalInput(slot, horizontal, dt)) {
@@ -244,7 +247,8 @@ void ScreenManager::UpdateSelectorPointer(ScreenPointer* slot, float dt) {
             horizontal = 0;
         }
 
-        const int32_t vertical = IsDirectionHeld(player, kKeyUp) ? kKeyUp : (IsDirectionHeld(player, kKeyDown) ? kKeyDown : 0);
+        int32_t vertical = IsDirectionHeld(player, kKeyUp) ? kKeyUp : 0;
+        if (!vertical && IsDirectionHeld(player, kKeyDown)) vertical = kKeyDown;
         if (vertical) input = true;
         const int32_t key = vertical ? vertical : horizontal;
         bool navigate = key != 0;
@@ -268,7 +272,8 @@ void ScreenManager::UpdateSelectorPointer(ScreenPointer* slot, float dt) {
             const float dy = key == kKeyUp ? -1.0f : (key == kKeyDown ? 1.0f : 0.0f);
             const bool new_direction = dx != slot->last_direction[0] || dy != slot->last_direction[1];
             if (slot->hold_off_timer <= 0.0f && (slot->repeat_timer <= 0.0f || new_direction)) {
-                UIComp* target = screen->ui_set ? NavigateInDirection(slot, screen->ui_set, slot->hovered, player, dx, dy) : nullptr;
+                UIComp* target =
+                    screen->ui_set ? NavigateInDirection(slot, screen->ui_set, slot->hovered, player, dx, dy) : nullptr;
                 if (target) SetHoverComp(slot, target);
                 // Set after the hover: taking the focus restarts the timer at 0, which would
                 // move a held direction on every frame.
@@ -288,7 +293,9 @@ void ScreenManager::UpdateSelectorPointer(ScreenPointer* slot, float dt) {
     }
 
     if (slot->hovered && slot->active) {
-        if (slot->hovered->screen == screen && slot->player == UI_PLAYER_ANY) screen->last_selected_comp = slot->hovered;
+        if (slot->hovered->screen == screen && slot->player == UI_PLAYER_ANY) {
+            screen->last_selected_comp = slot->hovered;
+        }
         slot->hovered->GetCenter(&slot->position[0], &slot->position[1]);
     }
 }
