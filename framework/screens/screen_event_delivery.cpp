@@ -135,7 +135,7 @@ void ScreenManager::PreprocessPointerEvent(const dr_event_t* event) {
         ScreenPointer* slot = &pointers[0];
         const bool code_editor_focused = slot->focus && slot->focus->type == UICOMP_CODEEDITOR;
         if (top && top->selector_navigation_off && top->ui_set && !code_editor_focused) {
-            UIComp* next = NextCompInSetOrder(slot, top, slot->focus, KeyDown(kKeyShift) ? -1 : 1);
+            UIComp* next = NavigateInOrder(slot, top->ui_set, slot->focus, KeyDown(kKeyShift) ? -1 : 1);
             if (next && next != slot->focus) {
                 SetHoverComp(slot, next);
                 SetFocusComp(slot, next);
@@ -157,33 +157,4 @@ void ScreenManager::PreprocessPointerEvent(const dr_event_t* event) {
         mouse_x = static_cast<float>(event->pointer.x);
         mouse_y = static_cast<float>(event->pointer.y);
     }
-}
-
-UIComp* ScreenManager::NextCompInSetOrder(ScreenPointer* slot, Screen* screen, UIComp* from, int step) {
-    // stand-in(screens): the navigation in set order belongs to the gamepad and keyboard
-    // navigation, which does not exist yet; this is its rule for the TAB walk.
-    if (!screen || !screen->ui_set || !slot) return nullptr;
-    UISet* set = screen->ui_set;
-    Array<UIComp*> eligible;
-    int from_index = -1;
-    for (int i = 0; i < set->GetComponentCount(); i++) {
-        UIComp* comp = set->GetComponent(i);
-        if (comp == from) from_index = eligible.Count();
-        if (!comp->IsInteractive() || !comp->IsAccessibleWith(slot->source)) continue;
-        if (!screen->CanNavigateTo(slot, from, comp, 0)) continue;
-        eligible.Add(comp);
-    }
-    if (eligible.Count() == 0) return nullptr;
-    UIComp* found = nullptr;
-    if (!from || from_index < 0) {
-        found = eligible[0];
-    } else if (step >= 0) {
-        // The first eligible one after from; from itself when nothing follows.
-        found = from_index < eligible.Count() ? eligible[from_index] : from;
-        if (found == from) found = from_index + 1 < eligible.Count() ? eligible[from_index + 1] : from;
-    } else {
-        // The one before from; the last one when from is the first.
-        found = from_index > 0 ? eligible[from_index - 1] : eligible[eligible.Count() - 1];
-    }
-    return screen->ChooseNavigationTarget(slot, from, found, 0);
 }

@@ -405,14 +405,6 @@ void ScreenManager::MovePointer(ScreenPointer* pointer, float x, float y, float 
     }
 }
 
-void ScreenManager::UpdateSelectorPointer(ScreenPointer* pointer, float dt) {
-    // stand-in(screens): gamepad and keyboard focus navigation arrives with its own part;
-    // until then a selector only keeps its cursor timers.
-    if (!pointer) return;
-    pointer->shown_time += dt;
-    if (pointer->hold_off_timer > 0.0f) pointer->hold_off_timer -= dt;
-}
-
 void ScreenManager::UpdateDesignerPointers(float dt) {
     pointer_count = 1;
     ScreenPointer* pointer = &pointers[0];

@@ -204,10 +204,6 @@ public:
     // 5 pixels and the manager's mouse position. Slot 0 itself follows in
     // ApplyPointerEventToSlots.
     void PreprocessPointerEvent(const dr_event_t* event);
-    // The next (step +1) or previous (-1) interactive component of the screen's UI set that the
-    // slot's source can reach, after or before from; the first one without from; from itself
-    // when nothing follows it, the last one before the first.
-    UIComp* NextCompInSetOrder(ScreenPointer* slot, Screen* screen, UIComp* from, int step);
 
     // ---- Screen messages and pointers (screen_messages.cpp). ----
     // By name: nothing when no screen has the name.
@@ -295,7 +291,14 @@ public:
     bool IsDirectionHeld(int32_t player, int32_t key) const;
     // 0 none, 2 the keyboard, 3 + p gamepad p.
     int32_t GetConfirmSource(int32_t player) const;
+    // The component of the set a cursor reaches from from in direction (dx, dy): the nearest
+    // one in line, with a wider second look (or, when the screen wraps, a look from the
+    // opposite edge) when none lies that way; null when nothing does. The screen's
+    // CanNavigateTo and ChooseNavigationTarget see the direction as its key code.
     UIComp* NavigateInDirection(ScreenPointer* slot, UISet* set, UIComp* from, int32_t player, float dx, float dy);
+    // The next (step +1) or previous (-1) interactive component of the set that the slot's
+    // source can reach, after or before from; the first one without from; from itself when
+    // nothing follows it, the last one before the first. The screen's filters see direction 0.
     UIComp* NavigateInOrder(ScreenPointer* slot, UISet* set, UIComp* from, int step);
 
     // ---- Popup messages (popup_message.cpp). ----
