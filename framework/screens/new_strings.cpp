@@ -291,7 +291,10 @@ void LocalizationManager::CollectScriptStrings(const char* text, const char* fil
     for (const char* p = start; (p = strstr(p, "LOC_"));) {
         const char* macro_start = p;
         p += 4;
-        if (macro_start > start && isalpha(static_cast<unsigned char>(macro_start[-1]))) continue;
+        // Part of a longer identifier (MY_LOC_TEXT): passed over.
+        if (macro_start > start && (isalnum(static_cast<unsigned char>(macro_start[-1])) || macro_start[-1] == '_')) {
+            continue;
+        }
         const char* paren = strchr(macro_start, '(');
         const char* name_end = paren ? paren : macro_start + strlen(macro_start);
         std::string macro(macro_start, static_cast<size_t>(name_end - macro_start));
