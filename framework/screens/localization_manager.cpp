@@ -435,16 +435,16 @@ int LocalizationManager::CheckBrackets() {
             }
         }
     }
-    if (errors.Count() > 0) {
-        SERVICE_POPUP(2, "Found %d errors with [] brackets in '%s' localization strings. Will output them separately next.",
-                      errors.Count(), current_language.c_str());
-        for (int i = 0; i < errors.Count(); i++) {
-            const char* source = entries[errors[i]]->source;
-            SERVICE_POPUP(2, "Bracket error #%d: '%s'", i, source ? source : "");
-        }
-    }
+    Array<String> sources;
+    for (int i = 0; i < errors.Count(); i++) sources.Add(String(entries[errors[i]]->source));
     Unlock();
-    return errors.Count();
+    // Reported outside the lock: a popup may wait for the developer while loading threads look up.
+    if (sources.Count() > 0) {
+        SERVICE_POPUP(2, "Found %d errors with [] brackets in '%s' localization strings. Will output them separately next.",
+                      sources.Count(), current_language.c_str());
+        for (int i = 0; i < sources.Count(); i++) SERVICE_POPUP(2, "Bracket error #%d: '%s'", i, sources[i].c_str());
+    }
+    return sources.Count();
 }
 
 void LocalizationManager::ResetSpecialCharacters() {

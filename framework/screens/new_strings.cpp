@@ -83,11 +83,11 @@ const char* LocalizationManager::AddNewString(const char* source, const char* re
     entry->source = strdup(source ? source : "");
     CompleteLocalizationEntry(entry, reference, translation);
     entry->use_count = 1;
-    Lock();
-    entries.Add(entry);
     if (DeveloperMode() && !IsWorthLocalizing(entry->reference)) {
         SERVICE_POPUP(1, "The following string should probably not be localized:\n\n%s", entry->reference);
     }
+    Lock();
+    entries.Add(entry);
     WriteNewStringsFile();
     Unlock();
     return entry->translation;

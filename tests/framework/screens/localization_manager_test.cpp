@@ -427,6 +427,32 @@ TEST(IsWorthLocalizingTest, Table) {
     for (const Case& c : cases) EXPECT_EQ(IsWorthLocalizing(c.text), c.worth) << Text(c.text);
 }
 
+TEST_F(LocalizationTest, CapitalizationFollowsTheLanguage) {
+    AddLanguage("en", LanguageFile("UTF-8", ""));
+    AddLanguage("ru", LanguageFile("UTF-8", ""));
+    struct Case {
+        const char* language;  // null: none selected
+        const char* text;
+        int index;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {nullptr, "hello", 0, "Hello"},
+        {"en", "a \xe4iti", 2, "a \xc4iti"},  // ISO-8859-1 letters too
+        {"en", "hello", 5, "hello"},           // outside the text
+        {"en", "1x", 0, "1x"},
+        {"ru", "hello", 0, "hello"},
+    };
+    for (const Case& c : cases) {
+        if (c.language && !manager().IsEnabled()) manager().Init();
+        if (c.language) manager().SetLanguage(c.language, false);
+        std::string text(c.text);
+        CapitalizeLetterForLanguage(&text[0], c.index);
+        EXPECT_EQ(text, c.expected) << Text(c.language) << " " << c.text;
+    }
+    EXPECT_EQ(CapitalizeLetterForLanguage(nullptr, 0), nullptr);
+}
+
 TEST_F(LocalizationTest, ProfileKeepsTheChoiceUnlessItIsTheLocalesLanguage) {
     AddProjectLanguages();
     manager().Init();
