@@ -35,6 +35,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     api.DR_DebugPrint = QuietDebugPrint;
     api.DR_IsDeveloperModeEnabled = DeveloperModeOn;
     dr = &api;
+    // The manager exists before the exit handler is registered, so it is still there when the
+    // handler frees its rows.
+    LocalizationManager::Instance();
     atexit([] { LocalizationManager::Instance().Shutdown(); });
     return 0;
 }
