@@ -227,51 +227,62 @@ void LocalizationManager::MountLocalizationPackage() {
 
 void LocalizationManager::ScanLanguages() {
     languages.Clear();
-    dr_string_list_t* found = dr->fs->DR_FileSystem_FindFiles("localizations/", "info.xml", true);
-    DataManager& data = DataManager::GetProgramInstance();
-    for (int i = 0; found && i < found->count; i++) {
-        const char* path = found->items[i];
-        DMDatabase* info = data.GetDatabase(path);
-        if (!info) continue;
-        if (!info->FindArray("INFO")) {
-            SERVICE_POPUP(1, "Localization info file '%s' is missing array 'INFO'.", path);
-            data.UnloadDatabase(info);
-            continue;
-        }
-        const char* on = info->GetNodeValue("INFO", "enabled", "value");
-        if (on && strcmp(on, "1") != 0 && strcmp(on, "true") != 0 && strcmp(on, "TRUE") != 0) {
-            data.UnloadDatabase(info);
-            continue;
-        }
-        // The code is the folder the info file lies in.
-        const char* file = strrchr(path, '/');
-        const size_t folder_end = file ? static_cast<size_t>(file - path) : 0;
-        size_t code_start = folder_end;
-        while (code_start > 0 && path[code_start - 1] != '/') code_start--;
-        String code(String(path).Substring(static_cast<int>(code_start),
-                                           static_cast<int>(folder_end - code_start)).c_str());
-        if (code.Length() > 2047) code = code.Substring(0, 2047);
-        String language_path(path);
-        language_path.Replace("info.xml", kLanguageFileName);
-        if (FileExists(language_path.c_str())) {
-            LanguageInfo language;
-            language.code = code;
-            language.name = info->GetNodeValue("INFO", "name", "value");
-            language.localized_name = info->GetNodeValue("INFO", "name_localized", "value");
-            language.author = info->GetNodeValue("INFO", "author", "value");
-            languages.Add(language);
-        } else {
-            SERVICE_POPUP(1, "Localization '%s' is missing translated strings file '%s'.", code.c_str(),
-                          kLanguageFileName);
-        }
-        data.UnloadDatabase(info);
+    // The search paths' listing leaves out the bare resource root, so it is listed as well; a
+    // code found twice keeps its first (higher priority) folder.
+    for (const char* folder : {"localizations/", "res://localizations/"}) {
+        dr_string_list_t* found = dr->fs->DR_FileSystem_FindFiles(folder, "info.xml", true);
+        for (int i = 0; found && i < found->count; i++) AddLanguageFromInfoFile(found->items[i]);
+        if (found) dr->DR_ReleaseStringList(found);
     }
-    if (found) dr->DR_ReleaseStringList(found);
     if (languages.Count() == 0) {
         LanguageInfo english;
         english.code = "en";
         languages.Add(english);
     }
+}
+
+void LocalizationManager::AddLanguageFromInfoFile(const char* path) {
+    DataManager& data = DataManager::GetProgramInstance();
+    DMDatabase* info = data.GetDatabase(path);
+    if (!info) return;
+    if (!info->FindArray("INFO")) {
+        SERVICE_POPUP(1, "Localization info file '%s' is missing array 'INFO'.", path);
+        data.UnloadDatabase(info);
+        return;
+    }
+    const char* on = info->GetNodeValue("INFO", "enabled", "value");
+    if (on && strcmp(on, "1") != 0 && strcmp(on, "true") != 0 && strcmp(on, "TRUE") != 0) {
+        data.UnloadDatabase(info);
+        return;
+    }
+    // The code is the folder the info file lies in.
+    const char* file = strrchr(path, '/');
+    const size_t folder_end = file ? static_cast<size_t>(file - path) : 0;
+    size_t code_start = folder_end;
+    while (code_start > 0 && path[code_start - 1] != '/') code_start--;
+    String code(String(path).Substring(static_cast<int>(code_start),
+                                       static_cast<int>(folder_end - code_start)).c_str());
+    if (code.Length() > 2047) code = code.Substring(0, 2047);
+    for (int i = 0; i < languages.Count(); i++) {
+        if (strcmp(languages[i].code.c_str(), code.c_str()) == 0) {
+            data.UnloadDatabase(info);
+            return;
+        }
+    }
+    String language_path(path);
+    language_path.Replace("info.xml", kLanguageFileName);
+    if (FileExists(language_path.c_str())) {
+        LanguageInfo language;
+        language.code = code;
+        language.name = info->GetNodeValue("INFO", "name", "value");
+        language.localized_name = info->GetNodeValue("INFO", "name_localized", "value");
+        language.author = info->GetNodeValue("INFO", "author", "value");
+        languages.Add(language);
+    } else {
+        SERVICE_POPUP(1, "Localization '%s' is missing translated strings file '%s'.", code.c_str(),
+                      kLanguageFileName);
+    }
+    data.UnloadDatabase(info);
 }
 
 const char* LocalizationManager::GetLanguageCode(int index) const {

@@ -161,6 +161,8 @@ private:
     void LoadMappings();
     void LoadFonts(bool refresh);
     void MountLocalizationPackage();
+    // Appends the language of one info file when it is enabled, new and has its language file.
+    void AddLanguageFromInfoFile(const char* path);
     // Writes text escaped for the new-strings file.
     void WriteEscaped(dr_file_t* file, const char* text);
 };

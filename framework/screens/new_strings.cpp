@@ -291,7 +291,7 @@ void LocalizationManager::CollectScriptStrings(const char* text, const char* fil
     for (const char* p = start; (p = strstr(p, "LOC_"));) {
         const char* macro_start = p;
         p += 4;
-        // Part of a longer identifier (MY_LOC_TEXT): passed over.
+        // Inside a longer identifier (MY_LOC_TEXT): passed over.
         if (macro_start > start && (isalnum(static_cast<unsigned char>(macro_start[-1])) || macro_start[-1] == '_')) {
             continue;
         }
