@@ -106,6 +106,10 @@ public:
 
     void TearDown() override {
         manager().Shutdown();
+        // The program's DataManager outlives the test; the next test reads its own mappings.
+        DataManager& data = DataManager::GetProgramInstance();
+        data.UnloadDatabaseByName("localization-mappings.xml");
+        data.UnloadDatabaseByName("OLD_LOCALIZED_TEXTS_MAPPING");
         services_.Stop();
         Profile::SetCurrent(nullptr);
         DRI_Program = saved_program_;
@@ -291,6 +295,30 @@ TEST_F(LocalizationTest, LanguageFilesOfBothEncodingsWithEscapes) {
     AddLanguage("fi", LanguageFile("UTF-8", "<node id=\"E\" to=\"a\\tb\\nc\\rd\\\"e\\\\f\\qg \xc3\xa4\" />\n"));
     ASSERT_TRUE(manager().SetLanguage("fi", true));
     EXPECT_STREQ(manager().Translate("E"), "a\tb\nc\rd\"e\\fg \xc3\xa4");
+}
+
+TEST_F(LocalizationTest, ChangedMappingsAreReloadedUnderANewFileAndTheOldOneKept) {
+    AddLanguage("en", LanguageFile("UTF-8", ""));
+    const char* const mappings = "localization-mappings.xml";
+    Files()[mappings] = PROLOG "<root><array id=\"TEXTS\"><node id=\"OLD_ID\" text=\"Old\" /></array></root>";
+    test_support::MemoryFiles().stamps[mappings] = 5;
+    manager().Init();
+    DMDatabase* first = manager().mappings;
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(LocalizationManager::GetTextById("OLD_ID").c_str(), "Old");
+
+    manager().ReloadMappingsIfModified();  // unchanged: nothing happens
+    EXPECT_EQ(manager().mappings, first);
+
+    Files()[mappings] = PROLOG "<root><array id=\"TEXTS\"><node id=\"ADDED_ID\" text=\"Added\" "
+                               "comment=\"A note\" /></array></root>";
+    test_support::MemoryFiles().stamps[mappings] = 6;
+    manager().ReloadMappingsIfModified();
+    ASSERT_NE(manager().mappings, nullptr);
+    EXPECT_NE(manager().mappings, first);
+    EXPECT_STREQ(first->GetFileName(), "OLD_LOCALIZED_TEXTS_MAPPING");
+    EXPECT_STREQ(LocalizationManager::GetTextById("ADDED_ID").c_str(), "Added");
+    EXPECT_STREQ(LocalizationManager::GetTextById("OLD_ID").c_str(), "Old");  // its row stays
 }
 
 TEST_F(LocalizationTest, LanguageSwitchRefreshesPreloadedScreens) {
