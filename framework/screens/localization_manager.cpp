@@ -30,6 +30,7 @@ const char* GetSetting(const char* key) {
     const Profile* profile = Profile::GetCurrent();
     return profile ? profile->GetValue("!SETTINGS", key, "value") : nullptr;
 }
+// A null text removes the setting.
 void SetSetting(const char* key, const char* text) {
     Profile* profile = Profile::GetCurrent();
     if (profile) profile->SetValue("!SETTINGS", key, "value", text);
@@ -262,7 +263,12 @@ void LocalizationManager::AddLanguageFromInfoFile(const char* path) {
     while (code_start > 0 && path[code_start - 1] != '/') code_start--;
     String code(String(path).Substring(static_cast<int>(code_start),
                                        static_cast<int>(folder_end - code_start)).c_str());
-    if (code.Length() > 2047) code = code.Substring(0, 2047);
+    // A folder whose name cannot be a language code is never offered (it would name paths).
+    if (!IsValidLanguageCode(code.c_str())) {
+        SERVICE_DEBUG("Localization folder '%s' is not a language code; skipped.", code.c_str());
+        data.UnloadDatabase(info);
+        return;
+    }
     for (int i = 0; i < languages.Count(); i++) {
         if (strcmp(languages[i].code.c_str(), code.c_str()) == 0) {
             data.UnloadDatabase(info);

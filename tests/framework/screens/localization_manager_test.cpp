@@ -148,6 +148,7 @@ TEST_F(LocalizationTest, LanguageListComesFromEnabledInfoFilesWithALanguageFile)
     AddLanguage("fi", empty, "true");
     AddLanguage("pt-BR", empty, nullptr);  // no "enabled" node: enabled
     AddLanguage("de", empty, "0");
+    AddLanguage("en_US", empty);  // not a language code
     Files()["localizations/sv/info.xml"] = InfoFile("1");  // no language.xml
     Files()["localizations/xx/info.xml"] = PROLOG "<root><array id=\"OTHER\"></array></root>";
     // The resource root is listed too; a code found there again is not repeated.
@@ -290,6 +291,9 @@ TEST_F(LocalizationTest, LanguageFilesOfBothEncodingsWithEscapes) {
         EXPECT_STREQ(LocalizationManager::GetTextById("QUIT_CONFIRM").c_str(), c.quit_confirm);
     }
     EXPECT_EQ(CountPopups("Unsupported xml encoding"), 0);
+    // The selected language's folder is a search path while it is selected.
+    EXPECT_EQ(g_added_search_paths.back(), "localizations/fi/");
+    EXPECT_EQ(g_removed_search_paths.back(), "localizations/en/");
 
     // Every escape of the format, in a UTF-8 file.
     AddLanguage("fi", LanguageFile("UTF-8", "<node id=\"E\" to=\"a\\tb\\nc\\rd\\\"e\\\\f\\qg \xc3\xa4\" />\n"));
