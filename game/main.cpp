@@ -11,6 +11,7 @@
 #include "framework/script/script_api_ui.h"
 #include "framework/script/script_watchdog.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/screens/localization_manager.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/screen_template.h"
@@ -43,6 +44,7 @@ int Init() {
     RegisterUIScriptAPI();
     ScreenManager& ui = ScreenManager::Instance();
     ui.Init(800, 600);
+    LocalizationManager::Instance().Init();
     SetScriptUITimeSource(UITime);
     Screen* title = ui.CreateScreenFromUIFile("Title", "ui/title.xml");
     if (title && ui.PreloadScreen(title)) ui.PushScreen(title);
@@ -52,6 +54,7 @@ int Init() {
 
 void Shutdown() {
     SetScriptUITimeSource(nullptr);
+    LocalizationManager::Instance().Shutdown();
     ScreenManager::Instance().Shutdown();
     SquirrelManager::Instance().Shutdown();
 }

@@ -5,11 +5,13 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <strings.h>
 
 #include "engine/core/dr_api.h"
 #include "engine/core/service_messages.h"
 #include "framework/flow/program_info.h"
+#include "framework/screens/localization_manager.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/ui_comp_selector.h"
 #include "framework/script/squirrel_manager.h"
@@ -185,12 +187,30 @@ UISet* ScreenManager::GetUISetForScreen(const char* path, Screen* screen) {
     }
 
     SERVICE_DEBUG("Loading UI '%s'...", file.c_str());
-    // stand-in(screens): the new-strings collection does not exist yet, so the comments that
-    // bracket a UI file's strings in it are not written.
+    // The file's new strings are bracketed by comments in the new-strings collection; a file that
+    // added none leaves no trace there.
+    LocalizationManager& strings = LocalizationManager::Instance();
+    char comment[512];
+    strings.AddNewStringsBlankLine();
+    snprintf(comment, sizeof(comment), "Strings in UI file '%s':", file.c_str());
+    strings.AddNewStringsComment(comment);
+    const int strings_before = strings.GetEntryCount();
     set->LoadFile(file.c_str());
     if (set != template_set && set->script_name.IsEmpty()) {
         const String script = set->GetDefaultEventScriptFilenameLua();
         set->SetEventScript(script.c_str());
+    }
+    if (strings.GetEntryCount() == strings_before) {
+        const LocalizationEntry* last = strings.GetEntry(strings_before - 1);
+        if (last && last->comment && strncmp(last->comment, "Strings in UI file", 18) == 0) {
+            strings.RemoveLastEntry();
+            const LocalizationEntry* blank = strings.GetEntry(strings_before - 2);
+            if (blank && blank->comment && strcmp(blank->comment, "@") == 0) strings.RemoveLastEntry();
+        }
+    } else {
+        snprintf(comment, sizeof(comment), "End of strings in UI file '%s':", file.c_str());
+        strings.AddNewStringsComment(comment);
+        strings.AddNewStringsBlankLine();
     }
 
     set->OnLoad();
