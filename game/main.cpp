@@ -12,6 +12,7 @@
 #include "framework/script/script_api_ui.h"
 #include "framework/script/script_watchdog.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/screens/popup_message.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/screen_template.h"
@@ -46,6 +47,8 @@ int Init() {
     ScreenManager& ui = ScreenManager::Instance();
     ui.Init(800, 600);
     SetScriptUITimeSource(UITime);
+    // The one popup screen, registered as "PopupMessage" for the rest of the run.
+    static ScreenPopupMessage popup_message;
     Screen* title = ui.CreateScreenFromUIFile("Title", "ui/title.xml");
     if (title && ui.PreloadScreen(title)) ui.PushScreen(title);
     return 1;

@@ -10,6 +10,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/service_messages.h"
 #include "framework/flow/program_info.h"
+#include "framework/screens/popup_message.h"
 #include "framework/screens/screen.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/ui/ui_comp_property_registry.h"
@@ -123,6 +124,8 @@ void ScreenManager::Shutdown() {
     screen_stack.Clear();
     overlay_stack.Clear();
     while (delayed_messages.Count() > 0) RemoveDelayedMessage(delayed_messages.Count() - 1);
+    for (PopupMessageRequest* waiting : popup_queue) delete waiting;
+    popup_queue.Reset();
     // The slots forget every component without telling it: the UI sets go next.
     for (ScreenPointer& pointer : pointers) pointer = ScreenPointer();
     last_pressed_comp = nullptr;
