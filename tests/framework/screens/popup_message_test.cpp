@@ -81,6 +81,7 @@ public:
     void TearDown() override {
         manager().PopAllScreens(false);
         manager().screen_stack.Clear();
+        manager().all_screens_preloaded = false;
         // Shutdown (in Stop) frees whatever still waits in the queue.
         services_.Stop();
         popup_.reset();
