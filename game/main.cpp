@@ -12,6 +12,7 @@
 #include "framework/script/script_watchdog.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/screens/localization_manager.h"
+#include "framework/screens/popup_message.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/screen_template.h"
@@ -46,6 +47,8 @@ int Init() {
     ui.Init(800, 600);
     LocalizationManager::Instance().Init();
     SetScriptUITimeSource(UITime);
+    // The one popup screen, registered as "PopupMessage" for the rest of the run.
+    static ScreenPopupMessage popup_message;
     Screen* title = ui.CreateScreenFromUIFile("Title", "ui/title.xml");
     if (title && ui.PreloadScreen(title)) ui.PushScreen(title);
     ui.SetSelector(new BracketUICompSelector("bracket"));

@@ -12,6 +12,7 @@
 #include "engine/core/service_messages.h"
 #include "framework/flow/program_info.h"
 #include "framework/screens/localization_manager.h"
+#include "framework/screens/popup_message.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/ui_comp_selector.h"
 #include "framework/script/squirrel_manager.h"
@@ -132,6 +133,8 @@ void ScreenManager::Shutdown() {
     overlay_stack.Clear();
     designer_tool_screens.Clear();
     while (delayed_messages.Count() > 0) RemoveDelayedMessage(delayed_messages.Count() - 1);
+    for (PopupMessageRequest* waiting : popup_queue) delete waiting;
+    popup_queue.Reset();
     // The slots forget every component without telling it: the UI sets go next.
     for (ScreenPointer& pointer : pointers) pointer = ScreenPointer();
     last_pressed_comp = nullptr;

@@ -304,8 +304,11 @@ public:
     // ---- Popup messages (popup_message.cpp). ----
     // Buttons: comma-separated labels, null for "OK".
     void ShowPopup(const char* title, const char* text, const char* buttons, Screen* target, const char* message_key);
-    // Shows the request at once or queues it (at most 17 wait); any thread.
+    // Shows the request at once or queues it (at most 17 wait; the same title and text wait
+    // once); any thread. Without the "PopupMessage" screen nothing happens.
     void ShowPopupMessage(const PopupMessageRequest& request);
+    // Requests waiting while a popup is up or the screens are not all preloaded; owned, oldest
+    // first. ShowNextQueuedPopup shows them one at a time after pops.
     Array<PopupMessageRequest*> popup_queue;
 
     // ---- Screenshots and rendering screens to bitmaps (screenshots.cpp). ----

@@ -362,10 +362,6 @@ void ScreenManager::TransitionToScreen(const char* screen_names) {
     }
 }
 
-void ScreenManager::ShowNextQueuedPopup() {
-    // stand-in(popups): popup messages and their queue do not exist yet; nothing waits.
-}
-
 void ScreenManager::SetSelectorActive(bool on) {
     selector_active = on;
     if (!on) active_interface[UI_CONTROL_GROUP_SELECTOR_BASED] = false;
