@@ -42,6 +42,7 @@ const char* const kTimeline = PROLOG
 
 std::atomic<int> g_acquires_off_main{0};
 std::atomic<int> g_acquires_on_main{0};
+std::atomic<int> g_enters_off_main{0};
 std::vector<std::string> g_thread_names;
 
 // Counts where its resources are acquired.
@@ -69,7 +70,10 @@ public:
         ui_set->AddComponent(comp);
         return true;
     }
-    void OnEnter() override { enters++; }
+    void OnEnter() override {
+        enters++;
+        if (!DR_Threading_IsMainThread()) g_enters_off_main.fetch_add(1);
+    }
     void OnScreenMessage(const char* key, const char* value) override {
         messages.push_back(std::string(key) + "=" + value);
     }
@@ -186,6 +190,7 @@ TEST_F(TimelineTest, AnEventCompletesOnTheLoaderThreadAndInline) {
         EXPECT_EQ(g_acquires_off_main.load(), c.threaded ? 2 : 0);
         EXPECT_EQ(g_acquires_on_main.load(), c.threaded ? 0 : 2);
         EXPECT_EQ(manager().loading_request_count.load(), 0);
+        EXPECT_EQ(g_enters_off_main.load(), 0);
         EXPECT_TRUE(screen("Game")->entered);
         EXPECT_FALSE(screen("Old")->active);
     }
@@ -195,11 +200,12 @@ TEST_F(TimelineTest, TheReloadGrammarDecidesWhichStackedScreensStay) {
     struct Case {
         const char* event;
         int game_enters, hud_enters;  // after both were stacked once
+        Names loaded;                 // the loader leaves the screens that stay stacked alone
     };
     const Case cases[] = {
-        {"Intro", 1, 2},   // 'Game,Hud': the first plain entry stays, the later one is reloaded
-        {"Keep", 1, 1},    // 'Game,&Hud': both stay
-        {"Reload", 2, 2},  // '!&Game,Hud': both are reloaded
+        {"Intro", 1, 2, {"Hud"}},            // 'Game,Hud': the first plain entry stays, the later one is reloaded
+        {"Keep", 1, 1, {}},                  // 'Game,&Hud': both stay
+        {"Reload", 2, 2, {"Game", "Hud"}},  // '!&Game,Hud': both are reloaded
     };
     DRI_ReadCommandLineOptions("--features NO_MULTITHREADED_LOADING");
     for (const Case& c : cases) {
@@ -215,6 +221,10 @@ TEST_F(TimelineTest, TheReloadGrammarDecidesWhichStackedScreensStay) {
         EXPECT_EQ(StackNames(), (Names{"Game", "Hud"}));
         EXPECT_EQ(screen("Game")->enters, c.game_enters);
         EXPECT_EQ(screen("Hud")->enters, c.hud_enters);
+        const Array<Screen*>& loaded = TimelineTransition::Get()->loading.screens;
+        Names loaded_names;
+        for (int i = 0; i < loaded.Count(); i++) loaded_names.push_back(loaded[i]->GetName());
+        EXPECT_EQ(loaded_names, c.loaded);
     }
 }
 
