@@ -15,6 +15,8 @@
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/screen_template.h"
+#include "framework/screens/screen_timeline.h"
+#include "framework/screens/timeline.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_set.h"
 #include "platform/linux/linux_shell.h"
@@ -43,8 +45,16 @@ int Init() {
     SquirrelManager& scripts = SquirrelManager::Instance();
     if (!scripts.Initialize()) return 0;
     RegisterUIScriptAPI();
+    dr->threading->DR_Threading_LockMainThreadAccess();
+    RegisterTimelineScriptFunctions();
+    dr->threading->DR_Threading_UnlockMainThreadAccess();
     ScreenManager& ui = ScreenManager::Instance();
     ui.Init(800, 600);
+    // The flow between screens: "timeline.xml" is the active timeline, the developer screen
+    // "Timeline" lists it.
+    Timeline::SetActiveTimeline("timeline.xml");
+    Timeline::SetProcessor(new CobaltfernTimelineProcessor);
+    ScreenTimeline::Get();
     SetScriptUITimeSource(UITime);
     Screen* title = ui.CreateScreenFromUIFile("Title", "ui/title.xml");
     if (title && ui.PreloadScreen(title)) ui.PushScreen(title);
@@ -53,6 +63,8 @@ int Init() {
 
 void Shutdown() {
     SetScriptUITimeSource(nullptr);
+    Timeline::Unload();
+    Timeline::DeleteProcessor();
     ScreenManager::Instance().Shutdown();
     SquirrelManager::Instance().Shutdown();
 }

@@ -14,11 +14,13 @@
 #include "engine/data/profile.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/screens/screen_template.h"
 #include "framework/screens/timeline.h"
 #include "framework/screens/timeline_transition.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_set.h"
 #include "tests/framework/ui/ui_test_services.h"
+#include "tests/project_resources.h"
 
 namespace timeline_test {
 
@@ -329,6 +331,29 @@ TEST_F(TimelineTest, ADynamicSwitchDrawsNoCover) {
     ASSERT_NE(transition->GetComp("fader"), nullptr);
     EXPECT_EQ(transition->GetComp("fader")->color[3], 0.0f);
     RunTransition();
+}
+
+TEST_F(TimelineTest, TheProjectTimelineShowsTheTitleUnderItsBlackFader) {
+    const std::string timeline = ProjectResource("timeline.xml");
+    const std::string transition_ui = ProjectResource("ui/TimelineTransition.xml");
+    ASSERT_FALSE(timeline.empty());
+    ASSERT_FALSE(transition_ui.empty());
+    ui_test::UIServices::Files()["project/timeline.xml"] = timeline;
+    ui_test::UIServices::Files()["ui/TimelineTransition.xml"] = transition_ui;
+    ui_test::UIServices::Files()["ui/Title.xml"] = kScreenUI;
+    ScreenTemplate* title = manager().CreateScreenFromUIFile("Title", "ui/Title.xml");
+    ASSERT_NE(title, nullptr);
+    ASSERT_TRUE(Screen::Preload(title));
+    ASSERT_TRUE(Timeline::SetActiveTimeline("project/timeline.xml"));
+    Stack({"Old"});
+
+    ASSERT_TRUE(Timeline::StartEvent("Title", TimelineEventOptions()));
+    const UIComp* fader = TimelineTransition::Get()->GetComp("fader");
+    ASSERT_NE(fader, nullptr);
+    EXPECT_EQ(fader->color[3], 1.0f);
+    EXPECT_EQ(fader->color[0], 0.0f);
+    RunTransition();
+    EXPECT_EQ(StackNames(), (Names{"Title"}));
 }
 
 }  // namespace timeline_test
