@@ -181,6 +181,9 @@ void TimelineTransition::DoTransitionPhase() {
             DoTransitionPhaseBeforeLoad();
             break;
         case 3:
+            // A load of an earlier run still going owns its screens: no message reaches them
+            // before it is over.
+            if (loading.state.load(std::memory_order_acquire) == 1) return;
             if (!parameters_sent && !event_id.IsEmpty()) {
                 const String id = event_id;
                 Timeline::SendEventParametersToKeyScreen(id.c_str());

@@ -42,7 +42,6 @@ public:
     // A null screen is refused with a popup.
     void AddTargetScreen(Screen* screen, bool reload);
     void ClearTargets() { targets.Clear(); }
-    bool HasTargets() const { return targets.Count() > 0; }
     // A plain switch to the comma-separated screens without an event: a half-second black fade.
     // A list that names no screen is refused with a popup and pushes nothing.
     void TransitionToScreens(const char* screen_names);

@@ -15,6 +15,7 @@
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/screen_template.h"
+#include "framework/screens/screen_timeline.h"
 #include "framework/screens/timeline.h"
 #include "framework/screens/timeline_transition.h"
 #include "framework/ui/ui_comp.h"
@@ -330,6 +331,34 @@ TEST_F(TimelineTest, ADynamicSwitchDrawsNoCover) {
     EXPECT_EQ(transition->transition_type, TIMELINE_TRANSITION_DYNAMIC);
     ASSERT_NE(transition->GetComp("fader"), nullptr);
     EXPECT_EQ(transition->GetComp("fader")->color[3], 0.0f);
+    RunTransition();
+}
+
+TEST_F(TimelineTest, ANewEventDuringATransitionReplacesItsTargets) {
+    Stack({"Old"});
+    ASSERT_TRUE(Timeline::StartEvent("Intro", TimelineEventOptions()));
+    for (int i = 0; i < 12; i++) manager().UpdateScreens(0.1f);  // covered and past the pop
+    ASSERT_GE(TimelineTransition::Get()->phase, 1);
+    test_support::ClearMessages();
+    ASSERT_TRUE(Timeline::StartEvent("Reload", TimelineEventOptions()));
+    EXPECT_TRUE(test_support::Messages(test_support::MessageKind::kPopup).empty());
+    RunTransition();
+    EXPECT_EQ(StackNames(), (Names{"Game", "Hud"}));
+    EXPECT_STREQ(Timeline::GetCurrentEventId(), "Reload");
+    EXPECT_EQ(screen("Game")->messages, (Names{"mode=again"}));
+}
+
+TEST_F(TimelineTest, TheTimelineScreenListsTheEventsAndPlaysTheSelectedOne) {
+    ScreenTimeline* timeline_screen = ScreenTimeline::Get();
+    timeline_screen->OnEnter();
+    ASSERT_EQ(timeline_screen->lines.Count(), 6);
+    EXPECT_STREQ(timeline_screen->lines[0].id.c_str(), "Intro");
+    EXPECT_STREQ(timeline_screen->lines[2].right_text.c_str(), "JUMP");
+    timeline_screen->selected_line = 1;
+    UIComp play;
+    play.name = "Play";
+    EXPECT_TRUE(timeline_screen->OnClick(&play));
+    EXPECT_STREQ(TimelineTransition::Get()->event_id.c_str(), "Keep");
     RunTransition();
 }
 
