@@ -17,6 +17,8 @@
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/screen_template.h"
 #include "framework/screens/ui_comp_selector.h"
+#include "framework/screens/screen_timeline.h"
+#include "framework/screens/timeline.h"
 #include "platform/linux/linux_shell.h"
 
 namespace {
@@ -43,9 +45,17 @@ int Init() {
     SquirrelManager& scripts = SquirrelManager::Instance();
     if (!scripts.Initialize()) return 0;
     RegisterUIScriptAPI();
+    dr->threading->DR_Threading_LockMainThreadAccess();
+    RegisterTimelineScriptFunctions();
+    dr->threading->DR_Threading_UnlockMainThreadAccess();
     ScreenManager& ui = ScreenManager::Instance();
     ui.Init(800, 600);
     LocalizationManager::Instance().Init();
+    // The flow between screens: "timeline.xml" is the active timeline, the developer screen
+    // "Timeline" lists it.
+    Timeline::SetActiveTimeline("timeline.xml");
+    Timeline::SetProcessor(new CobaltfernTimelineProcessor);
+    ScreenTimeline::Get();
     SetScriptUITimeSource(UITime);
     // The one popup screen, registered as "PopupMessage" for the rest of the run.
     static ScreenPopupMessage popup_message;
@@ -58,6 +68,8 @@ int Init() {
 void Shutdown() {
     SetScriptUITimeSource(nullptr);
     LocalizationManager::Instance().Shutdown();
+    Timeline::Unload();
+    Timeline::DeleteProcessor();
     ScreenManager::Instance().Shutdown();
     SquirrelManager::Instance().Shutdown();
 }

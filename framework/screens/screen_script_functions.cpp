@@ -180,8 +180,7 @@ SQInteger sqf_UI_PopScreen(HSQUIRRELVM vm) {
     return 0;
 }
 
-// stand-in(timelines): switches at once through TransitionToScreen's stand-in; the fading
-// transition screen arrives with the timelines.
+// The switch runs through the transition screen: a black fade covers it.
 SQInteger sqf_UI_SwitchScreen(HSQUIRRELVM vm) {
     const char* screen_names = StringArgument(vm, kFirstArgument);
     if (screen_names) Manager().TransitionToScreen(screen_names);

@@ -8,6 +8,7 @@
 #include "framework/flow/program_info.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/screens/timeline_transition.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_set.h"
 
@@ -334,32 +335,7 @@ Screen* ScreenManager::GetScreenFromTop(int depth) const {
 int ScreenManager::GetScreenStackIndex(const Screen* screen) const { return IndexIn(screen_stack, screen); }
 
 void ScreenManager::TransitionToScreen(const char* screen_names) {
-    // stand-in(timelines): without the transition screen the switch happens at once: the
-    // stacked screens that are not named fade out (deferred pops) and the named screens that
-    // are not stacked yet are pushed on top, in the list's order (bottom to top). Named
-    // screens already stacked stay where they are.
-    if (!screen_names) return;
-    Array<Screen*> targets;
-    const char* entry = screen_names;
-    while (true) {
-        const char* end = strchr(entry, ',');
-        const size_t length = end ? static_cast<size_t>(end - entry) : strlen(entry);
-        if (length > 0 && length <= 1022) {
-            const String target_name = String(screen_names).Substring(static_cast<int>(entry - screen_names),
-                                                                        static_cast<int>(length));
-            Screen* target = Screen::GetScreen(target_name.c_str());
-            if (target) targets.Add(target);
-        }
-        if (!end) break;
-        entry = end + 1;
-    }
-    const Array<Screen*> stack = screen_stack;
-    for (int i = stack.Count() - 1; i >= 0; i--) {
-        if (IndexIn(targets, stack[i]) < 0) PopScreen(stack[i], true);
-    }
-    for (int i = 0; i < targets.Count(); i++) {
-        if (!IsScreenInStack(targets[i])) PushScreen(targets[i], 0);
-    }
+    TimelineTransition::Get()->TransitionToScreens(screen_names);
 }
 
 void ScreenManager::SetSelectorActive(bool on) {

@@ -363,7 +363,11 @@ void UISet::Save() {
 }
 
 void UISet::LoadResources() {
-    if (resources_loaded) return;
+    if (AcquireResources()) ScreenManager::Instance().resources_were_loaded = true;
+}
+
+bool UISet::AcquireResources() {
+    if (resources_loaded) return false;
     bool acquired = false;
     for (int i = 0; i < components.Count(); i++) {
         UIComp* comp = components[i];
@@ -378,12 +382,12 @@ void UISet::LoadResources() {
         comp->ChangeResourceState(UI_RESOURCES_ACQUIRE);
         acquired = true;
     }
-    if (acquired) ScreenManager::Instance().resources_were_loaded = true;
     for (int i = 0; i < components.Count(); i++) {
         components[i]->UpdateLayout();
         components[i]->MarkForRelayout();
     }
     resources_loaded = true;
+    return acquired;
 }
 
 void UISet::ReleaseResources() {

@@ -72,6 +72,9 @@ public:
     void Save();
 
     void LoadResources();
+    // LoadResources without telling the screen manager: for a set no screen draws yet, on any
+    // one thread at a time (the timeline's loader). True when a resource was acquired.
+    bool AcquireResources();
     void ReleaseResources();
 
     void SetEventScript(const char* script_file);

@@ -845,10 +845,15 @@ TEST_F(ScreenStacksTest, SwitchScreenPopsTheOthersAndPushesTheNamedScreens) {
     manager().PushScreen(kept, 0);
     HSQUIRRELVM vm = SquirrelManager::Instance().GetMainVM();
     ASSERT_TRUE(SquirrelManager::Instance().ExecString(vm, "UI_SwitchScreen(\"KeptScreen,AddedScreen\");"));
-    EXPECT_TRUE(old_screen->leaving);
-    EXPECT_FALSE(kept->leaving);
-    EXPECT_FALSE(added->leaving);
-    EXPECT_EQ(manager().GetScreenFromTop(0), added);
+    // The transition screen covers the switch and leaves once the new screens are below it.
+    for (int i = 0; i < 10000 && manager().IsNamedScreenInStack("TimelineTransition"); i++) {
+        manager().UpdateScreens(0.1f);
+        DR_Threading_Sleep(1);
+    }
+    EXPECT_EQ(StackNames(manager().screen_stack), (Lines{"KeptScreen", "AddedScreen"}));
+    EXPECT_FALSE(old_screen->active);
+    EXPECT_TRUE(added->entered);
+    for (int i = 0; i < 10000 && DRI_GetThreadCount() > 0; i++) DR_Threading_Sleep(1);
 }
 
 }  // namespace screen_stacks_test

@@ -1,0 +1,37 @@
+// The developer screen "Timeline": lists the events of the active timeline, shows the selected
+// event's game and screens and plays it (fast-forwarding through the events before it).
+#pragma once
+
+#include "engine/core/array.h"
+#include "engine/core/string.h"
+#include "framework/screens/screen.h"
+
+class ScreenTimeline : public Screen {
+public:
+    // One line of "Events".
+    struct EventLine {
+        String id;
+        String right_text;  // the event's type; "GAME=%s" for games; empty without type
+    };
+
+    // The one screen, named "Timeline"; made on first use.
+    static ScreenTimeline* Get();
+
+    ScreenTimeline();
+
+    bool OnLoad() override;
+    void OnEnter() override;
+    void OnUpdate(float dt) override;
+    bool OnClick(UIComp* comp) override;
+    void OnLeave() override {}
+    // The UI set is gone: the screen loads it again before its next push.
+    void OnUnload() override { preloaded = false; }
+
+    // The id of the selected line, or null.
+    const char* GetSelectedEventId() const;
+
+    // stand-in(ui): the list box does not exist yet, so the screen keeps the lines of "Events"
+    // itself and the first line is the selected one.
+    Array<EventLine> lines;
+    int selected_line = -1;
+};
