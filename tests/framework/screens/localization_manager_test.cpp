@@ -427,8 +427,8 @@ TEST_F(LocalizationTest, UILoadBracketsItsNewStringsAndLeavesNoTraceWithoutThem)
         const LocalizationEntry* entry = manager().GetEntry(i);
         added.push_back(entry->comment ? entry->comment : entry->source);
     }
-    EXPECT_EQ(added, (std::vector<std::string>{"@", "Strings in UI file 'ui/title.xml':", "Gloomkin", "Press any key",
-                                               "End of strings in UI file 'ui/title.xml':", "@"}));
+    EXPECT_EQ(added, (std::vector<std::string>{"@", "Strings in UI file 'ui/title.xml':", "Gloomkin", "Start",
+                                               "Press any key", "End of strings in UI file 'ui/title.xml':", "@"}));
 }
 
 TEST_F(LocalizationTest, ScriptTextsAreCollectedFromTheMacros) {
