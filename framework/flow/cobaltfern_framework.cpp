@@ -1,0 +1,6 @@
+#include "framework/flow/cobaltfern_framework.h"
+
+CobaltfernFramework& CobaltfernFramework::Instance() {
+    static CobaltfernFramework framework;
+    return framework;
+}
