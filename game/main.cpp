@@ -5,7 +5,6 @@
 
 #include "engine/audio_input_services/audio/audio_manager.h"
 #include "engine/audio_input_services/input/controller_buttons.h"
-#include "engine/core/array.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
 #include "engine/core/program.h"
@@ -15,8 +14,6 @@
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/screen_template.h"
-#include "framework/ui/ui_comp.h"
-#include "framework/ui/ui_set.h"
 #include "platform/linux/linux_shell.h"
 
 namespace {
@@ -57,59 +54,12 @@ void Shutdown() {
     SquirrelManager::Instance().Shutdown();
 }
 
-// The UI render state every screen starts from: plain text transform and alignment, full
-// alpha, white, normal blending and the default 2D depth.
-void ResetUIRenderState() {
-    ScreenManager& ui = ScreenManager::Instance();
-    const float one = 1.0f, zero = 0.0f;
-    const int no_align = 0;
-    dr->graphics->DR_Graphics_SetTextTransform(&one, &one, &zero);
-    dr->graphics->DR_Graphics_SetTextAlign(&no_align);
-    dr->graphics->DR_Graphics_SetAlpha(&one);
-    dr->graphics->DR_Graphics_SetColor(&one, &one, &one);
-    dr->graphics->DR_Graphics_SetBlend(UI_BLEND_NORMAL);
-    ui.ResetDefaultDepth();
-}
-
-// stand-in(screens): the screen manager's draw (indicators, overlays of the designer and the
-// rest) comes later; until then the frame is cleared to black and the drawn screens draw
-// themselves, each followed by its UI set's "OnDraw" hook: the screen stack from the last
-// opaque screen up, then the overlays.
-void DrawScreens() {
-    ScreenManager& ui = ScreenManager::Instance();
-    const float near_depth = ui.minimum_dimension / 50.0f + 0.5f;
-    const float far_depth = ui.minimum_dimension * 0.8f;
-    ResetUIRenderState();
-    dr->graphics->DR_Graphics_SetDepthRange(near_depth, ui.GetDefaultDepth(), far_depth);
-    dr->graphics->DR_Graphics_Clear(0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
-    Array<Screen*> screens;
-    int first = 0;
-    for (int i = ui.screen_stack.Count() - 1; i >= 0; i--) {
-        if (ui.screen_stack[i]->opaque) {
-            first = i;
-            break;
-        }
-    }
-    for (int i = first; i < ui.screen_stack.Count(); i++) screens.Add(ui.screen_stack[i]);
-    for (int i = 0; i < ui.overlay_stack.Count(); i++) screens.Add(ui.overlay_stack[i]);
-    for (int i = 0; i < screens.Count(); i++) {
-        if (!screens[i]->preloaded) continue;
-        ResetUIRenderState();
-        screens[i]->OnDraw();
-        if (screens[i]->ui_set) {
-            ResetUIRenderState();
-            screens[i]->ui_set->OnDraw();
-        }
-    }
-    ResetUIRenderState();
-}
-
 void Update(float dt) {
     // The manager stands still while the developer console is open.
     if (!program.parameters.console) ScreenManager::Instance().Update(dt);
 }
 
-void Draw(float) { DrawScreens(); }
+void Draw(float dt) { ScreenManager::Instance().Draw(dt); }
 
 // Reports the lifecycle events the shell gives, so a run's log shows them, and passes every
 // event to the screen manager, whose answer is the program's.

@@ -267,8 +267,20 @@ public:
     void DrawLabel(const char* text, int32_t flags, float x, float y);
     // A wrapped text in a dark box below (x, y).
     void DrawTooltipBox(const char* text, float x, float y, float alpha);
-    dr_bitmap_t* render_target_color = nullptr;
-    dr_bitmap_t* render_target_depth = nullptr;
+    // The state every screen starts drawing from: text transform (1, 1, 0), text alignment 0,
+    // alpha 1, white, normal blending and the default 2D depth.
+    void ResetUIRenderState() const;
+    // The frame's depth range: near minimum dimension / 50 + 0.5, default 0.3 x and far 0.8 x
+    // the minimum dimension.
+    void SetUIDepthRange() const;
+    // Edit mode: the frames, handles and markers of the top screen's components.
+    void DrawEditModeComponentFrames();
+    // Edit or resize mode: the centre cross, the isolated component or the designer's tool
+    // screens, and the measuring label; false when the frame ends here (a component is
+    // isolated).
+    bool DrawEditModeOverlay(float dt);
+    dr_bitmap_t* render_target_color = nullptr;  // "SMAN_RT_COLOR", kept for the manager's life
+    dr_bitmap_t* render_target_depth = nullptr;  // "SMAN_RT_DEPTH"
 
     // ---- Focus highlight and the selector (focus_highlight.cpp). ----
     // The gamepad / keyboard focus frame around a component; the screen's component drawing
