@@ -87,7 +87,8 @@ void ScreenManager::SaveScreenshot(int width, int height) {
     }
     if (!HasTargetServices()) return;
     dr_graphics_api_t* graphics = dr->graphics;
-    dr_bitmap_t* color = CreateRenderTarget(String::Format("SCREENSHOT_%dx%d", width, height), kColorFormat, width, height);
+    dr_bitmap_t* color =
+        CreateRenderTarget(String::Format("SCREENSHOT_%dx%d", width, height), kColorFormat, width, height);
     dr_bitmap_t* depth =
         CreateRenderTarget(String::Format("SCREENSHOT_DEPTH_%dx%d", width, height), kDepthFormat, width, height);
     if (!color || !depth) return;
@@ -106,7 +107,9 @@ void ScreenManager::SaveScreenshot(int width, int height) {
     // This frame took long; the next must not advance the game by it.
     SkipNextTimeStep();
 
-    if (graphics->DR_Graphics_CopyBitmapRenderTargetDataToPixels) graphics->DR_Graphics_CopyBitmapRenderTargetDataToPixels(color);
+    if (graphics->DR_Graphics_CopyBitmapRenderTargetDataToPixels) {
+        graphics->DR_Graphics_CopyBitmapRenderTargetDataToPixels(color);
+    }
     const bool png = ProgramInfo::ProductFeatureExists("GRAB_SPLASH");
     for (int number = 1; number <= kScreenshotNumbers; number++) {
         const String path =
@@ -115,7 +118,8 @@ void ScreenManager::SaveScreenshot(int width, int height) {
         if (png && color->pixels) {
             // The target's alpha is whatever the screens left there; the picture is opaque.
             uint8_t* bytes = reinterpret_cast<uint8_t*>(color->pixels);
-            const size_t pixel_count = static_cast<size_t>(color->pixel_width) * static_cast<size_t>(color->pixel_height);
+            const size_t pixel_count =
+                static_cast<size_t>(color->pixel_width) * static_cast<size_t>(color->pixel_height);
             for (size_t i = 0; i < pixel_count; i++) bytes[4 * i + 3] = 255;
         }
         if (graphics->DR_Graphics_SaveBitmap) graphics->DR_Graphics_SaveBitmap(color, path.c_str(), 100);
