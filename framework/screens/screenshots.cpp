@@ -139,7 +139,8 @@ void ScreenManager::RenderScreensToBitmap(const Array<Screen*>& screens, dr_bitm
     offset_y = 0.0f;
 
     // The visible stack steps aside (storage and all) for the listed screens alone; the
-    // designer's modes and the developer flag are off so its frames and overlay stay out.
+    // designer's modes and the program's developer flag are off meanwhile, so the designer's
+    // frames and overlay stay out of the picture.
     Array<Screen*> saved_stack;
     saved_stack.Swap(screen_stack);
     const bool saved_edit_mode = edit_mode, saved_resize_mode = resize_mode;

@@ -15,6 +15,7 @@
 #include "engine/graphics/services/bitmap_registry.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/script/squirrel_manager.h"
 #include "framework/ui/ui_comp_rectangle.h"
 #include "framework/ui/ui_set.h"
 #include "tests/engine/graphics/renderer_start_fixture.h"
@@ -263,6 +264,21 @@ TEST_F(ScreenshotsTest, WithoutListedSizesThePopupTellsHowToListThem) {
                                         "<array id=\"SCREENSHOTS\">\n <node width=\"1024\" height=\"768\" />\n"
                                         " <node width=\"960\" height=\"640\" />\n</array>"}),
               test_support::Texts(MessageKind::kPopup, 0));
+}
+
+TEST_F(ScreenshotsTest, TextCommandsRunAsScriptOutsideEditMode) {
+    SquirrelManager& scripts = SquirrelManager::Instance();
+    ASSERT_TRUE(scripts.Initialize());
+    for (const bool edit_mode : {true, false}) {
+        SCOPED_TRACE(edit_mode ? "edit mode" : "outside edit mode");
+        ScreenManager::Instance().edit_mode = edit_mode;
+        dr_event_t event = {};
+        event.console_command.type = 7;
+        event.console_command.command = "function ShotsTextCommandRan() {}";
+        ScreenManager::Instance().HandleDeveloperKeys(&event);
+        EXPECT_EQ(!edit_mode, scripts.HasFunction(scripts.GetMainVM(), "ShotsTextCommandRan"));
+    }
+    scripts.Shutdown();
 }
 
 TEST_F(ScreenshotsTest, RenderingScreensLeavesTheVisibleStackAsItWas) {
