@@ -30,6 +30,9 @@ void TextAlign(int flags) { G()->DR_Graphics_SetTextAlign(&flags); }
 void TextTransform(float x, float y, float angle) { G()->DR_Graphics_SetTextTransform(&x, &y, &angle); }
 void TextWrap(float width) { G()->DR_Graphics_SetTextWrapWidth(&width); }
 
+// Milliseconds of the engine clock; 0 without one.
+uint32_t NowMilliseconds() { return dr->DR_GetTime ? dr->DR_GetTime() : 0; }
+
 float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 // Creates a render target at the given size the first time, later brings it to that size.
@@ -82,7 +85,7 @@ void ScreenManager::Draw(float dt) {
     if (!dr || !dr->graphics) return;
     dr_graphics_api_t* g = G();
 
-    // 1. The frame goes to the manager's render targets when a component reads the screen.
+    // The frame goes to the manager's render targets when a component reads the screen.
     bool to_target = force_render_target || NeedsScreenTexture();
     const float saved_offset[2] = {offset_x, offset_y};
     if (to_target) {
@@ -97,7 +100,7 @@ void ScreenManager::Draw(float dt) {
         g->DR_Graphics_PushRenderTargetWithDepth(render_target_color, render_target_depth);
     }
 
-    // 2.-4. Counters, render state and depth range.
+    // Counters, render state and depth range.
     draw_count++;
     ResetUIRenderState();
     SetUIDepthRange();
@@ -108,10 +111,10 @@ void ScreenManager::Draw(float dt) {
     const bool window_is_virtual = window_width == static_cast<float>(virtual_width) &&
                                    window_height == static_cast<float>(virtual_height);
 
-    // 5. Developer mode: whatever no screen covers flashes red, green and blue.
+    // Developer mode: whatever no screen covers flashes red, green and blue.
     if (UIDeveloperMode()) {
         float rgb[3] = {0.0f, 0.0f, 0.0f};
-        rgb[(dr->DR_GetTime() / 750) % 3] = 1.0f;
+        rgb[(NowMilliseconds() / 750) % 3] = 1.0f;
         if (window_is_virtual) {
             g->DR_Graphics_ClearRGB(rgb[0], rgb[1], rgb[2]);
         } else {
@@ -122,7 +125,7 @@ void ScreenManager::Draw(float dt) {
         }
     }
 
-    // 6. The frame list (a private copy: screen code may push or pop during the walk) and its
+    // The frame list (a private copy: screen code may push or pop during the walk) and its
     // first screen: the last opaque one.
     Array<Screen*> screens;
     GetDrawnScreens(&screens);
@@ -144,7 +147,7 @@ void ScreenManager::Draw(float dt) {
         g->DR_Graphics_ClearDepth(1.0f);
     }
 
-    // 7. The screens.
+    // The screens.
     bool drawn_any = false;
     for (int i = first; i < screens.Count(); i++) {
         Screen* screen = screens[i];
@@ -164,7 +167,7 @@ void ScreenManager::Draw(float dt) {
         if (screen->ui_set) screen->ui_set->OnDraw();
     }
 
-    // 8. The render targets' frame reaches the window at the offset.
+    // The render targets' frame reaches the window at the offset.
     if (to_target) {
         g->DR_Graphics_PopRenderTargets();
         SetUIDepthRange();
@@ -179,7 +182,7 @@ void ScreenManager::Draw(float dt) {
         }
     }
 
-    // 9.-11. Indicators.
+    // Indicators.
     ResetUIRenderState();
     // stand-in(achievements): the achievement notifications are drawn here outside edit mode
     // once the achievement manager exists.
@@ -187,13 +190,13 @@ void ScreenManager::Draw(float dt) {
     DrawLoadingIndicator();
     DrawCloudIndicator();
 
-    // 12. Edit mode: the component frames.
+    // Edit mode: the component frames.
     if (edit_mode && screen_stack.Count() > 0) DrawEditModeComponentFrames();
 
-    // 13. stand-in(designer): in developer mode, with the window not the virtual size or in
+    // stand-in(designer): in developer mode, with the window not the virtual size or in
     // resize mode, the designer's resize-mode frame and its size presets are drawn here.
 
-    // 14. The tooltip of slot 0's hovered component once its hover passes 0.8.
+    // The tooltip of slot 0's hovered component once its hover passes 0.8.
     if (!edit_mode) {
         const ScreenPointer& slot = pointers[0];
         const UIComp* comp = slot.hovered;
@@ -204,30 +207,30 @@ void ScreenManager::Draw(float dt) {
         }
     }
 
-    // 15. stand-in(automation): the automatic player draws here when it is enabled.
+    // stand-in(automation): the automatic player draws here when it is enabled.
 
-    // 16. Developer notices.
+    // Developer notices.
     const float notice_x = static_cast<float>(static_cast<int>(window_width) / 2);
     if (fast_forward)
         DrawTooltipBox("FAST FORWARD ENABLED", notice_x, 5.0f, 1.0f);
     else if (pause)
         DrawTooltipBox("PAUSE ENABLED", notice_x, 5.0f, 1.0f);
 
-    // 17. stand-in(automation): the UI automator draws here once it exists.
+    // stand-in(automation): the UI automator draws here once it exists.
 
-    // 18. The designer's overlay; an isolated component ends the frame.
+    // The designer's overlay; an isolated component ends the frame.
     if ((edit_mode || resize_mode) && !DrawEditModeOverlay(dt)) return;
 
-    // 19. "Resize Mode" blinks once per second.
+    // "Resize Mode" blinks once per second.
     if (resize_mode && phase < 0.5f) DrawTooltipBox("Resize Mode", window_width - 94.0f, 10.0f, 1.0f);
 
-    // 20. stand-in(designer): in edit mode, while F1 is held, the designer's help panel.
+    // stand-in(designer): in edit mode, while F1 is held, the designer's help panel.
 }
 
 void ScreenManager::DrawLoadingIndicator() {
     if (loading_alpha <= 0.0f) return;
     dr_graphics_api_t* g = G();
-    const float angle = static_cast<float>(dr->DR_GetTime() % 1500) / 1500.0f * 2.0f * kPi;
+    const float angle = static_cast<float>(NowMilliseconds() % 1500) / 1500.0f * 2.0f * kPi;
     const float s = loading_alpha * loading_alpha * (3.0f - 2.0f * loading_alpha);
     float half_w = 43.5f, half_h = 43.5f;
     if (loading_bitmap) {

@@ -1,6 +1,7 @@
 // The screen manager's per-frame draw on the real renderer of a headless context, read back:
 // a sample screen's components, which screens are drawn and how the frame is cleared, the
-// detour through the manager's render targets, the tooltip and the tooltip box's placement.
+// detour through the manager's render targets, the tooltip, the tooltip box's placement and
+// the designer's isolated component.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -48,6 +49,7 @@ public:
 class ScreenDrawGLTest : public test_support::RendererStartTest<kWidth, kHeight> {
 protected:
     void SetUp() override {
+        saved_requested_ = DRI_Engine.requested_parameters;
         RendererStartTest::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(DRI_RendererOperations->Start());
@@ -69,6 +71,8 @@ protected:
         manager.offset_x = manager.offset_y = 0.0f;
         manager.SetVirtualScreenSize(800, 600);
         RendererStartTest::TearDown();
+        // The window size asked for stays as it was for the fixtures of the tests that follow.
+        DRI_Engine.requested_parameters = saved_requested_;
     }
 
     // A virtual screen of width x height at the offset in the window, with the UI projection
@@ -137,6 +141,7 @@ protected:
     }
 
     dr_bitmap_t texture_ = {};
+    decltype(DRI_Engine.requested_parameters) saved_requested_ = {};
     std::vector<std::unique_ptr<Screen>> screens_;
 };
 
@@ -306,6 +311,23 @@ TEST_F(ScreenDrawGLTest, TooltipBoxIsPushedBackIntoTheVirtualScreen) {
         if (c.left + 12 < kWidth) ExpectNear({255, 255, 255}, Pixel(c.left + 12, c.top), "right of the box");
         ExpectNear({255, 255, 255}, Pixel(c.left, c.top - 1), "above the box");
     }
+}
+
+TEST_F(ScreenDrawGLTest, EditModeIsolationVeilsTheFrameAndShowsTheComponentAtHalfAlpha) {
+    ScreenManager& manager = ScreenManager::Instance();
+    Screen* screen = NewScreen();
+    AddRectangle(screen, new UICompRectangle, 0, 0, kWidth, kHeight, 1, 1, 1);
+    UIComp* isolated = AddRectangle(screen, new UICompRectangle, 40, 40, 20, 20, 1, 0, 0);
+    manager.screen_stack.Add(screen);
+    manager.edit_mode = true;
+    manager.designer_isolated = isolated;
+    manager.Draw(0.0f);
+    manager.edit_mode = false;
+    manager.designer_isolated = nullptr;
+    EXPECT_EQ(1.0f, isolated->alpha);
+    // The screen under a black veil of 0.75; the component again at half alpha over it.
+    ExpectNear({64, 64, 64}, Pixel(120, 100), "veiled screen");
+    ExpectNear({159, 0, 0}, Pixel(50, 50), "isolated component");
 }
 
 }  // namespace screen_draw_gl_test

@@ -372,7 +372,7 @@ TEST_F(ScreenManagerTest, TheGamesTemplatesAndTitleScreenLoadCleanly) {
 
     TestScreen title("title");
     ASSERT_TRUE(title.LoadUIFromFile(nullptr));
-    ASSERT_EQ(title.ui_set->GetComponentCount(), 5);
+    ASSERT_EQ(title.ui_set->GetComponentCount(), 7);
     UIComp* frame = title.GetComp("title_frame");
     EXPECT_EQ(title.GetComp("title_pattern")->parent, frame);
     EXPECT_EQ(title.GetComp("title_text")->parent, frame);
@@ -393,6 +393,8 @@ TEST_F(ScreenManagerTest, TheGamesTemplatesAndTitleScreenLoadCleanly) {
     EXPECT_TRUE(prompt->visible);
     title.ui_set->OnUpdate(0.3f);
     EXPECT_EQ(prompt->visibility_animation_state, 2);
+    // The fader comes up from black towards its resting veil of 0.35 over 0.75 seconds.
+    EXPECT_NEAR(title.GetComp("fader")->alpha, 1.0f - 0.65f * 0.8f, 1e-4f);
     EXPECT_TRUE(test_support::Messages(MessageKind::kPopup).empty())
         << test_support::Messages(MessageKind::kPopup)[0].text;
 }
