@@ -681,8 +681,7 @@ int ScreenManager::HandleEvent(dr_event_t* event) {
         // stand-in(game_screens): the news fetcher does not exist yet to check for news.
     }
 
-    // stand-in(designer): the developer key handler (screenshots, the UI designer's edit-mode
-    // keys and script lines) arrives with the UI designer.
+    if (developer) HandleDeveloperKeys(event);
 
     if (type == kEventQuit) {
         SkipNextTimeStep();

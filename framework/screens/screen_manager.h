@@ -312,10 +312,19 @@ public:
     Array<PopupMessageRequest*> popup_queue;
 
     // ---- Screenshots and rendering screens to bitmaps (screenshots.cpp). ----
+    // Draws the stacks at width x height into the render targets "SCREENSHOT_%dx%d" and
+    // "SCREENSHOT_DEPTH_%dx%d" and saves the picture as the first free
+    // "user://screenshot-NNN-WxH.jpg" (NNN 001..256; ".png", fully opaque, with the product
+    // feature GRAB_SPLASH). A side below 1 is logged and nothing is drawn. The virtual screen
+    // is put back and the next update step is a zero step.
     void SaveScreenshot(int width, int height);
-    // Renders the screens into target without disturbing the visible stack.
+    // Draws the listed screens alone, fully shown, at the target's size into target; the
+    // visible stack, the virtual screen, edit and resize mode and the developer flag are put
+    // back afterwards. Listed screens that were already stacked stay stacked.
     void RenderScreensToBitmap(const Array<Screen*>& screens, dr_bitmap_t* target);
-    // Developer mode: every event passes here first (the screenshot key and the designer's keys).
+    // Developer mode: every event passes here. Alt+S or key 124 (outside edit mode) saves one
+    // screenshot per size of the array "SCREENSHOTS" in "res://developer.xml", developer-only
+    // components hidden; outside edit mode a text command runs as script in the main VM.
     void HandleDeveloperKeys(dr_event_t* event);
 
     // ---- State. ----
