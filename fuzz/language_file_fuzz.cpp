@@ -9,32 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/dr_api.h"
-#include "engine/core/engine_state.h"
-#include "engine/core/threading.h"
 #include "engine/data/xml_reader.h"
-#include "engine/startup/services_table.h"
 #include "framework/screens/localization_manager.h"
-
-namespace {
-
-int QuietPopup(int, const char*, ...) { return 0; }
-int QuietLog(int, const char*, ...) { return 0; }
-int QuietDebugPrint(const char*, ...) { return 0; }
-bool DeveloperModeOn() { return true; }
-
-}  // namespace
+#include "fuzz/quiet_services.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    DRI_Engine.logging_verbose_level = 100;
-    static dr_api_t api{};
-    DRI_InitThreading();
-    DRI_FillServicesTable(&api);
-    api.DR_Popup = QuietPopup;
-    api.DR_Log = QuietLog;
-    api.DR_DebugPrint = QuietDebugPrint;
-    api.DR_IsDeveloperModeEnabled = DeveloperModeOn;
-    dr = &api;
+    quiet_services::Install();
     // The manager exists before the exit handler is registered, so it is still there when the
     // handler frees its rows.
     LocalizationManager::Instance();

@@ -8,21 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/dr_api.h"
-#include "engine/core/engine_state.h"
-#include "engine/core/threading.h"
-#include "engine/startup/services_table.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/ui/ui_comp_property_registry.h"
 #include "framework/ui/ui_set.h"
+#include "fuzz/quiet_services.h"
 
 namespace {
-
-int QuietPopup(int, const char*, ...) { return 0; }
-int QuietLog(int, const char*, ...) { return 0; }
-int QuietDebugPrint(const char*, ...) { return 0; }
-bool DeveloperModeOn() { return true; }  // duplicate-name reports run too
 
 const char* const kTemplates =
     "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n\t<array id=\"COMPONENTS\">\n"
@@ -35,15 +27,7 @@ const char* const kTemplates =
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    DRI_Engine.logging_verbose_level = 100;
-    static dr_api_t api{};
-    DRI_InitThreading();
-    DRI_FillServicesTable(&api);
-    api.DR_Popup = QuietPopup;
-    api.DR_Log = QuietLog;
-    api.DR_DebugPrint = QuietDebugPrint;
-    api.DR_IsDeveloperModeEnabled = DeveloperModeOn;
-    dr = &api;
+    quiet_services::Install();
     SquirrelManager::Instance().Initialize();
     RegisterUICompPropertyBuilders();
     UICompPropertyRegistry::Build();

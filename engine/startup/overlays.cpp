@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/program.h"
 #include "engine/startup/program_config.h"
+#include "engine/graphics/draw_values.h"
 #include "platform/platform.h"
 
 dr_overlay_state_t DRI_Overlays;
@@ -57,15 +58,7 @@ constexpr int kMaxSounds = 1024;
 constexpr int kMaxFonts = 32;
 constexpr int kMaxShaders = 128;
 
-dr_graphics_api_t* G() { return dr->graphics; }
-
-void Color(float r, float g, float b) { G()->DR_Graphics_SetColor(&r, &g, &b); }
-void Alpha(float a) { G()->DR_Graphics_SetAlpha(&a); }
-void Rect(float x, float y, float w, float h) { G()->DR_Graphics_DrawRect(&x, &y, &w, &h); }
-void Line(float x0, float y0, float x1, float y1) { G()->DR_Graphics_DrawLine(&x0, &y0, &x1, &y1); }
-void TextAlign(int flags) { G()->DR_Graphics_SetTextAlign(&flags); }
-void TextTransform(float x, float y, float angle) { G()->DR_Graphics_SetTextTransform(&x, &y, &angle); }
-void TextWrap(float width) { G()->DR_Graphics_SetTextWrapWidth(&width); }
+using namespace draw_values;
 
 int Key(int key) { return dr->DR_GetKeyStatei(key); }
 

@@ -6,6 +6,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/geometry.h"
 #include "engine/graphics/services/bitmap.h"
+#include "engine/graphics/draw_values.h"
 #include "framework/flow/program_info.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
@@ -20,15 +21,7 @@ const float kPi = 3.14159265358979f;
 const int32_t kColorTargetFormat = 8;
 const int32_t kDepthTargetFormat = 3;
 
-dr_graphics_api_t* G() { return dr->graphics; }
-
-void Color(float r, float g, float b) { G()->DR_Graphics_SetColor(&r, &g, &b); }
-void Alpha(float a) { G()->DR_Graphics_SetAlpha(&a); }
-void Rect(float x, float y, float w, float h) { G()->DR_Graphics_DrawRect(&x, &y, &w, &h); }
-void Line(float x0, float y0, float x1, float y1) { G()->DR_Graphics_DrawLine(&x0, &y0, &x1, &y1); }
-void TextAlign(int flags) { G()->DR_Graphics_SetTextAlign(&flags); }
-void TextTransform(float x, float y, float angle) { G()->DR_Graphics_SetTextTransform(&x, &y, &angle); }
-void TextWrap(float width) { G()->DR_Graphics_SetTextWrapWidth(&width); }
+using namespace draw_values;
 
 // Milliseconds of the engine clock; 0 without one.
 uint32_t NowMilliseconds() { return dr->DR_GetTime ? dr->DR_GetTime() : 0; }

@@ -5,6 +5,7 @@
 #include <stdio.h>
 
 #include "engine/core/dr_api.h"
+#include "engine/graphics/draw_values.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/ui_comp_screen_quad.h"
@@ -21,12 +22,7 @@ const int kKeyF4 = 115;
 // How near (in x and in y) the mouse must be to a corner to pick it.
 const float kCornerReach = 6.0f;
 
-dr_graphics_api_t* G() { return dr->graphics; }
-
-void Color(float r, float g, float b) { G()->DR_Graphics_SetColor(&r, &g, &b); }
-void Alpha(float a) { G()->DR_Graphics_SetAlpha(&a); }
-void Rect(float x, float y, float w, float h) { G()->DR_Graphics_DrawRect(&x, &y, &w, &h); }
-void Line(float x0, float y0, float x1, float y1) { G()->DR_Graphics_DrawLine(&x0, &y0, &x1, &y1); }
+using namespace draw_values;
 
 bool KeyDown(int key) { return dr->DR_GetKeyStatei && dr->DR_GetKeyStatei(key) != 0; }
 
