@@ -128,15 +128,6 @@ String FilterSettingName(const char* filter_name) {
 
 DMArray* FirstArray(DMDatabase* database) { return database ? database->GetArrayAt(0) : nullptr; }
 
-// Every delegate in registration order, and the active one.
-template <typename F>
-void ForEveryDelegate(const CobaltfernFramework& framework, F&& call) {
-    const Array<CobaltfernDelegate*>& delegates = framework.delegates;
-    for (int i = 0; i < delegates.Count(); i++) {
-        if (delegates[i]) call(delegates[i]);
-    }
-}
-
 }  // namespace
 
 const char* GetEngineSettingKey(int32_t setting) {
@@ -164,7 +155,7 @@ void CobaltfernFramework::CreateSettings() {
 
     // 2. The screen filters, a switch for each, and the configured chain.
     CobaltfernFilter::RegisterBuiltInFilters();
-    ForEveryDelegate(*this, [](CobaltfernDelegate* d) { d->RegisterScreenFilters(); });
+    ForEveryDelegate([](CobaltfernDelegate* d) { d->RegisterScreenFilters(); });
     const Array<CobaltfernFilter*>& filters = CobaltfernFilter::GetAll();
     for (int i = 0; i < filters.Count(); i++) {
         settings.SetKeyValueBoolean(FilterSettingName(filters[i]->GetName()).text, false);
@@ -172,7 +163,7 @@ void CobaltfernFramework::CreateSettings() {
     LoadScreenFilters();
 
     // 3. The delegates' defaults.
-    ForEveryDelegate(*this, [this](CobaltfernDelegate* d) { d->SetDefaultKeyValues(&settings); });
+    ForEveryDelegate([this](CobaltfernDelegate* d) { d->SetDefaultKeyValues(&settings); });
 
     // 4. The options screen checks its bound values against the store.
     if (Screen* options = Screen::FindScreen("OptionsUnified")) {
@@ -193,7 +184,7 @@ void CobaltfernFramework::CreateSettings() {
     }
 
     // 7.
-    if (active_delegate) active_delegate->AutodetectDetailLevel();
+    if (CobaltfernDelegate* active = GetActiveDelegate()) active->AutodetectDetailLevel();
 
     // 8. The snapshot the options screens reset to.
     default_settings.MergeFrom(&settings);
@@ -305,11 +296,11 @@ void CobaltfernFramework::ApplySettings(int argument) {
         if (dr->DR_Call) dr->DR_Call("ClipCursor", GetSettingBoolean(SETTING_lock_mouse_inside_window) ? "1" : "0");
     }
 
-    if (active_delegate) active_delegate->OnEngineSettingsApplied(argument);
+    if (CobaltfernDelegate* active = GetActiveDelegate()) active->OnEngineSettingsApplied(argument);
 }
 
 void CobaltfernFramework::ApplyDetailLevel(const char* level) {
-    if (active_delegate) active_delegate->ApplyDetailLevel(level);
+    if (CobaltfernDelegate* active = GetActiveDelegate()) active->ApplyDetailLevel(level);
 }
 
 void CobaltfernFramework::ApplyDynamicShadowDetailLevel(int32_t level) {
