@@ -138,10 +138,6 @@ const char* GetEngineSettingTypeName(int32_t setting) {
     return KeyValue::GetTypeNameOf(setting >= 0 && setting < ENGINE_SETTING_COUNT ? kSettingRows[setting].type : 0);
 }
 
-const char* GetEngineSettingDefault(int32_t setting) {
-    return setting >= 0 && setting < ENGINE_SETTING_COUNT ? kSettingRows[setting].default_text : nullptr;
-}
-
 void CobaltfernFramework::CreateSettings() {
     DestroySettings();
 

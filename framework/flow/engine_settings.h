@@ -96,5 +96,3 @@ enum EngineSetting : int32_t {
 // The key and the type name of a setting; null and "INVALID" outside the table.
 const char* GetEngineSettingKey(int32_t setting);
 const char* GetEngineSettingTypeName(int32_t setting);
-// The default text ("dev" for the developer-mode flag).
-const char* GetEngineSettingDefault(int32_t setting);
