@@ -216,3 +216,9 @@ public:
     dr_bitmap_t* colour_target = nullptr;  // "rt_color" of the default RenderStage, made on first use
     dr_bitmap_t* depth_target = nullptr;   // "rt_depth" of the same
 };
+
+// Reads a launch link whose command is "stage-editor" ("...://cobaltfern/stage-editor?stage=
+// ...&pos_x=...&pos_y=...&so_puid=..."): sets "stage" (STAGE), "pos" (FLOAT3, height -3500)
+// and, for a non-zero id, "so_puid" (INTEGER) in values. False, values untouched, for any
+// other command or a text without "://".
+bool ReadStageEditorLaunchUri(const char* uri, KeyValueStore* values);
