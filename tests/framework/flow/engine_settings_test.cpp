@@ -12,6 +12,7 @@
 #include "engine/data/profile.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "engine/audio_input_services/audio/audio_manager.h"
 #include "framework/flow/screen_filters.h"
 #include "tests/framework/ui/ui_test_services.h"
 #include "tests/project_resources.h"
@@ -259,6 +260,28 @@ TEST_F(EngineSettingsTest, ProfileOverridesParseAndOnlyUserOptionsAreTaken) {
         for (const auto& m : test_support::Messages()) logged |= m.text.find(c.name) != std::string::npos;
         EXPECT_EQ(logged, c.refused);
     }
+}
+
+TEST_F(EngineSettingsTest, ADelegateCanAllowItsOwnUserOption) {
+    SetProfileSetting("KeyValue_FLOAT_cam_zoom", "0.5");
+    SetProfileSetting("KeyValue_BOOLEAN_blood", "0");
+    fw().AllowProfileOverride("cam_zoom", KEY_VALUE_TYPE_FLOAT, 0.0, 1.0, nullptr);
+    fw().CreateSettings();
+    EXPECT_FLOAT_EQ(Float("cam_zoom"), 0.5f);
+    EXPECT_EQ(fw().settings.FindKeyValue("blood"), nullptr);  // not allowed by anyone
+}
+
+TEST_F(EngineSettingsTest, ApplyingPushesIntoTheSubsystems) {
+    SetProfileSetting("KeyValue_BOOLEAN_mute_audio_when_window_not_in_focus", "0");
+    SetProfileSetting("KeyValue_FLOAT_ui_scale_modifier", "0.5");
+    AudioManager::Get().mute_when_not_in_focus = true;
+    fw().CreateSettings();
+    EXPECT_FALSE(AudioManager::Get().mute_when_not_in_focus);
+    EXPECT_FLOAT_EQ(ScreenManager::Instance().ui_scale_modifier, 0.5f);
+    fw().settings.SetKeyValueBoolean("mute_audio_when_window_not_in_focus", true);
+    fw().ApplySettings(7);
+    EXPECT_TRUE(AudioManager::Get().mute_when_not_in_focus);
+    EXPECT_EQ(delegate_->applied, (std::vector<int>{0, 7}));
 }
 
 TEST_F(EngineSettingsTest, AStoredDynamicShadowSwitchIsDeletedAndNeverApplied) {
