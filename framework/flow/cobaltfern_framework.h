@@ -90,7 +90,8 @@ public:
     // user-option allow-list, with ranges and choices).
     bool IsProfileOverrideAllowed(const char* key, KeyValueType type, const char* text) const;
     // Lets a delegate add one of its own user options to the allow-list (min/max bound
-    // numbers; choices, comma-separated, bound texts; null choices accept no text).
+    // numbers; choices, comma-separated, bound texts; null choices accept no text). Call it
+    // from SetDefaultKeyValues, before the profile's overrides are read.
     void AllowProfileOverride(const char* key, KeyValueType type, double min, double max, const char* choices);
     // Empties the settings, the snapshot, the handles, the chain and the filter registry.
     void DestroySettings();
