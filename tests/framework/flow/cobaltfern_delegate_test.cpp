@@ -17,13 +17,6 @@
 #include "tests/support/recorded_messages.h"
 #include "tests/support/test_engine.h"
 
-// stand-in(settings): the engine-settings defaults live beside the engine settings, not yet
-// in this library; these weak bodies give way to the real ones when those are linked.
-__attribute__((weak)) void CobaltfernDelegate::SetDefaultKeyValues(KeyValueStore*) {}
-__attribute__((weak)) void CobaltfernDelegate::ApplyDetailLevel(const char*) {}
-__attribute__((weak)) void CobaltfernDelegate::AutodetectDetailLevel() {}
-__attribute__((weak)) void CobaltfernDelegate::RegisterScreenFilters() {}
-
 namespace cobaltfern_delegate_test {
 
 using test_support::MessageKind;
