@@ -15,10 +15,8 @@ enum ActorRendererKind {
 };
 
 // One registered prototype: the name it is known by and its family's kind value (the actor
-// renderer kind; 0 in the other families).
-// stand-in(actors): the actor renderers, animation controllers, AI classes and behaviours and
-// stage-object renderables have no classes yet, so each prototype is this named record; their
-// asset loading and the AI post-registration hooks join when the classes exist.
+// renderer kind; 0 in the other families). The families' own classes take its place as
+// they are built; until then a registry holds these named records.
 struct TypePrototype {
     String name;
     int kind = 0;
@@ -63,9 +61,14 @@ private:
     bool report_null_name;
 };
 
+// stand-in(actors): actor renderers and animation controllers have no classes yet; their
+// prototypes are named records without asset loading.
 TypeFactory& GetActorRendererRegistry();
 TypeFactory& GetAnimationControllerRegistry();
+// stand-in(ai): AI classes and behaviours have no classes yet; their prototypes are named
+// records without asset loading or post-registration hooks.
 TypeFactory& GetActorAIRegistry();
 TypeFactory& GetAIBehaviorRegistry();
 // The global list of stage-object renderables, appended in registration order.
+// stand-in(render): the renderables have no classes yet; each is a named record.
 TypeFactory& GetStageObjectRenderableRegistry();
