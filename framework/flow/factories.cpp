@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/dr_api.h"
+#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/command_words.h"
 
@@ -85,13 +86,6 @@ TypeFactory& GetStageObjectRenderableRegistry() {
 
 namespace {
 
-// Asks every registered delegate, in registration order.
-template <typename Ask>
-void ForEveryDelegate(Ask ask) {
-    // stand-in(flow): the framework keeps no delegates yet.
-    (void)ask;
-}
-
 struct BuiltInPrototype {
     const char* name;
     int kind;
@@ -126,29 +120,29 @@ void CobaltfernFramework::RegisterActorRenderers() {
     for (const BuiltInPrototype& renderer : kActorRenderers) {
         GetActorRendererRegistry().Register(renderer.name, renderer.kind);
     }
-    ForEveryDelegate([](auto* d) { d->RegisterActorRenderers(); });
+    ForEveryDelegateUntilQuit([](CobaltfernDelegate* d) { d->RegisterActorRenderers(); });
 }
 
 void CobaltfernFramework::RegisterAnimationControllers() {
     for (const char* name : kAnimationControllers) GetAnimationControllerRegistry().Register(name, 0);
-    ForEveryDelegate([](auto* d) { d->RegisterAnimationControllers(); });
+    ForEveryDelegateUntilQuit([](CobaltfernDelegate* d) { d->RegisterAnimationControllers(); });
 }
 
 void CobaltfernFramework::RegisterAIClasses() {
     for (const char* name : kActorAIs) GetActorAIRegistry().Register(name, 0);
-    ForEveryDelegate([](auto* d) { d->RegisterAIClasses(); });
+    ForEveryDelegateUntilQuit([](CobaltfernDelegate* d) { d->RegisterAIClasses(); });
     // stand-in(ai): every registered behaviour and AI class runs its two post-registration
     // hooks here once the AI classes exist.
 }
 
 void CobaltfernFramework::RegisterStageObjectRenderables() {
     for (const char* name : kStageObjectRenderables) GetStageObjectRenderableRegistry().Register(name, 0);
-    ForEveryDelegate([](auto* d) { d->RegisterStageObjectRenderables(); });
+    ForEveryDelegateUntilQuit([](CobaltfernDelegate* d) { d->RegisterStageObjectRenderables(); });
 }
 
 void CobaltfernFramework::RegisterFrameworkCommandWords() { RegisterFrameworkCommandWordTable(); }
 
 void CobaltfernFramework::RegisterGameCommandWords() {
     RegisterGameCommandWordTable();
-    ForEveryDelegate([](auto* d) { d->RegisterCommandWords(); });
+    ForEveryDelegateUntilQuit([](CobaltfernDelegate* d) { d->RegisterCommandWords(); });
 }

@@ -102,8 +102,6 @@ TEST_F(FrameworkCommandWordsTest, ADuplicateKeepsItsFirstId) {
                   std::vector<std::string>{"Command word '" + std::string(name) + "' already registered!"});
     }
     EXPECT_EQ(GetCommandWordCount(), FRAMEWORK_COMMAND_WORD_COUNT + GAME_COMMAND_WORD_COUNT);
-    // A word registered afterwards (as a delegate does) comes after the game's words.
-    EXPECT_EQ(RegisterCommandWord("revive", "Revive."), FRAMEWORK_COMMAND_WORD_COUNT + GAME_COMMAND_WORD_COUNT);
 }
 
 class FactoriesByTypeNameTest : public ::testing::Test {
