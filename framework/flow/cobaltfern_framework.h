@@ -7,8 +7,12 @@
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
+#include "engine/data/key_value_store.h"
+#include "framework/flow/engine_settings.h"
 
 class CobaltfernDelegate;
+class CobaltfernFilter;
+struct dr_bitmap_t;
 
 class CobaltfernFramework {
 public:
@@ -52,6 +56,60 @@ private:
 public:
 
     // ---- Engine settings, graphics options and screen filters (engine_settings.cpp). ----
+    // Builds the settings store: built-in defaults, the screen filters and their "Filter_%s"
+    // switches, the delegates' defaults, "cobaltfern.xml", the detail autodetection, the default
+    // snapshot, the profile's overrides, and applies the result.
+    void CreateSettings();
+    // Applies the current profile's "KeyValue_<TYPE>_<key>" settings that the user-option
+    // allow-list accepts, then reads every chain filter's switch back.
+    void LoadSettingOverrides();
+    // Pushes the settings into the subsystems, then tells the active delegate.
+    void ApplySettings(int argument);
+    // Hands the preset name to the active delegate; nothing without one.
+    void ApplyDetailLevel(const char* level);
+    // Stores the level and the shadow-map settings derived from it.
+    void ApplyDynamicShadowDetailLevel(int32_t level);
+    // The chain from "screen-filters.xml", in file order.
+    void LoadScreenFilters();
+    void SaveScreenFilters();
+    // The first chain filter with that name; null for a null or unknown name.
+    CobaltfernFilter* GetScreenFilter(const char* name) const;
+    // Sets "Filter_%s" and the enabled flag of the first chain filter with that name.
+    void EnableScreenFilter(const char* name, bool enabled);
+    // The render target holding the image after the chain ran over source.
+    dr_bitmap_t* ApplyScreenFilters(dr_bitmap_t* source);
+
+    // Typed reads of the engine settings through their handles; a handle whose value changed
+    // type reads as the type's zero.
+    bool GetSettingBoolean(EngineSetting setting) const;
+    int32_t GetSettingInteger(EngineSetting setting) const;
+    float GetSettingFloat(EngineSetting setting) const;
+    const char* GetSettingString(EngineSetting setting) const;
+    KeyValue* GetSettingHandle(EngineSetting setting) const;
+    // Whether a profile may override the key with a value of that type and text (the
+    // user-option allow-list, with ranges and choices).
+    bool IsProfileOverrideAllowed(const char* key, KeyValueType type, const char* text) const;
+    // Lets a delegate add one of its own user options to the allow-list (min/max bound
+    // numbers; choices, comma-separated, bound texts; null choices accept no text).
+    void AllowProfileOverride(const char* key, KeyValueType type, double min, double max, const char* choices);
+    // Empties the settings, the snapshot, the handles, the chain and the filter registry.
+    void DestroySettings();
+
+    KeyValueStore settings;
+    KeyValueStore default_settings;  // the settings before the profile's overrides
+    KeyValue* setting_handles[ENGINE_SETTING_COUNT] = {};
+    Array<CobaltfernFilter*> screen_filters;  // the configured chain; the registry owns them
+    struct ProfileOverrideRule {
+        String key;
+        KeyValueType type;
+        double min, max;
+        String choices;
+    };
+    Array<ProfileOverrideRule> extra_profile_overrides;
+    // stand-in(render): the particle effect manager keeps no detail level yet (0 DEFAULT,
+    // 1 MEDIUM, 2 LOW, 3 none); the level of the last ApplySettings or preset waits here.
+    int32_t particle_detail_level = 0;
+
 
     // ---- Factories by type name and command words (factories.cpp). ----
 
