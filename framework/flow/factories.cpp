@@ -102,13 +102,13 @@ const BuiltInPrototype kActorRenderers[] = {
 };
 
 const char* const kAnimationControllers[] = {
-    "Playback",  "PlaybackReversed",    "PlaybackRootTransform", "SingleAnimationFrame",
+    "Playback", "PlaybackReversed", "PlaybackRootTransform", "SingleAnimationFrame",
     "PhysicsMaterialBasedDeath", "ScaleUp", "ScaleDown", "EnemyMove",
     "EnemyMoveWithStrafe", "HumanoidTwinStick", "BoneScales", "BitmapSequence",
 };
 
 const char* const kActorAIs[] = {
-    "Null",     "Scriptable", "ScriptableBehavioral",  "Bullet", "Obstacle",
+    "Null", "Scriptable", "ScriptableBehavioral", "Bullet", "Obstacle",
     "ObstacleAnimated", "ObstacleInvisibleWall", "Wall", "PerformanceTestRunner",
 };
 

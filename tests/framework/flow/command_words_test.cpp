@@ -8,6 +8,7 @@
 #include "engine/data/command_words.h"
 #include "engine/data/key_value.h"
 #include "engine/data/key_value_store.h"
+#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/factories.h"
 #include "tests/support/recorded_messages.h"
@@ -104,11 +105,75 @@ TEST_F(FrameworkCommandWordsTest, ADuplicateKeepsItsFirstId) {
     EXPECT_EQ(GetCommandWordCount(), FRAMEWORK_COMMAND_WORD_COUNT + GAME_COMMAND_WORD_COUNT);
 }
 
+// A game delegate that adds its own members to every family.
+class AddingDelegate : public CobaltfernDelegate {
+public:
+    const char* GetName() override { return "Adding"; }
+    void RegisterCommandWords() override { revive = RegisterCommandWord("revive", "Revive."); }
+    void RegisterActorRenderers() override {
+        GetActorRendererRegistry().Register("Model", ACTOR_RENDERER_BITMAP);
+        GetActorRendererRegistry().Register("FloatingText", ACTOR_RENDERER_BITMAP);
+    }
+    void RegisterAnimationControllers() override { GetAnimationControllerRegistry().Register("Prop", 0); }
+    void RegisterAIClasses() override { GetAIBehaviorRegistry().Register("Dash", 0); }
+    void RegisterStageObjectRenderables() override { GetStageObjectRenderableRegistry().Register("Halo", 0); }
+
+    static uint16_t revive;
+};
+uint16_t AddingDelegate::revive = 0;
+
+void ClearFactories() {
+    GetActorRendererRegistry().Clear();
+    GetAnimationControllerRegistry().Clear();
+    GetActorAIRegistry().Clear();
+    GetAIBehaviorRegistry().Clear();
+    GetStageObjectRenderableRegistry().Clear();
+}
+
+TEST(FrameworkRegistrationTest, DelegatesAddTheirOwnAfterTheBuiltIns) {
+    test_support::TestEngine engine;
+    engine.RecordMessages();
+    ClearCommandWords();
+    ClearFactories();
+    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    framework.AddDelegate(new AddingDelegate());
+    framework.RegisterFrameworkCommandWords();
+    framework.RegisterGameCommandWords();
+    framework.RegisterActorRenderers();
+    framework.RegisterAnimationControllers();
+    framework.RegisterAIClasses();
+    framework.RegisterStageObjectRenderables();
+    framework.DeleteDelegates();
+
+    EXPECT_EQ(AddingDelegate::revive, FRAMEWORK_COMMAND_WORD_COUNT + GAME_COMMAND_WORD_COUNT);
+    const struct {
+        TypeFactory* registry;
+        int count;
+        const char* last;
+    } families[] = {
+        {&GetActorRendererRegistry(), 8, "FloatingText"},
+        {&GetAnimationControllerRegistry(), 13, "Prop"},
+        {&GetAIBehaviorRegistry(), 1, "Dash"},
+        {&GetStageObjectRenderableRegistry(), 4, "Halo"},
+    };
+    for (const auto& family : families) {
+        ASSERT_EQ(family.registry->GetCount(), family.count) << family.last;
+        EXPECT_STREQ(family.registry->GetAt(family.count - 1)->name.c_str(), family.last);
+    }
+    // The delegate's "Model" was refused: the built-in one stays.
+    EXPECT_EQ(GetActorRendererRegistry().Get("Model")->kind, ACTOR_RENDERER_MODEL);
+    EXPECT_EQ(LeveledTexts(MessageKind::kPopup),
+              std::vector<std::string>{"1 ActorRenderer with id 'Model' already registered!"});
+
+    ClearCommandWords();
+    ClearFactories();
+}
+
 class FactoriesByTypeNameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine_.RecordMessages();
-        ClearAll();
+        ClearFactories();
         CobaltfernFramework& framework = CobaltfernFramework::Instance();
         framework.RegisterActorRenderers();
         framework.RegisterAnimationControllers();
@@ -116,14 +181,7 @@ protected:
         framework.RegisterStageObjectRenderables();
         ClearMessages();
     }
-    void TearDown() override { ClearAll(); }
-    static void ClearAll() {
-        GetActorRendererRegistry().Clear();
-        GetAnimationControllerRegistry().Clear();
-        GetActorAIRegistry().Clear();
-        GetAIBehaviorRegistry().Clear();
-        GetStageObjectRenderableRegistry().Clear();
-    }
+    void TearDown() override { ClearFactories(); }
 
     test_support::TestEngine engine_;
 };
