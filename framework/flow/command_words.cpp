@@ -17,7 +17,8 @@ const CommandWordText kFrameworkCommandWordTexts[FRAMEWORK_COMMAND_WORD_COUNT] =
     {"play_sound_positional",
      "Plays positional [SOUND sound] with volume [FLOAT volume] and frequency multiplier [FLOAT "
      "frequency_multiplier]. Sound source is at {stage_object_reference} if defined, and {pos_target} if not."},
-    {"run_script", "Runs script defined by [SCRIPT script]. Script has so_self set to StageObject receiving the command."},
+    {"run_script",
+     "Runs script defined by [SCRIPT script]. Script has so_self set to StageObject receiving the command."},
     {"add_actor_prop",
      "Adds actor prop with id [STRING prop_id] to receiving actor bone [STRING bone_id]. Prop actor is of type "
      "[ACTOR_TYPE actor_type] uses handle bone [STRING handle_bone_id]. If only prop_id is defined, tries to find the "
