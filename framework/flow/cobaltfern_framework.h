@@ -114,6 +114,19 @@ public:
 
     // ---- Factories by type name and command words (factories.cpp). ----
 
+    // Each registers its family's built-in prototypes by type name, in order, and then asks
+    // every delegate to add the game's own (factories.h holds the registries).
+    void RegisterActorRenderers();
+    void RegisterAnimationControllers();
+    void RegisterAIClasses();
+    void RegisterStageObjectRenderables();
+
+    // "null" and the framework's command words, their ids kept in the framework's table.
+    void RegisterFrameworkCommandWords();
+    // Remembers the word count (the first game id), registers the game's words into the
+    // game's table, then lets every delegate register its own (command_words.h).
+    void RegisterGameCommandWords();
+
     // ---- Task queue and message console (task_queue.cpp, message_console.cpp). ----
 
     // ---- Engine resources: the asset manager (asset_manager.cpp). ----
