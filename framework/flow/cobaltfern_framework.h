@@ -7,6 +7,7 @@
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
+#include "framework/flow/asset_manager.h"
 
 class CobaltfernDelegate;
 
@@ -23,6 +24,10 @@ public:
     // ---- Task queue and message console (task_queue.cpp, message_console.cpp). ----
 
     // ---- Engine resources: the asset manager (asset_manager.cpp). ----
+
+    // The engine resources' bag of bitmaps, sounds, fonts and models, released together at
+    // shutdown.
+    AssetManager asset_manager;
 
 private:
     CobaltfernFramework() = default;
