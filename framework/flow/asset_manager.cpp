@@ -220,13 +220,12 @@ void AssetManager::LoadingThread(void* data) {
 
         // The loads take the one reference each filed entry holds.
         dr_bitmap_t* loaded_bitmap = bitmap ? dr->graphics->DR_Graphics_LoadBitmap(bitmap->name, kCacheTexture) : nullptr;
-        // stand-in(graphics): the model manager takes a reference by name and loads the model then.
-        ModelEntry* loaded_model = model ? ModelManager::GetModel(model->name) : nullptr;
+        if (model) ModelManager::AddModelReference(model);
         dr_sound_t* loaded_sound = sound ? dr->audio->DR_Audio_LoadSound(sound->name) : nullptr;
 
         manager->Lock();
         if (loaded_bitmap) manager->bitmaps_.Add(loaded_bitmap);
-        if (loaded_model) manager->models_.Add(loaded_model);
+        if (model) manager->models_.Add(model);
         if (loaded_sound) manager->sounds_.Add(loaded_sound);
         if (bitmap) manager->in_progress_.Remove(bitmap);
         if (model) manager->in_progress_.Remove(model);

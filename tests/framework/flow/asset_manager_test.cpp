@@ -85,6 +85,7 @@ protected:
         for (int i = 0; i < DR_Graphics_GetNumBitmaps(); i++)
             if (dr_bitmap_t* bitmap = DR_Graphics_GetBitmapByIndex(&i)) DR_Graphics_RemoveBitmapHandle(bitmap);
         DRI_SetBitmapLoadFunction(nullptr);
+        ModelManager::Clear();
         engine_.reset();
         DRI_DestroyMutexes();
         DRI_ShutdownThreadRegistry();
@@ -200,7 +201,10 @@ TEST_F(AssetManagerThreadTest, ReferenceCountsBalanceAfterReleaseAll) {
         for (int i = 0; i < row.sync_loads; i++) Manager().GetBitmap(row.name);
         for (int i = 0; i < row.async_loads; i++) Manager().LoadBitmapAsync(row.name);
     }
+    ModelEntry* model = Manager().LoadModelAsync("props/barrel.model");
+    ASSERT_EQ(model, Manager().LoadModelAsync("props/barrel.model"));
     WaitUntilIdle();
+    EXPECT_EQ(2, model->references);
     for (const Row& row : rows) {
         dr_bitmap_t* bitmap = dr->graphics->DR_Graphics_LoadBitmap(row.name, 16);
         ASSERT_NE(nullptr, bitmap) << row.name;
@@ -212,6 +216,8 @@ TEST_F(AssetManagerThreadTest, ReferenceCountsBalanceAfterReleaseAll) {
         EXPECT_EQ(row.references_after, bitmap->references) << row.name;
         EXPECT_FALSE(Manager().Owns(bitmap)) << row.name;
     }
+    EXPECT_EQ(0, model->references);
+    EXPECT_FALSE(Manager().Owns(model));
     EXPECT_TRUE(Reports().empty());
 }
 
