@@ -8,6 +8,7 @@
 #include "engine/core/array.h"
 #include "engine/core/string.h"
 #include "engine/data/key_value_store.h"
+#include "framework/flow/asset_manager.h"
 #include "framework/flow/engine_settings.h"
 
 class CobaltfernDelegate;
@@ -130,6 +131,10 @@ public:
     // ---- Task queue and message console (task_queue.cpp, message_console.cpp). ----
 
     // ---- Engine resources: the asset manager (asset_manager.cpp). ----
+
+    // The engine resources' bag of bitmaps, sounds, fonts and models, released together at
+    // shutdown.
+    AssetManager asset_manager;
 
 private:
     CobaltfernFramework() = default;
