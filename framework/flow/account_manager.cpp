@@ -174,7 +174,7 @@ bool AccountManager::HandleEvent(const dr_event_t* event) {
             }
             RestartBanner(LocalizeWith("You have signed out", nullptr));
         }
-        CountOffPairingRequest();
+        if (account.signed_in <= 1) CountOffPairingRequest();
         // The loading screens watch account events too, so they are passed on.
         return false;
     }
