@@ -199,7 +199,8 @@ void AccountManager::Update(float dt) {
     }
 
     if (return_to_title_pending_ && pairing_requests_ == 0) {
-        Screen* top = screens.screen_stack.Count() > 0 ? screens.screen_stack[screens.screen_stack.Count() - 1] : nullptr;
+        const int count = screens.screen_stack.Count();
+        Screen* top = count > 0 ? screens.screen_stack[count - 1] : nullptr;
         const bool settled = !top || (top->leaving ? top->transition_phase <= 0.0f : top->transition_phase >= 1.0f);
         if (settled) {
             if (AppDelegate* app_delegate = GetAppDelegate()) app_delegate->OnPrimaryUserSignedOut();
@@ -230,7 +231,9 @@ void AccountManager::Draw() {
         if (graphics->DR_Graphics_SetColorWithAlpha) graphics->DR_Graphics_SetColorWithAlpha(&notice.text_color);
         const float text_scale = notice.text_scale * scale_unit;
         const float angle = 0.0f;
-        if (graphics->DR_Graphics_SetTextTransform) graphics->DR_Graphics_SetTextTransform(&text_scale, &text_scale, &angle);
+        if (graphics->DR_Graphics_SetTextTransform) {
+            graphics->DR_Graphics_SetTextTransform(&text_scale, &text_scale, &angle);
+        }
         if (graphics->DR_Graphics_DrawText && notice.font) {
             graphics->DR_Graphics_DrawText(notice.font, &centre_x, &text_y, "%s", notice.text.c_str());
         }

@@ -108,8 +108,8 @@ int WalkItems(const char* text, Test test) {
 // Script: Feature_ProductFeatureExists(string feature) -> bool.
 SQInteger sqf_Feature_ProductFeatureExists(HSQUIRRELVM vm) {
     const SQChar* name = nullptr;
-    const bool exists = sq_gettop(vm) >= 2 && sq_gettype(vm, 2) == OT_STRING && SQ_SUCCEEDED(sq_getstring(vm, 2, &name)) &&
-                        ProgramInfo::ProductFeatureExists(name);
+    const bool exists = sq_gettop(vm) >= 2 && sq_gettype(vm, 2) == OT_STRING &&
+                        SQ_SUCCEEDED(sq_getstring(vm, 2, &name)) && ProgramInfo::ProductFeatureExists(name);
     sq_pushbool(vm, exists ? SQTrue : SQFalse);
     return 1;
 }

@@ -40,7 +40,9 @@ protected:
     // The flags as a string of nine 0/1 characters, kind 0 first.
     static std::string Flags() {
         std::string flags;
-        for (int kind = 0; kind < PROGRAM_INTERFACE_COUNT; kind++) flags += ProgramInfo::HasControlInterface(kind) ? '1' : '0';
+        for (int kind = 0; kind < PROGRAM_INTERFACE_COUNT; kind++) {
+            flags += ProgramInfo::HasControlInterface(kind) ? '1' : '0';
+        }
         return flags;
     }
     ui_test::UIServices services_;
