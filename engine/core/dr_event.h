@@ -32,6 +32,7 @@ enum dr_event_type_t {
     DR_EVENT_SOCIAL_LOGIN = 37,
     DR_EVENT_SOCIAL_FRIENDS = 38,
     DR_EVENT_CLOUD_CHANGED = 41,
+    DR_EVENT_ACCOUNT = 43,             // a user signed in or out on a controller
     DR_EVENT_BLOCK_44 = 44,            // carries one heap block
     DR_EVENT_NOTIFICATION = 63,        // a named notification such as "SUSPENDED"
 };
@@ -104,6 +105,13 @@ struct dr_player_login_event_t {   // type 17
     const char* player_id;         // owned by the platform layer
 };
 
+struct dr_account_event_t {       // type 43
+    int32_t type;
+    int32_t controller;            // the controller the user is bound to
+    uint8_t signed_in;             // 1 signed in, 0 signed out
+    uint8_t primary_user;          // 1 for the primary user
+};
+
 struct dr_block_event_t {          // types 18, 20 and 44
     int32_t type;
     void* block;                   // heap block, freed by the pump
@@ -167,6 +175,7 @@ struct dr_event_t {
         dr_render_target_event_t render_target;
         dr_parameters_check_event_t parameters_check;
         dr_player_login_event_t player_login;
+        dr_account_event_t account;
         dr_block_event_t block;
         dr_leaderboard_scores_event_t leaderboard_scores;
         dr_share_result_event_t share_result;

@@ -1,61 +1,150 @@
 #include "framework/flow/program_info.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include <squirrel.h>
 
 #include "engine/core/dr_api.h"
 #include "engine/core/features.h"
+#include "engine/core/string.h"
+#include "framework/script/squirrel_manager.h"
 
 namespace {
 
-// Bit per interface kind; the default offers the mouse and the keyboard.
-const uint32_t kDefaultInterfaces = (1u << 1) | (1u << 4);
-uint32_t g_interfaces = kDefaultInterfaces;
+const char* const kInterfaceNames[PROGRAM_INTERFACE_COUNT] = {"NULL",
+                                                              "MOUSE",
+                                                              "TOUCH",
+                                                              "GAMEPAD",
+                                                              "KEYBOARD",
+                                                              "GROUP_POINTER_BASED",
+                                                              "GROUP_SELECTOR_BASED",
+                                                              "GROUP_MOUSE_KEYBOARD",
+                                                              "GROUP_MOUSE_KEYBOARD_TOUCH"};
 
-const char* const kInterfaceNames[] = {"NULL",
-                                       "MOUSE",
-                                       "TOUCH",
-                                       "GAMEPAD",
-                                       "KEYBOARD",
-                                       "GROUP_POINTER_BASED",
-                                       "GROUP_SELECTOR_BASED",
-                                       "GROUP_MOUSE_KEYBOARD",
-                                       "GROUP_MOUSE_KEYBOARD_TOUCH"};
+// Longest requirement item examined; a longer one ends the test of its list.
+const size_t kMaxItemLength = 512;
+const int kMaxItems = 32;
 
-int32_t ParseInterface(const char* token) {
-    for (int32_t i = 0; i < 9; i++) {
-        if (strcmp(token, kInterfaceNames[i]) == 0) return i;
-    }
-    return -1;
+struct ProgramInfoState {
+    String control_interfaces;
+    bool interface_flags[PROGRAM_INTERFACE_COUNT];
+    int32_t primary_interface;
+    bool initialized;
+    bool multithreaded_loading;
+    bool multithreaded_saving;
+};
+ProgramInfoState g_info;
+
+// The group flags follow the four base kinds; naming a group in the list counts for nothing.
+void RecomputeGroups(bool* flags) {
+    flags[PROGRAM_INTERFACE_GROUP_POINTER_BASED] = flags[PROGRAM_INTERFACE_MOUSE] || flags[PROGRAM_INTERFACE_TOUCH];
+    flags[PROGRAM_INTERFACE_GROUP_SELECTOR_BASED] =
+        flags[PROGRAM_INTERFACE_GAMEPAD] || flags[PROGRAM_INTERFACE_KEYBOARD];
+    flags[PROGRAM_INTERFACE_GROUP_MOUSE_KEYBOARD] = flags[PROGRAM_INTERFACE_MOUSE] || flags[PROGRAM_INTERFACE_KEYBOARD];
+    flags[PROGRAM_INTERFACE_GROUP_MOUSE_KEYBOARD_TOUCH] =
+        flags[PROGRAM_INTERFACE_MOUSE] || flags[PROGRAM_INTERFACE_KEYBOARD] || flags[PROGRAM_INTERFACE_TOUCH];
 }
 
-// Calls test(token) for up to 32 comma-separated tokens (spaces around them trimmed); a
-// leading '!' asks for the opposite answer. False at the first token that fails.
+// Before Initialize the program offers the mouse and the keyboard, the mouse first.
+void ResetToDefault() {
+    g_info.control_interfaces = "";
+    memset(g_info.interface_flags, 0, sizeof g_info.interface_flags);
+    g_info.interface_flags[PROGRAM_INTERFACE_MOUSE] = true;
+    g_info.interface_flags[PROGRAM_INTERFACE_KEYBOARD] = true;
+    RecomputeGroups(g_info.interface_flags);
+    g_info.primary_interface = PROGRAM_INTERFACE_MOUSE;
+    g_info.initialized = false;
+    g_info.multithreaded_loading = true;
+    g_info.multithreaded_saving = true;
+}
+
+struct DefaultState {
+    DefaultState() { ResetToDefault(); }
+} g_default_state;
+
+// The kind of that name, 0 for "NULL" or an unknown name.
+int32_t KindOfName(const char* name, size_t length) {
+    for (int32_t kind = 1; kind < PROGRAM_INTERFACE_COUNT; kind++) {
+        if (strlen(kInterfaceNames[kind]) == length && strncmp(name, kInterfaceNames[kind], length) == 0) return kind;
+    }
+    return PROGRAM_INTERFACE_NULL;
+}
+
+// True when name occurs in the comma-separated list as a whole item.
+bool ListHasItem(const char* list, const char* name) {
+    const size_t length = strlen(name);
+    for (const char* p = strstr(list, name); p; p = strstr(p + 1, name)) {
+        const bool starts = p == list || p[-1] == ',';
+        const bool ends = p[length] == ',' || p[length] == '\0';
+        if (starts && ends) return true;
+    }
+    return false;
+}
+
+// Calls test(name, length) for up to 32 comma-separated items, spaces around them trimmed and
+// empty items skipped; a leading '!' asks for the opposite answer. Returns 0 when an item
+// fails, 1 when all pass and 2 when an item of 512 or more characters ended the walk.
 template <typename Test>
-bool AllTokensPass(const char* text, Test test) {
-    if (!text) return true;
-    int tokens = 0;
+int WalkItems(const char* text, Test test) {
+    if (!text) return 1;
     const char* p = text;
-    while (*p && tokens < 32) {
+    for (int items = 0; *p && items < kMaxItems;) {
         while (*p == ' ' || *p == ',') p++;
         if (!*p) break;
         const char* start = p;
         while (*p && *p != ',') p++;
         const char* end = p;
         while (end > start && end[-1] == ' ') end--;
-        char token[256];
-        size_t length = static_cast<size_t>(end - start);
-        if (length >= sizeof(token)) length = sizeof(token) - 1;
-        memcpy(token, start, length);
-        token[length] = '\0';
-        tokens++;
-        const bool negated = token[0] == '!';
-        const bool present = test(negated ? token + 1 : token);
-        if (present == negated) return false;
+        items++;
+        if (static_cast<size_t>(end - start) >= kMaxItemLength) return 2;
+        const bool negated = *start == '!';
+        if (negated) start++;
+        if (test(start, static_cast<size_t>(end - start)) == negated) return 0;
     }
-    return true;
+    return 1;
+}
+
+// Script: Feature_ProductFeatureExists(string feature) -> bool.
+SQInteger sqf_Feature_ProductFeatureExists(HSQUIRRELVM vm) {
+    const SQChar* name = nullptr;
+    const bool exists = sq_gettop(vm) >= 2 && sq_gettype(vm, 2) == OT_STRING &&
+                        SQ_SUCCEEDED(sq_getstring(vm, 2, &name)) && ProgramInfo::ProductFeatureExists(name);
+    sq_pushbool(vm, exists ? SQTrue : SQFalse);
+    return 1;
 }
 
 }  // namespace
+
+void ProgramInfo::Initialize() {
+    const char* list = dr && dr->DR_Call ? dr->DR_Call("ProgramInfo", "ControlInterfaces") : nullptr;
+    g_info.control_interfaces = list ? list : "";
+    const char* text = g_info.control_interfaces.c_str();
+
+    const char* comma = strchr(text, ',');
+    size_t first_length = comma ? static_cast<size_t>(comma - text) : strlen(text);
+    if (first_length > 1022) first_length = 1022;
+    g_info.primary_interface = KindOfName(text, first_length);
+
+    for (int32_t kind = 0; kind < PROGRAM_INTERFACE_COUNT; kind++) {
+        g_info.interface_flags[kind] = ListHasItem(text, kInterfaceNames[kind]);
+    }
+    RecomputeGroups(g_info.interface_flags);
+
+    const bool no_loading = ProductFeatureExists("NO_MULTITHREADED_LOADING");
+    g_info.multithreaded_loading = !no_loading;
+    g_info.multithreaded_saving = !no_loading && !ProductFeatureExists("NO_MULTITHREADED_SAVING");
+
+    dr_threading_api_t* threading = dr ? dr->threading : nullptr;
+    if (threading && threading->DR_Threading_LockMainThreadAccess) threading->DR_Threading_LockMainThreadAccess();
+    SquirrelManager::Instance().AddFunction("Feature_ProductFeatureExists", sqf_Feature_ProductFeatureExists, "bool",
+                                            "string feature", "Returns true if feature exists, false otherwise.");
+    if (threading && threading->DR_Threading_UnlockMainThreadAccess) threading->DR_Threading_UnlockMainThreadAccess();
+
+    g_info.initialized = true;
+}
+
+bool ProgramInfo::IsInitialized() { return g_info.initialized; }
 
 bool ProgramInfo::ProductFeatureExists(const char* feature_name) {
     if (dr && dr->DR_ProductFeatureExists) return dr->DR_ProductFeatureExists(feature_name);
@@ -63,52 +152,78 @@ bool ProgramInfo::ProductFeatureExists(const char* feature_name) {
 }
 
 bool ProgramInfo::HasControlInterface(int32_t kind) {
-    switch (kind) {
-        case 1:
-        case 2:
-        case 3:
-        case 4:
-            return (g_interfaces >> kind) & 1u;
-        case 5: return HasControlInterface(1) || HasControlInterface(2);
-        case 6: return HasControlInterface(3) || HasControlInterface(4);
-        case 7: return HasControlInterface(1) || HasControlInterface(4);
-        case 8: return HasControlInterface(1) || HasControlInterface(4) || HasControlInterface(2);
-        default: return false;
-    }
+    return kind >= 0 && kind < PROGRAM_INTERFACE_COUNT && g_info.interface_flags[kind];
 }
 
-bool ProgramInfo::IsControlInterfaceInGroup(int32_t kind, int32_t group) {
-    if (group == 5) return kind == 1 || kind == 2;
-    if (group == 6) return kind == 3 || kind == 4;
+int32_t ProgramInfo::GetDefaultControlInterface() { return g_info.primary_interface; }
+
+const char* ProgramInfo::GetPrimaryControlInterfaceName() {
+    const int32_t kind = g_info.primary_interface;
+    return kind >= 0 && kind < PROGRAM_INTERFACE_COUNT ? kInterfaceNames[kind] : nullptr;
+}
+
+bool ProgramInfo::IsInterfaceInGroup(int32_t kind, int32_t group) {
+    if (group == PROGRAM_INTERFACE_GROUP_SELECTOR_BASED) {
+        return kind == PROGRAM_INTERFACE_GAMEPAD || kind == PROGRAM_INTERFACE_KEYBOARD;
+    }
+    if (group == PROGRAM_INTERFACE_GROUP_POINTER_BASED) {
+        return kind == PROGRAM_INTERFACE_MOUSE || kind == PROGRAM_INTERFACE_TOUCH;
+    }
     return false;
 }
 
-bool ProgramInfo::AreRequirementsMet(const char* feature_tokens, const char* control_interface_tokens) {
-    if (!AllTokensPass(feature_tokens, [](const char* token) { return ProductFeatureExists(token); })) {
-        return false;
-    }
-    return AllTokensPass(control_interface_tokens, [](const char* token) {
-        const int32_t kind = ParseInterface(token);
-        return kind > 0 && HasControlInterface(kind);
+bool ProgramInfo::MeetsRequirements(const char* features, const char* interfaces) {
+    // A feature item that is too long ends the feature walk; the interfaces are still checked.
+    const int feature_result = WalkItems(features, [](const char* name, size_t length) {
+        char item[kMaxItemLength];
+        memcpy(item, name, length);
+        item[length] = '\0';
+        return ProductFeatureExists(item);
     });
+    if (feature_result == 0) return false;
+    return WalkItems(interfaces, [](const char* name, size_t length) {
+               return HasControlInterface(KindOfName(name, length));
+           }) != 0;
 }
 
-void ProgramInfo::SetControlInterfacesForTesting(uint32_t kind_bits) {
-    g_interfaces = kind_bits ? kind_bits : kDefaultInterfaces;
+const char* ProgramInfo::GetProductValue(const char* name) {
+    return dr && dr->DR_Call ? dr->DR_Call("GetProductValue", name) : nullptr;
 }
 
-bool ProgramInfo::IsGamepadConnected() {
+const char* ProgramInfo::GetPlatformName() {
+    static char buffer[128];
+    const char* platform = dr && dr->DR_Call ? dr->DR_Call("PlatformInfo", "PlatformId") : nullptr;
+    String platform_id = platform ? platform : "";
+    const char* size = dr && dr->DR_Call ? dr->DR_Call("PlatformInfo", "ScreenSizeId") : nullptr;
+    if (size) {
+        snprintf(buffer, sizeof buffer, "%s/%s", platform_id.c_str(), size);
+    } else {
+        snprintf(buffer, sizeof buffer, "%s", platform_id.c_str());
+    }
+    return buffer;
+}
+
+bool ProgramInfo::IsAnyControllerKeyDown() {
     if (!dr || !dr->DR_GetKeyStatei) return false;
-    static const int kGamepadKeys[4] = {800, 864, 928, 992};
-    for (int key : kGamepadKeys) {
+    static const int kControllerKeys[4] = {800, 864, 928, 992};
+    for (int key : kControllerKeys) {
         if (dr->DR_GetKeyStatei(key) != 0) return true;
     }
     return false;
 }
 
-const char* ProgramInfo::GetProductValue(const char* value_name) {
-    (void)value_name;
-    return nullptr;
-}
+bool ProgramInfo::IsMultithreadedLoadingEnabled() { return g_info.multithreaded_loading; }
 
-int32_t ProgramInfo::GetDefaultControlInterface() { return 1; }
+bool ProgramInfo::IsMultithreadedSavingEnabled() { return g_info.multithreaded_saving; }
+
+void ProgramInfo::SetControlInterfacesForTesting(uint32_t kind_bits) {
+    if (!kind_bits) {
+        ResetToDefault();
+        return;
+    }
+    for (int32_t kind = 0; kind < PROGRAM_INTERFACE_COUNT; kind++) g_info.interface_flags[kind] = false;
+    for (int32_t kind = 1; kind <= PROGRAM_INTERFACE_KEYBOARD; kind++) {
+        g_info.interface_flags[kind] = (kind_bits >> kind) & 1u;
+    }
+    RecomputeGroups(g_info.interface_flags);
+}

@@ -66,7 +66,7 @@ void ScreenManager::Init(int new_reference_width, int new_reference_height) {
 
     // A program driven by a gamepad or keys shows its focus frame from the start.
     const int32_t default_interface = ProgramInfo::GetDefaultControlInterface();
-    if (ProgramInfo::IsControlInterfaceInGroup(default_interface, kGroupSelectorBased) &&
+    if (ProgramInfo::IsInterfaceInGroup(default_interface, kGroupSelectorBased) &&
         !ProgramInfo::ProductFeatureExists("HIDE_UI_SELECTOR_UNTIL_INPUT")) {
         SetActiveControlInterface(default_interface);
     }

@@ -332,7 +332,7 @@ void ScreenManager::UpdateControlInterfaces(float dt) {
     has_gamepad_interface = ProgramInfo::HasControlInterface(kGamepad);
 
     if (has_gamepad_interface) {
-        const bool connected = ProgramInfo::IsGamepadConnected();
+        const bool connected = ProgramInfo::IsAnyControllerKeyDown();
         if (connected != gamepad_connected) {
             gamepad_connected = connected;
             if (dr && dr->DR_Call) dr->DR_Call(connected ? "DisableIdleTimer" : "EnableIdleTimer", nullptr);

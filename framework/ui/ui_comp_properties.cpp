@@ -54,7 +54,7 @@ String UIComp::GetPropertyValueAsString(const char* property_name) {
 // ---- Refresh, reading and writing ----
 
 void UIComp::Refresh() {
-    features_available = ProgramInfo::AreRequirementsMet(required_features.text, required_control_interfaces.text);
+    features_available = ProgramInfo::MeetsRequirements(required_features.text, required_control_interfaces.text);
     if (visibility_animation_state == 0) visibility_value = visible ? 1.0f : 0.0f;
     UpdateText();
     UpdateLayout();

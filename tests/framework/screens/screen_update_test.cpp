@@ -309,6 +309,7 @@ TEST_F(ScreenUpdateTest, IsIntervalElapsedAcrossUpdateSteps) {
 TEST_F(ScreenUpdateTest, IdleTimerSwitchesOnlyWhenTheGamepadConnectionChanges) {
     // Mouse, gamepad and keyboard offered.
     ProgramInfo::SetControlInterfacesForTesting((1u << 1) | (1u << 3) | (1u << 4));
+    g_calls.clear();  // the start-up's own commands (the loader's product value) are not counted
     const int frames[] = {0, 1, 1, 1, 0, 0};
     for (int connected : frames) {
         g_keys[928] = connected;  // gamepad 2
