@@ -7,6 +7,8 @@
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
+#include "framework/flow/message_console.h"
+#include "framework/flow/task_queue.h"
 
 class CobaltfernDelegate;
 
@@ -21,6 +23,10 @@ public:
     // ---- Factories by type name and command words (factories.cpp). ----
 
     // ---- Task queue and message console (task_queue.cpp, message_console.cpp). ----
+    // Slow work (stage and chunk loads) run one task at a time away from the main thread.
+    CobaltfernTaskQueue task_queue;
+    // Timed on-screen messages: warnings and editor notices.
+    CobaltfernConsole console;
 
     // ---- Engine resources: the asset manager (asset_manager.cpp). ----
 
