@@ -114,7 +114,11 @@ void CobaltfernTaskQueue::Shutdown() {
         for (int i = 0; i < queue.Count(); i++) delete queue[i];
         queue.Clear();
     }
-    if (returned) WaitForCurrentTask(1000);
+    if (returned && WaitForCurrentTask(1000) && current) {
+        // Its run has returned: nothing uses it any more. It is not finished.
+        delete current;
+        current = nullptr;
+    }
     T()->DR_Threading_DestroyMutex(lock);
     lock = nullptr;
 }

@@ -56,8 +56,8 @@ public:
     // next waiting one.
     void Update(float dt);
     // Waits a bounded time for the running task, drops the waiting ones and frees the lock.
-    // A task that does not return in time is logged and left running, unfinished and not
-    // deleted (its worker still uses it).
+    // A task whose run returned is deleted without its Finish; one that does not return in
+    // time is logged and left to its worker, unfinished and not deleted.
     void Shutdown();
 
     // Guards the queue only. current and done are shared with the worker without it: the
