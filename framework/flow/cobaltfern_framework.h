@@ -10,6 +10,8 @@
 #include "engine/data/key_value_store.h"
 #include "framework/flow/asset_manager.h"
 #include "framework/flow/engine_settings.h"
+#include "framework/flow/message_console.h"
+#include "framework/flow/task_queue.h"
 
 class CobaltfernDelegate;
 class CobaltfernFilter;
@@ -129,6 +131,10 @@ public:
     void RegisterGameCommandWords();
 
     // ---- Task queue and message console (task_queue.cpp, message_console.cpp). ----
+    // Slow work (stage and chunk loads) run one task at a time away from the main thread.
+    CobaltfernTaskQueue task_queue;
+    // Timed on-screen messages: warnings and editor notices.
+    CobaltfernConsole console;
 
     // ---- Engine resources: the asset manager (asset_manager.cpp). ----
 

@@ -174,7 +174,7 @@ void CobaltfernFramework::CreateSettings() {
         for (int i = 0; i < file->GetArrayCount(); i++) {
             const DMArray* array = file->GetArrayAt(i);
             if (!array || !array->GetId() || !strstr(array->GetId(), "KEY_VALUES")) continue;
-            if (!ProgramInfo::AreRequirementsMet(array->GetAttribute("required_features"), nullptr)) continue;
+            if (!ProgramInfo::MeetsRequirements(array->GetAttribute("required_features"), nullptr)) continue;
             settings.ReadFromArray(array);
         }
     }

@@ -40,14 +40,14 @@ public:
     static bool IsInterfaceInGroup(int32_t kind, int32_t group);
     // Up to 32 comma-separated items each: every feature item must be a product feature and
     // every interface item an offered control interface; a leading '!' asks for the opposite.
-    // Null or empty texts and empty items ask nothing. Also called AreRequirementsMet.
+    // Null or empty texts and empty items ask nothing.
     static bool MeetsRequirements(const char* features, const char* interfaces);
     // The engine string command "GetProductValue"; null when the product has no such value.
     static const char* GetProductValue(const char* name);
     // "PlatformId/ScreenSizeId", or the platform id alone without a screen-size id.
     static const char* GetPlatformName();
     // True when the key state of 800, 864, 928 or 992 (the same key of controllers one to
-    // four) is non-zero. Also called IsGamepadConnected.
+    // four) is non-zero.
     static bool IsAnyControllerKeyDown();
     // False with the option NO_MULTITHREADED_LOADING.
     static bool IsMultithreadedLoadingEnabled();

@@ -239,7 +239,9 @@ TEST_F(FactoriesByTypeNameTest, CreationByNameAndUnknownNames) {
         ClearMessages();
         const TypePrototype* prototype = c.registry->Get(c.name);
         EXPECT_EQ(prototype != nullptr, c.found) << Name(c.name);
-        if (prototype) EXPECT_EQ(std::string(prototype->name.c_str()), c.name);
+        if (prototype) {
+            EXPECT_EQ(std::string(prototype->name.c_str()), c.name);
+        }
         std::vector<std::string> messages;
         for (const test_support::RecordedMessage& m : test_support::Messages()) {
             messages.push_back((m.kind == MessageKind::kPopup ? "popup " : "log ") + std::to_string(m.level) + " " +
