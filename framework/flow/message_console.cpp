@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/service_messages.h"
+#include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
 
 namespace {
@@ -91,9 +92,12 @@ void CobaltfernConsole::Update() {
 }
 
 void CobaltfernConsole::Draw() {
-    // stand-in(flow): the engine settings store is not built yet; draw_engine_warnings is
-    // taken as on.
     if (!enabled) return;
+    // Before the engine settings exist the warnings are drawn.
+    const CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    if (framework.GetSettingHandle(SETTING_draw_engine_warnings) &&
+        !framework.GetSettingBoolean(SETTING_draw_engine_warnings))
+        return;
     dr_graphics_api_t* g = G();
     const float one = 1.0f, no_angle = 0.0f;
     g->DR_Graphics_SetTextTransform(&one, &one, &no_angle);
