@@ -16,6 +16,7 @@
 class CobaltfernDelegate;
 class CobaltfernFilter;
 struct dr_bitmap_t;
+struct dr_event_t;
 
 class CobaltfernFramework {
 public:
@@ -141,6 +142,26 @@ public:
     // The engine resources' bag of bitmaps, sounds, fonts and models, released together at
     // shutdown.
     AssetManager asset_manager;
+
+    // ---- Start-up and shutdown (framework_startup.cpp). ----
+    // Exits the process with a popup when "cobaltfern.xml" or "friend-groups.xml" is missing.
+    static void CheckSettingsFiles();
+    // The registry phase of start-up, behind the loading screen (on the "Loader" thread unless
+    // NO_MULTITHREADED_LOADING); stops at the quit checks.
+    void Initialize();
+    void LoadEngineAssets();
+    // Main thread, once the loading screen is done.
+    void FinishStartup();
+    // Tears down what start-up built (also after a start-up cut short by a quit).
+    void Shutdown();
+    bool initialised = false;
+    bool assets_loaded = false;
+
+    // ---- The framework frame (framework_frame.cpp). ----
+    void Update(float dt);
+    void Draw(float dt);
+    // True when the event was handled.
+    bool HandleEvent(dr_event_t* event);
 
 private:
     CobaltfernFramework() = default;
