@@ -83,7 +83,8 @@ void DR_SignalShutdown() {
                static_cast<int>((date >> 32) & 0xFF), static_cast<int>((date >> 40) & 0xFF),
                static_cast<int>((date >> 48) & 0xFF));
     }
-    if (DRI_Program) DRI_Program->parameters.quit = 1;
+    // Release: threads that poll the flag (the "Loader" thread) read it with acquire.
+    if (DRI_Program) __atomic_store_n(&DRI_Program->parameters.quit, static_cast<uint8_t>(1), __ATOMIC_RELEASE);
 }
 
 bool DR_IsShutdownSignalled() { return DRI_Engine.shutdown_signalled.load(); }

@@ -158,10 +158,39 @@ public:
     bool assets_loaded = false;
 
     // ---- The framework frame (framework_frame.cpp). ----
+    // Main thread, once per frame: the account manager, the screens, then (once every screen is
+    // loaded and the framework is initialised) the heavy-op budget reset, the console and the
+    // task queue.
     void Update(float dt);
+    // The screens, the console, the account manager's prompts and the statistics overlay.
     void Draw(float dt);
-    // True when the event was handled.
+    // True when the event was handled: the account manager first, the developer keys and texts,
+    // then the screens.
     bool HandleEvent(dr_event_t* event);
+    // Main thread only: counts cost (a fraction of one frame) against this frame's budget;
+    // elsewhere it does nothing.
+    void AddHeavyFrameOp(const char* name, float cost);
+    // Whether an operation of that cost still fits this frame: budget + cost < 1.05 (always
+    // while the main stage renders its map image).
+    bool CanAffordHeavyFrameOp(float cost) const;
+    // Shows a warning on the message console at level 1 for 5 seconds (4096 bytes at most).
+    void PrintWarning(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // The part of one frame already spent on heavy main-thread work; 1.0 is a whole frame.
+    float heavy_frame_budget = 0.0f;
+    // Above this sum a heavy operation waits for the next frame.
+    static constexpr float kHeavyFrameLimit = 1.05f;
+
+    // Time spent in Update and Draw, for the statistics overlay (main thread).
+    struct FrameTiming {
+        bool update_in_progress = false;
+        int64_t update_start_ns = 0;
+        int64_t update_total_ns = 0;
+        bool draw_in_progress = false;
+        int64_t draw_start_ns = 0;
+        int64_t draw_total_ns = 0;
+    };
+    static FrameTiming frame_timing;
 
 private:
     CobaltfernFramework() = default;

@@ -4,6 +4,7 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/service_messages.h"
+#include "framework/flow/loading_screens.h"
 #include "framework/flow/program_info.h"
 #include "framework/screens/screen_manager.h"
 
@@ -123,10 +124,11 @@ void CobaltfernTaskQueue::Shutdown() {
     lock = nullptr;
 }
 
-// stand-in(stage): the stage, its owner thread and the stage-ready flag are not built yet, so
-// the stage load only keeps the screen manager's count of loads in progress.
+// stand-in(stage): the stage and its owner thread are not built yet, so the stage load only
+// keeps the screen manager's count of loads in progress and the stage-ready flag.
 void CobaltfernTaskLoadNextStage::Prepare() {
     SERVICE_DEBUG("CobaltfernTaskLoadNextStage prepare.");
+    g_stage_ready.store(false, std::memory_order_release);
     ScreenManager::Instance().loading_request_count.fetch_add(1);
 }
 
@@ -137,5 +139,6 @@ void CobaltfernTaskLoadNextStage::Run() {}
 void CobaltfernTaskLoadNextStage::Finish(float dt) {
     (void)dt;
     ScreenManager::Instance().loading_request_count.fetch_sub(1);
+    g_stage_ready.store(true, std::memory_order_release);
     SERVICE_DEBUG("CobaltfernTaskLoadNextStage finalize.");
 }

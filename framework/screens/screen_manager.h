@@ -344,7 +344,8 @@ public:
     float ui_eye[3] = {0.0f, 0.0f, -100.0f};
     int ui_projection_width = 0, ui_projection_height = 0;  // target size the projection was taken for
     UISet* template_set = nullptr;
-    bool all_screens_preloaded = false;      // Screen::PreloadAllScreens has reached every screen
+    // Screen::PreloadAllScreens has reached every screen; the "Loader" thread sets it.
+    std::atomic<bool> all_screens_preloaded{false};
     dr_font_t* designer_font = nullptr;
     String default_event_script;
     Array<UIComp*> pending_deletion;

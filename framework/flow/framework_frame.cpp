@@ -1,0 +1,163 @@
+// The framework's frame: which parts run in an update and a draw, how long each takes, how
+// engine events reach the developer keys and the screens, and the per-frame budget of heavy
+// main-thread work.
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/dr_api.h"
+#include "engine/core/dr_event.h"
+#include "engine/core/program.h"
+#include "framework/flow/account_manager.h"
+#include "framework/flow/cobaltfern_delegate.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/screens/localization_manager.h"
+#include "framework/screens/screen_manager.h"
+#include "framework/script/squirrel_manager.h"
+
+CobaltfernFramework::FrameTiming CobaltfernFramework::frame_timing;
+
+namespace {
+
+int64_t NowNs() { return (dr && dr->DR_GetTimeNanoseconds) ? dr->DR_GetTimeNanoseconds() : 0; }
+
+bool ConsoleOpen() { return DRI_Program && DRI_Program->parameters.console; }
+
+bool DeveloperMode() { return DRI_Program && DRI_Program->parameters.developer_mode; }
+
+bool OnMainThread() {
+    return dr && dr->threading && dr->threading->DR_Threading_IsMainThread &&
+           dr->threading->DR_Threading_IsMainThread();
+}
+
+void DebugPrint(const char* format, const char* a, const char* b = "", const char* c = "") {
+    if (dr && dr->DR_DebugPrint) dr->DR_DebugPrint(format, a, b, c);
+}
+
+const int32_t kReloadKey = 116;
+
+// A developer's help request for a script name: the constant's value or the function's
+// signature and description. False when the name is neither.
+bool PrintScriptHelp(const char* name) {
+    if (!name) return false;
+    SquirrelManager& scripts = SquirrelManager::Instance();
+    if (const ScriptConstantRecord* constant = scripts.FindConstant(name)) {
+        char value[32];
+        snprintf(value, sizeof value, "%" PRId64, constant->value);
+        DebugPrint("%s, %s", constant->name.c_str(), value);
+        return true;
+    }
+    if (const ScriptFunctionRecord* function = scripts.FindFunction(name)) {
+        DebugPrint("%s %s(%s)", function->returnType ? function->returnType : "", function->name.c_str(),
+                   function->parameters ? function->parameters : "");
+        DebugPrint("%s", function->help ? function->help : "");
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void CobaltfernFramework::Update(float dt) {
+    frame_timing.update_in_progress = true;
+    const int64_t start = NowNs();
+    frame_timing.update_start_ns = start;
+
+    AccountManager& accounts = AccountManager::Instance();
+    // The game stands still until the primary controller is back.
+    if (!accounts.IsControllerPresent()) dt = 0.0f;
+    accounts.Update(dt);
+    ScreenManager& screens = ScreenManager::Instance();
+    if (!ConsoleOpen()) screens.Update(dt);
+    // During start-up neither the console nor the task queue runs.
+    if (screens.all_screens_preloaded && initialised) {
+        heavy_frame_budget = 0.0f;
+        console.Update();
+        task_queue.Update(dt);
+    }
+
+    frame_timing.update_total_ns += NowNs() - start;
+    frame_timing.update_in_progress = false;
+}
+
+void CobaltfernFramework::Draw(float dt) {
+    frame_timing.draw_in_progress = true;
+    const int64_t start = NowNs();
+    frame_timing.draw_start_ns = start;
+
+    // The output brightness is read here; this platform's graphics service has no operation
+    // for it, so the value changes nothing.
+    (void)GetSettingHandle(SETTING_render_output_brightness);
+    AccountManager& accounts = AccountManager::Instance();
+    if (!accounts.IsControllerPresent()) dt = 0.0f;
+    ScreenManager& screens = ScreenManager::Instance();
+    screens.Draw(dt);
+    if (initialised) {
+        if (GetSettingBoolean(SETTING_capture_frame_history)) {
+            screens.SendScreenMessageByName("FrameHistory", "CopyFrame", "");
+        }
+        console.Draw();
+    }
+    accounts.Draw();
+
+    frame_timing.draw_total_ns += NowNs() - start;
+    frame_timing.draw_in_progress = false;
+    // stand-in(debug_tools): the statistics overlay (begin, update, draw, end of its frame) is
+    // not built yet.
+}
+
+bool CobaltfernFramework::HandleEvent(dr_event_t* event) {
+    if (!event) return false;
+    if (AccountManager::Instance().HandleEvent(event)) return true;
+    ScreenManager& screens = ScreenManager::Instance();
+    if (screens.all_screens_preloaded) {
+        if (DeveloperMode() && initialised) {
+            if (event->type == DR_EVENT_CONSOLE_COMMAND && PrintScriptHelp(event->console_command.command)) return true;
+            if (event->type == DR_EVENT_NOTIFICATION && event->notification.key &&
+                strcmp(event->notification.key, "launch-uri") == 0 && event->notification.value &&
+                strstr(event->notification.value, "://cobaltfern")) {
+                // The game's own delegate answers launch links, whichever delegate is active.
+                if (CobaltfernDelegate* first = GetFirstDelegate()) first->HandleLaunchUri(event->notification.value);
+                return true;
+            }
+            if (event->type == DR_EVENT_KEY_DOWN) {
+                if (event->key.key == kReloadKey) {
+                    // stand-in(physics): "physics-materials.xml" is not reloaded; the physics
+                    // materials are not built yet.
+                    LocalizationManager& localization = LocalizationManager::Instance();
+                    const String language(localization.GetCurrentLanguage());
+                    localization.SetLanguage(language.c_str(), true);
+                }
+                // stand-in(debug_tools): the statistics overlay would see every key-down here.
+            }
+        }
+        if (event->type == DR_EVENT_RENDER_TARGET_RESTORED) {
+            // stand-in(stage): the main stage and its decal-sweep-pending flag are not built yet.
+        }
+    }
+    return screens.HandleEvent(event) != 0;
+}
+
+void CobaltfernFramework::AddHeavyFrameOp(const char* name, float cost) {
+    if (!OnMainThread()) return;
+    if (GetSettingBoolean(SETTING_verbose_debug_output)) {
+        PrintWarning("Heavy frame op '%s' at %.2f", name ? name : "", static_cast<double>(cost));
+    }
+    heavy_frame_budget += cost;
+}
+
+bool CobaltfernFramework::CanAffordHeavyFrameOp(float cost) const {
+    // stand-in(stage): the main stage's map-image rendering (which may always afford the work)
+    // is not built yet.
+    return heavy_frame_budget + cost < kHeavyFrameLimit;
+}
+
+void CobaltfernFramework::PrintWarning(const char* format, ...) {
+    char text[4096];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(text, sizeof text, format ? format : "", arguments);
+    va_end(arguments);
+    console.AddMessage(1, text, 5.0f);
+}

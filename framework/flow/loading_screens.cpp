@@ -1,0 +1,343 @@
+// The loading screens and the "Loader" thread that runs the framework's start-up behind the
+// first one.
+#include "framework/flow/loading_screens.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/dr_api.h"
+#include "engine/core/dr_event.h"
+#include "engine/core/program.h"
+#include "engine/core/service_messages.h"
+#include "framework/flow/account_manager.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/flow/program_info.h"
+#include "framework/flow/task_queue.h"
+#include "framework/screens/screen_manager.h"
+
+std::atomic<bool> g_stage_ready{false};
+
+namespace {
+
+GameDelegateFactory g_delegate_factory = nullptr;
+
+// Set (release) before the "Loader" thread starts and cleared (release) as its body returns;
+// the main thread reads it (acquire) before it uses what the loader built.
+std::atomic<bool> g_loader_running{false};
+
+void RegisterStep() { RegisterGameDelegates(); }
+void InitializeStep() { CobaltfernFramework::Instance().Initialize(); }
+void LoadEngineAssetsStep() { CobaltfernFramework::Instance().LoadEngineAssets(); }
+void FinishStartupStep() { CobaltfernFramework::Instance().FinishStartup(); }
+
+LoaderSteps g_steps = {RegisterStep, InitializeStep, LoadEngineAssetsStep, FinishStartupStep};
+
+ScreenManager& Manager() { return ScreenManager::Instance(); }
+
+// The engine sets the quit flag on the main thread; the loader reads it between its steps.
+bool QuitRequested() { return DRI_Program && __atomic_load_n(&DRI_Program->parameters.quit, __ATOMIC_ACQUIRE); }
+
+bool InlineLoading() { return ProgramInfo::ProductFeatureExists("NO_MULTITHREADED_LOADING"); }
+
+void Sleep(int milliseconds) {
+    if (dr && dr->threading && dr->threading->DR_Threading_Sleep) dr->threading->DR_Threading_Sleep(milliseconds);
+}
+
+void Call(const char* command, const char* parameter) {
+    if (dr && dr->DR_Call) dr->DR_Call(command, parameter);
+}
+
+// The start and confirm buttons of gamepads 0..3 (key-up) select that player.
+int PlayerOfStartKey(int32_t key) {
+    switch (key) {
+        case 820: case 826: return 0;
+        case 884: case 890: return 1;
+        case 948: case 954: return 2;
+        case 1012: case 1018: return 3;
+        default: return -1;
+    }
+}
+
+// Preloads the next screen not yet loaded; true once every screen is.
+bool PreloadOneScreen() { return Screen::PreloadAllScreens(true); }
+
+ScreenLoading g_screen_loading;
+ScreenLoadingStage g_screen_loading_stage;
+
+}  // namespace
+
+// ---- The game's delegates and the "Loader" thread. ----
+
+void SetGameDelegateFactory(GameDelegateFactory factory) { g_delegate_factory = factory; }
+
+void RegisterGameDelegates() {
+    if (!g_delegate_factory) {
+        SERVICE_LOG(1, "RegisterGameDelegates: the program set no game delegate factory.");
+        return;
+    }
+    g_delegate_factory(CobaltfernFramework::Instance());
+}
+
+LoaderSteps DefaultLoaderSteps() { return {RegisterStep, InitializeStep, LoadEngineAssetsStep, FinishStartupStep}; }
+
+void SetLoaderSteps(const LoaderSteps& steps) { g_steps = steps; }
+
+void LoaderThreadMain(void* data) {
+    (void)data;
+    SERVICE_DEBUG("Spawned loading thread.\n");
+    g_steps.register_delegates();
+    g_steps.initialize();
+    if (!QuitRequested()) {
+        g_steps.load_engine_assets();
+        while (!QuitRequested()) {
+            if (PreloadOneScreen()) break;
+            Sleep(1);
+        }
+    }
+    g_loader_running.store(false, std::memory_order_release);
+}
+
+bool IsLoaderThreadRunning() { return g_loader_running.load(std::memory_order_acquire); }
+
+void JoinLoaderThread() {
+    // The thread stops at its next quit check; until then it may still use the framework.
+    while (g_loader_running.load(std::memory_order_acquire)) Sleep(1);
+}
+
+namespace {
+
+// Starts the "Loader" thread; false when no thread could be started.
+bool StartLoaderThread() {
+    g_loader_running.store(true, std::memory_order_release);
+    const int thread = (dr && dr->threading && dr->threading->DR_Threading_CreateThread)
+                           ? dr->threading->DR_Threading_CreateThread("Loader", LoaderThreadMain, nullptr, 0)
+                           : 0;
+    if (thread != 0) return true;
+    g_loader_running.store(false, std::memory_order_release);
+    return false;
+}
+
+}  // namespace
+
+// ---- ScreenLoadingBase. ----
+
+ScreenLoadingBase::ScreenLoadingBase() { SetName("Loading"); }
+
+bool ScreenLoadingBase::OnLoad() {
+    stopped = ProgramInfo::ProductFeatureExists("STOP_AT_LOADING_SCREEN");
+    if (!stopped) {
+        Manager().loading_request_count.fetch_add(1);
+        counted = true;
+    }
+    return true;
+}
+
+void ScreenLoadingBase::OnEnter() {
+    AccountManager& accounts = AccountManager::Instance();
+    shown_time = 0.0f;
+    profiles_loaded = false;
+    ready = false;
+    press_start_required = (accounts.IsEnabled() && accounts.IsInteractionAllowed()) || press_start_required;
+    start_pressed = false;
+    Manager().SetCompVisible(GetComp("Start"), false);
+    Call("HideSplashScreen", "");
+}
+
+void ScreenLoadingBase::OnUpdate(float dt) {
+    ScreenManager& manager = Manager();
+    if (!manager.all_screens_preloaded) return;
+    AccountManager& accounts = AccountManager::Instance();
+    // stand-in(saves): the profile manager (its owner thread, the profiles' reload and log-in,
+    // the achievements' re-read) is not built yet.
+    shown_time += dt;
+    if (!ready && shown_time >= minimum_time) {
+        if (press_start_required) {
+            ready = start_pressed && !accounts.IsEnabled();
+        } else if (!start_pressed) {
+            // With accounts, the account event of the pairing makes the screen ready.
+            if (accounts.IsEnabled()) {
+                accounts.PairGamepad(0);
+            } else {
+                ready = true;
+            }
+            start_pressed = true;
+        }
+    }
+    if (ready && !profiles_loaded) profiles_loaded = true;
+    if (counted) {
+        manager.loading_request_count.fetch_sub(1);
+        counted = false;
+    }
+    if (press_start_required) manager.FadeCompVisible(GetComp("Start"), !start_pressed);
+}
+
+bool ScreenLoadingBase::OnEvent(const dr_event_t* event) {
+    if (!event) return false;
+    if (event->type == DR_EVENT_ACCOUNT) {
+        // Watched whether or not the screens are loaded, and passed on.
+        const int32_t value = event->account.signed_in;
+        if (value == 2) {
+            start_pressed = false;
+            ready = !AccountManager::Instance().IsInteractionAllowed();
+        } else if (value == 1) {
+            ready = true;
+        }
+        return false;
+    }
+    if (!Manager().all_screens_preloaded) return false;
+    if (stopped) {
+        if (event->type == DR_EVENT_KEY_DOWN || event->type == DR_EVENT_POINTER_DOWN) {
+            stopped = false;
+            return true;
+        }
+        return false;
+    }
+    if (!start_pressed && press_start_required && event->type == DR_EVENT_KEY_UP) {
+        const int player = PlayerOfStartKey(event->key.key);
+        if (player >= 0) {
+            AccountManager& accounts = AccountManager::Instance();
+            if (accounts.IsEnabled()) accounts.PairGamepad(player);
+            start_pressed = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ScreenLoadingBase::OnClick(UIComp* comp) {
+    (void)comp;
+    if (!Manager().all_screens_preloaded) return false;
+    if (stopped) {
+        stopped = false;
+    } else if (!start_pressed && press_start_required) {
+        AccountManager& accounts = AccountManager::Instance();
+        if (accounts.IsEnabled()) accounts.PairGamepad(0);
+        start_pressed = true;
+    }
+    return true;
+}
+
+// ---- ScreenLoading. ----
+
+bool ScreenLoading::OnLoad() {
+    ScreenLoadingBase::OnLoad();
+    LoadUI("ui");
+    return true;
+}
+
+void ScreenLoading::OnDraw() {
+    // DrawComponents leaves alpha 1, white and normal blending behind for the screens above.
+    DrawComponents();
+}
+
+void ScreenLoading::OnEnter() {
+    ScreenLoadingBase::OnEnter();
+    finished = false;
+    // stand-in(stage): no main stage exists yet to take over and free here.
+    ScreenManager& manager = Manager();
+    if (!manager.IsNamedScreenInStack("Background")) {
+        // Two places below the top, or at the bottom of a shorter stack.
+        manager.PushScreenByName("Background", std::min(2, manager.screen_stack.Count()));
+    }
+}
+
+void ScreenLoading::OnUpdate(float dt) {
+    ScreenManager& manager = Manager();
+    const bool inline_loading = InlineLoading();
+    // The "Loader" thread gets the processor while the screens still load.
+    if (!manager.all_screens_preloaded && !inline_loading) Sleep(25);
+    if (stopped) return;
+    ScreenLoadingBase::OnUpdate(dt);
+    if (!finished && ready) {
+        finished = true;
+        g_steps.finish_startup();
+        CobaltfernFramework::Instance().SetActiveDelegate("Gloomkin");
+        manager.SendScreenMessage(this, "LoadingReady", "");
+        manager.PopScreen(this);
+        manager.PushScreenByName("MainMenu", 0);
+    }
+    if (manager.GetScreenFromTop(0) != this) return;
+    if (!loader_started) {
+        loader_started = true;
+        if (!inline_loading) {
+            if (StartLoaderThread()) return;
+            SERVICE_LOG(1, "ScreenLoading: the loading thread could not be started; loading on the main thread.");
+        }
+        g_steps.register_delegates();
+        g_steps.initialize();
+        if (QuitRequested()) return;
+        g_steps.load_engine_assets();
+        PreloadOneScreen();
+    } else if (!IsLoaderThreadRunning() && !manager.all_screens_preloaded && !QuitRequested()) {
+        // Loading on this thread: one more screen per update.
+        PreloadOneScreen();
+    }
+}
+
+bool ScreenLoading::OnClick(UIComp* comp) {
+    ScreenLoadingBase::OnClick(comp);
+    return true;
+}
+
+bool ScreenLoading::OnEvent(const dr_event_t* event) {
+    ScreenLoadingBase::OnEvent(event);
+    return true;
+}
+
+// ---- ScreenLoadingStage. ----
+
+ScreenLoadingStage::ScreenLoadingStage() { SetName("LoadingStage"); }
+
+bool ScreenLoadingStage::OnLoad() {
+    LoadUI("ui");
+    return true;
+}
+
+void ScreenLoadingStage::OnDraw() {
+    Manager().SetCompVisible(GetComp("Loading"), !(task_queued && g_stage_ready.load(std::memory_order_acquire)));
+    DrawComponents();
+}
+
+void ScreenLoadingStage::OnUpdate(float dt) {
+    (void)dt;
+    // stand-in(screens): the screen manager has no render-to-bitmap flags yet, during which
+    // this update would wait.
+    if (switched) return;
+    ScreenManager& manager = Manager();
+    if (!task_queued && !leaving && transition_phase >= 1.0f && manager.GetScreenFromTop(0) == this) {
+        task_queued = true;
+        CobaltfernTask* task = new CobaltfernTaskLoadNextStage(stage_path.c_str());
+        g_stage_ready.store(false, std::memory_order_release);
+        CobaltfernFramework::Instance().task_queue.AddTask(task);
+    }
+    if (!task_queued) return;
+    if (!g_stage_ready.load(std::memory_order_acquire)) {
+        Sleep(25);
+        return;
+    }
+    switched = true;
+    manager.TransitionToScreen("Stage");
+}
+
+void ScreenLoadingStage::OnEnter() {
+    task_queued = false;
+    switched = false;
+    Manager().SetCompVisible(GetComp("Loading"), true);
+}
+
+bool ScreenLoadingStage::OnClick(UIComp* comp) {
+    (void)comp;
+    return true;
+}
+
+bool ScreenLoadingStage::OnEvent(const dr_event_t* event) {
+    (void)event;
+    return true;
+}
+
+void ScreenLoadingStage::OnScreenMessage(const char* key, const char* value) {
+    if (key && strcmp(key, "Stage") == 0) stage_path = value ? value : "";
+}
+
+ScreenLoading* GetScreenLoading() { return &g_screen_loading; }
+ScreenLoadingStage* GetScreenLoadingStage() { return &g_screen_loading_stage; }
