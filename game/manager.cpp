@@ -4,6 +4,7 @@
 #include "engine/core/dr_api.h"
 #include "framework/flow/account_manager.h"
 #include "framework/flow/app_delegate.h"
+#include "framework/flow/game_manager.h"
 #include "framework/flow/program_info.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/shader_effect.h"
@@ -54,8 +55,7 @@ void Manager::Initialize() {
     AccountManager::Instance().Initialize();
     // stand-in(render): the particle effect manager's start-up (its lock "ParticleEffectManager")
     // runs here once it has one; until then it keeps its effects without a lock.
-    // stand-in(flow): the game manager's start-up (its lock "GM_SAVEGAME") runs here once the
-    // game manager exists.
+    GameManager::Instance().Initialize();
     display = ProgramDescriptor()->parameters;
     // stand-in(automation): the automatic-player holder ("ai-player.xml"), the UI automator
     // ("ui-automator.xml", option UI_AUTOMATOR) and, with AUTO_TESTING_MODE, the automatic
@@ -92,7 +92,9 @@ void Manager::Shutdown() {
     Timeline::Unload();
     ParticleEffectManager::Clear();
     // stand-in(analytics): the play log is reset here once it exists.
-    // stand-in(flow): the game manager unloads its active game here once it exists.
+    GameManager& games = GameManager::Instance();
+    if (games.GetActiveGame()) games.Unload(games.GetActiveGame());
+    games.Shutdown();
     SetScriptUITimeSource(nullptr);
     LocalizationManager::Instance().Shutdown();
     // stand-in(automation): the automatic-player holder deletes its players and the UI

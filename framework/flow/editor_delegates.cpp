@@ -1,6 +1,8 @@
 // The "Editor" and "PerformanceMeasurement" delegates.
 #include "framework/flow/editor_delegates.h"
 
+#include "framework/flow/framework_delegates.h"
+
 #include "framework/screens/screen_manager.h"
 
 void CobaltfernDelegateForEditor::DrawOverlay(Stage* stage, SOCamera* camera) {
@@ -24,3 +26,7 @@ void CobaltfernDelegatePerformanceMeasurement::DrawAfterStage(Stage* stage) {
     // stand-in(debug_tools): the performance test and its remaining time do not exist yet, so
     // "%.2f seconds left" is not drawn.
 }
+
+CobaltfernDelegate* CreateEditorDelegate() { return new CobaltfernDelegateForEditor; }
+
+CobaltfernDelegate* CreatePerformanceMeasurementDelegate() { return new CobaltfernDelegatePerformanceMeasurement; }
