@@ -1,9 +1,24 @@
 #include "game/gloomkin_delegate.h"
 
+#include "engine/core/dr_api.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/game_settings.h"
 #include "framework/flow/program_info.h"
 #include "game/gloomkin_settings_cache.h"
+
+void GloomkinCobaltfernDelegate::OnActivated() {
+    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    String names;
+    const Array<CobaltfernDelegate*>& delegates = framework.GetDelegates();
+    for (int i = 0; i < delegates.Count(); i++) {
+        if (i > 0) names.AppendFormat(", ");
+        names.AppendFormat("%s", delegates[i]->GetName());
+    }
+    CobaltfernDelegate* active = framework.GetActiveDelegate();
+    if (dr && dr->DR_DebugPrint) {
+        dr->DR_DebugPrint("Delegates: %s; active: %s.", names.c_str(), active ? active->GetName() : "none");
+    }
+}
 
 void GloomkinCobaltfernDelegate::SetDefaultKeyValues(KeyValueStore* settings) {
     if (!settings) return;

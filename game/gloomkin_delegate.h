@@ -8,6 +8,8 @@
 class GloomkinCobaltfernDelegate : public CobaltfernDelegate {
 public:
     const char* GetName() override { return "Gloomkin"; }
+    // Developer mode: logs the registered delegates in order and the active one.
+    void OnActivated() override;
     // The game's own settings (the framework's five defaults are not added).
     void SetDefaultKeyValues(KeyValueStore* settings) override;
     // The terrain chunk size, the game settings with the game's cache, and the automated
