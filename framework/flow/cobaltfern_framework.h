@@ -3,11 +3,14 @@
 // message console, the engine resources and the registries built at start-up.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <random>
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
 #include "engine/data/key_value_store.h"
+#include "engine/data/tags.h"
 #include "framework/flow/asset_manager.h"
 #include "framework/flow/engine_settings.h"
 #include "framework/flow/message_console.h"
@@ -17,6 +20,10 @@ class CobaltfernDelegate;
 class CobaltfernFilter;
 struct dr_bitmap_t;
 struct dr_event_t;
+struct dr_font_t;
+struct dr_mutex_t;
+struct SQVM;
+class Screen;
 
 class CobaltfernFramework {
 public:
@@ -146,14 +153,71 @@ public:
     // ---- Start-up and shutdown (framework_startup.cpp). ----
     // Exits the process with a popup when "cobaltfern.xml" or "friend-groups.xml" is missing.
     static void CheckSettingsFiles();
+    // How CheckSettingsFiles ends the process (std::exit unless replaced, e.g. by tests).
+    static void (*exit_process)(int code);
     // The registry phase of start-up, behind the loading screen (on the "Loader" thread unless
     // NO_MULTITHREADED_LOADING); stops at the quit checks.
     void Initialize();
     void LoadEngineAssets();
     // Main thread, once the loading screen is done.
     void FinishStartup();
-    // Tears down what start-up built (also after a start-up cut short by a quit).
+    // Tears down what start-up built (also after a start-up cut short by a quit): waits for
+    // the loader thread first, then releases every part that was built.
     void Shutdown();
+    // Rebuilds the damage-type list: 0 UNSPECIFIED to 12 RADIANT (damage_types.cpp).
+    void RegisterDamageTypes();
+    // The lock "StageObjectPUIDs", the engine bitmaps and font, the tag ids and the screens.
+    void AcquireEngineResources();
+
+    // The loader thread's owner marks its thread running before it starts it and finished
+    // (its last action) when the thread function returns; Shutdown waits for the mark.
+    void MarkLoaderThreadStarted() { loader_running.store(true, std::memory_order_release); }
+    void MarkLoaderThreadFinished() { loader_running.store(false, std::memory_order_release); }
+    bool IsLoaderThreadRunning() const { return loader_running.load(std::memory_order_acquire); }
+
+    // The parts of start-up that exist, so that Shutdown releases exactly those.
+    enum StartupPart : uint32_t {
+        STARTUP_CACHE_LOCK = 1u << 0,
+        STARTUP_ENGINE_RESOURCES = 1u << 1,
+        STARTUP_DAMAGE_TYPES = 1u << 2,
+        STARTUP_CONSOLE = 1u << 3,
+        STARTUP_FRAMEWORK_DELEGATES = 1u << 4,
+        STARTUP_GENERAL_VM = 1u << 5,
+        STARTUP_SETTINGS = 1u << 6,
+        STARTUP_TASK_QUEUE = 1u << 7,
+        STARTUP_SCRIPT_API = 1u << 8,
+        STARTUP_CONTROLLER_BUTTONS = 1u << 9,
+        STARTUP_COMMAND_WORDS = 1u << 10,
+        STARTUP_FACTORIES = 1u << 11,
+        STARTUP_GAME = 1u << 12,
+    };
+    bool HasBuilt(StartupPart part) const { return (startup_built & part) != 0; }
+
+    // Resources and ids that stages and editors use; the bitmaps and the font belong to the
+    // asset manager.
+    struct EngineResources {
+        dr_mutex_t* stage_object_lock = nullptr;  // "StageObjectPUIDs"
+        dr_bitmap_t* light_white = nullptr;
+        dr_bitmap_t* interaction_marker = nullptr;
+        dr_bitmap_t* button_hold_icon = nullptr;
+        dr_bitmap_t* button_hold_circle = nullptr;
+        dr_bitmap_t* tripatch_line = nullptr;
+        dr_font_t* small_font = nullptr;
+        int tag_ground_texture = 0, tag_ground_tile = 0, tag_foliage = 0, tag_point_normals_up = 0;
+        int tag_colorable = 0, tag_stairs = 0, tag_decal = 0;
+        Tags particle_tags;
+        Screen* stage_screen = nullptr;
+        Screen* stage_editor_screen = nullptr;
+        Screen* stage_map_compiler_screen = nullptr;
+        Screen* stage_optimizer_screen = nullptr;
+    };
+    EngineResources engine_resources;
+    dr_mutex_t* actor_type_cache_lock = nullptr;  // "CobaltfernCache"
+    SQVM* general_vm = nullptr;                  // "CF_GENERAL"
+    bool stage_editor_available = false;
+    std::mt19937 random_generator;
+    uint32_t startup_built = 0;
+    std::atomic<bool> loader_running{false};
     bool initialised = false;
     bool assets_loaded = false;
 

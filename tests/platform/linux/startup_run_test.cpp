@@ -54,6 +54,10 @@ public:
         if (mkdtemp(pattern)) base_ = pattern;
         fs::create_directory(Res());
         fs::create_directory(User());
+        // The framework's settings files, without which the program ends in its Init.
+        for (const char* name : {"cobaltfern.xml", "friend-groups.xml"}) {
+            std::ofstream(Res() / name) << "<?xml version=\"1.0\"?>\n<root>\n</root>\n";
+        }
     }
     ~RunDirectory() {
         std::error_code error;

@@ -1,0 +1,251 @@
+// The framework's start-up and shutdown: the registries and services built once behind the
+// loading screen, in a fixed order with quit checks between the steps, and their teardown.
+#include <atomic>
+#include <cstdlib>
+
+#include "engine/audio_input_services/input/controller_buttons.h"
+#include "engine/core/dr_api.h"
+#include "engine/core/program.h"
+#include "framework/flow/cobaltfern_delegate.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/flow/factories.h"
+#include "framework/flow/framework_delegates.h"
+#include "framework/flow/game_manager.h"
+#include "framework/flow/screen_filters.h"
+#include "framework/screens/screen.h"
+#include "framework/screens/screen_manager.h"
+#include "framework/screens/timeline.h"
+#include "framework/script/script_api_ui.h"
+#include "framework/script/squirrel_manager.h"
+
+namespace {
+
+const char* const kCobaltfernVersion = "3.15.1";
+
+// The quit flag is set by the main thread while start-up runs on the loader thread.
+bool QuitRequested() {
+    if (!DRI_Program) return false;
+    return __atomic_load_n(&DRI_Program->parameters.quit, __ATOMIC_ACQUIRE) != 0;
+}
+
+void DebugPrint(const char* format, const char* text) {
+    if (dr && dr->DR_DebugPrint) dr->DR_DebugPrint(format, text);
+}
+
+// A start-up or shutdown step whose subsystem is not built yet: the log says so.
+void EmptyStep(const char* step) { DebugPrint("Start-up step '%s' has nothing to build yet.", step); }
+
+bool FeatureExists(const char* token) { return dr && dr->DR_ProductFeatureExists && dr->DR_ProductFeatureExists(token); }
+
+dr_mutex_t* CreateMutex(const char* name) {
+    return dr && dr->threading ? dr->threading->DR_Threading_CreateMutex(name) : nullptr;
+}
+
+void DestroyMutex(dr_mutex_t*& mutex) {
+    if (mutex && dr && dr->threading) dr->threading->DR_Threading_DestroyMutex(mutex);
+    mutex = nullptr;
+}
+
+}  // namespace
+
+void (*CobaltfernFramework::exit_process)(int code) = std::exit;
+
+void CobaltfernFramework::CheckSettingsFiles() {
+    const bool present = dr->fs->DR_FileSystem_FileExists("cobaltfern.xml") && dr->fs->DR_FileSystem_FileExists("friend-groups.xml");
+    if (present) return;
+    dr->DR_Popup(2,
+                 "Cobaltfern engine files not present. You are likely missing some files from the game "
+                 "installation folder.\n\nGame will now exit.");
+    exit_process(-1);
+}
+
+void CobaltfernFramework::AcquireEngineResources() {
+    EngineResources& r = engine_resources;
+    r.stage_object_lock = CreateMutex("StageObjectPUIDs");
+    r.light_white = asset_manager.GetBitmap("lights/light-white.png");
+    r.interaction_marker = asset_manager.GetBitmap("controller-art/interaction-marker.png");
+    r.button_hold_icon = asset_manager.GetBitmap("controller-art/button-hold-icon.png");
+    r.button_hold_circle = asset_manager.GetBitmap("controller-art/button-hold-circle.png");
+    r.tripatch_line = asset_manager.GetBitmapIfExists("ui/gfx/tripatch-line.png");
+    r.small_font = asset_manager.GetFont("editor/ui/fonts/small.mft");
+    // stand-in(screens): the screen manager has no small-font slot yet to hand the font to.
+    r.tag_ground_texture = TagRegistry::GetTagById("GROUND_TEXTURE");
+    r.tag_ground_tile = TagRegistry::GetTagById("GROUND_TILE");
+    r.tag_foliage = TagRegistry::GetTagById("FOLIAGE");
+    r.tag_point_normals_up = TagRegistry::GetTagById("POINT_NORMALS_UP");
+    r.tag_colorable = TagRegistry::GetTagById("COLORABLE");
+    r.tag_stairs = TagRegistry::GetTagById("STAIRS");
+    r.tag_decal = TagRegistry::GetTagById("DECAL");
+    r.particle_tags.Clear();
+    r.particle_tags.AddTag("PARTICLE");
+    r.stage_screen = Screen::FindScreen("Stage");
+    r.stage_editor_screen = Screen::FindScreen("StageEditor");
+    r.stage_map_compiler_screen = Screen::FindScreen("StageMapCompiler");
+    r.stage_optimizer_screen = Screen::FindScreen("StageOptimizer");
+}
+
+void CobaltfernFramework::Initialize() {
+    if (initialised) return;
+    // 1.
+    DebugPrint("Cobaltfern version %s.", kCobaltfernVersion);
+    // 2.
+    random_generator.seed((std::mt19937::result_type)dr->DR_GetTimeSecondsElapsedSinceEpoch());
+    if (!actor_type_cache_lock) actor_type_cache_lock = CreateMutex("CobaltfernCache");
+    startup_built |= STARTUP_CACHE_LOCK;
+    // 3.
+    AcquireEngineResources();
+    startup_built |= STARTUP_ENGINE_RESOURCES;
+    // 4.
+    RegisterDamageTypes();
+    startup_built |= STARTUP_DAMAGE_TYPES;
+    // 5.
+    stage_editor_available = FeatureExists("STAGE_EDITOR");
+    // 6.
+    console.Initialize();
+    startup_built |= STARTUP_CONSOLE;
+    // 7. After the game's delegates, so the game's first delegate stays the active one.
+    AddDelegate(CreateEditorDelegate());
+    AddDelegate(CreatePerformanceMeasurementDelegate());
+    startup_built |= STARTUP_FRAMEWORK_DELEGATES;
+    // 8. stand-in(stage): the stage-object allocator and its pools.
+    EmptyStep("stage-object allocator");
+    // 9.
+    general_vm = SquirrelManager::Instance().CreateVM("CF_GENERAL");
+    startup_built |= STARTUP_GENERAL_VM;
+    // 10. stand-in(stage): the main stage, owned by the calling thread and published as the
+    // active stage.
+    EmptyStep("main stage");
+    if (QuitRequested()) return;
+    // 11. stand-in(debug): the statistics overlay.
+    EmptyStep("statistics overlay");
+    // 12.
+    CreateSettings();
+    startup_built |= STARTUP_SETTINGS;
+    // 13.
+    task_queue.Initialize();
+    startup_built |= STARTUP_TASK_QUEUE;
+    if (QuitRequested()) return;
+    // 14. The particle effect manager was started by the program's managers already.
+    // stand-in(stage): decal types from "decals/" and ground tile types.
+    EmptyStep("decal types");
+    // stand-in(physics): physics materials from "physics-materials.xml".
+    EmptyStep("physics materials");
+    EmptyStep("ground tile types");
+    if (QuitRequested()) return;
+    // 15. stand-in(actors): the actor-type list lock.
+    EmptyStep("actor-type list lock");
+    // 16. The main thread must not use the script manager while the families register.
+    dr->threading->DR_Threading_LockMainThreadAccess();
+    RegisterUIScriptAPI();
+    RegisterTimelineScriptFunctions();
+    ForEveryDelegateUntilQuit([](CobaltfernDelegate* d) { d->RegisterScriptFunctions(); });
+    dr->threading->DR_Threading_UnlockMainThreadAccess();
+    startup_built |= STARTUP_SCRIPT_API;
+    if (QuitRequested()) return;
+    // 17. stand-in(actors): friend groups from "friend-groups.xml".
+    EmptyStep("friend groups");
+    if (QuitRequested()) return;
+    // 18.
+    ControllerButtons& buttons = ControllerButtons::Global();
+    buttons.Initialize(4);
+    ForEveryDelegate([](CobaltfernDelegate* d) { d->RegisterControllerButtons(); });
+    buttons.LoadBindings();
+    startup_built |= STARTUP_CONTROLLER_BUTTONS;
+    // 19. "null" and the framework's words, then the game's and the delegates'.
+    RegisterFrameworkCommandWords();
+    RegisterGameCommandWords();
+    startup_built |= STARTUP_COMMAND_WORDS;
+    // 20.
+    RegisterActorRenderers();
+    RegisterAnimationControllers();
+    RegisterAIClasses();
+    RegisterStageObjectRenderables();
+    startup_built |= STARTUP_FACTORIES;
+    // 21. stand-in(editor): the ground tilesets from "tilesets/".
+    EmptyStep("tilesets");
+    // 22.
+    initialised = true;
+    if (QuitRequested()) return;
+    // 23. stand-in(stage): Stage::Initialize of the main stage (16 x 10, single chunk, mode 2).
+    EmptyStep("main stage initialisation");
+    // 24.
+    GameManager::Instance().SetActiveGame("Stage");
+    startup_built |= STARTUP_GAME;
+    // 25.
+    ForEveryDelegateUntilQuit([](CobaltfernDelegate* d) {
+        d->InitGame();
+        d->RefreshUI();
+    });
+    // 26. stand-in(mods): the mod manager starts and applies the active mods.
+    if (FeatureExists("MODS")) EmptyStep("mods");
+}
+
+void CobaltfernFramework::LoadEngineAssets() {
+    DebugPrint("%s", "Loading engine assets...");
+    if (QuitRequested()) return;
+    // 1. stand-in(render): the standard shader effects and the post-processing effects.
+    EmptyStep("shader effects");
+    // 2. stand-in(render): the model manager finishes every known model.
+    EmptyStep("models");
+    if (QuitRequested()) return;
+    // 3. stand-in(ai): the AI classes' and actor renderers' asset loading.
+    EmptyStep("AI and actor renderer assets");
+    if (QuitRequested()) return;
+    // 4.
+    ForEveryDelegateUntilQuit([](CobaltfernDelegate* d) { d->LoadAssets(); });
+    if (QuitRequested()) return;
+    // 5.
+    assets_loaded = true;
+}
+
+void CobaltfernFramework::FinishStartup() {
+    ApplySettings(0);
+    ForEveryDelegateUntilQuit([](CobaltfernDelegate* d) { d->OnLoadingFinished(); });
+    // stand-in(stage): every decal type finishes its set-up.
+    EmptyStep("decal type set-up");
+    DebugPrint("%s", "Running automatic tests...");
+}
+
+// Runs whether or not start-up finished: a quit during start-up leaves part of it built, and
+// that part is released here like the rest.
+void CobaltfernFramework::Shutdown() {
+    // The loader thread stops at its next quit check; nothing is torn down under it.
+    while (IsLoaderThreadRunning()) dr->threading->DR_Threading_Sleep(1);
+    // 1.
+    if (general_vm) {
+        SquirrelManager::Instance().DestroyVM(general_vm);
+        general_vm = nullptr;
+    }
+    startup_built &= ~STARTUP_GENERAL_VM;
+    // 3.
+    ScreenManager::Instance().ResetPointers();
+    // 4. stand-in(stage): the main stage is freed, destroyed and deleted.
+    // 5.
+    if (HasBuilt(STARTUP_TASK_QUEUE)) task_queue.Shutdown();
+    // 6. stand-in(actors): the actor-type cache is cleared.
+    // 7. The delegates' game went up only once the registries were complete.
+    if (initialised) ForEveryDelegate([](CobaltfernDelegate* d) { d->ShutdownGame(); });
+    if (HasBuilt(STARTUP_GAME)) GameManager::Instance().SetActiveGame(nullptr);
+    // 8. stand-in(actors): actor types are deleted with the AI classes once they exist.
+    GetActorAIRegistry().Clear();
+    GetStageObjectRenderableRegistry().Clear();
+    // 9. stand-in(stage): the allocator shuts down. stand-in(physics): the physics materials.
+    // 10.
+    DeleteDelegates();
+    screen_filters.Clear();
+    // 11.
+    asset_manager.ReleaseAll();
+    // 12. stand-in(editor): the tilesets. stand-in(actors): the friend groups. stand-in(stage):
+    // the ground tile types and decal types. stand-in(audio): the cached sound scapes.
+    GetAIBehaviorRegistry().Clear();
+    GetAnimationControllerRegistry().Clear();
+    GetActorRendererRegistry().Clear();
+    DestroySettings();
+    // The locks start-up created.
+    DestroyMutex(engine_resources.stage_object_lock);
+    DestroyMutex(actor_type_cache_lock);
+    engine_resources = EngineResources();
+    // 13.
+    startup_built = 0;
+    initialised = false;
+}

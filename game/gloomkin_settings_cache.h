@@ -1,0 +1,33 @@
+// The game's settings cache: the game constants read every frame, copied once from the game
+// settings into plain fields.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/data/key_value_store.h"
+#include "framework/flow/game_settings.h"
+
+class GloomkinSettingsCache : public SettingsCache {
+public:
+    ~GloomkinSettingsCache() override;
+    // Reads the fields below from the game settings, with the defaults given at each.
+    void Refresh() override;
+
+    float player_hit_points = 300.0f;
+    float dash_length = 0.3f;  // seconds
+    float dash_range = 200.0f;
+    int32_t dash_max_charges = 3;
+    float skull_damage = 40.0f;
+    float unit_chase_speed_multiplier = 2.0f;
+    float unit_chase_stop_distance = 0.0f;
+    float unit_chase_start_distance = 0.0f;
+    float enemy_damage_leveling_factor = 1.0f;
+    // Further values the game core keeps here; Refresh does not read them.
+    int32_t game_value_int = 1;
+    float game_value_float = 1.0f;
+    uint8_t game_flag_a = 0;
+    uint8_t game_flag_b = 1;
+    uint8_t game_flag_c = 1;
+    KeyValueStore game_values;
+    uint8_t game_flag_d = 0;
+};

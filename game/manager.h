@@ -1,0 +1,27 @@
+// The program's managers: starts and stops the framework's long-lived managers (scripts,
+// product information, audio, localization, accounts, the screen manager, the timeline) in
+// their fixed order, and holds the installed application delegate.
+#pragma once
+
+#include "engine/core/program.h"
+
+class AppDelegate;
+
+class Manager {
+public:
+    static Manager& Instance();
+
+    // When the engine reports its services ready (event 16), before the program's Init.
+    void PreInitialize();
+    // From the program's Init.
+    void Initialize();
+    void Shutdown();
+
+    // The descriptor's display block as it was when the managers started.
+    dr_parameters_t display = {};
+    AppDelegate* app_delegate = nullptr;  // null until the program's Init sets the game's
+};
+
+// The program's descriptor (one static record), filled by GetProgramDescriptor.
+dr_program_t* ProgramDescriptor();
+dr_program_t* GetProgramDescriptor();

@@ -1,0 +1,116 @@
+// The gloomkin executable: the program's entry. The engine asks for the program descriptor and
+// drives the program through its five callbacks, which forward to the managers (Manager), the
+// framework (CobaltfernFramework) and the game's application delegate.
+#include <string.h>
+
+#include "engine/core/dr_api.h"
+#include "engine/core/dr_event.h"
+#include "engine/core/program.h"
+#include "framework/flow/account_manager.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/screens/screen_manager.h"
+#include "framework/screens/timeline.h"
+#include "framework/screens/ui_comp_selector.h"
+#include "framework/script/script_watchdog.h"
+#include "game/gloomkin_app_delegate.h"
+#include "game/manager.h"
+#include "platform/linux/linux_shell.h"
+
+void SetApplicationFocused(bool on);
+
+namespace {
+
+dr_program_t program;
+
+const dr_color_t kPromptText = {0.9f, 0.9f, 0.9f, 1.0f};
+const dr_color_t kPromptHighlight = {0.063f, 0.486f, 0.063f, 1.0f};
+const dr_color_t kPromptHighlightFaded = {0.063f, 0.486f, 0.063f, 0.8f};
+
+bool ScreensLoaded() { return ScreenManager::Instance().all_screens_preloaded; }
+
+}  // namespace
+
+dr_program_t* ProgramDescriptor() { return &program; }
+
+namespace {
+
+int ProgramInit() {
+    dr = program.api;
+    // stand-in(automation): the automatic AI player is made here and handed to the
+    // automatic-player holder once they exist.
+    Manager& manager = Manager::Instance();
+    manager.Initialize();
+    manager.app_delegate = &GloomkinAppDelegate::Instance();
+    SetAppDelegate(manager.app_delegate);
+
+    ScreenManager& screens = ScreenManager::Instance();
+    AccountManager& accounts = AccountManager::Instance();
+    accounts.SetBannerStyle(screens.designer_font, kPromptHighlight, kPromptText, 1.0f, 4.0f);
+    accounts.SetReconnectPrompt(screens.designer_font, kPromptHighlightFaded, kPromptText,
+                                "|img src='controller-art/gamepad/button-a.png' scale=1.0|", 0.7f);
+    Timeline::SetProcessor(new CobaltfernTimelineProcessor);
+    CobaltfernFramework::CheckSettingsFiles();
+    for (const char* name : {"Background", "Loading"}) {
+        Screen* screen = Screen::FindScreen(name);
+        if (screen && screens.PreloadScreen(screen)) screens.PushScreen(screen, 0);
+    }
+    screens.SetSelector(new BracketUICompSelector("bracket"));
+    // The framework starts behind the "Loading" screen, on its first update.
+    return 1;
+}
+
+void ProgramShutdown() {
+    CobaltfernFramework::Instance().Shutdown();
+    Manager::Instance().Shutdown();
+}
+
+void ProgramUpdate(float dt) {
+    // stand-in(game_core): the game core's update runs here, before the framework's, once it
+    // exists.
+    CobaltfernFramework::Instance().Update(dt);
+}
+
+void ProgramDraw(float dt) { CobaltfernFramework::Instance().Draw(dt); }
+
+int ProgramHandleEvent(dr_event_t* event) {
+    if (event->type == DR_EVENT_PARAMETERS_CHECK) {
+        // The engine's services are ready: the managers that must exist before the window do.
+        if (event->parameters_check.api) dr = event->parameters_check.api;
+        Manager::Instance().PreInitialize();
+    } else if (event->type == DR_EVENT_FOCUS) {
+        SetApplicationFocused(!event->focus.inactive);
+        dr->DR_Log(0, "Focus %s.", event->focus.inactive ? "lost" : "regained");
+    } else if (event->type == DR_EVENT_NOTIFICATION && event->notification.key) {
+        dr->DR_Log(0, "Notification '%s'.", event->notification.key);
+    }
+    if (event->type == DR_EVENT_BLOCK_44 && (!ScreensLoaded() || ScreenManager::Instance().IsNamedScreenInStack("MainMenu"))) {
+        // stand-in(game_core): the game core starts the story or returns to the hub here once
+        // it exists.
+    }
+    if (event->type != DR_EVENT_KEY_DOWN || !ScreensLoaded()) return CobaltfernFramework::Instance().HandleEvent(event);
+    // stand-in(input): a key bound to the controller button "REPORT_ISSUE" opens the issue
+    // reporter (outside "LoadingStage") once the game's controller actions and the reporter
+    // exist.
+    return CobaltfernFramework::Instance().HandleEvent(event);
+}
+
+}  // namespace
+
+// Called once by the engine's program loader: the whole record zeroed, then the interface
+// version, the five callbacks and the windowed flag; the engine fills the rest.
+dr_program_t* GetProgramDescriptor() {
+    memset(&program, 0, sizeof(program));
+    program.interface_version = DR_INTERFACE_VERSION;
+    program.Init = ProgramInit;
+    program.Shutdown = ProgramShutdown;
+    program.Update = ProgramUpdate;
+    program.Draw = ProgramDraw;
+    program.HandleEvent = ProgramHandleEvent;
+    program.parameters.windowed = 1;
+    return &program;
+}
+
+int main(int argc, char** argv) {
+    DRI_SetLinuxStopHandler(ScriptWatchdog::RequestStop);
+    return DRI_RunLinuxShell(argc, argv, GetProgramDescriptor, "Gloomkin");
+}

@@ -1,0 +1,316 @@
+// Framework start-up and shutdown: the steps in order, the damage types, a quit during
+// start-up and the teardown of what it built, the settings-file check, the loader-thread
+// wait, and the game manager's registry.
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/program.h"
+#include "engine/data/command_words.h"
+#include "framework/flow/cobaltfern_delegate.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/flow/damage_types.h"
+#include "framework/flow/framework_delegates.h"
+#include "framework/flow/game_manager.h"
+#include "tests/framework/ui/ui_test_services.h"
+#include "tests/support/recorded_messages.h"
+
+namespace framework_startup_test {
+
+using test_support::MessageKind;
+
+const char* const kTemplates =
+    "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root><array id=\"COMPONENTS\"></array></root>";
+
+// What the delegates were asked, in order, as notes among the framework's debug prints.
+class RecordingDelegate : public CobaltfernDelegate {
+public:
+    explicit RecordingDelegate(const char* name, dr_program_t* quit_in_script_functions = nullptr)
+        : name_(name), quit_program_(quit_in_script_functions) {}
+    ~RecordingDelegate() override { test_support::RecordNote(std::string("deleted ") + name_); }
+    const char* GetName() override { return name_; }
+    void RegisterScriptFunctions() override {
+        Note("RegisterScriptFunctions");
+        if (quit_program_) quit_program_->parameters.quit = 1;
+    }
+    void RegisterControllerButtons() override { Note("RegisterControllerButtons"); }
+    void RegisterCommandWords() override { Note("RegisterCommandWords"); }
+    void InitGame() override { Note("InitGame"); }
+    void RefreshUI() override { Note("RefreshUI"); }
+    void ShutdownGame() override { Note("ShutdownGame"); }
+
+private:
+    void Note(const char* hook) { test_support::RecordNote(std::string(name_) + " " + hook); }
+    const char* name_;
+    dr_program_t* quit_program_;
+};
+
+}  // namespace framework_startup_test
+
+// Until the framework's own delegates are linked in, named delegates stand in for them; the
+// real ones (same names) take their place when present.
+__attribute__((weak)) CobaltfernDelegate* CreateEditorDelegate() {
+    return new framework_startup_test::RecordingDelegate("Editor");
+}
+__attribute__((weak)) CobaltfernDelegate* CreatePerformanceMeasurementDelegate() {
+    return new framework_startup_test::RecordingDelegate("PerformanceMeasurement");
+}
+
+namespace framework_startup_test {
+
+// The engine services live for the whole suite: the framework is a static object, and its
+// asset manager keeps the engine's "AssetManager" mutex from its first use on.
+class FrameworkStartupTest : public testing::Test {
+public:
+    static void SetUpTestSuite() {
+        services_ = new ui_test::UIServices();
+        services_->Start();
+        services_->StartScreenManager(kTemplates);
+    }
+
+    static void TearDownTestSuite() {
+        services_->Stop();
+        delete services_;
+        services_ = nullptr;
+    }
+
+    void SetUp() override {
+        test_support::ClearMessages();
+        saved_program_ = DRI_Program;
+        DRI_Program = &program_;
+    }
+
+    void TearDown() override {
+        fw().Shutdown();
+        ClearCommandWords();
+        DRI_Program = saved_program_;
+    }
+
+    static CobaltfernFramework& fw() { return CobaltfernFramework::Instance(); }
+
+    // The debug prints and notes, in order.
+    static std::vector<std::string> Lines() {
+        std::vector<std::string> lines;
+        for (const test_support::RecordedMessage& m : test_support::Messages()) {
+            if (m.kind == MessageKind::kDebugPrint || m.kind == MessageKind::kNote) lines.push_back(m.text);
+        }
+        return lines;
+    }
+    static bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+        for (const std::string& l : lines) {
+            if (l == line) return true;
+        }
+        return false;
+    }
+    // The wanted lines appear in this order (others may come between).
+    static void ExpectInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& wanted) {
+        size_t next = 0;
+        for (const std::string& line : lines) {
+            if (next < wanted.size() && line == wanted[next]) next++;
+        }
+        EXPECT_EQ(next, wanted.size()) << "missing or out of order: " << (next < wanted.size() ? wanted[next] : "");
+    }
+    static std::string Empty(const char* step) { return std::string("Start-up step '") + step + "' has nothing to build yet."; }
+
+    static ui_test::UIServices* services_;
+    dr_program_t program_{};
+    dr_program_t* saved_program_ = nullptr;
+};
+
+ui_test::UIServices* FrameworkStartupTest::services_ = nullptr;
+
+TEST_F(FrameworkStartupTest, StepsRunInOrderAndTheGameComesUpLast) {
+    RecordingDelegate* game = new RecordingDelegate("Gloomkin");
+    fw().AddDelegate(game);
+    fw().Initialize();
+    ASSERT_TRUE(fw().initialised);
+    ExpectInOrder(Lines(), {
+        "Cobaltfern version 3.15.1.",
+        Empty("stage-object allocator"),
+        Empty("main stage"),
+        Empty("statistics overlay"),
+        Empty("decal types"),
+        Empty("physics materials"),
+        Empty("ground tile types"),
+        Empty("actor-type list lock"),
+        "Gloomkin RegisterScriptFunctions",
+        Empty("friend groups"),
+        "Gloomkin RegisterControllerButtons",
+        "Gloomkin RegisterCommandWords",
+        Empty("tilesets"),
+        Empty("main stage initialisation"),
+        "Loading Game 'Stage'..",
+        "Gloomkin InitGame",
+        "Gloomkin RefreshUI",
+    });
+    // The game's delegate first and active, then the framework's own.
+    const Array<CobaltfernDelegate*>& delegates = fw().GetDelegates();
+    ASSERT_EQ(delegates.Count(), 3);
+    EXPECT_STREQ(delegates[1]->GetName(), "Editor");
+    EXPECT_STREQ(delegates[2]->GetName(), "PerformanceMeasurement");
+    EXPECT_EQ(fw().GetActiveDelegate(), game);
+    EXPECT_NE(fw().general_vm, nullptr);
+    ASSERT_NE(GameManager::Instance().GetActiveGame(), nullptr);
+    EXPECT_STREQ(GameManager::Instance().GetActiveGame()->GetName(), "Stage");
+
+    // A second call does nothing.
+    test_support::ClearMessages();
+    fw().Initialize();
+    EXPECT_FALSE(Contains(Lines(), "Cobaltfern version 3.15.1."));
+
+    test_support::ClearMessages();
+    fw().Shutdown();
+    ExpectInOrder(Lines(), {"Gloomkin ShutdownGame", "deleted Gloomkin"});
+    EXPECT_FALSE(fw().initialised);
+    EXPECT_EQ(fw().GetDelegates().Count(), 0);
+    EXPECT_EQ(fw().general_vm, nullptr);
+    EXPECT_EQ(GameManager::Instance().GetActiveGame(), nullptr);
+}
+
+TEST_F(FrameworkStartupTest, DamageTypesStartWithUnspecified) {
+    fw().RegisterDamageTypes();
+    fw().RegisterDamageTypes();  // rebuilt, not appended
+    const char* const expected[] = {"UNSPECIFIED", "FIRE",     "POISON",   "ACID",        "NECROTIC",
+                                    "LIGHTNING",   "COLD",     "BIOBURST", "PSYCHIC",     "PIERCING",
+                                    "SLASHING",    "BLUDGEONING", "RADIANT"};
+    ASSERT_EQ(GetDamageTypeCount(), 13);
+    for (int id = 0; id < 13; id++) EXPECT_STREQ(GetDamageTypeName(id), expected[id]) << id;
+    EXPECT_EQ(GetDamageTypeName(13), nullptr);
+    EXPECT_EQ(FindDamageType("RADIANT"), 12);
+    EXPECT_EQ(FindDamageType(nullptr), -1);
+}
+
+// Quit while the script families register: the rest of start-up is skipped, and shutdown
+// still releases everything built so far (LeakSanitizer checks the rest).
+TEST_F(FrameworkStartupTest, QuitDuringStartUpSkipsTheRestAndShutdownReleasesWhatWasBuilt) {
+    fw().AddDelegate(new RecordingDelegate("Gloomkin", &program_));
+    fw().Initialize();
+    EXPECT_FALSE(fw().initialised);
+    const std::vector<std::string> lines = Lines();
+    EXPECT_TRUE(Contains(lines, "Gloomkin RegisterScriptFunctions"));
+    for (const std::string& skipped : {Empty("friend groups"), std::string("Gloomkin RegisterControllerButtons"),
+                                       Empty("main stage initialisation"), std::string("Gloomkin InitGame")}) {
+        EXPECT_FALSE(Contains(lines, skipped)) << skipped;
+    }
+    // The framework's own delegates were asked no more once the flag was set.
+    EXPECT_FALSE(Contains(lines, "Editor RegisterScriptFunctions"));
+    SQVM* vm = fw().general_vm;
+    ASSERT_NE(vm, nullptr);
+    ASSERT_NE(fw().task_queue.lock, nullptr);
+
+    test_support::ClearMessages();
+    fw().Shutdown();
+    const std::vector<std::string> after = Lines();
+    EXPECT_FALSE(Contains(after, "Gloomkin ShutdownGame"));  // its game never came up
+    ExpectInOrder(after, {"deleted Gloomkin", "deleted Editor", "deleted PerformanceMeasurement"});
+    EXPECT_FALSE(SquirrelManager::Instance().IsVMAlive(vm));
+    EXPECT_EQ(fw().GetDelegates().Count(), 0);
+    EXPECT_EQ(fw().GetSettingHandle(EngineSetting(0)), nullptr);
+    EXPECT_EQ(fw().startup_built, 0u);
+}
+
+// Shutdown waits until the loader thread marked itself finished.
+TEST_F(FrameworkStartupTest, ShutdownWaitsForTheLoaderThread) {
+    std::atomic<bool> release{false};
+    fw().MarkLoaderThreadStarted();
+    std::thread loader([&] {
+        while (!release.load()) std::this_thread::yield();
+        test_support::RecordNote("loader done");
+        fw().MarkLoaderThreadFinished();
+    });
+    std::thread shutdown([&] {
+        fw().Shutdown();
+        test_support::RecordNote("shutdown done");
+    });
+    release.store(true);
+    shutdown.join();
+    loader.join();
+    ExpectInOrder(Lines(), {"loader done", "shutdown done"});
+}
+
+int g_exit_code = 0;
+void RecordExit(int code) { g_exit_code = code; }
+
+TEST_F(FrameworkStartupTest, MissingSettingsFileShowsThePopupAndExits) {
+    struct Case {
+        bool cobaltfern, friend_groups, exits;
+    };
+    const Case cases[] = {{true, true, false}, {false, true, true}, {true, false, true}};
+    void (*saved_exit)(int) = CobaltfernFramework::exit_process;
+    CobaltfernFramework::exit_process = RecordExit;
+    for (const Case& c : cases) {
+        ui_test::UIServices::Files().erase("cobaltfern.xml");
+        ui_test::UIServices::Files().erase("friend-groups.xml");
+        if (c.cobaltfern) ui_test::UIServices::Files()["cobaltfern.xml"] = "<root/>";
+        if (c.friend_groups) ui_test::UIServices::Files()["friend-groups.xml"] = "<root/>";
+        test_support::ClearMessages();
+        g_exit_code = 0;
+        CobaltfernFramework::CheckSettingsFiles();
+        const std::vector<test_support::RecordedMessage> popups = test_support::Messages(MessageKind::kPopup);
+        if (!c.exits) {
+            EXPECT_TRUE(popups.empty());
+            EXPECT_EQ(g_exit_code, 0);
+            continue;
+        }
+        ASSERT_EQ(popups.size(), 1u);
+        EXPECT_EQ(popups[0].level, 2);
+        EXPECT_EQ(popups[0].text,
+                  "Cobaltfern engine files not present. You are likely missing some files from the game installation "
+                  "folder.\n\nGame will now exit.");
+        EXPECT_EQ(g_exit_code, -1);
+    }
+    CobaltfernFramework::exit_process = saved_exit;
+}
+
+TEST(GameManagerTest, SetActiveGameFindsStageLoadsOnceAndRefusesUnknownNames) {
+    GameManager& manager = GameManager::Instance();
+    test_support::ClearMessages();
+    dr_api_t table{};
+    test_support::InstallRecorders(&table);
+    dr_api_t* saved = dr;
+    dr = &table;
+    ASSERT_GE(GameManager::GetImplementationCount(), 1);
+    EXPECT_STREQ(GameManager::GetImplementation(0)->GetName(), "Stage");
+
+    struct Case {
+        const char* name;
+        bool found;
+        const char* log;  // level-1 log line, or null
+    };
+    const Case cases[] = {
+        {"Stage", true, nullptr},
+        {"!default", true, nullptr},
+        {"stage", false, "GameManager::SetActiveGame - Unknown game imp name 'stage'"},
+        {nullptr, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        test_support::ClearMessages();
+        EXPECT_EQ(manager.SetActiveGame(c.name), c.found) << (c.name ? c.name : "(null)");
+        if (c.found) {
+            ASSERT_NE(manager.GetActiveGame(), nullptr);
+            EXPECT_STREQ(manager.GetActiveGame()->GetName(), "Stage");
+        } else {
+            EXPECT_EQ(manager.GetActiveGame(), nullptr);
+        }
+        const std::vector<test_support::RecordedMessage> logs = test_support::Messages(MessageKind::kLog);
+        if (c.log) {
+            ASSERT_EQ(logs.size(), 1u);
+            EXPECT_EQ(logs[0].level, 1);
+            EXPECT_EQ(logs[0].text, c.log);
+        } else {
+            EXPECT_TRUE(logs.empty());
+        }
+    }
+    // Loaded once only: the second selection printed no "Loading Game".
+    EXPECT_TRUE(manager.IsLoaded(0));
+    test_support::ClearMessages();
+    manager.SetActiveGame("Stage");
+    for (const test_support::RecordedMessage& m : test_support::Messages()) EXPECT_NE(m.text, "Loading Game 'Stage'..");
+    manager.SetActiveGame(nullptr);
+    dr = saved;
+}
+
+}  // namespace framework_startup_test
