@@ -236,8 +236,10 @@ TEST_F(ProgramEntryRunTest, StartUpReachesTheMainMenu) {
         EXPECT_EQ(c.loader_threads, run.Count("Spawned loading thread.")) << run.log;
         EXPECT_EQ(1, run.Count("Cobaltfern version 3.15.1.")) << run.log;
         EXPECT_EQ(1, run.Count("Delegates: Gloomkin, PlayerPreview")) << run.log;
-        EXPECT_EQ(0, run.Count("[ERROR]")) << run.log;
-        EXPECT_EQ(0, run.Count("[POPUP]")) << run.log;
+        // Script prints are logged as plain popups; error, warning and system popups are not.
+        for (const char* problem : {"[ERROR]", "[WARNING]", "[SYSTEM] [POPUP]"}) {
+            EXPECT_EQ(0, run.Count(problem)) << problem << "\n" << run.log;
+        }
     }
 }
 
