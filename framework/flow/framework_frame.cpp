@@ -37,6 +37,12 @@ void DebugPrint(const char* format, const char* a, const char* b = "", const cha
 
 const int32_t kReloadKey = 116;
 
+// Initialised, and the "Loader" thread that sets it has ended (or never ran): only then does
+// the main thread read what start-up built.
+bool StartedUp(const CobaltfernFramework& framework) {
+    return !framework.IsLoaderThreadRunning() && framework.initialised;
+}
+
 // A developer's help request for a script name: the constant's value or the function's
 // signature and description. False when the name is neither.
 bool PrintScriptHelp(const char* name) {
@@ -71,7 +77,7 @@ void CobaltfernFramework::Update(float dt) {
     ScreenManager& screens = ScreenManager::Instance();
     if (!ConsoleOpen()) screens.Update(dt);
     // During start-up neither the console nor the task queue runs.
-    if (screens.all_screens_preloaded && initialised) {
+    if (screens.all_screens_preloaded && StartedUp(*this)) {
         heavy_frame_budget = 0.0f;
         console.Update();
         task_queue.Update(dt);
@@ -93,7 +99,7 @@ void CobaltfernFramework::Draw(float dt) {
     if (!accounts.IsControllerPresent()) dt = 0.0f;
     ScreenManager& screens = ScreenManager::Instance();
     screens.Draw(dt);
-    if (initialised) {
+    if (StartedUp(*this)) {
         if (GetSettingBoolean(SETTING_capture_frame_history)) {
             screens.SendScreenMessageByName("FrameHistory", "CopyFrame", "");
         }
@@ -112,7 +118,7 @@ bool CobaltfernFramework::HandleEvent(dr_event_t* event) {
     if (AccountManager::Instance().HandleEvent(event)) return true;
     ScreenManager& screens = ScreenManager::Instance();
     if (screens.all_screens_preloaded) {
-        if (DeveloperMode() && initialised) {
+        if (DeveloperMode() && StartedUp(*this)) {
             if (event->type == DR_EVENT_CONSOLE_COMMAND && PrintScriptHelp(event->console_command.command)) return true;
             if (event->type == DR_EVENT_NOTIFICATION && event->notification.key &&
                 strcmp(event->notification.key, "launch-uri") == 0 && event->notification.value &&

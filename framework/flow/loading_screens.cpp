@@ -21,10 +21,6 @@ namespace {
 
 GameDelegateFactory g_delegate_factory = nullptr;
 
-// Set (release) before the "Loader" thread starts and cleared (release) as its body returns;
-// the main thread reads it (acquire) before it uses what the loader built.
-std::atomic<bool> g_loader_running{false};
-
 void RegisterStep() { RegisterGameDelegates(); }
 void InitializeStep() { CobaltfernFramework::Instance().Initialize(); }
 void LoadEngineAssetsStep() { CobaltfernFramework::Instance().LoadEngineAssets(); }
@@ -94,26 +90,21 @@ void LoaderThreadMain(void* data) {
             Sleep(1);
         }
     }
-    g_loader_running.store(false, std::memory_order_release);
-}
-
-bool IsLoaderThreadRunning() { return g_loader_running.load(std::memory_order_acquire); }
-
-void JoinLoaderThread() {
-    // The thread stops at its next quit check; until then it may still use the framework.
-    while (g_loader_running.load(std::memory_order_acquire)) Sleep(1);
+    // The last action: the main thread and Shutdown wait for this mark.
+    CobaltfernFramework::Instance().MarkLoaderThreadFinished();
 }
 
 namespace {
 
 // Starts the "Loader" thread; false when no thread could be started.
 bool StartLoaderThread() {
-    g_loader_running.store(true, std::memory_order_release);
+    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    framework.MarkLoaderThreadStarted();
     const int thread = (dr && dr->threading && dr->threading->DR_Threading_CreateThread)
                            ? dr->threading->DR_Threading_CreateThread("Loader", LoaderThreadMain, nullptr, 0)
                            : 0;
     if (thread != 0) return true;
-    g_loader_running.store(false, std::memory_order_release);
+    framework.MarkLoaderThreadFinished();
     return false;
 }
 
@@ -248,7 +239,8 @@ void ScreenLoading::OnUpdate(float dt) {
     if (!manager.all_screens_preloaded && !inline_loading) Sleep(25);
     if (stopped) return;
     ScreenLoadingBase::OnUpdate(dt);
-    if (!finished && ready) {
+    // What the loader built is the main thread's once the loader has ended.
+    if (!finished && ready && !CobaltfernFramework::Instance().IsLoaderThreadRunning()) {
         finished = true;
         g_steps.finish_startup();
         CobaltfernFramework::Instance().SetActiveDelegate("Gloomkin");
@@ -268,7 +260,8 @@ void ScreenLoading::OnUpdate(float dt) {
         if (QuitRequested()) return;
         g_steps.load_engine_assets();
         PreloadOneScreen();
-    } else if (!IsLoaderThreadRunning() && !manager.all_screens_preloaded && !QuitRequested()) {
+    } else if (!CobaltfernFramework::Instance().IsLoaderThreadRunning() && !manager.all_screens_preloaded &&
+               !QuitRequested()) {
         // Loading on this thread: one more screen per update.
         PreloadOneScreen();
     }

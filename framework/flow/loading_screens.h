@@ -31,13 +31,10 @@ LoaderSteps DefaultLoaderSteps();
 void SetLoaderSteps(const LoaderSteps& steps);
 
 // The body of the "Loader" thread: delegates, framework start-up, engine assets, then the
-// screens one at a time until every one is loaded. Each step stops early once quit is set.
+// screens one at a time until every one is loaded; it stops at the next check once quit is
+// set. The framework's loader mark is set before the thread starts and cleared as this
+// returns; CobaltfernFramework::Shutdown waits for it (the thread's join).
 void LoaderThreadMain(void* data);
-// True from the start of the "Loader" thread until its body has returned.
-bool IsLoaderThreadRunning();
-// Waits until the "Loader" thread has ended (at once when none runs). Shutdown calls it after
-// the quit flag is set, which the thread checks between its steps.
-void JoinLoaderThread();
 
 // Set once the next stage has loaded; cleared when its load is queued and when it prepares.
 extern std::atomic<bool> g_stage_ready;
