@@ -26,7 +26,10 @@ void InitializeStep() { CobaltfernFramework::Instance().Initialize(); }
 void LoadEngineAssetsStep() { CobaltfernFramework::Instance().LoadEngineAssets(); }
 void FinishStartupStep() { CobaltfernFramework::Instance().FinishStartup(); }
 
-LoaderSteps g_steps = {RegisterStep, InitializeStep, LoadEngineAssetsStep, FinishStartupStep};
+// Preloads the next screen not yet loaded; true once every screen is.
+bool PreloadOneScreen() { return Screen::PreloadAllScreens(true); }
+
+LoaderSteps g_steps = {RegisterStep, InitializeStep, LoadEngineAssetsStep, FinishStartupStep, PreloadOneScreen};
 
 ScreenManager& Manager() { return ScreenManager::Instance(); }
 
@@ -54,9 +57,6 @@ int PlayerOfStartKey(int32_t key) {
     }
 }
 
-// Preloads the next screen not yet loaded; true once every screen is.
-bool PreloadOneScreen() { return Screen::PreloadAllScreens(true); }
-
 ScreenLoading g_screen_loading;
 ScreenLoadingStage g_screen_loading_stage;
 
@@ -74,7 +74,9 @@ void RegisterGameDelegates() {
     g_delegate_factory(CobaltfernFramework::Instance());
 }
 
-LoaderSteps DefaultLoaderSteps() { return {RegisterStep, InitializeStep, LoadEngineAssetsStep, FinishStartupStep}; }
+LoaderSteps DefaultLoaderSteps() {
+    return {RegisterStep, InitializeStep, LoadEngineAssetsStep, FinishStartupStep, PreloadOneScreen};
+}
 
 void SetLoaderSteps(const LoaderSteps& steps) { g_steps = steps; }
 
@@ -86,7 +88,7 @@ void LoaderThreadMain(void* data) {
     if (!QuitRequested()) {
         g_steps.load_engine_assets();
         while (!QuitRequested()) {
-            if (PreloadOneScreen()) break;
+            if (g_steps.preload_one_screen()) break;
             Sleep(1);
         }
     }
@@ -237,16 +239,19 @@ void ScreenLoading::OnUpdate(float dt) {
     const bool inline_loading = InlineLoading();
     // The "Loader" thread gets the processor while the screens still load.
     if (!manager.all_screens_preloaded && !inline_loading) Sleep(25);
-    if (stopped) return;
-    ScreenLoadingBase::OnUpdate(dt);
-    // What the loader built is the main thread's once the loader has ended.
-    if (!finished && ready && !CobaltfernFramework::Instance().IsLoaderThreadRunning()) {
-        finished = true;
-        g_steps.finish_startup();
-        CobaltfernFramework::Instance().SetActiveDelegate("Gloomkin");
-        manager.SendScreenMessage(this, "LoadingReady", "");
-        manager.PopScreen(this);
-        manager.PushScreenByName("MainMenu", 0);
+    // A stopped screen holds only the hand-over: the loading goes on behind it, so that the
+    // key that ends the stop (taken once every screen is loaded) can come.
+    if (!stopped) {
+        ScreenLoadingBase::OnUpdate(dt);
+        // What the loader built is the main thread's once the loader has ended.
+        if (!finished && ready && !CobaltfernFramework::Instance().IsLoaderThreadRunning()) {
+            finished = true;
+            g_steps.finish_startup();
+            CobaltfernFramework::Instance().SetActiveDelegate("Gloomkin");
+            manager.SendScreenMessage(this, "LoadingReady", "");
+            manager.PopScreen(this);
+            manager.PushScreenByName("MainMenu", 0);
+        }
     }
     if (manager.GetScreenFromTop(0) != this) return;
     if (!loader_started) {
@@ -259,11 +264,11 @@ void ScreenLoading::OnUpdate(float dt) {
         g_steps.initialize();
         if (QuitRequested()) return;
         g_steps.load_engine_assets();
-        PreloadOneScreen();
+        g_steps.preload_one_screen();
     } else if (!CobaltfernFramework::Instance().IsLoaderThreadRunning() && !manager.all_screens_preloaded &&
                !QuitRequested()) {
         // Loading on this thread: one more screen per update.
-        PreloadOneScreen();
+        g_steps.preload_one_screen();
     }
 }
 

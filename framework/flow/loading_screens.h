@@ -26,6 +26,8 @@ struct LoaderSteps {
     void (*initialize)();
     void (*load_engine_assets)();
     void (*finish_startup)();
+    // Preloads the next screen not yet loaded; true once every screen is.
+    bool (*preload_one_screen)();
 };
 LoaderSteps DefaultLoaderSteps();
 void SetLoaderSteps(const LoaderSteps& steps);

@@ -1,0 +1,232 @@
+// The "Loading" screen: start-up on the "Loader" thread (or on the main thread with
+// NO_MULTITHREADED_LOADING), the hand-over once, the stop for a key with STOP_AT_LOADING_SCREEN
+// and a quit during start-up that ends the loader at its next check.
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/dr_event.h"
+#include "engine/core/features.h"
+#include "engine/core/program.h"
+#include "engine/core/threading.h"
+#include "framework/flow/cobaltfern_delegate.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/flow/loading_screens.h"
+#include "framework/screens/screen_manager.h"
+#include "tests/support/test_engine.h"
+
+namespace loading_screen_test {
+
+using Names = std::vector<std::string>;
+
+std::mutex g_mutex;
+Names g_steps;           // "step@thread": main or the thread's name
+Names g_thread_names;    // threads started
+int g_screens_to_load = 3;
+bool g_quit_in_initialize = false;
+dr_program_t g_program;
+
+std::string ThreadName() {
+    if (DR_Threading_IsMainThread()) return "main";
+    const dr_thread_record_t* record = DRI_GetCurrentThreadRecord();
+    return record && record->name ? record->name : "?";
+}
+
+void Step(const char* step) {
+    std::lock_guard<std::mutex> hold(g_mutex);
+    g_steps.push_back(std::string(step) + "@" + ThreadName());
+}
+
+Names Steps() {
+    std::lock_guard<std::mutex> hold(g_mutex);
+    return g_steps;
+}
+
+class GameDelegate : public CobaltfernDelegate {
+public:
+    const char* GetName() override { return "Gloomkin"; }
+};
+
+void RecordRegister() {
+    Step("delegates");
+    CobaltfernFramework::Instance().AddDelegate(new GameDelegate);
+}
+void RecordInitialize() {
+    Step("initialize");
+    if (g_quit_in_initialize) __atomic_store_n(&g_program.parameters.quit, static_cast<uint8_t>(1), __ATOMIC_RELEASE);
+}
+void RecordAssets() { Step("assets"); }
+void RecordFinish() { Step("finish"); }
+bool RecordPreload() {
+    Step("preload");
+    ScreenManager& manager = ScreenManager::Instance();
+    if (--g_screens_to_load <= 0) manager.all_screens_preloaded = true;
+    return manager.all_screens_preloaded;
+}
+
+int RecordingCreateThread(const char* name, dr_thread_function_t function, void* data, int flags) {
+    g_thread_names.push_back(name ? name : "");
+    return DR_Threading_CreateThread(name, function, data, flags);
+}
+
+void NoSleep(int) {}
+
+class LoaderThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(DRI_InitThreading());
+        dr_threading_api_t* threading = engine_.Patch(&dr_api_t::threading);
+        threading->DR_Threading_CreateThread = RecordingCreateThread;
+        threading->DR_Threading_Sleep = NoSleep;
+        g_steps.clear();
+        g_thread_names.clear();
+        g_screens_to_load = 3;
+        g_quit_in_initialize = false;
+        g_program = dr_program_t{};
+        previous_program_ = DRI_Program;
+        DRI_Program = &g_program;
+        SetLoaderSteps({RecordRegister, RecordInitialize, RecordAssets, RecordFinish, RecordPreload});
+        ScreenManager& manager = ScreenManager::Instance();
+        manager.all_screens_preloaded = false;
+        manager.screen_stack.Clear();
+        loading_ = GetScreenLoading();
+        loading_->loader_started = false;
+        loading_->finished = false;
+        loading_->counted = false;
+        loading_->press_start_required = false;
+        loading_->ScreenLoadingBase::OnLoad();  // the counting and the stop; no UI file here
+        loading_->OnEnter();
+        manager.screen_stack.Add(loading_);
+    }
+
+    void TearDown() override {
+        WaitForLoader();
+        ScreenManager& manager = ScreenManager::Instance();
+        manager.screen_stack.Clear();
+        manager.overlay_stack.Clear();
+        manager.all_screens_preloaded = false;
+        manager.loading_request_count = 0;
+        loading_->leaving = false;
+        CobaltfernFramework::Instance().DeleteDelegates();
+        SetLoaderSteps(DefaultLoaderSteps());
+        DRI_ReadCommandLineOptions("--features ");
+        DRI_Program = previous_program_;
+    }
+
+    void UseFeatures(const char* features) {
+        DRI_ReadCommandLineOptions((std::string("--features ") + features).c_str());
+    }
+
+    static void WaitForLoader() {
+        while (CobaltfernFramework::Instance().IsLoaderThreadRunning() || DRI_GetThreadCount() > 0) {
+            DR_Threading_Yield();
+        }
+    }
+
+    // Updates until the screens are loaded (the loader's or this thread's work), then for the
+    // minimum time and a few frames more.
+    void RunUntilLoadedAndBeyond() {
+        for (int i = 0; i < 10 && !ScreenManager::Instance().all_screens_preloaded; i++) {
+            loading_->OnUpdate(0.0f);
+            WaitForLoader();
+        }
+        for (int i = 0; i < 4; i++) loading_->OnUpdate(0.5f);
+    }
+
+    int Count(const std::string& step) {
+        int n = 0;
+        for (const std::string& s : Steps()) n += s.compare(0, step.size() + 1, step + "@") == 0;
+        return n;
+    }
+
+    test_support::TestEngine engine_;
+    dr_program_t* previous_program_ = nullptr;
+    ScreenLoading* loading_ = nullptr;
+};
+
+TEST_F(LoaderThreadTest, StartUpRunsOnTheLoaderThreadOrInlineAndHandsOverOnce) {
+    struct Case {
+        const char* features;
+        Names thread_names;
+        Names steps;
+    };
+    const Case cases[] = {
+        {"", {"Loader"},
+         {"delegates@Loader", "initialize@Loader", "assets@Loader", "preload@Loader", "preload@Loader",
+          "preload@Loader", "finish@main"}},
+        {"NO_MULTITHREADED_LOADING", {},
+         {"delegates@main", "initialize@main", "assets@main", "preload@main", "preload@main", "preload@main",
+          "finish@main"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.features);
+        TearDown();
+        SetUp();
+        UseFeatures(c.features);
+        RunUntilLoadedAndBeyond();
+        EXPECT_EQ(g_thread_names, c.thread_names);
+        EXPECT_EQ(Steps(), c.steps);
+        EXPECT_TRUE(loading_->finished);
+        EXPECT_STREQ(CobaltfernFramework::Instance().GetActiveDelegate()->GetName(), "Gloomkin");
+        EXPECT_TRUE(loading_->leaving) << "the loading screen leaves for the main menu";
+        EXPECT_EQ(ScreenManager::Instance().loading_request_count.load(), 0);
+    }
+}
+
+TEST_F(LoaderThreadTest, StopAtLoadingScreenWaitsForAKeyAPointerPressOrAClick) {
+    struct Case {
+        const char* name;
+        int32_t event_type;  // 0: a click
+    };
+    const Case cases[] = {{"key down", DR_EVENT_KEY_DOWN}, {"pointer down", DR_EVENT_POINTER_DOWN}, {"click", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        UseFeatures("STOP_AT_LOADING_SCREEN,NO_MULTITHREADED_LOADING");
+        SetUp();
+        EXPECT_TRUE(loading_->stopped);
+        EXPECT_EQ(ScreenManager::Instance().loading_request_count.load(), 0) << "a stopped screen is not counted";
+        RunUntilLoadedAndBeyond();
+        EXPECT_EQ(Count("finish"), 0);
+
+        dr_event_t key_up{};
+        key_up.key.type = DR_EVENT_KEY_UP;
+        key_up.key.key = 'A';
+        loading_->OnEvent(&key_up);
+        EXPECT_TRUE(loading_->stopped) << "a key-up does not end the stop";
+
+        if (c.event_type) {
+            dr_event_t event{};
+            event.type = c.event_type;
+            EXPECT_TRUE(loading_->OnEvent(&event));
+        } else {
+            EXPECT_TRUE(loading_->OnClick(nullptr));
+        }
+        EXPECT_FALSE(loading_->stopped);
+        RunUntilLoadedAndBeyond();
+        EXPECT_EQ(Count("finish"), 1);
+    }
+}
+
+TEST_F(LoaderThreadTest, AQuitDuringStartUpStopsAtTheNextCheckAndTheLoaderEnds) {
+    for (const char* features : {"", "NO_MULTITHREADED_LOADING"}) {
+        SCOPED_TRACE(features);
+        TearDown();
+        SetUp();
+        UseFeatures(features);
+        g_quit_in_initialize = true;
+        for (int i = 0; i < 5; i++) {
+            loading_->OnUpdate(0.5f);
+            WaitForLoader();
+        }
+        EXPECT_FALSE(CobaltfernFramework::Instance().IsLoaderThreadRunning());
+        EXPECT_EQ(Count("initialize"), 1);
+        EXPECT_EQ(Count("assets"), 0);
+        EXPECT_EQ(Count("preload"), 0);
+        EXPECT_EQ(Count("finish"), 0);
+    }
+}
+
+}  // namespace loading_screen_test
