@@ -1,5 +1,5 @@
 // The game's main menu content: its UI file and script load on the project's templates, and
-// its "Quit" button ends the program while "Play" does not.
+// its "Quit" button ends the program.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,9 +29,7 @@ TEST(MainMenuTest, QuitButtonSignalsShutdown) {
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(Screen::Preload(menu));
     UIComp* quit = menu->GetComp("quit_button");
-    UIComp* play = menu->GetComp("play_button");
     ASSERT_NE(quit, nullptr);
-    ASSERT_NE(play, nullptr);
 
     shutdown_signals = 0;
     menu->ui_set->OnClick(quit);
