@@ -8,12 +8,15 @@
 #include "engine/core/program.h"
 #include "framework/flow/account_manager.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/flow/loading_screens.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/timeline.h"
 #include "framework/screens/ui_comp_selector.h"
 #include "framework/script/script_watchdog.h"
 #include "game/gloomkin_app_delegate.h"
+#include "game/gloomkin_delegate.h"
 #include "game/manager.h"
+#include "game/player_preview_delegate.h"
 #include "platform/linux/linux_shell.h"
 
 void SetApplicationFocused(bool on);
@@ -27,6 +30,13 @@ const dr_color_t kPromptHighlight = {0.063f, 0.486f, 0.063f, 1.0f};
 const dr_color_t kPromptHighlightFaded = {0.063f, 0.486f, 0.063f, 0.8f};
 
 bool ScreensLoaded() { return ScreenManager::Instance().all_screens_preloaded; }
+
+// The game's delegates, added before the framework starts: the game's own first, so it is the
+// first delegate and the active one, then the player preview's.
+void AddGameDelegates(CobaltfernFramework& framework) {
+    framework.AddDelegate(new GloomkinCobaltfernDelegate);
+    framework.AddDelegate(new PlayerPreviewDelegate);
+}
 
 }  // namespace
 
@@ -50,6 +60,7 @@ int ProgramInit() {
                                 "|img src='controller-art/gamepad/button-a.png' scale=1.0|", 0.7f);
     Timeline::SetProcessor(new CobaltfernTimelineProcessor);
     CobaltfernFramework::CheckSettingsFiles();
+    SetGameDelegateFactory(AddGameDelegates);
     for (const char* name : {"Background", "Loading"}) {
         Screen* screen = Screen::FindScreen(name);
         if (screen && screens.PreloadScreen(screen)) screens.PushScreen(screen, 0);

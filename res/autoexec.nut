@@ -2,4 +2,4 @@
 print("Scripts ready (" + DR_GetProgramVersionString() + ").");
 
 // The menu screens are made from their UI files: "Background" behind everything, "MainMenu".
-UI_CreateScreensFromFolder("ui/menus");
+UI_CreateScreensFromFolder("res://ui/menus");

@@ -3,7 +3,9 @@
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" {
 
-const char* __asan_default_options() { return "detect_leaks=1:abort_on_error=0"; }
+// Dynamic TLS is not tracked: the leak check at exit stops with a fatal error on the TLS of a
+// graphics driver library that was unloaded again.
+const char* __asan_default_options() { return "detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"; }
 
 const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 

@@ -156,6 +156,10 @@ TEST_F(FrameworkStartupTest, StepsRunInOrderAndTheGameComesUpLast) {
     ASSERT_NE(GameManager::Instance().GetActiveGame(), nullptr);
     EXPECT_STREQ(GameManager::Instance().GetActiveGame()->GetName(), "Stage");
 
+    fw().LoadEngineAssets();
+    EXPECT_TRUE(Contains(Lines(), "Loading engine assets..."));
+    EXPECT_TRUE(fw().assets_loaded);
+
     // A second call does nothing.
     test_support::ClearMessages();
     fw().Initialize();
@@ -197,6 +201,9 @@ TEST_F(FrameworkStartupTest, QuitDuringStartUpSkipsTheRestAndShutdownReleasesWha
     }
     // The framework's own delegates were asked no more once the flag was set.
     EXPECT_FALSE(Contains(lines, "Editor RegisterScriptFunctions"));
+    fw().assets_loaded = false;
+    fw().LoadEngineAssets();
+    EXPECT_FALSE(fw().assets_loaded);
     SQVM* vm = fw().general_vm;
     ASSERT_NE(vm, nullptr);
     ASSERT_NE(fw().task_queue.lock, nullptr);

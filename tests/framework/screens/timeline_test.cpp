@@ -362,27 +362,27 @@ TEST_F(TimelineTest, TheTimelineScreenListsTheEventsAndPlaysTheSelectedOne) {
     RunTransition();
 }
 
-TEST_F(TimelineTest, TheProjectTimelineShowsTheTitleUnderItsBlackFader) {
+TEST_F(TimelineTest, TheProjectTimelineShowsTheMainMenuUnderItsBlackFader) {
     const std::string timeline = ProjectResource("timeline.xml");
     const std::string transition_ui = ProjectResource("ui/TimelineTransition.xml");
     ASSERT_FALSE(timeline.empty());
     ASSERT_FALSE(transition_ui.empty());
     ui_test::UIServices::Files()["project/timeline.xml"] = timeline;
     ui_test::UIServices::Files()["ui/TimelineTransition.xml"] = transition_ui;
-    ui_test::UIServices::Files()["ui/Title.xml"] = kScreenUI;
-    ScreenTemplate* title = manager().CreateScreenFromUIFile("Title", "ui/Title.xml");
-    ASSERT_NE(title, nullptr);
-    ASSERT_TRUE(Screen::Preload(title));
+    ui_test::UIServices::Files()["ui/MainMenu.xml"] = kScreenUI;
+    ScreenTemplate* menu = manager().CreateScreenFromUIFile("MainMenu", "ui/MainMenu.xml");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(Screen::Preload(menu));
     ASSERT_TRUE(Timeline::SetActiveTimeline("project/timeline.xml"));
     Stack({"Old"});
 
-    ASSERT_TRUE(Timeline::StartEvent("Title", TimelineEventOptions()));
+    ASSERT_TRUE(Timeline::StartEvent("MainMenu", TimelineEventOptions()));
     const UIComp* fader = TimelineTransition::Get()->GetComp("fader");
     ASSERT_NE(fader, nullptr);
     EXPECT_EQ(fader->color[3], 1.0f);
     EXPECT_EQ(fader->color[0], 0.0f);
     RunTransition();
-    EXPECT_EQ(StackNames(), (Names{"Title"}));
+    EXPECT_EQ(StackNames(), (Names{"MainMenu"}));
 }
 
 }  // namespace timeline_test
