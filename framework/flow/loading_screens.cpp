@@ -15,8 +15,6 @@
 #include "framework/flow/task_queue.h"
 #include "framework/screens/screen_manager.h"
 
-std::atomic<bool> g_stage_ready{false};
-
 namespace {
 
 GameDelegateFactory g_delegate_factory = nullptr;

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "engine/core/string.h"
+#include "framework/flow/task_queue.h"
 #include "framework/screens/screen.h"
 
 class CobaltfernFramework;
@@ -38,8 +39,6 @@ void SetLoaderSteps(const LoaderSteps& steps);
 // returns; CobaltfernFramework::Shutdown waits for it (the thread's join).
 void LoaderThreadMain(void* data);
 
-// Set once the next stage has loaded; cleared when its load is queued and when it prepares.
-extern std::atomic<bool> g_stage_ready;
 
 // ---- The screens. ----
 

@@ -4,7 +4,6 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/service_messages.h"
-#include "framework/flow/loading_screens.h"
 #include "framework/flow/program_info.h"
 #include "framework/screens/screen_manager.h"
 
@@ -123,6 +122,8 @@ void CobaltfernTaskQueue::Shutdown() {
     T()->DR_Threading_DestroyMutex(lock);
     lock = nullptr;
 }
+
+std::atomic<bool> g_stage_ready{false};
 
 // stand-in(stage): the stage and its owner thread are not built yet, so the stage load only
 // keeps the screen manager's count of loads in progress and the stage-ready flag.

@@ -28,6 +28,9 @@ public:
     String name;  // finds the task for RemoveTask
 };
 
+// Set once the next stage has loaded; cleared when its load is queued and when it prepares.
+extern std::atomic<bool> g_stage_ready;
+
 // Loads the next stage; its name is the stage path.
 class CobaltfernTaskLoadNextStage : public CobaltfernTask {
 public:

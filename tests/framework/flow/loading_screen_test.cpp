@@ -230,3 +230,42 @@ TEST_F(LoaderThreadTest, AQuitDuringStartUpStopsAtTheNextCheckAndTheLoaderEnds) 
 }
 
 }  // namespace loading_screen_test
+
+namespace loading_screen_test {
+
+// "LoadingStage" queues one stage load for the path it was sent, once it is on top and fully
+// shown, and waits while the stage is not ready.
+TEST(LoadingStageScreenTest, QueuesOneLoadOfTheSentPathOnceFullyShownOnTop) {
+    test_support::TestEngine engine;
+    ASSERT_TRUE(DRI_InitThreading());
+    engine.Patch(&dr_api_t::threading)->DR_Threading_Sleep = NoSleep;
+    CobaltfernTaskQueue& queue = CobaltfernFramework::Instance().task_queue;
+    queue.Initialize();
+    ScreenManager& manager = ScreenManager::Instance();
+    manager.screen_stack.Clear();
+    ScreenLoadingStage* screen = GetScreenLoadingStage();
+    screen->OnEnter();
+    screen->leaving = false;  // as the enter procedure leaves it
+    screen->OnScreenMessage("Stage", "stages/crypt.xml");
+    screen->OnScreenMessage("Other", "ignored");
+    manager.screen_stack.Add(screen);
+    g_stage_ready = true;
+
+    screen->transition_phase = 0.5f;
+    screen->OnUpdate(0.016f);
+    EXPECT_EQ(queue.GetQueuedTaskCount(), 0) << "still fading in";
+
+    screen->transition_phase = 1.0f;
+    screen->OnUpdate(0.016f);
+    screen->OnUpdate(0.016f);
+    EXPECT_EQ(queue.GetQueuedTaskCount(), 1);
+    EXPECT_TRUE(screen->task_queued);
+    EXPECT_FALSE(screen->switched) << "the stage is not ready";
+    EXPECT_FALSE(g_stage_ready.load());
+    EXPECT_TRUE(queue.RemoveTask("stages/crypt.xml")) << "the task is named after the sent path";
+
+    manager.screen_stack.Clear();
+    queue.Shutdown();
+}
+
+}  // namespace loading_screen_test
