@@ -18,6 +18,7 @@
 
 namespace {
 
+dr_program_t program;
 bool focused = true;  // the application is active: its window has the focus
 
 bool ApplicationActive() { return focused; }
@@ -25,6 +26,8 @@ bool ApplicationActive() { return focused; }
 int64_t UITime() { return ScreenManager::Instance().ui_time; }
 
 }  // namespace
+
+dr_program_t* ProgramDescriptor() { return &program; }
 
 // The program's entry keeps the focus flag current for the audio manager.
 void SetApplicationFocused(bool on) { focused = on; }
@@ -35,14 +38,14 @@ Manager& Manager::Instance() {
 }
 
 void Manager::PreInitialize() {
-    dr_program_t* program = ProgramDescriptor();
+    dr_program_t* descriptor = ProgramDescriptor();
     if (dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled() && dr->fs &&
         dr->fs->DR_FileSystem_AddSearchPath) {
         dr->fs->DR_FileSystem_AddSearchPath("res://data-src", true);
     }
     SquirrelManager::Instance().Initialize();
     ProgramInfo::Initialize();
-    program->parameters.windowed = ProgramInfo::ProductFeatureExists("START_FULLSCREEN") ? 0 : 1;
+    descriptor->parameters.windowed = ProgramInfo::ProductFeatureExists("START_FULLSCREEN") ? 0 : 1;
     AudioManager& audio = AudioManager::Get();
     audio.application_active = ApplicationActive;
     audio.Initialize();

@@ -24,4 +24,7 @@ public:
 
 // The program's descriptor (one static record), filled by GetProgramDescriptor.
 dr_program_t* ProgramDescriptor();
+// Fills the descriptor for the engine (program_entry.cpp).
 dr_program_t* GetProgramDescriptor();
+// Whether the application has the focus, for the audio manager.
+void SetApplicationFocused(bool on);

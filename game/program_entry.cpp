@@ -19,11 +19,10 @@
 #include "game/player_preview_delegate.h"
 #include "platform/linux/linux_shell.h"
 
-void SetApplicationFocused(bool on);
 
 namespace {
 
-dr_program_t program;
+dr_program_t& program = *ProgramDescriptor();
 
 const dr_color_t kPromptText = {0.9f, 0.9f, 0.9f, 1.0f};
 const dr_color_t kPromptHighlight = {0.063f, 0.486f, 0.063f, 1.0f};
@@ -39,8 +38,6 @@ void AddGameDelegates(CobaltfernFramework& framework) {
 }
 
 }  // namespace
-
-dr_program_t* ProgramDescriptor() { return &program; }
 
 namespace {
 

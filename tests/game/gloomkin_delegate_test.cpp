@@ -1,0 +1,78 @@
+// The game's delegate: its name and settings, and the first start-up steps of its game (the
+// terrain chunk size, the game settings with the game's cache, the automated time-out).
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/flow/game_settings.h"
+#include "game/gloomkin_delegate.h"
+#include "game/gloomkin_settings_cache.h"
+#include "tests/framework/ui/ui_test_services.h"
+
+namespace gloomkin_delegate_test {
+
+std::set<std::string> features;
+bool FeatureExists(const char* token) { return token && features.count(token) > 0; }
+
+class GloomkinDelegateTest : public testing::Test {
+public:
+    void SetUp() override {
+        services_.Start();
+        services_.engine->Set(&dr_api_t::DR_ProductFeatureExists, FeatureExists);
+        features.clear();
+        ui_test::UIServices::Files()["game_settings.xml"] =
+            "<?xml version=\"1.0\"?>\n<root><array id=\"GAME_SETTINGS\">"
+            "<node id=\"PLAYER_HIT_POINTS\" value=\"250\"/><node id=\"DASH_MAX_CHARGES\" value=\"5\"/>"
+            "</array></root>";
+    }
+    void TearDown() override {
+        GameSettings::Instance().DeleteCache();
+        CobaltfernFramework::Instance().settings.Clear();
+        services_.Stop();
+    }
+    ui_test::UIServices services_;
+};
+
+TEST_F(GloomkinDelegateTest, SettingsAreTheGamesOwn) {
+    GloomkinCobaltfernDelegate game;
+    EXPECT_STREQ(game.GetName(), "Gloomkin");
+    KeyValueStore settings;
+    game.SetDefaultKeyValues(&settings);
+    EXPECT_FALSE(settings.GetKeyValueBoolean("force_dash", true));
+    EXPECT_TRUE(settings.GetKeyValueBoolean("blood", false));
+    EXPECT_FLOAT_EQ(settings.GetKeyValueFloat("overlay_map_alpha", 0.0f), 0.13f);
+    EXPECT_FLOAT_EQ(settings.GetKeyValueFloat("virtualcontrols_scale", 0.0f), 0.5f);
+    EXPECT_TRUE(settings.GetKeyValueBoolean("vibra", false));
+    // The framework's own defaults are not added by the game.
+    EXPECT_EQ(settings.FindKeyValue("tutorials"), nullptr);
+}
+
+TEST_F(GloomkinDelegateTest, InitGameLoadsTheSettingsAndTheTimeOut) {
+    struct Case {
+        std::set<std::string> features;
+        float timeout;
+    } cases[] = {
+        {{}, 0.0f},
+        {{"TIME_OUT_2_MIN"}, 120000.0f},
+        {{"TIME_OUT_4_MIN"}, 240000.0f},
+        {{"TIME_OUT_2_MIN", "TIME_OUT_4_MIN"}, 240000.0f},
+    };
+    for (const Case& c : cases) {
+        features = c.features;
+        GloomkinCobaltfernDelegate game;
+        game.InitGame();
+        EXPECT_EQ(game.automated_timeout, c.timeout) << c.features.size();
+        EXPECT_EQ(CobaltfernFramework::Instance().settings.GetKeyValueInteger("stage_chunk_terrain_chunk_size", 0), 6);
+        auto* cache = dynamic_cast<GloomkinSettingsCache*>(GameSettings::Instance().GetSettingsCache());
+        ASSERT_NE(cache, nullptr);
+        EXPECT_EQ(cache->player_hit_points, 250.0f);
+        EXPECT_EQ(cache->dash_max_charges, 5);
+        EXPECT_EQ(cache->dash_range, 90.0f);  // missing from the file: the default
+        game.ShutdownGame();
+        EXPECT_EQ(GameSettings::Instance().GetSettingsCache(), nullptr);
+    }
+}
+
+}  // namespace gloomkin_delegate_test
