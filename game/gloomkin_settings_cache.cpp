@@ -7,7 +7,9 @@ GloomkinSettingsCache::~GloomkinSettingsCache() { game_values.Clear(); }
 void GloomkinSettingsCache::Refresh() {
     GameSettings& settings = GameSettings::Instance();
     player_hit_points = settings.GetFloat("PLAYER_HIT_POINTS", 300.0f);
-    if (ProgramInfo::ProductFeatureExists("EXTRA_MAX_HP")) player_hit_points += settings.GetFloat("EXTRA_MAX_HP", 100.0f);
+    if (ProgramInfo::ProductFeatureExists("EXTRA_MAX_HP")) {
+        player_hit_points += settings.GetFloat("EXTRA_MAX_HP", 100.0f);
+    }
     dash_length = settings.GetFloat("DASH_LENGTH_SECS", 0.6f);
     dash_range = settings.GetFloat("DASH_RANGE", 90.0f);
     dash_max_charges = settings.GetInt("DASH_MAX_CHARGES", 3);

@@ -19,7 +19,6 @@
 #include "game/player_preview_delegate.h"
 #include "platform/linux/linux_shell.h"
 
-
 namespace {
 
 dr_program_t& program = *ProgramDescriptor();
@@ -36,10 +35,6 @@ void AddGameDelegates(CobaltfernFramework& framework) {
     framework.AddDelegate(new GloomkinCobaltfernDelegate);
     framework.AddDelegate(new PlayerPreviewDelegate);
 }
-
-}  // namespace
-
-namespace {
 
 int ProgramInit() {
     dr = program.api;
@@ -59,7 +54,8 @@ int ProgramInit() {
     CobaltfernFramework::CheckSettingsFiles();
     SetGameDelegateFactory(AddGameDelegates);
     for (const char* name : {"Background", "Loading"}) {
-        Screen* screen = Screen::FindScreen(name);
+        // A missing screen is reported by the lookup.
+        Screen* screen = Screen::GetScreen(name);
         if (screen && screens.PreloadScreen(screen)) screens.PushScreen(screen, 0);
     }
     screens.SetSelector(new BracketUICompSelector("bracket"));
@@ -91,11 +87,14 @@ int ProgramHandleEvent(dr_event_t* event) {
     } else if (event->type == DR_EVENT_NOTIFICATION && event->notification.key) {
         dr->DR_Log(0, "Notification '%s'.", event->notification.key);
     }
-    if (event->type == DR_EVENT_BLOCK_44 && (!ScreensLoaded() || ScreenManager::Instance().IsNamedScreenInStack("MainMenu"))) {
+    if (event->type == DR_EVENT_BLOCK_44 &&
+        (!ScreensLoaded() || ScreenManager::Instance().IsNamedScreenInStack("MainMenu"))) {
         // stand-in(game_core): the game core starts the story or returns to the hub here once
         // it exists.
     }
-    if (event->type != DR_EVENT_KEY_DOWN || !ScreensLoaded()) return CobaltfernFramework::Instance().HandleEvent(event);
+    if (event->type != DR_EVENT_KEY_DOWN || !ScreensLoaded()) {
+        return CobaltfernFramework::Instance().HandleEvent(event);
+    }
     // stand-in(input): a key bound to the controller button "REPORT_ISSUE" opens the issue
     // reporter (outside "LoadingStage") once the game's controller actions and the reporter
     // exist.
