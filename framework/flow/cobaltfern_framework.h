@@ -59,8 +59,11 @@ public:
     // Deletes every delegate in registration order; none is active afterwards.
     void DeleteDelegates();
 
-private:
+    // The program's quit flag, set by the main thread while start-up runs on the loader
+    // thread (an acquire read).
     static bool IsQuitRequested();
+
+private:
     CobaltfernDelegate* active_delegate = nullptr;
     Array<CobaltfernDelegate*> delegates;  // registration order, owned
 

@@ -35,4 +35,6 @@ void CobaltfernFramework::DeleteDelegates() {
     delegates.Clear();
 }
 
-bool CobaltfernFramework::IsQuitRequested() { return DRI_Program && DRI_Program->parameters.quit; }
+bool CobaltfernFramework::IsQuitRequested() {
+    return DRI_Program && __atomic_load_n(&DRI_Program->parameters.quit, __ATOMIC_ACQUIRE) != 0;
+}

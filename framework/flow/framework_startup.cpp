@@ -22,11 +22,7 @@ namespace {
 
 const char* const kCobaltfernVersion = "3.15.1";
 
-// The quit flag is set by the main thread while start-up runs on the loader thread.
-bool QuitRequested() {
-    if (!DRI_Program) return false;
-    return __atomic_load_n(&DRI_Program->parameters.quit, __ATOMIC_ACQUIRE) != 0;
-}
+bool QuitRequested() { return CobaltfernFramework::IsQuitRequested(); }
 
 void DebugPrint(const char* format, const char* text) {
     if (dr && dr->DR_DebugPrint) dr->DR_DebugPrint(format, text);

@@ -32,7 +32,7 @@ LoaderSteps g_steps = {RegisterStep, InitializeStep, LoadEngineAssetsStep, Finis
 ScreenManager& Manager() { return ScreenManager::Instance(); }
 
 // The engine sets the quit flag on the main thread; the loader reads it between its steps.
-bool QuitRequested() { return DRI_Program && __atomic_load_n(&DRI_Program->parameters.quit, __ATOMIC_ACQUIRE); }
+bool QuitRequested() { return CobaltfernFramework::IsQuitRequested(); }
 
 bool InlineLoading() { return ProgramInfo::ProductFeatureExists("NO_MULTITHREADED_LOADING"); }
 

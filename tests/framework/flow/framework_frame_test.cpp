@@ -180,7 +180,9 @@ TEST_F(FrameworkFrameTest, LaunchLinksGoToTheGamesDelegateInDeveloperModeOnly) {
         g_events.clear();
         program_.parameters.developer_mode = c.developer;
         const bool handled = framework.HandleEvent(&event);
-        if (c.developer) EXPECT_TRUE(handled);
+        if (c.developer) {
+            EXPECT_TRUE(handled);
+        }
         EXPECT_EQ(g_events, c.events) << "developer " << c.developer;
     }
 
