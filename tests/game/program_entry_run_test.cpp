@@ -1,172 +1,20 @@
 // The program's entry end to end: the real gloomkin executable starts headless in a child
 // process on a copy of the project's res/ in a fresh temporary directory, reaches the main menu
 // through the loading screen, and the test reads the log it leaves.
-#include <errno.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <string.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/gloomkin_child_run.h"
+
 namespace {
 
+using namespace gloomkin_child_run;
 namespace fs = std::filesystem;
-
-const int kChildDeadlineSeconds = 120;  // a hung child is killed after this
-
-// The build directory: the nearest directory above this test that holds the gloomkin
-// executable and the res/ link beside it.
-fs::path BuildDirectory() {
-    std::error_code error;
-    fs::path at = fs::read_symlink("/proc/self/exe", error).parent_path();
-    for (; !at.empty() && at != at.root_path(); at = at.parent_path()) {
-        if (fs::exists(at / "gloomkin") && fs::is_directory(at / "res")) return at;
-    }
-    return fs::path();
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text;
-}
-
-// A fresh directory with res/ and user/ below it, removed at the end.
-class RunDirectory {
-public:
-    RunDirectory() {
-        char pattern[] = "/tmp/gloomkin-entry-XXXXXX";
-        if (mkdtemp(pattern)) base_ = pattern;
-        fs::create_directory(Res());
-        fs::create_directory(User());
-    }
-    ~RunDirectory() {
-        std::error_code error;
-        if (!base_.empty()) fs::remove_all(base_, error);
-    }
-    fs::path Res() const { return base_ / "res"; }
-    fs::path User() const { return base_ / "user"; }
-    fs::path Log() const { return base_ / "log.txt"; }
-    fs::path Output() const { return base_ / "output.txt"; }
-    bool Valid() const { return !base_.empty(); }
-
-private:
-    fs::path base_;
-};
-
-struct ChildRun {
-    int exit_code = -1;  // -1 when the child did not exit normally
-    std::string log;     // the --log copy
-    std::string output;  // everything the child wrote
-
-    int Count(const std::string& text) const {
-        int count = 0;
-        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) count++;
-        return count;
-    }
-    // Whether the texts occur in this order; names the first one missing otherwise.
-    std::string MissingInOrder(const std::vector<std::string>& texts) const {
-        size_t at = 0;
-        for (const std::string& text : texts) {
-            at = log.find(text, at);
-            if (at == std::string::npos) return text;
-            at += text.size();
-        }
-        return "";
-    }
-};
-
-// Runs gloomkin headless on the directory's res/ and user/ with the extra arguments and
-// environment entries (NAME=value; "NAME=" removes the variable). during, when given, is
-// called with the child's id once it runs.
-ChildRun RunGloomkin(const RunDirectory& directory, const std::vector<std::string>& arguments,
-                const std::vector<std::string>& environment_changes = {},
-                const std::function<void(pid_t)>& during = nullptr) {
-    ChildRun run;
-    const fs::path executable = BuildDirectory() / "gloomkin";
-    std::vector<std::string> command = {executable.string(), "--headless", "--res", directory.Res().string(),
-                                        "--user", directory.User().string(), "--log", directory.Log().string()};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& text : command) argv.push_back(&text[0]);
-    argv.push_back(nullptr);
-
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; entry++) {
-        const std::string text = *entry;
-        bool replaced = text.rfind("SDL_VIDEODRIVER=", 0) == 0;
-        for (const std::string& change : environment_changes) {
-            const std::string name = change.substr(0, change.find('=') + 1);
-            replaced = replaced || text.rfind(name, 0) == 0;
-        }
-        if (!replaced) environment.push_back(text);
-    }
-    environment.push_back("SDL_VIDEODRIVER=offscreen");
-    for (const std::string& change : environment_changes) {
-        if (change.back() != '=') environment.push_back(change);
-    }
-    std::vector<char*> envp;
-    for (std::string& text : environment) envp.push_back(&text[0]);
-    envp.push_back(nullptr);
-
-    const std::string output = directory.Output().string();
-    pid_t child = fork();
-    if (child == 0) {
-        if (!freopen(output.c_str(), "w", stdout) || !freopen(output.c_str(), "a", stderr)) _exit(126);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    if (child < 0) {
-        ADD_FAILURE() << "fork: " << strerror(errno);
-        return run;
-    }
-    if (during) during(child);
-    const time_t deadline = time(nullptr) + kChildDeadlineSeconds;
-    int status = 0;
-    for (;;) {
-        const pid_t done = waitpid(child, &status, WNOHANG);
-        if (done == child) break;
-        if (done < 0 && errno != EINTR) {
-            ADD_FAILURE() << "waitpid: " << strerror(errno);
-            return run;
-        }
-        if (time(nullptr) > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            ADD_FAILURE() << "gloomkin did not finish in time";
-            break;
-        }
-        usleep(10000);
-    }
-    if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
-    run.log = ReadFile(directory.Log());
-    run.output = ReadFile(directory.Output());
-    return run;
-}
-
-// Waits until the --log copy holds the text (at most a minute).
-bool WaitForLogText(const RunDirectory& directory, const std::string& text) {
-    for (int tries = 0; tries < 6000; tries++) {
-        if (ReadFile(directory.Log()).find(text) != std::string::npos) return true;
-        usleep(10000);
-    }
-    return false;
-}
 
 const char kDeveloperMode[] =
     "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"PARAMETERS\">\n"

@@ -1,167 +1,23 @@
 // Whole-engine start-up and shutdown: the real gloomkin executable runs headless in a child
 // process on a copy of the project's res/ (or on a small configuration the test writes) in a
 // fresh temporary directory, and the test reads the log it leaves.
-#include <errno.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <string.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/gloomkin_child_run.h"
+
 namespace {
 
+using namespace gloomkin_child_run;
 namespace fs = std::filesystem;
 
-const int kChildDeadlineSeconds = 240;  // a hung child is killed after this
-
-// The build directory: the nearest directory above this test that holds the gloomkin
-// executable and the res/ link beside it.
-fs::path BuildDirectory() {
-    std::error_code error;
-    fs::path at = fs::read_symlink("/proc/self/exe", error).parent_path();
-    for (; !at.empty() && at != at.root_path(); at = at.parent_path()) {
-        if (fs::exists(at / "gloomkin") && fs::is_directory(at / "res")) return at;
-    }
-    return fs::path();
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text;
-}
-
-// A fresh directory with res/ and user/ below it, removed at the end.
-class RunDirectory {
-public:
-    RunDirectory() {
-        char pattern[] = "/tmp/gloomkin-startup-XXXXXX";
-        if (mkdtemp(pattern)) base_ = pattern;
-        fs::create_directory(Res());
-        fs::create_directory(User());
-        // The framework's settings files, without which the program ends in its Init.
-        for (const char* name : {"cobaltfern.xml", "friend-groups.xml"}) {
-            std::ofstream(Res() / name) << "<?xml version=\"1.0\"?>\n<root>\n</root>\n";
-        }
-    }
-    ~RunDirectory() {
-        std::error_code error;
-        if (!base_.empty()) fs::remove_all(base_, error);
-    }
-    fs::path Res() const { return base_ / "res"; }
-    fs::path User() const { return base_ / "user"; }
-    fs::path Log() const { return base_ / "log.txt"; }
-    fs::path Output() const { return base_ / "output.txt"; }
-    bool Valid() const { return !base_.empty(); }
-
-private:
-    fs::path base_;
-};
-
-struct ChildRun {
-    int exit_code = -1;  // -1 when the child did not exit normally
-    std::string log;     // the --log copy
-    std::string output;  // everything the child wrote
-
-    int Count(const std::string& text) const {
-        int count = 0;
-        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) count++;
-        return count;
-    }
-    // Whether the texts occur in this order; names the first one missing otherwise.
-    std::string MissingInOrder(const std::vector<std::string>& texts) const {
-        size_t at = 0;
-        for (const std::string& text : texts) {
-            at = log.find(text, at);
-            if (at == std::string::npos) return text;
-            at += text.size();
-        }
-        return "";
-    }
-};
-
-// Runs gloomkin headless on the directory's res/ and user/ with the extra arguments and
-// environment entries (NAME=value; "NAME=" removes the variable). during, when given, is
-// called with the child's id once it runs.
-ChildRun RunGloomkin(const RunDirectory& directory, const std::vector<std::string>& arguments,
-                const std::vector<std::string>& environment_changes = {},
-                const std::function<void(pid_t)>& during = nullptr) {
-    ChildRun run;
-    const fs::path executable = BuildDirectory() / "gloomkin";
-    std::vector<std::string> command = {executable.string(), "--headless", "--res", directory.Res().string(),
-                                        "--user", directory.User().string(), "--log", directory.Log().string()};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& text : command) argv.push_back(&text[0]);
-    argv.push_back(nullptr);
-
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; entry++) {
-        const std::string text = *entry;
-        bool replaced = text.rfind("SDL_VIDEODRIVER=", 0) == 0;
-        for (const std::string& change : environment_changes) {
-            const std::string name = change.substr(0, change.find('=') + 1);
-            replaced = replaced || text.rfind(name, 0) == 0;
-        }
-        if (!replaced) environment.push_back(text);
-    }
-    environment.push_back("SDL_VIDEODRIVER=offscreen");
-    for (const std::string& change : environment_changes) {
-        if (change.back() != '=') environment.push_back(change);
-    }
-    std::vector<char*> envp;
-    for (std::string& text : environment) envp.push_back(&text[0]);
-    envp.push_back(nullptr);
-
-    const std::string output = directory.Output().string();
-    pid_t child = fork();
-    if (child == 0) {
-        if (!freopen(output.c_str(), "w", stdout) || !freopen(output.c_str(), "a", stderr)) _exit(126);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    if (child < 0) {
-        ADD_FAILURE() << "fork: " << strerror(errno);
-        return run;
-    }
-    if (during) during(child);
-    const time_t deadline = time(nullptr) + kChildDeadlineSeconds;
-    int status = 0;
-    for (;;) {
-        const pid_t done = waitpid(child, &status, WNOHANG);
-        if (done == child) break;
-        if (done < 0 && errno != EINTR) {
-            ADD_FAILURE() << "waitpid: " << strerror(errno);
-            return run;
-        }
-        if (time(nullptr) > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            ADD_FAILURE() << "gloomkin did not finish in time";
-            break;
-        }
-        usleep(10000);
-    }
-    if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
-    run.log = ReadFile(directory.Log());
-    run.output = ReadFile(directory.Output());
-    return run;
-}
+// Every run here has the framework's settings files, so the program gets past its Init.
+const bool kWithSettingsFiles = true;
 
 // A configuration database for the variant the Linux build runs under.
 std::string Configuration(const std::string& application, const std::string& developer,
@@ -185,7 +41,7 @@ protected:
         fs::copy(project, directory_.Res(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         ASSERT_TRUE(fs::exists(directory_.Res() / "prog.xml"));
     }
-    RunDirectory directory_;
+    RunDirectory directory_{kWithSettingsFiles};
 };
 
 // The project's own configuration: every start-up step in order, the program's Init in the
@@ -279,7 +135,7 @@ TEST_F(StartupRunTest, LocaleAutoTakesTheLanguageOfTheEnvironment) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RunDirectory directory;
+        RunDirectory directory(kWithSettingsFiles);
         WriteFile(directory.Res() / "prog.xml",
                   Configuration("program_id=\"locale\" name=\"Locale\" version=\"1.0\" developer=\"Test\" "
                                 "locale=\"auto\" reference_resolution=\"1280x720\"",
@@ -308,7 +164,7 @@ TEST_F(StartupRunTest, UserDirectoryIsNamedAfterTheIdentity) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.application);
-        RunDirectory directory;
+        RunDirectory directory(kWithSettingsFiles);
         WriteFile(directory.Res() / "prog.xml", Configuration(std::string(c.application) + " reference_resolution=\"1280x720\"",
                                                               kDeveloperLogging));
         const ChildRun run = RunGloomkin(directory, {"--frames", "1"});
@@ -335,15 +191,6 @@ TEST_F(StartupRunTest, ConfigurationWithoutAVariantForThePlatformEndsTheProcess)
     EXPECT_NE(std::string::npos, run.output.find("No build variant found for current platform id 'IOS'.")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Validating program implementation")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find(" frames.")) << run.output;
-}
-
-// Waits until the --log copy holds the text (at most a minute).
-bool WaitForLogText(const RunDirectory& directory, const std::string& text) {
-    for (int tries = 0; tries < 6000; tries++) {
-        if (ReadFile(directory.Log()).find(text) != std::string::npos) return true;
-        usleep(10000);
-    }
-    return false;
 }
 
 // A run whose start-up script runs in the first frame and prints "looping" first.
@@ -376,7 +223,7 @@ TEST_F(StartupRunTest, TimeOutEndsARunStuckInAScript) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RunDirectory directory;
+        RunDirectory directory(kWithSettingsFiles);
         WriteScriptRun(directory, c.script);
         // Long enough for the first frame of a sanitized build on a busy machine.
         const ChildRun run = RunGloomkin(directory, {"--frames", "100000", "--timeout", "6"});
@@ -405,7 +252,7 @@ TEST_F(StartupRunTest, StopSignalEndsARunStuckInAScript) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RunDirectory directory;
+        RunDirectory directory(kWithSettingsFiles);
         WriteScriptRun(directory, c.script);
         const ChildRun run = RunGloomkin(directory, {"--frames", "100000"}, {}, [&](pid_t child) {
             ASSERT_TRUE(WaitForLogText(directory, "<Squirrel> looping"));
@@ -438,7 +285,7 @@ TEST_F(StartupRunTest, ScriptLimitsEndTheScriptAndTheRunGoesOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RunDirectory directory;
+        RunDirectory directory(kWithSettingsFiles);
         WriteScriptRun(directory, c.script, "script_memory_limit=\"64\"");
         const ChildRun run = RunGloomkin(directory, {"--frames", "3"});
         EXPECT_EQ(0, run.exit_code) << run.output;
@@ -476,7 +323,7 @@ TEST_F(StartupRunTest, DamagedConfigurationStopsStartUp) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.unreadable && geteuid() == 0) continue;  // the superuser reads any file
-        RunDirectory directory;
+        RunDirectory directory(kWithSettingsFiles);
         WriteFile(directory.Res() / "prog.xml", c.text);
         if (c.unreadable) fs::permissions(directory.Res() / "prog.xml", fs::perms::none);
         const ChildRun run = RunGloomkin(directory, {"--frames", "1"});
@@ -490,7 +337,7 @@ TEST_F(StartupRunTest, DamagedConfigurationStopsStartUp) {
         EXPECT_EQ(std::string::npos, run.output.find(" frames.")) << run.output;
     }
 
-    RunDirectory missing;
+    RunDirectory missing(kWithSettingsFiles);
     const ChildRun run = RunGloomkin(missing, {"--frames", "1"});
     EXPECT_EQ(0, run.exit_code) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("[Error] Cannot find prog.xml. It should be located in res://."))
