@@ -27,8 +27,6 @@ const dr_color_t kPromptText = {0.9f, 0.9f, 0.9f, 1.0f};
 const dr_color_t kPromptHighlight = {0.063f, 0.486f, 0.063f, 1.0f};
 const dr_color_t kPromptHighlightFaded = {0.063f, 0.486f, 0.063f, 0.8f};
 
-bool ScreensLoaded() { return ScreenManager::Instance().all_screens_preloaded; }
-
 // The game's delegates, added before the framework starts: the game's own first, so it is the
 // first delegate and the active one, then the player preview's.
 void AddGameDelegates(CobaltfernFramework& framework) {
@@ -87,14 +85,8 @@ int ProgramHandleEvent(dr_event_t* event) {
     } else if (event->type == DR_EVENT_NOTIFICATION && event->notification.key) {
         dr->DR_Log(0, "Notification '%s'.", event->notification.key);
     }
-    if (event->type == DR_EVENT_BLOCK_44 &&
-        (!ScreensLoaded() || ScreenManager::Instance().IsNamedScreenInStack("MainMenu"))) {
-        // stand-in(game_core): the game core starts the story or returns to the hub here once
-        // it exists.
-    }
-    if (event->type != DR_EVENT_KEY_DOWN || !ScreensLoaded()) {
-        return CobaltfernFramework::Instance().HandleEvent(event);
-    }
+    // stand-in(game_core): on event 44 (with the screens not loaded yet, or the main menu
+    // up) the game core starts the story or returns to the hub once it exists.
     // stand-in(input): a key bound to the controller button "REPORT_ISSUE" opens the issue
     // reporter (outside "LoadingStage") once the game's controller actions and the reporter
     // exist.

@@ -22,8 +22,6 @@ namespace {
 
 const char* const kCobaltfernVersion = "3.15.1";
 
-bool QuitRequested() { return CobaltfernFramework::IsQuitRequested(); }
-
 void DebugPrint(const char* format, const char* text) {
     if (dr && dr->DR_DebugPrint) dr->DR_DebugPrint(format, text);
 }
@@ -111,7 +109,7 @@ void CobaltfernFramework::Initialize() {
     // 10. stand-in(stage): the main stage, owned by the calling thread and published as the
     // active stage.
     EmptyStep("main stage");
-    if (QuitRequested()) return;
+    if (CobaltfernFramework::IsQuitRequested()) return;
     // 11. stand-in(debug): the statistics overlay.
     EmptyStep("statistics overlay");
     // 12.
@@ -120,14 +118,14 @@ void CobaltfernFramework::Initialize() {
     // 13.
     task_queue.Initialize();
     startup_built |= STARTUP_TASK_QUEUE;
-    if (QuitRequested()) return;
+    if (CobaltfernFramework::IsQuitRequested()) return;
     // 14. The particle effect manager was started by the program's managers already.
     // stand-in(stage): decal types from "decals/" and ground tile types.
     EmptyStep("decal types");
     // stand-in(physics): physics materials from "physics-materials.xml".
     EmptyStep("physics materials");
     EmptyStep("ground tile types");
-    if (QuitRequested()) return;
+    if (CobaltfernFramework::IsQuitRequested()) return;
     // 15. stand-in(actors): the actor-type list lock.
     EmptyStep("actor-type list lock");
     // 16. The main thread must not use the script manager while the families register.
@@ -137,10 +135,10 @@ void CobaltfernFramework::Initialize() {
     ForEveryDelegateUntilQuit([](CobaltfernDelegate* d) { d->RegisterScriptFunctions(); });
     dr->threading->DR_Threading_UnlockMainThreadAccess();
     startup_built |= STARTUP_SCRIPT_API;
-    if (QuitRequested()) return;
+    if (CobaltfernFramework::IsQuitRequested()) return;
     // 17. stand-in(actors): friend groups from "friend-groups.xml".
     EmptyStep("friend groups");
-    if (QuitRequested()) return;
+    if (CobaltfernFramework::IsQuitRequested()) return;
     // 18.
     ControllerButtons& buttons = ControllerButtons::Global();
     buttons.Initialize(4);
@@ -161,7 +159,7 @@ void CobaltfernFramework::Initialize() {
     EmptyStep("tilesets");
     // 22.
     initialised = true;
-    if (QuitRequested()) return;
+    if (CobaltfernFramework::IsQuitRequested()) return;
     // 23. stand-in(stage): Stage::Initialize of the main stage (16 x 10, single chunk, mode 2).
     EmptyStep("main stage initialisation");
     // 24.
@@ -178,18 +176,18 @@ void CobaltfernFramework::Initialize() {
 
 void CobaltfernFramework::LoadEngineAssets() {
     DebugPrint("%s", "Loading engine assets...");
-    if (QuitRequested()) return;
+    if (CobaltfernFramework::IsQuitRequested()) return;
     // 1. stand-in(render): the standard shader effects and the post-processing effects.
     EmptyStep("shader effects");
     // 2. stand-in(render): the model manager finishes every known model.
     EmptyStep("models");
-    if (QuitRequested()) return;
+    if (CobaltfernFramework::IsQuitRequested()) return;
     // 3. stand-in(ai): the AI classes' and actor renderers' asset loading.
     EmptyStep("AI and actor renderer assets");
-    if (QuitRequested()) return;
+    if (CobaltfernFramework::IsQuitRequested()) return;
     // 4.
     ForEveryDelegateUntilQuit([](CobaltfernDelegate* d) { d->LoadAssets(); });
-    if (QuitRequested()) return;
+    if (CobaltfernFramework::IsQuitRequested()) return;
     // 5.
     assets_loaded = true;
 }

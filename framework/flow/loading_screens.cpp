@@ -31,10 +31,7 @@ LoaderSteps g_steps = {RegisterStep, InitializeStep, LoadEngineAssetsStep, Finis
 
 ScreenManager& Manager() { return ScreenManager::Instance(); }
 
-// The engine sets the quit flag on the main thread; the loader reads it between its steps.
-bool QuitRequested() { return CobaltfernFramework::IsQuitRequested(); }
-
-bool InlineLoading() { return ProgramInfo::ProductFeatureExists("NO_MULTITHREADED_LOADING"); }
+bool InlineLoading() { return !ProgramInfo::IsMultithreadedLoadingEnabled(); }
 
 void Sleep(int milliseconds) {
     if (dr && dr->threading && dr->threading->DR_Threading_Sleep) dr->threading->DR_Threading_Sleep(milliseconds);
@@ -83,9 +80,9 @@ void LoaderThreadMain(void* data) {
     SERVICE_DEBUG("Spawned loading thread.\n");
     g_steps.register_delegates();
     g_steps.initialize();
-    if (!QuitRequested()) {
+    if (!CobaltfernFramework::IsQuitRequested()) {
         g_steps.load_engine_assets();
-        while (!QuitRequested()) {
+        while (!CobaltfernFramework::IsQuitRequested()) {
             if (g_steps.preload_one_screen()) break;
             Sleep(1);
         }
@@ -260,11 +257,11 @@ void ScreenLoading::OnUpdate(float dt) {
         }
         g_steps.register_delegates();
         g_steps.initialize();
-        if (QuitRequested()) return;
+        if (CobaltfernFramework::IsQuitRequested()) return;
         g_steps.load_engine_assets();
         g_steps.preload_one_screen();
     } else if (!CobaltfernFramework::Instance().IsLoaderThreadRunning() && !manager.all_screens_preloaded &&
-               !QuitRequested()) {
+               !CobaltfernFramework::IsQuitRequested()) {
         // Loading on this thread: one more screen per update.
         g_steps.preload_one_screen();
     }

@@ -31,8 +31,6 @@ struct ProgramInfoState {
     bool interface_flags[PROGRAM_INTERFACE_COUNT];
     int32_t primary_interface;
     bool initialized;
-    bool multithreaded_loading;
-    bool multithreaded_saving;
 };
 ProgramInfoState g_info;
 
@@ -55,8 +53,6 @@ void ResetToDefault() {
     RecomputeGroups(g_info.interface_flags);
     g_info.primary_interface = PROGRAM_INTERFACE_MOUSE;
     g_info.initialized = false;
-    g_info.multithreaded_loading = true;
-    g_info.multithreaded_saving = true;
 }
 
 struct DefaultState {
@@ -130,10 +126,6 @@ void ProgramInfo::Initialize() {
         g_info.interface_flags[kind] = ListHasItem(text, kInterfaceNames[kind]);
     }
     RecomputeGroups(g_info.interface_flags);
-
-    const bool no_loading = ProductFeatureExists("NO_MULTITHREADED_LOADING");
-    g_info.multithreaded_loading = !no_loading;
-    g_info.multithreaded_saving = !no_loading && !ProductFeatureExists("NO_MULTITHREADED_SAVING");
 
     dr_threading_api_t* threading = dr ? dr->threading : nullptr;
     if (threading && threading->DR_Threading_LockMainThreadAccess) threading->DR_Threading_LockMainThreadAccess();
@@ -212,9 +204,12 @@ bool ProgramInfo::IsAnyControllerKeyDown() {
     return false;
 }
 
-bool ProgramInfo::IsMultithreadedLoadingEnabled() { return g_info.multithreaded_loading; }
+// Read from the options on every call: tests switch them while the program runs.
+bool ProgramInfo::IsMultithreadedLoadingEnabled() { return !ProductFeatureExists("NO_MULTITHREADED_LOADING"); }
 
-bool ProgramInfo::IsMultithreadedSavingEnabled() { return g_info.multithreaded_saving; }
+bool ProgramInfo::IsMultithreadedSavingEnabled() {
+    return IsMultithreadedLoadingEnabled() && !ProductFeatureExists("NO_MULTITHREADED_SAVING");
+}
 
 void ProgramInfo::SetControlInterfacesForTesting(uint32_t kind_bits) {
     if (!kind_bits) {

@@ -81,7 +81,7 @@ void CobaltfernTaskQueue::Update(float dt) {
     }
     if (!current) return;
     current->Prepare();
-    if (!ProgramInfo::ProductFeatureExists("NO_MULTITHREADED_LOADING")) {
+    if (ProgramInfo::IsMultithreadedLoadingEnabled()) {
         if (T()->DR_Threading_CreateThread("CobaltfernTaskQueue", TaskQueueThread, this, 0) != 0) return;
         // Without a worker the task would never be done: run it here instead.
         SERVICE_LOG(1, "CobaltfernTaskQueue: no thread could be started for the task '%s'; running it on the main thread.",

@@ -247,7 +247,7 @@ void TimelineTransition::StartLoadingThread() {
     }
     loading.acquired.store(false, std::memory_order_relaxed);
     loading.state.store(1, std::memory_order_release);
-    if (!ProgramInfo::ProductFeatureExists("NO_MULTITHREADED_LOADING")) {
+    if (ProgramInfo::IsMultithreadedLoadingEnabled()) {
         if (CreateThread("TimelineLoader", TimelineTransition_LoadingThread, &loading) != 0) return;
         SERVICE_LOG(1, "TimelineTransition: the loading thread could not be started; loading on the main thread.");
     }
