@@ -14,6 +14,7 @@
 #include "engine/core/geometry.h"
 #include "engine/core/name_hash.h"
 #include "framework/render/shader_effect.h"
+#include "framework/screens/localization_manager.h"
 #include "framework/screens/screen_manager.h"
 
 namespace {
@@ -101,6 +102,11 @@ int32_t UITruncateToInt(float value) {
     if (value >= static_cast<float>(INT32_MAX)) return INT32_MAX;
     if (value <= static_cast<float>(INT32_MIN)) return INT32_MIN;
     return static_cast<int32_t>(value);
+}
+
+String UIShownText(const String& text, bool localize) {
+    if (!text.text) return String();
+    return localize ? LocalizationManager::Localize(text.text) : text;
 }
 
 String UIFormatText(const char* format, va_list args) {

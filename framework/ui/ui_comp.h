@@ -150,6 +150,9 @@ int32_t UITruncateToInt(float value);
 // result formatted again whole (out of memory keeps what fitted); a formatting error gives an
 // empty text.
 String UIFormatText(const char* format, va_list args);
+// The text a component shows for its text: its translation when localize is set, else the
+// text itself; null when the text is null.
+String UIShownText(const String& text, bool localize);
 
 // Whether the engine runs in developer mode.
 bool UIDeveloperMode();

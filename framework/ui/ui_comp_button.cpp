@@ -12,7 +12,6 @@
 #include "engine/graphics/fonts/font.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/render/shader_effect.h"
-#include "framework/screens/localization_manager.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/nine_patch.h"
@@ -151,13 +150,7 @@ void UICompButton::SetText(const char* format, ...) {
     ReportDynamicText(text.c_str());
 }
 
-void UICompButton::UpdateText() {
-    if (!text.text) {
-        shown_text = String();
-        return;
-    }
-    shown_text = localize ? LocalizationManager::Localize(text.text) : text;
-}
+void UICompButton::UpdateText() { shown_text = UIShownText(text, localize); }
 
 // ---- Setters ----
 

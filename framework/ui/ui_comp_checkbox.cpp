@@ -11,7 +11,6 @@
 #include "engine/core/service_messages.h"
 #include "engine/graphics/fonts/font.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/screens/localization_manager.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp_button.h"
@@ -83,13 +82,7 @@ void UICompCheckbox::SetText(const char* format, ...) {
     ReportDynamicText(text.c_str());
 }
 
-void UICompCheckbox::UpdateText() {
-    if (!text.text) {
-        shown_text = String();
-        return;
-    }
-    shown_text = localize ? LocalizationManager::Localize(text.text) : text;
-}
+void UICompCheckbox::UpdateText() { shown_text = UIShownText(text, localize); }
 
 void UICompCheckbox::SetFont(dr_font_t* new_font) {
     font = new_font;
