@@ -200,7 +200,7 @@ void ScreenManager::Draw(float dt) {
         }
     }
 
-    // stand-in(automation): the automatic player draws here when it is enabled.
+    if (automatic_player && automatic_player->IsEnabled()) automatic_player->Draw();
 
     // Developer notices.
     const float notice_x = static_cast<float>(static_cast<int>(window_width) / 2);
@@ -209,7 +209,7 @@ void ScreenManager::Draw(float dt) {
     else if (pause)
         DrawTooltipBox("PAUSE ENABLED", notice_x, 5.0f, 1.0f);
 
-    // stand-in(automation): the UI automator draws here once it exists.
+    if (ui_automator) ui_automator->Draw();
 
     // The designer's overlay; an isolated component ends the frame.
     if ((edit_mode || resize_mode) && !DrawEditModeOverlay(dt)) return;

@@ -607,8 +607,8 @@ int ScreenManager::HandleEvent(dr_event_t* event) {
             if (key == kKeyP && KeyDown(kKeyControl)) pause = !pause;
             if (key == kKeyP && KeyDown(kKeyAlt)) slow_motion = !slow_motion;
         }
-        // stand-in(debug_tools): the automatic player and the virtual controls do not exist
-        // yet to see the event.
+        if (automatic_player) automatic_player->HandleEvent(event);
+        // stand-in(input): the virtual controls do not exist yet to see the event.
     }
 
     if (type == kEventGraphicsRestored) {

@@ -20,6 +20,19 @@ class ScreenTemplate;
 class UICompSelector;
 struct PopupMessageRequest;
 
+// A test driver that plays input into the screens each frame: the automatic player and the UI
+// automator. The screen manager runs the installed drivers at fixed points of its frame; the
+// drivers live in the debug tools and install themselves when they start.
+class ScreenDriver {
+public:
+    virtual ~ScreenDriver() = default;
+    virtual bool IsEnabled() const = 0;
+    virtual void Update(float dt) = 0;
+    virtual void Draw() = 0;
+    // Sees an input event before the screens do; the result is not used.
+    virtual bool HandleEvent(dr_event_t*) { return false; }
+};
+
 class ScreenManager {
 public:
     static ScreenManager& Instance();
@@ -379,6 +392,11 @@ public:
     int64_t update_count = 0, draw_count = 0;
     int32_t draw_milliseconds = 0;
     bool fast_forward = false, pause = false, slow_motion = false;
+    // The installed test drivers (not owned). The UI automator runs at the start of every
+    // update and draws last; the automatic player runs after the screen messages while it is
+    // enabled, sees input events and draws its overlay after the screens.
+    ScreenDriver* automatic_player = nullptr;
+    ScreenDriver* ui_automator = nullptr;
     bool skip_next_time_step = false;
     bool force_render_target = false, clear_all_once = false, draw_everything = false;
     int32_t fast_forward_sub_steps = 64;

@@ -186,9 +186,8 @@ UIComp* ScreenManager::NavigateInOrder(ScreenPointer* slot, UISet* set, UIComp* 
 
 void ScreenManager::UpdateSelectorPointer(ScreenPointer* slot, float dt) {
     if (!slot) return;
-    // stand-in(debug_tools): the automatic player does not exist yet, so the cursor only
-    // moves while the application has the focus.
-    if (!application_focused) return;
+    // The cursor moves while the application has the focus or the automatic player drives it.
+    if (!application_focused && !(automatic_player && automatic_player->IsEnabled())) return;
 
     Screen* screen = nullptr;
     for (int i = screen_stack.Count() - 1; i >= 0 && !screen; i--) {

@@ -259,7 +259,8 @@ void ScreenManager::UpdateScreens(float dt) {
     last_time_step = dt;
     idle_time += static_cast<uint32_t>(dt * 1000.0f);
 
-    // stand-in(input): the virtual controls and the UI automator do not exist yet.
+    // stand-in(input): the virtual controls do not exist yet.
+    if (ui_automator) ui_automator->Update(dt);
     update_count++;
 
     mouse_x = KeyValue(kKeyMouseX);
@@ -294,7 +295,7 @@ void ScreenManager::UpdateScreens(float dt) {
             SendScreenMessage(screen, key.c_str(), value.c_str());
         }
 
-        // stand-in(debug_tools): the automatic player does not exist yet.
+        if (automatic_player && automatic_player->IsEnabled()) automatic_player->Update(dt);
 
         Array<Screen*> screens;
         GetDrawnScreens(&screens);
