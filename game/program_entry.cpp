@@ -18,7 +18,7 @@
 #include "game/gloomkin_delegate.h"
 #include "game/manager.h"
 #include "game/player_preview_delegate.h"
-#include "game/screens/screen_main_menu.h"
+#include "game/screen_main_menu.h"
 #include "platform/linux/linux_shell.h"
 #include "tools/debug/crash_info.h"
 

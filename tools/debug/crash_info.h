@@ -34,6 +34,8 @@ public:
 };
 
 // The few facts of a level's instructions the record keeps.
+// stand-in(level_generation): level flow hands these over until the level instructions exist;
+// then SetLastGeneration takes the instructions themselves.
 struct CrashInfoGeneration {
     int32_t seed = 0;
     int32_t kind = 0;              // 1 is the procedural generation

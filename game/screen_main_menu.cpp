@@ -1,4 +1,4 @@
-#include "game/screens/screen_main_menu.h"
+#include "game/screen_main_menu.h"
 
 #include "tools/debug/crash_info.h"
 
