@@ -8,7 +8,9 @@
 #include "framework/screens/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp_property_registry.h"
-#include "framework/ui/ui_comp_stand_ins.h"
+#include "framework/ui/ui_comp_button.h"
+#include "framework/ui/ui_comp_checkbox.h"
+#include "framework/ui/ui_comp_editbox.h"
 #include "framework/ui/ui_comp_textbox.h"
 #include "framework/ui/ui_set.h"
 
