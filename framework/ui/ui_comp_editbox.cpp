@@ -709,9 +709,9 @@ bool UICompEditbox::HandleEvent(const dr_event_t* event) {
     }
     if (event->type == kEventPointerDown) {
         if (enable_adjusting_number_by_dragging && manager.IsCompPressedByPointer(this)) {
-            const float value = text.IsEmpty() ? 0.0f : (float)atof(text.c_str());
-            drag_step = fabsf(value * 0.01f);
-            if (drag_step < 0.01f) drag_step = 0.01f;
+            const double value = text.IsEmpty() ? 0.0 : atof(text.c_str());
+            const double step = fabs(value * 0.01);
+            drag_step = (float)(step < 0.01 ? 0.01 : step);
         }
         UIComp* focus = manager.pointers[0].focus;
         if (editing && focus && focus != this && !manager.edit_mode) EndEditing();
