@@ -24,10 +24,9 @@ const char* Prefix(const char* prefix) { return prefix ? prefix : ""; }
 
 const char* KeyOf(const KeyValue* value) { return value->GetName() ? value->GetName() : ""; }
 
-// stand-in(ui): the aligner's layout settings, the edit box's character limit and the checkbox's
-// toggle setting are properties of kinds not built yet. The rows keep what they set for those
-// here, by component, and hand the setting to the component itself once its kind has the
-// property. Only live components are looked at: entries are dropped before their rows are.
+// stand-in(ui): the aligner's layout settings and the checkbox's toggle setting are properties
+// of kinds not built yet. The rows keep what they set for those here, by component, and hand
+// the setting to the component itself once its kind has the property. Only live components are looked at: entries are dropped before their rows are.
 struct KeptSetting {
     const UIComp* comp;
     String name;
