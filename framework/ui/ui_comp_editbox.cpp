@@ -191,6 +191,14 @@ bool UICompEditbox::PassesFilter(uint32_t c) const {
     return strchr(" !',-./:;=?@_", (int)c) != nullptr && c != 0;
 }
 
+bool UICompEditbox::HasDrawableGlyph(uint32_t c) const {
+    if (!font) return true;
+    dr_graphics_api_t* g = Graphics();
+    const dr_font_glyph_t* glyph = g && g->DR_Graphics_GetFontGlyph ? g->DR_Graphics_GetFontGlyph(font, c) : nullptr;
+    if (!glyph) return false;
+    return c == ' ' || glyph->bitmap.width >= 1;
+}
+
 void UICompEditbox::Paste() {
     const char* clip = dr && dr->DR_Call ? dr->DR_Call("Clipboard_GetText", nullptr) : nullptr;
     // The pasted text goes through the same changes and filter as typed characters, so a paste
@@ -205,7 +213,7 @@ void UICompEditbox::Paste() {
             uint32_t c = (unsigned char)clip[i];
             if (caps_only && c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
             if (accepts_numbers_only && c == ',') c = '.';
-            if (c < 10 || !PassesFilter(c)) continue;
+            if (c < 10 || !PassesFilter(c) || !HasDrawableGlyph(c)) continue;
             kept[k++] = (char)c;
         }
         kept[k] = '\0';
@@ -494,11 +502,7 @@ bool UICompEditbox::OnCharacter(uint32_t character) {
     if (caps_only && c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
     if (accepts_numbers_only && c == ',') c = '.';
     if (text.Length() >= max_chars || !font || c < 10) return false;
-    dr_graphics_api_t* g = Graphics();
-    const dr_font_glyph_t* glyph = g && g->DR_Graphics_GetFontGlyph ? g->DR_Graphics_GetFontGlyph(font, c) : nullptr;
-    if (!glyph) return false;
-    if (c != ' ' && glyph->bitmap.width < 1) return false;
-    if (!PassesFilter(c) || c > 255) return false;
+    if (c > 255 || !HasDrawableGlyph(c) || !PassesFilter(c)) return false;
     const char typed[2] = {(char)c, '\0'};
     if (select_all) {
         select_all = false;

@@ -66,6 +66,9 @@ public:
     // Whether a typed character passes the kind filter ("accepts_everything", numbers only or
     // the safe set), after the caps and comma changes.
     bool PassesFilter(uint32_t character) const;
+    // Whether the font has a glyph for the character that draws (any width for a space);
+    // true without a font, whose edit box takes no typing at all.
+    bool HasDrawableGlyph(uint32_t character) const;
     // The end-of-editing step.
     void EndEditing();
     // Whether a screen point (window pixels) lies in the suggestion area, grown by grow units.

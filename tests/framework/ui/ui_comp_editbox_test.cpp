@@ -93,6 +93,7 @@ TEST_F(EditboxTest, PasteGoesThroughTheFilterAndTheLimit) {
         {"markup, escapes and control codes are filtered out", kSafe, 20, "", 0, false, "a|b<c>\\d\n", "abcd", 4},
         {"numbers only: letters out, comma to point", kNumbers, 8, "", 0, false, "1,5x", "1.5", 3},
         {"capitals become small letters", kCaps, 8, "", 0, false, "AB", "ab", 2},
+        {"characters the font cannot draw are dropped", kSafe, 8, "", 0, false, "aBc", "ac", 2},
         {"everything keeps the bar", kEverything, 8, "", 0, false, "a|b", "a|b", 3},
         {"no clipboard text changes nothing", kSafe, 8, "abc", 1, false, nullptr, "abc", 1},
     };
