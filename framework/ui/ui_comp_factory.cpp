@@ -3,11 +3,13 @@
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_button.h"
 #include "framework/ui/ui_comp_checkbox.h"
+#include "framework/ui/ui_comp_dropdownlist.h"
+#include "framework/ui/ui_comp_editbox.h"
 #include "framework/ui/ui_comp_image.h"
+#include "framework/ui/ui_comp_listbox.h"
 #include "framework/ui/ui_comp_marker.h"
 #include "framework/ui/ui_comp_property_registry.h"
 #include "framework/ui/ui_comp_rectangle.h"
-#include "framework/ui/ui_comp_stand_ins.h"
 #include "framework/ui/ui_comp_textbox.h"
 
 UIComp* UIComp::CreateOfType(int32_t kind) {
@@ -16,8 +18,10 @@ UIComp* UIComp::CreateOfType(int32_t kind) {
         case UICOMP_UNKNOWN: return nullptr;
         case UICOMP_BUTTON: comp = new UICompButton; break;
         case UICOMP_CHECKBOX: comp = new UICompCheckbox; break;
+        case UICOMP_DROPDOWNLIST: comp = new UICompDropDownList; break;
         case UICOMP_EDITBOX: comp = new UICompEditbox; break;
         case UICOMP_IMAGE: comp = new UICompImage; break;
+        case UICOMP_LISTBOX: comp = new UICompListbox; break;
         case UICOMP_MARKER: comp = new UICompMarker; break;
         case UICOMP_RECTANGLE: comp = new UICompRectangle; break;
         case UICOMP_TEXTBOX: comp = new UICompTextbox; break;
@@ -34,7 +38,10 @@ UIComp* UIComp::CreateOfType(int32_t kind) {
 void RegisterUICompPropertyBuilders() {
     UICompPropertyRegistry::SetBuilder(UICOMP_BUTTON, UICompButton::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_CHECKBOX, UICompCheckbox::BuildProperties);
+    UICompPropertyRegistry::SetBuilder(UICOMP_DROPDOWNLIST, UICompDropDownList::BuildProperties);
+    UICompPropertyRegistry::SetBuilder(UICOMP_EDITBOX, UICompEditbox::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_IMAGE, UICompImage::BuildProperties);
+    UICompPropertyRegistry::SetBuilder(UICOMP_LISTBOX, UICompListbox::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_MARKER, UICompMarker::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_RECTANGLE, UICompRectangle::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_TEXTBOX, UICompTextbox::BuildProperties);
