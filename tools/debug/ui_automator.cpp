@@ -85,7 +85,8 @@ void UIAutomator::Update(float dt) {
     DMNode* node = CurrentNode();
     if (!node) return;  // no script, or past its last step: idle
 
-    // Key events play out first, one every 0.2 s; no step runs meanwhile.
+    // Key events play out first, one every 0.2 s; no step runs meanwhile. The interval stays
+    // armed after the last one, so the first event of a later key press waits it out too.
     if (pending_events.Count() > 0) {
         event_timer -= dt;
         if (event_timer <= 0.0f) {

@@ -65,7 +65,8 @@ std::string FixtureScript() {
     steps += Step({{"top_screen", "MainMenu"},
                    {"action_run_script", Mark("end") + " if (passes == 2) DR_SignalShutdown();"}});
     steps += Step({{"action_goto_node_id", "no_such_node"}, {"action_run_script", Mark("restart")}});
-    return "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"steps\">\n" + steps + "</array>\n</root>\n";
+    return "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"steps\">\n" + steps +
+           "</array>\n</root>\n";
 }
 
 struct MarkEntry {

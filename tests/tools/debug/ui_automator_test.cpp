@@ -34,7 +34,9 @@ std::vector<std::string>& Log() {
 float g_clock = 0.0f;
 bool g_feature_on = true;
 
-std::string At(const std::string& what) { return what + " @" + std::to_string(static_cast<int>(g_clock * 1000.0f + 0.5f)); }
+std::string At(const std::string& what) {
+    return what + " @" + std::to_string(static_cast<int>(g_clock * 1000.0f + 0.5f));
+}
 
 SQInteger sqf_AutomatorTestLog(HSQUIRRELVM vm) {
     const SQChar* text = nullptr;
@@ -90,7 +92,8 @@ protected:
         services_.Start();
         services_.engine->Set(&dr_api_t::DR_PostEvent, RecordPostedEvent)
             .Set(&dr_api_t::DR_ProductFeatureExists, FakeFeature);
-        SquirrelManager::Instance().AddFunction("AutomatorTestLog", sqf_AutomatorTestLog, "", "string text", "test log");
+        SquirrelManager::Instance().AddFunction("AutomatorTestLog", sqf_AutomatorTestLog, "", "string text",
+                                                "test log");
         services_.StartScreenManager(kTemplates);
         Log().clear();
         g_clock = 0.0f;
@@ -146,7 +149,9 @@ TEST_F(UIAutomatorTest, ScriptComesOnlyFromResourcesAndOnlyWithTheFeature) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ui_test::UIServices::Files().clear();
-        ui_test::UIServices::Files()[c.path] = PROLOG "<root><array id=\"steps\"><node action_run_script=\"AutomatorTestLog(&quot;ran&quot;);\" /></array></root>";
+        ui_test::UIServices::Files()[c.path] =
+            PROLOG "<root><array id=\"steps\">"
+                   "<node action_run_script=\"AutomatorTestLog(&quot;ran&quot;);\" /></array></root>";
         g_feature_on = c.feature;
         automator().Init();
         EXPECT_EQ(c.enabled, automator().IsEnabled());
