@@ -258,6 +258,7 @@ bool Preprocessor::Run(const ShaderDescription* shaderDescription, uint32_t targ
     conditionStates[0] = 1;
     description = shaderDescription;
     includes_.clear();
+    includeCount_ = 0;
     calls_.clear();
     lastLine_ = 0;
     lastColumn_ = 0;
@@ -811,13 +812,23 @@ void Preprocessor::Include(const PreprocessorValue& keyword, const char* fileNam
         ReportAt(keyword, String::Format("too many nested include files (maximum is %i).",
                                          static_cast<int>(kMaxIncludeDepth))
                               .c_str());
+    } else if (includeCount_ >= kMaxIncludeCount) {
+        ReportAt(keyword, String::Format("too many include files (maximum is %i).", static_cast<int>(kMaxIncludeCount))
+                              .c_str());
     } else {
+        includeCount_++;
         const int status = ReadIncludeFile(path.c_str(), &content);
         if (status == 1) ReportAt(keyword, "include file was not found.");
         if (status == 2) ReportAt(keyword, "include file could not be read.");
         if (status == 0 && trackModificationTimes) RaiseModificationTime(path.c_str());
     }
-    const String cleaned = StripComments(content.c_str());
+    String cleaned = StripComments(content.c_str());
+    if (static_cast<int64_t>(tokenizer.length) + cleaned.Length() > kMaxTextLength) {
+        ReportAt(keyword, String::Format("included text is too long (maximum is %i characters).",
+                                         static_cast<int>(kMaxTextLength))
+                              .c_str());
+        cleaned = "";
+    }
 
     const uint32_t nextLine = lastLine_ < UINT32_MAX ? lastLine_ + 1 : lastLine_;
     std::string inserted = "\n@f \"" + path + "\" 1\n";
@@ -825,10 +836,7 @@ void Preprocessor::Include(const PreprocessorValue& keyword, const char* fileNam
     inserted += String::Format("\n@f \"%s\" %u", current.c_str(), nextLine).c_str();
 
     std::string text(tokenizer.ownText.c_str(), static_cast<size_t>(tokenizer.ownText.Length()));
-    if (at < 0 || static_cast<size_t>(at) > text.size() || text.size() + inserted.size() >= INT32_MAX) {
-        ReportAt(keyword, "include file could not be read.");
-        return;
-    }
+    if (at < 0 || static_cast<size_t>(at) > text.size()) return;
     text.insert(static_cast<size_t>(at), inserted);
     tokenizer.ownText = text.c_str();
     tokenizer.source = &tokenizer.ownText;

@@ -85,6 +85,10 @@ public:
     enum : int32_t {
         kMaxConditionDepth = 7,
         kMaxIncludeDepth = 32,
+        // Files included in one run, and characters of the text with everything
+        // included: includes that fan out would otherwise grow without bound.
+        kMaxIncludeCount = 1024,
+        kMaxTextLength = 1 << 20,
         kMaxMacroText = 127,
     };
 
@@ -168,6 +172,7 @@ private:
     std::string text_;  // output while a run builds it
     std::string rootFile_;
     std::vector<OpenInclude> includes_;  // innermost last
+    int32_t includeCount_ = 0;
     std::vector<PreprocessorCall> calls_;
     uint32_t lastLine_ = 0;
     uint32_t lastColumn_ = 0;

@@ -307,6 +307,21 @@ TEST_F(PreprocessorTest, IncludeCyclesAndDepthAreCapped) {
               std::string::npos)
         << Log();
 
+    // Files that include the next one twice: the count of included files is capped.
+    for (int i = 0; i < 11; i++) {
+        const std::string next = "#include \"tree" + std::to_string(i + 1) + ".inc\"\n";
+        Write("shaders/a/tree" + std::to_string(i) + ".inc", next + next);
+    }
+    Write("shaders/a/tree11.inc", "leaf\n");
+    EXPECT_FALSE(Run("#include \"tree0.inc\"\n"));
+    EXPECT_NE(Log().find("error: too many include files (maximum is 1024)."), std::string::npos);
+
+    Write("shaders/a/big.inc", std::string(Preprocessor::kMaxTextLength, 'x'));
+    EXPECT_FALSE(Run("#include \"big.inc\"\nafter\n"));
+    EXPECT_NE(Log().find("main.shader(1:2) error: included text is too long (maximum is 1048576 characters)."),
+              std::string::npos);
+    EXPECT_EQ(WhereIs(Output(), "after"), "res://shaders/a/main.shader:2");  // the file counts as empty
+
     // The same file twice in a row is no cycle.
     Write("shaders/a/lib.inc", "x\n");
     EXPECT_TRUE(Run("#include \"lib.inc\"\n#include \"lib.inc\"\n")) << Log();
