@@ -822,8 +822,10 @@ void Preprocessor::Include(const PreprocessorValue& keyword, const char* fileNam
         if (status == 2) ReportAt(keyword, "include file could not be read.");
         if (status == 0 && trackModificationTimes) RaiseModificationTime(path.c_str());
     }
+    const int32_t unread = tokenizer.length - at;
+    if (at < 0 || unread < 0) return;
     String cleaned = StripComments(content.c_str());
-    if (static_cast<int64_t>(tokenizer.length) + cleaned.Length() > kMaxTextLength) {
+    if (static_cast<int64_t>(text_.size()) + unread + cleaned.Length() > kMaxTextLength) {
         ReportAt(keyword, String::Format("included text is too long (maximum is %i characters).",
                                          static_cast<int>(kMaxTextLength))
                               .c_str());
@@ -831,22 +833,25 @@ void Preprocessor::Include(const PreprocessorValue& keyword, const char* fileNam
     }
 
     const uint32_t nextLine = lastLine_ < UINT32_MAX ? lastLine_ + 1 : lastLine_;
-    std::string inserted = "\n@f \"" + path + "\" 1\n";
-    inserted.append(cleaned.c_str(), static_cast<size_t>(cleaned.Length()));
-    inserted += String::Format("\n@f \"%s\" %u", current.c_str(), nextLine).c_str();
+    std::string text = "\n@f \"" + path + "\" 1\n";
+    text.append(cleaned.c_str(), static_cast<size_t>(cleaned.Length()));
+    text += String::Format("\n@f \"%s\" %u", current.c_str(), nextLine).c_str();
+    const int32_t inserted = static_cast<int32_t>(text.size());
 
-    std::string text(tokenizer.ownText.c_str(), static_cast<size_t>(tokenizer.ownText.Length()));
-    if (at < 0 || static_cast<size_t>(at) > text.size()) return;
-    text.insert(static_cast<size_t>(at), inserted);
+    // The text read so far is done with (its lines are already in the output), so the
+    // tokenizer goes on with the inserted text and the unread rest: each include copies
+    // only what is still to be read.
+    text.append(tokenizer.ownText.c_str() + at, static_cast<size_t>(unread));
     tokenizer.ownText = text.c_str();
     tokenizer.source = &tokenizer.ownText;
     tokenizer.length = tokenizer.ownText.Length();
+    tokenizer.position = 0;
+    lastEnd_ = 0;
 
-    const int32_t grown = static_cast<int32_t>(inserted.size());
-    for (OpenInclude& include : includes_) include.end += grown;
+    for (OpenInclude& include : includes_) include.end = include.end - at + inserted;
     OpenInclude opened;
     opened.path = path;
-    opened.end = at + grown;
+    opened.end = inserted;
     includes_.push_back(opened);
 }
 

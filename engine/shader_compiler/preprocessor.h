@@ -85,8 +85,8 @@ public:
     enum : int32_t {
         kMaxConditionDepth = 7,
         kMaxIncludeDepth = 32,
-        // Files included in one run, and characters of the text with everything
-        // included: includes that fan out would otherwise grow without bound.
+        // Files included in one run, and characters of output plus text still
+        // to read: includes that fan out would otherwise grow without bound.
         kMaxIncludeCount = 1024,
         kMaxTextLength = 1 << 20,
         kMaxMacroText = 127,
