@@ -116,7 +116,7 @@ PreprocessorValue PreprocessorValue::Text(const char* value) {
     PreprocessorValue result;
     result.type = kPreprocessorText;
     size_t length = value ? strlen(value) : 0;
-    if (length > static_cast<size_t>(Preprocessor::kMaxMacroText)) length = Preprocessor::kMaxMacroText;
+    if (length > static_cast<size_t>(kMaxTokenLength)) length = kMaxTokenLength;
     if (length) memcpy(result.text, value, length);
     result.text[length] = 0;
     result.number.integer = static_cast<int32_t>(length);
@@ -317,7 +317,8 @@ void Preprocessor::AddRunMacros(uint32_t target, const ShaderSource& source,
                                                  definition.name.c_str(), static_cast<int>(kMaxMacroText))
                                       .c_str());
                 }
-                AddMacro(definition.name.c_str(), PreprocessorValue::Text(value), true);
+                AddMacro(definition.name.c_str(), PreprocessorValue::Text(String(value).Substring(0, kMaxMacroText).c_str()),
+                         true);
                 break;
             }
         }
@@ -360,7 +361,7 @@ void Preprocessor::AddAdditionalDefinitions(const Array<String>& definitions) {
                                              name.c_str(), static_cast<int>(kMaxMacroText))
                                   .c_str());
             }
-            AddMacro(name.c_str(), PreprocessorValue::Text(inner.c_str()), true);
+            AddMacro(name.c_str(), PreprocessorValue::Text(inner.Substring(0, kMaxMacroText).c_str()), true);
             continue;
         }
         if (text[0] == '_' || !IsName(text)) {
@@ -679,8 +680,6 @@ void Preprocessor::CopyLine(int32_t start, int32_t end) {
     const int32_t length = tokenizer.source ? tokenizer.source->Length() : 0;
     if (Kept() && start >= 0 && start <= end && end <= length) {
         text_.append(tokenizer.source->c_str() + start, static_cast<size_t>(end - start));
-        // The last line of the text may lack its newline: the output line still ends.
-        if (end == start || text_.back() != '\n') text_ += '\n';
     } else {
         text_ += '\n';
     }

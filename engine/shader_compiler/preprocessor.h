@@ -34,7 +34,7 @@ struct PreprocessorValue {
 
     static PreprocessorValue Int(int32_t value);
     static PreprocessorValue Float(float value);
-    // At most 127 characters are kept.
+    // At most 128 characters (a token's) are kept.
     static PreprocessorValue Text(const char* value);
     bool IsZero() const { return type == kPreprocessorFloat ? number.real == 0.0f : number.integer == 0; }
 };

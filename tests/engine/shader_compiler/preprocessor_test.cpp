@@ -140,6 +140,7 @@ TEST_F(PreprocessorTest, Sources) {
         {"elif branch", "#if 0\na\n#elif 1\nb\n#else\nc\n#endif\n", true, "\n\n\nb\n\n\n\n", ""},
         {"first branch only", "#if 1\na\n#elif 1\nb\n#endif\n", true, "\na\n\n\n\n", ""},
         {"else nested in dropped", "#if 0\n#if 1\na\n#else\nb\n#endif\n#endif\n", true, "\n\n\n\n\n\n\n", ""},
+        {"last line without newline", "a\nb", true, "a\nb", ""},
         {"endif without newline", "#if 1\nx\n#endif", true, "\nx\n\n", ""},
         {"seven levels", eightIfs.substr(6) + "#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n", true,
          "\n\n\n\n\n\n\nx\n\n\n\n\n\n\n\n", ""},
@@ -221,6 +222,8 @@ TEST_F(PreprocessorTest, DescriptionDefinitionsAndRayFlags) {
     EXPECT_FALSE(Run("SCALE COUNT RAY_FLAGS_OPAQUE\n", kTargetGLSL21, {}, kStageRayGeneration));
     EXPECT_NE(Log().find("Error: value of definition 'LONG' is longer than 127 characters and was cut.\n"),
               std::string::npos);
+    ASSERT_NE(preprocessor_.FindMacro("LONG"), nullptr);
+    EXPECT_EQ(strlen(preprocessor_.FindMacro("LONG")->value.text), 127u);
 
     description_.definitions.RemoveAt(2);
     EXPECT_TRUE(Run("SCALE COUNT RAY_FLAGS_OPAQUE\n", kTargetGLSL21, {}, kStageRayGeneration));
