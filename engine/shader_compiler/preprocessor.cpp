@@ -427,7 +427,7 @@ void Preprocessor::SubstituteMacros() {
         if (nameLength == 0 || text.find(name) == std::string::npos) continue;
         const String replacement = FormatValue(macro, true);
 
-        // Whole names only; string literals and file markers pass unchanged.
+        // Whole names only; string literals, numbers and file markers pass unchanged.
         result.clear();
         result.reserve(text.size());
         size_t i = 0;
@@ -439,6 +439,16 @@ void Preprocessor::SubstituteMacros() {
                 if (end < text.size() && text[end] == '"') end++;
             } else if (c == '@' && i + 1 < text.size() && text[i + 1] == 'f') {
                 while (end < text.size() && text[end] != '\n') end++;
+            } else if (IsDigit(c) || (c == '.' && end < text.size() && IsDigit(text[end]))) {
+                // A number as the lexer reads it, exponent sign included: no name inside.
+                const bool hex = c == '0' && end < text.size() && (text[end] == 'x' || text[end] == 'X');
+                while (end < text.size()) {
+                    const unsigned char d = static_cast<unsigned char>(text[end]);
+                    const unsigned char before = static_cast<unsigned char>(text[end - 1]);
+                    const bool sign = (d == '+' || d == '-') && !hex && (before == 'e' || before == 'E');
+                    if (!IsNameChar(d) && d != '.' && !sign) break;
+                    end++;
+                }
             } else if (IsNameChar(c)) {
                 while (end < text.size() && IsNameChar(static_cast<unsigned char>(text[end]))) end++;
                 if (end - i == nameLength && text.compare(i, nameLength, name) == 0) {

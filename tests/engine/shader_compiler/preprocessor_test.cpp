@@ -162,6 +162,8 @@ TEST_F(PreprocessorTest, Sources) {
         {"pi in code", "float x = _PI; MY_PI _PIx\n", true, "float x = 3.1415926536f; MY_PI _PIx\n", ""},
         {"string literals and markers stay", "#define lib 1\nlib \"lib\" @f \"a/lib\" 3\n", true,
          "\n1 \"lib\" @f \"a/lib\" 3\n", ""},
+        {"numbers keep their letters", "#define e5 7\n#define f 8\n1.e5 1e-5 2f 0x1f .5f e5 f\n", true,
+         "\n\n1.e5 1e-5 2f 0x1f .5f 7 8\n", ""},
         {"directive on two lines", "#if 1 +\n1\n#endif\n", false, "", "syntax error"},
         {"deep parentheses", "#if " + std::string(5000, '(') + "\n", false, "", "(2:1) error: syntax error"},
         {"too deep parentheses", "#if " + std::string(10001, '(') + "\n", false, "", "memory exhausted"},
@@ -230,6 +232,18 @@ TEST_F(PreprocessorTest, DescriptionDefinitionsAndRayFlags) {
     EXPECT_EQ(Output(), "0.500000 12 1\n");
     EXPECT_TRUE(Run("RAY_FLAGS_OPAQUE\n", kTargetGLSL21, {}, kStagePixel));
     EXPECT_EQ(Output(), "RAY_FLAGS_OPAQUE\n");
+}
+
+TEST_F(PreprocessorTest, TracksNewestModificationTime) {
+    Write("shaders/a/lib.inc", "x\n");
+    description_.modificationTime = 5;
+    preprocessor_.trackModificationTimes = 1;
+    EXPECT_TRUE(Run("#include \"lib.inc\"\n"));
+    EXPECT_GT(preprocessor_.newestModificationTime, 1000000);
+    preprocessor_.trackModificationTimes = 0;
+    preprocessor_.newestModificationTime = 0;
+    EXPECT_TRUE(Run("#include \"lib.inc\"\n"));
+    EXPECT_EQ(preprocessor_.newestModificationTime, 0);
 }
 
 TEST_F(PreprocessorTest, ListOnlyWritesEveryMacro) {
