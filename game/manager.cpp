@@ -15,6 +15,7 @@
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/screen_timeline.h"
 #include "framework/screens/timeline.h"
+#include "tools/debug/ai_player.h"
 
 namespace {
 
@@ -60,12 +61,15 @@ void Manager::Initialize() {
     // runs here once it has one; until then it keeps its effects without a lock.
     GameManager::Instance().Initialize();
     display = ProgramDescriptor()->parameters;
-    // stand-in(automation): the automatic-player holder ("ai-player.xml"), the UI automator
-    // ("ui-automator.xml", option UI_AUTOMATOR) and, with AUTO_TESTING_MODE, the automatic
-    // player's testing mode start here once they exist.
+    // The automatic player's holder reads AUTO_TESTING_MODE and, with it, "ai-player.xml".
+    AIPlayerManager::Instance().Init();
     // stand-in(models): the model manager's lock "MODELMAN" is made here once the model manager
     // exists.
     // stand-in(render): the shader effect registry keeps no start-up of its own yet.
+    // stand-in(automation): the UI automator ("ui-automator.xml", option UI_AUTOMATOR) starts
+    // here once it exists.
+    // With AUTO_TESTING_MODE the automatic player runs from the first frame.
+    if (ProgramInfo::ProductFeatureExists("AUTO_TESTING_MODE")) AIPlayerManager::Instance().StartOnProfile();
     // stand-in(achievements): with ACHIEVEMENTS and LEADERBOARDS, their managers start here
     // once they exist.
     // stand-in(analytics): the play log (and its analyst mode with ANALYST) starts here once it
@@ -100,9 +104,9 @@ void Manager::Shutdown() {
     games.Shutdown();
     SetScriptUITimeSource(nullptr);
     LocalizationManager::Instance().Shutdown();
-    // stand-in(automation): the automatic-player holder deletes its players and the UI
-    // automator stops here once they exist.
+    AIPlayerManager::Instance().Clear();
     // stand-in(profiles): the profile manager stops its saver and destroys its locks here.
+    // stand-in(automation): the UI automator stops here once it exists.
     ShaderEffectRegistry::Clear();
     // stand-in(models): the model manager shuts down here once it exists.
     Timeline::DeleteProcessor();
