@@ -61,7 +61,8 @@ void Manager::Initialize() {
     // runs here once it has one; until then it keeps its effects without a lock.
     GameManager::Instance().Initialize();
     display = ProgramDescriptor()->parameters;
-    // The automatic player's holder reads AUTO_TESTING_MODE and, with it, "ai-player.xml".
+    // The automatic player's holder reads AUTO_TESTING_MODE and, once the player runs, the
+    // game's "ai-player.xml".
     AIPlayerManager::Instance().Init();
     // stand-in(models): the model manager's lock "MODELMAN" is made here once the model manager
     // exists.
