@@ -9,6 +9,7 @@
 #include "framework/ui/ui_comp_rectangle.h"
 #include "framework/ui/ui_comp_stand_ins.h"
 #include "framework/ui/ui_comp_textbox.h"
+#include "framework/ui/ui_comp_touchfield.h"
 
 UIComp* UIComp::CreateOfType(int32_t kind) {
     UIComp* comp = nullptr;
@@ -21,6 +22,7 @@ UIComp* UIComp::CreateOfType(int32_t kind) {
         case UICOMP_MARKER: comp = new UICompMarker; break;
         case UICOMP_RECTANGLE: comp = new UICompRectangle; break;
         case UICOMP_TEXTBOX: comp = new UICompTextbox; break;
+        case UICOMP_TOUCHFIELD: comp = new UICompTouchField; break;
         default:
             // stand-in(ui): kinds without a class of their own yet are plain components of
             // their kind, so UI files naming them still load and save.
@@ -38,4 +40,5 @@ void RegisterUICompPropertyBuilders() {
     UICompPropertyRegistry::SetBuilder(UICOMP_MARKER, UICompMarker::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_RECTANGLE, UICompRectangle::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_TEXTBOX, UICompTextbox::BuildProperties);
+    UICompPropertyRegistry::SetBuilder(UICOMP_TOUCHFIELD, UICompTouchField::BuildProperties);
 }
