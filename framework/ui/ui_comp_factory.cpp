@@ -5,6 +5,7 @@
 #include "framework/ui/ui_comp_checkbox.h"
 #include "framework/ui/ui_comp_image.h"
 #include "framework/ui/ui_comp_marker.h"
+#include "framework/ui/ui_comp_ninepatch.h"
 #include "framework/ui/ui_comp_property_registry.h"
 #include "framework/ui/ui_comp_rectangle.h"
 #include "framework/ui/ui_comp_stand_ins.h"
@@ -20,6 +21,7 @@ UIComp* UIComp::CreateOfType(int32_t kind) {
         case UICOMP_EDITBOX: comp = new UICompEditbox; break;
         case UICOMP_IMAGE: comp = new UICompImage; break;
         case UICOMP_MARKER: comp = new UICompMarker; break;
+        case UICOMP_NINEPATCH: comp = new UICompNinePatch; break;
         case UICOMP_RECTANGLE: comp = new UICompRectangle; break;
         case UICOMP_TEXTBOX: comp = new UICompTextbox; break;
         case UICOMP_TOUCHFIELD: comp = new UICompTouchField; break;
@@ -38,6 +40,7 @@ void RegisterUICompPropertyBuilders() {
     UICompPropertyRegistry::SetBuilder(UICOMP_CHECKBOX, UICompCheckbox::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_IMAGE, UICompImage::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_MARKER, UICompMarker::BuildProperties);
+    UICompPropertyRegistry::SetBuilder(UICOMP_NINEPATCH, UICompNinePatch::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_RECTANGLE, UICompRectangle::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_TEXTBOX, UICompTextbox::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_TOUCHFIELD, UICompTouchField::BuildProperties);
