@@ -1,6 +1,7 @@
 // The one place where component kinds are registered: the class each kind creates and the
 // builder of its own properties.
 #include "framework/ui/ui_comp.h"
+#include "framework/ui/ui_comp_aligner.h"
 #include "framework/ui/ui_comp_button.h"
 #include "framework/ui/ui_comp_checkbox.h"
 #include "framework/ui/ui_comp_image.h"
@@ -16,6 +17,7 @@ UIComp* UIComp::CreateOfType(int32_t kind) {
     UIComp* comp = nullptr;
     switch (kind) {
         case UICOMP_UNKNOWN: return nullptr;
+        case UICOMP_ALIGNER: comp = new UICompAligner; break;
         case UICOMP_BUTTON: comp = new UICompButton; break;
         case UICOMP_CHECKBOX: comp = new UICompCheckbox; break;
         case UICOMP_EDITBOX: comp = new UICompEditbox; break;
@@ -36,6 +38,7 @@ UIComp* UIComp::CreateOfType(int32_t kind) {
 }
 
 void RegisterUICompPropertyBuilders() {
+    UICompPropertyRegistry::SetBuilder(UICOMP_ALIGNER, UICompAligner::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_BUTTON, UICompButton::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_CHECKBOX, UICompCheckbox::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_IMAGE, UICompImage::BuildProperties);
