@@ -19,6 +19,7 @@
 #include "framework/ui/ui_comp_property_registry.h"
 #include "framework/ui/ui_comp_button.h"
 #include "framework/ui/ui_comp_checkbox.h"
+#include "framework/ui/ui_comp_slider.h"
 #include "framework/ui/ui_comp_stand_ins.h"
 #include "framework/ui/ui_comp_textbox.h"
 #include "framework/ui/ui_script_functions.h"
@@ -410,6 +411,7 @@ static bool HasOwnClass(const UIComp* comp) {
         case UICOMP_BUTTON: return dynamic_cast<const UICompButton*>(comp) != nullptr;
         case UICOMP_CHECKBOX: return dynamic_cast<const UICompCheckbox*>(comp) != nullptr;
         case UICOMP_EDITBOX: return dynamic_cast<const UICompEditbox*>(comp) != nullptr;
+        case UICOMP_SLIDER: return dynamic_cast<const UICompSlider*>(comp) != nullptr;
         case UICOMP_TEXTBOX: return dynamic_cast<const UICompTextbox*>(comp) != nullptr;
         default: return false;
     }
@@ -436,9 +438,11 @@ String ScreenManager::GetCompValueAsString(const UIComp* comp, const char* defau
         case UICOMP_EDITBOX:
             if (!HasOwnClass(comp)) return String(default_value);
             return static_cast<const UICompEditbox*>(comp)->text;
-        // stand-in(ui): sliders, drop-down lists, list boxes and code editors have no class
-        // yet, so they give the default.
         case UICOMP_SLIDER:
+            if (!HasOwnClass(comp)) return String(default_value);
+            return String::Format("%g", static_cast<double>(static_cast<const UICompSlider*>(comp)->value));
+        // stand-in(ui): drop-down lists, list boxes and code editors have no class yet, so they
+        // give the default.
         case UICOMP_DROPDOWNLIST:
         case UICOMP_LISTBOX:
         case UICOMP_CODEEDITOR: return String(default_value);
@@ -447,14 +451,13 @@ String ScreenManager::GetCompValueAsString(const UIComp* comp, const char* defau
 }
 
 float ScreenManager::GetSliderValue(const UIComp* comp) const {
-    // stand-in(ui): the slider has no class yet.
-    (void)comp;
-    return 0.0f;
+    if (!comp || comp->type != UICOMP_SLIDER || !HasOwnClass(comp)) return 0.0f;
+    return static_cast<const UICompSlider*>(comp)->value;
 }
 
 void ScreenManager::SetSliderValue(UIComp* comp, float value) {
-    // stand-in(ui): the slider has no class yet.
-    (void)comp, (void)value;
+    if (!comp || comp->type != UICOMP_SLIDER || !HasOwnClass(comp)) return;
+    static_cast<UICompSlider*>(comp)->SetValue(value);
 }
 
 bool ScreenManager::GetCheckboxValue(const UIComp* comp, bool default_value) const {

@@ -10,6 +10,7 @@
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_button.h"
 #include "framework/ui/ui_comp_checkbox.h"
+#include "framework/ui/ui_comp_slider.h"
 
 namespace {
 
@@ -115,8 +116,11 @@ void UICompSelector::Draw(UIComp* comp, int32_t draw_pass, ScreenPointer* slot, 
             // bitmap is the frame's own bitmap and is drawn through their bitmap drawing.
             break;
         case UICOMP_SLIDER:
-            // stand-in(ui): sliders have no class yet; their knob bitmap, centred on the knob's
-            // position, is the frame's own bitmap.
+            // The marker bitmap, centred on the marker.
+            if (UICompSlider* slider = dynamic_cast<UICompSlider*>(comp)) {
+                own = slider->bm_marker;
+                slider->GetMarkerPosition(&cx, &cy);
+            }
             break;
         case UICOMP_SCRIPTABLE:
             // stand-in(ui): scriptable components have no class yet; their script draws the

@@ -9,6 +9,7 @@
 #include "framework/ui/ui_comp_ninepatch.h"
 #include "framework/ui/ui_comp_property_registry.h"
 #include "framework/ui/ui_comp_rectangle.h"
+#include "framework/ui/ui_comp_slider.h"
 #include "framework/ui/ui_comp_stand_ins.h"
 #include "framework/ui/ui_comp_textbox.h"
 #include "framework/ui/ui_comp_touchfield.h"
@@ -25,6 +26,7 @@ UIComp* UIComp::CreateOfType(int32_t kind) {
         case UICOMP_MARKER: comp = new UICompMarker; break;
         case UICOMP_NINEPATCH: comp = new UICompNinePatch; break;
         case UICOMP_RECTANGLE: comp = new UICompRectangle; break;
+        case UICOMP_SLIDER: comp = new UICompSlider; break;
         case UICOMP_TEXTBOX: comp = new UICompTextbox; break;
         case UICOMP_TOUCHFIELD: comp = new UICompTouchField; break;
         default:
@@ -45,6 +47,7 @@ void RegisterUICompPropertyBuilders() {
     UICompPropertyRegistry::SetBuilder(UICOMP_MARKER, UICompMarker::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_NINEPATCH, UICompNinePatch::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_RECTANGLE, UICompRectangle::BuildProperties);
+    UICompPropertyRegistry::SetBuilder(UICOMP_SLIDER, UICompSlider::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_TEXTBOX, UICompTextbox::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_TOUCHFIELD, UICompTouchField::BuildProperties);
 }
