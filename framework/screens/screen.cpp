@@ -14,6 +14,7 @@
 #include "framework/screens/screen_template.h"
 #include "framework/ui/ui_set.h"
 #include "framework/ui/ui_comp.h"
+#include "framework/ui/ui_comp_touchfield.h"
 
 Screen* Screen::ring_head = nullptr;
 int Screen::screen_count = 0;
@@ -470,10 +471,13 @@ void Screen::PrepareComponent(UIComp* comp) {
 }
 
 void Screen::DrawComponent(UIComp* comp, bool ignore_clip, bool highlight) {
-    // stand-in(ui): touch fields do not exist yet, so no component has a clipping touch field
-    // whose area would be applied around the draw.
     const bool drawn = ignore_clip || comp->type == UICOMP_EMITTER || comp->IsInsideClipArea();
     if (!drawn) return;
+    // The clip of the enclosing clipping touch field holds for the draw, unless the component
+    // draws on top of everything.
+    const UICompTouchField* clip = nullptr;
+    if (!ignore_clip && !comp->DrawsOnTop()) clip = dynamic_cast<const UICompTouchField*>(comp->FindClippingTouchField());
+    if (clip) clip->PushClipRectangles();
     // The focus frame has a pass before and a pass after the component; the selector draws
     // in the one the component asks for.
     if (highlight) ScreenManager::Instance().DrawFocusHighlight(comp, 0);
@@ -490,4 +494,5 @@ void Screen::DrawComponent(UIComp* comp, bool ignore_clip, bool highlight) {
         if (ui_set) ui_set->OnDrawComp(comp->name.c_str());
     }
     if (highlight) ScreenManager::Instance().DrawFocusHighlight(comp, 1);
+    if (clip) clip->PopClipRectangles();
 }

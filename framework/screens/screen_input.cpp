@@ -12,6 +12,7 @@
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp.h"
+#include "framework/ui/ui_comp_touchfield.h"
 #include "framework/ui/ui_set.h"
 
 namespace {
@@ -212,8 +213,11 @@ void ScreenManager::SetHoverComp(ScreenPointer* pointer, UIComp* comp) {
                 SetFocusComp(pointer, comp);
                 if (comp->IsInteractive() && pointer->active) {
                     comp->GetScreenPosition(&pointer->position[0], &pointer->position[1]);
-                    // stand-in(ui): scrolling a touch field to show the component arrives
-                    // with the touch field.
+                    // A component inside a scrolling field is brought into view.
+                    UIComp* up = comp->FindAncestorOfType(UICOMP_TOUCHFIELD);
+                    if (UICompTouchField* field = dynamic_cast<UICompTouchField*>(up)) {
+                        field->ScrollToScreenPosition(pointer->position[0], pointer->position[1], 0.3f);
+                    }
                 }
             }
         }
@@ -362,8 +366,8 @@ UIComp* ScreenManager::FindCompAtPointer(float x, float y, bool include_hidden) 
             Array<UIComp*> capturing;
             for (int i = 0; i < set->GetComponentCount(); i++) {
                 UIComp* comp = set->GetComponent(i);
-                const UIComp* field = comp->FindClippingTouchField();
-                if (field && !field->ContainsPoint(x, y)) continue;
+                const UICompTouchField* field = dynamic_cast<const UICompTouchField*>(comp->FindClippingTouchField());
+                if (field && !field->ContainsVisiblePoint(x, y)) continue;
                 if (comp->IsCapturingInput() && (comp->type == UICOMP_DROPDOWNLIST || comp->type == UICOMP_EDITBOX)) {
                     capturing.Add(comp);
                 } else {

@@ -22,6 +22,7 @@
 #include "framework/ui/ui_comp_dropdownlist.h"
 #include "framework/ui/ui_comp_editbox.h"
 #include "framework/ui/ui_comp_listbox.h"
+#include "framework/ui/ui_comp_slider.h"
 #include "framework/ui/ui_comp_textbox.h"
 #include "framework/ui/ui_script_functions.h"
 #include "framework/ui/ui_set.h"
@@ -414,6 +415,7 @@ static bool HasOwnClass(const UIComp* comp) {
         case UICOMP_EDITBOX: return dynamic_cast<const UICompEditbox*>(comp) != nullptr;
         case UICOMP_LISTBOX: return dynamic_cast<const UICompListbox*>(comp) != nullptr;
         case UICOMP_DROPDOWNLIST: return dynamic_cast<const UICompDropDownList*>(comp) != nullptr;
+        case UICOMP_SLIDER: return dynamic_cast<const UICompSlider*>(comp) != nullptr;
         case UICOMP_TEXTBOX: return dynamic_cast<const UICompTextbox*>(comp) != nullptr;
         default: return false;
     }
@@ -454,22 +456,23 @@ String ScreenManager::GetCompValueAsString(const UIComp* comp, const char* defau
             const char* id = static_cast<const UICompListbox*>(comp)->GetSelectedLineId();
             return String(id ? id : "");
         }
-        // stand-in(ui): sliders and code editors have no class yet, so they give the default.
         case UICOMP_SLIDER:
+            if (!HasOwnClass(comp)) return String(default_value);
+            return String::Format("%g", static_cast<double>(static_cast<const UICompSlider*>(comp)->value));
+        // stand-in(ui): code editors have no class yet, so they give the default.
         case UICOMP_CODEEDITOR: return String(default_value);
         default: return String();
     }
 }
 
 float ScreenManager::GetSliderValue(const UIComp* comp) const {
-    // stand-in(ui): the slider has no class yet.
-    (void)comp;
-    return 0.0f;
+    if (!comp || comp->type != UICOMP_SLIDER || !HasOwnClass(comp)) return 0.0f;
+    return static_cast<const UICompSlider*>(comp)->value;
 }
 
 void ScreenManager::SetSliderValue(UIComp* comp, float value) {
-    // stand-in(ui): the slider has no class yet.
-    (void)comp, (void)value;
+    if (!comp || comp->type != UICOMP_SLIDER || !HasOwnClass(comp)) return;
+    static_cast<UICompSlider*>(comp)->SetValue(value);
 }
 
 bool ScreenManager::GetCheckboxValue(const UIComp* comp, bool default_value) const {

@@ -13,6 +13,7 @@
 #include "framework/ui/ui_comp_dropdownlist.h"
 #include "framework/ui/ui_comp_editbox.h"
 #include "framework/ui/ui_comp_listbox.h"
+#include "framework/ui/ui_comp_slider.h"
 
 namespace {
 
@@ -125,8 +126,11 @@ void UICompSelector::Draw(UIComp* comp, int32_t draw_pass, ScreenPointer* slot, 
             if (UICompDropDownList* list = dynamic_cast<UICompDropDownList*>(comp)) own = list->bm_ninepatch;
             break;
         case UICOMP_SLIDER:
-            // stand-in(ui): sliders have no class yet; their knob bitmap, centred on the knob's
-            // position, is the frame's own bitmap.
+            // The marker bitmap, centred on the marker.
+            if (UICompSlider* slider = dynamic_cast<UICompSlider*>(comp)) {
+                own = slider->bm_marker;
+                slider->GetMarkerPosition(&cx, &cy);
+            }
             break;
         case UICOMP_SCRIPTABLE:
             // stand-in(ui): scriptable components have no class yet; their script draws the

@@ -57,3 +57,33 @@ void DrawNinePatchBitmap(dr_bitmap_t* bitmap, float x, float y, float width, flo
         }
     }
 }
+
+void DrawShrinkingNinePatch(dr_bitmap_t* bitmap, float x, float y, float z, float width, float height, float ux,
+                            float uy, float lx, float ly, unsigned int color) {
+    if (!bitmap || !dr || !dr->graphics) return;
+    const float bw = (float)bitmap->width, bh = (float)bitmap->height;
+    if (!(bw > 0.0f) || !(bh > 0.0f)) return;
+    const float columns[4] = {0.0f, ux, lx, bw};
+    const float rows[4] = {0.0f, uy, ly, bh};
+    const float minimum[2] = {ux + bw - lx, uy + bh - ly};
+    const float shift[2] = {Larger(width - bw, -(lx - ux)), Larger(height - bh, -(ly - uy))};
+    const float size[2] = {width, height};
+    float ratio[2] = {1.0f, 1.0f};
+    for (int a = 0; a < 2; a++) {
+        if (minimum[a] != 0.0f && size[a] / minimum[a] < 1.0f) ratio[a] = size[a] / minimum[a];
+    }
+    for (int row = 0; row < 3; row++) {
+        for (int column = 0; column < 3; column++) {
+            dr_batch_vertex_t quad[4];
+            for (int corner = 0; corner < 4; corner++) {
+                const int ci = column + (corner & 1);
+                const int ri = row + (corner >> 1);
+                float px = columns[ci] + (ci >= 2 ? shift[0] : 0.0f);
+                float py = rows[ri] + (ri >= 2 ? shift[1] : 0.0f);
+                quad[corner] = dr_batch_vertex_t{x + ratio[0] * px, y + ratio[1] * py, z, color, columns[ci] / bw,
+                                                 rows[ri] / bh};
+            }
+            dr->graphics->DR_Graphics_DrawBitmapQuad(bitmap, quad);
+        }
+    }
+}

@@ -10,3 +10,11 @@ struct dr_bitmap_t;
 // A null bitmap, or one without a pixel size, draws nothing.
 void DrawNinePatchBitmap(dr_bitmap_t* bitmap, float x, float y, float width, float height, int left, int top,
                          int right, int bottom);
+
+// The nine-patch component's drawing: bitmap cut at columns 0, ux, lx, bw and rows 0, uy, ly, bh,
+// placed from (x, y) at depth z with one colour (alpha in bits 24..31, then red, green, blue).
+// The right column and bottom row move by max(size - bitmap size, -(middle size)), so a
+// rectangle at least as large as the corners together is covered exactly; a smaller one
+// shrinks the whole patch, corners included, towards (x, y) to fit.
+void DrawShrinkingNinePatch(dr_bitmap_t* bitmap, float x, float y, float z, float width, float height, float ux,
+                            float uy, float lx, float ly, unsigned int color);

@@ -16,6 +16,7 @@
 #include "framework/render/shader_effect.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/ui/ui_comp_touchfield.h"
 
 namespace {
 
@@ -392,8 +393,11 @@ UIComp* UIComp::FindAncestorOfType(int32_t kind) const {
 }
 
 UIComp* UIComp::FindClippingTouchField() const {
-    // stand-in(ui): touch fields and their clipping flag do not exist yet, so no ancestor
-    // clips its children.
+    for (UIComp* up = parent; up; up = up->parent) {
+        if (up->type != UICOMP_TOUCHFIELD) continue;
+        const UICompTouchField* field = dynamic_cast<const UICompTouchField*>(up);
+        if (field && field->clip_children) return up;
+    }
     return nullptr;
 }
 
@@ -495,6 +499,12 @@ float UIComp::GetFinalAlpha(float* own_visibility) const {
 
 namespace {
 
+// The touch field a component is, or null (a plain component of the kind has no scroll).
+const UICompTouchField* AsTouchField(const UIComp* comp) {
+    if (!comp || comp->type != UICOMP_TOUCHFIELD) return nullptr;
+    return dynamic_cast<const UICompTouchField*>(comp);
+}
+
 // The translation of a component's placement (T): position as fractions of the parent's
 // unscaled size times its scale-type factor, or of the virtual screen at the root.
 void PlacementTranslation(const UIComp* comp, float* tx, float* ty, float* tz) {
@@ -505,7 +515,13 @@ void PlacementTranslation(const UIComp* comp, float* tx, float* ty, float* tz) {
     if (comp->parent) {
         *tx = px * comp->parent->width_before_scaling * comp->parent->scale_type_factor;
         *ty = py * comp->parent->height_before_scaling * comp->parent->scale_type_factor;
-        // stand-in(ui): a touch-field parent's scroll offset joins here once touch fields exist.
+        // A touch-field parent shows its content plane from its scroll values on.
+        if (const UICompTouchField* field = AsTouchField(comp->parent)) {
+            const float inherited = comp->GetInheritedScale();
+            const float k = inherited != 0.0f ? comp->own_scale / inherited * field->final_scale : 0.0f;
+            *tx -= k * field->axis[0].value;
+            *ty -= k * field->axis[1].value;
+        }
     } else {
         *tx = px * static_cast<float>(sm.virtual_width);
         *ty = py * static_cast<float>(sm.virtual_height);
@@ -578,10 +594,12 @@ void UIComp::GetScreenPosition(float* x, float* y) const {
     if (parent) {
         float ox, oy;
         parent->GetScreenPosition(&ox, &oy);
-        // stand-in(ui): a touch-field parent's scroll offset moves the start point once touch
-        // fields exist.
         sx = ox + parent->width * (position_x + position_offset_x);
         sy = oy + parent->height * (position_y + position_offset_y);
+        if (const UICompTouchField* field = AsTouchField(parent)) {
+            sx -= field->axis[0].value * field->final_scale;
+            sy -= field->axis[1].value * field->final_scale;
+        }
         if (inherit_angle) {
             const float a = parent->GetInheritedAngle();
             if (a != 0.0f) {
@@ -692,9 +710,9 @@ bool UIComp::IsInsideClipArea() const {
     const float r = fmaxf(width, height) * 0.7072f;
     float left, top;
     field->GetTopLeft(&left, &top);
-    // stand-in(ui): a touch field's visible area is its own size until touch fields exist.
-    const float right = left + field->width_before_scaling * field->final_scale;
-    const float bottom = top + field->height_before_scaling * field->final_scale;
+    const UICompTouchField* touch_field = static_cast<const UICompTouchField*>(field);
+    const float right = left + touch_field->visible_size[0] * field->final_scale;
+    const float bottom = top + touch_field->visible_size[1] * field->final_scale;
     return center[0] + r >= left && center[0] - r <= right && center[1] + r >= top && center[1] - r <= bottom;
 }
 

@@ -278,7 +278,7 @@ public:
     UIComp* FindDescendant(const char* wanted_name) const;
     bool IsAncestorOf(const UIComp* comp) const;
     UIComp* FindAncestorOfType(int32_t kind) const;
-    // Nearest TOUCHFIELD ancestor with clipping on; null until touch fields exist.
+    // Nearest TOUCHFIELD ancestor with clipping on, or null.
     UIComp* FindClippingTouchField() const;
     void SetLocalize(bool on);
     // Finds the template by exact name in the template set and copies it, releasing and

@@ -10,6 +10,7 @@
 #include "framework/script/squirrel_manager.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_property_registry.h"
+#include "framework/ui/ui_comp_touchfield.h"
 #include "framework/ui/ui_set.h"
 
 namespace {
@@ -97,6 +98,17 @@ SQInteger sqf_UI_GetComponentPositionOnScreen(HSQUIRRELVM vm) {
     return 1;
 }
 
+SQInteger sqf_UI_ScrollTouchfieldToScreenPosition(HSQUIRRELVM vm) {
+    UICompTouchField* field = dynamic_cast<UICompTouchField*>(ComponentArgument(vm));
+    float x = 0.0f, y = 0.0f, duration = 0.0f;
+    if (!field || !ReadScriptFloat(vm, kFirstArgument + 1, &x) || !ReadScriptFloat(vm, kFirstArgument + 2, &y) ||
+        !ReadScriptFloat(vm, kFirstArgument + 3, &duration)) {
+        return 0;
+    }
+    field->ScrollToScreenPosition(x, y, duration);
+    return 0;
+}
+
 }  // namespace
 
 void RegisterUIScriptFunctions() {
@@ -114,5 +126,8 @@ void RegisterUIScriptFunctions() {
                         "Sets UI component visible with fading in/out animation.");
     manager.AddFunction("UI_GetComponentPositionOnScreen", sqf_UI_GetComponentPositionOnScreen, "array[x,y,z]",
                         "string component_name", "Returns component position on screen.");
+    manager.AddFunction("UI_ScrollTouchfieldToScreenPosition", sqf_UI_ScrollTouchfieldToScreenPosition, "",
+                        "string component_name, float x, float y, float scroll_duration",
+                        "Scrolls touchfield to given screen position.");
     RegisterScreenScriptFunctions();
 }

@@ -28,7 +28,7 @@ using test_support::MessageKind;
 // the values it held when each one came.
 class ResourceRecordingComp : public UIComp {
 public:
-    ResourceRecordingComp() { type = UICOMP_SLIDER; }
+    ResourceRecordingComp() { type = UICOMP_WARPGRID; }
     void ChangeResourceState(int32_t mode) override {
         states.push_back(mode);
         alphas.push_back(alpha);
@@ -71,7 +71,7 @@ protected:
 
 TEST_F(UICompPropertiesTest, PropertiesByNameSetAndReadTheirText) {
     UIComp comp;
-    comp.type = UICOMP_SLIDER;
+    comp.type = UICOMP_WARPGRID;
     struct Case {
         const char* property;
         const char* text;
@@ -94,7 +94,7 @@ TEST_F(UICompPropertiesTest, PropertiesByNameSetAndReadTheirText) {
 
 TEST_F(UICompPropertiesTest, UnknownPropertyNamesRaiseTheirPopups) {
     UIComp comp;
-    comp.type = UICOMP_SLIDER;
+    comp.type = UICOMP_WARPGRID;
     comp.SetPropertyValueFromString("Position.x", "1");  // names match case-sensitively
     EXPECT_FLOAT_EQ(0.0f, comp.position_x);
     const String missing = comp.GetPropertyValueAsString("nonsense");
@@ -133,7 +133,7 @@ private:
 TEST_F(UICompPropertiesTest, StringWithQuoteAndBackslashIsWrittenEscapedAndReadsBack) {
     const char* tricky = "say \"hi\" \\ to\tC:\\temp\n";
     UIComp written;
-    written.type = UICOMP_SLIDER;
+    written.type = UICOMP_WARPGRID;
     written.name = "quoted";
     written.user_string = tricky;
     written.on_click_script_call = "Open(\"a\\\\b\")";
@@ -143,7 +143,7 @@ TEST_F(UICompPropertiesTest, StringWithQuoteAndBackslashIsWrittenEscapedAndReads
     NodeText file(lines);
     ASSERT_NE(nullptr, file.Node());
     UIComp read;
-    read.type = UICOMP_SLIDER;
+    read.type = UICOMP_WARPGRID;
     read.ReadProperties(file.Node());
     EXPECT_STREQ(tricky, read.user_string.c_str());
     EXPECT_STREQ("Open(\"a\\\\b\")", read.on_click_script_call.c_str());
@@ -154,7 +154,7 @@ TEST_F(UICompPropertiesTest, StringWithQuoteAndBackslashIsWrittenEscapedAndReads
 
 TEST_F(UICompPropertiesTest, WritingAComponentEqualToItsTemplateWritesOnlyIdentity) {
     UIComp templ;
-    templ.type = UICOMP_SLIDER;
+    templ.type = UICOMP_WARPGRID;
     templ.name = "DefaultSlider";
     templ.position_x = 0.25f;
     templ.tooltip_text = "tip";
@@ -162,19 +162,19 @@ TEST_F(UICompPropertiesTest, WritingAComponentEqualToItsTemplateWritesOnlyIdenti
     UIComp frame, comp;
     frame.type = UICOMP_ALIGNER;
     frame.name = "frame";
-    comp.type = UICOMP_SLIDER;
+    comp.type = UICOMP_WARPGRID;
     comp.name = "knob";
     ASSERT_TRUE(comp.CopyValues(&templ));
     comp.SetParent(&frame);
     EXPECT_EQ("\t\t name=\"knob\"\n"
-              "\t\t type=\"SLIDER\"\n"
+              "\t\t type=\"WARPGRID\"\n"
               "\t\t inherit=\"DefaultSlider\"\n"
               "\t\t parent=\"frame\"\n",
               Written(&comp));
     comp.position_x = 0.5f;
     comp.user_string = "mine";
     EXPECT_EQ("\t\t name=\"knob\"\n"
-              "\t\t type=\"SLIDER\"\n"
+              "\t\t type=\"WARPGRID\"\n"
               "\t\t inherit=\"DefaultSlider\"\n"
               "\t\t parent=\"frame\"\n"
               "\t\t position.x=\"0.5\"\n"
@@ -184,11 +184,11 @@ TEST_F(UICompPropertiesTest, WritingAComponentEqualToItsTemplateWritesOnlyIdenti
 
 TEST_F(UICompPropertiesTest, WithoutTemplateOrParentNeitherIsWrittenAndDynamicValuesFollowTheirFlag) {
     UIComp comp;
-    comp.type = UICOMP_SLIDER;
+    comp.type = UICOMP_WARPGRID;
     comp.name = "knob";
     comp.tooltip_text = "tip";
     std::string lines = Written(&comp);
-    EXPECT_EQ(0u, lines.find("\t\t name=\"knob\"\n\t\t type=\"SLIDER\"\n\t\t tooltip_text=\"tip\"\n")) << lines;
+    EXPECT_EQ(0u, lines.find("\t\t name=\"knob\"\n\t\t type=\"WARPGRID\"\n\t\t tooltip_text=\"tip\"\n")) << lines;
     EXPECT_EQ(std::string::npos, lines.find("inherit="));
     EXPECT_EQ(std::string::npos, lines.find("parent="));
     EXPECT_EQ(std::string::npos, lines.find(" angle="));       // second name, never written
@@ -204,7 +204,7 @@ TEST_F(UICompPropertiesTest, ReadingSkipsLoaderPropertiesReportsUnknownOnesAndRe
     Screen screen;
     screen.SetName("shop");
     UIComp comp;
-    comp.type = UICOMP_SLIDER;
+    comp.type = UICOMP_WARPGRID;
     comp.name = "knob";
     comp.screen = &screen;
     NodeText file("\t\t name=\"other\"\n\t\t type=\"BUTTON\"\n\t\t angle=\"2\"\n\t\t angle.z=\"0.5\"\n"
@@ -212,7 +212,7 @@ TEST_F(UICompPropertiesTest, ReadingSkipsLoaderPropertiesReportsUnknownOnesAndRe
     ASSERT_NE(nullptr, file.Node());
     comp.ReadProperties(file.Node());
     EXPECT_STREQ("knob", comp.name.c_str());
-    EXPECT_EQ(UICOMP_SLIDER, comp.type);
+    EXPECT_EQ(UICOMP_WARPGRID, comp.type);
     EXPECT_FLOAT_EQ(0.5f, comp.angle_z);
     EXPECT_FALSE(comp.visible);
     EXPECT_FLOAT_EQ(0.0f, comp.visibility_value);  // refreshed
@@ -221,7 +221,7 @@ TEST_F(UICompPropertiesTest, ReadingSkipsLoaderPropertiesReportsUnknownOnesAndRe
               Popups());
 
     UIComp template_comp;
-    template_comp.type = UICOMP_SLIDER;
+    template_comp.type = UICOMP_WARPGRID;
     template_comp.name = "DefaultSlider";
     NodeText other("\t\t wobble=\"3\"\n");
     template_comp.ReadProperties(other.Node());
@@ -245,7 +245,7 @@ TEST_F(UICompPropertiesTest, RefreshRecomputesRequirementsAndTheVisibilityValue)
         SCOPED_TRACE(std::string(c.features) + " / " + c.interfaces);
         ProgramInfo::SetControlInterfacesForTesting(c.offered);
         UIComp comp;
-        comp.type = UICOMP_SLIDER;
+        comp.type = UICOMP_WARPGRID;
         comp.required_features = c.features;
         comp.required_control_interfaces = c.interfaces;
         comp.visible = false;
@@ -269,7 +269,7 @@ TEST_F(UICompPropertiesTest, CopyFromAnotherKindReturnsFalseAndChangesNothing) {
     templ.type = UICOMP_BUTTON;
     templ.alpha = 0.25f;
     templ.position_x = 0.75f;
-    comp.type = UICOMP_SLIDER;
+    comp.type = UICOMP_WARPGRID;
     EXPECT_FALSE(comp.CopyValues(&templ));
     EXPECT_FALSE(comp.CopyValues(nullptr));
     EXPECT_EQ(nullptr, comp.template_comp);
@@ -279,7 +279,7 @@ TEST_F(UICompPropertiesTest, CopyFromAnotherKindReturnsFalseAndChangesNothing) {
 
 TEST_F(UICompPropertiesTest, CopyTakesTheTemplatesLooksButNotItsIdentityOrOwnSettings) {
     UIComp templ, comp;
-    templ.type = comp.type = UICOMP_SLIDER;
+    templ.type = comp.type = UICOMP_WARPGRID;
     templ.name = "DefaultSlider";
     templ.alpha = 0.5f;
     templ.position_y = 0.75f;
@@ -330,7 +330,7 @@ TEST_F(UICompPropertiesTest, ApplyTemplateReleasesAndReacquiresOnlyWithResources
     ScreenManager& sm = ScreenManager::Instance();
     sm.template_set = new UISet("templates");
     UIComp* templ = new UIComp;
-    templ->type = UICOMP_SLIDER;
+    templ->type = UICOMP_WARPGRID;
     templ->name = "RedSlider";
     templ->UpdateNameHash();
     templ->alpha = 0.5f;
@@ -361,7 +361,7 @@ TEST_F(UICompPropertiesTest, MissingTemplatesAreReportedWithTheirPlace) {
     ScreenManager& sm = ScreenManager::Instance();
     sm.template_set = new UISet("templates");
     UIComp* templ = new UIComp;
-    templ->type = UICOMP_SLIDER;
+    templ->type = UICOMP_WARPGRID;
     templ->name = "RedSlider";
     templ->UpdateNameHash();
     sm.template_set->AddComponent(templ);
@@ -385,7 +385,7 @@ TEST_F(UICompPropertiesTest, MissingTemplatesAreReportedWithTheirPlace) {
 
 TEST_F(UICompPropertiesTest, BaseCloneReportsAndStillBuildsACopyUnderTheSameParent) {
     UIComp templ, parent, source;
-    templ.type = source.type = UICOMP_SLIDER;
+    templ.type = source.type = UICOMP_WARPGRID;
     source.name = "knob";
     source.alpha = 0.25f;
     source.set_index = 3;
@@ -396,7 +396,7 @@ TEST_F(UICompPropertiesTest, BaseCloneReportsAndStillBuildsACopyUnderTheSamePare
     ASSERT_NE(nullptr, clone);
     EXPECT_STREQ("knob2", clone->name.c_str());
     EXPECT_EQ(static_cast<int32_t>((((('k' * 37u + 'n') * 37u + 'o') * 37u + 'b') * 37u + '2')), clone->name_hash);
-    EXPECT_EQ(UICOMP_SLIDER, clone->type);
+    EXPECT_EQ(UICOMP_WARPGRID, clone->type);
     EXPECT_FLOAT_EQ(0.25f, clone->alpha);
     EXPECT_EQ(&templ, clone->template_comp);
     EXPECT_EQ(&parent, clone->parent);
@@ -467,7 +467,7 @@ TEST_F(UICompBitmapTest, SetBitmapTakesReferencesByCacheModeAndResourceState) {
         SCOPED_TRACE(c.what);
         g_bitmap_calls.clear();
         UIComp comp;
-        comp.type = UICOMP_SLIDER;
+        comp.type = UICOMP_WARPGRID;
         comp.screen = &screen_;
         screen_.ui_set->resources_loaded = c.resources_loaded;
         comp.features_available = c.available;

@@ -17,6 +17,7 @@
 #include "framework/script/squirrel_manager.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_property_registry.h"
+#include "framework/ui/ui_comp_touchfield.h"
 #include "framework/ui/ui_set.h"
 #include "tests/support/recorded_messages.h"
 #include "tests/support/test_engine.h"
@@ -267,6 +268,24 @@ TEST_F(UIScriptFunctionsTest, VMWithoutUISetDoesNothing) {
 }
 
 // Functions registered without a return type are recorded as returning "void".
+TEST_F(UIScriptFunctionsTest, ScrollTouchfieldToScreenPosition) {
+    UICompTouchField* field = static_cast<UICompTouchField*>(UIComp::CreateOfType(UICOMP_TOUCHFIELD));
+    field->name = "field";
+    field->UpdateNameHash();
+    field->scale_type = UI_SCALE_ACTUAL_SIZE;
+    field->content_size[1] = 1000.0f;
+    field->axis[1].enabled = true;
+    set_->AddComponent(field);
+    field->UpdateLayout();
+    field->UpdatePlacement();
+    field->UpdateTransform();
+    ASSERT_TRUE(Run("UI_ScrollTouchfieldToScreenPosition(\"field\", 50, 80, 0);"));
+    EXPECT_FLOAT_EQ(30.0f, field->GetValueY());  // the point 30 below the centre comes to it
+    ASSERT_TRUE(Run("UI_ScrollTouchfieldToScreenPosition(\"probe\", 50, 80, 0);"));  // not a touch field
+    ASSERT_TRUE(Run("UI_ScrollTouchfieldToScreenPosition(\"field\", 50, \"x\", 0);"));
+    EXPECT_FLOAT_EQ(30.0f, field->GetValueY());
+}
+
 TEST_F(UIScriptFunctionsTest, RegisteredTexts) {
     struct Case {
         const char* name;
@@ -285,6 +304,8 @@ TEST_F(UIScriptFunctionsTest, RegisteredTexts) {
          "Sets UI component visible with fading in/out animation."},
         {"UI_GetComponentPositionOnScreen", "array[x,y,z]", "string component_name",
          "Returns component position on screen."},
+        {"UI_ScrollTouchfieldToScreenPosition", "void", "string component_name, float x, float y, float scroll_duration",
+         "Scrolls touchfield to given screen position."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

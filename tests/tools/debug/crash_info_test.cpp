@@ -102,7 +102,9 @@ TEST_F(CrashInfoTest, TheStartUpCheckShowsOnlyAnUncleanExit) {
         EXPECT_EQ(c.crashed, record.CheckPreviousSession());
         EXPECT_EQ(!c.crashed, record.tracking);
         // Tracking: the check does nothing more.
-        if (record.tracking) EXPECT_FALSE(record.CheckPreviousSession());
+        if (record.tracking) {
+            EXPECT_FALSE(record.CheckPreviousSession());
+        }
     }
 }
 
