@@ -159,18 +159,27 @@ enum LoopKind : int32_t { kLoopDoWhile = 0, kLoopFor = 1, kLoopWhile = 2 };
 // Node links never own: every node made for a source belongs to the compile
 // context's node registry, the built-in overloads to the built-in library.
 // Nodes are plain records without a virtual table; DeleteNode frees one by
-// its class.
+// its class, so a node's nodeClass stays that of the record it was made as
+// (FunctionNode serves both Function and Call).
 struct SyntaxNode {
     int32_t flags = 0;
     int32_t column = 0;
     int32_t line = 0;
     int32_t nodeClass = kNodeBlock;
+
+protected:
+    SyntaxNode() = default;  // only the records of the node classes are made
 };
 
 // The node classes whose value has a type: Block, Function, Call, Literal,
 // Expression and Variable.
 struct TypedNode : SyntaxNode {
     VariableType type;
+
+protected:
+    TypedNode() = default;
+
+public:
     static bool Accepts(int32_t nodeClass) {
         return nodeClass == kNodeBlock || nodeClass == kNodeFunction || nodeClass == kNodeCall ||
                nodeClass == kNodeLiteral || nodeClass == kNodeExpression || nodeClass == kNodeVariable;
