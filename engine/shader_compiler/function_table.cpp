@@ -16,6 +16,7 @@ bool FunctionTable::InsertIfAbsent(FunctionNode* function, bool defined) {
     if (!function || Find(function->signature.c_str())) return false;
     if (buckets.Count() == 0) Rehash(kFirstBucketCount);
     else if (entries.Count() >= buckets.Count()) Rehash(buckets.Count() * 2);
+    if (buckets.Count() == 0) return false;  // no memory for the buckets (logged)
 
     FunctionEntry* entry = new FunctionEntry;
     entry->key = function->signature;
