@@ -53,6 +53,13 @@ public:
         entries.Add(entry);
         return entry;
     }
+    // The structure of that name, made empty when missing; an existing one
+    // keeps its members. Null only for a null name.
+    Entry* FindOrAdd(const char* name) {
+        if (!name) return nullptr;
+        Entry* entry = Find(name);
+        return entry ? entry : Add(name);
+    }
     const Entry* Find(const char* name) const {
         if (!name) return nullptr;
         for (const Entry* entry : entries) {
@@ -77,5 +84,13 @@ public:
 
     Array<Entry*> entries;
 };
+
+// A copy of the member's declared type (with its own struct name), or the
+// default type (base None) when the structure or the member is unknown.
+// Reports nothing. (Also known as StructTable::GetMemberType.)
+inline VariableType GetStructMemberType(const StructTable& table, const char* structName, const char* memberName) {
+    const VariableType* type = table.FindMember(structName, memberName);
+    return type ? *type : VariableType();
+}
 
 }  // namespace ShaderTool

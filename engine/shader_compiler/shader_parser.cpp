@@ -1,0 +1,167 @@
+// The compile context of the shader language: everything the front end knows
+// about the one source it compiles, from the built-ins to the syntax tree.
+#include "engine/shader_compiler/shader_parser.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace ShaderTool {
+
+ShaderParser::ShaderParser(MessageLog* messageLog) : log(messageLog), lexer(messageLog) {
+    lexer.userTypes = &structTable;
+    lexer.rejectLeadingUnderscore = 1;
+}
+
+ShaderParser::~ShaderParser() {
+    // The function table points into the library and the registry: empty it first.
+    functionTable.Clear();
+    symbols.Reset();
+    FreeAllNodes();
+    structTable.Clear();
+    lexer.Reset();
+}
+
+void ShaderParser::Reset() {
+    currentFunction = nullptr;
+    ClearFunctionList(&library.intrinsics);
+    fallbackVariable = nullptr;
+    functionTable.Clear();
+    symbols.Reset();
+    root = nullptr;
+    description = nullptr;
+    FreeAllNodes();
+    structTable.Clear();
+    lexer.Reset();
+    unsetVertexOutputs.Clear();
+    returnCount = 0;
+    ok = true;
+}
+
+void ShaderParser::FreeAllNodes() { nodes.FreeAll(); }
+
+void ShaderParser::BeginSource(const ShaderDescription* sourceDescription, const ShaderSource& source) {
+    Reset();
+    library.AddStageIntrinsics(source.stage);
+    for (FunctionNode& function : library.functions) functionTable.InsertIfAbsent(&function, false);
+    for (FunctionNode& function : library.intrinsics) functionTable.InsertIfAbsent(&function, false);
+
+    fallbackVariable = nodes.Make<VariableNode>();
+    fallbackVariable->name = "_dummy";
+    fallbackVariable->type = ScalarType(Int);
+    fallbackVariable->type.qualifiers = kQualifierConst;
+
+    description = sourceDescription;
+    lexer.Begin(source, false);
+    stage = source.stage;
+}
+
+BlockNode* ShaderParser::NewBlock(int32_t op) {
+    BlockNode* block = nodes.Make<BlockNode>();
+    block->op = op;
+    return block;
+}
+
+FunctionNode* ShaderParser::NewFunctionNode(int32_t nodeClass, const Token& name, const Token& location) {
+    FunctionNode* node = nodes.Make<FunctionNode>();
+    node->nodeClass = nodeClass == kNodeCall ? kNodeCall : kNodeFunction;
+    node->name = name.text;
+    node->column = static_cast<int32_t>(location.column);
+    node->line = static_cast<int32_t>(location.line);
+    node->children.Add(NewBlock(kOpStatementList));
+    return node;
+}
+
+FunctionNode* ShaderParser::NewConstructorCall(const VariableType& type, int32_t constructorId,
+                                               const Token& location) {
+    FunctionNode* node = nodes.Make<FunctionNode>();
+    node->nodeClass = kNodeCall;
+    node->op = constructorId;
+    node->name = GetShaderTypeName(type, false);
+    node->isBuiltIn = true;
+    node->column = static_cast<int32_t>(location.column);
+    node->line = static_cast<int32_t>(location.line);
+    node->children.Add(NewBlock(kOpStatementList));
+    return node;
+}
+
+LiteralNode* ShaderParser::NewLiteral(int32_t baseType, const Token& token, const Token& location) {
+    String text(token.text);
+    if (baseType == Float) {
+        const int length = text.Length();
+        const char last = length > 0 ? text.c_str()[length - 1] : 0;
+        if (last != 'f' && last != 'F') text.AppendFormat("f");
+    }
+    LiteralNode* node = MakeLiteralNode(nodes.Make<LiteralNode>(), baseType, text);
+    node->column = static_cast<int32_t>(location.column);
+    node->line = static_cast<int32_t>(location.line);
+    return node;
+}
+
+VariableNode* ShaderParser::NewVariable(const VariableType& type, const Token& name) {
+    VariableNode* node = nodes.Make<VariableNode>();
+    node->type = type;
+    node->name = name.text;
+    node->column = static_cast<int32_t>(name.column);
+    node->line = static_cast<int32_t>(name.line);
+    return node;
+}
+
+VariableNode* ShaderParser::NewStageConstant(const ConstantVariable& constant) {
+    VariableNode* node = nodes.Make<VariableNode>();
+    node->type = constant.type;
+    node->name = constant.name;
+    return node;
+}
+
+void ShaderParser::AddStructMember(const char* structName, const char* memberName, const VariableType& type) {
+    StructTable::Entry* entry = structTable.Find(structName);
+    if (entry) entry->AddMember(memberName, type);
+}
+
+namespace {
+
+void AppendReport(MessageLog* log, const char* file, int32_t line, int32_t column, const char* format,
+                  va_list args) {
+    if (!log) return;
+    char message[1024];
+    vsnprintf(message, sizeof(message), format, args);
+    log->AddError(file, line, column, message);
+}
+
+}  // namespace
+
+void ShaderParser::Report(int32_t line, int32_t column, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    AppendReport(log, lexer.fileName.c_str(), line, column, format, args);
+    va_end(args);
+    ok = false;
+}
+
+void ShaderParser::ReportAt(const SyntaxNode* node, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    AppendReport(log, lexer.fileName.c_str(), node ? node->line : 0, node ? node->column : 0, format, args);
+    va_end(args);
+    ok = false;
+}
+
+void ShaderParser::CheckIntrinsicArguments(const FunctionNode* call) {
+    if (!call) return;
+    const BlockNode* arguments = call->Parameters();
+    const int count = arguments ? arguments->children.Count() : 0;
+    if (call->op == kBuiltInTrace) {
+        const SyntaxNode* last = count > 0 ? arguments->children[count - 1] : nullptr;
+        if (!last || last->nodeClass != kNodeLiteral) {
+            ReportAt(call, "the last argument of trace() must be a literal.");
+        }
+    } else if (call->op == kBuiltInLoadIndices) {
+        const TypedNode* first = count > 0 ? NodeAs<TypedNode>(arguments->children[0]) : nullptr;
+        if (!first || !first->type.isIndexBuffer) {
+            ReportAt(call, "the first argument of loadIndices() must be a buffer of type 'INDEX'.");
+        }
+    }
+}
+
+}  // namespace ShaderTool

@@ -1,0 +1,108 @@
+// The compile context of the shader language: everything the front end knows
+// about the one source it compiles, from the built-ins to the syntax tree.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/array.h"
+#include "engine/core/string.h"
+#include "engine/shader_compiler/built_in_library.h"
+#include "engine/shader_compiler/function_table.h"
+#include "engine/shader_compiler/message_log.h"
+#include "engine/shader_compiler/node_registry.h"
+#include "engine/shader_compiler/shader_description.h"
+#include "engine/shader_compiler/struct_table.h"
+#include "engine/shader_compiler/symbol_stack.h"
+#include "engine/shader_compiler/syntax_node.h"
+#include "engine/shader_compiler/token.h"
+#include "engine/shader_compiler/tokenizer.h"
+
+namespace ShaderTool {
+
+// One per compile driver, reused for every source; one thread at a time.
+// The tree, the tables and the interface stay valid from the end of a parse
+// until the next BeginSource or the destructor. Some readers call this
+// class the Parser and BeginSource SetInput.
+class ShaderParser {
+public:
+    explicit ShaderParser(MessageLog* log);
+    ~ShaderParser();
+    ShaderParser(const ShaderParser&) = delete;
+    ShaderParser& operator=(const ShaderParser&) = delete;
+
+    // Starts one source: Reset, the stage's intrinsics, every built-in and
+    // intrinsic entered into the function table, the fallback variable, and
+    // the lexer on the source's text (which must outlive the parse).
+    void BeginSource(const ShaderDescription* description, const ShaderSource& source);
+    // Forgets everything of the last source; built-in functions stay.
+    // Also known as Clear.
+    void Reset();
+    // Frees every node of the registry.
+    void FreeAllNodes();
+
+    // Node makers: each new node belongs to the node registry.
+    // A Block (op 48, 49 or 50) without children.
+    BlockNode* NewBlock(int32_t op);
+    // A Function (class 1) or a Call by name (class 2): op 47, the name's
+    // text, the location's position and an empty parameter/argument block.
+    FunctionNode* NewFunctionNode(int32_t nodeClass, const Token& name, const Token& location);
+    // A built-in constructor call: op = id, name = the type's long text,
+    // isBuiltIn set, an empty argument block; its type stays none.
+    FunctionNode* NewConstructorCall(const VariableType& type, int32_t constructorId, const Token& location);
+    // A Literal of the scalar base with the token's text ("f" appended to a
+    // float literal that ends in neither "f" nor "F").
+    LiteralNode* NewLiteral(int32_t baseType, const Token& token, const Token& location);
+    // A Variable with the type, the token's text as name and its position.
+    VariableNode* NewVariable(const VariableType& type, const Token& name);
+    // A Variable with a description constant's type and name.
+    VariableNode* NewStageConstant(const ConstantVariable& constant);
+    // Any other node (Expression, Loop, Jump, If) at the token's position.
+    template <typename Node>
+    Node* NewNode(const Token& location) {
+        Node* node = nodes.Make<Node>();
+        node->column = static_cast<int32_t>(location.column);
+        node->line = static_cast<int32_t>(location.line);
+        return node;
+    }
+
+    // Table operations.
+    FunctionEntry* FindFunction(const char* key) const { return functionTable.Find(key); }
+    StructTable::Entry* FindStruct(const char* name) { return structTable.Find(name); }
+    // The struct of that name, made empty when missing.
+    StructTable::Entry* AddStruct(const char* name) { return structTable.FindOrAdd(name); }
+    // Adds (member, type) to the struct unless the member is there (the first stays).
+    void AddStructMember(const char* structName, const char* memberName, const VariableType& type);
+
+    // Scopes: symbols are Variable nodes of the registry.
+    void OpenScope() { symbols.OpenScope(); }
+    void PushSymbol(VariableNode* variable) { symbols.Push(variable); }
+    void LeaveScope() { symbols.LeaveScope(); }
+
+    // Appends "%s(%i:%i) error: %s\n" (file, line, column, the formatted
+    // message) to the message log and marks the compile as failed.
+    void Report(int32_t line, int32_t column, const char* format, ...) __attribute__((format(printf, 4, 5)));
+    // Report at the node's line and column.
+    void ReportAt(const SyntaxNode* node, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+    // The argument rules of the intrinsics, on a call that has just resolved:
+    // trace needs a literal last argument, loadIndices an INDEX buffer first.
+    void CheckIntrinsicArguments(const FunctionNode* call);
+
+    FunctionNode* currentFunction = nullptr;  // the definition being parsed
+    BuiltInLibrary library;
+    VariableNode* fallbackVariable = nullptr;  // "_dummy", const int; operands of a failed member access
+    FunctionTable functionTable;
+    MessageLog* log = nullptr;  // not owned: the compile driver's
+    NodeRegistry nodes;
+    BlockNode* root = nullptr;  // the translation unit; null until its first declaration
+    const ShaderDescription* description = nullptr;  // not owned
+    StructTable structTable;
+    SymbolStack symbols;
+    Tokenizer lexer;
+    Array<const char*> unsetVertexOutputs;  // names owned by the description
+    int32_t returnCount = 0;
+    int32_t stage = kStageVertex;
+    bool ok = true;
+};
+
+}  // namespace ShaderTool
