@@ -80,24 +80,29 @@ int SoundScape::GetCachedCount() {
 }
 
 void SoundScape::Load(const char* file_name) {
+    DMDatabase* database = DataManager::GetProgramInstance().GetDatabase(file_name);
+    if (database && database->IsFileModified()) database->Reload();
+    LoadFromDatabase(database);
+    if (DRI_Engine.developer_mode) Validate();
+}
+
+void SoundScape::LoadFromDatabase(const DMDatabase* database) {
     DeleteEvents();
     generation++;
     length_in_seconds = kDefaultLength;
-    DMDatabase* database = DataManager::GetProgramInstance().GetDatabase(file_name);
     if (!database) return;
-    if (database->IsFileModified()) database->Reload();
     const char* length = database->GetNodeValue("INFO", "length_in_seconds", "value");
     if (length) length_in_seconds = strtof(length, nullptr);
+    const DMArray* info = database->FindArray("INFO");
     for (int i = 0; i < database->GetArrayCount(); i++) {
         const DMArray* array = database->GetArrayAt(i);
-        if (!array || (array->GetId() && strcmp(array->GetId(), "INFO") == 0)) continue;
+        if (!array || array == info) continue;
         KeyValueStore store;
         store.ReadFromArray(array);
         SoundEvent* event = new SoundEvent();
         event->LoadFromKeyValues(&store, true);
         events.Add(event);
     }
-    if (DRI_Engine.developer_mode) Validate();
 }
 
 DMDatabase* SoundScape::SaveToDatabase() const {

@@ -31,6 +31,8 @@ public:
     // Replaces the events by those of the file (a DataManager database of the program's
     // instance, read again when it changed on disk). Developer mode validates at once.
     void Load(const char* file_name);
+    // Replaces the events by those of a database in the stored form (none for null).
+    void LoadFromDatabase(const DMDatabase* database);
     // The stored form in a new database the caller deletes.
     DMDatabase* SaveToDatabase() const;
     // False when the database could not be written.
