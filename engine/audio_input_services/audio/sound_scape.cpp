@@ -199,7 +199,9 @@ void SoundScapePlayer::Stop(float fade_out_seconds) {
 }
 
 void SoundScapePlayer::PlayAll(Stage* stage, const vec3_t& position, StageObject* owner_object) {
-    for (int i = 0; i < event_players.Count(); i++) event_players[i].PlayPositional(stage, position, owner_object, 1.0f);
+    for (int i = 0; i < event_players.Count(); i++) {
+        event_players[i].PlayPositional(stage, position, owner_object, 1.0f);
+    }
 }
 
 void SoundScapePlayer::Update(float frame_seconds) {

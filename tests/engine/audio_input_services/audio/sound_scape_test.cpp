@@ -110,6 +110,18 @@ TEST_F(SoundScapeTest, LargeFrameFiresEverySkippedKeyInEventOrder) {
     EXPECT_FLOAT_EQ(2.2f, player_.timeline);
 }
 
+TEST_F(SoundScapeTest, PlayAllStartsEveryEventAtOnceIgnoringTimeKeys) {
+    MakeScape({0.5f, 2.0f}, 3.0f);
+    scape_.events[0]->play_as_positional = true;
+    scape_.events[0]->looping = true;
+    player_.PlayAll(stage_.get(), {0, 0, 100}, nullptr);
+    EXPECT_EQ("k0 k1 ", Fired());
+    EXPECT_NE(nullptr, stage_->sound_list.FindEntryByChannel(player_.event_players[0].channel));
+    player_.Stop(2.0f);
+    EXPECT_EQ(0u, player_.event_players[0].channel);
+    EXPECT_EQ(0u, player_.event_players[1].channel);
+}
+
 TEST_F(SoundScapeTest, OwnerGivesThePositionAndAGoneOwnerPlaysPlainly) {
     MakeScape({0.0f}, 1.0f);
     scape_.events[0]->play_as_positional = true;
