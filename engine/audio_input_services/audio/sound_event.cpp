@@ -197,13 +197,14 @@ void SoundEventPlayer::PlayPlain(float multiplier) {
     }
 }
 
-void SoundEventPlayer::PlayPositional(Stage* stage, const vec3_t& position, StageObject* owner, float multiplier) {
+void SoundEventPlayer::PlayPositional(SoundStage* stage, const vec3_t& position, SoundStageObject* owner,
+                                      float multiplier) {
     if (!event) return;
     if (!event->play_as_positional) {
         PlayPlain(multiplier);
         return;
     }
-    if (!stage) stage = Stage::GetActive();
+    if (!stage) stage = SoundStage::GetActive();
     if (!stage) return;
     if (!ReadyForOccurrence()) return;
     float audible = 1.0f;
@@ -246,7 +247,7 @@ void SoundEventPlayer::Update(float frame_seconds) {
                        : (elapsed >= event->play_duration ? 0.0f : 1.0f);
     }
     const float volume = fade_in * fade_out * drawn.volume * volume_multiplier;
-    Stage* stage = Stage::GetActive();
+    SoundStage* stage = SoundStage::GetActive();
     StageSoundEntry* entry = stage ? stage->sound_list.FindEntryByChannel(channel) : nullptr;
     if (entry) {
         // The list applies distance, pan and the sound volume in its own update.

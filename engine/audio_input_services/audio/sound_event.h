@@ -13,8 +13,8 @@
 #include "engine/core/string.h"
 
 class KeyValueStore;
-class Stage;
-class StageObject;
+class SoundStage;
+class SoundStageObject;
 struct dr_sound_t;
 
 class SoundEvent {
@@ -75,7 +75,7 @@ public:
     void PlayPlain(float volume_multiplier);
     // Plays an occurrence at a position of the stage (or plainly for events not played as
     // positional); skipped when out of hearing range at its start.
-    void PlayPositional(Stage* stage, const vec3_t& position, StageObject* owner, float volume_multiplier);
+    void PlayPositional(SoundStage* stage, const vec3_t& position, SoundStageObject* owner, float volume_multiplier);
     void Stop(float fade_out_seconds);
     // Applies the fades and ends an occurrence after its play duration.
     void Update(float frame_seconds);

@@ -198,7 +198,7 @@ void SoundScapePlayer::Stop(float fade_out_seconds) {
     for (int i = 0; i < event_players.Count(); i++) event_players[i].Stop(fade_out_seconds);
 }
 
-void SoundScapePlayer::PlayAll(Stage* stage, const vec3_t& position, StageObject* owner_object) {
+void SoundScapePlayer::PlayAll(SoundStage* stage, const vec3_t& position, SoundStageObject* owner_object) {
     for (int i = 0; i < event_players.Count(); i++) {
         event_players[i].PlayPositional(stage, position, owner_object, 1.0f);
     }
@@ -212,7 +212,7 @@ void SoundScapePlayer::Update(float frame_seconds) {
     if (event_players.Count() != sound_scape->events.Count() || built_generation_ != sound_scape->generation) {
         Rebuild(kReloadStopFadeSeconds);
     }
-    StageObject* owner_object = static_cast<StageObject*>(owner.Get());
+    SoundStageObject* owner_object = static_cast<SoundStageObject*>(owner.Get());
     for (int i = 0; i < event_players.Count(); i++) {
         SoundEventPlayer& player = event_players[i];
         const float key = player.event->time_key;

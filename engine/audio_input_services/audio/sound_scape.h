@@ -69,7 +69,7 @@ public:
     // Every playing event fades out over the seconds given.
     void Stop(float fade_out_seconds);
     // Plays every event at once at the position, ignoring the time keys.
-    void PlayAll(Stage* stage, const vec3_t& position, StageObject* owner_object);
+    void PlayAll(SoundStage* stage, const vec3_t& position, SoundStageObject* owner_object);
 
     SoundScape* sound_scape = nullptr;  // not owned: cached scapes live for the whole run
     StageObjectHandle owner;            // may be empty

@@ -41,12 +41,12 @@ uint64_t PlayThroughManager(dr_sound_t* sound, float volume, float pan, float fr
 
 }  // namespace
 
-StageObject::StageObject() : serial(1) {
+SoundStageObject::SoundStageObject() : serial(1) {
     Identity(world_transform);
     Identity(inverse_transform);
 }
 
-void StageObject::SetPosition(float x, float y, float z) {
+void SoundStageObject::SetPosition(float x, float y, float z) {
     world_transform[3] = x;
     world_transform[7] = y;
     world_transform[11] = z;
@@ -55,19 +55,19 @@ void StageObject::SetPosition(float x, float y, float z) {
     inverse_transform[11] = -z;
 }
 
-vec3_t StageObject::GetPosition() const { return {world_transform[3], world_transform[7], world_transform[11]}; }
+vec3_t SoundStageObject::GetPosition() const { return {world_transform[3], world_transform[7], world_transform[11]}; }
 
-void StageObject::Remove() { serial = 0; }
+void SoundStageObject::Remove() { serial = 0; }
 
-int32_t StageObject::GetSerial(const dr_stage_object_t* object) {
-    return object ? static_cast<const StageObject*>(object)->serial : 0;
+int32_t SoundStageObject::GetSerial(const dr_stage_object_t* object) {
+    return object ? static_cast<const SoundStageObject*>(object)->serial : 0;
 }
 
-Stage::Stage() { sound_list.Initialize(this); }
+SoundStage::SoundStage() { sound_list.Initialize(this); }
 
-Stage::~Stage() { sound_list.StopAll(); }
+SoundStage::~SoundStage() { sound_list.StopAll(); }
 
-void Stage::SetSoundListener(const vec3_t& position, const vec3_t& forward, const vec3_t& up,
+void SoundStage::SetSoundListener(const vec3_t& position, const vec3_t& forward, const vec3_t& up,
                              float distance_offset) {
     listener.position = position;
     listener.forward = Normalized(forward);
@@ -76,7 +76,8 @@ void Stage::SetSoundListener(const vec3_t& position, const vec3_t& forward, cons
     listener.distance_offset = distance_offset;
 }
 
-uint64_t Stage::PlaySoundAtPosition(dr_sound_t* sound, const vec3_t& position, StageObject* owner, bool looping,
+uint64_t SoundStage::PlaySoundAtPosition(dr_sound_t* sound, const vec3_t& position, SoundStageObject* owner,
+                                         bool looping,
                                     float volume, float frequency, float delay_seconds, float outer_radius,
                                     float inner_radius) {
     if (!sound) return 0;
@@ -94,7 +95,8 @@ uint64_t Stage::PlaySoundAtPosition(dr_sound_t* sound, const vec3_t& position, S
     return channel;
 }
 
-uint64_t Stage::PlaySoundPositionless(dr_sound_t* sound, StageObject* owner, bool looping, float volume, float pan,
+uint64_t SoundStage::PlaySoundPositionless(dr_sound_t* sound, SoundStageObject* owner, bool looping, float volume,
+                                           float pan,
                                       float frequency, float delay_seconds) {
     if (!sound) return 0;
     if (volume <= 0.0f && sound->duration < kShortSoundSeconds) return 0;
@@ -104,12 +106,12 @@ uint64_t Stage::PlaySoundPositionless(dr_sound_t* sound, StageObject* owner, boo
     return channel;
 }
 
-void Stage::Update(float frame_seconds) {
+void SoundStage::Update(float frame_seconds) {
     time_milliseconds += static_cast<int32_t>(std::lround(frame_seconds * 1000.0f));
     sound_list.Update(frame_seconds);
 }
 
-Stage* Stage::GetActive() {
+SoundStage* SoundStage::GetActive() {
     if (!DRI_DataExports.GetActiveStage) return nullptr;
-    return static_cast<Stage*>(DRI_DataExports.GetActiveStage());
+    return static_cast<SoundStage*>(DRI_DataExports.GetActiveStage());
 }

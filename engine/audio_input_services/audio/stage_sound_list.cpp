@@ -34,8 +34,8 @@ bool WorthKeeping(dr_sound_t* sound, uint64_t channel, bool looping) {
 }
 
 // The game time sounds are stamped with: the active stage's, else the list's own stage's.
-int32_t StampTime(const Stage* own) {
-    const Stage* active = Stage::GetActive();
+int32_t StampTime(const SoundStage* own) {
+    const SoundStage* active = SoundStage::GetActive();
     if (active) return active->GetTimeMilliseconds();
     return own ? own->GetTimeMilliseconds() : 0;
 }
@@ -47,12 +47,12 @@ void SetPositionlessVolume(const StageSoundEntry& entry) {
 
 }  // namespace
 
-void StageSoundList::Initialize(Stage* owning_stage) {
+void StageSoundList::Initialize(SoundStage* owning_stage) {
     stage = owning_stage;
     entries.shrink = true;
 }
 
-StageSoundEntry* StageSoundList::AddPositionalSound(dr_sound_t* sound, StageObject* owner, const vec3_t& position,
+StageSoundEntry* StageSoundList::AddPositionalSound(dr_sound_t* sound, SoundStageObject* owner, const vec3_t& position,
                                                     uint64_t channel, float base_volume, bool looping,
                                                     float outer_radius) {
     if (!WorthKeeping(sound, channel, looping)) return nullptr;
@@ -70,7 +70,7 @@ StageSoundEntry* StageSoundList::AddPositionalSound(dr_sound_t* sound, StageObje
     return &entries[entries.Count() - 1];
 }
 
-StageSoundEntry* StageSoundList::AddPositionlessSound(dr_sound_t* sound, StageObject* owner, uint64_t channel,
+StageSoundEntry* StageSoundList::AddPositionlessSound(dr_sound_t* sound, SoundStageObject* owner, uint64_t channel,
                                                       bool looping, float base_volume) {
     if (!WorthKeeping(sound, channel, looping)) return nullptr;
     StageSoundEntry entry;
@@ -136,7 +136,7 @@ void StageSoundList::Update(float) {
             RemoveAt(i);
             continue;
         }
-        StageObject* owner = static_cast<StageObject*>(entry.owner.Get());
+        SoundStageObject* owner = static_cast<SoundStageObject*>(entry.owner.Get());
         if (!owner && entry.owner.object) {
             // The owner went away: its sound fades out and is forgotten.
             dr->audio->DR_Audio_StopChannelWithFade(entry.channel, kOwnerGoneFadeSeconds);

@@ -11,8 +11,8 @@
 #include "engine/core/geometry.h"
 #include "engine/data/key_value_kinds.h"  // StageObjectHandle
 
-class Stage;
-class StageObject;
+class SoundStage;
+class SoundStageObject;
 struct dr_sound_t;
 
 struct StageSoundEntry {
@@ -38,12 +38,12 @@ public:
     // One-shot sounds shorter than this are played but not kept.
     static constexpr float kShortestKeptSeconds = 0.4f;
 
-    void Initialize(Stage* owning_stage);
+    void Initialize(SoundStage* owning_stage);
     // Null (nothing kept) for a null sound, channel 0, or a one-shot sound under 0.4 s. The
     // inner radius starts at half the outer; the stage's play operation sets its own.
-    StageSoundEntry* AddPositionalSound(dr_sound_t* sound, StageObject* owner, const vec3_t& position,
+    StageSoundEntry* AddPositionalSound(dr_sound_t* sound, SoundStageObject* owner, const vec3_t& position,
                                         uint64_t channel, float base_volume, bool looping, float outer_radius);
-    StageSoundEntry* AddPositionlessSound(dr_sound_t* sound, StageObject* owner, uint64_t channel, bool looping,
+    StageSoundEntry* AddPositionlessSound(dr_sound_t* sound, SoundStageObject* owner, uint64_t channel, bool looping,
                                           float base_volume);
     // Scales *volume by the falloff between the radii (past the listener's distance offset)
     // and sets *pan from the direction in listener space. Equal radii give a hard edge at them.
@@ -62,7 +62,7 @@ public:
     int GetCount() const { return entries.Count(); }
     StageSoundEntry* GetAt(int index) { return index >= 0 && index < entries.Count() ? &entries[index] : nullptr; }
 
-    Stage* stage = nullptr;
+    SoundStage* stage = nullptr;
     Array<StageSoundEntry> entries;  // in registration order
 
 private:

@@ -42,7 +42,7 @@ struct State {
     std::map<std::string, std::unique_ptr<SoundSlot>> sounds;
     std::map<uint64_t, float> volume;  // last volume set per channel
     std::map<uint64_t, float> pan;
-    Stage* active = nullptr;
+    SoundStage* active = nullptr;
 };
 
 inline State& S() {
@@ -142,11 +142,11 @@ protected:
             entry.second->sound.references = 0;
             entry.second->sound.duration = 1.0f;
         }
-        stage_.reset(new Stage());
+        stage_.reset(new SoundStage());
         stage_->SetSoundListener({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}, 0.0f);
         S().active = stage_.get();
         DRI_DataExports.GetActiveStage = ActiveStage;
-        DRI_DataExports.GetStageObjectSerial = StageObject::GetSerial;
+        DRI_DataExports.GetStageObjectSerial = SoundStageObject::GetSerial;
         AudioManager::Get().sound_volume = 1.0f;
         AudioManager::Get().print_played_sounds = false;
     }
@@ -159,7 +159,7 @@ protected:
     }
 
     test_support::TestEngine engine_;
-    std::unique_ptr<Stage> stage_;
+    std::unique_ptr<SoundStage> stage_;
 };
 
 }  // namespace fake_channels

@@ -126,7 +126,7 @@ TEST_F(SoundScapeTest, OwnerGivesThePositionAndAGoneOwnerPlaysPlainly) {
     MakeScape({0.0f}, 1.0f);
     scape_.events[0]->play_as_positional = true;
     scape_.events[0]->looping = true;
-    StageObject owner;
+    SoundStageObject owner;
     owner.stage = stage_.get();
     owner.is_actor = true;
     owner.SetPosition(-600, 0, 0);

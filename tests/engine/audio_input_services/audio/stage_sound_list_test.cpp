@@ -17,7 +17,7 @@ using fake_channels::Sound;
 class StageSoundListTest : public fake_channels::ChannelTest {
 protected:
     // A looping sound at the position, registered with the default radii 500..1000.
-    uint64_t PlayLooping(const vec3_t& position, StageObject* owner) {
+    uint64_t PlayLooping(const vec3_t& position, SoundStageObject* owner) {
         return stage_->PlaySoundAtPosition(Sound("hum"), position, owner, true, 1.0f, 1.0f, 0.0f, 1000.0f, 500.0f);
     }
 };
@@ -76,7 +76,7 @@ TEST_F(StageSoundListTest, ShortOneShotSoundsPlayButAreNotKept) {
 }
 
 TEST_F(StageSoundListTest, SoundOfADeletedOwnerFadesOutOverHalfASecond) {
-    StageObject owner;
+    SoundStageObject owner;
     owner.stage = stage_.get();
     owner.SetPosition(0, 0, 100);
     const uint64_t owned = PlayLooping({0, 0, 100}, &owner);
@@ -99,7 +99,7 @@ TEST_F(StageSoundListTest, SoundOfADeletedOwnerFadesOutOverHalfASecond) {
 }
 
 TEST_F(StageSoundListTest, SoundFollowsItsMovingOwner) {
-    StageObject owner;
+    SoundStageObject owner;
     owner.stage = stage_.get();
     owner.SetPosition(0, 0, 100);
     // Played 50 to the owner's right side (listener-left) of its centre.
@@ -139,7 +139,7 @@ TEST_F(StageSoundListTest, SoundInaudibleForFiveSecondsStops) {
 }
 
 TEST_F(StageSoundListTest, PositionlessSoundFollowsTheSoundVolumeAndStopAllFadesEverything) {
-    StageObject owner;
+    SoundStageObject owner;
     const uint64_t positionless =
         stage_->PlaySoundPositionless(Sound("music-box"), &owner, true, 0.8f, 0.0f, 1.0f, 0.0f);
     const uint64_t positional = PlayLooping({0, 0, 100}, nullptr);
