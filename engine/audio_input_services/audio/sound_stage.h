@@ -1,0 +1,74 @@
+// What positional sounds use of a stage and its objects: the sound listener, the game time,
+// the stage's sound list and its two play operations, and the stage object that owns a sound.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/audio_input_services/audio/stage_sound_list.h"
+#include "engine/core/geometry.h"
+#include "engine/data/data_exports.h"
+
+struct dr_sound_t;
+
+// stand-in(stage): stages and stage objects are not built yet. This object carries only what
+// sounds read of one (its stage, world transform and inverse, whether it is an actor) and a
+// serial that changes when it is removed; the stage's own object class replaces it.
+class SoundStageObject : public dr_stage_object_t {
+public:
+    SoundStageObject();
+    // Moves the object: translation only, the inverse kept with it.
+    void SetPosition(float x, float y, float z);
+    vec3_t GetPosition() const;
+    // The object leaves its stage: handles to it read as empty from then on.
+    void Remove();
+    // The serial of an object, for the data export slot GetStageObjectSerial.
+    static int32_t GetSerial(const dr_stage_object_t* object);
+
+    SoundStage* stage = nullptr;
+    bool is_actor = false;
+    float world_transform[16];    // row-major, points as columns
+    float inverse_transform[16];
+    int32_t serial;               // non-zero while the object exists
+};
+
+// The stage's sound listener: the world-to-listener rotation's rows (right = forward x up,
+// up, forward), its position and the distance offset subtracted from every distance.
+struct SoundListener {
+    vec3_t position = {0.0f, 0.0f, 0.0f};
+    vec3_t right = {-1.0f, 0.0f, 0.0f};
+    vec3_t up = {0.0f, 1.0f, 0.0f};
+    vec3_t forward = {0.0f, 0.0f, 1.0f};
+    float distance_offset = 0.0f;
+};
+
+// stand-in(stage): stages are not built yet. This stage keeps the sound listener, its game
+// time (advanced by Update), its sound list and its two play operations (no hearing hooks,
+// debug drawing, time scale or "play_sounds" setting); the stage's own class replaces it.
+class SoundStage : public dr_stage_t {
+public:
+    SoundStage();
+    // Frees the stage's sounds (StageSoundList::StopAll).
+    ~SoundStage();
+    SoundStage(const SoundStage&) = delete;
+    SoundStage& operator=(const SoundStage&) = delete;
+
+    // Forward and up are normalised; right = forward x up.
+    void SetSoundListener(const vec3_t& position, const vec3_t& forward, const vec3_t& up, float distance_offset);
+    int32_t GetTimeMilliseconds() const { return time_milliseconds; }
+    // The channel id or 0. Outer radius below 1 becomes 1000, inner below 1 half the outer.
+    // A sound shorter than 0.5 s that would be silent at its start is not played.
+    uint64_t PlaySoundAtPosition(dr_sound_t* sound, const vec3_t& position, SoundStageObject* owner, bool looping,
+                                 float volume, float frequency, float delay_seconds, float outer_radius,
+                                 float inner_radius);
+    uint64_t PlaySoundPositionless(dr_sound_t* sound, SoundStageObject* owner, bool looping, float volume, float pan,
+                                   float frequency, float delay_seconds);
+    // Advances the game time and updates the sound list.
+    void Update(float frame_seconds);
+
+    // The active stage from the data export slot GetActiveStage; null when there is none.
+    static SoundStage* GetActive();
+
+    SoundListener listener;
+    int32_t time_milliseconds = 0;
+    StageSoundList sound_list;
+};
