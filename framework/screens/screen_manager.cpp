@@ -19,6 +19,8 @@
 #include "framework/ui/ui_comp_property_registry.h"
 #include "framework/ui/ui_comp_button.h"
 #include "framework/ui/ui_comp_checkbox.h"
+#include "framework/ui/ui_comp_code_editor.h"
+#include "framework/ui/ui_comp_scriptable.h"
 #include "framework/ui/ui_comp_stand_ins.h"
 #include "framework/ui/ui_comp_textbox.h"
 #include "framework/ui/ui_script_functions.h"
@@ -49,7 +51,7 @@ ScreenManager& ScreenManager::Instance() {
 }
 
 void ScreenManager::Init(int new_reference_width, int new_reference_height) {
-    // stand-in(ui): the scriptable components and their delegates do not exist yet.
+    UICompScriptable::InitDelegates();
 
     // The manager always has a focus frame; the program may exchange it.
     if (!selector) selector = new UICompSelector("Default");
@@ -147,7 +149,7 @@ void ScreenManager::Shutdown() {
     designer_isolated = nullptr;
     designer_highlighted = nullptr;
     UICompPropertyRegistry::Clear();
-    // stand-in(ui): the scriptable components' delegates do not exist yet.
+    UICompScriptable::ShutdownDelegates();
     if (dr && dr->graphics && dr->graphics->DR_Graphics_ReleaseBitmap) {
         if (loading_bitmap) dr->graphics->DR_Graphics_ReleaseBitmap(loading_bitmap);
         if (cloud_bitmap) dr->graphics->DR_Graphics_ReleaseBitmap(cloud_bitmap);
@@ -396,7 +398,7 @@ bool ScreenManager::SetCompText(UIComp* comp, const char* format, ...) {
         case UICOMP_EDITBOX: static_cast<UICompEditbox*>(comp)->SetText("%s", text); break;
         case UICOMP_CHECKBOX: static_cast<UICompCheckbox*>(comp)->SetText("%s", text); break;
         case UICOMP_TEXTBOX: static_cast<UICompTextbox*>(comp)->SetText("%s", text); break;
-        // stand-in(ui): the code editor has no class yet; its text arrives with it.
+        case UICOMP_CODEEDITOR: static_cast<UICompCodeEditor*>(comp)->SetText(text); break;
         default: break;
     }
     free(heap);
@@ -411,6 +413,7 @@ static bool HasOwnClass(const UIComp* comp) {
         case UICOMP_CHECKBOX: return dynamic_cast<const UICompCheckbox*>(comp) != nullptr;
         case UICOMP_EDITBOX: return dynamic_cast<const UICompEditbox*>(comp) != nullptr;
         case UICOMP_TEXTBOX: return dynamic_cast<const UICompTextbox*>(comp) != nullptr;
+        case UICOMP_CODEEDITOR: return dynamic_cast<const UICompCodeEditor*>(comp) != nullptr;
         default: return false;
     }
 }
@@ -422,7 +425,8 @@ String ScreenManager::GetCompText(const UIComp* comp, const char* default_value)
         case UICOMP_CHECKBOX: return static_cast<const UICompCheckbox*>(comp)->text;
         case UICOMP_EDITBOX: return static_cast<const UICompEditbox*>(comp)->text;
         case UICOMP_TEXTBOX: return static_cast<const UICompTextbox*>(comp)->text;
-        // stand-in(ui): drop-down lists and code editors have no class yet.
+        case UICOMP_CODEEDITOR: return static_cast<const UICompCodeEditor*>(comp)->GetText(true, true);
+        // stand-in(ui): drop-down lists have no class yet.
         default: return String(default_value);
     }
 }
@@ -436,12 +440,14 @@ String ScreenManager::GetCompValueAsString(const UIComp* comp, const char* defau
         case UICOMP_EDITBOX:
             if (!HasOwnClass(comp)) return String(default_value);
             return static_cast<const UICompEditbox*>(comp)->text;
-        // stand-in(ui): sliders, drop-down lists, list boxes and code editors have no class
-        // yet, so they give the default.
+        case UICOMP_CODEEDITOR:
+            if (!HasOwnClass(comp)) return String(default_value);
+            return static_cast<const UICompCodeEditor*>(comp)->GetText(true, true);
+        // stand-in(ui): sliders, drop-down lists and list boxes have no class yet, so they give
+        // the default.
         case UICOMP_SLIDER:
         case UICOMP_DROPDOWNLIST:
-        case UICOMP_LISTBOX:
-        case UICOMP_CODEEDITOR: return String(default_value);
+        case UICOMP_LISTBOX: return String(default_value);
         default: return String();
     }
 }

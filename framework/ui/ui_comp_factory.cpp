@@ -7,6 +7,8 @@
 #include "framework/ui/ui_comp_marker.h"
 #include "framework/ui/ui_comp_property_registry.h"
 #include "framework/ui/ui_comp_rectangle.h"
+#include "framework/ui/ui_comp_scriptable.h"
+#include "framework/ui/ui_comp_code_editor.h"
 #include "framework/ui/ui_comp_stand_ins.h"
 #include "framework/ui/ui_comp_textbox.h"
 
@@ -20,6 +22,8 @@ UIComp* UIComp::CreateOfType(int32_t kind) {
         case UICOMP_IMAGE: comp = new UICompImage; break;
         case UICOMP_MARKER: comp = new UICompMarker; break;
         case UICOMP_RECTANGLE: comp = new UICompRectangle; break;
+        case UICOMP_SCRIPTABLE: comp = new UICompScriptable; break;
+        case UICOMP_CODEEDITOR: comp = new UICompCodeEditor; break;
         case UICOMP_TEXTBOX: comp = new UICompTextbox; break;
         default:
             // stand-in(ui): kinds without a class of their own yet are plain components of
@@ -37,5 +41,7 @@ void RegisterUICompPropertyBuilders() {
     UICompPropertyRegistry::SetBuilder(UICOMP_IMAGE, UICompImage::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_MARKER, UICompMarker::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_RECTANGLE, UICompRectangle::BuildProperties);
+    UICompPropertyRegistry::SetBuilder(UICOMP_SCRIPTABLE, UICompScriptable::BuildProperties);
+    UICompPropertyRegistry::SetBuilder(UICOMP_CODEEDITOR, UICompCodeEditor::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_TEXTBOX, UICompTextbox::BuildProperties);
 }

@@ -2,6 +2,8 @@
 // UI set. The UI set is the owner of the calling VM.
 #include "framework/ui/ui_script_functions.h"
 
+#include <cstring>
+
 #include <squirrel.h>
 
 #include "engine/core/service_messages.h"
@@ -10,6 +12,7 @@
 #include "framework/script/squirrel_manager.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_property_registry.h"
+#include "framework/ui/ui_comp_scriptable.h"
 #include "framework/ui/ui_set.h"
 
 namespace {
@@ -28,10 +31,15 @@ const char* StringArgument(HSQUIRRELVM vm, SQInteger index) {
 UISet* CallingSet(HSQUIRRELVM vm) { return static_cast<UISet*>(SquirrelManager::Instance().GetVMOwner(vm)); }
 
 // The component named by the first argument in the calling VM's UI set; null when the
-// name, the set or the component is missing.
-UIComp* ComponentArgument(HSQUIRRELVM vm, UISet** set_out = nullptr) {
+// name, the set or the component is missing. function_name, when given, names the caller in
+// the developer-mode report of the old "name:property" form.
+UIComp* ComponentArgument(HSQUIRRELVM vm, UISet** set_out = nullptr, const char* function_name = nullptr) {
     const char* component_name = StringArgument(vm, kFirstArgument);
     if (!component_name) return nullptr;
+    if (function_name && strchr(component_name, ':') && UIDeveloperMode()) {
+        SERVICE_POPUP(1, "%s component name is '%s'. name:property notation is not supported anymore.", function_name,
+                      component_name);
+    }
     UISet* set = CallingSet(vm);
     if (!set) return nullptr;
     if (set_out) *set_out = set;
@@ -42,9 +50,17 @@ SQInteger sqf_UI_SetProperty(HSQUIRRELVM vm) {
     const char* property_name = StringArgument(vm, kFirstArgument + 1);
     if (!property_name) return 0;
     UISet* set = nullptr;
-    UIComp* comp = ComponentArgument(vm, &set);
+    UIComp* comp = ComponentArgument(vm, &set, "UI_SetProperty");
     if (!comp) return 0;
     const UICompPropertyEntry* entry = UICompPropertyRegistry::Find(comp->type, property_name);
+    UICompScriptable* scriptable = dynamic_cast<UICompScriptable*>(comp);
+    if (!entry && scriptable &&
+        strncmp(property_name, UICompScriptable::kCustomPrefix, UICompScriptable::kCustomPrefixLength) == 0) {
+        // The script hears the new value before it is stored.
+        scriptable->SetCustomProperty(property_name + UICompScriptable::kCustomPrefixLength,
+                                      StringArgument(vm, kFirstArgument + 2));
+        return 0;
+    }
     if (!entry) {
         SERVICE_POPUP(1, "UI_SetProperty('%s', '%s', ...) unknown property in UI '%s'.", comp->name.c_str(),
                       property_name, set->name.c_str());
@@ -63,9 +79,17 @@ SQInteger sqf_UI_GetProperty(HSQUIRRELVM vm) {
     const char* property_name = StringArgument(vm, kFirstArgument + 1);
     if (!property_name) return 0;
     UISet* set = nullptr;
-    UIComp* comp = ComponentArgument(vm, &set);
+    UIComp* comp = ComponentArgument(vm, &set, "UI_GetProperty");
     if (!comp) return 0;
     const UICompPropertyEntry* entry = UICompPropertyRegistry::Find(comp->type, property_name);
+    const UICompScriptable* scriptable = dynamic_cast<const UICompScriptable*>(comp);
+    if (!entry && scriptable &&
+        strncmp(property_name, UICompScriptable::kCustomPrefix, UICompScriptable::kCustomPrefixLength) == 0) {
+        if (const String* value = scriptable->FindCustomProperty(property_name + UICompScriptable::kCustomPrefixLength)) {
+            sq_pushstring(vm, value->c_str(), -1);
+            return 1;
+        }
+    }
     if (!entry) {
         SERVICE_LOG(1, "UI_GetProperty('%s', '%s') unknown property in UI '%s'.", comp->name.c_str(), property_name,
                     set->name.c_str());
