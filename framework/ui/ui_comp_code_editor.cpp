@@ -599,6 +599,7 @@ void UICompCodeEditor::IndentSelection(bool outdent) {
         }
         ColourLine(&line);
     }
+    ClampCaret();
     PushUndo();
 }
 
@@ -828,7 +829,7 @@ bool UICompCodeEditor::OnKey(int key, bool* taken) {
             if (syntax != UI_CODE_SYNTAX_NONE) {
                 if (!at_end) {
                     if (caret_column <= indent) {
-                        column = caret_column;
+                        column = indent;
                     } else {
                         added.text.insert(static_cast<size_t>(indent), kIndent);
                         column = indent + 4;

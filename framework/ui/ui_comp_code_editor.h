@@ -45,7 +45,7 @@ public:
     static const int32_t kType = UICOMP_CODEEDITOR;
     static constexpr const char* kClassName = "UICompCodeEditor";
     static constexpr const char* kFontName = "editor/ui/fonts/monospace.mft";
-    static const int kMaxUndo = 101;
+    static constexpr int kMaxUndo = 101;
 
     UICompCodeEditor();
 

@@ -44,7 +44,7 @@ public:
     static constexpr const char* kClassName = "UICompScriptable";
     // Property names with this prefix address the custom properties.
     static constexpr const char* kCustomPrefix = "scriptable.custom.";
-    static const int kCustomPrefixLength = 18;
+    static constexpr int kCustomPrefixLength = 18;
 
     // The script functions the component calls, in the order their flags are read.
     enum Hook {

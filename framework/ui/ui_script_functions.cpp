@@ -121,6 +121,49 @@ SQInteger sqf_UI_GetComponentPositionOnScreen(HSQUIRRELVM vm) {
     return 1;
 }
 
+// stand-in(ui): drop-down lists, list boxes and touch fields have no class yet, so these
+// natives find the component and change nothing; those answering a value give null.
+SQInteger sqf_UI_AddDropDownListLine(HSQUIRRELVM vm) {
+    ComponentArgument(vm);
+    return 0;
+}
+
+SQInteger sqf_UI_GetDropDownListLineIdByIndex(HSQUIRRELVM vm) {
+    ComponentArgument(vm);
+    return 0;
+}
+
+SQInteger sqf_UI_RemoveAllDropDownListLines(HSQUIRRELVM vm) {
+    ComponentArgument(vm);
+    return 0;
+}
+
+SQInteger sqf_UI_IsDropDownListOpen(HSQUIRRELVM vm) {
+    ComponentArgument(vm);
+    return 0;
+}
+
+SQInteger sqf_UI_AddListboxLine(HSQUIRRELVM vm) {
+    ComponentArgument(vm);
+    return 0;
+}
+
+SQInteger sqf_UI_RemoveAllListboxLines(HSQUIRRELVM vm) {
+    ComponentArgument(vm);
+    return 0;
+}
+
+SQInteger sqf_UI_ScrollTouchfieldToScreenPosition(HSQUIRRELVM vm) {
+    const char* component_name = nullptr;
+    float x = 0.0f, y = 0.0f, duration = 0.0f;
+    if (!ScriptArguments(vm).String(&component_name).Float(&x).Float(&y).Float(&duration).Strict(
+            "UI_ScrollTouchfieldToScreenPosition")) {
+        return 0;
+    }
+    ComponentArgument(vm);
+    return 0;
+}
+
 }  // namespace
 
 void RegisterUIScriptFunctions() {
@@ -138,5 +181,20 @@ void RegisterUIScriptFunctions() {
                         "Sets UI component visible with fading in/out animation.");
     manager.AddFunction("UI_GetComponentPositionOnScreen", sqf_UI_GetComponentPositionOnScreen, "array[x,y,z]",
                         "string component_name", "Returns component position on screen.");
+    manager.AddFunction("UI_AddDropDownListLine", sqf_UI_AddDropDownListLine, "",
+                        "string component_name, string id, string text", "Adds given drop down list component line.");
+    manager.AddFunction("UI_GetDropDownListLineIdByIndex", sqf_UI_GetDropDownListLineIdByIndex, "string",
+                        "string component_name, int index", "Returns id of line with given index.");
+    manager.AddFunction("UI_RemoveAllDropDownListLines", sqf_UI_RemoveAllDropDownListLines, "", "string component_name",
+                        "Removes all drop down list lines.");
+    manager.AddFunction("UI_IsDropDownListOpen", sqf_UI_IsDropDownListOpen, "bool", "string component_name",
+                        "Returns list open state.");
+    manager.AddFunction("UI_AddListboxLine", sqf_UI_AddListboxLine, "integer", "string component_name, string text",
+                        "Adds given listbox component line.");
+    manager.AddFunction("UI_RemoveAllListboxLines", sqf_UI_RemoveAllListboxLines, "", "string component_name",
+                        "Removes all listbox lines.");
+    manager.AddFunction("UI_ScrollTouchfieldToScreenPosition", sqf_UI_ScrollTouchfieldToScreenPosition, "",
+                        "string component_name, float x, float y, float scroll_duration",
+                        "Scrolls touchfield to given screen position.");
     RegisterScreenScriptFunctions();
 }
