@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 #include <sstream>
 #include <string>
 
@@ -12,6 +13,8 @@
 #include "engine/core/dr_event.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/screen_pointer.h"
+#include "engine/graphics/fonts/font.h"
+#include "tests/support/recording_graphics.h"
 #include "tests/framework/ui/ui_test_services.h"
 
 namespace ui_comp_code_editor_test {
@@ -187,7 +190,6 @@ TEST_F(CodeEditorTest, KeyTable) {
         {"undo takes back the last typed character", "", 0, 0, "'a 'b C+Z", "a", 0, 1, 1},
         {"redo with ctrl+y", "", 0, 0, "'a 'b C+Z C+Y", "ab", 0, 2, 1},
         {"redo with ctrl+shift+z", "", 0, 0, "'a 'b C+Z CS+Z", "ab", 0, 2, 1},
-        {"ctrl+space types nothing", "", 0, 0, "", "", 0, 0, 1},
         {"cut and paste move the selection", "abc", 0, 0, "S+RIGHT C+X END C+V", "bca", 0, 3, 1},
         {"copy keeps the text", "abc\nd", 0, 1, "S+DOWN C+C C+END C+V", "abc\ndbc\nd", 2, 1, 1},
     };
@@ -316,6 +318,114 @@ TEST_F(CodeEditorTest, SelectionFindAndWordAtCaret) {
     editor_.ReplaceWordAtCaret("function");
     EXPECT_EQ(Text(), "function bar\nbaz foo");
     EXPECT_EQ(editor_.caret_column, 8);
+}
+
+// ---- Drawing ----
+
+// A font of line height 40 and scale 1 whose glyphs are 10 pixels wide; the editor makes each
+// 26 units wide, so at text scale 0.5 a character is 13 wide and a line 20 high.
+dr_font_t fake_font;
+dr_font_glyph_t fake_glyphs[256];
+int scissor_depth = 0;
+
+dr_font_t* FakeGetFont(const char* name) {
+    return name && std::string(name) == UICompCodeEditor::kFontName ? &fake_font : nullptr;
+}
+dr_font_glyph_t* FakeGetGlyph(dr_font_t*, uint32_t code) { return code < 256 ? &fake_glyphs[code] : nullptr; }
+void FakePushScissor(int, int, int, int) { scissor_depth++; }
+void FakePopScissor() { scissor_depth--; }
+void FakeWrapWidth(const float*) {}
+
+class CodeEditorDrawTest : public CodeEditorTest {
+public:
+    void SetUp() override {
+        CodeEditorTest::SetUp();
+        fake_font = dr_font_t();
+        fake_font.size = 32;
+        fake_font.line_height = 40;
+        fake_font.scale = 1.0f;
+        for (dr_font_glyph_t& glyph : fake_glyphs) {
+            glyph = dr_font_glyph_t();
+            glyph.bitmap.width = 10;
+        }
+        scissor_depth = 0;
+        dr_graphics_api_t* g = services_.graphics;
+        DRI_FillRecordingShapeAndTextSlots(g);
+        g->DR_Graphics_GetFont = FakeGetFont;
+        g->DR_Graphics_GetFontGlyph = FakeGetGlyph;
+        g->DR_Graphics_PushScissorRectangle = FakePushScissor;
+        g->DR_Graphics_PopScissorRectangle = FakePopScissor;
+        g->DR_Graphics_SetTextWrapWidth = FakeWrapWidth;
+        editor_.text_scale = 0.5f;
+        editor_.UpdateLayout();
+    }
+
+    // The recorded calls of one kind as "x,y,w,h" or "x,y:text".
+    std::vector<std::string> Calls(const char* kind) {
+        std::vector<std::string> found;
+        for (int i = 0; i < DRI_GetRecordedGraphicsCallCount(); i++) {
+            const dr_recorded_graphics_call_t* call = DRI_GetRecordedGraphicsCall(i);
+            if (std::string(call->name) != kind) continue;
+            std::ostringstream text;
+            for (int k = 0; k < call->value_count; k++) text << (k ? "," : "") << call->values[k];
+            if (call->text[0]) text << ":" << call->text;
+            found.push_back(text.str());
+        }
+        return found;
+    }
+};
+
+TEST_F(CodeEditorDrawTest, MetricsGutterTextSelectionAndCaret) {
+    EXPECT_FLOAT_EQ(editor_.char_width, 13.0f);
+    EXPECT_FLOAT_EQ(editor_.line_height, 20.0f);
+    EXPECT_FLOAT_EQ(editor_.gutter_width, 47.0f);
+    EXPECT_EQ(fake_glyphs['a'].advance, 26);
+    EXPECT_EQ(fake_glyphs['a'].x_offset, 8);
+    EXPECT_EQ(editor_.WrapWidth(), 11);  // (200 - 47) / 13
+    EXPECT_EQ(editor_.VisibleLines(), 4);
+
+    editor_.area_color[3] = 0.0f;  // no background rectangle
+    Start("ab|c\nde", 0, 0);
+    editor_.SetSelection(0, 1, 0, 3);
+    editor_.SetCaret(1, 1);
+    editor_.blink_time = now_ms;
+    DRI_ResetRecordingGraphics();
+    editor_.Draw();
+    EXPECT_EQ(scissor_depth, 0);
+    const std::vector<std::string> texts = Calls("DrawText");
+    const std::vector<std::string> expected_texts = {"41,0:1", "41,20:2", "47,0:ab||c", "47,20:de"};
+    EXPECT_EQ(texts, expected_texts);
+    const std::vector<std::string> rects = Calls("DrawRect");
+    // The selection (columns 1 to 3) and the caret after column 1 of line 1.
+    const std::vector<std::string> expected_rects = {"60,0,26,20", "59,20,2,20"};
+    EXPECT_EQ(rects, expected_rects);
+
+    // Half-way through the blink the caret is hidden; without focus it is never drawn.
+    now_ms += 400;
+    DRI_ResetRecordingGraphics();
+    editor_.Draw();
+    EXPECT_EQ(Calls("DrawRect").size(), 1u);
+    now_ms -= 400;
+    ScreenManager::Instance().pointers[0].focus = nullptr;
+    DRI_ResetRecordingGraphics();
+    editor_.Draw();
+    EXPECT_EQ(Calls("DrawRect").size(), 1u);
+}
+
+TEST_F(CodeEditorDrawTest, MarkersUnderlineTheirColumnOrLineAndShowTheMessage) {
+    editor_.area_color[3] = 0.0f;
+    Start("abcd", 0, 0);
+    ScreenManager::Instance().pointers[0].focus = nullptr;
+    editor_.AddMarker("bad", 0, 2);
+    editor_.AddMarker("", 0, -1);
+    editor_.AddMarker("gone", 5, 0);  // no such line
+    DRI_ResetRecordingGraphics();
+    editor_.Draw();
+    const std::vector<std::string> expected_rects = {"47,0,52,20", "73,18,13,2", "47,0,52,20", "47,18,52,2"};
+    EXPECT_EQ(Calls("DrawRect"), expected_rects);
+    const std::vector<std::string> texts = Calls("DrawText");
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "103,0: <- bad");
 }
 
 }  // namespace ui_comp_code_editor_test
