@@ -105,7 +105,7 @@ UICompCodeEditor::UICompCodeEditor()
       line_height(0.0f),
       gutter_width(0.0f),
       undo_index(-1),
-      last_click_time(0),
+      last_click_time(-1),
       blink_time(0) {
     type = kType;
     interactive = true;
@@ -675,16 +675,30 @@ void UICompCodeEditor::PositionAtPoint(float x, float y, int* line, int* column)
     *line = caret_line;
     *column = caret_column;
     if (!ContainsPoint(x, y) || lines.empty()) return;
+    // The ray from the UI eye through the point meets the component's plane; the meeting point
+    // in component space is the point in the text area (as ContainsPoint finds it).
+    const ScreenManager& manager = ScreenManager::Instance();
+    float world[4];
+    manager.UnprojectToUI(x, y, world);
+    const float* eye = manager.ui_eye;
+    const float direction[3] = {world[0] - eye[0], world[1] - eye[1], world[2] - eye[2]};
+    const float normal[3] = {transform[2], transform[6], transform[10]};
+    const float facing = normal[0] * direction[0] + normal[1] * direction[1] + normal[2] * direction[2];
+    if (facing == 0.0f) return;
+    const float to_plane[3] = {transform[3] - eye[0], transform[7] - eye[1], transform[11] - eye[2]};
+    const float t = (normal[0] * to_plane[0] + normal[1] * to_plane[1] + normal[2] * to_plane[2]) / facing;
+    const float hit[3] = {eye[0] + t * direction[0], eye[1] + t * direction[1], eye[2] + t * direction[2]};
     const float* m = inverse_transform;
-    const float lx = m[0] * x + m[1] * y + m[3];
-    const float ly = m[4] * x + m[5] * y + m[7];
+    const float lx = m[0] * hit[0] + m[1] * hit[1] + m[2] * hit[2] + m[3];
+    const float ly = m[4] * hit[0] + m[5] * hit[1] + m[6] * hit[2] + m[7];
     int l = line_height > 0.0f ? static_cast<int>(std::floor(ly / line_height)) + first_line : first_line;
     l = Clamp(l, 0, GetLineCount() - 1);
-    float c = char_width > 0.0f ? (lx - gutter_width) / char_width + static_cast<float>(first_column) : 0.0f;
-    int col = static_cast<int>(std::lround(c));
-    col = Clamp(col, 0, static_cast<int>(lines[static_cast<size_t>(l)].text.size()));
+    const float c = char_width > 0.0f ? (lx - gutter_width) / char_width + static_cast<float>(first_column) : 0.0f;
+    // Halves round away from zero.
+    const long rounded = std::lround(c);
+    const int col = rounded < 0 ? 0 : (rounded > INT32_MAX ? INT32_MAX : static_cast<int>(rounded));
     *line = l;
-    *column = col;
+    *column = Clamp(col, 0, static_cast<int>(lines[static_cast<size_t>(l)].text.size()));
 }
 
 void UICompCodeEditor::TypeCharacter(char character) {
@@ -980,10 +994,9 @@ bool UICompCodeEditor::HandleEvent(const dr_event_t* event) {
             PositionAtPoint(static_cast<float>(event->pointer.x), static_cast<float>(event->pointer.y), &caret_line,
                             &caret_column);
             blink_time = now;
-            if (last_click_time != 0 && now - last_click_time < 300) {
+            if (last_click_time >= 0 && static_cast<int64_t>(now) - last_click_time < 300) {
                 SelectWordAtCaret();
                 MoveCaretByWord(1);
-                last_click_time = 0;
                 return true;
             }
             last_click_time = now;

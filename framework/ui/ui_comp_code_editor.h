@@ -137,7 +137,7 @@ public:
     std::vector<UICompCodeEditorUndoRecord> undo;
     int undo_index;
     std::vector<UICompCodeEditorMarker> markers;
-    uint32_t last_click_time;
+    int64_t last_click_time;  // -1 before the first press
     uint32_t blink_time;
 
 private:

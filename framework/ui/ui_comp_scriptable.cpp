@@ -253,14 +253,18 @@ void UICompScriptable::UpdateLayout() {
     if (bound_delegate) bound_delegate->UpdateLayout(this);
 }
 
-void UICompScriptable::UpdateText() {
-    if (vm && hooks[HOOK_ON_UPDATE_LOCALIZATIONS]) {
-        SquirrelManager& scripts = SquirrelManager::Instance();
-        const SQInteger top = scripts.BeginCall(vm, kHookNames[HOOK_ON_UPDATE_LOCALIZATIONS]);
-        scripts.CallFunction(vm, 0);
-        sq_settop(vm, top);
-    }
+void UICompScriptable::CallHook(int hook) {
+    if (!vm || !hooks[hook]) return;
+    // The hook may refresh the component, which replaces the VM; the stack is restored on the
+    // machine that ran the call (its destruction waits until the call returned).
+    HSQUIRRELVM machine = vm;
+    SquirrelManager& scripts = SquirrelManager::Instance();
+    const SQInteger top = scripts.BeginCall(machine, kHookNames[hook]);
+    scripts.CallFunction(machine, 0);
+    sq_settop(machine, top);
 }
+
+void UICompScriptable::UpdateText() { CallHook(HOOK_ON_UPDATE_LOCALIZATIONS); }
 
 // ---- Events ----
 
@@ -274,20 +278,12 @@ void UICompScriptable::ChangeResourceState(int32_t mode) {
     int hook = -1;
     if (mode == UI_RESOURCES_RELEASE) hook = HOOK_ON_LEAVE;
     if (mode == UI_RESOURCES_ACQUIRE) hook = HOOK_ON_ENTER;
-    if (hook < 0 || !vm || !hooks[hook]) return;
-    SquirrelManager& scripts = SquirrelManager::Instance();
-    const SQInteger top = scripts.BeginCall(vm, kHookNames[hook]);
-    scripts.CallFunction(vm, 0);
-    sq_settop(vm, top);
+    if (hook >= 0) CallHook(hook);
 }
 
 void UICompScriptable::OnClick(void* release_sound_instance) {
     if (bound_delegate) bound_delegate->OnClick(this, release_sound_instance);
-    if (!vm || !hooks[HOOK_ON_CLICK]) return;
-    SquirrelManager& scripts = SquirrelManager::Instance();
-    const SQInteger top = scripts.BeginCall(vm, kHookNames[HOOK_ON_CLICK]);
-    scripts.CallFunction(vm, 0);
-    sq_settop(vm, top);
+    CallHook(HOOK_ON_CLICK);
 }
 
 bool UICompScriptable::OnKeyDown(int32_t key_code) {

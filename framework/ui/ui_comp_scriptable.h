@@ -118,6 +118,8 @@ private:
     // Sets the drawing state of the script's draw hooks and pushes the half-area translation.
     void BeginScriptDrawing(float alpha, bool premultiply);
     void StoreCustomProperty(const char* property_name, const char* value);
+    // Calls a hook without arguments when the script has it.
+    void CallHook(int hook);
 
     HSQUIRRELVM vm;
     bool hooks[HOOK_COUNT];

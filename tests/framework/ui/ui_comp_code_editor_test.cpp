@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <vector>
 #include <sstream>
@@ -13,7 +14,9 @@
 #include "engine/core/dr_event.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/screen_pointer.h"
+#include "engine/core/geometry.h"
 #include "engine/graphics/fonts/font.h"
+#include "engine/graphics/renderer/high_level_renderer.h"
 #include "tests/support/recording_graphics.h"
 #include "tests/framework/ui/ui_test_services.h"
 
@@ -426,6 +429,66 @@ TEST_F(CodeEditorDrawTest, MarkersUnderlineTheirColumnOrLineAndShowTheMessage) {
     const std::vector<std::string> texts = Calls("DrawText");
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.back(), "103,0: <- bad");
+}
+
+// Where the renderer puts a point of the editor's area, in window pixels, with the projection
+// the screen manager is given.
+void ProjectToWindow(const UIComp& comp, float u, float v, float* x, float* y) {
+    const dr_matrix4_t projection =
+        DRI_DefaultProjection(800.0f, 600.0f, 12.5f, ScreenManager::Instance().GetDefaultDepth(), 480.0f);
+    float clip[16];
+    MultiplyMatrices4x4(clip, projection.m, comp.transform);
+    const float p[4] = {u, v, 0.0f, 1.0f};
+    float out[4];
+    for (int r = 0; r < 4; r++) out[r] = clip[4 * r] * p[0] + clip[4 * r + 1] * p[1] + clip[4 * r + 2] * p[2] + clip[4 * r + 3];
+    *x = (out[0] / out[3] + 1.0f) * 0.5f * 800.0f;
+    *y = (1.0f - out[1] / out[3]) * 0.5f * 600.0f;
+}
+
+// A press puts the caret at the pointed character; a second press within 299 ms selects the
+// word there and puts the caret at its end; a drag with the button held selects.
+TEST_F(CodeEditorDrawTest, PressesDoubleClicksAndDrags) {
+    ScreenManager& manager = ScreenManager::Instance();
+    const dr_matrix4_t projection = DRI_DefaultProjection(800.0f, 600.0f, 12.5f, manager.GetDefaultDepth(), 480.0f);
+    manager.CaptureUIProjectionFrom(projection.m, 800, 600);
+    editor_.position_x = 0.25f;
+    editor_.position_y = 0.25f;
+    editor_.align = 0;
+    editor_.scale_type = UI_SCALE_ACTUAL_SIZE;
+    editor_.UpdateLayout();
+    editor_.UpdatePlacement();
+    editor_.UpdateTransform();
+    Start("x\nfoo bar", 0, 0);
+    auto press = [&](int type, float u, float v) {
+        dr_event_t event = {};
+        event.pointer.type = type;
+        float x = 0.0f, y = 0.0f;
+        ProjectToWindow(editor_, u, v, &x, &y);
+        event.pointer.x = static_cast<int32_t>(std::lround(x));
+        event.pointer.y = static_cast<int32_t>(std::lround(y));
+        return Send(event);
+    };
+    // Column 1.2 rounds to 1, y 30 is line 1.
+    EXPECT_TRUE(press(DR_EVENT_POINTER_DOWN, 47.0f + 13.0f * 1.2f, 30.0f));
+    EXPECT_EQ(editor_.caret_line, 1);
+    EXPECT_EQ(editor_.caret_column, 1);
+    EXPECT_TRUE(press(DR_EVENT_POINTER_UP, 47.0f + 13.0f * 1.2f, 30.0f));
+
+    now_ms += 299;
+    EXPECT_TRUE(press(DR_EVENT_POINTER_DOWN, 47.0f + 13.0f * 1.2f, 30.0f));
+    EXPECT_EQ(editor_.GetSelectedText(), "foo");
+    EXPECT_EQ(editor_.caret_column, 3);
+
+    now_ms += 600;
+    EXPECT_TRUE(press(DR_EVENT_POINTER_DOWN, 47.0f + 13.0f * 5.0f, 30.0f));
+    EXPECT_EQ(editor_.GetSelectedText(), "");
+    key_states[510] = 1;
+    EXPECT_TRUE(press(DR_EVENT_POINTER_MOVE, 47.0f + 13.0f * 7.0f, 30.0f));
+    EXPECT_EQ(editor_.GetSelectedText(), "ar");
+    key_states[510] = 0;
+    EXPECT_TRUE(press(DR_EVENT_POINTER_UP, 47.0f + 13.0f * 6.0f, 30.0f));
+    EXPECT_EQ(editor_.GetSelectedText(), "a");
+    EXPECT_FALSE(editor_.selecting);
 }
 
 }  // namespace ui_comp_code_editor_test

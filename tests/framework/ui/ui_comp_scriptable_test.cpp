@@ -120,6 +120,25 @@ TEST_F(ScriptableTest, AScriptFileDrivesTheHooks) {
     EXPECT_EQ(Trace(comp), run);
 }
 
+// A hook that changes a property needing a refresh replaces the VM it runs in; the call ends on
+// the old machine and the component carries on with the new one.
+TEST_F(ScriptableTest, AHookMayRefreshItsOwnComponent) {
+    Files()["ui/refresh.nut"] =
+        "runs <- \"fresh\";\n"
+        "function OnClick() { UI_SetProperty(self_name, \"scriptable.delegate_id\", \"nobody\"); runs += \"|clicked\"; }\n";
+    UICompScriptable* comp = Load("scriptable.script_file=\"ui/refresh.nut\"");
+    ASSERT_NE(comp, nullptr);
+    HSQUIRRELVM before = comp->GetVM();
+    comp->OnClick(nullptr);
+    SquirrelManager::Instance().DestroyQueuedVMs();
+    EXPECT_NE(comp->GetVM(), before);
+    EXPECT_EQ(Global(comp->GetVM(), "runs"), "fresh");
+    EXPECT_EQ(std::string(comp->delegate_id.c_str()), "nobody");
+    comp->OnClick(nullptr);
+    SquirrelManager::Instance().DestroyQueuedVMs();
+    EXPECT_EQ(Global(comp->GetVM(), "runs"), "fresh");
+}
+
 TEST_F(ScriptableTest, WithoutAScriptNothingRuns) {
     UICompScriptable* comp = Load("");
     ASSERT_NE(comp, nullptr);
