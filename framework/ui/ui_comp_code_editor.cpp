@@ -589,7 +589,8 @@ void UICompCodeEditor::IndentSelection(bool outdent) {
         if (line.selection_start < 0 || line.selection_end == 0) continue;
         if (outdent) {
             int removed = 0;
-            while (removed < 4 && removed < static_cast<int>(line.text.size()) && line.text[static_cast<size_t>(removed)] == ' ')
+            while (removed < 4 && removed < static_cast<int>(line.text.size()) &&
+                   line.text[static_cast<size_t>(removed)] == ' ')
                 removed++;
             line.text.erase(0, static_cast<size_t>(removed));
             line.selection_end = std::max(0, line.selection_end - removed);
@@ -717,7 +718,8 @@ bool UICompCodeEditor::OnKey(int key, bool* taken) {
     const bool ctrl = KeyHeld(kKeyControl), shift = KeyHeld(kKeyShift);
     *taken = true;
     switch (key) {
-        case kKeyControl: return true;
+        case kKeyControl:
+            return true;
         case kKeyZ:
         case kKeyY:
         case kKeyA:
@@ -752,7 +754,8 @@ bool UICompCodeEditor::OnKey(int key, bool* taken) {
                 PushUndo();
             }
             return true;
-        default: break;
+        default:
+            break;
     }
     *taken = false;
     const int v = VisibleLines();
@@ -809,8 +812,8 @@ bool UICompCodeEditor::OnKey(int key, bool* taken) {
             } else {
                 if (had_selection) {
                     // The caret goes to the side of the selection the key points to.
-                    const bool anchor_first = anchor_line < before_line ||
-                                              (anchor_line == before_line && anchor_column < before_column);
+                    const bool anchor_first =
+                        anchor_line < before_line || (anchor_line == before_line && anchor_column < before_column);
                     if (left == anchor_first) {
                         caret_line = anchor_line;
                         caret_column = anchor_column;
@@ -835,7 +838,8 @@ bool UICompCodeEditor::OnKey(int key, bool* taken) {
             const bool at_end = caret_column >= length;
             const bool opens_block = !line.text.empty() && line.text.back() == '{';
             UICompCodeEditorLine added;
-            added.text = line.text.substr(0, static_cast<size_t>(indent)) + line.text.substr(static_cast<size_t>(caret_column));
+            added.text =
+                line.text.substr(0, static_cast<size_t>(indent)) + line.text.substr(static_cast<size_t>(caret_column));
             added.continuation = line.continuation;
             line.text.resize(static_cast<size_t>(caret_column));
             line.continuation = false;
@@ -891,7 +895,8 @@ bool UICompCodeEditor::OnKey(int key, bool* taken) {
             ShiftSelection();
             break;
         }
-        default: break;
+        default:
+            break;
     }
     ClampFirstLine();
     if (key == kKeyTab) {
@@ -904,7 +909,8 @@ bool UICompCodeEditor::OnKey(int key, bool* taken) {
         UICompCodeEditorLine& line = lines[static_cast<size_t>(caret_line)];
         if (shift) {
             int removed = 0;
-            while (removed < 4 && caret_column - removed > 0 && line.text[static_cast<size_t>(caret_column - removed - 1)] == ' ')
+            while (removed < 4 && caret_column - removed > 0 &&
+                   line.text[static_cast<size_t>(caret_column - removed - 1)] == ' ')
                 removed++;
             line.text.erase(static_cast<size_t>(caret_column - removed), static_cast<size_t>(removed));
             caret_column -= removed;
@@ -1029,8 +1035,8 @@ bool UICompCodeEditor::HandleEvent(const dr_event_t* event) {
         case DR_EVENT_POINTER_MOVE:
             if (!selecting) break;
             if (KeyHeld(kMouseButton)) {
-                PositionAtPoint(static_cast<float>(event->pointer.x), static_cast<float>(event->pointer.y),
-                                &caret_line, &caret_column);
+                PositionAtPoint(static_cast<float>(event->pointer.x), static_cast<float>(event->pointer.y), &caret_line,
+                                &caret_column);
                 SelectFromAnchor();
             }
             return true;
@@ -1041,7 +1047,8 @@ bool UICompCodeEditor::HandleEvent(const dr_event_t* event) {
             if (event->pointer.pointer_index == 0) SelectFromAnchor();
             selecting = false;
             return true;
-        default: break;
+        default:
+            break;
     }
     if (caret_line < 0 || caret_line >= GetLineCount()) return false;
     if (event->type == DR_EVENT_POINTER_MOVE) return true;

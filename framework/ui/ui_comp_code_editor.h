@@ -14,11 +14,7 @@
 struct dr_font_t;
 
 // "codeeditor.syntax".
-enum UICodeEditorSyntax : int32_t {
-    UI_CODE_SYNTAX_NONE = 0,
-    UI_CODE_SYNTAX_SQUIRREL = 1,
-    UI_CODE_SYNTAX_XML = 2
-};
+enum UICodeEditorSyntax : int32_t { UI_CODE_SYNTAX_NONE = 0, UI_CODE_SYNTAX_SQUIRREL = 1, UI_CODE_SYNTAX_XML = 2 };
 
 struct UICompCodeEditorLine {
     std::string text;           // no line feed; tabs are stored as four spaces

@@ -20,9 +20,9 @@ const char* const kNormalColour = "|#ffffff|";
 const size_t kColourCodeLength = 9;
 
 const char* const kSquirrelKeywords[] = {
-    "base",   "break",   "case",     "catch",   "class",  "clone",  "constructor", "continue", "const",  "default",
-    "delete", "do",      "else",     "enum",    "extends", "true",  "false",       "for",      "foreach", "function",
-    "if",     "in",      "instanceof", "local", "null",   "resume", "return",      "static",   "PI"};
+    "base",   "break", "case",       "catch", "class",   "clone",  "constructor", "continue", "const",   "default",
+    "delete", "do",    "else",       "enum",  "extends", "true",   "false",       "for",      "foreach", "function",
+    "if",     "in",    "instanceof", "local", "null",    "resume", "return",      "static",   "PI"};
 const char* const kXmlKeywords[] = {"root", "xml", "array", "node"};
 
 bool IsIdentifier(char c) {
@@ -39,9 +39,7 @@ bool IsColourCodeAt(const std::string& text, size_t i) {
 
 dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
 
-void SetColour(float r, float g, float b) {
-    Graphics()->DR_Graphics_SetColor(&r, &g, &b);
-}
+void SetColour(float r, float g, float b) { Graphics()->DR_Graphics_SetColor(&r, &g, &b); }
 
 void SetAlpha(float a) { Graphics()->DR_Graphics_SetAlpha(&a); }
 

@@ -15,9 +15,15 @@
 
 namespace {
 
-const char* const kHookNames[UICompScriptable::HOOK_COUNT] = {
-    "OnClick", "OnKeyDown",           "OnUpdate",           "OnDraw",        "OnEnter",
-    "OnLeave", "OnCustomPropertySet", "OnUpdateLocalizations", "OnDrawSelector"};
+const char* const kHookNames[UICompScriptable::HOOK_COUNT] = {"OnClick",
+                                                              "OnKeyDown",
+                                                              "OnUpdate",
+                                                              "OnDraw",
+                                                              "OnEnter",
+                                                              "OnLeave",
+                                                              "OnCustomPropertySet",
+                                                              "OnUpdateLocalizations",
+                                                              "OnDrawSelector"};
 
 // The process-wide delegate list; nothing in the program registers one, tests and native code
 // may through UICompScriptable::AddDelegate.
@@ -35,12 +41,9 @@ dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
 
 }  // namespace
 
-const char* UICompScriptable::GetHookName(int hook) {
-    return hook >= 0 && hook < HOOK_COUNT ? kHookNames[hook] : "";
-}
+const char* UICompScriptable::GetHookName(int hook) { return hook >= 0 && hook < HOOK_COUNT ? kHookNames[hook] : ""; }
 
-UICompScriptable::UICompScriptable()
-    : area_width(32.0f), area_height(32.0f), bound_delegate(nullptr), vm(nullptr) {
+UICompScriptable::UICompScriptable() : area_width(32.0f), area_height(32.0f), bound_delegate(nullptr), vm(nullptr) {
     type = kType;
     align = UI_ALIGN_VCENTER | UI_ALIGN_HCENTER;
     interactive = false;
@@ -270,7 +273,8 @@ void UICompScriptable::UpdateText() { CallHook(HOOK_ON_UPDATE_LOCALIZATIONS); }
 
 void UICompScriptable::Update(float dt) {
     if (bound_delegate) bound_delegate->Update(this, dt);
-    if (vm && hooks[HOOK_ON_UPDATE]) SquirrelManager::Instance().CallFunctionWithFloat(vm, kHookNames[HOOK_ON_UPDATE], dt);
+    if (vm && hooks[HOOK_ON_UPDATE])
+        SquirrelManager::Instance().CallFunctionWithFloat(vm, kHookNames[HOOK_ON_UPDATE], dt);
 }
 
 void UICompScriptable::ChangeResourceState(int32_t mode) {
@@ -307,8 +311,8 @@ void UICompScriptable::BeginScriptDrawing(float alpha, bool premultiply) {
     g->DR_Graphics_SetAlpha(&alpha);
     g->DR_Graphics_SetBlend(blend_mode);
     g->DR_Graphics_SetFilterMode(pixel_filter);
-    dr_matrix4_t half_area = {{1, 0, 0, width_before_scaling * 0.5f, 0, 1, 0, height_before_scaling * 0.5f, 0, 0, 1, 0,
-                               0, 0, 0, 1}};
+    dr_matrix4_t half_area = {
+        {1, 0, 0, width_before_scaling * 0.5f, 0, 1, 0, height_before_scaling * 0.5f, 0, 0, 1, 0, 0, 0, 0, 1}};
     g->DR_Graphics_PushWorldTransform(&half_area);
 }
 

@@ -85,7 +85,8 @@ SQInteger sqf_UI_GetProperty(HSQUIRRELVM vm) {
     const UICompScriptable* scriptable = dynamic_cast<const UICompScriptable*>(comp);
     if (!entry && scriptable &&
         strncmp(property_name, UICompScriptable::kCustomPrefix, UICompScriptable::kCustomPrefixLength) == 0) {
-        if (const String* value = scriptable->FindCustomProperty(property_name + UICompScriptable::kCustomPrefixLength)) {
+        const String* value = scriptable->FindCustomProperty(property_name + UICompScriptable::kCustomPrefixLength);
+        if (value) {
             sq_pushstring(vm, value->c_str(), -1);
             return 1;
         }

@@ -28,7 +28,8 @@ public:
     std::string Evaluate(const std::string& expression) {
         SquirrelManager& scripts = SquirrelManager::Instance();
         HSQUIRRELVM vm = scripts.GetMainVM();
-        if (!scripts.ExecString(vm, ("value <- " + expression + "; value = value == null ? \"null\" : \"\" + value;").c_str()))
+        if (!scripts.ExecString(
+                vm, ("value <- " + expression + "; value = value == null ? \"null\" : \"\" + value;").c_str()))
             return "<error>";
         const SQInteger top = sq_gettop(vm);
         sq_pushroottable(vm);
@@ -48,12 +49,8 @@ TEST_F(ScreenScriptFunctionsTest, LocalisationNatives) {
         const char* expression;
         const char* expected;
     } cases[] = {
-        {"LocalizeNumber(1234567)", "1,234,567"},
-        {"LocalizeNumber(-12)", "-12"},
-        {"LocalizeTime(61000)", "01:01"},
-        {"LocalizeTime(3723000)", "01:02:03"},
-        {"LocalizeTime(\"x\")", "null"},
-        {"LocalizeText(5)", "null"},
+        {"LocalizeNumber(1234567)", "1,234,567"}, {"LocalizeNumber(-12)", "-12"},  {"LocalizeTime(61000)", "01:01"},
+        {"LocalizeTime(3723000)", "01:02:03"},    {"LocalizeTime(\"x\")", "null"}, {"LocalizeText(5)", "null"},
     };
     for (const Case& c : cases) EXPECT_EQ(Evaluate(c.expression), c.expected) << c.expression;
     // LOC_TEXT is LocalizeText under the collector's name.

@@ -80,9 +80,9 @@ public:
     // that key only), SHIFT and UNSHIFT, and "'x" for a typed character.
     void Run(const std::string& steps) {
         static const std::map<std::string, int> kKeys = {
-            {"BS", 8},     {"TAB", 9},   {"RET", 13},   {"PGUP", 33}, {"PGDN", 34}, {"END", 35},
-            {"HOME", 36},  {"LEFT", 37}, {"UP", 38},    {"RIGHT", 39}, {"DOWN", 40}, {"DEL", 46},
-            {"A", 65},     {"C", 67},    {"V", 86},     {"X", 88},    {"Y", 89},    {"Z", 90}};
+            {"BS", 8},    {"TAB", 9},   {"RET", 13}, {"PGUP", 33},  {"PGDN", 34}, {"END", 35},
+            {"HOME", 36}, {"LEFT", 37}, {"UP", 38},  {"RIGHT", 39}, {"DOWN", 40}, {"DEL", 46},
+            {"A", 65},    {"C", 67},    {"V", 86},   {"X", 88},     {"Y", 89},    {"Z", 90}};
         std::istringstream in(steps);
         std::string step;
         while (in >> step) {
@@ -177,7 +177,8 @@ TEST_F(CodeEditorTest, KeyTable) {
         {"tab inserts four spaces", "x", 0, 0, "TAB", "    x", 0, 4, 1},
         {"shift+tab removes spaces before the caret", "      x", 0, 6, "S+TAB", "  x", 0, 2, 1},
         {"tab indents the selected lines", "a\nb", 0, 0, "S+DOWN TAB", "    a\nb", 1, 0, 1},
-        {"shift+tab outdents the selected lines", "      a\n  b", 0, 0, "SHIFT DOWN DOWN TAB UNSHIFT", "  a\nb", 1, 1, 1},
+        {"shift+tab outdents the selected lines", "      a\n  b", 0, 0, "SHIFT DOWN DOWN TAB UNSHIFT", "  a\nb", 1, 1,
+         1},
         {"ctrl+left moves to the word start", "foo bar", 0, 7, "C+LEFT", "foo bar", 0, 4, 1},
         {"ctrl+right skips a word, then the blanks", "foo  bar", 0, 0, "C+RIGHT C+RIGHT", "foo  bar", 0, 5, 1},
         {"left from column 0 goes to the previous line end", "ab\ncd", 1, 0, "LEFT", "ab\ncd", 0, 2, 1},
@@ -189,7 +190,8 @@ TEST_F(CodeEditorTest, KeyTable) {
         {"ctrl+end goes to the end", "a\nbc", 0, 0, "C+END", "a\nbc", 1, 2, 1},
         {"down past the last line goes to its end", "a\nbc", 1, 0, "DOWN", "a\nbc", 1, 2, 1},
         {"up from line 0 goes to the start", "abc", 0, 2, "UP", "abc", 0, 0, 1},
-        {"page down moves eight lines", "0\n1\n2\n3\n4\n5\n6\n7\n8\n9", 0, 0, "PGDN", "0\n1\n2\n3\n4\n5\n6\n7\n8\n9", 8, 0, 1},
+        {"page down moves eight lines", "0\n1\n2\n3\n4\n5\n6\n7\n8\n9", 0, 0, "PGDN", "0\n1\n2\n3\n4\n5\n6\n7\n8\n9", 8,
+         0, 1},
         {"undo takes back the last typed character", "", 0, 0, "'a 'b C+Z", "a", 0, 1, 1},
         {"redo with ctrl+y", "", 0, 0, "'a 'b C+Z C+Y", "ab", 0, 2, 1},
         {"redo with ctrl+shift+z", "", 0, 0, "'a 'b C+Z CS+Z", "ab", 0, 2, 1},
@@ -440,7 +442,8 @@ void ProjectToWindow(const UIComp& comp, float u, float v, float* x, float* y) {
     MultiplyMatrices4x4(clip, projection.m, comp.transform);
     const float p[4] = {u, v, 0.0f, 1.0f};
     float out[4];
-    for (int r = 0; r < 4; r++) out[r] = clip[4 * r] * p[0] + clip[4 * r + 1] * p[1] + clip[4 * r + 2] * p[2] + clip[4 * r + 3];
+    for (int r = 0; r < 4; r++)
+        out[r] = clip[4 * r] * p[0] + clip[4 * r + 1] * p[1] + clip[4 * r + 2] * p[2] + clip[4 * r + 3];
     *x = (out[0] / out[3] + 1.0f) * 0.5f * 800.0f;
     *y = (1.0f - out[1] / out[3]) * 0.5f * 600.0f;
 }

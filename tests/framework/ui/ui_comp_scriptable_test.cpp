@@ -125,7 +125,8 @@ TEST_F(ScriptableTest, AScriptFileDrivesTheHooks) {
 TEST_F(ScriptableTest, AHookMayRefreshItsOwnComponent) {
     Files()["ui/refresh.nut"] =
         "runs <- \"fresh\";\n"
-        "function OnClick() { UI_SetProperty(self_name, \"scriptable.delegate_id\", \"nobody\"); runs += \"|clicked\"; }\n";
+        "function OnClick() { UI_SetProperty(self_name, \"scriptable.delegate_id\", \"nobody\"); runs += \"|clicked\"; "
+        "}\n";
     UICompScriptable* comp = Load("scriptable.script_file=\"ui/refresh.nut\"");
     ASSERT_NE(comp, nullptr);
     HSQUIRRELVM before = comp->GetVM();
