@@ -15,6 +15,7 @@
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/screen_timeline.h"
 #include "framework/screens/timeline.h"
+#include "tools/debug/ui_automator.h"
 
 namespace {
 
@@ -60,12 +61,13 @@ void Manager::Initialize() {
     // runs here once it has one; until then it keeps its effects without a lock.
     GameManager::Instance().Initialize();
     display = ProgramDescriptor()->parameters;
-    // stand-in(automation): the automatic-player holder ("ai-player.xml"), the UI automator
-    // ("ui-automator.xml", option UI_AUTOMATOR) and, with AUTO_TESTING_MODE, the automatic
-    // player's testing mode start here once they exist.
+    // stand-in(automation): the automatic-player holder ("ai-player.xml") and, with
+    // AUTO_TESTING_MODE after the UI automator, the automatic player's testing mode start here
+    // once they exist.
     // stand-in(models): the model manager's lock "MODELMAN" is made here once the model manager
     // exists.
     // stand-in(render): the shader effect registry keeps no start-up of its own yet.
+    UIAutomator::Instance().Init();
     // stand-in(achievements): with ACHIEVEMENTS and LEADERBOARDS, their managers start here
     // once they exist.
     // stand-in(analytics): the play log (and its analyst mode with ANALYST) starts here once it
@@ -100,9 +102,9 @@ void Manager::Shutdown() {
     games.Shutdown();
     SetScriptUITimeSource(nullptr);
     LocalizationManager::Instance().Shutdown();
-    // stand-in(automation): the automatic-player holder deletes its players and the UI
-    // automator stops here once they exist.
+    // stand-in(automation): the automatic-player holder deletes its players here once it exists.
     // stand-in(profiles): the profile manager stops its saver and destroys its locks here.
+    UIAutomator::Instance().Shutdown();
     ShaderEffectRegistry::Clear();
     // stand-in(models): the model manager shuts down here once it exists.
     Timeline::DeleteProcessor();

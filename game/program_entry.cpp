@@ -9,6 +9,7 @@
 #include "framework/flow/account_manager.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/loading_screens.h"
+#include "framework/flow/program_info.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/timeline.h"
 #include "framework/screens/ui_comp_selector.h"
@@ -17,7 +18,9 @@
 #include "game/gloomkin_delegate.h"
 #include "game/manager.h"
 #include "game/player_preview_delegate.h"
+#include "game/screen_main_menu.h"
 #include "platform/linux/linux_shell.h"
+#include "tools/debug/crash_info.h"
 
 namespace {
 
@@ -38,6 +41,12 @@ int ProgramInit() {
     dr = program.api;
     // stand-in(automation): the automatic AI player is made here and handed to the
     // automatic-player holder once they exist.
+    // stand-in(game_core): the game core's initialisation enables the crash information here
+    // until the game core exists.
+    if (ProgramInfo::ProductFeatureExists("CRASH_CATCHER")) CrashInfo::Instance().Activate();
+    // The main menu is registered before the UI files are read, which would otherwise make it
+    // a plain screen from the same file.
+    new ScreenMainMenu;
     Manager& manager = Manager::Instance();
     manager.Initialize();
     manager.app_delegate = &GloomkinAppDelegate::Instance();
@@ -62,13 +71,16 @@ int ProgramInit() {
 }
 
 void ProgramShutdown() {
+    // stand-in(game_core): the game core's shutdown marks the clean exit here until it exists.
+    CrashInfo::Instance().MarkCleanExit();
     CobaltfernFramework::Instance().Shutdown();
     Manager::Instance().Shutdown();
 }
 
 void ProgramUpdate(float dt) {
     // stand-in(game_core): the game core's update runs here, before the framework's, once it
-    // exists.
+    // exists; of it, the crash information already follows the game while screens are up.
+    if (ScreenManager::Instance().GetScreenFromTop(0)) CrashInfo::Instance().Update();
     CobaltfernFramework::Instance().Update(dt);
 }
 

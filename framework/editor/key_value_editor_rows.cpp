@@ -8,7 +8,9 @@
 #include "framework/screens/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp_property_registry.h"
-#include "framework/ui/ui_comp_stand_ins.h"
+#include "framework/ui/ui_comp_button.h"
+#include "framework/ui/ui_comp_checkbox.h"
+#include "framework/ui/ui_comp_editbox.h"
 #include "framework/ui/ui_comp_textbox.h"
 #include "framework/ui/ui_set.h"
 
@@ -22,10 +24,9 @@ const char* Prefix(const char* prefix) { return prefix ? prefix : ""; }
 
 const char* KeyOf(const KeyValue* value) { return value->GetName() ? value->GetName() : ""; }
 
-// stand-in(ui): the aligner's layout settings, the edit box's character limit and the checkbox's
-// toggle setting are properties of kinds not built yet. The rows keep what they set for those
-// here, by component, and hand the setting to the component itself once its kind has the
-// property. Only live components are looked at: entries are dropped before their rows are.
+// stand-in(ui): the aligner's layout settings and the checkbox's toggle setting are properties
+// of kinds not built yet. The rows keep what they set for those here, by component, and hand
+// the setting to the component itself once its kind has the property. Only live components are looked at: entries are dropped before their rows are.
 struct KeptSetting {
     const UIComp* comp;
     String name;

@@ -20,8 +20,10 @@
 #include "framework/ui/ui_comp_button.h"
 #include "framework/ui/ui_comp_checkbox.h"
 #include "framework/ui/ui_comp_code_editor.h"
+#include "framework/ui/ui_comp_dropdownlist.h"
+#include "framework/ui/ui_comp_editbox.h"
+#include "framework/ui/ui_comp_listbox.h"
 #include "framework/ui/ui_comp_scriptable.h"
-#include "framework/ui/ui_comp_stand_ins.h"
 #include "framework/ui/ui_comp_textbox.h"
 #include "framework/ui/ui_script_functions.h"
 #include "framework/ui/ui_set.h"
@@ -412,6 +414,8 @@ static bool HasOwnClass(const UIComp* comp) {
         case UICOMP_BUTTON: return dynamic_cast<const UICompButton*>(comp) != nullptr;
         case UICOMP_CHECKBOX: return dynamic_cast<const UICompCheckbox*>(comp) != nullptr;
         case UICOMP_EDITBOX: return dynamic_cast<const UICompEditbox*>(comp) != nullptr;
+        case UICOMP_LISTBOX: return dynamic_cast<const UICompListbox*>(comp) != nullptr;
+        case UICOMP_DROPDOWNLIST: return dynamic_cast<const UICompDropDownList*>(comp) != nullptr;
         case UICOMP_TEXTBOX: return dynamic_cast<const UICompTextbox*>(comp) != nullptr;
         case UICOMP_CODEEDITOR: return dynamic_cast<const UICompCodeEditor*>(comp) != nullptr;
         default: return false;
@@ -425,8 +429,11 @@ String ScreenManager::GetCompText(const UIComp* comp, const char* default_value)
         case UICOMP_CHECKBOX: return static_cast<const UICompCheckbox*>(comp)->text;
         case UICOMP_EDITBOX: return static_cast<const UICompEditbox*>(comp)->text;
         case UICOMP_TEXTBOX: return static_cast<const UICompTextbox*>(comp)->text;
+        case UICOMP_DROPDOWNLIST: {
+            const UICompDropDownList::Line* line = static_cast<const UICompDropDownList*>(comp)->GetSelectedLine();
+            return line ? line->text : String(default_value);
+        }
         case UICOMP_CODEEDITOR: return static_cast<const UICompCodeEditor*>(comp)->GetText(true, true);
-        // stand-in(ui): drop-down lists have no class yet.
         default: return String(default_value);
     }
 }
@@ -440,14 +447,21 @@ String ScreenManager::GetCompValueAsString(const UIComp* comp, const char* defau
         case UICOMP_EDITBOX:
             if (!HasOwnClass(comp)) return String(default_value);
             return static_cast<const UICompEditbox*>(comp)->text;
+        case UICOMP_DROPDOWNLIST: {
+            if (!HasOwnClass(comp)) return String(default_value);
+            const UICompDropDownList::Line* line = static_cast<const UICompDropDownList*>(comp)->GetSelectedLine();
+            return String(line ? line->id.c_str() : "");
+        }
+        case UICOMP_LISTBOX: {
+            if (!HasOwnClass(comp)) return String(default_value);
+            const char* id = static_cast<const UICompListbox*>(comp)->GetSelectedLineId();
+            return String(id ? id : "");
+        }
         case UICOMP_CODEEDITOR:
             if (!HasOwnClass(comp)) return String(default_value);
             return static_cast<const UICompCodeEditor*>(comp)->GetText(true, true);
-        // stand-in(ui): sliders, drop-down lists and list boxes have no class yet, so they give
-        // the default.
-        case UICOMP_SLIDER:
-        case UICOMP_DROPDOWNLIST:
-        case UICOMP_LISTBOX: return String(default_value);
+        // stand-in(ui): sliders have no class yet, so they give the default.
+        case UICOMP_SLIDER: return String(default_value);
         default: return String();
     }
 }

@@ -10,6 +10,9 @@
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_button.h"
 #include "framework/ui/ui_comp_checkbox.h"
+#include "framework/ui/ui_comp_dropdownlist.h"
+#include "framework/ui/ui_comp_editbox.h"
+#include "framework/ui/ui_comp_listbox.h"
 #include "framework/ui/ui_comp_scriptable.h"
 
 namespace {
@@ -95,6 +98,8 @@ void UICompSelector::Draw(UIComp* comp, int32_t draw_pass, ScreenPointer* slot, 
     float cx = comp->width_before_scaling * 0.5f, cy = comp->height_before_scaling * 0.5f;
     dr_bitmap_t* own = nullptr;
     UICompButton* button = nullptr;
+    UICompEditbox* editbox = nullptr;
+    UICompListbox* listbox = nullptr;
     switch (comp->type) {
         case UICOMP_BUTTON:
             button = dynamic_cast<UICompButton*>(comp);
@@ -110,10 +115,15 @@ void UICompSelector::Draw(UIComp* comp, int32_t draw_pass, ScreenPointer* slot, 
             }
             break;
         case UICOMP_EDITBOX:
+            editbox = dynamic_cast<UICompEditbox*>(comp);
+            if (editbox) own = editbox->bm_panel;
+            break;
         case UICOMP_LISTBOX:
+            listbox = dynamic_cast<UICompListbox*>(comp);
+            if (listbox) own = listbox->bm_frame;
+            break;
         case UICOMP_DROPDOWNLIST:
-            // stand-in(ui): edit boxes, list boxes and drop-down lists have no bitmap yet; their
-            // bitmap is the frame's own bitmap and is drawn through their bitmap drawing.
+            if (UICompDropDownList* list = dynamic_cast<UICompDropDownList*>(comp)) own = list->bm_ninepatch;
             break;
         case UICOMP_SLIDER:
             // stand-in(ui): sliders have no class yet; their knob bitmap, centred on the knob's
@@ -141,8 +151,9 @@ void UICompSelector::Draw(UIComp* comp, int32_t draw_pass, ScreenPointer* slot, 
         SetAlpha(final_alpha);
         if (button) {
             button->DrawStateBitmap(comp->bm_selector, 1.0f);
+        } else if (listbox) {
+            listbox->DrawFrameShape(comp->bm_selector);
         } else {
-            // stand-in(ui): a list box draws it through its own bitmap drawing at scale 1.
             DrawBitmapRS(comp->bm_selector, cx, cy, 0.0f, 1.0f);
         }
     } else if (corner_file_state == 1) {
@@ -173,9 +184,11 @@ void UICompSelector::Draw(UIComp* comp, int32_t draw_pass, ScreenPointer* slot, 
             const float dy = 3.0f * sinf(2.0f * kPi * t + (float)i);
             if (button) {
                 WithOffset(dx, dy, [&] { button->DrawStateBitmap(own, 1.037f); });
+            } else if (listbox) {
+                listbox->DrawFrameShape(own, dx, dy);
+            } else if (editbox) {
+                WithOffset(dx, dy, [&] { editbox->DrawPanel(final_alpha * 0.2f); });
             } else {
-                // stand-in(ui): list boxes and edit boxes draw theirs through their own bitmap
-                // drawing with the offset.
                 DrawBitmapRS(own, cx + dx, cy + dy, 0.0f, 1.037f);
             }
         }

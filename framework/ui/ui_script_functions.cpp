@@ -11,6 +11,8 @@
 #include "framework/script/script_arguments.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/ui/ui_comp.h"
+#include "framework/ui/ui_comp_dropdownlist.h"
+#include "framework/ui/ui_comp_listbox.h"
 #include "framework/ui/ui_comp_property_registry.h"
 #include "framework/ui/ui_comp_scriptable.h"
 #include "framework/ui/ui_set.h"
@@ -122,38 +124,58 @@ SQInteger sqf_UI_GetComponentPositionOnScreen(HSQUIRRELVM vm) {
     return 1;
 }
 
-// stand-in(ui): drop-down lists, list boxes and touch fields have no class yet, so these
-// natives find the component and change nothing; those answering a value give null.
+// The drop-down list named by the first argument; null for other kinds.
+UICompDropDownList* DropDownListArgument(HSQUIRRELVM vm) { return dynamic_cast<UICompDropDownList*>(ComponentArgument(vm)); }
+
+UICompListbox* ListboxArgument(HSQUIRRELVM vm) { return dynamic_cast<UICompListbox*>(ComponentArgument(vm)); }
+
 SQInteger sqf_UI_AddDropDownListLine(HSQUIRRELVM vm) {
-    ComponentArgument(vm);
+    UICompDropDownList* list = DropDownListArgument(vm);
+    const char* line_id = StringArgument(vm, kFirstArgument + 1);
+    const char* line_text = StringArgument(vm, kFirstArgument + 2);
+    if (list && line_id && line_text) list->AddLine(line_id, line_text);
     return 0;
 }
 
 SQInteger sqf_UI_GetDropDownListLineIdByIndex(HSQUIRRELVM vm) {
-    ComponentArgument(vm);
-    return 0;
+    UICompDropDownList* list = DropDownListArgument(vm);
+    if (!list || sq_gettop(vm) < kFirstArgument + 1 || sq_gettype(vm, kFirstArgument + 1) != OT_INTEGER) return 0;
+    SQInteger index = -1;
+    sq_getinteger(vm, kFirstArgument + 1, &index);
+    if (index < 0 || index >= list->GetLineCount()) return 0;
+    const UICompDropDownList::Line* line = list->GetLine(static_cast<int>(index));
+    if (!line) return 0;
+    sq_pushstring(vm, line->id.c_str(), -1);
+    return 1;
 }
 
 SQInteger sqf_UI_RemoveAllDropDownListLines(HSQUIRRELVM vm) {
-    ComponentArgument(vm);
+    if (UICompDropDownList* list = DropDownListArgument(vm)) list->RemoveAllLines();
     return 0;
 }
 
 SQInteger sqf_UI_IsDropDownListOpen(HSQUIRRELVM vm) {
-    ComponentArgument(vm);
-    return 0;
+    UICompDropDownList* list = DropDownListArgument(vm);
+    if (!list) return 0;
+    sq_pushbool(vm, list->IsOpen() ? SQTrue : SQFalse);
+    return 1;
 }
 
 SQInteger sqf_UI_AddListboxLine(HSQUIRRELVM vm) {
-    ComponentArgument(vm);
-    return 0;
+    UICompListbox* list = ListboxArgument(vm);
+    const char* line_text = StringArgument(vm, kFirstArgument + 1);
+    if (!list || !line_text) return 0;
+    sq_pushinteger(vm, list->AddLine(nullptr, "%s", line_text));
+    return 1;
 }
 
 SQInteger sqf_UI_RemoveAllListboxLines(HSQUIRRELVM vm) {
-    ComponentArgument(vm);
+    if (UICompListbox* list = ListboxArgument(vm)) list->RemoveAllLines();
     return 0;
 }
 
+// stand-in(ui): touch fields have no class yet, so the scroll finds the component and does
+// nothing.
 SQInteger sqf_UI_ScrollTouchfieldToScreenPosition(HSQUIRRELVM vm) {
     const char* component_name = nullptr;
     float x = 0.0f, y = 0.0f, duration = 0.0f;

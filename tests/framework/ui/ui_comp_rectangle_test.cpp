@@ -12,7 +12,9 @@
 #include "framework/ui/ui_comp_marker.h"
 #include "framework/ui/ui_comp_property_registry.h"
 #include "framework/ui/ui_comp_rectangle.h"
-#include "framework/ui/ui_comp_stand_ins.h"
+#include "framework/ui/ui_comp_button.h"
+#include "framework/ui/ui_comp_checkbox.h"
+#include "framework/ui/ui_comp_editbox.h"
 #include "tests/support/test_engine.h"
 
 namespace ui_comp_rectangle_test {

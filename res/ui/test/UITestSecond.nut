@@ -1,0 +1,6 @@
+// Second UI test screen: the back action (Escape, a gamepad's B) leaves it.
+
+function OnBackAction()
+{
+	UI_PopScreen("UITestSecond");
+}
