@@ -8,6 +8,7 @@
 
 #include "engine/audio_input_services/input/key_names.h"
 #include "engine/core/dr_api.h"
+#include "engine/core/service_messages.h"
 #include "framework/screens/screen.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/ui/ui_set.h"
@@ -38,6 +39,17 @@ bool HasCustomPrefix(const char* property_name) {
 }
 
 dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
+
+// Whether a custom property's name can follow the prefix as an attribute name of a UI file.
+bool IsAttributeName(const String& property_name) {
+    if (property_name.IsEmpty()) return false;
+    for (const char* c = property_name.c_str(); *c; c++) {
+        const bool letter = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z');
+        const bool digit = *c >= '0' && *c <= '9';
+        if (!letter && !digit && *c != '_' && *c != '-' && *c != '.') return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -178,7 +190,14 @@ void UICompScriptable::WriteProperties(String* buffer) {
     if (!buffer || !GetPropertyTable()) return;
     for (int i = 0; i < custom_properties.Count(); i++) {
         const UICompScriptableProperty& property = custom_properties[i];
-        if (property.name.IsEmpty()) continue;
+        if (!IsAttributeName(property.name)) {
+            // Written as it is, such a name would break the file for every component in it.
+            SERVICE_LOG(1,
+                        "Custom property '%s' of component '%s' is not saved: its name cannot be a UI file "
+                        "attribute.",
+                        property.name.c_str(), name.c_str());
+            continue;
+        }
         // Values are escaped as every text property is; the reader resolves the escapes.
         char* escaped = EscapeString(property.value.c_str());
         if (!escaped) continue;

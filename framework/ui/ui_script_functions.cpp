@@ -125,7 +125,9 @@ SQInteger sqf_UI_GetComponentPositionOnScreen(HSQUIRRELVM vm) {
 }
 
 // The drop-down list named by the first argument; null for other kinds.
-UICompDropDownList* DropDownListArgument(HSQUIRRELVM vm) { return dynamic_cast<UICompDropDownList*>(ComponentArgument(vm)); }
+UICompDropDownList* DropDownListArgument(HSQUIRRELVM vm) {
+    return dynamic_cast<UICompDropDownList*>(ComponentArgument(vm));
+}
 
 UICompListbox* ListboxArgument(HSQUIRRELVM vm) { return dynamic_cast<UICompListbox*>(ComponentArgument(vm)); }
 

@@ -202,6 +202,14 @@ TEST_F(ScriptableTest, SavedUIFilesKeepCustomProperties) {
     EXPECT_EQ(std::string(again->GetPropertyValueAsString("scriptable.custom.mood").c_str()), "a \"quoted\" text");
     EXPECT_EQ(std::string(again->GetPropertyValueAsString("scriptable.custom.size").c_str()), "2");
     EXPECT_EQ(std::string(reloaded.WriteXml().c_str()), saved);
+
+    // A name that cannot be an attribute is left out with a log line; the file stays readable.
+    comp->SetPropertyValueFromString("scriptable.custom.bad name\"", "x");
+    const std::string with_bad = set_->WriteXml().c_str();
+    EXPECT_EQ(with_bad.find("bad name"), std::string::npos);
+    EXPECT_FALSE(test_support::Messages(test_support::MessageKind::kLog).empty());
+    UISet checked("ui/checked.xml");
+    EXPECT_TRUE(checked.LoadFromMemory(with_bad.c_str()));
 }
 
 TEST_F(ScriptableTest, TemplatesPassTheirScriptAndPropertiesThroughTheHook) {
