@@ -1,5 +1,5 @@
 // The list natives of the UI script API on drop-down lists and list boxes loaded from a UI
-// file, and on components of other kinds.
+// file, and on components of other kinds; the report of the old "name:property" form.
 #include <gtest/gtest.h>
 #include <squirrel.h>
 
@@ -11,13 +11,16 @@
 #include "framework/ui/ui_comp_listbox.h"
 #include "framework/ui/ui_set.h"
 #include "tests/framework/ui/ui_test_services.h"
+#include "tests/support/recorded_messages.h"
 
 namespace ui_list_script_functions_test {
+
+bool DeveloperMode() { return true; }
 
 class ListScriptFunctionsTest : public testing::Test {
 public:
     void SetUp() override {
-        services_.Start();
+        services_.Start(DeveloperMode);
         services_.StartScreenManager("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root/>\n");
         set_ = new UISet("ui/lists.xml");
         ASSERT_TRUE(set_->LoadFromMemory(
@@ -78,6 +81,19 @@ TEST_F(ListScriptFunctionsTest, LinesAreAddedReadAndRemoved) {
     Evaluate("UI_RemoveAllListboxLines(\"list\")");
     EXPECT_EQ(drop->GetLineCount(), 0);
     EXPECT_EQ(list->GetLineCount(), 0);
+}
+
+// In developer mode the old "name:property" form is reported; the name then finds nothing.
+TEST_F(ListScriptFunctionsTest, OldNamePropertyFormIsReported) {
+    test_support::ClearMessages();
+    Evaluate("UI_SetProperty(\"box:alpha\", \"alpha\", 0.5)");
+    Evaluate("UI_GetProperty(\"box:alpha\", \"alpha\")");
+    int reports = 0;
+    for (const test_support::RecordedMessage& message : test_support::Messages(test_support::MessageKind::kPopup)) {
+        if (message.text.find("name:property notation is not supported anymore.") != std::string::npos) reports++;
+    }
+    EXPECT_EQ(reports, 2);
+    EXPECT_FLOAT_EQ(set_->FindComponent("box")->alpha, 1.0f);
 }
 
 }  // namespace ui_list_script_functions_test
