@@ -19,10 +19,12 @@
 #include "framework/ui/ui_comp_property_registry.h"
 #include "framework/ui/ui_comp_button.h"
 #include "framework/ui/ui_comp_checkbox.h"
+#include "framework/ui/ui_comp_code_editor.h"
 #include "framework/ui/ui_comp_dropdownlist.h"
 #include "framework/ui/ui_comp_editbox.h"
 #include "framework/ui/ui_comp_listbox.h"
 #include "framework/ui/ui_comp_slider.h"
+#include "framework/ui/ui_comp_scriptable.h"
 #include "framework/ui/ui_comp_textbox.h"
 #include "framework/ui/ui_script_functions.h"
 #include "framework/ui/ui_set.h"
@@ -52,7 +54,7 @@ ScreenManager& ScreenManager::Instance() {
 }
 
 void ScreenManager::Init(int new_reference_width, int new_reference_height) {
-    // stand-in(ui): the scriptable components and their delegates do not exist yet.
+    UICompScriptable::InitDelegates();
 
     // The manager always has a focus frame; the program may exchange it.
     if (!selector) selector = new UICompSelector("Default");
@@ -150,7 +152,7 @@ void ScreenManager::Shutdown() {
     designer_isolated = nullptr;
     designer_highlighted = nullptr;
     UICompPropertyRegistry::Clear();
-    // stand-in(ui): the scriptable components' delegates do not exist yet.
+    UICompScriptable::ShutdownDelegates();
     if (dr && dr->graphics && dr->graphics->DR_Graphics_ReleaseBitmap) {
         if (loading_bitmap) dr->graphics->DR_Graphics_ReleaseBitmap(loading_bitmap);
         if (cloud_bitmap) dr->graphics->DR_Graphics_ReleaseBitmap(cloud_bitmap);
@@ -399,7 +401,7 @@ bool ScreenManager::SetCompText(UIComp* comp, const char* format, ...) {
         case UICOMP_EDITBOX: static_cast<UICompEditbox*>(comp)->SetText("%s", text); break;
         case UICOMP_CHECKBOX: static_cast<UICompCheckbox*>(comp)->SetText("%s", text); break;
         case UICOMP_TEXTBOX: static_cast<UICompTextbox*>(comp)->SetText("%s", text); break;
-        // stand-in(ui): the code editor has no class yet; its text arrives with it.
+        case UICOMP_CODEEDITOR: static_cast<UICompCodeEditor*>(comp)->SetText(text); break;
         default: break;
     }
     free(heap);
@@ -417,6 +419,7 @@ static bool HasOwnClass(const UIComp* comp) {
         case UICOMP_DROPDOWNLIST: return dynamic_cast<const UICompDropDownList*>(comp) != nullptr;
         case UICOMP_SLIDER: return dynamic_cast<const UICompSlider*>(comp) != nullptr;
         case UICOMP_TEXTBOX: return dynamic_cast<const UICompTextbox*>(comp) != nullptr;
+        case UICOMP_CODEEDITOR: return dynamic_cast<const UICompCodeEditor*>(comp) != nullptr;
         default: return false;
     }
 }
@@ -432,7 +435,7 @@ String ScreenManager::GetCompText(const UIComp* comp, const char* default_value)
             const UICompDropDownList::Line* line = static_cast<const UICompDropDownList*>(comp)->GetSelectedLine();
             return line ? line->text : String(default_value);
         }
-        // stand-in(ui): code editors have no class yet.
+        case UICOMP_CODEEDITOR: return static_cast<const UICompCodeEditor*>(comp)->GetText(true, true);
         default: return String(default_value);
     }
 }
@@ -459,8 +462,9 @@ String ScreenManager::GetCompValueAsString(const UIComp* comp, const char* defau
         case UICOMP_SLIDER:
             if (!HasOwnClass(comp)) return String(default_value);
             return String::Format("%g", static_cast<double>(static_cast<const UICompSlider*>(comp)->value));
-        // stand-in(ui): code editors have no class yet, so they give the default.
-        case UICOMP_CODEEDITOR: return String(default_value);
+        case UICOMP_CODEEDITOR:
+            if (!HasOwnClass(comp)) return String(default_value);
+            return static_cast<const UICompCodeEditor*>(comp)->GetText(true, true);
         default: return String();
     }
 }

@@ -9,9 +9,11 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/root_services.h"
 #include "engine/core/service_messages.h"
+#include "framework/screens/localization_manager.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/screen_template.h"
+#include "framework/script/script_arguments.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/ui/ui_set.h"
 
@@ -288,6 +290,18 @@ SQInteger sqf_UI_IsIntervalElapsed(HSQUIRRELVM vm) {
     return PushBool(vm, Manager().IsIntervalElapsed(interval));
 }
 
+SQInteger sqf_UI_ShowPopup(HSQUIRRELVM vm) {
+    const char* title = nullptr;
+    const char* text = nullptr;
+    const char* buttons = nullptr;
+    // Buttons missing or not a string: none given, so the popup shows its default "OK".
+    if (!ScriptArguments(vm).String(&title).String(&text).OptionalString(&buttons, nullptr).Strict("UI_ShowPopup")) {
+        return 0;
+    }
+    Manager().ShowPopup(title, text, buttons, nullptr, nullptr);
+    return 0;
+}
+
 SQInteger sqf_UI_SetKeepVirtualMachineInMemory(HSQUIRRELVM vm) {
     Screen* screen = CallingScreen(vm);
     if (!screen) return 0;
@@ -300,6 +314,41 @@ SQInteger sqf_UI_SetKeepVirtualMachineInMemory(HSQUIRRELVM vm) {
     }
     screen->keep_script_vm = keep;
     return 0;
+}
+
+// ---- Localisation ----
+
+SQInteger PushText(HSQUIRRELVM vm, const char* text) {
+    if (!text) return 0;
+    sq_pushstring(vm, text, -1);
+    return 1;
+}
+
+// The translation of the text, or null when there is none.
+SQInteger sqf_LocalizeText(HSQUIRRELVM vm) {
+    const char* text = StringArgument(vm, kFirstArgument);
+    if (!text) return 0;
+    const String translated = LocalizationManager::Localize(text);
+    return PushText(vm, translated.text);
+}
+
+SQInteger sqf_LocalizeTextMapped(HSQUIRRELVM vm) {
+    const char* text_id = StringArgument(vm, kFirstArgument);
+    if (!text_id) return 0;
+    const String mapped = LocalizationManager::GetTextById(text_id);
+    return PushText(vm, mapped.text);
+}
+
+SQInteger sqf_LocalizeNumber(HSQUIRRELVM vm) {
+    int number = 0;
+    if (!ScriptArguments(vm).Integer(&number).Lenient()) return 0;
+    return PushText(vm, LocalizationManager::Instance().FormatInteger(number));
+}
+
+SQInteger sqf_LocalizeTime(HSQUIRRELVM vm) {
+    SQInteger milliseconds = 0;
+    if (!ScriptArguments(vm).Integer64(&milliseconds).Lenient()) return 0;
+    return PushText(vm, LocalizationManager::Instance().FormatTime(static_cast<int64_t>(milliseconds)));
 }
 
 }  // namespace
@@ -355,6 +404,21 @@ void RegisterScreenScriptFunctions() {
                         "Returns the number of screens currently in screen stack.");
     manager.AddFunction("UI_IsIntervalElapsed", sqf_UI_IsIntervalElapsed, "boolean", "float interval_secs",
                         "Returns true if given interval has elapsed since last call.");
+    manager.AddFunction("UI_ShowPopup", sqf_UI_ShowPopup, "",
+                        "string title, string text, (string buttons_comma_separated)",
+                        "Shows popup message using UI screen PopupMessage.");
     manager.AddFunction("UI_SetKeepVirtualMachineInMemory", sqf_UI_SetKeepVirtualMachineInMemory, "", "boolean",
                         "Forces the screen to keep the virtual machine in memory or not.");
+    // LOC_TEXT is the same native as LocalizeText; the localisation collector also finds it
+    // in script files.
+    manager.AddFunction("LOC_TEXT", sqf_LocalizeText, "string", "string text",
+                        "Returns the text localized to the current language.");
+    manager.AddFunction("LocalizeText", sqf_LocalizeText, "string", "string text",
+                        "Returns the text localized to the current language.");
+    manager.AddFunction("LocalizeTextMapped", sqf_LocalizeTextMapped, "string", "string text_id",
+                        "Returns the localized text mapped to the given text id.");
+    manager.AddFunction("LocalizeNumber", sqf_LocalizeNumber, "string", "integer number",
+                        "Returns the number with the current language's thousands separator.");
+    manager.AddFunction("LocalizeTime", sqf_LocalizeTime, "string", "integer time_msecs",
+                        "Returns the time in hours, minutes and seconds with the current language's separators.");
 }

@@ -14,6 +14,7 @@
 #include "framework/ui/ui_comp_editbox.h"
 #include "framework/ui/ui_comp_listbox.h"
 #include "framework/ui/ui_comp_slider.h"
+#include "framework/ui/ui_comp_scriptable.h"
 
 namespace {
 
@@ -133,8 +134,8 @@ void UICompSelector::Draw(UIComp* comp, int32_t draw_pass, ScreenPointer* slot, 
             }
             break;
         case UICOMP_SCRIPTABLE:
-            // stand-in(ui): scriptable components have no class yet; their script draws the
-            // frame (UICompScriptable::DrawSelector with alpha) and nothing else is drawn.
+            // The component's delegate and script draw the frame; nothing else is drawn.
+            if (UICompScriptable* scriptable = dynamic_cast<UICompScriptable*>(comp)) scriptable->DrawSelector(alpha);
             EndFrame(comp);
             return;
         default:
@@ -215,8 +216,8 @@ void BracketUICompSelector::Draw(UIComp* comp, int32_t draw_pass, ScreenPointer*
     if (!comp || draw_pass != comp->selection_frame_pass || !Graphics()) return;
     BeginFrame(comp, alpha);
     if (comp->type == UICOMP_SCRIPTABLE) {
-        // stand-in(ui): scriptable components have no class yet; their script draws the frame
-        // (UICompScriptable::DrawSelector with alpha).
+        // The component's delegate and script draw the frame.
+        if (UICompScriptable* scriptable = dynamic_cast<UICompScriptable*>(comp)) scriptable->DrawSelector(alpha);
     } else if (IsBracketedKind(comp->type) && bracket) {
         // c swings between 8.8 and 10.4 with the phase clock.
         const float t = ScreenManager::Instance().phase;

@@ -1,5 +1,6 @@
 // The UI script API: natives through which UI scripts follow the UI clock and mark texts
-// for the localisation collector. Screen, component and localisation natives join here.
+// for the localisation collector. The screen, component and localisation natives are the
+// screen manager's (RegisterUIScriptFunctions).
 #include "framework/script/script_api_ui.h"
 
 #include <atomic>

@@ -1,12 +1,12 @@
 // The UI script API: natives through which UI scripts follow the UI clock and mark texts
-// for the localisation collector. Screen, component and localisation natives join here.
+// for the localisation collector. The screen, component and localisation natives are the
+// screen manager's (RegisterUIScriptFunctions).
 #pragma once
 
 #include <cstdint>
 
-// Where the UI natives read the UI time in milliseconds. The screen manager installs its
-// clock; until then (or after null is installed) the UI time reads 0.
-// stand-in(screens): no screen manager installs a clock yet.
+// Where the UI natives read the UI time in milliseconds. The program's start-up installs the
+// screen manager's clock; until then (or after null is installed) the UI time reads 0.
 typedef int64_t (*ScriptUITimeSource)();
 void SetScriptUITimeSource(ScriptUITimeSource source);
 int64_t GetScriptUITime();

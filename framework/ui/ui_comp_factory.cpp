@@ -13,6 +13,8 @@
 #include "framework/ui/ui_comp_property_registry.h"
 #include "framework/ui/ui_comp_rectangle.h"
 #include "framework/ui/ui_comp_slider.h"
+#include "framework/ui/ui_comp_scriptable.h"
+#include "framework/ui/ui_comp_code_editor.h"
 #include "framework/ui/ui_comp_textbox.h"
 #include "framework/ui/ui_comp_touchfield.h"
 
@@ -31,6 +33,8 @@ UIComp* UIComp::CreateOfType(int32_t kind) {
         case UICOMP_NINEPATCH: comp = new UICompNinePatch; break;
         case UICOMP_RECTANGLE: comp = new UICompRectangle; break;
         case UICOMP_SLIDER: comp = new UICompSlider; break;
+        case UICOMP_SCRIPTABLE: comp = new UICompScriptable; break;
+        case UICOMP_CODEEDITOR: comp = new UICompCodeEditor; break;
         case UICOMP_TEXTBOX: comp = new UICompTextbox; break;
         case UICOMP_TOUCHFIELD: comp = new UICompTouchField; break;
         default:
@@ -78,6 +82,8 @@ void RegisterUICompPropertyBuilders() {
     UICompPropertyRegistry::SetBuilder(UICOMP_NINEPATCH, UICompNinePatch::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_RECTANGLE, UICompRectangle::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_SLIDER, UICompSlider::BuildProperties);
+    UICompPropertyRegistry::SetBuilder(UICOMP_SCRIPTABLE, UICompScriptable::BuildProperties);
+    UICompPropertyRegistry::SetBuilder(UICOMP_CODEEDITOR, UICompCodeEditor::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_TEXTBOX, UICompTextbox::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_TOUCHFIELD, UICompTouchField::BuildProperties);
 }
