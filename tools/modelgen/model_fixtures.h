@@ -1,0 +1,108 @@
+// Small models built in code: a unit cube and a skinned two-bone strip. The model tool writes
+// them to res/models in both file forms; tests, fuzz seeds and benchmarks build them too.
+#pragma once
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/graphics/models/model.h"
+
+namespace model_fixtures {
+
+// One material "cube" and one surface "cube": 24 vertices (four per face, outward normals,
+// texture coordinates 0..1 per face), 36 indices, side 1 centred on the origin.
+inline void BuildCube(Model* model) {
+    ModelSurfaceMaterial* material = new ModelSurfaceMaterial;
+    material->Init();
+    material->name = "cube";
+    model->AddMaterial(material);
+    ModelSurface* surface = new ModelSurface;
+    surface->name = "cube";
+    surface->material = material;
+    model->AddSurface(surface);
+    surface->Allocate(24, 36);
+    // Per face: normal, then the two axes the face spans (u and v directions).
+    static const float kFaces[6][9] = {
+        {1, 0, 0, 0, 1, 0, 0, 0, 1},   {-1, 0, 0, 0, 0, 1, 0, 1, 0}, {0, 1, 0, 0, 0, 1, 1, 0, 0},
+        {0, -1, 0, 1, 0, 0, 0, 0, 1},  {0, 0, 1, 1, 0, 0, 0, 1, 0},  {0, 0, -1, 0, 1, 0, 1, 0, 0}};
+    static const float kCorners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    for (int f = 0; f < 6; f++) {
+        const float* n = kFaces[f];
+        const float* u = kFaces[f] + 3;
+        const float* v = kFaces[f] + 6;
+        for (int c = 0; c < 4; c++) {
+            int index = 4 * f + c;
+            float su = kCorners[c][0] - 0.5f, sv = kCorners[c][1] - 0.5f;
+            for (int k = 0; k < 3; k++) {
+                surface->positions[3 * index + k] = 0.5f * n[k] + su * u[k] + sv * v[k];
+                surface->normals[3 * index + k] = n[k];
+            }
+            surface->colors[index] = 0xFFFFFFFFu;
+            surface->texture_coordinates[2 * index] = kCorners[c][0];
+            surface->texture_coordinates[2 * index + 1] = kCorners[c][1];
+        }
+        // Front faces as the engine computes normals: (p2 - p0) x (p1 - p0) along the normal.
+        static const int kQuad[6] = {0, 2, 1, 1, 2, 3};
+        for (int k = 0; k < 6; k++) surface->indices[6 * f + k] = (uint16_t)(4 * f + kQuad[k]);
+    }
+    model->CalculateBounds();
+}
+
+// Skeleton "strip" with bones "root" (at the origin) and "tip" (parent "root", at z = 1.5);
+// one surface "strip" of three quads along z (8 vertices, 18 indices) weighted to "root" at
+// the bottom, half and half in the middle, and to "tip" at the top.
+inline void BuildSkinnedStrip(Model* model) {
+    ModelSurfaceMaterial* material = new ModelSurfaceMaterial;
+    material->Init();
+    material->name = "strip";
+    material->color[0] = 0.5f;
+    material->render_mode = 1;
+    material->blend_mode = 1;
+    material->two_sided = true;
+    model->AddMaterial(material);
+    model->skeleton = new Skeleton("strip");
+    for (int b = 0; b < 2; b++) {
+        SkeletonBone* bone = new SkeletonBone;
+        bone->name = b == 0 ? "root" : "tip";
+        bone->parent_name = b == 0 ? "" : "root";
+        for (int k = 0; k < 4; k++) bone->rest[5 * k] = 1.0f;
+        if (b == 1) bone->rest[11] = 1.5f;
+        memcpy(bone->inverse_rest, bone->rest, sizeof(bone->rest));
+        bone->inverse_rest[11] = -bone->rest[11];
+        model->skeleton->bones.Add(bone);
+    }
+    model->skeleton->ResolveParents();
+    ModelSurface* surface = new ModelSurface;
+    surface->name = "strip";
+    surface->material = material;
+    model->AddSurface(surface);
+    surface->Allocate(8, 18);
+    for (int row = 0; row < 4; row++) {
+        for (int side = 0; side < 2; side++) {
+            int v = 2 * row + side;
+            float* p = surface->positions + 3 * v;
+            p[0] = side ? 0.25f : -0.25f, p[1] = 0.0f, p[2] = (float)row;
+            float* n = surface->normals + 3 * v;
+            n[0] = 0.0f, n[1] = 1.0f, n[2] = 0.0f;
+            surface->colors[v] = row == 3 ? 0xFF20C040u : 0xFFFFFFFFu;
+            surface->texture_coordinates[2 * v] = (float)side;
+            surface->texture_coordinates[2 * v + 1] = row / 3.0f;
+        }
+    }
+    for (int q = 0; q < 3; q++) {
+        static const int kQuad[6] = {0, 2, 1, 1, 2, 3};
+        for (int k = 0; k < 6; k++) surface->indices[6 * q + k] = (uint16_t)(2 * q + kQuad[k]);
+    }
+    // Rows 0 and 1 on root, row 2 half and half, row 3 on tip.
+    static const VertexWeight kWeights[] = {{0, 0, 1.0f}, {0, 1, 1.0f}, {0, 2, 1.0f}, {0, 3, 1.0f},
+                                            {0, 4, 0.5f}, {1, 4, 0.5f}, {0, 5, 0.5f}, {1, 5, 0.5f},
+                                            {1, 6, 1.0f}, {1, 7, 1.0f}};
+    int count = (int)(sizeof(kWeights) / sizeof(kWeights[0]));
+    surface->vertex_weights = static_cast<VertexWeight*>(malloc(sizeof(kWeights)));
+    memcpy(surface->vertex_weights, kWeights, sizeof(kWeights));
+    surface->vertex_weight_count = count;
+    surface->unskinned = 0;
+    model->CalculateBounds();
+}
+
+}  // namespace model_fixtures

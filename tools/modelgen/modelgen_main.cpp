@@ -1,0 +1,97 @@
+// The model tool: writes the models built in code (tools/modelgen/model_fixtures.h) in both
+// file forms. Usage: modelgen OUTPUT_DIRECTORY
+//   writes cube.model, cube.xml, strip.model and strip.xml into the directory.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/core/core_services.h"
+#include "engine/core/dr_api.h"
+#include "engine/data/file_system.h"
+#include "engine/data/file_system_backends.h"
+#include "engine/graphics/models/model.h"
+#include "tools/modelgen/model_fixtures.h"
+
+namespace {
+
+std::string g_directory;
+
+// Files of the tool: every path names a file in the output directory by its last element.
+class NativeFile : public DRFileSystem::File {
+public:
+    explicit NativeFile(FILE* file) : File(0, true, 0), file_(file) {}
+    ~NativeFile() override { fclose(file_); }
+    int Flush() override { return fflush(file_); }
+    int GetNativeHandle(int64_t*) override { return -1; }
+    int64_t GetPosition() override { return ftell(file_); }
+    size_t Read(void* destination, size_t count) override { return fread(destination, 1, count, file_); }
+    int Seek(int32_t offset, int origin) override { return fseek(file_, offset, origin); }
+    size_t Write(const void* source, size_t count) override { return fwrite(source, 1, count, file_); }
+
+private:
+    FILE* file_;
+};
+
+std::string NativePath(const char* path) {
+    const char* slash = strrchr(path, '/');
+    return g_directory + "/" + (slash ? slash + 1 : path);
+}
+
+dr_file_t* OpenFile(const char* path, const char* mode) {
+    std::string native = NativePath(path);
+    FILE* file = fopen(native.c_str(), mode[0] == 'w' ? "wb" : "rb");
+    if (!file) return nullptr;
+    return new dr_file_t{strdup(path), 0, new NativeFile(file)};
+}
+void CloseFile(dr_file_t* file) {
+    delete file->file;
+    free(file->path);
+    delete file;
+}
+size_t WriteFile(const void* source, size_t count, dr_file_t* file) { return file->file->Write(source, count); }
+size_t ReadFile(void* destination, size_t count, dr_file_t* file) { return file->file->Read(destination, count); }
+int SeekFile(dr_file_t* file, int32_t offset, int origin) { return file->file->Seek(offset, origin); }
+bool CreateDirectory(const char*) { return true; }
+int FlushFile(dr_file_t* file) { return file->file->Flush(); }
+
+bool Write(void (*build)(Model*), const char* name) {
+    bool ok = true;
+    for (const char* extension : {"model", "xml"}) {
+        std::string path = std::string("models/") + name + "." + extension;
+        Model model(path.c_str());
+        build(&model);
+        if (!model.Save(path.c_str())) {
+            fprintf(stderr, "modelgen: writing %s failed\n", NativePath(path.c_str()).c_str());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: modelgen OUTPUT_DIRECTORY\n");
+        return 2;
+    }
+    g_directory = argv[1];
+    mkdir(g_directory.c_str(), 0755);
+    static dr_file_system_api_t files{};
+    files.DR_FileSystem_OpenFile = OpenFile;
+    files.DR_FileSystem_CloseFile = CloseFile;
+    files.DR_FileSystem_WriteFile = WriteFile;
+    files.DR_FileSystem_ReadFile = ReadFile;
+    files.DR_FileSystem_SeekFile = SeekFile;
+    files.DR_FileSystem_CreateDirectory = CreateDirectory;
+    files.DR_FileSystem_FlushFile = FlushFile;
+    static dr_api_t services{};
+    DRI_FillCoreRootSlots(&services);
+    services.fs = &files;
+    dr = &services;
+    bool ok = Write(model_fixtures::BuildCube, "cube") && Write(model_fixtures::BuildSkinnedStrip, "strip");
+    return ok ? 0 : 1;
+}
