@@ -160,10 +160,10 @@ String ResolveTexturePath(const char* model_path, const char* texture_name) {
     const char* name = texture_name ? texture_name : "";
     if (strncmp(name, "./", 2) != 0) return CollapseParentDirectories(name);
     String model(model_path ? model_path : "");
+    // The model's folder with its last slash, so a model at the root of a mount ("res://m.model")
+    // keeps the mount's "//".
     const char* slash = strrchr(model.c_str(), '/');
-    String directory = slash ? model.Substring(0, (int)(slash - model.c_str())) : String("");
-    String path = directory;
-    if (!directory.IsEmpty() && directory.c_str()[directory.Length() - 1] != '/') path = path + "/";
+    String path = slash ? model.Substring(0, (int)(slash - model.c_str()) + 1) : String("");
     path = path + (name + 2);
     return CollapseParentDirectories(path.c_str());
 }

@@ -320,7 +320,9 @@ TEST_F(ModelTest, OptimiserRootBone) {
         EXPECT_EQ(c.changed, model.Optimize()) << c.bone << c.distance;
         EXPECT_FLOAT_EQ(c.after, bone->rest[7]);
         EXPECT_TRUE(Contains(Logs(), c.message)) << c.message;
-        if (c.changed) EXPECT_FLOAT_EQ(0.0f, bone->inverse_rest[7]);
+        if (c.changed) {
+            EXPECT_FLOAT_EQ(0.0f, bone->inverse_rest[7]);
+        }
     }
 }
 
@@ -353,6 +355,8 @@ TEST(ModelTexturePath, Resolves) {
         {"hero.model", "./skin.png", "skin.png"},
         {"models/chars/hero.model", "textures/skin.png", "textures/skin.png"},
         {"a/b/c/m.model", "./../../x.png", "a/x.png"},
+        {"res://m.model", "./skin.png", "res://skin.png"},
+        {"res://models/m.model", "./skin.png", "res://models/skin.png"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, std::string(ResolveTexturePath(c.model, c.texture).c_str())) << c.texture;
@@ -360,7 +364,6 @@ TEST(ModelTexturePath, Resolves) {
 
 // ---- Model container ----
 
-dr_bitmap_t* g_loaded_bitmap = nullptr;
 std::vector<std::string> g_loaded_bitmaps;
 
 dr_bitmap_t* FakeLoadBitmap(const char* name, int) {
@@ -404,7 +407,9 @@ void ExpectSameModel(const Model& a, const Model& b, float tolerance) {
         EXPECT_TRUE(x->tags.Equals(y->tags));
         for (int s = 1; s < ModelSurfaceMaterial::kTextureSlots; s++) {
             ASSERT_EQ(x->textures[s] != nullptr, y->textures[s] != nullptr);
-            if (x->textures[s]) EXPECT_STREQ(x->textures[s]->name, y->textures[s]->name);
+            if (x->textures[s]) {
+                EXPECT_STREQ(x->textures[s]->name, y->textures[s]->name);
+            }
         }
     }
     ASSERT_EQ(a.skeleton != nullptr, b.skeleton != nullptr);
@@ -681,7 +686,9 @@ TEST_F(ModelFileTest, XmlReaderMessages) {
             EXPECT_FLOAT_EQ(0.5f, model.surfaces[0]->material->color[0]);
             EXPECT_EQ(model.materials[0], model.surfaces[0]->material);
         }
-        if (c.popup.find("hasn't got") != std::string::npos) EXPECT_EQ(nullptr, model.surfaces[0]->texture_coordinates);
+        if (c.popup.find("hasn't got") != std::string::npos) {
+            EXPECT_EQ(nullptr, model.surfaces[0]->texture_coordinates);
+        }
     }
 }
 
