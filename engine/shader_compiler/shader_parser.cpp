@@ -209,9 +209,12 @@ void ShaderParser::ResolveOperator(ExpressionNode* node, SyntaxNode* left, Synta
     const VariableType rightType = right ? TypeOf(right) : OperatorType("void");
     const OperatorOverloadList* list = operators.List(node->op);
     const OperatorOverload* match = nullptr;
+    // A lone operand is never promoted: negating a uint must not turn it into
+    // a float through the float entry.
+    const bool promoteLeft = !exactLeft && right != nullptr;
     if (list && (rightType.arraySize == 0 || allowArrays)) {
         for (const OperatorOverload& entry : list->entries) {
-            if (IsCompatibleType(entry.left, leftType, !exactLeft, allowArrays) &&
+            if (IsCompatibleType(entry.left, leftType, promoteLeft, allowArrays) &&
                 IsCompatibleType(entry.right, rightType, true, true) && leftType.arraySize == rightType.arraySize) {
                 match = &entry;
                 break;

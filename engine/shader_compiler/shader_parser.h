@@ -98,9 +98,9 @@ public:
     // The ShaderType a written type stands for.
     static VariableType TypeFromSpecifier(const TypeSpecifier& specifier);
     // Types an operator node by the first overload of its code that accepts
-    // the operands (ints promote to uint, ints and uints to float, on the
-    // left only without exactLeft); reports "no operator '%s' matches the
-    // operands." otherwise. right is null for unary operators.
+    // the operands (ints promote to uint, ints and uints to float; the left
+    // operand only without exactLeft and never alone); reports "no operator
+    // '%s' matches the operands." otherwise. right is null for unary operators.
     void ResolveOperator(ExpressionNode* node, SyntaxNode* left, SyntaxNode* right, bool exactLeft,
                          bool allowArrays);
     // Reports "expression must be a boolean expression." at a condition
