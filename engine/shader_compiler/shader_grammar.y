@@ -19,10 +19,17 @@
 
 %code {
 #include <climits>
+#include <type_traits>
 #include <cstdlib>
 #include <cstring>
 
 using namespace ShaderTool;
+
+static_assert(std::is_trivially_copyable<GrammarValue>::value, "the stacks copy values bytewise when they grow");
+
+/* The stacks start with 200 entries and double up to 10000. */
+#define YYINITDEPTH 200
+#define YYMAXDEPTH 10000
 
 static int sh_lex(SH_STYPE* value, ShaderParser* parser) {
     const int terminal = parser->NextTerminal();
