@@ -39,31 +39,36 @@ void ShaderParser::ResolveIndex(ExpressionNode* node, SyntaxNode* base, SyntaxNo
     const TypedNode* typedBase = NodeAs<TypedNode>(base);
     const VariableType baseType = typedBase ? typedBase->type : VariableType();
     if (baseType.isBufferElement) {
-        node->left = base;
-        node->right = index;
-        VariableType element;
-        element.baseType = baseType.baseType;
-        element.componentCount = baseType.componentCount;
-        element.qualifiers = baseType.qualifiers;
-        element.isBufferElement = baseType.arraySize != 0 ? 1 : 0;
-        if (baseType.isIndexBuffer) {
-            if (baseType.arraySize != 0) {
-                element.isIndexBuffer = 1;
-            } else {
-                ReportAt(node, "buffers of type 'INDEX' must be accessed via loadIndices() only.");
-            }
-        }
-        node->type = element;
-        return;
-    }
-    if (baseType.arraySize != 0) {
+        ResolveBufferElement(node, base, index);
+    } else if (baseType.arraySize != 0) {
+        // An array element keeps the array's type without its size.
         node->type = baseType;
         node->type.arraySize = 0;
         node->left = base;
         node->right = index;
-        return;
+    } else {
+        ResolveOperator(node, base, index, false, false);
     }
-    ResolveOperator(node, base, index, false, false);
+}
+
+void ShaderParser::ResolveBufferElement(ExpressionNode* node, SyntaxNode* base, SyntaxNode* index) {
+    node->left = base;
+    node->right = index;
+    const VariableType baseType = NodeAs<TypedNode>(base)->type;
+    VariableType element;
+    element.baseType = baseType.baseType;
+    element.componentCount = baseType.componentCount;
+    element.qualifiers = baseType.qualifiers;
+    // An element of an array of buffers is itself a buffer.
+    element.isBufferElement = baseType.arraySize != 0 ? 1 : 0;
+    if (baseType.isIndexBuffer) {
+        if (baseType.arraySize != 0) {
+            element.isIndexBuffer = 1;
+        } else {
+            ReportAt(node, "buffers of type 'INDEX' must be accessed via loadIndices() only.");
+        }
+    }
+    node->type = element;
 }
 
 void ShaderParser::ResolveCall(FunctionNode* call) {

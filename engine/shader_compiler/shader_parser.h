@@ -117,8 +117,10 @@ public:
     VariableNode* LookupIdentifier(const Token& name);
     // Types a member access or swizzle (op 33) of base.
     void ResolveMember(ExpressionNode* node, SyntaxNode* base, const Token& member);
-    // Types an index (op 38) of base.
+    // Types an index (op 38) of base: a buffer, an array, or by the operator table.
     void ResolveIndex(ExpressionNode* node, SyntaxNode* base, SyntaxNode* index);
+    // Types the element of a buffer base.
+    void ResolveBufferElement(ExpressionNode* node, SyntaxNode* base, SyntaxNode* index);
     // Resolves a finished call against the function table.
     void ResolveCall(FunctionNode* call);
     // Checks and types a unary, binary, conditional or assignment node.
@@ -131,7 +133,10 @@ public:
     SyntaxNode* MakeConversion(SyntaxNode* operand, const VariableType& target);
 
     // Declarations, called by the grammar's actions.
+    // Stores the function's signature key and enters it into the function
+    // table; a definition marks the node and its entry defined.
     void DeclareFunction(FunctionNode* function, bool isDefinition);
+    // The rules for a parameter (Variable) or a return type (Function).
     void CheckParameter(SyntaxNode* node, bool voidAllowed);
     // Declares a variable into list (a new declaration list when null) and
     // returns the list.
@@ -140,13 +145,20 @@ public:
     // The Variable node, or its initialiser assignment (op 10, flags 2).
     SyntaxNode* DeclareVariable(const VariableType& type, const Token& name, SyntaxNode* initializer,
                                 const Token& location);
+    // Makes a named variable visible in the innermost scope.
     void AddSymbol(VariableNode* variable);
+    // Enters the struct and its members into the struct table; from then on
+    // the lexer reads its name as a type.
     void DefineStruct(const Token& name, const StructMemberList* members);
+    // A struct declaration block (op 49) of the specifier's type with one
+    // Variable per member of a known struct.
     BlockNode* MakeStructDeclaration(const TypeSpecifier& specifier);
     // An array size of -1 becomes the list's item count; the list block
     // takes the array type.
     void CheckArrayInitializer(TypeSpecifier* specifier, BlockNode* list, const Token& location);
+    // Counts a return statement of the current function.
     void CheckReturn(JumpNode* jump);
+    // Leaves the function definition being parsed.
     void EndFunction();
     // Declares input, output and the ray payloads in main's scope.
     void DeclareMainInterface(const Token& location);
