@@ -103,10 +103,13 @@ struct ShaderGrammarTest : ::testing::Test {
 };
 
 TEST_F(ShaderGrammarTest, FunctionDefinitionShape) {
-    ASSERT_EQ(Parse("float f(int a, const float) { return a; }\nvoid main() {}"), 0) << log.text.c_str();
+    ASSERT_EQ(Parse("float f(int a, const float) { return a; }\nvoid main() { float r = f(1, 2.0); }"), 0)
+        << log.text.c_str();
     EXPECT_EQ(Dump(parser.root),
               "(list (function f float (list a (unnamed const float)) (list braced (return a)))"
-              " (function main void (list) (list braced)))");
+              " (function main void (list) (list braced (decl float (=init:float r (call f float (list 1:int"
+              " 2.0f:float)))))))");
+    EXPECT_TRUE(parser.FindFunction("f,i,f")->isReferenced);
     const FunctionNode* f = NodeAs<FunctionNode>(parser.root->children[0]);
     EXPECT_TRUE(f->isDefined);
     EXPECT_STREQ(f->signature.c_str(), "f,i,f");
@@ -220,6 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"void main() { Light l; }\nstruct Light { float x; };", 1, "test.shader(1:21) error: syntax error\n"},
         StopCase{"void main() {\n  float a = \"text\";\n}", 1, "test.shader(2:13) error: syntax error\n"},
         StopCase{"void main() { # }", 1, "test.shader(1:15) error: syntax error\n"},
+        StopCase{"void main() { int a = 1 $ 2; }", 1, "test.shader(1:25) error: syntax error\n"},
         StopCase{"Texture2D t;", 1, "test.shader(1:1) error: syntax error\n"},
         StopCase{"void main() { if (true) else; }", 1, "test.shader(1:25) error: syntax error\n"},
         StopCase{"", 1, "test.shader(1:1) error: syntax error\n"}));
