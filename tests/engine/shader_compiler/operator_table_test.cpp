@@ -56,8 +56,8 @@ TEST(OperatorTableTest, EqualShapesAreInPromotionOrder) {
 
 struct LookupCase {
     int32_t op;
-    const char* left;   // a type name; "1" or "x" prefixes pick a literal or a variable
-    const char* right;  // null for unary operators
+    const char* left;    // an operand as OperatorLookupTest::Operand reads it
+    const char* right;   // likewise; null for unary operators
     bool exactLeft;
     bool allowArrays;
     const char* result;  // type text of the node, "" when no entry matches
@@ -78,26 +78,26 @@ struct OperatorLookupTest : ::testing::TestWithParam<LookupCase> {
 
     SyntaxNode* Operand(const char* text) {
         if (!text) return nullptr;
-        std::string spec(text);
+        std::string name(text);
         Token token;
         token.line = 1;
         token.column = 1;
-        if (spec.rfind("lit:", 0) == 0) {
+        if (name.rfind("lit:", 0) == 0) {
             VariableType type;
-            TypeFromName(spec.substr(4).c_str(), &type);
+            TypeFromName(name.substr(4).c_str(), &type);
             snprintf(token.text, sizeof(token.text), "%s", type.baseType == Float ? "2.0" : "2");
             return parser.NewLiteral(type.baseType, token, token);
         }
         int32_t arraySize = 0;
-        const size_t bracket = spec.find('[');
+        const size_t bracket = name.find('[');
         if (bracket != std::string::npos) {
-            arraySize = std::stoi(spec.substr(bracket + 1));
-            spec = spec.substr(0, bracket);
+            arraySize = std::stoi(name.substr(bracket + 1));
+            name = name.substr(0, bracket);
         }
         VariableType type;
-        if (!TypeFromName(spec.c_str(), &type)) {
+        if (!TypeFromName(name.c_str(), &type)) {
             type.baseType = Struct;
-            type.structName = spec.c_str();
+            type.structName = name.c_str();
         }
         type.arraySize = arraySize;
         snprintf(token.text, sizeof(token.text), "v");
