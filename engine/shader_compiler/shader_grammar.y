@@ -13,8 +13,6 @@
 
 %code requires {
 #include "engine/shader_compiler/shader_parser.h"
-/* The values are plain records, so the stacks may grow by copying. */
-#define SH_STYPE_IS_TRIVIAL 1
 }
 
 %code {
