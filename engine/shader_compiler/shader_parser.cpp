@@ -20,6 +20,7 @@ ShaderParser::~ShaderParser() {
     FreeAllNodes();
     structTable.Clear();
     lexer.Reset();
+    FreeMemberLists();
 }
 
 void ShaderParser::Reset() {
@@ -36,6 +37,18 @@ void ShaderParser::Reset() {
     unsetVertexOutputs.Clear();
     returnCount = 0;
     ok = true;
+    FreeMemberLists();
+}
+
+void ShaderParser::FreeMemberLists() {
+    for (StructMemberList* list : memberLists) delete list;
+    memberLists.Clear();
+}
+
+StructMemberList* ShaderParser::NewMemberList() {
+    StructMemberList* list = new StructMemberList;
+    memberLists.Add(list);
+    return list;
 }
 
 void ShaderParser::FreeAllNodes() { nodes.FreeAll(); }
@@ -145,6 +158,87 @@ void ShaderParser::ReportAt(const SyntaxNode* node, const char* format, ...) {
     AppendReport(log, lexer.fileName.c_str(), node ? node->line : 0, node ? node->column : 0, format, args);
     va_end(args);
     ok = false;
+}
+
+void ShaderParser::ReportAtLastToken(const char* message) {
+    Report(static_cast<int32_t>(lexer.tokenLine), static_cast<int32_t>(lexer.tokenColumn), "%s", message);
+}
+
+VariableType ShaderParser::TypeFromSpecifier(const TypeSpecifier& specifier) {
+    VariableType type;
+    type.imageDimension = kImageNone;
+    type.textureDimension = kTextureNone;
+    if (specifier.base == Texture) {
+        type.baseType = Texture;
+        type.textureDimension = specifier.textureKind;
+        type.qualifiers = kQualifierConst;
+        type.componentCount = 0;
+        return type;
+    }
+    type.arraySize = specifier.arraySize;
+    type.qualifiers = specifier.qualifiers;
+    if (specifier.base == Struct) {
+        type.baseType = Struct;
+        type.structName = specifier.structName;
+        type.componentCount = 0;
+    } else if (specifier.matrixSize > 0) {
+        type.baseType = Float;
+        type.matrixSize = specifier.matrixSize;
+        type.componentCount = 0;
+    } else {
+        type.baseType = specifier.base;
+        type.componentCount = specifier.vectorSize;
+    }
+    return type;
+}
+
+namespace {
+
+// The type of a node's value; base none for nodes without one.
+VariableType TypeOf(const SyntaxNode* node) {
+    const TypedNode* typed = NodeAs<TypedNode>(node);
+    return typed ? typed->type : VariableType();
+}
+
+}  // namespace
+
+void ShaderParser::ResolveOperator(ExpressionNode* node, SyntaxNode* left, SyntaxNode* right, bool exactLeft,
+                                   bool allowArrays) {
+    if (!node) return;
+    const VariableType leftType = TypeOf(left);
+    const VariableType rightType = right ? TypeOf(right) : OperatorType("void");
+    const OperatorOverloadList* list = operators.List(node->op);
+    const OperatorOverload* match = nullptr;
+    // A lone operand is never promoted: negating a uint must not turn it into
+    // a float through the float entry.
+    const bool promoteLeft = !exactLeft && right != nullptr;
+    if (list && (rightType.arraySize == 0 || allowArrays)) {
+        for (const OperatorOverload& entry : list->entries) {
+            if (IsCompatibleType(entry.left, leftType, promoteLeft, allowArrays) &&
+                IsCompatibleType(entry.right, rightType, true, true) && leftType.arraySize == rightType.arraySize) {
+                match = &entry;
+                break;
+            }
+        }
+    }
+    if (!match) {
+        ReportAt(node, "no operator '%s' matches the operands.", GetOperatorText(node->op));
+        return;
+    }
+    node->left = ConvertOperand(match->left, left);
+    node->right = ConvertOperand(match->right, right);
+    node->type = match->result;
+    node->type.arraySize = leftType.arraySize;
+    node->type.qualifiers = leftType.qualifiers;
+    node->type.isConstantExpression =
+        leftType.isConstantExpression && (!right || rightType.isConstantExpression) ? 1 : 0;
+}
+
+void ShaderParser::CheckCondition(SyntaxNode* condition) {
+    const TypedNode* typed = NodeAs<TypedNode>(condition);
+    if (!typed) return;
+    const int32_t base = typed->type.baseType;
+    if (base != Bool && base != Int && base != UInt) ReportAt(condition, "expression must be a boolean expression.");
 }
 
 void ShaderParser::CheckIntrinsicArguments(const FunctionNode* call) {

@@ -8,8 +8,10 @@
 #include "engine/core/string.h"
 #include "engine/shader_compiler/built_in_library.h"
 #include "engine/shader_compiler/function_table.h"
+#include "engine/shader_compiler/grammar_values.h"
 #include "engine/shader_compiler/message_log.h"
 #include "engine/shader_compiler/node_registry.h"
+#include "engine/shader_compiler/operator_table.h"
 #include "engine/shader_compiler/shader_description.h"
 #include "engine/shader_compiler/struct_table.h"
 #include "engine/shader_compiler/symbol_stack.h"
@@ -39,6 +41,8 @@ public:
     void Reset();
     // Frees every node of the registry.
     void FreeAllNodes();
+    // Frees the member lists of struct definitions.
+    void FreeMemberLists();
 
     // Node makers: each new node belongs to the node registry.
     // A Block (op 48, 49 or 50) without children.
@@ -84,6 +88,81 @@ public:
     // Report at the node's line and column.
     void ReportAt(const SyntaxNode* node, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
+    // Parses the source begun with BeginSource into root: 0 accepted, 1 after
+    // a syntax error, 2 when the parser's stack cannot grow (both reported at
+    // the lexer's last token). Semantic errors only clear ok.
+    int Parse();
+    // Reads the next token into lookahead and returns its grammar terminal
+    // number; a token the grammar does not know gives an unknown symbol.
+    int NextTerminal();
+    // The ShaderType a written type stands for.
+    static VariableType TypeFromSpecifier(const TypeSpecifier& specifier);
+    // Types an operator node by the first overload of its code that accepts
+    // the operands (ints promote to uint, ints and uints to float; the left
+    // operand only without exactLeft and never alone); reports "no operator
+    // '%s' matches the operands." otherwise. right is null for unary operators.
+    void ResolveOperator(ExpressionNode* node, SyntaxNode* left, SyntaxNode* right, bool exactLeft,
+                         bool allowArrays);
+    // Reports "expression must be a boolean expression." at a condition
+    // whose base is not bool, int or uint.
+    void CheckCondition(SyntaxNode* condition);
+    // Reports a grammar fault ("syntax error", "memory exhausted") at the
+    // lexer's last token.
+    void ReportAtLastToken(const char* message);
+    // A member list for a struct definition being parsed (freed by Reset).
+    StructMemberList* NewMemberList();
+
+    // Expression typing, called by the grammar's actions.
+    // The Variable declared under the token's name, or a new untyped one.
+    VariableNode* LookupIdentifier(const Token& name);
+    // Types a member access or swizzle (op 33) of base.
+    void ResolveMember(ExpressionNode* node, SyntaxNode* base, const Token& member);
+    // Types an index (op 38) of base: a buffer, an array, or by the operator table.
+    void ResolveIndex(ExpressionNode* node, SyntaxNode* base, SyntaxNode* index);
+    // Types the element of a buffer base.
+    void ResolveBufferElement(ExpressionNode* node, SyntaxNode* base, SyntaxNode* index);
+    // Resolves a finished call against the function table.
+    void ResolveCall(FunctionNode* call);
+    // Checks and types a unary, binary, conditional or assignment node.
+    void CheckOperator(ExpressionNode* node, SyntaxNode* left, SyntaxNode* right);
+    // The operand as the target type needs it: promoted when target is float
+    // and operand int or uint, or target uint and operand int.
+    SyntaxNode* ConvertOperand(const VariableType& target, SyntaxNode* operand);
+    // The promoted operand: a literal rewritten in place, anything else
+    // wrapped in a constructor call of the target type.
+    SyntaxNode* MakeConversion(SyntaxNode* operand, const VariableType& target);
+
+    // Declarations, called by the grammar's actions.
+    // Stores the function's signature key and enters it into the function
+    // table; a definition marks the node and its entry defined.
+    void DeclareFunction(FunctionNode* function, bool isDefinition);
+    // The rules for a parameter (Variable) or a return type (Function).
+    void CheckParameter(SyntaxNode* node, bool voidAllowed);
+    // Declares a variable into list (a new declaration list when null) and
+    // returns the list.
+    BlockNode* AddDeclarator(BlockNode* list, const VariableType& type, const Token& name, SyntaxNode* initializer,
+                             const Token& location);
+    // The Variable node, or its initialiser assignment (op 10, flags 2).
+    SyntaxNode* DeclareVariable(const VariableType& type, const Token& name, SyntaxNode* initializer,
+                                const Token& location);
+    // Makes a named variable visible in the innermost scope.
+    void AddSymbol(VariableNode* variable);
+    // Enters the struct and its members into the struct table; from then on
+    // the lexer reads its name as a type.
+    void DefineStruct(const Token& name, const StructMemberList* members);
+    // A struct declaration block (op 49) of the specifier's type with one
+    // Variable per member of a known struct.
+    BlockNode* MakeStructDeclaration(const TypeSpecifier& specifier);
+    // An array size of -1 becomes the list's item count; the list block
+    // takes the array type.
+    void CheckArrayInitializer(TypeSpecifier* specifier, BlockNode* list, const Token& location);
+    // Counts a return statement of the current function.
+    void CheckReturn(JumpNode* jump);
+    // Leaves the function definition being parsed.
+    void EndFunction();
+    // Declares input, output and the ray payloads in main's scope.
+    void DeclareMainInterface(const Token& location);
+
     // The argument rules of the intrinsics, on a call that has just resolved:
     // trace needs a literal last argument, loadIndices an INDEX buffer first.
     void CheckIntrinsicArguments(const FunctionNode* call);
@@ -93,6 +172,7 @@ public:
     VariableNode* fallbackVariable = nullptr;  // "_dummy", const int; operands of a failed member access
     FunctionTable functionTable;
     MessageLog* log = nullptr;  // not owned: the compile driver's
+    OperatorTable operators;    // built once, after the library
     NodeRegistry nodes;
     BlockNode* root = nullptr;  // the translation unit; null until its first declaration
     const ShaderDescription* description = nullptr;  // not owned
@@ -103,6 +183,8 @@ public:
     int32_t returnCount = 0;
     int32_t stage = kStageVertex;
     bool ok = true;
+    Token lookahead;                        // the token NextTerminal read last
+    Array<StructMemberList*> memberLists;   // NewMemberList's, freed by Reset
 };
 
 }  // namespace ShaderTool
