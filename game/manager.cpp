@@ -15,6 +15,7 @@
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/screen_timeline.h"
 #include "framework/screens/timeline.h"
+#include "tools/debug/ai_player.h"
 #include "tools/debug/ui_automator.h"
 
 namespace {
@@ -61,13 +62,15 @@ void Manager::Initialize() {
     // runs here once it has one; until then it keeps its effects without a lock.
     GameManager::Instance().Initialize();
     display = ProgramDescriptor()->parameters;
-    // stand-in(automation): the automatic-player holder ("ai-player.xml") and, with
-    // AUTO_TESTING_MODE after the UI automator, the automatic player's testing mode start here
-    // once they exist.
+    // The automatic player's holder reads AUTO_TESTING_MODE and, once the player runs, the
+    // game's "ai-player.xml".
+    AIPlayerManager::Instance().Init();
     // stand-in(models): the model manager's lock "MODELMAN" is made here once the model manager
     // exists.
     // stand-in(render): the shader effect registry keeps no start-up of its own yet.
     UIAutomator::Instance().Init();
+    // With AUTO_TESTING_MODE the automatic player runs from the first frame.
+    if (ProgramInfo::ProductFeatureExists("AUTO_TESTING_MODE")) AIPlayerManager::Instance().StartOnProfile();
     // stand-in(achievements): with ACHIEVEMENTS and LEADERBOARDS, their managers start here
     // once they exist.
     // stand-in(analytics): the play log (and its analyst mode with ANALYST) starts here once it
@@ -102,7 +105,7 @@ void Manager::Shutdown() {
     games.Shutdown();
     SetScriptUITimeSource(nullptr);
     LocalizationManager::Instance().Shutdown();
-    // stand-in(automation): the automatic-player holder deletes its players here once it exists.
+    AIPlayerManager::Instance().Clear();
     // stand-in(profiles): the profile manager stops its saver and destroys its locks here.
     UIAutomator::Instance().Shutdown();
     ShaderEffectRegistry::Clear();

@@ -39,8 +39,8 @@ void AddGameDelegates(CobaltfernFramework& framework) {
 
 int ProgramInit() {
     dr = program.api;
-    // stand-in(automation): the automatic AI player is made here and handed to the
-    // automatic-player holder once they exist.
+    // stand-in(automation): the game's own automatic player is made here and registered with
+    // AIPlayerManager::Register once it exists; until then the holder runs its generic player.
     // stand-in(game_core): the game core's initialisation enables the crash information here
     // until the game core exists.
     if (ProgramInfo::ProductFeatureExists("CRASH_CATCHER")) CrashInfo::Instance().Activate();
