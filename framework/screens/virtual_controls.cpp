@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
 #include "engine/core/features.h"
@@ -648,6 +649,16 @@ VirtualControl* VirtualControls::FindNearestControlWithTag(float x, float y, con
         }
     }
     return nearest;
+}
+
+void VirtualControls::InstallControllerButtonHooks() {
+    ControllerButtons& buttons = ControllerButtons::Global();
+    controller_buttons_hooks_t hooks = buttons.GetHooks();
+    hooks.InitializeVirtualControls = Initialize;
+    hooks.IsVirtualButtonDown = IsButtonDown;
+    hooks.GetVirtualStickVector = GetStickVector;
+    hooks.GetControlTooltipBitmap = GetControlTooltipBitmap;
+    buttons.SetHooks(hooks);
 }
 
 float VirtualControls::ComputeScaleableFactor(float screen_width, float screen_height, float option) {

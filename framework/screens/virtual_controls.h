@@ -104,6 +104,9 @@ public:
     // The nearest untouched control carrying the tag, by the distance of its default position
     // to the point (reference units); null when none has it.
     static VirtualControl* FindNearestControlWithTag(float x, float y, const char* tag);
+    // Gives the global controller buttons the virtual controls' answers (start-up, before the
+    // buttons are initialised).
+    static void InstallControllerButtonHooks();
     // Deletes every control (shutdown and tests).
     static void Clear();
 

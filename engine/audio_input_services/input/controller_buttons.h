@@ -106,6 +106,7 @@ public:
 
     // The hooks of the layers above; a copy is kept.
     void SetHooks(const controller_buttons_hooks_t& hooks) { hooks_ = hooks; }
+    const controller_buttons_hooks_t& GetHooks() const { return hooks_; }
 
     // --- Buttons, players and devices ---
 
