@@ -97,6 +97,8 @@ VirtualControl* VirtualControls::dragged = nullptr;
 bool VirtualControls::move_twinsticks = true;
 bool VirtualControls::visible = false;
 float VirtualControls::fade = 0.0f;
+// stand-in(game_core): the game's options hook does not exist yet to set the factor from
+// "virtualcontrols_scale" and the screen's shape, nor to pass on "move_twinsticks".
 float VirtualControls::scaleable_factor = 1.0f;
 
 // ---- VirtualControl ----
@@ -505,7 +507,8 @@ void VirtualControls::Update(float dt) {
     fade = fminf(fmaxf(fade, 0.0f), 1.0f);
     const uint32_t now = Now();
     for (VirtualControl* c : controls) {
-        if (c->armed && static_cast<int64_t>(now) > static_cast<int64_t>(c->armed_time) + DOUBLE_TAP_MS) {
+        // Elapsed time in unsigned milliseconds, so the clock's wrap-around does not matter.
+        if (c->armed && now - static_cast<uint32_t>(c->armed_time) > static_cast<uint32_t>(DOUBLE_TAP_MS)) {
             c->armed = 0;
             if (move_twinsticks && c->stick) {
                 c->x = c->default_x;
@@ -539,6 +542,8 @@ void VirtualControls::ResetTouches() {
     for (VirtualControl* c : controls) {
         c->touched = 0;
         c->key_pressed = 0;
+        // The finger that held it no longer does: its later release must not count as a tap.
+        c->touch_pointer = -1;
     }
     for (TouchSlot& slot : touch_slots) slot = TouchSlot();
 }
@@ -569,6 +574,7 @@ void VirtualControls::SetMoveTwinsticks(bool on) {
             c->x = c->default_x;
             c->y = c->default_y;
             c->touched = 0;
+            c->touch_pointer = -1;
         }
     }
     move_twinsticks = on;

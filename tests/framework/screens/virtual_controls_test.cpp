@@ -225,6 +225,15 @@ TEST_F(VirtualControlsTest, AFingerSlidingOutOfAButtonReleasesIt) {
     EXPECT_FALSE(VirtualControls::GetControl(1)->armed);
 }
 
+// A reset (a screen change) lets go of every control: lifting the finger afterwards is no tap.
+TEST_F(VirtualControlsTest, AReleaseAfterAResetIsNoTap) {
+    Feed({Finger(SDL_FINGERDOWN, 1, 1220.0f, 660.0f)});
+    VirtualControls::ResetTouches();
+    EXPECT_FALSE(VirtualControls::IsButtonDown("ATTACK_1"));
+    Feed({Finger(SDL_FINGERUP, 1, 1220.0f, 660.0f)});
+    EXPECT_FALSE(VirtualControls::IsButtonDown("ATTACK_1"));
+}
+
 TEST_F(VirtualControlsTest, ADoubleTapReadsTrueOnce) {
     Tap(1, 1220.0f, 660.0f);
     // The control reads down through its window after the release.
