@@ -4,6 +4,7 @@
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/game_settings.h"
 #include "framework/flow/program_info.h"
+#include "game/game_input_actions.h"
 #include "game/gloomkin_settings_cache.h"
 
 void GloomkinCobaltfernDelegate::OnActivated() {
@@ -41,8 +42,9 @@ void GloomkinCobaltfernDelegate::SetDefaultKeyValues(KeyValueStore* settings) {
 
 void GloomkinCobaltfernDelegate::InitGame() {
     CobaltfernFramework::Instance().settings.SetKeyValueInteger("stage_chunk_terrain_chunk_size", 6);
-    // stand-in(game_core): the game's controller actions, the game resource cache and the
-    // in-game HUD are set up here once they exist.
+    RegisterGameControllerButtons();
+    // stand-in(game_core): the game resource cache and the in-game HUD are set up here once
+    // they exist.
     GameSettings::Instance().Load(new GloomkinSettingsCache);
     // stand-in(items): the damager-thing types, attack visualisations, movement definitions,
     // biomes and layouts, status effects, item factory, hat functions, shared UI components,

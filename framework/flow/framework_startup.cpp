@@ -15,6 +15,7 @@
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/timeline.h"
+#include "framework/screens/virtual_controls.h"
 #include "framework/script/script_api_ui.h"
 #include "framework/script/squirrel_manager.h"
 
@@ -141,6 +142,9 @@ void CobaltfernFramework::Initialize() {
     if (CobaltfernFramework::IsQuitRequested()) return;
     // 18.
     ControllerButtons& buttons = ControllerButtons::Global();
+    VirtualControls::InstallControllerButtonHooks();
+    // stand-in(stage): the main stage does not exist yet to say its game has started, to take
+    // the buttons' actor commands or to pass them events and frames, so none are sent.
     buttons.Initialize(4);
     ForEveryDelegate([](CobaltfernDelegate* d) { d->RegisterControllerButtons(); });
     buttons.LoadBindings();

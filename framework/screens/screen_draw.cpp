@@ -10,6 +10,7 @@
 #include "framework/flow/program_info.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/screens/virtual_controls.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_set.h"
 
@@ -179,7 +180,7 @@ void ScreenManager::Draw(float dt) {
     ResetUIRenderState();
     // stand-in(achievements): the achievement notifications are drawn here outside edit mode
     // once the achievement manager exists.
-    // stand-in(input): the virtual controls are drawn here once they exist.
+    VirtualControls::DrawAll();
     DrawLoadingIndicator();
     DrawCloudIndicator();
 

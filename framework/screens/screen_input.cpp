@@ -11,6 +11,7 @@
 #include "framework/flow/program_info.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/screens/virtual_controls.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_touchfield.h"
 #include "framework/ui/ui_set.h"
@@ -612,7 +613,7 @@ int ScreenManager::HandleEvent(dr_event_t* event) {
             if (key == kKeyP && KeyDown(kKeyAlt)) slow_motion = !slow_motion;
         }
         if (automatic_player) automatic_player->HandleEvent(event);
-        // stand-in(input): the virtual controls do not exist yet to see the event.
+        VirtualControls::HandleEvent(event);
     }
 
     if (type == kEventGraphicsRestored) {

@@ -9,6 +9,7 @@
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/timeline_transition.h"
+#include "framework/screens/virtual_controls.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_set.h"
 
@@ -354,8 +355,7 @@ void ScreenManager::ReloadScreenStep(Screen* screen, int step) {
         DoScreenEnterProcedure(screen);
         screen->transition_phase = 1.0f;
         UpdateScreen(screen, 0.0f);
-        // stand-in(input): the virtual controls do not exist yet, so no control is bound to
-        // a component to re-attach.
+        VirtualControls::AttachScreenControls(screen);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/ui_comp_screen_quad.h"
+#include "framework/screens/virtual_controls.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_set.h"
@@ -259,7 +260,7 @@ void ScreenManager::UpdateScreens(float dt) {
     last_time_step = dt;
     idle_time += static_cast<uint32_t>(dt * 1000.0f);
 
-    // stand-in(input): the virtual controls do not exist yet.
+    VirtualControls::Update(dt);
     if (ui_automator) ui_automator->Update(dt);
     update_count++;
 

@@ -10,6 +10,7 @@
 #include "engine/data/key_value_kinds.h"
 
 struct dr_bitmap_t;
+struct dr_event_t;
 
 // What the registry asks of the layers above it, filled by them at start-up. Every slot may
 // stay null; the registry then answers as described at each slot.
@@ -41,6 +42,13 @@ struct controller_buttons_hooks_t {
     void (*AppendNewStringsComment)(const char* comment);
     void (*Localize)(const char* text);
     void (*RemoveTrailingNewStringsEntries)(int count);
+    // The main stage: whether its game has started (null: not started, so no command is
+    // sent), and the queue of commands for an actor (null: commands are dropped). value_set
+    // says whether the command carries its integer value.
+    bool (*IsGameStarted)();
+    void (*QueueActorCommand)(dr_stage_object_t* actor, uint16_t command_word, bool value_set, int32_t value);
+    // The active framework delegate's command hook (null: nobody hears it).
+    void (*OnDelegateCommand)(uint16_t command_word);
 };
 
 class ControllerButtons {
@@ -98,6 +106,7 @@ public:
 
     // The hooks of the layers above; a copy is kept.
     void SetHooks(const controller_buttons_hooks_t& hooks) { hooks_ = hooks; }
+    const controller_buttons_hooks_t& GetHooks() const { return hooks_; }
 
     // --- Buttons, players and devices ---
 
@@ -156,6 +165,35 @@ public:
     // How many slots a control type has (0 for none).
     static int GetSlotCount(int type);
 
+    // --- Commands to the player actors (controller_button_commands.cpp) ---
+
+    struct KeyButtons {
+        int32_t buttons[8];  // free entries -1; the list ends at the first -1
+        int32_t player;      // -1: none
+    };
+    enum { KEY_STATE_COUNT = 2048, TOUCH_STATE_COUNT = 32 };
+    // Held-state values of keys and touch buttons.
+    enum { STATE_IDLE = 0, STATE_HELD = 1, STATE_CANCELLED = 2 };
+
+    // The buttons bound to the key on the devices of every player, with the last player found.
+    KeyButtons FindButtonsForKey(int key) const;
+    // Key and pointer-button events become down and up commands for the owning player's actor;
+    // 1 for such an event while the stage's game runs, else 0.
+    int HandleEvent(const dr_event_t* event);
+    // Once a frame: touch buttons become commands, and a disconnected gamepad cancels what is
+    // held and tells the player.
+    void Update(float dt);
+    // Every held key and touch button is cancelled: one cancel command each, no up to follow.
+    void SendButtonEvents();
+    // Disabling first cancels what is held.
+    void SetEnabled(bool enabled);
+    // Every key and touch button state back to idle, sending nothing.
+    void ClearKeyStates();
+    int GetKeyState(int key) const { return key >= 0 && key < KEY_STATE_COUNT ? key_states_[key] : 0; }
+    int GetTouchButtonState(int button) const {
+        return button >= 0 && button < TOUCH_STATE_COUNT ? touch_states_[button] : 0;
+    }
+
     // --- Bindings (key_bindings.cpp) ---
 
     void ResetButtonBindings(int button);
@@ -210,6 +248,7 @@ private:
     void RemoveSetting(const char* key) const;
     dr_bitmap_t* GetArtBitmap(const char* name) const;
     String StickButtonMarkup(int button, int type) const;
+    void SendCommand(const char* word, int button, int player);
 
     static constexpr int kSlotColumns = 6;  // WASDMOUSE, GAMEPAD 0-3, TOUCH
 
@@ -230,4 +269,6 @@ private:
     float touch_stick_dead_zone_ = 0.1f;
     int32_t touch_player_ = -1;
     uint8_t enabled_ = 1;
+    int32_t key_states_[KEY_STATE_COUNT] = {};
+    int32_t touch_states_[TOUCH_STATE_COUNT] = {};
 };
