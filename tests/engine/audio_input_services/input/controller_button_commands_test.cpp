@@ -145,7 +145,9 @@ TEST_F(ControllerButtonCommandsTest, KeySequencesGiveTheirCommands) {
             if (i == 0 && row.cancel_after_first) buttons_.SendButtonEvents();
         }
         EXPECT_EQ(Take(), row.expected);
-        if (row.events.back().first != DR_EVENT_KEY_DOWN) EXPECT_EQ(buttons_.GetKeyState(code), row.end_state);
+        if (row.events.back().first != DR_EVENT_KEY_DOWN) {
+            EXPECT_EQ(buttons_.GetKeyState(code), row.end_state);
+        }
     }
 }
 
