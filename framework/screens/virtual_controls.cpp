@@ -136,6 +136,13 @@ void VirtualControl::UpdateLayout(VirtualControl* c) {
     if (!c) return;
     const ScreenManager& sm = ScreenManager::Instance();
     const float f = c->scaleable ? VirtualControls::GetScaleableFactor() : 1.0f;
+    // The bound screen and component are found again each time: screens made from UI files and
+    // their UI sets may have been freed and rebuilt since the control was attached, which would
+    // leave kept pointers dangling.
+    if (!c->comp_name.IsEmpty()) {
+        c->screen = Screen::GetScreen(c->screen_name.c_str());
+        c->comp = c->screen ? c->screen->GetComp(c->comp_name.c_str()) : nullptr;
+    }
     if (!c->comp) {
         c->draw_scale = f * sm.minimum_scale * c->control_scale;
         c->rectangle_scale_x = f * sm.x_scale;
@@ -274,6 +281,7 @@ void VirtualControls::AddControl(const DMNode* node) {
     if (screen_name) {
         c->screen = Screen::GetScreen(screen_name);
         if (c->screen && comp_name) {
+            c->screen_name = screen_name;
             c->comp_name = comp_name;
             Screen::Preload(c->screen);
             c->comp = c->screen->GetComp(comp_name);
@@ -326,6 +334,7 @@ void VirtualControls::LoadCustomPositions() {
         c->x = c->default_x = static_cast<float>(atof(px));
         c->y = c->default_y = static_cast<float>(atof(py));
         c->comp = nullptr;
+        c->screen_name = "";
         c->comp_name = "";
         VirtualControl::UpdateLayout(c);
     }

@@ -54,6 +54,7 @@ struct VirtualControl {
     uint8_t immovable = 0;   // tag IMMOVABLE
     Screen* screen = nullptr;
     UIComp* comp = nullptr;
+    String screen_name;  // the screen and component are found again by name at each layout
     String comp_name;
 
     ~VirtualControl();

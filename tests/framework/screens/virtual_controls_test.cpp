@@ -24,7 +24,9 @@
 #include "engine/data/profile.h"
 #include "engine/graphics/services/bitmap.h"
 #include "engine/startup/program_config.h"
+#include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/ui/ui_set.h"
 #include "platform/linux/linux_input.h"
 #include "tests/framework/ui/ui_test_services.h"
 
@@ -352,6 +354,33 @@ TEST_F(VirtualControlsTest, PointersFromTheNinthOnChangeNothing) {
     EXPECT_EQ(VirtualControls::HandleEvent(&event), 0);
     EXPECT_FALSE(VirtualControls::IsButtonDown("USE"));
     EXPECT_EQ(VirtualControls::GetTouchSlot(0).x, -1.0f);
+}
+
+TEST_F(VirtualControlsTest, AControlBoundToAComponentSurvivesItsScreenFreeingTheUI) {
+    ui_test::UIServices::Files()["ui/Pad.xml"] =
+        PROLOG "<root><array id=\"COMPONENTS\"><node name=\"fire\" type=\"RECTANGLE\" position.x=\"0.5\""
+               " position.y=\"0.5\" /></array></root>";
+    ui_test::UIServices::Files()["virtual-controls.xml"] =
+        PROLOG "<root><array id=\"VIRTUAL_CONTROLS\"><node id=\"FIRE\" type=\"RECTANGLE\" screen=\"Pad\""
+               " uicomp=\"fire\" /></array></root>";
+    Screen pad;
+    pad.SetName("Pad");
+    ASSERT_TRUE(pad.LoadUI("ui"));
+    ASSERT_NE(pad.GetComp("fire"), nullptr);
+    VirtualControls::Reload();
+    ASSERT_EQ(VirtualControls::GetControlCount(), 1);
+    EXPECT_EQ(VirtualControls::GetControl(0)->comp, pad.GetComp("fire"));
+
+    // Freeing the screen's UI leaves the control unbound, not pointing at freed memory.
+    delete pad.ui_set;
+    pad.ui_set = nullptr;
+    VirtualControls::Update(0.016f);
+    EXPECT_EQ(VirtualControls::GetControl(0)->comp, nullptr);
+
+    // A rebuilt UI binds it again.
+    ASSERT_TRUE(pad.LoadUI("ui"));
+    VirtualControls::Update(0.016f);
+    EXPECT_EQ(VirtualControls::GetControl(0)->comp, pad.GetComp("fire"));
 }
 
 }  // namespace virtual_controls_test
