@@ -99,6 +99,7 @@ Stage::~Stage() {
     // Objects still registered are not returned here; Free does that.
     FreeChunks();
     for (Command* command : actor_commands) delete command;
+    if (misc_script_vm) SquirrelManager::Instance().DestroyVM(misc_script_vm);
     DestroyMutex(delete_queue_lock);
     DestroyMutex(terrain_update_lock);
     if (g_active_stage == this) g_active_stage = nullptr;
