@@ -4,6 +4,8 @@
 
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/stage/objects/so_camera.h"
@@ -109,6 +111,37 @@ TEST_F(StageObjectAllocatorTest, ForeignAndInvalidObjectsAreIgnored) {
     EXPECT_EQ(allocator_.Allocate(0), nullptr);
     EXPECT_EQ(allocator_.Allocate(8), nullptr);
     inside->type = SO_TYPE_LIGHT;
+}
+
+// Loading threads take and give back objects while the main thread does the same.
+TEST_F(StageObjectAllocatorTest, ThreadsNeverShareAnObject) {
+    const int kThreads = 4, kEach = 100;
+    std::vector<std::vector<StageObject*>> taken(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; t++) {
+        threads.emplace_back([this, t, &taken] {
+            for (int round = 0; round < 3; round++) {
+                for (int i = 0; i < kEach; i++) taken[t].push_back(allocator_.Allocate(SO_TYPE_MARKER));
+                if (round < 2) {
+                    for (StageObject* object : taken[t]) allocator_.Free(object);
+                    taken[t].clear();
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    std::set<StageObject*> distinct;
+    std::set<uint32_t> serials;
+    for (const std::vector<StageObject*>& list : taken) {
+        for (StageObject* object : list) {
+            ASSERT_NE(object, nullptr);
+            distinct.insert(object);
+            serials.insert(object->serial);
+        }
+    }
+    EXPECT_EQ(distinct.size(), static_cast<size_t>(kThreads * kEach));
+    EXPECT_EQ(serials.size(), static_cast<size_t>(kThreads * kEach));
+    EXPECT_EQ(allocator_.GetFreeCount(SO_TYPE_MARKER), 512 - kThreads * kEach);
 }
 
 }  // namespace
