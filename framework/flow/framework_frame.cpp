@@ -140,8 +140,9 @@ bool CobaltfernFramework::HandleEvent(dr_event_t* event) {
             }
         }
         if (event->type == DR_EVENT_RENDER_TARGET_RESTORED) {
-            // The decals drawn into the terrain are lost with the render targets.
-            if (main_stage) main_stage->decal_sweep_pending = true;
+            // The decals drawn into the terrain are lost with the render targets. While the
+            // loader builds the main stage, its Initialize sets the flag itself.
+            if (main_stage && StartedUp(*this)) main_stage->decal_sweep_pending = true;
         }
     }
     return screens.HandleEvent(event) != 0;
@@ -157,7 +158,7 @@ void CobaltfernFramework::AddHeavyFrameOp(const char* name, float cost) {
 
 bool CobaltfernFramework::CanAffordHeavyFrameOp(float cost) const {
     // The main stage's map image is rendered whatever it costs.
-    if (main_stage && main_stage->rendering_map_image) return true;
+    if (StartedUp(*this) && main_stage && main_stage->rendering_map_image) return true;
     return heavy_frame_budget + cost < kHeavyFrameLimit;
 }
 
