@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "engine/core/dr_api.h"
 #include "engine/core/program.h"
@@ -41,11 +42,10 @@ void Popup(const char* format, int32_t value) {
 }
 
 // Only A-Z are lowered.
-String LowerAscii(const char* text) {
-    String lowered(text);
-    char* characters = const_cast<char*>(lowered.c_str());
-    for (int i = 0; i < lowered.Length(); i++) {
-        if (characters[i] >= 'A' && characters[i] <= 'Z') characters[i] = static_cast<char>(characters[i] - 'A' + 'a');
+std::string LowerAscii(const char* text) {
+    std::string lowered(text ? text : "");
+    for (char& c : lowered) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return lowered;
 }
