@@ -8,7 +8,12 @@
 
 namespace {
 
-uint32_t Byte(float value) { return static_cast<uint32_t>(static_cast<int>(value * 255.0f)) & 255u; }
+// value x 255 truncated; values outside 0..1 (and NaN) are held to the byte's range.
+uint32_t Byte(float value) {
+    const float scaled = value * 255.0f;
+    if (!(scaled > 0.0f)) return 0;
+    return scaled >= 255.0f ? 255u : static_cast<uint32_t>(scaled);
+}
 
 void SetDepthDefault(float z) {
     if (dr && dr->graphics && dr->graphics->DR_Graphics_SetDepthDefault) dr->graphics->DR_Graphics_SetDepthDefault(&z);

@@ -133,9 +133,10 @@ void Line3D(const vec3_t& a, const vec3_t& b, uint32_t color) {
 // A circle of min(radius / 2 + 10, 512) segments about centre in the plane of axes u and v
 // (0 x, 1 y, 2 z).
 void DrawCircle(const float* centre, float radius, int u, int v, uint32_t color) {
-    int segments = static_cast<int>(radius / 2.0f + 10.0f);
-    if (segments > 512) segments = 512;
-    if (segments < 3) segments = 3;
+    float count = radius / 2.0f + 10.0f;
+    if (!(count < 512.0f)) count = 512.0f;  // a huge or broken radius too
+    if (count < 3.0f) count = 3.0f;
+    const int segments = static_cast<int>(count);
     vec3_t previous = {};
     for (int i = 0; i <= segments; i++) {
         const float angle = 6.28318530717958647692f * static_cast<float>(i) / static_cast<float>(segments);
