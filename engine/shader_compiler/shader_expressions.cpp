@@ -335,6 +335,9 @@ bool ShaderParser::AssignStruct(ExpressionNode* node, SyntaxNode* target, Syntax
         node->left = target;
         node->right = value;
         node->type = a;
+    } else {
+        // Another struct, or an array of it, cannot initialise the variable.
+        ReportAt(node, "no operator '%s' matches the operands.", GetOperatorText(node->op));
     }
     return true;
 }

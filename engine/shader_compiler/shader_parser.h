@@ -144,7 +144,7 @@ public:
     // vertex outputs.
     void MarkOutputAssigned(const SyntaxNode* target, const SyntaxNode* value);
     // An initialiser between two structs: typed when they are the same
-    // struct. True whenever both sides are structs.
+    // struct, else reported. True whenever both sides are structs.
     bool AssignStruct(ExpressionNode* node, SyntaxNode* target, SyntaxNode* value);
     // The operand as the target type needs it: promoted when target is float
     // and operand int or uint, or target uint and operand int.

@@ -211,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"void main() { sin(1.0, 2.0); }",
                     "t(1:18) error: no instance of function 'sin' matches the argument list.\n"},
         MessageCase{"struct S { float a; }; void main() { S(1.0); }", "t(1:39) error: undeclared function 'S'.\n"},
-        MessageCase{"struct S { float a; }; struct T { float a; }; void main() { S s; S c = s; T t = s; }", ""},
+        MessageCase{"struct S { float a; }; struct T { float a; }; void main() { S s; S c = s; T t = s; }",
+                    "t(1:79) error: no operator '=' matches the operands.\n"},
         // Conditions are bool, or an int or uint scalar.
         MessageCase{"void main() { int2 v; int i; uint u; if (v * 2) {} if (i) {} while (u) {} for (; v - 1;) {} }",
                     "t(1:44) error: expression must be a boolean expression.\n"
