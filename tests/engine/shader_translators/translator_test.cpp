@@ -22,6 +22,7 @@ const char* const kPixel =
     "struct Light { float3 direction; float power; };\n"
     "float4 Shade(float4 c);\n"
     "float4 Shade(float4 c) { return lerp(c * constants.tint, c, 0.5); }\n"
+    "float One() { return 1.0; }\n"
     "void main()\n{\n\tint r = input.level % 5;\n"
     "\tint3 v = int3(input.level, input.level + 2, input.level - 8) % int3(4, 6, 3);\n"
     "\tfloat4 d = sampleTexture(texture.diffuse, frac(input.color.xy));\n"
@@ -30,7 +31,7 @@ const char* const kPixel =
     "\tif (r == 2) { output.color = Shade(input.color); } else if (r > 3) output.color = d; else { discard; }\n"
     "\tfor (int i = 0; i < 2; i++) { a[i] += 1.0; }\n\tdo { r -= 1; } while (r > 0);\n\twhile (r < 3) r++;\n"
     "\tif (all(d.xyz) && any(d.xy) && input.is_front_facing) { b[1] = atan2(d.y, d.x); }\n"
-    "\toutput.color.w = input.position.y + a[1] + float(v.z) + input.face_direction;\n}\n";
+    "\toutput.color.w = input.position.y + a[1] + One() + float(v.z) + input.face_direction;\n}\n";
 
 struct TargetCase {
     const char* name;
@@ -97,6 +98,9 @@ TEST(GLSL21Translation, LayoutOfTheBody) {
     EXPECT_TRUE(Has(text, "\tdo\n\t{\n\t\tr -= 1;\n\t}\n\twhile (r > 0);\n\n\twhile (r < 3)\n\t\tr++;\n\n")) << text;
     EXPECT_TRUE(Has(text, "if (all(bvec3(d.xyz)) && any(bvec2(d.xy)) && gl_FrontFacing)\n")) << text;
     EXPECT_TRUE(Has(text, "b[1] = atan(d.y, d.x);")) << text;
+    EXPECT_TRUE(Has(text, "\tb[0] = clamp(d.x, 0.0f, 1.0f);\n")) << text;
+    EXPECT_TRUE(Has(text, "float One()\n{\n\treturn 1.0f;\n}\n")) << text;
+    EXPECT_TRUE(Has(text, " + One() + ")) << text;
     EXPECT_TRUE(Has(text, "(gl_FrontFacing ? 1.0f : -1.0f)")) << text;
 }
 
@@ -272,6 +276,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "void main() { output.color = float4(input.flag ? 1.0 : 0.0); }",
                 "Error: vertex output 'flag' of type 'bool' is not supported.\n"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return info.param.name; });
+
+// Descriptions up to version 2.2 reach their constants as globals.
+TEST(GLSL21Translation, StageConstantsOfOldDescriptions) {
+    ShaderDescription description = MakeDescription();
+    description.version = (2u << 16) | 2u;
+    const std::string text = Translated(kTargetGLSL21, kStagePixel, "void main() { output.color = tint; }", description);
+    EXPECT_TRUE(Has(text, "uniform vec4 _const_tint;\n")) << text;
+    EXPECT_TRUE(Has(text, "\tgl_FragColor = _const_tint;\n")) << text;
+}
 
 // A root without statements gives an empty body: only the preamble and a blank line.
 TEST(TranslatorBase, EmptyRootAndReset) {
