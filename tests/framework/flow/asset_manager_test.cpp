@@ -85,7 +85,7 @@ protected:
         for (int i = 0; i < DR_Graphics_GetNumBitmaps(); i++)
             if (dr_bitmap_t* bitmap = DR_Graphics_GetBitmapByIndex(&i)) DR_Graphics_RemoveBitmapHandle(bitmap);
         DRI_SetBitmapLoadFunction(nullptr);
-        ModelManager::Clear();
+        ModelManager::FreeAll();
         engine_.reset();
         DRI_DestroyMutexes();
         DRI_ShutdownThreadRegistry();
@@ -205,7 +205,7 @@ TEST_F(AssetManagerThreadTest, ReferenceCountsBalanceAfterReleaseAll) {
             WaitUntilIdle();
         }
     }
-    ModelEntry* model = Manager().LoadModelAsync("props/barrel.model");
+    Model* model = Manager().LoadModelAsync("props/barrel.model");
     ASSERT_EQ(model, Manager().LoadModelAsync("props/barrel.model"));
     WaitUntilIdle();
     EXPECT_EQ(2, model->references);
