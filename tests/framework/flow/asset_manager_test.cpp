@@ -222,7 +222,10 @@ TEST_F(AssetManagerThreadTest, ReferenceCountsBalanceAfterReleaseAll) {
     }
     EXPECT_EQ(0, model->references);
     EXPECT_FALSE(Manager().Owns(model));
-    EXPECT_TRUE(Reports().empty());
+    // The model manager loads the model once; the file does not exist.
+    const std::vector<test_support::RecordedMessage> reports = Reports();
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_EQ("Model file 'props/barrel.model' not found.", reports[0].text);
 }
 
 TEST_F(AssetManagerThreadTest, SynchronousLoadsAndDuplicatesShareOneReferencePerEntry) {
