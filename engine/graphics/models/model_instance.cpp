@@ -329,6 +329,7 @@ void Model::DrawPoseSkeleton(SkeletonPose* pose, const float* root, bool draw_ax
         }
         const int parent = skeleton->bones[i]->parent_index;
         if (parent >= 0 && parent < count) Line(at, positions.Items() + 3 * parent, kWhite);
+        // The names are handed to the text service without a font; it draws nothing without one.
         if (draw_names && Graphics() && Graphics()->DR_Graphics_DrawText) {
             const float scale = 0.1f, angle = 0.0f;
             if (Graphics()->DR_Graphics_SetTextTransform) Graphics()->DR_Graphics_SetTextTransform(&scale, &scale, &angle);
