@@ -2,6 +2,7 @@
 
 #include "engine/audio_input_services/audio/audio_manager.h"
 #include "engine/core/dr_api.h"
+#include "engine/graphics/models/model_manager.h"
 #include "framework/flow/account_manager.h"
 #include "framework/flow/app_delegate.h"
 #include "framework/flow/game_manager.h"
@@ -65,8 +66,7 @@ void Manager::Initialize() {
     // The automatic player's holder reads AUTO_TESTING_MODE and, once the player runs, the
     // game's "ai-player.xml".
     AIPlayerManager::Instance().Init();
-    // stand-in(models): the model manager's lock "MODELMAN" is made here once the model manager
-    // exists.
+    ModelManager::Init();
     // stand-in(render): the shader effect registry keeps no start-up of its own yet.
     UIAutomator::Instance().Init();
     // With AUTO_TESTING_MODE the automatic player runs from the first frame.
@@ -109,7 +109,7 @@ void Manager::Shutdown() {
     // stand-in(profiles): the profile manager stops its saver and destroys its locks here.
     UIAutomator::Instance().Shutdown();
     ShaderEffectRegistry::Clear();
-    // stand-in(models): the model manager shuts down here once it exists.
+    ModelManager::FreeAll();
     Timeline::DeleteProcessor();
     SquirrelManager::Instance().Shutdown();
     AccountManager::Instance().Shutdown();

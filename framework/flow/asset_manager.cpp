@@ -95,8 +95,8 @@ dr_bitmap_t* AssetManager::LoadBitmapAsync(const char* name) {
     return bitmap;
 }
 
-ModelEntry* AssetManager::LoadModelAsync(const char* name) {
-    ModelEntry* model = ModelManager::FindOrAddModel(name);
+Model* AssetManager::LoadModelAsync(const char* name) {
+    Model* model = ModelManager::FindOrAddModel(name);
     if (!model || Quitting()) return model;
     Lock();
     model_queue_.Add(model);
@@ -182,7 +182,7 @@ void AssetManager::ReleaseAll() {
     for (dr_bitmap_t* bitmap : bitmaps_) dr->graphics->DR_Graphics_ReleaseBitmap(bitmap);
     for (dr_sound_t* sound : sounds_) dr->audio->DR_Audio_ReleaseSound(sound);
     for (dr_font_t* font : fonts_) dr->graphics->DR_Graphics_ReleaseFont(font);
-    for (ModelEntry* model : models_) ModelManager::ReleaseModel(model);
+    for (Model* model : models_) ModelManager::ReleaseModel(model);
     bitmaps_.Clear();
     sounds_.Clear();
     fonts_.Clear();
@@ -198,7 +198,7 @@ void AssetManager::LoadingThread(void* data) {
         manager->Lock();
         if (Quitting()) break;
         dr_bitmap_t* bitmap = nullptr;
-        ModelEntry* model = nullptr;
+        Model* model = nullptr;
         dr_sound_t* sound = nullptr;
         if (manager->bitmap_queue_.Count() > 0) {
             bitmap = manager->bitmap_queue_[0];

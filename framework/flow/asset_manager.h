@@ -44,7 +44,7 @@ public:
     // While quitting the handle is returned without being queued.
     dr_bitmap_t* LoadBitmapAsync(const char* name);
     // The model's entry at once (no reference); a loading thread takes the reference and records it.
-    ModelEntry* LoadModelAsync(const char* name);
+    Model* LoadModelAsync(const char* name);
     // True when the resource is in one of the lists or in the bitmap or model load queue.
     bool Owns(const void* resource);
 
@@ -71,10 +71,10 @@ private:
     Array<dr_bitmap_t*> bitmaps_;
     Array<dr_sound_t*> sounds_;
     Array<dr_font_t*> fonts_;
-    Array<ModelEntry*> models_;
+    Array<Model*> models_;
     std::atomic<dr_mutex_t*> lock_{nullptr};
     Array<dr_bitmap_t*> bitmap_queue_;
-    Array<ModelEntry*> model_queue_;
+    Array<Model*> model_queue_;
     Array<dr_sound_t*> sound_queue_;
     Array<const void*> in_progress_;
     std::atomic<int> loading_threads_{0};  // changed under the lock; read alone by the destructor

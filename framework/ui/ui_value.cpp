@@ -458,8 +458,8 @@ void UIValueEffect::SetFromString(UIComp* comp, const char* text) const {
 // ---- Model
 
 String UIValueModel::GetAsString(const UIComp* comp) const {
-    const ModelEntry* model = *member.In<ModelEntry*>(comp);
-    return model ? NameOrNull(model->name) : String();
+    const Model* model = *member.In<Model*>(comp);
+    return model ? model->name : String();
 }
 
 // While the component's resources are held (its UI set has them loaded, or it preloads) the
@@ -467,7 +467,7 @@ String UIValueModel::GetAsString(const UIComp* comp) const {
 // only the entry is found; the UI set acquires it when it loads its resources. A component
 // without a screen counts as one whose resources are not loaded.
 void UIValueModel::SetFromString(UIComp* comp, const char* text) const {
-    ModelEntry** held = member.In<ModelEntry*>(comp);
+    Model** held = member.In<Model*>(comp);
     const bool has_name = text && *text;
     if (comp->IsResourcesLoaded() || comp->cache_mode == UI_CACHE_PRELOAD) {
         if (*held) ModelManager::ReleaseModel(*held);

@@ -239,7 +239,7 @@ public:
     void SetFromString(UIComp* comp, const char* text) const override;
 };
 
-// ModelEntry* member.
+// Model* member.
 class UIValueModel : public UIValueResource {
 public:
     UIValueModel(UIValueMember m, int32_t f) : UIValueResource(m, f, UIVALUE_KIND_MODEL) {}

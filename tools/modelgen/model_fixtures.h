@@ -1,11 +1,14 @@
-// Small models built in code: a unit cube and a skinned two-bone strip. The model tool writes
-// them to res/models in both file forms; tests, fuzz seeds and benchmarks build them too.
+// Small models built in code: a unit cube, a skinned two-bone strip and an animation of the
+// strip. The model tool writes them to res/models in both file forms; tests, fuzz seeds and
+// benchmarks build them too.
 #pragma once
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/graphics/models/model.h"
+#include "engine/graphics/models/skeleton_animation.h"
 
 namespace model_fixtures {
 
@@ -103,6 +106,29 @@ inline void BuildSkinnedStrip(Model* model) {
     surface->vertex_weight_count = count;
     surface->unskinned = 0;
     model->CalculateBounds();
+}
+
+// Animation "bend" of skeleton "strip" at 4 frames per second: four frames in which "root"
+// slides along x by 0.1 a frame and "tip" turns about y by 10 degrees a frame.
+inline void BuildStripAnimation(SkeletonAnimation* animation) {
+    animation->animation_name = "bend";
+    animation->skeleton = "strip";
+    animation->frames_per_second = 4.0f;
+    animation->bone_names.Add(String("root"));
+    animation->bone_names.Add(String("tip"));
+    for (int f = 0; f < 4; f++) {
+        SkeletonAnimationFrame* frame = new SkeletonAnimationFrame;
+        SkeletonAnimationKey root = SkeletonAnimationKey::Identity(0);
+        root.position[0] = 0.1f * (float)f;
+        SkeletonAnimationKey tip = SkeletonAnimationKey::Identity(1);
+        const float half = 0.5f * (float)f * 10.0f * 3.14159265f / 180.0f;
+        tip.rotation[0] = std::cos(half);
+        tip.rotation[2] = std::sin(half);
+        frame->keys.Add(root);
+        frame->keys.Add(tip);
+        animation->frames.Add(frame);
+    }
+    animation->length = 1.0f;
 }
 
 }  // namespace model_fixtures

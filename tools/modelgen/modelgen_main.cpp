@@ -1,6 +1,7 @@
 // The model tool: writes the models built in code (tools/modelgen/model_fixtures.h) in both
 // file forms. Usage: modelgen OUTPUT_DIRECTORY
-//   writes cube.model, cube.xml, strip.model and strip.xml into the directory.
+//   writes cube.model, cube.xml, strip.model, strip.xml, strip-bend.anim (delta-coded),
+//   strip-bend-plain.anim (uncompressed) and strip-bend.xml into the directory.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -71,6 +72,16 @@ bool Write(void (*build)(Model*), const char* name) {
     return ok;
 }
 
+bool WriteAnimation() {
+    SkeletonAnimation animation;
+    model_fixtures::BuildStripAnimation(&animation);
+    bool ok = animation.SaveToFileAsContainer("animations/strip-bend.anim", "COMPRESSED_DELTA") &&
+              animation.SaveToFileAsContainer("animations/strip-bend-plain.anim", "UNCOMPRESSED") &&
+              animation.SaveToFileAsXml("animations/strip-bend.xml");
+    if (!ok) fprintf(stderr, "modelgen: writing the strip animation failed\n");
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,6 +103,6 @@ int main(int argc, char** argv) {
     DRI_FillCoreRootSlots(&services);
     services.fs = &files;
     dr = &services;
-    bool ok = Write(model_fixtures::BuildCube, "cube") && Write(model_fixtures::BuildSkinnedStrip, "strip");
+    bool ok = Write(model_fixtures::BuildCube, "cube") && Write(model_fixtures::BuildSkinnedStrip, "strip") && WriteAnimation();
     return ok ? 0 : 1;
 }

@@ -13,6 +13,9 @@
 struct dr_index_buffer_t;
 struct dr_vertex_buffer_t;
 class Model;
+class ModelInstance;
+class SkeletonPose;
+struct ModelInstanceRecord;
 
 // The same 8 bytes are stored in model files.
 struct VertexWeight {
@@ -124,6 +127,16 @@ public:
     void RecreateBuffers();
     dr_vertex_buffer_t* GetVertexBufferForVertexFormat(ModelSurface* surface, int format);
 
+    // Drawing with instance records and debug drawing (model_instance.cpp).
+    void DrawRecord(ModelSurface* surface, ModelInstanceRecord* record);
+    // This model's surfaces with another instance's records.
+    void DrawWithInstance(ModelInstance* instance);
+    void DrawWireframe(const float* color);
+    void DrawNormals();
+    void DrawBounds();
+    void DrawRestSkeleton();
+    void DrawPoseSkeleton(SkeletonPose* pose, const float* transform, bool draw_axes, bool draw_names);
+
     // File forms (model_file.cpp, model_xml.cpp).
     bool Load(const char* path);
     bool Save(const char* path);
@@ -148,6 +161,7 @@ public:
     float sphere_radius = 0.0f;
     float xy_radius = 0.0f;
     uint8_t loaded = 0;
+    uint8_t loading = 0;  // a first load runs outside the model manager's lock
 };
 
 // Texture names of model files: "./name" is relative to the model's directory, any other

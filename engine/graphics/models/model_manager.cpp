@@ -1,55 +1,149 @@
 #include "engine/graphics/models/model_manager.h"
 
-#include <cstdlib>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 
 #include "engine/core/array.h"
+#include "engine/core/dr_api.h"
+#include "engine/core/service_messages.h"
+#include "engine/core/threading.h"
+#include "engine/data/file_system.h"
 
 namespace {
 
-Array<ModelEntry*> g_models;
-std::mutex g_models_lock;
+NamedLockSite g_lock_site("MODELMAN");
+// Signalled whenever a load that ran outside the lock is over.
+std::condition_variable_any g_loaded;
+// Entries with the path each was requested by; lookups compare these keys, never the model's
+// own name, which an XML load rewrites while it runs outside the lock.
+struct Entry {
+    String key;
+    Model* model;
+};
+Array<Entry> g_models;
+bool g_free_at_zero = true;
 
-ModelEntry* FindOrAddLocked(const char* model_name) {
-    if (!model_name || !*model_name) return nullptr;
-    for (ModelEntry* model : g_models) {
-        if (strcmp(model->name, model_name) == 0) return model;
+class ManagerLock {
+public:
+    ManagerLock() : lock_(g_lock_site.name, &g_lock_site.fallback), guard_(lock_) {}
+    // Waits (releasing the lock meanwhile) until no load of the model runs outside the lock.
+    void WaitForLoad(const Model* model) {
+        g_loaded.wait(guard_, [model] { return !model->loading; });
     }
-    ModelEntry* model = new ModelEntry{strdup(model_name), 0};
-    g_models.Add(model);
+    void Unlock() { guard_.unlock(); }
+    void Lock() { guard_.lock(); }
+
+private:
+    NamedMutexLock lock_;
+    std::unique_lock<NamedMutexLock> guard_;
+};
+
+Model* FindLocked(const char* model_name) {
+    for (const Entry& entry : g_models) {
+        if (model_name && strcmp(entry.key.c_str(), model_name) == 0) return entry.model;
+    }
+    return nullptr;
+}
+
+Model* AddLocked(const char* model_name) {
+    Model* model = new Model(model_name ? model_name : "");
+    g_models.Add(Entry{String(model_name ? model_name : ""), model});
     return model;
+}
+
+// Loads from the path the entry was requested by; the model keeps that path as its name also
+// when the load went through another file (a ".model" read from its ".xml").
+void LoadEntry(Model* model, const char* path) {
+    String requested(path);
+    model->Load(requested.c_str());
+    model->name = requested;
+}
+
+bool FileExists(const char* path) {
+    return dr && dr->fs && dr->fs->DR_FileSystem_FileExists ? dr->fs->DR_FileSystem_FileExists(path)
+                                                             : DR_FileSystem_FileExists(path);
 }
 
 }  // namespace
 
-ModelEntry* ModelManager::FindOrAddModel(const char* model_name) {
-    std::lock_guard<std::mutex> lock(g_models_lock);
-    return FindOrAddLocked(model_name);
+void ModelManager::Init() {
+    if (dr && dr->threading && dr->threading->DR_Threading_CreateMutex) dr->threading->DR_Threading_CreateMutex("MODELMAN");
 }
 
-ModelEntry* ModelManager::GetModel(const char* model_name) {
-    std::lock_guard<std::mutex> lock(g_models_lock);
-    ModelEntry* model = FindOrAddLocked(model_name);
-    if (model) model->references++;
+Model* ModelManager::FindOrAddModel(const char* model_name) {
+    ManagerLock lock;
+    Model* model = FindLocked(model_name);
+    if (model) return model;
+    return AddLocked(model_name);
+}
+
+Model* ModelManager::GetModel(const char* model_name) {
+    ManagerLock lock;
+    Model* model = FindLocked(model_name);
+    if (model) {
+        lock.WaitForLoad(model);
+        if (model->references++ == 0 && !model->loaded) LoadEntry(model, model_name);
+        return model;
+    }
+    model = AddLocked(model_name);
+    model->references = 1;
+    model->loading = 1;
+    lock.Unlock();
+    LoadEntry(model, model_name);
+    lock.Lock();
+    model->loading = 0;
+    g_loaded.notify_all();
     return model;
 }
 
-void ModelManager::AddModelReference(ModelEntry* model) {
-    std::lock_guard<std::mutex> lock(g_models_lock);
-    if (model) model->references++;
+Model* ModelManager::AddModelReference(Model* model) {
+    if (!model) return nullptr;
+    ManagerLock lock;
+    lock.WaitForLoad(model);
+    if (model->references++ == 0 && !model->loaded) LoadEntry(model, model->name.c_str());
+    return model;
 }
 
-void ModelManager::ReleaseModel(ModelEntry* model) {
-    std::lock_guard<std::mutex> lock(g_models_lock);
-    if (model && model->references > 0) model->references--;
+void ModelManager::ReleaseModel(Model* model) {
+    if (!model) return;
+    ManagerLock lock;
+    lock.WaitForLoad(model);
+    if (model->references < 1) {
+        SERVICE_POPUP(1, "ModelManager::ReleaseModel '%s' trying to release model with reference count %d.",
+                      model->name.c_str(), model->references);
+        return;
+    }
+    // Decided and done under the lock, so a reference taken meanwhile by another thread
+    // either comes first (nothing is freed) or after (it loads the model again).
+    if (--model->references < 1 && g_free_at_zero) model->Free();
 }
 
-void ModelManager::Clear() {
-    std::lock_guard<std::mutex> lock(g_models_lock);
-    for (ModelEntry* model : g_models) {
-        free(model->name);
-        delete model;
+void ModelManager::ReloadModel(Model* model) {
+    if (!model || !FileExists(model->name.c_str())) return;
+    ManagerLock lock;
+    lock.WaitForLoad(model);
+    String path = model->name;
+    model->Free();
+    LoadEntry(model, path.c_str());
+}
+
+void ModelManager::UpdateAllMaterialShaderEffects() {
+    ManagerLock lock;
+    for (const Entry& entry : g_models) entry.model->UpdateMaterialShaderEffects();
+}
+
+void ModelManager::FreeAll() {
+    ManagerLock lock;
+    for (const Entry& entry : g_models) lock.WaitForLoad(entry.model);
+    for (const Entry& entry : g_models) {
+        entry.model->Free();
+        delete entry.model;
     }
     g_models.Reset();
+}
+
+void ModelManager::SetFreeAtZero(bool free_at_zero) {
+    ManagerLock lock;
+    g_free_at_zero = free_at_zero;
 }

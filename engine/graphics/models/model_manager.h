@@ -1,28 +1,31 @@
-// The model manager as its callers use it: model entries found or added by name, and
-// references taken and released on them.
+// The program-wide registry of models by file path. Users take and drop references; a model
+// loads at its first reference and frees its data at the last, while its entry stays until
+// FreeAll, so model pointers stay valid for the run.
 #pragma once
 
-#include <cstdint>
+#include "engine/graphics/models/model.h"
 
-// stand-in(graphics): a model entry is a name and a reference count until models, their files
-// and their drawing exist.
-struct ModelEntry {
-    char* name;          // heap copy
-    int32_t references;
-};
-
-// Every operation holds the manager's lock (the model manager's "MODELMAN"), so loading
-// threads may take references while the main thread adds entries.
+// The manager's lock is the engine mutex "MODELMAN"; it guards the entries, the reference
+// counts and the loading flags. A new entry is loaded outside the lock while its loading flag
+// is set, and every caller that takes a reference on it waits until that load is over, so no
+// caller gets a half-loaded model. Freeing at zero is decided and done under the lock.
 class ModelManager {
 public:
-    // The entry of that name, added without a reference when it is new; null for null or "".
-    static ModelEntry* FindOrAddModel(const char* model_name);
-    // As FindOrAddModel, taking a reference.
-    static ModelEntry* GetModel(const char* model_name);
-    // Another reference on an entry (null does nothing).
-    static void AddModelReference(ModelEntry* model);
-    // Drops one reference (never below 0); null does nothing.
-    static void ReleaseModel(ModelEntry* model);
-    // Frees every entry.
-    static void Clear();
+    // Creates the manager's lock (start-up of the framework).
+    static void Init();
+    // The entry of that name without a reference or a load; a new empty entry when none.
+    static Model* FindOrAddModel(const char* model_name);
+    // The entry of that name with one more reference, loaded when it had none.
+    static Model* GetModel(const char* model_name);
+    // One more reference (null gives null); loads a freed entry.
+    static Model* AddModelReference(Model* model);
+    // Drops one reference; at zero the data are freed (with the free-at-zero flag set).
+    static void ReleaseModel(Model* model);
+    // Frees and loads again from the model's name when that file exists.
+    static void ReloadModel(Model* model);
+    static void UpdateAllMaterialShaderEffects();
+    // Frees and deletes every entry (shutdown).
+    static void FreeAll();
+    // Freeing the data at zero references; on from program start.
+    static void SetFreeAtZero(bool free_at_zero);
 };

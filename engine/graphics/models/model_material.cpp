@@ -14,6 +14,8 @@ const char* const kBlendModes[9] = {"NULL",     "NORMAL",      "ADDITIVE",     "
 
 std::mutex g_effect_lock;
 SurfaceShaderEffect* g_effect = nullptr;
+SurfaceShaderEffect* g_depth_effect = nullptr;
+const Tags* g_override_tags = nullptr;
 
 }  // namespace
 
@@ -36,9 +38,35 @@ SurfaceShaderEffect* SurfaceEffectRegistry::FindSurfaceMaterialEffect(const Mode
     return g_effect;
 }
 
+SurfaceShaderEffect* SurfaceEffectRegistry::FindLitSurfaceMaterialEffect(const ModelSurfaceMaterial*, bool,
+                                                                         const ModelLightingParameters*) {
+    std::lock_guard<std::mutex> lock(g_effect_lock);
+    return g_effect;
+}
+
+SurfaceShaderEffect* SurfaceEffectRegistry::FindSurfaceMaterialDepthEffect(const ModelSurface*) {
+    std::lock_guard<std::mutex> lock(g_effect_lock);
+    return g_depth_effect;
+}
+
 void SurfaceEffectRegistry::SetSurfaceEffect(SurfaceShaderEffect* effect) {
     std::lock_guard<std::mutex> lock(g_effect_lock);
     g_effect = effect;
+}
+
+void SurfaceEffectRegistry::SetDepthEffect(SurfaceShaderEffect* effect) {
+    std::lock_guard<std::mutex> lock(g_effect_lock);
+    g_depth_effect = effect;
+}
+
+const Tags* SurfaceEffectRegistry::GetMaterialOverrideTags() {
+    std::lock_guard<std::mutex> lock(g_effect_lock);
+    return g_override_tags;
+}
+
+void SurfaceEffectRegistry::SetMaterialOverrideTags(const Tags* tags) {
+    std::lock_guard<std::mutex> lock(g_effect_lock);
+    g_override_tags = tags;
 }
 
 const char* DR_BlendModeToString(int blend_mode) {

@@ -9,12 +9,33 @@
 
 struct dr_bitmap_t;
 struct dr_shader_t;
+class ModelSurface;
+class ModelSurfaceMaterial;
+struct ModelInstanceRecord;
 
-// stand-in(render): a surface effect is a name and a shader until the rendering effects and
-// their registry exist.
+// stand-in(render): the lighting parameters a model instance carries, until the rendering
+// effects lay them out; instances reset the leading colour and the two light counts.
+struct ModelLightingParameters {
+    float color[4] = {0, 0, 0, 1};
+    int32_t light_count = 0;
+    int32_t second_light_count = 0;
+};
+
+// stand-in(render): a surface effect is a name, a shader and the four operations model drawing
+// calls, until the rendering effects and their registry exist. The default operations bind the
+// shader, keep the pose's skinning matrices as the bone constants and draw the record's buffers
+// under its transform.
 struct SurfaceShaderEffect {
+    virtual ~SurfaceShaderEffect() = default;
+    virtual void Bind();
+    virtual void SetRecordConstants(const ModelInstanceRecord* record);
+    virtual void SetMaterialConstants(const ModelSurfaceMaterial* material);
+    virtual void Draw(ModelInstanceRecord* record);
+
     String name;
     dr_shader_t* shader = nullptr;
+    int32_t bone_count = 0;          // skinning matrices held in bone_matrices
+    float bone_matrices[255 * 16] = {};
 };
 
 // stand-in(render): the surface material fields models read and write, until the rendering
@@ -50,8 +71,17 @@ class SurfaceEffectRegistry {
 public:
     static SurfaceShaderEffect* FindSurfaceMaterialEffect(const ModelSurfaceMaterial* material, bool skinned,
                                                           bool instanced);
+    // The effect for a lit material: the registered effect.
+    static SurfaceShaderEffect* FindLitSurfaceMaterialEffect(const ModelSurfaceMaterial* material, bool skinned,
+                                                             const ModelLightingParameters* lighting);
+    // The depth effect for a surface: the registered depth effect.
+    static SurfaceShaderEffect* FindSurfaceMaterialDepthEffect(const ModelSurface* surface);
     // Not owned; null clears.
     static void SetSurfaceEffect(SurfaceShaderEffect* effect);
+    static void SetDepthEffect(SurfaceShaderEffect* effect);
+    // Tags added to every material's tags for effect lookups (not owned; null for none).
+    static const Tags* GetMaterialOverrideTags();
+    static void SetMaterialOverrideTags(const Tags* tags);
 };
 
 // Blend mode names by value 0 to 8 ("NULL" ... "MIX_ADD").

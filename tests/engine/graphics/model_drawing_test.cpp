@@ -6,7 +6,10 @@
 #include <string>
 
 #include "engine/core/frame_steps.h"
+#include "engine/core/geometry.h"
 #include "engine/graphics/models/model.h"
+#include "engine/graphics/models/model_instance.h"
+#include "engine/graphics/models/skeleton_pose.h"
 #include "engine/graphics/models/vertex_format.h"
 #include "engine/graphics/renderer/high_level_renderer.h"
 #include "engine/graphics/renderer/renderer_lifecycle.h"
@@ -138,6 +141,151 @@ TEST_F(ModelDrawingTest, InterleavedSurfaceUsesItsRawData) {
     EXPECT_EQ((std::vector<std::string>{"Model::GetVertexBufferForVertexFormat failed to return vertex buffer for "
                                         "format 'POSITION,COLOR,TEXTURE_COORDINATE_0,NORMAL'."}),
               test_support::Texts(test_support::MessageKind::kPopup));
+}
+
+// A surface effect for a shader without bone constants: it skins rigidly by drawing under the
+// record's transform times the first bone's skinning matrix, and counts its binds.
+struct RigidSkinningEffect : SurfaceShaderEffect {
+    void Bind() override {
+        binds++;
+        SurfaceShaderEffect::Bind();
+    }
+    void Draw(ModelInstanceRecord* record) override {
+        if (!record->vertex_buffer) return;
+        dr_matrix4_t world;
+        memcpy(world.m, record->transform, sizeof(world.m));
+        if (bone_count > 0) MultiplyMatrices4x4(world.m, record->transform, bone_matrices);
+        dr->graphics->DR_Graphics_PushWorldTransform(&world);
+        dr->graphics->DR_Graphics_DrawVertexBuffer(record->vertex_buffer, record->index_buffer);
+        dr->graphics->DR_Graphics_PopWorldTransform();
+    }
+    int binds = 0;
+};
+
+class ModelInstanceDrawingTest : public ModelDrawingTest {
+protected:
+    void SetUp() override {
+        ModelDrawingTest::SetUp();
+        if (HasFatalFailure()) return;
+        rigid_.name = "rigid";
+        rigid_.shader = &shader_;
+        SurfaceEffectRegistry::SetSurfaceEffect(&rigid_);
+    }
+    // The red square on one bone "root" at the origin, the model loaded and referenced.
+    void AddSkinnedSquare() {
+        ModelSurface* surface = AddSquare();
+        surface->colors = static_cast<uint32_t*>(malloc(16));
+        for (int v = 0; v < 4; v++) surface->colors[v] = kRed;
+        model_.skeleton = new Skeleton("square");
+        SkeletonBone* root = new SkeletonBone;
+        root->name = "root";
+        for (int k = 0; k < 4; k++) root->rest[5 * k] = root->inverse_rest[5 * k] = 1.0f;
+        model_.skeleton->bones.Add(root);
+        model_.skeleton->ResolveParents();
+        surface->vertex_weights = static_cast<VertexWeight*>(malloc(4 * sizeof(VertexWeight)));
+        for (int v = 0; v < 4; v++) surface->vertex_weights[v] = VertexWeight{0, (uint16_t)v, 1.0f};
+        surface->vertex_weight_count = 4;
+        surface->unskinned = 0;
+        model_.UpdateMaterialShaderEffects();
+        model_.loaded = 1;
+        model_.references = 1;
+    }
+
+    RigidSkinningEffect rigid_;
+};
+
+TEST_F(ModelInstanceDrawingTest, SkinnedModelDrawsThroughItsEffectWithThePose) {
+    AddSkinnedSquare();
+    ASSERT_TRUE(model_.IsSkinned());
+    SkeletonPose* pose = SkeletonPose::Create(model_.skeleton);
+    ModelInstance instance;
+    instance.Init(&model_, pose);
+    ASSERT_EQ(1, instance.record_count);
+    const ModelInstanceRecord& record = instance.records[0];
+    EXPECT_EQ(&rigid_, record.effect);
+    EXPECT_EQ(pose, record.pose);
+    EXPECT_EQ(instance.transform, record.transform);
+    EXPECT_EQ(&instance.lighting, record.lighting);
+    EXPECT_EQ(0.0f, instance.lighting.color[0]);
+    EXPECT_EQ(1.0f, instance.lighting.color[3]);
+    EXPECT_TRUE(instance.IsValid());
+
+    // The pose moves the root by (8, 8): the square now covers (12, 12) to (20, 20).
+    pose->bones[0]->position[0] = 8.0f;
+    pose->bones[0]->position[1] = 8.0f;
+    pose->CalculateMatrices(instance.transform);
+    instance.Draw();
+    EXPECT_EQ(1, rigid_.binds);
+    EXPECT_EQ(1, rigid_.bone_count);
+    EXPECT_FLOAT_EQ(8.0f, rigid_.bone_matrices[3]);
+    EXPECT_EQ(kRed, Pixel(16, 16));
+    EXPECT_EQ(0xFF000000u, Pixel(6, 6));
+
+    // A hidden record binds nothing and draws nothing.
+    graphics_->DR_Graphics_ClearRGB(0.0f, 0.0f, 0.0f);
+    instance.records[0].color[3] = 0.0f;
+    instance.Draw();
+    EXPECT_EQ(1, rigid_.binds);
+    EXPECT_EQ(0xFF000000u, Pixel(16, 16));
+
+    // Without pose the square draws at its rest place; another instance's records draw this
+    // model's surfaces.
+    ModelInstance unposed;
+    unposed.Init(&model_, nullptr);
+    model_.DrawWithInstance(&unposed);
+    EXPECT_EQ(kRed, Pixel(8, 8));
+    EXPECT_EQ(0xFF000000u, Pixel(16, 16));
+
+    // Released or still loading: not valid, and nothing is drawn.
+    model_.loaded = 0;
+    EXPECT_FALSE(unposed.IsValid());
+    model_.loaded = 1;
+    model_.references = 0;
+    EXPECT_FALSE(unposed.IsValid());
+    const int binds = rigid_.binds;
+    unposed.Draw();
+    EXPECT_EQ(binds, rigid_.binds);
+    delete pose;
+}
+
+TEST_F(ModelInstanceDrawingTest, RecordsFollowTheModel) {
+    AddSkinnedSquare();
+    ModelInstance instance;
+    instance.Init(&model_, nullptr);
+    ModelInstanceRecord* records = instance.records;
+    instance.Init(&model_, nullptr);
+    EXPECT_EQ(records, instance.records);  // the same surface count keeps the array
+    Model other("other");
+    for (int s = 0; s < 3; s++) {
+        ModelSurfaceMaterial* material = new ModelSurfaceMaterial;
+        material->Init();
+        material->color[1] = 0.25f;
+        other.AddMaterial(material);
+        ModelSurface* surface = new ModelSurface;
+        surface->material = material;
+        other.AddSurface(surface);
+    }
+    other.UpdateMaterialShaderEffects();
+    test_support::ClearMessages();
+    instance.Init(&other, nullptr);
+    EXPECT_EQ(3, instance.record_count);
+    EXPECT_EQ(3, instance.record_capacity);
+    EXPECT_FLOAT_EQ(0.25f, instance.records[2].color[1]);
+    EXPECT_EQ(1.0f, instance.records[2].second_color[0]);
+    // Surfaces without positions build no vertex buffer: the instance is not valid.
+    EXPECT_EQ(nullptr, instance.records[0].vertex_buffer);
+    other.loaded = 1;
+    other.references = 1;
+    EXPECT_FALSE(instance.IsValid());
+    // Drawing this one-surface model with the three records draws one surface only.
+    ModelInstance square;
+    square.Init(&model_, nullptr);
+    square.AssignShaderEffects();
+    EXPECT_EQ(&rigid_, square.records[0].effect);
+    square.records[0].color[0] = 1.0f;
+    const int binds = rigid_.binds;
+    model_.DrawWithInstance(&instance);
+    EXPECT_EQ(binds + 1, rigid_.binds);
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ protected:
         for (int i = 0; i < DR_Graphics_GetNumBitmaps(); i++)
             if (dr_bitmap_t* bitmap = DR_Graphics_GetBitmapByIndex(&i)) DR_Graphics_RemoveBitmapHandle(bitmap);
         DRI_SetBitmapLoadFunction(nullptr);
-        ModelManager::Clear();
+        ModelManager::FreeAll();
         engine_.reset();
         DRI_DestroyMutexes();
         DRI_ShutdownThreadRegistry();
@@ -205,7 +205,7 @@ TEST_F(AssetManagerThreadTest, ReferenceCountsBalanceAfterReleaseAll) {
             WaitUntilIdle();
         }
     }
-    ModelEntry* model = Manager().LoadModelAsync("props/barrel.model");
+    Model* model = Manager().LoadModelAsync("props/barrel.model");
     ASSERT_EQ(model, Manager().LoadModelAsync("props/barrel.model"));
     WaitUntilIdle();
     EXPECT_EQ(2, model->references);
@@ -222,7 +222,10 @@ TEST_F(AssetManagerThreadTest, ReferenceCountsBalanceAfterReleaseAll) {
     }
     EXPECT_EQ(0, model->references);
     EXPECT_FALSE(Manager().Owns(model));
-    EXPECT_TRUE(Reports().empty());
+    // The model manager loads the model once; the file does not exist.
+    const std::vector<test_support::RecordedMessage> reports = Reports();
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_EQ("Model file 'props/barrel.model' not found.", reports[0].text);
 }
 
 TEST_F(AssetManagerThreadTest, SynchronousLoadsAndDuplicatesShareOneReferencePerEntry) {

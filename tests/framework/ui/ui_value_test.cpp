@@ -37,7 +37,7 @@ public:
     dr_bitmap_t* bitmap = nullptr;
     dr_font_t* font = nullptr;
     ParticleEffect* effect = nullptr;
-    ModelEntry* model = nullptr;
+    Model* model = nullptr;
     std::vector<std::string> bitmap_calls;
 };
 
@@ -88,7 +88,7 @@ protected:
     void TearDown() override {
         UICompPropertyRegistry::Clear();
         ParticleEffectManager::Clear();
-        ModelManager::Clear();
+        ModelManager::FreeAll();
         ShaderEffectRegistry::Clear();
     }
 
@@ -348,7 +348,7 @@ TEST_F(UIValueTest, ModelByNameFollowsTheResourceState) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ModelManager::Clear();
+        ModelManager::FreeAll();
         ValueHolder comp;
         comp.cache_mode = c.cache_mode;
         UIValueModel model(UI_MEMBER(ValueHolder, model), 0);

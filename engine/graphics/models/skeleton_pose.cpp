@@ -1,0 +1,202 @@
+#include "engine/graphics/models/skeleton_pose.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/graphics/models/skeleton.h"
+
+namespace {
+
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// The affine product a o b: the upper three rows of a times b as an affine matrix; the bottom
+// row is 0 0 0 1.
+void AffineMultiply(float* out, const float* a, const float* b) {
+    float r[16];
+    for (int row = 0; row < 3; row++) {
+        for (int c = 0; c < 4; c++) {
+            float sum = 0.0f;
+            for (int k = 0; k < 3; k++) sum += a[row * 4 + k] * b[k * 4 + c];
+            if (c == 3) sum += a[row * 4 + 3];
+            r[row * 4 + c] = sum;
+        }
+    }
+    r[12] = r[13] = r[14] = 0.0f;
+    r[15] = 1.0f;
+    memcpy(out, r, sizeof(r));
+}
+
+void LocalMatrix(float* m, const SkeletonPoseBone* bone) {
+    const float w = bone->rotation[0], x = bone->rotation[1], y = bone->rotation[2], z = bone->rotation[3];
+    const float s = bone->scale;
+    m[0] = (1 - 2 * (y * y + z * z)) * s, m[1] = 2 * (x * y - z * w) * s, m[2] = 2 * (x * z + y * w) * s;
+    m[4] = 2 * (x * y + z * w) * s, m[5] = (1 - 2 * (x * x + z * z)) * s, m[6] = 2 * (y * z - x * w) * s;
+    m[8] = 2 * (x * z - y * w) * s, m[9] = 2 * (y * z + x * w) * s, m[10] = (1 - 2 * (x * x + y * y)) * s;
+    m[3] = bone->position[0], m[7] = bone->position[1], m[11] = bone->position[2];
+    m[12] = m[13] = m[14] = 0.0f;
+    m[15] = 1.0f;
+}
+
+void CopyKey(SkeletonPoseBone* bone, const SkeletonAnimationKey& key) {
+    memcpy(bone->position, key.position, sizeof(bone->position));
+    memcpy(bone->rotation, key.rotation, sizeof(bone->rotation));
+    bone->scale = key.scale;
+}
+
+void BlendToKey(SkeletonPoseBone* bone, const SkeletonAnimationKey& key, float f) {
+    if (bone->weight <= 0.0f) return;
+    for (int i = 0; i < 3; i++) bone->position[i] = bone->position[i] * (1.0f - f) + key.position[i] * f;
+    bone->scale = bone->scale * (1.0f - f) + key.scale * f;
+    QuaternionSlerp(bone->rotation, bone->rotation, key.rotation, f);
+}
+
+void SetFromKeys(SkeletonPoseBone* bone, const SkeletonAnimationKey& a, const SkeletonAnimationKey& b, float t) {
+    if (bone->weight <= 0.0f) return;
+    CopyKey(bone, SkeletonAnimationKey::Interpolate(a, b, t));
+}
+
+void BlendToKeys(SkeletonPoseBone* bone, const SkeletonAnimationKey& a, const SkeletonAnimationKey& b, float t, float w) {
+    if (bone->weight <= 0.0f) return;
+    const SkeletonAnimationKey k = SkeletonAnimationKey::Interpolate(a, b, t);
+    for (int i = 0; i < 3; i++) bone->position[i] = k.position[i] * w + bone->position[i] * (1.0f - w);
+    bone->scale = k.scale * w + bone->scale * (1.0f - w);
+    QuaternionSlerp(bone->rotation, bone->rotation, k.rotation, w);
+}
+
+void AddKey(SkeletonPoseBone* bone, const SkeletonAnimationKey& key, float f) {
+    if (bone->weight <= 0.0f) return;
+    for (int i = 0; i < 3; i++) bone->position[i] += key.position[i] * f;
+    bone->scale *= (1.0f - f) + f * key.scale;
+    const float sign = key.rotation[0] < 0.0f ? -1.0f : 1.0f;
+    float q[4];
+    for (int i = 0; i < 4; i++) q[i] = f * key.rotation[i] * sign;
+    q[0] += 1.0f - f;
+    const float squared = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
+    if (squared != 0.0f && squared != 1.0f) {
+        const float length = std::sqrt(squared);
+        for (float& value : q) value /= length;
+    }
+    QuaternionMultiply(bone->rotation, bone->rotation, q);
+}
+
+}  // namespace
+
+SkeletonPose::~SkeletonPose() {
+    for (SkeletonPoseBone* bone : bones) delete bone;
+}
+
+SkeletonPose* SkeletonPose::Create(const Skeleton* skeleton) {
+    SkeletonPose* pose = new SkeletonPose;
+    pose->skeleton = skeleton;
+    memcpy(pose->root_transform, kIdentity, sizeof(kIdentity));
+    const int count = skeleton ? skeleton->bones.Count() : 0;
+    for (int i = 0; i < count; i++) {
+        SkeletonPoseBone* bone = new SkeletonPoseBone;
+        memcpy(bone->skinning_matrix, kIdentity, sizeof(kIdentity));
+        memcpy(bone->bone_matrix, kIdentity, sizeof(kIdentity));
+        pose->bones.Add(bone);
+    }
+    for (int i = 0; i < count; i++) {
+        const int parent = skeleton->bones[i]->parent_index;
+        if (parent >= 0 && parent < count) pose->bones[i]->parent = pose->bones[parent];
+    }
+    pose->CalculateMatrices(kIdentity);
+    pose->changed = true;
+    return pose;
+}
+
+void SkeletonPose::CalculateMatrices(const float* root) {
+    memcpy(root_transform, root ? root : kIdentity, sizeof(root_transform));
+    const int count = skeleton ? skeleton->bones.Count() : 0;
+    for (int i = 0; i < bones.Count() && i < count; i++) {
+        SkeletonPoseBone* bone = bones[i];
+        const SkeletonBone* rest = skeleton->bones[i];
+        const float* parent = bone->parent ? bone->parent->skinning_matrix : root_transform;
+        float world[16], local[16];
+        AffineMultiply(world, parent, rest->rest);
+        LocalMatrix(local, bone);
+        AffineMultiply(bone->bone_matrix, world, local);
+        AffineMultiply(bone->skinning_matrix, bone->bone_matrix, rest->inverse_rest);
+    }
+}
+
+int SkeletonPose::FindBoneIndex(const char* bone_name) const {
+    return skeleton ? skeleton->FindBoneIndex(bone_name) : -1;
+}
+
+void SkeletonPose::ResetBoneWeights() {
+    for (SkeletonPoseBone* bone : bones) bone->weight = 1.0f;
+}
+
+void SkeletonPose::SetBoneWeights(const BoneGroup* group) {
+    if (!group) return;
+    for (int i = 0; i < group->bone_weights.Count() && i < bones.Count(); i++) bones[i]->weight = group->bone_weights[i];
+}
+
+SkeletonPoseBone* SkeletonPose::BoneOf(const SkeletonAnimationKey& key) const {
+    return key.bone_index >= 0 && key.bone_index < bones.Count() ? bones[key.bone_index] : nullptr;
+}
+
+void SkeletonPose::ApplyKeys(const Array<SkeletonAnimationKey>& keys) {
+    changed = true;
+    for (const SkeletonAnimationKey& key : keys) {
+        SkeletonPoseBone* bone = BoneOf(key);
+        if (!bone || bone->weight <= 0.0f) continue;
+        if (bone->weight < 1.0f) BlendToKey(bone, key, bone->weight);
+        else CopyKey(bone, key);
+    }
+}
+
+void SkeletonPose::ApplyAnimation(const SkeletonAnimation* animation, int wrap_mode, float time) {
+    changed = true;
+    if (!animation || animation->frames.Count() == 0) return;
+    int a, b;
+    float u;
+    animation->MapTime(wrap_mode, time, &a, &b, &u);
+    const Array<SkeletonAnimationKey>& keys_a = animation->frames[a]->keys;
+    const Array<SkeletonAnimationKey>& keys_b = animation->frames[b]->keys;
+    const int count = keys_a.Count() < keys_b.Count() ? keys_a.Count() : keys_b.Count();
+    if (!animation->additive) {
+        for (int j = 0; j < count; j++) {
+            SkeletonPoseBone* bone = BoneOf(keys_a[j]);
+            if (!bone || bone->weight <= 0.0f) continue;
+            if (a == b) {
+                if (bone->weight < 1.0f) BlendToKey(bone, keys_a[j], bone->weight);
+                else CopyKey(bone, keys_a[j]);
+            } else if (bone->weight < 1.0f) {
+                BlendToKeys(bone, keys_a[j], keys_b[j], u, bone->weight);
+            } else {
+                SetFromKeys(bone, keys_a[j], keys_b[j], u);
+            }
+        }
+        return;
+    }
+    ApplyKeys(animation->reference_frame);
+    for (int j = 0; j < count; j++) {
+        SkeletonPoseBone* bone = BoneOf(keys_a[j]);
+        if (bone) AddKey(bone, SkeletonAnimationKey::Interpolate(keys_a[j], keys_b[j], u), 1.0f);
+    }
+}
+
+void SkeletonPose::BlendAnimation(const SkeletonAnimation* animation, int wrap_mode, float time, float v) {
+    if (v <= 0.0f || !animation || animation->frames.Count() == 0) return;
+    if (!animation->additive && v >= 1.0f) {
+        ApplyAnimation(animation, wrap_mode, time);
+        return;
+    }
+    changed = true;
+    int a, b;
+    float u;
+    animation->MapTime(wrap_mode, time, &a, &b, &u);
+    const Array<SkeletonAnimationKey>& keys_a = animation->frames[a]->keys;
+    const Array<SkeletonAnimationKey>& keys_b = animation->frames[b]->keys;
+    const int count = keys_a.Count() < keys_b.Count() ? keys_a.Count() : keys_b.Count();
+    for (int j = 0; j < count; j++) {
+        SkeletonPoseBone* bone = BoneOf(keys_a[j]);
+        if (!bone) continue;
+        const SkeletonAnimationKey key =
+            a == b ? keys_a[j] : SkeletonAnimationKey::Interpolate(keys_a[j], keys_b[j], u);
+        if (animation->additive) AddKey(bone, key, v);
+        else BlendToKey(bone, key, v);
+    }
+}
