@@ -293,8 +293,6 @@ void DRI_InitExtensionModules() {
     for (int i = 0; i < module_factory_count; i++) DRI_RegisterExtensionModule(module_factories[i]());
     DRI_RegisterExtensionModule(new ExtensionModuleSimulated());
     DRI_InitializeExtensionModulesInList(dr);
-    DRI_ResolveExtensionImplementations();
-    DRI_InitializeExtensionImplementations();
 }
 
 void DRI_ResolveLocale() {
@@ -457,6 +455,9 @@ bool DRI_Preinitialize(void* platform_handle) {
     DRI_SetUpOrientation();
     dr->fs->DR_FileSystem_AddSearchPath("res://", false);
     DRI_ReadResourceFeatures();
+    // Picked once resources are searchable: implementations read leaderboards/leaderboards.xml.
+    DRI_ResolveExtensionImplementations();
+    DRI_InitializeExtensionImplementations();
     dr->DR_Log(3, "Preinitialization complete.");
     return true;
 }

@@ -75,7 +75,8 @@ void DRI_ShutdownRenderer();
 // threads, the services table (dr) and clocks, platform and display information, the file
 // system, the program configuration and features, logging, the program (DRI_LoadProgram)
 // with its configured identity and parameters, the renderer implementation, packages,
-// extension modules, locale, resolution and orientation. False when threading cannot start,
+// extension modules, locale, resolution, orientation and, once resources are searchable, the
+// platform-service implementations. False when threading cannot start,
 // when prog.xml exists but cannot be read (before the user directories and the log exist)
 // or no program descriptor was given; the platform layer then stops with an error. When the
 // configuration has no variant for this platform, the process ends at once with status -1
@@ -106,8 +107,7 @@ void DRI_InitProgramParameters(void* platform_handle);
 // become "Drabex" and "unknown"), then a level 1 popup for each empty identity field.
 void DRI_CheckProgramIdentity();
 // Registers the local fallbacks, the platform's modules and the simulation module (the last
-// registered has the highest priority), initialises each, then picks and initialises one
-// implementation per service; a module that fails
+// registered has the highest priority) and initialises each; a module that fails
 // is reported and the next one goes on.
 void DRI_InitExtensionModules();
 // "auto" becomes the platform's language (string command "GetLanguage"); a set locale adds

@@ -421,8 +421,6 @@ TEST_F(EngineStartupTest, ExtensionModulesAreRegisteredAndAFailingOneDoesNotStop
                   "popup 1: Failed to initialize extension 'Failing'",
                   "log 3: Initializing extension module 'Platform'...",
                   "log 3: Initializing extension module 'Local Fallbacks'...",
-                  "log 3: Resolving implementations inside extensions modules...",
-                  "log 3: Initializing resolved implementations inside extensions modules...",
               }),
               NumberedLines());
     // Shutdown shuts each down, then deletes each.
