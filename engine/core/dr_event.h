@@ -7,7 +7,17 @@
 
 struct dr_api_t;
 struct dr_parameters_t;
-struct dr_leaderboard_score_t;
+
+// One leaderboard score, as submitted and as delivered in score events.
+struct dr_leaderboard_score_t {
+    char score_id[64];      // set by the implementation
+    char player_name[64];
+    int32_t points;
+    int32_t rank;           // 1 = first; set on delivery
+    uint8_t data[188];      // extra bytes
+    int32_t data_size;      // 0..188
+    int32_t time;           // seconds since the epoch; 0 when absent
+};
 
 enum dr_event_type_t {
     DR_EVENT_CHARACTER = 1,            // a character was typed

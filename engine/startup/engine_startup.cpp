@@ -23,6 +23,9 @@
 #include "engine/core/string.h"
 #include "engine/startup/string_commands.h"
 #include "engine/core/threading.h"
+#include "engine/audio_input_services/platform_services/extension_module.h"
+#include "engine/audio_input_services/platform_services/extension_module_local_fallbacks.h"
+#include "engine/audio_input_services/platform_services/simulated_services.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/file_system.h"
 #include "engine/graphics/services/bitmap_registry.h"
@@ -60,8 +63,6 @@ const char* WindowedText(uint8_t windowed) { return windowed ? "windowed" : "ful
 
 dr_extension_module_factory_t module_factories[kMaxExtensionModules];
 int module_factory_count = 0;
-dr_extension_module_t* modules[kMaxExtensionModules];
-int module_count = 0;
 
 // --- Pre-initialisation steps ---
 
@@ -182,15 +183,9 @@ void FreeStatisticsOverlay() { DRI_FreeMemoryMonitor(); }
 
 void ReleaseSoundImplementation() { DRI_SOUNDS_ReleaseImplementation(); }
 
-// The extension modules: each is shut down and deleted. No input implementation exists.
-void ShutdownServiceImplementations() {
-    for (int i = 0; i < module_count; i++) {
-        modules[i]->Shutdown(modules[i]);
-        modules[i]->Delete(modules[i]);
-        modules[i] = nullptr;
-    }
-    module_count = 0;
-}
+// The picked implementations and the extension modules: each is shut down and deleted. No
+// input implementation exists.
+void ShutdownServiceImplementations() { DRI_ShutdownExtensionModules(); }
 
 // The console keeps no entries of its own yet; the log is summed up and closed.
 void CloseConsoleAndLogging() {
@@ -215,7 +210,6 @@ void DRI_SetExtensionModuleFactories(const dr_extension_module_factory_t* factor
     }
 }
 
-int DRI_GetExtensionModuleCount() { return module_count; }
 
 bool DRI_InitRenderer() {
     if (!DRI_RenderingContext) DRI_RenderingContext = DRI_PlatformGetRenderingContext();
@@ -295,17 +289,10 @@ void DRI_CheckProgramIdentity() {
 }
 
 void DRI_InitExtensionModules() {
-    for (int i = 0; i < module_factory_count && module_count < kMaxExtensionModules; i++) {
-        dr_extension_module_t* module = module_factories[i]();
-        if (!module) continue;
-        dr->DR_Log(3, "Registering extension module '%s'.", module->name);
-        modules[module_count++] = module;
-    }
-    for (int i = 0; i < module_count; i++) {
-        dr_extension_module_t* module = modules[i];
-        dr->DR_Log(3, "Initializing extension module '%s'...", module->name);
-        if (!module->Initialize(module, dr)) dr->DR_Log(1, "Failed to initialize extension '%s'", module->name);
-    }
+    DRI_RegisterExtensionModule(new ExtensionModuleLocalFallbacks());
+    for (int i = 0; i < module_factory_count; i++) DRI_RegisterExtensionModule(module_factories[i]());
+    DRI_RegisterExtensionModule(new ExtensionModuleSimulated());
+    DRI_InitializeExtensionModulesInList(dr);
 }
 
 void DRI_ResolveLocale() {
@@ -468,6 +455,9 @@ bool DRI_Preinitialize(void* platform_handle) {
     DRI_SetUpOrientation();
     dr->fs->DR_FileSystem_AddSearchPath("res://", false);
     DRI_ReadResourceFeatures();
+    // Picked once resources are searchable: implementations read leaderboards/leaderboards.xml.
+    DRI_ResolveExtensionImplementations();
+    DRI_InitializeExtensionImplementations();
     dr->DR_Log(3, "Preinitialization complete.");
     return true;
 }

@@ -51,19 +51,12 @@ extern dr_startup_state_t DRI_Startup;
 // (The platform hands its sound implementation in with DRI_SetSoundPlatform,
 // engine/audio_input_services/audio/sound_installation.h.)
 
-// A module of platform-service implementations. Made by its factory at start-up, shut down
-// and deleted at shutdown; every operation must be set.
-struct dr_extension_module_t {
-    const char* name;
-    bool (*Initialize)(dr_extension_module_t* module, dr_api_t* api);
-    void (*Shutdown)(dr_extension_module_t* module);
-    void (*Delete)(dr_extension_module_t* module);
-};
-typedef dr_extension_module_t* (*dr_extension_module_factory_t)();
+class ExtensionModule;
+// Makes one platform module (engine/audio_input_services/platform_services/extension_module.h).
+typedef ExtensionModule* (*dr_extension_module_factory_t)();
 
-// The factories whose modules start-up creates and registers, in this order; the list is
-// copied (at most 8).
-// stand-in(audio_input_services): no factories until the platform services provide them.
+// The platform's module factories; start-up registers their modules between the local
+// fallbacks and the simulation module. The list is copied (at most 8).
 void DRI_SetExtensionModuleFactories(const dr_extension_module_factory_t* factories, int count);
 // Modules registered now.
 int DRI_GetExtensionModuleCount();
@@ -82,7 +75,8 @@ void DRI_ShutdownRenderer();
 // threads, the services table (dr) and clocks, platform and display information, the file
 // system, the program configuration and features, logging, the program (DRI_LoadProgram)
 // with its configured identity and parameters, the renderer implementation, packages,
-// extension modules, locale, resolution and orientation. False when threading cannot start,
+// extension modules, locale, resolution, orientation and, once resources are searchable, the
+// platform-service implementations. False when threading cannot start,
 // when prog.xml exists but cannot be read (before the user directories and the log exist)
 // or no program descriptor was given; the platform layer then stops with an error. When the
 // configuration has no variant for this platform, the process ends at once with status -1
@@ -112,7 +106,8 @@ void DRI_InitProgramParameters(void* platform_handle);
 // developer name becomes one plain folder name (DRI_MakeDeveloperFolderName); empty names
 // become "Drabex" and "unknown"), then a level 1 popup for each empty identity field.
 void DRI_CheckProgramIdentity();
-// Creates and registers the extension modules and initialises each; a module that fails
+// Registers the local fallbacks, the platform's modules and the simulation module (the last
+// registered has the highest priority) and initialises each; a module that fails
 // is reported and the next one goes on.
 void DRI_InitExtensionModules();
 // "auto" becomes the platform's language (string command "GetLanguage"); a set locale adds

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/audio_input_services/audio/sound_channels.h"
+#include "engine/audio_input_services/platform_services/extension_module.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/event_queue.h"
@@ -84,11 +85,9 @@ void BeginSoundFrame() { DRI_SOUNDS_BeginFrame(); }
 // Advances the audio channels and the music.
 void AdvanceAudio() { DRI_SOUNDS_Update(); }
 
-// Gives each registered extension module the frame; none is registered, so none holds the game.
-void UpdateExtensionModules(float* dt) { (void)dt; }
-
-// Gives each active platform-service implementation the frame; none is active.
-void UpdatePlatformServices() {}
+// Gives each extension module the frame (a module that freezes time makes the step 0, also for
+// the program), then each picked platform-service implementation its frame hook.
+void UpdateExtensionModules(float* dt) { *dt = DRI_UpdateExtensionModules(*dt); }
 
 // Advances a running orientation transition; the orientation never changes.
 void AdvanceOrientationTransition(float dt) { (void)dt; }
@@ -236,7 +235,6 @@ void RunProgramFrame(dr_program_t* program, const dr_renderer_operations_t* rend
     BeginSoundFrame();
     AdvanceAudio();
     UpdateExtensionModules(&dt);
-    UpdatePlatformServices();
     AdvanceOrientationTransition(dt);
     ApplyPendingReinitialization();
     renderer->BeginFrame();

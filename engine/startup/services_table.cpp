@@ -18,7 +18,7 @@
 #include "engine/audio_input_services/audio/audio_table.h"
 #include "engine/graphics/graphics_table.h"
 #include "engine/audio_input_services/input/input_services.h"
-#include "engine/startup/service_stand_ins.h"
+#include "engine/audio_input_services/platform_services/platform_service_tables.h"
 #include "platform/platform.h"
 
 dr_api_t DRI_ServicesTable{};

@@ -23,6 +23,7 @@
 #include "engine/core/string.h"
 #include "engine/data/file_system.h"
 #include "engine/audio_input_services/audio/sound.h"
+#include "engine/audio_input_services/platform_services/platform_service_commands.h"
 #include "engine/audio_input_services/audio/sound_registry.h"
 #include "engine/graphics/fonts/font.h"
 #include "engine/graphics/fonts/font_registry.h"
@@ -83,20 +84,6 @@ int32_t WholeInt(float value) {
     if (value >= 2147483647.0f) return INT32_MAX;
     if (value <= -2147483648.0f) return INT32_MIN;
     return static_cast<int32_t>(value);
-}
-
-// The Game Center commands answer only with GAME_CENTER, which this platform does not have.
-const char* GameCenterCommands(const char* command, const char* parameter) {
-    (void)command;
-    (void)parameter;
-    return nullptr;
-}
-
-// The local-notification commands and the extension modules; neither exists yet.
-const char* NotificationCommands(const char* command, const char* parameter) {
-    (void)command;
-    (void)parameter;
-    return nullptr;
 }
 
 // Reloads the fonts and sounds whose files changed, with the time each kind took.
@@ -436,8 +423,8 @@ const char* EngineCommands(const char* command, const char* parameter) {
 
 // Offers the command to the platform-service handlers, then answers it itself.
 const char* Dispatch(const char* command, const char* parameter) {
-    const char* reply = GameCenterCommands(command, parameter);
-    if (!reply) reply = NotificationCommands(command, parameter);
+    const char* reply = DRI_HandleGameCenterCommand(command, parameter);
+    if (!reply) reply = DRI_HandleNotificationCommand(command, parameter);
     if (!reply) reply = DRI_PlatformCommands(command, parameter);
     if (reply) return reply;
     return EngineCommands(command, parameter);

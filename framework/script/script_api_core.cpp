@@ -249,7 +249,10 @@ SQInteger DR_CallExtension_native(HSQUIRRELVM vm) {
     const char* command = nullptr;
     const char* parameter = nullptr;
     if (!ScriptArguments(vm).String(&command).String(&parameter).Strict("DR_CallExtension")) return 0;
-    if (!CheckScriptCommand(command, parameter, "DR_CallExtension")) return 0;
+    const bool allowed = IsScriptPlatformServiceCommand(command)
+                             ? CheckScriptPlatformServiceCommand(vm, command, "DR_CallExtension")
+                             : CheckScriptCommand(command, parameter, "DR_CallExtension");
+    if (!allowed) return 0;
     const char* reply = dr->DR_Call(command, parameter);
     if (!reply) return 0;
     return PushString(vm, reply);

@@ -109,3 +109,19 @@ bool CheckScriptProgramControl(HSQUIRRELVM vm, const char* functionName) {
     }
     return false;
 }
+
+bool IsScriptPlatformServiceCommand(const char* command) {
+    if (!command) return false;
+    return strcmp(command, "GameCenter") == 0 || strcmp(command, "SetLocalNotification") == 0 ||
+           strcmp(command, "RemoveAllLocalNotifications") == 0;
+}
+
+bool CheckScriptPlatformServiceCommand(HSQUIRRELVM vm, const char* command, const char* functionName) {
+    if (IsScriptProgramControlAllowed(vm)) return true;
+    if (dr && dr->DR_Popup) {
+        dr->DR_Popup(1, "String command '%s' refused in %s: outside developer mode only menu scripts may use "
+                        "platform services.\n",
+                     command ? command : "(null)", functionName ? functionName : "(unknown)");
+    }
+    return false;
+}

@@ -18,3 +18,13 @@ bool IsScriptProgramControlAllowed(HSQUIRRELVM vm);
 
 // IsScriptProgramControlAllowed, else a level 1 popup naming the function, and false.
 bool CheckScriptProgramControl(HSQUIRRELVM vm, const char* functionName);
+
+// True for the platform-service commands "GameCenter", "SetLocalNotification" and
+// "RemoveAllLocalNotifications", which unlock achievements, submit scores and schedule
+// notifications in the player's name.
+bool IsScriptPlatformServiceCommand(const char* command);
+
+// Platform-service commands follow the program-control rule (IsScriptProgramControlAllowed):
+// menu scripts, or any machine in developer mode; other scripts (mod content) get a level 1
+// popup naming the command and the function, and false.
+bool CheckScriptPlatformServiceCommand(HSQUIRRELVM vm, const char* command, const char* functionName);

@@ -15,7 +15,9 @@
 
 #include "engine/audio_input_services/audio/sound_installation.h"
 #include "engine/core/engine_state.h"
+#include "engine/startup/engine_startup.h"
 #include "platform/linux/engine_frame_ops.h"
+#include "platform/linux/extension_module_linux.h"
 #include "platform/linux/frame_driver.h"
 #include "platform/linux/linux_input.h"
 #include "platform/linux/linux_options.h"
@@ -320,6 +322,9 @@ int DRI_RunLinuxShell(int argc, char** argv, dr_program_entry_t entry, const cha
     static const dr_sound_platform_t kLinuxSound = {DRI_CreateLinuxSoundImplementation,
                                                     DRI_ReleaseLinuxSoundImplementation};
     DRI_SetSoundPlatform(&kLinuxSound);
+    // The platform's services module, between the local fallbacks and the simulation.
+    static const dr_extension_module_factory_t kLinuxModules[] = {DRI_CreateExtensionModuleLinux};
+    DRI_SetExtensionModuleFactories(kLinuxModules, 1);
     int result = Run(entry, title, options);
     free(command_line);
     command_line = nullptr;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio_input_services/platform_services/extension_module.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/features.h"
@@ -380,61 +381,61 @@ TEST_F(EngineStartupTest, Autoscale) {
 
 // --- Extension modules ---
 
-struct TestModule {
-    dr_extension_module_t module;
-    bool initializes;
-};
 std::vector<std::string> module_calls;
-bool ModuleInitialize(dr_extension_module_t* module, dr_api_t* api) {
-    module_calls.push_back(std::string("Initialize ") + module->name);
-    EXPECT_EQ(dr, api);
-    return reinterpret_cast<TestModule*>(module)->initializes;
-}
-void ModuleShutdown(dr_extension_module_t* module) { module_calls.push_back(std::string("Shutdown ") + module->name); }
-void ModuleDelete(dr_extension_module_t* module) {
-    module_calls.push_back(std::string("Delete ") + module->name);
-    delete reinterpret_cast<TestModule*>(module);
-}
-dr_extension_module_t* MakeModule(const char* name, bool initializes) {
-    return &(new TestModule{{name, ModuleInitialize, ModuleShutdown, ModuleDelete}, initializes})->module;
-}
-dr_extension_module_t* MakeFallbacks() { return MakeModule("LocalFallbacks", true); }
-dr_extension_module_t* MakeFailing() { return MakeModule("Failing", false); }
-dr_extension_module_t* MakeSimulated() { return MakeModule("Simulated", true); }
-dr_extension_module_t* MakeNothing() { return nullptr; }
+
+class TestModule : public ExtensionModule {
+public:
+    TestModule(const char* name, bool initializes) : name_(name), initializes_(initializes) {}
+    ~TestModule() override { module_calls.push_back(std::string("Delete ") + name_); }
+    const char* GetName() const override { return name_; }
+    bool Initialize(dr_api_t* api) override {
+        module_calls.push_back(std::string("Initialize ") + name_);
+        EXPECT_EQ(dr, api);
+        return initializes_;
+    }
+    void Shutdown() override { module_calls.push_back(std::string("Shutdown ") + name_); }
+    BaseImplementation* GetImplementation(int) override { return nullptr; }
+
+private:
+    const char* name_;
+    bool initializes_;
+};
+ExtensionModule* MakePlatform() { return new TestModule("Platform", true); }
+ExtensionModule* MakeFailing() { return new TestModule("Failing", false); }
 
 TEST_F(EngineStartupTest, ExtensionModulesAreRegisteredAndAFailingOneDoesNotStopTheOthers) {
-    const dr_extension_module_factory_t factories[] = {MakeFallbacks, MakeFailing, MakeNothing, MakeSimulated};
-    DRI_SetExtensionModuleFactories(factories, 4);
+    const dr_extension_module_factory_t factories[] = {MakePlatform, MakeFailing};
+    DRI_SetExtensionModuleFactories(factories, 2);
     module_calls.clear();
     DRI_InitExtensionModules();
-    EXPECT_EQ(3, DRI_GetExtensionModuleCount());
-    EXPECT_EQ((std::vector<std::string>{"Initialize LocalFallbacks", "Initialize Failing", "Initialize Simulated"}),
-              module_calls);
+    // The built-in local fallbacks come last, the simulation first.
+    EXPECT_EQ(4, DRI_GetExtensionModuleCount());
+    EXPECT_EQ((std::vector<std::string>{"Initialize Failing", "Initialize Platform"}), module_calls);
     EXPECT_EQ((std::vector<std::string>{
-                  "log 3: Registering extension module 'LocalFallbacks'.",
-                  "log 3: Registering extension module 'Failing'.",
-                  "log 3: Registering extension module 'Simulated'.",
-                  "log 3: Initializing extension module 'LocalFallbacks'...",
+                  "debug: Registering extension module 'Local Fallbacks'.",
+                  "debug: Registering extension module 'Platform'.",
+                  "debug: Registering extension module 'Failing'.",
+                  "debug: Registering extension module 'Simulation'.",
+                  "log 3: Initializing extension module 'Simulation'...",
                   "log 3: Initializing extension module 'Failing'...",
-                  "log 1: Failed to initialize extension 'Failing'",
-                  "log 3: Initializing extension module 'Simulated'...",
+                  "popup 1: Failed to initialize extension 'Failing'",
+                  "log 3: Initializing extension module 'Platform'...",
+                  "log 3: Initializing extension module 'Local Fallbacks'...",
               }),
               NumberedLines());
-    // Shutdown shuts each down and deletes it.
+    // Shutdown shuts each down, then deletes each.
     module_calls.clear();
     DRI_Program = nullptr;
     DRI_Shutdown();
-    EXPECT_EQ((std::vector<std::string>{"Shutdown LocalFallbacks", "Delete LocalFallbacks", "Shutdown Failing",
-                                        "Delete Failing", "Shutdown Simulated", "Delete Simulated"}),
+    EXPECT_EQ((std::vector<std::string>{"Shutdown Failing", "Shutdown Platform", "Delete Failing", "Delete Platform"}),
               module_calls);
     EXPECT_EQ(0, DRI_GetExtensionModuleCount());
 }
 
-TEST_F(EngineStartupTest, WithoutModulesNothingIsRegistered) {
+TEST_F(EngineStartupTest, WithoutPlatformModulesTheBuiltInOnesAreRegistered) {
     DRI_InitExtensionModules();
-    EXPECT_EQ(0, DRI_GetExtensionModuleCount());
-    EXPECT_TRUE(NumberedLines().empty());
+    EXPECT_EQ(2, DRI_GetExtensionModuleCount());
+    DRI_ShutdownExtensionModules();
 }
 
 // --- Sound ---

@@ -12,6 +12,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/log_file.h"
+#include "engine/core/missing_service.h"
 #include "tests/support/test_engine.h"
 
 namespace {
@@ -99,6 +100,32 @@ TEST_F(ServicesTableTest, NoSlotIsNullAfterFilling) {
     }
 }
 
+// Sub-tables of stand-in slots, as an area that is not built yet fills them.
+struct MissingTables {
+    dr_social_api_t social{};
+    dr_notifications_api_t notifications{};
+    dr_cloud_api_t cloud{};
+    dr_leaderboards_api_t leaderboards{};
+    dr_achievements_api_t achievements{};
+    dr_ugc_api_t ugc{};
+    MissingTables() {
+        DRI_INSTALL_MISSING(&social, DR_Social_IsAvailable);
+        DRI_INSTALL_MISSING(&social, DR_Social_Login);
+        DRI_INSTALL_MISSING(&notifications, DR_Notifications_IsAvailable);
+        DRI_INSTALL_MISSING(&cloud, DR_Cloud_GetData);
+        DRI_INSTALL_MISSING(&cloud, DR_Cloud_IsAvailable);
+        DRI_INSTALL_MISSING(&leaderboards, DR_Leaderboards_GetScoreRequestLimit);
+        DRI_INSTALL_MISSING(&leaderboards, DR_Leaderboards_GetPlayerId);
+        DRI_INSTALL_MISSING(&achievements, DR_Achievements_CanShowAchievements);
+        DRI_INSTALL_MISSING(&achievements, DR_Achievements_ShowAchievements);
+        DRI_INSTALL_MISSING(&ugc, DR_UGC_GetItemCount);
+    }
+};
+MissingTables& Missing() {
+    static MissingTables tables;
+    return tables;
+}
+
 // Each row calls one missing service twice and tells whether both results were zero.
 TEST_F(ServicesTableTest, MissingServiceReportsOncePerSlotAndReturnsZero) {
     struct Row {
@@ -106,20 +133,20 @@ TEST_F(ServicesTableTest, MissingServiceReportsOncePerSlotAndReturnsZero) {
         std::function<bool()> call_returns_zero;
     };
     const Row rows[] = {
-        {"DR_Social_IsAvailable", [] { return !dr->social->DR_Social_IsAvailable(); }},
-        {"DR_Notifications_IsAvailable", [] { return !dr->notifications->DR_Notifications_IsAvailable(); }},
-        {"DR_Cloud_GetData", [] { return dr->cloud->DR_Cloud_GetData("key") == nullptr; }},
+        {"DR_Social_IsAvailable", [] { return !Missing().social.DR_Social_IsAvailable(); }},
+        {"DR_Notifications_IsAvailable", [] { return !Missing().notifications.DR_Notifications_IsAvailable(); }},
+        {"DR_Cloud_GetData", [] { return Missing().cloud.DR_Cloud_GetData("key") == nullptr; }},
         {"DR_Leaderboards_GetScoreRequestLimit",
-         [] { return dr->leaderboards->DR_Leaderboards_GetScoreRequestLimit() == 0; }},
-        {"DR_Achievements_CanShowAchievements", [] { return !dr->achievements->DR_Achievements_CanShowAchievements(); }},
-        {"DR_UGC_GetItemCount", [] { return dr->ugc->DR_UGC_GetItemCount() == 0; }},
-        {"DR_Leaderboards_GetPlayerId", [] { return dr->leaderboards->DR_Leaderboards_GetPlayerId(0) == nullptr; }},
+         [] { return Missing().leaderboards.DR_Leaderboards_GetScoreRequestLimit() == 0; }},
+        {"DR_Achievements_CanShowAchievements", [] { return !Missing().achievements.DR_Achievements_CanShowAchievements(); }},
+        {"DR_UGC_GetItemCount", [] { return Missing().ugc.DR_UGC_GetItemCount() == 0; }},
+        {"DR_Leaderboards_GetPlayerId", [] { return Missing().leaderboards.DR_Leaderboards_GetPlayerId(0) == nullptr; }},
         {"DR_Achievements_ShowAchievements",
          [] {
-             dr->achievements->DR_Achievements_ShowAchievements(0);
+             Missing().achievements.DR_Achievements_ShowAchievements(0);
              return true;  // a missing service with no result only reports itself
          }},
-        {"DR_Cloud_IsAvailable", [] { return !dr->cloud->DR_Cloud_IsAvailable(); }},
+        {"DR_Cloud_IsAvailable", [] { return !Missing().cloud.DR_Cloud_IsAvailable(); }},
     };
     for (const Row& row : rows) {
         testing::internal::CaptureStderr();
@@ -135,7 +162,7 @@ TEST_F(ServicesTableTest, MissingServiceReportsOncePerSlotAndReturnsZero) {
 
 TEST_F(ServicesTableTest, MissingServiceLineIsNumberedAndTimeStamped) {
     testing::internal::CaptureStderr();
-    dr->social->DR_Social_Login();
+    Missing().social.DR_Social_Login();
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(std::regex_match(
         log, std::regex(R"(\d{4,}: \[\d\d:\d\d\.\d\d\] \[WARNING\] Engine service 'DR_Social_Login' is not available\.\n)")))

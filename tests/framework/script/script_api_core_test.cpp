@@ -758,6 +758,32 @@ TEST_F(ScriptApiCoreTest, QuittingAndScreenChangesNeedDeveloperModeOrAMenuScript
     SquirrelManager::Instance().SetVMOwner(vm_, nullptr);
 }
 
+TEST_F(ScriptApiCoreTest, PlatformServiceCommandsNeedDeveloperModeOrAMenuScript) {
+    int owner = 0;
+    struct Case {
+        bool developer;
+        bool owned;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {false, false, false},
+        {true, false, true},
+        {false, true, true},
+    };
+    for (const Case& c : cases) {
+        DRI_Engine.developer_mode = c.developer;
+        SquirrelManager::Instance().SetVMOwner(vm_, c.owned ? &owner : nullptr);
+        calls_reached.clear();
+        script_test::ClearPopups();
+        Run("DR_CallExtension(\"GameCenter\", \"UnlockAchievement,first\");"
+            "DR_CallExtension(\"SetLocalNotification\", \"a;b;c;5\");");
+        EXPECT_EQ(calls_reached.size(), c.allowed ? 2u : 0u) << c.developer << c.owned;
+        EXPECT_EQ(PopupContains("String command 'GameCenter' refused in DR_CallExtension"), !c.allowed);
+        EXPECT_EQ(PopupContains("String command 'SetLocalNotification' refused in DR_CallExtension"), !c.allowed);
+    }
+    SquirrelManager::Instance().SetVMOwner(vm_, nullptr);
+}
+
 // --- Drawing ---
 
 TEST_F(ScriptApiCoreTest, DrawingStateAndShapesForwardToTheRenderer) {
