@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/data/command_words.h"
+#include "engine/core/dr_api.h"
 #include "engine/data/data_exports.h"
+#include "framework/flow/cobaltfern_framework.h"
 #include "framework/stage/objects/so_actor.h"
 #include "framework/stage/objects/so_camera.h"
+#include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_data_exports.h"
@@ -77,8 +82,13 @@ TEST_F(StageRegistryTest, HandlesCarryIndexAndSerialAndGoStaleAfterDeletion) {
     StageObjectHandle weak;
     weak.Set(first);
     EXPECT_EQ(weak.Get(), first);
+    EXPECT_EQ(GetMarker(weak), first);
+    EXPECT_EQ(GetActor(weak), nullptr);
+    EXPECT_TRUE(RefersTo(weak, first));
     stage_.DeleteStageObject(first);
     EXPECT_EQ(weak.Get(), nullptr);
+    EXPECT_EQ(GetMarker(weak), nullptr);
+    EXPECT_FALSE(RefersTo(weak, first));
     EXPECT_EQ(stage_.GetStageObjectByHandle(handle), nullptr);
 
     // The slot is reused; the old handle does not name the new object.
@@ -270,6 +280,28 @@ TEST_F(StageRegistryTest, RenumberingGivesHandleIndexes) {
     EXPECT_EQ(a->puid, static_cast<uint32_t>(a->handle_index));
     EXPECT_EQ(c->puid, static_cast<uint32_t>(c->handle_index));
     EXPECT_EQ(stage_.puid_manager.GetNextPUID(PUID_RANGE_PERMANENT), static_cast<uint32_t>(c->handle_index + 1));
+}
+
+TEST_F(StageRegistryTest, IdsIssuedWhileAnotherThreadMovesObjectsStayUnique) {
+    // The framework's stage-object lock, as start-up makes it.
+    dr_mutex_t*& lock = CobaltfernFramework::Instance().engine_resources.stage_object_lock;
+    lock = dr->threading->DR_Threading_CreateMutex("StageObjectPUIDs");
+    StageObject* moving = Create(SO_TYPE_MARKER, 30, 30, 500);
+    std::vector<uint32_t> issued;
+    std::thread loader([this, &issued] {
+        for (int i = 0; i < 2000; i++) {
+            issued.push_back(stage_.puid_manager.NewPUID(PUID_RANGE_TEMPORARY));
+            stage_.GetStageObjectByPUID(500);
+        }
+    });
+    for (int i = 0; i < 2000; i++) stage_.puid_manager.SetPersistentUniqueId(moving, i % 2 ? 500 : 501);
+    loader.join();
+    EXPECT_EQ(std::set<uint32_t>(issued.begin(), issued.end()).size(), issued.size());
+    EXPECT_EQ(stage_.GetStageObjectByPUID(500), moving);
+    EXPECT_EQ(stage_.GetStageObjectByPUID(501), nullptr);
+    stage_.Free();
+    dr->threading->DR_Threading_DestroyMutex(lock);
+    lock = nullptr;
 }
 
 class MultichunkPUIDTest : public StageRegistryTest {
