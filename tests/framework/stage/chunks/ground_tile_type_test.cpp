@@ -31,6 +31,21 @@ dr_bitmap_t* FakeLoadBitmap(const char* name, int) {
     return bitmap;
 }
 
+// The folder's files: one broken type file and three diffuse images, one of them named by a
+// type file's id.
+dr_string_list_t* FakeFindFiles(const char* path, const char* wildcards, bool) {
+    std::vector<const char*> found;
+    if (strcmp(path, "ground-tiles/") == 0 && strcmp(wildcards, "*.xml") == 0) {
+        found = {"ground-tiles/broken.xml"};
+    } else if (strcmp(path, "ground-tiles/") == 0) {
+        found = {"ground-tiles/mud-diffuse.png", "ground-tiles/sand-diffuse.jpg", "ground-tiles/broken-diffuse.png"};
+    }
+    dr_string_list_t* list = new dr_string_list_t{nullptr, static_cast<int>(found.size())};
+    if (!found.empty()) list->items = new char*[found.size()];
+    for (size_t i = 0; i < found.size(); i++) list->items[i] = strdup(found[i]);
+    return list;
+}
+
 bool FakeFileExists(const char* path) {
     for (const std::string& file : g_existing) {
         if (file == path) return true;
@@ -132,6 +147,26 @@ TEST_F(GroundTileTypeTest, AnImageGivesSpansAndItsSiblingTextures) {
         EXPECT_EQ(mud->specular != nullptr, c.specular);
         GroundTileType::DeleteAll();
     }
+}
+
+TEST_F(GroundTileTypeTest, LoadingReadsTheFolderAndFinishesEveryType) {
+    engine_.table()->fs->DR_FileSystem_FindFiles = FakeFindFiles;
+    GroundTileType::LoadAll();
+    // The broken file is skipped with its message; each image makes a type of its own.
+    EXPECT_EQ(test_support::LeveledTexts(MessageKind::kLog),
+              std::vector<std::string>{"1 Ground tile file 'ground-tiles/broken.xml' is missing array."});
+    ASSERT_EQ(GroundTileType::GetCount(), 3);
+    const char* ids[] = {"mud", "sand", "broken"};
+    const char* names[] = {"Mud", "Sand", "Broken"};
+    for (int i = 0; i < 3; i++) {
+        GroundTileType* type = GroundTileType::GetByIndex(i);
+        EXPECT_STREQ(type->id.c_str(), ids[i]);
+        EXPECT_STREQ(type->name.c_str(), names[i]);
+        EXPECT_EQ(type->index, i);
+        EXPECT_EQ(type->span_x, 2);
+        EXPECT_EQ(type->material.textures[0], type->diffuse);
+    }
+    EXPECT_EQ(test_support::Texts(MessageKind::kDebugPrint).back(), "3 ground tile types loaded.");
 }
 
 TEST_F(GroundTileTypeTest, RenamedIdsAreFollowedAndCyclesEndAtAPlaceholder) {
