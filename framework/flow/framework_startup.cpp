@@ -18,6 +18,7 @@
 #include "framework/screens/virtual_controls.h"
 #include "framework/script/script_api_ui.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/stage/objects/decal_type.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
 
@@ -124,8 +125,9 @@ void CobaltfernFramework::Initialize() {
     startup_built |= STARTUP_TASK_QUEUE;
     if (CobaltfernFramework::IsQuitRequested()) return;
     // 14. The particle effect manager was started by the program's managers already.
-    // stand-in(stage): decal types from "decals/" and ground tile types.
-    EmptyStep("decal types");
+    DecalType::LoadAll();
+    // stand-in(stage): ground tile types.
+    EmptyStep("ground tile types");
     // stand-in(physics): physics materials from "physics-materials.xml".
     EmptyStep("physics materials");
     EmptyStep("ground tile types");
@@ -202,8 +204,7 @@ void CobaltfernFramework::LoadEngineAssets() {
 void CobaltfernFramework::FinishStartup() {
     ApplySettings(0);
     ForEveryDelegateUntilQuit([](CobaltfernDelegate* d) { d->OnLoadingFinished(); });
-    // stand-in(stage): every decal type finishes its set-up.
-    EmptyStep("decal type set-up");
+    DecalType::FinishAllMaterials();
     DebugPrint("%s", "Running automatic tests...");
 }
 
