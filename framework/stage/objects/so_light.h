@@ -45,8 +45,8 @@ struct LightCompactEntry {
 // stand-in(stage): the stage's lighting record comes with its lighting upkeep; this is the part
 // lights fill: at most two directional entries and eight point entries.
 struct LightingRecord {
-    static const int kMaxFull = 2;
-    static const int kMaxCompact = 8;
+    static constexpr int kMaxFull = 2;
+    static constexpr int kMaxCompact = 8;
     LightFullEntry full[kMaxFull];
     int full_count = 0;
     LightCompactEntry compact[kMaxCompact];
