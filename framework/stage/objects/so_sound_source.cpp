@@ -5,11 +5,7 @@
 
 #include "framework/stage/stage.h"
 
-SOSoundSource::SOSoundSource() {
-    type = SO_TYPE_SOUND_SOURCE;
-    player.owner.object = &sound_body;
-    player.owner.serial = sound_body.serial;
-}
+SOSoundSource::SOSoundSource() { type = SO_TYPE_SOUND_SOURCE; }
 
 String SOSoundSource::GetDebugDescription() const {
     String text = StageObject::GetDebugDescription();
@@ -63,16 +59,11 @@ void SOSoundSource::SetSoundScapePointer(SoundScape* scape) {
     player.Stop(0.0f);
     sound_scape = scape;
     player.SetSoundScape(scape);
-    player.owner.object = &sound_body;
-    player.owner.serial = sound_body.serial;
     range = scape ? scape->GetMaxRadius() : 1.0f;
 }
 
 void SOSoundSource::StartPlayer() {
     playing = 1;
-    const float* p = transform.stage_position;
-    sound_body.SetPosition(p[0], p[1], p[2]);
-    sound_body.stage = SoundStage::GetActive();
     player.timeline = 0.0f;
 }
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "engine/audio_input_services/audio/sound_scape.h"
-#include "engine/audio_input_services/audio/sound_stage.h"
 #include "framework/stage/objects/stage_object.h"
 
 class SOSoundSource : public StageObject {
@@ -40,11 +39,10 @@ public:
     float range = 0.0f;
     SoundScape* sound_scape = nullptr;
     uint8_t playing = 0;
+    // stand-in(stage): the scape player follows its owner as a sound object of the audio
+    // service, which stage objects are not yet; until the stage's positional sounds come with
+    // its game start, the player has no owner and its events play without position.
     SoundScapePlayer player;
-    // stand-in(stage): the stage's own positional sounds come with its game start; until then
-    // the player plays through this sound object, put at the source's stage position on the
-    // active SoundStage.
-    SoundStageObject sound_body;
 
 private:
     void StartPlayer();
