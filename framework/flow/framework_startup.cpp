@@ -18,9 +18,11 @@
 #include "framework/screens/virtual_controls.h"
 #include "framework/script/script_api_ui.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
+#include "framework/stage/stage_data_exports.h"
 
 namespace {
 
@@ -114,6 +116,7 @@ void CobaltfernFramework::Initialize() {
     if (!main_stage) main_stage = new Stage();
     main_stage->SetOwnerThread();
     Stage::SetActive(main_stage);
+    FillStageDataExports(&DRI_DataExports);
     if (CobaltfernFramework::IsQuitRequested()) return;
     // 11. stand-in(debug): the statistics overlay.
     EmptyStep("statistics overlay");
@@ -126,11 +129,9 @@ void CobaltfernFramework::Initialize() {
     if (CobaltfernFramework::IsQuitRequested()) return;
     // 14. The particle effect manager was started by the program's managers already.
     DecalType::LoadAll();
-    // stand-in(stage): ground tile types.
-    EmptyStep("ground tile types");
     // stand-in(physics): physics materials from "physics-materials.xml".
     EmptyStep("physics materials");
-    EmptyStep("ground tile types");
+    GroundTileType::LoadAll();
     if (CobaltfernFramework::IsQuitRequested()) return;
     // 15. stand-in(actors): the actor-type list lock.
     EmptyStep("actor-type list lock");
@@ -232,6 +233,7 @@ void CobaltfernFramework::Shutdown() {
     }
     // 5.
     if (HasBuilt(STARTUP_TASK_QUEUE)) task_queue.Shutdown();
+    ClearStageDataExports(&DRI_DataExports);
     Stage::SetActive(nullptr);
     // 6. stand-in(actors): the actor-type cache is cleared.
     // 7. The delegates' game went up only once the registries were complete.
@@ -249,7 +251,8 @@ void CobaltfernFramework::Shutdown() {
     // 11.
     asset_manager.ReleaseAll();
     // 12. stand-in(editor): the tilesets. stand-in(actors): the friend groups. stand-in(stage):
-    // the ground tile types and decal types. stand-in(audio): the cached sound scapes.
+    // the decal types. stand-in(audio): the cached sound scapes.
+    GroundTileType::DeleteAll();
     GetAIBehaviorRegistry().Clear();
     GetAnimationControllerRegistry().Clear();
     GetActorRendererRegistry().Clear();

@@ -91,14 +91,13 @@ Stage::Stage() {
     // stand-in(physics): the actor query service, the pathfinding object and the roadmaps.
     for (int32_t& stamp : lighting_stamps) stamp = -1;
     sound_listener.Reset();
-    actor_commands.SetCapacity(512);
+    command_queue.SetCapacity(512);
     handle_table.Add(nullptr);
 }
 
 Stage::~Stage() {
     // Objects still registered are not returned here; Free does that.
     FreeChunks();
-    for (Command* command : actor_commands) delete command;
     if (misc_script_vm) SquirrelManager::Instance().DestroyVM(misc_script_vm);
     DestroyMutex(delete_queue_lock);
     DestroyMutex(terrain_update_lock);
@@ -184,9 +183,10 @@ void Stage::Initialize(int32_t new_width, int32_t new_height, bool new_multichun
     decal_sweep_done = false;
     // 19.
     CreateBaseCamera();
-    // 20. stand-in(stage): a multichunk stage moves the permanent counter above its chunk ranges.
+    // 20.
     puid_manager.ResetCounters();
     puid_manager.NewPUID(PUID_RANGE_TEMPORARY);
+    puid_manager.ReserveChunkRanges();
     // 21.
     if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->OnStageInitialized(this);
     if (dr && dr->DR_DebugPrint) {
@@ -292,8 +292,7 @@ void Stage::Free() {
     }
     // 4.
     delete_queue.Clear();
-    for (Command* command : actor_commands) delete command;
-    actor_commands.Clear();
+    command_queue.Clear();
     g_any_stage_freeing.store(false);
     map_image = nullptr;  // stand-in(stage): the map image is dropped with the map images
     // 5. stand-in(actors): the interaction instances are cleared.
@@ -320,7 +319,13 @@ void Stage::Free() {
         }
         type_lists[type].Clear();
     }
-    // 10. stand-in(stage): the PUID buckets are emptied under the stage-object lock.
+    // 10.
+    {
+        StageObjectLock hold;
+        for (int32_t type = 1; type <= kStageObjectTypeCount; type++) {
+            for (int bucket = 0; bucket < kPUIDBucketCount; bucket++) puid_buckets[type][bucket].Clear();
+        }
+    }
     // 11.
     music_track.Assign("");
     // stand-in(physics): the pathfinding object and the roadmaps.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/audio_input_services/audio/sound_stage.h"
 #include "engine/core/array.h"
 #include "engine/core/geometry.h"
 #include "engine/core/string.h"
@@ -47,6 +48,18 @@ struct StageSoundListener {
     void Reset();
 };
 
+const int kPUIDBucketCount = 512;
+
+// One actor command waiting for the next simulation step; a deleted actor leaves a null target.
+struct StageCommandQueueEntry {
+    SOActor* target = nullptr;
+    Command command;
+    uint32_t queue_time = 0;
+};
+
+// Commands queued for actors since the process started.
+extern std::atomic<uint32_t> g_queued_actor_commands;
+
 // What Stage::CreateStageObject makes.
 struct StageObjectCreateInfo {
     int32_t type = SO_TYPE_NONE;
@@ -59,7 +72,8 @@ struct StageObjectCreateInfo {
     bool unplaced = false;      // no placement update while parenting
 };
 
-class Stage : public dr_stage_t {
+// The stage is also what positional sounds play in: the active stage export hands it to them.
+class Stage : public SoundStage {
 public:
     Stage();
     ~Stage();
@@ -107,26 +121,81 @@ public:
     StageCell* GetCell(int32_t x, int32_t y) const;
 
     // ---- Objects. ----
-    // stand-in(stage): the registry keeps the handle table and the type lists; PUID buckets,
-    // the spatial database and the type-specific bookkeeping come with the object registry.
-    // Takes an object of the info's type from the pools, binds it and places it; null when
-    // the pool is exhausted. It is not registered yet.
+    // Takes an object of the info's type from the pools, binds it, gives it its PUID and
+    // places it; null when the pool is exhausted. It is not registered yet.
     StageObject* CreateStageObject(const StageObjectCreateInfo& info);
-    // Transform, registration, OnFinalizeCreation (once), birth chunk and, with start while
-    // the game runs, OnGameStart.
+    // Transform, registration, OnFinalizeCreation (once), the editor's chunk id range, birth
+    // chunk and, with start while the game runs, OnGameStart.
     void FinishStageObjectCreation(StageObject* object, bool start);
+    // Type list, handle-table slot (the first free one from 1) and PUID bucket.
     void RegisterStageObject(StageObject* object);
     void UnregisterStageObject(StageObject* object);
-    // Deletes a deletable, living object: its game end, its parent link, its children (last
+    // Deletes a deletable, living object: its game end, its parent link, its children (newest
     // first), its registration, then back to its pool.
     void DeleteStageObject(StageObject* object);
+    // Queues a handle of the object for deletion in the next simulation step (any thread).
+    void QueueStageObjectDelete(StageObject* object);
+    // Deletes every queued object still alive and empties the queue.
+    void ProcessDeleteQueue();
+    // Actors queue the command; other kinds handle it at once.
+    void SendStageObjectCommand(StageObject* object, Command* command);
+    // Queues a copy for the next step. A dying actor takes only "death_slide_body_underground"
+    // unless it processes commands after death.
+    void QueueActorCommand(SOActor* actor, const Command* command);
+    void SendActorCommandWord(SOActor* actor, uint16_t command_word);
+    // Hands the value to the active delegate's OnStageCommand.
+    void ForwardToDelegate(Command* command);
+    // Gives the started bit and OnGameStart to an object once the game runs.
+    void StartObjectIfGameStarted(StageObject* object);
+    void ResolveStageObjectPersistency(StageObject* object);
+
+    // Lookups. Handles: index in bits 0..16, low 14 serial bits in 17..30; bit 31 is ignored.
     StageObject* GetStageObjectByHandle(so_handle handle) const;
+    StageObject* GetStageObjectByHandleIndex(int32_t index) const;
+    StageObject* GetStageObjectByPUID(uint32_t puid) const;
+    StageObject* GetStageObjectByTypeAndPUID(int32_t type, uint32_t puid) const;
+    StageObject* GetStageObjectById(const char* text) const;
+    StageObject* GetStageObjectByTypeAndId(int32_t type, const char* text) const;
+    int GetNumStageObjects() const;
+    // Counting through the type lists in type order; null past the end.
+    StageObject* GetStageObjectByIndex(int index) const;
+    Array<StageObject*> GetAllStageObjects() const;
+    int GetNumStageObjectsOfType(int32_t type) const { return GetStageObjectCount(type); }
+    StageObject* GetStageObjectOfType(int32_t type, int index) const { return GetStageObject(type, index); }
+    int GetNumActors() const { return GetStageObjectCount(SO_TYPE_ACTOR); }
+    SOActor* GetActorByIndex(int index) const;
     int GetStageObjectCount(int32_t type) const;
     StageObject* GetStageObject(int32_t type, int index) const;
-    // Moves the object to a local position and lets its transform, bounds and chunk follow.
+
+    // Placement. Every change of position, angle about z or scale goes through here; an
+    // unchanged transform marks nothing. Scale is kept at 0.00001 or more.
+    void SetStageObjectTransform(StageObject* object, const vec3_t& position, float angle, float scale);
     void SetStageObjectPosition(StageObject* object, const vec3_t& position);
-    // Marks the chunk of the object's root modified (objects).
+    void SetStageObjectAngle(StageObject* object, float angle);
+    void SetStageObjectScale(StageObject* object, float scale);
+    // Marks the chunk of the root modified (objects), unless global or while the game runs.
     void MarkStageObjectChunkModified(StageObject* object);
+
+    // Ground queries by position; a coordinate rounds half away from zero, then cells are
+    // clamped to the grid.
+    StageCell* GetCellByCoordinates(float x, float y) const;
+    float GetGroundZAtPosition(const vec3_t& position, float default_z) const;
+    float GetTerrainHeightAtPosition(const vec3_t& position, float default_z) const;
+    vec3_t GetGroundNormalAtPosition(const vec3_t& position) const;
+    vec3_t GetGroundPointUnderObject(StageObject* object) const;
+    float GetCellHeight(int32_t cell_x, int32_t cell_y) const;
+    float GetTemperatureModifierAtPosition(const vec3_t& position, float radius) const;
+
+    // Repairs duplicate ids (setting data_structure_validation and enabled): the later object
+    // takes a new temporary id, with a warning naming both.
+    void ValidatePUIDs(bool enabled);
+
+    // The framework's stage-object lock ("StageObjectPUIDs"); taken after "PUIDManager".
+    void LockObjects() const;
+    void UnlockObjects() const;
+    // Under the stage-object lock (callers hold it).
+    void RemoveFromPuidBucket(StageObject* object);
+    void AddToPuidBucket(StageObject* object);
 
     // ---- Fields. ----
     int32_t update_phase = 0;
@@ -169,7 +238,8 @@ public:
     Array<StageObject*> handle_table;       // entry 0 always null
     Array<StageObject*> type_lists[8];      // by type id; 0 unused
     Array<SOActor*> awake_actors;
-    Array<Command*> actor_commands;         // stand-in(stage): the command queue's entries
+    Array<StageCommandQueueEntry> command_queue;  // actor commands until the next step
+    Array<StageObject*> puid_buckets[8][kPUIDBucketCount];  // by type id, then PUID & 0x1FF
     Array<StageObjectHandle> shadow_lights;
     uint32_t stage_time = 0;
     float time_scale = 1.0f;

@@ -1,18 +1,27 @@
-// The stage's objects: creation from the pools, registration in the handle table and the type
-// lists, deletion, lookups by handle, placement and the grid lookups they use.
+// The stage's objects: creation from the pools, registration in the handle table, the type
+// lists and the PUID buckets, deletion, commands, lookups and the grid lookups they use.
 #include <cmath>
+#include <cstring>
+#include <map>
 
 #include "engine/core/dr_api.h"
+#include "engine/data/command_words.h"
+#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/stage/objects/so_actor.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
+
+std::atomic<uint32_t> g_queued_actor_commands{0};
 
 namespace {
 
 // The framework's stage-object lock "StageObjectPUIDs", when it exists.
+dr_mutex_t* ObjectMutex() { return CobaltfernFramework::Instance().engine_resources.stage_object_lock; }
+
 class StageObjectLock {
 public:
-    StageObjectLock() : mutex_(CobaltfernFramework::Instance().engine_resources.stage_object_lock) {
+    StageObjectLock() : mutex_(ObjectMutex()) {
         if (mutex_ && dr && dr->threading) dr->threading->DR_Threading_LockMutex(mutex_);
     }
     ~StageObjectLock() {
@@ -25,7 +34,21 @@ private:
     dr_mutex_t* mutex_;
 };
 
+bool ValidType(int32_t type) { return type >= 1 && type <= kStageObjectTypeCount; }
+
+const char* const kDeathSlideCommand = "death_slide_body_underground";
+
 }  // namespace
+
+void Stage::LockObjects() const {
+    dr_mutex_t* mutex = ObjectMutex();
+    if (mutex && dr && dr->threading) dr->threading->DR_Threading_LockMutex(mutex);
+}
+
+void Stage::UnlockObjects() const {
+    dr_mutex_t* mutex = ObjectMutex();
+    if (mutex && dr && dr->threading) dr->threading->DR_Threading_UnlockMutex(mutex);
+}
 
 StageChunk* Stage::GetChunk(int32_t index) const {
     if (!chunks || index < 0 || index >= chunks_x * chunks_y) return nullptr;
@@ -50,6 +73,8 @@ StageCell* Stage::GetCell(int32_t x, int32_t y) const {
     return chunk ? chunk->GetCellWithRelativeCoordinates(x % chunk_width, y % chunk_height) : nullptr;
 }
 
+// ---- Creation and registration. ----
+
 StageObject* Stage::CreateStageObject(const StageObjectCreateInfo& info) {
     StageObjectAllocator* allocator = StageObjectAllocator::Instance();
     StageObject* object = allocator ? allocator->Allocate(info.type) : nullptr;
@@ -64,7 +89,11 @@ StageObject* Stage::CreateStageObject(const StageObjectCreateInfo& info) {
     object->transform.scale = info.scale;
     object->transform.parent_transform = nullptr;
     if (info.parent) object->SetParent(info.parent, !info.unplaced);
-    // stand-in(stage_editor): the editor marks the chunk under a placed object dirty.
+    if (!info.unplaced && stage_editor_open) {
+        object->transform.UpdateMatrices();
+        StageChunk* chunk = GetChunkAtPosition(object->transform.stage_position[0], object->transform.stage_position[1]);
+        if (chunk && chunk->IsLoaded()) chunk->MarkDirty(CHUNK_DIRTY_OBJECTS);
+    }
     return object;
 }
 
@@ -76,16 +105,16 @@ void Stage::FinishStageObjectCreation(StageObject* object, bool start) {
         RegisterStageObject(object);
         object->OnFinalizeCreation();
         object->SetFlag(SO_FLAG_FINALIZED, true);
+        if (draw_counter > 0 && stage_editor_open && !game_started && assign_chunk_puid_ranges && IsMultichunk()) {
+            puid_manager.EnsureChunkPUIDForEditor(object);
+        }
     }
     if (object->birth_chunk_index < 0) object->birth_chunk_index = object->chunk_index;
-    if (start && game_started && !object->HasFlag(SO_FLAG_GAME_STARTED)) {
-        object->OnGameStart();
-        object->SetFlag(SO_FLAG_GAME_STARTED, true);
-    }
+    if (start) StartObjectIfGameStarted(object);
 }
 
 void Stage::RegisterStageObject(StageObject* object) {
-    if (!object || object->type < 1 || object->type > kStageObjectTypeCount || object->handle_index != 0) return;
+    if (!object || !ValidType(object->type) || object->handle_index != 0) return;
     StageObjectLock hold;
     int32_t slot = 0;
     for (int32_t i = 1; i < handle_table.Count(); i++) {
@@ -95,6 +124,7 @@ void Stage::RegisterStageObject(StageObject* object) {
         }
     }
     if (slot == 0) {
+        if (handle_table.Count() == 0) handle_table.Add(nullptr);
         slot = handle_table.Count();
         handle_table.Add(object);
         if (handle_table.Count() <= slot) return;  // no memory: the object stays unregistered
@@ -103,25 +133,49 @@ void Stage::RegisterStageObject(StageObject* object) {
     }
     object->handle_index = slot;
     type_lists[object->type].Add(object);
+    AddToPuidBucket(object);
+}
+
+void Stage::AddToPuidBucket(StageObject* object) {
+    if (!object || !ValidType(object->type)) return;
+    puid_buckets[object->type][object->puid & 0x1FFu].Add(object);
+}
+
+void Stage::RemoveFromPuidBucket(StageObject* object) {
+    if (!object || !ValidType(object->type)) return;
+    puid_buckets[object->type][object->puid & 0x1FFu].Remove(object);
 }
 
 void Stage::UnregisterStageObject(StageObject* object) {
     if (!object || object->handle_index <= 0) return;
-    StageObjectLock hold;
-    if (object->handle_index < handle_table.Count() && handle_table[object->handle_index] == object) {
-        handle_table[object->handle_index] = nullptr;
+    {
+        StageObjectLock hold;
+        if (ValidType(object->type)) {
+            type_lists[object->type].Remove(object);
+            RemoveFromPuidBucket(object);
+        }
+        if (object->handle_index < handle_table.Count() && handle_table[object->handle_index] == object) {
+            handle_table[object->handle_index] = nullptr;
+        }
+    }
+    if (object->chunk_index >= 0) {
+        if (StageChunk* chunk = object->GetChunk()) chunk->RemoveObject(object);
     }
     object->handle_index = 0;
-    if (object->type >= 1 && object->type <= kStageObjectTypeCount) type_lists[object->type].Remove(object);
+    object->stage = nullptr;
 }
+
+// ---- Deletion and commands. ----
 
 void Stage::DeleteStageObject(StageObject* object) {
     if (!object || !object->IsDeletable() || object->serial == 0) return;
     if (StageChunk* chunk = object->GetChunk()) chunk->MarkDirty(CHUNK_DIRTY_OBJECTS);
     const bool registered = object->handle_index != 0;
-    // stand-in(stage): the type-specific bookkeeping (terrain actors, shadow lights, decals).
+    // stand-in(render): terrain-built actors, shadow lights and ground decals keep their own
+    // bookkeeping once those kinds exist.
     if (object->HasFlag(SO_FLAG_GAME_STARTED)) object->OnGameEnd();
     if (object->parent) object->SetParent(nullptr, false);
+    // Children go first, the newest first.
     for (int i = object->children.Count() - 1; i >= 0; i--) {
         if (i < object->children.Count()) DeleteStageObject(object->children[i]);
     }
@@ -133,9 +187,101 @@ void Stage::DeleteStageObject(StageObject* object) {
     if (object->chunk_index >= 0) {
         if (StageChunk* chunk = object->GetChunk()) chunk->RemoveObject(object);
     }
-    // stand-in(actors): the actor's removal hook, the awake list and the command queue.
+    if (object->type == SO_TYPE_ACTOR) {
+        SOActor* actor = static_cast<SOActor*>(object);
+        // Swap-remove from the awake list; the moved actor takes the freed index.
+        const int index = actor->awake_index;
+        if (index >= 0 && index < awake_actors.Count() && awake_actors[index] == actor) {
+            const int last = awake_actors.Count() - 1;
+            if (index != last) {
+                awake_actors[index] = awake_actors[last];
+                awake_actors[index]->awake_index = index;
+            }
+            awake_actors.RemoveAt(last);
+        }
+        actor->awake_index = -1;
+        for (int i = 0; i < command_queue.Count(); i++) {
+            if (command_queue[i].target == actor) command_queue[i].target = nullptr;
+        }
+    }
     if (StageObjectAllocator* allocator = StageObjectAllocator::Instance()) allocator->Free(object);
 }
+
+void Stage::QueueStageObjectDelete(StageObject* object) {
+    if (!object) return;
+    StageObjectHandle handle;
+    handle.Set(object);
+    if (delete_queue_lock && dr && dr->threading) dr->threading->DR_Threading_LockMutex(delete_queue_lock);
+    delete_queue.Add(handle);
+    if (delete_queue_lock && dr && dr->threading) dr->threading->DR_Threading_UnlockMutex(delete_queue_lock);
+}
+
+void Stage::ProcessDeleteQueue() {
+    Array<StageObjectHandle> queued;
+    if (delete_queue_lock && dr && dr->threading) dr->threading->DR_Threading_LockMutex(delete_queue_lock);
+    queued = delete_queue;
+    delete_queue.Clear();
+    if (delete_queue_lock && dr && dr->threading) dr->threading->DR_Threading_UnlockMutex(delete_queue_lock);
+    for (int i = 0; i < queued.Count(); i++) {
+        StageObject* object = static_cast<StageObject*>(queued[i].Get());
+        if (object && object->serial != 0) DeleteStageObject(object);
+    }
+}
+
+void Stage::SendStageObjectCommand(StageObject* object, Command* command) {
+    if (!object || !command) return;
+    if (object->type == SO_TYPE_ACTOR) {
+        QueueActorCommand(static_cast<SOActor*>(object), command);
+    } else {
+        object->HandleCommand(command);
+    }
+}
+
+void Stage::QueueActorCommand(SOActor* actor, const Command* command) {
+    if (!actor || !command || actor->serial == 0) return;
+    if (actor->life_state == ACTOR_LIFE_DYING && !actor->HasActorFlag(ACTOR_FLAG_PROCESS_COMMANDS_AFTER_DEATH)) {
+        const char* name = GetCommandWordName(command->command_word);
+        if (!name || strcmp(name, kDeathSlideCommand) != 0) return;
+    }
+    if (actor->awake_index < 0) actor->KeepAwake(stage_time + 1000);
+    StageCommandQueueEntry entry;
+    entry.target = actor;
+    entry.command = *command;
+    entry.queue_time = stage_time;
+    entry.command.queue_time = static_cast<int32_t>(stage_time);
+    if (command_queue.Capacity() == 0) command_queue.SetCapacity(512);
+    command_queue.Add(entry);
+    g_queued_actor_commands.fetch_add(1);
+}
+
+void Stage::SendActorCommandWord(SOActor* actor, uint16_t command_word) {
+    Command command;
+    command.InitWithCommandWord(command_word);
+    QueueActorCommand(actor, &command);
+}
+
+void Stage::ForwardToDelegate(Command* command) {
+    if (CobaltfernDelegate* delegate = CobaltfernFramework::Instance().GetActiveDelegate()) {
+        delegate->OnStageCommand(command);
+    }
+}
+
+void Stage::StartObjectIfGameStarted(StageObject* object) {
+    if (!object || !game_started || object->HasFlag(SO_FLAG_GAME_STARTED)) return;
+    object->OnGameStart();
+    object->SetFlag(SO_FLAG_GAME_STARTED, true);
+}
+
+void Stage::ResolveStageObjectPersistency(StageObject* object) {
+    if (!object || object->persistency_state != SO_PERSISTENCY_NOT_RESOLVED) return;
+    object->persistency_state = SO_PERSISTENCY_RESOLVED_ALIVE;
+    if (CobaltfernDelegate* delegate = CobaltfernFramework::Instance().GetActiveDelegate()) {
+        delegate->OnStageObjectBorn(object);
+    }
+    object->OnPersistencyResolved();
+}
+
+// ---- Lookups. ----
 
 StageObject* Stage::GetStageObjectByHandle(so_handle handle) const {
     const uint32_t index = handle & 0x1FFFFu;
@@ -146,29 +292,184 @@ StageObject* Stage::GetStageObjectByHandle(so_handle handle) const {
     return object;
 }
 
-int Stage::GetStageObjectCount(int32_t type) const {
-    return type >= 1 && type <= kStageObjectTypeCount ? type_lists[type].Count() : 0;
+StageObject* Stage::GetStageObjectByHandleIndex(int32_t index) const {
+    StageObjectLock hold;
+    if (index < 0 || index >= handle_table.Count()) return nullptr;
+    return handle_table[index];
 }
 
+StageObject* Stage::GetStageObjectByPUID(uint32_t puid) const {
+    if (puid == 0) return nullptr;
+    StageObjectLock hold;
+    for (int32_t type = 1; type <= kStageObjectTypeCount; type++) {
+        for (StageObject* object : puid_buckets[type][puid & 0x1FFu]) {
+            if (object && object->puid == puid) return object;
+        }
+    }
+    return nullptr;
+}
+
+StageObject* Stage::GetStageObjectByTypeAndPUID(int32_t type, uint32_t puid) const {
+    if (puid == 0 || !ValidType(type)) return nullptr;
+    StageObjectLock hold;
+    for (StageObject* object : puid_buckets[type][puid & 0x1FFu]) {
+        if (object && object->puid == puid) return object;
+    }
+    return nullptr;
+}
+
+StageObject* Stage::GetStageObjectById(const char* text) const {
+    if (!text) return nullptr;
+    StageObjectLock hold;
+    for (int i = 1; i < handle_table.Count(); i++) {
+        StageObject* object = handle_table[i];
+        if (object && strcmp(object->GetId(), text) == 0) return object;
+    }
+    return nullptr;
+}
+
+StageObject* Stage::GetStageObjectByTypeAndId(int32_t type, const char* text) const {
+    if (!text || !ValidType(type)) return nullptr;
+    StageObjectLock hold;
+    for (StageObject* object : type_lists[type]) {
+        if (object && strcmp(object->GetId(), text) == 0) return object;
+    }
+    return nullptr;
+}
+
+int Stage::GetNumStageObjects() const {
+    int total = 0;
+    for (int32_t type = 1; type <= kStageObjectTypeCount; type++) total += type_lists[type].Count();
+    return total;
+}
+
+StageObject* Stage::GetStageObjectByIndex(int index) const {
+    if (index < 0) return nullptr;
+    for (int32_t type = 1; type <= kStageObjectTypeCount; type++) {
+        if (index < type_lists[type].Count()) return type_lists[type][index];
+        index -= type_lists[type].Count();
+    }
+    return nullptr;
+}
+
+Array<StageObject*> Stage::GetAllStageObjects() const {
+    Array<StageObject*> all;
+    for (int32_t type = 1; type <= kStageObjectTypeCount; type++) {
+        for (StageObject* object : type_lists[type]) all.Add(object);
+    }
+    return all;
+}
+
+SOActor* Stage::GetActorByIndex(int index) const {
+    return static_cast<SOActor*>(GetStageObject(SO_TYPE_ACTOR, index));
+}
+
+int Stage::GetStageObjectCount(int32_t type) const { return ValidType(type) ? type_lists[type].Count() : 0; }
+
 StageObject* Stage::GetStageObject(int32_t type, int index) const {
-    if (type < 1 || type > kStageObjectTypeCount || index < 0 || index >= type_lists[type].Count()) return nullptr;
+    if (!ValidType(type) || index < 0 || index >= type_lists[type].Count()) return nullptr;
     return type_lists[type][index];
 }
 
-void Stage::SetStageObjectPosition(StageObject* object, const vec3_t& position) {
+// ---- Placement. ----
+
+void Stage::SetStageObjectTransform(StageObject* object, const vec3_t& position, float angle, float scale) {
     if (!object) return;
-    object->transform.position[0] = position.x;
-    object->transform.position[1] = position.y;
-    object->transform.position[2] = position.z;
-    object->OnTransformChanged();
+    StageObjectTransform& t = object->transform;
+    const bool changed = t.position[0] != position.x || t.position[1] != position.y || t.position[2] != position.z ||
+                         t.angles[2] != angle || t.scale != scale;
+    if (stage_editor_open && changed) {
+        if (!object->IsGlobal() && !(game_started && initialised)) {
+            StageChunk* chunk = object->GetChunk();
+            if (chunk && chunk->IsLoaded()) chunk->MarkDirty(CHUNK_DIRTY_OBJECTS);
+        }
+        // stand-in(actors): static-geometry actors and ground decals mark the terrain under
+        // their old place once those kinds exist.
+    }
+    // stand-in(render): lights touching the object are relit before and after the move.
+    for (StageObject* child : object->children) {
+        if (child && child->type == SO_TYPE_LIGHT) {
+            const vec3_t at = {child->transform.position[0], child->transform.position[1], child->transform.position[2]};
+            SetStageObjectTransform(child, at, child->transform.angles[2], child->transform.scale);
+        }
+    }
+    t.position[0] = position.x;
+    t.position[1] = position.y;
+    t.position[2] = position.z;
+    t.angles[2] = angle;
+    t.scale = scale >= 0.00001f ? scale : 0.00001f;
+    bool transform_changed = false;
+    if (object->IsInWorld() && !freeing) {
+        object->OnTransformChanged();
+        transform_changed = true;
+    }
     // stand-in(physics): the spatial database entry follows.
+    for (StageObject* child : object->children) {
+        if (!child) continue;
+        const vec3_t at = {child->transform.position[0], child->transform.position[1], child->transform.position[2]};
+        SetStageObjectTransform(child, at, child->transform.angles[2], child->transform.scale);
+    }
+    if (transform_changed && draw_counter > 0 && stage_editor_open && !game_started && assign_chunk_puid_ranges &&
+        GetChunkCount() > 1) {
+        puid_manager.EnsureChunkPUIDForEditor(object);
+    }
+}
+
+void Stage::SetStageObjectPosition(StageObject* object, const vec3_t& position) {
+    if (object) SetStageObjectTransform(object, position, object->transform.angles[2], object->transform.scale);
+}
+
+void Stage::SetStageObjectAngle(StageObject* object, float angle) {
+    if (!object) return;
+    const vec3_t at = {object->transform.position[0], object->transform.position[1], object->transform.position[2]};
+    SetStageObjectTransform(object, at, angle, object->transform.scale);
+}
+
+void Stage::SetStageObjectScale(StageObject* object, float scale) {
+    if (!object) return;
+    const vec3_t at = {object->transform.position[0], object->transform.position[1], object->transform.position[2]};
+    SetStageObjectTransform(object, at, object->transform.angles[2], scale);
 }
 
 void Stage::MarkStageObjectChunkModified(StageObject* object) {
-    if (!object) return;
+    if (!object || object->IsGlobal() || (game_started && initialised)) return;
     StageObject* root = object->GetRoot();
     const int32_t index = root->IsGlobal() ? root->chunk_index
                                            : GetChunkIndexAtPosition(root->transform.stage_position[0],
                                                                      root->transform.stage_position[1]);
-    if (StageChunk* chunk = GetChunk(index)) chunk->MarkDirty(CHUNK_DIRTY_OBJECTS);
+    StageChunk* chunk = GetChunk(index);
+    if (chunk && chunk->IsLoaded()) chunk->MarkDirty(CHUNK_DIRTY_OBJECTS);
+}
+
+// ---- PUID validation. ----
+
+void Stage::ValidatePUIDs(bool enabled) {
+    if (!enabled || !CobaltfernFramework::Instance().GetSettingBoolean(SETTING_data_structure_validation)) return;
+    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    // Each repair changes one id; a walk without a duplicate ends it. The number of objects
+    // bounds the repairs.
+    for (int pass = 0; pass <= GetNumStageObjects(); pass++) {
+        std::map<uint32_t, StageObject*> seen;
+        bool repaired = false;
+        Array<StageObject*> all = GetAllStageObjects();
+        for (StageObject* object : all) {
+            if (object->puid == 0) framework.PrintWarning("Stage object has an invalid persistent unique id (#0)");
+            auto found = seen.find(object->puid);
+            if (found == seen.end()) {
+                seen[object->puid] = object;
+                continue;
+            }
+            const uint32_t old = object->puid;
+            const uint32_t fresh = puid_manager.NewPUID(PUID_RANGE_TEMPORARY);
+            framework.PrintWarning(
+                "Two stage objects have the same persistent unique id (#%u): '%s' and '%s'. Assigning new puid %d "
+                "from temporary range to the latter.",
+                old, found->second->GetDebugDescription().c_str(), object->GetDebugDescription().c_str(),
+                static_cast<int>(fresh));
+            puid_manager.SetPersistentUniqueId(object, fresh);
+            repaired = true;
+            break;
+        }
+        if (!repaired) return;
+    }
 }

@@ -139,7 +139,7 @@ TEST_F(FrameworkStartupTest, StepsRunInOrderAndTheGameComesUpLast) {
         Empty("statistics overlay"),
         Empty("decal types"),
         Empty("physics materials"),
-        Empty("ground tile types"),
+        "Loading ground tile types..",
         Empty("actor-type list lock"),
         "Gloomkin RegisterScriptFunctions",
         Empty("friend groups"),

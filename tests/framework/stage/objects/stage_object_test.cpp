@@ -177,6 +177,10 @@ TEST_F(StageObjectTest, ObjectsAreFiledIntoTheChunkUnderTheirRoot) {
     EXPECT_EQ(marker->chunk_list_index, 0);
     EXPECT_EQ(marker->GetChunk(), east);
 
+    // Moves follow the object into another chunk while its chunk is loaded.
+    east->loaded = true;
+    east->state = CHUNK_STATE_LOADED;
+
     // A child follows its root, not its own position.
     StageObject* child = Create(SO_TYPE_LIGHT, -1400, 0);
     child->SetParent(marker, true);
@@ -191,6 +195,7 @@ TEST_F(StageObjectTest, ObjectsAreFiledIntoTheChunkUnderTheirRoot) {
     EXPECT_EQ(west->objects[SO_TYPE_LIGHT].Count(), 1);
     EXPECT_EQ(marker->birth_chunk_index, 1);
     // Left its birth chunk: in the world although its chunk is not loaded.
+    east->loaded = false;
     EXPECT_TRUE(marker->IsInWorld());
     EXPECT_NE(east->dirty & CHUNK_DIRTY_OBJECTS, 0u);
 }

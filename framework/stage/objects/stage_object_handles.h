@@ -1,0 +1,31 @@
+// The typed side of StageObjectHandle: the object a handle names as a stage object or as one
+// kind, null when the handle is not alive or names another kind.
+#pragma once
+
+#include "engine/data/key_value_kinds.h"
+#include "framework/stage/objects/so_actor.h"
+#include "framework/stage/objects/so_camera.h"
+#include "framework/stage/objects/so_light.h"
+#include "framework/stage/objects/so_marker.h"
+#include "framework/stage/objects/stage_object.h"
+
+inline StageObject* GetStageObject(const StageObjectHandle& handle) { return static_cast<StageObject*>(handle.Get()); }
+
+template <typename Kind>
+Kind* GetStageObjectOfKind(const StageObjectHandle& handle, int32_t type) {
+    StageObject* object = GetStageObject(handle);
+    return object && object->type == type ? static_cast<Kind*>(object) : nullptr;
+}
+
+inline SOActor* GetActor(const StageObjectHandle& handle) { return GetStageObjectOfKind<SOActor>(handle, SO_TYPE_ACTOR); }
+inline SOMarker* GetMarker(const StageObjectHandle& handle) {
+    return GetStageObjectOfKind<SOMarker>(handle, SO_TYPE_MARKER);
+}
+inline SOLight* GetLight(const StageObjectHandle& handle) { return GetStageObjectOfKind<SOLight>(handle, SO_TYPE_LIGHT); }
+inline SOCamera* GetCamera(const StageObjectHandle& handle) {
+    return GetStageObjectOfKind<SOCamera>(handle, SO_TYPE_CAMERA);
+}
+// Alive and naming exactly that object.
+inline bool RefersTo(const StageObjectHandle& handle, const StageObject* object) {
+    return object && handle.Get() == object;
+}

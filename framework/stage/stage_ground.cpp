@@ -1,0 +1,86 @@
+// Ground queries of the stage by position: the cell under a point, its heights, normals and
+// the temperature its ground tiles give.
+#include <cmath>
+
+#include "framework/stage/chunks/ground_tile_type.h"
+#include "framework/stage/stage.h"
+
+namespace {
+
+const float kMissingGround = 10000.0f;
+
+// Rounds half away from zero, divides by the cell size toward zero and clamps to the grid.
+int32_t CellIndex(float coordinate, int32_t cells) {
+    const float rounded = std::round(coordinate);
+    if (!(rounded >= -59.0f)) return 0;  // below -59, and NaN
+    const float cell = std::trunc(rounded / kStageCellSize);
+    if (cell >= static_cast<float>(cells)) return cells > 0 ? cells - 1 : 0;
+    return cell < 0.0f ? 0 : static_cast<int32_t>(cell);
+}
+
+}  // namespace
+
+StageCell* Stage::GetCellByCoordinates(float x, float y) const {
+    if (width <= 0 || height <= 0) return nullptr;
+    return GetCell(CellIndex(x, width), CellIndex(y, height));
+}
+
+float Stage::GetGroundZAtPosition(const vec3_t& position, float default_z) const {
+    const StageCell* cell = GetCellByCoordinates(position.x, position.y);
+    return cell && cell->tile_type ? cell->GetHeightAt(position.x, position.y) : default_z;
+}
+
+float Stage::GetTerrainHeightAtPosition(const vec3_t& position, float default_z) const {
+    const StageCell* cell = GetCellByCoordinates(position.x, position.y);
+    return cell ? cell->GetHeightAt(position.x, position.y) : default_z;
+}
+
+vec3_t Stage::GetGroundNormalAtPosition(const vec3_t& position) const {
+    const StageCell* cell = GetCellByCoordinates(position.x, position.y);
+    vec3_t normal = {0.0f, 0.0f, -1.0f};
+    if (cell && cell->tile_type) {
+        float n[3];
+        cell->GetNormalAt(position.x, position.y, n);
+        normal = {n[0], n[1], n[2]};
+    }
+    return normal;
+}
+
+vec3_t Stage::GetGroundPointUnderObject(StageObject* object) const {
+    vec3_t point = {0.0f, 0.0f, kMissingGround};
+    if (!object) return point;
+    // stand-in(actors): an actor's chosen bone gives the point once actors have skeletons.
+    point.x = object->transform.stage_position[0];
+    point.y = object->transform.stage_position[1];
+    const StageCell* cell = GetCellByCoordinates(point.x, point.y);
+    point.z = cell ? cell->GetHeightAt(point.x, point.y) : kMissingGround;
+    return point;
+}
+
+float Stage::GetCellHeight(int32_t cell_x, int32_t cell_y) const {
+    if (width <= 0 || height <= 0) return 0.0f;
+    cell_x = cell_x < 0 ? 0 : (cell_x >= width ? width - 1 : cell_x);
+    cell_y = cell_y < 0 ? 0 : (cell_y >= height ? height - 1 : cell_y);
+    const StageCell* cell = GetCell(cell_x, cell_y);
+    return cell ? cell->vertices[0].z : 0.0f;
+}
+
+float Stage::GetTemperatureModifierAtPosition(const vec3_t& position, float radius) const {
+    if (radius < 30.0f) {
+        const StageCell* cell = GetCellByCoordinates(position.x, position.y);
+        return cell && cell->tile_type ? cell->tile_type->temperature_modifier : 0.0f;
+    }
+    const float step = std::ceil(radius / kStageCellSize) * 27.0f;
+    float total = 0.0f, weights = 0.0f;
+    for (float y = position.y - radius + step; y < position.y + radius - step + 1.0f; y += step) {
+        for (float x = position.x - radius + step; x < position.x + radius - step + 1.0f; x += step) {
+            const float dx = x - position.x, dy = y - position.y;
+            const float weight = 1.0f - std::sqrt(dx * dx + dy * dy) / radius;
+            if (weight <= 0.0f) continue;
+            const StageCell* cell = GetCellByCoordinates(x, y);
+            total += weight * (cell && cell->tile_type ? cell->tile_type->temperature_modifier : 0.0f);
+            weights += weight;
+        }
+    }
+    return weights > 0.0f ? total / weights : 0.0f;
+}

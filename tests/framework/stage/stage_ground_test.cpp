@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "framework/stage/chunks/ground_tile_type.h"
+#include "framework/stage/objects/stage_object_allocator.h"
+#include "framework/stage/stage.h"
+#include "tests/support/test_engine.h"
+
+namespace {
+
+class StageGroundTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine_.RecordMessages();
+        stage_.Initialize(4, 3, false, 2);
+        GroundTileType::DeleteAll();
+    }
+    void TearDown() override {
+        stage_.Free();
+        GroundTileType::DeleteAll();
+    }
+
+    test_support::TestEngine engine_;
+    StageObjectAllocator allocator_;
+    Stage stage_;
+};
+
+TEST_F(StageGroundTest, PositionsRoundThenClampToTheGrid) {
+    struct Case {
+        float x, y;
+        int cell_x, cell_y;
+    } cases[] = {
+        {-59.6f, 0, 0, 0},  // rounds to -60: below -59
+        {-59.4f, 0, 0, 0},  // rounds to -59: truncates to cell 0
+        {59.4f, 59.6f, 0, 1},
+        {119.5f, 0, 2, 0},  // halves round away from zero
+        {10000, 10000, 3, 2},
+    };
+    for (const Case& c : cases) {
+        StageCell* cell = stage_.GetCellByCoordinates(c.x, c.y);
+        ASSERT_NE(cell, nullptr) << c.x;
+        EXPECT_EQ(cell->x, c.cell_x) << c.x;
+        EXPECT_EQ(cell->y, c.cell_y) << c.y;
+    }
+}
+
+TEST_F(StageGroundTest, GroundAnswersNeedATile) {
+    StageCell* cell = stage_.GetCell(1, 1);
+    cell->SetHeight(-40.0f);
+    const vec3_t inside = {90, 90, 0};
+    EXPECT_FLOAT_EQ(stage_.GetGroundZAtPosition(inside, 10000.0f), 10000.0f);
+    EXPECT_FLOAT_EQ(stage_.GetTerrainHeightAtPosition(inside, 10000.0f), -40.0f);
+    EXPECT_FLOAT_EQ(stage_.GetCellHeight(1, 1), -40.0f);
+    EXPECT_FLOAT_EQ(stage_.GetCellHeight(-5, 1), 0.0f);  // clamped to cell (0, 1)
+
+    GroundTileType* warm = GroundTileType::Create("warm");
+    warm->temperature_modifier = 8.0f;
+    cell->tile_type = warm;
+    EXPECT_FLOAT_EQ(stage_.GetGroundZAtPosition(inside, 10000.0f), -40.0f);
+    EXPECT_FLOAT_EQ(stage_.GetGroundNormalAtPosition(inside).z, -1.0f);
+    EXPECT_FLOAT_EQ(stage_.GetTemperatureModifierAtPosition(inside, 10.0f), 8.0f);
+    // A wide radius blends in cells without tiles (0): the mean lies between.
+    const float blended = stage_.GetTemperatureModifierAtPosition(inside, 120.0f);
+    EXPECT_GT(blended, 0.0f);
+    EXPECT_LT(blended, 8.0f);
+    cell->tile_type = nullptr;
+}
+
+}  // namespace
