@@ -5,6 +5,10 @@
 
 #include <string>
 
+#include "framework/stage/objects/stage_object_allocator.h"
+#include "framework/stage/stage.h"
+#include "tests/support/test_engine.h"
+
 namespace {
 
 SOLight* NewLight(int32_t light_type, int32_t method) {
@@ -157,6 +161,36 @@ TEST(SOLightTest, ActorsAreLitByKindAndPointLightReach) {
         EXPECT_FALSE(light->AffectsActor(actor));
         delete light;
     }
+}
+
+TEST(SOLightStageTest, DirectionalLightsJoinTheShadowLightListAndLeaveItWhenDeleted) {
+    test_support::TestEngine engine;
+    engine.RecordMessages();
+    StageObjectAllocator allocator;
+    Stage stage;
+    stage.Initialize(4, 4, false, 2);
+    SOLight* lights[3];
+    const int32_t types[3] = {LIGHT_TYPE_DIRECTIONAL, LIGHT_TYPE_POINT, LIGHT_TYPE_DIRECTIONAL};
+    for (int i = 0; i < 3; i++) {
+        StageObjectCreateInfo info;
+        info.type = SO_TYPE_LIGHT;
+        lights[i] = static_cast<SOLight*>(stage.CreateStageObject(info));
+        lights[i]->light_type = types[i];
+        stage.FinishStageObjectCreation(lights[i], false);
+    }
+    ASSERT_EQ(2, stage.shadow_lights.Count());
+    EXPECT_EQ(lights[0], stage.shadow_lights[0].object);
+    EXPECT_EQ(lights[2], stage.shadow_lights[1].object);
+    stage.DeleteStageObject(lights[0]);
+    ASSERT_EQ(1, stage.shadow_lights.Count());
+    EXPECT_EQ(lights[2], stage.shadow_lights[0].object);
+    // The light's radius and scale give its stage radius and bounds.
+    lights[1]->transform.scale = 2.0f;
+    lights[1]->OnTransformChanged();
+    lights[1]->SetRadius(50.0f);
+    EXPECT_EQ(100.0f, lights[1]->stage_radius);
+    EXPECT_EQ(100.0f, lights[1]->bounds[3]);
+    stage.Free();
 }
 
 }  // namespace
