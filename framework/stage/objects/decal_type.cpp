@@ -196,8 +196,7 @@ void DecalType::ReadFromNode(const DMNode* node) {
     } else if (strcmp(word, "MODEL") == 0) {
         kind = DECAL_KIND_MODEL;
     } else {
-        SERVICE_POPUP(2, "Decal '%s' has unknown 'type' parameter '%s' xml. Not loading decal type.", id.c_str(),
-                      word);
+        SERVICE_POPUP(2, "Decal '%s' has unknown 'type' parameter '%s' xml. Not loading decal type.", id.c_str(), word);
         return;
     }
     if (const char* model_name = node->GetValue("model")) model = ModelManager::GetModel(model_name);
@@ -231,23 +230,23 @@ void DecalType::ReadFromNode(const DMNode* node) {
     if (is_text && !text.IsEmpty()) LocalizationManager::Localize(text.c_str());
 
     switch (kind) {
-    case DECAL_KIND_MODEL:
-        // stand-in(render): models carry no bounding box yet; a MODEL type keeps the initial bounds.
-        break;
-    case DECAL_KIND_TEXT:
-        if (font && dr && dr->graphics) {
-            float w = 0.0f, h = 0.0f;
-            dr->graphics->DR_Graphics_GetTextSize(font, &w, &h, "%s", text.IsEmpty() ? "TEXT" : text.c_str());
-            SetLocalBox(w, h, 0.5f, std::max(std::max(w, h), 1.0f));
-        }
-        break;
-    default:
-        if (const dr_bitmap_t* diffuse = GetDiffuseBitmap()) {
-            const float w = static_cast<float>(diffuse->width);
-            const float h = static_cast<float>(diffuse->height);
-            SetLocalBox(w, h, 0.5f, std::max(std::max(w, h), 1.0f));
-        }
-        break;
+        case DECAL_KIND_MODEL:
+            // stand-in(render): models carry no bounding box yet; a MODEL type keeps the initial bounds.
+            break;
+        case DECAL_KIND_TEXT:
+            if (font && dr && dr->graphics) {
+                float w = 0.0f, h = 0.0f;
+                dr->graphics->DR_Graphics_GetTextSize(font, &w, &h, "%s", text.IsEmpty() ? "TEXT" : text.c_str());
+                SetLocalBox(w, h, 0.5f, std::max(std::max(w, h), 1.0f));
+            }
+            break;
+        default:
+            if (const dr_bitmap_t* diffuse = GetDiffuseBitmap()) {
+                const float w = static_cast<float>(diffuse->width);
+                const float h = static_cast<float>(diffuse->height);
+                SetLocalBox(w, h, 0.5f, std::max(std::max(w, h), 1.0f));
+            }
+            break;
     }
 }
 
@@ -318,7 +317,8 @@ DecalType* DecalType::GetTypeById(const char* name) {
     }
     DecalType* placeholder = Create(name);
     placeholder->kind = DECAL_KIND_BITMAP;
-    if (dr && dr->graphics) placeholder->material.textures[kDiffuseSlot] = dr->graphics->DR_Graphics_GetBitmap(kPlaceholderBitmap);
+    if (dr && dr->graphics)
+        placeholder->material.textures[kDiffuseSlot] = dr->graphics->DR_Graphics_GetBitmap(kPlaceholderBitmap);
     placeholder->FinishMaterial();
     return placeholder;
 }

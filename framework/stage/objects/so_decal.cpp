@@ -215,8 +215,8 @@ bool SODecal::FootprintInsideChunk(float pad) const {
     float hx, hy;
     FootprintHalfExtents(transform.GetStageAngle(), transform.GetStageScale(), pad, &hx, &hy);
     const float* p = transform.stage_position;
-    return p[0] - hx >= chunk->bounds_min[0] && p[0] + hx <= chunk->bounds_max[0] && p[1] - hy >= chunk->bounds_min[1] &&
-           p[1] + hy <= chunk->bounds_max[1];
+    return p[0] - hx >= chunk->bounds_min[0] && p[0] + hx <= chunk->bounds_max[0] &&
+           p[1] - hy >= chunk->bounds_min[1] && p[1] + hy <= chunk->bounds_max[1];
 }
 
 bool SODecal::CellsPresentUnderFootprint() const {
@@ -225,8 +225,10 @@ bool SODecal::CellsPresentUnderFootprint() const {
     FootprintHalfExtents(transform.GetStageAngle(), transform.GetStageScale(), 0.0f, &hx, &hy);
     const float* p = transform.stage_position;
     const int cell = Stage::GetCellSize();
-    const int x0 = static_cast<int>(std::floor((p[0] - hx) / cell)), x1 = static_cast<int>(std::floor((p[0] + hx) / cell));
-    const int y0 = static_cast<int>(std::floor((p[1] - hy) / cell)), y1 = static_cast<int>(std::floor((p[1] + hy) / cell));
+    const int x0 = static_cast<int>(std::floor((p[0] - hx) / cell)),
+              x1 = static_cast<int>(std::floor((p[0] + hx) / cell));
+    const int y0 = static_cast<int>(std::floor((p[1] - hy) / cell)),
+              y1 = static_cast<int>(std::floor((p[1] + hy) / cell));
     for (int y = y0; y <= y1; y++) {
         for (int x = x0; x <= x1; x++) {
             if (!stage->GetCell(x, y)) return false;
@@ -321,7 +323,8 @@ void SODecal::BuildMesh() {
         memcpy(vertex + layout.position, corners[i].position, sizeof corners[i].position);
         if (layout.color >= 0) memcpy(vertex + layout.color, &corners[i].color, sizeof corners[i].color);
         if (layout.uv >= 0) memcpy(vertex + layout.uv, corners[i].uv, sizeof corners[i].uv);
-        if (layout.normal >= 0) memcpy(vertex + layout.normal, corner_normals[i].normal, sizeof corner_normals[i].normal);
+        if (layout.normal >= 0)
+            memcpy(vertex + layout.normal, corner_normals[i].normal, sizeof corner_normals[i].normal);
     }
     mesh.CalculateTangents();
     rebuild_pending = 0;
@@ -355,7 +358,8 @@ void SODecal::UpdateBounds() {
     bool sized = false;
     if (decal_type && decal_type->kind == DECAL_KIND_TEXT) {
         if (decal_type->font && dr && dr->graphics) {
-            dr->graphics->DR_Graphics_GetTextSize(decal_type->font, &w, &h, "%s", text.IsEmpty() ? "TEXT" : text.c_str());
+            dr->graphics->DR_Graphics_GetTextSize(decal_type->font, &w, &h, "%s",
+                                                  text.IsEmpty() ? "TEXT" : text.c_str());
             sized = true;
         }
     } else if (const dr_bitmap_t* diffuse = decal_type ? decal_type->GetDiffuseBitmap() : nullptr) {

@@ -275,8 +275,7 @@ dr_bitmap_t* SOLight::EnsureShadowTarget(dr_bitmap_t* target, const char* name_f
 void SOLight::UpdateVisuals(StageRenderer*, float) {
     if (changed) OnTransformChanged();
     const bool wants_map = HasFlag(SO_FLAG_ENABLED) && light_type == LIGHT_TYPE_DIRECTIONAL &&
-                           shadow_method == SHADOW_METHOD_SHADOW_MAP &&
-                           SettingBoolean("draw_shadows_dynamic", true);
+                           shadow_method == SHADOW_METHOD_SHADOW_MAP && SettingBoolean("draw_shadows_dynamic", true);
     if (!wants_map) {
         ReleaseShadowMaps();
         return;
@@ -316,8 +315,8 @@ void SOLight::FitShadowVolume(const float* box) {
         shadow_projection[14] = 1.0f;
     } else if (light_type == LIGHT_TYPE_DIRECTIONAL) {
         if (parent) {
-            CobaltfernFramework::Instance().PrintWarning("%s",
-                                                         "Directional lights with shadow maps can't be parented to objects.");
+            CobaltfernFramework::Instance().PrintWarning(
+                "%s", "Directional lights with shadow maps can't be parented to objects.");
             return;
         }
         // stand-in(render): the clip to the active camera's frustum box comes with the cameras.

@@ -68,8 +68,7 @@ dr_string_list_t* FindFiles(const char* path, const char* wildcards, bool) {
 }
 
 std::string Xml(const std::string& info_node) {
-    return "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root><array id=\"INFO\">" + info_node +
-           "</array></root>";
+    return "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root><array id=\"INFO\">" + info_node + "</array></root>";
 }
 
 class DecalTypeTest : public ::testing::Test {
@@ -111,7 +110,8 @@ TEST_F(DecalTypeTest, TypesComeFromXmlFilesAndFromDiffuseImagesWithoutOne) {
     Files()["decals/moss-diffuse.jpg"] = "jpg";
     Files()["decals/moss-specular.jpg"] = "jpg";
     // An image already used by an XML type makes no type of its own.
-    Files()["decals/rune.xml"] = Xml("<node type=\"BITMAP\" diffuse=\"decals/glyph-diffuse.png\" width=\"10\" height=\"5\"/>");
+    Files()["decals/rune.xml"] =
+        Xml("<node type=\"BITMAP\" diffuse=\"decals/glyph-diffuse.png\" width=\"10\" height=\"5\"/>");
     Files()["decals/glyph-diffuse.png"] = "png";
     DecalType::LoadAll();
 
@@ -121,10 +121,8 @@ TEST_F(DecalTypeTest, TypesComeFromXmlFilesAndFromDiffuseImagesWithoutOne) {
         float width, height;
         bool normals, specular;
     } cases[] = {
-        {"blood", DECAL_KIND_BITMAP, 64, 32, false, false},
-        {"sign", DECAL_KIND_TEXT, 0, 0, false, false},
-        {"crack", DECAL_KIND_BITMAP, 16, 16, true, false},
-        {"moss", DECAL_KIND_BITMAP, 16, 16, false, true},
+        {"blood", DECAL_KIND_BITMAP, 64, 32, false, false}, {"sign", DECAL_KIND_TEXT, 0, 0, false, false},
+        {"crack", DECAL_KIND_BITMAP, 16, 16, true, false},  {"moss", DECAL_KIND_BITMAP, 16, 16, false, true},
         {"rune", DECAL_KIND_BITMAP, 10, 5, false, false},
     };
     EXPECT_EQ(5, DecalType::GetCount());
@@ -153,7 +151,8 @@ TEST_F(DecalTypeTest, TypesComeFromXmlFilesAndFromDiffuseImagesWithoutOne) {
 TEST_F(DecalTypeTest, BrokenFilesWarnAndLeaveAnEmptyBitmapType) {
     Files()["decals/notype.xml"] = Xml("<node diffuse=\"decals/x.png\"/>");
     Files()["decals/odd.xml"] = Xml("<node type=\"PAINT\"/>");
-    Files()["decals/noinfo.xml"] = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root><array id=\"OTHER\"/></root>";
+    Files()["decals/noinfo.xml"] =
+        "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root><array id=\"OTHER\"/></root>";
     DecalType::LoadAll();
     EXPECT_EQ(1, Popups("Decal 'notype' missing 'type' parameter in xml. Not loading decal type."));
     EXPECT_EQ(1, Popups("Decal 'odd' has unknown 'type' parameter 'PAINT' xml. Not loading decal type."));

@@ -198,7 +198,8 @@ TEST_F(SOMarkerTest, MarkersAreEvaluatedFourTimesASecondAtTheirOwnPhaseUnlessThe
         SCOPED_TRACE(c.what);
         SOMarker* marker = CreateMarker(300, 300);
         marker->only_players = c.only_players;
-        if (c.key_value) marker->key_values.SetKeyValueBoolean("update_every_frame", std::string(c.key_value) == "true");
+        if (c.key_value)
+            marker->key_values.SetKeyValueBoolean("update_every_frame", std::string(c.key_value) == "true");
         Start(marker);
         actors_.queries = 0;
         // Whole periods: the count does not depend on where the phase falls.

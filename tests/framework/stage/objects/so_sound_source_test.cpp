@@ -19,7 +19,8 @@ using fake_channels::S;
 
 // One looping event at time 0, heard up to 700 units.
 const char* const kScape =
-    "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root><array id=\"INFO\"><node id=\"length_in_seconds\" value=\"2\"/></array>"
+    "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root><array id=\"INFO\"><node id=\"length_in_seconds\" "
+    "value=\"2\"/></array>"
     "<array id=\"hum\"><node id=\"id\" type=\"STRING\" value=\"hum\"/>"
     "<node id=\"sounds\" type=\"STRING\" value=\"sfx/hum.wav\"/>"
     "<node id=\"looping\" type=\"BOOLEAN\" value=\"true\"/>"
@@ -75,12 +76,21 @@ TEST_F(SOSoundSourceTest, TheListenerDistanceStartsAndStopsTheScapeWithTheFlagsG
         std::vector<Step> steps;
         int fades;  // stops with the 0.4 s fade
     } cases[] = {
-        {"enter and leave", false, true,
-         {{1000, false, false}, {600, true, true}, {714, true, true}, {716, false, false}, {650, true, true}}, 1},
-        {"once per level", true, true,
-         {{600, true, true}, {716, true, false}, {600, true, true}, {716, true, false}}, 1},
-        {"end on leave off", false, false,
-         {{600, true, true}, {1000, true, false}, {5000, true, false}, {710, true, true}}, 0},
+        {"enter and leave",
+         false,
+         true,
+         {{1000, false, false}, {600, true, true}, {714, true, true}, {716, false, false}, {650, true, true}},
+         1},
+        {"once per level",
+         true,
+         true,
+         {{600, true, true}, {716, true, false}, {600, true, true}, {716, true, false}},
+         1},
+        {"end on leave off",
+         false,
+         false,
+         {{600, true, true}, {1000, true, false}, {5000, true, false}, {710, true, true}},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
