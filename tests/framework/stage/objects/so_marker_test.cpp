@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -294,6 +296,27 @@ TEST_F(SOMarkerTest, ReleaseDestroysTheScriptMachineAndForgetsTheActorsInsideWit
     EXPECT_EQ(machines - 1, SquirrelManager::Instance().GetVMCount());
     EXPECT_EQ(0, marker->GetActorsInsideCount());
     EXPECT_EQ(0, actors_.Count(kLeaveWord));
+}
+
+TEST_F(SOMarkerTest, TheShippedGreetingScriptDefinesItsHooks) {
+    std::ifstream file(std::string(GLOOMKIN_SOURCE_DIR) + "/res/scripts/markers/greeting.nut");
+    ASSERT_TRUE(file.good());
+    std::stringstream text;
+    text << file.rdbuf();
+    ui_test::UIServices::Files()["scripts/markers/greeting.nut"] = text.str();
+    SOMarker* marker = CreateMarker(300, 300);
+    marker->SetScriptFile("scripts/markers/greeting.nut");
+    ASSERT_NE(nullptr, marker->script_vm);
+    EXPECT_EQ(1, marker->has_hook[SOMarker::HOOK_GAME_START]);
+    EXPECT_EQ(1, marker->has_hook[SOMarker::HOOK_ACTOR_ENTER]);
+    EXPECT_EQ(1, marker->has_hook[SOMarker::HOOK_ACTOR_LEAVE]);
+    EXPECT_EQ(0, marker->has_hook[SOMarker::HOOK_UPDATE]);
+    Start(marker);
+    AddActor(300, 300, MARKER_ACTOR_SOLID);
+    marker->update_every_frame = 1;
+    Run(marker, 2);
+    EXPECT_EQ(1, marker->GetActorsInsideCount());
+    EXPECT_EQ(0, SquirrelManager::Instance().GetRunTimeErrorCount());
 }
 
 }  // namespace
