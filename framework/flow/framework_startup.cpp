@@ -19,6 +19,7 @@
 #include "framework/script/script_api_ui.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/stage/chunks/ground_tile_type.h"
+#include "framework/stage/objects/decal_type.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_data_exports.h"
@@ -127,8 +128,7 @@ void CobaltfernFramework::Initialize() {
     startup_built |= STARTUP_TASK_QUEUE;
     if (CobaltfernFramework::IsQuitRequested()) return;
     // 14. The particle effect manager was started by the program's managers already.
-    // stand-in(stage): decal types from "decals/".
-    EmptyStep("decal types");
+    DecalType::LoadAll();
     // stand-in(physics): physics materials from "physics-materials.xml".
     EmptyStep("physics materials");
     GroundTileType::LoadAll();
@@ -205,8 +205,7 @@ void CobaltfernFramework::LoadEngineAssets() {
 void CobaltfernFramework::FinishStartup() {
     ApplySettings(0);
     ForEveryDelegateUntilQuit([](CobaltfernDelegate* d) { d->OnLoadingFinished(); });
-    // stand-in(stage): every decal type finishes its set-up.
-    EmptyStep("decal type set-up");
+    DecalType::FinishAllMaterials();
     DebugPrint("%s", "Running automatic tests...");
 }
 

@@ -9,6 +9,7 @@
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/stage/objects/so_actor.h"
+#include "framework/stage/objects/so_light.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
 
@@ -171,8 +172,18 @@ void Stage::DeleteStageObject(StageObject* object) {
     if (!object || !object->IsDeletable() || object->serial == 0) return;
     if (StageChunk* chunk = object->GetChunk()) chunk->MarkDirty(CHUNK_DIRTY_OBJECTS);
     const bool registered = object->handle_index != 0;
-    // stand-in(render): terrain-built actors, shadow lights and ground decals keep their own
-    // bookkeeping once those kinds exist.
+    // stand-in(render): terrain-built actors mark the terrain under them and lights leave the
+    // light data once those exist.
+    if (registered && !game_ended) {
+        if (object->type == SO_TYPE_LIGHT && static_cast<SOLight*>(object)->light_type == LIGHT_TYPE_DIRECTIONAL) {
+            for (int i = shadow_lights.Count() - 1; i >= 0; i--) {
+                if (shadow_lights[i].object == object) shadow_lights.RemoveAt(i);
+            }
+        }
+        if (object->type == SO_TYPE_DECAL && !object->parent && (!initialised || !game_started)) {
+            decal_sweep_pending = true;
+        }
+    }
     if (object->HasFlag(SO_FLAG_GAME_STARTED)) object->OnGameEnd();
     if (object->parent) object->SetParent(nullptr, false);
     // Children go first, the newest first.

@@ -1,5 +1,5 @@
 // soundgen OUTPUT_DIR: writes the game's small sound effects as 16-bit PCM WAV files, each
-// made from code: "beep.wav", "click.wav", "loop.wav" and "music_loop.wav" (the source the
+// made from code: "beep.wav", "click.wav", "loop.wav", "wind.wav" and "music_loop.wav" (the source the
 // music track is encoded from). Outputs are replaced through a temporary sibling.
 #include <cmath>
 #include <cstdint>
@@ -65,6 +65,20 @@ Pcm Loop() {
     return pcm;
 }
 
+// One second of a low, slowly swelling wind hum for sound scapes: whole periods of both tones
+// and of the swell fit the second, so it loops without a seam.
+Pcm Wind() {
+    Pcm pcm{1, 22050, {}};
+    const int count = pcm.sample_rate;
+    for (int i = 0; i < count; ++i) {
+        const double t = double(i) / pcm.sample_rate;
+        const double swell = 0.6 + 0.4 * std::sin(2.0 * kPi * 1.0 * t);
+        const double tone = 0.25 * std::sin(2.0 * kPi * 80.0 * t) + 0.15 * std::sin(2.0 * kPi * 123.0 * t);
+        pcm.samples.push_back(ToSample(swell * tone));
+    }
+    return pcm;
+}
+
 // Two seconds of a four-note figure over a soft bass, the source of the music track.
 Pcm MusicLoop() {
     Pcm pcm{1, 44100, {}};
@@ -119,7 +133,7 @@ int main(int argc, char** argv) {
     const struct {
         const char* name;
         Pcm (*make)();
-    } sounds[] = {{"beep.wav", Beep}, {"click.wav", Click}, {"loop.wav", Loop}, {"music_loop.wav", MusicLoop}};
+    } sounds[] = {{"beep.wav", Beep}, {"click.wav", Click}, {"loop.wav", Loop}, {"music_loop.wav", MusicLoop}, {"wind.wav", Wind}};
     for (const auto& sound : sounds) {
         const std::string path = directory + "/" + sound.name;
         if (!WriteReplacing(path, WavBytes(sound.make()))) {

@@ -1,11 +1,125 @@
-// A marker: a named place or area of a stage that scripts and actors react to.
+// A marker: an invisible trigger volume of a stage. While the game runs it notices which actors
+// stand inside its collider and, as one enters or leaves, sends its command to the actor and
+// runs its scripts; a marker may also carry a script file with game-start and per-step hooks.
 #pragma once
 
+#include <cstdint>
+
+#include "engine/core/array.h"
+#include "engine/core/string.h"
+#include "engine/data/key_value_kinds.h"
+#include "engine/data/tags.h"
 #include "framework/stage/objects/stage_object.h"
 
-// stand-in(stage): a MARKER with the base's behaviour only; its own fields and operations come
-// with its kind.
+#include <squirrel.h>
+
+// Actor flag bits a marker reads (the actors' own flags once actors exist).
+enum MarkerActorFlag : uint32_t {
+    MARKER_ACTOR_STATIC = 1u << 0,
+    MARKER_ACTOR_SOLID = 1u << 1,
+    MARKER_ACTOR_PROJECTILE = 1u << 2,
+};
+
+// stand-in(actors): what a marker reads of one actor: its stage object (handle, serial, tags),
+// its STATIC/SOLID/PROJECTILE flags, hit points and collision cylinder in stage space.
+struct MarkerActor {
+    StageObject* object = nullptr;
+    uint32_t actor_flags = 0;
+    float hit_points = 0.0f;
+    float collision_centre[3] = {0, 0, 0};
+    float collision_radius = 0.0f;
+    float collision_height = 0.0f;
+};
+
+// stand-in(actors): the actor queries and the actor command queue a marker uses, answered by
+// the stage's spatial database, the player list and Stage::QueueActorCommand once actors
+// exist. Tests supply their own; without one a marker finds no actors.
+class MarkerActorSource {
+public:
+    virtual ~MarkerActorSource() = default;
+    // Actors whose spatial entries overlap the sphere (no exact distance filter).
+    virtual void QueryActorsInRadius(Stage* stage, const float* centre, float radius, Array<MarkerActor>* out) = 0;
+    // The actor of every player.
+    virtual void GetPlayerActors(Stage* stage, Array<MarkerActor>* out) = 0;
+    // The actor record of an actor object; false when it is no actor (any more).
+    virtual bool Describe(StageObject* actor, MarkerActor* out) = 0;
+    // Queues the command for the actor.
+    virtual void QueueActorCommand(Stage* stage, StageObject* actor, const Command& command) = 0;
+};
+
+// stand-in(physics): the marker's trigger shape, a vertical cylinder centred at the marker's
+// origin in its local space, until the physics colliders exist.
+struct MarkerCollider {
+    float radius = 60.0f;
+    float height = 10.0f;
+    // Whether the vertical cylinder (centre, radius, height, local space) overlaps this one.
+    bool IntersectsCylinder(const float* centre, float other_radius, float other_height) const;
+    // Radius of the sphere around the cylinder.
+    float GetBoundingRadius() const;
+};
+
 class SOMarker : public StageObject {
 public:
-    SOMarker() { type = SO_TYPE_MARKER; }
+    // Seconds between evaluations of markers that are not evaluated every step.
+    static constexpr float kEvaluationPeriod = 0.25f;
+    // Bounded number of has-flags, in this order.
+    enum ScriptHook { HOOK_GAME_START, HOOK_UPDATE, HOOK_ENTERS_COLLIDER, HOOK_LEAVES_COLLIDER, HOOK_ACTOR_ENTER,
+                      HOOK_ACTOR_LEAVE, HOOK_COUNT };
+
+    SOMarker();
+
+    static void SetActorSource(MarkerActorSource* source);
+    static MarkerActorSource* GetActorSource();
+    // stand-in(stage): the stage's interval test (Stage::HasIntervalElapsed) comes with the
+    // update step: true when a period, shifted by phase seconds, ends within the step that
+    // brought the stage clock to now_ms.
+    static bool HasIntervalElapsed(uint32_t now_ms, float step_seconds, float period, float phase);
+
+    // ---- Virtual operations. ----
+    String GetDescription() const override;
+    String GetDebugDescription() const override;
+    String GetDebugInfo(bool keep_newlines) const override;
+    void CollectLocalizedStrings() override;
+    void Reset() override;
+    void Release() override;
+    void CopyFrom(const StageObject* other) override;
+    void OnTransformChanged() override;
+    void UpdateBounds() override;
+    void OnGameStart() override;
+    void OnGameEnd() override;
+    void Update(float step_seconds) override;
+
+    // ---- Non-virtual. ----
+    void SetScriptFile(const char* file_name);
+    void DestroyScriptVM();
+    void BuildScriptVM();
+    void SetColliderRadius(float radius);
+    bool HasSomethingToDo() const;
+    int GetActorsInsideCount() const { return actors_inside.Count(); }
+
+    // ---- Fields. ----
+    String marker_type;
+    float collider_bounds[3 + 1] = {0, 0, 0, 0};  // centre x y z, bounding-sphere radius (stage)
+    MarkerCollider collider;
+    Command enter_command;
+    Command leave_command;
+    String enter_script;
+    String leave_script;
+    Tags required_tags;
+    uint8_t only_players = 0;
+    Array<StageObjectHandle> actors_inside;
+    HSQUIRRELVM script_vm = nullptr;
+    String script_file;
+    uint8_t has_hook[HOOK_COUNT] = {};
+    uint8_t update_every_frame = 0;
+
+private:
+    void HandleEnter(StageObject* actor);
+    void HandleLeave(StageObject* actor);
+    void CallHook(const char* name, StageObject* actor);
+    bool IsEligible(const MarkerActor& actor) const;
+    bool WasInside(const StageObject* actor) const;
+    void ClearHooks();
+    Array<StageObjectHandle> new_inside_;
+    Array<MarkerActor> candidates_;
 };

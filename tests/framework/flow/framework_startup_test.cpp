@@ -137,7 +137,8 @@ TEST_F(FrameworkStartupTest, StepsRunInOrderAndTheGameComesUpLast) {
     ExpectInOrder(Lines(), {
         "Cobaltfern version 3.15.1.",
         Empty("statistics overlay"),
-        Empty("decal types"),
+        "Loading decal tile types..",
+        "0 decal types loaded.",
         Empty("physics materials"),
         "Loading ground tile types..",
         Empty("actor-type list lock"),

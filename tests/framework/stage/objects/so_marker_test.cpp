@@ -1,0 +1,322 @@
+// Markers: which actors trigger them, one enter and one leave per visit at the marker's own
+// evaluation phase, no leave for an actor dying inside, and the script hooks with handles.
+#include "framework/stage/objects/so_marker.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/stage/objects/stage_object_allocator.h"
+#include "framework/stage/stage.h"
+#include "tests/framework/ui/ui_test_services.h"
+
+namespace {
+
+// Actors the test places, answered to the marker as the actor queries would.
+class FakeActors : public MarkerActorSource {
+public:
+    struct Sent {
+        StageObject* actor;
+        uint16_t word;
+        dr_stage_object_t* about;
+    };
+    void QueryActorsInRadius(Stage*, const float*, float, Array<MarkerActor>* out) override {
+        queries++;
+        for (const MarkerActor& actor : actors) out->Add(actor);
+    }
+    void GetPlayerActors(Stage*, Array<MarkerActor>* out) override {
+        queries++;
+        for (const MarkerActor& actor : actors) out->Add(actor);
+    }
+    bool Describe(StageObject* object, MarkerActor* out) override {
+        for (const MarkerActor& actor : actors) {
+            if (actor.object == object) {
+                *out = actor;
+                return true;
+            }
+        }
+        return false;
+    }
+    void QueueActorCommand(Stage*, StageObject* actor, const Command& command) override {
+        sent.push_back({actor, command.command_word, command.object.object});
+    }
+    int Count(uint16_t word) const {
+        int n = 0;
+        for (const Sent& s : sent) n += s.word == word ? 1 : 0;
+        return n;
+    }
+
+    std::vector<MarkerActor> actors;
+    std::vector<Sent> sent;
+    int queries = 0;
+};
+
+const uint16_t kEnterWord = 11;
+const uint16_t kLeaveWord = 12;
+const float kStep = 1.0f / 60.0f;
+
+class SOMarkerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        services_.Start();
+        SOMarker::SetActorSource(&actors_);
+        stage_.Initialize(10, 10, false, 2);
+    }
+    void TearDown() override {
+        stage_.Free();
+        SOMarker::SetActorSource(nullptr);
+        services_.Stop();
+    }
+
+    SOMarker* CreateMarker(float x, float y) {
+        StageObjectCreateInfo info;
+        info.type = SO_TYPE_MARKER;
+        info.position[0] = x;
+        info.position[1] = y;
+        SOMarker* marker = static_cast<SOMarker*>(stage_.CreateStageObject(info));
+        stage_.FinishStageObjectCreation(marker, false);
+        marker->enter_command.InitWithCommandWord(kEnterWord);
+        marker->leave_command.InitWithCommandWord(kLeaveWord);
+        return marker;
+    }
+    void Start(SOMarker* marker) {
+        marker->OnGameStart();
+        marker->SetFlag(SO_FLAG_GAME_STARTED, true);
+    }
+    // An actor standing at (x, y) with a collision cylinder of radius 10 and height 40.
+    MarkerActor& AddActor(float x, float y, uint32_t flags) {
+        StageObjectCreateInfo info;
+        info.type = SO_TYPE_ACTOR;
+        StageObject* object = stage_.CreateStageObject(info);
+        stage_.FinishStageObjectCreation(object, false);
+        MarkerActor actor;
+        actor.object = object;
+        actor.actor_flags = flags;
+        actor.hit_points = 10.0f;
+        actor.collision_centre[0] = x;
+        actor.collision_centre[1] = y;
+        actor.collision_radius = 10.0f;
+        actor.collision_height = 40.0f;
+        actors_.actors.push_back(actor);
+        return actors_.actors.back();
+    }
+    // Advances the stage clock by whole steps, updating the marker in each.
+    void Run(SOMarker* marker, int steps) {
+        for (int i = 0; i < steps; i++) {
+            stage_.stage_time += 1000 / 60 + (i % 3 == 0 ? 1 : 0);
+            marker->Update(kStep);
+        }
+    }
+    void MoveActor(int index, float x) { actors_.actors[index].collision_centre[0] = x; }
+
+    ui_test::UIServices services_;
+    StageObjectAllocator allocator_;
+    Stage stage_;
+    FakeActors actors_;
+};
+
+TEST_F(SOMarkerTest, OnlySolidActorsThatAreNeitherStaticNorProjectilesWithTheRequiredTagsTrigger) {
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        const char* actor_tags;
+        const char* required_tags;
+        int enters;
+    } cases[] = {
+        {"solid", MARKER_ACTOR_SOLID, "", "", 1},
+        {"static", MARKER_ACTOR_SOLID | MARKER_ACTOR_STATIC, "", "", 0},
+        {"projectile", MARKER_ACTOR_SOLID | MARKER_ACTOR_PROJECTILE, "", "", 0},
+        {"not solid", 0, "", "", 0},
+        {"lacking a required tag", MARKER_ACTOR_SOLID, "HERO", "HERO,KEY", 0},
+        {"with every required tag", MARKER_ACTOR_SOLID, "HERO,KEY,TALL", "HERO,KEY", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        actors_.actors.clear();
+        actors_.sent.clear();
+        SOMarker* marker = CreateMarker(300, 300);
+        marker->required_tags.AddTags(c.required_tags);
+        Start(marker);
+        MarkerActor& actor = AddActor(310, 300, c.flags);
+        actor.object->tags.AddTags(c.actor_tags);
+        marker->update_every_frame = 1;
+        Run(marker, 30);
+        EXPECT_EQ(c.enters, actors_.Count(kEnterWord));
+        EXPECT_EQ(c.enters, marker->GetActorsInsideCount());
+    }
+}
+
+TEST_F(SOMarkerTest, AnActorGetsOneEnterAndOneLeavePerVisitAndNoLeaveWhenItDiesInside) {
+    SOMarker* marker = CreateMarker(300, 300);
+    Start(marker);
+    AddActor(310, 300, MARKER_ACTOR_SOLID);
+    AddActor(290, 300, MARKER_ACTOR_SOLID);
+    Run(marker, 120);
+    EXPECT_EQ(2, actors_.Count(kEnterWord));
+    EXPECT_EQ(0, actors_.Count(kLeaveWord));
+    // Every command says which marker sent it.
+    for (const FakeActors::Sent& sent : actors_.sent) EXPECT_EQ(marker, sent.about);
+
+    // The first walks out alive; the second dies where it stands.
+    MoveActor(0, 600);
+    actors_.actors[1].hit_points = 0.0f;
+    actors_.actors.erase(actors_.actors.begin() + 1);
+    Run(marker, 120);
+    ASSERT_EQ(1, actors_.Count(kLeaveWord));
+    EXPECT_EQ(actors_.actors[0].object, actors_.sent.back().actor);
+    EXPECT_EQ(0, marker->GetActorsInsideCount());
+    EXPECT_EQ(2, actors_.Count(kEnterWord));
+}
+
+TEST_F(SOMarkerTest, AnActorThatDiedInsideGetsNoLeaveAtGameEnd) {
+    SOMarker* marker = CreateMarker(300, 300);
+    Start(marker);
+    AddActor(300, 300, MARKER_ACTOR_SOLID);
+    AddActor(305, 300, MARKER_ACTOR_SOLID);
+    Run(marker, 60);
+    actors_.actors[1].hit_points = 0.0f;
+    marker->OnGameEnd();
+    ASSERT_EQ(1, actors_.Count(kLeaveWord));
+    EXPECT_EQ(actors_.actors[0].object, actors_.sent.back().actor);
+    EXPECT_EQ(0, marker->GetActorsInsideCount());
+}
+
+TEST_F(SOMarkerTest, MarkersAreEvaluatedFourTimesASecondAtTheirOwnPhaseUnlessTheyMustRunEveryStep) {
+    struct Case {
+        const char* what;
+        bool only_players;
+        const char* key_value;  // update_every_frame
+        int evaluations;        // in 60 steps of one second
+    } cases[] = {
+        {"plain", false, nullptr, 4},
+        {"update_every_frame false", false, "false", 4},
+        {"update_every_frame true", false, "true", 60},
+        {"only players", true, nullptr, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SOMarker* marker = CreateMarker(300, 300);
+        marker->only_players = c.only_players;
+        if (c.key_value)
+            marker->key_values.SetKeyValueBoolean("update_every_frame", std::string(c.key_value) == "true");
+        Start(marker);
+        actors_.queries = 0;
+        // Whole periods: the count does not depend on where the phase falls.
+        stage_.stage_time = 0;
+        for (int i = 1; i <= 60; i++) {
+            stage_.stage_time = static_cast<uint32_t>(i * 1000 / 60);
+            marker->Update(static_cast<float>(i * 1000 / 60 - (i - 1) * 1000 / 60) / 1000.0f);
+        }
+        EXPECT_EQ(c.evaluations, actors_.queries);
+    }
+    // The phase comes from the marker's PUID: the step where the first evaluation falls moves
+    // with it.
+    EXPECT_TRUE(SOMarker::HasIntervalElapsed(250, 0.016f, 0.25f, 0.0f));
+    EXPECT_FALSE(SOMarker::HasIntervalElapsed(250, 0.016f, 0.25f, 0.1f));
+    EXPECT_TRUE(SOMarker::HasIntervalElapsed(150, 0.016f, 0.25f, 0.1f));
+}
+
+TEST_F(SOMarkerTest, AMarkerWithNothingToSendAndNoScriptsDoesNothingEvenForPlayers) {
+    SOMarker* marker = CreateMarker(300, 300);
+    marker->enter_command = Command();
+    marker->leave_command = Command();
+    marker->only_players = 1;
+    Start(marker);
+    AddActor(300, 300, MARKER_ACTOR_SOLID);
+    Run(marker, 60);
+    EXPECT_EQ(0, actors_.queries);
+    EXPECT_EQ(0, marker->GetActorsInsideCount());
+}
+
+TEST_F(SOMarkerTest, ScriptHooksGetTheMarkerAndActorHandles) {
+    ui_test::UIServices::Files()["scripts/markers/probe.nut"] =
+        "started <- 0; entered <- 0; entered_actor <- 0; left_collider <- 0; updates <- 0;\n"
+        "function OnGameStart(marker) { started = marker; }\n"
+        "function OnActorEntersMarkerCollider(marker, actor) { entered = marker; entered_actor = actor; }\n"
+        "function OnActorLeavesMarkerCollider(marker, actor) { left_collider = actor; }\n"
+        "function OnUpdate(marker, step) { updates += 1; }\n";
+    SOMarker* marker = CreateMarker(300, 300);
+    marker->enter_command = Command();
+    marker->leave_command = Command();
+    marker->leave_script = "inline_left <- 0; function OnActorLeave(marker, actor) { inline_left = actor; }";
+    marker->SetScriptFile("scripts/markers/probe.nut");
+    ASSERT_NE(nullptr, marker->script_vm);
+    Start(marker);
+    MarkerActor& actor = AddActor(300, 300, MARKER_ACTOR_SOLID);
+    StageObject* actor_object = actor.object;
+    marker->update_every_frame = 1;
+    Run(marker, 3);
+    MoveActor(0, 900);
+    Run(marker, 1);
+
+    auto Global = [&](const char* name) {
+        HSQUIRRELVM vm = marker->script_vm;
+        const SQInteger top = sq_gettop(vm);
+        sq_pushroottable(vm);
+        sq_pushstring(vm, name, -1);
+        SQInteger value = -1;
+        if (SQ_SUCCEEDED(sq_get(vm, -2))) sq_getinteger(vm, -1, &value);
+        sq_settop(vm, top);
+        return value;
+    };
+    EXPECT_EQ(static_cast<SQInteger>(marker->GetHandle()), Global("started"));
+    EXPECT_EQ(static_cast<SQInteger>(marker->GetHandle()), Global("entered"));
+    EXPECT_EQ(static_cast<SQInteger>(actor_object->GetHandle()), Global("entered_actor"));
+    EXPECT_EQ(static_cast<SQInteger>(actor_object->GetHandle()), Global("left_collider"));
+    EXPECT_EQ(static_cast<SQInteger>(actor_object->GetHandle()), Global("inline_left"));
+    EXPECT_EQ(4, Global("updates"));
+    EXPECT_NE(0, marker->GetHandle());
+}
+
+TEST_F(SOMarkerTest, DebugInfoTellsTheTypeAndWhetherOnlyPlayersTrigger) {
+    SOMarker* marker = CreateMarker(0, 0);
+    marker->marker_type = "door";
+    marker->only_players = 1;
+    const std::string info = marker->GetDebugInfo(true).c_str();
+    EXPECT_NE(std::string::npos, info.find("type=door\n"));
+    EXPECT_NE(std::string::npos, info.find("only_trigger_actors_with_input_controllers=1\n"));
+    EXPECT_NE(std::string::npos, std::string(marker->GetDescription().c_str()).find(" type='door'"));
+}
+
+TEST_F(SOMarkerTest, ReleaseDestroysTheScriptMachineAndForgetsTheActorsInsideWithoutLeaves) {
+    SOMarker* marker = CreateMarker(300, 300);
+    marker->enter_script = "function OnActorEnter(m, a) {}";
+    marker->BuildScriptVM();
+    ASSERT_NE(nullptr, marker->script_vm);
+    Start(marker);
+    AddActor(300, 300, MARKER_ACTOR_SOLID);
+    marker->update_every_frame = 1;
+    Run(marker, 1);
+    ASSERT_EQ(1, marker->GetActorsInsideCount());
+    const int machines = SquirrelManager::Instance().GetVMCount();
+    marker->Release();
+    EXPECT_EQ(machines - 1, SquirrelManager::Instance().GetVMCount());
+    EXPECT_EQ(0, marker->GetActorsInsideCount());
+    EXPECT_EQ(0, actors_.Count(kLeaveWord));
+}
+
+TEST_F(SOMarkerTest, TheShippedGreetingScriptDefinesItsHooks) {
+    std::ifstream file(std::string(GLOOMKIN_SOURCE_DIR) + "/res/scripts/markers/greeting.nut");
+    ASSERT_TRUE(file.good());
+    std::stringstream text;
+    text << file.rdbuf();
+    ui_test::UIServices::Files()["scripts/markers/greeting.nut"] = text.str();
+    SOMarker* marker = CreateMarker(300, 300);
+    marker->SetScriptFile("scripts/markers/greeting.nut");
+    ASSERT_NE(nullptr, marker->script_vm);
+    EXPECT_EQ(1, marker->has_hook[SOMarker::HOOK_GAME_START]);
+    EXPECT_EQ(1, marker->has_hook[SOMarker::HOOK_ACTOR_ENTER]);
+    EXPECT_EQ(1, marker->has_hook[SOMarker::HOOK_ACTOR_LEAVE]);
+    EXPECT_EQ(0, marker->has_hook[SOMarker::HOOK_UPDATE]);
+    Start(marker);
+    AddActor(300, 300, MARKER_ACTOR_SOLID);
+    marker->update_every_frame = 1;
+    Run(marker, 2);
+    EXPECT_EQ(1, marker->GetActorsInsideCount());
+    EXPECT_EQ(0, SquirrelManager::Instance().GetRunTimeErrorCount());
+}
+
+}  // namespace
