@@ -203,7 +203,9 @@ TEST_F(LeaderboardsFileTest, RankRangesAndFiltersGiveTheirEventPayloads) {
         EXPECT_EQ(c.filter, event.filter) << row;
         EXPECT_EQ(c.event_first, event.first) << row;
         EXPECT_EQ(c.points, Points(event)) << row;
-        if (!event.scores.empty()) EXPECT_EQ(std::max(c.first, 1), event.scores[0].rank) << row;
+        if (!event.scores.empty()) {
+            EXPECT_EQ(std::max(c.first, 1), event.scores[0].rank) << row;
+        }
     }
     // Equal points keep the order they were stored in; every record has its own score id.
     EXPECT_TRUE(leaderboards.RequestScores(1, 2, 0, "points"));
@@ -252,7 +254,9 @@ TEST_F(LeaderboardsFileTest, SimulatedRepliesArriveOnTheirNamedThread) {
     EXPECT_EQ(std::min(10, event.total), static_cast<int>(event.scores.size()));
     for (size_t i = 0; i < event.scores.size(); i++) {
         EXPECT_EQ(static_cast<int>(i + 1), event.scores[i].rank);
-        if (i > 0) EXPECT_GE(event.scores[i - 1].points, event.scores[i].points);
+        if (i > 0) {
+            EXPECT_GE(event.scores[i - 1].points, event.scores[i].points);
+        }
     }
 
     ASSERT_TRUE(simulated.RequestScores(1, 100, 1, "points"));
