@@ -11,7 +11,7 @@
 #include "engine/graphics/models/model_material.h"
 
 class DMNode;
-struct ModelEntry;
+class Model;
 struct dr_bitmap_t;
 struct dr_font_t;
 
@@ -67,7 +67,7 @@ public:
     uint8_t kind = DECAL_KIND_BITMAP;
     ModelSurfaceMaterial material;
     Tags own_material_tags;  // from "material_tags", with DECAL
-    ModelEntry* model = nullptr;
+    Model* model = nullptr;
     dr_font_t* font = nullptr;
     String text;
     uint8_t is_text = 0;

@@ -40,13 +40,6 @@ bool SphereOverlapsBox(const float* centre, float radius, const float* box) {
     return squared <= radius * radius;
 }
 
-void GrowBox(float* box, const float* other) {
-    for (int i = 0; i < 3; i++) {
-        box[i] = std::min(box[i], other[i]);
-        box[3 + i] = std::max(box[3 + i], other[3 + i]);
-    }
-}
-
 }  // namespace
 
 SOLight::SOLight() {
