@@ -135,9 +135,7 @@ TEST_F(FrameworkStartupTest, StepsRunInOrderAndTheGameComesUpLast) {
         Empty("decal types"),
         Empty("physics materials"),
         Empty("ground tile types"),
-        Empty("actor-type list lock"),
         "Gloomkin RegisterScriptFunctions",
-        Empty("friend groups"),
         "Gloomkin RegisterControllerButtons",
         "Gloomkin RegisterCommandWords",
         Empty("tilesets"),
@@ -195,8 +193,8 @@ TEST_F(FrameworkStartupTest, QuitDuringStartUpSkipsTheRestAndShutdownReleasesWha
     EXPECT_FALSE(fw().initialised);
     const std::vector<std::string> lines = Lines();
     EXPECT_TRUE(Contains(lines, "Gloomkin RegisterScriptFunctions"));
-    for (const std::string& skipped : {Empty("friend groups"), std::string("Gloomkin RegisterControllerButtons"),
-                                       Empty("main stage initialisation"), std::string("Gloomkin InitGame")}) {
+    for (const std::string& skipped : {std::string("Gloomkin RegisterControllerButtons"), Empty("main stage initialisation"),
+                                       std::string("Gloomkin InitGame")}) {
         EXPECT_FALSE(Contains(lines, skipped)) << skipped;
     }
     // The framework's own delegates were asked no more once the flag was set.
