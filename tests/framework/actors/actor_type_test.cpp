@@ -2,8 +2,10 @@
 // states, background loads (queued, removed, inline and on the worker with the main thread
 // waiting), the missing-file fallback, display names, shadow bounds, prop mount transforms,
 // renderables with their placeholder, copying and removal.
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/graphics/models/model_manager.h"
@@ -160,16 +162,36 @@ TEST_F(ActorTypeTest, WithoutLoadingThreadsTheQueuedTaskRunsInlineAfterPrepare) 
                                               "Processed actor type actors/rat.xml..", "Finalizing actor type actors/rat.xml.."}));
 }
 
+// The worker's read of the file is held until the main thread has slept once waiting for it.
+std::atomic<bool> g_worker_may_read{false};
+std::atomic<int> g_main_thread_sleeps{0};
+
+void CountingSleep(int) {
+    g_main_thread_sleeps++;
+    g_worker_may_read = true;
+    std::this_thread::yield();
+}
+
 // The main thread asks for a type the worker is loading: it waits until the load is done, and
 // the file is read once with its assets.
 TEST_F(ActorTypeTest, MainThreadWaitsForTheWorkerLoad) {
+    g_worker_may_read = false;
+    g_main_thread_sleeps = 0;
+    services_.engine->Patch(&dr_api_t::threading)->DR_Threading_Sleep = CountingSleep;
+    test_support::MemoryFiles().on_open = [](const std::string& path, std::unique_lock<std::mutex>& lock) {
+        if (path != "actors/rat.xml") return;
+        lock.unlock();
+        while (!g_worker_may_read) std::this_thread::yield();
+        lock.lock();
+    };
     File("actors/rat.xml", TypeFile("<node id=\"max_hit_points\" value=\"7\"/>"));
     CobaltfernTaskQueue& queue = CobaltfernFramework::Instance().task_queue;
     ActorType* type = ActorType::QueueLoadActorType("actors/rat.xml");
     queue.Update(0.0f);  // prepared on this thread, run on the worker
-    EXPECT_NE(type->GetLoadState(), ACTOR_TYPE_QUEUED);
+    EXPECT_EQ(type->GetLoadState(), ACTOR_TYPE_PROCESSING);
 
     EXPECT_EQ(ActorType::LoadActorType("actors/rat.xml"), type);
+    EXPECT_GE(g_main_thread_sleeps.load(), 1);
     EXPECT_EQ(type->GetLoadState(), ACTOR_TYPE_LOADED);
     EXPECT_EQ(type->GetReferenceCount(), 2);
     EXPECT_EQ(type->asset_reads.load(), 1);
@@ -177,6 +199,7 @@ TEST_F(ActorTypeTest, MainThreadWaitsForTheWorkerLoad) {
 
     while (!queue.done.load()) DR_Threading_Yield();
     queue.Update(0.0f);
+    test_support::MemoryFiles().on_open = nullptr;
     ActorType::ReleaseActorType(type);
     ActorType::ReleaseActorType(type);
     EXPECT_EQ(type->GetLoadState(), ACTOR_TYPE_NOT_LOADED);
