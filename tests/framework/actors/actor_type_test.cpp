@@ -4,6 +4,7 @@
 // renderables with their placeholder, copying and removal.
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -373,6 +374,47 @@ TEST_F(ActorTypeTest, ReleaseAllReleasesReferencedTypesOnceAndEmptiesTheList) {
     ActorType::ReleaseAllActorTypes();
     EXPECT_EQ(ActorType::GetActorTypeCount(), 0);
     EXPECT_EQ(Bitmaps().bitmaps["shadow.png"].references, 1);  // one reference dropped, not both
+}
+
+}  // namespace actor_test
+
+namespace actor_test {
+
+dr_string_list_t* FakeFindActorFiles(const char* path, const char* wildcards, bool recursive) {
+    EXPECT_STREQ(path, "actors/");
+    EXPECT_STREQ(wildcards, "*.xml");
+    EXPECT_TRUE(recursive);
+    const char* names[] = {"actors/held.xml", "actors/animation-sets/walk.xml", "actors/idle.xml"};
+    dr_string_list_t* list = new dr_string_list_t;
+    list->count = 3;
+    list->items = new char*[3];
+    for (int i = 0; i < 3; i++) list->items[i] = strdup(names[i]);
+    return list;
+}
+
+// Every type file but the animation sets is visited; a type loaded with its renderer keeps its
+// reference, another is read with its assets for the collection and released again.
+TEST_F(ActorTypeTest, CollectingLocalizedStringsLeavesCountsAsTheyWere) {
+    GetActorRendererRegistry().Register("Null", ACTOR_RENDERER_NONE);
+    services_.engine->Patch(&dr_api_t::fs)->DR_FileSystem_FindFiles = FakeFindActorFiles;
+    File("actors/held.xml", TypeFile());
+    File("actors/idle.xml", TypeFile());
+    ActorType* held = ActorType::LoadActorType("actors/held.xml");
+    test_support::ClearMessages();
+
+    ActorType::CollectLocalizedStrings();
+    std::vector<std::string> processing;
+    for (const std::string& text : test_support::Texts(test_support::MessageKind::kDebugPrint)) {
+        if (text.rfind("Processing", 0) == 0) processing.push_back(text);
+    }
+    EXPECT_EQ(processing, (std::vector<std::string>{"Processing (1/2): 'actors/held.xml'", "Processing (2/2): 'actors/idle.xml'"}));
+    EXPECT_EQ(held->GetReferenceCount(), 1);
+    EXPECT_EQ(held->asset_reads.load(), 1);
+    ActorType* idle = ActorType::FindActorType("actors/idle.xml");
+    ASSERT_NE(idle, nullptr);
+    EXPECT_EQ(idle->GetReferenceCount(), 0);
+    EXPECT_EQ(idle->GetLoadState(), ACTOR_TYPE_NOT_LOADED);
+    EXPECT_EQ(ActorType::FindActorType("actors/animation-sets/walk.xml"), nullptr);
 }
 
 }  // namespace actor_test
