@@ -1,7 +1,9 @@
-// Fuzz target for the shader language parser: the input is one pixel-stage
-// source, parsed twice by one compile context (the second parse must start
-// clean). A parse must end with 0, 1 or 2, report every failure to the log,
-// and leave a tree whose nodes all belong to the node registry.
+// Fuzz target for the shader language parser with its checks: the input is
+// one source, compiled as a pixel shader and then as a vertex shader by one
+// compile context (the second compile must start clean), each with the stage
+// interface of a small description and the checks after a clean parse. A
+// parse must end with 0, 1 or 2, report every failure to the log, and leave
+// a tree whose nodes all belong to the node registry.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -42,23 +44,57 @@ void CheckTree(const ShaderParser& parser) {
     }
 }
 
+// Version 2.3: inputs, outputs, a texture and a constant per stage.
+ShaderDescription MakeDescription() {
+    ShaderDescription description;
+    description.version = (2u << 16) | 3u;
+    VertexInputVariable position;
+    position.name = "position";
+    GetVertexInputType(kVertexPosition, &position.type);
+    description.vertexInputs.Add(position);
+    for (const char* name : {"position", "color"}) {
+        VertexOutputVariable output;
+        output.name = name;
+        TypeFromName("float4", &output.type);
+        description.vertexOutputs.Add(output);
+    }
+    description.pixelOutputs.Add(String("color"));
+    TextureVariable texture;
+    texture.name = "diffuse";
+    TypeFromName("Texture2D", &texture.type);
+    description.pixelTextures.Add(texture);
+    ConstantVariable constant;
+    constant.name = "tint";
+    TypeFromName("float4", &constant.type);
+    description.pixelConstants.variables.Add(constant);
+    constant.name = "world";
+    TypeFromName("float4x4", &constant.type);
+    description.vertexConstants.variables.Add(constant);
+    return description;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string code(reinterpret_cast<const char*>(data), size);
-    ShaderDescription description;
+    static const ShaderDescription description = MakeDescription();
     ShaderSource source;
     source.file = "shaders/fuzz.shader";
     source.code = code.c_str();
     source.line = 1;
-    source.stage = kStagePixel;
 
     MessageLog log;
     ShaderParser parser(&log);
     for (int round = 0; round < 2; round++) {
         log.Clear();
+        source.stage = round == 0 ? kStagePixel : kStageVertex;
         parser.BeginSource(&description, source);
+        parser.BuildStageInterface(&description);
         const int result = parser.Parse();
+        if (result == 0 && !log.hasErrors) {
+            parser.CheckFunctions();
+            parser.CheckVertexOutputs();
+        }
         if (result < 0 || result > 2) abort();
         if (result != 0 && (!log.hasErrors || parser.ok)) abort();
         if (result == 0 && !parser.root) abort();

@@ -272,11 +272,49 @@ void StageObjectHandle::ResolvePUID(dr_stage_t* stage) {
 
 // --- Command ---
 
-Command::Command() : command_word(0), parameters(new KeyValueStore()) {}
+Command::Command() : parameters(new KeyValueStore()) { ClearValues(); }
 
 Command::~Command() {
     parameters->Clear();
     delete parameters;
+}
+
+Command::Command(const Command& other) : Command() { *this = other; }
+
+Command& Command::operator=(const Command& other) {
+    if (this == &other) return *this;
+    command_word = other.command_word;
+    queue_time = other.queue_time;
+    memcpy(position, other.position, sizeof position);
+    object = other.object;
+    text = other.text;
+    boolean_value = other.boolean_value;
+    integer_value = other.integer_value;
+    float_value = other.float_value;
+    reserved = other.reserved;
+    parameters->Clear();
+    for (int i = 0; i < other.parameters->GetCount(); i++) {
+        parameters->AddKeyValue(other.parameters->GetKeyValueAt(i)->Clone());
+    }
+    return *this;
+}
+
+void Command::ClearValues() {
+    command_word = 0;
+    queue_time = 0;
+    position[0] = position[1] = position[2] = 0.0f;
+    object = StageObjectHandle();
+    text.Assign("");
+    boolean_value = 0;
+    integer_value = 0;
+    float_value = 0.0f;
+    reserved = 0;
+}
+
+void Command::InitWithCommandWord(uint16_t id) {
+    ClearValues();
+    parameters->Clear();
+    command_word = id;
 }
 
 String Command::ToString() const {
@@ -289,18 +327,22 @@ String Command::ToString() const {
     return result;
 }
 
-void Command::SetFromString(const char* text) {
-    parameters->Clear();
-    command_word = 0;
-    if (!text) return;
-    const char* ampersand = strchr(text, '&');
-    size_t length = ampersand ? static_cast<size_t>(ampersand - text) : strlen(text);
-    if (length < static_cast<size_t>(kCommandWordBufferSize)) {
-        char word[kCommandWordBufferSize];
-        memcpy(word, text, length);
-        word[length] = '\0';
-        command_word = GetCommandWordId(word);
+void Command::SetFromString(const char* text_form) {
+    // The empty text clears the values but keeps the parameters as they were.
+    if (!text_form || !*text_form) {
+        ClearValues();
+        return;
     }
+    const char* ampersand = strchr(text_form, '&');
+    const size_t length = ampersand ? static_cast<size_t>(ampersand - text_form) : strlen(text_form);
+    const bool word_fits = length < static_cast<size_t>(kCommandWordBufferSize);
+    ClearValues();
+    parameters->Clear();
+    if (!word_fits) return;
+    char word[kCommandWordBufferSize];
+    memcpy(word, text_form, length);
+    word[length] = '\0';
+    command_word = GetCommandWordId(word);
     if (ampersand) parameters->FromCompactString(ampersand + 1);
 }
 
@@ -839,9 +881,11 @@ KeyValue* KeyValueCommandWord::Clone() const {
 
 void KeyValueCommandWord::SetCommand(const Command* source) {
     if (!source || source == command) return;
-    command->command_word = source->command_word;
-    command->parameters->Clear();
-    command->parameters->MergeFrom(source->parameters);
+    // Every value as it is; the parameters without their NO_REPLICATION ones.
+    Command copy(*source);
+    copy.parameters->Clear();
+    copy.parameters->MergeFrom(source->parameters);
+    *command = copy;
 }
 
 // --- TAGS ---

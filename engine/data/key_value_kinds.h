@@ -31,24 +31,41 @@ struct StageObjectHandle {
     void ResolvePUID(dr_stage_t* stage);
 };
 
-// A command: its command word and its parameter values. Owns the parameter store, which
-// always exists.
-// stand-in(stage): only the word and the parameters; the stages add the command's numeric
-// values, target object and text, which copies then carry as they are.
+// A command: the message stage objects, scripts and the game send to stage objects. A
+// command word with a few typed values, the object it is about, a text and named parameters.
+// Owns its text and its parameter store, which always exists; a copy copies both.
 struct Command {
-    uint16_t command_word;
+    uint16_t command_word;     // 0 is "null", no command
+    int32_t queue_time;        // stage milliseconds, stamped when queued for an actor
+    float position[3];         // supplied by the sender
+    StageObjectHandle object;  // the object the command is about
+    String text;
+    uint8_t boolean_value;
+    int32_t integer_value;
+    float float_value;
     KeyValueStore* parameters;
+    uint64_t reserved;
 
-    // The empty command: command word 0, no parameters.
+    // The empty command: command word 0, every value zero, no parameters.
     Command();
     ~Command();
-    Command(const Command&) = delete;
-    Command& operator=(const Command&) = delete;
+    Command(const Command& other);
+    Command& operator=(const Command& other);
 
+    // The same as a new command, with the given command word.
+    void InitWithCommandWord(uint16_t id);
     // The command word's name, then "&" and the parameters' compact text when there are any.
+    // Nothing else of the command is written.
     String ToString() const;
-    // Reads a text made by ToString.
+    // Reads a text made by ToString: "word" or "word&<compact parameters>". An empty or null
+    // text clears every field but the parameters. An unregistered word gives command word 0
+    // (parameters still read); a word part of 2048 characters or more gives word 0 and no
+    // parameters.
     void SetFromString(const char* text);
+
+private:
+    // Every field but the parameters to its new-command value.
+    void ClearValues();
 };
 
 class KeyValueBoolean : public KeyValue {
@@ -325,7 +342,7 @@ public:
     void CopyValue(const KeyValue* other) override;
     KeyValue* Clone() const override;
 
-    // Copies the source's command word and its parameters, NO_REPLICATION ones left out.
+    // Copies the source's values and its parameters, NO_REPLICATION ones left out.
     void SetCommand(const Command* source);
 
     Command* command;

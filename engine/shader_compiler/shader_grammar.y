@@ -402,6 +402,14 @@ parameter_declarator
     | type_specifier DRSL_IDENTIFIER array_specifier {
           TypeSpecifier specifier = $1.specifier;
           specifier.arraySize = $3.specifier.arraySize;
+          /* A parameter array needs a size of its own: no target declares one without. */
+          if (specifier.arraySize == 0) {
+              parser->Report(static_cast<int32_t>($2.token.line), static_cast<int32_t>($2.token.column),
+                             "array size must be larger than 0.");
+          } else if (specifier.arraySize == -1) {
+              parser->Report(static_cast<int32_t>($2.token.line), static_cast<int32_t>($2.token.column),
+                             "array size is required for parameters.");
+          }
           $$.node = MakeParameter(parser, specifier, $2.token, $1.token);
       }
     ;

@@ -124,6 +124,7 @@ VariableNode* ShaderParser::NewStageConstant(const ConstantVariable& constant) {
     VariableNode* node = nodes.Make<VariableNode>();
     node->type = constant.type;
     node->name = constant.name;
+    node->isStageConstant = true;
     return node;
 }
 
@@ -237,8 +238,15 @@ void ShaderParser::ResolveOperator(ExpressionNode* node, SyntaxNode* left, Synta
 void ShaderParser::CheckCondition(SyntaxNode* condition) {
     const TypedNode* typed = NodeAs<TypedNode>(condition);
     if (!typed) return;
-    const int32_t base = typed->type.baseType;
-    if (base != Bool && base != Int && base != UInt) ReportAt(condition, "expression must be a boolean expression.");
+    // A bool, or an int or uint scalar that the translators wrap as a bool:
+    // no target takes a vector or an array as a condition.
+    const VariableType& type = typed->type;
+    const int32_t base = type.baseType;
+    const bool scalar = type.componentCount == 1 && type.matrixSize == 0 && type.arraySize == 0 &&
+                        !type.isBufferElement;
+    if ((base != Bool && base != Int && base != UInt) || !scalar) {
+        ReportAt(condition, "expression must be a boolean expression.");
+    }
 }
 
 void ShaderParser::CheckIntrinsicArguments(const FunctionNode* call) {

@@ -104,7 +104,7 @@ public:
     void ResolveOperator(ExpressionNode* node, SyntaxNode* left, SyntaxNode* right, bool exactLeft,
                          bool allowArrays);
     // Reports "expression must be a boolean expression." at a condition
-    // whose base is not bool, int or uint.
+    // that is not a scalar bool, int or uint.
     void CheckCondition(SyntaxNode* condition);
     // Reports a grammar fault ("syntax error", "memory exhausted") at the
     // lexer's last token.
@@ -115,16 +115,37 @@ public:
     // Expression typing, called by the grammar's actions.
     // The Variable declared under the token's name, or a new untyped one.
     VariableNode* LookupIdentifier(const Token& name);
-    // Types a member access or swizzle (op 33) of base.
+    // Types a member access or swizzle (op 33) of base; a member that is
+    // no usable value reports "'%s' has no member '%s'." and takes the
+    // fallback variable as both operands.
     void ResolveMember(ExpressionNode* node, SyntaxNode* base, const Token& member);
+    // The type of a struct member or a swizzle of base; none for anything
+    // else. repeated tells whether a swizzle names a component twice.
+    VariableType MemberType(const SyntaxNode* base, const char* member, bool* repeated);
     // Types an index (op 38) of base: a buffer, an array, or by the operator table.
     void ResolveIndex(ExpressionNode* node, SyntaxNode* base, SyntaxNode* index);
     // Types the element of a buffer base.
     void ResolveBufferElement(ExpressionNode* node, SyntaxNode* base, SyntaxNode* index);
     // Resolves a finished call against the function table.
     void ResolveCall(FunctionNode* call);
+    // Every entry whose key is the name followed by ",", in table order.
+    Array<FunctionEntry*> FindOverloads(const char* name) const;
+    // The first overload of the call's name whose parameters accept its
+    // arguments (with promotion); null when none does. hadCandidates tells
+    // whether the name has overloads at all.
+    FunctionEntry* FindOverload(const FunctionNode* call, bool* hadCandidates) const;
+    // Promotes the call's arguments to the callee's parameter types; the
+    // constructors of bool, float, int and their vectors and matrices keep
+    // their arguments and are constant over constant arguments.
+    void ConvertArguments(FunctionNode* call, const BlockNode* parameters);
     // Checks and types a unary, binary, conditional or assignment node.
     void CheckOperator(ExpressionNode* node, SyntaxNode* left, SyntaxNode* right);
+    // Removes the member of output that target assigns from the unset
+    // vertex outputs.
+    void MarkOutputAssigned(const SyntaxNode* target, const SyntaxNode* value);
+    // An initialiser between two structs: typed when they are the same
+    // struct, else reported. True whenever both sides are structs.
+    bool AssignStruct(ExpressionNode* node, SyntaxNode* target, SyntaxNode* value);
     // The operand as the target type needs it: promoted when target is float
     // and operand int or uint, or target uint and operand int.
     SyntaxNode* ConvertOperand(const VariableType& target, SyntaxNode* operand);
@@ -145,7 +166,13 @@ public:
     // The Variable node, or its initialiser assignment (op 10, flags 2).
     SyntaxNode* DeclareVariable(const VariableType& type, const Token& name, SyntaxNode* initializer,
                                 const Token& location);
-    // Makes a named variable visible in the innermost scope.
+    // Refuses texture and void variables and the built-in variable names.
+    void CheckVariableType(const VariableType& type, const Token& name);
+    // The rules for initialisers of globals and consts; marks a const
+    // initialised with a constant expression as constant itself.
+    void CheckInitializer(VariableType* type, const Token& name, const SyntaxNode* initializer);
+    // Makes a named variable visible in the innermost scope, unless a
+    // visible symbol has its name ("symbol '%s' already has a declaration.").
     void AddSymbol(VariableNode* variable);
     // Enters the struct and its members into the struct table; from then on
     // the lexer reads its name as a type.
@@ -153,15 +180,43 @@ public:
     // A struct declaration block (op 49) of the specifier's type with one
     // Variable per member of a known struct.
     BlockNode* MakeStructDeclaration(const TypeSpecifier& specifier);
-    // An array size of -1 becomes the list's item count; the list block
-    // takes the array type.
+    // An array size of -1 becomes the list's item count; a size that does
+    // not fit the list is reported; a fitting list takes the array type.
     void CheckArrayInitializer(TypeSpecifier* specifier, BlockNode* list, const Token& location);
-    // Counts a return statement of the current function.
+    // Every item of the list must have the list's type exactly; the list is
+    // constant when every item is.
+    void CheckInitializerList(BlockNode* list);
+    // Counts a return statement of the current function and checks its
+    // value against the function's type (promoting an integer value).
     void CheckReturn(JumpNode* jump);
-    // Leaves the function definition being parsed.
+    // Leaves the function definition being parsed; a non-void function
+    // without any return statement is reported.
     void EndFunction();
+    // After a successful parse: main must exist, and every called function
+    // must have a definition (reported at 0:0 and at the function).
+    void CheckFunctions();
+    // The user functions called but never defined, in table order.
+    Array<FunctionEntry*> FindUndefinedReferences() const;
+
+    // Stage interface: before parsing, the interface structs of the stage
+    // and the global interface variables from the description.
+    void BuildStageInterface(const ShaderDescription* stageDescription);
+    void DeclareCommonInterface();
+    void DeclareVertexInterface();
+    void DeclarePixelInterface();
+    void DeclareClosestHitInterface();
+    void DeclareRayGenerationInterface();
+    void DeclareMissInterface();
+    void DeclareTextureMembers();
+    void DeclareResourceMembers();
+    // The constants of a list: members of "_Constants" above version 2.2,
+    // else globals of their own.
+    void DeclareStageConstants(const ConstantList& constants);
     // Declares input, output and the ray payloads in main's scope.
     void DeclareMainInterface(const Token& location);
+    // After a successful parse: each vertex output never assigned reports
+    // "vertex shader output '%s' is not set." at 0:0.
+    void CheckVertexOutputs();
 
     // The argument rules of the intrinsics, on a call that has just resolved:
     // trace needs a literal last argument, loadIndices an INDEX buffer first.

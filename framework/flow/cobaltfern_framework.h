@@ -24,6 +24,8 @@ struct dr_font_t;
 struct dr_mutex_t;
 struct SQVM;
 class Screen;
+class Stage;
+class StageObjectAllocator;
 
 class CobaltfernFramework {
 public:
@@ -223,6 +225,8 @@ public:
     std::atomic<bool> loader_running{false};
     bool initialised = false;
     bool assets_loaded = false;
+    StageObjectAllocator* stage_object_allocator = nullptr;  // the stage-object pools
+    Stage* main_stage = nullptr;                             // owned; also the active stage
 
     // ---- The framework frame (framework_frame.cpp). ----
     // Main thread, once per frame: the account manager, the screens, then (once every screen is

@@ -15,6 +15,7 @@
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/stage/stage.h"
 
 CobaltfernFramework::FrameTiming CobaltfernFramework::frame_timing;
 
@@ -139,7 +140,9 @@ bool CobaltfernFramework::HandleEvent(dr_event_t* event) {
             }
         }
         if (event->type == DR_EVENT_RENDER_TARGET_RESTORED) {
-            // stand-in(stage): the main stage and its decal-sweep-pending flag are not built yet.
+            // The decals drawn into the terrain are lost with the render targets. While the
+            // loader builds the main stage, its Initialize sets the flag itself.
+            if (main_stage && StartedUp(*this)) main_stage->decal_sweep_pending = true;
         }
     }
     return screens.HandleEvent(event) != 0;
@@ -154,8 +157,8 @@ void CobaltfernFramework::AddHeavyFrameOp(const char* name, float cost) {
 }
 
 bool CobaltfernFramework::CanAffordHeavyFrameOp(float cost) const {
-    // stand-in(stage): the main stage's map-image rendering (which may always afford the work)
-    // is not built yet.
+    // The main stage's map image is rendered whatever it costs.
+    if (StartedUp(*this) && main_stage && main_stage->rendering_map_image) return true;
     return heavy_frame_budget + cost < kHeavyFrameLimit;
 }
 

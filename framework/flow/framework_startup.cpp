@@ -21,6 +21,8 @@
 #include "framework/screens/virtual_controls.h"
 #include "framework/script/script_api_ui.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/stage/objects/stage_object_allocator.h"
+#include "framework/stage/stage.h"
 
 namespace {
 
@@ -105,14 +107,15 @@ void CobaltfernFramework::Initialize() {
     AddDelegate(CreateEditorDelegate());
     AddDelegate(CreatePerformanceMeasurementDelegate());
     startup_built |= STARTUP_FRAMEWORK_DELEGATES;
-    // 8. stand-in(stage): the stage-object allocator and its pools.
-    EmptyStep("stage-object allocator");
+    // 8.
+    if (!stage_object_allocator) stage_object_allocator = new StageObjectAllocator();
     // 9.
     general_vm = SquirrelManager::Instance().CreateVM("CF_GENERAL");
     startup_built |= STARTUP_GENERAL_VM;
-    // 10. stand-in(stage): the main stage, owned by the calling thread and published as the
-    // active stage.
-    EmptyStep("main stage");
+    // 10.
+    if (!main_stage) main_stage = new Stage();
+    main_stage->SetOwnerThread();
+    Stage::SetActive(main_stage);
     if (CobaltfernFramework::IsQuitRequested()) return;
     // 11. stand-in(debug): the statistics overlay.
     EmptyStep("statistics overlay");
@@ -168,8 +171,8 @@ void CobaltfernFramework::Initialize() {
     // 22.
     initialised = true;
     if (CobaltfernFramework::IsQuitRequested()) return;
-    // 23. stand-in(stage): Stage::Initialize of the main stage (16 x 10, single chunk, mode 2).
-    EmptyStep("main stage initialisation");
+    // 23.
+    main_stage->Initialize(16, 10, false, 2);
     // 24.
     GameManager::Instance().SetActiveGame("Stage");
     startup_built |= STARTUP_GAME;
@@ -221,9 +224,18 @@ void CobaltfernFramework::Shutdown() {
     startup_built &= ~STARTUP_GENERAL_VM;
     // 3.
     ScreenManager::Instance().ResetPointers();
-    // 4. stand-in(stage): the main stage is freed, destroyed and deleted.
+    // 4.
+    if (main_stage) {
+        if (main_stage->initialised) {
+            main_stage->SetOwnerThread();
+            main_stage->Free();
+        }
+        delete main_stage;
+        main_stage = nullptr;
+    }
     // 5.
     if (HasBuilt(STARTUP_TASK_QUEUE)) task_queue.Shutdown();
+    Stage::SetActive(nullptr);
     // 6.
     ActorTypeCache::Instance().Clear();
     // 7. The delegates' game went up only once the registries were complete.
@@ -234,7 +246,9 @@ void CobaltfernFramework::Shutdown() {
     ActorType::ReleaseAllActorTypes();
     ActorTypeCache::Instance().Clear();
     GetStageObjectRenderableRegistry().Clear();
-    // 9. stand-in(stage): the allocator shuts down. stand-in(physics): the physics materials.
+    // 9. stand-in(physics): the physics materials.
+    delete stage_object_allocator;
+    stage_object_allocator = nullptr;
     // 10.
     DeleteDelegates();
     screen_filters.Clear();

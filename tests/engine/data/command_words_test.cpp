@@ -263,7 +263,7 @@ TEST_F(CommandWordsTest, CommandTextsReadBackToTheirWords) {
         {"play_sound&", 1, 0},
         {"null", 0, 0},
         {"unknown_word", 0, 0},
-        {"", 0, 0},
+        {"", 0, 1},  // the empty text keeps the parameters
         {std::string(2047, 'a'), 0, 0},
         {std::string(2048, 'a'), 0, 0},
     };

@@ -106,7 +106,7 @@ TEST_F(ShaderGrammarTest, FunctionDefinitionShape) {
     ASSERT_EQ(Parse("float f(int a, const float) { return a; }\nvoid main() { float r = f(1, 2.0); }"), 0)
         << log.text.c_str();
     EXPECT_EQ(Dump(parser.root),
-              "(list (function f float (list a (unnamed const float)) (list braced (return a)))"
+              "(list (function f float (list a (unnamed const float)) (list braced (return (call float float #101 (list a)))))"
               " (function main void (list) (list braced (decl float (=init:float r (call f float (list 1:int"
               " 2.0f:float)))))))");
     EXPECT_TRUE(parser.FindFunction("f,i,f")->isReferenced);
@@ -159,8 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "(list braced (decl int i) (do - (>:bool i 0:int) - (list braced (continue))) (discard))"},
         ShapeCase{"while (bool b = true) { b = false; }",
                   "(list braced (while - (=init:bool b true:bool) - (list braced (=:bool b false:bool))))"},
-        ShapeCase{"{ int a; } { int a; return; }",
-                  "(list braced (list braced (decl int a)) (list braced (decl int a) (return)))"},
+        ShapeCase{"{ int a; } { int a; discard; }",
+                  "(list braced (list braced (decl int a)) (list braced (decl int a) (discard)))"},
         ShapeCase{"float4 c = float4(1.0, 2.0, 3.0, 4.0); c = c * 2;",
                   "(list braced (decl float4 (=init:float4 c (call float4 float4 #104 (list 1.0f:float 2.0f:float"
                   " 3.0f:float 4.0f:float)))) (=:float4 c (*:float4 c 2.000000f:float)))"}));

@@ -14,6 +14,7 @@
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/stage/stage.h"
 #include "tests/support/test_engine.h"
 
 namespace framework_frame_test {
@@ -112,6 +113,28 @@ TEST_F(FrameworkFrameTest, HeavyOperationsFitWhileTheFrameStaysBelowTheLimit) {
     framework.initialised = true;
     framework.Update(0.016f);
     EXPECT_EQ(framework.heavy_frame_budget, 0.0f);
+}
+
+// The main stage: its map image may always afford the work, and lost render targets make
+// its decals sweep again; neither while start-up is still building it.
+TEST_F(FrameworkFrameTest, TheMainStageAffordsItsMapImageAndSweepsDecalsAfterLostTargets) {
+    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    Stage stage;
+    framework.main_stage = &stage;
+    framework.heavy_frame_budget = 1.0f;
+    dr_event_t event{};
+    event.type = DR_EVENT_RENDER_TARGET_RESTORED;
+    for (bool started : {false, true}) {
+        framework.initialised = started;
+        stage.rendering_map_image = true;
+        stage.decal_sweep_pending = false;
+        EXPECT_EQ(framework.CanAffordHeavyFrameOp(0.5f), started);
+        framework.HandleEvent(&event);
+        EXPECT_EQ(stage.decal_sweep_pending, started);
+        stage.rendering_map_image = false;
+        EXPECT_FALSE(framework.CanAffordHeavyFrameOp(0.5f));
+    }
+    framework.main_stage = nullptr;
 }
 
 void AddFromWorker(void* done) {

@@ -15,6 +15,7 @@
 #include "framework/flow/damage_types.h"
 #include "framework/flow/framework_delegates.h"
 #include "framework/flow/game_manager.h"
+#include "framework/stage/stage.h"
 #include "tests/framework/ui/ui_test_services.h"
 #include "tests/support/recorded_messages.h"
 
@@ -95,7 +96,13 @@ public:
     static std::vector<std::string> Lines() {
         std::vector<std::string> lines;
         for (const test_support::RecordedMessage& m : test_support::Messages()) {
-            if (m.kind == MessageKind::kDebugPrint || m.kind == MessageKind::kNote) lines.push_back(m.text);
+            if (m.kind != MessageKind::kDebugPrint && m.kind != MessageKind::kNote) continue;
+            // The stage's initialise counter is process-wide: left out.
+            if (m.text.rfind("Stage::Initialize #", 0) == 0) {
+                lines.push_back("Stage::Initialize" + m.text.substr(m.text.find(':', 18) + 1));
+                continue;
+            }
+            lines.push_back(m.text);
         }
         return lines;
     }
@@ -129,8 +136,6 @@ TEST_F(FrameworkStartupTest, StepsRunInOrderAndTheGameComesUpLast) {
     ASSERT_TRUE(fw().initialised);
     ExpectInOrder(Lines(), {
         "Cobaltfern version 3.15.1.",
-        Empty("stage-object allocator"),
-        Empty("main stage"),
         Empty("statistics overlay"),
         Empty("decal types"),
         Empty("physics materials"),
@@ -139,7 +144,7 @@ TEST_F(FrameworkStartupTest, StepsRunInOrderAndTheGameComesUpLast) {
         "Gloomkin RegisterControllerButtons",
         "Gloomkin RegisterCommandWords",
         Empty("tilesets"),
-        Empty("main stage initialisation"),
+        "Stage::Initialize 0x0",
         "Loading Game 'Stage'..",
         "Gloomkin InitGame",
         "Gloomkin RefreshUI",
@@ -153,6 +158,15 @@ TEST_F(FrameworkStartupTest, StepsRunInOrderAndTheGameComesUpLast) {
     EXPECT_NE(fw().general_vm, nullptr);
     ASSERT_NE(GameManager::Instance().GetActiveGame(), nullptr);
     EXPECT_STREQ(GameManager::Instance().GetActiveGame()->GetName(), "Stage");
+    // The pools and the main stage, 16 x 10 cells in one chunk, published as the active stage.
+    EXPECT_NE(fw().stage_object_allocator, nullptr);
+    ASSERT_NE(fw().main_stage, nullptr);
+    EXPECT_EQ(Stage::GetActive(), fw().main_stage);
+    EXPECT_TRUE(fw().main_stage->initialised);
+    EXPECT_EQ(fw().main_stage->width, 16);
+    EXPECT_EQ(fw().main_stage->height, 10);
+    EXPECT_EQ(fw().main_stage->GetChunkCount(), 1);
+    EXPECT_EQ(fw().main_stage->initialise_mode, 2);
 
     fw().LoadEngineAssets();
     EXPECT_TRUE(Contains(Lines(), "Loading engine assets..."));
@@ -170,6 +184,10 @@ TEST_F(FrameworkStartupTest, StepsRunInOrderAndTheGameComesUpLast) {
     EXPECT_EQ(fw().GetDelegates().Count(), 0);
     EXPECT_EQ(fw().general_vm, nullptr);
     EXPECT_EQ(GameManager::Instance().GetActiveGame(), nullptr);
+    EXPECT_TRUE(Contains(Lines(), "Freeing stage 16x10."));
+    EXPECT_EQ(fw().main_stage, nullptr);
+    EXPECT_EQ(Stage::GetActive(), nullptr);
+    EXPECT_EQ(fw().stage_object_allocator, nullptr);
 }
 
 TEST_F(FrameworkStartupTest, DamageTypesStartWithUnspecified) {
@@ -193,10 +211,13 @@ TEST_F(FrameworkStartupTest, QuitDuringStartUpSkipsTheRestAndShutdownReleasesWha
     EXPECT_FALSE(fw().initialised);
     const std::vector<std::string> lines = Lines();
     EXPECT_TRUE(Contains(lines, "Gloomkin RegisterScriptFunctions"));
-    for (const std::string& skipped : {std::string("Gloomkin RegisterControllerButtons"), Empty("main stage initialisation"),
+    for (const std::string& skipped : {std::string("Gloomkin RegisterControllerButtons"),
                                        std::string("Gloomkin InitGame")}) {
         EXPECT_FALSE(Contains(lines, skipped)) << skipped;
     }
+    // The main stage exists but was never initialised.
+    ASSERT_NE(fw().main_stage, nullptr);
+    EXPECT_FALSE(fw().main_stage->initialised);
     // The framework's own delegates were asked no more once the flag was set.
     EXPECT_FALSE(Contains(lines, "Editor RegisterScriptFunctions"));
     fw().assets_loaded = false;
@@ -215,6 +236,8 @@ TEST_F(FrameworkStartupTest, QuitDuringStartUpSkipsTheRestAndShutdownReleasesWha
     EXPECT_EQ(fw().GetDelegates().Count(), 0);
     EXPECT_EQ(fw().GetSettingHandle(EngineSetting(0)), nullptr);
     EXPECT_EQ(fw().startup_built, 0u);
+    EXPECT_EQ(fw().main_stage, nullptr);
+    EXPECT_FALSE(Contains(after, "Freeing stage 0x0."));
 }
 
 // Shutdown waits until the loader thread marked itself finished.

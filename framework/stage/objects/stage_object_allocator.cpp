@@ -1,0 +1,199 @@
+// The stage object pools.
+#include "framework/stage/objects/stage_object_allocator.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "engine/core/dr_api.h"
+#include "engine/core/program.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/stage/objects/so_actor.h"
+#include "framework/stage/objects/so_camera.h"
+#include "framework/stage/objects/so_decal.h"
+#include "framework/stage/objects/so_light.h"
+#include "framework/stage/objects/so_marker.h"
+#include "framework/stage/objects/so_particle_emitter.h"
+#include "framework/stage/objects/so_sound_source.h"
+
+namespace {
+
+// Serials run 1 .. kLastSerial, then start at 1 again.
+const uint32_t kLastSerial = 0x40000000u;
+
+const int32_t kCapacities[8] = {0, 512, 512, 16384, 128, 8192, 256, 32};
+
+StageObjectAllocator* g_allocator = nullptr;
+
+// Constructs capacity objects of the kind in place; on a failing constructor the ones built
+// are destroyed in reverse order and false is returned.
+template <typename Kind>
+bool ConstructObjects(StageObjectPool* pool) {
+    pool->object_size = static_cast<int32_t>(sizeof(Kind));
+    pool->storage_bytes = pool->capacity * pool->object_size;
+    pool->block = malloc(static_cast<size_t>(pool->storage_bytes));
+    if (!pool->block) return false;
+    int built = 0;
+    try {
+        for (; built < pool->capacity; built++) new (pool->ObjectAt(built)) Kind();
+    } catch (...) {
+        while (built > 0) pool->ObjectAt(--built)->~StageObject();
+        free(pool->block);
+        pool->block = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool ConstructPool(StageObjectPool* pool) {
+    switch (pool->type) {
+        case SO_TYPE_LIGHT: return ConstructObjects<SOLight>(pool);
+        case SO_TYPE_MARKER: return ConstructObjects<SOMarker>(pool);
+        case SO_TYPE_ACTOR: return ConstructObjects<SOActor>(pool);
+        case SO_TYPE_SOUND_SOURCE: return ConstructObjects<SOSoundSource>(pool);
+        case SO_TYPE_DECAL: return ConstructObjects<SODecal>(pool);
+        case SO_TYPE_PARTICLE_EMITTER: return ConstructObjects<SOParticleEmitter>(pool);
+        case SO_TYPE_CAMERA: return ConstructObjects<SOCamera>(pool);
+        default: return false;
+    }
+}
+
+bool DeveloperMode() { return DRI_Program && DRI_Program->parameters.developer_mode; }
+
+}  // namespace
+
+bool StageObjectPool::Owns(const StageObject* object) const {
+    if (!block) return false;
+    const char* at = reinterpret_cast<const char*>(object);
+    const char* first = static_cast<const char*>(block);
+    if (at < first || at >= first + storage_bytes) return false;
+    return (at - first) % object_size == 0;
+}
+
+StageObjectAllocator* StageObjectAllocator::Instance() { return g_allocator; }
+
+int32_t StageObjectAllocator::GetCapacity(int32_t type) { return type >= 1 && type <= 7 ? kCapacities[type] : 0; }
+
+StageObjectAllocator::StageObjectAllocator() {
+    if (dr && dr->threading) lock = dr->threading->DR_Threading_CreateMutex("StageObjectAllocator");
+    Lock();
+    next_serial = 1;
+    const uint32_t start = dr && dr->DR_GetTime ? dr->DR_GetTime() : 0;
+    int64_t total_bytes = 0;
+    for (int32_t type = 1; type <= 7; type++) {
+        if (BuildPool(type)) total_bytes += pools[type]->storage_bytes;
+    }
+    if (DeveloperMode() && dr && dr->DR_DebugPrint) {
+        const uint32_t elapsed = dr->DR_GetTime ? dr->DR_GetTime() - start : 0;
+        dr->DR_DebugPrint("Initializing Stage Object pools (%dMB) took %d msec.", static_cast<int>(total_bytes / 1048576),
+                          static_cast<int>(elapsed));
+    }
+    Unlock();
+    g_allocator = this;
+}
+
+StageObjectAllocator::~StageObjectAllocator() {
+    if (g_allocator == this) g_allocator = nullptr;
+    Lock();
+    for (int32_t type = 1; type <= 7; type++) DestroyPool(type);
+    Unlock();
+    if (lock && dr && dr->threading) dr->threading->DR_Threading_DestroyMutex(lock);
+    lock = nullptr;
+}
+
+void StageObjectAllocator::Lock() const {
+    if (lock && dr && dr->threading) dr->threading->DR_Threading_LockMutex(lock);
+}
+
+void StageObjectAllocator::Unlock() const {
+    if (lock && dr && dr->threading) dr->threading->DR_Threading_UnlockMutex(lock);
+}
+
+bool StageObjectAllocator::BuildPool(int32_t type) {
+    StageObjectPool* pool = new (std::nothrow) StageObjectPool();
+    if (!pool) return false;
+    pool->type = type;
+    pool->capacity = kCapacities[type];
+    if (!ConstructPool(pool)) {
+        delete pool;
+        if (dr && dr->DR_Log) {
+            dr->DR_Log(2, "StageObjectAllocator: the pool of %s could not be built.", StageObject::TypeToString(type));
+        }
+        return false;
+    }
+    pool->free_list.SetCapacity(pool->capacity);
+    for (int i = 0; i < pool->capacity; i++) pool->free_list.Add(pool->ObjectAt(i));
+    pools[type] = pool;
+    return true;
+}
+
+void StageObjectAllocator::DestroyPool(int32_t type) {
+    StageObjectPool* pool = pools[type];
+    if (!pool) return;
+    for (int i = pool->capacity - 1; i >= 0; i--) pool->ObjectAt(i)->~StageObject();
+    free(pool->block);
+    delete pool;
+    pools[type] = nullptr;
+}
+
+int StageObjectAllocator::GetFreeCount(int32_t type) const {
+    if (type < 1 || type > 7 || !pools[type]) return 0;
+    Lock();
+    const int n = pools[type]->free_list.Count();
+    Unlock();
+    return n;
+}
+
+StageObject* StageObjectAllocator::Allocate(int32_t type) {
+    if (type < 1 || type > 7) return nullptr;
+    Lock();
+    StageObjectPool* pool = pools[type];
+    StageObject* object = nullptr;
+    if (pool && pool->free_list.Count() > 0) {
+        const int last = pool->free_list.Count() - 1;
+        object = pool->free_list[last];
+        pool->free_list.RemoveAt(last);
+    }
+    if (!object) {
+        Unlock();
+        CobaltfernFramework::Instance().PrintWarning("Out of free Stage Objects of type %s. Maximum is %d.",
+                                                     StageObject::TypeToString(type), kCapacities[type]);
+        return nullptr;
+    }
+    if (next_serial > kLastSerial) next_serial = 1;
+    const uint32_t serial = next_serial++;
+    Unlock();
+    try {
+        object->Reset();
+    } catch (...) {
+        // The slot goes back as it came, still free (serial 0).
+        object->serial = 0;
+        Lock();
+        pool->free_list.Add(object);
+        Unlock();
+        return nullptr;
+    }
+    object->serial = serial;
+    return object;
+}
+
+void StageObjectAllocator::Free(StageObject* object) {
+    if (!object || object->type < 1 || object->type > 7) return;
+    StageObjectPool* pool = pools[object->type];
+    if (!pool || !pool->Owns(object)) return;
+    // A slot already free is on the free list: a second free would hand it out twice.
+    if (object->serial == 0) return;
+    try {
+        object->Release();
+    } catch (...) {
+        // Given back regardless: the slot must not stay taken for ever.
+    }
+    object->serial = 0;
+    Lock();
+    pool->free_list.Add(object);
+    Unlock();
+}
+
+void StageObjectAllocator::FreeStage(Stage*, bool) {
+    Lock();
+    Unlock();
+}

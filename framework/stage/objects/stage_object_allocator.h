@@ -1,0 +1,71 @@
+// The typed pools stage objects come from: every object of every kind is built once at
+// start-up; taking one resets it and stamps a fresh serial, giving it back releases it and
+// sets its serial to 0, which invalidates every handle to it.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/array.h"
+#include "framework/stage/objects/stage_object.h"
+
+class Stage;
+struct dr_mutex_t;
+
+// The objects of one type, constructed in place in one block.
+struct StageObjectPool {
+    int32_t type = 0;
+    void* block = nullptr;  // capacity objects of object_size bytes
+    int32_t capacity = 0;
+    int32_t object_size = 0;
+    int32_t storage_bytes = 0;
+    Array<StageObject*> free_list;  // objects not in use
+
+    StageObject* ObjectAt(int index) const {
+        return reinterpret_cast<StageObject*>(static_cast<char*>(block) + static_cast<size_t>(index) * object_size);
+    }
+    // Whether the pointer is one of this pool's objects.
+    bool Owns(const StageObject* object) const;
+};
+
+class StageObjectAllocator {
+public:
+    // Builds the seven pools (lights 512, markers 512, actors 16384, sound sources 128,
+    // decals 8192, particle emitters 256, cameras 32) under the lock "StageObjectAllocator".
+    // A pool whose block or objects cannot be made stays empty: its type allocates nothing.
+    StageObjectAllocator();
+    // Destroys every pool, last object first.
+    ~StageObjectAllocator();
+    StageObjectAllocator(const StageObjectAllocator&) = delete;
+    StageObjectAllocator& operator=(const StageObjectAllocator&) = delete;
+
+    // The allocator the stages take their objects from: the one built last and still alive.
+    static StageObjectAllocator* Instance();
+
+    static int32_t GetCapacity(int32_t type);
+
+    // A reset object of the type with a new serial; null for a type outside 1..7 (silently)
+    // or an exhausted pool ("Out of free Stage Objects of type %s. Maximum is %d." on the
+    // console). Objects are reused last in, first out.
+    StageObject* Allocate(int32_t type);
+    // Releases the object and returns it to its pool with serial 0. Ignores null, types
+    // outside 1..7, objects outside their pool, and objects already free (serial 0), so that
+    // a second free never puts a slot on the free list twice.
+    void Free(StageObject* object);
+    // Takes and releases the lock once (the end of a stage's Free).
+    void FreeStage(Stage* stage, bool flag);
+
+    // The serial the next allocation receives.
+    uint32_t GetNextSerial() const { return next_serial; }
+    void SetNextSerial(uint32_t serial) { next_serial = serial; }
+    int GetFreeCount(int32_t type) const;
+
+private:
+    void Lock() const;
+    void Unlock() const;
+    bool BuildPool(int32_t type);
+    void DestroyPool(int32_t type);
+
+    dr_mutex_t* lock = nullptr;  // "StageObjectAllocator"
+    uint32_t next_serial = 1;
+    StageObjectPool* pools[8] = {};
+};

@@ -1,0 +1,423 @@
+// The stage's life: construction, Initialize, Free, Resize and the end of the game.
+#include "framework/stage/stage.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "engine/core/dr_api.h"
+#include "engine/core/file_text.h"
+#include "engine/core/program.h"
+#include "framework/flow/cobaltfern_delegate.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/script/squirrel_manager.h"
+#include "framework/stage/objects/so_camera.h"
+#include "framework/stage/objects/stage_object_allocator.h"
+
+namespace {
+
+Stage* g_active_stage = nullptr;
+std::atomic<bool> g_any_stage_freeing{false};
+std::atomic<int32_t> g_stage_numbers{0};
+std::atomic<int32_t> g_initialise_count{0};
+
+CobaltfernDelegate* ActiveDelegate() { return CobaltfernFramework::Instance().GetActiveDelegate(); }
+
+int32_t CurrentThreadId() {
+    return dr && dr->threading && dr->threading->DR_Threading_GetCurrentThreadId
+               ? dr->threading->DR_Threading_GetCurrentThreadId()
+               : 0;
+}
+
+uint32_t NowMilliseconds() { return dr && dr->DR_GetTime ? dr->DR_GetTime() : 0; }
+
+int64_t NowNanoseconds() { return dr && dr->DR_GetTimeNanoseconds ? dr->DR_GetTimeNanoseconds() : 0; }
+
+dr_mutex_t* CreateMutex(const char* name) {
+    return dr && dr->threading ? dr->threading->DR_Threading_CreateMutex(name) : nullptr;
+}
+
+void DestroyMutex(dr_mutex_t*& mutex) {
+    if (mutex && dr && dr->threading) dr->threading->DR_Threading_DestroyMutex(mutex);
+    mutex = nullptr;
+}
+
+// The framework's stage-object lock "StageObjectPUIDs", when it exists.
+class StageObjectLock {
+public:
+    StageObjectLock() : mutex_(CobaltfernFramework::Instance().engine_resources.stage_object_lock) {
+        if (mutex_ && dr && dr->threading) dr->threading->DR_Threading_LockMutex(mutex_);
+    }
+    ~StageObjectLock() {
+        if (mutex_ && dr && dr->threading) dr->threading->DR_Threading_UnlockMutex(mutex_);
+    }
+    StageObjectLock(const StageObjectLock&) = delete;
+    StageObjectLock& operator=(const StageObjectLock&) = delete;
+
+private:
+    dr_mutex_t* mutex_;
+};
+
+int32_t RoundUpToChunks(int32_t cells) {
+    return (cells + kMultichunkChunkCells - 1) / kMultichunkChunkCells * kMultichunkChunkCells;
+}
+
+float ScreenAspectRatio() {
+    if (!DRI_Program || DRI_Program->parameters.height <= 0) return 1.0f;
+    return static_cast<float>(DRI_Program->parameters.width) / static_cast<float>(DRI_Program->parameters.height);
+}
+
+}  // namespace
+
+void StageSoundListener::Reset() {
+    position[0] = position[1] = position[2] = 0.0f;
+    forward[0] = forward[1] = 0.0f;
+    forward[2] = 1.0f;
+    up[0] = up[2] = 0.0f;
+    up[1] = -1.0f;
+    distance_offset = 100.0f;
+    memset(inverted_matrix, 0, sizeof inverted_matrix);
+}
+
+Stage* Stage::GetActive() { return g_active_stage; }
+
+void Stage::SetActive(Stage* stage) { g_active_stage = stage; }
+
+bool Stage::IsAnyStageFreeing() { return g_any_stage_freeing.load(); }
+
+Stage::Stage() {
+    // stand-in(render): the particle system and the stage renderer.
+    // stand-in(physics): the actor query service, the pathfinding object and the roadmaps.
+    for (int32_t& stamp : lighting_stamps) stamp = -1;
+    sound_listener.Reset();
+    actor_commands.SetCapacity(512);
+    handle_table.Add(nullptr);
+}
+
+Stage::~Stage() {
+    // Objects still registered are not returned here; Free does that.
+    FreeChunks();
+    for (Command* command : actor_commands) delete command;
+    if (misc_script_vm) SquirrelManager::Instance().DestroyVM(misc_script_vm);
+    DestroyMutex(delete_queue_lock);
+    DestroyMutex(terrain_update_lock);
+    if (g_active_stage == this) g_active_stage = nullptr;
+}
+
+void Stage::Initialize(int32_t new_width, int32_t new_height, bool new_multichunk, int32_t mode) {
+    // 1.
+    if (Stage* active = GetActive()) active->SetOwnerThread();
+    // stand-in(saves): the profile manager's owner thread.
+    // 2. The locks live as long as the stage: made by the first Initialize only.
+    if (!delete_queue_lock) delete_queue_lock = CreateMutex("StageObjectDeleteQueue");
+    if (!terrain_update_lock) terrain_update_lock = CreateMutex("StageTerrainChunkQueue");
+    // 3.
+    for (int32_t& stamp : lighting_stamps) stamp = -1;
+    const int64_t start_ns = NowNanoseconds();
+    // 4.
+    Free();
+    // 5. stand-in(render): the renderer and the positional sounds are bound to the stage.
+    stage_number = ++g_stage_numbers;
+    random_value = static_cast<float>(rand() / 2147483647.0);
+    // 6. stand-in(physics): the physics debug drawer.
+    map_image = nullptr;
+    rendering_map_image = false;
+    assign_chunk_puid_ranges = true;
+    update_time = NowMilliseconds();
+    // 7.
+    puid_manager.Attach(this);
+    // 8.
+    if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->OnStageInitialize(this);
+    freeing = false;
+    g_any_stage_freeing.store(false);
+    // 9. stand-in(actors): the interaction instance manager is bound to the stage.
+    world_bounds[0] = 0.0f;
+    world_bounds[1] = 0.0f;
+    world_bounds[2] = -120.0f;
+    world_bounds[3] = static_cast<float>(new_width * kStageCellSize);
+    world_bounds[4] = static_cast<float>(new_height * kStageCellSize);
+    world_bounds[5] = 120.0f;
+    misc_script_vm = SquirrelManager::Instance().CreateVM("Stage_misc_scripts");
+    const int32_t initialise_number = ++g_initialise_count;
+    // 10. stand-in(modules): the spring system.
+    sound_listener.Reset();
+    stage_script.SetScriptFile(nullptr);
+    name.Assign("");
+    initialised = true;
+    game_ended = false;  // each initialisation ends its game once
+    stage_time = 0;
+    decal_sweep_done = false;
+    filename.Assign("");
+    // 11.
+    if (dr && dr->DR_DebugPrint) {
+        dr->DR_DebugPrint("Stage::Initialize #%d: %dx%d%s", initialise_number, width, height,
+                          new_multichunk ? " multichunk" : "");
+    }
+    // 12. stand-in(render): the particle system is cleared.
+    ambient_light[0] = ambient_light[1] = ambient_light[2] = ambient_light[3] = 1.0f;
+    // 13.
+    width = new_width;
+    height = new_height;
+    initialise_mode = mode;
+    multichunk = new_multichunk;
+    allocated_chunk_count.store(0);
+    // 14.
+    if (new_multichunk) {
+        chunk_width = chunk_height = kMultichunkChunkCells;
+        width = RoundUpToChunks(width);
+        height = RoundUpToChunks(height);
+        chunks_x = width / kMultichunkChunkCells;
+        chunks_y = height / kMultichunkChunkCells;
+    } else {
+        chunks_x = chunks_y = 1;
+        chunk_width = width;
+        chunk_height = height;
+    }
+    width_units = width * kStageCellSize;
+    height_units = height * kStageCellSize;
+    // 15. and 17.
+    BuildChunks();
+    // 16. stand-in(physics): the spatial database and the physics.
+    // 18.
+    decal_sweep_pending = true;
+    decal_sweep_done = false;
+    // 19.
+    CreateBaseCamera();
+    // 20. stand-in(stage): a multichunk stage moves the permanent counter above its chunk ranges.
+    puid_manager.ResetCounters();
+    puid_manager.NewPUID(PUID_RANGE_TEMPORARY);
+    // 21.
+    if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->OnStageInitialized(this);
+    if (dr && dr->DR_DebugPrint) {
+        dr->DR_DebugPrint("Stage init took %d msecs", static_cast<int>((NowNanoseconds() - start_ns) / 1000000));
+    }
+}
+
+void Stage::BuildChunks() {
+    FreeChunks();
+    const int32_t count = chunks_x * chunks_y;
+    if (count <= 0) return;
+    chunks = new (std::nothrow) StageChunk[static_cast<size_t>(count)];
+    if (!chunks) {
+        if (dr && dr->DR_Log) dr->DR_Log(2, "Stage: no memory for %d chunks.", count);
+        chunks_x = chunks_y = 0;
+        return;
+    }
+    for (int32_t y = 0; y < chunks_y; y++) {
+        for (int32_t x = 0; x < chunks_x; x++) {
+            StageChunk& chunk = chunks[x + y * chunks_x];
+            chunk.state = CHUNK_STATE_UNLOADED;
+            chunk.stage = this;
+            chunk.index = x + y * chunks_x;
+            chunk.grid_x = x;
+            chunk.grid_y = y;
+            chunk.first_cell_x = x * chunk_width;
+            chunk.first_cell_y = y * chunk_height;
+            chunk.width = chunk_width;
+            chunk.height = chunk_height;
+            chunk.origin[0] = static_cast<float>(chunk.first_cell_x * kStageCellSize);
+            chunk.origin[1] = static_cast<float>(chunk.first_cell_y * kStageCellSize);
+            chunk.bounds_min[0] = chunk.origin[0];
+            chunk.bounds_min[1] = chunk.origin[1];
+            chunk.bounds_min[2] = -30.0f;
+            chunk.bounds_max[0] = chunk.origin[0] + static_cast<float>(chunk_width * kStageCellSize);
+            chunk.bounds_max[1] = chunk.origin[1] + static_cast<float>(chunk_height * kStageCellSize);
+            chunk.bounds_max[2] = 30.0f;
+            chunk.RecomputeCenter();
+        }
+    }
+    if (multichunk) return;
+    // A single chunk is loaded at once, every cell present.
+    StageChunk& single = chunks[0];
+    if (!single.AllocateCells()) {
+        if (dr && dr->DR_Log) dr->DR_Log(2, "Stage: no memory for %dx%d cells.", width, height);
+        return;
+    }
+    single.state = CHUNK_STATE_LOADED;
+    single.loaded = true;
+    loaded_chunks.Add(&single);
+    for (int32_t i = 0; i < single.width * single.height; i++) single.cells[i].present = true;
+}
+
+void Stage::FreeChunks() {
+    chunk_load_queue.Clear();
+    loaded_chunks.Clear();
+    loading_chunk = nullptr;
+    delete[] chunks;
+    chunks = nullptr;
+}
+
+void Stage::CreateBaseCamera() {
+    puid_manager.ResetCounters();
+    StageObjectCreateInfo info;
+    info.type = SO_TYPE_CAMERA;
+    info.position[2] = -1600.0f;
+    info.scale = 1.0f;
+    info.puid = puid_manager.NewPUID(PUID_RANGE_TEMPORARY);
+    StageObject* object = CreateStageObject(info);
+    if (!object) return;
+    FinishStageObjectCreation(object, true);
+    SOCamera* camera = static_cast<SOCamera*>(object);
+    active_camera = camera;
+    base_camera = camera;
+    camera->SetId("BASE_CAMERA");
+    camera->SetSaved(false);
+    camera->SetDeletable(false);
+    camera->ResetSettings();
+    camera->SetGlobal(true, true);
+    camera->LookAt(vec3_t{0.0f, 0.0f, -1600.0f}, vec3_t{0.0f, -100.0f, 0.0f}, vec3_t{0.0f, 0.0f, -1.0f});
+    camera->SetPerspective(100.0f, 5000.0f, 0.5235988f, ScreenAspectRatio());
+    if (KeyValueBoolean* flag = camera->key_values.SetKeyValueBoolean("is_base_camera", true)) {
+        flag->flags |= KEY_VALUE_FLAG_NO_REPLICATION;
+    }
+    // stand-in(render): the renderer is told the base camera.
+}
+
+void Stage::Free() {
+    if (!initialised) return;
+    // 1.
+    if (dr && dr->DR_DebugPrint) dr->DR_DebugPrint("Freeing stage %dx%d.", width, height);
+    freeing = true;
+    g_any_stage_freeing.store(true);
+    // 2.
+    for (int32_t i = 0; i < GetChunkCount(); i++) chunks[i].WaitForChunkTasks();
+    EndGame();
+    // 3.
+    initialised = false;
+    game_started = false;
+    if (dr && dr->threading && dr->threading->DR_Threading_LockMainThreadAccess) {
+        dr->threading->DR_Threading_LockMainThreadAccess();
+        dr->threading->DR_Threading_UnlockMainThreadAccess();
+    }
+    // 4.
+    delete_queue.Clear();
+    for (Command* command : actor_commands) delete command;
+    actor_commands.Clear();
+    g_any_stage_freeing.store(false);
+    map_image = nullptr;  // stand-in(stage): the map image is dropped with the map images
+    // 5. stand-in(actors): the interaction instances are cleared.
+    if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->OnStageFreed(this);
+    // stand-in(debug_tools): the debug helpers. stand-in(physics): the actor query pools.
+    shadow_lights.Clear();
+    if (!stage_editor_open) prebuilt = false;
+    // 6. stand-in(modules): the spring system. stand-in(render): the renderer.
+    // stand-in(audio): the positional sounds and the sound sources' sound scapes stop.
+    key_values.Clear();
+    // 7.
+    if (base_camera) {
+        base_camera->SetDeletable(true);
+        DeleteStageObject(base_camera);
+    }
+    active_camera = nullptr;
+    base_camera = nullptr;
+    // 8.
+    for (int32_t i = 0; i < GetChunkCount(); i++) chunks[i].Unload();
+    // 9.
+    for (int32_t type = 1; type <= kStageObjectTypeCount; type++) {
+        for (int i = type_lists[type].Count() - 1; i >= 0; i--) {
+            if (i < type_lists[type].Count()) DeleteStageObject(type_lists[type][i]);
+        }
+        type_lists[type].Clear();
+    }
+    // 10. stand-in(stage): the PUID buckets are emptied under the stage-object lock.
+    // 11.
+    music_track.Assign("");
+    // stand-in(physics): the pathfinding object and the roadmaps.
+    stage_script.SetScriptFile(nullptr);
+    stage_script.Release();
+    if (misc_script_vm) {
+        SquirrelManager::Instance().DestroyVM(misc_script_vm);
+        misc_script_vm = nullptr;
+    }
+    // stand-in(physics): the physics debug drawer, the spatial database and the physics.
+    // 12.
+    FreeChunks();
+    {
+        StageObjectLock hold;
+        handle_table.Clear();
+        handle_table.Add(nullptr);
+    }
+    filename.Assign("");
+    if (StageObjectAllocator* allocator = StageObjectAllocator::Instance()) allocator->FreeStage(this, false);
+}
+
+void Stage::Resize(int32_t offset_x, int32_t offset_y, int32_t new_width, int32_t new_height) {
+    if (IsMultichunk()) {
+        if (dr && dr->DR_Popup) dr->DR_Popup(1, "Stage::Resize: Multichunk stages can't be resized after creation.");
+        return;
+    }
+    if (new_width < 1 || new_height < 1) {
+        if (dr && dr->DR_Popup) dr->DR_Popup(1, "Can't resize stage to dimensions %d x %d.", new_width, new_height);
+        return;
+    }
+    if (new_width == width && new_height == height && offset_x == 0 && offset_y == 0) return;
+    if (dr && dr->DR_DebugPrint) {
+        dr->DR_DebugPrint("Resizing stage from %dx%d to %dx%d with offset %d,%d.", width, height, new_width, new_height,
+                          offset_x, offset_y);
+    }
+    // stand-in(stage): the stage is written into a container in memory and read back with its
+    // objects moved by the offset once the stage writer and StageDefinition exist; until then
+    // the stage's own values are kept and its objects are not.
+    const String kept_filename = filename;
+    const String kept_name = name;
+    const String kept_music = music_track;
+    const String kept_script(stage_script.GetScriptFile());
+    const float kept_light[3] = {ambient_light[0], ambient_light[1], ambient_light[2]};
+    const StageFog kept_fog = fog;
+    KeyValueStore kept_values;
+    kept_values.MergeFrom(&key_values);
+    Free();
+    Initialize(new_width, new_height, false, 2);
+    filename = kept_filename;
+    name = kept_name;
+    music_track = kept_music;
+    if (!kept_script.IsEmpty()) stage_script.SetScriptFile(kept_script.c_str());
+    SetAmbientLight(kept_light[0], kept_light[1], kept_light[2]);
+    fog = kept_fog;
+    key_values.Clear();
+    key_values.MergeFrom(&kept_values);
+    if (StageChunk* chunk = GetChunk(0)) chunk->MarkDirty(CHUNK_DIRTY_ALL);
+}
+
+void Stage::EndGame() {
+    if (game_ended) return;
+    game_ended = true;
+    if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->OnEndGame(this);
+    for (int32_t type = 1; type <= kStageObjectTypeCount; type++) {
+        for (int i = 0; i < type_lists[type].Count(); i++) {
+            StageObject* object = type_lists[type][i];
+            if (!object || object->serial == 0 || !object->HasFlag(SO_FLAG_GAME_STARTED)) continue;
+            object->OnGameEnd();
+            object->SetFlag(SO_FLAG_GAME_STARTED, false);
+        }
+    }
+}
+
+void Stage::SetOwnerThread() {
+    owner_thread = CurrentThreadId();
+    // stand-in(saves): the profile manager records the same thread.
+}
+
+void Stage::SetAmbientLight(float r, float g, float b) {
+    ambient_light[0] = r;
+    ambient_light[1] = g;
+    ambient_light[2] = b;
+}
+
+String Stage::GetResolvedFilename() const { return FindFileInSearchPaths(filename.c_str()); }
+
+void Stage::SetTimeScale(float value) {
+    if (!(value >= 0.0f)) value = 0.0f;
+    if (value > 10.0f) value = 10.0f;
+    time_scale = value;
+}
+
+void Stage::CollectLocalizedStrings(bool) {
+    // stand-in(stage): the comment lines in the new-strings table and the walk over unloaded
+    // chunks come with the localisation export; the texts themselves are collected.
+    key_values.CollectLocalizedStrings();
+    for (int32_t type = 1; type <= kStageObjectTypeCount; type++) {
+        for (StageObject* object : type_lists[type]) object->CollectLocalizedStrings();
+    }
+}

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/data/command_words.h"
+#include "engine/data/key_value_kinds.h"
+#include "engine/data/key_value_store.h"
+#include "tests/support/test_engine.h"
+
+namespace {
+
+class CommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine_.RecordMessages();
+        ClearCommandWords();
+        RegisterCommandWord("null", "");
+        play_ = RegisterCommandWord("play_sound", "");
+        open_ = RegisterCommandWord("open", "");
+    }
+    void TearDown() override { ClearCommandWords(); }
+
+    // A command with every value set, as a sender would fill it.
+    static void Fill(Command* command) {
+        command->queue_time = 40;
+        command->position[0] = 1.0f;
+        command->position[2] = 3.0f;
+        command->text = "swing";
+        command->boolean_value = 1;
+        command->integer_value = -7;
+        command->float_value = 0.25f;
+        command->reserved = 9;
+        command->parameters->SetKeyValueInteger("stale", 1);
+    }
+
+    static void ExpectValuesCleared(const Command& command) {
+        EXPECT_EQ(command.queue_time, 0);
+        EXPECT_EQ(command.position[0], 0.0f);
+        EXPECT_EQ(command.position[2], 0.0f);
+        EXPECT_STREQ(command.text.c_str(), "");
+        EXPECT_EQ(command.boolean_value, 0);
+        EXPECT_EQ(command.integer_value, 0);
+        EXPECT_EQ(command.float_value, 0.0f);
+        EXPECT_EQ(command.reserved, 0u);
+    }
+
+    test_support::TestEngine engine_;
+    uint16_t play_ = 0, open_ = 0;
+};
+
+TEST_F(CommandTest, TextFormsRoundTrip) {
+    const struct {
+        const char* text;
+        const char* word;  // the command word read, by name
+        int parameters;
+    } cases[] = {
+        {"play_sound", "play_sound", 0},
+        {"open&{{INTEGER,|Q|times|Q|,|Q|2|Q|}}", "open", 1},
+        {"play_sound&{{STRING,|Q|sound|Q|,|Q|door|Q|},{BOOLEAN,|Q|loop|Q|,|Q|true|Q|}}", "play_sound", 2},
+        {"null", "null", 0},
+    };
+    for (const auto& c : cases) {
+        Command command;
+        Fill(&command);
+        command.SetFromString(c.text);
+        EXPECT_STREQ(GetCommandWordName(command.command_word), c.word) << c.text;
+        EXPECT_EQ(command.parameters->GetCount(), c.parameters) << c.text;
+        ExpectValuesCleared(command);
+        EXPECT_STREQ(command.ToString().c_str(), c.text);
+    }
+}
+
+TEST_F(CommandTest, UnknownWordsAndStrayTextsGiveTheNullWord) {
+    const struct {
+        std::string text;
+        int parameters;
+    } cases[] = {
+        {"&{{INTEGER,|Q|a|Q|,|Q|1|Q|}}", 1},  // no word: word 0, parameters still read
+        {"no_such_word&{{INTEGER,|Q|a|Q|,|Q|1|Q|}}", 1},
+        {std::string(2048, 'x') + "&{{INTEGER,|Q|a|Q|,|Q|1|Q|}}", 0},  // over-long word
+        {"open&", 0},
+    };
+    for (const auto& c : cases) {
+        Command command;
+        Fill(&command);
+        command.SetFromString(c.text.c_str());
+        const bool unknown = c.text.rfind("open", 0) != 0;
+        EXPECT_EQ(command.command_word, unknown ? 0 : open_) << c.text.substr(0, 30);
+        EXPECT_EQ(command.parameters->GetCount(), c.parameters) << c.text.substr(0, 30);
+        ExpectValuesCleared(command);
+    }
+}
+
+TEST_F(CommandTest, AnEmptyTextClearsTheValuesButKeepsTheParameters) {
+    for (const char* text : {"", static_cast<const char*>(nullptr)}) {
+        Command command;
+        command.command_word = play_;
+        Fill(&command);
+        command.SetFromString(text);
+        EXPECT_EQ(command.command_word, 0);
+        ExpectValuesCleared(command);
+        EXPECT_EQ(command.parameters->GetKeyValueInteger("stale", 0), 1);
+        EXPECT_STREQ(command.ToString().c_str(), "null&{{INTEGER,|Q|stale|Q|,|Q|1|Q|}}");
+    }
+}
+
+TEST_F(CommandTest, CopiesCarryEveryValueAndOwnTheirParameters) {
+    Command command;
+    command.InitWithCommandWord(open_);
+    Fill(&command);
+    Command copy(command);
+    command.parameters->SetKeyValueInteger("stale", 2);
+    EXPECT_EQ(copy.command_word, open_);
+    EXPECT_EQ(copy.integer_value, -7);
+    EXPECT_STREQ(copy.text.c_str(), "swing");
+    EXPECT_EQ(copy.queue_time, 40);
+    EXPECT_EQ(copy.parameters->GetKeyValueInteger("stale", 0), 1);
+    copy.InitWithCommandWord(play_);
+    EXPECT_EQ(copy.command_word, play_);
+    EXPECT_EQ(copy.parameters->GetCount(), 0);
+    ExpectValuesCleared(copy);
+}
+
+}  // namespace
