@@ -296,10 +296,10 @@ void ActorType::BecomeFallbackType() {
     ai = CopyOfRegisteredAI("Null");
     // The renderer "Missing"; null when nothing registered it.
     renderer = FindRenderer("Missing");
-    collider = ActorTypeCollider();
-    collider.kind = ActorTypeCollider::CYLINDER;
-    collider.radius = 30.0f;
-    collider.height = 60.0f;
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    collider.Destroy();
+    collider.Initialize();
+    collider.SetCylinder(origin, 30.0f, 60.0f);
     attributes.actor_flags = ACTOR_FLAG_STATIC | ACTOR_FLAG_SOLID;
 }
 
@@ -397,7 +397,7 @@ void ActorType::CopyFrom(const ActorType* source) {
         }
         ai = source->ai->Clone();
     }
-    collider = source->collider;
+    collider.CopyConstruct(source->collider);
 }
 
 bool ActorType::RemoveFromList(ActorType* type, bool destroy) {

@@ -14,6 +14,7 @@
 #include "engine/data/tags.h"
 #include "framework/actors/actor_attributes.h"
 #include "framework/flow/task_queue.h"
+#include "framework/physics/collider_model.h"
 
 class ActorType;
 class DMDatabase;
@@ -35,15 +36,6 @@ public:
 
     // mount transform = T x S x Rx x Ry x Rz from the offset, scale and angles.
     void ComputeMountTransform();
-};
-
-// stand-in(physics): the collider description until colliders exist: its kind and a cylinder.
-struct ActorTypeCollider {
-    enum Kind { NONE = 0, CYLINDER = 1 };
-    int32_t kind = NONE;
-    float center[3] = {0.0f, 0.0f, 0.0f};
-    float radius = 0.0f;
-    float height = 0.0f;
 };
 
 // Shadow methods.
@@ -146,7 +138,7 @@ public:
     float shadow_offset[3] = {0.0f, 0.0f, 0.0f};
     float shadow_radius = 0.0f;
     float shadow_bounds[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-    ActorTypeCollider collider;
+    ColliderModel collider;  // NULL type until read
     // stand-in(animation): animation definitions do not exist yet, so a type has none to read,
     // copy or release. stand-in(interactions): nor interactions, whose script VMs and texts it
     // would release and collect.

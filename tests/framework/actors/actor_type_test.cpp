@@ -220,9 +220,10 @@ TEST_F(ActorTypeTest, MissingFileGivesTheFallbackType) {
         EXPECT_STREQ(type->ai->GetName(), "Null");
         ASSERT_NE(type->renderer, nullptr);
         EXPECT_STREQ(type->renderer->name.c_str(), "Missing");
-        EXPECT_EQ(type->collider.kind, ActorTypeCollider::CYLINDER);
-        EXPECT_FLOAT_EQ(type->collider.radius, 30.0f);
-        EXPECT_FLOAT_EQ(type->collider.height, 60.0f);
+        EXPECT_EQ(type->collider.type, ColliderModel::TYPE_CYLINDER);
+        EXPECT_FLOAT_EQ(type->collider.radius_xy, 30.0f);
+        EXPECT_FLOAT_EQ(type->collider.max_z - type->collider.min_z, 60.0f);
+        for (float offset : type->collider.cylinder_offset) EXPECT_EQ(offset, 0.0f);
         EXPECT_EQ(type->attributes.actor_flags, 5u);
         EXPECT_EQ(type->GetLoadState(), ACTOR_TYPE_LOADED);
         ClearConsole();  // so that the next round's warning is logged again
