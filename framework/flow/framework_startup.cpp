@@ -6,6 +6,9 @@
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/program.h"
+#include "framework/actors/actor_type.h"
+#include "framework/actors/actor_type_cache.h"
+#include "framework/actors/friend_group.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/factories.h"
@@ -133,8 +136,9 @@ void CobaltfernFramework::Initialize() {
     EmptyStep("physics materials");
     GroundTileType::LoadAll();
     if (CobaltfernFramework::IsQuitRequested()) return;
-    // 15. stand-in(actors): the actor-type list lock.
-    EmptyStep("actor-type list lock");
+    // 15. The actor-type list lock; the cache guards its list with the lock of step 2.
+    ActorType::CreateListLock();
+    ActorTypeCache::Instance().lock = actor_type_cache_lock;
     // 16. The main thread must not use the script manager while the families register.
     dr->threading->DR_Threading_LockMainThreadAccess();
     RegisterUIScriptAPI();
@@ -143,8 +147,8 @@ void CobaltfernFramework::Initialize() {
     dr->threading->DR_Threading_UnlockMainThreadAccess();
     startup_built |= STARTUP_SCRIPT_API;
     if (CobaltfernFramework::IsQuitRequested()) return;
-    // 17. stand-in(actors): friend groups from "friend-groups.xml".
-    EmptyStep("friend groups");
+    // 17.
+    FriendGroup::LoadFriendGroups();
     if (CobaltfernFramework::IsQuitRequested()) return;
     // 18.
     ControllerButtons& buttons = ControllerButtons::Global();
@@ -235,12 +239,15 @@ void CobaltfernFramework::Shutdown() {
     if (HasBuilt(STARTUP_TASK_QUEUE)) task_queue.Shutdown();
     ClearStageDataExports(&DRI_DataExports);
     Stage::SetActive(nullptr);
-    // 6. stand-in(actors): the actor-type cache is cleared.
+    // 6.
+    ActorTypeCache::Instance().Clear();
     // 7. The delegates' game went up only once the registries were complete.
     if (initialised) ForEveryDelegate([](CobaltfernDelegate* d) { d->ShutdownGame(); });
     if (HasBuilt(STARTUP_GAME)) GameManager::Instance().SetActiveGame(nullptr);
-    // 8. stand-in(actors): actor types are deleted with the AI classes once they exist.
+    // 8. The AI classes go first; the types' own AI copies do not need them.
     GetActorAIRegistry().Clear();
+    ActorType::ReleaseAllActorTypes();
+    ActorTypeCache::Instance().Clear();
     GetStageObjectRenderableRegistry().Clear();
     // 9. stand-in(physics): the physics materials.
     delete stage_object_allocator;
@@ -250,15 +257,18 @@ void CobaltfernFramework::Shutdown() {
     screen_filters.Clear();
     // 11.
     asset_manager.ReleaseAll();
-    // 12. stand-in(editor): the tilesets. stand-in(actors): the friend groups. stand-in(stage):
-    // the decal types. stand-in(audio): the cached sound scapes.
+    // 12. stand-in(editor): the tilesets. stand-in(audio): the cached sound scapes.
     GroundTileType::DeleteAll();
+    DecalType::FreeAll();
+    FriendGroup::DeleteFriendGroups();
     GetAIBehaviorRegistry().Clear();
     GetAnimationControllerRegistry().Clear();
     GetActorRendererRegistry().Clear();
     DestroySettings();
     // The locks start-up created.
     DestroyMutex(engine_resources.stage_object_lock);
+    ActorTypeCache::Instance().lock = nullptr;
+    ActorType::DestroyListLock();
     DestroyMutex(actor_type_cache_lock);
     engine_resources = EngineResources();
     // 13.

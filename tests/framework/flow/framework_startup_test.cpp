@@ -141,9 +141,7 @@ TEST_F(FrameworkStartupTest, StepsRunInOrderAndTheGameComesUpLast) {
         "0 decal types loaded.",
         Empty("physics materials"),
         "Loading ground tile types..",
-        Empty("actor-type list lock"),
         "Gloomkin RegisterScriptFunctions",
-        Empty("friend groups"),
         "Gloomkin RegisterControllerButtons",
         "Gloomkin RegisterCommandWords",
         Empty("tilesets"),
@@ -214,7 +212,7 @@ TEST_F(FrameworkStartupTest, QuitDuringStartUpSkipsTheRestAndShutdownReleasesWha
     EXPECT_FALSE(fw().initialised);
     const std::vector<std::string> lines = Lines();
     EXPECT_TRUE(Contains(lines, "Gloomkin RegisterScriptFunctions"));
-    for (const std::string& skipped : {Empty("friend groups"), std::string("Gloomkin RegisterControllerButtons"),
+    for (const std::string& skipped : {std::string("Gloomkin RegisterControllerButtons"),
                                        std::string("Gloomkin InitGame")}) {
         EXPECT_FALSE(Contains(lines, skipped)) << skipped;
     }

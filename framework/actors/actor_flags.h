@@ -1,0 +1,24 @@
+// The text form of the actor flags (the flags word of an actor's attributes): the names used
+// in actor-type files, stage files and scripts. The actor class reaches its flags through these.
+#pragma once
+
+#include <cstdint>
+
+enum ActorFlag : uint32_t {
+    ACTOR_FLAG_STATIC = 0x1,
+    ACTOR_FLAG_PERMANENT = 0x2,
+    ACTOR_FLAG_SOLID = 0x4,
+    ACTOR_FLAG_IGNORE_GROUND_COLLISIONS = 0x8,
+    ACTOR_FLAG_SEETHROUGH = 0x10,
+    ACTOR_FLAG_PROJECTILE = 0x20,
+    ACTOR_FLAG_FRIEND_OR_FOE = 0x40,
+};
+
+// The name of one bit (0..29), or null for bits 28 and 29 and outside the range.
+const char* GetActorFlagBitName(int bit);
+// ORs the bit of every comma-separated token that names a flag exactly; unknown tokens are
+// ignored; null or empty gives 0.
+uint32_t ActorFlagsFromString(const char* text);
+// The names of the set bits 0..29 in ascending order, joined by commas; a set bit without a
+// name leaves only its comma. The last character is dropped.
+void ActorFlagsToString(uint32_t flags, char* out, int size);
