@@ -18,7 +18,7 @@
 
 class ActorType;
 class DMDatabase;
-struct ModelEntry;
+class Model;
 struct TypePrototype;
 
 // One prop definition of a type.
@@ -123,7 +123,7 @@ public:
     dr_bitmap_t* initial_bitmap_a = nullptr;
     dr_bitmap_t* initial_bitmap_b = nullptr;
     int32_t blend_mode = 1;
-    ModelEntry* model = nullptr;
+    Model* model = nullptr;
     // stand-in(render): renderables and renderers are the registries' named records until
     // their classes exist; not owned.
     Array<const TypePrototype*> renderables;

@@ -84,7 +84,7 @@ protected:
         GetActorAIRegistry().Clear();
         GetActorRendererRegistry().Clear();
         GetStageObjectRenderableRegistry().Clear();
-        ModelManager::Clear();
+        ModelManager::FreeAll();
         framework.setting_handles[SETTING_actor_type_cache_size] = nullptr;
         for (const std::string& name : files_) DataManager::GetProgramInstance().UnloadDatabaseByName(name.c_str());
         DRI_ReadCommandLineOptions("--features ");

@@ -109,7 +109,9 @@ TEST_F(SOSoundSourceTest, TheListenerDistanceStartsAndStopsTheScapeWithTheFlagsG
         }
         EXPECT_EQ(c.fades, Calls("StopWithFade"));
         for (const std::string& call : S().calls) {
-            if (call.rfind("StopWithFade", 0) == 0) EXPECT_EQ(" 0.4", call.substr(call.rfind(' ')));
+            if (call.rfind("StopWithFade", 0) == 0) {
+                EXPECT_EQ(" 0.4", call.substr(call.rfind(' ')));
+            }
         }
     }
 }
