@@ -13,6 +13,7 @@
 #include "engine/core/root_services.h"
 #include "engine/core/service_messages.h"
 #include "engine/data/binary_container.h"
+#include "engine/graphics/models/segment_bytes.h"
 #include "engine/data/file_system.h"
 #include "engine/graphics/models/model.h"
 #include "engine/graphics/services/bitmap.h"
@@ -31,63 +32,6 @@ bool DeveloperMode() {
 
 bool IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
 
-// Bounds-checked reading of one segment's bytes.
-struct SegmentReader {
-    const uint8_t* data;
-    int32_t size;
-    int32_t position = 0;
-    bool failed = false;
-
-    SegmentReader(const BinaryContainerSegment* segment)
-        : data(segment ? segment->data : nullptr), size(segment && segment->data ? segment->data_size : 0) {}
-
-    bool Read(void* out, int32_t bytes) {
-        if (failed || bytes < 0 || size - position < bytes) {
-            failed = true;
-            memset(out, 0, (size_t)(bytes > 0 ? bytes : 0));
-            return false;
-        }
-        memcpy(out, data + position, (size_t)bytes);
-        position += bytes;
-        return true;
-    }
-    int32_t Int() {
-        int32_t value = 0;
-        Read(&value, 4);
-        return value;
-    }
-    float Float() {
-        float value = 0;
-        Read(&value, 4);
-        return value;
-    }
-    uint8_t Byte() {
-        uint8_t value = 0;
-        Read(&value, 1);
-        return value;
-    }
-    // Text up to its NUL; at most 2047 bytes are kept. A missing NUL is a failure.
-    String Text() {
-        if (failed) return String("");
-        const void* end = memchr(data + position, 0, (size_t)(size - position));
-        if (!end) {
-            failed = true;
-            return String("");
-        }
-        int32_t length = (int32_t)(static_cast<const uint8_t*>(end) - (data + position));
-        String text = String(reinterpret_cast<const char*>(data + position)).Substring(0, length > kMaxString ? kMaxString : length);
-        position += length + 1;
-        return text;
-    }
-};
-
-void AppendBytes(std::vector<uint8_t>* out, const void* data, size_t bytes) {
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    out->insert(out->end(), p, p + bytes);
-}
-void AppendText(std::vector<uint8_t>* out, const char* text) { AppendBytes(out, text ? text : "", strlen(text ? text : "") + 1); }
-void AppendInt(std::vector<uint8_t>* out, int32_t value) { AppendBytes(out, &value, 4); }
-void AppendFloat(std::vector<uint8_t>* out, float value) { AppendBytes(out, &value, 4); }
 
 // "TWO_SIDED" as a whole entry of a comma list.
 bool HasTwoSidedEntry(const char* tags) {
@@ -209,7 +153,7 @@ bool Model::LoadContainer(const char* path) {
 
     {
         SegmentReader reader(info);
-        String word = reader.Text();
+        String word = reader.Text(kMaxString);
         int32_t version = reader.Int();
         if (reader.failed || (strcmp(word.c_str(), "version") != 0 && strcmp(word.c_str(), "VERSION") != 0)) {
             SERVICE_POPUP(1, "Failed to read model from '%s'.", path);
@@ -229,18 +173,18 @@ bool Model::LoadContainer(const char* path) {
         ModelSurfaceMaterial* material = new ModelSurfaceMaterial;
         material->Init();
         AddMaterial(material);
-        material->name = reader.Text();
-        String tags = reader.Text();
+        material->name = reader.Text(kMaxString);
+        String tags = reader.Text(kMaxString);
         if (!tags.IsEmpty()) material->tags.AddTags(tags.c_str());
         if (HasTwoSidedEntry(tags.c_str())) material->two_sided = true;
         int32_t property_count = reader.Int();
         for (int p = 0; p < property_count && !reader.failed; p++) {
-            String property = reader.Text();
+            String property = reader.Text(kMaxString);
             const char* key = property.c_str();
             if (property.IsEmpty()) break;
             int slot = ModelSurfaceMaterial::GetTextureSlotByName(key);
             if (slot > 0) {
-                String texture = reader.Text();
+                String texture = reader.Text(kMaxString);
                 if (!reader.failed) LoadModelTexture(material, slot, path, texture.c_str(), true);
             } else if (strcmp(key, "color") == 0) {
                 for (float& c : material->color) c = reader.Float();
@@ -253,7 +197,7 @@ bool Model::LoadContainer(const char* path) {
             } else if (strcmp(key, "two_sided") == 0) {
                 material->two_sided = reader.Byte() != 0;
             } else if (strcmp(key, "blend_mode") == 0) {
-                String mode = reader.Text();
+                String mode = reader.Text(kMaxString);
                 if (!reader.failed) material->blend_mode = DR_BlendModeFromString(mode.c_str());
             }
         }
@@ -265,14 +209,14 @@ bool Model::LoadContainer(const char* path) {
 
     if (BinaryContainerSegment* skeleton_segment = container.FindSegment("SKELETON")) {
         SegmentReader bones(skeleton_segment);
-        String skeleton_name = bones.Text();
+        String skeleton_name = bones.Text(kMaxString);
         int32_t bone_count = bones.Int();
         delete skeleton;
         skeleton = new Skeleton(skeleton_name.c_str());
         for (int b = 0; b < bone_count && !bones.failed; b++) {
             SkeletonBone* bone = new SkeletonBone;
-            bone->name = bones.Text();
-            bone->parent_name = bones.Text();
+            bone->name = bones.Text(kMaxString);
+            bone->parent_name = bones.Text(kMaxString);
             for (float& e : bone->rest) e = bones.Float();
             memcpy(bone->inverse_rest, bone->rest, sizeof(bone->rest));
             InvertMatrix4(bone->inverse_rest);
@@ -290,8 +234,8 @@ bool Model::LoadContainer(const char* path) {
     int32_t surface_count = list.Int();
     int bone_count = skeleton ? skeleton->bones.Count() : 0;
     for (int n = 0; n < surface_count; n++) {
-        String surface_name = list.Text();
-        String material_name = list.Text();
+        String surface_name = list.Text(kMaxString);
+        String material_name = list.Text(kMaxString);
         int32_t vertex_count = list.Int();
         int32_t index_count = list.Int();
         int32_t weight_count = list.Int();

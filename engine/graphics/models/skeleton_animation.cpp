@@ -10,6 +10,7 @@
 #include "engine/core/root_services.h"
 #include "engine/core/service_messages.h"
 #include "engine/data/binary_container.h"
+#include "engine/graphics/models/segment_bytes.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/file_system.h"
 #include "engine/graphics/models/skeleton.h"
@@ -54,14 +55,6 @@ bool HasToken(const char* text, const char* token, const char* separators) {
     return false;
 }
 
-void AppendBytes(std::vector<uint8_t>* out, const void* data, size_t size) {
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    out->insert(out->end(), bytes, bytes + size);
-}
-void AppendText(std::vector<uint8_t>* out, const char* text) { AppendBytes(out, text ? text : "", strlen(text ? text : "") + 1); }
-void AppendInt(std::vector<uint8_t>* out, int32_t value) { AppendBytes(out, &value, 4); }
-void AppendFloat(std::vector<uint8_t>* out, float value) { AppendBytes(out, &value, 4); }
-
 void KeyValues(const SkeletonAnimationKey& key, float* values) {
     values[0] = key.position[0], values[1] = key.position[1], values[2] = key.position[2];
     values[3] = key.rotation[0], values[4] = key.rotation[1], values[5] = key.rotation[2], values[6] = key.rotation[3];
@@ -80,54 +73,9 @@ void AppendKey(std::vector<uint8_t>* out, const SkeletonAnimationKey& key) {
     for (float value : values) AppendFloat(out, value);
 }
 
-// Bounds-checked reading of one segment: nothing is read past its bytes.
-struct Reader {
-    const uint8_t* data;
-    int32_t size;
-    int32_t position = 0;
-    bool failed = false;
-
-    explicit Reader(const BinaryContainerSegment* segment)
-        : data(segment ? segment->data : nullptr), size(segment && segment->data ? segment->data_size : 0) {}
-
-    int32_t Remaining() const { return size - position; }
-    bool Read(void* out, int32_t bytes) {
-        if (failed || Remaining() < bytes) {
-            failed = true;
-            memset(out, 0, (size_t)bytes);
-            return false;
-        }
-        memcpy(out, data + position, (size_t)bytes);
-        position += bytes;
-        return true;
-    }
-    int32_t Int() {
-        int32_t value = 0;
-        Read(&value, 4);
-        return value;
-    }
-    float Float() {
-        float value = 0;
-        Read(&value, 4);
-        return value;
-    }
-    uint8_t Byte() {
-        uint8_t value = 0;
-        Read(&value, 1);
-        return value;
-    }
-    // A text up to its NUL; a text without NUL inside the segment fails.
-    String Text() {
-        if (failed) return String("");
-        const void* end = memchr(data + position, 0, (size_t)Remaining());
-        if (!end) {
-            failed = true;
-            return String("");
-        }
-        const char* start = reinterpret_cast<const char*>(data + position);
-        position += (int32_t)(static_cast<const uint8_t*>(end) - (data + position)) + 1;
-        return String(start);
-    }
+// A segment reader that also reads animation keys.
+struct Reader : SegmentReader {
+    explicit Reader(const BinaryContainerSegment* segment) : SegmentReader(segment) {}
     SkeletonAnimationKey Key(int32_t bone_index) {
         float values[8];
         for (float& value : values) value = Float();
