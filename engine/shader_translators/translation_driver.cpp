@@ -348,6 +348,16 @@ bool TranslationDriver::TranslateSourceForTarget(SourceEntry* entry, uint32_t ta
 }
 
 bool TranslationDriver::PreprocessAndParse(SourceEntry* entry, uint32_t target) {
+    // Only this source's own errors count: an error of an earlier source or
+    // target must not fail a source that preprocesses and parses cleanly.
+    const unsigned char earlierErrors = messages.hasErrors;
+    messages.hasErrors = 0;
+    const bool ok = PreprocessAndParseSource(entry, target);
+    if (earlierErrors) messages.hasErrors = 1;
+    return ok;
+}
+
+bool TranslationDriver::PreprocessAndParseSource(SourceEntry* entry, uint32_t target) {
     const ShaderSource& source = *entry->source;
     Array<String> definitions;
     for (const String& definition : request.definitions) definitions.Add(definition);
@@ -371,10 +381,6 @@ bool TranslationDriver::PreprocessAndParse(SourceEntry* entry, uint32_t target) 
     parsedSource.line = source.line;
     parsedSource.targets = source.targets;
     parsedSource.stage = source.stage;
-    // Only this parse's own errors count: an error of an earlier source or
-    // target must not fail a source that parses cleanly.
-    const unsigned char earlierErrors = messages.hasErrors;
-    messages.hasErrors = 0;
     parser.Reset();
     parser.BeginSource(&reader.description, parsedSource);
     parser.BuildStageInterface(&reader.description);
@@ -384,7 +390,6 @@ bool TranslationDriver::PreprocessAndParse(SourceEntry* entry, uint32_t target) 
         parser.CheckVertexOutputs();
         ok = parser.ok && !messages.hasErrors;
     }
-    if (earlierErrors) messages.hasErrors = 1;
     return ok;
 }
 

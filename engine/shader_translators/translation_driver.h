@@ -101,6 +101,7 @@ private:
     bool TranslateSource(SourceEntry* entry);
     bool TranslateSourceForTarget(SourceEntry* entry, uint32_t target);
     bool PreprocessAndParse(SourceEntry* entry, uint32_t target);
+    bool PreprocessAndParseSource(SourceEntry* entry, uint32_t target);
     bool StoreOutput(Translator* translator, uint32_t target, int32_t stage, bool compiled);
     bool WriteOutputFile(const char* path, const char* text);
     bool Compile(const char* text, uint32_t target, int32_t stage);

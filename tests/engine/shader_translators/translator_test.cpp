@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "engine/shader_compiler/shader_xml_reader.h"
 #include "engine/shader_translators/essl20_translator.h"
+#include "engine/shader_translators/translation_driver.h"
 #include "tests/engine/data/file_system_test_support.h"
 #include "tests/engine/shader_translators/translation_fixture.h"
 #include "tests/project_resources.h"
@@ -44,13 +46,12 @@ class TranslatorValidation : public ::testing::TestWithParam<TargetCase> {};
 TEST_P(TranslatorValidation, BothStagesPassTheValidator) {
     const ShaderDescription description = MakeDescription();
     MessageLog unused;
-    GLSL21Translator glsl(&unused);
-    ESSL20Translator essl(&unused);
-    Translator* translator = GetParam().target == kTargetGLSL21 ? static_cast<Translator*>(&glsl) : &essl;
+    std::unique_ptr<Translator> translator(TranslationDriver::CreateTranslator(GetParam().target, &unused));
+    ASSERT_TRUE(translator);
     for (int32_t stage : {kStageVertex, kStagePixel}) {
         SCOPED_TRACE(stage);
         const StageResult result =
-            CompileStage(translator, description, stage, stage == kStageVertex ? kVertex : kPixel, GetParam().target);
+            CompileStage(translator.get(), description, stage, stage == kStageVertex ? kVertex : kPixel, GetParam().target);
         ASSERT_TRUE(result.parsed) << result.log;
         ASSERT_TRUE(result.translated) << result.log;
         std::string report;
@@ -60,17 +61,17 @@ TEST_P(TranslatorValidation, BothStagesPassTheValidator) {
 
 INSTANTIATE_TEST_SUITE_P(Targets, TranslatorValidation,
                          ::testing::Values(TargetCase{"GLSL21", kTargetGLSL21, "#version 120"},
-                                           TargetCase{"ESSL20", kTargetESSL20, "#version 100"}),
+                                           TargetCase{"ESSL20", kTargetESSL20, "#version 100"},
+                                           TargetCase{"GLSL31", kTargetGLSL31, "#version 140"},
+                                           TargetCase{"ESSL30", kTargetESSL30, "#version 300 es"}),
                          [](const ::testing::TestParamInfo<TargetCase>& info) { return info.param.name; });
 
 // Translates one stage; the test fails when the front end refuses the source.
 std::string Translated(uint32_t target, int32_t stage, const std::string& code,
                        const ShaderDescription& description = MakeDescription()) {
     MessageLog unused;
-    GLSL21Translator glsl(&unused);
-    ESSL20Translator essl(&unused);
-    Translator* translator = target == kTargetGLSL21 ? static_cast<Translator*>(&glsl) : &essl;
-    const StageResult result = CompileStage(translator, description, stage, code, target);
+    std::unique_ptr<Translator> translator(TranslationDriver::CreateTranslator(target, &unused));
+    const StageResult result = CompileStage(translator.get(), description, stage, code, target);
     EXPECT_TRUE(result.parsed) << result.log;
     EXPECT_TRUE(result.translated) << result.log;
     return result.text;
