@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/shader_compiler/shader_xml_reader.h"
 #include "engine/shader_translators/essl20_translator.h"
@@ -332,6 +333,62 @@ TEST_F(DefaultShaderTranslation, ESSL20Text) {
               "void main()\n{\n\tvec4 diffuse = texture2D(_tex_diffuse, _vary_texture_coordinate);\n"
               "\tgl_FragColor = _vary_color * diffuse;\n}\n");
 }
+
+}  // namespace
+}  // namespace translator_test
+
+namespace translator_test {
+namespace {
+
+struct Glsl31Case {
+    const char* name;
+    uint32_t target;
+    int32_t stage;
+    const char* code;
+    std::vector<const char*> present;
+    std::vector<const char*> absent;
+};
+
+class GLSL31Texts : public ::testing::TestWithParam<Glsl31Case> {};
+
+TEST_P(GLSL31Texts, WritesTheLaterForm) {
+    const Glsl31Case& c = GetParam();
+    ShaderDescription description = MakeDescription();
+    description.pixelOutputs.Add(String("glow"));
+    TextureVariable volume;
+    volume.name = "volume";
+    volume.type = TypeOfName("Texture3D");
+    description.pixelTextures.Add(volume);
+    const std::string text = Translated(c.target, c.stage, c.code, description);
+    for (const char* part : c.present) EXPECT_TRUE(Has(text, part)) << part << "\n" << text;
+    for (const char* part : c.absent) EXPECT_FALSE(Has(text, part)) << part << "\n" << text;
+}
+
+const char* const kVertex31 =
+    "void main()\n{\n\toutput.position = input.position;\n\toutput.color = input.color;\n"
+    "\toutput.level = 7 % 3 | 4;\n}\n";
+const char* const kPixel31 =
+    "void main()\n{\n\tfloat4 v = sampleTextureLod(texture.volume, input.color.xyz, 0.0);\n"
+    "\toutput.color = v * input.face_direction;\n\toutput.glow = float4(float(input.level % 2), 0.0, 0.0, 1.0);\n}\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GLSL31Texts,
+    ::testing::Values(
+        Glsl31Case{"GLSL31Vertex", kTargetGLSL31, kStageVertex, kVertex31,
+                   {"in vec4 _in_position;\n", "flat out int _vary_level;\n", "out vec4 _vary_color;\n",
+                    "gl_Position = _in_position;", "_vary_level = 7 % 3 | 4;"},
+                   {"attribute", "_vary_position", "mod("}},
+        Glsl31Case{"GLSL31Pixel", kTargetGLSL31, kStagePixel, kPixel31,
+                   {"flat in int _vary_level;\n", "uniform sampler3D _tex_volume;\n", "out vec4 _out_color;\n",
+                    "out vec4 _out_glow;\n", "textureLod(_tex_volume, _vary_color.xyz, 0.0f)",
+                    "(gl_FrontFacing ? 1.0f : -1.0f)", "_vary_level % 2"},
+                   {"layout(", "precision", "gl_FragColor"}},
+        Glsl31Case{"ESSL30Pixel", kTargetESSL30, kStagePixel, kPixel31,
+                   {"precision highp float;\nprecision lowp sampler3D;\n\n",
+                    "layout(location = 0) out vec4 _out_color;\nlayout(location = 1) out vec4 _out_glow;\n",
+                    "(gl_FrontFacing ? 1.0f : -1.0f)", "textureLod("},
+                   {"#extension"}}),
+    [](const ::testing::TestParamInfo<Glsl31Case>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace translator_test
