@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/data/file_system.h"
 #include "engine/shader_translators/translation_driver.h"
 #include "tests/engine/data/file_system_test_support.h"
 #include "tests/engine/shader_translators/translation_fixture.h"
@@ -170,6 +171,26 @@ TEST_F(TranslationDriverTest, UpToDateSourcesAndTheSecondPass) {
         << Report();
     EXPECT_FALSE(StageText(&driver_, kTargetESSL30, kStageVertex).empty());
     EXPECT_NE(StageText(&driver_, kTargetESSL30, kStagePixel).find("_out_color = vec4("), std::string::npos);
+}
+
+// Output files name their target, so two targets in one folder keep their own texts.
+TEST_F(TranslationDriverTest, OutputFilesPerTargetAndStage) {
+    fs_test::MakeDirectories(user + "/out/fx");
+    driver_.SetUp(kTargetESSL20 | kTargetESSL30, "user://out", false);
+    ASSERT_STREQ(driver_.outputDirectory.c_str(), "user://out/");
+    ASSERT_TRUE(driver_.reader.ReadMemory(ShaderXml("", kOne, PlainSources()).c_str(), false));
+    TranslationRequest request;
+    request.targets = kTargetESSL20 | kTargetESSL30;
+    request.pathPrefixLength = 8;  // "shaders/"
+    request.descriptionLoaded = 1;
+    ASSERT_TRUE(driver_.TranslateShaderXML("shaders/fx/glow.xml", request, false)) << Report();
+    EXPECT_STREQ(driver_.baseName.c_str(), "fx/glow");
+    for (const char* name : {"user://out/fx/glow.ESSL20.vertex", "user://out/fx/glow.ESSL30.vertex", "user://out/fx/glow.ESSL30.pixel"}) {
+        dr_file_t* file = DR_FileSystem_OpenFile(name, "r");
+        EXPECT_NE(file, nullptr) << name;
+        if (file) DR_FileSystem_CloseFile(file);
+    }
+    EXPECT_EQ(StageText(&driver_, kTargetESSL30, kStagePixel).find("gl_FragColor"), std::string::npos);
 }
 
 }  // namespace
