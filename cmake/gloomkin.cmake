@@ -36,7 +36,7 @@ endfunction()
 # The engine's layers and the platform libraries as one group the linker rescans: the layers
 # call the platform contract, which the platform libraries implement on top of the layers.
 set(GLOOMKIN_ENGINE_WITH_PLATFORM
-    "$<LINK_GROUP:RESCAN,engine_startup,engine_audio_input_services,engine_shader_compiler,engine_graphics,engine_data,engine_core,platform_linux,platform_linux_files,platform_linux_system>")
+    "$<LINK_GROUP:RESCAN,engine_startup,engine_audio_input_services,engine_shader_translators,engine_shader_compiler,engine_graphics,engine_data,engine_core,platform_linux,platform_linux_files,platform_linux_system>")
 # The same for programs that need only files below the start-up layer.
 set(GLOOMKIN_DATA_WITH_PLATFORM
     "$<LINK_GROUP:RESCAN,engine_data,engine_core,platform_linux_files,platform_linux_system>")

@@ -357,7 +357,7 @@ const VertexOutputVariable* GLSL21Translator::FindVertexOutput(const char* name)
 }
 
 bool GLSL21Translator::IsRoutedOutput(const char* name) const {
-    if (stage != kStageVertex && stage != kStagePixel) return false;
+    if (integerVaryings || (stage != kStageVertex && stage != kStagePixel)) return false;
     const VertexOutputVariable* output = FindVertexOutput(name);
     if (!output || output->semantic == kVaryingPosition) return false;
     return IsIntegerBase(output->type.baseType);
@@ -393,11 +393,13 @@ void GLSL21Translator::EndProgram(const ShaderDescription* shaderDescription) {
     switch (stage) {
         case kStageVertex:
             EmitVertexInputDeclarations(shaderDescription);
+            EmitSharedConstantDeclarations(shaderDescription);
             EmitConstantDeclarations(shaderDescription->vertexConstants);
             EmitVaryingOutputDeclarations(shaderDescription);
             break;
         case kStagePixel:
             EmitVaryingInputDeclarations(shaderDescription);
+            EmitSharedConstantDeclarations(shaderDescription);
             EmitConstantDeclarations(shaderDescription->pixelConstants);
             EmitTextureDeclarations(shaderDescription);
             EmitPixelOutputDeclarations(shaderDescription);
@@ -469,6 +471,16 @@ void GLSL21Translator::EmitConstantDeclarations(const ConstantList& constants) {
         }
     }
     if (usesViewportDimensions) preamble.AppendFormat("uniform %s _const_%s;\n", "vec4", "viewport_dimensions");
+}
+
+void GLSL21Translator::EmitSharedConstantDeclarations(const ShaderDescription* shaderDescription) {
+    // The shared constants are read as "constants.name" in both stages, so
+    // both stages declare them; the viewport constant stays with the stage's own list.
+    if (shaderDescription->constants.variables.Count() == 0) return;
+    const unsigned char viewport = usesViewportDimensions;
+    usesViewportDimensions = 0;
+    EmitConstantDeclarations(shaderDescription->constants);
+    usesViewportDimensions = viewport;
 }
 
 void GLSL21Translator::EmitTextureDeclarations(const ShaderDescription* shaderDescription) {

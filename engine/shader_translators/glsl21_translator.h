@@ -29,6 +29,8 @@ public:
     virtual bool EmitBufferMember(const char* name);
     virtual void EmitRayTracingTextureDeclarations(const ShaderDescription* description);
     virtual void EmitConstantDeclarations(const ConstantList& constants);
+    // The description's shared constants, declared in the vertex and pixel stages.
+    void EmitSharedConstantDeclarations(const ShaderDescription* description);
     virtual bool EmitConstantMember(const char* name);
     virtual void EmitImageDeclarations(const ShaderDescription* description);
     virtual bool EmitImageMember(const char* name);
@@ -73,6 +75,9 @@ protected:
 
     // While set, a routed output is written as its raw float varying.
     int32_t rawOutputDepth = 0;
+    // Set by targets with integer stage inputs and outputs: integer vertex
+    // outputs are then declared with their own type and never routed.
+    unsigned char integerVaryings = 0;
 };
 
 }  // namespace ShaderTool

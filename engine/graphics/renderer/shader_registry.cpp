@@ -18,8 +18,9 @@ namespace {
 const char* const kDefaultName = "internal_default";
 const char* const kDistanceFieldName = "internal_distance_field";
 
-// The built-ins' Shader XML; the distance-field text adds its tag and its smoothing constant
-// and lists the texture coordinate before the colour.
+// The built-ins' Shader XML with their sources in the engine's shader language, translated
+// for the renderer's target when they are created; the distance-field text adds its tag and
+// its smoothing constant and lists the texture coordinate before the colour.
 const char* const kDefaultXml =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n"
     "<array id=\"info\"><node id=\"version\" value=\"2\"/><node id=\"revision\" value=\"3\"/></array>\n"
@@ -32,7 +33,17 @@ const char* const kDefaultXml =
     "<node id=\"texture_coordinate\" type=\"FLOAT2\" semantic=\"TEXTURE_COORDINATE\"/></array>\n"
     "<array id=\"pixel_textures\"><node id=\"diffuse\" type=\"2D\"/></array>\n"
     "<array id=\"pixel_output\"><node id=\"color\"/></array>\n"
-    "<array id=\"sources\"></array>\n"
+    "<array id=\"sources\"><node type=\"vertex\"><![CDATA[\n"
+    "void main()\n{\n"
+    "\toutput.position = input.position * constants.world_view_proj;\n"
+    "\toutput.color = input.color;\n"
+    "\toutput.texture_coordinate = input.texture_coordinate;\n"
+    "}\n]]></node>\n"
+    "<node type=\"pixel\"><![CDATA[\n"
+    "void main()\n{\n"
+    "\tfloat4 diffuse = sampleTexture(texture.diffuse, input.texture_coordinate);\n"
+    "\toutput.color = input.color * diffuse;\n"
+    "}\n]]></node></array>\n"
     "</root>\n";
 
 const char* const kDistanceFieldXml =
@@ -49,86 +60,21 @@ const char* const kDistanceFieldXml =
     "<array id=\"pixel_constants\"><node id=\"smoothing\" type=\"FLOAT4\"/></array>\n"
     "<array id=\"pixel_textures\"><node id=\"diffuse\" type=\"2D\"/></array>\n"
     "<array id=\"pixel_output\"><node id=\"color\"/></array>\n"
-    "<array id=\"sources\"></array>\n"
+    "<array id=\"sources\"><node type=\"vertex\"><![CDATA[\n"
+    "void main()\n{\n"
+    "\toutput.position = input.position * constants.world_view_proj;\n"
+    "\toutput.color = input.color;\n"
+    "\toutput.texture_coordinate = input.texture_coordinate;\n"
+    "}\n]]></node>\n"
+    "<node type=\"pixel\"><![CDATA[\n"
+    "void main()\n{\n"
+    "\tfloat4 diffuse = sampleTexture(texture.diffuse, input.texture_coordinate);\n"
+    "\tfloat edge = constants.smoothing.x;\n"
+    "\tdiffuse.a = smoothstep(0.5 - edge, 0.5 + edge, diffuse.a);\n"
+    "\toutput.color = input.color * diffuse;\n"
+    "}\n]]></node></array>\n"
     "</root>\n";
 
-// Matrices are uploaded row-major without transposing, so a point multiplies from the left.
-const char* const kVertexESSL20 =
-    "attribute vec4 _in_position;\n"
-    "attribute vec4 _in_color;\n"
-    "attribute vec2 _in_texture_coordinate;\n"
-    "uniform mat4 _const_world_view_proj;\n"
-    "varying vec4 _vary_color;\n"
-    "varying vec2 _vary_texture_coordinate;\n"
-    "void main() {\n"
-    "    gl_Position = _in_position * _const_world_view_proj;\n"
-    "    _vary_color = _in_color;\n"
-    "    _vary_texture_coordinate = _in_texture_coordinate;\n"
-    "}\n";
-
-const char* const kPrecisionESSL20 =
-    "#ifdef GL_FRAGMENT_PRECISION_HIGH\n"
-    "precision highp float;\n"
-    "#else\n"
-    "precision mediump float;\n"
-    "#endif\n";
-
-const char* const kDefaultPixelESSL20 =
-    "varying vec4 _vary_color;\n"
-    "varying vec2 _vary_texture_coordinate;\n"
-    "uniform sampler2D _tex_diffuse;\n"
-    "void main() {\n"
-    "    gl_FragColor = _vary_color * texture2D(_tex_diffuse, _vary_texture_coordinate);\n"
-    "}\n";
-
-const char* const kDistanceFieldPixelESSL20 =
-    "varying vec4 _vary_color;\n"
-    "varying vec2 _vary_texture_coordinate;\n"
-    "uniform sampler2D _tex_diffuse;\n"
-    "uniform vec4 _const_smoothing;\n"
-    "void main() {\n"
-    "    vec4 texel = texture2D(_tex_diffuse, _vary_texture_coordinate);\n"
-    "    texel.a = smoothstep(0.5 - _const_smoothing.x, 0.5 + _const_smoothing.x, texel.a);\n"
-    "    gl_FragColor = _vary_color * texel;\n"
-    "}\n";
-
-const char* const kVertexESSL30 =
-    "in vec4 _in_position;\n"
-    "in vec4 _in_color;\n"
-    "in vec2 _in_texture_coordinate;\n"
-    "uniform mat4 _const_world_view_proj;\n"
-    "out vec4 _vary_color;\n"
-    "out vec2 _vary_texture_coordinate;\n"
-    "void main() {\n"
-    "    gl_Position = _in_position * _const_world_view_proj;\n"
-    "    _vary_color = _in_color;\n"
-    "    _vary_texture_coordinate = _in_texture_coordinate;\n"
-    "}\n";
-
-const char* const kDefaultPixelESSL30 =
-    "precision highp float;\n"
-    "precision lowp sampler3D;\n"
-    "in vec4 _vary_color;\n"
-    "in vec2 _vary_texture_coordinate;\n"
-    "uniform sampler2D _tex_diffuse;\n"
-    "layout(location = 0) out vec4 _out_color;\n"
-    "void main() {\n"
-    "    _out_color = _vary_color * texture(_tex_diffuse, _vary_texture_coordinate);\n"
-    "}\n";
-
-const char* const kDistanceFieldPixelESSL30 =
-    "precision highp float;\n"
-    "precision lowp sampler3D;\n"
-    "in vec4 _vary_color;\n"
-    "in vec2 _vary_texture_coordinate;\n"
-    "uniform sampler2D _tex_diffuse;\n"
-    "uniform vec4 _const_smoothing;\n"
-    "layout(location = 0) out vec4 _out_color;\n"
-    "void main() {\n"
-    "    vec4 texel = texture(_tex_diffuse, _vary_texture_coordinate);\n"
-    "    texel.a = smoothstep(0.5 - _const_smoothing.x, 0.5 + _const_smoothing.x, texel.a);\n"
-    "    _out_color = _vary_color * texel;\n"
-    "}\n";
 
 // Bytes and component type of a vertex input by semantic bit (1 float, 2 unsigned byte).
 void VertexInputLayout(int32_t semantic, int32_t* bytes, int32_t* type, int32_t* components) {
@@ -199,7 +145,7 @@ bool ReadWholeFile(const char* path, String* text, bool* short_read) {
 }  // namespace
 
 ShaderRegistry::ShaderRegistry(RendererImplementation* implementation, HighLevelRenderer* renderer)
-    : gl_(implementation), renderer_(renderer), reader_(&log_) {}
+    : gl_(implementation), renderer_(renderer) {}
 
 ShaderRegistry::~ShaderRegistry() {
     ForgetPendingCreations();
@@ -303,19 +249,45 @@ int ShaderRegistry::LoadShader(dr_shader_t* shader, bool copy_description, bool 
             }
             sources.present[stage] = true;
         }
-        // stand-in(shader_translators): without translation a shader needs its compiled files;
-        // the creation below reports the missing code.
-        if (!all_read) sources = dr_shader_sources_t();
-        if (copy_description) CopyDescription(shader, reader_.description);
-        created = CreateInRenderer(shader, reader_.description, sources);
+        // Without every compiled file the shader is built from its sources.
+        bool translated = all_read;
+        if (!all_read) {
+            sources = dr_shader_sources_t();
+            translated = TranslateSources(shader->name, &sources, &error);
+        }
+        if (translated) {
+            if (copy_description) CopyDescription(shader, reader_.description);
+            created = CreateInRenderer(shader, reader_.description, sources);
+        }
     }
-    reader_.Reset();
-    log_.Clear();
+    driver_.Clear();
     if (error.Length() > 0) {
         DR_Popup(2, "Failed to translate shader '%s':\n%s", shader->name, error.c_str());
         return 1;
     }
     return created ? 0 : 1;
+}
+
+bool ShaderRegistry::TranslateSources(const char* name, dr_shader_sources_t* sources, String* error) {
+    const uint32_t target = gl_->GetShaderTarget();
+    driver_.SetUp(target, "", false);
+    driver_.FlushMessages("");
+    ShaderTool::TranslationRequest request;
+    request.targets = target;
+    request.descriptionLoaded = 1;
+    const bool translated = driver_.TranslateShaderXML(name, request, false);
+    const ShaderTool::ShaderCode* code = driver_.CodeOf(target);
+    if (translated && code) {
+        for (int32_t stage = 0; stage < ShaderTool::kShaderStageCount; stage++) {
+            if (!(code->stageMask & (1u << stage)) || !code->stageCode[stage].data) continue;
+            const dr_buffer_t& buffer = code->stageCode[stage];
+            sources->code[stage].AssignFormat("%.*s", (int)buffer.length, (const char*)buffer.data);
+            sources->present[stage] = true;
+        }
+        return true;
+    }
+    error->AssignFormat("%s", driver_.report.text.c_str());
+    return false;
 }
 
 void ShaderRegistry::CopyDescription(dr_shader_t* shader, const ShaderTool::ShaderDescription& description) {
@@ -517,7 +489,7 @@ void ShaderRegistry::ClearContent(dr_shader_t* shader) {
 
 // ---- Built-ins
 
-dr_shader_t* ShaderRegistry::CreateBuiltInShader(const char* name, const char* xml, const dr_shader_sources_t& sources) {
+dr_shader_t* ShaderRegistry::CreateBuiltInShader(const char* name, const char* xml) {
     bool existed = false;
     dr_shader_t* shader = FindOrAddShader(name, &existed);
     // A built-in left without its program by a renderer shutdown is made again.
@@ -526,16 +498,18 @@ dr_shader_t* ShaderRegistry::CreateBuiltInShader(const char* name, const char* x
     bool created = false;
     {
         ScopedNamedLock lock(translator_lock_);
-        reader_.Reset();
-        log_.Clear();
-        if (reader_.ReadMemory(xml, false)) {
+        driver_.Clear();
+        dr_shader_sources_t sources;
+        String error;
+        if (!reader_.ReadMemory(xml, false)) {
+            DR_Popup(2, "Failed to translate shader '%s':\n%s", name, log_.text.c_str());
+        } else if (!TranslateSources(name, &sources, &error)) {
+            DR_Popup(2, "Failed to translate shader '%s':\n%s", name, error.c_str());
+        } else {
             CopyDescription(shader, reader_.description);
             created = CreateInRenderer(shader, reader_.description, sources);
-        } else {
-            DR_Popup(2, "Failed to translate shader '%s':\n%s", name, log_.text.c_str());
         }
-        reader_.Reset();
-        log_.Clear();
+        driver_.Clear();
     }
     if (!created) ClearContent(shader);
     return shader;
@@ -543,19 +517,8 @@ dr_shader_t* ShaderRegistry::CreateBuiltInShader(const char* name, const char* x
 
 bool ShaderRegistry::CreateBuiltInShaders() {
     if (!gl_) return false;
-    const bool es3 = gl_->GetShaderTarget() == ShaderTool::kTargetESSL30;
-    dr_shader_sources_t sources;
-    sources.present[ShaderTool::kStageVertex] = sources.present[ShaderTool::kStagePixel] = true;
-    sources.code[ShaderTool::kStageVertex].Assign(es3 ? kVertexESSL30 : kVertexESSL20);
-    String pixel;
-    if (!es3) pixel.Assign(kPrecisionESSL20);
-    pixel.AppendFormat("%s", es3 ? kDefaultPixelESSL30 : kDefaultPixelESSL20);
-    sources.code[ShaderTool::kStagePixel] = pixel;
-    dr_shader_t* plain = CreateBuiltInShader(kDefaultName, kDefaultXml, sources);
-    pixel.Assign(es3 ? "" : kPrecisionESSL20);
-    pixel.AppendFormat("%s", es3 ? kDistanceFieldPixelESSL30 : kDistanceFieldPixelESSL20);
-    sources.code[ShaderTool::kStagePixel] = pixel;
-    dr_shader_t* distance = CreateBuiltInShader(kDistanceFieldName, kDistanceFieldXml, sources);
+    dr_shader_t* plain = CreateBuiltInShader(kDefaultName, kDefaultXml);
+    dr_shader_t* distance = CreateBuiltInShader(kDistanceFieldName, kDistanceFieldXml);
     renderer_->default_shader = IsShaderLoaded(plain) ? plain : nullptr;
     renderer_->distance_field_shader = IsShaderLoaded(distance) ? distance : nullptr;
     return renderer_->default_shader && renderer_->distance_field_shader;

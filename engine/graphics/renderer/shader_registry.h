@@ -15,6 +15,7 @@
 #include "engine/graphics/renderer/shader.h"
 #include "engine/shader_compiler/message_log.h"
 #include "engine/shader_compiler/shader_xml_reader.h"
+#include "engine/shader_translators/translation_driver.h"
 
 enum { DRI_SHADER_SLOTS = 128 };
 
@@ -45,7 +46,7 @@ public:
     // Built-ins, for the active target: created from their Shader XML text and hand-written
     // code; false when either is missing.
     bool CreateBuiltInShaders();
-    dr_shader_t* CreateBuiltInShader(const char* name, const char* xml, const dr_shader_sources_t& sources);
+    dr_shader_t* CreateBuiltInShader(const char* name, const char* xml);
 
     // Selection: null means "internal_default"; a shader without a GL program is ignored.
     void SetShader(dr_shader_t* shader);
@@ -102,6 +103,9 @@ public:
 private:
     // 0 loaded, 1 failed, 3 up to date (2, try again, never comes from this platform's popup).
     int LoadShader(dr_shader_t* shader, bool copy_description, bool forced);
+    // Translates the description in reader_ for the renderer's target into sources;
+    // false with the report in error. Caller holds translator_lock_.
+    bool TranslateSources(const char* name, dr_shader_sources_t* sources, String* error);
     void CopyDescription(dr_shader_t* shader, const ShaderTool::ShaderDescription& description);
     bool CreateInRenderer(dr_shader_t* shader, const ShaderTool::ShaderDescription& description,
                           const dr_shader_sources_t& sources);
@@ -127,8 +131,11 @@ private:
     HighLevelRenderer* renderer_;
     dr_shader_t slots_[DRI_SHADER_SLOTS];
     int used_ = 0;
-    ShaderTool::MessageLog log_;
-    ShaderTool::ShaderXMLReader reader_;
+    // Reads Shader XML files and translates sources without compiled files; its
+    // reader and log serve every read.
+    ShaderTool::TranslationDriver driver_;
+    ShaderTool::MessageLog& log_ = driver_.messages;
+    ShaderTool::ShaderXMLReader& reader_ = driver_.reader;
     // Lock order: ShaderTranslator, then the core RESOURCE_QUEUE mutex (which guards waiting_
     // and pending_, as it guards the upload queue); GET_SHADER is never held with either.
     NamedLockSite translator_lock_{"ShaderTranslator"};

@@ -35,11 +35,27 @@ const char* const kTintXml =
     "<array id=\"vertex_constants\"><node id=\"wvp\" type=\"FLOAT4X4\" semantic=\"WORLD_VIEW_PROJECTION_TRANSFORM\"/></array>\n"
     "<array id=\"pixel_constants\"><node id=\"tint\" type=\"FLOAT4\"/></array>\n"
     "<array id=\"pixel_output\"><node id=\"color\"/></array>\n"
-    "<array id=\"sources\"><node type=\"vertex\"><![CDATA[void main() {}]]></node>"
-    "<node type=\"pixel\"><![CDATA[void main() {}]]></node></array>\n"
+    // Sources for another target only: on ESSL30 the compiled files are the only code.
+    "<array id=\"sources\"><node type=\"vertex\" target=\"ESSL20\"><![CDATA[void main() {}]]></node>"
+    "<node type=\"pixel\" target=\"ESSL20\"><![CDATA[void main() {}]]></node></array>\n"
     "<array id=\"user\"><node id=\"priority\" value=\"5\"/><node id=\"render_mode\" value=\"ADD\"/>"
     "<node id=\"material_tag\"/></array>\n"
     "</root>\n";
+// The tint shader in the shader language, with no compiled files: translated at load.
+const char* const kTranslatedXml =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n"
+    "<array id=\"info\"><node id=\"version\" value=\"2\"/><node id=\"revision\" value=\"4\"/></array>\n"
+    "<array id=\"vertex_input\"><node id=\"position\" semantic=\"POSITION\"/><node id=\"color\" semantic=\"COLOR\"/>"
+    "<node id=\"uv\" semantic=\"TEXTURE_COORDINATE_0\"/></array>\n"
+    "<array id=\"vertex_constants\"><node id=\"wvp\" type=\"FLOAT4X4\" semantic=\"WORLD_VIEW_PROJECTION_TRANSFORM\"/></array>\n"
+    "<array id=\"vertex_output\"><node id=\"position\" type=\"FLOAT4\" semantic=\"POSITION\"/>"
+    "<node id=\"color\" type=\"FLOAT4\" semantic=\"COLOR\"/></array>\n"
+    "<array id=\"pixel_constants\"><node id=\"tint\" type=\"FLOAT4\"/></array>\n"
+    "<array id=\"pixel_output\"><node id=\"color\"/></array>\n"
+    "<array id=\"sources\"><node type=\"vertex\"><![CDATA[\nvoid main()\n{\n"
+    "\toutput.position = input.position * constants.wvp;\n\toutput.color = input.color;\n}\n]]></node>"
+    "<node type=\"pixel\"><![CDATA[\nvoid main()\n{\n\toutput.color = input.color * constants.tint;\n}\n]]></node>"
+    "</array>\n</root>\n";
 const char* const kTintVertex =
     "in vec4 _in_position;\n"
     "in vec4 _in_color;\n"
@@ -261,6 +277,39 @@ TEST_F(ShaderRegistryTest, CompiledESSL30PairLoadsAndDraws) {
     EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError());
 }
 
+// No file under shaders/ESSL30: the Shader XML's sources are translated at load and draw.
+TEST_F(ShaderRegistryTest, ShaderWithoutCompiledFilesIsTranslatedAndDraws) {
+    Write("shaders/translated.xml", kTranslatedXml);
+    ASSERT_TRUE(registry_->CreateBuiltInShaders());
+    renderer_->InitBuiltIns();
+    renderer_->ApplyFrameDefaults();
+    test_support::LogCapture log;
+    dr_shader_t* shader = registry_->GetShader("shaders/translated.xml");
+    ASSERT_NE(nullptr, shader);
+    ASSERT_TRUE(registry_->IsShaderLoaded(shader)) << (log.Lines().empty() ? "" : log.Lines()[0]);
+    const int tint = ShaderRegistry::GetConstantIndex(shader->pixel_constants, "tint");
+    ASSERT_EQ(0, tint);
+    const float half_red[4] = {0.5f, 1.0f, 1.0f, 1.0f};
+    registry_->SetPixelConstant(shader, tint, half_red);
+    registry_->SetShader(shader);
+    BatchRenderer batch(backend_.get(), renderer_.get());
+    ASSERT_TRUE(batch.Create());
+    renderer_->ClearRGB(0, 0, 0);
+    batch.Flush();
+    dr_batch_vertex_t* v = (dr_batch_vertex_t*)batch.write;
+    const float xs[4] = {0, kSize, 0, kSize}, ys[4] = {0, 0, kSize, kSize};
+    for (int k = 0; k < 4; k++) v[k] = {xs[k], ys[k], renderer_->depth_default, 0xFFFFFF00u, 0, 0};  // yellow
+    batch.pending = 4;
+    batch.Flush();
+    unsigned char pixel[4] = {};
+    glReadPixels(kSize / 2, kSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_NEAR(127, pixel[0], 1);
+    EXPECT_EQ(255, pixel[1]);
+    EXPECT_EQ(0, pixel[2]);
+    batch.Destroy();
+    EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError());
+}
+
 TEST_F(ShaderRegistryTest, SettingAConstantToItsValueMarksNothingDirty) {
     Write("shaders/tint.xml", kTintXml);
     Write("shaders/ESSL30/tint.vertex", kTintVertex);
@@ -285,8 +334,13 @@ TEST_F(ShaderRegistryTest, SettingAConstantToItsValueMarksNothingDirty) {
     EXPECT_EQ(1.0f, ShaderRegistry::GetConstant(shader->pixel_constants, 0)[3]);
 }
 
-TEST_F(ShaderRegistryTest, AMissingCompiledFileFailsOnceWithItsMessage) {
-    Write("shaders/lost.xml", kTintXml);
+// With a compiled file missing the sources are translated; a source that does not
+// translate leaves the shader unloaded with one popup that carries the report.
+TEST_F(ShaderRegistryTest, ASourceThatDoesNotTranslateFailsOnceWithTheReport) {
+    std::string broken = kTranslatedXml;
+    const std::string pixel = "input.color * constants.tint";
+    broken.replace(broken.find(pixel), pixel.size(), "input.color * missing_name");
+    Write("shaders/lost.xml", broken);
     Write("shaders/ESSL30/lost.vertex", kTintVertex);  // no pixel file
     test_support::LogCapture log;
     dr_shader_t* shader = registry_->GetShader("shaders/lost.xml");
@@ -294,12 +348,14 @@ TEST_F(ShaderRegistryTest, AMissingCompiledFileFailsOnceWithItsMessage) {
     EXPECT_FALSE(registry_->IsShaderLoaded(shader));
     EXPECT_STREQ("shaders/lost.xml", shader->name);
     EXPECT_EQ(shader, registry_->GetShader("shaders/lost.xml"));
-    const std::string message =
-        "[POPUP] Shader 'shaders/lost.xml' does not have required code generated, maybe it is not targeted for "
-        "'ESSL30'?";
     int count = 0;
-    for (const std::string& line : log.Lines()) count += line.find(message) != std::string::npos;
-    EXPECT_EQ(1, count);
+    std::string all;
+    for (const std::string& line : log.Lines()) {
+        all += line + "\n";
+        count += line.find("[POPUP] Failed to translate shader 'shaders/lost.xml':") != std::string::npos;
+    }
+    EXPECT_EQ(1, count) << all;
+    EXPECT_NE(all.find("Translation FAILED"), std::string::npos) << all;
     // Selecting it is refused.
     registry_->SetShader(shader);
     EXPECT_NE(shader, renderer_->shader);

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/shader_compiler/shader_xml_reader.h"
 #include "engine/shader_translators/essl20_translator.h"
+#include "engine/shader_translators/translation_driver.h"
 #include "tests/engine/data/file_system_test_support.h"
 #include "tests/engine/shader_translators/translation_fixture.h"
 #include "tests/project_resources.h"
@@ -44,13 +47,12 @@ class TranslatorValidation : public ::testing::TestWithParam<TargetCase> {};
 TEST_P(TranslatorValidation, BothStagesPassTheValidator) {
     const ShaderDescription description = MakeDescription();
     MessageLog unused;
-    GLSL21Translator glsl(&unused);
-    ESSL20Translator essl(&unused);
-    Translator* translator = GetParam().target == kTargetGLSL21 ? static_cast<Translator*>(&glsl) : &essl;
+    std::unique_ptr<Translator> translator(TranslationDriver::CreateTranslator(GetParam().target, &unused));
+    ASSERT_TRUE(translator);
     for (int32_t stage : {kStageVertex, kStagePixel}) {
         SCOPED_TRACE(stage);
         const StageResult result =
-            CompileStage(translator, description, stage, stage == kStageVertex ? kVertex : kPixel, GetParam().target);
+            CompileStage(translator.get(), description, stage, stage == kStageVertex ? kVertex : kPixel, GetParam().target);
         ASSERT_TRUE(result.parsed) << result.log;
         ASSERT_TRUE(result.translated) << result.log;
         std::string report;
@@ -60,17 +62,17 @@ TEST_P(TranslatorValidation, BothStagesPassTheValidator) {
 
 INSTANTIATE_TEST_SUITE_P(Targets, TranslatorValidation,
                          ::testing::Values(TargetCase{"GLSL21", kTargetGLSL21, "#version 120"},
-                                           TargetCase{"ESSL20", kTargetESSL20, "#version 100"}),
+                                           TargetCase{"ESSL20", kTargetESSL20, "#version 100"},
+                                           TargetCase{"GLSL31", kTargetGLSL31, "#version 140"},
+                                           TargetCase{"ESSL30", kTargetESSL30, "#version 300 es"}),
                          [](const ::testing::TestParamInfo<TargetCase>& info) { return info.param.name; });
 
 // Translates one stage; the test fails when the front end refuses the source.
 std::string Translated(uint32_t target, int32_t stage, const std::string& code,
                        const ShaderDescription& description = MakeDescription()) {
     MessageLog unused;
-    GLSL21Translator glsl(&unused);
-    ESSL20Translator essl(&unused);
-    Translator* translator = target == kTargetGLSL21 ? static_cast<Translator*>(&glsl) : &essl;
-    const StageResult result = CompileStage(translator, description, stage, code, target);
+    std::unique_ptr<Translator> translator(TranslationDriver::CreateTranslator(target, &unused));
+    const StageResult result = CompileStage(translator.get(), description, stage, code, target);
     EXPECT_TRUE(result.parsed) << result.log;
     EXPECT_TRUE(result.translated) << result.log;
     return result.text;
@@ -331,6 +333,62 @@ TEST_F(DefaultShaderTranslation, ESSL20Text) {
               "void main()\n{\n\tvec4 diffuse = texture2D(_tex_diffuse, _vary_texture_coordinate);\n"
               "\tgl_FragColor = _vary_color * diffuse;\n}\n");
 }
+
+}  // namespace
+}  // namespace translator_test
+
+namespace translator_test {
+namespace {
+
+struct Glsl31Case {
+    const char* name;
+    uint32_t target;
+    int32_t stage;
+    const char* code;
+    std::vector<const char*> present;
+    std::vector<const char*> absent;
+};
+
+class GLSL31Texts : public ::testing::TestWithParam<Glsl31Case> {};
+
+TEST_P(GLSL31Texts, WritesTheLaterForm) {
+    const Glsl31Case& c = GetParam();
+    ShaderDescription description = MakeDescription();
+    description.pixelOutputs.Add(String("glow"));
+    TextureVariable volume;
+    volume.name = "volume";
+    volume.type = TypeOfName("Texture3D");
+    description.pixelTextures.Add(volume);
+    const std::string text = Translated(c.target, c.stage, c.code, description);
+    for (const char* part : c.present) EXPECT_TRUE(Has(text, part)) << part << "\n" << text;
+    for (const char* part : c.absent) EXPECT_FALSE(Has(text, part)) << part << "\n" << text;
+}
+
+const char* const kVertex31 =
+    "void main()\n{\n\toutput.position = input.position;\n\toutput.color = input.color;\n"
+    "\toutput.level = 7 % 3 | 4;\n}\n";
+const char* const kPixel31 =
+    "void main()\n{\n\tfloat4 v = sampleTextureLod(texture.volume, input.color.xyz, 0.0);\n"
+    "\toutput.color = v * input.face_direction;\n\toutput.glow = float4(float(input.level % 2), 0.0, 0.0, 1.0);\n}\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GLSL31Texts,
+    ::testing::Values(
+        Glsl31Case{"GLSL31Vertex", kTargetGLSL31, kStageVertex, kVertex31,
+                   {"in vec4 _in_position;\n", "flat out int _vary_level;\n", "out vec4 _vary_color;\n",
+                    "gl_Position = _in_position;", "_vary_level = 7 % 3 | 4;"},
+                   {"attribute", "_vary_position", "mod("}},
+        Glsl31Case{"GLSL31Pixel", kTargetGLSL31, kStagePixel, kPixel31,
+                   {"flat in int _vary_level;\n", "uniform sampler3D _tex_volume;\n", "out vec4 _out_color;\n",
+                    "out vec4 _out_glow;\n", "textureLod(_tex_volume, _vary_color.xyz, 0.0f)",
+                    "(gl_FrontFacing ? 1.0f : -1.0f)", "_vary_level % 2"},
+                   {"layout(", "precision", "gl_FragColor"}},
+        Glsl31Case{"ESSL30Pixel", kTargetESSL30, kStagePixel, kPixel31,
+                   {"precision highp float;\nprecision lowp sampler3D;\n\n",
+                    "layout(location = 0) out vec4 _out_color;\nlayout(location = 1) out vec4 _out_glow;\n",
+                    "(gl_FrontFacing ? 1.0f : -1.0f)", "textureLod("},
+                   {"#extension"}}),
+    [](const ::testing::TestParamInfo<Glsl31Case>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace translator_test
