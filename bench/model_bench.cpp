@@ -42,7 +42,7 @@ void AddGrid(Model* model, ModelSurfaceMaterial* material, int number) {
         n[0] = 0.0f, n[1] = 0.0f, n[2] = 1.0f;
         surface->texture_coordinates[2 * v] = (float)x / kColumns;
         surface->texture_coordinates[2 * v + 1] = (float)y / kRows;
-        surface->colors[v] = 0xFF000000u | (uint32_t)(x * 1021 + y * 131) & 0xFFFFFFu;
+        surface->colors[v] = 0xFF000000u | ((uint32_t)(x * 1021 + y * 131) & 0xFFFFFFu);
     }
     uint16_t* i = surface->indices;
     for (int y = 0; y < kRows; y++) {

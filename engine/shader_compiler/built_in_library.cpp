@@ -83,6 +83,9 @@ const FunctionRow kFunctions[] = {
     {"unpackUnorm4ToFloat4", kBuiltInUnpackUnorm4ToFloat4, kShapeFloat4_UInt},
 };
 
+// A vector has at most four components, so a composition has at most four pieces.
+const int kMaxPieces = 4;
+
 // Every way of writing `remaining` components as pieces of 1 to maxPiece
 // components, in lexicographic order of the piece sizes; each complete
 // sequence is handed to add.
@@ -92,6 +95,7 @@ void ForEachComposition(int remaining, int maxPiece, int* pieces, int count, Add
         add(pieces, count);
         return;
     }
+    if (count >= kMaxPieces) return;
     for (int size = 1; size <= remaining && size <= maxPiece; size++) {
         pieces[count] = size;
         ForEachComposition(remaining - size, maxPiece, pieces, count + 1, add);
@@ -188,7 +192,7 @@ void BuiltInLibrary::AddConstructors() {
             }
             SetSignatureKey(name.c_str(), node);
         };
-        int pieces[4];
+        int pieces[kMaxPieces];
         ForEachComposition(components, components, pieces, 0, addPieces);
         for (int larger = components + 1; larger <= 4; larger++) {
             AddBuiltInOverload(name.c_str(), type, NewFunction(name.c_str(), id, &functions),
