@@ -128,6 +128,8 @@ void OpenToolScreen(Screen* screen) {
     ScreenManager& manager = Manager();
     if (!screen->preloaded) Screen::Preload(screen);
     screen->left = false;
+    screen->leaving = false;
+    screen->active = true;
     manager.DoScreenEnterProcedure(screen);
     screen->transition_phase = 1.0f;
     manager.designer_tool_screens.Add(screen);
@@ -849,4 +851,11 @@ void ScreenManager::OpenReferencePicker(UIComp* comp, const char* mode, UIComp* 
     picker->menu.x = floorf(x) + 20.0f;
     picker->menu.y = floorf(y) + 50.0f;
     OpenToolScreen(picker);
+}
+
+void ScreenManager::DestroyDesignerToolScreens() {
+    designer_tool_screens.Clear();
+    designer_highlighted = nullptr;
+    PickerInstance().reset();
+    PropertiesInstance().reset();
 }

@@ -625,8 +625,9 @@ void ScreenManager::HandleEditModeKey(int32_t key) {
 void ScreenManager::DecideDesignerDrag(ScreenPointer* pointer) {
     UIComp* selected = designer_selected != &placeholder_comp ? designer_selected : nullptr;
     int32_t drag = 0;
+    // Alt keeps the present selection: it stands for what the pointer hovers.
+    if (designer_selected && KeyDown(kKeyAlt)) pointer->hovered = designer_selected;
     if (selected) {
-        if (KeyDown(kKeyAlt)) pointer->hovered = selected;
         UICompScreenQuad quad;
         quad.FromComponent(selected);
         const float* p = pointer->position;

@@ -489,6 +489,8 @@ public:
     // One step of the running designer drag from the press snapshot; Esc restores it.
     void ApplyDesignerDrag(ScreenPointer* pointer);
     bool IsDesignerHelpShown() const;
+    // Leaves and deletes the picker and the properties panel (made on first use); teardown.
+    void DestroyDesignerToolScreens();
     UIUndoStack undo_stack;
 
 private:
