@@ -414,6 +414,19 @@ TEST_F(ScreenDesignerTest, TheIsolatedWarpGridTakesNoCommandsUntilReleased) {
     b->type = UICOMP_RECTANGLE;
 }
 
+TEST_F(ScreenDesignerTest, LReloadsTheFileInPlace) {
+    EnterEditMode();
+    comp("b")->position_x = 0.9f;
+    manager().designer_selected = comp("b");
+    ui_test::UIServices::Files()[kUIPath] = ThreeRectangles();
+    Key('L');
+    ASSERT_NE(comp("b"), nullptr);
+    EXPECT_FLOAT_EQ(comp("b")->position_x, 0.5f);
+    EXPECT_EQ(manager().designer_selected, nullptr);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(screen_->entered);
+}
+
 // ---- Dropped files ----
 
 TEST_F(ScreenDesignerTest, DroppedFilesBecomeImagesOrAreRefused) {
