@@ -38,6 +38,7 @@ enum dr_event_type_t {
     DR_EVENT_BLOCK_18 = 18,            // carries one heap block
     DR_EVENT_LEADERBOARD_SCORES = 19,
     DR_EVENT_BLOCK_20 = 20,            // carries one heap block
+    DR_EVENT_FILE_DROPPED = 21,        // a file was dropped onto the window
     DR_EVENT_SHARE_RESULT = 36,
     DR_EVENT_SOCIAL_LOGIN = 37,
     DR_EVENT_SOCIAL_FRIENDS = 38,
@@ -127,6 +128,13 @@ struct dr_block_event_t {          // types 18, 20 and 44
     void* block;                   // heap block, freed by the pump
 };
 
+struct dr_file_dropped_event_t {   // type 21
+    int32_t type;
+    char* path;                    // heap text: the dropped file's path
+    int32_t x;                     // program coordinates of the drop
+    int32_t y;
+};
+
 struct dr_leaderboard_scores_event_t {  // type 19
     int32_t type;
     uint8_t result;                // 1 scores, 0 error
@@ -187,6 +195,7 @@ struct dr_event_t {
         dr_player_login_event_t player_login;
         dr_account_event_t account;
         dr_block_event_t block;
+        dr_file_dropped_event_t file_dropped;
         dr_leaderboard_scores_event_t leaderboard_scores;
         dr_share_result_event_t share_result;
         dr_social_login_event_t social_login;

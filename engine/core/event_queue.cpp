@@ -74,6 +74,9 @@ void DRI_ReleaseEventPayload(dr_event_t* event) {
         case DR_EVENT_BLOCK_44:
             FreeAndClear(event->block.block);
             break;
+        case DR_EVENT_FILE_DROPPED:
+            FreeAndClear(event->file_dropped.path);
+            break;
         case DR_EVENT_LEADERBOARD_SCORES: {
             dr_leaderboard_scores_event_t& e = event->leaderboard_scores;
             FreeAndClear(e.scores);

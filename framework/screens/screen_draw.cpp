@@ -187,8 +187,12 @@ void ScreenManager::Draw(float dt) {
     // Edit mode: the component frames.
     if (edit_mode && screen_stack.Count() > 0) DrawEditModeComponentFrames();
 
-    // stand-in(designer): in developer mode, with the window not the virtual size or in
-    // resize mode, the designer's resize-mode frame and its size presets are drawn here.
+    // Developer mode, with the window not the virtual size or in resize mode: the designer's
+    // resize-mode frame.
+    if (UIDeveloperMode() && (resize_mode || static_cast<int>(window_width) != virtual_width ||
+                              static_cast<int>(window_height) != virtual_height)) {
+        DrawResizeModeFrame();
+    }
 
     // The tooltip of slot 0's hovered component once its hover passes 0.8.
     if (!edit_mode) {
@@ -218,7 +222,8 @@ void ScreenManager::Draw(float dt) {
     // "Resize Mode" blinks once per second.
     if (resize_mode && phase < 0.5f) DrawTooltipBox("Resize Mode", window_width - 94.0f, 10.0f, 1.0f);
 
-    // stand-in(designer): in edit mode, while F1 is held, the designer's help panel.
+    // In edit mode, while F1 is held, the designer's help panel.
+    if (IsDesignerHelpShown()) DrawEditModeHelp();
 }
 
 void ScreenManager::DrawLoadingIndicator() {

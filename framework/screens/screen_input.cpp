@@ -421,30 +421,11 @@ void ScreenManager::UpdateDesignerPointers(float dt) {
     if (!pointer->pressed) {
         UIComp* hit = FindCompAtPointer(pointer->position[0], pointer->position[1], KeyDown(16));
         SetHoverComp(pointer, hit ? hit : &placeholder_comp);
-        if (pointer->button_down) {
-            // stand-in(designer): the drag kinds of corners and edges arrive with the UI
-            // designer's pointer operations; CONTROL alone moves the selection.
-            pointer->designer_drag = (KeyDown(kKeyControl) && last_pressed_comp) ? 2 : 0;
-            if (pointer->designer_drag) {
-                SetPressedComp(pointer, last_pressed_comp);
-            } else {
-                SetPressedComp(pointer, pointer->hovered);
-                SetFocusComp(pointer, pointer->hovered);
-                if (pointer->hovered != &placeholder_comp) last_pressed_comp = pointer->hovered;
-            }
-        }
+        if (pointer->button_down) DecideDesignerDrag(pointer);
         return;
     }
     if (pointer->button_down) {
-        if (pointer->designer_drag == 2 && pointer->pressed != &placeholder_comp) {
-            UIComp* comp = pointer->pressed;
-            float px = 0.0f, py = 0.0f;
-            comp->ToParentFraction(pointer->position[0] - pointer->press_offset[0],
-                                   pointer->position[1] - pointer->press_offset[1], &px, &py);
-            comp->position_x = px;
-            comp->position_y = py;
-            comp->relayout = true;
-        }
+        ApplyDesignerDrag(pointer);
         return;
     }
     pointer->pressed->OnPointerUp(pointer);

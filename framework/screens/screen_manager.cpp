@@ -127,6 +127,8 @@ void ScreenManager::Init(int new_reference_width, int new_reference_height) {
 
 void ScreenManager::Shutdown() {
     shutting_down = true;
+    undo_stack.Clear();
+    DestroyDesignerToolScreens();
     delete selector;
     selector = nullptr;
     // Copies, since popping changes the stacks.

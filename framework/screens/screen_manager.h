@@ -9,6 +9,7 @@
 #include "engine/core/array.h"
 #include "engine/core/string.h"
 #include "framework/screens/screen_pointer.h"
+#include "framework/screens/ui_undo_stack.h"
 #include "framework/ui/ui_comp.h"
 
 struct dr_font_t;
@@ -445,6 +446,52 @@ public:
     UIComp* last_pressed_comp = nullptr;
     UIComp placeholder_comp;                 // hovered / pressed when a pointer is over nothing
     Array<UIComp*> hit_test_list;            // reused by FindCompAtPointer
+
+    // ---- UI designer: edit mode, tool screens, undo and component operations
+    // (screen_designer.cpp, screen_designer_ops.cpp, designer_tool_screens.cpp). ----
+    // Edit mode: undo snapshots, the tool panels, reload, save, undo and redo, dropped files
+    // and the pointer of the designer, then the component commands.
+    void HandleEditModeEvent(dr_event_t* event);
+    // The commands on the selected component; nothing without a selection.
+    void HandleEditModeKey(int32_t key);
+    // The properties panel for the selection at a window point; nothing without a component.
+    void OpenComponentProperties(UIComp* comp, float x, float y);
+    // The picker in mode "add" at a virtual-screen point; refused while a tool screen is open.
+    void OpenAddComponentPicker(float x, float y);
+    // The picker in a mode with a marked component; ignored while the picker is open.
+    void OpenComponentPicker(const char* mode, UIComp* comp, bool only_visible, float x, float y);
+    // The picker for a component's parent ("parent"), template ("inherit") or a
+    // component-valued property (its name), next to the component.
+    void OpenReferencePicker(UIComp* comp, const char* mode, UIComp* current);
+    void DrawResizeModeFrame();
+    void DrawEditModeHelp();
+    // Reloads a screen's UI set from its file in place; nothing without a file name.
+    void ReloadScreenUI(Screen* screen);
+    // An image or model component for a file dropped onto the window; refused paths and
+    // types are reported with a popup and create nothing.
+    void CreateComponentFromDroppedFile(const dr_event_t* event);
+    // A name free in the component's screen: the trailing number counted up, or 2 appended.
+    String MakeUniqueComponentName(const UIComp* comp) const;
+    // Clones a component (and its children) into the top screen next to it; the clone
+    // becomes the selection. Null without a component or a top screen with a UI file.
+    UIComp* CloneComponent(UIComp* comp, bool with_children, float offset_x, float offset_y);
+    // Deletes a component (and its children, or hands them to its parent); *comp receives the
+    // component that takes its place in the set, which becomes the selection.
+    void DeleteComponent(UIComp** comp, bool with_children);
+    // The designer's name-keyed shortcuts "UNDO" (Ctrl+Z) and "REDO" (Ctrl+Shift+Z): a key
+    // down matches when the key is the entry's, its modifiers are held and no other one is.
+    bool IsShortcutPressed(const dr_event_t* event, const char* shortcut_name) const;
+    // Developer keys of the designer: Ctrl+E, Ctrl+R and Ctrl+T and the resize-mode presets.
+    void HandleDesignerSwitchKeys(dr_event_t* event);
+    // The drag kind of a press of the designer's pointer (move, scale, tilt, rotate, width,
+    // height) and what it presses; a press without a drag kind selects the hovered component.
+    void DecideDesignerDrag(ScreenPointer* pointer);
+    // One step of the running designer drag from the press snapshot; Esc restores it.
+    void ApplyDesignerDrag(ScreenPointer* pointer);
+    bool IsDesignerHelpShown() const;
+    // Leaves and deletes the picker and the properties panel (made on first use); teardown.
+    void DestroyDesignerToolScreens();
+    UIUndoStack undo_stack;
 
 private:
     ScreenManager() = default;

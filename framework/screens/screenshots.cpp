@@ -192,10 +192,12 @@ void ScreenManager::HandleDeveloperKeys(dr_event_t* event) {
         const int32_t key = event->key.key;
         if ((key == kKeyS && KeyDown(kKeyAlt)) || key == kKeyScreenshot) TakeScreenshotSeries(*this);
     }
-    // stand-in(designer): the UI designer's own keys (edit mode, resize mode, preview sizes,
-    // window re-initialisation) and its edit-mode handler (HandleEditModeEvent) are not built
-    // yet; in edit mode the event goes no further here.
-    if (edit_mode) return;
+    // The designer's switches and size presets, then in edit mode its own handler.
+    HandleDesignerSwitchKeys(event);
+    if (edit_mode) {
+        HandleEditModeEvent(event);
+        return;
+    }
     if (event->type == kEventTextCommand && event->console_command.command) {
         SquirrelManager& scripts = SquirrelManager::Instance();
         scripts.ExecString(scripts.GetMainVM(), event->console_command.command);

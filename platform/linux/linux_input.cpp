@@ -311,6 +311,21 @@ void HandleMouseWheel(const SDL_MouseWheelEvent& wheel) {
     PostPointer(DR_EVENT_MOUSE_WHEEL, 0, input.mouse_x, input.mouse_y, 0, (int)delta);
 }
 
+// A file dropped onto the window: the path goes to the program with the mouse position as
+// the drop point (SDL gives none). The event owns a heap copy; SDL's text is freed here.
+void HandleDropFile(const SDL_DropEvent& drop) {
+    if (!drop.file) return;
+    char* copy = strdup(drop.file);
+    SDL_free(drop.file);
+    if (!copy) return;
+    dr_event_t event;
+    DR_InitEvent(&event, DR_EVENT_FILE_DROPPED);
+    event.file_dropped.path = copy;
+    event.file_dropped.x = WholePixels(input.mouse_x);
+    event.file_dropped.y = WholePixels(input.mouse_y);
+    DRI_PostEvent(&event);
+}
+
 // ---- Keyboard and text ----
 
 // The side-independent code of a left or right modifier; 0 for other keys.
@@ -596,6 +611,8 @@ bool DRI_HandleLinuxInputEvent(const SDL_Event& event) {
         case SDL_CONTROLLERBUTTONUP: HandleControllerButton(event.cbutton); return true;
         case SDL_CONTROLLERAXISMOTION: HandleControllerAxis(event.caxis); return true;
         case SDL_WINDOWEVENT: HandleWindow(event.window); return false;  // the shell needs them too
+        case SDL_DROPFILE: HandleDropFile(event.drop); return true;
+        case SDL_DROPTEXT: SDL_free(event.drop.file); return true;
         default: return false;
     }
 }

@@ -19,9 +19,12 @@
 namespace {
 
 std::vector<dr_event_t> delivered;
+// The paths of dropped files as delivered (the pump frees the event's text afterwards).
+std::vector<std::string> dropped_paths;
 
 int RecordEvent(dr_event_t* event) {
     delivered.push_back(*event);
+    if (event->type == DR_EVENT_FILE_DROPPED) dropped_paths.push_back(event->file_dropped.path ? event->file_dropped.path : "");
     return 0;
 }
 
@@ -39,6 +42,8 @@ std::string Describe(const dr_event_t& event) {
         case DR_EVENT_POINTER_DOWN: return "pdown " + at + " " + std::to_string(p.button_key);
         case DR_EVENT_POINTER_UP: return "pup " + at + " " + std::to_string(p.button_key);
         case DR_EVENT_POINTER_MOVE: return "pmove " + at;
+        case DR_EVENT_FILE_DROPPED:
+            return "drop " + std::to_string(event.file_dropped.x) + "," + std::to_string(event.file_dropped.y);
         case DR_EVENT_MOUSE_WHEEL:
             return "wheel " + std::to_string(p.pointer_index) + " " + std::to_string(p.wheel_delta);
         default: return "type " + std::to_string(event.type);
@@ -673,6 +678,17 @@ TEST_F(LinuxInputTest, ControllersArePolledWhenTheProgramUsesThem) {
     ASSERT_EQ(DRI_AttachLinuxGameController(kPadA, nullptr), 0);
     Feed({PadButton(SDL_CONTROLLERBUTTONDOWN, kPadA, SDL_CONTROLLER_BUTTON_A)});
     EXPECT_EQ(Frame(), Lines{});
+}
+
+TEST_F(LinuxInputTest, ADroppedFileReachesTheProgramWithItsPathAtTheMouse) {
+    dropped_paths.clear();
+    SDL_Event drop = {};
+    drop.drop.type = SDL_DROPFILE;
+    drop.drop.windowID = WindowId();
+    drop.drop.file = SDL_strdup("/home/dev/project/data/ui/gfx/icon.png");
+    Feed({Motion(100, 50), drop});
+    EXPECT_EQ(Frame(), (Lines{"pmove 0 100,50", "drop 100,50"}));
+    EXPECT_EQ(dropped_paths, std::vector<std::string>{"/home/dev/project/data/ui/gfx/icon.png"});
 }
 
 }  // namespace

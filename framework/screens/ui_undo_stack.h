@@ -1,0 +1,50 @@
+// The UI designer's undo stack: whole-UI-set snapshots of one screen in the text form of a UI
+// file, at most 30, with a position that separates the past from the redo branch.
+#pragma once
+
+#include "engine/core/array.h"
+#include "engine/core/string.h"
+
+class Screen;
+
+// One captured UI set: the screen it belongs to and the UI file text UISet::WriteXml gave.
+struct UIUndoSnapshot {
+    Screen* screen = nullptr;
+    String text;
+};
+
+class UIUndoStack {
+public:
+    static const int kMaxSnapshots = 30;
+
+    UIUndoStack() = default;
+    ~UIUndoStack() { Clear(); }
+    UIUndoStack(const UIUndoStack&) = delete;
+    UIUndoStack& operator=(const UIUndoStack&) = delete;
+
+    // Captures the screen's UI set as the newest snapshot. Snapshots of another screen are
+    // dropped first; a capture equal to the present state is discarded; the redo branch is
+    // cut; the oldest snapshot goes when more than 30 are held. Nothing without a UI set.
+    void Push(Screen* screen);
+    // Restores the snapshot before the present one; the first snapshot is the base state and
+    // is never passed. False when there was nothing to restore.
+    bool Undo();
+    // Restores the snapshot after the present one; false when there is none.
+    bool Redo();
+    // Deletes every snapshot; position and count become 0.
+    void Clear();
+    // Deletes one snapshot and closes the gap.
+    void RemoveAt(int index);
+
+    int GetCount() const { return snapshots.Count(); }
+    int GetPosition() const { return position; }
+    const UIUndoSnapshot* GetSnapshot(int index) const { return snapshots[index]; }
+
+private:
+    // Replaces every component of the snapshot's screen's UI set with the snapshot's; a text
+    // that does not parse leaves the set empty.
+    static void Restore(const UIUndoSnapshot* snapshot);
+
+    int position = 0;  // snapshots that make up the present and the past
+    Array<UIUndoSnapshot*> snapshots;
+};
