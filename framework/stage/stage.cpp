@@ -264,7 +264,6 @@ void Stage::CreateBaseCamera() {
     camera->SetId("BASE_CAMERA");
     camera->SetSaved(false);
     camera->SetDeletable(false);
-    camera->ResetSettings();
     camera->SetGlobal(true, true);
     camera->LookAt(vec3_t{0.0f, 0.0f, -1600.0f}, vec3_t{0.0f, -100.0f, 0.0f}, vec3_t{0.0f, 0.0f, -1.0f});
     camera->SetPerspective(100.0f, 5000.0f, 0.5235988f, ScreenAspectRatio());
