@@ -98,6 +98,7 @@ Stage::Stage() {
 
 Stage::~Stage() {
     // Objects still registered are not returned here; Free does that.
+    delete spatial_database;
     FreeChunks();
     for (Command* command : actor_commands) delete command;
     if (misc_script_vm) SquirrelManager::Instance().DestroyVM(misc_script_vm);
