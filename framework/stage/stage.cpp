@@ -11,6 +11,7 @@
 #include "engine/core/program.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/physics/spatial/spatial_database_reference.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/stage_object_allocator.h"
@@ -97,6 +98,7 @@ Stage::Stage() {
 
 Stage::~Stage() {
     // Objects still registered are not returned here; Free does that.
+    delete spatial_database;
     FreeChunks();
     if (misc_script_vm) SquirrelManager::Instance().DestroyVM(misc_script_vm);
     DestroyMutex(delete_queue_lock);
@@ -177,7 +179,13 @@ void Stage::Initialize(int32_t new_width, int32_t new_height, bool new_multichun
     height_units = height * kStageCellSize;
     // 15. and 17.
     BuildChunks();
-    // 16. stand-in(physics): the spatial database and the physics.
+    // 16. stand-in(physics): the physics.
+    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    const bool reference = framework.GetSettingHandle(SETTING_use_reference_spatial_database) &&
+                           framework.GetSettingBoolean(SETTING_use_reference_spatial_database);
+    spatial_database = reference ? static_cast<SpatialDatabase*>(new SpatialDatabaseReferenceImplementation())
+                                 : new SpatialDatabaseImplementation();
+    spatial_database->Initialize(this);
     // 18.
     decal_sweep_pending = true;
     decal_sweep_done = false;
@@ -264,7 +272,6 @@ void Stage::CreateBaseCamera() {
     camera->SetId("BASE_CAMERA");
     camera->SetSaved(false);
     camera->SetDeletable(false);
-    camera->ResetSettings();
     camera->SetGlobal(true, true);
     camera->LookAt(vec3_t{0.0f, 0.0f, -1600.0f}, vec3_t{0.0f, -100.0f, 0.0f}, vec3_t{0.0f, 0.0f, -1.0f});
     camera->SetPerspective(100.0f, 5000.0f, 0.5235988f, ScreenAspectRatio());
@@ -319,6 +326,9 @@ void Stage::Free() {
         }
         type_lists[type].Clear();
     }
+    if (spatial_database) spatial_database->Free();
+    delete spatial_database;
+    spatial_database = nullptr;
     // 10.
     {
         StageObjectLock hold;

@@ -20,6 +20,7 @@
 
 class SOCamera;
 class SOActor;
+class SpatialDatabase;
 class TerrainChunk;
 struct dr_bitmap_t;
 struct dr_mutex_t;
@@ -226,6 +227,7 @@ public:
     StageFog fog;
     String music_track;
     SOCamera* base_camera = nullptr;
+    SpatialDatabase* spatial_database = nullptr;  // built by Initialize, deleted by Free
     StageSoundListener sound_listener;
     float world_bounds[6] = {0, 0, 0, 0, 0, 0};
     StageScript stage_script;

@@ -17,6 +17,7 @@ class Stage;
 class StageChunk;
 class StageObject;
 class StageRenderer;
+class SpatialDatabaseLink;
 
 // Stage object type ids, walked in this order wherever all types are visited.
 enum StageObjectType : int32_t {
@@ -195,6 +196,7 @@ public:
     Array<StageObjectRenderable*> renderables;  // not owned
     int32_t persistency_state = SO_PERSISTENCY_NOT_RESOLVED;
     uint32_t flags = 0;
+    SpatialDatabaseLink* spatial_link = nullptr;  // written by the spatial database
 
 private:
     // Marks the chunk of the root's stage modified, when there is a stage.

@@ -142,8 +142,8 @@ TEST_F(StageTest, TheBaseCameraIsATemporaryGlobalCameraNeitherSavedNorDeletable)
     EXPECT_FALSE(camera->IsDeletable());
     EXPECT_TRUE(camera->IsGlobal());
     EXPECT_EQ(camera->transform.stage_position[2], -1600.0f);
-    EXPECT_EQ(camera->near_plane, 100.0f);
-    EXPECT_EQ(camera->far_plane, 5000.0f);
+    EXPECT_EQ(camera->near_z, 100.0f);
+    EXPECT_EQ(camera->far_z, 5000.0f);
     KeyValue* flag = camera->key_values.FindKeyValue("is_base_camera");
     ASSERT_NE(flag, nullptr);
     EXPECT_TRUE(camera->key_values.GetKeyValueBoolean("is_base_camera", false));

@@ -1,0 +1,12 @@
+#include "framework/physics/spatial/actor_query_filter.h"
+
+#include "framework/physics/spatial/actor_flags.h"
+#include "framework/stage/objects/so_actor.h"
+
+bool ActorQueryFilter::Accept(SOActor*) { return true; }
+
+bool ActorQueryFilterFlags::Accept(SOActor* actor) { return (required_flags & ~GetActorFlags(actor)) == 0; }
+
+bool SpatialQueryFilterActorQueryFilter::Accept(StageObject* object) {
+    return filter->Accept(static_cast<SOActor*>(object));
+}

@@ -1,0 +1,561 @@
+#include "framework/physics/spatial/spatial_database.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "framework/physics/spatial/actor_flags.h"
+#include "framework/render/cameras/frustum.h"
+#include "framework/stage/objects/stage_object.h"
+#include "framework/stage/stage.h"
+
+namespace {
+
+const int kTreeStackSize = 1000;
+const int kLeafCapacity = 8;
+const int kMaxSplitDepth = 11;
+const int kMaxChildren = 8;
+
+const float* BoxOf(const StageObject* object) { return object->bounds + 4; }
+vec3_t CentreOf(const StageObject* object) { return vec3_t{object->bounds[0], object->bounds[1], object->bounds[2]}; }
+float RadiusOf(const StageObject* object) { return object->bounds[3]; }
+
+float Volume(const float* box) { return (box[3] - box[0]) * (box[4] - box[1]) * (box[5] - box[2]); }
+
+bool Contains(const float* outer, const float* inner) {
+    for (int axis = 0; axis < 3; axis++) {
+        if (inner[axis] < outer[axis] || inner[axis + 3] > outer[axis + 3]) return false;
+    }
+    return true;
+}
+
+void Enlarge(float* box, const float* other) {
+    for (int axis = 0; axis < 3; axis++) {
+        box[axis] = std::min(box[axis], other[axis]);
+        box[axis + 3] = std::max(box[axis + 3], other[axis + 3]);
+    }
+}
+
+// How much the page's box grows to take the object's box.
+float Growth(const float* page_box, const float* object_box) {
+    float joined[6] = {page_box[0], page_box[1], page_box[2], page_box[3], page_box[4], page_box[5]};
+    Enlarge(joined, object_box);
+    return Volume(joined) - Volume(object_box) - Volume(page_box);
+}
+
+float SquaredDistance(const vec3_t& a, const vec3_t& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+bool UsesTree(const StageObject* object) {
+    return object->type == SO_TYPE_MARKER || object->type == SO_TYPE_DECAL ||
+           (object->type == SO_TYPE_ACTOR && (GetActorFlags(object) & ActorFlags::STATIC) != 0);
+}
+
+int Clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
+
+void RemoveSwapping(Array<StageObject*>& list, StageObject* object) {
+    for (int i = 0; i < list.Count(); i++) {
+        if (list[i] == object) {
+            list[i] = list[list.Count() - 1];
+            list.RemoveAt(list.Count() - 1);
+            return;
+        }
+    }
+}
+
+void WidenZRange(SpatialDatabaseImplementation::TiledDatabase::Tile* tile, const StageObject* object) {
+    const float* box = BoxOf(object);
+    if (tile->objects.Count() == 1) {
+        tile->min_z = box[2];
+        tile->max_z = box[5];
+    } else {
+        tile->min_z = std::min(tile->min_z, box[2]);
+        tile->max_z = std::max(tile->max_z, box[5]);
+    }
+}
+
+void DeletePage(SpatialDatabaseImplementation::TreeDatabase::Page* page) {
+    for (auto* child : page->children) DeletePage(child);
+    delete page;
+}
+
+// Appends when there is room, the layer is wanted and the filter agrees.
+inline void Offer(SpatialQuery* query, StageObject* object) {
+    if (query->count >= query->capacity) return;
+    if ((query->layers & (1u << object->type)) == 0) return;
+    if (query->filter && !query->filter->Accept(object)) return;
+    query->items[query->count++] = object;
+}
+
+}  // namespace
+
+bool SpatialBoxesOverlap(const float* a, const float* b) {
+    for (int axis = 0; axis < 3; axis++) {
+        if (a[axis + 3] <= b[axis] || a[axis] >= b[axis + 3]) return false;
+    }
+    return true;
+}
+
+Stage* SpatialStage(Stage* own) {
+    Stage* active = Stage::GetActive();
+    return active ? active : own;
+}
+
+int SpatialObjectTotal(const Stage* stage) {
+    if (!stage) return 0;
+    int total = 0;
+    for (int type = 1; type <= kStageObjectTypeCount; type++) total += stage->type_lists[type].Count();
+    return total;
+}
+
+void SpatialBruteForce(Stage* stage, SpatialQuery* query, const float* box, const vec3_t& centre, float radius,
+                       bool sphere) {
+    query->count = 0;
+    if (!stage || query->capacity <= 0) return;
+    for (int type = 0; type < 8; type++) {
+        if ((query->layers & (1u << type)) == 0) continue;
+        for (StageObject* object : stage->type_lists[type]) {
+            if (!object->spatial_link) continue;
+            if (query->filter && !query->filter->Accept(object)) continue;
+            if (sphere) {
+                const float reach = radius + RadiusOf(object);
+                if (SquaredDistance(centre, CentreOf(object)) > reach * reach) continue;
+            } else if (!SpatialBoxesOverlap(BoxOf(object), box)) {
+                continue;
+            }
+            query->items[query->count++] = object;
+            if (query->count >= query->capacity) return;
+        }
+    }
+}
+
+void SpatialFrustumBruteForce(Stage* stage, SpatialQuery* query, const Frustum& frustum, int type) {
+    if (!stage || !query->lists) return;
+    for (StageObject* object : stage->type_lists[type]) {
+        if (!object->spatial_link || !object->HasFlag(SO_FLAG_ACTIVE)) continue;
+        if (query->filter && !query->filter->Accept(object)) continue;
+        const int classified = frustum.ClassifyBox(BoxOf(object));
+        if (classified == 0) continue;
+        if (classified == 2 && !frustum.IntersectsSphere(CentreOf(object), RadiusOf(object))) continue;
+        query->lists[type].Add(object);
+    }
+}
+
+// ---- Tiled grids. ----
+
+SpatialDatabaseImplementation::TiledDatabase::TiledDatabase(int32_t size, int32_t width, int32_t height)
+    : tile_size(std::max(size, 1)) {
+    columns = std::max(width / tile_size, 1);
+    rows = std::max(height / tile_size, 1);
+    stored_columns = std::min(columns, 200);
+    stored_rows = std::min(rows, 200);
+    tiles = new Tile[stored_columns * stored_rows];
+    for (int i = 0; i < stored_columns * stored_rows; i++) {
+        tiles[i].kind = 0;
+        tiles[i].objects.SetCapacity(4);
+    }
+}
+
+SpatialDatabaseImplementation::TiledDatabase::~TiledDatabase() { delete[] tiles; }
+
+SpatialDatabaseImplementation::TiledDatabase::Tile* SpatialDatabaseImplementation::TiledDatabase::TileFor(
+    const StageObject* object) const {
+    const int column = Clamp(static_cast<int>(object->bounds[0] / tile_size), 0, columns - 1);
+    const int row = Clamp(static_cast<int>(object->bounds[1] / tile_size), 0, rows - 1);
+    return GetTile(column, row);
+}
+
+// ---- Tree. ----
+
+SpatialDatabaseImplementation::TreeDatabase::TreeDatabase(int32_t width, int32_t height) {
+    for (Page*& root : roots) {
+        root = new Page();
+        root->kind = 1;
+        const float box[6] = {0, 0, -1, static_cast<float>(width), static_cast<float>(height), 1};
+        std::copy(box, box + 6, root->box);
+    }
+}
+
+SpatialDatabaseImplementation::TreeDatabase::~TreeDatabase() {
+    for (Page* root : roots) DeletePage(root);
+}
+
+SpatialDatabaseImplementation::TreeDatabase::Page* SpatialDatabaseImplementation::TreeDatabase::Descend(
+    StageObject* object, bool insert) {
+    const float* object_box = BoxOf(object);
+    Page* page = roots[object->type & 7];
+    while (page->children.Count() > 0) {
+        Page* taken = nullptr;
+        for (Page* child : page->children) {
+            if (child && Contains(child->box, object_box) && (!taken || child->count < taken->count)) taken = child;
+        }
+        float growth = FLT_MAX;
+        if (!taken) {
+            for (Page* child : page->children) {
+                if (!child) continue;
+                const float g = Growth(child->box, object_box);
+                if (g < growth) {
+                    growth = g;
+                    taken = child;
+                }
+            }
+        }
+        if (insert && page->children.Count() < kMaxChildren && (Volume(object_box) < growth || !taken)) {
+            Page* fresh = new Page();
+            fresh->kind = 1;
+            fresh->depth = page->depth + 1;
+            fresh->parent = page;
+            page->children.Add(fresh);
+            taken = fresh;
+        }
+        if (!taken) break;
+        if (insert) page->count++;
+        page = taken;
+    }
+    return page;
+}
+
+void SpatialDatabaseImplementation::TreeDatabase::AddToPage(Page* page, StageObject* object) {
+    page->objects.Add(object);
+    page->count++;
+    object->spatial_link = page;
+    const float* object_box = BoxOf(object);
+    if (page->objects.Count() == 1) {
+        std::copy(object_box, object_box + 6, page->box);
+    } else if (!Contains(page->box, object_box)) {
+        Enlarge(page->box, object_box);
+    }
+    for (Page* up = page->parent; up; up = up->parent) Enlarge(up->box, object_box);
+}
+
+void SpatialDatabaseImplementation::TreeDatabase::Insert(StageObject* object) {
+    Page* page = Descend(object, true);
+    AddToPage(page, object);
+    object_count++;
+    if (page->objects.Count() > kLeafCapacity && page->depth <= kMaxSplitDepth) Split(page);
+}
+
+void SpatialDatabaseImplementation::TreeDatabase::Split(Page* page) {
+    Page* halves[2];
+    for (Page*& half : halves) {
+        half = new Page();
+        half->kind = 1;
+        half->depth = page->depth + 1;
+        half->parent = page;
+    }
+    Array<StageObject*>& list = page->objects;
+    int seed_a = 0, seed_b = 1;
+    float farthest = -1.0f;
+    for (int i = 0; i < list.Count(); i++) {
+        const float* pi = list[i]->transform.stage_position;
+        for (int j = i + 1; j < list.Count(); j++) {
+            const float* pj = list[j]->transform.stage_position;
+            const float d = SquaredDistance(vec3_t{pi[0], pi[1], pi[2]}, vec3_t{pj[0], pj[1], pj[2]});
+            if (d > farthest) {
+                farthest = d;
+                seed_a = i;
+                seed_b = j;
+            }
+        }
+    }
+    StageObject* first = list[seed_a];
+    StageObject* second = list[seed_b];
+    // The page's own count already holds these objects; the halves count their own.
+    page->children.Add(halves[0]);
+    page->children.Add(halves[1]);
+    AddToPage(halves[0], first);
+    AddToPage(halves[1], second);
+    list[seed_b] = list[list.Count() - 1];
+    list.RemoveAt(list.Count() - 1);
+    list[seed_a] = list[list.Count() - 1];
+    list.RemoveAt(list.Count() - 1);
+    for (StageObject* object : list) {
+        const float growth_a = Growth(halves[0]->box, BoxOf(object));
+        const float growth_b = Growth(halves[1]->box, BoxOf(object));
+        AddToPage(growth_a < growth_b ? halves[0] : halves[1], object);
+    }
+    list.Clear();
+}
+
+void SpatialDatabaseImplementation::TreeDatabase::Update(StageObject* object) {
+    Page* current = static_cast<Page*>(object->spatial_link);
+    Page* target = Descend(object, false);
+    if (target == current) {
+        const float* object_box = BoxOf(object);
+        if (!(current->objects.Count() >= 2 && Contains(current->box, object_box))) {
+            if (current->objects.Count() == 1) {
+                std::copy(object_box, object_box + 6, current->box);
+            } else {
+                Enlarge(current->box, object_box);
+            }
+        }
+        for (Page* up = current->parent; up; up = up->parent) Enlarge(up->box, object_box);
+        return;
+    }
+    Remove(object);
+    Insert(object);
+}
+
+void SpatialDatabaseImplementation::TreeDatabase::Remove(StageObject* object) {
+    Page* page = static_cast<Page*>(object->spatial_link);
+    RemoveSwapping(page->objects, object);
+    object->spatial_link = nullptr;
+    while (page) {
+        Page* parent = page->parent;
+        page->count--;
+        if (page->count <= 0 && parent && parent->depth != 0) {
+            for (int i = 0; i < parent->children.Count(); i++) {
+                if (parent->children[i] == page) {
+                    parent->children[i] = parent->children[parent->children.Count() - 1];
+                    parent->children.RemoveAt(parent->children.Count() - 1);
+                    break;
+                }
+            }
+            DeletePage(page);
+        }
+        page = parent;
+    }
+    object_count--;
+}
+
+// ---- The database. ----
+
+SpatialDatabaseImplementation::~SpatialDatabaseImplementation() { Free(); }
+
+void SpatialDatabaseImplementation::Initialize(Stage* new_stage) {
+    Free();
+    stage = new_stage;
+    const int32_t width = stage ? stage->width_units : 0;
+    const int32_t height = stage ? stage->height_units : 0;
+    fine_grid = new TiledDatabase(120, width, height);
+    coarse_grid = new TiledDatabase(std::max(width, height), width, height);
+    tree = new TreeDatabase(width, height);
+    tiled_count = 0;
+}
+
+void SpatialDatabaseImplementation::Free() {
+    delete fine_grid;
+    delete coarse_grid;
+    delete tree;
+    fine_grid = coarse_grid = nullptr;
+    tree = nullptr;
+    tiled_count = 0;
+}
+
+void SpatialDatabaseImplementation::Add(StageObject* object) {
+    if (!object || !tree) return;
+    if (object->type == SO_TYPE_LIGHT) {
+        object->spatial_link = &sentinel;
+    } else if (UsesTree(object)) {
+        tree->Insert(object);
+    } else {
+        TiledDatabase::Tile* tile = GridFor(RadiusOf(object))->TileFor(object);
+        tile->objects.Add(object);
+        object->spatial_link = tile;
+        tiled_count++;
+        WidenZRange(tile, object);
+    }
+}
+
+void SpatialDatabaseImplementation::Update(StageObject* object) {
+    if (!object || !tree) return;
+    if (object->type == SO_TYPE_LIGHT) {
+        object->spatial_link = &sentinel;
+        return;
+    }
+    if (!object->spatial_link || object->spatial_link == &sentinel) return;
+    auto* link = static_cast<LinkImplementation*>(object->spatial_link);
+    if (link->kind == 1) {
+        tree->Update(object);
+        return;
+    }
+    auto* current = static_cast<TiledDatabase::Tile*>(link);
+    TiledDatabase::Tile* target = GridFor(RadiusOf(object))->TileFor(object);
+    if (target == current) return;
+    RemoveSwapping(current->objects, object);
+    target->objects.Add(object);
+    object->spatial_link = target;
+    WidenZRange(target, object);
+}
+
+void SpatialDatabaseImplementation::Remove(StageObject* object) {
+    if (!object) return;
+    if (object->type == SO_TYPE_LIGHT || object->spatial_link == &sentinel || !object->spatial_link || !tree) {
+        object->spatial_link = nullptr;
+        return;
+    }
+    auto* link = static_cast<LinkImplementation*>(object->spatial_link);
+    if (link->kind == 1) {
+        tree->Remove(object);
+        return;
+    }
+    auto* tile = static_cast<TiledDatabase::Tile*>(link);
+    RemoveSwapping(tile->objects, object);
+    object->spatial_link = nullptr;
+    tiled_count--;
+    for (int i = 0; i < tile->objects.Count(); i++) {
+        const float* box = BoxOf(tile->objects[i]);
+        tile->min_z = i == 0 ? box[2] : std::min(tile->min_z, box[2]);
+        tile->max_z = i == 0 ? box[5] : std::max(tile->max_z, box[5]);
+    }
+}
+
+void SpatialDatabaseImplementation::QueryStructured(SpatialQuery* query, const float* box, const vec3_t& centre,
+                                                    float radius, bool sphere) {
+    query->count = 0;
+    if (!tree || query->capacity <= 0) return;
+    auto visit = [&](const Array<StageObject*>& objects) {
+        for (StageObject* object : objects) {
+            if (query->count >= query->capacity) return;
+            if (sphere) {
+                const float reach = radius + RadiusOf(object);
+                if (!(SquaredDistance(centre, CentreOf(object)) < reach * reach)) continue;
+            }
+            Offer(query, object);
+        }
+    };
+    for (TiledDatabase* grid : {fine_grid, coarse_grid}) {
+        const int size = grid->tile_size;
+        const int c0 = Clamp(static_cast<int>(box[0] / size) - 1, 0, grid->columns - 1);
+        const int c1 = Clamp(static_cast<int>(box[3] / size) + 1, 0, grid->columns - 1);
+        const int r0 = Clamp(static_cast<int>(box[1] / size) - 1, 0, grid->rows - 1);
+        const int r1 = Clamp(static_cast<int>(box[4] / size) + 1, 0, grid->rows - 1);
+        for (int r = r0; r <= r1; r++) {
+            for (int c = c0; c <= c1; c++) visit(grid->GetTile(c, r)->objects);
+        }
+    }
+    TreeDatabase::Page* stack[kTreeStackSize];
+    for (int type = 0; type < 8; type++) {
+        if ((query->layers & (1u << type)) == 0) continue;
+        int depth = 0;
+        TreeDatabase::Page* root = tree->roots[type];
+        auto push_children = [&](TreeDatabase::Page* page) {
+            for (TreeDatabase::Page* child : page->children) {
+                if (child->count > 0 && SpatialBoxesOverlap(child->box, box) && depth < kTreeStackSize) {
+                    stack[depth++] = child;
+                }
+            }
+        };
+        if (root->children.Count() > 0) {
+            push_children(root);
+        } else if (root->count > 0) {
+            stack[depth++] = root;
+        }
+        while (depth > 0) {
+            TreeDatabase::Page* page = stack[--depth];
+            visit(page->objects);
+            push_children(page);
+        }
+    }
+    Stage* source = SpatialStage(stage);
+    if ((query->layers & kSpatialLayerLight) && source) {
+        for (StageObject* light : source->type_lists[SO_TYPE_LIGHT]) {
+            if (query->count >= query->capacity) break;
+            if (query->filter && !query->filter->Accept(light)) continue;
+            if (SpatialBoxesOverlap(BoxOf(light), box)) query->items[query->count++] = light;
+        }
+    }
+}
+
+void SpatialDatabaseImplementation::QuerySphere(SpatialQuery* query, const vec3_t& centre, const float& radius) {
+    const float box[6] = {centre.x - radius, centre.y - radius, centre.z - radius,
+                          centre.x + radius, centre.y + radius, centre.z + radius};
+    Stage* source = SpatialStage(stage);
+    if (query->layers == kSpatialLayerLight || SpatialObjectTotal(source) <= 499) {
+        SpatialBruteForce(source, query, box, centre, radius, true);
+    } else {
+        QueryStructured(query, box, centre, radius, true);
+    }
+}
+
+void SpatialDatabaseImplementation::QueryBox(SpatialQuery* query, const vec3_t& centre, const vec3_t& size) {
+    const float box[6] = {centre.x - size.x / 2, centre.y - size.y / 2, centre.z - size.z / 2,
+                          centre.x + size.x / 2, centre.y + size.y / 2, centre.z + size.z / 2};
+    Stage* source = SpatialStage(stage);
+    if (query->layers == kSpatialLayerLight || SpatialObjectTotal(source) <= 499) {
+        SpatialBruteForce(source, query, box, centre, 0.0f, false);
+    } else {
+        QueryStructured(query, box, centre, 0.0f, false);
+    }
+}
+
+void SpatialDatabaseImplementation::QuerySweptSegment(SpatialQuery* query, const vec3_t& from, const vec3_t& to,
+                                                      const float& radius) {
+    const vec3_t middle{(from.x + to.x) / 2, (from.y + to.y) / 2, (from.z + to.z) / 2};
+    const float half[3] = {std::fabs(to.x - from.x) / 2 + radius, std::fabs(to.y - from.y) / 2 + radius,
+                           std::fabs(to.z - from.z) / 2 + radius};
+    const float box[6] = {middle.x - half[0], middle.y - half[1], middle.z - half[2],
+                          middle.x + half[0], middle.y + half[1], middle.z + half[2]};
+    Stage* source = SpatialStage(stage);
+    if (query->layers == kSpatialLayerLight || SpatialObjectTotal(source) <= 499) {
+        SpatialBruteForce(source, query, box, middle, 0.0f, false);
+    } else {
+        QueryStructured(query, box, middle, 0.0f, false);
+    }
+}
+
+void SpatialDatabaseImplementation::QueryFrustum(SpatialQuery* query, const Frustum& frustum) {
+    Stage* source = SpatialStage(stage);
+    if (!query->lists) return;
+    if (query->layers == kSpatialLayerLight) {
+        SpatialFrustumBruteForce(source, query, frustum, SO_TYPE_LIGHT);
+        return;
+    }
+    if (SpatialObjectTotal(source) < 500 || !tree) {
+        for (int type = 0; type < 8; type++) {
+            if (query->layers & (1u << type)) SpatialFrustumBruteForce(source, query, frustum, type);
+        }
+        return;
+    }
+    auto take = [&](StageObject* object) {
+        if (!object->HasFlag(SO_FLAG_ACTIVE)) return;
+        if ((query->layers & (1u << object->type)) == 0) return;
+        if (query->filter && !query->filter->Accept(object)) return;
+        if (frustum.IntersectsBox(BoxOf(object))) query->lists[object->type].Add(object);
+    };
+    for (TiledDatabase* grid : {fine_grid, coarse_grid}) {
+        const int size = grid->tile_size;
+        const int c0 = Clamp(static_cast<int>(frustum.bounds_min[0] / size), 0, grid->columns - 1);
+        const int c1 = Clamp(static_cast<int>(frustum.bounds_max[0] / size), 0, grid->columns - 1);
+        const int r0 = Clamp(static_cast<int>(frustum.bounds_min[1] / size), 0, grid->rows - 1);
+        const int r1 = Clamp(static_cast<int>(frustum.bounds_max[1] / size), 0, grid->rows - 1);
+        for (int r = r0; r <= r1; r++) {
+            for (int c = c0; c <= c1; c++) {
+                TiledDatabase::Tile* tile = grid->GetTile(c, r);
+                if (tile->objects.Count() == 0) continue;
+                // Objects reach into the neighbouring tiles: the test box spans them.
+                const float test[6] = {static_cast<float>((c - 1) * size), static_cast<float>((r - 1) * size),
+                                       tile->min_z, static_cast<float>((c + 2) * size),
+                                       static_cast<float>((r + 2) * size), tile->max_z};
+                if (!frustum.IntersectsBox(test)) continue;
+                for (StageObject* object : tile->objects) take(object);
+            }
+        }
+    }
+    TreeDatabase::Page* stack[kTreeStackSize];
+    for (int type = 0; type < 8; type++) {
+        if ((query->layers & (1u << type)) == 0) continue;
+        int depth = 0;
+        auto push_children = [&](TreeDatabase::Page* page) {
+            for (TreeDatabase::Page* child : page->children) {
+                if (child->count > 0 && frustum.IntersectsBox(child->box) && depth < kTreeStackSize) {
+                    stack[depth++] = child;
+                }
+            }
+        };
+        TreeDatabase::Page* root = tree->roots[type];
+        if (root->children.Count() > 0) {
+            push_children(root);
+        } else if (root->count > 0) {
+            stack[depth++] = root;
+        }
+        while (depth > 0) {
+            TreeDatabase::Page* page = stack[--depth];
+            for (StageObject* object : page->objects) take(object);
+            push_children(page);
+        }
+    }
+    if (query->layers & kSpatialLayerLight) SpatialFrustumBruteForce(source, query, frustum, SO_TYPE_LIGHT);
+}

@@ -1,0 +1,167 @@
+// The per-stage spatial index of stage objects. SpatialDatabaseImplementation keeps moving
+// objects in two uniform grids (120-unit tiles and one stage-sized tile) and static ones
+// (markers, decals, static actors) in a bounding-volume tree per type; lights are never
+// stored and are found by walking the stage's light list. Stages with at most 499 objects
+// and light-only queries skip the structures and walk the stage's type lists.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/array.h"
+#include "engine/core/geometry.h"
+
+class Stage;
+class StageObject;
+struct Frustum;
+
+// Bit (1 << type id) of a layer mask selects a stage-object type.
+const uint32_t kSpatialLayerLight = 1u << 1;
+const uint32_t kSpatialLayerActor = 1u << 3;
+
+// Extra accept test of a query.
+class SpatialQueryFilter {
+public:
+    virtual ~SpatialQueryFilter() = default;
+    virtual bool Accept(StageObject* object) = 0;
+};
+
+// One query, filled by the caller. Every query but QueryFrustum sets count to 0 first and
+// never writes more than capacity items; QueryFrustum appends to lists (eight arrays by type
+// id) and has no capacity.
+struct SpatialQuery {
+    uint32_t layers = 0;
+    SpatialQueryFilter* filter = nullptr;
+    StageObject** items = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+    Array<StageObject*>* lists = nullptr;
+};
+
+// What an object's spatial link points at.
+class SpatialDatabaseLink {
+public:
+    virtual ~SpatialDatabaseLink() = default;
+};
+
+class SpatialDatabase {
+public:
+    virtual void Initialize(Stage* stage) = 0;
+    virtual void Free() = 0;
+    virtual bool IsValid() = 0;
+    virtual void Add(StageObject* object) = 0;
+    virtual void Update(StageObject* object) = 0;
+    virtual void Remove(StageObject* object) = 0;
+    virtual void QuerySphere(SpatialQuery* query, const vec3_t& centre, const float& radius) = 0;
+    // The box is centre +/- size / 2.
+    virtual void QueryBox(SpatialQuery* query, const vec3_t& centre, const vec3_t& size) = 0;
+    virtual void QueryFrustum(SpatialQuery* query, const Frustum& frustum) = 0;
+    virtual void QuerySweptSegment(SpatialQuery* query, const vec3_t& from, const vec3_t& to, const float& radius) = 0;
+    virtual ~SpatialDatabase() = default;
+};
+
+class SpatialDatabaseImplementation : public SpatialDatabase {
+public:
+    // A tile or a page: the objects it lists (its storage never shrinks).
+    class LinkImplementation : public SpatialDatabaseLink {
+    public:
+        Array<StageObject*> objects;
+        int32_t kind = 0;  // 0 tile, 1 page
+    };
+
+    class TiledDatabase {
+    public:
+        class Tile : public LinkImplementation {
+        public:
+            float min_z = 0.0f;
+            float max_z = 0.0f;
+        };
+
+        TiledDatabase(int32_t tile_size, int32_t width, int32_t height);
+        ~TiledDatabase();
+        TiledDatabase(const TiledDatabase&) = delete;
+        TiledDatabase& operator=(const TiledDatabase&) = delete;
+
+        // Grids wider or taller than 200 tiles wrap and share tiles.
+        Tile* GetTile(int32_t column, int32_t row) const {
+            return &tiles[(row % stored_rows) * stored_columns + (column % stored_columns)];
+        }
+        // The tile under the object's bounding-sphere centre, clamped into the grid.
+        Tile* TileFor(const StageObject* object) const;
+
+        int32_t tile_size;
+        int32_t columns, rows;
+        int32_t stored_columns, stored_rows;
+        Tile* tiles;
+    };
+
+    class TreeDatabase {
+    public:
+        class Page : public LinkImplementation {
+        public:
+            float box[6] = {0, 0, 0, 0, 0, 0};
+            Page* parent = nullptr;
+            Array<Page*> children;
+            int32_t depth = 0;
+            int32_t count = 0;  // objects in the subtree
+        };
+
+        TreeDatabase(int32_t width, int32_t height);
+        ~TreeDatabase();
+        TreeDatabase(const TreeDatabase&) = delete;
+        TreeDatabase& operator=(const TreeDatabase&) = delete;
+
+        void Insert(StageObject* object);
+        void Update(StageObject* object);
+        void Remove(StageObject* object);
+        // The page the object goes to; with insert, pages are created and counts raised.
+        Page* Descend(StageObject* object, bool insert);
+
+        Page* roots[8];
+        int32_t object_count = 0;
+
+    private:
+        void AddToPage(Page* page, StageObject* object);
+        void Split(Page* page);
+    };
+
+    SpatialDatabaseImplementation() = default;
+    ~SpatialDatabaseImplementation() override;
+
+    void Initialize(Stage* stage) override;
+    void Free() override;
+    bool IsValid() override { return true; }
+    void Add(StageObject* object) override;
+    void Update(StageObject* object) override;
+    void Remove(StageObject* object) override;
+    void QuerySphere(SpatialQuery* query, const vec3_t& centre, const float& radius) override;
+    void QueryBox(SpatialQuery* query, const vec3_t& centre, const vec3_t& size) override;
+    void QueryFrustum(SpatialQuery* query, const Frustum& frustum) override;
+    void QuerySweptSegment(SpatialQuery* query, const vec3_t& from, const vec3_t& to, const float& radius) override;
+
+    // The grid for an object of this bounding radius.
+    TiledDatabase* GridFor(float radius) const { return radius < 120.0f ? fine_grid : coarse_grid; }
+
+    TiledDatabase* fine_grid = nullptr;
+    TiledDatabase* coarse_grid = nullptr;
+    Stage* stage = nullptr;
+    int32_t tiled_count = 0;
+    TreeDatabase* tree = nullptr;
+    // Its address is the link of every light.
+    SpatialDatabaseLink sentinel;
+
+private:
+    // mode 0 sphere (centre, radius), 1 box or segment (box only).
+    void QueryStructured(SpatialQuery* query, const float* box, const vec3_t& centre, float radius, bool sphere);
+};
+
+// The stage whose type lists the brute-force passes read: the active stage, else the one
+// the database was built for.
+Stage* SpatialStage(Stage* own);
+// The objects over the stage's seven type lists.
+int SpatialObjectTotal(const Stage* stage);
+// Brute-force passes shared by both databases.
+void SpatialBruteForce(Stage* stage, SpatialQuery* query, const float* box, const vec3_t& centre, float radius,
+                       bool sphere);
+void SpatialFrustumBruteForce(Stage* stage, SpatialQuery* query, const Frustum& frustum, int type);
+// Strict overlap on all three axes: a shared face is no overlap.
+bool SpatialBoxesOverlap(const float* a, const float* b);

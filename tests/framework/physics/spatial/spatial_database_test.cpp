@@ -1,0 +1,387 @@
+// The spatial databases: the structured database checked against the reference list over
+// random objects, moves, removals and queries; grid choice and wrapping, tree splits, lights
+// kept out of the structures; the reference database's own rules and the actor filters.
+#include "framework/physics/spatial/spatial_database.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "framework/physics/spatial/actor_flags.h"
+#include "framework/physics/spatial/actor_query_filter.h"
+#include "framework/physics/spatial/spatial_database_reference.h"
+#include "framework/render/cameras/frustum.h"
+#include "framework/stage/objects/so_actor.h"
+#include "framework/stage/objects/so_decal.h"
+#include "framework/stage/objects/so_light.h"
+#include "framework/stage/objects/so_marker.h"
+#include "framework/stage/objects/so_particle_emitter.h"
+#include "framework/stage/objects/so_sound_source.h"
+#include "framework/stage/stage.h"
+#include "tests/support/test_engine.h"
+
+namespace {
+
+using ObjectSet = std::set<StageObject*>;
+
+// A stage of the given size in units, without chunks, made the active one.
+class SpatialTest : public testing::Test {
+protected:
+    void SetUpStage(int width_units, int height_units) {
+        stage_.width_units = width_units;
+        stage_.height_units = height_units;
+        Stage::SetActive(&stage_);
+    }
+    void TearDown() override {
+        Stage::SetActive(nullptr);
+        for (int t = 0; t < 8; t++) stage_.type_lists[t].Clear();
+        for (auto& object : objects_) SetActorFlags(object.get(), 0);
+    }
+    StageObject* Make(int type, float x, float y, float z, float radius, uint32_t actor_flags = 0) {
+        std::unique_ptr<StageObject> object;
+        switch (type) {
+            case SO_TYPE_LIGHT: object.reset(new SOLight()); break;
+            case SO_TYPE_MARKER: object.reset(new SOMarker()); break;
+            case SO_TYPE_ACTOR: object.reset(new SOActor()); break;
+            case SO_TYPE_SOUND_SOURCE: object.reset(new SOSoundSource()); break;
+            case SO_TYPE_DECAL: object.reset(new SODecal()); break;
+            default: object.reset(new SOParticleEmitter()); break;
+        }
+        object->flags = SO_FLAG_ACTIVE;
+        SetActorFlags(object.get(), actor_flags);
+        Place(object.get(), x, y, z, radius);
+        stage_.type_lists[type].Add(object.get());
+        objects_.push_back(std::move(object));
+        return objects_.back().get();
+    }
+    // The box holds the bounding sphere.
+    static void Place(StageObject* object, float x, float y, float z, float radius) {
+        const float b[10] = {x, y, z, radius, x - radius, y - radius, z - radius, x + radius, y + radius, z + radius};
+        std::copy(b, b + 10, object->bounds);
+        object->transform.stage_position[0] = x;
+        object->transform.stage_position[1] = y;
+        object->transform.stage_position[2] = z;
+    }
+    static ObjectSet Sphere(SpatialDatabase& db, uint32_t layers, const vec3_t& centre, float radius,
+                            SpatialQueryFilter* filter = nullptr) {
+        std::vector<StageObject*> items(4096);
+        SpatialQuery query;
+        query.layers = layers;
+        query.filter = filter;
+        query.items = items.data();
+        query.capacity = static_cast<int>(items.size());
+        db.QuerySphere(&query, centre, radius);
+        return ObjectSet(items.begin(), items.begin() + query.count);
+    }
+    static ObjectSet Box(SpatialDatabase& db, uint32_t layers, const vec3_t& centre, const vec3_t& size) {
+        std::vector<StageObject*> items(4096);
+        SpatialQuery query;
+        query.layers = layers;
+        query.items = items.data();
+        query.capacity = static_cast<int>(items.size());
+        db.QueryBox(&query, centre, size);
+        return ObjectSet(items.begin(), items.begin() + query.count);
+    }
+    static ObjectSet Segment(SpatialDatabase& db, uint32_t layers, const vec3_t& from, const vec3_t& to, float radius) {
+        std::vector<StageObject*> items(4096);
+        SpatialQuery query;
+        query.layers = layers;
+        query.items = items.data();
+        query.capacity = static_cast<int>(items.size());
+        db.QuerySweptSegment(&query, from, to, radius);
+        return ObjectSet(items.begin(), items.begin() + query.count);
+    }
+    static ObjectSet InFrustum(SpatialDatabase& db, uint32_t layers, const Frustum& frustum) {
+        Array<StageObject*> lists[8];
+        SpatialQuery query;
+        query.layers = layers;
+        query.lists = lists;
+        db.QueryFrustum(&query, frustum);
+        ObjectSet found;
+        for (auto& list : lists) found.insert(list.begin(), list.end());
+        return found;
+    }
+
+    test_support::TestEngine engine_;
+    Stage stage_;
+    std::vector<std::unique_ptr<StageObject>> objects_;
+};
+
+bool Includes(const ObjectSet& big, const ObjectSet& small) {
+    return std::includes(big.begin(), big.end(), small.begin(), small.end());
+}
+
+// A perspective camera at eye looking along +x (row-major, clip depth 0..w).
+Frustum LookingAlongX(const vec3_t& eye, float near_z, float far_z) {
+    // View: camera x = world y, camera y = world z, camera z (forward) = world x.
+    const float view[16] = {0, 1, 0, -eye.y, 0, 0, 1, -eye.z, 1, 0, 0, -eye.x, 0, 0, 0, 1};
+    const float t = std::tan(0.5f);
+    float projection[16] = {0};
+    projection[0] = 1 / t;
+    projection[5] = -1 / t;
+    projection[10] = far_z / (far_z - near_z);
+    projection[11] = -near_z * far_z / (far_z - near_z);
+    projection[14] = 1;
+    float m[16];
+    MultiplyMatrices4x4(m, projection, view);
+    Frustum frustum;
+    frustum.SetFromMatrix(m);
+    return frustum;
+}
+
+// The smallest signed plane distance of a point: negative outside.
+float PlaneMargin(const Frustum& frustum, const vec3_t& p) {
+    float margin = 1e30f;
+    for (const auto& plane : frustum.planes) {
+        margin = std::min(margin, plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3]);
+    }
+    return margin;
+}
+
+TEST_F(SpatialTest, StructuredAgreesWithTheReference) {
+    SetUpStage(6000, 4800);
+    SpatialDatabaseImplementation structured;
+    SpatialDatabaseReferenceImplementation reference;
+    structured.Initialize(&stage_);
+    reference.Initialize(&stage_);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> x(-200, 6200), y(-200, 5000), z(-300, 300), radius(2, 180);
+    const int types[] = {SO_TYPE_MARKER, SO_TYPE_ACTOR, SO_TYPE_ACTOR, SO_TYPE_SOUND_SOURCE, SO_TYPE_DECAL,
+                         SO_TYPE_PARTICLE_EMITTER};
+    // An object has one link: the reference database gets a twin of each object, and its
+    // answers are mapped back to the originals.
+    std::vector<StageObject*> placed;
+    std::map<StageObject*, StageObject*> twin_of, original_of;
+    auto add_both = [&](StageObject* object) {
+        std::unique_ptr<StageObject> twin(object->type == SO_TYPE_LIGHT ? static_cast<StageObject*>(new SOLight())
+                                                                        : new SOMarker());
+        twin->type = object->type;
+        twin->flags = object->flags;
+        std::copy(object->bounds, object->bounds + 10, twin->bounds);
+        twin_of[object] = twin.get();
+        original_of[twin.get()] = object;
+        structured.Add(object);
+        reference.Add(twin.get());
+        objects_.push_back(std::move(twin));
+    };
+    for (int i = 0; i < 900; i++) {
+        const int type = types[random() % 6];
+        const uint32_t flags = (type == SO_TYPE_ACTOR && random() % 2) ? ActorFlags::STATIC : 0;
+        StageObject* object = Make(type, x(random), y(random), z(random), radius(random), flags);
+        add_both(object);
+        placed.push_back(object);
+    }
+    // Moves and removals after the structures were built.
+    for (int i = 0; i < 300; i++) {
+        StageObject* object = placed[random() % placed.size()];
+        if (!object->spatial_link) continue;
+        if (i % 5 == 0) {
+            structured.Remove(object);
+            reference.Remove(twin_of[object]);
+            EXPECT_EQ(object->spatial_link, nullptr);
+            continue;
+        }
+        Place(object, x(random), y(random), z(random), object->bounds[3]);
+        std::copy(object->bounds, object->bounds + 10, twin_of[object]->bounds);
+        structured.Update(object);
+        reference.Update(twin_of[object]);
+    }
+    for (int i = 0; i < 30; i++) add_both(Make(SO_TYPE_LIGHT, x(random), y(random), z(random), radius(random)));
+    ASSERT_GT(SpatialObjectTotal(&stage_), 499);
+    auto originals = [&](const ObjectSet& twins) {
+        ObjectSet mapped;
+        for (StageObject* twin : twins) mapped.insert(original_of.count(twin) ? original_of[twin] : twin);
+        return mapped;
+    };
+
+    const uint32_t all = 0xFE;
+    for (int q = 0; q < 200; q++) {
+        const vec3_t centre{x(random), y(random), z(random)};
+        const float r = std::uniform_real_distribution<float>(1, 600)(random);
+        const uint32_t layers = q % 3 == 0 ? all : (q % 3 == 1 ? kSpatialLayerActor | kSpatialLayerLight : 1u << 2);
+        const ObjectSet exact = originals(Sphere(reference, layers, centre, r));
+        const ObjectSet found = Sphere(structured, layers, centre, r);
+        for (StageObject* object : exact) {
+            if (found.count(object)) continue;
+            // Only an exact touch may be missed by the structured path.
+            const float dx = centre.x - object->bounds[0], dy = centre.y - object->bounds[1],
+                        dz = centre.z - object->bounds[2];
+            const float reach = r + object->bounds[3];
+            EXPECT_NEAR(dx * dx + dy * dy + dz * dz, reach * reach, reach * reach * 1e-5f) << "sphere " << q;
+        }
+        // Lights are taken by their boxes on the structured path.
+        for (StageObject* object : found) {
+            if (object->type != SO_TYPE_LIGHT) EXPECT_TRUE(exact.count(object)) << "sphere " << q;
+        }
+
+        const vec3_t size{2 * r, r, 3 * r};
+        EXPECT_TRUE(Includes(Box(structured, layers, centre, size), originals(Box(reference, layers, centre, size)))) << q;
+        const vec3_t to{centre.x + x(random) / 10, centre.y - y(random) / 10, centre.z};
+        EXPECT_TRUE(Includes(Segment(structured, layers, centre, to, 20), originals(Segment(reference, layers, centre, to, 20))))
+            << q;
+    }
+    for (int q = 0; q < 20; q++) {
+        const vec3_t eye{x(random), y(random), z(random)};
+        const Frustum frustum = LookingAlongX(eye, 10, std::uniform_real_distribution<float>(300, 3000)(random));
+        const ObjectSet found = InFrustum(structured, all, frustum);
+        const ObjectSet exact = InFrustum(reference, all, frustum);
+        for (const auto& object : objects_) {
+            if (!object->spatial_link || original_of.count(object.get())) continue;
+            const vec3_t c{object->bounds[0], object->bounds[1], object->bounds[2]};
+            const float margin = PlaneMargin(frustum, c);
+            const float radius_of = object->bounds[3];
+            if (margin > radius_of + 1) {
+                EXPECT_TRUE(found.count(object.get())) << "inside " << q;
+                EXPECT_TRUE(exact.count(object.get())) << "inside " << q;
+            } else if (margin < -radius_of * 1.8f - 1) {  // the box reaches radius x sqrt(3)
+                EXPECT_FALSE(found.count(object.get())) << "outside " << q;
+                EXPECT_FALSE(exact.count(object.get())) << "outside " << q;
+            }
+        }
+    }
+    structured.Free();
+}
+
+TEST_F(SpatialTest, RadiusPicksTheGridAndColumnsWrap) {
+    SetUpStage(24120, 1200);
+    SpatialDatabaseImplementation db;
+    db.Initialize(&stage_);
+    EXPECT_EQ(db.fine_grid->columns, 201);
+    EXPECT_EQ(db.fine_grid->stored_columns, 200);
+    EXPECT_EQ(db.coarse_grid->tile_size, 24120);
+
+    StageObject* coarse = Make(SO_TYPE_SOUND_SOURCE, 500, 500, 0, 120.0f);
+    StageObject* fine = Make(SO_TYPE_SOUND_SOURCE, 500, 500, 0, 119.9f);
+    StageObject* far_east = Make(SO_TYPE_SOUND_SOURCE, 200 * 120 + 60, 60, 0, 10.0f);
+    StageObject* outside = Make(SO_TYPE_SOUND_SOURCE, -500, 99999, 0, 10.0f);
+    for (StageObject* object : {coarse, fine, far_east, outside}) db.Add(object);
+    EXPECT_EQ(coarse->spatial_link, db.coarse_grid->GetTile(0, 0));
+    EXPECT_EQ(fine->spatial_link, db.fine_grid->GetTile(4, 4));
+    // Column 200 shares the tile of column 0.
+    EXPECT_EQ(far_east->spatial_link, db.fine_grid->GetTile(0, 0));
+    // Outside the stage: clamped into the border tile (column 0, last row).
+    EXPECT_EQ(outside->spatial_link, db.fine_grid->GetTile(0, db.fine_grid->rows - 1));
+    EXPECT_EQ(db.tiled_count, 4);
+
+    // Moving within its tile leaves the tile's z-range as it was.
+    auto* tile = static_cast<SpatialDatabaseImplementation::TiledDatabase::Tile*>(fine->spatial_link);
+    const float min_z = tile->min_z;
+    Place(fine, 510, 510, -5000, 119.9f);
+    db.Update(fine);
+    EXPECT_EQ(fine->spatial_link, tile);
+    EXPECT_EQ(tile->min_z, min_z);
+    db.Remove(fine);
+    EXPECT_EQ(fine->spatial_link, nullptr);
+    EXPECT_EQ(db.tiled_count, 3);
+}
+
+TEST_F(SpatialTest, NinthObjectSplitsALeafUpToDepthEleven) {
+    SetUpStage(6000, 6000);
+    for (int depth : {11, 12}) {
+        SpatialDatabaseImplementation db;
+        db.Initialize(&stage_);
+        SpatialDatabaseImplementation::TreeDatabase::Page* root = db.tree->roots[SO_TYPE_MARKER];
+        root->depth = depth;  // a leaf at this depth
+        std::vector<StageObject*> markers;
+        for (int i = 0; i < 9; i++) {
+            markers.push_back(Make(SO_TYPE_MARKER, 100.0f + 300 * i, 200, 0, 20));
+            db.Add(markers.back());
+            if (i < 8) EXPECT_EQ(root->children.Count(), 0) << depth << " " << i;
+        }
+        if (depth == 11) {
+            ASSERT_EQ(root->children.Count(), 2);
+            EXPECT_EQ(root->objects.Count(), 0);
+            EXPECT_EQ(root->count, 9);
+            EXPECT_EQ(root->children[0]->count + root->children[1]->count, 9);
+            // The seeds are the two farthest apart.
+            EXPECT_EQ(markers[0]->spatial_link, root->children[0]);
+            EXPECT_EQ(markers[8]->spatial_link, root->children[1]);
+        } else {
+            EXPECT_EQ(root->children.Count(), 0);
+            EXPECT_EQ(root->objects.Count(), 9);
+        }
+        root->depth = 0;
+        EXPECT_EQ(db.tree->object_count, 9);
+        for (StageObject* marker : markers) db.Remove(marker);
+        EXPECT_EQ(db.tree->object_count, 0);
+        EXPECT_EQ(root->count, 0);
+    }
+}
+
+TEST_F(SpatialTest, LightsAreFoundWithoutBeingStored) {
+    SetUpStage(6000, 6000);
+    SpatialDatabaseImplementation db;
+    db.Initialize(&stage_);
+    for (int i = 0; i < 520; i++) db.Add(Make(SO_TYPE_SOUND_SOURCE, 30.0f + 11 * i, 5000, 0, 5));
+    StageObject* light = Make(SO_TYPE_LIGHT, 1000, 1000, 0, 50);
+    db.Add(light);
+    EXPECT_EQ(light->spatial_link, &db.sentinel);
+    for (int c = 0; c < db.fine_grid->stored_columns * db.fine_grid->stored_rows; c++) {
+        for (StageObject* listed : db.fine_grid->tiles[c].objects) EXPECT_NE(listed, light);
+    }
+    EXPECT_EQ(Sphere(db, kSpatialLayerLight | kSpatialLayerActor, vec3_t{1000, 1000, 0}, 10).count(light), 1u);
+    EXPECT_EQ(Sphere(db, kSpatialLayerLight, vec3_t{1000, 1000, 0}, 10).count(light), 1u);
+    EXPECT_EQ(Sphere(db, kSpatialLayerActor, vec3_t{1000, 1000, 0}, 10).count(light), 0u);
+    // The structured path takes lights by box: this box misses the light's box.
+    EXPECT_EQ(Box(db, 0xFE, vec3_t{1100, 1000, 0}, vec3_t{100, 100, 100}).count(light), 0u);
+    EXPECT_EQ(Box(db, 0xFE, vec3_t{1060, 1000, 0}, vec3_t{100, 100, 100}).count(light), 1u);
+}
+
+TEST_F(SpatialTest, QueriesStopAtCapacity) {
+    SetUpStage(6000, 6000);
+    for (bool many : {false, true}) {
+        SpatialDatabaseImplementation db;
+        db.Initialize(&stage_);
+        for (int i = 0; i < (many ? 600 : 50); i++) db.Add(Make(SO_TYPE_SOUND_SOURCE, 1000, 1000, 0, 5));
+        StageObject* items[3];
+        SpatialQuery query;
+        query.layers = 0xFE;
+        query.items = items;
+        query.capacity = 3;
+        db.QuerySphere(&query, vec3_t{1000, 1000, 0}, 10.0f);
+        EXPECT_EQ(query.count, 3) << many;
+        for (int t = 0; t < 8; t++) stage_.type_lists[t].Clear();
+    }
+}
+
+TEST_F(SpatialTest, ReferenceRulesAndActorFilters) {
+    SetUpStage(6000, 6000);
+    SpatialDatabaseReferenceImplementation db;
+    db.Initialize(&stage_);
+    StageObject* alive = Make(SO_TYPE_ACTOR, 100, 100, 0, 10, ActorFlags::ALIVE | ActorFlags::SOLID);
+    StageObject* dead = Make(SO_TYPE_ACTOR, 100, 130, 0, 10, ActorFlags::SOLID);
+    StageObject* inactive = Make(SO_TYPE_ACTOR, 100, 100, 0, 10, ActorFlags::ALIVE);
+    inactive->flags = 0;
+    for (StageObject* object : {alive, dead, inactive}) db.Add(object);
+    // Touching spheres count: distance 30 = 10 + 20.
+    EXPECT_EQ(Sphere(db, kSpatialLayerActor, vec3_t{100, 160, 0}, 20), ObjectSet({dead}));
+    // A box sharing a face (y = 140, the dead actor's max y) does not.
+    EXPECT_EQ(Box(db, kSpatialLayerActor, vec3_t{100, 150, 0}, vec3_t{20, 20, 20}), ObjectSet());
+    EXPECT_EQ(Box(db, kSpatialLayerActor, vec3_t{100, 149, 0}, vec3_t{20, 20, 20}), ObjectSet({dead}));
+
+    ActorQueryFilterFlags flags;
+    flags.required_flags = 0;
+    SpatialQueryFilterActorQueryFilter adapter(&flags);
+    EXPECT_EQ(Sphere(db, kSpatialLayerActor, vec3_t{100, 100, 0}, 100, &adapter), ObjectSet({alive, dead}));
+    flags.required_flags = ActorFlags::ALIVE;
+    EXPECT_EQ(Sphere(db, kSpatialLayerActor, vec3_t{100, 100, 0}, 100, &adapter), ObjectSet({alive}));
+    ActorQueryFilter base;
+    EXPECT_TRUE(base.Accept(static_cast<SOActor*>(dead)));
+
+    // The frustum query reads the stage's lists: an unregistered, active object is found.
+    db.Remove(alive);
+    EXPECT_EQ(alive->spatial_link, nullptr);
+    db.Remove(alive);  // not listed: only the link is cleared
+    const Frustum frustum = LookingAlongX(vec3_t{0, 100, 0}, 10, 1000);
+    EXPECT_EQ(InFrustum(db, kSpatialLayerActor, frustum), ObjectSet({alive, dead}));
+    db.Free();
+    EXPECT_EQ(db.objects.Count(), 2);  // Free keeps the list
+}
+
+}  // namespace
