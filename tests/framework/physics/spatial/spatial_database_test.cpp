@@ -217,7 +217,9 @@ TEST_F(SpatialTest, StructuredAgreesWithTheReference) {
         }
         // Lights are taken by their boxes on the structured path.
         for (StageObject* object : found) {
-            if (object->type != SO_TYPE_LIGHT) EXPECT_TRUE(exact.count(object)) << "sphere " << q;
+            if (object->type != SO_TYPE_LIGHT) {
+                EXPECT_TRUE(exact.count(object)) << "sphere " << q;
+            }
         }
 
         const vec3_t size{2 * r, r, 3 * r};
@@ -292,7 +294,9 @@ TEST_F(SpatialTest, NinthObjectSplitsALeafUpToDepthEleven) {
         for (int i = 0; i < 9; i++) {
             markers.push_back(Make(SO_TYPE_MARKER, 100.0f + 300 * i, 200, 0, 20));
             db.Add(markers.back());
-            if (i < 8) EXPECT_EQ(root->children.Count(), 0) << depth << " " << i;
+            if (i < 8) {
+                EXPECT_EQ(root->children.Count(), 0) << depth << " " << i;
+            }
         }
         if (depth == 11) {
             ASSERT_EQ(root->children.Count(), 2);
