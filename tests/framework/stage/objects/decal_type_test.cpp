@@ -206,6 +206,14 @@ TEST_F(DecalTypeTest, TheShippedDecalFolderLoadsWithoutWarnings) {
         bytes << file.rdbuf();
         Files()[std::string("decals/") + name] = bytes.str();
     }
+    // The text decal's font, as the game ships it.
+    for (const char* name : {"fonts/default.mft", "fonts/default_strip.png"}) {
+        std::ifstream file(std::string(GLOOMKIN_SOURCE_DIR) + "/res/" + name, std::ios::binary);
+        ASSERT_TRUE(file.good()) << name;
+        std::stringstream bytes;
+        bytes << file.rdbuf();
+        Files()[name] = bytes.str();
+    }
     DecalType::LoadAll();
     ASSERT_NE(nullptr, DecalType::Find("scorch"));
     EXPECT_EQ(48.0f, DecalType::Find("scorch")->width);
