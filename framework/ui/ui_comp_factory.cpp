@@ -1,5 +1,8 @@
 // The one place where component kinds are registered: the class each kind creates and the
 // builder of its own properties.
+#include <algorithm>
+#include <cmath>
+
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_aligner.h"
 #include "framework/ui/ui_comp_button.h"
@@ -67,10 +70,46 @@ void ScrollListbox(UIComp* view, bool, float first) {
     list->pending_scroll = 0.0f;
 }
 
+// A slider linked to a code editor scrolls it by columns (horizontal) or lines (vertical):
+// what fits in the text area of all there is, from the first shown one; 10 fit without a font.
+bool MeasureCodeEditor(const UIComp* view, bool horizontal, float* visible, float* total, float* first) {
+    const UICompCodeEditor* editor = dynamic_cast<const UICompCodeEditor*>(view);
+    if (!editor) return false;
+    if (horizontal) {
+        size_t longest = 0;
+        for (const UICompCodeEditorLine& line : editor->lines) longest = std::max(longest, line.text.size());
+        *visible = editor->char_width > 0.0f
+                       ? static_cast<float>(static_cast<int>((editor->area_width - editor->gutter_width) /
+                                                                 editor->char_width + 1.0f))
+                       : 10.0f;
+        *total = static_cast<float>(longest);
+        *first = static_cast<float>(editor->first_column);
+    } else {
+        *visible = editor->line_height > 0.0f
+                       ? static_cast<float>(static_cast<int>(editor->area_height / editor->line_height + 1.0f))
+                       : 10.0f;
+        *total = static_cast<float>(editor->GetLineCount());
+        *first = static_cast<float>(editor->first_line);
+    }
+    return true;
+}
+
+void ScrollCodeEditor(UIComp* view, bool horizontal, float first) {
+    UICompCodeEditor* editor = dynamic_cast<UICompCodeEditor*>(view);
+    if (!editor || !std::isfinite(first)) return;
+    const int value = first > 0.0f ? static_cast<int>(first) : 0;
+    if (horizontal) {
+        editor->first_column = value;
+    } else {
+        editor->first_line = value;
+    }
+}
+
 }  // namespace
 
 void RegisterUICompPropertyBuilders() {
     UICompSlider::SetViewLink(UICOMP_LISTBOX, UISliderViewLink{MeasureListbox, ScrollListbox});
+    UICompSlider::SetViewLink(UICOMP_CODEEDITOR, UISliderViewLink{MeasureCodeEditor, ScrollCodeEditor});
     UICompPropertyRegistry::SetBuilder(UICOMP_ALIGNER, UICompAligner::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_BUTTON, UICompButton::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_CHECKBOX, UICompCheckbox::BuildProperties);

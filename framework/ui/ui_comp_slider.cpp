@@ -18,7 +18,7 @@
 namespace {
 
 // How sliders measure and scroll linked list views by kind; registered with the component
-// kinds. stand-in(ui): code editors register theirs once their class exists.
+// kinds.
 UISliderViewLink g_view_links[UICOMP_TYPE_COUNT];
 
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }

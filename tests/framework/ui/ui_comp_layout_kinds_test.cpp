@@ -17,6 +17,7 @@
 #include "framework/ui/ui_comp_aligner.h"
 #include "framework/ui/ui_comp_ninepatch.h"
 #include "framework/ui/ui_comp_rectangle.h"
+#include "framework/ui/ui_comp_code_editor.h"
 #include "framework/ui/ui_comp_listbox.h"
 #include "framework/ui/ui_comp_slider.h"
 #include "framework/ui/ui_comp_touchfield.h"
@@ -412,6 +413,30 @@ TEST_F(SliderTest, LinkedListBoxFollowsAndIsScrolled) {
     slider_->OnDrag(pointer_, 180.0f, 10.0f);
     EXPECT_FLOAT_EQ(slider_->value, 0.9f);
     EXPECT_FLOAT_EQ(list->scroll_position, 81.0f);
+    slider_->linked_view = nullptr;
+}
+
+TEST_F(SliderTest, LinkedCodeEditorFollowsAndIsScrolledByColumns) {
+    // Without a font ten columns fit; the longest of the lines has 40 characters.
+    UICompCodeEditor* editor = Make<UICompCodeEditor>(UICOMP_CODEEDITOR);
+    editor->lines.resize(3);
+    editor->lines[1].text = std::string(40, 'x');
+    slider_->linked_view = editor;
+    slider_->marker_draw_mode = UICompSlider::DRAW_NINEPATCH;
+    slider_->draw_mode_slider = UICompSlider::DRAW_NINEPATCH;
+    slider_->ninepatch_width = 200;
+    slider_->ninepatch_height = 20;
+    slider_->padding_start = slider_->padding_end = 0.0f;
+    Prepare();
+    editor->first_column = 15;
+    slider_->Update(0.016f);
+    EXPECT_FLOAT_EQ(slider_->value, 0.5f);
+    EXPECT_FLOAT_EQ(slider_->GetMarkerFraction(), 0.25f);
+    // The first shown column is the whole part of the share of (total - visible + 1).
+    PressAt(180.0f, 10.0f);
+    slider_->OnDrag(pointer_, 180.0f, 10.0f);
+    EXPECT_FLOAT_EQ(slider_->value, 0.9f);
+    EXPECT_EQ(editor->first_column, 27);
     slider_->linked_view = nullptr;
 }
 
