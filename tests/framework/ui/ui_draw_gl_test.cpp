@@ -13,70 +13,14 @@
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp_marker.h"
 #include "framework/ui/ui_comp_rectangle.h"
-#include "tests/engine/graphics/renderer_start_fixture.h"
+#include "tests/framework/ui/ui_gl_fixture.h"
 
 namespace ui_draw_gl_test {
 
-const int kWidth = 160, kHeight = 120;
+using ui_test::kHeight;
+using ui_test::kWidth;
 
-class UIDrawGLTest : public test_support::RendererStartTest<kWidth, kHeight> {
-protected:
-    void SetUp() override {
-        RendererStartTest::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(DRI_RendererOperations->Start());
-        UseVirtualScreen(kWidth, kHeight, 0, 0);
-        graphics_->DR_Graphics_ClearRGB(0, 0, 0);
-    }
-    void TearDown() override {
-        ScreenManager::Instance().SetVirtualScreenSize(800, 600);
-        RendererStartTest::TearDown();
-    }
-
-    // A virtual screen of width x height at (offset_x, offset_y) in the window, with the depth
-    // range and default depth the screen manager's draw uses, and the UI projection taken from
-    // the renderer.
-    void UseVirtualScreen(int width, int height, float offset_x, float offset_y) {
-        ScreenManager& manager = ScreenManager::Instance();
-        manager.SetVirtualScreenSize(width, height);
-        manager.offset_x = offset_x;
-        manager.offset_y = offset_y;
-        const float unit = manager.minimum_dimension;
-        graphics_->DR_Graphics_SetDepthRange(unit / 50.0f + 0.5f, 0.3f * unit, 0.8f * unit);
-        manager.ResetDefaultDepth();
-        manager.CaptureUIProjection();
-    }
-
-    // Layout and transform as the screen brings them up to date before drawing, ancestors first.
-    static void Prepare(UIComp* comp) {
-        if (comp->parent) Prepare(comp->parent);
-        Screen::PrepareComponent(comp);
-    }
-
-    // Draws one component as the screen does.
-    static void DrawComp(UIComp* comp) {
-        Prepare(comp);
-        Screen screen;
-        screen.DrawComponent(comp);
-    }
-
-    // The frame's pixels as RGBA rows from the top.
-    std::vector<unsigned char> ReadFrame() {
-        graphics_->DR_Graphics_SyncRenderState();
-        std::vector<unsigned char> bottom_up(kWidth * kHeight * 4, 7);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
-        EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError());
-        std::vector<unsigned char> top_down(bottom_up.size());
-        for (int y = 0; y < kHeight; y++) {
-            std::copy(&bottom_up[(kHeight - 1 - y) * kWidth * 4], &bottom_up[(kHeight - y) * kWidth * 4],
-                      &top_down[y * kWidth * 4]);
-        }
-        return top_down;
-    }
-    static const unsigned char* Pixel(const std::vector<unsigned char>& frame, int x, int y) {
-        return &frame[(y * kWidth + x) * 4];
-    }
-};
+class UIDrawGLTest : public ui_test::UIGLTest {};
 
 TEST_F(UIDrawGLTest, RectangleUnderRotatedScaledParentIsHitWhereDrawn) {
     struct Case {

@@ -1,0 +1,80 @@
+// Components drawn by the real renderer on a headless 160 x 120 GL context and read back: the
+// virtual screen, component preparation and drawing as the screen does them, and the frame's
+// pixels from the top.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/frame_steps.h"
+#include "engine/graphics/renderer/renderer_lifecycle.h"
+#include "framework/screens/screen.h"
+#include "framework/screens/screen_manager.h"
+#include "tests/engine/graphics/renderer_start_fixture.h"
+
+namespace ui_test {
+
+const int kWidth = 160, kHeight = 120;
+
+class UIGLTest : public test_support::RendererStartTest<kWidth, kHeight> {
+protected:
+    void SetUp() override {
+        RendererStartTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(DRI_RendererOperations->Start());
+        UseVirtualScreen(kWidth, kHeight, 0, 0);
+        graphics_->DR_Graphics_ClearRGB(0, 0, 0);
+    }
+    void TearDown() override {
+        ScreenManager::Instance().SetVirtualScreenSize(800, 600);
+        RendererStartTest::TearDown();
+    }
+
+    // A virtual screen of width x height at (offset_x, offset_y) in the window, with the depth
+    // range and default depth the screen manager's draw uses, and the UI projection taken from
+    // the renderer.
+    void UseVirtualScreen(int width, int height, float offset_x, float offset_y) {
+        ScreenManager& manager = ScreenManager::Instance();
+        manager.SetVirtualScreenSize(width, height);
+        manager.offset_x = offset_x;
+        manager.offset_y = offset_y;
+        const float unit = manager.minimum_dimension;
+        graphics_->DR_Graphics_SetDepthRange(unit / 50.0f + 0.5f, 0.3f * unit, 0.8f * unit);
+        manager.ResetDefaultDepth();
+        manager.CaptureUIProjection();
+    }
+
+    // Layout and transform as the screen brings them up to date before drawing, ancestors first.
+    static void Prepare(UIComp* comp) {
+        if (comp->parent) Prepare(comp->parent);
+        Screen::PrepareComponent(comp);
+    }
+
+    // Draws one component as the screen does.
+    static void DrawComp(UIComp* comp) {
+        Prepare(comp);
+        Screen screen;
+        screen.DrawComponent(comp);
+    }
+
+    // The frame's pixels as RGBA rows from the top.
+    std::vector<unsigned char> ReadFrame() {
+        graphics_->DR_Graphics_SyncRenderState();
+        std::vector<unsigned char> bottom_up(kWidth * kHeight * 4, 7);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+        EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError());
+        std::vector<unsigned char> top_down(bottom_up.size());
+        for (int y = 0; y < kHeight; y++) {
+            std::copy(&bottom_up[(kHeight - 1 - y) * kWidth * 4], &bottom_up[(kHeight - y) * kWidth * 4],
+                      &top_down[y * kWidth * 4]);
+        }
+        return top_down;
+    }
+    static const unsigned char* Pixel(const std::vector<unsigned char>& frame, int x, int y) {
+        return &frame[(y * kWidth + x) * 4];
+    }
+};
+
+}  // namespace ui_test
