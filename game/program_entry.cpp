@@ -38,7 +38,9 @@ void AddGameDelegates(CobaltfernFramework& framework) {
 }
 
 int ProgramInit() {
-    dr = program.api;
+    // In one executable the engine has set the table already; writing the same pointer again
+    // would race with the engine's threads that read it.
+    if (program.api && dr != program.api) dr = program.api;
     // stand-in(automation): the game's own automatic player is made here and registered with
     // AIPlayerManager::Register once it exists; until then the holder runs its generic player.
     // stand-in(game_core): the game core's initialisation enables the crash information here
@@ -89,7 +91,7 @@ void ProgramDraw(float dt) { CobaltfernFramework::Instance().Draw(dt); }
 int ProgramHandleEvent(dr_event_t* event) {
     if (event->type == DR_EVENT_PARAMETERS_CHECK) {
         // The engine's services are ready: the managers that must exist before the window do.
-        if (event->parameters_check.api) dr = event->parameters_check.api;
+        if (event->parameters_check.api && dr != event->parameters_check.api) dr = event->parameters_check.api;
         Manager::Instance().PreInitialize();
     } else if (event->type == DR_EVENT_FOCUS) {
         SetApplicationFocused(!event->focus.inactive);
