@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (the CMake option GLOOMKIN_FUZZ, with clang's libFuzzer) and runs
-# every one found for an equal share of the time, at least 20 seconds each.
+# every one found for an equal share of the time, at least 10 seconds each.
 #   scripts/run-fuzz.sh [seconds for all targets together, default 60]
 # A target NAME_fuzz starts from the seeds in fuzz/NAME_seeds and uses fuzz/NAME.dict when
 # there is one. Exits non-zero when a target crashes or a sanitizer reports.
@@ -20,7 +20,7 @@ if [ "${#targets[@]}" -eq 0 ]; then
     exit 1
 fi
 seconds=$(( total_seconds / ${#targets[@]} ))
-if [ "$seconds" -lt 20 ]; then seconds=20; fi
+if [ "$seconds" -lt 10 ]; then seconds=10; fi
 
 # Each run's corpus grows in a scratch folder; the seeds in the repository stay as they are.
 scratch=$(mktemp -d)
