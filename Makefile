@@ -11,7 +11,7 @@ FRAMES ?= 120
 
 TSAN_DIR := build/tsan
 # Tests that exercise several threads; also run under ThreadSanitizer.
-THREADED_TESTS ?= Thread|Worker|Mutex|Job|Event|Log|Popup|Clock|KeywordTables|SquirrelManager|ScriptWatchdog|PakSystem|PakReader|TagsTest|CommandWordsTest|SoundOpenAL|FontRegistry|SoundChannels|CrashInfoTest|ModelManager|ActorType|SoundScape|StageObjectAllocator|StageRegistry|MultichunkPUID|SimulatedServices|ExtensionModuleLinux|LeaderboardsFile
+THREADED_TESTS ?= Thread|ShaderEffectRegistry|Worker|Mutex|Job|Event|Log|Popup|Clock|KeywordTables|SquirrelManager|ScriptWatchdog|PakSystem|PakReader|TagsTest|CommandWordsTest|SoundOpenAL|FontRegistry|SoundChannels|CrashInfoTest|ModelManager|ActorType|SoundScape|StageObjectAllocator|StageRegistry|MultichunkPUID|SimulatedServices|ExtensionModuleLinux|LeaderboardsFile|ChunkStreaming|BulletCollisionTest|Roadmap|RouteCache|ParticleEffectTest.Concurrent
 
 .PHONY: run test test-tsan deps build-release build-test clean
 

@@ -29,29 +29,13 @@
 #include "engine/graphics/renderer/shader.h"
 #include "engine/graphics/services/bitmap.h"
 #include "platform/platform.h"
+#include "bench/offscreen_context.h"
 
 namespace {
 
 const int kWidth = 256, kHeight = 256;
 const int kQuads = 10000;
 const int kSprite = 8;  // the bitmap's side in pixels
-
-// The renderer's context: the offscreen window's, made current once for the whole run.
-class OffscreenContext : public ContextImplementation {
-public:
-    int ApplyDisplayParameters(const dr_parameters_t*) override { return 0; }
-    uint32_t GetDefaultFramebuffer() override { return 0; }
-    int GetNumDisplays() override { return 1; }
-    void GetDesktopSize(int, int* width, int* height) override { *width = *height = 0; }
-    void* GetFunction(const char* name) override { return SDL_GL_GetProcAddress(name); }
-    void GetSupportedResolutions(int, Array<dr_resolution_t>*) override {}
-    bool Create(void*, const dr_parameters_t*, int) override { return true; }
-    void OnFunctionsLoaded(const dr_parameters_t*) override {}
-    bool IsResolutionSupported(int, int) override { return true; }
-    void SetSwapInterval(int) override {}
-    void Release() override {}
-    void SwapBuffers() override {}
-};
 
 int64_t draw_calls = 0;
 void GL_APIENTRY CountDraw(GLenum mode, GLsizei count, GLenum type, const void* indices) {

@@ -7,9 +7,9 @@
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/program_info.h"
+#include "game/game_camera_core.h"
 
 GameControllerButtons g_game_buttons;
-GameCameraView g_game_camera_view;
 
 namespace {
 
@@ -118,8 +118,10 @@ dr_vector2_t GetPlayerMoveDirection(int player) {
         return MouseTargetDirection(player);
     }
     const dr_vector2_t v = cb.GetMoveAxis(player);
-    if (g_game_camera_view.relative_to_target || (v.x == 0.0f && v.y == 0.0f)) return v;
-    const float angle = atan2f(v.y, v.x) + g_game_camera_view.yaw + kHalfPi;
+    // The stick turns with the camera's yaw, except while the camera turns with its target.
+    const GameCamera& camera = GameCameraCore::Instance().camera;
+    if (camera.mode == GAME_CAMERA_RELATIVE_TO_TARGET || (v.x == 0.0f && v.y == 0.0f)) return v;
+    const float angle = atan2f(v.y, v.x) + camera.angles.z + kHalfPi;
     return dr_vector2_t{cosf(angle), sinf(angle)};
 }
 

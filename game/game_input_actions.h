@@ -37,11 +37,3 @@ bool IsMouseAimEnabled();
 
 // Players 1 to 3 lose their devices; player 0 gets the devices of single-player play.
 void ResetPlayerControlDevices();
-
-// stand-in(camera): the game camera does not exist yet; its yaw angle (radians) and whether its
-// mode is "relative_to_target" are kept here for the move direction until it does.
-struct GameCameraView {
-    float yaw = 0.0f;
-    bool relative_to_target = false;
-};
-extern GameCameraView g_game_camera_view;

@@ -1,11 +1,33 @@
 #include "game/gloomkin_delegate.h"
 
+#include "game/game_camera_core.h"
+
+#include "framework/actors/animation_controllers.h"
+
 #include "engine/core/dr_api.h"
+#include "framework/ai/viz_info.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/game_settings.h"
 #include "framework/flow/program_info.h"
+#include "framework/physics/roadmaps/grid_pathfinder.h"
+#include "framework/physics/roadmaps/roadmap_script_functions.h"
+#include "framework/render/actors/actor_renderers_bitmap.h"
+#include "framework/render/actors/actor_renderers_model.h"
+#include "framework/actors/so_actor.h"
+#include "framework/ai/actor_ai_base.h"
+#include "framework/stage/stage.h"
+#include "game/actor_ai_unit.h"
+#include "framework/ai/unit_ai_state.h"
+#include "game/ai_debug_drawing.h"
 #include "game/game_input_actions.h"
+#include "game/gloomkin_ai_classes.h"
+#include "game/gloomkin_roadmaps.h"
 #include "game/gloomkin_settings_cache.h"
+
+#include "framework/actors/actor_combat.h"
+#include "framework/actors/damage_sound_settings.h"
+#include "framework/actors/movement.h"
+#include "framework/actors/status_effects.h"
 
 void GloomkinCobaltfernDelegate::OnActivated() {
     CobaltfernFramework& framework = CobaltfernFramework::Instance();
@@ -46,15 +68,91 @@ void GloomkinCobaltfernDelegate::InitGame() {
     // stand-in(game_core): the game resource cache and the in-game HUD are set up here once
     // they exist.
     GameSettings::Instance().Load(new GloomkinSettingsCache);
-    // stand-in(items): the damager-thing types, attack visualisations, movement definitions,
-    // biomes and layouts, status effects, item factory, hat functions, shared UI components,
-    // combat data, key ring, level-generation start data and the game core load here, in
-    // that order, once they exist.
+    GameCameraCore::Instance().OnGameStart();
+    // stand-in(items): the damager-thing types load here, before the attack visualisations;
+    // the biomes and layouts, item factory, hat functions, shared UI components, key ring,
+    // level-generation start data and the game core take their places among these tables
+    // once they exist.
+    VizInfo::LoadVizInfos();
+    LoadCombatTables();
+    InstallGloomkinRoadmapServices();
     if (ProgramInfo::ProductFeatureExists("TIME_OUT_2_MIN")) automated_timeout = 120000.0f;
     if (ProgramInfo::ProductFeatureExists("TIME_OUT_4_MIN")) automated_timeout = 240000.0f;
 }
 
 void GloomkinCobaltfernDelegate::ShutdownGame() {
+    RemoveGloomkinRoadmapServices();
+    ClearCombatTables();
     // stand-in(game_core): the game core shuts down here once it exists.
     GameSettings::Instance().DeleteCache();
+    VizInfo::Clear();
+    ClearKeyValueTemplates();
+}
+
+void GloomkinCobaltfernDelegate::RegisterAnimationControllers() { ActorAnimationController::RegisterGameControllers(); }
+
+void GloomkinCobaltfernDelegate::RegisterScriptFunctions() { RegisterRoadmapScriptFunctions(); }
+
+// ---- Actor renderers. ----
+
+void GloomkinCobaltfernDelegate::RegisterActorRenderers() {
+    ActorRendererRegistry& registry = GetActorRendererRegistry();
+    ActorRenderer* renderers[] = {
+        new ActorRendererFloatingText("ActorRendererFloatingText", ACTOR_RENDERER_BITMAP),
+        new ActorRendererWall("ActorRendererGloomkinWall", ACTOR_RENDERER_MODEL),
+        new ActorRendererWallcullSkinned("ActorRendererGloomkinWallcullSkinned", ACTOR_RENDERER_MODEL_SKINNED),
+        new ActorRendererUnit("ActorRendererUnit", ACTOR_RENDERER_MODEL_SKINNED),
+    };
+    for (ActorRenderer* renderer : renderers) {
+        if (!registry.Register(renderer)) delete renderer;
+    }
+    g_floating_text_button_tags = ReplaceControllerButtonTags;
+}
+
+// ---- Combat tables. ----
+
+void GloomkinCobaltfernDelegate::LoadCombatTables() {
+    Movement::LoadMovements();
+    StatusEffectType::LoadStatusEffects();
+    DamageSoundSettings::Load();
+    ActorCombat::Initialize();
+}
+
+void GloomkinCobaltfernDelegate::ReloadGameData() { Movement::ReloadMovements(); }
+
+void GloomkinCobaltfernDelegate::ClearCombatTables() {
+    ActorCombat::Clear();
+    DamageSoundSettings::Clear();
+    StatusEffectType::ClearStatusEffects();
+    Movement::ClearMovements();
+}
+
+void GloomkinCobaltfernDelegate::RegisterAIClasses() {
+    RegisterGloomkinAIClasses();
+    // ---- Enemy units. ----
+    InstallUnitCombatServices();
+    ActorAI::RegisterActorAI(new ActorAIUnit());
+}
+
+void GloomkinCobaltfernDelegate::OnStageRendered(Stage* stage, SOCamera*) {
+    // stand-in(game_core): the game's drawing hands its tracked actors' handles here once it
+    // exists.
+    DrawAIDebug(stage, nullptr);
+}
+
+bool GloomkinCobaltfernDelegate::OnKeyEvent(const dr_event_t* event) {
+    return HandleAIDebugKey(Stage::GetActive(), event);
+}
+
+bool GloomkinCobaltfernDelegate::CanCollide(SOActor* actor, SOActor* other) {
+    ActorAIBase* ai = SOActor::HasGloomkinAIState(actor) ? dynamic_cast<ActorAIBase*>(actor->GetAI()) : nullptr;
+    return ai ? ai->CanCollideWith(actor, other) : CobaltfernDelegate::CanCollide(actor, other);
+}
+
+// ---- Roadmaps and grid. ----
+
+void GloomkinCobaltfernDelegate::OnStartGame(Stage* stage) { CreateGloomkinRoadmaps(stage); }
+
+void GloomkinCobaltfernDelegate::OnAfterStartGame(Stage* stage) {
+    if (stage && stage->grid_pathfinder) stage->grid_pathfinder->Build(stage);
 }

@@ -17,6 +17,51 @@ public:
     void InitGame() override;
     // Deletes the game settings' cache.
     void ShutdownGame() override;
+    // The game's animation controllers "Prop", "PropReversed" and "EnemyMoveWithPause".
+    void RegisterAnimationControllers() override;
+    // The game's script functions: the roadmap updates around a point.
+    void RegisterScriptFunctions() override;
+
+    // ---- Actor renderers: the game's four, after the framework's. ----
+    // "ActorRendererFloatingText", "ActorRendererGloomkinWall",
+    // "ActorRendererGloomkinWallcullSkinned", "ActorRendererUnit"; floating texts show the
+    // game's controller buttons.
+    void RegisterActorRenderers() override;
+
+    // ---- The game camera's hooks (defined in game_camera_core.cpp). ----
+    // The camera overlays after the stage, except in cinema mode.
+    void DrawAfterStage(Stage* stage) override;
+    // "cam_mode" switches the game camera's mode.
+    void OnStageScreenMessage(const char* key, const char* value) override;
+    // The stage's view is set up when the renderer asks for a camera refresh.
+    void OnCameraUpdate(Screen* screen, Stage* stage, SOCamera* camera) override;
+    // The camera runs its frame with every frame of the "Stage" screen.
+    void OnStageScreenUpdate(Stage* stage, Screen* screen, float dt) override;
+    // A born actor tagged CAMERA_TARGET becomes the camera's target (developer mode).
+    void OnStageObjectBorn(StageObject* object) override;
+
+    // ---- Combat tables. ----
+    // The movements, status effects, damage sounds and combat data, read once at game start.
+    void LoadCombatTables();
+    // The developer reload of game data: the movements read again.
+    void ReloadGameData();
+    void ClearCombatTables();
+
+    // The game's AIs and behaviours.
+    void RegisterAIClasses() override;
+    // The AI debug drawing after the stage.
+    void OnStageRendered(Stage* stage, SOCamera* camera) override;
+    // The developer key "C" of the AI debugging.
+    bool OnKeyEvent(const dr_event_t* event) override;
+    // An actor with a game AI state asks its AI; others follow the framework's rule.
+    bool CanCollide(SOActor* actor, SOActor* other) override;
+
+    // ---- Roadmaps and grid (gloomkin_roadmaps.cpp). ----
+    // stand-in(game_core): the game core's game start creates the stage's roadmaps here.
+    void OnStartGame(Stage* stage) override;
+    // The stage's grid path finding is built, then the game core is told (once it exists).
+    void OnAfterStartGame(Stage* stage) override;
+    // ---- End of roadmaps and grid. ----
 
     float automated_timeout = 0.0f;  // milliseconds; 0 = none
 };

@@ -30,4 +30,10 @@ public:
     uint8_t game_flag_c = 1;
     KeyValueStore game_values;
     uint8_t game_flag_d = 0;
+
+    // The game camera's settings: its blend rate on a target switch ("cam_lerp" in the cheats,
+    // overwritten by a level camera's "lerp_mul") and cinema mode, which hides the camera
+    // overlays and the HUD marks.
+    float camera_blend_rate = 1.0f;
+    bool cinema_mode = false;
 };

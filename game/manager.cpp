@@ -59,15 +59,14 @@ void Manager::PreInitialize() {
 void Manager::Initialize() {
     LocalizationManager::Instance().Init();
     AccountManager::Instance().Initialize();
-    // stand-in(render): the particle effect manager's start-up (its lock "ParticleEffectManager")
-    // runs here once it has one; until then it keeps its effects without a lock.
+    ParticleEffectManager::Init();
     GameManager::Instance().Initialize();
     display = ProgramDescriptor()->parameters;
     // The automatic player's holder reads AUTO_TESTING_MODE and, once the player runs, the
     // game's "ai-player.xml".
     AIPlayerManager::Instance().Init();
     ModelManager::Init();
-    // stand-in(render): the shader effect registry keeps no start-up of its own yet.
+    ShaderEffectRegistry::Instance().Init();
     UIAutomator::Instance().Init();
     // With AUTO_TESTING_MODE the automatic player runs from the first frame.
     if (ProgramInfo::ProductFeatureExists("AUTO_TESTING_MODE")) AIPlayerManager::Instance().StartOnProfile();
@@ -98,7 +97,7 @@ void Manager::Shutdown() {
     dr->DR_Log(3, "Manager::Shutdown.");
     ScreenManager::Instance().Shutdown();
     Timeline::Unload();
-    ParticleEffectManager::Clear();
+    ParticleEffectManager::Shutdown();
     // stand-in(analytics): the play log is reset here once it exists.
     GameManager& games = GameManager::Instance();
     if (games.GetActiveGame()) games.Unload(games.GetActiveGame());
@@ -108,7 +107,7 @@ void Manager::Shutdown() {
     AIPlayerManager::Instance().Clear();
     // stand-in(profiles): the profile manager stops its saver and destroys its locks here.
     UIAutomator::Instance().Shutdown();
-    ShaderEffectRegistry::Clear();
+    ShaderEffectRegistry::Instance().Shutdown();
     ModelManager::FreeAll();
     Timeline::DeleteProcessor();
     SquirrelManager::Instance().Shutdown();

@@ -171,20 +171,7 @@ void GLSL21Translator::EmitInitializerList(const ExpressionNode* operation) {
     if (!operation) return;
     const String element = GetTypeName(operation->type);
     output.AppendFormat(" = %s[]\n", element.c_str());
-    WriteIndentation();
-    output.AppendFormat("(\n");
-    indentation++;
-    if (const BlockNode* list = NodeAs<BlockNode>(operation->right)) {
-        for (int i = 0; i < list->children.Count(); i++) {
-            if (i > 0) output.AppendFormat(",\n");
-            WriteIndentation();
-            EmitNode(list->children[i]);
-        }
-    }
-    indentation--;
-    output.AppendFormat("\n");
-    WriteIndentation();
-    output.AppendFormat(")");
+    EmitBracketedList(NodeAs<BlockNode>(operation->right), "(", ")");
 }
 
 void GLSL21Translator::EmitModulo(const ExpressionNode* operation) {
@@ -414,10 +401,6 @@ void GLSL21Translator::EndProgram(const ShaderDescription* shaderDescription) {
             break;
         default: break;
     }
-}
-
-void GLSL21Translator::WritePreambleSeparator() {
-    if (!preamble.IsEmpty()) preamble.AppendFormat("\n");
 }
 
 void GLSL21Translator::EmitVertexInputDeclarations(const ShaderDescription* shaderDescription) {

@@ -51,8 +51,6 @@ public:
     unsigned char usesViewportDimensions = 0;
 
 protected:
-    // Appends "\n" to a preamble that is not empty: a blank line between groups.
-    void WritePreambleSeparator();
     // Adds the extension unless it is there already.
     void RequireExtension(const char* name);
     // "float"/"vecN" and "int"/"ivecN" of a component count.

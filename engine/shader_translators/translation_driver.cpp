@@ -12,6 +12,10 @@
 #include "engine/shader_translators/essl20_translator.h"
 #include "engine/shader_translators/glsl21_translator.h"
 #include "engine/shader_translators/glsl31_translator.h"
+#include "engine/shader_translators/hlsl11_translator.h"
+#include "engine/shader_translators/hlsl12_translator.h"
+#include "engine/shader_translators/pssl_translator.h"
+#include "engine/shader_translators/spirv_translator.h"
 
 namespace ShaderTool {
 
@@ -65,7 +69,11 @@ Translator* TranslationDriver::CreateTranslator(uint32_t target, MessageLog* log
         case kTargetESSL30: return new ESSL30Translator(log);
         case kTargetGLSL21: return new GLSL21Translator(log);
         case kTargetGLSL31: return new GLSL31Translator(log);
-        // The HLSL, PSSL and SPIR-V style translators are not part of this program.
+        case kTargetHLSL9: return new HLSL9Translator(log);
+        case kTargetHLSL11: return new HLSL11Translator(log);
+        case kTargetHLSL12: return new HLSL12Translator(log);
+        case kTargetPSSL: return new PSSLTranslator(log);
+        case kTargetSPIRV: return new SPIRVTranslator(log);
         default: return nullptr;
     }
 }

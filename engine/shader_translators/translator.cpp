@@ -17,13 +17,6 @@ bool IsPrefixOperator(int32_t code) {
            code == kOpPreDecrement || code == kOpPreIncrement;
 }
 
-// A function node with a body (a definition, not a prototype).
-bool HasBody(const SyntaxNode* node) {
-    if (!node || node->nodeClass != kNodeFunction) return false;
-    const FunctionNode* function = static_cast<const FunctionNode*>(node);
-    return function->isDefined && function->children.Count() > 1;
-}
-
 const BlockNode* AsBlockWithOp(const SyntaxNode* node, int32_t op) {
     if (!node || node->nodeClass != kNodeBlock) return nullptr;
     const BlockNode* block = static_cast<const BlockNode*>(node);
@@ -43,7 +36,7 @@ bool StandsApart(const SyntaxNode* node) {
             const SyntaxNode* first = block->children[0];
             return first && first->nodeClass == kNodeExpression;
         }
-        case kNodeFunction: return HasBody(node);
+        case kNodeFunction: return HasFunctionBody(node);
         case kNodeLoop:
         case kNodeIf: return true;
         default: return false;
@@ -51,6 +44,27 @@ bool StandsApart(const SyntaxNode* node) {
 }
 
 }  // namespace
+
+bool HasFunctionBody(const SyntaxNode* node) {
+    if (!node || node->nodeClass != kNodeFunction) return false;
+    const FunctionNode* function = static_cast<const FunctionNode*>(node);
+    return function->isDefined && function->children.Count() > 1;
+}
+
+const SyntaxNode* CallArgument(const FunctionNode* call, int index) {
+    const BlockNode* arguments = call ? call->Parameters() : nullptr;
+    return arguments && index >= 0 && index < arguments->children.Count() ? arguments->children[index] : nullptr;
+}
+
+int CallArgumentCount(const FunctionNode* call) {
+    const BlockNode* arguments = call ? call->Parameters() : nullptr;
+    return arguments ? arguments->children.Count() : 0;
+}
+
+bool NameEquals(const String& name, const char* text) {
+    const size_t length = strlen(text);
+    return static_cast<size_t>(name.Length()) == length && memcmp(name.c_str(), text, length) == 0;
+}
 
 bool IsBitwiseOperator(int32_t code) {
     switch (code) {
@@ -233,7 +247,7 @@ void Translator::EmitStatement(const SyntaxNode* node, bool indentFirst, bool ne
             semicolon = op == kOpStructDeclaration || op == kOpDeclarationList;
             break;
         }
-        case kNodeFunction: semicolon = !HasBody(node); break;
+        case kNodeFunction: semicolon = !HasFunctionBody(node); break;
         default: break;
     }
     if (semicolon) output.AppendFormat(";");
@@ -290,7 +304,7 @@ void Translator::EmitFunction(const FunctionNode* function) {
         }
     }
     output.AppendFormat(")");
-    if (HasBody(function)) {
+    if (HasFunctionBody(function)) {
         output.AppendFormat("\n");
         inFunctionBody = 1;
         EmitBlock(NodeAs<BlockNode>(function->children[1]), true);
@@ -486,10 +500,18 @@ void Translator::EmitArrayDeclarator(const BlockNode* declaration) {
 void Translator::EmitInitializerList(const ExpressionNode* operation) {
     if (!operation) return;
     output.AppendFormat(" =\n");
+    EmitBracketedList(NodeAs<BlockNode>(operation->right), "{", "}");
+}
+
+void Translator::WritePreambleSeparator() {
+    if (!preamble.IsEmpty()) preamble.AppendFormat("\n");
+}
+
+void Translator::EmitBracketedList(const BlockNode* list, const char* open, const char* close) {
     WriteIndentation();
-    output.AppendFormat("{\n");
+    output.AppendFormat("%s\n", open);
     indentation++;
-    if (const BlockNode* list = NodeAs<BlockNode>(operation->right)) {
+    if (list) {
         for (int i = 0; i < list->children.Count(); i++) {
             if (i > 0) output.AppendFormat(",\n");
             WriteIndentation();
@@ -499,7 +521,7 @@ void Translator::EmitInitializerList(const ExpressionNode* operation) {
     indentation--;
     output.AppendFormat("\n");
     WriteIndentation();
-    output.AppendFormat("}");
+    output.AppendFormat("%s", close);
 }
 
 }  // namespace ShaderTool

@@ -12,6 +12,17 @@
 
 namespace ShaderTool {
 
+// Matrices mean the same in every target. M[i] is column i: a vector times a
+// matrix, v * M (the language's only matrix-vector product), is
+// (dot(v, M[0]), dot(v, M[1]), ...); M[i][j] is row j of column i; A * B of two
+// matrices is the matrix product; float4x4(a, b, c, d) (or 16 scalars) lists
+// the columns in order. A constant's 16 floats fill the columns one after the
+// other, so the engine's row-major matrices (translation in elements 3, 7 and
+// 11) move a position written as "position * matrix". The GLSL targets write
+// all of this as it stands; the HLSL family indexes and builds by rows and
+// multiplies "*" per component, so it writes column reads and constructors
+// through transpose() and every product as mul().
+//
 // Never made by itself: the target translators construct it and fill the
 // rename table. One thread at a time; each Translate starts from Reset.
 class Translator {
@@ -101,9 +112,24 @@ protected:
     // The body of a loop or an if branch: a block at the current depth, a
     // declaration as it stands, any other statement one level deeper.
     void EmitBody(const SyntaxNode* body);
+    // The elements of an initializer list, one a line and one level deeper,
+    // between the open and close brackets on lines of their own.
+    void EmitBracketedList(const BlockNode* list, const char* open, const char* close);
+    // Appends "\n" to a preamble that is not empty: a blank line between groups.
+    void WritePreambleSeparator();
 };
 
 // Whether the operator code is one of the bit-wise operators.
 bool IsBitwiseOperator(int32_t code);
+
+// Whether the node is a function with a body (a definition, not a prototype).
+bool HasFunctionBody(const SyntaxNode* node);
+
+// Argument index of a call, or null when the call has fewer.
+const SyntaxNode* CallArgument(const FunctionNode* call, int index);
+int CallArgumentCount(const FunctionNode* call);
+
+// Whether the name is the text, compared by length, then by text.
+bool NameEquals(const String& name, const char* text);
 
 }  // namespace ShaderTool

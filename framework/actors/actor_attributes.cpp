@@ -10,6 +10,7 @@
 #include "engine/data/key_value_store.h"
 #include "engine/core/string_tokenizer.h"
 #include "framework/actors/actor_flags.h"
+#include "framework/ai/ai_behavior.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/damage_types.h"
 
@@ -161,11 +162,13 @@ void ActorAttributes::Reset() {
     instance_object = nullptr;
 }
 
-void ActorAttributes::CopyFrom(const ActorAttributes& other) {
+void ActorAttributes::CopyFrom(const ActorAttributes& other, bool with_behaviors) {
     if (this == &other) return;
-    behaviors.Clear();
-    for (int i = 0; i < other.behaviors.Count(); i++) {
-        if (AIBehavior* copy = other.behaviors[i]->Clone()) behaviors.Add(copy);
+    if (with_behaviors) {
+        behaviors.Clear();
+        for (int i = 0; i < other.behaviors.Count(); i++) {
+            if (AIBehavior* copy = other.behaviors[i]->Clone()) behaviors.Add(copy);
+        }
     }
     actor_flags = other.actor_flags;
     persistency_flags = other.persistency_flags;

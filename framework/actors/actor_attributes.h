@@ -7,9 +7,9 @@
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
-#include "framework/actors/ai_stand_ins.h"
 #include "framework/actors/friend_group.h"
 
+class AIBehavior;
 class DMArray;
 class KeyValueStore;
 class PhysicsMaterial;
@@ -61,8 +61,9 @@ public:
     // Every field back to its reset value; the behaviours are deleted.
     void Reset();
     // Copies every field; the behaviours are cloned one by one (the own ones are not freed)
-    // and the instance object is copied through its own copy operation.
-    void CopyFrom(const ActorAttributes& other);
+    // and the instance object is copied through its own copy operation. Without behaviours the
+    // own list is left as it is (an actor fills its list itself).
+    void CopyFrom(const ActorAttributes& other, bool with_behaviors = true);
     // The ATTRIBUTES array of an actor-type file; keys it lacks get the reader's defaults.
     void ReadFromArray(const DMArray* array, const char* file_name);
     void WriteToArray(DMArray* array) const;

@@ -1,4 +1,5 @@
 #include "framework/actors/actor_type.h"
+#include "framework/actors/actor_interaction.h"
 
 #include <cmath>
 #include <cstring>
@@ -7,9 +8,14 @@
 #include "engine/data/data_manager.h"
 #include "engine/graphics/models/model_manager.h"
 #include "engine/graphics/services/bitmap.h"
+#include "framework/actors/actor_animation.h"
 #include "framework/actors/actor_flags.h"
+#include "framework/ai/actor_ai.h"
+#include "framework/ai/actor_ai_null.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/factories.h"
+#include "framework/render/actor_renderer.h"
+#include "framework/render/renderables.h"
 #include "framework/screens/localization_manager.h"
 
 namespace {
@@ -63,24 +69,18 @@ void ReleaseBitmap(dr_bitmap_t* bitmap) {
     if (bitmap && dr->graphics && dr->graphics->DR_Graphics_ReleaseBitmap) dr->graphics->DR_Graphics_ReleaseBitmap(bitmap);
 }
 
-// A copy of the first registered AI of that name; "Null" when the registry does not have it.
+// A copy of the first registered AI of that name (no popup); a fresh "Null" AI when the
+// registry does not have it.
 ActorAI* CopyOfRegisteredAI(const char* name) {
-    const TypePrototype* prototype = nullptr;
-    TypeFactory& registry = GetActorAIRegistry();
-    for (int i = 0; i < registry.GetCount() && !prototype; i++) {
-        if (strcmp(registry.GetAt(i)->name.c_str(), name) == 0) prototype = registry.GetAt(i);
+    for (int i = 0; i < ActorAI::GetActorAICount(); i++) {
+        ActorAI* prototype = ActorAI::GetActorAIAt(i);
+        if (strcmp(prototype->GetName(), name) == 0) return prototype->Clone();
     }
-    return new ActorAI(prototype ? prototype->name.c_str() : "Null");
+    return new ActorAINull();
 }
 
 // The registered renderer of that name, or null.
-const TypePrototype* FindRenderer(const char* name) {
-    TypeFactory& registry = GetActorRendererRegistry();
-    for (int i = 0; i < registry.GetCount(); i++) {
-        if (strcmp(registry.GetAt(i)->name.c_str(), name) == 0) return registry.GetAt(i);
-    }
-    return nullptr;
-}
+ActorRenderer* FindRenderer(const char* name) { return GetActorRendererRegistry().Find(name); }
 
 void MultiplyInto(float out[16], const float a[16], const float b[16]) {
     float r[16];
@@ -134,7 +134,16 @@ ActorType::~ActorType() {
         delete ai;
     }
     for (int i = 0; i < props.Count(); i++) delete props[i];
+    DeleteAnimations();
+    DeleteInteractions();
 }
+
+void ActorType::DeleteInteractions() {
+    for (int i = 0; i < interactions.Count(); i++) delete interactions[i];
+    interactions.Clear();
+}
+
+ActorAnimation* ActorType::FindAnimation(const char* id) const { return ActorAnimationList::Find(animations, id); }
 
 void ActorType::CreateListLock() {
     if (!g_list_lock) g_list_lock = dr->threading->DR_Threading_CreateMutex(nullptr);
@@ -265,8 +274,11 @@ void ActorType::ReleaseActorType(ActorType* type) {
     ReleaseBitmap(type->initial_bitmap_a);
     ReleaseBitmap(type->initial_bitmap_b);
     ReleaseBitmap(type->trail_bitmap);
-    // Animation definitions and interactions do not exist yet (see the type's fields), so
-    // there are no animation assets nor interaction script VMs to release here.
+    // The definitions drop their model and bitmap references; their clips and script machines
+    // go with the type itself.
+    for (int i = 0; i < type->animations.Count(); i++) type->animations[i]->ReleaseAssets();
+    // The interactions' script machines go with the assets; a new load compiles them again.
+    for (int i = 0; i < type->interactions.Count(); i++) type->interactions[i]->ReleaseScriptVM();
     type->load_state.store(ACTOR_TYPE_NOT_LOADED, std::memory_order_release);
 }
 
@@ -349,6 +361,12 @@ void ActorType::CopyFrom(const ActorType* source) {
     if (!source || source == this) return;
     attributes.CopyFrom(source->attributes);
     animation_templates = source->animation_templates;
+    DeleteInteractions();
+    for (int i = 0; i < source->interactions.Count(); i++) {
+        ActorInteraction* copy = new ActorInteraction(*source->interactions[i]);
+        copy->actor_type = this;
+        interactions.Add(copy);
+    }
     display_name = source->display_name;
     name_is_localized = source->name_is_localized;
     renderer = source->renderer;
@@ -375,6 +393,11 @@ void ActorType::CopyFrom(const ActorType* source) {
     model = source->model;
     renderables = source->renderables;
     trail_bitmap = source->trail_bitmap;
+    shadow_bitmap_name = source->shadow_bitmap_name;
+    initial_bitmap_a_name = source->initial_bitmap_a_name;
+    initial_bitmap_b_name = source->initial_bitmap_b_name;
+    trail_bitmap_name = source->trail_bitmap_name;
+    ground_decal_type_name = source->ground_decal_type_name;
     ground_decal_type = source->ground_decal_type;
     ground_decal_angle = source->ground_decal_angle;
     ground_decal_scale = source->ground_decal_scale;
@@ -390,6 +413,7 @@ void ActorType::CopyFrom(const ActorType* source) {
         ActorTypeProp* prop = new ActorTypeProp(*source->props[i]);
         props.Add(prop);
     }
+    for (int i = 0; i < source->animations.Count(); i++) animations.Add(source->animations[i]->Clone(model));
     if (source->ai) {
         if (ai) {
             ai->ReleaseResources();
@@ -445,6 +469,7 @@ void ActorType::CollectLocalizedStrings() {
         if (!keep) type->AddReference();
         if (type->name_is_localized) LocalizationManager::Localize(type->display_name.c_str());
         type->custom_key_values.CollectLocalizedStrings();
+        for (int k = 0; k < type->interactions.Count(); k++) type->interactions[k]->CollectLocalizationStrings();
         if (!keep) ReleaseActorType(type);
     }
     dr->DR_ReleaseStringList(files);

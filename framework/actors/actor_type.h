@@ -13,13 +13,19 @@
 #include "engine/data/key_value_store.h"
 #include "engine/data/tags.h"
 #include "framework/actors/actor_attributes.h"
+#include "framework/actors/actor_type_file.h"
 #include "framework/flow/task_queue.h"
 #include "framework/physics/collider_model.h"
 
+class ActorAI;
+class ActorInteraction;
+class ActorAnimation;
 class ActorType;
+class DMArray;
 class DMDatabase;
 class Model;
-struct TypePrototype;
+class ActorRenderer;
+class StageObjectRenderable;
 
 // One prop definition of a type.
 class ActorTypeProp {
@@ -63,6 +69,8 @@ public:
     static ActorType* GetActorType(const char* name);
     // The listed type of that name, or null; no renames, nothing created.
     static ActorType* FindActorType(const char* name);
+    // The first animation definition with that id; null for a null id or none.
+    ActorAnimation* FindAnimation(const char* id) const;
     // GetActorType, its data read when never read. No reference is taken.
     static ActorType* GetLoadedActorType(const char* name);
     // GetActorType and one reference.
@@ -100,6 +108,20 @@ public:
     // The shadow offset, radius and bounds from the shadow settings and bitmap.
     void ComputeShadowBounds();
 
+    // ---- The actor-type file. ----
+    // Reads an ANIMATIONS array into the list: definitions of a listed id are updated by the
+    // attributes the node has, new ids appended.
+    static void ReadAnimations(ActorType* type, Array<ActorAnimation*>* list, const DMArray* array, bool with_assets);
+    // Unloads any database under the type's file name and fills a new registered one; the
+    // caller saves or serialises it and then unloads it.
+    DMDatabase* BuildDatabase();
+    // Writes the type to its file (found through the search paths, else under "res://data/").
+    bool SaveActorType();
+    // Whether the file differs from what saving would write now; false when it cannot be read.
+    bool IsModified();
+    // Deletes the animation definitions with their references.
+    void DeleteAnimations();
+
     int32_t GetReferenceCount() const { return reference_count.load(std::memory_order_acquire); }
     uint32_t GetLoadState() const { return load_state.load(std::memory_order_acquire); }
     bool IsDataLoaded() const { return data_loaded.load(std::memory_order_acquire); }
@@ -124,9 +146,8 @@ public:
     dr_bitmap_t* initial_bitmap_b = nullptr;
     int32_t blend_mode = 1;
     Model* model = nullptr;
-    // stand-in(render): renderables and renderers are the registries' named records until
-    // their classes exist; not owned.
-    Array<const TypePrototype*> renderables;
+    // The registries' renderables and renderer; not owned.
+    Array<StageObjectRenderable*> renderables;
     dr_bitmap_t* trail_bitmap = nullptr;
     Array<ActorTypeProp*> props;  // owned
     // stand-in(stage): decal types do not exist yet; the ground decal settings are kept.
@@ -139,15 +160,22 @@ public:
     float shadow_radius = 0.0f;
     float shadow_bounds[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     ColliderModel collider;  // NULL type until read
-    // stand-in(animation): animation definitions do not exist yet, so a type has none to read,
-    // copy or release. stand-in(interactions): nor interactions, whose script VMs and texts it
-    // would release and collect.
+    // The animation definitions, owned; read with the type, copied with it, deleted with it.
+    Array<ActorAnimation*> animations;
+    // The type's interaction definitions, owned; actors take copies that share their script
+    // machines.
+    Array<ActorInteraction*> interactions;
+    // Forgets nothing in stages (no actor holds a type being read): frees the definitions.
+    void DeleteInteractions();
+    // The names the file gave, kept so that a bitmap that did not load is still saved.
+    String shadow_bitmap_name, initial_bitmap_a_name, initial_bitmap_b_name, trail_bitmap_name;
+    String ground_decal_type_name;
     KeyValueStore custom_key_values;
     bool copy_key_values_to_actor_on_allocate = false;
     String file_name;
     int32_t index = -1;
     String display_name;
-    const TypePrototype* renderer = nullptr;
+    ActorRenderer* renderer = nullptr;
     ActorAI* ai = nullptr;  // the type's own copy; owned
     String animation_templates;
     String embedded_ai_script;

@@ -4,12 +4,31 @@
 #include <cstring>
 #include <string>
 
+#include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/dr_api.h"
+#include "engine/data/key_value.h"
+#include "engine/data/key_value_kinds.h"
+#include "engine/data/profile.h"
+#include "framework/actors/actor_animation.h"
+#include "framework/actors/actor_type.h"
+#include "framework/actors/friend_group.h"
+#include "framework/actors/interaction_instances.h"
+#include "framework/actors/so_actor.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/flow/command_words.h"
+#include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/script/script_paths.h"
+#include "framework/script/squirrel_manager.h"
+#include "framework/physics/roadmaps/grid_pathfinder.h"
+#include "framework/physics/roadmaps/roadmap_manager.h"
+#include "framework/stage/stage.h"
 
 // SetDefaultKeyValues, ApplyDetailLevel, AutodetectDetailLevel and RegisterScreenFilters are
-// defined beside the engine settings they work on (engine_settings.cpp).
+// defined beside the engine settings they work on (engine_settings.cpp); SetupStageLighting,
+// RenderStage, DrawStageObjectInEditor, IsChunkVisible, UpdateVisibility and GetFogFactor with
+// the default drawing (delegate_default_drawing.cpp).
 
 CobaltfernDelegate::CobaltfernDelegate() { tags.Clear(); }
 
@@ -45,10 +64,37 @@ void CobaltfernDelegate::ReservedHookA() {}
 void CobaltfernDelegate::OnStageInitialize(Stage*) {}
 void CobaltfernDelegate::OnStageInitialized(Stage*) {}
 
-// stand-in(stage): loading a path ("!DYNAMIC" from the profile) or initialising an empty
-// 16 x 16 stage, and moving the loaded key values into the stage's store, need the stage.
-void CobaltfernDelegate::LoadStage(Stage*, const char*) {}
-void CobaltfernDelegate::OnStageKeyValuesLoaded(Stage*, KeyValueStore*) {}
+bool CobaltfernDelegate::LoadStage(Stage* stage, const char* path) {
+    if (!stage) return false;
+    std::string chosen = path ? path : "";
+    if (chosen == "!DYNAMIC") {
+        Profile* profile = Profile::GetCurrent();
+        const char* stored = profile ? profile->GetValue("STAGE", "filename", "value") : nullptr;
+        chosen = stored && stored[0] ? stored : "stages/start.xml";
+    }
+    if (chosen.empty()) {
+        stage->Initialize(16, 16, false, 2);
+        return true;
+    }
+    return stage->Load(chosen.c_str());
+}
+
+// A loaded value whose key the stage already holds is dropped (the stage's own stays); new
+// keys move over unchanged. The loaded store ends empty without deleting what moved.
+void CobaltfernDelegate::OnStageKeyValuesLoaded(Stage* stage, KeyValueStore* loaded) {
+    if (!stage || !loaded) return;
+    for (int i = 0; i < loaded->GetCount(); i++) {
+        KeyValue* value = loaded->GetKeyValueAt(i);
+        if (!value) continue;
+        const char* key = value->GetName();
+        if (key && stage->key_values.FindKeyValue(key)) {
+            delete value;
+        } else {
+            stage->key_values.AddKeyValue(value);
+        }
+    }
+    loaded->DetachAll();
+}
 
 void CobaltfernDelegate::OnStageLoaded(Stage*) {}
 void CobaltfernDelegate::OnStageChunkLoaded(StageChunk*, Stage*) {}
@@ -60,8 +106,12 @@ void CobaltfernDelegate::OnStageChunkUnloading(StageChunk*) {}
 void CobaltfernDelegate::OnStageFreed(Stage*) {}
 void CobaltfernDelegate::ReservedHookC() {}
 void CobaltfernDelegate::OnGameStarted(Stage*) {}
-// stand-in(physics): building the stage's pathfinding data when it is not ready.
-void CobaltfernDelegate::OnStartGame(Stage*) {}
+// A one-chunk stage without roadmaps plans on its grid: built when it is not ready.
+void CobaltfernDelegate::OnStartGame(Stage* stage) {
+    if (!stage || !stage->grid_pathfinder || stage->grid_pathfinder->ready) return;
+    if (stage->roadmaps && stage->roadmaps->enabled) return;
+    stage->grid_pathfinder->Build(stage);
+}
 void CobaltfernDelegate::OnAfterStartGame(Stage*) {}
 void CobaltfernDelegate::OnStagePauseChanged(Stage*, bool) {}
 void CobaltfernDelegate::OnEndGame(Stage*) {}
@@ -86,44 +136,75 @@ void CobaltfernDelegate::OnActorSpawned(SOActor*) {}
 void CobaltfernDelegate::OnActorGameStart(SOActor*) {}
 void CobaltfernDelegate::OnInteractionStarted(Interaction*) {}
 void CobaltfernDelegate::OnInteractionEnded(Interaction*) {}
-// stand-in(actors): the PUID-chosen "DEATH" animation of the actor's type.
-Animation* CobaltfernDelegate::GetDeathAnimation(SOActor*) { return nullptr; }
+// One of the type's "DEATH" animations, chosen by the actor's PUID so an actor always picks the
+// same; null while one plays already or when the type has none.
+ActorAnimation* CobaltfernDelegate::GetDeathAnimation(SOActor* actor) {
+    if (!actor || !actor->GetActorType() || actor->FindPlayingAnimationByCategory("DEATH")) return nullptr;
+    const Array<ActorAnimation*> deaths =
+        ActorAnimationList::GetAnimationsOfCategory(actor->GetActorType()->animations, "DEATH");
+    if (deaths.Count() == 0) return nullptr;
+    int index = static_cast<int>(actor->GetPUIDRandomValue() * static_cast<float>(deaths.Count()));
+    if (index < 0) index = 0;
+    if (index >= deaths.Count()) index = deaths.Count() - 1;
+    return deaths[index];
+}
 void CobaltfernDelegate::OnActorKilled(SOActor*) {}
 void CobaltfernDelegate::OnActorDeathAnimationFinished(SOActor*) {}
 
 void CobaltfernDelegate::OnRenderableClusterPrepare(RenderableCluster*, Stage*) {}
-void CobaltfernDelegate::SetupStageLighting(Stage* stage, SOCamera*) {
-    if (!dr || !dr->graphics) return;
-    if (!stage) {
-        dr->graphics->DR_Graphics_ClearDepth(1.0f);
-        return;
-    }
-    // stand-in(stage): the clear colour is the stage's fog colour times its intensity when
-    // its fog is on; until the stage exists it is black, as with the fog off.
-    dr->graphics->DR_Graphics_Clear(0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
-}
 void CobaltfernDelegate::OnRenderableClusterRendered(RenderableCluster*, Stage*) {}
-// stand-in(stage): a prefab's stage map image and the PUID renumbering before a save.
-bool CobaltfernDelegate::OnBeforeSaveStage(Stage*, const char*) { return true; }
+// A prefab gets its stage map image and its objects renumbered before it is written; every
+// save goes on.
+bool CobaltfernDelegate::OnBeforeSaveStage(Stage* stage, const char* path) {
+    if (!stage || !path || !strstr(path, "/prefabs/")) return true;
+    CobaltfernFramework::Instance().console.AddText(0, "Updating stage map file.");
+    // stand-in(stage): the stage map image (written beside the prefab as a ".jpg", or under
+    // "stage_preview_root_dir") comes with the map image writer.
+    stage->puid_manager.RenumberForSave();
+    return true;
+}
 void CobaltfernDelegate::OnAfterSaveStage(Stage*, const char*) {}
 void CobaltfernDelegate::OnTerrainChunkModelCreated(ModelMaterial*) {}
 void CobaltfernDelegate::OnCameraUpdate(Screen*, Stage*, SOCamera*) {}
 void CobaltfernDelegate::DrawBeforeOverlay(Stage*, SOCamera*) {}
 void CobaltfernDelegate::DrawOverlay(Stage*, SOCamera*) {}
-// stand-in(drawing): the editor symbols of the stage-object kinds.
-void CobaltfernDelegate::DrawStageObjectInEditor(StageObject*, bool) {}
 void CobaltfernDelegate::OnStageRendered(Stage*, SOCamera*) {}
 
 void CobaltfernDelegate::OnStageScreenEnter(Screen*, Stage*, SOCamera*) {}
-// stand-in(drawing): the stage, its off-screen targets, filters and debug layers.
-void CobaltfernDelegate::RenderStage(Screen*, Stage*, SOCamera*) {}
 void CobaltfernDelegate::OnStageScreenLeave(Screen*, Stage*, SOCamera*) {}
 void CobaltfernDelegate::OnStageScreenLeft(Screen*, Stage*) {}
-// stand-in(drawing): the interaction tooltip's icon, rising text and progress ring.
-void CobaltfernDelegate::DrawInteractionTooltip(Stage*, InteractionTooltip*, float*) {}
+// The prompt: the framework's interaction icon at the projected position, sized and faded by
+// the prompt's fade, with its text centred above it. Only prompts with text are drawn.
+void CobaltfernDelegate::DrawInteractionTooltip(Stage* stage, InteractionTooltip* tooltip, float* fade) {
+    dr_graphics_api_t* graphics = dr ? dr->graphics : nullptr;
+    if (!stage || !tooltip || !graphics || !stage->active_camera || tooltip->text.IsEmpty()) return;
+    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    const vec3_t at = stage->active_camera->ProjectToScreen(vec3_t{tooltip->position[0], tooltip->position[1], tooltip->position[2]});
+    float v = tooltip->fade * (fade ? *fade : 1.0f);
+    v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+    if (v <= 0.0f) return;
+    const float icon_scale = framework.GetSettingFloat(SETTING_interaction_icon_scale) * 0.4f * v;
+    const float alpha = 0.85f * v, angle = 0.0f;
+    if (graphics->DR_Graphics_SetAlpha) graphics->DR_Graphics_SetAlpha(&alpha);
+    if (dr_bitmap_t* icon = framework.engine_resources.interaction_marker) {
+        if (graphics->DR_Graphics_DrawBitmapRS) graphics->DR_Graphics_DrawBitmapRS(icon, &at.x, &at.y, &angle, &icon_scale);
+    }
+    dr_font_t* font = framework.engine_resources.small_font;
+    if (font && graphics->DR_Graphics_DrawText) {
+        const int centred = 1;
+        const float text_scale = framework.GetSettingFloat(SETTING_interaction_text_scale);
+        const float y = at.y - 40.0f * text_scale;
+        if (graphics->DR_Graphics_SetTextAlign) graphics->DR_Graphics_SetTextAlign(&centred);
+        if (graphics->DR_Graphics_SetTextTransform) graphics->DR_Graphics_SetTextTransform(&text_scale, &text_scale, &angle);
+        graphics->DR_Graphics_DrawText(font, &at.x, &y, "%s", tooltip->text.c_str());
+    }
+    const float one = 1.0f;
+    if (graphics->DR_Graphics_SetAlpha) graphics->DR_Graphics_SetAlpha(&one);
+}
 bool CobaltfernDelegate::AcceptInteractionTooltip(Interaction*) { return true; }
-// stand-in(actors): the distance from the interaction to the actor, less its radius.
-float CobaltfernDelegate::GetInteractionDistance(Interaction*, SOActor*) { return 0.0f; }
+float CobaltfernDelegate::GetInteractionDistance(Interaction* interaction, SOActor* actor) {
+    return GetDefaultInteractionDistance(interaction, actor);
+}
 void CobaltfernDelegate::DrawAfterStage(Stage*) {}
 void CobaltfernDelegate::DrawStageScreenComponent(UIComp*) {}
 void CobaltfernDelegate::OnStageScreenMessage(const char*, const char*) {}
@@ -143,8 +224,22 @@ bool CobaltfernDelegate::IsLightActive(SOLight*) { return true; }
 color_t CobaltfernDelegate::GetCompiledMapColor(Stage*, int, int, const color_t& colour) { return colour; }
 void CobaltfernDelegate::OnSoundPlayed(Stage*, int, const vec3_t&, StageObject*, dr_sound_t*, float, float) {}
 
-// stand-in(actors): the friend-group test needs actors.
-bool CobaltfernDelegate::CanCollide(SOActor*, SOActor*) { return true; }
+bool CanFriendGroupsCollide(bool ignores_friends, const ActorFriendGroup& actor, const ActorFriendGroup& other) {
+    const bool actor_counts_other = actor.IsFriendOf(other);
+    if (ignores_friends && actor_counts_other) return false;
+    if (!actor_counts_other) return true;
+    return !other.IsFriendOf(actor);
+}
+
+bool CobaltfernDelegate::CanCollide(SOActor* actor, SOActor* other) {
+    if (!actor || !other) return true;
+    // stand-in(actors): actors carry no friend group yet; each counts as the unset group (id
+    // 0, tolerance 0) until the actor's attributes hold one.
+    const ActorFriendGroup actor_group;
+    const ActorFriendGroup other_group;
+    // Bit 5 of the stage-object flags word decides whether friends never collide.
+    return CanFriendGroupsCollide(actor->HasFlag(1u << 5), actor_group, other_group);
+}
 // The stage runs while its screen is on top, or under a transition screen.
 bool CobaltfernDelegate::IsStageScreenActive(Stage*, Screen* screen) {
     Screen* top = ScreenManager::Instance().GetScreenFromTop(0);
@@ -152,13 +247,99 @@ bool CobaltfernDelegate::IsStageScreenActive(Stage*, Screen* screen) {
     return top == screen || strstr(top->GetName(), "Transition") != nullptr;
 }
 bool CobaltfernDelegate::PauseSoundsWithStage(Stage*) { return true; }
-// stand-in(stage): the distance and frustum tests of chunks need the stage.
-bool CobaltfernDelegate::IsChunkVisible(StageChunk*, SOCamera*) { return true; }
-void CobaltfernDelegate::UpdateVisibility(StageChunk*, SOCamera*) {}
-// stand-in(stage): fading the fog out above the editor camera needs the stage and its camera.
-float CobaltfernDelegate::GetFogFactor(Stage*) { return 1.0f; }
-// stand-in(actors): the built-in actor commands need actors.
-bool CobaltfernDelegate::ProcessActorCommand(SOActor*, Command*) { return false; }
+namespace {
+
+// The command's own float value, or its "amount" when that is 0.
+float CommandAmount(const Command* command) {
+    if (command->float_value != 0.0f) return command->float_value;
+    return command->parameters ? command->parameters->GetKeyValueFloat("amount", 0.0f) : 0.0f;
+}
+
+}  // namespace
+
+bool CobaltfernDelegate::ProcessActorCommand(SOActor* actor, Command* command) {
+    if (!actor || !command) return false;
+    const uint16_t word = command->command_word;
+    if (word == 0 || word > GetFrameworkCommandWordId(FRAMEWORK_COMMAND_WORD_COUNT - 1)) return false;
+    const KeyValueStore* values = command->parameters;
+    auto is = [word](int framework_word) { return word == GetFrameworkCommandWordId(framework_word); };
+
+    if (is(CW_CONTROLLER_BUTTON_DOWN) || is(CW_CONTROLLER_BUTTON_UP) || is(CW_CONTROLLER_BUTTON_CANCEL)) {
+        // stand-in(input): the stage's actor input takes (actor, button, state) once it exists.
+        // The interactions hear the button; the command counts as not handled either way.
+        const int button = command->integer_value;
+        ActorInteractionInstanceManager* manager = actor->stage ? actor->stage->GetInteractionInstances() : nullptr;
+        if (manager && ControllerButtons::Global().IsValidButtonIndex(button)) {
+            const int mode = is(CW_CONTROLLER_BUTTON_DOWN) ? INTERACTION_BUTTON_PRESSED
+                             : is(CW_CONTROLLER_BUTTON_UP) ? INTERACTION_BUTTON_RELEASED
+                                                           : INTERACTION_BUTTON_CANCELLED;
+            manager->OnControllerButton(actor, button, mode);
+        }
+        return false;
+    }
+    if (is(CW_DEAL_DAMAGE) || is(CW_HEAL)) {
+        const float amount = CommandAmount(command);
+        // The command's referenced object, when it is an actor, deals or heals.
+        StageObject* source = static_cast<StageObject*>(command->object.Get());
+        SOActor* source_actor = source && source->type == SO_TYPE_ACTOR ? static_cast<SOActor*>(source) : nullptr;
+        if (Stage* stage = actor->stage) {
+            if (is(CW_DEAL_DAMAGE)) {
+                stage->DealDamage(source_actor, actor, 0, amount);
+            } else {
+                stage->HealActor(source_actor, actor, amount);
+            }
+        }
+        return true;
+    }
+    if (is(CW_RUN_SCRIPT)) {
+        const char* script = values ? values->GetKeyValueScript("script", nullptr) : nullptr;
+        if (!script || !script[0]) return true;
+        Stage* stage = actor->stage;
+        if (!stage) return true;
+        // Scripts carried by stage data run only for stages of the game's own content.
+        if (!stage->MayRunStageScripts()) {
+            if (dr && dr->DR_Log)
+                dr->DR_Log(1, "run_script refused: the stage '%s' is not part of the game's content.",
+                           stage->filename.c_str());
+            return true;
+        }
+        if (!stage->misc_script_vm) return true;
+        SquirrelManager& scripts = SquirrelManager::Instance();
+        scripts.NewIntegerSlot(stage->misc_script_vm, "so_self", static_cast<SQInteger>(actor->GetHandle()));
+        scripts.ExecString(stage->misc_script_vm, script);
+        return true;
+    }
+    if (is(CW_SET_KEY_VALUES)) {
+        if (values) actor->key_values.MergeFrom(values);
+        return true;
+    }
+    if (is(CW_LOAD_AND_ENTER_STAGE)) {
+        const char* path = values ? values->GetKeyValueStage("stage", nullptr) : nullptr;
+        if (path && path[0]) CobaltfernFramework::Instance().LoadStageWithLoadingScreen(path);
+        return true;
+    }
+    if (is(CW_PLAY_ANIMATION)) {
+        const char* id = values ? values->GetKeyValueString("animation_id", nullptr) : nullptr;
+        actor->PlayAnimationWithDelayPlaybackSpeedAndPosition(id ? id : command->text.c_str(), 0.0f,
+                                                              command->float_value > 0.0f ? command->float_value : 1.0f,
+                                                              0.0f);
+        return true;
+    }
+    if (is(CW_STOP_ANIMATION)) {
+        const char* id = values ? values->GetKeyValueString("animation_id", nullptr) : nullptr;
+        if (id) actor->StopAnimationWithFade(id, values->GetKeyValueFloat("fade_out_duration", 0.5f));
+        return true;
+    }
+    if (is(CW_ADD_ACTOR_PROP) || is(CW_REMOVE_ACTOR_PROP) || is(CW_SWITCH_MODEL)) {
+        // stand-in(actors): props and models come with the actor's renderer.
+        return true;
+    }
+    if (is(CW_PLAY_SOUND) || is(CW_PLAY_SOUND_POSITIONAL)) {
+        // stand-in(audio): the command's sounds are played once actors carry sound values.
+        return true;
+    }
+    return false;
+}
 bool CobaltfernDelegate::ShouldForwardKeyEvent(Screen*, const dr_event_t*) { return true; }
 bool CobaltfernDelegate::OnFlyModeInput(Stage*, const dr_event_t*) { return true; }
 // stand-in(settings): "draw_ui", "show_fps", "draw_interaction_tooltips" and "render_scale"
@@ -169,6 +350,10 @@ void CobaltfernDelegate::OnStageOptimizerStart(Stage*) {}
 void CobaltfernDelegate::OnStageOptimizerObject(Stage*, StageObject*) {}
 void CobaltfernDelegate::OnStageOptimizerDone(Stage*) {}
 void CobaltfernDelegate::OnRenderableClusterLights(RenderableCluster*, Stage*) {}
+void CobaltfernDelegate::OnVisibleObjectsGathered(Array<StageObject*>*) {}
+bool CobaltfernDelegate::IsActorVisible(SOActor* actor) {
+    return actor && !actor->HasActorFlag(ACTOR_FLAG_ONLY_VISIBLE_IN_EDITOR);
+}
 namespace {
 
 const size_t kMaxLinkLength = 2047;
@@ -197,20 +382,42 @@ void ReplaceAll(std::string* text, const char* pattern, const char* replacement)
     }
 }
 
-// Percent codes in a fixed order, "%25" first, each replaced everywhere: a doubly encoded
-// space ("%2520") therefore ends as a space.
-std::string DecodeQueryValue(std::string value) {
-    static const char* const kCodes[][2] = {
-        {"%25", "%"}, {"%20", " "}, {"%21", "!"}, {"%23", "#"}, {"%24", "$"}, {"%26", "&"},
-        {"%27", "'"}, {"%28", "("}, {"%29", ")"}, {"%2A", "*"}, {"%2B", "+"}, {"%2C", ","},
-        {"%2F", "/"}, {"%3A", ":"}, {"%3B", ";"}, {"%3D", "="}, {"%3F", "?"}, {"%40", "@"},
-        {"%5B", "["}, {"%5D", "]"}, {"%0A", "\n"},
-    };
-    for (const auto& code : kCodes) ReplaceAll(&value, code[0], code[1]);
-    return value;
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// One pass of percent decoding: each "%XY" becomes its byte once, so an encoded "%" stays a
+// "%" and is not read as the start of another code.
+std::string DecodeQueryValue(const std::string& value) {
+    std::string decoded;
+    decoded.reserve(value.size());
+    for (size_t i = 0; i < value.size(); i++) {
+        if (value[i] == '%' && i + 2 < value.size() && HexDigit(value[i + 1]) >= 0 && HexDigit(value[i + 2]) >= 0) {
+            decoded += static_cast<char>(HexDigit(value[i + 1]) * 16 + HexDigit(value[i + 2]));
+            i += 2;
+        } else {
+            decoded += value[i];
+        }
+    }
+    return decoded;
+}
+
+bool EndsWith(const std::string& text, const char* ending) {
+    const size_t length = strlen(ending);
+    return text.size() > length && text.compare(text.size() - length, length, ending) == 0;
 }
 
 }  // namespace
+
+bool IsLaunchStageNameAllowed(const char* name) {
+    if (!name || strncmp(name, "stages/", 7) != 0) return false;
+    if (!IsScriptPathAllowed(name)) return false;  // no scheme, "..", backslash or control byte
+    const std::string text(name);
+    return EndsWith(text, ".xml") || EndsWith(text, ".stage");
+}
 
 bool ReadStageEditorLaunchUri(const char* uri, KeyValueStore* values) {
     if (!uri) return false;
@@ -233,8 +440,15 @@ bool ReadStageEditorLaunchUri(const char* uri, KeyValueStore* values) {
     }
     if (command != "stage-editor") return false;
 
-    // stand-in(stage): a blank "stage" means the current stage's file name.
-    const std::string stage = DecodeQueryValue(FindQueryValue(query, "stage"));
+    std::string stage = DecodeQueryValue(FindQueryValue(query, "stage"));
+    if (stage.find_first_not_of(" \t") == std::string::npos) {
+        // A blank name means the stage being played or edited.
+        const Stage* current = Stage::GetActive();
+        stage = current ? current->filename.c_str() : "";
+    } else if (!IsLaunchStageNameAllowed(stage.c_str())) {
+        if (dr && dr->DR_Log) dr->DR_Log(1, "Launch link refused: '%s' is not a stage of the game.", stage.c_str());
+        return true;
+    }
     const float x = static_cast<float>(strtod(DecodeQueryValue(FindQueryValue(query, "pos_x")).c_str(), nullptr));
     const float y = static_cast<float>(strtod(DecodeQueryValue(FindQueryValue(query, "pos_y")).c_str(), nullptr));
     const long puid = strtol(DecodeQueryValue(FindQueryValue(query, "so_puid")).c_str(), nullptr, 10);

@@ -21,10 +21,16 @@ class SOCamera;
 class SOLight;
 class ActorType;
 class Animation;
-class Interaction;
-class InteractionTooltip;
+class ActorAnimation;
+// The delegate's interaction and interaction tooltip are both one running interaction
+// instance (an actor interaction with its owner and activator).
+class ActorInteractionInstance;
+using Interaction = ActorInteractionInstance;
+using InteractionTooltip = ActorInteractionInstance;
 class EditorTool;
-class ModelMaterial;
+// The delegate's model material is the model surface material of a model's surface.
+class ModelSurfaceMaterial;
+using ModelMaterial = ModelSurfaceMaterial;
 class RenderableCluster;
 class Screen;
 class UIComp;
@@ -89,7 +95,9 @@ public:
     // Stage life (active; "if any" callers test for a missing active delegate).
     virtual void OnStageInitialize(Stage* stage);
     virtual void OnStageInitialized(Stage* stage);
-    virtual void LoadStage(Stage* stage, const char* path);
+    // Loads the path into the stage ("!DYNAMIC": the profile's stage, else "stages/start.xml";
+    // empty: an empty 16 x 16 stage); false when the stage could not be loaded.
+    virtual bool LoadStage(Stage* stage, const char* path);
     virtual void OnStageKeyValuesLoaded(Stage* stage, KeyValueStore* loaded);
     virtual void OnStageLoaded(Stage* stage);
     virtual void OnStageChunkLoaded(StageChunk* chunk, Stage* stage);
@@ -132,16 +140,21 @@ public:
     virtual void OnStageCommand(Command* command);
     virtual void OnActorSpawned(SOActor* actor);
     virtual void OnActorGameStart(SOActor* actor);
+    // After an instance started (a hold's duration may be changed here) / was performed.
     virtual void OnInteractionStarted(Interaction* interaction);
     virtual void OnInteractionEnded(Interaction* interaction);
     // The death animation of an actor killed without a named one, or null.
-    virtual Animation* GetDeathAnimation(SOActor* actor);
+    virtual ActorAnimation* GetDeathAnimation(SOActor* actor);
     virtual void OnActorKilled(SOActor* actor);
     virtual void OnActorDeathAnimationFinished(SOActor* actor);
 
     // Drawing of the stage.
+    // Active: the stage renderer's hook before its passes, with its ground cluster (which holds
+    // the renderer and its camera).
     virtual void OnRenderableClusterPrepare(RenderableCluster* cluster, Stage* stage);
     virtual void SetupStageLighting(Stage* stage, SOCamera* camera);
+    // Active: the stage renderer's hook in each pass after its clusters drew; the renderer's
+    // current pass says which.
     virtual void OnRenderableClusterRendered(RenderableCluster* cluster, Stage* stage);
     // First: false cancels the save before anything is written.
     virtual bool OnBeforeSaveStage(Stage* stage, const char* path);
@@ -159,9 +172,11 @@ public:
     virtual void RenderStage(Screen* screen, Stage* stage, SOCamera* camera);
     virtual void OnStageScreenLeave(Screen* screen, Stage* stage, SOCamera* camera);
     virtual void OnStageScreenLeft(Screen* screen, Stage* stage);
+    // One prompt over the stage; fade is the manager's draw factor.
     virtual void DrawInteractionTooltip(Stage* stage, InteractionTooltip* tooltip, float* fade);
-    // False hides the interaction's tooltip.
+    // False keeps the interaction from being selected (its tooltip is not the chosen one).
     virtual bool AcceptInteractionTooltip(Interaction* interaction);
+    // The 3D distance from the prompt to the actor, less the actor's radius.
     virtual float GetInteractionDistance(Interaction* interaction, SOActor* actor);
     virtual void DrawAfterStage(Stage* stage);
     virtual void DrawStageScreenComponent(UIComp* comp);
@@ -211,14 +226,36 @@ public:
     // First: an open-link event naming "://cobaltfern"; true when the link's command is handled.
     virtual bool HandleLaunchUri(const char* uri);
 
+    // ---- Stage renderer hooks (active). ----
+    // The renderer's eight visible-object lists (by type id) right after its frustum query;
+    // the default leaves them as they are.
+    virtual void OnVisibleObjectsGathered(Array<StageObject*>* lists);
+    // While the stage renders its map image, false drops the actor from the visible list; the
+    // default drops actors shown only in the editor.
+    virtual bool IsActorVisible(SOActor* actor);
+
     Tags tags;                             // the script function Delegate_GetTags returns the active one's
     KeyValueStore key_values;              // the delegate's own; Delegate_GetKeyValueStore returns the active one's
     dr_bitmap_t* colour_target = nullptr;  // "rt_color" of the default RenderStage, made on first use
     dr_bitmap_t* depth_target = nullptr;   // "rt_depth" of the same
 };
 
+class ActorFriendGroup;
+// Segments of a circle the editor draws: radius x 0.5 + 10, at most 512.
+int EditorCircleSegments(float radius);
+
 // Reads a launch link whose command is "stage-editor" ("...://cobaltfern/stage-editor?stage=
 // ...&pos_x=...&pos_y=...&so_puid=..."): sets "stage" (STAGE), "pos" (FLOAT3, height -3500)
-// and, for a non-zero id, "so_puid" (INTEGER) in values. False, values untouched, for any
-// other command or a text without "://".
+// and, for a non-zero id, "so_puid" (INTEGER) in values. Values are percent-decoded once. A
+// blank stage means the active stage's file; a stage name that IsLaunchStageNameAllowed
+// refuses is logged and leaves values untouched (still true: the command was recognised).
+// False, values untouched, for any other command or a text without "://".
 bool ReadStageEditorLaunchUri(const char* uri, KeyValueStore* values);
+// A stage name a link from outside may open: "stages/..." ending in ".xml" or ".stage",
+// relative, with no scheme, "..", backslash or control byte.
+bool IsLaunchStageNameAllowed(const char* name);
+
+// The friend-group collision rule: with ignores_friends, an actor never collides with one it
+// counts as a friend; an actor collides with one it does not count as a friend; otherwise
+// they collide only when the other does not count the actor as a friend.
+bool CanFriendGroupsCollide(bool ignores_friends, const ActorFriendGroup& actor, const ActorFriendGroup& other);

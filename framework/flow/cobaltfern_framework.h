@@ -123,9 +123,6 @@ public:
         String choices;
     };
     Array<ProfileOverrideRule> extra_profile_overrides;
-    // stand-in(render): the particle effect manager keeps no detail level yet (0 DEFAULT,
-    // 1 MEDIUM, 2 LOW, 3 none); the level of the last ApplySettings or preset waits here.
-    int32_t particle_detail_level = 0;
 
 
     // ---- Factories by type name and command words (factories.cpp). ----
@@ -227,6 +224,20 @@ public:
     bool assets_loaded = false;
     StageObjectAllocator* stage_object_allocator = nullptr;  // the stage-object pools
     Stage* main_stage = nullptr;                             // owned; also the active stage
+
+    // ---- Moving between stages and the stage editor (game_manager.cpp). ----
+    // Nothing while "LoadingStage" is in the stack; otherwise the active delegate's
+    // OnBeforeLoadStageWithLoadingScreen, the main stage marked freeing, the path sent to
+    // "LoadingStage" and a transition to it (which queues the load).
+    void LoadStageWithLoadingScreen(const char* path);
+    // 1: restart the stage in the editor (timeline event "StageEditor"); 2: edit the current
+    // stage (push "StageEditor"); other modes nothing.
+    void OpenStageEditor(int mode);
+    void RestartStageInEditor(const char* path);
+    // Loads the stage and saves it to the same file; false when either failed.
+    bool ResaveStage(const char* path);
+    // Sends the screen message unless that screen is disabled.
+    void SendMessageUnlessDisabled(const char* screen, const char* key, const char* text);
 
     // ---- The framework frame (framework_frame.cpp). ----
     // Main thread, once per frame: the account manager, the screens, then (once every screen is

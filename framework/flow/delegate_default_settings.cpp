@@ -4,6 +4,7 @@
 #include "engine/data/key_value_store.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/render/particle_effect_manager.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void CobaltfernDelegate::ApplyDetailLevel(const char* level) {
         framework.settings.SetKeyValueBoolean("leave_actor_decals", preset.leave_actor_decals);
         // The setting carries the level too, so the next ApplySettings keeps the preset's level.
         framework.settings.SetKeyValueString("particle_effect_detail", kParticleDetailNames[preset.particle_detail]);
-        framework.particle_detail_level = preset.particle_detail;
+        ParticleEffectManager::SetDetailLevel(preset.particle_detail);
         return;
     }
 }

@@ -11,10 +11,12 @@
 #include "engine/data/data_manager.h"
 #include "engine/data/profile.h"
 #include "engine/data/search_paths.h"
+#include "engine/graphics/services/bitmap.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/program_info.h"
 #include "framework/flow/screen_filters.h"
+#include "framework/render/particle_effect_manager.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 
@@ -150,9 +152,9 @@ void CobaltfernFramework::CreateSettings() {
     }
 
     // 2. The screen filters, a switch for each, and the configured chain.
-    CobaltfernFilter::RegisterBuiltInFilters();
+    CobaltfernFilterRegistry::AddBuiltInFilters();
     ForEveryDelegate([](CobaltfernDelegate* d) { d->RegisterScreenFilters(); });
-    const Array<CobaltfernFilter*>& filters = CobaltfernFilter::GetAll();
+    const Array<CobaltfernFilter*>& filters = CobaltfernFilterRegistry::GetAll();
     for (int i = 0; i < filters.Count(); i++) {
         settings.SetKeyValueBoolean(FilterSettingName(filters[i]->GetName()).text, false);
     }
@@ -200,7 +202,7 @@ void CobaltfernFramework::CreateSettings() {
 
 void CobaltfernFramework::DestroySettings() {
     screen_filters.Clear();
-    CobaltfernFilter::DeleteAll();
+    CobaltfernFilterRegistry::DestroyAll();
     for (int i = 0; i < ENGINE_SETTING_COUNT; i++) setting_handles[i] = nullptr;
     settings.Clear();
     default_settings.Clear();
@@ -219,7 +221,7 @@ bool CobaltfernFramework::IsProfileOverrideAllowed(const char* key, KeyValueType
         }
     }
     // The switch of a registered screen filter.
-    if (strncmp(key, "Filter_", 7) == 0 && CobaltfernFilter::Find(key + 7)) return type == KEY_VALUE_TYPE_BOOLEAN;
+    if (strncmp(key, "Filter_", 7) == 0 && CobaltfernFilterRegistry::Find(key + 7)) return type == KEY_VALUE_TYPE_BOOLEAN;
     return false;
 }
 
@@ -278,8 +280,7 @@ void CobaltfernFramework::ApplySettings(int argument) {
     if (particle_text && strcmp(particle_text, "DEFAULT") == 0) particle_detail = 0;
     else if (particle_text && strcmp(particle_text, "MEDIUM") == 0) particle_detail = 1;
     else if (particle_text && strcmp(particle_text, "LOW") == 0) particle_detail = 2;
-    // stand-in(render): the particle effect manager keeps no detail level yet; the level waits here.
-    particle_detail_level = particle_detail;
+    ParticleEffectManager::SetDetailLevel(particle_detail);
 
     ScreenManager::Instance().SetUIScaleModifier(GetSettingFloat(SETTING_ui_scale_modifier));
 
@@ -314,7 +315,7 @@ void CobaltfernFramework::LoadScreenFilters() {
     for (int i = 0; i < array->GetNodeCount(); i++) {
         const DMNode* node = array->GetNodeAt(i);
         if (!node) continue;
-        CobaltfernFilter* filter = CobaltfernFilter::Find(node->GetValue("filter"));
+        CobaltfernFilter* filter = CobaltfernFilterRegistry::Find(node->GetValue("filter"));
         if (!filter) continue;
         filter->Reset();
         const char* enabled_text = node->GetValue("enabled");
@@ -364,9 +365,34 @@ void CobaltfernFramework::EnableScreenFilter(const char* name, bool enabled) {
 }
 
 dr_bitmap_t* CobaltfernFramework::ApplyScreenFilters(dr_bitmap_t* source) {
-    // stand-in(render): the filters' drawing and the temporary targets "COLOR_TEMP_0" and
-    // "COLOR_TEMP_1" are not built; the image stays the source.
-    return source;
+    dr_graphics_api_t* graphics = dr ? dr->graphics : nullptr;
+    if (!source || !graphics) return source;
+    dr_bitmap_t* temporaries[2] = {
+        screen_filter_drawing::NamedTarget("COLOR_TEMP_0", source->width, source->height),
+        screen_filter_drawing::NamedTarget("COLOR_TEMP_1", source->width, source->height)};
+    dr_bitmap_t* current = source;
+    int index = 0;
+    bool first = true;
+    for (int i = 0; i < screen_filters.Count(); i++) {
+        CobaltfernFilter* filter = screen_filters[i];
+        if (!filter || !filter->enabled || !filter->IsActive()) continue;
+        const bool fresh = filter->RequiresInputTexture() || filter->RequiresRenderTarget();
+        if (fresh) index ^= 1;
+        dr_bitmap_t* target = temporaries[index];
+        if (!target) continue;
+        graphics->DR_Graphics_PushRenderTarget(target);
+        if ((first || fresh) && !filter->CoversTarget()) {
+            screen_filter_drawing::DrawCopy(current, target->width, target->height);
+        }
+        graphics->DR_Graphics_SetBlend(1);
+        filter->Apply(target, current, source);
+        graphics->DR_Graphics_PopRenderTargets();
+        // The target holds the image so far, also after an overlay drawn into the copy of the
+        // source: a filter reading its input next must not go back to the bare source.
+        current = target;
+        first = false;
+    }
+    return current;
 }
 
 bool CobaltfernFramework::GetSettingBoolean(EngineSetting setting) const {

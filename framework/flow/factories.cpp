@@ -5,9 +5,17 @@
 #include <cstring>
 
 #include "engine/core/dr_api.h"
+#include "framework/actors/animation_controllers.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/command_words.h"
+#include "framework/ai/actor_ai.h"
+#include "framework/ai/actor_ai_null.h"
+#include "framework/ai/actor_ai_obstacle.h"
+#include "framework/render/actor_renderer.h"
+#include "framework/render/actors/actor_renderers_bitmap.h"
+#include "framework/render/actors/actor_renderers_model.h"
+#include "framework/render/renderables.h"
 
 TypeFactory::TypeFactory(const char* duplicate_message, const char* unknown_message,
                          UnknownNameReport unknown_report, bool report_null_name)
@@ -58,85 +66,53 @@ void TypeFactory::Clear() {
     prototypes.Clear();
 }
 
-TypeFactory& GetActorRendererRegistry() {
-    static TypeFactory registry("ActorRenderer with id '%s' already registered!", "Unknown Actor Renderer '%s'.",
-                                UNKNOWN_NAME_POPUP, true);
-    return registry;
-}
-
-TypeFactory& GetAnimationControllerRegistry() {
-    static TypeFactory registry(nullptr, "Unknown SOActor Animation Controller '%s'.", UNKNOWN_NAME_LOG, true);
-    return registry;
-}
-
-TypeFactory& GetActorAIRegistry() {
-    static TypeFactory registry(nullptr, "Unknown SOActor AI '%s'.", UNKNOWN_NAME_POPUP, false);
-    return registry;
-}
-
-TypeFactory& GetAIBehaviorRegistry() {
-    static TypeFactory registry(nullptr, "Unknown SOActor AI Behavior '%s'.", UNKNOWN_NAME_POPUP, true);
-    return registry;
-}
-
-TypeFactory& GetStageObjectRenderableRegistry() {
-    static TypeFactory registry(nullptr, "", UNKNOWN_NAME_SILENT, false);
-    return registry;
-}
-
 namespace {
 
-struct BuiltInPrototype {
-    const char* name;
-    int kind;
-};
-
-const BuiltInPrototype kActorRenderers[] = {
-    {"Null", ACTOR_RENDERER_NONE},
-    {"Missing", ACTOR_RENDERER_NONE},
-    {"Bitmap", ACTOR_RENDERER_BITMAP},
-    {"BitmapBillboard", ACTOR_RENDERER_BITMAP},
-    {"BitmapBillboardUnit", ACTOR_RENDERER_BITMAP},
-    {"Model", ACTOR_RENDERER_MODEL},
-    {"ModelSkinned", ACTOR_RENDERER_MODEL_SKINNED},
-};
-
-const char* const kAnimationControllers[] = {
-    "Playback", "PlaybackReversed", "PlaybackRootTransform", "SingleAnimationFrame",
-    "PhysicsMaterialBasedDeath", "ScaleUp", "ScaleDown", "EnemyMove",
-    "EnemyMoveWithStrafe", "HumanoidTwinStick", "BoneScales", "BitmapSequence",
-};
-
-const char* const kActorAIs[] = {
-    "Null", "Scriptable", "ScriptableBehavioral", "Bullet", "Obstacle",
-    "ObstacleAnimated", "ObstacleInvisibleWall", "Wall", "PerformanceTestRunner",
-};
-
-const char* const kStageObjectRenderables[] = {"Glow", "HealthBar", "Text"};
+// Registers a renderer, deleting it when the registry refuses it.
+void RegisterActorRenderer(ActorRenderer* renderer) {
+    if (!GetActorRendererRegistry().Register(renderer)) delete renderer;
+}
 
 }  // namespace
 
 void CobaltfernFramework::RegisterActorRenderers() {
-    for (const BuiltInPrototype& renderer : kActorRenderers) {
-        GetActorRendererRegistry().Register(renderer.name, renderer.kind);
-    }
+    RegisterActorRenderer(new ActorRenderer("Null", ACTOR_RENDERER_NONE));
+    RegisterActorRenderer(new ActorRendererMissing());
+    RegisterActorRenderer(new ActorRendererBitmap());
+    RegisterActorRenderer(new ActorRendererBitmapBillboard());
+    RegisterActorRenderer(new ActorRendererBitmapBillboardUnit());
+    RegisterActorRenderer(new ActorRendererModel());
+    // Constructed as a static model renderer, then marked skinned.
+    ActorRendererModelSkinned* skinned = new ActorRendererModelSkinned("ModelSkinned", ACTOR_RENDERER_MODEL);
+    skinned->type = ACTOR_RENDERER_MODEL_SKINNED;
+    RegisterActorRenderer(skinned);
     ForEveryDelegateUntilQuit([](CobaltfernDelegate* d) { d->RegisterActorRenderers(); });
 }
 
 void CobaltfernFramework::RegisterAnimationControllers() {
-    for (const char* name : kAnimationControllers) GetAnimationControllerRegistry().Register(name, 0);
+    ActorAnimationController::RegisterFrameworkControllers();
     ForEveryDelegateUntilQuit([](CobaltfernDelegate* d) { d->RegisterAnimationControllers(); });
 }
 
 void CobaltfernFramework::RegisterAIClasses() {
-    for (const char* name : kActorAIs) GetActorAIRegistry().Register(name, 0);
+    // "Null" first: it is the fallback of an unknown AI name. stand-in(ai): "Scriptable",
+    // "ScriptableBehavioral", "Bullet", "Wall" and "PerformanceTestRunner" take their places
+    // in this order as they are built; until then types naming them get "Null" with the
+    // unknown-name popup.
+    ActorAI::RegisterActorAI(new ActorAINull());
+    ActorAI::RegisterActorAI(new ActorAIObstacle());
+    ActorAI::RegisterActorAI(new ActorAIObstacleAnimated());
+    ActorAI::RegisterActorAI(new ActorAIObstacleInvisibleWall());
     ForEveryDelegateUntilQuit([](CobaltfernDelegate* d) { d->RegisterAIClasses(); });
     // stand-in(ai): every registered behaviour and AI class runs its two post-registration
-    // hooks here once the AI classes exist.
+    // hooks here once the classes have them.
 }
 
 void CobaltfernFramework::RegisterStageObjectRenderables() {
-    for (const char* name : kStageObjectRenderables) GetStageObjectRenderableRegistry().Register(name, 0);
+    StageObjectRenderableRegistry& registry = GetStageObjectRenderableRegistry();
+    registry.Register(new StageObjectRenderableGlow());
+    registry.Register(new StageObjectRenderableHealthBar());
+    registry.Register(new StageObjectRenderableText());
     ForEveryDelegateUntilQuit([](CobaltfernDelegate* d) { d->RegisterStageObjectRenderables(); });
 }
 

@@ -1,6 +1,7 @@
 // The registries by type name: the prototypes that actor types, stage files and scripts name
-// by text (actor renderers, animation controllers, AI classes and behaviours, stage-object
-// renderables), each family in registration order with its own messages.
+// by text (actor renderers, animation controllers, stage-object renderables), each family in
+// registration order with its own messages. The AI classes and behaviours keep their own
+// registries (framework/ai).
 #pragma once
 
 #include "engine/core/array.h"
@@ -61,14 +62,5 @@ private:
     bool report_null_name;
 };
 
-// stand-in(actors): actor renderers and animation controllers have no classes yet; their
-// prototypes are named records without asset loading.
-TypeFactory& GetActorRendererRegistry();
-TypeFactory& GetAnimationControllerRegistry();
-// stand-in(ai): AI classes and behaviours have no classes yet; their prototypes are named
-// records without asset loading or post-registration hooks.
-TypeFactory& GetActorAIRegistry();
-TypeFactory& GetAIBehaviorRegistry();
-// The global list of stage-object renderables, appended in registration order.
-// stand-in(render): the renderables have no classes yet; each is a named record.
-TypeFactory& GetStageObjectRenderableRegistry();
+// The actor renderer registry (GetActorRendererRegistry) is framework/render/actor_renderer.h;
+// the stage-object renderables (GetStageObjectRenderableRegistry) are framework/render/renderables.h.

@@ -8,13 +8,20 @@
 #include "engine/core/program.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/actor_type_cache.h"
+#include "framework/actors/animation_controllers.h"
 #include "framework/actors/friend_group.h"
+#include "framework/actors/so_actor.h"
+#include "framework/ai/actor_ai.h"
+#include "framework/ai/ai_behavior.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/factories.h"
 #include "framework/flow/framework_delegates.h"
 #include "framework/flow/game_manager.h"
 #include "framework/flow/screen_filters.h"
+#include "framework/render/shader_effect_post_processing.h"
+#include "framework/render/actor_renderer.h"
+#include "framework/render/renderables.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/timeline.h"
@@ -153,8 +160,22 @@ void CobaltfernFramework::Initialize() {
     // 18.
     ControllerButtons& buttons = ControllerButtons::Global();
     VirtualControls::InstallControllerButtonHooks();
-    // stand-in(stage): the main stage does not exist yet to say its game has started, to take
-    // the buttons' actor commands or to pass them events and frames, so none are sent.
+    // The main stage says whether its game runs and takes the buttons' actor commands.
+    controller_buttons_hooks_t hooks = buttons.GetHooks();
+    hooks.IsGameStarted = [] {
+        Stage* stage = CobaltfernFramework::Instance().main_stage;
+        return stage && stage->initialised && stage->game_started;
+    };
+    hooks.QueueActorCommand = [](dr_stage_object_t* actor, uint16_t command_word, bool value_set, int32_t value) {
+        Stage* stage = CobaltfernFramework::Instance().main_stage;
+        StageObject* object = static_cast<StageObject*>(actor);
+        if (!stage || !object || object->type != SO_TYPE_ACTOR) return;
+        Command command;
+        command.InitWithCommandWord(command_word);
+        if (value_set) command.integer_value = value;
+        stage->QueueActorCommand(static_cast<SOActor*>(object), &command);
+    };
+    buttons.SetHooks(hooks);
     buttons.Initialize(4);
     ForEveryDelegate([](CobaltfernDelegate* d) { d->RegisterControllerButtons(); });
     buttons.LoadBindings();
@@ -191,13 +212,17 @@ void CobaltfernFramework::Initialize() {
 void CobaltfernFramework::LoadEngineAssets() {
     DebugPrint("%s", "Loading engine assets...");
     if (CobaltfernFramework::IsQuitRequested()) return;
-    // 1. stand-in(render): the standard shader effects and the post-processing effects.
-    EmptyStep("shader effects");
+    // 1. The standard shader effects and the post-processing effects.
+    StandardShaderEffects::Load();
     // 2. stand-in(render): the model manager finishes every known model.
     EmptyStep("models");
     if (CobaltfernFramework::IsQuitRequested()) return;
-    // 3. stand-in(ai): the AI classes' and actor renderers' asset loading.
-    EmptyStep("AI and actor renderer assets");
+    // 3. stand-in(ai): the AI classes' asset loading. The actor renderers load theirs in
+    // registration order.
+    EmptyStep("AI assets");
+    for (int i = 0; i < GetActorRendererRegistry().GetCount() && !CobaltfernFramework::IsQuitRequested(); i++) {
+        GetActorRendererRegistry().GetAt(i)->LoadAssets();
+    }
     if (CobaltfernFramework::IsQuitRequested()) return;
     // 4.
     ForEveryDelegateUntilQuit([](CobaltfernDelegate* d) { d->LoadAssets(); });
@@ -245,7 +270,7 @@ void CobaltfernFramework::Shutdown() {
     if (initialised) ForEveryDelegate([](CobaltfernDelegate* d) { d->ShutdownGame(); });
     if (HasBuilt(STARTUP_GAME)) GameManager::Instance().SetActiveGame(nullptr);
     // 8. The AI classes go first; the types' own AI copies do not need them.
-    GetActorAIRegistry().Clear();
+    ActorAI::ClearActorAIs();
     ActorType::ReleaseAllActorTypes();
     ActorTypeCache::Instance().Clear();
     GetStageObjectRenderableRegistry().Clear();
@@ -261,8 +286,8 @@ void CobaltfernFramework::Shutdown() {
     GroundTileType::DeleteAll();
     DecalType::FreeAll();
     FriendGroup::DeleteFriendGroups();
-    GetAIBehaviorRegistry().Clear();
-    GetAnimationControllerRegistry().Clear();
+    AIBehavior::ClearAIBehaviors();
+    ActorAnimationController::ClearRegistry();
     GetActorRendererRegistry().Clear();
     DestroySettings();
     // The locks start-up created.

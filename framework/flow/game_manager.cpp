@@ -4,7 +4,20 @@
 
 #include <cstring>
 
+#include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/dr_api.h"
+#include "engine/core/dr_event.h"
+#include "engine/data/profile.h"
+#include "engine/graphics/draw_values.h"
+#include "framework/flow/cobaltfern_delegate.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/flow/screen_stage.h"
+#include "framework/render/stage_renderer.h"
+#include "framework/screens/screen.h"
+#include "framework/screens/screen_manager.h"
+#include "framework/screens/timeline.h"
+#include "framework/stage/stage.h"
+#include "framework/ui/ui_comp.h"
 
 namespace {
 
@@ -80,6 +93,20 @@ void GameManager::Unload(GameImplementation* implementation) {
     }
 }
 
+void GameManager::SaveState(const char* event_name) {
+    if (!active) return;
+    Profile* profile = Profile::GetCurrent();
+    if (!profile) return;
+    const char* timeline = Timeline::GetActiveTimelineName();
+    profile->SetValue("!SAVE_STATE", "timeline", "value", timeline ? timeline : "");
+    if (timeline) {
+        profile->SetValue("!TIMELINES", timeline, "event", event_name ? event_name : "");
+        profile->SetValue("!TIMELINES", timeline, "game", active->GetName());
+    }
+    // stand-in(saves): the profile manager writes the profiles (on the main thread, raising the
+    // screen manager's main-thread-save flag, without multithreaded saving) once it exists.
+}
+
 int GameManager::GetImplementationCount() { return implementation_count; }
 
 GameImplementation* GameManager::GetImplementation(int index) {
@@ -88,18 +115,196 @@ GameImplementation* GameManager::GetImplementation(int index) {
 
 bool GameManager::IsLoaded(int index) const { return index >= 0 && index < implementation_count && loaded[index]; }
 
+// ---- GameStage. ----
+
 namespace {
 
+CobaltfernFramework& Framework() { return CobaltfernFramework::Instance(); }
+CobaltfernDelegate* ActiveDelegate() { return Framework().GetActiveDelegate(); }
+ScreenManager& Screens() { return ScreenManager::Instance(); }
+
+bool Setting(EngineSetting setting) {
+    return Framework().HasBuilt(CobaltfernFramework::STARTUP_SETTINGS) && Framework().GetSettingBoolean(setting);
+}
+
+void ResetDrawState() {
+    if (!dr || !dr->graphics) return;
+    dr->graphics->DR_Graphics_SetBlend(1);
+    draw_values::Color(1.0f, 1.0f, 1.0f);
+    draw_values::Alpha(1.0f);
+}
+
+// The engine's key codes of the two modifier keys the editor shortcuts test.
+const int32_t kKeyControl = 17;
+const int32_t kKeyAlt = 18;
+
+bool IsKeyDown(int32_t key) { return dr && dr->DR_GetKeyStatei && dr->DR_GetKeyStatei(key) != 0; }
+
 // The game implementation "Stage", which runs the main stage.
-// stand-in(stage): the stage does not exist yet, so loading a level, the update, the drawing
-// and the input of the stage game do nothing; only its name and registration are real.
 class GameStage : public GameImplementation {
 public:
     GameStage() { GameManager::Register(this); }
     const char* GetName() override { return "Stage"; }
     bool IsRunning() override { return true; }
+
+    bool InitLevel(const char* path) override {
+        Stage* stage = Framework().main_stage;
+        if (!stage) return false;
+        // 1.
+        stage->SetOwnerThread();
+        const uint32_t start = dr && dr->DR_GetTime ? dr->DR_GetTime() : 0;
+        // 2.
+        CobaltfernDelegate* delegate = ActiveDelegate();
+        const bool loaded = delegate && delegate->LoadStage(stage, path);
+        // 3.
+        if (dr && dr->DR_DebugPrint)
+            dr->DR_DebugPrint("Init level '%s' took %d msecs.", path ? path : "(null)",
+                              static_cast<int>((dr->DR_GetTime ? dr->DR_GetTime() : 0) - start));
+        // 4.
+        ControllerButtons::Global().ClearKeyStates();
+        // 5. A stage that did not load is not played: the caller reports the failure.
+        if (!loaded) return false;
+        if (!CobaltfernFramework::IsQuitRequested()) {
+            // The game plays this stage (an editor opened over it later sees it so).
+            stage->game_mode = true;
+            stage->StartGame();
+        }
+        return true;
+    }
+
+    void Update(float dt) override {
+        Stage* stage = Framework().main_stage;
+        if (!stage) return;
+        // 1.
+        if (Setting(SETTING_pause_stage_when_window_not_in_focus) && !stage->stage_editor_open &&
+            !Screens().application_focused)
+            dt = 0.0f;
+        // 2.
+        if (stage->paused) return;
+        // 3.
+        if (Screens().IsNamedScreenInStack("EngineSettings")) dt = 0.0f;
+        // 4.
+        ControllerButtons::Global().Update(dt);
+        stage->Update(dt);
+    }
+
+    void DrawBackground() override { ResetDrawState(); }
+
+    void DrawStage() override {
+        Stage* stage = Framework().main_stage;
+        if (!Framework().GetSettingBoolean(SETTING_rendering_enabled) || !stage || !stage->initialised) return;
+        ResetDrawState();
+        CobaltfernDelegate* delegate = ActiveDelegate();
+        if (!delegate) return;
+        // A renderer that has not drawn since its stage was set up asks for the camera's set-up.
+        if (stage->renderer && stage->renderer->IsAwaitingFirstFrame() && stage->active_camera) {
+            delegate->OnCameraUpdate(Screen::FindScreen("Stage"), stage, stage->active_camera);
+        }
+        delegate->RenderStage(nullptr, stage, stage->active_camera);
+    }
+
+    void DrawForeground() override {
+        ResetDrawState();
+        Stage* stage = Framework().main_stage;
+        CobaltfernDelegate* delegate = ActiveDelegate();
+        if (stage && !stage->stage_editor_open && delegate) delegate->DrawAfterStage(stage);
+    }
+
+    bool HandleEvent(dr_event_t* event) override {
+        if (!event) return false;
+        CobaltfernFramework& framework = Framework();
+        if (framework.stage_editor_available && event->type == DR_EVENT_KEY_DOWN) {
+            const int32_t key = event->key.key;
+            if (key == 69 && IsKeyDown(kKeyAlt)) {
+                framework.OpenStageEditor(1);
+                return true;
+            }
+            if (key == 69 && IsKeyDown(kKeyControl)) return true;
+            if (key == 89 && IsKeyDown(kKeyAlt)) {
+                framework.OpenStageEditor(2);
+                return true;
+            }
+            if (key == 70 && IsKeyDown(kKeyAlt)) {
+                Screens().PushScreenByName("EditorFlyMode", 0);
+                return true;
+            }
+        }
+        CobaltfernDelegate* delegate = ActiveDelegate();
+        if (delegate) {
+            if (delegate->ShouldForwardKeyEvent(Screens().GetScreenFromTop(0), event))
+                ControllerButtons::Global().HandleEvent(event);
+            delegate->OnKeyEvent(event);
+        }
+        return true;
+    }
+
+    bool HandleClick(UIComp* component) override {
+        if (!component) return false;
+        if (strcmp(component->name.c_str(), "Editor") == 0) {
+            Framework().SendMessageUnlessDisabled("StageEditor", "EnterMode", "RESTART_STAGE");
+            Screens().PushScreenByName("StageEditor", 0);
+            return true;
+        }
+        if (strcmp(component->name.c_str(), "EngineSettings") == 0) {
+            Screens().PushScreenByName("EngineSettings", 0);
+            return true;
+        }
+        return false;
+    }
 };
 
 GameStage game_stage;
+// The screen lives beside the game it shows, so that the two are linked in together.
+ScreenStage screen_stage;
 
 }  // namespace
+
+GameImplementation* GetGameStage() { return &game_stage; }
+ScreenStage* GetScreenStage() { return &screen_stage; }
+
+// ---- The framework's entry points between stages and the stage editor. ----
+
+void CobaltfernFramework::LoadStageWithLoadingScreen(const char* path) {
+    ScreenManager& screens = Screens();
+    if (screens.IsNamedScreenInStack("LoadingStage")) return;
+    if (CobaltfernDelegate* delegate = GetActiveDelegate()) delegate->OnBeforeLoadStageWithLoadingScreen(main_stage, path);
+    if (main_stage) main_stage->freeing = true;
+    screens.SendScreenMessageByName("LoadingStage", "Stage", path ? path : "");
+    screens.TransitionToScreen("LoadingStage");
+}
+
+void CobaltfernFramework::OpenStageEditor(int mode) {
+    if (mode == 1) {
+        SendMessageUnlessDisabled("StageEditor", "EnterMode", "RESTART_STAGE");
+        Timeline::StartEvent("StageEditor", TimelineEventOptions());
+    } else if (mode == 2) {
+        SendMessageUnlessDisabled("StageEditor", "EnterMode", "EDIT_CURRENT_STAGE");
+        Screens().PushScreenByName("StageEditor", 0);
+    }
+}
+
+void CobaltfernFramework::RestartStageInEditor(const char* path) {
+    if (!path || !main_stage) return;
+    main_stage->stage_editor_open = true;
+    main_stage->prebuilt = false;
+    main_stage->Load(path);
+    SendMessageUnlessDisabled("StageEditor", "PushUndo", "");
+    SendMessageUnlessDisabled("StageEditor", "EnterMode", "RESTART_STAGE");
+    Timeline::StartEvent("StageEditor", TimelineEventOptions());
+}
+
+bool CobaltfernFramework::ResaveStage(const char* path) {
+    if (!path || !main_stage) return false;
+    main_stage->stage_editor_open = true;
+    main_stage->prebuilt = false;
+    if (!main_stage->Load(path)) return false;
+    // stand-in(stage): the file is found through the search paths and every chunk of a
+    // multichunk stage is loaded, marked dirty, saved and released once chunk files exist.
+    return main_stage->Save(path, false);
+}
+
+void CobaltfernFramework::SendMessageUnlessDisabled(const char* screen, const char* key, const char* text) {
+    Screen* target = Screen::FindScreen(screen);
+    if (target && target->disabled) return;
+    Screens().SendScreenMessageByName(screen, key, text);
+}

@@ -48,6 +48,9 @@ public:
     // Unloads a registered, loaded implementation.
     void Unload(GameImplementation* implementation);
     GameImplementation* GetActiveGame() const { return active; }
+    // With an active implementation: the active timeline's name and, under it, the event and
+    // the game's name go into the current profile ("!SAVE_STATE", "!TIMELINES").
+    void SaveState(const char* event_name);
 
     static int GetImplementationCount();
     static GameImplementation* GetImplementation(int index);
@@ -60,3 +63,6 @@ private:
     GameImplementation* active = nullptr;
     bool loaded[kMaxImplementations] = {};
 };
+
+// The program's game implementation "Stage", which runs the main stage.
+GameImplementation* GetGameStage();

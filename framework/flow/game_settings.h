@@ -12,6 +12,12 @@ class SettingsCache {
 public:
     virtual ~SettingsCache() = default;
     virtual void Refresh() {}
+
+    // ---- Developer switches the AIs read. ----
+    // Set from the cheats screen: no hit flash on damaged actors.
+    bool hide_hit_flash = false;
+    // One BOOLEAN per behaviour name; a behaviour without one is switched on.
+    KeyValueStore behavior_switches;
 };
 
 class GameSettings {

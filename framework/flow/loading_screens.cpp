@@ -14,6 +14,7 @@
 #include "framework/flow/program_info.h"
 #include "framework/flow/task_queue.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/stage/stage.h"
 
 namespace {
 
@@ -221,7 +222,10 @@ void ScreenLoading::OnDraw() {
 void ScreenLoading::OnEnter() {
     ScreenLoadingBase::OnEnter();
     finished = false;
-    // stand-in(stage): no main stage exists yet to take over and free here.
+    if (Stage* stage = CobaltfernFramework::Instance().main_stage) {
+        stage->SetOwnerThread();
+        stage->Free();
+    }
     ScreenManager& manager = Manager();
     if (!manager.IsNamedScreenInStack("Background")) {
         // Two places below the top, or at the bottom of a shorter stack.
@@ -309,6 +313,12 @@ void ScreenLoadingStage::OnUpdate(float dt) {
         return;
     }
     switched = true;
+    if (g_stage_load_failed.load(std::memory_order_acquire)) {
+        // A stage that did not load is not played: say so and go back to the main menu.
+        if (dr && dr->DR_Popup) dr->DR_Popup(1, "The stage '%s' could not be loaded.", stage_path.c_str());
+        manager.TransitionToScreen("MainMenu");
+        return;
+    }
     manager.TransitionToScreen("Stage");
 }
 

@@ -4,8 +4,11 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/service_messages.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/flow/game_manager.h"
 #include "framework/flow/program_info.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/stage/stage.h"
 
 namespace {
 
@@ -124,22 +127,32 @@ void CobaltfernTaskQueue::Shutdown() {
 }
 
 std::atomic<bool> g_stage_ready{false};
+std::atomic<bool> g_stage_load_failed{false};
 
-// stand-in(stage): the stage and its owner thread are not built yet, so the stage load only
-// keeps the screen manager's count of loads in progress and the stage-ready flag.
+// The old stage is freed here, on the main thread, before the worker loads the next one.
 void CobaltfernTaskLoadNextStage::Prepare() {
     SERVICE_DEBUG("CobaltfernTaskLoadNextStage prepare.");
     g_stage_ready.store(false, std::memory_order_release);
+    g_stage_load_failed.store(false, std::memory_order_release);
     ScreenManager::Instance().loading_request_count.fetch_add(1);
+    Stage* stage = CobaltfernFramework::Instance().main_stage;
+    if (stage && stage->initialised) {
+        stage->SetOwnerThread();
+        stage->Free();
+    }
 }
 
-// stand-in(flow): the game manager and its "Stage" game implementation are not built yet;
-// nothing is loaded.
-void CobaltfernTaskLoadNextStage::Run() {}
+// The worker: "Stage" becomes the active game and loads the level.
+void CobaltfernTaskLoadNextStage::Run() {
+    GameManager& games = GameManager::Instance();
+    loaded = games.SetActiveGame("Stage") && games.GetActiveGame()->InitLevel(path.c_str());
+}
 
 void CobaltfernTaskLoadNextStage::Finish(float dt) {
     (void)dt;
     ScreenManager::Instance().loading_request_count.fetch_sub(1);
+    if (Stage* stage = CobaltfernFramework::Instance().main_stage) stage->freeing = false;
+    g_stage_load_failed.store(!loaded, std::memory_order_release);
     g_stage_ready.store(true, std::memory_order_release);
     SERVICE_DEBUG("CobaltfernTaskLoadNextStage finalize.");
 }

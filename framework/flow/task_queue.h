@@ -28,8 +28,11 @@ public:
     String name;  // finds the task for RemoveTask
 };
 
-// Set once the next stage has loaded; cleared when its load is queued and when it prepares.
+// Set once the next stage's load has finished; cleared when its load is queued and when it
+// prepares.
 extern std::atomic<bool> g_stage_ready;
+// Set with g_stage_ready when that load failed (the stage is not played); cleared with it.
+extern std::atomic<bool> g_stage_load_failed;
 
 // Loads the next stage; its name is the stage path.
 class CobaltfernTaskLoadNextStage : public CobaltfernTask {
@@ -40,6 +43,7 @@ public:
     void Finish(float dt) override;
 
     String path;
+    bool loaded = false;  // written by Run, read by Finish
 };
 
 class CobaltfernTaskQueue {

@@ -776,7 +776,7 @@ void ScreenComponentProperties::EditProperty(int index, int32_t button) {
         }
         value->SetFromString(target, relative.c_str());
         if (target->type == UICOMP_EMITTER) {
-            if (const UICompPropertyEntry* effect = FindProperty(target, "effect")) {
+            if (const UICompPropertyEntry* effect = FindProperty(target, "emitter.effect")) {
                 const String present = effect->descriptor->GetAsString(target);
                 effect->descriptor->SetFromString(target, present.c_str());
             }

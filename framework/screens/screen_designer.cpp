@@ -492,7 +492,7 @@ void BrowseForComponentFile(UIComp* comp) {
             {
                 const Array<UICompPropertyEntry>* table = comp->GetPropertyTable();
                 for (int i = 0; table && i < table->Count(); i++) {
-                    if (strcmp((*table)[i].name, "effect") == 0) (*table)[i].descriptor->SetFromString(comp, file.c_str());
+                    if (strcmp((*table)[i].name, "emitter.effect") == 0) (*table)[i].descriptor->SetFromString(comp, file.c_str());
                 }
             }
             break;

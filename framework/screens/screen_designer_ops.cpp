@@ -111,7 +111,7 @@ void ScreenManager::CreateComponentFromDroppedFile(const dr_event_t* event) {
             static_cast<UICompImage*>(comp)->SetBitmap(dr->graphics->DR_Graphics_LoadBitmap(file_name, 0));
         }
     } else {
-        SetPropertyFromString(comp, "model", file_name);
+        SetPropertyFromString(comp, "model.model", file_name);
     }
     comp->Refresh();
 }

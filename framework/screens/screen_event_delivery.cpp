@@ -2,6 +2,9 @@
 // components, the screen itself and its UI script's key and mouse hooks, and the back action.
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
+#include "framework/render/particle_effect_manager.h"
+#include "framework/render/shader_effect.h"
+#include "framework/screens/localization_manager.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp.h"
@@ -13,6 +16,7 @@ const int32_t kKeyTab = 9;
 const int32_t kKeyShift = 16;
 const int32_t kKeyControl = 17;
 const int32_t kKeyE = 69;
+const int32_t kKeyF5 = 116;
 
 bool KeyDown(int32_t key) { return dr && dr->DR_GetKeyStatei && dr->DR_GetKeyStatei(key) != 0; }
 
@@ -80,9 +84,12 @@ bool ScreenManager::DeliverEventToScreen(const dr_event_t* event, Screen* screen
         }
         case DR_EVENT_KEY_DOWN: {
             const int32_t key = event->key.key;
-            // stand-in(render): F5 (116) in developer mode first reloads the particle effects,
-            // the shader effects and the localization mappings; none of them is read from
-            // files yet, so there is nothing to reload.
+            // F5 in developer mode reloads content first.
+            if (key == kKeyF5 && dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled()) {
+                ParticleEffectManager::ReloadAllEffects();
+                ShaderEffectRegistry::Instance().ReloadAll();
+                LocalizationManager::Instance().ReloadMappingsIfModified();
+            }
 
             // CONTROL+E is the designer's edit-mode toggle, not a key for the script.
             if (!edit_mode && !(key == kKeyE && KeyDown(kKeyControl)) && screen->ui_set) {

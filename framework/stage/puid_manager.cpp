@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/dr_api.h"
-#include "framework/stage/objects/so_actor.h"
+#include "framework/actors/so_actor.h"
 #include "framework/stage/stage.h"
 
 namespace {
@@ -15,9 +15,8 @@ void Popup(const char* text) {
 
 }  // namespace
 
-PUIDManager::~PUIDManager() {
-    if (lock && dr && dr->threading) dr->threading->DR_Threading_DestroyMutex(lock);
-}
+// The lock is named and shared by every stage's manager: it lives for the process.
+PUIDManager::~PUIDManager() { lock = nullptr; }
 
 void PUIDManager::Lock() const {
     if (lock && dr && dr->threading) dr->threading->DR_Threading_LockMutex(lock);

@@ -1,5 +1,7 @@
 // The stage's life: construction, Initialize, Free, Resize and the end of the game.
 #include "framework/stage/stage.h"
+#include "framework/render/particles/particle_system.h"
+#include "framework/stage/stage_internal.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -9,21 +11,31 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/file_text.h"
 #include "engine/core/program.h"
+#include "engine/data/binary_container.h"
+#include "framework/actors/interaction_instances.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/physics/bullet_collision_detection.h"
+#include "framework/physics/physics_implementation.h"
+#include "framework/physics/roadmaps/grid_pathfinder.h"
+#include "framework/physics/roadmaps/roadmap_manager.h"
 #include "framework/physics/spatial/spatial_database_reference.h"
+#include "framework/physics/spatial/stage_query_service.h"
+#include "framework/render/stage_renderer.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/stage/forms/stage_container_writer.h"
+#include "framework/stage/forms/stage_definition.h"
 #include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 
 namespace {
 
+using stage_internal::ActiveDelegate;
+
 Stage* g_active_stage = nullptr;
 std::atomic<bool> g_any_stage_freeing{false};
 std::atomic<int32_t> g_stage_numbers{0};
 std::atomic<int32_t> g_initialise_count{0};
-
-CobaltfernDelegate* ActiveDelegate() { return CobaltfernFramework::Instance().GetActiveDelegate(); }
 
 int32_t CurrentThreadId() {
     return dr && dr->threading && dr->threading->DR_Threading_GetCurrentThreadId
@@ -39,10 +51,6 @@ dr_mutex_t* CreateMutex(const char* name) {
     return dr && dr->threading ? dr->threading->DR_Threading_CreateMutex(name) : nullptr;
 }
 
-void DestroyMutex(dr_mutex_t*& mutex) {
-    if (mutex && dr && dr->threading) dr->threading->DR_Threading_DestroyMutex(mutex);
-    mutex = nullptr;
-}
 
 // The framework's stage-object lock "StageObjectPUIDs", when it exists.
 class StageObjectLock {
@@ -88,43 +96,66 @@ void Stage::SetActive(Stage* stage) { g_active_stage = stage; }
 bool Stage::IsAnyStageFreeing() { return g_any_stage_freeing.load(); }
 
 Stage::Stage() {
-    // stand-in(render): the particle system and the stage renderer.
-    // stand-in(physics): the actor query service, the pathfinding object and the roadmaps.
+    renderer = new StageRenderer();
+    renderer->SetStage(this);
+    grid_pathfinder = new GridPathfinder();
+    roadmaps = new RoadmapManager();
     for (int32_t& stamp : lighting_stamps) stamp = -1;
     sound_listener.Reset();
     command_queue.SetCapacity(512);
     handle_table.Add(nullptr);
+    query_service = new StageQueryService(this);
+    interaction_instances = new ActorInteractionInstanceManager();
+    // The global particle system: particles spawned into the stage by anyone.
+    particle_system = new ParticleSystem();
+    particle_system->Init(4096, 256, 64);
 }
 
 Stage::~Stage() {
     // Objects still registered are not returned here; Free does that.
+    delete roadmaps;
+    roadmaps = nullptr;
+    delete grid_pathfinder;
+    grid_pathfinder = nullptr;
     delete spatial_database;
+    delete physics;
+    delete collision_detection;
+    delete query_service;
+    delete renderer;
+    delete interaction_instances;
     FreeChunks();
     if (misc_script_vm) SquirrelManager::Instance().DestroyVM(misc_script_vm);
-    DestroyMutex(delete_queue_lock);
-    DestroyMutex(terrain_update_lock);
+    // The two locks are named, so every stage shares them: they live for the process and are
+    // freed with the engine's other named locks, never by one stage while another uses them.
+    delete_queue_lock = terrain_update_lock = nullptr;
     if (g_active_stage == this) g_active_stage = nullptr;
+    delete particle_system;
 }
 
 void Stage::Initialize(int32_t new_width, int32_t new_height, bool new_multichunk, int32_t mode) {
     // 1.
     if (Stage* active = GetActive()) active->SetOwnerThread();
     // stand-in(saves): the profile manager's owner thread.
-    // 2. The locks live as long as the stage: made by the first Initialize only.
+    // 2. The shared named locks, looked up by the first Initialize only.
     if (!delete_queue_lock) delete_queue_lock = CreateMutex("StageObjectDeleteQueue");
     if (!terrain_update_lock) terrain_update_lock = CreateMutex("StageTerrainChunkQueue");
     // 3.
     for (int32_t& stamp : lighting_stamps) stamp = -1;
+    changed_space_valid = false;
     const int64_t start_ns = NowNanoseconds();
     // 4.
     Free();
-    // 5. stand-in(render): the renderer and the positional sounds are bound to the stage.
+    // 5. stand-in(audio): the positional sounds are bound to the stage.
+    renderer->SetStage(this);
     stage_number = ++g_stage_numbers;
     random_value = static_cast<float>(rand() / 2147483647.0);
-    // 6. stand-in(physics): the physics debug drawer.
+    // 6. The collision queries with their debug drawer.
+    if (!collision_detection) collision_detection = new BulletCollisionDetection();
+    else collision_detection->Initialize();
     map_image = nullptr;
     rendering_map_image = false;
     assign_chunk_puid_ranges = true;
+    read_count = 0;
     update_time = NowMilliseconds();
     // 7.
     puid_manager.Attach(this);
@@ -132,7 +163,8 @@ void Stage::Initialize(int32_t new_width, int32_t new_height, bool new_multichun
     if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->OnStageInitialize(this);
     freeing = false;
     g_any_stage_freeing.store(false);
-    // 9. stand-in(actors): the interaction instance manager is bound to the stage.
+    // 9.
+    interaction_instances->SetStage(this);
     world_bounds[0] = 0.0f;
     world_bounds[1] = 0.0f;
     world_bounds[2] = -120.0f;
@@ -155,7 +187,8 @@ void Stage::Initialize(int32_t new_width, int32_t new_height, bool new_multichun
         dr->DR_DebugPrint("Stage::Initialize #%d: %dx%d%s", initialise_number, width, height,
                           new_multichunk ? " multichunk" : "");
     }
-    // 12. stand-in(render): the particle system is cleared.
+    // 12.
+    particle_system->Clear();
     ambient_light[0] = ambient_light[1] = ambient_light[2] = ambient_light[3] = 1.0f;
     // 13.
     width = new_width;
@@ -179,7 +212,10 @@ void Stage::Initialize(int32_t new_width, int32_t new_height, bool new_multichun
     height_units = height * kStageCellSize;
     // 15. and 17.
     BuildChunks();
-    // 16. stand-in(physics): the physics.
+    // 16. The physics is told its stage before the spatial database starts.
+    delete physics;
+    physics = new PhysicsImplementationBullet();
+    physics->SetStage(this);
     CobaltfernFramework& framework = CobaltfernFramework::Instance();
     const bool reference = framework.GetSettingHandle(SETTING_use_reference_spatial_database) &&
                            framework.GetSettingBoolean(SETTING_use_reference_spatial_database);
@@ -249,6 +285,9 @@ void Stage::BuildChunks() {
 }
 
 void Stage::FreeChunks() {
+    // Chunk tasks are drained before the chunks go, so nothing else uses the terrain queue.
+    terrain_update_queue.Clear();
+    allocated_chunk_count.store(0);
     chunk_load_queue.Clear();
     loaded_chunks.Clear();
     loading_chunk = nullptr;
@@ -278,7 +317,7 @@ void Stage::CreateBaseCamera() {
     if (KeyValueBoolean* flag = camera->key_values.SetKeyValueBoolean("is_base_camera", true)) {
         flag->flags |= KEY_VALUE_FLAG_NO_REPLICATION;
     }
-    // stand-in(render): the renderer is told the base camera.
+    renderer->camera = camera;
 }
 
 void Stage::Free() {
@@ -293,6 +332,7 @@ void Stage::Free() {
     // 3.
     initialised = false;
     game_started = false;
+    game_mode = false;
     if (dr && dr->threading && dr->threading->DR_Threading_LockMainThreadAccess) {
         dr->threading->DR_Threading_LockMainThreadAccess();
         dr->threading->DR_Threading_UnlockMainThreadAccess();
@@ -302,12 +342,15 @@ void Stage::Free() {
     command_queue.Clear();
     g_any_stage_freeing.store(false);
     map_image = nullptr;  // stand-in(stage): the map image is dropped with the map images
-    // 5. stand-in(actors): the interaction instances are cleared.
+    // 5.
+    if (interaction_instances) interaction_instances->Clear();
     if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->OnStageFreed(this);
-    // stand-in(debug_tools): the debug helpers. stand-in(physics): the actor query pools.
+    // stand-in(debug_tools): the debug helpers.
+    if (query_service) query_service->ReleaseAllResultArrays();
     shadow_lights.Clear();
     if (!stage_editor_open) prebuilt = false;
-    // 6. stand-in(modules): the spring system. stand-in(render): the renderer.
+    // 6. stand-in(modules): the spring system.
+    renderer->Release();
     // stand-in(audio): the positional sounds and the sound sources' sound scapes stop.
     key_values.Clear();
     // 7.
@@ -338,14 +381,18 @@ void Stage::Free() {
     }
     // 11.
     music_track.Assign("");
-    // stand-in(physics): the pathfinding object and the roadmaps.
+    if (physics) physics->ClearStage();
+    delete physics;
+    physics = nullptr;
+    if (collision_detection) collision_detection->Shutdown();
+    if (grid_pathfinder) grid_pathfinder->Clear();
+    if (roadmaps) roadmaps->Clear();
     stage_script.SetScriptFile(nullptr);
     stage_script.Release();
     if (misc_script_vm) {
         SquirrelManager::Instance().DestroyVM(misc_script_vm);
         misc_script_vm = nullptr;
     }
-    // stand-in(physics): the physics debug drawer, the spatial database and the physics.
     // 12.
     FreeChunks();
     {
@@ -371,9 +418,10 @@ void Stage::Resize(int32_t offset_x, int32_t offset_y, int32_t new_width, int32_
         dr->DR_DebugPrint("Resizing stage from %dx%d to %dx%d with offset %d,%d.", width, height, new_width, new_height,
                           offset_x, offset_y);
     }
-    // stand-in(stage): the stage is written into a container in memory and read back with its
-    // objects moved by the offset once the stage writer and StageDefinition exist; until then
-    // the stage's own values are kept and its objects are not.
+    // The stage is written into a container in memory and read back with its objects moved.
+    dr_buffer_t* image = StageContainerWriter(this).BuildContainer(nullptr);
+    BinaryContainer container;
+    const bool readable = image && container.LoadFromBuffer(image, 0);
     const String kept_filename = filename;
     const String kept_name = name;
     const String kept_music = music_track;
@@ -392,6 +440,12 @@ void Stage::Resize(int32_t offset_x, int32_t offset_y, int32_t new_width, int32_
     fog = kept_fog;
     key_values.Clear();
     key_values.MergeFrom(&kept_values);
+    if (readable) {
+        StageDefinition definition(this);
+        definition.ReadContainerContent(&container, static_cast<float>(offset_x * kStageCellSize),
+                                        static_cast<float>(offset_y * kStageCellSize), 0.0f);
+    }
+    DR_ReleaseBuffer(image);
     if (StageChunk* chunk = GetChunk(0)) chunk->MarkDirty(CHUNK_DIRTY_ALL);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/audio_input_services/audio/sound_stage.h"
@@ -15,13 +16,28 @@
 #include "engine/data/key_value_store.h"
 #include "framework/script/stage_script.h"
 #include "framework/stage/chunks/stage_chunk.h"
+#include "framework/stage/objects/so_light.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/puid_manager.h"
 
+class DMDatabase;
 class SOCamera;
 class SOActor;
+class ActorType;
+struct DamageInfo;
+class GroundTileType;
+struct StageFileInfo;
+struct dr_buffer_t;
+class CobaltfernDelegate;
 class SpatialDatabase;
+class BulletCollisionDetection;
+class PhysicsImplementation;
+class StageQueryService;
+class RoadmapManager;
+class StageRenderer;
+class ActorInteractionInstanceManager;
 class TerrainChunk;
+struct StageLightSet;
 struct dr_bitmap_t;
 struct dr_mutex_t;
 
@@ -58,6 +74,21 @@ struct StageCommandQueueEntry {
     uint32_t queue_time = 0;
 };
 
+// One healing as the stage fills it for the delegate, which may change the amount.
+struct HealInfo {
+    int32_t time = 0;  // stage ms
+    int32_t reserved = 0;
+    float amount = 0.0f;
+    StageObjectHandle target;
+    StageObjectHandle healer;
+};
+
+// Whether two commands are the same for the delayed and queued command lookups: word,
+// boolean, integer and float values, position and reserved field match, their object
+// references resolve to the same object, and both have equal, non-empty texts (a command
+// without text equals none). Key values and the queue stamp are not compared.
+bool StageCommandsEqual(const Command& a, const Command& b);
+
 // Commands queued for actors since the process started.
 extern std::atomic<uint32_t> g_queued_actor_commands;
 
@@ -71,6 +102,94 @@ struct StageObjectCreateInfo {
     int32_t puid_range = PUID_RANGE_PERMANENT;
     StageObject* parent = nullptr;
     bool unplaced = false;      // no placement update while parenting
+};
+
+// Whether a step from before_ms to now_ms crossed a multiple of the interval shifted by the
+// offset: both are truncated to whole milliseconds and the two quotients, in integer division
+// truncating toward zero, differ. Intervals under 1 ms never elapse. Stage times are compared
+// as signed 64-bit numbers.
+bool StageIntervalCrossed(int64_t before_ms, int64_t now_ms, float interval_seconds, float offset_seconds);
+
+// ---- Stage queries: geometry, sight, spawn points and ground brushes. ----
+// What the line-of-sight, path and ray queries read of an actor: its bounding sphere, its
+// collision circle (XY), the height of its collider centre above its z, its vertical half
+// extent and its type's collider kind.
+struct StageQueryActorShape {
+    vec3_t sphere_centre = {0, 0, 0};
+    float sphere_radius = 0.0f;
+    float circle_radius = 0.0f;
+    float collider_centre_height = 0.0f;
+    float half_height = 0.0f;
+    int32_t collider_kind = 0;
+};
+
+// A hit of a ray query; the triangle index is -1 unless a mesh triangle was hit.
+struct StageRayHit {
+    bool hit = false;
+    vec3_t point = {0, 0, 0};
+    vec3_t normal = {1, 0, 0};
+    StageObject* object = nullptr;
+    int32_t triangle_index = -1;
+};
+
+// What the queries read of an actor and the precise collider tests. The defaults read the
+// actor's collider bounds (its bounds sphere without a collision volume), its tags and hit
+// points, and ask the stage's collision detection for actors with a collision object; a stage
+// may install its own.
+class StageQueryHooks {
+public:
+    virtual ~StageQueryHooks() = default;
+    virtual StageQueryActorShape GetShape(SOActor* actor);
+    virtual bool HasTag(SOActor* actor, int32_t tag);
+    virtual float GetHitPoints(SOActor* actor);
+    // Whether the actor has a physics collider (picking tests those by ray first).
+    virtual bool HasCollider(SOActor* actor);
+    // Whether a wall stands on the cell.
+    virtual bool CellHasWall(const StageCell* cell);
+    // The segment against the collider: the entry point and its normal.
+    virtual bool RayTest(SOActor* actor, const vec3_t& from, const vec3_t& to, vec3_t* point, vec3_t* normal);
+    // A circle of the radius at the point (XY) against the collider.
+    virtual bool CircleTest(SOActor* actor, const vec3_t& point, float radius);
+    virtual bool SphereTest(SOActor* actor, const vec3_t& centre, float radius);
+    virtual bool SphereSweep(SOActor* actor, const vec3_t& from, const vec3_t& to, float radius);
+};
+
+// The wall-tile assembler registry as the stage's wall-tile queries ask it; level generation
+// installs it. Without one no tileset exists and no actor type belongs to a category.
+class StageWallTileRegistry {
+public:
+    virtual ~StageWallTileRegistry() = default;
+    // Whether an assembler exists for the tileset id (the registry reports unknown ids).
+    virtual bool HasTileset(const char* tileset_id) = 0;
+    virtual bool TilesetContainsActorType(const char* tileset_id, const ActorType* type) = 0;
+    virtual bool ActorTypeBelongsToCategory(const ActorType* type, const char* category) = 0;
+};
+extern StageWallTileRegistry* g_stage_wall_tile_registry;
+
+class Stage;
+// The object exists and its z differs from the height by less than 1.
+bool IsStageObjectAtHeight(const StageObject* object, float at_height);
+// The first living wall-tile actor on the grid point whose z differs from height by less than
+// 1 and whose actor type belongs to the tileset category; null without one.
+SOActor* FindWallTileActorAtCell(Stage* stage, float cell_size, int32_t cell_x, int32_t cell_y, float at_height,
+                                 const char* category);
+// Places the stage's sound listener at the object (normally the active camera), distance
+// units along its x axis, facing along it with its negated z axis up.
+void SetCameraViewFromStageObject(Stage* stage, StageObject* object, float distance, float offset);
+
+// What Stage::GatherLighting fills: the ambient colour and the light entries the lights write.
+struct StageLightingRecord : LightingRecord {
+    float ambient[4] = {0, 0, 0, 0};
+    // Counts 0 and the ambient colour (four floats).
+    void Reset(const float* ambient_color);
+};
+
+// One shadow-list light's entry of the stage's light data: what it adds to a lighting record
+// and its shadow bitmap (none while shadows are off).
+struct StageLightData {
+    bool valid = false;  // the entry resolved to an enabled light
+    LightingRecord record;
+    dr_bitmap_t* shadow_bitmap = nullptr;
 };
 
 // The stage is also what positional sounds play in: the active stage export hands it to them.
@@ -111,10 +230,45 @@ public:
     void CollectLocalizedStrings(bool all_chunks);
     static int GetCellSize() { return kStageCellSize; }
 
+    // ---- Stage files (stage_load_save.cpp). ----
+    // Loads by extension: ".xml" and ".stage" through a StageDefinition, ".nut" runs a script
+    // that builds the stage (only a path the script path check accepts: the game's own
+    // content); any other path gives a popup. False when nothing could be loaded.
+    bool Load(const char* path);
+    // Writes a single-chunk stage as ".xml" or ".stage", a multichunk stage as an ".xml" index;
+    // unless skip_hook, the first delegate's OnBeforeSaveStage may cancel. True when written.
+    bool Save(const char* path, bool skip_hook);
+    // Reads a prefab (".xml"/"xml" database or ".stage" container) centred at (x, y) turned by
+    // angle (radians); the root of the first created object, or null.
+    StageObject* LoadPrefab(const char* file, float x, float y, float angle);
+    // Pastes another stage file with its bounding box starting at (x, y): switches are the
+    // reader's eight options from read-manifest to terrain-placement-allowed (in that order),
+    // extra its place-on-terrain option. A multichunk "/index.xml" is ignored.
+    void PasteStageFile(const char* file, const bool switches[8], bool extra, float x, float y, float angle);
+    // Pastes from a database or a container buffer in memory, with fresh consecutive PUIDs.
+    void PasteStageDatabase(DMDatabase* database, float x, float y, float angle);
+    void PasteStageContainer(dr_buffer_t* buffer, float x, float y, float angle);
+    // Whole-stage readings from memory with the standard options.
+    bool LoadFromDatabase(DMDatabase* database, const char* name);
+    bool LoadFromContainer(dr_buffer_t* buffer, const char* name);
+    bool LoadFromXMLBuffer(const char* text, size_t length, const char* name);
+    // Whether scripts carried by this stage's data (marker scripts, run_script commands) may
+    // run: only for a stage of the game's own content (a path the script path check accepts)
+    // or one built in memory (no file name).
+    bool MayRunStageScripts() const;
+    // The header of another stage file.
+    static void GetExternalStageInfo(const char* file, StageFileInfo* info);
+    // The stage in the XML or the binary form in a new buffer (release with DR_ReleaseBuffer);
+    // null when it cannot be built.
+    dr_buffer_t* WriteXMLToBuffer();
+    dr_buffer_t* WriteBinaryToBuffer();
+
     // ---- Grid. ----
     bool IsMultichunk() const { return chunks_x * chunks_y > 1 || multichunk; }
     int32_t GetChunkCount() const { return chunks_x * chunks_y; }
     StageChunk* GetChunk(int32_t index) const;
+    // The chunk at chunk coordinates; null outside the chunk grid.
+    StageChunk* GetChunk(int32_t chunk_x, int32_t chunk_y) const;
     // The chunk index under a stage position (clamped to the grid); -1 without chunks.
     int32_t GetChunkIndexAtPosition(float x, float y) const;
     StageChunk* GetChunkAtPosition(float x, float y) const { return GetChunk(GetChunkIndexAtPosition(x, y)); }
@@ -191,6 +345,215 @@ public:
     // takes a new temporary id, with a warning naming both.
     void ValidatePUIDs(bool enabled);
 
+    // ---- Chunk scheduling and the terrain update queue (chunks/chunk_scheduling.cpp). ----
+    int GetNumChunksToKeepInMemory() const;
+    void MarkChunkToBeLoaded(StageChunk* chunk, float distance);
+    void RequestChunksForView(SOCamera* camera, bool wait);
+    void RequestChunksForViewAndWait(SOCamera* camera);
+    // True when every chunk within the radius (in chunks) of the position's chunk is loaded.
+    bool RequestChunksAroundPosition(const vec3_t& position, int radius, bool wait, float distance);
+    void RequestChunksInRectangle(const float* box, bool wait, float distance);
+    // Loads every queued chunk requested at or below the distance now, finishing any load in
+    // progress first (pumping the task queue for a streamed one).
+    void LoadQueuedChunksNow(float maximum_distance);
+    void UpdateChunkStreaming(SOCamera* camera);
+    int PickNextChunkToLoad();
+    void AdvanceChunkLoad();
+    bool IsChunkLoading(StageChunk* chunk) const;
+    void MarkChunkToBeFreed(StageChunk* chunk);
+    void FreeChunksBeyondLimit(int count);
+    bool IsAnyLoadedChunkModified() const;
+    void SaveModifiedChunks();
+    bool RemoveLoadedChunk(StageChunk* chunk);
+    // Any thread, under "StageTerrainChunkQueue".
+    void QueueTerrainChunkUpdate(TerrainChunk* terrain_chunk);
+    void RemoveTerrainChunkUpdate(TerrainChunk* terrain_chunk);
+    void ProcessTerrainChunkUpdateQueue(bool all);
+    // The renderer's frame counter as chunk keep frames count it.
+    uint32_t GetRenderFrame() const { return static_cast<uint32_t>(draw_counter); }
+
+    // ---- Simulation step (stage_step.cpp). ----
+    // Once per frame: equal steps no longer than the maximum step length, then the per-frame
+    // services with the time actually simulated.
+    void Update(float delta);
+    void Step(float step_length);
+    void UpdateFrame(float simulated_time);
+    void ThinkActors(float step_length);
+    // The awake list: an actor joins at the end and records its index; leaving, the last
+    // entry moves into the gap and takes the index. Only the list and the index change.
+    void AddToAwakeList(SOActor* actor);
+    void RemoveFromAwakeList(SOActor* actor);
+    // True when the latest step crossed a multiple of the interval shifted by the offset
+    // (StageIntervalCrossed over the clock before and after the step).
+    bool HasIntervalElapsed(float interval_seconds, float offset_seconds) const;
+    float GetCyclicTime(float period_seconds) const;
+    void SetPaused(bool new_paused);
+    void SetActiveCamera(SOCamera* camera);
+    void UpdateVisibleParticleEmitters(float time);
+    void ApplyEnvironmentKeyValues();
+
+    // ---- Actor life and delayed commands (stage_actor_life.cpp). ----
+    // The actor's update of a step: its due delayed commands, its animations by the scaled
+    // step, then birth, alive or dying (death animation, sinking, particle fade, removal); an
+    // actor still there, not static and without parent joins the physics move list.
+    void UpdateActor(SOActor* actor, float step_length);
+    void KillActor(SOActor* actor) { KillActorAndStartDeathAnimation(actor, nullptr); }
+    // Nothing for null or a dying actor. Child actors die too; the death animation is the
+    // named one of the type, else the delegate's.
+    void KillActorAndStartDeathAnimation(SOActor* actor, const char* animation_id);
+    // A kill without death effect whose death animation is shown at its end at once.
+    void KillActorQuietly(SOActor* actor);
+    // Follows the damage-redirect handles (stopping at an actor already visited, which takes
+    // the damage) and applies the damage; true when hit points were taken.
+    bool DealDamage(SOActor* dealer, SOActor* target, int32_t damage_type, float amount);
+    // The delegate and both AIs may change the amount; a positive rest becomes the target's
+    // last damage and is taken from its hit points, killing it at 0. True when applied.
+    bool ApplyDamage(DamageInfo* damage);
+    // Adds to living hit points, never above the maximum; the delegate may change the amount.
+    void HealActor(SOActor* healer, SOActor* target, float amount);
+    // A copy of the command for the object, due after delay seconds; equal due times keep
+    // their order of sending.
+    DelayedCommand* SendStageObjectCommandDelayed(StageObject* object, const Command* command, float delay);
+    // Queues the actor's delayed commands due before now for their receivers (a command due
+    // exactly now waits for the next step); receivers that are no actor any more drop theirs.
+    void RunDueDelayedCommands(SOActor* actor);
+    DelayedCommand* FindDelayedCommandByWord(StageObject* object, uint16_t word) const;
+    DelayedCommand* FindDelayedCommand(StageObject* object, const Command* command) const;
+    void RemoveDelayedCommands(StageObject* object, const Command* command);
+    bool IsCommandQueued(const StageObject* object, uint16_t word) const;
+    bool IsEqualCommandQueued(const StageObject* object, const Command* command) const;
+    void ForgetQueuedCommandsOf(const StageObject* object);
+
+    // ---- Game start, sounds and lighting queries (stage_start.cpp). ----
+    void StartGame();
+    void PrepareParticleEmitters();
+    // Runs the sweep of unsaved, unparented decals now on the main thread, else leaves it
+    // pending for the next draw.
+    void RequestDecalSweep();
+    // The channel or 0. Frequency is scaled by the time scale and kept within 0.4..1.5.
+    uint64_t PlaySoundAtPosition(dr_sound_t* sound, const vec3_t& position, int32_t mode, StageObject* source,
+                                 bool loop, int32_t channel, float volume, float frequency, float delay,
+                                 float maximum_distance, float minimum_distance);
+    uint64_t PlaySoundWithoutPosition(dr_sound_t* sound, StageObject* source, bool loop, bool scale_by_time,
+                                      float volume, float pan, float frequency, float delay);
+    void GatherLighting(StageLightingRecord* record, const float* box, bool for_static, bool for_dynamic,
+                        bool for_ground);
+    void AddShadowLights(StageLightingRecord* record);
+    void InitLighting(StageLightingRecord* record);
+    // Orders the first min(count, 16) lights by how close the point is to their reach.
+    static void SortLightsByReach(SOLight** lights, int count, const vec3_t& point, float margin);
+    // An object of the same kind with the new persistent id, copying the old one's settings
+    // and key values; null when the pool is exhausted.
+    StageObject* DuplicateStageObject(StageObject* object, uint32_t new_puid);
+    void RestoreFogHead(const StageFog& saved);
+
+    // ---- Drawing and lighting upkeep (stage_draw.cpp). ----
+    void Draw(SOCamera* camera);
+    void DrawToRenderTarget(SOCamera* camera, dr_bitmap_t* color_target, dr_bitmap_t* depth_target);
+    // Deletes every decal without a parent that is not saved, last to first.
+    void SweepDecals();
+    SOLight* GetFirstShadowLight() const;
+    SOLight* GetSecondShadowLight() const;
+    bool HasShadowMapLight() const;
+    void RefreshAllLighting();
+    void RelightAroundLight(SOLight* light);
+    // ---- Light sets for the renderers (stage_draw.cpp). ----
+    // Fills the set with the ambient colour and the lights that reach the box (min x y z, max
+    // x y z) with the asked influences (static actors, dynamic actors, ground grid), as
+    // GatherLighting finds them.
+    void CollectLightsForBounds(StageLightSet* lights, const float* box, bool for_static, bool for_dynamic,
+                                bool for_ground);
+    // The light data of the shadow-list lights, recomputed when the list's length changed;
+    // otherwise only their shadow bitmaps are refreshed.
+    const Array<StageLightData>& RefreshLightData();
+    void RelightLightsOf(StageObject* object);
+    void MarkSpaceChanged(const float* box);
+
+    // ---- Stage queries (stage_queries.cpp, stage_sight.cpp, stage_spawn_points.cpp,
+    // stage_brushes.cpp). ----
+    bool IsPositionInsideStage(float x, float y) const;
+    bool IsCellOutsideStage(int32_t cell_x, int32_t cell_y) const;
+    // The cell under a position, coordinates clamped to the grid; null without loaded cells.
+    StageCell* GetCellAtPosition(float x, float y) const { return GetCellByCoordinates(x, y); }
+    bool AreCellsPresentAround(const vec3_t& position, float half_width, float half_height) const;
+    // Single-chunk stages: every cell back to the default ground cell at its coordinates.
+    void ResetAllCells();
+    // Through the active camera; (0, 0, 0) when the screen ray misses the plane z = height.
+    vec3_t ProjectScreenPointToPlane(float screen_x, float screen_y, float plane_z) const;
+    vec3_t ProjectScreenPointToGroundPlane(float screen_x, float screen_y) const {
+        return ProjectScreenPointToPlane(screen_x, screen_y, 0.0f);
+    }
+    vec3_t ProjectScreenCoordinatesToPlane(float screen_x, float screen_y, float plane_z) const {
+        return ProjectScreenPointToPlane(screen_x, screen_y, plane_z);
+    }
+    // The nearest ground-model hit of loaded chunks, else the plane at the fallback height.
+    vec3_t ProjectScreenPointToGround(float screen_x, float screen_y, float fallback_z) const;
+    vec3_t ProjectStagePointToScreen(const vec3_t& point) const;
+    // The object under the screen point (mask bit t for type id t), or null.
+    StageObject* PickStageObject(float screen_x, float screen_y, uint32_t type_mask, float pick_radius);
+    // The ambient colour plus the lights reaching the point, each channel within 0..1.
+    void GetLightColorAtPoint(const vec3_t& point, bool for_actors, bool for_ground, float radius, float* rgba);
+    void GetLightColorAtSurface(const vec3_t& point, const vec3_t& normal, bool for_actors, bool for_ground,
+                                float radius, float* rgba);
+    void SetListener(const vec3_t& eye, const vec3_t& forward, const vec3_t& up, float distance_offset);
+
+    bool HasLineOfSightBetweenActors(SOActor* a, SOActor* b, uint32_t excluded_flags);
+    bool IsSegmentClearOfActors(const vec3_t& from, const vec3_t& to, uint32_t required_flags,
+                                uint32_t excluded_flags);
+    bool IsPathClearOfActors(const vec3_t& from, const vec3_t& to, uint32_t options, bool* passable_met,
+                             int32_t excluded_tag, int32_t required_tag, float radius, float z);
+    bool IsSweepClearOfActors(const vec3_t& from, const vec3_t& to, int32_t excluded_tag, int32_t required_tag,
+                              const Array<SOActor*>* candidates, float radius);
+    StageRayHit RayCastActors(const vec3_t& from, const vec3_t& to, uint32_t query_flags, uint32_t excluded_flags);
+    StageRayHit RayCastActorsExcluding(const vec3_t& from, const vec3_t& to, uint32_t query_flags,
+                                       const Array<StageObjectHandle>* excluded);
+    StageRayHit RayCastStageObjectMeshes(const vec3_t& from, const vec3_t& to, uint32_t type_mask,
+                                         uint32_t excluded_flags);
+
+    bool IsSpawnPointFree(float x, float y, float z);
+    StageCell* FindNearestCellWithGroundTile(StageCell* cell) const;
+    // Living actors standing on the grid point (cell x x size, cell y x size); dead ones.
+    Array<SOActor*> QueryWallTileActors(float cell_size, int32_t cell_x, int32_t cell_y);
+    Array<SOActor*> QueryDeadWallTileActors(float cell_size, int32_t cell_x, int32_t cell_y);
+    // Lookups take actors whose z differs from height by less than 1.
+    SOActor* GetFirstWallTileActor(float cell_size, int32_t cell_x, int32_t cell_y, float at_height,
+                                   uint32_t required_flags);
+    // The first queried actor within height 1 of a type the tileset's assembler holds; null
+    // when the tileset has no assembler.
+    SOActor* GetWallTileActorInTileset(float cell_size, int32_t cell_x, int32_t cell_y, float at_height,
+                                       const char* tileset_id);
+    // Deletes the queried actors whose z differs from height by at most 1 (of the category).
+    void DeleteWallTileActors(float cell_size, int32_t cell_x, int32_t cell_y, float at_height);
+    void DeleteWallTileActorsOfCategory(float cell_size, int32_t cell_x, int32_t cell_y, float at_height,
+                                        const char* category);
+    // A static, permanent actor of the type on the grid point at the height, turned by angle
+    // and scaled; null without type or when it cannot be made.
+    SOActor* CreateWallTileActor(float cell_size, int32_t cell_x, int32_t cell_y, float at_height, ActorType* type,
+                                 float scale, float angle);
+
+    void SetGroundTile(int32_t cell_x, int32_t cell_y, GroundTileType* type, float angle, float scale,
+                       const float* colour);
+    void SetGroundTileZ(int32_t cell_x, int32_t cell_y, float z);
+    void MarkCellChanged(int32_t cell_x, int32_t cell_y);
+    void MarkCellChanged(StageCell* cell) { MarkCellChanged(cell->x, cell->y); }
+    void MarkTerrainDirtyAtPosition(const vec3_t& position, uint32_t bits);
+    void RelayDecalsAround(const vec3_t& point, float radius);
+    void RelayDecalsAroundGround(const vec3_t& position, float radius);
+    void AdjustGroundHeightAtPosition(const vec3_t& position, float radius, float adjustment);
+    void SmoothenGroundHeightAtPosition(const vec3_t& position, float radius, float factor);
+    void SetGroundHeightAtPosition(const vec3_t& position, float radius, float z);
+    void PaintGroundVertexColorAtPosition(const vec3_t& position, const float* colour, float radius);
+    void WeldGroundVerticesOfCell(int32_t cell_x, int32_t cell_y);
+    StageCellVertex* FindGroundVertexNear(const vec3_t& position);
+    Array<StageCell*> CollectGroundCells(const vec3_t& position, float radius) const;
+    Array<StageCellVertex*> FindCoincidentVertices(const vec3_t& point) const;
+    float GetAverageGroundHeight(const vec3_t& position, float radius) const;
+    void RecomputeGroundNormals(const Array<StageCell*>& cells);
+    void RecomputeGroundNormalsAround(const vec3_t& point, float radius);
+    StageQueryHooks* query_hooks = nullptr;  // null: the default hooks
+    int32_t spawn_blocking_tag = 0;          // the tag of actors that block spawn points; 0: none
+    // ---- End of the stage queries. ----
+
     // The framework's stage-object lock ("StageObjectPUIDs"); taken after "PUIDManager".
     void LockObjects() const;
     void UnlockObjects() const;
@@ -228,6 +591,18 @@ public:
     String music_track;
     SOCamera* base_camera = nullptr;
     SpatialDatabase* spatial_database = nullptr;  // built by Initialize, deleted by Free
+    PhysicsImplementation* physics = nullptr;     // built by Initialize, deleted by Free
+    BulletCollisionDetection* collision_detection = nullptr;  // built by Initialize, deleted by Free
+    StageQueryService* query_service = nullptr;   // lives as long as the stage
+    // ---- Roadmaps. ----
+    RoadmapManager* roadmaps = nullptr;  // lives as long as the stage; cleared by Free
+    // ---- End of the roadmaps. ----
+    // ---- Grid path finding: the navigation grid of one-chunk stages; lives as long as the
+    // stage, cleared by Free. ----
+    class GridPathfinder* grid_pathfinder = nullptr;
+    // ---- Interactions: the running interaction instances, owned; lives as long as the stage. ----
+    ActorInteractionInstanceManager* interaction_instances = nullptr;
+    ActorInteractionInstanceManager* GetInteractionInstances() const { return interaction_instances; }
     StageSoundListener sound_listener;
     float world_bounds[6] = {0, 0, 0, 0, 0, 0};
     StageScript stage_script;
@@ -243,12 +618,17 @@ public:
     Array<StageCommandQueueEntry> command_queue;  // actor commands until the next step
     Array<StageObject*> puid_buckets[8][kPUIDBucketCount];  // by type id, then PUID & 0x1FF
     Array<StageObjectHandle> shadow_lights;
+    // The stage's global particle system (4096 bitmap, 256 model, 64 text particles); owned.
+    class ParticleSystem* particle_system = nullptr;
     uint32_t stage_time = 0;
     float time_scale = 1.0f;
     // State flags.
     bool decal_sweep_done = false;
     bool initialised = false;
     bool stage_editor_open = false;
+    // Played by the game (set by its level start, cleared by Free), not only edited; with
+    // game_started, camera path node callbacks run.
+    bool game_mode = false;
     bool ai_off = false;
     bool rendering_map_image = false;
     bool freeing = false;
@@ -259,8 +639,35 @@ public:
     bool suspended = false;
     bool prebuilt = false;
     dr_bitmap_t* map_image = nullptr;
+    // Stage files: whether the stage is in release mode (no editor PUID ranges) and how many
+    // readings (StageDefinition) were made into it since it was initialised.
+    bool release_mode = true;
+    int32_t read_count = 0;
+
+    // ---- Simulation step. ----
+    float maximum_step_length = 0.033333335f;
+    uint32_t clock_before = 0;       // stage_time at the start of the latest step
+    float clock_fraction = 0.0f;     // seconds below one millisecond carried between steps
+    int32_t frame_clock = 0;         // stage_time at the latest frame update
+    uint32_t frame_time = 0;         // DR_GetTime at the latest frame update
+    Array<SOActor*> awake_snapshot;  // the awake list as the step's think and actor passes see it
+    Array<SOActor*> physics_move_list;
+    int32_t steps_in_latest_update = 0;
+    // The stage's sky reflection; the environment step also makes it the shader effects'
+    // global environment map, and copies the fog into their global fog values.
+    dr_bitmap_t* sky_reflection = nullptr;
+    // ---- Drawing and lighting. ----
+    StageRenderer* renderer = nullptr;  // owned; built with the stage
+    StageLightingRecord lighting_cache[8];
+    float changed_space[6] = {0, 0, 0, 0, 0, 0};
+    bool changed_space_valid = false;
+    int32_t light_data_count = -1;
+    Array<StageLightData> light_data;  // one per shadow-list entry
 
 private:
+    // The writers of the two forms into a file; true when written.
+    bool WriteStageXml(const char* path);
+    bool WriteStageBinary(const char* path);
     void BuildChunks();
     void CreateBaseCamera();
     void FreeChunks();

@@ -8,7 +8,8 @@
 #include "engine/data/command_words.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/stage/objects/so_actor.h"
+#include "framework/actors/so_actor.h"
+#include "framework/physics/spatial/spatial_database.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
@@ -101,9 +102,10 @@ StageObject* Stage::CreateStageObject(const StageObjectCreateInfo& info) {
 void Stage::FinishStageObjectCreation(StageObject* object, bool start) {
     if (!object || object->serial == 0) return;
     object->OnTransformChanged();
-    // stand-in(physics): live objects enter the spatial database.
     if (!object->HasFlag(SO_FLAG_FINALIZED)) {
         RegisterStageObject(object);
+        // Live objects enter the spatial database.
+        if (spatial_database && !object->spatial_link) spatial_database->Add(object);
         object->OnFinalizeCreation();
         object->SetFlag(SO_FLAG_FINALIZED, true);
         if (draw_counter > 0 && stage_editor_open && !game_started && assign_chunk_puid_ranges && IsMultichunk()) {
@@ -162,6 +164,7 @@ void Stage::UnregisterStageObject(StageObject* object) {
     if (object->chunk_index >= 0) {
         if (StageChunk* chunk = object->GetChunk()) chunk->RemoveObject(object);
     }
+    if (spatial_database) spatial_database->Remove(object);
     object->handle_index = 0;
     object->stage = nullptr;
 }
@@ -200,17 +203,7 @@ void Stage::DeleteStageObject(StageObject* object) {
     }
     if (object->type == SO_TYPE_ACTOR) {
         SOActor* actor = static_cast<SOActor*>(object);
-        // Swap-remove from the awake list; the moved actor takes the freed index.
-        const int index = actor->awake_index;
-        if (index >= 0 && index < awake_actors.Count() && awake_actors[index] == actor) {
-            const int last = awake_actors.Count() - 1;
-            if (index != last) {
-                awake_actors[index] = awake_actors[last];
-                awake_actors[index]->awake_index = index;
-            }
-            awake_actors.RemoveAt(last);
-        }
-        actor->awake_index = -1;
+        RemoveFromAwakeList(actor);
         for (int i = 0; i < command_queue.Count(); i++) {
             if (command_queue[i].target == actor) command_queue[i].target = nullptr;
         }
@@ -250,11 +243,11 @@ void Stage::SendStageObjectCommand(StageObject* object, Command* command) {
 
 void Stage::QueueActorCommand(SOActor* actor, const Command* command) {
     if (!actor || !command || actor->serial == 0) return;
-    if (actor->life_state == ACTOR_LIFE_DYING && !actor->HasActorFlag(ACTOR_FLAG_PROCESS_COMMANDS_AFTER_DEATH)) {
+    if (actor->state == ACTOR_STATE_DYING && !actor->HasActorFlag(ACTOR_FLAG_PROCESS_COMMANDS_AFTER_DEATH)) {
         const char* name = GetCommandWordName(command->command_word);
         if (!name || strcmp(name, kDeathSlideCommand) != 0) return;
     }
-    if (actor->awake_index < 0) actor->KeepAwake(stage_time + 1000);
+    if (actor->awake_index < 0) actor->KeepAwake(1.0f);
     StageCommandQueueEntry entry;
     entry.target = actor;
     entry.command = *command;
@@ -414,7 +407,8 @@ void Stage::SetStageObjectTransform(StageObject* object, const vec3_t& position,
         object->OnTransformChanged();
         transform_changed = true;
     }
-    // stand-in(physics): the spatial database entry follows.
+    // The spatial database entry follows.
+    if (spatial_database && object->spatial_link) spatial_database->Update(object);
     for (StageObject* child : object->children) {
         if (!child) continue;
         const vec3_t at = {child->transform.position[0], child->transform.position[1], child->transform.position[2]};

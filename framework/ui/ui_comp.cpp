@@ -13,7 +13,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/geometry.h"
 #include "engine/core/name_hash.h"
-#include "framework/render/shader_effect.h"
+#include "framework/render/shader_effect_image.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp_touchfield.h"
@@ -240,9 +240,9 @@ void UIComp::BeginShaderEffect() {
     // The effect's parameter is the screen manager's phase, a clock from 0 to 1 that wraps
     // every second.
     const float phase = ScreenManager::Instance().phase;
-    ShaderEffect::SetScreenParameters(shader_effect, screen, &phase);
-    ShaderEffect::SetComponentParameters(shader_effect, this);
-    ShaderEffect::Bind(shader_effect);
+    if (ShaderEffectUI* ui = ShaderEffectUI::FromEffect(shader_effect)) ui->SetTransitionKeys(screen, phase);
+    if (ShaderEffectUI* ui = ShaderEffectUI::FromEffect(shader_effect)) ui->SetComponentParameters(this);
+    shader_effect->Bind();
 }
 
 void UIComp::EndShaderEffect() {
@@ -250,7 +250,7 @@ void UIComp::EndShaderEffect() {
     if (dr && dr->graphics) dr->graphics->DR_Graphics_SetShader(nullptr);
 }
 
-bool UIComp::NeedsScreenTexture() const { return shader_effect && shader_effect->samples_screen_texture; }
+bool UIComp::NeedsScreenTexture() const { return ShaderEffectUI::FromEffect(shader_effect) && ShaderEffectUI::FromEffect(shader_effect)->SamplesBackground(); }
 
 // ---- Input acceptance ----
 

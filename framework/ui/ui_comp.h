@@ -169,8 +169,8 @@ public:
     // Case-insensitive against the upper-case names ALIGNER..CODEEDITOR; null, "UNKNOWN" and
     // unknown names give UICOMP_UNKNOWN.
     static UICompType ParseTypeName(const char* text);
-    // A new component of the kind's class with its defaults (a plain UIComp for kinds without a
-    // class of their own yet, null for UNKNOWN); no name, no template.
+    // A new component of the kind's class with its defaults (null for UNKNOWN and kinds outside
+    // 1..22); no name, no template.
     static UIComp* CreateOfType(int32_t kind);
 
     // ---- Virtual operations, in the order of the class's table. ----

@@ -11,7 +11,7 @@
 #include "engine/core/service_messages.h"
 #include "engine/graphics/fonts/font.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/render/shader_effect.h"
+#include "framework/render/shader_effect_image.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/nine_patch.h"
@@ -370,9 +370,9 @@ void UICompButton::DrawContent(float state_scale, float final_alpha, float text_
     if (bm_icon || bm_icon_disabled) {
         if (icon_shader_effect) {
             const float phase = ScreenManager::Instance().phase;
-            ShaderEffect::SetScreenParameters(icon_shader_effect, screen, &phase);
-            ShaderEffect::SetComponentParameters(icon_shader_effect, this);
-            ShaderEffect::Bind(icon_shader_effect);
+            if (ShaderEffectUI* ui = ShaderEffectUI::FromEffect(icon_shader_effect)) ui->SetTransitionKeys(screen, phase);
+            if (ShaderEffectUI* ui = ShaderEffectUI::FromEffect(icon_shader_effect)) ui->SetComponentParameters(this);
+            icon_shader_effect->Bind();
         } else {
             g->DR_Graphics_SetShader(nullptr);
         }
@@ -410,7 +410,7 @@ void UICompButton::DrawContent(float state_scale, float final_alpha, float text_
     const bool own_shader = FontHasOwnShader();
     if (text_shader_effect) {
         const float phase = ScreenManager::Instance().phase;
-        ShaderEffect::SetScreenParameters(text_shader_effect, screen, &phase);
+        if (ShaderEffectUI* ui = ShaderEffectUI::FromEffect(text_shader_effect)) ui->SetTransitionKeys(screen, phase);
         if (own_shader && g->DR_Graphics_SetSecondaryShader)
             g->DR_Graphics_SetSecondaryShader(text_shader_effect->shader);
     }

@@ -9,17 +9,24 @@
 #include "framework/ui/ui_comp_checkbox.h"
 #include "framework/ui/ui_comp_dropdownlist.h"
 #include "framework/ui/ui_comp_editbox.h"
+#include "framework/ui/ui_comp_emitter.h"
 #include "framework/ui/ui_comp_image.h"
+#include "framework/ui/ui_comp_light.h"
 #include "framework/ui/ui_comp_listbox.h"
 #include "framework/ui/ui_comp_marker.h"
+#include "framework/ui/ui_comp_model.h"
 #include "framework/ui/ui_comp_ninepatch.h"
+#include "framework/ui/ui_comp_path.h"
 #include "framework/ui/ui_comp_property_registry.h"
 #include "framework/ui/ui_comp_rectangle.h"
+#include "framework/ui/ui_comp_shader_filter.h"
 #include "framework/ui/ui_comp_slider.h"
+#include "framework/ui/ui_comp_sound_source.h"
 #include "framework/ui/ui_comp_scriptable.h"
 #include "framework/ui/ui_comp_code_editor.h"
 #include "framework/ui/ui_comp_textbox.h"
 #include "framework/ui/ui_comp_touchfield.h"
+#include "framework/ui/ui_comp_warp_grid.h"
 
 UIComp* UIComp::CreateOfType(int32_t kind) {
     UIComp* comp = nullptr;
@@ -30,22 +37,24 @@ UIComp* UIComp::CreateOfType(int32_t kind) {
         case UICOMP_CHECKBOX: comp = new UICompCheckbox; break;
         case UICOMP_DROPDOWNLIST: comp = new UICompDropDownList; break;
         case UICOMP_EDITBOX: comp = new UICompEditbox; break;
+        case UICOMP_EMITTER: comp = new UICompEmitter; break;
         case UICOMP_IMAGE: comp = new UICompImage; break;
+        case UICOMP_LIGHT: comp = new UICompLight; break;
         case UICOMP_LISTBOX: comp = new UICompListbox; break;
         case UICOMP_MARKER: comp = new UICompMarker; break;
+        case UICOMP_MODEL: comp = new UICompModel; break;
         case UICOMP_NINEPATCH: comp = new UICompNinePatch; break;
+        case UICOMP_PATH: comp = new UICompPath; break;
         case UICOMP_RECTANGLE: comp = new UICompRectangle; break;
         case UICOMP_SLIDER: comp = new UICompSlider; break;
+        case UICOMP_SOUNDSOURCE: comp = new UICompSoundSource; break;
         case UICOMP_SCRIPTABLE: comp = new UICompScriptable; break;
         case UICOMP_CODEEDITOR: comp = new UICompCodeEditor; break;
         case UICOMP_TEXTBOX: comp = new UICompTextbox; break;
         case UICOMP_TOUCHFIELD: comp = new UICompTouchField; break;
-        default:
-            // stand-in(ui): kinds without a class of their own yet are plain components of
-            // their kind, so UI files naming them still load and save.
-            comp = new UIComp;
-            if (kind > 0 && kind < UICOMP_TYPE_COUNT) comp->type = kind;
-            break;
+        case UICOMP_WARPGRID: comp = new UICompWarpGrid; break;
+        case UICOMP_SHADERFILTER: comp = new UICompShaderFilter; break;
+        default: return nullptr;  // outside the kinds
     }
     return comp;
 }
@@ -115,14 +124,21 @@ void RegisterUICompPropertyBuilders() {
     UICompPropertyRegistry::SetBuilder(UICOMP_CHECKBOX, UICompCheckbox::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_DROPDOWNLIST, UICompDropDownList::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_EDITBOX, UICompEditbox::BuildProperties);
+    UICompPropertyRegistry::SetBuilder(UICOMP_EMITTER, UICompEmitter::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_IMAGE, UICompImage::BuildProperties);
+    UICompPropertyRegistry::SetBuilder(UICOMP_LIGHT, UICompLight::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_LISTBOX, UICompListbox::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_MARKER, UICompMarker::BuildProperties);
+    UICompPropertyRegistry::SetBuilder(UICOMP_MODEL, UICompModel::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_NINEPATCH, UICompNinePatch::BuildProperties);
+    UICompPropertyRegistry::SetBuilder(UICOMP_PATH, UICompPath::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_RECTANGLE, UICompRectangle::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_SLIDER, UICompSlider::BuildProperties);
+    UICompPropertyRegistry::SetBuilder(UICOMP_SOUNDSOURCE, UICompSoundSource::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_SCRIPTABLE, UICompScriptable::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_CODEEDITOR, UICompCodeEditor::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_TEXTBOX, UICompTextbox::BuildProperties);
     UICompPropertyRegistry::SetBuilder(UICOMP_TOUCHFIELD, UICompTouchField::BuildProperties);
+    UICompPropertyRegistry::SetBuilder(UICOMP_WARPGRID, UICompWarpGrid::BuildProperties);
+    UICompPropertyRegistry::SetBuilder(UICOMP_SHADERFILTER, UICompShaderFilter::BuildProperties);
 }

@@ -7,7 +7,7 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/render/shader_effect.h"
+#include "framework/render/shader_effect_image.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/screen_pointer.h"
@@ -400,8 +400,8 @@ void UICompSlider::DrawFullBar(float draw_alpha) {
     if (!bm_panel || !HasSize(bm_full)) return;
     dr_graphics_api_t* g = dr->graphics;
     if (se_full) {
-        ShaderEffect::SetScreenParameters(se_full, screen, &value);
-        ShaderEffect::Bind(se_full);
+        if (ShaderEffectUI* ui = ShaderEffectUI::FromEffect(se_full)) ui->SetTransitionKeys(screen, value);
+        se_full->Bind();
     }
     if (draw_mode_slider == DRAW_FIXED_SIZE) {
         const float bw = static_cast<float>(bm_full->width), bh = static_cast<float>(bm_full->height);

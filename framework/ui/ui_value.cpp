@@ -501,5 +501,5 @@ String UIValueShaderEffect::GetAsString(const UIComp* comp) const {
 }
 
 void UIValueShaderEffect::SetFromString(UIComp* comp, const char* text) const {
-    *member.In<ShaderEffect*>(comp) = (text && *text) ? ShaderEffectRegistry::GetUIShaderEffect(text) : nullptr;
+    *member.In<ShaderEffect*>(comp) = (text && *text) ? ShaderEffectRegistry::Instance().GetUIShaderEffect(text) : nullptr;
 }

@@ -14,6 +14,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "game/game_camera_core.h"
 #include "tests/support/test_engine.h"
 
 namespace game_input_actions_test {
@@ -48,14 +49,20 @@ protected:
         buttons.SetHooks(hooks);
         buttons.Initialize(4);
         RegisterGameControllerButtons();
-        g_game_camera_view = GameCameraView();
+        buttons.ResetAllBindings();  // the buttons may be registered by an earlier test already
+        ResetCamera();
     }
     void TearDown() override {
         ControllerButtons::Global().SetHooks(saved_hooks_);
         CobaltfernFramework::Instance().settings.Clear();
         memset(DRI_Engine.key_values, 0, sizeof DRI_Engine.key_values);
         memset(DRI_Engine.key_states, 0, sizeof DRI_Engine.key_states);
-        g_game_camera_view = GameCameraView();
+        ResetCamera();
+    }
+    static void ResetCamera() {
+        GameCamera& camera = GameCameraCore::Instance().camera;
+        camera.mode = GAME_CAMERA_DEFAULT;
+        camera.angles = vec3_t{0, 0, 0};
     }
     static void Use(int type) {
         ControllerButtons::Global().SetPlayerDevices(0, type, 0, ControllerButtons::CONTROL_TYPE_NONE, 0);
@@ -102,8 +109,9 @@ TEST_F(GameInputActionsTest, TheMoveDirectionFollowsTheCameraYaw) {
         {1.5707963f, true, 1.0f, 0.0f},        // relative to the target: unturned
     };
     for (const auto& row : rows) {
-        g_game_camera_view.yaw = row.yaw;
-        g_game_camera_view.relative_to_target = row.relative_to_target;
+        GameCamera& camera = GameCameraCore::Instance().camera;
+        camera.angles.z = row.yaw;
+        camera.mode = row.relative_to_target ? GAME_CAMERA_RELATIVE_TO_TARGET : GAME_CAMERA_DEFAULT;
         const dr_vector2_t v = GetPlayerMoveDirection(0);
         EXPECT_NEAR(v.x, row.x, 1e-5f) << row.yaw;
         EXPECT_NEAR(v.y, row.y, 1e-5f) << row.yaw;

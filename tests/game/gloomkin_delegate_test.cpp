@@ -5,11 +5,17 @@
 #include <set>
 #include <string>
 
+#include "engine/data/data_manager.h"
+#include "framework/actors/actor_combat.h"
+#include "framework/actors/actor_type.h"
+#include "framework/actors/movement.h"
+#include "framework/actors/status_effects.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/game_settings.h"
 #include "game/gloomkin_delegate.h"
 #include "game/gloomkin_settings_cache.h"
 #include "tests/framework/ui/ui_test_services.h"
+#include "tests/project_resources.h"
 
 namespace gloomkin_delegate_test {
 
@@ -28,6 +34,7 @@ public:
             "</array></root>";
     }
     void TearDown() override {
+        ActorType::ReleaseAllActorTypes();  // the types the game's start read
         GameSettings::Instance().DeleteCache();
         CobaltfernFramework::Instance().settings.Clear();
         services_.Stop();
@@ -72,6 +79,35 @@ TEST_F(GloomkinDelegateTest, InitGameLoadsTheSettingsAndTheTimeOut) {
         EXPECT_EQ(cache->dash_range, 90.0f);  // missing from the file: the default
         game.ShutdownGame();
         EXPECT_EQ(GameSettings::Instance().GetSettingsCache(), nullptr);
+    }
+}
+
+TEST_F(GloomkinDelegateTest, InitGameLoadsTheCombatTablesOfTheProjectsContent) {
+    for (const char* name : {"movements.xml", "status-effects.xml", "status-effect-object-mapping.xml",
+                             "damagesounds-settings.xml", "actors/player.xml"}) {
+        ui_test::UIServices::Files()[name] = ProjectResource(name);
+        DataManager::GetProgramInstance().UnloadDatabaseByName(name);
+    }
+    ActorType::CreateListLock();
+    GloomkinCobaltfernDelegate game;
+    game.InitGame();
+    ASSERT_NE(Movement::GetMovement("lunge"), nullptr);
+    EXPECT_EQ(Movement::GetMovement("dash")->move_dir_type, MOVE_DIR_PRIORITY_CONTROL_DIR);
+    EXPECT_EQ(StatusEffectType::GetTypeCount(), 4);
+    EXPECT_NE(StatusEffectType::FindByType(STATUS_EFFECT_PREVENT_ACTION)->object, nullptr);
+    for (const char* size : {"DEFAULT", "LARGE", "LIQUID"}) {
+        EXPECT_NE(DataManager::GetProgramInstance().GetArray("damagesounds-settings.xml", size), nullptr) << size;
+    }
+    ASSERT_GE(ActorCombat::GetTable().Count(), 1);
+    EXPECT_STREQ(ActorCombat::GetTable()[0].type->GetFileName(), "actors/player.xml");
+    game.ShutdownGame();
+    EXPECT_EQ(Movement::GetMovementCount(), 0);
+    EXPECT_EQ(StatusEffectType::GetTypeCount(), 0);
+    EXPECT_EQ(ActorCombat::GetTable().Count(), 0);
+    ActorType::DestroyListLock();
+    for (const char* name : {"movements.xml", "status-effects.xml", "status-effect-object-mapping.xml",
+                             "damagesounds-settings.xml", "actors/player.xml"}) {
+        DataManager::GetProgramInstance().UnloadDatabaseByName(name);
     }
 }
 

@@ -96,9 +96,14 @@ TEST_F(ProgramEntryRunTest, StartUpReachesTheMainMenu) {
         EXPECT_EQ(c.loader_threads, run.Count("Spawned loading thread.")) << run.log;
         EXPECT_EQ(1, run.Count("Cobaltfern version 3.15.1.")) << run.log;
         EXPECT_EQ(1, run.Count("Delegates: Gloomkin, PlayerPreview")) << run.log;
+        // The effect descriptions in res/shaders are found through the resource search path.
+        for (const char* effect : {"Shader Effect Lit priority ", "Shader Effect Decal priority ",
+                                   "Shader Effect Static priority ", "Shader Effect CircleClip priority "}) {
+            EXPECT_EQ(1, run.Count(effect)) << effect << "\n" << run.log;
+        }
         // Script prints are logged as plain popups; error, warning and system popups are not.
         for (const char* problem : {"[ERROR]", "[WARNING]", "[SYSTEM] [POPUP]"}) {
-            EXPECT_EQ(0, run.Count(problem)) << problem << "\n" << run.log;
+            EXPECT_EQ(0, run.CountProblems(problem)) << problem << "\n" << run.log;
         }
     }
 }

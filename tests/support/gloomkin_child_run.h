@@ -84,6 +84,23 @@ struct ChildRun {
         for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) count++;
         return count;
     }
+    // Log lines holding the text, leaving out the renderer's slow-upload notice: how long an
+    // upload takes depends on the machine's load, not on what the program did.
+    int CountProblems(const std::string& text) const {
+        int count = 0;
+        size_t start = 0;
+        while (start < log.size()) {
+            size_t end = log.find('\n', start);
+            if (end == std::string::npos) end = log.size();
+            const std::string line = log.substr(start, end - start);
+            if (line.find(text) != std::string::npos &&
+                line.find("ms uploading resources to renderer!") == std::string::npos) {
+                count++;
+            }
+            start = end + 1;
+        }
+        return count;
+    }
     // Whether the texts occur in this order; names the first one missing otherwise.
     std::string MissingInOrder(const std::vector<std::string>& texts) const {
         size_t at = 0;

@@ -1,5 +1,5 @@
-// Small models built in code: a unit cube, a skinned two-bone strip and an animation of the
-// strip. The model tool writes them to res/models in both file forms; tests, fuzz seeds and
+// Small models built in code: a unit cube, a particle shard, a skinned two-bone strip and an animation of the
+// strip, and a skinned three-bone figure with its clips. The model tool writes them to res/models in both file forms; tests, fuzz seeds and
 // benchmarks build them too.
 #pragma once
 
@@ -48,6 +48,35 @@ inline void BuildCube(Model* model) {
         static const int kQuad[6] = {0, 2, 1, 1, 2, 3};
         for (int k = 0; k < 6; k++) surface->indices[6 * f + k] = (uint16_t)(4 * f + kQuad[k]);
     }
+    model->CalculateBounds();
+}
+
+// A particle shard: one material and surface "shard", a flat diamond of two triangles in the
+// x-y plane (4 vertices, 6 indices), 2 units across, facing -z (up) on both sides.
+inline void BuildShard(Model* model) {
+    ModelSurfaceMaterial* material = new ModelSurfaceMaterial;
+    material->Init();
+    material->name = "shard";
+    material->two_sided = true;
+    model->AddMaterial(material);
+    ModelSurface* surface = new ModelSurface;
+    surface->name = "shard";
+    surface->material = material;
+    model->AddSurface(surface);
+    surface->Allocate(4, 6);
+    static const float kPoints[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    for (int i = 0; i < 4; i++) {
+        surface->positions[3 * i] = kPoints[i][0];
+        surface->positions[3 * i + 1] = kPoints[i][1];
+        surface->positions[3 * i + 2] = 0.0f;
+        surface->normals[3 * i] = surface->normals[3 * i + 1] = 0.0f;
+        surface->normals[3 * i + 2] = -1.0f;
+        surface->colors[i] = 0xFFFFFFFFu;
+        surface->texture_coordinates[2 * i] = 0.5f + 0.5f * kPoints[i][0];
+        surface->texture_coordinates[2 * i + 1] = 0.5f + 0.5f * kPoints[i][1];
+    }
+    static const uint16_t kIndices[6] = {0, 1, 2, 0, 2, 3};
+    for (int k = 0; k < 6; k++) surface->indices[k] = kIndices[k];
     model->CalculateBounds();
 }
 
@@ -126,6 +155,85 @@ inline void BuildStripAnimation(SkeletonAnimation* animation) {
         tip.rotation[2] = std::sin(half);
         frame->keys.Add(root);
         frame->keys.Add(tip);
+        animation->frames.Add(frame);
+    }
+    animation->length = 1.0f;
+}
+
+// Skeleton "figure" with bones "root" (at the origin), "hip-root" (parent "root", at z = 1) and
+// "spine" (parent "hip-root", at z = 2); one surface "figure" of four quads along z (10
+// vertices, 24 indices): rows 0 and 1 on "root", row 2 on "hip-root", rows 3 and 4 on "spine".
+inline void BuildSkinnedFigure(Model* model) {
+    ModelSurfaceMaterial* material = new ModelSurfaceMaterial;
+    material->Init();
+    material->name = "figure";
+    material->render_mode = 1;
+    material->blend_mode = 1;
+    material->two_sided = true;
+    model->AddMaterial(material);
+    model->skeleton = new Skeleton("figure");
+    static const char* const kBones[3] = {"root", "hip-root", "spine"};
+    for (int b = 0; b < 3; b++) {
+        SkeletonBone* bone = new SkeletonBone;
+        bone->name = kBones[b];
+        bone->parent_name = b == 0 ? "" : kBones[b - 1];
+        for (int k = 0; k < 4; k++) bone->rest[5 * k] = 1.0f;
+        bone->rest[11] = (float)b;
+        memcpy(bone->inverse_rest, bone->rest, sizeof(bone->rest));
+        bone->inverse_rest[11] = -bone->rest[11];
+        model->skeleton->bones.Add(bone);
+    }
+    model->skeleton->ResolveParents();
+    ModelSurface* surface = new ModelSurface;
+    surface->name = "figure";
+    surface->material = material;
+    model->AddSurface(surface);
+    surface->Allocate(10, 24);
+    for (int row = 0; row < 5; row++) {
+        for (int side = 0; side < 2; side++) {
+            int v = 2 * row + side;
+            float* p = surface->positions + 3 * v;
+            p[0] = side ? 0.3f : -0.3f, p[1] = 0.0f, p[2] = 0.5f * (float)row;
+            float* n = surface->normals + 3 * v;
+            n[0] = 0.0f, n[1] = 1.0f, n[2] = 0.0f;
+            surface->colors[v] = row >= 3 ? 0xFF4060C0u : 0xFFFFFFFFu;
+            surface->texture_coordinates[2 * v] = (float)side;
+            surface->texture_coordinates[2 * v + 1] = row / 4.0f;
+        }
+    }
+    for (int q = 0; q < 4; q++) {
+        static const int kQuad[6] = {0, 2, 1, 1, 2, 3};
+        for (int k = 0; k < 6; k++) surface->indices[6 * q + k] = (uint16_t)(2 * q + kQuad[k]);
+    }
+    static const VertexWeight kWeights[] = {{0, 0, 1.0f}, {0, 1, 1.0f}, {0, 2, 1.0f}, {0, 3, 1.0f}, {1, 4, 1.0f},
+                                            {1, 5, 1.0f}, {2, 6, 1.0f}, {2, 7, 1.0f}, {2, 8, 1.0f}, {2, 9, 1.0f}};
+    surface->vertex_weights = static_cast<VertexWeight*>(malloc(sizeof(kWeights)));
+    memcpy(surface->vertex_weights, kWeights, sizeof(kWeights));
+    surface->vertex_weight_count = (int)(sizeof(kWeights) / sizeof(kWeights[0]));
+    surface->unskinned = 0;
+    model->CalculateBounds();
+}
+
+// A clip of skeleton "figure" at 4 frames per second over one second: "hip-root" turns about
+// z by turn_degrees a frame and "root" slides along y by step a frame ("idle" sways in
+// place, "walk" strides).
+inline void BuildFigureClip(SkeletonAnimation* animation, const char* name, float turn_degrees, float step) {
+    animation->animation_name = name;
+    animation->skeleton = "figure";
+    animation->frames_per_second = 4.0f;
+    for (const char* bone : {"root", "hip-root", "spine"}) animation->bone_names.Add(String(bone));
+    for (int f = 0; f < 4; f++) {
+        SkeletonAnimationFrame* frame = new SkeletonAnimationFrame;
+        SkeletonAnimationKey root = SkeletonAnimationKey::Identity(0);
+        root.position[1] = step * (float)f;
+        SkeletonAnimationKey hip = SkeletonAnimationKey::Identity(1);
+        const float half = 0.5f * (float)f * turn_degrees * 3.14159265f / 180.0f;
+        hip.rotation[0] = std::cos(half);
+        hip.rotation[3] = std::sin(half);
+        SkeletonAnimationKey spine = SkeletonAnimationKey::Identity(2);
+        frame->keys.Add(root);
+        frame->keys.Add(hip);
+        frame->keys.Add(spine);
         animation->frames.Add(frame);
     }
     animation->length = 1.0f;

@@ -1,7 +1,8 @@
 // The model tool: writes the models built in code (tools/modelgen/model_fixtures.h) in both
 // file forms. Usage: modelgen OUTPUT_DIRECTORY
-//   writes cube.model, cube.xml, strip.model, strip.xml, strip-bend.anim (delta-coded),
-//   strip-bend-plain.anim (uncompressed) and strip-bend.xml into the directory.
+//   writes cube.model, cube.xml, shard.model, shard.xml, strip.model, strip.xml, strip-bend.anim (delta-coded),
+//   strip-bend-plain.anim (uncompressed), strip-bend.xml, figure.model, figure.xml,
+//   figure-idle.anim and figure-walk.anim into the directory.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -82,6 +83,25 @@ bool WriteAnimation() {
     return ok;
 }
 
+// The figure's clips "idle" (a slight sway) and "walk" (a stride with a hip turn).
+bool WriteFigureClips() {
+    const struct {
+        const char* name;
+        float turn_degrees;
+        float step;
+    } clips[] = {{"idle", 2.0f, 0.0f}, {"walk", 10.0f, 0.25f}};
+    for (const auto& clip : clips) {
+        SkeletonAnimation animation;
+        model_fixtures::BuildFigureClip(&animation, clip.name, clip.turn_degrees, clip.step);
+        const std::string path = std::string("animations/figure-") + clip.name + ".anim";
+        if (!animation.SaveToFileAsContainer(path.c_str(), "COMPRESSED_DELTA")) {
+            fprintf(stderr, "modelgen: writing %s failed\n", NativePath(path.c_str()).c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,6 +123,7 @@ int main(int argc, char** argv) {
     DRI_FillCoreRootSlots(&services);
     services.fs = &files;
     dr = &services;
-    bool ok = Write(model_fixtures::BuildCube, "cube") && Write(model_fixtures::BuildSkinnedStrip, "strip") && WriteAnimation();
+    bool ok = Write(model_fixtures::BuildCube, "cube") && Write(model_fixtures::BuildShard, "shard") && Write(model_fixtures::BuildSkinnedStrip, "strip") && WriteAnimation() &&
+              Write(model_fixtures::BuildSkinnedFigure, "figure") && WriteFigureClips();
     return ok ? 0 : 1;
 }

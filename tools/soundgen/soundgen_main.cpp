@@ -1,6 +1,8 @@
 // soundgen OUTPUT_DIR: writes the game's small sound effects as 16-bit PCM WAV files, each
-// made from code: "beep.wav", "click.wav", "loop.wav", "wind.wav" and "music_loop.wav" (the source the
-// music track is encoded from). Outputs are replaced through a temporary sibling.
+// made from code: "beep.wav", "click.wav", "loop.wav", "wind.wav", "silence.wav", the four
+// silent damage sounds "impact-*.wav", the particle tick "effect-tick.wav", the player's four
+// silent dash sounds ("player-dash.wav", "dash_*.wav", kept in res/sfx/player) and
+// "music_loop.wav" (the source the music track is encoded from). Outputs are replaced through a temporary sibling.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -124,6 +126,31 @@ using tool_files::WriteReplacing;
 
 }  // namespace
 
+// Half a second of silence: a sound scape's event that must sound without being heard.
+Pcm Silence() {
+    Pcm pcm{1, 22050, {}};
+    pcm.samples.assign(static_cast<size_t>(pcm.sample_rate / 2), ToSample(0.0));
+    return pcm;
+}
+
+// A tenth of a second of silence: a damage sound that stands for a hit without being heard.
+Pcm ImpactSilence() {
+    Pcm pcm{1, 22050, {}};
+    pcm.samples.assign(static_cast<size_t>(pcm.sample_rate / 10), ToSample(0.0));
+    return pcm;
+}
+
+// A tenth of a second of a soft falling tick: the sound of the test particle effects.
+Pcm EffectTick() {
+    Pcm pcm{1, 22050, {}};
+    const int count = pcm.sample_rate / 10;
+    for (int i = 0; i < count; ++i) {
+        const double envelope = 1.0 - double(i) / count;
+        pcm.samples.push_back(ToSample(0.3 * envelope * std::sin(2.0 * kPi * 1320.0 * i / pcm.sample_rate)));
+    }
+    return pcm;
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: soundgen OUTPUT_DIR\n");
@@ -133,7 +160,13 @@ int main(int argc, char** argv) {
     const struct {
         const char* name;
         Pcm (*make)();
-    } sounds[] = {{"beep.wav", Beep}, {"click.wav", Click}, {"loop.wav", Loop}, {"music_loop.wav", MusicLoop}, {"wind.wav", Wind}};
+    } sounds[] = {{"beep.wav", Beep}, {"click.wav", Click}, {"loop.wav", Loop}, {"music_loop.wav", MusicLoop}, {"wind.wav", Wind},
+                   {"silence.wav", Silence}, {"impact-hp.wav", ImpactSilence}, {"impact-hp-hard.wav", ImpactSilence},
+                   {"impact-shield.wav", ImpactSilence}, {"impact-immune.wav", ImpactSilence},
+                   {"effect-tick.wav", EffectTick},
+                   // The player's dash sounds, silent until the game has its own.
+                   {"player-dash.wav", ImpactSilence}, {"dash_no_charges.wav", ImpactSilence},
+                   {"dash_available.wav", ImpactSilence}, {"dash_added.wav", ImpactSilence}};
     for (const auto& sound : sounds) {
         const std::string path = directory + "/" + sound.name;
         if (!WriteReplacing(path, WavBytes(sound.make()))) {

@@ -320,8 +320,8 @@ ModelSurfaceVertexBuffer* ModelSurface::GetVertexBufferRecord(int format) {
 void ModelSurface::CreateBuffers() {
     CreateIndexBuffer();
     if (!material) return;
-    if (!material->effect) material->effect = SurfaceEffectRegistry::FindSurfaceMaterialEffect(material, IsSkinned(), false);
-    if (!material->effect) return;
+    if (!material->shader_effect) material->shader_effect = SurfaceEffectRegistry::FindSurfaceMaterialEffect(material, IsSkinned(), false);
+    if (!material->shader_effect) return;
     dr_graphics_api_t* graphics = Graphics();
     for (int r = 0; r < vertex_buffers.Count(); r++) {
         ModelSurfaceVertexBuffer* record = vertex_buffers[r];
@@ -334,7 +334,7 @@ void ModelSurface::CreateBuffers() {
             GetVertexBufferRecord(record->vertex_format);
         }
     }
-    int format = material->effect->shader ? material->effect->shader->vertex_format : kDefaultVertexFormat;
+    int format = material->shader_effect->shader ? material->shader_effect->shader->vertex_format : kDefaultVertexFormat;
     if (model) model->GetVertexBufferForVertexFormat(this, format);
 }
 
@@ -396,7 +396,8 @@ void Model::Free() {
     delete skeleton;
     skeleton = nullptr;
     for (ModelSurfaceMaterial* material : materials) {
-        for (dr_bitmap_t* bitmap : material->textures) {
+        for (const ModelSurfaceMaterialTexture& slot : material->textures) {
+            dr_bitmap_t* bitmap = slot.bitmap;
             if (bitmap && dr && dr->graphics && dr->graphics->DR_Graphics_ReleaseBitmap)
                 dr->graphics->DR_Graphics_ReleaseBitmap(bitmap);
         }
@@ -435,12 +436,12 @@ bool Model::IsSkinned() const {
 void Model::UpdateMaterialShaderEffects() {
     bool skinned = IsSkinned();
     for (ModelSurfaceMaterial* material : materials) {
-        material->effect = SurfaceEffectRegistry::FindSurfaceMaterialEffect(material, skinned, false);
+        material->shader_effect = SurfaceEffectRegistry::FindSurfaceMaterialEffect(material, skinned, false);
         if (material->render_mode == 1) {
-            if (material->render_bucket != 2) material->render_bucket = 3;
+            if (material->pass != 2) material->pass = 3;
             if (material->blend_mode == 0) material->blend_mode = 2;
         } else if (material->render_mode == 0) {
-            material->render_bucket = 1;
+            material->pass = 1;
             if (material->blend_mode == 0) material->blend_mode = 3;
         }
     }

@@ -70,10 +70,10 @@ void LoadModelTexture(ModelSurfaceMaterial* material, int slot, const char* mode
     String path = ResolveTexturePath(model_path, texture_name);
     dr_bitmap_t* bitmap = nullptr;
     if (dr && dr->graphics && dr->graphics->DR_Graphics_LoadBitmap) bitmap = dr->graphics->DR_Graphics_LoadBitmap(path.c_str(), 4);
-    if (material->textures[slot] && dr && dr->graphics && dr->graphics->DR_Graphics_ReleaseBitmap)
-        dr->graphics->DR_Graphics_ReleaseBitmap(material->textures[slot]);
-    material->textures[slot] = bitmap;
-    if (slot == 1) material->alpha = bitmap && (bitmap->flags & DRI_BITMAP_ALPHA);
+    if (material->textures[slot].bitmap && dr && dr->graphics && dr->graphics->DR_Graphics_ReleaseBitmap)
+        dr->graphics->DR_Graphics_ReleaseBitmap(material->textures[slot].bitmap);
+    material->textures[slot].bitmap = bitmap;
+    if (slot == 1) material->has_alpha = bitmap && (bitmap->flags & DRI_BITMAP_ALPHA);
     if (check_power_of_two && bitmap && bitmap->width > 0 && bitmap->height > 0 &&
         (!IsPowerOfTwo(bitmap->width) || !IsPowerOfTwo(bitmap->height)))
         SERVICE_POPUP(1, "Model texture '%s' is not power-of-two (%dx%d).", bitmap->name ? bitmap->name : "", bitmap->width,
@@ -346,7 +346,7 @@ bool Model::SaveContainer(const char* path) {
         int count = 0;
         // Slot 0 has no property name the readers know and is not stored.
         for (int slot = 1; slot < ModelSurfaceMaterial::kTextureSlots; slot++) {
-            const dr_bitmap_t* bitmap = material->textures[slot];
+            const dr_bitmap_t* bitmap = material->textures[slot].bitmap;
             if (!bitmap) continue;
             AppendText(&properties, ModelSurfaceMaterial::GetTextureSlotName(slot));
             AppendText(&properties, bitmap->name ? bitmap->name : "");

@@ -65,12 +65,12 @@ uint32_t PackColor(const float* color) {
 
 // The effect lookup sees the material's tags with the global override tags added.
 SurfaceShaderEffect* FindEffectWithOverrides(ModelSurfaceMaterial* material, bool skinned,
-                                             const ModelLightingParameters* lighting) {
+                                             const StageLightSet* lighting) {
     const Tags* overrides = SurfaceEffectRegistry::GetMaterialOverrideTags();
-    if (!overrides || !material) return SurfaceEffectRegistry::FindLitSurfaceMaterialEffect(material, skinned, lighting);
+    if (!overrides || !material) return SurfaceEffectRegistry::FindSurfaceMaterialEffectForLights(material, skinned, lighting);
     const Tags saved = material->tags;
     material->tags.AddAll(*overrides);
-    SurfaceShaderEffect* effect = SurfaceEffectRegistry::FindLitSurfaceMaterialEffect(material, skinned, lighting);
+    SurfaceShaderEffect* effect = SurfaceEffectRegistry::FindSurfaceMaterialEffectForLights(material, skinned, lighting);
     material->tags = saved;
     return effect;
 }
@@ -84,7 +84,7 @@ void SurfaceShaderEffect::Bind() {
     if (Graphics() && Graphics()->DR_Graphics_SetShader) Graphics()->DR_Graphics_SetShader(shader);
 }
 
-void SurfaceShaderEffect::SetRecordConstants(const ModelInstanceRecord* record) {
+void SurfaceShaderEffect::SetDrawConstants(const ModelInstanceRecord* record) {
     bone_count = 0;
     const SkeletonPose* pose = record ? record->pose : nullptr;
     if (!pose || pose->bones.Count() < 1 || pose->bones.Count() > 255) return;
@@ -92,9 +92,9 @@ void SurfaceShaderEffect::SetRecordConstants(const ModelInstanceRecord* record) 
     bone_count = pose->bones.Count();
 }
 
-void SurfaceShaderEffect::SetMaterialConstants(const ModelSurfaceMaterial*) {}
+void SurfaceShaderEffect::BindTextures(const ModelSurfaceMaterial*) {}
 
-void SurfaceShaderEffect::Draw(ModelInstanceRecord* record) {
+void SurfaceShaderEffect::DrawSurface(ModelInstanceRecord* record) {
     if (!record || !shader || !Graphics()) return;
     dr_vertex_buffer_t* vertices = record->vertex_buffer;
     if (!vertices && record->surface && record->surface->model)
@@ -112,7 +112,7 @@ void SurfaceShaderEffect::Draw(ModelInstanceRecord* record) {
 ModelInstance::~ModelInstance() { delete[] records; }
 
 void ModelInstance::Init(Model* new_model, SkeletonPose* new_pose) {
-    lighting = ModelLightingParameters();
+    lighting = StageLightSet();
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     memcpy(transform, identity, sizeof(transform));
     model = new_model;
@@ -133,7 +133,7 @@ void ModelInstance::Init(Model* new_model, SkeletonPose* new_pose) {
         record.surface = surface;
         ModelSurfaceMaterial* material = surface->material;
         if (material) memcpy(record.color, material->color, sizeof(record.color));
-        record.effect = material ? material->effect : nullptr;
+        record.effect = material ? material->shader_effect : nullptr;
         record.material = material;
         record.lighting = &lighting;
         record.pose = pose;
@@ -152,7 +152,7 @@ void ModelInstance::Refresh() {
         ModelInstanceRecord& record = records[i];
         record.surface = surface;
         record.material = surface->material;
-        record.effect = surface->material ? surface->material->effect : nullptr;
+        record.effect = surface->material ? surface->material->shader_effect : nullptr;
         if (surface->material) memcpy(record.color, surface->material->color, sizeof(record.color));
         record.vertex_buffer = model->GetVertexBufferForVertexFormat(surface, EffectFormat(record.effect));
         record.index_buffer = surface->index_buffer;
@@ -176,7 +176,7 @@ void ModelInstance::AssignDepthEffects() {
     for (int i = 0; i < record_count; i++) {
         ModelInstanceRecord& record = records[i];
         ModelSurface* surface = record.surface;
-        record.effect = SurfaceEffectRegistry::FindSurfaceMaterialDepthEffect(surface);
+        record.effect = SurfaceEffectRegistry::FindDepthEffect(surface);
         record.vertex_buffer = nullptr;
         if (!surface) continue;
         if (record.effect) {
@@ -206,8 +206,8 @@ void ModelInstance::Draw() {
 void ModelInstance::ApplyRecord(ModelInstanceRecord* record) {
     if (!record || !record->effect) return;
     record->effect->Bind();
-    record->effect->SetRecordConstants(record);
-    record->effect->SetMaterialConstants(record->material);
+    record->effect->SetDrawConstants(record);
+    record->effect->BindTextures(record->material);
     if (!Graphics() || !record->material) return;
     SetCulling(record->material->two_sided ? 0 : 2);
     if (record->material->render_mode != 2 && Graphics()->DR_Graphics_SetRenderState)
@@ -221,14 +221,14 @@ void Model::DrawRecord(ModelSurface* surface, ModelInstanceRecord* record) {
     if (!record || !record->effect || record->color[3] <= 1e-6f) return;
     SurfaceShaderEffect* effect = record->effect;
     effect->Bind();
-    effect->SetRecordConstants(record);
-    effect->SetMaterialConstants(record->material);
+    effect->SetDrawConstants(record);
+    effect->BindTextures(record->material);
     if (record->material && Graphics()) {
         SetCulling(record->material->two_sided ? 0 : 2);
         if (record->material->render_mode != 2 && Graphics()->DR_Graphics_SetRenderState)
             Graphics()->DR_Graphics_SetRenderState(4, record->material->render_mode == 0 ? 1 : 0);
     }
-    effect->Draw(record);
+    effect->DrawSurface(record);
     if (Graphics() && Graphics()->DR_Graphics_SetShader) Graphics()->DR_Graphics_SetShader(nullptr);
 }
 

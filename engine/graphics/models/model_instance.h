@@ -13,11 +13,12 @@ struct ModelInstanceRecord {
     const float* transform = nullptr;  // the instance's transform
     ModelSurface* surface = nullptr;
     float color[4] = {1, 1, 1, 1};  // an alpha of 1e-6 or less hides the record
-    float second_color[4] = {1, 1, 1, 1};
+    float second_color[4] = {1, 1, 1, 1};  // the glow colour
+    float custom[4] = {0, 0, 0, 0};        // the custom value block the effects hand to the shader
     void* owner_data[2] = {nullptr, nullptr};
     SurfaceShaderEffect* effect = nullptr;
     ModelSurfaceMaterial* material = nullptr;
-    ModelLightingParameters* lighting = nullptr;
+    StageLightSet* lighting = nullptr;
     SkeletonPose* pose = nullptr;
     dr_vertex_buffer_t* vertex_buffer = nullptr;
     dr_index_buffer_t* index_buffer = nullptr;
@@ -45,7 +46,7 @@ public:
     void ApplyRecord(ModelInstanceRecord* record);
 
     Model* model = nullptr;
-    ModelLightingParameters lighting;
+    StageLightSet lighting;
     float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     SkeletonPose* pose = nullptr;
     ModelInstanceRecord* records = nullptr;

@@ -288,7 +288,7 @@ bool Model::LoadXML(const char* path) {
     }
 
     for (ModelSurface* surface : surfaces) {
-        if (surface->material && surface->material->textures[2] && (!surface->tangents || !surface->bitangents))
+        if (surface->material && surface->material->textures[2].bitmap && (!surface->tangents || !surface->bitangents))
             surface->CalculateTangents();
     }
     manager.UnloadDatabase(database);
@@ -303,7 +303,7 @@ bool Model::LoadXML(const char* path) {
     CalculateBounds();
     float eye[3] = {sphere_center[0], sphere_center[1], sphere_center[2] - 100.0f * sphere_radius};
     for (ModelSurface* surface : surfaces) {
-        const dr_bitmap_t* diffuse = surface->material ? surface->material->textures[1] : nullptr;
+        const dr_bitmap_t* diffuse = surface->material ? surface->material->textures[1].bitmap : nullptr;
         if (!(diffuse && (diffuse->flags & DRI_BITMAP_ALPHA))) surface->SortTrianglesByDistance(eye);
     }
     UpdateMaterialShaderEffects();
@@ -353,7 +353,7 @@ bool Model::SaveXML(const char* path) {
         line("  <node id=\"%s\"", Escaped(material->name.c_str()).c_str());
         // Slot 0 has no attribute name the readers know and is not stored.
         for (int slot = 1; slot < ModelSurfaceMaterial::kTextureSlots; slot++) {
-            const dr_bitmap_t* bitmap = material->textures[slot];
+            const dr_bitmap_t* bitmap = material->textures[slot].bitmap;
             if (bitmap)
                 line("   %s=\"%s\"", ModelSurfaceMaterial::GetTextureSlotName(slot), Escaped(bitmap->name).c_str());
         }

@@ -115,9 +115,12 @@ int NextPowerOfTwo(int value) {
 bool IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
 
 // Attribute index of a vertex semantic bit; -1 for anything else.
+// The attribute index of a vertex semantic, in the order the vertex layouts feed them: index 3
+// is TEXTURE_COORDINATE_1 (bit 16) and index 4 NORMAL (bit 8).
 int AttributeIndex(int32_t semantic) {
+    const int32_t bits[9] = {1, 2, 4, 16, 8, 32, 64, 128, 256};
     for (int i = 0; i < 9; i++)
-        if (semantic == (1 << i)) return i;
+        if (semantic == bits[i]) return i;
     return -1;
 }
 

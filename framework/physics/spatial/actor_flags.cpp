@@ -1,25 +1,13 @@
 #include "framework/physics/spatial/actor_flags.h"
 
-#include <unordered_map>
-
-namespace {
-
-std::unordered_map<const StageObject*, uint32_t>& FlagTable() {
-    static std::unordered_map<const StageObject*, uint32_t> table;
-    return table;
-}
-
-}  // namespace
+#include "framework/actors/so_actor.h"
 
 uint32_t GetActorFlags(const StageObject* actor) {
-    auto found = FlagTable().find(actor);
-    return found == FlagTable().end() ? 0u : found->second;
+    if (!actor || actor->type != SO_TYPE_ACTOR) return 0;
+    return static_cast<const SOActor*>(actor)->attributes.actor_flags;
 }
 
 void SetActorFlags(const StageObject* actor, uint32_t flags) {
-    if (flags == 0) {
-        FlagTable().erase(actor);
-    } else {
-        FlagTable()[actor] = flags;
-    }
+    if (!actor || actor->type != SO_TYPE_ACTOR) return;
+    const_cast<SOActor*>(static_cast<const SOActor*>(actor))->attributes.actor_flags = flags;
 }

@@ -12,7 +12,7 @@ const uint32_t SOLID = 0x4;
 const uint32_t ALIVE = 0x100000;
 }  // namespace ActorFlags
 
-// stand-in(actors): the flag word belongs to the actor; until actors carry it, it is kept
-// beside the object here (0 for an object never given flags).
+// The flag word of an actor's attributes; 0 for any other kind of object.
 uint32_t GetActorFlags(const StageObject* actor);
+// Sets an actor's flag word; other kinds are left alone.
 void SetActorFlags(const StageObject* actor, uint32_t flags);

@@ -1,7 +1,7 @@
 #include "framework/physics/spatial/actor_query_filter.h"
 
 #include "framework/physics/spatial/actor_flags.h"
-#include "framework/stage/objects/so_actor.h"
+#include "framework/actors/so_actor.h"
 
 bool ActorQueryFilter::Accept(SOActor*) { return true; }
 

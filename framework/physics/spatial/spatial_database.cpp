@@ -53,7 +53,15 @@ bool UsesTree(const StageObject* object) {
            (object->type == SO_TYPE_ACTOR && (GetActorFlags(object) & ActorFlags::STATIC) != 0);
 }
 
-int Clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
+// Grid cell of a coordinate, clamped before the conversion so positions far
+// outside the stage (or not a number) land on the border cell instead of
+// overflowing the integer.
+int CellOf(float coordinate, float size, int offset, int count) {
+    const float cell = std::floor(coordinate / size) + static_cast<float>(offset);
+    if (!(cell > 0.0f)) return 0;
+    if (cell >= static_cast<float>(count - 1)) return count - 1;
+    return static_cast<int>(cell);
+}
 
 void RemoveSwapping(Array<StageObject*>& list, StageObject* object) {
     for (int i = 0; i < list.Count(); i++) {
@@ -162,8 +170,8 @@ SpatialDatabaseImplementation::TiledDatabase::~TiledDatabase() { delete[] tiles;
 
 SpatialDatabaseImplementation::TiledDatabase::Tile* SpatialDatabaseImplementation::TiledDatabase::TileFor(
     const StageObject* object) const {
-    const int column = Clamp(static_cast<int>(object->bounds[0] / tile_size), 0, columns - 1);
-    const int row = Clamp(static_cast<int>(object->bounds[1] / tile_size), 0, rows - 1);
+    const int column = CellOf(object->bounds[0], static_cast<float>(tile_size), 0, columns);
+    const int row = CellOf(object->bounds[1], static_cast<float>(tile_size), 0, rows);
     return GetTile(column, row);
 }
 
@@ -417,11 +425,11 @@ void SpatialDatabaseImplementation::QueryStructured(SpatialQuery* query, const f
         }
     };
     for (TiledDatabase* grid : {fine_grid, coarse_grid}) {
-        const int size = grid->tile_size;
-        const int c0 = Clamp(static_cast<int>(box[0] / size) - 1, 0, grid->columns - 1);
-        const int c1 = Clamp(static_cast<int>(box[3] / size) + 1, 0, grid->columns - 1);
-        const int r0 = Clamp(static_cast<int>(box[1] / size) - 1, 0, grid->rows - 1);
-        const int r1 = Clamp(static_cast<int>(box[4] / size) + 1, 0, grid->rows - 1);
+        const float size = static_cast<float>(grid->tile_size);
+        const int c0 = CellOf(box[0], size, -1, grid->columns);
+        const int c1 = CellOf(box[3], size, 1, grid->columns);
+        const int r0 = CellOf(box[1], size, -1, grid->rows);
+        const int r1 = CellOf(box[4], size, 1, grid->rows);
         for (int r = r0; r <= r1; r++) {
             for (int c = c0; c <= c1; c++) visit(grid->GetTile(c, r)->objects);
         }
@@ -516,11 +524,11 @@ void SpatialDatabaseImplementation::QueryFrustum(SpatialQuery* query, const Frus
         if (frustum.IntersectsBox(BoxOf(object))) query->lists[object->type].Add(object);
     };
     for (TiledDatabase* grid : {fine_grid, coarse_grid}) {
-        const int size = grid->tile_size;
-        const int c0 = Clamp(static_cast<int>(frustum.bounds_min[0] / size), 0, grid->columns - 1);
-        const int c1 = Clamp(static_cast<int>(frustum.bounds_max[0] / size), 0, grid->columns - 1);
-        const int r0 = Clamp(static_cast<int>(frustum.bounds_min[1] / size), 0, grid->rows - 1);
-        const int r1 = Clamp(static_cast<int>(frustum.bounds_max[1] / size), 0, grid->rows - 1);
+        const float size = static_cast<float>(grid->tile_size);
+        const int c0 = CellOf(frustum.bounds_min[0], size, 0, grid->columns);
+        const int c1 = CellOf(frustum.bounds_max[0], size, 0, grid->columns);
+        const int r0 = CellOf(frustum.bounds_min[1], size, 0, grid->rows);
+        const int r1 = CellOf(frustum.bounds_max[1], size, 0, grid->rows);
         for (int r = r0; r <= r1; r++) {
             for (int c = c0; c <= c1; c++) {
                 TiledDatabase::Tile* tile = grid->GetTile(c, r);

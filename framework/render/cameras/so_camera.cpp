@@ -5,6 +5,8 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/program.h"
+#include "engine/data/key_value_path.h"
+#include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"
 
 namespace {
@@ -50,7 +52,12 @@ void QuaternionToMatrix(const float* q, float* m) {
     m[10] = 1 - 2 * (x * x + y * y);
 }
 
-// The quaternion of the rotation whose columns are s, d and f.
+float Row(const float* m, int row, const vec3_t& p) {
+    return m[4 * row] * p.x + m[4 * row + 1] * p.y + m[4 * row + 2] * p.z + m[4 * row + 3];
+}
+
+}  // namespace
+
 void QuaternionFromAxes(float* q, const vec3_t& s, const vec3_t& d, const vec3_t& f) {
     const float trace = s.x + d.y + f.z;
     if (trace >= 0) {
@@ -84,11 +91,22 @@ void QuaternionFromAxes(float* q, const vec3_t& s, const vec3_t& d, const vec3_t
     }
 }
 
-float Row(const float* m, int row, const vec3_t& p) {
-    return m[4 * row] * p.x + m[4 * row + 1] * p.y + m[4 * row + 2] * p.z + m[4 * row + 3];
+void CameraLookAtRotation(float* q, const vec3_t& eye, const vec3_t& target, const vec3_t& up) {
+    const vec3_t f = Normalise(Sub(target, eye));
+    vec3_t u = Normalise(up);
+    if (Length(Sub(u, f)) < 1e-4f) {
+        u.y -= 0.5f;
+        u = Normalise(u);
+    }
+    vec3_t s = Normalise(Cross(f, u));
+    if (Length(s) == 0.0f) {
+        // Up opposite to the view: any axis across the view will do.
+        const vec3_t other = std::fabs(f.x) < 0.9f ? vec3_t{1, 0, 0} : vec3_t{0, 1, 0};
+        s = Normalise(Cross(f, other));
+    }
+    const vec3_t d = Cross(f, s);
+    QuaternionFromAxes(q, s, d, f);
 }
-
-}  // namespace
 
 float SOCamera::ScreenWidth() { return DRI_Program ? static_cast<float>(DRI_Program->parameters.width) : 0.0f; }
 float SOCamera::ScreenHeight() { return DRI_Program ? static_cast<float>(DRI_Program->parameters.height) : 0.0f; }
@@ -101,6 +119,8 @@ SOCamera::SOCamera() {
     memcpy(view_projection_matrix, kIdentity, sizeof kIdentity);
     memcpy(inverse_view_projection_matrix, kIdentity, sizeof kIdentity);
 }
+
+SOCamera::~SOCamera() { ClearQueue(); }
 
 void SOCamera::ResetCameraValues() {
     projection_type = CAMERA_PROJECTION_PERSPECTIVE;
@@ -125,6 +145,8 @@ void SOCamera::ResetCameraValues() {
 void SOCamera::Reset() {
     StageObject::Reset();
     ResetCameraValues();
+    animation.Clear();
+    animation.camera.Set(this);
     stage_camera_after_queue = StageObjectHandle{};
     queue_looping = false;
     queue_index = -1;
@@ -133,7 +155,120 @@ void SOCamera::Reset() {
     LookAt(eye, vec3_t{eye.x + 10 * x_axis.x, eye.y + 10 * x_axis.y, eye.z + 10 * x_axis.z}, transform.GetNegZAxis());
 }
 
-void SOCamera::Release() { StageObject::Release(); }
+void SOCamera::Release() {
+    StopAnimations();
+    StageObject::Release();
+}
+
+void SOCamera::ClearQueue() {
+    for (CameraAnimationQueueEntry& entry : animation_queue) {
+        delete entry.path;
+        entry.path = nullptr;
+    }
+    animation_queue.Clear();
+}
+
+void SOCamera::AddAnimationToQueue(const KeyValuePath* path, StageObject* relative) {
+    if (!path) return;
+    CameraAnimationQueueEntry entry;
+    entry.path = static_cast<KeyValuePath*>(path->Clone());
+    entry.relative_to.Set(relative);
+    const int before = animation_queue.Count();
+    animation_queue.Add(entry);
+    if (animation_queue.Count() == before) {
+        delete entry.path;
+        return;
+    }
+    Update(0.0f);
+}
+
+void SOCamera::StopAnimations() {
+    animation.Clear();
+    ClearQueue();
+    queue_index = -1;
+    queue_looping = false;
+}
+
+bool SOCamera::IsAnimationQueueFinished() const {
+    if (animation_queue.Count() == 0) return true;
+    return animation.position >= 1.0 && animation.pause_time <= 0.0f && queue_index >= animation_queue.Count();
+}
+
+void SOCamera::SetStageCameraAfterQueue(SOCamera* camera) { stage_camera_after_queue.Set(camera); }
+
+void SOCamera::Update(float frame_time) {
+    if (!stage || stage->active_camera != this) return;
+    if (stage->stage_editor_open && stage->game_mode && stage->game_started) return;
+    // A node's script is running: what it queues starts on a later update.
+    if (animation.in_callbacks) return;
+
+    if (animation.running) {
+        animation.Advance(frame_time);
+        if (!animation.running) {
+            // Ended from inside a node callback.
+        } else if (animation.length < 1e-6f) {
+            // Nothing to fly along: the state is shown once and the flight ends, so the queue
+            // goes on.
+            ApplyAnimationState();
+            animation.position = 1.0;
+            animation.pause_time = -1.0f;
+            animation.Clear();
+        } else if (animation.position >= 1.0 && animation.pause_time <= 0.0f) {
+            animation.Clear();
+        } else {
+            ApplyAnimationState();
+        }
+    }
+
+    if (queue_looping && (animation_queue.Count() == 0 || IsAnimationQueueFinished())) queue_index = 0;
+
+    if (!animation.running && animation_queue.Count() > 0 && !starting_queue_entry) {
+        if (queue_index < 0) queue_index = 0;
+        while (queue_index < animation_queue.Count()) {
+            const CameraAnimationQueueEntry& entry = animation_queue[queue_index];
+            animation.camera.Set(this);
+            const bool relative = entry.path && entry.path->path.relative_coordinates;
+            animation.relative_to = relative ? entry.relative_to : StageObjectHandle{};
+            animation.Clear();
+            if (entry.path) animation.path = static_cast<KeyValuePath*>(entry.path->Clone());
+            const bool built = animation.Build();
+            animation.position = 0.0;
+            queue_index++;
+            if (!built) {
+                // A path that cannot be flown is skipped: the camera stays where it is and the
+                // entry counts as played.
+                animation.Clear();
+                animation.position = 1.0;
+                animation.pause_time = -1.0f;
+                continue;
+            }
+            if (animation.length > 0.0f && animation.samples.Count() > 0) {
+                animation.current_node = animation.samples[animation.GetSampleIndex(0.0)].node - 1;
+            }
+            animation.running = true;
+            starting_queue_entry = true;
+            Update(0.0f);
+            starting_queue_entry = false;
+            break;
+        }
+    }
+
+    SOCamera* next = GetCamera(stage_camera_after_queue);
+    if (next && IsAnimationQueueFinished() && !queue_looping) {
+        stage->SetActiveCamera(next);
+        stage_camera_after_queue = StageObjectHandle{};
+        StopAnimations();
+    }
+}
+
+void SOCamera::ApplyAnimationState() {
+    const CameraAnimationState state = animation.Evaluate();
+    animation.speed = state.speed;
+    fov = std::fmin(std::fmax(state.fov, 0.08726646f), 2.9670596f);
+    SetRotation(state.position, state.rotation);
+    near_z = std::fmax(state.near_z, 0.1f);
+    far_z = std::fmin(std::fmax(state.far_z, 1.0f), 1000000.0f);
+}
 
 bool SOCamera::IsSaved() const {
     if (stage && stage->active_camera == this) return false;
@@ -303,21 +438,8 @@ void SOCamera::PopTransforms() {
 }
 
 void SOCamera::LookAt(const vec3_t& eye, const vec3_t& target, const vec3_t& up) {
-    const vec3_t f = Normalise(Sub(target, eye));
-    vec3_t u = Normalise(up);
-    if (Length(Sub(u, f)) < 1e-4f) {
-        u.y -= 0.5f;
-        u = Normalise(u);
-    }
-    vec3_t s = Normalise(Cross(f, u));
-    if (Length(s) == 0.0f) {
-        // Up opposite to the view: any axis across the view will do.
-        const vec3_t other = std::fabs(f.x) < 0.9f ? vec3_t{1, 0, 0} : vec3_t{0, 1, 0};
-        s = Normalise(Cross(f, other));
-    }
-    const vec3_t d = Cross(f, s);
     float q[4];
-    QuaternionFromAxes(q, s, d, f);
+    CameraLookAtRotation(q, eye, target, up);
     SetRotation(eye, q);
 }
 

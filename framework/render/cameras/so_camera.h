@@ -7,24 +7,45 @@
 
 #include <cstdint>
 
+#include "engine/core/array.h"
 #include "engine/core/geometry.h"
 #include "engine/data/key_value_kinds.h"
+#include "framework/render/cameras/camera_animation.h"
 #include "framework/render/cameras/frustum.h"
 #include "framework/stage/objects/stage_object.h"
+
+class KeyValuePath;
+
+// The quaternion (w, x, y, z) of the rotation whose columns are s, d and f.
+void QuaternionFromAxes(float* q, const vec3_t& s, const vec3_t& d, const vec3_t& f);
+// The orientation LookAt gives a camera at eye looking at target with the given up.
+void CameraLookAtRotation(float* q, const vec3_t& eye, const vec3_t& target, const vec3_t& up);
 
 enum CameraProjectionType : int32_t {
     CAMERA_PROJECTION_PERSPECTIVE = 0,
     CAMERA_PROJECTION_ORTHOGRAPHIC = 1,
 };
 
+// A path waiting in a camera's queue: its own copy and the object its coordinates may be
+// relative to.
+struct CameraAnimationQueueEntry {
+    KeyValuePath* path = nullptr;  // owned
+    StageObjectHandle relative_to{};
+};
+
 class SOCamera : public StageObject {
 public:
     SOCamera();
+    ~SOCamera() override;
 
     // ---- Stage object operations. ----
-    // Base reset, then the camera defaults and a look along the object's x axis.
+    // Base reset, then the camera defaults, the animation cleared and pointed at this camera,
+    // and a look along the object's x axis. The queue stays.
     void Reset() override;
+    // Ends the flights and empties the queue.
     void Release() override;
+    // Plays the path queue while this is its stage's active camera.
+    void Update(float frame_time) override;
     // The stage's active camera is never written to stage files.
     bool IsSaved() const override;
     // A camera copies the camera values of another camera (CopyValuesFrom).
@@ -81,6 +102,19 @@ public:
     // a ray that misses gives the point 1000 units along it.
     void GetScreenCornersOnPlane(vec3_t* out, float height) const;
 
+    // ---- Path flights. ----
+    // Queues a copy of the path (relative: the object its coordinates may be relative to) and
+    // lets an idle camera start it at once.
+    void AddAnimationToQueue(const KeyValuePath* path, StageObject* relative);
+    // Ends the flight and empties the queue.
+    void StopAnimations();
+    // The queue is empty, or its last flight has played to its end with no pause left.
+    bool IsAnimationQueueFinished() const;
+    // The camera that becomes the stage's active one when the queue has finished. Scripts
+    // know it as Camera_SetStageCameraAfterAnimationQueueIsFinished (also named
+    // SetCameraAfterAnimationQueue).
+    void SetStageCameraAfterQueue(SOCamera* camera);
+
     // ---- Copying. ----
     void CopyValuesFrom(const SOCamera* other);
     void CopyFrom(const SOCamera* other);
@@ -89,7 +123,8 @@ public:
     Frustum frustum;
     int32_t projection_type = CAMERA_PROJECTION_PERSPECTIVE;
     float rotation[4] = {1, 0, 0, 0};
-    // stand-in(cameras): path animation and its queue stay idle until path flights exist.
+    CameraAnimation animation;
+    Array<CameraAnimationQueueEntry> animation_queue;
     StageObjectHandle stage_camera_after_queue{};
     bool queue_looping = false;
     int32_t queue_index = -1;
@@ -112,5 +147,11 @@ public:
 
 private:
     void ResetCameraValues();
+    // Destroys every queue entry and empties the queue.
+    void ClearQueue();
+    // Moves the camera to the flight's current state, clamping field of view and planes.
+    void ApplyAnimationState();
+    // Set while Update starts a queued flight, so the nested update does not start another.
+    bool starting_queue_entry = false;
     void WriteStageAngles();
 };

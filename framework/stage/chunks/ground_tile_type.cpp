@@ -194,9 +194,9 @@ void GroundTileType::Finish() {
     if (name.c_str()[0] == '\0') name = DisplayNameFromId(id.c_str());
     material.Init();
     material.name = id;
-    material.textures[0] = diffuse;
-    material.textures[1] = normals;
-    material.textures[2] = specular;
+    material.textures[0].bitmap = diffuse;
+    material.textures[1].bitmap = normals;
+    material.textures[2].bitmap = specular;
     // stand-in(render): the graphics service does not mark bitmaps transparent yet.
     if (diffuse && diffuse->width > 0 && diffuse->height > 0) {
         texture_scale[0] = static_cast<float>(span_x * kTileUnits) / static_cast<float>(diffuse->width);

@@ -1,32 +1,46 @@
-// A rectangle of a stage's cells, loaded and freed as one: its cells, its place in the grid
-// and the stage objects filed in it, one list per type.
+// A rectangle of a stage's cells, loaded and freed as one: its cells, its place in the grid,
+// its terrain chunks, the stage objects filed in it (one list per type) and its streaming
+// state: the chunk file beside the stage's index file, loaded synchronously or by a task on
+// the framework task queue followed by three main-thread steps.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/core/array.h"
+#include "engine/core/string.h"
+#include "framework/flow/task_queue.h"
 #include "framework/stage/chunks/stage_cell.h"
 
+class BinaryContainer;
 class Stage;
+class StageDefinition;
 class StageObject;
+class TerrainChunk;
 
 // Load states of a chunk.
 enum StageChunkState : int32_t {
+    CHUNK_STATE_FREED = 1,            // no cells, no objects
     CHUNK_STATE_UNLOADED = 1,
+    CHUNK_STATE_ALLOCATED = 2,        // cells and terrain chunks, no objects
+    CHUNK_STATE_LOAD_QUEUED = 3,      // load task queued or running
+    CHUNK_STATE_LOAD_WORKED = 4,      // the worker step succeeded
+    CHUNK_STATE_LOAD_WAIT = 5,        // one scheduler step before main-thread step one
+    CHUNK_STATE_LOAD_FILING = 6,      // main-thread step two (filing objects)
+    CHUNK_STATE_LOAD_ACTIVATE = 7,    // main-thread step three next
     CHUNK_STATE_LOADED = 8,
+    CHUNK_STATE_RELEASE_QUEUED = 9,
 };
 
 // Dirty flags of a chunk.
 enum StageChunkDirty : uint32_t {
-    CHUNK_DIRTY_CELLS = 1u << 0,
-    CHUNK_DIRTY_OBJECTS = 1u << 1,
+    CHUNK_DIRTY_CELLS = 1u << 0,      // ground changed
+    CHUNK_DIRTY_OBJECTS = 1u << 1,    // modified, to be saved
     CHUNK_DIRTY_DECALS = 1u << 2,
-    CHUNK_DIRTY_TERRAIN = 1u << 3,
-    CHUNK_DIRTY_ALL = 0xFFFFFFFFu,
+    CHUNK_DIRTY_TERRAIN = 1u << 3,    // static actors changed
+    CHUNK_DIRTY_ALL = (1u << 28) - 1u,
 };
 
-// stand-in(stage): chunk files, streaming, terrain chunks and the chunk tasks come with
-// chunk loading; this is the grid bookkeeping and the object lists.
 class StageChunk {
 public:
     StageChunk() = default;
@@ -34,20 +48,81 @@ public:
     StageChunk(const StageChunk&) = delete;
     StageChunk& operator=(const StageChunk&) = delete;
 
-    // Allocates width x height cells with their coordinates (counted in the stage's
-    // allocated-chunk count); false when memory runs out.
-    bool AllocateCells();
-    // Frees the cells (lowering the count).
+    // Creates the cells (reset to flat default ground) and the terrain chunks, counted in the
+    // stage's allocated-chunk count; state 2 unless keep_state (the load task allocates on
+    // the worker while the scheduler reads the state). Nothing when cells exist; false without
+    // memory.
+    bool AllocateCells(bool keep_state = false);
+    // Destroys the cells and terrain chunks (lowering the count).
     void FreeCells();
-    // Releases the chunk's content: its cells; the state goes back to unloaded.
+    // Replaces the terrain chunks by a fresh grid from the setting
+    // "stage_chunk_terrain_chunk_size", every one flagged for a full rebuild.
+    void CreateTerrainChunks();
+    void DestroyTerrainChunks();
+
+    // ---- Files (chunk_streaming.cpp). ----
+    // "<stage directory>/chunk-XXX-YYY.stage" in a multichunk stage, the stage path itself in a
+    // single-chunk one; empty when the stage file cannot be found.
+    String GetFilePath() const;
+    // Synchronous load; false when the file is missing or of an unknown kind.
+    bool Load();
+    // Adds the "ChunkLoad" task; refused while a stage is being freed.
+    void QueueLoad();
+    // Unloads and adds the "ChunkRelease" task (state 9).
+    void QueueRelease();
+    // The worker step of a queued load (any thread); true when the file was read.
+    bool LoadOnWorker();
+    bool LoadPhaseMainThreadOne();
+    void LoadPhaseMainThreadTwo();
+    void LoadPhaseMainThreadThree();
+    // Drops the objects and keeps the cells (state 2 when it was loaded).
     void Unload();
-    // The cell at coordinates relative to the chunk, or null outside it or without cells.
+    // Frees everything; state 1. On the main thread, waits for chunk tasks first.
+    void Free();
+    // Free without the state change (the release task's worker step).
+    void FreeContent();
+    // While a chunk task is in flight: pumps the task queue once and sleeps 1 ms. While a stage
+    // is being freed, chunk tasks still waiting in the queue are dropped first.
+    static void WaitForChunkTasks();
+    static int GetChunkTasksInFlight();
+    void InitLoaded();
+    // Writes the chunk file when modified and loaded; a stage never saved gets a popup.
+    bool Save();
+    dr_buffer_t* SerializeToMemory();
+    dr_buffer_t* ReadFileToMemory() const;
+    void CheckUnsaved();
+
+    // ---- Terrain bookkeeping. ----
+    void MarkTerrainDirtyAtPosition(float x, float y, uint32_t flags);
+    void ApplyDirtyTerrainFlags();
+    void RebuildTerrain();
+    void UpdateTerrainFlags(bool recompute);
+    // Queues the terrain chunks of loaded neighbours that touch this chunk for a ground and
+    // decal rebuild.
+    void RefreshNeighbourTerrain();
+    void RecomputeBoundsFromTerrain();
+    TerrainChunk* GetTerrainChunk(int column, int row) const;
+
+    // Tests the bounds against the camera's view (0 outside, 1 inside, 2 crossing); terrain
+    // chunks copy 0 and 1 and test their own bounds for 2.
+    void UpdateVisibility(const class SOCamera* camera);
+    // Stamps the renderer's frame as the keep frame, applies the dirty terrain flags, queues and
+    // relights every terrain chunk and puts the ready ones' ground into the renderer's lists.
+    void PrepareForRendering(class StageRenderer* renderer);
+    // Draws decal model slot 0, 1 or 2 of every ready, visible terrain chunk that has it.
+    void DrawDecalLayer(int slot);
+
+    // The cell at coordinates relative to the chunk; outside it a level-2 popup and null.
     StageCell* GetCellWithRelativeCoordinates(int x, int y);
+    StageCell* GetCellByIndex(int i) { return cells && i >= 0 && i < width * height ? &cells[i] : nullptr; }
     void RecomputeCenter();
     bool IsLoaded() const { return loaded && state == CHUNK_STATE_LOADED; }
     void MarkDirty(uint32_t dirty_flags) { dirty |= dirty_flags; }
-    // stand-in(stage): waits for this chunk's load and release tasks once chunks stream.
-    void WaitForChunkTasks() {}
+    void ClearDirty(uint32_t dirty_flags) { dirty &= ~dirty_flags; }
+    // request distance + 0.001 x the stage's update time since the request.
+    float GetRequestScore() const;
+    bool IsStillRequested() const;
+    StageObject* FindObjectByPUID(uint32_t puid) const;
 
     // Appends the object to its type's list and stores its position there in the object.
     void AddObject(StageObject* object);
@@ -63,9 +138,55 @@ public:
     float bounds_min[3] = {0, 0, 0};
     float bounds_max[3] = {0, 0, 0};
     float center[3] = {0, 0, 0};
-    int32_t state = CHUNK_STATE_UNLOADED;
+    int32_t visibility = 0;
+    int32_t state = CHUNK_STATE_FREED;
     bool loaded = false;
+    bool cells_ready = false;
+    bool map_image_requested = false;
+    bool unsaved = false;
     uint32_t dirty = 0;
+    float request_distance = 1000.0f;
+    int32_t request_time = 0;
+    uint32_t keep_frame = 0;
+    int32_t keep_time = 0;
+    int32_t save_time = 0;
+    // Terrain summary.
+    bool terrain_flat = true;
+    float terrain_height = 0.0f;
+    bool terrain_uniform_color = true;
+    bool terrain_single_tile_type = false;
     StageCell* cells = nullptr;            // width x height, row-major
+    TerrainChunk* terrain_chunks = nullptr;
+    int32_t terrain_chunk_count = 0, terrain_columns = 0, terrain_rows = 0;
     Array<StageObject*> objects[8];        // by type id; 0 unused
+    // Kept between the steps of a streamed load.
+    BinaryContainer* pending_container = nullptr;
+    StageDefinition* pending_definition = nullptr;
+    int32_t pending_filed = 0;             // objects of the pending definition filed so far
+
+private:
+    void DeleteObjects();
+    void FinishLoadedObjects(bool started);
+    void ComputeBoundsFromCells();
+};
+
+// Loads one chunk: allocation and the file read on the worker, the result on the main thread.
+class CobaltfernTaskStageChunkLoader : public CobaltfernTask {
+public:
+    explicit CobaltfernTaskStageChunkLoader(StageChunk* target) : CobaltfernTask("ChunkLoad"), chunk(target) {}
+    void Prepare() override;
+    void Run() override;
+    void Finish(float dt) override;
+    StageChunk* chunk;
+    bool result = false;
+};
+
+// Frees one chunk on the worker.
+class CobaltfernTaskStageChunkReleaser : public CobaltfernTask {
+public:
+    explicit CobaltfernTaskStageChunkReleaser(StageChunk* target) : CobaltfernTask("ChunkRelease"), chunk(target) {}
+    void Prepare() override;
+    void Run() override;
+    void Finish(float dt) override;
+    StageChunk* chunk;
 };

@@ -210,14 +210,15 @@ void DecalType::ReadFromNode(const DMNode* node) {
         const char* name = node->GetValue(slot_keys[i]);
         if (!name || !name[0] || !dr || !dr->graphics) continue;
         dr_bitmap_t* bitmap = dr->graphics->DR_Graphics_LoadBitmap(name, DRI_GetDefaultBitmapCacheMode());
-        material.textures[slots[i]] = bitmap;
-        if (slots[i] == kDiffuseSlot) material.alpha = HasAlpha(bitmap);
+        material.textures[slots[i]].bitmap = bitmap;
+        if (slots[i] == kDiffuseSlot) material.has_alpha = HasAlpha(bitmap);
     }
     own_material_tags.Clear();
     if (const char* tags = node->GetValue("material_tags")) own_material_tags.AddTags(tags);
     own_material_tags.AddTag("DECAL");
     const int pack_mode = PackModeCode(node->GetValue("bitmap_pack_mode"));
-    for (dr_bitmap_t* bitmap : material.textures) {
+    for (const ModelSurfaceMaterialTexture& slot : material.textures) {
+        dr_bitmap_t* bitmap = slot.bitmap;
         if (bitmap) bitmap->pack_mode = pack_mode;
     }
     FinishTextures();
@@ -252,7 +253,8 @@ void DecalType::ReadFromNode(const DMNode* node) {
 
 void DecalType::FinishTextures() {
     if (!dr || !dr->graphics) return;
-    for (dr_bitmap_t* bitmap : material.textures) {
+    for (const ModelSurfaceMaterialTexture& slot : material.textures) {
+        dr_bitmap_t* bitmap = slot.bitmap;
         if (!bitmap) continue;
         if (bitmap->flags & DRI_BITMAP_RENDER_TARGET) {
             const int one = 1;
@@ -267,8 +269,8 @@ void DecalType::SetDiffuseBitmap(const char* name) {
     kind = DECAL_KIND_BITMAP;
     if (!name || !dr || !dr->graphics) return;
     dr_bitmap_t* diffuse = dr->graphics->DR_Graphics_LoadBitmap(name, kDecalCacheMode);
-    material.textures[kDiffuseSlot] = diffuse;
-    material.alpha = HasAlpha(diffuse);
+    material.textures[kDiffuseSlot].bitmap = diffuse;
+    material.has_alpha = HasAlpha(diffuse);
     const char* marker = strstr(name, "-diffuse.");
     if (!marker) return;
     const String head = String(name).Substring(0, static_cast<int>(marker - name));
@@ -276,21 +278,21 @@ void DecalType::SetDiffuseBitmap(const char* name) {
     const String normals = String::Format("%s-normals.%s", head.c_str(), rest);
     const String specular = String::Format("%s-specular.%s", head.c_str(), rest);
     if (FileExists(normals.c_str())) {
-        material.textures[kNormalsSlot] = dr->graphics->DR_Graphics_LoadBitmap(normals.c_str(), kDecalCacheMode);
+        material.textures[kNormalsSlot].bitmap = dr->graphics->DR_Graphics_LoadBitmap(normals.c_str(), kDecalCacheMode);
     }
     if (FileExists(specular.c_str())) {
-        material.textures[kSpecularSlot] = dr->graphics->DR_Graphics_LoadBitmap(specular.c_str(), kDecalCacheMode);
+        material.textures[kSpecularSlot].bitmap = dr->graphics->DR_Graphics_LoadBitmap(specular.c_str(), kDecalCacheMode);
     }
 }
 
 void DecalType::FinishMaterial() {
     material.blend_mode = 1;  // NORMAL
     material.render_mode = 0;
-    material.render_bucket = 0;
+    material.pass = 0;
     material.tags = GlobalMaterialTags();
     material.tags.AddAll(own_material_tags);
     material.two_sided = false;
-    material.effect = SurfaceEffectRegistry::FindSurfaceMaterialEffect(&material, false, false);
+    material.shader_effect = SurfaceEffectRegistry::FindSurfaceMaterialEffect(&material, false, false);
     const dr_bitmap_t* diffuse = GetDiffuseBitmap();
     if (width <= 0.0f && height <= 0.0f && diffuse) {
         width = static_cast<float>(diffuse->width);
@@ -318,7 +320,7 @@ DecalType* DecalType::GetTypeById(const char* name) {
     DecalType* placeholder = Create(name);
     placeholder->kind = DECAL_KIND_BITMAP;
     if (dr && dr->graphics)
-        placeholder->material.textures[kDiffuseSlot] = dr->graphics->DR_Graphics_GetBitmap(kPlaceholderBitmap);
+        placeholder->material.textures[kDiffuseSlot].bitmap = dr->graphics->DR_Graphics_GetBitmap(kPlaceholderBitmap);
     placeholder->FinishMaterial();
     return placeholder;
 }

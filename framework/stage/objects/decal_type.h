@@ -58,7 +58,7 @@ public:
     // Material settings, shader selection and the size from the diffuse bitmap when unset.
     void FinishMaterial();
 
-    dr_bitmap_t* GetDiffuseBitmap() const { return material.textures[kDiffuseSlot]; }
+    dr_bitmap_t* GetDiffuseBitmap() const { return material.textures[kDiffuseSlot].bitmap; }
 
     String id;
     int32_t index = 0;

@@ -9,13 +9,15 @@
 #include "engine/core/dr_api.h"
 #include "engine/graphics/models/vertex_format.h"
 #include "engine/graphics/services/bitmap.h"
+#include "framework/render/actors/ground_quad_emitters.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/stage.h"
 
 namespace {
 
 uint32_t PackArgb(const float* rgba, const float* light) {
-    auto byte = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f); };
+    // Not-a-number counts as 0.
+    auto byte = [](float v) { return static_cast<uint32_t>((v >= 0.0f ? std::min(v, 1.0f) : 0.0f) * 255.0f); };
     return (byte(rgba[3] * light[3]) << 24) | (byte(rgba[0] * light[0]) << 16) | (byte(rgba[1] * light[1]) << 8) |
            byte(rgba[2] * light[2]);
 }
@@ -132,7 +134,7 @@ void SODecal::CopyFrom(const StageObject* other) {
     memcpy(right_vector, decal->right_vector, sizeof right_vector);
 }
 
-void SODecal::DrawRenderables(void*) {
+void SODecal::DrawRenderables(StageRenderer*) {
     // stand-in(render): a TEXT decal of alpha 1/255 or more queues its text with the type's font
     // once the renderer's text queue exists.
 }
@@ -147,10 +149,9 @@ void SODecal::OnChunkChanged(int32_t previous_chunk_index) {
 }
 
 void SODecal::MarkTerrainDirtyAt(float x, float y) {
-    // stand-in(stage): the terrain chunk under the position is marked once terrain chunks exist;
-    // until then the whole chunk's decals are marked.
+    // The terrain chunks under the position rebuild their decal models.
     if (!stage) return;
-    if (StageChunk* chunk = stage->GetChunkAtPosition(x, y)) chunk->MarkDirty(CHUNK_DIRTY_DECALS);
+    if (StageChunk* chunk = stage->GetChunkAtPosition(x, y)) chunk->MarkTerrainDirtyAtPosition(x, y, CHUNK_DIRTY_DECALS);
 }
 
 void SODecal::SetText(const char* new_text) {
@@ -313,8 +314,27 @@ void SODecal::BuildMesh() {
         mesh.Clear();
         return;
     }
-    // stand-in(render): wrapped decals are draped over the terrain by the terrain decal builder
-    // once it exists; until then every ground decal gets the flat quad.
+    if (wrap_along_surface && stage) {
+        // Draped over the terrain: the rectangle spanned by the placed corners, wrapped.
+        GroundQuadParams params;
+        params.stage = stage;
+        const float e1[2] = {corners[1].position[0] - corners[0].position[0], corners[1].position[1] - corners[0].position[1]};
+        const float e2[2] = {corners[2].position[0] - corners[0].position[0], corners[2].position[1] - corners[0].position[1]};
+        params.centre[0] = 0.5f * (corners[0].position[0] + corners[3].position[0]);
+        params.centre[1] = 0.5f * (corners[0].position[1] + corners[3].position[1]);
+        params.centre[2] = corners[0].position[2];
+        const uint32_t packed = corners[0].color;
+        const int shifts[4] = {16, 8, 0, 24};
+        for (int i = 0; i < 4; i++) params.colour[i] = (static_cast<float>((packed >> shifts[i]) & 0xFF) + 0.5f) / 255.0f;
+        params.vertex_format = kMeshVertexFormat;
+        params.width = std::sqrt(e1[0] * e1[0] + e1[1] * e1[1]);
+        params.height = std::sqrt(e2[0] * e2[0] + e2[1] * e2[1]);
+        params.angle = std::atan2(e1[1], e1[0]);
+        bool retry = false;
+        EmitWrappedGroundQuad(params, &mesh, &retry);
+        rebuild_pending = retry ? 1 : 0;
+        return;
+    }
     mesh.SetVertexCount(4, kMeshVertexFormat);
     mesh.SetQuadIndices(1);
     const VertexLayout layout = GetVertexLayout(kMeshVertexFormat);

@@ -37,7 +37,7 @@ public:
     void Release() override;
     bool IsSaved() const override;
     void CopyFrom(const StageObject* other) override;
-    void DrawRenderables(void* context) override;
+    void DrawRenderables(StageRenderer* renderer) override;
     void OnTransformChanged() override;
     void UpdateBounds() override;
     void OnChunkChanged(int32_t previous_chunk_index) override;

@@ -8,6 +8,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/render/shader_effect.h"
 #include "framework/stage/stage.h"
 
 namespace {
@@ -191,6 +192,8 @@ void SOLight::Reset() {
     shadow_intensity = 1.0f;
     shadow_softness = 1.0f;
     affects_static_actors = affects_dynamic_actors = affects_ground_grid = 1;
+    projection_bitmap_name.Assign("");
+    projection_bitmap = nullptr;
     for (int i = 0; i < 3; i++) transform.angles[i] = 0.0f;
     transform.scale = 1.0f;
     shadow_map = nullptr;
@@ -205,7 +208,8 @@ void SOLight::Reset() {
 
 void SOLight::DropShadowMap(dr_bitmap_t** map) {
     if (!*map) return;
-    // stand-in(render): the renderer's current shadow-bitmap slots come with the renderer passes.
+    // The effects may still hold the map as their shadow texture.
+    ShaderEffectRegistry::Instance().ForgetGlobalTexture(*map);
     if (dr && dr->graphics) {
         dr->graphics->DR_Graphics_ReleaseBitmap(*map);
         dr->graphics->DR_Graphics_RemoveBitmapHandle(*map);
@@ -214,6 +218,7 @@ void SOLight::DropShadowMap(dr_bitmap_t** map) {
 }
 
 void SOLight::ReleaseShadowMaps() {
+    depth_buckets.FreeBuckets();
     DropShadowMap(&shadow_map);
     DropShadowMap(&static_shadow_map);
 }
@@ -221,6 +226,19 @@ void SOLight::ReleaseShadowMaps() {
 void SOLight::Release() {
     StageObject::Release();
     ReleaseShadowMaps();
+    SetProjectionBitmap(nullptr);
+}
+
+void SOLight::SetProjectionBitmap(const char* name) {
+    if (projection_bitmap && dr && dr->graphics && dr->graphics->DR_Graphics_ReleaseBitmap) {
+        dr->graphics->DR_Graphics_ReleaseBitmap(projection_bitmap);
+    }
+    projection_bitmap = nullptr;
+    projection_bitmap_name.Assign(name ? name : "");
+    if (projection_bitmap_name.IsEmpty()) return;
+    if (dr && dr->graphics && dr->graphics->DR_Graphics_GetBitmap) {
+        projection_bitmap = dr->graphics->DR_Graphics_GetBitmap(projection_bitmap_name.c_str());
+    }
 }
 
 void SOLight::CopyFrom(const StageObject* other) {
@@ -381,7 +399,9 @@ void SOLight::RenderShadowMap(StageRenderer*) {
     dr->graphics->DR_Graphics_PushRenderTarget(shadow_map);
     dr->graphics->DR_Graphics_Clear(1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
     // stand-in(render): the casters (cached static depth geometry and the actors in the shadow
-    // box) are queued for the shadow pass once the renderer passes and actors exist.
+    // box) are queued into the depth buckets once the renderer passes and actors exist.
+    depth_buckets.Draw();
+    depth_buckets.Reset();
     dr->graphics->DR_Graphics_PopRenderTargets();
 }
 
@@ -391,8 +411,9 @@ void SOLight::OnTransformChanged() {
     direction[1] = transform.world_matrix[6];
     direction[2] = transform.world_matrix[10];
     UpdateBounds();
-    // stand-in(stage): the relighting of the ground around the light comes with the stage's
-    // lighting upkeep.
+    if (stage && ((stage->initialised && stage->game_started) || stage->stage_editor_open)) {
+        stage->RelightAroundLight(this);
+    }
     changed = 0;
 }
 

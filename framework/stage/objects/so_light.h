@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "framework/render/material_bucket_set.h"
 #include "framework/stage/objects/stage_object.h"
 
 struct dr_bitmap_t;
@@ -42,8 +43,8 @@ struct LightCompactEntry {
     float intensity;
 };
 
-// stand-in(stage): the stage's lighting record comes with its lighting upkeep; this is the part
-// lights fill: at most two directional entries and eight point entries.
+// The part of the stage's lighting record (StageLightingRecord) that lights fill: at most two
+// directional entries and eight point entries.
 struct LightingRecord {
     static constexpr int kMaxFull = 2;
     static constexpr int kMaxCompact = 8;
@@ -118,6 +119,9 @@ public:
     dr_bitmap_t* static_shadow_map = nullptr;
     uint8_t static_map_rendered = 1;
     int32_t shadow_map_size = 2048;
+    // The shadow casters of this frame's shadow-map pass, by material and depth effect; filled
+    // by the renderer, drawn and emptied by RenderShadowMap, freed with the shadow maps.
+    DepthBucketList depth_buckets;
     float shadow_extent = 1000.0f;
     float shadow_extents[2] = {0, 0};
     float shadow_intensity = 1.0f;
@@ -132,6 +136,11 @@ public:
     float stage_radius = 200.0f;
     float stage_radius_squared = 40000.0f;
     float shadow_box[6] = {0, 0, 0, 0, 0, 0};
+    // The picture the light projects, by bitmap name (empty: none); the bitmap is acquired
+    // from the graphics service when one is running.
+    String projection_bitmap_name;
+    dr_bitmap_t* projection_bitmap = nullptr;
+    void SetProjectionBitmap(const char* name);
 
 private:
     // Creates the render target of that name or resizes it to size x size.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/screens/localization_manager.h"
+#include "framework/script/script_paths.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/stage/stage.h"
 
@@ -57,13 +58,6 @@ SOMarker::SOMarker() {
 
 void SOMarker::SetActorSource(MarkerActorSource* source) { g_actor_source = source; }
 MarkerActorSource* SOMarker::GetActorSource() { return g_actor_source; }
-
-bool SOMarker::HasIntervalElapsed(uint32_t now_ms, float step_seconds, float period, float phase) {
-    if (period <= 0.0f) return true;
-    const double now = now_ms / 1000.0 + phase;
-    const double before = now - step_seconds;
-    return std::floor(now / period) != std::floor(before / period);
-}
 
 String SOMarker::GetDescription() const {
     String text = StageObject::GetDescription();
@@ -181,10 +175,13 @@ void SOMarker::DestroyScriptVM() {
 void SOMarker::BuildScriptVM() {
     DestroyScriptVM();
     if (script_file.IsEmpty() && enter_script.IsEmpty() && leave_script.IsEmpty()) return;
+    // Scripts of a stage from outside the game's content do not run.
+    if (stage && !stage->MayRunStageScripts()) return;
     SquirrelManager& manager = SquirrelManager::Instance();
     script_vm = manager.CreateVM("SOMarker");
     if (!script_vm) return;
-    if (!script_file.IsEmpty() && manager.ExecFile(script_vm, script_file.c_str())) {
+    if (!script_file.IsEmpty() && CheckScriptPath(script_file.c_str(), "SOMarker") &&
+        manager.ExecFile(script_vm, script_file.c_str())) {
         for (int i = 0; i < HOOK_COUNT; i++) has_hook[i] = manager.HasFunction(script_vm, kHookNames[i]) ? 1 : 0;
     }
     const String source = String::Format("%s\n%s", enter_script.c_str(), leave_script.c_str());
@@ -244,8 +241,7 @@ bool SOMarker::WasInside(const StageObject* actor) const {
 void SOMarker::Update(float step_seconds) {
     if (!HasSomethingToDo()) return;
     if (!only_players && !update_every_frame) {
-        const uint32_t now = stage ? stage->GetTimeMilliseconds() : 0;
-        if (!HasIntervalElapsed(now, step_seconds, kEvaluationPeriod, GetPUIDRandomValue())) return;
+        if (!stage || !stage->HasIntervalElapsed(kEvaluationPeriod, GetPUIDRandomValue())) return;
     }
     if (!HasFlag(SO_FLAG_GAME_STARTED)) return;
     candidates_.Clear();

@@ -50,8 +50,14 @@ public:
 // stand-in(physics): the marker's trigger shape, a vertical cylinder centred at the marker's
 // origin in its local space, until the physics colliders exist.
 struct MarkerCollider {
+    // The stage files' collider kinds: 3 cylinder, 4 box (kept as its size; the overlap tests
+    // use the cylinder until the physics colliders exist).
+    static constexpr int32_t kCylinder = 3;
+    static constexpr int32_t kBox = 4;
+    int32_t kind = kCylinder;
     float radius = 60.0f;
     float height = 10.0f;
+    float box_size[3] = {10.0f, 10.0f, 10.0f};
     // Whether the vertical cylinder (centre, radius, height, local space) overlaps this one.
     bool IntersectsCylinder(const float* centre, float other_radius, float other_height) const;
     // Radius of the sphere around the cylinder.
@@ -70,10 +76,6 @@ public:
 
     static void SetActorSource(MarkerActorSource* source);
     static MarkerActorSource* GetActorSource();
-    // stand-in(stage): the stage's interval test (Stage::HasIntervalElapsed) comes with the
-    // update step: true when a period, shifted by phase seconds, ends within the step that
-    // brought the stage clock to now_ms.
-    static bool HasIntervalElapsed(uint32_t now_ms, float step_seconds, float period, float phase);
 
     // ---- Virtual operations. ----
     String GetDescription() const override;

@@ -8,7 +8,10 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/program.h"
+#include "framework/actors/actor_flags.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/physics/spatial/actor_flags.h"
+#include "framework/render/renderables.h"
 #include "framework/stage/stage.h"
 
 uint32_t g_renderer_frame_number = 0;
@@ -86,6 +89,11 @@ StageObject::~StageObject() {
 }
 
 StageChunk* StageObject::GetChunk() const { return stage && chunk_index >= 0 ? stage->GetChunk(chunk_index) : nullptr; }
+
+bool StageObject::HasCircleAreaShape() const {
+    const char* shape = key_values.GetKeyValueString("area_shape", "BOX");
+    return shape && strcmp(shape, "BOX") != 0;
+}
 
 StageChunk* StageObject::GetBirthChunk() const {
     return stage && birth_chunk_index >= 0 ? stage->GetChunk(birth_chunk_index) : nullptr;
@@ -237,7 +245,11 @@ void StageObject::SetGlobal(bool global, bool rehome) {
 }
 
 void StageObject::SetChunk(int32_t new_chunk_index) {
-    // stand-in(actors): actors flagged as props only store the index; props are not listed.
+    // An actor flagged as a prop only stores the index; props are not listed in chunks.
+    if (type == SO_TYPE_ACTOR && (GetActorFlags(this) & ACTOR_FLAG_PROP)) {
+        chunk_index = new_chunk_index;
+        return;
+    }
     if (new_chunk_index == chunk_index && chunk_list_index >= 0) return;
     const int32_t previous = chunk_index;
     if (StageChunk* old_chunk = GetChunk()) old_chunk->RemoveObject(this);
@@ -365,8 +377,8 @@ void StageObject::UpdateTransform() { transform.UpdateMatrices(); }
 
 void StageObject::PrepareDraw() {}
 
-void StageObject::DrawRenderables(void* context) {
-    for (StageObjectRenderable* extra : renderables) extra->Draw(context, this);
+void StageObject::DrawRenderables(StageRenderer* renderer) {
+    for (StageObjectRenderable* extra : renderables) extra->Render(renderer, this);
 }
 
 void StageObject::UpdateVisuals(StageRenderer*, float) {}

@@ -54,17 +54,15 @@ enum StageObjectFlag : uint32_t {
     SO_FLAG_DELETABLE = 1u << 9,      // Stage::DeleteStageObject may delete it
 };
 
-// stand-in(render): the things drawn with an object (glow, health bar, text); only the draw
-// call the object makes.
-class StageObjectRenderable {
-public:
-    virtual ~StageObjectRenderable() = default;
-    virtual void Draw(void* context, StageObject* object) = 0;
-};
+// The things drawn with an object (glow, health bar, text): framework/render/renderables.h.
+class StageObjectRenderable;
 
-// stand-in(stage): a command due at a stage time; the delayed-command queue fills in the rest.
+// A command sent for later (Stage::SendStageObjectCommandDelayed): when it was made and when it
+// is due (stage milliseconds), the receiver and a copy of the command with its key values.
 struct DelayedCommand {
+    int32_t creation_time = 0;
     uint32_t due_time = 0;
+    StageObjectHandle receiver;
     Command command;
 };
 
@@ -81,7 +79,7 @@ struct StageObjectInfoRecord {
 // The script-side reference: handle index + ((serial & 0x3FFF) << 17).
 typedef uint32_t so_handle;
 
-// stand-in(render): the renderer's frame counter, advanced by the stage renderer each frame.
+// The frame counter of the stage renderer that drew last.
 extern uint32_t g_renderer_frame_number;
 
 class StageObject : public dr_stage_object_t {
@@ -112,6 +110,8 @@ public:
     float GetPUIDRandomValue() const;
     bool WasDrawnWithinFrames(uint32_t frames) const;
     bool IsType(int32_t t) const { return type == t; }
+    // The object's "area_shape" (default "BOX") is anything but "BOX": a circle.
+    bool HasCircleAreaShape() const;
     StageObject* GetParent() const { return parent; }
     bool HasRenderable() const { return renderable != nullptr; }
     StageObject* GetRoot();
@@ -154,7 +154,7 @@ public:
     virtual void CopyFrom(const StageObject* other);
     virtual void UpdateTransform();
     virtual void PrepareDraw();
-    virtual void DrawRenderables(void* context);
+    virtual void DrawRenderables(StageRenderer* renderer);
     virtual void UpdateVisuals(StageRenderer* renderer, float frame_time);
     virtual void OnTransformChanged();
     virtual void UpdateBounds();

@@ -7,7 +7,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/program.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/stage/objects/so_actor.h"
+#include "framework/actors/so_actor.h"
 #include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/objects/so_light.h"
@@ -96,7 +96,7 @@ StageObjectAllocator::~StageObjectAllocator() {
     Lock();
     for (int32_t type = 1; type <= 7; type++) DestroyPool(type);
     Unlock();
-    if (lock && dr && dr->threading) dr->threading->DR_Threading_DestroyMutex(lock);
+    // The lock is named, so another allocator may share it: it lives for the process.
     lock = nullptr;
 }
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/data/key_value_kinds.h"
-#include "framework/stage/objects/so_actor.h"
+#include "framework/actors/so_actor.h"
 #include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/objects/so_marker.h"

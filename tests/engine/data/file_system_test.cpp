@@ -686,6 +686,12 @@ TEST_F(FileListingTest, RelativeListingWalksTheSearchPathsOnce) {
               Find("", "*.xml", true));
 }
 
+TEST_F(FileListingTest, RelativeListingReachesFoldersBelowTheBareResourceRoot) {
+    DR_FileSystem_AddSearchPath("res://", false);
+    EXPECT_EQ((std::vector<std::string>{"data/actors/a.xml"}), Find("data/actors/", "*.xml", false));
+    EXPECT_TRUE(Find("", "*.xml", true).empty());
+}
+
 TEST_F(FileListingTest, RefusedListings) {
     EXPECT_TRUE(Find("user://", "*", false).empty());
     EXPECT_EQ(1, CountReports("File System FindFiles: path prefix is invalid in path 'user://', see FindFiles() for "

@@ -311,6 +311,7 @@ TEST(XmlReaderTest, ResolvesEscapesAndEntitiesInAttributeValues) {
         {"&quot;", "\""},
         {"&amp;quot;", "&quot;"},
         {"&quot;&amp;&lt;", "\"&&lt;"},
+        {"&lt;b&gt; &apos;", "&lt;b&gt; &apos;"},
         {"a\\\\b", "a\\b"},
         {"\\\\", "\\"},
         {"1\\n2", "1\n2"},

@@ -41,7 +41,7 @@ protected:
 
 // An effect without shader and without drawing, so no GPU buffers are needed.
 struct CountingEffect : SurfaceShaderEffect {
-    void Draw(ModelInstanceRecord*) override { g_calls.push_back("Draw"); }
+    void DrawSurface(ModelInstanceRecord*) override { g_calls.push_back("Draw"); }
 };
 
 TEST_F(ModelDebugDrawingTest, RecordStateAndHiddenRecords) {

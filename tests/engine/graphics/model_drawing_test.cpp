@@ -84,13 +84,13 @@ TEST_F(ModelDrawingTest, SurfaceDrawsThroughItsEffect) {
     surface->colors = static_cast<uint32_t*>(malloc(16));
     for (int v = 0; v < 4; v++) surface->colors[v] = kRed;
     model_.UpdateMaterialShaderEffects();
-    EXPECT_EQ(&effect_, surface->material->effect);
+    EXPECT_EQ(&effect_, surface->material->shader_effect);
     surface->CreateBuffers();
     ModelSurfaceVertexBuffer* record = surface->GetVertexBufferRecord(7);
     ASSERT_NE(nullptr, record);
     ASSERT_NE(nullptr, record->vertex_buffer);
     ASSERT_NE(nullptr, surface->index_buffer);
-    graphics_->DR_Graphics_SetShader(surface->material->effect->shader);
+    graphics_->DR_Graphics_SetShader(surface->material->shader_effect->shader);
     graphics_->DR_Graphics_DrawVertexBuffer(record->vertex_buffer, surface->index_buffer);
     EXPECT_EQ(kRed, Pixel(8, 8));
     EXPECT_EQ(0xFF000000u, Pixel(20, 20));
@@ -150,7 +150,7 @@ struct RigidSkinningEffect : SurfaceShaderEffect {
         binds++;
         SurfaceShaderEffect::Bind();
     }
-    void Draw(ModelInstanceRecord* record) override {
+    void DrawSurface(ModelInstanceRecord* record) override {
         if (!record->vertex_buffer) return;
         dr_matrix4_t world;
         memcpy(world.m, record->transform, sizeof(world.m));
@@ -206,8 +206,8 @@ TEST_F(ModelInstanceDrawingTest, SkinnedModelDrawsThroughItsEffectWithThePose) {
     EXPECT_EQ(pose, record.pose);
     EXPECT_EQ(instance.transform, record.transform);
     EXPECT_EQ(&instance.lighting, record.lighting);
-    EXPECT_EQ(0.0f, instance.lighting.color[0]);
-    EXPECT_EQ(1.0f, instance.lighting.color[3]);
+    EXPECT_EQ(0.0f, instance.lighting.ambient[0]);
+    EXPECT_EQ(1.0f, instance.lighting.ambient[3]);
     EXPECT_TRUE(instance.IsValid());
 
     // The pose moves the root by (8, 8): the square now covers (12, 12) to (20, 20).

@@ -406,9 +406,9 @@ void ExpectSameModel(const Model& a, const Model& b, float tolerance) {
         EXPECT_EQ(x->two_sided, y->two_sided);
         EXPECT_TRUE(x->tags.Equals(y->tags));
         for (int s = 1; s < ModelSurfaceMaterial::kTextureSlots; s++) {
-            ASSERT_EQ(x->textures[s] != nullptr, y->textures[s] != nullptr);
-            if (x->textures[s]) {
-                EXPECT_STREQ(x->textures[s]->name, y->textures[s]->name);
+            ASSERT_EQ(x->textures[s].bitmap != nullptr, y->textures[s].bitmap != nullptr);
+            if (x->textures[s].bitmap) {
+                EXPECT_STREQ(x->textures[s].bitmap->name, y->textures[s].bitmap->name);
             }
         }
     }
@@ -455,8 +455,8 @@ TEST_F(ModelFileTest, ContainerRoundTrip) {
         if (fixture == 0) {
             model_fixtures::BuildCube(&original);
             ModelSurfaceMaterial* material = original.materials[0];
-            material->textures[0] = FakeLoadBitmap("slot0.png", 4);  // never stored
-            material->textures[1] = FakeLoadBitmap("res://models/chars/skin.png", 4);
+            material->textures[0].bitmap = FakeLoadBitmap("slot0.png", 4);  // never stored
+            material->textures[1].bitmap = FakeLoadBitmap("res://models/chars/skin.png", 4);
             material->specular[1] = 0.5f;
             material->specular_power = 8.0f;
             material->tags.AddTags("SHINY,TWO_SIDED");
@@ -471,7 +471,7 @@ TEST_F(ModelFileTest, ContainerRoundTrip) {
         EXPECT_TRUE(loaded.loaded);
         original.UpdateMaterialShaderEffects();  // the reader completes blend mode and bucket
         ExpectSameModel(original, loaded, 0.0f);
-        EXPECT_EQ(nullptr, loaded.materials[0]->textures[0]);
+        EXPECT_EQ(nullptr, loaded.materials[0]->textures[0].bitmap);
         EXPECT_TRUE(Popups().empty()) << testing::PrintToString(Popups());
     }
 }
@@ -488,9 +488,9 @@ TEST_F(ModelFileTest, EmptyModelRoundTrip) {
 TEST_F(ModelFileTest, ContainerTexturePathsAndMaterialDefaults) {
     Model original("res://models/chars/a.model");
     model_fixtures::BuildCube(&original);
-    original.materials[0]->textures[1] = FakeLoadBitmap("./skin.png", 4);
-    original.materials[0]->textures[2] = FakeLoadBitmap("./../common/normal.png", 4);
-    original.materials[0]->textures[3] = FakeLoadBitmap("textures/odd.png", 4);
+    original.materials[0]->textures[1].bitmap = FakeLoadBitmap("./skin.png", 4);
+    original.materials[0]->textures[2].bitmap = FakeLoadBitmap("./../common/normal.png", 4);
+    original.materials[0]->textures[3].bitmap = FakeLoadBitmap("textures/odd.png", 4);
     ASSERT_TRUE(original.SaveContainer("res://m.model"));
     Model other;
     ASSERT_TRUE(other.LoadContainer("res://m.model"));
@@ -624,8 +624,8 @@ TEST_F(ModelFileTest, XmlRoundTripKeepsEverythingTheReaderReads) {
     ModelSurfaceMaterial* material = original.materials[0];
     material->specular[0] = 0.25f;
     material->specular_power = 12.0f;
-    material->textures[0] = FakeLoadBitmap("slot0.png", 4);
-    material->textures[1] = FakeLoadBitmap("skin.png", 4);
+    material->textures[0].bitmap = FakeLoadBitmap("slot0.png", 4);
+    material->textures[1].bitmap = FakeLoadBitmap("skin.png", 4);
     ASSERT_TRUE(original.SaveXML("res://s.xml"));
     const std::string& text = File("res://s.xml");
     EXPECT_EQ(std::string::npos, text.find("unknown"));
@@ -640,7 +640,7 @@ TEST_F(ModelFileTest, XmlRoundTripKeepsEverythingTheReaderReads) {
     // The reader completes render bucket and blend mode the same way on both.
     original.UpdateMaterialShaderEffects();
     ExpectSameModel(original, loaded, 1e-5f);
-    EXPECT_EQ(nullptr, loaded.materials[0]->textures[0]);
+    EXPECT_EQ(nullptr, loaded.materials[0]->textures[0].bitmap);
 }
 
 TEST_F(ModelFileTest, XmlReaderMessages) {

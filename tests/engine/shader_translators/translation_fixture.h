@@ -74,7 +74,7 @@ struct StageResult {
 };
 
 inline StageResult CompileStage(Translator* translator, const ShaderDescription& description, int32_t stage,
-                                const std::string& code, uint32_t target) {
+                                const std::string& code, uint32_t target, uint32_t compileLevels = 0) {
     MessageLog log;
     ShaderParser parser(&log);
     ShaderSource source;
@@ -92,7 +92,7 @@ inline StageResult CompileStage(Translator* translator, const ShaderDescription&
     result.parsed = parser.ok && !log.hasErrors;
     if (result.parsed) {
         translator->log = &log;
-        result.translated = translator->Translate(&description, target, 0, stage, parser.root);
+        result.translated = translator->Translate(&description, target, compileLevels, stage, parser.root);
         result.text = translator->output.c_str();
         translator->log = nullptr;
     }

@@ -15,12 +15,23 @@
 #include "engine/data/key_value_kinds.h"
 #include "engine/graphics/models/model_manager.h"
 #include "engine/graphics/services/bitmap.h"
+#include "framework/render/actor_renderer.h"
+#include "framework/render/renderables.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/actor_type_cache.h"
 #include "framework/actors/friend_group.h"
+#include "framework/ai/actor_ai.h"
+#include "framework/ai/actor_ai_null.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/factories.h"
 #include "tests/framework/ui/ui_test_services.h"
+
+// An AI class known only by its name, for classes that are not built here.
+class NamedAI : public ActorAI {
+public:
+    explicit NamedAI(const char* ai_name) : ActorAI(ai_name) {}
+    ActorAI* Clone() const override { return new NamedAI(*this); }
+};
 
 namespace actor_test {
 
@@ -81,7 +92,7 @@ protected:
         ActorTypeCache::Instance().DestroyLock();
         ActorType::DestroyListLock();
         FriendGroup::DeleteFriendGroups();
-        GetActorAIRegistry().Clear();
+        ActorAI::ClearActorAIs();
         GetActorRendererRegistry().Clear();
         GetStageObjectRenderableRegistry().Clear();
         ModelManager::FreeAll();

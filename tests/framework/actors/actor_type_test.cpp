@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "engine/graphics/models/model_manager.h"
+#include "framework/render/actor_renderer.h"
+#include "framework/render/renderables.h"
 #include "framework/actors/actor_flags.h"
+#include "framework/actors/actor_animation.h"
 #include "tests/framework/actors/actor_test_services.h"
 
 namespace actor_test {
@@ -207,9 +210,9 @@ TEST_F(ActorTypeTest, MainThreadWaitsForTheWorkerLoad) {
 }
 
 TEST_F(ActorTypeTest, MissingFileGivesTheFallbackType) {
-    GetActorRendererRegistry().Register("Null", ACTOR_RENDERER_NONE);
-    GetActorRendererRegistry().Register("Missing", ACTOR_RENDERER_NONE);
-    GetActorAIRegistry().Register("Null", 0);
+    GetActorRendererRegistry().Register(new ActorRenderer("Null", ACTOR_RENDERER_NONE));
+    GetActorRendererRegistry().Register(new ActorRenderer("Missing", ACTOR_RENDERER_NONE));
+    ActorAI::RegisterActorAI(new ActorAINull());
     for (bool with_assets : {false, true}) {
         SCOPED_TRACE(with_assets);
         ActorType::ReleaseAllActorTypes();
@@ -219,7 +222,7 @@ TEST_F(ActorTypeTest, MissingFileGivesTheFallbackType) {
         ASSERT_NE(type->ai, nullptr);
         EXPECT_STREQ(type->ai->GetName(), "Null");
         ASSERT_NE(type->renderer, nullptr);
-        EXPECT_STREQ(type->renderer->name.c_str(), "Missing");
+        EXPECT_STREQ(type->renderer->id.c_str(), "Missing");
         EXPECT_EQ(type->collider.type, ColliderModel::TYPE_CYLINDER);
         EXPECT_FLOAT_EQ(type->collider.radius_xy, 30.0f);
         EXPECT_FLOAT_EQ(type->collider.max_z - type->collider.min_z, 60.0f);
@@ -310,7 +313,7 @@ TEST_F(ActorTypeTest, PropMountTransformIsTranslateScaleThenRotations) {
 }
 
 TEST_F(ActorTypeTest, UnknownRenderableGetsOnePlaceholderAndOneWarning) {
-    GetStageObjectRenderableRegistry().Register("Glow", 0);
+    GetStageObjectRenderableRegistry().Register(new StageObjectRenderablePlaceholder("Glow"));
     const std::string renderables = "<array id=\"RENDERABLES\"><node id=\"Glow\"/><node id=\"Sparkles\"/></array>";
     File("actors/a.xml", TypeFile("", "", renderables));
     File("actors/b.xml", TypeFile("", "", renderables));
@@ -333,7 +336,8 @@ TEST_F(ActorTypeTest, CopyFromCopiesContentButNotIdentity) {
     File("actors/source.xml",
          TypeFile("<node id=\"max_hit_points\" value=\"40\"/>", "",
                   "<array id=\"PROPS\"><node id=\"seat\" actor_type=\"actors/rider.xml\"/></array>"
-                  "<array id=\"CUSTOM_KEY_VALUES\"><node id=\"loot\" type=\"INTEGER\" value=\"3\"/></array>"));
+                  "<array id=\"CUSTOM_KEY_VALUES\"><node id=\"loot\" type=\"INTEGER\" value=\"3\"/></array>"
+                  "<array id=\"ANIMATIONS\"><node id=\"run\" playback_speed=\"2\"/></array>"));
     ActorType* source = ActorType::LoadActorType("actors/source.xml");
     ActorType* copy = ActorType::GetActorType("actors/copy.xml");
     copy->CopyFrom(source);
@@ -346,6 +350,11 @@ TEST_F(ActorTypeTest, CopyFromCopiesContentButNotIdentity) {
     EXPECT_EQ(copy->props[0]->actor_type, source->props[0]->actor_type);
     ASSERT_NE(copy->ai, nullptr);
     EXPECT_NE(copy->ai, source->ai);
+    // Animations are new definitions of the same content.
+    ASSERT_EQ(copy->animations.Count(), 1);
+    EXPECT_NE(copy->animations[0], source->animations[0]);
+    EXPECT_STREQ(copy->FindAnimation("run")->id.c_str(), "run");
+    EXPECT_FLOAT_EQ(copy->animations[0]->playback_speed, 2.0f);
     EXPECT_EQ(copy->custom_key_values.GetCount(), 0);  // not copied
     EXPECT_EQ(copy->GetReferenceCount(), 0);
     EXPECT_EQ(copy->GetLoadState(), ACTOR_TYPE_NOT_LOADED);
@@ -396,7 +405,7 @@ dr_string_list_t* FakeFindActorFiles(const char* path, const char* wildcards, bo
 // Every type file but the animation sets is visited; a type loaded with its renderer keeps its
 // reference, another is read with its assets for the collection and released again.
 TEST_F(ActorTypeTest, CollectingLocalizedStringsLeavesCountsAsTheyWere) {
-    GetActorRendererRegistry().Register("Null", ACTOR_RENDERER_NONE);
+    GetActorRendererRegistry().Register(new ActorRenderer("Null", ACTOR_RENDERER_NONE));
     services_.engine->Patch(&dr_api_t::fs)->DR_FileSystem_FindFiles = FakeFindActorFiles;
     File("actors/held.xml", TypeFile());
     File("actors/idle.xml", TypeFile());

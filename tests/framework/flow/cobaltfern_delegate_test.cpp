@@ -252,21 +252,31 @@ TEST(StageEditorLaunchUri, ReadsStagePositionAndId) {
         float x, y;
         int puid;  // -1: no "so_puid"
     };
+    // A handled link with a null stage refused its stage name: nothing is read.
     const Case cases[] = {
         {"gloomkin://cobaltfern/stage-editor?stage=stages/a.xml&pos_x=10", true, "stages/a.xml", 10, 0, -1},
-        {"gloomkin://cobaltfern/stage-editor?pos_y=-5.5&so_puid=42&stage=b%2520c.xml", true, "b c.xml", 0, -5.5f, 42},
+        {"gloomkin://cobaltfern/stage-editor?pos_y=-5.5&so_puid=42&stage=stages/b%2520c.stage", true,
+         "stages/b%20c.stage", 0, -5.5f, 42},
+        {"gloomkin://cobaltfern/stage-editor?stage=stages%2Fd%20e.xml", true, "stages/d e.xml", 0, 0, -1},
         {"gloomkin://cobaltfern/stage-editor?xpos_x=3&pos_x=7", true, "", 7, 0, -1},
         {"gloomkin://cobaltfern/stage-editor?so_puid=0", true, "", 0, 0, -1},
-        {"gloomkin://cobaltfern/stage-editor?stage=a.xml?pos_x=9", true, "a.xml", 0, 0, -1},
-        {"gloomkin://cobaltfern/settings?stage=a.xml", false, nullptr, 0, 0, -1},
-        {"stage-editor?stage=a.xml", false, nullptr, 0, 0, -1},
+        {"gloomkin://cobaltfern/stage-editor?stage=stages/a.xml?pos_x=9", true, "stages/a.xml", 0, 0, -1},
+        {"gloomkin://cobaltfern/stage-editor?stage=a.xml", true, nullptr, 0, 0, -1},
+        {"gloomkin://cobaltfern/stage-editor?stage=stages/%2E%2E/%2E%2E/secret.xml", true, nullptr, 0, 0, -1},
+        {"gloomkin://cobaltfern/stage-editor?stage=stages/..%252F..%252Fsecret.xml", true, "stages/..%2F..%2Fsecret.xml",
+         0, 0, -1},
+        {"gloomkin://cobaltfern/stage-editor?stage=stages/x.nut", true, nullptr, 0, 0, -1},
+        {"gloomkin://cobaltfern/stage-editor?stage=stages/http://host/x.xml", true, nullptr, 0, 0, -1},
+        {"gloomkin://cobaltfern/stage-editor?stage=%2Fstages/x.xml", true, nullptr, 0, 0, -1},
+        {"gloomkin://cobaltfern/settings?stage=stages/a.xml", false, nullptr, 0, 0, -1},
+        {"stage-editor?stage=stages/a.xml", false, nullptr, 0, 0, -1},
         {nullptr, false, nullptr, 0, 0, -1},
     };
     for (const Case& c : cases) {
         const char* label = c.uri ? c.uri : "(null)";
         KeyValueStore values;
         ASSERT_EQ(ReadStageEditorLaunchUri(c.uri, &values), c.handled) << label;
-        if (!c.handled) {
+        if (!c.handled || !c.stage) {
             EXPECT_EQ(values.GetCount(), 0) << label;
             continue;
         }

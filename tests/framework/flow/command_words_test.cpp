@@ -8,9 +8,14 @@
 #include "engine/data/command_words.h"
 #include "engine/data/key_value.h"
 #include "engine/data/key_value_store.h"
+#include "framework/actors/animation_controllers.h"
+#include "framework/ai/actor_ai.h"
+#include "framework/ai/ai_behavior.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/factories.h"
+#include "framework/render/actor_renderer.h"
+#include "framework/render/renderables.h"
 #include "tests/support/recorded_messages.h"
 #include "tests/support/test_engine.h"
 
@@ -105,18 +110,29 @@ TEST_F(FrameworkCommandWordsTest, ADuplicateKeepsItsFirstId) {
     EXPECT_EQ(GetCommandWordCount(), FRAMEWORK_COMMAND_WORD_COUNT + GAME_COMMAND_WORD_COUNT);
 }
 
+// A behaviour a game would register.
+class DashBehavior : public AIBehavior {
+public:
+    DashBehavior() : AIBehavior("Dash") {}
+    AIBehavior* Clone() const override { return new DashBehavior(*this); }
+};
+
 // A game delegate that adds its own members to every family.
 class AddingDelegate : public CobaltfernDelegate {
 public:
     const char* GetName() override { return "Adding"; }
     void RegisterCommandWords() override { revive = RegisterCommandWord("revive", "Revive."); }
     void RegisterActorRenderers() override {
-        GetActorRendererRegistry().Register("Model", ACTOR_RENDERER_BITMAP);
-        GetActorRendererRegistry().Register("FloatingText", ACTOR_RENDERER_BITMAP);
+        for (const char* name : {"Model", "FloatingText"}) {
+            ActorRenderer* renderer = new ActorRenderer(name, ACTOR_RENDERER_BITMAP);
+            if (!GetActorRendererRegistry().Register(renderer)) delete renderer;
+        }
     }
-    void RegisterAnimationControllers() override { GetAnimationControllerRegistry().Register("Prop", 0); }
-    void RegisterAIClasses() override { GetAIBehaviorRegistry().Register("Dash", 0); }
-    void RegisterStageObjectRenderables() override { GetStageObjectRenderableRegistry().Register("Halo", 0); }
+    void RegisterAnimationControllers() override { ActorAnimationController::Register(new ActorAnimationControllerProp()); }
+    void RegisterAIClasses() override { AIBehavior::RegisterAIBehavior(new DashBehavior()); }
+    void RegisterStageObjectRenderables() override {
+        GetStageObjectRenderableRegistry().Register(new StageObjectRenderablePlaceholder("Halo"));
+    }
 
     static uint16_t revive;
 };
@@ -124,9 +140,9 @@ uint16_t AddingDelegate::revive = 0;
 
 void ClearFactories() {
     GetActorRendererRegistry().Clear();
-    GetAnimationControllerRegistry().Clear();
-    GetActorAIRegistry().Clear();
-    GetAIBehaviorRegistry().Clear();
+    ActorAnimationController::ClearRegistry();
+    ActorAI::ClearActorAIs();
+    AIBehavior::ClearAIBehaviors();
     GetStageObjectRenderableRegistry().Clear();
 }
 
@@ -146,22 +162,19 @@ TEST(FrameworkRegistrationTest, DelegatesAddTheirOwnAfterTheBuiltIns) {
     framework.DeleteDelegates();
 
     EXPECT_EQ(AddingDelegate::revive, FRAMEWORK_COMMAND_WORD_COUNT + GAME_COMMAND_WORD_COUNT);
-    const struct {
-        TypeFactory* registry;
-        int count;
-        const char* last;
-    } families[] = {
-        {&GetActorRendererRegistry(), 8, "FloatingText"},
-        {&GetAnimationControllerRegistry(), 13, "Prop"},
-        {&GetAIBehaviorRegistry(), 1, "Dash"},
-        {&GetStageObjectRenderableRegistry(), 4, "Halo"},
-    };
-    for (const auto& family : families) {
-        ASSERT_EQ(family.registry->GetCount(), family.count) << family.last;
-        EXPECT_STREQ(family.registry->GetAt(family.count - 1)->name.c_str(), family.last);
-    }
+    ASSERT_EQ(GetActorRendererRegistry().GetCount(), 8);
+    EXPECT_STREQ(GetActorRendererRegistry().GetAt(7)->id.c_str(), "FloatingText");
+    ASSERT_EQ(GetStageObjectRenderableRegistry().GetCount(), 4);
+    EXPECT_STREQ(GetStageObjectRenderableRegistry().GetAt(3)->name.c_str(), "Halo");
+    ASSERT_EQ(ActorAnimationController::GetControllerCount(), 13);
+    EXPECT_STREQ(ActorAnimationController::GetControllerByIndex(12)->name.c_str(), "Prop");
+    ASSERT_EQ(AIBehavior::GetAIBehaviorCount(), 1);
+    EXPECT_STREQ(AIBehavior::GetAIBehaviorAt(0)->GetName(), "Dash");
+    ASSERT_EQ(ActorAI::GetActorAICount(), 4);
+    EXPECT_STREQ(ActorAI::GetActorAIAt(0)->GetName(), "Null");
+    EXPECT_STREQ(ActorAI::GetActorAIAt(3)->GetName(), "ObstacleInvisibleWall");
     // The delegate's "Model" was refused: the built-in one stays.
-    EXPECT_EQ(GetActorRendererRegistry().Get("Model")->kind, ACTOR_RENDERER_MODEL);
+    EXPECT_EQ(GetActorRendererRegistry().Get("Model")->type, ACTOR_RENDERER_MODEL);
     EXPECT_EQ(LeveledTexts(MessageKind::kPopup),
               std::vector<std::string>{"1 ActorRenderer with id 'Model' already registered!"});
 
@@ -187,60 +200,58 @@ protected:
 };
 
 TEST_F(FactoriesByTypeNameTest, BuiltInsAreRegisteredInOrderWithTheirKinds) {
-    struct Family {
-        TypeFactory* registry;
-        std::vector<std::string> names;
-    };
-    const Family families[] = {
-        {&GetActorRendererRegistry(),
-         {"Null", "Missing", "Bitmap", "BitmapBillboard", "BitmapBillboardUnit", "Model", "ModelSkinned"}},
-        {&GetAnimationControllerRegistry(),
-         {"Playback", "PlaybackReversed", "PlaybackRootTransform", "SingleAnimationFrame", "PhysicsMaterialBasedDeath",
-          "ScaleUp", "ScaleDown", "EnemyMove", "EnemyMoveWithStrafe", "HumanoidTwinStick", "BoneScales",
-          "BitmapSequence"}},
-        {&GetActorAIRegistry(),
-         {"Null", "Scriptable", "ScriptableBehavioral", "Bullet", "Obstacle", "ObstacleAnimated",
-          "ObstacleInvisibleWall", "Wall", "PerformanceTestRunner"}},
-        {&GetAIBehaviorRegistry(), {}},
-        {&GetStageObjectRenderableRegistry(), {"Glow", "HealthBar", "Text"}},
-    };
-    for (const Family& family : families) {
-        std::vector<std::string> names;
-        for (int i = 0; i < family.registry->GetCount(); i++) names.push_back(family.registry->GetAt(i)->name.c_str());
-        EXPECT_EQ(names, family.names);
+    std::vector<std::string> renderers, renderables;
+    for (int i = 0; i < GetActorRendererRegistry().GetCount(); i++) {
+        renderers.push_back(GetActorRendererRegistry().GetAt(i)->id.c_str());
     }
+    for (int i = 0; i < GetStageObjectRenderableRegistry().GetCount(); i++) {
+        renderables.push_back(GetStageObjectRenderableRegistry().GetAt(i)->name.c_str());
+    }
+    EXPECT_EQ(renderers, (std::vector<std::string>{"Null", "Missing", "Bitmap", "BitmapBillboard",
+                                                   "BitmapBillboardUnit", "Model", "ModelSkinned"}));
+    EXPECT_EQ(renderables, (std::vector<std::string>{"Glow", "HealthBar", "Text"}));
+    std::vector<std::string> controllers;
+    for (int i = 0; i < ActorAnimationController::GetControllerCount(); i++) {
+        controllers.push_back(ActorAnimationController::GetControllerByIndex(i)->name.c_str());
+    }
+    EXPECT_EQ(controllers, (std::vector<std::string>{"Playback", "PlaybackReversed", "PlaybackRootTransform",
+                                                     "SingleAnimationFrame", "PhysicsMaterialBasedDeath", "ScaleUp",
+                                                     "ScaleDown", "EnemyMove", "EnemyMoveWithStrafe",
+                                                     "HumanoidTwinStick", "BoneScales", "BitmapSequence"}));
     const int kinds[] = {4, 4, 3, 3, 3, 1, 2};
-    for (int i = 0; i < 7; i++) EXPECT_EQ(GetActorRendererRegistry().GetAt(i)->kind, kinds[i]) << i;
+    for (int i = 0; i < 7; i++) {
+        EXPECT_EQ(GetActorRendererRegistry().GetAt(i)->type, kinds[i]) << i;
+        EXPECT_EQ(GetActorRendererRegistry().GetAt(i)->registry_index, GetActorRendererRegistry().GetAt(0)->registry_index + i) << i;
+    }
     EXPECT_EQ(GetActorRendererRegistry().GetAt(7), nullptr);
 }
 
 TEST_F(FactoriesByTypeNameTest, CreationByNameAndUnknownNames) {
     struct Case {
-        TypeFactory* registry;
+        bool renderer;  // the actor renderer registry, else the renderables
         const char* name;
         bool found;
         std::vector<std::string> messages;  // popups as "popup level text", logs as "log level text"
     };
     const Case cases[] = {
-        {&GetActorRendererRegistry(), "ModelSkinned", true, {}},
-        {&GetActorRendererRegistry(), "model", false, {"popup 1 Unknown Actor Renderer 'model'."}},
-        {&GetActorRendererRegistry(), nullptr, false, {"popup 1 Unknown Actor Renderer ''."}},
-        {&GetAnimationControllerRegistry(), "BoneScales", true, {}},
-        {&GetAnimationControllerRegistry(), "Prop", false, {"log 1 Unknown SOActor Animation Controller 'Prop'."}},
-        {&GetActorAIRegistry(), "Wall", true, {}},
-        {&GetActorAIRegistry(), "Player", false, {"popup 1 Unknown SOActor AI 'Player'."}},
-        {&GetActorAIRegistry(), nullptr, false, {}},
-        {&GetAIBehaviorRegistry(), "Dash", false, {"popup 1 Unknown SOActor AI Behavior 'Dash'."}},
-        {&GetAIBehaviorRegistry(), nullptr, false, {"popup 1 Unknown SOActor AI Behavior ''."}},
-        {&GetStageObjectRenderableRegistry(), "HealthBar", true, {}},
-        {&GetStageObjectRenderableRegistry(), "Halo", false, {}},
+        {true, "ModelSkinned", true, {}},
+        {true, "model", false, {"popup 1 Unknown Actor Renderer 'model'."}},
+        {true, nullptr, false, {"popup 1 Unknown Actor Renderer ''."}},
+        {true, "", false, {"popup 1 Unknown Actor Renderer ''."}},
+        {false, "HealthBar", true, {}},
+        {false, "Halo", false, {}},
     };
     for (const Case& c : cases) {
         ClearMessages();
-        const TypePrototype* prototype = c.registry->Get(c.name);
-        EXPECT_EQ(prototype != nullptr, c.found) << Name(c.name);
-        if (prototype) {
-            EXPECT_EQ(std::string(prototype->name.c_str()), c.name);
+        const char* found_name = nullptr;
+        if (c.renderer) {
+            if (ActorRenderer* renderer = GetActorRendererRegistry().Get(c.name)) found_name = renderer->id.c_str();
+        } else if (StageObjectRenderable* renderable = GetStageObjectRenderableRegistry().Get(c.name)) {
+            found_name = renderable->name.c_str();
+        }
+        EXPECT_EQ(found_name != nullptr, c.found) << Name(c.name);
+        if (found_name) {
+            EXPECT_EQ(std::string(found_name), c.name);
         }
         std::vector<std::string> messages;
         for (const test_support::RecordedMessage& m : test_support::Messages()) {
@@ -249,19 +260,36 @@ TEST_F(FactoriesByTypeNameTest, CreationByNameAndUnknownNames) {
         }
         EXPECT_EQ(messages, c.messages) << Name(c.name);
     }
+    ClearMessages();
+    EXPECT_NE(ActorAnimationController::GetController("BoneScales"), nullptr);
+    EXPECT_TRUE(test_support::Messages().empty());
+    EXPECT_EQ(ActorAnimationController::GetController("Prop"), nullptr);
+    EXPECT_EQ(LeveledTexts(MessageKind::kLog), std::vector<std::string>{"1 Unknown SOActor Animation Controller 'Prop'."});
 }
 
 TEST_F(FactoriesByTypeNameTest, ADuplicateActorRendererKeepsTheBuiltInOne) {
-    const TypePrototype* model = GetActorRendererRegistry().Get("Model");
-    EXPECT_FALSE(GetActorRendererRegistry().Register("Model", ACTOR_RENDERER_BITMAP));
+    const ActorRenderer* model = GetActorRendererRegistry().Get("Model");
+    ActorRenderer second("Model", ACTOR_RENDERER_BITMAP);
+    EXPECT_FALSE(GetActorRendererRegistry().Register(&second));
     EXPECT_EQ(LeveledTexts(MessageKind::kPopup),
               std::vector<std::string>{"1 ActorRenderer with id 'Model' already registered!"});
+    EXPECT_EQ(second.registry_index, -1);
     EXPECT_EQ(GetActorRendererRegistry().GetCount(), 7);
     EXPECT_EQ(GetActorRendererRegistry().Get("Model"), model);
-    EXPECT_EQ(model->kind, ACTOR_RENDERER_MODEL);
+    EXPECT_EQ(model->type, ACTOR_RENDERER_MODEL);
+    // The counter did not advance for the refused one, and goes on after a clear.
+    ActorRenderer* extra = new ActorRenderer("Extra", ACTOR_RENDERER_NONE);
+    ASSERT_TRUE(GetActorRendererRegistry().Register(extra));
+    const int after_built_ins = extra->registry_index;
+    GetActorRendererRegistry().Clear();
+    ActorRenderer* again = new ActorRenderer("Null", ACTOR_RENDERER_NONE);
+    ASSERT_TRUE(GetActorRendererRegistry().Register(again));
+    EXPECT_EQ(again->registry_index, after_built_ins + 1);
     // Controllers take duplicates without a check; the first one registered is found.
-    EXPECT_TRUE(GetAnimationControllerRegistry().Register("Playback", 7));
-    EXPECT_EQ(GetAnimationControllerRegistry().Get("Playback")->kind, 0);
+    ActorAnimationController* first = ActorAnimationController::GetController("Playback");
+    ActorAnimationController::Register(new ActorAnimationControllerPlaybackSequence());
+    EXPECT_EQ(ActorAnimationController::GetControllerCount(), 13);
+    EXPECT_EQ(ActorAnimationController::GetController("Playback"), first);
 }
 
 }  // namespace

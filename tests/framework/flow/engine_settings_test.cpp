@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/render/particle_effect_manager.h"
+
 #include "engine/data/data_manager.h"
 #include "engine/data/profile.h"
 #include "framework/flow/cobaltfern_delegate.h"
@@ -143,7 +145,7 @@ TEST_F(EngineSettingsTest, EveryFilterHasItsSwitchAndItsConstructionDefaults) {
                         {"FXAA", false},         {"RadialBlur", false}, {"ChromaticAberration", false},
                         {"ColorGrading", true},  {"Noise", true},    {"Vignette", true},
                         {"PlayerDamage", true}};
-    const Array<CobaltfernFilter*>& filters = CobaltfernFilter::GetAll();
+    const Array<CobaltfernFilter*>& filters = CobaltfernFilterRegistry::GetAll();
     ASSERT_EQ(filters.Count(), 10);
     for (int i = 0; i < 10; i++) {
         SCOPED_TRACE(rows[i].name);
@@ -154,10 +156,10 @@ TEST_F(EngineSettingsTest, EveryFilterHasItsSwitchAndItsConstructionDefaults) {
         ASSERT_NE(setting, nullptr);
         EXPECT_FALSE(setting->value);
     }
-    const CobaltfernFilter* noise = CobaltfernFilter::Find("Noise");
-    EXPECT_EQ(noise->parameters.GetKeyValueInteger("mode", 0), 4);
-    EXPECT_FLOAT_EQ(noise->parameters.GetKeyValueColor("parameters", color_t{}).r, 0.1f);
-    const CobaltfernFilter* damage = CobaltfernFilter::Find("PlayerDamage");
+    const CobaltfernFilter* noise = CobaltfernFilterRegistry::Find("Noise");
+    EXPECT_FLOAT_EQ(noise->parameters.GetKeyValueFloat("scale", 0.0f), 1.25f);
+    EXPECT_FLOAT_EQ(noise->parameters.GetKeyValueColor("color", color_t{}).a, 0.5f);
+    const CobaltfernFilter* damage = CobaltfernFilterRegistry::Find("PlayerDamage");
     EXPECT_FLOAT_EQ(damage->parameters.GetKeyValueColor("color", color_t{}).a, 0.25f);
 }
 
@@ -352,7 +354,7 @@ TEST_F(EngineSettingsTest, DetailPresetsSetFiltersAndSettings) {
         EXPECT_EQ(Bool("draw_shadows_dynamic"), row.shadow_level > 0);
         EXPECT_EQ(Bool("leave_actor_decals"), row.decals);
         EXPECT_STREQ(fw().settings.GetKeyValueString("particle_effect_detail", ""), row.particles);
-        EXPECT_EQ(fw().particle_detail_level, row.particle_level);
+        EXPECT_EQ(ParticleEffectManager::GetDetailLevel(), row.particle_level);
     }
     // After LOW: an unknown or lower-case level only puts render_scale back to 1.
     fw().ApplyDetailLevel("LOW");
@@ -408,7 +410,7 @@ TEST_F(EngineSettingsTest, EnableScreenFilterSetsTheSwitchAndTheFlag) {
     // Not in the chain, or no name: nothing changes.
     fw().EnableScreenFilter("Pixelated", false);
     EXPECT_FALSE(Bool("Filter_Pixelated"));
-    EXPECT_TRUE(CobaltfernFilter::Find("Pixelated")->enabled);
+    EXPECT_TRUE(CobaltfernFilterRegistry::Find("Pixelated")->enabled);
     fw().EnableScreenFilter(nullptr, true);
     // The profile's switch reaches the chain filter.
     SetProfileSetting("KeyValue_BOOLEAN_Filter_Blur", "1");
@@ -428,7 +430,7 @@ TEST_F(EngineSettingsTest, SavingWritesTheChainBack) {
     fw().LoadScreenFilters();
     ASSERT_EQ(fw().screen_filters.Count(), 2);
     EXPECT_TRUE(fw().GetScreenFilter("Blur")->enabled);
-    EXPECT_EQ(fw().GetScreenFilter("Noise")->parameters.GetKeyValueInteger("mode", 0), 4);
+    EXPECT_FLOAT_EQ(fw().GetScreenFilter("Noise")->parameters.GetKeyValueFloat("scale", 0.0f), 1.25f);
 }
 
 }  // namespace engine_settings_test

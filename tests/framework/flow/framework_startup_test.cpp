@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/program.h"
 #include "engine/data/command_words.h"
 #include "framework/flow/cobaltfern_delegate.h"
@@ -168,6 +169,13 @@ TEST_F(FrameworkStartupTest, StepsRunInOrderAndTheGameComesUpLast) {
     EXPECT_EQ(fw().main_stage->height, 10);
     EXPECT_EQ(fw().main_stage->GetChunkCount(), 1);
     EXPECT_EQ(fw().main_stage->initialise_mode, 2);
+    // The controller buttons ask the main stage whether its game runs.
+    const controller_buttons_hooks_t& buttons = ControllerButtons::Global().GetHooks();
+    ASSERT_NE(buttons.IsGameStarted, nullptr);
+    EXPECT_FALSE(buttons.IsGameStarted());
+    fw().main_stage->game_started = true;
+    EXPECT_TRUE(buttons.IsGameStarted());
+    fw().main_stage->game_started = false;
 
     fw().LoadEngineAssets();
     EXPECT_TRUE(Contains(Lines(), "Loading engine assets..."));

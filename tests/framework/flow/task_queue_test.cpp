@@ -220,8 +220,11 @@ TEST_F(TaskQueueTest, LoadNextStageCountsAsALoadInProgressUntilItFinishes) {
     EXPECT_EQ(loads.load(), before + 1);
     queue_.Update(0.1f);
     EXPECT_EQ(loads.load(), before);
-    EXPECT_EQ(test_support::Texts(test_support::MessageKind::kDebugPrint),
-              (Names{"CobaltfernTaskLoadNextStage prepare.", "CobaltfernTaskLoadNextStage finalize."}));
+    const Names prints = test_support::Texts(test_support::MessageKind::kDebugPrint);
+    ASSERT_GE(prints.size(), 2u);
+    EXPECT_EQ(prints.front(), "CobaltfernTaskLoadNextStage prepare.");
+    EXPECT_EQ(prints.back(), "CobaltfernTaskLoadNextStage finalize.");
+    EXPECT_TRUE(g_stage_load_failed.load()) << "without a main stage nothing was loaded";
 }
 
 }  // namespace task_queue_test

@@ -16,6 +16,7 @@
 #include "engine/core/dr_event.h"
 #include "engine/core/program.h"
 #include "engine/graphics/renderer/high_level_renderer.h"
+#include "engine/graphics/models/model_manager.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/screens/designer_tool_screens.h"
 #include "framework/screens/screen.h"
@@ -158,6 +159,7 @@ public:
         sm.designer_selected = sm.designer_isolated = sm.designer_highlighted = nullptr;
         sm.last_pressed_comp = nullptr;
         screen_.reset();
+        ModelManager::FreeAll();  // models named by dropped files
         services_.Stop();
         DRI_Program = saved_program_;
     }
@@ -401,17 +403,18 @@ TEST_F(ScreenDesignerTest, TheIsolatedWarpGridTakesNoCommandsUntilReleased) {
     manager().designer_selected = b;
     Key('W');
     EXPECT_EQ(manager().designer_isolated, nullptr) << "a rectangle is not isolated";
-    b->type = UICOMP_WARPGRID;
+    UIComp* grid = manager().CreateComponent(UICOMP_WARPGRID, 400.0f, 300.0f, screen_.get());
+    ASSERT_NE(grid, nullptr);
+    manager().designer_selected = grid;
     Key('W');
-    EXPECT_EQ(manager().designer_isolated, b);
-    const float x = b->position_x;
+    EXPECT_EQ(manager().designer_isolated, grid);
+    const float x = grid->position_x;
     Key(39);
     Key('C');
-    EXPECT_FLOAT_EQ(b->position_x, x);
-    EXPECT_EQ(set()->GetComponentCount(), 3);
+    EXPECT_FLOAT_EQ(grid->position_x, x);
+    EXPECT_EQ(set()->GetComponentCount(), 4);
     Key(27);
     EXPECT_EQ(manager().designer_isolated, nullptr);
-    b->type = UICOMP_RECTANGLE;
 }
 
 TEST_F(ScreenDesignerTest, LReloadsTheFileInPlace) {
@@ -477,6 +480,27 @@ TEST_F(ScreenDesignerTest, DroppedFilesBecomeImagesOrAreRefused) {
     }
     ASSERT_EQ(created.size(), 2u);
     EXPECT_NE(created[0], created[1]) << "each drop gets a name of its own";
+}
+
+TEST_F(ScreenDesignerTest, ADroppedModelFileNamesTheModelComponentsModel) {
+    EnterEditMode();
+    char path[] = "/home/dev/project/data/models/cube.model";
+    dr_event_t event = {};
+    event.file_dropped.type = DR_EVENT_FILE_DROPPED;
+    event.file_dropped.path = path;
+    event.file_dropped.x = 100;
+    event.file_dropped.y = 100;
+    const int before = set()->GetComponentCount();
+    Send(&event);
+    ASSERT_EQ(set()->GetComponentCount(), before + 1);
+    UIComp* model = set()->GetComponent(before);
+    ASSERT_EQ(model->type, UICOMP_MODEL);
+    const Array<UICompPropertyEntry>* table = model->GetPropertyTable();
+    String named;
+    for (int i = 0; table && i < table->Count(); i++) {
+        if (strcmp((*table)[i].name, "model.model") == 0) named = (*table)[i].descriptor->GetAsString(model);
+    }
+    EXPECT_STREQ(named.c_str(), "models/cube.model");
 }
 
 // ---- Names, clone and delete ----

@@ -9,7 +9,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/data/data_exports.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/stage/objects/so_actor.h"
+#include "framework/actors/so_actor.h"
 #include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/objects/stage_object_allocator.h"
@@ -145,24 +145,24 @@ TEST_F(StageRegistryTest, DyingActorsTakeOnlyTheSlideCommand) {
     const uint16_t slide = RegisterCommandWord("death_slide_body_underground", "");
     const uint16_t other = RegisterCommandWord("open", "");
     struct Case {
-        int32_t life_state;
+        int32_t state;
         uint32_t flags;
         uint16_t word;
         bool queued;
     } cases[] = {
-        {ACTOR_LIFE_ALIVE, 0, other, true},
-        {ACTOR_LIFE_DYING, 0, other, false},
-        {ACTOR_LIFE_DYING, 0, slide, true},
-        {ACTOR_LIFE_DYING, ACTOR_FLAG_PROCESS_COMMANDS_AFTER_DEATH, other, true},
+        {ACTOR_STATE_ALIVE, 0, other, true},
+        {ACTOR_STATE_DYING, 0, other, false},
+        {ACTOR_STATE_DYING, 0, slide, true},
+        {ACTOR_STATE_DYING, ACTOR_FLAG_PROCESS_COMMANDS_AFTER_DEATH, other, true},
     };
     SOActor* actor = static_cast<SOActor*>(Create(SO_TYPE_ACTOR));
     ASSERT_NE(actor, nullptr);
     for (const Case& c : cases) {
         stage_.command_queue.Clear();
-        actor->life_state = c.life_state;
-        actor->actor_flags = c.flags;
+        actor->state = c.state;
+        actor->attributes.actor_flags = c.flags;
         stage_.SendActorCommandWord(actor, c.word);
-        EXPECT_EQ(stage_.command_queue.Count(), c.queued ? 1 : 0) << c.life_state << " " << c.word;
+        EXPECT_EQ(stage_.command_queue.Count(), c.queued ? 1 : 0) << c.state << " " << c.word;
     }
     // Deleting the actor clears the target of its queued commands.
     stage_.DeleteStageObject(actor);
@@ -246,7 +246,7 @@ TEST_F(StageRegistryTest, RenumberingLetsPropsKeepTheirIdsWithoutDuplicates) {
     for (int i = 0; i < 4; i++) objects.push_back(Create(SO_TYPE_MARKER, 30, 30, 100 + i));
     // A prop keeps id 3, which is another object's handle index.
     SOActor* prop = static_cast<SOActor*>(Create(SO_TYPE_ACTOR, 30, 30, 3));
-    prop->actor_flags |= ACTOR_FLAG_PROP;
+    prop->attributes.actor_flags |= ACTOR_FLAG_PROP;
     StageObject* referrer = objects[0];
     KeyValueStageObjectReference* reference = new KeyValueStageObjectReference("target", objects[1]);
     reference->handle.Set(objects[1]);

@@ -267,6 +267,24 @@ TEST_F(StageTest, EndGameRunsOncePerInitialisation) {
     EXPECT_EQ(delegate->end_games, 2);
 }
 
+TEST_F(StageTest, TwoStagesShareTheirNamedLocksAndOneGoingLeavesThemToTheOther) {
+    Stage kept;
+    kept.Initialize(16, 10, false, 2);
+    {
+        Stage other;
+        other.Initialize(8, 8, false, 2);
+        EXPECT_EQ(other.delete_queue_lock, kept.delete_queue_lock);
+        other.Free();
+    }
+    // The lock the other stage shared is still alive for this one (AddressSanitizer checks).
+    StageObject* marker = Create(kept, SO_TYPE_MARKER, 10, 10);
+    ASSERT_NE(marker, nullptr);
+    kept.QueueStageObjectDelete(marker);
+    kept.ProcessDeleteQueue();
+    EXPECT_EQ(kept.delete_queue.Count(), 0);
+    kept.Free();
+}
+
 TEST_F(StageTest, SetTimeScaleClampsToZeroToTen) {
     Stage stage;
     const float cases[][2] = {{-1.0f, 0.0f}, {0.5f, 0.5f}, {10.0f, 10.0f}, {11.0f, 10.0f}};
@@ -296,7 +314,7 @@ void CountingDestroy(dr_mutex_t* mutex) {
     real_destroy(mutex);
 }
 
-TEST_F(StageTest, TheStageLocksAreMadeOnceAndDestroyedWithTheStage) {
+TEST_F(StageTest, TheStageLocksAreLookedUpOnceAndOutliveTheStage) {
     dr_threading_api_t* threading = engine_.Patch(&dr_api_t::threading);
     real_create = threading->DR_Threading_CreateMutex;
     real_destroy = threading->DR_Threading_DestroyMutex;
@@ -310,8 +328,8 @@ TEST_F(StageTest, TheStageLocksAreMadeOnceAndDestroyedWithTheStage) {
         stage.Free();
         Destroyed() = 0;
     }
-    // The two queue locks and the PUID manager's lock.
-    EXPECT_EQ(Destroyed(), 3);
+    // The named locks are shared with every other stage: none is destroyed with this one.
+    EXPECT_EQ(Destroyed(), 0);
 }
 
 }  // namespace

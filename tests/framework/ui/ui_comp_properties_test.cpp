@@ -24,8 +24,8 @@ namespace ui_comp_properties_test {
 
 using test_support::MessageKind;
 
-// A component of a kind without a class of its own, recording its resource-state changes and
-// the values it held when each one came.
+// A plain component of a kind given only the common properties (see the fixture), recording
+// its resource-state changes and the values it held when each one came.
 class ResourceRecordingComp : public UIComp {
 public:
     ResourceRecordingComp() { type = UICOMP_WARPGRID; }
@@ -47,6 +47,15 @@ protected:
         sm.template_set = nullptr;
         RegisterUICompPropertyBuilders();
         UICompPropertyRegistry::Build();
+        // The plain components below stand for a kind with the common properties only.
+        UICompPropertyList common;
+        UICompPropertyRegistry::AppendCommonEntries(&common);
+        UICompPropertyList* list = const_cast<UICompPropertyList*>(UICompPropertyRegistry::GetList(UICOMP_WARPGRID));
+        while (list->Count() > common.Count()) {
+            delete (*list)[list->Count() - 1].descriptor;
+            list->RemoveAt(list->Count() - 1);
+        }
+        for (const UICompPropertyEntry& entry : common) delete entry.descriptor;
     }
     void TearDown() override {
         ScreenManager& sm = ScreenManager::Instance();

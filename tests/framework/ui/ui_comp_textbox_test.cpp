@@ -14,7 +14,7 @@
 #include "engine/startup/services_table.h"
 #include "engine/graphics/fonts/font.h"
 #include "engine/graphics/fonts/text_layout.h"
-#include "framework/render/shader_effect.h"
+#include "framework/render/shader_effect_image.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp_property_registry.h"
@@ -100,7 +100,7 @@ protected:
         ScreenManager::Instance().SetVirtualScreenSize(800, 600);
         ScreenManager::Instance().edit_mode = false;
         UICompPropertyRegistry::Clear();
-        ShaderEffectRegistry::Clear();
+        ShaderEffectRegistry::Instance().Shutdown();
     }
 
     // A text box at actual size with the test font, not localized unless asked.
@@ -487,10 +487,11 @@ TEST_F(TextboxTest, NothingIsDrawnWithoutFontTextOrAlpha) {
 
 TEST_F(TextboxTest, ShaderEffectUsesTheSecondSlotForFontsWithTheirOwnShader) {
     dr_shader_t* effect_shader = reinterpret_cast<dr_shader_t*>(0x1000);
-    ShaderEffect* effect = new ShaderEffect;
+    ShaderEffect* effect = new ShaderEffectUI(nullptr, nullptr);
     effect->name = "glow";
-    effect->shader = effect_shader;
-    ShaderEffectRegistry::AddUIShaderEffect(effect);
+    effect->name_hash = ShaderEffect::HashName(effect->name.c_str());
+    ShaderEffectRegistry::Instance().Add(effect);
+    effect->shader = effect_shader;  // a stand-in handle: set after Add, which reads real shaders
     dr_font_t distance_font = *latin1_.get();
     distance_font.flags |= DRI_FONT_DISTANCE_FIELD;
     typedef std::vector<std::pair<std::string, dr_shader_t*>> Calls;

@@ -13,7 +13,7 @@
 #include "engine/graphics/models/model_manager.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/render/particle_effect_manager.h"
-#include "framework/render/shader_effect.h"
+#include "framework/render/shader_effect_image.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_property_registry.h"
 #include "framework/ui/ui_value.h"
@@ -89,7 +89,7 @@ protected:
         UICompPropertyRegistry::Clear();
         ParticleEffectManager::Clear();
         ModelManager::FreeAll();
-        ShaderEffectRegistry::Clear();
+        ShaderEffectRegistry::Instance().Shutdown();
     }
 
     test_support::TestEngine engine_;
@@ -318,9 +318,10 @@ TEST_F(UIValueTest, EffectByFileName) {
 }
 
 TEST_F(UIValueTest, ShaderEffectFindsOnlyUIEffects) {
-    ShaderEffect* glow = new ShaderEffect;
+    ShaderEffect* glow = new ShaderEffectUI(nullptr, nullptr);
     glow->name = "glow";
-    ShaderEffectRegistry::AddUIShaderEffect(glow);
+    glow->name_hash = ShaderEffect::HashName(glow->name.c_str());
+    ShaderEffectRegistry::Instance().Add(glow);
     struct Case {
         const char* text;
         std::string written;
@@ -408,8 +409,9 @@ TEST_F(UIValueTest, CommonListOrderAndFlags) {
         {59, "bm_selector", UIVALUE_KIND_BITMAP, S},
         {60, "user_string", UIVALUE_KIND_STRING, S},
     };
-    // A kind without a builder has the 61 common entries alone.
-    ASSERT_EQ(61, list->Count());
+    // The light's one own entry follows the 61 common entries.
+    ASSERT_EQ(62, list->Count());
+    EXPECT_STREQ("light.radius", (*list)[61].name);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const UICompPropertyEntry& entry = (*list)[c.index];

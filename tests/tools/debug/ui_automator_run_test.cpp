@@ -107,7 +107,7 @@ TEST(UIAutomatorRunTest, FixtureScriptPlaysWithTheFeatureAndNothingRunsWithout) 
         const ChildRun run = RunGloomkin(directory, arguments, kChildEnvironment);
         ASSERT_EQ(0, run.exit_code) << run.output << run.log;
         for (const char* problem : {"[ERROR]", "[WARNING]", "[SYSTEM] [POPUP]"}) {
-            EXPECT_EQ(0, run.Count(problem)) << problem << "\n" << run.log;
+            EXPECT_EQ(0, run.CountProblems(problem)) << problem << "\n" << run.log;
         }
         const std::vector<MarkEntry> marks = Marks(run.log);
         if (!c.plays) {

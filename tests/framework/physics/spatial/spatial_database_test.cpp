@@ -17,7 +17,7 @@
 #include "framework/physics/spatial/actor_query_filter.h"
 #include "framework/physics/spatial/spatial_database_reference.h"
 #include "framework/render/cameras/frustum.h"
-#include "framework/stage/objects/so_actor.h"
+#include "framework/actors/so_actor.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/objects/so_marker.h"
@@ -159,10 +159,12 @@ TEST_F(SpatialTest, StructuredAgreesWithTheReference) {
     std::vector<StageObject*> placed;
     std::map<StageObject*, StageObject*> twin_of, original_of;
     auto add_both = [&](StageObject* object) {
-        std::unique_ptr<StageObject> twin(object->type == SO_TYPE_LIGHT ? static_cast<StageObject*>(new SOLight())
-                                                                        : new SOMarker());
+        std::unique_ptr<StageObject> twin(object->type == SO_TYPE_LIGHT   ? static_cast<StageObject*>(new SOLight())
+                                          : object->type == SO_TYPE_ACTOR ? static_cast<StageObject*>(new SOActor())
+                                                                          : new SOMarker());
         twin->type = object->type;
         twin->flags = object->flags;
+        SetActorFlags(twin.get(), GetActorFlags(object));
         std::copy(object->bounds, object->bounds + 10, twin->bounds);
         twin_of[object] = twin.get();
         original_of[twin.get()] = object;
@@ -262,7 +264,15 @@ TEST_F(SpatialTest, RadiusPicksTheGridAndColumnsWrap) {
     StageObject* fine = Make(SO_TYPE_SOUND_SOURCE, 500, 500, 0, 119.9f);
     StageObject* far_east = Make(SO_TYPE_SOUND_SOURCE, 200 * 120 + 60, 60, 0, 10.0f);
     StageObject* outside = Make(SO_TYPE_SOUND_SOURCE, -500, 99999, 0, 10.0f);
-    for (StageObject* object : {coarse, fine, far_east, outside}) db.Add(object);
+    // Coordinates far beyond any integer tile index, or not a number, clamp like any other.
+    StageObject* remote = Make(SO_TYPE_SOUND_SOURCE, 1.5e26f, -1.5e26f, 0, 10.0f);
+    StageObject* broken = Make(SO_TYPE_SOUND_SOURCE, std::nanf(""), std::nanf(""), 0, 10.0f);
+    for (StageObject* object : {coarse, fine, far_east, outside, remote, broken}) db.Add(object);
+    EXPECT_EQ(remote->spatial_link, db.fine_grid->GetTile(db.fine_grid->columns - 1, 0));
+    EXPECT_EQ(broken->spatial_link, db.fine_grid->GetTile(0, 0));
+    EXPECT_EQ(Sphere(db, 0xff, vec3_t{1.5e26f, -1.5e26f, 0}, 100.0f).count(remote), 1u);
+    db.Remove(remote);
+    db.Remove(broken);
     EXPECT_EQ(coarse->spatial_link, db.coarse_grid->GetTile(0, 0));
     EXPECT_EQ(fine->spatial_link, db.fine_grid->GetTile(4, 4));
     // Column 200 shares the tile of column 0.

@@ -164,7 +164,7 @@ TEST_F(GroundTileTypeTest, LoadingReadsTheFolderAndFinishesEveryType) {
         EXPECT_STREQ(type->name.c_str(), names[i]);
         EXPECT_EQ(type->index, i);
         EXPECT_EQ(type->span_x, 2);
-        EXPECT_EQ(type->material.textures[0], type->diffuse);
+        EXPECT_EQ(type->material.textures[0].bitmap, type->diffuse);
     }
     EXPECT_EQ(test_support::Texts(MessageKind::kDebugPrint).back(), "3 ground tile types loaded.");
 }

@@ -134,8 +134,8 @@ TEST_F(DecalTypeTest, TypesComeFromXmlFilesAndFromDiffuseImagesWithoutOne) {
         EXPECT_EQ(c.kind, type->kind);
         EXPECT_EQ(c.width, type->width);
         EXPECT_EQ(c.height, type->height);
-        EXPECT_EQ(c.normals, type->material.textures[DecalType::kNormalsSlot] != nullptr);
-        EXPECT_EQ(c.specular, type->material.textures[DecalType::kSpecularSlot] != nullptr);
+        EXPECT_EQ(c.normals, type->material.textures[DecalType::kNormalsSlot].bitmap != nullptr);
+        EXPECT_EQ(c.specular, type->material.textures[DecalType::kSpecularSlot].bitmap != nullptr);
         // Types read from a file carry DECAL among their material tags.
         EXPECT_EQ(c.id != std::string("crack") && c.id != std::string("moss"),
                   type->material.tags.ContainsTag("DECAL"));

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "framework/stage/chunks/terrain_chunk.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
@@ -81,13 +82,24 @@ TEST_F(SODecalTest, PlacementHappensFirstAfterResetAndThenOnlyWhenSomethingMoved
     SODecal* decal = CreateDecal(100, 100, 0, 1, false);
     StageChunk* chunk = stage_.GetChunk(0);
     ASSERT_NE(nullptr, chunk);
-    EXPECT_NE(0u, chunk->dirty & CHUNK_DIRTY_DECALS);
+    // Whether the terrain chunk under the point is flagged for its decal models.
+    auto decals_flagged = [chunk](float x, float y) {
+        for (int i = 0; i < chunk->terrain_chunk_count; i++) {
+            const TerrainChunk& terrain = chunk->terrain_chunks[i];
+            if (terrain.HoldsCell(static_cast<int>(x) / 60, static_cast<int>(y) / 60)) return terrain.decals_dirty;
+        }
+        return false;
+    };
+    auto clear_flags = [chunk] {
+        for (int i = 0; i < chunk->terrain_chunk_count; i++) chunk->terrain_chunks[i].decals_dirty = false;
+    };
+    EXPECT_TRUE(decals_flagged(100, 100));
     EXPECT_EQ(100.0f, decal->last_placement[0]);
-    chunk->dirty = 0;
+    clear_flags();
     decal->OnTransformChanged();
-    EXPECT_EQ(0u, chunk->dirty & CHUNK_DIRTY_DECALS);
+    EXPECT_FALSE(decals_flagged(100, 100));
     stage_.SetStageObjectPosition(decal, vec3_t{140, 100, 0});
-    EXPECT_NE(0u, chunk->dirty & CHUNK_DIRTY_DECALS);
+    EXPECT_TRUE(decals_flagged(140, 100));
     EXPECT_NEAR(108.0f, decal->corners[0].position[0], 1e-3);
     decal->Reset();
     EXPECT_EQ(-10000.0f, decal->last_placement[0]);

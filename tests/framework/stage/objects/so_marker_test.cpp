@@ -106,6 +106,7 @@ protected:
     // Advances the stage clock by whole steps, updating the marker in each.
     void Run(SOMarker* marker, int steps) {
         for (int i = 0; i < steps; i++) {
+            stage_.clock_before = stage_.stage_time;
             stage_.stage_time += 1000 / 60 + (i % 3 == 0 ? 1 : 0);
             marker->Update(kStep);
         }
@@ -203,20 +204,17 @@ TEST_F(SOMarkerTest, MarkersAreEvaluatedFourTimesASecondAtTheirOwnPhaseUnlessThe
         if (c.key_value)
             marker->key_values.SetKeyValueBoolean("update_every_frame", std::string(c.key_value) == "true");
         Start(marker);
-        actors_.queries = 0;
-        // Whole periods: the count does not depend on where the phase falls.
+        // Whole periods of the second second: the count does not depend on where the phase
+        // falls (in the first, a clock still below the phase truncates into the first period).
         stage_.stage_time = 0;
-        for (int i = 1; i <= 60; i++) {
+        for (int i = 1; i <= 120; i++) {
+            if (i == 61) actors_.queries = 0;
+            stage_.clock_before = stage_.stage_time;
             stage_.stage_time = static_cast<uint32_t>(i * 1000 / 60);
             marker->Update(static_cast<float>(i * 1000 / 60 - (i - 1) * 1000 / 60) / 1000.0f);
         }
         EXPECT_EQ(c.evaluations, actors_.queries);
     }
-    // The phase comes from the marker's PUID: the step where the first evaluation falls moves
-    // with it.
-    EXPECT_TRUE(SOMarker::HasIntervalElapsed(250, 0.016f, 0.25f, 0.0f));
-    EXPECT_FALSE(SOMarker::HasIntervalElapsed(250, 0.016f, 0.25f, 0.1f));
-    EXPECT_TRUE(SOMarker::HasIntervalElapsed(150, 0.016f, 0.25f, 0.1f));
 }
 
 TEST_F(SOMarkerTest, AMarkerWithNothingToSendAndNoScriptsDoesNothingEvenForPlayers) {
@@ -269,6 +267,37 @@ TEST_F(SOMarkerTest, ScriptHooksGetTheMarkerAndActorHandles) {
     EXPECT_EQ(static_cast<SQInteger>(actor_object->GetHandle()), Global("inline_left"));
     EXPECT_EQ(4, Global("updates"));
     EXPECT_NE(0, marker->GetHandle());
+}
+
+// Marker scripts come with stage data: a stage from outside the game's content runs none, and
+// a script file must pass the script path check.
+TEST_F(SOMarkerTest, ScriptsRunOnlyForStagesOfTheGamesContent) {
+    ui_test::UIServices::Files()["/tmp/outside.nut"] = "function OnGameStart(marker) {}\n";
+    struct Case {
+        const char* stage_file;
+        const char* script_file;
+        const char* inline_script;
+        bool runs;
+    } cases[] = {
+        {"stages/a.xml", nullptr, "function OnActorEnter(m, a) {}", true},
+        {"", nullptr, "function OnActorEnter(m, a) {}", true},
+        {"user://downloads/a.xml", nullptr, "function OnActorEnter(m, a) {}", false},
+        {"/home/someone/a.xml", nullptr, "function OnActorEnter(m, a) {}", false},
+        {"stages/a.xml", "/tmp/outside.nut", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        stage_.filename = c.stage_file;
+        SOMarker* marker = CreateMarker(300, 300);
+        if (c.inline_script) marker->enter_script = c.inline_script;
+        if (c.script_file) marker->script_file = c.script_file;
+        marker->BuildScriptVM();
+        const bool ran = marker->script_vm &&
+                         (SquirrelManager::Instance().HasFunction(marker->script_vm, "OnActorEnter") ||
+                          SquirrelManager::Instance().HasFunction(marker->script_vm, "OnGameStart"));
+        EXPECT_EQ(ran, c.runs) << c.stage_file << " " << (c.script_file ? c.script_file : "");
+        marker->Release();
+    }
+    stage_.filename = "";
 }
 
 TEST_F(SOMarkerTest, DebugInfoTellsTheTypeAndWhetherOnlyPlayersTrigger) {

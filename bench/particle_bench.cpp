@@ -1,0 +1,203 @@
+// Particle systems per particle: ParticleSystem::Update over 10,000 moving bitmap particles
+// against the floor of a plain loop integrating the same positions and velocities; and
+// ParticleSystem::Draw of 10,000 flat quads (camera, quad building, colour packing) handed to
+// DR_Graphics_DrawBitmapQuad against the floor of the same prebuilt quads handed to it, on a
+// headless OpenGL ES context (SDL's offscreen driver).
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <vector>
+
+#include "engine/core/dr_api.h"
+#include "engine/core/engine_state.h"
+#include "engine/core/frame_steps.h"
+#include "engine/core/threading.h"
+#include "engine/graphics/graphics_table.h"
+#include "engine/graphics/renderer/batch_vertex.h"
+#include "engine/graphics/renderer/high_level_renderer.h"
+#include "engine/graphics/renderer/renderer_implementation.h"
+#include "engine/graphics/renderer/renderer_lifecycle.h"
+#include "engine/graphics/renderer/renderer_objects.h"
+#include "engine/graphics/services/bitmap.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/render/particles/particle_curves.h"
+#include "framework/render/particles/particle_kinds.h"
+#include "framework/render/particles/particle_system.h"
+#include "bench/offscreen_context.h"
+
+namespace {
+
+const int kWidth = 256, kHeight = 256;
+const int kParticles = 10000;
+const float kStep = 1.0f / 60.0f;
+
+// 10,000 immortal bitmap particles off stage that never stop and never collide.
+void Fill(ParticleSystem* system, dr_bitmap_t* bitmap) {
+    system->Init(kParticles, 0, 0);
+    system->on_stage = 0;
+    for (int i = 0; i < kParticles; i++) {
+        const float p[3] = {(float)((i * 37) % (kWidth - 8)), (float)((i * 91) % (kHeight - 8)), 0.0f};
+        const float v[3] = {(float)(i % 13) - 6.0f, (float)(i % 7) - 3.0f, -100.0f};
+        Particle* particle = system->SpawnBitmapParticle(1e9f, PARTICLE_IMMORTAL, bitmap, p, v);
+        particle->alpha_curve = particle->scale_curve = StandardCurves::CurveOne();
+        particle->dampening = 0.9f;
+    }
+}
+
+void BM_ParticleSystemUpdate(benchmark::State& state) {
+    static dr_bitmap_t bitmap = {};
+    bitmap.width = bitmap.height = 8;
+    ParticleSystem system;
+    Fill(&system, &bitmap);
+    for (auto _ : state) {
+        system.Update(kStep);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kParticles);
+}
+BENCHMARK(BM_ParticleSystemUpdate)->Unit(benchmark::kMicrosecond);
+
+// The floor: the same gravity, damping and integration over plain arrays.
+void BM_PlainIntegrationLoop(benchmark::State& state) {
+    std::vector<float> positions(3 * kParticles), velocities(3 * kParticles);
+    for (int i = 0; i < kParticles; i++) {
+        velocities[3 * i] = (float)(i % 13) - 6.0f;
+        velocities[3 * i + 1] = (float)(i % 7) - 3.0f;
+        velocities[3 * i + 2] = -100.0f;
+    }
+    const float gravity[3] = {0, 0, 800};
+    const float damping = 0.9983f;
+    for (auto _ : state) {
+        for (int i = 0; i < kParticles; i++) {
+            for (int k = 0; k < 3; k++) {
+                float& v = velocities[3 * i + k];
+                v = (v + gravity[k] * kStep) * damping;
+                positions[3 * i + k] += v * kStep;
+            }
+        }
+        benchmark::DoNotOptimize(positions.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kParticles);
+}
+BENCHMARK(BM_PlainIntegrationLoop)->Unit(benchmark::kMicrosecond);
+
+struct Setup {
+    bool ok = false;
+    OffscreenContext context;
+    dr_api_t table = {};
+    dr_graphics_api_t* graphics = nullptr;
+    dr_bitmap_t sprite = {};
+};
+
+// The renderer started once on an offscreen window, with an 8 x 8 sprite.
+Setup& Renderer() {
+    static Setup* setup = [] {
+        Setup* s = new Setup();
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return s;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_Window* window =
+            SDL_CreateWindow("particle bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window || !SDL_GL_CreateContext(window)) return s;
+        DRI_InitThreading();
+        DRI_Engine.logging_verbose_level = 4;  // quiet
+        DRI_Engine.current_parameters.width = kWidth;
+        DRI_Engine.current_parameters.height = kHeight;
+        DRI_FillGraphicsTable(&s->table);
+        s->graphics = s->table.graphics;
+        DRI_FillBatchDrawingSlots(s->graphics);
+        DRI_ChooseRendererContext(&s->context);
+        if (!DRI_RendererOperations->Start()) return s;
+        RendererImplementation* gl = DRI_GetRendererObjects().implementation;
+        std::vector<unsigned char> pixels(8 * 8 * 4, 255);
+        dr_bitmap_t& sprite = s->sprite;
+        sprite.width = sprite.pixel_width = sprite.height = sprite.pixel_height = 8;
+        sprite.format = 7;
+        sprite.type = 1;
+        sprite.depth = 1;
+        sprite.state = 3;
+        int32_t levels = 1;
+        dr_gl_texture_extent_t extent = {};
+        sprite.texture = gl->CreateTexture(1, 7, 8, 8, &levels, &extent);
+        gl->UploadTexture(sprite.texture, 7, extent.width, extent.height, 1, 1, pixels.data(), false);
+        sprite.has_texture = 1;
+        sprite.texture_width = extent.width;
+        sprite.texture_height = extent.height;
+        sprite.source[2] = sprite.source[3] = 1.0f;
+        dr = &s->table;
+        CobaltfernFramework::Instance().CreateSettings();
+        s->ok = true;
+        return s;
+    }();
+    return *setup;
+}
+
+// Queued quads handed straight to the engine's quad drawing, standing where the stage
+// renderer's quad batcher takes them.
+class EngineQueue : public ParticleRenderQueue {
+public:
+    bool GetCamera(float* r, float* u, float* v, float* p) override {
+        for (int i = 0; i < 3; i++) r[i] = u[i] = v[i] = p[i] = 0.0f;
+        r[0] = u[1] = v[2] = 1.0f;
+        return true;
+    }
+    void AddQuad(float, dr_bitmap_t* bitmap, const dr_batch_vertex_t* corners, int32_t) override {
+        graphics->DR_Graphics_DrawBitmapQuad(bitmap, corners);
+    }
+    void AddLitQuad(dr_bitmap_t*, const ParticleLitVertex*, int32_t) override {}
+    void AddModelInstance(ModelInstance*) override {}
+    void AddText(const float*, float, float, dr_font_t*, const char*, const float*, int32_t) override {}
+    dr_graphics_api_t* graphics = nullptr;
+};
+
+void BM_ParticleSystemDraw(benchmark::State& state) {
+    Setup& s = Renderer();
+    if (!s.ok) {
+        state.SkipWithError("no headless OpenGL ES context");
+        return;
+    }
+    ParticleSystem system;
+    Fill(&system, &s.sprite);
+    EngineQueue queue;
+    queue.graphics = s.graphics;
+    for (auto _ : state) {
+        DRI_RendererOperations->BeginFrame();
+        system.Draw(&queue);
+        DRI_RendererOperations->EndFrame();
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations() * kParticles);
+}
+BENCHMARK(BM_ParticleSystemDraw)->Unit(benchmark::kMicrosecond);
+
+// The floor: the same quads, built once, handed to DR_Graphics_DrawBitmapQuad.
+void BM_PrebuiltQuadsDrawn(benchmark::State& state) {
+    Setup& s = Renderer();
+    if (!s.ok) {
+        state.SkipWithError("no headless OpenGL ES context");
+        return;
+    }
+    ParticleSystem system;
+    Fill(&system, &s.sprite);
+    std::vector<dr_batch_vertex_t> quads;
+    for (Particle* p = system.bitmap_pool->live_head; p; p = p->next) {
+        BitmapParticle* bitmap = static_cast<BitmapParticle*>(p);
+        bitmap->BuildQuad(false);
+        quads.insert(quads.end(), bitmap->corners, bitmap->corners + 4);
+    }
+    for (auto _ : state) {
+        DRI_RendererOperations->BeginFrame();
+        for (size_t i = 0; i < quads.size(); i += 4) s.graphics->DR_Graphics_DrawBitmapQuad(&s.sprite, &quads[i]);
+        DRI_RendererOperations->EndFrame();
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations() * kParticles);
+}
+BENCHMARK(BM_PrebuiltQuadsDrawn)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

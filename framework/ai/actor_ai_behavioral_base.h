@@ -1,0 +1,63 @@
+// The behavioural AI: the actor's behaviours run in up to 16 slots, each with an enabled flag,
+// a steering weight and a think interval; the steering of the steering behaviours is summed
+// into the actor's intent, and the actor's hooks are passed on to the enabled behaviours.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/ai/actor_ai_base.h"
+
+class AIBehavior;
+
+// One behaviour's slot (12 bytes).
+struct AIBehaviorSlot {
+    uint8_t enabled = 1;
+    uint8_t unused[3] = {0, 0, 0};
+    float weight = 1.0f;
+    float interval = 0.0f;  // seconds; 0 thinks every think
+};
+
+class ActorAIBehavioralBase : public ActorAIBase {
+public:
+    static constexpr int kMaxBehaviorSlots = 16;
+
+    explicit ActorAIBehavioralBase(const char* ai_name);
+    // Fresh slots, then the source's used slots, count and steering switch.
+    ActorAIBehavioralBase(const ActorAIBehavioralBase& other);
+
+    // The index of the actor's first behaviour of exactly that name, or -1.
+    static int FindBehaviorIndex(const SOActor* actor, const char* behavior_name);
+    static AIBehavior* FindBehaviorByName(const SOActor* actor, const char* behavior_name);
+
+    // Enabling or disabling a slot; a slot that goes from enabled to disabled tells its
+    // behaviour (OnDisabled).
+    void SetBehaviorEnabledByName(SOActor* actor, const char* behavior_name, bool enabled);
+    void SetBehaviorEnabled(SOActor* actor, int index, bool enabled);
+    void SetAllBehaviorsEnabled(SOActor* actor, bool enabled);
+    // Thinks the due behaviours and adds the weighted steering of the steering ones.
+    void RunBehaviors(SOActor* actor, ActorIntent* intent, float frame_time);
+
+    bool SupportsBehaviors() const override { return true; }
+    ActorAI* Clone() const override { return new ActorAIBehavioralBase(*this); }
+    void OnAllocateActor(SOActor* actor) override;
+    // The base game start, the aggro radius and range, then one slot per behaviour (16 at most,
+    // with one warning for more) and each behaviour's game start.
+    void OnGameStart(SOActor* actor) override;
+    void OnThink(SOActor* actor, ActorIntent* intent, float frame_time) override;
+    // "adjust_ai_behavior" naming a behaviour sets its slot; other words reach the enabled
+    // behaviours that take commands.
+    void OnCommand(SOActor* actor, Command* command) override;
+    void OnCollision(SOActor* actor, PhysicsContact* contact) override;
+    void OnTakeDamage(DamageInfo* damage) override;
+    void OnDeathStart(SOActor* actor) override;
+    void DrawEffects(SOActor* actor) override;
+    void DrawLayer(SOActor* actor, int32_t pass, int32_t argument) override;
+
+    AIBehaviorSlot slots[kMaxBehaviorSlots];
+    int32_t slot_count = 0;
+    uint8_t steering_off = 0;
+
+protected:
+    // The behaviours that have a slot and whose slot is enabled, in order.
+    int SlottedCount(const SOActor* actor) const;
+};

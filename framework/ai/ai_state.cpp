@@ -1,0 +1,82 @@
+#include "framework/ai/ai_state.h"
+
+#include <cstring>
+
+#include "framework/actors/so_actor.h"
+#include "framework/ai/pathfinding_stand_in.h"
+
+namespace {
+
+const char* const kActorKindNames[] = {"PLAYER", "UNIT",    "COLLECTIBLE", "BREAKABLE", "PROJECTILE",
+                                       "THROWN_SKULL", "TRAP", "TRIGGER_AREA", "EXPLOSIVE", "OBSTACLE"};
+
+// The game state of the actor, or null for a missing state, another family's state or a
+// state without the tag.
+GloomkinAIState* GameStateOf(const SOActor* actor) {
+    if (!actor) return nullptr;
+    GloomkinAIState* state = dynamic_cast<GloomkinAIState*>(actor->ai_state);
+    return state && state->tag == kGloomkinAIStateTag ? state : nullptr;
+}
+
+}  // namespace
+
+int32_t GetActorKindByName(const char* name) {
+    if (!name) return ACTOR_KIND_NONE;
+    for (int i = 0; i < 10; i++) {
+        if (strcmp(kActorKindNames[i], name) == 0) return i + 1;
+    }
+    return ACTOR_KIND_NONE;
+}
+
+ActorAIState::~ActorAIState() = default;
+
+bool GetCombatAIStateView(SOActor* actor, CombatAIStateView* out) {
+    GloomkinAIState* state = GameStateOf(actor);
+    if (!state || !out) return false;
+    out->kind = state->actor_kind;
+    out->level = &state->level;
+    out->damage_multiplier = &state->damage_multiplier;
+    out->shield_points = &state->shield_points;
+    out->shield_points_max = &state->shield_points_max;
+    out->immunities = &state->damage_immunities;
+    out->immune_status_effects = &state->immune_status_effects;
+    out->status_effects = &state->status_effects;
+    return true;
+}
+
+void InstallAICombatServices() { GetCombatServices().get_ai_state = GetCombatAIStateView; }
+
+GloomkinAIState::~GloomkinAIState() {
+    ReleaseAIRouteCache(route_cache);
+    route_cache = nullptr;
+}
+
+// ---- The actor's view of its game state. ----
+
+bool SOActor::HasGloomkinAIState(const SOActor* actor) { return GameStateOf(actor) != nullptr; }
+
+int32_t SOActor::GetActorKind(const SOActor* actor) {
+    const GloomkinAIState* state = GameStateOf(actor);
+    return state ? state->actor_kind : ACTOR_KIND_NONE;
+}
+
+bool SOActor::HasStatusEffect(const SOActor* actor, int32_t kind) {
+    const GloomkinAIState* state = GameStateOf(actor);
+    return state && state->status_effects.Has(kind);
+}
+
+GloomkinAIState* SOActor::GetAttackingAIState(const SOActor* actor) {
+    GloomkinAIState* state = GameStateOf(actor);
+    return state && state->is_attacking_state ? state : nullptr;
+}
+
+SOActor* SOActor::GetRootOwner(SOActor* actor) {
+    // Owner chains are short; the bound only stops a cycle from hanging the stage.
+    for (int i = 0; actor && i < 1024; i++) {
+        StageObject* object = static_cast<StageObject*>(actor->owner.Get());
+        SOActor* owner = object && object->type == SO_TYPE_ACTOR ? static_cast<SOActor*>(object) : nullptr;
+        if (!owner || owner == actor) break;
+        actor = owner;
+    }
+    return actor;
+}

@@ -1,0 +1,74 @@
+// The per-actor AI state: the root class the actor holds, and the game family's state with its
+// tag, actor kind, hit flash, shields, status effects, immunities and attack lists.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/array.h"
+#include "engine/core/geometry.h"
+#include "engine/core/string.h"
+#include "framework/actors/actor_combat.h"
+#include "framework/actors/status_effects.h"
+
+class RouteCache;
+
+// Actor kinds, stored in GloomkinAIState::actor_kind.
+enum ActorKind : int32_t {
+    ACTOR_KIND_NONE = 0,
+    ACTOR_KIND_PLAYER = 1,
+    ACTOR_KIND_UNIT = 2,
+    ACTOR_KIND_COLLECTIBLE = 3,
+    ACTOR_KIND_BREAKABLE = 4,
+    ACTOR_KIND_PROJECTILE = 5,
+    ACTOR_KIND_THROWN_SKULL = 6,
+    ACTOR_KIND_TRAP = 7,
+    ACTOR_KIND_TRIGGER_AREA = 8,
+    ACTOR_KIND_EXPLOSIVE = 9,
+    ACTOR_KIND_OBSTACLE = 10,
+};
+
+// The kind named exactly ("PLAYER" .. "OBSTACLE"); null or any other text gives 0.
+int32_t GetActorKindByName(const char* name);
+
+// Root of every per-actor AI state; the AI creates it at allocation and deletes it at
+// deallocation.
+class ActorAIState {
+public:
+    ActorAIState() = default;
+    ActorAIState(const ActorAIState&) = delete;
+    ActorAIState& operator=(const ActorAIState&) = delete;
+    virtual ~ActorAIState();
+};
+
+// Marks every GloomkinAIState; nothing else carries it at that place.
+const int32_t kGloomkinAIStateTag = 3840933;
+
+class GloomkinAIState : public ActorAIState {
+public:
+    GloomkinAIState() = default;
+    // Frees the lists and the effects. The route cache goes back to its roadmap, so the
+    // roadmaps stop advancing caches of actors that are gone.
+    ~GloomkinAIState() override;
+
+    int32_t tag = kGloomkinAIStateTag;
+    int32_t actor_kind = ACTOR_KIND_NONE;
+    float flash_time = 0.0f;  // runs down by 6 per second
+    float flash_color[4] = {1, 1, 1, 1};
+    int32_t level = 1;
+    float damage_multiplier = 1.0f;
+    float shield_points = 0.0f;
+    float shield_points_max = 0.0f;
+    float aggro_speed_multiplier = 1.0f;
+    String name;
+    StatusEffectList status_effects;
+    Array<const StatusEffectType*> immune_status_effects;
+    uint8_t is_attacking_state = 0;
+    RouteCache* route_cache = nullptr;  // made by behaviours that need one
+    Array<vec3_t> attack_hit_list;      // beam end points in the actor's own coordinates
+    Array<DamageTypeModifier> damage_immunities;
+};
+
+// Combat reads an actor's game state (kind, level, shields, immunities, status effects)
+// through this view; installing it fills the combat services' AI-state slot.
+bool GetCombatAIStateView(SOActor* actor, CombatAIStateView* out);
+void InstallAICombatServices();

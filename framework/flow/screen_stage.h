@@ -1,0 +1,36 @@
+// The screen "Stage": where the main stage runs on screen. Its update, drawing and input go to
+// the "Stage" game implementation and to the active delegate.
+#pragma once
+
+#include "framework/screens/screen.h"
+
+class Stage;
+
+// The stage screen's behaviour, shared by the screens that show the main stage.
+class ScreenStageTemplate : public Screen {
+public:
+    ScreenStageTemplate() = default;
+
+    bool OnLoad() override;
+    void OnDraw() override;
+    void OnDrawComp(UIComp* comp) override;
+    void OnUpdate(float dt) override;
+    void OnEnter() override;
+    void OnLeave() override;
+    void OnAfterReloadUI() override;
+    void OnScreenPushedAbove(Screen* above) override;
+    void OnCompFocused(ScreenPointer* pointer, UIComp* comp) override;
+    bool OnClick(UIComp* comp) override;
+    bool OnEvent(const dr_event_t* event) override;
+    void OnScreenMessage(const char* key, const char* value) override;
+
+    float stress_test_countdown = 0.0f;  // the editor enter/leave stress test
+};
+
+// The registered screen "Stage" (one static instance).
+class ScreenStage : public ScreenStageTemplate {
+public:
+    ScreenStage();
+};
+
+ScreenStage* GetScreenStage();

@@ -1,0 +1,322 @@
+#include "framework/physics/roadmaps/route_cache.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "framework/physics/roadmaps/roadmap.h"
+
+namespace {
+
+RoadmapNodeData DataAt(const vec3_t& p) {
+    RoadmapNodeData data;
+    data.position[0] = p.x;
+    data.position[1] = p.y;
+    data.position[2] = p.z;
+    return data;
+}
+
+vec3_t PositionOf(const RoadmapNode* node) {
+    return vec3_t{node->data.position[0], node->data.position[1], node->data.position[2]};
+}
+
+// Truncation of a coordinate difference for the estimate; NaN and far values held in range.
+int64_t TruncDifference(float value) {
+    if (!(value == value)) return 0;
+    if (value > 1.0e15f) return static_cast<int64_t>(1.0e15);
+    if (value < -1.0e15f) return -static_cast<int64_t>(1.0e15);
+    return static_cast<int64_t>(value);
+}
+
+// Octile estimate between two nodes from truncated coordinate differences.
+float OctileEstimate(const RoadmapNode* from, const RoadmapNode* to) {
+    const int64_t dx = std::llabs(TruncDifference(from->data.position[0] - to->data.position[0]));
+    const int64_t dy = std::llabs(TruncDifference(from->data.position[1] - to->data.position[1]));
+    const int64_t low = dx < dy ? dx : dy;
+    return static_cast<float>(dx + dy) + static_cast<float>(low) * -0.58579f;
+}
+
+bool LineValid(Roadmap* roadmap, const vec3_t& a, const vec3_t& b, float radius) {
+    return roadmap->IsEdgeValidAt(DataAt(a), DataAt(b), 0, 0, nullptr, radius, roadmap->height_offset);
+}
+
+}  // namespace
+
+// ---- Open list. ----
+
+void RouteOpenList::SiftUp(int index) {
+    while (index > 0) {
+        const int parent = (index - 1) / 2;
+        if (!(entries[parent].key > entries[index].key)) break;
+        const Entry swap = entries[parent];
+        entries[parent] = entries[index];
+        entries[index] = swap;
+        index = parent;
+    }
+}
+
+void RouteOpenList::SiftDown(int index, int n) {
+    for (;;) {
+        const int left = 2 * index + 1;
+        if (left >= n) return;
+        int child = left;
+        if (left + 1 < n && entries[left + 1].key < entries[left].key) child = left + 1;
+        if (!(entries[child].key <= entries[index].key)) return;
+        const Entry swap = entries[child];
+        entries[child] = entries[index];
+        entries[index] = swap;
+        index = child;
+    }
+}
+
+void RouteOpenList::PushOrUpdate(RoadmapNode* node, float key, bool possibly_present) {
+    if (possibly_present) {
+        for (int i = 0; i < entries.Count(); i++) {
+            if (entries[i].node != node) continue;
+            entries[i].key = key;
+            for (int p = entries.Count() / 2 - 1; p >= 0; p--) SiftDown(p, entries.Count());
+            return;
+        }
+    }
+    entries.Add(Entry{key, node});
+    SiftUp(entries.Count() - 1);
+}
+
+RoadmapNode* RouteOpenList::PopMin() {
+    const int last = entries.Count() - 1;
+    const Entry root = entries[0];
+    entries[0] = entries[last];
+    entries[last] = root;
+    // The new root sinks among the entries before the last.
+    SiftDown(0, last);
+    entries.RemoveAt(last);
+    return root.node;
+}
+
+// ---- Route cache. ----
+
+RouteCache::RouteCache(Roadmap* map, const vec3_t& from, float bound) : roadmap(map), cost_bound(bound), source(from) {
+    if (!roadmap) return;
+    RoadmapHold hold(roadmap);
+    ResizeRecords();
+    seen_generation = roadmap->removal_generation;
+}
+
+void RouteCache::ForgetSearch() {
+    for (std::vector<RouteRecord>& slot : records) {
+        for (RouteRecord& record : slot) record.reached = false;
+    }
+    open_list.Clear();
+    seen_generation = roadmap->removal_generation;
+}
+
+void RouteCache::ResizeRecords() {
+    records.resize(roadmap->section_list.size());
+    for (size_t slot = 0; slot < records.size(); slot++) {
+        RoadmapSection* section = roadmap->section_list[slot];
+        // A section still being built has no records yet; its nodes get them once it is ready.
+        const size_t count = section && section->ready.load() ? section->nodes.size() : 0;
+        records[slot].resize(count);
+    }
+}
+
+RouteRecord& RouteCache::RecordOf(const RoadmapNode* node) {
+    return records[static_cast<size_t>(node->section_slot)][static_cast<size_t>(node->index)];
+}
+
+void RouteCache::Advance() {
+    if (complete || !roadmap) return;
+    RoadmapHold hold(roadmap);
+    ResizeRecords();
+    // Nodes were deleted since the list was filled (a chunk unloaded on the loader thread
+    // before the manager's restart): the search starts over without touching them.
+    if (seen_generation != roadmap->removal_generation) ForgetSearch();
+    if (open_list.IsEmpty()) {
+        RoadmapNode* nearest = roadmap->FindNearestNode(DataAt(source), nullptr, true);
+        if (nearest) {
+            RouteRecord& record = RecordOf(nearest);
+            record.cost = 0.0f;
+            for (int k = 0; k < 3; k++) record.position[k] = nearest->data.position[k];
+            record.reached = true;
+            record.parent_slot = record.parent_index = -1;
+            open_list.PushOrUpdate(nearest, 0.0f, false);
+        }
+    }
+    int popped = 0;
+    while (!open_list.IsEmpty()) {
+        if (popped == 100) return;
+        RoadmapNode* node = open_list.PopMin();
+        popped++;
+        const float base = RecordOf(node).cost;
+        for (const auto& edge : node->edges) {
+            RoadmapNode* neighbour = edge.first;
+            RouteRecord& record = RecordOf(neighbour);
+            if (!record.reached) {
+                record.cost = FLT_MAX;
+                record.parent_slot = record.parent_index = -1;
+            }
+            const float g = base + edge.second;
+            if (!(g < record.cost) || !(g < cost_bound)) continue;
+            const bool possibly_present = record.reached && record.parent_slot >= 0;
+            record.parent_slot = node->section_slot;
+            record.parent_index = node->index;
+            record.cost = g;
+            for (int k = 0; k < 3; k++) record.position[k] = neighbour->data.position[k];
+            record.reached = true;
+            open_list.PushOrUpdate(neighbour, g, possibly_present);
+        }
+    }
+    for (std::vector<RouteRecord>& slot : records) {
+        for (RouteRecord& record : slot) {
+            if (!record.reached) record.parent_slot = record.parent_index = -1;
+        }
+    }
+    complete = true;
+}
+
+void RouteCache::Restart() {
+    if (roadmap) {
+        RoadmapHold hold(roadmap);
+        ResizeRecords();
+        ForgetSearch();
+    }
+    open_list.Clear();
+    complete = false;
+}
+
+void RouteCache::Clear() {
+    if (roadmap) {
+        RoadmapHold hold(roadmap);
+        ResizeRecords();
+        for (std::vector<RouteRecord>& slot : records) {
+            for (RouteRecord& record : slot) record = RouteRecord();
+        }
+        seen_generation = roadmap->removal_generation;
+    }
+    open_list.Clear();
+    complete = false;
+}
+
+void RouteCache::GetReachedPositions(Array<RoutePoint2>* out) const {
+    if (!roadmap) return;
+    RoadmapHold hold(roadmap);
+    for (size_t slot = 0; slot < records.size() && slot < roadmap->section_list.size(); slot++) {
+        if (!roadmap->section_list[slot]) continue;
+        for (const RouteRecord& record : records[slot]) {
+            if (record.reached) out->Add(RoutePoint2{record.position[0], record.position[1]});
+        }
+    }
+}
+
+// ---- Planning. ----
+
+void PlanRoute(Roadmap* roadmap, const vec3_t& start, const vec3_t& target, float cost_bound, Array<vec3_t>* path) {
+    path->Clear();
+    if (!roadmap) return;
+    // The whole search holds the roadmap: a chunk event on the loader thread may otherwise
+    // delete a section whose nodes the search walks.
+    RoadmapHold hold(roadmap);
+    RoadmapNode* start_node = roadmap->FindNearestNode(DataAt(start), nullptr, true);
+    if (!start_node) return;
+    RoadmapNode* goal_node = roadmap->FindNearestNode(DataAt(target), start_node, true);
+    if (!goal_node) return;
+    if (start_node == goal_node) {
+        path->Add(PositionOf(start_node));
+        return;
+    }
+    if (roadmap->connected.load() && roadmap->Find(start_node) != roadmap->Find(goal_node)) return;
+    RouteCache search(roadmap, start, cost_bound);
+    RouteRecord& goal = search.RecordOf(goal_node);
+    goal.cost = 0.0f;
+    for (int k = 0; k < 3; k++) goal.position[k] = goal_node->data.position[k];
+    goal.reached = true;
+    search.open_list.PushOrUpdate(goal_node, 0.0f, false);
+    while (!search.open_list.IsEmpty()) {
+        RoadmapNode* node = search.open_list.PopMin();
+        if (node == start_node) break;
+        const float base = search.RecordOf(node).cost;
+        for (const auto& edge : node->edges) {
+            RoadmapNode* neighbour = edge.first;
+            RouteRecord& record = search.RecordOf(neighbour);
+            const float g = base + edge.second;
+            if (!(g < record.cost) || !(g < cost_bound)) continue;
+            const bool had_parent = record.parent_slot >= 0;
+            record.parent_slot = node->section_slot;
+            record.parent_index = node->index;
+            record.cost = g;
+            for (int k = 0; k < 3; k++) record.position[k] = neighbour->data.position[k];
+            record.reached = true;
+            search.open_list.PushOrUpdate(neighbour, g + OctileEstimate(neighbour, start_node), had_parent);
+        }
+    }
+    const RouteRecord* record = &search.RecordOf(start_node);
+    if (!record->reached) return;
+    // Each step follows a parent; the chain ends at the goal, and a node count bounds it.
+    size_t guard = 0;
+    for (const std::vector<RouteRecord>& slot : search.records) guard += slot.size();
+    while (record && guard-- > 0) {
+        path->Add(vec3_t{record->position[0], record->position[1], record->position[2]});
+        if (record->parent_slot < 0) break;
+        record = &search.records[static_cast<size_t>(record->parent_slot)][static_cast<size_t>(record->parent_index)];
+    }
+}
+
+bool FindPath(Roadmap* roadmap, const vec3_t& start, const vec3_t& target, Array<vec3_t>* path, float radius,
+              float cost_bound) {
+    path->Clear();
+    if (!roadmap) return false;
+    if (LineValid(roadmap, start, target, radius)) {
+        path->Add(start);
+        path->Add(target);
+        return true;
+    }
+    PlanRoute(roadmap, start, target, cost_bound, path);
+    if (path->Count() == 0) return false;
+    vec3_t end = target;
+    if (!roadmap->IsPositionValidAt(DataAt(target), 0, 0, nullptr, radius, roadmap->height_offset)) {
+        const vec3_t last = (*path)[path->Count() - 1];
+        end = last;
+        for (int tenth = 1; tenth <= 9; tenth++) {
+            const float f = static_cast<float>(tenth) / 10.0f;
+            const vec3_t p = {target.x + (last.x - target.x) * f, target.y + (last.y - target.y) * f,
+                              target.z + (last.z - target.z) * f};
+            if (roadmap->IsPositionValidAt(DataAt(p), 0, 0, nullptr, radius, roadmap->height_offset)) {
+                end = p;
+                break;
+            }
+        }
+    }
+    path->Add(end);
+    Array<vec3_t> full;
+    full.Add(start);
+    for (const vec3_t& p : *path) full.Add(p);
+    path->Swap(full);
+    SmoothPath(roadmap, path, radius);
+    return true;
+}
+
+void SmoothPath(Roadmap* roadmap, Array<vec3_t>* path, float radius) {
+    if (!roadmap) return;
+    const int n = path->Count();
+    for (int k = n - 1; k >= 2; k--) {
+        if (!LineValid(roadmap, (*path)[0], (*path)[k], radius)) continue;
+        for (int r = k - 1; r >= 1; r--) path->RemoveAt(r);
+        break;
+    }
+    int i = 0;
+    while (i < path->Count() - 2) {
+        if (LineValid(roadmap, (*path)[i], (*path)[i + 2], radius)) {
+            path->RemoveAt(i + 1);
+            continue;
+        }
+        int found = -1;
+        for (int j = i + 1; j <= path->Count() - 3; j++) {
+            if (LineValid(roadmap, (*path)[j], (*path)[j + 2], radius)) {
+                found = j;
+                break;
+            }
+        }
+        if (found < 0) break;
+        path->RemoveAt(found + 1);
+        i = found;
+    }
+}

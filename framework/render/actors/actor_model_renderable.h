@@ -1,0 +1,97 @@
+// The per-actor state that draws an actor type's model: the bound model, its skeleton pose, an
+// embedded ModelInstance whose per-surface records carry the colours, glow, shader effect,
+// material in use and buffers, the override materials, the lights that reach the actor and
+// the light set the surface effects read, and the actor's world matrix. Preparation is lazy:
+// matrix changes within 0.001 are ignored, lighting is rebuilt only when invalid, effects are
+// picked again only when the shadow state changes.
+#pragma once
+
+#include "engine/core/array.h"
+#include "engine/graphics/models/model_instance.h"
+
+class Model;
+class ModelSurfaceMaterial;
+class SkeletonPose;
+class SOLight;
+struct dr_bitmap_t;
+
+// What a surface adds to its instance record: the override material (null, an owned copy or a
+// borrowed material).
+struct SurfaceOverride {
+    ModelSurfaceMaterial* override_material = nullptr;
+    bool borrowed = false;
+};
+
+class ActorModelRenderable {
+public:
+    static const int kMaxPointLights = 8;
+
+    ActorModelRenderable();
+    ~ActorModelRenderable();
+    ActorModelRenderable(const ActorModelRenderable&) = delete;
+    ActorModelRenderable& operator=(const ActorModelRenderable&) = delete;
+
+    void Reset();
+    void SetModel(Model* new_model, bool receive);
+    void Clear();
+    void SetTransform(const float* matrix);
+    void UpdateForDraw();
+    void UpdatePoseMatrices();
+    void EnsurePrepared();
+    void RefreshShaderEffects();
+    void SetAmbientColor(const float* colour);
+    void SetAdditiveAmbientColor(const float* colour);
+    void ClearLights() { point_lights.Clear(); }
+    void AddLight(SOLight* light) {
+        if (light) point_lights.Add(light);
+    }
+    void CopyLightSetupFrom(const ActorModelRenderable& other);
+    void SetGlowColor(const float* colour);
+    void SetMaterialColor(const char* material_id, const float* colour);
+    void SetMaterialGlowColor(const char* material_id, const float* colour);
+    void SetColorForTaggedMaterials(int tag, const float* colour);
+    bool HasMaterialWithTag(int tag) const;
+    void BorrowMaterialForTaggedSurfaces(int tag, ModelSurfaceMaterial* material);
+    bool OverrideMaterialTexture(const char* material_id, int slot, dr_bitmap_t* bitmap);
+    // The model's box under the transform: min x, y, z, max x, y, z; zeros without surfaces.
+    void GetWorldBox(float* out) const;
+    void DrawWireframe(const float* matrix);
+    int SurfaceCount() const { return surfaces.Count(); }
+    ModelInstanceRecord* GetRecord(int index) { return index >= 0 && index < instance.record_count ? &instance.records[index] : nullptr; }
+    // Whether the shader effect of a surface draws skinned.
+    bool IsSurfaceSkinned(int index) const;
+
+    Model* model = nullptr;
+    Array<SurfaceOverride> surfaces;
+    SkeletonPose* pose = nullptr;  // owned
+    ModelInstance instance;
+    bool receive_shadows = true;
+    StageLightSet& light_parameters;  // the instance's light set
+    bool enabled = true;
+    // Light sources: ambient, additive ambient (fourth component kept 0), default glow and the
+    // point lights that reach the actor.
+    float ambient[4] = {0, 0, 0, 1};
+    float additive_ambient[4] = {0, 0, 0, 0};
+    float default_glow[4] = {1, 1, 1, 1};
+    Array<SOLight*> point_lights;
+    bool light_parameters_valid = false;
+    float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    bool instance_prepared = false;
+    bool effects_picked = false;
+    bool effects_shadow_state = false;
+
+    // Surfaces whose depth shader takes a vertex format the depth pass handles slowly were
+    // reported this many times (a statistic for the warning).
+    static int unoptimal_depth_warnings;
+
+private:
+    void PickEffects();
+    void PrepareBuffers();
+    void BuildLightParameters();
+};
+
+// stand-in(stage): the main stage's directional lights with their shadow maps are added to a
+// light set through this hook once the stage offers them; null adds none.
+extern void (*g_actor_light_set_directionals)(StageLightSet* set);
+// Whether the main stage has a shadow-mapped global light and shadow maps are switched on.
+extern bool (*g_actor_shadow_maps_wanted)();

@@ -1,0 +1,105 @@
+// Camera path animation: a camera flying a camera path (a PATH key value whose nodes carry the
+// camera's orientation, field of view, planes, speed, easing, pauses, scripts and command words).
+// The path is sampled once when a flight is built; each frame reads a few samples.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/array.h"
+#include "engine/core/geometry.h"
+#include "engine/data/key_value_kinds.h"
+
+class KeyValuePath;
+class KeyValueStore;
+class SOCamera;
+class StageObject;
+
+// One node of the path as the flight sees it.
+struct CameraPathNode {
+    vec3_t position{};
+    float rotation[4] = {1, 0, 0, 0};  // w, x, y, z
+    float fov = 60.0f;                 // degrees
+    bool ease_in = false;
+    bool ease_out = false;
+    float speed = 100.0f;  // "playback_speed" x "speed_mul"
+    float near_z = 10.0f;
+    float far_z = 10000.0f;
+    float start = -1.0f;  // flight position at which the node is reached; -1 until known
+    KeyValueStore* store = nullptr;  // the node's store in the flight's own path copy
+};
+
+struct CameraPathSample {
+    float u = 0.0f;  // flight position, 0 to 1
+    vec3_t position{};
+    float rotation[4] = {0, 0, 0, 0};
+    float fov = 60.0f;  // degrees
+    int32_t node = 0;
+    int32_t run_start = -1;       // first sample of the run of samples of the same node
+    int32_t next_run_start = -1;  // first sample of the next node's run, or the last sample
+    float speed = 0.0f;
+    float near_z = 0.0f;
+    float far_z = 0.0f;
+};
+
+// What a flight shows at its current position.
+struct CameraAnimationState {
+    vec3_t position{};
+    float rotation[4] = {1, 0, 0, 0};
+    float fov = 0.7853982f;  // radians
+    float speed = 1.0f;
+    float near_z = 100.0f;
+    float far_z = 2000.0f;
+};
+
+// One flight. The editors know it as the camera's path animation player: their SetPath /
+// StartPathAnimation is Start, SetTime / SetPathAnimationKey is SetPosition, StopPathAnimation
+// is Stop.
+class CameraAnimation {
+public:
+    CameraAnimation() = default;
+    ~CameraAnimation();
+    CameraAnimation(const CameraAnimation&) = delete;
+    CameraAnimation& operator=(const CameraAnimation&) = delete;
+
+    // Builds a flight over a copy of the path, at position 0, not running (the path editor
+    // starts and scrubs it itself). relative: the object the node positions are relative to.
+    void Start(const KeyValuePath* source, StageObject* relative);
+    // Releases the path copy and the lists; not running.
+    void Stop() { Clear(); }
+    void Clear();
+    void SetPosition(double u);
+    // Nodes and samples from the held path. False, with a console warning and the flight
+    // abandoned, when a node has no key-value store.
+    bool Build();
+    void Advance(float dt);
+    CameraAnimationState Evaluate() const;
+
+    bool IsHoldingPath() const { return path != nullptr; }
+    // Index of the sample at a flight position (looping paths wrap).
+    int GetSampleIndex(double x) const;
+
+    bool running = false;
+    double position = 0.0;
+    float speed = 100.0f;
+    StageObjectHandle camera{};
+    StageObjectHandle relative_to{};
+    int32_t current_node = -1;
+    KeyValuePath* path = nullptr;  // owned copy
+    Array<CameraPathNode> nodes;
+    Array<CameraPathSample> samples;
+    float length = 0.0f;
+    float sample_spacing = 0.0f;
+    bool looping = false;
+    float pause_time = -1.0f;
+    // Counts Clear calls, so a flight can notice that a node's script ended it.
+    uint32_t clear_count = 0;
+    // Set while node scripts and command words run: the flight does not advance meanwhile.
+    bool in_callbacks = false;
+
+private:
+    void BuildSamples(bool closed, int32_t spline_type, float tension);
+    double Ease(double x) const;
+    // Runs the node's scripts and, on reaching it, sends its command words.
+    void RunNodeCallbacks(int node, bool after_pause);
+    bool IsGameRunning() const;
+};

@@ -1,0 +1,164 @@
+#include "framework/render/material_bucket_set.h"
+
+#include <cstring>
+
+#include "engine/core/dr_api.h"
+#include "engine/graphics/renderer/shader.h"
+#include "engine/graphics/renderer/vertex_buffers.h"
+
+namespace {
+
+dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
+
+const int kRenderStateCulling = 1;
+const int kRenderStateDepthWrite = 4;
+
+// Without a material the effect's own copy decides nothing: an empty material stands in.
+const ModelSurfaceMaterial* MaterialOf(const ModelInstanceRecord* record) {
+    static const ModelSurfaceMaterial empty;
+    return record->material ? record->material : &empty;
+}
+
+}  // namespace
+
+void BeginSurfaceDraw(ModelInstanceRecord* record) {
+    if (!record || !record->effect) return;
+    record->effect->Bind();
+    record->effect->SetDrawConstants(record);
+    record->effect->BindTextures(record->material);
+    dr_graphics_api_t* g = Graphics();
+    if (!g || !record->material) return;
+    g->DR_Graphics_SetRenderStateValue(kRenderStateCulling, record->material->two_sided ? 0 : 2);
+    if (record->material->render_mode == 0) g->DR_Graphics_SetRenderState(kRenderStateDepthWrite, 1);
+    if (record->material->render_mode == 1) g->DR_Graphics_SetRenderState(kRenderStateDepthWrite, 0);
+}
+
+// ---- MaterialBucketSet
+
+void MaterialBucketSet::Clear() {
+    for (Array<MaterialBucket*>& list : lists) list.Reset();
+}
+
+MaterialBucket* MaterialBucketSet::GetBucket(int pass, const ModelSurfaceMaterial* material,
+                                             SurfaceShaderEffect* effect) {
+    if (pass < 0 || pass >= kPasses || !material) return nullptr;
+    Array<MaterialBucket*>& list = lists[pass];
+    for (MaterialBucket* bucket : list) {
+        if (bucket->effect == effect && ModelSurfaceMaterial::Equals(material, &bucket->material)) return bucket;
+    }
+    MaterialBucket* bucket = new MaterialBucket;
+    bucket->effect = effect;
+    bucket->material = *material;
+    list.Add(bucket);
+    return bucket;
+}
+
+void MaterialBucketSet::AddSurface(ModelInstanceRecord* record) {
+    if (!record) return;
+    const ModelSurfaceMaterial* material = MaterialOf(record);
+    MaterialBucket* bucket = GetBucket(material->pass, material, record->effect);
+    if (bucket) bucket->surfaces.Add(record);
+}
+
+void MaterialBucketSet::AddModelInstance(ModelInstance* instance) {
+    if (!instance) return;
+    for (int i = 0; i < instance->record_count; i++) AddSurface(&instance->records[i]);
+}
+
+void MaterialBucketSet::Reset() {
+    for (Array<MaterialBucket*>& list : lists) {
+        for (MaterialBucket* bucket : list) bucket->surfaces.Clear();
+    }
+}
+
+void MaterialBucketSet::Draw(int pass) {
+    dr_graphics_api_t* g = Graphics();
+    if (pass < 0 || pass >= kPasses || !g) return;
+    for (MaterialBucket* bucket : lists[pass]) {
+        if (bucket->surfaces.Count() == 0 || !bucket->effect) continue;
+        BeginSurfaceDraw(bucket->surfaces[0]);
+        g->DR_Graphics_SetBlend(bucket->material.blend_mode);
+        const dr_shader_t* shader = bucket->effect->shader;
+        for (ModelInstanceRecord* record : bucket->surfaces) {
+            if (!record->vertex_buffer) continue;
+            // Surfaces whose buffer does not suit the effect's shader are left out silently.
+            if (shader && record->vertex_buffer->format != shader->vertex_format) continue;
+            bucket->effect->SetDrawConstants(record);
+            bucket->effect->DrawSurface(record);
+        }
+    }
+}
+
+void MaterialBucketSet::FreeBuckets() {
+    for (Array<MaterialBucket*>& list : lists) {
+        for (MaterialBucket* bucket : list) delete bucket;
+        list.Reset();
+    }
+}
+
+// ---- DepthBucketList
+
+DepthBucket* DepthBucketList::GetBucket(const ModelSurfaceMaterial* material, SurfaceShaderEffect* effect,
+                                        bool is_static) {
+    if (!material) return nullptr;
+    for (DepthBucket* bucket : buckets) {
+        if (bucket->is_static == is_static && bucket->effect == effect &&
+            ModelSurfaceMaterial::Equals(material, &bucket->material))
+            return bucket;
+    }
+    DepthBucket* bucket = new DepthBucket;
+    bucket->is_static = is_static;
+    bucket->effect = effect;
+    bucket->material = *material;
+    buckets.Add(bucket);
+    return bucket;
+}
+
+void DepthBucketList::AddModelInstance(ModelInstance* instance, bool is_static) {
+    if (!instance) return;
+    for (int i = 0; i < instance->record_count; i++) {
+        ModelInstanceRecord* record = &instance->records[i];
+        DepthBucket* bucket = GetBucket(MaterialOf(record), record->effect, is_static);
+        if (bucket) bucket->surfaces.Add(record);
+    }
+}
+
+void DepthBucketList::Reset() {
+    for (DepthBucket* bucket : buckets) bucket->surfaces.Clear();
+}
+
+void DepthBucketList::Draw() {
+    for (DepthBucket* bucket : buckets) DrawBucket(bucket);
+}
+
+void DepthBucketList::DrawBucket(DepthBucket* bucket) {
+    dr_graphics_api_t* g = Graphics();
+    if (!bucket || bucket->surfaces.Count() == 0 || !bucket->effect || !g) return;
+    ModelInstanceRecord* first = bucket->surfaces[0];
+    BeginSurfaceDraw(first);
+    g->DR_Graphics_SetBlend(bucket->material.blend_mode);
+    bucket->effect->SetDrawConstants(first);
+    for (ModelInstanceRecord* record : bucket->surfaces) {
+        if (!record->vertex_buffer) continue;
+        if (bucket->is_static) {
+            // Static geometry is already in world space.
+            g->DR_Graphics_DrawVertexBuffer(record->vertex_buffer, record->index_buffer);
+            continue;
+        }
+        if (bucket->effect->WantsPerSurfaceConstants()) bucket->effect->SetDrawConstants(record);
+        dr_matrix4_t world;
+        static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        memcpy(world.m, record->transform ? record->transform : kIdentity, sizeof world.m);
+        g->DR_Graphics_PushWorldTransform(&world);
+        g->DR_Graphics_DrawVertexBuffer(record->vertex_buffer, record->index_buffer);
+        g->DR_Graphics_PopWorldTransform();
+    }
+}
+
+void DepthBucketList::FreeBuckets() {
+    for (DepthBucket* bucket : buckets) {
+        bucket->surfaces.Clear();
+        delete bucket;
+    }
+    buckets.Reset();
+}

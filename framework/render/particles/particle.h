@@ -1,0 +1,106 @@
+// The record every particle carries, whatever its kind, and its life: the per-step motion,
+// collisions with the ground and with actors, emitted effects, the decals it leaves and the
+// light colour of POINT-lit particles. The kinds (particle_kinds.h) add what they draw.
+#pragma once
+
+#include <cstdint>
+
+class ColorCurve;
+class DecalType;
+class FloatCurve;
+class ParticleRenderQueue;
+class ParticleSystem;
+struct ParticleEffect;
+struct StageRayHit;
+
+// The names of the effect parameter "class".
+enum ParticleClass : int32_t {
+    PARTICLE_CLASS_UNKNOWN = 0,
+    PARTICLE_CLASS_BITMAP = 1,
+    PARTICLE_CLASS_MODEL = 2,
+    PARTICLE_CLASS_TEXT = 3,
+};
+
+// One bit per effect-component option.
+enum ParticleFlag : uint32_t {
+    PARTICLE_COLLIDE_TO_GROUND = 0x1,
+    PARTICLE_COLLIDE_TO_STATIC_ACTORS = 0x2,
+    PARTICLE_COLLIDE_TO_DYNAMIC_ACTORS = 0x4,
+    PARTICLE_LEAVES_DECAL_ON_DEATH = 0x8,
+    PARTICLE_LEAVES_DECAL_ON_COLLISION = 0x10,
+    PARTICLE_DIE_ON_COLLISION = 0x20,
+    PARTICLE_ALIGN_TO_CAMERA = 0x40,
+    PARTICLE_IMMORTAL = 0x80,
+    PARTICLE_ROTATION_FOLLOWS_VELOCITY = 0x100,
+};
+
+class Particle {
+public:
+    enum LightingMode : int32_t { NONE = 0, POINT = 1, GPU_LIT = 2 };
+
+    // Distance emission makes at most this many spawns in one step.
+    static const int kMaxDistanceEmitsPerStep = 32;
+
+    explicit Particle(ParticleClass particle_kind) : kind(particle_kind) {}
+    virtual ~Particle() = default;
+    Particle(const Particle&) = delete;
+    Particle& operator=(const Particle&) = delete;
+
+    virtual float GetRadius() const = 0;
+    virtual void DrawQueued(ParticleRenderQueue* queue) = 0;
+    virtual void DrawImmediate() = 0;
+    virtual void OnDeath() {}
+    // A ground decal under the particle (on the current stage).
+    virtual void LeaveDecal();
+    // A decal on the actor the ray cast hit.
+    virtual void LeaveDecalOnHit(const StageRayHit& hit);
+
+    // The record's values for a new particle of the system.
+    void Init(ParticleSystem* owner, const float* spawn_position, const float* spawn_velocity, float die_age,
+              uint32_t spawn_flags);
+    // One step of life; false when the particle died.
+    bool Step(float dt);
+    // POINT-lit particles on stage take the stage's light colour at their position.
+    void UpdateLightColor();
+    // scale x scale curve at clamp(age / age to die, 0, 1).
+    float GetScaleFactor() const;
+    bool HasFlag(uint32_t flag) const { return (flags & flag) != 0; }
+
+    Particle* next = nullptr;
+    Particle* prev = nullptr;
+    int32_t kind;
+    uint32_t flags = 0;
+    ParticleSystem* system = nullptr;
+    int32_t lighting_mode = NONE;
+    float age = 0.0f;
+    float age_to_die = 1.0f;
+    float position[3] = {0, 0, 0};
+    float rotation[3] = {0, 0, 0};
+    float velocity[3] = {0, 0, 0};
+    float angular_velocity[3] = {0, 0, 0};
+    float color[4] = {1, 1, 1, 1};
+    float light_color[4] = {1, 1, 1, 1};
+    float restitution = 0.25f;
+    float dampening = 1.0f;
+    float gravity_multiplier = 1.0f;
+    float scale = 1.0f;
+    float alpha_multiplier = 1.0f;
+    const FloatCurve* alpha_curve = nullptr;
+    const ColorCurve* color_curve = nullptr;
+    const FloatCurve* scale_curve = nullptr;
+    int32_t blend_mode = 1;
+    const ParticleEffect* effect_on_death = nullptr;
+    const ParticleEffect* effect_on_collision = nullptr;
+    const ParticleEffect* effect_emitted = nullptr;
+    float emit_distance_interval = 0.0f;
+    float emit_time_interval = 0.0f;
+    float last_emit_position[3] = {0, 0, 0};
+    float last_emit_time = 0.0f;
+    DecalType* decal_type = nullptr;
+
+private:
+    // The emitted effect's spawns of this step; q is the squared speed.
+    void EmitAlongTheWay(float q);
+    // Ground and actor collisions of the move from previous; false when the particle died.
+    bool Collide(const float* previous);
+};

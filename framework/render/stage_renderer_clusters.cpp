@@ -1,0 +1,93 @@
+// The stage renderer's four renderable clusters: the ground with its decals and shadows, the
+// actors, the particle emitters and the debug drawing.
+#include <cmath>
+
+#include "engine/core/dr_api.h"
+#include "framework/actors/so_actor.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/render/particles/particle_system.h"
+#include "framework/render/particles/stage_particle_queue.h"
+#include "framework/render/shader_effect.h"
+#include "framework/render/stage_renderer.h"
+#include "framework/stage/chunks/ground_tile_type.h"
+#include "framework/stage/chunks/stage_chunk.h"
+#include "framework/stage/chunks/terrain_chunk.h"
+#include "framework/stage/stage.h"
+
+namespace {
+
+bool Setting(EngineSetting setting) { return CobaltfernFramework::Instance().GetSettingBoolean(setting); }
+
+}  // namespace
+
+// ---- Ground ----
+
+void RenderableClusterStageGround::PrepareFrame() {
+    if (!Setting(SETTING_draw_ground)) return;
+    for (StageChunk* chunk : renderer->visible_chunks) chunk->PrepareForRendering(renderer);
+}
+
+void RenderableClusterStageGround::RenderPass(int pass) {
+    if (!Setting(SETTING_draw_ground)) return;
+    if (pass == 1) {
+        renderer->bucket_sets[1].Draw(1);
+    } else if (pass == 2) {
+        if (Setting(SETTING_draw_decals)) {
+            for (int slot = 0; slot < TerrainChunk::kDecalSlots; slot++) {
+                for (StageChunk* chunk : renderer->visible_chunks) chunk->DrawDecalLayer(slot);
+            }
+        }
+        // stand-in(editor): with the editor HUD on and the stage open in the editor, every
+        // visible chunk draws its editor overlay.
+    }
+}
+
+void RenderableClusterStageGround::RenderShadowPass() {
+    if (!Setting(SETTING_draw_shadows)) return;
+    renderer->bucket_sets[2].Draw(2);
+    QuadBatcher& shadows = renderer->quad_batchers[0];
+    shadows.effect = renderer->GetFogAmount() > 0.01f
+                         ? ShaderEffectRegistry::Instance().GetSurfaceMaterialEffect("Billboard")
+                         : nullptr;
+    shadows.Flush();
+    // The static shadow meshes are baked into the terrain's shadow models; their hook draws
+    // nothing.
+}
+
+// ---- Actors ----
+
+void RenderableClusterStageActors::PrepareFrame() {
+    // stand-in(actors): the terrain chunks' batched static-actor models come with the actors'
+    // baked meshes.
+    const bool draw_static = Setting(SETTING_draw_static_actors);
+    const bool draw_dynamic = Setting(SETTING_draw_dynamic_actors);
+    Array<StageObject*>& actors = renderer->visible_objects[SO_TYPE_ACTOR];
+    for (int i = 0; i < actors.Count(); i++) {
+        SOActor* actor = static_cast<SOActor*>(actors[i]);
+        if (!actor->HasFlag(SO_FLAG_VISIBLE)) continue;
+        if (actor->IsStaticGeometry() ? !draw_static : !draw_dynamic) continue;
+        actor->DrawRenderables(renderer);
+    }
+}
+
+// ---- Particle emitters ----
+
+void RenderableClusterStageParticleEmitters::PrepareFrame() {
+    Array<StageObject*>& emitters = renderer->visible_objects[SO_TYPE_PARTICLE_EMITTER];
+    for (int i = 0; i < emitters.Count(); i++) {
+        if (emitters[i]->HasFlag(SO_FLAG_VISIBLE)) emitters[i]->DrawRenderables(renderer);
+    }
+    // The stage's global particle system.
+    if (renderer->stage && renderer->stage->particle_system) {
+        StageParticleQueue queue(renderer);
+        renderer->stage->particle_system->Draw(&queue);
+    }
+}
+
+// ---- Debug ----
+
+void RenderableClusterDebug::RenderPass(int pass) {
+    // stand-in(debug_tools): the sound listener, velocity vectors, colliders, object bounds and
+    // shadow-map views of the debug settings come with the debug drawing helpers.
+    (void)pass;
+}

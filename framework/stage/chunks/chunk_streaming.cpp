@@ -1,0 +1,589 @@
+// Chunk files, loading (synchronous, or a task followed by three main-thread steps), unloading,
+// freeing and saving of one stage chunk.
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "engine/core/dr_api.h"
+#include "engine/core/file_text.h"
+#include "engine/data/binary_container.h"
+#include "engine/data/data_manager.h"
+#include "framework/flow/cobaltfern_delegate.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/physics/roadmaps/roadmap_manager.h"
+#include "framework/stage/chunks/stage_chunk.h"
+#include "framework/stage/chunks/terrain_chunk.h"
+#include "framework/stage/forms/stage_container_writer.h"
+#include "framework/stage/forms/stage_definition.h"
+#include "framework/actors/so_actor.h"
+#include "framework/stage/objects/stage_object.h"
+#include "framework/stage/stage.h"
+#include "framework/stage/stage_internal.h"
+
+namespace {
+
+using stage_internal::ActiveDelegate;
+using stage_internal::Exists;
+using stage_internal::OnMainThread;
+
+// Chunk tasks (load and release) between their Prepare and Finish.
+std::atomic<int> g_chunk_tasks_in_flight{0};
+
+int32_t NowMs() { return dr && dr->DR_GetTime ? static_cast<int32_t>(dr->DR_GetTime()) : 0; }
+
+bool EndsWith(const char* text, const char* ending) {
+    if (!text) return false;
+    const size_t length = strlen(text), ending_length = strlen(ending);
+    return length >= ending_length && strcmp(text + length - ending_length, ending) == 0;
+}
+
+bool Verbose() {
+    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    return framework.GetSettingBoolean(SETTING_verbose_debug_output);
+}
+
+void PrintStepTime(const char* what, int32_t start) {
+    const int32_t spent = NowMs() - start;
+    if (spent > 2 && dr && dr->DR_DebugPrint) dr->DR_DebugPrint("%s took %d msecs.", what, static_cast<int>(spent));
+}
+
+bool HoldsChunk(const Array<StageChunk*>& list, const StageChunk* chunk) {
+    for (const StageChunk* entry : list) {
+        if (entry == chunk) return true;
+    }
+    return false;
+}
+
+bool GameRunning(const Stage* stage) { return stage->initialised && stage->game_started; }
+bool EditorWithoutGame(const Stage* stage) { return stage->stage_editor_open && !GameRunning(stage); }
+
+// The living actors among created objects.
+Array<SOActor*> CreatedActors(const Array<StageObject*>& created) {
+    Array<SOActor*> actors;
+    for (StageObject* object : created) {
+        if (Exists(object) && object->IsType(SO_TYPE_ACTOR)) actors.Add(static_cast<SOActor*>(object));
+    }
+    return actors;
+}
+
+bool FileExists(const char* path) {
+    if (!path || !*path || !dr || !dr->fs || !dr->fs->DR_FileSystem_FileExists) return false;
+    return dr->fs->DR_FileSystem_FileExists(path);
+}
+
+void SendEditorMessage(Stage* stage, const char* message) {
+    // stand-in(editor): the stage editor screen is told "StageChunkLoaded" and
+    // "StageChunkUnloaded" once it exists.
+    (void)stage;
+    (void)message;
+}
+
+}  // namespace
+
+// ---- Files. ----
+
+String StageChunk::GetFilePath() const {
+    if (!stage) return String();
+    const char* name = stage->filename.c_str();
+    String path = strncmp(name, "res://", 6) == 0 ? String(name) : FindFileInSearchPaths(name);
+    if (path.IsEmpty()) return String();
+    if (!stage->IsMultichunk()) return path;
+    const char* text = path.c_str();
+    const char* slash = strrchr(text, '/');
+    const String directory = slash ? path.Substring(0, static_cast<int>(slash - text)) : String();
+    return String::Format("%s/chunk-%.3d-%.3d.stage", directory.c_str(), grid_x, grid_y);
+}
+
+dr_buffer_t* StageChunk::ReadFileToMemory() const {
+    const String path = GetFilePath();
+    if (path.IsEmpty() || !dr || !dr->fs || !dr->fs->DR_FileSystem_OpenFile) return nullptr;
+    dr_file_t* file = dr->fs->DR_FileSystem_OpenFile(path.c_str(), "rb");
+    if (!file) return nullptr;
+    std::string bytes;
+    char block[4096];
+    size_t got = 0;
+    while ((got = dr->fs->DR_FileSystem_ReadFile(block, sizeof(block), file)) > 0) bytes.append(block, got);
+    dr->fs->DR_FileSystem_CloseFile(file);
+    dr_buffer_t* buffer = DR_CreateBuffer(static_cast<int32_t>(bytes.size()));
+    if (!buffer) return nullptr;
+    if (!bytes.empty() && buffer->data) memcpy(buffer->data, bytes.data(), bytes.size());
+    buffer->length = buffer->data ? static_cast<int32_t>(bytes.size()) : 0;
+    return buffer;
+}
+
+dr_buffer_t* StageChunk::SerializeToMemory() {
+    if (!IsLoaded() || !stage) return nullptr;
+    StageContainerWriter writer(stage);
+    return writer.BuildContainer(this);
+}
+
+void StageChunk::CheckUnsaved() {
+    if (unsaved || !(dirty & CHUNK_DIRTY_OBJECTS)) return;
+    if (!IsLoaded()) {
+        unsaved = true;
+        return;
+    }
+    dr_buffer_t* memory = SerializeToMemory();
+    dr_buffer_t* file = ReadFileToMemory();
+    const bool equal = memory && file && memory->length == file->length &&
+                       (memory->length == 0 || memcmp(memory->data, file->data, static_cast<size_t>(memory->length)) == 0);
+    if (equal) {
+        ClearDirty(CHUNK_DIRTY_OBJECTS);
+    } else {
+        unsaved = true;
+    }
+    DR_ReleaseBuffer(memory);
+    DR_ReleaseBuffer(file);
+}
+
+// ---- Loading. ----
+
+void StageChunk::ComputeBoundsFromCells() {
+    if (!cells) return;
+    for (int i = 0; i < width * height; i++) {
+        const StageCellVertex& v = cells[i].GetCentreVertex();
+        const float p[3] = {v.x, v.y, v.z};
+        for (int k = 0; k < 3; k++) {
+            if (i == 0 || p[k] < bounds_min[k]) bounds_min[k] = p[k];
+            if (i == 0 || p[k] > bounds_max[k]) bounds_max[k] = p[k];
+        }
+    }
+    RecomputeCenter();
+}
+
+void StageChunk::FinishLoadedObjects(bool started) {
+    // Actors of the chunk refresh what depends on the ground under them.
+    // stand-in(actors): the actors' ground refresh comes with the actor's ground placement.
+    (void)started;
+}
+
+bool StageChunk::Load() {
+    if (!stage) return false;
+    // 1.
+    loaded = true;
+    cells_ready = false;
+    const String path = GetFilePath();
+    if (!FileExists(path.c_str())) return false;
+    // 2. stand-in(map): the chunk's map image is requested with the map images.
+    map_image_requested = true;
+    // 3, 4. stand-in(editor): the stage editor's chunk snapshots are read first once it exists.
+    StageDefinition definition(stage);
+    definition.keep_puids = true;
+    definition.finish_objects = false;
+    bool read = false;
+    if (EndsWith(path.c_str(), "xml")) {
+        DataManager& data = DataManager::GetProgramInstance();
+        if (DMDatabase* database = data.GetDatabase(path.c_str())) {
+            read = definition.LoadChunkFromDatabase(database, this);
+            if (dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled()) data.UnloadDatabase(database);
+        }
+    } else if (EndsWith(path.c_str(), "stage")) {
+        BinaryContainer container;
+        if (container.LoadFromFile(path.c_str())) read = definition.LoadChunkFromContainer(&container, this);
+    } else {
+        CobaltfernFramework::Instance().PrintWarning("Unknown stage chunk format in file '%s'", path.c_str());
+        return false;
+    }
+    if (!read) {
+        CobaltfernFramework::Instance().PrintWarning("Stage chunk file '%s' could not be read.", path.c_str());
+        return false;
+    }
+    cells_ready = cells != nullptr;
+    // 5.
+    ComputeBoundsFromCells();
+    // 6.
+    state = CHUNK_STATE_LOADED;
+    const Array<StageObject*> created = definition.GetCreatedObjects();
+    // 7.
+    for (StageObject* object : created) {
+        object->SetChunk(index);
+        object->birth_chunk_index = index;
+        object->SetFlag(SO_FLAG_ACTIVE, true);
+        stage->FinishStageObjectCreation(object, false);
+        if (GameRunning(stage)) stage->ResolveStageObjectPersistency(object);
+    }
+    // 8.
+    ClearDirty(CHUNK_DIRTY_OBJECTS);
+    if (GameRunning(stage)) {
+        for (StageObject* object : created) {
+            if (!Exists(object)) continue;
+            stage->StartObjectIfGameStarted(object);
+            if (Exists(object)) stage->SetStageObjectPosition(object, object->transform.GetPosition());
+        }
+    }
+    // 9.
+    if (stage->stage_editor_open && stage->initialised) SendEditorMessage(stage, "StageChunkLoaded");
+    if (!EditorWithoutGame(stage) && stage->roadmaps) {
+        Array<SOActor*> actors = CreatedActors(created);
+        stage->roadmaps->OnChunkLoaded(grid_x, grid_y, &actors);
+    }
+    if (!EditorWithoutGame(stage)) {
+        if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->OnStageChunkLoaded(this, stage);
+    }
+    // 10.
+    keep_frame = stage->GetRenderFrame() - 1u;
+    keep_time = NowMs();
+    unsaved = false;
+    // 11.
+    RebuildTerrain();
+    RefreshNeighbourTerrain();
+    FinishLoadedObjects(true);
+    return true;
+}
+
+void StageChunk::QueueLoad() {
+    if (Stage::IsAnyStageFreeing() || (stage && stage->freeing)) return;
+    state = CHUNK_STATE_LOAD_QUEUED;
+    CobaltfernFramework::Instance().task_queue.AddTask(new CobaltfernTaskStageChunkLoader(this));
+}
+
+void StageChunk::QueueRelease() {
+    if (state == CHUNK_STATE_RELEASE_QUEUED) return;
+    Unload();
+    state = CHUNK_STATE_RELEASE_QUEUED;
+    CobaltfernFramework::Instance().task_queue.AddTask(new CobaltfernTaskStageChunkReleaser(this));
+}
+
+bool StageChunk::LoadOnWorker() {
+    if (!stage) return false;
+    // 1. stand-in(map): the chunk's map image is requested with the map images.
+    map_image_requested = true;
+    // 2.
+    const String path = GetFilePath();
+    if (!FileExists(path.c_str())) return false;
+    // 3. An XML chunk file cannot be streamed.
+    delete pending_definition;
+    pending_definition = new StageDefinition(stage);
+    pending_definition->keep_puids = true;
+    pending_definition->finish_objects = false;
+    pending_filed = 0;
+    if (path.Length() > 5 && EndsWith(path.c_str(), "stage")) {
+        pending_container = new BinaryContainer();
+        if (!pending_container->LoadFromFile(path.c_str())) {
+            delete pending_container;
+            pending_container = nullptr;
+        }
+    }
+    if (!pending_container) {
+        CobaltfernFramework::Instance().PrintWarning("Unknown stage chunk format in file '%s'", path.c_str());
+        return false;
+    }
+    // 4.
+    const int32_t start = NowMs();
+    const bool read = pending_definition->LoadChunkFromContainer(pending_container, this);
+    if (read) {
+        cells_ready = true;
+        ComputeBoundsFromCells();
+    }
+    if (Verbose() && NowMs() - start > 2 && dr && dr->DR_DebugPrint) {
+        const String what = String::Format("Chunk %d-%d Phase One", grid_x, grid_y);
+        dr->DR_DebugPrint("%s took %d msecs.", what.c_str(), static_cast<int>(NowMs() - start));
+    }
+    // 5. Created objects wait, inactive, until step three files them into the stage.
+    for (StageObject* object : pending_definition->GetCreatedObjects()) object->SetFlag(SO_FLAG_ACTIVE, false);
+    // 6.
+    if (read) RebuildTerrain();
+    // 7. The created actors, their matrices and collider bounds current, join the roadmaps.
+    // stand-in(actors): the renderer's placement and the interaction scripts of those actors.
+    if (read && !EditorWithoutGame(stage) && stage->roadmaps) {
+        Array<SOActor*> actors = CreatedActors(pending_definition->GetCreatedObjects());
+        for (SOActor* actor : actors) {
+            actor->transform.UpdateMatrices();
+            actor->UpdateColliderBounds();
+        }
+        stage->roadmaps->OnChunkLoaded(grid_x, grid_y, &actors);
+    }
+    // 8.
+    delete pending_container;
+    pending_container = nullptr;
+    return read;
+}
+
+bool StageChunk::LoadPhaseMainThreadOne() {
+    state = CHUNK_STATE_LOAD_FILING;
+    return pending_definition != nullptr;
+}
+
+void StageChunk::LoadPhaseMainThreadTwo() {
+    const int32_t start = NowMs();
+    // 1.
+    if (!pending_definition) {
+        state = CHUNK_STATE_LOAD_ACTIVATE;
+        return;
+    }
+    // 2.
+    loaded = true;
+    state = CHUNK_STATE_LOADED;
+    // 3. Filed in batches: at most 10 objects of fewer than 20, else half of them plus one.
+    const Array<StageObject*> created = pending_definition->GetCreatedObjects();
+    const int n = created.Count();
+    const int remaining = n - pending_filed;
+    if (remaining > 0) {
+        const int batch = n < 20 ? 10 : n / 2 + 1;
+        const int count = remaining < batch ? remaining : batch;
+        for (int i = pending_filed; i < pending_filed + count; i++) {
+            StageObject* object = created[i];
+            stage->FinishStageObjectCreation(object, false);
+            object->chunk_index = index;
+            object->birth_chunk_index = index;
+            // Hidden from the stage until step three.
+            stage->UnregisterStageObject(object);
+            object->stage = stage;
+        }
+        pending_filed += count;
+    }
+    // 4.
+    loaded = false;
+    state = remaining > 0 ? CHUNK_STATE_LOAD_FILING : CHUNK_STATE_LOAD_ACTIVATE;
+    const String what =
+        String::Format("Chunk %d-%d Phase Two%s", grid_x, grid_y, remaining > 0 ? " (continued next frame)" : "");
+    PrintStepTime(what.c_str(), start);
+}
+
+void StageChunk::LoadPhaseMainThreadThree() {
+    const int32_t start = NowMs();
+    // 1.
+    keep_frame = stage->GetRenderFrame() - 1u;
+    keep_time = NowMs();
+    loaded = true;
+    state = CHUNK_STATE_LOADED;
+    Array<StageObject*> created;
+    if (pending_definition) created = pending_definition->GetCreatedObjects();
+    // 2.
+    for (StageObject* object : created) {
+        object->SetFlag(SO_FLAG_ACTIVE, true);
+        object->stage = stage;
+        stage->RegisterStageObject(object);
+        object->chunk_list_index = -1;
+        object->SetChunk(object->chunk_index);
+        // stand-in(physics): the object enters the spatial database.
+    }
+    // 3.
+    if (GameRunning(stage)) {
+        for (StageObject* object : created) {
+            if (!Exists(object)) continue;
+            stage->ResolveStageObjectPersistency(object);
+            if (!Exists(object)) continue;
+            stage->StartObjectIfGameStarted(object);
+            if (Exists(object)) stage->SetStageObjectPosition(object, object->transform.GetPosition());
+        }
+    }
+    // 4.
+    if (stage->stage_editor_open && stage->initialised) SendEditorMessage(stage, "StageChunkLoaded");
+    if (!EditorWithoutGame(stage)) {
+        if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->OnStageChunkLoaded(this, stage);
+    }
+    // 5.
+    delete pending_definition;
+    pending_definition = nullptr;
+    pending_filed = 0;
+    for (int i = 0; i < objects[SO_TYPE_ACTOR].Count(); i++) {
+        SOActor* actor = static_cast<SOActor*>(objects[SO_TYPE_ACTOR][i]);
+        if (!Exists(actor) || !actor->HasFlag(SO_FLAG_ACTIVE) || !actor->HasFlag(SO_FLAG_AWAKE)) continue;
+        if (actor->awake_index >= 0) continue;
+        if (actor->IsGlobal() || IsLoaded()) stage->AddToAwakeList(actor);
+    }
+    const String what = String::Format("Chunk %d-%d Phase Three", grid_x, grid_y);
+    PrintStepTime(what.c_str(), start);
+    ClearDirty(CHUNK_DIRTY_OBJECTS);
+    RefreshNeighbourTerrain();
+}
+
+void StageChunk::InitLoaded() {
+    loaded = true;
+    cells_ready = true;
+    dirty = 0;
+    unsaved = false;
+    state = CHUNK_STATE_LOADED;
+}
+
+// ---- Unloading and freeing. ----
+
+void StageChunk::DeleteObjects() {
+    // 1. stand-in(editor): the editor is told "WillDeleteStageObject" for each object.
+    // 2. An interrupted streamed load: its objects go with their descendants.
+    if (pending_definition) {
+        for (StageObject* object : pending_definition->GetCreatedObjects()) object->SetFlag(SO_FLAG_ACTIVE, false);
+        for (StageObject* object : pending_definition->GetCreatedObjects()) {
+            if (!Exists(object)) continue;
+            if (object->handle_index == 0) {
+                // Filed but hidden: registered again so that the deletion finds it whole.
+                object->stage = stage;
+                stage->RegisterStageObject(object);
+            }
+            stage->DeleteStageObject(object);
+        }
+        delete pending_definition;
+        pending_definition = nullptr;
+        pending_filed = 0;
+    }
+    // 3.
+    if (IsLoaded()) {
+        CobaltfernDelegate* delegate = ActiveDelegate();
+        for (int type = 1; type < 8; type++) {
+            for (int i = 0; i < objects[type].Count(); i++) {
+                StageObject* object = objects[type][i];
+                if (object->IsGlobal()) continue;
+                if (delegate && GameRunning(stage)) delegate->OnStageObjectUnloading(object, this);
+                if (type == SO_TYPE_ACTOR) {
+                    SOActor* actor = static_cast<SOActor*>(object);
+                    if (actor->awake_index >= 0) stage->RemoveFromAwakeList(actor);
+                    actor->SetFlag(SO_FLAG_AWAKE, false);
+                }
+                object->SetFlag(SO_FLAG_ACTIVE, false);
+            }
+        }
+    }
+    // 4.
+    for (int type = 1; type < 8; type++) {
+        for (int i = objects[type].Count() - 1; i >= 0; i--) {
+            if (i >= objects[type].Count()) continue;
+            StageObject* object = objects[type][i];
+            if (object->IsGlobal()) continue;
+            if (Exists(object) && object->IsDeletable()) {
+                stage->DeleteStageObject(object);
+            }
+            if (i < objects[type].Count() && objects[type][i] == object) RemoveObject(object);
+        }
+    }
+}
+
+void StageChunk::Unload() {
+    if (!stage) return;
+    // 1. stand-in(map): the map image is released with the map images.
+    map_image_requested = false;
+    // 2.
+    if (!IsLoaded()) {
+        DeleteObjects();
+        return;
+    }
+    // 3.
+    for (int i = 0; i < terrain_chunk_count; i++) terrain_chunks[i].ready = false;
+    if (!EditorWithoutGame(stage)) {
+        if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->OnStageChunkUnloading(this);
+    }
+    // 4.
+    DeleteObjects();
+    if (stage->stage_editor_open && stage->initialised) SendEditorMessage(stage, "StageChunkUnloaded");
+    // 5.
+    loaded = false;
+    cells_ready = false;
+    state = CHUNK_STATE_ALLOCATED;
+}
+
+void StageChunk::WaitForChunkTasks() {
+    CobaltfernTaskQueue& queue = CobaltfernFramework::Instance().task_queue;
+    // Chunk tasks still waiting in the queue would load into or free a stage that is going:
+    // they are dropped. Other waiting tasks are not waited for: the caller may itself be the
+    // task the queue is running (the next stage's load frees the current one).
+    if (Stage::IsAnyStageFreeing() && queue.lock) {
+        while (queue.RemoveTask("ChunkLoad") || queue.RemoveTask("ChunkRelease")) {
+        }
+    }
+    // A chunk task between its Prepare and Finish is the queue's current task; pumping the
+    // queue finishes it.
+    while (g_chunk_tasks_in_flight.load() > 0) {
+        queue.Update(0.0f);
+        if (g_chunk_tasks_in_flight.load() > 0 && dr && dr->threading && dr->threading->DR_Threading_Sleep) {
+            dr->threading->DR_Threading_Sleep(1);
+        }
+    }
+}
+
+int StageChunk::GetChunkTasksInFlight() { return g_chunk_tasks_in_flight.load(); }
+
+void StageChunk::Free() {
+    FreeContent();
+    state = CHUNK_STATE_FREED;
+}
+
+void StageChunk::FreeContent() {
+    // 1.
+    if (OnMainThread()) WaitForChunkTasks();
+    // 2.
+    if (!cells) return;
+    // 3.
+    if (Verbose() && dr && dr->DR_DebugPrint) dr->DR_DebugPrint("Freeing chunk #%d %d-%d", index, grid_x, grid_y);
+    const int32_t start = NowMs();
+    // 4.
+    for (int i = 0; i < terrain_chunk_count; i++) terrain_chunks[i].ReleaseModels();
+    Unload();
+    delete pending_container;
+    pending_container = nullptr;
+    delete pending_definition;
+    pending_definition = nullptr;
+    // 5.
+    if (!EditorWithoutGame(stage) && stage->roadmaps) stage->roadmaps->OnChunkUnloaded(grid_x, grid_y);
+    // 6.
+    FreeCells();
+    // 7.
+    if (NowMs() - start > 1 && dr && dr->DR_DebugPrint) {
+        dr->DR_DebugPrint("%s took %d msecs.", "Freeing chunk", static_cast<int>(NowMs() - start));
+    }
+}
+
+// ---- Saving. ----
+
+bool StageChunk::Save() {
+    if (!(dirty & CHUNK_DIRTY_OBJECTS) || !IsLoaded() || !stage) return false;
+    // 1.
+    const String path = GetFilePath();
+    if (path.IsEmpty()) {
+        if (dr && dr->DR_Popup) dr->DR_Popup(1, "You need to save base stage first before saving individual chunks.");
+        return false;
+    }
+    // 2.
+    if (terrain_chunk_count > 0 && terrain_chunks[0].HasGroundModel()) RecomputeBoundsFromTerrain();
+    // 3.
+    if (cells) UpdateTerrainFlags(true);
+    // 4.
+    StageContainerWriter writer(stage);
+    if (!writer.SaveChunk(this, path.c_str())) return false;
+    ClearDirty(CHUNK_DIRTY_OBJECTS);
+    unsaved = false;
+    save_time = NowMs();
+    return true;
+}
+
+// ---- Tasks. ----
+
+void CobaltfernTaskStageChunkLoader::Prepare() {
+    g_chunk_tasks_in_flight.fetch_add(1);
+    chunk->state = CHUNK_STATE_LOAD_QUEUED;
+    result = false;
+}
+
+void CobaltfernTaskStageChunkLoader::Run() {
+    // The state stays 3 until Finish: the scheduler reads it on the main thread meanwhile.
+    if (!chunk->AllocateCells(true)) return;
+    result = chunk->LoadOnWorker();
+}
+
+void CobaltfernTaskStageChunkLoader::Finish(float) {
+    if (result) {
+        chunk->state = CHUNK_STATE_LOAD_WORKED;
+    } else {
+        // A missing or unreadable file: the chunk stands loaded with its default cells.
+        chunk->state = CHUNK_STATE_LOADED;
+        chunk->loaded = true;
+        chunk->cells_ready = chunk->cells != nullptr;
+        delete chunk->pending_definition;
+        chunk->pending_definition = nullptr;
+        if (Stage* stage = chunk->stage) {
+            if (!HoldsChunk(stage->loaded_chunks, chunk)) stage->loaded_chunks.Add(chunk);
+            if (stage->loading_chunk == chunk) stage->loading_chunk = nullptr;
+        }
+    }
+    g_chunk_tasks_in_flight.fetch_sub(1);
+}
+
+void CobaltfernTaskStageChunkReleaser::Prepare() { g_chunk_tasks_in_flight.fetch_add(1); }
+
+// The worker frees the content; the state turns 1 in Finish, on the main thread, which is the
+// thread the scheduler reads it on.
+void CobaltfernTaskStageChunkReleaser::Run() { chunk->FreeContent(); }
+
+void CobaltfernTaskStageChunkReleaser::Finish(float) {
+    chunk->state = CHUNK_STATE_FREED;
+    g_chunk_tasks_in_flight.fetch_sub(1);
+}

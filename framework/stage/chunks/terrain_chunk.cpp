@@ -1,0 +1,499 @@
+// Terrain chunks: flags, readiness, the update queue hand-off and the ground geometry.
+#include "framework/stage/chunks/terrain_chunk.h"
+
+#include <cmath>
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/dr_api.h"
+#include "engine/graphics/models/vertex_format.h"
+#include "engine/graphics/services/bitmap.h"
+#include "framework/flow/cobaltfern_delegate.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/render/cameras/so_camera.h"
+#include "framework/render/stage_renderer.h"
+#include "framework/stage/chunks/ground_tile_type.h"
+#include "framework/stage/chunks/stage_cell.h"
+#include "framework/stage/chunks/stage_chunk.h"
+#include "framework/stage/objects/decal_type.h"
+#include "framework/stage/objects/so_decal.h"
+#include "framework/stage/stage.h"
+
+namespace {
+
+// A tile is rendered into the ground model unless the renderer draws it as quads (skip
+// rendering). stand-in(render): tiles whose diffuse is transparent stay out as well once the
+// graphics service marks bitmaps transparent.
+bool IsRenderedTile(const StageCell& cell) { return cell.tile_type && !cell.tile_type->skip_rendering; }
+
+int64_t NowMs() { return dr && dr->DR_GetTime ? static_cast<int64_t>(dr->DR_GetTime()) : 0; }
+
+int32_t CurrentThread() {
+    return dr && dr->threading && dr->threading->DR_Threading_GetCurrentThreadId
+               ? dr->threading->DR_Threading_GetCurrentThreadId()
+               : 0;
+}
+
+// Models made here hold one reference and count as loaded for their instances.
+Model* NewModel() {
+    Model* model = new Model();
+    model->references = 1;
+    model->loaded = 1;
+    return model;
+}
+
+// The materials' bitmaps belong to the tile and decal types: they are let go of before the
+// model frees its materials, so no reference is released that the model never took.
+void DeleteModel(Model** model, ModelInstance* instance) {
+    if (*model) {
+        for (ModelSurfaceMaterial* material : (*model)->materials) {
+            for (ModelSurfaceMaterialTexture& slot : material->textures) slot.bitmap = nullptr;
+        }
+        delete *model;
+        *model = nullptr;
+    }
+    instance->Init(nullptr, nullptr);
+}
+
+void WidenBox(float* box_min, float* box_max, const float* other_min, const float* other_max, int axes) {
+    for (int i = 0; i < axes; i++) {
+        box_min[i] = std::fmin(box_min[i], other_min[i]);
+        box_max[i] = std::fmax(box_max[i], other_max[i]);
+    }
+}
+
+// The lights that reach the box, for the instances of the terrain chunk.
+// Off the stage's owner thread (a chunk loading on the task queue's worker) only the
+// ambient colour is taken; the owner thread relights the instances before they are drawn.
+void CollectLights(Stage* stage, const float* box, StageLightSet* lights) {
+    if (!stage) return;
+    if (CurrentThread() != stage->owner_thread) {
+        *lights = StageLightSet();
+        for (int i = 0; i < 4; i++) lights->ambient[i] = stage->ambient_light[i];
+        return;
+    }
+    stage->CollectLightsForBounds(lights, box, false, false, true);
+}
+
+}  // namespace
+
+TerrainChunk::~TerrainChunk() { ReleaseModels(); }
+
+Array<TerrainMeshBatch> BatchTerrainMeshes(const Array<TerrainMeshRef>& meshes) {
+    Array<TerrainMeshBatch> batches;
+    for (int i = 0; i < meshes.Count(); i++) {
+        const TerrainMeshRef& mesh = meshes[i];
+        TerrainMeshBatch* target = nullptr;
+        for (TerrainMeshBatch& batch : batches) {
+            if (batch.material == mesh.material && batch.vertex_count + mesh.vertex_count <= kTerrainBatchMaxVertices) {
+                target = &batch;
+                break;
+            }
+        }
+        if (!target) {
+            TerrainMeshBatch fresh;
+            fresh.material = mesh.material;
+            batches.Add(fresh);
+            target = &batches[batches.Count() - 1];
+        }
+        target->vertex_count += mesh.vertex_count;
+        target->members.Add(i);
+    }
+    return batches;
+}
+
+void AppendTerrainQuad(TerrainGroundSurface* surface, const StageCellVertex* corners[4], float z_offset, int span_x,
+                       int span_y) {
+    const StageCellVertex* c[4] = {corners[0], corners[1], corners[2], corners[3]};
+    const float average = (c[0]->z + c[1]->z + c[2]->z + c[3]->z) * 0.25f;
+    const bool above1 = c[1]->z > average;
+    const bool above2 = c[2]->z > average;
+    if (c[0]->z > average && c[3]->z > average && above1 != above2) {
+        const StageCellVertex* t = c[0];
+        c[0] = c[1];
+        c[1] = t;
+        t = c[2];
+        c[2] = c[3];
+        c[3] = t;
+    }
+    const float span_u = static_cast<float>(span_x > 0 ? span_x : 1);
+    const float span_v = static_cast<float>(span_y > 0 ? span_y : 1);
+    const int base = surface->vertices.Count();
+    for (const StageCellVertex* v : c) {
+        TerrainVertex out;
+        out.position[0] = v->x;
+        out.position[1] = v->y;
+        out.position[2] = v->z + z_offset;
+        out.normal[0] = v->normal_x;
+        out.normal[1] = v->normal_y;
+        out.normal[2] = v->normal_z;
+        out.colour = v->colour;
+        out.uv[0] = out.position[0] * (1.0f / 60.0f) / span_u;
+        out.uv[1] = out.position[1] * (1.0f / 60.0f) / span_v;
+        surface->vertices.Add(out);
+    }
+    const int pattern[6] = {0, 1, 2, 1, 3, 2};
+    for (int p : pattern) surface->indices.Add(static_cast<uint16_t>(base + p));
+}
+
+bool TerrainChunk::IsOnLowColumn() const { return owner && index >= 0 && owner->terrain_columns > 0 && index % owner->terrain_columns == 0; }
+bool TerrainChunk::IsOnHighColumn() const {
+    return owner && index >= 0 && owner->terrain_columns > 0 && index % owner->terrain_columns == owner->terrain_columns - 1;
+}
+bool TerrainChunk::IsOnLowRow() const { return owner && index >= 0 && owner->terrain_columns > 0 && index / owner->terrain_columns == 0; }
+bool TerrainChunk::IsOnHighRow() const {
+    return owner && index >= 0 && owner->terrain_columns > 0 && index / owner->terrain_columns == owner->terrain_rows - 1;
+}
+
+bool TerrainChunk::IsReadyToBuild() const {
+    if (!owner || !owner->cells_ready) return false;
+    Stage* stage = owner->stage;
+    if (!stage || !stage->IsMultichunk()) return true;
+    if (index < 0 || index >= owner->terrain_chunk_count) return false;
+    // The sides come from the terrain chunk's place in its owner's grid: the first and last
+    // column and row touch the neighbours, whatever the number of terrain chunks per chunk.
+    auto ready_at = [&](int dx, int dy) {
+        StageChunk* neighbour = stage->GetChunk(owner->grid_x + dx, owner->grid_y + dy);
+        return !neighbour || neighbour->cells_ready;
+    };
+    const int dx = IsOnLowColumn() ? -1 : (IsOnHighColumn() ? 1 : 0);
+    const int dy = IsOnLowRow() ? -1 : (IsOnHighRow() ? 1 : 0);
+    // A single column or row touches both sides.
+    if (owner->terrain_columns == 1 && (!ready_at(-1, 0) || !ready_at(1, 0))) return false;
+    if (owner->terrain_rows == 1 && (!ready_at(0, -1) || !ready_at(0, 1))) return false;
+    if (dx != 0 && !ready_at(dx, 0)) return false;
+    if (dy != 0 && !ready_at(0, dy)) return false;
+    if (dx != 0 && dy != 0 && !ready_at(dx, dy)) return false;
+    return true;
+}
+
+void TerrainChunk::QueueAndRelight() {
+    if (!owner || !owner->stage) return;
+    Stage* stage = owner->stage;
+    if ((!stage->IsMultichunk() || owner->loaded) && IsReadyToBuild() && NeedsUpdate()) {
+        stage->QueueTerrainChunkUpdate(this);
+    }
+    if (!ready || !built || CurrentThread() != stage->owner_thread) return;
+    const float box[6] = {bounds_min[0], bounds_min[1], bounds_min[2], bounds_max[0], bounds_max[1], bounds_max[2]};
+    const SOCamera* camera = stage->renderer ? stage->renderer->camera : nullptr;
+    if (camera ? !camera->IsBoxVisible(box) : visibility == 0) return;
+    Relight();
+}
+
+void TerrainChunk::Relight() {
+    Stage* stage = owner ? owner->stage : nullptr;
+    const float box[6] = {bounds_min[0], bounds_min[1], bounds_min[2], bounds_max[0], bounds_max[1], bounds_max[2]};
+    if (ground_model) {
+        CollectLights(stage, box, &ground_instance.lighting);
+        ground_instance.AssignShaderEffects();
+    }
+    for (int slot = 0; slot < decal_model_count; slot++) {
+        if (!decal_models[slot]) continue;
+        CollectLights(stage, box, &decal_instances[slot].lighting);
+        decal_instances[slot].AssignShaderEffects();
+    }
+}
+
+void TerrainChunk::UpdateFlags() {
+    flat = uniform_colour = single_tile_type = false;
+    if (!owner || !owner->cells || cells_wide <= 0 || cells_high <= 0) return;
+    const StageCell* first = owner->GetCellByIndex((first_cell_y - owner->first_cell_y) * owner->width +
+                                                   (first_cell_x - owner->first_cell_x));
+    if (!first) return;
+    common_height = first->vertices[0].z;
+    flat = uniform_colour = single_tile_type = true;
+    for (int y = 0; y < cells_high; y++) {
+        for (int x = 0; x < cells_wide; x++) {
+            const StageCell* cell = owner->GetCellByIndex((first_cell_y - owner->first_cell_y + y) * owner->width +
+                                                          (first_cell_x - owner->first_cell_x + x));
+            if (!cell) continue;
+            const bool rendered = IsRenderedTile(*cell);
+            if (!cell->flat || std::fabs(cell->vertices[0].z - common_height) > 0.01f || !rendered) flat = false;
+            if (!cell->uniform_colour || !rendered) uniform_colour = false;
+            if (cell->tile_type != first->tile_type) single_tile_type = false;
+        }
+    }
+}
+
+bool TerrainChunk::GenerateGround() {
+    ground.Clear();
+    UpdateFlags();
+    if (!owner || !owner->cells) return false;
+    const bool low_detail = CobaltfernFramework::Instance().GetSettingBoolean(SETTING_low_detail_ground_model);
+    for (int y = 0; y < cells_high; y++) {
+        for (int x = 0; x < cells_wide; x++) {
+            StageCell* cell = owner->GetCellByIndex((first_cell_y - owner->first_cell_y + y) * owner->width +
+                                                    (first_cell_x - owner->first_cell_x + x));
+            if (!cell || !IsRenderedTile(*cell)) continue;
+            TerrainGroundSurface* surface = nullptr;
+            // 16-bit indices reach 65536 vertices: a full surface of the type is followed by
+            // another one (a cell adds at most 16 vertices).
+            for (TerrainGroundSurface& existing : ground) {
+                if (existing.tile_type == cell->tile_type && existing.vertices.Count() + 16 <= 65536) surface = &existing;
+            }
+            if (!surface) {
+                TerrainGroundSurface fresh;
+                fresh.tile_type = cell->tile_type;
+                ground.Add(fresh);
+                surface = &ground[ground.Count() - 1];
+            }
+            GroundTileType* type = cell->tile_type;
+            auto v = [cell](int c, int r) { return &cell->GetVertex(c, r); };
+            if (low_detail || (cell->flat && cell->uniform_colour)) {
+                const StageCellVertex* q[4] = {v(0, 0), v(2, 0), v(0, 2), v(2, 2)};
+                AppendTerrainQuad(surface, q, type->z_offset, type->span_x, type->span_y);
+            } else {
+                for (int qy = 0; qy < 2; qy++) {
+                    for (int qx = 0; qx < 2; qx++) {
+                        const StageCellVertex* q[4] = {v(qx, qy), v(qx + 1, qy), v(qx, qy + 1), v(qx + 1, qy + 1)};
+                        AppendTerrainQuad(surface, q, type->z_offset, type->span_x, type->span_y);
+                    }
+                }
+            }
+        }
+    }
+    if (ground.Count() == 0) return false;
+    ground_bounds[0] = ground_bounds[1] = ground_bounds[2] = 1e30f;
+    ground_bounds[3] = ground_bounds[4] = ground_bounds[5] = -1e30f;
+    for (const TerrainGroundSurface& surface : ground) {
+        for (const TerrainVertex& vertex : surface.vertices) {
+            for (int i = 0; i < 3; i++) {
+                ground_bounds[i] = std::fmin(ground_bounds[i], vertex.position[i]);
+                ground_bounds[i + 3] = std::fmax(ground_bounds[i + 3], vertex.position[i]);
+            }
+        }
+    }
+    return true;
+}
+
+bool TerrainChunk::GenerateGroundModel() {
+    DeleteModel(&ground_model, &ground_instance);
+    CobaltfernFramework::Instance().AddHeavyFrameOp("TerrainChunk::GenerateGroundModel", 0.2f);
+    if (!GenerateGround()) return false;
+    Stage* stage = owner ? owner->stage : nullptr;
+    Tags material_tags;
+    material_tags.AddTags(stage ? stage->key_values.GetKeyValueString("ground_material_tags", "GROUND") : "GROUND");
+    Model* model = NewModel();
+    CobaltfernDelegate* delegate = CobaltfernFramework::Instance().GetActiveDelegate();
+    for (const TerrainGroundSurface& group : ground) {
+        GroundTileType* type = group.tile_type;
+        ModelSurfaceMaterial* material = new ModelSurfaceMaterial();
+        material->Init();
+        material->name = type->id;
+        material->textures[ModelSurfaceMaterial::DIFFUSE].bitmap = type->diffuse;
+        material->textures[ModelSurfaceMaterial::NORMAL].bitmap = type->normals;
+        material->textures[ModelSurfaceMaterial::SPECULAR].bitmap = type->specular;
+        material->has_alpha = type->diffuse && (type->diffuse->flags & 1) != 0;
+        material->render_mode = 0;  // opaque: transparent tiles are kept out (above)
+        material->tags = material_tags;
+        material->two_sided = true;
+        model->AddMaterial(material);
+        if (delegate) delegate->OnTerrainChunkModelCreated(material);
+        ModelSurface* surface = new ModelSurface();
+        surface->material = material;
+        const int vertex_count = group.vertices.Count();
+        surface->Allocate(vertex_count, group.indices.Count());
+        for (int v = 0; v < vertex_count; v++) {
+            const TerrainVertex& in = group.vertices[v];
+            memcpy(surface->positions + 3 * v, in.position, sizeof in.position);
+            memcpy(surface->normals + 3 * v, in.normal, sizeof in.normal);
+            surface->colors[v] = in.colour;
+            memcpy(surface->texture_coordinates + 2 * v, in.uv, sizeof in.uv);
+        }
+        memcpy(surface->indices, group.indices.Items(), sizeof(uint16_t) * group.indices.Count());
+        model->AddSurface(surface);
+    }
+    model->UpdateMaterialShaderEffects();
+    model->CalculateBounds();
+    model->RecreateBuffers();
+    ground_model = model;
+    ground_instance.Init(model, nullptr);
+    const float box[6] = {ground_bounds[0], ground_bounds[1], ground_bounds[2],
+                          ground_bounds[3], ground_bounds[4], ground_bounds[5]};
+    CollectLights(stage, box, &ground_instance.lighting);
+    ground_instance.AssignShaderEffects();
+    // The model keeps the geometry from here on.
+    ground.Reset();
+    return true;
+}
+
+void TerrainChunk::GenerateDecalModels(bool forced) {
+    (void)forced;
+    for (int slot = 0; slot < kDecalSlots; slot++) DeleteModel(&decal_models[slot], &decal_instances[slot]);
+    decal_model_count = 0;
+    if (!owner || !owner->stage) return;
+    CobaltfernFramework::Instance().AddHeavyFrameOp("TerrainChunk::GenerateDecalModels", 0.05f);
+    // 1. The flat, kept decals of this rectangle by sort layer.
+    Array<SODecal*> layers[kDecalSlots];
+    const Array<StageObject*>& decals = owner->objects[SO_TYPE_DECAL];
+    for (int i = 0; i < decals.Count(); i++) {
+        SODecal* decal = static_cast<SODecal*>(decals[i]);
+        if (!decal || decal->serial == 0 || decal->type != SO_TYPE_DECAL) continue;
+        if (decal->GetParent() && !decal->ground_following) continue;
+        if (!decal->IsSaved() || decal->GetChunk() != owner) continue;
+        const int cell_x = static_cast<int>(decal->transform.stage_position[0]) / 60;
+        const int cell_y = static_cast<int>(decal->transform.stage_position[1]) / 60;
+        if (!HoldsCell(cell_x, cell_y)) continue;
+        if (decal->IsRebuildPending()) decal->RebuildMeshIfPending();
+        if (decal->mesh.vertex_count == 0 || decal->mesh.index_count == 0 || !decal->decal_type) continue;
+        const int layer = decal->sort_layer < 0 ? 0 : (decal->sort_layer >= kDecalSlots ? kDecalSlots - 1 : decal->sort_layer);
+        layers[layer].Add(decal);
+    }
+    // 2, 3. Batches per material within a layer, merged into one model per layer.
+    for (int layer = 0; layer < kDecalSlots; layer++) {
+        if (layers[layer].Count() == 0) continue;
+        Array<TerrainMeshRef> refs;
+        for (SODecal* decal : layers[layer]) {
+            TerrainMeshRef ref;
+            ref.material = &decal->decal_type->material;
+            ref.vertex_count = static_cast<int>(decal->mesh.vertex_count);
+            refs.Add(ref);
+        }
+        const Array<TerrainMeshBatch> batches = BatchTerrainMeshes(refs);
+        Model* model = NewModel();
+        for (const TerrainMeshBatch& batch : batches) {
+            int vertex_total = 0, index_total = 0;
+            for (int member : batch.members) {
+                vertex_total += static_cast<int>(layers[layer][member]->mesh.vertex_count);
+                index_total += layers[layer][member]->mesh.index_count;
+            }
+            if (vertex_total == 0 || index_total == 0) continue;
+            ModelSurfaceMaterial* material = new ModelSurfaceMaterial(layers[layer][batch.members[0]]->decal_type->material);
+            model->AddMaterial(material);
+            ModelSurface* surface = new ModelSurface();
+            surface->material = material;
+            surface->Allocate(vertex_total, index_total);
+            int vertex_base = 0, index_base = 0;
+            for (int member : batch.members) {
+                const MeshBuffer& mesh = layers[layer][member]->mesh;
+                const VertexLayout layout = GetVertexLayout(mesh.vertex_format);
+                for (unsigned int v = 0; v < mesh.vertex_count; v++) {
+                    const uint8_t* in = mesh.vertex_data + v * layout.stride;
+                    const int out = vertex_base + static_cast<int>(v);
+                    memcpy(surface->positions + 3 * out, in + layout.position, 12);
+                    if (layout.normal >= 0) memcpy(surface->normals + 3 * out, in + layout.normal, 12);
+                    else surface->normals[3 * out + 2] = -1.0f;
+                    surface->colors[out] = 0xFFFFFFFFu;
+                    if (layout.color >= 0) memcpy(surface->colors + out, in + layout.color, 4);
+                    if (layout.uv >= 0) memcpy(surface->texture_coordinates + 2 * out, in + layout.uv, 8);
+                }
+                for (int k = 0; k < mesh.index_count; k++) {
+                    surface->indices[index_base + k] = static_cast<uint16_t>(mesh.index_data[k] + vertex_base);
+                }
+                vertex_base += static_cast<int>(mesh.vertex_count);
+                index_base += mesh.index_count;
+            }
+            model->AddSurface(surface);
+        }
+        if (model->surfaces.Count() == 0 || decal_model_count >= kDecalSlots) {
+            ModelInstance unused;
+            DeleteModel(&model, &unused);
+            continue;
+        }
+        model->UpdateMaterialShaderEffects();
+        model->CalculateBounds();
+        model->RecreateBuffers();
+        const int slot = decal_model_count++;
+        decal_models[slot] = model;
+        decal_layers[slot] = layer;
+        decal_instances[slot].Init(model, nullptr);
+        // The decals take the lights of the ground under them.
+        decal_instances[slot].lighting = ground_instance.lighting;
+        decal_instances[slot].AssignShaderEffects();
+    }
+}
+
+void TerrainChunk::DrawGroundAndActors(StageRenderer* renderer) {
+    if (!renderer || !ready || visibility == 0 || !ground_model) return;
+    const SOCamera* camera = renderer->camera;
+    const float box[6] = {ground_model->bounds_min[0], ground_model->bounds_min[1], ground_model->bounds_min[2],
+                          ground_model->bounds_max[0], ground_model->bounds_max[1], ground_model->bounds_max[2]};
+    const int whole = visibility == 1 || !camera ? 1 : camera->ClassifyBox(box);
+    if (whole == 1) {
+        renderer->bucket_sets[1].AddModelInstance(&ground_instance);
+        return;
+    }
+    if (whole == 0) return;
+    for (int i = 0; i < ground_instance.record_count; i++) {
+        const ModelSurface* surface = ground_instance.records[i].surface;
+        if (!surface) continue;
+        const float own[6] = {surface->bounds_min[0], surface->bounds_min[1], surface->bounds_min[2],
+                              surface->bounds_max[0], surface->bounds_max[1], surface->bounds_max[2]};
+        if (camera->IsBoxVisible(own)) renderer->bucket_sets[1].AddSurface(&ground_instance.records[i]);
+    }
+}
+
+void TerrainChunk::UpdateBounds() {
+    bounds_min[0] = static_cast<float>(first_cell_x * 60);
+    bounds_min[1] = static_cast<float>(first_cell_y * 60);
+    bounds_min[2] = -10.0f;
+    bounds_max[0] = static_cast<float>((first_cell_x + cells_wide) * 60);
+    bounds_max[1] = static_cast<float>((first_cell_y + cells_high) * 60);
+    bounds_max[2] = 10.0f;
+    if (ground_model) {
+        WidenBox(bounds_min, bounds_max, ground_model->bounds_min, ground_model->bounds_max, 3);
+    } else if (ground.Count() > 0) {
+        WidenBox(bounds_min, bounds_max, ground_bounds, ground_bounds + 3, 3);
+    }
+    for (int slot = 0; slot < decal_model_count; slot++) {
+        if (decal_models[slot] && decal_models[slot]->surfaces.Count() > 0) {
+            WidenBox(bounds_min, bounds_max, decal_models[slot]->bounds_min, decal_models[slot]->bounds_max, 2);
+        }
+    }
+}
+
+void TerrainChunk::ReleaseModels() {
+    ground.Clear();
+    DeleteModel(&ground_model, &ground_instance);
+    for (int slot = 0; slot < kDecalSlots; slot++) DeleteModel(&decal_models[slot], &decal_instances[slot]);
+    decal_model_count = 0;
+    built = false;
+}
+
+void TerrainChunk::Update(bool forced) {
+    if (!NeedsUpdate()) return;
+    bool expected = false;
+    if (!busy.compare_exchange_strong(expected, true)) return;
+    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    if (owner && owner->loaded && !forced && !framework.CanAffordHeavyFrameOp(ground_dirty ? 1.0f : 0.5f)) {
+        busy.store(false);
+        return;
+    }
+    ready = false;
+    const int64_t start = NowMs();
+    bool changed = false;
+    if (ground_dirty) {
+        ground_dirty = false;
+        GenerateGroundModel();
+        built = true;
+        changed = true;
+    }
+    if (decals_dirty) {
+        decals_dirty = false;
+        GenerateDecalModels(forced);
+        changed = true;
+    }
+    if (static_actors_dirty || depth_dirty) {
+        // stand-in(actors): the static-actor model (baked meshes of static actors) and the depth
+        // model (their static depth geometry, and the ground when it casts shadows) are merged
+        // once actors carry their static, baking and shadow-casting records.
+        static_actors_dirty = false;
+        depth_dirty = false;
+        changed = true;
+    }
+    if (changed) {
+        UpdateBounds();
+        if (owner) owner->RecomputeBoundsFromTerrain();
+    }
+    const int64_t spent = NowMs() - start;
+    if (spent > 2 && owner && dr && dr->DR_DebugPrint && dr->threading && dr->threading->DR_Threading_IsMainThread &&
+        dr->threading->DR_Threading_IsMainThread()) {
+        char what[64];
+        snprintf(what, sizeof what, "Updating Chunk %d.%d terrain #%d", owner->grid_x, owner->grid_y, index);
+        dr->DR_DebugPrint("%s took %d msecs.", what, static_cast<int>(spent));
+    }
+    update_count++;
+    ready = true;
+    busy.store(false);
+}

@@ -1,0 +1,283 @@
+// Drawing one view of the stage, the sweep of temporary decals, and the lighting upkeep: the
+// shadow-light list, the full relight after graphics options change and the relight of actors
+// when lights or static geometry move.
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/dr_api.h"
+#include "engine/graphics/models/model_material.h"
+#include "engine/graphics/services/bitmap.h"
+#include "framework/actors/so_actor.h"
+#include "framework/flow/cobaltfern_delegate.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/render/stage_renderer.h"
+#include "framework/stage/chunks/terrain_chunk.h"
+#include "framework/stage/objects/so_camera.h"
+#include "framework/stage/objects/so_light.h"
+#include "framework/stage/stage.h"
+#include "framework/stage/stage_internal.h"
+
+namespace {
+
+using stage_internal::ActiveDelegate;
+using stage_internal::Setting;
+using stage_internal::Exists;
+using stage_internal::OnMainThread;
+
+// Texture formats of the off-screen targets.
+const int32_t kDepthTargetFormat = 3;
+
+dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
+
+void SetRenderState(int state, int value) {
+    if (Graphics() && Graphics()->DR_Graphics_SetRenderState) Graphics()->DR_Graphics_SetRenderState(state, value);
+}
+
+SOLight* ResolveLight(const StageObjectHandle& handle) {
+    StageObject* object = static_cast<StageObject*>(handle.Get());
+    return Exists(object) && object->type == SO_TYPE_LIGHT ? static_cast<SOLight*>(object) : nullptr;
+}
+
+// The built flag is what lets a ready terrain chunk be relit when it is next prepared.
+void FlagTerrainForRelight(StageChunk* chunk) {
+    for (int t = 0; t < chunk->terrain_chunk_count; t++) {
+        TerrainChunk& terrain = chunk->terrain_chunks[t];
+        if (terrain.HasGroundModel()) terrain.built = true;
+    }
+}
+
+}  // namespace
+
+void Stage::Draw(SOCamera* camera) {
+    // 1.
+    if (suspended) return;
+    dr_graphics_api_t* graphics = Graphics();
+    // 2.
+    if (!initialised) {
+        if (graphics) graphics->DR_Graphics_ClearRGB(0.5f, 0.3f, 0.1f);
+        return;
+    }
+    // 3.
+    update_phase = 5;
+    const int64_t start = dr && dr->DR_GetTimeNanoseconds ? dr->DR_GetTimeNanoseconds() : 0;
+    SetRenderState(2, 0);
+    SetRenderState(4, 0);
+    // 4.
+    if (decal_sweep_pending) {
+        decal_sweep_pending = false;
+        if (!OnMainThread()) {
+            decal_sweep_pending = true;
+        } else {
+            SweepDecals();
+            decal_sweep_done = true;
+        }
+    }
+    if (!decal_sweep_done && OnMainThread()) {
+        SweepDecals();
+        decal_sweep_done = true;
+    }
+    // 5.
+    if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->SetupStageLighting(this, camera);
+    if (camera) camera->PushTransforms();
+    // 6. stand-in(editor): with the stage editor open (and "draw_stage_map_in_editor" on) the
+    // stage-map image is drawn under the scene; it comes with the editor's views.
+    // 7.
+    SetRenderState(4, 1);
+    // 8.
+    if (!suspended) {
+        draw_counter++;
+        // stand-in(stage): the first draw's chunk scheduling pass in its first-draw mode comes
+        // with the chunk scheduler's mode.
+        renderer->camera = camera;
+        if (draw_counter == 1) renderer->PrimeRenderers();
+        renderer->GatherVisibleObjects();
+        renderer->Render();
+    }
+    // 9.
+    if (CobaltfernDelegate* delegate = ActiveDelegate()) {
+        delegate->DrawBeforeOverlay(this, camera);
+        delegate->DrawOverlay(this, camera);
+    }
+    // 10. stand-in(debug_tools): with "draw_debug_helpers" on the debug helpers draw.
+    // 11. stand-in(screens): the screen manager's line-width reset.
+    if (camera) camera->PopTransforms();
+    (void)start;
+    update_phase = 0;
+}
+
+void Stage::DrawToRenderTarget(SOCamera* camera, dr_bitmap_t* color_target, dr_bitmap_t* depth_target) {
+    dr_graphics_api_t* graphics = Graphics();
+    if (!graphics || !color_target) return;
+    SetRenderState(4, 1);
+    if (!depth_target) {
+        dr_bitmap_params_t params = {};
+        params.format = kDepthTargetFormat;
+        params.type = 1;
+        params.levels = 1;
+        params.width = color_target->width;
+        params.height = color_target->height;
+        params.depth = 1;
+        params.render_target = 1;
+        depth_target = graphics->DR_Graphics_CreateBitmap("rt_depth", &params);
+    }
+    graphics->DR_Graphics_PushRenderTargetWithDepth(color_target, depth_target);
+    graphics->DR_Graphics_ClearDepth(1.0f);
+    graphics->DR_Graphics_DiscardStateCache();
+    Draw(camera);
+    graphics->DR_Graphics_PopRenderTargets();
+    SetRenderState(2, 0);
+    SetRenderState(4, 0);
+    graphics->DR_Graphics_SetBlend(1);
+    const float one = 1.0f;
+    graphics->DR_Graphics_SetAlpha(&one);
+    graphics->DR_Graphics_SetColor(&one, &one, &one);
+}
+
+void Stage::SweepDecals() {
+    Array<StageObject*>& decals = type_lists[SO_TYPE_DECAL];
+    for (int i = decals.Count() - 1; i >= 0; i--) {
+        if (i >= decals.Count()) continue;
+        StageObject* decal = decals[i];
+        if (Exists(decal) && !decal->GetParent() && !decal->IsSaved()) DeleteStageObject(decal);
+    }
+}
+
+SOLight* Stage::GetFirstShadowLight() const {
+    return shadow_lights.Count() > 0 ? ResolveLight(shadow_lights[0]) : nullptr;
+}
+
+SOLight* Stage::GetSecondShadowLight() const {
+    return shadow_lights.Count() > 1 ? ResolveLight(shadow_lights[1]) : nullptr;
+}
+
+bool Stage::HasShadowMapLight() const {
+    SOLight* light = GetFirstShadowLight();
+    return light && light->HasFlag(SO_FLAG_ENABLED) && light->shadow_method == SHADOW_METHOD_SHADOW_MAP &&
+           Setting(SETTING_draw_shadows);
+}
+
+void Stage::CollectLightsForBounds(StageLightSet* lights, const float* box, bool for_static, bool for_dynamic,
+                                   bool for_ground) {
+    if (!lights) return;
+    *lights = StageLightSet();
+    if (!box) return;
+    StageLightingRecord record;
+    GatherLighting(&record, box, for_static, for_dynamic, for_ground);
+    for (int i = 0; i < 4; i++) lights->ambient[i] = record.ambient[i];
+    for (int i = 0; i < record.full_count && i < StageLightSet::kMaxDirectional; i++) {
+        StageLightSet::Directional& out = lights->directional[i];
+        const LightFullEntry& in = record.full[i];
+        for (int c = 0; c < 3; c++) {
+            out.direction[c] = in.direction[c];
+            out.color[c] = in.color[c];
+        }
+        out.color[3] = 1.0f;
+        if (in.shadow_map) {
+            out.shadow_map = in.shadow_map;
+            out.shadow_parms[0] = in.shadow_intensity;
+            out.shadow_parms[1] = in.shadow_softness;
+            out.shadow_parms[2] = in.shadow_extent;
+            memcpy(out.shadow_view_projection, in.shadow_view_projection, sizeof out.shadow_view_projection);
+        }
+        lights->directional_count = i + 1;
+    }
+    // Point colours already carry the light's intensity.
+    for (int i = 0; i < record.compact_count && i < StageLightSet::kMaxPoint; i++) {
+        StageLightSet::Point& out = lights->point[i];
+        const LightCompactEntry& in = record.compact[i];
+        for (int c = 0; c < 3; c++) {
+            out.position_radius[c] = in.position[c];
+            out.color[c] = in.color[c];
+        }
+        out.position_radius[3] = in.radius;
+        out.color[3] = 1.0f;
+        lights->point_count = i + 1;
+    }
+}
+
+const Array<StageLightData>& Stage::RefreshLightData() {
+    const bool shadows = Setting(SETTING_draw_shadows);
+    if (light_data_count != shadow_lights.Count()) {
+        light_data_count = shadow_lights.Count();
+        light_data.Clear();
+        for (int i = 0; i < shadow_lights.Count(); i++) {
+            StageLightData entry;
+            SOLight* light = ResolveLight(shadow_lights[i]);
+            if (light && light->HasFlag(SO_FLAG_ENABLED)) {
+                entry.valid = true;
+                light->AddToLightingRecord(&entry.record);
+            }
+            light_data.Add(entry);
+        }
+    }
+    for (int i = 0; i < light_data.Count() && i < shadow_lights.Count(); i++) {
+        SOLight* light = ResolveLight(shadow_lights[i]);
+        light_data[i].shadow_bitmap = shadows && light ? light->shadow_map : nullptr;
+    }
+    return light_data;
+}
+
+void Stage::RefreshAllLighting() {
+    if (!initialised) return;
+    light_data_count = -1;
+    RefreshLightData();
+    for (int i = 0; i < type_lists[SO_TYPE_ACTOR].Count(); i++) {
+        SOActor* actor = static_cast<SOActor*>(type_lists[SO_TYPE_ACTOR][i]);
+        if (Exists(actor)) actor->RefreshRenderer();
+    }
+    for (int i = 0; i < GetChunkCount(); i++) {
+        StageChunk& chunk = chunks[i];
+        if (chunk.state != CHUNK_STATE_LOADED) continue;
+        chunk.MarkDirty(CHUNK_DIRTY_ALL);
+        FlagTerrainForRelight(&chunk);
+    }
+    for (int i = 0; i < type_lists[SO_TYPE_LIGHT].Count(); i++) {
+        StageObject* light = type_lists[SO_TYPE_LIGHT][i];
+        // stand-in(render): the light's record in the stage renderer is refreshed.
+        if (Exists(light)) light->UpdateVisuals(nullptr, 0.0f);
+    }
+}
+
+void Stage::RelightAroundLight(SOLight* light) {
+    if (!light || (initialised && game_ended)) return;
+    if (light->affects_ground_grid && chunks && chunk_width > 0 && chunk_height > 0) {
+        const float* p = light->transform.stage_position;
+        const float reach = light->stage_radius;
+        const float span_x = static_cast<float>(chunk_width * 60), span_y = static_cast<float>(chunk_height * 60);
+        auto clamp = [](float value, int last) {
+            if (!(value > 0.0f)) return 0;
+            return value >= static_cast<float>(last) ? last : static_cast<int>(value);
+        };
+        const int x0 = clamp((p[0] - reach) / span_x, chunks_x - 1), x1 = clamp((p[0] + reach) / span_x, chunks_x - 1);
+        const int y0 = clamp((p[1] - reach) / span_y, chunks_y - 1), y1 = clamp((p[1] + reach) / span_y, chunks_y - 1);
+        for (int y = y0; y <= y1; y++) {
+            for (int x = x0; x <= x1; x++) {
+                StageChunk* chunk = GetChunk(x, y);
+                if (chunk && chunk->IsLoaded()) FlagTerrainForRelight(chunk);
+            }
+        }
+    }
+    // stand-in(actors): the actors the spatial database finds within the light's radius get
+    // their renderer marked dirty once actors have renderers.
+}
+
+void Stage::RelightLightsOf(StageObject* object) {
+    if (!object || (initialised && game_ended)) return;
+    if (object->type == SO_TYPE_LIGHT) RelightAroundLight(static_cast<SOLight*>(object));
+    for (int i = 0; i < object->children.Count(); i++) RelightLightsOf(object->children[i]);
+}
+
+void Stage::MarkSpaceChanged(const float* box) {
+    if (!box || !game_started) return;
+    if (!changed_space_valid) {
+        for (int i = 0; i < 6; i++) changed_space[i] = box[i];
+        changed_space_valid = true;
+    } else {
+        for (int i = 0; i < 3; i++) {
+            changed_space[i] = std::fmin(changed_space[i], box[i]);
+            changed_space[i + 3] = std::fmax(changed_space[i + 3], box[i + 3]);
+        }
+    }
+    // stand-in(actors): the actors within reach of the vertex-baked lights inside the grown box
+    // get their renderer marked dirty once actors have renderers.
+}

@@ -1,0 +1,339 @@
+// Geometric services of the stage: cells by position, screen points projected onto a plane or
+// onto the ground model, picking the object under a screen point, the light colour at a point
+// and the sound listener.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "engine/core/root_services.h"
+#include "framework/physics/spatial/actor_flags.h"
+#include "framework/render/cameras/so_camera.h"
+#include "framework/actors/so_actor.h"
+#include "framework/stage/objects/so_decal.h"
+#include "framework/stage/stage.h"
+
+namespace {
+
+const uint32_t kIgnoreColliderWhenPicking = 0x8000000;
+const int kWallCheckKey = 18;
+
+vec3_t Sub(const vec3_t& a, const vec3_t& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+float Dot(const vec3_t& a, const vec3_t& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+vec3_t Cross(const vec3_t& a, const vec3_t& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+float Length(const vec3_t& a) { return std::sqrt(Dot(a, a)); }
+vec3_t Normalized(const vec3_t& a) {
+    const float length = Length(a);
+    return length > 0.0f ? vec3_t{a.x / length, a.y / length, a.z / length} : a;
+}
+
+// The parameter t along origin + t x dir where the ray meets the triangle (either side).
+bool RayTriangle(const vec3_t& origin, const vec3_t& dir, const vec3_t& a, const vec3_t& b, const vec3_t& c,
+                 float* t_out) {
+    const vec3_t e1 = Sub(b, a), e2 = Sub(c, a);
+    const vec3_t p = Cross(dir, e2);
+    const float det = Dot(e1, p);
+    if (std::fabs(det) < 1e-9f) return false;
+    const float inv = 1.0f / det;
+    const vec3_t s = Sub(origin, a);
+    const float u = Dot(s, p) * inv;
+    if (u < 0.0f || u > 1.0f) return false;
+    const vec3_t q = Cross(s, e1);
+    const float v = Dot(dir, q) * inv;
+    if (v < 0.0f || u + v > 1.0f) return false;
+    const float t = Dot(e2, q) * inv;
+    if (t < 0.0f) return false;
+    *t_out = t;
+    return true;
+}
+
+vec3_t VertexPoint(const StageCellVertex& v) { return {v.x, v.y, v.z}; }
+
+float ClampUnit(float value) { return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value); }
+
+}  // namespace
+
+bool Stage::IsPositionInsideStage(float x, float y) const {
+    return x >= 0.0f && y >= 0.0f && x < static_cast<float>(width * kStageCellSize) &&
+           y < static_cast<float>(height * kStageCellSize);
+}
+
+bool Stage::IsCellOutsideStage(int32_t cell_x, int32_t cell_y) const {
+    return cell_x < 0 || cell_y < 0 || cell_x >= width || cell_y >= height;
+}
+
+bool Stage::AreCellsPresentAround(const vec3_t& position, float half_width, float half_height) const {
+    if (width <= 0 || height <= 0) return false;
+    auto clamp_cell = [](float units, int32_t cells) {
+        const int32_t cell = static_cast<int32_t>(units / kStageCellSize);
+        return std::max<int32_t>(0, std::min<int32_t>(cells - 1, cell));
+    };
+    const int32_t x0 = clamp_cell(position.x - half_width, width), x1 = clamp_cell(position.x + half_width, width);
+    const int32_t y0 = clamp_cell(position.y - half_height, height),
+                  y1 = clamp_cell(position.y + half_height, height);
+    for (int32_t y = y0; y <= y1; y++) {
+        for (int32_t x = x0; x <= x1; x++) {
+            const StageCell* cell = GetCell(x, y);
+            if (!cell || !cell->present) return false;
+        }
+    }
+    return true;
+}
+
+void Stage::ResetAllCells() {
+    if (GetChunkCount() != 1) return;
+    StageChunk* chunk = GetChunk(0);
+    if (!chunk || !chunk->cells) return;
+    for (int32_t y = 0; y < chunk->height; y++) {
+        for (int32_t x = 0; x < chunk->width; x++) {
+            StageCell& cell = chunk->cells[y * chunk->width + x];
+            cell.x = chunk->first_cell_x + x;
+            cell.y = chunk->first_cell_y + y;
+            cell.ResetToCoordinates();
+        }
+    }
+}
+
+vec3_t Stage::ProjectScreenPointToPlane(float screen_x, float screen_y, float plane_z) const {
+    const vec3_t none = {0.0f, 0.0f, 0.0f};
+    if (!active_camera) return none;
+    const vec3_t eye = active_camera->GetPosition();
+    const vec3_t dir = Normalized(Sub(active_camera->UnprojectScreenPoint(screen_x, screen_y), eye));
+    if (std::fabs(dir.z) < 1e-6f) return none;
+    const float t = (plane_z - eye.z) / dir.z;
+    if (!(t >= 0.0f)) return none;
+    return {eye.x + dir.x * t, eye.y + dir.y * t, plane_z};
+}
+
+vec3_t Stage::ProjectScreenPointToGround(float screen_x, float screen_y, float fallback_z) const {
+    if (!active_camera || !chunks) return ProjectScreenPointToPlane(screen_x, screen_y, fallback_z);
+    const vec3_t eye = active_camera->GetPosition();
+    const vec3_t far_point = ProjectScreenPointToPlane(screen_x, screen_y, 5000.0f);
+    const vec3_t segment = Sub(far_point, eye);
+    const float segment_length = Length(segment);
+    if (segment_length <= 0.0f) return ProjectScreenPointToPlane(screen_x, screen_y, fallback_z);
+    const vec3_t dir = {segment.x / segment_length, segment.y / segment_length, segment.z / segment_length};
+
+    // The chunk range under the camera's ground footprint.
+    vec3_t corners[4];
+    active_camera->GetScreenCornersOnPlane(corners, 0.0f);
+    float min_x = eye.x, max_x = eye.x, min_y = eye.y, max_y = eye.y;
+    for (const vec3_t& corner : corners) {
+        min_x = std::min(min_x, corner.x), max_x = std::max(max_x, corner.x);
+        min_y = std::min(min_y, corner.y), max_y = std::max(max_y, corner.y);
+    }
+    const float chunk_units_x = static_cast<float>(chunk_width * kStageCellSize);
+    const float chunk_units_y = static_cast<float>(chunk_height * kStageCellSize);
+    if (chunk_units_x <= 0.0f || chunk_units_y <= 0.0f) return ProjectScreenPointToPlane(screen_x, screen_y, fallback_z);
+    auto chunk_index = [](float units, float size, int32_t count) {
+        const float index = std::floor(units / size);
+        if (!(index >= 0.0f)) return 0;
+        return index >= static_cast<float>(count) ? count - 1 : static_cast<int32_t>(index);
+    };
+    const int32_t cx0 = chunk_index(min_x, chunk_units_x, chunks_x), cx1 = chunk_index(max_x, chunk_units_x, chunks_x);
+    const int32_t cy0 = chunk_index(min_y, chunk_units_y, chunks_y), cy1 = chunk_index(max_y, chunk_units_y, chunks_y);
+
+    float best = FLT_MAX;
+    for (int32_t cy = cy0; cy <= cy1; cy++) {
+        for (int32_t cx = cx0; cx <= cx1; cx++) {
+            const StageChunk* chunk = GetChunk(cy * chunks_x + cx);
+            if (!chunk || !chunk->IsLoaded() || !chunk->cells) continue;
+            // The segment against the chunk's extent in XY (any height).
+            const float box[6] = {chunk->origin[0], chunk->origin[1], -1e9f,
+                                  chunk->origin[0] + chunk->width * kStageCellSize,
+                                  chunk->origin[1] + chunk->height * kStageCellSize, 1e9f};
+            vec3_t entry;
+            if (!IntersectSegmentBox(box, eye, far_point, &entry)) continue;
+            for (int32_t i = 0; i < chunk->width * chunk->height; i++) {
+                const StageCell& cell = chunk->cells[i];
+                for (int r = 0; r < 2; r++) {
+                    for (int c = 0; c < 2; c++) {
+                        const vec3_t tl = VertexPoint(cell.GetVertex(c, r)), tr = VertexPoint(cell.GetVertex(c + 1, r));
+                        const vec3_t bl = VertexPoint(cell.GetVertex(c, r + 1)),
+                                     br = VertexPoint(cell.GetVertex(c + 1, r + 1));
+                        float t;
+                        if (RayTriangle(eye, dir, tl, tr, bl, &t) || RayTriangle(eye, dir, bl, tr, br, &t)) {
+                            if (t <= segment_length && t < best) best = t;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    if (best < FLT_MAX) return {eye.x + dir.x * best, eye.y + dir.y * best, eye.z + dir.z * best};
+    return ProjectScreenPointToPlane(screen_x, screen_y, fallback_z);
+}
+
+vec3_t Stage::ProjectStagePointToScreen(const vec3_t& point) const {
+    return active_camera ? active_camera->ProjectToScreen(point) : vec3_t{0.0f, 0.0f, 0.0f};
+}
+
+StageObject* Stage::PickStageObject(float screen_x, float screen_y, uint32_t type_mask, float pick_radius) {
+    if (!active_camera) return nullptr;
+    StageQueryHooks default_hooks;
+    StageQueryHooks* hooks = query_hooks ? query_hooks : &default_hooks;
+    const vec3_t ground = ProjectScreenPointToPlane(screen_x, screen_y, 0.0f);
+    const vec3_t eye = active_camera->GetPosition();
+    const vec3_t far_point = ProjectScreenPointToPlane(screen_x, screen_y, 5000.0f);
+    const vec3_t dir = Normalized(Sub(far_point, eye));
+    StageObject* best = nullptr;
+    float best_distance = FLT_MAX;
+    const bool actors_wanted = (type_mask & (1u << SO_TYPE_ACTOR)) != 0;
+
+    // Actors with a collider: the nearest ray hit.
+    if (actors_wanted) {
+        SOActor* hit_actor = nullptr;
+        vec3_t hit_point = {0, 0, 0};
+        float nearest = FLT_MAX;
+        for (int i = 0; i < GetNumActors(); i++) {
+            SOActor* actor = GetActorByIndex(i);
+            if (!actor || !hooks->HasCollider(actor) || (GetActorFlags(actor) & kIgnoreColliderWhenPicking)) continue;
+            vec3_t point, normal;
+            if (!hooks->RayTest(actor, eye, far_point, &point, &normal)) continue;
+            const float distance = Length(Sub(point, eye));
+            if (distance < nearest) nearest = distance, hit_actor = actor, hit_point = point;
+        }
+        if (hit_actor) {
+            bool dropped = false;
+            if (DR_GetKeyStatei(kWallCheckKey)) {
+                // With the key held, an actor standing on a wall cell is seen through when
+                // the ray would reach the ground below its hit point.
+                const vec3_t ground_hit = ProjectScreenPointToGround(screen_x, screen_y, 0.0f);
+                if (IsPositionInsideStage(ground_hit.x, ground_hit.y)) {
+                    const StageCell* cell = GetCellAtPosition(ground_hit.x, ground_hit.y);
+                    dropped = cell && hooks->CellHasWall(cell) && hit_point.z - ground_hit.z > 0.1f;
+                }
+            }
+            if (!dropped) best = hit_actor, best_distance = nearest;
+        }
+    }
+
+    // Every other selectable object of the mask along the ray.
+    for (int32_t type = 1; type <= kStageObjectTypeCount; type++) {
+        if (!(type_mask & (1u << type))) continue;
+        for (int i = 0; i < type_lists[type].Count(); i++) {
+            StageObject* object = type_lists[type][i];
+            if (!object || object->serial == 0 || !object->IsSelectable()) continue;
+            const vec3_t position = {object->transform.stage_position[0], object->transform.stage_position[1],
+                                     object->transform.stage_position[2]};
+            float distance = 0.0f, margin = 4.0f;
+            if (type == SO_TYPE_DECAL) {
+                SODecal* decal = static_cast<SODecal*>(object);
+                vec3_t hit = ground;
+                if (std::fabs(dir.z) > 1e-6f) {
+                    const float t = (position.z - eye.z) / dir.z;
+                    hit = {eye.x + dir.x * t, eye.y + dir.y * t, position.z};
+                }
+                const float* m = decal->transform.inverse_world_matrix;
+                const float lx = m[0] * hit.x + m[1] * hit.y + m[2] * hit.z + m[3];
+                const float ly = m[4] * hit.x + m[5] * hit.y + m[6] * hit.z + m[7];
+                const float* box = decal->local_box;
+                const float hx = (box[3] - box[0]) / 2, hy = (box[4] - box[1]) / 2;
+                if (std::fabs(lx) > hx || std::fabs(ly) > hy) continue;
+                const float gx = ground.x - position.x, gy = ground.y - position.y;
+                distance = Length(Sub(eye, hit)) + 0.01f * (gx * gx + gy * gy);
+                margin = 0.01f;
+            } else if (type == SO_TYPE_ACTOR) {
+                SOActor* actor = static_cast<SOActor*>(object);
+                if (hooks->HasCollider(actor) && !(GetActorFlags(actor) & kIgnoreColliderWhenPicking)) continue;
+                // stand-in(models): render meshes larger than 5 units are tested triangle by
+                // triangle once models answer ray tests; the bounding box serves until then.
+                vec3_t hit;
+                if (!IntersectSegmentBox(object->bounds + 4, eye, far_point, &hit)) continue;
+                distance = Length(Sub(eye, hit));
+            } else {
+                const vec3_t screen = active_camera->ProjectToScreen(position);
+                const float dx = screen.x - screen_x, dy = screen.y - screen_y;
+                if (dx * dx + dy * dy > pick_radius * pick_radius) continue;
+                distance = Length(Sub(eye, position));
+            }
+            if (best_distance > distance - margin) best = object, best_distance = distance;
+        }
+    }
+
+    // Decals carried by the nearest living actor under the ray.
+    if (type_mask & (1u << SO_TYPE_DECAL)) {
+        SOActor* carrier = nullptr;
+        float nearest = FLT_MAX;
+        for (int i = 0; i < GetNumActors(); i++) {
+            SOActor* actor = GetActorByIndex(i);
+            if (!actor || !(GetActorFlags(actor) & ActorFlags::ALIVE)) continue;
+            vec3_t point, normal;
+            if (!hooks->RayTest(actor, eye, far_point, &point, &normal)) continue;
+            const float distance = Length(Sub(point, eye));
+            if (distance < nearest) nearest = distance, carrier = actor;
+        }
+        if (carrier) {
+            const float origin[3] = {eye.x, eye.y, eye.z};
+            const float ray[3] = {dir.x, dir.y, dir.z};
+            for (StageObject* child : carrier->children) {
+                if (!child || child->type != SO_TYPE_DECAL || !child->IsSelectable()) continue;
+                float point[3];
+                if (!static_cast<SODecal*>(child)->IntersectRay(origin, ray, point)) continue;
+                const float distance = Length(Sub(eye, vec3_t{point[0], point[1], point[2]}));
+                if (best_distance > distance - 10.0f) best = child, best_distance = distance;
+            }
+        }
+    }
+    return best;
+}
+
+namespace {
+
+void LightColor(Stage* stage, const vec3_t& point, const vec3_t* normal, bool for_actors, bool for_ground,
+                float radius, float* rgba) {
+    for (int i = 0; i < 4; i++) rgba[i] = stage->ambient_light[i];
+    int counted = 0;
+    for (int i = 0; i < stage->GetStageObjectCount(SO_TYPE_LIGHT) && counted < 512; i++) {
+        SOLight* light = static_cast<SOLight*>(stage->GetStageObject(SO_TYPE_LIGHT, i));
+        if (!light || light->serial == 0) continue;
+        const vec3_t centre = {light->transform.stage_position[0], light->transform.stage_position[1],
+                               light->transform.stage_position[2]};
+        const vec3_t to_light = Sub(centre, point);
+        const float distance = Length(to_light);
+        if (light->radius + radius < distance) continue;
+        counted++;
+        const bool actor_lit = (light->affects_static_actors || light->affects_dynamic_actors) && for_actors;
+        const bool ground_lit = light->affects_ground_grid && for_ground;
+        if (!actor_lit && !ground_lit) continue;
+        if (light->radius <= 0.0f) continue;
+        float weight = light->radius - distance;
+        if (normal) weight *= std::max(0.0f, Dot(*normal, Normalized(to_light)));
+        weight = ClampUnit(weight / light->radius);
+        for (int c = 0; c < 3; c++) rgba[c] += weight * light->color[c];
+    }
+    for (int i = 0; i < 4; i++) rgba[i] = ClampUnit(rgba[i]);
+}
+
+}  // namespace
+
+void Stage::GetLightColorAtPoint(const vec3_t& point, bool for_actors, bool for_ground, float radius, float* rgba) {
+    LightColor(this, point, nullptr, for_actors, for_ground, radius, rgba);
+}
+
+void Stage::GetLightColorAtSurface(const vec3_t& point, const vec3_t& normal, bool for_actors, bool for_ground,
+                                   float radius, float* rgba) {
+    LightColor(this, point, &normal, for_actors, for_ground, radius, rgba);
+}
+
+void Stage::SetListener(const vec3_t& eye, const vec3_t& forward, const vec3_t& up, float distance_offset) {
+    const vec3_t f = Normalized(forward), u = Normalized(up);
+    const vec3_t s = Cross(f, u);
+    sound_listener.position[0] = eye.x, sound_listener.position[1] = eye.y, sound_listener.position[2] = eye.z;
+    sound_listener.forward[0] = f.x, sound_listener.forward[1] = f.y, sound_listener.forward[2] = f.z;
+    sound_listener.up[0] = u.x, sound_listener.up[1] = u.y, sound_listener.up[2] = u.z;
+    sound_listener.distance_offset = distance_offset;
+    float* m = sound_listener.inverted_matrix;
+    const float rows[16] = {s.x, u.x, f.x, eye.x, s.y, u.y, f.y, eye.y, s.z, u.z, f.z, eye.z, 0, 0, 0, 1};
+    for (int i = 0; i < 16; i++) m[i] = rows[i];
+    InvertMatrix4(m);
+}
+
+void SetCameraViewFromStageObject(Stage* stage, StageObject* object, float distance, float offset) {
+    if (!stage || !object) return;
+    const vec3_t x_axis = object->transform.GetXAxis();
+    const float* p = object->transform.stage_position;
+    const vec3_t eye = {p[0] + x_axis.x * distance, p[1] + x_axis.y * distance, p[2] + x_axis.z * distance};
+    stage->SetListener(eye, x_axis, object->transform.GetNegZAxis(), offset);
+}

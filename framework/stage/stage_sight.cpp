@@ -1,0 +1,329 @@
+// Whether something stands between two points: line of sight between actors, a circle walked
+// along a segment, a sphere sweep, and the nearest ray hit on actors or object meshes. Each
+// query narrows the spatial database's candidates with sphere and circle tests before the
+// precise collider tests.
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+#include "framework/physics/spatial/actor_flags.h"
+#include "framework/physics/spatial/spatial_database.h"
+#include "framework/actors/actor_type.h"
+#include "framework/actors/so_actor.h"
+#include "framework/physics/bullet_collision_detection.h"
+#include "framework/stage/objects/stage_object_handles.h"
+#include "framework/stage/stage.h"
+#include "framework/stage/stage_query_candidates.h"
+
+namespace {
+
+const uint32_t kExcludedFromSight = 0x20;
+const uint32_t kIndestructible = 0x800;
+const uint32_t kWall = 0x4000;
+const uint32_t kStaticSolid = ActorFlags::STATIC | ActorFlags::SOLID;
+const uint32_t kRayQueryFlag = ActorFlags::ALIVE;
+
+vec3_t Sub(const vec3_t& a, const vec3_t& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+float Length(const vec3_t& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
+vec3_t Normalized(const vec3_t& a) {
+    const float length = Length(a);
+    return length > 0.0f ? vec3_t{a.x / length, a.y / length, a.z / length} : a;
+}
+
+// The actors the broad phase finds along the segment (swept by radius).
+std::vector<SOActor*> ActorsNearSegment(Stage* stage, const vec3_t& from, const vec3_t& to, float radius) {
+    std::vector<SOActor*> actors;
+    float box[6];
+    SegmentBox(from, to, radius, box);
+    for (StageObject* object : QueryStageObjectsInBox(stage, kSpatialLayerActor, box)) {
+        if (object && object->type == SO_TYPE_ACTOR) actors.push_back(static_cast<SOActor*>(object));
+    }
+    return actors;
+}
+
+StageQueryHooks g_default_query_hooks;
+
+StageQueryHooks* HooksOf(Stage* stage) { return stage->query_hooks ? stage->query_hooks : &g_default_query_hooks; }
+
+vec3_t ColliderCentreOf(StageQueryHooks* hooks, SOActor* actor) {
+    const float* p = actor->transform.stage_position;
+    return {p[0], p[1], p[2] - hooks->GetShape(actor).collider_centre_height};
+}
+
+}  // namespace
+
+// ---- Default query hooks: the actor's collider bounds, tags and hit points; the precise tests
+// go to the stage's collision detection. An actor without collision object (no type, or a
+// type without collision volume) is its bounds sphere. ----
+
+namespace {
+
+bool HasCollisionVolume(const SOActor* actor) {
+    return actor->actor_type && actor->collider_bounds.collider &&
+           actor->actor_type->collider.type > ColliderModel::TYPE_NONE;
+}
+
+BulletCollisionDetection* DetectionOf(const SOActor* actor) {
+    return actor->stage ? actor->stage->collision_detection : nullptr;
+}
+
+}  // namespace
+
+StageQueryActorShape StageQueryHooks::GetShape(SOActor* actor) {
+    StageQueryActorShape shape;
+    if (HasCollisionVolume(actor)) {
+        const ColliderBounds& b = actor->collider_bounds;
+        shape.sphere_centre = {b.centre[0], b.centre[1], b.centre[2]};
+        shape.sphere_radius = b.bounding_radius;
+        shape.circle_radius = b.radius_xy;
+        shape.half_height = b.half_height;
+        shape.collider_centre_height = actor->transform.stage_position[2] - b.centre[2];
+        shape.collider_kind = actor->actor_type->collider.type;
+        return shape;
+    }
+    shape.sphere_centre = {actor->bounds[0], actor->bounds[1], actor->bounds[2]};
+    shape.sphere_radius = actor->bounds[3];
+    shape.circle_radius = actor->bounds[3];
+    shape.half_height = actor->bounds[3];
+    shape.collider_centre_height = actor->transform.stage_position[2] - actor->bounds[2];
+    return shape;
+}
+
+bool StageQueryHooks::HasTag(SOActor* actor, int32_t tag) { return actor->tags.HasTag(tag); }
+float StageQueryHooks::GetHitPoints(SOActor* actor) { return actor->attributes.hit_points; }
+bool StageQueryHooks::HasCollider(SOActor* actor) {
+    const btCollisionObject* object = actor->collider.collision_object;
+    return object && object->getCollisionShape();
+}
+// stand-in(cells): cells carry no wall mark yet, so no cell has a wall.
+bool StageQueryHooks::CellHasWall(const StageCell*) { return false; }
+
+bool StageQueryHooks::RayTest(SOActor* actor, const vec3_t& from, const vec3_t& to, vec3_t* point, vec3_t* normal) {
+    BulletCollisionDetection* detection = DetectionOf(actor);
+    if (detection && HasCollider(actor)) {
+        BulletCollisionDetection::RayResult result;
+        if (!detection->RayTestActor(from, to, actor, &result)) return false;
+        if (point) *point = {result.point[0], result.point[1], result.point[2]};
+        if (normal) *normal = {result.normal[0], result.normal[1], result.normal[2]};
+        return true;
+    }
+    const StageQueryActorShape shape = GetShape(actor);
+    vec3_t hit;
+    if (!IntersectSegmentSphere(shape.sphere_centre, from, to, &hit, shape.sphere_radius)) return false;
+    if (point) *point = hit;
+    if (normal) *normal = Normalized(Sub(hit, shape.sphere_centre));
+    return true;
+}
+
+bool StageQueryHooks::CircleTest(SOActor* actor, const vec3_t& point, float radius) {
+    if (HasCollisionVolume(actor)) {
+        // The circle in the collider's own frame: the point through the inverse world matrix,
+        // the radius by the stage scale.
+        const float* m = actor->transform.inverse_world_matrix;
+        const float x = m[0] * point.x + m[1] * point.y + m[2] * point.z + m[3];
+        const float y = m[4] * point.x + m[5] * point.y + m[6] * point.z + m[7];
+        const float scale = actor->transform.GetStageScale();
+        return actor->actor_type->collider.CircleTouches2D(x, y, scale > 0.0f ? radius / scale : radius);
+    }
+    const StageQueryActorShape shape = GetShape(actor);
+    const float dx = point.x - shape.sphere_centre.x, dy = point.y - shape.sphere_centre.y;
+    const float reach = shape.circle_radius + radius;
+    return dx * dx + dy * dy <= reach * reach;
+}
+
+bool StageQueryHooks::SphereTest(SOActor* actor, const vec3_t& centre, float radius) {
+    BulletCollisionDetection* detection = DetectionOf(actor);
+    if (detection && HasCollider(actor)) {
+        BulletCollisionDetection::CollisionResult result;
+        return detection->SphereTestActor(centre, actor, &result, radius);
+    }
+    const StageQueryActorShape shape = GetShape(actor);
+    return Length(Sub(centre, shape.sphere_centre)) <= shape.sphere_radius + radius;
+}
+
+bool StageQueryHooks::SphereSweep(SOActor* actor, const vec3_t& from, const vec3_t& to, float radius) {
+    BulletCollisionDetection* detection = DetectionOf(actor);
+    if (detection && HasCollider(actor)) {
+        BulletCollisionDetection::SweepResult result;
+        return detection->SweepSphereAgainstActor(from, to, actor, &result, radius, 0.0f);
+    }
+    const StageQueryActorShape shape = GetShape(actor);
+    return SegmentTouchesSphere(shape.sphere_centre, from, to, shape.sphere_radius + radius);
+}
+
+// ---- Queries. ----
+
+bool Stage::HasLineOfSightBetweenActors(SOActor* a, SOActor* b, uint32_t excluded_flags) {
+    if (!a || !b) return false;
+    StageQueryHooks* hooks = HooksOf(this);
+    const vec3_t from = ColliderCentreOf(hooks, a);
+    const vec3_t to = ColliderCentreOf(hooks, b);
+    // Both ends stop being solid for the test so neither blocks its own line; each gets its
+    // own earlier flag word back (a and b may be the same actor).
+    const uint32_t flags_a = GetActorFlags(a);
+    const uint32_t flags_b = GetActorFlags(b);
+    SetActorFlags(a, flags_a & ~ActorFlags::SOLID);
+    SetActorFlags(b, GetActorFlags(b) & ~ActorFlags::SOLID);
+    const bool clear = IsSegmentClearOfActors(from, to, ActorFlags::SOLID, excluded_flags);
+    SetActorFlags(b, flags_b);
+    SetActorFlags(a, flags_a);
+    return clear;
+}
+
+bool Stage::IsSegmentClearOfActors(const vec3_t& from, const vec3_t& to, uint32_t required_flags,
+                                   uint32_t excluded_flags) {
+    StageQueryHooks* hooks = HooksOf(this);
+    const uint32_t excluded = excluded_flags | kExcludedFromSight;
+    const uint32_t required = required_flags | ActorFlags::SOLID;
+    for (SOActor* actor : ActorsNearSegment(this, from, to, 0.0f)) {
+        const uint32_t flags = GetActorFlags(actor);
+        if ((flags & excluded) || (flags & required) != required) continue;
+        const StageQueryActorShape shape = hooks->GetShape(actor);
+        if (!SegmentTouchesSphere(shape.sphere_centre, from, to, shape.sphere_radius)) continue;
+        if (!SegmentTouchesCircle(from, to, shape.sphere_centre, shape.circle_radius)) continue;
+        if (shape.collider_kind == 2) return false;
+        if (hooks->RayTest(actor, from, to, nullptr, nullptr)) return false;
+    }
+    return true;
+}
+
+bool Stage::IsPathClearOfActors(const vec3_t& from, const vec3_t& to, uint32_t options, bool* passable_met,
+                                int32_t excluded_tag, int32_t required_tag, float radius, float z) {
+    StageQueryHooks* hooks = HooksOf(this);
+    std::vector<SOActor*> candidates = ActorsNearSegment(this, from, to, radius);
+    if (passable_met) *passable_met = false;
+    std::vector<SOActor*> kept;
+    for (SOActor* actor : candidates) {
+        if (required_tag && !hooks->HasTag(actor, required_tag)) continue;
+        if (excluded_tag && hooks->HasTag(actor, excluded_tag)) continue;
+        kept.push_back(actor);
+    }
+    const float dx = to.x - from.x, dy = to.y - from.y;
+    const float xy_length_sq = dx * dx + dy * dy;
+    const float steps = std::sqrt(xy_length_sq) / (radius * 0.9f) + 1.0f;
+    // A non-finite count (radius 0) walks nothing, like a negative one.
+    if (!(steps >= 0.0f) || steps > 1e7f) return true;
+    const int m = static_cast<int>(steps);
+    int points, divisor;
+    if (m == 1) {
+        points = xy_length_sq > 0.1f ? 2 : 1;
+        divisor = 1;
+    } else {
+        points = m;
+        divisor = m - 1;
+    }
+    for (int j = 0; j < points; j++) {
+        const float t = divisor > 0 ? static_cast<float>(j) / static_cast<float>(divisor) : 0.0f;
+        const vec3_t point = {from.x + dx * t, from.y + dy * t, z};
+        for (SOActor* actor : kept) {
+            const uint32_t flags = GetActorFlags(actor);
+            if ((flags & kStaticSolid) != kStaticSolid) continue;
+            if ((flags & kWall) && !(flags & kIndestructible)) {
+                if (passable_met) *passable_met = true;
+                if (options & 1u) continue;
+            }
+            const StageQueryActorShape shape = hooks->GetShape(actor);
+            if (z < shape.sphere_centre.z - shape.half_height || z > shape.sphere_centre.z + shape.half_height) continue;
+            const float px = point.x - shape.sphere_centre.x, py = point.y - shape.sphere_centre.y;
+            const float reach = shape.circle_radius + radius;
+            if (px * px + py * py > reach * reach) continue;
+            if (hooks->CircleTest(actor, point, radius)) return false;
+        }
+    }
+    return true;
+}
+
+bool Stage::IsSweepClearOfActors(const vec3_t& from, const vec3_t& to, int32_t excluded_tag, int32_t required_tag,
+                                 const Array<SOActor*>* candidates, float radius) {
+    StageQueryHooks* hooks = HooksOf(this);
+    std::vector<SOActor*> list;
+    if (candidates) {
+        list.assign(candidates->begin(), candidates->end());
+    } else {
+        list = ActorsNearSegment(this, from, to, radius);
+    }
+    for (SOActor* actor : list) {
+        if (!actor || actor->type != SO_TYPE_ACTOR) continue;
+        if ((GetActorFlags(actor) & kStaticSolid) != kStaticSolid) continue;
+        if (required_tag && !hooks->HasTag(actor, required_tag)) continue;
+        if (excluded_tag && hooks->HasTag(actor, excluded_tag)) continue;
+        if (hooks->SphereSweep(actor, from, to, radius)) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The nearest precise hit among actors found in the segment's box.
+StageRayHit NearestActorHit(Stage* stage, const vec3_t& from, const vec3_t& to, uint32_t query_flags,
+                            uint32_t excluded_flags, const Array<StageObjectHandle>* excluded) {
+    StageRayHit result;
+    StageQueryHooks* hooks = HooksOf(stage);
+    const std::vector<SOActor*> candidates = ActorsNearSegment(stage, from, to, 0.0f);
+    // The query flags name the actor flags a candidate must carry (ray casts add ALIVE).
+    const uint32_t required = query_flags;
+    float best = FLT_MAX;
+    for (SOActor* actor : candidates) {
+        const uint32_t flags = GetActorFlags(actor);
+        if ((flags & required) != required || (flags & excluded_flags)) continue;
+        const StageQueryActorShape shape = hooks->GetShape(actor);
+        if (Length(Sub(shape.sphere_centre, from)) > best + shape.circle_radius) continue;
+        if (!SegmentTouchesSphere(shape.sphere_centre, from, to, shape.sphere_radius)) continue;
+        if (!SegmentTouchesCircle(from, to, shape.sphere_centre, shape.circle_radius)) continue;
+        vec3_t point, normal;
+        if (!hooks->RayTest(actor, from, to, &point, &normal)) continue;
+        const float distance = Length(Sub(point, from));
+        if (distance >= best) continue;
+        bool skipped = false;
+        if (excluded) {
+            for (const StageObjectHandle& handle : *excluded) {
+                if (GetStageObject(handle) == actor) skipped = true;
+            }
+        }
+        if (skipped) continue;
+        best = distance;
+        result.hit = true;
+        result.point = point;
+        result.normal = Normalized(normal);
+        result.object = actor;
+    }
+    return result;
+}
+
+}  // namespace
+
+StageRayHit Stage::RayCastActors(const vec3_t& from, const vec3_t& to, uint32_t query_flags, uint32_t excluded_flags) {
+    return NearestActorHit(this, from, to, query_flags | kRayQueryFlag, excluded_flags, nullptr);
+}
+
+StageRayHit Stage::RayCastActorsExcluding(const vec3_t& from, const vec3_t& to, uint32_t query_flags,
+                                          const Array<StageObjectHandle>* excluded) {
+    return NearestActorHit(this, from, to, query_flags | kRayQueryFlag, 0, excluded);
+}
+
+StageRayHit Stage::RayCastStageObjectMeshes(const vec3_t& from, const vec3_t& to, uint32_t type_mask,
+                                            uint32_t excluded_flags) {
+    StageRayHit result;
+    // Actors are the objects that carry a collision mesh (a MESH collider of their type).
+    if (!(type_mask & (1u << SO_TYPE_ACTOR))) return result;
+    float best = FLT_MAX;
+    for (SOActor* actor : ActorsNearSegment(this, from, to, 0.0f)) {
+        if (GetActorFlags(actor) & excluded_flags) continue;
+        const ActorType* type = actor->actor_type;
+        if (!type || type->collider.type != ColliderModel::TYPE_MESH) continue;
+        ColliderHit hit;
+        if (!type->collider.IntersectSegmentWorld(&hit, nullptr, from, to, actor->transform.world_matrix,
+                                                  actor->transform.inverse_world_matrix)) {
+            continue;
+        }
+        const float distance = Length(Sub(hit.point, from));
+        if (distance >= best) continue;
+        best = distance;
+        result.hit = true;
+        result.point = hit.point;
+        result.normal = Normalized(hit.normal);
+        result.object = actor;
+        result.triangle_index = hit.triangle;
+    }
+    return result;
+}

@@ -1,0 +1,72 @@
+#include "game/gloomkin_ai_classes.h"
+
+#include "framework/ai/ai_state.h"
+
+#include "framework/ai/actor_ai.h"
+#include "game/actor_ai_behavioral_obstacle.h"
+#include "game/actor_ai_breakable.h"
+#include "game/actor_ai_collectible.h"
+#include "game/actor_ai_player.h"
+#include "game/actor_ai_thrown_skull.h"
+#include "game/ai_behavior_attack_melee.h"
+#include "game/ai_behavior_movement.h"
+#include "game/ai_behavior_route.h"
+#include "game/ai_behavior_targeting.h"
+
+namespace {
+
+const int32_t C = AI_BEHAVIOR_RECEIVES_COMMANDS;
+const int32_t AGGRO = UNIT_STATE_AGGRO;
+const int32_t CHASING = UNIT_STATE_CHASING;
+const int32_t PREVENT = kStatusEffectPreventAction;
+const int32_t FLEE = kStatusEffectFlee;
+
+void Add(const char* name, int32_t flags, float interval, int32_t required, int32_t forbidden,
+         std::initializer_list<int32_t> blocking, std::initializer_list<int32_t> needed, bool stateless) {
+    AIBehavior::RegisterAIBehavior(
+        new PendingAIBehavior(name, flags, interval, required, forbidden, blocking, needed, stateless));
+}
+
+}  // namespace
+
+void RegisterGloomkinAIClasses() {
+    InstallAICombatServices();
+    // stand-in(ai): "Unit" .. "TriggerAreaTrap", "ShootingTrap", "Explosive", "Transporter"
+    // and the minibosses take their places around these two as they are built.
+    // ---- The player's AIs: the player, its collectibles and its thrown skull. ----
+    ActorAI::RegisterActorAI(new ActorAIPlayer());
+    ActorAI::RegisterActorAI(new ActorAICollectible());
+    ActorAI::RegisterActorAI(new ActorAIThrownSkull());
+    // ---- End of the player's AIs. ----
+    ActorAI::RegisterActorAI(new ActorAIBreakable());
+    ActorAI::RegisterActorAI(new ActorAIBehavioralObstacle());
+
+    Add("BallisticExplosives", C, 0.0f, 0, 0, {}, {}, false);
+    Add("Explode", C, 0.0f, 0, 0, {}, {}, false);
+    for (int32_t index = 0; index < 4; index++) AIBehavior::RegisterAIBehavior(new AIBehaviorAttackMelee(index));
+    Add("AttackRanged", C, 0.0f, AGGRO, CHASING, {PREVENT, FLEE}, {}, false);
+    Add("AttackBallistic", C, 0.0f, AGGRO, CHASING, {PREVENT, FLEE}, {}, false);
+    Add("AttackBeam", C, 0.0f, 0, 0, {FLEE}, {}, false);
+    Add("AttackCharge", C, 0.0f, AGGRO, 0, {PREVENT, FLEE}, {}, false);
+    Add("AttackLeapCharge", C, 0.0f, 0, CHASING, {PREVENT}, {}, false);
+    Add("LeapFollowPlayer", C, 0.0f, CHASING, 0, {PREVENT, FLEE}, {}, false);
+    Add("SpawnMinions", C, 0.0f, AGGRO, 0, {PREVENT, FLEE}, {}, false);
+    Add("SpawnDamagerThings", C, 0.0f, AGGRO, 0, {PREVENT, FLEE}, {}, false);
+    AIBehavior::RegisterAIBehavior(new AIBehaviorSeekPlayer());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorAvoidPlayer());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorAvoidFriends());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorAvoidTraps());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorTargetFinder());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorTargetFriend());
+    Add("Heal", C, 0.0f, AGGRO, 0, {PREVENT, FLEE}, {}, false);
+    AIBehavior::RegisterAIBehavior(new AIBehaviorTurnTowardsAttackTarget());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorWanderAround());
+    Add("SolidifyOnAttack", 0, 0.0f, 0, 0, {}, {}, true);
+    Add("Invisibility", C, 0.0f, 0, 0, {}, {}, false);
+    Add("StatusEffectArea", C, 0.0f, 0, 0, {}, {}, false);
+    AIBehavior::RegisterAIBehavior(new AIBehaviorFlee());
+    Add("DamagerThingArea", C, 0.0f, 0, 0, {}, {}, false);
+    Add("DPSAnnounce", 0, 0.0f, 0, 0, {}, {}, false);
+    AIBehavior::RegisterAIBehavior(new AIBehaviorDash());
+    Add("KnockbackWave", C, 0.0f, 0, 0, {}, {}, false);
+}

@@ -1,0 +1,25 @@
+// The game's roadmaps: which kinds a stage gets when play starts (the registration table),
+// and what the roadmap kinds and the movement helpers ask of the game (its traps, the dash
+// range, the player's move direction).
+#pragma once
+
+class Stage;
+
+// The switches of the table's optional rows, as the game decides them for a stage.
+struct GloomkinRoadmapChoices {
+    bool boss_layout = false;  // "layout_class" is "BOSS"
+    bool flying_boss = false;  // the boss actor type carries FLYER
+    bool dash_reachability = false;
+    bool level_validity = false;
+};
+
+// The game's answers for the stage: the boss from the stage's layout, the long dash links and
+// the level check in developer mode.
+GloomkinRoadmapChoices GetGloomkinRoadmapChoices(Stage* stage);
+// Enables the stage's roadmap manager and registers the game's roadmaps in table order.
+void CreateGloomkinRoadmaps(Stage* stage, const GloomkinRoadmapChoices& choices);
+void CreateGloomkinRoadmaps(Stage* stage);
+// Fills the roadmap kinds' trap slot and the movement helpers' slots with the game's answers;
+// the second empties them again.
+void InstallGloomkinRoadmapServices();
+void RemoveGloomkinRoadmapServices();

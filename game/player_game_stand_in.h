@@ -1,0 +1,186 @@
+// What the player's actor asks of the parts of the game around it that are not built yet: the
+// game core's flags and notifications, the list of players, the hub, minimap and HUD
+// announcements, the player's data with its equipped items, the hat functions that fly thrown
+// skulls, and the world state. Each part is replaced whole by its own subsystem.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/array.h"
+#include "engine/core/string.h"
+#include "engine/data/key_value_store.h"
+#include "framework/ai/player_data_stand_in.h"
+
+class SOActor;
+struct ActorIntent;
+struct Command;
+struct PhysicsContact;
+
+// Affix trigger kinds the player, its skull and its death raise.
+const int32_t kAffixTriggerDash = 1;
+const int32_t kAffixTriggerReceivedDamage = 2;
+const int32_t kAffixTriggerReceivedDamageToHP = 3;
+const int32_t kAffixTriggerReceivedDamageToShield = 4;
+const int32_t kAffixTriggerSkullHitAnything = 8;
+const int32_t kAffixTriggerPlayerDie = 9;
+const int32_t kAffixTriggerLastFriendDied = 21;
+
+// stand-in(game_core): the game core's flags the player reads and the notifications it makes;
+// the game core answers once it exists. Tests set the flags; the counters record the calls.
+class PlayerGameCoreStandIn {
+public:
+    static PlayerGameCoreStandIn& Get();
+    // Every flag and record back to a game without a level running.
+    void Reset() { *this = PlayerGameCoreStandIn(); }
+
+    // True while the game ignores the player's input: the game-state flag, or the player
+    // waits for its birth animation or celebrates.
+    bool IsInputBlocked(SOActor* player) const;
+    bool IsAlternativePlayerType(SOActor* player) const;
+
+    bool invulnerable = false;
+    bool input_blocked = false;
+    bool level_cleared = false;  // level cleared and the stage not the hub
+    bool blocking_state = false;
+    bool challenge_with_altar = false;
+    bool completing_allowed = false;
+    bool head_throw_enabled = true;
+    bool touch_controls_active = false;
+    String alternative_player_type;
+
+    int pause_requests = 0;
+    int inventory_requested_for = -1;
+    int complete_hold_starts = 0;
+    int complete_hold_cancels = 0;
+    int completions = 0;
+    SOActor* exit_reached_by = nullptr;
+    int player_bar_refreshes = 0;
+};
+
+// stand-in(game_flow): the player manager's list of player actors, by player index; the player
+// AI adds its actor when allocated and takes it away when deallocated.
+class PlayerRosterStandIn {
+public:
+    static PlayerRosterStandIn& Get();
+    void Add(SOActor* player);
+    void Remove(SOActor* player);
+    int GetPlayerCount() const { return players.Count(); }
+    SOActor* GetPlayer(int index) const { return index >= 0 && index < players.Count() ? players[index] : nullptr; }
+    // The first player in the stage with hit points above 0, or null.
+    SOActor* GetFirstLivingPlayer() const;
+    // The nearest player in the stage with hit points above 0, or null.
+    SOActor* GetNearestPlayer(float x, float y, float z) const;
+    // A player celebrates, holds COMPLETE past a tenth of its duration, or plays "victory" or
+    // an unfinished "teleport_away".
+    bool IsLevelEnding() const;
+
+    Array<SOActor*> players;
+    bool using_level_clear_portal = false;
+};
+
+// stand-in(game_modules): the hub manager, the minimap and the HUD announcements; each call is
+// recorded as one text line ("hub_action 3", "announce 2 TITLE SUB", "minimap_marker", ...).
+class PlayerHudStandIn {
+public:
+    static PlayerHudStandIn& Get();
+    void OnPlayerAction(SOActor* player, int32_t action);
+    void OpenMap();
+    void AddMinimapMarker(SOActor* actor, const float* color);
+    void Announce(int32_t kind, const char* title, const char* text);
+
+    std::vector<std::string> calls;
+    // Whether the level's quest list holds a boss quest (level generation answers this).
+    bool boss_quest = false;
+};
+
+// stand-in(items): the equipped items' five slots and their item functions (weapon primary and
+// secondary, the skull item's throw): presses and releases are recorded as text lines
+// ("press 3", "release 3", "reset", "interrupt", "aim 10 20", "switch_animations").
+class PlayerEquipmentStandIn {
+public:
+    void Press(int32_t action);
+    void Release(int32_t action);
+    bool RepeatsWhileHeld(int32_t action) const;
+    bool IsBusy() const { return busy; }
+    void UpdateAim(float x, float y);
+    void Reset();
+    void Interrupt();
+    void SwitchAnimations();
+    // Whether the item function owning the animation lets the player turn during it.
+    bool AllowsTurning(const char* animation_id) const;
+
+    std::vector<std::string> calls;
+    bool busy = false;
+    int32_t repeating_action = -1;  // the action whose item repeats while held
+    bool turning_allowed = false;
+};
+
+// stand-in(saves): the player's data as far as the player's AI uses it: the stats key values,
+// the player index, the coins and bloodstones, the headless mark while the skull is out, the
+// equipped items and the commands the AI passes on. Its base records the affix triggers.
+class PlayerDataStandIn : public PlayerData {
+public:
+    float GetStatFloat(const char* key, float default_value) const { return stats.GetKeyValueFloat(key, default_value); }
+    int32_t GetStatInteger(const char* key, int32_t default_value) const {
+        return stats.GetKeyValueInteger(key, default_value);
+    }
+    bool IsHeadless() const { return headless; }
+    void AddCoins(int32_t count) { coins += count; }
+    void AddBloodstones(int32_t count) { bloodstones += count; }
+    // The commands the player's AI does not handle itself, by word name.
+    void HandleCommand(SOActor* actor, Command* command);
+    void Update(SOActor*, ActorIntent*, float) { updates++; }
+    void ReleaseActor(SOActor*) {}
+    void CopyFrom(const PlayerDataStandIn& other);
+
+    KeyValueStore stats;
+    int32_t player_index = 0;
+    int32_t coins = 0;
+    int32_t bloodstones = 0;
+    bool headless = false;
+    int updates = 0;
+    PlayerEquipmentStandIn equipment;
+    std::vector<std::string> passed_commands;
+};
+
+// stand-in(items): the hat function that flies a thrown skull: its hooks and settings, as the
+// skull-throw item function will give them. Every live hat function is known by a handle, so a
+// command carries the handle and never a pointer: an unknown handle names none.
+class PlayerHatFunction {
+public:
+    PlayerHatFunction();
+    virtual ~PlayerHatFunction();
+    PlayerHatFunction(const PlayerHatFunction&) = delete;
+    PlayerHatFunction& operator=(const PlayerHatFunction&) = delete;
+
+    // The live hat function of the handle, or null (0 and handles of deleted ones).
+    static PlayerHatFunction* FromHandle(uint64_t handle);
+    uint64_t GetHandle() const { return handle; }
+
+    virtual void Update(SOActor*, ActorIntent*, float) { updates++; }
+    virtual void Turn(SOActor*, ActorIntent*, float) {}
+    virtual bool CanCollide(SOActor*, SOActor*) { return collides; }
+    virtual void OnCollision(SOActor*, PhysicsContact*) {}
+    virtual void OnGround(SOActor*) { ground_hooks++; }
+
+    bool pass_through = false;
+    int32_t hit_limit = 1;
+    bool collides = true;
+    int updates = 0;
+    int ground_hooks = 0;
+
+private:
+    uint64_t handle = 0;
+};
+
+// stand-in(saves): the world state's skill upgrades; the upgrade's display name is the id.
+class PlayerWorldStateStandIn {
+public:
+    static PlayerWorldStateStandIn& Get();
+    // Upgrades the skill and gives its display name.
+    String UpgradeSkill(const char* id);
+
+    std::vector<std::string> upgraded;
+};

@@ -1,0 +1,46 @@
+// Small readings of actors shared by the unit AI and its behaviours: positions, planar
+// distances, the attack target kept in the attributes, and the override-animation test.
+#pragma once
+
+#include <cmath>
+
+#include "engine/core/geometry.h"
+#include "engine/data/key_value_kinds.h"
+#include "framework/actors/so_actor.h"
+
+inline vec3_t UnitPosition(const SOActor* actor) {
+    return vec3_t{actor->transform.stage_position[0], actor->transform.stage_position[1],
+                  actor->transform.stage_position[2]};
+}
+
+inline float UnitPlanarDistanceSquared(const vec3_t& a, const vec3_t& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+// The unit vector of v, or v itself when it is zero.
+inline vec3_t UnitNormalisedOrRaw(const vec3_t& v) {
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return length > 0.0f ? vec3_t{v.x / length, v.y / length, v.z / length} : v;
+}
+
+// The actor's attack target while it still exists, else null.
+inline SOActor* GetUnitAttackTarget(const SOActor* actor) {
+    if (!actor) return nullptr;
+    StageObjectHandle handle;
+    handle.object = static_cast<dr_stage_object_t*>(actor->attributes.target.object);
+    handle.serial = actor->attributes.target.serial;
+    StageObject* object = static_cast<StageObject*>(handle.Get());
+    return object && object->type == SO_TYPE_ACTOR ? static_cast<SOActor*>(object) : nullptr;
+}
+
+inline void SetUnitAttackTarget(SOActor* actor, SOActor* target) {
+    StageObjectHandle handle;
+    handle.Set(target);
+    actor->attributes.target.object = handle.object;
+    actor->attributes.target.serial = handle.serial;
+}
+
+inline bool UnitPlaysOverrideAnimation(SOActor* actor) {
+    return actor->FindPlayingAnimationByCategory("MOVEMENT_OVERRIDE") != nullptr;
+}

@@ -1,0 +1,80 @@
+// What the enemy units use of systems not built yet: the player manager, the game's shared
+// random numbers, the camera's hold value, the no-chase flag, the module's trap lookup and
+// ground warnings, the melee damage rules, effect spawns and route planning. Each piece is
+// replaced by the real service as that is built.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/array.h"
+#include "engine/core/geometry.h"
+#include "engine/core/random_generator.h"
+#include "framework/actors/actor_combat.h"
+
+class SOActor;
+class Stage;
+
+// stand-in(game_flow): the player manager. The controllable players are the stage's living
+// actors of kind PLAYER, in the stage's actor order.
+class UnitsPlayerManager {
+public:
+    static int GetControllablePlayerCount(Stage* stage);
+    static SOActor* GetControllablePlayer(Stage* stage, int index);
+    static bool AnyPlayerActive(Stage* stage);
+    // The nearest targetable living player to the point (squared x-y distance), or null.
+    static SOActor* GetNearestPlayer(Stage* stage, const vec3_t& position);
+};
+
+// stand-in(game_flow): the game's shared random generator.
+RandomGenerator& UnitsGameRandom();
+// A uniform draw in [0, 1) from a generator: its next output times 2^-32.
+float UnitsUniform(RandomGenerator& generator);
+
+// stand-in(cameras): the game camera's hold value; units do not aggro while it is above 0.01.
+float& UnitsCameraHold();
+// stand-in(game_flow): the game's global no-chase flag.
+bool& UnitsNoChaseFlag();
+// stand-in(cameras): whether a position lies in the active camera's view; every position does
+// until the game camera answers it.
+bool UnitsIsInCameraView(Stage* stage, const vec3_t& position);
+
+// stand-in(game_modules): the actor cache's traps: the first living actor of kind TRAP whose
+// radius overlaps the circle (x-y).
+SOActor* UnitsFindTrapAt(Stage* stage, const vec3_t& position, float radius);
+inline bool UnitsIsTrapAt(Stage* stage, const vec3_t& position, float radius) {
+    return UnitsFindTrapAt(stage, position, radius) != nullptr;
+}
+
+// stand-in(game_modules): the attack visualiser's ground warnings.
+struct UnitsGroundWarning {
+    StageObjectHandle attacker;
+    int32_t kind = 0;
+    AttackDamageArea area;
+    float lead_time = 0.0f;
+    bool interrupted = false;
+};
+Array<UnitsGroundWarning>& UnitsGroundWarnings();
+
+// stand-in(items): the damage rules' melee attacks. Each call is recorded in the combat calls
+// ("melee_area_attack <id> <index> <x> <y>" or "melee_sweep_attack ..."), then every
+// controllable player within the attack's whole hit area of the point takes the attack's damage.
+class UnitsDamageRules {
+public:
+    static void MeleeAreaAttack(SOActor* actor, const vec3_t& point, int32_t index);
+    static void MeleeSweepAttack(SOActor* actor, const vec3_t& point, int32_t index);
+};
+
+// stand-in(particles): effects started on actors by name, recorded.
+Array<String>& UnitsStartedEffects();
+
+// stand-in(roadkinds): route planning and dash targets of units. The actor's own roadmap queries
+// (SOActor::FindPath, SOActor::FindDashTarget) answer false on a stage without roadmaps, where
+// the unit tests run; until those stages carry roadmaps, paths come from the stage's roadmap
+// "walk16" when the stage has it, else a straight line to the target, and a dash goes straight ahead.
+class UnitsPathStandIn {
+public:
+    static bool FindPath(SOActor* actor, const vec3_t& target, float search_limit, Array<vec3_t>* path);
+    // start = the actor's position, end = 150 units along its facing; false when the end is
+    // outside the stage.
+    static bool FindDashTarget(SOActor* actor, vec3_t* start, vec3_t* end, bool forced);
+};

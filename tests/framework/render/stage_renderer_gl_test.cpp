@@ -1,0 +1,257 @@
+// A stage drawn through its renderer on a headless GL context, read back: the ground of a
+// one-chunk stage shows through the base camera, a drawn stage no longer waits for its first
+// frame, and a started multichunk game keeps only the actors flagged for it.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/frame_steps.h"
+#include "engine/core/program.h"
+#include "engine/graphics/renderer/renderer_lifecycle.h"
+#include "framework/flow/cobaltfern_delegate.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/actors/so_actor.h"
+#include "framework/render/cameras/so_camera.h"
+#include "framework/render/stage_renderer.h"
+#include "framework/stage/chunks/ground_tile_type.h"
+#include "framework/stage/chunks/stage_chunk.h"
+#include "framework/stage/chunks/terrain_chunk.h"
+#include "framework/stage/objects/stage_object_allocator.h"
+#include "framework/stage/stage.h"
+#include "engine/core/engine_state.h"
+#include "engine/data/file_system.h"
+#include "engine/data/search_paths.h"
+#include "framework/render/shader_effect.h"
+#include "framework/render/shader_effect_surface.h"
+#include "platform/linux/linux_options.h"
+#include "tests/engine/graphics/renderer_start_fixture.h"
+#include "tests/framework/ui/ui_test_texture.h"
+
+namespace {
+
+// Counts the renderer's hooks; keep_all keeps every actor through the map-image filter.
+class PlainDelegate : public CobaltfernDelegate {
+public:
+    const char* GetName() override { return "Plain"; }
+    void OnVisibleObjectsGathered(Array<StageObject*>* lists) override {
+        gathered++;
+        seen_actors = lists[SO_TYPE_ACTOR].Count();
+    }
+    bool IsActorVisible(SOActor* actor) override {
+        return keep_all || CobaltfernDelegate::IsActorVisible(actor);
+    }
+    void OnRenderableClusterPrepare(RenderableCluster* cluster, Stage*) override {
+        before_passes++;
+        prepared_with = cluster ? cluster->renderer : nullptr;
+    }
+    void OnRenderableClusterRendered(RenderableCluster* cluster, Stage*) override {
+        passes.push_back(cluster ? cluster->renderer->current_pass : -1);
+    }
+
+    int gathered = 0, seen_actors = -1, before_passes = 0;
+    bool keep_all = false;
+    StageRenderer* prepared_with = nullptr;
+    std::vector<int> passes;
+};
+
+class StageRendererGLTest : public test_support::RendererStartTest<64, 48> {
+protected:
+    void SetUp() override {
+        RendererStartTest::SetUp();
+        if (HasFatalFailure()) return;
+        // The shaders come from res/ through the file system.
+        char pattern[] = "/tmp/stage-renderer-gl-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        user_root_ = pattern;
+        saved_options_ = DRI_LinuxOptions;
+        res_ = std::string(GLOOMKIN_SOURCE_DIR) + "/res";
+        DRI_LinuxOptions.res_dir = res_.c_str();
+        DRI_LinuxOptions.user_dir = user_root_.c_str();
+        engine_.With(&dr_api_t::fs, DRI_FillFileSystemTable);
+        ASSERT_TRUE(DRI_InitFileSystem());
+        DR_FileSystem_AddSearchPath("res://", false);
+        ASSERT_TRUE(DRI_RendererOperations->Start());
+        program_ = dr_program_t{};
+        program_.parameters.width = kWidth;
+        program_.parameters.height = kHeight;
+        DRI_Program = &program_;
+        CobaltfernFramework& framework = CobaltfernFramework::Instance();
+        delegate_ = new PlainDelegate();
+        framework.AddDelegate(delegate_);
+        for (EngineSetting setting : {SETTING_rendering_enabled, SETTING_draw_ground, SETTING_draw_actors}) {
+            Set(setting, settings_.SetKeyValueBoolean(GetEngineSettingKey(setting), true));
+        }
+        stage_.Initialize(4, 4, false, 2);
+        stage_.SetOwnerThread();
+    }
+    void TearDown() override {
+        CobaltfernFramework& framework = CobaltfernFramework::Instance();
+        stage_.Free();
+        GroundTileType::DeleteAll();
+        for (EngineSetting setting : overridden_) framework.setting_handles[setting] = nullptr;
+        framework.DeleteDelegates();
+        ShaderEffectRegistry::Instance().Shutdown();
+        ui_test::DeleteTestTexture(&texture_);
+        DRI_Program = nullptr;
+        RendererStartTest::TearDown();
+        DRI_ShutdownFileSystem();
+        DR_FileSystem_RemoveSearchPath("res://");
+        DRI_LinuxOptions = saved_options_;
+        const std::string command = "rm -rf '" + user_root_ + "'";
+        ASSERT_EQ(0, system(command.c_str()));
+    }
+    void Set(EngineSetting setting, KeyValue* value) {
+        CobaltfernFramework::Instance().setting_handles[setting] = value;
+        overridden_.push_back(setting);
+    }
+    std::vector<unsigned char> ReadPixel(int x, int y) {
+        graphics_->DR_Graphics_SyncRenderState();
+        std::vector<unsigned char> pixel(4, 7);
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+        return pixel;
+    }
+    // The lit surface effect from res/ (the bare "res://" search path lists no folder, so the
+    // registry's scan finds nothing and the effect is added here).
+    void AddLitEffect() {
+        ShaderEffectRegistry::Instance().Init();
+        ShaderEffect* effect = new ShaderEffectModelSurfaceMaterial("Lit", "shaders/material-Lit.xml");
+        ShaderEffectRegistry::Instance().Add(effect);
+        ASSERT_NE(nullptr, effect->shader);
+    }
+    // Every cell gets a tile whose diffuse is the 4 x 4 test texture (blue 200 in every texel),
+    // and the terrain is built through the terrain chunks' update.
+    void PaintGround() {
+        ui_test::UploadTestTexture(&texture_, "test-ground");
+        GroundTileType* tile = GroundTileType::Create("test-ground");
+        tile->diffuse = &texture_;
+        tile->span_x = tile->span_y = 1;
+        const float white[4] = {1, 1, 1, 1};
+        for (int y = 0; y < stage_.height; y++) {
+            for (int x = 0; x < stage_.width; x++) stage_.SetGroundTile(x, y, tile, 0.0f, 1.0f, white);
+        }
+        stage_.chunks[0].RebuildTerrain();
+    }
+    // Looks straight down on the stage's centre from above (up is negative z).
+    SOCamera* TopCamera() {
+        SOCamera* camera = stage_.base_camera;
+        camera->LookAt(vec3_t{120, 120, -400}, vec3_t{120, 120, 0}, vec3_t{0, -1, 0});
+        camera->SetPerspective(10.0f, 5000.0f, 0.8f, static_cast<float>(kWidth) / kHeight);
+        return camera;
+    }
+
+    PlainDelegate* delegate_ = nullptr;
+    std::string res_, user_root_;
+    LinuxOptions saved_options_;
+    dr_bitmap_t texture_ = {};
+    dr_program_t program_{};
+    StageObjectAllocator allocator_;
+    KeyValueStore settings_;
+    std::vector<EngineSetting> overridden_;
+    Stage stage_;
+};
+
+TEST_F(StageRendererGLTest, TheGroundModelOfAOneChunkStageShowsThroughTheBaseCameraLitByTheAmbient) {
+    ASSERT_NE(stage_.base_camera, nullptr);
+    AddLitEffect();
+    if (HasFatalFailure()) return;
+    PaintGround();
+    // Every terrain chunk holds a ground model of one surface (one tile type).
+    const StageChunk& chunk = stage_.chunks[0];
+    for (int i = 0; i < chunk.terrain_chunk_count; i++) {
+        ASSERT_TRUE(chunk.terrain_chunks[i].HasGroundModel()) << i;
+        EXPECT_EQ(chunk.terrain_chunks[i].ground_model->surfaces.Count(), 1);
+    }
+    const struct {
+        float ambient;
+        int blue;
+    } cases[] = {{1.0f, 200}, {0.5f, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ambient);
+        stage_.SetAmbientLight(c.ambient, c.ambient, c.ambient);
+        graphics_->DR_Graphics_ClearRGB(0.0f, 0.0f, 0.0f);
+        graphics_->DR_Graphics_ClearDepth(1.0f);
+        stage_.Draw(TopCamera());
+        EXPECT_FALSE(stage_.renderer->IsAwaitingFirstFrame());
+        EXPECT_EQ(stage_.renderer->visible_chunks.Count(), 1);
+        EXPECT_NEAR(ReadPixel(kWidth / 2, kHeight / 2)[2], c.blue, 2);
+    }
+    // With drawing switched off the next frame leaves the screen and the counter alone.
+    const int frame = stage_.renderer->frame_counter;
+    static_cast<KeyValueBoolean*>(CobaltfernFramework::Instance().setting_handles[SETTING_rendering_enabled])->value =
+        false;
+    graphics_->DR_Graphics_ClearRGB(0.0f, 0.0f, 0.0f);
+    stage_.Draw(TopCamera());
+    EXPECT_EQ(stage_.renderer->frame_counter, frame);
+    EXPECT_EQ(ReadPixel(kWidth / 2, kHeight / 2)[2], 0);
+}
+
+TEST_F(StageRendererGLTest, AStartedMultichunkGameShowsOnlyActorsWithTheEnabledFlag) {
+    SOActor* actors[2] = {};
+    for (int i = 0; i < 2; i++) {
+        StageObjectCreateInfo info;
+        info.type = SO_TYPE_ACTOR;
+        info.position[0] = 90.0f + 60.0f * i;
+        info.position[1] = 120.0f;
+        actors[i] = static_cast<SOActor*>(stage_.CreateStageObject(info));
+        ASSERT_NE(actors[i], nullptr);
+        stage_.FinishStageObjectCreation(actors[i], true);
+        actors[i]->SetFlag(SO_FLAG_ENABLED, i == 0);
+    }
+    stage_.renderer->camera = TopCamera();
+    const struct {
+        bool multichunk, started;
+        int visible;
+    } cases[] = {{true, true, 1}, {true, false, 2}, {false, true, 2}};
+    for (const auto& c : cases) {
+        stage_.multichunk = c.multichunk;
+        stage_.game_started = c.started;
+        stage_.renderer->GatherVisibleObjects();
+        const Array<StageObject*>& visible = stage_.renderer->visible_objects[SO_TYPE_ACTOR];
+        EXPECT_EQ(visible.Count(), c.visible) << c.multichunk << c.started;
+        if (visible.Count() == 1) {
+            EXPECT_EQ(visible[0], actors[0]);
+        }
+        EXPECT_TRUE(stage_.renderer->object_bounds_valid);
+    }
+    stage_.multichunk = false;
+    stage_.game_started = false;
+}
+
+TEST_F(StageRendererGLTest, TheDelegateHooksSeeTheVisibleListsTheMapImageFilterAndEveryPass) {
+    StageObjectCreateInfo info;
+    info.type = SO_TYPE_ACTOR;
+    info.position[0] = info.position[1] = 120.0f;
+    SOActor* actor = static_cast<SOActor*>(stage_.CreateStageObject(info));
+    ASSERT_NE(actor, nullptr);
+    stage_.FinishStageObjectCreation(actor, true);
+    actor->SetActorFlag(ACTOR_FLAG_ONLY_VISIBLE_IN_EDITOR, true);
+    stage_.renderer->camera = TopCamera();
+    // The editor-only actor is dropped only while the map image renders, unless the delegate
+    // keeps it.
+    const struct {
+        bool map_image, keep_all;
+        int visible;
+    } cases[] = {{false, false, 1}, {true, false, 0}, {true, true, 1}};
+    for (const auto& c : cases) {
+        stage_.rendering_map_image = c.map_image;
+        delegate_->keep_all = c.keep_all;
+        const int gathered = delegate_->gathered;
+        stage_.renderer->GatherVisibleObjects();
+        EXPECT_EQ(delegate_->gathered, gathered + 1);
+        EXPECT_EQ(delegate_->seen_actors, 1);
+        EXPECT_EQ(stage_.renderer->visible_objects[SO_TYPE_ACTOR].Count(), c.visible) << c.map_image << c.keep_all;
+    }
+    stage_.rendering_map_image = false;
+    // One before-passes call with the renderer, then one call in each of the four passes.
+    stage_.renderer->Render();
+    EXPECT_EQ(delegate_->before_passes, 1);
+    EXPECT_EQ(delegate_->prepared_with, stage_.renderer);
+    EXPECT_EQ(delegate_->passes, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(stage_.renderer->current_pass, 0);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+// A stage load in the real program: the gloomkin executable, started headless in a child
+// process on a copy of the project's res/, reaches the main menu, whose timeline event names a
+// level; the stage loads behind "LoadingStage" on the task queue and "Stage" follows.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/gloomkin_child_run.h"
+
+namespace {
+
+using namespace gloomkin_child_run;
+namespace fs = std::filesystem;
+
+const char kDeveloperMode[] =
+    "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"PARAMETERS\">\n"
+    "<node id=\"DEVELOPER\" developer_mode=\"1\" console=\"1\" logging=\"1\" logging_verbose_level=\"INFO\" />\n"
+    "</array>\n</root>\n";
+
+// The project's timeline with one more event that plays the start stage.
+const char kTimeline[] =
+    "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"timeline\">\n"
+    "<node id=\"Loading\" type=\"MENU\" screens=\"Loading\" transition=\"FADE_BLACK\" transition_duration=\"0.5\" />\n"
+    "<node id=\"MainMenu\" type=\"MENU\" screens=\"MainMenu\" transition=\"FADE_BLACK\" transition_duration=\"0.5\" />\n"
+    "<node id=\"Play\" type=\"LEVEL\" screens=\"LoadingStage\" level=\"stages/start.xml\" transition=\"FADE_BLACK\""
+    " transition_duration=\"0.5\" />\n"
+    "</array>\n</root>\n";
+
+const std::vector<std::string> kChildEnvironment = {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
+                                                    "ASAN_OPTIONS=detect_leaks=0"};
+
+TEST(StageLoadRunTest, TheMenuLoadsTheStartStageBehindTheLoadingScreen) {
+    ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
+    RunDirectory directory;
+    ASSERT_TRUE(directory.Valid());
+    fs::copy(fs::canonical(BuildDirectory() / "res"), directory.Res(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    WriteFile(directory.Res() / "developer.xml", kDeveloperMode);
+    WriteFile(directory.Res() / "timeline.xml", kTimeline);
+    // The menu starts the level as soon as it is entered.
+    const fs::path menu_script = directory.Res() / "ui" / "menus" / "MainMenu.nut";
+    WriteFile(menu_script, ReadFile(menu_script) + "\nfunction OnEnter()\n{\n\tTimeline_StartEvent(\"Play\");\n}\n");
+
+    const ChildRun run = RunGloomkin(directory, {"--frames", "100000", "--dt", "0.02", "--timeout", "60"},
+                                     kChildEnvironment, [&](pid_t child) {
+                                         EXPECT_TRUE(WaitForLogText(directory, "PushScreen: 'Stage'"));
+                                         kill(child, SIGTERM);
+                                     });
+    ASSERT_EQ(0, run.exit_code) << run.output;
+    const std::vector<std::string> in_order = {
+        "PushScreen: 'MainMenu'",
+        "PushScreen: 'LoadingStage'",
+        "CobaltfernTaskLoadNextStage prepare.",
+        "Loading stage 'stages/start.xml'...",
+        "Init level 'stages/start.xml' took ",
+        "CobaltfernTaskLoadNextStage finalize.",
+        "PushScreen: 'Stage'",
+        "Manager::Shutdown.",
+    };
+    EXPECT_EQ("", run.MissingInOrder(in_order)) << run.log;
+    EXPECT_EQ(1, run.Count("Loading stage 'stages/start.xml'...")) << run.log;
+    for (const char* problem : {"[ERROR]", "[WARNING]", "[SYSTEM] [POPUP]"}) {
+        EXPECT_EQ(0, run.CountProblems(problem)) << problem << "\n" << run.log;
+    }
+}
+
+}  // namespace
