@@ -340,6 +340,8 @@ void SOActor::Reset() {
     shadow_visible = false;
     terrain_shadow = false;
     static_shadow_retry = false;
+    merged_into_terrain = false;
+    depth_terrain_chunk = depth_terrain_index = -1;
     lights_dirty = true;
     wall_cull_alpha = 1.0f;
     sprite_facing = 1;

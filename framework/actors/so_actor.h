@@ -402,6 +402,14 @@ public:
     MeshBuffer static_shadow_mesh;
     ModelSurfaceMaterial* static_shadow_material = nullptr;  // the stage renderer's
     bool static_shadow_retry = false;  // a ground cell the bake needed was not loaded
+    // ---- Terrain building (framework/stage/chunks/terrain_chunk.cpp). ----
+    // The terrain chunk's static-actor model holds the actor's geometry: the actor cluster does
+    // not draw the actor again, and deleting or moving it rebuilds the terrain under it.
+    bool merged_into_terrain = false;
+    // The terrain chunk whose depth model holds the actor's depth geometry (stage chunk index
+    // and terrain chunk index), -1 for none.
+    int32_t depth_terrain_chunk = -1;
+    int32_t depth_terrain_index = -1;
     bool lights_dirty = true;
     // stand-in(ai): the game's wall culling writes this alpha once it exists.
     float wall_cull_alpha = 1.0f;

@@ -109,8 +109,12 @@ void StageRenderer::PrimeRenderers() {
 }
 
 void StageRenderer::OnStageObjectDeleted(StageObject* object) {
-    // stand-in(actors): actors keep no terrain shadow flag yet, so no terrain is marked dirty.
-    (void)object;
+    if (!object || object->type != SO_TYPE_ACTOR || !static_cast<SOActor*>(object)->terrain_shadow) return;
+    StageChunk* chunk = object->GetChunk();
+    if (!chunk) return;
+    // The terrain's shadow model holds the actor's baked shadow: rebuild the terrain under it.
+    chunk->MarkTerrainDirtyAtPosition(object->transform.stage_position[0], object->transform.stage_position[1],
+                                      CHUNK_DIRTY_DECALS | CHUNK_DIRTY_TERRAIN);
 }
 
 void StageRenderer::ResetFrameLists() {

@@ -57,8 +57,8 @@ void RenderableClusterStageGround::RenderShadowPass() {
 // ---- Actors ----
 
 void RenderableClusterStageActors::PrepareFrame() {
-    // stand-in(actors): the terrain chunks' batched static-actor models come with the actors'
-    // baked meshes.
+    // STATIC actors merged into a terrain chunk's static-actor model are drawn with the ground's
+    // terrain (RenderableClusterStageGround), not again here.
     const bool draw_static = Setting(SETTING_draw_static_actors);
     const bool draw_dynamic = Setting(SETTING_draw_dynamic_actors);
     Array<StageObject*>& actors = renderer->visible_objects[SO_TYPE_ACTOR];
@@ -66,6 +66,7 @@ void RenderableClusterStageActors::PrepareFrame() {
         SOActor* actor = static_cast<SOActor*>(actors[i]);
         if (!actor->HasFlag(SO_FLAG_VISIBLE)) continue;
         if (actor->IsStaticGeometry() ? !draw_static : !draw_dynamic) continue;
+        if (actor->merged_into_terrain) continue;
         actor->DrawRenderables(renderer);
     }
 }

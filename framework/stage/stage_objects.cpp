@@ -10,6 +10,9 @@
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/actors/so_actor.h"
 #include "framework/physics/spatial/spatial_database.h"
+#include "framework/render/stage_renderer.h"
+#include "framework/stage/chunks/stage_chunk.h"
+#include "framework/stage/objects/so_decal.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
@@ -175,9 +178,17 @@ void Stage::DeleteStageObject(StageObject* object) {
     if (!object || !object->IsDeletable() || object->serial == 0) return;
     if (StageChunk* chunk = object->GetChunk()) chunk->MarkDirty(CHUNK_DIRTY_OBJECTS);
     const bool registered = object->handle_index != 0;
-    // stand-in(render): terrain-built actors mark the terrain under them and lights leave the
-    // light data once those exist.
+    // stand-in(render): directional lights leave the light data once it exists.
     if (registered && !game_ended) {
+        if (object->type == SO_TYPE_ACTOR) {
+            // An actor the terrain built into its models (geometry, baked shadow or depth
+            // geometry) has the terrain under it rebuilt without it.
+            const SOActor* actor = static_cast<const SOActor*>(object);
+            if (actor->merged_into_terrain || actor->terrain_shadow || actor->depth_terrain_chunk >= 0) {
+                const float* p = object->transform.stage_position;
+                MarkTerrainDirtyAtPosition(vec3_t{p[0], p[1], p[2]}, CHUNK_DIRTY_TERRAIN);
+            }
+        }
         if (object->type == SO_TYPE_LIGHT && static_cast<SOLight*>(object)->light_type == LIGHT_TYPE_DIRECTIONAL) {
             for (int i = shadow_lights.Count() - 1; i >= 0; i--) {
                 if (shadow_lights[i].object == object) shadow_lights.RemoveAt(i);
@@ -203,6 +214,7 @@ void Stage::DeleteStageObject(StageObject* object) {
     }
     if (object->type == SO_TYPE_ACTOR) {
         SOActor* actor = static_cast<SOActor*>(object);
+        if (renderer && registered) renderer->OnStageObjectDeleted(actor);
         RemoveFromAwakeList(actor);
         for (int i = 0; i < command_queue.Count(); i++) {
             if (command_queue[i].target == actor) command_queue[i].target = nullptr;
@@ -387,8 +399,15 @@ void Stage::SetStageObjectTransform(StageObject* object, const vec3_t& position,
             StageChunk* chunk = object->GetChunk();
             if (chunk && chunk->IsLoaded()) chunk->MarkDirty(CHUNK_DIRTY_OBJECTS);
         }
-        // stand-in(actors): static-geometry actors and ground decals mark the terrain under
-        // their old place once those kinds exist.
+        // Static geometry and ground decals leave the terrain models at their old place.
+        const float* p = object->transform.stage_position;
+        const vec3_t old_place = {p[0], p[1], p[2]};
+        if (object->type == SO_TYPE_ACTOR && static_cast<SOActor*>(object)->IsStaticGeometry()) {
+            MarkTerrainDirtyAtPosition(old_place, CHUNK_DIRTY_TERRAIN);
+        } else if (object->type == SO_TYPE_DECAL &&
+                   (!object->parent || static_cast<SODecal*>(object)->ground_following)) {
+            MarkTerrainDirtyAtPosition(old_place, CHUNK_DIRTY_DECALS);
+        }
     }
     // stand-in(render): lights touching the object are relit before and after the move.
     for (StageObject* child : object->children) {

@@ -101,6 +101,28 @@ TerrainChunk* StageChunk::GetTerrainChunk(int column, int row) const {
     return &terrain_chunks[row * terrain_columns + column];
 }
 
+TerrainChunk* StageChunk::GetTerrainChunkOfObject(const StageObject* object) {
+    StageChunk* chunk = object ? object->GetChunk() : nullptr;
+    if (!chunk || !chunk->stage || !chunk->terrain_chunks) return nullptr;
+    const Stage* stage = chunk->stage;
+    int cx = static_cast<int>(object->transform.stage_position[0]) / 60;
+    int cy = static_cast<int>(object->transform.stage_position[1]) / 60;
+    cx = cx < 0 ? 0 : (cx >= stage->width ? stage->width - 1 : cx);
+    cy = cy < 0 ? 0 : (cy >= stage->height ? stage->height - 1 : cy);
+    for (int i = 0; i < chunk->terrain_chunk_count; i++) {
+        if (chunk->terrain_chunks[i].HoldsCell(cx, cy)) return &chunk->terrain_chunks[i];
+    }
+    return nullptr;
+}
+
+TerrainChunk* StageChunk::GetTerrainChunkOfHandle(const Stage* stage, int32_t chunk_index, int32_t terrain_index) {
+    StageChunk* chunk = stage ? stage->GetChunk(chunk_index) : nullptr;
+    if (!chunk || !chunk->terrain_chunks || terrain_index < 0 || terrain_index >= chunk->terrain_chunk_count) {
+        return nullptr;
+    }
+    return &chunk->terrain_chunks[terrain_index];
+}
+
 namespace {
 
 void FlagTerrain(TerrainChunk* terrain, uint32_t flags) {
@@ -235,7 +257,8 @@ void StageChunk::PrepareForRendering(StageRenderer* renderer) {
     ApplyDirtyTerrainFlags();
     for (int i = 0; i < terrain_chunk_count; i++) {
         TerrainChunk& terrain = terrain_chunks[i];
-        if (terrain.ready && terrain.HasGroundModel()) terrain.DrawGroundAndActors(renderer);
+        // A terrain chunk without ground still draws its merged static actors and shadows.
+        if (terrain.ready) terrain.DrawGroundAndActors(renderer);
     }
 }
 

@@ -102,6 +102,12 @@ public:
     void RefreshNeighbourTerrain();
     void RecomputeBoundsFromTerrain();
     TerrainChunk* GetTerrainChunk(int column, int row) const;
+    // The terrain chunk of the object's own chunk whose rectangle holds the object's cell
+    // (clamped to the stage), or null.
+    static TerrainChunk* GetTerrainChunkOfObject(const StageObject* object);
+    // The terrain chunk an actor recorded for its depth geometry (stage chunk index, terrain
+    // chunk index); null when the chunk is missing or the index out of range.
+    static TerrainChunk* GetTerrainChunkOfHandle(const Stage* stage, int32_t chunk_index, int32_t terrain_index);
 
     // Tests the bounds against the camera's view (0 outside, 1 inside, 2 crossing); terrain
     // chunks copy 0 and 1 and test their own bounds for 2.

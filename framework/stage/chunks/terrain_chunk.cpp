@@ -7,10 +7,15 @@
 #include <cstring>
 
 #include "engine/core/dr_api.h"
+#include "engine/core/program.h"
 #include "engine/graphics/models/vertex_format.h"
 #include "engine/graphics/services/bitmap.h"
+#include "framework/actors/actor_type.h"
+#include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/render/actor_renderer.h"
+#include "framework/render/actors/actor_shadows.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/render/stage_renderer.h"
 #include "framework/stage/chunks/ground_tile_type.h"
@@ -74,6 +79,102 @@ void CollectLights(Stage* stage, const float* box, StageLightSet* lights) {
         return;
     }
     stage->CollectLightsForBounds(lights, box, false, false, true);
+}
+
+// The vertices of a mesh buffer copied into a surface from vertex_base on: positions,
+// normals (straight down without), colours (white without) and texture coordinates; its
+// indices shifted by vertex_base from index_base on.
+void CopyMeshIntoSurface(const MeshBuffer& mesh, ModelSurface* surface, int vertex_base, int index_base) {
+    const VertexLayout layout = GetVertexLayout(mesh.vertex_format);
+    for (unsigned int v = 0; v < mesh.vertex_count; v++) {
+        const uint8_t* in = mesh.vertex_data + v * layout.stride;
+        const int out = vertex_base + static_cast<int>(v);
+        memcpy(surface->positions + 3 * out, in + layout.position, 12);
+        if (layout.normal >= 0) memcpy(surface->normals + 3 * out, in + layout.normal, 12);
+        else surface->normals[3 * out + 2] = -1.0f;
+        surface->colors[out] = 0xFFFFFFFFu;
+        if (layout.color >= 0) memcpy(surface->colors + out, in + layout.color, 4);
+        if (layout.uv >= 0) memcpy(surface->texture_coordinates + 2 * out, in + layout.uv, 8);
+    }
+    for (int k = 0; k < mesh.index_count; k++) {
+        surface->indices[index_base + k] = static_cast<uint16_t>(mesh.index_data[k] + vertex_base);
+    }
+}
+
+// A model surface placed in the stage by a matrix (row-major, translation in the last column),
+// waiting to be merged with others of its material.
+struct PlacedSurface {
+    const ModelSurface* surface = nullptr;
+    const float* matrix = nullptr;
+};
+
+// The members of a batch merged into one new surface of the model: positions placed by each
+// part's matrix and, unless positions_only, normals turned by it, colours and texture
+// coordinates; indices shifted past the vertices before each part.
+ModelSurface* MergePlacedSurfaces(const Array<PlacedSurface>& parts, const TerrainMeshBatch& batch, bool positions_only) {
+    int vertex_total = 0, index_total = 0;
+    for (int member : batch.members) {
+        vertex_total += parts[member].surface->vertex_count;
+        index_total += parts[member].surface->index_count;
+    }
+    if (vertex_total == 0 || index_total == 0) return nullptr;
+    ModelSurface* out = new ModelSurface();
+    out->Allocate(vertex_total, index_total);
+    int vertex_base = 0, index_base = 0;
+    for (int member : batch.members) {
+        const ModelSurface* in = parts[member].surface;
+        const float* m = parts[member].matrix;
+        for (int v = 0; v < in->vertex_count; v++) {
+            const float* p = in->positions + 3 * v;
+            float* q = out->positions + 3 * (vertex_base + v);
+            for (int r = 0; r < 3; r++) q[r] = m[4 * r] * p[0] + m[4 * r + 1] * p[1] + m[4 * r + 2] * p[2] + m[4 * r + 3];
+            if (positions_only) continue;
+            if (in->normals) {
+                const float* n = in->normals + 3 * v;
+                float* o = out->normals + 3 * (vertex_base + v);
+                for (int r = 0; r < 3; r++) o[r] = m[4 * r] * n[0] + m[4 * r + 1] * n[1] + m[4 * r + 2] * n[2];
+                const float length = std::sqrt(o[0] * o[0] + o[1] * o[1] + o[2] * o[2]);
+                if (length > 1e-12f) o[0] /= length, o[1] /= length, o[2] /= length;
+            }
+            out->colors[vertex_base + v] = in->colors ? in->colors[v] : 0xFFFFFFFFu;
+            if (in->texture_coordinates) {
+                memcpy(out->texture_coordinates + 2 * (vertex_base + v), in->texture_coordinates + 2 * v, 8);
+            }
+        }
+        for (int k = 0; k < in->index_count; k++) {
+            out->indices[index_base + k] = static_cast<uint16_t>(in->indices[k] + vertex_base);
+        }
+        vertex_base += in->vertex_count;
+        index_base += in->index_count;
+    }
+    return out;
+}
+
+// The actors of the owner chunk that are filed in it, stand in the rectangle and have a type
+// and no parent; non-STATIC actors only when asked.
+template <typename Visit>
+void ForEachActorOf(TerrainChunk* terrain, Visit visit) {
+    StageChunk* owner = terrain->owner;
+    const Array<StageObject*>& actors = owner->objects[SO_TYPE_ACTOR];
+    for (int i = 0; i < actors.Count(); i++) {
+        if (!actors[i] || actors[i]->serial == 0 || actors[i]->type != SO_TYPE_ACTOR) continue;
+        SOActor* actor = static_cast<SOActor*>(actors[i]);
+        if (actor->GetParent() || !actor->actor_type || actor->GetChunk() != owner) continue;
+        const int cell_x = static_cast<int>(actor->transform.stage_position[0]) / 60;
+        const int cell_y = static_cast<int>(actor->transform.stage_position[1]) / 60;
+        if (!terrain->HoldsCell(cell_x, cell_y)) continue;
+        visit(actor);
+    }
+}
+
+// Whether the terrain bakes the actor's model into its static-actor model: a STATIC actor that
+// may be cached statically, drawn by a renderer that supports it, with an unskinned model.
+bool BakesIntoTerrain(const SOActor* actor) {
+    if (!actor->IsStaticCacheCandidate()) return false;
+    ActorRenderer* renderer = actor->actor_type->renderer;
+    const Model* model = actor->model_renderable.model;
+    return renderer && renderer->SupportsStaticCaching() && model && !model->IsSkinned() &&
+           actor->model_renderable.enabled;
 }
 
 }  // namespace
@@ -192,6 +293,10 @@ void TerrainChunk::Relight() {
         if (!decal_models[slot]) continue;
         CollectLights(stage, box, &decal_instances[slot].lighting);
         decal_instances[slot].AssignShaderEffects();
+    }
+    if (static_actor_model) {
+        static_actor_instance.lighting = ground_instance.lighting;
+        static_actor_instance.AssignShaderEffects();
     }
 }
 
@@ -367,20 +472,7 @@ void TerrainChunk::GenerateDecalModels(bool forced) {
             int vertex_base = 0, index_base = 0;
             for (int member : batch.members) {
                 const MeshBuffer& mesh = layers[layer][member]->mesh;
-                const VertexLayout layout = GetVertexLayout(mesh.vertex_format);
-                for (unsigned int v = 0; v < mesh.vertex_count; v++) {
-                    const uint8_t* in = mesh.vertex_data + v * layout.stride;
-                    const int out = vertex_base + static_cast<int>(v);
-                    memcpy(surface->positions + 3 * out, in + layout.position, 12);
-                    if (layout.normal >= 0) memcpy(surface->normals + 3 * out, in + layout.normal, 12);
-                    else surface->normals[3 * out + 2] = -1.0f;
-                    surface->colors[out] = 0xFFFFFFFFu;
-                    if (layout.color >= 0) memcpy(surface->colors + out, in + layout.color, 4);
-                    if (layout.uv >= 0) memcpy(surface->texture_coordinates + 2 * out, in + layout.uv, 8);
-                }
-                for (int k = 0; k < mesh.index_count; k++) {
-                    surface->indices[index_base + k] = static_cast<uint16_t>(mesh.index_data[k] + vertex_base);
-                }
+                CopyMeshIntoSurface(mesh, surface, vertex_base, index_base);
                 vertex_base += static_cast<int>(mesh.vertex_count);
                 index_base += mesh.index_count;
             }
@@ -404,9 +496,252 @@ void TerrainChunk::GenerateDecalModels(bool forced) {
     }
 }
 
+void TerrainChunk::GenerateStaticActorModel() {
+    DeleteModel(&static_actor_model, &static_actor_instance);
+    if (!owner) return;
+    Array<PlacedSurface> parts;
+    Array<TerrainMeshRef> refs;
+    ForEachActorOf(this, [&](SOActor* actor) {
+        actor->merged_into_terrain = false;
+        if (!actor->HasActorFlag(ACTOR_FLAG_STATIC) || !BakesIntoTerrain(actor)) return;
+        const Model* model = actor->model_renderable.model;
+        bool any = false;
+        for (const ModelSurface* surface : model->surfaces) {
+            if (!surface || !surface->positions || surface->vertex_count <= 0 || surface->index_count <= 0) continue;
+            if (surface->vertex_count > kTerrainBatchMaxVertices) continue;
+            parts.Add(PlacedSurface{surface, actor->model_renderable.transform});
+            refs.Add(TerrainMeshRef{surface->material, surface->vertex_count});
+            any = true;
+        }
+        actor->merged_into_terrain = any;
+    });
+    if (parts.Count() == 0) {
+        static_actor_instance.Init(nullptr, nullptr);
+        return;
+    }
+    Model* model = NewModel();
+    for (const TerrainMeshBatch& batch : BatchTerrainMeshes(refs)) {
+        ModelSurface* surface = MergePlacedSurfaces(parts, batch, false);
+        if (!surface) continue;
+        const ModelSurfaceMaterial* source = parts[batch.members[0]].surface->material;
+        ModelSurfaceMaterial* material = new ModelSurfaceMaterial();
+        if (source) *material = *source;
+        else material->Init();
+        model->AddMaterial(material);
+        surface->material = material;
+        model->AddSurface(surface);
+    }
+    model->UpdateMaterialShaderEffects();
+    model->CalculateBounds();
+    model->RecreateBuffers();
+    static_actor_model = model;
+    static_actor_instance.Init(model, nullptr);
+    // The actors take the lights of the ground under them.
+    static_actor_instance.lighting = ground_instance.lighting;
+    static_actor_instance.AssignShaderEffects();
+}
+
+void TerrainChunk::GenerateShadowModel() {
+    DeleteModel(&shadow_model, &shadow_instance);
+    if (!owner) return;
+    // One buffer per shadow material, a new one when the last would pass 16-bit indices.
+    struct ShadowBuffer {
+        ModelSurfaceMaterial* material = nullptr;
+        MeshBuffer mesh;
+    };
+    Array<ShadowBuffer*> buffers;
+    ForEachActorOf(this, [&](SOActor* actor) {
+        actor->terrain_shadow = false;
+        if (!actor->HasActorFlag(ACTOR_FLAG_STATIC) || actor->static_shadow_mesh.index_count <= 0) return;
+        ShadowBuffer* target = nullptr;
+        for (ShadowBuffer* buffer : buffers) {
+            if (buffer->material == actor->static_shadow_material) target = buffer;
+        }
+        for (int attempt = 0; attempt < 2; attempt++) {
+            if (!target) {
+                target = new ShadowBuffer();
+                target->material = actor->static_shadow_material;
+                buffers.Add(target);
+            }
+            ModelSurfaceMaterial* material = nullptr;
+            if (TakeActorShadowIntoTerrain(actor, &target->mesh, &material)) break;
+            if (target->mesh.vertex_count == 0) break;  // a mesh no buffer takes
+            target = nullptr;
+        }
+    });
+    Model* model = buffers.Count() > 0 ? NewModel() : nullptr;
+    for (ShadowBuffer* buffer : buffers) {
+        const MeshBuffer& mesh = buffer->mesh;
+        if (mesh.vertex_count > 0 && mesh.index_count > 0) {
+            ModelSurfaceMaterial* material = new ModelSurfaceMaterial();
+            if (buffer->material) *material = *buffer->material;
+            else material->Init();
+            model->AddMaterial(material);
+            ModelSurface* surface = new ModelSurface();
+            surface->material = material;
+            surface->Allocate(static_cast<int>(mesh.vertex_count), mesh.index_count);
+            CopyMeshIntoSurface(mesh, surface, 0, 0);
+            model->AddSurface(surface);
+        }
+        buffer->mesh.Clear();
+        delete buffer;
+    }
+    if (model && model->surfaces.Count() == 0) DeleteModel(&model, &shadow_instance);
+    if (!model) return;
+    model->UpdateMaterialShaderEffects();
+    model->CalculateBounds();
+    model->RecreateBuffers();
+    shadow_model = model;
+    shadow_instance.Init(model, nullptr);
+    shadow_instance.lighting = ground_instance.lighting;
+    shadow_instance.AssignShaderEffects();
+}
+
+void TerrainChunk::GenerateDepthModel() {
+    DeleteModel(&depth_model, &depth_instance);
+    if (!owner) return;
+    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    if (!framework.GetSettingBoolean(SETTING_draw_shadows_dynamic) ||
+        !framework.GetSettingBoolean(SETTING_cache_static_depth_geometry)) {
+        return;
+    }
+    Array<PlacedSurface> parts;
+    Array<TerrainMeshRef> refs;
+    ForEachActorOf(this, [&](SOActor* actor) {
+        if (!actor->HasActorFlag(ACTOR_FLAG_STATIC) || !actor->actor_type->cast_shadows) return;
+        const Model* model = actor->model_renderable.model;
+        actor->depth_terrain_chunk = actor->depth_terrain_index = -1;
+        if (!model || model->IsSkinned()) return;
+        actor->depth_terrain_chunk = owner->index;
+        actor->depth_terrain_index = index;
+        for (const ModelSurface* surface : model->surfaces) {
+            if (!surface || !surface->positions || surface->vertex_count <= 0 || surface->index_count <= 0) continue;
+            if (surface->vertex_count > kTerrainBatchMaxVertices) continue;
+            parts.Add(PlacedSurface{surface, actor->model_renderable.transform});
+            refs.Add(TerrainMeshRef{surface->material, surface->vertex_count});
+        }
+    });
+    if (parts.Count() > 0) {
+        depth_model = NewModel();
+        for (const TerrainMeshBatch& batch : BatchTerrainMeshes(refs)) {
+            ModelSurface* surface = MergePlacedSurfaces(parts, batch, true);
+            if (!surface) continue;
+            const ModelSurfaceMaterial* source = parts[batch.members[0]].surface->material;
+            ModelSurfaceMaterial* material = new ModelSurfaceMaterial();
+            if (source) *material = *source;
+            else material->Init();
+            // Opaque casters need no textures; cut-out ones keep their diffuse for the alpha test.
+            if (!material->has_alpha && material->render_mode == 0) {
+                for (ModelSurfaceMaterialTexture& slot : material->textures) slot = ModelSurfaceMaterialTexture();
+            }
+            material->blend_mode = 3;  // REPLACE
+            depth_model->AddMaterial(material);
+            surface->material = material;
+            depth_model->AddSurface(surface);
+        }
+    }
+    if (framework.GetSettingBoolean(SETTING_ground_casts_shadows)) AddGroundTilesToDepthModel();
+    if (!depth_model) return;
+    if (depth_model->surfaces.Count() == 0) {
+        DeleteModel(&depth_model, &depth_instance);
+        return;
+    }
+    depth_model->CalculateBounds();
+    depth_model->RecreateBuffers();
+    depth_instance.Init(depth_model, nullptr);
+    depth_instance.AssignDepthEffects();
+}
+
+void TerrainChunk::AddGroundTilesToDepthModel() {
+    if (!owner || !owner->cells) return;
+    CobaltfernFramework::Instance().AddHeavyFrameOp("TerrainChunk::AddGroundTilesToDepthModel", 0.25f);
+    UpdateFlags();
+    const bool low_detail = CobaltfernFramework::Instance().GetSettingBoolean(SETTING_low_detail_ground_model);
+    TerrainGroundSurface quads;
+    auto cell_at = [this](int x, int y) {
+        return owner->GetCellByIndex((first_cell_y - owner->first_cell_y + y) * owner->width +
+                                     (first_cell_x - owner->first_cell_x + x));
+    };
+    int rendered = 0;
+    for (int y = 0; y < cells_high; y++) {
+        for (int x = 0; x < cells_wide; x++) {
+            const StageCell* cell = cell_at(x, y);
+            if (cell && IsRenderedTile(*cell)) rendered++;
+        }
+    }
+    if (rendered == 0) return;
+    if (flat) {
+        StageCellVertex c[4];
+        const float x0 = static_cast<float>(first_cell_x * 60), y0 = static_cast<float>(first_cell_y * 60);
+        const float x1 = static_cast<float>((first_cell_x + cells_wide) * 60);
+        const float y1 = static_cast<float>((first_cell_y + cells_high) * 60);
+        const float xs[4] = {x0, x1, x0, x1}, ys[4] = {y0, y0, y1, y1};
+        const StageCellVertex* corners[4];
+        for (int i = 0; i < 4; i++) {
+            c[i] = StageCellVertex();
+            c[i].x = xs[i], c[i].y = ys[i], c[i].z = common_height;
+            corners[i] = &c[i];
+        }
+        AppendTerrainQuad(&quads, corners, 0.0f, 1, 1);
+    } else {
+        for (int y = 0; y < cells_high; y++) {
+            for (int x = 0; x < cells_wide; x++) {
+                StageCell* cell = cell_at(x, y);
+                if (!cell || !IsRenderedTile(*cell)) continue;
+                auto v = [cell](int col, int row) { return &cell->GetVertex(col, row); };
+                const float z_offset = cell->tile_type->z_offset;
+                if (low_detail || (cell->flat && cell->uniform_colour)) {
+                    const StageCellVertex* q[4] = {v(0, 0), v(2, 0), v(0, 2), v(2, 2)};
+                    AppendTerrainQuad(&quads, q, z_offset, 1, 1);
+                } else {
+                    for (int qy = 0; qy < 2; qy++) {
+                        for (int qx = 0; qx < 2; qx++) {
+                            const StageCellVertex* q[4] = {v(qx, qy), v(qx + 1, qy), v(qx, qy + 1), v(qx + 1, qy + 1)};
+                            AppendTerrainQuad(&quads, q, z_offset, 1, 1);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    if (!depth_model) depth_model = NewModel();
+    // Past 16-bit indices the ground goes on in further surfaces.
+    const int kQuadsPerSurface = 65536 / 4;
+    const int total_quads = quads.vertices.Count() / 4;
+    for (int first = 0; first < total_quads; first += kQuadsPerSurface) {
+        const int count = total_quads - first < kQuadsPerSurface ? total_quads - first : kQuadsPerSurface;
+        ModelSurfaceMaterial* material = new ModelSurfaceMaterial();
+        material->Init();
+        material->name = "terrain_depth";
+        material->two_sided = true;
+        material->blend_mode = 3;  // REPLACE
+        depth_model->AddMaterial(material);
+        ModelSurface* surface = new ModelSurface();
+        surface->material = material;
+        surface->Allocate(count * 4, count * 6);
+        for (int v = 0; v < count * 4; v++) {
+            memcpy(surface->positions + 3 * v, quads.vertices[first * 4 + v].position, 12);
+            surface->normals[3 * v + 2] = 1.0f;
+            surface->colors[v] = 0xFFFFFFFFu;
+        }
+        surface->SetQuadIndices();
+        depth_model->AddSurface(surface);
+    }
+}
+
 void TerrainChunk::DrawGroundAndActors(StageRenderer* renderer) {
-    if (!renderer || !ready || visibility == 0 || !ground_model) return;
+    if (!renderer || !ready || visibility == 0) return;
     const SOCamera* camera = renderer->camera;
+    // The merged static actors and their baked shadows are drawn whether or not the ground is.
+    for (Model* model : {static_actor_model, shadow_model}) {
+        if (!model) continue;
+        const float box[6] = {model->bounds_min[0], model->bounds_min[1], model->bounds_min[2],
+                              model->bounds_max[0], model->bounds_max[1], model->bounds_max[2]};
+        if (visibility != 1 && camera && !camera->IsBoxVisible(box)) continue;
+        if (model == static_actor_model) renderer->bucket_sets[0].AddModelInstance(&static_actor_instance);
+        else renderer->bucket_sets[2].AddModelInstance(&shadow_instance);
+    }
+    if (!ground_model) return;
     const float box[6] = {ground_model->bounds_min[0], ground_model->bounds_min[1], ground_model->bounds_min[2],
                           ground_model->bounds_max[0], ground_model->bounds_max[1], ground_model->bounds_max[2]};
     const int whole = visibility == 1 || !camera ? 1 : camera->ClassifyBox(box);
@@ -436,10 +771,27 @@ void TerrainChunk::UpdateBounds() {
     } else if (ground.Count() > 0) {
         WidenBox(bounds_min, bounds_max, ground_bounds, ground_bounds + 3, 3);
     }
+    if (static_actor_model) {
+        const float* a = static_actor_model->bounds_min;
+        const float* b = static_actor_model->bounds_max;
+        if (a[0] != 0.0f || a[1] != 0.0f || b[0] != 0.0f || b[1] != 0.0f) WidenBox(bounds_min, bounds_max, a, b, 2);
+    }
+    for (Model* model : {depth_model, shadow_model}) {
+        if (model) WidenBox(bounds_min, bounds_max, model->bounds_min, model->bounds_max, 3);
+    }
     for (int slot = 0; slot < decal_model_count; slot++) {
         if (decal_models[slot] && decal_models[slot]->surfaces.Count() > 0) {
             WidenBox(bounds_min, bounds_max, decal_models[slot]->bounds_min, decal_models[slot]->bounds_max, 2);
         }
+    }
+    // Geometry reaching far past the rectangle (a stray vertex, a misplaced actor) is worth a
+    // warning for the stage's author.
+    const float dx = bounds_max[0] - bounds_min[0], dy = bounds_max[1] - bounds_min[1];
+    const float area = static_cast<float>(cells_wide * 60) * static_cast<float>(cells_high * 60);
+    if (DRI_Program && DRI_Program->parameters.developer_mode && dx * dy > 18.0f * area) {
+        CobaltfernFramework::Instance().PrintWarning("TerrainChunk area (at chunk %d-%d) is suspiciously high (%.0g * %.0g).",
+                                                     owner ? owner->grid_x : 0, owner ? owner->grid_y : 0,
+                                                     static_cast<double>(dx), static_cast<double>(dy));
     }
 }
 
@@ -448,6 +800,9 @@ void TerrainChunk::ReleaseModels() {
     DeleteModel(&ground_model, &ground_instance);
     for (int slot = 0; slot < kDecalSlots; slot++) DeleteModel(&decal_models[slot], &decal_instances[slot]);
     decal_model_count = 0;
+    DeleteModel(&static_actor_model, &static_actor_instance);
+    DeleteModel(&depth_model, &depth_instance);
+    DeleteModel(&shadow_model, &shadow_instance);
     built = false;
 }
 
@@ -474,12 +829,18 @@ void TerrainChunk::Update(bool forced) {
         GenerateDecalModels(forced);
         changed = true;
     }
-    if (static_actors_dirty || depth_dirty) {
-        // stand-in(actors): the static-actor model (baked meshes of static actors) and the depth
-        // model (their static depth geometry, and the ground when it casts shadows) are merged
-        // once actors carry their static, baking and shadow-casting records.
+    if (static_actors_dirty) {
         static_actors_dirty = false;
+        GenerateStaticActorModel();
+        // The baked shadows of the same actors go into the shadow model, and their depth
+        // geometry into the depth model, so a moved or deleted actor leaves both.
+        GenerateShadowModel();
+        depth_dirty = true;
+        changed = true;
+    }
+    if (depth_dirty) {
         depth_dirty = false;
+        GenerateDepthModel();
         changed = true;
     }
     if (changed) {

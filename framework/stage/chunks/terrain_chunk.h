@@ -89,8 +89,21 @@ public:
     bool GenerateGroundModel();
     // The flat ground decals of the rectangle merged per sort layer into up to three models.
     void GenerateDecalModels(bool forced);
+    // The baked geometry of the rectangle's STATIC actors merged by material into the
+    // static-actor model; the merged actors are marked so the actor cluster skips them.
+    void GenerateStaticActorModel();
+    // The baked static shadow meshes of the rectangle's STATIC actors merged by material into
+    // the shadow model; the actors keep no shadow of their own from then on.
+    void GenerateShadowModel();
+    // While shadows are drawn dynamically from cached static depth geometry: the unskinned
+    // models of the rectangle's shadow-casting STATIC actors, and the ground when it casts
+    // shadows, as positions only in the depth model.
+    void GenerateDepthModel();
+    // The rendered ground as depth geometry (one quad when the terrain chunk is flat).
+    void AddGroundTilesToDepthModel();
     // The ground instance (whole, or its visible surfaces when its box crosses the view) into
-    // the renderer's ground set; nothing unless ready and visible.
+    // the renderer's ground set, the static-actor instance into its general set and the shadow
+    // instance into its shadow set; nothing unless ready and visible.
     void DrawGroundAndActors(StageRenderer* renderer);
     bool HasGroundModel() const { return ground_model != nullptr; }
     bool NeedsUpdate() const { return ground_dirty || decals_dirty || static_actors_dirty || depth_dirty; }
@@ -133,5 +146,11 @@ public:
     int32_t decal_model_count = 0;
     // The sort layer (0..2) of each decal slot.
     int32_t decal_layers[kDecalSlots] = {0, 0, 0};
+    Model* static_actor_model = nullptr;
+    ModelInstance static_actor_instance;
+    Model* depth_model = nullptr;
+    ModelInstance depth_instance;
+    Model* shadow_model = nullptr;
+    ModelInstance shadow_instance;
     int32_t update_count = 0;            // completed updates
 };

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,9 @@
 #include "engine/graphics/renderer/renderer_lifecycle.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "framework/render/actors/actor_renderers_model.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/render/stage_renderer.h"
 #include "framework/stage/chunks/ground_tile_type.h"
@@ -252,6 +255,73 @@ TEST_F(StageRendererGLTest, TheDelegateHooksSeeTheVisibleListsTheMapImageFilterA
     EXPECT_EQ(delegate_->prepared_with, stage_.renderer);
     EXPECT_EQ(delegate_->passes, (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(stage_.renderer->current_pass, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StageRendererGLTest, AStaticActorShowsThroughItsTerrainChunksStaticActorModel) {
+    AddLitEffect();
+    if (HasFatalFailure()) return;
+    // A flat 60 x 60 quad of half the texture's colour, 20 units above the ground's centre.
+    Model model("slab");
+    ModelSurfaceMaterial* material = new ModelSurfaceMaterial();
+    material->Init();
+    material->name = "slab";
+    material->two_sided = true;
+    for (int i = 0; i < 3; i++) material->color[i] = 0.5f;
+    model.AddMaterial(material);
+    ModelSurface* surface = new ModelSurface();
+    surface->material = material;
+    surface->Allocate(4, 6);
+    const float positions[12] = {-30, -30, 0, 30, -30, 0, -30, 30, 0, 30, 30, 0};
+    memcpy(surface->positions, positions, sizeof positions);
+    for (int v = 0; v < 4; v++) surface->normals[3 * v + 2] = -1.0f, surface->colors[v] = 0xFFFFFFFFu;
+    surface->SetQuadIndices();
+    model.AddSurface(surface);
+    model.CalculateBounds();
+    ActorRendererModel model_renderer;
+    ActorType type("actors/slab.xml");
+    type.model = &model;
+    type.renderer = &model_renderer;
+    StageObjectCreateInfo info;
+    info.type = SO_TYPE_ACTOR;
+    info.position[0] = info.position[1] = 120.0f;
+    info.position[2] = -20.0f;
+    SOActor* actor = static_cast<SOActor*>(stage_.CreateStageObject(info));
+    ASSERT_NE(actor, nullptr);
+    stage_.FinishStageObjectCreation(actor, false);
+    actor->actor_type = &type;
+    actor->render_scale = 1.0f;
+    actor->SetFlag(SO_FLAG_ENABLED, true);
+    actor->SetActorFlag(ACTOR_FLAG_STATIC, true);
+    model_renderer.AttachActor(actor);
+    model_renderer.UpdateRenderBounds(actor);
+    PaintGround();
+    material->textures[ModelSurfaceMaterial::DIFFUSE].bitmap = &texture_;
+    stage_.chunks[0].RebuildTerrain();
+    ASSERT_TRUE(actor->merged_into_terrain);
+    stage_.SetAmbientLight(1.0f, 1.0f, 1.0f);
+    // The actor cluster leaves STATIC actors alone here (draw_static_actors is off): the slab
+    // reaches the screen only through the terrain.
+    const struct {
+        int x, y, blue;
+    } pixels[] = {{kWidth / 2, kHeight / 2, 100}, {kWidth / 2 + 10, kHeight / 2, 200}};
+    graphics_->DR_Graphics_ClearRGB(0.0f, 0.0f, 0.0f);
+    graphics_->DR_Graphics_ClearDepth(1.0f);
+    stage_.Draw(TopCamera());
+    for (const auto& p : pixels) EXPECT_NEAR(ReadPixel(p.x, p.y)[2], p.blue, 3) << p.x << "," << p.y;
+    // Deleted, the slab leaves the terrain at its next rebuild.
+    stage_.DeleteStageObject(actor);
+    stage_.chunks[0].RebuildTerrain();
+    graphics_->DR_Graphics_ClearRGB(0.0f, 0.0f, 0.0f);
+    graphics_->DR_Graphics_ClearDepth(1.0f);
+    stage_.Draw(TopCamera());
+    EXPECT_NEAR(ReadPixel(kWidth / 2, kHeight / 2)[2], 200, 3);
+    type.model = nullptr;
+    type.renderer = nullptr;
+    model.materials[0]->textures[ModelSurfaceMaterial::DIFFUSE].bitmap = nullptr;
 }
 
 }  // namespace

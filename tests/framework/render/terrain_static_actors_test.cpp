@@ -1,0 +1,314 @@
+// The terrain's static actors: STATIC model actors merged into their terrain chunk's
+// static-actor model (and skipped by the actor cluster), their baked shadows in the shadow
+// model, their depth geometry (with the ground when it casts shadows) in the depth model, and
+// deleting or moving them rebuilding the terrain without them. A recording graphics table, a
+// one-chunk 4 x 4 stage cut into 2 x 2 terrain chunks and hand-made actors and types.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/data/key_value_store.h"
+#include "engine/graphics/models/model.h"
+#include "engine/graphics/models/vertex_format.h"
+#include "framework/actors/actor_type.h"
+#include "framework/actors/so_actor.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/render/actors/actor_renderers_model.h"
+#include "framework/render/stage_renderer.h"
+#include "framework/stage/chunks/ground_tile_type.h"
+#include "framework/stage/chunks/stage_chunk.h"
+#include "framework/stage/chunks/terrain_chunk.h"
+#include "framework/stage/objects/stage_object_allocator.h"
+#include "framework/stage/stage.h"
+#include "tests/framework/render/render_test_graphics.h"
+
+namespace {
+
+// The quad every actor's model holds: 20 units wide, 10 up, in model space.
+Model* MakeQuadModel(ModelSurfaceMaterial** material_out) {
+    Model* model = new Model("quad");
+    ModelSurfaceMaterial* material = new ModelSurfaceMaterial();
+    material->Init();
+    material->name = "stone";
+    model->AddMaterial(material);
+    ModelSurface* surface = new ModelSurface();
+    surface->material = material;
+    surface->Allocate(4, 6);
+    const float positions[12] = {-10, 0, 0, 10, 0, 0, -10, 0, -10, 10, 0, -10};
+    memcpy(surface->positions, positions, sizeof positions);
+    for (int v = 0; v < 4; v++) surface->normals[3 * v + 1] = 1.0f, surface->colors[v] = 0xFF00FF00u;
+    surface->SetQuadIndices();
+    model->AddSurface(surface);
+    model->CalculateBounds();
+    *material_out = material;
+    return model;
+}
+
+class TerrainStaticActorsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        render_test::Install(engine_);
+        Set(SETTING_stage_chunk_terrain_chunk_size, settings_.SetKeyValueInteger("terrain_size", 2));
+        for (EngineSetting s : {SETTING_draw_shadows_dynamic, SETTING_cache_static_depth_geometry,
+                                SETTING_ground_casts_shadows, SETTING_draw_static_actors, SETTING_draw_dynamic_actors}) {
+            Set(s, settings_.SetKeyValueBoolean(GetEngineSettingKey(s), true));
+        }
+        stage_.Initialize(4, 4, false, 2);
+        renderer_.SetStage(&stage_);
+        model_ = MakeQuadModel(&model_material_);
+        type_.model = model_;
+        type_.renderer = &model_renderer_;
+        shadow_material_.Init();
+        const float white[4] = {1, 1, 1, 1};
+        tile_.diffuse = &diffuse_;
+        tile_.span_x = tile_.span_y = 1;
+        for (int y = 0; y < 4; y++) {
+            for (int x = 0; x < 4; x++) {
+                stage_.SetGroundTile(x, y, &tile_, 0.0f, 1.0f, white);
+                stage_.GetCell(x, y)->UpdateFlags();
+            }
+        }
+    }
+    void TearDown() override {
+        for (SOActor* actor : actors_) {
+            if (actor->serial != 0) stage_.DeleteStageObject(actor);
+        }
+        renderer_.SetStage(nullptr);
+        stage_.Free();
+        type_.model = nullptr;
+        type_.renderer = nullptr;
+        delete model_;
+        CobaltfernFramework& framework = CobaltfernFramework::Instance();
+        for (EngineSetting setting : overridden_) framework.setting_handles[setting] = nullptr;
+    }
+    void Set(EngineSetting setting, KeyValue* value) {
+        CobaltfernFramework::Instance().setting_handles[setting] = value;
+        overridden_.push_back(setting);
+    }
+    void SetBoolean(EngineSetting setting, bool on) {
+        static_cast<KeyValueBoolean*>(CobaltfernFramework::Instance().setting_handles[setting])->value = on;
+    }
+    // A model actor standing at (x, y) on the ground, STATIC or not, with a baked shadow quad.
+    SOActor* AddActor(float x, float y, bool is_static) {
+        StageObjectCreateInfo info;
+        info.type = SO_TYPE_ACTOR;
+        info.position[0] = x;
+        info.position[1] = y;
+        SOActor* actor = static_cast<SOActor*>(stage_.CreateStageObject(info));
+        EXPECT_NE(actor, nullptr);
+        stage_.FinishStageObjectCreation(actor, false);
+        actor->actor_type = &type_;
+        actor->render_scale = 1.0f;
+        actor->state = ACTOR_STATE_ALIVE;
+        actor->SetFlag(SO_FLAG_ENABLED, true);
+        actor->SetFlag(SO_FLAG_VISIBLE, true);
+        actor->SetActorFlag(ACTOR_FLAG_STATIC, is_static);
+        model_renderer_.AttachActor(actor);
+        model_renderer_.UpdateRenderBounds(actor);
+        MeshBuffer& shadow = actor->static_shadow_mesh;
+        shadow.SetVertexCount(4, 7);
+        const VertexLayout layout = GetVertexLayout(7);
+        memset(shadow.vertex_data, 0, static_cast<size_t>(4 * layout.stride));
+        for (int v = 0; v < 4; v++) {
+            float* p = reinterpret_cast<float*>(shadow.vertex_data + v * layout.stride + layout.position);
+            p[0] = x + (v % 2 ? 8.0f : -8.0f), p[1] = y + (v / 2 ? 8.0f : -8.0f), p[2] = -0.1f;
+        }
+        shadow.SetQuadIndices(1);
+        actor->static_shadow_material = &shadow_material_;
+        actors_.push_back(actor);
+        return actor;
+    }
+    TerrainChunk& TerrainAt(float x, float y) {
+        StageChunk* chunk = stage_.GetChunk(0);
+        for (int i = 0; i < chunk->terrain_chunk_count; i++) {
+            if (chunk->terrain_chunks[i].HoldsCell(static_cast<int>(x) / 60, static_cast<int>(y) / 60)) {
+                return chunk->terrain_chunks[i];
+            }
+        }
+        return chunk->terrain_chunks[0];
+    }
+    // The records of an instance in a bucket set.
+    static int RecordsOf(const MaterialBucketSet& set, const ModelInstance* instance) {
+        int count = 0;
+        for (const Array<MaterialBucket*>& list : set.lists) {
+            for (const MaterialBucket* bucket : list) {
+                for (const ModelInstanceRecord* record : bucket->surfaces) count += record->instance == instance;
+            }
+        }
+        return count;
+    }
+    bool Queued(const TerrainChunk* terrain) const {
+        for (const TerrainChunk* queued : stage_.terrain_update_queue) {
+            if (queued == terrain) return true;
+        }
+        return false;
+    }
+    static int AllRecords(const MaterialBucketSet& set) {
+        int count = 0;
+        for (const Array<MaterialBucket*>& list : set.lists) {
+            for (const MaterialBucket* bucket : list) count += bucket->surfaces.Count();
+        }
+        return count;
+    }
+
+    test_support::TestEngine engine_;
+    StageObjectAllocator allocator_;
+    KeyValueStore settings_;
+    std::vector<EngineSetting> overridden_;
+    Stage stage_;
+    StageRenderer renderer_;
+    dr_bitmap_t diffuse_{};
+    GroundTileType tile_;
+    ActorType type_{"actors/statue.xml"};
+    ActorRendererModel model_renderer_;
+    Model* model_ = nullptr;
+    ModelSurfaceMaterial* model_material_ = nullptr;
+    ModelSurfaceMaterial shadow_material_;
+    std::vector<SOActor*> actors_;
+};
+
+TEST_F(TerrainStaticActorsTest, StaticActorsMergeIntoTheirTerrainChunkAndTheActorClusterSkipsThem) {
+    SOActor* statues[2] = {AddActor(30, 30, true), AddActor(90, 30, true)};
+    SOActor* walker = AddActor(40, 40, false);
+    SOActor* elsewhere = AddActor(150, 150, true);
+    stage_.GetChunk(0)->RebuildTerrain();
+    TerrainChunk& terrain = TerrainAt(30, 30);
+    ASSERT_NE(terrain.static_actor_model, nullptr);
+    // Both statues of the first terrain chunk share one material: one surface, their quads placed
+    // in the stage, the second one's indices past the first one's vertices.
+    ASSERT_EQ(terrain.static_actor_model->surfaces.Count(), 1);
+    const ModelSurface* merged = terrain.static_actor_model->surfaces[0];
+    ASSERT_EQ(merged->vertex_count, 8);
+    EXPECT_FLOAT_EQ(merged->positions[0], 20.0f);
+    EXPECT_FLOAT_EQ(merged->positions[1], 30.0f);
+    EXPECT_FLOAT_EQ(merged->positions[3 * 7 + 0], 100.0f);
+    EXPECT_FLOAT_EQ(merged->positions[3 * 7 + 2], -10.0f);
+    EXPECT_EQ(merged->indices[6], 4);
+    EXPECT_EQ(merged->colors[7], 0xFF00FF00u);
+    EXPECT_NE(merged->material, model_material_);  // the terrain's own copy
+    for (SOActor* statue : statues) EXPECT_TRUE(statue->merged_into_terrain);
+    EXPECT_FALSE(walker->merged_into_terrain);
+    EXPECT_TRUE(elsewhere->merged_into_terrain);
+    EXPECT_NE(TerrainAt(150, 150).static_actor_model, nullptr);
+    // The terrain chunk's bounds hold the statues.
+    EXPECT_LE(terrain.bounds_min[2], -10.0f);
+
+    // The ground cluster draws the merged model; the actor cluster only the walker.
+    Array<StageObject*>& visible = renderer_.visible_objects[SO_TYPE_ACTOR];
+    for (SOActor* actor : {statues[0], statues[1], walker}) visible.Add(actor);
+    terrain.visibility = 1;
+    terrain.DrawGroundAndActors(&renderer_);
+    EXPECT_EQ(RecordsOf(renderer_.bucket_sets[0], &terrain.static_actor_instance), 1);
+    const int before = AllRecords(renderer_.bucket_sets[0]);
+    RenderableClusterStageActors cluster(&renderer_);
+    cluster.PrepareFrame();
+    EXPECT_EQ(AllRecords(renderer_.bucket_sets[0]), before + 1);
+    EXPECT_EQ(RecordsOf(renderer_.bucket_sets[0], &walker->model_renderable.instance), 1);
+    visible.Clear();
+}
+
+TEST_F(TerrainStaticActorsTest, BakedShadowsOfStaticActorsLandInTheShadowModel) {
+    SOActor* statues[2] = {AddActor(30, 30, true), AddActor(90, 30, true)};
+    SOActor* walker = AddActor(40, 40, false);
+    stage_.GetChunk(0)->RebuildTerrain();
+    TerrainChunk& terrain = TerrainAt(30, 30);
+    ASSERT_NE(terrain.shadow_model, nullptr);
+    ASSERT_EQ(terrain.shadow_model->surfaces.Count(), 1);
+    const ModelSurface* shadows = terrain.shadow_model->surfaces[0];
+    EXPECT_EQ(shadows->vertex_count, 8);
+    EXPECT_EQ(shadows->index_count, 12);
+    EXPECT_FLOAT_EQ(shadows->positions[3 * 4 + 0], 82.0f);
+    for (SOActor* statue : statues) EXPECT_TRUE(statue->terrain_shadow);
+    EXPECT_FALSE(walker->terrain_shadow);
+    // Drawn in the shadow set.
+    terrain.visibility = 1;
+    terrain.DrawGroundAndActors(&renderer_);
+    EXPECT_EQ(RecordsOf(renderer_.bucket_sets[2], &terrain.shadow_instance), 1);
+}
+
+TEST_F(TerrainStaticActorsTest, DeletingOrMovingAStaticActorRebuildsTheTerrainWithoutIt) {
+    const struct {
+        bool move;
+    } cases[] = {{false}, {true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.move);
+        SOActor* statue = AddActor(30, 30, true);
+        StageChunk* chunk = stage_.GetChunk(0);
+        chunk->RebuildTerrain();
+        TerrainChunk& terrain = TerrainAt(30, 30);
+        ASSERT_NE(terrain.static_actor_model, nullptr);
+        ASSERT_NE(terrain.shadow_model, nullptr);
+        ASSERT_FALSE(terrain.NeedsUpdate());
+        if (c.move) {
+            stage_.stage_editor_open = true;
+            stage_.SetStageObjectTransform(statue, vec3_t{150, 150, 0}, 0.0f, 1.0f);
+            stage_.stage_editor_open = false;
+            model_renderer_.UpdateRenderBounds(statue);
+        } else {
+            stage_.DeleteStageObject(statue);
+        }
+        EXPECT_TRUE(terrain.static_actors_dirty);
+        EXPECT_TRUE(Queued(&terrain));
+        terrain.Update(true);
+        EXPECT_EQ(terrain.static_actor_model, nullptr);
+        EXPECT_EQ(terrain.shadow_model, nullptr);
+        if (c.move) {
+            // The new place takes it at its next rebuild.
+            TerrainChunk& there = TerrainAt(150, 150);
+            there.static_actors_dirty = true;
+            there.Update(true);
+            EXPECT_NE(there.static_actor_model, nullptr);
+            stage_.DeleteStageObject(statue);
+            there.Update(true);
+            EXPECT_EQ(there.static_actor_model, nullptr);
+        }
+    }
+}
+
+TEST_F(TerrainStaticActorsTest, TheDepthModelHoldsCastersAndTheGroundOnlyWhenItCastsShadows) {
+    const struct {
+        bool ground_casts, with_actor, cached;
+        int surfaces;          // 0: no depth model
+        int ground_vertices;  // the last surface's, when the ground is in
+    } cases[] = {
+        {true, true, true, 2, 4},    // the flat terrain chunk is one quad
+        {false, true, true, 1, 0},
+        {true, false, true, 1, 4},
+        {false, false, true, 0, 0},
+        {true, true, false, 0, 0},   // without cached static depth geometry
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ground_casts << c.with_actor << c.cached);
+        SetBoolean(SETTING_ground_casts_shadows, c.ground_casts);
+        SetBoolean(SETTING_cache_static_depth_geometry, c.cached);
+        SOActor* statue = c.with_actor ? AddActor(30, 30, true) : nullptr;
+        stage_.GetChunk(0)->RebuildTerrain();
+        const TerrainChunk& terrain = TerrainAt(30, 30);
+        if (c.surfaces == 0) {
+            EXPECT_EQ(terrain.depth_model, nullptr);
+        } else {
+            ASSERT_NE(terrain.depth_model, nullptr);
+            ASSERT_EQ(terrain.depth_model->surfaces.Count(), c.surfaces);
+            const ModelSurface* last = terrain.depth_model->surfaces[c.surfaces - 1];
+            if (c.ground_vertices) {
+                EXPECT_EQ(last->vertex_count, c.ground_vertices);
+                EXPECT_TRUE(last->material->two_sided);
+                EXPECT_FLOAT_EQ(last->positions[3 * 3 + 0], 120.0f);
+            }
+            if (c.with_actor) {
+                const ModelSurface* caster = terrain.depth_model->surfaces[0];
+                EXPECT_EQ(caster->vertex_count, 4);
+                EXPECT_FLOAT_EQ(caster->positions[0], 20.0f);
+                EXPECT_EQ(caster->material->blend_mode, 3);
+            }
+        }
+        if (statue) {
+            EXPECT_EQ(statue->depth_terrain_chunk, c.cached ? 0 : -1);
+            EXPECT_EQ(statue->depth_terrain_index, c.cached ? terrain.index : -1);
+            stage_.DeleteStageObject(statue);
+        }
+    }
+}
+
+}  // namespace
