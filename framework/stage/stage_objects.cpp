@@ -176,8 +176,12 @@ void Stage::UnregisterStageObject(StageObject* object) {
 
 void Stage::DeleteStageObject(StageObject* object) {
     if (!object || !object->IsDeletable() || object->serial == 0) return;
-    if (StageChunk* chunk = object->GetChunk()) chunk->MarkDirty(CHUNK_DIRTY_OBJECTS);
+    StageChunk* home = object->GetChunk();
+    if (home) home->MarkDirty(CHUNK_DIRTY_OBJECTS);
     const bool registered = object->handle_index != 0;
+    // A decal lying in the ground is merged into the terrain's decal models.
+    const bool ground_decal =
+        object->type == SO_TYPE_DECAL && (!object->parent || static_cast<SODecal*>(object)->ground_following);
     // stand-in(render): directional lights leave the light data once it exists.
     if (registered && !game_ended) {
         if (object->type == SO_TYPE_ACTOR) {
@@ -205,6 +209,8 @@ void Stage::DeleteStageObject(StageObject* object) {
         if (i < object->children.Count()) DeleteStageObject(object->children[i]);
     }
     object->children.Clear();
+    // The renderer lets go of the actor while it still knows its chunk.
+    if (object->type == SO_TYPE_ACTOR && renderer && registered) renderer->OnStageObjectDeleted(object);
     if (registered) {
         UnregisterStageObject(object);
         object->stage = this;
@@ -212,9 +218,9 @@ void Stage::DeleteStageObject(StageObject* object) {
     if (object->chunk_index >= 0) {
         if (StageChunk* chunk = object->GetChunk()) chunk->RemoveObject(object);
     }
+    if (registered && ground_decal && home) home->MarkDirty(CHUNK_DIRTY_DECALS);
     if (object->type == SO_TYPE_ACTOR) {
         SOActor* actor = static_cast<SOActor*>(object);
-        if (renderer && registered) renderer->OnStageObjectDeleted(actor);
         RemoveFromAwakeList(actor);
         for (int i = 0; i < command_queue.Count(); i++) {
             if (command_queue[i].target == actor) command_queue[i].target = nullptr;
@@ -394,20 +400,23 @@ void Stage::SetStageObjectTransform(StageObject* object, const vec3_t& position,
     StageObjectTransform& t = object->transform;
     const bool changed = t.position[0] != position.x || t.position[1] != position.y || t.position[2] != position.z ||
                          t.angles[2] != angle || t.scale != scale;
+    uint32_t terrain_bits = 0;  // the terrain models the object is part of
     if (stage_editor_open && changed) {
         if (!object->IsGlobal() && !(game_started && initialised)) {
             StageChunk* chunk = object->GetChunk();
             if (chunk && chunk->IsLoaded()) chunk->MarkDirty(CHUNK_DIRTY_OBJECTS);
         }
-        // Static geometry and ground decals leave the terrain models at their old place.
-        const float* p = object->transform.stage_position;
-        const vec3_t old_place = {p[0], p[1], p[2]};
+        // Static geometry and ground decals leave the terrain models at their old place and join
+        // them at the new one; until then a static actor draws itself.
         if (object->type == SO_TYPE_ACTOR && static_cast<SOActor*>(object)->IsStaticGeometry()) {
-            MarkTerrainDirtyAtPosition(old_place, CHUNK_DIRTY_TERRAIN);
+            terrain_bits = CHUNK_DIRTY_TERRAIN;
+            static_cast<SOActor*>(object)->merged_into_terrain = false;
         } else if (object->type == SO_TYPE_DECAL &&
                    (!object->parent || static_cast<SODecal*>(object)->ground_following)) {
-            MarkTerrainDirtyAtPosition(old_place, CHUNK_DIRTY_DECALS);
+            terrain_bits = CHUNK_DIRTY_DECALS;
         }
+        const float* p = object->transform.stage_position;
+        if (terrain_bits) MarkTerrainDirtyAtPosition(vec3_t{p[0], p[1], p[2]}, terrain_bits);
     }
     // stand-in(render): lights touching the object are relit before and after the move.
     for (StageObject* child : object->children) {
@@ -425,6 +434,10 @@ void Stage::SetStageObjectTransform(StageObject* object, const vec3_t& position,
     if (object->IsInWorld() && !freeing) {
         object->OnTransformChanged();
         transform_changed = true;
+    }
+    if (terrain_bits) {
+        const float* p = object->transform.stage_position;
+        MarkTerrainDirtyAtPosition(vec3_t{p[0], p[1], p[2]}, terrain_bits);
     }
     // The spatial database entry follows.
     if (spatial_database && object->spatial_link) spatial_database->Update(object);

@@ -19,6 +19,8 @@
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/chunks/terrain_chunk.h"
+#include "framework/stage/objects/decal_type.h"
+#include "framework/stage/objects/so_decal.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
 #include "tests/framework/render/render_test_graphics.h"
@@ -245,6 +247,8 @@ TEST_F(TerrainStaticActorsTest, DeletingOrMovingAStaticActorRebuildsTheTerrainWi
             stage_.SetStageObjectTransform(statue, vec3_t{150, 150, 0}, 0.0f, 1.0f);
             stage_.stage_editor_open = false;
             model_renderer_.UpdateRenderBounds(statue);
+            // It draws itself until the terrain at its new place takes it.
+            EXPECT_FALSE(statue->merged_into_terrain);
         } else {
             stage_.DeleteStageObject(statue);
         }
@@ -256,13 +260,60 @@ TEST_F(TerrainStaticActorsTest, DeletingOrMovingAStaticActorRebuildsTheTerrainWi
         if (c.move) {
             // The new place takes it at its next rebuild.
             TerrainChunk& there = TerrainAt(150, 150);
-            there.static_actors_dirty = true;
+            EXPECT_TRUE(there.static_actors_dirty);
             there.Update(true);
             EXPECT_NE(there.static_actor_model, nullptr);
+            EXPECT_TRUE(statue->merged_into_terrain);
             stage_.DeleteStageObject(statue);
             there.Update(true);
             EXPECT_EQ(there.static_actor_model, nullptr);
         }
+    }
+}
+
+TEST_F(TerrainStaticActorsTest, DeletingOrMovingAGroundDecalRebuildsTheDecalModels) {
+    dr_bitmap_t picture = {};
+    DecalType type;
+    type.kind = DECAL_KIND_BITMAP;
+    type.width = type.height = 16;
+    type.material.Init();
+    type.material.textures[ModelSurfaceMaterial::DIFFUSE].bitmap = &picture;
+    const float white[4] = {1, 1, 1, 1};
+    const struct {
+        bool move;
+    } cases[] = {{false}, {true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.move);
+        StageObjectCreateInfo info;
+        info.type = SO_TYPE_DECAL;
+        info.position[0] = info.position[1] = 30.0f;
+        SODecal* decal = static_cast<SODecal*>(stage_.CreateStageObject(info));
+        ASSERT_NE(decal, nullptr);
+        decal->decal_type = &type;
+        decal->wrap_along_surface = 0;
+        stage_.FinishStageObjectCreation(decal, false);
+        decal->SetSaved(true);
+        const float position[3] = {30.0f, 30.0f, 0.0f};
+        decal->PlaceOnGround(position, white, false, 0.0f, 1.0f);
+        StageChunk* chunk = stage_.GetChunk(0);
+        chunk->RebuildTerrain();
+        TerrainChunk& terrain = TerrainAt(30, 30);
+        terrain.Update(true);  // the decal's first mesh build flagged its terrain once more
+        ASSERT_EQ(terrain.decal_model_count, 1);
+        ASSERT_FALSE(terrain.NeedsUpdate());
+        chunk->ClearDirty(CHUNK_DIRTY_ALL);  // the painting and the decal are built already
+        if (c.move) {
+            stage_.stage_editor_open = true;
+            stage_.SetStageObjectTransform(decal, vec3_t{150, 150, 0}, 0.0f, 1.0f);
+            stage_.stage_editor_open = false;
+        } else {
+            stage_.DeleteStageObject(decal);
+            chunk->ApplyDirtyTerrainFlags();
+        }
+        EXPECT_TRUE(terrain.decals_dirty);
+        terrain.Update(true);
+        EXPECT_EQ(terrain.decal_model_count, 0);
+        if (c.move) stage_.DeleteStageObject(decal);
     }
 }
 
