@@ -105,6 +105,11 @@ public:
     // The terrain chunk of the object's own chunk whose rectangle holds the object's cell
     // (clamped to the stage), or null.
     static TerrainChunk* GetTerrainChunkOfObject(const StageObject* object);
+    // Whether the rectangle of the half extents around the point lies inside the chunk's area.
+    bool ContainsArea(const float* point, float half_width, float half_height) const {
+        return point[0] - half_width >= origin[0] && point[0] + half_width <= origin[0] + width * 60.0f &&
+               point[1] - half_height >= origin[1] && point[1] + half_height <= origin[1] + height * 60.0f;
+    }
     // The terrain chunk an actor recorded for its depth geometry (stage chunk index, terrain
     // chunk index); null when the chunk is missing or the index out of range.
     static TerrainChunk* GetTerrainChunkOfHandle(const Stage* stage, int32_t chunk_index, int32_t terrain_index);

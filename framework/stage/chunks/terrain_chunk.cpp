@@ -111,7 +111,8 @@ struct PlacedSurface {
 // The members of a batch merged into one new surface of the model: positions placed by each
 // part's matrix and, unless positions_only, normals turned by it, colours and texture
 // coordinates; indices shifted past the vertices before each part.
-ModelSurface* MergePlacedSurfaces(const Array<PlacedSurface>& parts, const TerrainMeshBatch& batch, bool positions_only) {
+ModelSurface* MergePlacedSurfaces(const Array<PlacedSurface>& parts, const TerrainMeshBatch& batch,
+                                  bool positions_only) {
     int vertex_total = 0, index_total = 0;
     for (int member : batch.members) {
         vertex_total += parts[member].surface->vertex_count;
@@ -127,7 +128,9 @@ ModelSurface* MergePlacedSurfaces(const Array<PlacedSurface>& parts, const Terra
         for (int v = 0; v < in->vertex_count; v++) {
             const float* p = in->positions + 3 * v;
             float* q = out->positions + 3 * (vertex_base + v);
-            for (int r = 0; r < 3; r++) q[r] = m[4 * r] * p[0] + m[4 * r + 1] * p[1] + m[4 * r + 2] * p[2] + m[4 * r + 3];
+            for (int r = 0; r < 3; r++) {
+                q[r] = m[4 * r] * p[0] + m[4 * r + 1] * p[1] + m[4 * r + 2] * p[2] + m[4 * r + 3];
+            }
             if (positions_only) continue;
             if (in->normals) {
                 const float* n = in->normals + 3 * v;
@@ -789,9 +792,9 @@ void TerrainChunk::UpdateBounds() {
     const float dx = bounds_max[0] - bounds_min[0], dy = bounds_max[1] - bounds_min[1];
     const float area = static_cast<float>(cells_wide * 60) * static_cast<float>(cells_high * 60);
     if (DRI_Program && DRI_Program->parameters.developer_mode && dx * dy > 18.0f * area) {
-        CobaltfernFramework::Instance().PrintWarning("TerrainChunk area (at chunk %d-%d) is suspiciously high (%.0g * %.0g).",
-                                                     owner ? owner->grid_x : 0, owner ? owner->grid_y : 0,
-                                                     static_cast<double>(dx), static_cast<double>(dy));
+        CobaltfernFramework::Instance().PrintWarning(
+            "TerrainChunk area (at chunk %d-%d) is suspiciously high (%.0g * %.0g).", owner ? owner->grid_x : 0,
+            owner ? owner->grid_y : 0, static_cast<double>(dx), static_cast<double>(dy));
     }
 }
 

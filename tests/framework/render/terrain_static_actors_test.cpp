@@ -53,7 +53,8 @@ protected:
         render_test::Install(engine_);
         Set(SETTING_stage_chunk_terrain_chunk_size, settings_.SetKeyValueInteger("terrain_size", 2));
         for (EngineSetting s : {SETTING_draw_shadows_dynamic, SETTING_cache_static_depth_geometry,
-                                SETTING_ground_casts_shadows, SETTING_draw_static_actors, SETTING_draw_dynamic_actors}) {
+                                SETTING_ground_casts_shadows, SETTING_draw_static_actors,
+                                SETTING_draw_dynamic_actors}) {
             Set(s, settings_.SetKeyValueBoolean(GetEngineSettingKey(s), true));
         }
         stage_.Initialize(4, 4, false, 2);
@@ -359,6 +360,23 @@ TEST_F(TerrainStaticActorsTest, TheDepthModelHoldsCastersAndTheGroundOnlyWhenItC
             EXPECT_EQ(statue->depth_terrain_index, c.cached ? terrain.index : -1);
             stage_.DeleteStageObject(statue);
         }
+    }
+}
+
+TEST_F(TerrainStaticActorsTest, ObjectsFindTheirTerrainChunkAndAreasTheirChunk) {
+    SOActor* statue = AddActor(150, 30, true);
+    StageChunk* chunk = stage_.GetChunk(0);
+    EXPECT_EQ(StageChunk::GetTerrainChunkOfObject(statue), &TerrainAt(150, 30));
+    EXPECT_EQ(StageChunk::GetTerrainChunkOfHandle(&stage_, 0, 3), &chunk->terrain_chunks[3]);
+    EXPECT_EQ(StageChunk::GetTerrainChunkOfHandle(&stage_, 0, 4), nullptr);
+    EXPECT_EQ(StageChunk::GetTerrainChunkOfHandle(&stage_, 1, 0), nullptr);
+    const struct {
+        float x, y, half;
+        bool inside;
+    } areas[] = {{120, 120, 120, true}, {120, 120, 121, false}, {10, 230, 10, true}, {5, 100, 10, false}};
+    for (const auto& a : areas) {
+        const float point[2] = {a.x, a.y};
+        EXPECT_EQ(chunk->ContainsArea(point, a.half, a.half), a.inside) << a.x << "," << a.y;
     }
 }
 
