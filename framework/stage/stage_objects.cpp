@@ -184,7 +184,7 @@ void Stage::DeleteStageObject(StageObject* object) {
         object->type == SO_TYPE_DECAL && (!object->parent || static_cast<SODecal*>(object)->ground_following);
     // stand-in(render): directional lights leave the light data once it exists.
     if (registered && !game_ended) {
-        if (object->type == SO_TYPE_ACTOR) {
+        if (object->type == SO_TYPE_ACTOR && !freeing) {
             // An actor the terrain built into its models (geometry, baked shadow or depth
             // geometry) has the terrain under it rebuilt without it.
             const SOActor* actor = static_cast<const SOActor*>(object);
@@ -209,8 +209,9 @@ void Stage::DeleteStageObject(StageObject* object) {
         if (i < object->children.Count()) DeleteStageObject(object->children[i]);
     }
     object->children.Clear();
-    // The renderer lets go of the actor while it still knows its chunk.
-    if (object->type == SO_TYPE_ACTOR && renderer && registered) renderer->OnStageObjectDeleted(object);
+    // The renderer lets go of the actor while it still knows its chunk (not while the stage is
+    // freed, when no terrain is rebuilt any more).
+    if (object->type == SO_TYPE_ACTOR && renderer && registered && !freeing) renderer->OnStageObjectDeleted(object);
     if (registered) {
         UnregisterStageObject(object);
         object->stage = this;
@@ -218,7 +219,7 @@ void Stage::DeleteStageObject(StageObject* object) {
     if (object->chunk_index >= 0) {
         if (StageChunk* chunk = object->GetChunk()) chunk->RemoveObject(object);
     }
-    if (registered && ground_decal && home) home->MarkDirty(CHUNK_DIRTY_DECALS);
+    if (registered && ground_decal && home && !freeing) home->MarkDirty(CHUNK_DIRTY_DECALS);
     if (object->type == SO_TYPE_ACTOR) {
         SOActor* actor = static_cast<SOActor*>(object);
         RemoveFromAwakeList(actor);
