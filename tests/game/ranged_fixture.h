@@ -13,6 +13,7 @@
 #include "framework/ai/player_data_stand_in.h"
 #include "framework/ai/unit_ai_state.h"
 #include "framework/ai/viz_info.h"
+#include "framework/physics/bullet_collision_detection.h"
 #include "framework/stage/objects/decal_type.h"
 #include "game/actor_ai_projectile.h"
 #include "game/actor_ai_unit.h"
@@ -46,12 +47,16 @@ protected:
         }
         ProjectileImpacts().Clear();
         FillActorDataExports(&DRI_DataExports);
+        // The physics fixtures leave a kind function of their own behind; queries here need the game's.
+        saved_kind_function_ = g_actor_kind_function;
+        g_actor_kind_function = [](const SOActor* actor) { return SOActor::GetActorKind(actor); };
         CobaltfernFramework::Instance().AddDelegate(new RangedDelegate());
         CobaltfernFramework::Instance().SetActiveDelegate("Ranged");
     }
     void TearDown() override {
         CobaltfernFramework::Instance().DeleteDelegates();
         ClearActorDataExports(&DRI_DataExports);
+        g_actor_kind_function = saved_kind_function_;
         ProjectileImpacts().Clear();
         VizInfo::Clear();
         DecalType::FreeAll();
@@ -118,6 +123,7 @@ protected:
     }
 
     int types_ = 0;
+    int (*saved_kind_function_)(const SOActor*) = nullptr;
 };
 
 }  // namespace actor_test
