@@ -55,8 +55,7 @@ const VizInfo* TypeVizInfo(const KeyValueStore* keys, const char* key) {
 }
 
 // The status-effect command ("reset_or_add_status_effect") queued for the target.
-void SendStatusEffectCommand(SOActor* sender, SOActor* target, const char* effect_type, float duration,
-                             float value) {
+void SendStatusEffectCommand(SOActor* sender, SOActor* target, const char* effect_type, float duration, float value) {
     const uint16_t word = GetCommandWordId("reset_or_add_status_effect");
     if (!target || !target->stage || !word) return;
     Command command;
@@ -94,7 +93,7 @@ void ActorAIProjectile::OnAllocateActor(SOActor* actor) {
     delete actor->ai_state;
     actor->ai_state = new ProjectileAIState();
     const int count = actor->attributes.behaviors.Count() < kMaxBehaviorSlots ? actor->attributes.behaviors.Count()
-                                                                               : kMaxBehaviorSlots;
+                                                                              : kMaxBehaviorSlots;
     for (int i = 0; i < count; i++) actor->attributes.behaviors[i]->OnAllocateActor(actor);
     actor->SetActorFlag(ACTOR_FLAG_DELETE_ACTOR_AFTER_DEATH, true);
     const KeyValueStore* keys = actor->actor_type ? &actor->actor_type->custom_key_values : nullptr;
@@ -135,9 +134,10 @@ void ActorAIProjectile::OnThink(SOActor* actor, ActorIntent* intent, float dt) {
         const float vx = actor->linear_velocity[0], vy = actor->linear_velocity[1];
         const float length = std::sqrt(vx * vx + vy * vy);
         const float nx = length > 0.0f ? -vy / length : 0.0f, ny = length > 0.0f ? vx / length : 0.0f;
-        const vec3_t d = UnitNormalisedOrRaw(vec3_t{target->transform.stage_position[0] - actor->transform.stage_position[0],
-                                                    target->transform.stage_position[1] - actor->transform.stage_position[1],
-                                                    target->transform.stage_position[2] - actor->transform.stage_position[2]});
+        const vec3_t d =
+            UnitNormalisedOrRaw(vec3_t{target->transform.stage_position[0] - actor->transform.stage_position[0],
+                                       target->transform.stage_position[1] - actor->transform.stage_position[1],
+                                       target->transform.stage_position[2] - actor->transform.stage_position[2]});
         const float side = d.x * nx + d.y * ny >= 0.0f ? 1.0f : -1.0f;
         actor->linear_velocity[0] += dt * a * side * nx;
         actor->linear_velocity[1] += dt * a * side * ny;
@@ -163,8 +163,8 @@ void ActorAIProjectile::TurnTowardsIntent(SOActor* actor, ActorIntent* intent, f
     if (free_rotate) {
         for (int i = 0; i < 3; i++) actor->transform.angles[i] += actor->angular_velocity[i] * dt;
     } else if (angle_from_forward_vector) {
-        const vec3_t v = UnitNormalisedOrRaw(vec3_t{actor->linear_velocity[0], actor->linear_velocity[1],
-                                                    actor->linear_velocity[2]});
+        const vec3_t v = UnitNormalisedOrRaw(
+            vec3_t{actor->linear_velocity[0], actor->linear_velocity[1], actor->linear_velocity[2]});
         actor->transform.angles[2] = std::atan2(v.y, v.x);
         actor->transform.angles[1] = v.z;
     } else {
@@ -320,7 +320,9 @@ void ActorAIProjectile::Die(SOActor* actor, bool killed, bool self_destruct) {
         stage->KillActorQuietly(actor);
         return;
     }
-    stage->KillActorAndStartDeathAnimation(actor, killed ? "death_killed" : self_destruct ? "death_self_destruct" : "death");
+    stage->KillActorAndStartDeathAnimation(actor, killed          ? "death_killed"
+                                                  : self_destruct ? "death_self_destruct"
+                                                                  : "death");
     actor->renderables.Clear();
     if (killed || self_destruct || !hit_viz_info) return;
     ProjectileImpact impact;

@@ -28,8 +28,10 @@ bool IsUnit(const SOActor* actor) { return SOActor::GetActorKind(actor) == ACTOR
 void SetAttacking(SOActor* actor, bool on) {
     UnitAIState* state = SOActor::GetUnitAIState(actor);
     if (!state) return;
-    if (on) state->flags |= UNIT_STATE_ATTACKING;
-    else state->flags &= ~static_cast<uint32_t>(UNIT_STATE_ATTACKING);
+    if (on)
+        state->flags |= UNIT_STATE_ATTACKING;
+    else
+        state->flags &= ~static_cast<uint32_t>(UNIT_STATE_ATTACKING);
 }
 
 float AttackTime(const SOActor* actor) {
@@ -37,9 +39,7 @@ float AttackTime(const SOActor* actor) {
     return state ? static_cast<AttackingAIState*>(state)->time_since_last_attack : 0.0f;
 }
 
-bool IsAlive(const SOActor* actor) {
-    return actor->HasFlag(SO_FLAG_ACTIVE) && actor->attributes.hit_points > 0.0f;
-}
+bool IsAlive(const SOActor* actor) { return actor->HasFlag(SO_FLAG_ACTIVE) && actor->attributes.hit_points > 0.0f; }
 
 void Popup(const char* format, const ActorType* type) {
     if (dr && dr->DR_Popup) dr->DR_Popup(1, format, type ? type->display_name.c_str() : "");
@@ -138,7 +138,8 @@ void AIBehaviorAttackRanged::WindDown(SOActor* actor) {
 
 void AIBehaviorAttackRanged::Think(SOActor* actor, float) {
     if (!actor || !active) return;
-    const float type_turn_speed = actor->actor_type ? actor->actor_type->attributes.turn_speed : actor->attributes.turn_speed;
+    const float type_turn_speed =
+        actor->actor_type ? actor->actor_type->attributes.turn_speed : actor->attributes.turn_speed;
     if (attack_animation && actor->FindPlayingAnimationByDefinition(attack_animation)) {
         actor->attributes.turn_speed = 0.1f * type_turn_speed;
         return;
@@ -206,7 +207,8 @@ void AIBehaviorAttackRanged::Fire(SOActor* actor) {
     projectile->key_values.CopyOrAddKeyValue(projectile_status_effect);
     const KeyValueStore* keys = actor->actor_type ? &actor->actor_type->custom_key_values : nullptr;
     for (const char* key : {"projectile_status_effect_duration", "projectile_status_effect_float_value"}) {
-        if (const KeyValue* value = keys ? keys->FindKeyValue(key) : nullptr) projectile->key_values.CopyOrAddKeyValue(value);
+        if (const KeyValue* value = keys ? keys->FindKeyValue(key) : nullptr)
+            projectile->key_values.CopyOrAddKeyValue(value);
     }
 }
 

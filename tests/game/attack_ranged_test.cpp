@@ -50,7 +50,9 @@ protected:
     static AIBehaviorAttackRanged* Ranged(SOActor* actor) {
         return static_cast<AIBehaviorAttackRanged*>(ActorAIBehavioralBase::FindBehaviorByName(actor, "AttackRanged"));
     }
-    static void SetAttackTime(SOActor* actor, float seconds) { SOActor::GetUnitAIState(actor)->time_since_last_attack = seconds; }
+    static void SetAttackTime(SOActor* actor, float seconds) {
+        SOActor::GetUnitAIState(actor)->time_since_last_attack = seconds;
+    }
     static bool Attacking(SOActor* actor) { return SOActor::GetUnitAIState(actor)->flags & UNIT_STATE_ATTACKING; }
     static bool Shooting(SOActor* actor) { return actor->FindPlayingAnimation("attack_ranged") != nullptr; }
     // A command of the word, kept until the next one.
@@ -163,8 +165,7 @@ TEST_F(AttackRangedTest, WhileTheShotPlaysTheArcherTurnsAtATenth) {
 }
 
 TEST_F(AttackRangedTest, WindUpShotsWindDownAndTheRemoteSwitch) {
-    SOActor* archer =
-        Archer("", Animation("pre_ranged_attack", 1) + Animation("post_ranged_attack", 1));
+    SOActor* archer = Archer("", Animation("pre_ranged_attack", 1) + Animation("post_ranged_attack", 1));
     AIBehaviorAttackRanged* ranged = Ranged(archer);
     SOActor* player = Kind(ACTOR_KIND_PLAYER, 250, 100, "PLAYERS", "player");
     SetUnitAttackTarget(archer, player);
@@ -200,8 +201,9 @@ TEST_F(AttackRangedTest, WindUpShotsWindDownAndTheRemoteSwitch) {
 }
 
 TEST_F(AttackRangedTest, TheRangedAttackEventFiresAlongTheFacingWithTheShootersDamage) {
-    SOActor* archer = Archer(StringValue("projectile_status_effect", "SLOW") + Float("projectile_status_effect_duration", 3),
-                             "", true, Boolean("seeking", true));
+    SOActor* archer =
+        Archer(StringValue("projectile_status_effect", "SLOW") + Float("projectile_status_effect_duration", 3), "",
+               true, Boolean("seeking", true));
     stage_.SetStageObjectAngle(archer, 3.14159265f / 2.0f);
     SOActor* player = Kind(ACTOR_KIND_PLAYER, 100, 250, "PLAYERS", "player");
     SetUnitAttackTarget(archer, player);
@@ -274,7 +276,8 @@ protected:
     SOActor* FindArrow() {
         for (int i = 0; i < stage_.GetNumActors(); i++) {
             SOActor* actor = stage_.GetActorByIndex(i);
-            if (SOActor::GetActorKind(actor) == ACTOR_KIND_PROJECTILE && actor->state != ACTOR_STATE_DYING) return actor;
+            if (SOActor::GetActorKind(actor) == ACTOR_KIND_PROJECTILE && actor->state != ACTOR_STATE_DYING)
+                return actor;
         }
         return nullptr;
     }

@@ -37,9 +37,9 @@ TEST_F(ProjectileTest, HomingTurnsTheVelocityTowardsTheTargetsSideOnlyWithAnAcce
     } cases[] = {{0, 200, 0}, {50, 200, 5}, {50, 0, -5}};
     for (const auto& c : cases) {
         SOActor* target = Kind(ACTOR_KIND_PLAYER, 200, c.target_y, "PLAYERS", "player");
-        SOActor* shot = Projectile(ProjectileType("", "<node id=\"move_acceleration\" value=\"" +
-                                                          std::to_string(c.acceleration) + "\"/>"),
-                                   "ENEMIES", 100, 100, 100, 0);
+        SOActor* shot = Projectile(
+            ProjectileType("", "<node id=\"move_acceleration\" value=\"" + std::to_string(c.acceleration) + "\"/>"),
+            "ENEMIES", 100, 100, 100, 0);
         SetUnitAttackTarget(shot, target);
         Think(shot, 0.1f);
         EXPECT_FLOAT_EQ(shot->linear_velocity[0], 100.0f) << c.acceleration;
@@ -164,7 +164,8 @@ TEST_F(ProjectileTest, HitsDamageHealOrTriggerByWhoseProjectileItIs) {
 TEST_F(ProjectileTest, GroundHitsStrikeAroundThePlayersShotAndAttackForTheEnemies) {
     File("viz-infos.xml", "<root><array id=\"a\"><node id=\"thud\" opacity=\"0.5\"/></array></root>");
     VizInfo::LoadVizInfos();
-    ActorType* type = ProjectileType(Float("hit_area", 50) + "<node id=\"hit_viz_info\" type=\"STRING\" value=\"thud\"/>");
+    ActorType* type =
+        ProjectileType(Float("hit_area", 50) + "<node id=\"hit_viz_info\" type=\"STRING\" value=\"thud\"/>");
     SOActor* player = Kind(ACTOR_KIND_PLAYER, 20, 20, "PLAYERS", "player");
     PlayerData data;
     AttachActorPlayerData(player, &data);

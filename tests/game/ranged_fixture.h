@@ -8,11 +8,11 @@
 #include "engine/data/data_exports.h"
 #include "framework/actors/actor_data_exports.h"
 #include "framework/actors/friend_group.h"
-#include "framework/flow/cobaltfern_delegate.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/ai/player_data_stand_in.h"
 #include "framework/ai/unit_ai_state.h"
 #include "framework/ai/viz_info.h"
+#include "framework/flow/cobaltfern_delegate.h"
+#include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/bullet_collision_detection.h"
 #include "framework/stage/objects/decal_type.h"
 #include "game/actor_ai_projectile.h"
@@ -73,7 +73,8 @@ protected:
     }
     static std::string Collider(float radius) {
         return "<array id=\"COLLIDER\"><node id=\"type\" value=\"CYLINDER\"/><node id=\"radius_xy\" value=\"" +
-               std::to_string(radius) + "\"/><node id=\"min_z\" value=\"-40\"/><node id=\"max_z\" value=\"0\"/></array>";
+               std::to_string(radius) +
+               "\"/><node id=\"min_z\" value=\"-40\"/><node id=\"max_z\" value=\"0\"/></array>";
     }
     static std::string Float(const std::string& key, float value) {
         return "<node id=\"" + key + "\" type=\"FLOAT\" value=\"" + std::to_string(value) + "\"/>";
@@ -107,9 +108,9 @@ protected:
     // An actor whose game state has the kind (a stand-in player for PLAYER), in the group.
     SOActor* Kind(int32_t kind, float x, float y, const char* group, const char* id) {
         const std::string name = "actors/kind" + std::to_string(types_++) + ".xml";
-        SOActor* actor = Spawn(TypeWith(name, new ActorAIBase("Base"), Collider(16),
-                                        "<node id=\"actor_flags\" value=\"SOLID\"/>"),
-                               ACTOR_FLAG_ALIVE, x, y);
+        SOActor* actor =
+            Spawn(TypeWith(name, new ActorAIBase("Base"), Collider(16), "<node id=\"actor_flags\" value=\"SOLID\"/>"),
+                  ACTOR_FLAG_ALIVE, x, y);
         State(actor)->actor_kind = kind;
         actor->attributes.friend_group.SetGroup(FriendGroup::GetFriendGroup(group));
         actor->state = ACTOR_STATE_ALIVE;
