@@ -574,8 +574,7 @@ void ActorAIPlayer::TurnTowardsIntent(SOActor* actor, ActorIntent* intent, float
 bool ActorAIPlayer::BlocksActor(SOActor* actor, SOActor* other) {
     if (!actor) return false;
     if (other && actor->attributes.friend_group.IsFriendOf(other->attributes.friend_group)) return true;
-    // stand-in(ai): the projectile's own state carries its damage once projectiles are built;
-    // until then a healing projectile is one whose damage attribute is negative.
+    // A healing projectile (negative damage) passes through to heal.
     if (other && SOActor::GetActorKind(other) == ACTOR_KIND_PROJECTILE && other->attributes.damage < 0.0f) return false;
     return IsLiving(actor);
 }

@@ -7,8 +7,10 @@
 #include "game/actor_ai_breakable.h"
 #include "game/actor_ai_collectible.h"
 #include "game/actor_ai_player.h"
+#include "game/actor_ai_projectile.h"
 #include "game/actor_ai_thrown_skull.h"
 #include "game/ai_behavior_attack_melee.h"
+#include "game/ai_behavior_attack_ranged.h"
 #include "game/ai_behavior_movement.h"
 #include "game/ai_behavior_route.h"
 #include "game/ai_behavior_targeting.h"
@@ -33,9 +35,10 @@ void RegisterGloomkinAIClasses() {
     InstallAICombatServices();
     // stand-in(ai): "Unit" .. "TriggerAreaTrap", "ShootingTrap", "Explosive", "Transporter"
     // and the minibosses take their places around these two as they are built.
-    // ---- The player's AIs: the player, its collectibles and its thrown skull. ----
+    // ---- The player's AIs: the player, its collectibles, projectiles and its thrown skull. ----
     ActorAI::RegisterActorAI(new ActorAIPlayer());
     ActorAI::RegisterActorAI(new ActorAICollectible());
+    ActorAI::RegisterActorAI(new ActorAIProjectile());
     ActorAI::RegisterActorAI(new ActorAIThrownSkull());
     // ---- End of the player's AIs. ----
     ActorAI::RegisterActorAI(new ActorAIBreakable());
@@ -44,7 +47,7 @@ void RegisterGloomkinAIClasses() {
     Add("BallisticExplosives", C, 0.0f, 0, 0, {}, {}, false);
     Add("Explode", C, 0.0f, 0, 0, {}, {}, false);
     for (int32_t index = 0; index < 4; index++) AIBehavior::RegisterAIBehavior(new AIBehaviorAttackMelee(index));
-    Add("AttackRanged", C, 0.0f, AGGRO, CHASING, {PREVENT, FLEE}, {}, false);
+    AIBehavior::RegisterAIBehavior(new AIBehaviorAttackRanged());
     Add("AttackBallistic", C, 0.0f, AGGRO, CHASING, {PREVENT, FLEE}, {}, false);
     Add("AttackBeam", C, 0.0f, 0, 0, {FLEE}, {}, false);
     Add("AttackCharge", C, 0.0f, AGGRO, 0, {PREVENT, FLEE}, {}, false);

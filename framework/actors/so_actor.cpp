@@ -402,6 +402,7 @@ void SOActor::OnFinalizeCreation() {
     if (serial == 0) return;
     UpdateColliderBounds();
     UpdateTransform();
+    for (int i = 0; i < 3; i++) creation_position[i] = transform.stage_position[i];
     UpdateBounds();
     // The renderer's refresh once the render bounds are known (material overrides).
     if (actor_type && actor_type->renderer) actor_type->renderer->RefreshActor(this);

@@ -377,6 +377,8 @@ public:
     int64_t awake_until = -10000;  // stage ms; signed and wide so sentinels compare soundly
     float linear_velocity[3] = {0, 0, 0};
     float angular_velocity[3] = {0, 0, 0};
+    // The stage position once creation was finished; fired objects measure their flight from it.
+    float creation_position[3] = {0, 0, 0};
     Array<ActorProp*> props;  // owned records
     Model* switched_collider_model = nullptr;  // a switched collider model other than the type's; referenced
     // The death mode set by "death_slide_body_underground" and when it started.

@@ -6,6 +6,7 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_state.h"
+#include "framework/ai/unit_ai_state.h"
 
 AIBehaviorBase::AIBehaviorBase(const char* behavior_name, int32_t behavior_flags, float interval, int32_t required,
                                int32_t forbidden, std::initializer_list<int32_t> blocking,
@@ -52,6 +53,13 @@ void AIBehaviorBase::OnGameStart(SOActor* actor) {
         }
         *masks[i] = ParseStateMask(type->custom_key_values.GetKeyValueString(key.c_str(), ""));
     }
+}
+
+void AIBehaviorBase::AddStatusEffectCapability(SOActor* actor, const char* status_effect_name) {
+    UnitAIState* state = SOActor::GetUnitAIState(actor);
+    if (!state || !status_effect_name || !*status_effect_name) return;
+    const StatusEffectType* type = StatusEffectType::GetStatusEffectType(status_effect_name);
+    if (type) state->AddBattleCapability(ActorCombat::GetCapabilityOfStatusEffect(type->type));
 }
 
 bool AIBehaviorBase::IsAllowed(SOActor* actor, int32_t state_bits) {

@@ -31,6 +31,9 @@ public:
     bool IsStateless() const override { return false; }
     // The type's "behavior_<name>_forbidden_states" and "..._required_states" replace the masks.
     void OnGameStart(SOActor* actor) override;
+    // For a UNIT and a non-empty name: the battle capability of the named status effect joins
+    // the unit's capabilities unless present.
+    static void AddStatusEffectCapability(SOActor* actor, const char* status_effect_name);
 
     // ---- The game's hooks, after those of AIBehavior. ----
     // Whether the unit with these state bits may run the behaviour now.

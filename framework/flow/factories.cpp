@@ -11,6 +11,7 @@
 #include "framework/flow/command_words.h"
 #include "framework/ai/actor_ai.h"
 #include "framework/ai/actor_ai_null.h"
+#include "framework/ai/actor_ai_bullet.h"
 #include "framework/ai/actor_ai_obstacle.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/actors/actor_renderers_bitmap.h"
@@ -96,10 +97,11 @@ void CobaltfernFramework::RegisterAnimationControllers() {
 
 void CobaltfernFramework::RegisterAIClasses() {
     // "Null" first: it is the fallback of an unknown AI name. stand-in(ai): "Scriptable",
-    // "ScriptableBehavioral", "Bullet", "Wall" and "PerformanceTestRunner" take their places
-    // in this order as they are built; until then types naming them get "Null" with the
+    // "ScriptableBehavioral" (before "Bullet"), "Wall" and "PerformanceTestRunner" take their
+    // places in this order as they are built; until then types naming them get "Null" with the
     // unknown-name popup.
     ActorAI::RegisterActorAI(new ActorAINull());
+    ActorAI::RegisterActorAI(new ActorAIBullet());
     ActorAI::RegisterActorAI(new ActorAIObstacle());
     ActorAI::RegisterActorAI(new ActorAIObstacleAnimated());
     ActorAI::RegisterActorAI(new ActorAIObstacleInvisibleWall());

@@ -33,6 +33,7 @@
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_data_exports.h"
+#include "framework/actors/actor_data_exports.h"
 
 namespace {
 
@@ -127,6 +128,7 @@ void CobaltfernFramework::Initialize() {
     main_stage->SetOwnerThread();
     Stage::SetActive(main_stage);
     FillStageDataExports(&DRI_DataExports);
+    FillActorDataExports(&DRI_DataExports);
     if (CobaltfernFramework::IsQuitRequested()) return;
     // 11. stand-in(debug): the statistics overlay.
     EmptyStep("statistics overlay");
@@ -263,6 +265,7 @@ void CobaltfernFramework::Shutdown() {
     // 5.
     if (HasBuilt(STARTUP_TASK_QUEUE)) task_queue.Shutdown();
     ClearStageDataExports(&DRI_DataExports);
+    ClearActorDataExports(&DRI_DataExports);
     Stage::SetActive(nullptr);
     // 6.
     ActorTypeCache::Instance().Clear();
