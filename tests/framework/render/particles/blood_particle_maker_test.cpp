@@ -10,6 +10,8 @@
 #include "engine/data/data_exports.h"
 #include "engine/data/data_manager.h"
 #include "engine/graphics/services/bitmap.h"
+#include "framework/actors/damage_effects_stand_in.h"
+#include "framework/actors/damage_info.h"
 #include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/particle_effect_manager.h"
@@ -214,6 +216,28 @@ TEST_F(BloodParticleMakerTest, TheSweepBendsTheSprayAcrossTheBurst) {
     BloodParticleMaker::ConeDirection(0.0f, 0.0f, 0.5f, -2.0f, direction);
     EXPECT_NEAR(std::cos(1.0f), direction[0], 1e-6f);
     EXPECT_NEAR(std::sin(1.0f), direction[1], 1e-6f);
+}
+
+TEST_F(BloodParticleMakerTest, TheBloodSettingHoldsBackOnlyTheBloodKinds) {
+    DamageEffects::Init();
+    victim_->attributes.hit_points = 40;
+    DamageInfo hit;
+    hit.amount = 10;
+    KeyValueStore& settings = CobaltfernFramework::Instance().settings;
+    struct Case {
+        bool blood;
+        int32_t kind_id;
+        int spray;
+    } cases[] = {{true, 1, 24}, {false, 1, 0}, {false, 6, 24}, {false, 2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind_id);
+        SCOPED_TRACE(c.blood);
+        settings.SetKeyValueBoolean("blood", c.blood);
+        stage_.particle_system->Clear();
+        DamageEffects::OnHit(source_, victim_, 0, hit, c.kind_id);
+        EXPECT_EQ(c.spray, Count(&g_spray));
+    }
+    DamageEffects::Shutdown();
 }
 
 }  // namespace
