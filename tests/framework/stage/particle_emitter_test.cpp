@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/particles/particle_links.h"
 #include "framework/render/particles/particle_system.h"
+#include "framework/stage/forms/stage_definition.h"
 #include "framework/stage/objects/so_particle_emitter.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
@@ -268,6 +271,36 @@ TEST_F(ParticleEmitterTest, PreparingForAGamePrewarmsEveryEmitterWithAnEffect) {
         if (message.text.rfind("Preparing particle emitters took ", 0) == 0) logged = true;
     }
     EXPECT_TRUE(logged);
+}
+
+TEST_F(ParticleEmitterTest, TheShippedEmitterStageReadsItsKeys) {
+    std::ifstream in(std::string(GLOOMKIN_SOURCE_DIR) + "/res/stages/emitters.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string xml = text.str();
+    StageDefinition definition(&stage_);
+    ASSERT_TRUE(definition.LoadFromXmlMemory(xml.data(), xml.size(), "stages/emitters.xml"));
+    struct Case {
+        const char* id;
+        const char* effect;
+        float interval, alpha;
+        int32_t times;
+    } cases[] = {{"chimney", "effects/chimney-smoke.xml", 0.4f, 0.7f, -1},
+                 {"torch_left", "effects/torch-sparks.xml", 0.1f, 1.0f, -1},
+                 {"burst_once", "effects/hit-sparks.xml", 1.0f, 1.0f, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        SOParticleEmitter* emitter =
+            static_cast<SOParticleEmitter*>(stage_.GetStageObjectByTypeAndId(SO_TYPE_PARTICLE_EMITTER, c.id));
+        ASSERT_NE(nullptr, emitter);
+        ASSERT_NE(nullptr, emitter->effect);
+        EXPECT_STREQ(c.effect, emitter->effect->file_name.c_str());
+        EXPECT_FLOAT_EQ(c.interval, emitter->emit_interval);
+        EXPECT_FLOAT_EQ(c.alpha, emitter->particle_spawn_alpha);
+        EXPECT_EQ(c.times, emitter->number_of_times_to_emit);
+        // Every effect the stage names ships with the project.
+        EXPECT_TRUE(std::ifstream(std::string(GLOOMKIN_SOURCE_DIR) + "/res/" + c.effect).good());
+    }
 }
 
 }  // namespace

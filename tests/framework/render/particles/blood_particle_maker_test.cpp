@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <mutex>
 #include <string>
 
@@ -238,6 +240,26 @@ TEST_F(BloodParticleMakerTest, TheBloodSettingHoldsBackOnlyTheBloodKinds) {
         EXPECT_EQ(c.spray, Count(&g_spray));
     }
     DamageEffects::Shutdown();
+}
+
+TEST_F(BloodParticleMakerTest, TheShippedSettingsRegisterTheirKindsWithOurBitmaps) {
+    std::ifstream in(std::string(GLOOMKIN_SOURCE_DIR) + "/res/" + BloodParticleMaker::kSettingsFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    Put(BloodParticleMaker::kSettingsFile, text.str().c_str());
+    DataManager::GetProgramInstance().UnloadDatabaseByName(BloodParticleMaker::kSettingsFile);
+    maker_.LoadKinds();
+    for (const char* name : {"BLOOD", "DUST", "SPARKS"}) EXPECT_NE(0, maker_.GetKindId(name)) << name;
+    EXPECT_EQ(2, maker_.FindKind(maker_.GetKindId("SPARKS"))->blend_mode);
+    EXPECT_NE(nullptr, maker_.FindKind(maker_.GetKindId("SPARKS"))->hit_effect);
+    // Every kind names a bitmap the project ships.
+    DMArray* array = nullptr;
+    for (const BloodParticleMaker::KindName& kind : BloodParticleMaker::kKinds) {
+        array = DataManager::GetProgramInstance().GetArray(BloodParticleMaker::kSettingsFile, kind.name);
+        if (!array) continue;
+        const std::string bitmap = array->GetAttribute("bitmap");
+        EXPECT_TRUE(std::ifstream(std::string(GLOOMKIN_SOURCE_DIR) + "/res/" + bitmap).good()) << bitmap;
+    }
 }
 
 }  // namespace
