@@ -190,7 +190,8 @@ Particle* BloodParticleMaker::CreateParticle(Stage* stage, const ParticleMakerKi
     const float moving[3] = {velocity[0] * kind.speed_multiplier, velocity[1] * kind.speed_multiplier,
                              velocity[2] * kind.speed_multiplier};
     // 2.
-    float lifetime = static_cast<float>(kind.life_time + ParticleRandomUnit() * (1.2f * kind.life_time - kind.life_time));
+    const float life = kind.life_time;
+    float lifetime = static_cast<float>(life + ParticleRandomUnit() * (1.2f * life - life));
     const int32_t level = ParticleEffectManager::GetDetailLevel();
     if (level == PARTICLE_DETAIL_MEDIUM) lifetime *= 0.25f;
     if (level == PARTICLE_DETAIL_LOW) lifetime *= 0.125f;

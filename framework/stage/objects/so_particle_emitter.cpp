@@ -72,8 +72,11 @@ void SOParticleEmitter::OnTransformChanged() {
 }
 
 void SOParticleEmitter::UpdateBounds() {
+    SetBounds(particle_system ? particle_system->GetRadiusAround(transform.stage_position) : 0.0f);
+}
+
+void SOParticleEmitter::SetBounds(float r) {
     const float* p = transform.stage_position;
-    const float r = particle_system ? particle_system->GetRadiusAround(p) : 0.0f;
     for (int i = 0; i < 3; i++) {
         bounds[i] = p[i];
         bounds[4 + i] = p[i] - r;
@@ -90,8 +93,9 @@ void SOParticleEmitter::Update(float frame_time) {
         EmitOnce();
     }
     if (particle_system) particle_system->Update(frame_time);
-    RefreshRadius();
-    UpdateBounds();
+    // The radius walks every particle: it is measured once for the visibility and the bounds.
+    const float r = RefreshRadius();
+    SetBounds(r);
     if (stage && stage->spatial_database && spatial_link) stage->spatial_database->Update(this);
 }
 
@@ -155,7 +159,8 @@ void SOParticleEmitter::ResizePools() {
     if (particle_system) particle_system->ResizePoolsForEffect(effect, emit_interval);
 }
 
-void SOParticleEmitter::RefreshRadius() {
+float SOParticleEmitter::RefreshRadius() {
     const float r = particle_system ? particle_system->GetRadiusAround(transform.stage_position) : 0.0f;
     visibility_radius = r > kMinimumRadius ? r : kMinimumRadius;
+    return r;
 }

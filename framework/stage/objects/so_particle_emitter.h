@@ -64,5 +64,8 @@ public:
 
 private:
     void ResizePools();
-    void RefreshRadius();
+    // The visibility radius from the particles; returns their radius around the emitter.
+    float RefreshRadius();
+    // Bounds of the sphere of radius r around the emitter, the box the particles' when it has any.
+    void SetBounds(float r);
 };

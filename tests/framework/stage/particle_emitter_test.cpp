@@ -35,10 +35,12 @@ void ReleaseBitmap(dr_bitmap_t*) {}
 
 // Two still, long-lived particles per emission; a spray of ten that scatter.
 const char kStill[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><array id=\"DEFAULT\"><node class=\"BITMAP\" bitmaps=\"p.png\" number_of_particles=\"2\" "
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><array id=\"DEFAULT\">"
+    "<node class=\"BITMAP\" bitmaps=\"p.png\" number_of_particles=\"2\" "
     "age_to_die=\"100\" move_speed=\"0\"/></array></root>";
 const char kSpray[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><array id=\"DEFAULT\"><node class=\"BITMAP\" bitmaps=\"p.png\" number_of_particles=\"10\" "
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><array id=\"DEFAULT\">"
+    "<node class=\"BITMAP\" bitmaps=\"p.png\" number_of_particles=\"10\" "
     "age_to_die=\"1;3\" move_speed=\"20;80\" move_angle_spread=\"180\"/></array></root>";
 
 class ParticleEmitterTest : public ::testing::Test {

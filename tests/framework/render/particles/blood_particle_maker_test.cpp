@@ -42,7 +42,8 @@ void ReleaseBitmap(dr_bitmap_t*) {}
 
 const char kSettings[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>"
-    "<array id=\"BLOOD\" bitmap=\"blood.png\" life_time=\"2\" scale_multiplier=\"2\" hit_effect=\"effects/hit.xml\"></array>"
+    "<array id=\"BLOOD\" bitmap=\"blood.png\" life_time=\"2\" scale_multiplier=\"2\" "
+    "hit_effect=\"effects/hit.xml\"></array>"
     "<array id=\"SPARKS\" bitmap=\"spark.png\" line_length=\"8\" blend_mode=\"additive\" "
     "hit_effect=\"effects/hit.xml\"></array>"
     "<array id=\"GREENBLOOD\" bitmap=\"green.png\" blend_mode=\"ADDITIVE\" speed_multiplier=\"0\"></array>"
@@ -50,7 +51,8 @@ const char kSettings[] =
     "<array id=\"CYANBLOOD\" life_time=\"1\"></array>"
     "</root>";
 const char kHitEffect[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><array id=\"DEFAULT\"><node class=\"BITMAP\" bitmaps=\"hit.png\" number_of_particles=\"1\" "
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><array id=\"DEFAULT\">"
+    "<node class=\"BITMAP\" bitmaps=\"hit.png\" number_of_particles=\"1\" "
     "age_to_die=\"5\" move_speed=\"0\"/></array></root>";
 
 class BloodParticleMakerTest : public ::testing::Test {
