@@ -3,6 +3,7 @@
 // and the particles' settings.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -165,6 +166,9 @@ TEST_F(BloodParticleMakerTest, AHitSpraysByHitPointsKillingAndDetailLevel) {
         {"BLOOD without damage: no hit effect", "BLOOD", 1, 40, 0, PARTICLE_DETAIL_DEFAULT, 20 + 4, 0},
         {"SPARKS without damage: the hit effect all the same", "SPARKS", 6, 40, 0, PARTICLE_DETAIL_DEFAULT, 20 + 4, 2},
         {"an unregistered kind makes nothing", "DUST", 4, 40, 10, PARTICLE_DETAIL_DEFAULT, 0, 0},
+        // Hit points beyond any whole number are clamped before they are converted.
+        {"hit points of 1e30", "BLOOD", 1, 1e30f, 10, PARTICLE_DETAIL_DEFAULT, 100 + 20, 2},
+        {"hit points that are not a number", "BLOOD", 1, std::nanf(""), 10, PARTICLE_DETAIL_DEFAULT, 20 + 4, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
