@@ -28,6 +28,7 @@
 #include "framework/actors/damage_sound_settings.h"
 #include "framework/actors/movement.h"
 #include "framework/actors/status_effects.h"
+#include "framework/actors/damage_effects_stand_in.h"
 
 void GloomkinCobaltfernDelegate::OnActivated() {
     CobaltfernFramework& framework = CobaltfernFramework::Instance();
@@ -116,11 +117,13 @@ void GloomkinCobaltfernDelegate::LoadCombatTables() {
     StatusEffectType::LoadStatusEffects();
     DamageSoundSettings::Load();
     ActorCombat::Initialize();
+    DamageEffects::Init();
 }
 
 void GloomkinCobaltfernDelegate::ReloadGameData() { Movement::ReloadMovements(); }
 
 void GloomkinCobaltfernDelegate::ClearCombatTables() {
+    DamageEffects::Shutdown();
     ActorCombat::Clear();
     DamageSoundSettings::Clear();
     StatusEffectType::ClearStatusEffects();

@@ -52,6 +52,5 @@ public:
 // The cell of a hit on the victim: IMPACT_TYPE_SHIELD for no damage, else the victim type's
 // hit sounds; LIQUID for POISON, ACID and NECROTIC, else the record's impact size.
 void GetHitSoundCell(const SOActor* victim, const DamageInfo& damage, int32_t* size, int32_t* type);
-// The hit-effects code's damage sound for a hit on the victim.
-// stand-in(render): the hit-effects code calls this with its hit particles once it exists.
+// The damage sound of a hit on the victim; the hit effects play it after the hit's spray.
 void PlayHitDamageSound(SOActor* victim, const DamageInfo& damage);

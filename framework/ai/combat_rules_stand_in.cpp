@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "engine/core/dr_api.h"
+#include "framework/actors/actor_combat.h"
+#include "framework/actors/damage_effects_stand_in.h"
+#include "framework/actors/damage_info.h"
 #include "framework/actors/so_actor.h"
 
 namespace {
@@ -34,6 +37,11 @@ void DamageRules::DealDamage(SOActor* dealer, SOActor* target, int32_t damage_ty
     char text[64];
     snprintf(text, sizeof(text), " %d %g", damage_type, amount);
     GetCombatCalls().push_back("deal_damage " + NameOf(dealer) + " " + NameOf(target) + text);
+    // Every hit sprays the target's spill kind and sounds.
+    DamageInfo damage;
+    damage.damage_type = damage_type;
+    damage.amount = amount;
+    DamageEffects::OnHit(dealer, target, damage.hit_effect_kind, damage, ActorCombat::GetSpillType(target));
 }
 
 void DamageRules::OnShieldBroken(SOActor* unit, SOActor* attacker) {

@@ -15,6 +15,7 @@
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/so_light.h"
+#include "framework/stage/objects/so_particle_emitter.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_internal.h"
 
@@ -31,6 +32,8 @@ const int kMaxStartPasses = 100;
 const float kShortSoundSeconds = 0.5f;
 // The lighting cache is used below this many lights; with more, the spatial database is asked.
 const int kCachedLightLimit = 8;
+// Seconds every emitter with an effect is simulated ahead when a game starts.
+const float kEmitterPrewarmSeconds = 2.0f;
 
 bool Quitting() { return CobaltfernFramework::IsQuitRequested(); }
 
@@ -161,8 +164,14 @@ void Stage::PrepareParticleEmitters() {
     // 1.
     ApplyEnvironmentKeyValues();
     const uint32_t start = dr && dr->DR_GetTime ? dr->DR_GetTime() : 0;
-    // 2. stand-in(render): emitters have no effect yet to give a random start time and
-    // pre-simulate.
+    // 2.
+    Array<StageObject*>& emitters = type_lists[SO_TYPE_PARTICLE_EMITTER];
+    for (int i = 0; i < emitters.Count(); i++) {
+        SOParticleEmitter* emitter = static_cast<SOParticleEmitter*>(emitters[i]);
+        if (!emitter || !emitter->effect) continue;
+        emitter->emit_timer = static_cast<float>(rand() / 2147483647.0 * emitter->emit_interval);
+        emitter->Prewarm(kEmitterPrewarmSeconds);
+    }
     // 3.
     if (dr && dr->DR_DebugPrint && dr->DR_GetTime) {
         dr->DR_DebugPrint("Preparing particle emitters took %d msecs", static_cast<int>(dr->DR_GetTime() - start));

@@ -286,9 +286,16 @@ void Stage::UpdateFrame(float simulated_time) {
 void Stage::UpdateVisibleParticleEmitters(float time) {
     if (!Setting(SETTING_draw_particles)) return;
     if (initialised && stage_editor_open && game_started) return;
-    // stand-in(render): particle emitters have no particle system yet, so none is visible to
-    // update; the camera and world tests wait for it.
-    (void)time;
+    if (!active_camera) return;
+    Array<StageObject*>& emitters = type_lists[SO_TYPE_PARTICLE_EMITTER];
+    for (int i = 0; i < emitters.Count(); i++) {
+        SOParticleEmitter* emitter = static_cast<SOParticleEmitter*>(emitters[i]);
+        if (!Exists(emitter) || !emitter->particle_system) continue;
+        const float* p = emitter->transform.stage_position;
+        if (!active_camera->IsSphereVisible(vec3_t{p[0], p[1], p[2]}, emitter->visibility_radius * 1.3f)) continue;
+        if (!emitter->IsInWorld()) continue;
+        emitter->Update(time);
+    }
 }
 
 void Stage::ApplyEnvironmentKeyValues() {

@@ -105,6 +105,8 @@ void ParticlePool::Release(Particle* particle) {
 
 ParticleSystem::ParticleSystem() { Init(kDefaultBitmaps, kDefaultModels, kDefaultTexts); }
 
+ParticleSystem::ParticleSystem(int32_t bitmaps, int32_t models, int32_t texts) { Init(bitmaps, models, texts); }
+
 ParticleSystem::~ParticleSystem() { FreePools(); }
 
 void ParticleSystem::ResetValues() {

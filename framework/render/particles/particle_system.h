@@ -41,6 +41,8 @@ public:
 class ParticleSystem {
 public:
     ParticleSystem();
+    // Pools of the given sizes from the start (an absent pool for a size below 1).
+    ParticleSystem(int32_t bitmaps, int32_t models, int32_t texts);
     ~ParticleSystem();
     ParticleSystem(const ParticleSystem&) = delete;
     ParticleSystem& operator=(const ParticleSystem&) = delete;

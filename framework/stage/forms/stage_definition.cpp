@@ -1013,8 +1013,8 @@ bool StageDefinition::ReadObjectPayload(StageByteReader* reader, StageObject* ob
             }
             if (!object) return true;
             SOParticleEmitter* emitter = static_cast<SOParticleEmitter*>(object);
-            emitter->emit_interval = interval;
-            emitter->effect = effect.IsEmpty() ? nullptr : ParticleEffectManager::GetEffect(effect.c_str());
+            emitter->SetEffectAndInterval(effect.IsEmpty() ? nullptr : ParticleEffectManager::GetEffect(effect.c_str()),
+                                          interval);
             emitter->particle_spawn_alpha = alpha;
             emitter->number_of_times_to_emit = times;
             return true;

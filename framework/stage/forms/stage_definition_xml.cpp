@@ -641,9 +641,9 @@ StageObject* StageDefinition::ReadParticleEmitterNode(const DMNode* node, const 
     StageObject* object = CreateNodeObject(this, SO_TYPE_PARTICLE_EMITTER, node, values);
     if (!object) return nullptr;
     SOParticleEmitter* emitter = static_cast<SOParticleEmitter*>(object);
-    emitter->emit_interval = ParseFloat(node, "emit_interval", 0.5f);
+    emitter->SetEmitInterval(ParseFloat(node, "emit_interval", 0.5f));
     const std::string effect = TextValue(node, "effect");
-    emitter->effect = !effect.empty() ? ParticleEffectManager::GetEffect(effect.c_str()) : nullptr;
+    emitter->SetEffect(!effect.empty() ? ParticleEffectManager::GetEffect(effect.c_str()) : nullptr);
     emitter->particle_spawn_alpha = ParseFloat(node, "particle_spawn_alpha", 1.0f);
     emitter->number_of_times_to_emit = ParseInt(node, "number_of_times_to_emit", -1);
     return emitter;

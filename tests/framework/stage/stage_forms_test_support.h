@@ -190,8 +190,7 @@ protected:
 
         SOParticleEmitter* emitter = static_cast<SOParticleEmitter*>(Create(stage, SO_TYPE_PARTICLE_EMITTER, 400, 200, -10));
         emitter->SetId("steam");
-        emitter->emit_interval = 0.25f;
-        emitter->effect = ParticleEffectManager::GetEffect("effects/steam.xml");
+        emitter->SetEffectAndInterval(ParticleEffectManager::GetEffect("effects/steam.xml"), 0.25f);
         emitter->particle_spawn_alpha = 0.5f;
         emitter->number_of_times_to_emit = 3;
 

@@ -1,0 +1,26 @@
+// What a hit looks and sounds like: the spray of the damaged actor's spill kind and the hit
+// sounds.
+#pragma once
+
+#include <cstdint>
+
+class BloodParticleMaker;
+class SOActor;
+struct DamageInfo;
+
+// stand-in(items): the game's damage-effect object comes with the damage rules of the items;
+// until then this one owns the game's maker, loads its kinds at start-up and is called by the
+// damage rules' stand-in for every hit.
+class DamageEffects {
+public:
+    // Loads the maker's kinds and marks BLOOD, CYANBLOOD, GREENBLOOD and ORANGEBLOOD as blood.
+    static void Init();
+    // Empties the maker's kinds.
+    static void Shutdown();
+    // The spray (the blood kinds only while the setting "blood" is on, default on), then the
+    // hit sounds.
+    static void OnHit(SOActor* source, SOActor* damaged, int32_t sweep_kind, const DamageInfo& damage,
+                      int32_t kind_id);
+    static bool IsBloodKind(int32_t kind_id);
+    static BloodParticleMaker& GetMaker();
+};
