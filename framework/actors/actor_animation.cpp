@@ -839,7 +839,7 @@ void SOActor::FireAnimationEvent(ActorAnimationTrack* track, const ActorAnimatio
     const float* offset = event->spawn_effect_offset;
     const bool has_bone = !event->bone_id.IsEmpty();
     float bone_matrix[16];
-    if (has_bone) GetBoneTransform(event->bone_index, bone_matrix);
+    if (has_bone) GetBoneTransformByIndex(event->bone_index, bone_matrix);
     if (!HasActorFlag(ACTOR_FLAG_SKIP_DEATH_EFFECTS)) {
         if (event->HasSounds()) {
             if (SoundEventPlayer* player = track->FindSoundEventPlayer(event->sound_event)) {
@@ -855,7 +855,8 @@ void SOActor::FireAnimationEvent(ActorAnimationTrack* track, const ActorAnimatio
             float rotation[9];
             const int pose_bone = animation_pose ? event->bone_index : -1;
             if (event->spawn_effect_to_local_particle_system) {
-                spawn.system = GetLocalParticleSystem(has_bone ? pose_bone : -1, has_bone && event->ignore_bone_orientation);
+                const bool ignore_orientation = has_bone && event->ignore_bone_orientation;
+                spawn.system = GetLocalParticleSystem(has_bone ? pose_bone : -1, ignore_orientation);
                 std::memcpy(spawn.position, offset, sizeof(spawn.position));
                 RotationAboutZ(event->spawn_effect_angle_z, rotation);
             } else if (has_bone && event->ignore_bone_orientation) {
@@ -908,22 +909,6 @@ void SOActor::FireAnimationEvent(ActorAnimationTrack* track, const ActorAnimatio
     std::memcpy(command.position, position, sizeof(position));
     command.object.Set(this);
     stage->QueueActorCommand(this, &command);
-}
-
-void SOActor::GetBoneTransform(int bone_index, float* out) const {
-    // stand-in(props): the bone lookup with virtual bones comes with props and bones; a pose
-    // bone's matrix is taken into the actor's frame, anything else falls back to the actor.
-    if (animation_pose && bone_index >= 0 && bone_index < animation_pose->bones.Count()) {
-        const float* a = transform.world_matrix;
-        const float* b = animation_pose->bones[bone_index]->bone_matrix;
-        for (int r = 0; r < 4; r++) {
-            for (int c = 0; c < 4; c++) {
-                out[r * 4 + c] = a[r * 4] * b[c] + a[r * 4 + 1] * b[4 + c] + a[r * 4 + 2] * b[8 + c] + a[r * 4 + 3] * b[12 + c];
-            }
-        }
-        return;
-    }
-    std::memcpy(out, transform.world_matrix, sizeof(float) * 16);
 }
 
 void SOActor::UpdateAnimationControllers(float frame_time) {

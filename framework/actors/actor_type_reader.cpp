@@ -84,7 +84,8 @@ void ReadEvent(ActorAnimationEvent* event, const DMNode* node, int n, bool with_
     event->spawn_effect_to_local_particle_system = Boolean(get("spawn_effect_to_local_particle_system"), false);
     // The effect is loaded with the assets; a data-only read names it without loading.
     if (const char* text = get("effect")) {
-        event->effect = with_assets ? ParticleEffectManager::GetEffect(text) : ParticleEffectManager::FindOrCreateEffect(text);
+        event->effect =
+            with_assets ? ParticleEffectManager::GetEffect(text) : ParticleEffectManager::FindOrCreateEffect(text);
     }
     // stand-in(audio): sounds and sound events are kept by name; nothing is referenced in
     // either mode until event sounds load.

@@ -192,8 +192,6 @@ public:
     void ApplyAnimationTracks();
     Model* GetCurrentModel() const;
     SkeletonPose* GetPose() const;
-    // The bone's world transform (row-major 4 x 4); the actor's own without that bone.
-    void GetBoneTransform(int bone_index, float* out) const;
 
     // ---- Interactions (so_actor_interactions.cpp). ----
     // The actor's own copies of its interactions, owned; instances live in the stage's manager.

@@ -80,7 +80,9 @@ protected:
 
     static int LiveParticles(const SOActor* actor) {
         int count = 0;
-        for (const ActorParticleSystem& entry : actor->local_particle_systems) count += entry.system->GetParticleCount();
+        for (const ActorParticleSystem& entry : actor->local_particle_systems) {
+            count += entry.system->GetParticleCount();
+        }
         return count;
     }
 
