@@ -97,13 +97,13 @@ TEST_F(ActorParticlesTest, ALocalSystemFollowsItsBoneWithOrWithoutTheBoneRotatio
     const float* w = actor->transform.world_matrix;
     // Where the system puts its local point (1, 0, 0): through the hand (the hand's x axis is
     // the actor's y axis), or at the hand along the actor's own x axis.
-    float hand_x[3], hand_y[3];
-    Through(w, 5, 1, 10, hand_x);
-    Through(w, 6, 0, 10, hand_y);
+    float through_hand[3], beside_hand[3];
+    Through(w, 5, 1, 10, through_hand);
+    Through(w, 6, 0, 10, beside_hand);
     const struct {
         bool ignore_orientation;
         const float* point;
-    } cases[] = {{false, hand_x}, {true, hand_y}};
+    } cases[] = {{false, through_hand}, {true, beside_hand}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ignore_orientation);
         ParticleSystem* system = actor->GetLocalParticleSystem(1, c.ignore_orientation);
