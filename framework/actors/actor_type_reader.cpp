@@ -87,8 +87,7 @@ void ReadEvent(ActorAnimationEvent* event, const DMNode* node, int n, bool with_
         event->effect =
             with_assets ? ParticleEffectManager::GetEffect(text) : ParticleEffectManager::FindOrCreateEffect(text);
     }
-    // stand-in(audio): sounds and sound events are kept by name; nothing is referenced in
-    // either mode until event sounds load.
+    // Sounds and sound events are kept by name (see ActorAnimationEvent).
     if (const char* text = get("sound")) event->sound_names.Add(String(text));
     if (const char* text = get("sound_event")) event->sound_event_text = text;
     event->spawn_effect_angle_z = Number(get("spawn_effect_angle_z"), 0.0f) * kDegreesToRadians;
