@@ -12,6 +12,7 @@
 #include "framework/ai/actor_ai_null.h"
 #include "framework/flow/factories.h"
 #include "framework/render/actor_renderer.h"
+#include "framework/render/particle_effect_manager.h"
 #include "fuzz/quiet_services.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -47,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         manager.UnloadDatabaseByName("actors/fuzz.xml");
         ActorType::ReleaseAllActorTypes();
     }
-    // So do the models named by the input.
+    // So do the models and particle effects named by the input.
     ModelManager::FreeAll();
+    ParticleEffectManager::Clear();
     return 0;
 }

@@ -20,6 +20,7 @@
 #include "framework/ai/viz_info.h"
 #include "framework/flow/damage_types.h"
 #include "framework/flow/game_settings.h"
+#include "framework/render/particle_effect_manager.h"
 #include "framework/stage/stage.h"
 #include "game/gloomkin_settings_cache.h"
 #include "game/unit_stand_ins.h"
@@ -30,6 +31,15 @@ const uint32_t kAggro = UNIT_STATE_AGGRO;
 const uint32_t kAttacking = UNIT_STATE_ATTACKING;
 const uint32_t kChasing = UNIT_STATE_CHASING;
 const int32_t kSightFilter = 16;
+
+// The shield-repair effect into the stage's particles, twice the actor's height above it.
+void SpawnShieldRepairEffect(SOActor* actor) {
+    if (!actor->stage || !actor->stage->particle_system) return;
+    const float* p = actor->transform.stage_position;
+    const float at[3] = {p[0], p[1], p[2] - 2.0f * actor->height};
+    ParticleEffectManager::SpawnEffect(ParticleEffectManager::GetEffect("effects/enemy_shield_repair.xml"),
+                                       actor->stage->particle_system, at, 0.0f, 0.0f, 0.0f, 0.0f, actor, true);
+}
 
 bool IsWord(const Command* command, const char* name) {
     const char* word = GetCommandWordName(command->command_word);
@@ -461,7 +471,7 @@ void ActorAIUnit::OnCommand(SOActor* actor, Command* command) {
         state->shield_points = std::fmin(state->shield_points_max,
                                          state->shield_points + percent * state->shield_points_max);
         if (state->shield_points > static_cast<float>(static_cast<int32_t>(old_points))) {
-            UnitsStartedEffects().Add(String("effects/enemy_shield_repair.xml"));
+            SpawnShieldRepairEffect(actor);
         }
     }
 }

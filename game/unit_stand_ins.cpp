@@ -136,11 +136,6 @@ void UnitsDamageRules::MeleeSweepAttack(SOActor* actor, const vec3_t& point, int
     MeleeAttack("melee_sweep_attack", actor, point, index);
 }
 
-Array<String>& UnitsStartedEffects() {
-    static Array<String> effects;
-    return effects;
-}
-
 bool UnitsPathStandIn::FindPath(SOActor* actor, const vec3_t& target, float search_limit, Array<vec3_t>* path) {
     path->Clear();
     if (!actor || !actor->stage) return false;

@@ -64,9 +64,6 @@ public:
     static void MeleeSweepAttack(SOActor* actor, const vec3_t& point, int32_t index);
 };
 
-// stand-in(particles): effects started on actors by name, recorded.
-Array<String>& UnitsStartedEffects();
-
 // stand-in(roadkinds): route planning and dash targets of units. The actor's own roadmap queries
 // (SOActor::FindPath, SOActor::FindDashTarget) answer false on a stage without roadmaps, where
 // the unit tests run; until those stages carry roadmaps, paths come from the stage's roadmap

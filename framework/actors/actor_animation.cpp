@@ -20,6 +20,8 @@
 #include "framework/actors/so_actor.h"
 #include "framework/ai/actor_ai.h"
 #include "framework/flow/command_words.h"
+#include "framework/render/particle_effect_manager.h"
+#include "framework/render/particles/particle_system.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/stage/stage.h"
 
@@ -65,6 +67,36 @@ void MultiplyRotation(const float* a, const float* b, float* out) {
     std::memcpy(out, r, sizeof(r));
 }
 
+// The orientation (w, x, y, z) of a row-major 3 x 3 rotation.
+void OrientationOf(const float* r, float* q) {
+    const float trace = r[0] + r[4] + r[8];
+    if (trace > 0.0f) {
+        const float s = 2.0f * std::sqrt(trace + 1.0f);
+        q[0] = 0.25f * s;
+        q[1] = (r[7] - r[5]) / s;
+        q[2] = (r[2] - r[6]) / s;
+        q[3] = (r[3] - r[1]) / s;
+    } else if (r[0] > r[4] && r[0] > r[8]) {
+        const float s = 2.0f * std::sqrt(1.0f + r[0] - r[4] - r[8]);
+        q[0] = (r[7] - r[5]) / s;
+        q[1] = 0.25f * s;
+        q[2] = (r[1] + r[3]) / s;
+        q[3] = (r[2] + r[6]) / s;
+    } else if (r[4] > r[8]) {
+        const float s = 2.0f * std::sqrt(1.0f + r[4] - r[0] - r[8]);
+        q[0] = (r[2] - r[6]) / s;
+        q[1] = (r[1] + r[3]) / s;
+        q[2] = 0.25f * s;
+        q[3] = (r[5] + r[7]) / s;
+    } else {
+        const float s = 2.0f * std::sqrt(1.0f + r[8] - r[0] - r[4]);
+        q[0] = (r[3] - r[1]) / s;
+        q[1] = (r[2] + r[6]) / s;
+        q[2] = (r[5] + r[7]) / s;
+        q[3] = 0.25f * s;
+    }
+}
+
 Skeleton* SkeletonOf(const Model* model) { return model ? model->skeleton : nullptr; }
 
 // A bitmap sequence by name, referenced (cache mode 4); null when it cannot be loaded.
@@ -81,12 +113,7 @@ void ReleaseSequenceBitmap(dr_bitmap_t* bitmap) {
 
 // ---- Stand-in records. ----
 
-Array<ActorParticleSpawnRecord>& GetActorParticleSpawnRecords() {
-    static Array<ActorParticleSpawnRecord> records;
-    return records;
-}
-
-void SetActorDeathMaterial(const PhysicsMaterial* material, const ActorParticleEffect* death_effect) {
+void SetActorDeathMaterial(const PhysicsMaterial* material, ParticleEffect* death_effect) {
     if (ActorDeathMaterial* found = FindActorDeathMaterial(material)) {
         found->death_effect = death_effect;
         return;
@@ -812,7 +839,7 @@ void SOActor::FireAnimationEvent(ActorAnimationTrack* track, const ActorAnimatio
     const float* offset = event->spawn_effect_offset;
     const bool has_bone = !event->bone_id.IsEmpty();
     float bone_matrix[16];
-    if (has_bone) GetBoneTransform(event->bone_index, bone_matrix);
+    if (has_bone) GetBoneTransformByIndex(event->bone_index, bone_matrix);
     if (!HasActorFlag(ACTOR_FLAG_SKIP_DEATH_EFFECTS)) {
         if (event->HasSounds()) {
             if (SoundEventPlayer* player = track->FindSoundEventPlayer(event->sound_event)) {
@@ -822,40 +849,37 @@ void SOActor::FireAnimationEvent(ActorAnimationTrack* track, const ActorAnimatio
             }
         }
         if (event->effect) {
-            ActorParticleSpawnRecord record;
-            record.effect = event->effect;
+            // The stage's system unless the effect goes into the actor's own system on the bone.
+            ParticleSpawnParameters spawn;
+            spawn.system = stage ? stage->particle_system : nullptr;
+            float rotation[9];
             const int pose_bone = animation_pose ? event->bone_index : -1;
-            if (has_bone && event->spawn_effect_to_local_particle_system) {
-                record.local_owner = this;
-                record.local_bone_index = pose_bone;
-                record.ignore_bone_orientation = event->ignore_bone_orientation;
-                std::memcpy(record.position, offset, sizeof(record.position));
-                RotationAboutZ(event->spawn_effect_angle_z, record.rotation);
+            if (event->spawn_effect_to_local_particle_system) {
+                const bool ignore_orientation = has_bone && event->ignore_bone_orientation;
+                spawn.system = GetLocalParticleSystem(has_bone ? pose_bone : -1, ignore_orientation);
+                std::memcpy(spawn.position, offset, sizeof(spawn.position));
+                RotationAboutZ(event->spawn_effect_angle_z, rotation);
             } else if (has_bone && event->ignore_bone_orientation) {
-                for (int k = 0; k < 3; k++) record.position[k] = bone_matrix[k * 4 + 3] + offset[k];
-                RotationAboutZ(actor_angle + event->spawn_effect_angle_z, record.rotation);
-                record.scale = transform.GetStageScale();
+                for (int k = 0; k < 3; k++) spawn.position[k] = bone_matrix[k * 4 + 3] + offset[k];
+                RotationAboutZ(actor_angle + event->spawn_effect_angle_z, rotation);
+                spawn.scale = transform.GetStageScale();
             } else if (has_bone) {
-                TransformPoint4(bone_matrix, offset, record.position);
-                RotationOf(bone_matrix, record.rotation);
+                TransformPoint4(bone_matrix, offset, spawn.position);
+                RotationOf(bone_matrix, rotation);
                 if (std::fabs(event->spawn_effect_angle_z) >= kTiny) {
                     float turn[9];
                     RotationAboutZ(event->spawn_effect_angle_z, turn);
-                    MultiplyRotation(record.rotation, turn, record.rotation);
+                    MultiplyRotation(rotation, turn, rotation);
                 }
-                record.scale = transform.GetStageScale();
-            } else if (event->spawn_effect_to_local_particle_system) {
-                record.local_owner = this;
-                record.local_bone_index = -1;
-                std::memcpy(record.position, offset, sizeof(record.position));
-                RotationAboutZ(event->spawn_effect_angle_z, record.rotation);
+                spawn.scale = transform.GetStageScale();
             } else {
-                TransformPoint4(transform.world_matrix, offset, record.position);
-                RotationAboutZ(actor_angle + event->spawn_effect_angle_z, record.rotation);
-                record.scale = transform.GetStageScale();
+                TransformPoint4(transform.world_matrix, offset, spawn.position);
+                RotationAboutZ(actor_angle + event->spawn_effect_angle_z, rotation);
+                spawn.scale = transform.GetStageScale();
             }
-            record.scale *= event->spawn_effect_scale;
-            GetActorParticleSpawnRecords().Add(record);
+            spawn.scale *= event->spawn_effect_scale;
+            OrientationOf(rotation, spawn.orientation);
+            if (spawn.system) ParticleEffectManager::SpawnEffectWithParameters(event->effect, spawn);
         }
     }
     if (event->command.command_word == 0) return;
@@ -885,22 +909,6 @@ void SOActor::FireAnimationEvent(ActorAnimationTrack* track, const ActorAnimatio
     std::memcpy(command.position, position, sizeof(position));
     command.object.Set(this);
     stage->QueueActorCommand(this, &command);
-}
-
-void SOActor::GetBoneTransform(int bone_index, float* out) const {
-    // stand-in(props): the bone lookup with virtual bones comes with props and bones; a pose
-    // bone's matrix is taken into the actor's frame, anything else falls back to the actor.
-    if (animation_pose && bone_index >= 0 && bone_index < animation_pose->bones.Count()) {
-        const float* a = transform.world_matrix;
-        const float* b = animation_pose->bones[bone_index]->bone_matrix;
-        for (int r = 0; r < 4; r++) {
-            for (int c = 0; c < 4; c++) {
-                out[r * 4 + c] = a[r * 4] * b[c] + a[r * 4 + 1] * b[4 + c] + a[r * 4 + 2] * b[8 + c] + a[r * 4 + 3] * b[12 + c];
-            }
-        }
-        return;
-    }
-    std::memcpy(out, transform.world_matrix, sizeof(float) * 16);
 }
 
 void SOActor::UpdateAnimationControllers(float frame_time) {

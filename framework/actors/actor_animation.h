@@ -17,6 +17,7 @@
 class ActorAnimationController;
 class BoneGroup;
 class Model;
+struct ParticleEffect;
 class PhysicsMaterial;
 class SkeletonAnimation;
 class SoundScape;
@@ -25,35 +26,16 @@ class SOActor;
 struct dr_bitmap_t;
 struct dr_sound_t;
 
-// stand-in(particles): particle effects and systems do not exist yet. An effect is a named
-// record; spawning one appends a spawn record to a process-wide list that tests and the
-// debug view read.
-struct ActorParticleEffect {
-    String name;
-};
-struct ActorParticleSpawnRecord {
-    const ActorParticleEffect* effect = nullptr;
-    void* target = nullptr;         // null: the active stage's particle system
-    SOActor* local_owner = nullptr; // the actor whose local particle system takes it, or null
-    int32_t local_bone_index = -1;
-    bool ignore_bone_orientation = false;
-    float position[3] = {0, 0, 0};
-    float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // row-major
-    float velocity[3] = {0, 0, 0};
-    float scale = 1.0f;
-};
-Array<ActorParticleSpawnRecord>& GetActorParticleSpawnRecords();
-
 // stand-in(physics): physics materials do not exist yet; what the death controller needs of
 // one (its death effect and how often it played its death sound) is a small table keyed by
 // the material pointer.
 struct ActorDeathMaterial {
     const PhysicsMaterial* material = nullptr;
-    const ActorParticleEffect* death_effect = nullptr;
+    ParticleEffect* death_effect = nullptr;
     int32_t death_sounds_played = 0;
 };
 // Adds or replaces the record of the material.
-void SetActorDeathMaterial(const PhysicsMaterial* material, const ActorParticleEffect* death_effect);
+void SetActorDeathMaterial(const PhysicsMaterial* material, ParticleEffect* death_effect);
 ActorDeathMaterial* FindActorDeathMaterial(const PhysicsMaterial* material);
 void ClearActorDeathMaterials();
 
@@ -83,15 +65,15 @@ struct ActorAnimationEvent {
     bool trigger_if_fading_out = false;
     bool trigger_if_blend_factor_is_zero = false;
     bool trigger_if_dead = false;
-    const ActorParticleEffect* effect = nullptr;
+    // The particle effect manager's; loaded when the type was read with its assets.
+    ParticleEffect* effect = nullptr;
     SoundEvent* sound_event = nullptr;  // not owned
     Array<dr_sound_t*> sounds;
     float spawn_effect_angle_z = 0.0f;
     float spawn_effect_scale = 1.0f;
     float spawn_effect_offset[3] = {0, 0, 0};
-    // stand-in(particles): the file's effect, sounds and sound event are kept by name, as read,
-    // and written back; nothing is referenced from them until effects and event sounds load.
-    String effect_name;
+    // stand-in(audio): the file's sounds and sound event are kept by name, as read, and written
+    // back; nothing is referenced from them until event sounds load.
     Array<String> sound_names;  // read only
     String sound_event_text;    // compact key-value form
 

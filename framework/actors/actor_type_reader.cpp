@@ -22,6 +22,7 @@
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/factories.h"
 #include "framework/render/actor_renderer.h"
+#include "framework/render/particle_effect_manager.h"
 #include "framework/render/renderables.h"
 #include "framework/screens/localization_manager.h"
 
@@ -72,7 +73,6 @@ void ReplaceAll(std::string* text, const char* from, const char* to) {
 }
 
 void ReadEvent(ActorAnimationEvent* event, const DMNode* node, int n, bool with_assets) {
-    (void)with_assets;
     auto get = [&](const char* suffix) { return node->GetValue(String::Format("event_%d_%s", n, suffix).c_str()); };
     event->trigger_time = Number(get("trigger_time"), 0.0f);
     if (const char* text = get("id")) event->id = text;
@@ -82,9 +82,12 @@ void ReadEvent(ActorAnimationEvent* event, const DMNode* node, int n, bool with_
     if (const char* text = get("bone_id")) event->bone_id = text;
     event->ignore_bone_orientation = Boolean(get("ignore_bone_orientation"), false);
     event->spawn_effect_to_local_particle_system = Boolean(get("spawn_effect_to_local_particle_system"), false);
-    // stand-in(particles): effects, sounds and sound events are kept by name; nothing is
-    // referenced in either mode until effects and event sounds load.
-    if (const char* text = get("effect")) event->effect_name = text;
+    // The effect is loaded with the assets; a data-only read names it without loading.
+    if (const char* text = get("effect")) {
+        event->effect =
+            with_assets ? ParticleEffectManager::GetEffect(text) : ParticleEffectManager::FindOrCreateEffect(text);
+    }
+    // Sounds and sound events are kept by name (see ActorAnimationEvent).
     if (const char* text = get("sound")) event->sound_names.Add(String(text));
     if (const char* text = get("sound_event")) event->sound_event_text = text;
     event->spawn_effect_angle_z = Number(get("spawn_effect_angle_z"), 0.0f) * kDegreesToRadians;

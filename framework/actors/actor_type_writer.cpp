@@ -22,6 +22,7 @@
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/factories.h"
 #include "framework/render/actor_renderer.h"
+#include "framework/render/particles/particle_effect.h"
 #include "framework/render/renderables.h"
 
 namespace {
@@ -56,7 +57,7 @@ void WriteEvent(DMNode* node, const ActorAnimationEvent* event, int n) {
     if (event->spawn_effect_to_local_particle_system) {
         node->SetValue(key("spawn_effect_to_local_particle_system").c_str(), "true");
     }
-    if (!event->effect_name.IsEmpty()) node->SetValue(key("effect").c_str(), event->effect_name.c_str());
+    if (event->effect) node->SetValue(key("effect").c_str(), event->effect->file_name.c_str());
     if (!event->sound_event_text.IsEmpty()) node->SetValue(key("sound_event").c_str(), event->sound_event_text.c_str());
     if (event->spawn_effect_angle_z != 0.0f) {
         node->SetValueFormat(key("spawn_effect_angle_z").c_str(), "%.2f", event->spawn_effect_angle_z * kRadiansToDegrees);

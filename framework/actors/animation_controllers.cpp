@@ -19,6 +19,7 @@
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/factories.h"
 #include "framework/render/actor_renderer.h"
+#include "framework/render/particle_effect_manager.h"
 #include "framework/render/renderables.h"
 #include "framework/stage/stage.h"
 
@@ -253,8 +254,10 @@ void ActorAnimationControllerPhysicsMaterialBasedDeath::OnStart(ActorAnimationTr
     // stand-in(physics): the material's death sound is counted, not played.
     material->death_sounds_played++;
     if (!material->death_effect) return;
-    ActorParticleSpawnRecord record;
-    record.effect = material->death_effect;
+    Stage* active = Stage::GetActive();
+    ParticleSpawnParameters record;
+    record.system = active ? active->particle_system : nullptr;
+    if (!record.system) return;
     Model* model = actor->actor_type && actor->actor_type->model ? actor->actor_type->model : actor->GetCurrentModel();
     if (model) {
         const float scale = actor->transform.GetStageScale() * actor->render_scale;
@@ -295,7 +298,7 @@ void ActorAnimationControllerPhysicsMaterialBasedDeath::OnStart(ActorAnimationTr
             }
             std::memcpy(record.velocity, velocity, sizeof(velocity));
             record.scale = scale;
-            GetActorParticleSpawnRecords().Add(record);
+            ParticleEffectManager::SpawnEffectWithParameters(material->death_effect, record);
         }
         return;
     }
@@ -306,7 +309,7 @@ void ActorAnimationControllerPhysicsMaterialBasedDeath::OnStart(ActorAnimationTr
             record.position[k] = bounds.centre[k] + (Random01() - 0.5f) * extent;
         }
         record.scale = 1.0f;
-        GetActorParticleSpawnRecords().Add(record);
+        ParticleEffectManager::SpawnEffectWithParameters(material->death_effect, record);
     }
 }
 

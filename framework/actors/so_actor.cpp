@@ -360,7 +360,7 @@ void SOActor::Release() {
     animation_tracks.Clear();
     ReleaseRenderData();
     damage_redirect.Set(nullptr);
-    local_particle_systems.Clear();
+    ReleaseLocalParticleSystems();
     collider.Free();
     ApplyActorType(nullptr);
 }
@@ -691,7 +691,7 @@ void SOActor::UpdateVisuals(StageRenderer* renderer, float frame_time) {
     for (ActorProp* prop : props) {
         if (prop->actor) prop->actor->UpdateVisuals(renderer, frame_time);
     }
-    // stand-in(particles): the attached particle systems are not advanced.
+    UpdateLocalParticleSystems(frame_time);
 }
 
 void SOActor::UpdatePose() {
@@ -708,6 +708,7 @@ void SOActor::UpdatePose() {
 void SOActor::DrawRenderables(StageRenderer* renderer) {
     StageObject::DrawRenderables(renderer);
     if (HasActorFlag(ACTOR_FLAG_ONLY_VISIBLE_IN_EDITOR) && !(stage && stage->stage_editor_open)) return;
+    DrawLocalParticleSystems(renderer);
     if (actor_type && actor_type->renderer) actor_type->renderer->Render(this, renderer);
     for (ActorProp* prop : props) {
         if (prop->actor && prop->actor->HasFlag(SO_FLAG_ENABLED)) prop->actor->DrawRenderables(renderer);

@@ -32,6 +32,7 @@ class UnitAIState;
 class ActorType;
 class Model;
 class ModelInstance;
+class ParticleSystem;
 class SkeletonPose;
 class Stage;
 class StageRenderer;
@@ -54,15 +55,13 @@ struct ActorIntent {
     }
 };
 
-// stand-in(particles): a particle system attached to the actor is kept as its handle, the bone
-// it follows and whether it ignores the bone's rotation; nothing updates or draws it yet.
+// A particle system that follows one of the actor's bones (-1: the actor's origin), taken from
+// the particle effect manager and handed back when the actor is released. With
+// ignore_bone_orientation the system keeps the bone's position but the actor's rotation.
 struct ActorParticleSystem {
-    void* system = nullptr;
+    ParticleSystem* system = nullptr;
     int32_t bone_index = -1;
     bool ignore_bone_orientation = false;
-    // What the stage's death upkeep reads and writes: the live particle count and the alpha.
-    int32_t live_particles = 0;
-    float alpha = 1.0f;
 };
 
 // The unnamed actor flag bit 28: the actor died quietly (its death pose shown at once, no
@@ -193,8 +192,6 @@ public:
     void ApplyAnimationTracks();
     Model* GetCurrentModel() const;
     SkeletonPose* GetPose() const;
-    // The bone's world transform (row-major 4 x 4); the actor's own without that bone.
-    void GetBoneTransform(int bone_index, float* out) const;
 
     // ---- Interactions (so_actor_interactions.cpp). ----
     // The actor's own copies of its interactions, owned; instances live in the stage's manager.
@@ -250,6 +247,15 @@ public:
     // The type's ground decal as a ground-following child: when one exists its unfinished
     // creation is finished (not when the argument is true); otherwise one is made.
     void EnsureGroundDecal(bool finalise_existing_only);
+
+    // ---- Local particle systems (so_actor_particles.cpp). ----
+    // The system for the bone and orientation flag, made (placed on the bone) on first request.
+    ParticleSystem* GetLocalParticleSystem(int32_t bone_index, bool ignore_bone_orientation);
+    // Every local system placed on its bone, then advanced by dt.
+    void UpdateLocalParticleSystems(float dt);
+    void DrawLocalParticleSystems(StageRenderer* renderer);
+    // Every local system handed back to the manager; the list is emptied.
+    void ReleaseLocalParticleSystems();
 
     // ---- Key values with the type as fallback (so_actor_queries.cpp). ----
     // The actor's own value, else the type's custom value, else the default; a value of

@@ -14,6 +14,7 @@
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/particle_effect_manager.h"
+#include "framework/render/particles/particle_system.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_internal.h"
 
@@ -213,14 +214,14 @@ void Stage::UpdateActor(SOActor* actor, float step_length) {
                     const float faded = static_cast<float>(since) * 0.001f * 4.0f;
                     alpha = 1.0f - (faded < 1.0f ? faded : 1.0f);
                 }
-                for (ActorParticleSystem& system : actor->local_particle_systems) {
-                    if (system.live_particles <= 0) continue;
-                    system.alpha = alpha;
+                for (const ActorParticleSystem& entry : actor->local_particle_systems) {
+                    if (entry.system->GetParticleCount() <= 0) continue;
+                    entry.system->alpha = alpha;
                     if (alpha > 0.0f) ready = false;
                 }
             } else {
-                for (const ActorParticleSystem& system : actor->local_particle_systems) {
-                    if (system.live_particles > 0) ready = false;
+                for (const ActorParticleSystem& entry : actor->local_particle_systems) {
+                    if (entry.system->GetParticleCount() > 0) ready = false;
                 }
             }
             if (actor->death_mode != 0) ready = actor->death_slide_done;

@@ -10,6 +10,7 @@
 #include "framework/ai/unit_ai_state.h"
 #include "framework/ai/viz_info.h"
 #include "framework/physics/physics_implementation.h"
+#include "framework/render/particles/particle_system.h"
 #include "framework/stage/objects/decal_type.h"
 #include "game/actor_ai_unit.h"
 #include "game/ai_behavior_attack_melee.h"
@@ -42,7 +43,6 @@ protected:
                               "curve=\"0,1,1,1\"/></array></root>");
         Movement::LoadMovements();
         UnitsGroundWarnings().Clear();
-        UnitsStartedEffects().Clear();
         UnitsGameRandom().Seed(7);
         for (const char* word : {"reset_route", "behavior_dash", "melee_attack"}) RegisterCommandWord(word, "");
         g_now = 1000;
@@ -312,17 +312,18 @@ TEST_F(EnemyUnitTest, RepairArmorMendsOnlyAShieldThatIsNotBroken) {
         int effects;
     } cases[] = {{0.5f, 5, 0.0f, 0.5f, 0}, {4.0f, 3, 0.0f, 7.0f, 1}, {4.0f, 0, 0.5f, 9.0f, 1}, {9.0f, 5, 0.0f, 10.0f, 1},
                  {10.0f, 5, 0.0f, 10.0f, 0}};
+    DotEffect("effects/enemy_shield_repair.xml");
     for (const auto& c : cases) {
         SOActor* unit = Unit("");
         Unit(unit)->shield_points = c.shield;
         Unit(unit)->shield_points_max = 10.0f;
-        UnitsStartedEffects().Clear();
+        stage_.particle_system->Clear();
         Send(unit, "repair_armor", [&](Command* command) {
             command->parameters->SetKeyValueInteger("amount", c.amount);
             command->parameters->SetKeyValueFloat("amount_pc", c.percent);
         });
         EXPECT_FLOAT_EQ(Unit(unit)->shield_points, c.expected) << c.shield << " " << c.amount;
-        EXPECT_EQ(UnitsStartedEffects().Count(), c.effects) << c.shield << " " << c.amount;
+        EXPECT_EQ(stage_.particle_system->GetParticleCount(), c.effects) << c.shield << " " << c.amount;
     }
 }
 

@@ -22,6 +22,7 @@
 #include "framework/actors/animation_controllers.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/command_words.h"
+#include "framework/render/particles/particle_system.h"
 #include "framework/script/squirrel_manager.h"
 #include "tests/framework/actors/actor_stage_fixture.h"
 
@@ -107,11 +108,9 @@ protected:
         SquirrelManager::Instance().AddFunction("TestStopAll", TestStopAllNative, "", "", "");
         ai_ = new EndingAI();
         type_ = Type("anim.xml", ai_);
-        GetActorParticleSpawnRecords().Clear();
     }
     void TearDown() override {
         g_script_actor = nullptr;
-        GetActorParticleSpawnRecords().Reset();
         ActorAnimationController::ClearRegistry();
         ActorStageTest::TearDown();
     }
@@ -486,7 +485,7 @@ TEST_F(SkinnedActorTest, EventsPlaceEffectsAndCommandsAtTheActorOrItsBone) {
     actor->transform.UpdateMatrices();
     ActorAnimationTrack* track = actor->PlayAnimation("idle");
     track->blend_weight = 1.0f;
-    const ActorParticleEffect effect{String("spark")};
+    ParticleEffect* effect = DotEffect();
     const struct {
         const char* bone;
         bool local;
@@ -506,27 +505,28 @@ TEST_F(SkinnedActorTest, EventsPlaceEffectsAndCommandsAtTheActorOrItsBone) {
         event.bone_index = model_.skeleton->FindBoneIndex(c.bone);
         event.spawn_effect_to_local_particle_system = c.local;
         event.ignore_bone_orientation = c.ignore_orientation;
-        event.effect = &effect;
+        event.effect = effect;
         event.spawn_effect_offset[0] = 1.0f;
         event.spawn_effect_scale = 2.0f;
         event.command.InitWithCommandWord(hit_word_);
-        GetActorParticleSpawnRecords().Clear();
+        stage_.particle_system->Clear();
+        for (const ActorParticleSystem& entry : actor->local_particle_systems) entry.system->Clear();
         stage_.command_queue.Clear();
         actor->FireAnimationEvent(track, &event);
-        ASSERT_EQ(GetActorParticleSpawnRecords().Count(), 1);
-        const ActorParticleSpawnRecord& record = GetActorParticleSpawnRecords()[0];
-        for (int k = 0; k < 3; k++) EXPECT_NEAR(record.position[k], c.position[k], 1e-4f) << c.bone << c.local << k;
-        EXPECT_EQ(record.local_owner, c.local_bone == -2 ? nullptr : actor);
-        if (c.local_bone != -2) {
-            EXPECT_EQ(record.local_bone_index, c.local_bone);
-        }
-        EXPECT_FLOAT_EQ(record.scale, 2.0f);
+        // The particle lands in the stage's system, or in the actor's own one for the bone at the
+        // offset in the bone's space.
+        ParticleSystem* target = c.local ? actor->GetLocalParticleSystem(c.local_bone, false) : stage_.particle_system;
+        ASSERT_EQ(target->GetParticleCount(), 1) << c.bone << c.local;
+        const Particle* particle = target->bitmap_pool->live_head;
+        for (int k = 0; k < 3; k++) EXPECT_NEAR(particle->position[k], c.position[k], 1e-4f) << c.bone << c.local << k;
+        EXPECT_FLOAT_EQ(particle->scale, 2.0f);
         ASSERT_EQ(stage_.command_queue.Count(), 1);
         EXPECT_EQ(stage_.command_queue[0].command.object.Get(), actor);
         if (!c.local) {
             for (int k = 0; k < 3; k++) EXPECT_NEAR(stage_.command_queue[0].command.position[k], c.position[k], 1e-4f);
         }
     }
+    EXPECT_EQ(actor->local_particle_systems.Count(), 2);
     // Footsteps are taken at once, and only from a track that shows.
     ActorAnimationEvent step;
     step.command.InitWithCommandWord(GetFrameworkCommandWordId(CW_FOOTSTEP));

@@ -8,6 +8,7 @@
 #include "framework/actors/actor_type.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/render/particles/particle_system.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "tests/framework/actors/actor_stage_fixture.h"
 
@@ -67,6 +68,13 @@ protected:
         animation->Initialise(nullptr);
         type_->animations.Add(animation);
     }
+    // Still particles that live ten seconds in the actor's own system on its origin.
+    ParticleSystem* AddParticles(SOActor* actor, int count) {
+        ParticleSystem* system = actor->GetLocalParticleSystem(-1, false);
+        const float still[3] = {0, 0, 0};
+        for (int i = 0; i < count; i++) system->SpawnBitmapParticle(10.0f, 0, &dot_, still, still);
+        return system;
+    }
     std::vector<uint16_t> QueuedWords() const {
         std::vector<uint16_t> words;
         for (const StageCommandQueueEntry& entry : stage_.command_queue) words.push_back(entry.command.command_word);
@@ -77,6 +85,7 @@ protected:
     AbsorbingAI* ai_ = nullptr;
     ActorType* type_ = nullptr;
     uint16_t word_a_ = 0, word_b_ = 0, slide_ = 0;
+    dr_bitmap_t dot_{};
 };
 
 TEST_F(ActorLifeTest, DelayedCommandsArriveAfterTheClockPassedTheirDueTimeInSendingOrder) {
@@ -157,11 +166,7 @@ TEST_F(ActorLifeTest, ADeadActorWithoutDeathAnimationStaysUnlessItsEndIsDecided)
     };
     for (const Case& c : cases) {
         SOActor* actor = Alive(ACTOR_FLAG_ALIVE | ACTOR_FLAG_PERMANENT | c.flags);
-        if (c.live_particles) {
-            ActorParticleSystem system;
-            system.live_particles = c.live_particles;
-            actor->local_particle_systems.Add(system);
-        }
+        if (c.live_particles) AddParticles(actor, c.live_particles);
         stage_.KillActor(actor);
         EXPECT_EQ(actor->state, ACTOR_STATE_DYING);
         EXPECT_FALSE(actor->HasActorFlag(ACTOR_FLAG_ALIVE));
@@ -175,14 +180,12 @@ TEST_F(ActorLifeTest, ADeadActorWithoutDeathAnimationStaysUnlessItsEndIsDecided)
     }
     // Fading particles hold the removal until their alpha reached 0 (a quarter second).
     SOActor* fading = Alive(ACTOR_FLAG_ALIVE | ACTOR_FLAG_DELETE_ACTOR_AFTER_DEATH | ACTOR_FLAG_FADE_OUT_PARTICLES_ON_DEATH);
-    ActorParticleSystem system;
-    system.live_particles = 1;
-    fading->local_particle_systems.Add(system);
+    ParticleSystem* system = AddParticles(fading, 1);
     stage_.KillActor(fading);
     Tick(125);
     stage_.UpdateActor(fading, 0.016f);
     ASSERT_NE(fading->serial, 0u);
-    EXPECT_FLOAT_EQ(fading->local_particle_systems[0].alpha, 0.5f);
+    EXPECT_FLOAT_EQ(system->alpha, 0.5f);
     Tick(125);
     stage_.UpdateActor(fading, 0.016f);
     EXPECT_EQ(fading->serial, 0u);

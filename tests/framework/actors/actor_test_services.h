@@ -24,6 +24,7 @@
 #include "framework/ai/actor_ai_null.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/factories.h"
+#include "framework/render/particle_effect_manager.h"
 #include "tests/framework/ui/ui_test_services.h"
 
 // An AI class known only by its name, for classes that are not built here.
@@ -89,6 +90,7 @@ protected:
         framework.task_queue.Shutdown();
         ActorTypeCache::Instance().Clear();
         ActorType::ReleaseAllActorTypes();
+        ParticleEffectManager::Clear();
         ActorTypeCache::Instance().DestroyLock();
         ActorType::DestroyListLock();
         FriendGroup::DeleteFriendGroups();
@@ -127,6 +129,15 @@ protected:
                "<array id=\"AI_PARAMETERS\" ai=\"Null\"></array>"
                "<array id=\"RENDERER_PARAMETERS\"><node id=\"renderer\" value=\"Null\"/>" + renderer + "</array>" +
                more + "</root>";
+    }
+
+    // An effect file of one still bitmap particle that lives ten seconds, loaded.
+    ParticleEffect* DotEffect(const std::string& name = "effects/test/dot.xml") {
+        Bitmaps().bitmaps["particles/dot.png"].width = 8;
+        File(name, "<root><array id=\"DEFAULT\"><node class=\"BITMAP\" bitmaps=\"particles/dot.png\" "
+                   "number_of_particles=\"1\" age_to_die=\"10\" move_speed=\"0\" gravity_multiplier=\"0\"/>"
+                   "</array></root>");
+        return ParticleEffectManager::GetEffect(name.c_str());
     }
 
     static int LogCount(const std::string& part) {

@@ -16,6 +16,7 @@
 #include "engine/graphics/services/bitmap.h"
 #include "framework/actors/actor_animation.h"
 #include "framework/render/actors/actor_renderers_model.h"
+#include "framework/render/particles/particle_system.h"
 #include "tests/framework/actors/actor_stage_fixture.h"
 
 namespace actor_test {
@@ -31,14 +32,12 @@ protected:
         ActorAnimationController::RegisterGameControllers();
         type_ = Type("controlled.xml");
         type_->render_scale = 2.0f;
-        GetActorParticleSpawnRecords().Clear();
     }
     void TearDown() override {
         type_->model = nullptr;
         ActorStageTest::TearDown();
         ActorAnimationController::ClearRegistry();
         ClearActorDeathMaterials();
-        GetActorParticleSpawnRecords().Reset();
     }
 
     ActorAnimation* Define(const char* id, const char* controller, float length = 1.0f) {
@@ -284,10 +283,9 @@ TEST_F(AnimationControllerTest, ABitmapSequenceEndingHandsTheBitmapsToTheNextTra
 }
 
 TEST_F(AnimationControllerTest, DeathDebrisCountsFollowTheModelSize) {
-    const ActorParticleEffect effect{String("debris")};
     alignas(8) static char material_storage[8];
     const PhysicsMaterial* material = reinterpret_cast<const PhysicsMaterial*>(material_storage);
-    SetActorDeathMaterial(material, &effect);
+    SetActorDeathMaterial(material, DotEffect());
     Define("die", "PhysicsMaterialBasedDeath");
     Model& cube = model_;
     for (int k = 0; k < 3; k++) {
@@ -307,10 +305,10 @@ TEST_F(AnimationControllerTest, DeathDebrisCountsFollowTheModelSize) {
         type_->model = c.model;
         SOActor* actor = Spawn(type_, c.flags);
         actor->attributes.physics_material = const_cast<PhysicsMaterial*>(material);
-        GetActorParticleSpawnRecords().Clear();
+        stage_.particle_system->Clear();
         actor->PlayAnimation("die");
-        EXPECT_EQ(GetActorParticleSpawnRecords().Count(), c.spawns) << c.spawns;
-        for (const ActorParticleSpawnRecord& record : GetActorParticleSpawnRecords()) EXPECT_EQ(record.effect, &effect);
+        // One particle per spawn of the one-particle effect, in the active stage's system.
+        EXPECT_EQ(stage_.particle_system->GetParticleCount(), c.spawns) << c.spawns;
         actor->StopAllAnimations();
         actor->attributes.physics_material = nullptr;
         stage_.DeleteStageObject(actor);
