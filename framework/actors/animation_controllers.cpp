@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "engine/core/dr_api.h"
 #include "engine/graphics/models/model.h"
@@ -18,6 +20,8 @@
 #include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/factories.h"
+#include "framework/physics/physics_materials.h"
+#include "framework/render/particles/particle_effect.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/renderables.h"
 #include "framework/stage/stage.h"
@@ -67,6 +71,16 @@ bool HasCompatibleBoneTrack(const SkeletonAnimation* animation, const Skeleton* 
 void MovementSinceLastFrame(const SOActor* actor, float* dx, float* dy) {
     *dx = actor->transform.stage_position[0] - actor->previous_transform.stage_position[0];
     *dy = actor->transform.stage_position[1] - actor->previous_transform.stage_position[1];
+}
+
+// stand-in(particles): the actor code's spawn records still name their effect with its own
+// record; the material's death effect goes in by its file name until the records carry effects.
+const ActorParticleEffect* PhysmatDeathEffectStandIn(const ParticleEffect* effect) {
+    static std::map<std::string, ActorParticleEffect> named;
+    if (!effect) return nullptr;
+    ActorParticleEffect& record = named[effect->file_name.c_str()];
+    record.name = effect->file_name;
+    return &record;
 }
 
 }  // namespace
@@ -248,13 +262,13 @@ void ActorAnimationControllerSingleAnimationFrame::Apply(ActorAnimationTrack* tr
 void ActorAnimationControllerPhysicsMaterialBasedDeath::OnStart(ActorAnimationTrack* track) {
     SOActor* actor = OwnerOf(track);
     if (!actor || actor->HasActorFlag(ACTOR_FLAG_SKIP_DEATH_EFFECTS)) return;
-    ActorDeathMaterial* material = FindActorDeathMaterial(actor->attributes.physics_material);
+    PhysicsMaterial* material = actor->attributes.physics_material;
     if (!material) return;
-    // stand-in(physics): the material's death sound is counted, not played.
-    material->death_sounds_played++;
-    if (!material->death_effect) return;
+    PhysicsMaterial::PlayDeathSound(material, actor);
+    const ActorParticleEffect* death_effect = PhysmatDeathEffectStandIn(material->effect_on_death);
+    if (!death_effect) return;
     ActorParticleSpawnRecord record;
-    record.effect = material->death_effect;
+    record.effect = death_effect;
     Model* model = actor->actor_type && actor->actor_type->model ? actor->actor_type->model : actor->GetCurrentModel();
     if (model) {
         const float scale = actor->transform.GetStageScale() * actor->render_scale;

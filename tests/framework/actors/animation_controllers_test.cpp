@@ -15,6 +15,8 @@
 #include "engine/graphics/models/skeleton_pose.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/actors/actor_animation.h"
+#include "framework/physics/physics_materials.h"
+#include "framework/render/particles/particle_effect.h"
 #include "framework/render/actors/actor_renderers_model.h"
 #include "tests/framework/actors/actor_stage_fixture.h"
 
@@ -37,7 +39,6 @@ protected:
         type_->model = nullptr;
         ActorStageTest::TearDown();
         ActorAnimationController::ClearRegistry();
-        ClearActorDeathMaterials();
         GetActorParticleSpawnRecords().Reset();
     }
 
@@ -284,10 +285,10 @@ TEST_F(AnimationControllerTest, ABitmapSequenceEndingHandsTheBitmapsToTheNextTra
 }
 
 TEST_F(AnimationControllerTest, DeathDebrisCountsFollowTheModelSize) {
-    const ActorParticleEffect effect{String("debris")};
-    alignas(8) static char material_storage[8];
-    const PhysicsMaterial* material = reinterpret_cast<const PhysicsMaterial*>(material_storage);
-    SetActorDeathMaterial(material, &effect);
+    ParticleEffect debris("debris");
+    PhysicsMaterial stone("STONE");
+    stone.effect_on_death = &debris;
+    PhysicsMaterial* material = &stone;
     Define("die", "PhysicsMaterialBasedDeath");
     Model& cube = model_;
     for (int k = 0; k < 3; k++) {
@@ -306,16 +307,17 @@ TEST_F(AnimationControllerTest, DeathDebrisCountsFollowTheModelSize) {
     for (const auto& c : cases) {
         type_->model = c.model;
         SOActor* actor = Spawn(type_, c.flags);
-        actor->attributes.physics_material = const_cast<PhysicsMaterial*>(material);
+        actor->attributes.physics_material = material;
         GetActorParticleSpawnRecords().Clear();
         actor->PlayAnimation("die");
         EXPECT_EQ(GetActorParticleSpawnRecords().Count(), c.spawns) << c.spawns;
-        for (const ActorParticleSpawnRecord& record : GetActorParticleSpawnRecords()) EXPECT_EQ(record.effect, &effect);
+        for (const ActorParticleSpawnRecord& record : GetActorParticleSpawnRecords()) {
+            EXPECT_STREQ(record.effect->name.c_str(), "debris");
+        }
         actor->StopAllAnimations();
         actor->attributes.physics_material = nullptr;
         stage_.DeleteStageObject(actor);
     }
-    EXPECT_EQ(FindActorDeathMaterial(material)->death_sounds_played, 2);
 }
 
 }  // namespace
