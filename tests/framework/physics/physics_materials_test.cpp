@@ -21,6 +21,7 @@
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/objects/decal_type.h"
 #include "platform/linux/sound_openal.h"
+#include "tests/project_resources.h"
 #include "tests/engine/audio_input_services/audio/audio_fixture.h"
 #include "tests/framework/physics/physics_stage_fixture.h"
 
@@ -202,6 +203,36 @@ TEST_F(PhysicsMaterialsTest, ContactsLeaveDecalsOnlyOnStaticActors) {
         stage_.DeleteStageObject(hit);
         stage_.DeleteStageObject(mover);
     }
+}
+
+TEST_F(PhysicsMaterialsTest, TheShippedMaterialsLoadWhole) {
+    for (const char* name : {"sfx/knock.wav", "sfx/step.wav", "effects/impact-dust.xml", "effects/step-dust.xml",
+                             "effects/splinters.xml"}) {
+        const std::string content = ProjectResource(name);
+        ASSERT_FALSE(content.empty()) << name;
+        audio_test::AddFile(name, content);
+    }
+    DMDatabase database;
+    database.SetFileName(PhysicsMaterial::kDatabaseName);
+    const std::string text = ProjectResource(PhysicsMaterial::kDatabaseName);
+    ASSERT_TRUE(database.LoadFromMemory(text.data(), text.size()));
+    test_support::ClearMessages();
+    PhysicsMaterial::LoadFromDatabase(&database);
+    EXPECT_EQ(test_support::Texts(MessageKind::kPopup), std::vector<std::string>{});
+    PhysicsMaterial* stone = Material("STONE");
+    PhysicsMaterial* wood = Material("WOOD");
+    ASSERT_TRUE(stone && wood && PhysicsMaterial::GetDefaultFootMaterial());
+    EXPECT_EQ(stone->sounds_on_death.Count(), 1);
+    EXPECT_NE(stone->effect_on_death, nullptr);
+    for (PhysicsMaterial* m : {stone, wood}) {
+        const PhysicsMaterialReaction* step = m->FindReaction(PhysicsMaterial::GetDefaultFootMaterial(), 50.0f);
+        ASSERT_NE(step, nullptr) << m->name.c_str();
+        EXPECT_EQ(step->sounds.Count(), 1);
+    }
+    const PhysicsMaterialReaction* knock = stone->FindReaction(wood, 130.0f);
+    ASSERT_NE(knock, nullptr);
+    EXPECT_EQ(knock->other_material, wood);
+    EXPECT_NE(knock->hit_effect, nullptr);
 }
 
 // The engine's sound channels over OpenAL on a loopback device, so the test hears the mix.
