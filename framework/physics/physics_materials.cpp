@@ -134,6 +134,7 @@ void PhysicsMaterial::FreeAll() {
 
 void PhysicsMaterial::LoadAll() {
     LoadFromDatabase(DataManager::GetProgramInstance().GetDatabase(kDatabaseName));
+    SERVICE_DEBUG("%d physics materials loaded.", GetCount());
 }
 
 void PhysicsMaterial::ReloadIfModified() {

@@ -537,7 +537,7 @@ TEST_F(SkinnedActorTest, EventsPlaceEffectsAndCommandsAtTheActorOrItsBone) {
     dr_bitmap_t dot{};
     (*dust->GetList(PARTICLE_DETAIL_DEFAULT))[0]->bitmaps->bitmaps.Add(&dot);
     DMDatabase materials;
-    const std::string text = "<root><array id=\"FOOT_DEFAULT\"></array><array id=\"STONE\">"
+    const std::string text = "<?xml version=\"1.0\"?>\n<root><array id=\"FOOT_DEFAULT\"></array><array id=\"STONE\">"
                              "<node id=\"FOOT_DEFAULT\" velocity_threshold=\"0\" hit_effect=\"effects/step.xml\"/>"
                              "</array></root>";
     ASSERT_TRUE(materials.LoadFromMemory(text.data(), text.size()));
