@@ -22,6 +22,7 @@
 #include "framework/stage/objects/decal_type.h"
 #include "platform/linux/sound_openal.h"
 #include "tests/project_resources.h"
+#include "tests/support/memory_files.h"
 #include "tests/engine/audio_input_services/audio/audio_fixture.h"
 #include "tests/framework/physics/physics_stage_fixture.h"
 
@@ -156,6 +157,30 @@ TEST_F(PhysicsMaterialsTest, ReloadsKeepEveryMaterialAndFillEachFromItsOwnArray)
     EXPECT_STREQ(PhysicsMaterial::GetAt(3)->name.c_str(), "D");
     EXPECT_FLOAT_EQ(Material("D")->friction, 0.4f);
     EXPECT_EQ(type->attributes.physics_material, c);
+}
+
+TEST_F(PhysicsMaterialsTest, TheFileIsReadAgainOnlyWhenItChanged) {
+    actor_test::DeveloperMode() = true;  // file stamps are compared in developer mode
+    const auto put = [](const char* friction, int32_t stamp) {
+        test_support::MemoryFileTable& table = test_support::MemoryFiles();
+        std::lock_guard<std::mutex> lock(table.mutex);
+        table.files[PhysicsMaterial::kDatabaseName] =
+            Wrap(std::string("<array id=\"STONE\" friction=\"") + friction + "\"></array>");
+        table.stamps[PhysicsMaterial::kDatabaseName] = stamp;
+    };
+    DataManager::GetProgramInstance().UnloadDatabaseByName(PhysicsMaterial::kDatabaseName);
+    put("0.1", 1);
+    PhysicsMaterial::LoadAll();
+    PhysicsMaterial* stone = Material("STONE");
+    ASSERT_NE(stone, nullptr);
+    put("0.2", 1);
+    PhysicsMaterial::ReloadIfModified();
+    EXPECT_FLOAT_EQ(stone->friction, 0.1f);
+    put("0.3", 2);
+    PhysicsMaterial::ReloadIfModified();
+    EXPECT_EQ(Material("STONE"), stone);
+    EXPECT_FLOAT_EQ(stone->friction, 0.3f);
+    DataManager::GetProgramInstance().UnloadDatabaseByName(PhysicsMaterial::kDatabaseName);
 }
 
 TEST_F(PhysicsMaterialsTest, FootstepsPlayOnlyWithTheDefaultFootMaterial) {
