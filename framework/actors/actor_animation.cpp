@@ -29,11 +29,6 @@ namespace {
 
 constexpr float kTiny = 0.000001f;
 
-Array<ActorDeathMaterial>& DeathMaterials() {
-    static Array<ActorDeathMaterial> materials;
-    return materials;
-}
-
 // Transforms a point by a row-major 4 x 4 matrix (translation in 3, 7, 11).
 void TransformPoint4(const float* m, const float* p, float* out) {
     const float x = p[0], y = p[1], z = p[2];
@@ -110,34 +105,6 @@ void ReleaseSequenceBitmap(dr_bitmap_t* bitmap) {
 }
 
 }  // namespace
-
-// ---- Stand-in records. ----
-
-void SetActorDeathMaterial(const PhysicsMaterial* material, ParticleEffect* death_effect) {
-    if (ActorDeathMaterial* found = FindActorDeathMaterial(material)) {
-        found->death_effect = death_effect;
-        return;
-    }
-    ActorDeathMaterial record;
-    record.material = material;
-    record.death_effect = death_effect;
-    DeathMaterials().Add(record);
-}
-
-ActorDeathMaterial* FindActorDeathMaterial(const PhysicsMaterial* material) {
-    if (!material) return nullptr;
-    for (ActorDeathMaterial& record : DeathMaterials()) {
-        if (record.material == material) return &record;
-    }
-    return nullptr;
-}
-
-void ClearActorDeathMaterials() { DeathMaterials().Reset(); }
-
-Array<ActorFootstepRecord>& GetActorFootstepRecords() {
-    static Array<ActorFootstepRecord> records;
-    return records;
-}
 
 // ---- Definitions. ----
 
@@ -893,14 +860,8 @@ void SOActor::FireAnimationEvent(ActorAnimationTrack* track, const ActorAnimatio
     }
     if (event->command.command_word == GetFrameworkCommandWordId(CW_FOOTSTEP)) {
         if (track->blend_weight > 0.1f && stage) {
-            // stand-in(stage): the stage's footstep step (decal and sound) does not exist yet;
-            // the step is counted with where it fell.
-            ActorFootstepRecord step;
-            step.actor = this;
-            std::memcpy(step.position, position, sizeof(position));
-            step.angle = actor_angle + event->spawn_effect_angle_z;
-            step.volume = 0.5f;
-            GetActorFootstepRecords().Add(step);
+            const vec3_t at = {position[0], position[1], position[2]};
+            stage->PlayFootstep(this, at, actor_angle + event->spawn_effect_angle_z, 0.5f);
         }
         return;
     }

@@ -18,7 +18,6 @@ class ActorAnimationController;
 class BoneGroup;
 class Model;
 struct ParticleEffect;
-class PhysicsMaterial;
 class SkeletonAnimation;
 class SoundScape;
 class SoundScapePlayer;
@@ -26,28 +25,6 @@ class SOActor;
 struct dr_bitmap_t;
 struct dr_sound_t;
 
-// stand-in(physics): physics materials do not exist yet; what the death controller needs of
-// one (its death effect and how often it played its death sound) is a small table keyed by
-// the material pointer.
-struct ActorDeathMaterial {
-    const PhysicsMaterial* material = nullptr;
-    ParticleEffect* death_effect = nullptr;
-    int32_t death_sounds_played = 0;
-};
-// Adds or replaces the record of the material.
-void SetActorDeathMaterial(const PhysicsMaterial* material, ParticleEffect* death_effect);
-ActorDeathMaterial* FindActorDeathMaterial(const PhysicsMaterial* material);
-void ClearActorDeathMaterials();
-
-// stand-in(stage): the stage's footstep step does not exist yet; a footstep event taken at
-// once appends where it fell.
-struct ActorFootstepRecord {
-    SOActor* actor = nullptr;
-    float position[3] = {0, 0, 0};
-    float angle = 0.0f;
-    float volume = 0.0f;
-};
-Array<ActorFootstepRecord>& GetActorFootstepRecords();
 
 enum ActorAnimationWrapMode : int32_t {
     ACTOR_ANIMATION_LOOP = 0,

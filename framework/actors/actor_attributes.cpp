@@ -13,6 +13,7 @@
 #include "framework/ai/ai_behavior.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/damage_types.h"
+#include "framework/physics/physics_materials.h"
 
 namespace {
 
@@ -215,8 +216,7 @@ void ActorAttributes::ReadFromArray(const DMArray* array, const char* file_name)
     if (!flags_text) flags_text = NodeValue(array, "initial_flags");
     actor_flags = ActorFlagsFromString(flags_text);
     persistency_flags = PersistencyFlagNames().Parse(NodeValue(array, "persistency_flags"));
-    // No physics material can be found by name yet (see the field).
-    physics_material = nullptr;
+    physics_material = PhysicsMaterial::GetPhysicsMaterial(NodeValue(array, "physics_material"));
     mass = ReadFloat(array, "mass", 100.0f);
     gravity_multiplier = ReadFloat(array, "gravity_multiplier", 1.0f);
     turn_speed = ReadFloat(array, "turn_speed", 1.0f);
@@ -288,6 +288,7 @@ void ActorAttributes::WriteToArray(DMArray* array) const {
         WriteValue(array, "actor_flags", text);
     }
     if (persistency_flags != 0) WriteValue(array, "persistency_flags", PersistencyFlagNames().ToString(persistency_flags).c_str());
+    if (physics_material) WriteValue(array, "physics_material", physics_material->name.c_str());
     WriteFloat(array, "mass", mass);
     WriteFloat(array, "gravity_multiplier", gravity_multiplier);
     WriteFloat(array, "turn_speed", turn_speed);

@@ -74,7 +74,7 @@ public:
 
     uint32_t actor_flags = 0;
     uint32_t persistency_flags = 0;
-    // stand-in(physics): physics materials do not exist yet; the pointer stays null.
+    // Found by name in the material registry, whose materials live until shutdown.
     PhysicsMaterial* physics_material = nullptr;
     float mass = 100.0f;
     float gravity_multiplier = 1.0f;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "engine/core/dr_api.h"
 #include "engine/graphics/models/model.h"
@@ -18,6 +20,8 @@
 #include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/factories.h"
+#include "framework/physics/physics_materials.h"
+#include "framework/render/particles/particle_effect.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/renderables.h"
@@ -249,11 +253,10 @@ void ActorAnimationControllerSingleAnimationFrame::Apply(ActorAnimationTrack* tr
 void ActorAnimationControllerPhysicsMaterialBasedDeath::OnStart(ActorAnimationTrack* track) {
     SOActor* actor = OwnerOf(track);
     if (!actor || actor->HasActorFlag(ACTOR_FLAG_SKIP_DEATH_EFFECTS)) return;
-    ActorDeathMaterial* material = FindActorDeathMaterial(actor->attributes.physics_material);
+    PhysicsMaterial* material = actor->attributes.physics_material;
     if (!material) return;
-    // stand-in(physics): the material's death sound is counted, not played.
-    material->death_sounds_played++;
-    if (!material->death_effect) return;
+    PhysicsMaterial::PlayDeathSound(material, actor);
+    if (!material->effect_on_death) return;
     Stage* active = Stage::GetActive();
     ParticleSpawnParameters record;
     record.system = active ? active->particle_system : nullptr;
@@ -298,7 +301,7 @@ void ActorAnimationControllerPhysicsMaterialBasedDeath::OnStart(ActorAnimationTr
             }
             std::memcpy(record.velocity, velocity, sizeof(velocity));
             record.scale = scale;
-            ParticleEffectManager::SpawnEffectWithParameters(material->death_effect, record);
+            ParticleEffectManager::SpawnEffectWithParameters(material->effect_on_death, record);
         }
         return;
     }
@@ -309,7 +312,7 @@ void ActorAnimationControllerPhysicsMaterialBasedDeath::OnStart(ActorAnimationTr
             record.position[k] = bounds.centre[k] + (Random01() - 0.5f) * extent;
         }
         record.scale = 1.0f;
-        ParticleEffectManager::SpawnEffectWithParameters(material->death_effect, record);
+        ParticleEffectManager::SpawnEffectWithParameters(material->effect_on_death, record);
     }
 }
 

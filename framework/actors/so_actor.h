@@ -377,7 +377,7 @@ public:
     ActorIntent intent;
     bool on_ground = false;
     StageObjectHandle standing_on;
-    void* standing_on_material = nullptr;
+    PhysicsMaterial* standing_on_material = nullptr;  // of the actor stood on; footsteps use it
     Array<ActorParticleSystem> local_particle_systems;
     int32_t awake_index = -1;
     int64_t awake_until = -10000;  // stage ms; signed and wide so sentinels compare soundly

@@ -12,6 +12,7 @@
 #include "framework/flow/account_manager.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/physics/physics_materials.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/script/squirrel_manager.h"
@@ -130,8 +131,7 @@ bool CobaltfernFramework::HandleEvent(dr_event_t* event) {
             }
             if (event->type == DR_EVENT_KEY_DOWN) {
                 if (event->key.key == kReloadKey) {
-                    // stand-in(physics): "physics-materials.xml" is not reloaded; the physics
-                    // materials are not built yet.
+                    PhysicsMaterial::ReloadIfModified();
                     LocalizationManager& localization = LocalizationManager::Instance();
                     const String language(localization.GetCurrentLanguage());
                     localization.SetLanguage(language.c_str(), true);

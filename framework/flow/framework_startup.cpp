@@ -19,6 +19,7 @@
 #include "framework/flow/framework_delegates.h"
 #include "framework/flow/game_manager.h"
 #include "framework/flow/screen_filters.h"
+#include "framework/physics/physics_materials.h"
 #include "framework/render/shader_effect_post_processing.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/renderables.h"
@@ -141,8 +142,8 @@ void CobaltfernFramework::Initialize() {
     if (CobaltfernFramework::IsQuitRequested()) return;
     // 14. The particle effect manager was started by the program's managers already.
     DecalType::LoadAll();
-    // stand-in(physics): physics materials from "physics-materials.xml".
-    EmptyStep("physics materials");
+    // The materials find their effects and decal types by name, so they come after both.
+    PhysicsMaterial::LoadAll();
     GroundTileType::LoadAll();
     if (CobaltfernFramework::IsQuitRequested()) return;
     // 15. The actor-type list lock; the cache guards its list with the lock of step 2.
@@ -277,9 +278,10 @@ void CobaltfernFramework::Shutdown() {
     ActorType::ReleaseAllActorTypes();
     ActorTypeCache::Instance().Clear();
     GetStageObjectRenderableRegistry().Clear();
-    // 9. stand-in(physics): the physics materials.
+    // 9. The actor types that pointed at the materials went in step 8.
     delete stage_object_allocator;
     stage_object_allocator = nullptr;
+    PhysicsMaterial::FreeAll();
     // 10.
     DeleteDelegates();
     screen_filters.Clear();

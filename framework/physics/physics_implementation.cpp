@@ -10,6 +10,7 @@
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/bullet_collision_detection.h"
+#include "framework/physics/physics_materials.h"
 #include "framework/physics/spatial/spatial_database.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/stage/stage.h"
@@ -76,10 +77,6 @@ int ColliderType(const SOActor* actor) { return actor->collider.collider ? actor
 void CallCollision(SOActor* actor, ActorCollisionInfo* info) {
     if (actor->GetAI()) actor->GetAI()->OnCollision(actor, static_cast<PhysicsContact*>(info));
 }
-
-// stand-in(physics_materials): the materials' contact response comes with the physics
-// materials; velocities are left as they are.
-void ApplyMaterialResponse(SOActor*, SOActor*) {}
 
 }  // namespace
 
@@ -461,7 +458,9 @@ void PhysicsImplementationBullet::MoveActor(SOActor* actor, float* dt_pointer, f
                 actor->linear_velocity[2] = 0.0f;
             }
             if (actor->attributes.physics_material && candidate->attributes.physics_material) {
-                ApplyMaterialResponse(actor, candidate);
+                // The candidate's material answers the hit at the speed the actor came in with.
+                PhysicsMaterial::OnActorContact(candidate->attributes.physics_material, candidate, actor, v_contact,
+                                                V(info.contact_point), n);
             }
             if (Has(actor, ACTOR_FLAG_PROJECTILE)) {
                 position = Add(position, Scale(n, 0.2f));

@@ -436,6 +436,9 @@ public:
                                  float maximum_distance, float minimum_distance);
     uint64_t PlaySoundWithoutPosition(dr_sound_t* sound, StageObject* source, bool loop, bool scale_by_time,
                                       float volume, float pan, float frequency, float delay);
+    // The footstep of the physics material the actor stands on, else of the ground tile under
+    // the position (stage_footsteps.cpp).
+    void PlayFootstep(SOActor* actor, const vec3_t& position, float angle, float speed_factor);
     void GatherLighting(StageLightingRecord* record, const float* box, bool for_static, bool for_dynamic,
                         bool for_ground);
     void AddShadowLights(StageLightingRecord* record);

@@ -2,7 +2,8 @@
 // made from code: "beep.wav", "click.wav", "loop.wav", "wind.wav", "silence.wav", the four
 // silent damage sounds "impact-*.wav", the particle tick "effect-tick.wav", the player's four
 // silent dash sounds ("player-dash.wav", "dash_*.wav", kept in res/sfx/player) and
-// "music_loop.wav" (the source the music track is encoded from). Outputs are replaced through a temporary sibling.
+// "music_loop.wav" (the source the music track is encoded from), and the physics materials'
+// "knock.wav" and "step.wav". Outputs are replaced through a temporary sibling.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -151,6 +152,32 @@ Pcm EffectTick() {
     return pcm;
 }
 
+// A dull knock for hard contacts: a low tone with two overtones under a fast decay.
+Pcm Knock() {
+    Pcm pcm{1, 22050, {}};
+    const int count = pcm.sample_rate * 3 / 20;  // 0.15 s
+    for (int i = 0; i < count; ++i) {
+        const double t = double(i) / pcm.sample_rate;
+        const double envelope = std::exp(-t * 30.0) * (i < 20 ? i / 20.0 : 1.0);
+        const double tone = std::sin(2.0 * kPi * 180.0 * t) + 0.5 * std::sin(2.0 * kPi * 410.0 * t) +
+                            0.25 * std::sin(2.0 * kPi * 870.0 * t);
+        pcm.samples.push_back(ToSample(0.45 * envelope * tone));
+    }
+    return pcm;
+}
+
+// A soft footstep: a short, quiet low thud.
+Pcm Step() {
+    Pcm pcm{1, 22050, {}};
+    const int count = pcm.sample_rate * 2 / 25;  // 0.08 s
+    for (int i = 0; i < count; ++i) {
+        const double t = double(i) / pcm.sample_rate;
+        const double envelope = std::exp(-t * 45.0) * (i < 30 ? i / 30.0 : 1.0);
+        pcm.samples.push_back(ToSample(0.25 * envelope * std::sin(2.0 * kPi * 95.0 * t)));
+    }
+    return pcm;
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: soundgen OUTPUT_DIR\n");
@@ -164,6 +191,8 @@ int main(int argc, char** argv) {
                    {"silence.wav", Silence}, {"impact-hp.wav", ImpactSilence}, {"impact-hp-hard.wav", ImpactSilence},
                    {"impact-shield.wav", ImpactSilence}, {"impact-immune.wav", ImpactSilence},
                    {"effect-tick.wav", EffectTick},
+                   // Physics material contacts and footsteps.
+                   {"knock.wav", Knock}, {"step.wav", Step},
                    // The player's dash sounds, silent until the game has its own.
                    {"player-dash.wav", ImpactSilence}, {"dash_no_charges.wav", ImpactSilence},
                    {"dash_available.wav", ImpactSilence}, {"dash_added.wav", ImpactSilence}};

@@ -10,6 +10,7 @@
 #include "engine/data/data_manager.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/physics/physics_materials.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ void GroundTileType::ReadFromNode(const DMNode* node) {
         tags.AddTags(text);
         skip_rendering = TagTextHasWord(text, "SKIP_RENDERING");
     }
-    if (const char* text = node->GetValue("physics_material")) physics_material.Assign(text);
+    physics_material = PhysicsMaterial::GetPhysicsMaterial(node->GetValue("physics_material"));
     const char* z = node->GetValue("z_offset");
     z_offset = z ? static_cast<float>(atof(z)) : 0.0f;
     const char* marker = node->GetValue("forced_tile_pattern_marker");

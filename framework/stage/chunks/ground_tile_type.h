@@ -13,6 +13,7 @@
 
 class DMArray;
 class DMNode;
+class PhysicsMaterial;
 struct dr_bitmap_t;
 
 class GroundTileType {
@@ -54,7 +55,7 @@ public:
     dr_bitmap_t* specular = nullptr;
     int span_x = 1, span_y = 1;
     float z_offset = 0.0f;
-    String physics_material;  // stand-in(physics): the material's name until materials exist
+    PhysicsMaterial* physics_material = nullptr;  // by name; null when absent or unknown
     ModelSurfaceMaterial material;
     float texture_scale[2] = {1, 1};
     bool skip_rendering = false;

@@ -22,6 +22,9 @@
 #include "framework/actors/animation_controllers.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/command_words.h"
+#include "framework/physics/physics_materials.h"
+#include "framework/render/particle_effect_manager.h"
+#include "framework/render/particles/particle_effect_component.h"
 #include "framework/render/particles/particle_system.h"
 #include "framework/script/squirrel_manager.h"
 #include "tests/framework/actors/actor_stage_fixture.h"
@@ -527,17 +530,33 @@ TEST_F(SkinnedActorTest, EventsPlaceEffectsAndCommandsAtTheActorOrItsBone) {
         }
     }
     EXPECT_EQ(actor->local_particle_systems.Count(), 2);
-    // Footsteps are taken at once, and only from a track that shows.
+    // Footsteps are taken at once, and only from a track that shows: the footstep effect of the
+    // material stood on sprays once.
+    ParticleEffect* dust = ParticleEffectManager::CreateEffect("effects/step.xml");
+    dr_bitmap_t dot{};
+    (*dust->GetList(PARTICLE_DETAIL_DEFAULT))[0]->bitmaps->bitmaps.Add(&dot);
+    DMDatabase materials;
+    const std::string text = "<?xml version=\"1.0\"?>\n<root><array id=\"FOOT_DEFAULT\"></array><array id=\"STONE\">"
+                             "<node id=\"FOOT_DEFAULT\" velocity_threshold=\"0\" hit_effect=\"effects/step.xml\"/>"
+                             "</array></root>";
+    ASSERT_TRUE(materials.LoadFromMemory(text.data(), text.size()));
+    PhysicsMaterial::LoadFromDatabase(&materials);
+    actor->standing_on_material = PhysicsMaterial::GetPhysicsMaterial("STONE");
     ActorAnimationEvent step;
     step.command.InitWithCommandWord(GetFrameworkCommandWordId(CW_FOOTSTEP));
-    GetActorFootstepRecords().Clear();
+    stage_.particle_system->Clear();
     stage_.command_queue.Clear();
     actor->FireAnimationEvent(track, &step);
+    const int sprayed = stage_.particle_system->GetParticleCount();
+    EXPECT_GT(sprayed, 0);
     track->blend_weight = 0.05f;
     actor->FireAnimationEvent(track, &step);
-    EXPECT_EQ(GetActorFootstepRecords().Count(), 1);
+    EXPECT_EQ(stage_.particle_system->GetParticleCount(), sprayed);
     EXPECT_EQ(stage_.command_queue.Count(), 0);
-    GetActorFootstepRecords().Reset();
+    stage_.particle_system->Clear();
+    actor->standing_on_material = nullptr;
+    PhysicsMaterial::FreeAll();
+    ParticleEffectManager::RemoveEffect(dust);
     // Not while stopping, nor for a dead actor, unless the event says so.
     track->blend_weight = 1.0f;
     ActorAnimationEvent hit;

@@ -15,6 +15,8 @@
 #include "engine/graphics/models/skeleton_pose.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/actors/actor_animation.h"
+#include "framework/physics/physics_materials.h"
+#include "framework/render/particles/particle_effect.h"
 #include "framework/render/actors/actor_renderers_model.h"
 #include "framework/render/particles/particle_system.h"
 #include "tests/framework/actors/actor_stage_fixture.h"
@@ -37,7 +39,6 @@ protected:
         type_->model = nullptr;
         ActorStageTest::TearDown();
         ActorAnimationController::ClearRegistry();
-        ClearActorDeathMaterials();
     }
 
     ActorAnimation* Define(const char* id, const char* controller, float length = 1.0f) {
@@ -283,9 +284,9 @@ TEST_F(AnimationControllerTest, ABitmapSequenceEndingHandsTheBitmapsToTheNextTra
 }
 
 TEST_F(AnimationControllerTest, DeathDebrisCountsFollowTheModelSize) {
-    alignas(8) static char material_storage[8];
-    const PhysicsMaterial* material = reinterpret_cast<const PhysicsMaterial*>(material_storage);
-    SetActorDeathMaterial(material, DotEffect());
+    PhysicsMaterial stone("STONE");
+    stone.effect_on_death = DotEffect();
+    PhysicsMaterial* material = &stone;
     Define("die", "PhysicsMaterialBasedDeath");
     Model& cube = model_;
     for (int k = 0; k < 3; k++) {
@@ -304,7 +305,7 @@ TEST_F(AnimationControllerTest, DeathDebrisCountsFollowTheModelSize) {
     for (const auto& c : cases) {
         type_->model = c.model;
         SOActor* actor = Spawn(type_, c.flags);
-        actor->attributes.physics_material = const_cast<PhysicsMaterial*>(material);
+        actor->attributes.physics_material = material;
         stage_.particle_system->Clear();
         actor->PlayAnimation("die");
         // One particle per spawn of the one-particle effect, in the active stage's system.
@@ -313,7 +314,6 @@ TEST_F(AnimationControllerTest, DeathDebrisCountsFollowTheModelSize) {
         actor->attributes.physics_material = nullptr;
         stage_.DeleteStageObject(actor);
     }
-    EXPECT_EQ(FindActorDeathMaterial(material)->death_sounds_played, 2);
 }
 
 }  // namespace

@@ -11,11 +11,13 @@
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/program.h"
 #include "engine/data/command_words.h"
+#include "engine/data/data_manager.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/damage_types.h"
 #include "framework/flow/framework_delegates.h"
 #include "framework/flow/game_manager.h"
+#include "framework/physics/physics_materials.h"
 #include "framework/stage/stage.h"
 #include "tests/framework/ui/ui_test_services.h"
 #include "tests/support/recorded_messages.h"
@@ -133,6 +135,9 @@ ui_test::UIServices* FrameworkStartupTest::services_ = nullptr;
 TEST_F(FrameworkStartupTest, StepsRunInOrderAndTheGameComesUpLast) {
     RecordingDelegate* game = new RecordingDelegate("Gloomkin");
     fw().AddDelegate(game);
+    ui_test::UIServices::Files()[PhysicsMaterial::kDatabaseName] =
+        "<?xml version=\"1.0\"?>\n<root><array id=\"STONE\"></array></root>";
+    DataManager::GetProgramInstance().UnloadDatabaseByName(PhysicsMaterial::kDatabaseName);
     fw().Initialize();
     ASSERT_TRUE(fw().initialised);
     ExpectInOrder(Lines(), {
@@ -140,7 +145,7 @@ TEST_F(FrameworkStartupTest, StepsRunInOrderAndTheGameComesUpLast) {
         Empty("statistics overlay"),
         "Loading decal tile types..",
         "0 decal types loaded.",
-        Empty("physics materials"),
+        "1 physics materials loaded.",
         "Loading ground tile types..",
         "Gloomkin RegisterScriptFunctions",
         "Gloomkin RegisterControllerButtons",
@@ -197,6 +202,7 @@ TEST_F(FrameworkStartupTest, StepsRunInOrderAndTheGameComesUpLast) {
     EXPECT_EQ(fw().main_stage, nullptr);
     EXPECT_EQ(Stage::GetActive(), nullptr);
     EXPECT_EQ(fw().stage_object_allocator, nullptr);
+    EXPECT_EQ(PhysicsMaterial::GetCount(), 0);
 }
 
 TEST_F(FrameworkStartupTest, DamageTypesStartWithUnspecified) {
