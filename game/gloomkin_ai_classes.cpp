@@ -8,6 +8,7 @@
 #include "game/actor_ai_collectible.h"
 #include "game/actor_ai_player.h"
 #include "game/actor_ai_thrown_skull.h"
+#include "game/actor_ai_transporter.h"
 #include "game/ai_behavior_attack_melee.h"
 #include "game/ai_behavior_movement.h"
 #include "game/ai_behavior_route.h"
@@ -31,7 +32,7 @@ void Add(const char* name, int32_t flags, float interval, int32_t required, int3
 
 void RegisterGloomkinAIClasses() {
     InstallAICombatServices();
-    // stand-in(ai): "Unit" .. "TriggerAreaTrap", "ShootingTrap", "Explosive", "Transporter"
+    // stand-in(ai): "Unit" .. "TriggerAreaTrap", "ShootingTrap", "Explosive"
     // and the minibosses take their places around these two as they are built.
     // ---- The player's AIs: the player, its collectibles and its thrown skull. ----
     ActorAI::RegisterActorAI(new ActorAIPlayer());
@@ -40,6 +41,8 @@ void RegisterGloomkinAIClasses() {
     // ---- End of the player's AIs. ----
     ActorAI::RegisterActorAI(new ActorAIBreakable());
     ActorAI::RegisterActorAI(new ActorAIBehavioralObstacle());
+    ActorAI::RegisterActorAI(new ActorAITransporter());
+    ActorAI::RegisterActorAI(new ActorAIDummy());
 
     Add("BallisticExplosives", C, 0.0f, 0, 0, {}, {}, false);
     Add("Explode", C, 0.0f, 0, 0, {}, {}, false);

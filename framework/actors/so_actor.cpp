@@ -83,6 +83,7 @@ SOActor::SOActor() {
 SOActor::~SOActor() {
     for (ActorInteraction* interaction : interactions) delete interaction;
     interactions.Clear();
+    DeleteAllActions();
     attributes.behaviors.Clear();
     animation_tracks.Clear();
     ReleaseRenderData();
@@ -350,6 +351,7 @@ void SOActor::Release() {
     StageObject::Release();
     if (ai) ai->OnDeallocateActor(this);
     ai_state = nullptr;
+    DeleteAllActions();
     intent.Clear();
     debug_message = "";
     RemoveAllProps();
@@ -452,6 +454,7 @@ void SOActor::HandleCommand(Command* command) {
         if (delegate->ProcessActorCommand(this, command)) return;
     }
     if (serial == 0) return;
+    HandleActionQueueCommand(command);
     RunCommandInteractions(command);
     if (serial == 0) return;
     if (ai) ai->OnCommand(this, command);
@@ -607,6 +610,7 @@ void SOActor::Think(float dt) {
     const int64_t started = dr && dr->DR_GetTimeNanoseconds ? dr->DR_GetTimeNanoseconds() : 0;
     const float scaled = dt * time_scale;
     if (ai) ai->OnThink(this, &intent, scaled);
+    if (actions.Count() > 0 && serial != 0) UpdateActionQueue(scaled);
     for (int i = 0; i < props.Count() && serial != 0; i++) {
         if (props[i]->actor) props[i]->actor->Think(scaled);
     }

@@ -11,6 +11,7 @@
 #include "framework/flow/command_words.h"
 #include "framework/ai/actor_ai.h"
 #include "framework/ai/actor_ai_null.h"
+#include "framework/ai/actor_ai_scriptable.h"
 #include "framework/ai/actor_ai_obstacle.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/actors/actor_renderers_bitmap.h"
@@ -95,11 +96,13 @@ void CobaltfernFramework::RegisterAnimationControllers() {
 }
 
 void CobaltfernFramework::RegisterAIClasses() {
-    // "Null" first: it is the fallback of an unknown AI name. stand-in(ai): "Scriptable",
-    // "ScriptableBehavioral", "Bullet", "Wall" and "PerformanceTestRunner" take their places
-    // in this order as they are built; until then types naming them get "Null" with the
-    // unknown-name popup.
+    // "Null" first: it is the fallback of an unknown AI name. stand-in(ai): "Bullet" and
+    // "Wall" take their places between "ScriptableBehavioral" and "PerformanceTestRunner" as
+    // they are built; until then types naming them get "Null" with the unknown-name popup.
     ActorAI::RegisterActorAI(new ActorAINull());
+    ActorAI::RegisterActorAI(new ActorAIScriptable());
+    ActorAI::RegisterActorAI(new ActorAIScriptableBehavioral());
+    ActorAI::RegisterActorAI(new ActorAIPerformanceTestRunner());
     ActorAI::RegisterActorAI(new ActorAIObstacle());
     ActorAI::RegisterActorAI(new ActorAIObstacleAnimated());
     ActorAI::RegisterActorAI(new ActorAIObstacleInvisibleWall());
