@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/command_words.h"
+#include "framework/actors/actor_action_queue.h"
 #include "framework/ai/actor_ai_scriptable.h"
+#include "framework/flow/command_words.h"
 #include "framework/script/squirrel_manager.h"
 #include "tests/framework/ai/ai_test_fixture.h"
+#include "tests/project_resources.h"
 
 // The manager's machine names, which only its friend may read.
 struct SquirrelManagerAccess {
@@ -267,6 +271,38 @@ TEST_F(ScriptableAITest, TheRunnerWalksItsFacingTurnsByItsPUIDAndNeverIdles) {
         EXPECT_NEAR(actor->intent.direction[1], std::sin(c.angle), 1e-5);
         EXPECT_NEAR(actor->transform.GetAngle(), c.expected, 1e-4);
     }
+}
+
+TEST_F(ScriptableAITest, TheHeraldStartsIdleByItsOwnScriptAndItsProclamationQueuesInOrder) {
+    ClearCommandWords();
+    RegisterFrameworkCommandWordTable();
+    RegisterActorActionQueueScriptFunctions();
+    for (const char* name : {"actors/units/herald.xml", "actors/animation-sets/humanoid.xml"}) {
+        File(name, ProjectResource(name).substr(ProjectResource(name).find("<root>")));
+    }
+    ActorType* type = ActorType::LoadActorType("actors/units/herald.xml");
+    ASSERT_STREQ(type->ai->GetName(), "Scriptable");
+    EXPECT_EQ(SquirrelManagerAccess::NameOf(AI(type)->GetVM()), "ActorAIScriptable.actors/units/herald.xml");
+    EXPECT_TRUE(AI(type)->has_on_game_start);
+    EXPECT_FALSE(AI(type)->has_on_think);
+    SOActor* herald = Spawn(type);
+    stage_.command_queue.Clear();
+    herald->GetAI()->OnGameStart(herald);
+    ASSERT_EQ(stage_.command_queue.Count(), 1);
+    EXPECT_STREQ(stage_.command_queue[0].command.text.c_str(), "play_animation_action,idle");
+
+    stage_.command_queue.Clear();
+    SquirrelManager& scripts = SquirrelManager::Instance();
+    HSQUIRRELVM vm = scripts.CreateVM("herald test");
+    ASSERT_TRUE(scripts.ExecString(vm, ProjectResource("scripts/interactions/herald.nut").c_str()));
+    scripts.CallFunctionWithTwoIntegersReturningBool(vm, "OnInteraction", herald->GetHandle(), 0);
+    scripts.DestroyVM(vm);
+    std::vector<std::string> texts;
+    for (const StageCommandQueueEntry& entry : stage_.command_queue) texts.push_back(entry.command.text.c_str());
+    EXPECT_EQ(texts, (std::vector<std::string>{"turn_action", "play_animation_action,walk", "wait_action",
+                                               "stop_animation_action,walk", "play_animation_action,idle",
+                                               "wait_action", "run_script_action"}));
+    EXPECT_NEAR(stage_.command_queue[0].command.float_value, 3.14159265f, 1e-5);
 }
 
 }  // namespace actor_test
