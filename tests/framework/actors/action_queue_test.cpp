@@ -12,7 +12,6 @@
 #include "framework/actors/actor_animation.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/command_words.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "tests/framework/actors/actor_stage_fixture.h"
@@ -71,8 +70,8 @@ class ActionQueueTest : public ActorStageTest {
 protected:
     void SetUp() override {
         ActorStageTest::SetUp();
-        ClearCommandWords();
-        RegisterFrameworkCommandWordTable();
+        // Words by name only: the framework's id table stays as other tests expect it.
+        RegisterCommandWord("queue_action", "");
         open_ = RegisterCommandWord("open", "");
         delegate_ = new QueueDelegate();
         CobaltfernFramework::Instance().AddDelegate(delegate_);

@@ -8,7 +8,6 @@
 #include "engine/data/command_words.h"
 #include "framework/actors/actor_action_queue.h"
 #include "framework/ai/actor_ai_scriptable.h"
-#include "framework/flow/command_words.h"
 #include "framework/script/squirrel_manager.h"
 #include "tests/framework/ai/ai_test_fixture.h"
 #include "tests/project_resources.h"
@@ -274,8 +273,7 @@ TEST_F(ScriptableAITest, TheRunnerWalksItsFacingTurnsByItsPUIDAndNeverIdles) {
 }
 
 TEST_F(ScriptableAITest, TheHeraldStartsIdleByItsOwnScriptAndItsProclamationQueuesInOrder) {
-    ClearCommandWords();
-    RegisterFrameworkCommandWordTable();
+    RegisterCommandWord("queue_action", "");
     RegisterActorActionQueueScriptFunctions();
     for (const char* name : {"actors/units/herald.xml", "actors/animation-sets/humanoid.xml"}) {
         File(name, ProjectResource(name).substr(ProjectResource(name).find("<root>")));
