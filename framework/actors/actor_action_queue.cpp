@@ -260,6 +260,12 @@ public:
     }
     const char* GetName() const override { return "wait_for_script"; }
     void Start(SOActor* actor) override {
+        // Like the scripts run by the queue: only for stages of the game's own content.
+        if (!actor->stage || !actor->stage->MayRunStageScripts()) {
+            Log("Actor action queue: wait script of '%s' refused outside the game's own stages.\n",
+                actor->GetDescription().c_str());
+            return;
+        }
         SquirrelManager& scripts = SquirrelManager::Instance();
         vm = scripts.CreateVM("ActorActionWaitForScript");
         if (!vm) return;
@@ -502,7 +508,6 @@ void SOActor::HandleActionQueueCommand(Command* command) {
             return;
         }
         if (ActorAction* action = CreateActorAction(this, command)) {
-            actions.shrink = true;
             actions.Add(action);
             // A sleeping actor does not think: the queue keeps it awake while it runs.
             KeepAwake(1.0f);

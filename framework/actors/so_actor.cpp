@@ -76,6 +76,7 @@ void KillActor(Stage* stage, SOActor* actor) {
 SOActor::SOActor() {
     type = SO_TYPE_ACTOR;
     animation_tracks.shrink = true;
+    actions.shrink = true;
 }
 
 // Types, AI and behaviours were let go by Release; an actor still in use when the pools are

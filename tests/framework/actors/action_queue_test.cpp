@@ -52,6 +52,13 @@ SQInteger MarkNative(HSQUIRRELVM) {
     return 0;
 }
 
+// Ready() answers the wait script's question.
+bool g_ready = false;
+SQInteger ReadyNative(HSQUIRRELVM vm) {
+    sq_pushbool(vm, g_ready ? SQTrue : SQFalse);
+    return 1;
+}
+
 // The reachability seam: paths exist only to the accepted point; every tried point is kept.
 std::vector<vec3_t> g_tried;
 vec3_t g_accepted = {1e9f, 1e9f, 0};
@@ -77,6 +84,7 @@ protected:
         CobaltfernFramework::Instance().AddDelegate(delegate_);
         CobaltfernFramework::Instance().SetActiveDelegate("Queue");
         SquirrelManager::Instance().AddFunction("Mark", MarkNative, "", "", "");
+        SquirrelManager::Instance().AddFunction("Ready", ReadyNative, "bool", "", "");
         // The test moves the actor by its intent itself: the physics adds no acceleration.
         type_ = Type("actors/walker.xml", new RecordingAI(),
                      "<node id=\"turn_speed\" value=\"10\"/><node id=\"move_acceleration\" value=\"0\"/>");
@@ -246,6 +254,23 @@ TEST_F(ActionQueueTest, TheReceiverAppendsAndSetLastAsCurrentMovesTheLastToTheFr
     actor_->UpdateActionQueue(1.0f);
     EXPECT_EQ(actor_->actions.Count(), 0);
     EXPECT_TRUE(actor_->HasActorFlag(ACTOR_FLAG_SOLID));
+}
+
+TEST_F(ActionQueueTest, AScriptWaitLastsUntilIsWaitingReturnsTrue) {
+    g_ready = false;
+    const int machines = SquirrelManager::Instance().GetVMCount();
+    actor_->QueueActionWaitForScript("function IsWaiting() { return Ready(); }");
+    actor_->QueueActionWaitForScript("x <- 1;");  // no IsWaiting(): no wait
+    actor_->QueueActionWait(1.0f);
+    Deliver();
+    actor_->UpdateActionQueue(0.1f);
+    actor_->UpdateActionQueue(0.1f);
+    EXPECT_EQ(actor_->actions.Count(), 3);
+    g_ready = true;
+    actor_->UpdateActionQueue(0.1f);
+    ASSERT_EQ(actor_->actions.Count(), 1);
+    EXPECT_STREQ(actor_->actions[0]->GetName(), "wait_action");
+    EXPECT_EQ(SquirrelManager::Instance().GetVMCount(), machines);  // each wait's machine is gone
 }
 
 TEST_F(ActionQueueTest, DistanceCandidatesAlternateBelowAndAboveTheStraightAngle) {
