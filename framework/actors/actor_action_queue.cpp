@@ -110,7 +110,8 @@ public:
             } else {
                 stuck += frame_time;
                 if (stuck > kMoveStuckSeconds) {
-                    Log("Actor action queue: move of '%s' made no progress, skipped.\n", actor->GetDescription().c_str());
+                    Log("Actor action queue: move of '%s' made no progress, skipped.\n",
+                        actor->GetDescription().c_str());
                     break;
                 }
             }
@@ -196,7 +197,8 @@ public:
         return Finished(actor, stop ? 1.0f : relative_wait_end);
     }
     void Play(SOActor* actor, const char* what, float play_speed, float start) {
-        ActorAnimationTrack* track = actor->PlayAnimationWithDelayPlaybackSpeedAndPosition(what, 0.0f, play_speed, start);
+        ActorAnimationTrack* track =
+            actor->PlayAnimationWithDelayPlaybackSpeedAndPosition(what, 0.0f, play_speed, start);
         track_serial = track ? track->serial : 0;
         has_track = track != nullptr;
     }

@@ -28,9 +28,10 @@ SOActor* ActorArgument(HSQUIRRELVM vm, SQInteger index, const char* message) {
     return actor;
 }
 
-bool Fail(const char* message) {
+// Shows the message; the native then returns nothing.
+SQInteger Fail(const char* message) {
     if (dr && dr->DR_Popup) dr->DR_Popup(1, "%s", message);
-    return false;
+    return 0;
 }
 
 SQInteger sqf_Actor_ClearActionQueue(HSQUIRRELVM vm) {
@@ -49,8 +50,8 @@ SQInteger sqf_Actor_QueueActionMove(HSQUIRRELVM vm) {
     SOActor* actor = ActorArgument(vm, 2, "sqf_Actor_QueueActionMove - bad so_handle");
     if (!actor) return 0;
     float x = 0.0f, y = 0.0f;
-    if (!ReadScriptFloat(vm, 3, &x)) return Fail("sqf_Actor_QueueActionMove - bad x"), 0;
-    if (!ReadScriptFloat(vm, 4, &y)) return Fail("sqf_Actor_QueueActionMove - bad y"), 0;
+    if (!ReadScriptFloat(vm, 3, &x)) return Fail("sqf_Actor_QueueActionMove - bad x");
+    if (!ReadScriptFloat(vm, 4, &y)) return Fail("sqf_Actor_QueueActionMove - bad y");
     actor->QueueActionMove({x, y, 0.0f});
     return 0;
 }
@@ -78,8 +79,8 @@ SQInteger sqf_Actor_QueueActionPlayAnimation(HSQUIRRELVM vm) {
     if (!actor) return 0;
     const char* id = nullptr;
     bool wait = false;
-    if (!ReadScriptString(vm, 3, &id)) return Fail("sqf_Actor_QueueActionPlayAnimation - bad animation_id"), 0;
-    if (!ReadScriptBool(vm, 4, &wait)) return Fail("sqf_Actor_QueueActionPlayAnimation - bad wait_until_finished"), 0;
+    if (!ReadScriptString(vm, 3, &id)) return Fail("sqf_Actor_QueueActionPlayAnimation - bad animation_id");
+    if (!ReadScriptBool(vm, 4, &wait)) return Fail("sqf_Actor_QueueActionPlayAnimation - bad wait_until_finished");
     actor->QueueActionPlayAnimation(id, wait);
     return 0;
 }
@@ -89,8 +90,8 @@ SQInteger sqf_Actor_QueueActionStopAnimation(HSQUIRRELVM vm) {
     if (!actor) return 0;
     const char* id = nullptr;
     bool wait = false;
-    if (!ReadScriptString(vm, 3, &id)) return Fail("sqf_Actor_QueueActionStopAnimation - bad animation_id"), 0;
-    if (!ReadScriptBool(vm, 4, &wait)) return Fail("sqf_Actor_QueueActionStopAnimation - bad wait_until_finished"), 0;
+    if (!ReadScriptString(vm, 3, &id)) return Fail("sqf_Actor_QueueActionStopAnimation - bad animation_id");
+    if (!ReadScriptBool(vm, 4, &wait)) return Fail("sqf_Actor_QueueActionStopAnimation - bad wait_until_finished");
     actor->QueueActionStopAnimation(id, wait);
     return 0;
 }
@@ -99,21 +100,21 @@ SQInteger sqf_Actor_QueueActionWait(HSQUIRRELVM vm) {
     SOActor* actor = ActorArgument(vm, 2, "sqf_Actor_QueueActionWait - bad so_handle");
     if (!actor) return 0;
     float seconds = 0.0f;
-    if (!ReadScriptFloat(vm, 3, &seconds)) return Fail("sqf_Actor_QueueActionWait - seconds_to_wait is not a number"), 0;
+    if (!ReadScriptFloat(vm, 3, &seconds)) return Fail("sqf_Actor_QueueActionWait - seconds_to_wait is not a number");
     actor->QueueActionWait(seconds);
     return 0;
 }
 
 SQInteger sqf_Actor_QueueActionWaitForCommandWord(HSQUIRRELVM vm) {
     const int count = ScriptArguments(vm).Count();
-    if (count != 2 && count != 3) return Fail("sqf_Actor_QueueActionWaitForCommandWord - wrong number of parameters"), 0;
+    if (count != 2 && count != 3) return Fail("sqf_Actor_QueueActionWaitForCommandWord - wrong number of parameters");
     SOActor* actor = ActorArgument(vm, 2, "sqf_Actor_QueueActionWaitForCommandWord - bad so_handle");
     if (!actor) return 0;
     const char* word = nullptr;
     const char* value = nullptr;
-    if (!ReadScriptString(vm, 3, &word)) return Fail("sqf_Actor_QueueActionWaitForCommandWord - bad command_word_id"), 0;
+    if (!ReadScriptString(vm, 3, &word)) return Fail("sqf_Actor_QueueActionWaitForCommandWord - bad command_word_id");
     if (count == 3 && !ReadScriptString(vm, 4, &value)) {
-        return Fail("sqf_Actor_QueueActionWaitForCommandWord - bad string_value"), 0;
+        return Fail("sqf_Actor_QueueActionWaitForCommandWord - bad string_value");
     }
     actor->QueueActionWaitForCommandWord(word, value);
     return 0;
@@ -131,7 +132,7 @@ SQInteger sqf_ScriptAction(HSQUIRRELVM vm) {
     SOActor* actor = ActorArgument(vm, 2, bad_handle[Which]);
     if (!actor) return 0;
     const char* script = nullptr;
-    if (!ReadScriptString(vm, 3, &script)) return Fail(bad_script[Which]), 0;
+    if (!ReadScriptString(vm, 3, &script)) return Fail(bad_script[Which]);
     if (Which == 0) actor->QueueActionWaitForScript(script);
     if (Which == 1) actor->QueueActionRunScript(script);
     if (Which == 2) actor->QueueActionAnimateCamera(script);
@@ -140,16 +141,16 @@ SQInteger sqf_ScriptAction(HSQUIRRELVM vm) {
 
 SQInteger sqf_Actor_QueueActionSendCommandWord(HSQUIRRELVM vm) {
     const int count = ScriptArguments(vm).Count();
-    if (count != 3 && count != 4) return Fail("sqf_Actor_QueueActionSendCommandWord - wrong number of parameters"), 0;
+    if (count != 3 && count != 4) return Fail("sqf_Actor_QueueActionSendCommandWord - wrong number of parameters");
     SOActor* actor = ActorArgument(vm, 2, "sqf_Actor_QueueActionSendCommandWord - bad so_handle");
     if (!actor) return 0;
     SOActor* target = ActorArgument(vm, 3, "sqf_Actor_QueueActionSendCommandWord - bad target_so_handle");
     if (!target) return 0;
     const char* word = nullptr;
     const char* value = nullptr;
-    if (!ReadScriptString(vm, 4, &word)) return Fail("sqf_Actor_QueueActionSendCommandWord - bad command_word_id"), 0;
+    if (!ReadScriptString(vm, 4, &word)) return Fail("sqf_Actor_QueueActionSendCommandWord - bad command_word_id");
     if (count == 4 && !ReadScriptString(vm, 5, &value)) {
-        return Fail("sqf_Actor_QueueActionSendCommandWord - string_value is not a string"), 0;
+        return Fail("sqf_Actor_QueueActionSendCommandWord - string_value is not a string");
     }
     actor->QueueActionSendCommandWord(target, word, value);
     return 0;
@@ -164,8 +165,7 @@ SQInteger sqf_FlagAction(HSQUIRRELVM vm) {
     bool on = false;
     if (!ReadScriptBool(vm, 3, &on)) {
         return Fail(Which == 0 ? "sqf_Actor_QueueActionSetSolid - bad is_solid"
-                               : "sqf_Actor_QueueActionSetVisible - is_visible is not a boolean"),
-               0;
+                               : "sqf_Actor_QueueActionSetVisible - is_visible is not a boolean");
     }
     if (Which == 0) actor->QueueActionSetSolid(on);
     else actor->QueueActionSetVisible(on);
