@@ -309,6 +309,28 @@ TEST_F(ActionQueueTest, ScriptFunctionsQueueOrShowTheirMessage) {
     scripts.DestroyVM(vm);
 }
 
+TEST_F(ActionQueueTest, ScriptsRunOnlyOnTheGamesOwnStages) {
+    g_actor = actor_;
+    g_ready = false;
+    for (const char* file : {"/tmp/elsewhere.stage", ""}) {
+        SCOPED_TRACE(file);
+        stage_.filename = file;
+        g_mark = MarkSeen();
+        const int machines = SquirrelManager::Instance().GetVMCount();
+        actor_->QueueActionWaitForScript("function IsWaiting() { Mark(); return Ready(); }");
+        actor_->QueueActionRunScript("Mark();");
+        Deliver();
+        actor_->UpdateActionQueue(0.1f);
+        const bool own = file[0] == '\0';
+        // Refused, the wait ends at once and the run does nothing; on the game's stages the
+        // wait asks its script and keeps waiting.
+        EXPECT_EQ(g_mark.calls, own ? 1 : 0);
+        EXPECT_EQ(actor_->actions.Count(), own ? 2 : 0);
+        EXPECT_EQ(SquirrelManager::Instance().GetVMCount(), machines + (own ? 1 : 0));
+        actor_->DeleteAllActions();
+    }
+}
+
 TEST_F(ActionQueueTest, DistanceCandidatesAlternateBelowAndAboveTheStraightAngle) {
     const float step = 7.5f * kPi / 180.0f;
     EXPECT_FLOAT_EQ(GetDistanceCandidateAngle(1.0f, 0), 1.0f);
