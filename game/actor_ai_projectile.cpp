@@ -17,6 +17,7 @@
 #include "framework/physics/physics_implementation.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/render/cameras/so_camera.h"
+#include "framework/render/particles/particle_system.h"
 #include "framework/stage/stage.h"
 #include "game/projectile_stand_ins.h"
 #include "game/unit_actor_helpers.h"
@@ -67,9 +68,12 @@ void SendStatusEffectCommand(SOActor* sender, SOActor* target, const char* effec
     target->stage->QueueActorCommand(target, &command);
 }
 
-// stand-in(particles): the actor's attached particle systems stop here once actors carry
-// running ones; until then there is nothing to stop.
-void StopAttachedParticles(SOActor*) {}
+// A dying projectile's trail and glow vanish with it: its attached particle systems are cleared.
+void StopAttachedParticles(SOActor* actor) {
+    for (ActorParticleSystem& attached : actor->local_particle_systems) {
+        if (attached.system) attached.system->Clear();
+    }
+}
 
 void TriggerAffixes(SOActor* player, int32_t kind, const Array<SOActor*>& actors, const vec3_t& position) {
     PlayerData* data = GetActorPlayerData(player);

@@ -9,6 +9,7 @@
 #include "game/actor_ai_player.h"
 #include "game/actor_ai_projectile.h"
 #include "game/actor_ai_thrown_skull.h"
+#include "game/actor_ai_transporter.h"
 #include "game/ai_behavior_attack_melee.h"
 #include "game/ai_behavior_attack_ranged.h"
 #include "game/ai_behavior_movement.h"
@@ -33,7 +34,7 @@ void Add(const char* name, int32_t flags, float interval, int32_t required, int3
 
 void RegisterGloomkinAIClasses() {
     InstallAICombatServices();
-    // stand-in(ai): "Unit" .. "TriggerAreaTrap", "ShootingTrap", "Explosive", "Transporter"
+    // stand-in(ai): "Unit" .. "TriggerAreaTrap", "ShootingTrap", "Explosive"
     // and the minibosses take their places around these two as they are built.
     // ---- The player's AIs: the player, its collectibles, projectiles and its thrown skull. ----
     ActorAI::RegisterActorAI(new ActorAIPlayer());
@@ -43,6 +44,8 @@ void RegisterGloomkinAIClasses() {
     // ---- End of the player's AIs. ----
     ActorAI::RegisterActorAI(new ActorAIBreakable());
     ActorAI::RegisterActorAI(new ActorAIBehavioralObstacle());
+    ActorAI::RegisterActorAI(new ActorAITransporter());
+    ActorAI::RegisterActorAI(new ActorAIDummy());
 
     Add("BallisticExplosives", C, 0.0f, 0, 0, {}, {}, false);
     Add("Explode", C, 0.0f, 0, 0, {}, {}, false);

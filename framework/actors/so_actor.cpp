@@ -76,6 +76,7 @@ void KillActor(Stage* stage, SOActor* actor) {
 SOActor::SOActor() {
     type = SO_TYPE_ACTOR;
     animation_tracks.shrink = true;
+    actions.shrink = true;
 }
 
 // Types, AI and behaviours were let go by Release; an actor still in use when the pools are
@@ -83,6 +84,7 @@ SOActor::SOActor() {
 SOActor::~SOActor() {
     for (ActorInteraction* interaction : interactions) delete interaction;
     interactions.Clear();
+    DeleteAllActions();
     attributes.behaviors.Clear();
     animation_tracks.Clear();
     ReleaseRenderData();
@@ -352,6 +354,7 @@ void SOActor::Release() {
     StageObject::Release();
     if (ai) ai->OnDeallocateActor(this);
     ai_state = nullptr;
+    DeleteAllActions();
     intent.Clear();
     debug_message = "";
     RemoveAllProps();
@@ -455,6 +458,7 @@ void SOActor::HandleCommand(Command* command) {
         if (delegate->ProcessActorCommand(this, command)) return;
     }
     if (serial == 0) return;
+    HandleActionQueueCommand(command);
     RunCommandInteractions(command);
     if (serial == 0) return;
     if (ai) ai->OnCommand(this, command);
@@ -610,6 +614,7 @@ void SOActor::Think(float dt) {
     const int64_t started = dr && dr->DR_GetTimeNanoseconds ? dr->DR_GetTimeNanoseconds() : 0;
     const float scaled = dt * time_scale;
     if (ai) ai->OnThink(this, &intent, scaled);
+    if (actions.Count() > 0 && serial != 0) UpdateActionQueue(scaled);
     for (int i = 0; i < props.Count() && serial != 0; i++) {
         if (props[i]->actor) props[i]->actor->Think(scaled);
     }

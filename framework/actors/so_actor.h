@@ -24,6 +24,7 @@
 #include "framework/stage/objects/stage_object.h"
 
 class ActorAI;
+class ActorAction;
 class ActorInteraction;
 class ActorInteractionInstance;
 class ActorAIState;
@@ -221,6 +222,49 @@ public:
     void RunIntervalInteractions();
     // The key values' texts and every interaction's.
     void CollectLocalizedStrings() override;
+
+    // ---- Action queue (actor_action_queue.cpp). ----
+    // The queued actions, owned; the first is the current one. Each operation sends the actor
+    // a "queue_action" command through the stage's per-frame command list.
+    Array<ActorAction*> actions;
+    void SetLastQueuedActionAsCurrent();
+    void QueueActionMove(const vec3_t& position);
+    // Nothing for a null path key value.
+    void QueueActionMoveAlongPath(const KeyValue* path);
+    // A move to the bone's point and a turn to its heading; nothing without target or bone.
+    void QueueActionMoveToBone(SOActor* target, const char* bone_id);
+    // A move to the first reachable of 17 points at the distance around the target (the
+    // straight one when none is), then a turn facing the target.
+    void QueueActionMoveToDistanceFromActor(SOActor* target, float distance);
+    void QueueActionTurn(float angle, float turn_speed_multiplier);
+    void QueueActionTurnTowardsPosition(float x, float y, float turn_speed_multiplier);
+    void QueueActionSnapToBone(SOActor* target, const char* bone_id);
+    void QueueActionPlayAnimation(const char* id, bool wait);
+    void QueueActionPlayAnimationWithParameters(const char* id, bool wait, float speed, float relative_start,
+                                                float relative_wait_end);
+    void QueueActionStopAnimation(const char* id, bool wait);
+    void QueueActionPlayAnimationWithTransition(const char* id, const char* transition_id, bool wait);
+    void QueueActionStopAnimationWithTransition(const char* id, const char* transition_id, bool wait);
+    void QueueActionWait(float seconds);
+    void QueueActionWaitForCommandWord(const char* command_word, const char* string_value);
+    void QueueActionWaitForScript(const char* script);
+    void QueueActionRunScript(const char* script);
+    void QueueActionSendCommandWord(SOActor* target, const char* command_word, const char* string_value);
+    void QueueActionSendCommand(SOActor* target, const Command* command, float delay);
+    void QueueActionSetSolid(bool solid);
+    void QueueActionSetVisible(bool visible);
+    void QueueActionAnimateCamera(const char* script);
+    void QueueActionClearQueue(SOActor* target);
+    // From the end while the last action is clearable; a non-clearable one stops it.
+    void ClearActionQueue();
+    // Every action and its sub-actions, clearable or not (the actor leaves the stage).
+    void DeleteAllActions();
+    // A path on the actor's roadmap whose spline is clear of actors at the actor's radius.
+    bool IsPointReachable(const vec3_t& point);
+    // "queue_action" appends its action; any other command goes to the current action.
+    void HandleActionQueueCommand(Command* command);
+    // Performs the current action, and the next ones as the current one finishes.
+    void UpdateActionQueue(float frame_time);
 
     // ---- Props (so_actor_props.cpp). ----
     // A prop actor of the type on the bone, taken from the pool; null (with a console

@@ -12,6 +12,7 @@
 #include "framework/ai/actor_ai.h"
 #include "framework/ai/actor_ai_null.h"
 #include "framework/ai/actor_ai_bullet.h"
+#include "framework/ai/actor_ai_scriptable.h"
 #include "framework/ai/actor_ai_obstacle.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/actors/actor_renderers_bitmap.h"
@@ -96,12 +97,14 @@ void CobaltfernFramework::RegisterAnimationControllers() {
 }
 
 void CobaltfernFramework::RegisterAIClasses() {
-    // "Null" first: it is the fallback of an unknown AI name. stand-in(ai): "Scriptable",
-    // "ScriptableBehavioral" (before "Bullet"), "Wall" and "PerformanceTestRunner" take their
-    // places in this order as they are built; until then types naming them get "Null" with the
-    // unknown-name popup.
+    // "Null" first: it is the fallback of an unknown AI name. stand-in(ai): "Wall" takes its
+    // place between "Bullet" and "PerformanceTestRunner" once it is built; until then types
+    // naming it get "Null" with the unknown-name popup.
     ActorAI::RegisterActorAI(new ActorAINull());
+    ActorAI::RegisterActorAI(new ActorAIScriptable());
+    ActorAI::RegisterActorAI(new ActorAIScriptableBehavioral());
     ActorAI::RegisterActorAI(new ActorAIBullet());
+    ActorAI::RegisterActorAI(new ActorAIPerformanceTestRunner());
     ActorAI::RegisterActorAI(new ActorAIObstacle());
     ActorAI::RegisterActorAI(new ActorAIObstacleAnimated());
     ActorAI::RegisterActorAI(new ActorAIObstacleInvisibleWall());

@@ -6,6 +6,7 @@
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/program.h"
+#include "framework/actors/actor_action_queue.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/actor_type_cache.h"
 #include "framework/actors/animation_controllers.h"
@@ -153,6 +154,7 @@ void CobaltfernFramework::Initialize() {
     dr->threading->DR_Threading_LockMainThreadAccess();
     RegisterUIScriptAPI();
     RegisterTimelineScriptFunctions();
+    RegisterActorActionQueueScriptFunctions();
     ForEveryDelegateUntilQuit([](CobaltfernDelegate* d) { d->RegisterScriptFunctions(); });
     dr->threading->DR_Threading_UnlockMainThreadAccess();
     startup_built |= STARTUP_SCRIPT_API;

@@ -9,6 +9,7 @@
 #include "framework/ai/actor_ai_bullet.h"
 #include "framework/physics/physics_implementation.h"
 #include "framework/render/cameras/so_camera.h"
+#include "framework/render/particles/particle_system.h"
 #include "tests/game/ranged_fixture.h"
 
 namespace actor_test {
@@ -71,11 +72,19 @@ TEST_F(ProjectileTest, SpinFacingAndTumblingTurnTheProjectile) {
 TEST_F(ProjectileTest, ALifetimeEndsInTheSelfDestructDeathUnlessDeflected) {
     ActorType* type = ProjectileType(Float("max_life", 1));
     SOActor* old = Projectile(type, "ENEMIES", 100, 100, 10, 0);
+    // Its trail: a particle in a system attached to it, cleared when it dies.
+    ParticleSystem* trail = old->GetLocalParticleSystem(-1, false);
+    ASSERT_NE(trail, nullptr);
+    dr_bitmap_t dot{};
+    const float origin[3] = {0, 0, 0};
+    ASSERT_NE(trail->SpawnBitmapParticle(10.0f, 0, &dot, origin, origin), nullptr);
     Think(old, 0.6f);
     EXPECT_EQ(old->state, ACTOR_STATE_ALIVE);
+    EXPECT_EQ(trail->GetParticleCount(), 1);
     Think(old, 0.6f);
     EXPECT_EQ(old->state, ACTOR_STATE_DYING);
     EXPECT_TRUE(old->FindPlayingAnimation("death_self_destruct"));
+    EXPECT_EQ(trail->GetParticleCount(), 0);
 
     SOActor* shooter = Kind(ACTOR_KIND_UNIT, 50, 100, "ENEMIES", "shooter");
     SOActor* player = Kind(ACTOR_KIND_PLAYER, 300, 100, "PLAYERS", "player");
