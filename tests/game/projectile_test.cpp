@@ -156,8 +156,13 @@ TEST_F(ProjectileTest, HitsDamageHealOrTriggerByWhoseProjectileItIs) {
         EXPECT_EQ(shot->state, ACTOR_STATE_DYING);
         EXPECT_TRUE(shot->FindPlayingAnimation("death"));
         // The status effect went to the struck actor from the owner.
-        ASSERT_GE(stage_.command_queue.Count(), 1);
-        const StageCommandQueueEntry& sent = stage_.command_queue[stage_.command_queue.Count() - 1];
+        const uint16_t status_word = GetCommandWordId("reset_or_add_status_effect");
+        const StageCommandQueueEntry* found = nullptr;
+        for (const StageCommandQueueEntry& entry : stage_.command_queue) {
+            if (entry.command.command_word == status_word) found = &entry;
+        }
+        ASSERT_NE(found, nullptr);
+        const StageCommandQueueEntry& sent = *found;
         EXPECT_EQ(sent.target, struck);
         EXPECT_STREQ(sent.command.parameters->GetKeyValueString("effect_type", ""), "SLOW");
         EXPECT_FLOAT_EQ(sent.command.parameters->GetKeyValueFloat("duration", 0.0f), 2.0f);

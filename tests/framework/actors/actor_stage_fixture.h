@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/data/command_words.h"
+#include "framework/flow/command_words.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/renderables.h"
 #include "framework/actors/so_actor.h"
@@ -60,9 +61,11 @@ protected:
     void SetUp() override {
         ActorTest::SetUp();
         Calls().clear();
-        // Command word 0 is "null", no command.
+        // Command word 0 is "null", no command. The framework's words follow, so the ids the
+        // framework keeps for them name them and no word a test registers after them.
         ClearCommandWords();
         RegisterCommandWord("null", "");
+        RegisterFrameworkCommandWordTable();
         FillStageDataExports(&DRI_DataExports);
         GetActorRendererRegistry().Register(new ActorRenderer("Null", ACTOR_RENDERER_NONE));
         GetActorRendererRegistry().Register(new ActorRenderer("Missing", ACTOR_RENDERER_NONE));
