@@ -60,23 +60,8 @@ Setup& Renderer() {
     static Setup* setup = [] {
         Setup* s = new Setup();
         mallopt(M_TRIM_THRESHOLD, 256 << 20);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return s;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        SDL_Window* window =
-            SDL_CreateWindow("renderer bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window || !SDL_GL_CreateContext(window)) return s;
-        DRI_InitThreading();
-        DRI_Engine.logging_verbose_level = 4;  // quiet
-        DRI_Engine.current_parameters.width = kWidth;
-        DRI_Engine.current_parameters.height = kHeight;
-        DRI_FillGraphicsTable(&s->table);
-        s->graphics = s->table.graphics;
-        DRI_FillBatchDrawingSlots(s->graphics);
-        DRI_ChooseRendererContext(&s->context);
-        if (!DRI_RendererOperations->Start()) return s;
+        s->graphics = StartOffscreenRenderer("renderer bench", kWidth, kHeight, &s->context, &s->table);
+        if (!s->graphics) return s;
         RendererImplementation* gl = DRI_GetRendererObjects().implementation;
         gl->gl.glDrawElements = CountDraw;
 

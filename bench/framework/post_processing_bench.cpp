@@ -60,18 +60,7 @@ struct Setup {
 Setup& Renderer() {
     static Setup* setup = [] {
         Setup* s = new Setup();
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return s;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        SDL_Window* window =
-            SDL_CreateWindow("post bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window || !SDL_GL_CreateContext(window)) return s;
-        DRI_InitThreading();
-        DRI_Engine.logging_verbose_level = 4;  // quiet
-        DRI_Engine.current_parameters.width = kWidth;
-        DRI_Engine.current_parameters.height = kHeight;
+        if (!OpenOffscreenWindow("post bench", kWidth, kHeight)) return s;
         DRI_FillCoreRootSlots(&s->table);
         DRI_FillThreadingTable(s->table.threading = new dr_threading_api_t());
         DRI_FillGraphicsTable(&s->table);
