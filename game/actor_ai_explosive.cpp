@@ -12,7 +12,6 @@ void ActorAIExplosive::OnAllocateActor(SOActor* actor) {
 }
 
 void ActorAIExplosive::OnCollision(SOActor* actor, PhysicsContact* contact) {
-    ActorAIBehavioralBase::OnCollision(actor, contact);
     if (!actor || !contact || triggered || !actor->stage) return;
     // The contact's actor is the one that moved into the other.
     if (SOActor::GetActorKind(contact->actor) != ACTOR_KIND_THROWN_SKULL) return;

@@ -12,7 +12,7 @@ public:
     ActorAI* Clone() const override { return new ActorAIExplosive(*this); }
     // State and behaviours, kind EXPLOSIVE, then the type's "override_actor_class".
     void OnAllocateActor(SOActor* actor) override;
-    // The first thrown skull that moves into it sends it "explode"; then the behaviours' hooks.
+    // The first thrown skull that moves into it sends it "explode".
     void OnCollision(SOActor* actor, PhysicsContact* contact) override;
 
     bool triggered = false;  // the skull has set it off

@@ -39,7 +39,8 @@ void ActorAIShootingTrap::OnAllocateActor(SOActor* actor) {
     const ActorType* projectile =
         type ? static_cast<ActorType*>(type->custom_key_values.GetKeyValueActorType("projectile", nullptr)) : nullptr;
     if (projectile) {
-        reach = projectile->custom_key_values.GetKeyValueFloat("max_life", 0.0f) * projectile->attributes.max_move_speed;
+        const float life = projectile->custom_key_values.GetKeyValueFloat("max_life", 0.0f);
+        reach = life * projectile->attributes.max_move_speed;
     }
 }
 

@@ -101,7 +101,9 @@ void AIBehaviorAttackBallistic::OnGameStart(SOActor* actor) {
     const KeyValueStore& keys = type->custom_key_values;
     projectile_type = static_cast<ActorType*>(keys.GetKeyValueActorType("ballistic_projectile", nullptr));
     if (!projectile_type) {
-        if (dr && dr->DR_Popup) dr->DR_Popup(1, "No projectile defined for ballistic unit: %s", type->display_name.c_str());
+        if (dr && dr->DR_Popup) {
+            dr->DR_Popup(1, "No projectile defined for ballistic unit: %s", type->display_name.c_str());
+        }
         return;
     }
     shoot_interval = actor->GetKeyValueFloat("shoot_interval_ballistic", 1.0f);
@@ -177,7 +179,8 @@ void AIBehaviorAttackBallistic::Fire(SOActor* actor) {
     const int count = UnitsPlayerManager::GetControllablePlayerCount(stage);
     for (int i = 0; i < count; i++) {
         SOActor* player = UnitsPlayerManager::GetControllablePlayer(stage, i);
-        if (player && UnitPlanarDistanceSquared(UnitPosition(player), position) <= range * range) candidates.Add(player);
+        if (!player) continue;
+        if (UnitPlanarDistanceSquared(UnitPosition(player), position) <= range * range) candidates.Add(player);
     }
     const int n = candidates.Count();
     for (int k = 0; k < n; k++) {

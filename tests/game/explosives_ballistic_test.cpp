@@ -21,6 +21,7 @@
 #include "game/blast_stand_ins.h"
 #include "game/unit_stand_ins.h"
 #include "tests/game/ranged_fixture.h"
+#include "tests/support/recorded_messages.h"
 
 namespace actor_test {
 
@@ -283,7 +284,8 @@ protected:
         const std::string custom = keys + "<node id=\"ballistic_projectile\" type=\"ACTOR_TYPE\" value=\"" +
                                    std::string(projectile->file_name.c_str()) + "\"/>";
         ActorType* type = TypeWith("actors/thrower" + std::to_string(types_++) + ".xml", new ActorAIUnit(),
-                                   Custom(custom) + "<array id=\"AI_BEHAVIORS\"><node id=\"AttackBallistic\"/></array>" +
+                                   Custom(custom) +
+                                       "<array id=\"AI_BEHAVIORS\"><node id=\"AttackBallistic\"/></array>" +
                                        "<array id=\"ANIMATIONS\">" + Animation("attack_ballistic", 0.5f, "attack") +
                                        "</array>" + Collider(10),
                                    "<node id=\"range\" value=\"300\"/><node id=\"damage\" value=\"7\"/>"
@@ -368,6 +370,21 @@ TEST_F(BallisticTest, SeveralProjectilesServeThePlayersInRangeInShuffledOrderThe
     EXPECT_GT(firsts.size(), 1u) << "the players are shuffled";
 }
 
+TEST_F(BallisticTest, AThrowerWithoutProjectileIsReportedAndNeverThrows) {
+    ActorType* type = TypeWith("actors/empty_thrower.xml", new ActorAIUnit(),
+                               "<array id=\"AI_BEHAVIORS\"><node id=\"AttackBallistic\"/></array>" + Collider(10));
+    SOActor* thrower = Spawn(type, ACTOR_FLAG_ALIVE, 100, 100);
+    thrower->state = ACTOR_STATE_ALIVE;
+    test_support::ClearMessages();
+    thrower->GetAI()->OnGameStart(thrower);
+    const std::vector<std::string> popups = test_support::LeveledTexts(test_support::MessageKind::kPopup);
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0].rfind("1 No projectile defined for ballistic unit: ", 0), 0u) << popups[0];
+    SetUnitAttackTarget(thrower, Kind(ACTOR_KIND_PLAYER, 200, 100, "PLAYERS", "target"));
+    Fire(thrower);
+    EXPECT_TRUE(Throws().empty());
+}
+
 TEST_F(BallisticTest, TheCountCommandChangesTheFollowingThrows) {
     SOActor* thrower = Thrower("");
     Tell(thrower, "ballistic_set_num_projectiles", 3);
@@ -390,7 +407,8 @@ TEST_F(BallisticTest, TheAttackStartsOnATargetInRangeAfterTheInterval) {
         SetUnitAttackTarget(thrower, Kind(ACTOR_KIND_PLAYER, c.x, 100, "PLAYERS", "target"));
         SOActor::GetUnitAIState(thrower)->time_since_last_attack = c.attack_time;
         Ballistic(thrower)->Think(thrower, 0.02f);
-        EXPECT_EQ(thrower->FindPlayingAnimation("attack_ballistic") != nullptr, c.throws) << c.x << " " << c.attack_time;
+        EXPECT_EQ(thrower->FindPlayingAnimation("attack_ballistic") != nullptr, c.throws)
+            << c.x << " " << c.attack_time;
         EXPECT_EQ((SOActor::GetUnitAIState(thrower)->flags & UNIT_STATE_ATTACKING) != 0, c.attacking);
     }
 }
