@@ -37,7 +37,8 @@ int32_t ActorAIBossBase::Now() { return static_cast<int32_t>(AIBehaviorRouteBase
 float ActorAIBossBase::Uniform() { return UnitsUniform(UnitsGameRandom()); }
 
 void ActorAIBossBase::SendWord(SOActor* actor, const char* word) {
-    if (actor->stage) actor->stage->SendActorCommandWord(actor, GetCommandWordId(word));
+    const uint16_t id = GetCommandWordId(word);
+    if (actor->stage && id) actor->stage->SendActorCommandWord(actor, id);
 }
 
 bool ActorAIBossBase::Plays(SOActor* actor, const ActorAnimation* animation) {

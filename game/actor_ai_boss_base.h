@@ -33,7 +33,7 @@ public:
     static int32_t Now();
     // u in [0, 1) from the game's shared generator.
     static float Uniform();
-    // The command word queued to the actor itself.
+    // The command word queued to the actor itself; an unregistered word sends nothing.
     static void SendWord(SOActor* actor, const char* word);
     // Whether the animation definition plays on the actor; false for a missing definition.
     static bool Plays(SOActor* actor, const ActorAnimation* animation);

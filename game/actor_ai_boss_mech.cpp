@@ -12,9 +12,10 @@ namespace {
 // A command of the word with the values, queued to the actor itself.
 void Send(SOActor* actor, const char* word, bool boolean_value, int32_t integer_value, float float_value,
           const char* text) {
-    if (!actor->stage) return;
+    const uint16_t id = GetCommandWordId(word);
+    if (!actor->stage || !id) return;
     Command command;
-    command.InitWithCommandWord(GetCommandWordId(word));
+    command.InitWithCommandWord(id);
     command.boolean_value = boolean_value ? 1 : 0;
     command.integer_value = integer_value;
     command.float_value = float_value;
