@@ -20,9 +20,8 @@ bool PassedSince(int32_t now, int32_t since, int32_t pause) {
 }  // namespace
 
 const char* const ActorAIBossMotherMireling::kBehaviorNames[kBehaviorCount] = {
-    "AttackMelee",     "WanderAround",     "AvoidPlayer",  "SeekPlayer",
-    "TargetFinder",    "SpawnMinions",     "AttackLeapCharge", "AttackRanged",
-    "TurnTowardsAttackTarget"};
+    "AttackMelee",      "WanderAround", "AvoidPlayer", "SeekPlayer", "TargetFinder", "SpawnMinions",
+    "AttackLeapCharge", "AttackRanged", "TurnTowardsAttackTarget"};
 
 String ActorAIBossMotherMireling::GetDescription() const {
     return String("Boss: roams, chases into melee, leap-charges and spawns minions in turn.");
@@ -121,7 +120,8 @@ bool ActorAIBossMotherMireling::CanSpawnMinions(SOActor* actor) {
         for (int i = minions.Count() - 1; i >= 0; i--) {
             StageObject* object = static_cast<StageObject*>(minions[i].Get());
             const SOActor* minion = object && object->type == SO_TYPE_ACTOR ? static_cast<SOActor*>(object) : nullptr;
-            if (!minion || !minion->HasFlag(SO_FLAG_ACTIVE) || minion->attributes.hit_points <= 0.0f) minions.RemoveAt(i);
+            const bool living = minion && minion->HasFlag(SO_FLAG_ACTIVE) && minion->attributes.hit_points > 0.0f;
+            if (!living) minions.RemoveAt(i);
         }
         living = minions.Count();
     }

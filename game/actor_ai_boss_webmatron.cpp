@@ -123,7 +123,8 @@ void ActorAIBossWebmatron::TryDamagerThingSpawn(SOActor* actor, float chance) {
     const int32_t now = Now();
     const float dx = actor->transform.stage_position[0] - last_damager_thing_spot[0];
     const float dy = actor->transform.stage_position[1] - last_damager_thing_spot[1];
-    const bool last_lives = static_cast<int64_t>(now) < static_cast<int64_t>(last_damager_thing_time) + damager_thing_age;
+    const bool last_lives =
+        static_cast<int64_t>(now) < static_cast<int64_t>(last_damager_thing_time) + damager_thing_age;
     if (last_lives && dx * dx + dy * dy < kDamagerThingSpotSquared) return;
     ActorAnimationTrack* track = actor->PlayAnimation("attack_damager_thing_spawn");
     if (!track) return;
