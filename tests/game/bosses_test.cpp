@@ -862,6 +862,7 @@ TEST_F(BossTest, EachBossAggroedByAStandInPlayerMovesThroughItsPhasesByItsTables
     const float dt = 0.05f;
     for (const auto& c : cases) {
         UnitsGameRandom().Seed(1234);
+        stage_.key_values.SetKeyValueInteger("rand_seeds", 77);  // the units' own generators too
         SOActor* boss = Boss(c.kind, 500, 300);
         boss->actor_type->attributes.move_acceleration = 300.0f;
         SOActor* player = Player(700, 300);
