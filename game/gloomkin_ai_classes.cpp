@@ -4,6 +4,9 @@
 
 #include "framework/ai/actor_ai.h"
 #include "game/actor_ai_behavioral_obstacle.h"
+#include "game/actor_ai_boss_mech.h"
+#include "game/actor_ai_boss_mother_mireling.h"
+#include "game/actor_ai_boss_webmatron.h"
 #include "game/actor_ai_breakable.h"
 #include "game/actor_ai_collectible.h"
 #include "game/actor_ai_explosive.h"
@@ -38,7 +41,7 @@ void Add(const char* name, int32_t flags, float interval, int32_t required, int3
 
 void RegisterGloomkinAIClasses() {
     InstallAICombatServices();
-    // stand-in(ai): "Unit" .. "TriggerAreaTrap"
+    // stand-in(ai): "Unit", "DarkElfArcher", "LaserBot", "BossTroll", "TriggerArea", "TriggerAreaTrap"
     // and the minibosses take their places around these two as they are built.
     // ---- The player's AIs: the player, its collectibles, projectiles and its thrown skull. ----
     ActorAI::RegisterActorAI(new ActorAIPlayer());
@@ -46,6 +49,9 @@ void RegisterGloomkinAIClasses() {
     ActorAI::RegisterActorAI(new ActorAIProjectile());
     ActorAI::RegisterActorAI(new ActorAIThrownSkull());
     // ---- End of the player's AIs. ----
+    ActorAI::RegisterActorAI(new ActorAIBossMotherMireling());
+    ActorAI::RegisterActorAI(new ActorAIBossWebmatron());
+    ActorAI::RegisterActorAI(new ActorAIBossMech());
     ActorAI::RegisterActorAI(new ActorAIShootingTrap());
     ActorAI::RegisterActorAI(new ActorAIBreakable());
     ActorAI::RegisterActorAI(new ActorAIExplosive());
