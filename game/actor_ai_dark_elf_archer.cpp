@@ -130,7 +130,8 @@ void ActorAIMiniBossDarkElfArcher::ApplyWeaponDamage(SOActor* actor) const {
     const char* damage_key = ballistic_mode ? "damage_ballistic" : "damage_ranged";
     const char* type_key = ballistic_mode ? "damage_type_ballistic" : "damage_type_ranged";
     actor->attributes.damage = keys ? keys->GetKeyValueFloat(damage_key, 1.0f) : 1.0f;
-    const char* type_name = keys && keys->FindKeyValueString(type_key) ? keys->GetKeyValueString(type_key, "") : nullptr;
+    const char* type_name =
+        keys && keys->FindKeyValueString(type_key) ? keys->GetKeyValueString(type_key, "") : nullptr;
     const int id = FindDamageType(type_name);
     actor->attributes.damage_type = id > 0 ? id : 0;
 }

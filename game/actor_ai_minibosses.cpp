@@ -149,9 +149,8 @@ ActorAIMiniBossDarkElfAssassin::ActorAIMiniBossDarkElfAssassin()
 
 void ActorAIMiniBossDarkElfAssassin::OnGameStart(SOActor* actor) {
     ActorAIUnit::OnGameStart(actor);
-    area_radius = actor->actor_type
-                      ? actor->actor_type->custom_key_values.GetKeyValueFloat("behavior_status_effect_area_radius", 0.0f)
-                      : 0.0f;
+    const ActorType* type = actor->actor_type;
+    area_radius = type ? type->custom_key_values.GetKeyValueFloat("behavior_status_effect_area_radius", 0.0f) : 0.0f;
 }
 
 void ActorAIMiniBossDarkElfAssassin::UpdateBehaviorSelection(SOActor* actor, float frame_time) {

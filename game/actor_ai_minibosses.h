@@ -13,6 +13,7 @@ class ActorAnimation;
 // held awake for good.
 class ArchersBossBaseStandIn : public ActorAIUnit {
 public:
+    explicit ArchersBossBaseStandIn(const char* ai_name) { name = ai_name; }
     ActorAI* Clone() const override { return new ArchersBossBaseStandIn(*this); }
     void OnGameStart(SOActor* actor) override;
 };
@@ -54,7 +55,7 @@ public:
 // second attack without the turn lock.
 class ActorAIBossTroll : public ArchersBossBaseStandIn {
 public:
-    ActorAIBossTroll() { name = String("BossTroll"); }
+    ActorAIBossTroll() : ArchersBossBaseStandIn("BossTroll") {}
     ActorAI* Clone() const override { return new ActorAIBossTroll(*this); }
     void OnGameStart(SOActor* actor) override;
     void UpdateBehaviorSelection(SOActor* actor, float frame_time) override;

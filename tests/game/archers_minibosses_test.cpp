@@ -54,7 +54,8 @@ protected:
     }
     // Animations of one second; "roll" holds the actor (MOVEMENT_OVERRIDE).
     static std::string Animations(const std::vector<std::string>& ids, const std::string& extra = "") {
-        std::string nodes = "<node id=\"roll\" category=\"MOVEMENT_OVERRIDE\" forced_animation_length_in_seconds=\"1\"/>";
+        std::string nodes =
+            "<node id=\"roll\" category=\"MOVEMENT_OVERRIDE\" forced_animation_length_in_seconds=\"1\"/>";
         for (const std::string& id : ids) {
             nodes += "<node id=\"" + id + "\" category=\"attack\" forced_animation_length_in_seconds=\"1\"/>";
         }
@@ -62,7 +63,8 @@ protected:
     }
     static std::string Collider(float radius) {
         return "<array id=\"COLLIDER\"><node id=\"type\" value=\"CYLINDER\"/><node id=\"radius_xy\" value=\"" +
-               std::to_string(radius) + "\"/><node id=\"min_z\" value=\"-40\"/><node id=\"max_z\" value=\"0\"/></array>";
+               std::to_string(radius) +
+               "\"/><node id=\"min_z\" value=\"-40\"/><node id=\"max_z\" value=\"0\"/></array>";
     }
 
     // A started, living, aggroed unit of a new type with the AI prototype, at (100, 100).
@@ -396,7 +398,8 @@ TEST_F(ArchersTest, AMeleeBlowIsFollowedByAOneSecondPauseAndTheMinibossesLockThe
         {[] { return new ActorAIBossTroll(); }, "attack_melee_2", "AttackMelee_2", false},
     };
     for (const auto& c : cases) {
-        SOActor* unit = Unit(c.make(), Behaviours({c.behaviour, "TurnTowardsAttackTarget"}) + Animations({c.animation}));
+        SOActor* unit =
+            Unit(c.make(), Behaviours({c.behaviour, "TurnTowardsAttackTarget"}) + Animations({c.animation}));
         Select(unit);
         EXPECT_TRUE(On(unit, c.behaviour));
         ASSERT_NE(unit->PlayAnimation(c.animation), nullptr);
@@ -565,7 +568,9 @@ TEST_F(ArchersTest, TheLivingArmourRepairsAWornShieldAfterTwoAndAHalfSecondsWith
             // One repair at a time, and none while an override animation plays.
             Select(armour);
             int tracks = 0;
-            for (const ActorAnimationTrack& track : armour->animation_tracks) tracks += strcmp(track.animation->id.c_str(), "repair") == 0;
+            for (const ActorAnimationTrack& track : armour->animation_tracks) {
+                tracks += strcmp(track.animation->id.c_str(), "repair") == 0 ? 1 : 0;
+            }
             EXPECT_EQ(tracks, 1);
             armour->StopAllAnimations();
             ASSERT_NE(armour->PlayAnimation("roll"), nullptr);
@@ -649,6 +654,9 @@ TEST_F(ArchersTest, LaserBotsToggleTheirBeamOnlyOnChangesOfAggro) {
 
 TEST_F(ArchersTest, TheTrollQueuesItselfAWordlessCommandAfterDamagingAPlayer) {
     SOActor* troll = Unit(new ActorAIMiniBossTroll(), "");
+    UState(troll)->shield_points = 4;
+    UState(troll)->shield_points_max = 10;
+    troll->attributes.hit_points = 30;
     SOActor* other = Player(300, 100);
     for (SOActor* damager : {other, troll}) {
         TakeQueued(troll);
@@ -663,6 +671,11 @@ TEST_F(ArchersTest, TheTrollQueuesItselfAWordlessCommandAfterDamagingAPlayer) {
         ASSERT_EQ(queued.size(), 1u);
         EXPECT_EQ(queued[0].command_word, 0);
         EXPECT_FLOAT_EQ(queued[0].parameters->GetKeyValueFloat("amount_pc", 0.0f), 0.5f);
+        // Delivered, it changes nothing: no handler acts on a command without word.
+        Command delivered = queued[0];
+        troll->HandleCommand(&delivered);
+        EXPECT_EQ(UState(troll)->shield_points, 4.0f);
+        EXPECT_EQ(troll->attributes.hit_points, 30.0f);
     }
 }
 
