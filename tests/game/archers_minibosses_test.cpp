@@ -292,6 +292,25 @@ TEST_F(ArchersTest, ChasingRenewsTheRestEveryFrame) {
     }
 }
 
+TEST_F(ArchersTest, TheArcherGatesItsSwitchesByTheBehavioursOwnPermissionTheMinibossDoesNot) {
+    const struct {
+        std::function<ActorAI*()> make;
+        bool ranged_on;
+    } cases[] = {{[] { return new ActorAIDarkElfArcher(); }, false},
+                 {[] { return new ActorAIMiniBossDarkElfArcher(); }, true}};
+    for (const auto& c : cases) {
+        SOActor* archer = Unit(c.make(), Behaviours(kArcherBehaviours) + Animations({}));
+        SOActor* player = Player(350, 100);
+        UState(archer)->flags &= ~UNIT_STATE_AGGRO;  // "AttackRanged" needs aggro
+        Select(archer);
+        EXPECT_TRUE(UState(archer)->flags & UNIT_STATE_ATTACKING);
+        EXPECT_EQ(On(archer, "AttackRanged"), c.ranged_on);
+        EXPECT_TRUE(On(archer, "TurnTowardsAttackTarget"));
+        stage_.DeleteStageObject(player);
+        stage_.DeleteStageObject(archer);
+    }
+}
+
 TEST_F(ArchersTest, TheMinibossArcherSwapsWeaponsAndDamageValues) {
     SOActor* archer = Unit(new ActorAIMiniBossDarkElfArcher(),
                            Behaviours({"AttackRanged", "AttackBallistic", "TurnTowardsAttackTarget", "WanderAround"}) +
