@@ -9,7 +9,9 @@
 #include "game/actor_ai_boss_webmatron.h"
 #include "game/actor_ai_breakable.h"
 #include "game/actor_ai_collectible.h"
+#include "game/actor_ai_dark_elf_archer.h"
 #include "game/actor_ai_explosive.h"
+#include "game/actor_ai_minibosses.h"
 #include "game/actor_ai_player.h"
 #include "game/actor_ai_projectile.h"
 #include "game/actor_ai_shooting_trap.h"
@@ -41,15 +43,18 @@ void Add(const char* name, int32_t flags, float interval, int32_t required, int3
 
 void RegisterGloomkinAIClasses() {
     InstallAICombatServices();
-    // stand-in(ai): "Unit", "DarkElfArcher", "LaserBot", "BossTroll", "TriggerArea", "TriggerAreaTrap"
-    // and the minibosses take their places around these two as they are built.
+    // stand-in(ai): "TriggerArea" and "TriggerAreaTrap" take their places around these two as
+    // they are built.
     // ---- The player's AIs: the player, its collectibles, projectiles and its thrown skull. ----
     ActorAI::RegisterActorAI(new ActorAIPlayer());
     ActorAI::RegisterActorAI(new ActorAICollectible());
     ActorAI::RegisterActorAI(new ActorAIProjectile());
     ActorAI::RegisterActorAI(new ActorAIThrownSkull());
     // ---- End of the player's AIs. ----
+    ActorAI::RegisterActorAI(new ActorAIDarkElfArcher());
+    ActorAI::RegisterActorAI(new ActorAILaserBot());
     ActorAI::RegisterActorAI(new ActorAIBossMotherMireling());
+    ActorAI::RegisterActorAI(new ActorAIBossTroll());
     ActorAI::RegisterActorAI(new ActorAIBossWebmatron());
     ActorAI::RegisterActorAI(new ActorAIBossMech());
     ActorAI::RegisterActorAI(new ActorAIShootingTrap());
@@ -57,6 +62,17 @@ void RegisterGloomkinAIClasses() {
     ActorAI::RegisterActorAI(new ActorAIExplosive());
     ActorAI::RegisterActorAI(new ActorAIBehavioralObstacle());
     ActorAI::RegisterActorAI(new ActorAITransporter());
+    // The minibosses; their random start timers are drawn here, once, for every actor of the run.
+    ActorAI::RegisterActorAI(new ActorAIMiniBossFireMage());
+    ActorAI::RegisterActorAI(new ActorAIMiniBossKobold());
+    ActorAI::RegisterActorAI(new ActorAIMiniBossTroll());
+    ActorAI::RegisterActorAI(new ActorAIMiniBossDarkElfArcher());
+    ActorAI::RegisterActorAI(new ActorAIMiniBossDarkElfAssassin());
+    ActorAI::RegisterActorAI(new ActorAIMiniBossWurm());
+    ActorAI::RegisterActorAI(new ActorAIMiniBossSimpleMinionSpawner());
+    ActorAI::RegisterActorAI(new ActorAIMinibossLaserBot());
+    ActorAI::RegisterActorAI(new ActorAIMiniBossCleric());
+    ActorAI::RegisterActorAI(new ActorAIMiniBossLivingArmor());
     ActorAI::RegisterActorAI(new ActorAIDummy());
 
     AIBehavior::RegisterAIBehavior(new AIBehaviorBallisticProjectiles());
