@@ -343,7 +343,11 @@ void AIBehaviorLeapFollowPlayer::StartLeap(SOActor* actor) {
     SOActor* player = UnitsPlayerManager::GetNearestPlayer(actor->stage, a);
     if (!player) return;
     follow_path.Clear();
-    UnitsPathStandIn::FindPath(actor, UnitPosition(player), 2000.0f, &follow_path);
+    Array<vec3_t> way;
+    UnitsPathStandIn::FindPath(actor, UnitPosition(player), 2000.0f, &way);
+    // Roadmap paths start at the actor; a straight line without roadmap holds the target alone.
+    if (way.Count() == 1) follow_path.Add(a);
+    for (const vec3_t& point : way) follow_path.Add(point);
     if (follow_path.Count() < 2) return;
     const vec3_t& next = follow_path[1];
     vec3_t direction = UnitNormalisedOrRaw(vec3_t{next.x - a.x, next.y - a.y, 0.0f});
