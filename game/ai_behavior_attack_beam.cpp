@@ -203,8 +203,8 @@ void AIBehaviorAttackBeam::TraceBeam(SOActor* actor, int32_t k, float dt) {
         beam_ends[k] = e;
         if (KindIn(damage_kinds, SOActor::GetActorKind(winner))) {
             dr_audio_api_t* audio = dr ? dr->audio : nullptr;
-            const bool playing =
-                hit_sound_channel && audio && audio->DR_Audio_IsChannelPlaying && audio->DR_Audio_IsChannelPlaying(hit_sound_channel);
+            const bool playing = hit_sound_channel && audio && audio->DR_Audio_IsChannelPlaying &&
+                                 audio->DR_Audio_IsChannelPlaying(hit_sound_channel);
             if (!playing && audio && audio->DR_Audio_PlaySound) {
                 hit_sound_channel = audio->DR_Audio_PlaySound(hit_sound, 1.0f, 0.0f, 1.0f);
                 if (hit_sound_channel) {

@@ -83,7 +83,8 @@ bool AIBehaviorAttackCharge::IsChargePathClear(SOActor* actor, const vec3_t& fro
 
 void AIBehaviorAttackCharge::OnGameStart(SOActor* actor) {
     if (!actor) return;
-    random_charges = actor->actor_type && actor->actor_type->custom_key_values.GetKeyValueBoolean("random_charges", false);
+    const ActorType* type = actor->actor_type;
+    random_charges = type && type->custom_key_values.GetKeyValueBoolean("random_charges", false);
     charge_timer = UnitsUniform(UnitsGameRandom()) * 3.0f + 2.0f;
     charge_angle = UnitsUniform(UnitsGameRandom()) * kTwoPi;
 }
@@ -123,7 +124,8 @@ void AIBehaviorAttackCharge::Think(SOActor* actor, float frame_time) {
         const float d = Wrap16(Wrap16(charge_angle) - current);
         const float speed = actor->attributes.turn_speed * frame_time;
         const float step = d < 0.0f ? -speed : speed;
-        if (actor->stage) actor->stage->SetStageObjectAngle(actor, current + (std::fabs(step) <= std::fabs(d) ? step : d));
+        const float turn = std::fabs(step) <= std::fabs(d) ? step : d;
+        if (actor->stage) actor->stage->SetStageObjectAngle(actor, current + turn);
         if (charge_timer < 0.0f) StartCharge(actor);
         return;
     }
