@@ -268,6 +268,8 @@ void AIBehaviorAttackBeam::SetBeamState(SOActor* actor, bool on, float rate) {
         for (int32_t k = 0; k < active_beams.Count(); k++) UpdateBeamStart(actor, k);
         if (rotation_animation) actor->PlayAnimation(rotation_animation->id.c_str());
     } else {
+        // No trace runs while the beams are off, so nothing else would end the hit loop.
+        StopHitSound();
         if (rotation_animation) {
             actor->StopAnimationWithFade(rotation_animation->id.c_str(), rotation_animation->fade_out_duration);
         }
@@ -275,6 +277,8 @@ void AIBehaviorAttackBeam::SetBeamState(SOActor* actor, bool on, float rate) {
         if (reset_animation) reset_pending = true;
     }
 }
+
+void AIBehaviorAttackBeam::OnDeathStart(SOActor*) { StopHitSound(); }
 
 void AIBehaviorAttackBeam::OnCommand(SOActor* actor, Command* command) {
     if (!actor || !IsWord(command, "toggle_beam") || !IsAlive(actor)) return;

@@ -31,6 +31,8 @@ public:
     // "toggle_beam": the text lists the beams to light (1-based, comma-separated), the boolean
     // value switches them on or off and the float value is the fade rate.
     void OnCommand(SOActor* actor, Command* command) override;
+    // A dying beamer's hit loop stops.
+    void OnDeathStart(SOActor* actor) override;
     // Pass 4 draws the lit beams and their flares.
     void DrawLayer(SOActor* actor, int32_t pass, int32_t argument) override;
     // The rotation animation's position while it plays.

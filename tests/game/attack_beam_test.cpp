@@ -243,6 +243,28 @@ TEST_F(AttackBeamTest, APlayerTakesTheRatePerSecondWithoutDodgeAndTheHitLoopPlay
     EXPECT_EQ(DamageCalls().size(), 2u);
 }
 
+TEST_F(AttackBeamTest, SwitchingTheBeamsOffOrDyingEndsTheHitLoop) {
+    for (bool dies : {false, true}) {
+        SOActor* actor = Beamer();
+        SOActor* player = Kind(ACTOR_KIND_PLAYER, 240, 100, "PLAYERS", "player");
+        player->attributes.hit_points = 100.0f;
+        Toggle(actor, "1", true);
+        Beam(actor)->beam_fade = 1.0f;
+        ThinkBeam(actor, 0.1f);
+        const uint64_t channel = Beam(actor)->hit_sound_channel;
+        ASSERT_TRUE(FakeIsPlaying(channel));
+        if (dies) {
+            Beam(actor)->OnDeathStart(actor);
+        } else {
+            Toggle(actor, "1", false);
+        }
+        EXPECT_FALSE(FakeIsPlaying(channel)) << dies;
+        EXPECT_FALSE(HeavySoundChannels::IsRegistered(channel)) << dies;
+        stage_.KillActorQuietly(player);
+        stage_.KillActorQuietly(actor);
+    }
+}
+
 TEST_F(AttackBeamTest, ToggleBeamLightsTheValidBeamsAndDropsBadNumbersWithAPopup) {
     const struct {
         const char* text;
