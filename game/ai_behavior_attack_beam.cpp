@@ -1,6 +1,8 @@
 #include "game/ai_behavior_attack_beam.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +77,16 @@ bool KindIn(const Array<int32_t>& kinds, int32_t kind) {
 dr_bitmap_t* Bitmap(const char* name) {
     return dr && dr->graphics && dr->graphics->DR_Graphics_LoadBitmap ? dr->graphics->DR_Graphics_LoadBitmap(name, 4)
                                                                         : nullptr;
+}
+
+// A beam number of the command text as atoi reads it, kept within the int range less one so
+// that the index below it stays representable; a token too long for the tokenizer counts as 1.
+int32_t BeamNumber(const char* token) {
+    if (!token) return 1;
+    const long long number = strtoll(token, nullptr, 10);
+    if (number < static_cast<long long>(INT32_MIN) + 1) return INT32_MIN + 1;
+    if (number > INT32_MAX) return INT32_MAX;
+    return static_cast<int32_t>(number);
 }
 
 }  // namespace
@@ -287,7 +299,7 @@ void AIBehaviorAttackBeam::OnCommand(SOActor* actor, Command* command) {
     const int count = tokens.GetTokenCount();
     for (int i = 0; i < count; i++) {
         const char* token = tokens.GetNextToken();
-        active_beams.Add((token ? atoi(token) : 1) - 1);
+        active_beams.Add(BeamNumber(token) - 1);
     }
     SetBeamState(actor, command->boolean_value != 0, command->float_value);
 }

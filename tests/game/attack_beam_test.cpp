@@ -278,6 +278,7 @@ TEST_F(AttackBeamTest, ToggleBeamLightsTheValidBeamsAndDropsBadNumbersWithAPopup
         // Numbers below 1 are as wrong as those beyond the bones.
         {"0,2", true, {1}, {"1 trying to set beam index -1 for actor with 2 beam_start bones: "}},
         {"-4,1", true, {0}, {"1 trying to set beam index -5 for actor with 2 beam_start bones: "}},
+        {"-2147483648,2", true, {1}, {"1 trying to set beam index -2147483648 for actor with 2 beam_start bones: "}},
     };
     for (const auto& c : cases) {
         SOActor* actor = Beamer();
