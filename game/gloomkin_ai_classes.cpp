@@ -18,9 +18,12 @@
 #include "game/actor_ai_thrown_skull.h"
 #include "game/actor_ai_transporter.h"
 #include "game/ai_behavior_attack_ballistic.h"
+#include "game/ai_behavior_attack_beam.h"
+#include "game/ai_behavior_attack_charge.h"
 #include "game/ai_behavior_attack_melee.h"
 #include "game/ai_behavior_attack_ranged.h"
 #include "game/ai_behavior_explosives.h"
+#include "game/ai_behavior_leap.h"
 #include "game/ai_behavior_movement.h"
 #include "game/ai_behavior_route.h"
 #include "game/ai_behavior_targeting.h"
@@ -80,10 +83,10 @@ void RegisterGloomkinAIClasses() {
     for (int32_t index = 0; index < 4; index++) AIBehavior::RegisterAIBehavior(new AIBehaviorAttackMelee(index));
     AIBehavior::RegisterAIBehavior(new AIBehaviorAttackRanged());
     AIBehavior::RegisterAIBehavior(new AIBehaviorAttackBallistic());
-    Add("AttackBeam", C, 0.0f, 0, 0, {FLEE}, {}, false);
-    Add("AttackCharge", C, 0.0f, AGGRO, 0, {PREVENT, FLEE}, {}, false);
-    Add("AttackLeapCharge", C, 0.0f, 0, CHASING, {PREVENT}, {}, false);
-    Add("LeapFollowPlayer", C, 0.0f, CHASING, 0, {PREVENT, FLEE}, {}, false);
+    AIBehavior::RegisterAIBehavior(new AIBehaviorAttackBeam());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorAttackCharge());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorAttackLeapCharge());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorLeapFollowPlayer());
     Add("SpawnMinions", C, 0.0f, AGGRO, 0, {PREVENT, FLEE}, {}, false);
     Add("SpawnDamagerThings", C, 0.0f, AGGRO, 0, {PREVENT, FLEE}, {}, false);
     AIBehavior::RegisterAIBehavior(new AIBehaviorSeekPlayer());
