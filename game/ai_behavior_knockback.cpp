@@ -16,7 +16,8 @@
 namespace {
 
 void Release(SOActor* actor, ActorResultArray* found) {
-    if (found && actor->stage && actor->stage->query_service) actor->stage->query_service->ReleaseActorResultArray(found);
+    if (found && actor->stage && actor->stage->query_service)
+        actor->stage->query_service->ReleaseActorResultArray(found);
 }
 
 }  // namespace

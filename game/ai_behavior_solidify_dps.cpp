@@ -13,8 +13,7 @@
 
 // ---- SolidifyOnAttack. ----
 
-AIBehaviorSolidifyOnAttack::AIBehaviorSolidifyOnAttack()
-    : AIBehaviorBase("SolidifyOnAttack", 0, 0.0f, 0, 0, {}, {}) {}
+AIBehaviorSolidifyOnAttack::AIBehaviorSolidifyOnAttack() : AIBehaviorBase("SolidifyOnAttack", 0, 0.0f, 0, 0, {}, {}) {}
 
 void AIBehaviorSolidifyOnAttack::OnGameStart(SOActor*) {
     const float attack[4] = {0, 0, 0, 1}, normal[4] = {1, 1, 1, 1};
@@ -73,8 +72,8 @@ void AIBehaviorDPSAnnounce::Think(SOActor* actor, float frame_time) {
         const float at[3] = {p[0], p[1], p[2] - top};
         const float velocity[3] = {0.0f, 0.0f, kTextRise};
         dr_font_t* font = CobaltfernFramework::Instance().engine_resources.small_font;
-        if (Particle* particle = stage->particle_system->SpawnTextParticle(kTextLifetime, 0, font, text.c_str(), at,
-                                                                            velocity)) {
+        if (Particle* particle =
+                stage->particle_system->SpawnTextParticle(kTextLifetime, 0, font, text.c_str(), at, velocity)) {
             particle->gravity_multiplier = kTextGravityMultiplier;
             particle->flags |= PARTICLE_ALIGN_TO_CAMERA;
         }

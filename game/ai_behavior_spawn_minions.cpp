@@ -134,7 +134,8 @@ void AIBehaviorSpawnMinions::Think(SOActor* actor, float frame_time) {
         burst_timer = burst_interval;
         burst_left -= 1;
         if (burst_left == 0) {
-            const ActorAnimation* post = actor->actor_type ? actor->actor_type->FindAnimation("post_spawn_minion") : nullptr;
+            const ActorAnimation* post =
+                actor->actor_type ? actor->actor_type->FindAnimation("post_spawn_minion") : nullptr;
             actor->PlayAnimationWithDelayPlaybackSpeedAndPosition("post_spawn_minion", post_spawn_anim_delay,
                                                                   post ? post->playback_speed : 1.0f, 0.0f);
         }
@@ -205,7 +206,7 @@ void AIBehaviorSpawnMinions::SpawnMinion(SOActor* actor) {
     }
     if (spawn_fx && stage->particle_system) {
         const float point[3] = {at.x, at.y, at.z};
-        ParticleEffectManager::SpawnEffect(spawn_fx, stage->particle_system, point, 0.0f, 0.0f, angle, 0.0f, minion,
+        ParticleEffectManager::SpawnEffect(spawn_fx, stage->particle_system, point, 0.0f, 0.0f, angle, 0.0f, actor,
                                            true);
     }
     if (UnitAIState* state = SOActor::GetUnitAIState(actor)) state->spawned_minions.Add(handle);

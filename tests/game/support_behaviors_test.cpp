@@ -43,8 +43,8 @@ protected:
     }
 
     // A started enemy unit with the behaviours, custom keys and animations, facing +x.
-    SOActor* Enemy(const std::string& behaviours, const std::string& keys, const std::string& animations,
-                   float x = 100, float y = 100, const std::string& attributes = "") {
+    SOActor* Enemy(const std::string& behaviours, const std::string& keys, const std::string& animations, float x = 100,
+                   float y = 100, const std::string& attributes = "") {
         std::string nodes;
         for (size_t start = 0; start < behaviours.size();) {
             size_t comma = behaviours.find(',', start);
@@ -52,13 +52,13 @@ protected:
             nodes += "<node id=\"" + behaviours.substr(start, comma - start) + "\"/>";
             start = comma + 1;
         }
-        ActorType* type = TypeWith("actors/enemy" + std::to_string(types_++) + ".xml", new ActorAIUnit(),
-                                   Custom(keys) + "<array id=\"AI_BEHAVIORS\">" + nodes + "</array>" +
-                                       "<array id=\"ANIMATIONS\">" + Animation("idle", 1, "locomotion") + animations +
-                                       "</array>" + Collider(10),
-                                   "<node id=\"friend_group\" value=\"ENEMIES\"/>"
-                                   "<node id=\"actor_flags\" value=\"SOLID\"/>" +
-                                       attributes);
+        ActorType* type =
+            TypeWith("actors/enemy" + std::to_string(types_++) + ".xml", new ActorAIUnit(),
+                     Custom(keys) + "<array id=\"AI_BEHAVIORS\">" + nodes + "</array>" + "<array id=\"ANIMATIONS\">" +
+                         Animation("idle", 1, "locomotion") + animations + "</array>" + Collider(10),
+                     "<node id=\"friend_group\" value=\"ENEMIES\"/>"
+                     "<node id=\"actor_flags\" value=\"SOLID\"/>" +
+                         attributes);
         SOActor* actor = Spawn(type, ACTOR_FLAG_ALIVE, x, y);
         actor->id = "enemy";
         actor->state = ACTOR_STATE_ALIVE;
@@ -140,8 +140,8 @@ TEST_F(SupportBehaviorTest, TheWaveStartsWithinNineTenthsOfItsRadiusAndPushesWit
 }
 
 TEST_F(SupportBehaviorTest, APlayerOnTheSpotGetsNoPushAndNoMomentumPlayersStayPut) {
-    SOActor* wave = Started(Enemy("KnockbackWave",
-                                  Float("behavior_knockback_force", 300) + Float("behavior_knockback_radius", 100), ""));
+    SOActor* wave = Started(
+        Enemy("KnockbackWave", Float("behavior_knockback_force", 300) + Float("behavior_knockback_radius", 100), ""));
     SOActor* on_spot = Kind(ACTOR_KIND_PLAYER, 100, 100, "PLAYERS", "on_spot");
     SOActor* anchored = Kind(ACTOR_KIND_PLAYER, 150, 100, "PLAYERS", "anchored");
     anchored->SetActorFlag(ACTOR_FLAG_NO_MOMENTUM_FROM_COLLISIONS, true);
@@ -258,9 +258,7 @@ protected:
         if (tag) actor->tags.AddTag(tag);
         return Started(actor);
     }
-    static AIBehaviorInvisibility* Of(SOActor* actor) {
-        return Find<AIBehaviorInvisibility>(actor, "Invisibility");
-    }
+    static AIBehaviorInvisibility* Of(SOActor* actor) { return Find<AIBehaviorInvisibility>(actor, "Invisibility"); }
     static bool Hidden(SOActor* actor) { return actor->HasActorFlag(ACTOR_FLAG_ONLY_VISIBLE_IN_EDITOR); }
     void Trigger(SOActor* actor, bool shown) {
         Command& command = Word("behavior_invisible_trigger");
@@ -342,8 +340,8 @@ TEST_F(InvisibilityTest, TheTriggerSetsTheFlagUnlessALivingPlayerSeesInvisible) 
         float player_hit_points;
         bool shown;
         bool hidden;
-    } cases[] = {{false, 100, false, true}, {false, 100, true, false}, {true, 100, false, false},
-                 {true, 0, false, true}};
+    } cases[] = {
+        {false, 100, false, true}, {false, 100, true, false}, {true, 100, false, false}, {true, 0, false, true}};
     for (const auto& c : cases) {
         data.stat_modifiers.SetKeyValueBoolean("see_invisible", c.sees);
         player->attributes.hit_points = c.player_hit_points;
@@ -381,9 +379,7 @@ protected:
                                  Animation("post_spawn_minion", 0.4f) + animations,
                              x, y));
     }
-    static AIBehaviorSpawnMinions* Of(SOActor* actor) {
-        return Find<AIBehaviorSpawnMinions>(actor, "SpawnMinions");
-    }
+    static AIBehaviorSpawnMinions* Of(SOActor* actor) { return Find<AIBehaviorSpawnMinions>(actor, "SpawnMinions"); }
     // A "spawn_minion" animation with that many "trigger_spawn_minion" events.
     static std::string SpawnEvents(int count) {
         std::string events;
@@ -392,8 +388,7 @@ protected:
             events += " event_" + n + "_trigger_time=\"0.1\" event_" + n + "_id=\"spawn" + n + "\" event_" + n +
                       "_command_word=\"trigger_spawn_minion\"";
         }
-        return "<node id=\"spawn_minion\" category=\"misc\" forced_animation_length_in_seconds=\"0.3\"" + events +
-               "/>";
+        return "<node id=\"spawn_minion\" category=\"misc\" forced_animation_length_in_seconds=\"0.3\"" + events + "/>";
     }
     // Living (or dead) stand-in minions counted by the spawner.
     void AddMinions(SOActor* spawner, int living, int dead) {
@@ -416,13 +411,14 @@ TEST_F(SpawnMinionsTest, ABurstStartsOnlyWhenTheLivingMinionsLeaveRoom) {
         int events, in_burst;
         int living, dead;
         bool burst;
-    } cases[] = {{0, 3, 8, 0, false}, {0, 3, 7, 0, true}, {0, 3, 7, 4, true},
+    } cases[] = {{0, 3, 8, 0, false}, {0, 3, 7, 0, true},  {0, 3, 7, 4, true},
                  {2, 1, 8, 0, true},  {2, 1, 9, 0, false}, {4, 3, 7, 0, false}};
     for (const auto& c : cases) {
-        SOActor* spawner = Spawner("<node id=\"max_spawns\" type=\"INTEGER\" value=\"10\"/>"
-                                   "<node id=\"num_in_burst\" type=\"INTEGER\" value=\"" +
-                                       std::to_string(c.in_burst) + "\"/>" + Float("init_spawn_timer", 0.05f),
-                                   c.events ? SpawnEvents(c.events) : "");
+        SOActor* spawner = Spawner(
+            "<node id=\"max_spawns\" type=\"INTEGER\" value=\"10\"/>"
+            "<node id=\"num_in_burst\" type=\"INTEGER\" value=\"" +
+                std::to_string(c.in_burst) + "\"/>" + Float("init_spawn_timer", 0.05f),
+            c.events ? SpawnEvents(c.events) : "");
         AIBehaviorSpawnMinions* behaviour = Of(spawner);
         EXPECT_EQ(behaviour->spawn_events, c.events);
         AddMinions(spawner, c.living, c.dead);
@@ -438,7 +434,8 @@ TEST_F(SpawnMinionsTest, ABurstStartsOnlyWhenTheLivingMinionsLeaveRoom) {
 }
 
 TEST_F(SpawnMinionsTest, TheBurstStepsSpawnOnTheirTimerThenTheSpawnerWindsDown) {
-    SOActor* spawner = Spawner("<node id=\"num_in_burst\" type=\"INTEGER\" value=\"3\"/>" + Float("burst_interval", 0.25f));
+    SOActor* spawner =
+        Spawner("<node id=\"num_in_burst\" type=\"INTEGER\" value=\"3\"/>" + Float("burst_interval", 0.25f));
     AIBehaviorSpawnMinions* behaviour = Of(spawner);
     behaviour->OnCommand(spawner, &Word("spawn_minions_timer_reset"));
     behaviour->Think(spawner, 0.02f);
@@ -508,7 +505,8 @@ TEST_F(SpawnMinionsTest, ABurstStepTakesDifferentRouteCacheNodes) {
         for (int i = 0; i < 3; i++) behaviour->OnCommand(spawner, &Word("trigger_spawn_minion"));
         std::set<std::pair<float, float>> places;
         for (SOActor* minion : Minions()) {
-            const std::pair<float, float> at = {minion->transform.stage_position[0], minion->transform.stage_position[1]};
+            const std::pair<float, float> at = {minion->transform.stage_position[0],
+                                                minion->transform.stage_position[1]};
             bool on_node = false;
             for (const RoutePoint2& node : reached) on_node = on_node || (node.x == at.first && node.y == at.second);
             EXPECT_TRUE(on_node) << at.first << " " << at.second;
@@ -521,8 +519,9 @@ TEST_F(SpawnMinionsTest, ABurstStepTakesDifferentRouteCacheNodes) {
     // A second route cache is refused by popup.
     test_support::ClearMessages();
     Of(spawner)->OnGameStart(spawner);
-    EXPECT_EQ(test_support::LeveledTexts(test_support::MessageKind::kPopup),
-              std::vector<std::string>{"1 spawn minions behavior wants route cache, but actor already has one: walk16"});
+    EXPECT_EQ(
+        test_support::LeveledTexts(test_support::MessageKind::kPopup),
+        std::vector<std::string>{"1 spawn minions behavior wants route cache, but actor already has one: walk16"});
     stage_.roadmaps->Clear();
     State(spawner)->route_cache = nullptr;
 }
@@ -538,8 +537,8 @@ TEST_F(SpawnMinionsTest, WithoutTypesNothingSpawnsAndWithoutRouteNodesTheFrontIs
     EXPECT_EQ(stage_.GetNumActors(), before);
 
     // The stage has no roadmaps: no route cache, so the minion comes in front of the spawner.
-    SOActor* spawner = Spawner(Boolean("spawn_minions_with_route_cache", true) + Float("spawn_offset", -40), "", 300,
-                               500);
+    SOActor* spawner =
+        Spawner(Boolean("spawn_minions_with_route_cache", true) + Float("spawn_offset", -40), "", 300, 500);
     EXPECT_EQ(State(spawner)->route_cache, nullptr);
     Of(spawner)->OnCommand(spawner, &Word("trigger_spawn_minion"));
     ASSERT_EQ(Minions().size(), 1u);
@@ -554,11 +553,12 @@ TEST_F(SpawnMinionsTest, TheCoinBankPaysTheFirstMinionsAndTheBirthPushesThemForw
         bool births;
     } cases[] = {{false, 0.7f, {2, 1, 0, -1}, true}, {true, 0.0f, {}, false}, {false, -5.0f, {2, 1, 0, -1}, false}};
     for (const auto& c : cases) {
-        SOActor* spawner = Spawner("<node id=\"coin_bank\" type=\"INTEGER\" value=\"2\"/>" +
-                                   Boolean("separate_bank", c.separate) + Float("spawn_birth_timer", c.birth) +
-                                   Boolean("minions_aggro_on_spawn", true));
+        SOActor* spawner =
+            Spawner("<node id=\"coin_bank\" type=\"INTEGER\" value=\"2\"/>" + Boolean("separate_bank", c.separate) +
+                    Float("spawn_birth_timer", c.birth) + Boolean("minions_aggro_on_spawn", true));
         std::vector<float> coin_mul;
-        if (spawner->key_values.FindKeyValue("coin_mul")) coin_mul.push_back(spawner->key_values.GetKeyValueFloat("coin_mul", 99));
+        if (spawner->key_values.FindKeyValue("coin_mul"))
+            coin_mul.push_back(spawner->key_values.GetKeyValueFloat("coin_mul", 99));
         stage_.command_queue.Clear();
         for (int i = 0; i < 3; i++) {
             Of(spawner)->OnCommand(spawner, &Word("trigger_spawn_minion"));
