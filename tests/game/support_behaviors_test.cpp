@@ -494,6 +494,14 @@ TEST_F(SpawnMinionsTest, ABurstStepTakesDifferentRouteCacheNodes) {
     SOActor* spawner = Spawner(Boolean("spawn_minions_with_route_cache", true), SpawnEvents(3));
     RouteCache* cache = State(spawner)->route_cache;
     ASSERT_NE(cache, nullptr);
+    // A cache that reached no node yet: the minion comes in front of the spawner.
+    Array<RoutePoint2> none;
+    cache->GetReachedPositions(&none);
+    ASSERT_EQ(none.Count(), 0);
+    Of(spawner)->OnCommand(spawner, &Word("trigger_spawn_minion"));
+    ASSERT_EQ(Minions().size(), 1u);
+    EXPECT_FLOAT_EQ(Minions()[0]->transform.stage_position[0], 305.0f);
+    Retire(Minions()[0]);
     for (int i = 0; i < 200 && !cache->complete; i++) cache->Advance();
     Array<RoutePoint2> reached;
     cache->GetReachedPositions(&reached);
@@ -697,6 +705,14 @@ TEST_F(DPSAnnounceTest, FiveSecondsAfterTheFirstHitTheDamagePerSecondShowsAndThe
     EXPECT_FLOAT_EQ(text->age_to_die, 2.0f);
     EXPECT_FLOAT_EQ(text->gravity_multiplier, 0.01f);
     EXPECT_TRUE(text->HasFlag(PARTICLE_ALIGN_TO_CAMERA));
+    // The next series starts at the next hit, however long after the announcement.
+    dps_->Think(dummy_, 3.0f);
+    Hit(5);
+    dps_->Think(dummy_, 4.9f);
+    EXPECT_EQ(Texts().size(), 1u);
+    dps_->Think(dummy_, 0.1f);
+    EXPECT_EQ(Texts().size(), 2u);
+    EXPECT_FLOAT_EQ(dummy_->attributes.hit_points, 500.0f);
     // The sum over the whole window, however early the hits came.
     EXPECT_STREQ(AIBehaviorDPSAnnounce::FormatAnnouncement(7.0f, 5.0f).c_str(), "1.40 DPS");
 }
