@@ -434,6 +434,7 @@ TEST_F(SpawnMinionsTest, ABurstStartsOnlyWhenTheLivingMinionsLeaveRoom) {
 }
 
 TEST_F(SpawnMinionsTest, TheBurstStepsSpawnOnTheirTimerThenTheSpawnerWindsDown) {
+    test_support::ClearMessages();
     SOActor* spawner =
         Spawner("<node id=\"num_in_burst\" type=\"INTEGER\" value=\"3\"/>" + Float("burst_interval", 0.25f));
     AIBehaviorSpawnMinions* behaviour = Of(spawner);
@@ -448,6 +449,8 @@ TEST_F(SpawnMinionsTest, TheBurstStepsSpawnOnTheirTimerThenTheSpawnerWindsDown) 
     EXPECT_EQ(behaviour->burst_left, 0);
     EXPECT_TRUE(spawner->FindPlayingAnimation("post_spawn_minion"));
     EXPECT_EQ(SOActor::GetUnitAIState(spawner)->spawned_minions.Count(), 3);
+    // The project's spawnling loads and spawns cleanly.
+    EXPECT_EQ(test_support::Texts(test_support::MessageKind::kPopup), std::vector<std::string>{});
     // Switched off, the spawner waits whatever its timer says.
     behaviour->OnCommand(spawner, &Word("remote_deactivate"));
     behaviour->spawn_timer = 0.0f;
