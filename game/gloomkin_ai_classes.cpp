@@ -23,9 +23,14 @@
 #include "game/ai_behavior_attack_melee.h"
 #include "game/ai_behavior_attack_ranged.h"
 #include "game/ai_behavior_explosives.h"
+#include "game/ai_behavior_heal.h"
+#include "game/ai_behavior_invisibility.h"
+#include "game/ai_behavior_knockback.h"
 #include "game/ai_behavior_leap.h"
 #include "game/ai_behavior_movement.h"
 #include "game/ai_behavior_route.h"
+#include "game/ai_behavior_solidify_dps.h"
+#include "game/ai_behavior_spawn_minions.h"
 #include "game/ai_behavior_targeting.h"
 
 namespace {
@@ -87,7 +92,7 @@ void RegisterGloomkinAIClasses() {
     AIBehavior::RegisterAIBehavior(new AIBehaviorAttackCharge());
     AIBehavior::RegisterAIBehavior(new AIBehaviorAttackLeapCharge());
     AIBehavior::RegisterAIBehavior(new AIBehaviorLeapFollowPlayer());
-    Add("SpawnMinions", C, 0.0f, AGGRO, 0, {PREVENT, FLEE}, {}, false);
+    AIBehavior::RegisterAIBehavior(new AIBehaviorSpawnMinions());
     Add("SpawnDamagerThings", C, 0.0f, AGGRO, 0, {PREVENT, FLEE}, {}, false);
     AIBehavior::RegisterAIBehavior(new AIBehaviorSeekPlayer());
     AIBehavior::RegisterAIBehavior(new AIBehaviorAvoidPlayer());
@@ -95,15 +100,15 @@ void RegisterGloomkinAIClasses() {
     AIBehavior::RegisterAIBehavior(new AIBehaviorAvoidTraps());
     AIBehavior::RegisterAIBehavior(new AIBehaviorTargetFinder());
     AIBehavior::RegisterAIBehavior(new AIBehaviorTargetFriend());
-    Add("Heal", C, 0.0f, AGGRO, 0, {PREVENT, FLEE}, {}, false);
+    AIBehavior::RegisterAIBehavior(new AIBehaviorHeal());
     AIBehavior::RegisterAIBehavior(new AIBehaviorTurnTowardsAttackTarget());
     AIBehavior::RegisterAIBehavior(new AIBehaviorWanderAround());
-    Add("SolidifyOnAttack", 0, 0.0f, 0, 0, {}, {}, true);
-    Add("Invisibility", C, 0.0f, 0, 0, {}, {}, false);
+    AIBehavior::RegisterAIBehavior(new AIBehaviorSolidifyOnAttack());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorInvisibility());
     Add("StatusEffectArea", C, 0.0f, 0, 0, {}, {}, false);
     AIBehavior::RegisterAIBehavior(new AIBehaviorFlee());
     Add("DamagerThingArea", C, 0.0f, 0, 0, {}, {}, false);
-    Add("DPSAnnounce", 0, 0.0f, 0, 0, {}, {}, false);
+    AIBehavior::RegisterAIBehavior(new AIBehaviorDPSAnnounce());
     AIBehavior::RegisterAIBehavior(new AIBehaviorDash());
-    Add("KnockbackWave", C, 0.0f, 0, 0, {}, {}, false);
+    AIBehavior::RegisterAIBehavior(new AIBehaviorKnockbackWave());
 }
