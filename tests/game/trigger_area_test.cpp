@@ -219,5 +219,25 @@ TEST_F(TriggerAreaTest, ScriptsRunOnlyForStagesOfTheGamesContent) {
     }
 }
 
+TEST_F(TriggerAreaTest, TheProjectsPlateAndTrapReadTheirConfiguration) {
+    ProjectFile("actors/traps/pressure-plate.xml");
+    ProjectFile("actors/traps/blade-trap.xml");
+    SOActor* plate = Spawn(ActorType::LoadActorType("actors/traps/pressure-plate.xml"), ACTOR_FLAG_ALIVE, 300, 300);
+    SOActor* trap = Spawn(ActorType::LoadActorType("actors/traps/blade-trap.xml"), ACTOR_FLAG_ALIVE, 600, 300);
+    ASSERT_STREQ(plate->GetAI()->GetName(), "TriggerArea");
+    ASSERT_STREQ(trap->GetAI()->GetName(), "TriggerAreaTrap");
+    Start(plate);
+    Start(trap);
+    EXPECT_FALSE(AI(plate)->is_circle);
+    EXPECT_TRUE(AI(plate)->ignore_non_solid);
+    EXPECT_FALSE(AI(plate)->trigger_script.IsEmpty());
+    EXPECT_FALSE(AI(plate)->reload_script.IsEmpty());
+    const ActorAITriggerAreaTrap* blades = static_cast<ActorAITriggerAreaTrap*>(trap->GetAI());
+    EXPECT_TRUE(blades->is_circle);
+    EXPECT_FLOAT_EQ(blades->size, 60.0f);
+    EXPECT_FLOAT_EQ(blades->damage, 25.0f);
+    EXPECT_EQ(blades->damage_type, FindDamageType("SLASHING"));
+}
+
 }  // namespace
 }  // namespace actor_test

@@ -6,6 +6,7 @@
 #include "framework/ai/actor_ai_wall.h"
 #include "framework/ai/wall_tilesets_stand_in.h"
 #include "tests/framework/ai/ai_test_fixture.h"
+#include "tests/project_resources.h"
 
 namespace actor_test {
 namespace {
@@ -166,6 +167,28 @@ TEST_F(WallAITest, CapsLinkToTheWallTheyBackOntoAtGameStart) {
     wall->GetAI()->OnGameStart(wall);
     EXPECT_FLOAT_EQ(wall->attributes.hit_points, 50.0f);
     EXPECT_EQ(wall->wall_link.Get(), nullptr);
+}
+
+TEST_F(WallAITest, TheProjectsStoneTilesetHasItsWallAndCap) {
+    for (const char* name : {"wall-tilesets.xml", "actors/walls/stone-wall.xml", "actors/walls/stone-wall-cap.xml"}) {
+        ui_test::UIServices::Files()[name] = ProjectResource(name);
+        DataManager::GetProgramInstance().UnloadDatabaseByName(name);
+        files_.insert(name);
+    }
+    TilesetRegistry tilesets;
+    ASSERT_TRUE(tilesets.LoadFromFile("wall-tilesets.xml"));
+    ASSERT_EQ(tilesets.assemblers.Count(), 1);
+    const WallTileAssembler* stone = tilesets.assemblers[0];
+    EXPECT_STREQ(stone->name.c_str(), "stone");
+    EXPECT_EQ(stone->cell_size, 60);
+    ActorType* wall = ActorType::GetActorType("actors/walls/stone-wall.xml");
+    ActorType* cap = ActorType::GetActorType("actors/walls/stone-wall-cap.xml");
+    EXPECT_EQ(stone->types.Count(), 1);
+    EXPECT_EQ(tilesets.FindAssemblerForType(wall), stone);
+    EXPECT_TRUE(tilesets.IsCapType(cap));
+    EXPECT_FALSE(tilesets.IsCapType(wall));
+    EXPECT_TRUE(tilesets.ActorTypeBelongsToCategory(wall, "stone"));
+    EXPECT_EQ(LogCount("unknown actor type"), 0);
 }
 
 TEST(WallCells, NearestThenIntegerDivisionAndAnglesOnTheSixteenBitCircle) {
