@@ -17,6 +17,7 @@
 #include "game/actor_ai_shooting_trap.h"
 #include "game/actor_ai_thrown_skull.h"
 #include "game/actor_ai_transporter.h"
+#include "game/actor_ai_trigger_area.h"
 #include "game/ai_behavior_attack_ballistic.h"
 #include "game/ai_behavior_attack_beam.h"
 #include "game/ai_behavior_attack_charge.h"
@@ -51,8 +52,6 @@ void Add(const char* name, int32_t flags, float interval, int32_t required, int3
 
 void RegisterGloomkinAIClasses() {
     InstallAICombatServices();
-    // stand-in(ai): "TriggerArea" and "TriggerAreaTrap" take their places around these two as
-    // they are built.
     // ---- The player's AIs: the player, its collectibles, projectiles and its thrown skull. ----
     ActorAI::RegisterActorAI(new ActorAIPlayer());
     ActorAI::RegisterActorAI(new ActorAICollectible());
@@ -65,6 +64,8 @@ void RegisterGloomkinAIClasses() {
     ActorAI::RegisterActorAI(new ActorAIBossTroll());
     ActorAI::RegisterActorAI(new ActorAIBossWebmatron());
     ActorAI::RegisterActorAI(new ActorAIBossMech());
+    ActorAI::RegisterActorAI(new ActorAITriggerArea());
+    ActorAI::RegisterActorAI(new ActorAITriggerAreaTrap());
     ActorAI::RegisterActorAI(new ActorAIShootingTrap());
     ActorAI::RegisterActorAI(new ActorAIBreakable());
     ActorAI::RegisterActorAI(new ActorAIExplosive());
