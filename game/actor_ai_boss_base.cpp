@@ -9,6 +9,7 @@
 #include "framework/ai/unit_ai_state.h"
 #include "framework/stage/stage.h"
 #include "game/ai_behavior_route.h"
+#include "game/unit_actor_helpers.h"
 #include "game/unit_stand_ins.h"
 
 void ActorAIBossBase::OnGameStart(SOActor* actor) {
@@ -42,7 +43,7 @@ void ActorAIBossBase::SendWord(SOActor* actor, const char* word) {
 }
 
 bool ActorAIBossBase::Plays(SOActor* actor, const ActorAnimation* animation) {
-    return animation && actor->FindPlayingAnimationByDefinition(animation) != nullptr;
+    return UnitPlaysAnimation(actor, animation);
 }
 
 float ActorAIBossBase::PlayingTime(const SOActor* actor, const char* id) {

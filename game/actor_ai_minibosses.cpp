@@ -18,14 +18,6 @@
 
 namespace {
 
-ActorAnimation* FindTypeAnimation(const SOActor* actor, const char* id) {
-    return actor->actor_type ? ActorAnimationList::Find(actor->actor_type->animations, id) : nullptr;
-}
-
-bool Plays(SOActor* actor, const ActorAnimation* animation) {
-    return animation && actor->FindPlayingAnimationByDefinition(animation) != nullptr;
-}
-
 bool IsWord(const Command* command, const char* word) {
     const char* name = GetCommandWordName(command->command_word);
     return name && strcmp(name, word) == 0;
@@ -62,7 +54,7 @@ float MinibossRandom() { return static_cast<float>(rand()) / 2147483647.0f; }
 
 void RunMinibossAttackPause(ActorAIUnit* ai, SOActor* actor, float frame_time, float* attack_pause,
                             const ActorAnimation* attack_animation, const char* behavior_name, bool turn_lock) {
-    const bool attacking = Plays(actor, attack_animation);
+    const bool attacking = UnitPlaysAnimation(actor, attack_animation);
     if (attacking) {
         *attack_pause = 1.0f;
         if (turn_lock) ai->SetBehaviorEnabledByName(actor, "TurnTowardsAttackTarget", false);
@@ -75,7 +67,7 @@ void RunMinibossAttackPause(ActorAIUnit* ai, SOActor* actor, float frame_time, f
 
 void ActorAIMiniBossTroll::OnGameStart(SOActor* actor) {
     ActorAIUnit::OnGameStart(actor);
-    attack_animation = FindTypeAnimation(actor, "attack_melee_1");
+    attack_animation = UnitTypeAnimation(actor, "attack_melee_1");
 }
 
 void ActorAIMiniBossTroll::UpdateBehaviorSelection(SOActor* actor, float frame_time) {
@@ -95,7 +87,7 @@ void ActorAIMiniBossTroll::OnCommand(SOActor* actor, Command* command) {
 
 void ActorAIMiniBossFireMage::OnGameStart(SOActor* actor) {
     ActorAIUnit::OnGameStart(actor);
-    attack_animation = FindTypeAnimation(actor, "attack_melee_1");
+    attack_animation = UnitTypeAnimation(actor, "attack_melee_1");
 }
 
 void ActorAIMiniBossFireMage::UpdateBehaviorSelection(SOActor* actor, float frame_time) {
@@ -105,7 +97,7 @@ void ActorAIMiniBossFireMage::UpdateBehaviorSelection(SOActor* actor, float fram
 
 void ActorAIBossTroll::OnGameStart(SOActor* actor) {
     ActorAIBossBase::OnGameStart(actor);
-    attack_animation = FindTypeAnimation(actor, "attack_melee_2");
+    attack_animation = UnitTypeAnimation(actor, "attack_melee_2");
 }
 
 void ActorAIBossTroll::UpdateBehaviorSelection(SOActor* actor, float frame_time) {
@@ -212,14 +204,14 @@ void ActorAIMiniBossLivingArmor::UpdateBehaviorSelection(SOActor* actor, float f
 
 void ActorAIMiniBossWurm::OnGameStart(SOActor* actor) {
     ActorAIUnit::OnGameStart(actor);
-    throw_animation = FindTypeAnimation(actor, "throw");
+    throw_animation = UnitTypeAnimation(actor, "throw");
 }
 
 void ActorAIMiniBossWurm::OnThink(SOActor* actor, ActorIntent* intent, float frame_time) {
     ActorAIUnit::OnThink(actor, intent, frame_time);
     if (!actor || actor->ai_state == nullptr) return;
     UnitAIState* state = SOActor::GetUnitAIState(actor);
-    if (Plays(actor, throw_animation)) {
+    if (UnitPlaysAnimation(actor, throw_animation)) {
         if (state) state->flags |= UNIT_STATE_ATTACKING;
     } else if (GetUnitAttackTarget(actor) && !UnitPlaysOverrideAnimation(actor) && actor->HasIntervalElapsed(1.5f)) {
         actor->PlayAnimation("throw");
@@ -228,12 +220,12 @@ void ActorAIMiniBossWurm::OnThink(SOActor* actor, ActorIntent* intent, float fra
 
 void ActorAIMiniBossSimpleMinionSpawner::OnGameStart(SOActor* actor) {
     ActorAIUnit::OnGameStart(actor);
-    spawn_animation = FindTypeAnimation(actor, "spawn_minion");
+    spawn_animation = UnitTypeAnimation(actor, "spawn_minion");
 }
 
 void ActorAIMiniBossSimpleMinionSpawner::UpdateBehaviorSelection(SOActor* actor, float) {
     ApplyBehaviorPermissions(actor);
-    const bool spawning = Plays(actor, spawn_animation);
+    const bool spawning = UnitPlaysAnimation(actor, spawn_animation);
     if (spawning) SetBehaviorEnabledByName(actor, "TurnTowardsAttackTarget", false);
     SetUnitBehaviorGated(this, actor, "SpawnMinions", spawning || !UnitPlaysOverrideAnimation(actor));
 }

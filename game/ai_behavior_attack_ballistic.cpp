@@ -37,15 +37,6 @@ bool IsWord(const Command* command, const char* name) {
 
 bool IsUnit(const SOActor* actor) { return SOActor::GetActorKind(actor) == ACTOR_KIND_UNIT; }
 
-void SetAttacking(SOActor* actor, bool on) {
-    UnitAIState* state = IsUnit(actor) ? SOActor::GetUnitAIState(actor) : nullptr;
-    if (!state) return;
-    if (on)
-        state->flags |= UNIT_STATE_ATTACKING;
-    else
-        state->flags &= ~static_cast<uint32_t>(UNIT_STATE_ATTACKING);
-}
-
 AttackingAIState* AttackState(const SOActor* actor) {
     return static_cast<AttackingAIState*>(SOActor::GetAttackingAIState(actor));
 }
@@ -144,7 +135,7 @@ void AIBehaviorAttackBallistic::Think(SOActor* actor, float) {
         if (state->spawned_minions.Count() > 0 && !state->spawned_minions[0].Get()) state->spawned_minions.RemoveAt(0);
         const AttackingAIState* attacking = AttackState(actor);
         if (!target || !IsAlive(target) || !attacking || attacking->time_since_last_attack < Interval(actor)) {
-            SetAttacking(actor, false);
+            SetUnitAttacking(actor, false);
             return;
         }
     } else if (!target) {
@@ -155,10 +146,10 @@ void AIBehaviorAttackBallistic::Think(SOActor* actor, float) {
     const float range = ActorCombat::GetAttackRangeWithRadius(actor, 0);
     const float d2 = UnitPlanarDistanceSquared(a, t);
     if (d2 > range * range) {
-        SetAttacking(actor, false);
+        SetUnitAttacking(actor, false);
         return;
     }
-    SetAttacking(actor, true);
+    SetUnitAttacking(actor, true);
     if (shoot_dot_threshold > -1.0f) {
         const float d = std::sqrt(d2);
         const float ux = d > 0.0f ? (t.x - a.x) / d : 0.0f, uy = d > 0.0f ? (t.y - a.y) / d : 0.0f;

@@ -29,15 +29,6 @@ bool HasTag(const SOActor* actor, const char* tag) {
     return actor->tags.ContainsTag(tag) || (actor->actor_type && actor->actor_type->tags.ContainsTag(tag));
 }
 
-void SetAttacking(SOActor* actor, bool on) {
-    UnitAIState* state = SOActor::GetActorKind(actor) == ACTOR_KIND_UNIT ? SOActor::GetUnitAIState(actor) : nullptr;
-    if (!state) return;
-    if (on)
-        state->flags |= UNIT_STATE_ATTACKING;
-    else
-        state->flags &= ~static_cast<uint32_t>(UNIT_STATE_ATTACKING);
-}
-
 // The angle through a 16-bit angle, then into -pi..pi.
 float Wrap16(float angle) {
     const int64_t steps = static_cast<int64_t>(angle * 65536.0f / kTwoPi);
@@ -94,7 +85,7 @@ void AIBehaviorAttackCharge::StartCharge(SOActor* actor) {
     charge_timer = UnitsUniform(UnitsGameRandom()) * 3.0f + 2.0f;
     hit_players.Clear();
     charge_danger = false;
-    SetAttacking(actor, true);
+    SetUnitAttacking(actor, true);
     actor->PlayAnimation("attack_charge");
     if (GloomkinAIState* state = SOActor::GetAttackingAIState(actor)) {
         static_cast<AttackingAIState*>(state)->time_since_last_attack = 0.0f;
@@ -115,7 +106,7 @@ void AIBehaviorAttackCharge::Think(SOActor* actor, float frame_time) {
     const vec3_t a = UnitPosition(actor);
     const float radius = actor->collider_bounds.radius_xy;
     if (!target) {
-        SetAttacking(actor, false);
+        SetUnitAttacking(actor, false);
         if (!random_charges) return;
         if (!direction_chosen) ChooseRandomDirection(actor);
         charge_timer -= frame_time;
@@ -152,7 +143,7 @@ void AIBehaviorAttackCharge::Think(SOActor* actor, float frame_time) {
     if (SegmentTouchesCircle(vec3_t{a.x, a.y, 0.0f}, vec3_t{p.x, p.y, 0.0f}, vec3_t{t.x, t.y, 0.0f}, touch)) {
         if (IsChargePathClear(actor, a, p)) StartCharge(actor);
     } else {
-        SetAttacking(actor, false);
+        SetUnitAttacking(actor, false);
     }
 }
 

@@ -25,15 +25,6 @@ bool IsWord(const Command* command, const char* name) {
 
 bool IsUnit(const SOActor* actor) { return SOActor::GetActorKind(actor) == ACTOR_KIND_UNIT; }
 
-void SetAttacking(SOActor* actor, bool on) {
-    UnitAIState* state = SOActor::GetUnitAIState(actor);
-    if (!state) return;
-    if (on)
-        state->flags |= UNIT_STATE_ATTACKING;
-    else
-        state->flags &= ~static_cast<uint32_t>(UNIT_STATE_ATTACKING);
-}
-
 float AttackTime(const SOActor* actor) {
     GloomkinAIState* state = SOActor::GetAttackingAIState(actor);
     return state ? static_cast<AttackingAIState*>(state)->time_since_last_attack : 0.0f;
@@ -111,7 +102,7 @@ void AIBehaviorAttackRanged::TargetTest(SOActor* actor, SOActor* candidate, bool
     const float d2 = dx * dx + dy * dy;
     const float range = ActorCombat::GetAttackRangeWithRadius(actor, 0);
     *in_range = d2 <= range * range;
-    if (*in_range && IsUnit(actor)) SetAttacking(actor, true);
+    if (*in_range && IsUnit(actor)) SetUnitAttacking(actor, true);
     const float d = std::sqrt(d2);
     const float ux = d > 0.0f ? dx / d : dx, uy = d > 0.0f ? dy / d : dy;
     const vec3_t x_axis = actor->transform.GetXAxis();
@@ -167,7 +158,7 @@ void AIBehaviorAttackRanged::Think(SOActor* actor, float) {
             }
         }
         WindDown(actor);
-        if (!any_in_range && IsUnit(actor)) SetAttacking(actor, false);
+        if (!any_in_range && IsUnit(actor)) SetUnitAttacking(actor, false);
         return;
     }
 
@@ -175,7 +166,7 @@ void AIBehaviorAttackRanged::Think(SOActor* actor, float) {
     if (UnitAIState* state = IsUnit(actor) ? SOActor::GetUnitAIState(actor) : nullptr) {
         if (state->spawned_minions.Count() > 0 && !state->spawned_minions[0].Get()) state->spawned_minions.RemoveAt(0);
         if (!target || !IsAlive(target) || AttackTime(actor) < Interval(actor)) {
-            SetAttacking(actor, false);
+            SetUnitAttacking(actor, false);
             return;
         }
     } else if (!target) {
@@ -185,11 +176,11 @@ void AIBehaviorAttackRanged::Think(SOActor* actor, float) {
     TargetTest(actor, target, &in_range, &facing);
     if (facing) {
         if (actor->FindPlayingAnimationByCategory("VISIBILITY_CHANGE")) return;
-        SetAttacking(actor, true);
+        SetUnitAttacking(actor, true);
         StartShot(actor);
     } else {
         WindDown(actor);
-        SetAttacking(actor, in_range);
+        SetUnitAttacking(actor, in_range);
     }
 }
 

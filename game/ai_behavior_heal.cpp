@@ -14,15 +14,6 @@
 
 namespace {
 
-void SetAttacking(SOActor* actor, bool on) {
-    UnitAIState* state = SOActor::GetUnitAIState(actor);
-    if (!state) return;
-    if (on)
-        state->flags |= UNIT_STATE_ATTACKING;
-    else
-        state->flags &= ~static_cast<uint32_t>(UNIT_STATE_ATTACKING);
-}
-
 bool IsAlive(const SOActor* actor) { return actor->HasFlag(SO_FLAG_ACTIVE) && actor->attributes.hit_points > 0.0f; }
 
 }  // namespace
@@ -40,13 +31,13 @@ void AIBehaviorHeal::Think(SOActor* actor, float) {
     if (!actor || UnitPlaysOverrideAnimation(actor)) return;
     SOActor* target = GetUnitAttackTarget(actor);
     if (!target) {
-        SetAttacking(actor, false);
+        SetUnitAttacking(actor, false);
         return;
     }
     const ActorAttributes& health = target->attributes;
     if (health.hit_points >= health.max_hit_points || !IsAlive(target)) {
         SetUnitAttackTarget(actor, nullptr);
-        SetAttacking(actor, false);
+        SetUnitAttacking(actor, false);
         return;
     }
     GloomkinAIState* attacking = SOActor::GetAttackingAIState(actor);
@@ -56,10 +47,10 @@ void AIBehaviorHeal::Think(SOActor* actor, float) {
                                                                 ? ActorCombat::GetAttackRangeWithReach(actor, 0)
                                                                 : ActorCombat::GetAttackRange(actor, 0));
     if (UnitPlanarDistanceSquared(UnitPosition(actor), UnitPosition(target)) <= reach * reach) {
-        SetAttacking(actor, true);
+        SetUnitAttacking(actor, true);
         actor->PlayAnimation("heal");
     } else {
-        SetAttacking(actor, false);
+        SetUnitAttacking(actor, false);
     }
 }
 

@@ -34,15 +34,6 @@ bool IsUnit(const SOActor* actor) { return SOActor::GetActorKind(actor) == ACTOR
 
 UnitAIState* UnitState(SOActor* actor) { return IsUnit(actor) ? SOActor::GetUnitAIState(actor) : nullptr; }
 
-void SetAttacking(SOActor* actor, bool on) {
-    UnitAIState* state = UnitState(actor);
-    if (!state) return;
-    if (on)
-        state->flags |= UNIT_STATE_ATTACKING;
-    else
-        state->flags &= ~static_cast<uint32_t>(UNIT_STATE_ATTACKING);
-}
-
 // rand() scaled to -w .. w.
 float Spread(float w) { return static_cast<float>(rand()) / 2147483647.0f * 2.0f * w - w; }
 
@@ -152,7 +143,7 @@ void AIBehaviorAttackLeapCharge::Think(SOActor* actor, float frame_time) {
         actor->SetActorFlag(ACTOR_FLAG_SOLID, true);
         leap_progress = 0.0f;
         if (actor->FindPlayingAnimationByCategory("MOVEMENT_OVERRIDE")) return;
-        SetAttacking(actor, false);
+        SetUnitAttacking(actor, false);
         leap_timer -= frame_time;
         if (leap_timer < 0.0f) {
             if (HasFlightEvents()) StartLeap(actor);
@@ -285,7 +276,7 @@ void AIBehaviorAttackLeapCharge::TryLeap(SOActor* actor, float min, float max, f
     leap_progress = windup_length + 1.0f;
     turn_countdown = turn_time;
     hit_players.Clear();
-    SetAttacking(actor, true);
+    SetUnitAttacking(actor, true);
 }
 
 bool AIBehaviorAttackLeapCharge::CanLandAt(SOActor* actor, const vec3_t& point) {

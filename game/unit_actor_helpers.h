@@ -1,12 +1,16 @@
 // Small readings of actors shared by the unit AI and its behaviours: positions, planar
-// distances, the attack target kept in the attributes, and the override-animation test.
+// distances, the attack target kept in the attributes, the ATTACKING flag and the animation tests.
 #pragma once
 
 #include <cmath>
 
 #include "engine/core/geometry.h"
 #include "engine/data/key_value_kinds.h"
+#include "framework/actors/actor_animation.h"
+#include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "framework/ai/ai_behavior_base.h"
+#include "framework/ai/unit_ai_state.h"
 
 inline vec3_t UnitPosition(const SOActor* actor) {
     return vec3_t{actor->transform.stage_position[0], actor->transform.stage_position[1],
@@ -43,4 +47,24 @@ inline void SetUnitAttackTarget(SOActor* actor, SOActor* target) {
 
 inline bool UnitPlaysOverrideAnimation(SOActor* actor) {
     return actor->FindPlayingAnimationByCategory("MOVEMENT_OVERRIDE") != nullptr;
+}
+
+// Sets or clears the unit's ATTACKING flag; nothing for an actor that is not a unit.
+inline void SetUnitAttacking(SOActor* actor, bool on) {
+    UnitAIState* state = SOActor::GetUnitAIState(actor);
+    if (!state) return;
+    if (on)
+        state->flags |= UNIT_STATE_ATTACKING;
+    else
+        state->flags &= ~static_cast<uint32_t>(UNIT_STATE_ATTACKING);
+}
+
+// The actor type's animation of that id, or null.
+inline ActorAnimation* UnitTypeAnimation(const SOActor* actor, const char* id) {
+    return actor->actor_type ? ActorAnimationList::Find(actor->actor_type->animations, id) : nullptr;
+}
+
+// Whether the animation definition plays on the actor; false for a missing definition.
+inline bool UnitPlaysAnimation(SOActor* actor, const ActorAnimation* animation) {
+    return animation && actor->FindPlayingAnimationByDefinition(animation) != nullptr;
 }
