@@ -11,10 +11,12 @@
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
+#include "framework/physics/spatial/spatial_database.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/chunks/terrain_chunk.h"
 #include "framework/stage/forms/stage_container_writer.h"
 #include "framework/stage/forms/stage_definition.h"
+#include "framework/actors/actor_interaction.h"
 #include "framework/actors/so_actor.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/stage.h"
@@ -69,6 +71,19 @@ Array<SOActor*> CreatedActors(const Array<StageObject*>& created) {
 bool FileExists(const char* path) {
     if (!path || !*path || !dr || !dr->fs || !dr->fs->DR_FileSystem_FileExists) return false;
     return dr->fs->DR_FileSystem_FileExists(path);
+}
+
+// The interactions that start without a player (on game start, on interval, on create) have
+// their script machines compiled ahead of their first use.
+void CompileSelfRunningInteractions(SOActor* actor) {
+    for (ActorInteraction* interaction : actor->interactions) {
+        if (!interaction || !interaction->enabled) continue;
+        const int32_t trigger = interaction->trigger;
+        if (trigger == INTERACTION_TRIGGER_ON_GAME_START || trigger == INTERACTION_TRIGGER_ON_INTERVAL ||
+            trigger == INTERACTION_TRIGGER_ON_CREATE) {
+            interaction->GetScriptVM();
+        }
+    }
 }
 
 void SendEditorMessage(Stage* stage, const char* message) {
@@ -153,8 +168,43 @@ void StageChunk::ComputeBoundsFromCells() {
 
 void StageChunk::FinishLoadedObjects(bool started) {
     // Actors of the chunk refresh what depends on the ground under them.
-    // stand-in(actors): the actors' ground refresh comes with the actor's ground placement.
     (void)started;
+    RefreshActorsGround(objects[SO_TYPE_ACTOR]);
+}
+
+void StageChunk::RefreshActorsGround(const Array<StageObject*>& actors) {
+    for (StageObject* object : actors) {
+        if (!Exists(object) || !object->IsType(SO_TYPE_ACTOR)) continue;
+        SOActor* actor = static_cast<SOActor*>(object);
+        actor->ground_refresh_pending = true;
+        actor->RefreshGround();
+    }
+}
+
+void StageChunk::RefreshActorsOnNeighbourTerrain() {
+    if (!stage) return;
+    for (int dy = -1; dy <= 1; dy++) {
+        for (int dx = -1; dx <= 1; dx++) {
+            StageChunk* chunk = stage->GetChunk(grid_x + dx, grid_y + dy);
+            if (!chunk || !chunk->IsLoaded()) continue;
+            // The terrain this load completed: its actors may now stand on final ground.
+            for (int t = 0; t < chunk->terrain_chunk_count; t++) {
+                const TerrainChunk& terrain = chunk->terrain_chunks[t];
+                if (!terrain.IsReadyToBuild()) continue;
+                const Array<StageObject*>& actors = chunk->objects[SO_TYPE_ACTOR];
+                for (int i = 0; i < actors.Count(); i++) {
+                    StageObject* object = actors[i];
+                    if (!Exists(object) || object->chunk_index != chunk->index) continue;
+                    const int cell_x = static_cast<int>(object->transform.stage_position[0] / 60.0f);
+                    const int cell_y = static_cast<int>(object->transform.stage_position[1] / 60.0f);
+                    if (!terrain.HoldsCell(cell_x, cell_y)) continue;
+                    SOActor* actor = static_cast<SOActor*>(object);
+                    actor->ground_refresh_pending = true;
+                    actor->RefreshGround();
+                }
+            }
+        }
+    }
 }
 
 bool StageChunk::Load() {
@@ -228,6 +278,7 @@ bool StageChunk::Load() {
     RebuildTerrain();
     RefreshNeighbourTerrain();
     FinishLoadedObjects(true);
+    RefreshActorsOnNeighbourTerrain();
     return true;
 }
 
@@ -279,19 +330,26 @@ bool StageChunk::LoadOnWorker() {
         const String what = String::Format("Chunk %d-%d Phase One", grid_x, grid_y);
         dr->DR_DebugPrint("%s took %d msecs.", what.c_str(), static_cast<int>(NowMs() - start));
     }
-    // 5. Created objects wait, inactive, until step three files them into the stage.
+    // 5. Created objects wait, inactive, until step three files them into the stage. Actors,
+    // created and already filed, refresh what depends on the ground under them.
     for (StageObject* object : pending_definition->GetCreatedObjects()) object->SetFlag(SO_FLAG_ACTIVE, false);
+    if (read) {
+        RefreshActorsGround(pending_definition->GetCreatedObjects());
+        RefreshActorsGround(objects[SO_TYPE_ACTOR]);
+    }
     // 6.
     if (read) RebuildTerrain();
-    // 7. The created actors, their matrices and collider bounds current, join the roadmaps.
-    // stand-in(actors): the renderer's placement and the interaction scripts of those actors.
-    if (read && !EditorWithoutGame(stage) && stage->roadmaps) {
+    // 7. The created actors, their matrices and collider bounds current, placed on the ground
+    // where it is complete (step 5) and with the scripts of the interactions they run by
+    // themselves compiled here, off the main thread, join the roadmaps.
+    if (read && !EditorWithoutGame(stage)) {
         Array<SOActor*> actors = CreatedActors(pending_definition->GetCreatedObjects());
         for (SOActor* actor : actors) {
             actor->transform.UpdateMatrices();
             actor->UpdateColliderBounds();
+            CompileSelfRunningInteractions(actor);
         }
-        stage->roadmaps->OnChunkLoaded(grid_x, grid_y, &actors);
+        if (stage->roadmaps) stage->roadmaps->OnChunkLoaded(grid_x, grid_y, &actors);
     }
     // 8.
     delete pending_container;
@@ -356,7 +414,13 @@ void StageChunk::LoadPhaseMainThreadThree() {
         stage->RegisterStageObject(object);
         object->chunk_list_index = -1;
         object->SetChunk(object->chunk_index);
-        // stand-in(physics): the object enters the spatial database.
+        if (SpatialDatabase* database = stage->spatial_database) {
+            if (object->spatial_link) {
+                database->Update(object);
+            } else {
+                database->Add(object);
+            }
+        }
     }
     // 3.
     if (GameRunning(stage)) {
@@ -386,6 +450,7 @@ void StageChunk::LoadPhaseMainThreadThree() {
     const String what = String::Format("Chunk %d-%d Phase Three", grid_x, grid_y);
     PrintStepTime(what.c_str(), start);
     ClearDirty(CHUNK_DIRTY_OBJECTS);
+    RefreshActorsOnNeighbourTerrain();
     RefreshNeighbourTerrain();
 }
 

@@ -122,6 +122,9 @@ public:
     void PrepareForRendering(class StageRenderer* renderer);
     // Draws decal model slot 0, 1 or 2 of every ready, visible terrain chunk that has it.
     void DrawDecalLayer(int slot);
+    // Draws the diffuse of every cell whose tile type the ground models skip, as a textured
+    // quad at the default depth -1 and alpha 1.
+    void DrawSkipRenderingTiles();
 
     // The cell at coordinates relative to the chunk; outside it a level-2 popup and null.
     StageCell* GetCellWithRelativeCoordinates(int x, int y);
@@ -178,6 +181,12 @@ public:
 private:
     void DeleteObjects();
     void FinishLoadedObjects(bool started);
+    // Flags each actor among the objects for a ground refresh and lets it refresh.
+    void RefreshActorsGround(const Array<StageObject*>& actors);
+    // For every loaded chunk of the 3 x 3 block around this one (this one included): the actors
+    // filed in it standing on its terrain chunks that are now ready to build are flagged for a
+    // ground refresh and refresh.
+    void RefreshActorsOnNeighbourTerrain();
     void ComputeBoundsFromCells();
 };
 
