@@ -8,6 +8,9 @@
 #include "engine/core/file_text.h"
 #include "engine/data/binary_container.h"
 #include "engine/data/data_manager.h"
+#include "engine/core/root_services.h"
+#include "engine/graphics/services/bitmap.h"
+#include "framework/flow/asset_manager.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
@@ -151,6 +154,62 @@ void StageChunk::CheckUnsaved() {
     DR_ReleaseBuffer(file);
 }
 
+// ---- Map image. ----
+
+String StageChunk::GetMapImagePath(bool relative) const {
+    std::string path = GetFilePath().c_str();
+    auto replace = [&path](const char* from, const char* to) {
+        const size_t at = path.find(from);
+        if (at != std::string::npos) path.replace(at, strlen(from), to);
+    };
+    replace(".stage", ".jpg");
+    replace(".xml", ".jpg");
+    if (stage && stage->IsMultichunk()) replace("/chunk-", "/textures/chunk-");
+    if (!relative || path.empty()) return String(path.c_str());
+    dr_string_list_t* paths = dr && dr->fs && dr->fs->DR_FileSystem_GetSearchPaths ? dr->fs->DR_FileSystem_GetSearchPaths()
+                                                                                    : nullptr;
+    for (int i = 0; paths && i < paths->count; i++) {
+        const char* prefix = paths->items[i];
+        if (!prefix || !*prefix) continue;
+        if (path.compare(0, strlen(prefix), prefix) == 0) return String(path.c_str() + strlen(prefix));
+    }
+    return String();
+}
+
+void StageChunk::LoadMapImage(bool asynchronous) {
+    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    if (!framework.GetSettingBoolean(SETTING_load_stage_chunk_jpgs)) return;
+    AssetManager& assets = framework.asset_manager;
+    auto acquire = [&](const char* name) {
+        return asynchronous ? assets.LoadBitmapAsync(name) : assets.GetBitmap(name);
+    };
+    if (map_image && map_image->name && strcmp(map_image->name, "!NONE") != 0) {
+        map_image = acquire(map_image->name);
+        return;
+    }
+    const String relative = GetMapImagePath(true);
+    if (!relative.IsEmpty() && FileExists(relative.c_str())) {
+        map_image = acquire(relative.c_str());
+    } else if (dr && dr->graphics && dr->graphics->DR_Graphics_GetBitmap) {
+        map_image = dr->graphics->DR_Graphics_GetBitmap("!NONE");
+    }
+}
+
+void StageChunk::ReleaseMapImage() {
+    if (!map_image) return;
+    if (map_image->name && strcmp(map_image->name, "!NONE") == 0) {
+        map_image = nullptr;
+        return;
+    }
+    CobaltfernFramework::Instance().asset_manager.ReleaseBitmap(map_image);
+    if (map_image->references <= 0) {
+        if (dr && dr->graphics && dr->graphics->DR_Graphics_RemoveBitmapHandle) {
+            dr->graphics->DR_Graphics_RemoveBitmapHandle(map_image);
+        }
+        map_image = nullptr;
+    }
+}
+
 // ---- Loading. ----
 
 void StageChunk::ComputeBoundsFromCells() {
@@ -214,8 +273,11 @@ bool StageChunk::Load() {
     cells_ready = false;
     const String path = GetFilePath();
     if (!FileExists(path.c_str())) return false;
-    // 2. stand-in(map): the chunk's map image is requested with the map images.
-    map_image_requested = true;
+    // 2.
+    if (!map_image_requested) {
+        map_image_requested = true;
+        LoadMapImage(false);
+    }
     // 3, 4. stand-in(editor): the stage editor's chunk snapshots are read first once it exists.
     StageDefinition definition(stage);
     definition.keep_puids = true;
@@ -297,8 +359,9 @@ void StageChunk::QueueRelease() {
 
 bool StageChunk::LoadOnWorker() {
     if (!stage) return false;
-    // 1. stand-in(map): the chunk's map image is requested with the map images.
+    // 1. The asset manager is called from the worker.
     map_image_requested = true;
+    LoadMapImage(false);
     // 2.
     const String path = GetFilePath();
     if (!FileExists(path.c_str())) return false;
@@ -515,8 +578,11 @@ void StageChunk::DeleteObjects() {
 
 void StageChunk::Unload() {
     if (!stage) return;
-    // 1. stand-in(map): the map image is released with the map images.
-    map_image_requested = false;
+    // 1.
+    if (map_image_requested) {
+        map_image_requested = false;
+        ReleaseMapImage();
+    }
     // 2.
     if (!IsLoaded()) {
         DeleteObjects();
