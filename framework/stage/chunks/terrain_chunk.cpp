@@ -540,8 +540,9 @@ void TerrainChunk::GenerateStaticActorModel() {
         actor->merged_into_terrain = false;
         if (!actor->HasActorFlag(ACTOR_FLAG_STATIC)) return;
         // The terrain under the actor is being rebuilt: a type that stands on the ground is
-        // placed again once the ground is complete.
-        if (actor->AsksForGroundPlacement() && actor->PassesGroundPlacementTest()) {
+        // placed again, at once when the ground under it is complete, else when the
+        // neighbouring chunk that completes it loads.
+        if (actor->AsksForGroundPlacement()) {
             actor->initial_ground = true;
             actor->RefreshGround();
         }
