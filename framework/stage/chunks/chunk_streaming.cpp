@@ -168,12 +168,15 @@ String StageChunk::GetMapImagePath(bool relative) const {
     if (!relative || path.empty()) return String(path.c_str());
     dr_string_list_t* paths = dr && dr->fs && dr->fs->DR_FileSystem_GetSearchPaths ? dr->fs->DR_FileSystem_GetSearchPaths()
                                                                                     : nullptr;
+    String relative_path;
     for (int i = 0; paths && i < paths->count; i++) {
         const char* prefix = paths->items[i];
-        if (!prefix || !*prefix) continue;
-        if (path.compare(0, strlen(prefix), prefix) == 0) return String(path.c_str() + strlen(prefix));
+        if (!prefix || !*prefix || path.compare(0, strlen(prefix), prefix) != 0) continue;
+        relative_path = String(path.c_str() + strlen(prefix));
+        break;
     }
-    return String();
+    if (paths && dr->DR_ReleaseStringList) dr->DR_ReleaseStringList(paths);
+    return relative_path;
 }
 
 void StageChunk::LoadMapImage(bool asynchronous) {
