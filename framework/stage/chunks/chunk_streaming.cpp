@@ -186,10 +186,8 @@ void StageChunk::LoadMapImage(bool asynchronous) {
     auto acquire = [&](const char* name) {
         return asynchronous ? assets.LoadBitmapAsync(name) : assets.GetBitmap(name);
     };
-    if (map_image && map_image->name && strcmp(map_image->name, "!NONE") != 0) {
-        map_image = acquire(map_image->name);
-        return;
-    }
+    // An image still held keeps its reference.
+    if (map_image && map_image->name && strcmp(map_image->name, "!NONE") != 0) return;
     const String relative = GetMapImagePath(true);
     if (!relative.IsEmpty() && FileExists(relative.c_str())) {
         map_image = acquire(relative.c_str());
@@ -205,12 +203,12 @@ void StageChunk::ReleaseMapImage() {
         return;
     }
     CobaltfernFramework::Instance().asset_manager.ReleaseBitmap(map_image);
-    if (map_image->references <= 0) {
-        if (dr && dr->graphics && dr->graphics->DR_Graphics_RemoveBitmapHandle) {
-            dr->graphics->DR_Graphics_RemoveBitmapHandle(map_image);
-        }
-        map_image = nullptr;
+    if (map_image->references <= 0 && dr && dr->graphics && dr->graphics->DR_Graphics_RemoveBitmapHandle) {
+        dr->graphics->DR_Graphics_RemoveBitmapHandle(map_image);
     }
+    // Forgotten in every case: the chunk holds no reference any more, and a handle another
+    // owner removes later must not be read again.
+    map_image = nullptr;
 }
 
 // ---- Loading. ----
@@ -363,8 +361,10 @@ void StageChunk::QueueRelease() {
 bool StageChunk::LoadOnWorker() {
     if (!stage) return false;
     // 1. The asset manager is called from the worker.
-    map_image_requested = true;
-    LoadMapImage(false);
+    if (!map_image_requested) {
+        map_image_requested = true;
+        LoadMapImage(false);
+    }
     // 2.
     const String path = GetFilePath();
     if (!FileExists(path.c_str())) return false;

@@ -95,12 +95,12 @@ public:
     // "/textures/chunk-" in a multichunk stage); relative drops the first search path that
     // starts it (empty when none does).
     String GetMapImagePath(bool relative) const;
-    // While the setting "load_stage_chunk_jpgs" is on: acquires the held map image again by its
-    // name, else the image at the relative map image path when that file exists, else "!NONE"
-    // (through the framework's asset manager, queued when asynchronous).
+    // While the setting "load_stage_chunk_jpgs" is on and no image is held: the image at the
+    // relative map image path when that file exists, else "!NONE" (through the framework's
+    // asset manager, queued when asynchronous).
     void LoadMapImage(bool asynchronous);
-    // "!NONE" is only forgotten; another image is released and, once nothing references it, its
-    // handle removed and the image forgotten.
+    // "!NONE" is only forgotten; another image is released (its handle removed once nothing
+    // references it) and forgotten.
     void ReleaseMapImage();
 
     // ---- Terrain bookkeeping. ----
