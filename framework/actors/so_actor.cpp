@@ -521,13 +521,11 @@ bool SOActor::AsksForGroundPlacement() const {
 }
 
 bool SOActor::PassesGroundPlacementTest() const {
-    if (!stage || GetParent() || !stage->IsPositionInsideStage(transform.stage_position[0], transform.stage_position[1])) {
-        return false;
-    }
-    const StageChunk* chunk = stage->GetChunkAtPosition(transform.stage_position[0], transform.stage_position[1]);
+    const float x = transform.stage_position[0], y = transform.stage_position[1];
+    if (!stage || GetParent() || !stage->IsPositionInsideStage(x, y)) return false;
+    const StageChunk* chunk = stage->GetChunkAtPosition(x, y);
     if (!chunk || !chunk->cells_ready) return false;
-    const int cell_x = static_cast<int>(transform.stage_position[0] / 60.0f);
-    const int cell_y = static_cast<int>(transform.stage_position[1] / 60.0f);
+    const int cell_x = static_cast<int>(x / 60.0f), cell_y = static_cast<int>(y / 60.0f);
     for (int i = 0; i < chunk->terrain_chunk_count; i++) {
         const TerrainChunk& terrain = chunk->terrain_chunks[i];
         if (terrain.HoldsCell(cell_x, cell_y)) return terrain.IsReadyToBuild();

@@ -166,8 +166,8 @@ String StageChunk::GetMapImagePath(bool relative) const {
     replace(".xml", ".jpg");
     if (stage && stage->IsMultichunk()) replace("/chunk-", "/textures/chunk-");
     if (!relative || path.empty()) return String(path.c_str());
-    dr_string_list_t* paths = dr && dr->fs && dr->fs->DR_FileSystem_GetSearchPaths ? dr->fs->DR_FileSystem_GetSearchPaths()
-                                                                                    : nullptr;
+    dr_string_list_t* paths = nullptr;
+    if (dr && dr->fs && dr->fs->DR_FileSystem_GetSearchPaths) paths = dr->fs->DR_FileSystem_GetSearchPaths();
     String relative_path;
     for (int i = 0; paths && i < paths->count; i++) {
         const char* prefix = paths->items[i];

@@ -353,7 +353,9 @@ void StageCell::DrawTile(int slot) const {
     if (g->DR_Graphics_SetAlpha) g->DR_Graphics_SetAlpha(&colour[3]);
     const int span_x = tile_type->span_x, span_y = tile_type->span_y;
     if (span_x < 1 && span_y < 1) {
-        if (g->DR_Graphics_DrawBitmapRS) g->DR_Graphics_DrawBitmapRS(bitmap, &centre[0], &centre[1], &tile_angle, &tile_scale);
+        if (g->DR_Graphics_DrawBitmapRS) {
+            g->DR_Graphics_DrawBitmapRS(bitmap, &centre[0], &centre[1], &tile_angle, &tile_scale);
+        }
         return;
     }
     if (!g->DR_Graphics_DrawBitmapQuad) return;

@@ -610,7 +610,9 @@ TEST_F(TerrainStaticActorsTest, SkipRenderingTilesAreDrawnAsQuadsMappedOverTheir
     int ground_vertices = 0;
     for (int i = 0; i < chunk->terrain_chunk_count; i++) {
         const Model* ground = chunk->terrain_chunks[i].ground_model;
-        for (int s = 0; ground && s < ground->surfaces.Count(); s++) ground_vertices += ground->surfaces[s]->vertex_count;
+        for (int s = 0; ground && s < ground->surfaces.Count(); s++) {
+            ground_vertices += ground->surfaces[s]->vertex_count;
+        }
     }
     EXPECT_EQ(ground_vertices, 14 * 4);
     // ... and the chunk draws them, one quad each, at the default depth -1.

@@ -154,7 +154,8 @@ TEST_F(ChunkStreamingTest, ChunkPathsSitBesideTheIndexFile) {
 
 TEST_F(ChunkStreamingTest, MapImagesSitInTheTexturesFolderAndAreHeldWhileLoaded) {
     MakeStage(4, 13);
-    EXPECT_STREQ(stage_.GetChunk(3, 12)->GetMapImagePath(false).c_str(), "res://stages/level/textures/chunk-003-012.jpg");
+    EXPECT_STREQ(stage_.GetChunk(3, 12)->GetMapImagePath(false).c_str(),
+                 "res://stages/level/textures/chunk-003-012.jpg");
     // The relative form drops the search path the path starts with; none gives an empty path.
     EXPECT_STREQ(stage_.GetChunk(3, 12)->GetMapImagePath(true).c_str(), "");
     dr->fs->DR_FileSystem_AddSearchPath("res://", false);
