@@ -26,6 +26,8 @@
 #include "framework/flow/factories.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/renderables.h"
+#include "framework/stage/chunks/stage_chunk.h"
+#include "framework/stage/chunks/terrain_chunk.h"
 #include "framework/stage/stage.h"
 
 namespace {
@@ -344,6 +346,10 @@ void SOActor::Reset() {
     static_shadow_retry = false;
     merged_into_terrain = false;
     depth_terrain_chunk = depth_terrain_index = -1;
+    ground_refresh_pending = initial_ground = ground_placed = false;
+    ground_height = 0.0f;
+    ground_normal[0] = ground_normal[1] = 0.0f;
+    ground_normal[2] = -1.0f;
     lights_dirty = true;
     wall_cull_alpha = 1.0f;
     sprite_facing = 1;
@@ -506,6 +512,32 @@ void SOActor::SettleCorpse() {
         const vec3_t at = {transform.stage_position[0], transform.stage_position[1], transform.stage_position[2]};
         stage->MarkTerrainDirtyAtPosition(at, 8);
     }
+}
+
+// ---- Ground placement. ----
+
+bool SOActor::AsksForGroundPlacement() const {
+    return actor_type && actor_type->renderer && actor_type->renderer->type == ACTOR_RENDERER_MODEL_SKINNED;
+}
+
+bool SOActor::PassesGroundPlacementTest() const {
+    const float x = transform.stage_position[0], y = transform.stage_position[1];
+    if (!stage || GetParent() || !stage->IsPositionInsideStage(x, y)) return false;
+    const StageChunk* chunk = stage->GetChunkAtPosition(x, y);
+    if (!chunk || !chunk->cells_ready) return false;
+    const int cell_x = static_cast<int>(x / 60.0f), cell_y = static_cast<int>(y / 60.0f);
+    for (int i = 0; i < chunk->terrain_chunk_count; i++) {
+        const TerrainChunk& terrain = chunk->terrain_chunks[i];
+        if (terrain.HoldsCell(cell_x, cell_y)) return terrain.IsReadyToBuild();
+    }
+    return false;
+}
+
+void SOActor::RefreshGround() {
+    if (!HasActorFlag(ACTOR_FLAG_STATIC) || !AsksForGroundPlacement()) return;
+    if (!initial_ground || !ground_refresh_pending || !PassesGroundPlacementTest()) return;
+    initial_ground = false;
+    actor_type->renderer->PlaceOnGround(this);
 }
 
 // ---- Awake and sleep. ----

@@ -130,7 +130,17 @@ public:
     // Thin members other parts call.
     void OnHitPointsChanged() {}
     bool IsStaticGeometry() const { return HasActorFlag(ACTOR_FLAG_STATIC); }
-    void RefreshGround() {}
+    // Places the actor on the ground once the ground under it is complete: only a STATIC actor
+    // whose type's renderer is of the skinned-model kind, with both its initial ground flag and
+    // its ground-refresh flag set, that passes the placement test. The initial ground flag is
+    // cleared and the type's renderer places it.
+    void RefreshGround();
+    // Whether the ground under the actor is complete: it has no parent, stands in the stage and
+    // the terrain chunk holding its cell is ready to build (its own and the touching
+    // neighbours' cells are there).
+    bool PassesGroundPlacementTest() const;
+    // Whether the actor's type asks for ground placement (its renderer draws skinned models).
+    bool AsksForGroundPlacement() const;
     bool RequestsUpdates() { return GetThinkInterval() > 0 || state == ACTOR_STATE_BIRTH; }
     bool CallsOnThink() { return GetThinkInterval() > 0; }
 
@@ -462,6 +472,15 @@ public:
     // and terrain chunk index), -1 for none.
     int32_t depth_terrain_chunk = -1;
     int32_t depth_terrain_index = -1;
+    // ---- Ground placement (RefreshGround). ----
+    // The ground under the actor may have changed: placement is allowed again.
+    bool ground_refresh_pending = false;
+    // The actor waits for its first placement on complete ground.
+    bool initial_ground = false;
+    // Set by the renderer's placement: the ground height and normal under the actor (up is -z).
+    bool ground_placed = false;
+    float ground_height = 0.0f;
+    float ground_normal[3] = {0.0f, 0.0f, -1.0f};
     bool lights_dirty = true;
     // stand-in(ai): the game's wall culling writes this alpha once it exists.
     float wall_cull_alpha = 1.0f;

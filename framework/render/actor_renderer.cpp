@@ -10,6 +10,7 @@
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/render/stage_renderer.h"
+#include "framework/stage/chunks/stage_cell.h"
 #include "framework/stage/stage.h"
 
 namespace {
@@ -71,7 +72,27 @@ void ActorRenderer::UpdateRenderBounds(SOActor* actor) {
         bounds.min[row] = world_centre[row] - extent;
         bounds.max[row] = world_centre[row] + extent;
     }
+    // A drawing placed on the ground stands at the ground height.
+    const float lift = GetActorGroundOffset(actor);
+    bounds.centre[2] += lift;
+    bounds.min[2] += lift;
+    bounds.max[2] += lift;
     if (actor->actor_type && actor->actor_type->shadow_method != ACTOR_SHADOW_NONE) actor->shadow_bake_pending = true;
+}
+
+void ActorRenderer::PlaceOnGround(SOActor* actor) {
+    if (!actor || !actor->stage) return;
+    const float x = actor->transform.stage_position[0], y = actor->transform.stage_position[1];
+    const StageCell* cell = actor->stage->GetCellAtPosition(x, y);
+    if (!cell) return;
+    actor->ground_height = cell->GetHeightAt(x, y);
+    cell->GetNormalAt(x, y, actor->ground_normal);
+    actor->ground_placed = true;
+    UpdateRenderBounds(actor);
+}
+
+float GetActorGroundOffset(const SOActor* actor) {
+    return actor && actor->ground_placed ? actor->ground_height - actor->transform.stage_position[2] : 0.0f;
 }
 
 void ActorRenderer::DrawPreview(ActorType* actor_type, bool draw_collider, float size) {

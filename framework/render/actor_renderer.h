@@ -51,6 +51,10 @@ public:
     virtual void DetachActor(SOActor*) {}
     virtual void RefreshActor(SOActor*) {}
     virtual void OnGameStart(SOActor*) {}
+    // Stands the actor's drawing on the ground under its position: the ground height and
+    // normal there are kept on the actor and its render bounds follow. Nothing where no cell
+    // is loaded.
+    virtual void PlaceOnGround(SOActor* actor);
     virtual bool SupportsStaticCaching() { return false; }
     virtual void DrawPreview(ActorType* type, bool draw_collider, float size);
     virtual void OnDeathFinished(SOActor*, const float*) {}
@@ -61,6 +65,10 @@ public:
     int32_t registry_index = -1;
     int32_t type = ACTOR_RENDERER_NONE;  // ActorRendererKind
 };
+
+// How far the actor's drawing is moved down (+z) or up to stand on the ground it was placed on:
+// the placed ground height less the actor's own height; 0 for an actor never placed.
+float GetActorGroundOffset(const SOActor* actor);
 
 // The renderer of actor types whose file is missing or invalid: a red pulsing "MISSING!".
 class ActorRendererMissing : public ActorRenderer {

@@ -31,6 +31,13 @@ void RenderableClusterStageGround::RenderPass(int pass) {
     if (!Setting(SETTING_draw_ground)) return;
     if (pass == 1) {
         renderer->bucket_sets[1].Draw(1);
+        // Tiles the ground models skip are drawn as textured quads over the ground.
+        for (StageChunk* chunk : renderer->visible_chunks) chunk->DrawSkipRenderingTiles();
+        if (dr_graphics_api_t* g = dr ? dr->graphics : nullptr) {
+            const float zero = 0.0f, one = 1.0f;
+            if (g->DR_Graphics_SetDepthDefault) g->DR_Graphics_SetDepthDefault(&zero);
+            if (g->DR_Graphics_SetColor) g->DR_Graphics_SetColor(&one, &one, &one);
+        }
     } else if (pass == 2) {
         if (Setting(SETTING_draw_decals)) {
             for (int slot = 0; slot < TerrainChunk::kDecalSlots; slot++) {

@@ -170,8 +170,11 @@ void ActorRendererModel::ComputeModelMatrix(SOActor* actor, float* out) {
     const float* w = actor->transform.world_matrix;
     const float s = actor->render_scale;
     const float* o = actor->render_offset;
+    // A drawing placed on the ground stands at the ground height.
+    const float lift = GetActorGroundOffset(actor);
     if (std::fabs(s - 1.0f) <= 1e-6f && o[0] == 0.0f && o[1] == 0.0f && o[2] == 0.0f) {
         memcpy(out, w, 16 * sizeof(float));
+        out[11] += lift;
         return;
     }
     const float m[16] = {s, 0, 0, o[0], 0, s, 0, o[1], 0, 0, s, o[2], 0, 0, 0, 1};
@@ -182,6 +185,7 @@ void ActorRendererModel::ComputeModelMatrix(SOActor* actor, float* out) {
             out[r * 4 + c] = sum;
         }
     }
+    out[11] += lift;
 }
 
 void ActorRendererModel::UpdateRenderBounds(SOActor* actor) {

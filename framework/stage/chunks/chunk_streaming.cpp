@@ -8,13 +8,18 @@
 #include "engine/core/file_text.h"
 #include "engine/data/binary_container.h"
 #include "engine/data/data_manager.h"
+#include "engine/core/root_services.h"
+#include "engine/graphics/services/bitmap.h"
+#include "framework/flow/asset_manager.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
+#include "framework/physics/spatial/spatial_database.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/chunks/terrain_chunk.h"
 #include "framework/stage/forms/stage_container_writer.h"
 #include "framework/stage/forms/stage_definition.h"
+#include "framework/actors/actor_interaction.h"
 #include "framework/actors/so_actor.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/stage.h"
@@ -69,6 +74,19 @@ Array<SOActor*> CreatedActors(const Array<StageObject*>& created) {
 bool FileExists(const char* path) {
     if (!path || !*path || !dr || !dr->fs || !dr->fs->DR_FileSystem_FileExists) return false;
     return dr->fs->DR_FileSystem_FileExists(path);
+}
+
+// The interactions that start without a player (on game start, on interval, on create) have
+// their script machines compiled ahead of their first use.
+void CompileSelfRunningInteractions(SOActor* actor) {
+    for (ActorInteraction* interaction : actor->interactions) {
+        if (!interaction || !interaction->enabled) continue;
+        const int32_t trigger = interaction->trigger;
+        if (trigger == INTERACTION_TRIGGER_ON_GAME_START || trigger == INTERACTION_TRIGGER_ON_INTERVAL ||
+            trigger == INTERACTION_TRIGGER_ON_CREATE) {
+            interaction->GetScriptVM();
+        }
+    }
 }
 
 void SendEditorMessage(Stage* stage, const char* message) {
@@ -136,6 +154,63 @@ void StageChunk::CheckUnsaved() {
     DR_ReleaseBuffer(file);
 }
 
+// ---- Map image. ----
+
+String StageChunk::GetMapImagePath(bool relative) const {
+    std::string path = GetFilePath().c_str();
+    auto replace = [&path](const char* from, const char* to) {
+        const size_t at = path.find(from);
+        if (at != std::string::npos) path.replace(at, strlen(from), to);
+    };
+    replace(".stage", ".jpg");
+    replace(".xml", ".jpg");
+    if (stage && stage->IsMultichunk()) replace("/chunk-", "/textures/chunk-");
+    if (!relative || path.empty()) return String(path.c_str());
+    dr_string_list_t* paths = nullptr;
+    if (dr && dr->fs && dr->fs->DR_FileSystem_GetSearchPaths) paths = dr->fs->DR_FileSystem_GetSearchPaths();
+    String relative_path;
+    for (int i = 0; paths && i < paths->count; i++) {
+        const char* prefix = paths->items[i];
+        if (!prefix || !*prefix || path.compare(0, strlen(prefix), prefix) != 0) continue;
+        relative_path = String(path.c_str() + strlen(prefix));
+        break;
+    }
+    if (paths && dr->DR_ReleaseStringList) dr->DR_ReleaseStringList(paths);
+    return relative_path;
+}
+
+void StageChunk::LoadMapImage(bool asynchronous) {
+    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    if (!framework.GetSettingBoolean(SETTING_load_stage_chunk_jpgs)) return;
+    AssetManager& assets = framework.asset_manager;
+    auto acquire = [&](const char* name) {
+        return asynchronous ? assets.LoadBitmapAsync(name) : assets.GetBitmap(name);
+    };
+    // An image still held keeps its reference.
+    if (map_image && map_image->name && strcmp(map_image->name, "!NONE") != 0) return;
+    const String relative = GetMapImagePath(true);
+    if (!relative.IsEmpty() && FileExists(relative.c_str())) {
+        map_image = acquire(relative.c_str());
+    } else if (dr && dr->graphics && dr->graphics->DR_Graphics_GetBitmap) {
+        map_image = dr->graphics->DR_Graphics_GetBitmap("!NONE");
+    }
+}
+
+void StageChunk::ReleaseMapImage() {
+    if (!map_image) return;
+    if (map_image->name && strcmp(map_image->name, "!NONE") == 0) {
+        map_image = nullptr;
+        return;
+    }
+    CobaltfernFramework::Instance().asset_manager.ReleaseBitmap(map_image);
+    if (map_image->references <= 0 && dr && dr->graphics && dr->graphics->DR_Graphics_RemoveBitmapHandle) {
+        dr->graphics->DR_Graphics_RemoveBitmapHandle(map_image);
+    }
+    // Forgotten in every case: the chunk holds no reference any more, and a handle another
+    // owner removes later must not be read again.
+    map_image = nullptr;
+}
+
 // ---- Loading. ----
 
 void StageChunk::ComputeBoundsFromCells() {
@@ -153,8 +228,43 @@ void StageChunk::ComputeBoundsFromCells() {
 
 void StageChunk::FinishLoadedObjects(bool started) {
     // Actors of the chunk refresh what depends on the ground under them.
-    // stand-in(actors): the actors' ground refresh comes with the actor's ground placement.
     (void)started;
+    RefreshActorsGround(objects[SO_TYPE_ACTOR]);
+}
+
+void StageChunk::RefreshActorsGround(const Array<StageObject*>& actors) {
+    for (StageObject* object : actors) {
+        if (!Exists(object) || !object->IsType(SO_TYPE_ACTOR)) continue;
+        SOActor* actor = static_cast<SOActor*>(object);
+        actor->ground_refresh_pending = true;
+        actor->RefreshGround();
+    }
+}
+
+void StageChunk::RefreshActorsOnNeighbourTerrain() {
+    if (!stage) return;
+    for (int dy = -1; dy <= 1; dy++) {
+        for (int dx = -1; dx <= 1; dx++) {
+            StageChunk* chunk = stage->GetChunk(grid_x + dx, grid_y + dy);
+            if (!chunk || !chunk->IsLoaded()) continue;
+            // The terrain this load completed: its actors may now stand on final ground.
+            for (int t = 0; t < chunk->terrain_chunk_count; t++) {
+                const TerrainChunk& terrain = chunk->terrain_chunks[t];
+                if (!terrain.IsReadyToBuild()) continue;
+                const Array<StageObject*>& actors = chunk->objects[SO_TYPE_ACTOR];
+                for (int i = 0; i < actors.Count(); i++) {
+                    StageObject* object = actors[i];
+                    if (!Exists(object) || object->chunk_index != chunk->index) continue;
+                    const int cell_x = static_cast<int>(object->transform.stage_position[0] / 60.0f);
+                    const int cell_y = static_cast<int>(object->transform.stage_position[1] / 60.0f);
+                    if (!terrain.HoldsCell(cell_x, cell_y)) continue;
+                    SOActor* actor = static_cast<SOActor*>(object);
+                    actor->ground_refresh_pending = true;
+                    actor->RefreshGround();
+                }
+            }
+        }
+    }
 }
 
 bool StageChunk::Load() {
@@ -164,8 +274,11 @@ bool StageChunk::Load() {
     cells_ready = false;
     const String path = GetFilePath();
     if (!FileExists(path.c_str())) return false;
-    // 2. stand-in(map): the chunk's map image is requested with the map images.
-    map_image_requested = true;
+    // 2.
+    if (!map_image_requested) {
+        map_image_requested = true;
+        LoadMapImage(false);
+    }
     // 3, 4. stand-in(editor): the stage editor's chunk snapshots are read first once it exists.
     StageDefinition definition(stage);
     definition.keep_puids = true;
@@ -228,6 +341,7 @@ bool StageChunk::Load() {
     RebuildTerrain();
     RefreshNeighbourTerrain();
     FinishLoadedObjects(true);
+    RefreshActorsOnNeighbourTerrain();
     return true;
 }
 
@@ -246,8 +360,11 @@ void StageChunk::QueueRelease() {
 
 bool StageChunk::LoadOnWorker() {
     if (!stage) return false;
-    // 1. stand-in(map): the chunk's map image is requested with the map images.
-    map_image_requested = true;
+    // 1. The asset manager is called from the worker.
+    if (!map_image_requested) {
+        map_image_requested = true;
+        LoadMapImage(false);
+    }
     // 2.
     const String path = GetFilePath();
     if (!FileExists(path.c_str())) return false;
@@ -279,19 +396,26 @@ bool StageChunk::LoadOnWorker() {
         const String what = String::Format("Chunk %d-%d Phase One", grid_x, grid_y);
         dr->DR_DebugPrint("%s took %d msecs.", what.c_str(), static_cast<int>(NowMs() - start));
     }
-    // 5. Created objects wait, inactive, until step three files them into the stage.
+    // 5. Created objects wait, inactive, until step three files them into the stage. Actors,
+    // created and already filed, refresh what depends on the ground under them.
     for (StageObject* object : pending_definition->GetCreatedObjects()) object->SetFlag(SO_FLAG_ACTIVE, false);
+    if (read) {
+        RefreshActorsGround(pending_definition->GetCreatedObjects());
+        RefreshActorsGround(objects[SO_TYPE_ACTOR]);
+    }
     // 6.
     if (read) RebuildTerrain();
-    // 7. The created actors, their matrices and collider bounds current, join the roadmaps.
-    // stand-in(actors): the renderer's placement and the interaction scripts of those actors.
-    if (read && !EditorWithoutGame(stage) && stage->roadmaps) {
+    // 7. The created actors, their matrices and collider bounds current, placed on the ground
+    // where it is complete (step 5) and with the scripts of the interactions they run by
+    // themselves compiled here, off the main thread, join the roadmaps.
+    if (read && !EditorWithoutGame(stage)) {
         Array<SOActor*> actors = CreatedActors(pending_definition->GetCreatedObjects());
         for (SOActor* actor : actors) {
             actor->transform.UpdateMatrices();
             actor->UpdateColliderBounds();
+            CompileSelfRunningInteractions(actor);
         }
-        stage->roadmaps->OnChunkLoaded(grid_x, grid_y, &actors);
+        if (stage->roadmaps) stage->roadmaps->OnChunkLoaded(grid_x, grid_y, &actors);
     }
     // 8.
     delete pending_container;
@@ -356,7 +480,13 @@ void StageChunk::LoadPhaseMainThreadThree() {
         stage->RegisterStageObject(object);
         object->chunk_list_index = -1;
         object->SetChunk(object->chunk_index);
-        // stand-in(physics): the object enters the spatial database.
+        if (SpatialDatabase* database = stage->spatial_database) {
+            if (object->spatial_link) {
+                database->Update(object);
+            } else {
+                database->Add(object);
+            }
+        }
     }
     // 3.
     if (GameRunning(stage)) {
@@ -386,6 +516,7 @@ void StageChunk::LoadPhaseMainThreadThree() {
     const String what = String::Format("Chunk %d-%d Phase Three", grid_x, grid_y);
     PrintStepTime(what.c_str(), start);
     ClearDirty(CHUNK_DIRTY_OBJECTS);
+    RefreshActorsOnNeighbourTerrain();
     RefreshNeighbourTerrain();
 }
 
@@ -450,8 +581,11 @@ void StageChunk::DeleteObjects() {
 
 void StageChunk::Unload() {
     if (!stage) return;
-    // 1. stand-in(map): the map image is released with the map images.
-    map_image_requested = false;
+    // 1.
+    if (map_image_requested) {
+        map_image_requested = false;
+        ReleaseMapImage();
+    }
     // 2.
     if (!IsLoaded()) {
         DeleteObjects();

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/dr_api.h"
+#include "engine/graphics/renderer/batch_vertex.h"
+#include "framework/stage/chunks/ground_tile_type.h"
+
 namespace {
 
 const float kCellSize = 60.0f;
@@ -338,4 +342,41 @@ bool StageCell::DecodeVertexInfo(StageCellReader* reader, bool legacy) {
     *this = decoded;
     reader->position = in.Position();
     return true;
+}
+
+void StageCell::DrawTile(int slot) const {
+    if (!tile_type || !dr || !dr->graphics) return;
+    dr_bitmap_t* bitmap = slot == 0 ? tile_type->diffuse : (slot == 1 ? tile_type->normals : tile_type->specular);
+    if (slot < 0 || slot > 2 || !bitmap) return;
+    dr_graphics_api_t* g = dr->graphics;
+    if (g->DR_Graphics_SetColor) g->DR_Graphics_SetColor(&colour[0], &colour[1], &colour[2]);
+    if (g->DR_Graphics_SetAlpha) g->DR_Graphics_SetAlpha(&colour[3]);
+    const int span_x = tile_type->span_x, span_y = tile_type->span_y;
+    if (span_x < 1 && span_y < 1) {
+        if (g->DR_Graphics_DrawBitmapRS) {
+            g->DR_Graphics_DrawBitmapRS(bitmap, &centre[0], &centre[1], &tile_angle, &tile_scale);
+        }
+        return;
+    }
+    if (!g->DR_Graphics_DrawBitmapQuad) return;
+    // A span below 1 on one axis alone counts as one cell there.
+    const int sx = span_x < 1 ? 1 : span_x, sy = span_y < 1 ? 1 : span_y;
+    const float step_u = 60.0f / static_cast<float>(sx * 60), step_v = 60.0f / static_cast<float>(sy * 60);
+    const int mod_x = ((x % sx) + sx) % sx, mod_y = ((y % sy) + sy) % sy;
+    const float u0 = static_cast<float>(mod_x) * 60.0f / static_cast<float>(sx * 60);
+    const float v0 = static_cast<float>(mod_y) * 60.0f / static_cast<float>(sy * 60);
+    const float c = std::cos(tile_angle), s = std::sin(tile_angle);
+    const float offsets[4][2] = {{-30, -30}, {30, -30}, {-30, 30}, {30, 30}};
+    const uint32_t packed = GetPackedColour();
+    dr_batch_vertex_t quad[4];
+    for (int i = 0; i < 4; i++) {
+        const float ox = offsets[i][0], oy = offsets[i][1];
+        quad[i].x = centre[0] + (ox * c - oy * s) * tile_scale;
+        quad[i].y = centre[1] + (ox * s + oy * c) * tile_scale;
+        quad[i].z = centre[2];
+        quad[i].color = packed;
+        quad[i].u = u0 + (i % 2 ? step_u : 0.0f);
+        quad[i].v = v0 + (i / 2 ? step_v : 0.0f);
+    }
+    g->DR_Graphics_DrawBitmapQuad(bitmap, quad);
 }

@@ -78,6 +78,12 @@ struct StageCell {
     // The normal of vertex (c, r) from its neighbours' heights; (0, 0, -1) outside the grid.
     void ComputeVertexNormal(int c, int r, float out[3]) const;
 
+    // Draws the tile's texture of the slot (0 diffuse, 1 normals, 2 specular) into the current
+    // render target in the cell colour: one quad over the cell turned by the tile angle and
+    // scaled by the tile scale, mapping the cell's place in the type's span onto the texture;
+    // a type without a span is one bitmap centred on the cell. Nothing without the texture.
+    void DrawTile(int slot) const;
+
     // Appends the compact vertex form.
     void EncodeVertexInfo(Array<uint8_t>* buffer);
     // Reads the compact vertex form (the old form with legacy). False, with the cell as it

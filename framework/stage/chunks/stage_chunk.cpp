@@ -7,6 +7,7 @@
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/render/stage_renderer.h"
+#include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/terrain_chunk.h"
 #include "framework/stage/forms/stage_definition.h"
 #include "engine/data/binary_container.h"
@@ -268,6 +269,18 @@ void StageChunk::DrawDecalLayer(int slot) {
         TerrainChunk& terrain = terrain_chunks[i];
         if (!terrain.ready || terrain.visibility == 0 || slot >= terrain.decal_model_count) continue;
         if (terrain.decal_models[slot]) terrain.decal_instances[slot].Draw();
+    }
+}
+
+void StageChunk::DrawSkipRenderingTiles() {
+    if (!cells || !dr || !dr->graphics) return;
+    dr_graphics_api_t* g = dr->graphics;
+    const float depth = -1.0f, opaque = 1.0f;
+    if (g->DR_Graphics_SetDepthDefault) g->DR_Graphics_SetDepthDefault(&depth);
+    if (g->DR_Graphics_SetAlpha) g->DR_Graphics_SetAlpha(&opaque);
+    for (int i = 0; i < width * height; i++) {
+        const StageCell& cell = cells[i];
+        if (cell.tile_type && cell.tile_type->skip_rendering) cell.DrawTile(0);
     }
 }
 

@@ -91,6 +91,17 @@ public:
     dr_buffer_t* SerializeToMemory();
     dr_buffer_t* ReadFileToMemory() const;
     void CheckUnsaved();
+    // The chunk path with ".stage" and ".xml" turned into ".jpg" ("/chunk-" into
+    // "/textures/chunk-" in a multichunk stage); relative drops the first search path that
+    // starts it (empty when none does).
+    String GetMapImagePath(bool relative) const;
+    // While the setting "load_stage_chunk_jpgs" is on and no image is held: the image at the
+    // relative map image path when that file exists, else "!NONE" (through the framework's
+    // asset manager, queued when asynchronous).
+    void LoadMapImage(bool asynchronous);
+    // "!NONE" is only forgotten; another image is released (its handle removed once nothing
+    // references it) and forgotten.
+    void ReleaseMapImage();
 
     // ---- Terrain bookkeeping. ----
     void MarkTerrainDirtyAtPosition(float x, float y, uint32_t flags);
@@ -100,6 +111,12 @@ public:
     // Queues the terrain chunks of loaded neighbours that touch this chunk for a ground and
     // decal rebuild.
     void RefreshNeighbourTerrain();
+    // Flags each actor among the objects for a ground refresh and lets it refresh.
+    void RefreshActorsGround(const Array<StageObject*>& actors);
+    // For every loaded chunk of the 3 x 3 block around this one (this one included): the actors
+    // filed in it standing on its terrain chunks that are now ready to build are flagged for a
+    // ground refresh and refresh.
+    void RefreshActorsOnNeighbourTerrain();
     void RecomputeBoundsFromTerrain();
     TerrainChunk* GetTerrainChunk(int column, int row) const;
     // The terrain chunk of the object's own chunk whose rectangle holds the object's cell
@@ -122,6 +139,9 @@ public:
     void PrepareForRendering(class StageRenderer* renderer);
     // Draws decal model slot 0, 1 or 2 of every ready, visible terrain chunk that has it.
     void DrawDecalLayer(int slot);
+    // Draws the diffuse of every cell whose tile type the ground models skip, as a textured
+    // quad at the default depth -1 and alpha 1.
+    void DrawSkipRenderingTiles();
 
     // The cell at coordinates relative to the chunk; outside it a level-2 popup and null.
     StageCell* GetCellWithRelativeCoordinates(int x, int y);
@@ -154,6 +174,7 @@ public:
     bool loaded = false;
     bool cells_ready = false;
     bool map_image_requested = false;
+    struct dr_bitmap_t* map_image = nullptr;
     bool unsaved = false;
     uint32_t dirty = 0;
     float request_distance = 1000.0f;

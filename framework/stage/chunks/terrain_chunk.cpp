@@ -170,6 +170,11 @@ void ForEachActorOf(TerrainChunk* terrain, Visit visit) {
     }
 }
 
+// Whether a caster's material needs its diffuse in the depth pass (alpha or not opaque).
+bool IsCutOut(const ModelSurfaceMaterial* material) {
+    return material && (material->has_alpha || material->render_mode != 0);
+}
+
 // Whether the terrain bakes the actor's model into its static-actor model: a STATIC actor that
 // may be cached statically, drawn by a renderer that supports it, with an unskinned model.
 bool BakesIntoTerrain(const SOActor* actor) {
@@ -203,6 +208,33 @@ Array<TerrainMeshBatch> BatchTerrainMeshes(const Array<TerrainMeshRef>& meshes) 
         }
         target->vertex_count += mesh.vertex_count;
         target->members.Add(i);
+    }
+    return batches;
+}
+
+Array<TerrainMeshBatch> BatchTerrainDepthParts(const Array<TerrainDepthPartRef>& parts) {
+    Array<TerrainMeshBatch> batches;
+    Array<int> firsts;  // the part each batch began with
+    for (int i = 0; i < parts.Count(); i++) {
+        const TerrainDepthPartRef& part = parts[i];
+        int target = -1;
+        for (int b = 0; b < batches.Count() && target < 0; b++) {
+            const TerrainDepthPartRef& first = parts[firsts[b]];
+            if (first.source_model != part.source_model || first.transparent != part.transparent) continue;
+            if (part.transparent && first.diffuse != part.diffuse) continue;
+            if (batches[b].vertex_count + part.vertex_count > kTerrainBatchMaxVertices) continue;
+            target = b;
+        }
+        if (target < 0) {
+            TerrainMeshBatch fresh;
+            fresh.material = part.source_model;
+            fresh.members.SetCapacity(64);
+            batches.Add(fresh);
+            firsts.Add(i);
+            target = batches.Count() - 1;
+        }
+        batches[target].vertex_count += part.vertex_count;
+        batches[target].members.Add(i);
     }
     return batches;
 }
@@ -506,7 +538,15 @@ void TerrainChunk::GenerateStaticActorModel() {
     Array<TerrainMeshRef> refs;
     ForEachActorOf(this, [&](SOActor* actor) {
         actor->merged_into_terrain = false;
-        if (!actor->HasActorFlag(ACTOR_FLAG_STATIC) || !BakesIntoTerrain(actor)) return;
+        if (!actor->HasActorFlag(ACTOR_FLAG_STATIC)) return;
+        // The terrain under the actor is being rebuilt: a type that stands on the ground is
+        // placed again, at once when the ground under it is complete, else when the
+        // neighbouring chunk that completes it loads.
+        if (actor->AsksForGroundPlacement()) {
+            actor->initial_ground = true;
+            actor->RefreshGround();
+        }
+        if (!BakesIntoTerrain(actor)) return;
         const Model* model = actor->model_renderable.model;
         bool any = false;
         for (const ModelSurface* surface : model->surfaces) {
@@ -609,7 +649,7 @@ void TerrainChunk::GenerateDepthModel() {
         return;
     }
     Array<PlacedSurface> parts;
-    Array<TerrainMeshRef> refs;
+    Array<TerrainDepthPartRef> refs;
     ForEachActorOf(this, [&](SOActor* actor) {
         if (!actor->HasActorFlag(ACTOR_FLAG_STATIC) || !actor->actor_type->cast_shadows) return;
         const Model* model = actor->model_renderable.model;
@@ -621,12 +661,17 @@ void TerrainChunk::GenerateDepthModel() {
             if (!surface || !surface->positions || surface->vertex_count <= 0 || surface->index_count <= 0) continue;
             if (surface->vertex_count > kTerrainBatchMaxVertices) continue;
             parts.Add(PlacedSurface{surface, actor->model_renderable.transform});
-            refs.Add(TerrainMeshRef{surface->material, surface->vertex_count});
+            TerrainDepthPartRef ref;
+            ref.source_model = model;
+            ref.transparent = IsCutOut(surface->material);
+            ref.diffuse = surface->material ? surface->material->textures[ModelSurfaceMaterial::DIFFUSE].bitmap : nullptr;
+            ref.vertex_count = surface->vertex_count;
+            refs.Add(ref);
         }
     });
     if (parts.Count() > 0) {
         depth_model = NewModel();
-        for (const TerrainMeshBatch& batch : BatchTerrainMeshes(refs)) {
+        for (const TerrainMeshBatch& batch : BatchTerrainDepthParts(refs)) {
             ModelSurface* surface = MergePlacedSurfaces(parts, batch, true);
             if (!surface) continue;
             const ModelSurfaceMaterial* source = parts[batch.members[0]].surface->material;
@@ -634,7 +679,7 @@ void TerrainChunk::GenerateDepthModel() {
             if (source) *material = *source;
             else material->Init();
             // Opaque casters need no textures; cut-out ones keep their diffuse for the alpha test.
-            if (!material->has_alpha && material->render_mode == 0) {
+            if (!IsCutOut(source)) {
                 for (ModelSurfaceMaterialTexture& slot : material->textures) slot = ModelSurfaceMaterialTexture();
             }
             material->blend_mode = 3;  // REPLACE

@@ -46,12 +46,25 @@ struct TerrainMeshBatch {
     Array<int> members;
 };
 
+// A model part to be merged into depth geometry: the model it comes from, whether its material
+// is transparent (its diffuse then matters for the alpha test) and its vertex count.
+struct TerrainDepthPartRef {
+    const void* source_model = nullptr;
+    bool transparent = false;
+    const void* diffuse = nullptr;
+    int vertex_count = 0;
+};
+
 // A batch of merged meshes holds at most this many vertices.
 const int kTerrainBatchMaxVertices = 65533;
 
 // Each mesh joins the first batch of its material that stays at or below the limit with it;
 // otherwise it opens a new batch.
 Array<TerrainMeshBatch> BatchTerrainMeshes(const Array<TerrainMeshRef>& meshes);
+// Depth parts batch by source model: an opaque part (drawn without textures) joins the first
+// batch of its model that began with an opaque part, a transparent one only a batch of its
+// model that began with a transparent part of the same diffuse; within the vertex limit.
+Array<TerrainMeshBatch> BatchTerrainDepthParts(const Array<TerrainDepthPartRef>& parts);
 
 // Appends one ground quad: corners 0..3 are low x low y, high x low y, low x high y, high x
 // high y. The quad is mirrored (0 <-> 1, 2 <-> 3) when corners 0 and 3 stand above the mean

@@ -380,4 +380,263 @@ TEST_F(TerrainStaticActorsTest, ObjectsFindTheirTerrainChunkAndAreasTheirChunk) 
     }
 }
 
+
+// ---- Ground placement of static actors whose type draws skinned models. ----
+
+class TerrainGroundPlacementTest : public TerrainStaticActorsTest {
+protected:
+    void SetUp() override {
+        TerrainStaticActorsTest::SetUp();
+        skinned_type_.model = model_;
+        skinned_type_.renderer = &skinned_renderer_;
+    }
+    void TearDown() override {
+        skinned_type_.model = nullptr;
+        skinned_type_.renderer = nullptr;
+        TerrainStaticActorsTest::TearDown();
+    }
+    // A STATIC actor of the skinned type at (x, y) on the given stage.
+    SOActor* AddSkinned(Stage* stage, float x, float y) {
+        StageObjectCreateInfo info;
+        info.type = SO_TYPE_ACTOR;
+        info.position[0] = x;
+        info.position[1] = y;
+        SOActor* actor = static_cast<SOActor*>(stage->CreateStageObject(info));
+        EXPECT_NE(actor, nullptr);
+        stage->FinishStageObjectCreation(actor, false);
+        actor->actor_type = &skinned_type_;
+        actor->render_scale = 1.0f;
+        actor->state = ACTOR_STATE_ALIVE;
+        actor->SetActorFlag(ACTOR_FLAG_STATIC, true);
+        skinned_renderer_.AttachActor(actor);
+        return actor;
+    }
+
+    ActorType skinned_type_{"actors/standing-statue.xml"};
+    ActorRendererModelSkinned skinned_renderer_;
+};
+
+TEST_F(TerrainGroundPlacementTest, StaticSkinnedActorsStandOnTheGroundHeightAndNormalUnderThem) {
+    // A slope rising towards +x in cell (0, 0): heights 0, -6, -12 across its three columns.
+    StageCell* slope = stage_.GetCell(0, 0);
+    for (int r = 0; r < 3; r++) {
+        for (int c = 0; c < 3; c++) slope->GetVertex(c, r).z = -6.0f * static_cast<float>(c);
+    }
+    for (int r = 0; r < 3; r++) {
+        for (int c = 0; c < 3; c++) {
+            float n[3];
+            slope->ComputeVertexNormal(c, r, n);
+            slope->GetVertex(c, r).normal_x = n[0], slope->GetVertex(c, r).normal_y = n[1];
+            slope->GetVertex(c, r).normal_z = n[2];
+        }
+    }
+    slope->UpdateFlags();
+    SOActor* standing = AddSkinned(&stage_, 30, 30);
+    SOActor* walker = AddSkinned(&stage_, 35, 35);
+    walker->SetActorFlag(ACTOR_FLAG_STATIC, false);
+    SOActor* plain = AddActor(40, 30, true);  // drawn by the unskinned model renderer
+    actors_.push_back(standing);
+    actors_.push_back(walker);
+    StageChunk* chunk = stage_.GetChunk(0);
+    // The terrain rebuild marks the actor for its first placement; it waits for its refresh.
+    chunk->RebuildTerrain();
+    EXPECT_TRUE(standing->initial_ground);
+    EXPECT_FALSE(standing->ground_placed);
+    chunk->RefreshActorsGround(chunk->objects[SO_TYPE_ACTOR]);
+    ASSERT_TRUE(standing->ground_placed);
+    EXPECT_FALSE(standing->initial_ground);
+    EXPECT_FLOAT_EQ(standing->ground_height, -6.0f);
+    // (-12, 0, -60) normalised: leaning away from the rise.
+    EXPECT_NEAR(standing->ground_normal[0], -0.1961f, 1e-3f);
+    EXPECT_NEAR(standing->ground_normal[2], -0.9806f, 1e-3f);
+    // Its drawing stands on the ground; the others are not placed.
+    skinned_renderer_.UpdateRenderBounds(standing);
+    EXPECT_FLOAT_EQ(standing->model_renderable.transform[11], standing->transform.stage_position[2] - 6.0f);
+    EXPECT_FALSE(walker->ground_placed);
+    EXPECT_FALSE(plain->ground_placed);
+    // Raised ground and another rebuild place it again.
+    slope->SetHeight(-20.0f);
+    chunk->RebuildTerrain();
+    EXPECT_FLOAT_EQ(standing->ground_height, -20.0f);
+}
+
+TEST_F(TerrainGroundPlacementTest, ActorsAtAChunkEdgeArePlacedWhenTheNeighbourChunkLoads) {
+    // Two chunks of 20 x 20 cells side by side, each cut into 10 x 10 terrain chunks of 2 cells.
+    Stage wide;
+    wide.Initialize(40, 20, true, 2);
+    StageChunk* left = wide.GetChunk(0);
+    StageChunk* right = wide.GetChunk(1);
+    ASSERT_TRUE(left->AllocateCells());
+    left->InitLoaded();
+    wide.loaded_chunks.Add(left);
+    for (int y = 0; y < 20; y++) {
+        for (int x = 0; x < 20; x++) wide.GetCell(x, y)->SetHeight(-7.0f);
+    }
+    SOActor* inside = AddSkinned(&wide, 300, 300);
+    SOActor* edge = AddSkinned(&wide, 19 * 60 + 30, 300);  // last column, touching the right chunk
+    ASSERT_EQ(edge->GetChunk(), left);
+    left->RebuildTerrain();
+    left->RefreshActorsGround(left->objects[SO_TYPE_ACTOR]);
+    EXPECT_TRUE(inside->ground_placed);
+    EXPECT_FLOAT_EQ(inside->ground_height, -7.0f);
+    // The ground under the edge actor is not complete before its neighbour's cells are there.
+    EXPECT_FALSE(edge->ground_placed);
+    EXPECT_TRUE(edge->initial_ground);
+    ASSERT_TRUE(right->AllocateCells());
+    right->InitLoaded();
+    wide.loaded_chunks.Add(right);
+    right->RefreshActorsOnNeighbourTerrain();
+    EXPECT_TRUE(edge->ground_refresh_pending);
+    ASSERT_TRUE(edge->ground_placed);
+    EXPECT_FLOAT_EQ(edge->ground_height, -7.0f);
+    for (SOActor* actor : {inside, edge}) wide.DeleteStageObject(actor);
+    wide.Free();
+}
+
+// ---- Depth batches. ----
+
+TEST(TerrainDepthBatchTest, PartsBatchBySourceModelAndTransparentOnesByDiffuse) {
+    int model_a = 0, model_b = 0, leaves = 0, bark = 0;
+    const struct {
+        const void* model;
+        bool transparent;
+        const void* diffuse;
+        int vertices;
+        int batch;  // the batch the part lands in
+    } parts[] = {
+        {&model_a, false, &bark, 100, 0},
+        {&model_b, false, &bark, 100, 1},
+        {&model_a, false, &leaves, 100, 0},   // opaque: any diffuse of its model
+        {&model_a, true, &leaves, 100, 2},    // transparent: its own batch
+        {&model_a, true, &bark, 100, 3},      // another diffuse: another batch
+        {&model_a, true, &leaves, 100, 2},
+        {&model_a, false, &bark, 65334, 4},   // one past the vertex limit of batch 0
+        {&model_b, false, nullptr, 65433, 1}, // exactly at the limit
+    };
+    Array<TerrainDepthPartRef> refs;
+    for (const auto& p : parts) {
+        TerrainDepthPartRef ref;
+        ref.source_model = p.model;
+        ref.transparent = p.transparent;
+        ref.diffuse = p.diffuse;
+        ref.vertex_count = p.vertices;
+        refs.Add(ref);
+    }
+    const Array<TerrainMeshBatch> batches = BatchTerrainDepthParts(refs);
+    ASSERT_EQ(batches.Count(), 5);
+    for (int i = 0; i < refs.Count(); i++) {
+        const int expected = parts[i].batch;
+        bool found = false;
+        for (int member : batches[expected].members) found = found || member == i;
+        EXPECT_TRUE(found) << "part " << i;
+    }
+    EXPECT_EQ(batches[1].vertex_count, kTerrainBatchMaxVertices);
+}
+
+TEST_F(TerrainStaticActorsTest, DepthCastersMergeIntoOneSurfacePerSourceModel) {
+    SetBoolean(SETTING_ground_casts_shadows, false);
+    // A second model with two opaque materials: both of its surfaces go into one batch.
+    Model* pillar = new Model("pillar");
+    for (int s = 0; s < 2; s++) {
+        ModelSurfaceMaterial* material = new ModelSurfaceMaterial();
+        material->Init();
+        material->name = s ? "moss" : "granite";
+        pillar->AddMaterial(material);
+        ModelSurface* surface = new ModelSurface();
+        surface->material = material;
+        surface->Allocate(4, 6);
+        const float positions[12] = {-5, 0, 0, 5, 0, 0, -5, 0, -30, 5, 0, -30};
+        memcpy(surface->positions, positions, sizeof positions);
+        surface->SetQuadIndices();
+        pillar->AddSurface(surface);
+    }
+    pillar->CalculateBounds();
+    ActorType pillar_type{"actors/pillar.xml"};
+    pillar_type.model = pillar;
+    pillar_type.renderer = &model_renderer_;
+    AddActor(20, 20, true);
+    AddActor(40, 40, true);
+    SOActor* column = AddActor(30, 50, true);
+    column->actor_type = &pillar_type;
+    model_renderer_.AttachActor(column);
+    model_renderer_.UpdateRenderBounds(column);
+    stage_.GetChunk(0)->RebuildTerrain();
+    const TerrainChunk& terrain = TerrainAt(30, 30);
+    ASSERT_NE(terrain.depth_model, nullptr);
+    ASSERT_EQ(terrain.depth_model->surfaces.Count(), 2);
+    EXPECT_EQ(terrain.depth_model->surfaces[0]->vertex_count, 8);  // the two quads
+    EXPECT_EQ(terrain.depth_model->surfaces[1]->vertex_count, 8);  // the pillar's two parts
+    EXPECT_EQ(terrain.depth_model->surfaces[1]->index_count, 12);
+    EXPECT_EQ(terrain.depth_model->surfaces[1]->indices[6], 4);
+    stage_.DeleteStageObject(column);
+    stage_.GetChunk(0)->RebuildTerrain();
+    pillar_type.model = nullptr;
+    pillar_type.renderer = nullptr;
+    delete pillar;
+}
+
+// ---- Skip-rendering tiles. ----
+
+std::vector<std::vector<float>>& DrawnTileQuads() {
+    static std::vector<std::vector<float>> quads;
+    return quads;
+}
+
+void RecordTileQuad(dr_bitmap_t*, const dr_batch_vertex_t* quad) {
+    std::vector<float> values;
+    for (int i = 0; i < 4; i++) {
+        values.insert(values.end(), {quad[i].x, quad[i].y, quad[i].z, quad[i].u, quad[i].v,
+                                     static_cast<float>(quad[i].color >> 24)});
+    }
+    DrawnTileQuads().push_back(values);
+}
+
+TEST_F(TerrainStaticActorsTest, SkipRenderingTilesAreDrawnAsQuadsMappedOverTheirSpan) {
+    dr_graphics_api_t* g = dr->graphics;
+    g->DR_Graphics_DrawBitmapQuad = RecordTileQuad;
+    DrawnTileQuads().clear();
+    dr_bitmap_t water_diffuse{};
+    GroundTileType water;
+    water.diffuse = &water_diffuse;
+    water.skip_rendering = true;
+    water.span_x = water.span_y = 2;
+    const float white[4] = {1, 1, 1, 1};
+    stage_.SetGroundTile(1, 0, &water, 0.0f, 1.0f, white);
+    stage_.SetGroundTile(2, 3, &water, 0.0f, 1.0f, white);
+    stage_.GetCell(2, 3)->SetHeight(-4.0f);
+    StageChunk* chunk = stage_.GetChunk(0);
+    chunk->RebuildTerrain();
+    // The ground model leaves them out ...
+    int ground_vertices = 0;
+    for (int i = 0; i < chunk->terrain_chunk_count; i++) {
+        const Model* ground = chunk->terrain_chunks[i].ground_model;
+        for (int s = 0; ground && s < ground->surfaces.Count(); s++) {
+            ground_vertices += ground->surfaces[s]->vertex_count;
+        }
+    }
+    EXPECT_EQ(ground_vertices, 14 * 4);
+    // ... and the chunk draws them, one quad each, at the default depth -1.
+    test_support::ClearGraphicsCalls();
+    chunk->DrawSkipRenderingTiles();
+    ASSERT_EQ(DrawnTileQuads().size(), 2u);
+    const std::vector<float>& first = DrawnTileQuads()[0];
+    // Corner 0 of cell (1, 0) and corner 3; cell x 1 is the second half of the span in u.
+    EXPECT_FLOAT_EQ(first[0], 60.0f);
+    EXPECT_FLOAT_EQ(first[1], 0.0f);
+    EXPECT_FLOAT_EQ(first[3], 0.5f);
+    EXPECT_FLOAT_EQ(first[4], 0.0f);
+    EXPECT_FLOAT_EQ(first[18 + 0], 120.0f);
+    EXPECT_FLOAT_EQ(first[18 + 1], 60.0f);
+    EXPECT_FLOAT_EQ(first[18 + 3], 1.0f);
+    EXPECT_FLOAT_EQ(first[18 + 4], 0.5f);
+    EXPECT_FLOAT_EQ(first[5], 255.0f);
+    const std::vector<float>& second = DrawnTileQuads()[1];
+    EXPECT_FLOAT_EQ(second[2], -4.0f);  // at the cell's height
+    EXPECT_FLOAT_EQ(second[4], 0.5f);   // cell y 3: the second half in v
+    const auto depths = test_support::GraphicsCalls("SetDepthDefault");
+    ASSERT_FALSE(depths.empty());
+    EXPECT_FLOAT_EQ(depths[0].values[0], -1.0f);
+    g->DR_Graphics_DrawBitmapQuad = render_test::DrawBitmapQuad;
+}
+
 }  // namespace

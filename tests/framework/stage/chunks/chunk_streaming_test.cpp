@@ -24,6 +24,7 @@
 #include "engine/graphics/services/bitmap.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_chunk.h"
+#include "framework/stage/forms/stage_definition.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/chunks/terrain_chunk.h"
@@ -151,6 +152,33 @@ TEST_F(ChunkStreamingTest, ChunkPathsSitBesideTheIndexFile) {
     EXPECT_STREQ(stage_.GetChunk(0)->GetFilePath().c_str(), "res://stages/one.stage");
 }
 
+TEST_F(ChunkStreamingTest, MapImagesSitInTheTexturesFolderAndAreHeldWhileLoaded) {
+    MakeStage(4, 13);
+    EXPECT_STREQ(stage_.GetChunk(3, 12)->GetMapImagePath(false).c_str(),
+                 "res://stages/level/textures/chunk-003-012.jpg");
+    // The relative form drops the search path the path starts with; none gives an empty path.
+    EXPECT_STREQ(stage_.GetChunk(3, 12)->GetMapImagePath(true).c_str(), "");
+    dr->fs->DR_FileSystem_AddSearchPath("res://", false);
+    EXPECT_STREQ(stage_.GetChunk(3, 12)->GetMapImagePath(true).c_str(), "stages/level/textures/chunk-003-012.jpg");
+    dr->fs->DR_FileSystem_RemoveSearchPath("res://");
+    stage_.Initialize(8, 8, false, 2);
+    stage_.filename = "res://stages/one.stage";
+    EXPECT_STREQ(stage_.GetChunk(0)->GetMapImagePath(false).c_str(), "res://stages/one.jpg");
+
+    // Without an image file a loaded chunk holds the placeholder, forgotten when it unloads.
+    SetBoolean(SETTING_load_stage_chunk_jpgs, true);
+    WriteStage(2, 1, {1, 0});
+    StageChunk* chunk = stage_.GetChunk(0);
+    ASSERT_TRUE(chunk->AllocateCells());
+    ASSERT_TRUE(chunk->Load());
+    EXPECT_TRUE(chunk->map_image_requested);
+    ASSERT_NE(chunk->map_image, nullptr);
+    EXPECT_STREQ(chunk->map_image->name, "!NONE");
+    chunk->Unload();
+    EXPECT_FALSE(chunk->map_image_requested);
+    EXPECT_EQ(chunk->map_image, nullptr);
+}
+
 TEST_F(ChunkStreamingTest, AMissingFileLoadsEmptyWhenStreamedAndStaysAllocatedWhenNot) {
     MakeStage(2, 1);
     StageChunk* chunk = stage_.GetChunk(0);
@@ -197,6 +225,9 @@ TEST_F(ChunkStreamingTest, StreamedObjectsAreFiledInBatchesAndShownInStepThree) 
         EXPECT_EQ(chunk->state, expected_state[run]) << run;
         EXPECT_FALSE(chunk->loaded) << run;
         EXPECT_EQ(CountMarkers(), 0) << "filed objects stay hidden";
+        for (int i = 0; i < chunk->pending_filed; i++) {
+            EXPECT_EQ(chunk->pending_definition->GetCreatedObjects()[i]->spatial_link, nullptr);
+        }
     }
     stage_.AdvanceChunkLoad();
     EXPECT_TRUE(chunk->IsLoaded());
@@ -206,6 +237,7 @@ TEST_F(ChunkStreamingTest, StreamedObjectsAreFiledInBatchesAndShownInStepThree) 
     ASSERT_NE(marker, nullptr);
     EXPECT_EQ(marker->chunk_index, 0);
     EXPECT_TRUE(marker->HasFlag(SO_FLAG_ACTIVE));
+    EXPECT_NE(marker->spatial_link, nullptr) << "shown objects are back in the spatial database";
     EXPECT_EQ(stage_.loaded_chunks.Count(), 1);
     EXPECT_EQ(stage_.loading_chunk, nullptr);
 
