@@ -12,8 +12,10 @@
 #include "game/actor_ai_transporter.h"
 #include "game/ai_behavior_attack_melee.h"
 #include "game/ai_behavior_attack_ranged.h"
+#include "game/ai_behavior_damager_things.h"
 #include "game/ai_behavior_movement.h"
 #include "game/ai_behavior_route.h"
+#include "game/ai_behavior_status_effect_area.h"
 #include "game/ai_behavior_targeting.h"
 
 namespace {
@@ -57,7 +59,7 @@ void RegisterGloomkinAIClasses() {
     Add("AttackLeapCharge", C, 0.0f, 0, CHASING, {PREVENT}, {}, false);
     Add("LeapFollowPlayer", C, 0.0f, CHASING, 0, {PREVENT, FLEE}, {}, false);
     Add("SpawnMinions", C, 0.0f, AGGRO, 0, {PREVENT, FLEE}, {}, false);
-    Add("SpawnDamagerThings", C, 0.0f, AGGRO, 0, {PREVENT, FLEE}, {}, false);
+    AIBehavior::RegisterAIBehavior(new AIBehaviorSpawnDamagerThings());
     AIBehavior::RegisterAIBehavior(new AIBehaviorSeekPlayer());
     AIBehavior::RegisterAIBehavior(new AIBehaviorAvoidPlayer());
     AIBehavior::RegisterAIBehavior(new AIBehaviorAvoidFriends());
@@ -69,9 +71,9 @@ void RegisterGloomkinAIClasses() {
     AIBehavior::RegisterAIBehavior(new AIBehaviorWanderAround());
     Add("SolidifyOnAttack", 0, 0.0f, 0, 0, {}, {}, true);
     Add("Invisibility", C, 0.0f, 0, 0, {}, {}, false);
-    Add("StatusEffectArea", C, 0.0f, 0, 0, {}, {}, false);
+    AIBehavior::RegisterAIBehavior(new AIBehaviorStatusEffectArea());
     AIBehavior::RegisterAIBehavior(new AIBehaviorFlee());
-    Add("DamagerThingArea", C, 0.0f, 0, 0, {}, {}, false);
+    AIBehavior::RegisterAIBehavior(new AIBehaviorDamagerThingArea());
     Add("DPSAnnounce", 0, 0.0f, 0, 0, {}, {}, false);
     AIBehavior::RegisterAIBehavior(new AIBehaviorDash());
     Add("KnockbackWave", C, 0.0f, 0, 0, {}, {}, false);
