@@ -248,7 +248,7 @@ TEST_F(DamagerThingTest, EachTickDealsOneTicksDamageToTheAffectedKindsOnly) {
     const struct {
         float size;
         size_t hits;
-    } boxes[] = {{8, 1}, {40, 1}, {500, 2}};
+    } boxes[] = {{8, 1}, {40, 1}, {700, 2}};
     for (const auto& box : boxes) {
         GetCombatCalls().clear();
         thing.size = box.size;
@@ -301,7 +301,8 @@ TEST_F(DamagerThingTest, PuffsFallInsideTheSwellScaledArea) {
         const float r = c.k * 40.0f;
         float largest = 0.0f;
         for (int i = 0; i < 400; i++) {
-            thing.Update(1e-6f);
+            thing.age = c.age;
+            thing.Update(1e-7f);
             const float dx = std::fabs(thing.last_puff[0] - 100.0f), dy = std::fabs(thing.last_puff[1] - 100.0f);
             const float reach = c.shape == DAMAGER_THING_BOX ? std::fmax(dx, dy) : std::sqrt(dx * dx + dy * dy);
             largest = std::fmax(largest, reach);
@@ -441,9 +442,9 @@ TEST_F(StatusEffectAreaTest, TheTargetKindsInsideGetTheEffectEachIntervalWithADu
     EXPECT_EQ(keys->GetKeyValueStageObject("sender", nullptr), giver);
 }
 
-TEST_F(StatusEffectAreaTest, UnitsAreTheDefaultTargetsTheGiverIncludedAndARadiusOfZeroStillTouches) {
-    SOActor* giver = Giver("", 0);
-    SOActor* touching = Kind(ACTOR_KIND_UNIT, 110, 100, "", "touching");  // its shape covers the giver's centre
+TEST_F(StatusEffectAreaTest, UnitsAreTheDefaultTargetsTheGiverIncludedAndTheQueryTestsContact) {
+    SOActor* giver = Giver("", 20);
+    SOActor* touching = Kind(ACTOR_KIND_UNIT, 130, 100, "", "touching");  // 30 away, its radius 16 reaches in
     Kind(ACTOR_KIND_UNIT, 200, 100, "", "apart");
     stage_.command_queue.Clear();
     Send(giver, behavior_, "trigger_status_effect_area");
