@@ -83,9 +83,13 @@ void AIBehaviorStatusEffectArea::OnCommand(SOActor* actor, Command* command_in) 
 void AIBehaviorStatusEffectArea::DrawEffects(SOActor* actor) {
     if (!continuous || !actor->HasFlag(SO_FLAG_ACTIVE) || actor->attributes.hit_points <= 0.0f) return;
     const float zero = 0.0f;
-    if (dr && dr->graphics && dr->graphics->DR_Graphics_SetDepthDefault) dr->graphics->DR_Graphics_SetDepthDefault(&zero);
+    if (dr && dr->graphics && dr->graphics->DR_Graphics_SetDepthDefault) {
+        dr->graphics->DR_Graphics_SetDepthDefault(&zero);
+    }
     const float color[4] = {1.0f, 1.0f, 1.0f, 0.3f};
     const float* p = actor->transform.stage_position;
-    ring_drawer.DrawDashedCircle(static_cast<int>(radius), 30, color, false, p[0], p[1], -1.0f, 1.0f, 0.0f,
+    // The radius comes from the type file: kept within int range before it is truncated.
+    const float ring_radius = radius > 1.0e6f ? 1.0e6f : (radius > 0.0f ? radius : 0.0f);
+    ring_drawer.DrawDashedCircle(static_cast<int>(ring_radius), 30, color, false, p[0], p[1], -1.0f, 1.0f, 0.0f,
                                  ring_rotation);
 }

@@ -168,6 +168,10 @@ int DamagerThingType::LoadTypes(const char* file_name) {
 
 int DamagerThingType::GetCount() { return Types().Count(); }
 
+DamagerThingType* DamagerThingType::GetAt(int index) {
+    return index >= 0 && index < Types().Count() ? Types()[index] : nullptr;
+}
+
 void DamagerThingType::ClearAll() {
     for (DamagerThingType* type : Types()) delete type;
     Types().Clear();
@@ -225,8 +229,8 @@ DamagerThing* DamagerThing::MakeByTypeName(SOActor* creator, const char* type_na
 SOActor* DamagerThing::GetOwner() const { return ActorOf(owner); }
 
 float DamagerThing::GetDrawSwell() const {
-    // Without a lifetime the sine is not a number and the clamp gives 0: nothing is drawn.
-    return lifetime > 0.0f ? Clamp01(5.0f * std::sin(kPi * age / lifetime)) : 0.0f;
+    // A lifetime of 0 would divide by zero: such a thing has no size to draw.
+    return lifetime != 0.0f ? Clamp01(5.0f * std::sin(kPi * age / lifetime)) : 0.0f;
 }
 
 float DamagerThing::GetPuffSwell() const { return lifetime > 0.0f ? GetDrawSwell() : Clamp01(4.0f * age); }

@@ -22,7 +22,8 @@ struct StatusEffectType;
 // Shapes of a damager thing.
 enum : int32_t { DAMAGER_THING_BOX = 0, DAMAGER_THING_CIRCLE = 1 };
 
-// One type of damager thing, a node of the types file found by its name.
+// One type of damager thing, a node of the types file found by its name. Find is also called
+// GetDamagerThingType, LoadTypes LoadDamagerThingTypes.
 class DamagerThingType {
 public:
     static constexpr const char* kTypesFile = "damager-thing-types.xml";
@@ -38,6 +39,8 @@ public:
     // nothing. Result: the number of types added.
     static int LoadTypes(const char* file_name = kTypesFile);
     static int GetCount();
+    // In file order; null outside the list.
+    static DamagerThingType* GetAt(int index);
     static void ClearAll();
 
     String name;
@@ -51,7 +54,8 @@ public:
     bool remove_on_owner_death = true;
 };
 
-// A live damaging area on the ground.
+// A live damaging area on the ground. Its lifetime is also called its duration, dead finished,
+// and Make / MakeByTypeName MakeDamagerThing / MakeDamagerThingByTypeName.
 struct DamagerThing {
     static constexpr float kTickInterval = 0.25f;
 
@@ -95,7 +99,7 @@ struct DamagerThing {
 
     // The owner while it still exists, else null.
     SOActor* GetOwner() const;
-    // The swell of the sprite, 5 sin(pi age / lifetime) clamped to [0, 1].
+    // The swell of the sprite, 5 sin(pi age / lifetime) clamped to [0, 1] (0 for a lifetime of 0).
     float GetDrawSwell() const;
     // The swell of the puffs: the draw swell, or 4 x age clamped to [0, 1] without a lifetime.
     float GetPuffSwell() const;
