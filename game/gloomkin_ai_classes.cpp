@@ -4,15 +4,24 @@
 
 #include "framework/ai/actor_ai.h"
 #include "game/actor_ai_behavioral_obstacle.h"
+#include "game/actor_ai_boss_mech.h"
+#include "game/actor_ai_boss_mother_mireling.h"
+#include "game/actor_ai_boss_webmatron.h"
 #include "game/actor_ai_breakable.h"
 #include "game/actor_ai_collectible.h"
+#include "game/actor_ai_dark_elf_archer.h"
+#include "game/actor_ai_explosive.h"
+#include "game/actor_ai_minibosses.h"
 #include "game/actor_ai_player.h"
 #include "game/actor_ai_projectile.h"
+#include "game/actor_ai_shooting_trap.h"
 #include "game/actor_ai_thrown_skull.h"
 #include "game/actor_ai_transporter.h"
+#include "game/ai_behavior_attack_ballistic.h"
 #include "game/ai_behavior_attack_melee.h"
 #include "game/ai_behavior_attack_ranged.h"
 #include "game/ai_behavior_damager_things.h"
+#include "game/ai_behavior_explosives.h"
 #include "game/ai_behavior_movement.h"
 #include "game/ai_behavior_route.h"
 #include "game/ai_behavior_status_effect_area.h"
@@ -36,24 +45,43 @@ void Add(const char* name, int32_t flags, float interval, int32_t required, int3
 
 void RegisterGloomkinAIClasses() {
     InstallAICombatServices();
-    // stand-in(ai): "Unit" .. "TriggerAreaTrap", "ShootingTrap", "Explosive"
-    // and the minibosses take their places around these two as they are built.
+    // stand-in(ai): "TriggerArea" and "TriggerAreaTrap" take their places around these two as
+    // they are built.
     // ---- The player's AIs: the player, its collectibles, projectiles and its thrown skull. ----
     ActorAI::RegisterActorAI(new ActorAIPlayer());
     ActorAI::RegisterActorAI(new ActorAICollectible());
     ActorAI::RegisterActorAI(new ActorAIProjectile());
     ActorAI::RegisterActorAI(new ActorAIThrownSkull());
     // ---- End of the player's AIs. ----
+    ActorAI::RegisterActorAI(new ActorAIDarkElfArcher());
+    ActorAI::RegisterActorAI(new ActorAILaserBot());
+    ActorAI::RegisterActorAI(new ActorAIBossMotherMireling());
+    ActorAI::RegisterActorAI(new ActorAIBossTroll());
+    ActorAI::RegisterActorAI(new ActorAIBossWebmatron());
+    ActorAI::RegisterActorAI(new ActorAIBossMech());
+    ActorAI::RegisterActorAI(new ActorAIShootingTrap());
     ActorAI::RegisterActorAI(new ActorAIBreakable());
+    ActorAI::RegisterActorAI(new ActorAIExplosive());
     ActorAI::RegisterActorAI(new ActorAIBehavioralObstacle());
     ActorAI::RegisterActorAI(new ActorAITransporter());
+    // The minibosses; their random start timers are drawn here, once, for every actor of the run.
+    ActorAI::RegisterActorAI(new ActorAIMiniBossFireMage());
+    ActorAI::RegisterActorAI(new ActorAIMiniBossKobold());
+    ActorAI::RegisterActorAI(new ActorAIMiniBossTroll());
+    ActorAI::RegisterActorAI(new ActorAIMiniBossDarkElfArcher());
+    ActorAI::RegisterActorAI(new ActorAIMiniBossDarkElfAssassin());
+    ActorAI::RegisterActorAI(new ActorAIMiniBossWurm());
+    ActorAI::RegisterActorAI(new ActorAIMiniBossSimpleMinionSpawner());
+    ActorAI::RegisterActorAI(new ActorAIMinibossLaserBot());
+    ActorAI::RegisterActorAI(new ActorAIMiniBossCleric());
+    ActorAI::RegisterActorAI(new ActorAIMiniBossLivingArmor());
     ActorAI::RegisterActorAI(new ActorAIDummy());
 
-    Add("BallisticExplosives", C, 0.0f, 0, 0, {}, {}, false);
-    Add("Explode", C, 0.0f, 0, 0, {}, {}, false);
+    AIBehavior::RegisterAIBehavior(new AIBehaviorBallisticProjectiles());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorExplode());
     for (int32_t index = 0; index < 4; index++) AIBehavior::RegisterAIBehavior(new AIBehaviorAttackMelee(index));
     AIBehavior::RegisterAIBehavior(new AIBehaviorAttackRanged());
-    Add("AttackBallistic", C, 0.0f, AGGRO, CHASING, {PREVENT, FLEE}, {}, false);
+    AIBehavior::RegisterAIBehavior(new AIBehaviorAttackBallistic());
     Add("AttackBeam", C, 0.0f, 0, 0, {FLEE}, {}, false);
     Add("AttackCharge", C, 0.0f, AGGRO, 0, {PREVENT, FLEE}, {}, false);
     Add("AttackLeapCharge", C, 0.0f, 0, CHASING, {PREVENT}, {}, false);

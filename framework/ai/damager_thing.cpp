@@ -15,7 +15,6 @@
 #include "framework/actors/so_actor.h"
 #include "framework/actors/status_effects.h"
 #include "framework/ai/ai_state.h"
-#include "framework/ai/combat_rules_stand_in.h"
 #include "framework/flow/damage_types.h"
 #include "framework/physics/bullet_collision_detection.h"
 #include "framework/physics/spatial/stage_query_service.h"
@@ -105,18 +104,34 @@ void ReadType(const DMNode* node, DamagerThingType* type) {
     }
 }
 
+
 SOActor* ActorOf(const StageObjectHandle& handle) {
     StageObject* object = static_cast<StageObject*>(handle.Get());
     return object && object->type == SO_TYPE_ACTOR ? static_cast<SOActor*>(object) : nullptr;
 }
 
-// Deals the damage to each actor of the list but the skipped ones.
-int DealToAll(ActorResultArray* hits, SOActor* owner, SOActor* skip, int32_t damage_type, float damage) {
-    int count = 0;
+// The actors of the list but the skipped ones, as handles: the damage may kill actors and set
+// off others, so the list is handed back before any damage is dealt.
+Array<StageObjectHandle> Victims(ActorResultArray* hits, SOActor* owner, SOActor* skip) {
+    Array<StageObjectHandle> victims;
     for (int i = 0; hits && i < hits->count; i++) {
         SOActor* target = hits->items[i];
         if (!target || target == owner || target == skip) continue;
-        DamageRules::DealDamage(owner, target, damage_type, damage);
+        StageObjectHandle handle;
+        handle.Set(target);
+        victims.Add(handle);
+    }
+    return victims;
+}
+
+// Deals the damage through the stage to each victim still there.
+int DealToAll(Stage* stage, const Array<StageObjectHandle>& victims, SOActor* owner, int32_t damage_type,
+              float damage) {
+    int count = 0;
+    for (const StageObjectHandle& handle : victims) {
+        SOActor* target = ActorOf(handle);
+        if (!target) continue;
+        stage->DealDamage(owner, target, damage_type, damage);
         count++;
     }
     return count;
@@ -361,9 +376,9 @@ int DamagerThingManager::DamageActorsInCircle(SOActor* owner, const vec3_t& cent
     if (!stage) return 0;
     const uint32_t solid = ACTOR_FLAG_SOLID;
     ActorResultArray* hits = QueryLivingActorsInSphere(stage, centre, &radius, kinds, &solid);
-    const int count = DealToAll(hits, owner, SOActor::GetRootOwner(owner), damage_type, damage);
+    const Array<StageObjectHandle> victims = Victims(hits, owner, SOActor::GetRootOwner(owner));
     Release(stage, hits);
-    return count;
+    return DealToAll(stage, victims, owner, damage_type, damage);
 }
 
 int DamagerThingManager::DamageActorsInBox(SOActor* owner, const vec3_t& centre, const Array<int32_t>& kinds,
@@ -372,9 +387,9 @@ int DamagerThingManager::DamageActorsInBox(SOActor* owner, const vec3_t& centre,
     if (!stage) return 0;
     const uint32_t solid = ACTOR_FLAG_SOLID;
     ActorResultArray* hits = QueryLivingActorsInBox(stage, &size, kinds, &solid, centre.x, centre.y, centre.z);
-    const int count = DealToAll(hits, owner, nullptr, damage_type, damage);
+    const Array<StageObjectHandle> victims = Victims(hits, owner, nullptr);
     Release(stage, hits);
-    return count;
+    return DealToAll(stage, victims, owner, damage_type, damage);
 }
 
 // ---- The status-effect command. ----

@@ -126,7 +126,7 @@ public:
     static void RemoveOwnedBy(SOActor* owner);
     static void Clear();
 
-    // The damage (DamageRules::DealDamage with the owner as dealer) to every living SOLID actor of
+    // The damage (Stage::DealDamage with the owner as dealer) to every living SOLID actor of
     // the kinds whose shape touches the circle of the radius around the centre, except the owner
     // and the owner's root owner. Result: the number of actors hit.
     static int DamageActorsInCircle(SOActor* owner, const vec3_t& centre, const Array<int32_t>& kinds,

@@ -65,14 +65,13 @@ protected:
         actor->id = "owner";
         return actor;
     }
-    // The deal_damage calls recorded so far.
-    static std::vector<std::string> Deals() {
-        std::vector<std::string> deals;
-        for (const std::string& call : GetCombatCalls()) {
-            if (call.rfind("deal_damage", 0) == 0) deals.push_back(call);
-        }
-        return deals;
+    // A SOLID actor of the kind with 100 hit points.
+    SOActor* Target(int32_t kind, float x, float y, const char* id) {
+        SOActor* actor = Kind(kind, x, y, "", id);
+        actor->attributes.hit_points = 100.0f;
+        return actor;
     }
+    static float Lost(const SOActor* actor) { return 100.0f - actor->attributes.hit_points; }
     // The status-effect commands queued in this step, by target.
     std::vector<const StageCommandQueueEntry*> StatusCommands() {
         std::vector<const StageCommandQueueEntry*> entries;
@@ -224,38 +223,38 @@ TEST_F(DamagerThingTest, AnUnknownTypeLeavesBothBehavioursIdleWithOneLogLine) {
     EXPECT_FALSE(area.has_area);
     EXPECT_STREQ(actor->key_values.GetKeyValueString("area_shape", "none"), "none");
     EXPECT_EQ(LogCount("Unknown damager thing type"), 2);
-    EXPECT_TRUE(Deals().empty());
 }
 
 // ---- Ticks. ----
 
 TEST_F(DamagerThingTest, EachTickDealsOneTicksDamageToTheAffectedKindsOnly) {
     SOActor* owner = Owner("");
-    SOActor* player = Kind(ACTOR_KIND_PLAYER, 110, 100, "", "player");
-    Kind(ACTOR_KIND_UNIT, 90, 100, "", "friend");  // the owner's own kind is spared
-    Kind(ACTOR_KIND_PLAYER, 400, 100, "", "far");
+    SOActor* player = Target(ACTOR_KIND_PLAYER, 110, 100, "player");
+    SOActor* friend_unit = Target(ACTOR_KIND_UNIT, 90, 100, "friend");  // the owner's own kind is spared
+    SOActor* far = Target(ACTOR_KIND_PLAYER, 400, 100, "far");
     DamagerThing thing;
     thing.Start(owner, acid_, 100, 100, 20, 8, 100);
     EXPECT_FLOAT_EQ(thing.damage_per_tick, 2.0f);
     thing.Update(0.2f);
-    EXPECT_TRUE(Deals().empty());
+    EXPECT_FLOAT_EQ(Lost(player), 0.0f);
     thing.Update(0.1f);
     thing.Update(1.0f);  // a long frame is still one tick
-    EXPECT_EQ(Deals(), std::vector<std::string>(2, "deal_damage owner player 3 2"));
+    EXPECT_FLOAT_EQ(Lost(player), 4.0f);
+    EXPECT_FLOAT_EQ(Lost(friend_unit), 0.0f);
+    EXPECT_FLOAT_EQ(Lost(far), 0.0f);
     // A box reaches half its edge from the centre.
-    GetCombatCalls().clear();
     thing.shape = DAMAGER_THING_BOX;
     const struct {
         float size;
-        size_t hits;
-    } boxes[] = {{8, 1}, {40, 1}, {700, 2}};
+        float player_loss, far_loss;
+    } boxes[] = {{8, 2, 0}, {40, 2, 0}, {700, 2, 2}};
     for (const auto& box : boxes) {
-        GetCombatCalls().clear();
+        player->attributes.hit_points = far->attributes.hit_points = 100.0f;
         thing.size = box.size;
         thing.Update(0.3f);
-        EXPECT_EQ(Deals().size(), box.hits) << box.size;
+        EXPECT_FLOAT_EQ(Lost(player), box.player_loss) << box.size;
+        EXPECT_FLOAT_EQ(Lost(far), box.far_loss) << box.size;
     }
-    EXPECT_TRUE(player);
 }
 
 TEST_F(DamagerThingTest, StatusEffectsGoToSolidActorsInTheAreaForATickAndATenth) {
@@ -263,7 +262,7 @@ TEST_F(DamagerThingTest, StatusEffectsGoToSolidActorsInTheAreaForATickAndATenth)
     sticky->status_effect = String("SLOW");
     sticky->float_value = 0.5f;
     SOActor* owner = Owner("");
-    SOActor* solid = Kind(ACTOR_KIND_PLAYER, 110, 100, "", "solid");
+    SOActor* solid = Target(ACTOR_KIND_PLAYER, 110, 100, "solid");
     SOActor* ghost = Kind(ACTOR_KIND_PLAYER, 95, 100, "", "ghost");
     ghost->attributes.actor_flags &= ~static_cast<uint32_t>(ACTOR_FLAG_SOLID);
     DamagerThing thing;
@@ -278,7 +277,7 @@ TEST_F(DamagerThingTest, StatusEffectsGoToSolidActorsInTheAreaForATickAndATenth)
     EXPECT_FLOAT_EQ(keys->GetKeyValueFloat("duration", 0), 0.275f);
     EXPECT_FLOAT_EQ(keys->GetKeyValueFloat("float_value", 0), 0.5f);
     EXPECT_EQ(keys->GetKeyValueStageObject("sender", nullptr), owner);
-    EXPECT_TRUE(Deals().empty());  // no damage without damage per tick
+    EXPECT_FLOAT_EQ(Lost(solid), 0.0f);  // no damage without damage per tick
 }
 
 TEST_F(DamagerThingTest, PuffsFallInsideTheSwellScaledArea) {
@@ -354,18 +353,18 @@ TEST_F(DamagerThingTest, TheSpriteGrowsInTheFirstTenthAndShrinksInTheLast) {
 
 TEST_F(DamagerThingTest, AThingIsDeadWhenItsOwnerIsGoneOrItsLifetimeIsOver) {
     SOActor* owner = Owner("");
-    Kind(ACTOR_KIND_PLAYER, 105, 100, "", "player");
+    SOActor* player = Target(ACTOR_KIND_PLAYER, 105, 100, "player");
     DamagerThingManager::Add(DamagerThing::Make(owner, acid_, 100, 100, 20, 8, 100));
     DamagerThingManager::Add(DamagerThing::Make(owner, acid_, 100, 100, 20, 0, 0.5f));
     DamagerThingManager::Update(0.3f);
     EXPECT_EQ(DamagerThingManager::GetCount(), 2);
     DamagerThingManager::Update(0.3f);
     EXPECT_EQ(DamagerThingManager::GetCount(), 1);  // the short one ended
-    GetCombatCalls().clear();
+    EXPECT_FLOAT_EQ(Lost(player), 4.0f);  // two ticks of the long one
     stage_.DeleteStageObject(owner);
     DamagerThingManager::Update(0.3f);
     EXPECT_EQ(DamagerThingManager::GetCount(), 0);
-    EXPECT_TRUE(Deals().empty());
+    EXPECT_FLOAT_EQ(Lost(player), 4.0f);
 }
 
 // ---- The area behaviour. ----
@@ -375,7 +374,7 @@ TEST_F(DamagerThingTest, TheAreaFollowsItsActorAndPausesWithItsTimersKept) {
     SOActor* actor = Owner(StringValue("damager_thing_type", "ACID") + Float("damager_thing_size", 12) +
                            Float("damager_thing_dps", 4));
     actor->transform.scale = 2.0f;
-    SOActor* player = Kind(ACTOR_KIND_PLAYER, 300, 100, "", "player");
+    SOActor* player = Target(ACTOR_KIND_PLAYER, 300, 100, "player");
     AIBehaviorDamagerThingArea behavior;
     behavior.OnGameStart(actor);
     ASSERT_TRUE(behavior.has_area);
@@ -388,11 +387,10 @@ TEST_F(DamagerThingTest, TheAreaFollowsItsActorAndPausesWithItsTimersKept) {
     Send(actor, behavior, "remote_deactivate");
     behavior.Think(actor, 5.0f);
     EXPECT_FLOAT_EQ(behavior.area.tick_timer, 0.2f);
-    EXPECT_TRUE(Deals().empty());
+    EXPECT_FLOAT_EQ(Lost(player), 0.0f);
     Send(actor, behavior, "remote_activate");
     behavior.Think(actor, 0.1f);
-    EXPECT_EQ(Deals(), std::vector<std::string>{"deal_damage owner player 3 1"});
-    EXPECT_TRUE(player);
+    EXPECT_FLOAT_EQ(Lost(player), 1.0f);
 
     acid_->shape = DAMAGER_THING_CIRCLE;
     AIBehaviorDamagerThingArea round;

@@ -1,0 +1,39 @@
+// What barrels, shooting traps and ballistic throwers use of systems not built yet: the game
+// core's trap switch, the damage rules' death preparation and ballistic throw, the enemy health
+// bar and the damager things' circle damage. Each piece is replaced by the real service as that
+// is built.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "engine/core/geometry.h"
+
+class ActorType;
+class SOActor;
+
+// stand-in(game_flow): the game core's trap switch (a byte of the game state the game flow
+// sets); shooting traps think only while it is on. On until the game flow sets it.
+bool& BlastTrapSwitch();
+
+// stand-in(items): the damage rules' death preparation of a unit that dies by other means than
+// a hit; each call is recorded in the combat calls ("prepare_death <id>").
+void BlastPrepareUnitDeath(SOActor* actor);
+
+// stand-in(game_modules): the enemy health bar of an actor is refreshed; the refreshes are
+// counted until the attack visualiser draws the bars.
+void BlastRefreshEnemyHealthBar(SOActor* actor);
+int& BlastHealthBarRefreshes();
+
+// stand-in(damager_things): the damager-thing module's circle damage. Recorded in the combat
+// calls ("damage_in_circle <owner> <x> <y> <radius> <type> <amount>"), then every living SOLID
+// actor of the kinds whose collider overlaps the circle (x-y), except the owner, its owner and
+// its root owner, takes the damage from the owner through the stage.
+void BlastDamageActorsInCircle(SOActor* owner, const vec3_t& centre, std::initializer_list<int32_t> kinds,
+                               int32_t damage_type, float radius, float damage);
+
+// stand-in(items): the damage rules' ballistic throw. A projectile of the type shot from the
+// thrower (as ProjectileDamageRules::ShootProjectile does), then put on the high arc onto the
+// point at the speed (SOActor::SetBallisticVelocityTowards). Recorded in the combat calls
+// ("throw_ballistic <thrower> <type> <x> <y> <speed>"). Null without thrower, stage or type.
+SOActor* BlastThrowBallisticProjectile(SOActor* thrower, ActorType* type, const vec3_t& point, float speed);
