@@ -17,36 +17,27 @@
 #include "game/actor_ai_shooting_trap.h"
 #include "game/actor_ai_thrown_skull.h"
 #include "game/actor_ai_transporter.h"
+#include "game/actor_ai_trigger_area.h"
 #include "game/ai_behavior_attack_ballistic.h"
+#include "game/ai_behavior_attack_beam.h"
+#include "game/ai_behavior_attack_charge.h"
 #include "game/ai_behavior_attack_melee.h"
 #include "game/ai_behavior_attack_ranged.h"
 #include "game/ai_behavior_damager_things.h"
 #include "game/ai_behavior_explosives.h"
+#include "game/ai_behavior_heal.h"
+#include "game/ai_behavior_invisibility.h"
+#include "game/ai_behavior_knockback.h"
+#include "game/ai_behavior_leap.h"
 #include "game/ai_behavior_movement.h"
 #include "game/ai_behavior_route.h"
+#include "game/ai_behavior_solidify_dps.h"
+#include "game/ai_behavior_spawn_minions.h"
 #include "game/ai_behavior_status_effect_area.h"
 #include "game/ai_behavior_targeting.h"
 
-namespace {
-
-const int32_t C = AI_BEHAVIOR_RECEIVES_COMMANDS;
-const int32_t AGGRO = UNIT_STATE_AGGRO;
-const int32_t CHASING = UNIT_STATE_CHASING;
-const int32_t PREVENT = kStatusEffectPreventAction;
-const int32_t FLEE = kStatusEffectFlee;
-
-void Add(const char* name, int32_t flags, float interval, int32_t required, int32_t forbidden,
-         std::initializer_list<int32_t> blocking, std::initializer_list<int32_t> needed, bool stateless) {
-    AIBehavior::RegisterAIBehavior(
-        new PendingAIBehavior(name, flags, interval, required, forbidden, blocking, needed, stateless));
-}
-
-}  // namespace
-
 void RegisterGloomkinAIClasses() {
     InstallAICombatServices();
-    // stand-in(ai): "TriggerArea" and "TriggerAreaTrap" take their places around these two as
-    // they are built.
     // ---- The player's AIs: the player, its collectibles, projectiles and its thrown skull. ----
     ActorAI::RegisterActorAI(new ActorAIPlayer());
     ActorAI::RegisterActorAI(new ActorAICollectible());
@@ -59,6 +50,8 @@ void RegisterGloomkinAIClasses() {
     ActorAI::RegisterActorAI(new ActorAIBossTroll());
     ActorAI::RegisterActorAI(new ActorAIBossWebmatron());
     ActorAI::RegisterActorAI(new ActorAIBossMech());
+    ActorAI::RegisterActorAI(new ActorAITriggerArea());
+    ActorAI::RegisterActorAI(new ActorAITriggerAreaTrap());
     ActorAI::RegisterActorAI(new ActorAIShootingTrap());
     ActorAI::RegisterActorAI(new ActorAIBreakable());
     ActorAI::RegisterActorAI(new ActorAIExplosive());
@@ -82,11 +75,11 @@ void RegisterGloomkinAIClasses() {
     for (int32_t index = 0; index < 4; index++) AIBehavior::RegisterAIBehavior(new AIBehaviorAttackMelee(index));
     AIBehavior::RegisterAIBehavior(new AIBehaviorAttackRanged());
     AIBehavior::RegisterAIBehavior(new AIBehaviorAttackBallistic());
-    Add("AttackBeam", C, 0.0f, 0, 0, {FLEE}, {}, false);
-    Add("AttackCharge", C, 0.0f, AGGRO, 0, {PREVENT, FLEE}, {}, false);
-    Add("AttackLeapCharge", C, 0.0f, 0, CHASING, {PREVENT}, {}, false);
-    Add("LeapFollowPlayer", C, 0.0f, CHASING, 0, {PREVENT, FLEE}, {}, false);
-    Add("SpawnMinions", C, 0.0f, AGGRO, 0, {PREVENT, FLEE}, {}, false);
+    AIBehavior::RegisterAIBehavior(new AIBehaviorAttackBeam());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorAttackCharge());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorAttackLeapCharge());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorLeapFollowPlayer());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorSpawnMinions());
     AIBehavior::RegisterAIBehavior(new AIBehaviorSpawnDamagerThings());
     AIBehavior::RegisterAIBehavior(new AIBehaviorSeekPlayer());
     AIBehavior::RegisterAIBehavior(new AIBehaviorAvoidPlayer());
@@ -94,15 +87,15 @@ void RegisterGloomkinAIClasses() {
     AIBehavior::RegisterAIBehavior(new AIBehaviorAvoidTraps());
     AIBehavior::RegisterAIBehavior(new AIBehaviorTargetFinder());
     AIBehavior::RegisterAIBehavior(new AIBehaviorTargetFriend());
-    Add("Heal", C, 0.0f, AGGRO, 0, {PREVENT, FLEE}, {}, false);
+    AIBehavior::RegisterAIBehavior(new AIBehaviorHeal());
     AIBehavior::RegisterAIBehavior(new AIBehaviorTurnTowardsAttackTarget());
     AIBehavior::RegisterAIBehavior(new AIBehaviorWanderAround());
-    Add("SolidifyOnAttack", 0, 0.0f, 0, 0, {}, {}, true);
-    Add("Invisibility", C, 0.0f, 0, 0, {}, {}, false);
+    AIBehavior::RegisterAIBehavior(new AIBehaviorSolidifyOnAttack());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorInvisibility());
     AIBehavior::RegisterAIBehavior(new AIBehaviorStatusEffectArea());
     AIBehavior::RegisterAIBehavior(new AIBehaviorFlee());
     AIBehavior::RegisterAIBehavior(new AIBehaviorDamagerThingArea());
-    Add("DPSAnnounce", 0, 0.0f, 0, 0, {}, {}, false);
+    AIBehavior::RegisterAIBehavior(new AIBehaviorDPSAnnounce());
     AIBehavior::RegisterAIBehavior(new AIBehaviorDash());
-    Add("KnockbackWave", C, 0.0f, 0, 0, {}, {}, false);
+    AIBehavior::RegisterAIBehavior(new AIBehaviorKnockbackWave());
 }

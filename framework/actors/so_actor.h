@@ -465,6 +465,8 @@ public:
     bool lights_dirty = true;
     // stand-in(ai): the game's wall culling writes this alpha once it exists.
     float wall_cull_alpha = 1.0f;
+    // The wall a destroyed-wall cap belongs to (set by the wall AI).
+    StageObjectHandle wall_link;
     // The unit sprite's facing, -1 or +1, kept between frames.
     int8_t sprite_facing = 1;
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/array.h"
 #include "engine/core/geometry.h"
+#include "engine/data/key_value_store.h"
 
 class SOActor;
 
@@ -31,6 +32,8 @@ public:
 
     Array<AffixTriggerEvent> triggered;
     float shield_absorbed = 0.0f;
+    // The stat modifiers of the player's items and perks ("see_invisible", ...).
+    KeyValueStore stat_modifiers;
 };
 
 // The player's data of a PLAYER actor, else null.

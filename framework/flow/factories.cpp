@@ -14,6 +14,7 @@
 #include "framework/ai/actor_ai_bullet.h"
 #include "framework/ai/actor_ai_scriptable.h"
 #include "framework/ai/actor_ai_obstacle.h"
+#include "framework/ai/actor_ai_wall.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/actors/actor_renderers_bitmap.h"
 #include "framework/render/actors/actor_renderers_model.h"
@@ -97,13 +98,12 @@ void CobaltfernFramework::RegisterAnimationControllers() {
 }
 
 void CobaltfernFramework::RegisterAIClasses() {
-    // "Null" first: it is the fallback of an unknown AI name. stand-in(ai): "Wall" takes its
-    // place between "Bullet" and "PerformanceTestRunner" once it is built; until then types
-    // naming it get "Null" with the unknown-name popup.
+    // "Null" first: it is the fallback of an unknown AI name.
     ActorAI::RegisterActorAI(new ActorAINull());
     ActorAI::RegisterActorAI(new ActorAIScriptable());
     ActorAI::RegisterActorAI(new ActorAIScriptableBehavioral());
     ActorAI::RegisterActorAI(new ActorAIBullet());
+    ActorAI::RegisterActorAI(new ActorAIWall());
     ActorAI::RegisterActorAI(new ActorAIPerformanceTestRunner());
     ActorAI::RegisterActorAI(new ActorAIObstacle());
     ActorAI::RegisterActorAI(new ActorAIObstacleAnimated());

@@ -14,6 +14,7 @@
 #include "framework/actors/so_actor.h"
 #include "framework/ai/actor_ai.h"
 #include "framework/ai/ai_behavior.h"
+#include "framework/ai/wall_tilesets_stand_in.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/factories.h"
@@ -194,6 +195,7 @@ void CobaltfernFramework::Initialize() {
     RegisterAnimationControllers();
     RegisterAIClasses();
     RegisterStageObjectRenderables();
+    InstallWallTilesets("wall-tilesets.xml");
     startup_built |= STARTUP_FACTORIES;
     // 21. stand-in(editor): the ground tilesets from "tilesets/".
     EmptyStep("tilesets");
@@ -277,6 +279,7 @@ void CobaltfernFramework::Shutdown() {
     if (HasBuilt(STARTUP_GAME)) GameManager::Instance().SetActiveGame(nullptr);
     // 8. The AI classes go first; the types' own AI copies do not need them.
     ActorAI::ClearActorAIs();
+    TilesetRegistry::Install(nullptr);
     ActorType::ReleaseAllActorTypes();
     ActorTypeCache::Instance().Clear();
     GetStageObjectRenderableRegistry().Clear();

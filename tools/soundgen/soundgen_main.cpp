@@ -3,7 +3,8 @@
 // silent damage sounds "impact-*.wav", the particle tick "effect-tick.wav", the player's four
 // silent dash sounds ("player-dash.wav", "dash_*.wav", kept in res/sfx/player) and
 // "music_loop.wav" (the source the music track is encoded from), and the physics materials'
-// "knock.wav" and "step.wav". Outputs are replaced through a temporary sibling.
+// "knock.wav" and "step.wav", and the beam's silent hit loop "beam-hit-loop.wav" (kept in
+// res/sfx/hit_sounds). Outputs are replaced through a temporary sibling.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -195,7 +196,9 @@ int main(int argc, char** argv) {
                    {"knock.wav", Knock}, {"step.wav", Step},
                    // The player's dash sounds, silent until the game has its own.
                    {"player-dash.wav", ImpactSilence}, {"dash_no_charges.wav", ImpactSilence},
-                   {"dash_available.wav", ImpactSilence}, {"dash_added.wav", ImpactSilence}};
+                   {"dash_available.wav", ImpactSilence}, {"dash_added.wav", ImpactSilence},
+                   // The beam's looping hit sound, silent until the game has its own.
+                   {"beam-hit-loop.wav", Silence}};
     for (const auto& sound : sounds) {
         const std::string path = directory + "/" + sound.name;
         if (!WriteReplacing(path, WavBytes(sound.make()))) {

@@ -170,13 +170,14 @@ TEST(FrameworkRegistrationTest, DelegatesAddTheirOwnAfterTheBuiltIns) {
     EXPECT_STREQ(ActorAnimationController::GetControllerByIndex(12)->name.c_str(), "Prop");
     ASSERT_EQ(AIBehavior::GetAIBehaviorCount(), 1);
     EXPECT_STREQ(AIBehavior::GetAIBehaviorAt(0)->GetName(), "Dash");
-    ASSERT_EQ(ActorAI::GetActorAICount(), 8);
+    ASSERT_EQ(ActorAI::GetActorAICount(), 9);
     EXPECT_STREQ(ActorAI::GetActorAIAt(0)->GetName(), "Null");
     EXPECT_STREQ(ActorAI::GetActorAIAt(1)->GetName(), "Scriptable");
     EXPECT_STREQ(ActorAI::GetActorAIAt(2)->GetName(), "ScriptableBehavioral");
     EXPECT_STREQ(ActorAI::GetActorAIAt(3)->GetName(), "Bullet");
-    EXPECT_STREQ(ActorAI::GetActorAIAt(4)->GetName(), "PerformanceTestRunner");
-    EXPECT_STREQ(ActorAI::GetActorAIAt(7)->GetName(), "ObstacleInvisibleWall");
+    EXPECT_STREQ(ActorAI::GetActorAIAt(4)->GetName(), "Wall");
+    EXPECT_STREQ(ActorAI::GetActorAIAt(5)->GetName(), "PerformanceTestRunner");
+    EXPECT_STREQ(ActorAI::GetActorAIAt(8)->GetName(), "ObstacleInvisibleWall");
     // The delegate's "Model" was refused: the built-in one stays.
     EXPECT_EQ(GetActorRendererRegistry().Get("Model")->type, ACTOR_RENDERER_MODEL);
     EXPECT_EQ(LeveledTexts(MessageKind::kPopup),

@@ -1,0 +1,39 @@
+// What the beam, charge and leap attacks use of game systems not built yet: the game core's
+// sound-channel registry, auto-path flag and global effect time, the damage rules' no-dodge
+// damage records and the damager-thing module's spawn. Each piece is replaced by the real
+// service as that is built.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/array.h"
+
+class SOActor;
+class Stage;
+
+// stand-in(game_flow): the game core's registry of looping sound channels, which the game stops
+// when it pauses or leaves the stage.
+class HeavySoundChannels {
+public:
+    static void Register(uint64_t channel);
+    static void Unregister(uint64_t channel);
+    static bool IsRegistered(uint64_t channel);
+    static void Clear();
+};
+
+// stand-in(game_flow): the game core's "auto_path" flag: units leap along their path nodes.
+bool& HeavyAutoPathFlag();
+
+// stand-in(game_flow): the game's global effect time in seconds, which drives flares and
+// other timed effects; the stage's own clock until the game core keeps one.
+float HeavyEffectTime(const Stage* stage);
+
+// stand-in(items): a damage record from the dealer to the target with the type and amount,
+// without a dodge roll and with the damage rules' float value 0, applied by the stage. Each call
+// is recorded in the combat calls as "no_dodge_damage <dealer> <target> <type> <amount>".
+void HeavyApplyNoDodgeDamage(SOActor* dealer, SOActor* target, int32_t damage_type, float amount);
+
+// stand-in(damager_things): makes a damager thing of the named type at (x, y) and adds it to
+// the live list; an unknown type makes nothing and logs it. True when one was added.
+bool HeavySpawnDamagerThing(SOActor* creator, const char* type_name, float x, float y, float size, float damage,
+                            float age);
