@@ -23,6 +23,7 @@
 #include "game/ai_behavior_attack_charge.h"
 #include "game/ai_behavior_attack_melee.h"
 #include "game/ai_behavior_attack_ranged.h"
+#include "game/ai_behavior_damager_things.h"
 #include "game/ai_behavior_explosives.h"
 #include "game/ai_behavior_heal.h"
 #include "game/ai_behavior_invisibility.h"
@@ -32,23 +33,8 @@
 #include "game/ai_behavior_route.h"
 #include "game/ai_behavior_solidify_dps.h"
 #include "game/ai_behavior_spawn_minions.h"
+#include "game/ai_behavior_status_effect_area.h"
 #include "game/ai_behavior_targeting.h"
-
-namespace {
-
-const int32_t C = AI_BEHAVIOR_RECEIVES_COMMANDS;
-const int32_t AGGRO = UNIT_STATE_AGGRO;
-const int32_t CHASING = UNIT_STATE_CHASING;
-const int32_t PREVENT = kStatusEffectPreventAction;
-const int32_t FLEE = kStatusEffectFlee;
-
-void Add(const char* name, int32_t flags, float interval, int32_t required, int32_t forbidden,
-         std::initializer_list<int32_t> blocking, std::initializer_list<int32_t> needed, bool stateless) {
-    AIBehavior::RegisterAIBehavior(
-        new PendingAIBehavior(name, flags, interval, required, forbidden, blocking, needed, stateless));
-}
-
-}  // namespace
 
 void RegisterGloomkinAIClasses() {
     InstallAICombatServices();
@@ -94,7 +80,7 @@ void RegisterGloomkinAIClasses() {
     AIBehavior::RegisterAIBehavior(new AIBehaviorAttackLeapCharge());
     AIBehavior::RegisterAIBehavior(new AIBehaviorLeapFollowPlayer());
     AIBehavior::RegisterAIBehavior(new AIBehaviorSpawnMinions());
-    Add("SpawnDamagerThings", C, 0.0f, AGGRO, 0, {PREVENT, FLEE}, {}, false);
+    AIBehavior::RegisterAIBehavior(new AIBehaviorSpawnDamagerThings());
     AIBehavior::RegisterAIBehavior(new AIBehaviorSeekPlayer());
     AIBehavior::RegisterAIBehavior(new AIBehaviorAvoidPlayer());
     AIBehavior::RegisterAIBehavior(new AIBehaviorAvoidFriends());
@@ -106,9 +92,9 @@ void RegisterGloomkinAIClasses() {
     AIBehavior::RegisterAIBehavior(new AIBehaviorWanderAround());
     AIBehavior::RegisterAIBehavior(new AIBehaviorSolidifyOnAttack());
     AIBehavior::RegisterAIBehavior(new AIBehaviorInvisibility());
-    Add("StatusEffectArea", C, 0.0f, 0, 0, {}, {}, false);
+    AIBehavior::RegisterAIBehavior(new AIBehaviorStatusEffectArea());
     AIBehavior::RegisterAIBehavior(new AIBehaviorFlee());
-    Add("DamagerThingArea", C, 0.0f, 0, 0, {}, {}, false);
+    AIBehavior::RegisterAIBehavior(new AIBehaviorDamagerThingArea());
     AIBehavior::RegisterAIBehavior(new AIBehaviorDPSAnnounce());
     AIBehavior::RegisterAIBehavior(new AIBehaviorDash());
     AIBehavior::RegisterAIBehavior(new AIBehaviorKnockbackWave());

@@ -15,6 +15,7 @@
 #include "framework/render/actors/actor_renderers_model.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/actor_ai_base.h"
+#include "framework/ai/damager_thing.h"
 #include "framework/stage/stage.h"
 #include "game/actor_ai_unit.h"
 #include "framework/ai/unit_ai_state.h"
@@ -70,10 +71,10 @@ void GloomkinCobaltfernDelegate::InitGame() {
     // they exist.
     GameSettings::Instance().Load(new GloomkinSettingsCache);
     GameCameraCore::Instance().OnGameStart();
-    // stand-in(items): the damager-thing types load here, before the attack visualisations;
-    // the biomes and layouts, item factory, hat functions, shared UI components, key ring,
-    // level-generation start data and the game core take their places among these tables
-    // once they exist.
+    DamagerThingType::LoadTypes();
+    // stand-in(items): the biomes and layouts, item factory, hat functions, shared UI
+    // components, key ring, level-generation start data and the game core take their places
+    // among these tables once they exist.
     VizInfo::LoadVizInfos();
     LoadCombatTables();
     InstallGloomkinRoadmapServices();
@@ -84,6 +85,8 @@ void GloomkinCobaltfernDelegate::InitGame() {
 void GloomkinCobaltfernDelegate::ShutdownGame() {
     RemoveGloomkinRoadmapServices();
     ClearCombatTables();
+    DamagerThingManager::Clear();
+    DamagerThingType::ClearAll();
     // stand-in(game_core): the game core shuts down here once it exists.
     GameSettings::Instance().DeleteCache();
     VizInfo::Clear();

@@ -452,7 +452,7 @@ TEST_F(LeapTest, LandingLeavesAnAcidPuddleAndExplodesOnlyOnce) {
         if (c.puddles) {
             DamagerThing* puddle = DamagerThingManager::GetAt(0);
             EXPECT_FLOAT_EQ(puddle->size, 30.0f);
-            EXPECT_FLOAT_EQ(puddle->dps, 4.0f);
+            EXPECT_FLOAT_EQ(puddle->damage_per_tick, 4.0f * DamagerThing::kTickInterval);
             EXPECT_FLOAT_EQ(puddle->lifetime, 5.0f);
             EXPECT_FLOAT_EQ(puddle->x, 300.0f);
         }

@@ -10,6 +10,7 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/movement.h"
 #include "framework/actors/status_effects.h"
+#include "framework/ai/damager_thing.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/game_settings.h"
 #include "game/gloomkin_delegate.h"
@@ -84,7 +85,7 @@ TEST_F(GloomkinDelegateTest, InitGameLoadsTheSettingsAndTheTimeOut) {
 
 TEST_F(GloomkinDelegateTest, InitGameLoadsTheCombatTablesOfTheProjectsContent) {
     for (const char* name : {"movements.xml", "status-effects.xml", "status-effect-object-mapping.xml",
-                             "damagesounds-settings.xml", "actors/player.xml"}) {
+                             "damagesounds-settings.xml", "actors/player.xml", "damager-thing-types.xml"}) {
         ui_test::UIServices::Files()[name] = ProjectResource(name);
         DataManager::GetProgramInstance().UnloadDatabaseByName(name);
     }
@@ -100,13 +101,15 @@ TEST_F(GloomkinDelegateTest, InitGameLoadsTheCombatTablesOfTheProjectsContent) {
     }
     ASSERT_GE(ActorCombat::GetTable().Count(), 1);
     EXPECT_STREQ(ActorCombat::GetTable()[0].type->GetFileName(), "actors/player.xml");
+    EXPECT_NE(DamagerThingType::Find("ACID"), nullptr);
     game.ShutdownGame();
+    EXPECT_EQ(DamagerThingType::GetCount(), 0);
     EXPECT_EQ(Movement::GetMovementCount(), 0);
     EXPECT_EQ(StatusEffectType::GetTypeCount(), 0);
     EXPECT_EQ(ActorCombat::GetTable().Count(), 0);
     ActorType::DestroyListLock();
     for (const char* name : {"movements.xml", "status-effects.xml", "status-effect-object-mapping.xml",
-                             "damagesounds-settings.xml", "actors/player.xml"}) {
+                             "damagesounds-settings.xml", "actors/player.xml", "damager-thing-types.xml"}) {
         DataManager::GetProgramInstance().UnloadDatabaseByName(name);
     }
 }

@@ -202,7 +202,7 @@ TEST_F(AIStateTest, APuddleNeedsAKnownDamagerThingType) {
     DamagerThingManager::Clear();
     Send(actor, "spawn_puddle", [](Command* command) { command->parameters->SetKeyValueString("damager_thing_type", "acid"); });
     ASSERT_EQ(DamagerThingManager::GetCount(), 1);
-    EXPECT_EQ(DamagerThingManager::GetAt(0)->owner, actor);
+    EXPECT_EQ(DamagerThingManager::GetAt(0)->GetOwner(), actor);
     EXPECT_EQ(DamagerThingManager::GetAt(0)->x, actor->transform.position[0]);
     stage_.GetCell(0, 0)->tile_type = nullptr;
     GroundTileType::DeleteAll();

@@ -1,0 +1,414 @@
+#include "framework/ai/damager_thing.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/dr_api.h"
+#include "engine/core/random_generator.h"
+#include "engine/data/command_words.h"
+#include "engine/data/data_manager.h"
+#include "engine/data/key_value_store.h"
+#include "engine/graphics/services/bitmap.h"
+#include "framework/actors/actor_flags.h"
+#include "framework/actors/so_actor.h"
+#include "framework/actors/status_effects.h"
+#include "framework/ai/ai_state.h"
+#include "framework/flow/damage_types.h"
+#include "framework/physics/bullet_collision_detection.h"
+#include "framework/physics/spatial/stage_query_service.h"
+#include "framework/render/particle_effect_manager.h"
+#include "framework/render/quad_batcher.h"
+#include "framework/stage/stage.h"
+
+namespace {
+
+const float kPi = 3.14159265358979f;
+
+// stand-in(damager_things): the game's damager-thing module (types, creation, the live list and
+// its area damage) belongs with the items and combat code; until that exists this file keeps
+// the types and the list, plays no birth sound and leaves the per-frame update and the ground
+// pass's drawing of the list to whoever runs the stage.
+Array<DamagerThingType*>& Types() {
+    static Array<DamagerThingType*> types;
+    return types;
+}
+
+Array<DamagerThing*>& Things() {
+    static Array<DamagerThing*> things;
+    return things;
+}
+
+void Log(const char* format, const char* a, const char* b = "") {
+    if (dr && dr->DR_Log) dr->DR_Log(1, format, a, b);
+}
+
+float Uniform() { return static_cast<float>(rand()) / 2147483647.0f; }
+
+float Clamp01(float value) { return value > 1.0f ? 1.0f : (value > 0.0f ? value : 0.0f); }
+
+// The positive number of a text, or false (empty, trailing text, not finite, 0 or less).
+bool ParsePositive(const char* text, float* out) {
+    char* end = nullptr;
+    const float value = strtof(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(value) || value <= 0.0f) return false;
+    *out = value;
+    return true;
+}
+
+bool ParseNumber(const char* text, float* out) {
+    char* end = nullptr;
+    const float value = strtof(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(value)) return false;
+    *out = value;
+    return true;
+}
+
+void ReadType(const DMNode* node, DamagerThingType* type) {
+    const char* name = node->GetId();
+    const char* value = nullptr;
+    if ((value = node->GetValue("bm")) && *value && dr && dr->graphics && dr->graphics->DR_Graphics_LoadBitmap) {
+        type->bitmap = dr->graphics->DR_Graphics_LoadBitmap(value, 4);
+    }
+    if ((value = node->GetValue("fx")) && *value) type->effect = ParticleEffectManager::GetEffect(value);
+    if ((value = node->GetValue("damage_type"))) {
+        const int id = FindDamageType(value);
+        if (id < 0) Log("Damager thing type '%s': unknown damage type '%s', UNSPECIFIED used.", name, value);
+        type->damage_type = id < 0 ? 0 : id;
+    }
+    if ((value = node->GetValue("shape"))) {
+        if (strcmp(value, "BOX") != 0 && strcmp(value, "CIRCLE") != 0) {
+            Log("Damager thing type '%s': unknown shape '%s', CIRCLE used.", name, value);
+        }
+        type->shape = strcmp(value, "BOX") == 0 ? DAMAGER_THING_BOX : DAMAGER_THING_CIRCLE;
+    }
+    if ((value = node->GetValue("fx_interval")) && !ParsePositive(value, &type->effect_interval)) {
+        Log("Damager thing type '%s': fx_interval '%s' is not a positive number, 0.15 used.", name, value);
+        type->effect_interval = 0.15f;
+    }
+    if ((value = node->GetValue("status_effect")) && *value) {
+        if (StatusEffectType::GetTypeId(value) == 0) {
+            Log("Damager thing type '%s': unknown status effect '%s', none given.", name, value);
+        } else {
+            type->status_effect = String(value);
+        }
+    }
+    if ((value = node->GetValue("float_value")) && !ParseNumber(value, &type->float_value)) {
+        Log("Damager thing type '%s': float_value '%s' is not a number, 0 used.", name, value);
+        type->float_value = 0.0f;
+    }
+    if ((value = node->GetValue("remove_on_owner_death"))) {
+        type->remove_on_owner_death =
+            strcmp(value, "1") == 0 || strcmp(value, "true") == 0 || strcmp(value, "TRUE") == 0;
+    }
+}
+
+
+SOActor* ActorOf(const StageObjectHandle& handle) {
+    StageObject* object = static_cast<StageObject*>(handle.Get());
+    return object && object->type == SO_TYPE_ACTOR ? static_cast<SOActor*>(object) : nullptr;
+}
+
+// The actors of the list but the skipped ones, as handles: the damage may kill actors and set
+// off others, so the list is handed back before any damage is dealt.
+Array<StageObjectHandle> Victims(ActorResultArray* hits, SOActor* owner, SOActor* skip) {
+    Array<StageObjectHandle> victims;
+    for (int i = 0; hits && i < hits->count; i++) {
+        SOActor* target = hits->items[i];
+        if (!target || target == owner || target == skip) continue;
+        StageObjectHandle handle;
+        handle.Set(target);
+        victims.Add(handle);
+    }
+    return victims;
+}
+
+// Deals the damage through the stage to each victim still there.
+int DealToAll(Stage* stage, const Array<StageObjectHandle>& victims, SOActor* owner, int32_t damage_type,
+              float damage) {
+    int count = 0;
+    for (const StageObjectHandle& handle : victims) {
+        SOActor* target = ActorOf(handle);
+        if (!target) continue;
+        stage->DealDamage(owner, target, damage_type, damage);
+        count++;
+    }
+    return count;
+}
+
+void Release(Stage* stage, ActorResultArray* array) {
+    if (array && stage && stage->query_service) stage->query_service->ReleaseActorResultArray(array);
+}
+
+}  // namespace
+
+// ---- Types. ----
+
+DamagerThingType* DamagerThingType::Find(const char* name) {
+    if (!name) return nullptr;
+    for (DamagerThingType* type : Types()) {
+        if (strcmp(type->name.c_str(), name) == 0) return type;
+    }
+    return nullptr;
+}
+
+DamagerThingType* DamagerThingType::Register(const char* name) {
+    DamagerThingType* type = new DamagerThingType();
+    type->name = String(name ? name : "");
+    Types().Add(type);
+    return type;
+}
+
+int DamagerThingType::LoadTypes(const char* file_name) {
+    const DMArray* array = DataManager::GetProgramInstance().GetArray(file_name, "a");
+    int added = 0;
+    for (int i = 0; array && i < array->GetNodeCount(); i++) {
+        const DMNode* node = array->GetNodeAt(i);
+        if (!node) continue;
+        const char* name = node->GetId();
+        if (!name || !*name) {
+            Log("%s: a damager thing type without an id is skipped.", file_name);
+            continue;
+        }
+        if (Find(name)) {
+            Log("%s: damager thing type '%s' is defined again; the first stays.", file_name, name);
+            continue;
+        }
+        ReadType(node, Register(name));
+        added++;
+    }
+    return added;
+}
+
+int DamagerThingType::GetCount() { return Types().Count(); }
+
+DamagerThingType* DamagerThingType::GetAt(int index) {
+    return index >= 0 && index < Types().Count() ? Types()[index] : nullptr;
+}
+
+void DamagerThingType::ClearAll() {
+    for (DamagerThingType* type : Types()) delete type;
+    Types().Clear();
+}
+
+// ---- One thing. ----
+
+void DamagerThing::Start(SOActor* creator, const DamagerThingType* thing_type, float at_x, float at_y,
+                         float thing_size, float dps, float thing_lifetime) {
+    *this = DamagerThing();
+    type = thing_type;
+    SOActor* root = SOActor::GetRootOwner(creator);
+    owner.Set(root);
+    x = at_x;
+    y = at_y;
+    size = thing_size;
+    lifetime = thing_lifetime;
+    damage_per_tick = dps * tick_interval;
+    const int32_t owner_kind = root ? SOActor::GetActorKind(root) : 0;
+    for (int32_t kind : {ACTOR_KIND_UNIT, ACTOR_KIND_PLAYER, ACTOR_KIND_BREAKABLE, ACTOR_KIND_EXPLOSIVE}) {
+        if (kind != owner_kind) affected_kinds.Add(kind);
+    }
+    angle = Uniform() * kPi;
+    if (!thing_type) return;
+    shape = thing_type->shape;
+    damage_type = thing_type->damage_type;
+    bitmap = thing_type->bitmap;
+    effect = thing_type->effect;
+    effect_interval = thing_type->effect_interval;
+    remove_on_owner_death = thing_type->remove_on_owner_death;
+    if (!thing_type->status_effect.IsEmpty()) {
+        status_effect = StatusEffectType::GetStatusEffectType(thing_type->status_effect.c_str());
+        status_value = thing_type->float_value;
+    }
+}
+
+DamagerThing* DamagerThing::Make(SOActor* creator, const DamagerThingType* thing_type, float x, float y, float size,
+                                 float dps, float lifetime) {
+    if (!thing_type) return nullptr;
+    DamagerThing* thing = new DamagerThing();
+    thing->Start(creator, thing_type, x, y, size, dps, lifetime);
+    return thing;
+}
+
+DamagerThing* DamagerThing::MakeByTypeName(SOActor* creator, const char* type_name, float x, float y, float size,
+                                           float dps, float lifetime) {
+    const DamagerThingType* type = type_name && type_name[0] ? DamagerThingType::Find(type_name) : nullptr;
+    if (!type) {
+        Log("Unknown damager thing type '%s'.", type_name ? type_name : "");
+        return nullptr;
+    }
+    return Make(creator, type, x, y, size, dps, lifetime);
+}
+
+SOActor* DamagerThing::GetOwner() const { return ActorOf(owner); }
+
+float DamagerThing::GetDrawSwell() const {
+    // A lifetime of 0 would divide by zero: such a thing has no size to draw.
+    return lifetime != 0.0f ? Clamp01(5.0f * std::sin(kPi * age / lifetime)) : 0.0f;
+}
+
+float DamagerThing::GetPuffSwell() const { return lifetime > 0.0f ? GetDrawSwell() : Clamp01(4.0f * age); }
+
+void DamagerThing::Update(float dt) {
+    SOActor* dealer = GetOwner();
+    if (!dealer) {
+        dead = true;
+        return;
+    }
+    Stage* stage = dealer->stage;
+    tick_timer += dt;
+    age += dt;
+    if (tick_timer > tick_interval) {
+        const vec3_t centre = {x, y, 0.0f};
+        if (damage_per_tick > 0.0f) {
+            if (shape == DAMAGER_THING_BOX) {
+                DamagerThingManager::DamageActorsInBox(dealer, centre, affected_kinds, damage_type, size,
+                                                       damage_per_tick);
+            } else {
+                DamagerThingManager::DamageActorsInCircle(dealer, centre, affected_kinds, damage_type, size,
+                                                          damage_per_tick);
+            }
+        }
+        if (status_effect && stage) {
+            const uint32_t solid = ACTOR_FLAG_SOLID;
+            ActorResultArray* hits =
+                shape == DAMAGER_THING_BOX
+                    ? QueryLivingActorsInBox(stage, &size, affected_kinds, &solid, x, y, 0.0f)
+                    : QueryLivingActorsInSphere(stage, centre, &size, affected_kinds, &solid);
+            if (hits) {
+                Command command;
+                MakeStatusEffectCommand(&command, dealer, status_effect->name.c_str(), 1.1f * tick_interval,
+                                        status_value);
+                SendStatusEffectCommandToActors(command, hits->items, hits->count, dealer);
+            }
+            Release(stage, hits);
+        }
+        tick_timer = 0.0f;
+    }
+    effect_timer += dt;
+    if (effect_timer > effect_interval) {
+        const float r = GetPuffSwell() * size;
+        float px = x, py = y;
+        if (shape == DAMAGER_THING_BOX) {
+            px = x + (Uniform() - 0.5f) * r;
+            py = y + (Uniform() - 0.5f) * r;
+        } else {
+            RandomPointInDisc(x, y, r, &px, &py);
+        }
+        last_puff[0] = px;
+        last_puff[1] = py;
+        puff_count++;
+        if (effect && stage && stage->particle_system) {
+            const float at[3] = {px, py, -1.0f};
+            ParticleEffectManager::SpawnEffect(effect, stage->particle_system, at, 0.0f, 0.0f, 0.0f, 0.0f, nullptr,
+                                               true);
+        }
+        effect_timer = 0.0f;
+    }
+    if (age > lifetime) dead = true;
+}
+
+void DamagerThing::Draw(QuadBatcher* batch) const {
+    if (!bitmap || !batch || bitmap->width <= 0) return;
+    const float half_w = size * GetDrawSwell();
+    const float half_h = half_w * static_cast<float>(bitmap->height) / static_cast<float>(bitmap->width);
+    const float c = std::cos(angle), s = std::sin(angle);
+    const float corners[4][2] = {{-half_w, -half_h}, {half_w, -half_h}, {-half_w, half_h}, {half_w, half_h}};
+    const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    QuadVertex vertices[4];
+    for (int i = 0; i < 4; i++) {
+        vertices[i].x = x + corners[i][0] * c - corners[i][1] * s;
+        vertices[i].y = y + corners[i][0] * s + corners[i][1] * c;
+        vertices[i].z = -0.1f;
+        vertices[i].color = 0xffffffffu;
+        vertices[i].u = uv[i][0];
+        vertices[i].v = uv[i][1];
+    }
+    batch->AddQuad(bitmap, vertices, BLEND_NORMAL);
+}
+
+// ---- The list. ----
+
+void DamagerThingManager::Add(DamagerThing* thing) {
+    if (thing) Things().Add(thing);
+}
+
+int DamagerThingManager::GetCount() { return Things().Count(); }
+
+DamagerThing* DamagerThingManager::GetAt(int index) {
+    return index >= 0 && index < Things().Count() ? Things()[index] : nullptr;
+}
+
+void DamagerThingManager::Update(float dt) {
+    Array<DamagerThing*>& things = Things();
+    for (int i = things.Count() - 1; i >= 0; i--) {
+        things[i]->Update(dt);
+        if (things[i]->dead) {
+            delete things[i];
+            things.RemoveAt(i);
+        }
+    }
+}
+
+void DamagerThingManager::Draw(QuadBatcher* batch) {
+    for (DamagerThing* thing : Things()) thing->Draw(batch);
+}
+
+void DamagerThingManager::RemoveOwnedBy(SOActor* owner) {
+    Array<DamagerThing*>& things = Things();
+    for (int i = things.Count() - 1; owner && i >= 0; i--) {
+        if (things[i]->remove_on_owner_death && things[i]->GetOwner() == owner) {
+            delete things[i];
+            things.RemoveAt(i);
+        }
+    }
+}
+
+void DamagerThingManager::Clear() {
+    for (DamagerThing* thing : Things()) delete thing;
+    Things().Clear();
+}
+
+int DamagerThingManager::DamageActorsInCircle(SOActor* owner, const vec3_t& centre, const Array<int32_t>& kinds,
+                                              int32_t damage_type, float radius, float damage) {
+    Stage* stage = owner ? owner->stage : nullptr;
+    if (!stage) return 0;
+    const uint32_t solid = ACTOR_FLAG_SOLID;
+    ActorResultArray* hits = QueryLivingActorsInSphere(stage, centre, &radius, kinds, &solid);
+    const Array<StageObjectHandle> victims = Victims(hits, owner, SOActor::GetRootOwner(owner));
+    Release(stage, hits);
+    return DealToAll(stage, victims, owner, damage_type, damage);
+}
+
+int DamagerThingManager::DamageActorsInBox(SOActor* owner, const vec3_t& centre, const Array<int32_t>& kinds,
+                                           int32_t damage_type, float size, float damage) {
+    Stage* stage = owner ? owner->stage : nullptr;
+    if (!stage) return 0;
+    const uint32_t solid = ACTOR_FLAG_SOLID;
+    ActorResultArray* hits = QueryLivingActorsInBox(stage, &size, kinds, &solid, centre.x, centre.y, centre.z);
+    const Array<StageObjectHandle> victims = Victims(hits, owner, nullptr);
+    Release(stage, hits);
+    return DealToAll(stage, victims, owner, damage_type, damage);
+}
+
+// ---- The status-effect command. ----
+
+void MakeStatusEffectCommand(Command* command, SOActor* sender, const char* effect_type, float duration, float value) {
+    command->InitWithCommandWord(GetCommandWordId("reset_or_add_status_effect"));
+    command->parameters->SetKeyValueStageObjectReference("sender", sender);
+    command->parameters->SetKeyValueString("effect_type", effect_type ? effect_type : "");
+    char text[32];
+    snprintf(text, sizeof(text), "%g", duration);
+    command->parameters->SetKeyValueFloat("duration", strtof(text, nullptr));
+    snprintf(text, sizeof(text), "%g", value);
+    command->parameters->SetKeyValueFloat("float_value", strtof(text, nullptr));
+}
+
+void SendStatusEffectCommandToActors(const Command& command, SOActor* const* actors, int count, SOActor* skip) {
+    for (int i = 0; i < count; i++) {
+        SOActor* target = actors[i];
+        if (!target || target == skip || !target->stage || !command.command_word) continue;
+        target->stage->QueueActorCommand(target, &command);
+    }
+}
