@@ -7,6 +7,7 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/combat_rules_stand_in.h"
+#include "framework/ai/damager_thing.h"
 #include "framework/flow/command_words.h"
 #include "framework/flow/damage_types.h"
 #include "framework/physics/bullet_collision_detection.h"
@@ -40,27 +41,6 @@ bool HasTagNamed(const SOActor* actor, const char* name) {
 
 void Release(Stage* stage, ActorResultArray* found) {
     if (found && stage && stage->query_service) stage->query_service->ReleaseActorResultArray(found);
-}
-
-// stand-in(damager_things): DamagerThingManager::DamageActorsInBox of the damager things (with
-// its damage records and the attack visualiser's impact area) replaces this: every SOLID living
-// actor of the kinds in the axis box of the half extent around the dealer, except the dealer,
-// takes the amount through the damage rules.
-void TrapDamageActorsInBoxStandIn(SOActor* dealer, const Array<int32_t>& kinds, int32_t damage_type, float half_extent,
-                                  float amount) {
-    Stage* stage = dealer->stage;
-    if (!stage) return;
-    const float edge = 2.0f * half_extent;
-    const uint32_t solid = ACTOR_FLAG_SOLID;
-    const float* p = dealer->transform.stage_position;
-    ActorResultArray* found = QueryLivingActorsInBox(stage, &edge, kinds, &solid, p[0], p[1], p[2]);
-    if (!found) return;
-    Array<SOActor*> targets;
-    for (int32_t i = 0; i < found->count; i++) {
-        if (found->items[i] && found->items[i] != dealer) targets.Add(found->items[i]);
-    }
-    Release(stage, found);
-    for (SOActor* target : targets) DamageRules::DealDamage(dealer, target, damage_type, amount);
 }
 
 }  // namespace
@@ -190,5 +170,7 @@ void ActorAITriggerAreaTrap::OnGameStart(SOActor* actor) {
 
 void ActorAITriggerAreaTrap::Trigger(SOActor* actor) {
     ActorAITriggerArea::Trigger(actor);
-    TrapDamageActorsInBoxStandIn(actor, damaged_kinds, damage_type, size, damage);
+    const float* p = actor->transform.stage_position;
+    DamagerThingManager::DamageActorsInBox(actor, vec3_t{p[0], p[1], p[2]}, damaged_kinds, damage_type, 2.0f * size,
+                                           damage);
 }

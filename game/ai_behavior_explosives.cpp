@@ -8,6 +8,7 @@
 #include "framework/actors/damage_info.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_state.h"
+#include "framework/ai/damager_thing.h"
 #include "framework/flow/damage_types.h"
 #include "framework/stage/stage.h"
 #include "game/blast_stand_ins.h"
@@ -106,7 +107,11 @@ void AIBehaviorExplode::OnTakeDamage(DamageInfo* info) {
 
 void AIBehaviorExplode::OnDeathStart(SOActor* actor) {
     if (!actor) return;
-    BlastDamageActorsInCircle(actor, UnitPosition(actor),
-                              {ACTOR_KIND_PLAYER, ACTOR_KIND_UNIT, ACTOR_KIND_BREAKABLE, ACTOR_KIND_EXPLOSIVE},
-                              damage_type, range, damage);
+    Array<int32_t> kinds;
+    for (int32_t kind : {ACTOR_KIND_PLAYER, ACTOR_KIND_UNIT, ACTOR_KIND_BREAKABLE, ACTOR_KIND_EXPLOSIVE}) kinds.Add(kind);
+    // The barrel itself, its owner and its root owner are spared.
+    StageObject* owner = static_cast<StageObject*>(actor->owner.Get());
+    SOActor* owner_actor = owner && owner->type == SO_TYPE_ACTOR ? static_cast<SOActor*>(owner) : nullptr;
+    DamagerThingManager::DamageActorsInCircle(actor, UnitPosition(actor), kinds, damage_type, range, damage,
+                                              owner_actor);
 }

@@ -14,6 +14,7 @@
 #include "framework/ai/ai_state.h"
 #include "framework/ai/unit_ai_state.h"
 #include "framework/stage/stage.h"
+#include "framework/ai/damager_thing.h"
 #include "game/actor_ai_unit.h"
 #include "game/heavy_attack_stand_ins.h"
 #include "game/unit_actor_helpers.h"
@@ -299,7 +300,11 @@ bool AIBehaviorAttackLeapCharge::CanLandAt(SOActor* actor, const vec3_t& point) 
 void AIBehaviorAttackLeapCharge::OnLanded(SOActor* actor) {
     if (puddle_on_leap) {
         const vec3_t a = UnitPosition(actor);
-        HeavySpawnDamagerThing(actor, "ACID", a.x, a.y, puddle_size, puddle_damage, puddle_age);
+        // An unknown type makes nothing and is logged by the module.
+        if (DamagerThing* puddle =
+                DamagerThing::MakeByTypeName(actor, "ACID", a.x, a.y, puddle_size, puddle_damage, puddle_age)) {
+            DamagerThingManager::Add(puddle);
+        }
     }
     if (explode_on_leap && !exploded) {
         exploded = true;

@@ -1,11 +1,10 @@
 // What barrels, shooting traps and ballistic throwers use of systems not built yet: the game
-// core's trap switch, the damage rules' death preparation and ballistic throw, the enemy health
-// bar and the damager things' circle damage. Each piece is replaced by the real service as that
+// core's trap switch, the damage rules' death preparation and ballistic throw and the enemy
+// health bar. Each piece is replaced by the real service as that
 // is built.
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 
 #include "engine/core/geometry.h"
 
@@ -24,13 +23,6 @@ void BlastPrepareUnitDeath(SOActor* actor);
 // counted until the attack visualiser draws the bars.
 void BlastRefreshEnemyHealthBar(SOActor* actor);
 int& BlastHealthBarRefreshes();
-
-// stand-in(damager_things): the damager-thing module's circle damage. Recorded in the combat
-// calls ("damage_in_circle <owner> <x> <y> <radius> <type> <amount>"), then every living SOLID
-// actor of the kinds whose collider overlaps the circle (x-y), except the owner, its owner and
-// its root owner, takes the damage from the owner through the stage.
-void BlastDamageActorsInCircle(SOActor* owner, const vec3_t& centre, std::initializer_list<int32_t> kinds,
-                               int32_t damage_type, float radius, float damage);
 
 // stand-in(items): the damage rules' ballistic throw. A projectile of the type shot from the
 // thrower (as ProjectileDamageRules::ShootProjectile does), then put on the high arc onto the

@@ -64,11 +64,3 @@ void HeavyApplyNoDodgeDamage(SOActor* dealer, SOActor* target, int32_t damage_ty
     damage.dealer.Set(dealer);
     stage->ApplyDamage(&damage);
 }
-
-bool HeavySpawnDamagerThing(SOActor* creator, const char* type_name, float x, float y, float size, float damage,
-                            float age) {
-    DamagerThing* thing = DamagerThing::MakeByTypeName(creator, type_name, x, y, size, damage, age);
-    if (!thing) return false;
-    DamagerThingManager::Add(thing);
-    return true;
-}

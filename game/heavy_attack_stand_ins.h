@@ -1,7 +1,6 @@
 // What the beam, charge and leap attacks use of game systems not built yet: the game core's
-// sound-channel registry, auto-path flag and global effect time, the damage rules' no-dodge
-// damage records and the damager-thing module's spawn. Each piece is replaced by the real
-// service as that is built.
+// sound-channel registry, auto-path flag and global effect time and the damage rules' no-dodge
+// damage records. Each piece is replaced by the real service as that is built.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +31,3 @@ float HeavyEffectTime(const Stage* stage);
 // without a dodge roll and with the damage rules' float value 0, applied by the stage. Each call
 // is recorded in the combat calls as "no_dodge_damage <dealer> <target> <type> <amount>".
 void HeavyApplyNoDodgeDamage(SOActor* dealer, SOActor* target, int32_t damage_type, float amount);
-
-// stand-in(damager_things): makes a damager thing of the named type at (x, y) and adds it to
-// the live list; an unknown type makes nothing and logs it. True when one was added.
-bool HeavySpawnDamagerThing(SOActor* creator, const char* type_name, float x, float y, float size, float damage,
-                            float age);

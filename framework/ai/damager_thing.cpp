@@ -112,11 +112,12 @@ SOActor* ActorOf(const StageObjectHandle& handle) {
 
 // The actors of the list but the skipped ones, as handles: the damage may kill actors and set
 // off others, so the list is handed back before any damage is dealt.
-Array<StageObjectHandle> Victims(ActorResultArray* hits, SOActor* owner, SOActor* skip) {
+Array<StageObjectHandle> Victims(ActorResultArray* hits, SOActor* owner, SOActor* skip,
+                                 SOActor* also_skip = nullptr) {
     Array<StageObjectHandle> victims;
     for (int i = 0; hits && i < hits->count; i++) {
         SOActor* target = hits->items[i];
-        if (!target || target == owner || target == skip) continue;
+        if (!target || target == owner || target == skip || target == also_skip) continue;
         StageObjectHandle handle;
         handle.Set(target);
         victims.Add(handle);
@@ -371,12 +372,13 @@ void DamagerThingManager::Clear() {
 }
 
 int DamagerThingManager::DamageActorsInCircle(SOActor* owner, const vec3_t& centre, const Array<int32_t>& kinds,
-                                              int32_t damage_type, float radius, float damage) {
+                                              int32_t damage_type, float radius, float damage,
+                                              SOActor* also_spared) {
     Stage* stage = owner ? owner->stage : nullptr;
     if (!stage) return 0;
     const uint32_t solid = ACTOR_FLAG_SOLID;
     ActorResultArray* hits = QueryLivingActorsInSphere(stage, centre, &radius, kinds, &solid);
-    const Array<StageObjectHandle> victims = Victims(hits, owner, SOActor::GetRootOwner(owner));
+    const Array<StageObjectHandle> victims = Victims(hits, owner, SOActor::GetRootOwner(owner), also_spared);
     Release(stage, hits);
     return DealToAll(stage, victims, owner, damage_type, damage);
 }

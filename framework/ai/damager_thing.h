@@ -127,10 +127,11 @@ public:
     static void Clear();
 
     // The damage (Stage::DealDamage with the owner as dealer) to every living SOLID actor of
-    // the kinds whose shape touches the circle of the radius around the centre, except the owner
-    // and the owner's root owner. Result: the number of actors hit.
+    // the kinds whose shape touches the circle of the radius around the centre, except the owner,
+    // the owner's root owner and also_spared when given. Result: the number of actors hit.
     static int DamageActorsInCircle(SOActor* owner, const vec3_t& centre, const Array<int32_t>& kinds,
-                                    int32_t damage_type, float radius, float damage);
+                                    int32_t damage_type, float radius, float damage,
+                                    SOActor* also_spared = nullptr);
     // The same in the square of edge size around the centre; only the owner is skipped.
     static int DamageActorsInBox(SOActor* owner, const vec3_t& centre, const Array<int32_t>& kinds,
                                  int32_t damage_type, float size, float damage);

@@ -13,6 +13,7 @@
 #include "framework/ai/damager_thing.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/game_settings.h"
+#include "framework/render/particle_effect_manager.h"
 #include "game/gloomkin_delegate.h"
 #include "game/gloomkin_settings_cache.h"
 #include "tests/framework/ui/ui_test_services.h"
@@ -107,6 +108,7 @@ TEST_F(GloomkinDelegateTest, InitGameLoadsTheCombatTablesOfTheProjectsContent) {
     EXPECT_EQ(Movement::GetMovementCount(), 0);
     EXPECT_EQ(StatusEffectType::GetTypeCount(), 0);
     EXPECT_EQ(ActorCombat::GetTable().Count(), 0);
+    ParticleEffectManager::Clear();  // the types' effects, which the framework owns
     ActorType::DestroyListLock();
     for (const char* name : {"movements.xml", "status-effects.xml", "status-effect-object-mapping.xml",
                              "damagesounds-settings.xml", "actors/player.xml", "damager-thing-types.xml"}) {

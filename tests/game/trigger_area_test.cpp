@@ -183,18 +183,23 @@ TEST_F(TriggerAreaTest, ATrapDamagesSolidPlayersAndUnitsInItsBoxWhateverItsShape
                          true);
     Start(trap);
     EXPECT_EQ(State(trap)->actor_kind, ACTOR_KIND_TRAP);
-    Kind(ACTOR_KIND_PLAYER, 390, 390, "PLAYERS", "corner_player");  // in the box, outside the circle
-    Kind(ACTOR_KIND_UNIT, 250, 300, "ENEMIES", "unit");
-    Kind(ACTOR_KIND_UNIT, 300, 330, "ENEMIES", "ghost")->SetActorFlag(ACTOR_FLAG_SOLID, false);
-    Kind(ACTOR_KIND_UNIT, 600, 300, "ENEMIES", "far_unit");
-    Kind(ACTOR_KIND_COLLECTIBLE, 300, 280, "PLAYERS", "coin");
-    GetCombatCalls().clear();
+    struct Case {
+        SOActor* actor;
+        bool hit;
+    };
+    const Case cases[] = {
+        {Kind(ACTOR_KIND_PLAYER, 390, 390, "PLAYERS", "corner_player"), true},  // in the box, outside the circle
+        {Kind(ACTOR_KIND_UNIT, 250, 300, "ENEMIES", "unit"), true},
+        {Kind(ACTOR_KIND_UNIT, 300, 330, "ENEMIES", "ghost"), false},
+        {Kind(ACTOR_KIND_UNIT, 600, 300, "ENEMIES", "far_unit"), false},
+        {Kind(ACTOR_KIND_COLLECTIBLE, 300, 280, "PLAYERS", "coin"), false},
+    };
+    cases[2].actor->SetActorFlag(ACTOR_FLAG_SOLID, false);
+    for (const Case& c : cases) c.actor->attributes.hit_points = c.actor->attributes.max_hit_points = 100.0f;
     AI(trap)->Trigger(trap);
-    std::vector<std::string> calls = GetCombatCalls();
-    std::sort(calls.begin(), calls.end());
-    const std::string slashing = std::to_string(FindDamageType("SLASHING"));
-    EXPECT_EQ(calls, (std::vector<std::string>{"deal_damage area corner_player " + slashing + " 25",
-                                               "deal_damage area unit " + slashing + " 25"}));
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(c.actor->attributes.hit_points, c.hit ? 75.0f : 100.0f) << c.actor->id.c_str();
+    }
     EXPECT_TRUE(AI(trap)->triggered);
 }
 
