@@ -6,6 +6,7 @@
 #include "engine/data/tags.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "framework/ai/damager_thing.h"
 #include "framework/flow/game_settings.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/stage/stage.h"
@@ -99,6 +100,8 @@ void GloomkinCobaltfernDelegate::OnCameraUpdate(Screen*, Stage* stage, SOCamera*
 
 void GloomkinCobaltfernDelegate::OnStageScreenUpdate(Stage* stage, Screen*, float dt) {
     GameCameraCore::Instance().Update(stage, dt);
+    // Of the game core's frame: the live damager things age and tick while the stage runs.
+    if (stage && !stage->paused) DamagerThingManager::Update(dt);
 }
 
 void GloomkinCobaltfernDelegate::OnStageObjectBorn(StageObject* object) {

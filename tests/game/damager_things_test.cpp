@@ -12,6 +12,7 @@
 #include "framework/stage/chunks/stage_cell.h"
 #include "game/ai_behavior_damager_things.h"
 #include "game/ai_behavior_status_effect_area.h"
+#include "game/gloomkin_delegate.h"
 #include "tests/game/ranged_fixture.h"
 
 namespace actor_test {
@@ -365,6 +366,17 @@ TEST_F(DamagerThingTest, AThingIsDeadWhenItsOwnerIsGoneOrItsLifetimeIsOver) {
     DamagerThingManager::Update(0.3f);
     EXPECT_EQ(DamagerThingManager::GetCount(), 0);
     EXPECT_FLOAT_EQ(Lost(player), 4.0f);
+}
+
+TEST_F(DamagerThingTest, TheGamesFrameTicksTheThingsOnlyWhileTheStageRuns) {
+    DamagerThingManager::Add(DamagerThing::Make(Owner(""), acid_, 100, 100, 20, 0, 5.0f));
+    GloomkinCobaltfernDelegate game;
+    stage_.paused = true;
+    game.OnStageScreenUpdate(&stage_, nullptr, 0.3f);
+    EXPECT_FLOAT_EQ(DamagerThingManager::GetAt(0)->age, 0.0f);
+    stage_.paused = false;
+    game.OnStageScreenUpdate(&stage_, nullptr, 0.3f);
+    EXPECT_FLOAT_EQ(DamagerThingManager::GetAt(0)->age, 0.3f);
 }
 
 // ---- The area behaviour. ----
