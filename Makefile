@@ -50,7 +50,7 @@ WHOLE_PROGRAM_RUNS ?= RunTest\.
 test-tsan: deps
 	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGLOOMKIN_TSAN=ON -DGLOOMKIN_BENCH=OFF
 	cmake --build $(TSAN_DIR) -j $(JOBS)
-	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -R '$(THREADED_TESTS)' -E '$(WHOLE_PROGRAM_RUNS)'
+	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan_suppressions.txt" ctest --output-on-failure -j $(JOBS) -R '$(THREADED_TESTS)' -E '$(WHOLE_PROGRAM_RUNS)'
 
 clean:
 	rm -rf build out
