@@ -18,11 +18,6 @@
 
 namespace {
 
-bool IsWord(const Command* command, const char* word) {
-    const char* name = GetCommandWordName(command->command_word);
-    return name && strcmp(name, word) == 0;
-}
-
 // The timed ability: counts down; below 0 and outside override animations it plays the ability
 // and draws the next duration.
 template <typename Next>
@@ -77,7 +72,7 @@ void ActorAIMiniBossTroll::UpdateBehaviorSelection(SOActor* actor, float frame_t
 
 void ActorAIMiniBossTroll::OnCommand(SOActor* actor, Command* command) {
     ActorAIUnit::OnCommand(actor, command);
-    if (!actor || !command || !command->parameters || !actor->stage || !IsWord(command, "player_damaged")) return;
+    if (!actor || !command || !command->parameters || !actor->stage || !IsCommandWord(command, "player_damaged")) return;
     if (command->parameters->GetKeyValueStageObject("damager", nullptr) != actor) return;
     // A command without word: no handler acts on it yet.
     Command own;

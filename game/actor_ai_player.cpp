@@ -33,11 +33,6 @@ const char kDash4[] = "virtual_controls/dash_4.png";
 const char kSkullPicture[] = "virtual_controls/skull.png";
 const char kSkullReturnPicture[] = "virtual_controls/skull_return.png";
 
-bool IsWord(const Command* command, const char* name) {
-    const char* word = command ? GetCommandWordName(command->command_word) : nullptr;
-    return word && strcmp(word, name) == 0;
-}
-
 vec3_t PositionOf(const SOActor* actor) {
     return vec3_t{actor->transform.position[0], actor->transform.position[1], actor->transform.position[2]};
 }
@@ -583,8 +578,8 @@ void ActorAIPlayer::OnCommand(SOActor* actor, Command* command) {
     if (!actor || !command || !command->command_word) return;
     PlayerAIState* state = GetPlayerAIState(actor);
     PlayerGameCoreStandIn& core = PlayerGameCoreStandIn::Get();
-    const bool down = IsWord(command, "controller_button_down");
-    if (down || IsWord(command, "controller_button_up")) {
+    const bool down = IsCommandWord(command, "controller_button_down");
+    if (down || IsCommandWord(command, "controller_button_up")) {
         int32_t action = command->integer_value;
         if (action == 0 && command->parameters) action = command->parameters->GetKeyValueInteger("button", 0);
         if (down) {
@@ -597,11 +592,11 @@ void ActorAIPlayer::OnCommand(SOActor* actor, Command* command) {
         }
         return;
     }
-    if (IsWord(command, "add_dash_charge")) {
+    if (IsCommandWord(command, "add_dash_charge")) {
         if (state) state->AddDashCharges(actor, command->float_value);
         return;
     }
-    if (IsWord(command, "rebirth")) {
+    if (IsCommandWord(command, "rebirth")) {
         const float maximum = actor->attributes.max_hit_points;
         actor->attributes.hit_points = command->boolean_value ? command->float_value : command->float_value * maximum;
         actor->state = ACTOR_STATE_ALIVE;
@@ -612,11 +607,11 @@ void ActorAIPlayer::OnCommand(SOActor* actor, Command* command) {
     if (!IsLiving(actor)) return;
     ActorAIBase::OnCommand(actor, command);
     KeyValueStore* values = command->parameters;
-    if (IsWord(command, "add_coin")) {
+    if (IsCommandWord(command, "add_coin")) {
         if (command->integer_value > 0) player_data.AddCoins(command->integer_value);
-    } else if (IsWord(command, "add_bloodstone")) {
+    } else if (IsCommandWord(command, "add_bloodstone")) {
         if (command->integer_value > 0) player_data.AddBloodstones(command->integer_value);
-    } else if (IsWord(command, "interactive_info")) {
+    } else if (IsCommandWord(command, "interactive_info")) {
         StageObject* source = static_cast<StageObject*>(command->object.Get());
         if (!source || !state) return;
         PlayerRemoteInfo info;
@@ -629,22 +624,22 @@ void ActorAIPlayer::OnCommand(SOActor* actor, Command* command) {
             info.objects.Add(handle);
         }
         state->remote_infos.Add(info);
-    } else if (IsWord(command, "exit_marker_reached")) {
+    } else if (IsCommandWord(command, "exit_marker_reached")) {
         core.exit_reached_by = actor;
-    } else if (IsWord(command, "ack_birth_anim")) {
+    } else if (IsCommandWord(command, "ack_birth_anim")) {
         if (state) state->birth_pending = false;
-    } else if (IsWord(command, "player_switch_animations")) {
+    } else if (IsCommandWord(command, "player_switch_animations")) {
         player_data.equipment.SwitchAnimations();
-    } else if (IsWord(command, "follow_path")) {
+    } else if (IsCommandWord(command, "follow_path")) {
         HandleFollowPath(actor, command);
-    } else if (IsWord(command, "upgrade_skill")) {
+    } else if (IsCommandWord(command, "upgrade_skill")) {
         const String name = PlayerWorldStateStandIn::Get().UpgradeSkill(values ? values->GetKeyValueString("id", "") : "");
         const String text = LocalizationManager::Localize("ANNOUNCE_SKILL_UPGRADE");
         const String title = String::Format("%s %s", name.c_str(), text.c_str());
         PlayerHudStandIn::Get().Announce(7, title.c_str(), "");
-    } else if (IsWord(command, "general_player_aoe_damage")) {
+    } else if (IsCommandWord(command, "general_player_aoe_damage")) {
         HandleAreaDamage(actor, command);
-    } else if (IsWord(command, "on_refresh_trinkets")) {
+    } else if (IsCommandWord(command, "on_refresh_trinkets")) {
         if (state) state->UpdateDashControl(actor);
     } else {
         player_data.HandleCommand(actor, command);

@@ -25,11 +25,6 @@
 
 namespace {
 
-bool IsWord(const Command* command, const char* name) {
-    const char* word = command ? GetCommandWordName(command->command_word) : nullptr;
-    return word && strcmp(word, name) == 0;
-}
-
 SOActor* ActorOf(dr_stage_object_t* object) {
     StageObject* stage_object = static_cast<StageObject*>(object);
     return stage_object && stage_object->serial != 0 && stage_object->type == SO_TYPE_ACTOR
@@ -290,7 +285,7 @@ void ActorAIProjectile::Deflect(SOActor* actor, Command* command) {
 
 void ActorAIProjectile::OnCommand(SOActor* actor, Command* command) {
     if (!actor || !command) return;
-    if (IsWord(command, "deflect_projectile")) {
+    if (IsCommandWord(command, "deflect_projectile")) {
         Deflect(actor, command);
         return;
     }

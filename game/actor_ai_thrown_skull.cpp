@@ -16,11 +16,6 @@
 
 namespace {
 
-bool IsWord(const Command* command, const char* name) {
-    const char* word = command ? GetCommandWordName(command->command_word) : nullptr;
-    return word && strcmp(word, name) == 0;
-}
-
 SOActor* ActorOf(dr_stage_object_t* object) {
     StageObject* stage_object = static_cast<StageObject*>(object);
     return stage_object && stage_object->type == SO_TYPE_ACTOR ? static_cast<SOActor*>(stage_object) : nullptr;
@@ -61,7 +56,7 @@ bool ActorAIThrownSkull::CanCollideWith(SOActor* actor, SOActor* other) {
 }
 
 void ActorAIThrownSkull::OnCommand(SOActor* actor, Command* command) {
-    if (!IsWord(command, "set_skull_projectile_values")) return;
+    if (!IsCommandWord(command, "set_skull_projectile_values")) return;
     // Only the native handle field names the hat function; scripts and the text and binary
     // forms of commands never carry it, and a handle of no live hat function names none.
     hat_function = PlayerHatFunction::FromHandle(command->reserved) ? command->reserved : 0;

@@ -41,11 +41,6 @@ void SpawnShieldRepairEffect(SOActor* actor) {
                                        actor->stage->particle_system, at, 0.0f, 0.0f, 0.0f, 0.0f, actor, true);
 }
 
-bool IsWord(const Command* command, const char* name) {
-    const char* word = GetCommandWordName(command->command_word);
-    return word && strcmp(word, name) == 0;
-}
-
 vec3_t PositionOf(const SOActor* actor) {
     return vec3_t{actor->transform.stage_position[0], actor->transform.stage_position[1],
                   actor->transform.stage_position[2]};
@@ -182,7 +177,7 @@ void ActorAIUnit::OnGameStart(SOActor* actor) {
         for (ActorAnimation* animation : type ? type->animations : Array<ActorAnimation*>()) {
             if (strcmp(animation->category.c_str(), "DEATH") != 0) continue;
             for (const ActorAnimationEvent* event : animation->events) {
-                if (!event || !IsWord(&event->command, "switch_model") || !event->command.parameters) continue;
+                if (!event || !IsCommandWord(&event->command, "switch_model") || !event->command.parameters) continue;
                 const char* model_name = event->command.parameters->GetKeyValueString("model", "");
                 if (!model_name || !*model_name) continue;
                 if (Model* model = ModelManager::GetModel(model_name)) {
@@ -433,7 +428,7 @@ void ActorAIUnit::OnCommand(SOActor* actor, Command* command) {
     ActorAIBehavioralBase::OnCommand(actor, command);
     if (!actor || !command || !command->command_word) return;
     UnitAIState* state = SOActor::GetUnitAIState(actor);
-    if (IsWord(command, "birth_timer")) {
+    if (IsCommandWord(command, "birth_timer")) {
         if (command->boolean_value) {
             actor->SetActorFlag(ACTOR_FLAG_SOLID, false);
             SetBehaviorEnabledByName(actor, "AvoidFriends", false);
@@ -443,7 +438,7 @@ void ActorAIUnit::OnCommand(SOActor* actor, Command* command) {
         const float length = std::sqrt(move.x * move.x + move.y * move.y + move.z * move.z);
         if (length > 0.0f) move = vec3_t{move.x / length, move.y / length, move.z / length};
         birth_move = move;
-    } else if (IsWord(command, "follow_path")) {
+    } else if (IsCommandWord(command, "follow_path")) {
         KeyValue* value = actor->key_values.FindKeyValuePath("path");
         KeyValuePath* path = value ? dynamic_cast<KeyValuePath*>(value) : nullptr;
         if (!path) return;
@@ -452,17 +447,17 @@ void ActorAIUnit::OnCommand(SOActor* actor, Command* command) {
         path_speed_mul = actor->key_values.GetKeyValueFloat("path_speed_mul", 1.0f);
         path_speed_mul_increase = actor->key_values.GetKeyValueFloat("path_speed_mul_increase", 0.0f);
         if (follow_path) path_follower.SetFromPathNodes(path->path);
-    } else if ((IsWord(command, "enemy_damaged") && aggro_on_friend_damaged) ||
-               (IsWord(command, "player_damaged") && aggro_on_player_damaged)) {
+    } else if ((IsCommandWord(command, "enemy_damaged") && aggro_on_friend_damaged) ||
+               (IsCommandWord(command, "player_damaged") && aggro_on_player_damaged)) {
         StageObject* object = static_cast<StageObject*>(command->object.Get());
         if (object && object->type == SO_TYPE_ACTOR) TryAggro(actor, static_cast<SOActor*>(object), 160000.0f);
-    } else if (IsWord(command, "player_started_hold_interaction") && aggro_on_player_hold_interaction) {
+    } else if (IsCommandWord(command, "player_started_hold_interaction") && aggro_on_player_hold_interaction) {
         if (state) state->aggro_cooldown = -1.0f;
         StageObject* object = static_cast<StageObject*>(command->object.Get());
         if (object && object->type == SO_TYPE_ACTOR) TryAggro(actor, static_cast<SOActor*>(object), 160000.0f);
-    } else if (IsWord(command, "override_time_since_last_attack")) {
+    } else if (IsCommandWord(command, "override_time_since_last_attack")) {
         if (state) state->time_since_last_attack = command->float_value;
-    } else if (IsWord(command, "repair_armor")) {
+    } else if (IsCommandWord(command, "repair_armor")) {
         if (!state || static_cast<int32_t>(state->shield_points) < 1) return;
         const float old_points = state->shield_points;
         const KeyValueStore* p = command->parameters;

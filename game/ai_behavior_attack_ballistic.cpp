@@ -30,18 +30,11 @@ const float kExplosiveThrowSpeed = 700.0f;
 // The explosives' route cache reaches this far over the "dash" roadmap.
 const float kExplosiveSpreadReach = 180.0f;
 
-bool IsWord(const Command* command, const char* name) {
-    const char* word = command ? GetCommandWordName(command->command_word) : nullptr;
-    return word && strcmp(word, name) == 0;
-}
-
 bool IsUnit(const SOActor* actor) { return SOActor::GetActorKind(actor) == ACTOR_KIND_UNIT; }
 
 AttackingAIState* AttackState(const SOActor* actor) {
     return static_cast<AttackingAIState*>(SOActor::GetAttackingAIState(actor));
 }
-
-bool IsAlive(const SOActor* actor) { return actor->HasFlag(SO_FLAG_ACTIVE) && actor->attributes.hit_points > 0.0f; }
 
 bool HasGround(const StageCell* cell) { return cell && cell->tile_type && !cell->tile_type->skip_rendering; }
 
@@ -134,7 +127,7 @@ void AIBehaviorAttackBallistic::Think(SOActor* actor, float) {
     if (UnitAIState* state = IsUnit(actor) ? SOActor::GetUnitAIState(actor) : nullptr) {
         if (state->spawned_minions.Count() > 0 && !state->spawned_minions[0].Get()) state->spawned_minions.RemoveAt(0);
         const AttackingAIState* attacking = AttackState(actor);
-        if (!target || !IsAlive(target) || !attacking || attacking->time_since_last_attack < Interval(actor)) {
+        if (!target || !UnitIsAlive(target) || !attacking || attacking->time_since_last_attack < Interval(actor)) {
             SetUnitAttacking(actor, false);
             return;
         }
@@ -220,13 +213,13 @@ void AIBehaviorAttackBallistic::ThrowAt(SOActor* actor, const vec3_t& point) {
 
 void AIBehaviorAttackBallistic::OnCommand(SOActor* actor, Command* command) {
     if (!actor || !command) return;
-    if (IsWord(command, "ballistic_attack")) {
+    if (IsCommandWord(command, "ballistic_attack")) {
         Fire(actor);
-    } else if (IsWord(command, "ballistic_set_num_projectiles")) {
+    } else if (IsCommandWord(command, "ballistic_set_num_projectiles")) {
         num_projectiles = command->integer_value;
-    } else if (IsWord(command, "remote_activate")) {
+    } else if (IsCommandWord(command, "remote_activate")) {
         active = true;
-    } else if (IsWord(command, "remote_deactivate")) {
+    } else if (IsCommandWord(command, "remote_deactivate")) {
         active = false;
     }
 }
@@ -253,7 +246,7 @@ void AIBehaviorBallisticProjectiles::OnGameStart(SOActor* actor) {
 }
 
 void AIBehaviorBallisticProjectiles::OnCommand(SOActor* actor, Command* command) {
-    if (actor && IsWord(command, "trigger_ballistic_projectiles")) Throw(actor);
+    if (actor && IsCommandWord(command, "trigger_ballistic_projectiles")) Throw(actor);
 }
 
 void AIBehaviorBallisticProjectiles::Throw(SOActor* actor) {

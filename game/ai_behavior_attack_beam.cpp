@@ -34,13 +34,6 @@ const float kHitEffectPeriod = 0.014f;
 const int32_t kBeamPass = 4;
 const int32_t kMaxBeamBones = 98;
 
-bool IsWord(const Command* command, const char* name) {
-    const char* word = command ? GetCommandWordName(command->command_word) : nullptr;
-    return word && strcmp(word, name) == 0;
-}
-
-bool IsAlive(const SOActor* actor) { return actor->HasFlag(SO_FLAG_ACTIVE) && actor->attributes.hit_points > 0.0f; }
-
 // The angle through a 16-bit angle, then into -pi..pi.
 float WrapAngle(float angle) {
     const int64_t steps = static_cast<int64_t>(angle * 65536.0f / kTwoPi);
@@ -293,7 +286,7 @@ void AIBehaviorAttackBeam::SetBeamState(SOActor* actor, bool on, float rate) {
 void AIBehaviorAttackBeam::OnDeathStart(SOActor*) { StopHitSound(); }
 
 void AIBehaviorAttackBeam::OnCommand(SOActor* actor, Command* command) {
-    if (!actor || !IsWord(command, "toggle_beam") || !IsAlive(actor)) return;
+    if (!actor || !IsCommandWord(command, "toggle_beam") || !UnitIsAlive(actor)) return;
     active_beams.Clear();
     StringTokenizer tokens(command->text.c_str(), ",");
     const int count = tokens.GetTokenCount();
@@ -308,7 +301,7 @@ void AIBehaviorAttackBeam::DrawLayer(SOActor* actor, int32_t pass, int32_t) {
     if (!actor || pass != kBeamPass || !dr || !dr->graphics) return;
     dr_graphics_api_t* g = dr->graphics;
     if (g->DR_Graphics_SetRenderState) g->DR_Graphics_SetRenderState(2, 1);
-    if (beam_on && IsAlive(actor)) {
+    if (beam_on && UnitIsAlive(actor)) {
         if (!beam_bitmap) beam_bitmap = Bitmap("effects/gfx/beam-purple.png");
         if (!flare_bitmap) flare_bitmap = Bitmap("effects/gfx/fire-palace.png");
         if (g->DR_Graphics_SetBlend) g->DR_Graphics_SetBlend(2);

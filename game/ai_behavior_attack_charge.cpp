@@ -20,11 +20,6 @@ namespace {
 const float kPi = 3.14159265358979323846f;
 const float kTwoPi = 6.28318530717958647692f;
 
-bool IsWord(const Command* command, const char* name) {
-    const char* word = command ? GetCommandWordName(command->command_word) : nullptr;
-    return word && strcmp(word, name) == 0;
-}
-
 bool HasTag(const SOActor* actor, const char* tag) {
     return actor->tags.ContainsTag(tag) || (actor->actor_type && actor->actor_type->tags.ContainsTag(tag));
 }
@@ -162,9 +157,9 @@ void AIBehaviorAttackCharge::OnCollision(SOActor* actor, PhysicsContact* contact
 }
 
 void AIBehaviorAttackCharge::OnCommand(SOActor*, Command* command) {
-    if (IsWord(command, "charge_attack")) {
+    if (IsCommandWord(command, "charge_attack")) {
         charge_danger = true;
-    } else if (IsWord(command, "charge_attack_end")) {
+    } else if (IsCommandWord(command, "charge_attack_end")) {
         charge_danger = false;
     }
 }

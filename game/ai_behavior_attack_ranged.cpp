@@ -18,19 +18,12 @@
 
 namespace {
 
-bool IsWord(const Command* command, const char* name) {
-    const char* word = command ? GetCommandWordName(command->command_word) : nullptr;
-    return word && strcmp(word, name) == 0;
-}
-
 bool IsUnit(const SOActor* actor) { return SOActor::GetActorKind(actor) == ACTOR_KIND_UNIT; }
 
 float AttackTime(const SOActor* actor) {
     GloomkinAIState* state = SOActor::GetAttackingAIState(actor);
     return state ? static_cast<AttackingAIState*>(state)->time_since_last_attack : 0.0f;
 }
-
-bool IsAlive(const SOActor* actor) { return actor->HasFlag(SO_FLAG_ACTIVE) && actor->attributes.hit_points > 0.0f; }
 
 void Popup(const char* format, const ActorType* type) {
     if (dr && dr->DR_Popup) dr->DR_Popup(1, format, type ? type->display_name.c_str() : "");
@@ -165,7 +158,7 @@ void AIBehaviorAttackRanged::Think(SOActor* actor, float) {
     SOActor* target = GetUnitAttackTarget(actor);
     if (UnitAIState* state = IsUnit(actor) ? SOActor::GetUnitAIState(actor) : nullptr) {
         if (state->spawned_minions.Count() > 0 && !state->spawned_minions[0].Get()) state->spawned_minions.RemoveAt(0);
-        if (!target || !IsAlive(target) || AttackTime(actor) < Interval(actor)) {
+        if (!target || !UnitIsAlive(target) || AttackTime(actor) < Interval(actor)) {
             SetUnitAttacking(actor, false);
             return;
         }
@@ -205,14 +198,14 @@ void AIBehaviorAttackRanged::Fire(SOActor* actor) {
 
 void AIBehaviorAttackRanged::OnCommand(SOActor* actor, Command* command) {
     if (!actor || !command) return;
-    if (IsWord(command, "ranged_attack")) {
+    if (IsCommandWord(command, "ranged_attack")) {
         Fire(actor);
         if (GloomkinAIState* state = SOActor::GetAttackingAIState(actor)) {
             static_cast<AttackingAIState*>(state)->time_since_last_attack = 0.0f;
         }
-    } else if (IsWord(command, "remote_activate")) {
+    } else if (IsCommandWord(command, "remote_activate")) {
         active = true;
-    } else if (IsWord(command, "remote_deactivate")) {
+    } else if (IsCommandWord(command, "remote_deactivate")) {
         active = false;
         ActorAnimationTrack* wind_up =
             pre_attack_animation ? actor->FindPlayingAnimationByDefinition(pre_attack_animation) : nullptr;

@@ -12,13 +12,6 @@
 
 namespace {
 
-bool IsWord(const Command* command, const char* name) {
-    const char* word = command ? GetCommandWordName(command->command_word) : nullptr;
-    return word && strcmp(word, name) == 0;
-}
-
-bool IsAlive(const SOActor* actor) { return actor->HasFlag(SO_FLAG_ACTIVE) && actor->attributes.hit_points > 0.0f; }
-
 // The type of the name; a name that names none is logged.
 const DamagerThingType* FindTypeLogged(const char* name) {
     const DamagerThingType* type = name && *name ? DamagerThingType::Find(name) : nullptr;
@@ -73,7 +66,7 @@ void AIBehaviorSpawnDamagerThings::Think(SOActor* actor, float) {
 }
 
 void AIBehaviorSpawnDamagerThings::OnCommand(SOActor* actor, Command* command) {
-    if (IsAlive(actor) && IsWord(command, "force_damager_thing_spawn")) Spawn(actor);
+    if (UnitIsAlive(actor) && IsCommandWord(command, "force_damager_thing_spawn")) Spawn(actor);
 }
 
 void AIBehaviorSpawnDamagerThings::Spawn(SOActor* actor) {
@@ -111,8 +104,8 @@ void AIBehaviorDamagerThingArea::Think(SOActor* actor, float frame_time) {
 }
 
 void AIBehaviorDamagerThingArea::OnCommand(SOActor*, Command* command) {
-    if (IsWord(command, "remote_activate"))
+    if (IsCommandWord(command, "remote_activate"))
         active = true;
-    else if (IsWord(command, "remote_deactivate"))
+    else if (IsCommandWord(command, "remote_deactivate"))
         active = false;
 }

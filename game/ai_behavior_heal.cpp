@@ -14,8 +14,6 @@
 
 namespace {
 
-bool IsAlive(const SOActor* actor) { return actor->HasFlag(SO_FLAG_ACTIVE) && actor->attributes.hit_points > 0.0f; }
-
 }  // namespace
 
 AIBehaviorHeal::AIBehaviorHeal()
@@ -35,7 +33,7 @@ void AIBehaviorHeal::Think(SOActor* actor, float) {
         return;
     }
     const ActorAttributes& health = target->attributes;
-    if (health.hit_points >= health.max_hit_points || !IsAlive(target)) {
+    if (health.hit_points >= health.max_hit_points || !UnitIsAlive(target)) {
         SetUnitAttackTarget(actor, nullptr);
         SetUnitAttacking(actor, false);
         return;
@@ -58,7 +56,7 @@ void AIBehaviorHeal::OnCommand(SOActor* actor, Command* command) {
     const char* word = command ? GetCommandWordName(command->command_word) : nullptr;
     if (!actor || !word || strcmp(word, "trigger_heal") != 0) return;
     SOActor* target = GetUnitAttackTarget(actor);
-    if (!target || !IsAlive(target)) return;
+    if (!target || !UnitIsAlive(target)) return;
     ProjectileDamageRules::HealActor(actor, target, actor->attributes.damage);
     if (GloomkinAIState* state = SOActor::GetAttackingAIState(actor)) {
         static_cast<AttackingAIState*>(state)->time_since_last_attack = 0.0f;

@@ -26,11 +26,6 @@ const float kTwoPi = 6.28318530717958647692f;
 const float kFollowSpeed = 1.4f;
 const char* const kLeapAnimation = "attack_leap_charge";
 
-bool IsWord(const Command* command, const char* name) {
-    const char* word = command ? GetCommandWordName(command->command_word) : nullptr;
-    return word && strcmp(word, name) == 0;
-}
-
 bool IsUnit(const SOActor* actor) { return SOActor::GetActorKind(actor) == ACTOR_KIND_UNIT; }
 
 UnitAIState* UnitState(SOActor* actor) { return IsUnit(actor) ? SOActor::GetUnitAIState(actor) : nullptr; }
@@ -314,9 +309,9 @@ void AIBehaviorAttackLeapCharge::OnLanded(SOActor* actor) {
 
 void AIBehaviorAttackLeapCharge::OnCommand(SOActor* actor, Command* command) {
     if (!actor || !command) return;
-    if (IsWord(command, "reset_leap_charge_timer")) {
+    if (IsCommandWord(command, "reset_leap_charge_timer")) {
         leap_timer = -1.0f;
-    } else if (IsWord(command, "follow_path") && command->boolean_value) {
+    } else if (IsCommandWord(command, "follow_path") && command->boolean_value) {
         leap_timer = actor->key_values.GetKeyValueFloat("leap_delay", -1.0f);
     }
 }

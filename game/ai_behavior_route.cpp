@@ -43,11 +43,6 @@ SOActor* ActorOf(const StageObjectHandle& handle) {
     return object && object->type == SO_TYPE_ACTOR ? static_cast<SOActor*>(object) : nullptr;
 }
 
-bool IsWord(const Command* command, const char* name) {
-    const char* word = GetCommandWordName(command->command_word);
-    return word && strcmp(word, name) == 0;
-}
-
 }  // namespace
 
 uint32_t (*AIBehaviorRouteBase::clock)() = EngineTime;
@@ -111,7 +106,7 @@ void AIBehaviorRouteBase::DashIfBlocked(SOActor* actor) {
 }
 
 void AIBehaviorRouteBase::OnCommand(SOActor*, Command* command) {
-    if (!command || !IsWord(command, "reset_route")) return;
+    if (!command || !IsCommandWord(command, "reset_route")) return;
     if (!command->text.IsEmpty() && strcmp(command->text.c_str(), name.c_str()) != 0) return;
     route.Clear();
     steering = vec3_t{0, 0, 0};

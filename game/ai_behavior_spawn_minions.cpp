@@ -21,13 +21,6 @@
 
 namespace {
 
-bool IsWord(const Command* command, const char* name) {
-    const char* word = command ? GetCommandWordName(command->command_word) : nullptr;
-    return word && strcmp(word, name) == 0;
-}
-
-bool IsAlive(const SOActor* actor) { return actor->HasFlag(SO_FLAG_ACTIVE) && actor->attributes.hit_points > 0.0f; }
-
 SOActor* ActorOf(const StageObjectHandle& handle) {
     StageObject* object = static_cast<StageObject*>(handle.Get());
     return object && object->type == SO_TYPE_ACTOR ? static_cast<SOActor*>(object) : nullptr;
@@ -146,7 +139,7 @@ void AIBehaviorSpawnMinions::Think(SOActor* actor, float frame_time) {
     spawn_timer += spawn_interval;
     for (int i = minions.Count() - 1; i >= 0; i--) {
         SOActor* minion = ActorOf(minions[i]);
-        if (!minion || !IsAlive(minion)) minions.RemoveAt(i);
+        if (!minion || !UnitIsAlive(minion)) minions.RemoveAt(i);
     }
     const int32_t step = spawn_events > num_in_burst ? spawn_events : num_in_burst;
     if (max_spawns < minions.Count() + step) return;
@@ -232,13 +225,13 @@ void AIBehaviorSpawnMinions::SpawnMinion(SOActor* actor) {
 
 void AIBehaviorSpawnMinions::OnCommand(SOActor* actor, Command* command) {
     if (!actor || !command) return;
-    if (IsWord(command, "remote_activate")) {
+    if (IsCommandWord(command, "remote_activate")) {
         active = true;
-    } else if (IsWord(command, "remote_deactivate")) {
+    } else if (IsCommandWord(command, "remote_deactivate")) {
         active = false;
-    } else if (IsWord(command, "spawn_minions_timer_reset")) {
+    } else if (IsCommandWord(command, "spawn_minions_timer_reset")) {
         spawn_timer = 0.0f;
-    } else if (IsWord(command, "trigger_spawn_minion")) {
+    } else if (IsCommandWord(command, "trigger_spawn_minion")) {
         SpawnMinion(actor);
     }
 }

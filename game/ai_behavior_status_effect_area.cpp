@@ -18,11 +18,6 @@ namespace {
 
 const float kTwoPi = 6.28318530717959f;
 
-bool IsWord(const Command* command, const char* name) {
-    const char* word = command ? GetCommandWordName(command->command_word) : nullptr;
-    return word && strcmp(word, name) == 0;
-}
-
 }  // namespace
 
 AIBehaviorStatusEffectArea::AIBehaviorStatusEffectArea()
@@ -75,7 +70,7 @@ void AIBehaviorStatusEffectArea::Think(SOActor* actor, float frame_time) {
 }
 
 void AIBehaviorStatusEffectArea::OnCommand(SOActor* actor, Command* command_in) {
-    if (!IsWord(command_in, "trigger_status_effect_area")) return;
+    if (!IsCommandWord(command_in, "trigger_status_effect_area")) return;
     GiveEffect(actor);
     SpawnEffect(actor);
 }

@@ -49,6 +49,11 @@ inline bool UnitPlaysOverrideAnimation(SOActor* actor) {
     return actor->FindPlayingAnimationByCategory("MOVEMENT_OVERRIDE") != nullptr;
 }
 
+// An actor still active on its stage with hit points left.
+inline bool UnitIsAlive(const SOActor* actor) {
+    return actor->HasFlag(SO_FLAG_ACTIVE) && actor->attributes.hit_points > 0.0f;
+}
+
 // Sets or clears the unit's ATTACKING flag; nothing for an actor that is not a unit.
 inline void SetUnitAttacking(SOActor* actor, bool on) {
     UnitAIState* state = SOActor::GetUnitAIState(actor);

@@ -9,6 +9,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/threading.h"
 #include "engine/data/key_value.h"
+#include "engine/data/key_value_kinds.h"
 #include "engine/data/key_value_store.h"
 
 namespace {
@@ -162,6 +163,11 @@ uint16_t GetCommandWordId(const char* name) {
 const char* GetCommandWordName(uint16_t id) {
     const CommandWord* word = GetCommandWord(id);
     return word ? word->name.c_str() : nullptr;
+}
+
+bool IsCommandWord(const Command* command, const char* name) {
+    const char* word = command ? GetCommandWordName(command->command_word) : nullptr;
+    return word && name && strcmp(word, name) == 0;
 }
 
 const CommandWord* GetCommandWord(uint16_t id) {

@@ -7,6 +7,7 @@
 #include "engine/core/string.h"
 
 class KeyValueStore;
+struct Command;
 
 // One registered word. Records are made by RegisterCommandWord and never change or move
 // afterwards, so pointers to them and to their texts stay valid until ClearCommandWords.
@@ -38,6 +39,9 @@ uint16_t GetCommandWordId(const char* name);
 
 // The name of the word with the id, or null for an id outside the registry.
 const char* GetCommandWordName(uint16_t id);
+
+// Whether the command carries the word of that name; false for no command or an unknown id.
+bool IsCommandWord(const Command* command, const char* name);
 
 // The record with the id, or null for an id outside the registry.
 const CommandWord* GetCommandWord(uint16_t id);

@@ -27,11 +27,6 @@ namespace {
 
 const float kIdleModelColor = 0.15f;
 
-bool IsWord(const Command* command, const char* name) {
-    const char* word = GetCommandWordName(command->command_word);
-    return word && strcmp(word, name) == 0;
-}
-
 const KeyValueStore* TypeValues(const SOActor* actor) {
     return actor && actor->actor_type ? &actor->actor_type->custom_key_values : nullptr;
 }
@@ -188,7 +183,7 @@ void ActorAIBase::OnCommand(SOActor* actor, Command* command) {
     if (!actor || !command || !command->command_word) return;
     GloomkinAIState* state = GetState(actor);
     Stage* stage = actor->stage;
-    if (IsWord(command, "create_decal")) {
+    if (IsCommandWord(command, "create_decal")) {
         const char* decal = command->parameters ? command->parameters->GetKeyValueString("decal", "") : "";
         DecalType* type = decal && decal[0] ? DecalType::GetTypeById(decal) : nullptr;
         if (type && stage) {
@@ -196,16 +191,16 @@ void ActorAIBase::OnCommand(SOActor* actor, Command* command) {
             const float angle = static_cast<float>(rand()) / 2147483647.0f;
             CreateDecal(stage, type, StagePosition(actor), white, 0, angle, CommandFloat(command, "scale", 1.0f));
         }
-    } else if (IsWord(command, "flash")) {
+    } else if (IsCommandWord(command, "flash")) {
         if (!state) return;
         state->flash_time = CommandFloat(command, "flash_length", 1.0f) * 6.0f;
         const color_t white = {1, 1, 1, 1};
         const color_t color = command->parameters ? command->parameters->GetKeyValueColor("flash_color", white) : white;
         state->flash_color[0] = color.r, state->flash_color[1] = color.g;
         state->flash_color[2] = color.b, state->flash_color[3] = color.a;
-    } else if (IsWord(command, "custom_heal")) {
+    } else if (IsCommandWord(command, "custom_heal")) {
         DamageRules::CustomHeal(actor, command);
-    } else if (IsWord(command, "spawn_puddle")) {
+    } else if (IsCommandWord(command, "spawn_puddle")) {
         const vec3_t at = StagePosition(actor);
         if (!stage || !stage->IsSpawnPointFree(at.x, at.y, at.z)) return;
         const char* type = command->parameters ? command->parameters->GetKeyValueString("damager_thing_type", "") : "";
@@ -213,7 +208,7 @@ void ActorAIBase::OnCommand(SOActor* actor, Command* command) {
             DamagerThing::MakeByTypeName(actor, type, at.x, at.y, CommandFloat(command, "size", 0.0f),
                                          CommandFloat(command, "damage", 0.0f), CommandFloat(command, "duration", 0.0f));
         DamagerThingManager::Add(thing);
-    } else if (IsWord(command, "set_immunities")) {
+    } else if (IsCommandWord(command, "set_immunities")) {
         if (!state) return;
         state->damage_immunities.Clear();
         for (int type = 0; type < GetDamageTypeCount(); type++) {
@@ -222,7 +217,7 @@ void ActorAIBase::OnCommand(SOActor* actor, Command* command) {
                 state->damage_immunities.Add(DamageTypeModifier{type, 0.0f, 1, 0.0f});
             }
         }
-    } else if (IsWord(command, "reset_or_add_status_effect")) {
+    } else if (IsCommandWord(command, "reset_or_add_status_effect")) {
         if (!state || !stage || actor->attributes.hit_points <= 0.0f) return;
         if (state->actor_kind != ACTOR_KIND_PLAYER && state->actor_kind != ACTOR_KIND_UNIT) return;
         KeyValueStore* values = command->parameters;
