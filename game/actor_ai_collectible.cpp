@@ -27,8 +27,6 @@ bool IsLiving(const SOActor* actor) {
 }
 
 // A cell whose ground tile has a ground model to stand on (holes and water draw none).
-bool HasGround(const StageCell* cell) { return cell && cell->tile_type && !cell->tile_type->skip_rendering; }
-
 // stand-in(game_core): the game's shared generator belongs to the game core; until it exists
 // the collectibles draw their spin direction from their own.
 RandomGenerator& SharedRandom() {
@@ -131,7 +129,7 @@ void ActorAICollectible::OnThink(SOActor* actor, ActorIntent*, float dt) {
         on_ground = true;
     } else {
         on_ground = false;
-        if (HasGround(stage->GetCellAtPosition(p[0], p[1]))) stuck_time += dt;
+        if (CellHasGround(stage->GetCellAtPosition(p[0], p[1]))) stuck_time += dt;
         else stuck_time = 0.0f;
         const float vx = actor->linear_velocity[0], vy = actor->linear_velocity[1];
         if (stuck_time > 0.4f && vx * vx + vy * vy > 1.0f) Unstick(actor);

@@ -30,8 +30,6 @@ bool HasTag(const SOActor* actor, const char* tag) {
 }
 
 // A cell whose ground tile has a ground model to stand on (holes and water draw none).
-bool HasGround(const StageCell* cell) { return cell && cell->tile_type && !cell->tile_type->skip_rendering; }
-
 }  // namespace
 
 SkullAIState* GetSkullAIState(const SOActor* actor) {
@@ -127,7 +125,7 @@ void ActorAIThrownSkull::TestLanding(SOActor* actor) {
     const vec3_t point = {x, y, 0.0f};
     if (!(stage->GetGroundZAtPosition(vec3_t{x, y, z}, 10000.0f) < 10.0f)) return;
     const vec3_t down = {0.0f, 0.0f, -1.0f};
-    if (!HasGround(stage->GetCellAtPosition(x, y))) {
+    if (!CellHasGround(stage->GetCellAtPosition(x, y))) {
         OnGroundContact(actor, down);
         return;
     }

@@ -36,8 +36,6 @@ AttackingAIState* AttackState(const SOActor* actor) {
     return static_cast<AttackingAIState*>(SOActor::GetAttackingAIState(actor));
 }
 
-bool HasGround(const StageCell* cell) { return cell && cell->tile_type && !cell->tile_type->skip_rendering; }
-
 void RestoreTurnSpeed(SOActor* actor) {
     if (actor->actor_type) actor->attributes.turn_speed = actor->actor_type->attributes.turn_speed;
 }
@@ -181,7 +179,7 @@ void AIBehaviorAttackBallistic::Fire(SOActor* actor) {
         // Over a gap in the ground the thrower's own cache reaches nothing: the spread points
         // come from around the first player then.
         const bool over_ground = stage && stage->IsPositionInsideStage(position.x, position.y) &&
-                                 HasGround(stage->GetCellAtPosition(position.x, position.y));
+                                 CellHasGround(stage->GetCellAtPosition(position.x, position.y));
         SOActor* spread_source = n > 0 && !over_ground ? candidates[0] : actor;
         Array<vec3_t> points;
         GetRandomPointsNearRouteCacheNodes(spread_source, num_projectiles, &points);

@@ -380,3 +380,7 @@ void StageCell::DrawTile(int slot) const {
     }
     g->DR_Graphics_DrawBitmapQuad(bitmap, quad);
 }
+
+bool CellHasGround(const StageCell* cell) {
+    return cell && cell->tile_type && !cell->tile_type->skip_rendering;
+}

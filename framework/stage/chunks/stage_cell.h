@@ -90,3 +90,7 @@ struct StageCell {
     // was, when the bytes end before the form does.
     bool DecodeVertexInfo(StageCellReader* reader, bool legacy);
 };
+
+// Whether the cell has a ground tile that is drawn: a cell with no tile, or with a
+// skip-rendering one, is a gap in the ground. False for no cell.
+bool CellHasGround(const StageCell* cell);

@@ -27,10 +27,9 @@
 
 namespace {
 
-// A tile is rendered into the ground model unless the renderer draws it as quads (skip
-// rendering). stand-in(render): tiles whose diffuse is transparent stay out as well once the
+// A tile is rendered into the ground model when CellHasGround: skip-rendering tiles are drawn as
+// quads instead. stand-in(render): tiles whose diffuse is transparent stay out as well once the
 // graphics service marks bitmaps transparent.
-bool IsRenderedTile(const StageCell& cell) { return cell.tile_type && !cell.tile_type->skip_rendering; }
 
 int64_t NowMs() { return dr && dr->DR_GetTime ? static_cast<int64_t>(dr->DR_GetTime()) : 0; }
 
@@ -348,7 +347,7 @@ void TerrainChunk::UpdateFlags() {
             const StageCell* cell = owner->GetCellByIndex((first_cell_y - owner->first_cell_y + y) * owner->width +
                                                           (first_cell_x - owner->first_cell_x + x));
             if (!cell) continue;
-            const bool rendered = IsRenderedTile(*cell);
+            const bool rendered = CellHasGround(cell);
             if (!cell->flat || std::fabs(cell->vertices[0].z - common_height) > 0.01f || !rendered) flat = false;
             if (!cell->uniform_colour || !rendered) uniform_colour = false;
             if (cell->tile_type != first->tile_type) single_tile_type = false;
@@ -365,7 +364,7 @@ bool TerrainChunk::GenerateGround() {
         for (int x = 0; x < cells_wide; x++) {
             StageCell* cell = owner->GetCellByIndex((first_cell_y - owner->first_cell_y + y) * owner->width +
                                                     (first_cell_x - owner->first_cell_x + x));
-            if (!cell || !IsRenderedTile(*cell)) continue;
+            if (!cell || !CellHasGround(cell)) continue;
             TerrainGroundSurface* surface = nullptr;
             // 16-bit indices reach 65536 vertices: a full surface of the type is followed by
             // another one (a cell adds at most 16 vertices).
@@ -714,7 +713,7 @@ void TerrainChunk::AddGroundTilesToDepthModel() {
     for (int y = 0; y < cells_high; y++) {
         for (int x = 0; x < cells_wide; x++) {
             const StageCell* cell = cell_at(x, y);
-            if (cell && IsRenderedTile(*cell)) rendered++;
+            if (cell && CellHasGround(cell)) rendered++;
         }
     }
     if (rendered == 0) return;
@@ -735,7 +734,7 @@ void TerrainChunk::AddGroundTilesToDepthModel() {
         for (int y = 0; y < cells_high; y++) {
             for (int x = 0; x < cells_wide; x++) {
                 StageCell* cell = cell_at(x, y);
-                if (!cell || !IsRenderedTile(*cell)) continue;
+                if (!cell || !CellHasGround(cell)) continue;
                 auto v = [cell](int col, int row) { return &cell->GetVertex(col, row); };
                 const float z_offset = cell->tile_type->z_offset;
                 if (low_detail || (cell->flat && cell->uniform_colour)) {
