@@ -1,11 +1,12 @@
 # The two commands of the README. Both install what is missing first.
 #   make run   builds an optimised game and starts it (a window when there is
 #              a display, otherwise headless, saving out/screenshot.png)
-#   make test  builds with AddressSanitizer and UBSan, runs every test, then
-#              runs the fuzz targets for a bounded time
+#   make test  builds with clang, AddressSanitizer and UBSan, runs every test, then
+#              runs the fuzz targets for a bounded time, and prints the time of each phase
 
 JOBS ?= $(shell nproc)
 RUN_DIR := build/release
+BENCH_DIR := build/bench
 TEST_DIR := build/asan
 FRAMES ?= 120
 
@@ -13,18 +14,19 @@ TSAN_DIR := build/tsan
 # Tests that exercise several threads; also run under ThreadSanitizer.
 THREADED_TESTS ?= Thread|ShaderEffectRegistry|Worker|Mutex|Job|Event|Log|Popup|Clock|KeywordTables|SquirrelManager|ScriptWatchdog|PakSystem|PakReader|TagsTest|CommandWordsTest|SoundOpenAL|FontRegistry|SoundChannels|CrashInfoTest|ModelManager|ActorType|SoundScape|StageObjectAllocator|StageRegistry|MultichunkPUID|SimulatedServices|ExtensionModuleLinux|LeaderboardsFile|ChunkStreaming|BulletCollisionTest|Roadmap|RouteCache|ParticleEffectTest.Concurrent
 
-.PHONY: run test test-tsan deps build-release build-test clean
+.PHONY: run test test-tsan deps build-release bench clean
 
 deps:
 	./scripts/install-deps.sh
 
+# The game alone and what it runs; the benchmarks have their own target.
 build-release: deps
-	cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLOOMKIN_TESTS=OFF -DGLOOMKIN_BENCH=ON
-	cmake --build $(RUN_DIR) -j $(JOBS)
+	cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLOOMKIN_TESTS=OFF -DGLOOMKIN_BENCH=OFF
+	cmake --build $(RUN_DIR) -j $(JOBS) --target gloomkin
 
-build-test: deps
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGLOOMKIN_SANITIZE=ON -DGLOOMKIN_BENCH=OFF
-	cmake --build $(TEST_DIR) -j $(JOBS)
+bench: deps
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLOOMKIN_TESTS=OFF -DGLOOMKIN_BENCH=ON
+	cmake --build $(BENCH_DIR) -j $(JOBS)
 
 run: build-release
 	@mkdir -p out
@@ -38,10 +40,10 @@ run: build-release
 
 FUZZ_SECONDS ?= 60
 
-test: build-test
-	cd $(TEST_DIR) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null ctest --output-on-failure -j $(JOBS)
-	./scripts/run-fuzz.sh $(FUZZ_SECONDS)
-	./scripts/stand-ins.sh
+# Install, the clang sanitizer build (tests and fuzz targets in one), every test, the fuzz
+# targets; the time of each phase is printed at the end.
+test:
+	JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) TEST_DIR=$(TEST_DIR) ./scripts/make-test.sh
 
 # ThreadSanitizer run of the threaded tests (not part of CI, which uses AddressSanitizer). The
 # child runs of the whole program are left to the AddressSanitizer run: the framework's start-up

@@ -11,11 +11,14 @@ endfunction()
 
 # One test program per test folder, from every *_test.cpp (and helper .cpp) of the calling
 # folder; named test_<folder path with underscores> (tests/engine/core -> test_engine_core).
-# The sanitizer settings and leak suppressions come from one object library. Each test case
-# runs in its own process under CTest.
-#   gloomkin_add_tests(LIBS engine_core ... [EXCLUDE file.cpp ...])
+# The sanitizer settings and leak suppressions come from one object library.
+# CTest runs each program whole, or split into SHARDS processes (GoogleTest's sharding) for the
+# long ones, so that the shards spread over the cores. Tests that start the whole engine start it
+# as a child process themselves. The ThreadSanitizer build lists every test case on its own, so
+# that its run can pick the threaded ones by name.
+#   gloomkin_add_tests(LIBS engine_core ... [EXCLUDE file.cpp ...] [SHARDS n])
 function(gloomkin_add_tests)
-    cmake_parse_arguments(T "" "" "LIBS;EXCLUDE" ${ARGN})
+    cmake_parse_arguments(T "" "SHARDS" "LIBS;EXCLUDE" ${ARGN})
     file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
     string(REPLACE "/" "_" prefix "${rel}")
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -26,12 +29,55 @@ function(gloomkin_add_tests)
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE gloomkin_test_defaults ${T_LIBS} GTest::gtest_main GTest::gmock)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
-    gtest_discover_tests(${target}
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 300)
+    gloomkin_test_compile_options(${target})
+    gloomkin_register_tests(${target} "${T_SHARDS}")
     set(GLOOMKIN_TEST_TARGET ${target} PARENT_SCOPE)
 endfunction()
+
+# The tests' own code in the sanitizer build: sanitized but not optimised, without line tables
+# (a failed check names its own file and line) and without the fuzzer's coverage, which only the
+# libraries need; this more than halves the time to compile a test.
+# Every test program also precompiles the test framework and the standard headers most tests
+# include, once per program instead of once per test file.
+function(gloomkin_test_compile_options target)
+    if(GLOOMKIN_SANITIZE)
+        target_compile_options(${target} PRIVATE -O0 -g0 $<$<CXX_COMPILER_ID:Clang>:-fno-sanitize=fuzzer-no-link>)
+    endif()
+    target_precompile_headers(${target} PRIVATE
+        <gtest/gtest.h> <algorithm> <cmath> <cstdio> <cstdlib> <cstring> <functional> <map> <memory>
+        <set> <string> <vector>)
+endfunction()
+
+# Registers a test program with CTest: whole, or as SHARDS processes; every test case on its
+# own in the ThreadSanitizer build.
+function(gloomkin_register_tests target shards)
+    if(GLOOMKIN_TSAN)
+        gtest_discover_tests(${target}
+            DISCOVERY_MODE PRE_TEST
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES TIMEOUT 300 ENVIRONMENT "${GLOOMKIN_TEST_ENVIRONMENT}")
+        return()
+    endif()
+    if(NOT shards)
+        set(shards 1)
+    endif()
+    math(EXPR last "${shards} - 1")
+    foreach(index RANGE ${last})
+        if(shards EQUAL 1)
+            set(name ${target})
+        else()
+            set(name ${target}_shard${index})
+        endif()
+        add_test(NAME ${name} COMMAND ${target})
+        set_tests_properties(${name} PROPERTIES TIMEOUT 1200 ENVIRONMENT
+            "${GLOOMKIN_TEST_ENVIRONMENT};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+    endforeach()
+endfunction()
+
+# What every test process runs with: no display and no sound device needed, and GoogleTest
+# printing only what failed.
+set(GLOOMKIN_TEST_ENVIRONMENT
+    "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null;GTEST_BRIEF=1")
 
 # The engine's layers and the platform libraries as one group the linker rescans: the layers
 # call the platform contract, which the platform libraries implement on top of the layers.

@@ -16,7 +16,7 @@ class ActorAnimation;
 struct dr_bitmap_t;
 struct dr_font_t;
 struct dr_sound_t;
-class ParticleEffect;
+struct ParticleEffect;
 
 class AIBehaviorAttackBeam : public AIBehaviorBase {
 public:

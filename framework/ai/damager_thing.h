@@ -13,7 +13,7 @@
 #include "engine/core/string.h"
 #include "engine/data/key_value_kinds.h"
 
-class ParticleEffect;
+struct ParticleEffect;
 class QuadBatcher;
 class SOActor;
 struct dr_bitmap_t;

@@ -165,8 +165,9 @@ bool CobaltfernFramework::CanAffordHeavyFrameOp(float cost) const {
 void CobaltfernFramework::PrintWarning(const char* format, ...) {
     char text[4096];
     va_list arguments;
+    if (!format) format = "";
     va_start(arguments, format);
-    vsnprintf(text, sizeof text, format ? format : "", arguments);
+    vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
     console.AddMessage(1, text, 5.0f);
 }

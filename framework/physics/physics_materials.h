@@ -15,7 +15,7 @@
 class DMArray;
 class DMDatabase;
 class DecalType;
-class ParticleEffect;
+struct ParticleEffect;
 class PhysicsMaterial;
 class SOActor;
 class Stage;

@@ -28,7 +28,8 @@ const int kGamepad0ButtonB = 827;
 const int kGamepad0ButtonX = 828;
 
 // Control-interface kinds and groups.
-const int kGroupPointerBased = 5, kGroupSelectorBased = 6, kGroupMouseKeyboard = 7, kGroupMouseKeyboardTouch = 8;
+// (Group 7 is mouse and keyboard without touch.)
+const int kGroupPointerBased = 5, kGroupSelectorBased = 6, kGroupMouseKeyboardTouch = 8;
 
 // Event kinds the entry reads.
 const int kEventCharacter = 1, kEventPointerMove = 2, kEventWheel = 4, kEventPointerUp = 5;

@@ -337,7 +337,11 @@ bool Model::SaveXML(const char* path) {
     if (!file) return false;
     String text("");
     auto line = [&](const char* format, auto... args) {
-        text.AppendFormat(format, args...);
+        if constexpr (sizeof...(args) == 0) {
+            text.AppendFormat("%s", format);
+        } else {
+            text.AppendFormat(format, args...);
+        }
         text.AppendFormat("\n");
     };
     line("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>");

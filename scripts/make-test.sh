@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# What `make test` does, phase by phase, with the time of each printed at the end:
+#   install     the missing Debian packages (scripts/install-deps.sh)
+#   build       the sanitizer build with clang (AddressSanitizer, UBSan, fuzzer coverage):
+#               the libraries, the game, every test program and the fuzz targets
+#   tests       every test program under CTest, spread over the cores
+#   fuzz        every fuzz target for a bounded time (scripts/run-fuzz.sh)
+#   stand-ins   the count of stand-ins still in the tree
+# Environment: JOBS (parallel jobs, default the number of cores), FUZZ_SECONDS (default 60),
+# TEST_DIR (default build/asan).
+set -uo pipefail
+cd "$(dirname "$0")/.."
+jobs="${JOBS:-$(nproc)}"
+fuzz_seconds="${FUZZ_SECONDS:-60}"
+test_dir="${TEST_DIR:-build/asan}"
+
+names=()
+times=()
+failed=""
+
+# Runs one phase and keeps its time; the later phases are skipped once one fails.
+phase() {
+    local name="$1"
+    shift
+    if [ -n "$failed" ]; then return; fi
+    local start
+    start=$(date +%s)
+    echo "== $name"
+    "$@"
+    local code=$?
+    names+=("$name")
+    times+=($(( $(date +%s) - start )))
+    if [ "$code" -ne 0 ]; then failed="$name (exit code $code)"; fi
+}
+
+configure_and_build() {
+    # A tree configured earlier with another compiler is configured afresh.
+    if [ -f "$test_dir/CMakeCache.txt" ] &&
+       ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$test_dir/CMakeCache.txt"; then
+        rm -rf "$test_dir"
+    fi
+    mkdir -p "$(dirname "$test_dir")"
+    CC=clang CXX=clang++ cmake -S . -B "$test_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+        -DGLOOMKIN_SANITIZE=ON -DGLOOMKIN_BENCH=OFF > "$test_dir.configure.log" 2>&1 ||
+        { cat "$test_dir.configure.log"; return 1; }
+    cmake --build "$test_dir" -j "$jobs"
+}
+
+run_tests() {
+    (cd "$test_dir" && ctest --output-on-failure -j "$jobs")
+}
+
+total_start=$(date +%s)
+phase install ./scripts/install-deps.sh
+phase build configure_and_build
+phase tests run_tests
+phase fuzz env JOBS="$jobs" ./scripts/run-fuzz.sh "$fuzz_seconds" "$test_dir"
+phase stand-ins ./scripts/stand-ins.sh
+
+echo
+echo "make test: time per phase (JOBS=$jobs)"
+for i in "${!names[@]}"; do
+    printf '  %-10s %4d:%02d\n' "${names[$i]}" $(( times[i] / 60 )) $(( times[i] % 60 ))
+done
+total=$(( $(date +%s) - total_start ))
+printf '  %-10s %4d:%02d\n' total $(( total / 60 )) $(( total % 60 ))
+if [ -n "$failed" ]; then
+    echo "make test: failed in $failed"
+    exit 1
+fi
