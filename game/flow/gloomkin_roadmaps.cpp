@@ -87,5 +87,6 @@ void InstallGloomkinRoadmapServices() {
 
 void RemoveGloomkinRoadmapServices() {
     GetRoadmapTrapServices() = RoadmapTrapServices();
+    ClearRoadkindsTrapHandlesStandIn();
     GetActorMovementServices() = ActorMovementServices();
 }

@@ -4,25 +4,42 @@
 #include "framework/ai/ai_state.h"
 #include "framework/stage/stage.h"
 
+namespace {
+
+// The trap list of the stage step it was gathered in.
+struct TrapCache {
+    Array<StageObjectHandle> traps;
+    const Stage* gathered_stage = nullptr;
+    int32_t gathered_step = -1;
+    uint32_t gathered_time = 0;
+};
+
+TrapCache& Cache() {
+    static TrapCache cache;
+    return cache;
+}
+
+}  // namespace
+
 const Array<StageObjectHandle>* GetRoadkindsTrapHandlesStandIn(Stage* stage) {
-    static Array<StageObjectHandle> traps;
-    static const Stage* gathered_stage = nullptr;
-    static int32_t gathered_step = -1;
-    static uint32_t gathered_time = 0;
+    TrapCache& cache = Cache();
     if (!stage) return nullptr;
-    if (stage == gathered_stage && stage->step_counter == gathered_step && stage->stage_time == gathered_time) {
-        return &traps;
+    if (stage == cache.gathered_stage && stage->step_counter == cache.gathered_step &&
+        stage->stage_time == cache.gathered_time) {
+        return &cache.traps;
     }
-    traps.Clear();
+    cache.traps.Clear();
     for (int i = 0; i < stage->GetNumActors(); i++) {
         SOActor* actor = stage->GetActorByIndex(i);
         if (!actor || SOActor::GetActorKind(actor) != ACTOR_KIND_TRAP) continue;
         StageObjectHandle handle;
         handle.Set(actor);
-        traps.Add(handle);
+        cache.traps.Add(handle);
     }
-    gathered_stage = stage;
-    gathered_step = stage->step_counter;
-    gathered_time = stage->stage_time;
-    return &traps;
+    cache.gathered_stage = stage;
+    cache.gathered_step = stage->step_counter;
+    cache.gathered_time = stage->stage_time;
+    return &cache.traps;
 }
+
+void ClearRoadkindsTrapHandlesStandIn() { Cache() = TrapCache(); }

@@ -10,3 +10,6 @@ class Stage;
 
 // The handles of the stage's traps in actor order.
 const Array<StageObjectHandle>* GetRoadkindsTrapHandlesStandIn(Stage* stage);
+// Forgets the gathered list, so that a later stage (even one at the same address, step and
+// time) gathers its own.
+void ClearRoadkindsTrapHandlesStandIn();

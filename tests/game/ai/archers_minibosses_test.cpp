@@ -603,6 +603,9 @@ TEST_F(ArchersTest, TheLivingArmourRepairsAWornShieldAfterTwoAndAHalfSecondsWith
 TEST_F(ArchersTest, TheWurmThrowsAtItsTargetEveryOneAndAHalfSecondsAndAttacksWhileThrowing) {
     for (bool with_target : {true, false}) {
         SOActor* wurm = Unit(new ActorAIMiniBossWurm(), Animations({"throw"}));
+        // The interval's phase is drawn from the C library's random numbers at the actor's
+        // creation, so it depends on what ran before; at phase 0 the throws fall at 1.5 s and 3 s.
+        wurm->random_phase = 0.0f;
         SOActor* player = Player(300, 100);
         if (with_target) SetUnitAttackTarget(wurm, player);
         int throws = 0;
