@@ -14,6 +14,16 @@
 
 dr_linux_window_t DRI_LinuxWindow = {};
 
+// AddressSanitizer builds: gcc defines __SANITIZE_ADDRESS__, clang (before 15) only answers
+// __has_feature(address_sanitizer).
+#if defined(__SANITIZE_ADDRESS__)
+#define GLOOMKIN_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GLOOMKIN_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace {
 
 // In AddressSanitizer builds: the GL driver (and other libraries SDL loads) are unloaded
@@ -21,7 +31,7 @@ namespace {
 // without a library name. Keeping every loaded library until exit lets the leak check
 // name them.
 void KeepLoadedLibrariesUntilExit() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(GLOOMKIN_ADDRESS_SANITIZER)
     dl_iterate_phdr(
         [](struct dl_phdr_info* info, size_t, void*) {
             if (info->dlpi_name && info->dlpi_name[0]) {

@@ -29,11 +29,18 @@ expect() {  # expect pass|fail FILE HEADER
 expect pass engine/data/kv.cpp engine/core/array.h
 expect pass game/items/item.cpp framework/ui/comp.h
 expect pass engine/core/log.cpp platform/platform.h
+expect pass game/flow/program_entry.cpp game/ai/actor_ai_unit.h
+expect pass game/ai/actor_ai_unit.cpp game/modules/game_camera_core.h
+expect pass game/flow/program_entry.cpp platform/linux/linux_shell.h
 expect fail engine/core/string.cpp engine/data/file_system.h
 expect fail engine/data/key_value.cpp framework/ui/comp.h
 expect fail engine/core/buffer.h engine/startup/services_table.h
 expect fail framework/ui/comp.h game/items/item.h
 expect fail engine/graphics/bitmap.cpp platform/linux/linux_window.h
 expect fail engine/data/reader.cpp tools/debug/cheats.h
+expect fail game/ai/actor_ai_unit.cpp game/flow/gloomkin_delegate.h
+expect fail game/modules/game_camera_core.cpp game/ai/actor_ai_unit.h
+expect fail game/ai/actor_ai_unit.cpp game/screens/screen_main_menu.h
+expect fail game/screens/screen_main_menu.cpp platform/linux/linux_shell.h
 [ "$status" -eq 0 ] && echo "ok: the layer check catches upward includes"
 exit "$status"

@@ -1,0 +1,206 @@
+#include "game/ai/actor_ai_thrown_skull.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/data/command_words.h"
+#include "framework/actors/actor_type.h"
+#include "framework/actors/so_actor.h"
+#include "framework/physics/bullet_collision_detection.h"
+#include "framework/physics/physics_implementation.h"
+#include "framework/stage/chunks/ground_tile_type.h"
+#include "framework/stage/chunks/stage_cell.h"
+#include "framework/stage/stage.h"
+#include "game/ai/actor_ai_player.h"
+
+namespace {
+
+SOActor* ActorOf(dr_stage_object_t* object) {
+    StageObject* stage_object = static_cast<StageObject*>(object);
+    return stage_object && stage_object->type == SO_TYPE_ACTOR ? static_cast<SOActor*>(stage_object) : nullptr;
+}
+
+bool IsLiving(const SOActor* actor) {
+    return actor && actor->stage && actor->serial != 0 && actor->attributes.hit_points > 0.0f;
+}
+
+bool HasTag(const SOActor* actor, const char* tag) {
+    return actor->tags.ContainsTag(tag) || (actor->actor_type && actor->actor_type->tags.ContainsTag(tag));
+}
+
+// A cell whose ground tile has a ground model to stand on (holes and water draw none).
+}  // namespace
+
+SkullAIState* GetSkullAIState(const SOActor* actor) {
+    if (SOActor::GetActorKind(actor) != ACTOR_KIND_THROWN_SKULL) return nullptr;
+    return dynamic_cast<SkullAIState*>(actor->ai_state);
+}
+
+void ActorAIThrownSkull::OnAllocateActor(SOActor* actor) {
+    delete actor->ai_state;
+    actor->ai_state = new SkullAIState();
+    actor->KeepAwake(99999.0f);
+}
+
+void ActorAIThrownSkull::OnDeallocateActor(SOActor* actor) {
+    delete actor->ai_state;
+    actor->ai_state = nullptr;
+}
+
+bool ActorAIThrownSkull::CanCollideWith(SOActor* actor, SOActor* other) {
+    PlayerHatFunction* hat = GetHatFunction();
+    return hat && hat->CanCollide(actor, other);
+}
+
+void ActorAIThrownSkull::OnCommand(SOActor* actor, Command* command) {
+    if (!IsCommandWord(command, "set_skull_projectile_values")) return;
+    // Only the native handle field names the hat function; scripts and the text and binary
+    // forms of commands never carry it, and a handle of no live hat function names none.
+    hat_function = PlayerHatFunction::FromHandle(command->reserved) ? command->reserved : 0;
+    SkullAIState* state = GetSkullAIState(actor);
+    if (!state) return;
+    const KeyValueStore* values = command->parameters;
+    state->item_level = values ? values->GetKeyValueInteger("item_level", 1) : 1;
+    state->damage = values ? values->GetKeyValueFloat("damage", 0.0f) : 0.0f;
+    state->knockback = values ? values->GetKeyValueFloat("knockback", 0.0f) : 0.0f;
+    state->stagger = values ? values->GetKeyValueFloat("stagger", 0.0f) : 0.0f;
+}
+
+void ActorAIThrownSkull::OnThink(SOActor* actor, ActorIntent* intent, float dt) {
+    if (!actor || !intent) return;
+    intent->direction[0] = intent->direction[1] = 0.0f;
+    for (int i = 0; i < 3; i++) actor->transform.angles[i] += actor->angular_velocity[i] * dt;
+    // Fallen far below the ground: it stops there.
+    if (actor->transform.position[2] > 100000.0f) {
+        actor->SetActorFlag(ACTOR_FLAG_AFFECTED_BY_GRAVITY, false);
+        for (float& v : actor->linear_velocity) v = 0.0f;
+    }
+    PlayerHatFunction* hat = GetHatFunction();
+    SkullAIState* state = GetSkullAIState(actor);
+    if (!hat || !state) return;
+    hat->Update(actor, intent, dt);
+    if (state->beacon) {
+        state->beacon_level += hat->pass_through ? -3.0f * dt : dt;
+        state->beacon_level = std::max(0.0f, std::min(1.0f, state->beacon_level));
+        Roll(actor);
+        SOActor* owner = ActorOf(actor->owner.Get());
+        if (!IsLiving(owner) || PlayerRosterStandIn::Get().IsLevelEnding()) {
+            actor->StopAnimationWithFade("beacon", 0.1f);
+        } else if (!actor->FindPlayingAnimation("beacon")) {
+            actor->PlayAnimation("beacon");
+        }
+    } else {
+        state->beacon_level = 0.0f;
+    }
+    TestLanding(actor);
+}
+
+void ActorAIThrownSkull::Roll(SOActor* actor) {
+    SOActor* owner = ActorOf(actor->owner.Get());
+    if (!IsLiving(owner)) {
+        for (float& v : actor->linear_velocity) v = 0.0f;
+        return;
+    }
+    PlayerDataStandIn* data = GetPlayerDataOf(owner);
+    const float roll = data ? data->GetStatFloat("skull_roll", 0.0f) : 0.0f;
+    if (roll < 0.000001f) return;
+    const float dx = owner->transform.position[0] - actor->transform.position[0];
+    const float dy = owner->transform.position[1] - actor->transform.position[1];
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (!(length > 0.0f)) return;
+    actor->linear_velocity[0] = roll * dx / length;
+    actor->linear_velocity[1] = roll * dy / length;
+    actor->linear_velocity[2] = 0.0f;
+}
+
+void ActorAIThrownSkull::TestLanding(SOActor* actor) {
+    const float x = actor->transform.position[0];
+    const float y = actor->transform.position[1];
+    const float z = actor->transform.position[2];
+    const float sphere = actor->collider_bounds.bounding_radius;
+    if (!(z < 10.0f) || !(z >= -0.9f * sphere) || !(actor->linear_velocity[2] > 0.0f)) return;
+    Stage* stage = actor->stage;
+    if (!stage) return;
+    const vec3_t point = {x, y, 0.0f};
+    if (!(stage->GetGroundZAtPosition(vec3_t{x, y, z}, 10000.0f) < 10.0f)) return;
+    const vec3_t down = {0.0f, 0.0f, -1.0f};
+    if (!CellHasGround(stage->GetCellAtPosition(x, y))) {
+        OnGroundContact(actor, down);
+        return;
+    }
+    // Static models under the skull (bridges, platforms) count as ground too.
+    // stand-in(physics): the segment is cast against each actor's collider through the stage's
+    // collision detection until models can be cast against; a raised rising bridge's blocked
+    // collider model is not swapped in.
+    BulletCollisionDetection* collision = stage->collision_detection;
+    for (int i = 0; collision && i < stage->GetNumActors(); i++) {
+        SOActor* other = stage->GetActorByIndex(i);
+        if (!other || other == actor || !other->HasActorFlag(ACTOR_FLAG_STATIC)) continue;
+        if (other->HasActorFlag(ACTOR_FLAG_FRIEND_OR_FOE)) continue;
+        const float dx = point.x - other->bounds[0], dy = point.y - other->bounds[1], dz = point.z - other->bounds[2];
+        const float reach = other->bounds[3] + 5.0f;
+        if (dx * dx + dy * dy + dz * dz > reach * reach) continue;
+        BulletCollisionDetection::RayResult hit;
+        if (collision->RayTestActor(vec3_t{x, y, -25.0f}, vec3_t{x, y, 5.0f}, other, &hit)) {
+            OnGroundContact(actor, down);
+            return;
+        }
+    }
+}
+
+void ActorAIThrownSkull::SendHitAnything(SOActor* actor, SOActor* struck) {
+    SOActor* owner = ActorOf(actor->owner.Get());
+    PlayerData* data = GetActorPlayerData(owner);
+    if (!data) return;
+    AffixTriggerEvent event;
+    event.kind = kAffixTriggerSkullHitAnything;
+    event.source = owner;
+    if (struck) event.actors.Add(struck);
+    event.position = vec3_t{actor->transform.position[0], actor->transform.position[1], actor->transform.position[2]};
+    data->TriggerAffixes(event);
+}
+
+void ActorAIThrownSkull::OnCollision(SOActor* actor, PhysicsContact* contact) {
+    if (!actor || !contact) return;
+    SkullAIState* state = GetSkullAIState(actor);
+    if (!state) return;
+    SOActor* struck = contact->actor == actor ? contact->other : contact->actor;
+    const int32_t kind = SOActor::GetActorKind(struck);
+    if (kind == ACTOR_KIND_COLLECTIBLE || kind == ACTOR_KIND_BREAKABLE || (struck && HasTag(struck, "WATERPLANE"))) {
+        contact->block = false;
+    }
+    if (PlayerHatFunction* hat = GetHatFunction()) {
+        if (hat->pass_through) {
+            contact->block = false;
+            return;
+        }
+        if (!contact->block) return;
+        hat->OnCollision(actor, contact);
+        if (!contact->block) return;
+        if (state->unit_hits + state->other_hits < hat->hit_limit) SendHitAnything(actor, struck);
+    } else if (!contact->block) {
+        return;
+    }
+    if (kind == ACTOR_KIND_UNIT) state->unit_hits++;
+    else state->other_hits++;
+    // A flying skull passes through what it counted.
+    if (!state->beacon) contact->block = false;
+}
+
+void ActorAIThrownSkull::OnGroundContact(SOActor* actor, const vec3_t&) {
+    SkullAIState* state = GetSkullAIState(actor);
+    if (!state || state->beacon) return;
+    PlayerHatFunction* hat = GetHatFunction();
+    if (hat) {
+        if (hat->pass_through) return;
+        if (state->unit_hits + state->other_hits < hat->hit_limit) SendHitAnything(actor, nullptr);
+    }
+    if (actor->linear_velocity[2] > 25.0f) actor->PlayAnimation("hit_ground");
+    if (hat) hat->OnGround(actor);
+    state->ground_hits++;
+}
+
+void ActorAIThrownSkull::TurnTowardsIntent(SOActor* actor, ActorIntent* intent, float dt) {
+    if (PlayerHatFunction* hat = GetHatFunction()) hat->Turn(actor, intent, dt);
+}

@@ -1,0 +1,161 @@
+#include "game/ai/ai_behavior_targeting.h"
+
+#include <cmath>
+
+#include "framework/actors/actor_combat.h"
+#include "framework/actors/so_actor.h"
+#include "framework/ai/ai_state.h"
+#include "framework/ai/unit_ai_state.h"
+#include "framework/physics/bullet_collision_detection.h"
+#include "framework/physics/spatial/stage_query_service.h"
+#include "framework/stage/stage.h"
+#include "game/ai/unit_actor_helpers.h"
+#include "game/ai/unit_stand_ins.h"
+
+namespace {
+
+const uint32_t kSightFilter = 16;
+
+// The attack reach of attack 0: with the unit's reach for units, the bare range for others.
+float BaseReach(SOActor* actor) {
+    return SOActor::GetActorKind(actor) == ACTOR_KIND_UNIT ? ActorCombat::GetAttackRangeWithReach(actor, 0)
+                                                           : ActorCombat::GetAttackRange(actor, 0);
+}
+
+}  // namespace
+
+// ---- TargetFinder. ----
+
+AIBehaviorTargetFinder::AIBehaviorTargetFinder()
+    : AIBehaviorBase("TargetFinder", 0, 0.1f, UNIT_STATE_AGGRO, 0, {kStatusEffectPreventAction, kStatusEffectFlee}, {}) {}
+
+void AIBehaviorTargetFinder::Think(SOActor* actor, float) {
+    if (!actor || !actor->stage) return;
+    if (UnitPlaysOverrideAnimation(actor)) {
+        SOActor* target = GetUnitAttackTarget(actor);
+        if (target && (!target->stage || target->attributes.hit_points <= 0.0f)) SetUnitAttackTarget(actor, nullptr);
+        return;
+    }
+    Stage* stage = actor->stage;
+    const vec3_t position = UnitPosition(actor);
+    SOActor* nearest = nullptr;
+    float best = 0.0f;
+    const int count = UnitsPlayerManager::GetControllablePlayerCount(stage);
+    for (int i = 0; i < count; i++) {
+        SOActor* player = UnitsPlayerManager::GetControllablePlayer(stage, i);
+        if (!player || !stage->HasLineOfSightBetweenActors(actor, player, kSightFilter)) continue;
+        const float d = UnitPlanarDistanceSquared(position, UnitPosition(player));
+        if (!nearest || d <= best) {
+            nearest = player;
+            best = d;
+        }
+    }
+    const float reach = BaseReach(actor) + ActorCombat::GetHitArea(actor, 0) + actor->collider_bounds.radius_xy;
+    SetUnitAttackTarget(actor, nearest && best < reach * reach ? nearest : nullptr);
+}
+
+// ---- TargetFriend. ----
+
+AIBehaviorTargetFriend::AIBehaviorTargetFriend()
+    : AIBehaviorBase("TargetFriend", 0, 0.2f, 0, UNIT_STATE_ATTACKING, {kStatusEffectPreventAction, kStatusEffectFlee},
+                     {}) {}
+
+void AIBehaviorTargetFriend::Think(SOActor* actor, float) {
+    if (!actor || !actor->stage || UnitPlaysOverrideAnimation(actor)) return;
+    Stage* stage = actor->stage;
+    const float reach = BaseReach(actor) + actor->collider_bounds.radius_xy;
+    Array<int32_t> kinds;
+    kinds.Add(ACTOR_KIND_UNIT);
+    const vec3_t position = UnitPosition(actor);
+    SOActor* nearest = nullptr;
+    float best = 0.0f;
+    if (ActorResultArray* found = QueryLivingActorsAroundActor(actor, &reach, kinds, nullptr)) {
+        for (int i = 0; i < found->count; i++) {
+            SOActor* candidate = found->items[i];
+            if (!candidate || candidate == actor || !candidate->stage) continue;
+            const ActorAttributes& a = candidate->attributes;
+            if (!(a.hit_points > 0.0f) || !(a.hit_points < a.max_hit_points)) continue;
+            if (!a.friend_group.IsFriendOf(actor->attributes.friend_group)) continue;
+            if (!stage->HasLineOfSightBetweenActors(actor, candidate, kSightFilter)) continue;
+            const float d = UnitPlanarDistanceSquared(position, UnitPosition(candidate));
+            if (!nearest || d <= best) {
+                nearest = candidate;
+                best = d;
+            }
+        }
+        if (stage->query_service) stage->query_service->ReleaseActorResultArray(found);
+    }
+    if (nearest && best < reach * reach) {
+        SetUnitAttackTarget(actor, nearest);
+        if (UnitAIState* state = SOActor::GetUnitAIState(actor)) state->Aggro(actor);
+    } else {
+        SetUnitAttackTarget(actor, nullptr);
+    }
+}
+
+// ---- AvoidFriends. ----
+
+AIBehaviorAvoidFriends::AIBehaviorAvoidFriends()
+    : AIBehaviorBase("AvoidFriends", AI_BEHAVIOR_STEERING, 0.0f, 0, 0, {kStatusEffectPreventAction}, {}) {}
+
+void AIBehaviorAvoidFriends::OnGameStart(SOActor* actor) {
+    if (actor) avoidance_range = actor->attributes.friend_avoidance_radius + actor->collider_bounds.radius_xy;
+}
+
+vec3_t AIBehaviorAvoidFriends::Push(float dx, float dy, float r, float range) {
+    const float f = dx * dx + dy * dy;
+    if (f < r * r) {
+        if (std::fabs(dx) < 1e-6f && std::fabs(dy) < 1e-6f) {
+            const float a = UnitsUniform(UnitsGameRandom()) * 2.0f * 3.14159265358979f;
+            return vec3_t{std::cos(a), std::sin(a), 0.0f};
+        }
+        const float length = std::sqrt(f);
+        return length > 0.0f ? vec3_t{dx / length, dy / length, 0.0f} : vec3_t{dx, dy, 0.0f};
+    }
+    const float outer = r + range;
+    if (f < outer * outer) {
+        const float g = std::sqrt(f) - r;
+        // Exactly on the neighbour's edge the formula divides by zero: push as from inside.
+        if (g <= 0.0f) return vec3_t{dx / (r > 0.0f ? r : 1.0f), dy / (r > 0.0f ? r : 1.0f), 0.0f};
+        const float k = (1.0f - g / range) / g;
+        return vec3_t{dx * k, dy * k, 0.0f};
+    }
+    return vec3_t{0, 0, 0};
+}
+
+void AIBehaviorAvoidFriends::Think(SOActor* actor, float frame_time) {
+    refresh_timer -= 2.0f * frame_time;
+    if (!actor || !actor->stage || !actor->HasIntervalElapsed(0.3f)) return;
+    if (UnitPlaysOverrideAnimation(actor)) {
+        steering = vec3_t{0, 0, 0};
+        return;
+    }
+    Stage* stage = actor->stage;
+    const vec3_t position = UnitPosition(actor);
+    if (refresh_timer < 0.0f && stage->query_service) {
+        neighbours.Clear();
+        ActorResultArray* found = stage->query_service->QueryActorsInRadius(position, 3.0f * avoidance_range, true);
+        for (int i = 0; found && i < found->count; i++) {
+            SOActor* other = found->items[i];
+            if (!other || other->HasActorFlag(ACTOR_FLAG_PROJECTILE) || other->state == ACTOR_STATE_DYING) continue;
+            if (!other->attributes.friend_group.IsFriendOf(actor->attributes.friend_group)) continue;
+            StageObjectHandle handle;
+            handle.Set(other);
+            neighbours.Add(handle);
+        }
+        if (found) stage->query_service->ReleaseActorResultArray(found);
+        refresh_timer = 1.0f;
+    }
+    float x = 0.0f, y = 0.0f;
+    for (const StageObjectHandle& handle : neighbours) {
+        StageObject* object = static_cast<StageObject*>(handle.Get());
+        if (!object || object == actor || object->type != SO_TYPE_ACTOR) continue;
+        SOActor* other = static_cast<SOActor*>(object);
+        const vec3_t push = Push(position.x - other->transform.stage_position[0],
+                                 position.y - other->transform.stage_position[1], other->collider_bounds.radius_xy,
+                                 avoidance_range);
+        x += push.x;
+        y += push.y;
+    }
+    steering = vec3_t{x, y, 0.0f};
+}

@@ -1,0 +1,101 @@
+#include "game/ai/gloomkin_ai_classes.h"
+
+#include "framework/ai/ai_state.h"
+
+#include "framework/ai/actor_ai.h"
+#include "game/ai/actor_ai_behavioral_obstacle.h"
+#include "game/ai/actor_ai_boss_mech.h"
+#include "game/ai/actor_ai_boss_mother_mireling.h"
+#include "game/ai/actor_ai_boss_webmatron.h"
+#include "game/ai/actor_ai_breakable.h"
+#include "game/ai/actor_ai_collectible.h"
+#include "game/ai/actor_ai_dark_elf_archer.h"
+#include "game/ai/actor_ai_explosive.h"
+#include "game/ai/actor_ai_minibosses.h"
+#include "game/ai/actor_ai_player.h"
+#include "game/ai/actor_ai_projectile.h"
+#include "game/ai/actor_ai_shooting_trap.h"
+#include "game/ai/actor_ai_thrown_skull.h"
+#include "game/ai/actor_ai_transporter.h"
+#include "game/ai/actor_ai_trigger_area.h"
+#include "game/ai/ai_behavior_attack_ballistic.h"
+#include "game/ai/ai_behavior_attack_beam.h"
+#include "game/ai/ai_behavior_attack_charge.h"
+#include "game/ai/ai_behavior_attack_melee.h"
+#include "game/ai/ai_behavior_attack_ranged.h"
+#include "game/ai/ai_behavior_damager_things.h"
+#include "game/ai/ai_behavior_explosives.h"
+#include "game/ai/ai_behavior_heal.h"
+#include "game/ai/ai_behavior_invisibility.h"
+#include "game/ai/ai_behavior_knockback.h"
+#include "game/ai/ai_behavior_leap.h"
+#include "game/ai/ai_behavior_movement.h"
+#include "game/ai/ai_behavior_route.h"
+#include "game/ai/ai_behavior_solidify_dps.h"
+#include "game/ai/ai_behavior_spawn_minions.h"
+#include "game/ai/ai_behavior_status_effect_area.h"
+#include "game/ai/ai_behavior_targeting.h"
+
+void RegisterGloomkinAIClasses() {
+    InstallAICombatServices();
+    // ---- The player's AIs: the player, its collectibles, projectiles and its thrown skull. ----
+    ActorAI::RegisterActorAI(new ActorAIPlayer());
+    ActorAI::RegisterActorAI(new ActorAICollectible());
+    ActorAI::RegisterActorAI(new ActorAIProjectile());
+    ActorAI::RegisterActorAI(new ActorAIThrownSkull());
+    // ---- End of the player's AIs. ----
+    ActorAI::RegisterActorAI(new ActorAIDarkElfArcher());
+    ActorAI::RegisterActorAI(new ActorAILaserBot());
+    ActorAI::RegisterActorAI(new ActorAIBossMotherMireling());
+    ActorAI::RegisterActorAI(new ActorAIBossTroll());
+    ActorAI::RegisterActorAI(new ActorAIBossWebmatron());
+    ActorAI::RegisterActorAI(new ActorAIBossMech());
+    ActorAI::RegisterActorAI(new ActorAITriggerArea());
+    ActorAI::RegisterActorAI(new ActorAITriggerAreaTrap());
+    ActorAI::RegisterActorAI(new ActorAIShootingTrap());
+    ActorAI::RegisterActorAI(new ActorAIBreakable());
+    ActorAI::RegisterActorAI(new ActorAIExplosive());
+    ActorAI::RegisterActorAI(new ActorAIBehavioralObstacle());
+    ActorAI::RegisterActorAI(new ActorAITransporter());
+    // The minibosses; their random start timers are drawn here, once, for every actor of the run.
+    ActorAI::RegisterActorAI(new ActorAIMiniBossFireMage());
+    ActorAI::RegisterActorAI(new ActorAIMiniBossKobold());
+    ActorAI::RegisterActorAI(new ActorAIMiniBossTroll());
+    ActorAI::RegisterActorAI(new ActorAIMiniBossDarkElfArcher());
+    ActorAI::RegisterActorAI(new ActorAIMiniBossDarkElfAssassin());
+    ActorAI::RegisterActorAI(new ActorAIMiniBossWurm());
+    ActorAI::RegisterActorAI(new ActorAIMiniBossSimpleMinionSpawner());
+    ActorAI::RegisterActorAI(new ActorAIMinibossLaserBot());
+    ActorAI::RegisterActorAI(new ActorAIMiniBossCleric());
+    ActorAI::RegisterActorAI(new ActorAIMiniBossLivingArmor());
+    ActorAI::RegisterActorAI(new ActorAIDummy());
+
+    AIBehavior::RegisterAIBehavior(new AIBehaviorBallisticProjectiles());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorExplode());
+    for (int32_t index = 0; index < 4; index++) AIBehavior::RegisterAIBehavior(new AIBehaviorAttackMelee(index));
+    AIBehavior::RegisterAIBehavior(new AIBehaviorAttackRanged());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorAttackBallistic());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorAttackBeam());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorAttackCharge());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorAttackLeapCharge());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorLeapFollowPlayer());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorSpawnMinions());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorSpawnDamagerThings());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorSeekPlayer());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorAvoidPlayer());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorAvoidFriends());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorAvoidTraps());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorTargetFinder());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorTargetFriend());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorHeal());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorTurnTowardsAttackTarget());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorWanderAround());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorSolidifyOnAttack());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorInvisibility());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorStatusEffectArea());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorFlee());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorDamagerThingArea());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorDPSAnnounce());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorDash());
+    AIBehavior::RegisterAIBehavior(new AIBehaviorKnockbackWave());
+}

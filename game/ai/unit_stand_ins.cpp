@@ -1,0 +1,158 @@
+#include "game/ai/unit_stand_ins.h"
+
+#include <cmath>
+#include <string>
+
+#include "framework/actors/so_actor.h"
+#include "framework/ai/ai_state.h"
+#include "framework/ai/combat_rules_stand_in.h"
+#include "framework/physics/roadmaps/roadmap_manager.h"
+#include "framework/stage/stage.h"
+
+namespace {
+
+vec3_t PositionOf(const SOActor* actor) {
+    return vec3_t{actor->transform.stage_position[0], actor->transform.stage_position[1],
+                  actor->transform.stage_position[2]};
+}
+
+bool IsLiving(const SOActor* actor) {
+    return actor && actor->stage && actor->state != ACTOR_STATE_DYING && actor->attributes.hit_points > 0.0f;
+}
+
+template <typename Visit>
+void ForEachPlayer(Stage* stage, Visit visit) {
+    if (!stage) return;
+    for (int i = 0; i < stage->GetNumActors(); i++) {
+        SOActor* actor = stage->GetActorByIndex(i);
+        if (IsLiving(actor) && SOActor::GetActorKind(actor) == ACTOR_KIND_PLAYER) {
+            if (!visit(actor)) return;
+        }
+    }
+}
+
+void MeleeAttack(const char* what, SOActor* actor, const vec3_t& point, int32_t index) {
+    if (!actor) return;
+    char line[160];
+    snprintf(line, sizeof line, "%s %s %d %g %g", what, actor->id.c_str(), index, point.x, point.y);
+    GetCombatCalls().push_back(line);
+    const float area = ActorCombat::GetHitArea(actor, index);
+    const float damage = ActorCombat::GetAttackDamage(actor, index);
+    const int32_t type = ActorCombat::GetAttackDamageType(actor, index);
+    Array<SOActor*> hit;
+    ForEachPlayer(actor->stage, [&](SOActor* player) {
+        const float dx = player->transform.stage_position[0] - point.x;
+        const float dy = player->transform.stage_position[1] - point.y;
+        const float reach = area + player->collider_bounds.radius_xy;
+        if (dx * dx + dy * dy <= reach * reach) hit.Add(player);
+        return true;
+    });
+    for (SOActor* player : hit) DealCombatDamage(actor, player, type, damage);
+}
+
+}  // namespace
+
+int UnitsPlayerManager::GetControllablePlayerCount(Stage* stage) {
+    int count = 0;
+    ForEachPlayer(stage, [&](SOActor*) {
+        count++;
+        return true;
+    });
+    return count;
+}
+
+SOActor* UnitsPlayerManager::GetControllablePlayer(Stage* stage, int index) {
+    SOActor* found = nullptr;
+    int n = 0;
+    ForEachPlayer(stage, [&](SOActor* player) {
+        if (n++ == index) found = player;
+        return found == nullptr;
+    });
+    return found;
+}
+
+bool UnitsPlayerManager::AnyPlayerActive(Stage* stage) { return GetControllablePlayerCount(stage) > 0; }
+
+SOActor* UnitsPlayerManager::GetNearestPlayer(Stage* stage, const vec3_t& position) {
+    SOActor* nearest = nullptr;
+    float best = 0.0f;
+    ForEachPlayer(stage, [&](SOActor* player) {
+        const float dx = player->transform.stage_position[0] - position.x;
+        const float dy = player->transform.stage_position[1] - position.y;
+        const float d = dx * dx + dy * dy;
+        if (!nearest || d < best) {
+            nearest = player;
+            best = d;
+        }
+        return true;
+    });
+    return nearest;
+}
+
+RandomGenerator& UnitsGameRandom() {
+    static RandomGenerator generator;
+    return generator;
+}
+
+float UnitsUniform(RandomGenerator& generator) {
+    return static_cast<float>(generator.Next() * (1.0 / 4294967296.0));
+}
+
+float& UnitsCameraHold() {
+    static float hold = 0.0f;
+    return hold;
+}
+
+bool& UnitsNoChaseFlag() {
+    static bool flag = false;
+    return flag;
+}
+
+bool UnitsIsInCameraView(Stage*, const vec3_t&) { return true; }
+
+SOActor* UnitsFindTrapAt(Stage* stage, const vec3_t& position, float radius) {
+    if (!stage) return nullptr;
+    for (int i = 0; i < stage->GetNumActors(); i++) {
+        SOActor* actor = stage->GetActorByIndex(i);
+        if (!IsLiving(actor) || SOActor::GetActorKind(actor) != ACTOR_KIND_TRAP) continue;
+        const float dx = actor->transform.stage_position[0] - position.x;
+        const float dy = actor->transform.stage_position[1] - position.y;
+        const float reach = radius + actor->collider_bounds.radius_xy;
+        if (dx * dx + dy * dy < reach * reach) return actor;
+    }
+    return nullptr;
+}
+
+Array<UnitsGroundWarning>& UnitsGroundWarnings() {
+    static Array<UnitsGroundWarning> warnings;
+    return warnings;
+}
+
+void UnitsDamageRules::MeleeAreaAttack(SOActor* actor, const vec3_t& point, int32_t index) {
+    MeleeAttack("melee_area_attack", actor, point, index);
+}
+
+void UnitsDamageRules::MeleeSweepAttack(SOActor* actor, const vec3_t& point, int32_t index) {
+    MeleeAttack("melee_sweep_attack", actor, point, index);
+}
+
+bool UnitsPathStandIn::FindPath(SOActor* actor, const vec3_t& target, float search_limit, Array<vec3_t>* path) {
+    path->Clear();
+    if (!actor || !actor->stage) return false;
+    RoadmapManager* roadmaps = actor->stage->roadmaps;
+    if (roadmaps && roadmaps->FindRoadmap("walk16")) {
+        return roadmaps->FindPathForActor("walk16", actor, target, path, search_limit) && path->Count() > 0;
+    }
+    path->Add(target);
+    return true;
+}
+
+bool UnitsPathStandIn::FindDashTarget(SOActor* actor, vec3_t* start, vec3_t* end, bool) {
+    if (!actor || !actor->stage) return false;
+    *start = PositionOf(actor);
+    const vec3_t forward = actor->transform.GetXAxis();
+    const float length = std::sqrt(forward.x * forward.x + forward.y * forward.y);
+    if (length <= 0.0f) return false;
+    *end = vec3_t{start->x + forward.x / length * 150.0f, start->y + forward.y / length * 150.0f, start->z};
+    return actor->stage->IsPositionInsideStage(end->x, end->y);
+}

@@ -1,0 +1,91 @@
+#include "game/flow/gloomkin_app_delegate.h"
+
+#include <math.h>
+#include <string.h>
+
+#include "engine/core/dr_api.h"
+#include "engine/data/key_value_store.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/flow/program_info.h"
+#include "framework/screens/localization_manager.h"
+#include "framework/screens/timeline.h"
+
+namespace {
+const float kPi = 3.14159265f;
+const char kWindmill[] = "ui/gfx/windmill.png";
+}  // namespace
+
+GloomkinAppDelegate& GloomkinAppDelegate::Instance() {
+    static GloomkinAppDelegate app_delegate;
+    return app_delegate;
+}
+
+void GloomkinAppDelegate::OnLanguageChanged(const char* language) {
+    (void)language;
+    // stand-in(profiles): the game core hears of the language, and the code is stored as the
+    // profile's global value "lang" and saved, once the game core and the profiles exist.
+}
+
+void GloomkinAppDelegate::OnProfileActivated(KeyValueStore* profile_values) {
+    CobaltfernFramework::Instance().LoadSettingOverrides();
+    // stand-in(game_core): the game core's OnProfileActivated runs here once it exists.
+    if (ProgramInfo::ProductFeatureExists("STEAM") || !profile_values) return;
+    const char* language = profile_values->GetKeyValueString("lang", nullptr);
+    LocalizationManager& localization = LocalizationManager::Instance();
+    if (language && *language && strcmp(language, localization.GetCurrentLanguage()) != 0) {
+        localization.SetLanguage(language, false);
+    }
+}
+
+void GloomkinAppDelegate::OnProfileCreated(KeyValueStore* profile_values) {
+    (void)profile_values;
+    // stand-in(game_core): the game core's OnProfileCreated runs here once it exists.
+}
+
+bool GloomkinAppDelegate::DrawLoadingIndicator(float alpha) {
+    (void)alpha;
+    if (!dr || !dr->graphics) return true;
+    const dr_graphics_api_t* g = dr->graphics;
+    dr_bitmap_t* windmill = g->DR_Graphics_GetBitmap ? g->DR_Graphics_GetBitmap(kWindmill) : nullptr;
+    if (!windmill) return true;
+    const float t = static_cast<float>(dr->DR_GetTime() % 2000);
+    const float angle = -0.2f * cosf(kPi * t / 1000.0f);
+    const float zero = 0.0f, scale = 0.75f, one = 1.0f;
+    g->DR_Graphics_SetColor(&one, &one, &one);
+    g->DR_Graphics_SetBlend(1);
+    g->DR_Graphics_DrawBitmapRS(windmill, &zero, &zero, &angle, &scale);
+    if (g->DR_Graphics_ReleaseBitmap) g->DR_Graphics_ReleaseBitmap(windmill);
+    return true;
+}
+
+bool GloomkinAppDelegate::DrawCloudSyncIndicator() {
+    // stand-in(profiles): the cloud progress and the game resource cache's cloud images do not
+    // exist yet; with no progress nothing is drawn and the default stays off as well.
+    return true;
+}
+
+void GloomkinAppDelegate::StartLoadingTransition() {
+    TimelineEventOptions options;
+    options.transition_type = 3;
+    Timeline::StartEvent("Loading", options);
+}
+
+void GloomkinAppDelegate::OnLocalizationLoaded() {
+    // stand-in(game_core): the game core collects its localised texts here once it exists.
+}
+
+void GloomkinAppDelegate::OnScreenEntered(Screen* screen) {
+    (void)screen;
+    // stand-in(game_core): the game core tells every game module of the screen once it exists.
+}
+
+void GloomkinAppDelegate::OnScreenPopped(Screen* screen) {
+    (void)screen;
+    // stand-in(game_core): the game core tells every game module of the screen once it exists.
+}
+
+void GloomkinAppDelegate::DrawProfileSlot(UIComp* component, const KeyValueStore* entry) {
+    (void)component;
+    (void)entry;
+    // stand-in(profiles): the profile screen and its entries' time values do not exist yet.
+}

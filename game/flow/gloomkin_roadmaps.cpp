@@ -1,0 +1,92 @@
+#include "game/flow/gloomkin_roadmaps.h"
+
+#include <cstring>
+
+#include "engine/core/program.h"
+#include "engine/data/tags.h"
+#include "framework/actors/actor_type.h"
+#include "framework/actors/so_actor.h"
+#include "framework/flow/game_settings.h"
+#include "framework/physics/roadmaps/roadmap_kinds.h"
+#include "framework/physics/roadmaps/roadmap_manager.h"
+#include "framework/stage/stage.h"
+#include "game/flow/roadkinds_trap_cache_stand_in.h"
+#include "game/modules/game_input_actions.h"
+#include "game/modules/gloomkin_settings_cache.h"
+
+namespace {
+
+bool DeveloperMode() { return DRI_Program && DRI_Program->parameters.developer_mode; }
+
+// stand-in(level_generation): the enemy catalogue's boss of the current level does not exist
+// yet; in developer mode a "palace" stage uses the mech boss, when that type is listed.
+ActorType* BossTypeOf(Stage* stage) {
+    if (!DeveloperMode() || !strstr(stage->filename.c_str() ? stage->filename.c_str() : "", "palace")) return nullptr;
+    return ActorType::FindActorType("actors/enemies/boss-mech.xml");
+}
+
+float DashRangeSetting() {
+    const GloomkinSettingsCache* cache = dynamic_cast<GloomkinSettingsCache*>(GameSettings::Instance().GetSettingsCache());
+    return cache ? cache->dash_range : 90.0f;
+}
+
+// stand-in(game_core): the player manager does not exist yet; every player moves with the
+// first player's input.
+vec3_t PlayerMoveDirection(SOActor*) {
+    const dr_vector2_t move = GetPlayerMoveDirection(0);
+    return vec3_t{move.x, move.y, 0.0f};
+}
+
+}  // namespace
+
+GloomkinRoadmapChoices GetGloomkinRoadmapChoices(Stage* stage) {
+    GloomkinRoadmapChoices choices;
+    if (!stage) return choices;
+    const char* layout = stage->key_values.GetKeyValueString("layout_class", "");
+    choices.boss_layout = layout && strcmp(layout, "BOSS") == 0;
+    if (choices.boss_layout) {
+        ActorType* boss = BossTypeOf(stage);
+        choices.flying_boss = boss && boss->tags.ContainsTag("FLYER");
+    }
+    // stand-in(ai): the automatic AI player, the dash behaviour's units and the challenge
+    // module's actor also ask for the long dash links once they exist.
+    choices.dash_reachability = DeveloperMode();
+    choices.level_validity = DeveloperMode();
+    return choices;
+}
+
+void CreateGloomkinRoadmaps(Stage* stage, const GloomkinRoadmapChoices& choices) {
+    if (!stage || !stage->roadmaps) return;
+    RoadmapManager* manager = stage->roadmaps;
+    manager->CreateDefaultRoadmap(stage);
+    manager->RegisterOrDeleteRoadmap(new RoadmapWalk(stage, "walk16", 16.0f, -1.0f));
+    if (choices.boss_layout && choices.flying_boss) {
+        manager->RegisterOrDeleteRoadmap(new RoadmapFly(stage, "fly32", 32.0f, -41.0f));
+    } else if (choices.boss_layout) {
+        manager->RegisterOrDeleteRoadmap(new RoadmapWalk(stage, "walk32", 32.0f, -1.0f));
+    }
+    manager->RegisterOrDeleteRoadmap(new RoadmapFly(stage, "fly", 16.0f, -25.0f));
+    manager->RegisterOrDeleteRoadmap(new RoadmapDash(stage, "dash", 16.0f, -1.0f));
+    if (choices.dash_reachability) {
+        manager->RegisterOrDeleteRoadmap(new RoadmapDashReachability(stage, "dash_reachability", 16.0f, -25.0f));
+    }
+    if (choices.level_validity) {
+        manager->RegisterOrDeleteRoadmap(new RoadmapLevelValidity(stage, "level_validity", 16.0f, -25.0f));
+    }
+    manager->RegisterOrDeleteRoadmap(new RoadmapWallCull(stage, "wallcull", 16.0f, -25.0f));
+}
+
+void CreateGloomkinRoadmaps(Stage* stage) { CreateGloomkinRoadmaps(stage, GetGloomkinRoadmapChoices(stage)); }
+
+void InstallGloomkinRoadmapServices() {
+    GetRoadmapTrapServices().get_trap_handles = GetRoadkindsTrapHandlesStandIn;
+    ActorMovementServices& movement = GetActorMovementServices();
+    movement.dash_range = DashRangeSetting;
+    movement.player_move_direction = PlayerMoveDirection;
+}
+
+void RemoveGloomkinRoadmapServices() {
+    GetRoadmapTrapServices() = RoadmapTrapServices();
+    ClearRoadkindsTrapHandlesStandIn();
+    GetActorMovementServices() = ActorMovementServices();
+}

@@ -1,0 +1,115 @@
+#include "game/flow/manager.h"
+
+#include "engine/audio_input_services/audio/audio_manager.h"
+#include "engine/core/dr_api.h"
+#include "engine/graphics/models/model_manager.h"
+#include "framework/flow/account_manager.h"
+#include "framework/flow/app_delegate.h"
+#include "framework/flow/game_manager.h"
+#include "framework/flow/program_info.h"
+#include "framework/render/particle_effect_manager.h"
+#include "framework/render/shader_effect.h"
+#include "framework/script/script_api_ui.h"
+#include "framework/script/squirrel_manager.h"
+#include "framework/screens/localization_manager.h"
+#include "framework/screens/popup_message.h"
+#include "framework/screens/screen_manager.h"
+#include "framework/screens/screen_timeline.h"
+#include "framework/screens/timeline.h"
+#include "tools/debug/ai_player.h"
+#include "tools/debug/ui_automator.h"
+
+namespace {
+
+dr_program_t program;
+bool focused = true;  // the application is active: its window has the focus
+
+bool ApplicationActive() { return focused; }
+
+int64_t UITime() { return ScreenManager::Instance().ui_time; }
+
+}  // namespace
+
+dr_program_t* ProgramDescriptor() { return &program; }
+
+// The program's entry keeps the focus flag current for the audio manager.
+void SetApplicationFocused(bool on) { focused = on; }
+
+Manager& Manager::Instance() {
+    static Manager manager;
+    return manager;
+}
+
+void Manager::PreInitialize() {
+    dr_program_t* descriptor = ProgramDescriptor();
+    if (dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled() && dr->fs &&
+        dr->fs->DR_FileSystem_AddSearchPath) {
+        dr->fs->DR_FileSystem_AddSearchPath("res://data-src", true);
+    }
+    SquirrelManager::Instance().Initialize();
+    ProgramInfo::Initialize();
+    descriptor->parameters.windowed = ProgramInfo::ProductFeatureExists("START_FULLSCREEN") ? 0 : 1;
+    AudioManager& audio = AudioManager::Get();
+    audio.application_active = ApplicationActive;
+    audio.Initialize();
+    // stand-in(profiles): the profile manager (its lock "ProfileLoadSave", its script functions
+    // and the first loading of the profiles) starts here once it exists.
+}
+
+void Manager::Initialize() {
+    LocalizationManager::Instance().Init();
+    AccountManager::Instance().Initialize();
+    ParticleEffectManager::Init();
+    GameManager::Instance().Initialize();
+    display = ProgramDescriptor()->parameters;
+    // The automatic player's holder reads AUTO_TESTING_MODE and, once the player runs, the
+    // game's "ai-player.xml".
+    AIPlayerManager::Instance().Init();
+    ModelManager::Init();
+    ShaderEffectRegistry::Instance().Init();
+    UIAutomator::Instance().Init();
+    // With AUTO_TESTING_MODE the automatic player runs from the first frame.
+    if (ProgramInfo::ProductFeatureExists("AUTO_TESTING_MODE")) AIPlayerManager::Instance().StartOnProfile();
+    // stand-in(achievements): with ACHIEVEMENTS and LEADERBOARDS, their managers start here
+    // once they exist.
+    // stand-in(analytics): the play log (and its analyst mode with ANALYST) starts here once it
+    // exists.
+    if (app_delegate) app_delegate->OnManagersInitialized();
+
+    // The screen manager starts with the reference resolution: it registers the UI script
+    // functions, loads the templates and runs "autoexec.nut".
+    RegisterUIScriptAPI();
+    SetScriptUITimeSource(UITime);
+    ScreenManager::Instance().Init(display.reference_width > 0 ? display.reference_width : 800,
+                                   display.reference_height > 0 ? display.reference_height : 600);
+    // The developer screen "Timeline" and the one popup screen "PopupMessage" live for the run.
+    ScreenTimeline::Get();
+    static ScreenPopupMessage popup_message;
+    // stand-in(news): with NEWS and without NO_EXTERNAL_LINKS the news feed is made here once
+    // it exists.
+    dr->threading->DR_Threading_LockMainThreadAccess();
+    RegisterTimelineScriptFunctions();
+    dr->threading->DR_Threading_UnlockMainThreadAccess();
+    Timeline::SetActiveTimeline("timeline.xml");
+}
+
+void Manager::Shutdown() {
+    dr->DR_Log(3, "Manager::Shutdown.");
+    ScreenManager::Instance().Shutdown();
+    Timeline::Unload();
+    ParticleEffectManager::Shutdown();
+    // stand-in(analytics): the play log is reset here once it exists.
+    GameManager& games = GameManager::Instance();
+    if (games.GetActiveGame()) games.Unload(games.GetActiveGame());
+    games.Shutdown();
+    SetScriptUITimeSource(nullptr);
+    LocalizationManager::Instance().Shutdown();
+    AIPlayerManager::Instance().Clear();
+    // stand-in(profiles): the profile manager stops its saver and destroys its locks here.
+    UIAutomator::Instance().Shutdown();
+    ShaderEffectRegistry::Instance().Shutdown();
+    ModelManager::FreeAll();
+    Timeline::DeleteProcessor();
+    SquirrelManager::Instance().Shutdown();
+    AccountManager::Instance().Shutdown();
+}

@@ -1,0 +1,129 @@
+// The gloomkin executable: the program's entry. The engine asks for the program descriptor and
+// drives the program through its five callbacks, which forward to the managers (Manager), the
+// framework (CobaltfernFramework) and the game's application delegate.
+#include <string.h>
+
+#include "engine/core/dr_api.h"
+#include "engine/core/dr_event.h"
+#include "engine/core/program.h"
+#include "framework/flow/account_manager.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/flow/loading_screens.h"
+#include "framework/flow/program_info.h"
+#include "framework/screens/screen_manager.h"
+#include "framework/screens/timeline.h"
+#include "framework/screens/ui_comp_selector.h"
+#include "framework/script/script_watchdog.h"
+#include "game/flow/gloomkin_app_delegate.h"
+#include "game/flow/gloomkin_delegate.h"
+#include "game/flow/manager.h"
+#include "game/flow/player_preview_delegate.h"
+#include "game/screens/screen_main_menu.h"
+#include "platform/linux/linux_shell.h"
+#include "tools/debug/crash_info.h"
+
+namespace {
+
+dr_program_t& program = *ProgramDescriptor();
+
+const dr_color_t kPromptText = {0.9f, 0.9f, 0.9f, 1.0f};
+const dr_color_t kPromptHighlight = {0.063f, 0.486f, 0.063f, 1.0f};
+const dr_color_t kPromptHighlightFaded = {0.063f, 0.486f, 0.063f, 0.8f};
+
+// The game's delegates, added before the framework starts: the game's own first, so it is the
+// first delegate and the active one, then the player preview's.
+void AddGameDelegates(CobaltfernFramework& framework) {
+    framework.AddDelegate(new GloomkinCobaltfernDelegate);
+    framework.AddDelegate(new PlayerPreviewDelegate);
+}
+
+int ProgramInit() {
+    // In one executable the engine has set the table already; writing the same pointer again
+    // would race with the engine's threads that read it.
+    if (program.api && dr != program.api) dr = program.api;
+    // stand-in(automation): the game's own automatic player is made here and registered with
+    // AIPlayerManager::Register once it exists; until then the holder runs its generic player.
+    // stand-in(game_core): the game core's initialisation enables the crash information here
+    // until the game core exists.
+    if (ProgramInfo::ProductFeatureExists("CRASH_CATCHER")) CrashInfo::Instance().Activate();
+    // The main menu is registered before the UI files are read, which would otherwise make it
+    // a plain screen from the same file.
+    new ScreenMainMenu;
+    Manager& manager = Manager::Instance();
+    manager.Initialize();
+    manager.app_delegate = &GloomkinAppDelegate::Instance();
+    SetAppDelegate(manager.app_delegate);
+
+    ScreenManager& screens = ScreenManager::Instance();
+    AccountManager& accounts = AccountManager::Instance();
+    accounts.SetBannerStyle(screens.designer_font, kPromptHighlight, kPromptText, 1.0f, 4.0f);
+    accounts.SetReconnectPrompt(screens.designer_font, kPromptHighlightFaded, kPromptText,
+                                "|img src='controller-art/gamepad/button-a.png' scale=1.0|", 0.7f);
+    Timeline::SetProcessor(new CobaltfernTimelineProcessor);
+    CobaltfernFramework::CheckSettingsFiles();
+    SetGameDelegateFactory(AddGameDelegates);
+    for (const char* name : {"Background", "Loading"}) {
+        // A missing screen is reported by the lookup.
+        Screen* screen = Screen::GetScreen(name);
+        if (screen && screens.PreloadScreen(screen)) screens.PushScreen(screen, 0);
+    }
+    screens.SetSelector(new BracketUICompSelector("bracket"));
+    // The framework starts behind the "Loading" screen, on its first update.
+    return 1;
+}
+
+void ProgramShutdown() {
+    // stand-in(game_core): the game core's shutdown marks the clean exit here until it exists.
+    CrashInfo::Instance().MarkCleanExit();
+    CobaltfernFramework::Instance().Shutdown();
+    Manager::Instance().Shutdown();
+}
+
+void ProgramUpdate(float dt) {
+    // stand-in(game_core): the game core's update runs here, before the framework's, once it
+    // exists; of it, the crash information already follows the game while screens are up.
+    if (ScreenManager::Instance().GetScreenFromTop(0)) CrashInfo::Instance().Update();
+    CobaltfernFramework::Instance().Update(dt);
+}
+
+void ProgramDraw(float dt) { CobaltfernFramework::Instance().Draw(dt); }
+
+int ProgramHandleEvent(dr_event_t* event) {
+    if (event->type == DR_EVENT_PARAMETERS_CHECK) {
+        // The engine's services are ready: the managers that must exist before the window do.
+        if (event->parameters_check.api && dr != event->parameters_check.api) dr = event->parameters_check.api;
+        Manager::Instance().PreInitialize();
+    } else if (event->type == DR_EVENT_FOCUS) {
+        SetApplicationFocused(!event->focus.inactive);
+        dr->DR_Log(0, "Focus %s.", event->focus.inactive ? "lost" : "regained");
+    } else if (event->type == DR_EVENT_NOTIFICATION && event->notification.key) {
+        dr->DR_Log(0, "Notification '%s'.", event->notification.key);
+    }
+    // stand-in(game_core): on event 44 (with the screens not loaded yet, or the main menu
+    // up) the game core starts the story or returns to the hub once it exists.
+    // stand-in(input): a key bound to the controller button "REPORT_ISSUE" opens the issue
+    // reporter (outside "LoadingStage") once the game's controller actions and the reporter
+    // exist.
+    return CobaltfernFramework::Instance().HandleEvent(event);
+}
+
+}  // namespace
+
+// Called once by the engine's program loader: the whole record zeroed, then the interface
+// version, the five callbacks and the windowed flag; the engine fills the rest.
+dr_program_t* GetProgramDescriptor() {
+    memset(&program, 0, sizeof(program));
+    program.interface_version = DR_INTERFACE_VERSION;
+    program.Init = ProgramInit;
+    program.Shutdown = ProgramShutdown;
+    program.Update = ProgramUpdate;
+    program.Draw = ProgramDraw;
+    program.HandleEvent = ProgramHandleEvent;
+    program.parameters.windowed = 1;
+    return &program;
+}
+
+int main(int argc, char** argv) {
+    DRI_SetLinuxStopHandler(ScriptWatchdog::RequestStop);
+    return DRI_RunLinuxShell(argc, argv, GetProgramDescriptor, "Gloomkin");
+}

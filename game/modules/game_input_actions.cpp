@@ -1,0 +1,172 @@
+// The game's input actions on the global controller buttons.
+#include "game/modules/game_input_actions.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/audio_input_services/input/controller_buttons.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/flow/program_info.h"
+#include "game/modules/game_camera_core.h"
+
+GameControllerButtons g_game_buttons;
+
+namespace {
+
+constexpr float kHalfPi = 1.5707963f;
+constexpr int kLeftStick = 804;
+
+bool IssueReporter() { return ProgramInfo::ProductFeatureExists("ISSUE_REPORTER"); }
+
+bool Setting(const char* key, bool fallback) {
+    return CobaltfernFramework::Instance().settings.GetKeyValueBoolean(key, fallback);
+}
+
+// stand-in(stage): the stage cannot project the pointer onto its ground plane yet, so the
+// direction from an actor to the mouse target is none.
+dr_vector2_t MouseTargetDirection(int) { return dr_vector2_t{0.0f, 0.0f}; }
+
+bool LastUsedWasdMouse(int player) {
+    return ControllerButtons::Global().GetLastControlType(player) == ControllerButtons::WASDMOUSE;
+}
+
+}  // namespace
+
+void RegisterGameControllerButtons() {
+    ControllerButtons& cb = ControllerButtons::Global();
+    GameControllerButtons& b = g_game_buttons;
+    b.move = cb.RegisterButton("MOVE", 804, -1);
+    b.up = cb.RegisterButton("UP", 87, -1);
+    b.down = cb.RegisterButton("DOWN", 83, -1);
+    b.left = cb.RegisterButton("LEFT", 65, -1);
+    b.right = cb.RegisterButton("RIGHT", 68, -1);
+    b.dash = cb.RegisterButton("DASH", 32, 826);
+    b.attack_1 = cb.RegisterButton("ATTACK_1", 510, 828);
+    b.attack_2 = cb.RegisterButton("ATTACK_2", 512, 829);
+    b.attack_3 = cb.RegisterButton("ATTACK_3", 511, 827);
+    b.use = cb.RegisterButton("USE", 69, 825);
+    b.pause = cb.RegisterButton("PAUSE", 27, 820);
+    b.map = cb.RegisterButton("MAP", 9, 824);
+    b.overlay_map = cb.RegisterButton("OVERLAY_MAP", 16, 811);
+    b.inventory = cb.RegisterButton("INVENTORY", 73, 810);
+    b.complete = cb.RegisterButton("COMPLETE", 82, 802);
+    if (IssueReporter()) b.report_issue = cb.RegisterButton("REPORT_ISSUE", 36, 821);
+
+    cb.AddConfigurableEntry(ControllerButtons::WASDMOUSE, b.up, "Move Up");
+    cb.AddConfigurableEntry(ControllerButtons::WASDMOUSE, b.down, "Move Down");
+    cb.AddConfigurableEntry(ControllerButtons::WASDMOUSE, b.left, "Move Left");
+    cb.AddConfigurableEntry(ControllerButtons::WASDMOUSE, b.right, "Move Right");
+    cb.AddConfigurableButton(b.use, "Use");
+    cb.AddConfigurableButton(b.dash, "Dash");
+    cb.AddConfigurableButton(b.attack_1, "Primary Attack");
+    cb.AddConfigurableButton(b.attack_2, "Special Attack");
+    cb.AddConfigurableButton(b.attack_3, "Skull Throw");
+    cb.AddConfigurableButton(b.map, "Map");
+    cb.AddConfigurableButton(b.overlay_map, "Overlay Map");
+    cb.AddConfigurableButton(b.inventory, "Inventory");
+    cb.AddConfigurableButton(b.complete, "Release Spirit");
+    if (IssueReporter()) cb.AddConfigurableButton(b.report_issue, "Report Issue");
+    if (ProgramInfo::ProductFeatureExists("MOBILE_UI")) cb.SetArtTargetHeight(50.0f);
+}
+
+void LoadGameControllerBindings() { ControllerButtons::Global().LoadBindings(); }
+
+String GetPlayerButtonMarkup(int button, int player, float scale) {
+    ControllerButtons& cb = ControllerButtons::Global();
+    const int type = cb.GetLastControlType(player);
+    if (type == ControllerButtons::TOUCH) {
+        const controller_buttons_hooks_t& hooks = cb.GetHooks();
+        const char* name = cb.GetButtonName(button);
+        dr_bitmap_t* bitmap = hooks.GetControlTooltipBitmap && name ? hooks.GetControlTooltipBitmap(name) : nullptr;
+        return cb.GetBitmapMarkup(bitmap, scale * 0.5f);
+    }
+    if (type == ControllerButtons::GAMEPAD && button == g_game_buttons.move) return cb.GetKeyMarkup(kLeftStick, scale);
+    return cb.GetKeyMarkup(cb.GetButtonKey(player, type, button), scale);
+}
+
+int GetPlayerButtonKey(int button, int player) {
+    ControllerButtons& cb = ControllerButtons::Global();
+    return cb.GetButtonKey(player, cb.GetLastControlType(player), button);
+}
+
+String ReplaceControllerButtonTags(const char* text, int player, float scale) {
+    String result(text ? text : "");
+    // A keyboard player moves with four keys: {MOVE} shows all four (player 0 decides).
+    if (strstr(result.c_str(), "{MOVE}") && LastUsedWasdMouse(0)) result.Replace("{MOVE}", "{UP},{DOWN},{LEFT},{RIGHT}");
+    const GameControllerButtons& b = g_game_buttons;
+    const struct {
+        const char* tag;
+        int button;
+    } tags[] = {{"{ATTACK_1}", b.attack_1}, {"{ATTACK_2}", b.attack_2}, {"{ATTACK_3}", b.attack_3},
+                {"{DASH}", b.dash},         {"{UP}", b.up},             {"{DOWN}", b.down},
+                {"{LEFT}", b.left},         {"{RIGHT}", b.right},       {"{MOVE}", b.move},
+                {"{MAP}", b.map},           {"{OVERLAY_MAP}", b.overlay_map}, {"{INVENTORY}", b.inventory},
+                {"{COMPLETE}", b.complete}, {"{USE}", b.use},           {"{REPORT_ISSUE}", b.report_issue}};
+    for (const auto& t : tags) {
+        if (t.button < 0 || !strstr(result.c_str(), t.tag)) continue;
+        if (t.button == b.report_issue && !IssueReporter()) continue;
+        const String markup = GetPlayerButtonMarkup(t.button, player, scale);
+        result.Replace(t.tag, markup.c_str());
+    }
+    return result;
+}
+
+dr_vector2_t GetPlayerMoveDirection(int player) {
+    ControllerButtons& cb = ControllerButtons::Global();
+    if (LastUsedWasdMouse(player) && Setting("movedir_from_mouse", false)) {
+        if (!cb.IsButtonDown(player, g_game_buttons.up)) return dr_vector2_t{0.0f, 0.0f};
+        return MouseTargetDirection(player);
+    }
+    const dr_vector2_t v = cb.GetMoveAxis(player);
+    // The stick turns with the camera's yaw, except while the camera turns with its target.
+    const GameCamera& camera = GameCameraCore::Instance().camera;
+    if (camera.mode == GAME_CAMERA_RELATIVE_TO_TARGET || (v.x == 0.0f && v.y == 0.0f)) return v;
+    const float angle = atan2f(v.y, v.x) + camera.angles.z + kHalfPi;
+    return dr_vector2_t{cosf(angle), sinf(angle)};
+}
+
+dr_vector2_t GetPlayerAimDirection(int player, bool needs_movement) {
+    if (LastUsedWasdMouse(player) && Setting("mouseaim_weapon", false)) {
+        if (needs_movement) {
+            const dr_vector2_t move = GetPlayerMoveDirection(player);
+            if (move.x == 0.0f && move.y == 0.0f) return move;
+        }
+        return MouseTargetDirection(player);
+    }
+    return GetPlayerMoveDirection(player);
+}
+
+dr_vector2_t GetPlayerDashDirection(int player) {
+    if (LastUsedWasdMouse(player) && Setting("mouseaim_dash", false)) return MouseTargetDirection(player);
+    return GetPlayerMoveDirection(player);
+}
+
+int GetAIPlayerActionIndex(int button) {
+    const GameControllerButtons& b = g_game_buttons;
+    if (button < 0) return -1;
+    const int order[] = {b.move, b.use, b.dash, b.attack_1, b.attack_2, b.attack_3, b.complete, b.pause, b.map, b.overlay_map};
+    for (int i = 0; i < static_cast<int>(sizeof order / sizeof order[0]); i++) {
+        if (order[i] == button) return i;
+    }
+    return -1;
+}
+
+bool IsAutoAimEnabled(bool gamepad) {
+    return gamepad ? Setting("autoaim_gamepad", true) : Setting("autoaim_wasdmouse", true);
+}
+
+bool IsMouseAimEnabled() { return Setting("mouseaim", true); }
+
+void ResetPlayerControlDevices() {
+    ControllerButtons& cb = ControllerButtons::Global();
+    const int none = ControllerButtons::CONTROL_TYPE_NONE;
+    for (int player = 1; player <= 3; player++) cb.SetPlayerDevices(player, none, 0, none, 0);
+    if (ProgramInfo::ProductFeatureExists("VIRTUAL_CONTROLS") &&
+        ProgramInfo::HasControlInterface(PROGRAM_INTERFACE_TOUCH)) {
+        cb.AssignDefaultDevices(0);
+    } else if (ProgramInfo::HasControlInterface(PROGRAM_INTERFACE_GROUP_MOUSE_KEYBOARD)) {
+        cb.SetPlayerDevices(0, ControllerButtons::GAMEPAD, 0, ControllerButtons::WASDMOUSE, 0);
+    } else {
+        cb.SetPlayerDevices(0, ControllerButtons::GAMEPAD, 0, none, 0);
+    }
+}

@@ -1,0 +1,105 @@
+// Player actors on a small stage: the player's type with its animations, the game's
+// controller buttons with keyboard players, and the game stand-ins and feedback records
+// emptied around each test.
+#pragma once
+
+#include <cstring>
+#include <string>
+
+#include "engine/audio_input_services/input/controller_buttons.h"
+#include "engine/core/engine_state.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "game/ai/actor_ai_collectible.h"
+#include "game/ai/actor_ai_player.h"
+#include "game/ai/actor_ai_thrown_skull.h"
+#include "game/ai/player_feedback.h"
+#include "game/ai/player_game_stand_in.h"
+#include "game/modules/game_input_actions.h"
+#include "tests/framework/ai/ai_test_fixture.h"
+
+namespace actor_test {
+
+class PlayerAITest : public GameAITest {
+protected:
+    void SetUp() override {
+        GameAITest::SetUp();
+        ResetGameStandIns();
+        memset(DRI_Engine.key_states, 0, sizeof DRI_Engine.key_states);
+        ControllerButtons& buttons = ControllerButtons::Global();
+        saved_hooks_ = buttons.GetHooks();
+        buttons.SetHooks(controller_buttons_hooks_t{});
+        buttons.Initialize(4);
+        RegisterGameControllerButtons();
+        buttons.ResetAllBindings();
+        for (int player = 0; player < 4; player++) {
+            buttons.SetPlayerDevices(player, ControllerButtons::WASDMOUSE, 0, ControllerButtons::CONTROL_TYPE_NONE, 0);
+        }
+        for (const char* word : {"breakable_collision", "add_coin", "add_bloodstone", "controller_button_down",
+                                 "controller_button_up", "set_skull_projectile_values", "set_immunities"}) {
+            if (!GetCommandWordId(word)) RegisterCommandWord(word, "");
+        }
+    }
+    void TearDown() override {
+        memset(DRI_Engine.key_states, 0, sizeof DRI_Engine.key_states);
+        ControllerButtons::Global().SetHooks(saved_hooks_);
+        GameAITest::TearDown();
+        ResetGameStandIns();
+        CobaltfernFramework::Instance().settings.Clear();
+    }
+    static void ResetGameStandIns() {
+        PlayerGameCoreStandIn::Get().Reset();
+        PlayerRosterStandIn::Get() = PlayerRosterStandIn();
+        PlayerHudStandIn::Get() = PlayerHudStandIn();
+        PlayerWorldStateStandIn::Get() = PlayerWorldStateStandIn();
+        GetPlayerFeedback().clear();
+    }
+
+    // The player's type: idle and walk from creation, the dash pair, the stagger, an attack
+    // and the skull's return, with extra animation nodes.
+    ActorType* PlayerType(const std::string& extra = "", const std::string& name = "actors/player.xml") {
+        const std::string animations =
+            "<array id=\"ANIMATIONS\">"
+            "<node id=\"idle\" category=\"idle\" wrap_mode=\"LOOP\" play_on_create=\"true\" "
+            "forced_animation_length_in_seconds=\"1\"/>"
+            "<node id=\"walk\" category=\"walk\" wrap_mode=\"LOOP\" play_on_create=\"true\" "
+            "forced_animation_length_in_seconds=\"1\"/>"
+            "<node id=\"dash\" category=\"dash\" forced_animation_length_in_seconds=\"0.6\"/>"
+            "<node id=\"nulldash\" category=\"dash\" forced_animation_length_in_seconds=\"0.6\"/>"
+            "<node id=\"receive_damage\" category=\"hurt\" forced_animation_length_in_seconds=\"0.4\"/>"
+            "<node id=\"attack\" category=\"ATTACK\" forced_animation_length_in_seconds=\"1\"/>"
+            "<node id=\"return_skull\" category=\"skull\" forced_animation_length_in_seconds=\"1\"/>" +
+            extra + "</array>"
+            "<array id=\"COLLIDER\"><node id=\"type\" value=\"CYLINDER\"/><node id=\"radius_xy\" value=\"16\"/>"
+            "<node id=\"min_z\" value=\"-40\"/><node id=\"max_z\" value=\"0\"/></array>";
+        return TypeWith(name, new ActorAIPlayer(), animations,
+                        "<node id=\"max_hit_points\" value=\"100\"/><node id=\"actor_flags\" value=\"SOLID\"/>");
+    }
+    SOActor* SpawnPlayer(float x = 100, float y = 100, ActorType* type = nullptr) {
+        SOActor* player = Spawn(type ? type : PlayerType(), ACTOR_FLAG_ALIVE, x, y);
+        player->id = "player";
+        player->state = ACTOR_STATE_ALIVE;
+        return player;
+    }
+    static ActorAIPlayer* AI(SOActor* player) { return dynamic_cast<ActorAIPlayer*>(player->GetAI()); }
+    static PlayerAIState* PState(SOActor* player) { return GetPlayerAIState(player); }
+    void Think(SOActor* actor, float dt) { actor->GetAI()->OnThink(actor, &actor->intent, dt); }
+
+    // The feedback lines that start with the text.
+    static std::vector<std::string> Feedback(const std::string& start) {
+        std::vector<std::string> lines;
+        for (const std::string& line : GetPlayerFeedback()) {
+            if (line.compare(0, start.size(), start) == 0) lines.push_back(line);
+        }
+        return lines;
+    }
+    // The kinds of the affix triggers the player data received, in order.
+    static std::vector<int> TriggerKinds(const PlayerData& data) {
+        std::vector<int> kinds;
+        for (const AffixTriggerEvent& event : data.triggered) kinds.push_back(event.kind);
+        return kinds;
+    }
+
+    controller_buttons_hooks_t saved_hooks_{};
+};
+
+}  // namespace actor_test

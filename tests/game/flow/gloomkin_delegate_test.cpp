@@ -1,0 +1,119 @@
+// The game's delegate: its name and settings, and the first start-up steps of its game (the
+// terrain chunk size, the game settings with the game's cache, the automated time-out).
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "engine/data/data_manager.h"
+#include "framework/actors/actor_combat.h"
+#include "framework/actors/actor_type.h"
+#include "framework/actors/movement.h"
+#include "framework/actors/status_effects.h"
+#include "framework/ai/damager_thing.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/flow/game_settings.h"
+#include "framework/render/particle_effect_manager.h"
+#include "game/flow/gloomkin_delegate.h"
+#include "game/modules/gloomkin_settings_cache.h"
+#include "tests/framework/ui/ui_test_services.h"
+#include "tests/project_resources.h"
+
+namespace gloomkin_delegate_test {
+
+std::set<std::string> features;
+bool FeatureExists(const char* token) { return token && features.count(token) > 0; }
+
+class GloomkinDelegateTest : public testing::Test {
+public:
+    void SetUp() override {
+        services_.Start();
+        services_.engine->Set(&dr_api_t::DR_ProductFeatureExists, FeatureExists);
+        features.clear();
+        ui_test::UIServices::Files()["game_settings.xml"] =
+            "<?xml version=\"1.0\"?>\n<root><array id=\"GAME_SETTINGS\">"
+            "<node id=\"PLAYER_HIT_POINTS\" value=\"250\"/><node id=\"DASH_MAX_CHARGES\" value=\"5\"/>"
+            "</array></root>";
+    }
+    void TearDown() override {
+        ActorType::ReleaseAllActorTypes();  // the types the game's start read
+        GameSettings::Instance().DeleteCache();
+        CobaltfernFramework::Instance().settings.Clear();
+        services_.Stop();
+    }
+    ui_test::UIServices services_;
+};
+
+TEST_F(GloomkinDelegateTest, SettingsAreTheGamesOwn) {
+    GloomkinCobaltfernDelegate game;
+    EXPECT_STREQ(game.GetName(), "Gloomkin");
+    KeyValueStore settings;
+    game.SetDefaultKeyValues(&settings);
+    EXPECT_FALSE(settings.GetKeyValueBoolean("force_dash", true));
+    EXPECT_TRUE(settings.GetKeyValueBoolean("blood", false));
+    EXPECT_FLOAT_EQ(settings.GetKeyValueFloat("overlay_map_alpha", 0.0f), 0.13f);
+    EXPECT_FLOAT_EQ(settings.GetKeyValueFloat("virtualcontrols_scale", 0.0f), 0.5f);
+    EXPECT_TRUE(settings.GetKeyValueBoolean("vibra", false));
+    // The framework's own defaults are not added by the game.
+    EXPECT_EQ(settings.FindKeyValue("tutorials"), nullptr);
+}
+
+TEST_F(GloomkinDelegateTest, InitGameLoadsTheSettingsAndTheTimeOut) {
+    struct Case {
+        std::set<std::string> features;
+        float timeout;
+    } cases[] = {
+        {{}, 0.0f},
+        {{"TIME_OUT_2_MIN"}, 120000.0f},
+        {{"TIME_OUT_4_MIN"}, 240000.0f},
+        {{"TIME_OUT_2_MIN", "TIME_OUT_4_MIN"}, 240000.0f},
+    };
+    for (const Case& c : cases) {
+        features = c.features;
+        GloomkinCobaltfernDelegate game;
+        game.InitGame();
+        EXPECT_EQ(game.automated_timeout, c.timeout) << c.features.size();
+        EXPECT_EQ(CobaltfernFramework::Instance().settings.GetKeyValueInteger("stage_chunk_terrain_chunk_size", 0), 6);
+        auto* cache = dynamic_cast<GloomkinSettingsCache*>(GameSettings::Instance().GetSettingsCache());
+        ASSERT_NE(cache, nullptr);
+        EXPECT_EQ(cache->player_hit_points, 250.0f);
+        EXPECT_EQ(cache->dash_max_charges, 5);
+        EXPECT_EQ(cache->dash_range, 90.0f);  // missing from the file: the default
+        game.ShutdownGame();
+        EXPECT_EQ(GameSettings::Instance().GetSettingsCache(), nullptr);
+    }
+}
+
+TEST_F(GloomkinDelegateTest, InitGameLoadsTheCombatTablesOfTheProjectsContent) {
+    for (const char* name : {"movements.xml", "status-effects.xml", "status-effect-object-mapping.xml",
+                             "damagesounds-settings.xml", "actors/player.xml", "damager-thing-types.xml"}) {
+        ui_test::UIServices::Files()[name] = ProjectResource(name);
+        DataManager::GetProgramInstance().UnloadDatabaseByName(name);
+    }
+    ActorType::CreateListLock();
+    GloomkinCobaltfernDelegate game;
+    game.InitGame();
+    ASSERT_NE(Movement::GetMovement("lunge"), nullptr);
+    EXPECT_EQ(Movement::GetMovement("dash")->move_dir_type, MOVE_DIR_PRIORITY_CONTROL_DIR);
+    EXPECT_EQ(StatusEffectType::GetTypeCount(), 4);
+    EXPECT_NE(StatusEffectType::FindByType(STATUS_EFFECT_PREVENT_ACTION)->object, nullptr);
+    for (const char* size : {"DEFAULT", "LARGE", "LIQUID"}) {
+        EXPECT_NE(DataManager::GetProgramInstance().GetArray("damagesounds-settings.xml", size), nullptr) << size;
+    }
+    ASSERT_GE(ActorCombat::GetTable().Count(), 1);
+    EXPECT_STREQ(ActorCombat::GetTable()[0].type->GetFileName(), "actors/player.xml");
+    EXPECT_NE(DamagerThingType::Find("ACID"), nullptr);
+    game.ShutdownGame();
+    EXPECT_EQ(DamagerThingType::GetCount(), 0);
+    EXPECT_EQ(Movement::GetMovementCount(), 0);
+    EXPECT_EQ(StatusEffectType::GetTypeCount(), 0);
+    EXPECT_EQ(ActorCombat::GetTable().Count(), 0);
+    ParticleEffectManager::Clear();  // the types' effects, which the framework owns
+    ActorType::DestroyListLock();
+    for (const char* name : {"movements.xml", "status-effects.xml", "status-effect-object-mapping.xml",
+                             "damagesounds-settings.xml", "actors/player.xml", "damager-thing-types.xml"}) {
+        DataManager::GetProgramInstance().UnloadDatabaseByName(name);
+    }
+}
+
+}  // namespace gloomkin_delegate_test

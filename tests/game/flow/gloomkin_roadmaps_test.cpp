@@ -1,0 +1,161 @@
+// The game's roadmap table on a headless one-chunk stage: which roadmaps a stage gets, with
+// their kinds, radii and heights, and the traps the kinds are shown.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/ai/ai_state.h"
+#include "framework/physics/roadmaps/roadmap_kinds.h"
+#include "framework/physics/roadmaps/roadmap_manager.h"
+#include "framework/stage/objects/stage_object_handles.h"
+#include "framework/actors/friend_group.h"
+#include "framework/physics/roadmaps/grid_pathfinder.h"
+#include "framework/stage/chunks/ground_tile_type.h"
+#include "game/ai/actor_ai_behavioral_obstacle.h"
+#include "game/flow/gloomkin_roadmaps.h"
+#include "tests/project_resources.h"
+#include "framework/stage/chunks/stage_chunk.h"
+#include "tests/framework/physics/physics_stage_fixture.h"
+
+namespace {
+
+class GloomkinRoadmapsTest : public physics_test::PhysicsStageTest {
+protected:
+    void TearDown() override {
+        stage_.roadmaps->Clear();
+        RemoveGloomkinRoadmapServices();
+        PhysicsStageTest::TearDown();
+    }
+    // The registered roadmaps in order, the default one left out.
+    std::vector<std::string> Names() {
+        std::vector<std::string> names;
+        for (int i = 0; i < stage_.roadmaps->GetRoadmapCount(); i++) {
+            const std::string name = stage_.roadmaps->GetRoadmapName(i);
+            if (name != kDefaultRoadmapName) names.push_back(name);
+        }
+        return names;
+    }
+};
+
+TEST_F(GloomkinRoadmapsTest, TheTableGivesEachStageItsRoadmapsInOrder) {
+    const struct {
+        GloomkinRoadmapChoices choices;
+        std::vector<std::string> names;
+    } cases[] = {
+        {{false, false, false, false}, {"walk16", "fly", "dash", "wallcull"}},
+        {{true, false, false, false}, {"walk16", "walk32", "fly", "dash", "wallcull"}},
+        {{true, true, false, false}, {"walk16", "fly32", "fly", "dash", "wallcull"}},
+        {{false, false, true, true}, {"walk16", "fly", "dash", "dash_reachability", "level_validity", "wallcull"}},
+    };
+    for (const auto& c : cases) {
+        CreateGloomkinRoadmaps(&stage_, c.choices);
+        EXPECT_TRUE(stage_.roadmaps->enabled);
+        EXPECT_EQ(Names(), c.names);
+        stage_.roadmaps->Clear();
+    }
+    CreateGloomkinRoadmaps(&stage_, GloomkinRoadmapChoices{true, true, true, true});
+    const struct {
+        const char* name;
+        float radius, offset;
+        bool ground_bound;
+    } kinds[] = {{"walk16", 16, -1, true}, {"fly32", 32, -41, false}, {"fly", 16, -25, false}, {"dash", 16, -1, true},
+                 {"dash_reachability", 16, -25, true}, {"level_validity", 16, -25, true}, {"wallcull", 16, -25, false}};
+    for (const auto& k : kinds) {
+        Roadmap* roadmap = stage_.roadmaps->FindRoadmap(k.name);
+        ASSERT_NE(roadmap, nullptr) << k.name;
+        EXPECT_FLOAT_EQ(roadmap->radius, k.radius) << k.name;
+        EXPECT_FLOAT_EQ(roadmap->height_offset, k.offset) << k.name;
+        EXPECT_EQ(static_cast<RoadmapBase*>(roadmap)->volatile_tag, TagRegistry::GetTagById("ROADMAP_VOLATILE"));
+        // No ground anywhere on the fixture's stage: only the kinds that need none accept a point.
+        RoadmapNodeData point;
+        point.position[0] = point.position[1] = 90;
+        EXPECT_EQ(roadmap->IsPositionValidAt(point, 0, 0, nullptr, 16, -1), !k.ground_bound) << k.name;
+    }
+}
+
+TEST_F(GloomkinRoadmapsTest, TheStageLayoutDecidesTheBossRow) {
+    EXPECT_FALSE(GetGloomkinRoadmapChoices(&stage_).boss_layout);
+    stage_.key_values.SetKeyValueString("layout_class", "BOSS");
+    const GloomkinRoadmapChoices choices = GetGloomkinRoadmapChoices(&stage_);
+    EXPECT_TRUE(choices.boss_layout);
+    EXPECT_FALSE(choices.flying_boss);  // no boss type outside developer mode
+    EXPECT_FALSE(choices.dash_reachability);
+    EXPECT_FALSE(choices.level_validity);
+}
+
+TEST_F(GloomkinRoadmapsTest, TheKindsSeeTheStagesTrapsAlive) {
+    InstallGloomkinRoadmapServices();
+    ActorType* type = Type("trap.xml");
+    type->custom_key_values.SetKeyValueFloat("size", 40);
+    SOActor* trap = At(type, ACTOR_FLAG_ALIVE, 300, 300);
+    SOActor* crate = At(Type("crate.xml"), ACTOR_FLAG_ALIVE, 500, 300);
+    auto state = std::make_unique<GloomkinAIState>();
+    state->actor_kind = ACTOR_KIND_TRAP;
+    trap->ai_state = state.get();
+    const float at_trap[3] = {310, 300, 0}, at_crate[3] = {500, 300, 0};
+    EXPECT_TRUE(IsTrapAt(&stage_, at_trap, 0));
+    EXPECT_FALSE(IsTrapAt(&stage_, at_crate, 0));
+    Tick(16);  // the list is gathered again in the next step
+    trap->ai_state = nullptr;
+    EXPECT_FALSE(IsTrapAt(&stage_, at_trap, 0));
+    stage_.DeleteStageObject(crate);
+}
+
+}  // namespace
+
+namespace {
+
+// The game's fixture stage: its traps reach the kinds, its props carry their tags, and its low
+// fence stops only the grid's ground layers.
+TEST_F(GloomkinRoadmapsTest, TheContentStageCarriesTrapsTagsAndALowFence) {
+    for (const char* name : {"friend-groups.xml", "actors/traps/spike-plate.xml", "actors/traps/fire-pit.xml",
+                             "actors/props/volatile-barrel.xml", "actors/props/stop-dash-wall.xml",
+                             "actors/props/low-fence.xml", "models/cube.model", "stages/roadmap-kinds.xml"}) {
+        const std::string text = ProjectResource(name);
+        ASSERT_FALSE(text.empty()) << name;
+        ui_test::UIServices::Files()[name] = text;
+        files_.insert(name);
+    }
+    ASSERT_EQ(FriendGroup::LoadFriendGroups(), 3);
+    ActorAI::RegisterActorAI(new ActorAIBehavioralObstacle());
+    GetActorRendererRegistry().Register(new ActorRenderer("Model", ACTOR_RENDERER_MODEL));
+    ASSERT_TRUE(stage_.Load("stages/roadmap-kinds.xml"));
+    for (int i = 0; i < stage_.GetChunkCount(); i++) {
+        StageChunk* chunk = stage_.GetChunk(i);
+        if (!chunk->cells) {
+            ASSERT_TRUE(chunk->AllocateCells());
+        }
+        chunk->InitLoaded();
+    }
+    ASSERT_EQ(stage_.GetNumActors(), 5);
+    InstallGloomkinRoadmapServices();
+    SOActor* plate = stage_.GetActorByIndex(0);
+    SOActor* pit = stage_.GetActorByIndex(1);
+    EXPECT_EQ(SOActor::GetActorKind(plate), ACTOR_KIND_TRAP);
+    EXPECT_FALSE(plate->HasCircleAreaShape());
+    EXPECT_TRUE(pit->HasCircleAreaShape());
+    EXPECT_FLOAT_EQ(plate->GetDamagerThingSize(), 40.0f);
+    const float beside_plate[3] = {90 + 30, 90, 0}, far[3] = {600, 90, 0};
+    EXPECT_TRUE(IsTrapAt(&stage_, beside_plate, 16));
+    EXPECT_FALSE(IsTrapAt(&stage_, far, 16));
+    EXPECT_TRUE(stage_.GetActorByIndex(2)->tags.ContainsTag("ROADMAP_VOLATILE"));
+    EXPECT_TRUE(stage_.GetActorByIndex(3)->tags.ContainsTag("STOP_DASH"));
+    GridPathfinder grid;
+    grid.Build(&stage_);
+    ASSERT_NE(grid.grid, nullptr);
+    const PathfindingCell* a = grid.grid->GetCell(4, 4);
+    const PathfindingCell* b = grid.grid->GetCell(5, 4);
+    ASSERT_NE(b, nullptr);
+    uint32_t mask = 0;
+    for (int i = 0; i < a->link_count; i++) {
+        if (a->neighbours[i] == b) mask = a->masks[i];
+    }
+    EXPECT_EQ(mask & 7u, 0u);
+    EXPECT_EQ(mask & 0x38u, 0x38u);
+    stage_.Free();
+    GroundTileType::DeleteAll();  // the placeholders of the stage's tile names
+}
+
+}  // namespace
