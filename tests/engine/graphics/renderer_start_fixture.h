@@ -13,6 +13,7 @@
 #include "engine/core/threading.h"
 #include "engine/graphics/graphics_table.h"
 #include "engine/graphics/renderer/renderer_lifecycle.h"
+#include "engine/graphics/renderer/renderer_objects.h"
 #include "tests/engine/graphics/gl_test_context.h"
 #include "tests/support/test_engine.h"
 
@@ -44,6 +45,7 @@ protected:
     }
     void TearDown() override {
         DRI_StopRenderer();
+        DRI_ResetRendererObjects();
         DRI_ChooseRendererContext(nullptr);
     }
 
