@@ -19,9 +19,16 @@ namespace {
 // In AddressSanitizer builds: the GL driver (and other libraries SDL loads) are unloaded
 // when SDL shuts video down, and their allocations left at exit would then be reported
 // without a library name. Keeping every loaded library until exit lets the leak check
-// name them.
-void KeepLoadedLibrariesUntilExit() {
+// name them. GCC marks such builds with __SANITIZE_ADDRESS__, clang with its feature test.
 #if defined(__SANITIZE_ADDRESS__)
+#define GLOOMKIN_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GLOOMKIN_ADDRESS_SANITIZER 1
+#endif
+#endif
+void KeepLoadedLibrariesUntilExit() {
+#if defined(GLOOMKIN_ADDRESS_SANITIZER)
     dl_iterate_phdr(
         [](struct dl_phdr_info* info, size_t, void*) {
             if (info->dlpi_name && info->dlpi_name[0]) {
