@@ -1,6 +1,15 @@
 // Sanitizer settings compiled into every test program and test host, so that a test run
-// by hand, by CTest or as a child process behaves the same.
+// by hand, by CTest or as a child process behaves the same. GCC marks an address-sanitizer
+// build with __SANITIZE_ADDRESS__, clang only through its feature test.
 #if defined(__SANITIZE_ADDRESS__)
+#define GLOOMKIN_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GLOOMKIN_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(GLOOMKIN_ADDRESS_SANITIZER)
 extern "C" {
 
 // Dynamic TLS is not tracked: the leak check at exit stops with a fatal error on the TLS of a
