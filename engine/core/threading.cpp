@@ -422,6 +422,8 @@ void DRI_DestroyMutexes() {
     // The core mutexes are gone, so nothing guards the named registry any more: only the
     // main thread is left.
     while (named_mutexes.Count() > 0) DR_Threading_DestroyMutex(named_mutexes[0]);
+    // The log's mutex was one of them: a later log line must not lock freed memory.
+    DRI_LogState.mutex = nullptr;
 }
 
 void DRI_ShutdownThreadRegistry() {

@@ -111,8 +111,9 @@ int DRI_GetThreadCount();
 // Debug prints "List of threads alive:" and one line per registered thread, holding the
 // registry's lock.
 void DRI_ListThreads();
-// Destroys the core mutexes, then every registered named mutex. While engine threads still
-// run, the mutexes are left in place: those threads may still hold them.
+// Destroys the core mutexes, then every registered named mutex (the log state forgets its
+// own). While engine threads still run, the mutexes are left in place: those threads may
+// still hold them.
 void DRI_DestroyMutexes();
 // Frees every registry record and the calling thread's state. Threads still running are no
 // longer counted, and skip the registry when they end.

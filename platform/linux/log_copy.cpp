@@ -7,6 +7,8 @@
 #include <string.h>
 #include <sys/types.h>
 
+#include <ios>
+
 namespace {
 
 FILE* original_stderr = nullptr;
@@ -40,6 +42,10 @@ bool DRI_StartLogCopy(const char* path) {
         return false;
     }
     setvbuf(stream, nullptr, _IONBF, 0);
+    // The C++ standard streams bind to the stdio streams the first time they are set up,
+    // which may be later, in a library loaded after this (the GL driver): set them up now on
+    // the real stderr, or they would flush the copy stream after it is closed.
+    static std::ios_base::Init standard_streams;
     copy_file = file;
     copy_failed = false;
     original_stderr = stderr;

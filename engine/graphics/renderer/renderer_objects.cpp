@@ -35,6 +35,14 @@ void DRI_SetRendererImplementation(RendererImplementation* implementation) {
     objects.shaders->set_implementation(implementation);
 }
 
+void DRI_ResetRendererObjects() {
+    dr_renderer_objects_t& objects = Objects();
+    if (objects.implementation) return;
+    last_maximum_texture_size = 2048;
+    objects.shaders->ForgetShaders();
+    *objects.renderer = HighLevelRenderer(nullptr);
+}
+
 void DRI_FlushPendingBatch() {
     BatchRenderer* batch = Objects().batch;
     if (batch->pending > 0 && Objects().implementation) batch->Flush();

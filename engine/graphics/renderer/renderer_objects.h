@@ -26,6 +26,10 @@ const dr_renderer_objects_t& DRI_GetRendererObjects();
 // Hands the backend to the drawing state, the batch and the registry (null at shutdown).
 // Renderer start calls it; tests call it with a backend of their own.
 void DRI_SetRendererImplementation(RendererImplementation* implementation);
+// Without a backend: the objects as a process that never started a renderer has them (a
+// fresh drawing state, no shader slots, 2048 as the last maximum texture size). The objects
+// stay where they are. For tests, between cases.
+void DRI_ResetRendererObjects();
 
 // Draws what the batch holds when it holds vertices.
 void DRI_FlushPendingBatch();

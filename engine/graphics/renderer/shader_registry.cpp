@@ -147,13 +147,16 @@ bool ReadWholeFile(const char* path, String* text, bool* short_read) {
 ShaderRegistry::ShaderRegistry(RendererImplementation* implementation, HighLevelRenderer* renderer)
     : gl_(implementation), renderer_(renderer) {}
 
-ShaderRegistry::~ShaderRegistry() {
+ShaderRegistry::~ShaderRegistry() { ForgetShaders(); }
+
+void ShaderRegistry::ForgetShaders() {
     ForgetPendingCreations();
     for (int i = 0; i < used_; i++) {
         ClearContent(&slots_[i]);
         free(slots_[i].name);
         slots_[i].name = nullptr;
     }
+    used_ = 0;
 }
 
 dr_shader_t* ShaderRegistry::FindOrAddShader(const char* name, bool* existed) {

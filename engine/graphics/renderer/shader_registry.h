@@ -93,6 +93,9 @@ public:
     // Renderer shutdown, before the backend goes: every GL program deleted, the loaded flags
     // cleared, deferred creations forgotten (they were made for this backend).
     void DeletePrograms();
+    // Every slot emptied and its name forgotten, as in a registry just made (programs deleted
+    // while a backend is set). For tests that need a fresh process registry.
+    void ForgetShaders();
 
     // The slots live as long as the process; their programs only as long as one backend.
     void set_implementation(RendererImplementation* implementation) { gl_ = implementation; }

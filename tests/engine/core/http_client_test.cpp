@@ -70,6 +70,7 @@ protected:
         saved_platform_ = DRI_PlatformInfo.platform_id;
         saved_developer_ = DRI_Engine.developer_mode;
         saved_level_ = DRI_Engine.logging_verbose_level;
+        saved_no_popups_ = DRI_PlatformGetNoPopups();
         DRI_Program = nullptr;
         snprintf(DRI_ConfiguredProgram.id, sizeof DRI_ConfiguredProgram.id, "testid");
         snprintf(DRI_ConfiguredProgram.version, sizeof DRI_ConfiguredProgram.version, "1.2");
@@ -92,6 +93,7 @@ protected:
         DRI_PlatformInfo.platform_id = saved_platform_;
         DRI_Engine.developer_mode = saved_developer_;
         DRI_Engine.logging_verbose_level = saved_level_;
+        DRI_PlatformSetNoPopups(saved_no_popups_);
         DRI_SetHTTPReceiveTimeout(0);
     }
 
@@ -128,6 +130,7 @@ private:
     int32_t saved_platform_ = 0;
     bool saved_developer_ = false;
     int32_t saved_level_ = 0;
+    bool saved_no_popups_ = false;
     int log_start_ = 0;
 };
 

@@ -19,6 +19,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/log_file.h"
 #include "engine/core/threading.h"
+#include "platform/platform.h"
 #include "tests/support/memory_files.h"
 
 namespace {
@@ -93,6 +94,7 @@ protected:
         test_support::UseMemoryFiles(*engine_)->DR_FileSystem_OpenFile = FakeOpenFile;
         g_features.clear();
         g_log_on_failed_open = false;
+        DRI_PlatformSetNoPopups(false);
 
         DRI_Engine.developer_mode = true;
         DRI_Engine.console = true;

@@ -1,6 +1,7 @@
 #include "engine/core/threading.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -139,8 +140,8 @@ int first_thread_number = 0;
 int second_thread_number = 0;
 
 // Every test starts and ends with no engine thread running and developer mode on. The suite
-// starts the threading service and its first two threads (each test runs in its own process
-// under CTest, so these are the process's first threads) and shuts it down at its end.
+// starts the threading service and its first two threads (the process's first threads when
+// the suite runs first in its process) and shuts it down at its end.
 class ThreadingTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -182,8 +183,15 @@ using MainThreadAccessTest = ThreadingTest;
 // --- Thread numbers ---
 
 TEST_F(ThreadingTest, FirstThreadsAreNumberedTwoAndThreeAndTheMainThreadOne) {
-    EXPECT_EQ(first_thread_number, 2);
-    EXPECT_EQ(second_thread_number, 3);
+    // Numbers are never reused in a process, so the suite's threads are the first ones only in
+    // a process of their own: a fresh copy of this program runs this test alone and reports.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            fprintf(stderr, "first thread %d, second thread %d\n", first_thread_number, second_thread_number);
+            _exit(0);
+        },
+        testing::ExitedWithCode(0), "first thread 2, second thread 3\n");
     EXPECT_EQ(DR_Threading_GetCurrentThreadId(), 1);
     EXPECT_TRUE(DR_Threading_IsMainThread());
     ASSERT_NE(DRI_GetThreadState(), nullptr);

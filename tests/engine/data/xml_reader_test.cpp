@@ -13,6 +13,7 @@
 
 #include "engine/core/buffer.h"
 #include "engine/core/dr_api.h"
+#include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/data/file_system.h"
 #include "engine/data/scrambled_text.h"
@@ -22,13 +23,25 @@ namespace {
 
 const std::string kProlog = "<?xml version=\"1.0\"?>\n";
 
-// Popups are logged, and the log echoes its lines to stderr once logging is on.
-class LoggingOn : public testing::Environment {
-public:
-    void SetUp() override { DRI_LogState.enabled = 1; }
-    void TearDown() override { DRI_LogState.enabled = 0; }
+// Popups are logged, and the log echoes its lines to stderr once logging is on: each test
+// turns logging on at every level and puts both settings back at its end.
+class XmlReaderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        saved_enabled_ = DRI_LogState.enabled;
+        saved_level_ = DRI_Engine.logging_verbose_level;
+        DRI_LogState.enabled = 1;
+        DRI_Engine.logging_verbose_level = 0;
+    }
+    void TearDown() override {
+        DRI_LogState.enabled = saved_enabled_;
+        DRI_Engine.logging_verbose_level = saved_level_;
+    }
+
+private:
+    uint8_t saved_enabled_ = 0;
+    int32_t saved_level_ = 0;
 };
-const testing::Environment* const kLoggingOn = testing::AddGlobalTestEnvironment(new LoggingOn);
 
 // Runs body with stderr captured and returns the texts logged meanwhile: each line loses
 // its number, time, thread and level prefix, so a text with line breaks reads as written.
@@ -137,9 +150,10 @@ void FakeCloseFile(dr_file_t* file) {
     delete file;
 }
 
-class XmlReaderFileTest : public testing::Test {
+class XmlReaderFileTest : public XmlReaderTest {
 protected:
     void SetUp() override {
+        XmlReaderTest::SetUp();
         dr_file_system_api_t* fs = engine_.Fake(&dr_api_t::fs);
         fs->DR_FileSystem_OpenFile = FakeOpenFile;
         fs->DR_FileSystem_ReadFile = FakeReadFile;
@@ -152,12 +166,13 @@ protected:
     }
     void TearDown() override {
         EXPECT_EQ(g_open_handles, 0) << "every opened file is closed";
+        XmlReaderTest::TearDown();
     }
 
     test_support::TestEngine engine_;
 };
 
-TEST(XmlReaderTest, ChecksTheProlog) {
+TEST_F(XmlReaderTest, ChecksTheProlog) {
     struct Case {
         std::string document;
         bool opens;
@@ -196,7 +211,7 @@ TEST(XmlReaderTest, ChecksTheProlog) {
     }
 }
 
-TEST(XmlReaderTest, MemoryOfThreeBytesOrLessFailsSilently) {
+TEST_F(XmlReaderTest, MemoryOfThreeBytesOrLessFailsSilently) {
     for (const char* text : {"", "<a>", "<?>"}) {
         XmlReader reader;
         bool opened = true;
@@ -209,7 +224,7 @@ TEST(XmlReaderTest, MemoryOfThreeBytesOrLessFailsSilently) {
     EXPECT_FALSE(reader.OpenMemory(nullptr, 20));
 }
 
-TEST(XmlReaderTest, ReadsTheEncodingOfTheProlog) {
+TEST_F(XmlReaderTest, ReadsTheEncodingOfTheProlog) {
     struct Case {
         const char* prolog;
         const char* encoding;  // null: none
@@ -236,7 +251,7 @@ TEST(XmlReaderTest, ReadsTheEncodingOfTheProlog) {
     }
 }
 
-TEST(XmlReaderTest, CutsDocumentsIntoBlocks) {
+TEST_F(XmlReaderTest, CutsDocumentsIntoBlocks) {
     struct Case {
         std::string body;
         std::vector<std::string> blocks;
@@ -265,7 +280,7 @@ TEST(XmlReaderTest, CutsDocumentsIntoBlocks) {
     }
 }
 
-TEST(XmlReaderTest, TellsEndTagsFromSelfClosingTags) {
+TEST_F(XmlReaderTest, TellsEndTagsFromSelfClosingTags) {
     // Each block as its name (or "text"), then "+closing" and "+end" for the flags set.
     auto flags = [](const std::string& body) {
         XmlReader reader;
@@ -301,7 +316,7 @@ TEST(XmlReaderTest, TellsEndTagsFromSelfClosingTags) {
     }
 }
 
-TEST(XmlReaderTest, ResolvesEscapesAndEntitiesInAttributeValues) {
+TEST_F(XmlReaderTest, ResolvesEscapesAndEntitiesInAttributeValues) {
     struct Case {
         const char* written;
         const char* value;
@@ -330,7 +345,7 @@ TEST(XmlReaderTest, ResolvesEscapesAndEntitiesInAttributeValues) {
 // rules read (spaces around '=', escaped quotes, '!', comments, '-' in keys, a tag that
 // stops being plain after some pairs); each gives the same block, and every value length
 // is the length of the value text.
-TEST(XmlReaderTest, EverySpellingOfATagGivesItsBlock) {
+TEST_F(XmlReaderTest, EverySpellingOfATagGivesItsBlock) {
     struct Case {
         const char* tag;
         const char* block;
@@ -365,7 +380,7 @@ TEST(XmlReaderTest, EverySpellingOfATagGivesItsBlock) {
     }
 }
 
-TEST(XmlReaderTest, ReportsParsingErrorsWithLineAndPlace) {
+TEST_F(XmlReaderTest, ReportsParsingErrorsWithLineAndPlace) {
     struct Case {
         std::string body;  // after a one-line prolog
         std::vector<std::string> blocks_before;
@@ -438,7 +453,7 @@ TEST(XmlReaderTest, ReportsParsingErrorsWithLineAndPlace) {
     }
 }
 
-TEST(XmlReaderTest, QuotesAtMostTwoHundredFiftyFourCharacters) {
+TEST_F(XmlReaderTest, QuotesAtMostTwoHundredFiftyFourCharacters) {
     const std::string tail(300, 'z');
     const std::string document = kProlog + "<root>>" + tail;
     XmlReader reader;
@@ -450,7 +465,7 @@ TEST(XmlReaderTest, QuotesAtMostTwoHundredFiftyFourCharacters) {
         << log;
 }
 
-TEST(XmlReaderTest, ReportsTheAttributeLimitWhenTheLastSlotIsFilled) {
+TEST_F(XmlReaderTest, ReportsTheAttributeLimitWhenTheLastSlotIsFilled) {
     struct Case {
         XmlReaderKind kind;
         int attributes;
@@ -489,7 +504,7 @@ TEST(XmlReaderTest, ReportsTheAttributeLimitWhenTheLastSlotIsFilled) {
     }
 }
 
-TEST(XmlReaderTest, LongTagsAreCutAndLongTextOverruns) {
+TEST_F(XmlReaderTest, LongTagsAreCutAndLongTextOverruns) {
     struct Case {
         XmlReaderKind kind;
         int limit;
@@ -523,7 +538,7 @@ TEST(XmlReaderTest, LongTagsAreCutAndLongTextOverruns) {
     }
 }
 
-TEST(XmlReaderTest, UnpacksAndUnscramblesMemoryTextInTheGameReaderOnly) {
+TEST_F(XmlReaderTest, UnpacksAndUnscramblesMemoryTextInTheGameReaderOnly) {
     const std::string document = kProlog + "<root><a v=\"1\"/></root>";
     const std::vector<std::string> blocks = {"root", "a/ v=[1]", "root/"};
     const std::string images[] = {
@@ -542,7 +557,7 @@ TEST(XmlReaderTest, UnpacksAndUnscramblesMemoryTextInTheGameReaderOnly) {
     }
 }
 
-TEST(XmlReaderTest, AScrambledTextWithAChangedByteFailsSilently) {
+TEST_F(XmlReaderTest, AScrambledTextWithAChangedByteFailsSilently) {
     const std::string document = kProlog + "<root/>";
     std::string image = ScrambledImage(document);
     image[DR_SCRAMBLED_HEADER_SIZE + 5] ^= 0x10;
@@ -555,7 +570,7 @@ TEST(XmlReaderTest, AScrambledTextWithAChangedByteFailsSilently) {
     EXPECT_TRUE(reader.IsAtEnd());
 }
 
-TEST(XmlReaderTest, ATagWithTwentyOneBytesIsReadAsPlainText) {
+TEST_F(XmlReaderTest, ATagWithTwentyOneBytesIsReadAsPlainText) {
     const std::string image = std::string(DR_SCRAMBLED_TEXT_TAG, 14) + "1234567";
     ASSERT_EQ(image.size(), 21u);
     XmlReader reader;
@@ -568,7 +583,7 @@ TEST(XmlReaderTest, ATagWithTwentyOneBytesIsReadAsPlainText) {
         << log;
 }
 
-TEST(XmlReaderTest, EveryPrefixOfADocumentReadsToAnEnd) {
+TEST_F(XmlReaderTest, EveryPrefixOfADocumentReadsToAnEnd) {
     const std::string document =
         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n<!-- list -->\n"
         "<array id=\"items\" kind=\"a &amp; b\">\n<node id=\"1\" text=\"say \\\"hi\\\"\n\"/>\n"
@@ -585,7 +600,7 @@ TEST(XmlReaderTest, EveryPrefixOfADocumentReadsToAnEnd) {
     EXPECT_EQ(ReadDocument(document).size(), 11u);
 }
 
-TEST(XmlReaderTest, ReopeningDropsTheFormerDocument) {
+TEST_F(XmlReaderTest, ReopeningDropsTheFormerDocument) {
     XmlReader reader;
     const std::string first = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/><b/>";
     ASSERT_TRUE(reader.OpenMemory(first.data(), first.size()));

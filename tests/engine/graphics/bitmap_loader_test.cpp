@@ -119,6 +119,7 @@ protected:
         for (int i = 0; i < DR_Graphics_GetNumBitmaps(); i++)
             if (dr_bitmap_t* bitmap = DR_Graphics_GetBitmapByIndex(&i)) DRI_FreeBitmap(bitmap);
         DRI_StopRenderer();
+        DRI_ResetRendererObjects();
         DRI_ChooseRendererContext(nullptr);
         DRI_Program = nullptr;
         fs_test::FileSystemTest::TearDown();

@@ -133,6 +133,7 @@ protected:
             while (DRI_ProcessResourceQueue(16) > 0) {
             }
         DRI_StopRenderer();
+        DRI_ResetRendererObjects();
         for (int i = 0; i < DR_Graphics_GetNumBitmaps(); i++)
             if (dr_bitmap_t* bitmap = DR_Graphics_GetBitmapByIndex(&i)) DR_Graphics_RemoveBitmapHandle(bitmap);
         DRI_SetBitmapLoadFunction(nullptr);

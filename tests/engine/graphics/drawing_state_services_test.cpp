@@ -59,6 +59,7 @@ dr_graphics_api_t FilledTable() {
 // The process's drawing state without a backend, back at its start values.
 HighLevelRenderer* FreshState() {
     DRI_SetRendererImplementation(nullptr);
+    DRI_ResetRendererObjects();
     HighLevelRenderer* state = DRI_GetRendererObjects().renderer;
     state->ResetRequestedState();
     return state;
@@ -92,6 +93,7 @@ protected:
             delete bitmap;
         }
         Stop();
+        DRI_ResetRendererObjects();  // nothing left applied: the next test's shader is its own
     }
 
     // What renderer start does for these slots: a backend with its limits, handed to the

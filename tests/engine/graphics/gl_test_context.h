@@ -58,12 +58,49 @@ inline std::vector<int> ReadTexel(GLuint texture, int x, int y, GLuint restore) 
     return {pixel[0], pixel[1], pixel[2], pixel[3]};
 }
 
-// One OpenGL ES 3 context on a hidden offscreen window of width x height, current on the
-// calling thread for the test suite.
-class OffscreenGL {
+// The process's one OpenGL ES 3 context, shared by every suite: starting SDL's video, the
+// software GL driver and a context costs far more than a suite's drawing, so they are made
+// once and kept until exit. Each size asked for has its own hidden offscreen window, kept as
+// well, and the context is made current on it. The software rasteriser's threads are limited
+// to two unless LP_NUM_THREADS is already set.
+class SharedOffscreenGL {
 public:
-    bool Open(int width, int height) {
+    // The context current on a window of width x height, with the GL state of a new context;
+    // false (SDL_GetError tells why) when SDL, the window or the context fails.
+    static bool Use(int width, int height) {
+        Shared& shared = Get();
+        if (shared.context && !SDL_WasInit(SDL_INIT_VIDEO)) shared = Shared();  // someone quit SDL
+        if (!shared.context && !Start(&shared)) return false;
+        SDL_Window* window = nullptr;
+        for (const SizedWindow& sized : shared.windows)
+            if (sized.width == width && sized.height == height) window = sized.window;
+        if (!window) {
+            window = SDL_CreateWindow("renderer test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+            if (!window) return false;
+            shared.windows.push_back({width, height, window});
+        }
+        if (SDL_GL_MakeCurrent(window, shared.context) != 0) return false;
+        ResetState(width, height);
+        return true;
+    }
+
+private:
+    struct SizedWindow {
+        int width, height;
+        SDL_Window* window;
+    };
+    struct Shared {
+        SDL_GLContext context = nullptr;
+        std::vector<SizedWindow> windows;
+    };
+    static Shared& Get() {
+        static Shared shared;
+        return shared;
+    }
+
+    static bool Start(Shared* shared) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("LP_NUM_THREADS", "2", 0);
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -73,24 +110,100 @@ public:
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-        window_ = SDL_CreateWindow("renderer test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window_) return false;
-        context_ = SDL_GL_CreateContext(window_);
-        if (!context_) return false;
+        // The context is made on a window of the first size asked for; any window of the
+        // same configuration can carry it afterwards.
+        SDL_Window* first = SDL_CreateWindow("renderer test", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!first) return false;
+        shared->context = SDL_GL_CreateContext(first);
+        if (!shared->context) {
+            SDL_DestroyWindow(first);
+            return false;
+        }
+        shared->windows.push_back({1, 1, first});
         test_support::KeepLoadedLibrariesUntilExit();
         return true;
     }
-    void Close() {
-        if (context_) SDL_GL_DeleteContext(context_);
-        if (window_) SDL_DestroyWindow(window_);
-        context_ = nullptr;
-        window_ = nullptr;
-        SDL_Quit();
-    }
 
-private:
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
+    // What a suite may take for granted of a new context: nothing bound, the fixed-function
+    // state at its defaults, the viewport and scissor box on the whole window.
+    static void ResetState(int width, int height) {
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glUseProgram(0);
+        glBindVertexArray(0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+        GLint units = 0;
+        glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
+        for (int unit = 0; unit < units; unit++) {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+            glBindTexture(GL_TEXTURE_3D, 0);
+            glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+            glBindSampler(unit, 0);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        GLint attributes = 0;
+        glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
+        for (int i = 0; i < attributes; i++) {
+            glDisableVertexAttribArray(i);
+            glVertexAttribDivisor(i, 0);
+            glVertexAttrib4f(i, 0, 0, 0, 1);
+        }
+        for (GLenum capability : {GL_BLEND, GL_CULL_FACE, GL_DEPTH_TEST, GL_SCISSOR_TEST, GL_STENCIL_TEST,
+                                  GL_POLYGON_OFFSET_FILL, GL_SAMPLE_ALPHA_TO_COVERAGE, GL_SAMPLE_COVERAGE,
+                                  GL_RASTERIZER_DISCARD, GL_PRIMITIVE_RESTART_FIXED_INDEX})
+            glDisable(capability);
+        glEnable(GL_DITHER);
+        glBlendFunc(GL_ONE, GL_ZERO);
+        glBlendEquation(GL_FUNC_ADD);
+        glBlendColor(0, 0, 0, 0);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
+        glDepthRangef(0, 1);
+        glStencilMask(0xFFFFFFFFu);
+        glStencilFunc(GL_ALWAYS, 0, 0xFFFFFFFFu);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CCW);
+        glPolygonOffset(0, 0);
+        glLineWidth(1);
+        glClearColor(0, 0, 0, 0);
+        glClearDepthf(1);
+        glClearStencil(0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);
+        glPixelStorei(GL_UNPACK_SKIP_IMAGES, 0);
+        glHint(GL_GENERATE_MIPMAP_HINT, GL_DONT_CARE);
+        glViewport(0, 0, width, height);
+        glScissor(0, 0, width, height);
+        const GLenum back = GL_BACK;
+        glDrawBuffers(1, &back);
+        glReadBuffer(GL_BACK);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+    }
+};
+
+// The shared context (SharedOffscreenGL) current on a hidden offscreen window of width x
+// height, for a test suite; Close leaves no context current and keeps it for the next suite.
+class OffscreenGL {
+public:
+    bool Open(int width, int height) { return SharedOffscreenGL::Use(width, height); }
+    void Close() { SDL_GL_MakeCurrent(nullptr, nullptr); }
 };
 
 }  // namespace test_support

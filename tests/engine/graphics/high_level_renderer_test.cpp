@@ -38,6 +38,9 @@ protected:
     void TearDown() override {
         backend_->BindFramebuffer(0);
         for (dr_bitmap_t& bitmap : bitmaps_) backend_->DeleteTexture(bitmap.texture);
+        DRI_Engine.autoscale = false;
+        DRI_Engine.autoscale_scale_x = DRI_Engine.autoscale_scale_y = 1.0f;
+        DRI_Engine.autoscale_offset_x = DRI_Engine.autoscale_offset_y = 0.0f;
     }
 
     // A 2D RGBA bitmap with its texture on the GPU; the record lives until the test ends.

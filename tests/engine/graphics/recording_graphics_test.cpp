@@ -311,6 +311,7 @@ protected:
         engine.overlay_zoom = 1.0f;
         engine.autoscale = false;
         engine.autoscale_scale_x = engine.autoscale_scale_y = 1.0f;
+        engine.autoscale_offset_x = engine.autoscale_offset_y = 0.0f;
     }
 
     void TearDown() override {

@@ -1,8 +1,9 @@
 // A test fixture for the whole renderer on a headless context of Width x Height: threading
-// and the context once per suite; per test, recorded messages, the engine's graphics
-// sub-table, a screen of the context's size, the test context chosen for the renderer's
-// start, and "opengl_version" answered from forced_version. Tests start the renderer
-// themselves; TearDown stops it.
+// and the process's shared context made current once per suite; per test, recorded
+// messages, the engine's graphics sub-table, a screen of the context's size, the test context
+// chosen for the renderer's start, and "opengl_version" answered from forced_version. Tests
+// start the renderer themselves; TearDown stops it and leaves the process's renderer objects
+// as a fresh process has them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "engine/core/threading.h"
 #include "engine/graphics/graphics_table.h"
 #include "engine/graphics/renderer/renderer_lifecycle.h"
+#include "engine/graphics/renderer/renderer_objects.h"
 #include "tests/engine/graphics/gl_test_context.h"
 #include "tests/support/test_engine.h"
 
@@ -44,6 +46,7 @@ protected:
     }
     void TearDown() override {
         DRI_StopRenderer();
+        DRI_ResetRendererObjects();
         DRI_ChooseRendererContext(nullptr);
     }
 

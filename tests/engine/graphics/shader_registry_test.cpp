@@ -503,6 +503,7 @@ protected:
             objects.shaders->DeletePrograms();
         }
         DRI_SetRendererImplementation(nullptr);
+        DRI_ResetRendererObjects();
         ShaderRegistryTest::TearDown();
     }
     // Renderer start as far as shaders need it.

@@ -14,6 +14,8 @@
 #include "engine/core/features.h"
 #include "engine/core/log.h"
 #include "engine/core/program.h"
+#include "engine/core/threading.h"
+#include "engine/graphics/fonts/font_registry.h"
 #include "engine/startup/services_table.h"
 #include "tests/support/recording_graphics.h"
 #include "tests/support/test_engine.h"
@@ -112,6 +114,13 @@ protected:
     void TearDown() override {
         DRI_ResetOverlays();
         DRI_ResetRecordingGraphics();
+        // The console font the overlays loaded leaves the process's font registry.
+        for (int i = 0; i < DRI_GetFontSlotCount(); i++) {
+            if (dr_font_t* font = DRI_GetFontSlot(i)) {
+                CoreMutexLock lock(DRI_CORE_MUTEX_GET_FONT);
+                DRI_FONTS_ReleaseFont(font);
+            }
+        }
         DRI_Program = nullptr;
         DRI_Engine.developer_mode = false;
         DRI_LogState.enabled = 0;

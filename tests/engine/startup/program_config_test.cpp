@@ -110,6 +110,9 @@ protected:
         ASSERT_TRUE(DRI_InitFileSystem());
 
         dr_engine_state_t& engine = DRI_Engine;
+        saved_engine_ = {engine.developer_mode,        engine.console,            engine.logging,
+                         engine.logging_verbose_level, engine.console_toggle_key, engine.minimum_frame_time,
+                         engine.current_parameters};
         engine.developer_mode = false;
         engine.console = false;
         engine.logging = false;
@@ -139,8 +142,14 @@ protected:
         DR_ReleaseStringList(paths);
         DRI_PlatformSetNoPopups(false);
         DRI_RendererOperations = nullptr;
-        DRI_Engine.developer_mode = false;
-        DRI_Engine.logging_verbose_level = 2;
+        dr_engine_state_t& engine = DRI_Engine;
+        engine.developer_mode = saved_engine_.developer_mode;
+        engine.console = saved_engine_.console;
+        engine.logging = saved_engine_.logging;
+        engine.logging_verbose_level = saved_engine_.logging_verbose_level;
+        engine.console_toggle_key = saved_engine_.console_toggle_key;
+        engine.minimum_frame_time = saved_engine_.minimum_frame_time;
+        engine.current_parameters = saved_engine_.current_parameters;
         DRI_LinuxOptions = saved_options_;
         engine_.reset();
         while (DRI_GetThreadCount() > 0) DR_Threading_Sleep(1);
@@ -182,6 +191,13 @@ protected:
     std::string boxes_;
     std::optional<test_support::TestEngine> engine_;
     LinuxOptions saved_options_{};
+    // The engine settings the tests change, as they were before.
+    struct SavedEngine {
+        bool developer_mode, console, logging;
+        int32_t logging_verbose_level, console_toggle_key;
+        int64_t minimum_frame_time;
+        dr_parameters_t current_parameters;
+    } saved_engine_{};
 };
 
 TEST_F(ProgramConfigTest, ProjectConfigurationRunsOnThisPlatform) {

@@ -291,6 +291,15 @@ TEST_F(CrashInfoTest, QuickChangesNeverOverlapAndTheCleanExitComesLast) {
         record_.SetContext(String::Format("change %d", i).c_str());
         record_.Update();
     }
+    // The writer thread may not have run yet on a busy machine, and the clean exit drops the
+    // texts still waiting: let it write once, so a change's write comes before the exit's.
+    for (int waited = 0; waited < 5000; waited++) {
+        {
+            std::lock_guard<std::mutex> hold(writes.lock);
+            if (!writes.texts.empty()) break;
+        }
+        usleep(1000);
+    }
     record_.MarkCleanExit();
     record_.SetContext("after");
     record_.Update();

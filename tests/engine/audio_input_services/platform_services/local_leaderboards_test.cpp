@@ -65,6 +65,21 @@ ScoreEvent WaitForEvent() {
     return event;
 }
 
+// The simulated service's reply threads wait half a second to three seconds, as a network
+// would; the tests keep the waits they ask for instead of sleeping them. Other sleeps are real.
+std::mutex g_delays_mutex;
+std::vector<int> g_reply_delays;
+void (*g_real_sleep)(int) = nullptr;
+void KeepReplyDelays(int milliseconds) {
+    const dr_thread_record_t* thread = DRI_GetCurrentThreadRecord();
+    if (thread && thread->name && std::string(thread->name) == "SimulatedLeaderboards") {
+        std::lock_guard<std::mutex> lock(g_delays_mutex);
+        g_reply_delays.push_back(milliseconds);
+        return;
+    }
+    g_real_sleep(milliseconds);
+}
+
 bool g_developer_mode = true;
 bool DeveloperMode() { return g_developer_mode; }
 bool LeaderboardsFeature(const char* token) { return token && std::string(token) == "LEADERBOARDS"; }
@@ -86,6 +101,13 @@ protected:
         engine_->Set(&dr_api_t::DR_PostEvent, RecordPostedEvent)
             .Set(&dr_api_t::DR_IsDeveloperModeEnabled, DeveloperMode)
             .Set(&dr_api_t::DR_ProductFeatureExists, LeaderboardsFeature);
+        dr_threading_api_t* threading = engine_->Patch(&dr_api_t::threading);
+        g_real_sleep = threading->DR_Threading_Sleep ? threading->DR_Threading_Sleep : DR_Threading_Sleep;
+        threading->DR_Threading_Sleep = KeepReplyDelays;
+        {
+            std::lock_guard<std::mutex> lock(g_delays_mutex);
+            g_reply_delays.clear();
+        }
         ASSERT_EQ(0, mkdir((res + "/leaderboards").c_str(), 0777));
         std::ofstream(res + "/leaderboards/leaderboards.xml") << kCategories;
         dr->fs->DR_FileSystem_AddSearchPath("res://", false);
@@ -274,6 +296,14 @@ TEST_F(LeaderboardsFileTest, SimulatedRepliesArriveOnTheirNamedThread) {
     EXPECT_EQ("Unknown leaderboard category 'unknown'.", event.error);
     EXPECT_TRUE(event.scores.empty());
     simulated.Shutdown();
+
+    // Each reply waited its simulated network time first.
+    std::lock_guard<std::mutex> lock(g_delays_mutex);
+    ASSERT_EQ(3u, g_reply_delays.size());
+    for (int delay : g_reply_delays) {
+        EXPECT_GE(delay, 501);
+        EXPECT_LE(delay, 3000);
+    }
 }
 
 }  // namespace

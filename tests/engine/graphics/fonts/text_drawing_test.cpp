@@ -1,4 +1,4 @@
-// Text drawing on the real renderer (headless OpenGL ES, each test in its own process):
+// Text drawing on the real renderer (headless OpenGL ES):
 // glyphs read back where the layout puts them, colour tags that outlast the text, inline
 // images, alignment, the transform path, and the shader a distance-field font draws with.
 #include <gtest/gtest.h>
@@ -66,7 +66,10 @@ protected:
             gl()->DetachTexture(picture_.texture);
             gl()->DeleteTexture(picture_.texture);
         }
-        *DRI_GetTextState() = dr_thread_state_t{0, 0, 0, 0, 1, 1, 0, 0, 0, 0};
+        // The text settings back at their defaults; the thread keeps its number (the main
+        // thread is known by it).
+        dr_thread_state_t* text = DRI_GetTextState();
+        *text = dr_thread_state_t{text->number, 0, 0, 0, 1, 1, 0, 0, 0, 0};
         RendererStartTest::TearDown();
     }
     static RendererImplementation* gl() { return DRI_GetRendererObjects().implementation; }
