@@ -28,6 +28,7 @@
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
 #include "tests/framework/ui/ui_test_services.h"
+#include "tests/support/stage_object_pools.h"
 
 namespace stage_loading_test {
 
@@ -101,7 +102,7 @@ protected:
     Stage& stage() { return *fw().main_stage; }
 
     ui_test::UIServices services_;
-    StageObjectAllocator allocator_;
+    test_support::SharedStageObjects allocator_;
     RecordingDelegate* delegate_ = nullptr;
 };
 
