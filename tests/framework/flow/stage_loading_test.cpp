@@ -87,6 +87,11 @@ protected:
 
     void TearDown() override {
         ScreenManager::Instance().screen_stack.Clear();
+        // A stage load makes "Stage" the active, loaded game: let go as the framework's
+        // shutdown does, so the next start-up loads it again.
+        GameManager& games = GameManager::Instance();
+        if (GameImplementation* game = games.GetActiveGame()) games.Unload(game);
+        games.SetActiveGame(nullptr);
         Stage* stage = fw().main_stage;
         stage->Free();
         delete stage;
