@@ -356,6 +356,9 @@ TEST(GameManagerTest, SetActiveGameFindsStageLoadsOnceAndRefusesUnknownNames) {
     test_support::ClearMessages();
     manager.SetActiveGame("Stage");
     for (const test_support::RecordedMessage& m : test_support::Messages()) EXPECT_NE(m.text, "Loading Game 'Stage'..");
+    // Unloaded, the next selection loads it again (and the next test starts with it unloaded).
+    manager.Unload(manager.GetActiveGame());
+    EXPECT_FALSE(manager.IsLoaded(0));
     manager.SetActiveGame(nullptr);
     dr = saved;
 }
