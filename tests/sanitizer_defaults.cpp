@@ -41,3 +41,14 @@ const char* __lsan_default_suppressions() {
 
 }  // extern "C"
 #endif
+
+// The software GL driver starts a rasteriser thread per core; a test program gets two cores on
+// the test machines, so it is held to two threads unless the caller chose a number itself. Set
+// before main, so every context of the program and its child processes see it.
+#include <stdlib.h>
+
+namespace {
+struct SoftwareGLThreads {
+    SoftwareGLThreads() { setenv("LP_NUM_THREADS", "2", 0); }
+} software_gl_threads;
+}  // namespace

@@ -319,6 +319,10 @@ void SOActor::Reset() {
     StageObject::Reset();
     actor_type = nullptr;
     ai = nullptr;
+    // The attributes (actor flags, hit points, ...) of the actor the slot held last go too: an
+    // actor taken without a type starts from the defaults.
+    ReleaseBehaviors();
+    attributes.Reset();
     renderer_dirty = true;
     static_cache_entry = nullptr;
     static_cache_index = -1;

@@ -276,7 +276,13 @@ void CobaltfernFramework::Shutdown() {
     ActorTypeCache::Instance().Clear();
     // 7. The delegates' game went up only once the registries were complete.
     if (initialised) ForEveryDelegate([](CobaltfernDelegate* d) { d->ShutdownGame(); });
-    if (HasBuilt(STARTUP_GAME)) GameManager::Instance().SetActiveGame(nullptr);
+    // The game is unloaded as well as let go, so that a framework started again in the same
+    // process loads it again.
+    if (HasBuilt(STARTUP_GAME)) {
+        GameManager& games = GameManager::Instance();
+        if (GameImplementation* game = games.GetActiveGame()) games.Unload(game);
+        games.SetActiveGame(nullptr);
+    }
     // 8. The AI classes go first; the types' own AI copies do not need them.
     ActorAI::ClearActorAIs();
     TilesetRegistry::Install(nullptr);
@@ -300,6 +306,7 @@ void CobaltfernFramework::Shutdown() {
     ActorAnimationController::ClearRegistry();
     GetActorRendererRegistry().Clear();
     DestroySettings();
+    if (HasBuilt(STARTUP_CONSOLE)) console.Shutdown();
     // The locks start-up created.
     DestroyMutex(engine_resources.stage_object_lock);
     ActorTypeCache::Instance().lock = nullptr;

@@ -41,6 +41,18 @@ void CobaltfernConsole::Initialize() {
     enabled = true;
 }
 
+void CobaltfernConsole::Shutdown() {
+    if (lock) {
+        ConsoleLock hold(lock);
+        enabled = false;
+    }
+    enabled = false;
+    for (int i = 0; i < messages.Count(); i++) delete messages[i];
+    messages.Clear();
+    if (lock && dr && dr->threading) dr->threading->DR_Threading_DestroyMutex(lock);
+    lock = nullptr;
+}
+
 CobaltfernConsoleMessage* CobaltfernConsole::AddMessage(int level, const char* text, float seconds) {
     if (!enabled) return nullptr;
     if (!text) text = "";

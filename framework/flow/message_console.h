@@ -28,6 +28,9 @@ public:
     static const int kComparedMessages = 4;
 
     void Initialize();
+    // Main thread: deletes the messages, stops taking new ones and destroys the lock, so that
+    // nothing locks it after the engine's mutexes are gone. Initialize starts it again.
+    void Shutdown();
     // Any thread. Null while not initialised. A text equal to one of the newest four
     // messages restarts that message (keeping the longer duration) and returns it.
     CobaltfernConsoleMessage* AddMessage(int level, const char* text, float seconds);

@@ -359,6 +359,10 @@ void Screen::UnloadAllScreens() {
         SERVICE_DEBUG("Unloading screen '%s'..", s->GetName());
         delete s->ui_set;
         s->ui_set = nullptr;
+        // Without its UI set the screen is not preloaded: the next preload loads it again.
+        if (s->preloaded && preloaded_count > 0) preloaded_count--;
+        s->preloaded = false;
+        s->preload_failed = false;
         s->OnUnload();
         if (s->created_from_ui_file) made_from_files.Add(s);
         s = s->next_screen;

@@ -121,7 +121,8 @@ public:
     static bool Preload(Screen* screen);
     // Preloads every screen, or with one_at_a_time only the next one (false until the last).
     static bool PreloadAllScreens(bool one_at_a_time);
-    // Deletes every screen's UI set, calls OnUnload and destroys the screens made from UI files.
+    // Deletes every screen's UI set, marks every screen not preloaded (a failed preload may be
+    // tried again), calls OnUnload and destroys the screens made from UI files.
     static void UnloadAllScreens();
     static Screen* GetFirstScreen() { return ring_head; }
     static int GetScreenCount() { return screen_count; }

@@ -161,6 +161,8 @@ void ScreenManager::Shutdown() {
     }
     loading_bitmap = nullptr;
     cloud_bitmap = nullptr;
+    // A step skipped for work that went with the screens is not carried into the next start.
+    skip_next_time_step = false;
     shutting_down = false;
 }
 

@@ -18,6 +18,11 @@ ScreenTimeline* ScreenTimeline::Get() {
     return g_screen;
 }
 
+void ScreenTimeline::Shutdown() {
+    delete g_screen;
+    g_screen = nullptr;
+}
+
 ScreenTimeline::ScreenTimeline() { SetName("Timeline"); }
 
 bool ScreenTimeline::OnLoad() { return LoadUI("ui/"); }

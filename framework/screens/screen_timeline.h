@@ -16,6 +16,9 @@ public:
 
     // The one screen, named "Timeline"; made on first use.
     static ScreenTimeline* Get();
+    // Deletes the screen, which leaves the ring of screens; the next Get makes a new one. For
+    // a process that starts the screens again (the tests); the screen must not be stacked.
+    static void Shutdown();
 
     ScreenTimeline();
 

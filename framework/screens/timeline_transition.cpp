@@ -40,6 +40,11 @@ TimelineTransition* TimelineTransition::Get() {
     return g_transition;
 }
 
+void TimelineTransition::Shutdown() {
+    delete g_transition;
+    g_transition = nullptr;
+}
+
 TimelineTransition::TimelineTransition()
     : transition_type(TIMELINE_TRANSITION_FADE_BLACK), phase(0), delay(0.0f), parameters_sent(false) {
     SetName("TimelineTransition");

@@ -36,6 +36,10 @@ public:
 
     // The one transition screen, named "TimelineTransition"; made on first use.
     static TimelineTransition* Get();
+    // Deletes the screen, which leaves the ring of screens; the next Get makes a new one. For
+    // a process that starts the screens again (the tests): no loading thread may still run and
+    // the screen must not be stacked.
+    static void Shutdown();
 
     TimelineTransition();
 

@@ -146,6 +146,17 @@ void CameraAnimation::Clear() {
     clear_count++;
 }
 
+void CameraAnimation::Reset() {
+    Clear();
+    position = 0.0;
+    speed = 100.0f;
+    relative_to = StageObjectHandle{};
+    current_node = -1;
+    sample_spacing = 0.0f;
+    pause_time = -1.0f;
+    in_callbacks = false;
+}
+
 void CameraAnimation::Start(const KeyValuePath* source, StageObject* relative) {
     Clear();
     if (source) path = static_cast<KeyValuePath*>(source->Clone());

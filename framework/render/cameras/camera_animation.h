@@ -67,6 +67,9 @@ public:
     // Releases the path copy and the lists; not running.
     void Stop() { Clear(); }
     void Clear();
+    // Clear, and the flight's position, speed, node, pause and relative object back to their
+    // first values: the animation of a camera taken again from its pool.
+    void Reset();
     void SetPosition(double u);
     // Nodes and samples from the held path. False, with a console warning and the flight
     // abandoned, when a node has no key-value store.

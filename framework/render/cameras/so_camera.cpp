@@ -145,11 +145,13 @@ void SOCamera::ResetCameraValues() {
 void SOCamera::Reset() {
     StageObject::Reset();
     ResetCameraValues();
-    animation.Clear();
+    animation.Reset();
     animation.camera.Set(this);
+    ClearQueue();
     stage_camera_after_queue = StageObjectHandle{};
     queue_looping = false;
     queue_index = -1;
+    starting_queue_entry = false;
     const vec3_t eye = GetPosition();
     const vec3_t x_axis = transform.GetXAxis();
     LookAt(eye, vec3_t{eye.x + 10 * x_axis.x, eye.y + 10 * x_axis.y, eye.z + 10 * x_axis.z}, transform.GetNegZAxis());

@@ -21,6 +21,8 @@ void SOSoundSource::Reset() {
     end_on_leave_radius = 1;
     sound_scape = nullptr;
     player.SetSoundScape(nullptr);
+    player.timeline = 0.0f;
+    player.volume = 1.0f;
     range = 0.0f;
     playing = 0;
 }

@@ -332,6 +332,9 @@ void StageObject::Reset() {
     creation_time = 0;
     renderable = nullptr;
     last_drawn_frame = 0;
+    // A link kept from the last use points into a spatial database that may be gone: a
+    // taken object is in none until its stage adds it.
+    spatial_link = nullptr;
     tags.Clear();
 }
 

@@ -44,6 +44,26 @@ bool ConstructObjects(StageObjectPool* pool) {
     return true;
 }
 
+// Destroys the object at index and builds a new one of the pool's kind in its place.
+template <typename Kind>
+void RebuildObject(StageObjectPool* pool, int index) {
+    pool->ObjectAt(index)->~StageObject();
+    new (pool->ObjectAt(index)) Kind();
+}
+
+void RebuildPoolObject(StageObjectPool* pool, int index) {
+    switch (pool->type) {
+        case SO_TYPE_LIGHT: RebuildObject<SOLight>(pool, index); break;
+        case SO_TYPE_MARKER: RebuildObject<SOMarker>(pool, index); break;
+        case SO_TYPE_ACTOR: RebuildObject<SOActor>(pool, index); break;
+        case SO_TYPE_SOUND_SOURCE: RebuildObject<SOSoundSource>(pool, index); break;
+        case SO_TYPE_DECAL: RebuildObject<SODecal>(pool, index); break;
+        case SO_TYPE_PARTICLE_EMITTER: RebuildObject<SOParticleEmitter>(pool, index); break;
+        case SO_TYPE_CAMERA: RebuildObject<SOCamera>(pool, index); break;
+        default: break;
+    }
+}
+
 bool ConstructPool(StageObjectPool* pool) {
     switch (pool->type) {
         case SO_TYPE_LIGHT: return ConstructObjects<SOLight>(pool);
@@ -133,6 +153,30 @@ void StageObjectAllocator::DestroyPool(int32_t type) {
     free(pool->block);
     delete pool;
     pools[type] = nullptr;
+}
+
+void StageObjectAllocator::Reset() {
+    // The named lock may have been destroyed with every other mutex since it was taken
+    // (DRI_DestroyMutexes): it is looked up again by its name.
+    lock = dr && dr->threading ? dr->threading->DR_Threading_CreateMutex("StageObjectAllocator") : nullptr;
+    Lock();
+    for (int32_t type = 1; type <= 7; type++) {
+        StageObjectPool* pool = pools[type];
+        if (!pool) continue;
+        for (int i = 0; i < pool->capacity; i++) {
+            if (pool->ObjectAt(i)->serial != 0) RebuildPoolObject(pool, i);
+        }
+        pool->free_list.Clear();
+        pool->free_list.SetCapacity(pool->capacity);
+        for (int i = 0; i < pool->capacity; i++) pool->free_list.Add(pool->ObjectAt(i));
+    }
+    next_serial = 1;
+    Unlock();
+    g_allocator = this;
+}
+
+void StageObjectAllocator::Withdraw() {
+    if (g_allocator == this) g_allocator = nullptr;
 }
 
 int StageObjectAllocator::GetFreeCount(int32_t type) const {

@@ -59,6 +59,15 @@ public:
     void SetNextSerial(uint32_t serial) { next_serial = serial; }
     int GetFreeCount(int32_t type) const;
 
+    // For a process that keeps one allocator for many uses (the test programs, where building
+    // the pools is most of a stage test's time). Reset puts every pool back as built: objects
+    // still taken are destroyed and built again, the free lists hold every object in their
+    // first order and the next serial is 1; the lock is looked up again by its name, and this
+    // allocator becomes the instance. Withdraw
+    // leaves the pools alone and stops being the instance, as if destroyed.
+    void Reset();
+    void Withdraw();
+
 private:
     void Lock() const;
     void Unlock() const;

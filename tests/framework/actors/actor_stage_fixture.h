@@ -15,6 +15,7 @@
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_data_exports.h"
 #include "tests/framework/actors/actor_test_services.h"
+#include "tests/support/stage_object_pools.h"
 
 namespace actor_test {
 
@@ -115,7 +116,7 @@ protected:
         stage_.step_counter++;
     }
 
-    StageObjectAllocator allocator_;
+    test_support::SharedStageObjects allocator_;
     Stage stage_;
 };
 

@@ -100,6 +100,9 @@ protected:
         ModelManager::FreeAll();
         framework.setting_handles[SETTING_actor_type_cache_size] = nullptr;
         for (const std::string& name : files_) DataManager::GetProgramInstance().UnloadDatabaseByName(name.c_str());
+        // A developer-mode type lookup reads the renames even when the test gave no such file:
+        // the empty database registered then must not stand in for a later test's file.
+        DataManager::GetProgramInstance().UnloadDatabaseByName("cobaltfern.xml");
         DRI_ReadCommandLineOptions("--features ");
         ClearConsole();
         framework.console.enabled = false;

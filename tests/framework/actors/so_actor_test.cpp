@@ -142,10 +142,23 @@ TEST_F(SOActorTest, DebugTextsNameTheTypeAndState) {
     EXPECT_EQ(strchr(one_line.c_str(), '\n'), nullptr);
     EXPECT_NE(strstr(actor->GetDescription().c_str(), " type='actors/debug.xml'"), nullptr);
 
-    SOActor* bare = static_cast<SOActor*>(allocator_.Allocate(SO_TYPE_ACTOR));
+    SOActor* bare = static_cast<SOActor*>(allocator_->Allocate(SO_TYPE_ACTOR));
     ASSERT_NE(bare, nullptr);
     EXPECT_NE(strstr(bare->GetDescription().c_str(), " type='null'"), nullptr);
-    allocator_.Free(bare);
+    allocator_->Free(bare);
+}
+
+TEST_F(SOActorTest, AnActorTakenAgainFromThePoolKeepsNothingOfItsLastUse) {
+    SOActor* actor = static_cast<SOActor*>(allocator_->Allocate(SO_TYPE_ACTOR));
+    ASSERT_NE(actor, nullptr);
+    actor->SetActorFlag(ACTOR_FLAG_ONLY_VISIBLE_IN_EDITOR | ACTOR_FLAG_STATIC, true);
+    actor->attributes.hit_points = 3.0f;
+    allocator_->Free(actor);
+    SOActor* again = static_cast<SOActor*>(allocator_->Allocate(SO_TYPE_ACTOR));
+    ASSERT_EQ(again, actor);  // the slot freed last is taken first
+    EXPECT_EQ(again->attributes.actor_flags, 0u);
+    EXPECT_EQ(again->attributes.hit_points, 100.0f);
+    allocator_->Free(again);
 }
 
 TEST_F(SOActorTest, ThinkStepsFollowThePhaseAndIntervalZeroNeverThinks) {

@@ -134,10 +134,16 @@ TEST_F(ScriptableAITest, ChangingTheEmbeddedScriptMakesANewMachineForTheType) {
     HSQUIRRELVM old = AI(type)->GetVM();
     ASSERT_NE(old, nullptr);
     EXPECT_TRUE(AI(type)->has_on_think);
+    // The new machine may be made at the old one's address: the old one carries a mark.
+    SquirrelManager& scripts = SquirrelManager::Instance();
+    ASSERT_TRUE(scripts.ExecString(old, "first_machine <- true;"));
+    const int machines = scripts.GetVMCount();
     type->embedded_ai_script = "function OnGameStart(a) {}";
     type->ai->OnTypeLoaded(type);
-    EXPECT_FALSE(SquirrelManager::Instance().IsVMAlive(old));
     ASSERT_NE(AI(type)->GetVM(), nullptr);
+    EXPECT_EQ(scripts.GetVMCount(), machines);  // the old machine went as the new one came
+    if (AI(type)->GetVM() != old) EXPECT_FALSE(scripts.IsVMAlive(old));
+    EXPECT_TRUE(scripts.ExecString(AI(type)->GetVM(), "if (\"first_machine\" in getroottable()) throw \"old\";"));
     EXPECT_EQ(SquirrelManagerAccess::NameOf(AI(type)->GetVM()), "ActorAIScriptable.actors/edited.xml");
     EXPECT_FALSE(AI(type)->has_on_think);
     EXPECT_TRUE(AI(type)->has_on_game_start);

@@ -89,6 +89,10 @@ public:
 
     void TearDown() override {
         fw().Shutdown();
+        // The program's data manager keeps what start-up read from this test's files.
+        for (const char* name : {"cobaltfern.xml", "screen-filters.xml", PhysicsMaterial::kDatabaseName}) {
+            DataManager::GetProgramInstance().UnloadDatabaseByName(name);
+        }
         ClearCommandWords();
         DRI_Program = saved_program_;
     }
@@ -193,7 +197,7 @@ TEST_F(FrameworkStartupTest, StepsRunInOrderAndTheGameComesUpLast) {
 
     test_support::ClearMessages();
     fw().Shutdown();
-    ExpectInOrder(Lines(), {"Gloomkin ShutdownGame", "deleted Gloomkin"});
+    ExpectInOrder(Lines(), {"Gloomkin ShutdownGame", "Unloading Game 'Stage'..", "deleted Gloomkin"});
     EXPECT_FALSE(fw().initialised);
     EXPECT_EQ(fw().GetDelegates().Count(), 0);
     EXPECT_EQ(fw().general_vm, nullptr);
@@ -352,6 +356,9 @@ TEST(GameManagerTest, SetActiveGameFindsStageLoadsOnceAndRefusesUnknownNames) {
     test_support::ClearMessages();
     manager.SetActiveGame("Stage");
     for (const test_support::RecordedMessage& m : test_support::Messages()) EXPECT_NE(m.text, "Loading Game 'Stage'..");
+    // Unloaded, the next selection loads it again (and the next test starts with it unloaded).
+    manager.Unload(manager.GetActiveGame());
+    EXPECT_FALSE(manager.IsLoaded(0));
     manager.SetActiveGame(nullptr);
     dr = saved;
 }

@@ -28,6 +28,7 @@
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
 #include "tests/framework/ui/ui_test_services.h"
+#include "tests/support/stage_object_pools.h"
 
 namespace stage_loading_test {
 
@@ -86,6 +87,11 @@ protected:
 
     void TearDown() override {
         ScreenManager::Instance().screen_stack.Clear();
+        // A stage load makes "Stage" the active, loaded game: let go as the framework's
+        // shutdown does, so the next start-up loads it again.
+        GameManager& games = GameManager::Instance();
+        if (GameImplementation* game = games.GetActiveGame()) games.Unload(game);
+        games.SetActiveGame(nullptr);
         Stage* stage = fw().main_stage;
         stage->Free();
         delete stage;
@@ -101,7 +107,7 @@ protected:
     Stage& stage() { return *fw().main_stage; }
 
     ui_test::UIServices services_;
-    StageObjectAllocator allocator_;
+    test_support::SharedStageObjects allocator_;
     RecordingDelegate* delegate_ = nullptr;
 };
 

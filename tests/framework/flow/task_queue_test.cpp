@@ -11,6 +11,7 @@
 
 #include "engine/core/features.h"
 #include "engine/core/threading.h"
+#include "framework/flow/game_manager.h"
 #include "framework/flow/task_queue.h"
 #include "framework/screens/screen_manager.h"
 #include "tests/support/recorded_messages.h"
@@ -92,6 +93,11 @@ protected:
         if (queue_.lock) queue_.Shutdown();
         while (DRI_GetThreadCount() > 0) DR_Threading_Yield();
         DRI_ReadCommandLineOptions("--features ");
+        // Loading a stage makes "Stage" the active, loaded game: let go as the framework's
+        // shutdown does, so the next start-up loads it again.
+        GameManager& games = GameManager::Instance();
+        if (GameImplementation* game = games.GetActiveGame()) games.Unload(game);
+        games.SetActiveGame(nullptr);
     }
 
     void WaitUntilDone() {

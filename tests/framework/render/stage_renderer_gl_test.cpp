@@ -33,6 +33,7 @@
 #include "platform/linux/linux_options.h"
 #include "tests/engine/graphics/renderer_start_fixture.h"
 #include "tests/framework/ui/ui_test_texture.h"
+#include "tests/support/stage_object_pools.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ protected:
     LinuxOptions saved_options_;
     dr_bitmap_t texture_ = {};
     dr_program_t program_{};
-    StageObjectAllocator allocator_;
+    test_support::SharedStageObjects allocator_;
     KeyValueStore settings_;
     std::vector<EngineSetting> overridden_;
     Stage stage_;

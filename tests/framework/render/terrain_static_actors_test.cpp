@@ -24,6 +24,7 @@
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
 #include "tests/framework/render/render_test_graphics.h"
+#include "tests/support/stage_object_pools.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ protected:
     }
 
     test_support::TestEngine engine_;
-    StageObjectAllocator allocator_;
+    test_support::SharedStageObjects allocator_;
     KeyValueStore settings_;
     std::vector<EngineSetting> overridden_;
     Stage stage_;

@@ -423,8 +423,12 @@ TEST_F(ScreenTest, ScreenTemplateLoadsItsUIFileWhenPreloaded) {
     // Unloading destroys the screens made from UI files.
     Screen plain;
     plain.SetName("Plain");
+    ASSERT_TRUE(Screen::Preload(&plain));
     ASSERT_TRUE(plain.LoadUIFromFile("ui/menus/pause.xml"));
     Screen::UnloadAllScreens();
+    // Unloaded screens are preloaded again when asked.
+    EXPECT_FALSE(plain.preloaded);
+    EXPECT_EQ(Screen::GetPreloadedScreenCount(), 0);
     EXPECT_EQ(Screen::FindScreen("Pause"), nullptr);
     EXPECT_EQ(Screen::FindScreen("Empty"), nullptr);
     EXPECT_EQ(Screen::FindScreen("Plain"), &plain);

@@ -420,7 +420,7 @@ TEST_F(StageFormsTest, EveryTruncationOfTheObjectsFailsCleanlyAndReturnsItsObjec
     const BinaryContainerSegment* cells = whole.FindSegment("CELLS");
     stage_.Free();
     int free_counts[8];
-    for (int type = 1; type <= 7; type++) free_counts[type] = allocator_.GetFreeCount(type);
+    for (int type = 1; type <= 7; type++) free_counts[type] = allocator_->GetFreeCount(type);
     for (int32_t size = 0; size <= objects->data_size; size += 7) {
         for (int segment = 0; segment < 2; segment++) {
             BinaryContainer cut;
@@ -434,7 +434,7 @@ TEST_F(StageFormsTest, EveryTruncationOfTheObjectsFailsCleanlyAndReturnsItsObjec
             DR_ReleaseBuffer(broken);
             EXPECT_LE(stage_.GetNumStageObjects(), 8);
             stage_.Free();
-            for (int type = 1; type <= 7; type++) ASSERT_EQ(allocator_.GetFreeCount(type), free_counts[type]) << size;
+            for (int type = 1; type <= 7; type++) ASSERT_EQ(allocator_->GetFreeCount(type), free_counts[type]) << size;
         }
     }
     DR_ReleaseBuffer(image);

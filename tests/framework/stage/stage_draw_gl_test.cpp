@@ -15,6 +15,7 @@
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
 #include "tests/engine/graphics/renderer_start_fixture.h"
+#include "tests/support/stage_object_pools.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ protected:
     }
 
     dr_program_t program_{};
-    StageObjectAllocator allocator_;
+    test_support::SharedStageObjects allocator_;
     KeyValueStore settings_;
     KeyValueFloat* render_scale_ = nullptr;
     std::vector<EngineSetting> overridden_;

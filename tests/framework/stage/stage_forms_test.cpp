@@ -363,13 +363,13 @@ TEST_F(StageFormsTest, DiscardObjectReturnsTheObjectAndItsChildren) {
     stage_.UnregisterStageObject(parent);
     stage_.UnregisterStageObject(child);
     stage_.UnregisterStageObject(grandchild);
-    const int free_lights = allocator_.GetFreeCount(SO_TYPE_LIGHT);
+    const int free_lights = allocator_->GetFreeCount(SO_TYPE_LIGHT);
     StageDefinition definition(&stage_);
     definition.DiscardObject(parent);
     EXPECT_EQ(parent->serial, 0u);
     EXPECT_EQ(child->serial, 0u);
     EXPECT_EQ(grandchild->serial, 0u);
-    EXPECT_EQ(allocator_.GetFreeCount(SO_TYPE_LIGHT), free_lights + 2);
+    EXPECT_EQ(allocator_->GetFreeCount(SO_TYPE_LIGHT), free_lights + 2);
 }
 
 TEST_F(StageFormsTest, AChildStoredBeforeItsParentGetsItsParent) {

@@ -33,6 +33,7 @@
 #include "framework/stage/stage_data_exports.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/recorded_messages.h"
+#include "tests/support/stage_object_pools.h"
 #include "tests/support/test_engine.h"
 
 namespace stage_forms_test {
@@ -315,7 +316,7 @@ protected:
     }
 
     test_support::TestEngine engine_;
-    StageObjectAllocator allocator_;
+    test_support::SharedStageObjects allocator_;
     // One stage: the stage keeps its locks by name, so two stages alive at once would share
     // them. Readings load into it again.
     Stage stage_;

@@ -3,6 +3,7 @@
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
+#include "tests/support/stage_object_pools.h"
 #include "tests/support/test_engine.h"
 
 namespace {
@@ -20,7 +21,7 @@ protected:
     }
 
     test_support::TestEngine engine_;
-    StageObjectAllocator allocator_;
+    test_support::SharedStageObjects allocator_;
     Stage stage_;
 };
 

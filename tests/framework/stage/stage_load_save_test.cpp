@@ -22,6 +22,7 @@
 #include "framework/script/squirrel_manager.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/recorded_messages.h"
+#include "tests/support/stage_object_pools.h"
 #include "tests/support/test_engine.h"
 
 namespace stage_load_save_test {
@@ -103,7 +104,7 @@ protected:
     StageObject* Marker(const char* id) { return stage_.GetStageObjectByTypeAndId(SO_TYPE_MARKER, id); }
 
     test_support::TestEngine engine_;
-    StageObjectAllocator allocator_;
+    test_support::SharedStageObjects allocator_;
     Stage stage_;
     SaveHookDelegate* delegate_ = nullptr;
 };

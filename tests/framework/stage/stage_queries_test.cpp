@@ -19,6 +19,7 @@
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_data_exports.h"
 #include "engine/data/data_exports.h"
+#include "tests/support/stage_object_pools.h"
 #include "tests/support/test_engine.h"
 
 namespace {
@@ -106,7 +107,7 @@ protected:
     test_support::TestEngine engine_;
     dr_program_t program_{};
     dr_program_t* previous_ = nullptr;
-    StageObjectAllocator allocator_;
+    test_support::SharedStageObjects allocator_;
     Stage stage_;
     CountingHooks hooks_;
 };

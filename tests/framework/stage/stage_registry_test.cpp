@@ -16,6 +16,7 @@
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_data_exports.h"
 #include "tests/support/recorded_messages.h"
+#include "tests/support/stage_object_pools.h"
 #include "tests/support/test_engine.h"
 
 namespace {
@@ -51,7 +52,7 @@ protected:
     std::vector<std::string> Popups() { return test_support::LeveledTexts(MessageKind::kPopup); }
 
     test_support::TestEngine engine_;
-    StageObjectAllocator allocator_;
+    test_support::SharedStageObjects allocator_;
     Stage stage_;
 };
 
@@ -136,9 +137,9 @@ TEST_F(StageRegistryTest, DeletingAParentDeletesItsChildrenNewestFirst) {
     EXPECT_EQ(newer->serial, 0u);
     EXPECT_EQ(stage_.GetNumStageObjectsOfType(SO_TYPE_LIGHT), 0);
     // The pool hands out the object freed last first: the older child went back last.
-    StageObject* next = allocator_.Allocate(SO_TYPE_LIGHT);
+    StageObject* next = allocator_->Allocate(SO_TYPE_LIGHT);
     EXPECT_EQ(next, older);
-    allocator_.Free(next);
+    allocator_->Free(next);
 }
 
 TEST_F(StageRegistryTest, DyingActorsTakeOnlyTheSlideCommand) {
@@ -330,7 +331,7 @@ TEST_F(MultichunkPUIDTest, AFullChunkRangeKeepsTheOldIdAndReportsIt) {
     // Fill offsets 1..1999 of chunk 4 with stand-in entries.
     std::vector<StageObject*> fillers;
     for (uint32_t offset = 1; offset < 2000; offset++) {
-        StageObject* filler = allocator_.Allocate(SO_TYPE_DECAL);
+        StageObject* filler = allocator_->Allocate(SO_TYPE_DECAL);
         ASSERT_NE(filler, nullptr);
         filler->puid = 8000 + offset;
         chunk->objects[SO_TYPE_DECAL].Add(filler);
@@ -345,7 +346,7 @@ TEST_F(MultichunkPUIDTest, AFullChunkRangeKeepsTheOldIdAndReportsIt) {
     EXPECT_EQ(Popups().size(), 1u);
     marker->chunk_index = -1;
     chunk->objects[SO_TYPE_DECAL].Clear();
-    for (StageObject* filler : fillers) allocator_.Free(filler);
+    for (StageObject* filler : fillers) allocator_->Free(filler);
 
     // With room the object moves into the range and stays findable by its new id.
     marker->chunk_index = 4;

@@ -12,6 +12,7 @@
 #include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "tests/support/recorded_messages.h"
+#include "tests/support/stage_object_pools.h"
 #include "tests/support/test_engine.h"
 
 namespace {
@@ -42,7 +43,7 @@ protected:
     }
 
     test_support::TestEngine engine_;
-    StageObjectAllocator allocator_;
+    test_support::SharedStageObjects allocator_;
 };
 
 TEST_F(StageTest, InitializeBuildsTheGridOfCellsAndChunks) {
@@ -181,10 +182,10 @@ TEST_F(StageTest, FreeDeletesTheBaseCameraFirstThenEachTypeLastObjectFirst) {
     EXPECT_EQ(stage.handle_table.Count(), 1);
     EXPECT_EQ(stage.GetStageObjectByHandle(marker_handle), nullptr);
     // The pools hand back last in, first out: the last freed comes out first.
-    EXPECT_EQ(allocator_.Allocate(SO_TYPE_LIGHT), light_a);
-    EXPECT_EQ(allocator_.Allocate(SO_TYPE_LIGHT), light_b);
-    EXPECT_EQ(allocator_.Allocate(SO_TYPE_CAMERA), camera);
-    EXPECT_EQ(allocator_.Allocate(SO_TYPE_CAMERA), base);
+    EXPECT_EQ(allocator_->Allocate(SO_TYPE_LIGHT), light_a);
+    EXPECT_EQ(allocator_->Allocate(SO_TYPE_LIGHT), light_b);
+    EXPECT_EQ(allocator_->Allocate(SO_TYPE_CAMERA), camera);
+    EXPECT_EQ(allocator_->Allocate(SO_TYPE_CAMERA), base);
     // A second Free does nothing.
     test_support::ClearMessages();
     stage.Free();

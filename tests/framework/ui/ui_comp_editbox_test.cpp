@@ -279,7 +279,11 @@ TEST_F(EditboxTest, DraggingChangesTheNumber) {
         EXPECT_TRUE(box.HandleEvent(&move));
         EXPECT_STREQ(c.expected, box.text.c_str());
         EXPECT_FALSE(box.select_all);
+        // The box goes out of scope here: the pointer slot forgets it, as a set does for a
+        // component it deletes, so the next box (maybe at the same address) starts unpressed.
+        ScreenManager::Instance().ForgetPointerComp(&box);
     }
+    ASSERT_EQ(nullptr, ScreenManager::Instance().pointers[0].pressed);
     // Not pressed: the move is not taken.
     UICompEditbox box;
     Prepare(&box, kNumbers, 20);

@@ -13,6 +13,8 @@
 #include "engine/core/threading.h"
 #include "engine/startup/services_table.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/screens/screen_timeline.h"
+#include "framework/screens/timeline_transition.h"
 #include "framework/script/squirrel_manager.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/recorded_messages.h"
@@ -50,6 +52,11 @@ public:
 
     void Stop() {
         ScreenManager::Instance().Shutdown();
+        // The timeline's screens are made on first use and kept for the process: they leave
+        // the ring of screens with the test, once no loader thread can still hold them.
+        for (int i = 0; i < 10000 && DRI_GetThreadCount() > 0; i++) DR_Threading_Sleep(1);
+        TimelineTransition::Shutdown();
+        ScreenTimeline::Shutdown();
         SquirrelManager::Instance().Shutdown();
         engine.reset();
         DRI_DestroyMutexes();

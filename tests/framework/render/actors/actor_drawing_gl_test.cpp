@@ -22,6 +22,7 @@
 #include "framework/stage/stage.h"
 #include "tests/engine/graphics/renderer_start_fixture.h"
 #include "tests/framework/ui/ui_test_texture.h"
+#include "tests/support/stage_object_pools.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ protected:
     }
 
     dr_program_t program_{};
-    StageObjectAllocator allocator_;
+    test_support::SharedStageObjects allocator_;
     KeyValueStore settings_;
     std::vector<EngineSetting> overridden_;
     Stage stage_;

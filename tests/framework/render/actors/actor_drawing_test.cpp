@@ -19,6 +19,7 @@
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
 #include "tests/framework/render/render_test_graphics.h"
+#include "tests/support/stage_object_pools.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ protected:
 
     test_support::TestEngine engine_;
     dr_graphics_api_t* graphics_ = nullptr;
-    StageObjectAllocator allocator_;
+    test_support::SharedStageObjects allocator_;
     Stage stage_;
     SOCamera camera_;
     StageRenderer renderer_;

@@ -13,6 +13,7 @@
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
+#include "tests/support/stage_object_pools.h"
 #include "tests/support/test_engine.h"
 
 namespace {
@@ -47,7 +48,7 @@ protected:
     }
 
     test_support::TestEngine engine_;
-    StageObjectAllocator allocator_;
+    test_support::SharedStageObjects allocator_;
     Stage stage_;
     MeshBuffer mesh_;
     bool retry_ = true;

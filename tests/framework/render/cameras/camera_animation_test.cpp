@@ -25,6 +25,7 @@
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_data_exports.h"
 #include "tests/framework/script/script_test_services.h"
+#include "tests/support/stage_object_pools.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ protected:
     }
 
     test_support::TestEngine engine_;
-    StageObjectAllocator allocator_;
+    test_support::SharedStageObjects allocator_;
     Stage stage_;
     RecordingDelegate* delegate_ = nullptr;
     SOCamera* camera_ = nullptr;
@@ -320,6 +321,25 @@ TEST_F(CameraAnimationTest, RotationsPassThroughTheNodes) {
     const CameraAnimationState state = animation.Evaluate();
     const float angle = 2.0f * std::atan2(std::fabs(state.rotation[3]), std::fabs(state.rotation[0]));
     EXPECT_NEAR(angle, 2.3561945f, 0.03f);
+}
+
+TEST_F(CameraAnimationTest, ACameraTakenAgainFromThePoolStartsWithoutTheLastFlight) {
+    CameraAnimation& last = other_camera_->animation;
+    last.current_node = 1;
+    last.position = 0.5;
+    last.pause_time = 2.0f;
+    last.speed = 7.0f;
+    last.in_callbacks = true;
+    SOCamera* freed = other_camera_;
+    if (stage_.spatial_database) stage_.spatial_database->Remove(freed);
+    stage_.DeleteStageObject(freed);
+    SOCamera* again = NewCamera();
+    ASSERT_EQ(again, freed);  // the slot freed last is taken first
+    EXPECT_EQ(again->animation.current_node, -1);
+    EXPECT_EQ(again->animation.position, 0.0);
+    EXPECT_EQ(again->animation.pause_time, -1.0f);
+    EXPECT_EQ(again->animation.speed, 100.0f);
+    EXPECT_FALSE(again->animation.in_callbacks);
 }
 
 TEST_F(CameraAnimationTest, LoopingPathWrapsAndRestartsItsCallbacks) {

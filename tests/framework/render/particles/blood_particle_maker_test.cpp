@@ -27,6 +27,7 @@
 #include "framework/stage/stage_data_exports.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/recorded_messages.h"
+#include "tests/support/stage_object_pools.h"
 #include "tests/support/test_engine.h"
 
 namespace {
@@ -109,7 +110,7 @@ protected:
     }
 
     test_support::TestEngine engine_;
-    StageObjectAllocator allocator_;
+    test_support::SharedStageObjects allocator_;
     Stage stage_;
     BloodParticleMaker maker_;
     SOActor* source_ = nullptr;

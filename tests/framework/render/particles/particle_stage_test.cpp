@@ -21,6 +21,7 @@
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_data_exports.h"
 #include "tests/framework/render/particles/particle_test_support.h"
+#include "tests/support/stage_object_pools.h"
 #include "tests/support/test_engine.h"
 
 namespace {
@@ -87,7 +88,7 @@ protected:
     test_support::TestEngine engine_;
     dr_program_t program_{};
     dr_program_t* previous_ = nullptr;
-    StageObjectAllocator allocator_;
+    test_support::SharedStageObjects allocator_;
     Stage stage_;
     ParticleSystem system_;
     DecalType* decal_type_ = nullptr;

@@ -34,6 +34,7 @@
 #include "framework/stage/stage_data_exports.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/recorded_messages.h"
+#include "tests/support/stage_object_pools.h"
 #include "tests/support/test_engine.h"
 
 namespace {
@@ -137,7 +138,7 @@ protected:
     int CountMarkers() { return stage_.GetNumStageObjectsOfType(SO_TYPE_MARKER); }
 
     test_support::TestEngine engine_;
-    StageObjectAllocator allocator_;
+    test_support::SharedStageObjects allocator_;
     KeyValueStore settings_;
     std::vector<EngineSetting> overridden_;
     Stage stage_;

@@ -7,6 +7,7 @@
 
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
+#include "tests/support/stage_object_pools.h"
 #include "tests/support/test_engine.h"
 
 namespace {
@@ -166,7 +167,7 @@ TEST(SOLightTest, ActorsAreLitByKindAndPointLightReach) {
 TEST(SOLightStageTest, DirectionalLightsJoinTheShadowLightListAndLeaveItWhenDeleted) {
     test_support::TestEngine engine;
     engine.RecordMessages();
-    StageObjectAllocator allocator;
+    test_support::SharedStageObjects allocator;
     Stage stage;
     stage.Initialize(4, 4, false, 2);
     SOLight* lights[3];

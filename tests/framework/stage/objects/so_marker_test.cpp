@@ -12,6 +12,7 @@
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
 #include "tests/framework/ui/ui_test_services.h"
+#include "tests/support/stage_object_pools.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ protected:
     void MoveActor(int index, float x) { actors_.actors[index].collision_centre[0] = x; }
 
     ui_test::UIServices services_;
-    StageObjectAllocator allocator_;
+    test_support::SharedStageObjects allocator_;
     Stage stage_;
     FakeActors actors_;
 };

@@ -12,6 +12,7 @@
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
 #include "tests/engine/audio_input_services/audio/fake_channels.h"
+#include "tests/support/stage_object_pools.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ protected:
         return n;
     }
 
-    StageObjectAllocator allocator_;
+    test_support::SharedStageObjects allocator_;
     Stage stage_of_objects_;
 };
 
@@ -127,6 +128,17 @@ TEST_F(SOSoundSourceTest, GameStartPlaysOnlyWhenAskedAndNeverRestartsOncePerLeve
     source->player.timeline = 1.0f;
     source->OnGameStart();
     EXPECT_EQ(1.0f, source->player.timeline);
+}
+
+TEST_F(SOSoundSourceTest, ASourceTakenAgainFromThePoolStartsItsScapeFromTheBeginning) {
+    SOSoundSource* source = CreateSource();
+    source->player.timeline = 4.0f;
+    source->player.volume = 0.25f;
+    stage_of_objects_.DeleteStageObject(source);
+    SOSoundSource* again = CreateSource();
+    ASSERT_EQ(again, source);  // the slot freed last is taken first
+    EXPECT_EQ(0.0f, again->player.timeline);
+    EXPECT_EQ(1.0f, again->player.volume);
 }
 
 TEST_F(SOSoundSourceTest, NoScapeSilencesTheSourceAndShrinksItsRange) {

@@ -60,6 +60,8 @@ TEST_F(StageObjectAllocatorTest, ReuseIsLastInFirstOutWithALargerSerial) {
     EXPECT_GT(serial, 0u);
     light->puid = 77;
     light->SetFlag(SO_FLAG_GAME_STARTED, true);
+    SpatialDatabaseLink* gone = reinterpret_cast<SpatialDatabaseLink*>(light);  // any stale address
+    light->spatial_link = gone;
     allocator_.Free(light);
     EXPECT_EQ(light->serial, 0u);
     EXPECT_EQ(light->puid, 0u);
@@ -67,9 +69,37 @@ TEST_F(StageObjectAllocatorTest, ReuseIsLastInFirstOutWithALargerSerial) {
     StageObject* again = allocator_.Allocate(SO_TYPE_LIGHT);
     EXPECT_EQ(again, light);
     EXPECT_GT(again->serial, serial);
+    EXPECT_EQ(again->spatial_link, nullptr);  // in no spatial database until its stage adds it
     EXPECT_EQ(again->persistency_state, SO_PERSISTENCY_RESOLVED_ALIVE);
     EXPECT_TRUE(again->IsGlobal());
     EXPECT_TRUE(again->HasFlag(SO_FLAG_ENABLED | SO_FLAG_ACTIVE | SO_FLAG_SAVED | SO_FLAG_DELETABLE));
+}
+
+TEST_F(StageObjectAllocatorTest, ResetPutsThePoolsBackAsBuiltAndWithdrawLeavesNoInstance) {
+    StageObject* first = allocator_.Allocate(SO_TYPE_LIGHT);
+    StageObject* kept = allocator_.Allocate(SO_TYPE_LIGHT);
+    ASSERT_TRUE(first && kept);
+    kept->puid = 77;
+    kept->SetFlag(SO_FLAG_GAME_STARTED, true);
+    allocator_.Free(first);
+    allocator_.SetNextSerial(500);
+    allocator_.Withdraw();
+    EXPECT_EQ(StageObjectAllocator::Instance(), nullptr);
+
+    allocator_.Reset();
+    EXPECT_EQ(StageObjectAllocator::Instance(), &allocator_);
+    // The object still taken is built again: free, and with nothing of its use left.
+    EXPECT_EQ(kept->serial, 0u);
+    EXPECT_EQ(kept->puid, 0u);
+    EXPECT_FALSE(kept->HasFlag(SO_FLAG_GAME_STARTED));
+    for (int type = 1; type <= 7; type++) {
+        EXPECT_EQ(allocator_.GetFreeCount(type), StageObjectAllocator::GetCapacity(type)) << type;
+    }
+    // Objects come out in the order of a new allocator, serials from 1.
+    EXPECT_EQ(allocator_.Allocate(SO_TYPE_LIGHT), first);
+    EXPECT_EQ(first->serial, 1u);
+    EXPECT_EQ(allocator_.Allocate(SO_TYPE_LIGHT), kept);
+    EXPECT_EQ(kept->serial, 2u);
 }
 
 TEST_F(StageObjectAllocatorTest, SerialsWrapAfterTheLastOne) {
