@@ -371,7 +371,8 @@ TEST(ShaderCodeTest, AssignmentReleasesOwnedStorageAndLeavesFixedAlone) {
     EXPECT_STREQ("pixel code", reinterpret_cast<const char*>(target.stageCode[kStagePixel].data));
     EXPECT_NE(source.stageCode[kStagePixel].data, target.stageCode[kStagePixel].data);
 
-    target = target;  // self-assignment keeps the code
+    ShaderTool::ShaderCode& same = target;
+    target = same;  // self-assignment keeps the code
     EXPECT_STREQ("pixel code", reinterpret_cast<const char*>(target.stageCode[kStagePixel].data));
     EXPECT_EQ(9, fixedBytes[0]);
 }

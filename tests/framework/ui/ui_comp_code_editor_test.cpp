@@ -384,8 +384,8 @@ TEST_F(CodeEditorDrawTest, MetricsGutterTextSelectionAndCaret) {
     EXPECT_FLOAT_EQ(editor_.char_width, 13.0f);
     EXPECT_FLOAT_EQ(editor_.line_height, 20.0f);
     EXPECT_FLOAT_EQ(editor_.gutter_width, 47.0f);
-    EXPECT_EQ(fake_glyphs['a'].advance, 26);
-    EXPECT_EQ(fake_glyphs['a'].x_offset, 8);
+    EXPECT_EQ(FakeGetGlyph(nullptr, 'a')->advance, 26);
+    EXPECT_EQ(FakeGetGlyph(nullptr, 'a')->x_offset, 8);
     EXPECT_EQ(editor_.WrapWidth(), 11);  // (200 - 47) / 13
     EXPECT_EQ(editor_.VisibleLines(), 4);
 
