@@ -1,13 +1,7 @@
 // Sanitizer settings compiled into every test program and test host, so that a test run
 // by hand, by CTest or as a child process behaves the same.
-// gcc defines __SANITIZE_ADDRESS__; clang (before 15) only answers __has_feature(address_sanitizer).
-#if defined(__SANITIZE_ADDRESS__)
-#define GLOOMKIN_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GLOOMKIN_ADDRESS_SANITIZER 1
-#endif
-#endif
+
+#include "platform/linux/address_sanitizer.h"
 
 #if defined(GLOOMKIN_ADDRESS_SANITIZER)
 extern "C" {

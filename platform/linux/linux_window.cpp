@@ -10,19 +10,10 @@
 
 #include "engine/startup/engine_startup.h"
 #include "engine/core/log.h"
+#include "platform/linux/address_sanitizer.h"
 #include "platform/linux/linux_options.h"
 
 dr_linux_window_t DRI_LinuxWindow = {};
-
-// AddressSanitizer builds: gcc defines __SANITIZE_ADDRESS__, clang (before 15) only answers
-// __has_feature(address_sanitizer).
-#if defined(__SANITIZE_ADDRESS__)
-#define GLOOMKIN_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GLOOMKIN_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 namespace {
 
