@@ -38,7 +38,8 @@ run: build-release
 		echo "Screenshot: out/screenshot.png  Log: out/gloomkin.log"; \
 	fi
 
-FUZZ_SECONDS ?= 60
+# Seconds of fuzzing for each fuzz target.
+FUZZ_SECONDS ?= 6
 
 # Install, the clang sanitizer build (tests and fuzz targets in one), every test, the fuzz
 # targets; the time of each phase is printed at the end.

@@ -4,14 +4,15 @@
 #   build       the sanitizer build with clang (AddressSanitizer, UBSan, fuzzer coverage):
 #               the libraries, the game, every test program and the fuzz targets
 #   tests       every test program under CTest, spread over the cores
-#   fuzz        every fuzz target for a bounded time (scripts/run-fuzz.sh)
+#   fuzz        every fuzz target for FUZZ_SECONDS each, JOBS at a time (scripts/run-fuzz.sh)
 #   stand-ins   the count of stand-ins still in the tree
-# Environment: JOBS (parallel jobs, default the number of cores), FUZZ_SECONDS (default 60),
+# Environment: JOBS (parallel jobs, default the number of cores), FUZZ_SECONDS (per target,
+# default 6),
 # TEST_DIR (default build/asan).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs="${JOBS:-$(nproc)}"
-fuzz_seconds="${FUZZ_SECONDS:-60}"
+fuzz_seconds="${FUZZ_SECONDS:-6}"
 test_dir="${TEST_DIR:-build/asan}"
 
 names=()

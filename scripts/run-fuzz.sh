@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
-# Runs every fuzz target found for a share of the time, JOBS targets at a time.
-#   scripts/run-fuzz.sh [seconds of wall time for all targets, default 60] [build directory]
+# Runs every fuzz target found for the same time each, JOBS targets at a time, so that every
+# target gets the same fuzzing on any machine and more cores finish sooner.
+#   scripts/run-fuzz.sh [seconds per target, default 6] [build directory]
 # With a build directory (the clang sanitizer build of `make test`, which builds the fuzz targets
 # beside the tests) its targets are used; without one, the fuzz targets alone are built in
-# build/fuzz with clang's libFuzzer. Each target runs at least MIN_SECONDS (default 6).
+# build/fuzz with clang's libFuzzer.
 # A target NAME_fuzz starts from the seeds in fuzz/NAME_seeds and uses fuzz/NAME.dict when
 # there is one. Exits non-zero when a target crashes or a sanitizer reports.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-total_seconds="${1:-60}"
+seconds="${1:-6}"
 out="${2:-}"
 jobs="${JOBS:-$(nproc)}"
-min_seconds="${MIN_SECONDS:-6}"
 
 if [ -z "$out" ]; then
     out=build/fuzz
@@ -26,11 +26,6 @@ if [ "${#targets[@]}" -eq 0 ]; then
     echo "fuzz: no targets found in $out/fuzz" >&2
     exit 1
 fi
-# The targets run in rounds of JOBS at a time; the time is shared out over the rounds.
-rounds=$(( (${#targets[@]} + jobs - 1) / jobs ))
-seconds=$(( total_seconds / rounds ))
-if [ "$seconds" -lt "$min_seconds" ]; then seconds="$min_seconds"; fi
-
 # Each run's corpus grows in a scratch folder; the seeds in the repository stay as they are.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -61,8 +61,8 @@ inline std::vector<int> ReadTexel(GLuint texture, int x, int y, GLuint restore) 
 // The process's one OpenGL ES 3 context, shared by every suite: starting SDL's video, the
 // software GL driver and a context costs far more than a suite's drawing, so they are made
 // once and kept until exit. Each size asked for has its own hidden offscreen window, kept as
-// well, and the context is made current on it. The software rasteriser's threads are limited
-// to two unless LP_NUM_THREADS is already set.
+// well, and the context is made current on it. (The software rasteriser's threads are limited
+// for every test program in tests/sanitizer_defaults.cpp.)
 class SharedOffscreenGL {
 public:
     // The context current on a window of width x height, with the GL state of a new context;
@@ -100,7 +100,6 @@ private:
 
     static bool Start(Shared* shared) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("LP_NUM_THREADS", "2", 0);
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
