@@ -40,6 +40,10 @@ void ImageLoaderPNG::ReportWarning(png_structp png, png_const_charp message) {
     DRI_ImageLog(1, "ImageLoaderPNG: %s - '%s'.", message, self->SourceName());
 }
 
+// The most memory one chunk's data may take, and how many ancillary chunks a file may hold.
+const png_alloc_size_t kMaxChunkBytes = 8 * 1024 * 1024;
+const png_uint_32 kMaxAncillaryChunks = 1000;
+
 bool ImageLoaderPNG::Init(dr_bitmap_t*) {
     png_byte signature[8];
     if (Read(signature, sizeof(signature)) != sizeof(signature) || png_sig_cmp(signature, 0, sizeof(signature)) != 0) {
@@ -57,6 +61,15 @@ bool ImageLoaderPNG::Init(dr_bitmap_t*) {
     if (setjmp(png_jmpbuf(png_))) return false;
     // A header asking for more than the engine draws fails before any pixel memory is taken.
     png_set_user_limits(png_, DRI_IMAGE_MAX_SIZE, DRI_IMAGE_MAX_SIZE);
+    // Nor is memory taken for a chunk by the length it claims: a few bytes claiming a
+    // 2 GB chunk are refused, and so is a file of endless small chunks. Ancillary chunks the
+    // engine has no use for (texts, profiles, suggested palettes ...) are skipped unread;
+    // only the transparency and gamma chunks are decoded.
+    png_set_chunk_malloc_max(png_, kMaxChunkBytes);
+    png_set_chunk_cache_max(png_, kMaxAncillaryChunks);
+    static const png_byte kDecodedChunks[] = {'t', 'R', 'N', 'S', '\0', 'g', 'A', 'M', 'A', '\0'};
+    png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_AS_DEFAULT, kDecodedChunks, 2);
     png_set_sig_bytes(png_, 8);
     png_read_info(png_, info_);
     ready_ = true;

@@ -142,7 +142,9 @@ TEST_F(ScriptableAITest, ChangingTheEmbeddedScriptMakesANewMachineForTheType) {
     type->ai->OnTypeLoaded(type);
     ASSERT_NE(AI(type)->GetVM(), nullptr);
     EXPECT_EQ(scripts.GetVMCount(), machines);  // the old machine went as the new one came
-    if (AI(type)->GetVM() != old) EXPECT_FALSE(scripts.IsVMAlive(old));
+    if (AI(type)->GetVM() != old) {
+        EXPECT_FALSE(scripts.IsVMAlive(old));
+    }
     EXPECT_TRUE(scripts.ExecString(AI(type)->GetVM(), "if (\"first_machine\" in getroottable()) throw \"old\";"));
     EXPECT_EQ(SquirrelManagerAccess::NameOf(AI(type)->GetVM()), "ActorAIScriptable.actors/edited.xml");
     EXPECT_FALSE(AI(type)->has_on_think);

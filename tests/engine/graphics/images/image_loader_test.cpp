@@ -340,6 +340,14 @@ TEST_F(ImageLoaderTest, BadTgaFailsWithItsMessage) {
     }
 }
 
+// A small PNG whose text chunk after the header claims 0x73737373 bytes: the loader must not
+// take memory by that length.
+std::string BigChunkPng() {
+    const std::string png = SmallPng();
+    const size_t after_header = 8 + 8 + 13 + 4;
+    return png.substr(0, after_header) + std::string("\x73\x73\x73\x73tEXtsome text", 16);
+}
+
 TEST_F(ImageLoaderTest, HostileHeadersFailBeforeAnyPixel) {
     // A 1×1 JPEG whose frame header claims 20000×20000.
     std::string huge_jpeg = FlatJpeg(1, 1, 1, 2, 3);
@@ -355,6 +363,10 @@ TEST_F(ImageLoaderTest, HostileHeadersFailBeforeAnyPixel) {
         {"png wider than the limit", "png", image_test::MakePng({20000, 1, PNG_COLOR_TYPE_GRAY, 8, Pixels(20000, 7), {}, {}}),
          {"log 1: ImageLoaderPNG: Image width exceeds user limit in IHDR - 'MEMORY'.",
           "popup 2: ImageLoaderPNG: Invalid IHDR data - 'MEMORY'.",
+          "popup 2: ImageLoader: failed to initialize 'png' loader - 'MEMORY'."}},
+        {"png with a chunk claiming 1.9 GB", "png", BigChunkPng(),
+         {"log 1: ImageLoaderPNG: tEXt: chunk data is too large - 'MEMORY'.",
+          "popup 2: ImageLoaderPNG: failed to read source - 'MEMORY'.",
           "popup 2: ImageLoader: failed to initialize 'png' loader - 'MEMORY'."}},
         {"png cut inside the header", "png", SmallPng().substr(0, 20),
          {"popup 2: ImageLoaderPNG: failed to read source - 'MEMORY'.",
