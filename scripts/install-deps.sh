@@ -15,7 +15,7 @@ PACKAGES=(
     libopenal-dev libmpg123-dev lame libfreetype-dev fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev libpugixml-dev libtinyxml2-dev
     bison glslang-tools spirv-tools xvfb xauth
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev lld
 )
 
 missing=()
