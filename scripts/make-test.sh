@@ -7,8 +7,7 @@
 #   fuzz        every fuzz target for FUZZ_SECONDS each, JOBS at a time (scripts/run-fuzz.sh)
 #   stand-ins   the count of stand-ins still in the tree
 # Environment: JOBS (parallel jobs, default the number of cores), FUZZ_SECONDS (per target,
-# default 6),
-# TEST_DIR (default build/asan).
+# default 6), TEST_DIR (default build/asan).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs="${JOBS:-$(nproc)}"

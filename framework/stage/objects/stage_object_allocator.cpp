@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <type_traits>
 
 #include "engine/core/dr_api.h"
 #include "engine/core/program.h"
@@ -44,37 +45,35 @@ bool ConstructObjects(StageObjectPool* pool) {
     return true;
 }
 
-// Destroys the object at index and builds a new one of the pool's kind in its place.
-template <typename Kind>
-void RebuildObject(StageObjectPool* pool, int index) {
-    pool->ObjectAt(index)->~StageObject();
-    new (pool->ObjectAt(index)) Kind();
-}
-
-void RebuildPoolObject(StageObjectPool* pool, int index) {
-    switch (pool->type) {
-        case SO_TYPE_LIGHT: RebuildObject<SOLight>(pool, index); break;
-        case SO_TYPE_MARKER: RebuildObject<SOMarker>(pool, index); break;
-        case SO_TYPE_ACTOR: RebuildObject<SOActor>(pool, index); break;
-        case SO_TYPE_SOUND_SOURCE: RebuildObject<SOSoundSource>(pool, index); break;
-        case SO_TYPE_DECAL: RebuildObject<SODecal>(pool, index); break;
-        case SO_TYPE_PARTICLE_EMITTER: RebuildObject<SOParticleEmitter>(pool, index); break;
-        case SO_TYPE_CAMERA: RebuildObject<SOCamera>(pool, index); break;
-        default: break;
+// Calls visit with a null pointer of the class a pool type holds: the one place that maps a
+// pool type to its class. False for a type without a class.
+template <typename Visit>
+bool VisitPoolKind(int32_t type, Visit&& visit) {
+    switch (type) {
+        case SO_TYPE_LIGHT: return visit(static_cast<SOLight*>(nullptr));
+        case SO_TYPE_MARKER: return visit(static_cast<SOMarker*>(nullptr));
+        case SO_TYPE_ACTOR: return visit(static_cast<SOActor*>(nullptr));
+        case SO_TYPE_SOUND_SOURCE: return visit(static_cast<SOSoundSource*>(nullptr));
+        case SO_TYPE_DECAL: return visit(static_cast<SODecal*>(nullptr));
+        case SO_TYPE_PARTICLE_EMITTER: return visit(static_cast<SOParticleEmitter*>(nullptr));
+        case SO_TYPE_CAMERA: return visit(static_cast<SOCamera*>(nullptr));
+        default: return false;
     }
 }
 
 bool ConstructPool(StageObjectPool* pool) {
-    switch (pool->type) {
-        case SO_TYPE_LIGHT: return ConstructObjects<SOLight>(pool);
-        case SO_TYPE_MARKER: return ConstructObjects<SOMarker>(pool);
-        case SO_TYPE_ACTOR: return ConstructObjects<SOActor>(pool);
-        case SO_TYPE_SOUND_SOURCE: return ConstructObjects<SOSoundSource>(pool);
-        case SO_TYPE_DECAL: return ConstructObjects<SODecal>(pool);
-        case SO_TYPE_PARTICLE_EMITTER: return ConstructObjects<SOParticleEmitter>(pool);
-        case SO_TYPE_CAMERA: return ConstructObjects<SOCamera>(pool);
-        default: return false;
-    }
+    return VisitPoolKind(pool->type, [pool](auto* kind) {
+        return ConstructObjects<std::remove_pointer_t<decltype(kind)>>(pool);
+    });
+}
+
+// Destroys the object at index and builds a new one of the pool's kind in its place.
+void RebuildPoolObject(StageObjectPool* pool, int index) {
+    VisitPoolKind(pool->type, [pool, index](auto* kind) {
+        pool->ObjectAt(index)->~StageObject();
+        new (pool->ObjectAt(index)) std::remove_pointer_t<decltype(kind)>();
+        return true;
+    });
 }
 
 bool DeveloperMode() { return DRI_Program && DRI_Program->parameters.developer_mode; }
