@@ -212,9 +212,10 @@ bool Model::LoadXML(const char* path) {
             if (colors) {
                 const DMNode* n = colors->GetNodeAt(v);
                 auto byte = [&](const char* key) {
+                    // Clamped before the conversion: a huge or NaN channel has no int value.
                     double value = NodeFloat(n, key, 1.0f);
-                    int b = (int)(value * 255.0);
-                    return (uint32_t)(b < 0 ? 0 : b > 255 ? 255 : b);
+                    if (!(value > 0.0)) return 0u;
+                    return value >= 1.0 ? 255u : (uint32_t)(value * 255.0);
                 };
                 packed = byte("a") << 24 | byte("r") << 16 | byte("g") << 8 | byte("b");
             }
