@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Lists how many stand-ins for unbuilt subsystems the tree holds, per subsystem. Every
-# stand-in carries one mark, "stand-in(<subsystem>): why"; -v lists each one.
+# stand-in carries one mark, "stand-in(<subsystem>): why"; -v lists each one. A mark may only
+# name a subsystem that is not built yet (the list below); once one is built, its marks go and
+# its name leaves the list. Exits non-zero on a mark naming anything else.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+unbuilt="game_core level_generation game_modules items saves game_screens editor debug_tools"
 marks=$(grep -rnoE --include='*.h' --include='*.cpp' --include='*.nut' --include='*.xml' \
         'stand-in\([a-z_]+\)' engine framework game tools platform res 2>/dev/null || true)
 if [ "${1:-}" = "-v" ]; then
@@ -18,5 +21,15 @@ malformed=$(grep -rnE --include='*.h' --include='*.cpp' 'stand-in\(' engine fram
 if [ -n "$malformed" ]; then
     echo "stand-ins: marks without a subsystem name:" >&2
     echo "$malformed" >&2
+    exit 1
+fi
+unknown=$(sed -E 's/.*stand-in\(([a-z_]+)\)/\1/' <<< "$marks" | sort -u |
+          grep -vxF -f <(tr ' ' '\n' <<< "$unbuilt") || true)
+if [ -n "$unknown" ]; then
+    echo "stand-ins: marks naming a subsystem that is built or unknown (allowed: $unbuilt):" >&2
+    for name in $unknown; do
+        grep -rnE --include='*.h' --include='*.cpp' --include='*.nut' --include='*.xml' \
+            "stand-in\($name\)" engine framework game tools platform res >&2 || true
+    done
     exit 1
 fi
