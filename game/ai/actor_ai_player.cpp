@@ -349,7 +349,7 @@ void ActorAIPlayer::UpdateWalking(SOActor* actor, ActorIntent* intent) {
         intent->direction[0] = direction.x;
         intent->direction[1] = direction.y;
     } else {
-        const dr_vector2_t move = GetPlayerMoveDirection(player_data.player_index);
+        const dr_vector2_t move = GetPlayerMoveDirection(player_data.player_index, actor);
         intent->direction[0] = move.x;
         intent->direction[1] = move.y;
     }
@@ -414,7 +414,7 @@ void ActorAIPlayer::StartDash(SOActor* actor) {
     }
     float dx = 0.0f, dy = 0.0f;
     if (!follow_path) {
-        const dr_vector2_t move = GetPlayerMoveDirection(player_data.player_index);
+        const dr_vector2_t move = GetPlayerMoveDirection(player_data.player_index, actor);
         dx = move.x, dy = move.y;
     }
     if (dx == 0.0f && dy == 0.0f) {

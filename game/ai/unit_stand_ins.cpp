@@ -7,7 +7,9 @@
 #include "framework/ai/ai_state.h"
 #include "framework/ai/combat_rules_stand_in.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
+#include "framework/render/cameras/so_camera.h"
 #include "framework/stage/stage.h"
+#include "game/modules/game_camera_core.h"
 
 namespace {
 
@@ -98,17 +100,17 @@ float UnitsUniform(RandomGenerator& generator) {
     return static_cast<float>(generator.Next() * (1.0 / 4294967296.0));
 }
 
-float& UnitsCameraHold() {
-    static float hold = 0.0f;
-    return hold;
-}
+float UnitsCameraHold() { return GameCameraCore::Instance().camera.GetFocusTime(); }
 
 bool& UnitsNoChaseFlag() {
     static bool flag = false;
     return flag;
 }
 
-bool UnitsIsInCameraView(Stage*, const vec3_t&) { return true; }
+bool UnitsIsInCameraView(Stage* stage, const vec3_t& position) {
+    if (!stage || !stage->active_camera) return true;
+    return stage->active_camera->IsPointVisible(position);
+}
 
 SOActor* UnitsFindTrapAt(Stage* stage, const vec3_t& position, float radius) {
     if (!stage) return nullptr;

@@ -10,6 +10,7 @@
 #include "framework/physics/roadmaps/roadmap_kinds.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
 #include "framework/stage/stage.h"
+#include "game/ai/actor_ai_player.h"
 #include "game/flow/roadkinds_trap_cache_stand_in.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_settings_cache.h"
@@ -30,10 +31,11 @@ float DashRangeSetting() {
     return cache ? cache->dash_range : 90.0f;
 }
 
-// stand-in(game_core): the player manager does not exist yet; every player moves with the
-// first player's input.
-vec3_t PlayerMoveDirection(SOActor*) {
-    const dr_vector2_t move = GetPlayerMoveDirection(0);
+// A player moves with the input of the player slot its AI's player data holds (slot 0 for an
+// actor without player data).
+vec3_t PlayerMoveDirection(SOActor* actor) {
+    const PlayerDataStandIn* data = GetPlayerDataOf(actor);
+    const dr_vector2_t move = GetPlayerMoveDirection(data ? data->player_index : 0, actor);
     return vec3_t{move.x, move.y, 0.0f};
 }
 
