@@ -1,22 +1,15 @@
 #include "game/ai/unit_stand_ins.h"
 
-#include <cmath>
 #include <string>
 
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_state.h"
 #include "framework/ai/combat_rules_stand_in.h"
-#include "framework/physics/roadmaps/roadmap_manager.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/stage/stage.h"
 #include "game/modules/game_camera_core.h"
 
 namespace {
-
-vec3_t PositionOf(const SOActor* actor) {
-    return vec3_t{actor->transform.stage_position[0], actor->transform.stage_position[1],
-                  actor->transform.stage_position[2]};
-}
 
 bool IsLiving(const SOActor* actor) {
     return actor && actor->stage && actor->state != ACTOR_STATE_DYING && actor->attributes.hit_points > 0.0f;
@@ -136,25 +129,4 @@ void UnitsDamageRules::MeleeAreaAttack(SOActor* actor, const vec3_t& point, int3
 
 void UnitsDamageRules::MeleeSweepAttack(SOActor* actor, const vec3_t& point, int32_t index) {
     MeleeAttack("melee_sweep_attack", actor, point, index);
-}
-
-bool UnitsPathStandIn::FindPath(SOActor* actor, const vec3_t& target, float search_limit, Array<vec3_t>* path) {
-    path->Clear();
-    if (!actor || !actor->stage) return false;
-    RoadmapManager* roadmaps = actor->stage->roadmaps;
-    if (roadmaps && roadmaps->FindRoadmap("walk16")) {
-        return roadmaps->FindPathForActor("walk16", actor, target, path, search_limit) && path->Count() > 0;
-    }
-    path->Add(target);
-    return true;
-}
-
-bool UnitsPathStandIn::FindDashTarget(SOActor* actor, vec3_t* start, vec3_t* end, bool) {
-    if (!actor || !actor->stage) return false;
-    *start = PositionOf(actor);
-    const vec3_t forward = actor->transform.GetXAxis();
-    const float length = std::sqrt(forward.x * forward.x + forward.y * forward.y);
-    if (length <= 0.0f) return false;
-    *end = vec3_t{start->x + forward.x / length * 150.0f, start->y + forward.y / length * 150.0f, start->z};
-    return actor->stage->IsPositionInsideStage(end->x, end->y);
 }

@@ -1,6 +1,6 @@
 // What the enemy units use of the game around them: the player manager, the game's shared
 // random numbers, the camera's hold value and view, the no-chase flag, the module's trap lookup
-// and ground warnings, the melee damage rules and route planning. The pieces still marked wait
+// and ground warnings and the melee damage rules. The pieces still marked wait
 // for the game systems that will replace them.
 #pragma once
 
@@ -64,16 +64,4 @@ class UnitsDamageRules {
 public:
     static void MeleeAreaAttack(SOActor* actor, const vec3_t& point, int32_t index);
     static void MeleeSweepAttack(SOActor* actor, const vec3_t& point, int32_t index);
-};
-
-// stand-in(roadkinds): route planning and dash targets of units. The actor's own roadmap queries
-// (SOActor::FindPath, SOActor::FindDashTarget) answer false on a stage without roadmaps, where
-// the unit tests run; until those stages carry roadmaps, paths come from the stage's roadmap
-// "walk16" when the stage has it, else a straight line to the target, and a dash goes straight ahead.
-class UnitsPathStandIn {
-public:
-    static bool FindPath(SOActor* actor, const vec3_t& target, float search_limit, Array<vec3_t>* path);
-    // start = the actor's position, end = 150 units along its facing; false when the end is
-    // outside the stage.
-    static bool FindDashTarget(SOActor* actor, vec3_t* start, vec3_t* end, bool forced);
 };

@@ -22,6 +22,7 @@
 #include "game/ai/unit_actor_helpers.h"
 #include "game/ai/unit_stand_ins.h"
 #include "game/modules/game_camera_core.h"
+#include "tests/game/ai/game_roadmaps_fixture.h"
 #include "tests/framework/ai/ai_test_fixture.h"
 #include "tests/project_resources.h"
 
@@ -50,8 +51,10 @@ protected:
         g_now = 1000;
         saved_clock_ = AIBehaviorRouteBase::clock;
         AIBehaviorRouteBase::clock = TestClock;
+        ASSERT_TRUE(GiveStageGameRoadmaps(stage_));  // units plan routes and dash on them
     }
     void TearDown() override {
+        RemoveStageGameRoadmaps(stage_);
         AIBehaviorRouteBase::clock = saved_clock_;
         GameCameraCore::Instance().camera.focus_time = 0.0f;
         UnitsNoChaseFlag() = false;
@@ -459,11 +462,12 @@ TEST_F(EnemyUnitTest, SeekPlayerReplansWhenTheNearPlayerMoves) {
         SOActor* player = Kind(ACTOR_KIND_PLAYER, c.player_x, 100);
         auto* seek = static_cast<AIBehaviorSeekPlayer*>(unit->attributes.behaviors[0]);
         seek->PlanRoute(unit);
-        ASSERT_EQ(seek->route.Count(), 1);  // the stage has no roadmap: straight to the player
+        ASSERT_GE(seek->route.Count(), 1);  // a roadmap route that ends at the player
         EXPECT_FALSE(Unit(unit)->no_route);
         Place(player, c.player_x, 100 + c.moved);
         seek->Think(unit, 0.016f);
-        EXPECT_EQ(seek->route[0].y == 100 + c.moved, c.replanned) << c.player_x << " " << c.moved;
+        ASSERT_GE(seek->route.Count(), 1);
+        EXPECT_EQ(seek->route[seek->route.Count() - 1].y == 100 + c.moved, c.replanned) << c.player_x << " " << c.moved;
         stage_.DeleteStageObject(player);
     }
 }
