@@ -714,8 +714,8 @@ void ActorAIPlayer::OnTakeDamage(DamageInfo* damage) {
 }
 
 void ActorAIPlayer::DebugDraw(SOActor* actor) {
-    // stand-in(debug_tools): the circle around the ground cell under the mouse waits for the
-    // debug shape list and the stage's pointer projection.
+    // stand-in(debug_tools): the circle around the ground cell under the mouse is a timed debug
+    // shape, and the debug shape list does not exist yet; until then no circle is drawn.
     if (follow_path) path_follower.DebugDraw();
     ActorAIBase::DebugDraw(actor);
 }

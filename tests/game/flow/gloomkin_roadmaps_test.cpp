@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/ai/ai_behavior_base.h"
 #include "framework/ai/ai_state.h"
+#include "framework/ai/unit_ai_state.h"
 #include "framework/physics/roadmaps/roadmap_kinds.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
 #include "framework/stage/objects/stage_object_handles.h"
@@ -83,6 +85,41 @@ TEST_F(GloomkinRoadmapsTest, TheStageLayoutDecidesTheBossRow) {
     EXPECT_FALSE(choices.flying_boss);  // no boss type outside developer mode
     EXPECT_FALSE(choices.dash_reachability);
     EXPECT_FALSE(choices.level_validity);
+}
+
+TEST_F(GloomkinRoadmapsTest, AStageWithADashingUnitGetsTheLongDashLinks) {
+    const struct {
+        int32_t kind;
+        bool dashes;
+        bool links;
+    } cases[] = {{ACTOR_KIND_UNIT, true, true}, {ACTOR_KIND_UNIT, false, false}, {ACTOR_KIND_PLAYER, true, false}};
+    for (const auto& c : cases) {
+        SOActor* actor = At(SphereType("dasher.xml", 10), physics_test::kMover, 90, 90);
+        std::unique_ptr<UnitAIState> state(new UnitAIState());
+        state->actor_kind = c.kind;
+        if (c.dashes) state->AddBattleCapability(kDashBehaviourKind);
+        actor->ai_state = state.get();
+        EXPECT_EQ(GetGloomkinRoadmapChoices(&stage_).dash_reachability, c.links) << c.kind << " " << c.dashes;
+        actor->ai_state = nullptr;
+        stage_.DeleteStageObject(actor);
+    }
+}
+
+TEST_F(GloomkinRoadmapsTest, AUnitAcceleratesByItsSpeedMultiplierAndWhileAggroedByItsAggroMultiplier) {
+    InstallGloomkinRoadmapServices();
+    SOActor* actor = At(SphereType("runner.xml", 10, "<node id=\"move_acceleration\" value=\"100\"/>"),
+                        physics_test::kMover, 90, 90);
+    std::unique_ptr<UnitAIState> state(new UnitAIState());
+    state->actor_kind = ACTOR_KIND_UNIT;
+    state->speed_multiplier = 2.0f;
+    state->aggro_speed_multiplier = 1.5f;
+    actor->ai_state = state.get();
+    EXPECT_FLOAT_EQ(actor->GetMoveAcceleration(), 200.0f);
+    state->flags |= UNIT_STATE_AGGRO;
+    EXPECT_FLOAT_EQ(actor->GetMoveAcceleration(), 300.0f);
+    state->actor_kind = ACTOR_KIND_PLAYER;  // only units
+    EXPECT_FLOAT_EQ(actor->GetMoveAcceleration(), 100.0f);
+    actor->ai_state = nullptr;
 }
 
 TEST_F(GloomkinRoadmapsTest, TheKindsSeeTheStagesTrapsAlive) {
