@@ -381,7 +381,7 @@ void ActorAIPlayer::StartDash(SOActor* actor) {
         return;
     }
     // The actor's dash target: along the player's move direction, or the facing while it
-    // follows a path or without input, up to the dash range, stopped by SOLID actors.
+    // follows a path or without input, up to the dash range and clear of SOLID actors.
     vec3_t start, end;
     if (!actor->FindDashTarget(&start, &end, follow_path ? 1 : 0)) return;
     state->dash_start = start;
