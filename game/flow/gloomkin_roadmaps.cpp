@@ -34,11 +34,11 @@ float DashRangeSetting() {
     return cache ? cache->dash_range : 90.0f;
 }
 
-// A player moves with the input of the player slot its AI's player data holds (slot 0 for an
-// actor without player data).
-vec3_t PlayerMoveDirection(SOActor* actor) {
+// A player dashes by the input of the player slot its AI's player data holds (slot 0 for an
+// actor without player data): towards the pointer with mouse dashing, else its move direction.
+vec3_t PlayerDashDirection(SOActor* actor) {
     const PlayerDataStandIn* data = GetPlayerDataOf(actor);
-    const dr_vector2_t move = GetPlayerMoveDirection(data ? data->player_index : 0, actor);
+    const dr_vector2_t move = GetPlayerDashDirection(data ? data->player_index : 0, actor);
     return vec3_t{move.x, move.y, 0.0f};
 }
 
@@ -106,7 +106,7 @@ void InstallGloomkinRoadmapServices() {
     GetRoadmapTrapServices().get_trap_handles = GetRoadkindsTrapHandlesStandIn;
     ActorMovementServices& movement = GetActorMovementServices();
     movement.dash_range = DashRangeSetting;
-    movement.player_move_direction = PlayerMoveDirection;
+    movement.player_move_direction = PlayerDashDirection;
     movement.unit_speed_factor = UnitSpeedFactor;
 }
 

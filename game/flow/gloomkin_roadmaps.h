@@ -26,7 +26,8 @@ bool StageHasUnitWithBehaviourKind(Stage* stage, int32_t kind);
 // Enables the stage's roadmap manager and registers the game's roadmaps in table order.
 void CreateGloomkinRoadmaps(Stage* stage, const GloomkinRoadmapChoices& choices);
 void CreateGloomkinRoadmaps(Stage* stage);
-// Fills the roadmap kinds' trap slot and the movement helpers' slots (dash range, a player's
-// move direction, a unit's speed factor) with the game's answers; the second empties them again.
+// Fills the roadmap kinds' trap slot and the movement helpers' slots (dash range, the direction
+// a player dashes in, a unit's speed factor) with the game's answers; the second empties them
+// again.
 void InstallGloomkinRoadmapServices();
 void RemoveGloomkinRoadmapServices();
