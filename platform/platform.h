@@ -71,6 +71,10 @@ bool DRI_PlatformIsResolutionSupported(int width, int height);
 // size are left to the engine (also called DRI_GetNativeScreenSize).
 void DRI_PlatformGetDisplayInfo(dr_display_info_t* info);
 
+// The display's scale factor: framebuffer pixels per window unit of the
+// program's window (above 1 on high-density displays); 1 without a window.
+float DRI_PlatformGetScreenScale();
+
 // Writes the device fact "Name", "Model", "SystemName" or "SystemVersion"
 // (names compared without case) into the buffer, "UNKNOWN" for any other;
 // answers the text's length (also called DRI_GetDeviceInfo).

@@ -9,6 +9,7 @@
 #include "engine/core/root_services.h"
 #include "engine/data/command_words.h"
 #include "framework/actors/actor_interaction.h"
+#include "framework/actors/actor_prop.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/physics/bullet_collision_detection.h"
@@ -26,7 +27,6 @@ bool IsLiving(const SOActor* actor) {
     return actor && actor->stage && actor->serial != 0 && actor->attributes.hit_points > 0.0f;
 }
 
-// A cell whose ground tile has a ground model to stand on (holes and water draw none).
 // stand-in(game_core): the game's shared generator belongs to the game core; until it exists
 // the collectibles draw their spin direction from their own.
 RandomGenerator& SharedRandom() {
@@ -61,8 +61,12 @@ void ActorAICollectible::OnAllocateActor(SOActor* actor) {
 
     delete actor->ai_state;
     actor->ai_state = new CollectibleAIState();
-    // stand-in(render): the model renderer's extra colour (black, opaque, for the model and each
-    // part) is set here once the model renderers carry one.
+    // The model renderer's extra (glow) colour is black and opaque, for the model and each prop.
+    const float black[4] = {0, 0, 0, 1};
+    actor->model_renderable.SetGlowColor(black);
+    for (ActorProp* prop : actor->props) {
+        if (prop && prop->actor) prop->actor->model_renderable.SetGlowColor(black);
+    }
     pickup_interaction = actor->FindInteraction("pickup");
     if (pickup_interaction) pickup_interaction->enabled = false;
     if (actor->actor_type && actor->actor_type->custom_key_values.FindKeyValue("minimap_bm")) {

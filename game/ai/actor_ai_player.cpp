@@ -149,38 +149,6 @@ void PlayerAIState::UpdateDashControl(SOActor* actor) {
     else ShowPlayerControlArt("DASH", GetMaxDashCharges(actor) > 3 ? kDash4 : kDash3);
 }
 
-// ---- The dash path. ----
-
-bool FindPlayerDashPath(SOActor* actor, float dx, float dy, float range, vec3_t* start, vec3_t* end) {
-    if (!actor || !actor->stage || !start || !end) return false;
-    const float length = std::sqrt(dx * dx + dy * dy);
-    if (!(length > 0.000001f) || !(range > 0.0f)) return false;
-    dx /= length;
-    dy /= length;
-    const vec3_t from = PositionOf(actor);
-    float reach = range;
-    const float own_radius = ActorRadius(actor);
-    Stage* stage = actor->stage;
-    for (int i = 0; i < stage->GetNumActors(); i++) {
-        SOActor* other = stage->GetActorByIndex(i);
-        if (!other || other == actor || !other->HasActorFlag(ACTOR_FLAG_SOLID)) continue;
-        if (HasTag(other, "BREAK_ON_WALK_OVER")) continue;
-        // Where the moving circle first touches the other's circle along the ray.
-        const float ox = other->transform.position[0] - from.x;
-        const float oy = other->transform.position[1] - from.y;
-        const float r = own_radius + ActorRadius(other);
-        const float along = ox * dx + oy * dy;
-        const float across_sq = ox * ox + oy * oy - along * along;
-        if (along <= 0.0f || across_sq >= r * r) continue;
-        const float touch = along - std::sqrt(r * r - across_sq);
-        reach = std::min(reach, std::max(touch, 0.0f));
-    }
-    if (!(reach > 0.0f)) return false;
-    *start = from;
-    *end = vec3_t{from.x + dx * reach, from.y + dy * reach, from.z};
-    return true;
-}
-
 // ---- ActorAIPlayer. ----
 
 ActorAIPlayer::ActorAIPlayer() : ActorAIBase("Player") {}
@@ -349,7 +317,7 @@ void ActorAIPlayer::UpdateWalking(SOActor* actor, ActorIntent* intent) {
         intent->direction[0] = direction.x;
         intent->direction[1] = direction.y;
     } else {
-        const dr_vector2_t move = GetPlayerMoveDirection(player_data.player_index);
+        const dr_vector2_t move = GetPlayerMoveDirection(player_data.player_index, actor);
         intent->direction[0] = move.x;
         intent->direction[1] = move.y;
     }
@@ -412,17 +380,10 @@ void ActorAIPlayer::StartDash(SOActor* actor) {
         PlayPlayerSound("sfx/player/dash_no_charges", 1.0f);
         return;
     }
-    float dx = 0.0f, dy = 0.0f;
-    if (!follow_path) {
-        const dr_vector2_t move = GetPlayerMoveDirection(player_data.player_index);
-        dx = move.x, dy = move.y;
-    }
-    if (dx == 0.0f && dy == 0.0f) {
-        const float angle = actor->transform.GetAngle();
-        dx = std::cos(angle), dy = std::sin(angle);
-    }
+    // The actor's dash target: along the player's move direction, or the facing while it
+    // follows a path or without input, up to the dash range and clear of SOLID actors.
     vec3_t start, end;
-    if (!FindPlayerDashPath(actor, dx, dy, GetPlayerDashRange(), &start, &end)) return;
+    if (!actor->FindDashTarget(&start, &end, follow_path ? 1 : 0)) return;
     state->dash_start = start;
     state->dash_end = end;
     state->UseDashCharge();
@@ -753,8 +714,8 @@ void ActorAIPlayer::OnTakeDamage(DamageInfo* damage) {
 }
 
 void ActorAIPlayer::DebugDraw(SOActor* actor) {
-    // stand-in(debug_tools): the circle around the ground cell under the mouse waits for the
-    // debug shape list and the stage's pointer projection.
+    // stand-in(debug_tools): the circle around the ground cell under the mouse is a timed debug
+    // shape, and the debug shape list does not exist yet; until then no circle is drawn.
     if (follow_path) path_follower.DebugDraw();
     ActorAIBase::DebugDraw(actor);
 }

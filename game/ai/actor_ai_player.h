@@ -121,8 +121,3 @@ private:
     void HandleFollowPath(SOActor* actor, Command* command);
 };
 
-// stand-in(physics): the player's dash path until the actor's roadmap dash target is wired to
-// the player's input direction in every stage the player runs in: from the actor's position
-// along the direction, at most the range, stopped short of the first SOLID actor not tagged
-// "BREAK_ON_WALK_OVER" (circles in the ground plane, brute force over the stage's actors).
-bool FindPlayerDashPath(SOActor* actor, float dx, float dy, float range, vec3_t* start, vec3_t* end);

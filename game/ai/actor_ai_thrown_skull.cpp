@@ -5,9 +5,10 @@
 #include <cstring>
 
 #include "engine/data/command_words.h"
+#include "engine/graphics/models/model_manager.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/physics/bullet_collision_detection.h"
+#include "framework/physics/collider_model.h"
 #include "framework/physics/physics_implementation.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_cell.h"
@@ -27,6 +28,31 @@ bool IsLiving(const SOActor* actor) {
 
 bool HasTag(const SOActor* actor, const char* tag) {
     return actor->tags.ContainsTag(tag) || (actor->actor_type && actor->actor_type->tags.ContainsTag(tag));
+}
+
+// A raised rising bridge blocks the way with a collider model of its own.
+const char* const kRisingBridgeBlockedModel = "models/terrain-undervault-rising-bridge-collider-blocked.model";
+
+// The segment (stage space) against the static actor's collider model in the actor's own
+// space; a rising bridge tagged DOOR_OPEN is tested against its blocked collider model.
+bool SegmentHitsStaticModel(const SOActor* other, const vec3_t& from, const vec3_t& to) {
+    const float* world = other->transform.world_matrix;
+    const float* inverse = other->transform.inverse_world_matrix;
+    if (HasTag(other, "RISING_BRIDGE") && HasTag(other, "DOOR_OPEN")) {
+        Model* model = ModelManager::GetModel(kRisingBridgeBlockedModel);
+        if (!model) return false;
+        ColliderModel blocked;
+        blocked.type = ColliderModel::TYPE_MESH;
+        blocked.model = model;
+        const bool hit = blocked.IntersectSegmentWorld(nullptr, nullptr, from, to, world, inverse);
+        blocked.model = nullptr;
+        ModelManager::ReleaseModel(model);
+        return hit;
+    }
+    const ColliderModel* collider = other->collider_bounds.collider
+                                        ? other->collider_bounds.collider
+                                        : (other->actor_type ? &other->actor_type->collider : nullptr);
+    return collider && collider->IntersectSegmentWorld(nullptr, nullptr, from, to, world, inverse);
 }
 
 // A cell whose ground tile has a ground model to stand on (holes and water draw none).
@@ -129,20 +155,17 @@ void ActorAIThrownSkull::TestLanding(SOActor* actor) {
         OnGroundContact(actor, down);
         return;
     }
-    // Static models under the skull (bridges, platforms) count as ground too.
-    // stand-in(physics): the segment is cast against each actor's collider through the stage's
-    // collision detection until models can be cast against; a raised rising bridge's blocked
-    // collider model is not swapped in.
-    BulletCollisionDetection* collision = stage->collision_detection;
-    for (int i = 0; collision && i < stage->GetNumActors(); i++) {
+    // Static models under the skull (bridges, platforms) count as ground too: a segment from
+    // z = -25 to z = 5 through the point, in each one's own space, against its collider model.
+    const vec3_t from = {x, y, -25.0f}, to = {x, y, 5.0f};
+    for (int i = 0; i < stage->GetNumActors(); i++) {
         SOActor* other = stage->GetActorByIndex(i);
         if (!other || other == actor || !other->HasActorFlag(ACTOR_FLAG_STATIC)) continue;
         if (other->HasActorFlag(ACTOR_FLAG_FRIEND_OR_FOE)) continue;
         const float dx = point.x - other->bounds[0], dy = point.y - other->bounds[1], dz = point.z - other->bounds[2];
         const float reach = other->bounds[3] + 5.0f;
         if (dx * dx + dy * dy + dz * dz > reach * reach) continue;
-        BulletCollisionDetection::RayResult hit;
-        if (collision->RayTestActor(vec3_t{x, y, -25.0f}, vec3_t{x, y, 5.0f}, other, &hit)) {
+        if (SegmentHitsStaticModel(other, from, to)) {
             OnGroundContact(actor, down);
             return;
         }

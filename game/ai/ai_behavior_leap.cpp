@@ -335,7 +335,7 @@ void AIBehaviorLeapFollowPlayer::StartLeap(SOActor* actor) {
     if (!player) return;
     follow_path.Clear();
     Array<vec3_t> way;
-    UnitsPathStandIn::FindPath(actor, UnitPosition(player), 2000.0f, &way);
+    actor->FindPath(UnitPosition(player), &way, 2000.0f);
     // Roadmap paths start at the actor; a straight line without roadmap holds the target alone.
     if (way.Count() == 1) follow_path.Add(a);
     for (const vec3_t& point : way) follow_path.Add(point);

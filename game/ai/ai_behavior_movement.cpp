@@ -38,7 +38,7 @@ void AIBehaviorDash::OnCommand(SOActor* actor, Command* command) {
     const char* word = GetCommandWordName(command->command_word);
     if (!word || strcmp(word, "behavior_dash") != 0) return;
     vec3_t start, end;
-    if (!UnitsPathStandIn::FindDashTarget(actor, &start, &end, false)) return;
+    if (!actor->FindDashTarget(&start, &end, 0)) return;
     dash_start = start;
     dash_end = end;
     dash_timer = 1.0f;

@@ -166,7 +166,7 @@ void AIBehaviorWanderAround::PlanRoute(SOActor* actor) {
         route.Add(target);
         return;
     }
-    UnitsPathStandIn::FindPath(actor, target, 1000.0f, &route);
+    actor->FindPath(target, &route, 1000.0f);
 }
 
 bool AIBehaviorWanderAround::IsAllowed(SOActor* actor, int32_t state_bits) {
@@ -227,7 +227,7 @@ void AIBehaviorSeekPlayer::PlanRoute(SOActor* actor) {
         route.Add(target_position);
         return;
     }
-    UnitsPathStandIn::FindPath(actor, target_position, 2000.0f, &route);
+    actor->FindPath(target_position, &route, 2000.0f);
     if (route.Count() > 2 && PlanarDistanceSquared(route[1], position) < 3600.0f) {
         const vec3_t a = PlanarDirection(position, route[1]);
         const vec3_t b = PlanarDirection(route[2], route[1]);

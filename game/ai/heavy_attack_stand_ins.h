@@ -10,8 +10,9 @@
 class SOActor;
 class Stage;
 
-// stand-in(game_flow): the game core's registry of looping sound channels, which the game stops
-// when it pauses or leaves the stage.
+// stand-in(game_core): the game core's registry of looping sound channels, which the game stops
+// when it pauses or leaves the stage. Until the game core exists this registry only keeps the
+// channels; nothing stops them but their owners.
 class HeavySoundChannels {
 public:
     static void Register(uint64_t channel);
@@ -20,10 +21,11 @@ public:
     static void Clear();
 };
 
-// stand-in(game_flow): the game core's "auto_path" flag: units leap along their path nodes.
+// stand-in(game_core): the game core's "auto_path" flag: units leap along their path nodes.
+// Until the game core exists this flag is off unless a test sets it.
 bool& HeavyAutoPathFlag();
 
-// stand-in(game_flow): the game's global effect time in seconds, which drives flares and
+// stand-in(game_core): the game's global effect time in seconds, which drives flares and
 // other timed effects; the stage's own clock until the game core keeps one.
 float HeavyEffectTime(const Stage* stage);
 

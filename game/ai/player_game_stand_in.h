@@ -59,8 +59,9 @@ public:
     int player_bar_refreshes = 0;
 };
 
-// stand-in(game_flow): the player manager's list of player actors, by player index; the player
-// AI adds its actor when allocated and takes it away when deallocated.
+// stand-in(game_core): the player manager's list of player actors, by player index; until the
+// player manager exists the player AI adds its actor when allocated and takes it away when
+// deallocated.
 class PlayerRosterStandIn {
 public:
     static PlayerRosterStandIn& Get();

@@ -9,6 +9,7 @@
 #include "framework/ai/combat_rules_stand_in.h"
 #include "framework/ai/unit_ai_state.h"
 #include "framework/stage/stage.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -76,4 +77,4 @@ Array<ProjectileImpact>& ProjectileImpacts() {
     return impacts;
 }
 
-float ProjectileDisplayScale() { return 1.0f; }
+float ProjectileDisplayScale() { return DRI_PlatformGetScreenScale(); }

@@ -1,6 +1,6 @@
-// What projectiles and ranged attackers use of systems not built yet: the damage rules' shot,
-// projectile damage and healing, the attack visualiser's impact pictures and the display's
-// scale factor. Each piece is replaced by the real service as that is built.
+// What projectiles and ranged attackers use of the game around them: the damage rules' shot,
+// projectile damage and healing and the attack visualiser's impact pictures, which wait for
+// the game systems that will replace them, and the display's scale factor.
 #pragma once
 
 #include <cstdint>
@@ -40,5 +40,5 @@ struct ProjectileImpact {
 };
 Array<ProjectileImpact>& ProjectileImpacts();
 
-// stand-in(graphics): the display's scale factor; 1 until the graphics layer gives it.
+// The display's scale factor (framebuffer pixels per window unit), as the platform reports it.
 float ProjectileDisplayScale();

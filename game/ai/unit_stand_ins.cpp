@@ -1,20 +1,15 @@
 #include "game/ai/unit_stand_ins.h"
 
-#include <cmath>
 #include <string>
 
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_state.h"
 #include "framework/ai/combat_rules_stand_in.h"
-#include "framework/physics/roadmaps/roadmap_manager.h"
+#include "framework/render/cameras/so_camera.h"
 #include "framework/stage/stage.h"
+#include "game/modules/game_camera_core.h"
 
 namespace {
-
-vec3_t PositionOf(const SOActor* actor) {
-    return vec3_t{actor->transform.stage_position[0], actor->transform.stage_position[1],
-                  actor->transform.stage_position[2]};
-}
 
 bool IsLiving(const SOActor* actor) {
     return actor && actor->stage && actor->state != ACTOR_STATE_DYING && actor->attributes.hit_points > 0.0f;
@@ -98,17 +93,17 @@ float UnitsUniform(RandomGenerator& generator) {
     return static_cast<float>(generator.Next() * (1.0 / 4294967296.0));
 }
 
-float& UnitsCameraHold() {
-    static float hold = 0.0f;
-    return hold;
-}
+float UnitsCameraHold() { return GameCameraCore::Instance().camera.GetFocusTime(); }
 
 bool& UnitsNoChaseFlag() {
     static bool flag = false;
     return flag;
 }
 
-bool UnitsIsInCameraView(Stage*, const vec3_t&) { return true; }
+bool UnitsIsInCameraView(Stage* stage, const vec3_t& position) {
+    if (!stage || !stage->active_camera) return true;
+    return stage->active_camera->IsPointVisible(position);
+}
 
 SOActor* UnitsFindTrapAt(Stage* stage, const vec3_t& position, float radius) {
     if (!stage) return nullptr;
@@ -134,25 +129,4 @@ void UnitsDamageRules::MeleeAreaAttack(SOActor* actor, const vec3_t& point, int3
 
 void UnitsDamageRules::MeleeSweepAttack(SOActor* actor, const vec3_t& point, int32_t index) {
     MeleeAttack("melee_sweep_attack", actor, point, index);
-}
-
-bool UnitsPathStandIn::FindPath(SOActor* actor, const vec3_t& target, float search_limit, Array<vec3_t>* path) {
-    path->Clear();
-    if (!actor || !actor->stage) return false;
-    RoadmapManager* roadmaps = actor->stage->roadmaps;
-    if (roadmaps && roadmaps->FindRoadmap("walk16")) {
-        return roadmaps->FindPathForActor("walk16", actor, target, path, search_limit) && path->Count() > 0;
-    }
-    path->Add(target);
-    return true;
-}
-
-bool UnitsPathStandIn::FindDashTarget(SOActor* actor, vec3_t* start, vec3_t* end, bool) {
-    if (!actor || !actor->stage) return false;
-    *start = PositionOf(actor);
-    const vec3_t forward = actor->transform.GetXAxis();
-    const float length = std::sqrt(forward.x * forward.x + forward.y * forward.y);
-    if (length <= 0.0f) return false;
-    *end = vec3_t{start->x + forward.x / length * 150.0f, start->y + forward.y / length * 150.0f, start->z};
-    return actor->stage->IsPositionInsideStage(end->x, end->y);
 }

@@ -1,7 +1,7 @@
-// What the enemy units use of systems not built yet: the player manager, the game's shared
-// random numbers, the camera's hold value, the no-chase flag, the module's trap lookup and
-// ground warnings, the melee damage rules, effect spawns and route planning. Each piece is
-// replaced by the real service as that is built.
+// What the enemy units use of the game around them: the player manager, the game's shared
+// random numbers, the camera's hold value and view, the no-chase flag, the module's trap lookup
+// and ground warnings and the melee damage rules. The pieces still marked wait
+// for the game systems that will replace them.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +14,8 @@
 class SOActor;
 class Stage;
 
-// stand-in(game_flow): the player manager. The controllable players are the stage's living
-// actors of kind PLAYER, in the stage's actor order.
+// stand-in(game_core): the player manager does not exist yet; meanwhile the controllable
+// players are the stage's living actors of kind PLAYER, in the stage's actor order.
 class UnitsPlayerManager {
 public:
     static int GetControllablePlayerCount(Stage* stage);
@@ -25,17 +25,19 @@ public:
     static SOActor* GetNearestPlayer(Stage* stage, const vec3_t& position);
 };
 
-// stand-in(game_flow): the game's shared random generator.
+// stand-in(game_core): the game's shared random generator belongs to the game core; until it
+// exists the units draw from this process-wide generator.
 RandomGenerator& UnitsGameRandom();
 // A uniform draw in [0, 1) from a generator: its next output times 2^-32.
 float UnitsUniform(RandomGenerator& generator);
 
-// stand-in(cameras): the game camera's hold value; units do not aggro while it is above 0.01.
-float& UnitsCameraHold();
-// stand-in(game_flow): the game's global no-chase flag.
+// The game camera's hold value (its focus time); units do not aggro while it is above 0.01.
+float UnitsCameraHold();
+// stand-in(game_core): the game's global no-chase flag is kept by the game core; until it
+// exists this flag, off unless a test sets it, stands for it.
 bool& UnitsNoChaseFlag();
-// stand-in(cameras): whether a position lies in the active camera's view; every position does
-// until the game camera answers it.
+// Whether a position lies in the stage's active camera's view; on a stage without an active
+// camera nothing is off screen, so every position does.
 bool UnitsIsInCameraView(Stage* stage, const vec3_t& position);
 
 // stand-in(game_modules): the actor cache's traps: the first living actor of kind TRAP whose
@@ -62,16 +64,4 @@ class UnitsDamageRules {
 public:
     static void MeleeAreaAttack(SOActor* actor, const vec3_t& point, int32_t index);
     static void MeleeSweepAttack(SOActor* actor, const vec3_t& point, int32_t index);
-};
-
-// stand-in(roadkinds): route planning and dash targets of units. The actor's own roadmap queries
-// (SOActor::FindPath, SOActor::FindDashTarget) answer false on a stage without roadmaps, where
-// the unit tests run; until those stages carry roadmaps, paths come from the stage's roadmap
-// "walk16" when the stage has it, else a straight line to the target, and a dash goes straight ahead.
-class UnitsPathStandIn {
-public:
-    static bool FindPath(SOActor* actor, const vec3_t& target, float search_limit, Array<vec3_t>* path);
-    // start = the actor's position, end = 150 units along its facing; false when the end is
-    // outside the stage.
-    static bool FindDashTarget(SOActor* actor, vec3_t* start, vec3_t* end, bool forced);
 };

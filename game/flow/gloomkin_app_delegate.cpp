@@ -22,8 +22,9 @@ GloomkinAppDelegate& GloomkinAppDelegate::Instance() {
 
 void GloomkinAppDelegate::OnLanguageChanged(const char* language) {
     (void)language;
-    // stand-in(profiles): the game core hears of the language, and the code is stored as the
-    // profile's global value "lang" and saved, once the game core and the profiles exist.
+    // stand-in(game_core): the game core hears of the language here once it exists.
+    // stand-in(saves): the code is stored as the profile's global value "lang" and saved here
+    // once the profiles exist; until then the language lasts for the run only.
 }
 
 void GloomkinAppDelegate::OnProfileActivated(KeyValueStore* profile_values) {
@@ -59,7 +60,7 @@ bool GloomkinAppDelegate::DrawLoadingIndicator(float alpha) {
 }
 
 bool GloomkinAppDelegate::DrawCloudSyncIndicator() {
-    // stand-in(profiles): the cloud progress and the game resource cache's cloud images do not
+    // stand-in(saves): the cloud progress and the game resource cache's cloud images do not
     // exist yet; with no progress nothing is drawn and the default stays off as well.
     return true;
 }
@@ -87,5 +88,6 @@ void GloomkinAppDelegate::OnScreenPopped(Screen* screen) {
 void GloomkinAppDelegate::DrawProfileSlot(UIComp* component, const KeyValueStore* entry) {
     (void)component;
     (void)entry;
-    // stand-in(profiles): the profile screen and its entries' time values do not exist yet.
+    // stand-in(saves): the profile screen and its entries' time values do not exist yet; the
+    // slot draws nothing of its own.
 }

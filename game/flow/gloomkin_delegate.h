@@ -57,7 +57,8 @@ public:
     bool CanCollide(SOActor* actor, SOActor* other) override;
 
     // ---- Roadmaps and grid (gloomkin_roadmaps.cpp). ----
-    // stand-in(game_core): the game core's game start creates the stage's roadmaps here.
+    // stand-in(game_core): the game core's game start creates the stage's roadmaps; until it
+    // exists the delegate creates them here.
     void OnStartGame(Stage* stage) override;
     // The stage's grid path finding is built, then the game core is told (once it exists).
     void OnAfterStartGame(Stage* stage) override;

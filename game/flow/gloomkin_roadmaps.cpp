@@ -10,9 +10,13 @@
 #include "framework/physics/roadmaps/roadmap_kinds.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
 #include "framework/stage/stage.h"
+#include "framework/ai/ai_behavior_base.h"
+#include "framework/ai/unit_ai_state.h"
+#include "game/ai/actor_ai_player.h"
 #include "game/flow/roadkinds_trap_cache_stand_in.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_settings_cache.h"
+#include "tools/debug/ai_player.h"
 
 namespace {
 
@@ -30,14 +34,32 @@ float DashRangeSetting() {
     return cache ? cache->dash_range : 90.0f;
 }
 
-// stand-in(game_core): the player manager does not exist yet; every player moves with the
-// first player's input.
-vec3_t PlayerMoveDirection(SOActor*) {
-    const dr_vector2_t move = GetPlayerMoveDirection(0);
+// A player dashes by the input of the player slot its AI's player data holds (slot 0 for an
+// actor without player data): towards the pointer with mouse dashing, else its move direction.
+vec3_t PlayerDashDirection(SOActor* actor) {
+    const PlayerDataStandIn* data = GetPlayerDataOf(actor);
+    const dr_vector2_t move = GetPlayerDashDirection(data ? data->player_index : 0, actor);
     return vec3_t{move.x, move.y, 0.0f};
 }
 
+// A unit moves at its speed multiplier, and while aggroed also at its aggro multiplier.
+float UnitSpeedFactor(SOActor* unit) {
+    const UnitAIState* state = SOActor::GetUnitAIState(unit);
+    if (!state) return 1.0f;
+    return state->speed_multiplier * ((state->flags & UNIT_STATE_AGGRO) ? state->aggro_speed_multiplier : 1.0f);
+}
+
 }  // namespace
+
+bool StageHasUnitWithBehaviourKind(Stage* stage, int32_t kind) {
+    if (!stage) return false;
+    for (int i = 0; i < stage->GetNumActors(); i++) {
+        SOActor* actor = stage->GetActorByIndex(i);
+        if (!actor || SOActor::GetActorKind(actor) != ACTOR_KIND_UNIT) continue;
+        if (UnitAIState::HasBattleCapability(actor, kind)) return true;
+    }
+    return false;
+}
 
 GloomkinRoadmapChoices GetGloomkinRoadmapChoices(Stage* stage) {
     GloomkinRoadmapChoices choices;
@@ -48,9 +70,11 @@ GloomkinRoadmapChoices GetGloomkinRoadmapChoices(Stage* stage) {
         ActorType* boss = BossTypeOf(stage);
         choices.flying_boss = boss && boss->tags.ContainsTag("FLYER");
     }
-    // stand-in(ai): the automatic AI player, the dash behaviour's units and the challenge
-    // module's actor also ask for the long dash links once they exist.
-    choices.dash_reachability = DeveloperMode();
+    // The long dash links serve developers, the automatic player and units that dash.
+    // stand-in(game_modules): the challenge module's challenge actor asks for them too once the
+    // challenge module exists; until then a challenge stage gets them only by the rules here.
+    choices.dash_reachability = DeveloperMode() || AIPlayerManager::Instance().IsEnabled() ||
+                                StageHasUnitWithBehaviourKind(stage, kDashBehaviourKind);
     choices.level_validity = DeveloperMode();
     return choices;
 }
@@ -82,7 +106,8 @@ void InstallGloomkinRoadmapServices() {
     GetRoadmapTrapServices().get_trap_handles = GetRoadkindsTrapHandlesStandIn;
     ActorMovementServices& movement = GetActorMovementServices();
     movement.dash_range = DashRangeSetting;
-    movement.player_move_direction = PlayerMoveDirection;
+    movement.player_move_direction = PlayerDashDirection;
+    movement.unit_speed_factor = UnitSpeedFactor;
 }
 
 void RemoveGloomkinRoadmapServices() {

@@ -3,6 +3,8 @@
 // range, the player's move direction).
 #pragma once
 
+#include <cstdint>
+
 class Stage;
 
 // The switches of the table's optional rows, as the game decides them for a stage.
@@ -13,13 +15,19 @@ struct GloomkinRoadmapChoices {
     bool level_validity = false;
 };
 
-// The game's answers for the stage: the boss from the stage's layout, the long dash links and
-// the level check in developer mode.
+// The game's answers for the stage: the boss from the stage's layout; the long dash links in
+// developer mode, while the automatic player runs or when a unit dashes; the level check in
+// developer mode.
 GloomkinRoadmapChoices GetGloomkinRoadmapChoices(Stage* stage);
+// The battle capability the dash behaviour registers on its units.
+const int32_t kDashBehaviourKind = 26;
+// Whether a UNIT actor of the stage has the kind among its behaviours' battle capabilities.
+bool StageHasUnitWithBehaviourKind(Stage* stage, int32_t kind);
 // Enables the stage's roadmap manager and registers the game's roadmaps in table order.
 void CreateGloomkinRoadmaps(Stage* stage, const GloomkinRoadmapChoices& choices);
 void CreateGloomkinRoadmaps(Stage* stage);
-// Fills the roadmap kinds' trap slot and the movement helpers' slots with the game's answers;
-// the second empties them again.
+// Fills the roadmap kinds' trap slot and the movement helpers' slots (dash range, the direction
+// a player dashes in, a unit's speed factor) with the game's answers; the second empties them
+// again.
 void InstallGloomkinRoadmapServices();
 void RemoveGloomkinRoadmapServices();

@@ -52,8 +52,9 @@ void Manager::PreInitialize() {
     AudioManager& audio = AudioManager::Get();
     audio.application_active = ApplicationActive;
     audio.Initialize();
-    // stand-in(profiles): the profile manager (its lock "ProfileLoadSave", its script functions
-    // and the first loading of the profiles) starts here once it exists.
+    // stand-in(saves): the profile manager (its lock "ProfileLoadSave", its script functions
+    // and the first loading of the profiles) starts here once it exists; until then no profile
+    // is loaded.
 }
 
 void Manager::Initialize() {
@@ -70,10 +71,10 @@ void Manager::Initialize() {
     UIAutomator::Instance().Init();
     // With AUTO_TESTING_MODE the automatic player runs from the first frame.
     if (ProgramInfo::ProductFeatureExists("AUTO_TESTING_MODE")) AIPlayerManager::Instance().StartOnProfile();
-    // stand-in(achievements): with ACHIEVEMENTS and LEADERBOARDS, their managers start here
-    // once they exist.
-    // stand-in(analytics): the play log (and its analyst mode with ANALYST) starts here once it
-    // exists.
+    // stand-in(saves): with ACHIEVEMENTS and LEADERBOARDS, the achievement and leaderboard
+    // managers start here once they exist; until then nothing is unlocked or posted.
+    // stand-in(debug_tools): the play log (and its analyst mode with ANALYST) starts here once
+    // it exists; until then nothing is logged.
     if (app_delegate) app_delegate->OnManagersInitialized();
 
     // The screen manager starts with the reference resolution: it registers the UI script
@@ -85,8 +86,8 @@ void Manager::Initialize() {
     // The developer screen "Timeline" and the one popup screen "PopupMessage" live for the run.
     ScreenTimeline::Get();
     static ScreenPopupMessage popup_message;
-    // stand-in(news): with NEWS and without NO_EXTERNAL_LINKS the news feed is made here once
-    // it exists.
+    // stand-in(game_screens): with NEWS and without NO_EXTERNAL_LINKS the news feed is made
+    // here once it exists; until then there is no news.
     dr->threading->DR_Threading_LockMainThreadAccess();
     RegisterTimelineScriptFunctions();
     dr->threading->DR_Threading_UnlockMainThreadAccess();
@@ -98,14 +99,15 @@ void Manager::Shutdown() {
     ScreenManager::Instance().Shutdown();
     Timeline::Unload();
     ParticleEffectManager::Shutdown();
-    // stand-in(analytics): the play log is reset here once it exists.
+    // stand-in(debug_tools): the play log is reset here once it exists.
     GameManager& games = GameManager::Instance();
     if (games.GetActiveGame()) games.Unload(games.GetActiveGame());
     games.Shutdown();
     SetScriptUITimeSource(nullptr);
     LocalizationManager::Instance().Shutdown();
     AIPlayerManager::Instance().Clear();
-    // stand-in(profiles): the profile manager stops its saver and destroys its locks here.
+    // stand-in(saves): the profile manager stops its saver and destroys its locks here once it
+    // exists.
     UIAutomator::Instance().Shutdown();
     ShaderEffectRegistry::Instance().Shutdown();
     ModelManager::FreeAll();

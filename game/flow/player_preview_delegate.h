@@ -8,6 +8,6 @@ class PlayerPreviewDelegate : public CobaltfernDelegate {
 public:
     const char* GetName() override { return "PlayerPreview"; }
     // stand-in(game_core): the preview's detail presets, spawned-actor handling, ground glow,
-    // ground detail texture, tooltips and stage-screen messages hand over to the game core and
-    // the stage, which do not exist yet; until then the framework's defaults stand.
+    // ground detail texture, tooltips and stage-screen messages hand over to the game core,
+    // which does not exist yet; until then the framework's defaults stand.
 };

@@ -41,8 +41,8 @@ int ProgramInit() {
     // In one executable the engine has set the table already; writing the same pointer again
     // would race with the engine's threads that read it.
     if (program.api && dr != program.api) dr = program.api;
-    // stand-in(automation): the game's own automatic player is made here and registered with
-    // AIPlayerManager::Register once it exists; until then the holder runs its generic player.
+    // stand-in(debug_tools): the game's own automatic AI player is made here and registered
+    // with AIPlayerManager::Register once it exists; until then the holder runs its generic player.
     // stand-in(game_core): the game core's initialisation enables the crash information here
     // until the game core exists.
     if (ProgramInfo::ProductFeatureExists("CRASH_CATCHER")) CrashInfo::Instance().Activate();
@@ -101,9 +101,10 @@ int ProgramHandleEvent(dr_event_t* event) {
     }
     // stand-in(game_core): on event 44 (with the screens not loaded yet, or the main menu
     // up) the game core starts the story or returns to the hub once it exists.
-    // stand-in(input): a key bound to the controller button "REPORT_ISSUE" opens the issue
-    // reporter (outside "LoadingStage") once the game's controller actions and the reporter
-    // exist.
+    // stand-in(debug_tools): the issue reporter does not exist yet. Once it does, a press of
+    // the key bound to the controller button "REPORT_ISSUE" (g_game_buttons.report_issue,
+    // registered with ISSUE_REPORTER) opens it here outside "LoadingStage"; until then the key
+    // does nothing.
     return CobaltfernFramework::Instance().HandleEvent(event);
 }
 

@@ -1,4 +1,4 @@
-// stand-in(modules): the game's actor cache does not exist yet. Its trap list, which the
+// stand-in(game_modules): the game's actor cache does not exist yet. Its trap list, which the
 // roadmap kinds read, is gathered here from the stage's actors of kind TRAP, once per stage
 // step.
 #pragma once

@@ -6,7 +6,10 @@
 
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/actors/so_actor.h"
 #include "framework/flow/program_info.h"
+#include "framework/screens/screen_manager.h"
+#include "framework/stage/stage.h"
 #include "game/modules/game_camera_core.h"
 
 GameControllerButtons g_game_buttons;
@@ -22,9 +25,18 @@ bool Setting(const char* key, bool fallback) {
     return CobaltfernFramework::Instance().settings.GetKeyValueBoolean(key, fallback);
 }
 
-// stand-in(stage): the stage cannot project the pointer onto its ground plane yet, so the
-// direction from an actor to the mouse target is none.
-dr_vector2_t MouseTargetDirection(int) { return dr_vector2_t{0.0f, 0.0f}; }
+// The direction in the ground plane from the actor to the point of its stage's ground plane
+// under the pointer (the screen manager keeps the pointer's last position, in pixels); divided
+// by its length, unchanged when that is 0. None without an actor on a stage.
+dr_vector2_t MouseTargetDirection(const SOActor* actor) {
+    if (!actor || !actor->stage) return dr_vector2_t{0.0f, 0.0f};
+    const ScreenManager& screens = ScreenManager::Instance();
+    const vec3_t target = actor->stage->ProjectScreenPointToGroundPlane(screens.mouse_x, screens.mouse_y);
+    dr_vector2_t d{target.x - actor->transform.stage_position[0], target.y - actor->transform.stage_position[1]};
+    const float length = std::sqrt(d.x * d.x + d.y * d.y);
+    if (length > 0.0f) d = dr_vector2_t{d.x / length, d.y / length};
+    return d;
+}
 
 bool LastUsedWasdMouse(int player) {
     return ControllerButtons::Global().GetLastControlType(player) == ControllerButtons::WASDMOUSE;
@@ -111,11 +123,11 @@ String ReplaceControllerButtonTags(const char* text, int player, float scale) {
     return result;
 }
 
-dr_vector2_t GetPlayerMoveDirection(int player) {
+dr_vector2_t GetPlayerMoveDirection(int player, const SOActor* actor) {
     ControllerButtons& cb = ControllerButtons::Global();
     if (LastUsedWasdMouse(player) && Setting("movedir_from_mouse", false)) {
         if (!cb.IsButtonDown(player, g_game_buttons.up)) return dr_vector2_t{0.0f, 0.0f};
-        return MouseTargetDirection(player);
+        return MouseTargetDirection(actor);
     }
     const dr_vector2_t v = cb.GetMoveAxis(player);
     // The stick turns with the camera's yaw, except while the camera turns with its target.
@@ -125,20 +137,20 @@ dr_vector2_t GetPlayerMoveDirection(int player) {
     return dr_vector2_t{cosf(angle), sinf(angle)};
 }
 
-dr_vector2_t GetPlayerAimDirection(int player, bool needs_movement) {
+dr_vector2_t GetPlayerAimDirection(int player, bool needs_movement, const SOActor* actor) {
     if (LastUsedWasdMouse(player) && Setting("mouseaim_weapon", false)) {
         if (needs_movement) {
-            const dr_vector2_t move = GetPlayerMoveDirection(player);
+            const dr_vector2_t move = GetPlayerMoveDirection(player, actor);
             if (move.x == 0.0f && move.y == 0.0f) return move;
         }
-        return MouseTargetDirection(player);
+        return MouseTargetDirection(actor);
     }
-    return GetPlayerMoveDirection(player);
+    return GetPlayerMoveDirection(player, actor);
 }
 
-dr_vector2_t GetPlayerDashDirection(int player) {
-    if (LastUsedWasdMouse(player) && Setting("mouseaim_dash", false)) return MouseTargetDirection(player);
-    return GetPlayerMoveDirection(player);
+dr_vector2_t GetPlayerDashDirection(int player, const SOActor* actor) {
+    if (LastUsedWasdMouse(player) && Setting("mouseaim_dash", false)) return MouseTargetDirection(actor);
+    return GetPlayerMoveDirection(player, actor);
 }
 
 int GetAIPlayerActionIndex(int button) {

@@ -5,6 +5,8 @@
 #include "engine/core/root_services.h"
 #include "engine/core/string.h"
 
+class SOActor;
+
 // The indices RegisterGameControllerButtons got; -1 until then (REPORT_ISSUE stays -1
 // without the product feature ISSUE_REPORTER).
 struct GameControllerButtons {
@@ -24,10 +26,11 @@ String GetPlayerButtonMarkup(int button, int player, float scale);
 int GetPlayerButtonKey(int button, int player);
 
 // Directions in the ground plane (unit vectors, or (0, 0) for none) for the player of an
-// actor: the slot index of its player data.
-dr_vector2_t GetPlayerMoveDirection(int player);
-dr_vector2_t GetPlayerAimDirection(int player, bool needs_movement);
-dr_vector2_t GetPlayerDashDirection(int player);
+// actor: the slot index of its player data. Aiming with the mouse points from the actor to the
+// stage's ground point under the pointer; without an actor that direction is none.
+dr_vector2_t GetPlayerMoveDirection(int player, const SOActor* actor = nullptr);
+dr_vector2_t GetPlayerAimDirection(int player, bool needs_movement, const SOActor* actor = nullptr);
+dr_vector2_t GetPlayerDashDirection(int player, const SOActor* actor = nullptr);
 
 // The automatic player's action of a button: MOVE 0, USE 1, DASH 2, ATTACK_1..3 3..5,
 // COMPLETE 6, PAUSE 7, MAP 8, OVERLAY_MAP 9; -1 for any other.

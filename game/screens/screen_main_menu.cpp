@@ -11,7 +11,7 @@ ScreenMainMenu::ScreenMainMenu() {
 
 void ScreenMainMenu::OnEnter() {
     ScreenTemplate::OnEnter();
-    // stand-in(version_notes): when the check shows the crash popup the version-notes screen
-    // is skipped, once that screen exists.
+    // stand-in(game_screens): the version-notes screen does not exist yet; once it does, it is
+    // skipped when this check shows the crash popup.
     CrashInfo::Instance().CheckPreviousSession();
 }

@@ -214,6 +214,16 @@ void DRI_PlatformGetDisplayInfo(dr_display_info_t* info) {
     DRI_FillDisplayInfo(&facts, info);
 }
 
+float DRI_PlatformGetScreenScale() {
+    dr_screen_facts_t facts = {};
+    if (DRI_LinuxWindow.window) {
+        facts.has_window = true;
+        SDL_GL_GetDrawableSize(DRI_LinuxWindow.window, &facts.drawable_width, &facts.drawable_height);
+        SDL_GetWindowSize(DRI_LinuxWindow.window, &facts.window_width, &facts.window_height);
+    }
+    return DRI_ScreenScale(&facts);
+}
+
 bool DRI_PlatformIsResolutionSupported(int width, int height) {
     dr_screen_facts_t facts;
     DRI_GetLinuxScreenFacts(&facts);

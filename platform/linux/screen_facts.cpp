@@ -56,3 +56,8 @@ bool DRI_ScreenSizeSupported(const dr_screen_facts_t* facts, int width, int heig
         return true;
     return SameEitherWay(width, height, DRI_FALLBACK_WIDTH, DRI_FALLBACK_HEIGHT);
 }
+
+float DRI_ScreenScale(const dr_screen_facts_t* facts) {
+    if (!facts->has_window || facts->drawable_width <= 0 || facts->window_width <= 0) return 1.0f;
+    return (float)facts->drawable_width / (float)facts->window_width;
+}

@@ -39,3 +39,6 @@ void DRI_ScreenDesktopSize(const dr_screen_facts_t* facts, int* width, int* heig
 // A size the screen can show, in either order: the window's framebuffer or its size in
 // screen units, the display's current or desktop mode, 768 x 1024 on a tablet, or 320 x 480.
 bool DRI_ScreenSizeSupported(const dr_screen_facts_t* facts, int width, int height);
+
+// Framebuffer pixels per window unit across the window; 1 without a window or a size.
+float DRI_ScreenScale(const dr_screen_facts_t* facts);

@@ -2,6 +2,7 @@
 // speed, the magnet that never overshoots, and the level-ending magnet that reaches far and
 // stops the collectible colliding.
 #include <cmath>
+#include <vector>
 
 #include "framework/actors/actor_interaction.h"
 #include "framework/stage/chunks/ground_tile_type.h"
@@ -79,6 +80,9 @@ TEST_F(CollectibleAITest, ItSettlesOnTheGroundAndItsPickupWaitsAThreeTenthsSecon
     delete type->ai;
     type->ai = new ActorAICollectible();
     SOActor* loot = Spawn(type, ACTOR_FLAG_ALIVE, 100, 100);
+    // Its model glows black.
+    const float* glow = loot->model_renderable.default_glow;
+    EXPECT_EQ(std::vector<float>(glow, glow + 4), std::vector<float>({0, 0, 0, 1}));
     ActorInteraction* pickup = loot->FindInteraction("pickup");
     ASSERT_TRUE(pickup);
     EXPECT_FALSE(pickup->enabled);

@@ -117,30 +117,33 @@ TEST_F(PlayerAITest, ADashFollowsItsEasedPathAndIsRefusedWithoutACharge) {
     EXPECT_FLOAT_EQ(player->transform.position[0], 190.0f);
 }
 
-TEST_F(PlayerAITest, ADashStopsShortOfASolidActorButNotOfABreakable) {
-    const struct {
-        bool breakable;
-        float end_x;
-    } rows[] = {{false, 150.0f - 20.0f - 2.0f * 16.0f}, {true, 190.0f}};
-    for (const auto& row : rows) {
+TEST_F(PlayerAITest, ADashNeverLandsOnASolidActorButLandsOnABreakable) {
+    // The dash target along the facing (+x) from (100, 100) is (190, 100); an actor stands there.
+    for (const bool breakable : {false, true}) {
         SOActor* player = SpawnPlayer(100, 100);
-        const std::string name = row.breakable ? "actors/pot.xml" : "actors/wall.xml";
+        const std::string name = breakable ? "actors/pot.xml" : "actors/wall.xml";
         File(name, "<root><array id=\"INFO\"><node id=\"version\" value=\"1\"/>" +
-                       std::string(row.breakable ? "<node id=\"tags\" value=\"BREAK_ON_WALK_OVER\"/>" : "") +
+                       std::string(breakable ? "<node id=\"tags\" value=\"BREAK_ON_WALK_OVER\"/>" : "") +
                        "</array><array id=\"ATTRIBUTES\"><node id=\"actor_flags\" value=\"SOLID\"/></array>"
                        "<array id=\"AI_PARAMETERS\" ai=\"Null\"></array><array id=\"RENDERER_PARAMETERS\">"
                        "<node id=\"renderer\" value=\"Null\"/></array><array id=\"COLLIDER\">"
                        "<node id=\"type\" value=\"CYLINDER\"/><node id=\"radius_xy\" value=\"16\"/>"
                        "<node id=\"min_z\" value=\"-40\"/><node id=\"max_z\" value=\"0\"/></array></root>");
-        SOActor* obstacle = Spawn(ActorType::LoadActorType(name.c_str()), ACTOR_FLAG_ALIVE, 150, 100);
+        SOActor* obstacle = Spawn(ActorType::LoadActorType(name.c_str()), ACTOR_FLAG_ALIVE, 190, 100);
         obstacle->id = "obstacle";
         ASSERT_FLOAT_EQ(obstacle->collider_bounds.radius_xy, 16.0f);
-        const float player_radius = player->collider_bounds.radius_xy;
+        const float reach = 16.0f + player->collider_bounds.radius_xy;
         PState(player)->dash_charges = 3.0f;
         AI(player)->HandleInputAction(player, g_game_buttons.dash);
         for (int i = 0; i < 4; i++) Think(player, 0.15f);
-        const float expected = row.breakable ? 190.0f : 150.0f - 16.0f - player_radius;
-        EXPECT_NEAR(player->transform.position[0], expected, 0.01f) << row.breakable;
+        const float x = player->transform.position[0], y = player->transform.position[1];
+        if (breakable) {
+            EXPECT_NEAR(x, 190.0f, 0.01f);
+            EXPECT_NEAR(y, 100.0f, 0.01f);
+        } else {
+            EXPECT_GE(std::hypot(x - 190.0f, y - 100.0f), reach - 0.01f) << x << " " << y;
+            EXPECT_GT(x, 100.0f) << x;  // it still went forward
+        }
         stage_.DeleteStageObject(obstacle);
         stage_.DeleteStageObject(player);
     }

@@ -1,6 +1,7 @@
 // The thrown skull's AI: inert without a hat function, stopped far below the ground, hits
 // counted against the hat function's limit, the native hat-function handle of its command, the
-// beacon that rolls back to its owner, and the landing on ground without a walkable model.
+// beacon that rolls back to its owner, and the landing on ground without a walkable model or
+// on a static model.
 #include "framework/physics/physics_implementation.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_cell.h"
@@ -181,6 +182,31 @@ TEST_F(ThrownSkullAITest, AFallingSkullLandsWhereTheCellHasNoWalkableGround) {
         EXPECT_EQ(GetSkullAIState(skull)->ground_hits, row.ground_hits) << row.z << " " << row.vz;
     }
     cell->tile_type = nullptr;
+}
+
+TEST_F(ThrownSkullAITest, ARisingSkullLandsOnAStaticPlatformUnderItUnlessThatTakesSides) {
+    SOActor* skull = Skull();
+    PlayerHatFunction hat;
+    GiveHat(skull, hat);
+    // A static platform under (200, 100): a box 40 wide whose top is the ground (z -10 .. 0).
+    ActorType* type = TypeWith("actors/platform.xml", new ActorAINull(), "");
+    const float centre[3] = {0, 0, -5}, size[3] = {40, 40, 10};
+    type->collider.SetBox(centre, size);
+    const struct {
+        float x;
+        uint32_t flags;
+        int ground_hits;
+    } rows[] = {{200, ACTOR_FLAG_STATIC, 1}, {300, ACTOR_FLAG_STATIC, 0},
+                {200, ACTOR_FLAG_STATIC | ACTOR_FLAG_FRIEND_OR_FOE, 0}, {200, 0, 0}};
+    for (const auto& row : rows) {
+        SOActor* platform = Spawn(type, ACTOR_FLAG_ALIVE | row.flags, row.x, 100);
+        GetSkullAIState(skull)->ground_hits = 0;
+        skull->transform.position[2] = 5.0f;
+        skull->linear_velocity[2] = 30.0f;
+        Think(skull, 0.01f);
+        EXPECT_EQ(GetSkullAIState(skull)->ground_hits, row.ground_hits) << row.x << " " << row.flags;
+        stage_.DeleteStageObject(platform);
+    }
 }
 
 }  // namespace actor_test

@@ -20,6 +20,7 @@
 #include "game/ai/ai_behavior_route.h"
 #include "game/ai/gloomkin_ai_classes.h"
 #include "game/ai/unit_stand_ins.h"
+#include "tests/game/ai/game_roadmaps_fixture.h"
 #include "tests/framework/ai/ai_test_fixture.h"
 
 namespace actor_test {
@@ -60,8 +61,10 @@ protected:
         g_now = 50000;
         saved_clock_ = AIBehaviorRouteBase::clock;
         AIBehaviorRouteBase::clock = TestClock;
+        ASSERT_TRUE(GiveStageGameRoadmaps(stage_));  // the bosses plan their routes on them
     }
     void TearDown() override {
+        RemoveStageGameRoadmaps(stage_);
         AIBehaviorRouteBase::clock = saved_clock_;
         UnitsGroundWarnings().Clear();
         VizInfo::Clear();

@@ -16,6 +16,7 @@
 #include "game/ai/ai_behavior_leap.h"
 #include "game/ai/heavy_attack_stand_ins.h"
 #include "game/ai/unit_stand_ins.h"
+#include "tests/game/ai/game_roadmaps_fixture.h"
 #include "tests/game/ai/ranged_fixture.h"
 #include "tests/support/recorded_messages.h"
 
@@ -234,6 +235,15 @@ TEST_F(AttackChargeTest, ABlockedRandomDirectionIsDrawnAgainAndNoChargeStarts) {
 
 class LeapTest : public HeavyAttackTest {
 protected:
+    void SetUp() override {
+        HeavyAttackTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(GiveStageGameRoadmaps(stage_));  // leapers follow their paths on them
+    }
+    void TearDown() override {
+        RemoveStageGameRoadmaps(stage_);
+        HeavyAttackTest::TearDown();
+    }
     // A unit with the leap behaviour; its "attack_leap_charge" lasts 1 s with "damage" at 0.4
     // and "land" at 0.8 (so the wind-up and the flight both take 0.4 s).
     SOActor* Leaper(const char* behavior = "AttackLeapCharge", const std::string& keys = "", float x = 300,

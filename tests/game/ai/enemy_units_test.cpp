@@ -10,6 +10,7 @@
 #include "framework/ai/unit_ai_state.h"
 #include "framework/ai/viz_info.h"
 #include "framework/physics/physics_implementation.h"
+#include "framework/render/cameras/so_camera.h"
 #include "framework/render/particles/particle_system.h"
 #include "framework/stage/objects/decal_type.h"
 #include "game/ai/actor_ai_unit.h"
@@ -20,6 +21,8 @@
 #include "game/ai/gloomkin_ai_classes.h"
 #include "game/ai/unit_actor_helpers.h"
 #include "game/ai/unit_stand_ins.h"
+#include "game/modules/game_camera_core.h"
+#include "tests/game/ai/game_roadmaps_fixture.h"
 #include "tests/framework/ai/ai_test_fixture.h"
 #include "tests/project_resources.h"
 
@@ -48,10 +51,12 @@ protected:
         g_now = 1000;
         saved_clock_ = AIBehaviorRouteBase::clock;
         AIBehaviorRouteBase::clock = TestClock;
+        ASSERT_TRUE(GiveStageGameRoadmaps(stage_));  // units plan routes and dash on them
     }
     void TearDown() override {
+        RemoveStageGameRoadmaps(stage_);
         AIBehaviorRouteBase::clock = saved_clock_;
-        UnitsCameraHold() = 0.0f;
+        GameCameraCore::Instance().camera.focus_time = 0.0f;
         UnitsNoChaseFlag() = false;
         UnitsGroundWarnings().Clear();
         Movement::ClearMovements();
@@ -244,24 +249,32 @@ TEST_F(EnemyUnitTest, AUnitBelowTheGroundIsKilledInItsNextThink) {
     EXPECT_EQ(low->state, ACTOR_STATE_DYING);
 }
 
-TEST_F(EnemyUnitTest, AUnitAggroesOnAPlayerInSightWithinItsRadius) {
+TEST_F(EnemyUnitTest, AUnitAggroesOnAPlayerInSightWithinItsRadiusWhileOnScreen) {
+    // The stage's base camera looks down at the origin; looking 5000 units away puts the unit
+    // off screen. The camera's hold is the game camera's focus time.
     const struct {
         float player_x;
         float hold;
         float min_age;
+        float camera_x;
         bool aggro;
-    } cases[] = {{300, 0.0f, 0.0f, true}, {700, 0.0f, 0.0f, false}, {300, 0.5f, 0.0f, false},
-                 {300, 0.0f, 100.0f, false}};
+    } cases[] = {{300, 0.0f, 0.0f, 0, true},    {700, 0.0f, 0.0f, 0, false}, {300, 0.5f, 0.0f, 0, false},
+                 {300, 0.0f, 100.0f, 0, false}, {300, 0.0f, 0.0f, 5000, false}};
+    SOCamera* camera = stage_.active_camera;
+    ASSERT_NE(camera, nullptr);
     for (const auto& c : cases) {
+        camera->LookAt(vec3_t{c.camera_x, 0, -1600}, vec3_t{c.camera_x, -100, 0}, vec3_t{0, 0, -1});
         SOActor* unit = Unit(Custom(Float("min_age_aggro", c.min_age)), 100, 100,
                              "<node id=\"aggro_radius\" value=\"400\"/>");
         SOActor* player = Kind(ACTOR_KIND_PLAYER, c.player_x, 100);
-        UnitsCameraHold() = c.hold;
+        GameCameraCore::Instance().camera.focus_time = c.hold;
         for (int i = 0; i < 70; i++) ThinkAfter(unit, 16);  // more than a whole aggro period
-        EXPECT_EQ((Unit(unit)->flags & UNIT_STATE_AGGRO) != 0, c.aggro) << c.player_x << " " << c.hold;
+        EXPECT_EQ((Unit(unit)->flags & UNIT_STATE_AGGRO) != 0, c.aggro)
+            << c.player_x << " " << c.hold << " " << c.camera_x;
         stage_.DeleteStageObject(player);
         stage_.DeleteStageObject(unit);
     }
+    camera->LookAt(vec3_t{0, 0, -1600}, vec3_t{0, -100, 0}, vec3_t{0, 0, -1});
 }
 
 TEST_F(EnemyUnitTest, AUnitThatJustAttackedLosesAggroForItsUnaggroTime) {
@@ -449,11 +462,12 @@ TEST_F(EnemyUnitTest, SeekPlayerReplansWhenTheNearPlayerMoves) {
         SOActor* player = Kind(ACTOR_KIND_PLAYER, c.player_x, 100);
         auto* seek = static_cast<AIBehaviorSeekPlayer*>(unit->attributes.behaviors[0]);
         seek->PlanRoute(unit);
-        ASSERT_EQ(seek->route.Count(), 1);  // the stage has no roadmap: straight to the player
+        ASSERT_GE(seek->route.Count(), 1);  // a roadmap route that ends at the player
         EXPECT_FALSE(Unit(unit)->no_route);
         Place(player, c.player_x, 100 + c.moved);
         seek->Think(unit, 0.016f);
-        EXPECT_EQ(seek->route[0].y == 100 + c.moved, c.replanned) << c.player_x << " " << c.moved;
+        ASSERT_GE(seek->route.Count(), 1);
+        EXPECT_EQ(seek->route[seek->route.Count() - 1].y == 100 + c.moved, c.replanned) << c.player_x << " " << c.moved;
         stage_.DeleteStageObject(player);
     }
 }

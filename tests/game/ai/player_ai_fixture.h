@@ -16,6 +16,7 @@
 #include "game/ai/player_game_stand_in.h"
 #include "game/modules/game_input_actions.h"
 #include "tests/framework/ai/ai_test_fixture.h"
+#include "tests/game/ai/game_roadmaps_fixture.h"
 
 namespace actor_test {
 
@@ -38,8 +39,11 @@ protected:
                                  "controller_button_up", "set_skull_projectile_values", "set_immunities"}) {
             if (!GetCommandWordId(word)) RegisterCommandWord(word, "");
         }
+        // Players dash on the game's roadmaps.
+        ASSERT_TRUE(GiveStageGameRoadmaps(stage_));
     }
     void TearDown() override {
+        RemoveStageGameRoadmaps(stage_);
         memset(DRI_Engine.key_states, 0, sizeof DRI_Engine.key_states);
         ControllerButtons::Global().SetHooks(saved_hooks_);
         GameAITest::TearDown();

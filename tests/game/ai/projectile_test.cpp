@@ -233,6 +233,23 @@ TEST_F(ProjectileTest, DamageKillsItAndAPlayersHitRaisesItsAffix) {
     }
 }
 
+TEST_F(ProjectileTest, AProjectileDyingOutOfTheCamerasViewDiesWithoutItsDeathAnimation) {
+    // The stage's base camera looks down at the origin and sees a few hundred units around it.
+    ActorType* type = ProjectileType(Float("max_life", 1));
+    const struct {
+        float x;
+        bool quiet;
+    } cases[] = {{100, false}, {20000, true}};
+    for (const auto& c : cases) {
+        SOActor* shot = Projectile(type, "ENEMIES", c.x, 100, 10, 0);
+        Think(shot, 0.6f);
+        Think(shot, 0.6f);
+        EXPECT_EQ(shot->state, ACTOR_STATE_DYING) << c.x;
+        EXPECT_EQ(shot->HasActorFlag(ACTOR_FLAG_QUIET_DEATH), c.quiet) << c.x;
+        EXPECT_EQ(shot->FindPlayingAnimation("death_self_destruct") != nullptr, !c.quiet) << c.x;
+    }
+}
+
 TEST_F(ProjectileTest, FarOffScreenItGoesOnlyOnceOlderThanThreeSeconds) {
     dr_program_t program = {};
     program.parameters.width = 800;

@@ -6,6 +6,7 @@
 #include "framework/physics/physics_implementation.h"
 #include "game/ai/actor_ai_behavioral_obstacle.h"
 #include "game/ai/actor_ai_breakable.h"
+#include "framework/ai/ai_behavior_base.h"
 #include "game/ai/gloomkin_ai_classes.h"
 #include "framework/ai/actor_ai_obstacle.h"
 #include "framework/ai/viz_info.h"

@@ -6,7 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio_input_services/input/controller_buttons.h"
+#include "engine/core/program.h"
+#include "framework/ai/ai_behavior_base.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/render/cameras/so_camera.h"
+#include "framework/screens/screen_manager.h"
 #include "framework/ai/ai_state.h"
+#include "framework/ai/unit_ai_state.h"
 #include "framework/physics/roadmaps/roadmap_kinds.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
 #include "framework/stage/objects/stage_object_handles.h"
@@ -83,6 +90,85 @@ TEST_F(GloomkinRoadmapsTest, TheStageLayoutDecidesTheBossRow) {
     EXPECT_FALSE(choices.flying_boss);  // no boss type outside developer mode
     EXPECT_FALSE(choices.dash_reachability);
     EXPECT_FALSE(choices.level_validity);
+}
+
+TEST_F(GloomkinRoadmapsTest, AStageWithADashingUnitGetsTheLongDashLinks) {
+    const struct {
+        int32_t kind;
+        bool dashes;
+        bool links;
+    } cases[] = {{ACTOR_KIND_UNIT, true, true}, {ACTOR_KIND_UNIT, false, false}, {ACTOR_KIND_PLAYER, true, false}};
+    for (const auto& c : cases) {
+        SOActor* actor = At(SphereType("dasher.xml", 10), physics_test::kMover, 90, 90);
+        std::unique_ptr<UnitAIState> state(new UnitAIState());
+        state->actor_kind = c.kind;
+        if (c.dashes) state->AddBattleCapability(kDashBehaviourKind);
+        actor->ai_state = state.get();
+        EXPECT_EQ(GetGloomkinRoadmapChoices(&stage_).dash_reachability, c.links) << c.kind << " " << c.dashes;
+        actor->ai_state = nullptr;
+        stage_.DeleteStageObject(actor);
+    }
+}
+
+TEST_F(GloomkinRoadmapsTest, AUnitAcceleratesByItsSpeedMultiplierAndWhileAggroedByItsAggroMultiplier) {
+    InstallGloomkinRoadmapServices();
+    SOActor* actor = At(SphereType("runner.xml", 10, "<node id=\"move_acceleration\" value=\"100\"/>"),
+                        physics_test::kMover, 90, 90);
+    std::unique_ptr<UnitAIState> state(new UnitAIState());
+    state->actor_kind = ACTOR_KIND_UNIT;
+    state->speed_multiplier = 2.0f;
+    state->aggro_speed_multiplier = 1.5f;
+    actor->ai_state = state.get();
+    EXPECT_FLOAT_EQ(actor->GetMoveAcceleration(), 200.0f);
+    state->flags |= UNIT_STATE_AGGRO;
+    EXPECT_FLOAT_EQ(actor->GetMoveAcceleration(), 300.0f);
+    state->actor_kind = ACTOR_KIND_PLAYER;  // only units
+    EXPECT_FLOAT_EQ(actor->GetMoveAcceleration(), 100.0f);
+    actor->ai_state = nullptr;
+}
+
+TEST_F(GloomkinRoadmapsTest, AKeyboardAndMousePlayerDashesTowardsThePointerWhenMouseDashingIsOn) {
+    InstallGloomkinRoadmapServices();
+    Ground(0.0f);
+    stage_.roadmaps->CreateDefaultRoadmap(&stage_);
+    ASSERT_TRUE(stage_.roadmaps->RegisterRoadmap(new RoadmapFly(&stage_, "fly", 16, -25)));
+    for (int i = 0; i < 5000 && !stage_.roadmaps->IsRoadmapConnected("fly"); i++) stage_.roadmaps->Update();
+    ASSERT_TRUE(stage_.roadmaps->IsRoadmapConnected("fly"));
+    // The pointer in the middle of the 800 x 600 screen lies over (300, 200) on the ground.
+    dr_program_t program{};
+    program.parameters.width = 800;
+    program.parameters.height = 600;
+    dr_program_t* saved_program = DRI_Program;
+    DRI_Program = &program;
+    stage_.active_camera->LookAt(vec3_t{300, 300, -1600}, vec3_t{300, 200, 0}, vec3_t{0, 0, -1});
+    ScreenManager& screens = ScreenManager::Instance();
+    const float saved_x = screens.mouse_x, saved_y = screens.mouse_y;
+    screens.mouse_x = 400.0f;
+    screens.mouse_y = 300.0f;
+    ControllerButtons& buttons = ControllerButtons::Global();
+    buttons.Initialize(4);
+    buttons.SetPlayerDevices(0, ControllerButtons::WASDMOUSE, 0, ControllerButtons::CONTROL_TYPE_NONE, 0);
+    SOActor* player = At(SphereType("dasher.xml", 10), physics_test::kMover, 300, 300);
+    std::unique_ptr<GloomkinAIState> state(new GloomkinAIState());
+    state->actor_kind = ACTOR_KIND_PLAYER;
+    player->ai_state = state.get();
+    const struct {
+        bool mouse_dash;
+        float x, y;  // without input the dash runs along the facing (+x)
+    } cases[] = {{true, 300, 210}, {false, 390, 300}};
+    for (const auto& c : cases) {
+        CobaltfernFramework::Instance().settings.SetKeyValueBoolean("mouseaim_dash", c.mouse_dash);
+        vec3_t start, target;
+        ASSERT_TRUE(player->FindDashTarget(&start, &target, 0)) << c.mouse_dash;
+        EXPECT_NEAR(target.x, c.x, 0.5f) << c.mouse_dash;
+        EXPECT_NEAR(target.y, c.y, 0.5f) << c.mouse_dash;
+    }
+    player->ai_state = nullptr;
+    CobaltfernFramework::Instance().settings.RemoveKeyValue("mouseaim_dash");
+    buttons.SetPlayerDevices(0, ControllerButtons::CONTROL_TYPE_NONE, 0, ControllerButtons::CONTROL_TYPE_NONE, 0);
+    screens.mouse_x = saved_x;
+    screens.mouse_y = saved_y;
+    DRI_Program = saved_program;
 }
 
 TEST_F(GloomkinRoadmapsTest, TheKindsSeeTheStagesTrapsAlive) {

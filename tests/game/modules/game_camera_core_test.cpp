@@ -1,8 +1,10 @@
 // The game's camera calls: the draw hook draws the camera overlays except in cinema mode, the
 // camera blend rate lives in the settings cache, "cam_mode" switches the mode, and a level's
-// "override_cam" camera or the default view is chosen with the boss focus.
+// "override_cam" camera or the default view is chosen with the boss focus; the mouse aims at
+// the stage's ground under the pointer.
 #include <gtest/gtest.h>
 
+#include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/program.h"
 #include "engine/data/data_exports.h"
 #include "engine/data/data_manager.h"
@@ -12,11 +14,13 @@
 #include "framework/flow/game_settings.h"
 #include "framework/physics/spatial/spatial_database.h"
 #include "framework/render/cameras/so_camera.h"
+#include "framework/screens/screen_manager.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_data_exports.h"
 #include "game/flow/gloomkin_delegate.h"
 #include "game/modules/game_camera_core.h"
+#include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_settings_cache.h"
 #include "tests/framework/ui/ui_test_services.h"
 
@@ -153,6 +157,36 @@ TEST_F(GameCameraCoreStageTest, LevelStartChoosesTheOverrideCameraAndFocusesTheB
     core_.OnStageViewSetup(&stage_);
     EXPECT_EQ(core_.camera.mode, GAME_CAMERA_STATIC);
     stage_.stage_editor_open = false;
+}
+
+TEST_F(GameCameraCoreStageTest, AimingWithTheMousePointsFromTheActorToTheGroundUnderThePointer) {
+    // The base camera looks from (0, 0, -1600) at (0, -100, 0): the pointer at the centre of
+    // the 800 x 600 screen lies over that ground point.
+    ControllerButtons& buttons = ControllerButtons::Global();
+    buttons.Initialize(4);
+    buttons.SetPlayerDevices(0, ControllerButtons::WASDMOUSE, 0, ControllerButtons::CONTROL_TYPE_NONE, 0);
+    CobaltfernFramework::Instance().settings.SetKeyValueBoolean("mouseaim_dash", true);
+    ScreenManager& screens = ScreenManager::Instance();
+    const float saved_x = screens.mouse_x, saved_y = screens.mouse_y;
+    screens.mouse_x = 400.0f;
+    screens.mouse_y = 300.0f;
+    const struct {
+        float actor_x, actor_y;
+        float x, y;
+    } rows[] = {{0, -300, 0, 1}, {-200, -100, 1, 0}, {300, -100, -1, 0}, {0, 200, 0, -1}};
+    for (const auto& row : rows) {
+        SOActor* actor = static_cast<SOActor*>(Create(SO_TYPE_ACTOR, row.actor_x, row.actor_y, 0));
+        const dr_vector2_t d = GetPlayerDashDirection(0, actor);
+        EXPECT_NEAR(d.x, row.x, 1e-3f) << row.actor_x << " " << row.actor_y;
+        EXPECT_NEAR(d.y, row.y, 1e-3f) << row.actor_x << " " << row.actor_y;
+    }
+    // Without an actor there is nothing to aim from.
+    const dr_vector2_t none = GetPlayerDashDirection(0, nullptr);
+    EXPECT_EQ(none.x, 0.0f);
+    EXPECT_EQ(none.y, 0.0f);
+    screens.mouse_x = saved_x;
+    screens.mouse_y = saved_y;
+    buttons.SetPlayerDevices(0, ControllerButtons::CONTROL_TYPE_NONE, 0, ControllerButtons::CONTROL_TYPE_NONE, 0);
 }
 
 }  // namespace game_camera_core_test

@@ -52,6 +52,19 @@ TEST(ScreenFactsTest, DisplayInfoIsTheScreenBufferWithFallbacks) {
     }
 }
 
+TEST(ScreenFactsTest, TheScreenScaleIsFramebufferPixelsPerWindowUnit) {
+    const struct {
+        dr_screen_facts_t facts;
+        float scale;
+    } cases[] = {
+        {Facts(true, 2560, 1440, 1280, 720, false, 0, 0, false, 0, 0, false), 2.0f},
+        {Facts(true, 1280, 720, 1280, 720, false, 0, 0, false, 0, 0, false), 1.0f},
+        {Facts(true, 0, 0, 0, 0, false, 0, 0, false, 0, 0, false), 1.0f},  // a window of no size
+        {Facts(false, 2560, 1440, 1280, 720, true, 1920, 1080, false, 0, 0, false), 1.0f},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DRI_ScreenScale(&c.facts), c.scale) << c.facts.drawable_width;
+}
+
 TEST(ScreenFactsTest, DesktopSizeIsTheDesktopModeElseTheScreenBuffer) {
     int w = 0, h = 0;
     dr_screen_facts_t with_mode = Facts(true, 640, 480, 640, 480, true, 1920, 1200, true, 1920, 1200, false);
