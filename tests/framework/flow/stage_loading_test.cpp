@@ -14,7 +14,9 @@
 #include "engine/data/data_manager.h"
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/profile.h"
+#include "framework/actors/actor_flags.h"
 #include "framework/actors/friend_group.h"
+#include "framework/ai/actor_ai.h"
 #include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
@@ -26,6 +28,7 @@
 #include "framework/script/squirrel_manager.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
+#include "framework/stage/stage_data_exports.h"
 #include "framework/ui/ui_comp.h"
 #include "tests/framework/ui/ui_test_services.h"
 #include "tests/support/stage_object_pools.h"
@@ -363,6 +366,108 @@ TEST(FriendGroupCollision, FollowsTheFriendRule) {
             << c.ignores_friends << " " << c.actor_id << "/" << c.actor_tolerance << " " << c.other_id << "/"
             << c.other_tolerance;
     }
+}
+
+// An AI whose answer to an actor contact is set by the test; counts the contacts it heard.
+class ContactAI : public ActorAI {
+public:
+    ContactAI() : ActorAI("ContactTest") {}
+    ActorAI* Clone() const override { return new ContactAI(*this); }
+    bool OnActorContact(SOActor*, SOActor*) override {
+        contacts++;
+        return takes_contact;
+    }
+    bool takes_contact = false;
+    int contacts = 0;
+};
+
+TEST_F(StageLoadingTest, PairFilterUsesTheActorsFriendGroupsAndTheProjectileFlag) {
+    stage().Initialize(4, 4, false, 2);
+    StageObjectCreateInfo info;
+    info.type = SO_TYPE_ACTOR;
+    SOActor* actor = static_cast<SOActor*>(stage().CreateStageObject(info));
+    SOActor* other = static_cast<SOActor*>(stage().CreateStageObject(info));
+    ASSERT_TRUE(actor && other);
+    stage().FinishStageObjectCreation(actor, true);
+    stage().FinishStageObjectCreation(other, true);
+    struct Case {
+        bool projectile;
+        int actor_id, actor_tolerance, other_id, other_tolerance;
+        bool collide;
+    } cases[] = {
+        {false, 1, 0, 5, 0, true},   // strangers
+        {false, 2, 0, 2, 0, false},  // one group: mutual friends pass through each other
+        {false, 1, 4, 5, 0, true},   // a one-sided friend is still hit
+        {true, 1, 4, 5, 0, false},   // but not by a projectile
+        {true, 1, 0, 5, 0, true},    // a projectile hits a stranger
+    };
+    for (const Case& c : cases) {
+        actor->SetActorFlag(ACTOR_FLAG_PROJECTILE, c.projectile);
+        actor->attributes.friend_group.group_id = c.actor_id;
+        actor->attributes.friend_group.tolerance = c.actor_tolerance;
+        other->attributes.friend_group.group_id = c.other_id;
+        other->attributes.friend_group.tolerance = c.other_tolerance;
+        EXPECT_EQ(DelegateCanCollide(actor, other), c.collide)
+            << c.projectile << " " << c.actor_id << "/" << c.actor_tolerance << " " << c.other_id << "/"
+            << c.other_tolerance;
+    }
+    // A finished actor that is no projectile still collides with a stranger-minded friend.
+    actor->SetActorFlag(ACTOR_FLAG_PROJECTILE, false);
+    EXPECT_TRUE(actor->HasFlag(SO_FLAG_FINALIZED));
+    fw().DeleteDelegates();
+    EXPECT_TRUE(DelegateCanCollide(actor, other)) << "no delegate: every pair collides";
+}
+
+TEST_F(StageLoadingTest, PhysicsContactDealsContactDamageAndKillsUnlessTheAITakesIt) {
+    // Damage finds its target through the stage's handles, as in the program.
+    struct Exports {
+        Exports() { FillStageDataExports(&DRI_DataExports); }
+        ~Exports() { ClearStageDataExports(&DRI_DataExports); }
+    } exports;
+    stage().Initialize(4, 4, false, 2);
+    StageObjectCreateInfo info;
+    info.type = SO_TYPE_ACTOR;
+    struct Case {
+        float damage;
+        bool ai_takes_contact;
+        float other_hit_points;
+        bool killed;
+    } cases[] = {
+        {30.0f, false, 70.0f, true},   // a bullet: hits and is gone
+        {30.0f, true, 70.0f, false},   // its AI keeps it
+        {0.0f, false, 100.0f, true},   // no contact damage, still ends
+    };
+    for (const Case& c : cases) {
+        SOActor* actor = static_cast<SOActor*>(stage().CreateStageObject(info));
+        SOActor* other = static_cast<SOActor*>(stage().CreateStageObject(info));
+        ASSERT_TRUE(actor && other);
+        stage().FinishStageObjectCreation(actor, true);
+        stage().FinishStageObjectCreation(other, true);
+        ContactAI ai;
+        ai.takes_contact = c.ai_takes_contact;
+        actor->ai = &ai;
+        actor->state = ACTOR_STATE_ALIVE;
+        other->state = ACTOR_STATE_ALIVE;
+        actor->attributes.damage = c.damage;
+        other->attributes.hit_points = 100.0f;
+        delegate_->OnPhysicsContact(&stage(), actor, other);
+        EXPECT_FLOAT_EQ(other->attributes.hit_points, c.other_hit_points) << c.damage;
+        EXPECT_EQ(ai.contacts, 1);
+        EXPECT_EQ(actor->state == ACTOR_STATE_DYING, c.killed) << c.damage << " " << c.ai_takes_contact;
+        actor->ai = nullptr;
+    }
+}
+
+TEST_F(StageLoadingTest, ScreenshotModeHidesTheInterfaceAndDoublesTheRenderScale) {
+    KeyValueStore& settings = fw().settings;
+    for (bool on : {true, false}) {
+        delegate_->SetScreenshotMode(on);
+        EXPECT_EQ(settings.GetKeyValueBoolean("draw_ui", on), !on);
+        EXPECT_EQ(settings.GetKeyValueBoolean("show_fps", on), !on);
+        EXPECT_EQ(settings.GetKeyValueBoolean("draw_interaction_tooltips", on), !on);
+        EXPECT_FLOAT_EQ(settings.GetKeyValueFloat("render_scale", 0.0f), on ? 2.0f : 1.0f);
+    }
+    settings.Clear();
 }
 
 }  // namespace stage_loading_test
