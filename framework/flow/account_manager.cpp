@@ -1,4 +1,5 @@
 #include "framework/flow/account_manager.h"
+#include "framework/flow/loading_screens.h"
 
 #include <cmath>
 #include <cstdio>
@@ -184,9 +185,9 @@ bool AccountManager::HandleEvent(const dr_event_t* event) {
 void AccountManager::Update(float dt) {
     if (!enabled_) return;
     ScreenManager& screens = ScreenManager::Instance();
-    // stand-in(loading): the loader's finished flag does not exist yet; the screens having all
-    // been preloaded marks the end of the start-up loading.
-    if (!screens.all_screens_preloaded) return;
+    // Nothing until the loading screen has finished the start-up.
+    ScreenLoading* loading = GetScreenLoading();
+    if (!loading || !loading->finished) return;
 
     if (pairing_mode_) {
         if (primary_controller_ < 0) {
