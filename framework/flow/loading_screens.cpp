@@ -137,7 +137,7 @@ void ScreenLoadingBase::OnUpdate(float dt) {
     if (!manager.all_screens_preloaded) return;
     AccountManager& accounts = AccountManager::Instance();
     // stand-in(saves): the profile manager (its owner thread, the profiles' reload and log-in,
-    // the achievements' re-read) is not built yet.
+    // the achievements' re-read) is not built; the screen goes on without that step.
     shown_time += dt;
     if (!ready && shown_time >= minimum_time) {
         if (press_start_required) {
@@ -297,8 +297,8 @@ void ScreenLoadingStage::OnDraw() {
 
 void ScreenLoadingStage::OnUpdate(float dt) {
     (void)dt;
-    // stand-in(screens): the screen manager has no render-to-bitmap flags yet, during which
-    // this update would wait.
+    // Rendering screens into a bitmap sets the visible stack aside, so this update never runs
+    // in the middle of one.
     if (switched) return;
     ScreenManager& manager = Manager();
     if (!task_queued && !leaving && transition_phase >= 1.0f && manager.GetScreenFromTop(0) == this) {
