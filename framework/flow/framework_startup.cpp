@@ -135,6 +135,7 @@ void CobaltfernFramework::Initialize() {
     Stage::SetActive(main_stage);
     FillStageDataExports(&DRI_DataExports);
     FillActorDataExports(&DRI_DataExports);
+    ModelManager::FillDataExports(&DRI_DataExports);
     if (CobaltfernFramework::IsQuitRequested()) return;
     // 11. stand-in(debug_tools): the statistics overlay is not built; the step only logs.
     EmptyStep("statistics overlay");
@@ -278,6 +279,7 @@ void CobaltfernFramework::Shutdown() {
     if (HasBuilt(STARTUP_TASK_QUEUE)) task_queue.Shutdown();
     ClearStageDataExports(&DRI_DataExports);
     ClearActorDataExports(&DRI_DataExports);
+    ModelManager::ClearDataExports(&DRI_DataExports);
     Stage::SetActive(nullptr);
     // 6.
     ActorTypeCache::Instance().Clear();
