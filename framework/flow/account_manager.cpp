@@ -1,5 +1,4 @@
 #include "framework/flow/account_manager.h"
-#include "framework/flow/loading_screens.h"
 
 #include <cmath>
 #include <cstdio>
@@ -185,9 +184,7 @@ bool AccountManager::HandleEvent(const dr_event_t* event) {
 void AccountManager::Update(float dt) {
     if (!enabled_) return;
     ScreenManager& screens = ScreenManager::Instance();
-    // Nothing until the loading screen has finished the start-up.
-    ScreenLoading* loading = GetScreenLoading();
-    if (!loading || !loading->finished) return;
+    if (!startup_loading_finished_) return;
 
     if (pairing_mode_) {
         if (primary_controller_ < 0) {

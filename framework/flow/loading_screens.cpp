@@ -222,6 +222,7 @@ void ScreenLoading::OnDraw() {
 void ScreenLoading::OnEnter() {
     ScreenLoadingBase::OnEnter();
     finished = false;
+    AccountManager::Instance().SetStartupLoadingFinished(false);
     if (Stage* stage = CobaltfernFramework::Instance().main_stage) {
         stage->SetOwnerThread();
         stage->Free();
@@ -245,6 +246,7 @@ void ScreenLoading::OnUpdate(float dt) {
         // What the loader built is the main thread's once the loader has ended.
         if (!finished && ready && !CobaltfernFramework::Instance().IsLoaderThreadRunning()) {
             finished = true;
+            AccountManager::Instance().SetStartupLoadingFinished(true);
             g_steps.finish_startup();
             CobaltfernFramework::Instance().SetActiveDelegate("Gloomkin");
             manager.SendScreenMessage(this, "LoadingReady", "");

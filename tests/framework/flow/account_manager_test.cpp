@@ -2,7 +2,6 @@
 // and sign-out with the banner, the return to the title through the application delegate, and
 // the wait for the primary controller.
 #include "framework/flow/account_manager.h"
-#include "framework/flow/loading_screens.h"
 
 #include <gtest/gtest.h>
 
@@ -64,12 +63,12 @@ protected:
         g_calls.clear();
         g_keys.clear();
         SetAppDelegate(&delegate_);
-        GetScreenLoading()->finished = true;
+        accounts().SetStartupLoadingFinished(true);
     }
     void TearDown() override {
         accounts().Shutdown();
         SetAppDelegate(nullptr);
-        GetScreenLoading()->finished = false;
+        accounts().SetStartupLoadingFinished(false);
         ScreenManager::Instance().active_control_interface = 0;
         services_.Stop();
     }
@@ -147,10 +146,10 @@ TEST_F(AccountManagerTest, BannerEndsAfterItsDuration) {
     accounts().SetBannerStyle(nullptr, {0, 0, 0, 1}, {1, 1, 1, 1}, 1.0f, 1.0f);
     Send(AccountEvent(0, true, true));
     // The banner's time runs only once the loading screen has finished the start-up.
-    GetScreenLoading()->finished = false;
+    accounts().SetStartupLoadingFinished(false);
     accounts().Update(2.0f);
     EXPECT_TRUE(accounts().IsBannerShowing());
-    GetScreenLoading()->finished = true;
+    accounts().SetStartupLoadingFinished(true);
     accounts().Update(0.6f);
     EXPECT_TRUE(accounts().IsBannerShowing());
     accounts().Update(0.6f);
