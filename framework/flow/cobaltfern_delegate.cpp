@@ -99,10 +99,12 @@ String CobaltfernDelegate::ValidateActorType(ActorType* type) {
                           static_cast<double>(attributes.dampening_on_ground));
     const int edges = type->collider.outline.edges.Count();
     if (edges > kMaxColliderEdges)
-        text.AppendFormat("Performance warning: mesh edge list has %d edges. Optimize the collider to have less than %d edges.",
+        text.AppendFormat("Performance warning: mesh edge list has %d edges. "
+                          "Optimize the collider to have less than %d edges.",
                           edges, kMaxColliderEdges);
     // A heavy mesh collider is a warning on screen, not a fault of the type.
-    if (type->collider.type == ColliderModel::TYPE_MESH && type->collider.model && type->collider.model == type->model) {
+    const ColliderModel& collider = type->collider;
+    if (collider.type == ColliderModel::TYPE_MESH && collider.model && collider.model == type->model) {
         const int triangles = type->model->GetTriangleCount();
         if (triangles > kMaxColliderMeshTriangles) {
             const String warning = String::Format("Performance warning: collider mesh for %s has %d triangles.",
@@ -127,13 +129,15 @@ String CobaltfernDelegate::ValidateActorTypeAnimation(ActorType* type, Animation
         if (!event) continue;
         const uint16_t word = event->command.command_word;
         if (word != 0)
-            text.AppendFormat("Trying to send command word in DEATH category animation without FLAG_PROCESS_COMMANDS_AFTER_DEATH.\n");
+            text.AppendFormat("Trying to send command word in DEATH category animation "
+                              "without FLAG_PROCESS_COMMANDS_AFTER_DEATH.\n");
         if (word != 0 && word == switch_model &&
             !(event->command.parameters && event->command.parameters->FindKeyValue("model")))
             model_cleared = true;
     }
     if (model_cleared)
-        text.AppendFormat("Not deleting actor after death (no actor flag FLAG_DELETE_ACTOR_AFTER_DEATH) but still setting the model to null. Add the flag.\n");
+        text.AppendFormat("Not deleting actor after death (no actor flag FLAG_DELETE_ACTOR_AFTER_DEATH) "
+                          "but still setting the model to null. Add the flag.\n");
     return text;
 }
 

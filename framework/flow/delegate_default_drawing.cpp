@@ -191,7 +191,8 @@ void CobaltfernDelegate::DrawStageObjectInEditor(StageObject* object, bool selec
             if (font && graphics->DR_Graphics_DrawText) {
                 const float label_x = x + 18.0f;
                 if (!marker->marker_type.IsEmpty()) {
-                    graphics->DR_Graphics_DrawText(font, &label_x, &y, "%s: %s", marker->marker_type.c_str(), marker->GetId());
+                    graphics->DR_Graphics_DrawText(font, &label_x, &y, "%s: %s", marker->marker_type.c_str(),
+                                                   marker->GetId());
                 } else {
                     graphics->DR_Graphics_DrawText(font, &label_x, &y, "%s", marker->GetId());
                 }
