@@ -186,4 +186,5 @@ bool ActorAI::CanSee(SOActor* actor, SOActor* target, int32_t) {
 bool ActorAI::KeepsActive(SOActor*) { return false; }
 bool ActorAI::MayIdle() { return true; }
 int32_t ActorAI::GetThinkInterval() { return 1; }
+void ActorAI::LoadAssets() {}
 void ActorAI::ForwardStageObjectCall(void*, void*) {}

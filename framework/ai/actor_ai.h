@@ -84,6 +84,9 @@ public:
     // Steps between thinks; 0 never thinks.
     virtual int32_t GetThinkInterval();
     virtual void ForwardStageObjectCall(void* a, void* b);
+    // Loads what the class draws or plays with; the framework asks every registered class once,
+    // after the shader effects exist. Nothing by default.
+    virtual void LoadAssets();
 
     String name;
     KeyValueStore parameters;

@@ -184,9 +184,7 @@ bool AccountManager::HandleEvent(const dr_event_t* event) {
 void AccountManager::Update(float dt) {
     if (!enabled_) return;
     ScreenManager& screens = ScreenManager::Instance();
-    // stand-in(loading): the loader's finished flag does not exist yet; the screens having all
-    // been preloaded marks the end of the start-up loading.
-    if (!screens.all_screens_preloaded) return;
+    if (!startup_loading_finished_) return;
 
     if (pairing_mode_) {
         if (primary_controller_ < 0) {

@@ -48,7 +48,10 @@ public:
 
     // True when the event was consumed: only the key-up that brings the primary controller back.
     bool HandleEvent(const dr_event_t* event);
+    // Nothing until the loading screen has finished the start-up (it says so here).
     void Update(float dt);
+    void SetStartupLoadingFinished(bool finished) { startup_loading_finished_ = finished; }
+    bool IsStartupLoadingFinished() const { return startup_loading_finished_; }
     void Draw();
 
     bool IsEnabled() const { return enabled_; }
@@ -78,6 +81,7 @@ private:
     int32_t primary_controller_ = -1;
     float banner_time_ = 0.0f;
     bool banner_showing_ = false;
+    bool startup_loading_finished_ = false;
     bool enabled_ = false;
     bool pairing_mode_ = false;
     bool controller_present_ = true;

@@ -9,13 +9,17 @@
 #include "engine/data/key_value.h"
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/profile.h"
+#include "engine/graphics/models/model.h"
 #include "framework/actors/actor_animation.h"
+#include "framework/actors/actor_flags.h"
+#include "framework/actors/actor_prop.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/friend_group.h"
 #include "framework/actors/interaction_instances.h"
 #include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/command_words.h"
+#include "framework/ai/actor_ai.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
@@ -54,10 +58,88 @@ void CobaltfernDelegate::LoadAssets() {}
 
 void CobaltfernDelegate::OnSaveActorType(ActorType*) {}
 
-// stand-in(actors): the actor-type checks (AI, renderer, hit points, animations, dampening,
-// collider) need the actor types; until they exist every type passes.
-String CobaltfernDelegate::ValidateActorType(ActorType*) { return String(); }
-String CobaltfernDelegate::ValidateActorTypeAnimation(ActorType*, Animation*) { return String(); }
+namespace {
+
+const int kMaxColliderEdges = 50;
+const int kMaxColliderMeshTriangles = 200;
+
+bool DampeningInRange(float value) { return value >= 0.0f && value <= 20.0f; }
+
+}  // namespace
+
+// Every problem is one line; the text ends without a line break.
+String CobaltfernDelegate::ValidateActorType(ActorType* type) {
+    String text;
+    if (!type) return text;
+    if (!type->ai || !type->renderer || !type->GetFileName()[0]) text.AppendFormat("Invalid AI or renderer.\n");
+    const ActorAttributes& attributes = type->attributes;
+    if (attributes.max_hit_points < 0.1f)
+        text.AppendFormat("Invalid max_hit_points (%g), use a value greater than zero.\n",
+                          static_cast<double>(attributes.max_hit_points));
+    // An AI that never thinks cannot drive any animation but the death.
+    if (type->ai && type->ai->GetThinkInterval() == 0) {
+        for (int i = 0; i < type->animations.Count(); i++) {
+            const ActorAnimation* animation = type->animations[i];
+            if (animation && strcmp(animation->category.c_str(), "DEATH") != 0)
+                text.AppendFormat("AI '%s' does not support non-death animations ('%s')\n", type->ai->GetName(),
+                                  animation->id.c_str());
+        }
+    }
+    if (!(attributes.actor_flags & ACTOR_FLAG_PROCESS_COMMANDS_AFTER_DEATH)) {
+        for (int i = 0; i < type->animations.Count(); i++) {
+            const String line = ValidateActorTypeAnimation(type, type->animations[i]);
+            if (!line.IsEmpty()) text.AppendFormat("%s", line.c_str());
+        }
+    }
+    if (!DampeningInRange(attributes.dampening_in_air))
+        text.AppendFormat("Invalid value dampening_factor_on_air=%g (expected 0..20).\n",
+                          static_cast<double>(attributes.dampening_in_air));
+    if (!DampeningInRange(attributes.dampening_on_ground))
+        text.AppendFormat("Invalid value dampening_factor_on_ground=%g (expected 0..20).\n",
+                          static_cast<double>(attributes.dampening_on_ground));
+    const int edges = type->collider.outline.edges.Count();
+    if (edges > kMaxColliderEdges)
+        text.AppendFormat("Performance warning: mesh edge list has %d edges. "
+                          "Optimize the collider to have less than %d edges.",
+                          edges, kMaxColliderEdges);
+    // A heavy mesh collider is a warning on screen, not a fault of the type.
+    const ColliderModel& collider = type->collider;
+    if (collider.type == ColliderModel::TYPE_MESH && collider.model && collider.model == type->model) {
+        const int triangles = type->model->GetTriangleCount();
+        if (triangles > kMaxColliderMeshTriangles) {
+            const String warning = String::Format("Performance warning: collider mesh for %s has %d triangles.",
+                                                  type->GetFileName(), triangles);
+            CobaltfernFramework::Instance().console.AddText(0, warning.c_str());
+        }
+    }
+    if (text.Length() > 0 && text.c_str()[text.Length() - 1] == '\n') return text.Substring(0, text.Length() - 1);
+    return text;
+}
+
+String CobaltfernDelegate::ValidateActorTypeAnimation(ActorType* type, Animation* animation) {
+    String text;
+    const ActorAnimation* death = animation;
+    if (!type || !death || strcmp(death->category.c_str(), "DEATH") != 0) return text;
+    // A death that clears the model of an actor that stays would leave an invisible body.
+    bool model_cleared = death->switch_model_on_animation_start && !death->model &&
+                         !(type->attributes.actor_flags & ACTOR_FLAG_DELETE_ACTOR_AFTER_DEATH);
+    const uint16_t switch_model = GetFrameworkCommandWordId(CW_SWITCH_MODEL);
+    for (int i = 0; i < death->events.Count(); i++) {
+        const ActorAnimationEvent* event = death->events[i];
+        if (!event) continue;
+        const uint16_t word = event->command.command_word;
+        if (word != 0)
+            text.AppendFormat("Trying to send command word in DEATH category animation "
+                              "without FLAG_PROCESS_COMMANDS_AFTER_DEATH.\n");
+        if (word != 0 && word == switch_model &&
+            !(event->command.parameters && event->command.parameters->FindKeyValue("model")))
+            model_cleared = true;
+    }
+    if (model_cleared)
+        text.AppendFormat("Not deleting actor after death (no actor flag FLAG_DELETE_ACTOR_AFTER_DEATH) "
+                          "but still setting the model to null. Add the flag.\n");
+    return text;
+}
 
 void CobaltfernDelegate::ReservedHookA() {}
 
@@ -121,7 +203,8 @@ void CobaltfernDelegate::OnEditorPlayModeChanged(bool) {}
 void CobaltfernDelegate::OnEditorClosing(bool) {}
 Array<EditorTool*> CobaltfernDelegate::GetEditorTools(const char*) { return Array<EditorTool*>(); }
 bool CobaltfernDelegate::ReservedQueryA() { return true; }
-// stand-in(editor): the editor popup naming the tool and its command needs the editor tools.
+// stand-in(editor): the editor popup naming the clicked tool and its command is not built; a
+// click does nothing meanwhile.
 void CobaltfernDelegate::OnEditorToolClicked(EditorTool*) {}
 bool CobaltfernDelegate::ValidateStageObject(StageObject*) { return true; }
 void CobaltfernDelegate::OnEditorUpdate(Stage*, float) {}
@@ -129,8 +212,17 @@ void CobaltfernDelegate::OnBeforeLoadStageWithLoadingScreen(Stage*, const char*)
 
 void CobaltfernDelegate::OnDamage(DamageInfo*, float) {}
 void CobaltfernDelegate::OnHeal(HealInfo*, SOActor*) {}
-// stand-in(actors): contact damage, the AI's contact answer and the kill need actors.
-void CobaltfernDelegate::OnPhysicsContact(Stage*, SOActor*, SOActor*) {}
+// The moving actor deals its contact damage; an actor whose AI does not take the contact
+// ends there (a bullet that hit something).
+void CobaltfernDelegate::OnPhysicsContact(Stage* stage, SOActor* actor, SOActor* other) {
+    if (!stage || !actor || !other) return;
+    if (actor->attributes.damage > 0.0f)
+        stage->DealDamage(actor, other, actor->attributes.damage_type, actor->attributes.damage);
+    if (actor->state == ACTOR_STATE_DYING) return;
+    ActorAI* ai = actor->GetAI();
+    if (ai && ai->OnActorContact(actor, other)) return;
+    stage->KillActor(actor);
+}
 void CobaltfernDelegate::OnStageCommand(Command*) {}
 void CobaltfernDelegate::OnActorSpawned(SOActor*) {}
 void CobaltfernDelegate::OnActorGameStart(SOActor*) {}
@@ -158,8 +250,9 @@ void CobaltfernDelegate::OnRenderableClusterRendered(RenderableCluster*, Stage*)
 bool CobaltfernDelegate::OnBeforeSaveStage(Stage* stage, const char* path) {
     if (!stage || !path || !strstr(path, "/prefabs/")) return true;
     CobaltfernFramework::Instance().console.AddText(0, "Updating stage map file.");
-    // stand-in(stage): the stage map image (written beside the prefab as a ".jpg", or under
-    // "stage_preview_root_dir") comes with the map image writer.
+    // stand-in(editor): the stage map image (written beside the prefab as a ".jpg", or under
+    // "stage_preview_root_dir") needs the editor's map image writer; the prefab is saved
+    // without one meanwhile.
     stage->puid_manager.RenumberForSave();
     return true;
 }
@@ -219,7 +312,8 @@ void CobaltfernDelegate::OnGeneratedStageLoaded(Stage*) {}
 void CobaltfernDelegate::OnGeneratedStageStep(Stage*, int) {}
 void CobaltfernDelegate::OnStageMapImageBegin(StageChunk*) {}
 void CobaltfernDelegate::OnStageMapImageRendered(StageChunk*, dr_bitmap_t*) {}
-// stand-in(stage): a light whose flag bit 13 is set is off in the map image.
+// stand-in(editor): lights get their "off in the map image" switch with the editor's map
+// image writer, the only one who asks; every light counts as on meanwhile.
 bool CobaltfernDelegate::IsLightActive(SOLight*) { return true; }
 color_t CobaltfernDelegate::GetCompiledMapColor(Stage*, int, int, const color_t& colour) { return colour; }
 void CobaltfernDelegate::OnSoundPlayed(Stage*, int, const vec3_t&, StageObject*, dr_sound_t*, float, float) {}
@@ -233,12 +327,14 @@ bool CanFriendGroupsCollide(bool ignores_friends, const ActorFriendGroup& actor,
 
 bool CobaltfernDelegate::CanCollide(SOActor* actor, SOActor* other) {
     if (!actor || !other) return true;
-    // stand-in(actors): actors carry no friend group yet; each counts as the unset group (id
-    // 0, tolerance 0) until the actor's attributes hold one.
-    const ActorFriendGroup actor_group;
-    const ActorFriendGroup other_group;
-    // Bit 5 of the stage-object flags word decides whether friends never collide.
-    return CanFriendGroupsCollide(actor->HasFlag(1u << 5), actor_group, other_group);
+    // A projectile passes through its friends.
+    return CanFriendGroupsCollide(actor->HasActorFlag(ACTOR_FLAG_PROJECTILE), actor->attributes.friend_group,
+                                  other->attributes.friend_group);
+}
+
+bool DelegateCanCollide(SOActor* actor, SOActor* other) {
+    CobaltfernDelegate* delegate = CobaltfernFramework::Instance().GetActiveDelegate();
+    return delegate ? delegate->CanCollide(actor, other) : true;
 }
 // The stage runs while its screen is on top, or under a transition screen.
 bool CobaltfernDelegate::IsStageScreenActive(Stage*, Screen* screen) {
@@ -255,6 +351,65 @@ float CommandAmount(const Command* command) {
     return command->parameters ? command->parameters->GetKeyValueFloat("amount", 0.0f) : 0.0f;
 }
 
+// One of the command's "sound" values, chosen at random; null when it has none.
+dr_sound_t* PickCommandSound(const KeyValueStore* values) {
+    if (!values) return nullptr;
+    Array<dr_sound_t*> sounds;
+    for (int i = 0; i < values->GetCount(); i++) {
+        const KeyValue* value = values->GetKeyValueAt(i);
+        if (!value || value->GetType() != KEY_VALUE_TYPE_SOUND || strcmp(value->GetName(), "sound") != 0) continue;
+        if (dr_sound_t* sound = static_cast<const KeyValueSound*>(value)->sound) sounds.Add(sound);
+    }
+    if (sounds.Count() == 0) return nullptr;
+    return sounds[rand() % sounds.Count()];
+}
+
+// Plays the command's sound: without position, or at the command's position (the referenced
+// object's position when there is one) among the stage's positional sounds.
+void PlayCommandSound(SOActor* actor, const Command* command, bool positional) {
+    const KeyValueStore* values = command->parameters;
+    dr_sound_t* sound = PickCommandSound(values);
+    Stage* stage = actor->stage;
+    if (!sound || !stage) return;
+    const float volume = values->GetKeyValueFloat("volume", 1.0f);
+    const float frequency = values->GetKeyValueFloat("frequency_multiplier", 1.0f);
+    if (!positional) {
+        stage->PlaySoundWithoutPosition(sound, actor, false, false, volume, values->GetKeyValueFloat("pan", 0.0f),
+                                        frequency, 0.0f);
+        return;
+    }
+    vec3_t at{command->position[0], command->position[1], command->position[2]};
+    if (const StageObject* object = static_cast<const StageObject*>(command->object.Get())) {
+        const float* p = object->transform.stage_position;
+        at = vec3_t{p[0], p[1], p[2]};
+    }
+    stage->PlaySoundAtPosition(sound, at, 0, actor, false, -1, volume, frequency, 0.0f, 0.0f, 0.0f);
+}
+
+// "add_actor_prop": the actor type's prop definition of that id fills in what the command
+// leaves out; a prop needs a bone and a type.
+void AddActorPropFromCommand(SOActor* actor, const KeyValueStore* values) {
+    if (!values) return;
+    const char* id = values->GetKeyValueString("prop_id", nullptr);
+    const char* bone = values->GetKeyValueString("bone_id", nullptr);
+    const char* handle_bone = values->GetKeyValueString("handle_bone_id", nullptr);
+    ActorType* prop_type = static_cast<ActorType*>(values->GetKeyValueActorType("actor_type", nullptr));
+    const ActorTypeProp* definition = nullptr;
+    if (ActorType* type = actor->GetActorType(); type && id) {
+        for (int i = 0; i < type->props.Count() && !definition; i++) {
+            if (type->props[i] && strcmp(type->props[i]->id.c_str(), id) == 0) definition = type->props[i];
+        }
+    }
+    if (definition) {
+        if (!bone || !bone[0]) bone = definition->mount_bone_id.c_str();
+        if (!handle_bone || !handle_bone[0]) handle_bone = definition->handle_bone_id.c_str();
+        if (!prop_type) prop_type = definition->actor_type;
+    }
+    if (!bone || !bone[0] || !prop_type) return;
+    ActorProp* prop = actor->AddPropWithId(id, bone, prop_type, handle_bone);
+    if (prop && definition) prop->SetMountTransform(definition->mount_transform.m);
+}
+
 }  // namespace
 
 bool CobaltfernDelegate::ProcessActorCommand(SOActor* actor, Command* command) {
@@ -265,8 +420,8 @@ bool CobaltfernDelegate::ProcessActorCommand(SOActor* actor, Command* command) {
     auto is = [word](int framework_word) { return word == GetFrameworkCommandWordId(framework_word); };
 
     if (is(CW_CONTROLLER_BUTTON_DOWN) || is(CW_CONTROLLER_BUTTON_UP) || is(CW_CONTROLLER_BUTTON_CANCEL)) {
-        // stand-in(input): the stage's actor input takes (actor, button, state) once it exists.
-        // The interactions hear the button; the command counts as not handled either way.
+        // The stage's actor input is its interaction manager: it hears (actor, button, state);
+        // the command counts as not handled either way, so the actor's AI hears it too.
         const int button = command->integer_value;
         ActorInteractionInstanceManager* manager = actor->stage ? actor->stage->GetInteractionInstances() : nullptr;
         if (manager && ControllerButtons::Global().IsValidButtonIndex(button)) {
@@ -330,21 +485,36 @@ bool CobaltfernDelegate::ProcessActorCommand(SOActor* actor, Command* command) {
         if (id) actor->StopAnimationWithFade(id, values->GetKeyValueFloat("fade_out_duration", 0.5f));
         return true;
     }
-    if (is(CW_ADD_ACTOR_PROP) || is(CW_REMOVE_ACTOR_PROP) || is(CW_SWITCH_MODEL)) {
-        // stand-in(actors): props and models come with the actor's renderer.
+    if (is(CW_ADD_ACTOR_PROP)) {
+        AddActorPropFromCommand(actor, values);
+        return true;
+    }
+    if (is(CW_REMOVE_ACTOR_PROP)) {
+        const char* id = values ? values->GetKeyValueString("prop_id", nullptr) : nullptr;
+        if (id) actor->RemovePropWithId(id);
+        return true;
+    }
+    if (is(CW_SWITCH_MODEL)) {
+        dr_model_t* model = values ? values->GetKeyValueModel("model", nullptr) : nullptr;
+        actor->SwitchModel(static_cast<Model*>(model));
         return true;
     }
     if (is(CW_PLAY_SOUND) || is(CW_PLAY_SOUND_POSITIONAL)) {
-        // stand-in(audio): the command's sounds are played once actors carry sound values.
+        PlayCommandSound(actor, command, is(CW_PLAY_SOUND_POSITIONAL));
         return true;
     }
     return false;
 }
 bool CobaltfernDelegate::ShouldForwardKeyEvent(Screen*, const dr_event_t*) { return true; }
 bool CobaltfernDelegate::OnFlyModeInput(Stage*, const dr_event_t*) { return true; }
-// stand-in(settings): "draw_ui", "show_fps", "draw_interaction_tooltips" and "render_scale"
-// are engine settings, which the framework does not hold yet.
-void CobaltfernDelegate::SetScreenshotMode(bool) {}
+// Screenshot mode hides the interface and the frame counter and renders at twice the scale.
+void CobaltfernDelegate::SetScreenshotMode(bool on) {
+    KeyValueStore& settings = CobaltfernFramework::Instance().settings;
+    settings.SetKeyValueBoolean("draw_ui", !on);
+    settings.SetKeyValueBoolean("show_fps", !on);
+    settings.SetKeyValueBoolean("draw_interaction_tooltips", !on);
+    settings.SetKeyValueFloat("render_scale", on ? 2.0f : 1.0f);
+}
 void CobaltfernDelegate::OnEngineSettingsApplied(int) {}
 void CobaltfernDelegate::OnStageOptimizerStart(Stage*) {}
 void CobaltfernDelegate::OnStageOptimizerObject(Stage*, StageObject*) {}
@@ -464,6 +634,7 @@ bool CobaltfernDelegate::HandleLaunchUri(const char* uri) {
     KeyValueStore values;
     if (!ReadStageEditorLaunchUri(uri, &values)) return false;
     // stand-in(editor): going to the position in an open stage editor on the same stage, or
-    // the "Open Stage Editor?" popup that loads the stage in the editor, need the stage editor.
+    // the "Open Stage Editor?" popup that loads the stage in the editor, need the stage
+    // editor; the link is read and then dropped meanwhile.
     return true;
 }

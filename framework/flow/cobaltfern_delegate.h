@@ -10,8 +10,8 @@
 #include "engine/data/key_value_store.h"
 #include "engine/data/tags.h"
 
-// Records of other subsystems that the framework passes through unchanged.
-// stand-in(stage): the stage, its chunks and objects are forward-declared until they exist.
+// Records of other subsystems that the framework passes through unchanged; declared here so
+// the interface stays light for the game and the tools that implement it.
 class Stage;
 class StageChunk;
 class StageObject;
@@ -20,8 +20,9 @@ class SOActor;
 class SOCamera;
 class SOLight;
 class ActorType;
-class Animation;
 class ActorAnimation;
+// The delegate's animation is an actor type's animation definition.
+using Animation = ActorAnimation;
 // The delegate's interaction and interaction tooltip are both one running interaction
 // instance (an actor interaction with its owner and activator).
 class ActorInteractionInstance;
@@ -259,3 +260,7 @@ bool IsLaunchStageNameAllowed(const char* name);
 // counts as a friend; an actor collides with one it does not count as a friend; otherwise
 // they collide only when the other does not count the actor as a friend.
 bool CanFriendGroupsCollide(bool ignores_friends, const ActorFriendGroup& actor, const ActorFriendGroup& other);
+
+// The pair filter of the physics: the active delegate's CanCollide (actor, other); true when
+// there is no active delegate.
+bool DelegateCanCollide(SOActor* actor, SOActor* other);

@@ -20,6 +20,7 @@
 #include "framework/actors/so_actor.h"
 #include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/so_light.h"
+#include "framework/stage/objects/so_marker.h"
 #include "framework/stage/objects/so_sound_source.h"
 #include "framework/stage/stage.h"
 
@@ -162,8 +163,8 @@ void CobaltfernDelegate::DrawStageObjectInEditor(StageObject* object, bool selec
     }
     const float dot_x = x - 1.5f, dot_y = y - 1.5f, dot_size = 3.0f;
     graphics->DR_Graphics_DrawRect(&dot_x, &dot_y, &dot_size, &dot_size);
-    // stand-in(flow): the framework's table of editor symbols per kind does not exist yet, so
-    // the symbol at 0.75 size (and a light's darker backing) is not drawn.
+    // stand-in(editor): the editor's symbol bitmaps per kind are not built, so the symbol at
+    // 0.75 size (and a light's darker backing) is not drawn; the dot and marks are.
     if (!selected) return;
     switch (object->type) {
         case SO_TYPE_LIGHT: {
@@ -184,7 +185,18 @@ void CobaltfernDelegate::DrawStageObjectInEditor(StageObject* object, bool selec
             break;
         }
         case SO_TYPE_MARKER: {
-            // stand-in(flow): the marker's label needs the framework's editor font.
+            // The label, "type: name" or the name alone, right of the marker.
+            const SOMarker* marker = static_cast<const SOMarker*>(object);
+            dr_font_t* font = CobaltfernFramework::Instance().engine_resources.small_font;
+            if (font && graphics->DR_Graphics_DrawText) {
+                const float label_x = x + 18.0f;
+                if (!marker->marker_type.IsEmpty()) {
+                    graphics->DR_Graphics_DrawText(font, &label_x, &y, "%s: %s", marker->marker_type.c_str(),
+                                                   marker->GetId());
+                } else {
+                    graphics->DR_Graphics_DrawText(font, &label_x, &y, "%s", marker->GetId());
+                }
+            }
             const float angle = object->transform.GetStageAngle();
             const float x1 = x + std::cos(angle) * 20.0f, y1 = y + std::sin(angle) * 20.0f;
             graphics->DR_Graphics_DrawLine(&x, &y, &x1, &y1);
@@ -230,11 +242,10 @@ void CobaltfernDelegate::RenderStage(Screen*, Stage* stage, SOCamera* camera) {
     dr_graphics_api_t* graphics = Graphics();
     if (!graphics || !stage) return;
     CobaltfernFramework& framework = Framework();
-    // 1. stand-in(cameras): the camera keeps no render scale of its own yet; the setting is
-    // read here.
+    // 1. The cameras keep no render scale of their own: the setting is the scale.
     const float render_scale = framework.GetSettingFloat(SETTING_render_scale);
-    // 2. stand-in(flow): the framework's two capture flags are not built, so they never ask for
-    // the off-screen path.
+    // 2. stand-in(debug_tools): the two frame-capture flags belong to the debug tools, which
+    // are not built; they never ask for the off-screen path meanwhile.
     const bool off_screen = std::fabs(render_scale - 1.0f) >= 0.000001f || FilterNeedsScene();
     if (off_screen) {
         // 3.
@@ -265,7 +276,7 @@ void CobaltfernDelegate::RenderStage(Screen*, Stage* stage, SOCamera* camera) {
             if (filters[i] && filters[i]->enabled && filters[i]->IsActive()) filters[i]->Apply(nullptr, nullptr, nullptr);
         }
     }
-    // 7. stand-in(cameras): the camera's end-of-frame step.
+    // 7. The cameras have no end-of-frame step: their view is rebuilt when it is next asked.
     // 8. With "draw_pathfinding_connections" on, the debug roadmap (on a stage without roadmaps
     // the grid path finding draws its connections); every roadmap whose "draw_roadmap_<name>"
     // switch is on.
@@ -294,7 +305,6 @@ void CobaltfernDelegate::RenderStage(Screen*, Stage* stage, SOCamera* camera) {
     // 11.
     OnStageRendered(stage, camera);
     ScreenManager::Instance().ResetUIRenderState();
-    // stand-in(cameras): the camera's after-draw step.
 }
 
 bool CobaltfernDelegate::IsChunkVisible(StageChunk* chunk, SOCamera* camera) {

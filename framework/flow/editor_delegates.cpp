@@ -17,8 +17,9 @@ void CobaltfernDelegateForEditor::DrawOverlay(Stage* stage, SOCamera* camera) {
 void CobaltfernDelegatePerformanceMeasurement::OnStageScreenUpdated(Stage* stage, float dt) {
     (void)stage;
     (void)dt;
-    // stand-in(stage): the stage, its "TEST_CAMERA" camera object and the camera sweep over
-    // the stage arrive with the stage; until then the measured view stays as it is.
+    // stand-in(debug_tools): the performance test's camera sweep over the stage (through its
+    // "TEST_CAMERA" object) belongs to the performance tests, which are not built; the
+    // measured view stays as it is meanwhile.
 }
 
 void CobaltfernDelegatePerformanceMeasurement::DrawAfterStage(Stage* stage) {

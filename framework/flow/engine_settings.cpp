@@ -344,8 +344,8 @@ void CobaltfernFramework::SaveScreenFilters() {
     const String found = DRI_FindInSearchPaths(kScreenFiltersFile, nullptr);
     const char* path = found.text && *found.text ? found.text : kScreenFiltersFile;
     if (file->Save(path, 0)) {
-        // stand-in(console): the message console is not built; the line goes to the debug output.
-        SERVICE_DEBUG("Saved to file '%s'...", path);
+        const String line = String::Format("Saved to file '%s'...", path);
+        console.AddText(0, line.c_str());
     }
 }
 

@@ -109,8 +109,9 @@ void CobaltfernFramework::RegisterAIClasses() {
     ActorAI::RegisterActorAI(new ActorAIObstacleAnimated());
     ActorAI::RegisterActorAI(new ActorAIObstacleInvisibleWall());
     ForEveryDelegateUntilQuit([](CobaltfernDelegate* d) { d->RegisterAIClasses(); });
-    // stand-in(ai): every registered behaviour and AI class runs its two post-registration
-    // hooks here once the classes have them.
+    // The registries are complete from here on and read-only while stages run. The AI classes
+    // and behaviours keep no step after registration (their two reserved slots have no
+    // behaviour and no class fills them), so nothing more runs here.
 }
 
 void CobaltfernFramework::RegisterStageObjectRenderables() {

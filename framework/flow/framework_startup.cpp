@@ -5,7 +5,9 @@
 
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/dr_api.h"
+#include "engine/audio_input_services/audio/sound_scape.h"
 #include "engine/core/program.h"
+#include "engine/graphics/models/model_manager.h"
 #include "framework/actors/actor_action_queue.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/actor_type_cache.h"
@@ -82,7 +84,8 @@ void CobaltfernFramework::AcquireEngineResources() {
     r.button_hold_circle = asset_manager.GetBitmap("controller-art/button-hold-circle.png");
     r.tripatch_line = asset_manager.GetBitmapIfExists("ui/gfx/tripatch-line.png");
     r.small_font = asset_manager.GetFont("editor/ui/fonts/small.mft");
-    // stand-in(screens): the screen manager has no small-font slot yet to hand the font to.
+    // The screen manager draws its own texts with its designer font; the small font is the
+    // framework's (tooltips, editor labels).
     r.tag_ground_texture = TagRegistry::GetTagById("GROUND_TEXTURE");
     r.tag_ground_tile = TagRegistry::GetTagById("GROUND_TILE");
     r.tag_foliage = TagRegistry::GetTagById("FOLIAGE");
@@ -132,8 +135,9 @@ void CobaltfernFramework::Initialize() {
     Stage::SetActive(main_stage);
     FillStageDataExports(&DRI_DataExports);
     FillActorDataExports(&DRI_DataExports);
+    ModelManager::FillDataExports(&DRI_DataExports);
     if (CobaltfernFramework::IsQuitRequested()) return;
-    // 11. stand-in(debug): the statistics overlay.
+    // 11. stand-in(debug_tools): the statistics overlay is not built; the step only logs.
     EmptyStep("statistics overlay");
     // 12.
     CreateSettings();
@@ -197,7 +201,8 @@ void CobaltfernFramework::Initialize() {
     RegisterStageObjectRenderables();
     InstallWallTilesets("wall-tilesets.xml");
     startup_built |= STARTUP_FACTORIES;
-    // 21. stand-in(editor): the ground tilesets from "tilesets/".
+    // 21. stand-in(editor): the ground tilesets from "tilesets/" belong to the editor tools,
+    // which are not built; the step only logs.
     EmptyStep("tilesets");
     // 22.
     initialised = true;
@@ -212,7 +217,8 @@ void CobaltfernFramework::Initialize() {
         d->InitGame();
         d->RefreshUI();
     });
-    // 26. stand-in(mods): the mod manager starts and applies the active mods.
+    // 26. stand-in(game_screens): the mod manager, which starts and applies the active mods,
+    // is not built; with MODS set the step only logs.
     if (FeatureExists("MODS")) EmptyStep("mods");
 }
 
@@ -221,12 +227,14 @@ void CobaltfernFramework::LoadEngineAssets() {
     if (CobaltfernFramework::IsQuitRequested()) return;
     // 1. The standard shader effects and the post-processing effects.
     StandardShaderEffects::Load();
-    // 2. stand-in(render): the model manager finishes every known model.
-    EmptyStep("models");
+    // 2. Models read before the shader effects existed take their material effects now.
+    ModelManager::UpdateAllMaterialShaderEffects();
     if (CobaltfernFramework::IsQuitRequested()) return;
-    // 3. stand-in(ai): the AI classes' asset loading. The actor renderers load theirs in
-    // registration order.
-    EmptyStep("AI assets");
+    // 3. The AI classes, then the actor renderers, load their assets in registration order.
+    for (int i = 0; i < ActorAI::GetActorAICount() && !CobaltfernFramework::IsQuitRequested(); i++) {
+        if (ActorAI* ai = ActorAI::GetActorAIAt(i)) ai->LoadAssets();
+    }
+    if (CobaltfernFramework::IsQuitRequested()) return;
     for (int i = 0; i < GetActorRendererRegistry().GetCount() && !CobaltfernFramework::IsQuitRequested(); i++) {
         GetActorRendererRegistry().GetAt(i)->LoadAssets();
     }
@@ -271,6 +279,7 @@ void CobaltfernFramework::Shutdown() {
     if (HasBuilt(STARTUP_TASK_QUEUE)) task_queue.Shutdown();
     ClearStageDataExports(&DRI_DataExports);
     ClearActorDataExports(&DRI_DataExports);
+    ModelManager::ClearDataExports(&DRI_DataExports);
     Stage::SetActive(nullptr);
     // 6.
     ActorTypeCache::Instance().Clear();
@@ -298,7 +307,9 @@ void CobaltfernFramework::Shutdown() {
     screen_filters.Clear();
     // 11.
     asset_manager.ReleaseAll();
-    // 12. stand-in(editor): the tilesets. stand-in(audio): the cached sound scapes.
+    // 12. stand-in(editor): the tilesets object comes with the editor tools. The cached sound
+    // scapes release their sounds.
+    SoundScape::FreeAll();
     GroundTileType::DeleteAll();
     DecalType::FreeAll();
     FriendGroup::DeleteFriendGroups();

@@ -8,6 +8,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
 #include "engine/data/profile.h"
+#include "engine/data/search_paths.h"
 #include "engine/graphics/draw_values.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
@@ -15,6 +16,7 @@
 #include "framework/render/stage_renderer.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/stage/chunks/stage_chunk.h"
 #include "framework/screens/timeline.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
@@ -103,8 +105,9 @@ void GameManager::SaveState(const char* event_name) {
         profile->SetValue("!TIMELINES", timeline, "event", event_name ? event_name : "");
         profile->SetValue("!TIMELINES", timeline, "game", active->GetName());
     }
-    // stand-in(saves): the profile manager writes the profiles (on the main thread, raising the
-    // screen manager's main-thread-save flag, without multithreaded saving) once it exists.
+    // stand-in(saves): the profile manager, which writes the profiles (on the main thread,
+    // raising the screen manager's main-thread-save flag, without multithreaded saving), is not
+    // built; the values stay in the current profile in memory meanwhile.
 }
 
 int GameManager::GetImplementationCount() { return implementation_count; }
@@ -298,9 +301,22 @@ bool CobaltfernFramework::ResaveStage(const char* path) {
     main_stage->stage_editor_open = true;
     main_stage->prebuilt = false;
     if (!main_stage->Load(path)) return false;
-    // stand-in(stage): the file is found through the search paths and every chunk of a
-    // multichunk stage is loaded, marked dirty, saved and released once chunk files exist.
-    return main_stage->Save(path, false);
+    // Written back to the file it was read from.
+    const String found = DRI_FindInSearchPaths(path, nullptr);
+    const char* target = found.IsEmpty() ? path : found.c_str();
+    bool saved = main_stage->Save(target, false);
+    if (!main_stage->IsMultichunk()) return saved;
+    // Every chunk file is rewritten; a chunk that was not loaded goes again afterwards.
+    for (int32_t i = 0; i < main_stage->GetChunkCount(); i++) {
+        StageChunk* chunk = main_stage->GetChunk(i);
+        if (!chunk) continue;
+        const bool was_loaded = chunk->IsLoaded();
+        if (!was_loaded && !chunk->Load()) continue;
+        chunk->MarkDirty(CHUNK_DIRTY_ALL);
+        saved = chunk->Save() && saved;
+        if (!was_loaded) chunk->Unload();
+    }
+    return saved;
 }
 
 void CobaltfernFramework::SendMessageUnlessDisabled(const char* screen, const char* key, const char* text) {

@@ -137,7 +137,7 @@ void ScreenLoadingBase::OnUpdate(float dt) {
     if (!manager.all_screens_preloaded) return;
     AccountManager& accounts = AccountManager::Instance();
     // stand-in(saves): the profile manager (its owner thread, the profiles' reload and log-in,
-    // the achievements' re-read) is not built yet.
+    // the achievements' re-read) is not built; the screen goes on without that step.
     shown_time += dt;
     if (!ready && shown_time >= minimum_time) {
         if (press_start_required) {
@@ -222,6 +222,7 @@ void ScreenLoading::OnDraw() {
 void ScreenLoading::OnEnter() {
     ScreenLoadingBase::OnEnter();
     finished = false;
+    AccountManager::Instance().SetStartupLoadingFinished(false);
     if (Stage* stage = CobaltfernFramework::Instance().main_stage) {
         stage->SetOwnerThread();
         stage->Free();
@@ -245,6 +246,7 @@ void ScreenLoading::OnUpdate(float dt) {
         // What the loader built is the main thread's once the loader has ended.
         if (!finished && ready && !CobaltfernFramework::Instance().IsLoaderThreadRunning()) {
             finished = true;
+            AccountManager::Instance().SetStartupLoadingFinished(true);
             g_steps.finish_startup();
             CobaltfernFramework::Instance().SetActiveDelegate("Gloomkin");
             manager.SendScreenMessage(this, "LoadingReady", "");
@@ -297,8 +299,8 @@ void ScreenLoadingStage::OnDraw() {
 
 void ScreenLoadingStage::OnUpdate(float dt) {
     (void)dt;
-    // stand-in(screens): the screen manager has no render-to-bitmap flags yet, during which
-    // this update would wait.
+    // Rendering screens into a bitmap sets the visible stack aside, so this update never runs
+    // in the middle of one.
     if (switched) return;
     ScreenManager& manager = Manager();
     if (!task_queued && !leaving && transition_phase >= 1.0f && manager.GetScreenFromTop(0) == this) {

@@ -11,7 +11,9 @@
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/game_manager.h"
 #include "framework/flow/screen_filters.h"
+#include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/screens/virtual_controls.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
 
@@ -90,9 +92,14 @@ void ScreenStageTemplate::OnUpdate(float dt) {
     const bool paused = !stage->stage_editor_open && !delegate->IsStageScreenActive(stage, this) &&
                         !screens.IsNamedScreenInStack("EngineSettings") &&
                         !(Setting(SETTING_update_game_in_fly_mode) && screens.IsNamedScreenInStack("EditorFlyMode"));
-    // stand-in(render): the camera's aspect and projection follow the screen once cameras project.
-    // stand-in(stage): Stage::SetPaused tells the delegate and the sounds once the step exists.
-    stage->paused = paused;
+    // The camera follows the window's shape every frame, so a resize shows at once.
+    if (SOCamera* camera = stage->active_camera) {
+        float width = 0.0f, height = 0.0f;
+        ScreenManager::GetWindowSize(&width, &height);
+        if (width > 0.0f && height > 0.0f) camera->aspect = width / height;
+        camera->UpdateProjection(0.0f);
+    }
+    stage->SetPaused(paused);
     if (paused) return;
     Game()->Update(dt);
     if (!stage->stage_editor_open) delegate->OnStageScreenUpdated(stage, dt);
@@ -124,11 +131,13 @@ void ScreenStageTemplate::OnAfterReloadUI() {
 
 void ScreenStageTemplate::OnScreenPushedAbove(Screen*) {
     FlushControllerEvents();
-    // stand-in(input): the virtual controls are reset here once they keep touch state.
+    // A touch that began under the new screen must not stay held on the stage.
+    VirtualControls::ResetTouches();
 }
 
 void ScreenStageTemplate::OnCompFocused(ScreenPointer*, UIComp* comp) {
-    // stand-in(stage): the stage's input-used mark comes with the game input.
+    // stand-in(game_core): the game input's "input used" mark is not built; a focused
+    // component marks nothing meanwhile.
     if (EditorOpen()) return;
     if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->OnStageScreenComponentFocused(comp);
 }

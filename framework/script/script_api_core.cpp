@@ -576,8 +576,7 @@ SQInteger DR_GetSoundEffectVolume_native(HSQUIRRELVM vm) { return PushFloat(vm, 
 
 // --- Program ---
 
-// stand-in(flow): the program's window state is read from the engine's descriptor until the
-// framework keeps the program's own state.
+// The program's windowed flag, which the program descriptor holds.
 SQInteger DR_IsWindowed_native(HSQUIRRELVM vm) {
     return PushBool(vm, DRI_Program && DRI_Program->parameters.windowed);
 }

@@ -55,6 +55,8 @@ public:
     bool OnKeyEvent(const dr_event_t* event) override;
     // An actor with a game AI state asks its AI; others follow the framework's rule.
     bool CanCollide(SOActor* actor, SOActor* other) override;
+    // The game's projectiles deal their hits through their AIs: no contact damage or kill here.
+    void OnPhysicsContact(Stage*, SOActor*, SOActor*) override {}
 
     // ---- Roadmaps and grid (gloomkin_roadmaps.cpp). ----
     // stand-in(game_core): the game core's game start creates the stage's roadmaps; until it

@@ -7,6 +7,7 @@
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
+#include "engine/data/data_exports.h"
 #include "engine/graphics/models/model_material.h"
 #include "engine/graphics/models/skeleton.h"
 
@@ -101,7 +102,8 @@ private:
     void WriteVertices(int format, uint8_t* out) const;
 };
 
-class Model {
+// A model is the handle key values keep (dr_model_t), so a model key value holds one.
+class Model : public dr_model_t {
 public:
     Model() = default;
     explicit Model(const char* model_name) : name(model_name) {}

@@ -147,3 +147,34 @@ void ModelManager::SetFreeAtZero(bool free_at_zero) {
     ManagerLock lock;
     g_free_at_zero = free_at_zero;
 }
+
+namespace {
+
+dr_model_t* ExportedFindOrAddModel(const char* name) { return ModelManager::FindOrAddModel(name); }
+int32_t ExportedReferenceCount(const dr_model_t* model) {
+    if (!model) return 0;
+    ManagerLock lock;
+    return static_cast<const Model*>(model)->references;
+}
+void ExportedAddReference(dr_model_t* model) { ModelManager::AddModelReference(static_cast<Model*>(model)); }
+const char* ExportedModelName(const dr_model_t* model) {
+    return model ? static_cast<const Model*>(model)->name.c_str() : "";
+}
+
+}  // namespace
+
+void ModelManager::FillDataExports(dr_data_exports_t* exports) {
+    if (!exports) return;
+    exports->FindOrAddModel = ExportedFindOrAddModel;
+    exports->GetModelReferenceCount = ExportedReferenceCount;
+    exports->AddModelReference = ExportedAddReference;
+    exports->GetModelName = ExportedModelName;
+}
+
+void ModelManager::ClearDataExports(dr_data_exports_t* exports) {
+    if (!exports) return;
+    exports->FindOrAddModel = nullptr;
+    exports->GetModelReferenceCount = nullptr;
+    exports->AddModelReference = nullptr;
+    exports->GetModelName = nullptr;
+}

@@ -28,4 +28,8 @@ public:
     static void FreeAll();
     // Freeing the data at zero references; on from program start.
     static void SetFreeAtZero(bool free_at_zero);
+    // Fills / empties the model slots of the data exports, so model key values find, hold and
+    // name the manager's models.
+    static void FillDataExports(dr_data_exports_t* exports);
+    static void ClearDataExports(dr_data_exports_t* exports);
 };

@@ -63,12 +63,12 @@ protected:
         g_calls.clear();
         g_keys.clear();
         SetAppDelegate(&delegate_);
-        ScreenManager::Instance().all_screens_preloaded = true;
+        accounts().SetStartupLoadingFinished(true);
     }
     void TearDown() override {
         accounts().Shutdown();
         SetAppDelegate(nullptr);
-        ScreenManager::Instance().all_screens_preloaded = false;
+        accounts().SetStartupLoadingFinished(false);
         ScreenManager::Instance().active_control_interface = 0;
         services_.Stop();
     }
@@ -145,6 +145,11 @@ TEST_F(AccountManagerTest, BannerEndsAfterItsDuration) {
     accounts().Initialize();
     accounts().SetBannerStyle(nullptr, {0, 0, 0, 1}, {1, 1, 1, 1}, 1.0f, 1.0f);
     Send(AccountEvent(0, true, true));
+    // The banner's time runs only once the loading screen has finished the start-up.
+    accounts().SetStartupLoadingFinished(false);
+    accounts().Update(2.0f);
+    EXPECT_TRUE(accounts().IsBannerShowing());
+    accounts().SetStartupLoadingFinished(true);
     accounts().Update(0.6f);
     EXPECT_TRUE(accounts().IsBannerShowing());
     accounts().Update(0.6f);

@@ -12,6 +12,9 @@
 #include "engine/core/program.h"
 #include "engine/data/command_words.h"
 #include "engine/data/data_manager.h"
+#include "engine/data/data_exports.h"
+#include "engine/graphics/models/model_manager.h"
+#include "framework/ai/actor_ai.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/damage_types.h"
@@ -29,6 +32,14 @@ using test_support::MessageKind;
 const char* const kTemplates =
     "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root><array id=\"COMPONENTS\"></array></root>";
 
+// An AI class that notes when it is asked to load its assets.
+class AssetNotingAI : public ActorAI {
+public:
+    AssetNotingAI() : ActorAI("AssetNoting") {}
+    ActorAI* Clone() const override { return new AssetNotingAI(*this); }
+    void LoadAssets() override { test_support::RecordNote("AssetNoting LoadAssets"); }
+};
+
 // What the delegates were asked, in order, as notes among the framework's debug prints.
 class RecordingDelegate : public CobaltfernDelegate {
 public:
@@ -42,6 +53,8 @@ public:
     }
     void RegisterControllerButtons() override { Note("RegisterControllerButtons"); }
     void RegisterCommandWords() override { Note("RegisterCommandWords"); }
+    void RegisterAIClasses() override { ActorAI::RegisterActorAI(new AssetNotingAI()); }
+    void LoadAssets() override { Note("LoadAssets"); }
     void InitGame() override { Note("InitGame"); }
     void RefreshUI() override { Note("RefreshUI"); }
     void ShutdownGame() override { Note("ShutdownGame"); }
@@ -186,8 +199,17 @@ TEST_F(FrameworkStartupTest, StepsRunInOrderAndTheGameComesUpLast) {
     EXPECT_TRUE(buttons.IsGameStarted());
     fw().main_stage->game_started = false;
 
+    // Model key values reach the model manager from start-up on.
+    ASSERT_NE(DRI_DataExports.FindOrAddModel, nullptr);
+    EXPECT_EQ(DRI_DataExports.FindOrAddModel("models/startup-test.model"),
+              ModelManager::FindOrAddModel("models/startup-test.model"));
+    EXPECT_STREQ(DRI_DataExports.GetModelName(DRI_DataExports.FindOrAddModel("models/startup-test.model")),
+                 "models/startup-test.model");
+    ModelManager::FreeAll();  // the program's managers free the models at their shutdown
+
     fw().LoadEngineAssets();
-    EXPECT_TRUE(Contains(Lines(), "Loading engine assets..."));
+    // The AI classes load their assets before the delegates load theirs.
+    ExpectInOrder(Lines(), {"Loading engine assets...", "AssetNoting LoadAssets", "Gloomkin LoadAssets"});
     EXPECT_TRUE(fw().assets_loaded);
 
     // A second call does nothing.
@@ -207,6 +229,7 @@ TEST_F(FrameworkStartupTest, StepsRunInOrderAndTheGameComesUpLast) {
     EXPECT_EQ(Stage::GetActive(), nullptr);
     EXPECT_EQ(fw().stage_object_allocator, nullptr);
     EXPECT_EQ(PhysicsMaterial::GetCount(), 0);
+    EXPECT_EQ(DRI_DataExports.FindOrAddModel, nullptr);
 }
 
 TEST_F(FrameworkStartupTest, DamageTypesStartWithUnspecified) {

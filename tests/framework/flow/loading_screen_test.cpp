@@ -11,6 +11,7 @@
 #include "engine/core/features.h"
 #include "engine/core/program.h"
 #include "engine/core/threading.h"
+#include "framework/flow/account_manager.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/loading_screens.h"
@@ -109,6 +110,7 @@ protected:
         manager.all_screens_preloaded = false;
         manager.loading_request_count = 0;
         loading_->leaving = false;
+        AccountManager::Instance().SetStartupLoadingFinished(false);
         CobaltfernFramework::Instance().DeleteDelegates();
         SetLoaderSteps(DefaultLoaderSteps());
         DRI_ReadCommandLineOptions("--features ");
@@ -169,6 +171,7 @@ TEST_F(LoaderThreadTest, StartUpRunsOnTheLoaderThreadOrInlineAndHandsOverOnce) {
         EXPECT_EQ(g_thread_names, c.thread_names);
         EXPECT_EQ(Steps(), c.steps);
         EXPECT_TRUE(loading_->finished);
+        EXPECT_TRUE(AccountManager::Instance().IsStartupLoadingFinished()) << "the accounts start with the game";
         EXPECT_STREQ(CobaltfernFramework::Instance().GetActiveDelegate()->GetName(), "Gloomkin");
         EXPECT_TRUE(loading_->leaving) << "the loading screen leaves for the main menu";
         EXPECT_EQ(ScreenManager::Instance().loading_request_count.load(), 0);

@@ -8,24 +8,33 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio_input_services/audio/sound.h"
 #include "engine/core/dr_event.h"
 #include "engine/core/features.h"
 #include "engine/data/command_words.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/profile.h"
+#include "framework/actors/actor_animation.h"
+#include "framework/actors/actor_flags.h"
+#include "framework/actors/actor_type.h"
 #include "framework/actors/friend_group.h"
+#include "framework/ai/actor_ai.h"
 #include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/command_words.h"
 #include "framework/flow/game_manager.h"
 #include "framework/flow/loading_screens.h"
+#include "framework/flow/screen_stage.h"
 #include "framework/flow/task_queue.h"
+#include "framework/render/actor_renderer.h"
+#include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
+#include "framework/stage/stage_data_exports.h"
 #include "framework/ui/ui_comp.h"
 #include "tests/framework/ui/ui_test_services.h"
 #include "tests/support/stage_object_pools.h"
@@ -49,12 +58,14 @@ class RecordingDelegate : public CobaltfernDelegate {
 public:
     const char* GetName() override { return "Gloomkin"; }
     void OnBeforeLoadStageWithLoadingScreen(Stage*, const char* path) override { requests.push_back(path); }
+    void OnStagePauseChanged(Stage*, bool paused) override { pauses.push_back(paused); }
     bool OnKeyEvent(const dr_event_t* event) override {
         keys.push_back(event->key.key);
         return false;
     }
     std::vector<std::string> requests;
     std::vector<int> keys;
+    std::vector<bool> pauses;
 };
 
 void NoSleep(int) {}
@@ -363,6 +374,282 @@ TEST(FriendGroupCollision, FollowsTheFriendRule) {
             << c.ignores_friends << " " << c.actor_id << "/" << c.actor_tolerance << " " << c.other_id << "/"
             << c.other_tolerance;
     }
+}
+
+// An AI whose answer to an actor contact is set by the test; counts the contacts it heard.
+class ContactAI : public ActorAI {
+public:
+    ContactAI() : ActorAI("ContactTest") {}
+    ActorAI* Clone() const override { return new ContactAI(*this); }
+    bool OnActorContact(SOActor*, SOActor*) override {
+        contacts++;
+        return takes_contact;
+    }
+    bool takes_contact = false;
+    int contacts = 0;
+};
+
+TEST_F(StageLoadingTest, PairFilterUsesTheActorsFriendGroupsAndTheProjectileFlag) {
+    stage().Initialize(4, 4, false, 2);
+    StageObjectCreateInfo info;
+    info.type = SO_TYPE_ACTOR;
+    SOActor* actor = static_cast<SOActor*>(stage().CreateStageObject(info));
+    SOActor* other = static_cast<SOActor*>(stage().CreateStageObject(info));
+    ASSERT_TRUE(actor && other);
+    stage().FinishStageObjectCreation(actor, true);
+    stage().FinishStageObjectCreation(other, true);
+    struct Case {
+        bool projectile;
+        int actor_id, actor_tolerance, other_id, other_tolerance;
+        bool collide;
+    } cases[] = {
+        {false, 1, 0, 5, 0, true},   // strangers
+        {false, 2, 0, 2, 0, false},  // one group: mutual friends pass through each other
+        {false, 1, 4, 5, 0, true},   // a one-sided friend is still hit
+        {true, 1, 4, 5, 0, false},   // but not by a projectile
+        {true, 1, 0, 5, 0, true},    // a projectile hits a stranger
+    };
+    for (const Case& c : cases) {
+        actor->SetActorFlag(ACTOR_FLAG_PROJECTILE, c.projectile);
+        actor->attributes.friend_group.group_id = c.actor_id;
+        actor->attributes.friend_group.tolerance = c.actor_tolerance;
+        other->attributes.friend_group.group_id = c.other_id;
+        other->attributes.friend_group.tolerance = c.other_tolerance;
+        EXPECT_EQ(DelegateCanCollide(actor, other), c.collide)
+            << c.projectile << " " << c.actor_id << "/" << c.actor_tolerance << " " << c.other_id << "/"
+            << c.other_tolerance;
+    }
+    // A finished actor that is no projectile still collides with a stranger-minded friend.
+    actor->SetActorFlag(ACTOR_FLAG_PROJECTILE, false);
+    EXPECT_TRUE(actor->HasFlag(SO_FLAG_FINALIZED));
+    fw().DeleteDelegates();
+    EXPECT_TRUE(DelegateCanCollide(actor, other)) << "no delegate: every pair collides";
+}
+
+TEST_F(StageLoadingTest, PhysicsContactDealsContactDamageAndKillsUnlessTheAITakesIt) {
+    // Damage finds its target through the stage's handles, as in the program.
+    struct Exports {
+        Exports() { FillStageDataExports(&DRI_DataExports); }
+        ~Exports() { ClearStageDataExports(&DRI_DataExports); }
+    } exports;
+    stage().Initialize(4, 4, false, 2);
+    StageObjectCreateInfo info;
+    info.type = SO_TYPE_ACTOR;
+    struct Case {
+        float damage;
+        bool ai_takes_contact;
+        float other_hit_points;
+        bool killed;
+    } cases[] = {
+        {30.0f, false, 70.0f, true},   // a bullet: hits and is gone
+        {30.0f, true, 70.0f, false},   // its AI keeps it
+        {0.0f, false, 100.0f, true},   // no contact damage, still ends
+    };
+    for (const Case& c : cases) {
+        SOActor* actor = static_cast<SOActor*>(stage().CreateStageObject(info));
+        SOActor* other = static_cast<SOActor*>(stage().CreateStageObject(info));
+        ASSERT_TRUE(actor && other);
+        stage().FinishStageObjectCreation(actor, true);
+        stage().FinishStageObjectCreation(other, true);
+        ContactAI ai;
+        ai.takes_contact = c.ai_takes_contact;
+        actor->ai = &ai;
+        actor->state = ACTOR_STATE_ALIVE;
+        other->state = ACTOR_STATE_ALIVE;
+        actor->attributes.damage = c.damage;
+        other->attributes.hit_points = 100.0f;
+        delegate_->OnPhysicsContact(&stage(), actor, other);
+        EXPECT_FLOAT_EQ(other->attributes.hit_points, c.other_hit_points) << c.damage;
+        EXPECT_EQ(ai.contacts, 1);
+        EXPECT_EQ(actor->state == ACTOR_STATE_DYING, c.killed) << c.damage << " " << c.ai_takes_contact;
+        actor->ai = nullptr;
+    }
+}
+
+struct PlayedSound {
+    dr_sound_t* sound;
+    float pan, frequency;
+};
+std::vector<PlayedSound> g_played;
+uint64_t RecordPlay(dr_sound_t* sound, float, float pan, float frequency) {
+    g_played.push_back({sound, pan, frequency});
+    return g_played.size();
+}
+bool NotPlaying(uint64_t) { return false; }
+
+// "play_sound" plays one of the command's sounds without position, with its pan and
+// frequency; "play_sound_positional" plays it among the stage's positional sounds; a command
+// without sounds plays nothing. Each is handled.
+TEST_F(StageLoadingTest, SoundCommandsPlayOneOfTheirSounds) {
+    ClearCommandWords();
+    RegisterFrameworkCommandWordTable();
+    dr_audio_api_t* audio = services_.engine->Patch(&dr_api_t::audio);
+    audio->DR_Audio_PlaySound = RecordPlay;
+    audio->DR_Audio_IsChannelPlaying = NotPlaying;
+    KeyValueBoolean play_sounds("play_sounds");
+    play_sounds.value = true;
+    KeyValue* saved_handle = fw().setting_handles[SETTING_play_sounds];
+    fw().setting_handles[SETTING_play_sounds] = &play_sounds;
+    stage().Initialize(4, 4, false, 2);
+    StageObjectCreateInfo info;
+    info.type = SO_TYPE_ACTOR;
+    SOActor* actor = static_cast<SOActor*>(stage().CreateStageObject(info));
+    ASSERT_NE(actor, nullptr);
+    stage().FinishStageObjectCreation(actor, true);
+
+    dr_sound_t sounds[2] = {};
+    char name[] = "blip";
+    sounds[0].name = sounds[1].name = name;
+    sounds[0].duration = sounds[1].duration = 1.0f;
+    struct Case {
+        int word;
+        int sound_count;
+        size_t played;
+    } cases[] = {
+        {CW_PLAY_SOUND, 2, 1},
+        {CW_PLAY_SOUND_POSITIONAL, 1, 1},
+        {CW_PLAY_SOUND, 0, 0},
+    };
+    for (const Case& c : cases) {
+        g_played.clear();
+        Command command;
+        command.InitWithCommandWord(GetFrameworkCommandWordId(c.word));
+        for (int i = 0; i < c.sound_count; i++) {
+            KeyValueSound* value = new KeyValueSound("sound");
+            value->sound = &sounds[i];
+            command.parameters->AddKeyValue(value);
+        }
+        command.parameters->SetKeyValueFloat("pan", -0.25f);
+        command.parameters->SetKeyValueFloat("frequency_multiplier", 1.2f);
+        EXPECT_TRUE(delegate_->ProcessActorCommand(actor, &command)) << c.word;
+        ASSERT_EQ(g_played.size(), c.played) << c.word;
+        if (c.played) {
+            EXPECT_TRUE(g_played[0].sound == &sounds[0] || g_played[0].sound == &sounds[1]);
+            EXPECT_FLOAT_EQ(g_played[0].frequency, 1.2f);
+            if (c.word == CW_PLAY_SOUND) EXPECT_FLOAT_EQ(g_played[0].pan, -0.25f);
+        }
+        // The sounds are the test's: the values must not release them.
+        for (int i = 0; i < command.parameters->GetCount(); i++) {
+            KeyValue* value = command.parameters->GetKeyValueAt(i);
+            if (value->GetType() == KEY_VALUE_TYPE_SOUND) static_cast<KeyValueSound*>(value)->sound = nullptr;
+        }
+    }
+    stage().Free();
+    fw().setting_handles[SETTING_play_sounds] = saved_handle;
+    ClearCommandWords();
+}
+
+TEST_F(StageLoadingTest, ScreenshotModeHidesTheInterfaceAndDoublesTheRenderScale) {
+    KeyValueStore& settings = fw().settings;
+    for (bool on : {true, false}) {
+        delegate_->SetScreenshotMode(on);
+        EXPECT_EQ(settings.GetKeyValueBoolean("draw_ui", on), !on);
+        EXPECT_EQ(settings.GetKeyValueBoolean("show_fps", on), !on);
+        EXPECT_EQ(settings.GetKeyValueBoolean("draw_interaction_tooltips", on), !on);
+        EXPECT_FLOAT_EQ(settings.GetKeyValueFloat("render_scale", 0.0f), on ? 2.0f : 1.0f);
+    }
+    settings.Clear();
+}
+
+// The stage screen's update: the stage runs only while the screen is on top, pausing and
+// resuming through the stage (which tells the delegate once per change), and the camera takes
+// the window's shape every frame.
+TEST_F(StageLoadingTest, StageScreenPausesThroughTheStageAndShapesTheCamera) {
+    stage().Initialize(4, 4, false, 2);
+    ScreenStage* screen = GetScreenStage();
+    ASSERT_NE(stage().active_camera, nullptr);
+    float width = 0.0f, height = 0.0f;
+    ScreenManager::GetWindowSize(&width, &height);
+    ASSERT_GT(width * height, 0.0f);
+
+    ScreenManager& manager = ScreenManager::Instance();
+    manager.screen_stack.Clear();
+    stage().active_camera->aspect = 0.25f;
+    screen->OnUpdate(0.0f);  // not on top: paused
+    EXPECT_TRUE(stage().paused);
+    EXPECT_FLOAT_EQ(stage().active_camera->aspect, width / height);
+    screen->OnUpdate(0.0f);  // still paused: the delegate hears no second change
+    manager.screen_stack.Add(screen);
+    screen->OnUpdate(0.0f);
+    EXPECT_FALSE(stage().paused);
+    EXPECT_EQ(delegate_->pauses, std::vector<bool>({true, false}));
+    manager.screen_stack.Clear();
+}
+
+TEST(DelegateActorTypeCheck, ReportsEachProblemOnItsOwnLine) {
+    ActorRenderer renderer("TestRenderer", 0);
+    struct Case {
+        const char* name;
+        bool with_ai, with_renderer;
+        float max_hit_points, dampening_in_air, dampening_on_ground;
+        const char* expected;
+    } cases[] = {
+        {"actors/fine.xml", true, true, 100.0f, 0.0f, 20.0f, ""},
+        {"actors/fine.xml", false, true, 100.0f, 0.0f, 0.0f, "Invalid AI or renderer."},
+        {"actors/fine.xml", true, false, 100.0f, 0.0f, 0.0f, "Invalid AI or renderer."},
+        {"", true, true, 100.0f, 0.0f, 0.0f, "Invalid AI or renderer."},
+        {"actors/fine.xml", true, true, 0.05f, 0.0f, 0.0f,
+         "Invalid max_hit_points (0.05), use a value greater than zero."},
+        {"actors/fine.xml", true, true, 100.0f, 25.0f, -1.0f,
+         "Invalid value dampening_factor_on_air=25 (expected 0..20).\n"
+         "Invalid value dampening_factor_on_ground=-1 (expected 0..20)."},
+    };
+    CobaltfernDelegate* base = new RecordingDelegate();
+    for (const Case& c : cases) {
+        ActorType type(c.name);
+        if (c.with_ai) type.ai = new ContactAI();
+        if (c.with_renderer) type.renderer = &renderer;
+        type.attributes.max_hit_points = c.max_hit_points;
+        type.attributes.dampening_in_air = c.dampening_in_air;
+        type.attributes.dampening_on_ground = c.dampening_on_ground;
+        EXPECT_STREQ(base->ValidateActorType(&type).c_str(), c.expected) << c.name << " " << c.max_hit_points;
+    }
+    delete base;
+}
+
+TEST(DelegateActorTypeCheck, DeathAnimationsMayNotSendCommandsOrClearTheModelOfAStayingActor) {
+    ClearCommandWords();
+    RegisterFrameworkCommandWordTable();
+    ActorRenderer renderer("TestRenderer", 0);
+    const std::string commands =
+        "Trying to send command word in DEATH category animation without FLAG_PROCESS_COMMANDS_AFTER_DEATH.";
+    const std::string cleared =
+        "Not deleting actor after death (no actor flag FLAG_DELETE_ACTOR_AFTER_DEATH) but still setting the "
+        "model to null. Add the flag.";
+    struct Case {
+        const char* category;
+        int word;  // framework word of the one event, -1 for none
+        bool switch_on_start;
+        uint32_t type_flags;
+        std::string expected;
+    } cases[] = {
+        {"DEATH", CW_NULL, false, 0, ""},
+        {"IDLE", CW_PLAY_SOUND, true, 0, ""},  // only deaths are checked
+        {"DEATH", CW_PLAY_SOUND, false, 0, commands},
+        {"DEATH", CW_PLAY_SOUND, false, ACTOR_FLAG_PROCESS_COMMANDS_AFTER_DEATH, ""},
+        {"DEATH", -1, true, 0, cleared},
+        {"DEATH", -1, true, ACTOR_FLAG_DELETE_ACTOR_AFTER_DEATH, ""},
+        {"DEATH", CW_SWITCH_MODEL, false, 0, commands + "\n" + cleared},
+    };
+    RecordingDelegate base;
+    for (const Case& c : cases) {
+        ActorType type("actors/dying.xml");
+        type.ai = new ContactAI();
+        type.renderer = &renderer;
+        type.attributes.actor_flags = c.type_flags;
+        ActorAnimation* animation = new ActorAnimation();
+        animation->id = "die";
+        animation->category = c.category;
+        animation->switch_model_on_animation_start = c.switch_on_start;
+        if (c.word >= 0) {
+            ActorAnimationEvent* event = new ActorAnimationEvent();
+            event->command.InitWithCommandWord(GetFrameworkCommandWordId(c.word));
+            animation->AddEvent(event);
+        }
+        type.animations.Add(animation);
+        EXPECT_EQ(std::string(base.ValidateActorType(&type).c_str()), c.expected) << c.category << " " << c.word;
+    }
+    ClearCommandWords();
 }
 
 }  // namespace stage_loading_test
