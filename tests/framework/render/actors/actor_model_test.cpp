@@ -157,6 +157,19 @@ TEST_F(ActorModelTest, TheNinthLightIsLeftOutAndSmallMovesChangeNothing) {
     EXPECT_FLOAT_EQ(r.instance.transform[3], 0.002f);
 }
 
+// The actor's per-frame visual update runs its renderer's animation step: a wall fades to the
+// wall-cull alpha without anyone calling the renderer directly.
+TEST_F(ActorModelTest, TheActorsVisualUpdateRunsTheRenderersAnimationStep) {
+    ActorRendererWall wall("ActorRendererGloomkinWall", ACTOR_RENDERER_MODEL);
+    type_.renderer = &wall;
+    wall.AttachActor(&actor_);
+    actor_.wall_cull_alpha = 0.25f;
+    actor_.UpdateVisuals(nullptr, 0.016f);
+    for (int i = 0; i < 2; i++) EXPECT_FLOAT_EQ(Colour(i)[3], 0.25f) << i;
+    wall.DetachActor(&actor_);
+    type_.renderer = &renderer_;
+}
+
 TEST_F(ActorModelTest, WallsTakeTheWallCullAlphaOverEveryTint) {
     ActorRendererWall wall("ActorRendererGloomkinWall", ACTOR_RENDERER_MODEL);
     wall.AttachActor(&actor_);
