@@ -104,6 +104,22 @@ void ActorRenderer::PlaceOnGround(SOActor* actor) {
     UpdateRenderBounds(actor);
 }
 
+int RelightActorsInSphere(Stage* stage, const float* centre, float radius) {
+    if (!stage || !stage->query_service || !centre || !(radius > 0.0f)) return 0;
+    ActorResultArray* found = stage->query_service->QueryActorsInRadius(vec3_t{centre[0], centre[1], centre[2]},
+                                                                        radius, false);
+    int marked = 0;
+    for (int32_t i = 0; found && i < found->count; i++) {
+        SOActor* actor = found->items[i];
+        if (!actor || actor->serial == 0) continue;
+        actor->lights_dirty = true;
+        actor->SetRendererDirty();
+        marked++;
+    }
+    if (found) stage->query_service->ReleaseActorResultArray(found);
+    return marked;
+}
+
 float GetActorGroundOffset(const SOActor* actor) {
     return actor && actor->ground_placed ? actor->ground_height - actor->transform.stage_position[2] : 0.0f;
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/graphics/models/model.h"
+#include "framework/render/actor_renderer.h"
 #include "framework/render/actors/actor_shadows.h"
 #include "framework/stage/objects/so_light.h"
 #include "tests/framework/physics/physics_stage_fixture.h"
@@ -75,6 +77,56 @@ TEST_F(ShadowCasterTest, TheActorsInTheShadowVolumeThatCanCastAreQueued) {
     memset(sun_->shadow_box, 0, sizeof sun_->shadow_box);
     EXPECT_EQ(QueueActorShadowCasters(sun_), 0);
     actor->model_renderable.model = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+using LightReachTest = physics_test::PhysicsStageTest;
+
+// A light's relight marks the actors its sphere reaches, and only those.
+TEST_F(LightReachTest, ARelightMarksTheActorsInTheLightsSphere) {
+    ActorType* box = BoxType("box.xml", 20);
+    const struct {
+        float x;
+        bool marked;
+    } cases[] = {{300, true}, {390, true}, {480, false}};
+    std::vector<SOActor*> actors;
+    for (const auto& c : cases) {
+        SOActor* actor = At(box, physics_test::kMover, c.x, 300);
+        actor->lights_dirty = false;
+        actor->renderer_dirty = false;
+        actors.push_back(actor);
+    }
+    const float centre[3] = {300, 300, -10};
+    EXPECT_EQ(RelightActorsInSphere(&stage_, centre, 100.0f), 2);
+    for (size_t i = 0; i < actors.size(); i++) {
+        EXPECT_EQ(actors[i]->lights_dirty, cases[i].marked) << cases[i].x;
+        EXPECT_EQ(actors[i]->renderer_dirty, cases[i].marked) << cases[i].x;
+    }
+}
+
+// The physics step's actor-moved notification: an actor carrying a light leaves its old place
+// in one step, and the actors its light reached there gather their lights again.
+TEST_F(LightReachTest, AnActorCarryingALightRelightsWhereItWas) {
+    ActorType* box = BoxType("box.xml", 20);
+    SOActor* carrier = At(box, physics_test::kMover, 130, 300);
+    StageObjectCreateInfo info;
+    info.type = SO_TYPE_LIGHT;
+    info.parent = carrier;
+    SOLight* torch = static_cast<SOLight*>(stage_.CreateStageObject(info));
+    ASSERT_NE(torch, nullptr);
+    stage_.FinishStageObjectCreation(torch, true);
+    torch->SetRadius(150.0f);
+    SOActor* left_behind = At(box, physics_test::kMover, 100, 400);
+    SOActor* out_of_reach = At(box, physics_test::kMover, 400, 420);
+    for (SOActor* actor : {left_behind, out_of_reach}) actor->lights_dirty = false;
+    carrier->linear_velocity[0] = 34200.0f;  // 570 units in the step
+    Step({carrier});
+    ASSERT_NEAR(X(carrier), 700.0f, 0.5f);
+    EXPECT_TRUE(left_behind->lights_dirty);
+    EXPECT_FALSE(out_of_reach->lights_dirty);
 }
 
 }  // namespace
