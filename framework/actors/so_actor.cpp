@@ -355,6 +355,8 @@ void SOActor::Reset() {
     ground_normal[0] = ground_normal[1] = 0.0f;
     ground_normal[2] = -1.0f;
     lights_dirty = true;
+    visible_frames = 0;
+    walk_phase = 0.0f;
     wall_cull_alpha = 1.0f;
     sprite_facing = 1;
 }
@@ -721,12 +723,14 @@ void SOActor::UpdateVisuals(StageRenderer* renderer, float frame_time) {
     if (now > awake_until && GetThinkInterval() >= 1) awake_until = now;
     UpdateAnimationControllers(frame_time);
     TryBakeShadow();
-    // The renderer's per-frame update: lights when they changed, then the renderable.
+    // The renderer's per-frame update: lights when they changed, its animation step, then the
+    // renderable.
     if (ActorRenderer* drawer = actor_type->renderer) {
         if (lights_dirty) {
             lights_dirty = false;
             drawer->UpdateLights(this);
         }
+        drawer->Animate(this, frame_time);
         drawer->UpdateRenderable(this);
     }
     for (ActorProp* prop : props) {

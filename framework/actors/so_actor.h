@@ -482,6 +482,10 @@ public:
     float ground_height = 0.0f;
     float ground_normal[3] = {0.0f, 0.0f, -1.0f};
     bool lights_dirty = true;
+    // Frames the stage renderer has seen the actor in; the first one refreshes its renderer.
+    int32_t visible_frames = 0;
+    // The sprite unit's step cycle, 0..1: its renderer advances it with the horizontal speed.
+    float walk_phase = 0.0f;
     // stand-in(ai): the game's wall culling writes this alpha once it exists.
     float wall_cull_alpha = 1.0f;
     // The wall a destroyed-wall cap belongs to (set by the wall AI).

@@ -122,8 +122,8 @@ ActorResultArray* QueryLivingActorsInCone(Stage* stage, const vec3_t& apex, cons
                                           const float* radius, const float* cosine, const Array<int32_t>& kinds,
                                           const uint32_t* flag_mask);
 
-// stand-in(debug): the debug shapes of the query volumes (sphere 1, box 2, cone 3, segment 4),
-// kept here until the debug shape list exists. Only counted and the latest kept.
+// stand-in(debug_tools): the query volumes (sphere 1, box 2, cone 3, segment 4) go to the timed
+// debug shapes; until those exist they are only counted and the latest kept, nothing drawn.
 struct PhysicsDebugShape {
     int32_t kind = 0;
     float a[3] = {0, 0, 0};

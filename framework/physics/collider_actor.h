@@ -4,14 +4,16 @@
 
 class Model;
 
-// stand-in(actors): the parts of an actor type the collider loader and saver read, until actor
-// types exist.
+// The parts of an actor type the collider loader and saver read. The actor type reader and
+// writer fill it from the type (its file name and model); the collider is a member of the
+// type, so it reads this narrow view rather than the type itself.
 struct ColliderActorType {
     const char* name = "";
     Model* model = nullptr;  // the type's own model, or null
 };
 
-// stand-in(actors): the parts of an actor a collider instance follows, until actors exist.
+// The parts of an actor a collider instance follows: SOActor fills it from its transform each
+// time its collider bounds are refreshed.
 struct ColliderActor {
     float stage_position[3] = {0, 0, 0};
     float angles[3] = {0, 0, 0};  // about x, y and z, radians

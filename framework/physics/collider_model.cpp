@@ -12,11 +12,17 @@
 #include "engine/core/string.h"
 #include "engine/data/data_manager.h"
 #include "engine/graphics/models/model.h"
+#include "engine/graphics/models/model_manager.h"
 #include "engine/graphics/renderer/batch_vertex.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/bullet_visualizer.h"
 
-Model* (*ColliderModel::find_model)(const char* name, bool load) = nullptr;
+Model* ColliderModel::FindModelInModelManager(const char* name, bool load) {
+    if (!name || !*name) return nullptr;
+    return load ? ModelManager::GetModel(name) : ModelManager::FindOrAddModel(name);
+}
+
+Model* (*ColliderModel::find_model)(const char* name, bool load) = ColliderModel::FindModelInModelManager;
 int g_collider_segment_tests = 0;
 
 namespace {

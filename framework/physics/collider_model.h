@@ -100,9 +100,13 @@ public:
     float offset[3];
     float hull_centre[3];
 
-    // stand-in(graphics): finds a model by name (load: with a reference, loaded at once) until
-    // the model manager hands out models; null answers with no model.
+    // Finds a model by name (load: with a reference, loaded at once); null answers with no
+    // model. The program's answer is the model manager's (FindModelInModelManager); a test
+    // may put a table of its own models here and put the default back afterwards.
     static Model* (*find_model)(const char* name, bool load);
+    // The model manager's entry of that name: GetModel when loading, else FindOrAddModel
+    // (no reference, no load), as the actor type reader takes the type's own model.
+    static Model* FindModelInModelManager(const char* name, bool load);
 };
 
 // The type of a name ("NONE", "SPHERE", ...); another name reports "Unknown collider type '%s'"
@@ -128,7 +132,8 @@ struct ColliderBounds {
 };
 
 // Segment tests counted since the start (IntersectSegmentWorld).
-// stand-in(debug): kept here until the frame statistics record exists.
+// stand-in(debug_tools): the frame statistics record would show this count; until it exists the
+// counter is only kept here and nothing displays it.
 extern int g_collider_segment_tests;
 
 // Bullet helpers shared with the collider instances: a triangle array over the model's

@@ -51,8 +51,12 @@ void StandOn(SOActor* actor, SOActor* other) {
 
 bool OwnedEitherWay(const SOActor* a, const SOActor* b) { return OwnerOf(b) == a || OwnerOf(a) == b; }
 
-// stand-in(flow): the delegate's pair filter does not exist yet; every pair may collide.
-bool CanActorsCollide(SOActor*, SOActor*) { return true; }
+// The active delegate's pair filter decides whether two actors collide at all; without a
+// delegate every pair may collide.
+bool CanActorsCollide(SOActor* actor, SOActor* other) {
+    CobaltfernDelegate* delegate = CobaltfernFramework::Instance().GetActiveDelegate();
+    return !delegate || delegate->CanCollide(actor, other);
+}
 
 bool SettingOn(EngineSetting setting) {
     CobaltfernFramework& framework = CobaltfernFramework::Instance();
@@ -163,7 +167,9 @@ void PhysicsImplementationBullet::UpdateActors(Array<SOActor*>& actors, float dt
             t.scale == p.scale) {
             continue;
         }
-        // stand-in(stage): the stage's actor-moved notification comes with the stage's actor life.
+        // The stage's actor-moved notification: the lights the actor carries relight the ground
+        // they leave (their own transform notification below relights where they arrive).
+        if (stage) stage->RelightLightsOf(actor);
         // The transform notification recomputes the bounds the spatial index files the object by,
         // so it runs before the index entry is refreshed.
         actor->OnTransformChanged();

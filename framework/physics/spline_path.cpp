@@ -358,6 +358,6 @@ vec3_t SplinePath::UpdateFollowTarget(const StageObject* actor) {
 }
 
 void SplinePath::DebugDraw() const {
-    // stand-in(debug): the stage's list of timed debug shapes does not exist yet; the lines
-    // (ten per segment) and end points are meant for it with a lifetime of one frame.
+    // stand-in(debug_tools): the lines (ten per segment) and end points go to the timed debug
+    // shapes with a lifetime of one frame; until those exist nothing is drawn.
 }

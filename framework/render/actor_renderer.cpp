@@ -42,8 +42,21 @@ void ActorRenderer::UpdateLights(SOActor* actor) {
     for (int32_t i = 0; i < count && i < 512; i++) renderable.AddLight(lights[i]);
 }
 
-void ActorRenderer::DrawDebugText(SOActor*) {
-    // stand-in(actors): actors keep no debug text yet, so there is nothing to draw.
+void ActorRenderer::DrawDebugText(SOActor* actor) {
+    dr_graphics_api_t* g = Graphics();
+    if (!g || !actor || actor->debug_message.IsEmpty()) return;
+    const float one = 1.0f, zero = 0.0f;
+    const int align = 0;
+    g->DR_Graphics_SetTextTransform(&one, &one, &zero);
+    g->DR_Graphics_SetTextAlign(&align);
+    g->DR_Graphics_SetAlpha(&one);
+    g->DR_Graphics_SetColor(&one, &one, &one);
+    g->DR_Graphics_SetBlend(1);
+    // Just above the actor's top (up is -z).
+    const float depth = actor->bounds[6] - 20.0f;
+    g->DR_Graphics_SetDepthDefault(&depth);
+    g->DR_Graphics_DrawText(DefaultFont(), &actor->transform.position[0], &actor->transform.position[1], "%s",
+                            actor->debug_message.c_str());
 }
 
 void ActorRenderer::UpdateRenderBounds(SOActor* actor) {
@@ -91,6 +104,22 @@ void ActorRenderer::PlaceOnGround(SOActor* actor) {
     UpdateRenderBounds(actor);
 }
 
+int RelightActorsInSphere(Stage* stage, const float* centre, float radius) {
+    if (!stage || !stage->query_service || !centre || !(radius > 0.0f)) return 0;
+    ActorResultArray* found = stage->query_service->QueryActorsInRadius(vec3_t{centre[0], centre[1], centre[2]},
+                                                                        radius, false);
+    int marked = 0;
+    for (int32_t i = 0; found && i < found->count; i++) {
+        SOActor* actor = found->items[i];
+        if (!actor || actor->serial == 0) continue;
+        actor->lights_dirty = true;
+        actor->SetRendererDirty();
+        marked++;
+    }
+    if (found) stage->query_service->ReleaseActorResultArray(found);
+    return marked;
+}
+
 float GetActorGroundOffset(const SOActor* actor) {
     return actor && actor->ground_placed ? actor->ground_height - actor->transform.stage_position[2] : 0.0f;
 }
@@ -115,8 +144,7 @@ void ActorRenderer::DrawPreview(ActorType* actor_type, bool draw_collider, float
     const size_t xml = name.find(".xml");
     if (xml != std::string::npos) name.erase(xml, 4);
     g->DR_Graphics_DrawText(DefaultFont(), &zero, &zero, "%s", name.c_str());
-    // stand-in(physics): the collider outline's debug drawing comes with the colliders' outline.
-    (void)draw_collider;
+    if (draw_collider) actor_type->collider.DebugDraw(0xFFFFFFFFu, nullptr);
 }
 
 float MissingTextPulse(double seconds) {

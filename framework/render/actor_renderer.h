@@ -66,6 +66,13 @@ public:
     int32_t type = ACTOR_RENDERER_NONE;  // ActorRendererKind
 };
 
+class Stage;
+
+// A light that moved or changed reaches new actors and leaves others: every actor of the stage
+// whose collider reaches the sphere gathers its lights again and refreshes its renderer before
+// it is next drawn. Returns how many were marked.
+int RelightActorsInSphere(Stage* stage, const float* centre, float radius);
+
 // How far the actor's drawing is moved down (+z) or up to stand on the ground it was placed on:
 // the placed ground height less the actor's own height; 0 for an actor never placed.
 float GetActorGroundOffset(const SOActor* actor);

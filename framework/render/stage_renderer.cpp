@@ -104,8 +104,9 @@ void StageRenderer::ReleaseMaterialBuckets() {
 }
 
 void StageRenderer::PrimeRenderers() {
-    // stand-in(stage): the stage's visual update with a time step of 0 is the renderer update.
-    UpdateStageObjectRenderers(0.0f);
+    // The stage's visual update with a time step of 0: lights, emitters, sounds and the
+    // environment are brought up to date and the renderer update runs at its end.
+    if (stage) stage->UpdateFrame(0.0f);
 }
 
 void StageRenderer::OnStageObjectDeleted(StageObject* object) {
@@ -423,8 +424,8 @@ void StageRenderer::Render() {
     if (!Setting(SETTING_rendering_enabled)) return;
     dr_graphics_api_t* g = Graphics();
     if (!stage || !g) return;
-    // 1. stand-in(stage): the stage keeps no preparation-time counter yet, so the frame's
-    // preparation is not timed.
+    // 1. stand-in(debug_tools): the stage's preparation time is a counter of the frame statistics
+    // record; until that record exists the frame's preparation is not timed.
     frame_counter++;
     g_renderer_frame_number = static_cast<uint32_t>(frame_counter);
     // 2.
@@ -476,8 +477,12 @@ void StageRenderer::Render() {
             }
         }
     }
-    // 8. stand-in(actors): actors keep no visible-frame count yet; an actor's renderer refresh
-    // follows its own dirty flag.
+    // 8. An actor seen for the first time refreshes its renderer.
+    for (StageObject* object : visible_objects[SO_TYPE_ACTOR]) {
+        SOActor* actor = static_cast<SOActor*>(object);
+        if (actor->visible_frames == 0) actor->SetRendererDirty();
+        actor->visible_frames++;
+    }
     // 9.
     for (RenderableCluster* cluster : clusters) cluster->PrepareFrame();
     // 10.
@@ -521,5 +526,6 @@ void StageRenderer::Render() {
     SetRenderState(4, 0);
     g->DR_Graphics_SetBlend(BLEND_NORMAL);
     SetRenderState(1, 0);
-    // stand-in(screens): the screen manager has no line-width reset yet.
+    // The graphics service keeps no line width of its own (lines are drawn one unit wide), so
+    // there is no line width to put back for the UI.
 }

@@ -60,6 +60,10 @@ class RenderableClusterDebug : public RenderableCluster {
 public:
     using RenderableCluster::RenderableCluster;
     void RenderPass(int pass) override;
+
+private:
+    // "draw_colliders": the collider outline of every visible actor in view, without depth test.
+    void DrawColliders();
 };
 
 class StageRenderer {

@@ -3,8 +3,11 @@
 #include <cmath>
 
 #include "engine/core/dr_api.h"
+#include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/physics/collider_model.h"
+#include "framework/render/cameras/so_camera.h"
 #include "framework/render/particles/particle_system.h"
 #include "framework/render/particles/stage_particle_queue.h"
 #include "framework/render/shader_effect.h"
@@ -44,8 +47,9 @@ void RenderableClusterStageGround::RenderPass(int pass) {
                 for (StageChunk* chunk : renderer->visible_chunks) chunk->DrawDecalLayer(slot);
             }
         }
-        // stand-in(editor): with the editor HUD on and the stage open in the editor, every
-        // visible chunk draws its editor overlay.
+        // stand-in(editor): with the editor HUD on and the stage open in the editor (not while it
+        // renders its map image), every visible chunk draws its editor overlay; chunks have no
+        // editor overlay until the stage editor exists, so nothing is drawn here.
     }
 }
 
@@ -95,7 +99,33 @@ void RenderableClusterStageParticleEmitters::PrepareFrame() {
 // ---- Debug ----
 
 void RenderableClusterDebug::RenderPass(int pass) {
-    // stand-in(debug_tools): the sound listener, velocity vectors, colliders, object bounds and
-    // shadow-map views of the debug settings come with the debug drawing helpers.
-    (void)pass;
+    // stand-in(debug_tools): the sound listener, velocity vectors, object bounds and shadow-map
+    // views of the debug settings come with the debug drawing helpers; until they exist only the
+    // colliders are drawn.
+    if (pass == 3 && Setting(SETTING_draw_colliders)) DrawColliders();
+}
+
+void RenderableClusterDebug::DrawColliders() {
+    dr_graphics_api_t* g = dr ? dr->graphics : nullptr;
+    SOCamera* camera = renderer->camera;
+    if (!g || !camera) return;
+    const float one = 1.0f, zero = 0.0f;
+    g->DR_Graphics_SetRenderState(2, 0);
+    g->DR_Graphics_SetRenderState(4, 0);
+    g->DR_Graphics_SetColor(&one, &one, &one);
+    g->DR_Graphics_SetAlpha(&one);
+    camera->SetDepthOffset(0.5f);
+    g->DR_Graphics_PushProjectionTransform(reinterpret_cast<const dr_matrix4_t*>(camera->GetProjectionMatrix()));
+    for (StageObject* object : renderer->visible_objects[SO_TYPE_ACTOR]) {
+        SOActor* actor = static_cast<SOActor*>(object);
+        if (!actor->actor_type) continue;
+        const float* b = actor->bounds;
+        if (!camera->IsSphereVisible(vec3_t{b[0], b[1], b[2]}, b[3])) continue;
+        // White at half alpha, in the actor's own space.
+        actor->actor_type->collider.DebugDraw(0x80FFFFFFu, actor->transform.world_matrix);
+    }
+    camera->SetDepthOffset(0.0f);
+    g->DR_Graphics_PopProjectionTransform();
+    g->DR_Graphics_SetDepthDefault(&zero);
+    g->DR_Graphics_SetRenderState(2, 1);
 }

@@ -10,6 +10,7 @@
 #include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/render/actor_renderer.h"
 #include "framework/render/stage_renderer.h"
 #include "framework/stage/chunks/terrain_chunk.h"
 #include "framework/stage/objects/so_camera.h"
@@ -257,8 +258,7 @@ void Stage::RelightAroundLight(SOLight* light) {
             }
         }
     }
-    // stand-in(actors): the actors the spatial database finds within the light's radius get
-    // their renderer marked dirty once actors have renderers.
+    RelightActorsInSphere(this, light->transform.stage_position, light->stage_radius);
 }
 
 void Stage::RelightLightsOf(StageObject* object) {

@@ -11,10 +11,41 @@
 #include "engine/graphics/services/bitmap.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/stage/objects/so_light.h"
+#include "framework/stage/stage.h"
 
-void (*g_actor_light_set_directionals)(StageLightSet* set) = nullptr;
-bool (*g_actor_shadow_maps_wanted)() = nullptr;
+void (*g_actor_light_set_directionals)(StageLightSet* set) = AddMainStageDirectionalLights;
+bool (*g_actor_shadow_maps_wanted)() = MainStageWantsShadowMaps;
 int ActorModelRenderable::unoptimal_depth_warnings = 0;
+
+void AddMainStageDirectionalLights(StageLightSet* set) {
+    Stage* stage = Stage::GetActive();
+    if (!set || !stage) return;
+    StageLightingRecord record;
+    record.Reset(stage->ambient_light);
+    stage->AddShadowLights(&record);
+    for (int i = 0; i < record.full_count && set->directional_count < StageLightSet::kMaxDirectional; i++) {
+        const LightFullEntry& in = record.full[i];
+        StageLightSet::Directional& out = set->directional[set->directional_count++];
+        out = StageLightSet::Directional();
+        for (int c = 0; c < 3; c++) {
+            out.direction[c] = in.direction[c];
+            out.color[c] = in.color[c];
+        }
+        out.color[3] = 1.0f;
+        if (in.shadow_map) {
+            out.shadow_map = in.shadow_map;
+            out.shadow_parms[0] = in.shadow_intensity;
+            out.shadow_parms[1] = in.shadow_softness;
+            out.shadow_parms[2] = in.shadow_extent;
+            memcpy(out.shadow_view_projection, in.shadow_view_projection, sizeof out.shadow_view_projection);
+        }
+    }
+}
+
+bool MainStageWantsShadowMaps() {
+    const Stage* stage = Stage::GetActive();
+    return stage && stage->HasShadowMapLight();
+}
 
 namespace {
 

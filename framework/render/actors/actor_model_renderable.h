@@ -90,8 +90,17 @@ private:
     void BuildLightParameters();
 };
 
-// stand-in(stage): the main stage's directional lights with their shadow maps are added to a
-// light set through this hook once the stage offers them; null adds none.
+// Adds the main stage's directional lights with their shadow maps to a light set; null adds
+// none. The program's answer is AddMainStageDirectionalLights; a test may put its own here and
+// put the default back afterwards.
 extern void (*g_actor_light_set_directionals)(StageLightSet* set);
-// Whether the main stage has a shadow-mapped global light and shadow maps are switched on.
+// Whether the main stage has a shadow-mapped global light and shadow maps are switched on;
+// the program's answer is MainStageWantsShadowMaps.
 extern bool (*g_actor_shadow_maps_wanted)();
+
+// The main stage (the active one): its enabled shadow-list lights (the directional lights)
+// fill the set's free directional places, the shadow-casting light first, each with its shadow
+// map while dynamic shadows are drawn. Nothing without a main stage.
+void AddMainStageDirectionalLights(StageLightSet* set);
+// Stage::HasShadowMapLight of the main stage; false without one.
+bool MainStageWantsShadowMaps();

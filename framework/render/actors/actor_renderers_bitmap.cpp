@@ -157,7 +157,7 @@ void ActorRendererBitmap::DrawPreview(ActorType* type, bool draw_collider, float
     g->DR_Graphics_SetAlpha(&one);
     g->DR_Graphics_SetColor(&one, &one, &one);
     g->DR_Graphics_SetBlend(1);
-    (void)draw_collider;  // stand-in(physics): the collider outline's debug drawing comes with the outline.
+    if (draw_collider) type->collider.DebugDraw(0xFFFFFFFFu, nullptr);
 }
 
 bool ActorRendererBitmap::IsCompatibleWithActorType(ActorType* type) {
@@ -243,6 +243,15 @@ void ActorRendererBitmapBillboard::Render(SOActor* actor, StageRenderer* rendere
 
 // ---- ActorRendererBitmapBillboardUnit ----
 
+void ActorRendererBitmapBillboardUnit::Animate(SOActor* actor, float dt) {
+    if (!actor) return;
+    const float vx = actor->linear_velocity[0], vy = actor->linear_velocity[1];
+    // The rate the skeletal walk cycles use; a standing unit keeps its phase.
+    float phase = actor->walk_phase + std::sqrt(vx * vx + vy * vy) * 0.005f * dt;
+    phase -= std::floor(phase);
+    actor->walk_phase = std::isfinite(phase) ? phase : 0.0f;
+}
+
 void ActorRendererBitmapBillboardUnit::Render(SOActor* actor, StageRenderer* renderer) {
     if (!actor || !renderer || !actor->actor_type) return;
     DrawShadow(actor, renderer);
@@ -271,9 +280,7 @@ void ActorRendererBitmapBillboardUnit::Render(SOActor* actor, StageRenderer* ren
         actor->sprite_facing = 1;
     }
     const float w = kTwoPi * actor->random_phase;
-    // stand-in(ai): the unit's walk phase comes from the unit AI state; 0 until it has one.
-    const float walk_phase = 0.0f;
-    const float bob = std::sin(kTwoPi * walk_phase + w);
+    const float bob = std::sin(kTwoPi * actor->walk_phase + w);
     const float seconds = actor->stage ? static_cast<float>(actor->stage->stage_time) / 1000.0f : 0.0f;
     const float q = 0.02f * std::sin(w + kTwoPi * seconds);
     const float* sp = actor->transform.stage_position;

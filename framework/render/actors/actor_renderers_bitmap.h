@@ -35,6 +35,8 @@ public:
     ActorRendererBitmapBillboardUnit(const char* renderer_id = "BitmapBillboardUnit",
                                      int32_t renderer_type = ACTOR_RENDERER_BITMAP)
         : ActorRendererBitmapBillboard(renderer_id, renderer_type) {}
+    // Advances the actor's walk phase by its horizontal speed x 0.005 x dt, kept within 0..1.
+    void Animate(SOActor* actor, float dt) override;
     void Render(SOActor* actor, StageRenderer* renderer) override;
 };
 

@@ -11,6 +11,7 @@
 #include "engine/graphics/models/skeleton_pose.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "framework/ai/unit_ai_state.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/collider_model.h"
 #include "framework/render/stage_renderer.h"
@@ -93,8 +94,8 @@ int TextureSlotFromWord(const char* word, size_t length) {
 void GetActorTypeVisualBounds(const ActorType* type, ActorRenderBounds* out) {
     memset(out, 0, sizeof(*out));
     if (!type) return;
-    // stand-in(actors): actor types keep no visual bounds of their own yet; their collider's
-    // local box and sphere stand for them.
+    // An actor type's visual bounds are its collider's local box and sphere: the type keeps no
+    // drawing bounds of its own, and the collider is what the type file says about its size.
     ColliderBounds b;
     type->collider.GetBounds(&b);
     for (int i = 0; i < 3; i++) {
@@ -297,7 +298,7 @@ void ActorRendererModel::DrawPreview(ActorType* type, bool draw_collider, float 
         memcpy(instance.records[i].color, rgba, sizeof rgba);
     }
     instance.Draw();
-    (void)draw_collider;  // stand-in(physics): the collider outline's debug drawing comes with the outline.
+    if (draw_collider) type->collider.DebugDraw(0xFFFFFFFFu, nullptr);
     g->DR_Graphics_PopWorldTransform();
     g->DR_Graphics_SetBlend(1);
     if (g->DR_Graphics_SetRenderStateValue) {
@@ -385,17 +386,23 @@ bool ActorRendererModelSkinned::IsCompatibleWithActorType(ActorType* type) {
 void ActorRendererUnit::GetLocalBounds(SOActor* actor, ActorRenderBounds* out) {
     if (!actor || !out) return;
     ActorRendererModelSkinned::GetLocalBounds(actor, out);
+    // A point the drawing reaches: a sphere of radius 1 and a box of +-1 around it.
+    auto reach = [out](float x, float y, float z) {
+        ActorRenderBounds point;
+        point.centre[0] = x, point.centre[1] = y, point.centre[2] = z;
+        point.radius = 1.0f;
+        for (int i = 0; i < 3; i++) {
+            point.box_min[i] = point.centre[i] - 1.0f;
+            point.box_max[i] = point.centre[i] + 1.0f;
+        }
+        MergeRenderBounds(out, point);
+    };
     if (actor->state == ACTOR_STATE_DYING) {
         const float d = actor->transform.stage_position[2] - actor->collider_bounds.centre[2];
-        ActorRenderBounds corpse;
-        corpse.centre[0] = -3.0f * d, corpse.centre[1] = 0.0f, corpse.centre[2] = 0.0f;
-        corpse.radius = 1.0f;
-        for (int i = 0; i < 3; i++) {
-            corpse.box_min[i] = corpse.centre[i] - 1.0f;
-            corpse.box_max[i] = corpse.centre[i] + 1.0f;
-        }
-        MergeRenderBounds(out, corpse);
+        reach(-3.0f * d, 0.0f, 0.0f);  // the corpse falls over
     }
-    // stand-in(ai): the unit AI state's extra bound points widen the bounds the same way once
-    // the game's unit states carry them.
+    // The unit's extra bound points: the end points of its beams, in its own coordinates.
+    if (const UnitAIState* state = SOActor::GetUnitAIState(actor)) {
+        for (const vec3_t& p : state->attack_hit_list) reach(p.x, p.y, p.z);
+    }
 }

@@ -10,10 +10,13 @@
 #include "engine/graphics/services/bitmap.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/physics/spatial/stage_query_service.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/actors/ground_quad_emitters.h"
 #include "framework/render/stage_renderer.h"
 #include "framework/stage/chunks/stage_chunk.h"
+#include "framework/stage/objects/so_light.h"
 #include "framework/stage/stage.h"
 
 namespace {
@@ -192,4 +195,62 @@ bool TakeActorShadowIntoTerrain(SOActor* actor, MeshBuffer* into, ModelSurfaceMa
     actor->terrain_shadow = true;
     if (actor->actor_type->shadow_method == ACTOR_SHADOW_WRAP_ON_SURFACE) actor->shadow_bake_pending = true;
     return true;
+}
+
+namespace {
+
+// Whether the stage position lies in the light's shadow volume (row-major view-projection).
+bool InShadowVolume(const SOLight* light, const float* p) {
+    const float* m = light->shadow_view_projection;
+    float clip[4];
+    for (int row = 0; row < 4; row++) {
+        clip[row] = m[row * 4] * p[0] + m[row * 4 + 1] * p[1] + m[row * 4 + 2] * p[2] + m[row * 4 + 3];
+    }
+    if (!(std::fabs(clip[3]) > 1e-12f)) return false;
+    const float x = clip[0] / clip[3], y = clip[1] / clip[3], z = clip[2] / clip[3];
+    return x >= -1.0f && x <= 1.0f && y >= -1.0f && y <= 1.0f && z >= 0.0f && z <= 1.0f;
+}
+
+bool CastsShadow(const SOActor* actor, bool dynamic_casters) {
+    if (!actor || actor->serial == 0 || !actor->actor_type || !actor->actor_type->renderer) return false;
+    if (!actor->model_renderable.model || !actor->model_renderable.enabled) return false;
+    if (!actor->HasFlag(SO_FLAG_ENABLED) || !actor->HasFlag(SO_FLAG_VISIBLE)) return false;
+    if (actor->HasActorFlag(ACTOR_FLAG_ONLY_VISIBLE_IN_EDITOR)) return false;
+    return actor->HasActorFlag(ACTOR_FLAG_STATIC) || dynamic_casters;
+}
+
+int QueueCaster(SOLight* light, SOActor* actor, bool dynamic_casters, int depth) {
+    if (depth > 8 || !CastsShadow(actor, dynamic_casters) || !InShadowVolume(light, actor->transform.stage_position)) {
+        return 0;
+    }
+    light->depth_buckets.AddModelInstance(&actor->model_renderable.instance, false);
+    int queued = 1;
+    for (ActorProp* prop : actor->props) {
+        if (prop && prop->actor) queued += QueueCaster(light, prop->actor, dynamic_casters, depth + 1);
+    }
+    return queued;
+}
+
+}  // namespace
+
+int QueueActorShadowCasters(SOLight* light) {
+    if (!light || !light->stage || !light->stage->query_service) return 0;
+    const float* box = light->shadow_box;
+    bool empty = true;
+    for (int i = 0; i < 6 && empty; i++) empty = box[i] == 0.0f;
+    if (empty) return 0;
+    const vec3_t centre = {(box[0] + box[3]) * 0.5f, (box[1] + box[4]) * 0.5f, (box[2] + box[5]) * 0.5f};
+    const vec3_t size = {box[3] - box[0], box[4] - box[1], box[5] - box[2]};
+    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    const bool dynamic_casters = !framework.GetSettingHandle(SETTING_dynamic_actors_cast_shadows) ||
+                                 framework.GetSettingBoolean(SETTING_dynamic_actors_cast_shadows);
+    StageQueryService* queries = light->stage->query_service;
+    ActorResultArray* found = queries->QueryActorsInBox(centre, size, 0);
+    int queued = 0;
+    for (int32_t i = 0; found && i < found->count; i++) {
+        SOActor* actor = found->items[i];
+        if (actor && !actor->HasActorFlag(ACTOR_FLAG_PROP)) queued += QueueCaster(light, actor, dynamic_casters, 0);
+    }
+    if (found) queries->ReleaseActorResultArray(found);
+    return queued;
 }

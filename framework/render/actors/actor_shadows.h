@@ -32,3 +32,13 @@ float ComputeBoneShadowStrength(float v);
 // would pass 16-bit indices. The mesh's material comes back in *material.
 // The terrain rebuild calls this for every STATIC actor of the rebuilt part.
 bool TakeActorShadowIntoTerrain(SOActor* actor, MeshBuffer* into, ModelSurfaceMaterial** material);
+
+class SOLight;
+
+// The actors that cast a shadow into a directional light's shadow map, queued into the light's
+// depth buckets for its shadow pass: every actor of the light's stage whose spatial entry lies
+// in the light's shadow box and that is no prop, has a renderer and a model, is enabled and
+// visible, is not ONLY_VISIBLE_IN_EDITOR, is STATIC or "dynamic_actors_cast_shadows" is on, and
+// whose stage position projects inside the shadow volume; the props of a caster are candidates
+// too. Nothing for a zero shadow box or a light without a stage. Returns how many were queued.
+int QueueActorShadowCasters(SOLight* light);

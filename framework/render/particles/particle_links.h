@@ -28,7 +28,8 @@ void SpawnParticleEffect(const ParticleEffect* effect, ParticleSystem* system, c
 
 // Particles counted by ParticleSystem::Update since the counter was last reset; the statistics
 // overlay shows it as "Particles Updated: %d".
-// stand-in(debug): kept here until the frame statistics record exists.
+// stand-in(debug_tools): kept here until the frame statistics record exists; nothing displays it
+// meanwhile.
 extern int64_t g_particles_updated;
 
 // A corner of a GPU-lit quad: the layout of the stage renderer's mesh batchers.

@@ -8,6 +8,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/render/actors/actor_shadows.h"
 #include "framework/render/shader_effect.h"
 #include "framework/stage/stage.h"
 
@@ -398,8 +399,9 @@ void SOLight::RenderShadowMap(StageRenderer*) {
     if (!dr || !dr->graphics) return;
     dr->graphics->DR_Graphics_PushRenderTarget(shadow_map);
     dr->graphics->DR_Graphics_Clear(1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
-    // stand-in(render): the casters (cached static depth geometry and the actors in the shadow
-    // box) are queued into the depth buckets once the renderer passes and actors exist.
+    // The actors in the shadow box are queued as casters. The cached static depth geometry of
+    // terrain under the shadow is not queued: the light keeps no list of its shadow chunks yet.
+    QueueActorShadowCasters(this);
     depth_buckets.Draw();
     depth_buckets.Reset();
     dr->graphics->DR_Graphics_PopRenderTargets();

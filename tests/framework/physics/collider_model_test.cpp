@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/core/geometry.h"
+#include "engine/graphics/models/model_manager.h"
 #include "framework/physics/collider_model.h"
 #include "tests/framework/physics/collider_test_support.h"
 
@@ -40,7 +41,7 @@ protected:
         ColliderModel::find_model = FindModel;
     }
     void TearDown() override {
-        ColliderModel::find_model = nullptr;
+        ColliderModel::find_model = ColliderModel::FindModelInModelManager;
         g_models.clear();
         ColliderTest::TearDown();
     }
@@ -569,3 +570,24 @@ TEST_F(ColliderModelTest, MeshFromACubeSlice) {
 }
 
 }  // namespace
+
+// The program's model hook answers from the model manager: a collider naming a model gets the
+// manager's entry of that name, the one every other user of the name shares.
+TEST_F(ColliderModelTest, TheProgramsModelHookFindsNamedModelsInTheModelManager) {
+    ColliderModel::find_model = ColliderModel::FindModelInModelManager;
+    for (const char* type : {"MESH", "CONVEX_HULL"}) {
+        SCOPED_TRACE(type);
+        const std::string text = std::string("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root><array id=\"COLLIDER\"><node id=\"type\" value=\"") + type +
+                                 "\"/><node id=\"model\" value=\"models/rock.model\"/></array></root>";
+        DMDatabase database;
+        ASSERT_TRUE(database.LoadFromMemory(text.data(), text.size()));
+        ColliderActorType owner{"enemy", &cube_};
+        ColliderModel collider;
+        collider.Load(&owner, &database, false);
+        Model* shared = ModelManager::FindOrAddModel("models/rock.model");
+        ASSERT_NE(nullptr, shared);
+        EXPECT_EQ(shared, collider.model);
+    }
+    EXPECT_EQ(nullptr, ColliderModel::FindModelInModelManager("", false));
+    ModelManager::FreeAll();
+}

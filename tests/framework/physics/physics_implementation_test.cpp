@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
+#include "framework/flow/cobaltfern_delegate.h"
 #include "tests/framework/physics/physics_stage_fixture.h"
 
 namespace physics_test {
@@ -212,6 +215,82 @@ TEST_F(PhysicsBulletTest, AMovedActorIsFoundAtItsNewPlace) {
     Queries()->ReleaseActorResultArray(found);
     BulletCollisionDetection::RayResult ray;
     EXPECT_TRUE(Collision()->RayTestActor(vec3_t{800, 250, -10}, vec3_t{800, 350, -10}, actor, &ray));
+}
+
+}  // namespace physics_test
+
+namespace physics_test {
+
+// A delegate whose pair filter refuses the pairs that contain the actor named "ghost" and
+// remembers every pair it was asked about.
+class PairFilterDelegate : public CobaltfernDelegate {
+public:
+    const char* GetName() override { return "PairFilter"; }
+    bool CanCollide(SOActor* actor, SOActor* other) override {
+        asked++;
+        return strcmp(actor->id.c_str(), "ghost") != 0 && strcmp(other->id.c_str(), "ghost") != 0;
+    }
+    int asked = 0;
+};
+
+class PhysicsPairFilterTest : public PhysicsStageTest {
+protected:
+    void TearDown() override {
+        CobaltfernFramework::Instance().DeleteDelegates();
+        PhysicsStageTest::TearDown();
+    }
+    PairFilterDelegate* Install() {
+        PairFilterDelegate* delegate = new PairFilterDelegate();
+        CobaltfernFramework::Instance().AddDelegate(delegate);
+        return delegate;
+    }
+};
+
+TEST_F(PhysicsPairFilterTest, TheActiveDelegatesPairFilterDecidesWhetherAShotMeetsAWall) {
+    const float dt = 1.0f / 60.0f;
+    struct Case {
+        bool delegate;
+        const char* shot_id;
+        bool stopped;
+    } cases[] = {
+        {false, "ghost", true},  // no delegate: every pair collides
+        {true, "shot", true},
+        {true, "ghost", false},  // refused: the shot flies through the wall
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.shot_id) + (c.delegate ? " with delegate" : " without delegate"));
+        PairFilterDelegate* delegate = c.delegate ? Install() : nullptr;
+        SOActor* wall = At(BoxType("wall.xml", 20), kWall, 400, 300);
+        SOActor* shot = At(BoxType("shot.xml", 4), kMover | ACTOR_FLAG_PROJECTILE, 380, 300);
+        shot->id = c.shot_id;
+        SetVelocity(shot, 1200, 0, 0);
+        Step({shot}, dt);
+        if (c.stopped) {
+            EXPECT_LT(X(shot), 390.0f);
+        } else {
+            EXPECT_NEAR(X(shot), 400.0f, 0.01f);
+        }
+        if (delegate) EXPECT_GT(delegate->asked, 0);
+        stage_.DeleteStageObject(shot);
+        stage_.DeleteStageObject(wall);
+        CobaltfernFramework::Instance().DeleteDelegates();
+    }
+}
+
+TEST_F(PhysicsPairFilterTest, ASegmentCastSkipsTheActorsTheDelegateKeepsApart) {
+    Install();
+    SOActor* wall = At(BoxType("wall.xml", 20), kWall, 400, 300);
+    PhysicsImplementationBullet* physics = Physics();
+    for (const char* id : {"shot", "ghost"}) {
+        SCOPED_TRACE(id);
+        SOActor* shot = At(BoxType("shot.xml", 4), kMover | ACTOR_FLAG_PROJECTILE, 300, 300);
+        shot->id = id;
+        ActorSegmentHit hit;
+        SOActor* found = physics->CastActorAlongSegment(shot, vec3_t{300, 300, 0}, vec3_t{500, 300, 0}, nullptr, &hit);
+        EXPECT_EQ(found, strcmp(id, "ghost") == 0 ? nullptr : wall);
+        EXPECT_EQ(hit.hit, found != nullptr);
+        stage_.DeleteStageObject(shot);
+    }
 }
 
 }  // namespace physics_test

@@ -24,13 +24,15 @@ protected:
         collisions_.value = true;
         ai_.value = true;
         max_lights_.value = 8;
+        saved_kind_function_ = g_actor_kind_function;
     }
     void TearDown() override {
         CobaltfernFramework& framework = CobaltfernFramework::Instance();
         framework.setting_handles[SETTING_enabled_collisions] = nullptr;
         framework.setting_handles[SETTING_enabled_ai] = nullptr;
         framework.setting_handles[SETTING_max_dynamic_lights_per_actor] = nullptr;
-        g_actor_kind_function = [](const SOActor*) { return 0; };
+        // A test may install its own kind function; the program's comes back.
+        g_actor_kind_function = saved_kind_function_;
         ActorStageTest::TearDown();
     }
 
@@ -100,6 +102,7 @@ protected:
     KeyValueBoolean collisions_{"enabled_collisions"};
     KeyValueBoolean ai_{"enabled_ai"};
     KeyValueInteger max_lights_{"max_dynamic_lights_per_actor"};
+    int (*saved_kind_function_)(const SOActor*) = nullptr;
 };
 
 const uint32_t kMover = ACTOR_FLAG_ALIVE | ACTOR_FLAG_SOLID;

@@ -22,6 +22,7 @@
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "tests/support/memory_files.h"
+#include "tests/support/recording_graphics.h"
 #include "tests/support/recorded_messages.h"
 #include "tests/support/test_engine.h"
 
@@ -345,6 +346,101 @@ TEST_F(ShaderEffectRegistryTest, ThreadedAddsAndLookups) {
 }  // namespace
 
 namespace {
+
+namespace background_copy {
+
+std::map<std::string, dr_bitmap_t*>& Named() {
+    static std::map<std::string, dr_bitmap_t*> named;
+    return named;
+}
+dr_bitmap_t g_copy = {};
+int g_created = 0, g_resized = 0;
+dr_bitmap_t* g_bound = nullptr;
+std::vector<dr_bitmap_t*> g_quads;
+
+dr_bitmap_t* Create(const char* name, const dr_bitmap_params_t* params) {
+    g_created++;
+    g_copy = dr_bitmap_t{};
+    g_copy.width = params->width;
+    g_copy.height = params->height;
+    g_copy.format = params->format;
+    Named()[name] = &g_copy;
+    return &g_copy;
+}
+dr_bitmap_t* Get(const char* name) {
+    auto found = Named().find(name);
+    return found == Named().end() ? nullptr : found->second;
+}
+void Resize(dr_bitmap_t* bitmap, int width, int height) {
+    g_resized++;
+    bitmap->width = width;
+    bitmap->height = height;
+}
+void SetTexture(int, dr_bitmap_t* bitmap) { g_bound = bitmap; }
+void Quad(dr_bitmap_t* bitmap, const dr_batch_vertex_t*) { g_quads.push_back(bitmap); }
+
+}  // namespace background_copy
+
+// An effect that samples the background gets the screens drawn so far: the screen manager's
+// colour target copied into "SMAN_BG_TEX_COPY", made once and resized with the source.
+TEST(ShaderEffectUITest, ABackgroundSamplerGetsACopyOfTheScreensBelow) {
+    using namespace background_copy;
+    test_support::TestEngine engine;
+    engine.RecordMessages();
+    dr_graphics_api_t* g = engine.Fake(&dr_api_t::graphics);
+    DRI_FillRecordingGraphicsTable(g);
+    DRI_FillRecordingShapeAndTextSlots(g);
+    g->DR_Graphics_CreateBitmap = Create;
+    g->DR_Graphics_GetBitmap = Get;
+    g->DR_Graphics_ResizeBitmap = Resize;
+    g->DR_Graphics_SetTexture = SetTexture;
+    g->DR_Graphics_DrawBitmapQuad = Quad;
+    DRI_ResetRecordingGraphics();
+    Named().clear();
+    g_created = g_resized = 0;
+    g_quads.clear();
+    ScreenManager& manager = ScreenManager::Instance();
+    dr_bitmap_t* saved_target = manager.render_target_color;
+    dr_bitmap_t screens = {};
+    screens.width = 320, screens.height = 200, screens.format = 1;
+    const struct {
+        dr_bitmap_t* target;
+        int width;
+        bool bound;
+        int created, resized, copies;
+    } cases[] = {
+        {nullptr, 320, false, 0, 0, 0},   // drawn straight to the screen: nothing to copy
+        {&screens, 320, true, 1, 0, 1},
+        {&screens, 320, true, 1, 0, 2},   // the same target again
+        {&screens, 640, true, 1, 1, 3},   // the screens grew
+    };
+    ShaderEffectUI effect("Fade", nullptr);
+    effect.background_input = 0;
+    // The bottom entries a started renderer has: the screen and the view.
+    g->DR_Graphics_PushRenderTarget(nullptr);
+    g->DR_Graphics_PushViewTransform(nullptr);
+    const int32_t targets = DRI_GetRecordingGraphicsState()->render_target_top;
+    test_support::ClearMessages();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        manager.render_target_color = c.target;
+        screens.width = c.width;
+        g_bound = &screens;
+        effect.SetTransitionKeys(nullptr, 0.0f);
+        EXPECT_EQ(g_bound, c.bound ? &g_copy : nullptr);
+        EXPECT_EQ(g_created, c.created);
+        EXPECT_EQ(g_resized, c.resized);
+        ASSERT_EQ(static_cast<int>(g_quads.size()), c.copies);
+        if (c.copies) EXPECT_EQ(g_quads.back(), &screens);
+        if (c.bound) EXPECT_EQ(g_copy.width, c.width);
+    }
+    // Every push was popped, none too many.
+    EXPECT_EQ(DRI_GetRecordingGraphicsState()->render_target_top, targets);
+    for (const auto& message : test_support::RecordedMessageList()) ADD_FAILURE() << message.text;
+    DRI_ResetRecordingGraphics();
+    manager.render_target_color = saved_target;
+    Named().clear();
+}
 
 TEST(ShaderEffectUITest, TransitionAndTimeKeysFollowTheScreenAndTheClock) {
     const struct {

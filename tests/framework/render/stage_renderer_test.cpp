@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/data/key_value_store.h"
+#include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/actor_renderer.h"
@@ -163,6 +164,69 @@ TEST_F(StageRendererTest, WithoutVisibleThingsTheShadowBoundsAreTheDefaultBox) {
     renderer_.Render();
     const float expected[6] = {-100, -100, -100, 100, 100, 100};
     for (int i = 0; i < 6; i++) EXPECT_EQ(renderer_.shadow_bounds[i], expected[i]);
+}
+
+// An actor seen for the first time refreshes its renderer; later frames only count.
+TEST_F(StageRendererTest, AnActorsFirstVisibleFrameRefreshesItsRenderer) {
+    SOActor actor;
+    actor.type = SO_TYPE_ACTOR;
+    actor.serial = 1;
+    actor.stage = &stage_;
+    const struct {
+        int frames_before;
+        bool refreshed;
+    } cases[] = {{0, true}, {1, false}, {41, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frames_before);
+        actor.visible_frames = c.frames_before;
+        actor.renderer_dirty = false;
+        renderer_.visible_objects[SO_TYPE_ACTOR].Clear();
+        renderer_.visible_objects[SO_TYPE_ACTOR].Add(&actor);
+        renderer_.Render();
+        EXPECT_EQ(actor.renderer_dirty, c.refreshed);
+        EXPECT_EQ(actor.visible_frames, c.frames_before + 1);
+    }
+    renderer_.visible_objects[SO_TYPE_ACTOR].Clear();
+    actor.serial = 0;
+    actor.stage = nullptr;
+}
+
+void RecordLine3D(const dr_batch_vertex_t*) { test_support::RecordGraphicsCall("DrawLine3D", {}); }
+
+// With "draw_colliders" on, the debug pass outlines the collider of every visible actor in view.
+TEST_F(StageRendererTest, TheDebugPassOutlinesTheCollidersOfVisibleActors) {
+    graphics_->DR_Graphics_DrawLine3D = RecordLine3D;
+    camera_.SetPerspective(1.0f, 1000.0f, 1.0f, 1.0f);
+    KeyValue* draw = settings_.SetKeyValueBoolean(GetEngineSettingKey(SETTING_draw_colliders), false);
+    Set(SETTING_draw_colliders, draw);
+    ActorType type("actors/outlined.xml");
+    const float centre[3] = {0, 0, 0};
+    type.collider.SetCylinder(centre, 10.0f, 20.0f);
+    SOActor actor;
+    actor.type = SO_TYPE_ACTOR;
+    actor.serial = 1;
+    actor.stage = &stage_;
+    actor.actor_type = &type;
+    actor.bounds[3] = 20.0f;
+    const struct {
+        bool setting;
+        float x;  // where the actor stands
+        bool outlined;
+    } cases[] = {{false, 0, false}, {true, 0, true}, {true, 100000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.setting) + " at " + std::to_string(c.x));
+        static_cast<KeyValueBoolean*>(draw)->value = c.setting;
+        actor.bounds[0] = c.x;
+        renderer_.visible_objects[SO_TYPE_ACTOR].Clear();
+        renderer_.visible_objects[SO_TYPE_ACTOR].Add(&actor);
+        test_support::ClearGraphicsCalls();
+        renderer_.Render();
+        EXPECT_EQ(!test_support::GraphicsCalls("DrawLine3D").empty(), c.outlined);
+    }
+    renderer_.visible_objects[SO_TYPE_ACTOR].Clear();
+    actor.actor_type = nullptr;
+    actor.serial = 0;
+    actor.stage = nullptr;
 }
 
 TEST_F(StageRendererTest, TheSharedDepthBufferIsResizedNotDuplicated) {

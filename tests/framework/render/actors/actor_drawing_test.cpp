@@ -7,17 +7,22 @@
 #include <string>
 
 #include "engine/audio_input_services/input/controller_buttons.h"
+#include "engine/data/data_exports.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/render/actors/actor_model_renderable.h"
 #include "framework/render/actors/actor_renderers_bitmap.h"
 #include "framework/render/actors/actor_renderers_model.h"
 #include "framework/render/actors/actor_shadows.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/render/stage_renderer.h"
 #include "framework/stage/chunks/stage_cell.h"
+#include "framework/stage/objects/so_light.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
+#include "framework/stage/stage_data_exports.h"
 #include "tests/framework/render/render_test_graphics.h"
 #include "tests/support/stage_object_pools.h"
 
@@ -291,6 +296,140 @@ TEST(FloatingTextControlTypes, RequiredAndRestrictedLists) {
         EXPECT_EQ(ActorRendererFloatingText::IsShownToControlType(c.required, c.restricted, c.type), c.shown)
             << c.required << " / " << c.restricted << " / " << c.type;
     }
+}
+
+void RecordLine3D(const dr_batch_vertex_t* line) {
+    test_support::RecordGraphicsCall("DrawLine3D", {line[0].x, line[0].y, line[0].z, line[1].x, line[1].y, line[1].z});
+}
+void IgnoreBitmapRS(dr_bitmap_t*, const float*, const float*, const float*, const float*) {}
+
+// A preview draws the type's collider outline exactly when asked to: the plain renderer under
+// its name and the bitmap renderer under its bitmaps.
+TEST_F(ActorDrawingTest, PreviewsDrawTheColliderOutlineWhenAsked) {
+    graphics_->DR_Graphics_DrawLine3D = RecordLine3D;
+    if (!graphics_->DR_Graphics_DrawBitmapRS) graphics_->DR_Graphics_DrawBitmapRS = IgnoreBitmapRS;
+    const float centre[3] = {0, 0, 0};
+    type_.collider.SetCylinder(centre, 20.0f, 40.0f);
+    type_.initial_bitmap_a = &sprite_;
+    ActorRendererBitmap bitmap;
+    const struct {
+        ActorRenderer* renderer;
+        bool draw_collider;
+    } cases[] = {{&base_, false}, {&base_, true}, {&bitmap, false}, {&bitmap, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.renderer->id.c_str()) + (c.draw_collider ? " with collider" : ""));
+        test_support::ClearGraphicsCalls();
+        c.renderer->DrawPreview(&type_, c.draw_collider, 64.0f);
+        const std::vector<test_support::GraphicsCall> lines = test_support::GraphicsCalls("DrawLine3D");
+        if (!c.draw_collider) {
+            EXPECT_TRUE(lines.empty());
+            continue;
+        }
+        // Two circles of radius 20 and four vertical lines: every point lies 20 from the axis.
+        ASSERT_GT(lines.size(), 4u);
+        for (const test_support::GraphicsCall& line : lines) {
+            EXPECT_NEAR(std::hypot(line.values[0], line.values[1]), 20.0f, 0.5f);
+            EXPECT_NEAR(std::hypot(line.values[3], line.values[4]), 20.0f, 0.5f);
+        }
+    }
+    type_.initial_bitmap_a = nullptr;
+}
+
+// The program's light hooks read the main stage: its directional lights (the shadow list) go
+// into an actor's light set with their shadow maps, and shadow maps are wanted while its first
+// global light is shadow-mapped and shadows are drawn.
+TEST_F(ActorDrawingTest, ActorsTakeTheMainStagesDirectionalLightsAndShadowMaps) {
+    KeyValueBoolean draw_shadows("draw_shadows");
+    draw_shadows.value = true;
+    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    framework.setting_handles[SETTING_draw_shadows] = &draw_shadows;
+    // The shadow list holds handles, which resolve through the stage's data exports.
+    FillStageDataExports(&DRI_DataExports);
+    StageObjectCreateInfo info;
+    info.type = SO_TYPE_LIGHT;
+    SOLight* sun = static_cast<SOLight*>(stage_.CreateStageObject(info));
+    SOLight* lamp = static_cast<SOLight*>(stage_.CreateStageObject(info));  // a point light: not global
+    ASSERT_TRUE(sun && lamp);
+    sun->light_type = LIGHT_TYPE_DIRECTIONAL;
+    sun->SetColor(1.0f, 0.5f, 0.25f);
+    sun->SetIntensity(2.0f);
+    stage_.FinishStageObjectCreation(sun, true);
+    stage_.FinishStageObjectCreation(lamp, true);
+    ASSERT_EQ(stage_.GetFirstShadowLight(), sun);
+    dr_bitmap_t depth = render_test::MakeBitmap(32, 32);
+    const struct {
+        const char* name;
+        bool active, enabled, shadow_mapped;
+        int directional;
+        bool shadows_wanted;
+    } cases[] = {
+        {"no main stage", false, true, true, 0, false},
+        {"sun switched off", true, false, true, 0, false},
+        {"plain sun", true, true, false, 1, false},
+        {"shadow-mapped sun", true, true, true, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage::SetActive(c.active ? &stage_ : nullptr);
+        sun->SetFlag(SO_FLAG_ENABLED, c.enabled);
+        sun->shadow_method = c.shadow_mapped ? SHADOW_METHOD_SHADOW_MAP : SHADOW_METHOD_NO_SHADOWS;
+        sun->shadow_map = c.shadow_mapped ? &depth : nullptr;
+        StageLightSet set;
+        ASSERT_NE(g_actor_light_set_directionals, nullptr);
+        g_actor_light_set_directionals(&set);
+        ASSERT_EQ(set.directional_count, c.directional);
+        EXPECT_EQ(g_actor_shadow_maps_wanted(), c.shadows_wanted);
+        if (c.directional == 0) continue;
+        EXPECT_FLOAT_EQ(set.directional[0].color[0], 2.0f);  // colour x intensity
+        EXPECT_FLOAT_EQ(set.directional[0].color[1], 1.0f);
+        EXPECT_EQ(set.directional[0].shadow_map, c.shadow_mapped ? &depth : nullptr);
+    }
+    sun->shadow_map = nullptr;
+    Stage::SetActive(nullptr);
+    framework.setting_handles[SETTING_draw_shadows] = nullptr;
+    ClearStageDataExports(&DRI_DataExports);
+}
+
+// An actor's debug text is drawn at its position while it has one.
+TEST_F(ActorDrawingTest, TheDebugTextIsDrawnOnlyWhenTheActorHasOne) {
+    for (const char* text : {"", "Too many lights (9)"}) {
+        SCOPED_TRACE(text);
+        test_support::ClearGraphicsCalls();
+        actor_.debug_message = text;
+        base_.DrawDebugText(&actor_);
+        const std::vector<std::string> drawn = test_support::DrawnTexts();
+        if (!*text) {
+            EXPECT_TRUE(drawn.empty());
+            continue;
+        }
+        ASSERT_EQ(drawn, std::vector<std::string>{text});
+        const std::vector<test_support::GraphicsCall> calls = test_support::GraphicsCalls("DrawText");
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_FLOAT_EQ(calls[0].values[0], 90.0f);
+        EXPECT_FLOAT_EQ(calls[0].values[1], 90.0f);
+    }
+    actor_.debug_message = "";
+}
+
+// A sprite unit's walk phase runs with its horizontal speed and wraps; a standing unit keeps it.
+TEST_F(ActorDrawingTest, AUnitsWalkPhaseFollowsItsSpeed) {
+    ActorRendererBitmapBillboardUnit unit;
+    const struct {
+        float start, vx, vy, vz, dt, expected;
+    } cases[] = {
+        {0.0f, 300, 400, 0, 0.1f, 0.25f},    // 500 units/s for 0.1 s
+        {0.9f, 0, 500, 0, 0.1f, 0.15f},      // wraps
+        {0.4f, 0, 0, 900, 1.0f, 0.4f},       // falling only: no step
+        {0.4f, 0, 0, 0, 1.0f, 0.4f},
+    };
+    for (const auto& c : cases) {
+        actor_.walk_phase = c.start;
+        actor_.linear_velocity[0] = c.vx, actor_.linear_velocity[1] = c.vy, actor_.linear_velocity[2] = c.vz;
+        unit.Animate(&actor_, c.dt);
+        EXPECT_NEAR(actor_.walk_phase, c.expected, 1e-5) << c.start << " " << c.vx << " " << c.vy;
+    }
+    actor_.linear_velocity[0] = actor_.linear_velocity[1] = actor_.linear_velocity[2] = 0.0f;
+    actor_.walk_phase = 0.0f;
 }
 
 TEST(RenderBounds, MultiplierAndMerge) {

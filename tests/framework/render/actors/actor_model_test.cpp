@@ -14,6 +14,7 @@
 #include "engine/graphics/services/bitmap.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "framework/ai/unit_ai_state.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/actors/actor_renderers_model.h"
 #include "framework/stage/objects/so_light.h"
@@ -156,6 +157,19 @@ TEST_F(ActorModelTest, TheNinthLightIsLeftOutAndSmallMovesChangeNothing) {
     EXPECT_FLOAT_EQ(r.instance.transform[3], 0.002f);
 }
 
+// The actor's per-frame visual update runs its renderer's animation step: a wall fades to the
+// wall-cull alpha without anyone calling the renderer directly.
+TEST_F(ActorModelTest, TheActorsVisualUpdateRunsTheRenderersAnimationStep) {
+    ActorRendererWall wall("ActorRendererGloomkinWall", ACTOR_RENDERER_MODEL);
+    type_.renderer = &wall;
+    wall.AttachActor(&actor_);
+    actor_.wall_cull_alpha = 0.25f;
+    actor_.UpdateVisuals(nullptr, 0.016f);
+    for (int i = 0; i < 2; i++) EXPECT_FLOAT_EQ(Colour(i)[3], 0.25f) << i;
+    wall.DetachActor(&actor_);
+    type_.renderer = &renderer_;
+}
+
 TEST_F(ActorModelTest, WallsTakeTheWallCullAlphaOverEveryTint) {
     ActorRendererWall wall("ActorRendererGloomkinWall", ACTOR_RENDERER_MODEL);
     wall.AttachActor(&actor_);
@@ -169,6 +183,38 @@ TEST_F(ActorModelTest, WallsTakeTheWallCullAlphaOverEveryTint) {
     }
     EXPECT_FALSE(wall.SupportsStaticCaching());
     EXPECT_TRUE(renderer_.SupportsStaticCaching());
+}
+
+// A unit's bounds reach its beam end points (its AI state's extra bound points, in its own
+// coordinates) so a beam stays drawn while its source is off screen; other actors ignore them.
+TEST_F(ActorModelTest, AUnitsBoundsReachItsBeamEnds) {
+    ActorRendererUnit unit("ActorRendererGloomkinUnit", ACTOR_RENDERER_MODEL);
+    unit.AttachActor(&actor_);
+    UnitAIState unit_state;
+    GloomkinAIState plain_state;
+    for (GloomkinAIState* state : {static_cast<GloomkinAIState*>(&unit_state), &plain_state}) {
+        state->attack_hit_list.Clear();
+        state->attack_hit_list.Add(vec3_t{200, 0, -30});
+    }
+    const struct {
+        const char* name;
+        ActorAIState* state;
+        float max_x, min_z;
+    } cases[] = {
+        {"no state", nullptr, 5.0f, -10.0f},
+        {"game state of another kind", &plain_state, 5.0f, -10.0f},
+        {"unit", &unit_state, 201.0f, -31.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        actor_.ai_state = c.state;
+        ActorRenderBounds bounds;
+        unit.GetLocalBounds(&actor_, &bounds);
+        EXPECT_FLOAT_EQ(bounds.box_max[0], c.max_x);
+        EXPECT_FLOAT_EQ(bounds.box_min[2], c.min_z);
+    }
+    actor_.ai_state = nullptr;
+    unit.DetachActor(&actor_);
 }
 
 TEST_F(ActorModelTest, BoundsGrowWithTheMultiplierAndFollowTheModel) {

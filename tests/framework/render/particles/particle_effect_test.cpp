@@ -460,6 +460,37 @@ TEST_F(ParticleEffectTest, SeededEmissionGivesTheGoldenParticles) {
     }
 }
 
+// The beam's hit effects as shipped load without a report, use bitmaps that exist in res/ and
+// put particles into a system within a few spawns (the beam spawns one every few frames).
+TEST_F(ParticleEffectTest, TheShippedBeamHitEffectsLoadAndEmit) {
+    for (const char* name : {"effects/beam_fx_hit_terrain.xml", "effects/beam_fx_hit_ground.xml",
+                             "effects/beam_fx_hit_target.xml"}) {
+        SCOPED_TRACE(name);
+        const std::string text = ReadSource(name);
+        ASSERT_FALSE(text.empty());
+        PutFile(name, text);
+        ClearPopups();
+        ClearConsole();
+        ParticleEffect* effect = ParticleEffectManager::GetEffect(name);
+        ASSERT_NE(effect, nullptr);
+        EXPECT_TRUE(Popups().empty());
+        EXPECT_EQ(CobaltfernFramework::Instance().console.messages.Count(), 0);
+        const Array<ParticleEffectComponent*>* list = effect->GetList(PARTICLE_DETAIL_DEFAULT);
+        ASSERT_NE(list, nullptr);
+        ASSERT_GT(list->Count(), 0);
+        for (ParticleEffectComponent* component : *list) {
+            DMNode node;
+            component->Save(&node);
+            const char* bitmaps = node.GetValue("bitmaps");
+            ASSERT_NE(bitmaps, nullptr);
+            EXPECT_TRUE(std::ifstream(std::string(GLOOMKIN_SOURCE_DIR) + "/res/" + bitmaps).good()) << bitmaps;
+        }
+        system_.Clear();
+        for (int i = 0; i < 8; i++) EmitOnce(effect);
+        EXPECT_GT(system_.GetParticleCount(), 0);
+    }
+}
+
 TEST_F(ParticleEffectTest, DirectionFollowsTheSpawnOrientationAndGravityTakesTheSourceVelocity) {
     const float quarter = 0.70710678f;
     struct Case {
