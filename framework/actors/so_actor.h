@@ -34,6 +34,7 @@ class ActorType;
 class Model;
 class ModelInstance;
 class ParticleSystem;
+struct ParticleEffect;
 class SkeletonPose;
 class Stage;
 class StageRenderer;
@@ -310,6 +311,9 @@ public:
     void DrawLocalParticleSystems(StageRenderer* renderer);
     // Every local system handed back to the manager; the list is emptied.
     void ReleaseLocalParticleSystems();
+    // The effect in the stage's particle system at the actor's stage position, turned by its
+    // angle and owned by it (status-effect visuals); nothing without effect, stage or system.
+    void SpawnEffectAtActor(ParticleEffect* effect);
 
     // ---- Key values with the type as fallback (so_actor_queries.cpp). ----
     // The actor's own value, else the type's custom value, else the default; a value of
