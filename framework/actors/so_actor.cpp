@@ -28,6 +28,7 @@
 #include "framework/render/renderables.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/chunks/terrain_chunk.h"
+#include "framework/physics/physics_implementation.h"
 #include "framework/stage/stage.h"
 
 namespace {
@@ -639,9 +640,10 @@ bool SOActor::IsThinkStep(uint32_t step_counter) {
 }
 
 void SOActor::PrepareFirstThink() {
-    // stand-in(physics): the ground is flat at height 0; the actor starts standing on it.
-    on_ground = true;
+    // The physics finds what the actor starts on: the ground under it, its parent or an actor
+    // it stands on; one placed at least a unit above the ground starts in the air.
     standing_on.Set(nullptr);
+    if (stage && stage->physics) stage->physics->PlaceActorOnGround(this);
     if (ai) ai->OnFirstThink(this);
 }
 
