@@ -66,7 +66,7 @@ struct CombatAIStateView {
 
 // How combat, status effects and movements reach the systems built above them. The framework
 // start-up fills the slots of the AI state, the unit AI and the particle effects
-// (InstallCombatServices, framework/ai/combat_services.h); an empty slot gives the answer noted
+// (InstallAIServices, framework/ai/ai_services.h); an empty slot gives the answer noted
 // beside it.
 struct CombatServices {
     // The AI state and the unit AI.

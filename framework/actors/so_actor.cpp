@@ -68,7 +68,7 @@ int64_t GetActorTypeThinkNanoseconds(int type_index) {
 
 void ResetActorTypeThinkNanoseconds() { ThinkTimes().clear(); }
 
-vec3_t GetStageGravity(const Stage*) { return vec3_t{0.0f, 0.0f, 2520.0f}; }
+vec3_t GetStageGravity(const Stage* stage) { return stage ? stage->gravity : vec3_t{0.0f, 0.0f, 2520.0f}; }
 
 void KillActor(Stage* stage, SOActor* actor) {
     if (stage) stage->KillActor(actor);
@@ -309,7 +309,11 @@ void SOActor::RefreshRenderer() {
 }
 
 void SOActor::ReleaseStaticCacheEntry() {
-    // stand-in(render): the chunks' static render caches do not exist yet; the entry is forgotten.
+    // A chunk's terrain bakes the models of its static actors (its static render cache); an
+    // actor that may be in that bake and moves, dies or is deleted marks the chunk for a new one.
+    if (HasActorFlag(ACTOR_FLAG_STATIC) && actor_type && actor_type->allow_static_caching && stage) {
+        if (StageChunk* chunk = GetChunk()) chunk->MarkDirty(CHUNK_DIRTY_TERRAIN);
+    }
     static_cache_entry = nullptr;
     static_cache_index = -1;
 }

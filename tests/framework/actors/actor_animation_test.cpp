@@ -185,6 +185,38 @@ TEST_F(ActorAnimationTest, EventsFireOnceFromTheStartAndAtTheEndThenAPlayOnceTra
     EXPECT_EQ(actor->animation_tracks.Count(), 0);
 }
 
+TEST_F(ActorAnimationTest, AModelSwitchAtTheStartDeletesTheAttachedDecalsWhenAskedTo) {
+    const struct {
+        const char* id;
+        bool switch_model;
+        bool delete_decals;
+        int decals_left;
+    } cases[] = {
+        {"shatter", true, true, 0},
+        {"swap", true, false, 2},
+        {"idle", false, true, 2},  // no model switch: the flag does nothing
+    };
+    for (const auto& c : cases) {
+        ActorAnimation* animation = Define(c.id, 1.0f, ACTOR_ANIMATION_PLAY_ONCE);
+        animation->switch_model_on_animation_start = c.switch_model;
+        animation->delete_all_decals_on_model_switch = c.delete_decals;
+        SOActor* actor = Spawn(type_);
+        for (int i = 0; i < 2; i++) {
+            StageObjectCreateInfo info;
+            info.type = SO_TYPE_DECAL;
+            info.parent = actor;
+            StageObject* decal = stage_.CreateStageObject(info);
+            ASSERT_NE(decal, nullptr);
+            stage_.FinishStageObjectCreation(decal, true);
+        }
+        ASSERT_EQ(actor->CountChildrenOfType(SO_TYPE_DECAL), 2);
+        actor->PlayAnimation(c.id);
+        stage_.ProcessDeleteQueue();
+        EXPECT_EQ(actor->CountChildrenOfType(SO_TYPE_DECAL), c.decals_left) << c.id;
+        stage_.DeleteStageObject(actor);
+    }
+}
+
 TEST_F(ActorAnimationTest, LoopFadesInOnlyInItsFirstPassAndPauseAtEndHolds) {
     ActorAnimation* loop = Define("loop", 1.0f, ACTOR_ANIMATION_LOOP);
     loop->fade_in_duration = 0.4f;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/data/command_words.h"
 #include "framework/render/actor_renderer.h"
@@ -15,6 +16,7 @@
 #include "engine/graphics/models/skeleton_animation.h"
 #include "engine/core/buffer.h"
 #include "framework/ai/ai_behavior.h"
+#include "framework/flow/cobaltfern_delegate.h"
 #include "tests/framework/actors/actor_test_services.h"
 #include "tests/project_resources.h"
 
@@ -353,6 +355,35 @@ TEST_F(ActorTypeFileTest, ScriptsKeepEveryCharacterAcrossSaves) {
         }
         ActorType::RemoveFromList(type, true);
     }
+}
+
+// Records every save it hears with the type's value at that moment, and changes the value.
+class SaveHookDelegate : public CobaltfernDelegate {
+public:
+    SaveHookDelegate(const char* name, std::vector<std::string>* heard) : name(name), heard(heard) {}
+    const char* GetName() override { return name; }
+    void OnSaveActorType(ActorType* type) override {
+        heard->push_back(std::string(name) + " " + type->file_name.c_str() + " " +
+                         std::to_string(static_cast<int>(type->attributes.max_hit_points)));
+        type->attributes.max_hit_points += 10.0f;
+    }
+    const char* name;
+    std::vector<std::string>* heard;
+};
+
+TEST_F(ActorTypeFileTest, EveryDelegateHearsEachSaveInOrder) {
+    std::vector<std::string> heard;
+    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    framework.AddDelegate(new SaveHookDelegate("Game", &heard));
+    framework.AddDelegate(new SaveHookDelegate("Editor", &heard));
+    ActorType* type = Read("actors/saved.xml", TypeFile("<node id=\"max_hit_points\" value=\"5\"/>"));
+    // (The in-memory files cannot take the save's rename; only the hooks are looked at here.)
+    type->SaveActorType();
+    type->SaveActorType();
+    framework.DeleteDelegates();
+    EXPECT_EQ(heard, (std::vector<std::string>{"Game actors/saved.xml 5", "Editor actors/saved.xml 15",
+                                               "Game actors/saved.xml 25", "Editor actors/saved.xml 35"}));
+    ActorType::RemoveFromList(type, true);
 }
 
 TEST_F(ActorTypeFileTest, BehavioursOfOneNameStayTwoNodes) {

@@ -132,15 +132,18 @@ TEST_F(ActorAIDefaultsTest, AccelerationAddsGravityAndSubtractsTheGroundOrAirDam
     const struct {
         bool gravity;
         bool on_ground;
+        vec3_t stage_gravity;
         vec3_t expected;
     } cases[] = {
-        {false, true, {10 - 8, -5, 16}},
-        {false, false, {10 - 1, -5, 2}},
-        {true, false, {10 - 1, -5, 1260 + 2}},
+        {false, true, {0, 0, 2520}, {10 - 8, -5, 16}},
+        {false, false, {0, 0, 2520}, {10 - 1, -5, 2}},
+        {true, false, {0, 0, 2520}, {10 - 1, -5, 1260 + 2}},
+        {true, false, {100, 0, 500}, {50 + 10 - 1, -5, 250 + 2}},  // the stage's own pull
     };
     for (const auto& c : cases) {
         actor->SetActorFlag(ACTOR_FLAG_AFFECTED_BY_GRAVITY, c.gravity);
         actor->on_ground = c.on_ground;
+        stage_.gravity = c.stage_gravity;
         const vec3_t a = ai->ComputeAcceleration(actor, &intent, 123.0f);
         EXPECT_FLOAT_EQ(a.x, c.expected.x);
         EXPECT_FLOAT_EQ(a.y, c.expected.y);

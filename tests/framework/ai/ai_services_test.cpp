@@ -1,17 +1,30 @@
-// The start-up fill of the combat services: the slots of the built subsystems answer for real
-// (a status effect's visual appears at its actor), the others keep their empty answers.
-#include "framework/ai/combat_services.h"
+// The start-up fill of the combat and movement services: the slots of the built subsystems
+// answer for real (a status effect's visual appears at its actor, a unit moves at its speed
+// multiplier, the movement helpers draw from the AI's generator), the others stay empty.
+#include <vector>
+
+#include "engine/core/mersenne_twister.h"
+#include "framework/ai/ai_services.h"
+#include "framework/ai/unit_ai_state.h"
 #include "framework/render/particles/particle_system.h"
 #include "tests/framework/ai/ai_test_fixture.h"
 
 namespace actor_test {
 
-using CombatServicesTest = GameAITest;
+class AIServicesTest : public GameAITest {
+protected:
+    void TearDown() override {
+        GetActorMovementServices() = ActorMovementServices();
+        GameAITest::TearDown();
+    }
+};
 
-TEST_F(CombatServicesTest, TheStartUpFillAnswersFromTheAIAndShowsStatusEffectVisuals) {
+TEST_F(AIServicesTest, TheStartUpFillAnswersFromTheAIAndShowsStatusEffectVisuals) {
     GetCombatServices() = CombatServices();
-    InstallCombatServices();
+    GetActorMovementServices() = ActorMovementServices();
+    InstallAIServices();
     const CombatServices& services = GetCombatServices();
+    const ActorMovementServices& movement = GetActorMovementServices();
     const struct {
         const char* slot;
         bool filled;
@@ -28,6 +41,9 @@ TEST_F(CombatServicesTest, TheStartUpFillAnswersFromTheAIAndShowsStatusEffectVis
         {"get_player_aim_direction", services.get_player_aim_direction != nullptr, false},
         {"player_key_value_float", services.player_key_value_float != nullptr, false},
         {"deal_damage", services.deal_damage != nullptr, false},
+        {"ai_random_generator", movement.ai_random_generator != nullptr, true},
+        {"unit_speed_factor", movement.unit_speed_factor != nullptr, true},
+        {"player_move_direction", movement.player_move_direction != nullptr, false},
     };
     for (const auto& s : slots) EXPECT_EQ(s.filled, s.expected) << s.slot;
 
@@ -60,6 +76,44 @@ TEST_F(CombatServicesTest, TheStartUpFillAnswersFromTheAIAndShowsStatusEffectVis
     EXPECT_NEAR((box[1] + box[4]) * 0.5f, 60.0f, 1.0f);
     list.Clear(actor);
     system->Clear();
+}
+
+// A unit: the AI gives its actors a unit state.
+class UnitAI : public ActorAIBase {
+public:
+    UnitAI() : ActorAIBase("ServiceUnit") {}
+    ActorAI* Clone() const override { return new UnitAI(*this); }
+    void OnAllocateActor(SOActor* actor) override {
+        delete actor->ai_state;
+        actor->ai_state = new UnitAIState();
+    }
+};
+
+TEST_F(AIServicesTest, UnitsMoveAtTheirSpeedMultiplierAndMovesDrawFromTheAIsGenerator) {
+    InstallAIServices();
+    SOActor* unit = Spawn(Type("actors/unit.xml", new UnitAI(), "<node id=\"move_acceleration\" value=\"10\"/>"));
+    SOActor* other = Spawn(Type("actors/other.xml", nullptr, "<node id=\"move_acceleration\" value=\"10\"/>"));
+    ASSERT_NE(SOActor::GetUnitAIState(unit), nullptr);
+    SOActor::GetUnitAIState(unit)->speed_multiplier = 1.5f;
+    EXPECT_FLOAT_EQ(unit->GetMoveAcceleration(), 15.0f);
+    EXPECT_FLOAT_EQ(other->GetMoveAcceleration(), 10.0f);
+
+    // Random destinations repeat when the game seeds the AI's generator alike.
+    auto points_after_seed = [&](uint32_t seed) {
+        GetAIRandomGenerator().Seed(seed);
+        Array<vec3_t> points;
+        GetRandomPointsNearRouteCacheNodes(unit, 2, &points);
+        std::vector<float> xy;
+        for (const vec3_t& p : points) {
+            xy.push_back(p.x);
+            xy.push_back(p.y);
+        }
+        return xy;
+    };
+    const std::vector<float> first = points_after_seed(7);
+    ASSERT_EQ(first.size(), 4u);
+    EXPECT_EQ(points_after_seed(7), first);
+    EXPECT_NE(points_after_seed(8), first);
 }
 
 }  // namespace actor_test
