@@ -96,7 +96,8 @@ struct CombatServices {
     int32_t (*player_count)() = nullptr;                              // none: 1
     float (*player_visibility)(SOActor* player) = nullptr;            // none: 1
 
-    // stand-in(level_generation): the unlocked biomes answer through these slots once they exist.
+    // stand-in(level_generation): the unlocked biomes answer through these slots once they
+    // exist; meanwhile no biome counts as unlocked.
     int32_t (*unlocked_biome_count)() = nullptr;  // none: 0
     int32_t (*unlocked_biome_integer)(int32_t biome, const char* key, int32_t default_value) = nullptr;
 
@@ -106,7 +107,7 @@ struct CombatServices {
     int32_t (*armor_upgrade_level)() = nullptr;  // bought level plus skill level; none: 0
 
     // stand-in(game_modules): the attack visualiser, the notifications and the modules hear of
-    // these once they exist.
+    // these once they exist; meanwhile nothing is shown or told.
     void (*pop_notification)(SOActor* actor, const char* text, const float* rgba) = nullptr;
     void (*set_ground_warnings_paused)(SOActor* actor, bool paused) = nullptr;
     void (*deactivate_ground_warnings)(SOActor* actor) = nullptr;

@@ -6,6 +6,7 @@
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_cell.h"
+#include "framework/stage/chunks/stage_chunk.h"
 #include "tests/framework/actors/actor_stage_fixture.h"
 
 namespace actor_test {
@@ -217,6 +218,33 @@ TEST_F(SOActorTest, BeforeItsFirstThinkAnActorIsPlacedOnTheStagesGround) {
     }
     cell->tile_type = nullptr;
     GroundTileType::DeleteAll();
+}
+
+TEST_F(SOActorTest, AStaticActorThatMayBeBakedMarksItsChunksTerrainWhenItsCacheEntryGoes) {
+    const struct {
+        const char* file;
+        uint32_t flags;
+        const char* renderer;
+        bool marks;
+    } cases[] = {
+        {"actors/rock.xml", ACTOR_FLAG_ALIVE | ACTOR_FLAG_STATIC, "", true},
+        {"actors/mover.xml", ACTOR_FLAG_ALIVE, "", false},
+        {"actors/uncached.xml", ACTOR_FLAG_ALIVE | ACTOR_FLAG_STATIC,
+         "<node id=\"allow_static_caching\" value=\"false\"/>", false},
+    };
+    for (const auto& c : cases) {
+        File(c.file, TypeFile("", c.renderer));
+        SOActor* actor = Spawn(ActorType::LoadActorType(c.file), c.flags);
+        ASSERT_NE(actor, nullptr);
+        StageChunk* chunk = actor->GetChunk();
+        ASSERT_NE(chunk, nullptr);
+        chunk->ClearDirty(CHUNK_DIRTY_TERRAIN);
+        actor->ReleaseStaticCacheEntry();
+        EXPECT_EQ((chunk->dirty & CHUNK_DIRTY_TERRAIN) != 0, c.marks) << c.file;
+        EXPECT_EQ(actor->static_cache_entry, nullptr);
+        EXPECT_EQ(actor->static_cache_index, -1);
+        stage_.DeleteStageObject(actor);
+    }
 }
 
 TEST_F(SOActorTest, AwakeListKeepAwakeSetAwakeAndSleep) {
