@@ -525,7 +525,7 @@ struct RoutePoint2;
 struct ActorMovementServices {
     // The AI's shared generator; none: the movement helpers' own generator.
     MersenneTwister* (*ai_random_generator)() = nullptr;
-    // A unit's speed multiplier (its unit AI state's); none: 1.
+    // A unit's speed multiplier, times its aggro speed multiplier while it is aggroed; none: 1.
     float (*unit_speed_factor)(SOActor* unit) = nullptr;
     // The player's move direction from the input (x, y, 0); none: (0, 0, 0).
     vec3_t (*player_move_direction)(SOActor* player) = nullptr;

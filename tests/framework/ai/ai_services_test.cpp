@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/mersenne_twister.h"
+#include "framework/ai/ai_behavior_base.h"
 #include "framework/ai/ai_services.h"
 #include "framework/ai/unit_ai_state.h"
 #include "framework/render/particles/particle_system.h"
@@ -93,9 +94,18 @@ TEST_F(AIServicesTest, UnitsMoveAtTheirSpeedMultiplierAndMovesDrawFromTheAIsGene
     InstallAIServices();
     SOActor* unit = Spawn(Type("actors/unit.xml", new UnitAI(), "<node id=\"move_acceleration\" value=\"10\"/>"));
     SOActor* other = Spawn(Type("actors/other.xml", nullptr, "<node id=\"move_acceleration\" value=\"10\"/>"));
-    ASSERT_NE(SOActor::GetUnitAIState(unit), nullptr);
-    SOActor::GetUnitAIState(unit)->speed_multiplier = 1.5f;
-    EXPECT_FLOAT_EQ(unit->GetMoveAcceleration(), 15.0f);
+    UnitAIState* state = SOActor::GetUnitAIState(unit);
+    ASSERT_NE(state, nullptr);
+    state->speed_multiplier = 1.5f;
+    state->aggro_speed_multiplier = 2.0f;
+    const struct {
+        bool aggroed;
+        float acceleration;
+    } cases[] = {{false, 15.0f}, {true, 30.0f}};
+    for (const auto& c : cases) {
+        state->flags = c.aggroed ? UNIT_STATE_AGGRO : 0u;
+        EXPECT_FLOAT_EQ(unit->GetMoveAcceleration(), c.acceleration) << c.aggroed;
+    }
     EXPECT_FLOAT_EQ(other->GetMoveAcceleration(), 10.0f);
 
     // Random destinations repeat when the game seeds the AI's generator alike.
