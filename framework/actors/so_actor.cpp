@@ -24,11 +24,11 @@
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/factories.h"
+#include "framework/physics/physics_implementation.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/renderables.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/chunks/terrain_chunk.h"
-#include "framework/physics/physics_implementation.h"
 #include "framework/stage/stage.h"
 
 namespace {
