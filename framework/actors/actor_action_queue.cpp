@@ -15,6 +15,7 @@
 #include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/spline_path.h"
+#include "framework/render/cameras/so_camera.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/stage/stage.h"
 
@@ -316,11 +317,7 @@ public:
             }
             case SET_SOLID: actor->SetActorFlag(ACTOR_FLAG_SOLID, flag); break;
             case SET_VISIBLE: actor->SetFlag(SO_FLAG_VISIBLE, flag); break;
-            case ANIMATE_CAMERA:
-                // stand-in(cameras): the camera animation runs once the game's cameras exist;
-                // until then the action only says it was reached.
-                Log("Actor action queue: camera animation of '%s' skipped.\n", actor->GetDescription().c_str());
-                break;
+            case ANIMATE_CAMERA: RunScript(actor); break;
             case CLEAR_QUEUE:
                 if (SOActor* to = ActorOf(target.Get())) {
                     if (to != actor) to->ClearActionQueue();
@@ -330,7 +327,8 @@ public:
         return true;
     }
     // In the stage's script machine with so_self set, like the "run_script" command: only for
-    // stages of the game's own content.
+    // stages of the game's own content. A camera animation's script also finds the handle of
+    // the stage's active camera, the one it animates, in so_camera (0 without one).
     void RunScript(SOActor* actor) {
         Stage* stage = actor->stage;
         if (!stage || script.IsEmpty()) return;
@@ -342,6 +340,11 @@ public:
         if (!stage->misc_script_vm) return;
         SquirrelManager& scripts = SquirrelManager::Instance();
         scripts.NewIntegerSlot(stage->misc_script_vm, "so_self", static_cast<SQInteger>(actor->GetHandle()));
+        if (kind == ANIMATE_CAMERA) {
+            const StageObject* camera = stage->active_camera;
+            scripts.NewIntegerSlot(stage->misc_script_vm, "so_camera",
+                                   static_cast<SQInteger>(camera ? camera->GetHandle() : 0));
+        }
         scripts.ExecString(stage->misc_script_vm, script.c_str());
     }
     Kind kind = RUN_SCRIPT;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "engine/audio_input_services/audio/sound_scape.h"
 #include "engine/core/dr_api.h"
@@ -228,6 +229,28 @@ ActorAnimation* ActorAnimation::Clone(Model* default_model) const {
     copy->Initialise(default_model);
     return copy;
 }
+
+// ---- Event sounds. ----
+
+void ActorAnimationEvent::LoadSounds(bool with_assets) {
+    sound_event_data.reset();
+    sound_event = nullptr;
+    if (sound_names.Count() == 0 && sound_event_text.IsEmpty()) return;
+    KeyValueStore settings;
+    settings.FromCompactString(sound_event_text.c_str());
+    // The plain names join the sound event's own list, after it.
+    std::string names = settings.GetKeyValueString("sounds", "");
+    for (const String& name : sound_names) {
+        if (!names.empty()) names += ';';
+        names += name.c_str();
+    }
+    settings.SetKeyValueString("sounds", names.c_str());
+    sound_event_data = std::make_shared<SoundEvent>();
+    sound_event_data->LoadFromKeyValues(&settings, with_assets);
+    sound_event = sound_event_data.get();
+}
+
+bool ActorAnimationEvent::HasSounds() const { return sound_event && sound_event->sounds.Count() > 0; }
 
 bool ActorAnimation::HasSounds() const {
     if (sound_scape && sound_scape->events.Count() > 0) return true;
@@ -562,9 +585,7 @@ ActorAnimationTrack* SOActor::PlayAnimationWithDelayPlaybackSpeedAndPosition(con
     track.Init(this, definition, speed);
     track.position = definition->length * relative_start - delay;
     if (definition->switch_model_on_animation_start) {
-        if (definition->delete_all_decals_on_model_switch && stage) {
-            // stand-in(decals): attached decals are not listed on actors yet; none to delete.
-        }
+        if (definition->delete_all_decals_on_model_switch) DeleteAllDecals();
         SwitchModel(definition->model);
         model = GetCurrentModel();
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <squirrel.h>
 
 #include "engine/audio_input_services/audio/sound_event.h"
@@ -44,17 +45,21 @@ struct ActorAnimationEvent {
     bool trigger_if_dead = false;
     // The particle effect manager's; loaded when the type was read with its assets.
     ParticleEffect* effect = nullptr;
-    SoundEvent* sound_event = nullptr;  // not owned
-    Array<dr_sound_t*> sounds;
+    // The sound occurrences the event plays: the file's sound event settings with the plain
+    // sound names added to its sounds (loaded, holding references, when the type was read with
+    // its assets). Shared by the copies of the event; null when the file gave no sound.
+    std::shared_ptr<SoundEvent> sound_event_data;
+    SoundEvent* sound_event = nullptr;  // sound_event_data's
     float spawn_effect_angle_z = 0.0f;
     float spawn_effect_scale = 1.0f;
     float spawn_effect_offset[3] = {0, 0, 0};
-    // stand-in(audio): the file's sounds and sound event are kept by name, as read, and written
-    // back; nothing is referenced from them until event sounds load.
+    // The file's texts, written back as read.
     Array<String> sound_names;  // read only
     String sound_event_text;    // compact key-value form
 
-    bool HasSounds() const { return sounds.Count() > 0; }
+    // Builds the sound event from the two texts (nothing when both are empty).
+    void LoadSounds(bool with_assets);
+    bool HasSounds() const;
 };
 
 class ActorAnimation {

@@ -64,30 +64,40 @@ struct CombatAIStateView {
     StatusEffectList* status_effects = nullptr;
 };
 
-// How combat, status effects and movements reach the systems built above them. The game and the
-// AI fill the slots at start-up; an empty slot gives the answer noted beside it.
+// How combat, status effects and movements reach the systems built above them. The framework
+// start-up fills the slots of the AI state, the unit AI and the particle effects
+// (InstallAIServices, framework/ai/ai_services.h); an empty slot gives the answer noted
+// beside it.
 struct CombatServices {
-    // stand-in(ai): the AI state and the unit AI answer through these slots once they exist.
+    // The AI state and the unit AI.
     bool (*get_ai_state)(SOActor* actor, CombatAIStateView* out) = nullptr;  // none: no AI state
     bool (*unit_has_capability)(SOActor* unit, int32_t capability) = nullptr;  // none: false
     void (*unit_add_capability)(SOActor* unit, int32_t capability) = nullptr;
     void (*unit_set_attack_multiplier)(SOActor* unit, float value) = nullptr;
     float (*unit_get_attack_reach)(SOActor* unit, int32_t index) = nullptr;  // none: 0
     float (*unit_get_speed_multiplier)(SOActor* unit) = nullptr;              // none: 1
+
+    // stand-in(game_core): the game core's automatic-path mode and its players' input answer
+    // through these slots once they exist; meanwhile no actor walks an automatic path and the
+    // aim direction is (0, 0, 0).
     // The route direction of an actor in automatic-path mode; none: no such mode.
     bool (*get_auto_path_direction)(SOActor* actor, vec3_t* out) = nullptr;
     // The player's aim direction for the actor; none: (0, 0, 0).
     vec3_t (*get_player_aim_direction)(SOActor* actor) = nullptr;
 
-    // stand-in(saves): the player's data answers through these slots once it exists.
+    // stand-in(saves): the player's data answers through these slots once it exists; meanwhile
+    // the answers noted here are used.
     float (*player_key_value_float)(SOActor* player, const char* key, float default_value) = nullptr;
     bool (*player_has_capability)(SOActor* player, int32_t capability) = nullptr;  // none: false
     float (*player_max_hit_points)(SOActor* player) = nullptr;       // none: its max_hit_points
     float (*player_base_max_hit_points)(SOActor* player) = nullptr;  // none: its max_hit_points
+    // stand-in(game_core): the player manager answers these once it exists; meanwhile one
+    // fully visible player is assumed.
     int32_t (*player_count)() = nullptr;                              // none: 1
     float (*player_visibility)(SOActor* player) = nullptr;            // none: 1
 
-    // stand-in(level_generation): the unlocked biomes answer through these slots once they exist.
+    // stand-in(level_generation): the unlocked biomes answer through these slots once they
+    // exist; meanwhile no biome counts as unlocked.
     int32_t (*unlocked_biome_count)() = nullptr;  // none: 0
     int32_t (*unlocked_biome_integer)(int32_t biome, const char* key, int32_t default_value) = nullptr;
 
@@ -97,19 +107,19 @@ struct CombatServices {
     int32_t (*armor_upgrade_level)() = nullptr;  // bought level plus skill level; none: 0
 
     // stand-in(game_modules): the attack visualiser, the notifications and the modules hear of
-    // these once they exist.
+    // these once they exist; meanwhile nothing is shown or told.
     void (*pop_notification)(SOActor* actor, const char* text, const float* rgba) = nullptr;
     void (*set_ground_warnings_paused)(SOActor* actor, bool paused) = nullptr;
     void (*deactivate_ground_warnings)(SOActor* actor) = nullptr;
     void (*on_status_effect_added)(SOActor* actor, const StatusEffectType* type) = nullptr;
 
-    // stand-in(render): particle effects are spawned through this slot once they exist.
+    // Spawns a particle effect at the actor (status-effect visuals); none: nothing is shown.
     void (*spawn_effect)(ParticleEffect* effect, SOActor* at) = nullptr;
 };
 CombatServices& GetCombatServices();
 
-// The visualisation of an attack on the ground, as MakeAttackDamage reads it.
-// stand-in(ai): the attack visualisation settings fill this record once they exist.
+// The visualisation of an attack on the ground, as MakeAttackDamage reads it; the unit AI
+// fills it from the attack's visualisation record (VizInfo, framework/ai/viz_info.h).
 struct AttackVizInfo {
     bool has_color = false;
     float color[4] = {1, 1, 1, 1};

@@ -21,6 +21,7 @@ class ActorAI;
 class ActorInteraction;
 class ActorAnimation;
 class ActorType;
+class DecalType;
 class DMArray;
 class DMDatabase;
 class Model;
@@ -150,8 +151,9 @@ public:
     Array<StageObjectRenderable*> renderables;
     dr_bitmap_t* trail_bitmap = nullptr;
     Array<ActorTypeProp*> props;  // owned
-    // stand-in(stage): decal types do not exist yet; the ground decal settings are kept.
-    void* ground_decal_type = nullptr;
+    // The ground decal's type: resolved from ground_decal_type_name on the main thread when an
+    // actor of the type first makes its ground decal (types may be read on loading threads).
+    DecalType* ground_decal_type = nullptr;
     float ground_decal_angle = 0.0f;
     float ground_decal_scale = 1.0f;
     float ground_decal_offset_x = 0.0f, ground_decal_offset_y = 0.0f;

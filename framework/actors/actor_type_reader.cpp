@@ -87,9 +87,10 @@ void ReadEvent(ActorAnimationEvent* event, const DMNode* node, int n, bool with_
         event->effect =
             with_assets ? ParticleEffectManager::GetEffect(text) : ParticleEffectManager::FindOrCreateEffect(text);
     }
-    // Sounds and sound events are kept by name (see ActorAnimationEvent).
+    // The sound event with the plain sound among its sounds, loaded with the assets.
     if (const char* text = get("sound")) event->sound_names.Add(String(text));
     if (const char* text = get("sound_event")) event->sound_event_text = text;
+    event->LoadSounds(with_assets);
     event->spawn_effect_angle_z = Number(get("spawn_effect_angle_z"), 0.0f) * kDegreesToRadians;
     event->spawn_effect_scale = Number(get("spawn_effect_scale"), 1.0f);
     event->spawn_effect_offset[0] = Number(get("spawn_effect_offset_x"), 0.0f);
@@ -357,7 +358,7 @@ void ActorType::ReadDatabase(DMDatabase* database, bool with_assets) {
     initial_bitmap_b_name = bitmap_b ? bitmap_b : "";
     initial_bitmap_a = LoadBitmap(bitmap_a, with_assets ? 4 : 0);
     initial_bitmap_b = LoadBitmap(bitmap_b, with_assets ? 4 : 0);
-    // stand-in(stage): decal types are kept by name until the stage's decal types exist.
+    // Kept by name: the decal type is looked up on the main thread when it is first used.
     if (const char* decal = Value(renderer_parameters, "ground_decal_type")) ground_decal_type_name = decal;
     ground_decal_angle = Float(renderer_parameters, "ground_decal_angle", 0.0f) * kDegreesToRadians;
     ground_decal_scale = Float(renderer_parameters, "ground_decal_scale", 1.0f);

@@ -19,6 +19,7 @@
 #include "framework/actors/animation_controllers.h"
 #include "framework/ai/actor_ai.h"
 #include "framework/ai/ai_behavior.h"
+#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/factories.h"
 #include "framework/render/actor_renderer.h"
@@ -298,7 +299,7 @@ DMDatabase* ActorType::BuildDatabase() {
 
 bool ActorType::SaveActorType() {
     if (dr->DR_DebugPrint) dr->DR_DebugPrint("Saving actor type '%s'...", file_name.c_str());
-    // stand-in(flow): the delegates' actor-type save hooks are called once delegates have one.
+    CobaltfernFramework::Instance().ForEveryDelegate([this](CobaltfernDelegate* d) { d->OnSaveActorType(this); });
     DMDatabase* database = BuildDatabase();
     if (!database) return false;
     String path = FindFileInSearchPaths(file_name.c_str());

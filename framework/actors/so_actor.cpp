@@ -24,6 +24,7 @@
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/factories.h"
+#include "framework/physics/physics_implementation.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/renderables.h"
 #include "framework/stage/chunks/stage_chunk.h"
@@ -67,7 +68,7 @@ int64_t GetActorTypeThinkNanoseconds(int type_index) {
 
 void ResetActorTypeThinkNanoseconds() { ThinkTimes().clear(); }
 
-vec3_t GetStageGravity(const Stage*) { return vec3_t{0.0f, 0.0f, 2520.0f}; }
+vec3_t GetStageGravity(const Stage* stage) { return stage ? stage->gravity : vec3_t{0.0f, 0.0f, 2520.0f}; }
 
 void KillActor(Stage* stage, SOActor* actor) {
     if (stage) stage->KillActor(actor);
@@ -308,7 +309,11 @@ void SOActor::RefreshRenderer() {
 }
 
 void SOActor::ReleaseStaticCacheEntry() {
-    // stand-in(render): the chunks' static render caches do not exist yet; the entry is forgotten.
+    // A chunk's terrain bakes the models of its static actors (its static render cache); an
+    // actor that may be in that bake and moves, dies or is deleted marks the chunk for a new one.
+    if (HasActorFlag(ACTOR_FLAG_STATIC) && actor_type && actor_type->allow_static_caching && stage) {
+        if (StageChunk* chunk = GetChunk()) chunk->MarkDirty(CHUNK_DIRTY_TERRAIN);
+    }
     static_cache_entry = nullptr;
     static_cache_index = -1;
 }
@@ -641,9 +646,10 @@ bool SOActor::IsThinkStep(uint32_t step_counter) {
 }
 
 void SOActor::PrepareFirstThink() {
-    // stand-in(physics): the ground is flat at height 0; the actor starts standing on it.
-    on_ground = true;
+    // The physics finds what the actor starts on: the ground under it, its parent or an actor
+    // it stands on; one placed at least a unit above the ground starts in the air.
     standing_on.Set(nullptr);
+    if (stage && stage->physics) stage->physics->PlaceActorOnGround(this);
     if (ai) ai->OnFirstThink(this);
 }
 

@@ -34,6 +34,7 @@ class ActorType;
 class Model;
 class ModelInstance;
 class ParticleSystem;
+struct ParticleEffect;
 class SkeletonPose;
 class Stage;
 class StageRenderer;
@@ -310,6 +311,9 @@ public:
     void DrawLocalParticleSystems(StageRenderer* renderer);
     // Every local system handed back to the manager; the list is emptied.
     void ReleaseLocalParticleSystems();
+    // The effect in the stage's particle system at the actor's stage position, turned by its
+    // angle and owned by it (status-effect visuals); nothing without effect, stage or system.
+    void SpawnEffectAtActor(ParticleEffect* effect);
 
     // ---- Key values with the type as fallback (so_actor_queries.cpp). ----
     // The actor's own value, else the type's custom value, else the default; a value of
@@ -401,8 +405,8 @@ public:
     ColliderInstance collider;
     ActorAttributes attributes;
     bool renderer_dirty = true;
-    // stand-in(render): the render data is a model instance of the type's model for the
-    // model renderers, none for "Null" and "Missing".
+    // The render data: the model renderers' instance of the type's model (the model
+    // renderable's), none for the other renderers.
     ModelInstance* render_instance = nullptr;
     float render_scale = 0.0f;
     float render_offset[3] = {0, 0, 0};
@@ -486,7 +490,8 @@ public:
     int32_t visible_frames = 0;
     // The sprite unit's step cycle, 0..1: its renderer advances it with the horizontal speed.
     float walk_phase = 0.0f;
-    // stand-in(ai): the game's wall culling writes this alpha once it exists.
+    // stand-in(game_modules): the game's wall culling writes this alpha once it exists;
+    // meanwhile every actor is drawn fully opaque.
     float wall_cull_alpha = 1.0f;
     // The wall a destroyed-wall cap belongs to (set by the wall AI).
     StageObjectHandle wall_link;
@@ -509,7 +514,7 @@ private:
 int64_t GetActorTypeThinkNanoseconds(int type_index);
 void ResetActorTypeThinkNanoseconds();
 
-// stand-in(physics): the stage has no gravity vector yet; every stage pulls down with this.
+// The stage's gravity vector; (0, 0, 2520) without a stage.
 vec3_t GetStageGravity(const Stage* stage);
 
 // Kills the actor through the stage (Stage::KillActor); nothing without a stage.
@@ -519,12 +524,12 @@ void KillActor(Stage* stage, SOActor* actor);
 class MersenneTwister;
 struct RoutePoint2;
 
-// What the movement helpers ask of the layers above. An empty slot gives the answer noted.
+// What the movement helpers ask of the layers above. An empty slot gives the answer noted. The
+// AI fills its two slots at start-up (InstallAIServices, framework/ai/ai_services.h).
 struct ActorMovementServices {
-    // stand-in(ai): the AI's shared generator; none: the movement helpers' own generator.
+    // The AI's shared generator; none: the movement helpers' own generator.
     MersenneTwister* (*ai_random_generator)() = nullptr;
-    // stand-in(ai): a unit's speed multiplier, times its extra multiplier when that is
-    // switched on; none: 1.
+    // A unit's speed multiplier, times its aggro speed multiplier while it is aggroed; none: 1.
     float (*unit_speed_factor)(SOActor* unit) = nullptr;
     // The player's move direction from the input (x, y, 0); none: (0, 0, 0).
     vec3_t (*player_move_direction)(SOActor* player) = nullptr;

@@ -9,6 +9,7 @@
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/particles/particle_system.h"
 #include "framework/render/particles/stage_particle_queue.h"
+#include "framework/stage/stage.h"
 
 namespace {
 
@@ -66,4 +67,10 @@ void SOActor::ReleaseLocalParticleSystems() {
         ParticleEffectManager::DestroyParticleSystem(entry.system);
     }
     local_particle_systems.Clear();
+}
+
+void SOActor::SpawnEffectAtActor(ParticleEffect* effect) {
+    if (!effect || !stage || !stage->particle_system) return;
+    ParticleEffectManager::SpawnEffect(effect, stage->particle_system, transform.stage_position, 0.0f, 0.0f,
+                                       transform.GetStageAngle(), 0.0f, this, true);
 }

@@ -216,7 +216,11 @@ void SOActor::DeleteAllDecals() {
 
 void SOActor::EnsureGroundDecal(bool finalise_existing_only) {
     if (!stage || !actor_type || actor_type->ground_decal_type_name.IsEmpty()) return;
-    DecalType* decal_type = DecalType::Find(actor_type->ground_decal_type_name.c_str());
+    // The first use resolves the name (an unknown one is reported and gets a placeholder).
+    if (!actor_type->ground_decal_type) {
+        actor_type->ground_decal_type = DecalType::GetTypeById(actor_type->ground_decal_type_name.c_str());
+    }
+    DecalType* decal_type = actor_type->ground_decal_type;
     if (!decal_type) return;
     bool found = false;
     for (int i = 0; i < children.Count(); i++) {

@@ -174,9 +174,9 @@ void ActorAI::OnTakeDamage(DamageInfo* damage) {
 
 void ActorAI::OnAnimationEnded(ActorAnimationTrack*) {}
 
-bool ActorAI::CanSee(SOActor* actor, SOActor* target, int32_t) {
-    if (!actor || !target) return false;
-    // stand-in(physics): line-of-sight queries do not exist yet; every pair sees each other.
+bool ActorAI::CanSee(SOActor* actor, SOActor* target, int32_t pass_through) {
+    if (!actor || !target || !actor->stage) return false;
+    if (!actor->stage->HasLineOfSightBetweenActors(actor, target, static_cast<uint32_t>(pass_through))) return false;
     const float angle = std::atan2(target->transform.position[1] - actor->transform.position[1],
                                    target->transform.position[0] - actor->transform.position[0]);
     const float difference = WrapAngle16(WrapAngle16(angle) - actor->attributes.target_angle);

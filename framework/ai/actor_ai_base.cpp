@@ -40,8 +40,8 @@ float CommandFloat(const Command* command, const char* key, float default_value)
     return command->parameters ? command->parameters->GetKeyValueFloat(key, default_value) : default_value;
 }
 
-// stand-in(stage): the stage has no decal creation of its own yet; a ground decal of the type
-// is made here at the point with the colour, sort layer, angle and scale.
+// A temporary ground decal of the type at the point with the colour, sort layer, angle and
+// scale, made through the stage's object creation (not saved with the stage).
 void CreateDecal(Stage* stage, DecalType* type, const vec3_t& position, const float* rgba, int32_t sort_layer,
                  float angle, float scale) {
     StageObjectCreateInfo info;

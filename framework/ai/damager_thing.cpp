@@ -26,7 +26,7 @@ namespace {
 
 const float kPi = 3.14159265358979f;
 
-// stand-in(damager_things): the game's damager-thing module (types, creation, the live list and
+// stand-in(items): the game's damager-thing module (types, creation, the live list and
 // its area damage) belongs with the items and combat code; until that exists this file keeps
 // the types and the list, plays no birth sound and leaves the per-frame update and the ground
 // pass's drawing of the list to whoever runs the stage.

@@ -1,16 +1,12 @@
 #include "framework/ai/unit_ai_state.h"
 
+#include "engine/audio_input_services/audio/audio_manager.h"
 #include "framework/actors/actor_combat.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_behavior_base.h"
 #include "framework/ai/viz_info.h"
 
 const char kUnitBossMusic[] = "music/boss-theme";
-
-int& UnitBossMusicRequests() {
-    static int requests = 0;
-    return requests;
-}
 
 void AttackingAIState::Update(float dt) { time_since_last_attack += dt; }
 
@@ -53,7 +49,7 @@ void UnitAIState::Aggro(SOActor* actor) {
     if (actor) actor->KeepAwake(999999.0f);
     flags |= UNIT_STATE_AGGRO;
     if (actor && (actor->tags.ContainsTag("REVENGE_TARGET") || actor->tags.ContainsTag("BOSS"))) {
-        UnitBossMusicRequests()++;
+        AudioManager::Get().PlayMusicByName(kUnitBossMusic);
     }
 }
 

@@ -73,5 +73,3 @@ void InstallUnitCombatServices();
 
 // The boss music a unit starts when it aggroes: "music/boss-theme".
 extern const char kUnitBossMusic[];
-// stand-in(audio): the music service has no play-by-name yet; the requests are counted here.
-int& UnitBossMusicRequests();

@@ -15,6 +15,7 @@
 #include "framework/ai/actor_ai_scriptable.h"
 #include "framework/ai/actor_ai_obstacle.h"
 #include "framework/ai/actor_ai_wall.h"
+#include "framework/ai/ai_services.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/actors/actor_renderers_bitmap.h"
 #include "framework/render/actors/actor_renderers_model.h"
@@ -98,6 +99,7 @@ void CobaltfernFramework::RegisterAnimationControllers() {
 }
 
 void CobaltfernFramework::RegisterAIClasses() {
+    InstallAIServices();
     // "Null" first: it is the fallback of an unknown AI name.
     ActorAI::RegisterActorAI(new ActorAINull());
     ActorAI::RegisterActorAI(new ActorAIScriptable());

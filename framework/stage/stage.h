@@ -595,6 +595,8 @@ public:
     SOCamera* base_camera = nullptr;
     SpatialDatabase* spatial_database = nullptr;  // built by Initialize, deleted by Free
     PhysicsImplementation* physics = nullptr;     // built by Initialize, deleted by Free
+    // The pull on actors affected by gravity, units/s^2 (z points down).
+    vec3_t gravity = {0.0f, 0.0f, 2520.0f};
     BulletCollisionDetection* collision_detection = nullptr;  // built by Initialize, deleted by Free
     StageQueryService* query_service = nullptr;   // lives as long as the stage
     // ---- Roadmaps. ----

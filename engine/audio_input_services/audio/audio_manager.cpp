@@ -78,6 +78,12 @@ void AudioManager::PlayMusic(dr_sound_t* track) {
     dr->audio->DR_Audio_StopMusic(kStopFadeSeconds);
 }
 
+void AudioManager::PlayMusicByName(const char* name) {
+    if (!name || !name[0]) return;
+    // No sound of that name (sound switched off): the music that plays goes on.
+    if (dr_sound_t* track = dr->audio->DR_Audio_GetSound(name)) PlayMusic(track);
+}
+
 void AudioManager::StopMusic(float fade_out_seconds) {
     MapMusic(nullptr);
     dr->audio->DR_Audio_StopMusic(fade_out_seconds);

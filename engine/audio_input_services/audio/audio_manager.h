@@ -26,6 +26,9 @@ public:
                               float frequency);
     // The mapped track at the music volume; none stops the music over 2 seconds.
     void PlayMusic(dr_sound_t* track);
+    // PlayMusic with the sound of that name (DR_Audio_GetSound, which keeps one reference to
+    // it); nothing for a null or empty name or when no sound of that name can be had.
+    void PlayMusicByName(const char* name);
     void StopMusic(float fade_out_seconds);
     // The track that already plays only slides to the music volume over the fade-in time;
     // another one replaces it (the old fading out, the new fading in).

@@ -12,6 +12,7 @@
 #include "framework/actors/actor_animation.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/render/cameras/so_camera.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "tests/framework/actors/actor_stage_fixture.h"
@@ -52,6 +53,16 @@ SQInteger MarkNative(HSQUIRRELVM) {
     return 0;
 }
 
+// Handles(a, b) keeps the two handles a script hands it.
+std::vector<SQInteger> g_handles;
+SQInteger HandlesNative(HSQUIRRELVM vm) {
+    SQInteger a = -1, b = -1;
+    sq_getinteger(vm, 2, &a);
+    sq_getinteger(vm, 3, &b);
+    g_handles = {a, b};
+    return 0;
+}
+
 // Ready() answers the wait script's question.
 bool g_ready = false;
 SQInteger ReadyNative(HSQUIRRELVM vm) {
@@ -85,6 +96,7 @@ protected:
         CobaltfernFramework::Instance().SetActiveDelegate("Queue");
         SquirrelManager::Instance().AddFunction("Mark", MarkNative, "", "", "");
         SquirrelManager::Instance().AddFunction("Ready", ReadyNative, "bool", "", "");
+        SquirrelManager::Instance().AddFunction("Handles", HandlesNative, "", "int a,int b", "");
         // The test moves the actor by its intent itself: the physics adds no acceleration.
         type_ = Type("actors/walker.xml", new RecordingAI(),
                      "<node id=\"turn_speed\" value=\"10\"/><node id=\"move_acceleration\" value=\"0\"/>");
@@ -328,6 +340,27 @@ TEST_F(ActionQueueTest, ScriptsRunOnlyOnTheGamesOwnStages) {
         EXPECT_EQ(actor_->actions.Count(), own ? 2 : 0);
         EXPECT_EQ(SquirrelManager::Instance().GetVMCount(), machines + (own ? 1 : 0));
         actor_->DeleteAllActions();
+    }
+}
+
+TEST_F(ActionQueueTest, ACameraAnimationRunsItsScriptWithTheActorAndTheActiveCamera) {
+    ASSERT_NE(stage_.active_camera, nullptr);
+    const SQInteger camera = static_cast<SQInteger>(stage_.active_camera->GetHandle());
+    const SQInteger self = static_cast<SQInteger>(actor_->GetHandle());
+    const struct {
+        bool has_camera;
+        std::vector<SQInteger> handles;
+    } cases[] = {{true, {self, camera}}, {false, {self, 0}}};
+    for (const auto& c : cases) {
+        SOCamera* active = stage_.active_camera;
+        if (!c.has_camera) stage_.active_camera = nullptr;
+        g_handles.clear();
+        actor_->QueueActionAnimateCamera("Handles(so_self, so_camera);");
+        Deliver();
+        actor_->UpdateActionQueue(0.1f);
+        stage_.active_camera = active;
+        EXPECT_EQ(g_handles, c.handles) << c.has_camera;
+        EXPECT_EQ(actor_->actions.Count(), 0);
     }
 }
 

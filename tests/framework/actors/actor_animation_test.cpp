@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio_input_services/audio/sound.h"
 #include "engine/audio_input_services/audio/sound_scape.h"
 #include "engine/graphics/models/model.h"
 #include "engine/graphics/models/model_manager.h"
@@ -183,6 +184,69 @@ TEST_F(ActorAnimationTest, EventsFireOnceFromTheStartAndAtTheEndThenAPlayOnceTra
     actor->UpdateAnimations(0.0f);
     EXPECT_EQ(QueuedHits(), 2);
     EXPECT_EQ(actor->animation_tracks.Count(), 0);
+}
+
+TEST_F(ActorAnimationTest, AModelSwitchAtTheStartDeletesTheAttachedDecalsWhenAskedTo) {
+    const struct {
+        const char* id;
+        bool switch_model;
+        bool delete_decals;
+        int decals_left;
+    } cases[] = {
+        {"shatter", true, true, 0},
+        {"swap", true, false, 2},
+        {"idle", false, true, 2},  // no model switch: the flag does nothing
+    };
+    for (const auto& c : cases) {
+        ActorAnimation* animation = Define(c.id, 1.0f, ACTOR_ANIMATION_PLAY_ONCE);
+        animation->switch_model_on_animation_start = c.switch_model;
+        animation->delete_all_decals_on_model_switch = c.delete_decals;
+        SOActor* actor = Spawn(type_);
+        for (int i = 0; i < 2; i++) {
+            StageObjectCreateInfo info;
+            info.type = SO_TYPE_DECAL;
+            info.parent = actor;
+            StageObject* decal = stage_.CreateStageObject(info);
+            ASSERT_NE(decal, nullptr);
+            stage_.FinishStageObjectCreation(decal, true);
+        }
+        ASSERT_EQ(actor->CountChildrenOfType(SO_TYPE_DECAL), 2);
+        actor->PlayAnimation(c.id);
+        stage_.ProcessDeleteQueue();
+        EXPECT_EQ(actor->CountChildrenOfType(SO_TYPE_DECAL), c.decals_left) << c.id;
+        stage_.DeleteStageObject(actor);
+    }
+}
+
+TEST_F(ActorAnimationTest, AnEventWithASoundPlaysItAtTheActorWhenItFires) {
+    static std::vector<std::string> played;
+    played.clear();
+    services_.engine->Patch(&dr_api_t::audio)->DR_Audio_PlaySound = [](dr_sound_t* sound, float, float,
+                                                                        float) -> uint64_t {
+        played.push_back(sound->name);
+        return 0;
+    };
+    ActorAnimation* step = Define("step", 1.0f, ACTOR_ANIMATION_PLAY_ONCE);
+    ActorAnimationEvent* event = Event(step, 0.5f);
+    event->sound_names.Add(String("sfx/step.wav"));
+    event->LoadSounds(false);
+    ASSERT_TRUE(event->HasSounds());
+    ActorAnimation* mute = Define("mute", 1.0f, ACTOR_ANIMATION_PLAY_ONCE);
+    Event(mute, 0.5f);
+    const struct {
+        const char* animation;
+        std::vector<std::string> played;
+    } cases[] = {{"step", {"sfx/step.wav"}}, {"mute", {}}};
+    for (const auto& c : cases) {
+        SOActor* actor = Spawn(type_);
+        played.clear();
+        ASSERT_NE(actor->PlayAnimation(c.animation), nullptr);
+        actor->UpdateAnimations(0.4f);
+        EXPECT_TRUE(played.empty()) << c.animation;
+        actor->UpdateAnimations(0.2f);
+        EXPECT_EQ(played, c.played) << c.animation;
+        stage_.DeleteStageObject(actor);
+    }
 }
 
 TEST_F(ActorAnimationTest, LoopFadesInOnlyInItsFirstPassAndPauseAtEndHolds) {

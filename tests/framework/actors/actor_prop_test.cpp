@@ -228,6 +228,30 @@ TEST_F(ActorPropTest, TheGroundDecalIsMadeOnceWithTheTypesPlacement) {
     actor->EnsureGroundDecal(false);
     EXPECT_EQ(actor->CountChildrenOfType(SO_TYPE_DECAL), 1);
     stage_.DeleteStageObject(actor);
+
+    // An unknown decal name is reported once, when the first actor of the type needs it, and
+    // the type keeps the placeholder the registry made for it.
+    File("actors/swampy.xml", TypeFile("", "<node id=\"ground_decal_type\" value=\"swamp\"/>"));
+    ActorType* swampy = ActorType::LoadActorType("actors/swampy.xml");
+    EXPECT_EQ(swampy->ground_decal_type, nullptr);
+    test_support::ClearMessages();
+    SOActor* first = Spawn(swampy);
+    SOActor* second = Spawn(swampy);
+    int reports = 0;
+    for (const std::string& text : test_support::LeveledTexts(test_support::MessageKind::kPopup)) {
+        if (text.find("decal type") != std::string::npos) {
+            reports++;
+            EXPECT_EQ(text, "1 Unknown decal type 'swamp'.");
+        }
+    }
+    EXPECT_EQ(reports, 1);
+    ASSERT_NE(swampy->ground_decal_type, nullptr);
+    EXPECT_EQ(swampy->ground_decal_type, DecalType::Find("swamp"));
+    for (SOActor* each : {first, second}) {
+        ASSERT_EQ(each->CountChildrenOfType(SO_TYPE_DECAL), 1);
+        EXPECT_EQ(static_cast<SODecal*>(each->children[0])->decal_type, swampy->ground_decal_type);
+        stage_.DeleteStageObject(each);
+    }
     DecalType::FreeAll();
 }
 

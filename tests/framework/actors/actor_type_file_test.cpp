@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "engine/audio_input_services/audio/sound.h"
+#include "engine/audio_input_services/audio/sound_event.h"
 #include "engine/data/command_words.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/actors/actor_renderers_model.h"
@@ -15,6 +18,7 @@
 #include "engine/graphics/models/skeleton_animation.h"
 #include "engine/core/buffer.h"
 #include "framework/ai/ai_behavior.h"
+#include "framework/flow/cobaltfern_delegate.h"
 #include "tests/framework/actors/actor_test_services.h"
 #include "tests/project_resources.h"
 
@@ -353,6 +357,88 @@ TEST_F(ActorTypeFileTest, ScriptsKeepEveryCharacterAcrossSaves) {
         }
         ActorType::RemoveFromList(type, true);
     }
+}
+
+TEST_F(ActorTypeFileTest, EventSoundsJoinTheEventsSoundEventAndHoldReferencesOnlyWithTheAssets) {
+    // A sound event of two sounds with a volume range, in the file's compact form.
+    SoundEvent settings;
+    settings.volume_range = {0.5f, 0.75f};
+    KeyValueStore store;
+    settings.SaveToKeyValues(&store);
+    store.SetKeyValueString("sounds", "sfx/a.wav;sfx/b.wav");
+    const std::string compact = store.ToCompactString().c_str();
+    const std::string animations =
+        "<array id=\"ANIMATIONS\"><node id=\"both\" event_0_trigger_time=\"0\" event_0_sound=\"sfx/c.wav\" "
+        "event_0_sound_event=\"" + compact + "\"/>"
+        "<node id=\"plain\" event_0_trigger_time=\"0\" event_0_sound=\"sfx/c.wav\"/>"
+        "<node id=\"quiet\" event_0_trigger_time=\"0\" event_0_id=\"x\"/></array>";
+    const struct {
+        bool with_assets;
+    } modes[] = {{false}, {true}};
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.with_assets);
+        ActorType* type = Read("actors/noisy.xml", TypeFile("", "", animations), mode.with_assets);
+        const struct {
+            const char* animation;
+            std::vector<std::string> sounds;
+            float volume_low;
+        } cases[] = {
+            {"both", {"sfx/a.wav", "sfx/b.wav", "sfx/c.wav"}, 0.5f},  // the plain name comes last
+            {"plain", {"sfx/c.wav"}, 1.0f},
+            {"quiet", {}, 0.0f},
+        };
+        for (const auto& c : cases) {
+            ActorAnimation* animation = Animation(type, c.animation);
+            ASSERT_NE(animation, nullptr) << c.animation;
+            ASSERT_EQ(animation->events.Count(), 1) << c.animation;
+            const ActorAnimationEvent* event = animation->events[0];
+            EXPECT_EQ(event->HasSounds(), !c.sounds.empty()) << c.animation;
+            EXPECT_EQ(animation->HasSounds(), !c.sounds.empty()) << c.animation;
+            if (c.sounds.empty()) {
+                EXPECT_EQ(event->sound_event, nullptr);
+                continue;
+            }
+            ASSERT_NE(event->sound_event, nullptr);
+            std::vector<std::string> names;
+            for (dr_sound_t* sound : event->sound_event->sounds) names.push_back(sound->name);
+            EXPECT_EQ(names, c.sounds) << c.animation;
+            EXPECT_EQ(event->sound_event->sounds_counted, mode.with_assets) << c.animation;
+            EXPECT_FLOAT_EQ(event->sound_event->volume_range.x, c.volume_low) << c.animation;
+        }
+        // The file keeps what it said: the sound event as read, the plain name not written.
+        EXPECT_EQ(Written(type, "ANIMATIONS", "both", "event_0_sound_event"), compact);
+        EXPECT_EQ(Written(type, "ANIMATIONS", "plain", "event_0_sound"), "<absent>");
+        ActorType::RemoveFromList(type, true);
+    }
+}
+
+// Records every save it hears with the type's value at that moment, and changes the value.
+class SaveHookDelegate : public CobaltfernDelegate {
+public:
+    SaveHookDelegate(const char* name, std::vector<std::string>* heard) : name(name), heard(heard) {}
+    const char* GetName() override { return name; }
+    void OnSaveActorType(ActorType* type) override {
+        heard->push_back(std::string(name) + " " + type->file_name.c_str() + " " +
+                         std::to_string(static_cast<int>(type->attributes.max_hit_points)));
+        type->attributes.max_hit_points += 10.0f;
+    }
+    const char* name;
+    std::vector<std::string>* heard;
+};
+
+TEST_F(ActorTypeFileTest, EveryDelegateHearsEachSaveInOrder) {
+    std::vector<std::string> heard;
+    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    framework.AddDelegate(new SaveHookDelegate("Game", &heard));
+    framework.AddDelegate(new SaveHookDelegate("Editor", &heard));
+    ActorType* type = Read("actors/saved.xml", TypeFile("<node id=\"max_hit_points\" value=\"5\"/>"));
+    // (The in-memory files cannot take the save's rename; only the hooks are looked at here.)
+    type->SaveActorType();
+    type->SaveActorType();
+    framework.DeleteDelegates();
+    EXPECT_EQ(heard, (std::vector<std::string>{"Game actors/saved.xml 5", "Editor actors/saved.xml 15",
+                                               "Game actors/saved.xml 25", "Editor actors/saved.xml 35"}));
+    ActorType::RemoveFromList(type, true);
 }
 
 TEST_F(ActorTypeFileTest, BehavioursOfOneNameStayTwoNodes) {

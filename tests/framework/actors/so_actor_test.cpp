@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "framework/flow/cobaltfern_delegate.h"
+#include "framework/stage/chunks/ground_tile_type.h"
+#include "framework/stage/chunks/stage_cell.h"
+#include "framework/stage/chunks/stage_chunk.h"
 #include "tests/framework/actors/actor_stage_fixture.h"
 
 namespace actor_test {
@@ -180,6 +183,68 @@ TEST_F(SOActorTest, ThinkStepsFollowThePhaseAndIntervalZeroNeverThinks) {
     actor->Think(0.1f);
     EXPECT_EQ(actor->think_count, 1);
     EXPECT_EQ(Calls(), std::vector<std::string>{"think"});
+}
+
+TEST_F(SOActorTest, BeforeItsFirstThinkAnActorIsPlacedOnTheStagesGround) {
+    // One tiled cell whose ground lies at z = -40 (z grows downward); the rest has no ground.
+    GroundTileType::DeleteAll();
+    GroundTileType* stone = GroundTileType::Create("stone");
+    StageCell* cell = stage_.GetCell(1, 1);
+    cell->SetHeight(-40.0f);
+    cell->tile_type = stone;
+    ActorType* type = Type("actors/placed.xml");
+    const struct {
+        float x, y, z;
+        uint32_t flags;
+        bool on_ground;
+        float placed_z;
+    } cases[] = {
+        {90, 90, -39.5f, ACTOR_FLAG_ALIVE, true, -40.0f},   // less than a unit above: put down
+        {90, 90, -30.0f, ACTOR_FLAG_ALIVE, true, -40.0f},   // under the ground: lifted onto it
+        {90, 90, -41.0f, ACTOR_FLAG_ALIVE, false, -41.0f},  // a unit above: starts in the air
+        {90, 90, -90.0f, ACTOR_FLAG_ALIVE | ACTOR_FLAG_STAYS_ON_GROUND, true, -90.0f},
+        {200, 150, 0.0f, ACTOR_FLAG_ALIVE, false, 0.0f},    // no ground under it
+        {90, 90, -30.0f, ACTOR_FLAG_ALIVE | ACTOR_FLAG_PROJECTILE, false, -30.0f},
+    };
+    for (const auto& c : cases) {
+        SOActor* actor = Spawn(type, c.flags, c.x, c.y);
+        ASSERT_NE(actor, nullptr);
+        stage_.SetStageObjectPosition(actor, vec3_t{c.x, c.y, c.z});
+        actor->on_ground = false;
+        actor->PrepareFirstThink();
+        EXPECT_EQ(actor->on_ground, c.on_ground) << c.z << " flags " << c.flags;
+        EXPECT_FLOAT_EQ(actor->transform.stage_position[2], c.placed_z) << c.z << " flags " << c.flags;
+        stage_.DeleteStageObject(actor);
+    }
+    cell->tile_type = nullptr;
+    GroundTileType::DeleteAll();
+}
+
+TEST_F(SOActorTest, AStaticActorThatMayBeBakedMarksItsChunksTerrainWhenItsCacheEntryGoes) {
+    const struct {
+        const char* file;
+        uint32_t flags;
+        const char* renderer;
+        bool marks;
+    } cases[] = {
+        {"actors/rock.xml", ACTOR_FLAG_ALIVE | ACTOR_FLAG_STATIC, "", true},
+        {"actors/mover.xml", ACTOR_FLAG_ALIVE, "", false},
+        {"actors/uncached.xml", ACTOR_FLAG_ALIVE | ACTOR_FLAG_STATIC,
+         "<node id=\"allow_static_caching\" value=\"false\"/>", false},
+    };
+    for (const auto& c : cases) {
+        File(c.file, TypeFile("", c.renderer));
+        SOActor* actor = Spawn(ActorType::LoadActorType(c.file), c.flags);
+        ASSERT_NE(actor, nullptr);
+        StageChunk* chunk = actor->GetChunk();
+        ASSERT_NE(chunk, nullptr);
+        chunk->ClearDirty(CHUNK_DIRTY_TERRAIN);
+        actor->ReleaseStaticCacheEntry();
+        EXPECT_EQ((chunk->dirty & CHUNK_DIRTY_TERRAIN) != 0, c.marks) << c.file;
+        EXPECT_EQ(actor->static_cache_entry, nullptr);
+        EXPECT_EQ(actor->static_cache_index, -1);
+        stage_.DeleteStageObject(actor);
+    }
 }
 
 TEST_F(SOActorTest, AwakeListKeepAwakeSetAwakeAndSleep) {

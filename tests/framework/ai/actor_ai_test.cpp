@@ -132,15 +132,18 @@ TEST_F(ActorAIDefaultsTest, AccelerationAddsGravityAndSubtractsTheGroundOrAirDam
     const struct {
         bool gravity;
         bool on_ground;
+        vec3_t stage_gravity;
         vec3_t expected;
     } cases[] = {
-        {false, true, {10 - 8, -5, 16}},
-        {false, false, {10 - 1, -5, 2}},
-        {true, false, {10 - 1, -5, 1260 + 2}},
+        {false, true, {0, 0, 2520}, {10 - 8, -5, 16}},
+        {false, false, {0, 0, 2520}, {10 - 1, -5, 2}},
+        {true, false, {0, 0, 2520}, {10 - 1, -5, 1260 + 2}},
+        {true, false, {100, 0, 500}, {50 + 10 - 1, -5, 250 + 2}},  // the stage's own pull
     };
     for (const auto& c : cases) {
         actor->SetActorFlag(ACTOR_FLAG_AFFECTED_BY_GRAVITY, c.gravity);
         actor->on_ground = c.on_ground;
+        stage_.gravity = c.stage_gravity;
         const vec3_t a = ai->ComputeAcceleration(actor, &intent, 123.0f);
         EXPECT_FLOAT_EQ(a.x, c.expected.x);
         EXPECT_FLOAT_EQ(a.y, c.expected.y);
@@ -254,6 +257,47 @@ TEST_F(ActorAIDefaultsTest, StatelessBehavioursAreSharedAndOthersClonedPerActor)
     stage_.DeleteStageObject(actor);  // deletes the clone only (the sanitizer sees the rest)
     EXPECT_EQ(actor->attributes.behaviors.Count(), 0);
     EXPECT_EQ(type->attributes.behaviors[0], shared);
+}
+
+TEST_F(ActorAIDefaultsTest, SeeingNeedsAClearLineOfSightAndTheTargetWithinAQuarterTurnOfTheAim) {
+    File("actors/ball.xml", TypeFile("", "",
+                                     "<array id=\"COLLIDER\"><node id=\"type\" value=\"SPHERE\"/>"
+                                     "<node id=\"radius\" value=\"8\"/></array>"));
+    ActorType* ball = ActorType::LoadActorType("actors/ball.xml");
+    const uint32_t solid = ACTOR_FLAG_ALIVE | ACTOR_FLAG_SOLID;
+    SOActor* watcher = Spawn(ball, solid, 100, 100);
+    SOActor* ahead = Spawn(ball, solid, 230, 100);
+    SOActor* aside = Spawn(ball, solid, 100, 230);
+    SOActor* aslant = Spawn(ball, solid, 230, 190);  // about 35 degrees off the aim
+    SOActor* beyond_wall = Spawn(ball, solid, 100, 10);
+    // A solid wall on the line to the last target; the first three lines pass it by.
+    Spawn(ball, solid | ACTOR_FLAG_PROP, 100, 55);
+    ActorAI* ai = watcher->GetAI();
+    const struct {
+        SOActor* target;
+        float aim;
+        int32_t excluded_flags;
+        bool seen;
+    } cases[] = {
+        {ahead, 0.0f, 0, true},
+        {aslant, 0.0f, 0, true},
+        {aside, 0.0f, 0, false},             // a clear line, but a quarter turn off the aim
+        {aside, 1.5707964f, 0, true},
+        {beyond_wall, -1.5707964f, 0, false},  // aimed at, but behind the wall
+        // The pass-through value reaches the sight test: walls of those flags do not block.
+        {beyond_wall, -1.5707964f, ACTOR_FLAG_PROP, true},
+        {nullptr, 0.0f, 0, false},
+    };
+    for (const auto& c : cases) {
+        watcher->attributes.target_angle = c.aim;
+        EXPECT_EQ(ai->CanSee(watcher, c.target, c.excluded_flags), c.seen)
+            << (c.target ? c.target->transform.stage_position[1] : 0) << " aim " << c.aim;
+    }
+    // Outside a stage nothing is seen.
+    Stage* stage = watcher->stage;
+    watcher->stage = nullptr;
+    EXPECT_FALSE(ai->CanSee(watcher, ahead, 0));
+    watcher->stage = stage;
 }
 
 }  // namespace actor_test

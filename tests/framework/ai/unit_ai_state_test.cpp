@@ -1,6 +1,12 @@
 // The unit state: its clocks, aggro and its cooldown with the boss music, the 1-based attack
 // lists and the capabilities combat reads through its slots.
 #include "framework/ai/unit_ai_state.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/audio_input_services/audio/sound.h"
 #include "framework/ai/ai_behavior_base.h"
 #include "tests/framework/ai/ai_test_fixture.h"
 
@@ -51,15 +57,26 @@ TEST_F(UnitAIStateTest, TheCooldownRunsDownToMinusOneAndBlocksAggroMeanwhile) {
 }
 
 TEST_F(UnitAIStateTest, BossesAndRevengeTargetsStartTheBossMusic) {
+    static std::vector<std::string> played;
+    played.clear();
+    dr_audio_api_t* audio = services_.engine->Patch(&dr_api_t::audio);
+    audio->DR_Audio_GetSound = [](const char* name) -> dr_sound_t* {
+        static std::map<std::string, dr_sound_t> sounds;
+        dr_sound_t& sound = sounds[name];
+        sound.name = const_cast<char*>(sounds.find(name)->first.c_str());
+        return &sound;
+    };
+    audio->DR_Audio_PlayMusic = [](dr_sound_t* track, float, float) { played.push_back(track->name); };
     const struct {
         const char* tags;
-        int music;
-    } cases[] = {{"", 0}, {"BOSS", 1}, {"REVENGE_TARGET", 1}, {"BOSS,REVENGE_TARGET", 1}};
+        std::vector<std::string> music;
+    } cases[] = {{"", {}}, {"BOSS", {"music/boss-theme"}}, {"REVENGE_TARGET", {"music/boss-theme"}},
+                 {"BOSS,REVENGE_TARGET", {"music/boss-theme"}}};
     for (const auto& c : cases) {
         SOActor* actor = UnitActor(c.tags);
-        const int before = UnitBossMusicRequests();
+        played.clear();
         SOActor::GetUnitAIState(actor)->Aggro(actor);
-        EXPECT_EQ(UnitBossMusicRequests() - before, c.music) << c.tags;
+        EXPECT_EQ(played, c.music) << c.tags;
     }
 }
 

@@ -145,6 +145,37 @@ TEST_F(AudioManagerTest, MusicGoesThroughTheHook) {
     EXPECT_EQ(std::vector<std::string>{"PlayMusic music/a 0.75 0"}, calls);
 }
 
+TEST_F(AudioManagerTest, MusicPlaysByNameThroughTheSoundOfThatName) {
+    static std::vector<std::string> asked;
+    asked.clear();
+    // The registry knows "music/a" and "music/b"; any other name gives no sound.
+    engine_.Patch(&dr_api_t::audio)->DR_Audio_GetSound = [](const char* name) -> dr_sound_t* {
+        static dr_sound_t known[2] = {};
+        known[0].name = name_a;
+        known[1].name = name_b;
+        asked.push_back(name);
+        for (dr_sound_t& sound : known) {
+            if (std::string(sound.name) == name) return &sound;
+        }
+        return nullptr;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"music/b", {"PlayMusic music/b 0.75 0"}},
+        {"music/unknown", {}},  // the music that plays goes on
+        {"", {}},
+        {nullptr, {}},
+    };
+    for (const auto& c : cases) {
+        calls.clear();
+        manager_.PlayMusicByName(c.name);
+        EXPECT_EQ(c.calls, calls) << (c.name ? c.name : "null");
+    }
+    EXPECT_EQ((std::vector<std::string>{"music/b", "music/unknown"}), asked);
+}
+
 TEST_F(AudioManagerTest, ChangingToTheTrackThatPlaysOnlySlidesItsVolume) {
     playing = &a_;
     manager_.ChangeMusic(&a_, 3.0f, 1.0f);
