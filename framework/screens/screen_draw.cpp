@@ -7,6 +7,7 @@
 #include "engine/core/geometry.h"
 #include "engine/graphics/services/bitmap.h"
 #include "engine/graphics/draw_values.h"
+#include "framework/flow/app_delegate.h"
 #include "framework/flow/program_info.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
@@ -178,8 +179,8 @@ void ScreenManager::Draw(float dt) {
 
     // Indicators.
     ResetUIRenderState();
-    // stand-in(achievements): the achievement notifications are drawn here outside edit mode
-    // once the achievement manager exists.
+    // stand-in(saves): the achievement manager does not exist yet; its notifications are
+    // drawn here outside edit mode once it does, and nothing is drawn meanwhile.
     VirtualControls::DrawAll();
     DrawLoadingIndicator();
     DrawCloudIndicator();
@@ -251,8 +252,9 @@ void ScreenManager::DrawLoadingIndicator() {
     dr_matrix4_t world;
     MultiplyMatrices4x4(world.m, translation, scaling);
     g->DR_Graphics_PushWorldTransform(&world);
-    // stand-in(flow): the game's application delegate may draw its own indicator here.
-    if (loading_bitmap) {
+    AppDelegate* app_delegate = GetAppDelegate();
+    const bool drawn_by_delegate = app_delegate && app_delegate->DrawLoadingIndicator(loading_alpha);
+    if (!drawn_by_delegate && loading_bitmap) {
         const float zero = 0.0f, one = 1.0f;
         g->DR_Graphics_DrawBitmapRS(loading_bitmap, &zero, &zero, &angle, &one);
     }
@@ -261,11 +263,12 @@ void ScreenManager::DrawLoadingIndicator() {
 }
 
 void ScreenManager::DrawCloudIndicator() {
-    // stand-in(profiles): the profile manager's save-indicator level; nothing is saved to the
-    // cloud until it exists, so the level stays 0.
+    // stand-in(saves): the profile manager's save-indicator level; nothing is saved to the
+    // cloud until it exists, so the level stays 0 and no cloud indicator is drawn.
     const float level = 0.0f;
     if (level <= 0.0f || !ProgramInfo::ProductFeatureExists("CLOUD")) return;
-    // stand-in(flow): the game's application delegate may draw its own indicator here.
+    AppDelegate* app_delegate = GetAppDelegate();
+    if (app_delegate && app_delegate->DrawCloudSyncIndicator()) return;
     Alpha(1.0f);
     // The fade curve: in over the first 5 percent, out over the last 20.
     float amount = 0.0f;

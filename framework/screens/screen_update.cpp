@@ -6,6 +6,7 @@
 #include "engine/audio_input_services/audio/audio_manager.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/service_messages.h"
+#include "framework/flow/app_delegate.h"
 #include "framework/flow/program_info.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
@@ -77,7 +78,7 @@ void ScreenManager::GetDrawnScreens(Array<Screen*>* out) const {
 }
 
 void ScreenManager::Update(float dt) {
-    // stand-in(flow): the game's application delegate does not exist yet.
+    if (AppDelegate* app_delegate = GetAppDelegate()) app_delegate->Update(dt);
     SquirrelManager::Instance().DestroyQueuedVMs();
 
     if (dr && dr->graphics && dr->graphics->DR_Graphics_PeekProjectionTransform) {
