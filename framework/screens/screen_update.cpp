@@ -224,12 +224,15 @@ void ScreenManager::Update(float dt) {
         }
     }
 
-    // stand-in(screens): the pointer slots do not exist yet, so no component is hovered or
-    // pressed and the cursor keeps its shape outside edit mode; in edit mode the mouse stands
-    // for pointer slot 0.
+    // Outside edit mode slot 0 (the mouse) shows what its hovered component takes.
+    const ScreenPointer& slot = pointers[0];
+    if (!edit_mode && !slot.selector && slot.hovered && slot.hovered->IsInteractive()) {
+        cursor_name = slot.hovered->GetCursorName();
+    }
     if (edit_mode && designer_selected) {
         UICompScreenQuad quad;
         quad.FromComponent(designer_selected);
+        // The designer reads the mouse, which drives slot 0 in edit mode.
         const float point[2] = {mouse_x, mouse_y};
         bool near_corner = false;
         for (int i = 0; i < 4; i++) {
@@ -247,6 +250,11 @@ void ScreenManager::Update(float dt) {
             }
             break;
         }
+    }
+    // A width or height drag keeps its cursor wherever the mouse goes.
+    if (edit_mode && slot.pressed) {
+        if (slot.designer_drag == 7) cursor_name = "SIZE_VERTICAL";
+        else if (slot.designer_drag == 6) cursor_name = "SIZE_HORIZONTAL";
     }
 
     // The engine's cursor operation does nothing on this platform and has no slot in the

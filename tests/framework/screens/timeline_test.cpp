@@ -12,6 +12,7 @@
 #include "engine/core/threading.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/profile.h"
+#include "framework/flow/game_manager.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/screen_template.h"
@@ -252,6 +253,50 @@ TEST_F(TimelineTest, ParametersReachTheKeyScreenOnce) {
         EXPECT_TRUE(screen(other)->messages.empty());
         EXPECT_STREQ(Timeline::GetCurrentEventId(), c.event);
     }
+}
+
+// A game implementation that records the levels it is asked to start.
+class LevelRecordingGame : public GameImplementation {
+public:
+    const char* GetName() override { return "TimelineTestGame"; }
+    bool InitLevel(const char* path) override {
+        levels.push_back(path ? path : "(null)");
+        return true;
+    }
+    std::vector<std::string> levels;
+};
+
+TEST_F(TimelineTest, AnEventNamingAGameMakesItActiveAndStartsItsLevel) {
+    static LevelRecordingGame game;
+    static const bool registered = (GameManager::Register(&game), true);
+    (void)registered;
+    game.levels.clear();
+    ui_test::UIServices::Files()["games.xml"] = PROLOG
+        "<root><array id=\"timeline\">"
+        "<node id=\"Play\" type=\"MENU\" screens=\"Game\" game=\"TimelineTestGame\" level=\"levels/a.xml\" />"
+        "<node id=\"levels/b.xml\" type=\"MENU\" screens=\"Game\" game=\"TimelineTestGame\" />"
+        "<node id=\"Elsewhere\" type=\"MENU\" screens=\"Game\" game=\"NoSuchGame\" />"
+        "</array></root>";
+    ASSERT_TRUE(Timeline::SetActiveTimeline("games.xml"));
+    struct Case {
+        const char* event;
+        bool known;
+        Names levels;
+    } cases[] = {
+        {"Play", true, {"levels/a.xml"}},
+        {"levels/b.xml", true, {"levels/a.xml", "levels/b.xml"}},  // the event names the level
+        {"Elsewhere", false, {"levels/a.xml", "levels/b.xml"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        test_support::ClearMessages();
+        EXPECT_TRUE(Timeline::SendEventParametersToKeyScreen(c.event));
+        EXPECT_EQ(c.levels, game.levels);
+        EXPECT_EQ(c.known ? &game : nullptr, GameManager::Instance().GetActiveGame());
+        EXPECT_EQ(!c.known, HasPopup(std::string("Timeline::SendEventParametersToKeyScreen: event referring to "
+                                                 "unknown game '") + "NoSuchGame'"));
+    }
+    GameManager::Instance().Shutdown();
 }
 
 TEST_F(TimelineTest, NextEventsRedirectThroughOneJumpAndWrap) {
