@@ -20,6 +20,7 @@
 #include "framework/screens/timeline.h"
 #include "framework/screens/timeline_transition.h"
 #include "framework/ui/ui_comp.h"
+#include "framework/ui/ui_comp_listbox.h"
 #include "framework/ui/ui_set.h"
 #include "tests/framework/ui/ui_test_services.h"
 #include "tests/project_resources.h"
@@ -394,14 +395,42 @@ TEST_F(TimelineTest, ANewEventDuringATransitionReplacesItsTargets) {
 }
 
 TEST_F(TimelineTest, TheTimelineScreenListsTheEventsAndPlaysTheSelectedOne) {
+    ui_test::UIServices::Files()["ui/Timeline.xml"] = PROLOG
+        "<root><array id=\"COMPONENTS\"><node name=\"Events\" type=\"LISTBOX\" />"
+        "<node name=\"QuestName\" type=\"TEXTBOX\" /><node name=\"QuestDesc\" type=\"TEXTBOX\" /></array></root>";
     ScreenTimeline* timeline_screen = ScreenTimeline::Get();
+    ASSERT_TRUE(Screen::Preload(timeline_screen));
     timeline_screen->OnEnter();
-    ASSERT_EQ(timeline_screen->lines.Count(), 6);
-    EXPECT_STREQ(timeline_screen->lines[0].id.c_str(), "Intro");
-    EXPECT_STREQ(timeline_screen->lines[2].right_text.c_str(), "JUMP");
-    timeline_screen->selected_line = 1;
+    UICompListbox* events = timeline_screen->GetComp<UICompListbox>("Events");
+    ASSERT_NE(events, nullptr);
+    struct Line {
+        const char* id;
+        const char* right_text;
+    } lines[] = {{"Intro", "MENU"}, {"Keep", "MENU"}, {"Skip", "JUMP"},
+                 {"Reload", "MENU"}, {"Broken", "MENU"}, {"Back", "JUMP"}};
+    ASSERT_EQ(events->GetLineCount(), 6);
+    for (int i = 0; i < 6; i++) {
+        EXPECT_STREQ(events->GetLine(i)->id.c_str(), lines[i].id);
+        EXPECT_STREQ(events->GetLine(i)->text.c_str(), lines[i].id);
+        EXPECT_STREQ(events->GetLine(i)->right_text.c_str(), lines[i].right_text);
+    }
+    // Entering again lists the events once.
+    timeline_screen->OnEnter();
+    EXPECT_EQ(events->GetLineCount(), 6);
+
     UIComp play;
     play.name = "Play";
+    // The list box starts on its first line; with nothing selected nothing plays.
+    EXPECT_STREQ(timeline_screen->GetSelectedEventId(), "Intro");
+    events->ClearSelection();
+    EXPECT_EQ(timeline_screen->GetSelectedEventId(), nullptr);
+    EXPECT_TRUE(timeline_screen->OnClick(&play));
+    EXPECT_FALSE(manager().IsScreenInStack(TimelineTransition::Get()));
+
+    events->SetSelectedIndex(3);
+    timeline_screen->OnUpdate(0.0f);
+    EXPECT_STREQ(manager().GetCompText(timeline_screen->GetComp("QuestDesc"), "").c_str(), "!&Game,Hud");
+    events->SetSelectedIndex(1);
     EXPECT_TRUE(timeline_screen->OnClick(&play));
     EXPECT_STREQ(TimelineTransition::Get()->event_id.c_str(), "Keep");
     RunTransition();
