@@ -297,9 +297,8 @@ void ScreenLoadingStage::OnDraw() {
 
 void ScreenLoadingStage::OnUpdate(float dt) {
     (void)dt;
-    // stand-in(screens): the screen manager has no render-to-bitmap flags yet, during which
-    // this update would wait.
-    if (switched) return;
+    // Updates for a screenshot or a picture of the screens are no real frames to load in.
+    if (switched || Manager().IsRenderingToBitmap()) return;
     ScreenManager& manager = Manager();
     if (!task_queued && !leaving && transition_phase >= 1.0f && manager.GetScreenFromTop(0) == this) {
         task_queued = true;

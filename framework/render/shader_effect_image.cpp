@@ -74,9 +74,9 @@ void ShaderEffectUI::SetTransitionKeys(Screen* screen, float extra) {
         transition_keys[2] = !screen->leaving && progress < 1.0f ? 1.0f : screen->leaving && progress > 0.0f ? -1.0f : 0.0f;
     }
     if (background_input >= 0 && Graphics()) {
-        // stand-in(screens): the screen manager's copy of the screens below ("SMAN_BG_TEX_COPY")
-        // is bound when it exists; the copy itself is made by the screen manager.
-        Graphics()->DR_Graphics_SetTexture(background_input, Graphics()->DR_Graphics_GetBitmap("SMAN_BG_TEX_COPY"));
+        // The screens drawn so far, copied by the screen manager ("SMAN_BG_TEX_COPY").
+        manager.CopyScreenToBackgroundTexture();
+        Graphics()->DR_Graphics_SetTexture(background_input, manager.background_copy);
     }
     const int64_t ms = manager.ui_time;
     time_keys[0] = static_cast<float>(ms) / 1000.0f;

@@ -5,6 +5,7 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/geometry.h"
+#include "engine/graphics/renderer/batch_vertex.h"
 #include "engine/graphics/services/bitmap.h"
 #include "engine/graphics/draw_values.h"
 #include "framework/flow/app_delegate.h"
@@ -225,6 +226,55 @@ void ScreenManager::Draw(float dt) {
 
     // In edit mode, while F1 is held, the designer's help panel.
     if (IsDesignerHelpShown()) DrawEditModeHelp();
+}
+
+void ScreenManager::CopyScreenToBackgroundTexture() {
+    if (!render_target_color || !dr || !dr->graphics) return;
+    dr_graphics_api_t* g = G();
+    const int width = render_target_color->width, height = render_target_color->height;
+    if (!background_copy) {
+        dr_bitmap_params_t params = {};
+        params.format = render_target_color->format;
+        params.type = 1;
+        params.levels = 1;
+        params.width = width;
+        params.height = height;
+        params.depth = 1;
+        params.render_target = 1;
+        background_copy = g->DR_Graphics_CreateBitmap("SMAN_BG_TEX_COPY", &params);
+        if (!background_copy) return;
+    } else {
+        g->DR_Graphics_ResizeBitmap(background_copy, width, height);
+    }
+    const float saved_depth = g->DR_Graphics_GetDepthDefault();
+    g->DR_Graphics_PushProjectionTransform(nullptr);
+    g->DR_Graphics_PushWorldTransform(nullptr);
+    g->DR_Graphics_PushViewTransform(nullptr);
+    g->DR_Graphics_PushRenderTarget(background_copy);
+    TextTransform(1.0f, 1.0f, 0.0f);
+    TextAlign(0);
+    Alpha(1.0f);
+    Color(1.0f, 1.0f, 1.0f);
+    g->DR_Graphics_SetBlend(UI_BLEND_NORMAL);
+    g->DR_Graphics_SetBlend(UI_BLEND_REPLACE);
+    const float depth = 0.3f * minimum_dimension;
+    g->DR_Graphics_SetDepthDefault(&depth);
+    // The whole colour target over the whole copy, white at full alpha.
+    const float w = static_cast<float>(background_copy->width), h = static_cast<float>(background_copy->height);
+    const uint32_t white = 0xFFFFFFFFu;
+    const dr_batch_vertex_t quad[4] = {
+        {0.0f, 0.0f, depth, white, 0.0f, 0.0f},
+        {w, 0.0f, depth, white, 1.0f, 0.0f},
+        {0.0f, h, depth, white, 0.0f, 1.0f},
+        {w, h, depth, white, 1.0f, 1.0f},
+    };
+    g->DR_Graphics_DrawBitmapQuad(render_target_color, quad);
+    g->DR_Graphics_SetBlend(UI_BLEND_NORMAL);
+    g->DR_Graphics_PopRenderTargets();
+    g->DR_Graphics_PopViewTransform();
+    g->DR_Graphics_PopWorldTransform();
+    g->DR_Graphics_PopProjectionTransform();
+    g->DR_Graphics_SetDepthDefault(&saved_depth);
 }
 
 void ScreenManager::DrawLoadingIndicator() {
