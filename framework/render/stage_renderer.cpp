@@ -521,5 +521,5 @@ void StageRenderer::Render() {
     SetRenderState(4, 0);
     g->DR_Graphics_SetBlend(BLEND_NORMAL);
     SetRenderState(1, 0);
-    // stand-in(screens): the screen manager has no line-width reset yet.
+    // No line width to put back: the renderer keeps none (each line call takes its own).
 }

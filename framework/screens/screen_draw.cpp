@@ -255,7 +255,7 @@ void ScreenManager::CopyScreenToBackgroundTexture() {
     TextAlign(0);
     Alpha(1.0f);
     Color(1.0f, 1.0f, 1.0f);
-    g->DR_Graphics_SetBlend(UI_BLEND_NORMAL);
+    // Replaced, not blended: the copy takes the target's alpha as it is.
     g->DR_Graphics_SetBlend(UI_BLEND_REPLACE);
     const float depth = 0.3f * minimum_dimension;
     g->DR_Graphics_SetDepthDefault(&depth);

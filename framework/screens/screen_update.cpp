@@ -96,7 +96,8 @@ void ScreenManager::Update(float dt) {
         ui_time = static_cast<int64_t>(dt * 1000.0f);
     }
 
-    // stand-in(saves): the profile manager does not exist yet.
+    // stand-in(saves): the profile manager does not exist yet; its per-frame update runs here
+    // once it does, and nothing runs meanwhile.
 
     if (edit_mode && designer_isolated) designer_isolated->ResizeToDesignerPointer(dt);
 
@@ -105,7 +106,8 @@ void ScreenManager::Update(float dt) {
     const bool loading = loading_request_count > 0 && loading_indicator_enabled;
     loading_alpha = Clamp01(loading_alpha + (loading ? 3.0f : -3.0f) * dt);
 
-    // stand-in(game_screens): the news fetcher does not exist yet.
+    // stand-in(game_screens): the news fetcher does not exist yet; it updates here once every
+    // screen is preloaded, and nothing runs meanwhile.
 
     if (UIDeveloperMode() || ProgramInfo::ProductFeatureExists("FAST_FORWARD")) {
         const bool shift = KeyDown(kKeyShift);
@@ -283,7 +285,8 @@ void ScreenManager::UpdateScreens(float dt) {
         dt = 0.0f;
     }
 
-    // stand-in(saves): the achievement notifications do not exist yet.
+    // stand-in(saves): the achievement manager does not exist yet; its notification queue
+    // advances here once it does, and no notification shows meanwhile.
 
     phase += dt;
     if (phase > 1.0f) phase -= 1.0f;
