@@ -86,10 +86,12 @@ int32_t WholeInt(float value) {
     return static_cast<int32_t>(value);
 }
 
-// Reloads the fonts and sounds whose files changed, with the time each kind took.
-// stand-in(graphics): bitmaps keep no file stamp yet and are not reloaded.
+// Reloads the bitmaps, fonts and sounds whose files changed, with the time each kind took.
 void ReloadChangedResources() {
     int32_t start = DR_GetTime();
+    const int bitmaps = DRI_ReloadChangedBitmaps();
+    if (bitmaps > 0) DR_DebugPrint("Reloaded %d changed bitmaps in %d msecs.", bitmaps, DR_GetTime() - start);
+    start = DR_GetTime();
     const int fonts = DRI_RefreshChangedFonts();
     if (fonts > 0) DR_DebugPrint("Reloading %d changed fonts in %d msecs.", fonts, DR_GetTime() - start);
     start = DR_GetTime();

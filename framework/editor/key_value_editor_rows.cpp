@@ -24,60 +24,8 @@ const char* Prefix(const char* prefix) { return prefix ? prefix : ""; }
 
 const char* KeyOf(const KeyValue* value) { return value->GetName() ? value->GetName() : ""; }
 
-// stand-in(ui): the aligner's layout settings and the checkbox's toggle setting are properties
-// of kinds not built yet. The rows keep what they set for those here, by component, and hand
-// the setting to the component itself once its kind has the property. Only live components are looked at: entries are dropped before their rows are.
-struct KeptSetting {
-    const UIComp* comp;
-    String name;
-    String value;
-};
-Array<KeptSetting> g_kept_settings;
-
-bool IsKeptSettingName(const char* property_name) {
-    return strncmp(property_name, "aligner.", 8) == 0 || strncmp(property_name, "editbox.", 8) == 0 ||
-           strncmp(property_name, "checkbox.", 9) == 0;
-}
-
-int FindKeptSetting(const UIComp* comp, const char* property_name) {
-    for (int i = 0; i < g_kept_settings.Count(); i++) {
-        const KeptSetting& kept = g_kept_settings[i];
-        if (kept.comp == comp && strcmp(kept.name.c_str(), property_name) == 0) return i;
-    }
-    return -1;
-}
-
-void ForgetKeptSettings(const UIComp* comp) {
-    for (int i = g_kept_settings.Count() - 1; i >= 0; i--) {
-        if (g_kept_settings[i].comp == comp) g_kept_settings.RemoveAt(i);
-    }
-}
-
-// Forgets the kept settings of the temporary components under the component, which
-// UISet::RemoveTemporaryComponents is about to remove.
-void ForgetTemporaryDescendants(const UIComp* comp) {
-    for (int i = 0; i < comp->children.Count(); i++) {
-        const UIComp* child = comp->children[i];
-        ForgetTemporaryDescendants(child);
-        if (!child->save_to_ui_xml) ForgetKeptSettings(child);
-    }
-}
-
-// Sets a property by name as text, through the component's property list; the settings of
-// kinds not built yet are kept aside (see above).
+// Sets a property by name as text, through the component's property list.
 void SetSetting(UIComp* comp, const char* property_name, const char* text) {
-    if (IsKeptSettingName(property_name) && !UICompPropertyRegistry::Find(comp->type, property_name)) {
-        int at = FindKeptSetting(comp, property_name);
-        if (at < 0) {
-            KeptSetting kept;
-            kept.comp = comp;
-            kept.name.Assign(property_name);
-            g_kept_settings.Add(kept);
-            at = g_kept_settings.Count() - 1;
-        }
-        g_kept_settings[at].value.Assign(text);
-        return;
-    }
     comp->SetPropertyValueFromString(property_name, text);
 }
 
@@ -244,15 +192,6 @@ const char* KeyValueEditorRows::GetFieldTemplateName(int32_t value_type) {
     }
 }
 
-String KeyValueEditorRows::GetRowSetting(UIComp* comp, const char* property_name) {
-    if (!comp || !property_name) return String();
-    if (IsKeptSettingName(property_name) && !UICompPropertyRegistry::Find(comp->type, property_name)) {
-        int at = FindKeptSetting(comp, property_name);
-        return at < 0 ? String() : g_kept_settings[at].value;
-    }
-    return comp->GetPropertyValueAsString(property_name);
-}
-
 void KeyValueEditorRows::CreateEditorComponents(KeyValueStore* store, UIComp* container, const char* prefix,
                                                 float width) {
     if (!store || !container) return;
@@ -260,7 +199,6 @@ void KeyValueEditorRows::CreateEditorComponents(KeyValueStore* store, UIComp* co
         SERVICE_LOG(1, "Editor rows need a container on a screen.");
         return;
     }
-    ForgetTemporaryDescendants(container);
     container->screen->ui_set->RemoveTemporaryComponents(container);
     SetContainerStacking(container);
     for (int i = 0; i < store->GetCount(); i++) {

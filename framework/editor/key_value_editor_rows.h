@@ -33,11 +33,6 @@ public:
     static UICompType GetFieldType(int32_t value_type);
     // "EditorWideThinButton", "EditorCheckbox" or "EditorEditboxWide", by field type.
     static const char* GetFieldTemplateName(int32_t value_type);
-
-    // A setting the rows gave a component, as text: the component's own property where its
-    // kind has one of that name, else the value kept for the aligner, edit box and checkbox
-    // settings whose kinds do not have them yet (null when none was kept).
-    static String GetRowSetting(UIComp* comp, const char* property_name);
 };
 
 // The file picker's callback: data is the field button; sets the value it carries from the

@@ -84,8 +84,7 @@ void CobaltfernFramework::AcquireEngineResources() {
     r.button_hold_circle = asset_manager.GetBitmap("controller-art/button-hold-circle.png");
     r.tripatch_line = asset_manager.GetBitmapIfExists("ui/gfx/tripatch-line.png");
     r.small_font = asset_manager.GetFont("editor/ui/fonts/small.mft");
-    // The screen manager draws its own texts with its designer font; the small font is the
-    // framework's (tooltips, editor labels).
+    ScreenManager::Instance().small_font = r.small_font;
     r.tag_ground_texture = TagRegistry::GetTagById("GROUND_TEXTURE");
     r.tag_ground_tile = TagRegistry::GetTagById("GROUND_TILE");
     r.tag_foliage = TagRegistry::GetTagById("FOLIAGE");

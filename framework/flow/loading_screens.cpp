@@ -299,9 +299,8 @@ void ScreenLoadingStage::OnDraw() {
 
 void ScreenLoadingStage::OnUpdate(float dt) {
     (void)dt;
-    // Rendering screens into a bitmap sets the visible stack aside, so this update never runs
-    // in the middle of one.
-    if (switched) return;
+    // Updates for a screenshot or a picture of the screens are no real frames to load in.
+    if (switched || Manager().IsRenderingToBitmap()) return;
     ScreenManager& manager = Manager();
     if (!task_queued && !leaving && transition_phase >= 1.0f && manager.GetScreenFromTop(0) == this) {
         task_queued = true;

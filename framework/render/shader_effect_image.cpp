@@ -36,60 +36,6 @@ const float kTapWeights[15] = {0.18703534f,    0.1179519f,     0.09984413f,    0
                                0.031091785f,   0.016874988f,   0.008195705f,   0.0035618388f,  0.0013851833f,
                                0.00048204255f, 0.00015010957f, 0.00004182891f, 0.000010430126f, 0.000002327276f};
 
-// The screens drawn so far (the screen manager's colour target) copied into the render target
-// "SMAN_BG_TEX_COPY", made on first use with the colour target's size and format and resized
-// to it afterwards; null while the manager draws without a colour target.
-dr_bitmap_t* CopyScreensToBackgroundTexture() {
-    dr_graphics_api_t* g = Graphics();
-    ScreenManager& manager = ScreenManager::Instance();
-    dr_bitmap_t* source = manager.render_target_color;
-    if (!g || !source) return nullptr;
-    // The graphics service keeps the target by its name.
-    dr_bitmap_t* copy = g->DR_Graphics_GetBitmap ? g->DR_Graphics_GetBitmap("SMAN_BG_TEX_COPY") : nullptr;
-    if (!copy) {
-        dr_bitmap_params_t params = {};
-        params.format = source->format;
-        params.type = 1;
-        params.levels = 1;
-        params.width = source->width;
-        params.height = source->height;
-        params.depth = 1;
-        params.render_target = 1;
-        copy = g->DR_Graphics_CreateBitmap("SMAN_BG_TEX_COPY", &params);
-        if (!copy) return nullptr;
-    } else if (copy->width != source->width || copy->height != source->height) {
-        g->DR_Graphics_ResizeBitmap(copy, source->width, source->height);
-    }
-    const float saved_depth = g->DR_Graphics_GetDepthDefault();
-    g->DR_Graphics_PushProjectionTransform(nullptr);
-    g->DR_Graphics_PushWorldTransform(nullptr);
-    g->DR_Graphics_PushViewTransform(nullptr);
-    g->DR_Graphics_PushRenderTarget(copy);
-    const float one = 1.0f, zero = 0.0f;
-    const int align = 0;
-    g->DR_Graphics_SetTextTransform(&one, &one, &zero);
-    g->DR_Graphics_SetTextAlign(&align);
-    g->DR_Graphics_SetAlpha(&one);
-    g->DR_Graphics_SetColor(&one, &one, &one);
-    g->DR_Graphics_SetBlend(1);
-    g->DR_Graphics_SetBlend(3);  // replace
-    const float depth = 0.3f * static_cast<float>(std::min(manager.virtual_width, manager.virtual_height));
-    g->DR_Graphics_SetDepthDefault(&depth);
-    const float w = static_cast<float>(copy->width), h = static_cast<float>(copy->height);
-    const dr_batch_vertex_t quad[4] = {{0, 0, depth, 0xFFFFFFFFu, 0, 0},
-                                       {w, 0, depth, 0xFFFFFFFFu, 1, 0},
-                                       {0, h, depth, 0xFFFFFFFFu, 0, 1},
-                                       {w, h, depth, 0xFFFFFFFFu, 1, 1}};
-    g->DR_Graphics_DrawBitmapQuad(source, quad);
-    g->DR_Graphics_SetBlend(1);
-    g->DR_Graphics_PopRenderTargets();
-    g->DR_Graphics_PopViewTransform();
-    g->DR_Graphics_PopWorldTransform();
-    g->DR_Graphics_PopProjectionTransform();
-    g->DR_Graphics_SetDepthDefault(&saved_depth);
-    return copy;
-}
-
 }  // namespace
 
 // ---- ShaderEffectUI
@@ -129,8 +75,11 @@ void ShaderEffectUI::SetTransitionKeys(Screen* screen, float extra) {
         transition_keys[2] = !screen->leaving && progress < 1.0f ? 1.0f : screen->leaving && progress > 0.0f ? -1.0f : 0.0f;
     }
     if (background_input >= 0 && Graphics()) {
-        // The screens drawn below this one, copied first, are what the effect samples.
-        Graphics()->DR_Graphics_SetTexture(background_input, CopyScreensToBackgroundTexture());
+        // The screens drawn so far, copied by the screen manager ("SMAN_BG_TEX_COPY").
+        // Without a colour target the screens go straight to the window: nothing to copy.
+        manager.CopyScreenToBackgroundTexture();
+        Graphics()->DR_Graphics_SetTexture(background_input,
+                                           manager.render_target_color ? manager.background_copy : nullptr);
     }
     const int64_t ms = manager.ui_time;
     time_keys[0] = static_cast<float>(ms) / 1000.0f;

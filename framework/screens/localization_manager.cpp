@@ -15,6 +15,7 @@
 #include "engine/data/data_manager.h"
 #include "engine/data/profile.h"
 #include "engine/data/xml_reader.h"
+#include "framework/flow/app_delegate.h"
 #include "framework/screens/screen_manager.h"
 
 namespace {
@@ -24,7 +25,7 @@ const char* const kLanguageFileName = "language.xml";
 const char* const kFontsFile = "localizations/localizations.xml";
 const char* const kSelectedLanguageSetting = "USER_SELECTED_LANGUAGE";
 
-// stand-in(saves_profiles): the profile manager's global settings are not built yet; the selected
+// stand-in(saves): the profile manager's global settings are not built yet; the selected
 // language lives in the current profile's "!SETTINGS" array meanwhile, under the same node name.
 const char* GetSetting(const char* key) {
     const Profile* profile = Profile::GetCurrent();
@@ -348,8 +349,7 @@ bool LocalizationManager::SetLanguage(const char* code, bool force) {
         RegisterMappingTexts();
     }
     ScreenManager::Instance().RefreshAllScreenLocalizations();
-    // stand-in(flow): the application delegate does not exist yet to store the code as the
-    // profile's "lang" value.
+    if (AppDelegate* app_delegate = GetAppDelegate()) app_delegate->OnLanguageChanged(current_language.c_str());
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/core/service_messages.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/file_system.h"
+#include "framework/flow/app_delegate.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
@@ -227,8 +228,10 @@ void LocalizationManager::CollectAllStrings(bool keep) {
     SetUpSeparators();
     ResetSpecialCharacters();
     RegisterMappingTexts();
-    // stand-in(flow): the application delegate's own texts and the achievement texts join the
-    // collection when the delegate and the achievement manager exist.
+    AppDelegate* app_delegate = GetAppDelegate();
+    if (app_delegate) app_delegate->OnLocalizationLoaded();
+    // stand-in(saves): the achievement manager does not exist yet to register the achievement
+    // texts here, so the collection has none.
 
     ScreenManager& screens = ScreenManager::Instance();
     Screen* head = Screen::GetFirstScreen();
@@ -266,7 +269,7 @@ void LocalizationManager::CollectAllStrings(bool keep) {
     }
 
     screens.RefreshAllScreenLocalizations();
-    // stand-in(flow): the application delegate does not exist yet to hear of the language.
+    if (app_delegate) app_delegate->OnLanguageChanged(current_language.c_str());
     for (int i = 0; i < remembered.Count(); i++) FreeLocalizationEntry(remembered[i]);
 }
 

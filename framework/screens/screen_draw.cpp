@@ -5,8 +5,10 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/geometry.h"
+#include "engine/graphics/renderer/batch_vertex.h"
 #include "engine/graphics/services/bitmap.h"
 #include "engine/graphics/draw_values.h"
+#include "framework/flow/app_delegate.h"
 #include "framework/flow/program_info.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
@@ -178,8 +180,8 @@ void ScreenManager::Draw(float dt) {
 
     // Indicators.
     ResetUIRenderState();
-    // stand-in(achievements): the achievement notifications are drawn here outside edit mode
-    // once the achievement manager exists.
+    // stand-in(saves): the achievement manager does not exist yet; its notifications are
+    // drawn here outside edit mode once it does, and nothing is drawn meanwhile.
     VirtualControls::DrawAll();
     DrawLoadingIndicator();
     DrawCloudIndicator();
@@ -226,6 +228,55 @@ void ScreenManager::Draw(float dt) {
     if (IsDesignerHelpShown()) DrawEditModeHelp();
 }
 
+void ScreenManager::CopyScreenToBackgroundTexture() {
+    if (!render_target_color || !dr || !dr->graphics) return;
+    dr_graphics_api_t* g = G();
+    const int width = render_target_color->width, height = render_target_color->height;
+    if (!background_copy) {
+        dr_bitmap_params_t params = {};
+        params.format = render_target_color->format;
+        params.type = 1;
+        params.levels = 1;
+        params.width = width;
+        params.height = height;
+        params.depth = 1;
+        params.render_target = 1;
+        background_copy = g->DR_Graphics_CreateBitmap("SMAN_BG_TEX_COPY", &params);
+        if (!background_copy) return;
+    } else if (background_copy->width != width || background_copy->height != height) {
+        g->DR_Graphics_ResizeBitmap(background_copy, width, height);
+    }
+    const float saved_depth = g->DR_Graphics_GetDepthDefault();
+    g->DR_Graphics_PushProjectionTransform(nullptr);
+    g->DR_Graphics_PushWorldTransform(nullptr);
+    g->DR_Graphics_PushViewTransform(nullptr);
+    g->DR_Graphics_PushRenderTarget(background_copy);
+    TextTransform(1.0f, 1.0f, 0.0f);
+    TextAlign(0);
+    Alpha(1.0f);
+    Color(1.0f, 1.0f, 1.0f);
+    // Replaced, not blended: the copy takes the target's alpha as it is.
+    g->DR_Graphics_SetBlend(UI_BLEND_REPLACE);
+    const float depth = 0.3f * minimum_dimension;
+    g->DR_Graphics_SetDepthDefault(&depth);
+    // The whole colour target over the whole copy, white at full alpha.
+    const float w = static_cast<float>(background_copy->width), h = static_cast<float>(background_copy->height);
+    const uint32_t white = 0xFFFFFFFFu;
+    const dr_batch_vertex_t quad[4] = {
+        {0.0f, 0.0f, depth, white, 0.0f, 0.0f},
+        {w, 0.0f, depth, white, 1.0f, 0.0f},
+        {0.0f, h, depth, white, 0.0f, 1.0f},
+        {w, h, depth, white, 1.0f, 1.0f},
+    };
+    g->DR_Graphics_DrawBitmapQuad(render_target_color, quad);
+    g->DR_Graphics_SetBlend(UI_BLEND_NORMAL);
+    g->DR_Graphics_PopRenderTargets();
+    g->DR_Graphics_PopViewTransform();
+    g->DR_Graphics_PopWorldTransform();
+    g->DR_Graphics_PopProjectionTransform();
+    g->DR_Graphics_SetDepthDefault(&saved_depth);
+}
+
 void ScreenManager::DrawLoadingIndicator() {
     if (loading_alpha <= 0.0f) return;
     dr_graphics_api_t* g = G();
@@ -251,8 +302,9 @@ void ScreenManager::DrawLoadingIndicator() {
     dr_matrix4_t world;
     MultiplyMatrices4x4(world.m, translation, scaling);
     g->DR_Graphics_PushWorldTransform(&world);
-    // stand-in(flow): the game's application delegate may draw its own indicator here.
-    if (loading_bitmap) {
+    AppDelegate* app_delegate = GetAppDelegate();
+    const bool drawn_by_delegate = app_delegate && app_delegate->DrawLoadingIndicator(loading_alpha);
+    if (!drawn_by_delegate && loading_bitmap) {
         const float zero = 0.0f, one = 1.0f;
         g->DR_Graphics_DrawBitmapRS(loading_bitmap, &zero, &zero, &angle, &one);
     }
@@ -261,11 +313,12 @@ void ScreenManager::DrawLoadingIndicator() {
 }
 
 void ScreenManager::DrawCloudIndicator() {
-    // stand-in(profiles): the profile manager's save-indicator level; nothing is saved to the
-    // cloud until it exists, so the level stays 0.
+    // stand-in(saves): the profile manager's save-indicator level; nothing is saved to the
+    // cloud until it exists, so the level stays 0 and no cloud indicator is drawn.
     const float level = 0.0f;
     if (level <= 0.0f || !ProgramInfo::ProductFeatureExists("CLOUD")) return;
-    // stand-in(flow): the game's application delegate may draw its own indicator here.
+    AppDelegate* app_delegate = GetAppDelegate();
+    if (app_delegate && app_delegate->DrawCloudSyncIndicator()) return;
     Alpha(1.0f);
     // The fade curve: in over the first 5 percent, out over the last 20.
     float amount = 0.0f;

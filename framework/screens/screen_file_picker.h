@@ -17,8 +17,9 @@ struct ScreenFilePickerRequest {
     void* callback_data = nullptr;
 };
 
-// stand-in(screens): the picker keeps one request until a file is picked or it is closed; the
-// screen that lists the files and lets the user choose arrives with the screens.
+// stand-in(editor): the file picker screen of the editor tools, which lists the files and lets
+// the user choose, does not exist yet; the picker keeps one request until a file is picked (by
+// the caller or a test) or it is closed.
 class ScreenFilePicker {
 public:
     static void ShowWithCallback(const char* search_folder, const char* search_wildcard, bool recurse_subdirectories,

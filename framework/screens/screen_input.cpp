@@ -3,6 +3,8 @@
 #include <math.h>
 #include <string.h>
 
+#include <cstdint>
+
 #include "engine/audio_input_services/audio/audio_manager.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
@@ -59,8 +61,11 @@ void Call(const char* command) {
     if (dr && dr->DR_Call) dr->DR_Call(command, "");
 }
 
-void PlaySound(dr_sound_t* sound) {
-    if (sound && dr && dr->audio) AudioManager::Get().PlaySound(sound, 1.0f, 0.0f, 1.0f);
+// The sound's channel as a sound instance handle (see UIComp::OnClick); null when nothing plays.
+void* PlaySound(dr_sound_t* sound) {
+    if (!sound || !dr || !dr->audio) return nullptr;
+    const uint64_t channel = AudioManager::Get().PlaySound(sound, 1.0f, 0.0f, 1.0f);
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(channel));
 }
 
 // The platform keyboard follows the component that takes text.
@@ -297,10 +302,7 @@ void ScreenManager::ClickComp(UIComp* comp, UISet* set) {
     Screen* screen = comp->screen;
     FollowKeyboard(comp);
 
-    // stand-in(audio): the sound instance of the release sound is not handed back by the
-    // audio manager's play call the components read, so components get null.
-    PlaySound(comp->snd_release);
-    comp->OnClick(nullptr);
+    comp->OnClick(PlaySound(comp->snd_release));
     if (set) set->OnClick(comp);
     screen->OnClick(comp);
 
@@ -312,8 +314,7 @@ void ScreenManager::ClickComp(UIComp* comp, UISet* set) {
     const float distance = hypotf(pointer->last_click_position[0] - x, pointer->last_click_position[1] - y);
     if (pointer->last_clicked == comp && distance < kDoubleClickDistance * ui_scale &&
         now - static_cast<uint32_t>(pointer->last_click_time) <= kDoubleClickMilliseconds && ScreenTakesClicks(*this, comp)) {
-        PlaySound(comp->snd_release);
-        comp->OnDoubleClick(nullptr);
+        comp->OnDoubleClick(PlaySound(comp->snd_release));
         if (set) set->OnDoubleClick(comp->name.c_str());
         screen->OnDoubleClick(comp);
     }
@@ -637,8 +638,11 @@ int ScreenManager::HandleEvent(dr_event_t* event) {
     }
 
     if (type == kEventParametersCheck) {
-        // stand-in(flow): the framework services' start-up and the profile's display settings
-        // do not exist yet; the event's run parameters stay as the engine filled them.
+        // The program's own handler has started the framework's services before the event
+        // reaches the screens, and the event carries the program descriptor's parameters, so
+        // the start-windowed value is already in them.
+        // stand-in(saves): the profile manager's display settings do not exist yet; with
+        // FREE_RESOLUTION the display size stays as the engine filled it.
     }
 
     if (type == kEventResized && event->reinitialize.phase) {

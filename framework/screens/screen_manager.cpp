@@ -285,9 +285,8 @@ UIComp* ScreenManager::CreateComponent(int32_t kind, float x, float y, Screen* s
     comp->Refresh();
     comp->ToParentFraction(x, y, &comp->position_x, &comp->position_y);
     if (screen->entered) comp->ChangeResourceState(UI_RESOURCES_ACQUIRE);
-    // stand-in(screens): pointer slot 0 does not exist yet to take the focus; the designer's
-    // selection does.
     designer_selected = comp;
+    SetFocusComp(&pointers[0], comp);
     return comp;
 }
 

@@ -291,6 +291,11 @@ public:
     bool DrawEditModeOverlay(float dt);
     dr_bitmap_t* render_target_color = nullptr;  // "SMAN_RT_COLOR", kept for the manager's life
     dr_bitmap_t* render_target_depth = nullptr;  // "SMAN_RT_DEPTH"
+    // While the frame goes through the manager's colour target: copies what is drawn so far
+    // into "SMAN_BG_TEX_COPY" (made on first use at the colour target's size), which screen
+    // transition effects sample as the background. Nothing without the colour target.
+    void CopyScreenToBackgroundTexture();
+    dr_bitmap_t* background_copy = nullptr;      // "SMAN_BG_TEX_COPY", kept for the manager's life
 
     // ---- Focus highlight and the selector (focus_highlight.cpp). ----
     // The gamepad / keyboard focus frame around a component; the screen's component drawing
@@ -336,6 +341,11 @@ public:
     // visible stack, the virtual screen, edit and resize mode and the developer flag are put
     // back afterwards. Listed screens that were already stacked stay stacked.
     void RenderScreensToBitmap(const Array<Screen*>& screens, dr_bitmap_t* target);
+    // The two render-to-bitmap flags: set while SaveScreenshot or RenderScreensToBitmap draws,
+    // so screens that wait for real frames (a loading screen) skip those updates.
+    bool IsRenderingToBitmap() const { return rendering_screenshot || rendering_screens_to_bitmap; }
+    bool rendering_screenshot = false;
+    bool rendering_screens_to_bitmap = false;
     // Developer mode: every event passes here. Alt+S or key 124 (outside edit mode) saves one
     // screenshot per size of the array "SCREENSHOTS" in "res://developer.xml", developer-only
     // components hidden; outside edit mode a text command runs as script in the main VM.
@@ -361,6 +371,9 @@ public:
     // Screen::PreloadAllScreens has reached every screen; the "Loader" thread sets it.
     std::atomic<bool> all_screens_preloaded{false};
     dr_font_t* designer_font = nullptr;
+    // The framework's small font ("editor/ui/fonts/small.mft"), handed over at its start-up;
+    // not owned.
+    dr_font_t* small_font = nullptr;
     String default_event_script;
     Array<UIComp*> pending_deletion;
     UIComp* designer_selected = nullptr;

@@ -5,6 +5,7 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/service_messages.h"
+#include "framework/flow/app_delegate.h"
 #include "framework/flow/program_info.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
@@ -139,8 +140,7 @@ void ScreenManager::DoScreenEnterProcedure(Screen* screen) {
                       ElapsedMs(start));
     }
 
-    // stand-in(flow): the application delegate does not exist yet, so nobody is told
-    // that the screen entered.
+    if (AppDelegate* app_delegate = GetAppDelegate()) app_delegate->OnScreenEntered(screen);
     screen->OnEnter();
 
     // Hooks may change the set, so its count is read on every step.
@@ -161,8 +161,7 @@ void ScreenManager::DoScreenLeaveProcedure(Screen* screen) {
     if (!screen) return;
     screen->left = true;
     screen->entered = false;
-    // stand-in(flow): the application delegate does not exist yet, so nobody is told
-    // that the screen left.
+    if (AppDelegate* app_delegate = GetAppDelegate()) app_delegate->OnScreenPopped(screen);
     screen->OnLeave();
     if (UISet* set = screen->ui_set) {
         set->OnLeave();

@@ -3,9 +3,11 @@
 
 #include <cstring>
 
+#include "engine/core/dr_api.h"
 #include "engine/data/data_manager.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/timeline.h"
+#include "framework/ui/ui_comp_listbox.h"
 
 namespace {
 
@@ -28,33 +30,33 @@ ScreenTimeline::ScreenTimeline() { SetName("Timeline"); }
 bool ScreenTimeline::OnLoad() { return LoadUI("ui/"); }
 
 void ScreenTimeline::OnEnter() {
-    lines.Clear();
-    selected_line = -1;
+    UICompListbox* list = GetComp<UICompListbox>("Events");
     const char* file = Timeline::GetActiveTimelineName();
     if (!file) return;
     DMDatabase* database = DataManager::GetProgramInstance().GetDatabase(file);
     const DMArray* events = database ? database->FindArray("timeline") : nullptr;
-    if (!events) return;
+    if (!events || !list) return;
+    list->RemoveAllLines();
+    dr_bitmap_t* no_icon = dr && dr->graphics && dr->graphics->DR_Graphics_GetBitmap
+                               ? dr->graphics->DR_Graphics_GetBitmap("!NONE")
+                               : nullptr;
     for (int i = 0; i < events->GetNodeCount(); i++) {
         const DMNode* node = events->GetNodeAt(i);
         const char* id = node->GetValue("id");
         const char* type = node->GetValue("type");
-        EventLine line;
-        line.id = id ? id : "";
+        const int line = list->AddLine(no_icon, "%s", id ? id : "");
         if (type && strcmp(type, "GAME") == 0) {
             const char* game = node->GetValue("game");
-            line.right_text = String::Format("GAME=%s", game ? game : "");
+            list->SetLineRightText(line, "GAME=%s", game ? game : "");
         } else if (type) {
-            line.right_text = type;
+            list->SetLineRightText(line, "%s", type);
         }
-        lines.Add(line);
     }
-    if (lines.Count() > 0) selected_line = 0;
 }
 
-const char* ScreenTimeline::GetSelectedEventId() const {
-    if (selected_line < 0 || selected_line >= lines.Count()) return nullptr;
-    return lines[selected_line].id.c_str();
+const char* ScreenTimeline::GetSelectedEventId() {
+    UICompListbox* list = GetComp<UICompListbox>("Events");
+    return list ? list->GetSelectedLineId() : nullptr;
 }
 
 void ScreenTimeline::OnUpdate(float dt) {

@@ -2,18 +2,10 @@
 // event's game and screens and plays it (fast-forwarding through the events before it).
 #pragma once
 
-#include "engine/core/array.h"
-#include "engine/core/string.h"
 #include "framework/screens/screen.h"
 
 class ScreenTimeline : public Screen {
 public:
-    // One line of "Events".
-    struct EventLine {
-        String id;
-        String right_text;  // the event's type; "GAME=%s" for games; empty without type
-    };
-
     // The one screen, named "Timeline"; made on first use.
     static ScreenTimeline* Get();
     // Deletes the screen, which leaves the ring of screens; the next Get makes a new one. For
@@ -30,11 +22,6 @@ public:
     // The UI set is gone: the screen loads it again before its next push.
     void OnUnload() override { preloaded = false; }
 
-    // The id of the selected line, or null.
-    const char* GetSelectedEventId() const;
-
-    // stand-in(ui): the list box does not exist yet, so the screen keeps the lines of "Events"
-    // itself and the first line is the selected one.
-    Array<EventLine> lines;
-    int selected_line = -1;
+    // The id of the selected line of the list box "Events", or null.
+    const char* GetSelectedEventId();
 };

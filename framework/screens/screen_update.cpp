@@ -6,6 +6,7 @@
 #include "engine/audio_input_services/audio/audio_manager.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/service_messages.h"
+#include "framework/flow/app_delegate.h"
 #include "framework/flow/program_info.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
@@ -77,7 +78,7 @@ void ScreenManager::GetDrawnScreens(Array<Screen*>* out) const {
 }
 
 void ScreenManager::Update(float dt) {
-    // stand-in(flow): the game's application delegate does not exist yet.
+    if (AppDelegate* app_delegate = GetAppDelegate()) app_delegate->Update(dt);
     SquirrelManager::Instance().DestroyQueuedVMs();
 
     if (dr && dr->graphics && dr->graphics->DR_Graphics_PeekProjectionTransform) {
@@ -95,7 +96,8 @@ void ScreenManager::Update(float dt) {
         ui_time = static_cast<int64_t>(dt * 1000.0f);
     }
 
-    // stand-in(saves): the profile manager does not exist yet.
+    // stand-in(saves): the profile manager does not exist yet; its per-frame update runs here
+    // once it does, and nothing runs meanwhile.
 
     if (edit_mode && designer_isolated) designer_isolated->ResizeToDesignerPointer(dt);
 
@@ -104,7 +106,8 @@ void ScreenManager::Update(float dt) {
     const bool loading = loading_request_count > 0 && loading_indicator_enabled;
     loading_alpha = Clamp01(loading_alpha + (loading ? 3.0f : -3.0f) * dt);
 
-    // stand-in(game_screens): the news fetcher does not exist yet.
+    // stand-in(game_screens): the news fetcher does not exist yet; it updates here once every
+    // screen is preloaded, and nothing runs meanwhile.
 
     if (UIDeveloperMode() || ProgramInfo::ProductFeatureExists("FAST_FORWARD")) {
         const bool shift = KeyDown(kKeyShift);
@@ -223,12 +226,15 @@ void ScreenManager::Update(float dt) {
         }
     }
 
-    // stand-in(screens): the pointer slots do not exist yet, so no component is hovered or
-    // pressed and the cursor keeps its shape outside edit mode; in edit mode the mouse stands
-    // for pointer slot 0.
+    // Outside edit mode slot 0 (the mouse) shows what its hovered component takes.
+    const ScreenPointer& slot = pointers[0];
+    if (!edit_mode && !slot.selector && slot.hovered && slot.hovered->IsInteractive()) {
+        cursor_name = slot.hovered->GetCursorName();
+    }
     if (edit_mode && designer_selected) {
         UICompScreenQuad quad;
         quad.FromComponent(designer_selected);
+        // The designer reads the mouse, which drives slot 0 in edit mode.
         const float point[2] = {mouse_x, mouse_y};
         bool near_corner = false;
         for (int i = 0; i < 4; i++) {
@@ -246,6 +252,11 @@ void ScreenManager::Update(float dt) {
             }
             break;
         }
+    }
+    // A width or height drag keeps its cursor wherever the mouse goes.
+    if (edit_mode && slot.pressed) {
+        if (slot.designer_drag == 7) cursor_name = "SIZE_VERTICAL";
+        else if (slot.designer_drag == 6) cursor_name = "SIZE_HORIZONTAL";
     }
 
     // The engine's cursor operation does nothing on this platform and has no slot in the
@@ -274,7 +285,8 @@ void ScreenManager::UpdateScreens(float dt) {
         dt = 0.0f;
     }
 
-    // stand-in(saves): the achievement notifications do not exist yet.
+    // stand-in(saves): the achievement manager does not exist yet; its notification queue
+    // advances here once it does, and no notification shows meanwhile.
 
     phase += dt;
     if (phase > 1.0f) phase -= 1.0f;

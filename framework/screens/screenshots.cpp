@@ -98,9 +98,11 @@ void ScreenManager::SaveScreenshot(int width, int height) {
     const bool saved_centring = centring;
     graphics->DR_Graphics_PushRenderTargetWithDepth(color, depth);
     centring = false;
+    rendering_screenshot = true;
     SetVirtualScreenSize(width, height);
     UpdateScreens(0.0f);
     Draw(0.0f);
+    rendering_screenshot = false;
     graphics->DR_Graphics_PopRenderTargets();
     centring = saved_centring;
     SetVirtualScreenSize(saved_width, saved_height);
@@ -134,6 +136,7 @@ void ScreenManager::RenderScreensToBitmap(const Array<Screen*>& screens, dr_bitm
     SERVICE_DEBUG("RenderScreensToBitmap %d screens %dx%d.", listed.Count(), target->width, target->height);
 
     const int saved_width = virtual_width, saved_height = virtual_height;
+    rendering_screens_to_bitmap = true;
     SetVirtualScreenSize(target->width, target->height);
     offset_x = 0.0f;
     offset_y = 0.0f;
@@ -177,6 +180,7 @@ void ScreenManager::RenderScreensToBitmap(const Array<Screen*>& screens, dr_bitm
         if (!Contains(saved_stack, pushed[i])) PopScreen(pushed[i], false);
     }
     SetVirtualScreenSize(saved_width, saved_height);
+    rendering_screens_to_bitmap = false;
     SkipNextTimeStep();
 
     screen_stack.Swap(saved_stack);

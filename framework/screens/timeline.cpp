@@ -13,6 +13,7 @@
 #include "engine/core/threading.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/profile.h"
+#include "framework/flow/game_manager.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/script/squirrel_manager.h"
@@ -391,9 +392,15 @@ bool Timeline::SendEventParametersToKeyScreen(const char* event_id) {
     }
     if (processor && processor->ProcessEvent(event)) return true;
     if (const char* game = event->GetValue("game")) {
-        // stand-in(flow): the game manager and its game implementations do not exist yet, so no
-        // game name is known and the active game stays as it is.
-        SERVICE_POPUP(1, "Timeline::SendEventParametersToKeyScreen: event referring to unknown game '%s'", game);
+        // The named game becomes the active one and starts the event's level (by default the
+        // level named like the event).
+        GameManager& games = GameManager::Instance();
+        if (games.SetActiveGame(game)) {
+            const char* level = event->GetValue("level");
+            games.GetActiveGame()->InitLevel(level ? level : id.c_str());
+        } else {
+            SERVICE_POPUP(1, "Timeline::SendEventParametersToKeyScreen: event referring to unknown game '%s'", game);
+        }
     }
     return true;
 }

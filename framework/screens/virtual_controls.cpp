@@ -357,7 +357,7 @@ void VirtualControls::SaveCustomPosition(const VirtualControl* c) {
 
 void VirtualControls::SaveCustomPositions() {
     for (const VirtualControl* c : controls) SaveCustomPosition(c);
-    // stand-in(profiles): the profile manager does not exist yet to save the profiles; the
+    // stand-in(saves): the profile manager does not exist yet to save the profiles; the
     // current profile keeps the change marked as modified.
 }
 

@@ -100,7 +100,7 @@ void Stage::Draw(SOCamera* camera) {
         delegate->DrawOverlay(this, camera);
     }
     // 10. stand-in(debug_tools): with "draw_debug_helpers" on the debug helpers draw.
-    // 11. stand-in(screens): the screen manager's line-width reset.
+    // 11. No line width to put back: the renderer keeps none (each line call takes its own).
     if (camera) camera->PopTransforms();
     (void)start;
     update_phase = 0;

@@ -213,8 +213,13 @@ public:
     virtual bool IsInsideClipArea() const;
     virtual bool CopyValues(const UIComp* template_comp);
     virtual void OnPressed() {}
+    // A sound instance is the audio channel id of the sound just started, carried in the
+    // pointer (SoundChannelOf gives it back); null when no sound plays.
     virtual void OnClick(void* release_sound_instance) { (void)release_sound_instance; }
     virtual void OnDoubleClick(void* sound_instance) { (void)sound_instance; }
+    static uint64_t SoundChannelOf(void* sound_instance) {
+        return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(sound_instance));
+    }
     virtual bool OnLongPress() { return false; }
     virtual void OnPointerDown(ScreenPointer* pointer) { (void)pointer; }
     virtual void OnPointerUp(ScreenPointer* pointer) { (void)pointer; }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "framework/flow/program_info.h"
+#include "framework/render/particles/particle_system.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_value.h"
 
@@ -15,38 +16,27 @@ const int32_t kBitmapParticles = 128, kModelParticles = 16, kTextParticles = 16;
 const int32_t kSpawnAtBitmapParticles = 1024;
 const float kLayoutSize = 16.0f;
 const float kSimulationStep = 0.05f;
+const float kOrigin[3] = {0.0f, 0.0f, 0.0f};
+const float kIdentity[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+
+// The spawn of one effect into the emitter's system: position in the component's own unscaled
+// coordinates, orientation (w, x, y, z), the size and alpha factors, no owner.
+void Spawn(ParticleSystem* system, ParticleEffect* spawned, const float* position, const float* orientation,
+           float factor, float second_factor, bool play_sounds, float start_time_offset) {
+    if (!spawned) return;
+    ParticleSpawnParameters spawn;
+    spawn.system = system;
+    for (int i = 0; i < 3; i++) spawn.position[i] = position[i];
+    for (int i = 0; i < 4; i++) spawn.orientation[i] = orientation[i];
+    spawn.scale = factor;
+    spawn.alpha = second_factor;
+    spawn.owner = nullptr;
+    spawn.play_sounds = play_sounds;
+    spawn.time_offset = start_time_offset;
+    ParticleEffectManager::SpawnEffectWithParameters(spawned, spawn);
+}
 
 }  // namespace
-
-// ---- Particle system
-
-EmitterParticleSystem::EmitterParticleSystem(int32_t bitmap_particles, int32_t model_particles, int32_t text_particles)
-    : bitmap_pool_size(bitmap_particles), model_pool_size(model_particles), text_pool_size(text_particles) {}
-
-void EmitterParticleSystem::ResizePools(int32_t bitmap_particles, int32_t model_particles, int32_t text_particles) {
-    bitmap_pool_size = bitmap_particles;
-    model_pool_size = model_particles;
-    text_pool_size = text_particles;
-    live_effects = 0;
-}
-
-void EmitterParticleSystem::ResizePoolsForEffect(const ParticleEffect* sized_for, float interval) {
-    (void)sized_for, (void)interval;
-    live_effects = 0;
-}
-
-void EmitterParticleSystem::Update(float dt) { simulated_seconds += dt; }
-
-void EmitterParticleSystem::DrawInPlane(const float* right, const float* up, const float* view, const float* viewer) {
-    (void)right, (void)up, (void)view, (void)viewer;
-    draw_count++;
-}
-
-void EmitterParticleSystem::SpawnEffectWithParameters(const ParticleSpawnRecord& record) {
-    if (!record.target || !record.effect) return;
-    record.target->spawns.Add(record);
-    record.target->live_effects++;
-}
 
 // ---- Emitter
 
@@ -57,10 +47,10 @@ UICompEmitter::UICompEmitter()
       initial_simulation_time(0.0f),
       time_interval(0.0f),
       emission_clock(0.0f),
-      particles(new EmitterParticleSystem(kBitmapParticles, kModelParticles, kTextParticles)) {
+      particles(new ParticleSystem(kBitmapParticles, kModelParticles, kTextParticles)) {
     type = kType;
     interactive = false;
-    particles->belongs_to_stage = false;
+    particles->on_stage = 0;
 }
 
 UICompEmitter::~UICompEmitter() {
@@ -95,20 +85,14 @@ void UICompEmitter::Update(float dt) {
     if (emission_clock < interval) return;
     // One spawn per update at most: the clock keeps the excess for the next updates.
     emission_clock -= interval;
-    if (!effect) return;
-    ParticleSpawnRecord record;
-    record.target = particles;
-    record.effect = effect;
-    record.play_sounds = play_sounds;
-    record.start_time_offset = -emission_clock;
-    EmitterParticleSystem::SpawnEffectWithParameters(record);
+    Spawn(particles, effect, kOrigin, kIdentity, 1.0f, 1.0f, play_sounds, -emission_clock);
 }
 
 void UICompEmitter::Draw() {
     UpdateScale();
-    particles->alpha_multiplier = GetFinalAlpha();
-    static const float right[3] = {1, 0, 0}, up[3] = {0, 1, 0}, view[3] = {0, 0, 1}, viewer[3] = {0, 0, 0};
-    particles->DrawInPlane(right, up, view, viewer);
+    particles->alpha = GetFinalAlpha();
+    static const float right[3] = {1, 0, 0}, up[3] = {0, 1, 0}, view[3] = {0, 0, 1};
+    particles->DrawImmediate(right, up, view, kOrigin);
 }
 
 void UICompEmitter::OnRefreshed() {
@@ -167,25 +151,13 @@ void UICompEmitter::SetEffect(ParticleEffect* new_effect) {
 
 void UICompEmitter::SpawnEffectAt(ParticleEffect* spawned, float x, float y, bool play, float angle,
                                   float start_time_offset, float factor) {
-    if (particles->bitmap_pool_size <= kSpawnAtBitmapParticles - 1) {
+    if (particles->GetPoolCapacity(PARTICLE_CLASS_BITMAP) <= kSpawnAtBitmapParticles - 1) {
         particles->ResizePools(kSpawnAtBitmapParticles, kModelParticles, kTextParticles);
     }
     float left = 0.0f, top = 0.0f;
     GetTopLeft(&left, &top);
     const float s = final_scale;
-    ParticleSpawnRecord record;
-    record.target = particles;
-    record.effect = spawned;
-    record.position[0] = (x - left) / s;
-    record.position[1] = (y - top) / s;
-    record.position[2] = 0.0f;
-    record.orientation[0] = std::cos(angle * 0.5f);
-    record.orientation[1] = 0.0f;
-    record.orientation[2] = 0.0f;
-    record.orientation[3] = std::sin(angle * 0.5f);
-    record.factor = factor;
-    record.second_factor = 1.0f;
-    record.play_sounds = play && play_sounds;
-    record.start_time_offset = start_time_offset;
-    EmitterParticleSystem::SpawnEffectWithParameters(record);
+    const float position[3] = {(x - left) / s, (y - top) / s, 0.0f};
+    const float orientation[4] = {std::cos(angle * 0.5f), 0.0f, 0.0f, std::sin(angle * 0.5f)};
+    Spawn(particles, spawned, position, orientation, factor, 1.0f, play && play_sounds, start_time_offset);
 }

@@ -5,53 +5,11 @@
 
 #include <cstdint>
 
-#include "engine/core/array.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_property_registry.h"
 
-class EmitterParticleSystem;
-
-// What a spawn hands to the particle system: target, position, orientation (w, x, y, z), the
-// two factors, parent object, play-sounds flag and start time offset.
-struct ParticleSpawnRecord {
-    EmitterParticleSystem* target = nullptr;
-    const ParticleEffect* effect = nullptr;
-    float position[3] = {0, 0, 0};
-    float orientation[4] = {1, 0, 0, 0};
-    float factor = 1.0f;
-    float second_factor = 1.0f;
-    void* parent = nullptr;
-    bool play_sounds = true;
-    float start_time_offset = 0.0f;
-};
-
-// stand-in(particles): the emitter's particle system keeps its pool sizes, its alpha multiplier
-// and a record of the spawns, updates and draws it is asked for, until the particle effects
-// exist to fill a real ParticleSystem (framework/render/particles) and the emitter draws it.
-class EmitterParticleSystem {
-public:
-    EmitterParticleSystem(int32_t bitmap_particles, int32_t model_particles, int32_t text_particles);
-    // New pool sizes; the pools are emptied.
-    void ResizePools(int32_t bitmap_particles, int32_t model_particles, int32_t text_particles);
-    // Pools sized for the effect spawned every interval seconds; the pools are emptied.
-    void ResizePoolsForEffect(const ParticleEffect* effect, float interval);
-    void Update(float dt);
-    // Draws the live particles facing the viewer along the given axes.
-    void DrawInPlane(const float* right, const float* up, const float* view, const float* viewer);
-    // Spawns one effect as the record describes into record.target.
-    static void SpawnEffectWithParameters(const ParticleSpawnRecord& record);
-
-    int32_t bitmap_pool_size;
-    int32_t model_pool_size;
-    int32_t text_pool_size;
-    bool belongs_to_stage = true;   // sound events of a system outside a stage play without a position
-    float alpha_multiplier = 1.0f;
-    int32_t live_effects = 0;       // spawned since the pools were last emptied
-    float simulated_seconds = 0.0f;
-    int32_t draw_count = 0;
-    Array<ParticleSpawnRecord> spawns;  // every spawn, in order
-};
+class ParticleSystem;
 
 class UICompEmitter : public UIComp {
 public:
@@ -64,6 +22,8 @@ public:
     UIComp* Clone(const char* new_name) override;
     // Advances the particles; while emitting, spawns the effect at most once per call.
     void Update(float dt) override;
+    // The live particles at the component's final alpha, facing the screen, in the component's
+    // own unscaled coordinates (the screen pushes its transform around the draw).
     void Draw() override;
     // The initial simulation: "emitter.initial_simulation_time" run ahead in steps of 0.05 s.
     void OnRefreshed() override;
@@ -94,5 +54,7 @@ public:
     float initial_simulation_time;
     float time_interval;
     float emission_clock;        // seconds since the last spawn
-    EmitterParticleSystem* particles;   // owned
+    // Owned; marked as off the stage, so its effects' sounds play without a position and its
+    // particles neither collide with the ground nor leave decals.
+    ParticleSystem* particles;
 };

@@ -47,6 +47,8 @@ bool GloomkinAppDelegate::DrawLoadingIndicator(float alpha) {
     (void)alpha;
     if (!dr || !dr->graphics) return true;
     const dr_graphics_api_t* g = dr->graphics;
+    // A bitmap asked for by name holds one reference for its whole life: it is not released
+    // after each frame.
     dr_bitmap_t* windmill = g->DR_Graphics_GetBitmap ? g->DR_Graphics_GetBitmap(kWindmill) : nullptr;
     if (!windmill) return true;
     const float t = static_cast<float>(dr->DR_GetTime() % 2000);
@@ -55,7 +57,6 @@ bool GloomkinAppDelegate::DrawLoadingIndicator(float alpha) {
     g->DR_Graphics_SetColor(&one, &one, &one);
     g->DR_Graphics_SetBlend(1);
     g->DR_Graphics_DrawBitmapRS(windmill, &zero, &zero, &angle, &scale);
-    if (g->DR_Graphics_ReleaseBitmap) g->DR_Graphics_ReleaseBitmap(windmill);
     return true;
 }
 

@@ -40,6 +40,7 @@ struct dr_bitmap_t {
     int32_t texture_width;   // size of the GPU texture
     int32_t texture_height;
     GL::Texture* texture;    // null while the bitmap is not on the GPU
+    int32_t file_stamp;      // developer mode: the source file's modification value when loaded; 0 otherwise
 };
 
 // Creation parameters of a bitmap, as DR_Graphics_CreateBitmap and

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "engine/core/dr_event.h"
@@ -18,8 +19,10 @@
 #include "engine/core/log.h"
 #include "engine/core/name_hash.h"
 #include "engine/core/program.h"
+#include "engine/core/root_services.h"
 #include "engine/core/service_messages.h"
 #include "engine/core/threading.h"
+#include "engine/data/file_system.h"
 #include "engine/graphics/renderer/high_level_renderer.h"
 #include "engine/graphics/renderer/renderer_implementation.h"
 #include "engine/graphics/renderer/renderer_objects.h"
@@ -362,6 +365,36 @@ dr_bitmap_t* DR_Graphics_GetBitmapByIndex(const int* index) {
 }
 
 int DR_Graphics_GetNumBitmaps() { return slots_in_use.load(); }
+
+// ---- Reloading changed files
+
+int DRI_ReloadChangedBitmaps() {
+    const bool developer = dr && dr->DR_IsDeveloperModeEnabled ? dr->DR_IsDeveloperModeEnabled()
+                                                                : DR_IsDeveloperModeEnabled();
+    int reloaded = 0;
+    const int count = slots_in_use.load();
+    for (int i = 0; i < count; i++) {
+        dr_bitmap_t* bitmap = &bitmaps[i];
+        std::string name, path;
+        int32_t stamp = 0;
+        {
+            BitmapTableLock table;
+            if (!bitmap->name || IsPseudo(bitmap->name) || bitmap->references < 1 || !IsReloadable(bitmap)) continue;
+            name = bitmap->name;
+            DRI_AcquireBitmapBusy(bitmap);
+            path = bitmap->source_path ? bitmap->source_path : name;
+            stamp = bitmap->file_stamp;
+            DRI_ReleaseBitmapBusy(bitmap);
+        }
+        if (developer && stamp != 0 && DRI_GetFileStamp(path.c_str()) == stamp) continue;
+        SERVICE_DEBUG("Reloading bitmap '%s'...", name.c_str());
+        const int cache_mode = bitmap->cache_mode;
+        DR_Graphics_SetBitmapCacheMode(bitmap, DR_CACHE_NOTHING);
+        DR_Graphics_SetBitmapCacheMode(bitmap, cache_mode);
+        reloaded++;
+    }
+    return reloaded;
+}
 
 // ---- Cache modes
 

@@ -94,6 +94,12 @@ void DRI_ReleaseBitmapBusy(dr_bitmap_t* bitmap);
 void DRI_AcquireBusyFlag(uint8_t* busy);
 void DRI_ReleaseBusyFlag(uint8_t* busy);
 
+// The resource reload command's bitmap part: every referenced, reloadable bitmap that is not a
+// placeholder loads its file again (cache mode NOTHING and back to its own), except, in
+// developer mode, one whose recorded file stamp the file still has. Gives the count reloaded.
+// Main thread.
+int DRI_ReloadChangedBitmaps();
+
 // Renderer start, after the backend exists: render targets get their textures again and the
 // program one DR_EVENT_RENDER_TARGET_RESTORED each; every other referenced bitmap applies its
 // cache mode again (a reload or re-upload) and shows frame 0.

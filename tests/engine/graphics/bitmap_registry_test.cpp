@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "engine/data/file_system.h"
+#include "engine/startup/string_commands.h"
 #include "tests/engine/graphics/bitmap_test_support.h"
+#include "tests/support/recorded_messages.h"
 
 namespace {
 
@@ -151,6 +155,80 @@ TEST_F(BitmapRegistryTest, ReleaseToZeroHibernatesAndAGetWakesWithAReload) {
     EXPECT_EQ(DR_CACHE_TEXTURE, hero->cache_mode);
     EXPECT_NE(nullptr, hero->texture);
     EXPECT_EQ(2, Loads());
+}
+
+// The files' modification values the file system reports; a name not listed has no file.
+std::map<std::string, int32_t>& FileStamps() {
+    static std::map<std::string, int32_t> stamps;
+    return stamps;
+}
+bool StampedFileInfo(const char* path, dr_file_info_t* info) {
+    const auto found = FileStamps().find(path ? path : "");
+    if (found == FileStamps().end()) return false;
+    info->modification_time = found->second;
+    return true;
+}
+bool DeveloperOn() { return true; }
+bool DeveloperOff() { return false; }
+
+int DebugPrints(const std::string& text) {
+    int count = 0;
+    for (const test_support::RecordedMessage& message : test_support::Messages(test_support::MessageKind::kDebugPrint))
+        if (message.text == text) count++;
+    return count;
+}
+
+TEST_F(BitmapRegistryTest, TheReloadCommandReloadsReferencedBitmapsWhoseFilesChanged) {
+    DRI_SetBitmapLoadFunction(FakeLoad);
+    ASSERT_TRUE(Start());
+    engine_.Patch(&dr_api_t::fs)->DR_FileSystem_GetFileInfo = StampedFileInfo;
+    engine_.Set(&dr_api_t::DR_IsDeveloperModeEnabled, DeveloperOn);
+    FileStamps() = {{"same.png", 100}, {"changed.png", 100}, {"released.png", 100}};
+    dr_bitmap_t* same = graphics_->DR_Graphics_LoadBitmap("same.png", DR_CACHE_TEXTURE);
+    dr_bitmap_t* changed = graphics_->DR_Graphics_LoadBitmap("changed.png", DR_CACHE_TEXTURE | DR_CACHE_PIXELS);
+    dr_bitmap_t* unstamped = graphics_->DR_Graphics_LoadBitmap("unstamped.png", DR_CACHE_TEXTURE);
+    dr_bitmap_t* released = graphics_->DR_Graphics_LoadBitmap("released.png", DR_CACHE_TEXTURE);
+    graphics_->DR_Graphics_ReleaseBitmap(released);
+    dr_bitmap_t* target = Create("target", 8, 8, 7, true);
+    ASSERT_NE(nullptr, target);
+    EXPECT_EQ(100, same->file_stamp);
+    EXPECT_EQ(0, unstamped->file_stamp);
+
+    FileStamps()["changed.png"] = 200;
+    FileStamps()["released.png"] = 200;
+    struct Row {
+        const char* what;
+        bool (*developer)();
+        std::vector<const char*> reloaded;
+    } rows[] = {
+        // A changed stamp, or none recorded, reloads; the new stamp is kept for the next time.
+        {"developer mode", DeveloperOn, {"changed.png", "unstamped.png"}},
+        {"developer mode, nothing changed since", DeveloperOn, {"unstamped.png"}},
+        // Outside developer mode stamps are not looked at.
+        {"outside developer mode", DeveloperOff, {"same.png", "changed.png", "unstamped.png"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        engine_.Set(&dr_api_t::DR_IsDeveloperModeEnabled, row.developer);
+        test_support::ClearMessages();
+        const int loads = Loads();
+        EXPECT_EQ(nullptr, DR_Call("Cache", "ReloadResources"));
+        EXPECT_EQ(static_cast<int>(row.reloaded.size()), Loads() - loads);
+        for (const char* name : row.reloaded) EXPECT_EQ(1, DebugPrints("Reloading bitmap '" + std::string(name) + "'..."));
+        int reloading = 0;
+        for (const test_support::RecordedMessage& message : test_support::Messages(test_support::MessageKind::kDebugPrint))
+            if (message.text.rfind("Reloading bitmap ", 0) == 0) reloading++;
+        EXPECT_EQ(static_cast<int>(row.reloaded.size()), reloading);
+        // Each keeps its own cache mode and is ready again.
+        EXPECT_EQ(DR_CACHE_TEXTURE, same->cache_mode);
+        EXPECT_EQ(DR_CACHE_TEXTURE | DR_CACHE_PIXELS, changed->cache_mode);
+        EXPECT_NE(nullptr, changed->texture);
+        EXPECT_NE(nullptr, changed->pixels);
+        EXPECT_EQ(DRI_BITMAP_READY, unstamped->state);
+        EXPECT_EQ(0, released->references);
+    }
+    EXPECT_EQ(200, changed->file_stamp);
+    EXPECT_EQ(0, AllPopups());
 }
 
 TEST_F(BitmapRegistryTest, ACreatedBitmapReleasedToZeroFreesItsSlotForTheNextOne) {

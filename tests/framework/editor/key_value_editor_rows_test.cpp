@@ -53,11 +53,11 @@ void SetChecked(UIComp* comp, bool on) {
     static_cast<UICompCheckbox*>(comp)->state = on ? 1 : 0;
 }
 
-std::string Setting(UIComp* comp, const char* name) { return TextOf(KeyValueEditorRows::GetRowSetting(comp, name)); }
+std::string Setting(UIComp* comp, const char* name) { return TextOf(comp->GetPropertyValueAsString(name)); }
 
 // Each test runs on the core's services with popups recorded and log lines dropped, the
-// property registry built, a template set holding the editor templates, and one screen with a
-// container component "rows".
+// property registry built, a template set holding the editor templates, and one screen with an
+// aligner "rows" as the container.
 class KeyValueEditorRowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -82,7 +82,7 @@ protected:
         screen_->SetName("Editor");
         screen_->ui_set = new UISet("editor");
         screen_->ui_set->screen = screen_.get();
-        container_ = manager.CreateComponent(UICOMP_MARKER, 0, 0, screen_.get());
+        container_ = manager.CreateComponent(UICOMP_ALIGNER, 0, 0, screen_.get());
         ASSERT_NE(nullptr, container_);
         container_->name = "rows";
         container_->UpdateNameHash();
@@ -310,7 +310,7 @@ TEST_F(KeyValueEditorRowsTest, RebuildingLeavesOnlyTheNewRows) {
     EXPECT_EQ(kept, container_->children[0]);
     EXPECT_EQ(elsewhere, Set()->FindComponent(elsewhere->name.c_str()));
     EXPECT_EQ("2.5", ShownText(Find("kv_FLOAT.speed")));
-    // The rebuilt edit boxes still have their kept settings.
+    // The rebuilt edit boxes have their settings again.
     EXPECT_EQ("64", Setting(Find("kv_FLOAT.speed"), "editbox.max_chars"));
     EXPECT_EQ("64", Setting(Find("kv_INTEGER.hp"), "editbox.max_chars"));
 }

@@ -401,6 +401,8 @@ TEST(ShaderEffectUITest, ABackgroundSamplerGetsACopyOfTheScreensBelow) {
     g_quads.clear();
     ScreenManager& manager = ScreenManager::Instance();
     dr_bitmap_t* saved_target = manager.render_target_color;
+    dr_bitmap_t* saved_copy = manager.background_copy;
+    manager.background_copy = nullptr;
     dr_bitmap_t screens = {};
     screens.width = 320, screens.height = 200, screens.format = 1;
     const struct {
@@ -439,6 +441,7 @@ TEST(ShaderEffectUITest, ABackgroundSamplerGetsACopyOfTheScreensBelow) {
     for (const auto& message : test_support::RecordedMessageList()) ADD_FAILURE() << message.text;
     DRI_ResetRecordingGraphics();
     manager.render_target_color = saved_target;
+    manager.background_copy = saved_copy;
     Named().clear();
 }
 

@@ -15,6 +15,7 @@
 #include "engine/core/program.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/profile.h"
+#include "framework/flow/app_delegate.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/screen_template.h"
@@ -343,6 +344,53 @@ TEST_F(LocalizationTest, LanguageSwitchRefreshesPreloadedScreens) {
     ASSERT_TRUE(manager().SetLanguage("fi", false));
     EXPECT_STREQ(text->GetShownText(), "Paina mit\xe4 tahansa n\xe4pp\xe4int\xe4");
     EXPECT_FALSE(manager().SetLanguage("fi", false));  // already selected
+}
+
+// The installed application delegate hears of every language that takes effect, and registers
+// its own texts when every text is collected.
+class LanguageDelegate : public AppDelegate {
+public:
+    void OnLanguageChanged(const char* language) override { heard.push_back(language ? language : "(null)"); }
+    void OnLocalizationLoaded() override {
+        collected++;
+        LocalizationManager::Localize("Delegate's own text");
+    }
+    std::vector<std::string> heard;
+    int collected = 0;
+};
+
+TEST_F(LocalizationTest, ApplicationDelegateHearsLanguageChangesAndAddsItsTexts) {
+    AddProjectLanguages();
+    manager().Init();
+    LanguageDelegate app_delegate;
+    SetAppDelegate(&app_delegate);
+    struct Uninstall {
+        ~Uninstall() { SetAppDelegate(nullptr); }
+    } uninstall;
+    struct Case {
+        const char* code;
+        bool force;
+        bool changes;
+    } cases[] = {{"fi", false, true}, {"fi", false, false}, {"fi", true, true}, {"xx", true, false}, {"en", false, true}};
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + (c.force ? " forced" : ""));
+        EXPECT_EQ(c.changes, manager().SetLanguage(c.code, c.force));
+        if (c.changes) expected.push_back(c.code);
+        EXPECT_EQ(expected, app_delegate.heard);
+    }
+    EXPECT_EQ(0, app_delegate.collected);
+
+    manager().CollectAllStrings(true);
+    EXPECT_EQ(1, app_delegate.collected);
+    expected.push_back("en");
+    EXPECT_EQ(expected, app_delegate.heard);
+    bool found = false;
+    for (int i = 0; i < manager().GetEntryCount(); i++) {
+        const LocalizationEntry* entry = manager().GetEntry(i);
+        if (entry && entry->source && strcmp(entry->source, "Delegate's own text") == 0) found = true;
+    }
+    EXPECT_TRUE(found);
 }
 
 TEST_F(LocalizationTest, BracketCheckReportsTranslationsWithUnknownBracketTexts) {

@@ -46,6 +46,13 @@ public:
     bool NeedsScreenTexture() const override { return true; }
 };
 
+// Draws nothing itself; it takes the copy of the screen drawn so far, as a screen transition
+// effect that samples the background does.
+class BackgroundCopier : public UICompRectangle {
+public:
+    void Draw() override { ScreenManager::Instance().CopyScreenToBackgroundTexture(); }
+};
+
 class ScreenDrawGLTest : public test_support::RendererStartTest<kWidth, kHeight> {
 protected:
     void SetUp() override {
@@ -63,7 +70,8 @@ protected:
         manager.overlay_stack.Clear();
         manager.ResetPointers();
         manager.force_render_target = false;
-        for (dr_bitmap_t** target : {&manager.render_target_color, &manager.render_target_depth}) {
+        for (dr_bitmap_t** target :
+             {&manager.render_target_color, &manager.render_target_depth, &manager.background_copy}) {
             if (*target) graphics_->DR_Graphics_ReleaseBitmap(*target);
             *target = nullptr;
         }
@@ -247,6 +255,50 @@ TEST_F(ScreenDrawGLTest, RenderTargetFrameReachesTheWindowAtTheOffset) {
         ExpectNear({255, 0, 0}, Pixel(135, 20), "virtual screen's right");
         ExpectNear({0, 0, 255}, Pixel(5, 5), "window outside the virtual screen");
         ExpectNear({0, 0, 255}, Pixel(150, 110), "window outside the virtual screen");
+    }
+}
+
+TEST_F(ScreenDrawGLTest, TheBackgroundCopyHoldsTheScreenDrawnBeforeIt) {
+    struct Case {
+        const char* what;
+        bool component_reads_screen;
+        bool copied;
+    } cases[] = {
+        // Before the manager ever made its colour target there is nothing to copy.
+        {"straight to the window", false, false},
+        {"through the render target", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScreenManager& manager = ScreenManager::Instance();
+        UseVirtualScreen(120, 90, 20, 15);
+        Screen* screen = NewScreen();
+        // Red, a green square at the top-left corner, then the copy, then blue over it all.
+        UICompRectangle* fader = c.component_reads_screen ? new ScreenReadingRectangle : new UICompRectangle;
+        AddRectangle(screen, fader, 0, 0, 120, 90, 1, 0, 0);
+        AddRectangle(screen, new UICompRectangle, 0, 0, 10, 10, 0, 1, 0);
+        AddRectangle(screen, new BackgroundCopier, 0, 0, 1, 1, 0, 0, 0);
+        AddRectangle(screen, new UICompRectangle, 0, 0, 120, 90, 0, 0, 1);
+        screen->opaque = true;
+        manager.screen_stack.Clear();
+        manager.screen_stack.Add(screen);
+        manager.Draw(0.0f);
+        ExpectNear({0, 0, 255}, Pixel(25, 20), "the frame itself");
+        ASSERT_EQ(c.copied, manager.background_copy != nullptr);
+        if (!c.copied) continue;
+        dr_bitmap_t* copy = manager.background_copy;
+        EXPECT_STREQ("SMAN_BG_TEX_COPY", copy->name);
+        EXPECT_EQ(120, copy->width);
+        EXPECT_EQ(90, copy->height);
+        graphics_->DR_Graphics_CopyBitmapRenderTargetDataToPixels(copy);
+        ASSERT_NE(nullptr, copy->pixels);
+        auto at = [copy](int x, int y) {
+            const unsigned char* p = reinterpret_cast<const unsigned char*>(copy->pixels) + 4 * (y * copy->pixel_width + x);
+            return std::vector<int>{p[0], p[1], p[2]};
+        };
+        ExpectNear({0, 255, 0}, at(5, 5), "the square");
+        ExpectNear({255, 0, 0}, at(60, 60), "the red below it");
+        ExpectNear({255, 0, 0}, at(115, 85), "the far corner");
     }
 }
 

@@ -7,7 +7,10 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
+#include "engine/graphics/services/bitmap.h"
+#include "framework/flow/app_delegate.h"
 #include "framework/screens/screen_manager.h"
 #include "tests/framework/ui/ui_test_services.h"
 
@@ -27,6 +30,21 @@ float FakeTextHeight(dr_font_t*, const char*, ...) { return 16.0f; }
 
 dr_font_t* FakeGetFont(const char*) { return nullptr; }
 
+int g_bitmaps_drawn = 0;
+void CountBitmapRS(dr_bitmap_t*, const float*, const float*, const float*, const float*) { g_bitmaps_drawn++; }
+
+// A delegate that may take the loading indicator over; it records the alpha it was given.
+class IndicatorDelegate : public AppDelegate {
+public:
+    explicit IndicatorDelegate(bool draws_itself) : draws(draws_itself) {}
+    bool DrawLoadingIndicator(float alpha) override {
+        alphas.push_back(alpha);
+        return draws;
+    }
+    bool draws;
+    std::vector<float> alphas;
+};
+
 class ScreenDrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -36,7 +54,10 @@ protected:
         services_.graphics->DR_Graphics_GetTextHeight = FakeTextHeight;
         services_.graphics->DR_Graphics_GetFont = FakeGetFont;
     }
-    void TearDown() override { services_.Stop(); }
+    void TearDown() override {
+        SetAppDelegate(nullptr);
+        services_.Stop();
+    }
 
     // The first recorded call of that name.
     static const dr_recorded_graphics_call_t* FirstCall(const char* name) {
@@ -74,6 +95,46 @@ TEST_F(ScreenDrawTest, LabelFlagsMoveTheBoxByTheTextSize) {
         EXPECT_EQ(c.box_y + 3.0f, text->values[1]);
         EXPECT_STREQ("abcd", text->text);
     }
+}
+
+// The loading indicator is the delegate's to draw when it says it drew it; otherwise, and
+// without a delegate, the manager draws its own bitmap.
+TEST_F(ScreenDrawTest, DelegateMayTakeTheLoadingIndicatorOver) {
+    services_.graphics->DR_Graphics_DrawBitmapRS = CountBitmapRS;
+    dr_bitmap_t bitmap = {};
+    bitmap.width = 32;
+    bitmap.height = 32;
+    ScreenManager& manager = ScreenManager::Instance();
+    dr_bitmap_t* saved_bitmap = manager.loading_bitmap;
+    const float saved_alpha = manager.loading_alpha;
+    manager.loading_bitmap = &bitmap;
+    struct Case {
+        const char* what;
+        bool has_delegate, delegate_draws;
+        int bitmaps_drawn;
+    } cases[] = {
+        {"no delegate", false, false, 1},
+        {"delegate leaves it to the manager", true, false, 1},
+        {"delegate draws its own", true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IndicatorDelegate app_delegate(c.delegate_draws);
+        SetAppDelegate(c.has_delegate ? &app_delegate : nullptr);
+        g_bitmaps_drawn = 0;
+        manager.loading_alpha = 0.75f;
+        manager.DrawLoadingIndicator();
+        EXPECT_EQ(c.bitmaps_drawn, g_bitmaps_drawn);
+        EXPECT_EQ(c.has_delegate ? std::vector<float>{0.75f} : std::vector<float>{}, app_delegate.alphas);
+        // Not loading: neither draws.
+        manager.loading_alpha = 0.0f;
+        manager.DrawLoadingIndicator();
+        EXPECT_EQ(c.bitmaps_drawn, g_bitmaps_drawn);
+        EXPECT_EQ(c.has_delegate ? 1u : 0u, app_delegate.alphas.size());
+        SetAppDelegate(nullptr);
+    }
+    manager.loading_bitmap = saved_bitmap;
+    manager.loading_alpha = saved_alpha;
 }
 
 }  // namespace screen_draw_test

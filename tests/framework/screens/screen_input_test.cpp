@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio_input_services/audio/sound.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
 #include "engine/core/threading.h"
@@ -66,15 +67,26 @@ public:
                y <= cy + half_size + radius;
     }
     void GetScreenPosition(float* x, float* y) const override { *x = cx, *y = cy; }
-    void OnClick(void*) override { Log().push_back("comp.OnClick"); }
-    void OnDoubleClick(void*) override { Log().push_back("comp.OnDoubleClick"); }
+    void OnClick(void* sound) override {
+        Log().push_back("comp.OnClick");
+        sound_channels.push_back(SoundChannelOf(sound));
+    }
+    void OnDoubleClick(void* sound) override {
+        Log().push_back("comp.OnDoubleClick");
+        sound_channels.push_back(SoundChannelOf(sound));
+    }
     bool OnLongPress() override {
         Log().push_back("comp.OnLongPress");
         return handles_long_press;
     }
     float cx, cy, half_size;
     bool handles_long_press = false;
+    std::vector<uint64_t> sound_channels;  // of the sound instances the clicks were given
 };
+
+// The audio channel ids the fake audio hands out, from 41 on.
+uint64_t g_next_channel = 41;
+uint64_t FakePlaySound(dr_sound_t*, float, float, float) { return g_next_channel++; }
 
 // A real button that notes its click before doing what a button does on a click.
 class NotingButton : public UICompButton {
@@ -306,6 +318,34 @@ TEST_F(ScreenInputTest, DoubleClickNeedsAtMost399MillisecondsAndLessThanFiveScal
         }
         EXPECT_EQ(Log(), expected) << c.gap_ms << " ms, x " << c.second_x << ", scale " << c.ui_scale;
     }
+}
+
+// A click and a double click hand the component the sound instance of the release sound they
+// started; without a release sound the instance is null.
+TEST_F(ScreenInputTest, ClicksHandTheReleaseSoundsInstanceToTheComponent) {
+    services_.engine->Patch(&dr_api_t::audio)->DR_Audio_PlaySound = FakePlaySound;
+    dr_sound_t release = {};
+    struct Case {
+        const char* what;
+        dr_sound_t* sound;
+        std::vector<uint64_t> channels;
+    } cases[] = {
+        {"with a release sound", &release, {41, 42, 43}},
+        {"without one", nullptr, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_next_channel = 41;
+        comp_->snd_release = c.sound;
+        comp_->sound_channels.clear();
+        manager().pointers[0].last_clicked = nullptr;
+        g_now += 10000;
+        ClickAt(200.0f, 100.0f);
+        ClickAt(200.0f, 100.0f);
+        // The second click is a double click as well, which plays the release sound again.
+        EXPECT_EQ(c.channels, comp_->sound_channels);
+    }
+    comp_->snd_release = nullptr;
 }
 
 TEST_F(ScreenInputTest, LongPressFiresAtThreeQuartersOfASecond) {

@@ -154,7 +154,9 @@ TEST_F(ScreenManagerTest, CreatedComponentsAreNumberedAndFreedNamesComeBack) {
         UIComp* comp = manager().CreateComponent(UICOMP_BUTTON, 400.0f, 300.0f, &screen);
         ASSERT_NE(comp, nullptr);
         EXPECT_EQ(comp->screen, &screen);
+        // The new component is the designer's selection and pointer slot 0's focus.
         EXPECT_EQ(manager().designer_selected, comp);
+        EXPECT_EQ(manager().pointers[0].focus, comp);
         names.push_back(comp->name.c_str());
     }
     EXPECT_EQ(names, (std::vector<std::string>{"button_1", "button_2", "button_3"}));

@@ -10,6 +10,7 @@
 
 #include "engine/core/root_services.h"
 #include "engine/data/file_system.h"
+#include "framework/flow/app_delegate.h"
 #include "framework/flow/program_info.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
@@ -330,6 +331,44 @@ TEST_F(ScreenStacksTest, ImmediatePopLeavesAtOnce) {
     Log().clear();
     EXPECT_TRUE(manager().PopScreen(top, false));
     EXPECT_TRUE(Log().empty());
+}
+
+// The installed application delegate is told of each screen's enter and leave, between the
+// screen's own notifications, and gets every manager update first.
+class RecordingAppDelegate : public AppDelegate {
+public:
+    void Update(float dt) override { Record("delegate.Update(" + std::to_string(dt).substr(0, 3) + ")"); }
+    void OnScreenEntered(Screen* screen) override { Record("delegate.OnScreenEntered(" + Name(screen) + ")"); }
+    void OnScreenPopped(Screen* screen) override { Record("delegate.OnScreenPopped(" + Name(screen) + ")"); }
+
+private:
+    static std::string Name(Screen* screen) { return screen ? screen->GetName() : "null"; }
+};
+
+TEST_F(ScreenStacksTest, ApplicationDelegateIsToldOfEnterLeaveAndEveryUpdate) {
+    RecordingAppDelegate app_delegate;
+    SetAppDelegate(&app_delegate);
+    struct Uninstall {
+        ~Uninstall() { SetAppDelegate(nullptr); }
+    } uninstall;
+    RecordingScreen* below = Make("Below");
+    RecordingScreen* top = Make("Top");
+    manager().PushScreen(below, 0);
+    below->record_updates = false;
+    Log().clear();
+    manager().PushScreen(top, 0);
+    top->record_updates = false;
+    EXPECT_EQ(Log(), (Lines{"Below.OnScreenPushedAbove(Top)", "Top.OnBeforeEnter", "delegate.OnScreenEntered(Top)",
+                            "Top.OnEnter", "Top.OnUpdate", "Top.OnBecomingTop", "Top.OnBecameTop"}));
+
+    Log().clear();
+    manager().Update(0.5f);
+    ASSERT_FALSE(Log().empty());
+    EXPECT_EQ(Log().front(), "delegate.Update(0.5)");
+
+    Log().clear();
+    EXPECT_TRUE(manager().PopScreen(top, false));
+    EXPECT_EQ(Log(), (Lines{"Top.OnBeforeLeave", "Below.OnBecomingTop", "delegate.OnScreenPopped(Top)", "Top.OnLeave"}));
 }
 
 TEST_F(ScreenStacksTest, PopOfAScreenOnNoStackIsRefusedBeforeAnythingRuns) {

@@ -15,6 +15,7 @@
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/ui_comp_screen_quad.h"
 #include "framework/ui/ui_comp.h"
+#include "framework/ui/ui_comp_editbox.h"
 #include "tests/framework/ui/ui_test_services.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/recorded_messages.h"
@@ -325,6 +326,34 @@ TEST_F(ScreenUpdateTest, IdleTimerSwitchesOnlyWhenTheGamepadConnectionChanges) {
         manager().UpdateControlInterfaces(0.1f);
     }
     EXPECT_TRUE(g_calls.empty());
+}
+
+TEST_F(ScreenUpdateTest, CursorShowsWhatSlotZerosHoveredComponentTakes) {
+    UIComp button;
+    UICompEditbox editbox;
+    UIComp inert;
+    inert.interactive = false;
+    struct Case {
+        const char* what;
+        UIComp* hovered;
+        bool with_mouse;
+        const char* cursor;
+    } cases[] = {
+        {"nothing hovered", nullptr, true, "ARROW"},
+        {"a button", &button, true, "FINGER_POINT"},
+        {"an edit box", &editbox, true, "IBEAM"},
+        {"a component that takes no input", &inert, true, "ARROW"},
+        {"no mouse or keyboard interface", &button, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        manager().SetActiveControlInterface(c.with_mouse ? UI_CONTROL_MOUSE : UI_CONTROL_GAMEPAD);
+        ScreenPointer& slot = manager().pointers[0];
+        slot.hovered = c.hovered;
+        manager().Update(0.01f);
+        EXPECT_EQ(std::string(c.cursor), manager().cursor_name.c_str());
+        slot.hovered = nullptr;
+    }
 }
 
 TEST_F(ScreenUpdateTest, FocusHighlightFadesInWithASelectorAndOutSlower) {

@@ -91,9 +91,11 @@ public:
     }
     void OnEnter() override { enters++; }
     void OnLeave() override { leaves++; }
+    void OnUpdate(float) override { updated_while_rendering.push_back(ScreenManager::Instance().IsRenderingToBitmap()); }
 
     float red, green, blue, width_fraction;
     std::vector<int> drawn_widths;
+    std::vector<bool> updated_while_rendering;  // the render-to-bitmap flags at each update
     int enters = 0, leaves = 0;
 };
 
@@ -185,6 +187,10 @@ TEST_F(ScreenshotsTest, ScreenshotsOfOneSizeTakeTheNextFreeNumbers) {
     EXPECT_TRUE(manager.centring);
     EXPECT_TRUE(manager.skip_next_time_step);
     EXPECT_EQ(0, green.leaves);
+    // Screens updated for the picture see the flag; it is down again afterwards.
+    ASSERT_FALSE(green.updated_while_rendering.empty());
+    EXPECT_TRUE(green.updated_while_rendering.back());
+    EXPECT_FALSE(manager.IsRenderingToBitmap());
 }
 
 TEST_F(ScreenshotsTest, SplashScreenshotsAreOpaquePictures) {
@@ -307,6 +313,9 @@ TEST_F(ScreenshotsTest, RenderingScreensLeavesTheVisibleStackAsItWas) {
     EXPECT_EQ((std::vector<int>{0, 0, 255, 255}), PixelAt(rgba, 32, 4, 12));
     EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), PixelAt(rgba, 32, 28, 12));
     EXPECT_EQ(32, blue.drawn_widths.at(0));
+    ASSERT_FALSE(blue.updated_while_rendering.empty());
+    EXPECT_TRUE(blue.updated_while_rendering.back());
+    EXPECT_FALSE(manager.IsRenderingToBitmap());
 
     // The visible stack is the same array; the screen already stacked stays, the other left.
     EXPECT_EQ(stack_storage, manager.screen_stack.Items());

@@ -12,6 +12,7 @@
 #include "engine/core/threading.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/profile.h"
+#include "framework/flow/game_manager.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/screen_template.h"
@@ -19,6 +20,7 @@
 #include "framework/screens/timeline.h"
 #include "framework/screens/timeline_transition.h"
 #include "framework/ui/ui_comp.h"
+#include "framework/ui/ui_comp_listbox.h"
 #include "framework/ui/ui_set.h"
 #include "tests/framework/ui/ui_test_services.h"
 #include "tests/project_resources.h"
@@ -254,6 +256,50 @@ TEST_F(TimelineTest, ParametersReachTheKeyScreenOnce) {
     }
 }
 
+// A game implementation that records the levels it is asked to start.
+class LevelRecordingGame : public GameImplementation {
+public:
+    const char* GetName() override { return "TimelineTestGame"; }
+    bool InitLevel(const char* path) override {
+        levels.push_back(path ? path : "(null)");
+        return true;
+    }
+    std::vector<std::string> levels;
+};
+
+TEST_F(TimelineTest, AnEventNamingAGameMakesItActiveAndStartsItsLevel) {
+    static LevelRecordingGame game;
+    static const bool registered = (GameManager::Register(&game), true);
+    (void)registered;
+    game.levels.clear();
+    ui_test::UIServices::Files()["games.xml"] = PROLOG
+        "<root><array id=\"timeline\">"
+        "<node id=\"Play\" type=\"MENU\" screens=\"Game\" game=\"TimelineTestGame\" level=\"levels/a.xml\" />"
+        "<node id=\"levels/b.xml\" type=\"MENU\" screens=\"Game\" game=\"TimelineTestGame\" />"
+        "<node id=\"Elsewhere\" type=\"MENU\" screens=\"Game\" game=\"NoSuchGame\" />"
+        "</array></root>";
+    ASSERT_TRUE(Timeline::SetActiveTimeline("games.xml"));
+    struct Case {
+        const char* event;
+        bool known;
+        Names levels;
+    } cases[] = {
+        {"Play", true, {"levels/a.xml"}},
+        {"levels/b.xml", true, {"levels/a.xml", "levels/b.xml"}},  // the event names the level
+        {"Elsewhere", false, {"levels/a.xml", "levels/b.xml"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        test_support::ClearMessages();
+        EXPECT_TRUE(Timeline::SendEventParametersToKeyScreen(c.event));
+        EXPECT_EQ(c.levels, game.levels);
+        EXPECT_EQ(c.known ? &game : nullptr, GameManager::Instance().GetActiveGame());
+        EXPECT_EQ(!c.known, HasPopup(std::string("Timeline::SendEventParametersToKeyScreen: event referring to "
+                                                 "unknown game '") + "NoSuchGame'"));
+    }
+    GameManager::Instance().Shutdown();
+}
+
 TEST_F(TimelineTest, NextEventsRedirectThroughOneJumpAndWrap) {
     struct Case {
         const char* id;
@@ -349,14 +395,42 @@ TEST_F(TimelineTest, ANewEventDuringATransitionReplacesItsTargets) {
 }
 
 TEST_F(TimelineTest, TheTimelineScreenListsTheEventsAndPlaysTheSelectedOne) {
+    ui_test::UIServices::Files()["ui/Timeline.xml"] = PROLOG
+        "<root><array id=\"COMPONENTS\"><node name=\"Events\" type=\"LISTBOX\" />"
+        "<node name=\"QuestName\" type=\"TEXTBOX\" /><node name=\"QuestDesc\" type=\"TEXTBOX\" /></array></root>";
     ScreenTimeline* timeline_screen = ScreenTimeline::Get();
+    ASSERT_TRUE(Screen::Preload(timeline_screen));
     timeline_screen->OnEnter();
-    ASSERT_EQ(timeline_screen->lines.Count(), 6);
-    EXPECT_STREQ(timeline_screen->lines[0].id.c_str(), "Intro");
-    EXPECT_STREQ(timeline_screen->lines[2].right_text.c_str(), "JUMP");
-    timeline_screen->selected_line = 1;
+    UICompListbox* events = timeline_screen->GetComp<UICompListbox>("Events");
+    ASSERT_NE(events, nullptr);
+    struct Line {
+        const char* id;
+        const char* right_text;
+    } lines[] = {{"Intro", "MENU"}, {"Keep", "MENU"}, {"Skip", "JUMP"},
+                 {"Reload", "MENU"}, {"Broken", "MENU"}, {"Back", "JUMP"}};
+    ASSERT_EQ(events->GetLineCount(), 6);
+    for (int i = 0; i < 6; i++) {
+        EXPECT_STREQ(events->GetLine(i)->id.c_str(), lines[i].id);
+        EXPECT_STREQ(events->GetLine(i)->text.c_str(), lines[i].id);
+        EXPECT_STREQ(events->GetLine(i)->right_text.c_str(), lines[i].right_text);
+    }
+    // Entering again lists the events once.
+    timeline_screen->OnEnter();
+    EXPECT_EQ(events->GetLineCount(), 6);
+
     UIComp play;
     play.name = "Play";
+    // The list box starts on its first line; with nothing selected nothing plays.
+    EXPECT_STREQ(timeline_screen->GetSelectedEventId(), "Intro");
+    events->ClearSelection();
+    EXPECT_EQ(timeline_screen->GetSelectedEventId(), nullptr);
+    EXPECT_TRUE(timeline_screen->OnClick(&play));
+    EXPECT_FALSE(manager().IsScreenInStack(TimelineTransition::Get()));
+
+    events->SetSelectedIndex(3);
+    timeline_screen->OnUpdate(0.0f);
+    EXPECT_STREQ(manager().GetCompText(timeline_screen->GetComp("QuestDesc"), "").c_str(), "!&Game,Hud");
+    events->SetSelectedIndex(1);
     EXPECT_TRUE(timeline_screen->OnClick(&play));
     EXPECT_STREQ(TimelineTransition::Get()->event_id.c_str(), "Keep");
     RunTransition();

@@ -1,14 +1,17 @@
-// The emitter component: spawning at its interval (at most once per update, the clock keeping
-// the excess), the initial simulation, spawning at a screen point, copies, and an emitter in a
-// screen updated by the screen manager.
+// The emitter component on a real particle system: spawning at its interval (at most once per
+// update, the clock keeping the excess), the initial simulation, spawning at a screen point,
+// copies, and an emitter in a screen updated by the screen manager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/graphics/services/bitmap.h"
 #include "framework/render/particle_effect_manager.h"
+#include "framework/render/particles/particle_system.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/screen_template.h"
 #include "framework/ui/ui_comp_emitter.h"
@@ -19,6 +22,26 @@
 namespace ui_comp_emitter_test {
 
 #define PROLOG "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n"
+// Two still bitmap particles per spawn that live ten seconds.
+const char* const kSparkleEffect =
+    PROLOG
+    "<root><array id=\"DEFAULT\"><node class=\"BITMAP\" bitmaps=\"particles/dot.png\" number_of_particles=\"2\" "
+    "age_to_die=\"10\" move_speed=\"0\" gravity_multiplier=\"0\" /></array></root>";
+
+dr_bitmap_t g_dot = {};
+dr_bitmap_t* LoadDot(const char*, int) { return &g_dot; }
+void ReleaseNothing(dr_bitmap_t*) {}
+
+// The ages of the live bitmap particles, oldest first.
+std::vector<float> Ages(const ParticleSystem* system) {
+    std::vector<float> ages;
+    if (!system->bitmap_pool) return ages;
+    for (const Particle* particle = system->bitmap_pool->live_head; particle; particle = particle->next) {
+        ages.push_back(particle->age);
+    }
+    std::sort(ages.rbegin(), ages.rend());
+    return ages;
+}
 const char* const kTemplates = PROLOG "<root><array id=\"COMPONENTS\"></array></root>";
 const char* const kSparklesUI =
     PROLOG
@@ -33,6 +56,9 @@ class UICompEmitterTest : public testing::Test {
 protected:
     void SetUp() override {
         services_.Start();
+        services_.graphics->DR_Graphics_LoadBitmap = LoadDot;
+        services_.graphics->DR_Graphics_ReleaseBitmap = ReleaseNothing;
+        ui_test::UIServices::Files()["fx/sparkle.xml"] = kSparkleEffect;
         services_.StartScreenManager(kTemplates);
         effect_ = ParticleEffectManager::GetEffect("fx/sparkle.xml");
     }
@@ -57,13 +83,15 @@ TEST_F(UICompEmitterTest, SpawnsAtMostOncePerUpdateAndTheClockKeepsTheExcess) {
         float interval;
         bool emitting, active;
         std::vector<float> steps;
-        std::vector<float> offsets;  // start time offsets of the spawns, in order
+        // The age of each spawn's particles at the end, oldest first: a spawn starts as old as
+        // the clock's excess and ages with the later updates.
+        std::vector<float> ages;
         float clock_after;
     } cases[] = {
-        {"one interval per update", 0.5f, true, true, {0.5f, 0.5f}, {0.0f, 0.0f}, 0.0f},
+        {"one interval per update", 0.5f, true, true, {0.5f, 0.5f}, {0.5f, 0.0f}, 0.0f},
         {"twice the interval: one spawn, then the kept interval spawns again", 0.5f, true, true, {1.0f, 0.0f, 0.0f},
-         {-0.5f, 0.0f}, 0.0f},
-        {"part of an interval waits", 0.5f, true, true, {0.3f, 0.3f, 0.3f}, {-0.1f}, 0.4f},
+         {0.5f, 0.0f}, 0.0f},
+        {"part of an interval waits", 0.5f, true, true, {0.3f, 0.3f, 0.3f}, {0.4f}, 0.4f},
         {"interval 0 spawns nothing", 0.0f, true, true, {1.0f, 1.0f}, {}, 0.0f},
         {"not emitting", 0.5f, false, true, {1.0f}, {}, 0.0f},
         {"inactive", 0.5f, true, false, {1.0f}, {}, 0.0f},
@@ -76,27 +104,31 @@ TEST_F(UICompEmitterTest, SpawnsAtMostOncePerUpdateAndTheClockKeepsTheExcess) {
         emitter.emitting = c.emitting;
         emitter.active = c.active;
         emitter.play_sounds = false;
-        float total = 0.0f;
         for (float dt : c.steps) {
-            const int before = emitter.particles->spawns.Count();
+            const int before = emitter.particles->GetParticleCount();
             emitter.Update(dt);
-            EXPECT_LE(emitter.particles->spawns.Count() - before, 1);
-            total += dt;
+            EXPECT_LE(emitter.particles->GetParticleCount() - before, 2);
         }
-        // The particles advance whether or not anything spawns.
-        EXPECT_FLOAT_EQ(total, emitter.particles->simulated_seconds);
-        ASSERT_EQ(static_cast<int>(c.offsets.size()), emitter.particles->spawns.Count());
-        for (size_t i = 0; i < c.offsets.size(); i++) {
-            const ParticleSpawnRecord& spawn = emitter.particles->spawns[static_cast<int>(i)];
-            EXPECT_NEAR(c.offsets[i], spawn.start_time_offset, 1e-6f);
-            EXPECT_EQ(effect_, spawn.effect);
-            EXPECT_EQ(emitter.particles, spawn.target);
-            EXPECT_FALSE(spawn.play_sounds);
-            EXPECT_EQ(0.0f, spawn.position[0] + spawn.position[1] + spawn.position[2]);
-            EXPECT_EQ(1.0f, spawn.orientation[0]);
-        }
+        const std::vector<float> ages = Ages(emitter.particles);
+        ASSERT_EQ(2 * c.ages.size(), ages.size());
+        for (size_t i = 0; i < ages.size(); i++) EXPECT_NEAR(c.ages[i / 2], ages[i], 1e-5f) << i;
         EXPECT_NEAR(c.clock_after, emitter.emission_clock, 1e-6f);
     }
+}
+
+TEST_F(UICompEmitterTest, LiveParticlesAgeAndDieWhenEmittingStops) {
+    UICompEmitter emitter;
+    emitter.SetEffect(effect_);
+    emitter.time_interval = 1.0f;
+    emitter.emitting = true;
+    emitter.Update(1.0f);
+    ASSERT_EQ(2, emitter.particles->GetParticleCount());
+    emitter.emitting = false;
+    emitter.Update(9.0f);
+    EXPECT_EQ(2, emitter.particles->GetParticleCount());
+    EXPECT_NEAR(9.0f, Ages(emitter.particles)[0], 1e-5f);
+    emitter.Update(1.5f);
+    EXPECT_EQ(0, emitter.particles->GetParticleCount());
 }
 
 TEST_F(UICompEmitterTest, InitialSimulationRunsAheadInSteps) {
@@ -112,8 +144,9 @@ TEST_F(UICompEmitterTest, InitialSimulationRunsAheadInSteps) {
         emitter.time_interval = 0.1f;
         emitter.initial_simulation_time = c.seconds;
         emitter.Refresh();
-        EXPECT_NEAR(0.05f * c.steps, emitter.particles->simulated_seconds, 1e-5f);
-        EXPECT_EQ(c.steps / 2, emitter.particles->spawns.Count());
+        // A spawn every second step; the first spawn's particles aged by the steps after it.
+        EXPECT_EQ(2 * (c.steps / 2), emitter.particles->GetParticleCount());
+        if (c.steps >= 2) EXPECT_NEAR(0.05f * (c.steps - 2), Ages(emitter.particles)[0], 1e-5f);
     }
 }
 
@@ -130,25 +163,25 @@ TEST_F(UICompEmitterTest, SpawnAtAScreenPointGrowsSmallPoolsOnce) {
     const float s = emitter.final_scale;
     ASSERT_GT(s, 0.0f);
 
+    ASSERT_EQ(128, emitter.particles->GetPoolCapacity(PARTICLE_CLASS_BITMAP));
     emitter.SpawnEffectAt(effect_, left + 10.0f, top + 4.0f, true, static_cast<float>(M_PI), 0.25f, 3.0f);
-    ASSERT_EQ(1, emitter.particles->spawns.Count());
-    EXPECT_EQ(1024, emitter.particles->bitmap_pool_size);
-    EXPECT_EQ(1, emitter.particles->live_effects);
-    const ParticleSpawnRecord& spawn = emitter.particles->spawns[0];
-    EXPECT_FLOAT_EQ(10.0f / s, spawn.position[0]);
-    EXPECT_FLOAT_EQ(4.0f / s, spawn.position[1]);
-    EXPECT_NEAR(0.0f, spawn.orientation[0], 1e-6f);
-    EXPECT_FLOAT_EQ(1.0f, spawn.orientation[3]);
-    EXPECT_EQ(3.0f, spawn.factor);
-    EXPECT_EQ(1.0f, spawn.second_factor);
-    EXPECT_EQ(0.25f, spawn.start_time_offset);
-    EXPECT_TRUE(spawn.play_sounds);
+    EXPECT_EQ(1024, emitter.particles->GetPoolCapacity(PARTICLE_CLASS_BITMAP));
+    ASSERT_EQ(2, emitter.particles->GetParticleCount());
+    for (const Particle* particle = emitter.particles->bitmap_pool->live_head; particle; particle = particle->next) {
+        // In the component's unscaled coordinates, three times as large, turned half a circle,
+        // and as old as the start time offset.
+        EXPECT_FLOAT_EQ(10.0f / s, particle->position[0]);
+        EXPECT_FLOAT_EQ(4.0f / s, particle->position[1]);
+        EXPECT_FLOAT_EQ(0.0f, particle->position[2]);
+        EXPECT_FLOAT_EQ(3.0f, particle->scale);
+        EXPECT_NEAR(static_cast<float>(M_PI), std::fabs(particle->rotation[2]), 1e-4f);
+        EXPECT_FLOAT_EQ(-0.25f, particle->age);
+    }
 
-    // The pools are big enough now: the live particles stay; sounds need both flags.
-    emitter.play_sounds = false;
+    // The pools are big enough now: the live particles stay.
     emitter.SpawnEffectAt(effect_, left, top, true, 0.0f, 0.0f, 1.0f);
-    EXPECT_EQ(2, emitter.particles->live_effects);
-    EXPECT_FALSE(emitter.particles->spawns[1].play_sounds);
+    EXPECT_EQ(4, emitter.particles->GetParticleCount());
+    EXPECT_EQ(1024, emitter.particles->GetPoolCapacity(PARTICLE_CLASS_BITMAP));
 }
 
 TEST_F(UICompEmitterTest, CopiesTakeTheEffectButNotEmitting) {
@@ -166,9 +199,10 @@ TEST_F(UICompEmitterTest, CopiesTakeTheEffectButNotEmitting) {
     EXPECT_EQ(0.3f, copy->time_interval);
     EXPECT_FALSE(copy->play_sounds);
     EXPECT_FALSE(copy->emitting);
-    EXPECT_EQ(128, copy->particles->bitmap_pool_size);
+    EXPECT_EQ(128, copy->particles->GetPoolCapacity(PARTICLE_CLASS_BITMAP));
+    EXPECT_EQ(0, copy->particles->on_stage);
     copy->Update(1.0f);
-    EXPECT_EQ(0, copy->particles->spawns.Count());
+    EXPECT_EQ(0, copy->particles->GetParticleCount());
 }
 
 TEST_F(UICompEmitterTest, EmitterInAScreenSpawnsOncePerManagerUpdate) {
@@ -187,12 +221,10 @@ TEST_F(UICompEmitterTest, EmitterInAScreenSpawnsOncePerManagerUpdate) {
     ScreenManager::Instance().PushScreen(screen_, 0);
     for (int frame = 0; frame < 3; frame++) ScreenManager::Instance().UpdateScreens(0.6f);
     // 1.8 s at an interval of 0.25 s: one spawn per update, the rest kept on the clock.
-    EXPECT_EQ(3, emitter->particles->spawns.Count());
+    EXPECT_EQ(3 * 2, emitter->particles->GetParticleCount());
     EXPECT_NEAR(1.05f, emitter->emission_clock, 1e-5f);
-    EXPECT_FALSE(emitter->particles->spawns[0].play_sounds);
     // A hidden emitter neither simulates nor spawns.
-    EXPECT_EQ(0, hidden->particles->spawns.Count());
-    EXPECT_EQ(0.0f, hidden->particles->simulated_seconds);
+    EXPECT_EQ(0, hidden->particles->GetParticleCount());
 }
 
 }  // namespace ui_comp_emitter_test

@@ -18,6 +18,7 @@
 #include "engine/graphics/renderer/high_level_renderer.h"
 #include "engine/graphics/renderer/renderer_objects.h"
 #include "engine/graphics/renderer/vertex_buffers.h"
+#include "framework/render/particles/particle_system.h"
 #include "framework/render/shader_effect.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
@@ -348,8 +349,7 @@ TEST_F(UICompModelGLTest, EmitterAndLightDrawInTheSameScreen) {
     DrawModel(comp);
     screen_->DrawComponent(emitter);
     screen_->DrawComponent(light);
-    EXPECT_EQ(1, emitter->particles->draw_count);
-    EXPECT_FLOAT_EQ(0.5f, emitter->particles->alpha_multiplier);
+    EXPECT_FLOAT_EQ(0.5f, emitter->particles->alpha);
     const std::vector<unsigned char> frame = ReadFrame();
     int red = 0, other = 0;
     for (int y = 0; y < kHeight; y++)
