@@ -35,6 +35,9 @@
 #include "framework/stage/objects/so_marker.h"
 #include "framework/stage/stage.h"
 #include "framework/render/stage_renderer.h"
+#include "engine/graphics/models/model_instance.h"
+#include "engine/graphics/models/model_material.h"
+#include "engine/core/dr_api.h"
 #include "game/modules/game_camera_core.h"
 #include "game/ai/player_game_stand_in.h"
 #include "engine/core/root_services.h"
@@ -360,6 +363,8 @@ void ArenaUpdate(Stage* stage) {
     if (f >= 60 && f < 66) { dr_vector2_t m = ControllerButtons::Global().GetMoveAxis(0); Say("note DEBUG axis %.2f %.2f joys %d gc %d connected %d stick %.2f %.2f pad %p", m.x, m.y, SDL_NumJoysticks(), SDL_IsGameController(0), DR_GetKeyStatei(800), DR_GetKeyStatef(804), DR_GetKeyStatef(805), (void*)pad); }
     if (f == 19) {
         int vis = -1; if (stage->renderer) { vis = 0; for (StageObject* o : stage->renderer->visible_objects[SO_TYPE_ACTOR]) vis += o == runner; }
+        { ModelInstance& in = runner->model_renderable.instance; Say("note DEBUG records %d", in.record_count);
+          for (int i = 0; i < in.record_count; i++) { ModelInstanceRecord& r = in.records[i]; Say("note DEBUG record %d effect %p shader %p vb %p vbformat %d shaderformat %d", i, (void*)r.effect, r.effect ? (void*)r.effect->shader : nullptr, (void*)r.vertex_buffer, 0, 0); } }
         Say("note DEBUG runner visible flag %d model %p enabled %d in visible list %d (of %d) draw_actors %d chunk %p loaded %d", runner->HasFlag(SO_FLAG_VISIBLE), (void*)runner->model_renderable.model, runner->model_renderable.enabled, vis, stage->renderer ? stage->renderer->visible_objects[SO_TYPE_ACTOR].Count() : -1, CobaltfernFramework::Instance().GetSettingBoolean(SETTING_draw_dynamic_actors), (void*)runner->GetChunk(), runner->GetChunk() ? runner->GetChunk()->IsLoaded() : -1);
     }
     if (f == 21) { Frame fr = ReadFrame(); FILE* o = fopen("/tmp/ws/frame.ppm", "wb"); fprintf(o, "P6 %d %d 255\n", fr.width, fr.height); for (int y = fr.height - 1; y >= 0; y--) for (int x = 0; x < fr.width; x++) fwrite(&fr.rgba[(y * fr.width + x) * 4], 1, 3, o); fclose(o); }
