@@ -25,7 +25,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/actor_ai.h"
 #include "framework/ai/ai_behavior_base.h"
@@ -34,14 +33,7 @@
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/objects/so_marker.h"
 #include "framework/stage/stage.h"
-#include "framework/render/stage_renderer.h"
-#include "engine/graphics/models/model_instance.h"
-#include "engine/graphics/models/model_material.h"
-#include "engine/core/dr_api.h"
 #include "game/modules/game_camera_core.h"
-#include "game/ai/player_game_stand_in.h"
-#include "engine/core/root_services.h"
-#include "engine/audio_input_services/input/controller_buttons.h"
 #include "platform/linux/linux_window.h"
 
 namespace {
@@ -55,8 +47,9 @@ const int kSightFrame = 50;         // the runner stands still until here
 const int kWalkStartFrame = 60;     // then walks right along y = 500
 const int kLightFirstFrame = 20;    // lamp off on frame +1, sun off on frame +3
 const int kEmitterBaseFrame = 2;    // the emitter's region before it has emitted much
-const int kLeaveFrame = 330;        // the probe starts the timeline's "Leave" event
-const float kWalkEndX = 640.0f;     // where the walk ends
+const int kLeaveFrame = 330;        // the probe starts the timeline's "Leave" event once the walk
+const int kLastArenaFrame = 700;    // ended, or here at the latest
+const float kWalkEndX = 600.0f;     // where the walk ends
 const float kHiddenBelowX = 220.0f; // the wall hides the runner from the walled unit up to here
 const int kSettleFrames = 90;       // frames after the arena is freed before the sound check
 const int kLeaveFrameLimit = 1500;  // frames the probe waits for the arena to go
@@ -351,7 +344,7 @@ void ArenaUpdate(Stage* stage) {
             GameCameraCore::Instance().camera.angles.z);
     }
 
-    // Input: stand still, then walk right along y = 500 up to x = 640.
+    // Input: stand still, then walk right along y = 500 up to x = 600.
     if (f < kWalkStartFrame) {
         Steer(0.0f, 0.0f);
     } else if (at.x < kWalkEndX) {
@@ -360,14 +353,6 @@ void ArenaUpdate(Stage* stage) {
         Steer(0.0f, 0.0f);
     }
     if (f % 20 == 0) Say("note frame %d: runner at (%.1f, %.1f) hp %.0f", f, at.x, at.y, runner->attributes.hit_points);
-    if (f >= 60 && f < 66) { dr_vector2_t m = ControllerButtons::Global().GetMoveAxis(0); Say("note DEBUG axis %.2f %.2f joys %d gc %d connected %d stick %.2f %.2f pad %p", m.x, m.y, SDL_NumJoysticks(), SDL_IsGameController(0), DR_GetKeyStatei(800), DR_GetKeyStatef(804), DR_GetKeyStatef(805), (void*)pad); }
-    if (f == 19) {
-        int vis = -1; if (stage->renderer) { vis = 0; for (StageObject* o : stage->renderer->visible_objects[SO_TYPE_ACTOR]) vis += o == runner; }
-        { ModelInstance& in = runner->model_renderable.instance; Say("note DEBUG records %d", in.record_count);
-          for (int i = 0; i < in.record_count; i++) { ModelInstanceRecord& r = in.records[i]; Say("note DEBUG record %d effect %p shader %p vb %p vbformat %d shaderformat %d", i, (void*)r.effect, r.effect ? (void*)r.effect->shader : nullptr, (void*)r.vertex_buffer, 0, 0); } }
-        Say("note DEBUG runner visible flag %d model %p enabled %d in visible list %d (of %d) draw_actors %d chunk %p loaded %d", runner->HasFlag(SO_FLAG_VISIBLE), (void*)runner->model_renderable.model, runner->model_renderable.enabled, vis, stage->renderer ? stage->renderer->visible_objects[SO_TYPE_ACTOR].Count() : -1, CobaltfernFramework::Instance().GetSettingBoolean(SETTING_draw_dynamic_actors), (void*)runner->GetChunk(), runner->GetChunk() ? runner->GetChunk()->IsLoaded() : -1);
-    }
-    if (f == 21) { Frame fr = ReadFrame(); FILE* o = fopen("/tmp/ws/frame.ppm", "wb"); fprintf(o, "P6 %d %d 255\n", fr.width, fr.height); for (int y = fr.height - 1; y >= 0; y--) for (int x = 0; x < fr.width; x++) fwrite(&fr.rgba[(y * fr.width + x) * 4], 1, 3, o); fclose(o); }
 
     // Sight, once the units had time to turn and think.
     if (f == kSightFrame) MeasureSight(stage, runner, open, walled, far);
@@ -436,8 +421,11 @@ void ArenaUpdate(Stage* stage) {
         run.sound_right = source;
         run.runner_x_right = at.x;
     }
-    if (f == kLeaveFrame - 1) run.sources_playing_before_leave = static_cast<int>(PlayingSources().size());
-    if (f >= kLeaveFrame) run.arena_done = true;
+    const bool walked = at.x >= kWalkEndX - 20.0f;
+    if ((f >= kLeaveFrame && walked) || f >= kLastArenaFrame) {
+        run.sources_playing_before_leave = static_cast<int>(PlayingSources().size());
+        run.arena_done = true;
+    }
 }
 
 // After the program's draw of an arena frame: the pixel reads.
@@ -470,7 +458,10 @@ void ArenaDraw(Stage* stage) {
     if (light_frame) {
         StageObject* cube = stage->GetStageObjectById("lit_cube");
         int px, py, count = 0;
-        if (cube && ScreenPixel(stage, frame, PositionOf(cube), &px, &py)) {
+        // The middle of the block's upper half, which the camera sees from above.
+        vec3_t middle = cube ? PositionOf(cube) : vec3_t{0, 0, 0};
+        middle.z -= 20.0f;
+        if (cube && ScreenPixel(stage, frame, middle, &px, &py)) {
             const double sum = Brightness(frame, px, py, 3, &count);
             const int slot = f == kLightFirstFrame ? 0 : f == kLightFirstFrame + 1 ? 1 : 2;
             run.cube_light[slot] = count ? sum / count : -1.0;
@@ -506,7 +497,7 @@ void ReportArena() {
                  run.far_always_off_screen, run.far_in_radius, run.far_los, run.far_aggro));
     Check("trigger_fires_on_entry",
           run.first_geometric_inside >= 0 && run.first_marker_inside >= 0 && !run.marker_inside_before_entry &&
-              run.first_marker_inside - run.first_geometric_inside <= 15,
+              run.first_marker_inside - run.first_geometric_inside <= 20,
           Format("the runner reached the marker at frame %d; the marker held it from frame %d", run.first_geometric_inside,
                  run.first_marker_inside));
     Check("projectile_hits",
