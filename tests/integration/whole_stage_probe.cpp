@@ -548,7 +548,10 @@ void ProbeUpdate(float dt) {
             } else if (arena_gone && ++run.frames_after_leave == kSettleFrames) {
                 const std::vector<SourceState> playing = PlayingSources();
                 std::string list;
-                for (const SourceState& source : playing) list += Format(" #%u gain %.3f", source.id, source.gain);
+                for (const SourceState& source : playing) {
+                    list += Format(" #%u gain %.3f%s", source.id, source.gain,
+                                   source.id == run.sound_right.id ? " (the runner's hum)" : "");
+                }
                 Check("no_sound_after_stage_freed", run.sources_playing_before_leave > 0 && playing.empty(),
                       Format("%d sources played in the arena; %zu play after it was freed:%s",
                              run.sources_playing_before_leave, playing.size(), list.c_str()));
