@@ -51,7 +51,7 @@ const int kLeaveFrame = 330;        // the probe starts the timeline's "Leave" e
 const int kLastArenaFrame = 700;    // ended, or here at the latest
 const float kWalkEndX = 600.0f;     // where the walk ends
 const float kHiddenBelowX = 220.0f; // the wall hides the runner from the walled unit up to here
-const int kSettleFrames = 90;       // frames after the arena is freed before the sound check
+const int kSettleFrames = 60;       // frames after the arena is freed before the sound check
 const int kLeaveFrameLimit = 1500;  // frames the probe waits for the arena to go
 
 void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -265,6 +265,10 @@ struct Run {
     bool finished = false;
     bool gamepad_tried = false;
 
+    // The walk.
+    float runner_x_at_walk_start = 0.0f, runner_x_at_end = 0.0f;
+    float runner_y_drift = 0.0f;
+
     // Sight and aggro.
     bool sight_taken = false;
     bool open_sees = false, walled_sees = false, far_sees = false;
@@ -353,6 +357,9 @@ void ArenaUpdate(Stage* stage) {
         Steer(0.0f, 0.0f);
     }
     if (f % 20 == 0) Say("note frame %d: runner at (%.1f, %.1f) hp %.0f", f, at.x, at.y, runner->attributes.hit_points);
+    if (f == kWalkStartFrame) run.runner_x_at_walk_start = at.x;
+    run.runner_x_at_end = at.x;
+    run.runner_y_drift = std::max(run.runner_y_drift, std::fabs(at.y - 500.0f));
 
     // Sight, once the units had time to turn and think.
     if (f == kSightFrame) MeasureSight(stage, runner, open, walled, far);
@@ -482,6 +489,9 @@ void ArenaDraw(Stage* stage) {
 
 // Each side, on its own: whether the wire shows.
 void ReportArena() {
+    Check("runner_follows_input", run.runner_x_at_end - run.runner_x_at_walk_start > 300.0f && run.runner_y_drift < 20.0f,
+          Format("the stick walked the runner from x %.0f to x %.0f, at most %.0f off its line", run.runner_x_at_walk_start,
+                 run.runner_x_at_end, run.runner_y_drift));
     Check("open_unit_sees_player", run.sight_taken && run.open_sees,
           Format("ActorAI::CanSee(open unit, runner) = %d with a clear line of sight (%d)", run.open_sees,
                  run.open_los));

@@ -82,6 +82,7 @@ TEST(WholeStageRunTest, TheArenasPartsActTogether) {
     const std::map<std::string, ProbeCheck> checks = ParseChecks(run.output);
     // Each meeting point the arena shows, by the probe's name for it.
     const char* const kMeetingPoints[] = {
+        "runner_follows_input",             // the gamepad's stick walks the player's actor
         "open_unit_sees_player",            // ActorAI::CanSee of a unit with the player in the open
         "walled_unit_does_not_see_player",  // ... and of one with the wall between them
         "open_unit_aggroes",                // the unit in the open and in view aggroes
