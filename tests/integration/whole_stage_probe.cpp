@@ -224,6 +224,7 @@ struct SourceState {
     unsigned id = 0;
     float pan = 0.0f;  // the implementation places a source at x = 4 x pan
     float gain = 0.0f;
+    bool looping = false;
 };
 
 std::vector<SourceState> PlayingSources() {
@@ -239,16 +240,21 @@ std::vector<SourceState> PlayingSources() {
         alGetSourcefv(id, AL_POSITION, position);
         source.pan = position[0] / 4.0f;
         alGetSourcef(id, AL_GAIN, &source.gain);
+        ALint looping = AL_FALSE;
+        alGetSourcei(id, AL_LOOPING, &looping);
+        source.looping = looping == AL_TRUE;
         playing.push_back(source);
     }
     return playing;
 }
 
-// The source playing the sound scape's loop: the playing source with the most gain.
-bool LoudestSource(SourceState* out) {
+// The source playing the runner's hum: the looping source with the most gain (the arena
+// plays no other loop).
+bool HumSource(SourceState* out) {
     bool found = false;
     for (const SourceState& source : PlayingSources()) {
-        if (!found || source.gain > out->gain) *out = source;
+        if (!source.looping || (found && source.gain <= out->gain)) continue;
+        *out = source;
         found = true;
     }
     return found;
@@ -297,7 +303,6 @@ struct Run {
     int emitter_changed_max = -1;
     double cube_light[3] = {-1, -1, -1};  // both on, lamp off, sun off
     float lamp_intensity = 0.0f, sun_intensity = 0.0f;
-    int runner_px_count = 0;
 
     // Sound.
     bool sound_sampled_left = false, sound_sampled_right = false;
@@ -418,12 +423,12 @@ void ArenaUpdate(Stage* stage) {
     // The sound the runner carries: its pan while the runner stands left of the camera, and
     // once it has walked to the right.
     SourceState source;
-    if (f == kSightFrame && LoudestSource(&source)) {
+    if (f == kSightFrame && HumSource(&source)) {
         run.sound_sampled_left = true;
         run.sound_left = source;
         run.runner_x_left = at.x;
     }
-    if (at.x >= kWalkEndX - 20.0f && !run.sound_sampled_right && LoudestSource(&source)) {
+    if (at.x >= kWalkEndX - 20.0f && !run.sound_sampled_right && HumSource(&source)) {
         run.sound_sampled_right = true;
         run.sound_right = source;
         run.runner_x_right = at.x;
@@ -524,7 +529,7 @@ void ReportArena() {
           Format("the cube's brightness %.1f with the sun, %.1f without", run.cube_light[0], run.cube_light[2]));
     Check("sound_pans_with_owner",
           run.sound_sampled_left && run.sound_sampled_right && std::fabs(run.sound_left.pan - run.sound_right.pan) > 0.1f,
-          Format("the loudest source's pan %.3f (runner x %.0f), then %.3f (runner x %.0f); sampled %d %d",
+          Format("the hum's pan %.3f (runner x %.0f), then %.3f (runner x %.0f); sampled %d %d",
                  run.sound_left.pan, run.runner_x_left, run.sound_right.pan, run.runner_x_right, run.sound_sampled_left,
                  run.sound_sampled_right));
 }
