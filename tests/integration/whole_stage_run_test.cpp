@@ -23,11 +23,12 @@ const char kDeveloperMode[] =
     "<node id=\"DEVELOPER\" developer_mode=\"1\" console=\"1\" logging=\"1\" logging_verbose_level=\"INFO\" />\n"
     "</array>\n</root>\n";
 
-// The project's menus, the arena, and the stage the probe leaves the arena for.
+// The project's menus, the arena, and the stage the probe leaves the arena for; no fades, so
+// the run spends its frames in the arena.
 const char kTimeline[] =
     "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"timeline\">\n"
-    "<node id=\"Loading\" type=\"MENU\" screens=\"Loading\" transition=\"FADE_BLACK\" transition_duration=\"0.5\" />\n"
-    "<node id=\"MainMenu\" type=\"MENU\" screens=\"MainMenu\" transition=\"FADE_BLACK\" transition_duration=\"0.5\" />\n"
+    "<node id=\"Loading\" type=\"MENU\" screens=\"Loading\" transition=\"NONE\" transition_duration=\"0\" />\n"
+    "<node id=\"MainMenu\" type=\"MENU\" screens=\"MainMenu\" transition=\"NONE\" transition_duration=\"0\" />\n"
     "<node id=\"Play\" type=\"LEVEL\" screens=\"LoadingStage\" level=\"stages/test-arena.xml\" transition=\"NONE\""
     " transition_duration=\"0\" />\n"
     "<node id=\"Leave\" type=\"LEVEL\" screens=\"LoadingStage\" level=\"stages/start.xml\" transition=\"NONE\""
