@@ -19,6 +19,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -51,7 +52,8 @@ const int kLeaveFrame = 330;        // the probe starts the timeline's "Leave" e
 const int kLastArenaFrame = 700;    // ended, or here at the latest
 const float kWalkEndX = 600.0f;     // where the walk ends
 const float kHiddenBelowX = 220.0f; // the wall hides the runner from the walled unit up to here
-const int kSettleFrames = 60;       // frames after the arena is freed before the sound check
+const int kSettleFrames = 60;       // frames after the arena is freed before the sound check,
+const double kSettleSeconds = 2.0;  // and seconds unless all is quiet: channels fade on the real clock
 const int kLeaveFrameLimit = 1500;  // frames the probe waits for the arena to go
 
 void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -268,6 +270,7 @@ struct Run {
     bool leave_started = false;
     int frames_after_leave = 0;
     int frames_waited_for_leave = 0;
+    std::chrono::steady_clock::time_point freed_at;
     bool finished = false;
     bool gamepad_tried = false;
 
@@ -312,6 +315,10 @@ struct Run {
 };
 
 Run run;
+
+double SecondsSince(std::chrono::steady_clock::time_point then) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - then).count();
+}
 
 void MeasureSight(Stage* stage, SOActor* runner, SOActor* open, SOActor* walled, SOActor* far) {
     const int32_t kSightFilter = 16;  // what the units' own aggro test passes
@@ -534,6 +541,15 @@ void ReportArena() {
                  run.sound_sampled_right));
 }
 
+// The run is over: the gamepad goes and the shell is asked to stop, so the program shuts down
+// as usual.
+void Finish() {
+    Say("done");
+    run.finished = true;
+    DetachGamepad();
+    kill(getpid(), SIGTERM);
+}
+
 void ProbeUpdate(float dt) {
     if (!run.gamepad_tried) {
         run.gamepad_tried = true;
@@ -555,25 +571,27 @@ void ProbeUpdate(float dt) {
         } else if (run.leave_started) {
             Stage* main = CobaltfernFramework::Instance().main_stage;
             const bool arena_gone = !main || strstr(main->filename.c_str(), kArena) == nullptr || !main->initialised;
-            if (++run.frames_waited_for_leave > kLeaveFrameLimit) {
-                Check("no_sound_after_stage_freed", false, "the arena was not freed after the timeline's 'Leave'");
-                Say("done");
-                run.finished = true;
-                kill(getpid(), SIGTERM);
-            } else if (arena_gone && ++run.frames_after_leave == kSettleFrames) {
-                const std::vector<SourceState> playing = PlayingSources();
-                std::string list;
-                for (const SourceState& source : playing) {
-                    list += Format(" #%u gain %.3f%s", source.id, source.gain,
-                                   source.id == run.sound_right.id ? " (the runner's hum)" : "");
+            if (!arena_gone) {
+                if (++run.frames_waited_for_leave > kLeaveFrameLimit) {
+                    Check("no_sound_after_stage_freed", false, "the arena was not freed after the timeline's 'Leave'");
+                    Finish();
                 }
-                Check("no_sound_after_stage_freed", run.sources_playing_before_leave > 0 && playing.empty(),
-                      Format("%d sources played in the arena; %zu play after it was freed:%s",
-                             run.sources_playing_before_leave, playing.size(), list.c_str()));
-                Say("done");
-                run.finished = true;
-                DetachGamepad();
-                kill(getpid(), SIGTERM);
+            } else {
+                if (run.frames_after_leave++ == 0) run.freed_at = std::chrono::steady_clock::now();
+                const std::vector<SourceState> playing = PlayingSources();
+                if (run.frames_after_leave >= kSettleFrames &&
+                    (playing.empty() || SecondsSince(run.freed_at) >= kSettleSeconds)) {
+                    std::string list;
+                    for (const SourceState& source : playing) {
+                        list += Format(" #%u gain %.3f%s", source.id, source.gain,
+                                       source.id == run.sound_right.id ? " (the runner's hum)" : "");
+                    }
+                    Check("no_sound_after_stage_freed", run.sources_playing_before_leave > 0 && playing.empty(),
+                          Format("%d sources played in the arena; %zu play %.1f s after it was freed:%s",
+                                 run.sources_playing_before_leave, playing.size(), SecondsSince(run.freed_at),
+                                 list.c_str()));
+                    Finish();
+                }
             }
         }
     }
