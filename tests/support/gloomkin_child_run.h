@@ -113,15 +113,16 @@ struct ChildRun {
     }
 };
 
-// Runs gloomkin headless on the directory's res/ and user/ with the extra arguments and
+// Runs an executable that takes gloomkin's options (gloomkin itself, or a program built on
+// its entry) headless on the directory's res/ and user/ with the extra arguments and
 // environment entries (NAME=value; "NAME=" removes the variable). during, when given, is
 // called with the child's id once it runs. A child still running after deadline_seconds is
 // killed.
-inline ChildRun RunGloomkin(const RunDirectory& directory, const std::vector<std::string>& arguments,
-                            const std::vector<std::string>& environment_changes = {},
-                            const std::function<void(pid_t)>& during = nullptr, int deadline_seconds = 240) {
+inline ChildRun RunProgram(const fs::path& executable, const RunDirectory& directory,
+                           const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& environment_changes = {},
+                           const std::function<void(pid_t)>& during = nullptr, int deadline_seconds = 240) {
     ChildRun run;
-    const fs::path executable = BuildDirectory() / "gloomkin";
     std::vector<std::string> command = {executable.string(), "--headless", "--res", directory.Res().string(),
                                         "--user", directory.User().string(), "--log", directory.Log().string()};
     command.insert(command.end(), arguments.begin(), arguments.end());
@@ -180,6 +181,14 @@ inline ChildRun RunGloomkin(const RunDirectory& directory, const std::vector<std
     run.log = ReadFile(directory.Log());
     run.output = ReadFile(directory.Output());
     return run;
+}
+
+// Runs the gloomkin executable beside the tests (see RunProgram).
+inline ChildRun RunGloomkin(const RunDirectory& directory, const std::vector<std::string>& arguments,
+                            const std::vector<std::string>& environment_changes = {},
+                            const std::function<void(pid_t)>& during = nullptr, int deadline_seconds = 240) {
+    return RunProgram(BuildDirectory() / "gloomkin", directory, arguments, environment_changes, during,
+                      deadline_seconds);
 }
 
 // Waits until the --log copy holds the text (at most a minute).
