@@ -278,7 +278,7 @@ void AIPlayerManager::RefreshConfigurationArrays() {
 }
 
 void AIPlayerManager::StartOnProfile() {
-    // stand-in(profiles): the profile marked for the automatic player (node
+    // stand-in(saves): the profile marked for the automatic player (node
     // "is_ai_player_profile" of its array "AI_PLAYER") is selected, or one is made in slot 3,
     // and the profiles are saved here once profiles exist.
     if (AIPlayer* player = ActivePlayer()) player->OnStart();

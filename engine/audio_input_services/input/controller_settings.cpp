@@ -3,7 +3,7 @@
 
 #include "engine/data/profile.h"
 
-// stand-in(saves_profiles): the profile manager's global settings (its index database) are
+// stand-in(saves): the profile manager's global settings (its index database) are
 // not built yet; the bindings live in the current profile's "!SETTINGS" array meanwhile,
 // under the same node names and "value" key.
 namespace {
