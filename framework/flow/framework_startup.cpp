@@ -22,6 +22,7 @@
 #include "framework/flow/factories.h"
 #include "framework/flow/framework_delegates.h"
 #include "framework/flow/game_manager.h"
+#include "framework/flow/program_info.h"
 #include "framework/flow/screen_filters.h"
 #include "framework/physics/physics_materials.h"
 #include "framework/render/shader_effect_post_processing.h"
@@ -171,6 +172,10 @@ void CobaltfernFramework::Initialize() {
     VirtualControls::InstallControllerButtonHooks();
     // The main stage says whether its game runs and takes the buttons' actor commands.
     controller_buttons_hooks_t hooks = buttons.GetHooks();
+    // The program's control interfaces decide which devices player 0 starts with (the
+    // keyboard and mouse among them on a desktop).
+    hooks.GetPrimaryControlInterface = [] { return static_cast<int>(ProgramInfo::GetDefaultControlInterface()); };
+    hooks.HasControlInterface = [](int kind) { return ProgramInfo::HasControlInterface(kind); };
     hooks.IsGameStarted = [] {
         Stage* stage = CobaltfernFramework::Instance().main_stage;
         return stage && stage->initialised && stage->game_started;

@@ -20,6 +20,7 @@
 #include "framework/flow/damage_types.h"
 #include "framework/flow/framework_delegates.h"
 #include "framework/flow/game_manager.h"
+#include "framework/flow/program_info.h"
 #include "framework/physics/physics_materials.h"
 #include "framework/stage/stage.h"
 #include "tests/framework/ui/ui_test_services.h"
@@ -198,6 +199,12 @@ TEST_F(FrameworkStartupTest, StepsRunInOrderAndTheGameComesUpLast) {
     fw().main_stage->game_started = true;
     EXPECT_TRUE(buttons.IsGameStarted());
     fw().main_stage->game_started = false;
+    // They also know the program's control interfaces, so the keyboard reaches player 0.
+    ASSERT_NE(buttons.HasControlInterface, nullptr);
+    ProgramInfo::SetControlInterfacesForTesting(1u << PROGRAM_INTERFACE_KEYBOARD);
+    EXPECT_TRUE(buttons.HasControlInterface(PROGRAM_INTERFACE_KEYBOARD));
+    EXPECT_FALSE(buttons.HasControlInterface(PROGRAM_INTERFACE_GAMEPAD));
+    ProgramInfo::SetControlInterfacesForTesting(0);
 
     // Model key values reach the model manager from start-up on.
     ASSERT_NE(DRI_DataExports.FindOrAddModel, nullptr);
