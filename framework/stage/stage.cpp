@@ -26,6 +26,7 @@
 #include "framework/stage/forms/stage_container_writer.h"
 #include "framework/stage/forms/stage_definition.h"
 #include "framework/stage/objects/so_camera.h"
+#include "framework/stage/objects/so_sound_source.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 
 namespace {
@@ -145,7 +146,8 @@ void Stage::Initialize(int32_t new_width, int32_t new_height, bool new_multichun
     const int64_t start_ns = NowNanoseconds();
     // 4.
     Free();
-    // 5. stand-in(audio): the positional sounds are bound to the stage.
+    // 5. The positional sounds are bound to the stage.
+    sound_list.Initialize(this);
     renderer->SetStage(this);
     stage_number = ++g_stage_numbers;
     random_value = static_cast<float>(rand() / 2147483647.0);
@@ -173,8 +175,12 @@ void Stage::Initialize(int32_t new_width, int32_t new_height, bool new_multichun
     world_bounds[5] = 120.0f;
     misc_script_vm = SquirrelManager::Instance().CreateVM("Stage_misc_scripts");
     const int32_t initialise_number = ++g_initialise_count;
-    // 10. stand-in(modules): the spring system.
+    // 10. stand-in(game_modules): the spring system is not built; nothing is created for it.
     sound_listener.Reset();
+    SetSoundListener({sound_listener.position[0], sound_listener.position[1], sound_listener.position[2]},
+                     {sound_listener.forward[0], sound_listener.forward[1], sound_listener.forward[2]},
+                     {sound_listener.up[0], sound_listener.up[1], sound_listener.up[2]},
+                     sound_listener.distance_offset);
     stage_script.SetScriptFile(nullptr);
     name.Assign("");
     initialised = true;
@@ -349,10 +355,13 @@ void Stage::Free() {
     if (query_service) query_service->ReleaseAllResultArrays();
     shadow_lights.Clear();
     if (!stage_editor_open) prebuilt = false;
-    // 6. stand-in(modules): the spring system.
+    // 6. stand-in(game_modules): the spring system is not built; there is none to delete.
     renderer->Release();
-    // stand-in(audio): the positional sounds and the sound sources' sound scapes stop.
     key_values.Clear();
+    sound_list.StopAll();
+    for (int i = 0; i < type_lists[SO_TYPE_SOUND_SOURCE].Count(); i++) {
+        static_cast<SOSoundSource*>(type_lists[SO_TYPE_SOUND_SOURCE][i])->player.Stop(StageSoundList::kOwnerGoneFadeSeconds);
+    }
     // 7.
     if (base_camera) {
         base_camera->SetDeletable(true);

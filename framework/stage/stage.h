@@ -633,6 +633,9 @@ public:
     // game_started, camera path node callbacks run.
     bool game_mode = false;
     bool ai_off = false;
+    // A stage a screen builds to show a single actor type: its actors stand still (their AI
+    // does not think). Set by whoever builds such a stage, before it starts its game.
+    bool preview = false;
     bool rendering_map_image = false;
     bool freeing = false;
     bool game_started = false;

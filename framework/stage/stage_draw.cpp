@@ -86,10 +86,12 @@ void Stage::Draw(SOCamera* camera) {
     // 8.
     if (!suspended) {
         draw_counter++;
-        // stand-in(stage): the first draw's chunk scheduling pass in its first-draw mode comes
-        // with the chunk scheduler's mode.
         renderer->camera = camera;
-        if (draw_counter == 1) renderer->PrimeRenderers();
+        if (draw_counter == 1) {
+            renderer->PrimeRenderers();
+            // The first draw loads what the camera sees and builds its ground at once.
+            RequestChunksForViewAndWait(camera);
+        }
         renderer->GatherVisibleObjects();
         renderer->Render();
     }

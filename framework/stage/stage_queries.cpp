@@ -328,6 +328,8 @@ void Stage::SetListener(const vec3_t& eye, const vec3_t& forward, const vec3_t& 
     const float rows[16] = {s.x, u.x, f.x, eye.x, s.y, u.y, f.y, eye.y, s.z, u.z, f.z, eye.z, 0, 0, 0, 1};
     for (int i = 0; i < 16; i++) m[i] = rows[i];
     InvertMatrix4(m);
+    // The positional sounds hear from here.
+    SetSoundListener(eye, forward, up, distance_offset);
 }
 
 void SetCameraViewFromStageObject(Stage* stage, StageObject* object, float distance, float offset) {

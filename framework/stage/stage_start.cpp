@@ -150,8 +150,10 @@ void Stage::StartGame() {
             // stand-in(debug_tools): the measurement "FirstSeconds" (0.5 s delay, 20 s) starts.
         }
         if (IsMultichunk()) {
-            // stand-in(stage): the chunks around the main stage's active camera are activated
-            // once chunks stream.
+            // The chunks the main stage's camera sees are loaded before the first step.
+            Stage* main_stage = GetActive();
+            SOCamera* camera = main_stage && main_stage->active_camera ? main_stage->active_camera : active_camera;
+            if (camera) RequestChunksForViewAndWait(camera);
         } else if (CobaltfernDelegate* delegate = ActiveDelegate()) {
             delegate->OnStageChunkLoaded(GetChunk(0), this);
         }
@@ -178,8 +180,15 @@ void Stage::PrepareParticleEmitters() {
     }
     // 4.
     RequestDecalSweep();
-    // 5. stand-in(stage): a single-chunk stage builds its chunk's ground data and runs the chunk
-    // scheduling once in its first-draw mode once chunks stream.
+    // 5. A single-chunk stage builds its chunk's ground data now rather than over the first
+    // frames' budget.
+    if (!IsMultichunk()) {
+        if (StageChunk* chunk = GetChunk(0)) {
+            chunk->UpdateTerrainFlags(true);
+            chunk->ApplyDirtyTerrainFlags();
+        }
+        RequestChunksForViewAndWait(active_camera);
+    }
 }
 
 void Stage::RequestDecalSweep() {
@@ -223,10 +232,9 @@ uint64_t Stage::PlaySoundAtPosition(dr_sound_t* sound, const vec3_t& position, i
     // 7.
     const uint64_t playing = PlayThroughManager(sound, heard, pan, played_frequency, delay);
     if (playing && loop && dr && dr->audio) dr->audio->DR_Audio_SetChannelLooping(playing, true);
-    // 8. stand-in(stage): stage objects do not carry the sound owner's transform yet, so the
-    // entry is kept at the position without an owner.
+    // 8. The entry follows its source as the source moves.
     if (StageSoundEntry* entry =
-            sound_list.AddPositionalSound(sound, nullptr, position, playing, volume, loop, maximum_distance)) {
+            sound_list.AddPositionalSound(sound, source, position, playing, volume, loop, maximum_distance)) {
         entry->inner_radius = minimum_distance;
     }
     return playing;
@@ -234,7 +242,6 @@ uint64_t Stage::PlaySoundAtPosition(dr_sound_t* sound, const vec3_t& position, i
 
 uint64_t Stage::PlaySoundWithoutPosition(dr_sound_t* sound, StageObject* source, bool loop, bool scale_by_time,
                                          float volume, float pan, float frequency, float delay) {
-    (void)source;
     if (!sound || !Setting(SETTING_play_sounds)) return 0;
     if (Setting(SETTING_print_played_sounds) && dr && dr->DR_DebugPrint) {
         dr->DR_DebugPrint("Sound positionless '%s'", sound->name ? sound->name : "");
@@ -243,7 +250,7 @@ uint64_t Stage::PlaySoundWithoutPosition(dr_sound_t* sound, StageObject* source,
     const float played_frequency = ClampFrequency(scale_by_time ? frequency * time_scale : frequency);
     const uint64_t playing = PlayThroughManager(sound, volume, pan, played_frequency, delay);
     if (playing && loop && dr && dr->audio) dr->audio->DR_Audio_SetChannelLooping(playing, true);
-    sound_list.AddPositionlessSound(sound, nullptr, playing, loop, volume);
+    sound_list.AddPositionlessSound(sound, source, playing, loop, volume);
     return playing;
 }
 

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "framework/actors/actor_flags.h"
+#include "framework/actors/so_actor.h"
+#include "framework/physics/spatial/stage_query_service.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/script/script_paths.h"
 #include "framework/script/squirrel_manager.h"
@@ -11,7 +14,8 @@
 
 namespace {
 
-MarkerActorSource* g_actor_source = nullptr;
+StageMarkerActorSource g_stage_actor_source;
+MarkerActorSource* g_actor_source = &g_stage_actor_source;
 
 const char* const kHookNames[SOMarker::HOOK_COUNT] = {
     "OnGameStart", "OnUpdate", "OnActorEntersMarkerCollider", "OnActorLeavesMarkerCollider", "OnActorEnter",
@@ -56,7 +60,48 @@ SOMarker::SOMarker() {
     required_tags.Clear();
 }
 
-void SOMarker::SetActorSource(MarkerActorSource* source) { g_actor_source = source; }
+void StageMarkerActorSource::QueryActorsInRadius(Stage* stage, const float* centre, float radius,
+                                                 Array<MarkerActor>* out) {
+    if (!stage || !stage->query_service) return;
+    StageQueryService* queries = stage->query_service;
+    ActorResultArray* found = queries->QueryActorsInRadius(vec3_t{centre[0], centre[1], centre[2]}, radius, true);
+    if (!found) return;
+    for (int32_t i = 0; i < found->count; i++) {
+        MarkerActor record;
+        if (Describe(found->items[i], &record)) out->Add(record);
+    }
+    queries->ReleaseActorResultArray(found);
+}
+
+// stand-in(game_core): the player manager's list of player actors is not built; a marker that
+// triggers on players only finds none meanwhile.
+void StageMarkerActorSource::GetPlayerActors(Stage*, Array<MarkerActor>*) {}
+
+bool StageMarkerActorSource::Describe(StageObject* object, MarkerActor* out) {
+    if (!object || object->serial == 0 || object->type != SO_TYPE_ACTOR) return false;
+    SOActor* actor = static_cast<SOActor*>(object);
+    MarkerActor record;
+    record.object = object;
+    if (actor->HasActorFlag(ACTOR_FLAG_STATIC)) record.actor_flags |= MARKER_ACTOR_STATIC;
+    if (actor->HasActorFlag(ACTOR_FLAG_SOLID)) record.actor_flags |= MARKER_ACTOR_SOLID;
+    if (actor->HasActorFlag(ACTOR_FLAG_PROJECTILE)) record.actor_flags |= MARKER_ACTOR_PROJECTILE;
+    record.hit_points = actor->attributes.hit_points;
+    const ColliderBounds& bounds = actor->collider_bounds;
+    for (int i = 0; i < 3; i++) record.collision_centre[i] = bounds.centre[i];
+    record.collision_radius = bounds.radius_xy;
+    record.collision_height = bounds.half_height * 2.0f;
+    *out = record;
+    return true;
+}
+
+void StageMarkerActorSource::QueueActorCommand(Stage* stage, StageObject* actor, const Command& command) {
+    if (!stage || !actor || actor->type != SO_TYPE_ACTOR) return;
+    stage->QueueActorCommand(static_cast<SOActor*>(actor), &command);
+}
+
+void SOMarker::SetActorSource(MarkerActorSource* source) {
+    g_actor_source = source ? source : &g_stage_actor_source;
+}
 MarkerActorSource* SOMarker::GetActorSource() { return g_actor_source; }
 
 String SOMarker::GetDescription() const {

@@ -429,3 +429,5 @@ void StageObject::ClearInfoRecord(StageObjectInfoRecord* record) {
 void StageObject::OnPersistencyResolved() {}
 void StageObject::DrawDebug(bool) {}
 bool StageObject::IsSelectable() const { return true; }
+
+SoundStage* StageObject::GetSoundStage() const { return stage; }

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/actors/actor_flags.h"
+#include "framework/actors/so_actor.h"
+#include "framework/physics/spatial/spatial_database.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
 #include "tests/framework/ui/ui_test_services.h"
@@ -149,6 +152,57 @@ TEST_F(SOMarkerTest, OnlySolidActorsThatAreNeitherStaticNorProjectilesWithTheReq
         EXPECT_EQ(c.enters, actors_.Count(kEnterWord));
         EXPECT_EQ(c.enters, marker->GetActorsInsideCount());
     }
+}
+
+// Without a source installed the stage answers for its own actors: the spatial database finds
+// them, their flags and collider decide, and the enter command goes into the stage's actor
+// command queue.
+TEST_F(SOMarkerTest, TheStagesOwnActorsTriggerMarkersWithoutAnInstalledSource) {
+    SOMarker::SetActorSource(nullptr);
+    SOMarker* marker = CreateMarker(300, 300);
+    Start(marker);
+    marker->update_every_frame = 1;
+    struct Case {
+        const char* what;
+        float x;
+        uint32_t flags;
+        int enters;
+    } cases[] = {
+        {"solid, inside", 310, ACTOR_FLAG_SOLID, 1},
+        {"solid, beyond the radius", 400, ACTOR_FLAG_SOLID, 0},
+        {"static, inside", 300, ACTOR_FLAG_SOLID | ACTOR_FLAG_STATIC, 0},
+        {"not solid, inside", 290, 0, 0},
+    };
+    std::vector<SOActor*> actors;
+    for (const Case& c : cases) {
+        StageObjectCreateInfo info;
+        info.type = SO_TYPE_ACTOR;
+        info.position[0] = c.x;
+        info.position[1] = 300;
+        SOActor* actor = static_cast<SOActor*>(stage_.CreateStageObject(info));
+        ASSERT_NE(nullptr, actor);
+        stage_.FinishStageObjectCreation(actor, false);
+        actor->attributes.actor_flags = c.flags;
+        ColliderBounds& bounds = actor->collider_bounds;
+        bounds.centre[0] = c.x, bounds.centre[1] = 300, bounds.centre[2] = 0;
+        bounds.radius_xy = bounds.bounding_radius = 10.0f;
+        bounds.half_height = 20.0f;
+        actor->StageObject::UpdateBounds();
+        stage_.spatial_database->Update(actor);
+        actors.push_back(actor);
+    }
+    Run(marker, 3);
+    for (size_t i = 0; i < actors.size(); i++) {
+        SCOPED_TRACE(cases[i].what);
+        int enters = 0;
+        for (const StageCommandQueueEntry& entry : stage_.command_queue) {
+            if (entry.target != actors[i] || entry.command.command_word != kEnterWord) continue;
+            enters++;
+            EXPECT_EQ(static_cast<dr_stage_object_t*>(marker), entry.command.object.object);
+        }
+        EXPECT_EQ(cases[i].enters, enters);
+    }
+    EXPECT_EQ(1, marker->GetActorsInsideCount());
 }
 
 TEST_F(SOMarkerTest, AnActorGetsOneEnterAndOneLeavePerVisitAndNoLeaveWhenItDiesInside) {
