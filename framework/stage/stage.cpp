@@ -22,6 +22,7 @@
 #include "framework/physics/spatial/spatial_database_reference.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/render/stage_renderer.h"
+#include "framework/screens/localization_manager.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/stage/forms/stage_container_writer.h"
 #include "framework/stage/forms/stage_definition.h"
@@ -136,7 +137,7 @@ Stage::~Stage() {
 void Stage::Initialize(int32_t new_width, int32_t new_height, bool new_multichunk, int32_t mode) {
     // 1.
     if (Stage* active = GetActive()) active->SetOwnerThread();
-    // stand-in(saves): the profile manager's owner thread.
+    // stand-in(saves): the profile manager is not built; no owner thread is set for it.
     // 2. The shared named locks, looked up by the first Initialize only.
     if (!delete_queue_lock) delete_queue_lock = CreateMutex("StageObjectDeleteQueue");
     if (!terrain_update_lock) terrain_update_lock = CreateMutex("StageTerrainChunkQueue");
@@ -347,11 +348,13 @@ void Stage::Free() {
     delete_queue.Clear();
     command_queue.Clear();
     g_any_stage_freeing.store(false);
-    map_image = nullptr;  // stand-in(stage): the map image is dropped with the map images
+    // stand-in(editor): the stage map image is made only by the editor's map view, which is not
+    // built; the stage never holds one meanwhile, and the handle is cleared.
+    map_image = nullptr;
     // 5.
     if (interaction_instances) interaction_instances->Clear();
     if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->OnStageFreed(this);
-    // stand-in(debug_tools): the debug helpers.
+    // stand-in(debug_tools): the debug helpers are not built; there are none to clear.
     if (query_service) query_service->ReleaseAllResultArrays();
     shadow_lights.Clear();
     if (!stage_editor_open) prebuilt = false;
@@ -474,7 +477,7 @@ void Stage::EndGame() {
 
 void Stage::SetOwnerThread() {
     owner_thread = CurrentThreadId();
-    // stand-in(saves): the profile manager records the same thread.
+    // stand-in(saves): the profile manager is not built; only the stage records the thread.
 }
 
 void Stage::SetAmbientLight(float r, float g, float b) {
@@ -491,11 +494,39 @@ void Stage::SetTimeScale(float value) {
     time_scale = value;
 }
 
-void Stage::CollectLocalizedStrings(bool) {
-    // stand-in(stage): the comment lines in the new-strings table and the walk over unloaded
-    // chunks come with the localisation export; the texts themselves are collected.
+void Stage::CollectLocalizedStrings(bool all_chunks) {
+    LocalizationManager& localization = LocalizationManager::Instance();
+    localization.AddNewStringsBlankLine();
+    const String stage_comment = String::Format("Stage '%s", filename.IsEmpty() ? "UNKNOWN" : filename.c_str());
+    localization.AddNewStringsComment(stage_comment.c_str());
+    if (strspn(name.c_str(), " \t\n\r") < static_cast<size_t>(name.Length())) LocalizationManager::Localize(name.c_str());
     key_values.CollectLocalizedStrings();
-    for (int32_t type = 1; type <= kStageObjectTypeCount; type++) {
-        for (StageObject* object : type_lists[type]) object->CollectLocalizedStrings();
+    // Each object's texts under a comment naming it; a comment with nothing after it goes.
+    auto collect = [&localization](StageObject* object) {
+        if (!object || object->serial == 0) return;
+        localization.AddNewStringsBlankLine();
+        const String comment = object->GetDescription();
+        localization.AddNewStringsComment(comment.c_str());
+        object->CollectLocalizedStrings();
+        localization.RemoveTrailingNewStringsEntries(comment.c_str(), 2);
+    };
+    if (!IsMultichunk() || !all_chunks) {
+        for (int32_t type = 1; type <= kStageObjectTypeCount; type++) {
+            for (int i = 0; i < type_lists[type].Count(); i++) collect(type_lists[type][i]);
+        }
+    } else {
+        // Chunks that are not loaded are loaded for the walk and freed again after it.
+        for (int32_t index = 0; index < GetChunkCount(); index++) {
+            StageChunk* chunk = GetChunk(index);
+            const bool was_loaded = chunk->IsLoaded();
+            if (!was_loaded) {
+                RequestChunksAroundPosition(vec3_t{chunk->center[0], chunk->center[1], 0.0f}, 0, true, 0.0f);
+            }
+            for (int32_t type = 1; type <= kStageObjectTypeCount; type++) {
+                for (int i = 0; i < chunk->objects[type].Count(); i++) collect(chunk->objects[type][i]);
+            }
+            if (!was_loaded && chunk->IsLoaded()) MarkChunkToBeFreed(chunk);
+        }
     }
+    localization.RemoveTrailingNewStringsEntries(stage_comment.c_str(), 2);
 }

@@ -10,6 +10,8 @@
 #include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/physics/spatial/spatial_database.h"
+#include "framework/physics/spatial/stage_query_service.h"
 #include "framework/render/stage_renderer.h"
 #include "framework/stage/chunks/terrain_chunk.h"
 #include "framework/stage/objects/so_camera.h"
@@ -235,10 +237,28 @@ void Stage::RefreshAllLighting() {
     }
     for (int i = 0; i < type_lists[SO_TYPE_LIGHT].Count(); i++) {
         StageObject* light = type_lists[SO_TYPE_LIGHT][i];
-        // stand-in(render): the light's record in the stage renderer is refreshed.
-        if (Exists(light)) light->UpdateVisuals(nullptr, 0.0f);
+        // Each light keeps its own drawing state (its shadow targets); the renderer reads the
+        // lights from the stage each frame and keeps no record of them.
+        if (Exists(light)) light->UpdateVisuals(renderer, 0.0f);
     }
 }
+
+namespace {
+
+// Every actor the spatial database finds within the light's radius draws anew.
+void DirtyActorRenderersAround(Stage* stage, SOLight* light) {
+    if (!stage->query_service) return;
+    const float* p = light->transform.stage_position;
+    ActorResultArray* actors = stage->query_service->QueryActorsInRadius(vec3_t{p[0], p[1], p[2]}, light->stage_radius,
+                                                                         false);
+    if (!actors) return;
+    for (int32_t i = 0; i < actors->count; i++) {
+        if (Exists(actors->items[i])) actors->items[i]->SetRendererDirty();
+    }
+    stage->query_service->ReleaseActorResultArray(actors);
+}
+
+}  // namespace
 
 void Stage::RelightAroundLight(SOLight* light) {
     if (!light || (initialised && game_ended)) return;
@@ -259,8 +279,9 @@ void Stage::RelightAroundLight(SOLight* light) {
             }
         }
     }
-    // stand-in(actors): the actors the spatial database finds within the light's radius get
-    // their renderer marked dirty once actors have renderers.
+    if ((light->affects_dynamic_actors || light->affects_static_actors) && light->light_type != LIGHT_TYPE_DIRECTIONAL) {
+        DirtyActorRenderersAround(this, light);
+    }
 }
 
 void Stage::RelightLightsOf(StageObject* object) {
@@ -280,6 +301,19 @@ void Stage::MarkSpaceChanged(const float* box) {
             changed_space[i + 3] = std::fmax(changed_space[i + 3], box[i + 3]);
         }
     }
-    // stand-in(actors): the actors within reach of the vertex-baked lights inside the grown box
-    // get their renderer marked dirty once actors have renderers.
+    // The actors lit by a vertex-baked light inside the grown box bake their light again.
+    if (!query_service) return;
+    const vec3_t centre = {(changed_space[0] + changed_space[3]) / 2, (changed_space[1] + changed_space[4]) / 2,
+                           (changed_space[2] + changed_space[5]) / 2};
+    const vec3_t size = {changed_space[3] - changed_space[0], changed_space[4] - changed_space[1],
+                         changed_space[5] - changed_space[2]};
+    StageObjectResultArray* lights = query_service->QueryStageObjectsInBox(kSpatialLayerLight, centre, size);
+    if (!lights) return;
+    for (int i = 0; i < lights->objects.Count(); i++) {
+        StageObject* object = lights->objects[i];
+        if (!Exists(object) || object->type != SO_TYPE_LIGHT) continue;
+        SOLight* light = static_cast<SOLight*>(object);
+        if (light->shadow_method == SHADOW_METHOD_VERTEX_BAKED) DirtyActorRenderersAround(this, light);
+    }
+    query_service->ReleaseStageObjectResultArray(lights);
 }

@@ -2,6 +2,7 @@
 // stage's positional sounds, and which lights reach a box.
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/audio_input_services/audio/audio_manager.h"
 #include "engine/audio_input_services/audio/sound.h"
@@ -11,6 +12,7 @@
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
+#include "framework/physics/spatial/spatial_database.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/objects/so_camera.h"
@@ -260,10 +262,24 @@ void Stage::GatherLighting(StageLightingRecord* record, const float* box, bool f
     const Array<StageObject*>& lights = type_lists[SO_TYPE_LIGHT];
     if (lights.Count() >= kCachedLightLimit) {
         record->Reset(ambient_light);
-        // stand-in(physics): the spatial database's box query for lights; the type list is
-        // walked with the same tests.
-        for (int i = 0; i < lights.Count(); i++) {
-            SOLight* light = static_cast<SOLight*>(lights[i]);
+        // The spatial database finds the lights whose boxes meet the box; without one every
+        // light is a candidate. The exact tests follow either way.
+        std::vector<StageObject*> candidates(static_cast<size_t>(lights.Count()));
+        int32_t candidate_count = lights.Count();
+        if (spatial_database && lights.Count() > 0) {
+            SpatialQuery query;
+            query.layers = kSpatialLayerLight;
+            query.items = candidates.data();
+            query.capacity = lights.Count();
+            const vec3_t centre = {(box[0] + box[3]) / 2, (box[1] + box[4]) / 2, (box[2] + box[5]) / 2};
+            const vec3_t size = {box[3] - box[0], box[4] - box[1], box[5] - box[2]};
+            spatial_database->QueryBox(&query, centre, size);
+            candidate_count = query.count;
+        } else {
+            for (int i = 0; i < lights.Count(); i++) candidates[i] = lights[i];
+        }
+        for (int i = 0; i < candidate_count; i++) {
+            SOLight* light = static_cast<SOLight*>(candidates[i]);
             if (!Exists(light) || !light->HasFlag(SO_FLAG_ENABLED)) continue;
             if (!MatchesInfluence(light, for_static, for_dynamic, for_ground)) continue;
             if (light->light_type == LIGHT_TYPE_DIRECTIONAL || !light->IntersectsBox(box)) continue;
@@ -351,9 +367,8 @@ StageObject* Stage::DuplicateStageObject(StageObject* object, uint32_t new_puid)
         light->SetColor(original->color[0], original->color[1], original->color[2]);
         light->SetIntensity(original->intensity);
     }
-    // stand-in(stage): the marker type and size, the sound scape and the decal type of the new
-    // object come with those kinds' own fields; CopyFrom carries what exists (an actor's
-    // CopyFrom takes the other actor's type).
+    // Each kind's CopyFrom carries its own fields: the actor's type, the marker's type and
+    // collider, the sound source's scape, the decal's type and colour.
     copy->CopyFrom(object);
     FinishStageObjectCreation(copy, true);
     // A duplicate does not wake up by being made.
@@ -361,8 +376,8 @@ StageObject* Stage::DuplicateStageObject(StageObject* object, uint32_t new_puid)
         RemoveFromAwakeList(static_cast<SOActor*>(copy));
         copy->SetFlag(SO_FLAG_AWAKE, false);
     }
-    // stand-in(stage): on a multichunk stage the PUID is taken from its chunk's range once
-    // chunks stream.
+    // On a multichunk stage the id belongs to the chunk the copy lies in.
+    if (IsMultichunk() && copy->chunk_index >= 0) puid_manager.EnsureChunkPUID(copy);
     if (copy->type == SO_TYPE_DECAL) decal_sweep_done = false;
     RequestDecalSweep();
     return copy;

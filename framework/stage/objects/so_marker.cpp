@@ -127,8 +127,9 @@ String SOMarker::GetDebugInfo(bool keep_newlines) const {
 void SOMarker::CollectLocalizedStrings() {
     StageObject::CollectLocalizedStrings();
     LocalizationManager& localization = LocalizationManager::Instance();
-    // stand-in(screens): the scan of a script file's texts comes with the localisation export
-    // of script files; the inline scripts are collected here.
+    // The script file's texts (framework scripts are not the game's to translate), then the
+    // inline scripts.
+    if (!script_file.IsEmpty()) localization.ScanFileForLocalizations(script_file.c_str());
     if (!enter_script.IsEmpty()) localization.CollectScriptStrings(enter_script.c_str(), nullptr);
     if (!leave_script.IsEmpty()) localization.CollectScriptStrings(leave_script.c_str(), nullptr);
 }

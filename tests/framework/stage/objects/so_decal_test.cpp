@@ -137,6 +137,40 @@ TEST_F(SODecalTest, APlaneDecalBuildsItsRightVectorFromItsNormal) {
     }
 }
 
+// A lit decal's vertex colours carry the stage's light where it lies (here the ambient light,
+// no light reaching it); an unlit one keeps its own colour. Plane decals are lit only on a
+// parent.
+TEST_F(SODecalTest, LitDecalsTakeTheStagesLightIntoTheirVertexColours) {
+    stage_.SetAmbientLight(0.5f, 0.25f, 1.0f);
+    StageObjectCreateInfo info;
+    info.type = SO_TYPE_MARKER;
+    StageObject* parent = stage_.CreateStageObject(info);
+    stage_.FinishStageObjectCreation(parent, false);
+    const float where[3] = {100, 100, 0};
+    const float grey[4] = {0.5f, 1.0f, 1.0f, 1.0f};
+    const float normal[3] = {0, 0, -1}, right[3] = {1, 0, 0};
+    struct Case {
+        const char* what;
+        bool plane, lit, parented;
+        uint32_t color;
+    } cases[] = {
+        {"ground, lit", false, true, false, 0xFF3F3FFFu},
+        {"ground, unlit", false, false, false, 0xFF7FFFFFu},
+        {"plane on a parent, lit", true, true, true, 0xFF3F3FFFu},
+        {"plane on a parent, unlit", true, false, true, 0xFF7FFFFFu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SODecal* decal = CreateDecal(100, 100, 0, 1, false, c.parented ? parent : nullptr);
+        if (c.plane) {
+            decal->PlaceOnPlane(where, normal, right, grey, c.lit, 1.0f);
+        } else {
+            decal->PlaceOnGround(where, grey, c.lit, 0.0f, 1.0f);
+        }
+        for (int i = 0; i < 4; i++) EXPECT_EQ(c.color, decal->corners[i].color) << i;
+    }
+}
+
 TEST_F(SODecalTest, ADecalIsSavedOnlyWhenPersistentAndMarkedSaved) {
     struct Case {
         bool saved, persistent, expected;
