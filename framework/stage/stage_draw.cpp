@@ -81,8 +81,8 @@ void Stage::Draw(SOCamera* camera) {
     // 5.
     if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->SetupStageLighting(this, camera);
     if (camera) camera->PushTransforms();
-    // 6. stand-in(editor): with the stage editor open (and "draw_stage_map_in_editor" on) the
-    // stage-map image is drawn under the scene; it comes with the editor's views.
+    // 6. stand-in(editor): the stage editor is not built; with it open (and
+    // "draw_stage_map_in_editor" on) the stage-map image would be drawn under the scene.
     // 7.
     SetRenderState(4, 1);
     // 8.
@@ -102,8 +102,9 @@ void Stage::Draw(SOCamera* camera) {
         delegate->DrawBeforeOverlay(this, camera);
         delegate->DrawOverlay(this, camera);
     }
-    // 10. stand-in(debug_tools): with "draw_debug_helpers" on the debug helpers draw.
-    // 11. stand-in(screens): the screen manager's line-width reset.
+    // 10, 11. stand-in(debug_tools): the debug helpers are not built; with "draw_debug_helpers"
+    // on they would draw here, and they are the only drawing that changes the line width, so
+    // no width needs resetting meanwhile.
     if (camera) camera->PopTransforms();
     (void)start;
     update_phase = 0;

@@ -149,7 +149,8 @@ void Stage::StartGame() {
             if (KeyValue* value = framework.GetSettingHandle(SETTING_run_performance_measurement)) {
                 if (value->GetType() == KEY_VALUE_TYPE_BOOLEAN) static_cast<KeyValueBoolean*>(value)->value = false;
             }
-            // stand-in(debug_tools): the measurement "FirstSeconds" (0.5 s delay, 20 s) starts.
+            // stand-in(debug_tools): the performance measurement is not built; "FirstSeconds"
+            // (0.5 s delay, 20 s) would start here and nothing starts meanwhile.
         }
         if (IsMultichunk()) {
             // The chunks the main stage's camera sees are loaded before the first step.
@@ -215,7 +216,8 @@ uint64_t Stage::PlaySoundAtPosition(dr_sound_t* sound, const vec3_t& position, i
     float heard = volume;
     float pan = 0.0f;
     sound_list.ComputeVolumeAndPan(&heard, &pan, position, maximum_distance, minimum_distance);
-    // 3. stand-in(debug_tools): the debug helpers' text and circles at the position.
+    // 3. stand-in(debug_tools): the debug helpers are not built; the sound is only printed, with
+    // no text or circles at its position.
     if (Setting(SETTING_print_played_sounds) && dr && dr->DR_DebugPrint) {
         dr->DR_DebugPrint("Sound '%s' at (%.0f %.0f %.0f) vol %.0f%%", sound->name ? sound->name : "",
                           static_cast<double>(position.x), static_cast<double>(position.y),

@@ -10,6 +10,7 @@
 #include "engine/graphics/models/vertex_format.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/render/actors/ground_quad_emitters.h"
+#include "framework/render/stage_renderer.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/stage.h"
 
@@ -134,9 +135,13 @@ void SODecal::CopyFrom(const StageObject* other) {
     memcpy(right_vector, decal->right_vector, sizeof right_vector);
 }
 
-void SODecal::DrawRenderables(StageRenderer*) {
-    // stand-in(render): a TEXT decal of alpha 1/255 or more queues its text with the type's font
-    // once the renderer's text queue exists.
+void SODecal::DrawRenderables(StageRenderer* renderer) {
+    // A visible TEXT decal queues its text (its own, else its type's) with the type's font.
+    if (!renderer || !decal_type || decal_type->kind != DECAL_KIND_TEXT || color[3] < 1.0f / 255.0f) return;
+    const char* shown = !text.IsEmpty() ? text.c_str() : decal_type->text.c_str();
+    const float* p = transform.stage_position;
+    renderer->world_texts.AddCopiedText(p[0], p[1], p[2], transform.GetStageAngle(), transform.GetStageScale(),
+                                        decal_type->font, shown, color, blend_mode);
 }
 
 void SODecal::DrawDebug(bool) {}

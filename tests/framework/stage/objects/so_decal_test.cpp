@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "framework/render/stage_renderer.h"
 #include "framework/stage/chunks/terrain_chunk.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/objects/stage_object_allocator.h"
@@ -169,6 +170,34 @@ TEST_F(SODecalTest, LitDecalsTakeTheStagesLightIntoTheirVertexColours) {
         }
         for (int i = 0; i < 4; i++) EXPECT_EQ(c.color, decal->corners[i].color) << i;
     }
+}
+
+// A TEXT decal queues its text for the renderer's world texts while it can be seen; other kinds
+// and an invisible one queue nothing.
+TEST_F(SODecalTest, TextDecalsQueueTheirTextWhileVisible) {
+    struct Case {
+        const char* what;
+        uint8_t kind;
+        float alpha;
+        int texts;
+    } cases[] = {
+        {"text, opaque", DECAL_KIND_TEXT, 1.0f, 1},
+        {"text, alpha 1/255", DECAL_KIND_TEXT, 1.0f / 255.0f, 1},
+        {"text, invisible", DECAL_KIND_TEXT, 0.001f, 0},
+        {"bitmap", DECAL_KIND_BITMAP, 1.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SODecal* decal = CreateDecal(100, 100, 0, 1, false);
+        type_.kind = c.kind;
+        decal->text.Assign("Beware");
+        decal->color[3] = c.alpha;
+        stage_.renderer->world_texts.Reset();
+        decal->DrawRenderables(stage_.renderer);
+        EXPECT_EQ(c.texts, stage_.renderer->world_texts.Count());
+        type_.kind = DECAL_KIND_BITMAP;
+    }
+    stage_.renderer->world_texts.Reset();
 }
 
 TEST_F(SODecalTest, ADecalIsSavedOnlyWhenPersistentAndMarkedSaved) {
