@@ -144,8 +144,9 @@ public:
     virtual float GetHitPoints(SOActor* actor);
     // Whether the actor has a physics collider (picking tests those by ray first).
     virtual bool HasCollider(SOActor* actor);
-    // Whether a wall stands on the cell.
-    virtual bool CellHasWall(const StageCell* cell);
+    // Whether a wall stands on the cell: a living actor with the WALL flag whose position lies
+    // on the cell's square.
+    virtual bool CellHasWall(Stage* stage, const StageCell* cell);
     // The segment against the collider: the entry point and its normal.
     virtual bool RayTest(SOActor* actor, const vec3_t& from, const vec3_t& to, vec3_t* point, vec3_t* normal);
     // A circle of the radius at the point (XY) against the collider.

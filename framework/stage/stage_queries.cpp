@@ -236,7 +236,7 @@ StageObject* Stage::PickStageObject(float screen_x, float screen_y, uint32_t typ
                 const vec3_t ground_hit = ProjectScreenPointToGround(screen_x, screen_y, 0.0f);
                 if (IsPositionInsideStage(ground_hit.x, ground_hit.y)) {
                     const StageCell* cell = GetCellAtPosition(ground_hit.x, ground_hit.y);
-                    dropped = cell && hooks->CellHasWall(cell) && hit_point.z - ground_hit.z > 0.1f;
+                    dropped = cell && hooks->CellHasWall(this, cell) && hit_point.z - ground_hit.z > 0.1f;
                 }
             }
             if (!dropped) best = hit_actor, best_distance = nearest;

@@ -489,7 +489,7 @@ void SOLight::CollectShadowCasters(Array<SOActor*>* out) const {
     const vec3_t centre = {(shadow_box[0] + shadow_box[3]) / 2, (shadow_box[1] + shadow_box[4]) / 2,
                            (shadow_box[2] + shadow_box[5]) / 2};
     const vec3_t size = {shadow_box[3] - shadow_box[0], shadow_box[4] - shadow_box[1], shadow_box[5] - shadow_box[2]};
-    ActorResultArray* found = stage->query_service->QueryActorsInBox(centre, size, 0);
+    ActorResultArray* found = stage->query_service->QueryActorsInBox(centre, size, 1);
     if (!found) return;
     auto casts = [&](SOActor* actor) {
         if (!actor || actor->serial == 0 || !actor->render_instance || !actor->actor_type) return false;
