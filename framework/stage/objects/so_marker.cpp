@@ -45,12 +45,22 @@ void TransformPoint(const float* m, const float* p, float* out) {
 }  // namespace
 
 bool MarkerCollider::IntersectsCylinder(const float* centre, float other_radius, float other_height) const {
+    if (kind == kBox) {
+        // The circle against the rectangle (nearest point), the heights against the box's.
+        const float dx = std::fmax(std::fabs(centre[0]) - box_size[0] * 0.5f, 0.0f);
+        const float dy = std::fmax(std::fabs(centre[1]) - box_size[1] * 0.5f, 0.0f);
+        if (dx * dx + dy * dy > other_radius * other_radius) return false;
+        return std::fabs(centre[2]) <= (box_size[2] + other_height) * 0.5f;
+    }
     const float reach = radius + other_radius;
     if (centre[0] * centre[0] + centre[1] * centre[1] > reach * reach) return false;
     return std::fabs(centre[2]) <= (height + other_height) * 0.5f;
 }
 
 float MarkerCollider::GetBoundingRadius() const {
+    if (kind == kBox) {
+        return 0.5f * std::sqrt(box_size[0] * box_size[0] + box_size[1] * box_size[1] + box_size[2] * box_size[2]);
+    }
     const float half_height = height * 0.5f;
     return std::sqrt(radius * radius + half_height * half_height);
 }

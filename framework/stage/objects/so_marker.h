@@ -56,20 +56,19 @@ public:
     void QueueActorCommand(Stage* stage, StageObject* actor, const Command& command) override;
 };
 
-// stand-in(physics): the marker's trigger shape, a vertical cylinder centred at the marker's
-// origin in its local space, until the physics colliders exist.
+// The marker's trigger shape in its local space, centred at its origin: a vertical cylinder
+// or a box, as the stage files give it. Actors are tested against it as vertical cylinders.
 struct MarkerCollider {
-    // The stage files' collider kinds: 3 cylinder, 4 box (kept as its size; the overlap tests
-    // use the cylinder until the physics colliders exist).
+    // The stage files' collider kinds: 3 cylinder, 4 box.
     static constexpr int32_t kCylinder = 3;
     static constexpr int32_t kBox = 4;
     int32_t kind = kCylinder;
     float radius = 60.0f;
     float height = 10.0f;
     float box_size[3] = {10.0f, 10.0f, 10.0f};
-    // Whether the vertical cylinder (centre, radius, height, local space) overlaps this one.
+    // Whether the vertical cylinder (centre, radius, height, local space) overlaps the shape.
     bool IntersectsCylinder(const float* centre, float other_radius, float other_height) const;
-    // Radius of the sphere around the cylinder.
+    // Radius of the sphere around the shape.
     float GetBoundingRadius() const;
 };
 

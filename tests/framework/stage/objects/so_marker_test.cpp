@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -203,6 +204,31 @@ TEST_F(SOMarkerTest, TheStagesOwnActorsTriggerMarkersWithoutAnInstalledSource) {
         EXPECT_EQ(cases[i].enters, enters);
     }
     EXPECT_EQ(1, marker->GetActorsInsideCount());
+}
+
+// The trigger shape against an actor's cylinder (radius 10, height 40) in the marker's space:
+// the default cylinder of radius 60 and height 10, and a 100 x 40 x 20 box.
+TEST(MarkerColliderTest, CylindersAndBoxesMeetAnActorsCylinder) {
+    MarkerCollider cylinder;
+    MarkerCollider box;
+    box.kind = MarkerCollider::kBox;
+    box.box_size[0] = 100, box.box_size[1] = 40, box.box_size[2] = 20;
+    struct Case {
+        const MarkerCollider* shape;
+        float centre[3];
+        bool meets;
+    } cases[] = {
+        {&cylinder, {69, 0, 0}, true},  {&cylinder, {71, 0, 0}, false}, {&cylinder, {0, 0, 25}, true},
+        {&cylinder, {0, 0, 26}, false}, {&box, {59, 0, 0}, true},       {&box, {0, 29, 0}, true},
+        {&box, {0, 31, 0}, false},      {&box, {57, 27, 0}, true},      {&box, {58, 28, 0}, false},
+        {&box, {0, 0, 30}, true},       {&box, {0, 0, 31}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.meets, c.shape->IntersectsCylinder(c.centre, 10.0f, 40.0f))
+            << (c.shape == &box ? "box " : "cylinder ") << c.centre[0] << "," << c.centre[1] << "," << c.centre[2];
+    }
+    EXPECT_FLOAT_EQ(std::sqrt(60.0f * 60.0f + 25.0f), cylinder.GetBoundingRadius());
+    EXPECT_FLOAT_EQ(0.5f * std::sqrt(100.0f * 100 + 40 * 40 + 20 * 20), box.GetBoundingRadius());
 }
 
 TEST_F(SOMarkerTest, AnActorGetsOneEnterAndOneLeavePerVisitAndNoLeaveWhenItDiesInside) {
