@@ -665,6 +665,9 @@ public:
     dr_bitmap_t* sky_reflection = nullptr;
     // ---- Drawing and lighting. ----
     StageRenderer* renderer = nullptr;  // owned; built with the stage
+    // Nanoseconds the renderer spent preparing this stage's frames (gather and preparation, up
+    // to the delegate's before-passes hook); the renderer adds each frame's share.
+    int64_t preparation_time_ns = 0;
     StageLightingRecord lighting_cache[8];
     float changed_space[6] = {0, 0, 0, 0, 0, 0};
     bool changed_space_valid = false;

@@ -183,15 +183,8 @@ void Stage::PrepareParticleEmitters() {
     }
     // 4.
     RequestDecalSweep();
-    // 5. A single-chunk stage builds its chunk's ground data now rather than over the first
-    // frames' budget.
-    if (!IsMultichunk()) {
-        if (StageChunk* chunk = GetChunk(0)) {
-            chunk->UpdateTerrainFlags(true);
-            chunk->ApplyDirtyTerrainFlags();
-        }
-        RequestChunksForViewAndWait(active_camera);
-    }
+    // 5. A single-chunk stage's ground is built by the terrain update queue within the frame
+    // budget, and the first draw builds what its camera sees at once (Stage::Draw).
 }
 
 void Stage::RequestDecalSweep() {
