@@ -363,7 +363,8 @@ void Stage::Free() {
     key_values.Clear();
     sound_list.StopAll();
     for (int i = 0; i < type_lists[SO_TYPE_SOUND_SOURCE].Count(); i++) {
-        static_cast<SOSoundSource*>(type_lists[SO_TYPE_SOUND_SOURCE][i])->player.Stop(StageSoundList::kOwnerGoneFadeSeconds);
+        SOSoundSource* source = static_cast<SOSoundSource*>(type_lists[SO_TYPE_SOUND_SOURCE][i]);
+        source->player.Stop(StageSoundList::kOwnerGoneFadeSeconds);
     }
     // 7.
     if (base_camera) {
@@ -499,7 +500,8 @@ void Stage::CollectLocalizedStrings(bool all_chunks) {
     localization.AddNewStringsBlankLine();
     const String stage_comment = String::Format("Stage '%s", filename.IsEmpty() ? "UNKNOWN" : filename.c_str());
     localization.AddNewStringsComment(stage_comment.c_str());
-    if (strspn(name.c_str(), " \t\n\r") < static_cast<size_t>(name.Length())) LocalizationManager::Localize(name.c_str());
+    const bool named = strspn(name.c_str(), " \t\n\r") < static_cast<size_t>(name.Length());
+    if (named) LocalizationManager::Localize(name.c_str());
     key_values.CollectLocalizedStrings();
     // Each object's texts under a comment naming it; a comment with nothing after it goes.
     auto collect = [&localization](StageObject* object) {

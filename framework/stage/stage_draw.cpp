@@ -280,7 +280,8 @@ void Stage::RelightAroundLight(SOLight* light) {
             }
         }
     }
-    if ((light->affects_dynamic_actors || light->affects_static_actors) && light->light_type != LIGHT_TYPE_DIRECTIONAL) {
+    const bool lights_actors = light->affects_dynamic_actors || light->affects_static_actors;
+    if (lights_actors && light->light_type != LIGHT_TYPE_DIRECTIONAL) {
         DirtyActorRenderersAround(this, light);
     }
 }

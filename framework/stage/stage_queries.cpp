@@ -41,9 +41,8 @@ bool IntersectSegmentActorModel(const SOActor* actor, const Model* model, const 
     const TriangleModel triangles = {surfaces.data(), static_cast<int>(surfaces.size())};
     const float* inverse = actor->transform.inverse_world_matrix;
     vec3_t point, normal;
-    if (!IntersectSegmentModel(&triangles, TransformPoint(inverse, from), TransformPoint(inverse, to), &point, &normal)) {
-        return false;
-    }
+    const vec3_t local_from = TransformPoint(inverse, from), local_to = TransformPoint(inverse, to);
+    if (!IntersectSegmentModel(&triangles, local_from, local_to, &point, &normal)) return false;
     *hit = TransformPoint(actor->transform.world_matrix, point);
     return true;
 }

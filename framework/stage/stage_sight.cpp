@@ -101,8 +101,8 @@ bool StageQueryHooks::CellHasWall(Stage* stage, const StageCell* cell) {
     if (!stage || !cell || !stage->query_service) return false;
     const float size = static_cast<float>(kStageCellSize);
     const float x0 = static_cast<float>(cell->x) * size, y0 = static_cast<float>(cell->y) * size;
-    ActorResultArray* found =
-        stage->query_service->QueryActorsInBox(vec3_t{x0 + size / 2, y0 + size / 2, 0.0f}, vec3_t{size, size, 4000.0f}, 1);
+    const vec3_t centre = {x0 + size / 2, y0 + size / 2, 0.0f};
+    ActorResultArray* found = stage->query_service->QueryActorsInBox(centre, vec3_t{size, size, 4000.0f}, 1);
     if (!found) return false;
     bool wall = false;
     for (int32_t i = 0; i < found->count && !wall; i++) {

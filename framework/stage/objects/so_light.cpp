@@ -460,7 +460,8 @@ void SOLight::RenderShadowMap(StageRenderer*) {
     if (!IsZeroBox(shadow_box)) {
         // The cached static depth geometry of the terrain chunks in view of the light, then the
         // casters standing in the shadow box.
-        const bool cached = stage && CobaltfernFramework::Instance().GetSettingBoolean(SETTING_cache_static_depth_geometry);
+        const bool cached =
+            stage && CobaltfernFramework::Instance().GetSettingBoolean(SETTING_cache_static_depth_geometry);
         if (cached) {
             for (TerrainChunk* terrain : shadow_terrain_chunks) {
                 if (terrain->depth_dirty) terrain->GenerateDepthModel();
@@ -485,7 +486,8 @@ void SOLight::RenderShadowMap(StageRenderer*) {
 
 void SOLight::CollectShadowCasters(Array<SOActor*>* out) const {
     if (!out || !stage || !stage->query_service || IsZeroBox(shadow_box)) return;
-    const bool dynamic_casters = CobaltfernFramework::Instance().GetSettingBoolean(SETTING_dynamic_actors_cast_shadows);
+    const bool dynamic_casters =
+        CobaltfernFramework::Instance().GetSettingBoolean(SETTING_dynamic_actors_cast_shadows);
     const vec3_t centre = {(shadow_box[0] + shadow_box[3]) / 2, (shadow_box[1] + shadow_box[4]) / 2,
                            (shadow_box[2] + shadow_box[5]) / 2};
     const vec3_t size = {shadow_box[3] - shadow_box[0], shadow_box[4] - shadow_box[1], shadow_box[5] - shadow_box[2]};
