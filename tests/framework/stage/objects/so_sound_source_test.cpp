@@ -170,7 +170,7 @@ TEST_F(SOSoundSourceTest, NoScapeSilencesTheSourceAndShrinksItsRange) {
 // it stops when the source is deleted.
 TEST_F(SOSoundSourceTest, TheScapesSoundFollowsItsSourceAndEndsWithIt) {
     SOSoundSource* source = CreateSource();
-    ListenerAt(0);
+    ListenerAt(100);
     source->Update(0.1f);
     ASSERT_EQ(1, stage_of_objects_.sound_list.GetCount());
     const StageSoundEntry* entry = stage_of_objects_.sound_list.GetAt(0);
@@ -179,7 +179,7 @@ TEST_F(SOSoundSourceTest, TheScapesSoundFollowsItsSourceAndEndsWithIt) {
     struct Case {
         float x, z;
         float pan;
-    } cases[] = {{200, 0, 1.0f}, {-200, 0, -1.0f}, {0, 200, 0.0f}, {200, 200, 0.5f}};
+    } cases[] = {{200, 0, 1.0f}, {-200, 0, -1.0f}, {100, 200, 0.0f}, {300, 200, 0.5f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
         MoveTo(source, c.x, c.z);
