@@ -60,6 +60,9 @@ struct dr_data_exports_t {
     bool (*IsStageObjectGlobal)(const dr_stage_object_t* object);
     // The chunk the object lies in. Empty: 0 (one chunk for every object).
     int32_t (*GetStageObjectChunk)(const dr_stage_object_t* object);
+    // Whether the stage has a cell with a ground tile under the stage point (x, y). Empty:
+    // true, so nothing is clipped to the ground.
+    bool (*HasStageGroundAt)(dr_stage_t* stage, float x, float y);
 
     // --- Localisation ---
     // Counts a text as used and adds it to the string table when it is new; the translation

@@ -179,9 +179,9 @@ private:
     int32_t lastEnd_ = 0;  // tokenizer position after the last token read
 };
 
-// stand-in(graphics): the graphics path helper of this name is not built yet.
 // Removes every "dir/../" pair, scanning again from the start after each
-// removal; a leading "../" stays.
+// removal; a leading "../" stays. The shader compiler sits below graphics, so
+// include paths are resolved here rather than by the model files' path helper.
 String ResolveParentDirectories(const String& path);
 
 }  // namespace ShaderTool

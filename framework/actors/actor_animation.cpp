@@ -832,8 +832,8 @@ void SOActor::FireAnimationEvent(ActorAnimationTrack* track, const ActorAnimatio
         if (event->HasSounds()) {
             if (SoundEventPlayer* player = track->FindSoundEventPlayer(event->sound_event)) {
                 const vec3_t centre = {collider_bounds.centre[0], collider_bounds.centre[1], collider_bounds.centre[2]};
-                // stand-in(audio): actors are not sound-stage objects yet; the occurrence has no owner.
-                player->PlayPositional(stage, centre, nullptr, 1.0f);
+                // The occurrence follows the actor as it moves.
+                player->PlayPositional(stage, centre, this, 1.0f);
             }
         }
         if (event->effect) {

@@ -97,8 +97,7 @@ void ActorAIBehavioralBase::OnGameStart(SOActor* actor) {
 
 void ActorAIBehavioralBase::OnThink(SOActor* actor, ActorIntent* intent, float frame_time) {
     ActorAIBase::OnThink(actor, intent, frame_time);
-    // stand-in(stage): the stage has no preview flag yet, so no stage counts as a preview.
-    if (!actor->stage || actor->attributes.hit_points <= 0.0f) return;
+    if (!actor->stage || actor->attributes.hit_points <= 0.0f || actor->stage->preview) return;
     if (dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled()) {
         SettingsCache* cache = GameSettings::Instance().GetSettingsCache();
         const int count = std::min(BehaviorCount(actor), kMaxBehaviorSlots);

@@ -22,10 +22,12 @@
 #include "framework/physics/spatial/spatial_database_reference.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/render/stage_renderer.h"
+#include "framework/screens/localization_manager.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/stage/forms/stage_container_writer.h"
 #include "framework/stage/forms/stage_definition.h"
 #include "framework/stage/objects/so_camera.h"
+#include "framework/stage/objects/so_sound_source.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 
 namespace {
@@ -135,7 +137,7 @@ Stage::~Stage() {
 void Stage::Initialize(int32_t new_width, int32_t new_height, bool new_multichunk, int32_t mode) {
     // 1.
     if (Stage* active = GetActive()) active->SetOwnerThread();
-    // stand-in(saves): the profile manager's owner thread.
+    // stand-in(saves): the profile manager is not built; no owner thread is set for it.
     // 2. The shared named locks, looked up by the first Initialize only.
     if (!delete_queue_lock) delete_queue_lock = CreateMutex("StageObjectDeleteQueue");
     if (!terrain_update_lock) terrain_update_lock = CreateMutex("StageTerrainChunkQueue");
@@ -145,7 +147,8 @@ void Stage::Initialize(int32_t new_width, int32_t new_height, bool new_multichun
     const int64_t start_ns = NowNanoseconds();
     // 4.
     Free();
-    // 5. stand-in(audio): the positional sounds are bound to the stage.
+    // 5. The positional sounds are bound to the stage.
+    sound_list.Initialize(this);
     renderer->SetStage(this);
     stage_number = ++g_stage_numbers;
     random_value = static_cast<float>(rand() / 2147483647.0);
@@ -173,8 +176,12 @@ void Stage::Initialize(int32_t new_width, int32_t new_height, bool new_multichun
     world_bounds[5] = 120.0f;
     misc_script_vm = SquirrelManager::Instance().CreateVM("Stage_misc_scripts");
     const int32_t initialise_number = ++g_initialise_count;
-    // 10. stand-in(modules): the spring system.
+    // 10. stand-in(game_modules): the spring system is not built; nothing is created for it.
     sound_listener.Reset();
+    SetSoundListener({sound_listener.position[0], sound_listener.position[1], sound_listener.position[2]},
+                     {sound_listener.forward[0], sound_listener.forward[1], sound_listener.forward[2]},
+                     {sound_listener.up[0], sound_listener.up[1], sound_listener.up[2]},
+                     sound_listener.distance_offset);
     stage_script.SetScriptFile(nullptr);
     name.Assign("");
     initialised = true;
@@ -341,18 +348,24 @@ void Stage::Free() {
     delete_queue.Clear();
     command_queue.Clear();
     g_any_stage_freeing.store(false);
-    map_image = nullptr;  // stand-in(stage): the map image is dropped with the map images
+    // stand-in(editor): the stage map image is made only by the editor's map view, which is not
+    // built; the stage never holds one meanwhile, and the handle is cleared.
+    map_image = nullptr;
     // 5.
     if (interaction_instances) interaction_instances->Clear();
     if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->OnStageFreed(this);
-    // stand-in(debug_tools): the debug helpers.
+    // stand-in(debug_tools): the debug helpers are not built; there are none to clear.
     if (query_service) query_service->ReleaseAllResultArrays();
     shadow_lights.Clear();
     if (!stage_editor_open) prebuilt = false;
-    // 6. stand-in(modules): the spring system.
+    // 6. stand-in(game_modules): the spring system is not built; there is none to delete.
     renderer->Release();
-    // stand-in(audio): the positional sounds and the sound sources' sound scapes stop.
     key_values.Clear();
+    sound_list.StopAll();
+    for (int i = 0; i < type_lists[SO_TYPE_SOUND_SOURCE].Count(); i++) {
+        SOSoundSource* source = static_cast<SOSoundSource*>(type_lists[SO_TYPE_SOUND_SOURCE][i]);
+        source->player.Stop(StageSoundList::kOwnerGoneFadeSeconds);
+    }
     // 7.
     if (base_camera) {
         base_camera->SetDeletable(true);
@@ -465,7 +478,7 @@ void Stage::EndGame() {
 
 void Stage::SetOwnerThread() {
     owner_thread = CurrentThreadId();
-    // stand-in(saves): the profile manager records the same thread.
+    // stand-in(saves): the profile manager is not built; only the stage records the thread.
 }
 
 void Stage::SetAmbientLight(float r, float g, float b) {
@@ -482,11 +495,40 @@ void Stage::SetTimeScale(float value) {
     time_scale = value;
 }
 
-void Stage::CollectLocalizedStrings(bool) {
-    // stand-in(stage): the comment lines in the new-strings table and the walk over unloaded
-    // chunks come with the localisation export; the texts themselves are collected.
+void Stage::CollectLocalizedStrings(bool all_chunks) {
+    LocalizationManager& localization = LocalizationManager::Instance();
+    localization.AddNewStringsBlankLine();
+    const String stage_comment = String::Format("Stage '%s", filename.IsEmpty() ? "UNKNOWN" : filename.c_str());
+    localization.AddNewStringsComment(stage_comment.c_str());
+    const bool named = strspn(name.c_str(), " \t\n\r") < static_cast<size_t>(name.Length());
+    if (named) LocalizationManager::Localize(name.c_str());
     key_values.CollectLocalizedStrings();
-    for (int32_t type = 1; type <= kStageObjectTypeCount; type++) {
-        for (StageObject* object : type_lists[type]) object->CollectLocalizedStrings();
+    // Each object's texts under a comment naming it; a comment with nothing after it goes.
+    auto collect = [&localization](StageObject* object) {
+        if (!object || object->serial == 0) return;
+        localization.AddNewStringsBlankLine();
+        const String comment = object->GetDescription();
+        localization.AddNewStringsComment(comment.c_str());
+        object->CollectLocalizedStrings();
+        localization.RemoveTrailingNewStringsEntries(comment.c_str(), 2);
+    };
+    if (!IsMultichunk() || !all_chunks) {
+        for (int32_t type = 1; type <= kStageObjectTypeCount; type++) {
+            for (int i = 0; i < type_lists[type].Count(); i++) collect(type_lists[type][i]);
+        }
+    } else {
+        // Chunks that are not loaded are loaded for the walk and freed again after it.
+        for (int32_t index = 0; index < GetChunkCount(); index++) {
+            StageChunk* chunk = GetChunk(index);
+            const bool was_loaded = chunk->IsLoaded();
+            if (!was_loaded) {
+                RequestChunksAroundPosition(vec3_t{chunk->center[0], chunk->center[1], 0.0f}, 0, true, 0.0f);
+            }
+            for (int32_t type = 1; type <= kStageObjectTypeCount; type++) {
+                for (int i = 0; i < chunk->objects[type].Count(); i++) collect(chunk->objects[type][i]);
+            }
+            if (!was_loaded && chunk->IsLoaded()) MarkChunkToBeFreed(chunk);
+        }
     }
+    localization.RemoveTrailingNewStringsEntries(stage_comment.c_str(), 2);
 }

@@ -144,8 +144,9 @@ public:
     virtual float GetHitPoints(SOActor* actor);
     // Whether the actor has a physics collider (picking tests those by ray first).
     virtual bool HasCollider(SOActor* actor);
-    // Whether a wall stands on the cell.
-    virtual bool CellHasWall(const StageCell* cell);
+    // Whether a wall stands on the cell: a living actor with the WALL flag whose position lies
+    // on the cell's square.
+    virtual bool CellHasWall(Stage* stage, const StageCell* cell);
     // The segment against the collider: the entry point and its normal.
     virtual bool RayTest(SOActor* actor, const vec3_t& from, const vec3_t& to, vec3_t* point, vec3_t* normal);
     // A circle of the radius at the point (XY) against the collider.
@@ -635,6 +636,9 @@ public:
     // game_started, camera path node callbacks run.
     bool game_mode = false;
     bool ai_off = false;
+    // A stage a screen builds to show a single actor type: its actors stand still (their AI
+    // does not think). Set by whoever builds such a stage, before it starts its game.
+    bool preview = false;
     bool rendering_map_image = false;
     bool freeing = false;
     bool game_started = false;
@@ -663,6 +667,9 @@ public:
     dr_bitmap_t* sky_reflection = nullptr;
     // ---- Drawing and lighting. ----
     StageRenderer* renderer = nullptr;  // owned; built with the stage
+    // Nanoseconds the renderer spent preparing this stage's frames (gather and preparation, up
+    // to the delegate's before-passes hook); the renderer adds each frame's share.
+    int64_t preparation_time_ns = 0;
     StageLightingRecord lighting_cache[8];
     float changed_space[6] = {0, 0, 0, 0, 0, 0};
     bool changed_space_valid = false;

@@ -26,6 +26,12 @@ bool ObjectGlobal(const dr_stage_object_t* object) { return object && AsObject(o
 
 int32_t ObjectChunk(const dr_stage_object_t* object) { return object ? AsObject(object)->chunk_index : 0; }
 
+bool GroundAt(dr_stage_t* stage, float x, float y) {
+    if (!stage) return false;
+    const StageCell* cell = static_cast<Stage*>(static_cast<SoundStage*>(stage))->GetCellAtPosition(x, y);
+    return cell && cell->tile_type;
+}
+
 }  // namespace
 
 void FillStageDataExports(dr_data_exports_t* exports) {
@@ -36,6 +42,7 @@ void FillStageDataExports(dr_data_exports_t* exports) {
     exports->GetStageObjectPUID = ObjectPUID;
     exports->IsStageObjectGlobal = ObjectGlobal;
     exports->GetStageObjectChunk = ObjectChunk;
+    exports->HasStageGroundAt = GroundAt;
 }
 
 void ClearStageDataExports(dr_data_exports_t* exports) {
@@ -46,4 +53,5 @@ void ClearStageDataExports(dr_data_exports_t* exports) {
     exports->GetStageObjectPUID = nullptr;
     exports->IsStageObjectGlobal = nullptr;
     exports->GetStageObjectChunk = nullptr;
+    exports->HasStageGroundAt = nullptr;
 }

@@ -10,6 +10,8 @@
 #include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/physics/spatial/spatial_database.h"
+#include "framework/physics/spatial/stage_query_service.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/stage_renderer.h"
 #include "framework/stage/chunks/terrain_chunk.h"
@@ -80,17 +82,19 @@ void Stage::Draw(SOCamera* camera) {
     // 5.
     if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->SetupStageLighting(this, camera);
     if (camera) camera->PushTransforms();
-    // 6. stand-in(editor): with the stage editor open (and "draw_stage_map_in_editor" on) the
-    // stage-map image is drawn under the scene; it comes with the editor's views.
+    // 6. stand-in(editor): the stage editor is not built; with it open (and
+    // "draw_stage_map_in_editor" on) the stage-map image would be drawn under the scene.
     // 7.
     SetRenderState(4, 1);
     // 8.
     if (!suspended) {
         draw_counter++;
-        // stand-in(stage): the first draw's chunk scheduling pass in its first-draw mode comes
-        // with the chunk scheduler's mode.
         renderer->camera = camera;
-        if (draw_counter == 1) renderer->PrimeRenderers();
+        if (draw_counter == 1) {
+            renderer->PrimeRenderers();
+            // The first draw loads what the camera sees and builds its ground at once.
+            RequestChunksForViewAndWait(camera);
+        }
         renderer->GatherVisibleObjects();
         renderer->Render();
     }
@@ -99,8 +103,9 @@ void Stage::Draw(SOCamera* camera) {
         delegate->DrawBeforeOverlay(this, camera);
         delegate->DrawOverlay(this, camera);
     }
-    // 10. stand-in(debug_tools): with "draw_debug_helpers" on the debug helpers draw.
-    // 11. No line width to put back: the renderer keeps none (each line call takes its own).
+    // 10, 11. stand-in(debug_tools): the debug helpers are not built; with "draw_debug_helpers"
+    // on they would draw here, and they are the only drawing that changes the line width, so
+    // no width needs resetting meanwhile.
     if (camera) camera->PopTransforms();
     (void)start;
     update_phase = 0;
@@ -234,8 +239,9 @@ void Stage::RefreshAllLighting() {
     }
     for (int i = 0; i < type_lists[SO_TYPE_LIGHT].Count(); i++) {
         StageObject* light = type_lists[SO_TYPE_LIGHT][i];
-        // stand-in(render): the light's record in the stage renderer is refreshed.
-        if (Exists(light)) light->UpdateVisuals(nullptr, 0.0f);
+        // Each light keeps its own drawing state (its shadow targets); the renderer reads the
+        // lights from the stage each frame and keeps no record of them.
+        if (Exists(light)) light->UpdateVisuals(renderer, 0.0f);
     }
 }
 
@@ -258,7 +264,12 @@ void Stage::RelightAroundLight(SOLight* light) {
             }
         }
     }
-    RelightActorsInSphere(this, light->transform.stage_position, light->stage_radius);
+    // The actors in its reach take its light anew (a directional light reaches them all
+    // through the renderer's directional list instead).
+    const bool lights_actors = light->affects_dynamic_actors || light->affects_static_actors;
+    if (lights_actors && light->light_type != LIGHT_TYPE_DIRECTIONAL) {
+        RelightActorsInSphere(this, light->transform.stage_position, light->stage_radius);
+    }
 }
 
 void Stage::RelightLightsOf(StageObject* object) {
@@ -278,6 +289,19 @@ void Stage::MarkSpaceChanged(const float* box) {
             changed_space[i + 3] = std::fmax(changed_space[i + 3], box[i + 3]);
         }
     }
-    // stand-in(actors): the actors within reach of the vertex-baked lights inside the grown box
-    // get their renderer marked dirty once actors have renderers.
+    // The actors lit by a vertex-baked light inside the grown box bake their light again.
+    if (!query_service) return;
+    const vec3_t centre = {(changed_space[0] + changed_space[3]) / 2, (changed_space[1] + changed_space[4]) / 2,
+                           (changed_space[2] + changed_space[5]) / 2};
+    const vec3_t size = {changed_space[3] - changed_space[0], changed_space[4] - changed_space[1],
+                         changed_space[5] - changed_space[2]};
+    StageObjectResultArray* lights = query_service->QueryStageObjectsInBox(kSpatialLayerLight, centre, size);
+    if (!lights) return;
+    for (int i = 0; i < lights->objects.Count(); i++) {
+        StageObject* object = lights->objects[i];
+        if (!Exists(object) || object->type != SO_TYPE_LIGHT) continue;
+        SOLight* light = static_cast<SOLight*>(object);
+        if (light->shadow_method == SHADOW_METHOD_VERTEX_BAKED) DirtyActorRenderersAround(this, light);
+    }
+    query_service->ReleaseStageObjectResultArray(lights);
 }

@@ -182,7 +182,6 @@ void Stage::DeleteStageObject(StageObject* object) {
     // A decal lying in the ground is merged into the terrain's decal models.
     const bool ground_decal =
         object->type == SO_TYPE_DECAL && (!object->parent || static_cast<SODecal*>(object)->ground_following);
-    // stand-in(render): directional lights leave the light data once it exists.
     if (registered && !game_ended) {
         if (object->type == SO_TYPE_ACTOR && !freeing) {
             // An actor the terrain built into its models (geometry, baked shadow or depth
@@ -197,6 +196,8 @@ void Stage::DeleteStageObject(StageObject* object) {
             for (int i = shadow_lights.Count() - 1; i >= 0; i--) {
                 if (shadow_lights[i].object == object) shadow_lights.RemoveAt(i);
             }
+            // The light data follows the shorter list at the next refresh.
+            light_data_count = -1;
         }
         if (object->type == SO_TYPE_DECAL && !object->parent && (!initialised || !game_started)) {
             decal_sweep_pending = true;
@@ -419,7 +420,9 @@ void Stage::SetStageObjectTransform(StageObject* object, const vec3_t& position,
         const float* p = object->transform.stage_position;
         if (terrain_bits) MarkTerrainDirtyAtPosition(vec3_t{p[0], p[1], p[2]}, terrain_bits);
     }
-    // stand-in(render): lights touching the object are relit before and after the move.
+    // The light reach of the object (a light, or lights it carries) is relit before and after
+    // the move.
+    RelightLightsOf(object);
     for (StageObject* child : object->children) {
         if (child && child->type == SO_TYPE_LIGHT) {
             const vec3_t at = {child->transform.position[0], child->transform.position[1], child->transform.position[2]};
@@ -447,6 +450,7 @@ void Stage::SetStageObjectTransform(StageObject* object, const vec3_t& position,
         const vec3_t at = {child->transform.position[0], child->transform.position[1], child->transform.position[2]};
         SetStageObjectTransform(child, at, child->transform.angles[2], child->transform.scale);
     }
+    if (transform_changed) RelightLightsOf(object);
     if (transform_changed && draw_counter > 0 && stage_editor_open && !game_started && assign_chunk_puid_ranges &&
         GetChunkCount() > 1) {
         puid_manager.EnsureChunkPUIDForEditor(object);

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/root_services.h"
+#include "engine/graphics/models/model.h"
 #include "framework/physics/spatial/actor_flags.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/actors/so_actor.h"
@@ -13,6 +15,37 @@
 #include "framework/stage/stage.h"
 
 namespace {
+
+// The largest side of a model's box.
+float ModelExtent(const Model* model) {
+    float extent = 0.0f;
+    for (int i = 0; i < 3; i++) extent = std::max(extent, model->bounds_max[i] - model->bounds_min[i]);
+    return extent;
+}
+
+vec3_t TransformPoint(const float* m, const vec3_t& p) {
+    return {m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3], m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
+            m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]};
+}
+
+// The segment against the model's triangles, taken into the actor's frame; the hit comes back
+// in stage space.
+bool IntersectSegmentActorModel(const SOActor* actor, const Model* model, const vec3_t& from, const vec3_t& to,
+                                vec3_t* hit) {
+    std::vector<TriangleSurface> surfaces;
+    for (const ModelSurface* surface : model->surfaces) {
+        if (!surface || !surface->positions || !surface->indices) continue;
+        surfaces.push_back({surface->positions, surface->vertex_count, surface->indices, surface->index_count});
+    }
+    if (surfaces.empty()) return false;
+    const TriangleModel triangles = {surfaces.data(), static_cast<int>(surfaces.size())};
+    const float* inverse = actor->transform.inverse_world_matrix;
+    vec3_t point, normal;
+    const vec3_t local_from = TransformPoint(inverse, from), local_to = TransformPoint(inverse, to);
+    if (!IntersectSegmentModel(&triangles, local_from, local_to, &point, &normal)) return false;
+    *hit = TransformPoint(actor->transform.world_matrix, point);
+    return true;
+}
 
 const uint32_t kIgnoreColliderWhenPicking = 0x8000000;
 const int kWallCheckKey = 18;
@@ -202,7 +235,7 @@ StageObject* Stage::PickStageObject(float screen_x, float screen_y, uint32_t typ
                 const vec3_t ground_hit = ProjectScreenPointToGround(screen_x, screen_y, 0.0f);
                 if (IsPositionInsideStage(ground_hit.x, ground_hit.y)) {
                     const StageCell* cell = GetCellAtPosition(ground_hit.x, ground_hit.y);
-                    dropped = cell && hooks->CellHasWall(cell) && hit_point.z - ground_hit.z > 0.1f;
+                    dropped = cell && hooks->CellHasWall(this, cell) && hit_point.z - ground_hit.z > 0.1f;
                 }
             }
             if (!dropped) best = hit_actor, best_distance = nearest;
@@ -237,10 +270,15 @@ StageObject* Stage::PickStageObject(float screen_x, float screen_y, uint32_t typ
             } else if (type == SO_TYPE_ACTOR) {
                 SOActor* actor = static_cast<SOActor*>(object);
                 if (hooks->HasCollider(actor) && !(GetActorFlags(actor) & kIgnoreColliderWhenPicking)) continue;
-                // stand-in(models): render meshes larger than 5 units are tested triangle by
-                // triangle once models answer ray tests; the bounding box serves until then.
+                // A model larger than 5 units is tested triangle by triangle in the actor's own
+                // frame; anything else by its bounding box.
                 vec3_t hit;
-                if (!IntersectSegmentBox(object->bounds + 4, eye, far_point, &hit)) continue;
+                const Model* model = actor->model_renderable.model;
+                if (model && ModelExtent(model) > 5.0f) {
+                    if (!IntersectSegmentActorModel(actor, model, eye, far_point, &hit)) continue;
+                } else if (!IntersectSegmentBox(object->bounds + 4, eye, far_point, &hit)) {
+                    continue;
+                }
                 distance = Length(Sub(eye, hit));
             } else {
                 const vec3_t screen = active_camera->ProjectToScreen(position);
@@ -328,6 +366,8 @@ void Stage::SetListener(const vec3_t& eye, const vec3_t& forward, const vec3_t& 
     const float rows[16] = {s.x, u.x, f.x, eye.x, s.y, u.y, f.y, eye.y, s.z, u.z, f.z, eye.z, 0, 0, 0, 1};
     for (int i = 0; i < 16; i++) m[i] = rows[i];
     InvertMatrix4(m);
+    // The positional sounds hear from here.
+    SetSoundListener(eye, forward, up, distance_offset);
 }
 
 void SetCameraViewFromStageObject(Stage* stage, StageObject* object, float distance, float offset) {

@@ -38,8 +38,8 @@ std::vector<StageObject*> QueryStageObjectsInBox(Stage* stage, uint32_t layers, 
         const int32_t count = query.count < 0 ? 0 : (query.count > kQueryCapacity ? kQueryCapacity : query.count);
         result.assign(buffer.begin(), buffer.begin() + count);
     }
-    // stand-in(stage): objects join the spatial database once stage registration adds them;
-    // until then those without a link are found through the type lists.
+    // Registered objects without a spatial entry (a stage without its database, an object
+    // registered by hand) are found through the type lists.
     for (int32_t type = 1; type <= kStageObjectTypeCount; type++) {
         if (!(layers & (1u << type))) continue;
         for (StageObject* object : stage->type_lists[type]) {

@@ -12,6 +12,7 @@
 #include "framework/actors/so_actor.h"
 #include "framework/physics/bullet_collision_detection.h"
 #include "framework/stage/objects/stage_object_handles.h"
+#include "framework/physics/spatial/stage_query_service.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_query_candidates.h"
 
@@ -95,8 +96,25 @@ bool StageQueryHooks::HasCollider(SOActor* actor) {
     const btCollisionObject* object = actor->collider.collision_object;
     return object && object->getCollisionShape();
 }
-// stand-in(cells): cells carry no wall mark yet, so no cell has a wall.
-bool StageQueryHooks::CellHasWall(const StageCell*) { return false; }
+// Cells carry no wall mark of their own: walls are wall actors standing on them.
+bool StageQueryHooks::CellHasWall(Stage* stage, const StageCell* cell) {
+    if (!stage || !cell || !stage->query_service) return false;
+    const float size = static_cast<float>(kStageCellSize);
+    const float x0 = static_cast<float>(cell->x) * size, y0 = static_cast<float>(cell->y) * size;
+    const vec3_t centre = {x0 + size / 2, y0 + size / 2, 0.0f};
+    ActorResultArray* found = stage->query_service->QueryActorsInBox(centre, vec3_t{size, size, 4000.0f}, 1);
+    if (!found) return false;
+    bool wall = false;
+    for (int32_t i = 0; i < found->count && !wall; i++) {
+        SOActor* actor = found->items[i];
+        if (!actor || actor->serial == 0 || !actor->HasActorFlag(ACTOR_FLAG_WALL)) continue;
+        if (actor->attributes.hit_points <= 0.0f) continue;
+        const float* p = actor->transform.stage_position;
+        wall = p[0] >= x0 && p[0] < x0 + size && p[1] >= y0 && p[1] < y0 + size;
+    }
+    stage->query_service->ReleaseActorResultArray(found);
+    return wall;
+}
 
 bool StageQueryHooks::RayTest(SOActor* actor, const vec3_t& from, const vec3_t& to, vec3_t* point, vec3_t* normal) {
     BulletCollisionDetection* detection = DetectionOf(actor);

@@ -2,6 +2,7 @@
 // stage's positional sounds, and which lights reach a box.
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/audio_input_services/audio/audio_manager.h"
 #include "engine/audio_input_services/audio/sound.h"
@@ -11,6 +12,7 @@
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
+#include "framework/physics/spatial/spatial_database.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/objects/so_camera.h"
@@ -147,11 +149,14 @@ void Stage::StartGame() {
             if (KeyValue* value = framework.GetSettingHandle(SETTING_run_performance_measurement)) {
                 if (value->GetType() == KEY_VALUE_TYPE_BOOLEAN) static_cast<KeyValueBoolean*>(value)->value = false;
             }
-            // stand-in(debug_tools): the measurement "FirstSeconds" (0.5 s delay, 20 s) starts.
+            // stand-in(debug_tools): the performance measurement is not built; "FirstSeconds"
+            // (0.5 s delay, 20 s) would start here and nothing starts meanwhile.
         }
         if (IsMultichunk()) {
-            // stand-in(stage): the chunks around the main stage's active camera are activated
-            // once chunks stream.
+            // The chunks the main stage's camera sees are loaded before the first step.
+            Stage* main_stage = GetActive();
+            SOCamera* camera = main_stage && main_stage->active_camera ? main_stage->active_camera : active_camera;
+            if (camera) RequestChunksForViewAndWait(camera);
         } else if (CobaltfernDelegate* delegate = ActiveDelegate()) {
             delegate->OnStageChunkLoaded(GetChunk(0), this);
         }
@@ -178,8 +183,8 @@ void Stage::PrepareParticleEmitters() {
     }
     // 4.
     RequestDecalSweep();
-    // 5. stand-in(stage): a single-chunk stage builds its chunk's ground data and runs the chunk
-    // scheduling once in its first-draw mode once chunks stream.
+    // 5. A single-chunk stage's ground is built by the terrain update queue within the frame
+    // budget, and the first draw builds what its camera sees at once (Stage::Draw).
 }
 
 void Stage::RequestDecalSweep() {
@@ -204,7 +209,8 @@ uint64_t Stage::PlaySoundAtPosition(dr_sound_t* sound, const vec3_t& position, i
     float heard = volume;
     float pan = 0.0f;
     sound_list.ComputeVolumeAndPan(&heard, &pan, position, maximum_distance, minimum_distance);
-    // 3. stand-in(debug_tools): the debug helpers' text and circles at the position.
+    // 3. stand-in(debug_tools): the debug helpers are not built; the sound is only printed, with
+    // no text or circles at its position.
     if (Setting(SETTING_print_played_sounds) && dr && dr->DR_DebugPrint) {
         dr->DR_DebugPrint("Sound '%s' at (%.0f %.0f %.0f) vol %.0f%%", sound->name ? sound->name : "",
                           static_cast<double>(position.x), static_cast<double>(position.y),
@@ -223,10 +229,9 @@ uint64_t Stage::PlaySoundAtPosition(dr_sound_t* sound, const vec3_t& position, i
     // 7.
     const uint64_t playing = PlayThroughManager(sound, heard, pan, played_frequency, delay);
     if (playing && loop && dr && dr->audio) dr->audio->DR_Audio_SetChannelLooping(playing, true);
-    // 8. stand-in(stage): stage objects do not carry the sound owner's transform yet, so the
-    // entry is kept at the position without an owner.
+    // 8. The entry follows its source as the source moves.
     if (StageSoundEntry* entry =
-            sound_list.AddPositionalSound(sound, nullptr, position, playing, volume, loop, maximum_distance)) {
+            sound_list.AddPositionalSound(sound, source, position, playing, volume, loop, maximum_distance)) {
         entry->inner_radius = minimum_distance;
     }
     return playing;
@@ -234,7 +239,6 @@ uint64_t Stage::PlaySoundAtPosition(dr_sound_t* sound, const vec3_t& position, i
 
 uint64_t Stage::PlaySoundWithoutPosition(dr_sound_t* sound, StageObject* source, bool loop, bool scale_by_time,
                                          float volume, float pan, float frequency, float delay) {
-    (void)source;
     if (!sound || !Setting(SETTING_play_sounds)) return 0;
     if (Setting(SETTING_print_played_sounds) && dr && dr->DR_DebugPrint) {
         dr->DR_DebugPrint("Sound positionless '%s'", sound->name ? sound->name : "");
@@ -243,7 +247,7 @@ uint64_t Stage::PlaySoundWithoutPosition(dr_sound_t* sound, StageObject* source,
     const float played_frequency = ClampFrequency(scale_by_time ? frequency * time_scale : frequency);
     const uint64_t playing = PlayThroughManager(sound, volume, pan, played_frequency, delay);
     if (playing && loop && dr && dr->audio) dr->audio->DR_Audio_SetChannelLooping(playing, true);
-    sound_list.AddPositionlessSound(sound, nullptr, playing, loop, volume);
+    sound_list.AddPositionlessSound(sound, source, playing, loop, volume);
     return playing;
 }
 
@@ -253,10 +257,24 @@ void Stage::GatherLighting(StageLightingRecord* record, const float* box, bool f
     const Array<StageObject*>& lights = type_lists[SO_TYPE_LIGHT];
     if (lights.Count() >= kCachedLightLimit) {
         record->Reset(ambient_light);
-        // stand-in(physics): the spatial database's box query for lights; the type list is
-        // walked with the same tests.
-        for (int i = 0; i < lights.Count(); i++) {
-            SOLight* light = static_cast<SOLight*>(lights[i]);
+        // The spatial database finds the lights whose boxes meet the box; without one every
+        // light is a candidate. The exact tests follow either way.
+        std::vector<StageObject*> candidates(static_cast<size_t>(lights.Count()));
+        int32_t candidate_count = lights.Count();
+        if (spatial_database && lights.Count() > 0) {
+            SpatialQuery query;
+            query.layers = kSpatialLayerLight;
+            query.items = candidates.data();
+            query.capacity = lights.Count();
+            const vec3_t centre = {(box[0] + box[3]) / 2, (box[1] + box[4]) / 2, (box[2] + box[5]) / 2};
+            const vec3_t size = {box[3] - box[0], box[4] - box[1], box[5] - box[2]};
+            spatial_database->QueryBox(&query, centre, size);
+            candidate_count = query.count;
+        } else {
+            for (int i = 0; i < lights.Count(); i++) candidates[i] = lights[i];
+        }
+        for (int i = 0; i < candidate_count; i++) {
+            SOLight* light = static_cast<SOLight*>(candidates[i]);
             if (!Exists(light) || !light->HasFlag(SO_FLAG_ENABLED)) continue;
             if (!MatchesInfluence(light, for_static, for_dynamic, for_ground)) continue;
             if (light->light_type == LIGHT_TYPE_DIRECTIONAL || !light->IntersectsBox(box)) continue;
@@ -344,9 +362,8 @@ StageObject* Stage::DuplicateStageObject(StageObject* object, uint32_t new_puid)
         light->SetColor(original->color[0], original->color[1], original->color[2]);
         light->SetIntensity(original->intensity);
     }
-    // stand-in(stage): the marker type and size, the sound scape and the decal type of the new
-    // object come with those kinds' own fields; CopyFrom carries what exists (an actor's
-    // CopyFrom takes the other actor's type).
+    // Each kind's CopyFrom carries its own fields: the actor's type, the marker's type and
+    // collider, the sound source's scape, the decal's type and colour.
     copy->CopyFrom(object);
     FinishStageObjectCreation(copy, true);
     // A duplicate does not wake up by being made.
@@ -354,8 +371,8 @@ StageObject* Stage::DuplicateStageObject(StageObject* object, uint32_t new_puid)
         RemoveFromAwakeList(static_cast<SOActor*>(copy));
         copy->SetFlag(SO_FLAG_AWAKE, false);
     }
-    // stand-in(stage): on a multichunk stage the PUID is taken from its chunk's range once
-    // chunks stream.
+    // On a multichunk stage the id belongs to the chunk the copy lies in.
+    if (IsMultichunk() && copy->chunk_index >= 0) puid_manager.EnsureChunkPUID(copy);
     if (copy->type == SO_TYPE_DECAL) decal_sweep_done = false;
     RequestDecalSweep();
     return copy;

@@ -44,7 +44,7 @@ bool ChunkLoaded(const StageObject* object) {
 void Stage::Update(float delta) {
     // 1.
     if (suspended) return;
-    // 2. stand-in(debug_tools): the performance-test measurement does not exist yet.
+    // 2. stand-in(debug_tools): the performance-test measurement is not built; nothing is measured.
     // 3.
     if (!Setting(SETTING_enabled_update)) return;
     // 4.
@@ -101,7 +101,7 @@ void Stage::Step(float step_length) {
     step_counter++;
     // 4.
     stage_script.OnUpdate(step_length);
-    // 5. stand-in(modules): the spring system advances by the step length.
+    // 5. stand-in(game_modules): the spring system is not built; nothing advances here.
     // 6.
     for (int i = 0; i < type_lists[SO_TYPE_MARKER].Count(); i++) {
         StageObject* marker = type_lists[SO_TYPE_MARKER][i];
@@ -119,7 +119,7 @@ void Stage::Step(float step_length) {
             actor->SetFlag(SO_FLAG_AWAKE, false);
         }
     }
-    // 8. stand-in(debug_tools): the frame statistics count the actors and the awake actors.
+    // 8. stand-in(debug_tools): the frame statistics record is not built; the actors are not counted.
     // 9.
     awake_snapshot = awake_actors;
     // 10. Commands queued while the queue runs are run in the same pass.

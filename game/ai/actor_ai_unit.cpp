@@ -271,8 +271,7 @@ void ActorAIUnit::ApplyBehaviorPermissions(SOActor* actor) {
 void ActorAIUnit::UpdateBehaviorSelection(SOActor* actor, float) { ApplyBehaviorPermissions(actor); }
 
 void ActorAIUnit::OnThink(SOActor* actor, ActorIntent* intent, float frame_time) {
-    // stand-in(stage): the stage has no preview flag yet, so no stage counts as a preview.
-    if (!actor || !actor->stage || !intent) return;
+    if (!actor || !actor->stage || !intent || actor->stage->preview) return;
     UnitAIState* state = SOActor::GetUnitAIState(actor);
     if (!state) {
         ActorAIBehavioralBase::OnThink(actor, intent, frame_time);

@@ -14,6 +14,7 @@
 #include "framework/screens/popup_message.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/stage/stage.h"
 #include "tools/debug/url_encode.h"
 
 const char* const CrashInfo::kFileName = "user://crash-info.xml";
@@ -190,15 +191,17 @@ const CrashInfoSource& DefaultSource() {
 
 }  // namespace
 
-// stand-in(players): the player manager does not exist yet; no players are reported.
+// stand-in(game_core): the player manager is not built; no players are reported meanwhile.
 int CrashInfoSource::GetPlayerCount() const { return 0; }
 
-// stand-in(inventory): players, their positions, perks and equipped items are read from the
-// player manager and the inventories once they exist.
+// stand-in(game_core): the player manager is not built, so no player, position, perk or
+// equipped item is read; every index answers false meanwhile.
 bool CrashInfoSource::GetPlayer(int, CrashInfoPlayer*) const { return false; }
 
-// stand-in(stage): the current stage's name is read once stages exist.
-String CrashInfoSource::GetStageName() const { return String(); }
+String CrashInfoSource::GetStageName() const {
+    const Stage* stage = Stage::GetActive();
+    return stage ? stage->filename : String();
+}
 
 CrashInfo& CrashInfo::Instance() {
     static CrashInfo record;
@@ -298,10 +301,10 @@ bool CrashInfo::CheckPreviousSession() {
 void CrashInfo::OnReportButton(const char*, void*) {
     ScreenManager& manager = ScreenManager::Instance();
     if (Screen* popup = Screen::FindScreen("PopupMessage")) manager.PopScreen(popup);
-    // stand-in(issue_reporter): the issue reporter opens here (whole screen stack captured,
-    // title "Crash", description "Please describe what you were doing here.", severity 100),
-    // then "IsCrashReport" = "1" goes to "ReportIssue". Without it tracking stays off and the
-    // next entry to the main menu shows the popup again.
+    // stand-in(debug_tools): the issue reporter is not built; it would open here (whole
+    // screen stack captured, title "Crash", description "Please describe what you were doing
+    // here.", severity 100), then "IsCrashReport" = "1" goes to "ReportIssue". Without it
+    // tracking stays off and the next entry to the main menu shows the popup again.
 }
 
 void CrashInfo::OnExitButton(const char*, void* user_pointer) {
@@ -446,8 +449,8 @@ String CrashInfo::GetReportText() const {
     const float length =
         sqrtf(player_pos[0] * player_pos[0] + player_pos[1] * player_pos[1] + player_pos[2] * player_pos[2]);
     if (length > 0.01f) text.AppendFormat("Pos: %0.f,%0.f,%0.f\n", player_pos[0], player_pos[1], player_pos[2]);
-    // stand-in(profiles): the current profile's creation time and its "!INFO" /
-    // "game_version_created" value are read once profiles exist.
+    // stand-in(saves): profiles are not built; the current profile's creation time and its
+    // "!INFO" / "game_version_created" value are written as 0 and "" meanwhile.
     text.AppendFormat("Profile creation time: %d\n", 0);
     text.AppendFormat("Profile creation version: %s\n", "");
     if (!crash_version.IsEmpty()) text.AppendFormat("Game version during crash: %s\n", crash_version.c_str());

@@ -219,7 +219,7 @@ void SoundScapePlayer::Update(float frame_seconds) {
         if (start <= key && key < timeline) {
             // Actors and other stage objects alike play at their position on their stage.
             if (owner_object) {
-                player.PlayPositional(owner_object->stage, owner_object->GetPosition(), owner_object, volume);
+                player.PlayPositional(owner_object->GetSoundStage(), owner_object->GetPosition(), owner_object, volume);
             } else {
                 player.PlayPlain(volume);
             }

@@ -1,8 +1,7 @@
-// The stage stand-in of positional sounds: listener, game time and the two play operations.
+// What positional sounds use of a stage: listener, game time and the two play operations.
 #include "engine/audio_input_services/audio/sound_stage.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "engine/audio_input_services/audio/audio_manager.h"
 #include "engine/audio_input_services/audio/sound.h"
@@ -11,11 +10,6 @@
 namespace {
 
 constexpr float kShortSoundSeconds = 0.5f;
-
-void Identity(float* m) {
-    memset(m, 0, sizeof(float) * 16);
-    m[0] = m[5] = m[10] = m[15] = 1.0f;
-}
 
 vec3_t Normalized(const vec3_t& v) {
     const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
@@ -41,26 +35,9 @@ uint64_t PlayThroughManager(dr_sound_t* sound, float volume, float pan, float fr
 
 }  // namespace
 
-SoundStageObject::SoundStageObject() : serial(1) {
-    Identity(world_transform);
-    Identity(inverse_transform);
-}
-
-void SoundStageObject::SetPosition(float x, float y, float z) {
-    world_transform[3] = x;
-    world_transform[7] = y;
-    world_transform[11] = z;
-    inverse_transform[3] = -x;
-    inverse_transform[7] = -y;
-    inverse_transform[11] = -z;
-}
-
-vec3_t SoundStageObject::GetPosition() const { return {world_transform[3], world_transform[7], world_transform[11]}; }
-
-void SoundStageObject::Remove() { serial = 0; }
-
-int32_t SoundStageObject::GetSerial(const dr_stage_object_t* object) {
-    return object ? static_cast<const SoundStageObject*>(object)->serial : 0;
+vec3_t SoundStageObject::GetPosition() const {
+    const float* m = GetSoundWorldMatrix();
+    return {m[3], m[7], m[11]};
 }
 
 SoundStage::SoundStage() { sound_list.Initialize(this); }

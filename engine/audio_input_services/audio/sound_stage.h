@@ -10,25 +10,19 @@
 
 struct dr_sound_t;
 
-// stand-in(stage): stages and stage objects are not built yet. This object carries only what
-// sounds read of one (its stage, world transform and inverse, whether it is an actor) and a
-// serial that changes when it is removed; the stage's own object class replaces it.
+// What a sound reads of the stage object that owns it: the stage it plays on and its world
+// transform. The stage's objects (framework/stage StageObject) implement it, so a sound played
+// for an object follows the object as it moves.
 class SoundStageObject : public dr_stage_object_t {
 public:
-    SoundStageObject();
-    // Moves the object: translation only, the inverse kept with it.
-    void SetPosition(float x, float y, float z);
+    virtual ~SoundStageObject() = default;
+    // The stage the object lives on; null while it has none.
+    virtual SoundStage* GetSoundStage() const = 0;
+    // The world matrix and its inverse: 16 floats, row-major, points as columns.
+    virtual const float* GetSoundWorldMatrix() const = 0;
+    virtual const float* GetSoundInverseWorldMatrix() const = 0;
+    // The translation of the world matrix.
     vec3_t GetPosition() const;
-    // The object leaves its stage: handles to it read as empty from then on.
-    void Remove();
-    // The serial of an object, for the data export slot GetStageObjectSerial.
-    static int32_t GetSerial(const dr_stage_object_t* object);
-
-    SoundStage* stage = nullptr;
-    bool is_actor = false;
-    float world_transform[16];    // row-major, points as columns
-    float inverse_transform[16];
-    int32_t serial;               // non-zero while the object exists
 };
 
 // The stage's sound listener: the world-to-listener rotation's rows (right = forward x up,
@@ -41,9 +35,9 @@ struct SoundListener {
     float distance_offset = 0.0f;
 };
 
-// stand-in(stage): stages are not built yet. This stage keeps the sound listener, its game
-// time (advanced by Update), its sound list and its two play operations (no hearing hooks,
-// debug drawing, time scale or "play_sounds" setting); the stage's own class replaces it.
+// What positional sounds use of a stage: the sound listener, the game time, the sound list and
+// its two play operations. The framework's Stage derives from it, moves the listener with its
+// camera, advances the time and updates the list every frame and stops the list when freed.
 class SoundStage : public dr_stage_t {
 public:
     SoundStage();

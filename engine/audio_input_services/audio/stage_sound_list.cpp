@@ -60,7 +60,8 @@ StageSoundEntry* StageSoundList::AddPositionalSound(dr_sound_t* sound, SoundStag
     entry.owner.Set(owner);
     entry.channel = channel;
     entry.base_volume = base_volume;
-    entry.local_offset = owner ? TransformPoint(owner->inverse_transform, position) : vec3_t{0.0f, 0.0f, 0.0f};
+    entry.local_offset =
+        owner ? TransformPoint(owner->GetSoundInverseWorldMatrix(), position) : vec3_t{0.0f, 0.0f, 0.0f};
     entry.world_position = position;
     entry.outer_radius = outer_radius;
     entry.inner_radius = outer_radius * 0.5f;
@@ -147,7 +148,7 @@ void StageSoundList::Update(float) {
             SetPositionlessVolume(entry);
             continue;
         }
-        if (owner) entry.world_position = TransformPoint(owner->world_transform, entry.local_offset);
+        if (owner) entry.world_position = TransformPoint(owner->GetSoundWorldMatrix(), entry.local_offset);
         UpdatePositional(i, now);
     }
 }

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "engine/core/dr_api.h"
+#include "engine/data/data_exports.h"
 #include "engine/graphics/renderer/batch_vertex.h"
 
 namespace {
@@ -16,13 +17,13 @@ const float kTwoPi = 6.28318530717959f;
 // What the current stage has under a point.
 enum StageGround { kNoStage, kNoGround, kGround };
 
-// The cell of the active stage under (x, y) and whether it has a ground tile; kNoStage when
-// no stage is being played.
-// stand-in(stage): stages are not built and no export answers a cell's ground yet: no stage.
+// Whether the current stage has a ground tile under (x, y); kNoStage when no stage is being
+// played (the stage answers through the data exports).
 StageGround StageGroundUnder(float x, float y) {
-    (void)x;
-    (void)y;
-    return kNoStage;
+    dr_stage_t* stage = DRI_DataExports.GetActiveStage ? DRI_DataExports.GetActiveStage() : nullptr;
+    if (!stage) return kNoStage;
+    if (!DRI_DataExports.HasStageGroundAt) return kGround;
+    return DRI_DataExports.HasStageGroundAt(stage, x, y) ? kGround : kNoGround;
 }
 
 // Segments about 19.6 units long along a circle of radius r (r >= 1), kept within 0.04..0.2.

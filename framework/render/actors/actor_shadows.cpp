@@ -219,21 +219,24 @@ bool CastsShadow(const SOActor* actor, bool dynamic_casters) {
     return actor->HasActorFlag(ACTOR_FLAG_STATIC) || dynamic_casters;
 }
 
-int QueueCaster(SOLight* light, SOActor* actor, bool dynamic_casters, int depth) {
+int QueueCaster(SOLight* light, SOActor* actor, bool dynamic_casters, bool skip_baked, int depth) {
     if (depth > 8 || !CastsShadow(actor, dynamic_casters) || !InShadowVolume(light, actor->transform.stage_position)) {
         return 0;
     }
-    light->depth_buckets.AddModelInstance(&actor->model_renderable.instance, false);
-    int queued = 1;
+    int queued = 0;
+    if (!skip_baked || actor->depth_terrain_chunk < 0) {
+        light->depth_buckets.AddModelInstance(&actor->model_renderable.instance, false);
+        queued++;
+    }
     for (ActorProp* prop : actor->props) {
-        if (prop && prop->actor) queued += QueueCaster(light, prop->actor, dynamic_casters, depth + 1);
+        if (prop && prop->actor) queued += QueueCaster(light, prop->actor, dynamic_casters, skip_baked, depth + 1);
     }
     return queued;
 }
 
 }  // namespace
 
-int QueueActorShadowCasters(SOLight* light) {
+int QueueActorShadowCasters(SOLight* light, bool skip_baked) {
     if (!light || !light->stage || !light->stage->query_service) return 0;
     const float* box = light->shadow_box;
     bool empty = true;
@@ -249,7 +252,7 @@ int QueueActorShadowCasters(SOLight* light) {
     int queued = 0;
     for (int32_t i = 0; found && i < found->count; i++) {
         SOActor* actor = found->items[i];
-        if (actor && !actor->HasActorFlag(ACTOR_FLAG_PROP)) queued += QueueCaster(light, actor, dynamic_casters, 0);
+        if (actor && !actor->HasActorFlag(ACTOR_FLAG_PROP)) queued += QueueCaster(light, actor, dynamic_casters, skip_baked, 0);
     }
     if (found) queries->ReleaseActorResultArray(found);
     return queued;

@@ -40,5 +40,6 @@ class SOLight;
 // in the light's shadow box and that is no prop, has a renderer and a model, is enabled and
 // visible, is not ONLY_VISIBLE_IN_EDITOR, is STATIC or "dynamic_actors_cast_shadows" is on, and
 // whose stage position projects inside the shadow volume; the props of a caster are candidates
-// too. Nothing for a zero shadow box or a light without a stage. Returns how many were queued.
-int QueueActorShadowCasters(SOLight* light);
+// too. Nothing for a zero shadow box or a light without a stage. With skip_baked, actors already
+// in their terrain chunk's cached depth geometry are left out. Returns how many were queued.
+int QueueActorShadowCasters(SOLight* light, bool skip_baked = false);

@@ -90,8 +90,8 @@ void CompileSelfRunningInteractions(SOActor* actor) {
 }
 
 void SendEditorMessage(Stage* stage, const char* message) {
-    // stand-in(editor): the stage editor screen is told "StageChunkLoaded" and
-    // "StageChunkUnloaded" once it exists.
+    // stand-in(editor): the stage editor screen is not built; it would be told
+    // "StageChunkLoaded" and "StageChunkUnloaded". Nobody is told meanwhile.
     (void)stage;
     (void)message;
 }
@@ -279,7 +279,8 @@ bool StageChunk::Load() {
         map_image_requested = true;
         LoadMapImage(false);
     }
-    // 3, 4. stand-in(editor): the stage editor's chunk snapshots are read first once it exists.
+    // 3, 4. stand-in(editor): the stage editor is not built, so it holds no chunk snapshots to
+    // read first; the chunk is read from its file.
     StageDefinition definition(stage);
     definition.keep_puids = true;
     definition.finish_objects = false;
@@ -531,7 +532,7 @@ void StageChunk::InitLoaded() {
 // ---- Unloading and freeing. ----
 
 void StageChunk::DeleteObjects() {
-    // 1. stand-in(editor): the editor is told "WillDeleteStageObject" for each object.
+    // 1. stand-in(editor): the stage editor is not built; nobody is told "WillDeleteStageObject".
     // 2. An interrupted streamed load: its objects go with their descendants.
     if (pending_definition) {
         for (StageObject* object : pending_definition->GetCreatedObjects()) object->SetFlag(SO_FLAG_ACTIVE, false);

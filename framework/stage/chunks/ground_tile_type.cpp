@@ -9,6 +9,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/data/data_manager.h"
 #include "engine/graphics/services/bitmap.h"
+#include "engine/graphics/services/bitmap_registry.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/physics_materials.h"
 
@@ -136,8 +137,10 @@ GroundTileType* GroundTileType::GetByNameWithMappings(const char* id, const DMAr
         dr->DR_Popup(1, "Unknown ground tile type '%s'. Generating placeholder type for this session.", current.c_str());
     }
     GroundTileType* placeholder = Create(current.c_str());
-    // stand-in(render): the framework's generic placeholder bitmap does not exist yet; the
-    // placeholder type has no diffuse texture.
+    // The placeholder type shows the engine's placeholder bitmap.
+    if (dr && dr->graphics && dr->graphics->DR_Graphics_GetBitmap) {
+        placeholder->diffuse = dr->graphics->DR_Graphics_GetBitmap("!NONE");
+    }
     placeholder->Finish();
     return placeholder;
 }
@@ -198,7 +201,10 @@ void GroundTileType::Finish() {
     material.textures[0].bitmap = diffuse;
     material.textures[1].bitmap = normals;
     material.textures[2].bitmap = specular;
-    // stand-in(render): the graphics service does not mark bitmaps transparent yet.
+    // A diffuse with an alpha channel makes the tile transparent: it stays out of the ground
+    // and depth models and is drawn with the other transparent quads.
+    transparent = diffuse && (diffuse->flags & DRI_BITMAP_ALPHA);
+    material.has_alpha = transparent;
     if (diffuse && diffuse->width > 0 && diffuse->height > 0) {
         texture_scale[0] = static_cast<float>(span_x * kTileUnits) / static_cast<float>(diffuse->width);
         texture_scale[1] = static_cast<float>(span_y * kTileUnits) / static_cast<float>(diffuse->height);

@@ -59,6 +59,7 @@ public:
     ModelSurfaceMaterial material;
     float texture_scale[2] = {1, 1};
     bool skip_rendering = false;
+    bool transparent = false;  // its diffuse has an alpha channel: kept out of the ground models
     char forced_tile_pattern_marker = 0;
     KeyValueStore key_values;
     float temperature_modifier = 0.0f;

@@ -382,5 +382,5 @@ void StageCell::DrawTile(int slot) const {
 }
 
 bool CellHasGround(const StageCell* cell) {
-    return cell && cell->tile_type && !cell->tile_type->skip_rendering;
+    return cell && cell->tile_type && !cell->tile_type->skip_rendering && !cell->tile_type->transparent;
 }

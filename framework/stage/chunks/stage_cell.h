@@ -91,6 +91,6 @@ struct StageCell {
     bool DecodeVertexInfo(StageCellReader* reader, bool legacy);
 };
 
-// Whether the cell has a ground tile that is drawn: a cell with no tile, or with a
-// skip-rendering one, is a gap in the ground. False for no cell.
+// Whether the cell has a ground tile that goes into the ground model: a cell with no tile, or
+// with a skip-rendering or transparent one, is a gap in it. False for no cell.
 bool CellHasGround(const StageCell* cell);

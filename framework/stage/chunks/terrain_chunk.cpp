@@ -27,9 +27,8 @@
 
 namespace {
 
-// A tile is rendered into the ground model when CellHasGround: skip-rendering tiles are drawn as
-// quads instead. stand-in(render): tiles whose diffuse is transparent stay out as well once the
-// graphics service marks bitmaps transparent.
+// A tile is rendered into the ground model when CellHasGround: skip-rendering tiles and tiles
+// whose diffuse is transparent stay out of it.
 
 int64_t NowMs() { return dr && dr->DR_GetTime ? static_cast<int64_t>(dr->DR_GetTime()) : 0; }
 

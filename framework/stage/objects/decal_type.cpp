@@ -232,7 +232,15 @@ void DecalType::ReadFromNode(const DMNode* node) {
 
     switch (kind) {
         case DECAL_KIND_MODEL:
-            // stand-in(render): models carry no bounding box yet; a MODEL type keeps the initial bounds.
+            // The model's own box and sphere; a model that did not load keeps the initial bounds.
+            if (model && model->loaded) {
+                for (int i = 0; i < 3; i++) {
+                    bounds[i] = model->sphere_center[i];
+                    bounds[4 + i] = model->bounds_min[i];
+                    bounds[7 + i] = model->bounds_max[i];
+                }
+                bounds[3] = model->sphere_radius;
+            }
             break;
         case DECAL_KIND_TEXT:
             if (font && dr && dr->graphics) {

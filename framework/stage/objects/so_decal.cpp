@@ -10,6 +10,7 @@
 #include "engine/graphics/models/vertex_format.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/render/actors/ground_quad_emitters.h"
+#include "framework/render/stage_renderer.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/stage.h"
 
@@ -104,8 +105,8 @@ void SODecal::Reset() {
     normal[1] = normal[2] = 0.0f;
     right_vector[0] = right_vector[2] = 0.0f;
     right_vector[1] = 1.0f;
-    // stand-in(stage): the decal's lighting record and light entries come with the stage's
-    // lighting upkeep.
+    // A decal carries the stage's light in its vertex colours (asked at placement); it keeps no
+    // lighting record of its own.
     rebuild_pending = 0;
     last_placement[0] = last_placement[1] = -10000.0f;
     last_placement[2] = last_placement[3] = std::numeric_limits<float>::infinity();
@@ -134,9 +135,13 @@ void SODecal::CopyFrom(const StageObject* other) {
     memcpy(right_vector, decal->right_vector, sizeof right_vector);
 }
 
-void SODecal::DrawRenderables(StageRenderer*) {
-    // stand-in(render): a TEXT decal of alpha 1/255 or more queues its text with the type's font
-    // once the renderer's text queue exists.
+void SODecal::DrawRenderables(StageRenderer* renderer) {
+    // A visible TEXT decal queues its text (its own, else its type's) with the type's font.
+    if (!renderer || !decal_type || decal_type->kind != DECAL_KIND_TEXT || color[3] < 1.0f / 255.0f) return;
+    const char* shown = !text.IsEmpty() ? text.c_str() : decal_type->text.c_str();
+    const float* p = transform.stage_position;
+    renderer->world_texts.AddCopiedText(p[0], p[1], p[2], transform.GetStageAngle(), transform.GetStageScale(),
+                                        decal_type->font, shown, color, blend_mode);
 }
 
 void SODecal::DrawDebug(bool) {}
@@ -244,10 +249,12 @@ void SODecal::PlaceOnGround(const float* position, const float* rgba, bool lit_v
     const float hh = scale / 2 * decal_type->height;
     half_size = std::max(hw, hh);
     transform.angles[0] = transform.angles[1] = 0.0f;
-    // stand-in(stage): the light colour at the point comes with the stage's lighting queries;
-    // white until then.
-    (void)lit_value;
-    const uint32_t vertex_color = PackArgb(rgba, kWhite);
+    // A lit decal takes the light of the ground it lies on.
+    float light[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    if (lit_value && stage) {
+        stage->GetLightColorAtPoint(vec3_t{position[0], position[1], position[2]}, false, true, 0.0f, light);
+    }
+    const uint32_t vertex_color = PackArgb(rgba, light);
     const uint32_t plain_color = PackArgb(rgba, kWhite);
     const float co = std::cos(angle), sn = std::sin(angle);
     const float xy[4][2] = {{position[0] - co * hw + sn * hh, position[1] - sn * hw - co * hh},
@@ -288,8 +295,22 @@ void SODecal::PlaceOnPlane(const float* position, const float* normal_value, con
     const float hw = scale / 2 * decal_type->width;
     const float hh = scale / 2 * decal_type->height;
     half_size = std::max(hw, hh);
-    // stand-in(stage): the light colour at the surface comes with the stage's lighting queries.
-    const uint32_t vertex_color = PackArgb(color, kWhite);
+    // A lit decal on an object takes the light of the surface, in stage space.
+    float light[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    if (lit && parent && stage) {
+        const float* m = parent->transform.world_matrix;
+        const float scale = m[0] != 0.0f ? m[0] : 1.0f;
+        vec3_t point, surface_normal;
+        float* p = &point.x;
+        float* n = &surface_normal.x;
+        for (int row = 0; row < 3; row++) {
+            const float* r = m + row * 4;
+            p[row] = r[0] * position[0] + r[1] * position[1] + r[2] * position[2] + r[3];
+            n[row] = (r[0] * normal[0] + r[1] * normal[1] + r[2] * normal[2]) / scale;
+        }
+        stage->GetLightColorAtSurface(point, surface_normal, true, false, 0.0f, light);
+    }
+    const uint32_t vertex_color = PackArgb(color, light);
     float up[3];
     Cross(normal, right_vector, up);
     for (int i = 0; i < 3; i++) up[i] *= hh;

@@ -7,8 +7,15 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/graphics/services/bitmap.h"
+#include "framework/actors/actor_flags.h"
+#include "framework/actors/actor_type.h"
+#include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/physics/spatial/stage_query_service.h"
 #include "framework/render/actors/actor_shadows.h"
+#include "framework/render/cameras/so_camera.h"
+#include "framework/render/stage_renderer.h"
+#include "framework/stage/chunks/terrain_chunk.h"
 #include "framework/render/shader_effect.h"
 #include "framework/stage/stage.h"
 
@@ -22,6 +29,21 @@ bool SettingBoolean(const char* key, bool default_value) {
 
 float SettingFloat(const char* key, float default_value) {
     return CobaltfernFramework::Instance().settings.GetKeyValueFloat(key, default_value);
+}
+
+bool IsZeroBox(const float* box) {
+    for (int i = 0; i < 6; i++) {
+        if (box[i] != 0.0f) return false;
+    }
+    return true;
+}
+
+// Grows box to take in other (both min x y z, max x y z).
+void GrowBox(float* box, const float* other) {
+    for (int i = 0; i < 3; i++) {
+        box[i] = std::min(box[i], other[i]);
+        box[3 + i] = std::max(box[3 + i], other[3 + i]);
+    }
 }
 
 void Identity(float* m) {
@@ -307,10 +329,19 @@ void SOLight::PrepareDraw() {
     if (!shadow_map || shadow_method != SHADOW_METHOD_SHADOW_MAP) return;
     const bool whole_stage = SettingBoolean("directional_shadows_cover_whole_stage", false);
     if (whole_stage && static_map_rendered) return;
-    // stand-in(render): the box the stage renderer draws this frame and its ground box come with
-    // the renderer; the stage's bounds stand for both.
+    // The box the stage renderer draws this frame, grown by the whole stage when shadows cover
+    // it and by the renderer's ground box when the ground casts shadows.
     float box[6] = {0, 0, 0, 0, 0, 0};
-    if (stage) memcpy(box, stage->world_bounds, sizeof box);
+    const StageRenderer* renderer = stage ? stage->renderer : nullptr;
+    if (renderer) memcpy(box, renderer->shadow_bounds, sizeof box);
+    if (whole_stage && stage) GrowBox(box, stage->world_bounds);
+    if (renderer && renderer->ground_bounds_valid && SettingBoolean("ground_casts_shadows", true)) {
+        if (IsZeroBox(box)) {
+            memcpy(box, renderer->ground_bounds, sizeof box);
+        } else {
+            GrowBox(box, renderer->ground_bounds);
+        }
+    }
     FitShadowVolume(box);
 }
 
@@ -331,11 +362,22 @@ void SOLight::FitShadowVolume(const float* box) {
                 "%s", "Directional lights with shadow maps can't be parented to objects.");
             return;
         }
-        // stand-in(render): the clip to the active camera's frustum box comes with the cameras.
+        // Clipped to what the active camera can see, then grown by 10.
+        float clipped[6];
+        memcpy(clipped, shadow_box, sizeof clipped);
+        if (stage && stage->active_camera) {
+            float view[6];
+            stage->active_camera->GetFrustumBounds(view);
+            for (int i = 0; i < 3; i++) {
+                clipped[i] = std::max(clipped[i], view[i]);
+                clipped[3 + i] = std::min(clipped[3 + i], view[3 + i]);
+                if (clipped[i] > clipped[3 + i]) clipped[i] = clipped[3 + i] = (clipped[i] + clipped[3 + i]) * 0.5f;
+            }
+        }
         float grown[6];
         for (int i = 0; i < 3; i++) {
-            grown[i] = shadow_box[i] - 10.0f;
-            grown[3 + i] = shadow_box[3 + i] + 10.0f;
+            grown[i] = clipped[i] - 10.0f;
+            grown[3 + i] = clipped[3 + i] + 10.0f;
         }
         float m[3], diagonal = 0.0f;
         for (int i = 0; i < 3; i++) {
@@ -386,8 +428,19 @@ void SOLight::FitShadowVolume(const float* box) {
     }
     memcpy(shadow_view, transform.inverse_world_matrix, sizeof shadow_view);
     MultiplyMatrices4x4(shadow_view_projection, shadow_projection, shadow_view);
-    // stand-in(render): the shadow frustum and the terrain chunks inside it come with the
-    // renderer's frustums and the terrain chunks.
+    // The shadow frustum and the loaded terrain chunks inside it.
+    shadow_frustum.SetFromMatrix(shadow_view_projection);
+    shadow_terrain_chunks.Clear();
+    for (int32_t c = 0; stage && c < stage->GetChunkCount(); c++) {
+        StageChunk* chunk = stage->GetChunk(c);
+        if (!chunk || !chunk->IsLoaded()) continue;
+        for (int t = 0; t < chunk->terrain_chunk_count; t++) {
+            TerrainChunk* terrain = &chunk->terrain_chunks[t];
+            const float terrain_box[6] = {terrain->bounds_min[0], terrain->bounds_min[1], terrain->bounds_min[2],
+                                          terrain->bounds_max[0], terrain->bounds_max[1], terrain->bounds_max[2]};
+            if (shadow_frustum.IntersectsBox(terrain_box)) shadow_terrain_chunks.Add(terrain);
+        }
+    }
     transform = kept;
     OnTransformChanged();
 }
@@ -397,14 +450,34 @@ void SOLight::RenderShadowMap(StageRenderer*) {
     if (last_shadow_render == g_renderer_frame_number && last_shadow_render != 0) return;
     last_shadow_render = g_renderer_frame_number;
     if (!dr || !dr->graphics) return;
-    dr->graphics->DR_Graphics_PushRenderTarget(shadow_map);
-    dr->graphics->DR_Graphics_Clear(1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
-    // The actors in the shadow box are queued as casters. The cached static depth geometry of
-    // terrain under the shadow is not queued: the light keeps no list of its shadow chunks yet.
-    QueueActorShadowCasters(this);
+    dr_graphics_api_t* g = dr->graphics;
+    g->DR_Graphics_PushRenderTarget(shadow_map);
+    g->DR_Graphics_PushProjectionTransform(reinterpret_cast<const dr_matrix4_t*>(shadow_projection));
+    g->DR_Graphics_PushViewTransform(reinterpret_cast<const dr_matrix4_t*>(shadow_view));
+    dr_matrix4_t identity;
+    Identity(identity.m);
+    g->DR_Graphics_PushWorldTransform(&identity);
+    g->DR_Graphics_Clear(1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+    if (!IsZeroBox(shadow_box)) {
+        // The cached static depth geometry of the terrain chunks in view of the light, then the
+        // casters standing in the shadow box.
+        const bool cached =
+            stage && CobaltfernFramework::Instance().GetSettingBoolean(SETTING_cache_static_depth_geometry);
+        if (cached) {
+            for (TerrainChunk* terrain : shadow_terrain_chunks) {
+                if (terrain->depth_dirty) terrain->GenerateDepthModel();
+                terrain->depth_dirty = false;
+                if (terrain->depth_model) depth_buckets.AddModelInstance(&terrain->depth_instance, true);
+            }
+        }
+        QueueActorShadowCasters(this, cached);
+    }
     depth_buckets.Draw();
     depth_buckets.Reset();
-    dr->graphics->DR_Graphics_PopRenderTargets();
+    g->DR_Graphics_PopWorldTransform();
+    g->DR_Graphics_PopViewTransform();
+    g->DR_Graphics_PopProjectionTransform();
+    g->DR_Graphics_PopRenderTargets();
 }
 
 void SOLight::OnTransformChanged() {

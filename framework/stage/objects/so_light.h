@@ -5,10 +5,14 @@
 
 #include <cstdint>
 
+#include "engine/core/array.h"
+#include "framework/render/cameras/frustum.h"
 #include "framework/render/material_bucket_set.h"
 #include "framework/stage/objects/stage_object.h"
 
 struct dr_bitmap_t;
+class SOActor;
+class TerrainChunk;
 
 enum LightType : int32_t {
     LIGHT_TYPE_UNKNOWN = 0,
@@ -54,7 +58,8 @@ struct LightingRecord {
     int compact_count = 0;
 };
 
-// stand-in(actors): what a light reads of an actor: whether it is STATIC and its world box.
+// What a light reads of an actor: whether it is STATIC and its world box; the caller fills it
+// from the actor's flags and collider bounds.
 struct LightActorView {
     bool is_static = false;
     float box[6] = {0, 0, 0, 0, 0, 0};  // min x y z, max x y z
@@ -89,9 +94,11 @@ public:
     float GetAttenuationAtPoint(const float* point) const;
     float GetAttenuationAtSurface(const float* point, const float* normal) const;
     void AddToLightingRecord(LightingRecord* record) const;
-    // Clears the shadow map to the far depth once per renderer draw number.
+    // Once per renderer draw number: clears the shadow map to the far depth and draws the
+    // cached static depth geometry and the shadow casters into it.
     void RenderShadowMap(StageRenderer* renderer);
-    // Shadow fitting around a box to cover (min x y z, max x y z).
+    // Shadow fitting around a box to cover (min x y z, max x y z): the projection, the view,
+    // the shadow frustum and the terrain chunks inside it.
     void FitShadowVolume(const float* box);
 
     // ---- Virtual operations. ----
@@ -136,6 +143,8 @@ public:
     float stage_radius = 200.0f;
     float stage_radius_squared = 40000.0f;
     float shadow_box[6] = {0, 0, 0, 0, 0, 0};
+    Frustum shadow_frustum;                    // from the shadow view-projection
+    Array<TerrainChunk*> shadow_terrain_chunks;  // the loaded terrain chunks inside it
     // The picture the light projects, by bitmap name (empty: none); the bitmap is acquired
     // from the graphics service when one is running.
     String projection_bitmap_name;

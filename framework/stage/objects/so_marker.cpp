@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "framework/actors/actor_flags.h"
+#include "framework/actors/so_actor.h"
+#include "framework/physics/spatial/stage_query_service.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/script/script_paths.h"
 #include "framework/script/squirrel_manager.h"
@@ -11,7 +14,8 @@
 
 namespace {
 
-MarkerActorSource* g_actor_source = nullptr;
+StageMarkerActorSource g_stage_actor_source;
+MarkerActorSource* g_actor_source = &g_stage_actor_source;
 
 const char* const kHookNames[SOMarker::HOOK_COUNT] = {
     "OnGameStart", "OnUpdate", "OnActorEntersMarkerCollider", "OnActorLeavesMarkerCollider", "OnActorEnter",
@@ -41,12 +45,22 @@ void TransformPoint(const float* m, const float* p, float* out) {
 }  // namespace
 
 bool MarkerCollider::IntersectsCylinder(const float* centre, float other_radius, float other_height) const {
+    if (kind == kBox) {
+        // The circle against the rectangle (nearest point), the heights against the box's.
+        const float dx = std::fmax(std::fabs(centre[0]) - box_size[0] * 0.5f, 0.0f);
+        const float dy = std::fmax(std::fabs(centre[1]) - box_size[1] * 0.5f, 0.0f);
+        if (dx * dx + dy * dy > other_radius * other_radius) return false;
+        return std::fabs(centre[2]) <= (box_size[2] + other_height) * 0.5f;
+    }
     const float reach = radius + other_radius;
     if (centre[0] * centre[0] + centre[1] * centre[1] > reach * reach) return false;
     return std::fabs(centre[2]) <= (height + other_height) * 0.5f;
 }
 
 float MarkerCollider::GetBoundingRadius() const {
+    if (kind == kBox) {
+        return 0.5f * std::sqrt(box_size[0] * box_size[0] + box_size[1] * box_size[1] + box_size[2] * box_size[2]);
+    }
     const float half_height = height * 0.5f;
     return std::sqrt(radius * radius + half_height * half_height);
 }
@@ -56,7 +70,48 @@ SOMarker::SOMarker() {
     required_tags.Clear();
 }
 
-void SOMarker::SetActorSource(MarkerActorSource* source) { g_actor_source = source; }
+void StageMarkerActorSource::QueryActorsInRadius(Stage* stage, const float* centre, float radius,
+                                                 Array<MarkerActor>* out) {
+    if (!stage || !stage->query_service) return;
+    StageQueryService* queries = stage->query_service;
+    ActorResultArray* found = queries->QueryActorsInRadius(vec3_t{centre[0], centre[1], centre[2]}, radius, true);
+    if (!found) return;
+    for (int32_t i = 0; i < found->count; i++) {
+        MarkerActor record;
+        if (Describe(found->items[i], &record)) out->Add(record);
+    }
+    queries->ReleaseActorResultArray(found);
+}
+
+// stand-in(game_core): the player manager's list of player actors is not built; a marker that
+// triggers on players only finds none meanwhile.
+void StageMarkerActorSource::GetPlayerActors(Stage*, Array<MarkerActor>*) {}
+
+bool StageMarkerActorSource::Describe(StageObject* object, MarkerActor* out) {
+    if (!object || object->serial == 0 || object->type != SO_TYPE_ACTOR) return false;
+    SOActor* actor = static_cast<SOActor*>(object);
+    MarkerActor record;
+    record.object = object;
+    if (actor->HasActorFlag(ACTOR_FLAG_STATIC)) record.actor_flags |= MARKER_ACTOR_STATIC;
+    if (actor->HasActorFlag(ACTOR_FLAG_SOLID)) record.actor_flags |= MARKER_ACTOR_SOLID;
+    if (actor->HasActorFlag(ACTOR_FLAG_PROJECTILE)) record.actor_flags |= MARKER_ACTOR_PROJECTILE;
+    record.hit_points = actor->attributes.hit_points;
+    const ColliderBounds& bounds = actor->collider_bounds;
+    for (int i = 0; i < 3; i++) record.collision_centre[i] = bounds.centre[i];
+    record.collision_radius = bounds.radius_xy;
+    record.collision_height = bounds.half_height * 2.0f;
+    *out = record;
+    return true;
+}
+
+void StageMarkerActorSource::QueueActorCommand(Stage* stage, StageObject* actor, const Command& command) {
+    if (!stage || !actor || actor->type != SO_TYPE_ACTOR) return;
+    stage->QueueActorCommand(static_cast<SOActor*>(actor), &command);
+}
+
+void SOMarker::SetActorSource(MarkerActorSource* source) {
+    g_actor_source = source ? source : &g_stage_actor_source;
+}
 MarkerActorSource* SOMarker::GetActorSource() { return g_actor_source; }
 
 String SOMarker::GetDescription() const {
@@ -82,6 +137,8 @@ String SOMarker::GetDebugInfo(bool keep_newlines) const {
 void SOMarker::CollectLocalizedStrings() {
     StageObject::CollectLocalizedStrings();
     LocalizationManager& localization = LocalizationManager::Instance();
+    // The script file's texts (framework scripts are not the game's to translate), then the
+    // inline scripts.
     if (!script_file.IsEmpty()) localization.ScanFileForLocalizations(script_file.c_str());
     if (!enter_script.IsEmpty()) localization.CollectScriptStrings(enter_script.c_str(), nullptr);
     if (!leave_script.IsEmpty()) localization.CollectScriptStrings(leave_script.c_str(), nullptr);

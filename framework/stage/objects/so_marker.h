@@ -13,15 +13,15 @@
 
 #include <squirrel.h>
 
-// Actor flag bits a marker reads (the actors' own flags once actors exist).
+// Actor flag bits a marker reads, taken from the actor's own flags.
 enum MarkerActorFlag : uint32_t {
     MARKER_ACTOR_STATIC = 1u << 0,
     MARKER_ACTOR_SOLID = 1u << 1,
     MARKER_ACTOR_PROJECTILE = 1u << 2,
 };
 
-// stand-in(actors): what a marker reads of one actor: its stage object (handle, serial, tags),
-// its STATIC/SOLID/PROJECTILE flags, hit points and collision cylinder in stage space.
+// What a marker reads of one actor: its stage object (handle, serial, tags), its
+// STATIC/SOLID/PROJECTILE flags, hit points and collision cylinder in stage space.
 struct MarkerActor {
     StageObject* object = nullptr;
     uint32_t actor_flags = 0;
@@ -31,9 +31,9 @@ struct MarkerActor {
     float collision_height = 0.0f;
 };
 
-// stand-in(actors): the actor queries and the actor command queue a marker uses, answered by
-// the stage's spatial database, the player list and Stage::QueueActorCommand once actors
-// exist. Tests supply their own; without one a marker finds no actors.
+// The actor queries and the actor command queue a marker uses. The stage answers them itself
+// (its query service, the actors' collider bounds and Stage::QueueActorCommand); a test may
+// install its own.
 class MarkerActorSource {
 public:
     virtual ~MarkerActorSource() = default;
@@ -47,20 +47,28 @@ public:
     virtual void QueueActorCommand(Stage* stage, StageObject* actor, const Command& command) = 0;
 };
 
-// stand-in(physics): the marker's trigger shape, a vertical cylinder centred at the marker's
-// origin in its local space, until the physics colliders exist.
+// The stage's own answer to the marker's actor questions.
+class StageMarkerActorSource : public MarkerActorSource {
+public:
+    void QueryActorsInRadius(Stage* stage, const float* centre, float radius, Array<MarkerActor>* out) override;
+    void GetPlayerActors(Stage* stage, Array<MarkerActor>* out) override;
+    bool Describe(StageObject* actor, MarkerActor* out) override;
+    void QueueActorCommand(Stage* stage, StageObject* actor, const Command& command) override;
+};
+
+// The marker's trigger shape in its local space, centred at its origin: a vertical cylinder
+// or a box, as the stage files give it. Actors are tested against it as vertical cylinders.
 struct MarkerCollider {
-    // The stage files' collider kinds: 3 cylinder, 4 box (kept as its size; the overlap tests
-    // use the cylinder until the physics colliders exist).
+    // The stage files' collider kinds: 3 cylinder, 4 box.
     static constexpr int32_t kCylinder = 3;
     static constexpr int32_t kBox = 4;
     int32_t kind = kCylinder;
     float radius = 60.0f;
     float height = 10.0f;
     float box_size[3] = {10.0f, 10.0f, 10.0f};
-    // Whether the vertical cylinder (centre, radius, height, local space) overlaps this one.
+    // Whether the vertical cylinder (centre, radius, height, local space) overlaps the shape.
     bool IntersectsCylinder(const float* centre, float other_radius, float other_height) const;
-    // Radius of the sphere around the cylinder.
+    // Radius of the sphere around the shape.
     float GetBoundingRadius() const;
 };
 
@@ -74,6 +82,7 @@ public:
 
     SOMarker();
 
+    // Installs another actor source; null gives the markers the stage's own back.
     static void SetActorSource(MarkerActorSource* source);
     static MarkerActorSource* GetActorSource();
 

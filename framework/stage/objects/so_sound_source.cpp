@@ -21,6 +21,7 @@ void SOSoundSource::Reset() {
     end_on_leave_radius = 1;
     sound_scape = nullptr;
     player.SetSoundScape(nullptr);
+    player.owner.Set(nullptr);
     player.timeline = 0.0f;
     player.volume = 1.0f;
     range = 0.0f;
@@ -66,6 +67,7 @@ void SOSoundSource::SetSoundScapePointer(SoundScape* scape) {
 
 void SOSoundSource::StartPlayer() {
     playing = 1;
+    player.owner.Set(this);
     player.timeline = 0.0f;
 }
 

@@ -39,9 +39,7 @@ public:
     float range = 0.0f;
     SoundScape* sound_scape = nullptr;
     uint8_t playing = 0;
-    // stand-in(stage): the scape player follows its owner as a sound object of the audio
-    // service, which stage objects are not yet; until the stage's positional sounds come with
-    // its game start, the player has no owner and its events play without position.
+    // Owned by the source once it starts: its events play at the source and follow it.
     SoundScapePlayer player;
 
 private:

@@ -9,9 +9,15 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/program.h"
 #include "framework/actors/actor_flags.h"
+#include "framework/actors/actor_type.h"
+#include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/spatial/actor_flags.h"
+#include "framework/render/particles/particle_effect.h"
 #include "framework/render/renderables.h"
+#include "framework/stage/objects/decal_type.h"
+#include "framework/stage/objects/so_decal.h"
+#include "framework/stage/objects/so_particle_emitter.h"
 #include "framework/stage/stage.h"
 
 uint32_t g_renderer_frame_number = 0;
@@ -274,9 +280,29 @@ bool StageObject::MatchesSearchText(const char* text) const {
     char number[16];
     snprintf(number, sizeof number, "%u", puid);
     if (strstr(number, text)) return true;
-    // stand-in(stage): the kinds' own search fields (light type, actor type and name, decal
-    // type, particle effect) come with the kinds.
-    return false;
+    // The kinds' own fields: light type, actor type and display name, decal type, effect.
+    switch (type) {
+        case SO_TYPE_LIGHT:
+            return strstr(LowerAscii(static_cast<const SOLight*>(this)->GetTypeName()).c_str(), text) != nullptr;
+        case SO_TYPE_ACTOR: {
+            const ActorType* actor_type = static_cast<const SOActor*>(this)->GetActorType();
+            if (!actor_type) return false;
+            if (strstr(actor_type->file_name.c_str(), text) || strstr(actor_type->display_name.c_str(), text)) {
+                return true;
+            }
+            return strstr(text, "missing") && strcmp(actor_type->file_name.c_str(), "Missing") == 0;
+        }
+        case SO_TYPE_DECAL: {
+            const DecalType* decal_type = static_cast<const SODecal*>(this)->decal_type;
+            return decal_type && strstr(decal_type->id.c_str(), text);
+        }
+        case SO_TYPE_PARTICLE_EMITTER: {
+            const ParticleEffect* effect = static_cast<const SOParticleEmitter*>(this)->effect;
+            return effect && strstr(effect->file_name.c_str(), text);
+        }
+        default:
+            return false;
+    }
 }
 
 String StageObject::GetDescription() const {
@@ -429,3 +455,5 @@ void StageObject::ClearInfoRecord(StageObjectInfoRecord* record) {
 void StageObject::OnPersistencyResolved() {}
 void StageObject::DrawDebug(bool) {}
 bool StageObject::IsSelectable() const { return true; }
+
+SoundStage* StageObject::GetSoundStage() const { return stage; }

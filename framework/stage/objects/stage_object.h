@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/audio_input_services/audio/sound_stage.h"
 #include "engine/core/array.h"
 #include "engine/core/string.h"
 #include "engine/data/data_exports.h"
@@ -82,7 +83,8 @@ typedef uint32_t so_handle;
 // The frame counter of the stage renderer that drew last.
 extern uint32_t g_renderer_frame_number;
 
-class StageObject : public dr_stage_object_t {
+// Every stage object can own sounds: they play at its place and follow it as it moves.
+class StageObject : public SoundStageObject {
 public:
     StageObject();
     StageObject(const StageObject&) = delete;
@@ -171,6 +173,11 @@ public:
     virtual void OnPersistencyResolved();
     virtual void DrawDebug(bool highlighted);
     virtual bool IsSelectable() const;
+
+    // ---- What the sounds it owns read of it. ----
+    SoundStage* GetSoundStage() const override;
+    const float* GetSoundWorldMatrix() const override { return transform.world_matrix; }
+    const float* GetSoundInverseWorldMatrix() const override { return transform.inverse_world_matrix; }
 
     // ---- Fields. ----
     String id;

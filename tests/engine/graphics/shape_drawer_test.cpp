@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/frame_steps.h"
+#include "engine/data/data_exports.h"
 #include "engine/graphics/renderer/batch_vertex.h"
 #include "engine/graphics/renderer/renderer_implementation.h"
 #include "engine/graphics/renderer/renderer_lifecycle.h"
@@ -56,6 +57,41 @@ protected:
     ShapeDrawer drawer_;
     dr_bitmap_t line_{}, other_{};
 };
+
+// A clipped shape over a stage: a segment is drawn only where the stage has ground under its
+// outer start corner; without the ground slot nothing is clipped.
+dr_stage_t g_stage;
+dr_stage_t* PlayedStage() { return &g_stage; }
+bool GroundEverywhere(dr_stage_t*, float, float) { return true; }
+bool GroundNowhere(dr_stage_t*, float, float) { return false; }
+bool GroundRightOfCentre(dr_stage_t*, float x, float) { return x > kX; }
+
+TEST_F(ShapeDrawerQuadsTest, ClippedShapesDrawOnlyOverTheStagesGround) {
+    struct Case {
+        const char* what;
+        bool (*ground)(dr_stage_t*, float, float);
+        size_t quads;
+    } cases[] = {
+        {"no ground slot: all 16 dashes", nullptr, 16},
+        {"ground everywhere: all 16", GroundEverywhere, 16},
+        {"no ground: none", GroundNowhere, 0},
+        {"ground right of the centre: the 8 dashes starting there", GroundRightOfCentre, 8},
+    };
+    drawer_.SetBitmap(&line_);
+    DRI_DataExports.GetActiveStage = PlayedStage;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DRI_DataExports.HasStageGroundAt = c.ground;
+        g_quads.clear();
+        drawer_.DrawDashedCircle(100, 4, kOrange, true, kX, kY, kZ, 1, 0, 0.1f);
+        EXPECT_EQ(c.quads, g_quads.size());
+        for (const Quad& q : g_quads) {
+            if (c.ground) EXPECT_TRUE(c.ground(&g_stage, q.v[0].x, q.v[0].y));
+        }
+    }
+    DRI_DataExports.GetActiveStage = nullptr;
+    DRI_DataExports.HasStageGroundAt = nullptr;
+}
 
 TEST_F(ShapeDrawerQuadsTest, EachShapeIsCutIntoItsSegments) {
     struct Case {

@@ -182,7 +182,7 @@ TEST_F(StageLoadSaveTest, TwoPastesGetFollowingPUIDsWithReferencesInsideEachCopy
         if (strcmp(object->id.c_str(), "root") != 0) continue;
         KeyValueStageObjectReference* partner = object->key_values.FindKeyValueStageObjectReference("partner");
         ASSERT_NE(partner, nullptr);
-        StageObject* child = reinterpret_cast<StageObject*>(partner->GetStageObject());
+        StageObject* child = static_cast<StageObject*>(partner->GetStageObject());
         ASSERT_NE(child, nullptr);
         EXPECT_EQ(child->GetParent(), object) << "the reference and the parent stay inside the copy";
         EXPECT_STREQ(child->id.c_str(), "child");

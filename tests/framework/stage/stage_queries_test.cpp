@@ -16,6 +16,7 @@
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/objects/stage_object_allocator.h"
+#include "framework/physics/spatial/spatial_database.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_data_exports.h"
 #include "engine/data/data_exports.h"
@@ -385,6 +386,25 @@ TEST_F(StageQueriesTest, RayCastsGiveTheNearestHitOrNothing) {
     excluded.Add(near_handle);
     hit = stage_.RayCastActorsExcluding(vec3_t{0, 30, 0}, vec3_t{240, 30, 0}, 0, &excluded);
     EXPECT_EQ(hit.object, far_actor);
+}
+
+// A cell has a wall when a living WALL actor stands on its square; other actors, dead walls and
+// walls on the neighbouring cell do not count.
+TEST_F(StageQueriesTest, ACellHasAWallWhenALivingWallActorStandsOnIt) {
+    StageQueryHooks hooks;
+    SOActor* wall = Actor(90, 30, ActorFlags::SOLID | 0x4000);  // on cell (1, 0)
+    Actor(150, 30, ActorFlags::SOLID);                           // on cell (2, 0), no wall
+    SOActor* ruin = Actor(210, 90, ActorFlags::SOLID | 0x4000);  // on cell (3, 1), dead
+    ruin->attributes.hit_points = 0.0f;
+    for (int i = 0; i < stage_.GetNumActors(); i++) stage_.spatial_database->Update(stage_.GetActorByIndex(i));
+    struct Case {
+        int x, y;
+        bool wall;
+    } cases[] = {{1, 0, true}, {0, 0, false}, {2, 0, false}, {3, 1, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.wall, hooks.CellHasWall(&stage_, stage_.GetCell(c.x, c.y))) << c.x << "," << c.y;
+    }
+    EXPECT_NE(nullptr, wall);
 }
 
 TEST_F(StageQueriesTest, SpawnPointsNeedGroundAndNoBlockingActor) {

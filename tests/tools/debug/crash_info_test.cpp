@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/program.h"
+#include "framework/stage/stage.h"
 #include "tests/engine/data/file_system_test_support.h"
 
 namespace {
@@ -184,6 +185,22 @@ CrashInfoItem Item(const char* type, std::vector<const char*> affixes) {
     item.type_id = type;
     for (const char* affix : affixes) item.affix_ids.Add(String(affix));
     return item;
+}
+
+// Without a source of its own the record names the active stage's file, "NULL" without one.
+TEST_F(CrashInfoTest, DefaultSourceNamesTheActiveStage) {
+    Stage stage;
+    stage.filename.Assign("stages/room.xml");
+    struct Case {
+        Stage* active;
+        const char* expected;
+    } cases[] = {{&stage, "stages/room.xml"}, {nullptr, "NULL"}};
+    for (const Case& c : cases) {
+        Stage::SetActive(c.active);
+        record_.Refresh(true);
+        EXPECT_STREQ(c.expected, record_.stage.c_str());
+    }
+    Stage::SetActive(nullptr);
 }
 
 TEST_F(CrashInfoTest, RefreshNoticesMeaningfulChangesOnly) {

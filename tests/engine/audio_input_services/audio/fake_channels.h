@@ -1,6 +1,6 @@
 // What the sound-scape and stage-sound tests share: an audio sub-table of recording fakes whose
 // channels play until stopped, sounds made by name with a duration and a reference count, a
-// stand-in stage published as the active stage, and in-memory files for the scape databases.
+// stage published as the active stage, and in-memory files for the scape databases.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,6 +24,31 @@
 #include "tests/support/test_engine.h"
 
 namespace fake_channels {
+
+// A stage object as sounds see one: a stage, a translation and a serial that reads 0 once the
+// object is removed (published through the serial export, as the stage publishes its own).
+class PlacedObject : public SoundStageObject {
+public:
+    explicit PlacedObject(SoundStage* on_stage = nullptr) : stage(on_stage) {
+        for (int i = 0; i < 16; i++) world[i] = inverse[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+    }
+    SoundStage* GetSoundStage() const override { return stage; }
+    const float* GetSoundWorldMatrix() const override { return world; }
+    const float* GetSoundInverseWorldMatrix() const override { return inverse; }
+    void SetPosition(float x, float y, float z) {
+        world[3] = x, world[7] = y, world[11] = z;
+        inverse[3] = -x, inverse[7] = -y, inverse[11] = -z;
+    }
+    void Remove() { serial = 0; }
+    static int32_t GetSerial(const dr_stage_object_t* object) {
+        return object ? static_cast<const PlacedObject*>(static_cast<const SoundStageObject*>(object))->serial : 0;
+    }
+
+    SoundStage* stage;
+    int32_t serial = 1;
+    float world[16];
+    float inverse[16];
+};
 
 inline std::string Number(float value) {
     char text[32];
@@ -146,7 +171,7 @@ protected:
         stage_->SetSoundListener({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}, 0.0f);
         S().active = stage_.get();
         DRI_DataExports.GetActiveStage = ActiveStage;
-        DRI_DataExports.GetStageObjectSerial = SoundStageObject::GetSerial;
+        DRI_DataExports.GetStageObjectSerial = PlacedObject::GetSerial;
         AudioManager::Get().sound_volume = 1.0f;
         AudioManager::Get().print_played_sounds = false;
     }

@@ -126,9 +126,7 @@ TEST_F(SoundScapeTest, OwnerGivesThePositionAndAGoneOwnerPlaysPlainly) {
     MakeScape({0.0f}, 1.0f);
     scape_.events[0]->play_as_positional = true;
     scape_.events[0]->looping = true;
-    SoundStageObject owner;
-    owner.stage = stage_.get();
-    owner.is_actor = true;
+    fake_channels::PlacedObject owner(stage_.get());
     owner.SetPosition(-600, 0, 0);
     player_.owner.Set(&owner);
     player_.volume = 0.5f;

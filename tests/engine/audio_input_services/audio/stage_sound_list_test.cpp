@@ -76,8 +76,7 @@ TEST_F(StageSoundListTest, ShortOneShotSoundsPlayButAreNotKept) {
 }
 
 TEST_F(StageSoundListTest, SoundOfADeletedOwnerFadesOutOverHalfASecond) {
-    SoundStageObject owner;
-    owner.stage = stage_.get();
+    fake_channels::PlacedObject owner(stage_.get());
     owner.SetPosition(0, 0, 100);
     const uint64_t owned = PlayLooping({0, 0, 100}, &owner);
     const uint64_t ownerless = PlayLooping({0, 0, 200}, nullptr);
@@ -99,8 +98,7 @@ TEST_F(StageSoundListTest, SoundOfADeletedOwnerFadesOutOverHalfASecond) {
 }
 
 TEST_F(StageSoundListTest, SoundFollowsItsMovingOwner) {
-    SoundStageObject owner;
-    owner.stage = stage_.get();
+    fake_channels::PlacedObject owner(stage_.get());
     owner.SetPosition(0, 0, 100);
     // Played 50 to the owner's right side (listener-left) of its centre.
     const uint64_t channel = PlayLooping({50, 0, 100}, &owner);
@@ -139,7 +137,7 @@ TEST_F(StageSoundListTest, SoundInaudibleForFiveSecondsStops) {
 }
 
 TEST_F(StageSoundListTest, PositionlessSoundFollowsTheSoundVolumeAndStopAllFadesEverything) {
-    SoundStageObject owner;
+    fake_channels::PlacedObject owner;
     const uint64_t positionless =
         stage_->PlaySoundPositionless(Sound("music-box"), &owner, true, 0.8f, 0.0f, 1.0f, 0.0f);
     const uint64_t positional = PlayLooping({0, 0, 100}, nullptr);

@@ -415,6 +415,29 @@ TEST_F(ChunkStreamingTest, AMultichunkStageStreamsWhileTheCameraMoves) {
     }
 }
 
+// Starting the game loads the chunks the camera sees before the first step, and only those.
+TEST_F(ChunkStreamingTest, StartingTheGameLoadsTheChunksTheCameraSees) {
+    WriteStage(4, 4, std::vector<int>(16, 1));
+    SOCamera* camera = stage_.base_camera;
+    ASSERT_NE(camera, nullptr);
+    stage_.SetActiveCamera(camera);
+    camera->SetPerspective(100.0f, 5000.0f, 0.3f, 1.0f);
+    const vec3_t eye{4200.0f, 4100.0f, -1000.0f};
+    stage_.SetStageObjectPosition(camera, eye);
+    camera->LookAt(eye, vec3_t{4200.0f, 4200.0f, 0.0f}, vec3_t{0.0f, 0.0f, -1.0f});
+    camera->UpdateView();
+    stage_.StartGame();
+    struct Case {
+        int x, y;
+        bool loaded;
+    } cases[] = {{3, 3, true}, {2, 3, true}, {0, 0, false}, {0, 3, false}};
+    for (const Case& c : cases) {
+        StageChunk* chunk = stage_.GetChunk(c.x, c.y);
+        EXPECT_EQ(c.loaded, chunk->IsLoaded()) << c.x << "," << c.y;
+        if (c.loaded) EXPECT_EQ(1, chunk->objects[SO_TYPE_MARKER].Count()) << c.x << "," << c.y;
+    }
+}
+
 // Streamed chunks join the roadmaps from the loader thread and leave them when released: a
 // loaded chunk has its section, a freed one has none.
 TEST_F(ChunkStreamingTest, RoadmapsFollowStreamedChunks) {

@@ -8,6 +8,8 @@
 
 #include "engine/data/data_manager.h"
 #include "engine/graphics/services/bitmap.h"
+#include "engine/graphics/services/bitmap_registry.h"
+#include "framework/stage/chunks/stage_cell.h"
 #include "tests/support/recorded_messages.h"
 #include "tests/support/test_engine.h"
 
@@ -194,6 +196,39 @@ TEST_F(GroundTileTypeTest, RenamedIdsAreFollowedAndCyclesEndAtAPlaceholder) {
     GroundTileType* looped = GroundTileType::GetByNameWithMappings("loop-a", &mappings);
     ASSERT_NE(looped, nullptr);
     EXPECT_EQ(GroundTileType::GetByNameWithMappings("loop-a", &mappings), looped);
+}
+
+// A diffuse with an alpha channel makes the tile transparent, which keeps its cells out of the
+// ground model; an unknown type shows the engine's placeholder bitmap.
+TEST_F(GroundTileTypeTest, AlphaDiffusesMakeTransparentTilesThatLeaveGapsInTheGround) {
+    auto* graphics = engine_.Fake(&dr_api_t::graphics);
+    graphics->DR_Graphics_LoadBitmap = FakeLoadBitmap;
+    graphics->DR_Graphics_GetBitmap = [](const char* name) -> dr_bitmap_t* {
+        static dr_bitmap_t none{};
+        return strcmp(name, "!NONE") == 0 ? &none : nullptr;
+    };
+    struct Case {
+        const char* id;
+        uint16_t flags;
+        bool transparent;
+    } cases[] = {{"glass", DRI_BITMAP_ALPHA, true}, {"stone", 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        GroundTileType* type = GroundTileType::Create(c.id);
+        type->InitFromImage((std::string("ground-tiles/") + c.id + "-diffuse.png").c_str());
+        ASSERT_NE(nullptr, type->diffuse);
+        type->diffuse->flags = c.flags;
+        type->Finish();
+        EXPECT_EQ(c.transparent, type->transparent);
+        EXPECT_EQ(c.transparent, type->material.has_alpha);
+        StageCell cell;
+        cell.tile_type = type;
+        EXPECT_EQ(!c.transparent, CellHasGround(&cell));
+    }
+    DMArray mappings;
+    GroundTileType* unknown = GroundTileType::GetByNameWithMappings("lava", &mappings);
+    ASSERT_NE(nullptr, unknown);
+    EXPECT_NE(nullptr, unknown->diffuse);
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include <string>
 
 #include "engine/core/root_services.h"
+#include "engine/graphics/models/model_manager.h"
 #include "engine/graphics/services/bitmap.h"
+#include "tests/project_resources.h"
 #include "tests/framework/ui/ui_test_services.h"
 
 namespace {
@@ -146,6 +148,32 @@ TEST_F(DecalTypeTest, TypesComeFromXmlFilesAndFromDiffuseImagesWithoutOne) {
     EXPECT_EQ(32.0f, DecalType::Find("blood")->bounds[7]);
     EXPECT_EQ(64.0f, DecalType::Find("blood")->bounds[3]);
     EXPECT_EQ(1, DecalType::Find("sign")->is_text == 0 ? 1 : 0);
+}
+
+// A MODEL type's local box and sphere are its model's; a model that does not load leaves the
+// initial 8 x 8 box.
+TEST_F(DecalTypeTest, ModelTypesTakeTheirModelsBounds) {
+    Files()["models/cube.model"] = ProjectResource("models/cube.model");
+    Files()["decals/block.xml"] = Xml("<node type=\"MODEL\" model=\"models/cube.model\"/>");
+    Files()["decals/ghost.xml"] = Xml("<node type=\"MODEL\" model=\"models/none.model\"/>");
+    DecalType::LoadAll();
+    struct Case {
+        const char* id;
+        float box_min, box_max, radius;
+    } cases[] = {{"block", -0.5f, 0.5f, 0.8660254f}, {"ghost", -4.0f, 4.0f, 4.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        DecalType* type = DecalType::Find(c.id);
+        ASSERT_NE(nullptr, type);
+        EXPECT_EQ(DECAL_KIND_MODEL, type->kind);
+        EXPECT_NEAR(c.box_min, type->bounds[4], 1e-5f);
+        EXPECT_NEAR(c.box_min, type->bounds[5], 1e-5f);
+        EXPECT_NEAR(c.box_max, type->bounds[7], 1e-5f);
+        EXPECT_NEAR(c.box_max, type->bounds[8], 1e-5f);
+        EXPECT_NEAR(c.radius, type->bounds[3], 1e-4f);
+    }
+    DecalType::FreeAll();
+    ModelManager::FreeAll();
 }
 
 TEST_F(DecalTypeTest, BrokenFilesWarnAndLeaveAnEmptyBitmapType) {

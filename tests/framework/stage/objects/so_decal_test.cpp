@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "framework/render/stage_renderer.h"
 #include "framework/stage/chunks/terrain_chunk.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/objects/stage_object_allocator.h"
@@ -135,6 +136,68 @@ TEST_F(SODecalTest, APlaneDecalBuildsItsRightVectorFromItsNormal) {
                        c.normal[0] * c.right[1] - c.normal[1] * c.right[0]};
         for (int i = 0; i < 3; i++) EXPECT_NEAR(32 * c.right[i] + 16 * up[i], decal->corners[3].position[i], 1e-4);
     }
+}
+
+// A lit decal's vertex colours carry the stage's light where it lies (here the ambient light,
+// no light reaching it); an unlit one keeps its own colour. Plane decals are lit only on a
+// parent.
+TEST_F(SODecalTest, LitDecalsTakeTheStagesLightIntoTheirVertexColours) {
+    stage_.SetAmbientLight(0.5f, 0.25f, 1.0f);
+    StageObjectCreateInfo info;
+    info.type = SO_TYPE_MARKER;
+    StageObject* parent = stage_.CreateStageObject(info);
+    stage_.FinishStageObjectCreation(parent, false);
+    const float where[3] = {100, 100, 0};
+    const float grey[4] = {0.5f, 1.0f, 1.0f, 1.0f};
+    const float normal[3] = {0, 0, -1}, right[3] = {1, 0, 0};
+    struct Case {
+        const char* what;
+        bool plane, lit, parented;
+        uint32_t color;
+    } cases[] = {
+        {"ground, lit", false, true, false, 0xFF3F3FFFu},
+        {"ground, unlit", false, false, false, 0xFF7FFFFFu},
+        {"plane on a parent, lit", true, true, true, 0xFF3F3FFFu},
+        {"plane on a parent, unlit", true, false, true, 0xFF7FFFFFu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SODecal* decal = CreateDecal(100, 100, 0, 1, false, c.parented ? parent : nullptr);
+        if (c.plane) {
+            decal->PlaceOnPlane(where, normal, right, grey, c.lit, 1.0f);
+        } else {
+            decal->PlaceOnGround(where, grey, c.lit, 0.0f, 1.0f);
+        }
+        for (int i = 0; i < 4; i++) EXPECT_EQ(c.color, decal->corners[i].color) << i;
+    }
+}
+
+// A TEXT decal queues its text for the renderer's world texts while it can be seen; other kinds
+// and an invisible one queue nothing.
+TEST_F(SODecalTest, TextDecalsQueueTheirTextWhileVisible) {
+    struct Case {
+        const char* what;
+        uint8_t kind;
+        float alpha;
+        int texts;
+    } cases[] = {
+        {"text, opaque", DECAL_KIND_TEXT, 1.0f, 1},
+        {"text, alpha 1/255", DECAL_KIND_TEXT, 1.0f / 255.0f, 1},
+        {"text, invisible", DECAL_KIND_TEXT, 0.001f, 0},
+        {"bitmap", DECAL_KIND_BITMAP, 1.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SODecal* decal = CreateDecal(100, 100, 0, 1, false);
+        type_.kind = c.kind;
+        decal->text.Assign("Beware");
+        decal->color[3] = c.alpha;
+        stage_.renderer->world_texts.Reset();
+        decal->DrawRenderables(stage_.renderer);
+        EXPECT_EQ(c.texts, stage_.renderer->world_texts.Count());
+        type_.kind = DECAL_KIND_BITMAP;
+    }
+    stage_.renderer->world_texts.Reset();
 }
 
 TEST_F(SODecalTest, ADecalIsSavedOnlyWhenPersistentAndMarkedSaved) {

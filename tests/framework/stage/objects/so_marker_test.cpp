@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "framework/actors/actor_flags.h"
+#include "framework/actors/so_actor.h"
+#include "framework/physics/spatial/spatial_database.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
 #include "tests/framework/ui/ui_test_services.h"
@@ -149,6 +153,82 @@ TEST_F(SOMarkerTest, OnlySolidActorsThatAreNeitherStaticNorProjectilesWithTheReq
         EXPECT_EQ(c.enters, actors_.Count(kEnterWord));
         EXPECT_EQ(c.enters, marker->GetActorsInsideCount());
     }
+}
+
+// Without a source installed the stage answers for its own actors: the spatial database finds
+// them, their flags and collider decide, and the enter command goes into the stage's actor
+// command queue.
+TEST_F(SOMarkerTest, TheStagesOwnActorsTriggerMarkersWithoutAnInstalledSource) {
+    SOMarker::SetActorSource(nullptr);
+    SOMarker* marker = CreateMarker(300, 300);
+    Start(marker);
+    marker->update_every_frame = 1;
+    struct Case {
+        const char* what;
+        float x;
+        uint32_t flags;
+        int enters;
+    } cases[] = {
+        {"solid, inside", 310, ACTOR_FLAG_SOLID, 1},
+        {"solid, beyond the radius", 400, ACTOR_FLAG_SOLID, 0},
+        {"static, inside", 300, ACTOR_FLAG_SOLID | ACTOR_FLAG_STATIC, 0},
+        {"not solid, inside", 290, 0, 0},
+    };
+    std::vector<SOActor*> actors;
+    for (const Case& c : cases) {
+        StageObjectCreateInfo info;
+        info.type = SO_TYPE_ACTOR;
+        info.position[0] = c.x;
+        info.position[1] = 300;
+        SOActor* actor = static_cast<SOActor*>(stage_.CreateStageObject(info));
+        ASSERT_NE(nullptr, actor);
+        stage_.FinishStageObjectCreation(actor, false);
+        actor->attributes.actor_flags = c.flags;
+        ColliderBounds& bounds = actor->collider_bounds;
+        bounds.centre[0] = c.x, bounds.centre[1] = 300, bounds.centre[2] = 0;
+        bounds.radius_xy = bounds.bounding_radius = 10.0f;
+        bounds.half_height = 20.0f;
+        actor->StageObject::UpdateBounds();
+        stage_.spatial_database->Update(actor);
+        actors.push_back(actor);
+    }
+    Run(marker, 3);
+    for (size_t i = 0; i < actors.size(); i++) {
+        SCOPED_TRACE(cases[i].what);
+        int enters = 0;
+        for (const StageCommandQueueEntry& entry : stage_.command_queue) {
+            if (entry.target != actors[i] || entry.command.command_word != kEnterWord) continue;
+            enters++;
+            EXPECT_EQ(static_cast<dr_stage_object_t*>(marker), entry.command.object.object);
+        }
+        EXPECT_EQ(cases[i].enters, enters);
+    }
+    EXPECT_EQ(1, marker->GetActorsInsideCount());
+}
+
+// The trigger shape against an actor's cylinder (radius 10, height 40) in the marker's space:
+// the default cylinder of radius 60 and height 10, and a 100 x 40 x 20 box.
+TEST(MarkerColliderTest, CylindersAndBoxesMeetAnActorsCylinder) {
+    MarkerCollider cylinder;
+    MarkerCollider box;
+    box.kind = MarkerCollider::kBox;
+    box.box_size[0] = 100, box.box_size[1] = 40, box.box_size[2] = 20;
+    struct Case {
+        const MarkerCollider* shape;
+        float centre[3];
+        bool meets;
+    } cases[] = {
+        {&cylinder, {69, 0, 0}, true},  {&cylinder, {71, 0, 0}, false}, {&cylinder, {0, 0, 25}, true},
+        {&cylinder, {0, 0, 26}, false}, {&box, {59, 0, 0}, true},       {&box, {0, 29, 0}, true},
+        {&box, {0, 31, 0}, false},      {&box, {57, 27, 0}, true},      {&box, {58, 28, 0}, false},
+        {&box, {0, 0, 30}, true},       {&box, {0, 0, 31}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.meets, c.shape->IntersectsCylinder(c.centre, 10.0f, 40.0f))
+            << (c.shape == &box ? "box " : "cylinder ") << c.centre[0] << "," << c.centre[1] << "," << c.centre[2];
+    }
+    EXPECT_FLOAT_EQ(std::sqrt(60.0f * 60.0f + 25.0f), cylinder.GetBoundingRadius());
+    EXPECT_FLOAT_EQ(0.5f * std::sqrt(100.0f * 100 + 40 * 40 + 20 * 20), box.GetBoundingRadius());
 }
 
 TEST_F(SOMarkerTest, AnActorGetsOneEnterAndOneLeavePerVisitAndNoLeaveWhenItDiesInside) {

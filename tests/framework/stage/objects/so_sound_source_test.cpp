@@ -1,5 +1,6 @@
 // Sound sources: started within range of the stage's listener, stopped with a fade only
-// beyond range + 15, never restarted once per level, held while far with end-on-leave off.
+// beyond range + 15, never restarted once per level, held while far with end-on-leave off;
+// their sounds play on their stage, follow them as they move and stop when the stage is freed.
 #include "framework/stage/objects/so_sound_source.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
+#include "framework/stage/stage_data_exports.h"
 #include "tests/engine/audio_input_services/audio/fake_channels.h"
 #include "tests/support/stage_object_pools.h"
 
@@ -32,10 +34,16 @@ protected:
     void SetUp() override {
         ChannelTest::SetUp();
         fake_channels::AddFile("soundscapes/hum.xml", kScape);
+        // The stage of the objects is the one sounds play on, as in the program.
+        FillStageDataExports(&DRI_DataExports);
+        Stage::SetActive(&stage_of_objects_);
+        S().active = &stage_of_objects_;
         stage_of_objects_.Initialize(10, 10, false, 2);
     }
     void TearDown() override {
         stage_of_objects_.Free();
+        ClearStageDataExports(&DRI_DataExports);
+        Stage::SetActive(nullptr);
         SoundScape::FreeAll();
         ChannelTest::TearDown();
     }
@@ -49,11 +57,14 @@ protected:
         source->SetSoundScape("soundscapes/hum.xml");
         return source;
     }
+    // The listener on the x axis looking along +z with up -y, so its right axis is +x.
     void ListenerAt(float distance) {
-        stage_of_objects_.sound_listener.position[0] = distance;
-        stage_of_objects_.sound_listener.position[1] = 0.0f;
-        stage_of_objects_.sound_listener.position[2] = 0.0f;
-        stage_of_objects_.sound_listener.distance_offset = 0.0f;
+        stage_of_objects_.SetListener({distance, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, -1.0f, 0.0f}, 0.0f);
+    }
+    void MoveTo(StageObject* object, float x, float z) {
+        object->transform.position[0] = x;
+        object->transform.position[2] = z;
+        object->UpdateTransform();
     }
     int Calls(const std::string& prefix) const {
         int n = 0;
@@ -153,6 +164,50 @@ TEST_F(SOSoundSourceTest, NoScapeSilencesTheSourceAndShrinksItsRange) {
     ListenerAt(0);
     source->Update(0.1f);
     EXPECT_EQ(0.0f, source->player.timeline);
+}
+
+// The scape's sound belongs to its source: its pan follows the source across the listener, and
+// it stops when the source is deleted.
+TEST_F(SOSoundSourceTest, TheScapesSoundFollowsItsSourceAndEndsWithIt) {
+    SOSoundSource* source = CreateSource();
+    ListenerAt(100);
+    source->Update(0.1f);
+    ASSERT_EQ(1, stage_of_objects_.sound_list.GetCount());
+    const StageSoundEntry* entry = stage_of_objects_.sound_list.GetAt(0);
+    const uint64_t channel = entry->channel;
+    EXPECT_EQ(static_cast<dr_stage_object_t*>(source), entry->owner.Get());
+    struct Case {
+        float x, z;
+        float pan;
+    } cases[] = {{200, 0, 1.0f}, {-200, 0, -1.0f}, {100, 200, 0.0f}, {300, 200, 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        MoveTo(source, c.x, c.z);
+        stage_of_objects_.sound_list.Update(0.1f);
+        EXPECT_NEAR(c.pan, S().pan[channel], 1e-5f);
+        EXPECT_FLOAT_EQ(c.x, stage_of_objects_.sound_list.GetAt(0)->world_position.x);
+    }
+    stage_of_objects_.DeleteStageObject(source);
+    EXPECT_FALSE(S().playing.count(channel));
+    stage_of_objects_.sound_list.Update(0.1f);
+    EXPECT_EQ(0, stage_of_objects_.sound_list.GetCount());
+}
+
+// Freeing the stage leaves no sound playing: its positional sounds and every source's scape stop.
+TEST_F(SOSoundSourceTest, FreeingTheStageStopsEverySound) {
+    SOSoundSource* near = CreateSource();
+    SOSoundSource* other = CreateSource();
+    MoveTo(other, 100, 0);
+    ListenerAt(0);
+    near->Update(0.1f);
+    other->Update(0.1f);
+    dr_sound_t* extra = fake_channels::Sound("bell");
+    SoundStage& sounds = stage_of_objects_;
+    ASSERT_NE(0u, sounds.PlaySoundAtPosition(extra, {0, 0, 50}, near, true, 1.0f, 1.0f, 0.0f, 1000.0f, 500.0f));
+    ASSERT_EQ(3, static_cast<int>(S().playing.size()));
+    stage_of_objects_.Free();
+    EXPECT_EQ(0, stage_of_objects_.sound_list.GetCount());
+    EXPECT_TRUE(S().playing.empty());
 }
 
 TEST_F(SOSoundSourceTest, TheShippedWindScapeReachesSevenHundredUnits) {

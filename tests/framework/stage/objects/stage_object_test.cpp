@@ -6,6 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "framework/actors/actor_type.h"
+#include "framework/actors/so_actor.h"
+#include "framework/render/particles/particle_effect.h"
+#include "framework/stage/objects/decal_type.h"
+#include "framework/stage/objects/so_decal.h"
+#include "framework/stage/objects/so_light.h"
+#include "framework/stage/objects/so_particle_emitter.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
 #include "tests/support/recorded_messages.h"
@@ -268,6 +275,37 @@ TEST_F(StageObjectTest, DebugTextsDescribeTheObject) {
     EXPECT_TRUE(marker->MatchesSearchText("!global"));
     EXPECT_FALSE(marker->MatchesSearchText("MARKER"));
     EXPECT_FALSE(marker->MatchesSearchText(nullptr));
+}
+
+// The search also reads each kind's own name: the light type (lower-cased), the actor's type
+// and display name, the decal type and the particle effect.
+TEST_F(StageObjectTest, TheSearchReadsEachKindsOwnName) {
+    ActorType actor_type("actors/goblin.xml");
+    actor_type.display_name.Assign("Green Goblin");
+    DecalType decal_type;
+    decal_type.id.Assign("blood-splat");
+    ParticleEffect effect("effects/sparks.xml");
+    SOLight* light = static_cast<SOLight*>(Create(SO_TYPE_LIGHT, 0, 0));
+    light->light_type = LIGHT_TYPE_SPOT;
+    SOActor* actor = static_cast<SOActor*>(Create(SO_TYPE_ACTOR, 0, 0));
+    actor->actor_type = &actor_type;
+    SODecal* decal = static_cast<SODecal*>(Create(SO_TYPE_DECAL, 0, 0));
+    decal->decal_type = &decal_type;
+    SOParticleEmitter* emitter = static_cast<SOParticleEmitter*>(Create(SO_TYPE_PARTICLE_EMITTER, 0, 0));
+    emitter->effect = &effect;
+    struct Case {
+        StageObject* object;
+        const char* text;
+        bool found;
+    } cases[] = {
+        {light, "spot", true},         {light, "SPOT", false},         {actor, "goblin.xml", true},
+        {actor, "Green", true},        {actor, "missing", false},      {decal, "splat", true},
+        {decal, "sparks", false},      {emitter, "sparks", true},      {emitter, "splat", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.found, c.object->MatchesSearchText(c.text)) << c.text;
+    actor->actor_type = nullptr;
+    decal->decal_type = nullptr;
+    emitter->effect = nullptr;
 }
 
 }  // namespace
