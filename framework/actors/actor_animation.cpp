@@ -406,8 +406,8 @@ void ActorAnimationTrack::Init(SOActor* actor, ActorAnimation* definition, float
     if (definition->sound_scape) {
         sound_scape_player = new SoundScapePlayer();
         sound_scape_player->SetSoundScape(definition->sound_scape);
-        // stand-in(audio): actors are not sound-stage objects yet, and the player takes its
-        // owner for one; without an owner the scape plays without position.
+        // The scape's sounds follow the actor.
+        sound_scape_player->owner.Set(actor);
     }
     sound_event_players.Clear();
     for (const ActorAnimationEvent* event : definition->events) {

@@ -301,7 +301,9 @@ void Stage::MarkSpaceChanged(const float* box) {
         StageObject* object = lights->objects[i];
         if (!Exists(object) || object->type != SO_TYPE_LIGHT) continue;
         SOLight* light = static_cast<SOLight*>(object);
-        if (light->shadow_method == SHADOW_METHOD_VERTEX_BAKED) DirtyActorRenderersAround(this, light);
+        if (light->shadow_method == SHADOW_METHOD_VERTEX_BAKED) {
+            RelightActorsInSphere(this, light->transform.stage_position, light->stage_radius);
+        }
     }
     query_service->ReleaseStageObjectResultArray(lights);
 }
