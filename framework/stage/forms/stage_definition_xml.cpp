@@ -656,6 +656,10 @@ StageObject* StageDefinition::ReadCameraNode(const DMNode* node, const float* tr
     StageObject* object = CreateNodeObject(this, SO_TYPE_CAMERA, node, values);
     if (!object) return nullptr;
     SOCamera* camera = static_cast<SOCamera*>(object);
+    // The stored angles give the direction the camera looks in. They are read off first: setting
+    // the projection rewrites the angles from the camera's (still unset) rotation.
+    camera->transform.UpdateMatrices();
+    const vec3_t axis = camera->transform.GetXAxis();
     const float near_value = ParseFloat(node, "near_z", camera->near_z);
     const float far_value = ParseFloat(node, "far_z", camera->far_z);
     float aspect = ParseFloat(node, "aspect_ratio", 1.7777778f);
@@ -672,9 +676,7 @@ StageObject* StageDefinition::ReadCameraNode(const DMNode* node, const float* tr
         camera->SetPerspective(near_value, far_value, fov, aspect);
     }
     camera->UpdateProjection(0.0f);
-    camera->transform.UpdateMatrices();
     const vec3_t eye = camera->GetPosition();
-    const vec3_t axis = camera->transform.GetXAxis();
     camera->LookAt(eye, vec3_t{eye.x + axis.x * 10.0f, eye.y + axis.y * 10.0f, eye.z + axis.z * 10.0f},
                    vec3_t{0.0f, 0.0f, -1.0f});
     return camera;

@@ -207,7 +207,8 @@ TEST_F(StageFormsTest, XmlNodeValuesAreClampedAndReadByTheirRules) {
         "<node puid=\"6\" type=\"leaf\" sort_layer=\"-3\" blend_mode=\"GLOW\" /></array>"
         "<array id=\"GROUND_DECAL\"><node puid=\"7\" type=\"leaf\" /></array>"
         "<array id=\"CAMERA\"><node puid=\"8\" projection=\"orthogonal\" />"
-        "<node puid=\"10\" projection=\"ORTHOGONAL\" view_width=\"600\" view_height=\"300\" /></array>"
+        "<node puid=\"10\" projection=\"ORTHOGONAL\" view_width=\"600\" view_height=\"300\" />"
+        "<node puid=\"12\" angle_z=\"90\" /></array>"
         "<array id=\"SOUND_SOURCE\"><node puid=\"0\" /></array>"
         "</root>\n";
     StageDefinition definition(&stage_);
@@ -235,9 +236,16 @@ TEST_F(StageFormsTest, XmlNodeValuesAreClampedAndReadByTheirRules) {
     ASSERT_NE(ortho, nullptr);
     EXPECT_FLOAT_EQ(ortho->ortho_width, 600.0f);
     EXPECT_FLOAT_EQ(ortho->aspect, 2.0f);
+    // A turned camera keeps its stored direction: it looks along +y, not the default +x.
+    SOCamera* turned = static_cast<SOCamera*>(stage_.GetStageObjectByPUID(12));
+    ASSERT_NE(turned, nullptr);
+    turned->UpdateView();
+    const vec3_t looks = turned->GetForwardAxis();
+    EXPECT_NEAR(looks.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(looks.y, 1.0f, 1e-4f);
     // A missing or zero id gets a new one past the largest read.
     ASSERT_EQ(stage_.GetNumStageObjectsOfType(SO_TYPE_SOUND_SOURCE), 1);
-    EXPECT_EQ(stage_.GetStageObjectOfType(SO_TYPE_SOUND_SOURCE, 0)->puid, 11u);
+    EXPECT_EQ(stage_.GetStageObjectOfType(SO_TYPE_SOUND_SOURCE, 0)->puid, 13u);
 }
 
 TEST_F(StageFormsTest, LoadReadsFilesByExtensionAndAMissingFileGivesAnEmptyStage) {
