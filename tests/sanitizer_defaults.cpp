@@ -30,7 +30,11 @@ const char* __lsan_default_suppressions() {
         "leak:libwayland\n"
         "leak:libfontconfig\n"
         // The audio library keeps its device lists for the whole process.
-        "leak:libopenal\n";
+        "leak:libopenal\n"
+        // The scripting library's lexer leaves a name it has just read in its string table when
+        // the very next character is a lexing error ("function f\x08"); nothing refers to it,
+        // so closing the machine never frees it.
+        "leak:SQStringTable::Add\n";
 }
 
 }  // extern "C"
