@@ -86,7 +86,9 @@ TEST_F(ShapeDrawerQuadsTest, ClippedShapesDrawOnlyOverTheStagesGround) {
         drawer_.DrawDashedCircle(100, 4, kOrange, true, kX, kY, kZ, 1, 0, 0.1f);
         EXPECT_EQ(c.quads, g_quads.size());
         for (const Quad& q : g_quads) {
-            if (c.ground) EXPECT_TRUE(c.ground(&g_stage, q.v[0].x, q.v[0].y));
+            if (c.ground) {
+                EXPECT_TRUE(c.ground(&g_stage, q.v[0].x, q.v[0].y));
+            }
         }
     }
     DRI_DataExports.GetActiveStage = nullptr;

@@ -103,7 +103,7 @@ TEST_F(AIServicesTest, UnitsMoveAtTheirSpeedMultiplierAndMovesDrawFromTheAIsGene
         float acceleration;
     } cases[] = {{false, 15.0f}, {true, 30.0f}};
     for (const auto& c : cases) {
-        state->flags = c.aggroed ? UNIT_STATE_AGGRO : 0u;
+        state->flags = c.aggroed ? static_cast<uint32_t>(UNIT_STATE_AGGRO) : 0u;
         EXPECT_FLOAT_EQ(unit->GetMoveAcceleration(), c.acceleration) << c.aggroed;
     }
     EXPECT_FLOAT_EQ(other->GetMoveAcceleration(), 10.0f);

@@ -526,7 +526,9 @@ TEST_F(StageLoadingTest, SoundCommandsPlayOneOfTheirSounds) {
         if (c.played) {
             EXPECT_TRUE(g_played[0].sound == &sounds[0] || g_played[0].sound == &sounds[1]);
             EXPECT_FLOAT_EQ(g_played[0].frequency, 1.2f);
-            if (c.word == CW_PLAY_SOUND) EXPECT_FLOAT_EQ(g_played[0].pan, -0.25f);
+            if (c.word == CW_PLAY_SOUND) {
+                EXPECT_FLOAT_EQ(g_played[0].pan, -0.25f);
+            }
         }
         // The sounds are the test's: the values must not release them.
         for (int i = 0; i < command.parameters->GetCount(); i++) {

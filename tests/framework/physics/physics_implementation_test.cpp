@@ -270,7 +270,9 @@ TEST_F(PhysicsPairFilterTest, TheActiveDelegatesPairFilterDecidesWhetherAShotMee
         } else {
             EXPECT_NEAR(X(shot), 400.0f, 0.01f);
         }
-        if (delegate) EXPECT_GT(delegate->asked, 0);
+        if (delegate) {
+            EXPECT_GT(delegate->asked, 0);
+        }
         stage_.DeleteStageObject(shot);
         stage_.DeleteStageObject(wall);
         CobaltfernFramework::Instance().DeleteDelegates();

@@ -433,8 +433,12 @@ TEST(ShaderEffectUITest, ABackgroundSamplerGetsACopyOfTheScreensBelow) {
         EXPECT_EQ(g_created, c.created);
         EXPECT_EQ(g_resized, c.resized);
         ASSERT_EQ(static_cast<int>(g_quads.size()), c.copies);
-        if (c.copies) EXPECT_EQ(g_quads.back(), &screens);
-        if (c.bound) EXPECT_EQ(g_copy.width, c.width);
+        if (c.copies) {
+            EXPECT_EQ(g_quads.back(), &screens);
+        }
+        if (c.bound) {
+            EXPECT_EQ(g_copy.width, c.width);
+        }
     }
     // Every push was popped, none too many.
     EXPECT_EQ(DRI_GetRecordingGraphicsState()->render_target_top, targets);

@@ -146,7 +146,9 @@ TEST_F(UICompEmitterTest, InitialSimulationRunsAheadInSteps) {
         emitter.Refresh();
         // A spawn every second step; the first spawn's particles aged by the steps after it.
         EXPECT_EQ(2 * (c.steps / 2), emitter.particles->GetParticleCount());
-        if (c.steps >= 2) EXPECT_NEAR(0.05f * (c.steps - 2), Ages(emitter.particles)[0], 1e-5f);
+        if (c.steps >= 2) {
+            EXPECT_NEAR(0.05f * (c.steps - 2), Ages(emitter.particles)[0], 1e-5f);
+        }
     }
 }
 

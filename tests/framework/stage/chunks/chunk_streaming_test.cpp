@@ -434,7 +434,9 @@ TEST_F(ChunkStreamingTest, StartingTheGameLoadsTheChunksTheCameraSees) {
     for (const Case& c : cases) {
         StageChunk* chunk = stage_.GetChunk(c.x, c.y);
         EXPECT_EQ(c.loaded, chunk->IsLoaded()) << c.x << "," << c.y;
-        if (c.loaded) EXPECT_EQ(1, chunk->objects[SO_TYPE_MARKER].Count()) << c.x << "," << c.y;
+        if (c.loaded) {
+            EXPECT_EQ(1, chunk->objects[SO_TYPE_MARKER].Count()) << c.x << "," << c.y;
+        }
     }
 }
 
