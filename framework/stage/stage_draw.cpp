@@ -170,22 +170,8 @@ void Stage::CollectLightsForBounds(StageLightSet* lights, const float* box, bool
     StageLightingRecord record;
     GatherLighting(&record, box, for_static, for_dynamic, for_ground);
     for (int i = 0; i < 4; i++) lights->ambient[i] = record.ambient[i];
-    for (int i = 0; i < record.full_count && i < StageLightSet::kMaxDirectional; i++) {
-        StageLightSet::Directional& out = lights->directional[i];
-        const LightFullEntry& in = record.full[i];
-        for (int c = 0; c < 3; c++) {
-            out.direction[c] = in.direction[c];
-            out.color[c] = in.color[c];
-        }
-        out.color[3] = 1.0f;
-        if (in.shadow_map) {
-            out.shadow_map = in.shadow_map;
-            out.shadow_parms[0] = in.shadow_intensity;
-            out.shadow_parms[1] = in.shadow_softness;
-            out.shadow_parms[2] = in.shadow_extent;
-            memcpy(out.shadow_view_projection, in.shadow_view_projection, sizeof out.shadow_view_projection);
-        }
-        lights->directional_count = i + 1;
+    for (int i = 0; i < record.full_count; i++) {
+        if (!record.full[i].AddToLightSet(lights)) break;
     }
     // Point colours already carry the light's intensity.
     for (int i = 0; i < record.compact_count && i < StageLightSet::kMaxPoint; i++) {

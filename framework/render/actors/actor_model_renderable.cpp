@@ -23,22 +23,8 @@ void AddMainStageDirectionalLights(StageLightSet* set) {
     StageLightingRecord record;
     record.Reset(stage->ambient_light);
     stage->AddShadowLights(&record);
-    for (int i = 0; i < record.full_count && set->directional_count < StageLightSet::kMaxDirectional; i++) {
-        const LightFullEntry& in = record.full[i];
-        StageLightSet::Directional& out = set->directional[set->directional_count++];
-        out = StageLightSet::Directional();
-        for (int c = 0; c < 3; c++) {
-            out.direction[c] = in.direction[c];
-            out.color[c] = in.color[c];
-        }
-        out.color[3] = 1.0f;
-        if (in.shadow_map) {
-            out.shadow_map = in.shadow_map;
-            out.shadow_parms[0] = in.shadow_intensity;
-            out.shadow_parms[1] = in.shadow_softness;
-            out.shadow_parms[2] = in.shadow_extent;
-            memcpy(out.shadow_view_projection, in.shadow_view_projection, sizeof out.shadow_view_projection);
-        }
+    for (int i = 0; i < record.full_count; i++) {
+        if (!record.full[i].AddToLightSet(set)) break;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/dr_api.h"
+#include "engine/graphics/models/model_material.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/actors/actor_flags.h"
 #include "framework/actors/actor_type.h"
@@ -478,6 +479,25 @@ void SOLight::RenderShadowMap(StageRenderer*) {
     g->DR_Graphics_PopViewTransform();
     g->DR_Graphics_PopProjectionTransform();
     g->DR_Graphics_PopRenderTargets();
+}
+
+bool LightFullEntry::AddToLightSet(StageLightSet* set) const {
+    if (!set || set->directional_count >= StageLightSet::kMaxDirectional) return false;
+    StageLightSet::Directional& out = set->directional[set->directional_count++];
+    out = StageLightSet::Directional();
+    for (int c = 0; c < 3; c++) {
+        out.direction[c] = direction[c];
+        out.color[c] = color[c];
+    }
+    out.color[3] = 1.0f;
+    if (shadow_map) {
+        out.shadow_map = shadow_map;
+        out.shadow_parms[0] = shadow_intensity;
+        out.shadow_parms[1] = shadow_softness;
+        out.shadow_parms[2] = shadow_extent;
+        memcpy(out.shadow_view_projection, shadow_view_projection, sizeof out.shadow_view_projection);
+    }
+    return true;
 }
 
 void SOLight::OnTransformChanged() {

@@ -11,6 +11,7 @@
 #include "framework/stage/objects/stage_object.h"
 
 struct dr_bitmap_t;
+struct StageLightSet;
 class SOActor;
 class TerrainChunk;
 
@@ -37,6 +38,10 @@ struct LightFullEntry {
     float shadow_extent;
     dr_bitmap_t* shadow_map;
     float shadow_view_projection[16];
+
+    // The renderer's form of this light: direction, opaque colour and the shadow map's
+    // parameters, into the next free directional slot of the set; false when the set is full.
+    bool AddToLightSet(StageLightSet* set) const;
 };
 
 // A point light's entry of a lighting record.
