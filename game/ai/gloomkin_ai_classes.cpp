@@ -1,6 +1,5 @@
 #include "game/ai/gloomkin_ai_classes.h"
 
-#include "framework/ai/ai_state.h"
 
 #include "framework/ai/actor_ai.h"
 #include "game/ai/actor_ai_behavioral_obstacle.h"
@@ -37,7 +36,6 @@
 #include "game/ai/ai_behavior_targeting.h"
 
 void RegisterGloomkinAIClasses() {
-    InstallAICombatServices();
     // ---- The player's AIs: the player, its collectibles, projectiles and its thrown skull. ----
     ActorAI::RegisterActorAI(new ActorAIPlayer());
     ActorAI::RegisterActorAI(new ActorAICollectible());

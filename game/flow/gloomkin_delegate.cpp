@@ -18,7 +18,6 @@
 #include "framework/ai/damager_thing.h"
 #include "framework/stage/stage.h"
 #include "game/ai/actor_ai_unit.h"
-#include "framework/ai/unit_ai_state.h"
 #include "game/ai/ai_debug_drawing.h"
 #include "game/ai/gloomkin_ai_classes.h"
 #include "game/flow/gloomkin_roadmaps.h"
@@ -136,7 +135,6 @@ void GloomkinCobaltfernDelegate::ClearCombatTables() {
 void GloomkinCobaltfernDelegate::RegisterAIClasses() {
     RegisterGloomkinAIClasses();
     // ---- Enemy units. ----
-    InstallUnitCombatServices();
     ActorAI::RegisterActorAI(new ActorAIUnit());
 }
 

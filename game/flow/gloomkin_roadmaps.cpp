@@ -42,13 +42,6 @@ vec3_t PlayerDashDirection(SOActor* actor) {
     return vec3_t{move.x, move.y, 0.0f};
 }
 
-// A unit moves at its speed multiplier, and while aggroed also at its aggro multiplier.
-float UnitSpeedFactor(SOActor* unit) {
-    const UnitAIState* state = SOActor::GetUnitAIState(unit);
-    if (!state) return 1.0f;
-    return state->speed_multiplier * ((state->flags & UNIT_STATE_AGGRO) ? state->aggro_speed_multiplier : 1.0f);
-}
-
 }  // namespace
 
 bool StageHasUnitWithBehaviourKind(Stage* stage, int32_t kind) {
@@ -107,11 +100,13 @@ void InstallGloomkinRoadmapServices() {
     ActorMovementServices& movement = GetActorMovementServices();
     movement.dash_range = DashRangeSetting;
     movement.player_move_direction = PlayerDashDirection;
-    movement.unit_speed_factor = UnitSpeedFactor;
 }
 
 void RemoveGloomkinRoadmapServices() {
     GetRoadmapTrapServices() = RoadmapTrapServices();
     ClearRoadkindsTrapHandlesStandIn();
-    GetActorMovementServices() = ActorMovementServices();
+    // Only the game's own slots: the AI's slots stay with the framework that set them.
+    ActorMovementServices& movement = GetActorMovementServices();
+    movement.dash_range = nullptr;
+    movement.player_move_direction = nullptr;
 }

@@ -11,6 +11,7 @@
 #include "engine/data/command_words.h"
 #include "framework/actors/damage_info.h"
 #include "framework/ai/ai_behavior_base.h"
+#include "framework/ai/ai_state.h"
 #include "framework/ai/unit_ai_state.h"
 #include "framework/ai/viz_info.h"
 #include "framework/flow/command_words.h"
@@ -31,6 +32,7 @@ protected:
     void SetUp() override {
         GameAITest::SetUp();
         RegisterGloomkinAIClasses();
+        InstallAICombatServices();
         InstallUnitCombatServices();
         RegisterGameCommandWordTable();
         UnitsGroundWarnings().Clear();

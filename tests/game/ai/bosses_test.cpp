@@ -10,6 +10,7 @@
 
 #include "framework/actors/damage_info.h"
 #include "framework/actors/status_effects.h"
+#include "framework/ai/ai_state.h"
 #include "framework/ai/unit_ai_state.h"
 #include "framework/ai/viz_info.h"
 #include "framework/physics/physics_implementation.h"
@@ -53,6 +54,7 @@ protected:
     void SetUp() override {
         GameAITest::SetUp();
         RegisterGloomkinAIClasses();
+        InstallAICombatServices();
         InstallUnitCombatServices();
         ActorAI::RegisterActorAI(new ActorAIUnit());
         UnitsGroundWarnings().Clear();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/actors/movement.h"
+#include "framework/ai/ai_state.h"
 #include "framework/ai/unit_ai_state.h"
 #include "framework/ai/viz_info.h"
 #include "framework/physics/physics_implementation.h"
@@ -40,6 +41,7 @@ protected:
     void SetUp() override {
         GameAITest::SetUp();
         RegisterGloomkinAIClasses();
+        InstallAICombatServices();
         InstallUnitCombatServices();
         ActorAI::RegisterActorAI(new ActorAIUnit());
         File("movements.xml", "<root><array id=\"a\"><node id=\"lunge\" func=\"CURVE\" speed_mul=\"1\" "

@@ -9,6 +9,7 @@
 #include "framework/actors/actor_data_exports.h"
 #include "framework/actors/friend_group.h"
 #include "framework/ai/player_data_stand_in.h"
+#include "framework/ai/ai_state.h"
 #include "framework/ai/unit_ai_state.h"
 #include "framework/ai/viz_info.h"
 #include "framework/flow/cobaltfern_delegate.h"
@@ -36,6 +37,7 @@ protected:
     void SetUp() override {
         GameAITest::SetUp();
         RegisterGloomkinAIClasses();
+        InstallAICombatServices();
         InstallUnitCombatServices();
         ActorAI::RegisterActorAI(new ActorAIUnit());
         ProjectFile("friend-groups.xml");

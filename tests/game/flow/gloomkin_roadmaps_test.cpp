@@ -9,6 +9,7 @@
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/program.h"
 #include "framework/ai/ai_behavior_base.h"
+#include "framework/ai/ai_services.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen_manager.h"
@@ -17,6 +18,7 @@
 #include "framework/physics/roadmaps/roadmap_kinds.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
 #include "framework/stage/objects/stage_object_handles.h"
+#include "framework/actors/actor_combat.h"
 #include "framework/actors/friend_group.h"
 #include "framework/physics/roadmaps/grid_pathfinder.h"
 #include "framework/stage/chunks/ground_tile_type.h"
@@ -33,6 +35,8 @@ protected:
     void TearDown() override {
         stage_.roadmaps->Clear();
         RemoveGloomkinRoadmapServices();
+        GetActorMovementServices() = ActorMovementServices();
+        GetCombatServices() = CombatServices();
         PhysicsStageTest::TearDown();
     }
     // The registered roadmaps in order, the default one left out.
@@ -112,6 +116,7 @@ TEST_F(GloomkinRoadmapsTest, AStageWithADashingUnitGetsTheLongDashLinks) {
 
 TEST_F(GloomkinRoadmapsTest, AUnitAcceleratesByItsSpeedMultiplierAndWhileAggroedByItsAggroMultiplier) {
     InstallGloomkinRoadmapServices();
+    InstallAIServices();
     SOActor* actor = At(SphereType("runner.xml", 10, "<node id=\"move_acceleration\" value=\"100\"/>"),
                         physics_test::kMover, 90, 90);
     std::unique_ptr<UnitAIState> state(new UnitAIState());
