@@ -130,6 +130,12 @@ TEST_F(GloomkinRoadmapsTest, AUnitAcceleratesByItsSpeedMultiplierAndWhileAggroed
     state->actor_kind = ACTOR_KIND_PLAYER;  // only units
     EXPECT_FLOAT_EQ(actor->GetMoveAcceleration(), 100.0f);
     actor->ai_state = nullptr;
+    // The game's shutdown takes back only its own slots: the AI's stay with the framework.
+    RemoveGloomkinRoadmapServices();
+    EXPECT_EQ(GetActorMovementServices().dash_range, nullptr);
+    EXPECT_EQ(GetActorMovementServices().player_move_direction, nullptr);
+    EXPECT_NE(GetActorMovementServices().unit_speed_factor, nullptr);
+    EXPECT_NE(GetActorMovementServices().ai_random_generator, nullptr);
 }
 
 TEST_F(GloomkinRoadmapsTest, AKeyboardAndMousePlayerDashesTowardsThePointerWhenMouseDashingIsOn) {
