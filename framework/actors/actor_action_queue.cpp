@@ -88,9 +88,20 @@ void StopActorMoving(SOActor* actor) {
     actor->intent.direction[0] = actor->intent.direction[1] = actor->intent.direction[2] = 0.0f;
 }
 
+// Whether a walker of the radius gets along the straight segment without a wall (a static
+// solid actor) in the way: the queries' seam, else the stage's check just above the ground.
+bool IsSegmentClear(Stage* stage, const vec3_t& from, const vec3_t& to, float radius) {
+    const ActionQueueQueries& queries = GetActionQueueQueries();
+    if (queries.is_path_clear) return queries.is_path_clear(stage, from, to, radius);
+    return stage->IsPathClearOfActors(from, to, 0, nullptr, 0, 0, radius, -10.0f);
+}
+
 // ---- The actions. ----
 
-// Walks to each point in turn by writing the actor's intent.
+// Walks to each point in turn by writing the actor's intent, in a straight line: the points are
+// not planned on a roadmap. A leg whose straight line a wall crosses is not walked (the actor
+// would press against the wall, or pass through it when it does not collide): the move stops
+// where the actor stands.
 class MoveAction : public ActorAction {
 public:
     const char* GetName() const override { return "move_action"; }
@@ -104,6 +115,14 @@ public:
                 best = 1e30f;
                 stuck = 0.0f;
                 continue;
+            }
+            if (checked != next) {
+                checked = next;
+                if (actor->stage && !IsSegmentClear(actor->stage, at, points[next], actor->collider_bounds.radius_xy)) {
+                    Log("Actor action queue: move of '%s' is blocked by a wall, stopped.\n",
+                        actor->GetDescription().c_str());
+                    break;
+                }
             }
             if (distance < best - 1.0f) {
                 best = distance;
@@ -126,6 +145,7 @@ public:
     }
     Array<vec3_t> points;
     int next = 0;
+    int checked = -1;  // the point whose leg was last checked for walls
     float best = 1e30f;
     float stuck = 0.0f;
 };
@@ -659,10 +679,7 @@ bool SOActor::IsPointReachable(const vec3_t& point) {
         vec3_t from = a;
         for (int s = 1; s <= steps; s++) {
             const vec3_t to = spline.EvaluateSegmentByIndex(i, static_cast<float>(s) / static_cast<float>(steps));
-            const bool clear = queries.is_path_clear ? queries.is_path_clear(stage, from, to, radius)
-                                                     : stage->IsPathClearOfActors(from, to, 0, nullptr, 0, 0, radius,
-                                                                                  -10.0f);
-            if (!clear) return false;
+            if (!IsSegmentClear(stage, from, to, radius)) return false;
             from = to;
         }
     }

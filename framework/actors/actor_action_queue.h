@@ -63,8 +63,9 @@ public:
 // command without what its action needs (a line in the log says which).
 ActorAction* CreateActorAction(SOActor* actor, const Command* command);
 
-// What the move-to-distance search asks of path finding. An empty slot uses the stage: the
-// path on the actor's roadmap (SOActor::FindPath) and Stage::IsPathClearOfActors.
+// What the move-to-distance search asks of path finding, and the wall check of a move's legs
+// (is_path_clear). An empty slot uses the stage: the path on the actor's roadmap
+// (SOActor::FindPath) and Stage::IsPathClearOfActors.
 struct ActionQueueQueries {
     bool (*find_path)(SOActor* actor, const vec3_t& target, Array<vec3_t>* path) = nullptr;
     bool (*is_path_clear)(Stage* stage, const vec3_t& from, const vec3_t& to, float radius) = nullptr;

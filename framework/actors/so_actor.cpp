@@ -187,6 +187,8 @@ void SOActor::ApplyActorType(ActorType* new_type) {
 
     actor_type = new_type;
     renderables.Clear();
+    // A hook that waited for the stage's registration belonged to the AI just let go.
+    allocation_script_pending = false;
     if (!new_type) return;
     ActorTypeCache::Instance().AcquireActorType(new_type);
     if (!TypeIsUsable(new_type)) return;
@@ -324,6 +326,7 @@ void SOActor::Reset() {
     StageObject::Reset();
     actor_type = nullptr;
     ai = nullptr;
+    allocation_script_pending = false;
     // The attributes (actor flags, hit points, ...) of the actor the slot held last go too: an
     // actor taken without a type starts from the defaults.
     ReleaseBehaviors();
@@ -416,6 +419,9 @@ void SOActor::CopyFrom(const StageObject* other_object) {
 // ---- Creation and game. ----
 
 void SOActor::OnFinalizeCreation() {
+    // The stage registers an actor just before this: its handle is usable from here on.
+    if (ai) ai->OnActorRegistered(this);
+    if (serial == 0) return;
     previous_transform = transform;
     SetAwake(GetThinkInterval() > 0 || state == ACTOR_STATE_BIRTH);
     if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->OnActorSpawned(this);

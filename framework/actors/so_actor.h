@@ -422,6 +422,9 @@ public:
     void* static_cache_entry = nullptr;
     int32_t static_cache_index = -1;
     ActorAIState* ai_state = nullptr;  // created and deleted by the AI
+    // The scriptable AI's allocation hook waits for the stage to register the actor, which gives
+    // the actor the handle the script is told (set and cleared by that AI).
+    bool allocation_script_pending = false;
     // The playing animations, bottom first; the storage halves when a quarter is in use.
     Array<ActorAnimationTrack> animation_tracks;
     uint32_t next_track_serial = 0;

@@ -187,4 +187,6 @@ bool ActorAI::KeepsActive(SOActor*) { return false; }
 bool ActorAI::MayIdle() { return true; }
 int32_t ActorAI::GetThinkInterval() { return 1; }
 void ActorAI::LoadAssets() {}
+
+void ActorAI::OnActorRegistered(SOActor*) {}
 void ActorAI::ForwardStageObjectCall(void*, void*) {}

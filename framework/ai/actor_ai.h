@@ -87,6 +87,9 @@ public:
     // Loads what the class draws or plays with; the framework asks every registered class once,
     // after the shader effects exist. Nothing by default.
     virtual void LoadAssets();
+    // The stage has registered the actor, whose handle is usable from now on: called once as
+    // the stage finishes creating the actor, after OnAllocateActor. Nothing by default.
+    virtual void OnActorRegistered(SOActor* actor);
 
     String name;
     KeyValueStore parameters;

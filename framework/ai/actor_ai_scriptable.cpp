@@ -60,10 +60,27 @@ void ActorAIScriptable::CallWithHandle(SOActor* actor, const char* function, boo
 }
 
 void ActorAIScriptable::OnAllocateActor(SOActor* actor) {
+    if (!actor) return;
+    // An actor its stage is still creating has no handle yet (the stage registers it when it
+    // finishes the creation).
+    if (actor->stage && actor->handle_index == 0 && !actor->HasFlag(SO_FLAG_FINALIZED)) {
+        actor->allocation_script_pending = true;
+        return;
+    }
+    CallWithHandle(actor, "OnAllocateActor", has_on_allocate_actor);
+}
+
+void ActorAIScriptable::OnActorRegistered(SOActor* actor) {
+    if (!actor || !actor->allocation_script_pending) return;
+    actor->allocation_script_pending = false;
     CallWithHandle(actor, "OnAllocateActor", has_on_allocate_actor);
 }
 
 void ActorAIScriptable::OnDeallocateActor(SOActor* actor) {
+    if (actor && actor->allocation_script_pending) {
+        actor->allocation_script_pending = false;
+        return;
+    }
     CallWithHandle(actor, "OnDeallocateActor", has_on_deallocate_actor);
 }
 

@@ -42,10 +42,14 @@ public:
     // Replaces the machine with one running the type's embedded AI script (none for an empty
     // script) and looks up the four functions.
     void OnTypeLoaded(ActorType* type) override;
+    // The script hears of an actor only once the stage has registered it, so the handle it is
+    // given can be used: for an actor still being created the call waits for OnActorRegistered.
     void OnAllocateActor(SOActor* actor) override;
+    // Not called for an actor whose allocation the script never heard of.
     void OnDeallocateActor(SOActor* actor) override;
     void OnGameStart(SOActor* actor) override;
     void OnThink(SOActor* actor, ActorIntent* intent, float frame_time) override;
+    void OnActorRegistered(SOActor* actor) override;
 
     std::shared_ptr<ScriptableAIMachine> machine;
     bool has_on_allocate_actor = false;

@@ -25,6 +25,10 @@ NamedLockSite g_list_lock("ParticleEffectManager");
 NamedLockSite g_load_lock("ParticleEffectLoad");
 
 Array<ParticleEffect*> g_effects;  // creation order; owned
+// Effects taken off the list by RemoveEffect; owned, deleted with the rest. Actor types, other
+// effects' nested-effect parameters, emitters and live particles keep plain pointers to the
+// effects they were given, which must stay valid.
+Array<ParticleEffect*> g_removed;
 bool g_initialised = false;
 int32_t g_detail_level = PARTICLE_DETAIL_DEFAULT;
 Array<ParticleSystem*> g_systems;  // local pools; owned; main thread
@@ -71,12 +75,14 @@ const char* ExportedEffectName(const dr_particle_effect_t* effect) {
 
 // Every effect deleted, under the lock (then outside it).
 void DeleteAll() {
-    Array<ParticleEffect*> taken;
+    Array<ParticleEffect*> taken, removed;
     {
         ScopedNamedLock lock(g_list_lock);
         taken.Swap(g_effects);
+        removed.Swap(g_removed);
     }
     for (ParticleEffect* effect : taken) delete effect;
+    for (ParticleEffect* effect : removed) delete effect;
 }
 
 // The list as it is now, for main-thread walks that may add effects.
@@ -168,16 +174,14 @@ ParticleEffect* ParticleEffectManager::CreateEffect(const char* name) {
 
 void ParticleEffectManager::RemoveEffect(ParticleEffect* effect) {
     if (!effect) return;
-    {
-        ScopedNamedLock lock(g_list_lock);
-        for (int i = 0; i < g_effects.Count(); i++) {
-            if (g_effects[i] == effect) {
-                g_effects.RemoveAt(i);
-                break;
-            }
+    ScopedNamedLock lock(g_list_lock);
+    for (int i = 0; i < g_effects.Count(); i++) {
+        if (g_effects[i] == effect) {
+            g_effects.RemoveAt(i);
+            g_removed.Add(effect);
+            return;
         }
     }
-    delete effect;
 }
 
 void ParticleEffectManager::SpawnEffect(ParticleEffect* effect, ParticleSystem* system, const float* position,

@@ -16,9 +16,10 @@ public:
     // Once: the lock, detail level DEFAULT, the nested-effect seam and, in developer mode, the
     // help file "res://data/effects/help.txt".
     static void Init();
-    // Deletes every effect; the particle systems stay.
+    // Deletes every effect, removed ones included; the particle systems stay.
     static void Shutdown();
-    // Every effect deleted; the manager stays as it is (tests and tools start afresh with it).
+    // Every effect deleted, removed ones included; the manager stays as it is (tests and tools
+    // start afresh with it).
     static void Clear();
 
     // Levels outside DEFAULT (0) .. LOW (2) are clamped.
@@ -33,7 +34,10 @@ public:
     static bool EffectExists(const char* name);
     // A new effect with one default component, appended without looking for the name.
     static ParticleEffect* CreateEffect(const char* name);
-    // Removes the effect from the list and deletes it.
+    // Takes the effect off the list: its name is no longer found, and asking for it makes a
+    // new effect. The effect itself lives on until Clear or Shutdown, because types, other
+    // effects, emitters and live particles may still point at it. An effect not on the list
+    // (null, or removed before) is left alone.
     static void RemoveEffect(ParticleEffect* effect);
 
     // Nothing for a null effect; angles in radians.

@@ -216,7 +216,14 @@ UIComp::UIComp()
       visibility_animation_time_multiplier(3.0f),
       never_release_resources_held(false) {}
 
-UIComp::~UIComp() = default;
+// The references the component's sounds hold (one each: set by name or copied) go with it.
+UIComp::~UIComp() {
+    dr_audio_api_t* audio = dr ? dr->audio : nullptr;
+    if (!audio || !audio->DR_Audio_ReleaseSound) return;
+    for (dr_sound_t* sound : {snd_over, snd_press, snd_release}) {
+        if (sound) audio->DR_Audio_ReleaseSound(sound);
+    }
+}
 
 // ---- Kind names ----
 

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "engine/audio_input_services/audio/sound.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/service_messages.h"
 #include "engine/core/string.h"
@@ -23,6 +24,24 @@ const char* TextOr(const String& text, const char* fallback) { return text.text 
 bool SameText(const String& a, const String& b) {
     if (!a.text || !b.text) return false;
     return a.length == b.length && memcmp(a.text, b.text, static_cast<size_t>(a.length)) == 0;
+}
+
+// A component holds one reference on each of its sounds, as a sound set by name takes one: a
+// copy takes its own on the template's sound (the same slot, by name) and lets go of the one it
+// held, so releasing either component leaves the other's sound loaded.
+void CopySoundReference(dr_sound_t** member, dr_sound_t* from) {
+    if (*member == from) return;
+    dr_audio_api_t* audio = dr ? dr->audio : nullptr;
+    if (!audio || !audio->DR_Audio_LoadSound || !audio->DR_Audio_ReleaseSound) {
+        *member = from;
+        return;
+    }
+    dr_sound_t* taken = from;
+    if (from && from->name) {
+        if (dr_sound_t* loaded = audio->DR_Audio_LoadSound(from->name)) taken = loaded;
+    }
+    if (*member) audio->DR_Audio_ReleaseSound(*member);
+    *member = taken;
 }
 
 }  // namespace
@@ -165,10 +184,18 @@ bool UIComp::CopyValues(const UIComp* t) {
     angle_y = t->angle_y;
     localize = t->localize;
     scale_type = t->scale_type;
-    snd_over = t->snd_over;
-    snd_press = t->snd_press;
-    snd_release = t->snd_release;
-    bm_selector = t->bm_selector;
+    CopySoundReference(&snd_over, t->snd_over);
+    CopySoundReference(&snd_press, t->snd_press);
+    CopySoundReference(&snd_release, t->snd_release);
+    // The selector bitmap is taken by name as when the property is set, so the copy holds the
+    // references a component with that bitmap holds and never releases the template's.
+    if (bm_selector != t->bm_selector) {
+        if (dr && dr->graphics && dr->graphics->DR_Graphics_LoadBitmap && dr->graphics->DR_Graphics_ReleaseBitmap) {
+            SetBitmap(&bm_selector, t->bm_selector ? t->bm_selector->name : nullptr);
+        } else {
+            bm_selector = t->bm_selector;
+        }
+    }
     shortcut_key = t->shortcut_key;
     can_be_accessed_with_gamepads = t->can_be_accessed_with_gamepads;
     on_click_script_call = t->on_click_script_call;

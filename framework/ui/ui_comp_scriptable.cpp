@@ -63,6 +63,9 @@ UICompScriptable::UICompScriptable() : area_width(32.0f), area_height(32.0f), bo
 }
 
 UICompScriptable::~UICompScriptable() {
+    // The delegate forgets the component, which it would otherwise keep pointing at.
+    if (bound_delegate) bound_delegate->Detach(this);
+    bound_delegate = nullptr;
     if (vm) SquirrelManager::Instance().DestroyVM(vm);
     vm = nullptr;
 }

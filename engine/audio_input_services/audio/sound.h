@@ -28,6 +28,8 @@ struct dr_sound_data_t {
 // Flag bits of dr_sound_t::flags.
 enum : uint8_t {
     DRI_SOUND_GET_REFERENCE = 0x1,  // the one reference of DR_Audio_GetSound is held
+    DRI_SOUND_PINNED = 0x2,         // the count reached the cap: it no longer counts every holder, so
+                                    // releases leave it and the sound stays loaded for the run
 };
 
 // One slot of the sound table. The head matches the head of dr_bitmap_t (kind 2 here).

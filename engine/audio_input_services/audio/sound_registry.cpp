@@ -1,6 +1,7 @@
 // The sound registry: slots, names, reference counts, cache modes and the choice of files.
 #include "engine/audio_input_services/audio/sound_registry.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,6 +95,24 @@ dr_sound_t* FillNewSlot(const char* name, int32_t hash) {
 }
 
 void ReportTableFull() { SERVICE_POPUP(2, " ! Ormel out of free sounds."); }
+
+// Under GET_SOUND: the count becomes the wanted one, held at DRI_SOUND_MAX_REFERENCES. A count
+// held there no longer counts every holder, so the sound is pinned (releases leave it) instead
+// of being freed while holders remain. True when the count was capped now.
+bool SetCountCapped(dr_sound_t* sound, int wanted) {
+    if (wanted <= DRI_SOUND_MAX_REFERENCES) {
+        sound->references = static_cast<int16_t>(wanted);
+        return false;
+    }
+    sound->references = DRI_SOUND_MAX_REFERENCES;
+    sound->flags |= DRI_SOUND_PINNED;
+    return true;
+}
+
+void ReportCapped(const char* name) {
+    SERVICE_POPUP(1, "Sound '%s' reference count suspiciously high: capping at %d.", name,
+                  static_cast<int>(DRI_SOUND_MAX_REFERENCES));
+}
 
 // A null name is taken as "!NONE", so that it never fills a slot of its own.
 const char* NameOrNone(const char* name, const char* caller) {
@@ -211,19 +230,11 @@ dr_sound_t* DR_Audio_LoadSound(const char* name) {
     dr_sound_t* sound = Find(name, hash);
     if (sound) {
         if (IsPlaceholder(name)) return sound;
-        sound->references++;
-        const int references = sound->references;
-        bool capped = false;
-        if (sound->references > DRI_SOUND_MAX_REFERENCES) {
-            sound->references = DRI_SOUND_MAX_REFERENCES;
-            capped = true;
-        }
+        const int references = sound->references + 1;
+        const bool capped = SetCountCapped(sound, references);
         lock.Unlock();
         if (PrintReferences()) SERVICE_DEBUG("'%s' ref count++: now %d", name, references);
-        if (capped) {
-            SERVICE_POPUP(1, "Sound '%s' reference count suspiciously high: capping at %d.", name,
-                        static_cast<int>(DRI_SOUND_MAX_REFERENCES));
-        }
+        if (capped) ReportCapped(name);
         if (references == 1) DRI_SOUNDS_SetCacheMode(sound, DR_CACHE_TEXTURE);
         return sound;
     }
@@ -243,10 +254,14 @@ void DR_Audio_AddSoundReferences(dr_sound_t* sound, const int* count) {
     if (!sound || !count || *count == 0) return;
     SoundTableLock lock;
     const int before = sound->references;
-    sound->references = static_cast<int16_t>(before + *count);
+    // Summed wide: the 16-bit count must not wrap into a negative or small one.
+    int64_t sum = static_cast<int64_t>(before) + *count;
+    if (sum < INT16_MIN) sum = INT16_MIN;
+    const bool capped = SetCountCapped(sound, sum > INT32_MAX ? INT32_MAX : static_cast<int>(sum));
     const int after = sound->references;
     lock.Unlock();
     if (PrintReferences()) SERVICE_DEBUG("'%s' ref count += %d: now %d", sound->name, *count, after);
+    if (capped) ReportCapped(sound->name);
     if (before == 0 && after > 0) DRI_SOUNDS_SetCacheMode(sound, DR_CACHE_TEXTURE);
 }
 
@@ -261,6 +276,7 @@ void DR_Audio_ReleaseSound(dr_sound_t* sound) {
         sound->name = nullptr;
         return;
     }
+    if (sound->flags & DRI_SOUND_PINNED) return;
     sound->references--;
     const int references = sound->references;
     if (PrintReferences()) SERVICE_DEBUG("ReleaseSound: '%s' ref count--: now %d", sound->name, references);

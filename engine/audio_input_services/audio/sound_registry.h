@@ -16,11 +16,14 @@ dr_sound_t* DR_Audio_GetSound(const char* name);
 // DR_CACHE_LOOKUP_ONLY and a name not in the table. DR_CACHE_NOTHING registers without a
 // reference. A slot whose count goes from 0 to 1 here is loaded.
 dr_sound_t* DR_Audio_GetSoundWithCacheMode(const char* name, int cache_mode);
-// One reference per call (capped at 4096); loads when the count becomes 1.
+// One reference per call; loads when the count becomes 1. A count that would pass 4096 stays
+// at 4096 ("reference count suspiciously high" popup) and the sound is pinned: a capped count
+// no longer matches its holders, so releases leave it and the sound is never freed early.
 dr_sound_t* DR_Audio_LoadSound(const char* name);
-// Adds *count references; loads when the count was 0.
+// Adds *count references; loads when the count was 0. Capped and pinned as LoadSound does.
 void DR_Audio_AddSoundReferences(dr_sound_t* sound, const int* count);
-// Drops one reference; at zero the sound hibernates (data released, slot and name kept).
+// Drops one reference; at zero the sound hibernates (data released, slot and name kept). A
+// pinned sound keeps its count.
 void DR_Audio_ReleaseSound(dr_sound_t* sound);
 bool DR_Audio_IsSoundLoaded(dr_sound_t* sound);
 // Whether a file exists for the name: the name itself when it has an extension, else the name

@@ -240,6 +240,20 @@ void Popup(const char* format, int count) {
     if (dr && dr->DR_Popup) dr->DR_Popup(1, format, count, (int)kTriangleLimit);
 }
 
+// Whether every index of the drawn triangles names one of the vertices given: one beyond them
+// would have the GPU read past the vertices written (bad model data). A refusal is logged with
+// the caller's name.
+bool IndicesInRange(const char* caller, const uint16_t* indices, int drawn_count, int vertex_count) {
+    for (int i = 0; i < drawn_count; i++) {
+        if (indices[i] < vertex_count) continue;
+        if (dr && dr->DR_Log)
+            dr->DR_Log(1, "%s: index %d at %d is out of range (%d vertices). Not drawing at this call.", caller,
+                       (int)indices[i], i, vertex_count);
+        return false;
+    }
+    return true;
+}
+
 // Indexed triangles through the two triangle buffer pairs, used in turn so that the GPU can
 // still read one while the other is written. A null bitmap binds no texture.
 void DrawTriangles(dr_bitmap_t* bitmap, const dr_batch_vertex_t* vertices, int vertex_count, const uint16_t* indices,
@@ -261,6 +275,8 @@ void DrawTriangles(dr_bitmap_t* bitmap, const dr_batch_vertex_t* vertices, int v
         return;
     }
     if (index_count < 3) return;
+    const int drawn = 3 * (index_count / 3);
+    if (!IndicesInRange("BatchRenderer::DrawTriangles()", indices, drawn, vertex_count)) return;
     BatchRenderer* batch = r.batch;
     BindUnit0(r.state, bitmap);
     batch->primitive = DRI_BATCH_QUADS;
@@ -271,12 +287,12 @@ void DrawTriangles(dr_bitmap_t* bitmap, const dr_batch_vertex_t* vertices, int v
     uint8_t* vertex_memory = r.gl->MapVertexBuffer(vertex_buffer);
     if (!vertex_memory) return;
     memcpy(vertex_memory, vertices, (size_t)vertex_count * sizeof(dr_batch_vertex_t));
-    r.gl->UploadVertexBuffer(vertex_buffer, DRI_BATCH_VERTEX_FORMAT);
+    r.gl->UploadVertexBuffer(vertex_buffer, DRI_BATCH_VERTEX_FORMAT, vertex_count * (int32_t)sizeof(dr_batch_vertex_t));
     uint8_t* index_memory = r.gl->MapIndexBuffer(index_buffer);
     if (!index_memory) return;
     memcpy(index_memory, indices, (size_t)index_count * sizeof(uint16_t));
     r.gl->UploadIndexBuffer(index_buffer);
-    r.state->DrawIndexed(vertex_buffer, index_buffer, GL_TRIANGLES, 3 * (index_count / 3), 1);
+    r.state->DrawIndexed(vertex_buffer, index_buffer, GL_TRIANGLES, drawn, 1);
     batch->triangle_pair = 1 - pair;
 }
 
@@ -287,6 +303,8 @@ void DrawVertexData(uint32_t vertex_format, const void* vertices, int vertex_cou
                     int index_count) {
     Renderer r;
     if (!vertices || !indices || vertex_count <= 0 || index_count < 3 || !Started(&r)) return;
+    const int drawn = 3 * (index_count / 3);
+    if (!IndicesInRange("BatchRenderer::DrawVertexData()", indices, drawn, vertex_count)) return;
     const int32_t format = (int32_t)vertex_format;
     Array<dr_gl_vertex_attribute_t> layout;
     const int64_t stride = DRI_BuildGLVertexLayout(format, false, &layout);
@@ -307,7 +325,7 @@ void DrawVertexData(uint32_t vertex_format, const void* vertices, int vertex_cou
     uint8_t* vertex_memory = r.gl->MapVertexBuffer(vertex_buffer);
     if (!vertex_memory) return;
     memcpy(vertex_memory, vertices, (size_t)bytes);
-    r.gl->UploadVertexBuffer(vertex_buffer, format);
+    r.gl->UploadVertexBuffer(vertex_buffer, format, (int32_t)bytes);
     IndexBufferStorage* index_buffer = &batch->vertex_data_indices;
     if (!index_buffer->buffer || index_buffer->size < index_count * 2) {
         r.gl->DeleteIndexBufferObject(index_buffer);
@@ -321,7 +339,7 @@ void DrawVertexData(uint32_t vertex_format, const void* vertices, int vertex_cou
     memcpy(index_memory, indices, (size_t)index_count * sizeof(uint16_t));
     r.gl->UploadIndexBuffer(index_buffer);
     if (!DRI_PrepareForDraw()) return;
-    r.state->DrawIndexed(vertex_buffer, index_buffer, GL_TRIANGLES, 3 * (index_count / 3), 1);
+    r.state->DrawIndexed(vertex_buffer, index_buffer, GL_TRIANGLES, drawn, 1);
 }
 
 }  // namespace

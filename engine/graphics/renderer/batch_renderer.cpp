@@ -77,7 +77,7 @@ void BatchRenderer::Destroy() {
 void BatchRenderer::Flush() {
     if (!created_) return;
     VertexBufferStorage* buffer = &streaming[current];
-    if (write) gl_->UploadVertexBuffer(buffer, DRI_BATCH_VERTEX_FORMAT);
+    if (write) gl_->UploadVertexBuffer(buffer, DRI_BATCH_VERTEX_FORMAT, pending * (int32_t)sizeof(dr_batch_vertex_t));
     write = nullptr;
     if (pending > 0) {
         if (primitive == DRI_BATCH_QUADS) {

@@ -722,23 +722,36 @@ void RendererImplementation::BindVertexLayout(VertexBufferStorage* vertices, Ind
     BindElementBuffer(indices->buffer);
 }
 
-void RendererImplementation::UploadVertexBuffer(VertexBufferStorage* storage, int32_t format) {
-    if (!storage || !storage->data) return;
-    if ((format & 2) && !HasFeature(DRI_GL_FEATURE_BGRA_VERTEX_FORMAT) && storage->stride > 0) {
-        // The colour follows the position when there is one.
-        const int offset = (format & 1) ? 12 : 0;
-        for (int32_t at = offset; at + 3 < storage->size; at += storage->stride) {
-            uint8_t blue = storage->data[at];
-            storage->data[at] = storage->data[at + 2];
-            storage->data[at + 2] = blue;
-        }
+namespace {
+
+// Swaps red and blue of every vertex colour in the first bytes of the data (the colour follows
+// the position when there is one).
+void SwapVertexColorBytes(uint8_t* data, int32_t bytes, int32_t format, int32_t stride) {
+    if (!(format & 2) || stride <= 0) return;
+    const int32_t offset = (format & 1) ? 12 : 0;
+    for (int32_t at = offset; at + 3 < bytes; at += stride) {
+        const uint8_t blue = data[at];
+        data[at] = data[at + 2];
+        data[at + 2] = blue;
     }
+}
+
+}  // namespace
+
+void RendererImplementation::UploadVertexBuffer(VertexBufferStorage* storage, int32_t format, int32_t bytes) {
+    if (!storage || !storage->data) return;
+    if (bytes > storage->size) bytes = storage->size;
+    if (bytes < 0) bytes = 0;
+    const bool swap = !HasFeature(DRI_GL_FEATURE_BGRA_VERTEX_FORMAT);
+    if (swap) SwapVertexColorBytes(storage->data, bytes, format, storage->stride);
     BindArrayBuffer(storage->buffer);
     if (HasFeature(DRI_GL_FEATURE_BUFFER_MAPPING)) {
         if (!gl.glUnmapBuffer(GL_ARRAY_BUFFER)) DR_Log(1, "OpenGL renderer failed to unmap buffer memory.");
         storage->data = nullptr;
     } else {
-        gl.glBufferSubData(GL_ARRAY_BUFFER, 0, storage->size, storage->data);
+        if (bytes > 0) gl.glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, storage->data);
+        // The CPU copy goes back to the program's colours.
+        if (swap) SwapVertexColorBytes(storage->data, bytes, format, storage->stride);
     }
 }
 

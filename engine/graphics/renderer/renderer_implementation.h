@@ -156,9 +156,12 @@ public:
     void DeleteVertexBufferObject(VertexBufferStorage* storage);
     void DeleteIndexBufferObject(IndexBufferStorage* storage);
     void BindVertexLayout(VertexBufferStorage* vertices, IndexBufferStorage* indices);
-    // Makes the written vertices visible to the GPU: the colours become RGBA when the format
-    // has COLOR, then the buffer is unmapped (mapping) or its CPU copy sent whole.
-    void UploadVertexBuffer(VertexBufferStorage* storage, int32_t format);
+    // Makes the first bytes of the buffer, the part just written, visible to the GPU: the
+    // colours of that part become RGBA when the format has COLOR, then the buffer is unmapped
+    // (mapping) or that part of its CPU copy is sent. The CPU copy keeps the colours as the
+    // program wrote them, so a later write of only some vertices leaves the others' colours
+    // right. Byte counts beyond the buffer are cut to it.
+    void UploadVertexBuffer(VertexBufferStorage* storage, int32_t format, int32_t bytes);
     // The memory to write the buffer through: the whole buffer mapped, or its CPU copy. Null
     // when mapping fails.
     uint8_t* MapVertexBuffer(VertexBufferStorage* storage);

@@ -81,7 +81,7 @@ struct Kind<dr_vertex_buffer_t> {
     }
     static uint8_t* Map(RendererImplementation* gl, Storage* s) { return gl->MapVertexBuffer(s); }
     static void Finish(RendererImplementation* gl, dr_vertex_buffer_t* b, Storage* s) {
-        gl->UploadVertexBuffer(s, b->format);
+        gl->UploadVertexBuffer(s, b->format, (int32_t)Bytes(b));
     }
     static void Delete(RendererImplementation* gl, Storage* s) { gl->DeleteVertexBufferObject(s); }
     static void Bind(RendererImplementation* gl, Storage* s) { gl->BindArrayBuffer(s->buffer); }
@@ -391,8 +391,7 @@ uint8_t* ReadContents(RendererImplementation* gl, Handle* b) {
             return nullptr;
         }
         memcpy(copy, s->data, bytes);
-        // Mapped memory still holds the program's colours; uploaded ones are swapped.
-        if (!gl->HasFeature(DRI_GL_FEATURE_BUFFER_MAPPING)) Kind<Handle>::RestoreColors(gl, b, copy);
+        // Mapped memory and the CPU copy both hold the program's colours.
         return copy;
     }
     Kind<Handle>::Bind(gl, s);

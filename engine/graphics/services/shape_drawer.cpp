@@ -13,6 +13,9 @@ namespace {
 
 const float kPi = 3.14159265358979f;
 const float kTwoPi = 6.28318530717959f;
+// About the most quads one arc is cut into: a finer step would draw millions of quads thinner
+// than a pixel (a full circle walks half as many segments and draws each with its opposite).
+const float kMaxArcSegments = 1024.0f;
 
 // What the current stage has under a point.
 enum StageGround { kNoStage, kNoGround, kGround };
@@ -68,13 +71,16 @@ void ShapeDrawer::DrawArc(int radius, int width, bool ring, bool alternate, cons
     if (d < 0.0f || !bitmap || !color) return;
     if (!dr || !dr->graphics || !dr->graphics->DR_Graphics_DrawBitmapQuad) return;
     // A step's sign does not matter; a zero or NaN step would never get anywhere.
-    const float step = fabsf(step_angle);
+    float step = fabsf(step_angle);
     if (!(step > 0.0f)) return;
 
     // A full turn or more: walk half of it once, drawing each segment with its opposite.
     const bool full = arc_length >= kTwoPi;
     const float end = start_angle + (full ? kPi : arc_length);
     if (!(start_angle < end)) return;
+    const float segments_cap = full ? kMaxArcSegments / 2.0f : kMaxArcSegments;
+    const float walked = full ? kPi : arc_length;
+    if (step < walked / segments_cap) step = walked / segments_cap;
 
     // Outer start, outer end, inner start, inner end; the bitmap is sampled just inside its edges.
     const uint32_t packed = PackColor(color);

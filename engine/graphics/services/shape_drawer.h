@@ -21,7 +21,9 @@ public:
     // arc from start_angle; with alternate every second one is skipped, starting with a drawn
     // one. An arc length of a full turn or more draws the circle once: half of it is walked
     // and each segment is drawn with its opposite. With clip_to_stage a segment is drawn only
-    // over ground of the current stage, when there is one.
+    // over ground of the current stage, when there is one. A step finer than 1/1024 of the arc
+    // (1/512 of the half turn walked for a full circle) is widened to it, so that one arc is
+    // never cut into more than about 1024 quads.
     void DrawArc(int radius, int width, bool ring, bool alternate, const float* color, dr_bitmap_t* bitmap,
                  bool clip_to_stage, float x, float y, float z, float start_angle, float arc_length,
                  float step_angle);

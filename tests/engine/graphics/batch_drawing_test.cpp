@@ -489,6 +489,52 @@ TEST_F(BatchDrawingTest, TriangleListsHaveALimitAndDrawThroughTwoBufferPairs) {
     }
 }
 
+// An index beyond the vertices given (bad model data) would have the GPU read past them: the
+// draw is refused with a log line. Indices after the last whole triangle are not drawn, so
+// they are not looked at.
+TEST_F(BatchDrawingTest, IndicesBeyondTheVerticesAreRefusedWithALogLine) {
+    // A green quad over the left half, as batch vertices and as position and colour only.
+    const float xs[4] = {0, kWidth / 2, 0, kWidth / 2}, ys[4] = {0, 0, kHeight, kHeight};
+    dr_batch_vertex_t quad[4];
+    std::vector<unsigned char> bytes(4 * 16, 0);
+    for (int i = 0; i < 4; i++) {
+        quad[i] = {xs[i], ys[i], 0.5f, 0xFF00FF00u, 0.5f, 0.5f};
+        memcpy(&bytes[i * 16], &quad[i], 16);
+    }
+    struct Case {
+        const char* what;
+        bool vertex_data;
+        std::vector<uint16_t> indices;
+        const char* log;  // null: drawn
+    } cases[] = {
+        {"triangles, index 4 of 4 vertices", false, {0, 1, 2, 1, 3, 4},
+         "BatchRenderer::DrawTriangles(): index 4 at 5 is out of range (4 vertices). Not drawing at this call."},
+        {"triangles, index 65535", false, {65535, 1, 2, 1, 3, 2},
+         "BatchRenderer::DrawTriangles(): index 65535 at 0 is out of range (4 vertices). Not drawing at this call."},
+        {"vertex data, index 4 of 4 vertices", true, {0, 1, 2, 1, 3, 4},
+         "BatchRenderer::DrawVertexData(): index 4 at 5 is out of range (4 vertices). Not drawing at this call."},
+        {"triangles, a stray index after the last triangle", false, {0, 1, 2, 1, 3, 2, 9}, nullptr},
+        {"vertex data, every index in range", true, {0, 1, 2, 1, 3, 2}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_->DR_Graphics_ClearRGB(0, 0, 0);
+        test_support::ClearMessages();
+        g_draws.clear();
+        const int count = (int)c.indices.size();
+        if (c.vertex_data) g_->DR_Graphics_DrawVertexData(1 | 2, bytes.data(), 4, c.indices.data(), count);
+        else g_->DR_Graphics_DrawTriangles(nullptr, quad, 4, c.indices.data(), count);
+        if (c.log) {
+            EXPECT_TRUE(g_draws.empty());
+            EXPECT_EQ(1, test_support::CountTexts(c.log));
+        } else {
+            EXPECT_EQ((std::vector<std::pair<GLenum, int>>{{GL_TRIANGLES, 6}}), g_draws);
+            EXPECT_TRUE(test_support::Texts(test_support::MessageKind::kLog).empty());
+        }
+        ExpectScreen([&](int x, int) { return !c.log && x < kWidth / 2 ? Rgba{0, 255, 0, 255} : kBlack; });
+    }
+}
+
 TEST_F(BatchDrawingTest, VertexDataDrawsInTheSizeOfItsOwnFormat) {
     // A quad over the right half in each format; the colour follows the position.
     struct Case {

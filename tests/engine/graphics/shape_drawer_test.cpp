@@ -292,6 +292,42 @@ TEST_F(ShapeDrawerQuadsTest, AStepTooSmallToAddToTheStartAngleStillEnds) {
     EXPECT_LE(g_quads.size(), 51u);
 }
 
+// A step far finer than a pixel is widened so that one arc never takes more than about 1024
+// quads; the arc is still covered from its start to its end.
+TEST_F(ShapeDrawerQuadsTest, ATinyStepIsCappedAtAboutATousandQuadsPerArc) {
+    struct Case {
+        const char* what;
+        std::function<void(ShapeDrawer&)> draw;
+        float start, end;  // the arc covered: its first quad's start, its last quad's end
+        bool paired;
+    } cases[] = {
+        {"dashed circle, step 1e-5", [](ShapeDrawer& s) { s.DrawDashedCircle(100, 4, kOrange, false, kX, kY, kZ, 1, 1e-5f, 0.0f); },
+         0.0f, kPi, true},
+        {"dashed circle, step -2e-5", [](ShapeDrawer& s) { s.DrawDashedCircle(100, 4, kOrange, false, kX, kY, kZ, 1, -2e-5f, 0.5f); },
+         0.5f, 0.5f + kPi, true},
+        {"ring arc of a quarter, step 1e-5",
+         [](ShapeDrawer& s) { s.DrawArc(20, 10, true, false, kOrange, nullptr, false, kX, kY, kZ, 1, kPi / 2, 1e-5f); },
+         1.0f, 1.0f + kPi / 2, false},
+        {"circle of two turns, step 2e-5",
+         [](ShapeDrawer& s) { s.DrawArc(20, 10, true, false, kOrange, nullptr, false, kX, kY, kZ, 0, 2 * kTwoPi, 2e-5f); },
+         0.0f, kPi, true},
+        {"disc, step factor 1e-4", [](ShapeDrawer& s) { s.DrawDisc(10, kOrange, nullptr, kX, kY, kZ, 1e-4f); },
+         0.0f, kPi, true},
+    };
+    drawer_.SetBitmap(&line_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_quads.clear();
+        c.draw(drawer_);
+        ASSERT_GE(g_quads.size(), 200u);
+        EXPECT_LE(g_quads.size(), 1026u);
+        EXPECT_NEAR(0.0f, Turn(c.start, Angle(g_quads.front().v[0])), 1e-3f);
+        // With pairs the last walked segment is the last but one quad.
+        const Quad& last = g_quads[g_quads.size() - (c.paired ? 2 : 1)];
+        EXPECT_NEAR(0.0f, Turn(c.end, Angle(last.v[1])), 1e-2f);
+    }
+}
+
 // ---- On the renderer
 
 const int kSide = 40;

@@ -81,6 +81,8 @@ bool StubPath(SOActor* actor, const vec3_t& target, Array<vec3_t>* path) {
     return true;
 }
 bool ClearPath(Stage*, const vec3_t&, const vec3_t&, float) { return true; }
+// A wall along x = 80: a segment from one side of it to the other is blocked.
+bool WallAt80(Stage*, const vec3_t& from, const vec3_t& to, float) { return (from.x < 80) == (to.x < 80); }
 
 }  // namespace
 
@@ -438,6 +440,61 @@ TEST_F(ActionQueueTest, BoneMovesNeedTheBoneAndUseItsPointAndHeading) {
     EXPECT_STREQ(sent[2]->text.c_str(), "snap_to_bone_action");
     EXPECT_EQ(sent[2]->position[1], m[7]);
     EXPECT_FLOAT_EQ(sent[2]->float_value, std::atan2(m[6], m[2]));
+}
+
+// A move walks its points in straight lines, not planned on a roadmap: a leg whose line a
+// wall crosses is not walked. The move stops where the actor stands, with a log line, and the
+// queue goes on; legs before the wall are walked.
+TEST_F(ActionQueueTest, AMoveStopsBeforeALegAWallCrosses) {
+    StageChunk* chunk = stage_.GetChunk(0);
+    chunk->loaded = true;
+    chunk->state = CHUNK_STATE_LOADED;
+    KeyValueBoolean ai_on("enabled_ai");
+    ai_on.value = true;
+    CobaltfernFramework::Instance().setting_handles[SETTING_enabled_ai] = &ai_on;
+    GetActionQueueQueries().is_path_clear = WallAt80;
+    const std::string blocked = "' is blocked by a wall, stopped.\n";
+    struct Case {
+        const char* what;
+        const char* path;  // null: one move to (130, 30)
+        float end_x, end_y;
+        bool stopped;
+    } cases[] = {
+        {"a point beyond the wall", nullptr, 30, 30, true},
+        {"a path whose second leg crosses", "60,30,0;60,60,0;130,60,0", 60, 60, true},
+        {"a path on the actor's side", "60,30,0;60,60,0", 60, 60, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stage_.SetStageObjectPosition(actor_, vec3_t{30, 30, 0});
+        test_support::ClearMessages();
+        if (c.path) {
+            KeyValue* path = KeyValueStore::NewKeyValue("p", KEY_VALUE_TYPE_PATH);
+            path->FromString(c.path);
+            actor_->QueueActionMoveAlongPath(path);
+            delete path;
+        } else {
+            actor_->QueueActionMove({130, 30, 0});
+        }
+        g_mark = MarkSeen();
+        g_actor = actor_;
+        actor_->QueueActionRunScript("Mark();");
+        for (int step = 0; step < 600 && g_mark.calls == 0; step++) {
+            stage_.Step(0.02f);
+            // The move's intent, applied as the physics would over the step, walls or not.
+            actor_->transform.position[0] += actor_->intent.direction[0] * 100.0f * 0.02f;
+            actor_->transform.position[1] += actor_->intent.direction[1] * 100.0f * 0.02f;
+            actor_->transform.UpdateMatrices();
+        }
+        EXPECT_EQ(g_mark.calls, 1);
+        EXPECT_NEAR(g_mark.x, c.end_x, 4.0f);
+        EXPECT_NEAR(g_mark.y, c.end_y, 4.0f);
+        int stops = 0;
+        for (const test_support::RecordedMessage& message : test_support::Messages())
+            stops += message.text.find(blocked) != std::string::npos;
+        EXPECT_EQ(c.stopped ? 1 : 0, stops);
+    }
+    CobaltfernFramework::Instance().setting_handles[SETTING_enabled_ai] = nullptr;
 }
 
 TEST_F(ActionQueueTest, AStageCarriesOutAQueuedMoveTurnAnimationAndScriptInOrder) {

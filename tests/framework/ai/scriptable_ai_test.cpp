@@ -9,6 +9,7 @@
 #include "framework/actors/actor_action_queue.h"
 #include "framework/ai/actor_ai_scriptable.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/stage/objects/stage_object_allocator.h"
 #include "tests/framework/ai/ai_test_fixture.h"
 #include "tests/project_resources.h"
 
@@ -115,11 +116,14 @@ TEST_F(ScriptableAITest, OnlyTheFunctionsTheScriptDefinesAreCalled) {
             EXPECT_EQ(SquirrelManagerAccess::NameOf(AI(type)->GetVM()), std::string("ActorAIScriptable.") + c.name);
         }
         Calls().clear();
-        // The handle is known once the actor is registered: allocation runs before that, so
-        // the allocation hook is told the handle of the actor's slot as it then is.
-        g_actor = Spawn(type);
+        // Made as Spawn makes actors, the actor known to Hook from the start: the allocation
+        // hook is told the handle the actor keeps, the one its stage registered.
+        StageObjectCreateInfo info;
+        info.type = SO_TYPE_ACTOR;
+        g_actor = static_cast<SOActor*>(stage_.CreateStageObject(info));
         ASSERT_NE(g_actor, nullptr);
-        if (!Calls().empty() && Calls()[0].rfind("allocate", 0) == 0) Calls()[0] = "allocate self";
+        g_actor->SetActorType(type, ACTOR_FLAG_ALIVE);
+        stage_.FinishStageObjectCreation(g_actor, true);
         g_actor->GetAI()->OnGameStart(g_actor);
         g_actor->GetAI()->OnThink(g_actor, &g_actor->intent, 0.25f);
         g_actor->GetAI()->OnDeallocateActor(g_actor);
@@ -127,6 +131,43 @@ TEST_F(ScriptableAITest, OnlyTheFunctionsTheScriptDefinesAreCalled) {
         stage_.DeleteStageObject(g_actor);
         g_actor = nullptr;
     }
+}
+
+// The script hears of an actor once its stage has registered it. An actor given back before
+// its stage finished creating it was never announced, so its deallocation is not either; an
+// actor outside any stage is announced at once.
+TEST_F(ScriptableAITest, TheAllocationHookWaitsForTheStagesRegistration) {
+    ActorType* type = ScriptType("actors/hooks.xml", "Scriptable",
+                                 "function OnAllocateActor(a) { Hook(\"allocate\", a); }"
+                                 "function OnDeallocateActor(a) { Hook(\"deallocate\", a); }");
+    StageObjectCreateInfo info;
+    info.type = SO_TYPE_ACTOR;
+    Calls().clear();
+    SOActor* actor = static_cast<SOActor*>(stage_.CreateStageObject(info));
+    ASSERT_NE(actor, nullptr);
+    g_actor = actor;
+    actor->SetActorType(type, ACTOR_FLAG_ALIVE);
+    EXPECT_TRUE(Calls().empty());
+    stage_.FinishStageObjectCreation(actor, true);
+    EXPECT_NE(actor->handle_index, 0);
+    EXPECT_EQ(stage_.GetStageObjectByHandle(actor->GetHandle()), actor);
+    EXPECT_EQ(Calls(), std::vector<std::string>{"allocate self"});
+    stage_.DeleteStageObject(actor);
+
+    Calls().clear();
+    SOActor* dropped = static_cast<SOActor*>(stage_.CreateStageObject(info));
+    ASSERT_NE(dropped, nullptr);
+    dropped->SetActorType(type, ACTOR_FLAG_ALIVE);
+    StageObjectAllocator::Instance()->Free(dropped);
+    EXPECT_TRUE(Calls().empty());
+
+    SOActor* loose = static_cast<SOActor*>(StageObjectAllocator::Instance()->Allocate(SO_TYPE_ACTOR));
+    ASSERT_NE(loose, nullptr);
+    g_actor = loose;
+    loose->SetActorType(type, ACTOR_FLAG_ALIVE);
+    EXPECT_EQ(Calls(), std::vector<std::string>{"allocate self"});
+    StageObjectAllocator::Instance()->Free(loose);
+    g_actor = nullptr;
 }
 
 TEST_F(ScriptableAITest, ChangingTheEmbeddedScriptMakesANewMachineForTheType) {

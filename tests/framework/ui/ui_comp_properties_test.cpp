@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio_input_services/audio/sound.h"
 #include "engine/data/data_manager.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/flow/program_info.h"
@@ -516,6 +517,98 @@ TEST_F(UICompBitmapTest, ReleaseBitmapOnlyWhileResourcesAreLoadedAndRequirements
         comp.ReleaseBitmap(nullptr);
         EXPECT_EQ(c.released ? std::vector<std::string>{"release a"} : std::vector<std::string>{}, g_bitmap_calls);
     }
+}
+
+// ---- References a copy holds
+
+// References per resource name: a sound load takes one, a bitmap load takes one unless it only
+// looks the bitmap up (cache mode 0), a release gives one back.
+std::map<std::string, int> g_references;
+std::map<std::string, dr_sound_t> g_counted_sounds;
+
+dr_sound_t* CountLoadSound(const char* sound_name) {
+    dr_sound_t& sound = g_counted_sounds[sound_name];
+    sound.name = const_cast<char*>(g_counted_sounds.find(sound_name)->first.c_str());
+    g_references[sound_name]++;
+    return &sound;
+}
+void CountReleaseSound(dr_sound_t* sound) { g_references[sound->name]--; }
+dr_bitmap_t* CountLoadBitmap(const char* bitmap_name, int cache_mode) {
+    if (cache_mode != 0) g_references[bitmap_name]++;
+    return RecordLoadBitmap(bitmap_name, cache_mode);
+}
+void CountReleaseBitmap(dr_bitmap_t* bitmap) { g_references[bitmap->name]--; }
+
+class UICompReferencesTest : public UICompPropertiesTest {
+protected:
+    void SetUp() override {
+        UICompPropertiesTest::SetUp();
+        dr_audio_api_t* audio = engine_.Fake(&dr_api_t::audio);
+        audio->DR_Audio_LoadSound = CountLoadSound;
+        audio->DR_Audio_ReleaseSound = CountReleaseSound;
+        dr_graphics_api_t* graphics = engine_.Fake(&dr_api_t::graphics);
+        graphics->DR_Graphics_LoadBitmap = CountLoadBitmap;
+        graphics->DR_Graphics_ReleaseBitmap = CountReleaseBitmap;
+        screen_.ui_set = new UISet("ui/shop.xml");
+        screen_.ui_set->resources_loaded = true;
+        g_references.clear();
+    }
+    void TearDown() override {
+        g_counted_sounds.clear();
+        g_bitmaps.clear();
+        g_bitmap_calls.clear();
+        UICompPropertiesTest::TearDown();
+    }
+    Screen screen_;
+};
+
+// A copy of a template holds references of its own on the template's sounds and selector
+// bitmap: when the copy changes or drops them, the template's stay. A component's sounds go
+// with it.
+TEST_F(UICompReferencesTest, ACopyHoldsItsOwnReferencesOnTheTemplatesSoundsAndSelector) {
+    struct Case {
+        const char* property;
+        const char* held;
+        const char* other;
+        bool released_with_component;
+    } cases[] = {
+        {"snd_over", "sfx/click", "sfx/beep", true},
+        {"snd_press", "sfx/click", "sfx/beep", true},
+        {"snd_release", "sfx/click", "sfx/beep", true},
+        {"bm_selector", "ui/frame", "ui/glow", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.property);
+        g_references.clear();
+        {
+            UIComp templ;
+            templ.type = UICOMP_WARPGRID;
+            templ.cache_mode = UI_CACHE_PRELOAD;
+            templ.SetPropertyValueFromString(c.property, c.held);
+            ASSERT_EQ(1, g_references[c.held]);
+            {
+                UIComp copy;
+                copy.type = UICOMP_WARPGRID;
+                copy.screen = &screen_;
+                ASSERT_TRUE(copy.CopyValues(&templ));
+                EXPECT_STREQ(c.held, copy.GetPropertyValueAsString(c.property).c_str());
+                EXPECT_EQ(2, g_references[c.held]);
+                copy.SetPropertyValueFromString(c.property, c.other);
+                EXPECT_EQ(1, g_references[c.held]);  // the template's own
+                EXPECT_EQ(1, g_references[c.other]);
+                // Copying again takes the template's back and lets the other go.
+                ASSERT_TRUE(copy.CopyValues(&templ));
+                EXPECT_EQ(2, g_references[c.held]);
+                EXPECT_EQ(0, g_references[c.other]);
+                // A template copied onto a copy that already has its resource takes nothing more.
+                ASSERT_TRUE(copy.CopyValues(&templ));
+                EXPECT_EQ(2, g_references[c.held]);
+            }
+            if (c.released_with_component) EXPECT_EQ(1, g_references[c.held]);
+        }
+        if (c.released_with_component) EXPECT_EQ(0, g_references[c.held]);
+    }
+    EXPECT_TRUE(Popups().empty());
 }
 
 // ---- Problem reports

@@ -242,6 +242,31 @@ TEST_F(ScriptableTest, DelegatesAreBoundByNameAndToldTheEvents) {
     EXPECT_EQ(UICompScriptable::FindDelegate("tracer"), nullptr);
 }
 
+// A component removed from its set, or deleted with it, is detached from its delegate first,
+// so the delegate keeps no pointer to it.
+TEST_F(ScriptableTest, ADestroyedComponentIsDetachedFromItsDelegate) {
+    struct Case {
+        const char* what;
+        void (*destroy)(UISet* set, UICompScriptable* comp);
+    } cases[] = {
+        {"removed from its set", [](UISet* set, UICompScriptable* comp) { set->RemoveComponent(comp); }},
+        {"its set emptied", [](UISet* set, UICompScriptable*) { set->RemoveAllComponents(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        delegate_trace.clear();
+        UICompScriptable::AddDelegate(new TraceDelegate);
+        UICompScriptable::InitDelegates();
+        UICompScriptable* comp = Load("scriptable.delegate_id=\"tracer\"");
+        ASSERT_NE(comp, nullptr);
+        ASSERT_NE(comp->bound_delegate, nullptr);
+        c.destroy(set_, comp);
+        EXPECT_EQ(set_->FindComponent("comp"), nullptr);
+        EXPECT_EQ(delegate_trace, "|init|attach comp|detach comp");
+        UICompScriptable::ShutdownDelegates();
+    }
+}
+
 TEST_F(ScriptableTest, SetSizeKeepsTheOtherSideForZero) {
     UICompScriptable* comp = Load("scriptable.area_width=\"40\" scriptable.area_height=\"50\"");
     ASSERT_NE(comp, nullptr);

@@ -108,12 +108,47 @@ TEST_F(SoundRegistryTest, CacheModesRegisterLookUpAndLoad) {
     EXPECT_FALSE(DR_Audio_IsSoundLoaded(pixels));
 }
 
-TEST_F(SoundRegistryTest, TheReferenceCountIsCappedAt4096) {
-    dr_sound_t* sound = nullptr;
-    for (int i = 0; i < 4097; i++) sound = DR_Audio_LoadSound("sfx/dash");
-    EXPECT_EQ(4096, sound->references);
-    EXPECT_EQ(std::vector<std::string>{"Sound 'sfx/dash' reference count suspiciously high: capping at 4096."},
-              Texts(MessageKind::kPopup, 1));
+// A count held at the cap no longer counts every holder: the sound stays loaded however often
+// it is released afterwards, instead of hibernating while holders still play it. A count added
+// in one go is summed wide, so it cannot wrap the 16-bit count into a small or negative one.
+TEST_F(SoundRegistryTest, TheReferenceCountIsCappedAt4096AndACappedSoundIsNeverFreed) {
+    struct Case {
+        const char* what;
+        void (*take)();  // more references than the cap, in total
+    } cases[] = {
+        {"4097 loads", [] {
+             for (int i = 0; i < 4097; i++) DR_Audio_LoadSound("sfx/dash");
+         }},
+        {"one load and 40000 added at once", [] {
+             const int many = 40000;
+             DR_Audio_AddSoundReferences(DR_Audio_LoadSound("sfx/dash"), &many);
+         }},
+        {"one load and 32767 added at once", [] {
+             const int many = 32767;
+             DR_Audio_AddSoundReferences(DR_Audio_LoadSound("sfx/dash"), &many);
+         }},
+        {"4000 loads and 200 added", [] {
+             for (int i = 0; i < 4000; i++) DR_Audio_LoadSound("sfx/dash");
+             const int some = 200;
+             DR_Audio_AddSoundReferences(DR_Audio_LoadSound("sfx/dash"), &some);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::ClearMessages();
+        c.take();
+        dr_sound_t* sound = DR_Audio_GetSoundWithCacheMode("sfx/dash", DR_CACHE_LOOKUP_ONLY);
+        ASSERT_NE(nullptr, sound);
+        EXPECT_EQ(4096, sound->references);
+        EXPECT_EQ(std::vector<std::string>{"Sound 'sfx/dash' reference count suspiciously high: capping at 4096."},
+                  Texts(MessageKind::kPopup, 1));
+        for (int i = 0; i < 5000; i++) DR_Audio_ReleaseSound(sound);
+        EXPECT_EQ(4096, sound->references);
+        EXPECT_TRUE(DR_Audio_IsSoundLoaded(sound));
+        EXPECT_NE(nullptr, sound->data);
+        EXPECT_EQ(1u, Texts(MessageKind::kPopup).size());
+        DRI_SOUNDS_ResetSounds();
+    }
 }
 
 TEST_F(SoundRegistryTest, ReleasingTooOftenKeepsTheCountAtZero) {

@@ -608,6 +608,38 @@ TEST_F(ParticleEffectTest, ConcurrentAskersReadTheFileOnceAndSeeItWhole) {
     DRI_ShutdownThreadRegistry();
 }
 
+// A removed effect leaves the list but stays whole for whatever still holds it: the effect that
+// spawns it on death, and particles already flying. Its name makes a new effect; removing it
+// again does nothing.
+TEST_F(ParticleEffectTest, ARemovedEffectStaysValidForItsHoldersUntilTheManagerClears) {
+    ParticleEffect* outer = Load("nested.xml");
+    ASSERT_NE(outer, nullptr);
+    const Array<ParticleEffectComponent*>* list = outer->GetList(PARTICLE_DETAIL_DEFAULT);
+    ASSERT_TRUE(list && list->Count() == 1);
+    ParticleEffect* inner = (*list)[0]->effect_on_death->effect;
+    ASSERT_NE(inner, nullptr);
+    ASSERT_EQ(inner, Load("default-only.xml"));
+    EmitOnce(outer);
+    ASSERT_GT(system_.GetParticleCount(), 0);
+
+    ParticleEffectManager::RemoveEffect(inner);
+    ParticleEffectManager::RemoveEffect(inner);
+    EXPECT_FALSE(ParticleEffectManager::EffectExists(Fixture("default-only.xml").c_str()));
+    EXPECT_EQ((*list)[0]->effect_on_death->effect, inner);
+    EXPECT_STREQ(inner->file_name.c_str(), Fixture("default-only.xml").c_str());
+    int32_t counts[4];
+    outer->CountParticles(0.25f, counts);
+    EXPECT_EQ(counts[PARTICLE_CLASS_BITMAP], 20 + 80);
+    // The outer effect's particles die and spawn the removed effect.
+    for (int i = 0; i < 100; i++) system_.Update(0.05f);
+    EmitOnce(outer);
+    for (int i = 0; i < 100; i++) system_.Update(0.05f);
+    ParticleEffect* fresh = Load("default-only.xml");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, inner);
+    EXPECT_TRUE(ParticleEffectManager::EffectExists(Fixture("default-only.xml").c_str()));
+}
+
 TEST_F(ParticleEffectTest, TheHundredAndFirstLocalSystemWarnsInDeveloperMode) {
     g_developer = true;
     std::vector<ParticleSystem*> systems;
