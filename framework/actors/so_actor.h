@@ -561,4 +561,7 @@ void GetShuffledRouteCacheNodesFromActorAIState(SOActor* actor, Array<RoutePoint
 // Appends count points within 20 of the route cache's nodes (spread apart), or of the actor
 // once the nodes run out.
 void GetRandomPointsNearRouteCacheNodes(SOActor* actor, int count, Array<vec3_t>* points);
+// Appends count points within 20 of the actor, drawn as above once the nodes run out; for an
+// actor without a route cache (a player), so nothing asks for one.
+void GetRandomPointsAroundActor(SOActor* actor, int count, Array<vec3_t>* points);
 // ---- End of movement on roadmaps. ----

@@ -350,11 +350,11 @@ void GetShuffledRouteCacheNodesFromActorAIState(SOActor* actor, Array<RoutePoint
     }
 }
 
-void GetRandomPointsNearRouteCacheNodes(SOActor* actor, int count, Array<vec3_t>* points) {
-    if (!actor || !points) return;
-    Array<RoutePoint2> nodes;
-    nodes.SetCapacity(64);
-    GetShuffledRouteCacheNodesFromActorAIState(actor, &nodes);
+namespace {
+
+// Appends count points within 20 of the nodes (spread apart), or of the actor once the nodes run
+// out.
+void SpreadPointsNearNodes(SOActor* actor, const Array<RoutePoint2>& nodes, int count, Array<vec3_t>* points) {
     MersenneTwister* generator = AIGenerator();
     const int m = nodes.Count();
     for (int i = 0; i < count; i++) {
@@ -384,4 +384,19 @@ void GetRandomPointsNearRouteCacheNodes(SOActor* actor, int count, Array<vec3_t>
         const float angle = kTwoPi * DRI_UnitFloatFromOutput(generator->Next());
         points->Add(vec3_t{base.x + radius * std::cos(angle), base.y + radius * std::sin(angle), base.z});
     }
+}
+
+}  // namespace
+
+void GetRandomPointsNearRouteCacheNodes(SOActor* actor, int count, Array<vec3_t>* points) {
+    if (!actor || !points) return;
+    Array<RoutePoint2> nodes;
+    nodes.SetCapacity(64);
+    GetShuffledRouteCacheNodesFromActorAIState(actor, &nodes);
+    SpreadPointsNearNodes(actor, nodes, count, points);
+}
+
+void GetRandomPointsAroundActor(SOActor* actor, int count, Array<vec3_t>* points) {
+    if (!actor || !points) return;
+    SpreadPointsNearNodes(actor, Array<RoutePoint2>(), count, points);
 }

@@ -98,8 +98,10 @@ float DistanceXY(float x0, float y0, float x1, float y1) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-// The nearest hit of the segment on the model's triangles; triangle counts over all surfaces.
-bool IntersectModelTriangles(const Model* model, const vec3_t& from, const vec3_t& to, ColliderHit* hit) {
+// The nearest hit of the segment on the model's triangles, with both_sides from either side of
+// each (the normal faces the segment's start); triangle counts over all surfaces.
+bool IntersectModelTriangles(const Model* model, const vec3_t& from, const vec3_t& to, bool both_sides,
+                             ColliderHit* hit) {
     float best = FLT_MAX;
     int triangle = 0;
     bool found = false;
@@ -116,6 +118,8 @@ bool IntersectModelTriangles(const Model* model, const vec3_t& from, const vec3_
             const vec3_t c = {p[3 * index[2]], p[3 * index[2] + 1], p[3 * index[2] + 2]};
             TriangleHit th;
             IntersectSegmentTriangle(&th, from, to, a, b, c);
+            // The triangle seen from its other side.
+            if (!th.hit && both_sides) IntersectSegmentTriangle(&th, from, to, a, c, b);
             if (!th.hit) continue;
             const float dx = th.point.x - from.x, dy = th.point.y - from.y, dz = th.point.z - from.z;
             const float distance = dx * dx + dy * dy + dz * dz;
@@ -565,7 +569,7 @@ void ColliderModel::UpdateDerivedSizes() {
             break;
         case TYPE_CYLINDER:
             Set3(size, 2 * radius_xy, 2 * radius_xy, max_z - min_z);
-            Set3(offset, cylinder_offset[0], cylinder_offset[1], (min_z + max_z) / 2);
+            Set3(offset, cylinder_offset[0], cylinder_offset[1], cylinder_offset[2] + (min_z + max_z) / 2);
             outline.UpdateConvexity();
             return;
         case TYPE_CONVEX_HULL: {
@@ -864,11 +868,12 @@ bool ColliderModel::IntersectSegment(ColliderHit* hit, const float* extra_radius
     bool found = false;
     switch (type) {
         case TYPE_SPHERE: {
-            const vec3_t origin = {0, 0, 0};
-            found = IntersectSegmentSphere(origin, from, to, &h.point, sphere_radius + e);
+            const vec3_t centre = {sphere_offset[0], sphere_offset[1], sphere_offset[2]};
+            found = IntersectSegmentSphere(centre, from, to, &h.point, sphere_radius + e);
             if (found) {
-                const float length = std::sqrt(h.point.x * h.point.x + h.point.y * h.point.y + h.point.z * h.point.z);
-                h.normal = length > 0 ? vec3_t{h.point.x / length, h.point.y / length, h.point.z / length} : vec3_t{0, 0, 0};
+                const vec3_t out = {h.point.x - centre.x, h.point.y - centre.y, h.point.z - centre.z};
+                const float length = std::sqrt(out.x * out.x + out.y * out.y + out.z * out.z);
+                h.normal = length > 0 ? vec3_t{out.x / length, out.y / length, out.z / length} : vec3_t{0, 0, 0};
             }
             break;
         }
@@ -886,7 +891,8 @@ bool ColliderModel::IntersectSegment(ColliderHit* hit, const float* extra_radius
         case TYPE_CONVEX_HULL:
         case TYPE_BOX:
             if (type != TYPE_BOX && model) {
-                found = IntersectModelTriangles(model, from, to, &h);
+                // A mesh may be an open surface (a wall, a floor): it blocks from either side.
+                found = IntersectModelTriangles(model, from, to, type == TYPE_MESH, &h);
                 if (found && e != 0.0f) {
                     vec3_t back = {from.x - to.x, from.y - to.y, from.z - to.z};
                     const float length = std::sqrt(back.x * back.x + back.y * back.y + back.z * back.z);

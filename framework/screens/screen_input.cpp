@@ -258,6 +258,8 @@ void ScreenManager::SetFocusComp(ScreenPointer* pointer, UIComp* comp) {
         if (old && old->screen) old->screen->OnCompFocusLost(pointer, old);
         if (comp && comp->screen) comp->screen->OnCompFocused(pointer, comp);
     }
+    // The component losing the focus lets go first (an edit box stops editing, a list box unlocks).
+    if (old) old->OnDeselected();
     if (comp) {
         if (pointer->active) comp->OnSelectorEnter(pointer);
         comp->OnSelected(pointer);

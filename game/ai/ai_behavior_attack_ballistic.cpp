@@ -177,12 +177,15 @@ void AIBehaviorAttackBallistic::Fire(SOActor* actor) {
         ThrowAt(actor, UnitPosition(target));
     } else if (num_projectiles > 0) {
         // Over a gap in the ground the thrower's own cache reaches nothing: the spread points
-        // come from around the first player then.
+        // come from around the first player then, who has no route cache of its own.
         const bool over_ground = stage && stage->IsPositionInsideStage(position.x, position.y) &&
                                  CellHasGround(stage->GetCellAtPosition(position.x, position.y));
-        SOActor* spread_source = n > 0 && !over_ground ? candidates[0] : actor;
         Array<vec3_t> points;
-        GetRandomPointsNearRouteCacheNodes(spread_source, num_projectiles, &points);
+        if (n > 0 && !over_ground) {
+            GetRandomPointsAroundActor(candidates[0], num_projectiles, &points);
+        } else {
+            GetRandomPointsNearRouteCacheNodes(actor, num_projectiles, &points);
+        }
         for (int k = 0; k < num_projectiles; k++) {
             if (k < n) {
                 ThrowAt(actor, UnitPosition(candidates[k]));

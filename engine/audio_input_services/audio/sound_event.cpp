@@ -171,12 +171,13 @@ bool DrawSoundOccurrence(const SoundEvent& event, SoundOccurrence* out) {
 }
 
 bool SoundEventPlayer::ReadyForOccurrence() {
-    elapsed = 0.0f;
     if (channel) {
-        // An occurrence is not restarted while the previous one sounds.
+        // An occurrence is not restarted while the previous one sounds, and its clock runs on:
+        // a looping one fired again keeps its play duration.
         if (dr->audio->DR_Audio_IsChannelPlaying(channel)) return false;
         channel = 0;
     }
+    elapsed = 0.0f;
     if (!event || event->sounds.Count() == 0) return false;
     return DrawSoundOccurrence(*event, &drawn);
 }

@@ -20,6 +20,18 @@ const float* BoxOf(const StageObject* object) { return object->bounds + 4; }
 vec3_t CentreOf(const StageObject* object) { return vec3_t{object->bounds[0], object->bounds[1], object->bounds[2]}; }
 float RadiusOf(const StageObject* object) { return object->bounds[3]; }
 
+// The box the tree files an object by: its box widened to hold its bounding sphere, which may
+// poke out of the box, so that a sphere query pruning pages by their boxes still reaches it.
+void ExtentOf(const StageObject* object, float* extent) {
+    const float* box = BoxOf(object);
+    const float radius = RadiusOf(object);
+    for (int axis = 0; axis < 3; axis++) {
+        const float centre = object->bounds[axis];
+        extent[axis] = std::min(box[axis], centre - radius);
+        extent[axis + 3] = std::max(box[axis + 3], centre + radius);
+    }
+}
+
 float Volume(const float* box) { return (box[3] - box[0]) * (box[4] - box[1]) * (box[5] - box[2]); }
 
 bool Contains(const float* outer, const float* inner) {
@@ -87,6 +99,15 @@ void WidenZRange(SpatialDatabaseImplementation::TiledDatabase::Tile* tile, const
 void DeletePage(SpatialDatabaseImplementation::TreeDatabase::Page* page) {
     for (auto* child : page->children) DeletePage(child);
     delete page;
+}
+
+// A query's first and last column (or row) of a grid storing stored of them: a grid wider than
+// it stores wraps, so a longer range is cut to stored cells, each tile visited once. True when
+// it was cut.
+bool LimitToStored(int first, int* last, int stored) {
+    if (*last - first + 1 <= stored) return false;
+    *last = first + stored - 1;
+    return true;
 }
 
 // Appends when there is room, the layer is wanted and the filter agrees.
@@ -192,7 +213,8 @@ SpatialDatabaseImplementation::TreeDatabase::~TreeDatabase() {
 
 SpatialDatabaseImplementation::TreeDatabase::Page* SpatialDatabaseImplementation::TreeDatabase::Descend(
     StageObject* object, bool insert) {
-    const float* object_box = BoxOf(object);
+    float object_box[6];
+    ExtentOf(object, object_box);
     Page* page = roots[object->type & 7];
     while (page->children.Count() > 0) {
         Page* taken = nullptr;
@@ -229,7 +251,8 @@ void SpatialDatabaseImplementation::TreeDatabase::AddToPage(Page* page, StageObj
     page->objects.Add(object);
     page->count++;
     object->spatial_link = page;
-    const float* object_box = BoxOf(object);
+    float object_box[6];
+    ExtentOf(object, object_box);
     if (page->objects.Count() == 1) {
         std::copy(object_box, object_box + 6, page->box);
     } else if (!Contains(page->box, object_box)) {
@@ -280,8 +303,10 @@ void SpatialDatabaseImplementation::TreeDatabase::Split(Page* page) {
     list[seed_a] = list[list.Count() - 1];
     list.RemoveAt(list.Count() - 1);
     for (StageObject* object : list) {
-        const float growth_a = Growth(halves[0]->box, BoxOf(object));
-        const float growth_b = Growth(halves[1]->box, BoxOf(object));
+        float extent[6];
+        ExtentOf(object, extent);
+        const float growth_a = Growth(halves[0]->box, extent);
+        const float growth_b = Growth(halves[1]->box, extent);
         AddToPage(growth_a < growth_b ? halves[0] : halves[1], object);
     }
     list.Clear();
@@ -291,7 +316,8 @@ void SpatialDatabaseImplementation::TreeDatabase::Update(StageObject* object) {
     Page* current = static_cast<Page*>(object->spatial_link);
     Page* target = Descend(object, false);
     if (target == current) {
-        const float* object_box = BoxOf(object);
+        float object_box[6];
+        ExtentOf(object, object_box);
         if (!(current->objects.Count() >= 2 && Contains(current->box, object_box))) {
             if (current->objects.Count() == 1) {
                 std::copy(object_box, object_box + 6, current->box);
@@ -427,9 +453,11 @@ void SpatialDatabaseImplementation::QueryStructured(SpatialQuery* query, const f
     for (TiledDatabase* grid : {fine_grid, coarse_grid}) {
         const float size = static_cast<float>(grid->tile_size);
         const int c0 = CellOf(box[0], size, -1, grid->columns);
-        const int c1 = CellOf(box[3], size, 1, grid->columns);
+        int c1 = CellOf(box[3], size, 1, grid->columns);
         const int r0 = CellOf(box[1], size, -1, grid->rows);
-        const int r1 = CellOf(box[4], size, 1, grid->rows);
+        int r1 = CellOf(box[4], size, 1, grid->rows);
+        LimitToStored(c0, &c1, grid->stored_columns);
+        LimitToStored(r0, &r1, grid->stored_rows);
         for (int r = r0; r <= r1; r++) {
             for (int c = c0; c <= c1; c++) visit(grid->GetTile(c, r)->objects);
         }
@@ -462,7 +490,14 @@ void SpatialDatabaseImplementation::QueryStructured(SpatialQuery* query, const f
         for (StageObject* light : source->type_lists[SO_TYPE_LIGHT]) {
             if (query->count >= query->capacity) break;
             if (query->filter && !query->filter->Accept(light)) continue;
-            if (SpatialBoxesOverlap(BoxOf(light), box)) query->items[query->count++] = light;
+            bool reached;
+            if (sphere) {
+                const float reach = radius + RadiusOf(light);
+                reached = SquaredDistance(centre, CentreOf(light)) < reach * reach;
+            } else {
+                reached = SpatialBoxesOverlap(BoxOf(light), box);
+            }
+            if (reached) query->items[query->count++] = light;
         }
     }
 }
@@ -529,14 +564,20 @@ void SpatialDatabaseImplementation::QueryFrustum(SpatialQuery* query, const Frus
         const int c1 = CellOf(frustum.bounds_max[0], size, 0, grid->columns);
         const int r0 = CellOf(frustum.bounds_min[1], size, 0, grid->rows);
         const int r1 = CellOf(frustum.bounds_max[1], size, 0, grid->rows);
-        for (int r = r0; r <= r1; r++) {
-            for (int c = c0; c <= c1; c++) {
+        int last_column = c1, last_row = r1;
+        // A cut range visits a tile once for all its columns (rows): its test box spans them all.
+        const bool columns_cut = LimitToStored(c0, &last_column, grid->stored_columns);
+        const bool rows_cut = LimitToStored(r0, &last_row, grid->stored_rows);
+        for (int r = r0; r <= last_row; r++) {
+            for (int c = c0; c <= last_column; c++) {
                 TiledDatabase::Tile* tile = grid->GetTile(c, r);
                 if (tile->objects.Count() == 0) continue;
                 // Objects reach into the neighbouring tiles: the test box spans them.
-                const float test[6] = {static_cast<float>((c - 1) * size), static_cast<float>((r - 1) * size),
-                                       tile->min_z, static_cast<float>((c + 2) * size),
-                                       static_cast<float>((r + 2) * size), tile->max_z};
+                const int west = columns_cut ? c0 : c, east = columns_cut ? c1 : c;
+                const int south = rows_cut ? r0 : r, north = rows_cut ? r1 : r;
+                const float test[6] = {static_cast<float>((west - 1) * size), static_cast<float>((south - 1) * size),
+                                       tile->min_z, static_cast<float>((east + 2) * size),
+                                       static_cast<float>((north + 2) * size), tile->max_z};
                 if (!frustum.IntersectsBox(test)) continue;
                 for (StageObject* object : tile->objects) take(object);
             }

@@ -160,7 +160,7 @@ TEST_F(ColliderModelTest, SaveAndLoadKeepEachType) {
              EXPECT_FLOAT_EQ(30.0f, c.max_z);
              EXPECT_FLOAT_EQ(5.0f, c.cylinder_offset[0]);
              EXPECT_FLOAT_EQ(-10.0f, c.cylinder_offset[2]);
-             EXPECT_FLOAT_EQ(0.0f, c.offset[2]);  // the middle of min_z .. max_z
+             EXPECT_FLOAT_EQ(-10.0f, c.offset[2]);  // the offset plus the middle of min_z .. max_z
              EXPECT_EQ(CYLINDER_SHAPE_PROXYTYPE, c.shape->getShapeType());
          }},
         {"capsule",
@@ -529,6 +529,95 @@ TEST_F(ColliderModelTest, SegmentHitsAMeshModelTriangle) {
     EXPECT_GE(hit.triangle, 0);
     EXPECT_TRUE(mesh.SphereSweepHit(&hit, 10, vec3_t{0, 0, -200}, vec3_t{0, 0, 0}));
     EXPECT_FLOAT_EQ(-60.0f, hit.point.z);
+}
+
+// A mesh is hit from either side of its triangles, the normal facing the segment's start: a
+// lone square seen from above and below, and the cube's floor from inside.
+TEST_F(ColliderModelTest, MeshTrianglesAreHitFromBothSides) {
+    Model square{"models/square.model"};
+    collider_test::BuildPointModel(&square, {{-50, -50, 0}, {50, -50, 0}, {50, 50, 0},
+                                             {-50, -50, 0}, {50, 50, 0}, {-50, 50, 0}});
+    struct Case {
+        const char* what;
+        Model* model;
+        float extra;
+        vec3_t from, to;
+        vec3_t point, normal;
+    } cases[] = {
+        {"square from above", &square, 0, {10, 20, 100}, {10, 20, -100}, {10, 20, 0}, {0, 0, 1}},
+        {"square from below", &square, 0, {10, 20, -100}, {10, 20, 100}, {10, 20, 0}, {0, 0, -1}},
+        {"square from below, widened", &square, 5, {10, 20, -100}, {10, 20, 100}, {10, 20, -5}, {0, 0, -1}},
+        {"cube floor from inside", &cube_, 0, {0, 0, 0}, {0, 0, -200}, {0, 0, -50}, {0, 0, 1}},
+        {"cube floor from outside", &cube_, 0, {0, 0, -200}, {0, 0, 0}, {0, 0, -50}, {0, 0, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ColliderModel mesh;
+        mesh.type = ColliderModel::TYPE_MESH;
+        mesh.model = c.model;
+        mesh.UpdateDerivedSizes();
+        ColliderHit hit = {};
+        ASSERT_TRUE(mesh.IntersectSegment(&hit, &c.extra, c.from, c.to));
+        EXPECT_NEAR(c.point.x, hit.point.x, 1e-3f);
+        EXPECT_NEAR(c.point.y, hit.point.y, 1e-3f);
+        EXPECT_NEAR(c.point.z, hit.point.z, 1e-3f);
+        EXPECT_NEAR(c.normal.z, hit.normal.z, 1e-4f);
+        EXPECT_GE(hit.triangle, 0);
+        mesh.model = nullptr;
+    }
+}
+
+// Offset spheres and cylinders are tested where their bounds are, and their shapes are placed
+// on the bounds' centre.
+TEST_F(ColliderModelTest, OffsetVolumesAreTestedAndPlacedWhereTheirBoundsAre) {
+    ColliderModel sphere, cylinder;
+    sphere.type = ColliderModel::TYPE_SPHERE;
+    sphere.sphere_radius = 20;
+    const float sphere_offset[3] = {0, 0, -40};
+    memcpy(sphere.sphere_offset, sphere_offset, sizeof sphere_offset);
+    sphere.UpdateDerivedSizes();
+    cylinder.type = ColliderModel::TYPE_CYLINDER;
+    cylinder.radius_xy = 30;
+    cylinder.min_z = -50;
+    cylinder.max_z = 0;
+    const float cylinder_offset[3] = {5, 6, -30};
+    memcpy(cylinder.cylinder_offset, cylinder_offset, sizeof cylinder_offset);
+    cylinder.UpdateDerivedSizes();
+    for (const ColliderModel* collider : {&sphere, &cylinder}) {
+        ColliderBounds bounds;
+        collider->GetBounds(&bounds);
+        for (int k = 0; k < 3; k++) {
+            EXPECT_FLOAT_EQ(bounds.centre[k], collider->offset[k] + collider->hull_centre[k])
+                << ColliderTypeName(collider->type) << " axis " << k;
+        }
+    }
+    struct Case {
+        const char* what;
+        const ColliderModel* collider;
+        float extra;
+        vec3_t from, to;
+        bool hit;
+        vec3_t point, normal;
+    } cases[] = {
+        {"sphere across its centre", &sphere, 0, {-100, 0, -40}, {100, 0, -40}, true, {-20, 0, -40}, {-1, 0, 0}},
+        {"sphere widened", &sphere, 10, {0, -100, -40}, {0, 100, -40}, true, {0, -30, -40}, {0, -1, 0}},
+        {"sphere from below", &sphere, 0, {0, 0, -200}, {0, 0, 0}, true, {0, 0, -60}, {0, 0, -1}},
+        {"past the sphere through the origin", &sphere, 0, {-100, 0, 0}, {100, 0, 0}, false, {}, {}},
+        {"cylinder side", &cylinder, 0, {-100, 6, -55}, {100, 6, -55}, true, {-25, 6, -55}, {-1, 0, 0}},
+        {"below the cylinder", &cylinder, 0, {-100, 6, -85}, {100, 6, -85}, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ColliderHit hit = {};
+        ASSERT_EQ(c.hit, c.collider->IntersectSegment(&hit, &c.extra, c.from, c.to));
+        if (!c.hit) continue;
+        EXPECT_NEAR(c.point.x, hit.point.x, 1e-3f);
+        EXPECT_NEAR(c.point.y, hit.point.y, 1e-3f);
+        EXPECT_NEAR(c.point.z, hit.point.z, 1e-3f);
+        EXPECT_NEAR(c.normal.x, hit.normal.x, 1e-4f);
+        EXPECT_NEAR(c.normal.y, hit.normal.y, 1e-4f);
+        EXPECT_NEAR(c.normal.z, hit.normal.z, 1e-4f);
+    }
 }
 
 TEST_F(ColliderModelTest, CopyAndSwapKeepAShapeOfTheirOwn) {

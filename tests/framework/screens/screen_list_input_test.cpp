@@ -1,6 +1,7 @@
 // Edit boxes, list boxes and drop-down lists loaded from a UI file and driven through the
 // screen manager's event entry: typed characters and keys reach the focused edit box, RETURN
-// reports a click, and keyboard focus locks a list box while a mouse click does not.
+// reports a click, keyboard focus locks a list box while a mouse click does not, and the
+// component losing the focus is deselected.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -122,6 +123,32 @@ TEST_F(ScreenListInputTest, KeyboardFocusLocksAListBoxAndBackUnlocksIt) {
     sm.SetActiveControlInterface(UI_CONTROL_MOUSE);
     list_->OnClick(nullptr);
     EXPECT_FALSE(list_->locked);
+}
+
+// The component losing the focus is told so: an edit box stops editing and a list box unlocks
+// when the focus moves on or is taken away.
+TEST_F(ScreenListInputTest, TheComponentLosingTheFocusIsDeselected) {
+    ScreenManager& sm = ScreenManager::Instance();
+    sm.pointers[0].active = true;
+    struct Case {
+        const char* what;
+        UIComp* first;
+        UIComp* next;
+    } cases[] = {
+        {"edit box to list box", edit_, list_},
+        {"list box to edit box", list_, edit_},
+        {"edit box to nothing", edit_, nullptr},
+        {"list box to nothing", list_, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sm.SetKeyboardFocusComp(c.first);
+        ASSERT_TRUE(c.first == edit_ ? edit_->editing : list_->locked);
+        sm.SetKeyboardFocusComp(c.next);
+        EXPECT_EQ(edit_->editing, c.next == edit_);
+        EXPECT_EQ(list_->locked, c.next == list_);
+        sm.SetKeyboardFocusComp(nullptr);
+    }
 }
 
 TEST_F(ScreenListInputTest, DropDownLinesComeFromTheUIFile) {

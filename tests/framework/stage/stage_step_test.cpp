@@ -333,6 +333,38 @@ TEST_F(StageStepTest, ACommandQueuedWhileTheQueueRunsRunsInTheSameStep) {
     EXPECT_EQ(0, stage_.command_queue.Count());
 }
 
+// Objects queued for deletion go in the next step, each once however often it was queued, also
+// when one was deleted before the step; the others stay.
+TEST_F(StageStepTest, TheStepDeletesTheQueuedObjects) {
+    struct Case {
+        int32_t type;
+        int queued;           // times queued before the step
+        bool deleted_before;  // deleted directly before the step
+    } cases[] = {
+        {SO_TYPE_MARKER, 1, false}, {SO_TYPE_LIGHT, 2, false}, {SO_TYPE_SOUND_SOURCE, 1, false},
+        {SO_TYPE_PARTICLE_EMITTER, 1, true}, {SO_TYPE_MARKER, 0, false},
+    };
+    std::vector<StageObjectHandle> handles;
+    for (const Case& c : cases) {
+        StageObjectCreateInfo info;
+        info.type = c.type;
+        info.position[0] = 10.0f + 20.0f * static_cast<float>(handles.size());
+        info.position[1] = 10.0f;
+        StageObject* object = stage_.CreateStageObject(info);
+        ASSERT_NE(object, nullptr) << c.type;
+        stage_.FinishStageObjectCreation(object, true);
+        handles.emplace_back();
+        handles.back().Set(object);
+        for (int i = 0; i < c.queued; i++) stage_.QueueStageObjectDelete(object);
+        if (c.deleted_before) stage_.DeleteStageObject(object);
+    }
+    stage_.Step(0.01f);
+    for (size_t i = 0; i < handles.size(); i++) {
+        EXPECT_EQ(handles[i].Get() == nullptr, cases[i].queued > 0 || cases[i].deleted_before) << i;
+    }
+    EXPECT_EQ(stage_.delete_queue.Count(), 0);
+}
+
 TEST_F(StageStepTest, HasIntervalElapsedComparesTheLatestStepTruncatingTowardZero) {
     struct Case {
         uint32_t before, now;

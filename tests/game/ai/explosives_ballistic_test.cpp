@@ -370,6 +370,38 @@ TEST_F(BallisticTest, SeveralProjectilesServeThePlayersInRangeInShuffledOrderThe
     EXPECT_GT(firsts.size(), 1u) << "the players are shuffled";
 }
 
+// Over a gap in the ground the spread points lie around the first served player, who has no
+// route cache of its own: nothing asks for one and no popup shows during play.
+TEST_F(BallisticTest, OverAGapTheSpreadPointsLieAroundThePlayerWithoutAPopup) {
+    struct Case {
+        int players;
+        int projectiles;
+    } cases[] = {{1, 3}, {2, 4}, {3, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.players);
+        SOActor* thrower = Thrower("<node id=\"ballistic_num_projectiles\" type=\"INTEGER\" value=\"" +
+                                   std::to_string(c.projectiles) + "\"/>");
+        stage_.GetCellAtPosition(100, 100)->tile_type = nullptr;
+        for (int i = 0; i < c.players; i++) Kind(ACTOR_KIND_PLAYER, 150.0f + 50 * i, 200, "PLAYERS", "player");
+        SetUnitAttackTarget(thrower, stage_.GetActorByIndex(stage_.GetNumActors() - 1));
+        test_support::ClearMessages();
+        Fire(thrower);
+        const std::vector<Throw> throws = Throws();
+        ASSERT_EQ(throws.size(), static_cast<size_t>(c.projectiles));
+        for (int k = c.players; k < c.projectiles; k++) {
+            EXPECT_LE(UnitPlanarDistanceSquared(vec3_t{throws[k].x, throws[k].y, 0},
+                                                vec3_t{throws[0].x, throws[0].y, 0}),
+                      20.0f * 20.0f)
+                << k;
+        }
+        EXPECT_TRUE(test_support::LeveledTexts(test_support::MessageKind::kPopup).empty());
+        for (int i = stage_.GetNumActors() - 1; i >= 0; i--) {
+            SOActor* actor = stage_.GetActorByIndex(i);
+            if (SOActor::GetActorKind(actor) == ACTOR_KIND_PLAYER) actor->attributes.hit_points = 0.0f;
+        }
+    }
+}
+
 TEST_F(BallisticTest, AThrowerWithoutProjectileIsReportedAndNeverThrows) {
     ActorType* type = TypeWith("actors/empty_thrower.xml", new ActorAIUnit(),
                                "<array id=\"AI_BEHAVIORS\"><node id=\"AttackBallistic\"/></array>" + Collider(10));

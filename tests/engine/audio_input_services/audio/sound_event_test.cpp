@@ -86,6 +86,43 @@ TEST_F(SoundEventTest, OccurrenceIsNotRestartedWhileThePreviousSounds) {
     EXPECT_EQ(2u, S().calls.size());
 }
 
+// A looping occurrence fired again every frame while it sounds still ends after its play
+// duration: the skipped plays leave its clock running.
+TEST_F(SoundEventTest, ReFiringALoopingOccurrenceKeepsItsPlayDuration) {
+    event_.looping = true;
+    event_.play_duration = 1.0f;
+    struct Case {
+        const char* what;
+        float fade_out;
+        bool positional;
+    } cases[] = {{"plain, cut", 0.0f, false},
+                 {"plain, faded", 0.5f, false},
+                 {"positional, cut", 0.0f, true},
+                 {"positional, faded", 0.5f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        event_.fade_out_duration = c.fade_out;
+        player_.channel = 0;
+        auto fire = [&]() {
+            if (c.positional) {
+                player_.PlayPositional(stage_.get(), {0, 0, 100}, nullptr, 1.0f);
+            } else {
+                player_.PlayPlain(1.0f);
+            }
+        };
+        fire();
+        const uint64_t channel = player_.channel;
+        ASSERT_NE(0u, channel);
+        // Frames of a quarter second: the occurrence ends at 1 s.
+        for (int frame = 1; frame <= 4; frame++) {
+            fire();
+            EXPECT_EQ(channel, player_.channel) << "frame " << frame;
+            player_.Update(0.25f);
+            EXPECT_EQ(frame == 4, S().playing.count(channel) == 0) << "frame " << frame;
+        }
+    }
+}
+
 TEST_F(SoundEventTest, PlayProbabilityDecidesHowOftenAnOccurrenceIsDrawn) {
     struct Case {
         float probability;

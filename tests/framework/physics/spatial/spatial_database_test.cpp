@@ -68,8 +68,15 @@ protected:
         object->transform.stage_position[1] = y;
         object->transform.stage_position[2] = z;
     }
-    static ObjectSet Sphere(SpatialDatabase& db, uint32_t layers, const vec3_t& centre, float radius,
-                            SpatialQueryFilter* filter = nullptr) {
+    // A box of the given half size about the sphere's centre, smaller than the sphere: the
+    // sphere pokes out of it, as an actor's bounding sphere reaches past its collider box.
+    static void PlaceInSmallBox(StageObject* object, float x, float y, float z, float radius, float half) {
+        Place(object, x, y, z, radius);
+        const float box[6] = {x - half, y - half, z - half, x + half, y + half, z + half};
+        std::copy(box, box + 6, object->bounds + 4);
+    }
+    static std::vector<StageObject*> SphereList(SpatialDatabase& db, uint32_t layers, const vec3_t& centre,
+                                                float radius, SpatialQueryFilter* filter = nullptr) {
         std::vector<StageObject*> items(4096);
         SpatialQuery query;
         query.layers = layers;
@@ -77,7 +84,13 @@ protected:
         query.items = items.data();
         query.capacity = static_cast<int>(items.size());
         db.QuerySphere(&query, centre, radius);
-        return ObjectSet(items.begin(), items.begin() + query.count);
+        items.resize(query.count);
+        return items;
+    }
+    static ObjectSet Sphere(SpatialDatabase& db, uint32_t layers, const vec3_t& centre, float radius,
+                            SpatialQueryFilter* filter = nullptr) {
+        const std::vector<StageObject*> items = SphereList(db, layers, centre, radius, filter);
+        return ObjectSet(items.begin(), items.end());
     }
     static ObjectSet Box(SpatialDatabase& db, uint32_t layers, const vec3_t& centre, const vec3_t& size) {
         std::vector<StageObject*> items(4096);
@@ -217,12 +230,7 @@ TEST_F(SpatialTest, StructuredAgreesWithTheReference) {
             const float reach = r + object->bounds[3];
             EXPECT_NEAR(dx * dx + dy * dy + dz * dz, reach * reach, reach * reach * 1e-5f) << "sphere " << q;
         }
-        // Lights are taken by their boxes on the structured path.
-        for (StageObject* object : found) {
-            if (object->type != SO_TYPE_LIGHT) {
-                EXPECT_TRUE(exact.count(object)) << "sphere " << q;
-            }
-        }
+        for (StageObject* object : found) EXPECT_TRUE(exact.count(object)) << "sphere " << q;
 
         const vec3_t size{2 * r, r, 3 * r};
         EXPECT_TRUE(Includes(Box(structured, layers, centre, size), originals(Box(reference, layers, centre, size)))) << q;
@@ -293,6 +301,98 @@ TEST_F(SpatialTest, RadiusPicksTheGridAndColumnsWrap) {
     EXPECT_EQ(db.tiled_count, 3);
 }
 
+// A sphere query finds the objects whose bounding spheres it reaches, also where a sphere pokes
+// out of the object's box: a static actor at the end of a row of them (filed in the tree) and a
+// light; an object whose box the query box overlaps but whose sphere it misses is not found.
+TEST_F(SpatialTest, SphereQueriesGoBySpheresNotBoxes) {
+    SetUpStage(6000, 6000);
+    SpatialDatabaseImplementation db;
+    db.Initialize(&stage_);
+    SpatialDatabaseReferenceImplementation reference;
+    reference.Initialize(&stage_);
+    // Enough objects, far away, for the structured path.
+    for (int i = 0; i < 520; i++) db.Add(Make(SO_TYPE_SOUND_SOURCE, 30.0f + 11 * i, 5500, 0, 5));
+    std::vector<StageObject*> row;
+    for (int i = 0; i < 12; i++) {
+        row.push_back(Make(SO_TYPE_ACTOR, 1000.0f + 300 * i, 1000, 0, 10, ActorFlags::STATIC));
+        PlaceInSmallBox(row.back(), 1000.0f + 300 * i, 1000, 0, 30, 10);
+        db.Add(row.back());
+    }
+    ASSERT_GT(db.tree->roots[SO_TYPE_ACTOR]->children.Count(), 0) << "the row is split into pages";
+    StageObject* light = Make(SO_TYPE_LIGHT, 3000, 3000, 0, 30);
+    PlaceInSmallBox(light, 3000, 3000, 0, 30, 10);
+    db.Add(light);
+    StageObject* big_box_light = Make(SO_TYPE_LIGHT, 4000, 3000, 0, 10);
+    PlaceInSmallBox(big_box_light, 4000, 3000, 0, 10, 40);
+    db.Add(big_box_light);
+    for (StageObject* object : row) reference.Add(object);
+    struct Case {
+        const char* what;
+        vec3_t centre;
+        float radius;
+        StageObject* object;
+        bool found;
+    };
+    const Case cases[] = {
+        {"static actor reached beside its box", {955, 1000, 0}, 20, row[0], true},
+        {"static actor reached below its box", {1000, 1000, 45}, 20, row[0], true},
+        {"static actor out of reach", {945, 1000, 0}, 20, row[0], false},
+        {"light reached beside its box", {3000, 3045, 0}, 20, light, true},
+        {"light reached at a corner", {3030, 3030, 0}, 20, light, true},
+        {"light whose box only is reached", {4035, 3035, 0}, 20, big_box_light, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t layers = kSpatialLayerActor | kSpatialLayerLight;
+        EXPECT_EQ(Sphere(db, layers, c.centre, c.radius).count(c.object), c.found ? 1u : 0u);
+        if (c.object->type == SO_TYPE_ACTOR) {
+            EXPECT_EQ(Sphere(reference, layers, c.centre, c.radius).count(c.object), c.found ? 1u : 0u);
+        }
+    }
+    db.Free();
+}
+
+// On a stage wider than the grids store, tiles are shared by columns 200 apart; a query
+// spanning the width still gives each object once, and the frustum finds an object in a
+// shared tile wherever it lies.
+TEST_F(SpatialTest, QueriesOverAWideStageGiveEachObjectOnce) {
+    SetUpStage(30000, 1200);
+    SpatialDatabaseImplementation db;
+    db.Initialize(&stage_);
+    ASSERT_GT(db.fine_grid->columns, db.fine_grid->stored_columns);
+    for (int i = 0; i < 600; i++) db.Add(Make(SO_TYPE_SOUND_SOURCE, 25.0f + 49.5f * i, 60.0f + (i % 9) * 120, 0, 5));
+    const vec3_t middle{15000, 600, 0};
+    struct Case {
+        const char* what;
+        std::vector<StageObject*> items;
+    };
+    std::vector<StageObject*> boxed(4096);
+    SpatialQuery box_query;
+    box_query.layers = 0xFE;
+    box_query.items = boxed.data();
+    box_query.capacity = static_cast<int>(boxed.size());
+    db.QueryBox(&box_query, middle, vec3_t{30000, 1200, 100});
+    boxed.resize(box_query.count);
+    Array<StageObject*> lists[8];
+    SpatialQuery frustum_query;
+    frustum_query.layers = 0xFE;
+    frustum_query.lists = lists;
+    // From beyond the west end, looking east along the stage.
+    db.QueryFrustum(&frustum_query, LookingAlongX(vec3_t{-3000, 600, 0}, 10, 40000));
+    const Case cases[] = {
+        {"sphere", SphereList(db, 0xFE, middle, 15100)},
+        {"box", boxed},
+        {"frustum", std::vector<StageObject*>(lists[SO_TYPE_SOUND_SOURCE].begin(), lists[SO_TYPE_SOUND_SOURCE].end())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ObjectSet distinct(c.items.begin(), c.items.end());
+        EXPECT_EQ(c.items.size(), distinct.size());
+        EXPECT_EQ(distinct.size(), 600u);
+    }
+    db.Free();
+}
+
 TEST_F(SpatialTest, NinthObjectSplitsALeafUpToDepthEleven) {
     SetUpStage(6000, 6000);
     for (int depth : {11, 12}) {
@@ -342,7 +442,7 @@ TEST_F(SpatialTest, LightsAreFoundWithoutBeingStored) {
     EXPECT_EQ(Sphere(db, kSpatialLayerLight | kSpatialLayerActor, vec3_t{1000, 1000, 0}, 10).count(light), 1u);
     EXPECT_EQ(Sphere(db, kSpatialLayerLight, vec3_t{1000, 1000, 0}, 10).count(light), 1u);
     EXPECT_EQ(Sphere(db, kSpatialLayerActor, vec3_t{1000, 1000, 0}, 10).count(light), 0u);
-    // The structured path takes lights by box: this box misses the light's box.
+    // A box query takes lights by box: this box misses the light's box.
     EXPECT_EQ(Box(db, 0xFE, vec3_t{1100, 1000, 0}, vec3_t{100, 100, 100}).count(light), 0u);
     EXPECT_EQ(Box(db, 0xFE, vec3_t{1060, 1000, 0}, vec3_t{100, 100, 100}).count(light), 1u);
 }
