@@ -345,6 +345,9 @@ dr_bitmap_t* DRI_GetOrLoadBitmap(const char* name, int cache_mode, bool by_get, 
     bitmap->levels = strstr(name, "textures/") ? 0 : 1;
     bitmap->pack_mode = default_pack_mode.load();
     bitmap->cache_mode = DR_CACHE_NOTHING;
+    // Asked for with NOTHING it starts hibernated: nothing is loaded until a reference wakes
+    // it. The count is set before another thread can find the slot and add its reference.
+    if (cache_mode == DR_CACHE_NOTHING) bitmap->references = 0;
     table.Unlock();
 
     if (cache_mode != DR_CACHE_NOTHING) {
@@ -357,8 +360,6 @@ dr_bitmap_t* DRI_GetOrLoadBitmap(const char* name, int cache_mode, bool by_get, 
         DRI_ReleaseBitmapBusy(bitmap);
         return bitmap;
     }
-    // Starts hibernated: nothing is loaded until a reference wakes it.
-    bitmap->references = 0;
     if (PrintReferences()) SERVICE_DEBUG("'%s' ref count = 0 (CACHE_NOTHING)", name);
     DRI_ReleaseBitmapBusy(bitmap);
     return bitmap;

@@ -245,9 +245,16 @@ TEST_F(BitmapRegistryTest, TwoThreadsLoadingOneBitmapKeepItsCountInStep) {
     struct Row {
         const char* name;
         bool by_get;  // GetBitmap: the creating call's reference and one more; LoadBitmap: one per call
+        bool hibernated_first;  // each thread first asks for it with cache mode NOTHING
     };
-    for (const Row& row : {Row{"shared_load.png", false}, Row{"shared_get.png", true}}) {
+    const Row rows[] = {
+        {"shared_load.png", false, false},
+        {"shared_get.png", true, false},
+        {"shared_hibernated.png", false, true},
+    };
+    for (const Row& row : rows) {
         auto work = [this, &row] {
+            if (row.hibernated_first) graphics_->DR_Graphics_GetBitmapWithCacheMode(row.name, DR_CACHE_NOTHING);
             for (int i = 0; i < 200; i++) {
                 dr_bitmap_t* bitmap = row.by_get ? graphics_->DR_Graphics_GetBitmapWithCacheMode(row.name, DR_CACHE_PIXELS)
                                                  : graphics_->DR_Graphics_LoadBitmap(row.name, DR_CACHE_PIXELS);
