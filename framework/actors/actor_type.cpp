@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/data/data_manager.h"
 #include "engine/graphics/models/model_manager.h"
@@ -53,6 +55,20 @@ private:
 };
 
 bool IsDeveloperMode() { return dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled(); }
+
+// A thread waiting for another thread's read of a type's assets (under the list lock).
+struct AssetWait {
+    std::thread::id thread;
+    const ActorType* type;
+};
+
+std::vector<AssetWait>& AssetWaits() {
+    static std::vector<AssetWait> waits;
+    return waits;
+}
+
+// How many threads one check follows through the waits before it gives up looking.
+const int kMaxWaitChain = 64;
 
 bool IsMainThread() { return dr && dr->threading && dr->threading->DR_Threading_IsMainThread(); }
 
@@ -215,12 +231,8 @@ ActorType* ActorType::LoadActorType(const char* name) {
 
 ActorType* ActorType::LoadActorTypeOnce(const char* name) {
     ActorType* type = GetActorType(name);
-    {
-        ListLock hold;
-        if (type->held) return type;
-        type->held = true;
-    }
-    type->AddReference();
+    type->WaitWhileProcessing();
+    type->CountReferenceAndLoad(true);
     return type;
 }
 
@@ -229,6 +241,7 @@ ActorType* ActorType::QueueLoadActorType(const char* name) {
     ListLock hold;
     if (type->load_state.load(std::memory_order_acquire) == ACTOR_TYPE_NOT_LOADED) {
         type->load_state.store(ACTOR_TYPE_QUEUED, std::memory_order_release);
+        type->queued_tasks_++;
         CobaltfernFramework::Instance().task_queue.AddTask(new CobaltfernTaskLoadActorType(type));
     }
     return type;
@@ -244,24 +257,70 @@ void ActorType::AddReference() {
     CountReferenceAndLoad();
 }
 
-void ActorType::CountReferenceAndLoad() {
-    int32_t before;
+void ActorType::CountReferenceAndLoad(bool once) {
+    bool first = false;
     {
         ListLock hold;
-        before = reference_count.fetch_add(1, std::memory_order_acq_rel);
+        if (!once || !held) {
+            held = held || once;
+            first = reference_count.fetch_add(1, std::memory_order_acq_rel) < 1;
+            if (first) asset_reader_ = std::this_thread::get_id();
+        }
     }
-    if (before < 1) LoadAssets(true);
+    if (!first) {
+        WaitForAssetRead();
+        return;
+    }
+    LoadAssets(true);
+    ListLock hold;
+    asset_reader_ = std::thread::id();
+}
+
+void ActorType::WaitForAssetRead() {
+    const std::thread::id self = std::this_thread::get_id();
+    ListLock hold;
+    while (asset_reader_ != std::thread::id()) {
+        // The reader, the type it waits for, that type's reader, and so on: reaching this
+        // thread means the reader cannot end before this thread goes on.
+        std::thread::id reader = asset_reader_;
+        for (int step = 0; step < kMaxWaitChain && reader != std::thread::id(); step++) {
+            if (reader == self) return;
+            const ActorType* awaited = nullptr;
+            for (const AssetWait& wait : AssetWaits()) {
+                if (wait.thread == reader) awaited = wait.type;
+            }
+            reader = awaited ? awaited->asset_reader_ : std::thread::id();
+        }
+        AssetWaits().push_back(AssetWait{self, this});
+        hold.Unlock();
+        dr->threading->DR_Threading_Sleep(1);
+        hold.Lock();
+        std::vector<AssetWait>& waits = AssetWaits();
+        for (size_t i = 0; i < waits.size(); i++) {
+            if (waits[i].thread != self) continue;
+            waits.erase(waits.begin() + static_cast<long>(i));
+            break;
+        }
+    }
 }
 
 void ActorType::ReleaseActorType(ActorType* type) {
     if (!type) return;
     if (IsMainThread()) {
-        if (type->GetLoadState() == ACTOR_TYPE_QUEUED &&
-            CobaltfernFramework::Instance().task_queue.RemoveTask(type->file_name.c_str())) {
-            // The task had not taken its reference yet.
-            type->load_state.store(ACTOR_TYPE_NOT_LOADED, std::memory_order_release);
-            return;
+        bool task_dropped = false;
+        {
+            // A load task still waiting had not taken its reference yet: the queuer's release
+            // drops it, whether or not someone else loaded the type meanwhile.
+            CobaltfernTaskQueue& queue = CobaltfernFramework::Instance().task_queue;
+            ListLock hold;
+            if (type->queued_tasks_ > 0 && queue.RemoveTask(type->file_name.c_str())) {
+                type->queued_tasks_--;
+                if (type->queued_tasks_ == 0 && type->GetLoadState() == ACTOR_TYPE_QUEUED)
+                    type->load_state.store(ACTOR_TYPE_NOT_LOADED, std::memory_order_release);
+                task_dropped = true;
+            }
         }
+        if (task_dropped) return;
         type->WaitWhileProcessing();
     }
     {
@@ -483,6 +542,8 @@ CobaltfernTaskLoadActorType::CobaltfernTaskLoadActorType(ActorType* actor_type)
 void CobaltfernTaskLoadActorType::Prepare() {
     if (dr->DR_DebugPrint) dr->DR_DebugPrint("Preparing actor type %s..", type->GetFileName());
     ListLock hold;
+    // Off the queue: a release no longer finds it.
+    if (type->queued_tasks_ > 0) type->queued_tasks_--;
     if (type->load_state.load(std::memory_order_acquire) > ACTOR_TYPE_QUEUED) {
         if (dr->DR_DebugPrint) dr->DR_DebugPrint("%s", "Actor type already loaded.");
     } else {

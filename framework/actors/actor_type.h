@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <thread>
 
 #include "engine/core/array.h"
 #include "engine/core/dr_api.h"
@@ -79,7 +80,8 @@ public:
     // GetActorType; the first call per type takes one reference that is kept until shutdown.
     static ActorType* LoadActorTypeOnce(const char* name);
     // GetActorType; a type not loaded nor queued gets a load task on the framework's queue.
-    // Takes no reference: the task takes it when it runs.
+    // Takes no reference: the task takes it when it runs. The queuer's release on the main
+    // thread drops a task still waiting instead of a reference.
     static ActorType* QueueLoadActorType(const char* name);
     // Drops one reference; the last one releases the assets. Nothing at count 0.
     static void ReleaseActorType(ActorType* type);
@@ -98,7 +100,8 @@ public:
     static ActorType* GetActorTypeAt(int index);
 
     // Waits on the main thread while a background load runs, then counts a reference; the
-    // first one reads the type with its assets.
+    // first one reads the type with its assets, and a reference taken on any thread while
+    // another thread reads them returns once they are read.
     void AddReference();
     // Reads the file in the given mode; a missing or empty file gives the fallback type.
     void LoadAssets(bool with_assets);
@@ -192,8 +195,12 @@ private:
     friend class CobaltfernTaskLoadActorType;
     // Reads a loaded database into the type in the given mode (the actor-type file reader).
     void ReadDatabase(DMDatabase* database, bool with_assets);
-    // Counts a reference under the lock; the first one reads the assets.
-    void CountReferenceAndLoad();
+    // Counts a reference under the lock (with once, only when the type is not held yet, and
+    // marks it held); the first one reads the assets, any other waits for that read.
+    void CountReferenceAndLoad(bool once = false);
+    // Sleeps 1 ms at a time while another thread reads the assets, unless that thread waits,
+    // directly or through others, for a read this thread is doing (props naming each other).
+    void WaitForAssetRead();
     // Main thread only: sleeps 1 ms at a time while a background load runs.
     void WaitWhileProcessing() const;
     // The fallback of a missing or empty file.
@@ -202,6 +209,10 @@ private:
     std::atomic<int32_t> reference_count{0};
     std::atomic<bool> data_loaded{false};
     std::atomic<uint32_t> load_state{ACTOR_TYPE_NOT_LOADED};
+    // Under the list lock: the thread reading the assets for the first reference (none when
+    // no read runs), and the load tasks of this type waiting in the queue.
+    std::thread::id asset_reader_;
+    int32_t queued_tasks_ = 0;
 };
 
 // Loads one actor type on the task queue's worker; named after the type's file name.

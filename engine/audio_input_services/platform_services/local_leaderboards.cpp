@@ -197,5 +197,11 @@ bool LocalLeaderboardsImplementation::RequestScoresAroundUser(int player, int co
 
 const char* LocalLeaderboardsImplementation::GetPlayerId(int player) {
     (void)player;
-    return id_text_;
+    // A submission on another thread rewrites the id: each thread reads its own copy, taken
+    // under the lock, which stays as it is until that thread asks again.
+    thread_local char copy[sizeof id_text_];
+    dr->threading->DR_Threading_LockMutex(mutex_);
+    memcpy(copy, id_text_, sizeof copy);
+    dr->threading->DR_Threading_UnlockMutex(mutex_);
+    return copy;
 }

@@ -17,7 +17,8 @@ public:
     bool RequestScores(int first_rank, int count, int filter, const char* category_id) override;
     // Ranks 1..count of the global list; the player is not looked at.
     bool RequestScoresAroundUser(int player, int count, const char* category_id) override;
-    // The id of the latest submission, for any player.
+    // The id of the latest submission, for any player: the calling thread's copy, valid until
+    // that thread calls again.
     const char* GetPlayerId(int player) override;
     void Login(int player) override { (void)player; }
     int GetLoginState(int player) override { return (void)player, 2; }
@@ -32,5 +33,5 @@ private:
     // Guards every use of the database ("LOCAL_LEADERBOARDS").
     dr_mutex_t* mutex_;
     int submission_counter_;
-    char id_text_[64];
+    char id_text_[64];  // under mutex_
 };

@@ -476,7 +476,17 @@ bool ShaderRegistry::LoadForRendererStart() {
 
 const char* ShaderRegistry::GetUserParameter(const dr_shader_t* shader, const char* name) {
     if (!shader || !shader->name || !name) return nullptr;
-    return DataManager::GetEngineInstance().GetNodeValue(shader->name, "user", name, "value");
+    // A reload replaces the database the value lives in (under this lock): callers get a copy
+    // that outlives it.
+    ScopedNamedLock lock(translator_lock_);
+    const char* value = DataManager::GetEngineInstance().GetNodeValue(shader->name, "user", name, "value");
+    if (!value) return nullptr;
+    return user_texts_.insert(value).first->c_str();
+}
+
+void ShaderRegistry::set_implementation(RendererImplementation* implementation) {
+    ScopedNamedLock lock(translator_lock_);
+    gl_ = implementation;
 }
 
 void ShaderRegistry::ClearContent(dr_shader_t* shader) {

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <mutex>
+#include <set>
+#include <string>
 
 #include "engine/core/array.h"
 #include "engine/core/threading.h"
@@ -70,7 +72,9 @@ public:
 
     // DR_Graphics_GetShaderUserParameter: the "value" of the node named name in the array
     // "user" of the shader's Shader XML (an engine database of the shader's name), or null.
-    static const char* GetUserParameter(const dr_shader_t* shader, const char* name);
+    // The text is the registry's own copy and stays readable for the registry's life, also
+    // after a reload reads the file again. Any thread.
+    const char* GetUserParameter(const dr_shader_t* shader, const char* name);
 
     // Constants: index by name (-1 when absent), storage by index (null out of range), and
     // setters that copy the value in and mark it for upload only when it differs.
@@ -98,7 +102,8 @@ public:
     void ForgetShaders();
 
     // The slots live as long as the process; their programs only as long as one backend.
-    void set_implementation(RendererImplementation* implementation) { gl_ = implementation; }
+    // Waits for a load in progress on another thread, so that each load sees one backend.
+    void set_implementation(RendererImplementation* implementation);
 
     int used() const { return used_; }
     dr_shader_t* slot(int index) { return (index >= 0 && index < used_) ? &slots_[index] : nullptr; }
@@ -130,6 +135,8 @@ private:
         ShaderTool::ShaderDescription description;
     };
 
+    // Set under translator_lock_ by renderer start and stop (main thread); other threads read
+    // it only inside a load, which holds that lock.
     RendererImplementation* gl_;
     HighLevelRenderer* renderer_;
     dr_shader_t slots_[DRI_SHADER_SLOTS];
@@ -139,9 +146,12 @@ private:
     ShaderTool::TranslationDriver driver_;
     ShaderTool::MessageLog& log_ = driver_.messages;
     ShaderTool::ShaderXMLReader& reader_ = driver_.reader;
-    // Lock order: ShaderTranslator, then the core RESOURCE_QUEUE mutex (which guards waiting_
-    // and pending_, as it guards the upload queue); GET_SHADER is never held with either.
+    // Lock order: ShaderTranslator, then the data manager's DATAMAN or the core RESOURCE_QUEUE
+    // mutex (which guards waiting_ and pending_, as it guards the upload queue); GET_SHADER is
+    // never held with either.
     NamedLockSite translator_lock_{"ShaderTranslator"};
     Array<dr_shader_t*> waiting_;
     Array<PendingShader*> pending_;  // owned
+    // Every user-parameter text handed out, once each; under translator_lock_.
+    std::set<std::string> user_texts_;
 };

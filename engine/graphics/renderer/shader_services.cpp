@@ -33,7 +33,7 @@ int DR_Graphics_GetShaderPixelConstantIndex(dr_shader_t* shader, const char* nam
 const char* DR_Graphics_GetShaderRendererData(dr_shader_t* shader) { return shader ? shader->tags.c_str() : nullptr; }
 
 const char* DR_Graphics_GetShaderUserParameter(dr_shader_t* shader, const char* name) {
-    return ShaderRegistry::GetUserParameter(shader, name);
+    return Shaders()->GetUserParameter(shader, name);
 }
 
 float* DR_Graphics_GetShaderVertexConstant(dr_shader_t* shader, int index) {

@@ -124,6 +124,15 @@ dr_bitmap_t* TakeFreeSlot() {
     return &bitmaps[count];
 }
 
+// Under GET_BITMAP: adds flag bits the bitmap lacks. The flags are read under either lock, so
+// they change under both; the busy flag is taken only when a bit is new.
+void AddFlags(dr_bitmap_t* bitmap, uint16_t bits) {
+    if ((bitmap->flags & bits) == bits) return;
+    DRI_AcquireBitmapBusy(bitmap);
+    bitmap->flags |= bits;
+    DRI_ReleaseBitmapBusy(bitmap);
+}
+
 // Under GET_BITMAP: takes the slot's busy flag and clears every other field. False when the name
 // cannot be copied.
 bool ResetSlot(dr_bitmap_t* slot, const char* name, int32_t hash) {
@@ -244,6 +253,15 @@ void SelectFrame(dr_bitmap_t* bitmap, int index) {
     bitmap->texture = frame.texture;
 }
 
+// How a cache-mode change takes the bitmap's own mode into account; the own mode is read
+// under the busy flag that guards it.
+enum class ModeFrom {
+    kGiven,        // the mode asked for
+    kAddOwn,       // the mode asked for with the bitmap's own added
+    kOwnOrTexture  // the bitmap's own mode, TEXTURE when it has none
+};
+void ChangeCacheMode(dr_bitmap_t* bitmap, int cache_mode, ModeFrom from);
+
 void SendRenderTargetRestored(dr_bitmap_t* bitmap) {
     dr_program_t* program = DRI_Program;
     if (!program || !program->HandleEvent) return;
@@ -289,17 +307,17 @@ dr_bitmap_t* DRI_GetOrLoadBitmap(const char* name, int cache_mode, bool by_get, 
     BitmapTableLock table;
     dr_bitmap_t* bitmap = FindBitmap(name, hash);
     if (bitmap) {
-        bitmap->flags |= extra_flags;
+        AddFlags(bitmap, extra_flags);
         if (cache_mode == DR_CACHE_LOOKUP_ONLY || cache_mode == DR_CACHE_NOTHING) return bitmap;
         if (!IsPseudo(name) && (!by_get || !(bitmap->flags & DRI_BITMAP_GET_REFERENCE))) {
             bitmap->references++;
-            if (by_get) bitmap->flags |= DRI_BITMAP_GET_REFERENCE;
+            if (by_get) AddFlags(bitmap, DRI_BITMAP_GET_REFERENCE);
             if (PrintReferences())
                 SERVICE_DEBUG("'%s' ref count++ (%sBitmap): now %d", name, by_get ? "Get" : "Load", bitmap->references);
         }
         if (by_get) {
             table.Unlock();
-            DR_Graphics_SetBitmapCacheMode(bitmap, cache_mode | bitmap->cache_mode);
+            ChangeCacheMode(bitmap, cache_mode, ModeFrom::kAddOwn);
             return bitmap;
         }
         if (bitmap->references > DRI_BITMAP_MAX_REFERENCES) {
@@ -307,8 +325,9 @@ dr_bitmap_t* DRI_GetOrLoadBitmap(const char* name, int cache_mode, bool by_get, 
             SERVICE_POPUP(1, "Bitmap '%s' reference count suspiciously high: capping at %d.", name,
                          DRI_BITMAP_MAX_REFERENCES);
         }
+        const bool reloadable = IsReloadable(bitmap);
         table.Unlock();
-        if (IsReloadable(bitmap)) DR_Graphics_SetBitmapCacheMode(bitmap, cache_mode | bitmap->cache_mode);
+        if (reloadable) ChangeCacheMode(bitmap, cache_mode, ModeFrom::kAddOwn);
         return bitmap;
     }
     if (cache_mode == DR_CACHE_LOOKUP_ONLY) return nullptr;
@@ -326,6 +345,9 @@ dr_bitmap_t* DRI_GetOrLoadBitmap(const char* name, int cache_mode, bool by_get, 
     bitmap->levels = strstr(name, "textures/") ? 0 : 1;
     bitmap->pack_mode = default_pack_mode.load();
     bitmap->cache_mode = DR_CACHE_NOTHING;
+    // Asked for with NOTHING it starts hibernated: nothing is loaded until a reference wakes
+    // it. The count is set before another thread can find the slot and add its reference.
+    if (cache_mode == DR_CACHE_NOTHING) bitmap->references = 0;
     table.Unlock();
 
     if (cache_mode != DR_CACHE_NOTHING) {
@@ -338,8 +360,6 @@ dr_bitmap_t* DRI_GetOrLoadBitmap(const char* name, int cache_mode, bool by_get, 
         DRI_ReleaseBitmapBusy(bitmap);
         return bitmap;
     }
-    // Starts hibernated: nothing is loaded until a reference wakes it.
-    bitmap->references = 0;
     if (PrintReferences()) SERVICE_DEBUG("'%s' ref count = 0 (CACHE_NOTHING)", name);
     DRI_ReleaseBitmapBusy(bitmap);
     return bitmap;
@@ -377,6 +397,7 @@ int DRI_ReloadChangedBitmaps() {
         dr_bitmap_t* bitmap = &bitmaps[i];
         std::string name, path;
         int32_t stamp = 0;
+        int cache_mode = DR_CACHE_NOTHING;
         {
             BitmapTableLock table;
             if (!bitmap->name || IsPseudo(bitmap->name) || bitmap->references < 1 || !IsReloadable(bitmap)) continue;
@@ -384,11 +405,11 @@ int DRI_ReloadChangedBitmaps() {
             DRI_AcquireBitmapBusy(bitmap);
             path = bitmap->source_path ? bitmap->source_path : name;
             stamp = bitmap->file_stamp;
+            cache_mode = bitmap->cache_mode;
             DRI_ReleaseBitmapBusy(bitmap);
         }
         if (developer && stamp != 0 && DRI_GetFileStamp(path.c_str()) == stamp) continue;
         SERVICE_DEBUG("Reloading bitmap '%s'...", name.c_str());
-        const int cache_mode = bitmap->cache_mode;
         DR_Graphics_SetBitmapCacheMode(bitmap, DR_CACHE_NOTHING);
         DR_Graphics_SetBitmapCacheMode(bitmap, cache_mode);
         reloaded++;
@@ -399,8 +420,23 @@ int DRI_ReloadChangedBitmaps() {
 // ---- Cache modes
 
 void DR_Graphics_SetBitmapCacheMode(dr_bitmap_t* bitmap, int cache_mode) {
+    ChangeCacheMode(bitmap, cache_mode, ModeFrom::kGiven);
+}
+
+namespace {
+
+void ChangeCacheMode(dr_bitmap_t* bitmap, int cache_mode, ModeFrom from) {
     if (!bitmap || cache_mode == DR_CACHE_LOOKUP_ONLY) return;
+    // The count belongs to GET_BITMAP, which is never taken inside the busy flag: it is read
+    // first. Another thread's change after this read brings its own cache-mode change.
+    bool unreferenced = false;
+    {
+        BitmapTableLock table;
+        unreferenced = CountingReferences() && bitmap->references < 1;
+    }
     DRI_AcquireBitmapBusy(bitmap);
+    if (from == ModeFrom::kAddOwn) cache_mode |= bitmap->cache_mode;
+    if (from == ModeFrom::kOwnOrTexture) cache_mode = bitmap->cache_mode ? (int)bitmap->cache_mode : (int)DR_CACHE_TEXTURE;
     if (!bitmap->name || IsPseudo(bitmap->name) || bitmap->same_as || cache_mode == bitmap->cache_mode) {
         DRI_ReleaseBitmapBusy(bitmap);
         return;
@@ -410,7 +446,7 @@ void DR_Graphics_SetBitmapCacheMode(dr_bitmap_t* bitmap, int cache_mode) {
         DRI_ReleaseBitmapBusy(bitmap);
         return;
     }
-    if (CountingReferences() && bitmap->references < 1) bitmap->cache_mode = (uint8_t)cache_mode;
+    if (unreferenced) bitmap->cache_mode = (uint8_t)cache_mode;
     bitmap->state = DRI_BITMAP_NOT_LOADED;
     // The platform's popup offers OK only, so a failed load is not tried again.
     if (!DRI_ApplyBitmapCacheMode(bitmap, cache_mode)) SERVICE_POPUP(2, "Failed to load bitmap '%s'.", bitmap->name);
@@ -421,6 +457,8 @@ void DR_Graphics_SetBitmapCacheMode(dr_bitmap_t* bitmap, int cache_mode) {
     bitmap->cache_mode = (uint8_t)cache_mode;
     DRI_ReleaseBitmapBusy(bitmap);
 }
+
+}  // namespace
 
 bool DRI_ApplyBitmapCacheMode(dr_bitmap_t* bitmap, int cache_mode) {
     const bool reloadable = IsReloadable(bitmap);
@@ -614,10 +652,11 @@ void DR_Graphics_IncreaseBitmapReferenceCount(dr_bitmap_t* bitmap, const int* am
     if (references > DRI_BITMAP_MAX_REFERENCES) references = DRI_BITMAP_MAX_REFERENCES;
     if (references < -32768) references = -32768;
     bitmap->references = (int16_t)references;
+    const bool reloadable = IsReloadable(bitmap), render_target = IsRenderTarget(bitmap);
     table.Unlock();
-    if (IsReloadable(bitmap)) {
-        DR_Graphics_SetBitmapCacheMode(bitmap, bitmap->cache_mode ? (int)bitmap->cache_mode : (int)DR_CACHE_TEXTURE);
-    } else if (IsRenderTarget(bitmap) && before == 0) {
+    if (reloadable) {
+        ChangeCacheMode(bitmap, DR_CACHE_TEXTURE, ModeFrom::kOwnOrTexture);
+    } else if (render_target && before == 0) {
         DRI_AcquireBitmapBusy(bitmap);
         if (!bitmap->texture) DRI_CreateBitmapTexture(bitmap);
         bitmap->cache_mode = DR_CACHE_TEXTURE;

@@ -42,6 +42,18 @@ bool EndsWith(const char* text, const char* ending) {
     return length >= ending_length && strcmp(text + length - ending_length, ending) == 0;
 }
 
+// The chunk whose worker step this thread runs, if any. The step reads the chunk's file into
+// objects of its own; the chunk's lists, and the live objects in them, stay the main thread's.
+thread_local const StageChunk* t_worker_step_chunk = nullptr;
+
+class WorkerStepScope {
+public:
+    explicit WorkerStepScope(const StageChunk* chunk) { t_worker_step_chunk = chunk; }
+    ~WorkerStepScope() { t_worker_step_chunk = nullptr; }
+    WorkerStepScope(const WorkerStepScope&) = delete;
+    WorkerStepScope& operator=(const WorkerStepScope&) = delete;
+};
+
 bool Verbose() {
     CobaltfernFramework& framework = CobaltfernFramework::Instance();
     return framework.GetSettingBoolean(SETTING_verbose_debug_output);
@@ -359,8 +371,22 @@ void StageChunk::QueueRelease() {
     CobaltfernFramework::Instance().task_queue.AddTask(new CobaltfernTaskStageChunkReleaser(this));
 }
 
+bool StageChunk::InWorkerStep() { return t_worker_step_chunk != nullptr; }
+
+Array<StageObject*> StageChunk::GetTerrainObjects(int type) const {
+    Array<StageObject*> found;
+    if (type < 1 || type > 7) return found;
+    if (!t_worker_step_chunk) return objects[type];
+    if (t_worker_step_chunk != this || !pending_definition) return found;
+    for (StageObject* object : pending_definition->GetCreatedObjects()) {
+        if (object && object->type == type) found.Add(object);
+    }
+    return found;
+}
+
 bool StageChunk::LoadOnWorker() {
     if (!stage) return false;
+    WorkerStepScope step(this);
     // 1. The asset manager is called from the worker.
     if (!map_image_requested) {
         map_image_requested = true;
@@ -397,13 +423,11 @@ bool StageChunk::LoadOnWorker() {
         const String what = String::Format("Chunk %d-%d Phase One", grid_x, grid_y);
         dr->DR_DebugPrint("%s took %d msecs.", what.c_str(), static_cast<int>(NowMs() - start));
     }
-    // 5. Created objects wait, inactive, until step three files them into the stage. Actors,
-    // created and already filed, refresh what depends on the ground under them.
+    // 5. Created objects wait, inactive and not filed, until step three files them into the
+    // stage. The created actors refresh what depends on the ground under them; the actors that
+    // walked in are the main thread's, and refresh in step one.
     for (StageObject* object : pending_definition->GetCreatedObjects()) object->SetFlag(SO_FLAG_ACTIVE, false);
-    if (read) {
-        RefreshActorsGround(pending_definition->GetCreatedObjects());
-        RefreshActorsGround(objects[SO_TYPE_ACTOR]);
-    }
+    if (read) RefreshActorsGround(pending_definition->GetCreatedObjects());
     // 6.
     if (read) RebuildTerrain();
     // 7. The created actors, their matrices and collider bounds current, placed on the ground
@@ -426,6 +450,12 @@ bool StageChunk::LoadOnWorker() {
 
 bool StageChunk::LoadPhaseMainThreadOne() {
     state = CHUNK_STATE_LOAD_FILING;
+    // The worker built the terrain from the file's objects alone: objects filed here before
+    // the load stand on the new ground, and the terrain bakes them in with the others.
+    if (pending_definition && (objects[SO_TYPE_ACTOR].Count() > 0 || objects[SO_TYPE_DECAL].Count() > 0)) {
+        RefreshActorsGround(objects[SO_TYPE_ACTOR]);
+        MarkDirty(CHUNK_DIRTY_TERRAIN | CHUNK_DIRTY_DECALS);
+    }
     return pending_definition != nullptr;
 }
 

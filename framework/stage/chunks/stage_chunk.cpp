@@ -309,13 +309,17 @@ StageObject* StageChunk::FindObjectByPUID(uint32_t puid) const {
 
 void StageChunk::AddObject(StageObject* object) {
     if (!object || object->type < 1 || object->type > 7) return;
+    if (InWorkerStep()) {
+        object->chunk_list_index = -1;
+        return;
+    }
     Array<StageObject*>& list = objects[object->type];
     object->chunk_list_index = list.Count();
     list.Add(object);
 }
 
 void StageChunk::RemoveObject(StageObject* object) {
-    if (!object || object->type < 1 || object->type > 7) return;
+    if (!object || object->type < 1 || object->type > 7 || InWorkerStep()) return;
     Array<StageObject*>& list = objects[object->type];
     const int at = object->chunk_list_index;
     if (at < 0 || at >= list.Count() || list[at] != object) {

@@ -156,9 +156,17 @@ public:
     StageObject* FindObjectByPUID(uint32_t puid) const;
 
     // Appends the object to its type's list and stores its position there in the object.
+    // The lists belong to the main thread: on a thread running a chunk's worker step, the
+    // objects that step creates are not filed (step three files them).
     void AddObject(StageObject* object);
     // Swap-removes the object from its type's list; the moved object learns its new place.
+    // Nothing on a thread running a chunk's worker step.
     void RemoveObject(StageObject* object);
+    // The objects of a type the terrain is built from: the list, or, on the thread running
+    // this chunk's worker step, the objects the step created (none for another chunk).
+    Array<StageObject*> GetTerrainObjects(int type) const;
+    // Whether this thread runs a chunk's worker step (LoadOnWorker).
+    static bool InWorkerStep();
 
     Stage* stage = nullptr;
     int32_t index = 0;

@@ -156,7 +156,7 @@ ModelSurface* MergePlacedSurfaces(const Array<PlacedSurface>& parts, const Terra
 template <typename Visit>
 void ForEachActorOf(TerrainChunk* terrain, Visit visit) {
     StageChunk* owner = terrain->owner;
-    const Array<StageObject*>& actors = owner->objects[SO_TYPE_ACTOR];
+    const Array<StageObject*> actors = owner->GetTerrainObjects(SO_TYPE_ACTOR);
     for (int i = 0; i < actors.Count(); i++) {
         if (!actors[i] || actors[i]->serial == 0 || actors[i]->type != SO_TYPE_ACTOR) continue;
         SOActor* actor = static_cast<SOActor*>(actors[i]);
@@ -464,7 +464,7 @@ void TerrainChunk::GenerateDecalModels(bool forced) {
     CobaltfernFramework::Instance().AddHeavyFrameOp("TerrainChunk::GenerateDecalModels", 0.05f);
     // 1. The flat, kept decals of this rectangle by sort layer.
     Array<SODecal*> layers[kDecalSlots];
-    const Array<StageObject*>& decals = owner->objects[SO_TYPE_DECAL];
+    const Array<StageObject*> decals = owner->GetTerrainObjects(SO_TYPE_DECAL);
     for (int i = 0; i < decals.Count(); i++) {
         SODecal* decal = static_cast<SODecal*>(decals[i]);
         if (!decal || decal->serial == 0 || decal->type != SO_TYPE_DECAL) continue;

@@ -231,6 +231,57 @@ TEST_F(BitmapRegistryTest, TheReloadCommandReloadsReferencedBitmapsWhoseFilesCha
     EXPECT_EQ(0, AllPopups());
 }
 
+// The asset manager loads on several threads: two threads taking references to one bitmap
+// (and dropping those of loads), each with the other's loads and hibernations in flight, leave
+// its count and cache mode as one thread doing all of it would.
+bool SlowLoad(dr_bitmap_t* bitmap, uint32_t flags) {
+    DR_Threading_Sleep(1);  // the other thread's references change meanwhile
+    return FakeLoad(bitmap, flags);
+}
+
+TEST_F(BitmapRegistryTest, TwoThreadsLoadingOneBitmapKeepItsCountInStep) {
+    DRI_SetBitmapLoadFunction(SlowLoad);
+    ASSERT_TRUE(Start());
+    struct Row {
+        const char* name;
+        bool by_get;  // GetBitmap: the creating call's reference and one more; LoadBitmap: one per call
+        bool hibernated_first;  // each thread first asks for it with cache mode NOTHING
+    };
+    const Row rows[] = {
+        {"shared_load.png", false, false},
+        {"shared_get.png", true, false},
+        {"shared_hibernated.png", false, true},
+    };
+    for (const Row& row : rows) {
+        auto work = [this, &row] {
+            if (row.hibernated_first) graphics_->DR_Graphics_GetBitmapWithCacheMode(row.name, DR_CACHE_NOTHING);
+            for (int i = 0; i < 200; i++) {
+                dr_bitmap_t* bitmap = row.by_get ? graphics_->DR_Graphics_GetBitmapWithCacheMode(row.name, DR_CACHE_PIXELS)
+                                                 : graphics_->DR_Graphics_LoadBitmap(row.name, DR_CACHE_PIXELS);
+                if (!row.by_get) graphics_->DR_Graphics_ReleaseBitmap(bitmap);
+            }
+        };
+        bitmap_test::WorkerJob first, second;
+        first.work = work;
+        second.work = work;
+        ASSERT_TRUE(DR_Threading_CreateThread("bitmap loader 1", bitmap_test::RunJob, &first, 0));
+        ASSERT_TRUE(DR_Threading_CreateThread("bitmap loader 2", bitmap_test::RunJob, &second, 0));
+        for (int i = 0; i < 20000 && !(first.done && second.done); i++) DR_Threading_Sleep(1);
+        if (!(first.done && second.done)) abort();  // the jobs live on this stack
+        int slot = -1;
+        for (int i = 0; i < DR_Graphics_GetNumBitmaps(); i++) {
+            const dr_bitmap_t* bitmap = DR_Graphics_GetBitmapByIndex(&i);
+            if (bitmap && strcmp(bitmap->name, row.name) == 0) slot = i;
+        }
+        ASSERT_GE(slot, 0) << row.name;
+        const dr_bitmap_t* bitmap = DR_Graphics_GetBitmapByIndex(&slot);
+        EXPECT_EQ(row.by_get ? 2 : 0, bitmap->references) << row.name;
+        EXPECT_EQ(row.by_get ? DR_CACHE_PIXELS : DR_CACHE_NOTHING, bitmap->cache_mode) << row.name;
+        EXPECT_EQ(row.by_get, bitmap->pixels != nullptr) << row.name;
+    }
+    EXPECT_EQ(0, AllPopups());
+}
+
 TEST_F(BitmapRegistryTest, ACreatedBitmapReleasedToZeroFreesItsSlotForTheNextOne) {
     dr_bitmap_t* canvas = Create("canvas", 8, 8);
     ASSERT_NE(nullptr, canvas);

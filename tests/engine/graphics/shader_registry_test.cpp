@@ -484,11 +484,72 @@ TEST_F(ShaderRegistryTest, UserParametersComeFromTheShaderXml) {
         {shader, "tint", nullptr}, {shader, nullptr, nullptr},     {nullptr, "priority", nullptr},
     };
     for (const Case& c : cases) {
-        const char* value = ShaderRegistry::GetUserParameter(c.shader, c.name);
+        const char* value = registry_->GetUserParameter(c.shader, c.name);
         if (c.value) {
             EXPECT_STREQ(c.value, value) << c.name;
         } else {
             EXPECT_EQ(nullptr, value) << (c.name ? c.name : "(null)");
+        }
+    }
+}
+
+// Effects keep the texts they read; a reload reads the Shader XML again and the next read
+// gives the new value, while a text read before stays readable.
+TEST_F(ShaderRegistryTest, AUserParameterReadBeforeAReloadStaysReadable) {
+    WriteTint("tint");
+    dr_shader_t* shader = registry_->GetShader("shaders/tint.xml");
+    ASSERT_TRUE(registry_->IsShaderLoaded(shader));
+    const char* priority = registry_->GetUserParameter(shader, "priority");
+    const char* mode = registry_->GetUserParameter(shader, "render_mode");
+    ASSERT_STREQ("5", priority);
+    std::string changed = kTintXml;
+    changed.replace(changed.find("value=\"5\""), 9, "value=\"7\"");
+    Write("shaders/tint.xml", changed);
+    ASSERT_TRUE(registry_->ReloadShader(shader));
+    EXPECT_STREQ("5", priority);
+    EXPECT_STREQ("ADD", mode);
+    EXPECT_STREQ("7", registry_->GetUserParameter(shader, "priority"));
+    EXPECT_EQ(mode, registry_->GetUserParameter(shader, "render_mode")) << "one copy per text";
+}
+
+// Shaders asked for on a worker thread: each load is made against one backend, even while the
+// main thread stops and starts the renderer (the backend goes and comes back) meanwhile.
+struct ManyShaderRequests {
+    ShaderRegistry* registry = nullptr;
+    int count = 0;
+    std::atomic<bool> done{false};
+};
+
+void RequestManyShaders(void* data) {
+    ManyShaderRequests* request = static_cast<ManyShaderRequests*>(data);
+    for (int i = 0; i < request->count; i++)
+        request->registry->GetShader(("shaders/tint" + std::to_string(i) + ".xml").c_str());
+    request->done = true;
+}
+
+TEST_F(ShaderRegistryTest, AWorkerThreadLoadsWhileTheBackendIsSwapped) {
+    const int count = 12;
+    for (int i = 0; i < count; i++) WriteTint("tint" + std::to_string(i));
+    ManyShaderRequests request;
+    request.registry = registry_.get();
+    request.count = count;
+    ASSERT_NE(0, DR_Threading_CreateThread("shader loader", RequestManyShaders, &request, 0));
+    for (int swaps = 0; swaps < 20000 && !request.done; swaps++) {
+        registry_->set_implementation(swaps % 2 ? backend_.get() : nullptr);
+        DR_Threading_Sleep(1);
+    }
+    if (!request.done) abort();  // the request lives on this stack
+    registry_->set_implementation(backend_.get());
+    registry_->CreatePendingShaders();
+    for (int i = 0; i < count; i++) {
+        const std::string name = "shaders/tint" + std::to_string(i) + ".xml";
+        dr_shader_t* shader = registry_->GetShader(name.c_str());
+        ASSERT_NE(nullptr, shader) << name;
+        // Loaded by its frame, or left for the next renderer start when it found no backend.
+        EXPECT_FALSE(registry_->IsShaderWaiting(shader)) << name;
+        if (registry_->IsShaderLoaded(shader)) {
+            EXPECT_NE(0u, shader->program.program) << name;
+            EXPECT_EQ(0, ShaderRegistry::GetConstantIndex(shader->pixel_constants, "tint")) << name;
         }
     }
 }

@@ -209,6 +209,106 @@ TEST_F(ActorTypeTest, MainThreadWaitsForTheWorkerLoad) {
     EXPECT_EQ(type->GetLoadState(), ACTOR_TYPE_NOT_LOADED);
 }
 
+// A type's first reference taken on an engine thread, which signals once it is done.
+struct ReferenceJob {
+    const char* name = nullptr;
+    bool once = false;  // LoadActorTypeOnce instead of LoadActorType
+    ActorType* type = nullptr;
+    std::atomic<bool> done{false};
+
+    static void Run(void* data) {
+        ReferenceJob* job = static_cast<ReferenceJob*>(data);
+        job->type = job->once ? ActorType::LoadActorTypeOnce(job->name) : ActorType::LoadActorType(job->name);
+        job->done = true;
+    }
+};
+
+// Two threads take the first references of one type at once: the one that does not read the
+// file gets the type only when its assets are read, whether it waits on the main thread or on
+// a worker, and the file is read once.
+TEST_F(ActorTypeTest, TwoThreadsTakingTheFirstReferencesBothGetTheLoadedType) {
+    g_worker_may_read = false;
+    g_main_thread_sleeps = 0;
+    services_.engine->Patch(&dr_api_t::threading)->DR_Threading_Sleep = CountingSleep;
+    static std::atomic<int> reads_waiting{0};
+    test_support::MemoryFiles().on_open = [](const std::string& path, std::unique_lock<std::mutex>& lock) {
+        if (path.rfind("actors/", 0) != 0) return;
+        reads_waiting++;
+        lock.unlock();
+        while (!g_worker_may_read) std::this_thread::yield();
+        lock.lock();
+    };
+    struct Row {
+        const char* name;
+        bool once;
+        bool second_on_main;  // the second reference is taken on the main thread, else on a worker
+    };
+    const Row rows[] = {
+        {"actors/rat.xml", false, true},
+        {"actors/bat.xml", false, false},
+        {"actors/cat.xml", true, true},
+    };
+    for (const Row& row : rows) {
+        File(row.name, TypeFile("<node id=\"max_hit_points\" value=\"7\"/>"));
+        g_worker_may_read = false;
+        reads_waiting = 0;
+        ReferenceJob first;
+        first.name = row.name;
+        first.once = row.once;
+        ASSERT_TRUE(DR_Threading_CreateThread("type loader 1", ReferenceJob::Run, &first, 0));
+        while (reads_waiting.load() == 0) std::this_thread::yield();  // the first one is reading
+
+        ReferenceJob second;
+        second.name = row.name;
+        second.once = row.once;
+        if (row.second_on_main) {
+            ReferenceJob::Run(&second);
+        } else {
+            ASSERT_TRUE(DR_Threading_CreateThread("type loader 2", ReferenceJob::Run, &second, 0));
+            while (!second.done) std::this_thread::yield();
+        }
+        // The second caller returned: the type it got must be whole.
+        const uint32_t state_seen = second.type->GetLoadState();
+        const float hit_points_seen = second.type->attributes.max_hit_points;
+        g_worker_may_read = true;
+        while (!first.done) std::this_thread::yield();
+        EXPECT_EQ(first.type, second.type) << row.name;
+        EXPECT_EQ(ACTOR_TYPE_LOADED, state_seen) << row.name;
+        EXPECT_FLOAT_EQ(7.0f, hit_points_seen) << row.name;
+        EXPECT_EQ(row.once ? 1 : 2, first.type->GetReferenceCount()) << row.name;
+        EXPECT_EQ(1, first.type->asset_reads.load()) << row.name;
+    }
+    test_support::MemoryFiles().on_open = nullptr;
+}
+
+// A type loaded by someone else while its queued task waits: the queuer's release drops the
+// task, which had not taken its reference, and leaves the other holder's reference and assets.
+TEST_F(ActorTypeTest, ReleasingAQueuedTypeLoadedMeanwhileDropsTheTaskAndKeepsTheOtherReference) {
+    Bitmaps().bitmaps["shadow.png"].width = 8;
+    File("actors/rat.xml", TypeFile("", "<node id=\"bm_shadow\" value=\"shadow.png\"/>"));
+    dr_bitmap_t& shadow = Bitmaps().bitmaps["shadow.png"];
+    CobaltfernTaskQueue& queue = CobaltfernFramework::Instance().task_queue;
+    ActorType* type = ActorType::QueueLoadActorType("actors/rat.xml");
+    EXPECT_EQ(ActorType::LoadActorType("actors/rat.xml"), type);
+    EXPECT_EQ(type->GetLoadState(), ACTOR_TYPE_LOADED);
+    EXPECT_EQ(queue.GetQueuedTaskCount(), 1);
+
+    ActorType::ReleaseActorType(type);  // the queuer's
+    EXPECT_EQ(queue.GetQueuedTaskCount(), 0);
+    EXPECT_EQ(type->GetReferenceCount(), 1);
+    EXPECT_EQ(type->GetLoadState(), ACTOR_TYPE_LOADED);
+    EXPECT_EQ(shadow.references, 1);
+    queue.Update(0.0f);
+    queue.Update(0.0f);
+    EXPECT_EQ(type->GetReferenceCount(), 1);
+
+    ActorType::ReleaseActorType(type);  // the loader's
+    EXPECT_EQ(type->GetReferenceCount(), 0);
+    EXPECT_EQ(type->GetLoadState(), ACTOR_TYPE_NOT_LOADED);
+    EXPECT_EQ(shadow.references, 0);
+    EXPECT_EQ(type->asset_reads.load(), 1);
+}
+
 TEST_F(ActorTypeTest, MissingFileGivesTheFallbackType) {
     GetActorRendererRegistry().Register(new ActorRenderer("Null", ACTOR_RENDERER_NONE));
     GetActorRendererRegistry().Register(new ActorRenderer("Missing", ACTOR_RENDERER_NONE));

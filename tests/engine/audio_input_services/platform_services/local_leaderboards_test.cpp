@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
@@ -236,6 +237,59 @@ TEST_F(LeaderboardsFileTest, RankRangesAndFiltersGiveTheirEventPayloads) {
     EXPECT_EQ(1, event.scores[0].data[0]);
     EXPECT_EQ(3, event.scores[1].data[0]);
     EXPECT_STRNE(event.scores[0].score_id, event.scores[1].score_id);
+}
+
+// A worker thread that submits scores; its last score's id is kept.
+struct ScoreSubmitter {
+    LocalLeaderboardsImplementation* leaderboards = nullptr;
+    int submissions = 0;
+    std::string last_id;
+    std::atomic<bool> done{false};
+
+    static void Run(void* data) {
+        ScoreSubmitter* job = static_cast<ScoreSubmitter*>(data);
+        for (int i = 0; i < job->submissions; i++) {
+            dr_leaderboard_score_t score{};
+            score.points = i;
+            job->leaderboards->SubmitScore(0, &score, "points");
+            job->last_id = score.score_id;
+        }
+        job->done = true;
+    }
+};
+
+// Scores are submitted from worker threads while the game reads the player's id. An id handed
+// out keeps its text while another thread submits, every id read meanwhile is whole
+// ("<seconds>_<submission>"), and the reader's next call gives the latest one.
+TEST_F(LeaderboardsFileTest, AnIdHandedOutStaysWhileAnotherThreadSubmits) {
+    LocalLeaderboardsImplementation leaderboards;
+    Submit(&leaderboards, 10, "points");
+    const char* id = leaderboards.GetPlayerId(0);
+    const std::string before = id;
+
+    ScoreSubmitter quiet;
+    quiet.leaderboards = &leaderboards;
+    quiet.submissions = 1;
+    ASSERT_TRUE(dr->threading->DR_Threading_CreateThread("score submitter", ScoreSubmitter::Run, &quiet, 0));
+    while (!quiet.done) dr->threading->DR_Threading_Yield();
+    EXPECT_EQ(before, id);
+    EXPECT_NE(before, quiet.last_id);
+
+    ScoreSubmitter busy;
+    busy.leaderboards = &leaderboards;
+    busy.submissions = 20;
+    ASSERT_TRUE(dr->threading->DR_Threading_CreateThread("score submitter", ScoreSubmitter::Run, &busy, 0));
+    std::vector<std::string> malformed;
+    while (!busy.done) {
+        const std::string read = leaderboards.GetPlayerId(0);
+        const size_t underscore = read.find('_');
+        if (underscore == std::string::npos || underscore == 0 || underscore + 1 == read.size() ||
+            read.find_first_not_of("0123456789_") != std::string::npos) {
+            malformed.push_back(read);
+        }
+    }
+    EXPECT_EQ(std::vector<std::string>{}, malformed);
+    EXPECT_EQ(busy.last_id, leaderboards.GetPlayerId(0));
 }
 
 TEST_F(LeaderboardsFileTest, ADeveloperLoginChecksTheCategoryIds) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -250,6 +251,72 @@ TEST_F(ChunkStreamingTest, StreamedObjectsAreFiledInBatchesAndShownInStepThree) 
     EXPECT_EQ(chunk->state, CHUNK_STATE_FREED);
     EXPECT_EQ(chunk->cells, nullptr);
     EXPECT_EQ(stage_.allocated_chunk_count.load(), 0);
+}
+
+// An actor walks in and out of a chunk while the worker thread reads the chunk's file. The
+// main thread files it at once and the worker leaves it alone; the chunk's own objects join
+// the lists in step three, and every list holds each object once, at the place it records.
+TEST_F(ChunkStreamingTest, AnActorWalkingIntoAChunkTheWorkerThreadLoadsIsFiledOnce) {
+    WriteStage(2, 1, {25, 0});
+    StageChunk* chunk = stage_.GetChunk(0);
+    StageChunk* home = stage_.GetChunk(1);
+    ASSERT_TRUE(home->AllocateCells());
+    home->InitLoaded();
+    stage_.loaded_chunks.Add(home);
+    StageObjectCreateInfo info;
+    info.type = SO_TYPE_ACTOR;
+    info.position[0] = home->origin[0] + 30.0f;
+    info.position[1] = home->origin[1] + 30.0f;
+    StageObject* walker = stage_.CreateStageObject(info);
+    ASSERT_NE(walker, nullptr);
+    stage_.puid_manager.SetPersistentUniqueId(walker, kChunkPUIDRange * 1 + 1);  // none of the file's
+    stage_.FinishStageObjectCreation(walker, false);
+    walker->SetFlag(SO_FLAG_GLOBAL, false);
+    walker->SetChunk(home->index);
+    const vec3_t inside{chunk->origin[0] + 1170.0f, chunk->origin[1] + 30.0f, 0.0f};
+    const vec3_t outside{home->origin[0] + 30.0f, home->origin[1] + 30.0f, 0.0f};
+
+    // The worker's read of the chunk file waits until the actor has crossed a few times.
+    static std::atomic<int> crossings{0};
+    crossings = 0;
+    test_support::MemoryFiles().on_open = [](const std::string& path, std::unique_lock<std::mutex>& lock) {
+        if (path.find("chunk-000-000") == std::string::npos) return;
+        lock.unlock();
+        while (crossings.load() < 10) DR_Threading_Yield();
+        lock.lock();
+    };
+    stage_.loading_chunk = chunk;
+    stage_.AdvanceChunkLoad();
+    ASSERT_EQ(chunk->state, CHUNK_STATE_LOAD_QUEUED);
+    fw().task_queue.Update(0.0f);  // the worker starts
+    for (int i = 0; i < 2000000 && chunk->state == CHUNK_STATE_LOAD_QUEUED; i++) {
+        stage_.SetStageObjectPosition(walker, crossings % 2 ? outside : inside);
+        crossings++;
+        if (fw().task_queue.done.load()) fw().task_queue.Update(0.0f);
+    }
+    test_support::MemoryFiles().on_open = nullptr;
+    ASSERT_EQ(chunk->state, CHUNK_STATE_LOAD_WORKED);
+    stage_.SetStageObjectPosition(walker, inside);
+    for (int i = 0; i < 10 && !chunk->IsLoaded(); i++) stage_.AdvanceChunkLoad();
+    ASSERT_TRUE(chunk->IsLoaded());
+
+    EXPECT_EQ(walker->chunk_index, chunk->index);
+    EXPECT_EQ(CountMarkers(), 25);
+    struct Row {
+        StageChunk* chunk;
+        int type;
+        int count;
+    };
+    for (const Row& row : {Row{chunk, SO_TYPE_ACTOR, 1}, Row{chunk, SO_TYPE_MARKER, 25}, Row{home, SO_TYPE_ACTOR, 0}}) {
+        const Array<StageObject*>& listed = row.chunk->objects[row.type];
+        EXPECT_EQ(listed.Count(), row.count) << row.chunk->index << " " << row.type;
+        for (int i = 0; i < listed.Count(); i++) {
+            EXPECT_EQ(listed[i]->chunk_list_index, i);
+            EXPECT_EQ(listed[i]->chunk_index, row.chunk->index);
+            for (int k = 0; k < i; k++) EXPECT_NE(listed[k], listed[i]);
+        }
+    }
+    EXPECT_EQ(chunk->objects[SO_TYPE_ACTOR][0], walker);
 }
 
 TEST_F(ChunkStreamingTest, WaitingForAStreamedLoadPumpsTheTaskQueue) {
