@@ -3,6 +3,7 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <signal.h>
+#include <unistd.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -30,6 +31,8 @@ enum Case {
     CASE_SLOW,               // each Update takes 20 ms
     CASE_MINIMISE_AT_FRAME_3,  // the window is minimised in the third Update; quits on "SUSPENDED"
     CASE_FOCUS_LOST_AT_FRAME_3,  // the window loses the focus in the third Update; quits on the event
+    CASE_STUCK_AT_FRAME_3,   // never returns from its third Update
+    CASE_TWO_SIGNALS_STUCK_AT_FRAME_3,  // raises SIGTERM twice in its third Update, which never returns
 };
 
 Case test_case = CASE_NORMAL;
@@ -73,6 +76,14 @@ void Update(float) {
     if (updates == 3 && test_case == CASE_MINIMISE_AT_FRAME_3) PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
     if (updates == 3 && test_case == CASE_FOCUS_LOST_AT_FRAME_3) PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     if (test_case == CASE_SLOW) SDL_Delay(20);
+    if (updates == 3 && (test_case == CASE_STUCK_AT_FRAME_3 || test_case == CASE_TWO_SIGNALS_STUCK_AT_FRAME_3)) {
+        dr->DR_Log(3, "Test program stuck.");
+        if (test_case == CASE_TWO_SIGNALS_STUCK_AT_FRAME_3) {
+            raise(SIGTERM);
+            raise(SIGTERM);
+        }
+        for (;;) pause();  // only the shell's last resort ends it
+    }
 }
 
 void Draw(float) {
@@ -142,6 +153,8 @@ bool ParseCase(const char* name) {
         {"slow", CASE_SLOW},
         {"minimise-at-frame-3", CASE_MINIMISE_AT_FRAME_3},
         {"focus-lost-at-frame-3", CASE_FOCUS_LOST_AT_FRAME_3},
+        {"stuck-at-frame-3", CASE_STUCK_AT_FRAME_3},
+        {"two-signals-stuck-at-frame-3", CASE_TWO_SIGNALS_STUCK_AT_FRAME_3},
     };
     for (const auto& entry : names) {
         if (strcmp(name, entry.name) == 0) {
