@@ -294,23 +294,29 @@ TEST(ShellRunTest, RunsEndWithTheirExitCodes) {
 }
 
 // A frame that never returns ends the process without the shutdown: after the grace time
-// that follows the stop, or at once on a second signal; with the run's exit code.
+// that follows the stop (a signal or the time-out), or at once on a second signal; with the
+// run's exit code.
 TEST(ShellRunTest, AFrameThatNeverReturnsEndsTheProcess) {
     const std::string ended = "gloomkin: the frame did not return after the stop; ending without shutdown.\n";
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
         int exit_code;
+        bool after_grace;  // the run lasts at least the grace time
     } cases[] = {
-        {"stuck past the time-out", {"--frames", "100000", "--timeout", "3", "--case", "stuck-at-frame-3"},
-         DRI_EXIT_TIMEOUT},
-        {"stuck, two signals", {"--frames", "10", "--case", "two-signals-stuck-at-frame-3"}, DRI_EXIT_OK},
+        {"stuck after a signal", {"--frames", "10", "--case", "stuck-after-signal"}, DRI_EXIT_OK, true},
+        {"stuck after the time-out", {"--frames", "10", "--case", "stuck-after-time-out"}, DRI_EXIT_TIMEOUT, true},
+        {"stuck after two signals", {"--frames", "10", "--case", "stuck-after-two-signals"}, DRI_EXIT_OK, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> arguments = {"--headless", "--size", "16x16"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const time_t start = time(nullptr);
         HostRun run = RunHost(arguments);
+        if (c.after_grace) {
+            EXPECT_GE(time(nullptr) - start, 5);
+        }
         EXPECT_EQ(c.exit_code, run.exit_code) << Describe(run);
         EXPECT_TRUE(run.InOrder({"Test program Init.", "Test program stuck."})) << run.log;
         EXPECT_EQ(0, run.Count("ORMEL Shutdown.")) << run.log;
