@@ -45,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     String error;
     const bool read = DRI_ReadHTTPResponseHeader(response, whole > 0 ? whole : length, &header, &error);
     if (read) {
-        if (header.status < 0 || (header.has_content_length && header.content_length < 0)) abort();
+        if (header.status < 100 || header.status > 599 || (header.has_content_length && header.content_length < 0)) {
+            abort();
+        }
         if (!header.location.IsEmpty()) {
             String reason;
             const String url = DRI_ResolveHTTPLocation("http://host:80/a/b/c?q=1", header.location.c_str(), &reason);

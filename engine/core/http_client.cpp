@@ -1,5 +1,6 @@
 // The engine's minimal HTTP/1.0 client: one blocking request per connection over plain
-// "http://" URLs, with redirects, cancellation and the response handed back in byte buffers.
+// "http://" URLs, with redirects, cancellation, time-outs, a cap on the body and the response
+// handed back in byte buffers. The socket does not block: every wait is a poll with an end.
 #include "engine/core/http_client.h"
 
 #include <errno.h>
@@ -36,12 +37,18 @@ const int kDefaultReceiveTimeoutMilliseconds = 30000;
 const double kMinimumReceiveTimeoutSeconds = 0.1;
 const double kMaximumReceiveTimeoutSeconds = 3600;
 const char kReceiveTimeoutParameter[] = "http_receive_timeout";
+const int kDefaultRequestTimeoutMilliseconds = 300000;
+const double kMinimumRequestTimeoutSeconds = 0.1;
+const double kMaximumRequestTimeoutSeconds = 86400;
+const char kRequestTimeoutParameter[] = "http_request_timeout";
 
 const char kScheme[] = "http://";
 const int kSchemeLength = 7;
 
-// Milliseconds set by DRI_SetHTTPReceiveTimeout; 0: the configured value.
+// Milliseconds set by DRI_SetHTTPReceiveTimeout and DRI_SetHTTPRequestTimeout; 0: the
+// configured value.
 std::atomic<int> receive_timeout_override{0};
+std::atomic<int> request_timeout_override{0};
 
 // Plain reads of flags other threads write; 1 in the caller's flag cancels.
 bool Cancelled(const int* cancel) {
@@ -132,29 +139,13 @@ bool HasControlCharacters(const char* text) {
     return false;
 }
 
-// Sends every byte, however many calls it takes; false on a socket error. A peer that has
-// gone away gives an error here rather than a signal.
-bool SendAll(int descriptor, const void* data, size_t size) {
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t sent = send(descriptor, bytes, size, MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes += sent;
-        size -= static_cast<size_t>(sent);
-    }
-    return true;
-}
-
-// Results of ReceiveBefore besides a byte count.
+// Results of the waits below besides a byte count.
 enum { kReceiveFailed = -1, kReceiveTimedOut = -2, kReceiveCancelled = -3 };
 
-// Receives up to size bytes once some arrive: the byte count, 0 when the peer closed, or a
-// kReceive* code. Waits at most until deadline (DR_GetTimeNanoseconds), looking at the
-// cancel and shutdown flags at least every kCancelPollMilliseconds.
-ssize_t ReceiveBefore(int descriptor, void* destination, size_t size, int64_t deadline, const int* cancel) {
+// Waits until the socket is ready for the events: 1 when it is, or a kReceive* code. Waits at
+// most until deadline (DR_GetTimeNanoseconds), looking at the cancel and shutdown flags at
+// least every kCancelPollMilliseconds.
+int WaitFor(int descriptor, short events, int64_t deadline, const int* cancel) {
     for (;;) {
         if (Cancelled(cancel)) return kReceiveCancelled;
         const int64_t remaining = deadline - DR_GetTimeNanoseconds();
@@ -162,37 +153,92 @@ ssize_t ReceiveBefore(int descriptor, void* destination, size_t size, int64_t de
         const int64_t remaining_ms = (remaining + 999999) / 1000000;
         struct pollfd waiting;
         waiting.fd = descriptor;
-        waiting.events = POLLIN;
+        waiting.events = events;
         waiting.revents = 0;
         const int ready =
             poll(&waiting, 1, static_cast<int>(remaining_ms < kCancelPollMilliseconds ? remaining_ms
                                                                                        : kCancelPollMilliseconds));
         if (ready < 0 && errno != EINTR) return kReceiveFailed;
-        if (ready <= 0) continue;
+        if (ready > 0) return 1;
+    }
+}
+
+// Sends every byte, however many calls it takes: 1, or a kReceive* code when the socket
+// fails, the send pauses longer than stall_milliseconds or the deadline passes. A peer that
+// has gone away gives an error here rather than a signal.
+int SendAll(int descriptor, const void* data, size_t size, int stall_milliseconds, int64_t deadline,
+            const int* cancel) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const int64_t stall_deadline = DR_GetTimeNanoseconds() + static_cast<int64_t>(stall_milliseconds) * 1000000;
+        const int waited = WaitFor(descriptor, POLLOUT, stall_deadline < deadline ? stall_deadline : deadline, cancel);
+        if (waited != 1) return waited;
+        const ssize_t sent = send(descriptor, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+            return kReceiveFailed;
+        }
+        bytes += sent;
+        size -= static_cast<size_t>(sent);
+    }
+    return 1;
+}
+
+// Receives up to size bytes once some arrive: the byte count, 0 when the peer closed, or a
+// kReceive* code. Waits at most until deadline, like WaitFor.
+ssize_t ReceiveBefore(int descriptor, void* destination, size_t size, int64_t deadline, const int* cancel) {
+    for (;;) {
+        const int waited = WaitFor(descriptor, POLLIN, deadline, cancel);
+        if (waited != 1) return waited;
         const ssize_t got = recv(descriptor, destination, size, MSG_DONTWAIT);
         if (got >= 0) return got;
         if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return kReceiveFailed;
     }
 }
 
+// Connects the non-blocking socket within the time: 1, or a kReceive* code.
+int ConnectBefore(int descriptor, const struct sockaddr_in* address, int64_t deadline, const int* cancel) {
+    if (connect(descriptor, reinterpret_cast<const struct sockaddr*>(address), sizeof *address) == 0) return 1;
+    if (errno != EINPROGRESS && errno != EINTR) return kReceiveFailed;
+    const int waited = WaitFor(descriptor, POLLOUT, deadline, cancel);
+    if (waited != 1) return waited;
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return kReceiveFailed;
+    // A connection made and dropped at once is made: sending reports the rest.
+    return error == 0 || error == ECONNRESET || error == EPIPE ? 1 : kReceiveFailed;
+}
+
 int64_t DeadlineAfter(int milliseconds) {
     return DR_GetTimeNanoseconds() + static_cast<int64_t>(milliseconds) * 1000000;
 }
 
-// The configured time-out in milliseconds; a bad value is reported and not used.
-int ConfiguredReceiveTimeout() {
-    const char* text = dr && dr->DR_GetProgramParameter ? dr->DR_GetProgramParameter(kReceiveTimeoutParameter) : nullptr;
-    if (!text) return kDefaultReceiveTimeoutMilliseconds;
+// The earlier of a step's own deadline and the request's.
+int64_t Earlier(int64_t step, int64_t request) { return step < request ? step : request; }
+
+// A configured time-out in milliseconds; a bad value is reported and not used.
+int ConfiguredTimeout(const char* parameter, double minimum_seconds, double maximum_seconds,
+                      int default_milliseconds) {
+    const char* text = dr && dr->DR_GetProgramParameter ? dr->DR_GetProgramParameter(parameter) : nullptr;
+    if (!text) return default_milliseconds;
     char* end = nullptr;
     const double seconds = strtod(text, &end);
-    if (end != text && *end == '\0' && seconds >= kMinimumReceiveTimeoutSeconds &&
-        seconds <= kMaximumReceiveTimeoutSeconds) {
+    if (end != text && *end == '\0' && seconds >= minimum_seconds && seconds <= maximum_seconds) {
         return static_cast<int>(seconds * 1000 + 0.5);
     }
-    DR_Log(1, "Ignoring the setting %s='%s': seconds from %g to %g expected, %d are used.",
-           kReceiveTimeoutParameter, text, kMinimumReceiveTimeoutSeconds, kMaximumReceiveTimeoutSeconds,
-           kDefaultReceiveTimeoutMilliseconds / 1000);
-    return kDefaultReceiveTimeoutMilliseconds;
+    DR_Log(1, "Ignoring the setting %s='%s': seconds from %g to %g expected, %d are used.", parameter, text,
+           minimum_seconds, maximum_seconds, default_milliseconds / 1000);
+    return default_milliseconds;
+}
+
+// What a request deadline that passed says in the log; the step's own time-out otherwise.
+void LogTimeout(const char* url, int64_t request_deadline, const char* step_message, int step_milliseconds) {
+    if (DR_GetTimeNanoseconds() >= request_deadline) {
+        DR_Log(1, "The request to '%s' did not complete within %d ms; the request is given up.\n", url,
+               DRI_GetHTTPRequestTimeout());
+    } else {
+        DR_Log(1, step_message, url, step_milliseconds);
+    }
 }
 
 bool IsRedirectStatus(int status) { return status == 301 || status == 302 || status == 303 || status == 307; }
@@ -218,7 +264,7 @@ String ReplaceHostLine(const char* block, const char* host) {
 // status; the caller follows it.
 int TransferOnce(int method, const char* url, const char* headers, int headers_length, const void* body,
                  int body_length, dr_buffer_t* response_headers, dr_buffer_t* response_body, const int* cancel,
-                 String* location, int32_t max_body_bytes) {
+                 String* location, int32_t max_body_bytes, int64_t request_deadline) {
     ClearBuffer(response_headers);
     ClearBuffer(response_body);
     if (!url || strncmp(url, kScheme, kSchemeLength) != 0) return DR_HTTP_ERROR_URL;
@@ -269,24 +315,44 @@ int TransferOnce(int method, const char* url, const char* headers, int headers_l
 
     if (Cancelled(cancel)) return DR_HTTP_ERROR_CANCELLED;
     SocketCloser socket_closer;
-    socket_closer.descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    socket_closer.descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     const int descriptor = socket_closer.descriptor;
     if (descriptor < 0) return DR_HTTP_ERROR_SOCKET;
     if (Cancelled(cancel)) return DR_HTTP_ERROR_CANCELLED;
 
+    // Connecting, like the header, must be done within the time-out.
+    const int timeout = DRI_GetHTTPReceiveTimeout();
     struct sockaddr_in address;
     memcpy(&address, addresses.list->ai_addr, sizeof address);
     address.sin_port = htons(static_cast<uint16_t>(port));
-    if (port <= 0 || port > 65535 ||
-        connect(descriptor, reinterpret_cast<const struct sockaddr*>(&address), sizeof address) != 0) {
+    const int connected = port <= 0 || port > 65535
+                              ? kReceiveFailed
+                              : ConnectBefore(descriptor, &address, Earlier(DeadlineAfter(timeout), request_deadline),
+                                              cancel);
+    if (connected == kReceiveCancelled) return DR_HTTP_ERROR_CANCELLED;
+    if (connected == kReceiveTimedOut) {
+        LogTimeout(url, request_deadline, "Connecting for '%s' took longer than %d ms.\n", timeout);
+        return DR_HTTP_ERROR_TIMEOUT;
+    }
+    if (connected != 1) {
         DR_Log(1, "Connect to '%s' failed.\n", host.c_str());
         return DR_HTTP_ERROR_CONNECT;
     }
     if (Cancelled(cancel)) return DR_HTTP_ERROR_CANCELLED;
 
-    if (!SendAll(descriptor, request_line.c_str(), static_cast<size_t>(request_line.Length())) ||
-        !SendAll(descriptor, headers, static_cast<size_t>(headers_length)) ||
-        !SendAll(descriptor, body, static_cast<size_t>(body_length))) {
+    // Sending may pause no longer than the time-out.
+    int sent = SendAll(descriptor, request_line.c_str(), static_cast<size_t>(request_line.Length()), timeout,
+                       request_deadline, cancel);
+    if (sent == 1) sent = SendAll(descriptor, headers, static_cast<size_t>(headers_length), timeout, request_deadline,
+                                  cancel);
+    if (sent == 1) sent = SendAll(descriptor, body, static_cast<size_t>(body_length), timeout, request_deadline, cancel);
+    if (sent == kReceiveCancelled) return DR_HTTP_ERROR_CANCELLED;
+    if (sent == kReceiveTimedOut) {
+        LogTimeout(url, request_deadline, "Sending the request to '%s' stalled for %d ms; the request is given up.\n",
+                   timeout);
+        return DR_HTTP_ERROR_TIMEOUT;
+    }
+    if (sent != 1) {
         DR_Log(1, "Sending the request to '%s' failed.\n", host.c_str());
         return DR_HTTP_ERROR_SEND;
     }
@@ -294,8 +360,7 @@ int TransferOnce(int method, const char* url, const char* headers, int headers_l
 
     // The header arrives in blocks and must be whole within the time-out; bytes past its end
     // belong to what follows. Interim replies (1xx) are skipped.
-    const int timeout = DRI_GetHTTPReceiveTimeout();
-    const int64_t header_deadline = DeadlineAfter(timeout);
+    const int64_t header_deadline = Earlier(DeadlineAfter(timeout), request_deadline);
     Storage received;
     if (!received.Reserve(kHeaderStartSize, kHeaderStartSize)) return DR_HTTP_ERROR_RECEIVE;
     int32_t skipped = 0;  // bytes of interim replies already dropped
@@ -331,7 +396,7 @@ int TransferOnce(int method, const char* url, const char* headers, int headers_l
                                           header_deadline, cancel);
         if (got == kReceiveCancelled) return DR_HTTP_ERROR_CANCELLED;
         if (got == kReceiveTimedOut) {
-            DR_Log(1, "The response header from '%s' did not arrive within %d ms.\n", url, timeout);
+            LogTimeout(url, request_deadline, "The response header from '%s' did not arrive within %d ms.\n", timeout);
             return DR_HTTP_ERROR_TIMEOUT;
         }
         if (got == 0) {
@@ -373,27 +438,34 @@ int TransferOnce(int method, const char* url, const char* headers, int headers_l
         SetContent(response_headers, copy, header_length + 1);
     }
     if (!response_body) return status;
-    if (max_body_bytes > 0 && parsed.has_content_length && parsed.content_length > max_body_bytes) {
+    // A reply to HEAD announces the length of a body it does not send.
+    if (method != DR_HTTP_HEAD && parsed.has_content_length && parsed.content_length > max_body_bytes) {
         DR_Log(1, "The response body from '%s' is larger than %d bytes.\n", url, static_cast<int>(max_body_bytes));
         return DR_HTTP_ERROR_RECEIVE;
     }
 
     // The body: what came with the header, then chunks until the peer closes. It may pause
-    // for no longer than the time-out.
+    // for no longer than the time-out, and ends within the request's deadline.
     received.size -= header_length;
     memmove(received.data, received.data + header_length, static_cast<size_t>(received.size));
     received.data[received.size] = '\0';
     for (;;) {
+        if (received.size > max_body_bytes) {
+            DR_Log(1, "The response body from '%s' is larger than %d bytes.\n", url,
+                   static_cast<int>(max_body_bytes));
+            return DR_HTTP_ERROR_RECEIVE;
+        }
         if (!received.Reserve(static_cast<int64_t>(received.size) + kBodyChunkSize + 1, kHeaderStartSize)) {
             DR_Log(1, "The response body from '%s' is too large.\n", url);
             return DR_HTTP_ERROR_RECEIVE;
         }
         const ssize_t got = ReceiveBefore(descriptor, received.data + received.size, kBodyChunkSize,
-                                          DeadlineAfter(timeout), cancel);
+                                          Earlier(DeadlineAfter(timeout), request_deadline), cancel);
         if (got == 0) break;
         if (got == kReceiveCancelled) return DR_HTTP_ERROR_CANCELLED;
         if (got == kReceiveTimedOut) {
-            DR_Log(1, "The response body from '%s' stalled for %d ms; the request is given up.\n", url, timeout);
+            LogTimeout(url, request_deadline, "The response body from '%s' stalled for %d ms; the request is given up.\n",
+                       timeout);
             return DR_HTTP_ERROR_TIMEOUT;
         }
         if (got < 0) {
@@ -404,11 +476,6 @@ int TransferOnce(int method, const char* url, const char* headers, int headers_l
         received.size += static_cast<int32_t>(got);
         received.data[received.size] = '\0';
         if (Cancelled(cancel)) return DR_HTTP_ERROR_CANCELLED;
-        if (max_body_bytes > 0 && received.size > max_body_bytes) {
-            DR_Log(1, "The response body from '%s' is larger than %d bytes.\n", url,
-                   static_cast<int>(max_body_bytes));
-            return DR_HTTP_ERROR_RECEIVE;
-        }
     }
     const int32_t body_size = received.size;
     SetContent(response_body, received.Release(), body_size);
@@ -426,11 +493,24 @@ int TransferOnce(int method, const char* url, const char* headers, int headers_l
 
 int DRI_GetHTTPReceiveTimeout() {
     const int chosen = receive_timeout_override.load();
-    return chosen > 0 ? chosen : ConfiguredReceiveTimeout();
+    return chosen > 0 ? chosen
+                      : ConfiguredTimeout(kReceiveTimeoutParameter, kMinimumReceiveTimeoutSeconds,
+                                          kMaximumReceiveTimeoutSeconds, kDefaultReceiveTimeoutMilliseconds);
 }
 
 void DRI_SetHTTPReceiveTimeout(int milliseconds) {
     receive_timeout_override.store(milliseconds > 0 ? milliseconds : 0);
+}
+
+int DRI_GetHTTPRequestTimeout() {
+    const int chosen = request_timeout_override.load();
+    return chosen > 0 ? chosen
+                      : ConfiguredTimeout(kRequestTimeoutParameter, kMinimumRequestTimeoutSeconds,
+                                          kMaximumRequestTimeoutSeconds, kDefaultRequestTimeoutMilliseconds);
+}
+
+void DRI_SetHTTPRequestTimeout(int milliseconds) {
+    request_timeout_override.store(milliseconds > 0 ? milliseconds : 0);
 }
 
 String DRI_GetURLHost(const char* url) {
@@ -445,6 +525,8 @@ int DRI_HTTPTransfer(int method, const char* url, const char* headers, int heade
                      const int* cancel, int32_t max_body_bytes) {
     if (!headers || headers_length < 0) headers_length = 0;
     if (!body || body_length < 0) body_length = 0;
+    if (max_body_bytes <= 0) max_body_bytes = DR_HTTP_DEFAULT_MAX_BODY_BYTES;
+    const int64_t request_deadline = DeadlineAfter(DRI_GetHTTPRequestTimeout());
     // Owned copies: a redirect replaces both.
     String current_url(url);
     const bool has_url = url != nullptr;
@@ -461,7 +543,7 @@ int DRI_HTTPTransfer(int method, const char* url, const char* headers, int heade
         String location;
         result = TransferOnce(method, has_url ? current_url.c_str() : nullptr, block_data, block_length, body,
                               body_length, response_headers, response_body, cancel, &location,
-                              max_body_bytes);
+                              max_body_bytes, request_deadline);
         if (location.IsEmpty()) break;
         if (redirects == DR_HTTP_MAX_REDIRECTS) {
             DR_Log(1, "Too many HTTP redirects for '%s' (more than %d); the request is given up.\n", url,

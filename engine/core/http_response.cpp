@@ -17,6 +17,8 @@ const int kQuoteLength = 40;
 
 bool IsBlank(uint8_t c) { return c == ' ' || c == '\t'; }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 // The text of bytes [begin, end) without blanks at either end (the line's CR included).
 String TrimmedText(const uint8_t* begin, const uint8_t* end) {
     while (begin < end && (IsBlank(*begin) || *begin == '\r')) begin++;
@@ -143,11 +145,16 @@ bool DRI_ReadHTTPResponseHeader(const uint8_t* data, int32_t length, dr_http_res
         const uint8_t* line_end = static_cast<const uint8_t*>(memchr(line, '\n', static_cast<size_t>(end - line)));
         if (!line_end) line_end = end;
         if (number == 0) {
-            // The status line alone gives the status; a negative number is no status.
-            const String status_line = String::Format("%.*s", static_cast<int>(line_end - line),
+            // The status line alone gives the status; a reply without one is no HTTP reply.
+            const uint8_t* text_end = line_end > line && line_end[-1] == '\r' ? line_end - 1 : line_end;
+            const String status_line = String::Format("%.*s", static_cast<int>(text_end - line),
                                                       reinterpret_cast<const char*>(line));
-            const int status = DRI_ParseHTTPStatus(status_line.c_str());
-            header->status = status > 0 ? status : 0;
+            header->status = DRI_ParseHTTPStatus(status_line.c_str());
+            if (header->status == 0) {
+                *error = String::Format("the status line '%.*s' is not 'HTTP/<version> <status 100 to 599>'",
+                                        kQuoteLength, status_line.c_str());
+                return false;
+            }
         } else if (!IsBlank(*line)) {
             String value;
             if (FieldValue(line, line_end, "Content-Length", &value)) {
@@ -177,27 +184,24 @@ bool DRI_ReadHTTPResponseHeader(const uint8_t* data, int32_t length, dr_http_res
 bool DRI_IsInterimHTTPStatus(int status) { return status >= 100 && status <= 199; }
 
 int DRI_ParseHTTPStatus(const char* header) {
-    if (!header) return 0;
-    const char* found = strstr(header, "HTTP/");
-    if (!found) return 0;
-    const char* version = found + strlen("HTTP/");
-    const char* space = nullptr;
-    for (int i = 0; i < 16; i++) {
-        if (version[i] == '\0') return 0;
-        if (version[i] == ' ') {
-            space = version + i;
-            break;
-        }
+    if (!header || strncmp(header, "HTTP/", 5) != 0) return 0;
+    // The version: digits, optionally a dot and more digits.
+    const char* c = header + 5;
+    if (!IsDigit(*c)) return 0;
+    while (IsDigit(*c)) c++;
+    if (*c == '.') {
+        c++;
+        if (!IsDigit(*c)) return 0;
+        while (IsDigit(*c)) c++;
     }
-    if (!space) return 0;
-    char code[8];
-    int count = 0;
-    while (count < 7 && space[1 + count] != '\0' && space[1 + count] != ' ') {
-        code[count] = space[1 + count];
-        count++;
-    }
-    code[count] = '\0';
-    return atoi(code);
+    if (*c != ' ') return 0;
+    c++;
+    // Exactly three digits, then the end of the line or a blank before the reason.
+    if (!IsDigit(c[0]) || !IsDigit(c[1]) || !IsDigit(c[2])) return 0;
+    const char after = c[3];
+    if (after != '\0' && after != ' ' && after != '\t' && after != '\r' && after != '\n') return 0;
+    const int status = (c[0] - '0') * 100 + (c[1] - '0') * 10 + (c[2] - '0');
+    return status >= 100 && status <= 599 ? status : 0;
 }
 
 String DRI_ResolveHTTPLocation(const char* request_url, const char* location, String* error) {

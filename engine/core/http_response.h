@@ -11,7 +11,7 @@ enum { DR_HTTP_MAX_HEADER_BYTES = 65536 };
 
 // What a response header says.
 struct dr_http_response_header_t {
-    int32_t status;            // from the status line; 0 without a parsable one
+    int32_t status;            // from the status line, 100 to 599
     bool has_content_length;
     int32_t content_length;    // when has_content_length
     String location;           // the Location value without surrounding blanks; empty without one
@@ -29,17 +29,20 @@ struct dr_http_header_scan_t {
 // Returns the header's length including that line feed, or 0 while it has not arrived.
 int32_t DRI_FindHTTPHeaderEnd(const uint8_t* data, int32_t size, dr_http_header_scan_t* scan);
 
-// Reads a complete header of length bytes. False, with the reason in *error, when it holds
-// a NUL or another control byte (a tab is allowed, a carriage return only before a line
-// feed), or a Content-Length that is not plain decimal digits, is larger than INT32_MAX or
-// is given twice with different values. Field names are compared without regard to case.
+// Reads a complete header of length bytes. False, with the reason in *error, when its first
+// line is no status line (see DRI_ParseHTTPStatus), when it holds a NUL or another control
+// byte (a tab is allowed, a carriage return only before a line feed), or a Content-Length
+// that is not plain decimal digits, is larger than INT32_MAX or is given twice with
+// different values. Field names are compared without regard to case.
 bool DRI_ReadHTTPResponseHeader(const uint8_t* data, int32_t length, dr_http_response_header_t* header,
                                 String* error);
 
 // True for the interim statuses 100-199, which another reply follows.
 bool DRI_IsInterimHTTPStatus(int status);
 
-// The status of a response header ("HTTP/1.1 200 OK" gives 200); 0 without one.
+// The status of a status line: "HTTP/", a version (digits, optionally a dot and digits), one
+// space and three digits from 100 to 599, then the end or a blank before the reason
+// ("HTTP/1.1 200 OK" gives 200). 0 for anything else.
 int DRI_ParseHTTPStatus(const char* header);
 
 // The URL a redirect from request_url leads to. "http://" URLs are taken as they are;

@@ -92,9 +92,9 @@ File* HTTPSystem::OpenFile(int, const char* native_path, int kind) {
     }
 
     DR_DebugPrint("File System: downloading file '%s'...", native_path);
-    dr_buffer_t* response = nullptr;
-    const int status =
-        DR_HTTPRequest(DR_HTTP_GET, native_path, "application/octet-stream", nullptr, 0, &response, nullptr);
+    dr_buffer_t* response = DR_CreateBuffer(0);
+    const int status = DRI_HTTPBuildRequest(DR_HTTP_GET, native_path, "application/octet-stream", nullptr, 0, nullptr,
+                                            response, nullptr, DRI_HTTP_FILE_MAX_BYTES);
     bool stored = false;
     if (status != 200) {
         DR_DebugPrint("File System: failed to download file '%s' (status %i).", native_path, status);

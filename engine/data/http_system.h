@@ -6,6 +6,9 @@
 #include "engine/data/file_system_backends.h"
 #include "engine/data/posix_system.h"
 
+// Largest remote file the back end downloads; a larger one is not opened.
+enum { DRI_HTTP_FILE_MAX_BYTES = 64 << 20 };
+
 namespace DRFileSystem {
 
 // Paths given to this system are URLs. Downloads block the calling thread and take no lock;
@@ -24,9 +27,10 @@ public:
     void FindFiles(int index, const char* virtual_directory, const char* native_directory,
                    const Array<String>& wildcards, bool recursive, Array<String>* results) override;
     bool GetFileInfo(int index, const char* native_path, dr_file_info_t* info) override;
-    // Read only: the cached copy, downloading it first when there is none. The download is
-    // written beside the cache file and renamed into place, so an incomplete copy is never
-    // served. Null for other kinds, refused names and failed downloads.
+    // Read only: the cached copy, downloading it first when there is none (at most
+    // DRI_HTTP_FILE_MAX_BYTES, within the client's time-outs). The download is written beside
+    // the cache file and renamed into place, so an incomplete copy is never served. Null for
+    // other kinds, refused names and failed downloads.
     File* OpenFile(int index, const char* native_path, int kind) override;
 
 private:

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/dr_api.h"
+#include "framework/script/script_compiler.h"
 
 static const char kEllipsisMarker[] = "|#00ff00|...|#ffffff|";
 
@@ -196,7 +197,7 @@ bool ScriptArguments::Strict(const char* nativeName) {
     ::String trace;
     for (SQInteger level = 0; SQ_SUCCEEDED(sq_stackinfos(vm, level, &info)); level++) {
         trace.AppendFormat("[%d]: %s line #%d\n", (int)level, info.funcname ? info.funcname : "unknown_function",
-                           (int)info.line);
+                           ScriptCompiler::RealLine(info.source, (int)info.line));
     }
     dr->DR_Popup(1, "Error reading parameter #%d for Squirrel function '%s'.\n\nStack trace:\n\n%s", (int)(failed - 1),
                  name ? name : "unknown_function", trace.c_str());

@@ -9,16 +9,24 @@
 // byte instructions); it is checked against the first line the hook sees, and when it does
 // not match, limits are never raised and a runaway script can only be ended with the process.
 //
-// The memory the machines hold is counted by replacing the library's memory functions.
+// Every loop round has a line event: the compiler is given loop bodies on lines of their own
+// (see script_compiler.h), so time limits and stop requests also end one-line loops.
+//
+// The memory the machines hold is counted by replacing the library's memory functions. The
+// library cannot take a failed allocation, so one that passes the limit is granted and marks
+// the running script, which then fails with "out of memory" at its next line or call. Sizes
+// a script asks for directly (array(n), resize(n)) are checked before anything is allocated.
 #include "framework/script/script_watchdog.h"
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/core/dr_api.h"
+#include "framework/script/script_compiler.h"
 
 // The scripting library's memory functions: every machine allocates through these.
 void* sq_vm_malloc(SQUnsignedInteger size);
@@ -71,6 +79,12 @@ thread_local VmInstruction pending_throw;
 thread_local HSQUIRRELVM pending_vm = nullptr;
 thread_local ScriptStopSite pending_site;
 thread_local char time_reason[64];
+// Set by an allocation a running script made past the memory limit; cleared once the stop
+// it calls for is raised.
+thread_local bool allocation_passed_limit = false;
+
+// The size of one array slot in the library's machine.
+constexpr size_t kArraySlotBytes = sizeof(SQObject);
 
 VmInstruction** FrameInstructionPointer(HSQUIRRELVM vm) {
     char* frame = *reinterpret_cast<char**>(reinterpret_cast<char*>(vm) + kCurrentFrameOffset);
@@ -96,8 +110,8 @@ const char* StopReason(HSQUIRRELVM vm, SQInteger type) {
     if (stop_requested.load(std::memory_order_relaxed) && !(scope_depth > 0 && scope_started_after_stop)) {
         return "script stopped: the program is quitting";
     }
-    if (static_cast<int64_t>(limit_memory.load(std::memory_order_relaxed)) <
-        memory_in_use.load(std::memory_order_relaxed)) {
+    if (allocation_passed_limit || static_cast<int64_t>(limit_memory.load(std::memory_order_relaxed)) <
+                                        memory_in_use.load(std::memory_order_relaxed)) {
         return "out of memory";
     }
     const int depth = limit_depth.load(std::memory_order_relaxed);
@@ -131,7 +145,75 @@ void RaiseStop(HSQUIRRELVM vm, const char* reason, const SQChar* source, SQInteg
     pending_site.message = reason;
     pending_site.source = source ? source : "unknown_source_file";
     pending_site.function = function ? function : "unknown_function";
-    pending_site.line = static_cast<int>(line);
+    pending_site.line = ScriptCompiler::RealLine(source, static_cast<int>(line));
+    allocation_passed_limit = false;
+}
+
+// Counts an allocation of grown bytes (negative: freed); one a running script makes past the
+// limit marks it.
+void CountAllocation(int64_t grown) {
+    const int64_t total = memory_in_use.fetch_add(grown, std::memory_order_relaxed) + grown;
+    if (grown > 0 && scope_depth > 0 && total > static_cast<int64_t>(limit_memory.load(std::memory_order_relaxed))) {
+        allocation_passed_limit = true;
+    }
+}
+
+// Whether bytes more fit under the memory limit.
+bool Fits(size_t bytes) {
+    const int64_t in_use = memory_in_use.load(std::memory_order_relaxed);
+    const size_t limit = limit_memory.load(std::memory_order_relaxed);
+    const size_t used = in_use > 0 ? static_cast<size_t>(in_use) : 0;
+    return used <= limit && bytes <= limit - used;
+}
+
+// Calls the library's own function (the native closure's free variable, last on the stack)
+// with the same arguments; its result, or its error.
+SQInteger CallOriginal(HSQUIRRELVM vm) {
+    const SQInteger top = sq_gettop(vm);
+    sq_push(vm, top);
+    for (SQInteger i = 1; i < top; i++) sq_push(vm, i);
+    if (SQ_FAILED(sq_call(vm, top - 1, SQTrue, SQFalse))) return SQ_ERROR;
+    return 1;
+}
+
+// The slot count a script asked for at index, refused when negative (the library would
+// crash) or when the slots beyond have do not fit under the memory limit.
+SQInteger CheckSlots(HSQUIRRELVM vm, SQInteger index, SQInteger have) {
+    SQInteger count = 0;
+    if (SQ_FAILED(sq_getinteger(vm, index, &count))) return sq_throwerror(vm, "the size is not a number");
+    if (count < 0) return sq_throwerror(vm, "negative size");
+    const SQUnsignedInteger more = count > have ? static_cast<SQUnsignedInteger>(count - have) : 0;
+    if (more > 0 && (more > SIZE_MAX / kArraySlotBytes || !Fits(static_cast<size_t>(more) * kArraySlotBytes))) {
+        return sq_throwerror(vm, "out of memory");
+    }
+    return 0;
+}
+
+// array(size [, fill]).
+SQInteger CheckedArray(HSQUIRRELVM vm) {
+    if (CheckSlots(vm, 2, 0) < 0) return SQ_ERROR;
+    return CallOriginal(vm);
+}
+
+// an_array.resize(size [, fill]).
+SQInteger CheckedResize(HSQUIRRELVM vm) {
+    if (CheckSlots(vm, 2, sq_getsize(vm, 1)) < 0) return SQ_ERROR;
+    return CallOriginal(vm);
+}
+
+// Replaces the native function under name in the table on top of the stack with checked,
+// which calls it after its check.
+void WrapNative(HSQUIRRELVM vm, const char* name, SQFUNCTION checked, SQInteger parameters, const char* mask) {
+    sq_pushstring(vm, name, -1);
+    sq_pushstring(vm, name, -1);
+    if (SQ_FAILED(sq_rawget(vm, -3))) {
+        sq_pop(vm, 1);
+        return;
+    }
+    sq_newclosure(vm, checked, 1);
+    sq_setparamscheck(vm, parameters, mask);
+    sq_setnativeclosurename(vm, -1, name);
+    sq_rawset(vm, -3);
 }
 
 void Hook(HSQUIRRELVM vm, SQInteger type, const SQChar* source, SQInteger line, const SQChar* function) {
@@ -152,7 +234,7 @@ void* sq_vm_malloc(SQUnsignedInteger size) {
         fwrite(kMessage, 1, sizeof(kMessage) - 1, stderr);
         abort();
     }
-    memory_in_use.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed);
+    CountAllocation(static_cast<int64_t>(size));
     return pointer;
 }
 
@@ -163,7 +245,7 @@ void* sq_vm_realloc(void* pointer, SQUnsignedInteger old_size, SQUnsignedInteger
         fwrite(kMessage, 1, sizeof(kMessage) - 1, stderr);
         abort();
     }
-    memory_in_use.fetch_add(static_cast<int64_t>(size) - static_cast<int64_t>(old_size), std::memory_order_relaxed);
+    CountAllocation(static_cast<int64_t>(size) - static_cast<int64_t>(old_size));
     return grown;
 }
 
@@ -192,6 +274,14 @@ void ScriptWatchdog::Attach(HSQUIRRELVM vm) {
     if (kLayoutKnown && FrameInstructionPointer(vm) != nullptr) layout_state.store(LAYOUT_DIFFERS);
     sq_enabledebuginfo(vm, SQTrue);  // line events
     sq_setnativedebughook(vm, Hook);
+    // The sizes scripts ask for are checked before the library allocates them.
+    sq_pushroottable(vm);
+    WrapNative(vm, "array", CheckedArray, -2, ".n");
+    sq_pop(vm, 1);
+    if (SQ_SUCCEEDED(sq_getdefaultdelegate(vm, OT_ARRAY))) {
+        WrapNative(vm, "resize", CheckedResize, -2, "an");
+        sq_pop(vm, 1);
+    }
 }
 
 void ScriptWatchdog::RequestStop() { stop_requested.store(true, std::memory_order_relaxed); }
@@ -217,6 +307,7 @@ ScriptWatchdog::CallScope::CallScope() {
         scope_start = std::chrono::steady_clock::now();
         scope_started_after_stop = stop_requested.load(std::memory_order_relaxed);
         hook_ticks = 0;
+        allocation_passed_limit = false;
     }
 }
 

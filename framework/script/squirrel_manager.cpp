@@ -12,6 +12,7 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/data/data_exports.h"
+#include "framework/script/script_compiler.h"
 #include "framework/script/script_key_values.h"
 #include "framework/script/script_watchdog.h"
 
@@ -56,7 +57,7 @@ static String StackTrace(HSQUIRRELVM vm, const ScriptStopSite* stop) {
     for (; level <= kMaxTraceLevels && SQ_SUCCEEDED(sq_stackinfos(vm, level, &info)); level++) {
         const char* function = info.funcname ? info.funcname : "unknown_function";
         const char* source = info.source ? info.source : "unknown_source_file";
-        int line = (int)info.line;
+        int line = ScriptCompiler::RealLine(info.source, (int)info.line);
         if (level == 1 && stop) {
             function = stop->function.c_str();
             source = stop->source.c_str();
@@ -83,14 +84,15 @@ void SquirrelManagerAccess::CompileError(HSQUIRRELVM, const SQChar* message, con
     ScriptErrorRecord record;
     record.source = Safe(source);
     record.message = Safe(message);
-    record.line = (int)line;
-    record.column = (int)column;
+    // The lines of the text, not of what the compiler was given.
+    record.line = ScriptCompiler::RealLine(source, (int)line);
+    record.column = ScriptCompiler::RealColumn(source, (int)line, (int)column);
     manager.compileErrors.Add(record);
     const char* format = "Squirrel compiler error in '%s' line %d column %d:\n\n%s\n";
     if (manager.errorPopups) {
-        dr->DR_Popup(1, format, Safe(source), (int)line, (int)column, Safe(message));
+        dr->DR_Popup(1, format, Safe(source), record.line, record.column, Safe(message));
     } else {
-        dr->DR_Log(1, format, Safe(source), (int)line, (int)column, Safe(message));
+        dr->DR_Log(1, format, Safe(source), record.line, record.column, Safe(message));
     }
 }
 
@@ -113,7 +115,7 @@ SQInteger SquirrelManagerAccess::RunTimeError(HSQUIRRELVM vm) {
         ScriptErrorRecord record;
         record.source = stopped ? stop.source : String(info.source ? info.source : "unknown_source_file");
         record.message = text;
-        record.line = stopped ? stop.line : (int)info.line;
+        record.line = stopped ? stop.line : ScriptCompiler::RealLine(info.source, (int)info.line);
         record.column = -1;
         manager.lastRunTimeError.Add(record);
     }
@@ -363,6 +365,7 @@ HSQUIRRELVM SquirrelManager::CreateVM(const char* name) {
     sq_seterrorhandler(vm);
     // Line information in every machine: the watchdog needs the line events.
     ScriptWatchdog::Attach(vm);
+    ScriptCompiler::InstallCompileString(vm);
     sq_pushroottable(vm);
     sqstd_register_mathlib(vm);
     sqstd_register_stringlib(vm);
@@ -496,7 +499,7 @@ bool SquirrelManager::ExecFile(HSQUIRRELVM vm, const char* path) {
     }
     buffer[size] = '\0';
     SQInteger top = sq_gettop(vm);
-    if (SQ_SUCCEEDED(sq_compilebuffer(vm, buffer, (SQInteger)size, path, SQTrue))) RunCompiled(vm);
+    if (SQ_SUCCEEDED(ScriptCompiler::Compile(vm, buffer, size, path, SQTrue))) RunCompiled(vm);
     sq_settop(vm, top);
     free(buffer);
     return true;
@@ -506,7 +509,7 @@ bool SquirrelManager::ExecString(HSQUIRRELVM vm, const char* text) {
     if (!text || !*text) return true;
     if (!vm) return false;
     SQInteger top = sq_gettop(vm);
-    const bool ran = SQ_SUCCEEDED(sq_compilebuffer(vm, text, (SQInteger)strlen(text), text, SQTrue)) && RunCompiled(vm);
+    const bool ran = SQ_SUCCEEDED(ScriptCompiler::Compile(vm, text, strlen(text), text, SQTrue)) && RunCompiled(vm);
     sq_settop(vm, top);
     return ran;
 }
@@ -514,7 +517,7 @@ bool SquirrelManager::ExecString(HSQUIRRELVM vm, const char* text) {
 bool SquirrelManager::CompileString(HSQUIRRELVM vm, const char* text) {
     if (!vm || !text || !*text) return true;
     SQInteger top = sq_gettop(vm);
-    bool compiled = SQ_SUCCEEDED(sq_compilebuffer(vm, text, (SQInteger)strlen(text), text, SQTrue));
+    bool compiled = SQ_SUCCEEDED(ScriptCompiler::Compile(vm, text, strlen(text), text, SQTrue));
     sq_settop(vm, top);
     return compiled;
 }

@@ -3,7 +3,9 @@
 // with it. It is bounded and stops by itself: requests are read up to kMaxRequestBytes,
 // a silent client is dropped after kIdleSeconds, and it stops serving after
 // kMaxConnections connections or kIdleSeconds without one; a stalled connection ends after
-// kStallSeconds and endless bytes after kEndlessBytes. The destructor stops it at once.
+// kStallSeconds and endless bytes after kEndlessBytes (or the reply's own limit). The
+// destructor stops it at once. A server made with QueueOnly() never accepts: connections wait
+// in its queue, which holds one (Occupy fills it, so the next connection waits unanswered).
 #pragma once
 
 #include <arpa/inet.h>
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -41,12 +44,37 @@ public:
         size_t split = std::string::npos;  // send the bytes up to here, run between, send the rest
         std::function<void()> between;
         int drip_ms = 0;                   // send the bytes one at a time, this far apart
-        std::string endless;               // then send this over and over (up to kEndlessBytes)
+        std::string endless;               // then send this over and over (up to endless_limit)
+        size_t endless_limit = kEndlessBytes;
         bool stall = false;                // then send nothing and keep the connection open
     };
     using Handler = std::function<Reply(int connection)>;
 
-    explicit LoopbackServer(Handler handler) : handler_(std::move(handler)) {
+    explicit LoopbackServer(Handler handler) : LoopbackServer(std::move(handler), true) {}
+
+    // A listener whose queue takes connections that are never accepted nor read.
+    static std::unique_ptr<LoopbackServer> QueueOnly() {
+        return std::unique_ptr<LoopbackServer>(new LoopbackServer(nullptr, false));
+    }
+
+    // Connects to the queue-only server once, so its queue is full; false when that failed.
+    bool Occupy() {
+        const int filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (filler < 0) return false;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port_));
+        if (connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            close(filler);
+            return false;
+        }
+        fillers_.push_back(filler);
+        return true;
+    }
+
+private:
+    LoopbackServer(Handler handler, bool serving) : handler_(std::move(handler)) {
         listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (listener_ < 0) return;
         int yes = 1;
@@ -56,21 +84,24 @@ public:
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = 0;
         socklen_t length = sizeof address;
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 16) != 0 ||
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(listener_, serving ? 16 : 0) != 0 ||
             getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
             close(listener_);
             listener_ = -1;
             return;
         }
         port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { Serve(); });
+        if (serving) thread_ = std::thread([this] { Serve(); });
     }
 
+public:
     ~LoopbackServer() {
         stopping_ = true;
         if (listener_ >= 0) shutdown(listener_, SHUT_RDWR);  // wakes the waiting accept
         if (thread_.joinable()) thread_.join();
         if (listener_ >= 0) close(listener_);
+        for (int filler : fillers_) close(filler);
     }
 
     LoopbackServer(const LoopbackServer&) = delete;
@@ -143,7 +174,8 @@ private:
         bool open = Send(connection, reply.bytes.substr(0, split), reply.drip_ms);
         if (reply.between) reply.between();
         open = open && Send(connection, reply.bytes.substr(split), reply.drip_ms);
-        for (size_t sent = 0; open && !reply.endless.empty() && sent < kEndlessBytes; sent += reply.endless.size()) {
+        for (size_t sent = 0; open && !reply.endless.empty() && sent < reply.endless_limit;
+             sent += reply.endless.size()) {
             open = SendAll(connection, reply.endless);
         }
         if (open && reply.stall) {
@@ -192,6 +224,7 @@ private:
     std::atomic<int> connections_{0};
     std::mutex mutex_;  // guards requests_
     std::vector<std::string> requests_;
+    std::vector<int> fillers_;  // the queue-only server's own connections
 };
 
 }  // namespace test_support

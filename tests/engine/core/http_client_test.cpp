@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -95,6 +96,7 @@ protected:
         DRI_Engine.logging_verbose_level = saved_level_;
         DRI_PlatformSetNoPopups(saved_no_popups_);
         DRI_SetHTTPReceiveTimeout(0);
+        DRI_SetHTTPRequestTimeout(0);
     }
 
     // Log lines written since the test began that contain the text.
@@ -220,7 +222,14 @@ TEST_F(HttpClientTest, ResponsesGiveTheirStatusAndBody) {
          "Content-Length in header (10 bytes) doesn't match received bytes (5 bytes)."},
         {"long body", "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nthree", DR_HTTP_ERROR_LENGTH, "three",
          "Content-Length in header (2 bytes) doesn't match received bytes (5 bytes)."},
-        {"no status line", "Server: odd\r\n\r\nx", 0, "x", "Non-OK HTTP header (status code 0):"},
+        {"no status line", "Server: odd\r\n\r\nx", DR_HTTP_ERROR_HEADER, "<no data>",
+         "the status line 'Server: odd' is not 'HTTP/<version> <status 100 to 599>'"},
+        {"not an HTTP reply", "SSH-2.0-Server\r\n\r\n", DR_HTTP_ERROR_HEADER, "<no data>",
+         "the status line 'SSH-2.0-Server' is not"},
+        {"status past three digits", "HTTP/1.0 99999999999 OK\r\n\r\nbody", DR_HTTP_ERROR_HEADER, "<no data>",
+         "the status line 'HTTP/1.0 99999999999 OK' is not"},
+        {"status past 599", "HTTP/1.0 600 Odd\r\n\r\nbody", DR_HTTP_ERROR_HEADER, "<no data>",
+         "Malformed HTTP response header from"},
         {"line feeds only", "HTTP/1.0 200 OK\nContent-Length: 2\n\nok", 200, "ok", nullptr},
         {"empty body", "HTTP/1.0 204 No Content\r\n\r\n", 204, "", nullptr},
         {"redirect without location", "HTTP/1.0 302 Found\r\n\r\nmoved", 302, "moved",
@@ -264,7 +273,10 @@ TEST_F(HttpClientTest, ResponsesGiveTheirStatusAndBody) {
          404, "gone", "Skipping the interim HTTP reply (status code 102)"},
         {"only an interim reply", "HTTP/1.1 100 Continue\r\n\r\n", DR_HTTP_ERROR_CLOSED, "<no data>",
          "Zero length data packet received from"},
-        {"negative status", "HTTP/1.0 -4 Odd\r\n\r\nbody", 0, "body", "Non-OK HTTP header (status code 0):"},
+        {"negative status", "HTTP/1.0 -200 Odd\r\n\r\nbody", DR_HTTP_ERROR_HEADER, "<no data>",
+         "the status line 'HTTP/1.0 -200 Odd' is not"},
+        {"status line after junk", "junk HTTP/1.0 200 OK\r\n\r\nbody", DR_HTTP_ERROR_HEADER, "<no data>",
+         "Malformed HTTP response header from"},
     };
     for (const Case& c : cases) {
         MarkLog();
@@ -690,6 +702,125 @@ TEST_F(HttpClientTest, CancellationStopsTheRequest) {
     }
 }
 
+// Milliseconds since the start.
+int64_t ElapsedMs(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+// However the server holds the request (connecting, taking the upload, dripping the
+// response), the request ends within its time-outs.
+TEST_F(HttpClientTest, EveryStepOfARequestHasAnEnd) {
+    const std::string dripped_body = "HTTP/1.0 200 OK\r\nContent-Length: 400\r\n\r\n" + std::string(400, 'd');
+    struct Case {
+        const char* name;
+        int receive_timeout;  // milliseconds
+        int request_timeout;
+        bool queue_only;      // the server never accepts
+        bool occupied;        // its queue is full, so the connection is never made
+        std::string upload;
+        Reply reply;
+        const char* log;
+        int at_most_ms;
+    } cases[] = {
+        {"a body dripped under the receive time-out", 2000, 1200, false, false, "", Dripped(dripped_body, 20),
+         "did not complete within 1200 ms; the request is given up.", 4200},
+        {"a header dripped under the receive time-out", 5000, 500, false, false, "",
+         Dripped("HTTP/1.0 200 OK\r\nX-Slow: " + std::string(400, 's'), 20),
+         "did not complete within 500 ms; the request is given up.", 3500},
+        {"a connection never answered", 300, 60000, true, true, "", Reply(), "took longer than 300 ms.", 3300},
+        {"a connection never answered, request time-out", 60000, 400, true, true, "", Reply(),
+         "did not complete within 400 ms; the request is given up.", 3400},
+        {"an upload never read", 300, 60000, true, false, std::string(64 << 20, 'u'), Reply(),
+         "stalled for 300 ms; the request is given up.", 3300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkLog();
+        DRI_SetHTTPReceiveTimeout(c.receive_timeout);
+        DRI_SetHTTPRequestTimeout(c.request_timeout);
+        std::unique_ptr<LoopbackServer> server =
+            c.queue_only ? LoopbackServer::QueueOnly()
+                         : std::unique_ptr<LoopbackServer>(new LoopbackServer([&c](int) { return c.reply; }));
+        ASSERT_NE(0, server->Port());
+        if (c.occupied) {
+            ASSERT_TRUE(server->Occupy());
+        }
+        const auto start = std::chrono::steady_clock::now();
+        dr_buffer_t* body = nullptr;
+        EXPECT_EQ(DR_HTTP_ERROR_TIMEOUT, DR_HTTPRequest(DR_HTTP_POST, server->Url("/t").c_str(), nullptr,
+                                                        c.upload.data(), static_cast<int>(c.upload.size()), &body,
+                                                        nullptr));
+        EXPECT_LT(ElapsedMs(start), c.at_most_ms);
+        EXPECT_EQ(nullptr, body->data);
+        DR_ReleaseBuffer(body);
+        EXPECT_EQ(1, LogCount(c.log));
+    }
+    DRI_SetHTTPRequestTimeout(0);
+}
+
+TEST_F(HttpClientTest, TheRequestTimeOutIsASetting) {
+    EXPECT_EQ(300000, DRI_GetHTTPRequestTimeout()) << "without a configured value";
+    DRI_SetHTTPRequestTimeout(1500);
+    EXPECT_EQ(1500, DRI_GetHTTPRequestTimeout());
+    DRI_SetHTTPRequestTimeout(0);
+    EXPECT_EQ(300000, DRI_GetHTTPRequestTimeout());
+}
+
+// A body larger than the caller's cap (or the default one) ends the request, whether its
+// length is announced or it just keeps coming; nothing partial is handed over.
+TEST_F(HttpClientTest, TheBodyHasACap) {
+    const std::string chunk(65536, 'b');
+    struct Case {
+        const char* name;
+        int32_t cap;  // 0: the default
+        std::string header;
+        std::string body;
+        size_t endless_bytes;  // chunk repeated after the body, about this many bytes
+        int result;
+        const char* log;
+    } cases[] = {
+        {"at the caller's cap", 1000, "HTTP/1.0 200 OK\r\n\r\n", std::string(1000, 'x'), 0, 200, nullptr},
+        {"past the caller's cap", 1000, "HTTP/1.0 200 OK\r\n\r\n", std::string(1001, 'x'), 0,
+         DR_HTTP_ERROR_RECEIVE, "' is larger than 1000 bytes."},
+        {"announced past the caller's cap", 1000, "HTTP/1.0 200 OK\r\nContent-Length: 1001\r\n\r\n",
+         std::string(1001, 'x'), 0, DR_HTTP_ERROR_RECEIVE, "' is larger than 1000 bytes."},
+        {"endless, default cap", 0, "HTTP/1.0 200 OK\r\n\r\n", "", size_t{DR_HTTP_DEFAULT_MAX_BODY_BYTES} + (4 << 20),
+         DR_HTTP_ERROR_RECEIVE, "' is larger than 67108864 bytes."},
+        {"announced past the default cap", 0, "HTTP/1.0 200 OK\r\nContent-Length: 67108865\r\n\r\n", "x", 0,
+         DR_HTTP_ERROR_RECEIVE, "' is larger than 67108864 bytes."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkLog();
+        LoopbackServer server([&](int) {
+            Reply reply;
+            reply.bytes = c.header + c.body;
+            if (c.endless_bytes > 0) reply.endless = chunk;
+            reply.endless_limit = c.endless_bytes;
+            return reply;
+        });
+        dr_buffer_t* body = DR_CreateBuffer(0);
+        EXPECT_EQ(c.result, DRI_HTTPBuildRequest(DR_HTTP_GET, server.Url("/b").c_str(), nullptr, nullptr, 0, nullptr,
+                                                 body, nullptr, c.cap));
+        EXPECT_EQ(c.result == 200 ? c.body : "<no data>", Content(body));
+        DR_ReleaseBuffer(body);
+        if (c.log) {
+            EXPECT_EQ(1, LogCount(c.log));
+        }
+    }
+    // The program's own requests have the default cap.
+    LoopbackServer server([&](int) {
+        Reply reply;
+        reply.bytes = "HTTP/1.0 200 OK\r\n\r\n";
+        reply.endless = chunk;
+        reply.endless_limit = size_t{DR_HTTP_DEFAULT_MAX_BODY_BYTES} + (4 << 20);
+        return reply;
+    });
+    std::string body;
+    EXPECT_EQ(DR_HTTP_ERROR_RECEIVE, Get(server.Url("/b"), &body));
+    EXPECT_EQ("<no data>", body);
+}
+
 TEST_F(HttpClientTest, StatusParsing) {
     struct Case {
         const char* header;
@@ -699,11 +830,25 @@ TEST_F(HttpClientTest, StatusParsing) {
         {"", 0},
         {"HTTP/1.1 200 OK\r\n", 200},
         {"HTTP/1.0 404 Not Found", 404},
-        {"junk HTTP/1.0 301 x", 301},
-        {"HTTP/1.0", 0},
-        {"HTTP/1.01234567890123 200", 0},  // no space within 16 characters
+        {"HTTP/1.0 204", 204},
+        {"HTTP/1.1 100\tContinue", 100},
+        {"HTTP/2 599 x", 599},
         {"HTTP/1.0123456789012 200", 200},
-        {"HTTP/1.0 12345678", 1234567},  // at most 7 digits
+        {"junk HTTP/1.0 301 x", 0},  // not at the start of the line
+        {" HTTP/1.0 200 OK", 0},
+        {"http/1.0 200 OK", 0},
+        {"HTTP/1.0", 0},
+        {"HTTP/ 200", 0},
+        {"HTTP/1. 200", 0},
+        {"HTTP/1.0  200", 0},
+        {"HTTP/1.0 12345678", 0},
+        {"HTTP/1.0 99999999999", 0},
+        {"HTTP/1.0 2000", 0},
+        {"HTTP/1.0 20", 0},
+        {"HTTP/1.0 200OK", 0},
+        {"HTTP/1.0 -200", 0},
+        {"HTTP/1.0 099 x", 0},
+        {"HTTP/1.0 600 x", 0},
         {"HTTP/1.0 abc", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(c.status, DRI_ParseHTTPStatus(c.header)) << (c.header ? c.header : "null");

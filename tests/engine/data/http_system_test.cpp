@@ -135,14 +135,24 @@ TEST_F(HttpSystemTest, AFailedDownloadLeavesNothingInTheCache) {
         std::string response;
         bool reset;
         const char* log;
+        std::string endless;  // sent over and over after the response, up to past the file cap
     } cases[] = {
-        {"not found", "HTTP/1.0 404 Not Found\r\n\r\nmissing", false, "(status 404)."},
-        {"short body", "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nonly this", false, "(status -8)."},
-        {"reset in the body", "HTTP/1.0 200 OK\r\n\r\npart of a bo", true, "(status -12)."},
-        {"closed at once", "", false, "(status -9)."},
+        {"not found", "HTTP/1.0 404 Not Found\r\n\r\nmissing", false, "(status 404).", ""},
+        {"short body", "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nonly this", false, "(status -8).", ""},
+        {"reset in the body", "HTTP/1.0 200 OK\r\n\r\npart of a bo", true, "(status -12).", ""},
+        {"closed at once", "", false, "(status -9).", ""},
+        {"no HTTP reply", "SSH-2.0-Server\r\n\r\n", false, "(status -14).", ""},
+        {"endless body", "HTTP/1.0 200 OK\r\n\r\n", false, "(status -12).", std::string(65536, 'e')},
     };
     for (const Case& c : cases) {
-        LoopbackServer server(Always(c.response, c.reset));
+        LoopbackServer server([&c](int) {
+            LoopbackServer::Reply reply;
+            reply.bytes = c.response;
+            reply.reset = c.reset;
+            reply.endless = c.endless;
+            reply.endless_limit = DRI_HTTP_FILE_MAX_BYTES + (size_t{4} << 20);
+            return reply;
+        });
         const std::string url = server.Url("/f.bin");
         EXPECT_EQ("<null>", OpenAndRead(url)) << c.name;
         EXPECT_FALSE(Http()->FileExists(DRI_SCHEME_HTTP, url.c_str())) << c.name;

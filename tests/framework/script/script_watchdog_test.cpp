@@ -10,6 +10,7 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/threading.h"
+#include "framework/script/script_compiler.h"
 #include "framework/script/squirrel_manager.h"
 #include "tests/framework/script/script_test_services.h"
 
@@ -44,6 +45,7 @@ protected:
     void TearDown() override {
         ScriptWatchdog::SetLimits(ScriptWatchdog::DefaultLimits());
         ScriptWatchdog::ClearStopRequest();
+        ScriptCompiler::ClearLineMaps();
         SquirrelManager::Instance().Shutdown();
         SquirrelManager::Instance().ClearRunTimeErrors();
         SquirrelManager::Instance().SetErrorPopups(true);
@@ -93,6 +95,145 @@ TEST_F(ScriptWatchdogTest, RunawayScriptsEndWithAnErrorAtTheirLine) {
         EXPECT_LT(ScriptWatchdog::GetMemoryInUse(), c.limits.memory_bytes) << "the script's memory was freed";
         manager.ExecString(vm, "after <- 6 * 7;");
         EXPECT_EQ("integer 42", script_test::DescribeGlobal(vm, "after")) << "the machine goes on";
+        manager.DestroyVM(vm);
+        manager.ClearRunTimeErrors();
+    }
+}
+
+// Loops whose rounds stay on one line (or have no statement at all) meet the same limits,
+// however the loop is written.
+TEST_F(ScriptWatchdogTest, LoopsWithoutALineChangeMeetTheLimits) {
+    const ScriptLimits defaults = ScriptWatchdog::DefaultLimits();
+    const ScriptLimits timed = {0.2, defaults.call_depth, defaults.memory_bytes};
+    const ScriptLimits small_memory = {0.0, defaults.call_depth, size_t(32) << 20};
+    struct Case {
+        const char* name;
+        ScriptLimits limits;
+        const char* script;
+        const char* error;
+        int line;
+        const char* source;  // null: the script itself
+    } cases[] = {
+        {"while on one line", timed, "local i = 0; while (true) { i++; }", "script ran longer than 0.2 seconds", 1, nullptr},
+        {"while with an empty body over lines", timed, "local i = 0;\nwhile (true) {\n}\n",
+         "script ran longer than 0.2 seconds", 2, nullptr},
+        {"while with an empty statement", timed, "while (true);", "script ran longer than 0.2 seconds", 1, nullptr},
+        {"do-while on one line", timed, "local i = 0; do { i++; } while (true)", "script ran longer than 0.2 seconds",
+         1, nullptr},
+        {"for on one line", timed, "for (local i = 0; ; i++) {}", "script ran longer than 0.2 seconds", 1, nullptr},
+        {"foreach inside while", timed, "while (true) foreach (x in [1, 2]) {}", "script ran longer than 0.2 seconds",
+         1, nullptr},
+        {"header with a comment and a string", timed, "while (\")\" != \"(\" /* ) */) { }",
+         "script ran longer than 0.2 seconds", 1, nullptr},
+        {"loop on the third line", timed, "local a = 1;\nlocal b = 2;\nwhile (a < b) { a = 1; }",
+         "script ran longer than 0.2 seconds", 3, nullptr},
+        {"stop request", defaults, "RequestStop(); while (true) {}", "script stopped: the program is quitting", 1, nullptr},
+        {"growing array", small_memory, "local a = []; while (true) a.append(array(100000, 1));", "out of memory", 1, nullptr},
+        {"doubling string", small_memory, "local s = \"x\"; while (true) s += s;", "out of memory", 1, nullptr},
+        {"compiled by the script", timed, "compilestring(\"while (true) {}\", \"inner\")();",
+         "script ran longer than 0.2 seconds", 1, "inner"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptWatchdog::SetLimits(c.limits);
+        ScriptWatchdog::ClearStopRequest();
+        SquirrelManager& manager = SquirrelManager::Instance();
+        HSQUIRRELVM vm = manager.CreateVM("one line");
+        manager.ExecString(vm, c.script);
+        ASSERT_EQ(1, manager.GetRunTimeErrorCount());
+        const ScriptErrorRecord* record = manager.GetRunTimeError(0);
+        const std::string expected = std::string("Squirrel run-time error: ") + c.error + "\n\nStack trace:\n[1]: ";
+        EXPECT_EQ(0u, std::string(record->message.c_str()).rfind(expected, 0)) << record->message.c_str();
+        EXPECT_EQ(c.line, record->line);
+        EXPECT_STREQ(c.source ? c.source : c.script, record->source.c_str());
+        EXPECT_EQ(1, sq_gettop(vm));
+        ScriptWatchdog::ClearStopRequest();
+        manager.ExecString(vm, "after <- 6 * 7;");
+        EXPECT_EQ("integer 42", script_test::DescribeGlobal(vm, "after")) << "the machine goes on";
+        manager.DestroyVM(vm);
+        manager.ClearRunTimeErrors();
+    }
+}
+
+// Moving loop bodies to lines of their own changes nothing a script does or reports: the
+// results, and the lines and columns of errors, are those of the text.
+TEST_F(ScriptWatchdogTest, LoopsOnOneLineRunAsWrittenAndReportTheirOwnLines) {
+    SquirrelManager& manager = SquirrelManager::Instance();
+    manager.SetErrorPopups(false);
+    struct Case {
+        const char* script;
+        const char* global;  // the global the script sets, and what it holds after
+        const char* value;
+    } runs[] = {
+        {"local n = 0; for (local i = 0; i < 10; i++) n += i; sum <- n;", "sum", "integer 45"},
+        {"local n = 0; do { n++; } while (n < 5); done <- n;", "done", "integer 5"},
+        {"local t = \"\"; foreach (c in [\"a\", \"b\"]) { t += c; } joined <- t;", "joined", "string ab"},
+        {"text <- \"while (x) { } for (;;) do\";", "text", "string while (x) { } for (;;) do"},
+        {"text <- @\"while (1)\n{ \"\"q\"\" }\";", "text", "string while (1)\n{ \"q\" }"},
+        {"local n = 0; while (n < 3) /* ) */ n++; // while (true) {}\ncount <- n;", "count", "integer 3"},
+    };
+    for (const Case& c : runs) {
+        SCOPED_TRACE(c.script);
+        HSQUIRRELVM vm = manager.CreateVM("as written");
+        manager.ExecString(vm, c.script);
+        EXPECT_EQ(0, manager.GetRunTimeErrorCount());
+        EXPECT_EQ(c.value, script_test::DescribeGlobal(vm, c.global));
+        manager.DestroyVM(vm);
+    }
+
+    HSQUIRRELVM vm = manager.CreateVM("errors");
+    manager.ExecString(vm, "local i = 0; while (i < 2) i++; local x = null;\nwhile (i > 0) { i--; }\nx.f();\n");
+    ASSERT_EQ(1, manager.GetRunTimeErrorCount());
+    EXPECT_EQ(3, manager.GetRunTimeError(0)->line);
+    EXPECT_NE(std::string::npos, std::string(manager.GetRunTimeError(0)->message.c_str()).find("line [3]"))
+        << manager.GetRunTimeError(0)->message.c_str();
+    manager.ClearRunTimeErrors();
+    manager.ClearCompileErrors();
+    manager.CompileString(vm, "while (true) { local a = 1; }\nwhile (true) { local = 2; }\n");
+    ASSERT_EQ(1, manager.GetCompileErrorCount());
+    EXPECT_EQ(2, manager.GetCompileError(0)->line);
+    // The column is the text's too: the same error in a block at the same place, with no
+    // loop before it, is found at the same column.
+    manager.CompileString(vm, "while (true) { local = 2; }\n");
+    manager.CompileString(vm, "             { local = 2; }\n");
+    ASSERT_EQ(3, manager.GetCompileErrorCount());
+    EXPECT_EQ(1, manager.GetCompileError(1)->line);
+    EXPECT_EQ(manager.GetCompileError(2)->column, manager.GetCompileError(1)->column);
+    manager.ClearCompileErrors();
+    manager.DestroyVM(vm);
+}
+
+// Sizes a script asks for are checked before the library allocates: a negative one (which
+// would crash the library) and one past the memory limit end the script, not the process.
+TEST_F(ScriptWatchdogTest, SizesAScriptAsksForAreChecked) {
+    ScriptWatchdog::SetLimits({0.0, 100, size_t(32) << 20});
+    struct Case {
+        const char* script;
+        const char* error;  // null: runs
+        const char* result;
+    } cases[] = {
+        {"r <- array(3, 7).len();", nullptr, "integer 3"},
+        {"r <- array(2.9).len();", nullptr, "integer 2"},
+        {"local a = [1]; a.resize(4, 2); r <- a.len();", nullptr, "integer 4"},
+        {"local a = [1, 2, 3]; a.resize(1); r <- a.len();", nullptr, "integer 1"},
+        {"r <- array(-1);", "negative size", "<missing>"},
+        {"r <- [1].resize(-5);", "negative size", "<missing>"},
+        {"r <- array(1 << 40, 0);", "out of memory", "<missing>"},
+        {"r <- array(0x7fffffffffffffff);", "out of memory", "<missing>"},
+        {"r <- [].resize(3000000);", "out of memory", "<missing>"},
+    };
+    SquirrelManager& manager = SquirrelManager::Instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        HSQUIRRELVM vm = manager.CreateVM("sizes");
+        manager.ExecString(vm, c.script);
+        EXPECT_EQ(c.error ? 1 : 0, manager.GetRunTimeErrorCount());
+        if (c.error && manager.GetRunTimeErrorCount() == 1) {
+            const std::string expected = std::string("Squirrel run-time error: ") + c.error + "\n";
+            EXPECT_EQ(0u, std::string(manager.GetRunTimeError(0)->message.c_str()).rfind(expected, 0))
+                << manager.GetRunTimeError(0)->message.c_str();
+        }
+        EXPECT_EQ(c.result, script_test::DescribeGlobal(vm, "r"));
         manager.DestroyVM(vm);
         manager.ClearRunTimeErrors();
     }

@@ -293,6 +293,39 @@ TEST(ShellRunTest, RunsEndWithTheirExitCodes) {
     }
 }
 
+// A frame that never returns ends the process without the shutdown: after the grace time
+// that follows the stop (a signal or the time-out), or at once on a second signal; with the
+// run's exit code.
+TEST(ShellRunTest, AFrameThatNeverReturnsEndsTheProcess) {
+    const std::string ended = "gloomkin: the frame did not return after the stop; ending without shutdown.\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        int exit_code;
+        bool after_grace;  // the run lasts at least the grace time
+    } cases[] = {
+        {"stuck after a signal", {"--frames", "10", "--case", "stuck-after-signal"}, DRI_EXIT_OK, true},
+        {"stuck after the time-out", {"--frames", "10", "--case", "stuck-after-time-out"}, DRI_EXIT_TIMEOUT, true},
+        {"stuck after two signals", {"--frames", "10", "--case", "stuck-after-two-signals"}, DRI_EXIT_OK, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {"--headless", "--size", "16x16"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const time_t start = time(nullptr);
+        HostRun run = RunHost(arguments);
+        if (c.after_grace) {
+            EXPECT_GE(time(nullptr) - start, 5);
+        }
+        EXPECT_EQ(c.exit_code, run.exit_code) << Describe(run);
+        EXPECT_TRUE(run.InOrder({"Test program Init.", "Test program stuck."})) << run.log;
+        EXPECT_EQ(0, run.Count("ORMEL Shutdown.")) << run.log;
+        EXPECT_EQ(0, run.Count("Test program Shutdown call")) << run.log;
+        ASSERT_GE(run.output.size(), ended.size());
+        EXPECT_EQ(ended, run.output.substr(run.output.size() - ended.size())) << Describe(run);
+    }
+}
+
 bool HaveXvfbRun() { return system("command -v xvfb-run >/dev/null 2>&1") == 0; }
 
 // In a window on a (virtual) display: N frames and a screenshot; a quit event from the

@@ -3,6 +3,7 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <signal.h>
+#include <unistd.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -30,6 +31,10 @@ enum Case {
     CASE_SLOW,               // each Update takes 20 ms
     CASE_MINIMISE_AT_FRAME_3,  // the window is minimised in the third Update; quits on "SUSPENDED"
     CASE_FOCUS_LOST_AT_FRAME_3,  // the window loses the focus in the third Update; quits on the event
+    // Each raises its signals in the third Update, which then never returns.
+    CASE_STUCK_AFTER_SIGNAL,        // SIGTERM once
+    CASE_STUCK_AFTER_TWO_SIGNALS,   // SIGTERM twice
+    CASE_STUCK_AFTER_TIME_OUT,      // the alarm of the time-out
 };
 
 Case test_case = CASE_NORMAL;
@@ -73,6 +78,13 @@ void Update(float) {
     if (updates == 3 && test_case == CASE_MINIMISE_AT_FRAME_3) PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
     if (updates == 3 && test_case == CASE_FOCUS_LOST_AT_FRAME_3) PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     if (test_case == CASE_SLOW) SDL_Delay(20);
+    if (updates == 3 && (test_case == CASE_STUCK_AFTER_SIGNAL || test_case == CASE_STUCK_AFTER_TWO_SIGNALS ||
+                         test_case == CASE_STUCK_AFTER_TIME_OUT)) {
+        dr->DR_Log(3, "Test program stuck.");
+        raise(test_case == CASE_STUCK_AFTER_TIME_OUT ? SIGALRM : SIGTERM);
+        if (test_case == CASE_STUCK_AFTER_TWO_SIGNALS) raise(SIGTERM);
+        for (;;) pause();  // only the shell's last resort ends it
+    }
 }
 
 void Draw(float) {
@@ -142,6 +154,9 @@ bool ParseCase(const char* name) {
         {"slow", CASE_SLOW},
         {"minimise-at-frame-3", CASE_MINIMISE_AT_FRAME_3},
         {"focus-lost-at-frame-3", CASE_FOCUS_LOST_AT_FRAME_3},
+        {"stuck-after-signal", CASE_STUCK_AFTER_SIGNAL},
+        {"stuck-after-two-signals", CASE_STUCK_AFTER_TWO_SIGNALS},
+        {"stuck-after-time-out", CASE_STUCK_AFTER_TIME_OUT},
     };
     for (const auto& entry : names) {
         if (strcmp(name, entry.name) == 0) {

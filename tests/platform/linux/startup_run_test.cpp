@@ -193,24 +193,28 @@ TEST_F(StartupRunTest, ConfigurationWithoutAVariantForThePlatformEndsTheProcess)
     EXPECT_EQ(std::string::npos, run.output.find(" frames.")) << run.output;
 }
 
+// The log without developer mode, which lifts the script time limit.
+const char kLogging[] = "console=\"1\" logging=\"1\" logging_verbose_level=\"INFO\"";
+
 // A run whose start-up script runs in the first frame and prints "looping" first.
 void WriteScriptRun(const RunDirectory& directory, const std::string& script,
-                    const std::string& application_extra = "") {
+                    const std::string& application_extra = "", const std::string& developer = kDeveloperLogging) {
     WriteFile(directory.Res() / "prog.xml",
               Configuration("program_id=\"s\" name=\"S\" version=\"1\" developer=\"Test\" "
                             "reference_resolution=\"1280x720\" " + application_extra,
-                            kDeveloperLogging));
+                            developer));
     WriteFile(directory.Res() / "autoexec.nut", "print(\"looping\");\n" + script);
 }
 
 const char kStoppableLoop[] = "local i = 0;\nwhile (true) {\n  i++;\n}\n";
 const char kEmptyLoop[] = "while (true) {}\n";
+const char kOneLineLoop[] = "local i = 0; while (true) { i++; }\n";
 const char kScriptStopped[] = "Squirrel run-time error: script stopped: the program is quitting";
 const char kEndedStuck[] = "gloomkin: the frame did not return after the stop; ending without shutdown.";
 
 // A start-up script that never returns cannot hold the run: the time-out stops the script
-// at its next line and the engine shuts down, or, when the script has no line to stop at,
-// ends the process after a grace time; either way with the time-out's code.
+// at its next line or loop round and the engine shuts down, with the time-out's code. (A
+// frame stuck outside scripts ends after a grace time: see the shell's runs.)
 TEST_F(StartupRunTest, TimeOutEndsARunStuckInAScript) {
     struct Case {
         const char* name;
@@ -219,7 +223,9 @@ TEST_F(StartupRunTest, TimeOutEndsARunStuckInAScript) {
     } cases[] = {
         {"loop with a body", kStoppableLoop, true},
         {"endless tail recursion", "function f(n) {\n  return f(n + 1);\n}\nf(0);\n", true},
-        {"empty loop", kEmptyLoop, false},
+        {"endless tail recursion on one line", "function f(n) { return f(n + 1); } f(0);\n", true},
+        {"empty loop", kEmptyLoop, true},
+        {"loop on one line", kOneLineLoop, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,8 +243,8 @@ TEST_F(StartupRunTest, TimeOutEndsARunStuckInAScript) {
     }
 }
 
-// SIGTERM reaches a run stuck in its start-up script the same way; a second one ends the
-// process at once.
+// SIGTERM reaches a run stuck in its start-up script the same way. (A second one ends a
+// frame stuck outside scripts at once: see the shell's runs.)
 TEST_F(StartupRunTest, StopSignalEndsARunStuckInAScript) {
     struct Case {
         const char* name;
@@ -247,8 +253,8 @@ TEST_F(StartupRunTest, StopSignalEndsARunStuckInAScript) {
         bool shut_down;
     } cases[] = {
         {"loop with a body", kStoppableLoop, 1, true},
-        {"empty loop", kEmptyLoop, 1, false},
-        {"empty loop, two signals", kEmptyLoop, 2, false},
+        {"empty loop", kEmptyLoop, 1, true},
+        {"loop on one line", kOneLineLoop, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -275,6 +281,8 @@ TEST_F(StartupRunTest, ScriptLimitsEndTheScriptAndTheRunGoesOn) {
         const char* script;
         const char* error;
         const char* site;
+        const char* limits = "script_memory_limit=\"64\"";
+        const char* developer = kDeveloperLogging;
     } cases[] = {
         {"growing array", "local a = [];\nwhile (true) {\n  a.append(array(100000, 0));\n}\n", "out of memory",
          "[1]: function [main()] autoexec.nut line [4]"},
@@ -282,11 +290,17 @@ TEST_F(StartupRunTest, ScriptLimitsEndTheScriptAndTheRunGoesOn) {
          "[1]: function [main()] autoexec.nut line [4]"},
         {"endless recursion", "function f(n) {\n  return 1 + f(n + 1);\n}\nf(0);\n", "stack overflow",
          "[1]: function [f()] autoexec.nut line [3]"},
+        {"growing array on one line", "local a = []; while (true) a.append(array(1000000, 1));\n", "out of memory",
+         "[1]: function [main()] autoexec.nut line [2]"},
+        {"loop on one line past the time limit", kOneLineLoop, "script ran longer than 3 seconds",
+         "[1]: function [main()] autoexec.nut line [2]", "script_time_limit=\"3\"", kLogging},
+        {"absurd array", "local a = array(1 << 40, 1);\n", "out of memory",
+         "[1]: function [main()] autoexec.nut line [2]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RunDirectory directory(kWithSettingsFiles);
-        WriteScriptRun(directory, c.script, "script_memory_limit=\"64\"");
+        WriteScriptRun(directory, c.script, c.limits, c.developer);
         const ChildRun run = RunGloomkin(directory, {"--frames", "3"});
         EXPECT_EQ(0, run.exit_code) << run.output;
         EXPECT_EQ("", run.MissingInOrder({std::string("Squirrel run-time error: ") + c.error, "Stack trace:", c.site,

@@ -1,0 +1,2 @@
+class A { function f() { while (x) { y(); } } }
+local t = { a = function() { do x(); while (0) } };
