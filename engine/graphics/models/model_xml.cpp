@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/clamped_int.h"
 #include "engine/core/clock.h"
 #include "engine/core/root_services.h"
 #include "engine/core/service_messages.h"
@@ -211,12 +212,7 @@ bool Model::LoadXML(const char* path) {
             uint32_t packed = 0xFFFFFFFFu;
             if (colors) {
                 const DMNode* n = colors->GetNodeAt(v);
-                auto byte = [&](const char* key) {
-                    // Clamped before the conversion: a huge or NaN channel has no int value.
-                    double value = NodeFloat(n, key, 1.0f);
-                    if (!(value > 0.0)) return 0u;
-                    return value >= 1.0 ? 255u : (uint32_t)(value * 255.0);
-                };
+                auto byte = [&](const char* key) { return uint32_t{ChannelToByte(NodeFloat(n, key, 1.0f))}; };
                 packed = byte("a") << 24 | byte("r") << 16 | byte("g") << 8 | byte("b");
             }
             surface->colors[v] = packed;
