@@ -166,6 +166,12 @@ bool Model::LoadXML(const char* path) {
         }
         int vertex_count = positions->GetNodeCount();
         int index_count = indices->GetNodeCount();
+        if (vertex_count == 0 && index_count > 0) {
+            // No vertex for an index to name, not even the first: the surface keeps no indices.
+            SERVICE_POPUP(1, "Model %s Index #%d = %d out of range (%d vertices).", path, 0,
+                          NodeInt(indices->GetNodeAt(0), "i"), vertex_count);
+            index_count = 0;
+        }
         surface->vertex_count = vertex_count;
         surface->index_count = index_count;
         if (vertex_count > 0) surface->positions = static_cast<float*>(malloc(12 * (size_t)vertex_count));
