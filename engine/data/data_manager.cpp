@@ -605,6 +605,7 @@ bool DMDatabase::LoadXmlFile(const char* path) {
 bool DMDatabase::LoadXmlFileOnce(const char* path) {
     file_stamp = 0;
     std::unique_ptr<XmlReader> reader(new XmlReader(reader_kind));
+    reader->SetPrologOptional(true);
     if (!reader->OpenFile(path)) return false;
     const bool watched = !strstr(path, "://") || strncmp(path, "res://", 6) == 0;
     if (reader_kind == XML_READER_GAME && watched && dr->DR_IsDeveloperModeEnabled()) {
@@ -617,6 +618,7 @@ bool DMDatabase::LoadXmlFileOnce(const char* path) {
 bool DMDatabase::LoadFromMemory(const void* data, size_t length) {
     file_stamp = 0;
     std::unique_ptr<XmlReader> reader(new XmlReader(reader_kind));
+    reader->SetPrologOptional(true);
     if (!data || !reader->OpenMemory(data, length)) {
         dr->DR_Popup(1, "XML database file loaded from memory is invalid!");
         return false;
@@ -680,7 +682,7 @@ bool DMDatabase::ParseXml(XmlReader* reader) {
                          NameOrNull(block), source);
             break;
         }
-        if (block->closing) continue;  // an end tag, or a self-closing array: nothing to make
+        if (block->end_tag) continue;  // a stray end tag: nothing to make
 
         DMArray* array = new DMArray;
         array->owner = this;
@@ -694,6 +696,9 @@ bool DMDatabase::ParseXml(XmlReader* reader) {
                 array->SetAttribute(block->keys[i], block->values[i]);
             }
         }
+
+        // A self-closing array is an empty one.
+        if (block->closing) continue;
 
         // The array's contents, up to its end tag.
         bool array_done = false;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/clamped_int.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/log.h"
 #include "engine/core/string_tokenizer.h"
@@ -372,7 +373,8 @@ KeyValueInteger::KeyValueInteger(const char* key_name) : KeyValue(key_name, KEY_
 String KeyValueInteger::ToString() const { return String::Format("%d", value); }
 
 void KeyValueInteger::FromString(const char* text) {
-    value = text ? static_cast<int32_t>(strtol(text, nullptr, 10)) : 0;
+    // Numbers outside the int32 range are held at its ends.
+    value = text ? ClampToInt(strtoll(text, nullptr, 10)) : 0;
 }
 
 void KeyValueInteger::CopyValue(const KeyValue* other) { value = static_cast<const KeyValueInteger*>(other)->value; }

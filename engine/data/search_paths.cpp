@@ -186,9 +186,6 @@ void DRI_FindFilesInSearchPaths(const char* relative_path, const Array<String>& 
 
     CoreMutexLock lock(DRI_CORE_MUTEX_SEARCH_PATHS);
     for (const String& search_path : DRI_SearchPaths) {
-        // Listing the root of the bare resource root would list every resource; a folder below
-        // it ("shaders/") is where loose resources are found when no other search path holds them.
-        if (virtual_directory.Length() == 0 && strcmp(search_path.c_str(), "res://") == 0) continue;
         int index = DRI_GetPathScheme(search_path.c_str());
         if (index != DRI_SCHEME_RES && index != DRI_SCHEME_CACHE && index != DRI_SCHEME_DOCS &&
             index != DRI_SCHEME_UGC) {

@@ -30,7 +30,7 @@ String DRI_FindInSearchPaths(const char* relative_path, int* scheme_index);
 // is written there.
 String DRI_ResolveWritePath(const char* relative_path, int* scheme_index);
 
-// Lists the relative directory below every search path (except the bare "res://") into
+// Lists the relative directory below every search path, the bare "res://" included, into
 // results. The wildcards are already split and checked.
 void DRI_FindFilesInSearchPaths(const char* relative_path, const Array<String>& wildcards, bool recursive,
                                 Array<String>* results);

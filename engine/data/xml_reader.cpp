@@ -239,6 +239,12 @@ bool XmlReader::CheckProlog() {
     }
 
     const size_t prolog_start = position;
+    if (prolog_optional_ && (position + 1 >= text_length_ || text_[position + 1] != '?')) {
+        // No prolog: the document starts at its first tag.
+        read_position_ = position;
+        valid_ = 1;
+        return true;
+    }
     size_t prolog_end = SIZE_MAX;
     for (size_t i = prolog_start + 2; i + 1 < text_length_; i++) {
         if (text_[i] == '?' && text_[i + 1] == '>') {

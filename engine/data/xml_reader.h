@@ -54,6 +54,10 @@ public:
     XmlBlock* ReadNextBlock();
     bool IsAtEnd() const;
 
+    // Whether a document may start without its "<?xml ... ?>" prolog (read from its first
+    // tag on); off by default. Set before opening.
+    void SetPrologOptional(bool optional) { prolog_optional_ = optional; }
+
     void ClearFileName();
     const char* GetFileName() const { return file_name_; }
     // The encoding named in the prolog, or null when it names none.
@@ -87,4 +91,5 @@ private:
     uint8_t valid_ = 0;
     bool cdata_token_ = false;  // the last token was a CDATA section
     bool plain_block_ = false;  // the last token was a plain tag, read into the block
+    bool prolog_optional_ = false;
 };

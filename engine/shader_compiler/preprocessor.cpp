@@ -34,6 +34,29 @@ int32_t LeadingDigits(const char* text) {
     return static_cast<int32_t>(value);
 }
 
+// The value of an integer or boolean literal: "true" is 1 and "false" 0; a hexadecimal
+// literal ("0x1F") gives its 32 bits, as the shading languages read it (digits past 32
+// bits hold it at 0xFFFFFFFF); anything else its leading decimal digits.
+int32_t LiteralValue(const char* text) {
+    if (!text) return 0;
+    if (strcmp(text, "true") == 0) return 1;
+    if (strcmp(text, "false") == 0) return 0;
+    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        uint64_t value = 0;
+        for (const char* c = text + 2; *c; c++) {
+            int digit;
+            if (IsDigit(*c)) digit = *c - '0';
+            else if (*c >= 'a' && *c <= 'f') digit = *c - 'a' + 10;
+            else if (*c >= 'A' && *c <= 'F') digit = *c - 'A' + 10;
+            else break;
+            value = value * 16 + static_cast<uint64_t>(digit);
+            if (value > UINT32_MAX) value = UINT32_MAX;
+        }
+        return static_cast<int32_t>(static_cast<uint32_t>(value));
+    }
+    return LeadingDigits(text);
+}
+
 float ParseFloat(const char* text) { return text ? strtof(text, nullptr) : 0.0f; }
 
 bool IsName(const char* text) {
@@ -306,7 +329,7 @@ void Preprocessor::AddRunMacros(uint32_t target, const ShaderSource& source,
             switch (definition.kind) {
             case kDefinitionBoolLiteral:
             case kDefinitionIntLiteral:
-                AddMacro(definition.name.c_str(), PreprocessorValue::Int(LeadingDigits(value)), false);
+                AddMacro(definition.name.c_str(), PreprocessorValue::Int(LiteralValue(value)), false);
                 break;
             case kDefinitionFloatLiteral:
                 AddMacro(definition.name.c_str(), PreprocessorValue::Float(ParseFloat(value)), false);
@@ -345,8 +368,9 @@ void Preprocessor::AddAdditionalDefinitions(const Array<String>& definitions) {
         const char* text = value.c_str();
         const int length = value.Length();
         switch (GetLiteralBaseType(value)) {
+        case Bool:
         case Int:
-            AddMacro(name.c_str(), PreprocessorValue::Int(LeadingDigits(text)), false);
+            AddMacro(name.c_str(), PreprocessorValue::Int(LiteralValue(text)), false);
             continue;
         case Float:
             AddMacro(name.c_str(), PreprocessorValue::Float(ParseFloat(text)), false);
@@ -483,7 +507,7 @@ int32_t Preprocessor::Lex(PreprocessorSemantic* semantic) {
         value = PreprocessorValue::Float(ParseFloat(token.text));
         break;
     case kTokenIntConstant:
-        value = PreprocessorValue::Int(LeadingDigits(token.text));
+        value = PreprocessorValue::Int(LiteralValue(token.text));
         break;
     case kTokenIdentifier:
     case kTokenStringLiteral:
@@ -532,6 +556,10 @@ PreprocessorValue Preprocessor::Resolve(const PreprocessorValue& constant, bool 
             break;
         }
         name = macro->value.text;
+    }
+    // The boolean constants, unless a macro of that name says otherwise.
+    if (result.type == kPreprocessorInt && !FindMacro(name.c_str())) {
+        result = PreprocessorValue::Int(LiteralValue(name.c_str()));
     }
     result.line = constant.line;
     result.column = constant.column;

@@ -9,6 +9,8 @@ namespace ShaderTool {
 namespace {
 
 const char* const kGpuShader4 = "GL_EXT_gpu_shader4";
+// Gives GLSL 1.20 vertex shaders gl_InstanceID (built in from 1.40 on).
+const char* const kDrawInstanced = "GL_ARB_draw_instanced";
 
 bool IsIntegerBase(int32_t base) { return base == Int || base == UInt; }
 
@@ -259,6 +261,7 @@ bool GLSL21Translator::EmitInputMember(const char* name, const VariableType& typ
         return true;
     }
     if (strcmp(name, "instance_id") == 0) {
+        if (target == kTargetGLSL21) RequireExtension(kDrawInstanced);
         output.AppendFormat("gl_InstanceID");
         return true;
     }

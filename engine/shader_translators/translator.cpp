@@ -191,6 +191,9 @@ String Translator::GetBuiltinName(const FunctionNode* call) {
         }
         return GetTypeName(type);
     }
+    // A conversion to a matrix is named after the source language's type; the target names
+    // that type its own way.
+    if (code == kConstructorNone && call->type.matrixSize > 0) return GetTypeName(call->type);
     for (const Rename* rename : renames) {
         if (strcmp(rename->from.c_str(), call->name.c_str()) == 0 && rename->to) return String(rename->to);
     }
@@ -347,8 +350,20 @@ void Translator::EmitWhileHeader(const LoopNode* loop) {
         WriteIndentation();
     }
     output.AppendFormat("while (");
-    EmitNode(loop->condition);
+    EmitCondition(loop->condition);
     output.AppendFormat(")%c", loop->loopKind == kLoopDoWhile ? ';' : '\n');
+}
+
+void Translator::EmitCondition(const SyntaxNode* condition) {
+    // A condition that declares its variable ("bool more = ...") is its initialising
+    // assignment: the declaration's type goes in front of it.
+    const ExpressionNode* assignment = NodeAs<ExpressionNode>(condition);
+    const VariableNode* declared = assignment ? NodeAs<VariableNode>(assignment->left) : nullptr;
+    if (declared && assignment->op == kOpAssign && (assignment->flags & kNodeFlagInitializer)) {
+        const String type = GetQualifiedTypeName(declared->type);
+        output.AppendFormat("%s ", type.c_str());
+    }
+    EmitNode(condition);
 }
 
 void Translator::EmitForHeader(const LoopNode* loop) {
@@ -356,7 +371,7 @@ void Translator::EmitForHeader(const LoopNode* loop) {
     output.AppendFormat("for (");
     EmitNode(loop->init);
     output.AppendFormat("; ");
-    EmitNode(loop->condition);
+    EmitCondition(loop->condition);
     output.AppendFormat("; ");
     EmitNode(loop->increment);
     output.AppendFormat(")\n");

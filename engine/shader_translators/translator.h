@@ -77,6 +77,8 @@ public:
 
     // Helpers of the subclasses.
     void EmitNode(const SyntaxNode* node);
+    // A loop's condition, with the type of a variable it declares.
+    void EmitCondition(const SyntaxNode* condition);
     void EmitStatement(const SyntaxNode* node, bool indentFirst, bool newlineAfter);
     void EmitBlock(const BlockNode* block, bool withBraces);
     void WriteIndentation();

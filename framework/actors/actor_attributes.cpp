@@ -8,6 +8,7 @@
 #include "engine/data/data_exports.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/key_value_store.h"
+#include "engine/core/clamped_int.h"
 #include "engine/core/string_tokenizer.h"
 #include "framework/actors/actor_flags.h"
 #include "framework/ai/ai_behavior.h"
@@ -239,8 +240,9 @@ void ActorAttributes::ReadFromArray(const DMArray* array, const char* file_name)
     // Whole milliseconds, the nearest with halves away from zero.
     time_awake_after_leaving_view_ms = 4000;
     if (const char* text = NodeValue(array, "time_awake_after_leaving_view_in_secs")) {
+        // Held within the int range (NaN gives 0) before the conversion.
         const double v = atof(text) * 1000.0;
-        time_awake_after_leaving_view_ms = static_cast<int32_t>(v >= 0.0 ? v + 0.5 : v - 0.5);
+        time_awake_after_leaving_view_ms = ClampToInt(v >= 0.0 ? v + 0.5 : v - 0.5);
     }
 
     const char* type_name = NodeValue(array, "damage_type");

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/clamped_int.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/mersenne_twister.h"
 #include "engine/core/root_services.h"
@@ -100,13 +101,6 @@ MersenneTwister& ModuleGenerator() {
     return generator;
 }
 
-// The settings are outside input: a value beyond the int range or not a number is kept in range.
-int32_t ClampToInt(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483647.0) return 2147483647;
-    if (value <= -2147483648.0) return -2147483647 - 1;
-    return static_cast<int32_t>(value);
-}
 
 float Uniform(MersenneTwister* generator) { return static_cast<float>(generator->Next() * (1.0 / 4294967296.0)); }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/clamped_int.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/geometry.h"
 #include "engine/graphics/models/model.h"
@@ -707,8 +708,17 @@ bool SOActor::IsShadowAreaLoaded() const {
     const float half_x = 0.5f * (std::fabs(c * w) + std::fabs(s * h));
     const float half_y = 0.5f * (std::fabs(s * w) + std::fabs(c * h));
     const float cell = static_cast<float>(kStageCellSize);
-    const int x0 = static_cast<int>(std::floor((cx - half_x) / cell)), x1 = static_cast<int>(std::floor((cx + half_x) / cell));
-    const int y0 = static_cast<int>(std::floor((cy - half_y) / cell)), y1 = static_cast<int>(std::floor((cy + half_y) / cell));
+    // An area that is not finite is never loaded. Cells beyond the stage belong to its edge
+    // chunks, so the walk is held to the stage's cells before the conversion.
+    if (!std::isfinite(cx - half_x) || !std::isfinite(cx + half_x) || !std::isfinite(cy - half_y) ||
+        !std::isfinite(cy + half_y) || stage->width <= 0 || stage->height <= 0) {
+        return false;
+    }
+    const int last_x = stage->width - 1, last_y = stage->height - 1;
+    const int x0 = ClampToInt(std::floor((cx - half_x) / cell), 0, last_x);
+    const int x1 = ClampToInt(std::floor((cx + half_x) / cell), 0, last_x);
+    const int y0 = ClampToInt(std::floor((cy - half_y) / cell), 0, last_y);
+    const int y1 = ClampToInt(std::floor((cy + half_y) / cell), 0, last_y);
     for (int y = y0; y <= y1; y++) {
         for (int x = x0; x <= x1; x++) {
             const StageChunk* chunk = stage->GetChunkAtPosition((static_cast<float>(x) + 0.5f) * cell,

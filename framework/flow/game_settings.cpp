@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/clamped_int.h"
 #include "engine/core/dr_api.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/key_value.h"
@@ -65,7 +66,7 @@ bool GameSettings::Lookup(const char* name, const char** text) {
 int32_t GameSettings::GetInt(const char* name, int32_t default_value) {
     const char* text;
     if (!Lookup(name, &text) || !text) return default_value;
-    return static_cast<int32_t>(atoi(text));
+    return ClampToInt(strtoll(text, nullptr, 10));  // held within the int range
 }
 
 float GameSettings::GetFloat(const char* name, float default_value) {

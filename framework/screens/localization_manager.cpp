@@ -229,13 +229,10 @@ void LocalizationManager::MountLocalizationPackage() {
 
 void LocalizationManager::ScanLanguages() {
     languages.Clear();
-    // The search paths' listing leaves out the bare resource root, so it is listed as well; a
-    // code found twice keeps its first (higher priority) folder.
-    for (const char* folder : {"localizations/", "res://localizations/"}) {
-        dr_string_list_t* found = dr->fs->DR_FileSystem_FindFiles(folder, "info.xml", true);
-        for (int i = 0; found && i < found->count; i++) AddLanguageFromInfoFile(found->items[i]);
-        if (found) dr->DR_ReleaseStringList(found);
-    }
+    // A code found twice keeps its first (higher priority) folder.
+    dr_string_list_t* found = dr->fs->DR_FileSystem_FindFiles("localizations/", "info.xml", true);
+    for (int i = 0; found && i < found->count; i++) AddLanguageFromInfoFile(found->items[i]);
+    if (found) dr->DR_ReleaseStringList(found);
     if (languages.Count() == 0) {
         LanguageInfo english;
         english.code = "en";

@@ -10,6 +10,7 @@
 #include <string.h>
 #include <strings.h>
 
+#include "engine/core/clamped_int.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/geometry.h"
 #include "engine/core/name_hash.h"
@@ -98,12 +99,7 @@ bool Normalize3(float* v) {
 
 }  // namespace
 
-int32_t UITruncateToInt(float value) {
-    if (isnan(value)) return 0;
-    if (value >= static_cast<float>(INT32_MAX)) return INT32_MAX;
-    if (value <= static_cast<float>(INT32_MIN)) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
+int32_t UITruncateToInt(float value) { return ClampToInt(static_cast<double>(value)); }
 
 String UIShownText(const String& text, bool localize) {
     if (!text.text) return String();

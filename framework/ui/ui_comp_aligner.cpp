@@ -167,7 +167,8 @@ void UICompAligner::ArrangeGrid() {
         hmax = fmaxf(hmax, child->height);
     }
     const float cw = (1.0f + p) * wmax, ch = (1.0f + p) * hmax;
-    int k = ch <= height ? static_cast<int>(floorf(width / cw)) : n;
+    // A width from a UI file (or a padding of -1) can give a quotient beyond any int.
+    int k = ch <= height ? UITruncateToInt(floorf(width / cw)) : n;
     if (width < cw) k = 1;
     int cols;
     if (fixed_num_columns >= 1) {

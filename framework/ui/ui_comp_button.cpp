@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/clamped_int.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/service_messages.h"
 #include "engine/graphics/fonts/font.h"
@@ -277,7 +278,8 @@ void UICompButton::UpdateLayout() {
     if (button_draw_mode == UI_BUTTON_NINEPATCH) {
         if (adjust_ninepatch_width_based_on_text_length && HasUsableFont() && has_shown)
             ninepatch_width = UITruncateToInt(text_width + 2.0f * horizontal_padding);
-        const int32_t least = 2 * ninepatch_margin;
+        // Twice a margin near the int range's ends is held there.
+        const int32_t least = ClampToInt(2 * static_cast<long long>(ninepatch_margin));
         if (ninepatch_width < least) ninepatch_width = least;
         if (ninepatch_height < least) ninepatch_height = least;
         layout_width = ninepatch_width > 0 ? (float)ninepatch_width : 0.0f;

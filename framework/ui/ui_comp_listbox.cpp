@@ -504,10 +504,11 @@ void UICompListbox::Draw() {
     if (font && lines.Count() > 0) {
         float left, top;
         GetTopLeft(&left, &top);
-        const int cx = (int)floorf(left), cy = (int)floorf(top + final_scale * (float)padding_top);
-        const int cw = (int)floorf(width);
-        const int ch = (int)floorf(height - final_scale * (float)(padding_top + padding_bottom));
-        if (cx + cw >= 1 && cy + ch >= 1) {
+        // Sizes from a UI file can lie beyond any int: held at its ends before the conversion.
+        const int cx = UITruncateToInt(floorf(left)), cy = UITruncateToInt(floorf(top + final_scale * (float)padding_top));
+        const int cw = UITruncateToInt(floorf(width));
+        const int ch = UITruncateToInt(floorf(height - final_scale * ((float)padding_top + (float)padding_bottom)));
+        if ((int64_t)cx + cw >= 1 && (int64_t)cy + ch >= 1) {
             if (g->DR_Graphics_PushScissorRectangle) g->DR_Graphics_PushScissorRectangle(cx, cy, cw, ch);
             const int align_left = 0, align_right = UI_ALIGN_RIGHT;
             g->DR_Graphics_SetTextAlign(&align_left);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/audio_input_services/audio/sound.h"
+#include "engine/core/clamped_int.h"
 #include "engine/core/dr_api.h"
 #include "engine/graphics/fonts/font.h"
 #include "engine/graphics/models/model_manager.h"
@@ -63,6 +64,10 @@ void SplitPair(const char* text, char* first, char* second) {
 bool PartEquals(const TextPart& part, const char* element, size_t element_length) {
     return part.length == element_length && memcmp(part.start, element, element_length) == 0;
 }
+
+// An integer text read as atoi reads it (leading blanks, a sign, decimal digits, anything
+// after them ignored), values outside the int32 range held at its ends; null reads 0.
+int32_t ReadInt(const char* text) { return text ? ClampToInt(strtoll(text, nullptr, 10)) : 0; }
 
 // A String from the text of a named resource; null text gives an empty (null) String.
 String NameOrNull(const char* resource_name) { return resource_name ? String(resource_name) : String(); }
@@ -155,7 +160,7 @@ bool UIValueInteger::SetFromScript(UIComp* comp, HSQUIRRELVM vm, SQInteger index
 }
 
 void UIValueInteger::SetFromString(UIComp* comp, const char* text) const {
-    *member.In<int32_t>(comp) = text ? atoi(text) : 0;
+    *member.In<int32_t>(comp) = ReadInt(text);
 }
 
 // ---- Integer2: two int32 side by side
@@ -174,8 +179,8 @@ void UIValueInteger2::SetFromString(UIComp* comp, const char* text) const {
     char second[kMaxNumberPartLength + 1];
     SplitPair(text, first, second);
     int32_t* values = member.In<int32_t>(comp);
-    values[0] = atoi(first);
-    values[1] = atoi(second);
+    values[0] = ReadInt(first);
+    values[1] = ReadInt(second);
 }
 
 // ---- Float

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/clamped_int.h"
+
 class DMArray;
 class DMDatabase;
 class DMNode;
@@ -15,12 +17,7 @@ struct dr_font_glyph_t;
 
 // A number from a source truncated towards zero into an int: out-of-range values stop at the
 // int limits and NaN gives 0, so no setting can make the arithmetic overflow.
-inline int DRI_TruncateToInt(double value) {
-    if (!(value == value)) return 0;
-    if (value >= (double)INT_MAX) return INT_MAX;
-    if (value <= (double)INT_MIN) return INT_MIN;
-    return (int)value;
-}
+inline int DRI_TruncateToInt(double value) { return ClampToInt(value); }
 
 // Longest source name (the font's name + ".xml") that is looked up.
 enum { DRI_FONT_SOURCE_NAME_MAX = 511 };

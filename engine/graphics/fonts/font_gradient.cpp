@@ -2,20 +2,11 @@
 // its row's place in the font's height, its coverage (alpha) kept.
 #include <cstdint>
 
+#include "engine/core/clamped_int.h"
 #include "engine/core/string.h"
 #include "engine/data/data_manager.h"
 #include "engine/graphics/fonts/font.h"
 #include "engine/graphics/fonts/font_generator.h"
-
-namespace {
-
-uint8_t Channel(double value) {
-    if (value <= 0.0) return 0;
-    if (value >= 1.0) return 255;
-    return (uint8_t)(value * 255.0);
-}
-
-}  // namespace
 
 void DRI_ApplyGlyphGradient(dr_font_t* font, const DMNode* effect) {
     if (!font || !font->glyphs || !effect) return;
@@ -34,9 +25,9 @@ void DRI_ApplyGlyphGradient(dr_font_t* font, const DMNode* effect) {
             double t = size > 0 ? (glyph->y_offset + r) / size : 0.0;
             if (!(t > 0.0)) t = 0.0;
             if (t > 1.0) t = 1.0;
-            const uint8_t red = Channel(top.r * t + bottom.r * (1.0 - t));
-            const uint8_t green = Channel(top.g * t + bottom.g * (1.0 - t));
-            const uint8_t blue = Channel(top.b * t + bottom.b * (1.0 - t));
+            const uint8_t red = ChannelToByte(top.r * t + bottom.r * (1.0 - t));
+            const uint8_t green = ChannelToByte(top.g * t + bottom.g * (1.0 - t));
+            const uint8_t blue = ChannelToByte(top.b * t + bottom.b * (1.0 - t));
             const double alpha = top.a * t + bottom.a * (1.0 - t);
             uint8_t* row = reinterpret_cast<uint8_t*>(&bitmap.pixels[(size_t)r * bitmap.pixel_width]);
             for (int x = 0; x < bitmap.pixel_width; x++) {

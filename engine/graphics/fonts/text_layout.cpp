@@ -9,6 +9,7 @@
 
 #include <limits>
 
+#include "engine/core/clamped_int.h"
 #include "engine/core/root_services.h"
 #include "engine/core/service_messages.h"
 #include "engine/graphics/fonts/text_drawing.h"
@@ -30,13 +31,6 @@ dr_thread_state_t InitialTextState() {
     return state;
 }
 
-// A float quotient truncated into an int; NaN gives 0, values beyond the int range its ends.
-int32_t TruncateToInt(double value) {
-    if (!(value == value)) return 0;
-    if (value >= (double)std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (value <= (double)std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return (int32_t)value;
-}
 
 // ---- Characters
 
@@ -160,7 +154,7 @@ void ApplyDeprecatedScale(const char* tag, size_t length, int32_t* wrap) {
     memcpy(number, found, count);
     number[count] = '\0';
     const double value = strtod(number, nullptr);
-    if (value > 0.0) *wrap = TruncateToInt((double)*wrap / value);
+    if (value > 0.0) *wrap = ClampToInt((double)*wrap / value);
 }
 
 // A tag opened by the bar at open (not a "||" escape) while measuring: an image tag adds its
@@ -299,7 +293,7 @@ dr_text_units_t DRI_GetTextUnits(const dr_font_t* font, const dr_thread_state_t*
     u.f = font->scale;
     u.sx = state->text_scale_x * u.f;
     u.sy = state->text_scale_y * u.f;
-    u.wrap = TruncateToInt((double)state->text_wrap_width / (double)u.sx);
+    u.wrap = ClampToInt((double)state->text_wrap_width / (double)u.sx);
     u.cs = state->character_spacing * state->text_scale_x;
     u.h = (float)font->line_height / u.f;
     return u;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/clamped_int.h"
 #include "engine/core/clock.h"
 #include "engine/core/root_services.h"
 #include "engine/core/service_messages.h"
@@ -165,6 +166,12 @@ bool Model::LoadXML(const char* path) {
         }
         int vertex_count = positions->GetNodeCount();
         int index_count = indices->GetNodeCount();
+        if (vertex_count == 0 && index_count > 0) {
+            // No vertex for an index to name, not even the first: the surface keeps no indices.
+            SERVICE_POPUP(1, "Model %s Index #%d = %d out of range (%d vertices).", path, 0,
+                          NodeInt(indices->GetNodeAt(0), "i"), vertex_count);
+            index_count = 0;
+        }
         surface->vertex_count = vertex_count;
         surface->index_count = index_count;
         if (vertex_count > 0) surface->positions = static_cast<float*>(malloc(12 * (size_t)vertex_count));
@@ -211,12 +218,7 @@ bool Model::LoadXML(const char* path) {
             uint32_t packed = 0xFFFFFFFFu;
             if (colors) {
                 const DMNode* n = colors->GetNodeAt(v);
-                auto byte = [&](const char* key) {
-                    // Clamped before the conversion: a huge or NaN channel has no int value.
-                    double value = NodeFloat(n, key, 1.0f);
-                    if (!(value > 0.0)) return 0u;
-                    return value >= 1.0 ? 255u : (uint32_t)(value * 255.0);
-                };
+                auto byte = [&](const char* key) { return uint32_t{ChannelToByte(NodeFloat(n, key, 1.0f))}; };
                 packed = byte("a") << 24 | byte("r") << 16 | byte("g") << 8 | byte("b");
             }
             surface->colors[v] = packed;

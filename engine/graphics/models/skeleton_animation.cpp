@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/clamped_int.h"
 #include "engine/core/clock.h"
 #include "engine/core/file_text.h"
 #include "engine/core/root_services.h"
@@ -33,14 +34,6 @@ const char* Extension(const char* name) {
     const char* slash = strrchr(name, '/');
     const char* dot = strrchr(slash ? slash : name, '.');
     return dot ? dot + 1 : "";
-}
-
-// Conversion toward zero, kept inside the int range (NaN gives 0).
-int TruncToInt(double value) {
-    if (!(value == value)) return 0;
-    if (value >= 2147483647.0) return 2147483647;
-    if (value <= -2147483648.0) return -2147483647 - 1;
-    return (int)value;
 }
 
 // "ADDITIVE" as a whole token; separators are the given characters.
@@ -276,14 +269,14 @@ void SkeletonAnimation::MapTime(int wrap_mode, float time, int* a, int* b, float
             t = std::fmod(t, length);
             if (t < 0.0f) t += length;
         }
-        int frame = TruncToInt((double)f * t) % n;
+        int frame = ClampToInt((double)f * t) % n;
         if (frame < 0) frame += n;
         *a = frame;
         *b = (frame + 1) % n;
         *fraction = std::fmod(t, length) * f - (float)frame;
         return;
     }
-    int frame = TruncToInt((double)f * time);
+    int frame = ClampToInt((double)f * time);
     if (frame < 0) frame = 0;
     if (frame > n - 1) frame = n - 1;
     *a = frame;
@@ -418,7 +411,7 @@ bool SkeletonAnimation::SaveToFileAsContainer(const char* name, const char* meth
     AppendText(&bytes, "animation_name");
     AppendText(&bytes, animation_name.c_str());
     AppendText(&bytes, "frames_per_second");
-    AppendInt(&bytes, (int32_t)std::lround(frames_per_second));
+    AppendInt(&bytes, ClampToInt(std::round(frames_per_second)));
     AppendText(&bytes, "skeleton");
     AppendText(&bytes, skeleton.c_str());
     AppendText(&bytes, "tags");

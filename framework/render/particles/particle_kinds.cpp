@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/core/clamped_int.h"
 #include "engine/core/geometry.h"
 #include "engine/graphics/fonts/font.h"
 #include "engine/graphics/models/model.h"
@@ -70,12 +71,6 @@ void ParticleMatrix(const Particle* particle, float s, float z_angle, float* out
     }
 }
 
-uint8_t ChannelByte(float value) {
-    if (!(value > 0.0f)) return 0;
-    if (value >= 1.0f) return 255;
-    return static_cast<uint8_t>(value * 255.0f);
-}
-
 void SetCorner(dr_batch_vertex_t* corner, const float* p, uint32_t packed, float u, float v) {
     corner->x = p[0];
     corner->y = p[1];
@@ -88,8 +83,8 @@ void SetCorner(dr_batch_vertex_t* corner, const float* p, uint32_t packed, float
 }  // namespace
 
 uint32_t PackParticleColor(const float* rgba) {
-    return (static_cast<uint32_t>(ChannelByte(rgba[3])) << 24) | (static_cast<uint32_t>(ChannelByte(rgba[0])) << 16) |
-           (static_cast<uint32_t>(ChannelByte(rgba[1])) << 8) | static_cast<uint32_t>(ChannelByte(rgba[2]));
+    return (static_cast<uint32_t>(ChannelToByte(rgba[3])) << 24) | (static_cast<uint32_t>(ChannelToByte(rgba[0])) << 16) |
+           (static_cast<uint32_t>(ChannelToByte(rgba[1])) << 8) | static_cast<uint32_t>(ChannelToByte(rgba[2]));
 }
 
 void GetParticleDrawColor(const Particle* particle, float* rgba) {

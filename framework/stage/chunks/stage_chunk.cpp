@@ -139,7 +139,8 @@ void FlagTerrain(TerrainChunk* terrain, uint32_t flags) {
 }  // namespace
 
 void StageChunk::MarkTerrainDirtyAtPosition(float x, float y, uint32_t flags) {
-    if (!stage || x < bounds_min[0] || x > bounds_max[0] || y < bounds_min[1] || y > bounds_max[1]) return;
+    // Written so that a NaN position (which no bound holds) is left out before its conversion.
+    if (!stage || !(x >= bounds_min[0] && x <= bounds_max[0] && y >= bounds_min[1] && y <= bounds_max[1])) return;
     int cx = static_cast<int>(x) / 60, cy = static_cast<int>(y) / 60;
     if (cx < 0) cx = 0;
     if (cy < 0) cy = 0;

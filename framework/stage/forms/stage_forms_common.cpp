@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/clamped_int.h"
 #include "engine/core/dr_api.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/database_writer.h"
@@ -155,12 +156,7 @@ bool AppendScriptAttribute(dr_buffer_t* buffer, const char* name, const char* va
     return Append(buffer, "%s=\"", name) && AppendScriptEscaped(buffer, value) && KeyValueWriteBytes(buffer, "\" ", 2);
 }
 
-int32_t TruncateToInt(double value) {
-    if (!(value == value)) return 0;
-    if (value >= 2147483647.0) return 2147483647;
-    if (value <= -2147483648.0) return -2147483647 - 1;
-    return static_cast<int32_t>(value);
-}
+int32_t TruncateToInt(double value) { return ClampToInt(value); }
 
 bool ParseBoolean(const char* text, bool default_value) {
     if (!text) return default_value;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/core/clamped_int.h"
 #include "engine/core/dr_api.h"
 #include "engine/graphics/models/vertex_format.h"
 #include "engine/graphics/services/bitmap.h"
@@ -231,10 +232,14 @@ bool SODecal::CellsPresentUnderFootprint() const {
     FootprintHalfExtents(transform.GetStageAngle(), transform.GetStageScale(), 0.0f, &hx, &hy);
     const float* p = transform.stage_position;
     const int cell = Stage::GetCellSize();
-    const int x0 = static_cast<int>(std::floor((p[0] - hx) / cell)),
-              x1 = static_cast<int>(std::floor((p[0] + hx) / cell));
-    const int y0 = static_cast<int>(std::floor((p[1] - hy) / cell)),
-              y1 = static_cast<int>(std::floor((p[1] + hy) / cell));
+    // A footprint that is not finite has no cells; one beyond the int range is held at its
+    // ends, where no cell exists, before the conversion.
+    if (!std::isfinite(p[0] - hx) || !std::isfinite(p[0] + hx) || !std::isfinite(p[1] - hy) ||
+        !std::isfinite(p[1] + hy)) {
+        return false;
+    }
+    const int x0 = ClampToInt(std::floor((p[0] - hx) / cell)), x1 = ClampToInt(std::floor((p[0] + hx) / cell));
+    const int y0 = ClampToInt(std::floor((p[1] - hy) / cell)), y1 = ClampToInt(std::floor((p[1] + hy) / cell));
     for (int y = y0; y <= y1; y++) {
         for (int x = x0; x <= x1; x++) {
             if (!stage->GetCell(x, y)) return false;

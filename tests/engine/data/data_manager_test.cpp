@@ -401,7 +401,7 @@ TEST_F(DataManagerTest, ReadsTheRootArrayNodeStructure) {
         "<!-- trailing comment -->\n";
     DMDatabase database;
     ASSERT_TRUE(database.LoadFromMemory(text, sizeof(text) - 1));
-    ASSERT_EQ(database.GetArrayCount(), 2);
+    ASSERT_EQ(database.GetArrayCount(), 3);
     DMArray* items = database.GetArrayAt(0);
     EXPECT_STREQ(items->GetId(), "items");
     EXPECT_STREQ(items->GetAttribute("kind"), "rare");
@@ -419,10 +419,57 @@ TEST_F(DataManagerTest, ReadsTheRootArrayNodeStructure) {
     EXPECT_STREQ(items->GetNodeAt(3)->GetValue("x"), "1");
     EXPECT_STREQ(items->GetNodeAt(4)->GetId(), "d");
     EXPECT_STREQ(items->GetNodeAt(5)->GetId(), "e");
-    EXPECT_EQ(database.GetArrayAt(1)->GetNodeCount(), 0);
-    EXPECT_STREQ(database.GetArrayAt(1)->GetId(), "empty");
-    EXPECT_EQ(database.GetArrayAt(1)->owner, &database);
+    // A self-closing array and an array with nothing between its tags are both empty arrays.
+    for (int i : {1, 2}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(database.GetArrayAt(i)->GetNodeCount(), 0);
+        EXPECT_EQ(database.GetArrayAt(i)->owner, &database);
+    }
+    EXPECT_STREQ(database.GetArrayAt(1)->GetId(), "closed");
+    EXPECT_STREQ(database.GetArrayAt(2)->GetId(), "empty");
     EXPECT_TRUE(test_support::Texts().empty());
+}
+
+TEST_F(DataManagerTest, ArraysAndPrologsInEveryForm) {
+    // Each array as its id, its attribute count and its node ids.
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> arrays;
+    } cases[] = {
+        {"self-closing array", "<?xml version=\"1.0\"?><root><array id=\"a\"/></root>", {"a:0:"}},
+        {"self-closing array with attributes", "<?xml?><root><array id=\"a\" kind=\"k\" /><array id=\"b\">"
+         "<node id=\"n\"/></array></root>", {"a:1:", "b:0:n"}},
+        {"self-closing arrays between others", "<?xml?><root><array id=\"a\"><node id=\"m\"/></array>"
+         "<array id=\"b\"/><array id=\"c\"/></root>", {"a:0:m", "b:0:", "c:0:"}},
+        {"no prolog", "<root><array id=\"a\"><node id=\"n\"/></array></root>", {"a:0:n"}},
+        {"no prolog after blank lines", "\n\n  <root><array id=\"a\"/></root>\n", {"a:0:"}},
+        {"no prolog after a byte order mark", "\xEF\xBB\xBF<root><array id=\"a\"/></root>", {"a:0:"}},
+        {"no prolog, first tag self-closing", "<root>\n<array id=\"a\" x=\"1\"/>\n</root>", {"a:1:"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::ClearMessages();
+        for (bool from_file : {false, true}) {
+            SCOPED_TRACE(from_file ? "file" : "memory");
+            DMDatabase database;
+            if (from_file) {
+                g_files["res://forms.xml"] = c.text;
+                ASSERT_TRUE(database.Load("res://forms.xml"));
+            } else {
+                ASSERT_TRUE(database.LoadFromMemory(c.text.data(), c.text.size()));
+            }
+            std::vector<std::string> arrays;
+            for (int i = 0; i < database.GetArrayCount(); i++) {
+                const DMArray* array = database.GetArrayAt(i);
+                std::string read = std::string(array->GetId()) + ":" + std::to_string(array->GetAttributeCount()) + ":";
+                for (int n = 0; n < array->GetNodeCount(); n++) read += array->GetNodeAt(n)->GetId();
+                arrays.push_back(read);
+            }
+            EXPECT_EQ(arrays, c.arrays);
+        }
+        EXPECT_TRUE(test_support::Texts().empty()) << (test_support::Texts().empty() ? "" : test_support::Texts()[0]);
+    }
 }
 
 TEST_F(DataManagerTest, EmptyNodesAreKeptInEveryForm) {

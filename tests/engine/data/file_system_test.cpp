@@ -681,15 +681,29 @@ TEST_F(FileListingTest, RelativeListingWalksTheSearchPathsOnce) {
     DR_FileSystem_AddSearchPath("res://", false);
     EXPECT_EQ((std::vector<std::string>{"actors/a.xml", "actors/f.xml"}), Find("actors/", "*.xml", false));
     EXPECT_EQ((std::vector<std::string>{"actors/a.xml", "actors/f.xml"}), Find("actors", "*.xml", false));
-    // The empty path lists the roots of the search paths (but not the bare resource root).
-    EXPECT_EQ((std::vector<std::string>{"actors/a.xml", "actors/f.xml", "actors/old/d.xml", "actors2/e.xml"}),
+    // The empty path lists the roots of the search paths, the bare resource root's included.
+    EXPECT_EQ((std::vector<std::string>{"actors/a.xml", "actors/f.xml", "actors/old/d.xml", "actors2/e.xml",
+                                        "data/actors/a.xml", "data/actors/old/d.xml", "data/actors2/e.xml"}),
               Find("", "*.xml", true));
 }
 
-TEST_F(FileListingTest, RelativeListingReachesFoldersBelowTheBareResourceRoot) {
+TEST_F(FileListingTest, RelativeListingIncludesTheBareResourceRoot) {
     DR_FileSystem_AddSearchPath("res://", false);
-    EXPECT_EQ((std::vector<std::string>{"data/actors/a.xml"}), Find("data/actors/", "*.xml", false));
-    EXPECT_TRUE(Find("", "*.xml", true).empty());
+    const std::vector<std::string> everything{"data/actors/a.xml", "data/actors/old/d.xml", "data/actors2/e.xml"};
+    struct Case {
+        const char* path;
+        bool recursive;
+        std::vector<std::string> found;
+    } cases[] = {
+        {"data/actors/", false, {"data/actors/a.xml"}},
+        {"data/actors", true, {"data/actors/a.xml", "data/actors/old/d.xml"}},
+        {"", true, everything},
+        {"", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(c.found, Find(c.path, "*.xml", c.recursive));
+    }
 }
 
 TEST_F(FileListingTest, RefusedListings) {

@@ -287,6 +287,8 @@ TEST(KeyValueTextTest, TextFormsPerKind) {
         {KEY_VALUE_TYPE_INTEGER, "-7abc", "-7"},
         {KEY_VALUE_TYPE_INTEGER, "abc", "0"},
         {KEY_VALUE_TYPE_INTEGER, nullptr, "0"},
+        {KEY_VALUE_TYPE_INTEGER, "99999999999", "2147483647"},
+        {KEY_VALUE_TYPE_INTEGER, "-99999999999", "-2147483648"},
         {KEY_VALUE_TYPE_FLOAT, "0.1234567", "0.123457"},
         {KEY_VALUE_TYPE_FLOAT, "1234567", "1.23457e+06"},
         {KEY_VALUE_TYPE_FLOAT, "2.5x", "2.5"},

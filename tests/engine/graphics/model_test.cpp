@@ -674,6 +674,9 @@ TEST_F(ModelFileTest, XmlReaderMessages) {
          "Model res://t.xml material #1 has not got unique id ('m')."},
         {info + surface + "<array id=\"SURFACE_s_POSITIONS\"><node x=\"0\"/></array><array id=\"SURFACE_s_INDICES\"><node i=\"4\"/></array>",
          true, "Model res://t.xml Index #0 = 4 out of range (1 vertices)."},
+        // Without vertices no index is in range: the surface keeps none.
+        {info + surface + "<array id=\"SURFACE_s_POSITIONS\"/><array id=\"SURFACE_s_INDICES\"><node i=\"0\"/></array>",
+         true, "Model res://t.xml Index #0 = 0 out of range (0 vertices)."},
     };
     for (const Case& c : cases) {
         File("res://t.xml") = head + c.body + "</root>\n";
@@ -688,6 +691,9 @@ TEST_F(ModelFileTest, XmlReaderMessages) {
         }
         if (c.popup.find("hasn't got") != std::string::npos) {
             EXPECT_EQ(nullptr, model.surfaces[0]->texture_coordinates);
+        }
+        for (const ModelSurface* surface : model.surfaces) {
+            for (int k = 0; k < surface->index_count; k++) EXPECT_LT(surface->indices[k], surface->vertex_count) << c.popup;
         }
     }
 }

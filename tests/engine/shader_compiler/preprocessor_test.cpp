@@ -67,7 +67,15 @@ TEST_F(PreprocessorTest, IfExpressions) {
         {"defined(FOO)", "no", ""},
         {"defined FOO", "", "syntax error"},
         {"_PI > 3", "no", ""},
-        {"0x10", "no", ""},
+        {"0x10", "yes", ""},
+        {"0x10 == 16 && 0XfF == 255 && 0x7FFFFFFF == 2147483647", "yes", ""},
+        {"0xFFFFFFFF == -1 && 0x123456789 == -1", "yes", ""},
+        {"0x0", "no", ""},
+        {"true", "yes", ""},
+        {"false", "no", ""},
+        {"true == 1 && false == 0 && !false", "yes", ""},
+        {"TRUE", "no", ""},
+        {"TRUE_NAME", "yes", ""},
         {"010 == 10", "yes", ""},
         {"99999999999 == 2147483647", "yes", ""},
         {"1u", "", "syntax error"},
@@ -85,7 +93,7 @@ TEST_F(PreprocessorTest, IfExpressions) {
     for (const ExpressionCase& c : cases) {
         SCOPED_TRACE(c.expression);
         const std::string code = std::string("#if ") + c.expression + "\nyes\n#else\nno\n#endif\n";
-        const bool ok = Run(code, kTargetGLSL21, {"NAME", "\"x\""});
+        const bool ok = Run(code, kTargetGLSL21, {"NAME", "\"x\"", "TRUE_NAME", "true"});
         if (*c.taken) {
             EXPECT_EQ(ok, *c.message == 0);
             EXPECT_NE(Output().find(c.taken), std::string::npos) << Output();
@@ -195,6 +203,9 @@ TEST_F(PreprocessorTest, AdditionalDefinitions) {
         {{"X", "1"}, "1\n"},
         {{"X", "\"on\""}, "\"on\"\n"},
         {{"X", "HALF"}, "0\n"},  // a name without a macro gives the int 0
+        {{"X", "0x1F"}, "31\n"},
+        {{"X", "true"}, "1\n"},
+        {{"X", "false"}, "0\n"},
         {{"_A", "1"}, nullptr},
         {{"A-B", "1"}, nullptr},
         {{"", "1"}, nullptr},
@@ -232,6 +243,13 @@ TEST_F(PreprocessorTest, DescriptionDefinitionsAndRayFlags) {
     EXPECT_EQ(Output(), "0.500000 12 1\n");
     EXPECT_TRUE(Run("RAY_FLAGS_OPAQUE\n", kTargetGLSL21, {}, kStagePixel));
     EXPECT_EQ(Output(), "RAY_FLAGS_OPAQUE\n");
+
+    // Boolean and hexadecimal literals keep their values.
+    description_.definitions.Add(Definition{"ON", "true", kDefinitionBoolLiteral});
+    description_.definitions.Add(Definition{"OFF", "false", kDefinitionBoolLiteral});
+    description_.definitions.Add(Definition{"MASK", "0xFF", kDefinitionIntLiteral});
+    EXPECT_TRUE(Run("ON OFF MASK\n", kTargetGLSL21, {}, kStagePixel));
+    EXPECT_EQ(Output(), "1 0 255\n");
 }
 
 TEST_F(PreprocessorTest, TracksNewestModificationTime) {

@@ -106,6 +106,61 @@ TEST(GLSL21Translation, LayoutOfTheBody) {
     EXPECT_TRUE(Has(text, "(gl_FrontFacing ? 1.0f : -1.0f)")) << text;
 }
 
+// A loop condition that declares its variable keeps the declaration's type, in every GLSL
+// form, and the validator takes the result.
+TEST_P(TranslatorValidation, ConditionsDeclareTheirVariablesWithTheirTypes) {
+    const char* const code =
+        "void main()\n{\n\tint n = input.level;\n\twhile (bool more = n > 0) { n -= 1; }\n"
+        "\tfor (int i = 0; bool go = i < 3; i++) { n += 1; }\n\toutput.color = float4(1.0, 1.0, 1.0, 1.0);\n}\n";
+    const std::string text = Translated(GetParam().target, kStagePixel, code);
+    EXPECT_TRUE(Has(text, "while (bool more = n > 0)\n")) << text;
+    EXPECT_TRUE(Has(text, "for (int i = 0; bool go = i < 3; i++)\n")) << text;
+    std::string report;
+    EXPECT_TRUE(Validate(GetParam().version, text, kStagePixel, &report)) << report;
+}
+
+// A conversion to a matrix, as the front end builds one around an integer operand, is written
+// with the target's type name.
+TEST(MatrixConversions, UseTheTargetsTypeName) {
+    const struct {
+        uint32_t target;
+        const char* matrix;
+        const char* expected;
+    } cases[] = {
+        {kTargetGLSL21, "float4x4", "mat4(n)"}, {kTargetGLSL21, "float2x2", "mat2(n)"},
+        {kTargetESSL20, "float3x3", "mat3(n)"}, {kTargetGLSL31, "float4x4", "mat4(n)"},
+        {kTargetESSL30, "float3x3", "mat3(n)"}, {kTargetSPIRV, "float2x2", "mat2(n)"},
+        {kTargetHLSL11, "float4x4", "float4x4(n)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.target) + " " + c.matrix);
+        MessageLog log;
+        ShaderParser parser(&log);
+        VariableNode operand;
+        operand.name = "n";
+        operand.type = TypeOfName("int");
+        const SyntaxNode* conversion = parser.MakeConversion(&operand, TypeOfName(c.matrix));
+        ASSERT_NE(conversion, &operand);
+        std::unique_ptr<Translator> translator(TranslationDriver::CreateTranslator(c.target, &log));
+        translator->EmitNode(conversion);
+        EXPECT_EQ(std::string(translator->output.c_str()), c.expected);
+    }
+}
+
+// GLSL 1.20 has gl_InstanceID through its extension only; later forms have it built in.
+TEST(InstanceId, GLSL21RequiresTheDrawInstancedExtensionOnce) {
+    const char* const code =
+        "void main() { output.position = input.position * float(input.instance_id + input.instance_id); "
+        "output.color = input.color; output.level = 1; }";
+    const std::string old_form = Translated(kTargetGLSL21, kStageVertex, code);
+    EXPECT_EQ(old_form.rfind("#extension GL_ARB_draw_instanced : require\n\nattribute", 0), 0u) << old_form;
+    EXPECT_EQ(old_form.find("#extension", 1), std::string::npos) << old_form;
+    EXPECT_TRUE(Has(old_form, "float(gl_InstanceID + gl_InstanceID)")) << old_form;
+    const std::string later_form = Translated(kTargetGLSL31, kStageVertex, code);
+    EXPECT_FALSE(Has(later_form, "#extension")) << later_form;
+    EXPECT_TRUE(Has(later_form, "float(gl_InstanceID + gl_InstanceID)")) << later_form;
+}
+
 TEST(GLSL21Translation, IntegerModuloGoesThroughFloatMod) {
     const std::string text = Translated(kTargetGLSL21, kStagePixel,
                                         "void main() { int3 v = int3(7, 8, 9); int s = 5; v = v % int3(2, 3, 4); "

@@ -85,6 +85,8 @@ TEST_F(ActorAttributesTest, TimeAwakeRoundsToMillisecondsAndWritesOnlyWhenNotFou
     const Case cases[] = {
         {nullptr, 4000, nullptr}, {"4", 4000, nullptr}, {"2.5", 2500, "2.5"},    {"-0.0004", 0, "0"},
         {"0.0005", 1, "0.001"},   {"-0.0006", -1, "-1"}, {"-3", -3000, "-1"},
+        // Beyond the int range: held at its ends; not a number: 0.
+        {"1e300", INT32_MAX, "2.14748e+06"}, {"-1e300", INT32_MIN, "-1"}, {"nan", 0, "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text ? c.text : "(absent)");

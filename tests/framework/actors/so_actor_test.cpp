@@ -247,6 +247,32 @@ TEST_F(SOActorTest, AStaticActorThatMayBeBakedMarksItsChunksTerrainWhenItsCacheE
     }
 }
 
+TEST_F(SOActorTest, AShadowAreaBeyondTheIntRangeCoversTheWholeStage) {
+    // Shadow scales a type file can give: the cells under the shadow lie beyond any int. Cells
+    // beyond the stage belong to its edge chunks, all loaded here; an area without finite
+    // bounds is never loaded.
+    ActorType* type = Type("actors/shadowed.xml");
+    dr_bitmap_t shadow{};
+    shadow.width = 16;
+    shadow.height = 8;
+    type->shadow_method = ACTOR_SHADOW_WRAP_ON_SURFACE;
+    type->shadow_bitmap = &shadow;
+    const struct {
+        float scale;
+        bool loaded;
+    } cases[] = {{1.0f, true}, {1.0e30f, true}, {-1.0e30f, true}, {INFINITY, false}, {NAN, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        type->shadow_scale = c.scale;
+        SOActor* actor = Spawn(type);
+        ASSERT_NE(actor, nullptr);
+        EXPECT_EQ(actor->IsShadowAreaLoaded(), c.loaded);
+        stage_.DeleteStageObject(actor);
+    }
+    type->shadow_scale = 1.0f;
+    type->shadow_bitmap = nullptr;
+}
+
 TEST_F(SOActorTest, AwakeListKeepAwakeSetAwakeAndSleep) {
     RecordingAI* thinking = new RecordingAI("Thinking", true, 1);
     ActorType* type = Type("actors/awake.xml", thinking, "<node id=\"time_awake_after_leaving_view_in_secs\" value=\"2\"/>");

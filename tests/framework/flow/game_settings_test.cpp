@@ -20,6 +20,7 @@ const char* const kBase =
     "<node id=\"SPEED\" value=\"2.5\"/>\n"
     "<node id=\"WORD\" value=\"abc\"/>\n"
     "<node id=\"EMPTY\" value=\"\"/>\n"
+    "<node id=\"HUGE\" value=\"99999999999\"/><node id=\"TINY\" value=\"-99999999999\"/>\n"
     "<node id=\"B_UPPER\" value=\"TRUE\"/><node id=\"B_TITLE\" value=\"True\"/>\n"
     "<node id=\"B_LOWER\" value=\"true\"/><node id=\"B_ONE\" value=\"1\"/><node id=\"B_YES\" value=\"yes\"/>\n"
     "</array><array id=\"DEFAULT_PLAYER_MODIFIERS\">\n"
@@ -75,6 +76,9 @@ TEST_F(GameSettingsTest, TypedReads) {
     EXPECT_EQ(0, settings.GetInt("WORD", 5));  // not a number: the conversion's 0
     EXPECT_EQ(5, settings.GetInt("EMPTY", 5));
     EXPECT_EQ(5, settings.GetInt("MISSING", 5));
+    // Numbers outside the int range are held at its ends.
+    EXPECT_EQ(INT32_MAX, settings.GetInt("HUGE", 5));
+    EXPECT_EQ(INT32_MIN, settings.GetInt("TINY", 5));
     EXPECT_STREQ("abc", settings.GetString("WORD"));
     EXPECT_EQ(nullptr, settings.GetString("MISSING"));
     struct Case {

@@ -152,16 +152,14 @@ TEST_F(LocalizationTest, LanguageListComesFromEnabledInfoFilesWithALanguageFile)
     AddLanguage("en_US", empty);  // not a language code
     Files()["localizations/sv/info.xml"] = InfoFile("1");  // no language.xml
     Files()["localizations/xx/info.xml"] = PROLOG "<root><array id=\"OTHER\"></array></root>";
-    // The resource root is listed too; a code found there again is not repeated.
-    for (const char* code : {"it", "en"}) {
-        Files()[std::string("res://localizations/") + code + "/info.xml"] = InfoFile("1");
-        Files()[std::string("res://localizations/") + code + "/language.xml"] = empty;
-    }
+    // A code found again in a later folder is not repeated.
+    Files()["localizations/old/en/info.xml"] = InfoFile("1");
+    Files()["localizations/old/en/language.xml"] = empty;
     manager().Init();
     std::vector<std::string> codes;
     for (int i = 0; i < manager().GetLanguageCount(); i++) codes.push_back(manager().GetLanguageCode(i));
-    EXPECT_EQ(codes, (std::vector<std::string>{"en", "fi", "pt-BR", "it"}));
-    EXPECT_EQ(manager().GetLanguageCode(4), nullptr);
+    EXPECT_EQ(codes, (std::vector<std::string>{"en", "fi", "pt-BR"}));
+    EXPECT_EQ(manager().GetLanguageCode(3), nullptr);
     EXPECT_EQ(CountPopups("Localization 'sv' is missing translated strings file 'language.xml'."), 1);
     EXPECT_EQ(CountPopups("is missing array 'INFO'."), 1);
     EXPECT_STREQ(manager().GetCurrentLanguage(), "en");

@@ -173,6 +173,11 @@ TEST_F(ButtonTest, SizingRules) {
          10},
         {"nine-patch without idle bitmap grows round the text", "ok", nullptr, nullptr, UI_BUTTON_NINEPATCH, 0, 30, 10,
          false, 52, 52, 30, 10},
+        // The margins a UI file can give: its integers are held within the int range.
+        {"nine-patch margin at the int range's top: sizes held there", nullptr, "big", nullptr, UI_BUTTON_NINEPATCH,
+         INT32_MAX, 10, 100, false, 2147483648.0f, 2147483648.0f, INT32_MAX, INT32_MAX},
+        {"nine-patch margin at the int range's bottom: sizes kept", nullptr, "big", nullptr, UI_BUTTON_NINEPATCH,
+         INT32_MIN, 10, 100, false, 10, 100, 10, 100},
     };
     Bitmap("big", 64, 32);
     Bitmap("!NONE", 64, 32);

@@ -128,6 +128,29 @@ TEST_F(LayoutKindsTest, AlignerGridTable) {
     }
 }
 
+TEST_F(LayoutKindsTest, AlignerGridFitsEveryChildInOneRowOfAHugeOrPaddingFreeArea) {
+    // Values a UI file can give: the columns that fit are beyond any int.
+    const struct {
+        const char* what;
+        float area_width, padding;
+    } cases[] = {
+        {"huge area", 1.0e30f, 0.2f},
+        {"padding of -1: children take no room", 120.0f, -1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UICompAligner* aligner = Make<UICompAligner>(UICOMP_ALIGNER);
+        aligner->area_width = c.area_width;
+        aligner->area_height = 100.0f;
+        aligner->min_padding = c.padding;
+        std::vector<UIComp*> kids;
+        for (int i = 0; i < 5; i++) kids.push_back(Box(aligner, 30, 30));
+        aligner->UpdateLayout();
+        aligner->Update(0.0f);
+        for (UIComp* kid : kids) EXPECT_FLOAT_EQ(kid->position_y, kids[0]->position_y);
+    }
+}
+
 TEST_F(LayoutKindsTest, AlignerGridLeavesAnAxisThatIsOff) {
     UICompAligner* aligner = Make<UICompAligner>(UICOMP_ALIGNER);
     aligner->area_width = 120.0f;

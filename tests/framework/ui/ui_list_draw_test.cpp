@@ -86,6 +86,26 @@ TEST_F(ListDrawTest, ScrolledListBoxDrawsTheRowsInsideItsClip) {
     EXPECT_FLOAT_EQ(200.0f - 20.0f, texts[3].values[0]);
 }
 
+TEST_F(ListDrawTest, AListBoxWiderThanAnyIntClipsAtTheIntRange) {
+    // The widest a UI file can make it: its integer is held at the int range's top.
+    PlacedListbox list;
+    list.align = 0;
+    list.scale_type = UI_SCALE_ACTUAL_SIZE;
+    list.SetFont(font_.get());
+    list.padding_top = 0;
+    list.padding_bottom = 0;
+    list.content_width = INT32_MAX;
+    list.content_height = 48;
+    list.UpdateLayout();
+    list.final_scale = 1.0f;
+    list.AddLine(nullptr, "l0");
+    test_support::ClearGraphicsCalls();
+    list.Draw();
+    const auto scissors = GraphicsCalls("PushScissorRectangle");
+    ASSERT_EQ(1u, scissors.size());
+    EXPECT_EQ((std::vector<float>{0, 0, (float)INT32_MAX, 48}), scissors[0].values);
+}
+
 TEST_F(ListDrawTest, OpeningDropDownFadesInItsRowsOneAfterAnother) {
     dr_bitmap_t ninepatch{};
     ninepatch.width = ninepatch.height = 10;

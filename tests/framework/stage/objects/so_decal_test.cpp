@@ -220,6 +220,27 @@ TEST_F(SODecalTest, AWrappedDecalOverMissingGroundWaitsForItsTerrain) {
     EXPECT_TRUE(decal->IsRebuildPending());
 }
 
+TEST_F(SODecalTest, AWrappedDecalFarOutsideTheIntRangeWaitsWithoutConverting) {
+    // Positions a stage file can hold: the footprint's cells lie beyond any int.
+    const float far = 1.0e25f;
+    const struct {
+        const char* what;
+        float x, y, scale;
+    } cases[] = {
+        {"far right", far, 100, 1},
+        {"far left", -far, 100, 1},
+        {"far down", 100, far, 1},
+        {"not a number", std::nanf(""), 100, 1},
+        {"infinite", INFINITY, -INFINITY, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SODecal* decal = CreateDecal(c.x, c.y, 0, c.scale, true);
+        EXPECT_TRUE(decal->IsRebuildPending());
+        EXPECT_EQ(0u, decal->mesh.vertex_count);
+    }
+}
+
 TEST_F(SODecalTest, TheDebugDescriptionNamesTheType) {
     type_.id = "scorch";
     SODecal* decal = CreateDecal(100, 100, 0, 1, false);
