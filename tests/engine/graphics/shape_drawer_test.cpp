@@ -294,7 +294,7 @@ TEST_F(ShapeDrawerQuadsTest, AStepTooSmallToAddToTheStartAngleStillEnds) {
 
 // A step far finer than a pixel is widened so that one arc never takes more than about 1024
 // quads; the arc is still covered from its start to its end.
-TEST_F(ShapeDrawerQuadsTest, ATinyStepIsCappedAtAboutATousandQuadsPerArc) {
+TEST_F(ShapeDrawerQuadsTest, ATinyStepIsCappedAtAboutAThousandQuadsPerArc) {
     struct Case {
         const char* what;
         std::function<void(ShapeDrawer&)> draw;

@@ -604,9 +604,13 @@ TEST_F(UICompReferencesTest, ACopyHoldsItsOwnReferencesOnTheTemplatesSoundsAndSe
                 ASSERT_TRUE(copy.CopyValues(&templ));
                 EXPECT_EQ(2, g_references[c.held]);
             }
-            if (c.released_with_component) EXPECT_EQ(1, g_references[c.held]);
+            if (c.released_with_component) {
+                EXPECT_EQ(1, g_references[c.held]);
+            }
         }
-        if (c.released_with_component) EXPECT_EQ(0, g_references[c.held]);
+        if (c.released_with_component) {
+            EXPECT_EQ(0, g_references[c.held]);
+        }
     }
     EXPECT_TRUE(Popups().empty());
 }
