@@ -153,10 +153,9 @@ public:
     AssetManager asset_manager;
 
     // ---- Start-up and shutdown (framework_startup.cpp). ----
-    // Exits the process with a popup when "cobaltfern.xml" or "friend-groups.xml" is missing.
-    static void CheckSettingsFiles();
-    // How CheckSettingsFiles ends the process (std::exit unless replaced, e.g. by tests).
-    static void (*exit_process)(int code);
+    // False, after a popup, when "cobaltfern.xml" or "friend-groups.xml" is missing: the
+    // program's Init then fails and the engine shuts down.
+    static bool CheckSettingsFiles();
     // The registry phase of start-up, behind the loading screen (on the "Loader" thread unless
     // NO_MULTITHREADED_LOADING); stops at the quit checks.
     void Initialize();
