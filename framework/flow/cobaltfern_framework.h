@@ -74,12 +74,14 @@ public:
     // ---- Engine settings, graphics options and screen filters (engine_settings.cpp). ----
     // Builds the settings store: built-in defaults, the screen filters and their "Filter_%s"
     // switches, the delegates' defaults, "cobaltfern.xml", the detail autodetection, the default
-    // snapshot, the profile's overrides, and applies the result.
+    // snapshot, the profile's overrides, and applies the result. Off the main thread (the
+    // "Loader" thread) it holds the main thread's access throughout, so no frame sees it half done.
     void CreateSettings();
     // Applies the current profile's "KeyValue_<TYPE>_<key>" settings that the user-option
     // allow-list accepts, then reads every chain filter's switch back.
     void LoadSettingOverrides();
-    // Pushes the settings into the subsystems, then tells the active delegate.
+    // Pushes the settings into the subsystems, then tells the active delegate; off the main
+    // thread under the main thread's access.
     void ApplySettings(int argument);
     // Hands the preset name to the active delegate; nothing without one.
     void ApplyDetailLevel(const char* level);
