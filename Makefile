@@ -49,11 +49,12 @@ test:
 
 # ThreadSanitizer run of the threaded tests (not part of CI, which uses AddressSanitizer),
 # the child runs of the whole program among them: the children inherit the options, so a race
-# in the program ends its run with the sanitizer's exit code.
+# in the program ends its run with the sanitizer's exit code. The tests' environment is given
+# here too: the test discovery of that build passes only the first entry of its list.
 test-tsan: deps
 	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGLOOMKIN_TSAN=ON -DGLOOMKIN_BENCH=OFF
 	cmake --build $(TSAN_DIR) -j $(JOBS)
-	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan_suppressions.txt" ctest --output-on-failure -j $(JOBS) -R '$(THREADED_TESTS)'
+	cd $(TSAN_DIR) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan_suppressions.txt" ctest --output-on-failure -j $(JOBS) -R '$(THREADED_TESTS)'
 
 clean:
 	rm -rf build out

@@ -223,8 +223,13 @@ template <typename Visit>
 void ForEachBitmap(Visit visit) {
     const int count = DR_Graphics_GetNumBitmaps();
     for (int i = 0; i < count; i++) {
-        const dr_bitmap_t* bitmap = DR_Graphics_GetBitmapByIndex(&i);
-        if (bitmap && bitmap->name) visit(i, *bitmap);
+        dr_bitmap_t* bitmap = DR_Graphics_GetBitmapByIndex(&i);
+        if (!bitmap) continue;
+        // The main thread's upload sets a bitmap's pixels and texture under its busy flag, and
+        // this runs on any thread (a screen loading on the "Loader" thread asks for it).
+        DRI_AcquireBitmapBusy(bitmap);
+        if (bitmap->name) visit(i, *bitmap);
+        DRI_ReleaseBitmapBusy(bitmap);
     }
 }
 template <typename Visit>

@@ -82,7 +82,10 @@ std::string Format(const char* format, ...) {
 }
 
 Stage* ArenaStage() {
-    Stage* stage = CobaltfernFramework::Instance().main_stage;
+    // The "Loader" thread makes the main stage: it is the main thread's once the loader ended.
+    const CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    if (framework.IsLoaderThreadRunning() || !framework.initialised) return nullptr;
+    Stage* stage = framework.main_stage;
     if (!stage || !stage->initialised || !stage->game_started) return nullptr;
     if (strstr(stage->filename.c_str(), kArena) == nullptr) return nullptr;
     // The arena's frames count once the stage screen is up alone, its transition over.

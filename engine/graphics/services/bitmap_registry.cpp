@@ -283,17 +283,30 @@ void DRI_ReleaseBitmapBusy(dr_bitmap_t* bitmap) { DRI_ReleaseBusyFlag(&bitmap->b
 
 // ---- Get and load
 
+namespace {
+
+// Adds flags to a listed bitmap that lacks them. The caller holds the table lock; the flags
+// change under the bitmap's busy flag too, under which the main thread's upload reads them.
+void AddFlags(dr_bitmap_t* bitmap, uint16_t flags) {
+    if ((bitmap->flags & flags) == flags) return;
+    DRI_AcquireBitmapBusy(bitmap);
+    bitmap->flags |= flags;
+    DRI_ReleaseBitmapBusy(bitmap);
+}
+
+}  // namespace
+
 dr_bitmap_t* DRI_GetOrLoadBitmap(const char* name, int cache_mode, bool by_get, uint16_t extra_flags) {
     name = NormaliseName(name);
     const int32_t hash = HashName(name);
     BitmapTableLock table;
     dr_bitmap_t* bitmap = FindBitmap(name, hash);
     if (bitmap) {
-        bitmap->flags |= extra_flags;
+        AddFlags(bitmap, extra_flags);
         if (cache_mode == DR_CACHE_LOOKUP_ONLY || cache_mode == DR_CACHE_NOTHING) return bitmap;
         if (!IsPseudo(name) && (!by_get || !(bitmap->flags & DRI_BITMAP_GET_REFERENCE))) {
             bitmap->references++;
-            if (by_get) bitmap->flags |= DRI_BITMAP_GET_REFERENCE;
+            if (by_get) AddFlags(bitmap, DRI_BITMAP_GET_REFERENCE);
             if (PrintReferences())
                 SERVICE_DEBUG("'%s' ref count++ (%sBitmap): now %d", name, by_get ? "Get" : "Load", bitmap->references);
         }

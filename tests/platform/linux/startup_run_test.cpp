@@ -204,6 +204,21 @@ void WriteScriptRun(const RunDirectory& directory, const std::string& script,
     WriteFile(directory.Res() / "autoexec.nut", "print(\"looping\");\n" + script);
 }
 
+// Under the race detector a signal handler runs only once the thread is back in instrumented
+// code, which a loop inside the scripting library never reaches: a run stuck there cannot be
+// ended by the grace timer, so those cases are left to the other builds.
+#if defined(__SANITIZE_THREAD__)
+const bool kSignalsWaitForInstrumentedCode = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+const bool kSignalsWaitForInstrumentedCode = true;
+#else
+const bool kSignalsWaitForInstrumentedCode = false;
+#endif
+#else
+const bool kSignalsWaitForInstrumentedCode = false;
+#endif
+
 const char kStoppableLoop[] = "local i = 0;\nwhile (true) {\n  i++;\n}\n";
 const char kEmptyLoop[] = "while (true) {}\n";
 const char kScriptStopped[] = "Squirrel run-time error: script stopped: the program is quitting";
@@ -224,6 +239,7 @@ TEST_F(StartupRunTest, TimeOutEndsARunStuckInAScript) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!c.shut_down && kSignalsWaitForInstrumentedCode) continue;
         RunDirectory directory(kWithSettingsFiles);
         WriteScriptRun(directory, c.script);
         // Long enough for the first frame of a sanitized build on a busy machine.
@@ -253,6 +269,7 @@ TEST_F(StartupRunTest, StopSignalEndsARunStuckInAScript) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!c.shut_down && kSignalsWaitForInstrumentedCode) continue;
         RunDirectory directory(kWithSettingsFiles);
         WriteScriptRun(directory, c.script);
         const ChildRun run = RunGloomkin(directory, {"--frames", "100000"}, {}, [&](pid_t child) {
