@@ -85,15 +85,16 @@ Stage* ArenaStage() {
     // The "Loader" thread makes the main stage: it is the main thread's once the loader ended.
     const CobaltfernFramework& framework = CobaltfernFramework::Instance();
     if (framework.IsLoaderThreadRunning() || !framework.initialised) return nullptr;
-    Stage* stage = framework.main_stage;
-    if (!stage || !stage->initialised || !stage->game_started) return nullptr;
-    if (strstr(stage->filename.c_str(), kArena) == nullptr) return nullptr;
-    // The arena's frames count once the stage screen is up alone, its transition over.
+    // The arena's frames count once the stage screen is up alone, its transition over. Until
+    // then the task queue's thread may still be loading the stage: it is not read before.
     const ScreenManager& screens = ScreenManager::Instance();
     if (!screens.IsNamedScreenInStack("Stage") || screens.IsNamedScreenInStack("TimelineTransition") ||
         screens.IsNamedScreenInStack("LoadingStage")) {
         return nullptr;
     }
+    Stage* stage = framework.main_stage;
+    if (!stage || !stage->initialised || !stage->game_started) return nullptr;
+    if (strstr(stage->filename.c_str(), kArena) == nullptr) return nullptr;
     return stage;
 }
 
