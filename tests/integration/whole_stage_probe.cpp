@@ -572,7 +572,8 @@ void ProbeUpdate(float dt) {
             Say("note leaving the arena with %d sources playing", run.sources_playing_before_leave);
             TimelineEventOptions options;
             if (!Timeline::StartEvent("Leave", options)) Say("note the timeline has no event 'Leave'");
-        } else if (run.leave_started) {
+        } else if (run.leave_started && !ScreenManager::Instance().IsNamedScreenInStack("LoadingStage")) {
+            // While the next stage loads on the task queue's thread, the stage is not read.
             Stage* main = CobaltfernFramework::Instance().main_stage;
             const bool arena_gone = !main || strstr(main->filename.c_str(), kArena) == nullptr || !main->initialised;
             if (!arena_gone) {
