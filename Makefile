@@ -11,8 +11,9 @@ TEST_DIR := build/asan
 FRAMES ?= 120
 
 TSAN_DIR := build/tsan
-# Tests that exercise several threads; also run under ThreadSanitizer.
-THREADED_TESTS ?= Thread|ShaderEffectRegistry|Worker|Mutex|Job|Event|Log|Popup|Clock|KeywordTables|SquirrelManager|ScriptWatchdog|PakSystem|PakReader|TagsTest|CommandWordsTest|SoundOpenAL|FontRegistry|SoundChannels|CrashInfoTest|ModelManager|ActorType|SoundScape|StageObjectAllocator|StageRegistry|MultichunkPUID|SimulatedServices|ExtensionModuleLinux|LeaderboardsFile|ChunkStreaming|BulletCollisionTest|Roadmap|RouteCache|ParticleEffectTest.Concurrent
+# Tests that exercise several threads; also run under ThreadSanitizer. RunTest: the child runs
+# of the whole program (start-up on the "Loader" thread, sound, chunk workers, the task queue).
+THREADED_TESTS ?= RunTest\.|Thread|ShaderEffectRegistry|Worker|Mutex|Job|Event|Log|Popup|Clock|KeywordTables|SquirrelManager|ScriptWatchdog|PakSystem|PakReader|TagsTest|CommandWordsTest|SoundOpenAL|FontRegistry|SoundChannels|CrashInfoTest|ModelManager|ActorType|SoundScape|StageObjectAllocator|StageRegistry|MultichunkPUID|SimulatedServices|ExtensionModuleLinux|LeaderboardsFile|ChunkStreaming|BulletCollisionTest|Roadmap|RouteCache|ParticleEffectTest.Concurrent
 
 .PHONY: run test test-tsan deps build-release bench clean
 
@@ -46,14 +47,14 @@ FUZZ_SECONDS ?= 6
 test:
 	JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) TEST_DIR=$(TEST_DIR) ./scripts/make-test.sh
 
-# ThreadSanitizer run of the threaded tests (not part of CI, which uses AddressSanitizer). The
-# child runs of the whole program are left to the AddressSanitizer run: the framework's start-up
-# on the loading thread still shares the engine settings with the main thread's drawing unlocked.
-WHOLE_PROGRAM_RUNS ?= RunTest\.
+# ThreadSanitizer run of the threaded tests (not part of CI, which uses AddressSanitizer),
+# the child runs of the whole program among them: the children inherit the options, so a race
+# in the program ends its run with the sanitizer's exit code. The tests' environment is given
+# here too: the test discovery of that build passes only the first entry of its list.
 test-tsan: deps
 	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGLOOMKIN_TSAN=ON -DGLOOMKIN_BENCH=OFF
 	cmake --build $(TSAN_DIR) -j $(JOBS)
-	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan_suppressions.txt" ctest --output-on-failure -j $(JOBS) -R '$(THREADED_TESTS)' -E '$(WHOLE_PROGRAM_RUNS)'
+	cd $(TSAN_DIR) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan_suppressions.txt" ctest --output-on-failure -j $(JOBS) -R '$(THREADED_TESTS)'
 
 clean:
 	rm -rf build out

@@ -2,6 +2,8 @@
 // variant, the developer checks and the named-parameter lookup.
 #include "engine/startup/program_config.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include "engine/data/data_manager.h"
 #include "engine/data/file_system.h"
 #include "engine/data/manifest.h"
+#include "engine/data/path_rules.h"
 #include "platform/platform.h"
 
 dr_program_config_t DRI_ProgramConfig;
@@ -377,9 +380,44 @@ void ReadVariantNode(const DMNode* node, dr_feature_lists_t* lists) {
 
 namespace {
 
+// Whether something other than a regular file stands at the configuration's place on disk
+// (a directory, a pipe, a link that leads nowhere or to itself), with what it is. Such an
+// entry is not opened: opening a pipe would wait for a writer.
+bool OtherThanAFileAtConfigurationPath(String* problem) {
+    const String native =
+        ConvertPathToNativePath(DRI_GetPathScheme(DRI_PROGRAM_CONFIG_PATH), DRI_PROGRAM_CONFIG_PATH);
+    struct stat entry;
+    if (native.IsEmpty() || lstat(native.c_str(), &entry) != 0) return false;
+    struct stat target;
+    if (stat(native.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
+        problem->Assign("it is a directory, not a file.");
+    } else if (S_ISLNK(entry.st_mode) && stat(native.c_str(), &target) != 0) {
+        problem->Assign("it is a symbolic link that leads to no file.");
+    } else {
+        problem->Assign("it is not a regular file.");
+    }
+    return true;
+}
+
+// A configuration that reads as a database but has no PARAMETERS array with an APPLICATION
+// node (a typing error, an empty root) would start the program under default names.
+bool HasApplicationNode(const DMDatabase* prog, String* problem) {
+    const DMArray* parameters = prog->FindArray("PARAMETERS");
+    if (!parameters) {
+        problem->Assign("it has no PARAMETERS array.");
+        return false;
+    }
+    if (!parameters->FindNode("APPLICATION")) {
+        problem->Assign("its PARAMETERS array has no APPLICATION node.");
+        return false;
+    }
+    return true;
+}
+
 // "res://prog.xml" through the engine's DataManager, or null with what is wrong with it:
 // a file that is empty, too large or cannot be read, or a database with any error its
-// reader reports (a parse error, a structure error, a tag over a limit).
+// reader reports (a parse error, a structure error, a tag over a limit) or without
+// its APPLICATION node.
 DMDatabase* LoadConfigurationFile(String* problem) {
     dr_file_info_t info{};
     if (dr->fs->DR_FileSystem_GetFileInfo && dr->fs->DR_FileSystem_GetFileInfo(DRI_PROGRAM_CONFIG_PATH, &info)) {
@@ -396,7 +434,9 @@ DMDatabase* LoadConfigurationFile(String* problem) {
     DRI_CapturePopups(&reported);
     DMDatabase* prog = DataManager::GetEngineInstance().GetDatabase(DRI_PROGRAM_CONFIG_PATH);
     DRI_CapturePopups(nullptr);
-    if (prog && !prog->load_failed && reported.IsEmpty()) return prog;
+    if (prog && !prog->load_failed && reported.IsEmpty()) {
+        return HasApplicationNode(prog, problem) ? prog : nullptr;
+    }
     if (!reported.IsEmpty()) problem->Assign(reported.c_str());
     else problem->Assign("the file cannot be read.");
     return nullptr;
@@ -415,13 +455,14 @@ bool DRI_ReadProgramConfiguration() {
     if (DRI_ProductFeatureExists("NO_POPUPS")) DRI_PlatformSetNoPopups(true);
     config.byte_order = kByteOrderLittleEndian;
 
-    if (!dr->fs->DR_FileSystem_FileExists(DRI_PROGRAM_CONFIG_PATH)) {
+    String problem;
+    const bool exists = dr->fs->DR_FileSystem_FileExists(DRI_PROGRAM_CONFIG_PATH);
+    if (!exists && !OtherThanAFileAtConfigurationPath(&problem)) {
         DRI_PlatformMessageBox(kErrorBox, 0, "Cannot find prog.xml. It should be located in res://.");
         DRI_ReleaseFeatureLists(&lists);
         return false;
     }
-    String problem;
-    DMDatabase* prog = LoadConfigurationFile(&problem);
+    DMDatabase* prog = exists ? LoadConfigurationFile(&problem) : nullptr;
     if (!prog) {
         const String message = String::Format("Cannot read prog.xml (%s): %s", DRI_PROGRAM_CONFIG_PATH, problem.c_str());
         DRI_PlatformMessageBox(kErrorBox, 0, message.c_str());

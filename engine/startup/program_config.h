@@ -26,7 +26,7 @@ enum {
 struct dr_program_config_t {
     bool loaded;       // "res://prog.xml" was read; DR_GetProgramParameter answers from it
     bool no_variant;   // prog.xml has variants but none for this platform: the process must end (-1)
-    bool unreadable;   // prog.xml exists but cannot be read or has errors: start-up must stop
+    bool unreadable;   // prog.xml exists but cannot be read, has errors or no APPLICATION node: stop start-up
     char* variant_name;           // id of the active variant node; null without variants
     char* locale;                 // the locale text; the configured descriptor's locale points here
     char* supported_resolutions;  // "WxH,WxH..." or "*"; null without variants
@@ -49,9 +49,11 @@ extern dr_program_config_t DRI_ProgramConfig;
 // reference size, multi-touch and no-sound flags), DRI_Engine (developer mode, console,
 // logging, verbose level, console toggle key, minimum frame time), the feature lists and
 // DRI_ProgramConfig. Uses DRI_PlatformInfo's platform id and size class. False when prog.xml
-// is missing (after an error message box), when it exists but is empty, larger than 1 MiB,
-// unreadable or has any error its reader reports (after an error message box naming the file
-// and the first error; DRI_ProgramConfig.unreadable is then set), and when no variant fits the
+// is missing (after an error message box), when it exists but is no regular file (a
+// directory, a pipe, a broken or looping link: never opened), is empty, larger than 1 MiB,
+// unreadable, has any error its reader reports or has no APPLICATION node in a PARAMETERS
+// array (after an error message box naming the file and the first error;
+// DRI_ProgramConfig.unreadable is then set), and when no variant fits the
 // platform (after an error popup; DRI_ProgramConfig.no_variant is then set and the caller
 // ends the process with status -1). Starts by releasing an earlier reading's results.
 bool DRI_ReadProgramConfiguration();

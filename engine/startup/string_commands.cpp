@@ -21,6 +21,7 @@
 #include "engine/core/root_services.h"
 #include "engine/startup/services_table.h"
 #include "engine/core/string.h"
+#include "engine/core/threading.h"
 #include "engine/data/file_system.h"
 #include "engine/audio_input_services/audio/sound.h"
 #include "engine/audio_input_services/platform_services/platform_service_commands.h"
@@ -223,8 +224,13 @@ template <typename Visit>
 void ForEachBitmap(Visit visit) {
     const int count = DR_Graphics_GetNumBitmaps();
     for (int i = 0; i < count; i++) {
-        const dr_bitmap_t* bitmap = DR_Graphics_GetBitmapByIndex(&i);
-        if (bitmap && bitmap->name) visit(i, *bitmap);
+        dr_bitmap_t* bitmap = DR_Graphics_GetBitmapByIndex(&i);
+        if (!bitmap) continue;
+        // The main thread's upload sets a bitmap's pixels and texture under its busy flag, and
+        // this runs on any thread (a screen loading on the "Loader" thread asks for it).
+        DRI_AcquireBitmapBusy(bitmap);
+        if (bitmap->name) visit(i, *bitmap);
+        DRI_ReleaseBitmapBusy(bitmap);
     }
 }
 template <typename Visit>
@@ -236,10 +242,14 @@ void ForEachFont(Visit visit) {
 }
 template <typename Visit>
 void ForEachSound(Visit visit) {
+    // The sound table grows on any thread (the "Loader" thread reads the sounds of start-up)
+    // under its lock.
+    DRI_LockCoreMutex(DRI_CORE_MUTEX_GET_SOUND);
     for (int i = 0; i < DRI_SOUNDS_GetSoundCount(); i++) {
         const dr_sound_t* sound = DRI_SOUNDS_GetSoundAt(i);
         if (sound && sound->name) visit(i, *sound);
     }
+    DRI_UnlockCoreMutex(DRI_CORE_MUTEX_GET_SOUND);
 }
 
 void RefreshMemoryUsageEstimates() {

@@ -74,12 +74,14 @@ public:
     // ---- Engine settings, graphics options and screen filters (engine_settings.cpp). ----
     // Builds the settings store: built-in defaults, the screen filters and their "Filter_%s"
     // switches, the delegates' defaults, "cobaltfern.xml", the detail autodetection, the default
-    // snapshot, the profile's overrides, and applies the result.
+    // snapshot, the profile's overrides, and applies the result. Off the main thread (the
+    // "Loader" thread) it holds the main thread's access throughout, so no frame sees it half done.
     void CreateSettings();
     // Applies the current profile's "KeyValue_<TYPE>_<key>" settings that the user-option
     // allow-list accepts, then reads every chain filter's switch back.
     void LoadSettingOverrides();
-    // Pushes the settings into the subsystems, then tells the active delegate.
+    // Pushes the settings into the subsystems, then tells the active delegate; off the main
+    // thread under the main thread's access.
     void ApplySettings(int argument);
     // Hands the preset name to the active delegate; nothing without one.
     void ApplyDetailLevel(const char* level);
@@ -153,10 +155,9 @@ public:
     AssetManager asset_manager;
 
     // ---- Start-up and shutdown (framework_startup.cpp). ----
-    // Exits the process with a popup when "cobaltfern.xml" or "friend-groups.xml" is missing.
-    static void CheckSettingsFiles();
-    // How CheckSettingsFiles ends the process (std::exit unless replaced, e.g. by tests).
-    static void (*exit_process)(int code);
+    // False, after a popup, when "cobaltfern.xml" or "friend-groups.xml" is missing: the
+    // program's Init then fails and the engine shuts down.
+    static bool CheckSettingsFiles();
     // The registry phase of start-up, behind the loading screen (on the "Loader" thread unless
     // NO_MULTITHREADED_LOADING); stops at the quit checks.
     void Initialize();

@@ -130,6 +130,29 @@ String FilterSettingName(const char* filter_name) {
 
 DMArray* FirstArray(DMDatabase* database) { return database ? database->GetArrayAt(0) : nullptr; }
 
+// The settings are built on the "Loader" thread while the main thread runs its frames, which
+// read the store (the drawing) and what the settings push into the subsystems (the audio mute
+// flag, the UI scale, the particle detail, the active delegate). Off the main thread the build
+// and the push hold the main thread's access, so they fall between two frames; on the main
+// thread the lock is not taken. Lock order: main-thread access before any lock taken inside.
+class MainThreadAccess {
+public:
+    MainThreadAccess() {
+        if (dr && dr->threading && dr->threading->DR_Threading_LockMainThreadAccess) {
+            dr->threading->DR_Threading_LockMainThreadAccess();
+            locked_ = true;
+        }
+    }
+    ~MainThreadAccess() {
+        if (locked_) dr->threading->DR_Threading_UnlockMainThreadAccess();
+    }
+    MainThreadAccess(const MainThreadAccess&) = delete;
+    MainThreadAccess& operator=(const MainThreadAccess&) = delete;
+
+private:
+    bool locked_ = false;
+};
+
 }  // namespace
 
 const char* GetEngineSettingKey(int32_t setting) {
@@ -141,6 +164,7 @@ const char* GetEngineSettingTypeName(int32_t setting) {
 }
 
 void CobaltfernFramework::CreateSettings() {
+    MainThreadAccess access;
     DestroySettings();
 
     // 1. The built-in settings and their handles.
@@ -271,6 +295,7 @@ void CobaltfernFramework::LoadSettingOverrides() {
 }
 
 void CobaltfernFramework::ApplySettings(int argument) {
+    MainThreadAccess access;
     AudioManager::Get().mute_when_not_in_focus = GetSettingBoolean(SETTING_mute_audio_when_window_not_in_focus);
 
     ApplyDynamicShadowDetailLevel(GetSettingInteger(SETTING_dynamic_shadow_detail_level));

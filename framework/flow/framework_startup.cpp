@@ -65,15 +65,13 @@ void DestroyMutex(dr_mutex_t*& mutex) {
 
 }  // namespace
 
-void (*CobaltfernFramework::exit_process)(int code) = std::exit;
-
-void CobaltfernFramework::CheckSettingsFiles() {
+bool CobaltfernFramework::CheckSettingsFiles() {
     const bool present = dr->fs->DR_FileSystem_FileExists("cobaltfern.xml") && dr->fs->DR_FileSystem_FileExists("friend-groups.xml");
-    if (present) return;
+    if (present) return true;
     dr->DR_Popup(2,
                  "Cobaltfern engine files not present. You are likely missing some files from the game "
                  "installation folder.\n\nGame will now exit.");
-    exit_process(-1);
+    return false;
 }
 
 void CobaltfernFramework::AcquireEngineResources() {

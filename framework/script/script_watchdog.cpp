@@ -62,6 +62,7 @@ enum LayoutState { LAYOUT_UNCHECKED, LAYOUT_MATCHES, LAYOUT_DIFFERS };
 
 std::atomic<int> layout_state{kLayoutKnown ? LAYOUT_UNCHECKED : LAYOUT_DIFFERS};
 std::atomic<bool> stop_requested{false};
+std::atomic<bool> starting_up{false};
 std::atomic<int64_t> memory_in_use{0};
 static_assert(std::atomic<bool>::is_always_lock_free, "the stop request is set from signal handlers");
 
@@ -290,6 +291,8 @@ bool ScriptWatchdog::IsStopRequested() { return stop_requested.load(std::memory_
 
 void ScriptWatchdog::ClearStopRequest() { stop_requested.store(false); }
 
+void ScriptWatchdog::SetStartingUp(bool starting) { starting_up.store(starting); }
+
 size_t ScriptWatchdog::GetMemoryInUse() {
     const int64_t bytes = memory_in_use.load(std::memory_order_relaxed);
     return bytes > 0 ? static_cast<size_t>(bytes) : 0;
@@ -305,7 +308,8 @@ bool ScriptWatchdog::TakeStopSite(HSQUIRRELVM vm, ScriptStopSite* site) {
 ScriptWatchdog::CallScope::CallScope() {
     if (scope_depth++ == 0) {
         scope_start = std::chrono::steady_clock::now();
-        scope_started_after_stop = stop_requested.load(std::memory_order_relaxed);
+        scope_started_after_stop =
+            stop_requested.load(std::memory_order_relaxed) && !starting_up.load(std::memory_order_relaxed);
         hook_ticks = 0;
         allocation_passed_limit = false;
     }

@@ -40,6 +40,11 @@ public:
     static bool IsStopRequested();
     static void ClearStopRequest();
 
+    // While the program starts up (set before the engine starts, cleared when the program's
+    // Init returns), a stop request also ends the calls that begin after it: a stop that came
+    // before the start-up script must not let that script run. Off by default.
+    static void SetStartingUp(bool starting_up);
+
     // Bytes the machines hold now.
     static size_t GetMemoryInUse();
 
@@ -48,7 +53,8 @@ public:
     static bool TakeStopSite(HSQUIRRELVM vm, ScriptStopSite* site);
 
     // Marks one call from native code into a machine; the time limit counts from the
-    // outermost one on the thread. Calls that begin after the stop request still run.
+    // outermost one on the thread. Calls that begin after the stop request still run (the
+    // shutdown's), unless the program is still starting up.
     class CallScope {
     public:
         CallScope();

@@ -41,6 +41,12 @@ int ProgramInit() {
     // In one executable the engine has set the table already; writing the same pointer again
     // would race with the engine's threads that read it.
     if (program.api && dr != program.api) dr = program.api;
+    // Without the framework's settings files the program cannot run: Init fails before it
+    // builds anything, and the engine shuts down with the failed Init's exit code.
+    if (!CobaltfernFramework::CheckSettingsFiles()) {
+        ScriptWatchdog::SetStartingUp(false);
+        return 0;
+    }
     // stand-in(debug_tools): the game's own automatic AI player is made here and registered
     // with AIPlayerManager::Register once it exists; until then the holder runs its generic player.
     // stand-in(game_core): the game core's initialisation enables the crash information here
@@ -60,7 +66,6 @@ int ProgramInit() {
     accounts.SetReconnectPrompt(screens.designer_font, kPromptHighlightFaded, kPromptText,
                                 "|img src='controller-art/gamepad/button-a.png' scale=1.0|", 0.7f);
     Timeline::SetProcessor(new CobaltfernTimelineProcessor);
-    CobaltfernFramework::CheckSettingsFiles();
     SetGameDelegateFactory(AddGameDelegates);
     for (const char* name : {"Background", "Loading"}) {
         // A missing screen is reported by the lookup.
@@ -68,6 +73,8 @@ int ProgramInit() {
         if (screen && screens.PreloadScreen(screen)) screens.PushScreen(screen, 0);
     }
     screens.SetSelector(new BracketUICompSelector("bracket"));
+    // Scripts called from here on after a stop are the shutdown's, and run.
+    ScriptWatchdog::SetStartingUp(false);
     // The framework starts behind the "Loading" screen, on its first update.
     return 1;
 }
@@ -126,5 +133,7 @@ dr_program_t* GetProgramDescriptor() {
 
 int main(int argc, char** argv) {
     DRI_SetLinuxStopHandler(ScriptWatchdog::RequestStop);
+    // A stop that arrives before the start-up script reaches it too.
+    ScriptWatchdog::SetStartingUp(true);
     return DRI_RunLinuxShell(argc, argv, GetProgramDescriptor, "Gloomkin");
 }

@@ -4,7 +4,7 @@
 
 #include "engine/core/program_loader.h"
 
-// Exit codes: what failed.
+// Exit codes: what failed (listed in the README too).
 enum dr_linux_exit_t {
     DRI_EXIT_OK = 0,
     DRI_EXIT_OUTPUT_FAILED = 1,        // the screenshot or the log copy could not be written
@@ -12,7 +12,7 @@ enum dr_linux_exit_t {
     DRI_EXIT_PREINIT_FAILED = 3,       // pre-initialisation failed (no program descriptor)
     DRI_EXIT_GRAPHICS_FAILED = 4,      // no window, context or framebuffer, or their initialisation failed
     DRI_EXIT_TIMEOUT = 5,              // --timeout ran out
-    DRI_EXIT_PROGRAM_INIT_FAILED = 6,  // the program's Init failed
+    DRI_EXIT_PROGRAM_INIT_FAILED = 6,  // the program's Init failed (e.g. missing settings files); after shutdown
 };
 
 // Frames a headless run makes when --frames is not given.

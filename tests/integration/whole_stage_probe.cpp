@@ -82,15 +82,19 @@ std::string Format(const char* format, ...) {
 }
 
 Stage* ArenaStage() {
-    Stage* stage = CobaltfernFramework::Instance().main_stage;
-    if (!stage || !stage->initialised || !stage->game_started) return nullptr;
-    if (strstr(stage->filename.c_str(), kArena) == nullptr) return nullptr;
-    // The arena's frames count once the stage screen is up alone, its transition over.
+    // The "Loader" thread makes the main stage: it is the main thread's once the loader ended.
+    const CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    if (framework.IsLoaderThreadRunning() || !framework.initialised) return nullptr;
+    // The arena's frames count once the stage screen is up alone, its transition over. Until
+    // then the task queue's thread may still be loading the stage: it is not read before.
     const ScreenManager& screens = ScreenManager::Instance();
     if (!screens.IsNamedScreenInStack("Stage") || screens.IsNamedScreenInStack("TimelineTransition") ||
         screens.IsNamedScreenInStack("LoadingStage")) {
         return nullptr;
     }
+    Stage* stage = framework.main_stage;
+    if (!stage || !stage->initialised || !stage->game_started) return nullptr;
+    if (strstr(stage->filename.c_str(), kArena) == nullptr) return nullptr;
     return stage;
 }
 
@@ -568,7 +572,8 @@ void ProbeUpdate(float dt) {
             Say("note leaving the arena with %d sources playing", run.sources_playing_before_leave);
             TimelineEventOptions options;
             if (!Timeline::StartEvent("Leave", options)) Say("note the timeline has no event 'Leave'");
-        } else if (run.leave_started) {
+        } else if (run.leave_started && !ScreenManager::Instance().IsNamedScreenInStack("LoadingStage")) {
+            // While the next stage loads on the task queue's thread, the stage is not read.
             Stage* main = CobaltfernFramework::Instance().main_stage;
             const bool arena_gone = !main || strstr(main->filename.c_str(), kArena) == nullptr || !main->initialised;
             if (!arena_gone) {

@@ -590,12 +590,32 @@ TEST_F(ProgramConfigTest, ProgramParameterWithoutVariantsIsNull) {
     EXPECT_TRUE(Messages(kPopup).empty());
 }
 
-TEST_F(ProgramConfigTest, ParametersWithoutApplicationNodeStillReadTheDeveloperNode) {
-    ASSERT_TRUE(Read(Database(ArrayOf("PARAMETERS", Node("DEVELOPER", "console=\"1\"")) +
-                              ArrayOf("VARIANTS", Node("IOS", "name=\"Gloom\"")))));
-    EXPECT_TRUE(DRI_Engine.console);
-    EXPECT_STREQ(DRI_ConfiguredProgram.title, "Gloom");
-    EXPECT_STREQ(DRI_ConfiguredProgram.user_dir_name, "Gloom");
+// A database without the node that names the program would start it under default names:
+// it is refused like an unreadable file, and nothing of it is applied.
+TEST_F(ProgramConfigTest, ConfigurationWithoutApplicationNodeIsRefused) {
+    struct Row {
+        const char* name;
+        std::string prog;
+        const char* box;
+    } rows[] = {
+        {"empty root", Database(""), "[Error] Cannot read prog.xml (res://prog.xml): it has no PARAMETERS array.\n"},
+        {"variants only", Database(ArrayOf("VARIANTS", Node("IOS", "name=\"Gloom\""))),
+         "[Error] Cannot read prog.xml (res://prog.xml): it has no PARAMETERS array.\n"},
+        {"developer node only",
+         Database(ArrayOf("PARAMETERS", Node("DEVELOPER", "console=\"1\"")) +
+                  ArrayOf("VARIANTS", Node("IOS", "name=\"Gloom\""))),
+         "[Error] Cannot read prog.xml (res://prog.xml): its PARAMETERS array has no APPLICATION node.\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_FALSE(Read(row.prog));
+        EXPECT_EQ(boxes_, row.box);
+        EXPECT_TRUE(DRI_ProgramConfig.unreadable);
+        EXPECT_FALSE(DRI_ProgramConfig.loaded);
+        EXPECT_FALSE(DRI_Engine.console);
+        EXPECT_STREQ(DRI_ConfiguredProgram.title, "");
+        EXPECT_EQ(DRI_GetProgramParameter("name"), nullptr);
+    }
 }
 
 TEST_F(ProgramConfigTest, LocaleAutoOfTheVariantAsksForThePlatformLanguage) {

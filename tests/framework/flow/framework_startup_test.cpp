@@ -308,28 +308,21 @@ TEST_F(FrameworkStartupTest, ShutdownWaitsForTheLoaderThread) {
     ExpectInOrder(Lines(), {"loader done", "shutdown done"});
 }
 
-int g_exit_code = 0;
-void RecordExit(int code) { g_exit_code = code; }
-
-TEST_F(FrameworkStartupTest, MissingSettingsFileShowsThePopupAndExits) {
+TEST_F(FrameworkStartupTest, MissingSettingsFileShowsThePopupAndFails) {
     struct Case {
-        bool cobaltfern, friend_groups, exits;
+        bool cobaltfern, friend_groups, present;
     };
-    const Case cases[] = {{true, true, false}, {false, true, true}, {true, false, true}};
-    void (*saved_exit)(int) = CobaltfernFramework::exit_process;
-    CobaltfernFramework::exit_process = RecordExit;
+    const Case cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
     for (const Case& c : cases) {
         ui_test::UIServices::Files().erase("cobaltfern.xml");
         ui_test::UIServices::Files().erase("friend-groups.xml");
         if (c.cobaltfern) ui_test::UIServices::Files()["cobaltfern.xml"] = "<root/>";
         if (c.friend_groups) ui_test::UIServices::Files()["friend-groups.xml"] = "<root/>";
         test_support::ClearMessages();
-        g_exit_code = 0;
-        CobaltfernFramework::CheckSettingsFiles();
+        EXPECT_EQ(c.present, CobaltfernFramework::CheckSettingsFiles());
         const std::vector<test_support::RecordedMessage> popups = test_support::Messages(MessageKind::kPopup);
-        if (!c.exits) {
+        if (c.present) {
             EXPECT_TRUE(popups.empty());
-            EXPECT_EQ(g_exit_code, 0);
             continue;
         }
         ASSERT_EQ(popups.size(), 1u);
@@ -337,9 +330,7 @@ TEST_F(FrameworkStartupTest, MissingSettingsFileShowsThePopupAndExits) {
         EXPECT_EQ(popups[0].text,
                   "Cobaltfern engine files not present. You are likely missing some files from the game installation "
                   "folder.\n\nGame will now exit.");
-        EXPECT_EQ(g_exit_code, -1);
     }
-    CobaltfernFramework::exit_process = saved_exit;
 }
 
 TEST(GameManagerTest, SetActiveGameFindsStageLoadsOnceAndRefusesUnknownNames) {

@@ -46,6 +46,7 @@ protected:
         ScriptWatchdog::SetLimits(ScriptWatchdog::DefaultLimits());
         ScriptWatchdog::ClearStopRequest();
         ScriptCompiler::ClearLineMaps();
+        ScriptWatchdog::SetStartingUp(false);
         SquirrelManager::Instance().Shutdown();
         SquirrelManager::Instance().ClearRunTimeErrors();
         SquirrelManager::Instance().SetErrorPopups(true);
@@ -264,14 +265,32 @@ TEST_F(ScriptWatchdogTest, ACaughtStopIsSeenByTheScript) {
     manager.DestroyVM(vm);
 }
 
-TEST_F(ScriptWatchdogTest, CallsBegunAfterTheStopRequestRun) {
-    SquirrelManager& manager = SquirrelManager::Instance();
-    HSQUIRRELVM vm = manager.CreateVM("after stop");
-    ScriptWatchdog::RequestStop();
-    manager.ExecString(vm, "local n = 0;\nfor (local i = 0; i < 100; i++) {\n  n += i;\n}\ndone <- n;\n");
-    EXPECT_EQ("integer 4950", script_test::DescribeGlobal(vm, "done"));
-    EXPECT_EQ(0, manager.GetRunTimeErrorCount());
-    manager.DestroyVM(vm);
+// After start-up a call begun after the stop request runs (the shutdown's scripts); during
+// start-up the stop ends it at its first line.
+TEST_F(ScriptWatchdogTest, CallsBegunAfterTheStopRequestRunOnceStartUpIsOver) {
+    struct Case {
+        bool starting_up;
+        const char* done;
+        int errors;
+    } cases[] = {{false, "integer 4950", 0}, {true, "<missing>", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.starting_up);
+        SquirrelManager& manager = SquirrelManager::Instance();
+        HSQUIRRELVM vm = manager.CreateVM("after stop");
+        ScriptWatchdog::SetStartingUp(c.starting_up);
+        ScriptWatchdog::RequestStop();
+        manager.ExecString(vm, "local n = 0;\nfor (local i = 0; i < 100; i++) {\n  n += i;\n}\ndone <- n;\n");
+        EXPECT_EQ(c.done, script_test::DescribeGlobal(vm, "done"));
+        ASSERT_EQ(c.errors, manager.GetRunTimeErrorCount());
+        if (c.errors > 0) {
+            const std::string message = manager.GetRunTimeError(0)->message.c_str();
+            EXPECT_NE(std::string::npos, message.find("script stopped: the program is quitting")) << message;
+        }
+        manager.DestroyVM(vm);
+        manager.ClearRunTimeErrors();
+        ScriptWatchdog::ClearStopRequest();
+        ScriptWatchdog::SetStartingUp(false);
+    }
 }
 
 TEST_F(ScriptWatchdogTest, DeveloperModeHasNoTimeLimit) {

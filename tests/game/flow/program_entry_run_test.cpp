@@ -31,10 +31,7 @@ void CopyProjectResources(const RunDirectory& directory) {
     WriteFile(directory.Res() / "developer.xml", kDeveloperMode);
 }
 
-// The child leaves through exit() when a settings file is missing; what it still holds then
-// is no leak.
-const std::vector<std::string> kChildEnvironment = {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
-                                                    "ASAN_OPTIONS=detect_leaks=0"};
+const std::vector<std::string> kChildEnvironment = {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null"};
 
 class ProgramEntryRunTest : public ::testing::Test {
 protected:
@@ -108,8 +105,10 @@ TEST_F(ProgramEntryRunTest, StartUpReachesTheMainMenu) {
     }
 }
 
-// Either settings file missing: the fatal message, exit code -1, and no framework start-up.
-TEST_F(ProgramEntryRunTest, MissingSettingsFileEndsTheProgram) {
+// Either settings file missing: the fatal message, no framework start-up, and the program's
+// Init fails: the engine shuts down in full and the exit code is the failed Init's (6); the
+// leak checker of the sanitizer build finds nothing left behind.
+TEST_F(ProgramEntryRunTest, MissingSettingsFileFailsTheInitAndShutsDown) {
     for (const char* file : {"cobaltfern.xml", "friend-groups.xml"}) {
         SCOPED_TRACE(file);
         RunDirectory directory;
@@ -117,8 +116,13 @@ TEST_F(ProgramEntryRunTest, MissingSettingsFileEndsTheProgram) {
         CopyProjectResources(directory);
         fs::remove(directory.Res() / file);
         const ChildRun run = RunGloomkin(directory, {"--frames", "50"}, kChildEnvironment);
-        EXPECT_EQ(255, run.exit_code) << run.output;
+        EXPECT_EQ(6, run.exit_code) << run.output;
         EXPECT_NE(std::string::npos, run.output.find(kFatalMessage)) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("gloomkin: the program's initialisation failed.")) << run.output;
+        EXPECT_EQ("", run.MissingInOrder({"[SYSTEM] Initializing Program 'Gloomkin'..", "[SYSTEM] ORMEL Shutdown.",
+                                          "[SYSTEM] Releasing Sound Implementation.",
+                                          "[SYSTEM] Ormel Destroying Window."}))
+            << run.log;
         EXPECT_EQ(std::string::npos, run.output.find("Cobaltfern version")) << run.output;
         EXPECT_EQ(std::string::npos, run.output.find("PushScreen: 'Loading'")) << run.output;
     }

@@ -44,7 +44,9 @@ int updates = 0;
 int shutdowns = 0;
 
 int Init() {
-    dr = program.api;
+    // The engine has set the table already; writing the same pointer again would race with
+    // the engine's threads that read it (the sound streaming thread).
+    if (program.api && dr != program.api) dr = program.api;
     dr->DR_Log(3, "Test program Init.");
     return test_case == CASE_INIT_FAILS ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 // fresh temporary directory, and the test reads the log it leaves.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -206,6 +207,21 @@ void WriteScriptRun(const RunDirectory& directory, const std::string& script,
     WriteFile(directory.Res() / "autoexec.nut", "print(\"looping\");\n" + script);
 }
 
+// Under the race detector a signal handler runs only once the thread is back in instrumented
+// code, which a loop inside the scripting library never reaches: a run stuck there cannot be
+// ended by the grace timer, so those cases are left to the other builds.
+#if defined(__SANITIZE_THREAD__)
+const bool kSignalsWaitForInstrumentedCode = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+const bool kSignalsWaitForInstrumentedCode = true;
+#else
+const bool kSignalsWaitForInstrumentedCode = false;
+#endif
+#else
+const bool kSignalsWaitForInstrumentedCode = false;
+#endif
+
 const char kStoppableLoop[] = "local i = 0;\nwhile (true) {\n  i++;\n}\n";
 const char kEmptyLoop[] = "while (true) {}\n";
 const char kOneLineLoop[] = "local i = 0; while (true) { i++; }\n";
@@ -229,6 +245,7 @@ TEST_F(StartupRunTest, TimeOutEndsARunStuckInAScript) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!c.shut_down && kSignalsWaitForInstrumentedCode) continue;
         RunDirectory directory(kWithSettingsFiles);
         WriteScriptRun(directory, c.script);
         // Long enough for the first frame of a sanitized build on a busy machine.
@@ -258,6 +275,7 @@ TEST_F(StartupRunTest, StopSignalEndsARunStuckInAScript) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!c.shut_down && kSignalsWaitForInstrumentedCode) continue;
         RunDirectory directory(kWithSettingsFiles);
         WriteScriptRun(directory, c.script);
         const ChildRun run = RunGloomkin(directory, {"--frames", "100000"}, {}, [&](pid_t child) {
@@ -272,6 +290,28 @@ TEST_F(StartupRunTest, StopSignalEndsARunStuckInAScript) {
         EXPECT_EQ(c.shut_down ? 1 : 0, run.Count("[SYSTEM] ORMEL Shutdown.")) << run.log;
         EXPECT_EQ(c.shut_down, run.output.find(kEndedStuck) == std::string::npos) << run.output;
     }
+}
+
+// A stop that arrives during start-up, before the start-up script runs, reaches that script
+// too: it ends at its first line and the engine shuts down. An earlier script of start-up (a
+// scriptable template's, run while the templates load) holds start-up for the signal.
+TEST_F(StartupRunTest, StopSignalBeforeTheStartUpScriptReachesIt) {
+    WriteScriptRun(directory_, kStoppableLoop);
+    fs::create_directory(directory_.Res() / "ui");
+    WriteFile(directory_.Res() / "ui" / "templates.xml",
+              "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"COMPONENTS\">\n"
+              "<node name=\"Early\" type=\"SCRIPTABLE\" scriptable.script_file=\"early.nut\" />\n</array>\n</root>\n");
+    WriteFile(directory_.Res() / "early.nut", std::string("print(\"early\");\n") + kStoppableLoop);
+    const ChildRun run = RunGloomkin(directory_, {"--frames", "100000"}, {}, [&](pid_t child) {
+        ASSERT_TRUE(WaitForLogText(directory_, "<Squirrel> early"));
+        kill(child, SIGTERM);
+    });
+    EXPECT_EQ(0, run.exit_code) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find(kEndedStuck)) << run.output;
+    EXPECT_EQ(0, run.Count("<Squirrel> looping")) << run.log;
+    EXPECT_EQ("", run.MissingInOrder({kScriptStopped, "[1]: function [main()] early.nut line [", kScriptStopped,
+                                      "[1]: function [main()] autoexec.nut line [1]", "[SYSTEM] ORMEL Shutdown."}))
+        << run.log;
 }
 
 // A script past a limit ends with a run-time error at its line; the program goes on.
@@ -310,37 +350,70 @@ TEST_F(StartupRunTest, ScriptLimitsEndTheScriptAndTheRunGoesOn) {
     }
 }
 
-// A prog.xml that exists but cannot be read stops start-up with one message naming the file
-// and what is wrong, before any user folder is made; a missing one keeps its message.
+// What stands at res/prog.xml in a case of DamagedConfigurationStopsStartUp.
+enum class ConfigurationEntry { kFile, kUnreadableFile, kDirectory, kLinkLoop, kBrokenLink, kPipe };
+
+void MakeConfigurationEntry(const RunDirectory& directory, ConfigurationEntry entry, const std::string& text) {
+    const fs::path path = directory.Res() / "prog.xml";
+    switch (entry) {
+        case ConfigurationEntry::kFile: WriteFile(path, text); break;
+        case ConfigurationEntry::kUnreadableFile:
+            WriteFile(path, text);
+            fs::permissions(path, fs::perms::none);
+            break;
+        case ConfigurationEntry::kDirectory: fs::create_directory(path); break;
+        case ConfigurationEntry::kLinkLoop: fs::create_symlink("prog.xml", path); break;
+        case ConfigurationEntry::kBrokenLink: fs::create_symlink("elsewhere.xml", path); break;
+        case ConfigurationEntry::kPipe: ASSERT_EQ(0, mkfifo(path.c_str(), 0600)); break;
+    }
+}
+
+// A prog.xml that exists but cannot be read, that is no regular file or that lacks what names
+// the program stops start-up with one message naming the file and what is wrong, before any
+// user folder is made (a pipe is not opened, so nothing waits for a writer); a missing one
+// keeps its message.
 TEST_F(StartupRunTest, DamagedConfigurationStopsStartUp) {
     const std::string good = Configuration("program_id=\"a\" name=\"A\" version=\"1\" developer=\"Studio\"", "");
     std::string many_attributes = "<?xml version=\"1.0\"?>\n<root>\n<array id=\"PARAMETERS\">\n<node id=\"APPLICATION\"";
     for (int i = 0; i < 600; i++) many_attributes += " a" + std::to_string(i) + "=\"1\"";
     many_attributes += " />\n</array>\n</root>\n";
+    std::string misspelt_parameters = good;
+    misspelt_parameters.replace(misspelt_parameters.find("PARAMETERS"), 10, "PARAMETRES");
+    std::string misspelt_application = good;
+    misspelt_application.replace(misspelt_application.find("APPLICATION"), 11, "APPLICATON");
+    using Entry = ConfigurationEntry;
     struct Case {
         const char* name;
         std::string text;
         const char* reason;
-        bool unreadable;
+        Entry entry;
     } cases[] = {
-        {"empty", "", "the file is empty.", false},
-        {"cut short", good.substr(0, good.find("</array>")), "DataManager: error parsing file 'res://prog.xml'", false},
-        {"garbled", "garbage \x01\x02 <root>", "First non-whitespace char in XML document needs to be '<'.", false},
+        {"empty", "", "the file is empty.", Entry::kFile},
+        {"cut short", good.substr(0, good.find("</array>")), "DataManager: error parsing file 'res://prog.xml'",
+         Entry::kFile},
+        {"garbled", "garbage \x01\x02 <root>", "First non-whitespace char in XML document needs to be '<'.",
+         Entry::kFile},
         {"too deep", "<?xml version=\"1.0\"?>\n<root>\n<array id=\"PARAMETERS\">\n<array id=\"INNER\">\n"
                      "<node id=\"APPLICATION\" name=\"A\" />\n</array>\n</array>\n</root>\n",
-         "DataManager: File 'res://prog.xml' has enclosing arrays which is not supported.", false},
+         "DataManager: File 'res://prog.xml' has enclosing arrays which is not supported.", Entry::kFile},
         {"too large", good + "<!-- " + std::string(1 << 20, 'x') + " -->\n", "the file is larger than 1048576 bytes.",
-         false},
-        {"over the attribute limit", many_attributes, "Too many blocks (512 limit) in object 'node'", false},
-        {"unreadable", good, "the file cannot be read.", true},
+         Entry::kFile},
+        {"over the attribute limit", many_attributes, "Too many blocks (512 limit) in object 'node'", Entry::kFile},
+        {"unreadable", good, "the file cannot be read.", Entry::kUnreadableFile},
+        {"empty root", "<?xml version=\"1.0\"?>\n<root></root>\n", "it has no PARAMETERS array.", Entry::kFile},
+        {"misspelt PARAMETERS", misspelt_parameters, "it has no PARAMETERS array.", Entry::kFile},
+        {"misspelt APPLICATION", misspelt_application, "its PARAMETERS array has no APPLICATION node.", Entry::kFile},
+        {"directory", "", "it is a directory, not a file.", Entry::kDirectory},
+        {"link to itself", "", "it is a symbolic link that leads to no file.", Entry::kLinkLoop},
+        {"link to nothing", "", "it is a symbolic link that leads to no file.", Entry::kBrokenLink},
+        {"pipe", "", "it is not a regular file.", Entry::kPipe},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.unreadable && geteuid() == 0) continue;  // the superuser reads any file
+        if (c.entry == Entry::kUnreadableFile && geteuid() == 0) continue;  // the superuser reads any file
         RunDirectory directory(kWithSettingsFiles);
-        WriteFile(directory.Res() / "prog.xml", c.text);
-        if (c.unreadable) fs::permissions(directory.Res() / "prog.xml", fs::perms::none);
-        const ChildRun run = RunGloomkin(directory, {"--frames", "1"});
+        MakeConfigurationEntry(directory, c.entry, c.text);
+        const ChildRun run = RunGloomkin(directory, {"--frames", "1"}, {}, nullptr, 60);
         EXPECT_EQ(3, run.exit_code) << run.output;
         const std::string message = std::string("[Error] Cannot read prog.xml (res://prog.xml): ");
         const size_t at = run.output.find(message);
