@@ -48,11 +48,14 @@ void DR_ReleaseStringList(dr_string_list_t* list) {
     delete list;
 }
 
+// A key's state is one word that any thread may read or set through these calls (the
+// memory estimate is refreshed on the main thread and on the "Loader" thread), so each is
+// read and written whole.
 int DR_GetKeyStatei(int key) {
     if (!IsValidKey(key)) return 0;
-    const int32_t state = DRI_Engine.key_states[key];
-    if (key <= kLastLatchedKey) DRI_Engine.key_states[key] = state & ~kPressedSinceLastRead;
-    return state;
+    int32_t* state = &DRI_Engine.key_states[key];
+    if (key <= kLastLatchedKey) return __atomic_fetch_and(state, ~kPressedSinceLastRead, __ATOMIC_RELAXED);
+    return __atomic_load_n(state, __ATOMIC_RELAXED);
 }
 
 float DR_GetKeyStatef(int key) {
@@ -61,7 +64,7 @@ float DR_GetKeyStatef(int key) {
 }
 
 void DR_SetKeyStatei(int key, int value) {
-    if (IsValidKey(key)) DRI_Engine.key_states[key] = value;
+    if (IsValidKey(key)) __atomic_store_n(&DRI_Engine.key_states[key], static_cast<int32_t>(value), __ATOMIC_RELAXED);
 }
 
 void DR_SetKeyStatef(int key, float value) {
