@@ -777,6 +777,18 @@ void RendererImplementation::UploadIndexBuffer(IndexBufferStorage* storage) {
     }
 }
 
+uint8_t* RendererImplementation::MapVertexBufferToEdit(VertexBufferStorage* storage, int32_t format) {
+    if (!HasFeature(DRI_GL_FEATURE_BUFFER_MAPPING)) return storage->data;
+    if (storage->data) return storage->data;
+    // The writer may change only some vertices: the mapping keeps the others, and their
+    // colours are put back into the program's order, as the upload swaps the whole buffer.
+    BindArrayBuffer(storage->buffer);
+    storage->data = (uint8_t*)gl.glMapBufferRange(GL_ARRAY_BUFFER, 0, storage->size, GL_MAP_READ_BIT | GL_MAP_WRITE_BIT);
+    if (storage->data && !HasFeature(DRI_GL_FEATURE_BGRA_VERTEX_FORMAT))
+        SwapVertexColorBytes(storage->data, storage->size, format, storage->stride);
+    return storage->data;
+}
+
 uint8_t* RendererImplementation::MapIndexBuffer(IndexBufferStorage* storage) {
     if (!HasFeature(DRI_GL_FEATURE_BUFFER_MAPPING)) return storage->data;
     if (storage->data) return storage->data;
@@ -784,6 +796,17 @@ uint8_t* RendererImplementation::MapIndexBuffer(IndexBufferStorage* storage) {
     BindElementBuffer(storage->buffer);
     storage->data = (uint8_t*)gl.glMapBufferRange(GL_ELEMENT_ARRAY_BUFFER, 0, storage->size,
                                                   GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    return storage->data;
+}
+
+uint8_t* RendererImplementation::MapIndexBufferToEdit(IndexBufferStorage* storage) {
+    if (!HasFeature(DRI_GL_FEATURE_BUFFER_MAPPING)) return storage->data;
+    if (storage->data) return storage->data;
+    // The writer may change only some indices: the mapping keeps the others.
+    BindVertexArray(cache.default_vertex_array);
+    BindElementBuffer(storage->buffer);
+    storage->data = (uint8_t*)gl.glMapBufferRange(GL_ELEMENT_ARRAY_BUFFER, 0, storage->size,
+                                                  GL_MAP_READ_BIT | GL_MAP_WRITE_BIT);
     return storage->data;
 }
 

@@ -165,9 +165,12 @@ public:
     // The memory to write the buffer through: the whole buffer mapped, or its CPU copy. Null
     // when mapping fails.
     uint8_t* MapVertexBuffer(VertexBufferStorage* storage);
+    // Maps for a writer that may change only part of the buffer: the rest keeps its contents.
+    uint8_t* MapVertexBufferToEdit(VertexBufferStorage* storage, int32_t format);
     // The same for an index buffer, written whole.
     void UploadIndexBuffer(IndexBufferStorage* storage);
     uint8_t* MapIndexBuffer(IndexBufferStorage* storage);
+    uint8_t* MapIndexBufferToEdit(IndexBufferStorage* storage);
 
     // Applies each unit's sampler values to the texture bound there.
     void ApplySamplerStates();

@@ -59,6 +59,9 @@ struct Kind<dr_index_buffer_t> {
         return gl->CreateIndexBufferObject(b->count, (int32_t)b->usage, s);
     }
     static uint8_t* Map(RendererImplementation* gl, Storage* s) { return gl->MapIndexBuffer(s); }
+    static uint8_t* MapToEdit(RendererImplementation* gl, dr_index_buffer_t*, Storage* s) {
+        return gl->MapIndexBufferToEdit(s);
+    }
     static void Finish(RendererImplementation* gl, dr_index_buffer_t*, Storage* s) { gl->UploadIndexBuffer(s); }
     static void Delete(RendererImplementation* gl, Storage* s) { gl->DeleteIndexBufferObject(s); }
     static void Bind(RendererImplementation* gl, Storage* s) {
@@ -80,6 +83,9 @@ struct Kind<dr_vertex_buffer_t> {
         return gl->CreateVertexBufferObject((int32_t)Bytes(b), b->format, (int32_t)b->usage, s);
     }
     static uint8_t* Map(RendererImplementation* gl, Storage* s) { return gl->MapVertexBuffer(s); }
+    static uint8_t* MapToEdit(RendererImplementation* gl, dr_vertex_buffer_t* b, Storage* s) {
+        return gl->MapVertexBufferToEdit(s, b->format);
+    }
     static void Finish(RendererImplementation* gl, dr_vertex_buffer_t* b, Storage* s) {
         gl->UploadVertexBuffer(s, b->format, (int32_t)Bytes(b));
     }
@@ -256,7 +262,7 @@ bool Lock(Handle* b) {
     if (mapped) return true;
     RendererImplementation* gl = MainThreadBackend();
     if (gl && !(b->flags & DRI_BUFFER_CPU_COPY) && (b->storage || CreateStorage(gl, b))) {
-        if (uint8_t* memory = Kind<Handle>::Map(gl, b->storage)) {
+        if (uint8_t* memory = Kind<Handle>::MapToEdit(gl, b, b->storage)) {
             b->data = memory;
             b->flags |= DRI_BUFFER_LOCKED;
             return true;

@@ -301,15 +301,9 @@ TEST_F(VertexBuffersTest, AWorkersFreeOfALockedBufferWaitsForItsUnlock) {
     EXPECT_EQ(0, queued.vertex_uploads);
 }
 
-// Without buffer mapping (OpenGL ES 2) a lock hands out the buffer's CPU copy. A write of only
-// some vertices, or of none, leaves the colours of the others as the program wrote them.
+// A lock hands out the mapped buffer (OpenGL ES 3) or its CPU copy (OpenGL ES 2). A write of
+// only some vertices, or of none, leaves the others and their colours as the program wrote them.
 TEST_F(VertexBuffersTest, APartialWriteThroughALockKeepsTheOtherVerticesColours) {
-    DRI_RendererOperations->Stop();
-    forced_version = "2.0";
-    ASSERT_TRUE(StartFrame());
-    ASSERT_FALSE(DRI_GetRendererObjects().implementation->HasFeature(DRI_GL_FEATURE_BUFFER_MAPPING));
-    dr_vertex_buffer_t* vertices = RectangleBuffer(4, 4, 12, 12, kRed);
-    dr_index_buffer_t* indices = RectangleIndices();
     struct Case {
         const char* what;
         void (*write)(dr_batch_vertex_t* corners);
@@ -321,26 +315,35 @@ TEST_F(VertexBuffersTest, APartialWriteThroughALockKeepsTheOtherVerticesColours)
              for (int i = 0; i < 4; i++) corners[i].y += 10;
          }, 8, 18},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(graphics_->DR_Graphics_LockVertexBuffer(vertices));
-        c.write(reinterpret_cast<dr_batch_vertex_t*>(vertices->data));
-        graphics_->DR_Graphics_UnlockVertexBuffer(vertices);
-        graphics_->DR_Graphics_ClearRGB(0.0f, 0.0f, 0.0f);
-        graphics_->DR_Graphics_DrawVertexBuffer(vertices, indices);
-        EXPECT_EQ(kRed, Pixel(c.x, c.y));
-        // Each case starts from the rectangle as first written.
-        ASSERT_TRUE(graphics_->DR_Graphics_LockVertexBuffer(vertices));
-        const std::vector<dr_batch_vertex_t> corners = Rectangle(4, 4, 12, 12, kRed);
-        for (int i = 0; i < 4; i++) {
-            dr_batch_vertex_t* written = reinterpret_cast<dr_batch_vertex_t*>(vertices->data) + i;
-            written->x = corners[i].x;
-            written->y = corners[i].y;
+    for (const char* version : {"3.0", "2.0"}) {
+        SCOPED_TRACE(version);
+        DRI_RendererOperations->Stop();
+        forced_version = version;
+        ASSERT_TRUE(StartFrame());
+        EXPECT_EQ(version[0] == '3', DRI_GetRendererObjects().implementation->HasFeature(DRI_GL_FEATURE_BUFFER_MAPPING));
+        dr_vertex_buffer_t* vertices = RectangleBuffer(4, 4, 12, 12, kRed);
+        dr_index_buffer_t* indices = RectangleIndices();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            ASSERT_TRUE(graphics_->DR_Graphics_LockVertexBuffer(vertices));
+            c.write(reinterpret_cast<dr_batch_vertex_t*>(vertices->data));
+            graphics_->DR_Graphics_UnlockVertexBuffer(vertices);
+            graphics_->DR_Graphics_ClearRGB(0.0f, 0.0f, 0.0f);
+            graphics_->DR_Graphics_DrawVertexBuffer(vertices, indices);
+            EXPECT_EQ(kRed, Pixel(c.x, c.y));
+            // Each case starts from the rectangle as first written.
+            ASSERT_TRUE(graphics_->DR_Graphics_LockVertexBuffer(vertices));
+            const std::vector<dr_batch_vertex_t> corners = Rectangle(4, 4, 12, 12, kRed);
+            for (int i = 0; i < 4; i++) {
+                dr_batch_vertex_t* written = reinterpret_cast<dr_batch_vertex_t*>(vertices->data) + i;
+                written->x = corners[i].x;
+                written->y = corners[i].y;
+            }
+            graphics_->DR_Graphics_UnlockVertexBuffer(vertices);
         }
-        graphics_->DR_Graphics_UnlockVertexBuffer(vertices);
+        graphics_->DR_Graphics_FreeVertexBuffer(vertices);
+        graphics_->DR_Graphics_FreeIndexBuffer(indices);
     }
-    graphics_->DR_Graphics_FreeVertexBuffer(vertices);
-    graphics_->DR_Graphics_FreeIndexBuffer(indices);
 }
 
 TEST_F(VertexBuffersTest, BuffersDrawAgainAfterTheRendererRestarts) {
