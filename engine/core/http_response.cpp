@@ -123,7 +123,7 @@ bool DRI_ReadHTTPResponseHeader(const uint8_t* data, int32_t length, dr_http_res
     header->has_content_length = false;
     header->content_length = 0;
     header->location = String();
-    if (!data || length < 0) {
+    if (!data || length <= 0) {  // an empty reply has no status line either
         *error = "no header";
         return false;
     }

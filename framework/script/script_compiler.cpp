@@ -111,8 +111,19 @@ public:
 
     void Run() {
         int depth = 0;                    // open parentheses
+        int braces = 0;                   // open braces
         std::vector<int> header_depths;   // depth outside each loop header still open
         bool header_expected = false;     // a loop word was read; its '(' comes next
+        // Each `do` whose closing `while` has not come yet. That `while` is no loop header:
+        // it ends the statement, and its body already starts on a line of its own.
+        struct PendingDo {
+            int braces, depth;
+            bool body_started;
+        };
+        std::vector<PendingDo> pending_dos;
+        const auto token_read = [&] {
+            if (!pending_dos.empty()) pending_dos.back().body_started = true;
+        };
         while (position < size) {
             const char c = text[position];
             const char next = position + 1 < size ? text[position + 1] : '\0';
@@ -123,9 +134,11 @@ public:
             } else if (c == '"' || c == '\'') {
                 CopyTo(QuotedEnd(position));
                 header_expected = false;
+                token_read();
             } else if (c == '@' && next == '"') {
                 CopyTo(VerbatimEnd(position));
                 header_expected = false;
+                token_read();
             } else if (IsWordCharacter(c)) {
                 size_t end = position;
                 while (end < size && IsWordCharacter(text[end])) end++;
@@ -133,13 +146,26 @@ public:
                 const size_t length = end - position;
                 CopyTo(end);
                 header_expected = IsLoopHeaderWord(word, length);
-                if (length == 2 && strncmp(word, "do", 2) == 0) BreakBeforeBody();
+                if (length == 5 && strncmp(word, "while", 5) == 0 && !pending_dos.empty() &&
+                    pending_dos.back().body_started && pending_dos.back().braces == braces &&
+                    pending_dos.back().depth == depth) {
+                    pending_dos.pop_back();
+                    header_expected = false;
+                } else {
+                    token_read();
+                }
+                if (length == 2 && strncmp(word, "do", 2) == 0) {
+                    pending_dos.push_back(PendingDo{braces, depth, false});
+                    BreakBeforeBody();
+                }
             } else if (c == '(') {
                 if (header_expected) header_depths.push_back(depth);
                 header_expected = false;
+                token_read();
                 depth++;
                 CopyTo(position + 1);
             } else if (c == ')') {
+                token_read();
                 depth--;
                 CopyTo(position + 1);
                 if (!header_depths.empty() && header_depths.back() == depth) {
@@ -147,7 +173,12 @@ public:
                     BreakBeforeBody();
                 }
             } else {
-                if (c != ' ' && c != '\t' && c != '\r' && c != '\n') header_expected = false;
+                if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+                    header_expected = false;
+                    token_read();
+                }
+                if (c == '{') braces++;
+                if (c == '}') braces--;
                 CopyTo(position + 1);
             }
         }

@@ -2,6 +2,7 @@
 // request bytes, statuses and bodies, redirects, broken connections, cancellation, and
 // servers that stall, drip or send malformed headers.
 #include "engine/core/http_client.h"
+#include "engine/core/http_response.h"
 
 #include <gtest/gtest.h>
 
@@ -852,6 +853,19 @@ TEST_F(HttpClientTest, StatusParsing) {
         {"HTTP/1.0 abc", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(c.status, DRI_ParseHTTPStatus(c.header)) << (c.header ? c.header : "null");
+}
+
+// A header is read only with its status line; an empty one has none and is refused with a reason.
+TEST_F(HttpClientTest, AHeaderWithoutAStatusLineIsRefusedWithAReason) {
+    for (const char* text : {"", "\r\n", "Content-Length: 3\r\n"}) {
+        SCOPED_TRACE(text);
+        dr_http_response_header_t header;
+        String error;
+        EXPECT_FALSE(DRI_ReadHTTPResponseHeader(reinterpret_cast<const uint8_t*>(text),
+                                                static_cast<int32_t>(strlen(text)), &header, &error));
+        EXPECT_FALSE(error.IsEmpty());
+        EXPECT_EQ(0, header.status);
+    }
 }
 
 TEST_F(HttpClientTest, UrlHost) {

@@ -168,6 +168,8 @@ TEST_F(ScriptWatchdogTest, LoopsOnOneLineRunAsWrittenAndReportTheirOwnLines) {
     } runs[] = {
         {"local n = 0; for (local i = 0; i < 10; i++) n += i; sum <- n;", "sum", "integer 45"},
         {"local n = 0; do { n++; } while (n < 5); done <- n;", "done", "integer 5"},
+        {"local n = 0; do n++ while (n < 4); done <- n;", "done", "integer 4"},
+        {"local n = 0; do do n++ while (n % 2) while (n < 6); done <- n;", "done", "integer 6"},
         {"local t = \"\"; foreach (c in [\"a\", \"b\"]) { t += c; } joined <- t;", "joined", "string ab"},
         {"text <- \"while (x) { } for (;;) do\";", "text", "string while (x) { } for (;;) do"},
         {"text <- @\"while (1)\n{ \"\"q\"\" }\";", "text", "string while (1)\n{ \"q\" }"},
@@ -193,6 +195,13 @@ TEST_F(ScriptWatchdogTest, LoopsOnOneLineRunAsWrittenAndReportTheirOwnLines) {
     manager.CompileString(vm, "while (true) { local a = 1; }\nwhile (true) { local = 2; }\n");
     ASSERT_EQ(1, manager.GetCompileErrorCount());
     EXPECT_EQ(2, manager.GetCompileError(0)->line);
+    // Code right after the closing `while` of a `do` is refused as written: that `while` is no
+    // loop header, so nothing is moved to a line of its own after it.
+    manager.ClearCompileErrors();
+    manager.CompileString(vm, "local n = 0; do { n++; } while (n < 5) done <- n;\n");
+    EXPECT_EQ(1, manager.GetCompileErrorCount());
+    manager.ClearCompileErrors();
+    manager.CompileString(vm, "while (true) { local a = 1; }\nwhile (true) { local = 2; }\n");
     // The column is the text's too: the same error in a block at the same place, with no
     // loop before it, is found at the same column.
     manager.CompileString(vm, "while (true) { local = 2; }\n");
