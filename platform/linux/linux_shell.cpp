@@ -318,7 +318,11 @@ int DRI_RunLinuxShell(int argc, char** argv, dr_program_entry_t entry, const cha
     // The time-out also reaches a frame that does not return.
     if (options.timeout > 0.0) ArmTimer(options.timeout);
     command_line = DRI_JoinCommandLine(argc, argv);
-    // The engine makes the sound implementation when it sets up the window and graphics.
+    // The engine makes the sound implementation when it sets up the window and graphics. A
+    // missing sound device is reported by the engine in one warning line, so the sound
+    // library's own error lines are off unless the user asks for them with ALSOFT_LOGLEVEL. Set
+    // here, before any thread runs, and read by the library when it first starts.
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
     static const dr_sound_platform_t kLinuxSound = {DRI_CreateLinuxSoundImplementation,
                                                     DRI_ReleaseLinuxSoundImplementation};
     DRI_SetSoundPlatform(&kLinuxSound);

@@ -125,7 +125,13 @@ bool DRI_LinuxFramebufferComplete() {
 }
 
 void DRI_PresentLinuxWindow() {
-    if (DRI_LinuxWindow.window) SDL_GL_SwapWindow(DRI_LinuxWindow.window);
+    if (!DRI_LinuxWindow.window) return;
+    SDL_GL_SwapWindow(DRI_LinuxWindow.window);
+    // An offscreen swap neither shows nor waits for anything: nothing ever tells a software
+    // driver that a frame is done, and the work and buffer copies it queues frame after frame
+    // grow the process without bound. Waiting for each headless frame keeps long runs flat,
+    // as vertical sync does for a window.
+    if (DRI_LinuxWindow.headless) glFinish();
 }
 
 void DRI_GetLinuxDrawableSize(int* width, int* height) {

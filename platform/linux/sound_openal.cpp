@@ -1,5 +1,7 @@
 #include "platform/linux/sound_openal.h"
 
+#include <dlfcn.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -68,6 +70,40 @@ ALuint StaticBuffer(const dr_sound_data_t* data) {
     return data && data->implementation_handle ? *static_cast<ALuint*>(data->implementation_handle) : 0;
 }
 
+// The device library's error report hook (its own declaration, taken at run time so the program
+// needs the library only where the sound library itself uses it).
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format, ...);
+using SetAlsaErrorHandler = int (*)(AlsaErrorHandler handler);
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// While it lives, the device library keeps its errors to itself. Looking for the default
+// device where there is none makes it print a chain of configuration errors to stderr; the
+// engine reports the outcome itself in one line. Its default reporting comes back afterwards,
+// so the errors of a device in use still show.
+class QuietDeviceProbe {
+public:
+    QuietDeviceProbe() {
+        // Kept loaded for the process: the sound library loads the same one.
+        void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (library) set_handler_ = reinterpret_cast<SetAlsaErrorHandler>(dlsym(library, "snd_lib_error_set_handler"));
+        if (set_handler_) set_handler_(IgnoreAlsaError);
+    }
+    ~QuietDeviceProbe() {
+        if (set_handler_) set_handler_(nullptr);
+    }
+    QuietDeviceProbe(const QuietDeviceProbe&) = delete;
+    QuietDeviceProbe& operator=(const QuietDeviceProbe&) = delete;
+
+private:
+    SetAlsaErrorHandler set_handler_ = nullptr;
+};
+
+ALCdevice* OpenDefaultDevice() {
+    QuietDeviceProbe quiet;
+    return alcOpenDevice(nullptr);
+}
+
 }  // namespace
 
 // --- The instance ---
@@ -93,7 +129,9 @@ SoundImpOpenAL::~SoundImpOpenAL() { Shutdown(); }
 // --- Start and stop ---
 
 bool SoundImpOpenAL::Initialize(const dr_parameters_t*, const dr_parameters_t*) {
-    return InitializeOnDevice(alcOpenDevice(nullptr), nullptr, true);
+    // Without a device this fails quietly: the engine logs "No Sound Implementation available."
+    // and runs silent.
+    return InitializeOnDevice(OpenDefaultDevice(), nullptr, true);
 }
 
 bool SoundImpOpenAL::InitializeOnDevice(ALCdevice* device, const ALCint* attributes, bool streaming_thread) {

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -78,6 +79,7 @@ struct ChildRun {
     int exit_code = -1;  // -1 when the child did not exit normally
     std::string log;     // the --log copy
     std::string output;  // everything the child wrote
+    long peak_resident_kb = 0;  // the child's largest resident size, in KiB
 
     int Count(const std::string& text) const {
         int count = 0;
@@ -162,8 +164,9 @@ inline ChildRun RunProgram(const fs::path& executable, const RunDirectory& direc
     if (during) during(child);
     const time_t deadline = time(nullptr) + deadline_seconds;
     int status = 0;
+    struct rusage usage = {};
     for (;;) {
-        const pid_t done = waitpid(child, &status, WNOHANG);
+        const pid_t done = wait4(child, &status, WNOHANG, &usage);
         if (done == child) break;
         if (done < 0 && errno != EINTR) {
             ADD_FAILURE() << "waitpid: " << strerror(errno);
@@ -171,13 +174,14 @@ inline ChildRun RunProgram(const fs::path& executable, const RunDirectory& direc
         }
         if (time(nullptr) > deadline) {
             kill(child, SIGKILL);
-            waitpid(child, &status, 0);
+            wait4(child, &status, 0, &usage);
             ADD_FAILURE() << "gloomkin did not finish in time";
             break;
         }
         usleep(10000);
     }
     if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+    run.peak_resident_kb = usage.ru_maxrss;
     run.log = ReadFile(directory.Log());
     run.output = ReadFile(directory.Output());
     return run;

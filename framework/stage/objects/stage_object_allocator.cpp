@@ -96,24 +96,37 @@ StageObjectAllocator::StageObjectAllocator() {
     if (dr && dr->threading) lock = dr->threading->DR_Threading_CreateMutex("StageObjectAllocator");
     Lock();
     next_serial = 1;
-    const uint32_t start = dr && dr->DR_GetTime ? dr->DR_GetTime() : 0;
-    int64_t total_bytes = 0;
-    for (int32_t type = 1; type <= 7; type++) {
-        if (BuildPool(type)) total_bytes += pools[type]->storage_bytes;
-    }
-    if (DeveloperMode() && dr && dr->DR_DebugPrint) {
-        const uint32_t elapsed = dr->DR_GetTime ? dr->DR_GetTime() - start : 0;
-        dr->DR_DebugPrint("Initializing Stage Object pools (%dMB) took %d msec.", static_cast<int>(total_bytes / 1048576),
-                          static_cast<int>(elapsed));
-    }
     Unlock();
     g_allocator = this;
+}
+
+void StageObjectAllocator::BuildPoolLocked(int32_t type) {
+    if (pool_built[type]) return;
+    pool_built[type] = true;
+    const uint32_t start = dr && dr->DR_GetTime ? dr->DR_GetTime() : 0;
+    if (!BuildPool(type)) return;
+    if (DeveloperMode() && dr && dr->DR_DebugPrint) {
+        const uint32_t elapsed = dr->DR_GetTime ? dr->DR_GetTime() - start : 0;
+        dr->DR_DebugPrint("Initializing Stage Object pools (%dMB) took %d msec.",
+                          static_cast<int>(pools[type]->storage_bytes / 1048576), static_cast<int>(elapsed));
+    }
+}
+
+bool StageObjectAllocator::IsPoolBuilt(int32_t type) const {
+    if (type < 1 || type > 7) return false;
+    Lock();
+    const bool built = pool_built[type];
+    Unlock();
+    return built;
 }
 
 StageObjectAllocator::~StageObjectAllocator() {
     if (g_allocator == this) g_allocator = nullptr;
     Lock();
-    for (int32_t type = 1; type <= 7; type++) DestroyPool(type);
+    for (int32_t type = 1; type <= 7; type++) {
+        DestroyPool(type);
+        pool_built[type] = false;
+    }
     Unlock();
     // The lock is named, so another allocator may share it: it lives for the process.
     lock = nullptr;
@@ -179,9 +192,10 @@ void StageObjectAllocator::Withdraw() {
 }
 
 int StageObjectAllocator::GetFreeCount(int32_t type) const {
-    if (type < 1 || type > 7 || !pools[type]) return 0;
+    if (type < 1 || type > 7) return 0;
     Lock();
-    const int n = pools[type]->free_list.Count();
+    // A pool not built yet holds its whole capacity, free, as soon as it is.
+    const int n = !pool_built[type] ? kCapacities[type] : pools[type] ? pools[type]->free_list.Count() : 0;
     Unlock();
     return n;
 }
@@ -189,6 +203,7 @@ int StageObjectAllocator::GetFreeCount(int32_t type) const {
 StageObject* StageObjectAllocator::Allocate(int32_t type) {
     if (type < 1 || type > 7) return nullptr;
     Lock();
+    BuildPoolLocked(type);
     StageObjectPool* pool = pools[type];
     StageObject* object = nullptr;
     if (pool && pool->free_list.Count() > 0) {

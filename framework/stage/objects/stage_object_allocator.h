@@ -1,5 +1,6 @@
-// The typed pools stage objects come from: every object of every kind is built once at
-// start-up; taking one resets it and stamps a fresh serial, giving it back releases it and
+// The typed pools stage objects come from: every object of a kind is built once, when a stage
+// first takes an object of that kind (not at start-up, where 51 MB of objects would delay the
+// first frame); taking one resets it and stamps a fresh serial, giving it back releases it and
 // sets its serial to 0, which invalidates every handle to it.
 #pragma once
 
@@ -29,9 +30,10 @@ struct StageObjectPool {
 
 class StageObjectAllocator {
 public:
-    // Builds the seven pools (lights 512, markers 512, actors 16384, sound sources 128,
-    // decals 8192, particle emitters 256, cameras 32) under the lock "StageObjectAllocator".
-    // A pool whose block or objects cannot be made stays empty: its type allocates nothing.
+    // Creates the lock "StageObjectAllocator". Each of the seven pools (lights 512, markers 512,
+    // actors 16384, sound sources 128, decals 8192, particle emitters 256, cameras 32) is built
+    // whole, under the lock, by the first Allocate of its type. A pool whose block or objects
+    // cannot be made stays empty: its type allocates nothing.
     StageObjectAllocator();
     // Destroys every pool, last object first.
     ~StageObjectAllocator();
@@ -57,7 +59,10 @@ public:
     // The serial the next allocation receives.
     uint32_t GetNextSerial() const { return next_serial; }
     void SetNextSerial(uint32_t serial) { next_serial = serial; }
+    // Free objects of the type; a pool not built yet counts its whole capacity.
     int GetFreeCount(int32_t type) const;
+    // Whether the first Allocate of the type has built its pool.
+    bool IsPoolBuilt(int32_t type) const;
 
     // For a process that keeps one allocator for many uses (the test programs, where building
     // the pools is most of a stage test's time). Reset puts every pool back as built: objects
@@ -71,10 +76,13 @@ public:
 private:
     void Lock() const;
     void Unlock() const;
+    // Builds the type's pool once, with the lock held.
+    void BuildPoolLocked(int32_t type);
     bool BuildPool(int32_t type);
     void DestroyPool(int32_t type);
 
     dr_mutex_t* lock = nullptr;  // "StageObjectAllocator"
     uint32_t next_serial = 1;
+    bool pool_built[8] = {};  // whether a pool was built (or tried) since construction
     StageObjectPool* pools[8] = {};
 };

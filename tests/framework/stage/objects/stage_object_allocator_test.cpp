@@ -32,6 +32,34 @@ TEST_F(StageObjectAllocatorTest, PoolsHoldTheirCapacityOfTheirKind) {
     EXPECT_EQ(StageObjectAllocator::Instance(), &allocator_);
 }
 
+// A pool is built the first time its type is taken, whole and alone: a new allocator holds no
+// object yet, and the first camera builds the cameras (all 32 free but the one taken) only.
+TEST_F(StageObjectAllocatorTest, EachPoolIsBuiltByTheFirstAllocationOfItsType) {
+    for (int type = 1; type <= 7; type++) {
+        EXPECT_FALSE(allocator_.IsPoolBuilt(type)) << type;
+        EXPECT_EQ(allocator_.GetFreeCount(type), StageObjectAllocator::GetCapacity(type)) << type;
+    }
+    EXPECT_EQ(allocator_.Allocate(0), nullptr);
+    EXPECT_EQ(allocator_.Allocate(8), nullptr);
+    for (int type = 1; type <= 7; type++) EXPECT_FALSE(allocator_.IsPoolBuilt(type)) << type;
+
+    StageObject* camera = allocator_.Allocate(SO_TYPE_CAMERA);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->serial, 1u);
+    for (int type = 1; type <= 7; type++) EXPECT_EQ(allocator_.IsPoolBuilt(type), type == SO_TYPE_CAMERA) << type;
+    EXPECT_EQ(allocator_.GetFreeCount(SO_TYPE_CAMERA), 31);
+    EXPECT_EQ(allocator_.GetFreeCount(SO_TYPE_ACTOR), 16384);
+
+    StageObject* actor = allocator_.Allocate(SO_TYPE_ACTOR);
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(actor->serial, 2u);
+    EXPECT_TRUE(allocator_.IsPoolBuilt(SO_TYPE_ACTOR));
+    EXPECT_EQ(allocator_.GetFreeCount(SO_TYPE_ACTOR), 16383);
+    allocator_.Free(actor);
+    allocator_.Free(camera);
+    EXPECT_EQ(allocator_.GetFreeCount(SO_TYPE_CAMERA), 32);
+}
+
 TEST_F(StageObjectAllocatorTest, TheThirtyThirdCameraIsNullWithAWarning) {
     CobaltfernConsole& console = CobaltfernFramework::Instance().console;
     console.Initialize();
