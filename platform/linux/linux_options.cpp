@@ -98,8 +98,7 @@ bool DRI_CheckLinuxFeatures(const char* list, const char* const* names, int coun
         for (int i = 0; i < count && !known; i++)
             known = names[i] && strlen(names[i]) == length && strncmp(names[i], start, length) == 0;
         if (!known) {
-            fprintf(stderr, "Option '--features': unknown feature '%.*s' (gloomkin --help lists the options).\n",
-                    (int)length, start);
+            fprintf(stderr, "Option '--features': unknown feature '%.*s'.\n", (int)length, start);
             return false;
         }
         start = end;
