@@ -171,7 +171,8 @@ void EnterLine(dr_log_state_t* state) {
 
 int HandleCharacter(dr_log_state_t* state, const dr_character_event_t& character) {
     const unsigned char c = character.character;
-    if (c == DRI_CONSOLE_KEY_ENTER) {
+    // Enter arrives as a carriage return or a line feed, depending on the input layer.
+    if (c == DRI_CONSOLE_KEY_ENTER || c == DRI_CONSOLE_KEY_LINE_FEED) {
         EnterLine(state);
     } else if (c == DRI_CONSOLE_KEY_BACKSPACE) {
         ClampCursor(state);

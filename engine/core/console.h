@@ -11,6 +11,7 @@ enum {
     DRI_CONSOLE_KEY_BACKSPACE = 8,
     DRI_CONSOLE_KEY_TAB = 9,
     DRI_CONSOLE_KEY_ENTER = 13,
+    DRI_CONSOLE_KEY_LINE_FEED = 10,  // the Enter character of input layers that send a line feed
     DRI_CONSOLE_KEY_CTRL = 17,
     DRI_CONSOLE_KEY_PAGE_UP = 33,
     DRI_CONSOLE_KEY_PAGE_DOWN = 34,

@@ -131,7 +131,38 @@ dr_program_t* GetProgramDescriptor() {
     return &program;
 }
 
+namespace {
+
+// The game's version; res/prog.xml's APPLICATION "version" gives the same text.
+const char kGloomkinVersion[] = "0.1.0";
+
+// Every product feature the engine, the framework, the tools and the game read, and those
+// res/prog.xml lists: the names --features accepts. A feature read anywhere new joins here.
+const char* const kProductFeatures[] = {
+    "ACCOUNT_MANAGEMENT", "ACCOUNT_MANAGEMENT_NO_INTERACTION", "ACHIEVEMENTS", "ALLOW_MULTIPLE_PROGRAM_INSTANCES",
+    "ANALYST", "AUTO_TESTING_MODE", "AUTOSCALE", "AUTOSCALE_RETAIN_ASPECT_RATIO", "CLOUD", "CONSOLE_OVERLAY",
+    "CRASH_CATCHER", "DEBUG_DRAW_BLACK_SCREEN_INSTEAD_OF_PROGRAM", "DEBUG_DRAW_TIME_DELTA_TEST", "DEVELOPER_MODE",
+    "DISABLE_REFERENCE_COUNT_ERROR_POPUPS", "DISABLE_REFERENCE_COUNTING", "DISABLE_VSYNC", "EXTRA_MAX_HP",
+    "FAST_FORWARD", "FIXED_LOGNAME", "FREE_RESOLUTION", "GAME_CENTER", "GAMEPAD_INTERFACE",
+    "GAMEPAD_INTERFACE_TOUCH_UI", "GAMEPADS", "GRAB_SPLASH", "HIDE_ACHIEVEMENT_NOTIFICATIONS", "HIDE_CURSOR",
+    "HIDE_UI_SELECTOR_UNTIL_INPUT", "ISSUE_REPORTER", "LEADERBOARDS", "LOCAL_IOS_LEADERBOARDS",
+    "LOCAL_LEADERBOARDS", "LOCAL_NOTIFICATIONS", "LOGS_IN_WORKING_DIR", "LOW_INITIAL_VOLUME", "MOBILE_UI", "MODS",
+    "MULTIMOUSE", "MULTITOUCH", "NEWS", "NO_EXTERNAL_LINKS", "NO_MULTITHREADED_LOADING", "NO_MULTITHREADED_SAVING",
+    "NO_POPUPS", "NO_SOUND", "NORMAL_SPEED", "PRINT_PLAYED_SOUNDS", "PRINT_REFERENCE_COUNT_CHANGES",
+    "REGISTER_FOR_LOCAL_NOTIFICATIONS_ON_LAUNCH", "SAVEGAME_BACKUPS", "SEND_ACHIEVEMENTS_MULTIPLE_TIMES",
+    "SHOW_FPS", "SHOW_INFO", "SIMULATED_CLOUD", "SIMULATED_LEADERBOARDS", "SIMULATED_SOCIAL",
+    "SKIP_MODEL_OPTIMIZATION", "STAGE_EDITOR", "START_FULLSCREEN", "STEAM", "STOP_AT_LOADING_SCREEN",
+    "TEST_EXTENSIONS", "TIME_OUT_2_MIN", "TIME_OUT_4_MIN", "TOUCH_GAMEPAD", "TROPHIES", "UI_AUTOMATOR",
+    "VIRTUAL_CONTROLS",
+};
+
+const dr_linux_program_info_t kProgramInfo = {kGloomkinVersion, kProductFeatures,
+                                              (int)(sizeof(kProductFeatures) / sizeof(kProductFeatures[0]))};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    DRI_SetLinuxProgramInfo(&kProgramInfo);
     DRI_SetLinuxStopHandler(ScriptWatchdog::RequestStop);
     // A stop that arrives before the start-up script reaches it too.
     ScriptWatchdog::SetStartingUp(true);

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 
 LinuxOptions DRI_LinuxOptions = {};
 
@@ -51,7 +52,64 @@ bool ParseSize(const char* text, int* width, int* height) {
 
 enum ValueKind { TEXT, FRAMES, SECONDS_DT, SECONDS_TIMEOUT, SIZE };
 
+// The options with their value and what they do, as --help prints them.
+const char* const kOptionLines[] = {
+    "  -h, --help          print these options and exit",
+    "  --version           print the game's and the engine's versions and exit",
+    "  --headless          run without a window (also when no display is set)",
+    "  --frames N          run N frames (1 to 1000000000), then exit; headless default 120",
+    "  --dt SECONDS        fixed frame time, above 0 and at most 1; headless default 1/60",
+    "  --size WxH          window size, each from 1 to 16384; default 1280x720",
+    "  --tablet            behave as a tablet: the mouse acts as a finger",
+    "  --res DIR           content folder; default res/ beside the executable",
+    "  --user DIR          user data folder; default $XDG_DATA_HOME or ~/.local/share",
+    "  --features LIST     product features to switch on, separated by commas",
+    "  --launch-uri URI    the address the game is started for",
+    "  --screenshot FILE   write the last frame to FILE (.png, or .jpg/.jpeg for JPEG)",
+    "  --timeout SECONDS   stop after this long, above 0 and at most 1000000 (exit code 5)",
+    "  --log FILE          write a copy of the log to FILE",
+};
+
+bool IsFeatureSeparator(char c) { return c == ',' || c == ';' || c == ' ' || c == '\t'; }
+
 }  // namespace
+
+dr_screenshot_format_t DRI_ScreenshotFormat(const char* path) {
+    if (!path) return DRI_SCREENSHOT_NONE;
+    const char* dot = strrchr(path, '.');
+    const char* slash = strrchr(path, '/');
+    if (!dot || (slash && dot < slash)) return DRI_SCREENSHOT_NONE;
+    if (strcasecmp(dot, ".png") == 0) return DRI_SCREENSHOT_PNG;
+    if (strcasecmp(dot, ".jpg") == 0 || strcasecmp(dot, ".jpeg") == 0) return DRI_SCREENSHOT_JPEG;
+    return DRI_SCREENSHOT_NONE;
+}
+
+bool DRI_CheckLinuxFeatures(const char* list, const char* const* names, int count) {
+    if (!list) return true;
+    for (const char* start = list; *start;) {
+        if (IsFeatureSeparator(*start)) {
+            start++;
+            continue;
+        }
+        const char* end = start;
+        while (*end && !IsFeatureSeparator(*end)) end++;
+        const size_t length = (size_t)(end - start);
+        bool known = false;
+        for (int i = 0; i < count && !known; i++)
+            known = names[i] && strlen(names[i]) == length && strncmp(names[i], start, length) == 0;
+        if (!known) {
+            fprintf(stderr, "Option '--features': unknown feature '%.*s'.\n", (int)length, start);
+            return false;
+        }
+        start = end;
+    }
+    return true;
+}
+
+void DRI_PrintLinuxOptions(FILE* stream) {
+    fprintf(stream, "Usage: gloomkin [OPTION]...\n");
+    for (const char* line : kOptionLines) fprintf(stream, "%s\n", line);
+}
 
 bool DRI_ParseLinuxOptions(int argc, char** argv, LinuxOptions* options) {
     *options = LinuxOptions();
@@ -66,6 +124,14 @@ bool DRI_ParseLinuxOptions(int argc, char** argv, LinuxOptions* options) {
             options->headless = true;
             continue;
         }
+        if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
+            options->help = true;
+            continue;
+        }
+        if (strcmp(arg, "--version") == 0) {
+            options->version = true;
+            continue;
+        }
         const char** text_value = nullptr;
         ValueKind kind = TEXT;
         if (strcmp(arg, "--res") == 0) text_value = &options->res_dir;
@@ -73,11 +139,15 @@ bool DRI_ParseLinuxOptions(int argc, char** argv, LinuxOptions* options) {
         else if (strcmp(arg, "--features") == 0) text_value = &options->features;
         else if (strcmp(arg, "--screenshot") == 0) text_value = &options->screenshot;
         else if (strcmp(arg, "--log") == 0) text_value = &options->log;
+        else if (strcmp(arg, "--launch-uri") == 0) text_value = &options->launch_uri;
         else if (strcmp(arg, "--frames") == 0) kind = FRAMES;
         else if (strcmp(arg, "--dt") == 0) kind = SECONDS_DT;
         else if (strcmp(arg, "--timeout") == 0) kind = SECONDS_TIMEOUT;
         else if (strcmp(arg, "--size") == 0) kind = SIZE;
-        else continue;  // for the engine
+        else {
+            fprintf(stderr, "Unknown option '%s' (gloomkin --help lists the options).\n", arg);
+            return false;
+        }
 
         if (i + 1 >= argc || !argv[i + 1] || argv[i + 1][0] == '\0') {
             fprintf(stderr, "Option '%s' needs a value.\n", arg);
@@ -88,11 +158,16 @@ bool DRI_ParseLinuxOptions(int argc, char** argv, LinuxOptions* options) {
         switch (kind) {
             case TEXT:
                 *text_value = value;
+                if (text_value == &options->screenshot && DRI_ScreenshotFormat(value) == DRI_SCREENSHOT_NONE) {
+                    fprintf(stderr,
+                            "Option '--screenshot' needs a file ending in .png, .jpg or .jpeg, not '%s'.\n", value);
+                    ok = false;
+                }
                 break;
             case FRAMES:
-                ok = ParseWhole(value, value + strlen(value), 0, DRI_LINUX_MAX_FRAMES, &options->frames);
+                ok = ParseWhole(value, value + strlen(value), 1, DRI_LINUX_MAX_FRAMES, &options->frames);
                 if (!ok)
-                    fprintf(stderr, "Option '--frames' needs a whole number from 0 to %d, not '%s'.\n",
+                    fprintf(stderr, "Option '--frames' needs a whole number from 1 to %d, not '%s'.\n",
                             DRI_LINUX_MAX_FRAMES, value);
                 break;
             case SECONDS_DT:

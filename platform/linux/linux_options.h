@@ -2,6 +2,8 @@
 // how the window runs and what the executable records.
 #pragma once
 
+#include <stdio.h>
+
 // Texts point into the command line (or other storage that outlives the
 // process's use of them); null when the option is not given.
 struct LinuxOptions {
@@ -14,10 +16,20 @@ struct LinuxOptions {
     int width;               // --size WxH: the window's size, 0 x 0 when not given
     int height;
     const char* features;    // --features LIST: read by the engine from the command line
-    const char* screenshot;  // --screenshot FILE: PNG of the last frame
+    const char* launch_uri;  // --launch-uri URI: read by the engine from the command line
+    const char* screenshot;  // --screenshot FILE: the last frame, PNG or JPEG by the extension
     double timeout;          // --timeout SECONDS: stop after this long, 0 when not given
     const char* log;         // --log FILE: copy of the log lines
+    bool help;               // --help or -h: print the options and stop
+    bool version;            // --version: print the versions and stop
 };
+
+// Formats --screenshot writes, by the file's extension.
+enum dr_screenshot_format_t { DRI_SCREENSHOT_NONE, DRI_SCREENSHOT_PNG, DRI_SCREENSHOT_JPEG };
+
+// The screenshot format of a path: ".png" PNG, ".jpg" or ".jpeg" JPEG (any case); NONE for
+// any other extension or none.
+dr_screenshot_format_t DRI_ScreenshotFormat(const char* path);
 
 // Limits of the numeric options.
 enum {
@@ -30,13 +42,21 @@ constexpr double DRI_LINUX_MAX_TIMEOUT = 1000000.0;
 // The options the platform functions read; all clear until set.
 extern LinuxOptions DRI_LinuxOptions;
 
-// Fills options from argv[1..argc-1]. Arguments it does not know are left for
-// the engine and skipped. False (with a message on stderr) when a known option
-// lacks its value or its value is out of range: --frames a whole number from 0
-// to 1000000000, --dt a decimal number above 0 and at most 1, --timeout a
-// decimal number above 0 and at most 1000000, --size two whole numbers from 1
-// to 16384 joined by 'x'.
+// Fills options from argv[1..argc-1]. False (with a message on stderr naming the
+// argument or value) for an argument that is no option, an option that lacks its
+// value, or a value out of range: --frames a whole number from 1 to 1000000000,
+// --dt a decimal number above 0 and at most 1, --timeout a decimal number above 0
+// and at most 1000000, --size two whole numbers from 1 to 16384 joined by 'x',
+// --screenshot a path whose extension names a format DRI_ScreenshotFormat knows.
 bool DRI_ParseLinuxOptions(int argc, char** argv, LinuxOptions* options);
+
+// Checks a --features list against the features the program reads: every token (split at
+// commas, semicolons and blanks; empty tokens are skipped) must be one of the names. False,
+// with a message on stderr naming the first unknown token, otherwise.
+bool DRI_CheckLinuxFeatures(const char* list, const char* const* names, int count);
+
+// Prints the options, one line each, to the stream.
+void DRI_PrintLinuxOptions(FILE* stream);
 
 // The whole command line as one text: the arguments joined by single blanks,
 // as the engine's command-line text (it reads "--features" and "--launch-uri"

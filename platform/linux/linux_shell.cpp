@@ -15,6 +15,7 @@
 
 #include "engine/audio_input_services/audio/sound_installation.h"
 #include "engine/core/engine_state.h"
+#include "engine/core/program.h"
 #include "engine/startup/engine_startup.h"
 #include "platform/linux/engine_frame_ops.h"
 #include "platform/linux/extension_module_linux.h"
@@ -37,7 +38,7 @@ struct Shell {
     bool capture;             // keep each frame's pixels for the screenshot
     bool capture_failed;
     dr_screenshot_t screenshot;
-    bool quit_requested;      // window close or Escape
+    bool quit_requested;      // window close or the window system's quit
     int frames;               // frames run
 };
 
@@ -51,6 +52,7 @@ volatile sig_atomic_t timed_out = 0;
 // Set once a stop was asked for: a second signal, or the grace timer, ends the process.
 volatile sig_atomic_t stopping = 0;
 void (*stop_handler)() = nullptr;
+const dr_linux_program_info_t* program_info = nullptr;
 
 struct sigaction previous_interrupt, previous_terminate, previous_alarm;
 
@@ -165,7 +167,6 @@ void PollEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) shell.quit_requested = true;
-        else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) shell.quit_requested = true;
         else if (DRI_HandleLinuxInputEvent(event)) continue;
         else if (event.type == SDL_WINDOWEVENT) HandleWindowEvent(event.window);
     }
@@ -228,17 +229,43 @@ int StatusExitCode(dr_frame_driver_status_t status) {
     }
 }
 
+bool IsDirectory(const char* path) {
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 // A fresh account may not have its data directory yet; the engine builds its user
 // directories below it, so it is created (for the user alone, 0700) before the engine starts.
-void EnsureDocumentsDirectory() {
+// False, with a message naming the folder, when it is not a folder the user can write to:
+// the engine could keep neither its logs nor the saves there.
+bool EnsureDocumentsDirectory() {
     char path[260];
-    if (DRI_GetDocumentsDirectory(path, sizeof(path)) <= 0) return;
+    if (DRI_GetDocumentsDirectory(path, sizeof(path)) <= 0) {
+        fprintf(stderr, "gloomkin: no user data folder; give one with --user DIR.\n");
+        return false;
+    }
     for (char* slash = strchr(path + 1, '/');; slash = strchr(slash + 1, '/')) {
         if (slash) *slash = '\0';
         mkdir(path, 0700);  // an existing directory stays as it is
         if (!slash) break;
         *slash = '/';
     }
+    if (!IsDirectory(path)) {
+        fprintf(stderr, "gloomkin: the user data folder '%s' cannot be created.\n", path);
+        return false;
+    }
+    if (access(path, W_OK | X_OK) != 0) {
+        fprintf(stderr, "gloomkin: the user data folder '%s' cannot be written to.\n", path);
+        return false;
+    }
+    return true;
+}
+
+void PrintVersions(const char* title) {
+    const char* version = program_info && program_info->version ? program_info->version : "(version unknown)";
+    printf("%s %s\n", title ? title : "program", version);
+    printf("Engine %u.%u.%u\n", (unsigned)DR_INTERFACE_VERSION_MAJOR, (unsigned)DR_INTERFACE_VERSION_MINOR,
+           (unsigned)DR_INTERFACE_VERSION_PATCH);
 }
 
 int Run(dr_program_entry_t entry, const char* title, const LinuxOptions& options) {
@@ -247,7 +274,7 @@ int Run(dr_program_entry_t entry, const char* title, const LinuxOptions& options
     const int height = options.height > 0 ? options.height : DRI_LINUX_DEFAULT_HEIGHT;
 
     DRI_SetProgramEntry(entry);
-    EnsureDocumentsDirectory();
+    if (!EnsureDocumentsDirectory()) return DRI_EXIT_PREINIT_FAILED;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT and SIGTERM are the shell's
     if (!DRI_OpenLinuxWindow(headless, width, height, title)) {
         SDL_Quit();
@@ -282,7 +309,7 @@ int Run(dr_program_entry_t entry, const char* title, const LinuxOptions& options
     }
     // A run that ends well but made no frame has no screenshot to give: that fails too.
     if (options.screenshot && (shell.frames > 0 || result == DRI_EXIT_OK)) {
-        bool saved = !shell.capture_failed && DRI_WriteScreenshotPng(&shell.screenshot, options.screenshot);
+        bool saved = !shell.capture_failed && DRI_WriteScreenshot(&shell.screenshot, options.screenshot);
         if (saved)
             fprintf(stderr, "gloomkin: screenshot '%s' (%dx%d).\n", options.screenshot, shell.screenshot.width,
                     shell.screenshot.height);
@@ -308,10 +335,27 @@ const char* DRI_PlatformGetCommandLine() { return command_line; }
 
 void DRI_SetLinuxStopHandler(void (*handler)()) { stop_handler = handler; }
 
+void DRI_SetLinuxProgramInfo(const dr_linux_program_info_t* info) { program_info = info; }
+
 int DRI_RunLinuxShell(int argc, char** argv, dr_program_entry_t entry, const char* title) {
     clock_gettime(CLOCK_MONOTONIC, &shell_start);
     LinuxOptions options;
     if (!DRI_ParseLinuxOptions(argc, argv, &options)) return DRI_EXIT_BAD_OPTIONS;
+    if (options.help) {
+        DRI_PrintLinuxOptions(stdout);
+        return DRI_EXIT_OK;
+    }
+    if (options.version) {
+        PrintVersions(title);
+        return DRI_EXIT_OK;
+    }
+    if (program_info && program_info->features &&
+        !DRI_CheckLinuxFeatures(options.features, program_info->features, program_info->feature_count))
+        return DRI_EXIT_BAD_OPTIONS;
+    if (options.res_dir && !IsDirectory(options.res_dir)) {
+        fprintf(stderr, "gloomkin: the content folder '%s' given with --res is not a folder.\n", options.res_dir);
+        return DRI_EXIT_BAD_OPTIONS;
+    }
     DRI_LinuxOptions = options;
     if (options.log && !DRI_StartLogCopy(options.log)) return DRI_EXIT_OUTPUT_FAILED;
     InstallSignalHandlers();

@@ -1,5 +1,5 @@
 // Screenshots of the shell: the pixels of a finished frame kept in memory and written
-// out as a PNG file.
+// out as a PNG or JPEG file.
 #pragma once
 
 #include <stdint.h>
@@ -17,3 +17,12 @@ struct dr_screenshot_t {
 // and no file left behind, when the pixels do not match the size or the file cannot be
 // written.
 bool DRI_WriteScreenshotPng(const dr_screenshot_t* shot, const char* path);
+
+// Writes the pixels as an 8-bit RGB JPEG (quality 90), top row first, through the engine's
+// JPEG encoder (whose services table must be filled). False, with the reason on stderr and
+// no file left behind, as for the PNG.
+bool DRI_WriteScreenshotJpeg(const dr_screenshot_t* shot, const char* path);
+
+// Writes the format the path's extension names (DRI_ScreenshotFormat); an unknown extension
+// is refused with a message naming the path.
+bool DRI_WriteScreenshot(const dr_screenshot_t* shot, const char* path);

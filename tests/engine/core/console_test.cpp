@@ -279,6 +279,25 @@ TEST_F(ConsoleTest, EnterSendsTheLineLogsItAndKeepsItInHistory) {
     EXPECT_EQ(DRI_LogState.console_history_index, 2);
 }
 
+// Either newline character runs the line: input layers send a carriage return or a line feed.
+TEST_F(ConsoleTest, EitherNewlineCharacterSendsTheLine) {
+    const struct {
+        const char* name;
+        int character;
+    } rows[] = {{"carriage return", DRI_CONSOLE_KEY_ENTER}, {"line feed", DRI_CONSOLE_KEY_LINE_FEED}};
+    Open();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        g_commands.clear();
+        Type("give gold");
+        Post(DR_EVENT_CHARACTER, row.character);
+        EXPECT_EQ(g_commands, std::vector<std::string>{"give gold"});
+        EXPECT_EQ(Input(), "");
+        EXPECT_EQ(DRI_LogState.console_cursor, 0);
+    }
+    EXPECT_EQ(DRI_LogState.console_history.Count(), 2);
+}
+
 TEST_F(ConsoleTest, HashNumberScrollsWithoutSendingACommand) {
     struct Row {
         const char* line;

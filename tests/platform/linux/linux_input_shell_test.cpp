@@ -58,13 +58,17 @@ int Init() {
     return 1;
 }
 
-void Shutdown() {}
+// The run's length shows that no key ended it early.
+void Shutdown() { record += "updates " + std::to_string(updates) + "\n"; }
 
 void Update(float) {
     updates++;
     if (updates == 2) {
         Push(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_A));
         Push(KeyEvent(SDL_KEYUP, SDL_SCANCODE_A));
+        // Escape is the game's back key like any other key: it does not end the run.
+        Push(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE));
+        Push(KeyEvent(SDL_KEYUP, SDL_SCANCODE_ESCAPE));
         SDL_Event text = {};
         text.text.type = SDL_TEXTINPUT;
         strcpy(text.text.text, "q");
@@ -89,8 +93,13 @@ void Update(float) {
         record += "connected " + std::to_string(dr->DR_GetKeyStatei(800)) + "\n";
         if (SDL_Joystick* pad = VirtualPad()) SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
     }
+    if (updates == 5) {
+        // The controller's back button (B) reaches the game as its key.
+        if (SDL_Joystick* pad = VirtualPad()) SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, 1);
+    }
     if (updates == 6) {
         if (SDL_Joystick* pad = VirtualPad()) SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
+        if (SDL_Joystick* pad = VirtualPad()) SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, 0);
     }
 }
 
@@ -185,12 +194,13 @@ TEST(LinuxInputShellTest, InputPushedDuringARunReachesTheProgram) {
     } cases[] = {
         {"desktop, controllers polled",
          {"--features", "GAMEPADS"},
-         {"down 65", "up 65", "char 113", "pmove 0", "pdown 0 510", "pup 0 510", "connected 1", "down 826", "up 826",
-          "exit 0"}},
+         {"down 65", "up 65", "down 27", "up 27", "char 113", "pmove 0", "pdown 0 510", "pup 0 510", "connected 1",
+          "down 826", "down 827", "up 826", "up 827", "updates 9", "exit 0"}},
         // The mouse is a finger: it does not hover.
         {"tablet, controllers not polled",
          {"--tablet"},
-         {"down 65", "up 65", "char 113", "pdown 0 510", "pup 0 510", "connected 0", "exit 0"}},
+         {"down 65", "up 65", "down 27", "up 27", "char 113", "pdown 0 510", "pup 0 510", "connected 0", "updates 9",
+          "exit 0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

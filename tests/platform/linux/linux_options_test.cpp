@@ -54,11 +54,8 @@ TEST(LinuxOptionsTest, ParsesEachTextAndFlagOption) {
         {{"--headless", "--screenshot", "/tmp/a.png", "--log", "/tmp/a.log", "--tablet", "--res", "res",
           "--user", "u", "--features", "A"},
          "res", "u", "A", "/tmp/a.png", "/tmp/a.log", true, true},
-        // The old spellings are no options any more: left for the engine, like any unknown word.
-        {{"--res-dir", "/r", "--user-dir", "/u"}, nullptr, nullptr, nullptr, nullptr, nullptr, false, false},
-        // Unknown arguments belong to the engine and are skipped.
-        {{"--launch-uri", "x://y", "stray", "--headless"}, nullptr, nullptr, nullptr, nullptr, nullptr, false,
-         true},
+        {{"--screenshot", "s.JPG"}, nullptr, nullptr, nullptr, "s.JPG", nullptr, false, false},
+        {{"--screenshot", "out/s.jpeg"}, nullptr, nullptr, nullptr, "out/s.jpeg", nullptr, false, false},
         // A repeated option keeps its last value.
         {{"--res", "a", "--res", "b"}, "b", nullptr, nullptr, nullptr, nullptr, false, false},
     };
@@ -78,6 +75,79 @@ TEST(LinuxOptionsTest, ParsesEachTextAndFlagOption) {
         EXPECT_EQ(0.0, r.options.timeout);
         EXPECT_EQ(0, r.options.width);
         EXPECT_EQ(0, r.options.height);
+        EXPECT_FALSE(r.options.help);
+        EXPECT_FALSE(r.options.version);
+        EXPECT_EQ("(null)", Text(r.options.launch_uri));
+    }
+}
+
+// The answering options and the engine's own --launch-uri.
+TEST(LinuxOptionsTest, ParsesHelpVersionAndLaunchUri) {
+    struct Case {
+        std::vector<const char*> args;
+        bool help, version;
+        const char* launch_uri;
+    } cases[] = {
+        {{"--help"}, true, false, nullptr},
+        {{"-h", "--headless"}, true, false, nullptr},
+        {{"--version"}, false, true, nullptr},
+        {{"--launch-uri", "x://y", "--version"}, false, true, "x://y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Line(c.args));
+        ParseResult r = Parse(c.args);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(c.help, r.options.help);
+        EXPECT_EQ(c.version, r.options.version);
+        EXPECT_EQ(Text(c.launch_uri), Text(r.options.launch_uri));
+    }
+}
+
+TEST(LinuxOptionsTest, ScreenshotFormatFollowsTheExtension) {
+    struct Case {
+        const char* path;
+        dr_screenshot_format_t format;
+    } cases[] = {
+        {"a.png", DRI_SCREENSHOT_PNG},   {"dir/A.PNG", DRI_SCREENSHOT_PNG}, {"a.jpg", DRI_SCREENSHOT_JPEG},
+        {"a.JPeG", DRI_SCREENSHOT_JPEG}, {"a.gif", DRI_SCREENSHOT_NONE},    {"png", DRI_SCREENSHOT_NONE},
+        {"a.png.txt", DRI_SCREENSHOT_NONE}, {"x.png/shot", DRI_SCREENSHOT_NONE}, {"", DRI_SCREENSHOT_NONE},
+        {nullptr, DRI_SCREENSHOT_NONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Text(c.path));
+        EXPECT_EQ(c.format, DRI_ScreenshotFormat(c.path));
+    }
+}
+
+// A --features list may name only the features the program reads; the message names the first
+// unknown one.
+TEST(LinuxOptionsTest, FeatureListsNameOnlyKnownFeatures) {
+    const char* const known[] = {"SHOW_FPS", "NO_SOUND", "GAMEPADS"};
+    struct Case {
+        const char* list;
+        bool ok;
+        const char* unknown;
+    } cases[] = {
+        {nullptr, true, nullptr},
+        {"", true, nullptr},
+        {"SHOW_FPS", true, nullptr},
+        {"SHOW_FPS,NO_SOUND;GAMEPADS", true, nullptr},
+        {",SHOW_FPS,,", true, nullptr},
+        {"NOT_A_FEATURE", false, "'NOT_A_FEATURE'"},
+        {"SHOW_FPS,SHOW", false, "'SHOW'"},
+        {"SHOW_FPSX", false, "'SHOW_FPSX'"},
+        {"show_fps", false, "'show_fps'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Text(c.list));
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(c.ok, DRI_CheckLinuxFeatures(c.list, known, 3));
+        const std::string message = ::testing::internal::GetCapturedStderr();
+        if (c.unknown) {
+            EXPECT_NE(std::string::npos, message.find(c.unknown)) << message;
+        } else {
+            EXPECT_EQ("", message);
+        }
     }
 }
 
@@ -90,7 +160,6 @@ TEST(LinuxOptionsTest, ParsesEachNumericOption) {
         int width, height;
     } cases[] = {
         {{"--frames", "10"}, 10, 0, 0, 0, 0},
-        {{"--frames", "0"}, 0, 0, 0, 0, 0},
         {{"--frames", "1000000000"}, 1000000000, 0, 0, 0, 0},
         {{"--dt", "0.02"}, 0, 0.02, 0, 0, 0},
         {{"--dt", "1"}, 0, 1.0, 0, 0, 0},
@@ -125,7 +194,10 @@ TEST(LinuxOptionsTest, RefusesMissingOrBadValues) {
         {"--timeout", "0"}, {"--timeout", "1000001"}, {"--timeout", "-3"}, {"--timeout", "5s"},
         {"--size", "640"}, {"--size", "640x"}, {"--size", "x480"}, {"--size", "640X480"}, {"--size", "0x480"},
         {"--size", "640x0"}, {"--size", "16385x10"}, {"--size", "-640x480"}, {"--size", "640x480x2"},
-        {"--size", "64 x48"},
+        {"--size", "64 x48"}, {"--frames", "0"},
+        // Anything that is no option of the shell is refused.
+        {"--res-dir", "/r"}, {"stray"}, {"-x"}, {"--HELP"}, {"--launch-uri"},
+        {"--screenshot", "s.gif"}, {"--screenshot", "png"}, {"--screenshot", "s.png.bak"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(Line(args));

@@ -96,6 +96,18 @@ TEST_F(ScreenshotTest, RefusesFramesThatDoNotMatchTheirSizeAndLeavesNoFile) {
     }
 }
 
+// Only the formats the extension names are written; another is refused by name.
+TEST_F(ScreenshotTest, OtherExtensionsAreRefusedByName) {
+    dr_screenshot_t shot = MakeFrame(2, 2);
+    for (const char* name : {"shot.gif", "shot", "shot.png.tmp"}) {
+        SCOPED_TRACE(name);
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(DRI_WriteScreenshot(&shot, Path(name).c_str()));
+        EXPECT_NE(std::string::npos, ::testing::internal::GetCapturedStderr().find(Path(name)));
+        EXPECT_NE(0, access(Path(name).c_str(), F_OK));
+    }
+}
+
 TEST_F(ScreenshotTest, UnwritablePathFails) {
     dr_screenshot_t shot = MakeFrame(2, 2);
     ::testing::internal::CaptureStderr();

@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <ftw.h>
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 #include <png.h>
 #include <poll.h>
 #include <signal.h>
@@ -39,6 +40,7 @@ struct HostRun {
     bool has_screenshot = false;
     int width = 0, height = 0;
     std::vector<uint8_t> rgb;
+    bool has_jpeg = false;  // a "shot.jpg" was written and decoded into width, height and rgb
 
     Pixel At(int x, int y) const {
         const uint8_t* p = &rgb[((size_t)y * width + x) * 3];
@@ -89,10 +91,38 @@ bool ReadPng(const std::string& path, HostRun* run) {
     return true;
 }
 
+// Decodes a baseline JPEG into RGB rows; false for a file that is missing or no JPEG.
+bool ReadJpeg(const std::string& path, HostRun* run) {
+    const std::string bytes = ReadFile(path);
+    if (bytes.size() < 4 || (uint8_t)bytes[0] != 0xFF || (uint8_t)bytes[1] != 0xD8) return false;
+    jpeg_decompress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, (const unsigned char*)bytes.data(), (unsigned long)bytes.size());
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    run->width = (int)info.output_width;
+    run->height = (int)info.output_height;
+    run->rgb.assign((size_t)run->width * run->height * 3, 0);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = &run->rgb[(size_t)info.output_scanline * run->width * 3];
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
 int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
 
 // Runs the test host with the arguments after fresh --res, --user, --log and --screenshot
-// options (in a new temporary directory, removed afterwards).
+// options (in a new temporary directory, removed afterwards). "@DIR@" at the start of an
+// argument stands for that directory.
 HostRun RunHost(const std::vector<std::string>& arguments, bool under_xvfb = false) {
     HostRun run;
     char directory[] = "/tmp/gloomkin-shell-XXXXXX";
@@ -112,7 +142,8 @@ HostRun RunHost(const std::vector<std::string>& arguments, bool under_xvfb = fal
         std::string text = option;
         command.push_back(text[0] == '-' ? text : base + "/" + text);
     }
-    command.insert(command.end(), arguments.begin(), arguments.end());
+    for (const std::string& argument : arguments)
+        command.push_back(argument.rfind("@DIR@", 0) == 0 ? base + argument.substr(5) : argument);
     std::vector<char*> argv;
     for (std::string& text : command) argv.push_back(&text[0]);
     argv.push_back(nullptr);
@@ -167,6 +198,7 @@ HostRun RunHost(const std::vector<std::string>& arguments, bool under_xvfb = fal
 
     run.log = ReadFile(base + "/log.txt");
     run.has_screenshot = ReadPng(base + "/shot.png", &run);
+    if (!run.has_screenshot) run.has_jpeg = ReadJpeg(base + "/shot.jpg", &run);
     nftw(directory, RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
     return run;
 }
@@ -323,6 +355,26 @@ TEST(ShellRunTest, AFrameThatNeverReturnsEndsTheProcess) {
         EXPECT_EQ(0, run.Count("Test program Shutdown call")) << run.log;
         ASSERT_GE(run.output.size(), ended.size());
         EXPECT_EQ(ended, run.output.substr(run.output.size() - ended.size())) << Describe(run);
+    }
+}
+
+// The screenshot takes the format of its file's extension: a JPEG through the engine's encoder.
+TEST(ShellRunTest, ScreenshotAsJpeg) {
+    HostRun run = RunHost({"--headless", "--size", "16x16", "--frames", "3", "--screenshot", "@DIR@/shot.jpg"});
+    ASSERT_EQ(DRI_EXIT_OK, run.exit_code) << Describe(run);
+    EXPECT_FALSE(run.has_screenshot);
+    ASSERT_TRUE(run.has_jpeg) << Describe(run);
+    EXPECT_EQ(16, run.width);
+    EXPECT_EQ(16, run.height);
+    EXPECT_NE(std::string::npos, run.output.find("/shot.jpg' (16x16).")) << Describe(run);
+    // JPEG's colour conversion moves a saturated blue by a few steps.
+    for (int y : {0, 8, 15}) {
+        for (int x : {0, 8, 15}) {
+            const Pixel p = run.At(x, y);
+            EXPECT_LE(p.r, 6) << x << "," << y;
+            EXPECT_LE(p.g, 6) << x << "," << y;
+            EXPECT_GE(p.b, 249) << x << "," << y;
+        }
     }
 }
 

@@ -172,11 +172,23 @@ bool ParseCase(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i + 1 < argc; i++) {
-        if (strcmp(argv[i], "--case") == 0 && !ParseCase(argv[i + 1])) {
-            fprintf(stderr, "Unknown test case '%s'.\n", argv[i + 1]);
-            return 100;
+    // "--case NAME" is the host's own; the shell gets the other arguments.
+    char** shell_argv = static_cast<char**>(calloc((size_t)argc + 1, sizeof(char*)));
+    if (!shell_argv) return 100;
+    int shell_argc = 0;
+    for (int i = 0; i < argc; i++) {
+        if (i > 0 && strcmp(argv[i], "--case") == 0 && i + 1 < argc) {
+            if (!ParseCase(argv[i + 1])) {
+                fprintf(stderr, "Unknown test case '%s'.\n", argv[i + 1]);
+                free(shell_argv);
+                return 100;
+            }
+            i++;
+            continue;
         }
+        shell_argv[shell_argc++] = argv[i];
     }
-    return DRI_RunLinuxShell(argc, argv, GetProgramDescriptor, "Gloomkin test host");
+    const int code = DRI_RunLinuxShell(shell_argc, shell_argv, GetProgramDescriptor, "Gloomkin test host");
+    free(shell_argv);
+    return code;
 }
