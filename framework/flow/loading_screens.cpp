@@ -250,8 +250,8 @@ void ScreenLoading::OnUpdate(float dt) {
             g_steps.finish_startup();
             CobaltfernFramework::Instance().SetActiveDelegate("Gloomkin");
             manager.SendScreenMessage(this, "LoadingReady", "");
-            // The loading screen leaves at once: popped with its fade it would stay drawn, still
-            // and covered, over the menu that comes in.
+            // The loading screen leaves at once: popped with its fade, its backdrop and its
+            // "Loading..." would go on showing through the menu that comes in.
             manager.PopScreen(this, false);
             manager.PushScreenByName("MainMenu", 0);
         }

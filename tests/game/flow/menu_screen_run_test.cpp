@@ -53,7 +53,8 @@ bool WaitForLogCount(const RunDirectory& directory, const std::string& text, int
 }
 
 // The program on a copy of the project's content with the host's arguments, until the main
-// menu has come up menu_entries times and then stayed for five seconds; the last frame.
+// menu has come up menu_entries times (0: until it is on the stack) and then stayed for five
+// seconds; the last frame.
 Frame MenuFrame(const std::vector<std::string>& host_arguments, int menu_entries = 1) {
     Frame frame;
     RunDirectory directory;
@@ -65,7 +66,9 @@ Frame MenuFrame(const std::vector<std::string>& host_arguments, int menu_entries
                                           shot.string()};
     arguments.insert(arguments.end(), host_arguments.begin(), host_arguments.end());
     const ChildRun run = RunProgram(GLOOMKIN_WINDOW_HOST, directory, arguments, kChildEnvironment, [&](pid_t child) {
-        EXPECT_TRUE(WaitForLogCount(directory, "Window host: the main menu is up.", menu_entries));
+        EXPECT_TRUE(menu_entries > 0
+                        ? WaitForLogCount(directory, "Window host: the main menu is up.", menu_entries)
+                        : WaitForLogCount(directory, "Window host: the main menu is on the stack.", 1));
         sleep(5);  // the menu's fade-in and the button's own change run their course
         kill(child, SIGTERM);
     });
@@ -134,8 +137,9 @@ TEST_F(MenuScreenRunTest, TheMenuKeepsItsBackgroundAfterPlayAndBack) {
 }
 
 TEST_F(MenuScreenRunTest, TheLoadingTextIsGoneWhenTheMenuShows) {
-    // The run ends in the frame the menu is first fully shown; "Loading..." sat at the centre.
-    const Frame at_menu = MenuFrame({"--stop-at-menu", "--pointer", "40,40"});
+    // The run ends in one of the first frames the menu is drawn in; "Loading..." sat at the
+    // centre, between the title and Play, where the settled menu shows only its background.
+    const Frame at_menu = MenuFrame({"--stop-at-menu", "--pointer", "40,40"}, 0);
     const Frame settled = MenuFrame({"--pointer", "40,40"});
     ASSERT_EQ(1280, at_menu.width);
     EXPECT_EQ(0, Differences(at_menu, settled, 520, 330, 240, 60));

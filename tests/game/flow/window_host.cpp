@@ -3,7 +3,8 @@
 // "--resize WxH" makes the window that size before the fifth update, and "--click X,Y" clicks
 // there once, as soon as the main menu is fully shown (the pointer resting meanwhile); all
 // through the shell's own event loop. The log says each time the main menu is up;
-// "--stop-at-menu" ends the run there the first time, so that its last frame is that one. The program itself is the real one: its entry is built here under another name.
+// "--stop-at-menu" ends the run as soon as the main menu is on the screen stack, so that its
+// last frame is one of the first the menu is drawn in. The program itself is the real one: its entry is built here under another name.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <stdio.h>
@@ -45,14 +46,14 @@ bool menu_was_up = false;
 void WatchTheMenu() {
     const Screen* top = ScreenManager::Instance().GetScreenFromTop(0);
     const bool up = top && strcmp(top->GetName(), "MainMenu") == 0 && top->transition_phase >= 1.0f;
-    if (up && !menu_was_up) {
-        dr->DR_Log(3, "Window host: the main menu is up.");
-        if (stop_at_menu) {
-            SDL_Event quit;
-            memset(&quit, 0, sizeof(quit));
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
-        }
+    if (up && !menu_was_up) dr->DR_Log(3, "Window host: the main menu is up.");
+    if (stop_at_menu && ScreenManager::Instance().IsNamedScreenInStack("MainMenu")) {
+        stop_at_menu = false;
+        dr->DR_Log(3, "Window host: the main menu is on the stack.");
+        SDL_Event quit;
+        memset(&quit, 0, sizeof(quit));
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
     }
     menu_was_up = up;
     if (!has_click || !up) return;
