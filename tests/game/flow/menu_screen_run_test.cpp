@@ -145,12 +145,27 @@ TEST_F(MenuScreenRunTest, TheLoadingTextIsGoneWhenTheMenuShows) {
     EXPECT_EQ(0, Differences(at_menu, settled, 520, 330, 240, 60));
 }
 
-TEST_F(MenuScreenRunTest, AResizedWindowIsFilledLikeOneOpenedAtItsSize) {
-    const Frame resized = MenuFrame({"--size", "1920x1080", "--resize", "1600x900"});
-    ASSERT_EQ(1600, resized.width);
-    ASSERT_EQ(900, resized.height);
-    EXPECT_EQ(0, BlackBorderPixels(resized));
-    EXPECT_EQ(0, Differences(resized, MenuFrame({"--size", "1600x900"})));
+TEST_F(MenuScreenRunTest, AResizedWindowIsFilled) {
+    const struct {
+        const char* opened;
+        const char* resized;
+        int width, height;
+    } kCases[] = {
+        {"1920x1080", "1600x900", 1600, 900},
+        {"1280x1280", "720x1280", 720, 1280},  // portrait
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.resized);
+        const Frame resized = MenuFrame({"--size", c.opened, "--resize", c.resized});
+        ASSERT_EQ(c.width, resized.width);
+        ASSERT_EQ(c.height, resized.height);
+        EXPECT_EQ(0, BlackBorderPixels(resized));
+    }
+}
+
+TEST_F(MenuScreenRunTest, AResizedWindowShowsWhatAWindowOpenedAtItsSizeShows) {
+    EXPECT_EQ(0, Differences(MenuFrame({"--size", "1920x1080", "--resize", "1600x900"}),
+                             MenuFrame({"--size", "1600x900"})));
 }
 
 }  // namespace
