@@ -12,6 +12,7 @@
 #include "engine/startup/main_frame.h"
 #include "engine/startup/resolutions.h"
 #include "engine/core/threading.h"
+#include "engine/graphics/renderer/renderer_objects.h"
 #include "platform/platform.h"
 
 dr_reinit_state_t DRI_Reinit{};
@@ -71,11 +72,8 @@ void TakeOverScreenFields(const dr_parameters_t& parameters) {
     program->parameters.display_index = parameters.display_index;
 }
 
-// The renderer keeps no viewport of its own yet; the context's framebuffer sets it.
-void SetRendererViewport(int width, int height) {
-    (void)width;
-    (void)height;
-}
+// The renderer draws the screen at the new size from its next draw on.
+void SetRendererViewport(int width, int height) { DRI_SetRendererDisplaySize(width, height); }
 
 // The quick switch: the rendering context changes its mode in place. No bitmap or sound
 // is loaded meanwhile.
@@ -86,12 +84,14 @@ bool TryQuickSwitch() {
     DRI_LockCoreMutex(DRI_CORE_MUTEX_GET_BITMAP);
     DRI_LockCoreMutex(DRI_CORE_MUTEX_GET_SOUND);
     const dr_parameters_t requested = engine.requested_parameters;
-    const bool switched = context->ApplyDisplayParameters(&requested) == 0;
+    // A window the window system changed already has the requested mode.
+    const bool switched = DRI_Reinit.window_changed || context->ApplyDisplayParameters(&requested) == 0;
     if (switched) {
         SetRendererViewport(requested.width, requested.height);
         engine.current_parameters = requested;
         TakeOverScreenFields(requested);
-        if (!engine.display_info.fixed_resolution) {
+        // A changed window is the display the program is shown on: it is drawn centred on it.
+        if (!engine.display_info.fixed_resolution || DRI_Reinit.window_changed) {
             engine.display_info.width = requested.width;
             engine.display_info.height = requested.height;
             DRI_Startup.override_width = requested.width;
@@ -228,6 +228,7 @@ bool DR_ReinitializeWithParameters(const dr_parameters_t* parameters) {
     if (!parameters || !DRI_Program || !DRI_RendererOperations || DRI_Reinit.pending) return false;
     dr_parameters_t& requested = engine.requested_parameters;
     requested = *parameters;
+    DRI_Reinit.window_changed = false;  // the program's own request replaces the window's
     dr->DR_Log(3, "Attempting to reinitialize with parameters: %dx%d windowed=%d", requested.width,
                requested.height, requested.windowed);
 
@@ -284,7 +285,8 @@ void DRI_ApplyPendingReinit() {
     }
     const bool unchanged = current.width == requested.width && current.height == requested.height &&
                            current.windowed == requested.windowed && current.display_index == requested.display_index;
-    if (!unchanged && !DRI_ExternalWindow) {
+    // A window the platform owns changes only when the window system changed it.
+    if (!unchanged && (!DRI_ExternalWindow || DRI_Reinit.window_changed)) {
         dr->DR_Log(3, "Applying ReInit: %dx%d (%s) -> %dx%d (%s) display index %d", current.width, current.height,
                    ShortWindowedText(current.windowed), requested.width, requested.height,
                    ShortWindowedText(requested.windowed), requested.display_index);
@@ -292,6 +294,24 @@ void DRI_ApplyPendingReinit() {
     }
     // Cleared whatever happened, so that later requests are not refused for ever.
     DRI_Reinit.pending = false;
+    DRI_Reinit.window_changed = false;
+}
+
+void DRI_WindowChanged(int width, int height, bool windowed) {
+    dr_engine_state_t& engine = DRI_Engine;
+    if (!DRI_Program || !DRI_RendererOperations || width < 1 || height < 1) return;
+    dr_parameters_t& requested = engine.requested_parameters;
+    const dr_parameters_t& target = DRI_Reinit.requested || DRI_Reinit.pending ? requested : engine.current_parameters;
+    if (target.width == width && target.height == height && (target.windowed != 0) == windowed) return;
+    requested = target;
+    requested.width = width;
+    requested.height = height;
+    requested.windowed = windowed ? 1 : 0;
+    dr->DR_Log(3, "The window changed to %dx%d (%s).", width, height, WindowedText(windowed));
+    DRI_Reinit.window_changed = true;
+    // A change already told to the program is applied with the new size; otherwise it is
+    // taken like the program's own request.
+    if (!DRI_Reinit.pending) DRI_Reinit.requested = true;
 }
 
 void DRI_Reinitialize(bool force_full) {

@@ -10,6 +10,7 @@
 struct dr_reinit_state_t {
     bool requested;
     bool pending;
+    bool window_changed;  // the request is the window system's change of the platform's window
 };
 
 extern dr_reinit_state_t DRI_Reinit;
@@ -39,6 +40,14 @@ void DRI_TakeReinitRequest();
 // windowed) and clears it. Nothing changes on screen when the parameters are the current ones
 // or the platform owns the window.
 void DRI_ApplyPendingReinit();
+
+// The window system changed the platform's window (the user resized it, or it went to or from
+// full screen) to a drawable of width x height: the program takes that as a resolution change,
+// told and applied over the next two frames like its own request (virtual screen, UI scale,
+// screen size event), and the window itself is left as it is. Nothing without a program or a
+// renderer, for a size below 1, or when that is the size and mode already current or requested.
+// Main thread, between frames.
+void DRI_WindowChanged(int width, int height, bool windowed);
 
 // Applies the requested parameters: a quick mode switch through the rendering context unless
 // force_full, else (or when that fails) the window and renderer are re-created. Afterwards the

@@ -250,7 +250,9 @@ void ScreenLoading::OnUpdate(float dt) {
             g_steps.finish_startup();
             CobaltfernFramework::Instance().SetActiveDelegate("Gloomkin");
             manager.SendScreenMessage(this, "LoadingReady", "");
-            manager.PopScreen(this);
+            // The loading screen leaves at once: popped with its fade, its backdrop and its
+            // "Loading..." would go on showing through the menu that comes in.
+            manager.PopScreen(this, false);
             manager.PushScreenByName("MainMenu", 0);
         }
     }

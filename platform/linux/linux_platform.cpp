@@ -12,6 +12,8 @@
 
 #include <string>
 
+#include "platform/linux/linux_window.h"
+
 dr_platform_info_t DRI_PlatformInfo = {};
 
 static bool no_popups = false;
@@ -53,7 +55,8 @@ int DRI_PlatformMessageBox(int kind, int button_set, const char* text) {
     return DRI_POPUP_RESULT_CONTINUE;
 }
 
-bool DRI_PlatformIsTablet() { return DRI_LinuxOptions.tablet; }
+// A tablet-class device, played by touch first: asked for with --tablet, or a touch screen.
+bool DRI_PlatformIsTablet() { return DRI_LinuxOptions.tablet || DRI_LinuxTouchScreenAttached(); }
 
 int DRI_PlatformGetDeviceInfo(char* buffer, int size, const char* name) {
     if (!buffer || size < 1) return 0;

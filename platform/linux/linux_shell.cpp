@@ -17,6 +17,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/program.h"
 #include "engine/startup/engine_startup.h"
+#include "engine/startup/reinitialize.h"
 #include "platform/linux/engine_frame_ops.h"
 #include "platform/linux/extension_module_linux.h"
 #include "platform/linux/frame_driver.h"
@@ -151,13 +152,43 @@ void Present(void*) {
 
 const dr_frame_surface_t kSurface = {FramebufferComplete, MakeCurrent, Present, nullptr};
 
+// The engine runs at the window's new drawable size, windowed or on the whole screen.
+void TakeWindowSize() {
+    SDL_Window* window = DRI_LinuxWindow.window;
+    if (!window) return;
+    int width = 0, height = 0;
+    DRI_GetLinuxDrawableSize(&width, &height);
+    const bool windowed = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0;
+    DRI_WindowChanged(width, height, windowed);
+}
+
+// Alt+Enter and F11 switch between the window and the whole screen; the size change that
+// follows reaches the engine like any other.
+bool IsFullScreenToggle(const SDL_KeyboardEvent& key) {
+    if (key.repeat) return false;
+    if (key.keysym.sym == SDLK_F11) return true;
+    return (key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT) != 0;
+}
+
+void ToggleFullScreen() {
+    SDL_Window* window = DRI_LinuxWindow.window;
+    if (!window) return;
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        fprintf(stderr, "gloomkin: cannot switch the full screen: %s\n", SDL_GetError());
+    TakeWindowSize();
+}
+
 void HandleWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: DRI_FrameDriverFocus(&shell.driver, true); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: DRI_FrameDriverFocus(&shell.driver, false); break;
         case SDL_WINDOWEVENT_MINIMIZED: DRI_FrameDriverSuspend(&shell.driver); break;
         case SDL_WINDOWEVENT_RESTORED: DRI_FrameDriverResume(&shell.driver); break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: DRI_FrameDriverLayout(&shell.driver); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            DRI_FrameDriverLayout(&shell.driver);
+            TakeWindowSize();
+            break;
         case SDL_WINDOWEVENT_CLOSE: shell.quit_requested = true; break;
         default: break;
     }
@@ -167,6 +198,7 @@ void PollEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) shell.quit_requested = true;
+        else if (event.type == SDL_KEYDOWN && IsFullScreenToggle(event.key)) ToggleFullScreen();
         else if (DRI_HandleLinuxInputEvent(event)) continue;
         else if (event.type == SDL_WINDOWEVENT) HandleWindowEvent(event.window);
     }

@@ -147,6 +147,15 @@ double DRI_GetLinuxRefreshPeriod() {
     return 1.0 / mode.refresh_rate;
 }
 
+bool DRI_LinuxTouchScreenAttached() {
+    if (!DRI_LinuxWindow.video_started) return false;
+    const int count = SDL_GetNumTouchDevices();
+    for (int i = 0; i < count; i++) {
+        if (SDL_GetTouchDeviceType(SDL_GetTouchDevice(i)) == SDL_TOUCH_DEVICE_DIRECT) return true;
+    }
+    return false;
+}
+
 void DRI_GetLinuxScreenFacts(dr_screen_facts_t* facts) {
     *facts = dr_screen_facts_t();
     facts->tablet = DRI_PlatformIsTablet();

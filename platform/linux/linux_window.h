@@ -43,6 +43,10 @@ void DRI_GetLinuxDrawableSize(int* width, int* height);
 // The display's refresh period in seconds; 0 when unknown.
 double DRI_GetLinuxRefreshPeriod();
 
+// Whether the window system reports a touch screen (a device touched where it shows); false
+// before the video system has started.
+bool DRI_LinuxTouchScreenAttached();
+
 // What SDL reports about the window and its display.
 void DRI_GetLinuxScreenFacts(dr_screen_facts_t* facts);
 

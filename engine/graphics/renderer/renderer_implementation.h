@@ -207,6 +207,11 @@ public:
     ContextImplementation* context() const { return context_; }
     int display_width() const { return display_width_; }
     int display_height() const { return display_height_; }
+    // The screen's size after a mode switch in place (the window changed, the context stays).
+    void SetDisplaySize(int width, int height) {
+        display_width_ = width;
+        display_height_ = height;
+    }
 
     // The entry points; tests may wrap members after InitGL.
     dr_gl_functions_t gl;

@@ -43,6 +43,15 @@ void DRI_ResetRendererObjects() {
     *objects.renderer = HighLevelRenderer(nullptr);
 }
 
+void DRI_SetRendererDisplaySize(int width, int height) {
+    dr_renderer_objects_t& objects = Objects();
+    if (!objects.implementation || width < 1 || height < 1) return;
+    DRI_FlushPendingBatch();
+    objects.implementation->SetDisplaySize(width, height);
+    objects.renderer->targets_applied = false;
+    objects.renderer->in_sync = false;
+}
+
 void DRI_FlushPendingBatch() {
     BatchRenderer* batch = Objects().batch;
     if (batch->pending > 0 && Objects().implementation) batch->Flush();

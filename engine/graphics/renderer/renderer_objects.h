@@ -31,6 +31,11 @@ void DRI_SetRendererImplementation(RendererImplementation* implementation);
 // stay where they are. For tests, between cases.
 void DRI_ResetRendererObjects();
 
+// The screen changed size while the backend stays (a mode switch in place): what is drawn so
+// far is flushed at the old size, and the next draw to the screen sets the new viewport.
+// Nothing without a backend or with a size below 1.
+void DRI_SetRendererDisplaySize(int width, int height);
+
 // Draws what the batch holds when it holds vertices.
 void DRI_FlushPendingBatch();
 // Before a draw or a clear: the pending batch flushed, then the drawing state applied when it

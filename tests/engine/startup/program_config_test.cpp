@@ -209,7 +209,12 @@ TEST_F(ProgramConfigTest, ProjectConfigurationRunsOnThisPlatform) {
     for (const bool tablet : {false, true}) {
         DRI_PlatformInfo.screen_size_id = tablet ? 2 : 0;
         ASSERT_TRUE(Read(prog)) << tablet;
-        EXPECT_STREQ(DRI_ProgramConfig.variant_name, "IOS");
+        EXPECT_STREQ(DRI_ProgramConfig.variant_name, tablet ? "IOS/LARGE" : "IOS");
+        // A desktop is played with the mouse and keyboard first, and without touch (which would
+        // take the mouse's hover); a tablet by touch first.
+        const std::string interfaces = DRI_ProgramConfig.control_interfaces.c_str();
+        EXPECT_EQ(tablet ? "TOUCH," : "MOUSE,WASDMOUSE,", interfaces.substr(0, tablet ? 6 : 16)) << interfaces;
+        EXPECT_EQ(tablet, interfaces.find("TOUCH") != std::string::npos) << interfaces;
         EXPECT_STREQ(DRI_ConfiguredProgram.id, "gloomkin");
         EXPECT_STREQ(DRI_ConfiguredProgram.title, "Gloomkin");
         EXPECT_STREQ(DRI_ConfiguredProgram.user_dir_name, "gloomkin");

@@ -420,6 +420,68 @@ TEST_F(ReinitializeTest, PlatformOwnedWindowIsNeverReinitialized) {
     EXPECT_EQ(1280, program.parameters.width);
 }
 
+// The window system changes the platform's window: the program runs at the new size through
+// the quick switch, without the context touching the window again.
+TEST_F(ReinitializeTest, WindowChangedByTheWindowSystemIsTakenAsAResolutionChange) {
+    struct Case {
+        const char* name;
+        int width, height;
+        bool windowed;
+        bool changed;
+    } cases[] = {
+        {"a bigger window", 1600, 900, true, true},
+        {"a portrait window", 720, 1280, true, true},
+        {"the whole screen", 1920, 1080, false, true},
+        {"the size it runs at", 1280, 720, true, false},
+        {"no size", 0, 720, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearMessages();
+        events.clear();
+        context_.applied.clear();
+        DRI_ExternalWindow = true;
+        DRI_Engine.display_info.fixed_resolution = 1;  // the window's size, as a desktop reports it
+        DRI_Engine.display_info.width = 1280;
+        DRI_Engine.display_info.height = 720;
+        DRI_Engine.current_parameters = program.parameters = Parameters(1280, 720, 1);
+        DRI_Engine.requested_parameters = program.parameters;
+        DRI_WindowChanged(c.width, c.height, c.windowed);
+        RunTwoFrames();
+        EXPECT_TRUE(context_.applied.empty());
+        EXPECT_FALSE(DRI_Reinit.pending || DRI_Reinit.requested || DRI_Reinit.window_changed);
+        if (c.changed) {
+            EXPECT_EQ(c.width, program.parameters.width);
+            EXPECT_EQ(c.height, program.parameters.height);
+            EXPECT_EQ(c.windowed ? 1 : 0, program.parameters.windowed);
+            EXPECT_EQ(c.width, DRI_Engine.current_parameters.width);
+            // The program is drawn centred on the window, not on the display it had before.
+            EXPECT_EQ(c.width, DRI_Engine.display_info.width);
+            EXPECT_EQ(c.height, DRI_Engine.display_info.height);
+            const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+            EXPECT_EQ((std::vector<std::string>{"11 phase 0 full 0", "11 phase 1 full 0", "12 " + size}), events);
+        } else {
+            EXPECT_EQ(1280, program.parameters.width);
+            EXPECT_TRUE(events.empty());
+        }
+    }
+}
+
+// A change of the window while the program's own request waits replaces that request.
+TEST_F(ReinitializeTest, WindowChangeWhileARequestIsPendingIsAppliedInItsPlace) {
+    DRI_ExternalWindow = true;
+    features.insert("FREE_RESOLUTION");
+    context_.supports = true;
+    EXPECT_TRUE(Request(1024, 768, 1));
+    DRI_TakeReinitRequest();
+    DRI_WindowChanged(1600, 900, true);
+    DRI_ApplyPendingReinit();
+    EXPECT_TRUE(context_.applied.empty());
+    EXPECT_EQ(1600, program.parameters.width);
+    EXPECT_EQ(900, program.parameters.height);
+    EXPECT_EQ((std::vector<std::string>{"11 phase 0 full 0", "11 phase 1 full 0", "12 1600x900"}), events);
+}
+
 TEST_F(ReinitializeTest, SmallFullScreenRequestIsAppliedWindowed) {
     features.insert("FREE_RESOLUTION");
     context_.lists_resolutions = true;

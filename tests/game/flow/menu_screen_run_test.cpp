@@ -1,0 +1,171 @@
+// What the main menu shows on a desktop: the real program, started headless in a child process
+// with a scripted window and mouse, runs until its menu has been up for a while; its last frame
+// is compared with another run's. The mouse lights the Play button it is over; the menu keeps
+// its background after Play and back, and shows without the loading text; a resized window is
+// filled.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/gloomkin_child_run.h"
+
+namespace {
+
+using namespace gloomkin_child_run;
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kChildEnvironment = {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
+                                                    "ASAN_OPTIONS=detect_leaks=0"};
+
+struct Frame {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    const uint8_t* At(int x, int y) const { return &rgb[((size_t)y * (size_t)width + (size_t)x) * 3]; }
+};
+
+bool ReadPng(const fs::path& path, Frame* frame) {
+    png_image image;
+    memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    frame->width = (int)image.width;
+    frame->height = (int)image.height;
+    frame->rgb.assign(PNG_IMAGE_SIZE(image), 0);
+    return png_image_finish_read(&image, nullptr, frame->rgb.data(), 0, nullptr) != 0;
+}
+
+// Waits until the --log copy holds the text at least count times (at most a minute).
+bool WaitForLogCount(const RunDirectory& directory, const std::string& text, int count) {
+    for (int i = 0; i < 600; i++) {
+        const std::string log = ReadFile(directory.Log());
+        int found = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) found++;
+        if (found >= count) return true;
+        usleep(100000);
+    }
+    return false;
+}
+
+// The program on a copy of the project's content with the host's arguments, until the main
+// menu has come up menu_entries times (0: until it is on the stack) and then stayed for five
+// seconds; the last frame.
+Frame MenuFrame(const std::vector<std::string>& host_arguments, int menu_entries = 1) {
+    Frame frame;
+    RunDirectory directory;
+    EXPECT_TRUE(directory.Valid());
+    fs::copy(fs::canonical(BuildDirectory() / "res"), directory.Res(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const fs::path shot = directory.Res().parent_path() / "menu.png";
+    std::vector<std::string> arguments = {"--frames", "100000", "--dt", "0.02", "--timeout", "90", "--screenshot",
+                                          shot.string()};
+    arguments.insert(arguments.end(), host_arguments.begin(), host_arguments.end());
+    const ChildRun run = RunProgram(GLOOMKIN_WINDOW_HOST, directory, arguments, kChildEnvironment, [&](pid_t child) {
+        EXPECT_TRUE(menu_entries > 0
+                        ? WaitForLogCount(directory, "Window host: the main menu is up.", menu_entries)
+                        : WaitForLogCount(directory, "Window host: the main menu is on the stack.", 1));
+        sleep(5);  // the menu's fade-in and the button's own change run their course
+        kill(child, SIGTERM);
+    });
+    EXPECT_EQ(0, run.exit_code) << run.output;
+    EXPECT_TRUE(ReadPng(shot, &frame)) << run.output;
+    return frame;
+}
+
+bool Differ(const uint8_t* a, const uint8_t* b) {
+    for (int c = 0; c < 3; c++) {
+        if (abs((int)a[c] - (int)b[c]) > 1) return true;
+    }
+    return false;
+}
+
+// Pixels of the rectangle (left, top, width, height) that differ by more than 1; -1 for frames
+// of other sizes.
+int Differences(const Frame& a, const Frame& b, int left, int top, int width, int height) {
+    if (a.width != b.width || a.height != b.height || left + width > a.width || top + height > a.height) return -1;
+    int differences = 0;
+    for (int y = top; y < top + height; y++) {
+        for (int x = left; x < left + width; x++) differences += Differ(a.At(x, y), b.At(x, y)) ? 1 : 0;
+    }
+    return differences;
+}
+
+int Differences(const Frame& a, const Frame& b) { return Differences(a, b, 0, 0, a.width, a.height); }
+
+// Black pixels on the frame's border: where nothing covers the screen.
+int BlackBorderPixels(const Frame& frame) {
+    const uint8_t black[3] = {0, 0, 0};
+    int count = 0;
+    for (int x = 0; x < frame.width; x++) {
+        count += !Differ(frame.At(x, 0), black) + !Differ(frame.At(x, frame.height - 1), black);
+    }
+    for (int y = 0; y < frame.height; y++) {
+        count += !Differ(frame.At(0, y), black) + !Differ(frame.At(frame.width - 1, y), black);
+    }
+    return count;
+}
+
+class MenuScreenRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
+    }
+};
+
+TEST_F(MenuScreenRunTest, HoveringPlayWithTheMouseLightsTheButton) {
+    // Play's centre is at (640, 396) of the 1280x720 window, its button 220x56.
+    const Frame away = MenuFrame({"--pointer", "40,40"});
+    const Frame away_again = MenuFrame({"--pointer", "1200,680"});
+    const Frame over = MenuFrame({"--pointer", "640,396"});
+    ASSERT_EQ(1280, away.width);
+    EXPECT_EQ(0, Differences(away, away_again, 530, 368, 220, 56));
+    EXPECT_GT(Differences(away, over, 530, 368, 220, 56), 2000);
+}
+
+TEST_F(MenuScreenRunTest, TheMenuKeepsItsBackgroundAfterPlayAndBack) {
+    // Play (its centre at (640, 396)) restarts the menu's event; the mouse then rests away.
+    const Frame first = MenuFrame({"--pointer", "40,40"});
+    const Frame back = MenuFrame({"--click", "640,396", "--pointer", "40,40"}, 2);
+    ASSERT_EQ(1280, back.width);
+    EXPECT_EQ(0, BlackBorderPixels(back));
+    EXPECT_EQ(0, Differences(first, back));
+}
+
+TEST_F(MenuScreenRunTest, TheLoadingTextIsGoneWhenTheMenuShows) {
+    // The run ends in one of the first frames the menu is drawn in; "Loading..." sat at the
+    // centre, between the title and Play, where the settled menu shows only its background.
+    const Frame at_menu = MenuFrame({"--stop-at-menu", "--pointer", "40,40"}, 0);
+    const Frame settled = MenuFrame({"--pointer", "40,40"});
+    ASSERT_EQ(1280, at_menu.width);
+    EXPECT_EQ(0, Differences(at_menu, settled, 520, 330, 240, 60));
+}
+
+TEST_F(MenuScreenRunTest, AResizedWindowIsFilled) {
+    const struct {
+        const char* opened;
+        const char* resized;
+        int width, height;
+    } kCases[] = {
+        {"1920x1080", "1600x900", 1600, 900},
+        {"1280x1280", "720x1280", 720, 1280},  // portrait
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.resized);
+        const Frame resized = MenuFrame({"--size", c.opened, "--resize", c.resized});
+        ASSERT_EQ(c.width, resized.width);
+        ASSERT_EQ(c.height, resized.height);
+        EXPECT_EQ(0, BlackBorderPixels(resized));
+    }
+}
+
+TEST_F(MenuScreenRunTest, AResizedWindowShowsWhatAWindowOpenedAtItsSizeShows) {
+    EXPECT_EQ(0, Differences(MenuFrame({"--size", "1920x1080", "--resize", "1600x900"}),
+                             MenuFrame({"--size", "1600x900"})));
+}
+
+}  // namespace

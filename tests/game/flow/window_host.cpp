@@ -1,0 +1,122 @@
+// The gloomkin program with a scripted window and mouse, for tests that look at what it draws:
+// "--pointer X,Y" moves the mouse to that window position before every update, and
+// "--resize WxH" makes the window that size before the fifth update, and "--click X,Y" clicks
+// there once, as soon as the main menu is fully shown (the pointer resting meanwhile); all
+// through the shell's own event loop. The log says each time the main menu is up;
+// "--stop-at-menu" ends the run as soon as the main menu is on the screen stack, so that its
+// last frame is one of the first the menu is drawn in. The program itself is the real one: its entry is built here under another name.
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+#include <stdio.h>
+#include <string.h>
+
+#define main GloomkinProgramMain
+#include "game/flow/program_entry.cpp"
+#undef main
+
+#include "platform/linux/linux_window.h"
+
+namespace {
+
+bool has_pointer = false;
+int pointer_x = 0, pointer_y = 0;
+int resize_width = 0, resize_height = 0;
+bool has_click = false;
+int click_x = 0, click_y = 0;
+int click_update = 0;  // the update the click was made in
+bool stop_at_menu = false;
+int host_updates = 0;
+void (*program_update)(float) = nullptr;
+
+void PushButton(Uint32 type, int x, int y) {
+    SDL_Event button;
+    memset(&button, 0, sizeof(button));
+    button.button.type = type;
+    button.button.button = SDL_BUTTON_LEFT;
+    button.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    button.button.x = x;
+    button.button.y = y;
+    SDL_PushEvent(&button);
+}
+
+bool menu_was_up = false;
+
+// Logs "Window host: the main menu is up." each time the main menu becomes the fully shown top
+// screen, and makes the click the first time.
+void WatchTheMenu() {
+    const Screen* top = ScreenManager::Instance().GetScreenFromTop(0);
+    const bool up = top && strcmp(top->GetName(), "MainMenu") == 0 && top->transition_phase >= 1.0f;
+    if (up && !menu_was_up) dr->DR_Log(3, "Window host: the main menu is up.");
+    if (stop_at_menu && ScreenManager::Instance().IsNamedScreenInStack("MainMenu")) {
+        stop_at_menu = false;
+        dr->DR_Log(3, "Window host: the main menu is on the stack.");
+        SDL_Event quit;
+        memset(&quit, 0, sizeof(quit));
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+    menu_was_up = up;
+    if (!has_click || !up) return;
+    has_click = false;
+    click_update = host_updates;
+    SDL_Event motion;
+    memset(&motion, 0, sizeof(motion));
+    motion.motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = click_x;
+    motion.motion.y = click_y;
+    SDL_PushEvent(&motion);
+    PushButton(SDL_MOUSEBUTTONDOWN, click_x, click_y);
+    PushButton(SDL_MOUSEBUTTONUP, click_x, click_y);
+}
+
+void HostUpdate(float dt) {
+    host_updates++;
+    WatchTheMenu();
+    // The pointer keeps away from a click still to come and from the frames that take it.
+    const bool clicking = has_click || (click_update > 0 && host_updates <= click_update + 5);
+    if (has_pointer && !clicking) {
+        SDL_Event motion;
+        memset(&motion, 0, sizeof(motion));
+        motion.motion.type = SDL_MOUSEMOTION;
+        motion.motion.x = pointer_x;
+        motion.motion.y = pointer_y;
+        SDL_PushEvent(&motion);
+    }
+    if (host_updates == 5 && resize_width > 0 && DRI_LinuxWindow.window)
+        SDL_SetWindowSize(DRI_LinuxWindow.window, resize_width, resize_height);
+    program_update(dt);
+}
+
+dr_program_t* HostProgramDescriptor() {
+    dr_program_t* descriptor = GetProgramDescriptor();
+    program_update = descriptor->Update;
+    descriptor->Update = HostUpdate;
+    return descriptor;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--stop-at-menu") == 0) stop_at_menu = true;
+    }
+    for (int i = 1; i + 1 < argc; i++) {
+        bool ok = true;
+        if (strcmp(argv[i], "--pointer") == 0) {
+            has_pointer = ok = sscanf(argv[i + 1], "%d,%d", &pointer_x, &pointer_y) == 2;
+        } else if (strcmp(argv[i], "--click") == 0) {
+            has_click = ok = sscanf(argv[i + 1], "%d,%d", &click_x, &click_y) == 2;
+        } else if (strcmp(argv[i], "--resize") == 0) {
+            ok = sscanf(argv[i + 1], "%dx%d", &resize_width, &resize_height) == 2 && resize_width > 0 &&
+                 resize_height > 0;
+        }
+        if (!ok) {
+            fprintf(stderr, "Option '%s' has a bad value '%s'.\n", argv[i], argv[i + 1]);
+            return 100;
+        }
+    }
+    // As the gloomkin executable's own entry does.
+    DRI_SetLinuxStopHandler(ScriptWatchdog::RequestStop);
+    ScriptWatchdog::SetStartingUp(true);
+    return DRI_RunLinuxShell(argc, argv, HostProgramDescriptor, "Gloomkin");
+}
