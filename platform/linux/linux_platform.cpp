@@ -12,7 +12,6 @@
 
 #include <string>
 
-#include "platform/linux/linux_window.h"
 
 dr_platform_info_t DRI_PlatformInfo = {};
 
@@ -55,8 +54,12 @@ int DRI_PlatformMessageBox(int kind, int button_set, const char* text) {
     return DRI_POPUP_RESULT_CONTINUE;
 }
 
+bool (*DRI_LinuxTouchScreenProbe)() = nullptr;
+
 // A tablet-class device, played by touch first: asked for with --tablet, or a touch screen.
-bool DRI_PlatformIsTablet() { return DRI_LinuxOptions.tablet || DRI_LinuxTouchScreenAttached(); }
+bool DRI_PlatformIsTablet() {
+    return DRI_LinuxOptions.tablet || (DRI_LinuxTouchScreenProbe && DRI_LinuxTouchScreenProbe());
+}
 
 int DRI_PlatformGetDeviceInfo(char* buffer, int size, const char* name) {
     if (!buffer || size < 1) return 0;

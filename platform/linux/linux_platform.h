@@ -5,6 +5,10 @@
 #include "platform/linux/linux_options.h"
 #include "platform/platform.h"
 
+// Whether a touch screen is attached; set by the window layer once video has started (programs
+// without a window have none).
+extern bool (*DRI_LinuxTouchScreenProbe)();
+
 // Copies a device text: whole when it has at most size - 1 bytes, otherwise
 // its first size - 2 bytes; always terminated. Answers the length written
 // (0 without a buffer or with size < 1).

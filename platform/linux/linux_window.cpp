@@ -11,6 +11,7 @@
 #include "engine/startup/engine_startup.h"
 #include "engine/core/log.h"
 #include "platform/linux/address_sanitizer.h"
+#include "platform/linux/linux_platform.h"
 #include "platform/linux/linux_options.h"
 
 dr_linux_window_t DRI_LinuxWindow = {};
@@ -55,6 +56,7 @@ bool DRI_OpenLinuxWindow(bool headless, int width, int height, const char* title
         return false;
     }
     w.video_started = true;
+    DRI_LinuxTouchScreenProbe = DRI_LinuxTouchScreenAttached;
 
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);

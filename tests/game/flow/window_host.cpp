@@ -10,6 +10,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <vector>
+
 #define main GloomkinProgramMain
 #include "game/flow/program_entry.cpp"
 #undef main
@@ -97,26 +99,39 @@ dr_program_t* HostProgramDescriptor() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The host's own options are taken out; the rest goes to the shell, which refuses what
+    // it does not know.
+    std::vector<char*> shell_arguments{argv[0]};
     for (int i = 1; i < argc; i++) {
-        if (strcmp(argv[i], "--stop-at-menu") == 0) stop_at_menu = true;
-    }
-    for (int i = 1; i + 1 < argc; i++) {
-        bool ok = true;
-        if (strcmp(argv[i], "--pointer") == 0) {
+        if (strcmp(argv[i], "--stop-at-menu") == 0) {
+            stop_at_menu = true;
+            continue;
+        }
+        const bool own = strcmp(argv[i], "--pointer") == 0 || strcmp(argv[i], "--click") == 0 ||
+                         strcmp(argv[i], "--resize") == 0;
+        if (!own) {
+            shell_arguments.push_back(argv[i]);
+            continue;
+        }
+        bool ok = i + 1 < argc;
+        if (ok && strcmp(argv[i], "--pointer") == 0) {
             has_pointer = ok = sscanf(argv[i + 1], "%d,%d", &pointer_x, &pointer_y) == 2;
-        } else if (strcmp(argv[i], "--click") == 0) {
+        } else if (ok && strcmp(argv[i], "--click") == 0) {
             has_click = ok = sscanf(argv[i + 1], "%d,%d", &click_x, &click_y) == 2;
-        } else if (strcmp(argv[i], "--resize") == 0) {
+        } else if (ok) {
             ok = sscanf(argv[i + 1], "%dx%d", &resize_width, &resize_height) == 2 && resize_width > 0 &&
                  resize_height > 0;
         }
         if (!ok) {
-            fprintf(stderr, "Option '%s' has a bad value '%s'.\n", argv[i], argv[i + 1]);
+            fprintf(stderr, "Option '%s' has a bad or missing value.\n", argv[i]);
             return 100;
         }
+        i++;
     }
+    shell_arguments.push_back(nullptr);
     // As the gloomkin executable's own entry does.
     DRI_SetLinuxStopHandler(ScriptWatchdog::RequestStop);
     ScriptWatchdog::SetStartingUp(true);
-    return DRI_RunLinuxShell(argc, argv, HostProgramDescriptor, "Gloomkin");
+    return DRI_RunLinuxShell(static_cast<int>(shell_arguments.size()) - 1, shell_arguments.data(),
+                             HostProgramDescriptor, "Gloomkin");
 }
