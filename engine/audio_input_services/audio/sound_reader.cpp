@@ -7,6 +7,7 @@
 #include "engine/audio_input_services/audio/sound_installation.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/service_messages.h"
+#include "engine/core/threading.h"
 #include "engine/data/file_system.h"
 
 namespace {
@@ -126,13 +127,18 @@ bool DRI_SOUNDS_OpenFile(dr_sound_t* sound, const char* path) {
     if (sound->data) {
         implementation->ReleaseSoundBuffer(sound);
         DRI_SOUNDS_FreeData(sound->data);
+        DRI_LockCoreMutex(DRI_CORE_MUTEX_GET_SOUND);
         sound->data = nullptr;
         sound->loaded = 0;
+        DRI_UnlockCoreMutex(DRI_CORE_MUTEX_GET_SOUND);
     }
     if (!implementation->CreateSoundBuffer(sound, data, path)) {
         DRI_SOUNDS_FreeData(data);
         return false;
     }
+    // What the table's readers see (the memory estimate walks it on any thread) changes under
+    // the table's lock.
+    DRI_LockCoreMutex(DRI_CORE_MUTEX_GET_SOUND);
     if (data->kind == DRI_SOUND_DATA_SIZED) sound->data_length = data->data_size;
     else if (data->kind == DRI_SOUND_DATA_PCM) sound->data_length = static_cast<int32_t>(data->samples.size());
     if (sound->duration == 0.0f && data->bytes_per_sample != 0 && data->sample_rate != 0 && data->channels != 0) {
@@ -145,6 +151,7 @@ bool DRI_SOUNDS_OpenFile(dr_sound_t* sound, const char* path) {
     }
     sound->data = data;
     sound->loaded = 1;
+    DRI_UnlockCoreMutex(DRI_CORE_MUTEX_GET_SOUND);
     return true;
 }
 
