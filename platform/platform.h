@@ -38,6 +38,9 @@ struct dr_display_info_t {
     int32_t native_orientation;  // orientation code 1 to 8
     int32_t desktop_width;
     int32_t desktop_height;
+    // Set when the screen turns with the device, so that a program upright in the other
+    // orientation runs turned sideways; a desktop window never turns.
+    uint8_t turns_with_device;
 };
 
 // One display mode of a context's resolution list.

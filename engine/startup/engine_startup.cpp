@@ -338,7 +338,11 @@ void DRI_SetUpOrientation() {
     engine.current_orientation = portrait ? DRI_ORIENTATION_PORTRAIT : DRI_ORIENTATION_LANDSCAPE_RIGHT;
     engine.target_orientation = engine.current_orientation;
 
-    if (display.fixed_resolution) {
+    if (display.fixed_resolution && !display.turns_with_device) {
+        // A screen that does not turn (a desktop window) is upright for the program whatever
+        // its shape: a portrait window is not a phone held upright.
+        display.native_orientation = landscape ? DRI_ORIENTATION_LANDSCAPE_LEFT : DRI_ORIENTATION_PORTRAIT;
+    } else if (display.fixed_resolution) {
         display.native_orientation =
             display.width >= display.height ? DRI_ORIENTATION_LANDSCAPE_LEFT : DRI_ORIENTATION_PORTRAIT;
     } else {

@@ -27,6 +27,8 @@ void DRI_FillDisplayInfo(const dr_screen_facts_t* facts, dr_display_info_t* info
         info->height = DRI_FALLBACK_HEIGHT;
     }
     info->fixed_resolution = 1;
+    // A window shows the program upright whatever its shape.
+    info->turns_with_device = 0;
 }
 
 void DRI_ScreenDesktopSize(const dr_screen_facts_t* facts, int* width, int* height) {

@@ -244,7 +244,7 @@ TEST_F(EngineStartupTest, OrientationAndTheProgramsSize) {
         int reference_width, reference_height;
         int width, height;                    // the program's size before
         int display_width, display_height;
-        uint8_t rotation;                     // the display-rotation flag
+        uint8_t rotation;                     // the display-rotation flag; 2: set, on a screen that turns
         int desktop_width, desktop_height;
         int override_width, override_height;
         bool override_active;
@@ -254,14 +254,18 @@ TEST_F(EngineStartupTest, OrientationAndTheProgramsSize) {
         int display_width_after, display_height_after;
         bool forced;                          // the "Important parameter is 0" lines
     } cases[] = {
-        {"landscape program on an upright rotated display", 1280, 720, 1280, 720, 768, 1024, 1, 0, 0, 0, 0, false,
+        {"landscape program on an upright rotated display", 1280, 720, 1280, 720, 768, 1024, 2, 0, 0, 0, 0, false,
          12, 8, 1, 1024, 768, 768, 1024, false},
-        {"landscape program on a landscape display", 1280, 720, 1280, 720, 1920, 1080, 1, 0, 0, 0, 0, false, 12, 8,
+        {"landscape program on a landscape display", 1280, 720, 1280, 720, 1920, 1080, 2, 0, 0, 0, 0, false, 12, 8,
          4, 1920, 1080, 1920, 1080, false},
-        {"portrait program on an upright display", 720, 1280, 720, 1280, 1080, 1920, 1, 0, 0, 0, 0, false, 3, 1, 1,
+        {"portrait program on an upright display", 720, 1280, 720, 1280, 1080, 1920, 2, 0, 0, 0, 0, false, 3, 1, 1,
          1080, 1920, 1080, 1920, false},
-        {"portrait program on a landscape display", 720, 1280, 720, 1280, 1920, 1080, 1, 0, 0, 0, 0, false, 3, 1,
+        {"portrait program on a landscape display", 720, 1280, 720, 1280, 1920, 1080, 2, 0, 0, 0, 0, false, 3, 1,
          4, 1920, 1080, 1920, 1080, false},
+        {"a landscape program in an upright window that does not turn", 1280, 720, 720, 1280, 720, 1280, 1, 0, 0,
+         0, 0, false, 12, 8, 4, 720, 1280, 720, 1280, false},
+        {"a portrait program in a wide window that does not turn", 720, 1280, 1280, 720, 1280, 720, 1, 0, 0, 0, 0,
+         false, 3, 1, 1, 1280, 720, 1280, 720, false},
         {"no program size: the override size is forced", 1280, 720, 0, 0, 1920, 1080, 1, 0, 0, 800, 600, false,
          12, 8, 4, 1920, 1080, 1920, 1080, true},
         {"a display without size takes the override size", 1280, 720, 1280, 720, 0, 0, 1, 0, 0, 1024, 768, false,
@@ -284,7 +288,8 @@ TEST_F(EngineStartupTest, OrientationAndTheProgramsSize) {
         display = dr_display_info_t{};
         display.width = c.display_width;
         display.height = c.display_height;
-        display.fixed_resolution = c.rotation;
+        display.fixed_resolution = c.rotation != 0;
+        display.turns_with_device = c.rotation == 2;
         display.desktop_width = c.desktop_width;
         display.desktop_height = c.desktop_height;
         DRI_Startup.override_width = c.override_width;

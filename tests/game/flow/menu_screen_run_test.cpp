@@ -1,8 +1,8 @@
 // What the main menu shows on a desktop: the real program, started headless in a child process
 // with a scripted window and mouse, runs until its menu has been up for a while; its last frame
 // is compared with another run's. The mouse lights the Play button it is over; the menu keeps
-// its background after Play and back, and shows without the loading text; a resized window is
-// filled.
+// its background after Play and back, and shows without the loading text; a window opened or resized
+// to any shape is filled; Escape does not end the program and F11 switches to the whole screen.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
@@ -145,21 +145,53 @@ TEST_F(MenuScreenRunTest, TheLoadingTextIsGoneWhenTheMenuShows) {
     EXPECT_EQ(0, Differences(at_menu, settled, 520, 330, 240, 60));
 }
 
-TEST_F(MenuScreenRunTest, AResizedWindowIsFilled) {
+// The program's log after the key was pressed on the main menu and a hundred updates more;
+// empty when it did not run that long.
+std::string LogAfterKey(const char* key) {
+    RunDirectory directory;
+    EXPECT_TRUE(directory.Valid());
+    fs::copy(fs::canonical(BuildDirectory() / "res"), directory.Res(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    bool ran_on = false;
+    const ChildRun run = RunProgram(GLOOMKIN_WINDOW_HOST, directory,
+                                    {"--frames", "100000", "--dt", "0.02", "--timeout", "90", "--key", key},
+                                    kChildEnvironment, [&](pid_t child) {
+                                        ran_on = WaitForLogCount(directory, "Window host: the program runs on after the key.", 1);
+                                        kill(child, SIGTERM);
+                                    });
+    // Ended by the signal, as a close of the window ends it.
+    EXPECT_EQ(0, run.exit_code) << run.output;
+    return ran_on ? ReadFile(directory.Log()) : std::string();
+}
+
+TEST_F(MenuScreenRunTest, EscapeOnTheMainMenuDoesNotEndTheProgram) {
+    EXPECT_NE("", LogAfterKey("Escape"));
+}
+
+TEST_F(MenuScreenRunTest, F11SwitchesToTheWholeScreen) {
+    // The offscreen video driver keeps the window's size on the whole screen.
+    const std::string log = LogAfterKey("F11");
+    EXPECT_NE(std::string::npos, log.find("The window changed to 1280x720 (fullscreen).")) << log;
+}
+
+TEST_F(MenuScreenRunTest, AWindowOfAnyShapeIsFilled) {
     const struct {
         const char* opened;
-        const char* resized;
+        const char* resized;  // null: kept as opened
         int width, height;
     } kCases[] = {
         {"1920x1080", "1600x900", 1600, 900},
-        {"1280x1280", "720x1280", 720, 1280},  // portrait
+        {"1280x1280", "720x1280", 720, 1280},  // resized to portrait
+        {"720x1280", nullptr, 720, 1280},      // opened in portrait
     };
     for (const auto& c : kCases) {
-        SCOPED_TRACE(c.resized);
-        const Frame resized = MenuFrame({"--size", c.opened, "--resize", c.resized});
-        ASSERT_EQ(c.width, resized.width);
-        ASSERT_EQ(c.height, resized.height);
-        EXPECT_EQ(0, BlackBorderPixels(resized));
+        SCOPED_TRACE(std::string(c.opened) + " -> " + (c.resized ? c.resized : "as opened"));
+        std::vector<std::string> arguments = {"--size", c.opened};
+        if (c.resized) arguments.insert(arguments.end(), {"--resize", c.resized});
+        const Frame frame = MenuFrame(arguments);
+        ASSERT_EQ(c.width, frame.width);
+        ASSERT_EQ(c.height, frame.height);
+        EXPECT_EQ(0, BlackBorderPixels(frame));
     }
 }
 

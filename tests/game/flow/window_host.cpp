@@ -3,7 +3,8 @@
 // "--resize WxH" makes the window that size before the fifth update, and "--click X,Y" clicks
 // there once, as soon as the main menu is fully shown (the pointer resting meanwhile); all
 // through the shell's own event loop. The log says each time the main menu is up;
-// "--stop-at-menu" ends the run as soon as the main menu is on the screen stack, so that its
+// "--key NAME" presses and releases that key (a key name such as "Escape" or "F11") once the
+// main menu is fully shown, and logs when the program has run a hundred updates past it; "--stop-at-menu" ends the run as soon as the main menu is on the screen stack, so that its
 // last frame is one of the first the menu is drawn in. The program itself is the real one: its entry is built here under another name.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
@@ -27,6 +28,8 @@ bool has_click = false;
 int click_x = 0, click_y = 0;
 int click_update = 0;  // the update the click was made in
 bool stop_at_menu = false;
+SDL_Scancode key_scancode = SDL_SCANCODE_UNKNOWN;
+int key_update = 0;  // the update the key was pressed in
 int host_updates = 0;
 void (*program_update)(float) = nullptr;
 
@@ -39,6 +42,16 @@ void PushButton(Uint32 type, int x, int y) {
     button.button.x = x;
     button.button.y = y;
     SDL_PushEvent(&button);
+}
+
+void PushKey(Uint32 type) {
+    SDL_Event key;
+    memset(&key, 0, sizeof(key));
+    key.key.type = type;
+    key.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    key.key.keysym.scancode = key_scancode;
+    key.key.keysym.sym = SDL_GetKeyFromScancode(key_scancode);
+    SDL_PushEvent(&key);
 }
 
 bool menu_was_up = false;
@@ -58,6 +71,13 @@ void WatchTheMenu() {
         SDL_PushEvent(&quit);
     }
     menu_was_up = up;
+    if (key_scancode != SDL_SCANCODE_UNKNOWN && key_update == 0 && up) {
+        key_update = host_updates;
+        PushKey(SDL_KEYDOWN);
+        PushKey(SDL_KEYUP);
+    }
+    if (key_update > 0 && host_updates == key_update + 100)
+        dr->DR_Log(3, "Window host: the program runs on after the key.");
     if (!has_click || !up) return;
     has_click = false;
     click_update = host_updates;
@@ -108,7 +128,7 @@ int main(int argc, char** argv) {
             continue;
         }
         const bool own = strcmp(argv[i], "--pointer") == 0 || strcmp(argv[i], "--click") == 0 ||
-                         strcmp(argv[i], "--resize") == 0;
+                         strcmp(argv[i], "--resize") == 0 || strcmp(argv[i], "--key") == 0;
         if (!own) {
             shell_arguments.push_back(argv[i]);
             continue;
@@ -118,6 +138,9 @@ int main(int argc, char** argv) {
             has_pointer = ok = sscanf(argv[i + 1], "%d,%d", &pointer_x, &pointer_y) == 2;
         } else if (ok && strcmp(argv[i], "--click") == 0) {
             has_click = ok = sscanf(argv[i + 1], "%d,%d", &click_x, &click_y) == 2;
+        } else if (ok && strcmp(argv[i], "--key") == 0) {
+            key_scancode = SDL_GetScancodeFromName(argv[i + 1]);
+            ok = key_scancode != SDL_SCANCODE_UNKNOWN;
         } else if (ok) {
             ok = sscanf(argv[i + 1], "%dx%d", &resize_width, &resize_height) == 2 && resize_width > 0 &&
                  resize_height > 0;

@@ -46,6 +46,7 @@ TEST(ScreenFactsTest, DisplayInfoIsTheScreenBufferWithFallbacks) {
         EXPECT_EQ(c.width, info.width);
         EXPECT_EQ(c.height, info.height);
         EXPECT_EQ(1, info.fixed_resolution);
+        EXPECT_EQ(0, info.turns_with_device);  // a window shows the program upright
         // Orientation and desktop size stay the engine's.
         EXPECT_EQ(7, info.native_orientation);
         EXPECT_EQ(11, info.desktop_width);
