@@ -87,10 +87,6 @@ void GloomkinGame::OnStageScreenHook(Screen* screen) {
     CallHook(&GloomkinModule::OnStageScreenUILoaded, screen);
 }
 
-void GloomkinGame::OnStageLoaded(Stage* stage) {
-    CallHook(&GloomkinModule::OnStageLoaded, stage);
-}
-
 void GloomkinGame::OnStageScreenUpdated(Stage* stage, float dt) {
     CallHook(&GloomkinModule::OnStageUpdated, stage, dt);
 }
@@ -116,10 +112,6 @@ void GloomkinGame::Init() {
 
 void GloomkinGame::DrawBeforeOverlay(Stage* stage, SOCamera* camera_object) {
     CallHook(&GloomkinModule::OnStageDraw, stage, camera_object);
-}
-
-void GloomkinGame::OnActorGameStart(SOActor* actor) {
-    CallHook(&GloomkinModule::OnActorGameStart, actor);
 }
 
 void GloomkinGame::OnStageScreenLeft(Screen* screen, Stage* stage) {
@@ -154,10 +146,6 @@ void GloomkinGame::Shutdown() {
     CallHook(&GloomkinModule::OnShutdown);
     // The crash information records a clean end.
     CrashInfo::Instance().MarkCleanExit();
-}
-
-void GloomkinGame::OnActorSpawned(SOActor* actor) {
-    CallHook(&GloomkinModule::OnActorPlaced, actor);
 }
 
 void GloomkinGame::OnInteractionEnded(Interaction* interaction) {

@@ -39,6 +39,13 @@ class GloomkinModuleWorldGen;
 class GloomkinModuleWorldState;
 struct Command;
 
+// What the game core asks of the game's parts above it (its AI and its program), set by the
+// program when the game starts; an empty slot is skipped.
+struct GloomkinGameServices {
+    // Enables the stage's roadmap manager and registers the game's roadmaps.
+    void (*create_roadmaps)(Stage* stage) = nullptr;
+};
+
 class GloomkinGame {
 public:
     // The one game core, constructed when the program is loaded (before the engine calls the
@@ -96,6 +103,21 @@ public:
     void LoadAssets() {}
     void OnStageInitialize(Stage* stage);
     void OnStageFreed(Stage* stage);
+
+    // ---- Stage set-up for play (game_stage_setup.cpp). ----
+    // Seeds every generator of the game from the stage's "rand_seeds", the quest or the clock.
+    void SeedRandomGenerators(Stage* stage);
+    // Plays a track of the current biome's playlist.
+    void PlayBiomeMusic();
+    // The stage's roadmaps, through the services.
+    void CreateRoadmaps(Stage* stage);
+    // Whether a UNIT actor of the stage has the behaviour kind among its behaviours' kinds.
+    bool StageHasUnitWithBehaviourKind(Stage* stage, int32_t kind);
+    // The stage's "tdelta_graph" curve, and the time scale it gives at the stage's game time.
+    void ReadTimeScaleGraph(Stage* stage);
+    float GetTimeScale(Stage* stage);
+
+    GloomkinGameServices services;
 
     // ---- Members, in declaration order. ----
     // The controller-button ids of the game's actions live in the game's button record, written
