@@ -353,6 +353,12 @@ public:
 
     // ---- State. ----
     int reference_width = 800, reference_height = 600;
+    // How much wider than its reference width the virtual screen is, as a fraction of the
+    // reference width; negative when it is not wider.
+    float GetExtraWidthFactor() const {
+        if (virtual_width <= reference_width || reference_width <= 0) return -1.0f;
+        return static_cast<float>(virtual_width - reference_width) / static_cast<float>(reference_width);
+    }
     int virtual_width = 800, virtual_height = 600;
     float minimum_dimension = 600.0f;
     float x_scale = 1.0f, y_scale = 1.0f, minimum_scale = 1.0f, ui_scale = 1.0f;

@@ -22,9 +22,7 @@ GloomkinAppDelegate& GloomkinAppDelegate::Instance() {
 }
 
 void GloomkinAppDelegate::OnLanguageChanged(const char* language) {
-    (void)language;
-    // stand-in(game_core): the game core's language change (the minimap's and the quests'
-    // cached texts) runs here once its run operations exist.
+    GloomkinGame::Instance().OnLanguageChanged(language);
     // stand-in(saves): the code is stored as the profile's global value "lang" and saved here
     // once the profiles exist; until then the language lasts for the run only.
 }

@@ -5,6 +5,7 @@
 #include "framework/actors/animation_controllers.h"
 
 #include "engine/core/dr_api.h"
+#include "engine/data/command_words.h"
 #include "framework/ai/viz_info.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/game_settings.h"
@@ -99,6 +100,10 @@ void GloomkinCobaltfernDelegate::OnLoadingFinished() { GloomkinGame::Instance().
 void GloomkinCobaltfernDelegate::RegisterAnimationControllers() { ActorAnimationController::RegisterGameControllers(); }
 
 void GloomkinCobaltfernDelegate::RegisterScriptFunctions() { RegisterRoadmapScriptFunctions(); }
+
+void GloomkinCobaltfernDelegate::RegisterCommandWords() {
+    RegisterCommandWord("pause_game", "Asks the game to open its pause menu.");
+}
 
 // ---- Actor renderers. ----
 

@@ -25,6 +25,8 @@ public:
     void RegisterAnimationControllers() override;
     // The game's script functions: the roadmap updates around a point.
     void RegisterScriptFunctions() override;
+    // The game's own command words: "pause_game" (sent for the pause menu).
+    void RegisterCommandWords() override;
 
     // ---- Actor renderers: the game's four, after the framework's. ----
     // "ActorRendererFloatingText", "ActorRendererGloomkinWall",

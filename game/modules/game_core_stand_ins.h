@@ -1,6 +1,14 @@
 // Members of the game core whose own parts of the game are not built yet: each stands for its
-// object in the game core's member list, so the list keeps its order and owners.
+// object in the game core's member list, so the list keeps its order and owners, and answers
+// what the game core asks of it with what a game without that part would answer.
 #pragma once
+
+#include <stdint.h>
+
+#include "engine/core/array.h"
+#include "engine/core/string.h"
+
+class Quest;
 
 // stand-in(game_modules): the in-game HUD (bars, dash charges, coins, level numbers).
 class GameHud {};
@@ -12,8 +20,31 @@ class EnemyBarList {};
 class BossBarList {};
 // stand-in(game_modules): the taunt texts of "taunts.xml".
 class TauntList {};
-// stand-in(game_modules): the queued announcement banners.
-class Announcements {};
+// stand-in(game_modules): the queued announcement banners. The queue keeps what it is given;
+// nothing shows it yet.
+class Announcements {
+public:
+    struct Banner {
+        int32_t kind = 0;
+        String title;
+        String text;
+        int32_t flags = 0;
+        int32_t player = -1;
+        float duration = 0.0f;
+    };
+    void Queue(int32_t kind, const char* title, const char* text, int32_t flags, int32_t player, float duration) {
+        Banner banner;
+        banner.kind = kind;
+        banner.title = title ? title : "";
+        banner.text = text ? text : "";
+        banner.flags = flags;
+        banner.player = player;
+        banner.duration = duration;
+        queued.Add(banner);
+    }
+    void Clear() { queued.Clear(); }
+    Array<Banner> queued;
+};
 // stand-in(game_modules): the floating texts at actors.
 class ActorNotificationManager {};
 // stand-in(items): the item and affix types and the default weapon, head and boots item types.
@@ -22,7 +53,22 @@ class ItemDatabase {};
 class SavedLoadouts {};
 // stand-in(level_generation): the biome records.
 class BiomeDatabase {};
-// stand-in(game_core): the player actors, their HUD records and the game-over state.
+// stand-in(game_core): the player actors, their HUD records and the game-over state. Until it
+// exists the players are the stage's living actors of kind PLAYER.
 class PlayerManager {};
-// stand-in(game_core): the current quest, its level numbers and the healing bag.
-class LevelFlow {};
+// stand-in(game_core): the level sequence of the current quest; until it exists there is no
+// current quest and no level is a tutorial.
+class LevelFlow {
+public:
+    Quest* current_quest = nullptr;
+    bool tutorial = false;
+    bool previous_tutorial = false;
+    // The number of levels of the current quest.
+    int32_t GetQuestLevelCount() const { return 0; }
+};
+// stand-in(level_generation): what the game core reads of the level generator: the current
+// level's index and its prefab locations of kind CHALLENGE_LEVEL.
+struct LevelGeneratorFacts {
+    int32_t level_index = 0;
+    int32_t challenge_locations = 0;
+};

@@ -7,3 +7,10 @@ void GloomkinGame::OnStageLoaded(Stage* stage) { CallHook(&GloomkinModule::OnSta
 void GloomkinGame::OnActorGameStart(SOActor* actor) { CallHook(&GloomkinModule::OnActorGameStart, actor); }
 
 void GloomkinGame::OnActorSpawned(SOActor* actor) { CallHook(&GloomkinModule::OnActorPlaced, actor); }
+
+// TEMPORARY until the stage set-up lands.
+void GloomkinGame::CreateRoadmaps(Stage* stage) {
+    if (services.create_roadmaps) services.create_roadmaps(stage);
+}
+void GloomkinGame::ReadTimeScaleGraph(Stage*) {}
+float GloomkinGame::GetTimeScale(Stage*) { return 1.0f; }

@@ -1,9 +1,24 @@
 #include "game/modules/gloomkin_game.h"
 
+#include <float.h>
+#include <string.h>
+
+#include <algorithm>
+
+#include "engine/audio_input_services/input/controller_buttons.h"
+#include "engine/core/dr_api.h"
+#include "engine/data/command_words.h"
 #include "engine/data/key_value_kinds.h"
 #include "framework/actors/damage_info.h"
+#include "framework/actors/so_actor.h"
+#include "framework/ai/ai_state.h"
 #include "framework/flow/program_info.h"
+#include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/screens/virtual_controls.h"
+#include "framework/stage/stage.h"
+#include "framework/ui/ui_comp_aligner.h"
+#include "game/modules/localized_format.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_modules.h"
 #include "tools/debug/crash_info.h"
@@ -34,6 +49,7 @@ GloomkinGame::GloomkinGame() {
     };
     for (int i = 0; i < kButtonCount; i++) button_ids[i] = ids[i];
     button_id_count = kButtonCount;
+    looping_sounds.shrink = true;
 
     AddModule(&stats);
     AddModule(&wall_culler);
@@ -72,6 +88,24 @@ void GloomkinGame::OnProfileCreated() {
 }
 
 void GloomkinGame::OnProfileActivated(KeyValueStore* values) {
+    // stand-in(saves): with SYNC_ACHIEVEMENTS_ON_LOGIN the achievement manager synchronises the
+    // profile's achievements here, the saved loadouts are read again and the key ring cleared,
+    // once the profiles exist.
+    ScreenManager& screens = ScreenManager::Instance();
+    screens.SendScreenMessageByName("Background", "refresh", "");
+    screens.SendScreenMessageByName("MultiplayerMapping", "on_profile_login", "");
+    // stand-in(game_core): the player manager forgets its four player handles, and the level
+    // flow its current quest and previous-tutorial flag, here once they exist.
+    level_flow.current_quest = nullptr;
+    level_flow.previous_tutorial = false;
+    // stand-in(saves): the world state's new-game-plus level and the profile's tutorial mark
+    // are read once they exist: until then the level is 0 and the tutorial not done.
+    const int32_t new_game_level = 0;
+    const bool tutorial_done = false;
+    if (new_game_level == 0 && dr && dr->statistics && dr->statistics->DR_Statistics_SendEvent) {
+        dr->statistics->DR_Statistics_SendEvent(-1, 0, tutorial_done ? "GameProgressResume" : "GameProgressStart",
+                                                nullptr);
+    }
     CallHook(&GloomkinModule::OnProfileSelected, values);
 }
 
@@ -80,7 +114,24 @@ void GloomkinGame::CollectLocalizedTexts() {
 }
 
 void GloomkinGame::StartGame(Stage* stage) {
+    CrashInfo::Instance().SetContext("init game");
+    skull_throw_enabled = !level_flow.tutorial;
+    // stand-in(debug_tools): the automatic test player's "GX_AI" entry clears its per-level flag
+    // here once that player exists.
+    CreateRoadmaps(stage);
+    victory_loop_count = 0;
+    is_hub = stage && stage->key_values.GetKeyValueBoolean("is_hub", false);
+    if (stage && !is_hub && ProgramInfo::ProductFeatureExists("BOOSTED_AMBIENT_LIGHT")) BoostAmbientLight(stage);
+    // stand-in(game_core): the player manager creates, binds and loads the players, the key ring
+    // is loaded (the hub keeps only its persistent keys), the start and default items, the
+    // quest-start and level-start triggers, the character's perk and the birth sequence run
+    // here once the players, the key ring and the items exist.
+    // stand-in(game_modules): the statistics module records the default weapon and head as
+    // found, and the announcements, actor notifications and attack telegraphs start on the
+    // stage, once they exist.
+    ReadTimeScaleGraph(stage);
     CallHook(&GloomkinModule::OnGameStart, stage);
+    CrashInfo::Instance().SetContext("playing");
 }
 
 void GloomkinGame::OnStageScreenHook(Screen* screen) {
@@ -88,10 +139,31 @@ void GloomkinGame::OnStageScreenHook(Screen* screen) {
 }
 
 void GloomkinGame::OnStageScreenUpdated(Stage* stage, float dt) {
+    // stand-in(game_core): the return to the hub and the pending quest timers run here once
+    // the quest outcomes exist.
+    if (pause_requested) {
+        // stand-in(game_modules): the minimap closes its big map first once it exists.
+        ScreenManager& screens = ScreenManager::Instance();
+        screens.SendScreenMessageByName("PauseMenu", "in_hub", is_hub ? "1" : "0");
+        if (Screen* pause = Screen::GetScreen("PauseMenu")) screens.PushScreen(pause, 0);
+        pause_requested = false;
+        loadout_request = -1;
+    } else if (loadout_request >= 0) {
+        // stand-in(game_core): the loadout screen opens for the player once the quest outcomes
+        // exist.
+        loadout_request = -1;
+    }
+    // stand-in(game_modules): the announcements (while the camera is not fading), the actor
+    // notifications and the bars advance here once they exist.
     CallHook(&GloomkinModule::OnStageUpdated, stage, dt);
 }
 
 void GloomkinGame::OnStageUpdate(Stage* stage, float dt) {
+    if (wave_time >= 0.0f) wave_time += 0.7f * dt;
+    if (exit_running) exit_time += dt;
+    // stand-in(game_core): the player manager, the attack telegraphs, the HUD and the blood
+    // particles step here once they exist.
+    if (wave_time >= 0.0f && stage) RunKillWave(stage);
     CallHook(&GloomkinModule::OnStageUpdate, stage, dt);
 }
 
@@ -106,6 +178,9 @@ void GloomkinGame::OnActorDeathAnimationFinished(SOActor* actor) {
 void GloomkinGame::Init() {
     // The camera reads its settings.
     camera.OnGameStart();
+    // stand-in(game_modules): the taunts read "taunts.xml" here once they exist.
+    // stand-in(game_core): the level flow fills its healing bag here once it exists.
+    pause_command_word = GetCommandWordId("pause_game");
     CallHook(&GloomkinModule::OnInit);
     if (ProgramInfo::ProductFeatureExists("CRASH_CATCHER")) CrashInfo::Instance().Activate();
 }
@@ -117,10 +192,17 @@ void GloomkinGame::DrawBeforeOverlay(Stage* stage, SOCamera* camera_object) {
 void GloomkinGame::OnStageScreenLeft(Screen* screen, Stage* stage) {
     quest_started_here = false;
     CallHook(&GloomkinModule::OnStageLeave, screen, stage);
+    if (stage) stage->Free();
+    CrashInfo::Instance().SetContext("");
+    for (int i = 0; i < looping_sounds.Count(); i++) {
+        if (dr && dr->audio && dr->audio->DR_Audio_StopChannel) dr->audio->DR_Audio_StopChannel(looping_sounds[i]);
+    }
+    looping_sounds.Clear();
 }
 
 void GloomkinGame::OnStageCommand(Command* command) {
     if (!command) return;
+    if (pause_command_word != 0 && command->command_word == pause_command_word) pause_requested = true;
     CallHook(&GloomkinModule::OnCommandWord, &command->command_word);
 }
 
@@ -137,8 +219,20 @@ void GloomkinGame::OnCameraUpdate(Screen* screen, Stage* stage, SOCamera* camera
 }
 
 void GloomkinGame::OnStageScreenUpdate(Stage* stage, Screen* screen, float dt) {
-    // The camera runs its frame first.
+    LayOutPlayerHuds(screen);
     camera.Update(stage, dt);
+    if (stage) stage->SetTimeScale(freeze_time ? 0.0f : GetTimeScale(stage));
+    if (UIComp* pause = screen ? screen->GetComp("Pause") : nullptr) {
+        const ControllerButtons& buttons = ControllerButtons::Global();
+        bool pointer_player = false;
+        for (int player = 0; player < kMaxPlayers && !pointer_player; player++) {
+            const int type = buttons.GetLastControlType(player);
+            pointer_player = type == ControllerButtons::WASDMOUSE || type == ControllerButtons::TOUCH;
+        }
+        pause->SetVisible(pointer_player);
+        pause->alpha = std::min(1.0f, std::max(0.0f, 1.0f - exit_time));
+    }
+    // stand-in(game_core): the level flow's completion delay advances here once it exists.
     CallHook(&GloomkinModule::OnStageScreenUpdate, stage, screen, dt);
 }
 
@@ -153,9 +247,22 @@ void GloomkinGame::OnInteractionEnded(Interaction* interaction) {
 }
 
 void GloomkinGame::Update(float* dt) {
+    if (VirtualControls::IsEnabled()) {
+        // stand-in(game_modules): the minimap's big map hides the controls too once it exists.
+        const Screen* top = ScreenManager::Instance().GetScreenFromTop(0);
+        const bool on_stage = top && strcmp(top->GetName(), "Stage") == 0;
+        VirtualControls::SetVisible(on_stage && ControllerButtons::Global().IsTouchInUse(), false);
+    }
     CallHook(&GloomkinModule::OnFrame, dt);
-    // The crash information follows the game while screens are up.
-    if (ScreenManager::Instance().GetScreenFromTop(0)) CrashInfo::Instance().Update();
+    const Screen* top = ScreenManager::Instance().GetScreenFromTop(0);
+    if (!top) return;
+    CrashInfo::Instance().Update();
+    const bool paused = strcmp(top->GetName(), "Stage") != 0;
+    for (int i = 0; i < looping_sounds.Count(); i++) {
+        if (dr && dr->audio && dr->audio->DR_Audio_SetChannelPaused) {
+            dr->audio->DR_Audio_SetChannelPaused(looping_sounds[i], paused);
+        }
+    }
 }
 
 void GloomkinGame::RefreshUI() {
@@ -196,3 +303,133 @@ void GloomkinGame::OnScreenPopped(Screen* screen) {
 // stand-in(game_modules): the HUD is told that the stage was initialised or freed once it exists.
 void GloomkinGame::OnStageInitialize(Stage*) {}
 void GloomkinGame::OnStageFreed(Stage*) {}
+
+// stand-in(game_modules): the minimap forgets the language it rendered, and (stand-in(saves))
+// the world state's current quests drop their story texts, once they exist.
+void GloomkinGame::OnLanguageChanged(const char*) {}
+
+void GloomkinGame::OnAfterStartGame(Stage* stage) {
+    wave_dealer.Set(nullptr);
+    hazards_active = true;
+    victory_armed = false;
+    level_cleared = CountActorsOfKind(stage, ACTOR_KIND_UNIT) == 0;
+    exit_running = false;
+    exit_time = 0.0f;
+    wave_time = -1.0f;
+    announcements.Clear();
+    if (level_flow.current_quest && !is_hub) {
+        const bool challenge = level_generator.challenge_locations > 0;
+        const int32_t level = level_generator.level_index;
+        if (challenge || level > 0) {
+            const String level_text =
+                FormatLocalized("ANNOUNCE_LEVEL_START", "dd", level + 1, level_flow.GetQuestLevelCount());
+            if (challenge) {
+                announcements.Queue(1, Localized("ANNOUNCE_CHALLENGE").c_str(), level_text.c_str(), 0, -1, 4.0f);
+            } else {
+                announcements.Queue(1, level_text.c_str(), "", 0, -1, 4.0f);
+            }
+        }
+    }
+    auto_path = stage && stage->key_values.GetKeyValueBoolean("auto_path", false);
+    // stand-in(game_core): with auto path on, the auto-path command goes to the players and the
+    // enemies once the game's developer tools exist.
+    // The camera starts the level when the stage's view is first set up, on the main thread
+    // (OnCameraUpdate).
+}
+
+bool GloomkinGame::IsLevelClearedOutsideHub() {
+    if (!level_cleared) return false;
+    Stage* stage = Stage::GetActive();
+    return !(stage && stage->key_values.GetKeyValueBoolean("is_hub", false));
+}
+
+bool GloomkinGame::IsPlayerInputBlocked(SOActor* player) {
+    if (start_timer >= 0.0f || continue_timer >= 0.0f) return true;
+    if (player && player->stage && player->stage->freeing) return true;
+    if (camera.camera.GetFocusTime() > 0.01f) return true;
+    // stand-in(game_modules): the hub manager's dialogue and teleport timer and the minimap's
+    // big map block input too once they exist.
+    // stand-in(game_core): a player's birth and blocking flags (its player AI's) block its
+    // input once the player manager exists.
+    return false;
+}
+
+void GloomkinGame::BroadcastCommandToEnemies(Stage* stage, Command* command) {
+    if (!stage || !command) return;
+    // stand-in(game_modules): the actor cache's UNIT list; until it exists the stage's actors of
+    // kind UNIT.
+    for (int i = 0; i < stage->GetNumActors(); i++) {
+        SOActor* actor = stage->GetActorByIndex(i);
+        if (actor && SOActor::GetActorKind(actor) == ACTOR_KIND_UNIT) stage->QueueActorCommand(actor, command);
+    }
+}
+
+void GloomkinGame::AddLoopingSound(uint64_t channel) { looping_sounds.Add(channel); }
+
+void GloomkinGame::RemoveLoopingSound(uint64_t channel) { looping_sounds.Remove(channel); }
+
+float GloomkinGame::GetWaveRadius() const { return std::min(wave_time, 4.0f) * 2000.0f; }
+
+// ---- Helpers. ----
+
+// stand-in(game_modules): the actor cache's per-kind lists; until it exists the stage's actors
+// of the kind.
+int GloomkinGame::CountActorsOfKind(Stage* stage, int32_t kind) {
+    int count = 0;
+    for (int i = 0; stage && i < stage->GetNumActors(); i++) {
+        if (SOActor::GetActorKind(stage->GetActorByIndex(i)) == kind) count++;
+    }
+    return count;
+}
+
+void GloomkinGame::BoostAmbientLight(Stage* stage) {
+    const float r = stage->ambient_light[0], g = stage->ambient_light[1], b = stage->ambient_light[2];
+    const float sum = r + g + b;
+    // A black ambient stays black: dividing it by its sum would give no colour at all.
+    if (!(sum > 0.0f) || 1.0f / sum <= 1.0f) return;
+    stage->SetAmbientLight(r / sum, g / sum, b / sum);
+}
+
+void GloomkinGame::LayOutPlayerHuds(Screen* screen) {
+    UICompAligner* huds = screen ? screen->GetComp<UICompAligner>("player_huds") : nullptr;
+    if (!huds) return;
+    // stand-in(game_core): the player manager's player count; until it exists one player.
+    const int players = 1;
+    const float extra = ScreenManager::Instance().GetExtraWidthFactor();
+    float size = 405.0f;
+    if (players >= 2 && extra >= 0.0f) size += 135.0f * std::min(extra, 1.0f);
+    float& area = ProgramInfo::ProductFeatureExists("VIRTUAL_CONTROLS") ? huds->area_width : huds->area_height;
+    if (area == size) return;
+    area = size;
+    huds->UpdateLayout();
+}
+
+// The wave kills every UNIT and then every BREAKABLE actor not yet dying within its radius, from
+// the wave's dealer, else the first living player, else the actor itself.
+void GloomkinGame::RunKillWave(Stage* stage) {
+    const float radius = GetWaveRadius();
+    SOActor* dealer = static_cast<SOActor*>(reinterpret_cast<StageObject*>(wave_dealer.Get()));
+    if (!dealer) dealer = FirstLivingPlayer(stage);
+    for (const int32_t kind : {ACTOR_KIND_UNIT, ACTOR_KIND_BREAKABLE}) {
+        for (int i = 0; i < stage->GetNumActors(); i++) {
+            SOActor* actor = stage->GetActorByIndex(i);
+            if (!actor || SOActor::GetActorKind(actor) != kind || actor->state == ACTOR_STATE_DYING) continue;
+            const float dx = actor->transform.stage_position[0] - wave_centre[0];
+            const float dy = actor->transform.stage_position[1] - wave_centre[1];
+            if (dx * dx + dy * dy >= radius * radius) continue;
+            stage->DealDamage(dealer ? dealer : actor, actor, 0, FLT_MAX);
+        }
+    }
+}
+
+// stand-in(game_core): the player manager's players; until it exists the stage's living actors
+// of kind PLAYER, in the stage's order.
+SOActor* GloomkinGame::FirstLivingPlayer(Stage* stage) {
+    for (int i = 0; stage && i < stage->GetNumActors(); i++) {
+        SOActor* actor = stage->GetActorByIndex(i);
+        if (actor && SOActor::GetActorKind(actor) == ACTOR_KIND_PLAYER && actor->state != ACTOR_STATE_DYING &&
+            actor->attributes.hit_points > 0.0f)
+            return actor;
+    }
+    return nullptr;
+}

@@ -103,6 +103,22 @@ public:
     void LoadAssets() {}
     void OnStageInitialize(Stage* stage);
     void OnStageFreed(Stage* stage);
+    // The minimap's and the quests' texts are made again in the new language.
+    void OnLanguageChanged(const char* language);
+    // The level-start step, after every object of the stage started play.
+    void OnAfterStartGame(Stage* stage);
+    // True once the level is cleared, unless the stage is the hub.
+    bool IsLevelClearedOutsideHub();
+    // Whether the player's input is held back (a quest start pending, the stage being freed,
+    // the camera fading, the hub's dialogue or teleport, the big map, the player's birth).
+    bool IsPlayerInputBlocked(SOActor* player);
+    // Queues the command for every UNIT actor of the stage.
+    void BroadcastCommandToEnemies(Stage* stage, Command* command);
+    // Channels paused while another screen is on top of the stage and stopped when it is left.
+    void AddLoopingSound(uint64_t channel);
+    void RemoveLoopingSound(uint64_t channel);
+    // The kill wave's radius at its current time.
+    float GetWaveRadius() const;
 
     // ---- Stage set-up for play (game_stage_setup.cpp). ----
     // Seeds every generator of the game from the stage's "rand_seeds", the quest or the clock.
@@ -118,6 +134,9 @@ public:
     float GetTimeScale(Stage* stage);
 
     GloomkinGameServices services;
+    LevelGeneratorFacts level_generator;
+    // The game's pause command word, looked up when the game core starts.
+    uint16_t pause_command_word = 0;
 
     // ---- Members, in declaration order. ----
     // The controller-button ids of the game's actions live in the game's button record, written
@@ -193,7 +212,19 @@ public:
     int32_t victory_loop_count = 0;
     bool is_hub = false;
 
+    static constexpr int kMaxPlayers = 4;
+    // With BOOSTED_AMBIENT_LIGHT: the ambient colour scaled so its channels add up to 1 when
+    // they add up to less; a black ambient stays black.
+    static void BoostAmbientLight(Stage* stage);
+
 private:
+    // Stage actors of the kind (ActorKind).
+    static int CountActorsOfKind(Stage* stage, int32_t kind);
+    static SOActor* FirstLivingPlayer(Stage* stage);
+    // The "player_huds" aligner's size for the player count and the screen's extra width.
+    static void LayOutPlayerHuds(Screen* screen);
+    void RunKillWave(Stage* stage);
+
     // Calls the hook on every module of the list, first to last, with the same arguments.
     template <typename... Params, typename... Args>
     void CallHook(void (GloomkinModule::*hook)(Params...), Args&&... args) {
