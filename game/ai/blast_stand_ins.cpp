@@ -8,6 +8,7 @@
 #include "framework/ai/combat_rules_stand_in.h"
 #include "framework/stage/stage.h"
 #include "game/ai/projectile_stand_ins.h"
+#include "game/modules/gloomkin_game.h"
 
 namespace {
 
@@ -18,10 +19,7 @@ const char* NameOf(const SOActor* actor) {
 
 }  // namespace
 
-bool& BlastTrapSwitch() {
-    static bool on = true;
-    return on;
-}
+bool& BlastTrapSwitch() { return GloomkinGame::Instance().hazards_active; }
 
 void BlastPrepareUnitDeath(SOActor* actor) {
     if (!actor) return;

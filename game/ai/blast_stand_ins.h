@@ -11,8 +11,8 @@
 class ActorType;
 class SOActor;
 
-// stand-in(game_core): the game core's trap switch (a byte of the game state the level flow
-// sets); shooting traps think only while it is on. On until the game core exists and sets it.
+// The game core's trap switch ("hazards active"): on from each level's start until the level is
+// cleared or its target killed; shooting traps think only while it is on.
 bool& BlastTrapSwitch();
 
 // stand-in(items): the damage rules' death preparation of a unit that dies by other means than

@@ -11,24 +11,18 @@
 
 namespace {
 
-Array<uint64_t>& Channels() {
-    static Array<uint64_t> channels;
-    return channels;
-}
+Array<uint64_t>& Channels() { return GloomkinGame::Instance().looping_sounds; }
 
 std::string Name(const SOActor* actor) { return actor ? std::string(actor->id.c_str()) : std::string("none"); }
 
 }  // namespace
 
 void HeavySoundChannels::Register(uint64_t channel) {
-    if (channel && !IsRegistered(channel)) Channels().Add(channel);
+    if (channel && !IsRegistered(channel)) GloomkinGame::Instance().AddLoopingSound(channel);
 }
 
 void HeavySoundChannels::Unregister(uint64_t channel) {
-    Array<uint64_t>& channels = Channels();
-    for (int i = channels.Count() - 1; i >= 0; i--) {
-        if (channels[i] == channel) channels.RemoveAt(i);
-    }
+    while (IsRegistered(channel)) GloomkinGame::Instance().RemoveLoopingSound(channel);
 }
 
 bool HeavySoundChannels::IsRegistered(uint64_t channel) {

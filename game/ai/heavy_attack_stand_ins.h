@@ -10,9 +10,8 @@
 class SOActor;
 class Stage;
 
-// stand-in(game_core): the game core's registry of looping sound channels, which the game stops
-// when it pauses or leaves the stage. Until the game core exists this registry only keeps the
-// channels; nothing stops them but their owners.
+// The game core's looping sound channels, which the game pauses while another screen is on top
+// of the stage and stops when the stage is left.
 class HeavySoundChannels {
 public:
     static void Register(uint64_t channel);
