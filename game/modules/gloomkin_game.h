@@ -202,4 +202,19 @@ private:
     // Creates the module, keeps its typed pointer and appends it to the list.
     template <typename M, typename... Args>
     M* AddModule(M** slot, Args... args);
+
+    // ---- Stage set-up for play: its own state (game_stage_setup.cpp). ----
+public:
+    // stand-in(game_core): the player manager takes the stage's "force_num_players" as its
+    // player count once it exists; until then the value waits here. -1: none.
+    int32_t player_count_override = -1;
+    // stand-in(game_core): the player manager's own generator, seeded with the game's others
+    // (seed + 20), lives here until the player manager exists.
+    RandomGenerator player_random;
+    // stand-in(level_generation): the biome database's current biome does not exist yet; its
+    // database file name stands for it here. Empty: no biome, so no music.
+    String current_biome_file;
+    // stand-in(saves): the world state's new-game-plus level (GetNewGameLevel) does not exist
+    // yet; 0 until it does.
+    int32_t new_game_level = 0;
 };
