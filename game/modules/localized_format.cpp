@@ -61,6 +61,12 @@ bool FirstReport(const char* id) {
     return reported.insert(id).second;
 }
 
+// Whether the format's conversions are the expected ones.
+bool Fits(const char* format, const String& expected) {
+    String found;
+    return GetFormatConversions(format, &found) && strcmp(found.c_str(), expected.c_str()) == 0;
+}
+
 String FormatArguments(const char* format, va_list args) {
     char small[256];
     va_list copy;
@@ -108,19 +114,17 @@ String FormatLocalized(const char* id, const char* conversions, ...) {
     String expected;
     const bool known = conversions ? NormaliseList(conversions, &expected)
                                    : GetFormatConversions(reference ? reference : "", &expected);
-    String found;
+    const bool reference_fits = known && reference && Fits(reference, expected);
     const char* format = nullptr;
-    if (known && GetFormatConversions(translation, &found) && strcmp(found.c_str(), expected.c_str()) == 0) {
+    if (known && Fits(translation, expected)) {
         format = translation;
-    } else {
-        if (known && reference && strcmp(translation, reference) != 0 && FirstReport(id) && dr && dr->DR_Log) {
+    } else if (reference_fits) {
+        // The translation is the odd one out: reported once, and the reference text is shown.
+        if (strcmp(translation, reference) != 0 && FirstReport(id) && dr && dr->DR_Log) {
             dr->DR_Log(1, "The translation of '%s' does not match the format of its text \"%s\"; the text is used.",
                        id, reference);
         }
-        if (known && reference && GetFormatConversions(reference, &found) &&
-            strcmp(found.c_str(), expected.c_str()) == 0) {
-            format = reference;
-        }
+        format = reference;
     }
     // A text that fits no argument list is shown as it stands.
     if (!format) return String(reference ? reference : translation);
