@@ -105,15 +105,20 @@ public:
     void OnStageFreed(Stage* stage);
 
     // ---- Stage set-up for play (game_stage_setup.cpp). ----
-    // Seeds every generator of the game from the stage's "rand_seeds", the quest or the clock.
+    // Seeds every generator of the game from the stage's "rand_seeds", the quest or the clock:
+    // the game's own with the seed, the hat functions' + 1, the AI's shared one + 10, the
+    // player manager's + 20, the loot's + 30.
     void SeedRandomGenerators(Stage* stage);
-    // Plays a track of the current biome's playlist.
+    // Plays a track of the current biome's playlist, another than the one playing when the
+    // playlist has another.
     void PlayBiomeMusic();
-    // The stage's roadmaps, through the services.
+    // The stage's roadmaps, through the services; nothing while the slot is empty.
     void CreateRoadmaps(Stage* stage);
     // Whether a UNIT actor of the stage has the behaviour kind among its behaviours' kinds.
     bool StageHasUnitWithBehaviourKind(Stage* stage, int32_t kind);
-    // The stage's "tdelta_graph" curve, and the time scale it gives at the stage's game time.
+    // The stage's "tdelta_graph" curve of (time, value) pairs over "tdelta_graph_endtime"
+    // seconds, and the time scale it gives at the stage's game time: 1 without a curve, the
+    // first value up to the first pair's time, the last from the end time on.
     void ReadTimeScaleGraph(Stage* stage);
     float GetTimeScale(Stage* stage);
 

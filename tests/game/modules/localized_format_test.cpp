@@ -66,10 +66,10 @@ public:
         services_.Stop();
     }
 
-    static int Logged(const std::string& part) {
+    static int Logged(const std::string& piece) {
         int count = 0;
         for (const std::string& text : test_support::Texts(test_support::MessageKind::kLog)) {
-            if (text.find(part) != std::string::npos) count++;
+            if (text.find(piece) != std::string::npos) count++;
         }
         return count;
     }
