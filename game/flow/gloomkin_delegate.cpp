@@ -164,10 +164,7 @@ bool GloomkinCobaltfernDelegate::CanCollide(SOActor* actor, SOActor* other) {
 
 // ---- Roadmaps and grid. ----
 
-void GloomkinCobaltfernDelegate::OnStartGame(Stage* stage) {
-    CreateGloomkinRoadmaps(stage);
-    GloomkinGame::Instance().StartGame(stage);
-}
+void GloomkinCobaltfernDelegate::OnStartGame(Stage* stage) { GloomkinGame::Instance().StartGame(stage); }
 
 void GloomkinCobaltfernDelegate::OnAfterStartGame(Stage* stage) {
     if (stage && stage->grid_pathfinder) stage->grid_pathfinder->Build(stage);

@@ -83,9 +83,7 @@ public:
     void OnPhysicsContact(Stage*, SOActor*, SOActor*) override {}
 
     // ---- Roadmaps and grid (gloomkin_roadmaps.cpp). ----
-    // stand-in(game_core): the game core's stage set-up for play creates the stage's roadmaps
-    // in its game start; until that is built the delegate creates them here, then hands the
-    // start to the game core.
+    // Play starts on the stage: the game core's start of play, which creates the roadmaps.
     void OnStartGame(Stage* stage) override;
     // The stage's grid path finding is built.
     void OnAfterStartGame(Stage* stage) override;

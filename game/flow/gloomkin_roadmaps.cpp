@@ -11,10 +11,10 @@
 #include "framework/physics/roadmaps/roadmap_manager.h"
 #include "framework/stage/stage.h"
 #include "framework/ai/ai_behavior_base.h"
-#include "framework/ai/unit_ai_state.h"
 #include "game/ai/actor_ai_player.h"
 #include "game/flow/roadkinds_trap_cache_stand_in.h"
 #include "game/modules/game_input_actions.h"
+#include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
 #include "tools/debug/ai_player.h"
 
@@ -45,13 +45,7 @@ vec3_t PlayerDashDirection(SOActor* actor) {
 }  // namespace
 
 bool StageHasUnitWithBehaviourKind(Stage* stage, int32_t kind) {
-    if (!stage) return false;
-    for (int i = 0; i < stage->GetNumActors(); i++) {
-        SOActor* actor = stage->GetActorByIndex(i);
-        if (!actor || SOActor::GetActorKind(actor) != ACTOR_KIND_UNIT) continue;
-        if (UnitAIState::HasBattleCapability(actor, kind)) return true;
-    }
-    return false;
+    return GloomkinGame::Instance().StageHasUnitWithBehaviourKind(stage, kind);
 }
 
 GloomkinRoadmapChoices GetGloomkinRoadmapChoices(Stage* stage) {
@@ -96,6 +90,7 @@ void CreateGloomkinRoadmaps(Stage* stage, const GloomkinRoadmapChoices& choices)
 void CreateGloomkinRoadmaps(Stage* stage) { CreateGloomkinRoadmaps(stage, GetGloomkinRoadmapChoices(stage)); }
 
 void InstallGloomkinRoadmapServices() {
+    GloomkinGame::Instance().services.create_roadmaps = static_cast<void (*)(Stage*)>(CreateGloomkinRoadmaps);
     GetRoadmapTrapServices().get_trap_handles = GetRoadkindsTrapHandlesStandIn;
     ActorMovementServices& movement = GetActorMovementServices();
     movement.dash_range = DashRangeSetting;
@@ -103,6 +98,7 @@ void InstallGloomkinRoadmapServices() {
 }
 
 void RemoveGloomkinRoadmapServices() {
+    GloomkinGame::Instance().services.create_roadmaps = nullptr;
     GetRoadmapTrapServices() = RoadmapTrapServices();
     ClearRoadkindsTrapHandlesStandIn();
     // Only the game's own slots: the AI's slots stay with the framework that set them.

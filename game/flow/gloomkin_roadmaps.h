@@ -21,13 +21,14 @@ struct GloomkinRoadmapChoices {
 GloomkinRoadmapChoices GetGloomkinRoadmapChoices(Stage* stage);
 // The battle capability the dash behaviour registers on its units.
 const int32_t kDashBehaviourKind = 26;
-// Whether a UNIT actor of the stage has the kind among its behaviours' battle capabilities.
+// Whether a UNIT actor of the stage has the kind among its behaviours' battle capabilities: the
+// game core's answer (GloomkinGame::StageHasUnitWithBehaviourKind).
 bool StageHasUnitWithBehaviourKind(Stage* stage, int32_t kind);
 // Enables the stage's roadmap manager and registers the game's roadmaps in table order.
 void CreateGloomkinRoadmaps(Stage* stage, const GloomkinRoadmapChoices& choices);
 void CreateGloomkinRoadmaps(Stage* stage);
-// Fills the roadmap kinds' trap slot and the movement helpers' slots (dash range, the direction
-// a player dashes in, a unit's speed factor) with the game's answers; the second empties them
-// again.
+// Fills the game core's roadmap slot (CreateGloomkinRoadmaps), the roadmap kinds' trap slot and
+// the movement helpers' slots (dash range, the direction a player dashes in, a unit's speed
+// factor) with the game's answers; the second empties them again.
 void InstallGloomkinRoadmapServices();
 void RemoveGloomkinRoadmapServices();

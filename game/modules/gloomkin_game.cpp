@@ -13,6 +13,7 @@
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_state.h"
 #include "framework/flow/program_info.h"
+#include "framework/screens/localization_manager.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/virtual_controls.h"
@@ -253,6 +254,10 @@ void GloomkinGame::Update(float* dt) {
         const bool on_stage = top && strcmp(top->GetName(), "Stage") == 0;
         VirtualControls::SetVisible(on_stage && ControllerButtons::Global().IsTouchInUse(), false);
     }
+    if (music_pending) {
+        music_pending = false;
+        PlayBiomeMusic();
+    }
     CallHook(&GloomkinModule::OnFrame, dt);
     const Screen* top = ScreenManager::Instance().GetScreenFromTop(0);
     if (!top) return;
@@ -324,7 +329,7 @@ void GloomkinGame::OnAfterStartGame(Stage* stage) {
             const String level_text =
                 FormatLocalized("ANNOUNCE_LEVEL_START", "dd", level + 1, level_flow.GetQuestLevelCount());
             if (challenge) {
-                announcements.Queue(1, Localized("ANNOUNCE_CHALLENGE").c_str(), level_text.c_str(), 0, -1, 4.0f);
+                announcements.Queue(1, LocalizationManager::GetTextById("ANNOUNCE_CHALLENGE").c_str(), level_text.c_str(), 0, -1, 4.0f);
             } else {
                 announcements.Queue(1, level_text.c_str(), "", 0, -1, 4.0f);
             }

@@ -121,15 +121,20 @@ public:
     float GetWaveRadius() const;
 
     // ---- Stage set-up for play (game_stage_setup.cpp). ----
-    // Seeds every generator of the game from the stage's "rand_seeds", the quest or the clock.
+    // Seeds every generator of the game from the stage's "rand_seeds", the quest or the clock:
+    // the game's own with the seed, the hat functions' + 1, the AI's shared one + 10, the
+    // player manager's + 20, the loot's + 30.
     void SeedRandomGenerators(Stage* stage);
-    // Plays a track of the current biome's playlist.
+    // Plays a track of the current biome's playlist, another than the one playing when the
+    // playlist has another.
     void PlayBiomeMusic();
-    // The stage's roadmaps, through the services.
+    // The stage's roadmaps, through the services; nothing while the slot is empty.
     void CreateRoadmaps(Stage* stage);
     // Whether a UNIT actor of the stage has the behaviour kind among its behaviours' kinds.
     bool StageHasUnitWithBehaviourKind(Stage* stage, int32_t kind);
-    // The stage's "tdelta_graph" curve, and the time scale it gives at the stage's game time.
+    // The stage's "tdelta_graph" curve of (time, value) pairs over "tdelta_graph_endtime"
+    // seconds, and the time scale it gives at the stage's game time: 1 without a curve, the
+    // first value up to the first pair's time, the last from the end time on.
     void ReadTimeScaleGraph(Stage* stage);
     float GetTimeScale(Stage* stage);
 
@@ -233,4 +238,21 @@ private:
     // Creates the module, keeps its typed pointer and appends it to the list.
     template <typename M, typename... Args>
     M* AddModule(M** slot, Args... args);
+
+    // ---- Stage set-up for play: its own state (game_stage_setup.cpp). ----
+public:
+    // stand-in(game_core): the player manager takes the stage's "force_num_players" as its
+    // player count once it exists; until then the value waits here. -1: none.
+    int32_t player_count_override = -1;
+    // A stage loaded on the loading thread: its music starts in the next frame.
+    bool music_pending = false;
+    // stand-in(game_core): the player manager's own generator, seeded with the game's others
+    // (seed + 20), lives here until the player manager exists.
+    RandomGenerator player_random;
+    // stand-in(level_generation): the biome database's current biome does not exist yet; its
+    // database file name stands for it here. Empty: no biome, so no music.
+    String current_biome_file;
+    // stand-in(saves): the world state's new-game-plus level (GetNewGameLevel) does not exist
+    // yet; 0 until it does.
+    int32_t new_game_level = 0;
 };

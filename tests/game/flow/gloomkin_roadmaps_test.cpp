@@ -24,6 +24,7 @@
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "game/ai/actor_ai_behavioral_obstacle.h"
 #include "game/flow/gloomkin_roadmaps.h"
+#include "game/modules/gloomkin_game.h"
 #include "tests/project_resources.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "tests/framework/physics/physics_stage_fixture.h"
@@ -84,6 +85,16 @@ TEST_F(GloomkinRoadmapsTest, TheTableGivesEachStageItsRoadmapsInOrder) {
         point.position[0] = point.position[1] = 90;
         EXPECT_EQ(roadmap->IsPositionValidAt(point, 0, 0, nullptr, 16, -1), !k.ground_bound) << k.name;
     }
+}
+
+TEST_F(GloomkinRoadmapsTest, TheGameCoreCreatesTheRoadmapsThroughTheSlotTheGameFills) {
+    GloomkinGameServices& services = GloomkinGame::Instance().services;
+    EXPECT_EQ(services.create_roadmaps, nullptr);
+    InstallGloomkinRoadmapServices();
+    GloomkinGame::Instance().CreateRoadmaps(&stage_);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"walk16", "fly", "dash", "wallcull"}));
+    RemoveGloomkinRoadmapServices();
+    EXPECT_EQ(services.create_roadmaps, nullptr);
 }
 
 TEST_F(GloomkinRoadmapsTest, TheStageLayoutDecidesTheBossRow) {

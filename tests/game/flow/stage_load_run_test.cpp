@@ -1,6 +1,7 @@
 // A stage load in the real program: the gloomkin executable, started headless in a child
 // process on a copy of the project's res/, reaches the main menu, whose timeline event names a
-// level; the stage loads behind "LoadingStage" on the task queue and "Stage" follows.
+// level; the stage loads behind "LoadingStage" on the task queue and "Stage" follows. Leaving
+// the stage screen frees the stage through the game core.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -63,6 +64,41 @@ TEST(StageLoadRunTest, TheMenuLoadsTheStartStageBehindTheLoadingScreen) {
     };
     EXPECT_EQ("", run.MissingInOrder(in_order)) << run.log;
     EXPECT_EQ(1, run.Count("Loading stage 'stages/start.xml'...")) << run.log;
+    for (const char* problem : {"[ERROR]", "[WARNING]", "[SYSTEM] [POPUP]"}) {
+        EXPECT_EQ(0, run.CountProblems(problem)) << problem << "\n" << run.log;
+    }
+}
+
+TEST(StageLoadRunTest, AStageStartsAndIsLeftThroughTheGameCore) {
+    ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
+    RunDirectory directory;
+    ASSERT_TRUE(directory.Valid());
+    fs::copy(fs::canonical(BuildDirectory() / "res"), directory.Res(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    WriteFile(directory.Res() / "developer.xml", kDeveloperMode);
+    WriteFile(directory.Res() / "timeline.xml", kTimeline);
+    const fs::path menu_script = directory.Res() / "ui" / "menus" / "MainMenu.nut";
+    WriteFile(menu_script, ReadFile(menu_script) + "\nfunction OnEnter()\n{\n\tTimeline_StartEvent(\"Play\");\n}\n");
+    // The stage's own script goes back to the menu after a second of play.
+    const fs::path stage = directory.Res() / "stages" / "start.xml";
+    std::string stage_text = ReadFile(stage);
+    const std::string name_line = " <node id=\"name\" value=\"Gloomkin start\" />";
+    ASSERT_NE(std::string::npos, stage_text.find(name_line));
+    stage_text.replace(stage_text.find(name_line), 0, " <node id=\"script\" value=\"stages/leave.nut\" />\n");
+    WriteFile(stage, stage_text);
+    WriteFile(directory.Res() / "stages" / "leave.nut",
+              "local elapsed = 0.0;\nfunction OnUpdate(dt)\n{\n\tlocal before = elapsed;\n\telapsed += dt;\n"
+              "\tif (before < 1.0 && elapsed >= 1.0) Timeline_StartEvent(\"MainMenu\");\n}\n");
+
+    const ChildRun run = RunGloomkin(directory, {"--frames", "100000", "--dt", "0.02", "--timeout", "60"},
+                                     kChildEnvironment, [&](pid_t child) {
+                                         EXPECT_TRUE(WaitForLogText(directory, "Freeing stage 16x16."));
+                                         kill(child, SIGTERM);
+                                     });
+    ASSERT_EQ(0, run.exit_code) << run.output;
+    // The 16 x 16 start stage is freed as its screen is left, not only at shutdown.
+    EXPECT_EQ("", run.MissingInOrder({"PushScreen: 'Stage'", "Freeing stage 16x16.", "Signalling shutdown"}))
+        << run.log;
     for (const char* problem : {"[ERROR]", "[WARNING]", "[SYSTEM] [POPUP]"}) {
         EXPECT_EQ(0, run.CountProblems(problem)) << problem << "\n" << run.log;
     }

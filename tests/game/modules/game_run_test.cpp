@@ -234,6 +234,23 @@ TEST_F(GameRunTest, ABoostedAmbientAddsUpToOneAndBlackStaysBlack) {
     }
 }
 
+TEST_F(GameRunTest, TheStageRunsAtTheCurvesTimeScaleOrStandsWithFreezeTime) {
+    const struct {
+        const char* graph;  // null: none
+        bool freeze;
+        float expected;
+    } kCases[] = {{nullptr, false, 1.0f}, {nullptr, true, 0.0f}, {"0,0.5,1,0.5", false, 0.5f}, {"0,0.5,1,0.5", true, 0.0f}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << (c.graph ? c.graph : "no graph") << " freeze " << c.freeze);
+        stage_.key_values.Clear();
+        if (c.graph) stage_.key_values.SetKeyValueString("tdelta_graph", c.graph);
+        game_.ReadTimeScaleGraph(&stage_);
+        game_.freeze_time = c.freeze;
+        game_.OnStageScreenUpdate(&stage_, nullptr, 0.02f);
+        EXPECT_EQ(c.expected, stage_.time_scale);
+    }
+}
+
 TEST_F(GameRunTest, TheLevelCountsAsClearedOutsideTheHubOnly) {
     Stage::SetActive(&stage_);
     const struct {
