@@ -54,8 +54,8 @@ class GloomkinModuleAchievements : public GloomkinModule {};
 // stand-in(game_modules): the quest structure's level networks are not built yet.
 class GloomkinModuleQuestStructure : public GloomkinModule {};
 
-// The new-game-plus rules live with the level modifiers; the module has no data and overrides no
-// hook.
+// stand-in(level_generation): the new-game-plus difficulty scaling is not built yet; the module
+// has no data and overrides no hook.
 class GloomkinModuleNewGame : public GloomkinModule {};
 
 // stand-in(game_modules): the tutorial manager is not built yet.
