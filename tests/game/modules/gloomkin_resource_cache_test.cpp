@@ -15,6 +15,7 @@
 #include "engine/graphics/models/model.h"
 #include "engine/graphics/services/bitmap_registry.h"
 #include "framework/flow/damage_types.h"
+#include "framework/render/shader_effect.h"
 #include "game/modules/gloomkin_resource_cache.h"
 #include "tests/engine/data/file_system_test_support.h"
 #include "tests/framework/actors/actor_test_services.h"
@@ -233,6 +234,34 @@ TEST_F(GloomkinResourceCacheTest, MissingFilesLeaveTheServicesPlaceholdersAndNot
     cache_.LoadShaderEffects();
     EXPECT_EQ(cache_.shader_circle_clip, nullptr);
     EXPECT_EQ(cache_.shader_particle_lit_diffuse, nullptr);
+}
+
+TEST_F(GloomkinResourceCacheTest, ShaderEffectsAreTheUIEffectsOfTheirNamesAndParticleLitDiffuseOfAnyKind) {
+    struct Case {
+        const char* name;
+        int32_t kind;
+        ShaderEffect* GloomkinResourceCache::*field;
+        bool cached;
+    } cases[] = {
+        {"FontBlackShadowOutline", SHADER_EFFECT_UI, &GloomkinResourceCache::shader_font_black_shadow_outline, true},
+        {"ParticleLitDiffuse", SHADER_EFFECT_SURFACE_MATERIAL, &GloomkinResourceCache::shader_particle_lit_diffuse, true},
+        {"TranslucentMap", SHADER_EFFECT_PLAIN, &GloomkinResourceCache::shader_translucent_map, false},
+        {"CirclePerk", SHADER_EFFECT_UI, &GloomkinResourceCache::shader_circle_perk, true},
+        {"CircleClip", SHADER_EFFECT_UI, &GloomkinResourceCache::shader_circle_clip, true},
+    };
+    ShaderEffectRegistry& registry = ShaderEffectRegistry::Instance();
+    for (const Case& c : cases) {
+        ShaderEffect* effect = new ShaderEffect(c.name, nullptr);
+        effect->kind = c.kind;
+        registry.Add(effect);
+    }
+    cache_.LoadShaderEffects();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cache_.*c.field, c.cached ? registry.FindEffect(c.name) : nullptr);
+        EXPECT_NE(registry.FindEffect(c.name), nullptr);
+    }
+    registry.Shutdown();
 }
 
 TEST_F(GloomkinResourceCacheTest, TheGamesFontsAreInResAndLoad) {
