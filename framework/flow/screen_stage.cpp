@@ -166,4 +166,21 @@ void ScreenStageTemplate::OnScreenMessage(const char* key, const char* value) {
     if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->OnStageScreenMessage(key, value);
 }
 
+namespace {
+StageScreenHook stage_screen_hook = nullptr;
+}  // namespace
+
+void SetStageScreenHook(StageScreenHook hook) { stage_screen_hook = hook; }
+
 ScreenStage::ScreenStage() { SetName("Stage"); }
+
+bool ScreenStage::OnLoad() {
+    const bool loaded = ScreenStageTemplate::OnLoad();
+    if (stage_screen_hook) stage_screen_hook(this);
+    return loaded;
+}
+
+void ScreenStage::OnAfterReloadUI() {
+    if (stage_screen_hook) stage_screen_hook(this);
+    ScreenStageTemplate::OnAfterReloadUI();
+}

@@ -31,6 +31,16 @@ public:
 class ScreenStage : public ScreenStageTemplate {
 public:
     ScreenStage();
+
+    // Both tell the stage-screen hook of the loaded UI (the reload before the delegate's
+    // RefreshUI).
+    bool OnLoad() override;
+    void OnAfterReloadUI() override;
 };
+
+// Told with the screen each time the "Stage" screen's UI has been loaded or reloaded; the game
+// sets it. Null: nobody is told.
+using StageScreenHook = void (*)(Screen* screen);
+void SetStageScreenHook(StageScreenHook hook);
 
 ScreenStage* GetScreenStage();

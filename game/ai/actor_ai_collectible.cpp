@@ -18,6 +18,7 @@
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/stage/stage.h"
 #include "game/ai/player_game_stand_in.h"
+#include "game/modules/gloomkin_game.h"
 
 namespace {
 
@@ -27,12 +28,8 @@ bool IsLiving(const SOActor* actor) {
     return actor && actor->stage && actor->serial != 0 && actor->attributes.hit_points > 0.0f;
 }
 
-// stand-in(game_core): the game's shared generator belongs to the game core; until it exists
-// the collectibles draw their spin direction from their own.
-RandomGenerator& SharedRandom() {
-    static RandomGenerator generator;
-    return generator;
-}
+// The collectibles draw their spin direction from the game's shared generator.
+RandomGenerator& SharedRandom() { return GloomkinGame::Instance().random; }
 
 void SendCount(Stage* stage, SOActor* player, const char* word, int32_t value) {
     const uint16_t id = GetCommandWordId(word);

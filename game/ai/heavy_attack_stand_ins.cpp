@@ -7,6 +7,7 @@
 #include "framework/actors/so_actor.h"
 #include "framework/ai/combat_rules_stand_in.h"
 #include "framework/stage/stage.h"
+#include "game/modules/gloomkin_game.h"
 
 namespace {
 
@@ -39,10 +40,7 @@ bool HeavySoundChannels::IsRegistered(uint64_t channel) {
 
 void HeavySoundChannels::Clear() { Channels().Clear(); }
 
-bool& HeavyAutoPathFlag() {
-    static bool auto_path = false;
-    return auto_path;
-}
+bool& HeavyAutoPathFlag() { return GloomkinGame::Instance().auto_path; }
 
 float HeavyEffectTime(const Stage* stage) {
     return stage ? static_cast<float>(stage->GetTimeMilliseconds()) * 0.001f : 0.0f;

@@ -21,8 +21,9 @@ public:
     static void Clear();
 };
 
-// stand-in(game_core): the game core's "auto_path" flag: units leap along their path nodes.
-// Until the game core exists this flag is off unless a test sets it.
+// The game core's "auto_path" flag: units leap along their path nodes. Off unless a test sets it.
+// stand-in(game_core): the stage key "auto_path" and the developer key set it once the game
+// core's stage set-up and developer tools exist.
 bool& HeavyAutoPathFlag();
 
 // stand-in(game_core): the game's global effect time in seconds, which drives flares and

@@ -8,6 +8,7 @@
 #include "framework/render/cameras/so_camera.h"
 #include "framework/stage/stage.h"
 #include "game/modules/game_camera_core.h"
+#include "game/modules/gloomkin_game.h"
 
 namespace {
 
@@ -84,10 +85,7 @@ SOActor* UnitsPlayerManager::GetNearestPlayer(Stage* stage, const vec3_t& positi
     return nearest;
 }
 
-RandomGenerator& UnitsGameRandom() {
-    static RandomGenerator generator;
-    return generator;
-}
+RandomGenerator& UnitsGameRandom() { return GloomkinGame::Instance().random; }
 
 float UnitsUniform(RandomGenerator& generator) {
     return static_cast<float>(generator.Next() * (1.0 / 4294967296.0));

@@ -25,8 +25,7 @@ public:
     static SOActor* GetNearestPlayer(Stage* stage, const vec3_t& position);
 };
 
-// stand-in(game_core): the game's shared random generator belongs to the game core; until it
-// exists the units draw from this process-wide generator.
+// The game's shared random generator, the game core's.
 RandomGenerator& UnitsGameRandom();
 // A uniform draw in [0, 1) from a generator: its next output times 2^-32.
 float UnitsUniform(RandomGenerator& generator);

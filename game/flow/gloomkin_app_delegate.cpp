@@ -9,6 +9,7 @@
 #include "framework/flow/program_info.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/timeline.h"
+#include "game/modules/gloomkin_game.h"
 
 namespace {
 const float kPi = 3.14159265f;
@@ -22,14 +23,15 @@ GloomkinAppDelegate& GloomkinAppDelegate::Instance() {
 
 void GloomkinAppDelegate::OnLanguageChanged(const char* language) {
     (void)language;
-    // stand-in(game_core): the game core hears of the language here once it exists.
+    // stand-in(game_core): the game core's language change (the minimap's and the quests'
+    // cached texts) runs here once its run operations exist.
     // stand-in(saves): the code is stored as the profile's global value "lang" and saved here
     // once the profiles exist; until then the language lasts for the run only.
 }
 
 void GloomkinAppDelegate::OnProfileActivated(KeyValueStore* profile_values) {
     CobaltfernFramework::Instance().LoadSettingOverrides();
-    // stand-in(game_core): the game core's OnProfileActivated runs here once it exists.
+    GloomkinGame::Instance().OnProfileActivated(profile_values);
     if (ProgramInfo::ProductFeatureExists("STEAM") || !profile_values) return;
     const char* language = profile_values->GetKeyValueString("lang", nullptr);
     LocalizationManager& localization = LocalizationManager::Instance();
@@ -40,7 +42,7 @@ void GloomkinAppDelegate::OnProfileActivated(KeyValueStore* profile_values) {
 
 void GloomkinAppDelegate::OnProfileCreated(KeyValueStore* profile_values) {
     (void)profile_values;
-    // stand-in(game_core): the game core's OnProfileCreated runs here once it exists.
+    GloomkinGame::Instance().OnProfileCreated();
 }
 
 bool GloomkinAppDelegate::DrawLoadingIndicator(float alpha) {
@@ -72,19 +74,11 @@ void GloomkinAppDelegate::StartLoadingTransition() {
     Timeline::StartEvent("Loading", options);
 }
 
-void GloomkinAppDelegate::OnLocalizationLoaded() {
-    // stand-in(game_core): the game core collects its localised texts here once it exists.
-}
+void GloomkinAppDelegate::OnLocalizationLoaded() { GloomkinGame::Instance().CollectLocalizedTexts(); }
 
-void GloomkinAppDelegate::OnScreenEntered(Screen* screen) {
-    (void)screen;
-    // stand-in(game_core): the game core tells every game module of the screen once it exists.
-}
+void GloomkinAppDelegate::OnScreenEntered(Screen* screen) { GloomkinGame::Instance().OnScreenEntered(screen); }
 
-void GloomkinAppDelegate::OnScreenPopped(Screen* screen) {
-    (void)screen;
-    // stand-in(game_core): the game core tells every game module of the screen once it exists.
-}
+void GloomkinAppDelegate::OnScreenPopped(Screen* screen) { GloomkinGame::Instance().OnScreenPopped(screen); }
 
 void GloomkinAppDelegate::DrawProfileSlot(UIComp* component, const KeyValueStore* entry) {
     (void)component;

@@ -22,6 +22,7 @@
 #include "game/ai/gloomkin_ai_classes.h"
 #include "game/flow/gloomkin_roadmaps.h"
 #include "game/modules/game_input_actions.h"
+#include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
 
 #include "framework/actors/actor_combat.h"
@@ -66,31 +67,34 @@ void GloomkinCobaltfernDelegate::SetDefaultKeyValues(KeyValueStore* settings) {
 void GloomkinCobaltfernDelegate::InitGame() {
     CobaltfernFramework::Instance().settings.SetKeyValueInteger("stage_chunk_terrain_chunk_size", 6);
     RegisterGameControllerButtons();
-    // stand-in(game_core): the game resource cache and the in-game HUD are set up here once
-    // they exist.
+    GloomkinGame& game = GloomkinGame::Instance();
+    game.resources.Load();
+    // stand-in(game_modules): the in-game HUD is set up here once it exists.
     GameSettings::Instance().Load(new GloomkinSettingsCache);
-    GameCameraCore::Instance().OnGameStart();
     DamagerThingType::LoadTypes();
     // stand-in(items): the biomes and layouts, item factory, hat functions, shared UI
-    // components, key ring, level-generation start data and the game core take their places
-    // among these tables once they exist.
+    // components, key ring and level-generation start data take their places among these
+    // tables once they exist.
     VizInfo::LoadVizInfos();
     LoadCombatTables();
     InstallGloomkinRoadmapServices();
+    game.Init();
     if (ProgramInfo::ProductFeatureExists("TIME_OUT_2_MIN")) automated_timeout = 120000.0f;
     if (ProgramInfo::ProductFeatureExists("TIME_OUT_4_MIN")) automated_timeout = 240000.0f;
 }
 
 void GloomkinCobaltfernDelegate::ShutdownGame() {
+    GloomkinGame::Instance().Shutdown();
     RemoveGloomkinRoadmapServices();
     ClearCombatTables();
     DamagerThingManager::Clear();
     DamagerThingType::ClearAll();
-    // stand-in(game_core): the game core shuts down here once it exists.
     GameSettings::Instance().DeleteCache();
     VizInfo::Clear();
     ClearKeyValueTemplates();
 }
+
+void GloomkinCobaltfernDelegate::OnLoadingFinished() { GloomkinGame::Instance().resources.LoadShaderEffects(); }
 
 void GloomkinCobaltfernDelegate::RegisterAnimationControllers() { ActorAnimationController::RegisterGameControllers(); }
 
@@ -155,25 +159,59 @@ bool GloomkinCobaltfernDelegate::CanCollide(SOActor* actor, SOActor* other) {
 
 // ---- Roadmaps and grid. ----
 
-void GloomkinCobaltfernDelegate::OnStartGame(Stage* stage) { CreateGloomkinRoadmaps(stage); }
+void GloomkinCobaltfernDelegate::OnStartGame(Stage* stage) {
+    CreateGloomkinRoadmaps(stage);
+    GloomkinGame::Instance().StartGame(stage);
+}
 
 void GloomkinCobaltfernDelegate::OnAfterStartGame(Stage* stage) {
     if (stage && stage->grid_pathfinder) stage->grid_pathfinder->Build(stage);
 }
 
-// The game core's calls to its camera (and its frame's damager-thing tick) from the stage screen.
+// ---- Handed to the game core. ----
+
+void GloomkinCobaltfernDelegate::LoadAssets() { GloomkinGame::Instance().LoadAssets(); }
+void GloomkinCobaltfernDelegate::OnStageInitialize(Stage* stage) { GloomkinGame::Instance().OnStageInitialize(stage); }
+void GloomkinCobaltfernDelegate::OnStageLoaded(Stage* stage) { GloomkinGame::Instance().OnStageLoaded(stage); }
+void GloomkinCobaltfernDelegate::OnStageFreed(Stage* stage) { GloomkinGame::Instance().OnStageFreed(stage); }
+void GloomkinCobaltfernDelegate::RefreshUI() { GloomkinGame::Instance().RefreshUI(); }
+void GloomkinCobaltfernDelegate::OnStageCommand(Command* command) { GloomkinGame::Instance().OnStageCommand(command); }
+void GloomkinCobaltfernDelegate::OnActorSpawned(SOActor* actor) { GloomkinGame::Instance().OnActorSpawned(actor); }
+void GloomkinCobaltfernDelegate::OnActorGameStart(SOActor* actor) { GloomkinGame::Instance().OnActorGameStart(actor); }
+void GloomkinCobaltfernDelegate::OnInteractionEnded(Interaction* interaction) {
+    GloomkinGame::Instance().OnInteractionEnded(interaction);
+}
+void GloomkinCobaltfernDelegate::OnActorKilled(SOActor* actor) { GloomkinGame::Instance().OnActorKilled(actor); }
+void GloomkinCobaltfernDelegate::OnActorDeathAnimationFinished(SOActor* actor) {
+    GloomkinGame::Instance().OnActorDeathAnimationFinished(actor);
+}
+void GloomkinCobaltfernDelegate::DrawBeforeOverlay(Stage* stage, SOCamera* camera) {
+    GloomkinGame::Instance().DrawBeforeOverlay(stage, camera);
+}
+void GloomkinCobaltfernDelegate::OnStageScreenLeft(Screen* screen, Stage* stage) {
+    GloomkinGame::Instance().OnStageScreenLeft(screen, stage);
+}
+// The framework takes no answer from this hook; the game core's is for the game's own drawing.
+void GloomkinCobaltfernDelegate::DrawStageScreenComponent(UIComp* comp) {
+    GloomkinGame::Instance().DrawStageScreenComponent(comp);
+}
+void GloomkinCobaltfernDelegate::OnStageScreenUpdated(Stage* stage, float dt) {
+    GloomkinGame::Instance().OnStageScreenUpdated(stage, dt);
+}
+void GloomkinCobaltfernDelegate::OnStageUpdate(Stage* stage, float dt) { GloomkinGame::Instance().OnStageUpdate(stage, dt); }
+
 void GloomkinCobaltfernDelegate::DrawAfterStage(Stage*) { GameCameraCore::Instance().DrawAfterStage(); }
 
 void GloomkinCobaltfernDelegate::OnStageScreenMessage(const char* key, const char* value) {
     GameCameraCore::Instance().OnScreenMessage(key, value);
 }
 
-void GloomkinCobaltfernDelegate::OnCameraUpdate(Screen*, Stage* stage, SOCamera*) {
-    GameCameraCore::Instance().OnStageViewSetup(stage);
+void GloomkinCobaltfernDelegate::OnCameraUpdate(Screen* screen, Stage* stage, SOCamera* camera) {
+    GloomkinGame::Instance().OnCameraUpdate(screen, stage, camera);
 }
 
-void GloomkinCobaltfernDelegate::OnStageScreenUpdate(Stage* stage, Screen*, float dt) {
-    GameCameraCore::Instance().Update(stage, dt);
+void GloomkinCobaltfernDelegate::OnStageScreenUpdate(Stage* stage, Screen* screen, float dt) {
+    GloomkinGame::Instance().OnStageScreenUpdate(stage, screen, dt);
     // Of the game core's frame: the live damager things age and tick while the stage runs.
     if (stage && !stage->paused) DamagerThingManager::Update(dt);
 }

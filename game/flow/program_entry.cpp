@@ -8,6 +8,7 @@
 #include "engine/core/program.h"
 #include "framework/flow/account_manager.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/flow/screen_stage.h"
 #include "framework/flow/loading_screens.h"
 #include "framework/flow/program_info.h"
 #include "framework/screens/screen_manager.h"
@@ -18,9 +19,9 @@
 #include "game/flow/gloomkin_delegate.h"
 #include "game/flow/manager.h"
 #include "game/flow/player_preview_delegate.h"
+#include "game/modules/gloomkin_game.h"
 #include "game/screens/screen_main_menu.h"
 #include "platform/linux/linux_shell.h"
-#include "tools/debug/crash_info.h"
 
 namespace {
 
@@ -49,9 +50,8 @@ int ProgramInit() {
     }
     // stand-in(debug_tools): the game's own automatic AI player is made here and registered
     // with AIPlayerManager::Register once it exists; until then the holder runs its generic player.
-    // stand-in(game_core): the game core's initialisation enables the crash information here
-    // until the game core exists.
-    if (ProgramInfo::ProductFeatureExists("CRASH_CATCHER")) CrashInfo::Instance().Activate();
+    // The game core hears each time the stage screen's UI is loaded.
+    SetStageScreenHook([](Screen* screen) { GloomkinGame::Instance().OnStageScreenHook(screen); });
     // The main menu is registered before the UI files are read, which would otherwise make it
     // a plain screen from the same file.
     new ScreenMainMenu;
@@ -80,16 +80,14 @@ int ProgramInit() {
 }
 
 void ProgramShutdown() {
-    // stand-in(game_core): the game core's shutdown marks the clean exit here until it exists.
-    CrashInfo::Instance().MarkCleanExit();
+    // The framework's shutdown shuts the game core down, which marks the clean exit.
     CobaltfernFramework::Instance().Shutdown();
     Manager::Instance().Shutdown();
 }
 
 void ProgramUpdate(float dt) {
-    // stand-in(game_core): the game core's update runs here, before the framework's, once it
-    // exists; of it, the crash information already follows the game while screens are up.
-    if (ScreenManager::Instance().GetScreenFromTop(0)) CrashInfo::Instance().Update();
+    // The game core's frame comes first; a module may change the frame's seconds.
+    GloomkinGame::Instance().Update(&dt);
     CobaltfernFramework::Instance().Update(dt);
 }
 

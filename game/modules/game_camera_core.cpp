@@ -9,6 +9,7 @@
 #include "framework/flow/game_settings.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/stage/stage.h"
+#include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
 
 namespace {
@@ -43,10 +44,7 @@ void GloomkinCameraHost::SetCameraBlendRate(float rate) {
     }
 }
 
-GameCameraCore& GameCameraCore::Instance() {
-    static GameCameraCore core;
-    return core;
-}
+GameCameraCore& GameCameraCore::Instance() { return GloomkinGame::Instance().camera; }
 
 GameCameraCore::GameCameraCore() { camera.SetHost(&host); }
 

@@ -17,10 +17,10 @@ public:
     void SetCameraBlendRate(float rate) override;
 };
 
-// stand-in(game_core): the game core does not exist yet; this holds its camera and makes its
-// camera calls, so the game core takes them over whole once it exists.
+// The game core's camera and its calls to it; the game core holds the one the game uses.
 class GameCameraCore {
 public:
+    // The game core's.
     static GameCameraCore& Instance();
     GameCameraCore();
 

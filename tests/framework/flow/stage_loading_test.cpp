@@ -59,6 +59,7 @@ public:
     const char* GetName() override { return "Gloomkin"; }
     void OnBeforeLoadStageWithLoadingScreen(Stage*, const char* path) override { requests.push_back(path); }
     void OnStagePauseChanged(Stage*, bool paused) override { pauses.push_back(paused); }
+    void RefreshUI() override { ui_events.push_back("RefreshUI"); }
     bool OnKeyEvent(const dr_event_t* event) override {
         keys.push_back(event->key.key);
         return false;
@@ -66,6 +67,7 @@ public:
     std::vector<std::string> requests;
     std::vector<int> keys;
     std::vector<bool> pauses;
+    std::vector<std::string> ui_events;
 };
 
 void NoSleep(int) {}
@@ -576,6 +578,22 @@ TEST_F(StageLoadingTest, StageScreenPausesThroughTheStageAndShapesTheCamera) {
     EXPECT_FALSE(stage().paused);
     EXPECT_EQ(delegate_->pauses, std::vector<bool>({true, false}));
     manager.screen_stack.Clear();
+}
+
+RecordingDelegate* g_ui_delegate = nullptr;
+
+TEST_F(StageLoadingTest, TheStageScreensHookHearsOfEachUILoadBeforeTheDelegatesRefresh) {
+    g_ui_delegate = delegate_;
+    SetStageScreenHook([](Screen* screen) {
+        g_ui_delegate->ui_events.push_back(screen == GetScreenStage() ? "hook: Stage" : "hook: another screen");
+    });
+    ScreenStage* screen = GetScreenStage();
+    screen->OnLoad();
+    screen->OnAfterReloadUI();
+    SetStageScreenHook(nullptr);
+    screen->OnAfterReloadUI();
+    EXPECT_EQ(delegate_->ui_events,
+              std::vector<std::string>({"hook: Stage", "hook: Stage", "RefreshUI", "RefreshUI"}));
 }
 
 TEST(DelegateActorTypeCheck, ReportsEachProblemOnItsOwnLine) {

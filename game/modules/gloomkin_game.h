@@ -1,0 +1,183 @@
+// The game core: the one process-lifetime object through which every game event reaches the
+// game. It owns the game modules, the players, the level sequence of the current quest, the HUD
+// parts of the stage screen and the run state that ties them together. The game's delegates hand
+// each framework event to one of its operations, which does its own work and calls the matching
+// hook on every module, first to last.
+#pragma once
+
+#include <stdint.h>
+
+#include <utility>
+
+#include "engine/core/array.h"
+#include "engine/core/random_generator.h"
+#include "engine/core/string.h"
+#include "engine/data/key_value_kinds.h"
+#include "framework/flow/asset_manager.h"
+#include "game/modules/game_camera_core.h"
+#include "game/modules/game_core_stand_ins.h"
+#include "game/modules/gloomkin_module.h"
+#include "game/modules/gloomkin_resource_cache.h"
+
+class ActorType;
+class GloomkinModuleAchievements;
+class GloomkinModuleActorCache;
+class GloomkinModuleChallenge;
+class GloomkinModuleFogOfWar;
+class GloomkinModuleHubManager;
+class GloomkinModuleLoot;
+class GloomkinModuleMinimap;
+class GloomkinModuleNewGame;
+class GloomkinModuleQuestStructure;
+class GloomkinModuleStats;
+class GloomkinModuleStoryGenV2;
+class GloomkinModuleStoryUtil;
+class GloomkinModuleTutorialManager;
+class GloomkinModuleVibrator;
+class GloomkinModuleWallCuller;
+class GloomkinModuleWorldGen;
+class GloomkinModuleWorldState;
+struct Command;
+
+class GloomkinGame {
+public:
+    // The one game core, constructed when the program is loaded (before the engine calls the
+    // program's Init) and destroyed at process exit.
+    static GloomkinGame& Instance();
+
+    static constexpr int kButtonCount = 16;
+    static constexpr int kModuleCount = 17;
+
+    // Builds the members in order, then the seventeen modules in list order; no engine call.
+    GloomkinGame();
+    // Deletes every module in list order, then the members go in reverse order.
+    ~GloomkinGame();
+    GloomkinGame(const GloomkinGame&) = delete;
+    GloomkinGame& operator=(const GloomkinGame&) = delete;
+
+    // ---- Operations that end in a module hook, with the hook each calls. ----
+    void OnProfileCreated();                         // OnProfileCreated
+    void OnProfileActivated(KeyValueStore* values);  // OnProfileSelected
+    void CollectLocalizedTexts();                    // OnGatherLocalizationStrings
+    void StartGame(Stage* stage);                    // OnGameStart
+    void OnStageScreenHook(Screen* screen);          // OnStageScreenUILoaded
+    void OnStageLoaded(Stage* stage);                // OnStageLoaded
+    void OnStageScreenUpdated(Stage* stage, float dt);  // OnStageUpdated
+    void OnStageUpdate(Stage* stage, float dt);         // OnStageUpdate
+    void OnActorKilled(SOActor* actor);                 // OnActorKilled
+    void OnActorDeathAnimationFinished(SOActor* actor); // OnActorDeathFinished
+    void Init();                                        // OnInit
+    void DrawBeforeOverlay(Stage* stage, SOCamera* camera);  // OnStageDraw
+    void OnActorGameStart(SOActor* actor);                   // OnActorGameStart
+    void OnStageScreenLeft(Screen* screen, Stage* stage);    // OnStageLeave
+    void OnStageCommand(Command* command);                   // OnCommandWord
+    // The result of the last module; false with no module.
+    bool DrawStageScreenComponent(UIComp* comp);                        // OnDrawComponent
+    void OnCameraUpdate(Screen* screen, Stage* stage, SOCamera* camera);  // OnStageViewSetup
+    void OnStageScreenUpdate(Stage* stage, Screen* screen, float dt);     // OnStageScreenUpdate
+    void Shutdown();                                                      // OnShutdown
+    void OnActorSpawned(SOActor* actor);                                  // OnActorPlaced
+    void OnInteractionEnded(Interaction* interaction);                    // OnInteractionDone
+    // The frame's seconds, by address: a module may change them, and the caller's framework
+    // update then runs with the changed value.
+    void Update(float* dt);                                               // OnFrame
+    void RefreshUI();                                                     // OnStageScreenUIStarted
+    void CompleteLevel(Stage* stage, int32_t exit_index);                 // OnLevelExit (flag 0)
+    void FailQuest();                                                     // OnQuestFailed
+    void StartQuest(Quest* quest);                                        // OnQuestStarted
+    // stand-in(items): the damage rules hand every hit here once they exist; the record is
+    // copied and the copy passed to the modules.
+    void OnDamage(const DamageInfo& damage);                              // OnDamage
+    void CompleteQuest(Quest* quest, int32_t exit_index);                 // OnQuestCompleted
+    void OnScreenEntered(Screen* screen);                                 // OnScreenEnter
+    void OnScreenPopped(Screen* screen);                                  // OnScreenLeave
+
+    // ---- Operations without a module hook. ----
+    void LoadAssets() {}
+    void OnStageInitialize(Stage* stage);
+    void OnStageFreed(Stage* stage);
+
+    // ---- Members, in declaration order. ----
+    // The controller-button ids of the game's actions live in the game's button record, written
+    // when the buttons are registered; this table points at each, in the order MOVE, UP, DOWN,
+    // LEFT, RIGHT, USE, DASH, ATTACK_1, ATTACK_2, ATTACK_3, PAUSE, MAP, OVERLAY_MAP, INVENTORY,
+    // COMPLETE, REPORT_ISSUE.
+    int* button_ids[kButtonCount] = {};
+    int32_t button_id_count = 0;
+    GloomkinResourceCache resources;
+    AssetManager assets;
+    GameHud hud;
+    AttackVisualizer attack_telegraphs;
+    ItemDatabase items;
+    PlayerManager players;
+    // The live damager things, the blood particle maker, the crash context and the player
+    // device assignment are the framework's and tools' own records (DamagerThingManager,
+    // DamageEffects::GetMaker, CrashInfo::Instance, ControllerButtons::Global).
+    EnemyBarList enemy_bars;
+    BossBarList boss_bars;
+    TauntList taunts;
+    SavedLoadouts saved_loadouts;
+    LevelFlow level_flow;
+    GloomkinModuleStats* stats = nullptr;
+    GloomkinModuleWallCuller* wall_culler = nullptr;
+    GloomkinModuleActorCache* actor_cache = nullptr;
+    GloomkinModuleWorldState* world_state = nullptr;
+    GloomkinModuleWorldGen* world_gen = nullptr;
+    GloomkinModuleMinimap* minimap = nullptr;
+    GloomkinModuleLoot* loot = nullptr;
+    GloomkinModuleStoryUtil* story_util = nullptr;
+    GloomkinModuleStoryGenV2* story_gen = nullptr;
+    GloomkinModuleChallenge* challenge = nullptr;
+    GloomkinModuleFogOfWar* fog_of_war = nullptr;
+    GloomkinModuleHubManager* hub_manager = nullptr;
+    GloomkinModuleAchievements* achievements = nullptr;
+    GloomkinModuleQuestStructure* quest_structure = nullptr;
+    GloomkinModuleNewGame* new_game = nullptr;
+    GloomkinModuleTutorialManager* tutorial_manager = nullptr;
+    GloomkinModuleVibrator* vibrator = nullptr;
+    // The character-name generator's own generator; owned, not a module.
+    RandomGenerator* name_generator = nullptr;
+    bool freeze_time = false;  // developer switch: the stage's time scale is 0
+    bool auto_path = false;    // players and enemies walk automatic paths
+    BiomeDatabase biomes;
+    RandomGenerator random;  // music choice and reseeding
+    Array<uint64_t> looping_sounds;  // channels paused under other screens, stopped at stage end
+    bool hazards_active = false;
+    String music_track;
+    bool skull_throw_enabled = false;
+    float continue_timer = -1.0f;  // seconds until a pending quest continues; -1: idle
+    float start_timer = -1.0f;     // seconds until a pending quest starts; -1: idle
+    Quest* pending_quest = nullptr;
+    int32_t pending_player_count = 0;
+    Interaction* tap_interaction = nullptr;
+    GameCameraCore camera;
+    Announcements announcements;
+    ActorNotificationManager notifications;
+    Array<GloomkinModule*> modules;  // every module in creation order: the hooks walk it
+    Array<std::pair<float, float>> time_scale_graph;  // (time, value) pairs of the level
+    float time_scale_end = 0.0f;
+    Array<ActorType*> camera_targets;  // types given the tag CAMERA_TARGET for this stage
+    bool quest_started_here = false;
+    bool return_to_hub = false;
+    bool pause_requested = false;
+    int32_t loadout_request = -1;  // player whose loadout screen opens next frame; -1: none
+    bool exit_running = false;
+    float exit_time = 0.0f;
+    bool victory_armed = false;
+    bool level_cleared = false;
+    float wave_centre[3] = {0.0f, 0.0f, 0.0f};
+    float wave_time = -1.0f;  // -1: no kill wave runs
+    StageObjectHandle wave_dealer;
+    int32_t victory_loop_count = 0;
+    bool is_hub = false;
+
+private:
+    // Calls the hook on every module of the list, first to last, with the same arguments.
+    template <typename... Params, typename... Args>
+    void CallHook(void (GloomkinModule::*hook)(Params...), Args&&... args) {
+        for (int i = 0; i < modules.Count(); i++) (modules[i]->*hook)(args...);
+    }
+    // Creates the module, keeps its typed pointer and appends it to the list.
+    template <typename M, typename... Args>
+    M* AddModule(M** slot, Args... args);
+};

@@ -1,0 +1,65 @@
+// The game's seventeen modules, in the order the game core creates them and hands them every
+// event. Each is filled by the part of the game it serves; until then it overrides no hook and
+// every event passes it without effect.
+#pragma once
+
+#include "game/modules/gloomkin_module.h"
+
+// stand-in(game_modules): the statistics module's counters and hooks are not built yet.
+class GloomkinModuleStats : public GloomkinModule {};
+
+// stand-in(game_modules): the wall culler is not built yet.
+class GloomkinModuleWallCuller : public GloomkinModule {};
+
+// stand-in(game_modules): the actor cache's per-kind lists (UNIT, TRAP, BREAKABLE, COLLECTIBLE)
+// and the level's boss or target are not built yet.
+class GloomkinModuleActorCache : public GloomkinModule {};
+
+// stand-in(saves): the world state's fields and its random generator are not built yet.
+class GloomkinModuleWorldState : public GloomkinModule {};
+
+// stand-in(game_modules): the world generation is not built yet; it keeps the world state it
+// works on.
+class GloomkinModuleWorldGen : public GloomkinModule {
+public:
+    explicit GloomkinModuleWorldGen(GloomkinModuleWorldState* world_state) : world_state(world_state) {}
+    GloomkinModuleWorldState* world_state;
+};
+
+// stand-in(game_modules): the minimap, big map and overlay map are not built yet.
+class GloomkinModuleMinimap : public GloomkinModule {};
+
+// stand-in(items): the loot bags and their seeding are not built yet.
+class GloomkinModuleLoot : public GloomkinModule {};
+
+// stand-in(level_generation): the story text helpers are not built yet; the module overrides no
+// hook.
+class GloomkinModuleStoryUtil : public GloomkinModule {};
+
+// stand-in(level_generation): the story generator is not built yet.
+class GloomkinModuleStoryGenV2 : public GloomkinModule {};
+
+// stand-in(game_modules): the challenge module's fields and random generator are not built yet.
+class GloomkinModuleChallenge : public GloomkinModule {};
+
+// stand-in(game_modules): the fog of war is not built yet.
+class GloomkinModuleFogOfWar : public GloomkinModule {};
+
+// stand-in(game_modules): the hub manager's fields and random generator are not built yet.
+class GloomkinModuleHubManager : public GloomkinModule {};
+
+// stand-in(game_modules): the achievement conditions are not built yet.
+class GloomkinModuleAchievements : public GloomkinModule {};
+
+// stand-in(game_modules): the quest structure's level networks are not built yet.
+class GloomkinModuleQuestStructure : public GloomkinModule {};
+
+// The new-game-plus rules live with the level modifiers; the module has no data and overrides no
+// hook.
+class GloomkinModuleNewGame : public GloomkinModule {};
+
+// stand-in(game_modules): the tutorial manager is not built yet.
+class GloomkinModuleTutorialManager : public GloomkinModule {};
+
+// stand-in(game_modules): the vibrator is not built yet.
+class GloomkinModuleVibrator : public GloomkinModule {};
