@@ -1,7 +1,7 @@
 // The game's resource cache over the engine's own bitmap, font, sound, model and effect services
 // on in-memory files (the fonts on a fresh res/ folder): its loading bracketed by its debug
-// lines, the immunity icons by damage type, the handles kept for files that are missing, and
-// the game's two fonts.
+// lines, the immunity icons by damage type, the handles kept for files that are missing, the
+// game's actor types and effects read from res/ without a warning, and the game's two fonts.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -14,8 +14,16 @@
 #include "engine/graphics/fonts/font_registry.h"
 #include "engine/graphics/models/model.h"
 #include "engine/graphics/services/bitmap_registry.h"
+#include "framework/ai/actor_ai_null.h"
+#include "framework/ai/actor_ai_obstacle.h"
 #include "framework/flow/damage_types.h"
+#include "framework/render/actor_renderer.h"
 #include "framework/render/shader_effect.h"
+#include "game/ai/actor_ai_breakable.h"
+#include "game/ai/actor_ai_collectible.h"
+#include "game/ai/actor_ai_player.h"
+#include "game/ai/actor_ai_projectile.h"
+#include "game/ai/actor_ai_thrown_skull.h"
 #include "game/modules/gloomkin_resource_cache.h"
 #include "tests/engine/data/file_system_test_support.h"
 #include "tests/framework/actors/actor_test_services.h"
@@ -264,6 +272,80 @@ TEST_F(GloomkinResourceCacheTest, ShaderEffectsAreTheUIEffectsOfTheirNamesAndPar
     registry.Shutdown();
 }
 
+TEST_F(GloomkinResourceCacheTest, TheGamesActorTypesAndEffectsLoadFromResWithoutAWarning) {
+    // Every actor type the cache names, loaded at start-up or at first use, with the AI it asks for.
+    const struct {
+        const char* file;
+        const char* ai;
+    } types[] = {
+        {"actors/player.xml", "Player"},
+        {"actors/items/prop.xml", "Null"},
+        {"actors/projectiles/skull.xml", "ThrownSkull"},
+        {"actors/coin.xml", "Collectible"},
+        {"actors/coin_10.xml", "Collectible"},
+        {"actors/blood-crystal.xml", "Collectible"},
+        {"actors/projectiles/fireball-deflect.xml", "Projectile"},
+        {"actors/destroyables/urn-blue.xml", "Breakable"},
+        {"actors/items/collectible.xml", "Collectible"},
+        {"actors/items/collectible_affix.xml", "Collectible"},
+        {"actors/interactive/level-clear-portal.xml", "Null"},
+        {"actors/interactive/armor.xml", "Obstacle"},
+        {"actors/interactive/chest-common.xml", "Obstacle"},
+        {"actors/interactive/potion-red.xml", "Obstacle"},
+        {"actors/interactive/potion-full.xml", "Obstacle"},
+        {"actors/interactive/chest-treasure.xml", "Obstacle"},
+        {"actors/interactive/weapon-rack.xml", "Obstacle"},
+        {"actors/interactive/deed.xml", "Obstacle"},
+        {"actors/interactive/healing-fountain.xml", "Obstacle"},
+        {"actors/interactive/perk-skeleton.xml", "Obstacle"},
+        {"actors/interactive/interactive-winch.xml", "Obstacle"},
+        {"actors/misc/paying-bloodstone.xml", "Collectible"},
+        {"actors/enemies/cleric.xml", "Null"},
+        {"actors/enemies/fire-mage.xml", "Null"},
+    };
+    const char* const effects[] = {
+        "effects/green-bubbling.xml", "effects/ground-pound.xml",         "effects/steam.xml",
+        "effects/red-mist.xml",       "effects/purple-haze.xml",          "effects/hub-hilight.xml",
+        "effects/paying-bloodstone-birth.xml", "effects/hud-perk-upgrade.xml", "effects/challenge-enemy-spawn.xml",
+        "effects/boss-frozen.xml",    "effects/enemy_shield_repair.xml",
+    };
+    std::vector<std::string> names = {"friend-groups.xml"};
+    for (const auto& type : types) names.push_back(type.file);
+    names.insert(names.end(), std::begin(effects), std::end(effects));
+    UseProjectFiles(names);
+    ASSERT_EQ(FriendGroup::LoadFriendGroups(), 4);
+    GetActorRendererRegistry().Register(new ActorRenderer("Null", ACTOR_RENDERER_NONE));
+    ActorAI::RegisterActorAI(new ActorAINull());
+    ActorAI::RegisterActorAI(new ActorAIObstacle());
+    ActorAI::RegisterActorAI(new ActorAIPlayer());
+    ActorAI::RegisterActorAI(new ActorAIThrownSkull());
+    ActorAI::RegisterActorAI(new ActorAIProjectile());
+    ActorAI::RegisterActorAI(new ActorAIBreakable());
+    ActorAI::RegisterActorAI(new ActorAICollectible());
+    test_support::ClearMessages();
+
+    for (const auto& type : types) {
+        SCOPED_TRACE(type.file);
+        ActorType* loaded = ActorType::LoadActorType(type.file);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_STREQ(loaded->GetFileName(), type.file);
+        ASSERT_NE(loaded->ai, nullptr);
+        EXPECT_STREQ(loaded->ai->GetName(), type.ai);
+        EXPECT_NE(loaded->attributes.friend_group.group, nullptr);
+    }
+    for (const char* name : effects) {
+        SCOPED_TRACE(name);
+        ParticleEffect* effect = ParticleEffectManager::GetEffect(name);
+        ASSERT_NE(effect, nullptr);
+        int32_t counts[4] = {0, 0, 0, 0};  // UNKNOWN, BITMAP, MODEL, TEXT
+        effect->CountParticles(1.0f, counts);
+        EXPECT_GT(counts[1], 0);
+    }
+    EXPECT_EQ(LogCount(""), 0) << testing::PrintToString(test_support::Texts(MessageKind::kLog));
+    EXPECT_TRUE(test_support::Texts(MessageKind::kPopup).empty())
+        << testing::PrintToString(test_support::Texts(MessageKind::kPopup));
+}
+
 TEST_F(GloomkinResourceCacheTest, TheGamesFontsAreInResAndLoad) {
     real_files_.Start(&*services_.engine);
     for (const char* name : {"fonts/small.mft.xml", "fonts/small_strip.png", "fonts/medium.mft.xml",
@@ -271,7 +353,7 @@ TEST_F(GloomkinResourceCacheTest, TheGamesFontsAreInResAndLoad) {
         real_files_.Copy(name);
         files_.insert(name);
     }
-    ASSERT_EQ(FriendGroup::LoadFriendGroups(), 3);
+    ASSERT_EQ(FriendGroup::LoadFriendGroups(), 4);
     cache_.Load();
     struct Case {
         dr_font_t* font;
@@ -288,10 +370,11 @@ TEST_F(GloomkinResourceCacheTest, TheGamesFontsAreInResAndLoad) {
     }
     EXPECT_LT(cache_.font_small->size, cache_.font_medium->size);
     for (const std::string& popup : test_support::Texts(MessageKind::kPopup)) EXPECT_EQ(popup.find("font"), std::string::npos) << popup;
-    // The friend groups the file has are held; OBSTACLES is not among them.
+    // The game's three friend groups are held with their ids.
     EXPECT_EQ(cache_.friend_group_players.group, FriendGroup::GetFriendGroup("PLAYERS"));
     EXPECT_EQ(cache_.friend_group_enemies.group_id, 100);
-    EXPECT_EQ(cache_.friend_group_obstacles.group, nullptr);
+    EXPECT_EQ(cache_.friend_group_obstacles.group, FriendGroup::GetFriendGroup("OBSTACLES"));
+    EXPECT_EQ(cache_.friend_group_obstacles.group_id, 1000);
 }
 
 }  // namespace gloomkin_resource_cache_test
