@@ -1,4 +1,4 @@
-// Small models built in code: a unit cube, a particle shard, a skinned two-bone strip and an animation of the
+// Small models built in code: a unit cube, a box, a rock, a particle shard, a skinned two-bone strip and an animation of the
 // strip, and a skinned three-bone figure with its clips. The model tool writes them to res/models in both file forms; tests, fuzz seeds and
 // benchmarks build them too.
 #pragma once
@@ -77,6 +77,68 @@ inline void BuildShard(Model* model) {
     }
     static const uint16_t kIndices[6] = {0, 1, 2, 0, 2, 3};
     for (int k = 0; k < 6; k++) surface->indices[k] = kIndices[k];
+    model->CalculateBounds();
+}
+
+// One material and one surface named `name`: a box `width` along x and `length` along y,
+// centred on the origin in x and y, standing on z = 0 and rising `height` toward -z (up).
+// 24 vertices (four per face, outward normals), 36 indices. Collider shapes are such boxes.
+inline void BuildBox(Model* model, const char* name, float width, float length, float height) {
+    BuildCube(model);
+    model->materials[0]->name = name;
+    ModelSurface* surface = model->surfaces[0];
+    surface->name = name;
+    const float scale[3] = {width, length, height};
+    for (int v = 0; v < surface->vertex_count; v++) {
+        for (int k = 0; k < 3; k++) surface->positions[3 * v + k] *= scale[k];
+        surface->positions[3 * v + 2] -= 0.5f * height;  // the cube's bottom face at z = 0
+    }
+    model->CalculateBounds();
+}
+
+// A rough rock: one material and surface "rock", an octahedron `radius` from its centre to
+// each tip, squashed to two thirds in z and flat shaded: 8 faces of 3 vertices each (24
+// vertices, 24 indices), outward normals, grey.
+inline void BuildRock(Model* model, float radius) {
+    ModelSurfaceMaterial* material = new ModelSurfaceMaterial;
+    material->Init();
+    material->name = "rock";
+    material->color[0] = material->color[1] = material->color[2] = 0.55f;
+    model->AddMaterial(material);
+    ModelSurface* surface = new ModelSurface;
+    surface->name = "rock";
+    surface->material = material;
+    model->AddSurface(surface);
+    surface->Allocate(24, 24);
+    const float tip[6][3] = {{radius, 0, 0}, {0, radius, 0}, {-radius, 0, 0}, {0, -radius, 0},
+                             {0, 0, radius * 0.66f}, {0, 0, -radius * 0.66f}};
+    int index = 0;
+    for (int pole = 4; pole < 6; pole++) {
+        for (int side = 0; side < 4; side++) {
+            // Each face joins a pole and two neighbouring tips around the middle, wound so the
+            // engine's (p2 - p0) x (p1 - p0) points out of the rock.
+            const float* a = tip[pole];
+            const float* b = tip[pole == 4 ? (side + 1) % 4 : side];
+            const float* c = tip[pole == 4 ? side : (side + 1) % 4];
+            const float* corners[3] = {a, b, c};
+            float e1[3], e2[3], n[3];
+            for (int k = 0; k < 3; k++) e1[k] = c[k] - a[k], e2[k] = b[k] - a[k];
+            n[0] = e1[1] * e2[2] - e1[2] * e2[1];
+            n[1] = e1[2] * e2[0] - e1[0] * e2[2];
+            n[2] = e1[0] * e2[1] - e1[1] * e2[0];
+            const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            for (int corner = 0; corner < 3; corner++, index++) {
+                for (int k = 0; k < 3; k++) {
+                    surface->positions[3 * index + k] = corners[corner][k];
+                    surface->normals[3 * index + k] = n[k] / length;
+                }
+                surface->colors[index] = 0xFFFFFFFFu;
+                surface->texture_coordinates[2 * index] = 0.5f + 0.5f * corners[corner][0] / radius;
+                surface->texture_coordinates[2 * index + 1] = 0.5f + 0.5f * corners[corner][1] / radius;
+                surface->indices[index] = (uint16_t)index;
+            }
+        }
+    }
     model->CalculateBounds();
 }
 

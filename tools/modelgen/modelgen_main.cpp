@@ -2,7 +2,8 @@
 // file forms. Usage: modelgen OUTPUT_DIRECTORY
 //   writes cube.model, cube.xml, shard.model, shard.xml, strip.model, strip.xml, strip-bend.anim (delta-coded),
 //   strip-bend-plain.anim (uncompressed), strip-bend.xml, figure.model, figure.xml,
-//   figure-idle.anim and figure-walk.anim into the directory.
+//   figure-idle.anim and figure-walk.anim, and the game's terrain-undervault-rising-bridge-collider-blocked.*
+//   and projectile-giant-rock.* into the directory.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -73,6 +74,11 @@ bool Write(void (*build)(Model*), const char* name) {
     return ok;
 }
 
+// The game's models: the rising bridge's collider while it is raised (a wall of a box across
+// the bridge, 64 wide, 128 long and 48 high) and the giant rock thrown as a projectile.
+void BuildRisingBridgeBlockedCollider(Model* model) { model_fixtures::BuildBox(model, "collider", 64.0f, 128.0f, 48.0f); }
+void BuildGiantRock(Model* model) { model_fixtures::BuildRock(model, 24.0f); }
+
 bool WriteAnimation() {
     SkeletonAnimation animation;
     model_fixtures::BuildStripAnimation(&animation);
@@ -124,6 +130,8 @@ int main(int argc, char** argv) {
     services.fs = &files;
     dr = &services;
     bool ok = Write(model_fixtures::BuildCube, "cube") && Write(model_fixtures::BuildShard, "shard") && Write(model_fixtures::BuildSkinnedStrip, "strip") && WriteAnimation() &&
-              Write(model_fixtures::BuildSkinnedFigure, "figure") && WriteFigureClips();
+              Write(model_fixtures::BuildSkinnedFigure, "figure") && WriteFigureClips() &&
+              Write(BuildRisingBridgeBlockedCollider, "terrain-undervault-rising-bridge-collider-blocked") &&
+              Write(BuildGiantRock, "projectile-giant-rock");
     return ok ? 0 : 1;
 }

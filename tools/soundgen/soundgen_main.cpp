@@ -3,8 +3,11 @@
 // silent damage sounds "impact-*.wav", the particle tick "effect-tick.wav", the player's four
 // silent dash sounds ("player-dash.wav", "dash_*.wav", kept in res/sfx/player) and
 // "music_loop.wav" (the source the music track is encoded from), and the physics materials'
-// "knock.wav" and "step.wav", and the beam's silent hit loop "beam-hit-loop.wav" (kept in
-// res/sfx/hit_sounds). Outputs are replaced through a temporary sibling.
+// "knock.wav" and "step.wav", the beam's silent hit loop "beam-hit-loop.wav" (kept in
+// res/sfx/hit_sounds), and the game's short cues: the pickup, skull, perk, item-picker and
+// spawn-puddle sounds (kept in res/sfx/player), the ui-*.wav screen sounds (kept in
+// res/sfx/ui), and "boss-intro.wav", "level-exit.wav", "quest-*.wav" and "sell.wav".
+// Outputs are replaced through a temporary sibling.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -179,6 +182,117 @@ Pcm Step() {
     return pcm;
 }
 
+// The game's short cues, all quiet and under a second. A tone gliding from one pitch to
+// another under a quick attack and an exponential decay.
+Pcm Glide(double seconds, double from_hz, double to_hz, double amplitude, double decay) {
+    Pcm pcm{1, 22050, {}};
+    const int count = static_cast<int>(pcm.sample_rate * seconds);
+    const int attack = pcm.sample_rate / 200;
+    double phase = 0.0;
+    for (int i = 0; i < count; ++i) {
+        const double t = double(i) / pcm.sample_rate;
+        const double hz = from_hz + (to_hz - from_hz) * double(i) / count;
+        phase += 2.0 * kPi * hz / pcm.sample_rate;
+        double envelope = std::exp(-decay * t) * (i < attack ? double(i) / attack : 1.0);
+        if (count - i < attack) envelope *= double(count - i) / attack;
+        pcm.samples.push_back(ToSample(amplitude * envelope * (std::sin(phase) + 0.3 * std::sin(2.0 * phase))));
+    }
+    return pcm;
+}
+
+// Notes one after another, each a soft bell: a tone and its octave decaying from a quick attack.
+Pcm Chime(const std::vector<double>& notes, double note_seconds, double amplitude) {
+    Pcm pcm{1, 22050, {}};
+    const int note_length = static_cast<int>(pcm.sample_rate * note_seconds);
+    const int tail = note_length;  // the last note rings twice as long
+    const int count = note_length * static_cast<int>(notes.size()) + tail;
+    const int attack = pcm.sample_rate / 400;
+    for (int i = 0; i < count; ++i) {
+        double value = 0.0;
+        for (size_t n = 0; n < notes.size(); ++n) {
+            const int start = note_length * static_cast<int>(n);
+            if (i < start) break;
+            const double t = double(i - start) / pcm.sample_rate;
+            const double envelope = std::exp(-6.0 * t) * (i - start < attack ? double(i - start) / attack : 1.0);
+            value += envelope * (std::sin(2.0 * kPi * notes[n] * t) + 0.25 * std::sin(4.0 * kPi * notes[n] * t));
+        }
+        const double fade = count - i < attack * 8 ? double(count - i) / (attack * 8) : 1.0;
+        pcm.samples.push_back(ToSample(amplitude * fade * value));
+    }
+    return pcm;
+}
+
+// A breathy whoosh: a fixed noise through a low-pass filter whose corner glides between two
+// frequencies, swelling and fading like a sine arch.
+Pcm Whoosh(double seconds, double from_hz, double to_hz, double amplitude, uint32_t seed) {
+    Pcm pcm{1, 22050, {}};
+    const int count = static_cast<int>(pcm.sample_rate * seconds);
+    uint32_t state = seed;
+    double low = 0.0;
+    for (int i = 0; i < count; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const double noise = (double(state >> 8) / double(1u << 24)) * 2.0 - 1.0;
+        const double hz = from_hz + (to_hz - from_hz) * double(i) / count;
+        const double k = 1.0 - std::exp(-2.0 * kPi * hz / pcm.sample_rate);
+        low += k * (noise - low);
+        const double envelope = std::sin(kPi * double(i) / count);
+        pcm.samples.push_back(ToSample(amplitude * envelope * low * 2.0));
+    }
+    return pcm;
+}
+
+// Two sounds played together, sample by sample; the longer one sets the length.
+Pcm Mix(const Pcm& a, const Pcm& b) {
+    Pcm pcm{1, a.sample_rate, a.samples};
+    if (b.samples.size() > pcm.samples.size()) pcm.samples.resize(b.samples.size(), 0);
+    for (size_t i = 0; i < b.samples.size(); ++i) {
+        const int sum = int(pcm.samples[i]) + int(b.samples[i]);
+        pcm.samples[i] = static_cast<int16_t>(sum > 32767 ? 32767 : sum < -32767 ? -32767 : sum);
+    }
+    return pcm;
+}
+
+Pcm HeadPickup() { return Glide(0.12, 520.0, 980.0, 0.22, 12.0); }
+Pcm SkullReturn() { return Glide(0.1, 700.0, 1050.0, 0.18, 18.0); }
+Pcm PerkPicked() { return Chime({523.25, 659.25, 783.99}, 0.08, 0.16); }
+Pcm PerkPickerOpened() { return Mix(Whoosh(0.3, 300.0, 1800.0, 0.2, 0x51f3u), Glide(0.3, 330.0, 660.0, 0.08, 4.0)); }
+Pcm ItemPickerOpened() { return Mix(Whoosh(0.25, 400.0, 2200.0, 0.2, 0x7a11u), Glide(0.25, 440.0, 660.0, 0.07, 5.0)); }
+// A low wet bubble: a slow wobble of pitch under a soft decay.
+Pcm PlayerSpawnPuddle() {
+    Pcm pcm{1, 22050, {}};
+    const int count = pcm.sample_rate * 3 / 10;
+    double phase = 0.0;
+    for (int i = 0; i < count; ++i) {
+        const double t = double(i) / pcm.sample_rate;
+        phase += 2.0 * kPi * (140.0 + 60.0 * std::sin(2.0 * kPi * 18.0 * t)) / pcm.sample_rate;
+        const double envelope = std::exp(-7.0 * t) * (i < 60 ? i / 60.0 : 1.0) * (count - i < 60 ? (count - i) / 60.0 : 1.0);
+        pcm.samples.push_back(ToSample(0.25 * envelope * std::sin(phase)));
+    }
+    return pcm;
+}
+// A low, swelling fifth that fades away: the boss steps in.
+Pcm BossIntro() {
+    Pcm pcm{1, 22050, {}};
+    const int count = pcm.sample_rate;
+    for (int i = 0; i < count; ++i) {
+        const double t = double(i) / pcm.sample_rate;
+        const double envelope = std::sin(kPi * t) * std::sin(kPi * t);
+        const double tone = std::sin(2.0 * kPi * 55.0 * t) + 0.6 * std::sin(2.0 * kPi * 82.5 * t) +
+                            0.2 * std::sin(2.0 * kPi * 110.0 * t);
+        pcm.samples.push_back(ToSample(0.2 * envelope * tone));
+    }
+    return pcm;
+}
+Pcm UiOpenScreen() { return Whoosh(0.18, 500.0, 3000.0, 0.18, 0x2b7du); }
+Pcm UiCloseScreen() { return Whoosh(0.18, 3000.0, 500.0, 0.18, 0x2b7du); }
+Pcm UiDialoguePageTurn() { return Whoosh(0.08, 2500.0, 5000.0, 0.15, 0x93c5u); }
+Pcm UiEnterMapScreen() { return Mix(Whoosh(0.3, 600.0, 2500.0, 0.16, 0x4e21u), Chime({392.0, 587.33}, 0.1, 0.08)); }
+Pcm LevelExit() { return Mix(Glide(0.5, 880.0, 220.0, 0.15, 3.0), Whoosh(0.5, 2000.0, 300.0, 0.12, 0x6d09u)); }
+Pcm QuestComplete() { return Chime({523.25, 659.25, 783.99, 1046.5}, 0.1, 0.14); }
+Pcm QuestContinue() { return Chime({587.33, 783.99}, 0.1, 0.14); }
+// A coin's bright ping: two high tones ringing out.
+Pcm Sell() { return Chime({1318.5, 1975.5}, 0.05, 0.12); }
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: soundgen OUTPUT_DIR\n");
@@ -198,7 +312,16 @@ int main(int argc, char** argv) {
                    {"player-dash.wav", ImpactSilence}, {"dash_no_charges.wav", ImpactSilence},
                    {"dash_available.wav", ImpactSilence}, {"dash_added.wav", ImpactSilence},
                    // The beam's looping hit sound, silent until the game has its own.
-                   {"beam-hit-loop.wav", Silence}};
+                   {"beam-hit-loop.wav", Silence},
+                   // The game's cues: pickups, pickers, the boss, screens, quests and the shop.
+                   {"head-pickup.wav", HeadPickup}, {"skull-return.wav", SkullReturn},
+                   {"perk-picked.wav", PerkPicked}, {"perk-picker-opened.wav", PerkPickerOpened},
+                   {"item-picker-opened.wav", ItemPickerOpened}, {"player-spawn-puddle.wav", PlayerSpawnPuddle},
+                   {"boss-intro.wav", BossIntro}, {"ui-open-screen-generic.wav", UiOpenScreen},
+                   {"ui-close-screen-generic.wav", UiCloseScreen}, {"ui-dialogue-page-turn.wav", UiDialoguePageTurn},
+                   {"ui-enter-map-screen.wav", UiEnterMapScreen}, {"level-exit.wav", LevelExit},
+                   {"quest-complete.wav", QuestComplete}, {"quest-continue.wav", QuestContinue},
+                   {"sell.wav", Sell}};
     for (const auto& sound : sounds) {
         const std::string path = directory + "/" + sound.name;
         if (!WriteReplacing(path, WavBytes(sound.make()))) {

@@ -358,11 +358,15 @@ TEST_F(ShaderChecksTest, RayPayloadOfUnknownStructIsLeftOut) {
     EXPECT_EQ(payloads->members.Count(), 1);
 }
 
-// The renderer's built-in shaders, read from their Shader XML, check clean in both stages.
+// The renderer's built-in shaders and the game's own shader effects, read from their Shader XML,
+// check clean in both stages.
 class BuiltInShaderChecks : public fs_test::FileSystemTest {};
 
 TEST_F(BuiltInShaderChecks, CheckClean) {
-    for (const char* file : {"shaders/internal_default.xml", "shaders/internal_distance_field.xml"}) {
+    for (const char* file : {"shaders/internal_default.xml", "shaders/internal_distance_field.xml",
+                             "shaders/ui-CircleClip.xml", "shaders/ui-CirclePerk.xml",
+                             "shaders/ui-FontBlackShadowOutline.xml", "shaders/ui-TranslucentMap.xml",
+                             "shaders/material-ParticleLitDiffuse.xml"}) {
         SCOPED_TRACE(file);
         MessageLog log;
         ShaderXMLReader reader(&log);

@@ -18,9 +18,21 @@ TEST_F(ActorResourcesTest, CrateLoadsUnderItsOldNameInDeveloperModeWithItsShadow
         ui_test::UIServices::Files()[name] = ProjectResource(name);
         files_.insert(name);
     }
-    ASSERT_EQ(FriendGroup::LoadFriendGroups(), 3);
-    ASSERT_NE(FriendGroup::GetFriendGroup("PLAYERS"), nullptr);
-    ASSERT_NE(FriendGroup::GetFriendGroup("ENEMIES"), nullptr);
+    // The groups the game's content names, in file order: the default first.
+    const struct {
+        const char* name;
+        int32_t group_id;
+        int32_t tolerance;
+    } groups[] = {{"NEUTRAL", 0, 0}, {"PLAYERS", 10, 0}, {"ENEMIES", 100, 10}, {"OBSTACLES", 1000, 0}};
+    ASSERT_EQ(FriendGroup::LoadFriendGroups(), 4);
+    for (int i = 0; i < 4; i++) {
+        SCOPED_TRACE(groups[i].name);
+        const FriendGroup* group = FriendGroup::GetFriendGroup(groups[i].name);
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group, FriendGroup::GetFriendGroupByIndex(i));
+        EXPECT_EQ(group->group_id, groups[i].group_id);
+        EXPECT_EQ(group->tolerance, groups[i].tolerance);
+    }
     GetActorRendererRegistry().Register(new ActorRendererModel());
     ActorAI::RegisterActorAI(new ActorAINull());
     ActorAI::RegisterActorAI(new NamedAI("Obstacle"));
@@ -47,7 +59,7 @@ TEST_F(ActorResourcesTest, TheCubeIsANullActorWithTheCubeModel) {
         ui_test::UIServices::Files()[name] = ProjectResource(name);
         files_.insert(name);
     }
-    ASSERT_EQ(FriendGroup::LoadFriendGroups(), 3);
+    ASSERT_EQ(FriendGroup::LoadFriendGroups(), 4);
     GetActorRendererRegistry().Register(new ActorRendererModel());
     ActorAI::RegisterActorAI(new ActorAINull());
     test_support::ClearMessages();

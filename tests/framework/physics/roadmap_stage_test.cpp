@@ -387,7 +387,7 @@ TEST_F(RoadmapStageTest, TheContentStageRoutesAroundItsBox) {
         ui_test::UIServices::Files()[name] = text;
         files_.insert(name);
     }
-    ASSERT_EQ(FriendGroup::LoadFriendGroups(), 3);
+    ASSERT_EQ(FriendGroup::LoadFriendGroups(), 4);
     GetActorRendererRegistry().Register(new ActorRenderer("Model", ACTOR_RENDERER_MODEL));
     ASSERT_TRUE(stage_.Load("stages/roadmap-box/index.xml"));
     ASSERT_EQ(stage_.chunks_x, 3);

@@ -226,7 +226,7 @@ TEST_F(GloomkinRoadmapsTest, TheContentStageCarriesTrapsTagsAndALowFence) {
         ui_test::UIServices::Files()[name] = text;
         files_.insert(name);
     }
-    ASSERT_EQ(FriendGroup::LoadFriendGroups(), 3);
+    ASSERT_EQ(FriendGroup::LoadFriendGroups(), 4);
     ActorAI::RegisterActorAI(new ActorAIBehavioralObstacle());
     GetActorRendererRegistry().Register(new ActorRenderer("Model", ACTOR_RENDERER_MODEL));
     ASSERT_TRUE(stage_.Load("stages/roadmap-kinds.xml"));

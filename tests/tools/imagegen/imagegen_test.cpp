@@ -1,4 +1,5 @@
-// The image generator: the committed images are exactly what their sources give, its PNGs
+// The image generator: the committed images (res/images and the folders' images elsewhere in
+// res/) are exactly what their sources give, its PNGs
 // decode through the engine's own PNG loader to the pixels described, and a source it cannot
 // read is refused with the line and the reason.
 #include "tools/imagegen/pixel_source.h"
@@ -27,6 +28,24 @@ std::set<std::string> NamesWithExtension(const std::string& directory, const std
     return names;
 }
 
+// Every pixel source below the sources folder's subfolders, as "FOLDER/NAME" without ".pix".
+void CollectFolderSources(const std::string& folder, std::vector<std::string>* names) {
+    DIR* directory = opendir((kSources + "/" + folder).c_str());
+    if (!directory) return;
+    std::vector<std::string> entries;
+    while (const dirent* entry = readdir(directory)) entries.push_back(entry->d_name);
+    closedir(directory);
+    for (const std::string& entry : entries) {
+        if (entry == "." || entry == "..") continue;
+        const std::string path = folder.empty() ? entry : folder + "/" + entry;
+        if (entry.size() > 4 && entry.compare(entry.size() - 4, 4, ".pix") == 0) {
+            if (!folder.empty()) names->push_back(path.substr(0, path.size() - 4));
+        } else {
+            CollectFolderSources(path, names);
+        }
+    }
+}
+
 TEST(ImageGenTest, EveryCommittedImageIsWhatItsSourceGives) {
     const std::set<std::string> sources = NamesWithExtension(kSources, ".pix");
     ASSERT_FALSE(sources.empty());
@@ -38,6 +57,23 @@ TEST(ImageGenTest, EveryCommittedImageIsWhatItsSourceGives) {
         std::string error;
         ASSERT_TRUE(ImageGen::ParsePixelSource(fs_test::ReadNative(kSources + "/" + name + ".pix"), &image, &error)) << error;
         EXPECT_TRUE(ImageGen::EncodePng(image) == fs_test::ReadNative(kImages + "/" + name + ".png"))
+            << "regenerate with the res_images target";
+    }
+}
+
+TEST(ImageGenTest, EveryFolderSourceGivesItsCommittedImageInRes) {
+    // sources/FOLDER/NAME.pix is res/FOLDER/NAME.png; the UI folder "ui_gfx" is res/ui/gfx.
+    std::vector<std::string> names;
+    CollectFolderSources("", &names);
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        std::string image_path = name;
+        if (image_path.compare(0, 7, "ui_gfx/") == 0) image_path = "ui/gfx/" + image_path.substr(7);
+        ImageGen::Image image;
+        std::string error;
+        ASSERT_TRUE(ImageGen::ParsePixelSource(fs_test::ReadNative(kSources + "/" + name + ".pix"), &image, &error)) << error;
+        EXPECT_TRUE(ImageGen::EncodePng(image) == fs_test::ReadNative(std::string(GLOOMKIN_SOURCE_DIR) + "/res/" + image_path + ".png"))
             << "regenerate with the res_images target";
     }
 }
