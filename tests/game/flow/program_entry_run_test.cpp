@@ -80,6 +80,9 @@ TEST_F(ProgramEntryRunTest, StartUpReachesTheMainMenu) {
             "PushScreen: 'Background'",
             "PushScreen: 'Loading'",
             "Cobaltfern version 3.15.1.",
+            // The game's resource cache fills at the end of the framework's start-up.
+            "RCACHE START",
+            "RCACHE END",
             "Loading engine assets...",
             "Running automatic tests...",
             "Delegates: Gloomkin, PlayerPreview, Editor, PerformanceMeasurement; active: Gloomkin.",
@@ -93,6 +96,7 @@ TEST_F(ProgramEntryRunTest, StartUpReachesTheMainMenu) {
         EXPECT_EQ(c.loader_threads, run.Count("Spawned loading thread.")) << run.log;
         EXPECT_EQ(1, run.Count("Cobaltfern version 3.15.1.")) << run.log;
         EXPECT_EQ(1, run.Count("Delegates: Gloomkin, PlayerPreview")) << run.log;
+        EXPECT_EQ(1, run.Count("RCACHE START")) << run.log;
         // The effect descriptions in res/shaders are found through the resource search path.
         for (const char* effect : {"Shader Effect Lit priority ", "Shader Effect Decal priority ",
                                    "Shader Effect Static priority ", "Shader Effect CircleClip priority "}) {
