@@ -7,6 +7,7 @@
 
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/dr_api.h"
+#include "engine/core/threading.h"
 #include "engine/data/command_words.h"
 #include "engine/data/key_value_kinds.h"
 #include "framework/actors/damage_info.h"
@@ -115,7 +116,7 @@ void GloomkinGame::CollectLocalizedTexts() {
 }
 
 void GloomkinGame::StartGame(Stage* stage) {
-    CrashInfo::Instance().SetContext("init game");
+    SetCrashContext("init game");
     skull_throw_enabled = !level_flow.tutorial;
     // stand-in(debug_tools): the automatic test player's "GX_AI" entry clears its per-level flag
     // here once that player exists.
@@ -132,7 +133,7 @@ void GloomkinGame::StartGame(Stage* stage) {
     // stage, once they exist.
     ReadTimeScaleGraph(stage);
     CallHook(&GloomkinModule::OnGameStart, stage);
-    CrashInfo::Instance().SetContext("playing");
+    SetCrashContext("playing");
 }
 
 void GloomkinGame::OnStageScreenHook(Screen* screen) {
@@ -194,7 +195,7 @@ void GloomkinGame::OnStageScreenLeft(Screen* screen, Stage* stage) {
     quest_started_here = false;
     CallHook(&GloomkinModule::OnStageLeave, screen, stage);
     if (stage) stage->Free();
-    CrashInfo::Instance().SetContext("");
+    SetCrashContext("");
     for (int i = 0; i < looping_sounds.Count(); i++) {
         if (dr && dr->audio && dr->audio->DR_Audio_StopChannel) dr->audio->DR_Audio_StopChannel(looping_sounds[i]);
     }
@@ -254,9 +255,10 @@ void GloomkinGame::Update(float* dt) {
         const bool on_stage = top && strcmp(top->GetName(), "Stage") == 0;
         VirtualControls::SetVisible(on_stage && ControllerButtons::Global().IsTouchInUse(), false);
     }
-    if (music_pending) {
-        music_pending = false;
-        PlayBiomeMusic();
+    if (music_pending.exchange(false)) PlayBiomeMusic();
+    if (context_pending.exchange(false)) {
+        std::lock_guard<std::mutex> lock(pending_context_lock);
+        CrashInfo::Instance().SetContext(pending_context.c_str());
     }
     CallHook(&GloomkinModule::OnFrame, dt);
     const Screen* top = ScreenManager::Instance().GetScreenFromTop(0);
@@ -372,6 +374,16 @@ void GloomkinGame::BroadcastCommandToEnemies(Stage* stage, Command* command) {
 void GloomkinGame::AddLoopingSound(uint64_t channel) { looping_sounds.Add(channel); }
 
 void GloomkinGame::RemoveLoopingSound(uint64_t channel) { looping_sounds.Remove(channel); }
+
+void GloomkinGame::SetCrashContext(const char* text) {
+    if (DR_Threading_IsMainThread()) {
+        CrashInfo::Instance().SetContext(text);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(pending_context_lock);
+    pending_context = text ? text : "";
+    context_pending = true;
+}
 
 float GloomkinGame::GetWaveRadius() const { return std::min(wave_time, 4.0f) * 2000.0f; }
 

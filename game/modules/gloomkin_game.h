@@ -7,6 +7,8 @@
 
 #include <stdint.h>
 
+#include <atomic>
+#include <mutex>
 #include <utility>
 
 #include "engine/core/array.h"
@@ -119,6 +121,10 @@ public:
     void RemoveLoopingSound(uint64_t channel);
     // The kill wave's radius at its current time.
     float GetWaveRadius() const;
+    // The crash information's context text. The record is the main thread's: a text set on the
+    // loading thread (play starting inside the stage-loading task) is taken over in the next
+    // frame.
+    void SetCrashContext(const char* text);
 
     // ---- Stage set-up for play (game_stage_setup.cpp). ----
     // Seeds every generator of the game from the stage's "rand_seeds", the quest or the clock:
@@ -230,6 +236,10 @@ private:
     static void LayOutPlayerHuds(Screen* screen);
     void RunKillWave(Stage* stage);
 
+    std::mutex pending_context_lock;
+    String pending_context;
+    std::atomic<bool> context_pending{false};
+
     // Calls the hook on every module of the list, first to last, with the same arguments.
     template <typename... Params, typename... Args>
     void CallHook(void (GloomkinModule::*hook)(Params...), Args&&... args) {
@@ -245,7 +255,7 @@ public:
     // player count once it exists; until then the value waits here. -1: none.
     int32_t player_count_override = -1;
     // A stage loaded on the loading thread: its music starts in the next frame.
-    bool music_pending = false;
+    std::atomic<bool> music_pending{false};
     // stand-in(game_core): the player manager's own generator, seeded with the game's others
     // (seed + 20), lives here until the player manager exists.
     RandomGenerator player_random;

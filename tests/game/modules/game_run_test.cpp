@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/program.h"
@@ -199,6 +200,13 @@ TEST_F(GameRunTest, TheCrashContextFollowsTheRun) {
     EXPECT_STREQ("playing", crash.context.c_str());
     game_.OnStageScreenLeft(nullptr, &stage_);
     EXPECT_STREQ("", crash.context.c_str());
+    // Play started inside the stage-loading task: the record takes the text in the next frame.
+    std::thread loader([&] { game_.StartGame(&stage_); });
+    loader.join();
+    EXPECT_STREQ("", crash.context.c_str());
+    float dt = 0.02f;
+    game_.Update(&dt);
+    EXPECT_STREQ("playing", crash.context.c_str());
     crash = saved;
 }
 
