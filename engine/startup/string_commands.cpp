@@ -236,8 +236,13 @@ void ForEachBitmap(Visit visit) {
 template <typename Visit>
 void ForEachFont(Visit visit) {
     for (int i = 0; i < DRI_GetFontSlotCount(); i++) {
-        const dr_font_t* font = DRI_GetFontSlot(i);
-        if (font && font->name) visit(i, *font);
+        dr_font_t* font = DRI_GetFontSlot(i);
+        if (!font) continue;
+        // The main thread uploads a font's atlas under its busy flag, while this runs on any
+        // thread.
+        DRI_AcquireFontBusy(font);
+        if (font->name) visit(i, *font);
+        DRI_ReleaseFontBusy(font);
     }
 }
 template <typename Visit>

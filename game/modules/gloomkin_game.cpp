@@ -184,7 +184,15 @@ void GloomkinGame::Init() {
     // stand-in(game_core): the level flow fills its healing bag here once it exists.
     pause_command_word = GetCommandWordId("pause_game");
     CallHook(&GloomkinModule::OnInit);
-    if (ProgramInfo::ProductFeatureExists("CRASH_CATCHER")) CrashInfo::Instance().Activate();
+    if (ProgramInfo::ProductFeatureExists("CRASH_CATCHER")) {
+        // The crash record is the main thread's; start-up runs this on the loading thread, so the
+        // record is switched on in the next frame (before the main menu asks about the last run).
+        if (DR_Threading_IsMainThread()) {
+            CrashInfo::Instance().Activate();
+        } else {
+            crash_record_pending = true;
+        }
+    }
 }
 
 void GloomkinGame::DrawBeforeOverlay(Stage* stage, SOCamera* camera_object) {
@@ -256,6 +264,7 @@ void GloomkinGame::Update(float* dt) {
         VirtualControls::SetVisible(on_stage && ControllerButtons::Global().IsTouchInUse(), false);
     }
     if (music_pending.exchange(false)) PlayBiomeMusic();
+    if (crash_record_pending.exchange(false)) CrashInfo::Instance().Activate();
     if (context_pending.exchange(false)) {
         std::lock_guard<std::mutex> lock(pending_context_lock);
         CrashInfo::Instance().SetContext(pending_context.c_str());

@@ -239,6 +239,7 @@ private:
     std::mutex pending_context_lock;
     String pending_context;
     std::atomic<bool> context_pending{false};
+    std::atomic<bool> crash_record_pending{false};
 
     // Calls the hook on every module of the list, first to last, with the same arguments.
     template <typename... Params, typename... Args>
