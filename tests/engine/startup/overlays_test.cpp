@@ -403,7 +403,7 @@ TEST_F(OverlaysTest, F1DrawsTheFrameRateNumber) {
 
 TEST_F(OverlaysTest, InformationPanelColumnsAndValues) {
     show_info_feature = true;
-    DRI_Engine.display_info = dr_display_info_t{1024, 768, 1, 8, 1920, 1080};
+    DRI_Engine.display_info = dr_display_info_t{1024, 768, 1, 8, 1920, 1080, 0};
     DRI_Engine.overlay_zoom = 2.0f;
     DRI_Engine.overlay_zoom_offset_x = -256;
     keys[504] = 12;

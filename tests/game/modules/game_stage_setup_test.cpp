@@ -167,7 +167,9 @@ TEST_F(GameStageSetupTest, TheBiomePlaysATrackOfItsPlaylistAndNeverTheSameTwiceI
         EXPECT_EQ(g_music_plays, 20);
         for (size_t i = 0; i < g_sounds.size(); i++) {
             EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), g_sounds[i]), c.allowed.end()) << g_sounds[i];
-            if (i > 0 && c.allowed.size() > 1) EXPECT_NE(g_sounds[i], g_sounds[i - 1]) << i;
+            if (i > 0 && c.allowed.size() > 1) {
+                EXPECT_NE(g_sounds[i], g_sounds[i - 1]) << i;
+            }
         }
         EXPECT_EQ(game_.music_track.c_str(), g_sounds.back());
         EXPECT_EQ(DebugPrints().back(), "mus " + g_sounds.back());

@@ -153,7 +153,9 @@ TEST(FormatConversionsTest, TheConversionsOfAFormatAreReadInOrder) {
     for (const auto& c : cases) {
         String conversions;
         EXPECT_EQ(GetFormatConversions(c.format, &conversions), c.fits) << c.format;
-        if (c.fits) EXPECT_STREQ(conversions.c_str(), c.conversions) << c.format;
+        if (c.fits) {
+            EXPECT_STREQ(conversions.c_str(), c.conversions) << c.format;
+        }
     }
 }
 
