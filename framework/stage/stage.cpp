@@ -115,6 +115,8 @@ Stage::Stage() {
 
 Stage::~Stage() {
     // Objects still registered are not returned here; Free does that.
+    delete spring_system;
+    spring_system = nullptr;
     delete roadmaps;
     roadmaps = nullptr;
     delete grid_pathfinder;
@@ -176,7 +178,10 @@ void Stage::Initialize(int32_t new_width, int32_t new_height, bool new_multichun
     world_bounds[5] = 120.0f;
     misc_script_vm = SquirrelManager::Instance().CreateVM("Stage_misc_scripts");
     const int32_t initialise_number = ++g_initialise_count;
-    // 10. stand-in(game_modules): the spring system is not built; nothing is created for it.
+    // 10.
+    delete spring_system;
+    spring_system = new SpringSystem;
+    spring_system->gravity = gravity;
     sound_listener.Reset();
     SetSoundListener({sound_listener.position[0], sound_listener.position[1], sound_listener.position[2]},
                      {sound_listener.forward[0], sound_listener.forward[1], sound_listener.forward[2]},
@@ -358,7 +363,9 @@ void Stage::Free() {
     if (query_service) query_service->ReleaseAllResultArrays();
     shadow_lights.Clear();
     if (!stage_editor_open) prebuilt = false;
-    // 6. stand-in(game_modules): the spring system is not built; there is none to delete.
+    // 6.
+    delete spring_system;
+    spring_system = nullptr;
     renderer->Release();
     key_values.Clear();
     sound_list.StopAll();

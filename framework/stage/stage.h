@@ -15,6 +15,7 @@
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/key_value_store.h"
 #include "framework/script/stage_script.h"
+#include "framework/stage/spring_system.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/objects/stage_object.h"
@@ -612,6 +613,8 @@ public:
     StageSoundListener sound_listener;
     float world_bounds[6] = {0, 0, 0, 0, 0, 0};
     StageScript stage_script;
+    // Point masses joined by springs; made by Initialize, advanced by every step, deleted by Free.
+    SpringSystem* spring_system = nullptr;
     HSQUIRRELVM misc_script_vm = nullptr;  // "Stage_misc_scripts"
     int32_t step_counter = 0;
     int32_t draw_counter = 0;

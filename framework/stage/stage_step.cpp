@@ -101,7 +101,8 @@ void Stage::Step(float step_length) {
     step_counter++;
     // 4.
     stage_script.OnUpdate(step_length);
-    // 5. stand-in(game_modules): the spring system is not built; nothing advances here.
+    // 5.
+    if (spring_system) spring_system->Update(step_length);
     // 6.
     for (int i = 0; i < type_lists[SO_TYPE_MARKER].Count(); i++) {
         StageObject* marker = type_lists[SO_TYPE_MARKER][i];

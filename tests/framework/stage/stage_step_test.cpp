@@ -167,6 +167,19 @@ protected:
     Stage stage_;
 };
 
+TEST_F(StageStepTest, TheStagesSpringSystemLivesFromInitialiseToFreeAndAdvancesWithEachStep) {
+    ASSERT_NE(nullptr, stage_.spring_system);
+    EXPECT_EQ(stage_.gravity.z, stage_.spring_system->gravity.z);
+    const int point = stage_.spring_system->AddPoint({100.0f, 100.0f, -500.0f});
+    stage_.Step(0.01f);
+    EXPECT_GT(stage_.spring_system->points[point].position.z, -500.0f);  // it fell
+    stage_.Free();
+    EXPECT_EQ(nullptr, stage_.spring_system);
+    stage_.Initialize(16, 10, false, 2);
+    ASSERT_NE(nullptr, stage_.spring_system);
+    EXPECT_EQ(0, stage_.spring_system->points.Count());  // a new one
+}
+
 TEST_F(StageStepTest, TheFrameDeltaBecomesEqualStepsNoLongerThanTheMaximum) {
     struct Case {
         float delta;
