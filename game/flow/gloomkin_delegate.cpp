@@ -222,3 +222,15 @@ void GloomkinCobaltfernDelegate::OnStageObjectBorn(StageObject* object) {
     CobaltfernDelegate::OnStageObjectBorn(object);
     GameCameraCore::Instance().OnActorBorn(object);
 }
+
+// ---- Stage-screen and editor hooks. ----
+
+void GloomkinCobaltfernDelegate::OnEditorPlayModeChanged(bool playing) { CobaltfernDelegate::OnEditorPlayModeChanged(playing); }
+bool GloomkinCobaltfernDelegate::IsStageScreenActive(Stage* stage, Screen* screen) {
+    return CobaltfernDelegate::IsStageScreenActive(stage, screen);
+}
+bool GloomkinCobaltfernDelegate::OnStageScreenClick(UIComp* comp) { return CobaltfernDelegate::OnStageScreenClick(comp); }
+bool GloomkinCobaltfernDelegate::OnFlyModeInput(Stage* stage, const dr_event_t* event) {
+    return CobaltfernDelegate::OnFlyModeInput(stage, event);
+}
+void GloomkinCobaltfernDelegate::OnEngineSettingsApplied(int argument) { CobaltfernDelegate::OnEngineSettingsApplied(argument); }

@@ -89,5 +89,49 @@ public:
     void OnAfterStartGame(Stage* stage) override;
     // ---- End of roadmaps and grid. ----
 
+    // ---- Damage, interactions, deaths and collisions (gloomkin_delegate_rules.cpp). ----
+    // Stage key values merge by the framework's rule, except a loaded "type" outside the editor.
+    void OnStageKeyValuesLoaded(Stage* stage, KeyValueStore* loaded) override;
+    // A player's hit of the listed damage types plays the target type's "STEEL" hit effect.
+    void OnDamage(DamageInfo* damage, float amount) override;
+    // A player's interaction runs at its "interaction_speed" ("revive_speed" for "revive");
+    // a hold interaction tells the game core.
+    void OnInteractionStarted(Interaction* interaction) override;
+    // A player's death animation is the one its player data names.
+    ActorAnimation* GetDeathAnimation(SOActor* actor) override;
+    // No tooltip while another interaction of the same owner runs.
+    bool AcceptInteractionTooltip(Interaction* interaction) override;
+    // A busy player is out of every interaction's reach; else the horizontal distance less the
+    // actor's radius.
+    float GetInteractionDistance(Interaction* interaction, SOActor* actor) override;
+
+    // ---- Stage lighting, saves, terrain and the editor overlay (gloomkin_delegate_stage.cpp). ----
+    // Clears depth, then colour: the fog's colour times its intensity with "bgcolor_from_fog".
+    void SetupStageLighting(Stage* stage, SOCamera* camera) override;
+    // Prefabs and layouts are checked before they are written.
+    bool OnBeforeSaveStage(Stage* stage, const char* path) override;
+    // A saved layout refreshes its entry of the layout cache.
+    void OnAfterSaveStage(Stage* stage, const char* path) override;
+    // The stage's "ground_detail_texture" becomes the terrain material's detail texture.
+    void OnTerrainChunkModelCreated(ModelMaterial* material) override;
+    // The marker arrow, and with the stage editor open the cells' editor bitmaps, the markers,
+    // prefab locations and their form icons.
+    void DrawOverlay(Stage* stage, SOCamera* camera) override;
+    // The game's ground glow and interaction tooltips.
+    void OnRenderableClusterPrepare(RenderableCluster* cluster, Stage* stage) override;
+    void DrawInteractionTooltip(Stage* stage, InteractionTooltip* tooltip, float* fade) override;
+
+    // ---- Stage-screen and editor hooks (gloomkin_delegate.cpp). ----
+    // The game camera's mode counter and play mode.
+    void OnEditorPlayModeChanged(bool playing) override;
+    // False while the issue reporter captures and while the big map is open over the stage.
+    bool IsStageScreenActive(Stage* stage, Screen* screen) override;
+    // The touch-controls editing buttons and the minimap's developer button.
+    bool OnStageScreenClick(UIComp* comp) override;
+    // Fly-mode input goes to the game camera.
+    bool OnFlyModeInput(Stage* stage, const dr_event_t* event) override;
+    // The background's refresh and the virtual controls' twin sticks and scale.
+    void OnEngineSettingsApplied(int argument) override;
+
     float automated_timeout = 0.0f;  // milliseconds; 0 = none
 };
