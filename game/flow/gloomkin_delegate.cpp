@@ -168,6 +168,7 @@ void GloomkinCobaltfernDelegate::OnStartGame(Stage* stage) { GloomkinGame::Insta
 
 void GloomkinCobaltfernDelegate::OnAfterStartGame(Stage* stage) {
     if (stage && stage->grid_pathfinder) stage->grid_pathfinder->Build(stage);
+    GloomkinGame::Instance().OnAfterStartGame(stage);
 }
 
 // ---- Handed to the game core. ----

@@ -85,7 +85,7 @@ public:
     // ---- Roadmaps and grid (gloomkin_roadmaps.cpp). ----
     // Play starts on the stage: the game core's start of play, which creates the roadmaps.
     void OnStartGame(Stage* stage) override;
-    // The stage's grid path finding is built.
+    // The stage's grid path finding is built, then the game core's level start runs.
     void OnAfterStartGame(Stage* stage) override;
     // ---- End of roadmaps and grid. ----
 

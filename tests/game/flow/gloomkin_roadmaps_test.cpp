@@ -23,6 +23,7 @@
 #include "framework/physics/roadmaps/grid_pathfinder.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "game/ai/actor_ai_behavioral_obstacle.h"
+#include "game/flow/gloomkin_delegate.h"
 #include "game/flow/gloomkin_roadmaps.h"
 #include "game/modules/gloomkin_game.h"
 #include "tests/project_resources.h"
@@ -95,6 +96,17 @@ TEST_F(GloomkinRoadmapsTest, TheGameCoreCreatesTheRoadmapsThroughTheSlotTheGameF
     EXPECT_EQ(Names(), (std::vector<std::string>{"walk16", "fly", "dash", "wallcull"}));
     RemoveGloomkinRoadmapServices();
     EXPECT_EQ(services.create_roadmaps, nullptr);
+}
+
+TEST_F(GloomkinRoadmapsTest, TheDelegatesLevelStartBuildsTheGridAndStartsTheGameCoresLevel) {
+    GloomkinGame& game = GloomkinGame::Instance();
+    game.hazards_active = false;
+    game.wave_time = 3.0f;
+    GloomkinCobaltfernDelegate delegate;
+    delegate.OnAfterStartGame(&stage_);
+    EXPECT_TRUE(game.hazards_active);  // the shooting traps may act from the level's start
+    EXPECT_EQ(-1.0f, game.wave_time);
+    game.hazards_active = false;
 }
 
 TEST_F(GloomkinRoadmapsTest, TheStageLayoutDecidesTheBossRow) {
