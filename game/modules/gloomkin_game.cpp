@@ -434,7 +434,8 @@ void GloomkinGame::LayOutPlayerHuds(Screen* screen) {
 // the wave's dealer, else the first living player, else the actor itself.
 void GloomkinGame::RunKillWave(Stage* stage) {
     const float radius = GetWaveRadius();
-    SOActor* dealer = static_cast<SOActor*>(reinterpret_cast<StageObject*>(wave_dealer.Get()));
+    StageObject* credited = static_cast<StageObject*>(wave_dealer.Get());
+    SOActor* dealer = credited && credited->type == SO_TYPE_ACTOR ? static_cast<SOActor*>(credited) : nullptr;
     if (!dealer) dealer = FirstLivingPlayer(stage);
     for (const int32_t kind : {ACTOR_KIND_UNIT, ACTOR_KIND_BREAKABLE}) {
         for (int i = 0; i < stage->GetNumActors(); i++) {

@@ -152,6 +152,8 @@ TEST_F(GameRunTest, TheKillWaveGrowsToItsFullRadiusAndKillsWhatItReaches) {
     for (int step = 0; step < 50; step++) game_.OnStageUpdate(&stage_, 0.02f);
     EXPECT_NEAR(1400.0f, game_.GetWaveRadius(), 1.0f);
     EXPECT_EQ(ACTOR_STATE_DYING, near_unit->state);
+    // Without a dealer of its own the wave credits the first living player.
+    EXPECT_EQ(static_cast<dr_stage_object_t*>(player), near_unit->last_damage.dealer.Get());
     EXPECT_EQ(ACTOR_STATE_ALIVE, breakable->state);
     EXPECT_EQ(ACTOR_STATE_ALIVE, far_unit->state);
     // The full radius of 8000 after about 5.7 seconds; everything inside is dying by then.
@@ -162,10 +164,12 @@ TEST_F(GameRunTest, TheKillWaveGrowsToItsFullRadiusAndKillsWhatItReaches) {
     // Players and collectibles are not the wave's.
     EXPECT_EQ(ACTOR_STATE_ALIVE, player->state);
     EXPECT_EQ(ACTOR_STATE_ALIVE, collectible->state);
-    // A unit that enters the full wave later dies too.
+    // A unit that enters the full wave later dies too, credited to the wave's own dealer.
     SOActor* late = Actor(ACTOR_KIND_UNIT, -500, 500);
+    game_.wave_dealer.Set(collectible);
     game_.OnStageUpdate(&stage_, 0.02f);
     EXPECT_EQ(ACTOR_STATE_DYING, late->state);
+    EXPECT_EQ(static_cast<dr_stage_object_t*>(collectible), late->last_damage.dealer.Get());
 }
 
 TEST_F(GameRunTest, LoopingSoundsPauseUnderOtherScreensAndStopWhenTheStageIsLeft) {
