@@ -211,6 +211,7 @@ void GloomkinCobaltfernDelegate::OnStageScreenLeft(Screen* screen, Stage* stage)
 void GloomkinCobaltfernDelegate::DrawStageScreenComponent(UIComp* comp) {
     GloomkinGame::Instance().DrawStageScreenComponent(comp);
 }
+
 namespace {
 
 // An automatic test run with a time-out ends itself once the program has run that long: the
@@ -251,7 +252,6 @@ void GloomkinCobaltfernDelegate::OnStageScreenUpdate(Stage* stage, Screen* scree
     if (stage && !stage->paused) DamagerThingManager::Update(dt);
     CheckAutomatedTimeout(automated_timeout, dt);
 }
-
 
 void GloomkinCobaltfernDelegate::OnStageObjectBorn(StageObject* object) {
     CobaltfernDelegate::OnStageObjectBorn(object);
