@@ -97,6 +97,7 @@ public:
     static void SetVisible(bool visible, bool snap);
     static void SetControlEnabled(const char* name, bool enabled);
     static void SetMoveTwinsticks(bool on);
+    static bool GetMoveTwinsticks() { return move_twinsticks; }
     static void SetControlBitmaps(const char* name, dr_bitmap_t* panel, dr_bitmap_t* dot, dr_bitmap_t* tooltip);
     static bool IsButtonDown(const char* name);
     static dr_vector2_t GetStickVector(const char* name);

@@ -17,6 +17,7 @@
 #include "game/ai/actor_ai_thrown_skull.h"
 #include "game/ai/actor_ai_transporter.h"
 #include "game/ai/actor_ai_trigger_area.h"
+#include "game/ai/actor_ai_unit.h"
 #include "game/ai/ai_behavior_attack_ballistic.h"
 #include "game/ai/ai_behavior_attack_beam.h"
 #include "game/ai/ai_behavior_attack_charge.h"
@@ -36,18 +37,20 @@
 #include "game/ai/ai_behavior_targeting.h"
 
 void RegisterGloomkinAIClasses() {
-    // ---- The player's AIs: the player, its collectibles, projectiles and its thrown skull. ----
+    // In the game's registration order: the player, enemy units, the bosses, the dummy, the
+    // player's collectibles, projectiles and thrown skull, the stage's objects, the minibosses.
     ActorAI::RegisterActorAI(new ActorAIPlayer());
-    ActorAI::RegisterActorAI(new ActorAICollectible());
-    ActorAI::RegisterActorAI(new ActorAIProjectile());
-    ActorAI::RegisterActorAI(new ActorAIThrownSkull());
-    // ---- End of the player's AIs. ----
+    ActorAI::RegisterActorAI(new ActorAIUnit());
     ActorAI::RegisterActorAI(new ActorAIDarkElfArcher());
     ActorAI::RegisterActorAI(new ActorAILaserBot());
     ActorAI::RegisterActorAI(new ActorAIBossMotherMireling());
     ActorAI::RegisterActorAI(new ActorAIBossTroll());
     ActorAI::RegisterActorAI(new ActorAIBossWebmatron());
     ActorAI::RegisterActorAI(new ActorAIBossMech());
+    ActorAI::RegisterActorAI(new ActorAIDummy());
+    ActorAI::RegisterActorAI(new ActorAICollectible());
+    ActorAI::RegisterActorAI(new ActorAIProjectile());
+    ActorAI::RegisterActorAI(new ActorAIThrownSkull());
     ActorAI::RegisterActorAI(new ActorAITriggerArea());
     ActorAI::RegisterActorAI(new ActorAITriggerAreaTrap());
     ActorAI::RegisterActorAI(new ActorAIShootingTrap());
@@ -66,7 +69,6 @@ void RegisterGloomkinAIClasses() {
     ActorAI::RegisterActorAI(new ActorAIMinibossLaserBot());
     ActorAI::RegisterActorAI(new ActorAIMiniBossCleric());
     ActorAI::RegisterActorAI(new ActorAIMiniBossLivingArmor());
-    ActorAI::RegisterActorAI(new ActorAIDummy());
 
     AIBehavior::RegisterAIBehavior(new AIBehaviorBallisticProjectiles());
     AIBehavior::RegisterAIBehavior(new AIBehaviorExplode());

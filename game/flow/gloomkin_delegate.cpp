@@ -2,6 +2,8 @@
 
 #include "game/modules/game_camera_core.h"
 
+#include <cstring>
+
 #include "framework/actors/animation_controllers.h"
 
 #include "engine/core/dr_api.h"
@@ -18,7 +20,12 @@
 #include "framework/ai/actor_ai_base.h"
 #include "framework/ai/damager_thing.h"
 #include "framework/stage/stage.h"
-#include "game/ai/actor_ai_unit.h"
+#include "framework/screens/screen.h"
+#include "framework/screens/screen_manager.h"
+#include "framework/screens/virtual_controls.h"
+#include "framework/ui/ui_comp.h"
+#include "game/flow/game_camera_editor_stand_in.h"
+#include "tools/debug/ai_player.h"
 #include "game/ai/ai_debug_drawing.h"
 #include "game/ai/gloomkin_ai_classes.h"
 #include "game/flow/gloomkin_roadmaps.h"
@@ -66,20 +73,29 @@ void GloomkinCobaltfernDelegate::SetDefaultKeyValues(KeyValueStore* settings) {
 }
 
 void GloomkinCobaltfernDelegate::InitGame() {
+    // 1. The terrain's chunk size.
     CobaltfernFramework::Instance().settings.SetKeyValueInteger("stage_chunk_terrain_chunk_size", 6);
+    // 2. The controller actions, the resource cache and the in-game HUD.
     RegisterGameControllerButtons();
     GloomkinGame& game = GloomkinGame::Instance();
     game.resources.Load();
     // stand-in(game_modules): the in-game HUD is set up here once it exists.
+    // 3. The game settings, read into the game's own cache.
     GameSettings::Instance().Load(new GloomkinSettingsCache);
+    // 4. The game's tables, in order, then the game core.
     DamagerThingType::LoadTypes();
-    // stand-in(items): the biomes and layouts, item factory, hat functions, shared UI
-    // components, key ring and level-generation start data take their places among these
-    // tables once they exist.
     VizInfo::LoadVizInfos();
+    Movement::LoadMovements();
+    // stand-in(level_generation): the biomes and layouts load here once they exist.
+    StatusEffectType::LoadStatusEffects();
+    // stand-in(items): the item factory and then the hat functions load here once they exist.
+    // stand-in(game_modules): the game's shared UI component set loads here once it exists.
     LoadCombatTables();
+    // stand-in(saves): the key ring loads here once it exists.
+    // stand-in(level_generation): the level generation's start data loads here once it exists.
     InstallGloomkinRoadmapServices();
     game.Init();
+    // 5. The automated time-out; the longer one wins when both are set.
     if (ProgramInfo::ProductFeatureExists("TIME_OUT_2_MIN")) automated_timeout = 120000.0f;
     if (ProgramInfo::ProductFeatureExists("TIME_OUT_4_MIN")) automated_timeout = 240000.0f;
 }
@@ -112,9 +128,13 @@ void GloomkinCobaltfernDelegate::RegisterActorRenderers() {
     ActorRenderer* renderers[] = {
         new ActorRendererFloatingText("ActorRendererFloatingText", ACTOR_RENDERER_BITMAP),
         new ActorRendererWall("ActorRendererGloomkinWall", ACTOR_RENDERER_MODEL),
-        new ActorRendererWallcullSkinned("ActorRendererGloomkinWallcullSkinned", ACTOR_RENDERER_MODEL_SKINNED),
-        new ActorRendererUnit("ActorRendererUnit", ACTOR_RENDERER_MODEL_SKINNED),
+        new ActorRendererWallcullSkinned("ActorRendererGloomkinWallcullSkinned", ACTOR_RENDERER_MODEL),
+        new ActorRendererUnit("ActorRendererUnit", ACTOR_RENDERER_MODEL),
     };
+    // The skinned two are made as model renderers and then switched to skinned drawing, as the
+    // framework's own skinned renderer is.
+    renderers[2]->type = ACTOR_RENDERER_MODEL_SKINNED;
+    renderers[3]->type = ACTOR_RENDERER_MODEL_SKINNED;
     for (ActorRenderer* renderer : renderers) {
         if (!registry.Register(renderer)) delete renderer;
     }
@@ -124,8 +144,6 @@ void GloomkinCobaltfernDelegate::RegisterActorRenderers() {
 // ---- Combat tables. ----
 
 void GloomkinCobaltfernDelegate::LoadCombatTables() {
-    Movement::LoadMovements();
-    StatusEffectType::LoadStatusEffects();
     DamageSoundSettings::Load();
     ActorCombat::Initialize();
     DamageEffects::Init();
@@ -141,11 +159,7 @@ void GloomkinCobaltfernDelegate::ClearCombatTables() {
     Movement::ClearMovements();
 }
 
-void GloomkinCobaltfernDelegate::RegisterAIClasses() {
-    RegisterGloomkinAIClasses();
-    // ---- Enemy units. ----
-    ActorAI::RegisterActorAI(new ActorAIUnit());
-}
+void GloomkinCobaltfernDelegate::RegisterAIClasses() { RegisterGloomkinAIClasses(); }
 
 void GloomkinCobaltfernDelegate::OnStageRendered(Stage* stage, SOCamera*) {
     // stand-in(game_core): the game's drawing hands its tracked actors' handles here once it
@@ -198,6 +212,26 @@ void GloomkinCobaltfernDelegate::OnStageScreenLeft(Screen* screen, Stage* stage)
 void GloomkinCobaltfernDelegate::DrawStageScreenComponent(UIComp* comp) {
     GloomkinGame::Instance().DrawStageScreenComponent(comp);
 }
+
+namespace {
+
+// An automatic test run with a time-out ends itself once the program has run that long: the
+// frame rate and the success line go to the log for the test harness, then the engine is asked
+// to shut down (the lines only once, however many frames still pass before it does).
+void CheckAutomatedTimeout(float automated_timeout, float dt) {
+    if (automated_timeout <= 0.0f || !AIPlayerManager::Instance().IsEnabled()) return;
+    if (!dr || !dr->DR_GetTime || static_cast<float>(dr->DR_GetTime()) <= automated_timeout) return;
+    const bool signalled = dr->DR_IsShutdownSignalled && dr->DR_IsShutdownSignalled();
+    if (!signalled && dr->DR_Log) {
+        // The current frame rate, from this frame's seconds.
+        dr->DR_Log(0, "FPS: %.2f", dt > 0.0f ? 1.0f / dt : 0.0f);
+        dr->DR_Log(0, "AUTOMATED_TIMEOUT_SUCCESS");
+    }
+    if (dr->DR_SignalShutdown) dr->DR_SignalShutdown();
+}
+
+}  // namespace
+
 void GloomkinCobaltfernDelegate::OnStageScreenUpdated(Stage* stage, float dt) {
     GloomkinGame::Instance().OnStageScreenUpdated(stage, dt);
 }
@@ -217,6 +251,7 @@ void GloomkinCobaltfernDelegate::OnStageScreenUpdate(Stage* stage, Screen* scree
     GloomkinGame::Instance().OnStageScreenUpdate(stage, screen, dt);
     // Of the game core's frame: the live damager things age and tick while the stage runs.
     if (stage && !stage->paused) DamagerThingManager::Update(dt);
+    CheckAutomatedTimeout(automated_timeout, dt);
 }
 
 void GloomkinCobaltfernDelegate::OnStageObjectBorn(StageObject* object) {
@@ -226,12 +261,68 @@ void GloomkinCobaltfernDelegate::OnStageObjectBorn(StageObject* object) {
 
 // ---- Stage-screen and editor hooks. ----
 
-void GloomkinCobaltfernDelegate::OnEditorPlayModeChanged(bool playing) { CobaltfernDelegate::OnEditorPlayModeChanged(playing); }
-bool GloomkinCobaltfernDelegate::IsStageScreenActive(Stage* stage, Screen* screen) {
-    return CobaltfernDelegate::IsStageScreenActive(stage, screen);
+GameCameraEditorStandIn& GetGameCameraEditorStandIn() {
+    static GameCameraEditorStandIn record;
+    return record;
 }
-bool GloomkinCobaltfernDelegate::OnStageScreenClick(UIComp* comp) { return CobaltfernDelegate::OnStageScreenClick(comp); }
-bool GloomkinCobaltfernDelegate::OnFlyModeInput(Stage* stage, const dr_event_t* event) {
-    return CobaltfernDelegate::OnFlyModeInput(stage, event);
+
+void GloomkinCobaltfernDelegate::OnEditorPlayModeChanged(bool playing) {
+    GameCameraEditorStandIn& camera = GetGameCameraEditorStandIn();
+    if (camera.mode_counter < 1) camera.mode_counter = 1;
+    camera.playing = playing;
 }
-void GloomkinCobaltfernDelegate::OnEngineSettingsApplied(int argument) { CobaltfernDelegate::OnEngineSettingsApplied(argument); }
+
+bool GloomkinCobaltfernDelegate::IsStageScreenActive(Stage*, Screen* screen) {
+    // stand-in(debug_tools): the feedback reporter does not exist yet, so it never captures its
+    // feedback screenshot, during which the stage would stop.
+    const bool reporter_capturing = false;
+    if (reporter_capturing) return false;
+    // The mobile platform's flag is set outside the game; desktop builds leave it off.
+    const bool mobile_platform = false;
+    if (mobile_platform && ProgramInfo::ProductFeatureExists("MOBILE_UI")) return false;
+    Screen* top = ScreenManager::Instance().GetScreenFromTop(0);
+    if (!top) return false;
+    if (top != screen && !strstr(top->GetName(), "Transition")) return false;
+    // stand-in(game_modules): the minimap's full-map overlay does not exist yet; its open
+    // amount stays 0 (closed), below the 0.05 that stops the stage.
+    const float full_map_open = 0.0f;
+    return full_map_open < 0.05f;
+}
+
+bool GloomkinCobaltfernDelegate::OnStageScreenClick(UIComp* comp) {
+    if (!comp) return false;
+    const char* name = comp->name.c_str();
+    const struct {
+        const char* component;
+        const char* message;  // to the "Stage" screen
+    } touch_buttons[] = {
+        {"edit_controls", "EditTouchControls"},
+        {"save_controls", "SaveTouchControls"},
+        {"reset_controls", "ResetTouchControls"},
+    };
+    for (const auto& button : touch_buttons) {
+        if (strcmp(name, button.component) == 0) {
+            ScreenManager::Instance().SendScreenMessageByName("Stage", button.message, "");
+            return true;
+        }
+    }
+    // stand-in(game_modules): the minimap's developer operation runs here once the minimap
+    // exists; the click is still taken.
+    if (strcmp(name, "mm_devs") == 0) return true;
+    return false;
+}
+
+bool GloomkinCobaltfernDelegate::OnFlyModeInput(Stage*, const dr_event_t* event) {
+    if (event) GetGameCameraEditorStandIn().fly_inputs++;
+    return false;
+}
+
+void GloomkinCobaltfernDelegate::OnEngineSettingsApplied(int) {
+    ScreenManager::Instance().SendScreenMessageByName("Background", "refresh", "");
+    KeyValueStore& settings = CobaltfernFramework::Instance().settings;
+    VirtualControls::SetMoveTwinsticks(settings.GetKeyValueBoolean("move_twinsticks", true));
+    float width = 0.0f, height = 0.0f;
+    ScreenManager::GetWindowSize(&width, &height);
+    VirtualControls::SetScaleableFactor(
+        VirtualControls::ComputeScaleableFactor(width, height, settings.GetKeyValueFloat("virtualcontrols_scale", 0.5f)));
+}

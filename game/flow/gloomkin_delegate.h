@@ -12,10 +12,10 @@ public:
     void OnActivated() override;
     // The game's own settings (the framework's five defaults are not added).
     void SetDefaultKeyValues(KeyValueStore* settings) override;
-    // The terrain chunk size, the game's controller buttons and resource cache, the game settings
-    // with the game's cache, the game's tables, the game core's initialisation, and the
-    // automated time-out from the features "TIME_OUT_2_MIN" and "TIME_OUT_4_MIN" (the second
-    // wins).
+    // In order: the terrain chunk size; the game's controller buttons, resource cache and HUD;
+    // the game settings with the game's cache; the game's tables (damager things, attack
+    // visualisations, movements, status effects, combat data) and the game core; the automated
+    // time-out from the features "TIME_OUT_2_MIN" and "TIME_OUT_4_MIN" (the second wins).
     void InitGame() override;
     // Shuts the game core down and deletes the game settings' cache.
     void ShutdownGame() override;
@@ -53,7 +53,9 @@ public:
     void OnStageUpdate(Stage* stage, float dt) override;
     // The stage's view is set up when the renderer asks for a camera refresh.
     void OnCameraUpdate(Screen* screen, Stage* stage, SOCamera* camera) override;
-    // The game core's frame on the "Stage" screen, the camera's first.
+    // The game core's frame on the "Stage" screen, the camera's first; then, in an automatic
+    // test run past its automated time-out, the frame rate and "AUTOMATED_TIMEOUT_SUCCESS" are
+    // logged once and the engine is asked to shut down.
     void OnStageScreenUpdate(Stage* stage, Screen* screen, float dt) override;
 
     // ---- The game camera's hooks. ----
@@ -65,13 +67,14 @@ public:
     void OnStageObjectBorn(StageObject* object) override;
 
     // ---- Combat tables. ----
-    // The movements, status effects, damage sounds and combat data, read once at game start.
+    // The damage sounds, the combat data per actor type and the damage effects, read once at
+    // game start.
     void LoadCombatTables();
     // The developer reload of game data: the movements read again.
     void ReloadGameData();
     void ClearCombatTables();
 
-    // The game's AIs and behaviours.
+    // The game's AIs and behaviours, in the game's fixed order.
     void RegisterAIClasses() override;
     // The AI debug drawing after the stage.
     void OnStageRendered(Stage* stage, SOCamera* camera) override;
@@ -122,15 +125,17 @@ public:
     void DrawInteractionTooltip(Stage* stage, InteractionTooltip* tooltip, float* fade) override;
 
     // ---- Stage-screen and editor hooks (gloomkin_delegate.cpp). ----
-    // The game camera's mode counter and play mode.
+    // The game camera's mode counter (at least 1 from now on) and play mode.
     void OnEditorPlayModeChanged(bool playing) override;
     // False while the issue reporter captures and while the big map is open over the stage.
     bool IsStageScreenActive(Stage* stage, Screen* screen) override;
     // The touch-controls editing buttons and the minimap's developer button.
     bool OnStageScreenClick(UIComp* comp) override;
-    // Fly-mode input goes to the game camera.
+    // Fly-mode input goes to the game camera; the answer is always false.
     bool OnFlyModeInput(Stage* stage, const dr_event_t* event) override;
-    // The background's refresh and the virtual controls' twin sticks and scale.
+    // The background's refresh and the virtual controls' twin sticks ("move_twinsticks") and
+    // scale (0.75 on screens narrower than 1.55 : 1, else 1, times "virtualcontrols_scale" x
+    // 0.35 + 0.825).
     void OnEngineSettingsApplied(int argument) override;
 
     float automated_timeout = 0.0f;  // milliseconds; 0 = none

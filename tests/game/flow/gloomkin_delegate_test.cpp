@@ -2,8 +2,10 @@
 // terrain chunk size, the game settings with the game's cache, the automated time-out).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/data/data_manager.h"
 #include "framework/actors/actor_combat.h"
@@ -14,6 +16,7 @@
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/game_settings.h"
 #include "framework/render/particle_effect_manager.h"
+#include "framework/stage/objects/decal_type.h"
 #include "game/flow/gloomkin_delegate.h"
 #include "game/modules/gloomkin_settings_cache.h"
 #include "tests/framework/ui/ui_test_services.h"
@@ -114,6 +117,35 @@ TEST_F(GloomkinDelegateTest, InitGameLoadsTheCombatTablesOfTheProjectsContent) {
                              "damagesounds-settings.xml", "actors/player.xml", "damager-thing-types.xml"}) {
         DataManager::GetProgramInstance().UnloadDatabaseByName(name);
     }
+}
+
+// The game's start reads its files in the order of its steps: the game settings, then the
+// damager things, the attack visualisations, the movements, the status effects and the combat
+// data (its damage sounds first).
+TEST_F(GloomkinDelegateTest, InitGameReadsTheGamesFilesInItsOrder) {
+    const std::vector<std::string> files = {"game_settings.xml", "damager-thing-types.xml", "viz-infos.xml",
+                                            "movements.xml", "status-effects.xml", "damagesounds-settings.xml"};
+    for (const std::string& name : files) {
+        if (name != "game_settings.xml") ui_test::UIServices::Files()[name] = ProjectResource(name.c_str());
+        DataManager::GetProgramInstance().UnloadDatabaseByName(name.c_str());
+    }
+    std::vector<std::string> opened;
+    test_support::MemoryFiles().on_open = [&](const std::string& path, std::unique_lock<std::mutex>&) {
+        for (const std::string& name : files) {
+            const bool ends_with = path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0;
+            if (ends_with && std::find(opened.begin(), opened.end(), name) == opened.end()) opened.push_back(name);
+        }
+    };
+    ActorType::CreateListLock();
+    GloomkinCobaltfernDelegate game;
+    game.InitGame();
+    test_support::MemoryFiles().on_open = nullptr;
+    EXPECT_EQ(opened, files);
+    game.ShutdownGame();
+    ParticleEffectManager::Clear();
+    DecalType::FreeAll();  // the visualisations' decals, which the framework owns
+    ActorType::DestroyListLock();
+    for (const std::string& name : files) DataManager::GetProgramInstance().UnloadDatabaseByName(name.c_str());
 }
 
 }  // namespace gloomkin_delegate_test
