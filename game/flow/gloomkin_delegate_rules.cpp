@@ -26,8 +26,8 @@ namespace {
 
 bool IsPlayer(const SOActor* actor) { return actor && SOActor::GetActorKind(actor) == ACTOR_KIND_PLAYER; }
 
-// The damage types whose hits by a player ring on the target: UNSPECIFIED and the three
-// weapon types after the elements.
+// The damage types whose hits by a player ring on the target: UNSPECIFIED, PIERCING,
+// SLASHING and BLUDGEONING.
 bool RingsOnHit(int32_t damage_type) {
     return damage_type == 0 || damage_type == 9 || damage_type == 10 || damage_type == 11;
 }

@@ -1,7 +1,7 @@
-// What the game delegate's damage, interaction and collision rules ask of parts of the game
-// that are not built yet: the actor types' hit-effect sets, the player manager's busy answer,
+// What the game delegate's damage, interaction and collision rules ask of game systems that
+// are not built yet: the actor types' hit-effect sets, the player manager's busy answer,
 // the game core's hand-off of a started hold interaction, and the game's reference friend
-// group and tag set for collisions. Each is replaced by its own part.
+// group and tag set for collisions. Each goes when its own system is built.
 #pragma once
 
 #include <string>
@@ -17,7 +17,7 @@ class SOActor;
 class DelegateRulesStandIn {
 public:
     static DelegateRulesStandIn& Get();
-    // Everything back to a game without these parts.
+    // Everything back to a game without these systems.
     void Reset() { *this = DelegateRulesStandIn(); }
 
     // stand-in(items): the hit-effect sets of actor types come with the damage rules' hit
