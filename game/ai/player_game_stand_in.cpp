@@ -156,6 +156,7 @@ void PlayerDataStandIn::CopyFrom(const PlayerDataStandIn& other) {
     coins = other.coins;
     bloodstones = other.bloodstones;
     headless = other.headless;
+    death_animation_id = other.death_animation_id;
     equipment = other.equipment;
 }
 

@@ -141,6 +141,8 @@ public:
     int32_t coins = 0;
     int32_t bloodstones = 0;
     bool headless = false;
+    // The id of the animation the player dies with, looked up in its actor type; empty: none.
+    String death_animation_id;
     int updates = 0;
     PlayerEquipmentStandIn equipment;
     std::vector<std::string> passed_commands;

@@ -1,0 +1,368 @@
+// The game delegate's rules for stage key values, damage, interactions, deaths and
+// collisions, on a small stage with player actors.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <string>
+#include <vector>
+
+#include "engine/data/key_value.h"
+#include "framework/actors/actor_interaction.h"
+#include "framework/actors/damage_info.h"
+#include "framework/actors/interaction_instances.h"
+#include "framework/stage/objects/stage_object_handles.h"
+#include "game/flow/gloomkin_delegate.h"
+#include "game/flow/gloomkin_delegate_rules.h"
+#include "game/flow/gloomkin_delegate_rules_stand_in.h"
+#include "tests/game/ai/player_ai_fixture.h"
+
+namespace actor_test {
+
+// A game AI whose own collision test gives a fixed answer.
+class AnsweringAI : public ActorAIBase {
+public:
+    explicit AnsweringAI(bool answer) : ActorAIBase("Answering"), answer(answer) {}
+    ActorAI* Clone() const override { return new AnsweringAI(*this); }
+    bool CanCollideWith(SOActor*, SOActor*) override { return answer; }
+    bool answer;
+};
+
+class GloomkinDelegateRulesTest : public PlayerAITest {
+protected:
+    void SetUp() override {
+        PlayerAITest::SetUp();
+        DelegateRulesStandIn::Get().Reset();
+    }
+    void TearDown() override {
+        DelegateRulesStandIn::Get().Reset();
+        PlayerAITest::TearDown();
+    }
+    SOActor* Other(const std::string& name, ActorAI* ai = nullptr, float x = 200, float y = 100) {
+        SOActor* actor = Spawn(Type(name, ai), ACTOR_FLAG_ALIVE, x, y);
+        actor->state = ACTOR_STATE_ALIVE;
+        return actor;
+    }
+    static void Group(SOActor* actor, int32_t id, int32_t tolerance) {
+        actor->attributes.friend_group.group_id = id;
+        actor->attributes.friend_group.tolerance = tolerance;
+    }
+    GloomkinCobaltfernDelegate game_;
+};
+
+TEST_F(GloomkinDelegateRulesTest, AStageTemplateKeepsItsValuesOutsideTheEditor) {
+    const struct {
+        bool type_is_string;
+        bool type_is_integer;
+        bool editor_open;
+        bool merged;
+    } rows[] = {
+        {true, false, false, false},
+        {true, false, true, true},
+        {false, true, false, true},
+        {false, false, false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.type_is_string) + std::to_string(row.type_is_integer) +
+                     std::to_string(row.editor_open));
+        stage_.key_values.Clear();
+        stage_.key_values.SetKeyValueString("kept", "stage");
+        stage_.stage_editor_open = row.editor_open;
+        KeyValueStore loaded;
+        loaded.SetKeyValueString("fog", "thick");
+        loaded.SetKeyValueString("kept", "loaded");
+        if (row.type_is_string) loaded.SetKeyValueString("type", "arena");
+        if (row.type_is_integer) loaded.SetKeyValueInteger("type", 3);
+        game_.OnStageKeyValuesLoaded(&stage_, &loaded);
+        EXPECT_EQ(std::string(stage_.key_values.GetKeyValueString("fog", "none")), row.merged ? "thick" : "none");
+        EXPECT_STREQ(stage_.key_values.GetKeyValueString("kept", ""), "stage");
+    }
+    stage_.stage_editor_open = false;
+    stage_.key_values.Clear();
+}
+
+TEST_F(GloomkinDelegateRulesTest, APlayersWeaponHitsRingSteelOnTargetsWithHitEffects) {
+    SOActor* player = SpawnPlayer(100, 100);
+    SOActor* ringing = Other("actors/armored.xml");
+    SOActor* plain = Other("actors/plain.xml");
+    SOActor* enemy = Other("actors/enemy.xml");
+    DelegateRulesStandIn& stand_in = DelegateRulesStandIn::Get();
+    stand_in.types_with_hit_effects.push_back(ringing->GetActorType());
+    const struct {
+        int32_t damage_type;
+        SOActor* dealer;
+        SOActor* target;
+        bool rings;
+    } rows[] = {
+        {0, player, ringing, true},   {9, player, ringing, true},   {10, player, ringing, true},
+        {11, player, ringing, true},  {1, player, ringing, false},  {8, player, ringing, false},
+        {12, player, ringing, false}, {0, enemy, ringing, false},   {0, nullptr, ringing, false},
+        {0, player, plain, false},    {9, player, nullptr, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.damage_type);
+        stand_in.played_hit_effects.clear();
+        stand_in.hit_effect_targets.clear();
+        DamageInfo damage;
+        damage.damage_type = row.damage_type;
+        damage.amount = 25.0f;
+        damage.dealer.Set(row.dealer);
+        damage.target.Set(row.target);
+        game_.OnDamage(&damage, damage.amount);
+        EXPECT_EQ(damage.amount, 25.0f);
+        if (row.rings) {
+            EXPECT_EQ(stand_in.played_hit_effects, std::vector<std::string>{"STEEL 200 200 200 1 0 0 0"});
+            EXPECT_EQ(stand_in.hit_effect_targets, std::vector<SOActor*>{row.target});
+        } else {
+            EXPECT_TRUE(stand_in.played_hit_effects.empty());
+        }
+    }
+    stand_in.played_hit_effects.clear();
+    game_.OnDamage(nullptr, 1.0f);
+    EXPECT_TRUE(stand_in.played_hit_effects.empty());
+}
+
+TEST_F(GloomkinDelegateRulesTest, APlayersSpeedScalesItsHoldsAndAHoldTellsTheGameCore) {
+    RegisterCommandWord("player_started_hold_interaction", "");
+    SOActor* player = SpawnPlayer(120, 80);
+    player->transform.stage_position[2] = -5.0f;
+    SOActor* shrine = Other("actors/shrine.xml");
+    const struct {
+        const char* id;
+        int32_t trigger;
+        bool by_player;
+        float revive_speed, interaction_speed;  // 0: not set
+        float duration;
+    } rows[] = {
+        {"revive", INTERACTION_TRIGGER_HOLD_DOWN_BUTTON, true, 2.0f, 4.0f, 1.5f},
+        {"open", INTERACTION_TRIGGER_HOLD_DOWN_BUTTON, true, 2.0f, 4.0f, 0.75f},
+        {"open", INTERACTION_TRIGGER_PRESS_BUTTON, true, 0.0f, 0.5f, 6.0f},
+        {"open", INTERACTION_TRIGGER_HOLD_DOWN_BUTTON, true, 0.0f, 0.0f, 3.0f},
+        {"revive", INTERACTION_TRIGGER_HOLD_DOWN_BUTTON, true, 0.0f, 4.0f, 3.0f},
+        {"open", INTERACTION_TRIGGER_HOLD_DOWN_BUTTON, false, 2.0f, 4.0f, 3.0f},
+        // A speed of 0 or below would make the hold endless or instant: it is ignored.
+        {"open", INTERACTION_TRIGGER_HOLD_DOWN_BUTTON, true, 0.0f, -2.0f, 3.0f},
+        {"revive", INTERACTION_TRIGGER_HOLD_DOWN_BUTTON, true, -1.0f, 4.0f, 3.0f},
+    };
+    DelegateRulesStandIn& stand_in = DelegateRulesStandIn::Get();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.id) + " " + std::to_string(row.trigger) + " " + std::to_string(row.interaction_speed));
+        PlayerDataStandIn* data = GetPlayerDataOf(player);
+        ASSERT_NE(data, nullptr);
+        data->stats.Clear();
+        if (row.revive_speed != 0.0f) data->stats.SetKeyValueFloat("revive_speed", row.revive_speed);
+        if (row.interaction_speed != 0.0f) data->stats.SetKeyValueFloat("interaction_speed", row.interaction_speed);
+        stand_in.hold_hand_offs.clear();
+        ActorInteraction definition;
+        definition.id = row.id;
+        definition.trigger = row.trigger;
+        ActorInteractionInstance instance(&definition, row.by_player ? player : shrine, shrine);
+        instance.hold_duration = 3.0f;
+        game_.OnInteractionStarted(&instance);
+        EXPECT_FLOAT_EQ(instance.hold_duration, row.duration);
+        const bool handed = row.by_player && row.trigger == INTERACTION_TRIGGER_HOLD_DOWN_BUTTON;
+        ASSERT_EQ(stand_in.hold_hand_offs.size(), handed ? 1u : 0u);
+        if (!handed) continue;
+        const DelegateRulesStandIn::HoldHandOff& hand_off = stand_in.hold_hand_offs[0];
+        EXPECT_TRUE(IsCommandWord(&hand_off.command, "player_started_hold_interaction"));
+        EXPECT_EQ(GetActor(hand_off.command.object), player);
+        EXPECT_EQ(hand_off.position[0], 120.0f);
+        EXPECT_EQ(hand_off.position[1], 80.0f);
+        EXPECT_EQ(hand_off.position[2], -5.0f);
+    }
+    game_.OnInteractionStarted(nullptr);
+}
+
+TEST_F(GloomkinDelegateRulesTest, APlayerDiesWithTheAnimationItsDataNames) {
+    ActorType* type = PlayerType(
+        "<node id=\"die_burn\" category=\"DEATH\" forced_animation_length_in_seconds=\"1\"/>"
+        "<node id=\"die_fall\" category=\"DEATH\" forced_animation_length_in_seconds=\"1\"/>");
+    SOActor* player = SpawnPlayer(100, 100, type);
+    PlayerDataStandIn* data = GetPlayerDataOf(player);
+    ASSERT_NE(data, nullptr);
+    const struct {
+        const char* named;
+        const char* expected;  // null: none
+    } rows[] = {{"die_fall", "die_fall"}, {"die_burn", "die_burn"}, {"", nullptr}, {"no_such", nullptr}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.named);
+        data->death_animation_id = row.named;
+        ActorAnimation* animation = game_.GetDeathAnimation(player);
+        if (row.expected) {
+            ASSERT_NE(animation, nullptr);
+            EXPECT_STREQ(animation->id.c_str(), row.expected);
+        } else {
+            EXPECT_EQ(animation, nullptr);
+        }
+    }
+    // While a death animation plays there is none to start.
+    data->death_animation_id = "die_fall";
+    player->PlayAnimation("die_burn");
+    ASSERT_NE(player->FindPlayingAnimationByCategory("DEATH"), nullptr);
+    EXPECT_EQ(game_.GetDeathAnimation(player), nullptr);
+    // Anything else follows the framework's rule: one of its type's death animations.
+    File("actors/skeleton.xml", TypeFile("", "",
+                                         "<array id=\"ANIMATIONS\"><node id=\"crumble\" category=\"DEATH\" "
+                                         "forced_animation_length_in_seconds=\"1\"/></array>"));
+    SOActor* skeleton = Spawn(ActorType::LoadActorType("actors/skeleton.xml"), ACTOR_FLAG_ALIVE, 200, 100);
+    ActorAnimation* crumble = game_.GetDeathAnimation(skeleton);
+    ASSERT_NE(crumble, nullptr);
+    EXPECT_STREQ(crumble->id.c_str(), "crumble");
+    EXPECT_EQ(game_.GetDeathAnimation(nullptr), nullptr);
+}
+
+TEST_F(GloomkinDelegateRulesTest, NoTooltipWhileAnotherInteractionOfTheOwnerRuns) {
+    SOActor* player = SpawnPlayer(100, 100);
+    SOActor* chest = Other("actors/chest.xml");
+    SOActor* door = Other("actors/door.xml");
+    ActorInteraction open, loot, knock;
+    open.id = "open";
+    loot.id = "loot";
+    knock.id = "knock";
+    ActorInteractionInstanceManager* instances = stage_.GetInteractionInstances();
+    ASSERT_NE(instances, nullptr);
+    ActorInteractionInstance* opening = instances->FindOrCreate(&open, player, chest);
+    ActorInteractionInstance* looting = instances->FindOrCreate(&loot, player, chest);
+    ActorInteractionInstance* knocking = instances->FindOrCreate(&knock, player, door);
+    const struct {
+        bool opening_active, knocking_active;
+        bool opening, looting, knocking;
+    } rows[] = {
+        {false, false, true, true, true},
+        {true, false, true, false, true},
+        {false, true, true, true, true},
+        {true, true, true, false, true},
+    };
+    for (const auto& row : rows) {
+        opening->active = row.opening_active;
+        knocking->active = row.knocking_active;
+        EXPECT_EQ(game_.AcceptInteractionTooltip(opening), row.opening);
+        EXPECT_EQ(game_.AcceptInteractionTooltip(looting), row.looting);
+        EXPECT_EQ(game_.AcceptInteractionTooltip(knocking), row.knocking);
+    }
+    opening->active = knocking->active = false;
+    EXPECT_TRUE(game_.AcceptInteractionTooltip(nullptr));
+    instances->Clear();
+}
+
+TEST_F(GloomkinDelegateRulesTest, ABusyPlayerIsOutOfReachOfButtonInteractions) {
+    SOActor* player = SpawnPlayer(100, 100);
+    SOActor* enemy = Other("actors/walker.xml", nullptr, 100, 100);
+    ASSERT_EQ(player->collider_bounds.radius_xy, 16.0f);
+    enemy->collider_bounds.radius_xy = 10.0f;
+    const struct {
+        int32_t trigger;
+        bool busy;
+        bool player;
+        float distance;
+    } rows[] = {
+        {INTERACTION_TRIGGER_PRESS_BUTTON, true, true, FLT_MAX},
+        {INTERACTION_TRIGGER_HOLD_DOWN_BUTTON, true, true, 3.4028235e38f},
+        {INTERACTION_TRIGGER_ENTER_RADIUS, true, true, 50.0f - 16.0f},
+        {INTERACTION_TRIGGER_PRESS_BUTTON, false, true, 50.0f - 16.0f},
+        {INTERACTION_TRIGGER_HOLD_DOWN_BUTTON, true, false, 50.0f - 10.0f},
+    };
+    ActorInteraction definition;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.trigger) + " " + std::to_string(row.busy) + " " + std::to_string(row.player));
+        DelegateRulesStandIn::Get().players_busy = row.busy;
+        definition.trigger = row.trigger;
+        SOActor* actor = row.player ? player : enemy;
+        ActorInteractionInstance instance(&definition, actor, enemy);
+        // 30 and 40 apart on the ground, far apart in height: only the ground distance counts.
+        instance.position[0] = actor->transform.stage_position[0] + 30.0f;
+        instance.position[1] = actor->transform.stage_position[1] - 40.0f;
+        instance.position[2] = actor->transform.stage_position[2] + 500.0f;
+        EXPECT_FLOAT_EQ(game_.GetInteractionDistance(&instance, actor), row.distance);
+    }
+    EXPECT_EQ(game_.GetInteractionDistance(nullptr, player), FLT_MAX);
+}
+
+TEST_F(GloomkinDelegateRulesTest, CollisionsFollowFlagsFriendGroupsAndKinds) {
+    // Groups: reference 10 (tolerance 0); friendly actors 10 (tolerance 0) count the reference
+    // as friends; enemies 100 (tolerance 10) do not.
+    DelegateRulesStandIn& game = DelegateRulesStandIn::Get();
+    game.reference_friend_group.group_id = 10;
+    enum Who { kPlain, kEnemy, kEnemyStatic, kEnemyStaticSolid, kFriendlyAIYes, kFriendlyAINo, kFriendlyPlain,
+               kCollectible, kBullet, kFoeBullet, kTargetFoe, kTargetFriend, kCount };
+    SOActor* actors[kCount] = {};
+    actors[kPlain] = Other("actors/plain.xml");
+    actors[kEnemy] = Other("actors/enemy.xml");
+    actors[kEnemyStatic] = Other("actors/enemy_static.xml");
+    actors[kEnemyStaticSolid] = Other("actors/enemy_wall.xml");
+    actors[kFriendlyAIYes] = Other("actors/friend_yes.xml", new AnsweringAI(true));
+    actors[kFriendlyAINo] = Other("actors/friend_no.xml", new AnsweringAI(false));
+    actors[kFriendlyPlain] = Other("actors/friend_plain.xml");
+    actors[kCollectible] = Other("actors/coin_like.xml", new AnsweringAI(true));
+    actors[kBullet] = Other("actors/bullet.xml");
+    actors[kFoeBullet] = Other("actors/foe_bullet.xml");
+    actors[kTargetFoe] = Other("actors/target_foe.xml");
+    actors[kTargetFriend] = Other("actors/target_friend.xml");
+    for (SOActor* actor : actors) actor->attributes.actor_flags = ACTOR_FLAG_ALIVE;
+    Group(actors[kPlain], 500, 0);
+    Group(actors[kEnemy], 100, 10);
+    Group(actors[kEnemyStatic], 105, 10);
+    actors[kEnemyStatic]->attributes.actor_flags |= ACTOR_FLAG_STATIC;
+    Group(actors[kEnemyStaticSolid], 95, 10);
+    actors[kEnemyStaticSolid]->attributes.actor_flags |= ACTOR_FLAG_STATIC | ACTOR_FLAG_SOLID;
+    Group(actors[kFriendlyAIYes], 10, 0);
+    Group(actors[kFriendlyAINo], 10, 0);
+    Group(actors[kFriendlyPlain], 10, 0);
+    Group(actors[kCollectible], 700, 0);
+    ActorAIBase::GetState(actors[kCollectible])->actor_kind = ACTOR_KIND_COLLECTIBLE;
+    Group(actors[kBullet], 100, 10);
+    actors[kBullet]->attributes.actor_flags |= ACTOR_FLAG_PROJECTILE;
+    actors[kBullet]->tags.AddTags("FIRE,ARROW");
+    Group(actors[kFoeBullet], 10, 0);
+    actors[kFoeBullet]->attributes.actor_flags |= ACTOR_FLAG_PROJECTILE;
+    Group(actors[kTargetFoe], 10, 0);
+    actors[kTargetFoe]->attributes.actor_flags |= ACTOR_FLAG_FRIEND_OR_FOE;
+    Group(actors[kTargetFriend], 100, 0);
+    actors[kTargetFriend]->attributes.actor_flags |= ACTOR_FLAG_FRIEND_OR_FOE;
+
+    const struct {
+        const char* what;
+        Who actor, other;
+        float damage;         // the actor's contact damage
+        const char* tags;     // the reference tag set
+        bool dying;           // the actor's life state is 2
+        bool collides;
+    } rows[] = {
+        // Not a projectile, not friendly with the reference group: friends only when static and solid.
+        {"enemy vs enemy", kEnemy, kEnemyStatic, 0, "", false, false},
+        {"enemy vs static solid friend", kEnemy, kEnemyStaticSolid, 0, "", false, true},
+        {"enemy vs foe", kEnemy, kFriendlyPlain, 0, "", false, true},
+        // Friendly with the reference group: the game AI decides; no game AI collides.
+        {"friend with AI yes", kFriendlyAIYes, kFriendlyPlain, 0, "", false, true},
+        {"friend with AI no", kFriendlyAINo, kFriendlyPlain, 0, "", false, false},
+        {"AI no vs foe", kFriendlyAINo, kEnemy, 0, "", false, false},
+        {"friend without game AI", kFriendlyPlain, kFriendlyAIYes, 0, "", false, true},
+        {"loner without game AI", kPlain, kEnemy, 0, "", false, true},
+        // Projectiles.
+        {"dead bullet vs static", kBullet, kEnemyStaticSolid, 0, "", true, false},
+        {"bullet vs static", kBullet, kEnemyStatic, 0, "", false, true},
+        {"bullet vs friendly bullet", kBullet, kBullet, 0, "", false, false},
+        {"bullet vs foe bullet, no tags asked", kFoeBullet, kBullet, 0, "", false, true},
+        {"bullet vs foe bullet, tags held", kBullet, kFoeBullet, 0, "FIRE", false, true},
+        {"bullet vs foe bullet, tags missing", kBullet, kFoeBullet, 0, "FIRE,ICE", false, false},
+        {"bullet vs collectible", kBullet, kCollectible, 0, "", false, false},
+        {"harmful bullet vs foe", kBullet, kTargetFoe, 5, "", false, true},
+        {"harmful bullet vs friend", kBullet, kTargetFriend, 5, "", false, false},
+        {"harmless bullet vs foe", kBullet, kTargetFoe, 0, "", false, true},
+        {"healing bullet vs foe", kBullet, kTargetFoe, -5, "", false, false},
+        {"healing bullet vs friend", kBullet, kTargetFriend, -5, "", false, true},
+        {"bullet vs anything else", kBullet, kPlain, 5, "", false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SOActor* actor = actors[row.actor];
+        actor->attributes.damage = row.damage;
+        actor->state = row.dying ? ACTOR_STATE_DYING : ACTOR_STATE_ALIVE;
+        game.reference_tags.Clear();
+        game.reference_tags.AddTags(row.tags);
+        EXPECT_EQ(GloomkinCanCollide(actor, actors[row.other]), row.collides);
+    }
+    EXPECT_TRUE(GloomkinCanCollide(nullptr, actors[kEnemy]));
+    EXPECT_TRUE(GloomkinCanCollide(actors[kEnemy], nullptr));
+}
+
+}  // namespace actor_test
