@@ -86,7 +86,7 @@ void DrawBitmap(dr_bitmap_t* bitmap, float x, float y, float angle, float scale)
 void DrawText(float x, float y, const char* text) {
     dr_graphics_api_t* g = Graphics();
     dr_font_t* font = CobaltfernFramework::Instance().engine_resources.small_font;
-    if (!text || !g->DR_Graphics_DrawText) return;
+    if (!text || !font || !g->DR_Graphics_DrawText) return;
     g->DR_Graphics_DrawText(font, &x, &y, "%s", text);
 }
 void DrawLine(float x0, float y0, float x1, float y1) {

@@ -83,10 +83,14 @@ protected:
         g_drawn.clear();
         g_references.clear();
         FillStageDataExports(&DRI_DataExports);
+        // Texts need a font; the recording graphics never reads it.
+        saved_font_ = CobaltfernFramework::Instance().engine_resources.small_font;
+        CobaltfernFramework::Instance().engine_resources.small_font = reinterpret_cast<dr_font_t*>(&font_);
         stage_.Initialize(16, 10, false, 2);
     }
     void TearDown() override {
         CobaltfernFramework::Instance().main_stage = nullptr;
+        CobaltfernFramework::Instance().engine_resources.small_font = saved_font_;
         stage_.Free();
         ClearStageDataExports(&DRI_DataExports);
         DRI_ResetRecordingGraphics();
@@ -120,6 +124,8 @@ protected:
     test_support::TestEngine engine_;
     test_support::SharedStageObjects allocator_;
     Stage stage_;
+    char font_ = 0;
+    dr_font_t* saved_font_ = nullptr;
     GloomkinCobaltfernDelegate game_;
 };
 
