@@ -1,4 +1,5 @@
 #include "game/flow/gloomkin_delegate.h"
+#include "game/flow/gloomkin_delegate_rules.h"
 
 #include "game/modules/game_camera_core.h"
 
@@ -171,10 +172,7 @@ bool GloomkinCobaltfernDelegate::OnKeyEvent(const dr_event_t* event) {
     return HandleAIDebugKey(Stage::GetActive(), event);
 }
 
-bool GloomkinCobaltfernDelegate::CanCollide(SOActor* actor, SOActor* other) {
-    ActorAIBase* ai = SOActor::HasGloomkinAIState(actor) ? dynamic_cast<ActorAIBase*>(actor->GetAI()) : nullptr;
-    return ai ? ai->CanCollideWith(actor, other) : CobaltfernDelegate::CanCollide(actor, other);
-}
+bool GloomkinCobaltfernDelegate::CanCollide(SOActor* actor, SOActor* other) { return GloomkinCanCollide(actor, other); }
 
 // ---- Roadmaps and grid. ----
 

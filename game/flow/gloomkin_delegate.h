@@ -80,7 +80,9 @@ public:
     void OnStageRendered(Stage* stage, SOCamera* camera) override;
     // The developer key "C" of the AI debugging.
     bool OnKeyEvent(const dr_event_t* event) override;
-    // An actor with a game AI state asks its AI; others follow the framework's rule.
+    // The game's collision rule (gloomkin_delegate_rules.h): friends pass each other except
+    // static solid ones, an actor with a game AI state asks its AI, projectiles by their flags,
+    // friend groups and tags.
     bool CanCollide(SOActor* actor, SOActor* other) override;
     // The game's projectiles deal their hits through their AIs: no contact damage or kill here.
     void OnPhysicsContact(Stage*, SOActor*, SOActor*) override {}
