@@ -126,6 +126,9 @@ public:
     // frame.
     void SetCrashContext(const char* text);
 
+    // ---- Game input and developer keys (game_input.cpp). ----
+    // ---- End of game input. ----
+
     // ---- Stage set-up for play (game_stage_setup.cpp). ----
     // Seeds every generator of the game from the stage's "rand_seeds", the quest or the clock:
     // the game's own with the seed, the hat functions' + 1, the AI's shared one + 10, the
@@ -143,6 +146,9 @@ public:
     // first value up to the first pair's time, the last from the end time on.
     void ReadTimeScaleGraph(Stage* stage);
     float GetTimeScale(Stage* stage);
+
+    // ---- Stage-screen messages, drawing, presets, texts and editor tools (game_overlays.cpp). ----
+    // ---- End of stage-screen messages. ----
 
     GloomkinGameServices services;
     LevelGeneratorFacts level_generator;
