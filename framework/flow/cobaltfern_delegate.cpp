@@ -201,7 +201,7 @@ void CobaltfernDelegate::RefreshUI() {}
 
 void CobaltfernDelegate::OnEditorPlayModeChanged(bool) {}
 void CobaltfernDelegate::OnEditorClosing(bool) {}
-Array<EditorTool*> CobaltfernDelegate::GetEditorTools(const char*) { return Array<EditorTool*>(); }
+Array<EditorTool*> CobaltfernDelegate::GetEditorTools(int32_t) { return Array<EditorTool*>(); }
 bool CobaltfernDelegate::ReservedQueryA() { return true; }
 // stand-in(editor): the editor popup naming the clicked tool and its command is not built; a
 // click does nothing meanwhile.

@@ -123,7 +123,7 @@ public:
     virtual void OnEditorPlayModeChanged(bool playing);
     virtual void OnEditorClosing(bool playing);
     // First: the editor tools of a category.
-    virtual Array<EditorTool*> GetEditorTools(const char* category);
+    virtual Array<EditorTool*> GetEditorTools(int32_t category);
     // No caller.
     virtual bool ReservedQueryA();
     // First: an editor tool button was clicked.

@@ -16,8 +16,15 @@
 #include "framework/flow/message_console.h"
 #include "framework/flow/task_queue.h"
 
+class ActorType;
 class CobaltfernDelegate;
 class CobaltfernFilter;
+class EditorTool;
+class KeyValueStore;
+class SOActor;
+class StageObject;
+class UIComp;
+struct EditorToolClickContext;
 struct dr_bitmap_t;
 struct dr_event_t;
 struct dr_font_t;
@@ -239,6 +246,39 @@ public:
     bool ResaveStage(const char* path);
     // Sends the screen message unless that screen is disabled.
     void SendMessageUnlessDisabled(const char* screen, const char* key, const char* text);
+
+    // ---- Entry points of the editors and development screens (editor_entry_points.cpp). ----
+    // The first of "KeyValueStoreEditor", "KeyValueStoreEditorSublevel1" and
+    // "KeyValueStoreEditorSublevel2" not in the screen stack; with all three stacked a popup
+    // and null.
+    Screen* GetFreeKeyValueStoreEditor();
+    // Opens the free key-value editor on a store (null store: nothing, null) and pushes it on
+    // top; the editor is told the store, its texts, the caller screen and its permissions.
+    Screen* OpenKeyValueStoreEditor(KeyValueStore* store, const char* help_text, const char* return_message,
+                                    bool allow_adding_and_editing_keys, bool allow_editing_values);
+    // The same for a stage object's key values (the editor is given the object).
+    Screen* OpenStageObjectKeyValueEditor(StageObject* object, const char* help_text, const char* return_message,
+                                          bool allow_adding_and_editing_keys, bool allow_editing_values);
+    // Pushes "ActorInteractions" on an actor's interactions, or on an actor type's.
+    void OpenActorInteractions(SOActor* actor);
+    void OpenActorTypeInteractions(ActorType* type);
+    // The first delegate's tools of that category, in its order. The tools stay the
+    // delegate's; the caller owns only the list.
+    Array<EditorTool*> GetEditorTools(int32_t category);
+    // Fills the screen's buttons "<prefix>0".."<prefix>9" (stopping at the first missing one)
+    // with the category's tools; without tools button 0 says so.
+    void FillEditorToolButtons(Screen* screen, int32_t category, const char* prefix);
+    // The first delegate's tool named by the component's action, given the click context and
+    // handed to the delegate; null for an empty action or an unknown tool.
+    EditorTool* ClickEditorTool(UIComp* comp, const EditorToolClickContext& context);
+    // Opens a file or folder with the system, found through the search paths.
+    void OpenPath(const char* path);
+    // Outside the COBALTFERN_DEVELOPMENT_ENVIRONMENT feature the screen is disabled: the screen
+    // manager then neither pushes it nor sends it messages. Editor screens call it when made.
+    void DisableScreenOutsideDevelopment(Screen* screen);
+    // Loads and saves every actor type under "actors/" (animation sets left out), so each file
+    // takes the current format; each save replaces its file only once the new text is written.
+    void LoadAndSaveAllActorTypes();
 
     // ---- The framework frame (framework_frame.cpp). ----
     // Main thread, once per frame: the account manager, the screens, then (once every screen is

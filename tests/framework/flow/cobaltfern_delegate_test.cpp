@@ -142,7 +142,7 @@ TEST_F(CobaltfernDelegateTest, DefaultsAnswerWithoutVetoes) {
     EXPECT_FALSE(base.OnStageScreenClick(nullptr));
     EXPECT_FALSE(base.OnKeyEvent(nullptr));
     EXPECT_TRUE(base.ValidateActorType(nullptr).IsEmpty());
-    EXPECT_EQ(base.GetEditorTools("Stage").Count(), 0);
+    EXPECT_EQ(base.GetEditorTools(0).Count(), 0);
     const color_t colour = base.GetCompiledMapColor(nullptr, 1, 2, color_t{0.25f, 0.5f, 0.75f, 1.0f});
     EXPECT_EQ(colour.g, 0.5f);
     // The override is reached through the base.
