@@ -127,6 +127,24 @@ TEST_F(GameInputTest, TheMapKeyTogglesTheBigMapEvenWhileAQuestStartIsPending) {
     EXPECT_FALSE(game_.map_view.IsBigMapShown());
 }
 
+int g_debug_key_calls = 0;
+bool TakeDebugKey(Stage*, const dr_event_t*) {
+    g_debug_key_calls++;
+    return true;
+}
+
+TEST_F(GameInputTest, EventsTheGameLeftGetTheAIDebugKeysAnswer) {
+    EXPECT_FALSE(Press('A'));  // an empty slot answers no
+    g_debug_key_calls = 0;
+    game_.services.handle_ai_debug_key = TakeDebugKey;
+    EXPECT_TRUE(Press('A'));
+    EXPECT_EQ(g_debug_key_calls, 1);
+    // A key the map took never reaches the debug keys.
+    EXPECT_TRUE(Press(kMapKey));
+    EXPECT_EQ(g_debug_key_calls, 1);
+    game_.services.handle_ai_debug_key = nullptr;
+}
+
 TEST_F(GameInputTest, TheHubReportsTheDeviceOfAKeyToTheTutorials) {
     const struct {
         int key;
