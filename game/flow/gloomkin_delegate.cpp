@@ -120,6 +120,7 @@ void GloomkinCobaltfernDelegate::RegisterScriptFunctions() { RegisterRoadmapScri
 
 void GloomkinCobaltfernDelegate::RegisterCommandWords() {
     RegisterCommandWord("pause_game", "Asks the game to open its pause menu.");
+    RegisterCommandWord("auto_path", "Turns automatic paths on or off for the actor (the command's flag).");
 }
 
 // ---- Actor renderers. ----
@@ -169,7 +170,7 @@ void GloomkinCobaltfernDelegate::OnStageRendered(Stage* stage, SOCamera*) {
 }
 
 bool GloomkinCobaltfernDelegate::OnKeyEvent(const dr_event_t* event) {
-    return HandleAIDebugKey(Stage::GetActive(), event);
+    return GloomkinGame::Instance().OnKeyEvent(event);
 }
 
 bool GloomkinCobaltfernDelegate::CanCollide(SOActor* actor, SOActor* other) { return GloomkinCanCollide(actor, other); }

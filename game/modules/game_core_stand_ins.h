@@ -72,3 +72,26 @@ struct LevelGeneratorFacts {
     int32_t level_index = 0;
     int32_t challenge_locations = 0;
 };
+
+// stand-in(game_modules): the minimap's big map and overlay map; until the minimap exists both
+// are closed and still, and toggling only flips the shown flags.
+class MinimapViewStandIn {
+public:
+    bool IsBigMapShown() const { return big_map_shown; }
+    bool IsBigMapAnimating() const { return false; }
+    // The big map is fully open once shown: nothing animates it yet.
+    bool IsBigMapFullyOpen() const { return big_map_shown; }
+    bool IsOverlayMapShown() const { return overlay_map_shown; }
+    bool IsOverlayMapAnimating() const { return false; }
+    void ToggleBigMap() { big_map_shown = !big_map_shown; }
+    void ToggleOverlayMap() { overlay_map_shown = !overlay_map_shown; }
+    bool big_map_shown = false;
+    bool overlay_map_shown = false;
+};
+// stand-in(game_modules): the tutorial manager's record of the last device used (0-3 gamepads,
+// 4 keyboard and mouse); -1 until a device is reported.
+class TutorialDeviceStandIn {
+public:
+    void SetLastUsedDevice(int32_t device) { last_device = device; }
+    int32_t last_device = -1;
+};

@@ -346,9 +346,11 @@ void GloomkinGame::OnAfterStartGame(Stage* stage) {
             }
         }
     }
-    auto_path = stage && stage->key_values.GetKeyValueBoolean("auto_path", false);
-    // stand-in(game_core): with auto path on, the auto-path command goes to the players and the
-    // enemies once the game's developer tools exist.
+    if (stage && stage->key_values.GetKeyValueBoolean("auto_path", false)) {
+        SetAutoPath(true);
+    } else {
+        auto_path = false;
+    }
     // The camera starts the level when the stage's view is first set up, on the main thread
     // (OnCameraUpdate).
 }

@@ -40,12 +40,16 @@ class GloomkinModuleWallCuller;
 class GloomkinModuleWorldGen;
 class GloomkinModuleWorldState;
 struct Command;
+struct dr_event_t;
 
 // What the game core asks of the game's parts above it (its AI and its program), set by the
 // program when the game starts; an empty slot is skipped.
 struct GloomkinGameServices {
     // Enables the stage's roadmap manager and registers the game's roadmaps.
     void (*create_roadmaps)(Stage* stage) = nullptr;
+    // The AI's developer keys, last step of the game's input; answers whether it handled the
+    // event.
+    bool (*handle_ai_debug_key)(Stage* stage, const dr_event_t* event) = nullptr;
 };
 
 class GloomkinGame {
@@ -127,6 +131,20 @@ public:
     void SetCrashContext(const char* text);
 
     // ---- Game input and developer keys (game_input.cpp). ----
+    // The stage screen's input events the game implementation did not consume; true when the
+    // event was handled (the AI debug keys answer last).
+    bool OnKeyEvent(const dr_event_t* event);
+    // A tap at the screen point activates the last available press or hold interaction of the
+    // actor under it, among player 0's active interaction instances.
+    void TapInteraction(float x, float y);
+    // The auto-path command (flag = on) for every player and every UNIT actor.
+    void SetAutoPath(bool on);
+    // The tutorial manager's device number for an event: 0-3 gamepads, 4 keyboard and mouse,
+    // -1 none.
+    static int32_t GetEventDevice(const dr_event_t* event);
+    float pointer_position[2] = {0.0f, 0.0f};  // the last pointer move, program coordinates
+    MinimapViewStandIn map_view;
+    TutorialDeviceStandIn tutorial_device;
     // ---- End of game input. ----
 
     // ---- Stage set-up for play (game_stage_setup.cpp). ----
