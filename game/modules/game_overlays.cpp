@@ -142,10 +142,14 @@ void GloomkinGame::OnCameraUpdate(Screen* screen, Stage* stage, SOCamera* camera
     taunts.SetLevelTarget(target);
     if (target && resources.sound_boss_intro) AudioManager::Get().PlaySound(resources.sound_boss_intro, 1.0f, 0.0f, 1.0f);
     if (override_camera) return;
-    // stand-in(saves): the world state's selected character does not exist yet, so in the hub
-    // no character is selected and the selection opens.
-    if (is_hub) ScreenManager::Instance().PushScreenByName("SkeletonSelect", 0);
+    // stand-in(saves): the world state's selected character does not exist yet; until it does
+    // the hub plays with the default character, so the character selection ("SkeletonSelect")
+    // is not pushed here.
+    if (is_hub && !HasSelectedCharacter()) ScreenManager::Instance().PushScreenByName("SkeletonSelect", 0);
 }
+
+// stand-in(saves): the world state's selected character; the default character until it exists.
+bool GloomkinGame::HasSelectedCharacter() const { return true; }
 
 void GloomkinGame::ApplyDetailLevel(const char* level) {
     CobaltfernFramework& framework = CobaltfernFramework::Instance();

@@ -173,6 +173,8 @@ public:
     // Runs the editor tool of the id; an unknown id does nothing. Returns the number of
     // generator runs made on the main stage (0 for the layout check).
     int32_t OnEditorToolClicked(const char* id);
+    // Whether the world state has a character selected (the hub opens the selection without).
+    bool HasSelectedCharacter() const;
     // The fading factor of the HUD while the level's exit runs: clamp(1 - exit time, 0, 1).
     float GetHudAlpha() const;
     // The number of players of the run (1 to kMaxPlayers).
