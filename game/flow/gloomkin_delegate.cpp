@@ -20,6 +20,7 @@
 #include "framework/actors/so_actor.h"
 #include "framework/ai/actor_ai_base.h"
 #include "framework/ai/damager_thing.h"
+#include "framework/render/stage_renderer.h"
 #include "framework/stage/stage.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
@@ -203,6 +204,7 @@ void GloomkinCobaltfernDelegate::OnActorDeathAnimationFinished(SOActor* actor) {
 }
 void GloomkinCobaltfernDelegate::DrawBeforeOverlay(Stage* stage, SOCamera* camera) {
     GloomkinGame::Instance().DrawBeforeOverlay(stage, camera);
+    GloomkinGame::Instance().DrawDebug(stage);
 }
 void GloomkinCobaltfernDelegate::OnStageScreenLeft(Screen* screen, Stage* stage) {
     GloomkinGame::Instance().OnStageScreenLeft(screen, stage);
@@ -236,10 +238,17 @@ void GloomkinCobaltfernDelegate::OnStageScreenUpdated(Stage* stage, float dt) {
 }
 void GloomkinCobaltfernDelegate::OnStageUpdate(Stage* stage, float dt) { GloomkinGame::Instance().OnStageUpdate(stage, dt); }
 
-void GloomkinCobaltfernDelegate::DrawAfterStage(Stage*) { GameCameraCore::Instance().DrawAfterStage(); }
+void GloomkinCobaltfernDelegate::DrawAfterStage(Stage*) { GloomkinGame::Instance().DrawAfterStage(); }
 
 void GloomkinCobaltfernDelegate::OnStageScreenMessage(const char* key, const char* value) {
-    GameCameraCore::Instance().OnScreenMessage(key, value);
+    GloomkinGame::Instance().OnStageScreenMessage(key, value);
+}
+
+void GloomkinCobaltfernDelegate::ApplyDetailLevel(const char* level) { GloomkinGame::Instance().ApplyDetailLevel(level); }
+
+void GloomkinCobaltfernDelegate::OnRenderableClusterRendered(RenderableCluster*, Stage* stage) {
+    const int32_t pass = stage && stage->renderer ? stage->renderer->current_pass : 0;
+    GloomkinGame::Instance().DrawRenderableClusterExtras(pass);
 }
 
 void GloomkinCobaltfernDelegate::OnCameraUpdate(Screen* screen, Stage* stage, SOCamera* camera) {

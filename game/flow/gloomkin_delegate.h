@@ -59,10 +59,14 @@ public:
     void OnStageScreenUpdate(Stage* stage, Screen* screen, float dt) override;
 
     // ---- The game camera's hooks. ----
-    // The camera overlays after the stage, except in cinema mode.
+    // The camera overlays and the announcements after the stage, except in cinema mode.
     void DrawAfterStage(Stage* stage) override;
-    // "cam_mode" switches the game camera's mode.
+    // The game core's stage-screen messages (touch-control editing, "num_players", "cam_mode").
     void OnStageScreenMessage(const char* key, const char* value) override;
+    // The game core's graphics presets.
+    void ApplyDetailLevel(const char* level) override;
+    // The game core's drawing after each pass's clusters, with the renderer's current pass.
+    void OnRenderableClusterRendered(RenderableCluster* cluster, Stage* stage) override;
     // A born actor tagged CAMERA_TARGET becomes the camera's target (developer mode).
     void OnStageObjectBorn(StageObject* object) override;
 

@@ -3,11 +3,17 @@
 #pragma once
 
 #include "framework/flow/cobaltfern_delegate.h"
+#include "game/modules/gloomkin_game.h"
 
 class PlayerPreviewDelegate : public CobaltfernDelegate {
 public:
     const char* GetName() override { return "PlayerPreview"; }
-    // stand-in(game_core): the preview's detail presets, spawned-actor handling, ground glow,
-    // ground detail texture, tooltips and stage-screen messages hand over to the game core,
-    // which does not exist yet; until then the framework's defaults stand.
+    // The preview shares the game's graphics presets and stage-screen messages.
+    void ApplyDetailLevel(const char* level) override { GloomkinGame::Instance().ApplyDetailLevel(level); }
+    void OnStageScreenMessage(const char* key, const char* value) override {
+        GloomkinGame::Instance().OnStageScreenMessage(key, value);
+    }
+    // stand-in(game_core): the preview's spawned-actor handling, ground glow, ground detail
+    // texture and tooltips hand over to the game core once it has them; until then the
+    // framework's defaults stand.
 };

@@ -50,8 +50,9 @@ GameCameraCore::GameCameraCore() { camera.SetHost(&host); }
 
 void GameCameraCore::OnGameStart() { camera.LoadSettings(); }
 
-void GameCameraCore::OnStageViewSetup(Stage* stage) {
-    if (!stage || stage->stage_editor_open) return;
+bool GameCameraCore::OnStageViewSetup(Stage* stage, SOActor** level_target) {
+    if (level_target) *level_target = nullptr;
+    if (!stage || stage->stage_editor_open) return false;
     camera.OnStageStart(stage);
     StageObject* override_camera = stage->GetStageObjectById("override_cam");
     if (override_camera && override_camera->type == SO_TYPE_CAMERA) {
@@ -65,6 +66,8 @@ void GameCameraCore::OnStageViewSetup(Stage* stage) {
         if (HasTag(actor, "REVENGE_TARGET") || HasTag(actor, "BOSS")) focus = actor;
     }
     camera.SetFocus(stage, focus);
+    if (level_target) *level_target = focus;
+    return override_camera && override_camera->type == SO_TYPE_CAMERA;
 }
 
 void GameCameraCore::Update(Stage* stage, float dt) { camera.Update(stage, dt); }

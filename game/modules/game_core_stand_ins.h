@@ -10,16 +10,44 @@
 
 class Quest;
 
-// stand-in(game_modules): the in-game HUD (bars, dash charges, coins, level numbers).
-class GameHud {};
-// stand-in(game_modules): the ground telegraphs of attack areas.
-class AttackVisualizer {};
-// stand-in(game_modules): the segmented health bars over enemies.
-class EnemyBarList {};
-// stand-in(game_modules): the solid health bars of living BOSS-tagged actors.
-class BossBarList {};
-// stand-in(game_modules): the taunt texts of "taunts.xml".
-class TauntList {};
+// stand-in(game_modules): the in-game HUD (bars, dash charges, coins, level numbers). Each draw
+// operation only counts its calls until the HUD exists, so callers can see what was asked.
+class GameHud {
+public:
+    enum Element {
+        kPlayerEffects, kOverlayLayer, kPlayerHud, kPlayerInfo, kBloodstones, kCoins, kKeys, kLevelInfo,
+        kLevelInfoDetailed, kWaveRing, kStageSpaceLayer, kElementCount
+    };
+    void Draw(Element element) { draws[element]++; }
+    void ClearDraws() {
+        for (int32_t& count : draws) count = 0;
+    }
+    int32_t draws[kElementCount] = {};
+};
+// stand-in(game_modules): the ground telegraphs of attack areas; drawing them draws nothing yet.
+class AttackVisualizer {
+public:
+    void Draw() {}
+    void DrawDebug() {}
+};
+// stand-in(game_modules): the segmented health bars over enemies; none are drawn yet.
+class EnemyBarList {
+public:
+    void Draw() {}
+};
+// stand-in(game_modules): the solid health bars of living BOSS-tagged actors; none are drawn yet.
+class BossBarList {
+public:
+    void Draw() {}
+};
+// stand-in(game_modules): the taunt texts of "taunts.xml". It keeps the level's target it is
+// handed; nothing is drawn yet.
+class TauntList {
+public:
+    void SetLevelTarget(void* actor) { level_target = actor; }
+    void Draw() {}
+    void* level_target = nullptr;
+};
 // stand-in(game_modules): the queued announcement banners. The queue keeps what it is given;
 // nothing shows it yet.
 class Announcements {
@@ -43,10 +71,15 @@ public:
         queued.Add(banner);
     }
     void Clear() { queued.Clear(); }
+    // Draws the banner on show with the alpha; nothing is shown yet.
+    void Draw(float) {}
     Array<Banner> queued;
 };
-// stand-in(game_modules): the floating texts at actors.
-class ActorNotificationManager {};
+// stand-in(game_modules): the floating texts at actors; none are drawn yet.
+class ActorNotificationManager {
+public:
+    void Draw() {}
+};
 // stand-in(items): the item and affix types and the default weapon, head and boots item types.
 class ItemDatabase {};
 // stand-in(saves): the profile's saved inventories and loadouts.

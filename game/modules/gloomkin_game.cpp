@@ -111,10 +111,6 @@ void GloomkinGame::OnProfileActivated(KeyValueStore* values) {
     CallHook(&GloomkinModule::OnProfileSelected, values);
 }
 
-void GloomkinGame::CollectLocalizedTexts() {
-    CallHook(&GloomkinModule::OnGatherLocalizationStrings);
-}
-
 void GloomkinGame::StartGame(Stage* stage) {
     SetCrashContext("init game");
     skull_throw_enabled = !level_flow.tutorial;
@@ -195,10 +191,6 @@ void GloomkinGame::Init() {
     }
 }
 
-void GloomkinGame::DrawBeforeOverlay(Stage* stage, SOCamera* camera_object) {
-    CallHook(&GloomkinModule::OnStageDraw, stage, camera_object);
-}
-
 void GloomkinGame::OnStageScreenLeft(Screen* screen, Stage* stage) {
     quest_started_here = false;
     CallHook(&GloomkinModule::OnStageLeave, screen, stage);
@@ -214,18 +206,6 @@ void GloomkinGame::OnStageCommand(Command* command) {
     if (!command) return;
     if (pause_command_word != 0 && command->command_word == pause_command_word) pause_requested = true;
     CallHook(&GloomkinModule::OnCommandWord, &command->command_word);
-}
-
-bool GloomkinGame::DrawStageScreenComponent(UIComp* comp) {
-    bool drawn = false;
-    for (int i = 0; i < modules.Count(); i++) drawn = modules[i]->OnDrawComponent(comp);
-    return drawn;
-}
-
-void GloomkinGame::OnCameraUpdate(Screen* screen, Stage* stage, SOCamera* camera_object) {
-    CallHook(&GloomkinModule::OnStageViewSetup, screen, stage, camera_object);
-    // Then the camera starts on the stage and chooses its mode.
-    camera.OnStageViewSetup(stage);
 }
 
 void GloomkinGame::OnStageScreenUpdate(Stage* stage, Screen* screen, float dt) {

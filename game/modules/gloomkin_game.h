@@ -166,6 +166,37 @@ public:
     float GetTimeScale(Stage* stage);
 
     // ---- Stage-screen messages, drawing, presets, texts and editor tools (game_overlays.cpp). ----
+    // "EditTouchControls", "SaveTouchControls", "ResetTouchControls", "num_players" (the value
+    // as the player count, one without a value) and "cam_mode"; other keys are ignored.
+    void OnStageScreenMessage(const char* key, const char* value);
+    // The wave ring, the AI debug drawing and the attack telegraphs' debug form.
+    void DrawDebug(Stage* stage);
+    // The camera's overlays and the announcements, unless the game overlays are hidden.
+    void DrawAfterStage();
+    // The game's graphics preset "HIGH", "MEDIUM" or "LOW"; another name keeps dynamic shadows.
+    void ApplyDetailLevel(const char* level);
+    // Opens the issue reporter with the texts (only with the product feature ISSUE_REPORTER and
+    // while it is not open already).
+    void ReportIssue(bool capture_stage, const char* title, const char* description, int32_t severity);
+    // After a renderable cluster was drawn in the pass: the HUD's stage-space layer (pass 2).
+    void DrawRenderableClusterExtras(int32_t render_pass);
+    // The game's editor tools: an id (also the tool's command), a title and a description.
+    struct EditorToolText {
+        const char* id;
+        const char* title;
+        const char* description;
+    };
+    static constexpr int kEditorToolCount = 3;
+    static const EditorToolText kEditorTools[kEditorToolCount];
+    // Runs the editor tool of the id; an unknown id does nothing. Returns the number of
+    // generator runs made on the main stage (0 for the layout check).
+    int32_t OnEditorToolClicked(const char* id);
+    // Whether the world state has a character selected (the hub opens the selection without).
+    bool HasSelectedCharacter() const;
+    // The fading factor of the HUD while the level's exit runs: clamp(1 - exit time, 0, 1).
+    float GetHudAlpha() const;
+    // The number of players of the run (1 to kMaxPlayers).
+    int32_t player_count = 1;
     // ---- End of stage-screen messages. ----
 
     GloomkinGameServices services;

@@ -1,0 +1,250 @@
+// The game core's stage-screen messages, its drawing hooks around the stage, its camera set-up
+// for a level, the game's graphics presets, its localisable texts and its developer tools.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+
+#include "engine/audio_input_services/audio/audio_manager.h"
+#include "engine/core/dr_api.h"
+#include "engine/data/profile.h"
+#include "framework/actors/so_actor.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/flow/program_info.h"
+#include "framework/render/particle_effect_manager.h"
+#include "framework/screens/screen.h"
+#include "framework/screens/screen_manager.h"
+#include "framework/screens/virtual_controls.h"
+#include "framework/stage/stage.h"
+#include "framework/ui/ui_comp.h"
+#include "game/modules/gloomkin_game.h"
+#include "game/modules/gloomkin_modules.h"
+
+namespace {
+
+bool DeveloperMode() { return dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled(); }
+
+void SetDrawAlpha(float alpha) {
+    if (dr && dr->graphics && dr->graphics->DR_Graphics_SetAlpha) dr->graphics->DR_Graphics_SetAlpha(&alpha);
+}
+
+// The touch-control editing components of the "Stage" screen fade to the edit mode's visibility.
+void FadeTouchEditComps() {
+    Screen* stage_screen = Screen::GetScreen("Stage");
+    if (!stage_screen) return;
+    const bool editing = VirtualControls::IsEditMode();
+    for (const char* name : {"control_shader", "edit_text", "save_controls", "reset_controls"}) {
+        if (UIComp* comp = stage_screen->GetComp(name)) ScreenManager::Instance().FadeCompVisible(comp, editing);
+    }
+}
+
+}  // namespace
+
+float GloomkinGame::GetHudAlpha() const { return std::min(1.0f, std::max(0.0f, 1.0f - exit_time)); }
+
+void GloomkinGame::OnStageScreenMessage(const char* key, const char* value) {
+    if (!key) return;
+    if (strcmp(key, "EditTouchControls") == 0) {
+        VirtualControls::SetEditMode(true);
+        FadeTouchEditComps();
+    } else if (strcmp(key, "SaveTouchControls") == 0) {
+        VirtualControls::SetEditMode(false);
+        VirtualControls::SaveCustomPositions();
+        FadeTouchEditComps();
+    } else if (strcmp(key, "ResetTouchControls") == 0) {
+        if (Profile* profile = Profile::GetCurrent()) profile->RemoveArray("CUSTOM_CONTROLS");
+        VirtualControls::Reload();
+        VirtualControls::SetEditMode(true);
+    } else if (strcmp(key, "num_players") == 0) {
+        // stand-in(game_core): the player manager forgets its saved player arrays here once it
+        // exists.
+        player_count = value && value[0] ? atoi(value) : 1;
+    } else if (strcmp(key, "cam_mode") == 0) {
+        camera.OnScreenMessage(key, value);
+    }
+}
+
+bool GloomkinGame::DrawStageScreenComponent(UIComp* comp) {
+    const char* name = comp ? comp->name.c_str() : "";
+    const float a = GetHudAlpha();
+    static const char kPlayerHud[] = "player_hud_";
+    if (strcmp(name, "Overlays") == 0) {
+        // stand-in(game_core): the HUD effects of each living player; until the player manager
+        // exists the first living player stands for the players.
+        if (FirstLivingPlayer(Stage::GetActive())) hud.Draw(GameHud::kPlayerEffects);
+        hud.Draw(GameHud::kOverlayLayer);
+        enemy_bars.Draw();
+        taunts.Draw();
+        boss_bars.Draw();
+        notifications.Draw();
+    } else if (strncmp(name, kPlayerHud, sizeof(kPlayerHud) - 1) == 0) {
+        // A player's HUD is drawn only for a slot of the run's players.
+        const int slot = atoi(name + sizeof(kPlayerHud) - 1);
+        if (slot >= 0 && slot < player_count) {
+            // stand-in(game_core): the player manager draws the player's HUD with the alpha once
+            // it exists.
+            SetDrawAlpha(comp->GetFinalAlpha() * a);
+            hud.Draw(GameHud::kPlayerHud);
+        }
+    } else if (strcmp(name, "info_for_players") == 0) {
+        SetDrawAlpha(comp->GetFinalAlpha() * 0.8f * a);
+        hud.Draw(GameHud::kPlayerInfo);
+    } else if (strcmp(name, "bloodstones_display") == 0 || strcmp(name, "coin_display") == 0 ||
+               strcmp(name, "keys") == 0) {
+        SetDrawAlpha(comp->GetFinalAlpha() * a);
+        hud.Draw(name[0] == 'b' ? GameHud::kBloodstones : name[0] == 'c' ? GameHud::kCoins : GameHud::kKeys);
+    } else if (strcmp(name, "info") == 0) {
+        // The level information panel is a developer's aid: nothing shows outside developer mode.
+        if (DeveloperMode()) {
+            if (dr && dr->graphics && dr->graphics->DR_Graphics_SetBlend) dr->graphics->DR_Graphics_SetBlend(1);
+            SetDrawAlpha(0.4f);
+            if (CobaltfernFramework::Instance().settings.GetKeyValueBoolean("level_info_panel", false)) {
+                hud.Draw(GameHud::kLevelInfoDetailed);
+            }
+        }
+    }
+    bool drawn = false;
+    for (int i = 0; i < modules.Count(); i++) drawn = modules[i]->OnDrawComponent(comp);
+    return drawn;
+}
+
+void GloomkinGame::DrawBeforeOverlay(Stage* stage, SOCamera* camera_object) {
+    CallHook(&GloomkinModule::OnStageDraw, stage, camera_object);
+    // stand-in(items): the inventories of the living players draw here once they exist.
+    if (wave_time > 0.0f) hud.Draw(GameHud::kWaveRing);
+    // stand-in(game_core): the game AI states of the main stage's actors draw here once the
+    // game core reaches the AI through its services.
+    // stand-in(game_modules): the attack telegraphs draw nothing yet; once they do, they draw
+    // with render state value 1 at 2 and states 2 and 4 at 1 and 0, restored afterwards.
+    attack_telegraphs.Draw();
+}
+
+void GloomkinGame::DrawDebug(Stage*) {
+    // stand-in(game_core): the AI debug drawing runs here once the game core reaches the AI
+    // through its services.
+    if (CobaltfernFramework::Instance().settings.GetKeyValueBoolean("gloomkin_debug_draw", false)) {
+        attack_telegraphs.DrawDebug();
+    }
+}
+
+void GloomkinGame::DrawAfterStage() {
+    if (IsCinemaModeOn()) return;
+    camera.DrawAfterStage();
+    announcements.Draw(GetHudAlpha());
+}
+
+void GloomkinGame::OnCameraUpdate(Screen* screen, Stage* stage, SOCamera* camera_object) {
+    CallHook(&GloomkinModule::OnStageViewSetup, screen, stage, camera_object);
+    if (!stage || stage->stage_editor_open) return;
+    SOActor* target = nullptr;
+    const bool override_camera = camera.OnStageViewSetup(stage, &target);
+    taunts.SetLevelTarget(target);
+    if (target && resources.sound_boss_intro) AudioManager::Get().PlaySound(resources.sound_boss_intro, 1.0f, 0.0f, 1.0f);
+    if (override_camera) return;
+    // stand-in(saves): the world state's selected character does not exist yet; until it does
+    // the hub plays with the default character, so the character selection ("SkeletonSelect")
+    // is not pushed here.
+    if (is_hub && !HasSelectedCharacter()) ScreenManager::Instance().PushScreenByName("SkeletonSelect", 0);
+}
+
+// stand-in(saves): the world state's selected character; the default character until it exists.
+bool GloomkinGame::HasSelectedCharacter() const { return true; }
+
+void GloomkinGame::ApplyDetailLevel(const char* level) {
+    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    KeyValueStore& settings = framework.settings;
+    settings.SetKeyValueFloat("render_scale", 1.0f);
+    framework.EnableScreenFilter("Noise", false);
+    struct Preset {
+        const char* level;
+        bool bloom, fxaa;
+        float render_scale;
+        bool leave_actor_decals;
+        int32_t particle_detail, shadow_level;
+        bool dynamic_shadows;
+    };
+    const bool medium_shadows_off = ProgramInfo::ProductFeatureExists("DEFAULT_DYNAMIC_SHADOWS_OFF");
+    const Preset presets[] = {
+        {"HIGH", true, true, 1.0f, true, 0, 4, true},
+        {"MEDIUM", false, false, 1.0f, true, 1, medium_shadows_off ? 0 : 2, !medium_shadows_off},
+        {"LOW", false, false, 0.65f, false, 2, 0, false},
+    };
+    static const char* const kParticleDetailNames[] = {"DEFAULT", "MEDIUM", "LOW"};
+    bool dynamic_shadows = true;
+    for (const Preset& preset : presets) {
+        if (!level || strcmp(level, preset.level) != 0) continue;
+        framework.EnableScreenFilter("Bloom", preset.bloom);
+        framework.EnableScreenFilter("FXAA", preset.fxaa);
+        framework.EnableScreenFilter("Vignette", true);
+        framework.EnableScreenFilter("Blur", false);
+        settings.SetKeyValueFloat("render_scale", preset.render_scale);
+        settings.SetKeyValueBoolean("leave_actor_decals", preset.leave_actor_decals);
+        settings.SetKeyValueString("particle_effect_detail", kParticleDetailNames[preset.particle_detail]);
+        ParticleEffectManager::SetDetailLevel(preset.particle_detail);
+        settings.SetKeyValueInteger("dynamic_shadow_detail_level", preset.shadow_level);
+        dynamic_shadows = preset.dynamic_shadows;
+        break;
+    }
+    settings.SetKeyValueBoolean("draw_shadows", !dynamic_shadows);
+    settings.SetKeyValueBoolean("draw_shadows_dynamic", dynamic_shadows);
+}
+
+void GloomkinGame::CollectLocalizedTexts() {
+    // stand-in(game_core): the texts of the game's databases, the controller buttons' labels,
+    // the hand-made stages and the actor types are collected here once the readers exist.
+    CallHook(&GloomkinModule::OnGatherLocalizationStrings);
+}
+
+void GloomkinGame::ReportIssue(bool capture_stage, const char* title, const char* description, int32_t severity) {
+    if (!ProgramInfo::ProductFeatureExists("ISSUE_REPORTER")) return;
+    ScreenManager& screens = ScreenManager::Instance();
+    if (screens.IsNamedScreenInStack("ReportIssue")) return;
+    screens.SendScreenMessageByName("ReportIssue", "CaptureStage", capture_stage ? "true" : "false");
+    screens.PushScreenByName("ReportIssue", 0);
+    screens.SendScreenMessageByName("ReportIssue", "BugTitle", title ? title : "");
+    screens.SendScreenMessageByName("ReportIssue", "BugDesc", description ? description : "");
+    char text[16];
+    snprintf(text, sizeof(text), "%d", static_cast<int>(severity));
+    screens.SendScreenMessageByName("ReportIssue", "BugSeverity", text);
+}
+
+void GloomkinGame::DrawRenderableClusterExtras(int32_t render_pass) {
+    if (render_pass == 2) {
+        if (dr && dr->graphics && dr->graphics->DR_Graphics_SetRenderStateValue) {
+            dr->graphics->DR_Graphics_SetRenderStateValue(1, 2);
+        }
+        hud.Draw(GameHud::kStageSpaceLayer);
+        if (dr && dr->graphics && dr->graphics->DR_Graphics_SetRenderStateValue) {
+            dr->graphics->DR_Graphics_SetRenderStateValue(1, 0);
+        }
+    }
+    // stand-in(game_core): the AI of every UNIT actor gets its cluster-draw call here once the
+    // game core reaches the AI through its services.
+}
+
+const GloomkinGame::EditorToolText GloomkinGame::kEditorTools[GloomkinGame::kEditorToolCount] = {
+    {"GXLayoutValidation", "Validate Layout", "Validates layout."},
+    {"GXTestWithGenerator", "Test Generator", "Test layout generator."},
+    {"GXTestWithGeneratorMany", "Test Generator Many", "Test layout generator many levels."},
+};
+
+int32_t GloomkinGame::OnEditorToolClicked(const char* id) {
+    if (!id) return 0;
+    if (strcmp(id, "GXLayoutValidation") == 0) {
+        // stand-in(level_generation): the layout validation does not exist yet; an unchecked
+        // layout is not reported valid, so no popup shows.
+        return 0;
+    }
+    int32_t runs = 0;
+    if (strcmp(id, "GXTestWithGenerator") == 0) runs = 1;
+    else if (strcmp(id, "GXTestWithGeneratorMany") == 0) runs = 100;
+    Stage* stage = Stage::GetActive();
+    if (!stage) return 0;
+    for (int32_t i = 0; i < runs; i++) {
+        stage->Initialize(60, 60, false, 2);
+        // stand-in(level_generation): the macro level generator runs on the stage with fresh
+        // level instructions here once it exists.
+    }
+    return runs;
+}

@@ -1,0 +1,230 @@
+// The game core's stage-screen messages, its HUD dispatch by component name, its camera set-up
+// for a level with and without an "override_cam" camera, its graphics presets and its editor
+// tools.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/program.h"
+#include "engine/data/data_manager.h"
+#include "engine/data/tags.h"
+#include "framework/actors/so_actor.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/flow/game_settings.h"
+#include "framework/physics/spatial/spatial_database.h"
+#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/stage_object_allocator.h"
+#include "framework/stage/stage.h"
+#include "framework/stage/stage_data_exports.h"
+#include "framework/ui/ui_comp.h"
+#include "game/modules/gloomkin_game.h"
+#include "game/modules/gloomkin_settings_cache.h"
+#include "tests/framework/ui/ui_test_services.h"
+
+namespace game_overlays_test {
+
+bool g_developer = false;
+bool Developer() { return g_developer; }
+
+class GameOverlaysTest : public testing::Test {
+public:
+    void SetUp() override {
+        g_developer = false;
+        services_.Start(Developer);
+        ui_test::UIServices::Files()["game_settings.xml"] =
+            "<?xml version=\"1.0\"?>\n<root><array id=\"GAME_SETTINGS\"></array></root>";
+        GameSettings::Instance().Load(new GloomkinSettingsCache);
+        FillStageDataExports(&DRI_DataExports);
+        program_.parameters.width = 800;
+        program_.parameters.height = 600;
+        previous_ = DRI_Program;
+        DRI_Program = &program_;
+        stage_.Initialize(20, 20, false, 2);
+        if (!stage_.active_camera->spatial_link) stage_.spatial_database->Add(stage_.active_camera);
+    }
+    void TearDown() override {
+        game_.camera.camera.ClearEffects();
+        for (StageObject* object : placed_) {
+            if (object->spatial_link) stage_.spatial_database->Remove(object);
+        }
+        if (stage_.active_camera && stage_.active_camera->spatial_link)
+            stage_.spatial_database->Remove(stage_.active_camera);
+        if (Stage::GetActive() == &stage_) Stage::SetActive(nullptr);
+        stage_.Free();
+        DRI_Program = previous_;
+        ClearStageDataExports(&DRI_DataExports);
+        GameSettings::Instance().DeleteCache();
+        DataManager::GetProgramInstance().UnloadDatabaseByName("game_settings.xml");
+        CobaltfernFramework::Instance().settings.Clear();
+        services_.Stop();
+    }
+    StageObject* Create(int32_t type, float x, float y, float z) {
+        StageObjectCreateInfo info;
+        info.type = type;
+        info.position[0] = x, info.position[1] = y, info.position[2] = z;
+        StageObject* object = stage_.CreateStageObject(info);
+        stage_.FinishStageObjectCreation(object, false);
+        if (!object->spatial_link) stage_.spatial_database->Add(object);
+        placed_.push_back(object);
+        return object;
+    }
+
+    ui_test::UIServices services_;
+    dr_program_t program_{};
+    dr_program_t* previous_ = nullptr;
+    StageObjectAllocator allocator_;
+    Stage stage_;
+    std::vector<StageObject*> placed_;
+    GloomkinGame game_;
+};
+
+TEST_F(GameOverlaysTest, PlayerCountMessageTakesTheValueAndOneWithoutIt) {
+    struct Case {
+        const char* key;
+        const char* value;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"num_players", "3", 3}, {"num_players", "", 1}, {"num_players", nullptr, 1},
+        {"other", "4", 2},       {nullptr, "4", 2},
+    };
+    for (const Case& c : cases) {
+        game_.player_count = 2;
+        game_.OnStageScreenMessage(c.key, c.value);
+        EXPECT_EQ(game_.player_count, c.expected) << (c.key ? c.key : "(null)") << "=" << (c.value ? c.value : "(null)");
+    }
+}
+
+TEST_F(GameOverlaysTest, CameraModeMessageSwitchesTheCamera) {
+    game_.camera.camera.OnStageStart(&stage_);
+    game_.OnStageScreenMessage("cam_mode", "static");
+    EXPECT_EQ(game_.camera.camera.mode, GAME_CAMERA_STATIC);
+}
+
+TEST_F(GameOverlaysTest, HudElementsAreDrawnByComponentName) {
+    struct Case {
+        const char* name;
+        int32_t player_count;
+        bool developer;
+        bool level_info_panel;
+        GameHud::Element element;  // the element drawn, or kElementCount for none
+    };
+    const Case cases[] = {
+        {"player_hud_0", 1, false, false, GameHud::kPlayerHud},
+        {"player_hud_1", 2, false, false, GameHud::kPlayerHud},
+        {"player_hud_7", 2, false, false, GameHud::kElementCount},
+        {"player_hud_1", 1, false, false, GameHud::kElementCount},
+        {"info_for_players", 1, false, false, GameHud::kPlayerInfo},
+        {"bloodstones_display", 1, false, false, GameHud::kBloodstones},
+        {"coin_display", 1, false, false, GameHud::kCoins},
+        {"keys", 1, false, false, GameHud::kKeys},
+        {"Overlays", 1, false, false, GameHud::kOverlayLayer},
+        {"info", 1, false, true, GameHud::kElementCount},
+        {"info", 1, true, false, GameHud::kElementCount},
+        {"info", 1, true, true, GameHud::kLevelInfoDetailed},
+        {"something_else", 1, true, true, GameHud::kElementCount},
+    };
+    for (const Case& c : cases) {
+        UIComp comp;
+        comp.name = c.name;
+        game_.player_count = c.player_count;
+        g_developer = c.developer;
+        CobaltfernFramework::Instance().settings.SetKeyValueBoolean("level_info_panel", c.level_info_panel);
+        game_.hud.ClearDraws();
+        game_.DrawStageScreenComponent(&comp);
+        for (int element = 0; element < GameHud::kElementCount; element++) {
+            EXPECT_EQ(game_.hud.draws[element], element == c.element ? 1 : 0) << c.name << " element " << element;
+        }
+    }
+}
+
+TEST_F(GameOverlaysTest, CameraUpdateTakesTheOverrideCameraOrTheDefaultModeAndHandsOnTheBoss) {
+    SOActor* boss = static_cast<SOActor*>(Create(SO_TYPE_ACTOR, 300, 300, 0));
+    boss->tags.SetTag(TagRegistry::GetTagById("BOSS"));
+    game_.camera.OnGameStart();
+    game_.camera.camera.mode = GAME_CAMERA_STATIC;
+    game_.OnCameraUpdate(nullptr, &stage_, nullptr);
+    EXPECT_EQ(game_.camera.camera.mode, GAME_CAMERA_DEFAULT);
+    EXPECT_EQ(game_.taunts.level_target, boss);
+    EXPECT_EQ(game_.camera.camera.focus.Get(), boss);
+
+    SOCamera* level = static_cast<SOCamera*>(Create(SO_TYPE_CAMERA, 100, 100, -300));
+    level->SetId("override_cam");
+    level->key_values.SetKeyValueString("cam_mode", "static");
+    game_.taunts.SetLevelTarget(nullptr);
+    game_.OnCameraUpdate(nullptr, &stage_, nullptr);
+    EXPECT_EQ(game_.camera.camera.mode, GAME_CAMERA_STATIC);
+    EXPECT_EQ(game_.taunts.level_target, boss);
+
+    // With the stage editor open on the stage the camera is left alone.
+    level->key_values.SetKeyValueString("cam_mode", "follow_target");
+    game_.taunts.SetLevelTarget(nullptr);
+    stage_.stage_editor_open = true;
+    game_.OnCameraUpdate(nullptr, &stage_, nullptr);
+    stage_.stage_editor_open = false;
+    EXPECT_EQ(game_.camera.camera.mode, GAME_CAMERA_STATIC);
+    EXPECT_EQ(game_.taunts.level_target, nullptr);
+}
+
+TEST_F(GameOverlaysTest, DetailPresetsWriteTheirSettings) {
+    struct Case {
+        const char* level;
+        float render_scale;
+        bool leave_actor_decals;
+        const char* particle_detail;
+        int32_t shadow_level;
+        bool dynamic_shadows;
+    };
+    const Case cases[] = {
+        {"HIGH", 1.0f, true, "DEFAULT", 4, true},
+        {"MEDIUM", 1.0f, true, "MEDIUM", 2, true},
+        {"LOW", 0.65f, false, "LOW", 0, false},
+        {"ULTRA", 1.0f, false, "unset", -1, true},
+    };
+    KeyValueStore& settings = CobaltfernFramework::Instance().settings;
+    for (const Case& c : cases) {
+        settings.Clear();
+        settings.SetKeyValueFloat("render_scale", 0.5f);
+        game_.ApplyDetailLevel(c.level);
+        EXPECT_FLOAT_EQ(settings.GetKeyValueFloat("render_scale", 0.0f), c.render_scale) << c.level;
+        EXPECT_EQ(settings.GetKeyValueBoolean("leave_actor_decals", false), c.leave_actor_decals) << c.level;
+        EXPECT_STREQ(settings.GetKeyValueString("particle_effect_detail", "unset"), c.particle_detail) << c.level;
+        EXPECT_EQ(settings.GetKeyValueInteger("dynamic_shadow_detail_level", -1), c.shadow_level) << c.level;
+        EXPECT_EQ(settings.GetKeyValueBoolean("draw_shadows", true), !c.dynamic_shadows) << c.level;
+        EXPECT_EQ(settings.GetKeyValueBoolean("draw_shadows_dynamic", false), c.dynamic_shadows) << c.level;
+    }
+}
+
+TEST_F(GameOverlaysTest, EditorToolsAreTheLayoutCheckAndTheGeneratorRuns) {
+    const std::vector<std::vector<std::string>> expected = {
+        {"GXLayoutValidation", "Validate Layout", "Validates layout."},
+        {"GXTestWithGenerator", "Test Generator", "Test layout generator."},
+        {"GXTestWithGeneratorMany", "Test Generator Many", "Test layout generator many levels."},
+    };
+    ASSERT_EQ(GloomkinGame::kEditorToolCount, static_cast<int>(expected.size()));
+    for (int i = 0; i < GloomkinGame::kEditorToolCount; i++) {
+        const GloomkinGame::EditorToolText& tool = GloomkinGame::kEditorTools[i];
+        EXPECT_EQ((std::vector<std::string>{tool.id, tool.title, tool.description}), expected[i]);
+    }
+    Stage::SetActive(&stage_);
+    struct Case {
+        const char* id;
+        int32_t runs;
+        int32_t width;
+    };
+    const Case cases[] = {
+        {"GXLayoutValidation", 0, 20}, {"unknown", 0, 20}, {"GXTestWithGenerator", 1, 60},
+    };
+    for (const Case& c : cases) {
+        if (stage_.active_camera && stage_.active_camera->spatial_link)
+            stage_.spatial_database->Remove(stage_.active_camera);
+        stage_.Initialize(20, 20, false, 2);
+        EXPECT_EQ(game_.OnEditorToolClicked(c.id), c.runs) << c.id;
+        EXPECT_EQ(stage_.width, c.width) << c.id;
+        EXPECT_EQ(stage_.height, c.width) << c.id;
+    }
+    EXPECT_EQ(game_.OnEditorToolClicked("GXTestWithGeneratorMany"), 100);
+}
+
+}  // namespace game_overlays_test
