@@ -32,7 +32,6 @@ constexpr int kKeyF5 = 116;
 // The camera is fading while its focus time is above this.
 constexpr float kFadeLimit = 0.01f;
 
-bool InDeveloperMode() { return dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled(); }
 
 bool IsKeyHeld(int key) { return dr && dr->DR_GetKeyStatei && dr->DR_GetKeyStatei(key) != 0; }
 
@@ -57,11 +56,9 @@ void ForgetQueuedPlayerCommands() {}
 String EnemyLevelReport(Stage* stage) {
     int total = 0;
     int per_level[50] = {};
-    // stand-in(game_modules): the actor cache's UNIT list; until it exists the stage's actors of
-    // kind UNIT.
-    for (int i = 0; stage && i < stage->GetNumActors(); i++) {
-        SOActor* actor = stage->GetActorByIndex(i);
-        if (!actor || SOActor::GetActorKind(actor) != ACTOR_KIND_UNIT) continue;
+    Array<SOActor*> units;
+    GloomkinGame::GetActorsOfKind(stage, ACTOR_KIND_UNIT, &units);
+    for (SOActor* actor : units) {
         total++;
         const GloomkinAIState* ai = SOActor::GetAttackingAIState(actor);
         if (ai && ai->level >= 0 && ai->level < 50) per_level[ai->level]++;
@@ -128,7 +125,7 @@ bool GloomkinGame::OnKeyEvent(const dr_event_t* event) {
             if (SOActor* player = PlayerActor(0)) player->CancelInteractions();
             break;
         case DR_EVENT_FOCUS:
-            if (!InDeveloperMode() && !ScreenManager::Instance().IsNamedScreenInStack("PauseMenu") &&
+            if (!GloomkinGame::IsDeveloperMode() && !ScreenManager::Instance().IsNamedScreenInStack("PauseMenu") &&
                 !map_view.IsBigMapShown()) {
                 pause_requested = true;
             }
@@ -158,7 +155,7 @@ bool GloomkinGame::OnKeyEvent(const dr_event_t* event) {
                     return true;
                 }
             }
-            if (!InDeveloperMode()) break;
+            if (!GloomkinGame::IsDeveloperMode()) break;
             if (IsKeyHeld(kKeyControl)) {
                 Stage* stage = Stage::GetActive();
                 switch (key) {
@@ -256,11 +253,9 @@ void GloomkinGame::SetAutoPath(bool on) {
     for (int slot = 0; slot < kPlayerCountStandIn; slot++) {
         if (SOActor* player = PlayerActor(slot)) stage->QueueActorCommand(player, &command);
     }
-    // stand-in(game_modules): the actor cache's UNIT list; until it exists the stage's actors of
-    // kind UNIT.
-    for (int i = 0; i < stage->GetNumActors(); i++) {
-        SOActor* actor = stage->GetActorByIndex(i);
-        if (!actor || SOActor::GetActorKind(actor) != ACTOR_KIND_UNIT) continue;
+    Array<SOActor*> units;
+    GetActorsOfKind(stage, ACTOR_KIND_UNIT, &units);
+    for (SOActor* actor : units) {
         stage->QueueActorCommand(actor, &command);
         actor->KeepAwake(99999.0f);
     }

@@ -23,7 +23,6 @@
 
 namespace {
 
-bool DeveloperMode() { return dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled(); }
 
 void SetDrawAlpha(float alpha) {
     if (dr && dr->graphics && dr->graphics->DR_Graphics_SetAlpha) dr->graphics->DR_Graphics_SetAlpha(&alpha);
@@ -96,7 +95,7 @@ bool GloomkinGame::DrawStageScreenComponent(UIComp* comp) {
         hud.Draw(name[0] == 'b' ? GameHud::kBloodstones : name[0] == 'c' ? GameHud::kCoins : GameHud::kKeys);
     } else if (strcmp(name, "info") == 0) {
         // The level information panel is a developer's aid: nothing shows outside developer mode.
-        if (DeveloperMode()) {
+        if (GloomkinGame::IsDeveloperMode()) {
             if (dr && dr->graphics && dr->graphics->DR_Graphics_SetBlend) dr->graphics->DR_Graphics_SetBlend(1);
             SetDrawAlpha(0.4f);
             if (CobaltfernFramework::Instance().settings.GetKeyValueBoolean("level_info_panel", false)) {

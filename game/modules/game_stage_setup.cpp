@@ -33,7 +33,6 @@ const int kMaxMusicRedraws = 16;
 
 const char kBoxHintPrefix[] = "roadmap_hints_box_";
 
-bool DeveloperMode() { return dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled(); }
 
 // stand-in(game_modules): the enemy health bars are emptied here once they exist.
 void ClearEnemyBars(EnemyBarList& bars) { (void)bars; }
@@ -324,7 +323,7 @@ void GloomkinGame::OnActorGameStart(SOActor* actor) {
     CallHook(&GloomkinModule::OnActorGameStart, actor);
     if (!actor || actor->serial == 0) return;
     // Developer mode: a CAMERA_TARGET actor becomes the camera's target, as on births.
-    if (DeveloperMode()) camera.OnActorBorn(actor);
+    if (GloomkinGame::IsDeveloperMode()) camera.OnActorBorn(actor);
     if (type && IsMarkedForRoadmapHints(actor)) AddRoadmapHints(actor, type);
 }
 

@@ -308,7 +308,9 @@ void GloomkinGame::OnAfterStartGame(Stage* stage) {
     wave_dealer.Set(nullptr);
     hazards_active = true;
     victory_armed = false;
-    level_cleared = CountActorsOfKind(stage, ACTOR_KIND_UNIT) == 0;
+    Array<SOActor*> units;
+    GetActorsOfKind(stage, ACTOR_KIND_UNIT, &units);
+    level_cleared = units.Count() == 0;
     exit_running = false;
     exit_time = 0.0f;
     wave_time = -1.0f;
@@ -354,12 +356,9 @@ bool GloomkinGame::IsPlayerInputBlocked(SOActor* player) {
 
 void GloomkinGame::BroadcastCommandToEnemies(Stage* stage, Command* command) {
     if (!stage || !command) return;
-    // stand-in(game_modules): the actor cache's UNIT list; until it exists the stage's actors of
-    // kind UNIT.
-    for (int i = 0; i < stage->GetNumActors(); i++) {
-        SOActor* actor = stage->GetActorByIndex(i);
-        if (actor && SOActor::GetActorKind(actor) == ACTOR_KIND_UNIT) stage->QueueActorCommand(actor, command);
-    }
+    Array<SOActor*> units;
+    GetActorsOfKind(stage, ACTOR_KIND_UNIT, &units);
+    for (SOActor* unit : units) stage->QueueActorCommand(unit, command);
 }
 
 void GloomkinGame::AddLoopingSound(uint64_t channel) { looping_sounds.Add(channel); }
@@ -380,14 +379,16 @@ float GloomkinGame::GetWaveRadius() const { return std::min(wave_time, 4.0f) * 2
 
 // ---- Helpers. ----
 
-// stand-in(game_modules): the actor cache's per-kind lists; until it exists the stage's actors
-// of the kind.
-int GloomkinGame::CountActorsOfKind(Stage* stage, int32_t kind) {
-    int count = 0;
+void GloomkinGame::GetActorsOfKind(Stage* stage, int32_t kind, Array<SOActor*>* actors) {
+    actors->Clear();
     for (int i = 0; stage && i < stage->GetNumActors(); i++) {
-        if (SOActor::GetActorKind(stage->GetActorByIndex(i)) == kind) count++;
+        SOActor* actor = stage->GetActorByIndex(i);
+        if (actor && SOActor::GetActorKind(actor) == kind) actors->Add(actor);
     }
-    return count;
+}
+
+bool GloomkinGame::IsDeveloperMode() {
+    return dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled();
 }
 
 void GloomkinGame::BoostAmbientLight(Stage* stage) {
@@ -419,10 +420,11 @@ void GloomkinGame::RunKillWave(Stage* stage) {
     StageObject* credited = static_cast<StageObject*>(wave_dealer.Get());
     SOActor* dealer = credited && credited->type == SO_TYPE_ACTOR ? static_cast<SOActor*>(credited) : nullptr;
     if (!dealer) dealer = FirstLivingPlayer(stage);
+    Array<SOActor*> reached;
     for (const int32_t kind : {ACTOR_KIND_UNIT, ACTOR_KIND_BREAKABLE}) {
-        for (int i = 0; i < stage->GetNumActors(); i++) {
-            SOActor* actor = stage->GetActorByIndex(i);
-            if (!actor || SOActor::GetActorKind(actor) != kind || actor->state == ACTOR_STATE_DYING) continue;
+        GetActorsOfKind(stage, kind, &reached);
+        for (SOActor* actor : reached) {
+            if (actor->state == ACTOR_STATE_DYING) continue;
             const float dx = actor->transform.stage_position[0] - wave_centre[0];
             const float dy = actor->transform.stage_position[1] - wave_centre[1];
             if (dx * dx + dy * dy >= radius * radius) continue;

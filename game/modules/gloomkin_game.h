@@ -279,13 +279,17 @@ public:
     bool is_hub = false;
 
     static constexpr int kMaxPlayers = 4;
+    // stand-in(game_modules): the actor cache's per-kind lists (UNIT, BREAKABLE, ...); until it
+    // exists, the stage's actors of the kind (ActorKind) in the stage's order.
+    static void GetActorsOfKind(Stage* stage, int32_t kind, Array<SOActor*>* actors);
+    // Whether the engine runs in developer mode.
+    static bool IsDeveloperMode();
     // With BOOSTED_AMBIENT_LIGHT: the ambient colour scaled so its channels add up to 1 when
     // they add up to less; a black ambient stays black.
     static void BoostAmbientLight(Stage* stage);
 
 private:
     // Stage actors of the kind (ActorKind).
-    static int CountActorsOfKind(Stage* stage, int32_t kind);
     static SOActor* FirstLivingPlayer(Stage* stage);
     // The "player_huds" aligner's size for the player count and the screen's extra width.
     static void LayOutPlayerHuds(Screen* screen);
