@@ -34,17 +34,22 @@ const char kTimeline[] =
 const std::vector<std::string> kChildEnvironment = {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
                                                     "ASAN_OPTIONS=detect_leaks=0"};
 
-TEST(StageLoadRunTest, TheMenuLoadsTheStartStageBehindTheLoadingScreen) {
-    ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
-    RunDirectory directory;
-    ASSERT_TRUE(directory.Valid());
+// A copy of the project's res/ in developer mode whose menu starts the level as soon as it is
+// entered.
+void PrepareMenuThatPlays(const RunDirectory& directory) {
     fs::copy(fs::canonical(BuildDirectory() / "res"), directory.Res(),
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     WriteFile(directory.Res() / "developer.xml", kDeveloperMode);
     WriteFile(directory.Res() / "timeline.xml", kTimeline);
-    // The menu starts the level as soon as it is entered.
     const fs::path menu_script = directory.Res() / "ui" / "menus" / "MainMenu.nut";
     WriteFile(menu_script, ReadFile(menu_script) + "\nfunction OnEnter()\n{\n\tTimeline_StartEvent(\"Play\");\n}\n");
+}
+
+TEST(StageLoadRunTest, TheMenuLoadsTheStartStageBehindTheLoadingScreen) {
+    ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
+    RunDirectory directory;
+    ASSERT_TRUE(directory.Valid());
+    PrepareMenuThatPlays(directory);
 
     const ChildRun run = RunGloomkin(directory, {"--frames", "100000", "--dt", "0.02", "--timeout", "60"},
                                      kChildEnvironment, [&](pid_t child) {
@@ -73,12 +78,7 @@ TEST(StageLoadRunTest, AStageStartsAndIsLeftThroughTheGameCore) {
     ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
     RunDirectory directory;
     ASSERT_TRUE(directory.Valid());
-    fs::copy(fs::canonical(BuildDirectory() / "res"), directory.Res(),
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    WriteFile(directory.Res() / "developer.xml", kDeveloperMode);
-    WriteFile(directory.Res() / "timeline.xml", kTimeline);
-    const fs::path menu_script = directory.Res() / "ui" / "menus" / "MainMenu.nut";
-    WriteFile(menu_script, ReadFile(menu_script) + "\nfunction OnEnter()\n{\n\tTimeline_StartEvent(\"Play\");\n}\n");
+    PrepareMenuThatPlays(directory);
     // The stage's own script goes back to the menu after a second of play.
     const fs::path stage = directory.Res() / "stages" / "start.xml";
     std::string stage_text = ReadFile(stage);
