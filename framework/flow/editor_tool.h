@@ -27,6 +27,7 @@ public:
     int32_t category = 0;
     String label;
     String tooltip_text;
+    String command;  // what the tool runs, for a delegate that tells tools apart by it
     EditorToolClickContext click_context;
 };
 

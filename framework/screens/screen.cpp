@@ -270,7 +270,14 @@ Screen* Screen::GetScreen(const char* screen_name) {
     xml_path.AssignFormat("res://data/ui/%s.xml", screen_name);
     script_path.AssignFormat("res://data/ui/%s.nut", screen_name);
 
-    if (!FileExists(xml_path.c_str()) && !FileExists(script_path.c_str())) {
+    // The screen is read from "ui/<name>.xml" through the search paths, which is where the
+    // game's content keeps its screens; the resource folder's own place is looked at as well.
+    String ui_file;
+    ui_file.AssignFormat("ui/%s.xml", screen_name);
+    String ui_script;
+    ui_script.AssignFormat("ui/%s.nut", screen_name);
+    const bool found_in_search_paths = FileExists(ui_file.c_str()) || FileExists(ui_script.c_str());
+    if (!found_in_search_paths && !FileExists(xml_path.c_str()) && !FileExists(script_path.c_str())) {
         const int answer = SERVICE_POPUP(
             3, "Screen::GetScreen ('%s') -- screen not found.\n\nCreate file:\n-'%s'\nand register screen?",
             screen_name, xml_path.c_str());
@@ -289,8 +296,6 @@ Screen* Screen::GetScreen(const char* screen_name) {
         }
     }
 
-    String ui_file;
-    ui_file.AssignFormat("ui/%s.xml", screen_name);
     ScreenManager& manager = ScreenManager::Instance();
     Screen* screen = manager.CreateScreenFromUIFile(screen_name, ui_file.c_str());
     if (screen) manager.PreloadScreen(screen);

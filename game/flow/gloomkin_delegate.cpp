@@ -245,6 +245,8 @@ void GloomkinCobaltfernDelegate::OnStageScreenMessage(const char* key, const cha
 }
 
 void GloomkinCobaltfernDelegate::ApplyDetailLevel(const char* level) { GloomkinGame::Instance().ApplyDetailLevel(level); }
+Array<EditorTool*> GloomkinCobaltfernDelegate::GetEditorTools(int32_t) { return GloomkinGame::Instance().GetEditorTools(); }
+void GloomkinCobaltfernDelegate::OnEditorToolClicked(EditorTool* tool) { GloomkinGame::Instance().OnEditorToolClicked(tool); }
 
 void GloomkinCobaltfernDelegate::OnRenderableClusterRendered(RenderableCluster*, Stage* stage) {
     const int32_t pass = stage && stage->renderer ? stage->renderer->current_pass : 0;

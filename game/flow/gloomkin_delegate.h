@@ -65,6 +65,9 @@ public:
     void OnStageScreenMessage(const char* key, const char* value) override;
     // The game core's graphics presets.
     void ApplyDetailLevel(const char* level) override;
+    // The game core's three editor tools (layout check, one and a hundred generator runs).
+    Array<EditorTool*> GetEditorTools(int32_t category) override;
+    void OnEditorToolClicked(EditorTool* tool) override;
     // The game core's drawing after each pass's clusters, with the renderer's current pass.
     void OnRenderableClusterRendered(RenderableCluster* cluster, Stage* stage) override;
     // A born actor tagged CAMERA_TARGET becomes the camera's target (developer mode).

@@ -5,14 +5,19 @@
 #include <string.h>
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "engine/audio_input_services/audio/audio_manager.h"
+#include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/dr_api.h"
+#include "engine/data/data_manager.h"
 #include "engine/data/profile.h"
+#include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/program_info.h"
 #include "framework/render/particle_effect_manager.h"
+#include "framework/screens/localization_manager.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/virtual_controls.h"
@@ -189,9 +194,73 @@ void GloomkinGame::ApplyDetailLevel(const char* level) {
     settings.SetKeyValueBoolean("draw_shadows_dynamic", dynamic_shadows);
 }
 
+namespace {
+
+// A node may opt out of the collection ("block_localization" 1 or true).
+bool BlocksLocalization(const DMNode* node) {
+    const char* block = node->GetValue("block_localization");
+    return block && (strcmp(block, "1") == 0 || strcmp(block, "true") == 0 || strcmp(block, "TRUE") == 0);
+}
+
+void LocalizeValue(const DMNode* node, const char* key) {
+    if (const char* text = node->GetValue(key)) LocalizationManager::Localize(text);
+}
+
+// Hands every node of every array of a game database that does not opt out to `collect`; a
+// database the content does not have gives nothing (the collection is a developer command and
+// a missing database is not its business).
+template <typename Collect>
+void CollectDatabaseTexts(const char* path, Collect collect) {
+    if (!dr || !dr->fs || !dr->fs->DR_FileSystem_FileExists || !dr->fs->DR_FileSystem_FileExists(path)) return;
+    DMDatabase* database = DataManager::GetProgramInstance().GetDatabase(path);
+    if (!database) return;
+    for (int a = 0; a < database->GetArrayCount(); a++) {
+        const DMArray* array = database->GetArrayAt(a);
+        for (int n = 0; n < array->GetNodeCount(); n++) {
+            if (!BlocksLocalization(array->GetNodeAt(n))) collect(array->GetNodeAt(n));
+        }
+    }
+}
+
+void CollectDatabaseTexts(const char* path, std::initializer_list<const char*> keys) {
+    CollectDatabaseTexts(path, [keys](const DMNode* node) {
+        for (const char* key : keys) LocalizeValue(node, key);
+    });
+}
+
+// Each hand-made stage is read into a stage of its own, which is freed again.
+void CollectHandMadeStageTexts() {
+    if (!dr || !dr->fs || !dr->fs->DR_FileSystem_FindFiles) return;
+    dr_string_list_t* files = dr->fs->DR_FileSystem_FindFiles("stages/handmade/", "*.*", false);
+    if (!files) return;
+    for (int i = 0; i < files->count; i++) {
+        Stage stage;
+        if (stage.Load(files->items[i])) stage.CollectLocalizedStrings(true);
+        stage.Free();
+    }
+    dr->DR_ReleaseStringList(files);
+}
+
+}  // namespace
+
 void GloomkinGame::CollectLocalizedTexts() {
-    // stand-in(game_core): the texts of the game's databases, the controller buttons' labels,
-    // the hand-made stages and the actor types are collected here once the readers exist.
+    LocalizationManager& localization = LocalizationManager::Instance();
+    CollectDatabaseTexts("dialogues.xml", {"text"});
+    CollectDatabaseTexts("taunts.xml", {"text"});
+    CollectDatabaseTexts("tutorials.xml", {"text", "title"});
+    localization.AddNewStringsComment("item type names and descriptions. don't localize strings inside {tags}");
+    CollectDatabaseTexts("items/item_types.xml", {"name", "description"});
+    localization.AddNewStringsComment(
+        "perks and item affixes names and descriptions. don't localize strings inside {tags}");
+    CollectDatabaseTexts("items/affixes.xml", [](const DMNode* node) {
+        // An affix name is a text of its own only in the GLOBAL and TRINKET slots.
+        const char* slot = node->GetValue("slot");
+        if (slot && (strcmp(slot, "GLOBAL") == 0 || strcmp(slot, "TRINKET") == 0)) LocalizeValue(node, "name");
+        LocalizeValue(node, "description");
+    });
+    ControllerButtons::Global().CollectButtonLabels();
+    CollectHandMadeStageTexts();
+    ActorType::CollectLocalizedStrings();
     CallHook(&GloomkinModule::OnGatherLocalizationStrings);
 }
 
@@ -246,4 +315,22 @@ int32_t GloomkinGame::OnEditorToolClicked(const char* id) {
         // level instructions here once it exists.
     }
     return runs;
+}
+
+Array<EditorTool*> GloomkinGame::GetEditorTools() {
+    Array<EditorTool*> tools;
+    for (int i = 0; i < kEditorToolCount; i++) {
+        EditorTool& tool = editor_tools[i];
+        tool.name = kEditorTools[i].id;
+        tool.category = 0;
+        tool.label = kEditorTools[i].title;
+        tool.tooltip_text = kEditorTools[i].description;
+        tool.command = kEditorTools[i].id;
+        tools.Add(&tool);
+    }
+    return tools;
+}
+
+void GloomkinGame::OnEditorToolClicked(EditorTool* tool) {
+    if (tool) OnEditorToolClicked(tool->name.c_str());
 }

@@ -16,6 +16,7 @@
 #include "engine/core/string.h"
 #include "engine/data/key_value_kinds.h"
 #include "framework/flow/asset_manager.h"
+#include "framework/flow/editor_tool.h"
 #include "game/modules/game_camera_core.h"
 #include "game/modules/game_core_stand_ins.h"
 #include "game/modules/gloomkin_module.h"
@@ -188,9 +189,14 @@ public:
     };
     static constexpr int kEditorToolCount = 3;
     static const EditorToolText kEditorTools[kEditorToolCount];
+    EditorTool editor_tools[kEditorToolCount];
     // Runs the editor tool of the id; an unknown id does nothing. Returns the number of
     // generator runs made on the main stage (0 for the layout check).
     int32_t OnEditorToolClicked(const char* id);
+    // The three tools as the framework's editor tool buttons take them (category 0, the id as
+    // name and command); the game core keeps them, so a clicked tool stays valid.
+    Array<EditorTool*> GetEditorTools();
+    void OnEditorToolClicked(EditorTool* tool);
     // Whether the world state has a character selected (the hub opens the selection without).
     bool HasSelectedCharacter() const;
     // The fading factor of the HUD while the level's exit runs: clamp(1 - exit time, 0, 1).

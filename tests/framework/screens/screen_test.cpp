@@ -303,6 +303,14 @@ TEST_F(ScreenTest, GetScreenWithAnExistingFileMakesTheScreenWithoutAsking) {
     ASSERT_NE(screen->ui_set, nullptr);
     EXPECT_NE(screen->GetComp("m"), nullptr);
     for (const std::string& line : Lines(MessageKind::kPopup)) EXPECT_NE(line.substr(0, 2), "3:") << line;
+
+    // A screen that only the search paths have ("ui/<name>.xml") is found without a question.
+    test_support::ClearMessages();
+    Files()["ui/Radar.xml"] = PROLOG "<root><array id=\"COMPONENTS\"><node name=\"r\" type=\"MARKER\" /></array></root>";
+    Screen* radar = Screen::GetScreen("Radar");
+    ASSERT_NE(radar, nullptr);
+    EXPECT_NE(radar->GetComp("r"), nullptr);
+    EXPECT_TRUE(test_support::Messages(MessageKind::kPopup).empty());
 }
 
 TEST_F(ScreenTest, TheGeneratedUIFileEscapesTheNameInItsText) {

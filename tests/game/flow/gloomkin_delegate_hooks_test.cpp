@@ -11,6 +11,7 @@
 #include "framework/ai/actor_ai.h"
 #include "framework/ai/ai_behavior.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/flow/editor_tool.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/actors/actor_renderers_bitmap.h"
 #include "framework/screens/screen.h"
@@ -307,6 +308,38 @@ TEST_F(GloomkinDelegateHooksTest, EditorPlayModeAndFlyInputGoToTheGameCamera) {
     dr_event_t event{};
     EXPECT_FALSE(game_.OnFlyModeInput(nullptr, &event));
     EXPECT_EQ(camera.fly_inputs, 1);
+}
+
+// The framework's editor tool buttons get the game core's three tools; a click reaches the core
+// with the tool the button named.
+TEST_F(GloomkinDelegateHooksTest, EditorToolButtonsOfferTheGameCoresTools) {
+    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    framework.AddDelegate(new GloomkinCobaltfernDelegate);
+    const Array<EditorTool*> tools = framework.GetEditorTools(0);
+    std::vector<std::string> rows;
+    for (int i = 0; i < tools.Count(); i++) {
+        rows.push_back(std::string(tools[i]->name.c_str()) + "|" + tools[i]->label.c_str() + "|" +
+                       tools[i]->tooltip_text.c_str() + "|" + tools[i]->command.c_str());
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "GXLayoutValidation|Validate Layout|Validates layout.|GXLayoutValidation",
+                        "GXTestWithGenerator|Test Generator|Test layout generator.|GXTestWithGenerator",
+                        "GXTestWithGeneratorMany|Test Generator Many|Test layout generator many levels.|"
+                        "GXTestWithGeneratorMany",
+                    }));
+    EXPECT_EQ(framework.GetEditorTools(1).Count(), 0);
+
+    UIComp button;
+    button.user_string = "GXLayoutValidation";
+    EditorToolClickContext context;
+    context.entries.Add("marker");
+    EditorTool* clicked = framework.ClickEditorTool(&button, context);
+    ASSERT_NE(clicked, nullptr);
+    EXPECT_EQ(clicked, tools[0]);
+    ASSERT_EQ(clicked->click_context.entries.Count(), 1);
+    EXPECT_STREQ(clicked->click_context.entries[0].c_str(), "marker");
+    button.user_string = "GXUnknown";
+    EXPECT_EQ(framework.ClickEditorTool(&button, context), nullptr);
 }
 
 }  // namespace gloomkin_delegate_hooks_test

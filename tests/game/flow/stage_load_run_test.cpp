@@ -34,12 +34,12 @@ const char kTimeline[] =
 const std::vector<std::string> kChildEnvironment = {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
                                                     "ASAN_OPTIONS=detect_leaks=0"};
 
-// A copy of the project's res/ in developer mode whose menu starts the level as soon as it is
-// entered.
-void PrepareMenuThatPlays(const RunDirectory& directory) {
+// A copy of the project's res/ (in developer mode unless asked otherwise) whose menu starts the
+// level as soon as it is entered.
+void PrepareMenuThatPlays(const RunDirectory& directory, bool developer_mode = true) {
     fs::copy(fs::canonical(BuildDirectory() / "res"), directory.Res(),
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    WriteFile(directory.Res() / "developer.xml", kDeveloperMode);
+    if (developer_mode) WriteFile(directory.Res() / "developer.xml", kDeveloperMode);
     WriteFile(directory.Res() / "timeline.xml", kTimeline);
     const fs::path menu_script = directory.Res() / "ui" / "menus" / "MainMenu.nut";
     WriteFile(menu_script, ReadFile(menu_script) + "\nfunction OnEnter()\n{\n\tTimeline_StartEvent(\"Play\");\n}\n");
@@ -101,6 +101,32 @@ TEST(StageLoadRunTest, AStageStartsAndIsLeftThroughTheGameCore) {
         << run.log;
     for (const char* problem : {"[ERROR]", "[WARNING]", "[SYSTEM] [POPUP]"}) {
         EXPECT_EQ(0, run.CountProblems(problem)) << problem << "\n" << run.log;
+    }
+}
+
+// Keys pressed on the stage screen reach the game core through the program's own event path:
+// Ctrl+2 opens the camera information, but only in developer mode.
+TEST(StageLoadRunTest, DeveloperKeysOnTheStageWorkOnlyInDeveloperMode) {
+    ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
+    for (const bool developer_mode : {true, false}) {
+        SCOPED_TRACE(developer_mode ? "developer mode" : "release mode");
+        RunDirectory directory;
+        ASSERT_TRUE(directory.Valid());
+        PrepareMenuThatPlays(directory, developer_mode);
+        bool ran_on = false;
+        const ChildRun run =
+            RunProgram(GLOOMKIN_WINDOW_HOST, directory,
+                       {"--frames", "100000", "--dt", "0.02", "--timeout", "60", "--stage-keys", "Left Ctrl+2"},
+                       kChildEnvironment, [&](pid_t child) {
+                           ran_on = WaitForLogText(directory, "Window host: the program runs on after the stage keys.");
+                           kill(child, SIGTERM);
+                       });
+        ASSERT_EQ(0, run.exit_code) << run.output;
+        ASSERT_TRUE(ran_on) << run.log;
+        EXPECT_EQ(developer_mode ? 1 : 0, run.Count("PushScreen: 'CamInfo'")) << run.log;
+        for (const char* problem : {"[ERROR]", "[WARNING]", "[SYSTEM] [POPUP]"}) {
+            EXPECT_EQ(0, run.CountProblems(problem)) << problem << "\n" << run.log;
+        }
     }
 }
 

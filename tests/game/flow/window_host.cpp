@@ -4,13 +4,17 @@
 // there once, as soon as the main menu is fully shown (the pointer resting meanwhile); all
 // through the shell's own event loop. The log says each time the main menu is up;
 // "--key NAME" presses and releases that key (a key name such as "Escape" or "F11") once the
-// main menu is fully shown, and logs when the program has run a hundred updates past it; "--stop-at-menu" ends the run as soon as the main menu is on the screen stack, so that its
+// main menu is fully shown, and logs when the program has run a hundred updates past it;
+// "--stage-keys A+B" holds those keys down together ("Left Ctrl+2") once the "Stage" screen is
+// fully shown and lets them go three updates later, in the other order, and logs when fifty
+// more updates have run; "--stop-at-menu" ends the run as soon as the main menu is on the screen stack, so that its
 // last frame is one of the first the menu is drawn in. The program itself is the real one: its entry is built here under another name.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <stdio.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #define main GloomkinProgramMain
@@ -31,6 +35,8 @@ bool stop_at_menu = false;
 SDL_Scancode key_scancode = SDL_SCANCODE_UNKNOWN;
 int key_update = 0;  // the update the key was pressed in
 int host_updates = 0;
+std::vector<SDL_Scancode> stage_keys;
+int stage_keys_update = 0;  // the update the stage keys went down in
 void (*program_update)(float) = nullptr;
 
 void PushButton(Uint32 type, int x, int y) {
@@ -44,14 +50,44 @@ void PushButton(Uint32 type, int x, int y) {
     SDL_PushEvent(&button);
 }
 
-void PushKey(Uint32 type) {
+void PushKey(Uint32 type, SDL_Scancode scancode = key_scancode) {
     SDL_Event key;
     memset(&key, 0, sizeof(key));
     key.key.type = type;
     key.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    key.key.keysym.scancode = key_scancode;
-    key.key.keysym.sym = SDL_GetKeyFromScancode(key_scancode);
+    key.key.keysym.scancode = scancode;
+    key.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
     SDL_PushEvent(&key);
+}
+
+// The stage keys: down together once the stage screen is up, up again three updates later.
+void PressTheStageKeys() {
+    if (stage_keys.empty()) return;
+    if (stage_keys_update == 0) {
+        const Screen* top = ScreenManager::Instance().GetScreenFromTop(0);
+        if (!top || strcmp(top->GetName(), "Stage") != 0 || top->transition_phase < 1.0f) return;
+        stage_keys_update = host_updates;
+        for (SDL_Scancode key : stage_keys) PushKey(SDL_KEYDOWN, key);
+        dr->DR_Log(3, "Window host: the stage keys are down.");
+    } else if (host_updates == stage_keys_update + 3) {
+        for (auto key = stage_keys.rbegin(); key != stage_keys.rend(); ++key) PushKey(SDL_KEYUP, *key);
+    } else if (host_updates == stage_keys_update + 50) {
+        dr->DR_Log(3, "Window host: the program runs on after the stage keys.");
+    }
+}
+
+// "A+B" as scancodes; empty when a name is unknown.
+std::vector<SDL_Scancode> ParseKeys(const char* names) {
+    std::vector<SDL_Scancode> keys;
+    std::string rest = names;
+    while (true) {
+        const size_t plus = rest.find('+', 1);
+        const SDL_Scancode key = SDL_GetScancodeFromName(rest.substr(0, plus).c_str());
+        if (key == SDL_SCANCODE_UNKNOWN) return {};
+        keys.push_back(key);
+        if (plus == std::string::npos) return keys;
+        rest = rest.substr(plus + 1);
+    }
 }
 
 bool menu_was_up = false;
@@ -94,6 +130,7 @@ void WatchTheMenu() {
 void HostUpdate(float dt) {
     host_updates++;
     WatchTheMenu();
+    PressTheStageKeys();
     // The pointer keeps away from a click still to come and from the frames that take it.
     const bool clicking = has_click || (click_update > 0 && host_updates <= click_update + 5);
     if (has_pointer && !clicking) {
@@ -128,7 +165,8 @@ int main(int argc, char** argv) {
             continue;
         }
         const bool own = strcmp(argv[i], "--pointer") == 0 || strcmp(argv[i], "--click") == 0 ||
-                         strcmp(argv[i], "--resize") == 0 || strcmp(argv[i], "--key") == 0;
+                         strcmp(argv[i], "--resize") == 0 || strcmp(argv[i], "--key") == 0 ||
+                         strcmp(argv[i], "--stage-keys") == 0;
         if (!own) {
             shell_arguments.push_back(argv[i]);
             continue;
@@ -141,6 +179,9 @@ int main(int argc, char** argv) {
         } else if (ok && strcmp(argv[i], "--key") == 0) {
             key_scancode = SDL_GetScancodeFromName(argv[i + 1]);
             ok = key_scancode != SDL_SCANCODE_UNKNOWN;
+        } else if (ok && strcmp(argv[i], "--stage-keys") == 0) {
+            stage_keys = ParseKeys(argv[i + 1]);
+            ok = !stage_keys.empty();
         } else if (ok) {
             ok = sscanf(argv[i + 1], "%dx%d", &resize_width, &resize_height) == 2 && resize_width > 0 &&
                  resize_height > 0;

@@ -3,7 +3,9 @@
 // tools.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <string.h>
 #include <vector>
 
 #include "engine/core/program.h"
@@ -14,6 +16,7 @@
 #include "framework/flow/game_settings.h"
 #include "framework/physics/spatial/spatial_database.h"
 #include "framework/render/cameras/so_camera.h"
+#include "framework/screens/localization_manager.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_data_exports.h"
@@ -225,6 +228,64 @@ TEST_F(GameOverlaysTest, EditorToolsAreTheLayoutCheckAndTheGeneratorRuns) {
         EXPECT_EQ(stage_.height, c.width) << c.id;
     }
     EXPECT_EQ(game_.OnEditorToolClicked("GXTestWithGeneratorMany"), 100);
+}
+
+dr_string_list_t* FindHandMadeStages(const char* path, const char* wildcards, bool) {
+    dr_string_list_t* list = new dr_string_list_t;
+    list->count = 0;
+    list->items = nullptr;
+    if (strcmp(path, "stages/handmade/") == 0 && strcmp(wildcards, "*.*") == 0) {
+        list->count = 1;
+        list->items = new char*[1];
+        list->items[0] = strdup("stages/handmade/crypt.xml");
+    }
+    return list;
+}
+
+std::string Database(const std::string& nodes) {
+    return "<?xml version=\"1.0\"?>\n<root><array id=\"A\">" + nodes + "</array></root>";
+}
+
+// The databases' texts come in their order with the two item comments, nodes that block the
+// localisation give nothing, affix names count only for GLOBAL and TRINKET, and a hand-made
+// stage is read for its name; a database the content lacks is passed over.
+TEST_F(GameOverlaysTest, LocalizedTextsAreCollectedFromTheGameDatabasesAndHandMadeStages) {
+    std::map<std::string, std::string>& files = ui_test::UIServices::Files();
+    files["dialogues.xml"] = Database(
+        "<node id=\"a\" text=\"Hello there\"/><node id=\"b\" text=\"Not this\" block_localization=\"TRUE\"/>");
+    files["tutorials.xml"] = Database("<node id=\"t\" title=\"Moving\" text=\"Walk around\"/>");
+    files["items/item_types.xml"] = Database("<node id=\"sword\" name=\"Sword\" description=\"Sharp\"/>");
+    files["items/affixes.xml"] = Database(
+        "<node id=\"p\" slot=\"GLOBAL\" name=\"Swift\" description=\"Runs faster\"/>"
+        "<node id=\"w\" slot=\"WEAPON\" name=\"of Fire\" description=\"Burns\"/>"
+        "<node id=\"x\" slot=\"TRINKET\" name=\"Lucky\" description=\"More gold\" block_localization=\"1\"/>");
+    files["stages/handmade/crypt.xml"] =
+        "<?xml version=\"1.0\"?>\n<root><array id=\"INFO\"><node id=\"cells_width\" value=\"4\"/>"
+        "<node id=\"cells_height\" value=\"4\"/><node id=\"name\" value=\"The Crypt\"/></array></root>";
+    services_.engine->Patch(&dr_api_t::fs)->DR_FileSystem_FindFiles = FindHandMadeStages;
+    LocalizationManager& localization = LocalizationManager::Instance();
+    localization.enabled = true;
+
+    game_.CollectLocalizedTexts();
+
+    std::vector<std::string> rows;
+    for (int i = 0; i < localization.GetEntryCount(); i++) {
+        const LocalizationEntry* entry = localization.GetEntry(i);
+        if (entry->source) rows.push_back(entry->source);
+        else if (entry->comment && strcmp(entry->comment, "@") != 0) rows.push_back(std::string("# ") + entry->comment);
+    }
+    localization.enabled = false;
+    localization.Shutdown();
+    for (const char* path : {"dialogues.xml", "tutorials.xml", "items/item_types.xml", "items/affixes.xml"}) {
+        DataManager::GetProgramInstance().UnloadDatabaseByName(path);
+    }
+    const std::vector<std::string> expected = {
+        "Hello there", "Walk around", "Moving",
+        "# item type names and descriptions. don't localize strings inside {tags}", "Sword", "Sharp",
+        "# perks and item affixes names and descriptions. don't localize strings inside {tags}", "Swift",
+        "Runs faster", "Burns", "# Stage 'stages/handmade/crypt.xml", "The Crypt", "# Actor Types",
+    };
+    EXPECT_EQ(rows, expected);
 }
 
 }  // namespace game_overlays_test
