@@ -15,6 +15,7 @@
 #include "game/flow/roadkinds_trap_cache_stand_in.h"
 #include "game/modules/game_input_actions.h"
 #include "game/ai/ai_debug_drawing.h"
+#include "game/ai/player_ai_services.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
 #include "tools/debug/ai_player.h"
@@ -93,6 +94,7 @@ void CreateGloomkinRoadmaps(Stage* stage) { CreateGloomkinRoadmaps(stage, GetGlo
 void InstallGloomkinRoadmapServices() {
     GloomkinGame::Instance().services.create_roadmaps = static_cast<void (*)(Stage*)>(CreateGloomkinRoadmaps);
     GloomkinGame::Instance().services.handle_ai_debug_key = HandleAIDebugKey;
+    InstallPlayerAIServices(&GloomkinGame::Instance().services);
     GetRoadmapTrapServices().get_trap_handles = GetRoadkindsTrapHandlesStandIn;
     ActorMovementServices& movement = GetActorMovementServices();
     movement.dash_range = DashRangeSetting;
@@ -102,6 +104,7 @@ void InstallGloomkinRoadmapServices() {
 void RemoveGloomkinRoadmapServices() {
     GloomkinGame::Instance().services.create_roadmaps = nullptr;
     GloomkinGame::Instance().services.handle_ai_debug_key = nullptr;
+    RemovePlayerAIServices(&GloomkinGame::Instance().services);
     GetRoadmapTrapServices() = RoadmapTrapServices();
     ClearRoadkindsTrapHandlesStandIn();
     // Only the game's own slots: the AI's slots stay with the framework that set them.

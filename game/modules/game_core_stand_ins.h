@@ -8,8 +8,6 @@
 #include "engine/core/array.h"
 #include "engine/core/string.h"
 
-class Quest;
-
 // stand-in(game_modules): the in-game HUD (bars, dash charges, coins, level numbers). Each draw
 // operation only counts its calls until the HUD exists, so callers can see what was asked.
 class GameHud {
@@ -86,26 +84,6 @@ class ItemDatabase {};
 class SavedLoadouts {};
 // stand-in(level_generation): the biome records.
 class BiomeDatabase {};
-// stand-in(game_core): the player actors, their HUD records and the game-over state. Until it
-// exists the players are the stage's living actors of kind PLAYER.
-class PlayerManager {};
-// stand-in(game_core): the level sequence of the current quest; until it exists there is no
-// current quest and no level is a tutorial.
-class LevelFlow {
-public:
-    Quest* current_quest = nullptr;
-    bool tutorial = false;
-    bool previous_tutorial = false;
-    // The number of levels of the current quest.
-    int32_t GetQuestLevelCount() const { return 0; }
-};
-// stand-in(level_generation): what the game core reads of the level generator: the current
-// level's index and its prefab locations of kind CHALLENGE_LEVEL.
-struct LevelGeneratorFacts {
-    int32_t level_index = 0;
-    int32_t challenge_locations = 0;
-};
-
 // stand-in(game_modules): the minimap's big map and overlay map; until the minimap exists both
 // are closed and still, and toggling only flips the shown flags.
 class MinimapViewStandIn {

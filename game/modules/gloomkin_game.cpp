@@ -165,14 +165,6 @@ void GloomkinGame::OnStageUpdate(Stage* stage, float dt) {
     CallHook(&GloomkinModule::OnStageUpdate, stage, dt);
 }
 
-void GloomkinGame::OnActorKilled(SOActor* actor) {
-    CallHook(&GloomkinModule::OnActorKilled, actor);
-}
-
-void GloomkinGame::OnActorDeathAnimationFinished(SOActor* actor) {
-    CallHook(&GloomkinModule::OnActorDeathFinished, actor);
-}
-
 void GloomkinGame::Init() {
     // The camera reads its settings.
     camera.OnGameStart();
@@ -265,25 +257,9 @@ void GloomkinGame::RefreshUI() {
     CallHook(&GloomkinModule::OnStageScreenUIStarted);
 }
 
-void GloomkinGame::CompleteLevel(Stage* stage, int32_t exit_index) {
-    CallHook(&GloomkinModule::OnLevelExit, stage, 0, exit_index);
-}
-
-void GloomkinGame::FailQuest() {
-    CallHook(&GloomkinModule::OnQuestFailed);
-}
-
-void GloomkinGame::StartQuest(Quest* quest) {
-    CallHook(&GloomkinModule::OnQuestStarted, quest);
-}
-
 void GloomkinGame::OnDamage(const DamageInfo& damage) {
     DamageInfo copy = damage;
     CallHook(&GloomkinModule::OnDamage, &copy);
-}
-
-void GloomkinGame::CompleteQuest(Quest* quest, int32_t exit_index) {
-    CallHook(&GloomkinModule::OnQuestCompleted, quest, exit_index);
 }
 
 void GloomkinGame::OnScreenEntered(Screen* screen) {

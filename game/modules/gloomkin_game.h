@@ -21,6 +21,9 @@
 #include "game/modules/game_core_stand_ins.h"
 #include "game/modules/gloomkin_module.h"
 #include "game/modules/gloomkin_resource_cache.h"
+#include "game/modules/level_flow.h"
+#include "game/modules/player_manager.h"
+#include "game/modules/quest_stand_ins.h"
 
 class ActorType;
 class GloomkinModuleAchievements;
@@ -43,6 +46,13 @@ class GloomkinModuleWorldState;
 struct Command;
 struct dr_event_t;
 
+// What the player AI tells the game core of a player.
+struct PlayerAIFlags {
+    bool birth = false;             // waits for its birth animation
+    bool blocking = false;          // celebrates or is held: no input
+    float charge_fraction = 0.0f;   // how far a held charge is, 0..1
+};
+
 // What the game core asks of the game's parts above it (its AI and its program), set by the
 // program when the game starts; an empty slot is skipped.
 struct GloomkinGameServices {
@@ -51,6 +61,13 @@ struct GloomkinGameServices {
     // The AI's developer keys, last step of the game's input; answers whether it handled the
     // event.
     bool (*handle_ai_debug_key)(Stage* stage, const dr_event_t* event) = nullptr;
+    // The player AI's flags of a player actor; false (flags untouched) when the actor has no
+    // player AI.
+    bool (*get_player_ai_flags)(SOActor* player, PlayerAIFlags* flags) = nullptr;
+    // Sets the player AI's birth flag (the player waits for its birth animation).
+    void (*set_player_birth_flag)(SOActor* player, bool on) = nullptr;
+    // Sets the player AI's blocking flag (the player celebrates or is held; no input).
+    void (*set_player_blocking_flag)(SOActor* player, bool on) = nullptr;
 };
 
 class GloomkinGame {
@@ -131,6 +148,32 @@ public:
     // frame.
     void SetCrashContext(const char* text);
 
+    // ---- Quest start, level clear and quest outcomes (game_quest_flow.cpp). ----
+    void StartStoryOrHub();
+    void StartFirstQuest();
+    void StartQuestDelayed(Quest* quest, int32_t players);
+    void ContinueQuestDelayed(Quest* quest, int32_t players);
+    void ContinueSavedQuestNow();
+    void ReturnToHub(bool teleport);
+    void OpenLoadout(int32_t index);
+    void OnPlayerUsedExit(SOActor* exit);
+    void OnTargetKilled(SOActor* target);
+    void StartVictoryLoop(int32_t first);
+    void EndVictoryLoop();
+    void FinishVictory();
+    void KeepCollectiblesAwake();
+    void HealAllPlayers(float amount);
+    void SpendBloodStones(SOActor* payer, int32_t amount);
+    void OpenCharacterPerkChanger(SOActor* altar, SOActor* player);
+    void SaveRunAchievementState();
+    void RestoreAllArmor();
+    void AnnouncePerkPicked(const char* affix_type_id, int32_t level, int32_t rarity);
+    // Queues a banner (kind, title, text, flags, player slot or -1, seconds).
+    void Announce(int32_t kind, const char* title, const char* text, int32_t flags, int32_t player, float duration);
+    // The pending quest timers and the return to the hub, each frame of the stage screen.
+    void RunPendingQuestTimers(float dt);
+    // ---- End of quest outcomes. ----
+
     // ---- Game input and developer keys (game_input.cpp). ----
     // The stage screen's input events the game implementation did not consume; true when the
     // event was handled (the AI debug keys answer last).
@@ -206,7 +249,8 @@ public:
     // ---- End of stage-screen messages. ----
 
     GloomkinGameServices services;
-    LevelGeneratorFacts level_generator;
+    LevelGeneratorStandIn level_generator;
+    QuestStructureStandIn quest_network;
     // The game's pause command word, looked up when the game core starts.
     uint16_t pause_command_word = 0;
 

@@ -1,0 +1,61 @@
+// The level sequence of the current quest: which level is played, the start of a level (a
+// hand-made stage or the generation script), the level-complete signal of an exit, the wait
+// for the players' exit animations and the hand-over of the outcome to the game core. It also
+// owns the healing bag and keeps the saved quest in the profile. Main thread only.
+#pragma once
+
+#include <stdint.h>
+
+#include "engine/core/random_generator.h"
+#include "engine/core/string.h"
+#include "engine/data/shuffle_bag.h"
+#include "game/modules/quest_stand_ins.h"
+
+class SOActor;
+class Stage;
+
+class LevelFlow {
+public:
+    // The next level's value while unset; -1 means the quest is complete after this level.
+    static constexpr int32_t kNextLevelUnset = -999;
+    static constexpr int32_t kQuestComplete = -1;
+    // The script that builds a generated level as a stage.
+    static constexpr const char* kGenerationScript = "scripts/level-generation/gloomkin-stub.nut";
+
+    void FillHealingBag();
+    void ClearQuest();
+    void SetQuest(Quest* quest);
+    void GenerateNetwork(Quest* quest);
+    void ResetLevels();
+    void StartLevel();
+    void SignalLevelComplete(SOActor* exit, int32_t value);
+    void AdvanceCompletionDelay(Stage* stage, float dt);
+    void OnLevelCompleted(Stage* stage);
+    void SaveCurrentQuest();
+    // False, with the saved quest dropped and a log line, when the profile names no quest the
+    // world state has; the caller then returns to the hub.
+    bool ContinueSavedQuest();
+    void EndQuest();
+    // Runs the procedural generator with a copy of the current level's instructions.
+    bool GenerateLevel(Stage* stage);
+    void CheckTargetKilled(SOActor* actor);
+
+    int32_t GetQuestCurrentLevel() const;
+    int32_t GetQuestLevelCount() const;
+    int32_t GetQuestSeed() const;
+    String GetLevelSourceName() const;
+    static bool IsTutorialDone();
+    static String BuildLevelIconText(const LevelInstructions* instructions, bool all);
+    static int32_t GetGenerationGridUnit() { return 60; }
+
+    ShuffleBag healing_bag;
+    float completion_delay = 0.0f;
+    RandomGenerator generator;
+    bool completion_pending = false;
+    int32_t completion_value = 0;
+    int32_t next_level = kNextLevelUnset;
+    Quest saved_quest;
+    Quest* current_quest = nullptr;
+    bool tutorial = false;
+    bool previous_tutorial = false;
+};

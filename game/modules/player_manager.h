@@ -1,0 +1,100 @@
+// The players of the running game: how many there are, each player's actor, HUD record, how it
+// enters the level (born from a tomb, teleported or simply there) and whether the game is lost.
+// The game core owns one; everything runs on the main thread.
+#pragma once
+
+#include <stdint.h>
+
+#include "engine/core/array.h"
+#include "engine/core/geometry.h"
+#include "engine/core/random_generator.h"
+#include "engine/core/string.h"
+#include "engine/data/key_value_store.h"
+#include "framework/stage/objects/stage_object_handles.h"
+#include "game/modules/player_stand_ins.h"
+
+class PlayerData;
+class Screen;
+class SOActor;
+class Stage;
+class UIComp;
+
+// Affix trigger kinds the game core raises on the players.
+const int32_t kAffixTriggerQuestStart = 11;
+const int32_t kAffixTriggerLevelStart = 12;
+const int32_t kAffixTriggerLevelCleared = 24;
+
+class PlayerManager {
+public:
+    static constexpr int kMaxPlayers = 4;
+
+    // ---- Queries (no side effects). ----
+    SOActor* GetPlayer(int index) const;
+    SOActor* GetLivingPlayer(int index) const;
+    SOActor* GetControllablePlayer(int index) const;
+    SOActor* GetFirstLivingPlayer() const;
+    int32_t GetPlayerIndex(const SOActor* actor) const;
+    PlayerData* GetPlayerData(int index) const;
+    PlayerData* GetPlayerDataOfActor(SOActor* actor) const;
+    int32_t GetPlayerCount() const;
+    int32_t CountControllablePlayers() const;
+    static int32_t CountInitialisedPlayerSlots();
+    SOActor* FindNearestPlayer(const vec3_t& position, bool controllable_only) const;
+    bool HasCapability(int32_t kind) const;
+    bool HasMasterKey() const;
+    bool IsExitAnimationRunning() const;
+    bool IsBusy() const;
+    bool IsAnyPlayerUsingLevelClearPortal() const;
+    float GetBirthFade(SOActor* player) const;
+    // Living: active with hit points above 0. Controllable: living, and neither born-waiting,
+    // blocked nor playing a "BIRTH" animation.
+    static bool IsLiving(const SOActor* actor);
+    static bool IsControllable(SOActor* actor);
+
+    // ---- Actions. ----
+    void CreatePlayers(Stage* stage);
+    void BindPlayerHuds(Stage* stage);
+    void LoadPlayers();
+    void SavePlayerData();
+    void ClearHandles();
+    void GiveStageStartItems(KeyValueStore* values);
+    void GiveMarkerStartItems(KeyValueStore* values, int slot);
+    void GiveDefaultItems();
+    void PrepareQuestStart();
+    void TriggerAffixes(int32_t kind, int index);
+    void GiveCharacterPerk();
+    void StartBirth(bool hub);
+    void Revive(SOActor* dead, SOActor* reviver);
+    void ReviveDeadPlayers();
+    void ReviveAfterVictory();
+    void RestoreAllToFullHealth();
+    void Step(Stage* stage, float dt);
+    void CheckGameOver();
+    void PlayVictoryLoop(int first);
+    void StopVictoryLoop();
+    void CollectImportantCollectibles();
+    void TeleportAway();
+    void EquipTrinketOnPlayers();
+    void StoreEquipmentForDeath();
+    void StoreTrinketForDeath();
+    void ResetStoredAffixFlags();
+    void ResetPlayerStats();
+    void ClearPlayerInventories();
+    void ClearSavedPlayerArrays();
+    void SendCommandToAllPlayers();
+    void ApplyStatsToAll();
+    void DrawPlayerHud(UIComp* comp, float alpha);
+    void SendPerksToScreen(Screen* screen, int index);
+    // Re-reads the player's hit points and armour into its slot's HUD record (when bound).
+    void RefreshPlayerBar(SOActor* player);
+
+    // ---- State. ----
+    RandomGenerator generator;  // birth and victory-loop delays
+    int32_t count = 1;          // player slots of the running game (1..4)
+    StageObjectHandle players[kMaxPlayers];
+    PlayerHud huds[kMaxPlayers];
+    bool born[kMaxPlayers] = {};
+    StageObjectHandle birthers[kMaxPlayers];
+    // 0 running; 1 every player down and the exit fade started; 2 the quest was failed.
+    int32_t game_over_state = 0;
+};
