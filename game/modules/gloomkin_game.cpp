@@ -51,6 +51,8 @@ GloomkinGame::GloomkinGame() {
     };
     for (int i = 0; i < kButtonCount; i++) button_ids[i] = ids[i];
     button_id_count = kButtonCount;
+    players.game = this;
+    level_flow.game = this;
     looping_sounds.shrink = true;
 
     AddModule(&stats);

@@ -11,6 +11,7 @@
 #include "engine/data/shuffle_bag.h"
 #include "game/modules/quest_stand_ins.h"
 
+class GloomkinGame;
 class SOActor;
 class Stage;
 
@@ -58,4 +59,8 @@ public:
     Quest* current_quest = nullptr;
     bool tutorial = false;
     bool previous_tutorial = false;
+
+    // The game core that owns this member (set by its constructor); the operations reach the
+    // core's other members and hooks through it.
+    GloomkinGame* game = nullptr;
 };

@@ -15,6 +15,7 @@
 
 class PlayerData;
 class Screen;
+class GloomkinGame;
 class SOActor;
 class Stage;
 class UIComp;
@@ -97,4 +98,8 @@ public:
     StageObjectHandle birthers[kMaxPlayers];
     // 0 running; 1 every player down and the exit fade started; 2 the quest was failed.
     int32_t game_over_state = 0;
+
+    // The game core that owns this member (set by its constructor); the operations reach the
+    // core's other members and hooks through it.
+    GloomkinGame* game = nullptr;
 };
