@@ -168,7 +168,7 @@ void GloomkinGame::OnStageScreenHook(Screen* screen) {
 void GloomkinGame::OnStageScreenUpdated(Stage* stage, float dt) {
     RunPendingQuestTimers(dt);
     if (pause_requested) {
-        // stand-in(game_modules): the minimap closes its big map first once it exists.
+        map_view.big_map_shown = false;
         ScreenManager& screens = ScreenManager::Instance();
         screens.SendScreenMessageByName("PauseMenu", "in_hub", is_hub ? "1" : "0");
         if (Screen* pause = Screen::GetScreen("PauseMenu")) screens.PushScreen(pause, 0);
@@ -259,10 +259,10 @@ void GloomkinGame::OnInteractionEnded(Interaction* interaction) {
 
 void GloomkinGame::Update(float* dt) {
     if (VirtualControls::IsEnabled()) {
-        // stand-in(game_modules): the minimap's big map hides the controls too once it exists.
         const Screen* top = ScreenManager::Instance().GetScreenFromTop(0);
         const bool on_stage = top && strcmp(top->GetName(), "Stage") == 0;
-        VirtualControls::SetVisible(on_stage && ControllerButtons::Global().IsTouchInUse(), false);
+        VirtualControls::SetVisible(!map_view.IsBigMapShown() && on_stage && ControllerButtons::Global().IsTouchInUse(),
+                                    false);
     }
     if (music_pending.exchange(false)) PlayBiomeMusic();
     if (crash_record_pending.exchange(false)) CrashInfo::Instance().Activate();

@@ -1,7 +1,8 @@
 // The game core's quest outcomes: the first quest prefers the tutorial, the last kill of a level
 // gives its banner, urn and portals unless the level ends through a boss, a failed quest shows
-// its screen once, the pending start and continue timers, and the return to the hub that waits
-// for the players' exit animations.
+// its screen once, the pending start and continue timers, the return to the hub that waits for
+// the players' exit animations, the story shown once before the first quest, and what holds the
+// players' input back.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -346,6 +347,64 @@ TEST_F(GameQuestFlowTest, TheTeleportToTheHubWaitsForTheExitAnimations) {
     EXPECT_FALSE(game_.return_to_hub);
     ASSERT_EQ(game_.achievement_run.unlocked.Count(), 1);
     EXPECT_STREQ(game_.achievement_run.unlocked[0].c_str(), "NG");
+}
+
+}  // namespace game_quest_flow_test
+
+namespace game_quest_flow_test {
+
+PlayerAIFlags g_flags;
+bool ReadFlags(SOActor*, PlayerAIFlags* flags) {
+    *flags = g_flags;
+    return true;
+}
+
+TEST_F(GameQuestFlowTest, PlayerInputIsHeldBackByTheGameAndByThePlayersOwnFlags) {
+    SOActor* player = Kinded(ACTOR_KIND_PLAYER, 300, 300);
+    SOActor* unit = Kinded(ACTOR_KIND_UNIT, 400, 300);
+    game_.services.get_player_ai_flags = ReadFlags;
+    const struct {
+        const char* name;
+        bool birth, blocking, big_map, dialogue;
+        float teleport_timer;
+        bool player_blocked, unit_blocked;
+    } kCases[] = {
+        {"nothing holds it", false, false, false, false, 0.0f, false, false},
+        {"the player waits for its birth", true, false, false, false, 0.0f, true, false},
+        {"the player celebrates", false, true, false, false, 0.0f, true, false},
+        {"the big map is open", false, false, true, false, 0.0f, true, true},
+        {"the hub's dialogue runs", false, false, false, true, 0.0f, true, true},
+        {"the hub's teleport runs", false, false, false, false, 0.5f, true, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        g_flags.birth = c.birth;
+        g_flags.blocking = c.blocking;
+        game_.map_view.big_map_shown = c.big_map;
+        game_.hub.dialogue_running = c.dialogue;
+        game_.hub.teleport_timer = c.teleport_timer;
+        EXPECT_EQ(game_.IsPlayerInputBlocked(player), c.player_blocked);
+        EXPECT_EQ(game_.IsPlayerInputBlocked(unit), c.unit_blocked);
+    }
+    // Without a player AI to ask, a player is free.
+    game_.map_view.big_map_shown = false;
+    game_.hub = HubManagerStandIn();
+    g_flags.birth = true;
+    game_.services.get_player_ai_flags = nullptr;
+    EXPECT_FALSE(game_.IsPlayerInputBlocked(player));
+}
+
+TEST_F(GameQuestFlowTest, TheStoryIsShownOnceThenPlayStartsWithTheFirstQuest) {
+    Quest tutorial;
+    tutorial.id = "TUTORIAL";
+    game_.world_core.current_quests.Add(&tutorial);
+    game_.StartStoryOrHub();
+    EXPECT_STREQ(profile_.GetValue("story_seen", "StoryBegin", "ack"), "1");
+    EXPECT_TRUE(module_->started.empty());
+    // The story was seen and the tutorial is not done: the first quest starts.
+    game_.StartStoryOrHub();
+    EXPECT_EQ(module_->started, std::vector<Quest*>{&tutorial});
+    EXPECT_TRUE(tutorial.started);
 }
 
 }  // namespace game_quest_flow_test
