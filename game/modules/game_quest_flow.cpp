@@ -292,7 +292,8 @@ void GloomkinGame::RunLevelClearCheck(SOActor* actor) {
 }
 
 void GloomkinGame::SendTrapsOff(Stage* stage) {
-    if (!stage) return;
+    // Before the game's command words are registered there is no word to send.
+    if (!stage || trap_off_command_word == 0) return;
     Array<SOActor*> traps;
     GetActorsOfKind(stage, ACTOR_KIND_TRAP, &traps);
     for (SOActor* trap : traps) stage->SendActorCommandWord(trap, trap_off_command_word);
