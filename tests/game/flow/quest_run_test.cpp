@@ -1,7 +1,8 @@
 // A quest in the real program: the window host starts a quest of two hand-made stages from the
 // main menu. Using each stage's exit loads the next stage and, after the last one, shows the
 // quest's complete screen; players whose hit points drop to nothing fail the quest and see the
-// death screen once.
+// death screen once. The program's story event shows the story from the main menu once, and the
+// trip to the hub loads the hub stage.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -90,6 +91,50 @@ TEST(QuestRunTest, PlayersWhoAllDieFailTheQuestOnce) {
     EXPECT_EQ(1, run.Count("PushScreen: 'Fail'")) << run.log;
     EXPECT_EQ(0, run.Count("PushScreen: 'QuestComplete'")) << run.log;
     for (const char* problem : {"[ERROR]", "[SYSTEM] [POPUP]"}) {
+        EXPECT_EQ(0, run.CountProblems(problem)) << problem << "\n" << run.log;
+    }
+}
+
+// The story event from the main menu shows the story; a second one while the story is shown (the
+// screens loaded, no main menu in the stack) does nothing.
+TEST(QuestRunTest, TheStoryEventShowsTheStoryFromTheMainMenuOnly) {
+    ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
+    RunDirectory directory;
+    ASSERT_TRUE(directory.Valid());
+    PrepareContent(directory);
+    const ChildRun run = RunProgram(GLOOMKIN_WINDOW_HOST, directory,
+                                    {"--frames", "100000", "--dt", "0.02", "--timeout", "60", "--story-event", "2"},
+                                    kChildEnvironment, [&](pid_t child) {
+                                        if (WaitForLogText(directory, "PushScreen: 'StoryBegin'")) usleep(3000 * 1000);
+                                        kill(child, SIGTERM);
+                                    });
+    ASSERT_EQ(0, run.exit_code) << run.output;
+    EXPECT_EQ("", run.MissingInOrder({"Window host: a story event.", "PushScreen: 'StoryBegin'",
+                                      "Window host: a story event."}))
+        << run.log;
+    EXPECT_EQ(1, run.Count("PushScreen: 'StoryBegin'")) << run.log;
+    EXPECT_EQ(0, run.Count("Loading stage")) << run.log;
+    for (const char* problem : {"[ERROR]", "[WARNING]", "[SYSTEM] [POPUP]"}) {
+        EXPECT_EQ(0, run.CountProblems(problem)) << problem << "\n" << run.log;
+    }
+}
+
+TEST(QuestRunTest, TheTripToTheHubLoadsTheHubStage) {
+    ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
+    RunDirectory directory;
+    ASSERT_TRUE(directory.Valid());
+    PrepareContent(directory);
+    const ChildRun run = RunProgram(GLOOMKIN_WINDOW_HOST, directory,
+                                    {"--frames", "100000", "--dt", "0.02", "--timeout", "60", "--return-to-hub"},
+                                    kChildEnvironment, [&](pid_t child) {
+                                        WaitForLogText(directory, "PushScreen: 'Stage'");
+                                        kill(child, SIGTERM);
+                                    });
+    ASSERT_EQ(0, run.exit_code) << run.output;
+    EXPECT_EQ("", run.MissingInOrder({"Window host: the players go to the hub.",
+                                      "Loading stage 'stages/handmade/hub.xml'...", "PushScreen: 'Stage'"}))
+        << run.log;
+    for (const char* problem : {"[ERROR]", "[WARNING]", "[SYSTEM] [POPUP]"}) {
         EXPECT_EQ(0, run.CountProblems(problem)) << problem << "\n" << run.log;
     }
 }

@@ -11,7 +11,9 @@
 // last frame is one of the first the menu is drawn in. "--start-quest A,B" starts a quest of the two hand-made
 // stages A and B (complete screen "QuestComplete") once the main menu is fully shown; "--use-exits" makes the
 // players use the stage's EXIT-tagged actor once each time the "Stage" screen comes up; "--kill-players" sets the
-// players' hit points to 0 once the first stage is up. The program itself is the real one: its entry is built here
+// players' hit points to 0 once the first stage is up; "--story-event N" hands the program N story events (type 44,
+// no block), one every fifty updates from the first time the main menu is fully shown; "--return-to-hub" sends the
+// players to the hub once the main menu is fully shown. The program itself is the real one: its entry is built here
 // under another name.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
@@ -52,6 +54,9 @@ Quest host_quest;
 bool use_exits = false;
 bool kill_players = false;
 bool stage_was_up = false;
+int story_events = 0;
+int story_update = 0;  // the update of the last story event
+bool return_to_hub = false;
 int stage_up_update = 0;  // the update the "Stage" screen came up in; 0: not up
 
 void PushButton(Uint32 type, int x, int y) {
@@ -123,6 +128,24 @@ void StartTheQuest(bool menu_up) {
     GloomkinGame::Instance().StartQuest(&host_quest);
 }
 
+// The story events, and the trip to the hub, from the main menu.
+void SendTheStoryEvents(bool menu_up) {
+    if (return_to_hub && menu_up) {
+        return_to_hub = false;
+        dr->DR_Log(3, "Window host: the players go to the hub.");
+        GloomkinGame::Instance().ReturnToHub(false);
+    }
+    if (story_events <= 0) return;
+    if (story_update == 0 ? !menu_up : host_updates < story_update + 50) return;
+    story_update = host_updates;
+    story_events--;
+    dr_event_t event;
+    memset(&event, 0, sizeof(event));
+    event.type = DR_EVENT_BLOCK_44;
+    dr->DR_Log(3, "Window host: a story event.");
+    ProgramHandleEvent(&event);
+}
+
 // A few updates after the "Stage" screen came up: the players use the exit, or die.
 void PlayTheStage() {
     const Screen* top = ScreenManager::Instance().GetScreenFromTop(0);
@@ -169,6 +192,7 @@ void WatchTheMenu() {
     }
     menu_was_up = up;
     StartTheQuest(up);
+    SendTheStoryEvents(up);
     if (key_scancode != SDL_SCANCODE_UNKNOWN && key_update == 0 && up) {
         key_update = host_updates;
         PushKey(SDL_KEYDOWN);
@@ -227,13 +251,15 @@ int main(int argc, char** argv) {
             stop_at_menu = true;
             continue;
         }
-        if (strcmp(argv[i], "--use-exits") == 0 || strcmp(argv[i], "--kill-players") == 0) {
-            (argv[i][2] == 'u' ? use_exits : kill_players) = true;
+        if (strcmp(argv[i], "--use-exits") == 0 || strcmp(argv[i], "--kill-players") == 0 ||
+            strcmp(argv[i], "--return-to-hub") == 0) {
+            (argv[i][2] == 'u' ? use_exits : argv[i][2] == 'k' ? kill_players : return_to_hub) = true;
             continue;
         }
         const bool own = strcmp(argv[i], "--pointer") == 0 || strcmp(argv[i], "--click") == 0 ||
                          strcmp(argv[i], "--resize") == 0 || strcmp(argv[i], "--key") == 0 ||
-                         strcmp(argv[i], "--stage-keys") == 0 || strcmp(argv[i], "--start-quest") == 0;
+                         strcmp(argv[i], "--stage-keys") == 0 || strcmp(argv[i], "--start-quest") == 0 ||
+                         strcmp(argv[i], "--story-event") == 0;
         if (!own) {
             shell_arguments.push_back(argv[i]);
             continue;
@@ -254,6 +280,8 @@ int main(int argc, char** argv) {
                 quest_stages[1] = comma + 1;
                 start_quest = true;
             }
+        } else if (ok && strcmp(argv[i], "--story-event") == 0) {
+            ok = sscanf(argv[i + 1], "%d", &story_events) == 1 && story_events > 0;
         } else if (ok && strcmp(argv[i], "--stage-keys") == 0) {
             stage_keys = ParseKeys(argv[i + 1]);
             ok = !stage_keys.empty();
