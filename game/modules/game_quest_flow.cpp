@@ -2,7 +2,6 @@
 // and ends, the level-clear and victory sequences and the return to the hub.
 #include <float.h>
 #include <math.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -14,7 +13,6 @@
 #include "engine/data/tags.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_state.h"
-#include "framework/ai/player_data_stand_in.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/game_settings.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
