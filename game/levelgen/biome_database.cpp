@@ -157,6 +157,16 @@ int32_t BiomeDatabase::CountUnlockedBiomes() {
     return count;
 }
 
+int32_t BiomeDatabase::GetUnlockedBiomeInteger(int32_t index, const char* key, int32_t default_value) {
+    Array<Biome*>& biomes = Biomes();
+    int32_t unlocked = 0;
+    for (int i = 0; i < biomes.Count(); i++) {
+        if (!IsBiomeUnlocked(biomes[i])) continue;
+        if (unlocked++ == index) return biomes[i]->key_values.GetKeyValueInteger(key, default_value);
+    }
+    return default_value;
+}
+
 void BiomeDatabase::EnableAllBiomes() {
     Array<Biome*>& biomes = Biomes();
     for (int i = 0; i < biomes.Count(); i++) biomes[i]->disabled = false;

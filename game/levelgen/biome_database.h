@@ -30,6 +30,9 @@ public:
     // occurs anywhere in the world state's completed-quests text.
     static bool IsBiomeUnlocked(const Biome* biome);
     static int32_t CountUnlockedBiomes();
+    // The integer key value of the index-th unlocked biome in database order; the default
+    // without such a biome or key (the combat tables read min_diff and max_diff so).
+    static int32_t GetUnlockedBiomeInteger(int32_t index, const char* key, int32_t default_value);
     static void EnableAllBiomes();
     // The biome of the level generator's current instructions; otherwise, for a loaded stage
     // whose path contains "stages/biomes", the biome named by the path's third component;

@@ -108,13 +108,14 @@ TEST_F(BiomeDatabaseTest, UnlockingIsASubstringOfTheCompletedQuests) {
     struct Case {
         const char* completed;
         const char* unlocked;
+        int32_t last_max_diff;  // of the last unlocked biome
     };
     const Case cases[] = {
-        {"", "dungeon"},
-        {"quest_dungeon", "dungeon"},
-        {"quest_dungeon_end", "dungeon sewers"},
-        {"quest_dungeon_end_hard,quest_sewers_end", "dungeon sewers palace"},  // inside a longer name
-        {"xquest_sewers_endx", "dungeon palace"},
+        {"", "dungeon", 4},
+        {"quest_dungeon", "dungeon", 4},
+        {"quest_dungeon_end", "dungeon sewers", 7},
+        {"quest_dungeon_end_hard,quest_sewers_end", "dungeon sewers palace", 10},  // inside a longer name
+        {"xquest_sewers_endx", "dungeon palace", 10},
     };
     for (const Case& c : cases) {
         levelgen_test::CompletedQuests() = c.completed;
@@ -127,6 +128,10 @@ TEST_F(BiomeDatabaseTest, UnlockingIsASubstringOfTheCompletedQuests) {
         BiomeDatabase::GetUnlockedBiomes(&filtered);
         EXPECT_EQ(Ids(filtered), c.unlocked) << c.completed;
         EXPECT_EQ(BiomeDatabase::CountUnlockedBiomes(), filtered.Count()) << c.completed;
+        // The combat tables read the unlocked biomes' ranges by index.
+        EXPECT_EQ(BiomeDatabase::GetUnlockedBiomeInteger(filtered.Count() - 1, "max_diff", -1), c.last_max_diff)
+            << c.completed;
+        EXPECT_EQ(BiomeDatabase::GetUnlockedBiomeInteger(filtered.Count(), "max_diff", -1), -1) << c.completed;
     }
     // Without a world state no quest is completed.
     BiomeDatabase::completed_quests = nullptr;
