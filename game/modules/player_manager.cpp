@@ -308,10 +308,11 @@ SOActor* PlayerManager::CreatePlayer(Stage* stage, int slot, SOMarker* marker, b
     return actor;
 }
 
-void PlayerManager::BindPlayerHuds(Stage*) {
+void PlayerManager::BindPlayerHuds(Stage* stage) {
+    const bool hub = stage ? stage->key_values.GetKeyValueBoolean("is_hub", false) : game && game->is_hub;
     for (int i = 0; i < kMaxPlayers; i++) {
         huds[i].Bind(i < count ? GetPlayerData(i) : nullptr);
-        huds[i].visible = !(game && game->is_hub);
+        huds[i].visible = !hub;
     }
 }
 
@@ -503,8 +504,7 @@ void PlayerManager::TriggerAffixes(int32_t kind, int index) {
         SOActor* actor = GetPlayer(i);
         PlayerData* data = actor ? GetActorPlayerData(actor) : nullptr;
         if (!data) continue;
-        event.actors.Clear();
-        event.actors.Add(actor);
+        event.source = actor;
         data->TriggerAffixes(event);
     }
 }
@@ -678,7 +678,8 @@ void PlayerManager::ReviveAfterVictory() {
     Profile* profile = Profile::GetCurrent();
     for (int i = 0; i < count && i < kMaxPlayers; i++) {
         SOActor* actor = GetPlayer(i);
-        if (PlayerData* data = actor ? GetActorPlayerData(actor) : nullptr) {
+        PlayerData* data = actor ? GetActorPlayerData(actor) : nullptr;
+        if (data) {
             data->inventory.RestoreEquippedArmor(FLT_MAX);
             data->ApplyStatsToActor(actor);
             if (actor->attributes.hit_points <= 0.0f) {
@@ -691,7 +692,10 @@ void PlayerManager::ReviveAfterVictory() {
         char name[32];
         FormatName(name, sizeof name, "playerdata_%d", i);
         const char* saved = profile->GetValue(name, "player_data", "key.FLOAT.hit_points");
-        if (saved && atof(saved) <= 0.0) WriteSavedHitPoints(profile, i, stored->GetMaxHitPoints() * multiplier);
+        if (!saved || atof(saved) > 0.0) continue;
+        // The actor's maximum when the slot has one, else the stored record's.
+        const float maximum = data ? actor->attributes.max_hit_points : stored->GetMaxHitPoints();
+        WriteSavedHitPoints(profile, i, maximum * multiplier);
     }
 }
 

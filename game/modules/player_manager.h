@@ -28,7 +28,7 @@ const int32_t kAffixTriggerLevelStart = 12;
 const int32_t kAffixTriggerLevelCleared = 24;
 
 // The command words the player manager sends to player actors, registered by the game.
-const char* const kPlayerCommandRevive = "revive";
+const char* const kPlayerCommandRevive = "rebirth";  // the player AI revives with it
 const char* const kPlayerCommandAddPerk = "add_perk";
 const char* const kPlayerCommandCollect = "collect";
 const char* const kPlayerCommandItemChanged = "item_changed";
