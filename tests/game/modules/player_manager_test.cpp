@@ -221,9 +221,25 @@ TEST_F(PlayerManagerTest, AStartMarkerPlacesThePlayerGivesItsItemsAndNamesItsBir
     marker->key_values.SetKeyValueStageObjectReference("birther", tomb);
     marker->key_values.SetKeyValueString("startitem_0", "sword,2");
     marker->key_values.SetKeyValueInteger("marker_value", 7);
-    for (const bool hub : {true, false}) {
-        SCOPED_TRACE(hub ? "hub" : "level");
-        game_.level_generator.crypt_start = false;
+    dr_bitmap_t* plain = reinterpret_cast<dr_bitmap_t*>(0x10);  // only stored, never drawn
+    dr_bitmap_t* crypt = reinterpret_cast<dr_bitmap_t*>(0x20);
+    game_.players.biome_markers.start_marker = plain;
+    game_.players.biome_markers.crypt_start_marker = crypt;
+    const struct {
+        const char* name;
+        bool hub, crypt_start;
+        bool born;
+        dr_bitmap_t* start_bitmap;  // the start marker's minimap bitmap; null: no marker
+    } kCases[] = {
+        {"hub", true, true, true, nullptr},
+        {"level", false, false, false, plain},
+        {"crypt level", false, true, true, crypt},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const bool hub = c.hub;
+        game_.level_generator.crypt_start = c.crypt_start;
+        game_.players.minimap_markers.markers.Clear();
         SOActor* player = game_.players.CreatePlayer(&stage_, 0, marker, hub);
         ASSERT_NE(player, nullptr);
         actors_.push_back(player);
@@ -233,9 +249,16 @@ TEST_F(PlayerManagerTest, AStartMarkerPlacesThePlayerGivesItsItemsAndNamesItsBir
         EXPECT_EQ(player->key_values.GetKeyValueInteger("marker_value", 0), 7);
         EXPECT_EQ(GetActor(game_.players.birthers[0]), tomb);
         // In the hub a player with a birther is born; elsewhere the crypt start decides.
-        EXPECT_EQ(game_.players.born[0], hub);
+        EXPECT_EQ(game_.players.born[0], c.born);
+        const Array<PlayerMinimapMarkersStandIn::Marker>& markers = game_.players.minimap_markers.markers;
+        ASSERT_EQ(markers.Count(), c.start_bitmap ? 2 : 1);
+        if (c.start_bitmap) {
+            EXPECT_EQ(markers[0].object, marker);
+            EXPECT_EQ(markers[0].bitmap, c.start_bitmap);
+            EXPECT_EQ(markers[0].color[0], 1.0f);
+        }
+        EXPECT_EQ(markers[markers.Count() - 1].object, player);
     }
-    ASSERT_EQ(game_.players.item_database.created.Count(), 0);  // no player data attached
 }
 
 TEST_F(PlayerManagerTest, HubBirthersOpenAtHalfASecondAndTheirPlayersAtOneElsewhereOneRandomDelay) {
@@ -484,6 +507,150 @@ TEST_F(PlayerManagerTest, ControllablePlayersAreLivingWithoutBirthBlockOrBirthAn
     EXPECT_FLOAT_EQ(game_.players.GetBirthFade(waiting), 0.5f * 0.6f);
     FlagsOf(waiting)->charge_fraction = -1.0f;
     EXPECT_FLOAT_EQ(game_.players.GetBirthFade(waiting), 0.5f);
+}
+
+TEST_F(PlayerManagerTest, EquipmentMovesBetweenThePlayersAndTheirStoredRecords) {
+    game_.players.count = 2;
+    SOActor* first = Player(0, 5.0f);
+    Player(1, 5.0f);
+    StoredPlayerRecordsStandIn& records = game_.players.world_records;
+    GXItem* helmet = new GXItem;
+    helmet->type = "helmet";
+    helmet->slot = INVENTORY_SLOT_HEAD;
+    helmet->armor = 1.0f;
+    helmet->armor_max = 4.0f;
+    data_[0].inventory.EquipItem(helmet);
+    GXItem* ring = new GXItem;
+    ring->type = "ring";
+    ring->slot = INVENTORY_SLOT_TRINKET;
+    ring->affix_run_flags.Add(1);
+    data_[1].inventory.EquipItem(ring);
+    GXItem* old_sword = new GXItem;
+    old_sword->slot = INVENTORY_SLOT_WEAPON;
+    records.records[0].inventory.EquipItem(old_sword);
+
+    // After death or victory the stored records take copies at full armour.
+    game_.players.StoreEquipmentForDeath();
+    EXPECT_EQ(records.records[0].inventory.GetEquipped(INVENTORY_SLOT_WEAPON), nullptr);
+    GXItem* stored_helmet = records.records[0].inventory.GetEquipped(INVENTORY_SLOT_HEAD);
+    ASSERT_NE(stored_helmet, nullptr);
+    EXPECT_NE(stored_helmet, helmet);
+    EXPECT_EQ(stored_helmet->armor, 4.0f);
+    EXPECT_EQ(helmet->armor, 1.0f);
+    ASSERT_NE(records.records[1].inventory.GetEquipped(INVENTORY_SLOT_TRINKET), nullptr);
+
+    // The stored trinkets go back onto the players at the quest's start.
+    game_.players.ResetStoredAffixFlags();
+    EXPECT_EQ(records.records[1].inventory.GetEquipped(INVENTORY_SLOT_TRINKET)->affix_run_flags[0], 0);
+    records.records[0].inventory.EquipItem(records.records[1].inventory.GetEquipped(INVENTORY_SLOT_TRINKET)->Clone());
+    game_.players.EquipTrinketOnPlayers();
+    GXItem* given = data_[0].inventory.GetEquipped(INVENTORY_SLOT_TRINKET);
+    ASSERT_NE(given, nullptr);
+    EXPECT_STREQ(given->type.c_str(), "ring");
+    EXPECT_EQ(given->owner, first);
+    EXPECT_EQ(Queued(first, "item_changed").size(), 1u);
+    EXPECT_GE(data_[0].stats_applied, 1);
+
+    // A failure without kept items stores only the trinkets.
+    records.records[0].inventory.ClearEquipment();
+    game_.players.StoreTrinketForDeath();
+    EXPECT_EQ(records.records[0].inventory.GetEquipped(INVENTORY_SLOT_HEAD), nullptr);
+    EXPECT_NE(records.records[0].inventory.GetEquipped(INVENTORY_SLOT_TRINKET), nullptr);
+}
+
+TEST_F(PlayerManagerTest, DefaultItemsFillOnlyTheEmptySlotsOfPlayersThatWantThem) {
+    PlayerItemDatabaseStandIn& items = game_.players.item_database;
+    items.AddType("stick", INVENTORY_SLOT_WEAPON, 0.0f);
+    items.AddType("hood", INVENTORY_SLOT_HEAD, 1.0f);
+    items.AddType("sandals", INVENTORY_SLOT_BOOTS, 1.0f);
+    items.default_weapon = "stick", items.default_head = "hood", items.default_boots = "sandals";
+    game_.players.count = 2;
+    Player(0, 5.0f);
+    SOActor* second = Player(1, 5.0f);
+    second->key_values.SetKeyValueBoolean("generate_default_items", false);
+    data_[0].inventory.EquipItem(items.CreateItem("hood", 4, -1));
+    items.created.Clear();
+    game_.players.GiveDefaultItems();
+    ASSERT_EQ(items.created.Count(), 2);
+    EXPECT_STREQ(items.created[0].c_str(), "stick:1");
+    EXPECT_STREQ(items.created[1].c_str(), "sandals:1");
+    EXPECT_EQ(data_[0].inventory.GetEquipped(INVENTORY_SLOT_HEAD)->level, 4);
+    EXPECT_EQ(data_[0].inventory.handed_to_actor, 1);
+    EXPECT_EQ(data_[1].equips, 0);
+}
+
+TEST_F(PlayerManagerTest, VictoryAndFullHealthWriteTheSavedHitPointsOfDownedSlots) {
+    game_.players.count = 2;  // slot 1 has no actor: only its saved record is revived
+    SOActor* player = Player(0, 0.0f);
+    player->attributes.max_hit_points = 7.0f;
+    game_.players.huds[0].Bind(&data_[0]);
+    profile_.SetValue("playerdata_0", "player_data", "key.FLOAT.hit_points", "0");
+    profile_.SetValue("playerdata_1", "player_data", "key.FLOAT.hit_points", "-2.5");
+    profile_.SetValue("playerdata_2", "player_data", "key.FLOAT.hit_points", "3");
+    game_.players.world_records.records[1].max_hit_points = 6.4f;
+    game_.players.ReviveAfterVictory();
+    EXPECT_FLOAT_EQ(player->attributes.hit_points, 7.0f);
+    EXPECT_FLOAT_EQ(game_.players.huds[0].bar_hit_points, 7.0f);
+    EXPECT_STREQ(profile_.GetValue("playerdata_0", "player_data", "key.FLOAT.hit_points"), "7");
+    EXPECT_STREQ(profile_.GetValue("playerdata_1", "player_data", "key.FLOAT.hit_points"), "6");
+    EXPECT_STREQ(profile_.GetValue("playerdata_2", "player_data", "key.FLOAT.hit_points"), "3");
+    EXPECT_EQ(profile_.GetValue("playerdata_3", "player_data", "key.FLOAT.hit_points"), nullptr);
+
+    // Full health: the initialised saved slots 1..3 and every player actor.
+    EXPECT_EQ(PlayerManager::CountInitialisedPlayerSlots(), 0);
+    profile_database_->FindArray("playerdata_2")->SetAttribute("init", "1");
+    profile_database_->AddArray("playerdata_3")->SetAttribute("init", "1");
+    EXPECT_EQ(PlayerManager::CountInitialisedPlayerSlots(), 2);
+    game_.players.world_records.records[3].max_hit_points = 12.0f;
+    player->attributes.hit_points = 2.0f;
+    game_.players.RestoreAllToFullHealth();
+    EXPECT_FLOAT_EQ(player->attributes.hit_points, 7.0f);
+    EXPECT_STREQ(profile_.GetValue("playerdata_1", "player_data", "key.FLOAT.hit_points"), "6");
+    EXPECT_STREQ(profile_.GetValue("playerdata_2", "player_data", "key.FLOAT.hit_points"), "1");
+    EXPECT_STREQ(profile_.GetValue("playerdata_3", "player_data", "key.FLOAT.hit_points"), "12");
+}
+
+TEST_F(PlayerManagerTest, TheCharacterPerkReachesEveryPlayerAsOneCommand) {
+    game_.players.count = 2;
+    SOActor* first = Player(0, 5.0f);
+    SOActor* second = Player(1, 5.0f);
+    game_.players.world_records.character_perk_type = "perk_fury";
+    game_.players.GiveCharacterPerk();  // no character selected
+    EXPECT_TRUE(Queued(first, "add_perk").empty());
+    game_.players.world_records.selected_character = 2;
+    game_.players.GiveCharacterPerk();
+    ASSERT_EQ(Queued(second, "add_perk").size(), 1u);
+    const KeyValueStore* values = Queued(first, "add_perk")[0]->parameters;
+    EXPECT_STREQ(values->GetKeyValueString("type", ""), "perk_fury");
+    EXPECT_EQ(values->GetKeyValueInteger("level", 0), 1);
+    EXPECT_EQ(values->GetKeyValueInteger("rarity", 0), 1);
+    EXPECT_FALSE(values->GetKeyValueBoolean("announce", true));
+    EXPECT_TRUE(values->GetKeyValueBoolean("character_perk", false));
+}
+
+TEST_F(PlayerManagerTest, PlayerDataAndRunStatisticsGoThroughTheProfileArraysOfTheirSlot) {
+    game_.players.count = 2;
+    Player(0, 5.0f);
+    Player(1, 5.0f);
+    data_[1].saved_values.SetKeyValueInteger("coins", 12)->flags |= KEY_VALUE_FLAG_PERSISTENT;
+    data_[1].run_stats.SetKeyValueInteger("kills", 3)->flags |= KEY_VALUE_FLAG_PERSISTENT;
+    game_.players.SavePlayerData();
+    EXPECT_STREQ(profile_.GetValue("playerdata_1", "player_data", "key.INTEGER.coins"), "12");
+    EXPECT_STREQ(profile_.GetValue("playerstats_1", "game_stats", "key.INTEGER.kills"), "3");
+    data_[1].saved_values.Clear();
+    game_.players.LoadPlayers();
+    EXPECT_EQ(data_[1].saved_values.GetKeyValueInteger("coins", 0), 12);
+    game_.players.ResetPlayerStats();
+    EXPECT_EQ(profile_.GetValue("playerstats_1", "game_stats", "key.INTEGER.kills"), nullptr);
+
+    profile_.SetValue("PLAYERS", "p", "n", "2");
+    profile_.SetValue("inventory_items_1", "i", "n", "1");
+    profile_.SetValue("playerdata_2", "player_data", "n", "1");
+    game_.players.ClearSavedPlayerArrays();
+    EXPECT_EQ(profile_database_->FindArray("PLAYERS"), nullptr);
+    EXPECT_EQ(profile_database_->FindArray("playerdata_1"), nullptr);
+    EXPECT_EQ(profile_database_->FindArray("inventory_items_1"), nullptr);
+    EXPECT_NE(profile_database_->FindArray("playerdata_2"), nullptr);  // beyond the player count
 }
 
 }  // namespace player_manager_test
