@@ -52,6 +52,9 @@ bool GetFlags(SOActor* actor, PlayerAIFlags* flags) {
 void SetBirth(SOActor* actor, bool on) { FlagsOf(actor)->birth = on; }
 void SetBlocking(SOActor* actor, bool on) { FlagsOf(actor)->blocking = on; }
 
+int g_sounds = 0;  // sounds started through the audio service
+uint64_t RecordSound(dr_sound_t*, float, float, float) { return ++g_sounds; }
+
 // Counts the quest failures the game core hands its modules.
 class FailureRecorder : public GloomkinModule {
 public:
@@ -293,6 +296,39 @@ TEST_F(PlayerManagerTest, HubBirthersOpenAtHalfASecondAndTheirPlayersAtOneElsewh
             player->delayed_commands.Clear();
         }
     }
+}
+
+TEST_F(PlayerManagerTest, APlayerWithoutBirtherTeleportsInAndOneNotBornHearsTheQuestContinue) {
+    services_.engine->Patch(&dr_api_t::audio)->DR_Audio_PlaySound = RecordSound;
+    game_.resources.sound_quest_continue = reinterpret_cast<dr_sound_t*>(0x10);  // only handed on
+    const struct {
+        const char* name;
+        const char* stage_file;
+        bool hub, born;
+        const char* started;  // the birth animation started, null: none
+        int sounds;
+    } kCases[] = {
+        {"born in a level", "stages/crypt.xml", false, true, "teleport", 0},
+        {"born in a capture scene", "stages/capture_scenes/a.xml", false, true, nullptr, 0},
+        {"present in a level", "stages/crypt.xml", false, false, nullptr, 1},
+        {"present in the hub", "stages/hub.xml", true, false, nullptr, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        g_sounds = 0;
+        stage_.filename = c.stage_file;
+        game_.players.count = 1;
+        SOActor* player = Player(0, 5.0f);
+        game_.players.birthers[0].Set(nullptr);
+        game_.players.born[0] = c.born;
+        game_.players.StartBirth(c.hub);
+        EXPECT_EQ(DelayedStart(player, "teleport") >= 0, c.started != nullptr);
+        EXPECT_EQ(FlagsOf(player)->birth, c.started != nullptr);
+        EXPECT_EQ(g_sounds, c.sounds);
+        for (DelayedCommand* record : player->delayed_commands) delete record;
+        player->delayed_commands.Clear();
+    }
+    game_.resources.sound_quest_continue = nullptr;
 }
 
 TEST_F(PlayerManagerTest, AReviveGivesTheReviversHitPointsTimesItsMultiplierAndAtLeastOne) {
