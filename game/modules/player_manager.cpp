@@ -244,6 +244,7 @@ bool PlayerManager::IsLiving(const SOActor* actor) {
     return actor && actor->HasFlag(SO_FLAG_ACTIVE) && actor->attributes.hit_points > 0.0f;
 }
 
+// Static, so it asks the process's game core for the player AI's flags.
 bool PlayerManager::IsControllable(SOActor* actor) {
     return IsControllableWith(&GloomkinGame::Instance().services, actor);
 }

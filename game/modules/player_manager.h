@@ -127,7 +127,7 @@ private:
     void SetBirthFlag(SOActor* actor, bool on);
     void SetBlockingFlag(SOActor* actor, bool on);
     bool IsControllableHere(SOActor* actor) const;
-    // Gives the slot's actor the item of a "startitem_%d" text; false when the text names no
-    // item the database knows.
+    // Gives the slot's actor the item of a "startitem_%d" text ("type" or "type,level"); a type
+    // the database does not know gives nothing.
     void GiveStartItem(const char* text, int slot);
 };
