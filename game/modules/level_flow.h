@@ -64,3 +64,9 @@ public:
     // core's other members and hooks through it.
     GloomkinGame* game = nullptr;
 };
+
+// Registers the script functions the generation script calls: GenerateLevel() (the game core's
+// level generation into the stage being loaded; true when a level was made) and
+// InitializeEmptyStage(cells_width, cells_height). The program registers them with its other
+// script functions (level_flow_script.cpp).
+void RegisterLevelFlowScriptFunctions();
