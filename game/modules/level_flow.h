@@ -28,6 +28,8 @@ public:
     void SetQuest(Quest* quest);
     void GenerateNetwork(Quest* quest);
     void ResetLevels();
+    // A level the quest's network does not hold ends the quest (the saved quest is dropped)
+    // and returns the players to the hub, with a log line.
     void StartLevel();
     void SignalLevelComplete(SOActor* exit, int32_t value);
     void AdvanceCompletionDelay(Stage* stage, float dt);
