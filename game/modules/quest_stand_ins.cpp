@@ -1,5 +1,5 @@
 // The quest record, the quest's level network, the level generator, the world state and the
-// profile's marks as the game core uses them until their own parts exist.
+// profile's marks as the game core uses them until they are built.
 #include "game/modules/quest_stand_ins.h"
 
 #include <stdio.h>
