@@ -269,7 +269,7 @@ TEST_F(PlayerManagerTest, HubBirthersOpenAtHalfASecondAndTheirPlayersAtOneElsewh
         SCOPED_TRACE(hub ? "hub" : "level");
         game_.players.count = 2;
         for (int i = 0; i < 2; i++) {
-            SOActor* player = Player(i, 5.0f);
+            Player(i, 5.0f);
             SOActor* tomb = Actor(ACTOR_KIND_BREAKABLE, 10.0f * i, 0, 1);
             tomb->actor_type = &tomb_type_;
             game_.players.birthers[i].Set(tomb);
