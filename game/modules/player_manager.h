@@ -27,11 +27,12 @@ const int32_t kAffixTriggerQuestStart = 11;
 const int32_t kAffixTriggerLevelStart = 12;
 const int32_t kAffixTriggerLevelCleared = 24;
 
-// The command words the player manager sends to player actors, registered by the game.
-const char* const kPlayerCommandRevive = "rebirth";  // the player AI revives with it
-const char* const kPlayerCommandAddPerk = "add_perk";
-const char* const kPlayerCommandCollect = "collect";
-const char* const kPlayerCommandItemChanged = "item_changed";
+// The command words the player manager sends to player actors: the framework's own where one
+// says what is meant, and "player_refresh", which the game registers.
+const char* const kPlayerCommandRevive = "rebirth";                      // the player AI revives with it
+const char* const kPlayerCommandAddPerk = "generate_affix_for_player";  // type, level (and the perk's flags)
+const char* const kPlayerCommandCollect = "interaction_pick_up";        // the collectible as the target
+const char* const kPlayerCommandItemChanged = "on_refresh_trinkets";    // a trinket was equipped
 const char* const kPlayerCommandRefresh = "player_refresh";
 
 class PlayerManager {

@@ -78,8 +78,8 @@ public:
         // The framework's words first, so that "null" keeps id 0, then the words the player
         // manager sends (the game registers them at start-up).
         if (GetCommandWordCount() == 0) RegisterFrameworkCommandWordTable();
-        for (const char* word : {"rebirth", "add_perk", "collect", "item_changed", "player_refresh",
-                                 "reset_or_add_status_effect"}) {
+        for (const char* word : {kPlayerCommandRevive, kPlayerCommandAddPerk, kPlayerCommandCollect,
+                                 kPlayerCommandItemChanged, kPlayerCommandRefresh, "reset_or_add_status_effect"}) {
             if (!GetCommandWordId(word)) RegisterCommandWord(word, "");
         }
         g_flags.clear();
@@ -355,7 +355,7 @@ TEST_F(PlayerManagerTest, AReviveGivesTheReviversHitPointsTimesItsMultiplierAndA
         data_[1].stat_modifiers.Clear();
         if (c.multiplier >= 0.0f) data_[1].stat_modifiers.SetKeyValueFloat("revive_hp_mul", c.multiplier);
         game_.players.Revive(dead, c.with_reviver ? reviver : nullptr);
-        const std::vector<const Command*> revives = Queued(dead, "rebirth");
+        const std::vector<const Command*> revives = Queued(dead, kPlayerCommandRevive);
         ASSERT_EQ(revives.size(), 1u);
         EXPECT_FLOAT_EQ(revives[0]->float_value, c.expected);
         EXPECT_EQ(revives[0]->boolean_value, 1);
@@ -584,7 +584,7 @@ TEST_F(PlayerManagerTest, EquipmentMovesBetweenThePlayersAndTheirStoredRecords) 
     ASSERT_NE(given, nullptr);
     EXPECT_STREQ(given->type.c_str(), "ring");
     EXPECT_EQ(given->owner, first);
-    EXPECT_EQ(Queued(first, "item_changed").size(), 1u);
+    EXPECT_EQ(Queued(first, kPlayerCommandItemChanged).size(), 1u);
     EXPECT_GE(data_[0].stats_applied, 1);
 
     // A failure without kept items stores only the trinkets.
@@ -652,11 +652,11 @@ TEST_F(PlayerManagerTest, TheCharacterPerkReachesEveryPlayerAsOneCommand) {
     SOActor* second = Player(1, 5.0f);
     game_.players.world_records.character_perk_type = "perk_fury";
     game_.players.GiveCharacterPerk();  // no character selected
-    EXPECT_TRUE(Queued(first, "add_perk").empty());
+    EXPECT_TRUE(Queued(first, kPlayerCommandAddPerk).empty());
     game_.players.world_records.selected_character = 2;
     game_.players.GiveCharacterPerk();
-    ASSERT_EQ(Queued(second, "add_perk").size(), 1u);
-    const KeyValueStore* values = Queued(first, "add_perk")[0]->parameters;
+    ASSERT_EQ(Queued(second, kPlayerCommandAddPerk).size(), 1u);
+    const KeyValueStore* values = Queued(first, kPlayerCommandAddPerk)[0]->parameters;
     EXPECT_STREQ(values->GetKeyValueString("type", ""), "perk_fury");
     EXPECT_EQ(values->GetKeyValueInteger("level", 0), 1);
     EXPECT_EQ(values->GetKeyValueInteger("rarity", 0), 1);
