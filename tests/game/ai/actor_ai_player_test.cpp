@@ -525,6 +525,18 @@ TEST_F(PlayerAITest, CommandWordsOfThePlayer) {
     EXPECT_FLOAT_EQ(hud.bar_hit_points, 20.0f);
 }
 
+TEST_F(PlayerAITest, AFreedPlayerIsNoLongerTheActorOfItsControllerPlayer) {
+    SOActor* player = SpawnPlayer();
+    SOActor* other = SpawnPlayer(200, 100);
+    ControllerButtons& buttons = ControllerButtons::Global();
+    buttons.SetPlayerActor(1, player);
+    buttons.SetPlayerActor(2, other);
+    stage_.DeleteStageObject(player);
+    EXPECT_EQ(buttons.GetPlayerActor(1), nullptr);
+    EXPECT_EQ(buttons.GetPlayerActor(2), other);
+    buttons.SetPlayerActor(2, nullptr);
+}
+
 TEST_F(PlayerAITest, AreaDamageOfThePlayerHitsUnitsAndBreakablesInReach) {
     SOActor* player = SpawnPlayer(100, 100);
     const struct {

@@ -1,6 +1,8 @@
 // The player AI's answers to the game core through its services: a player's birth flag, its
 // blocking flag and the charge of its COMPLETE hold, read and set by the core; actors without
 // player AI give no answer.
+#include "framework/physics/roadmaps/roadmap_kinds.h"
+#include "game/flow/gloomkin_roadmaps.h"
 #include "tests/game/ai/player_ai_fixture.h"
 
 namespace actor_test {
@@ -80,6 +82,23 @@ TEST_F(PlayerAITest, AnActorWithoutPlayerAIHasNoFlagsAndIgnoresTheSetters) {
         services.set_player_blocking_flag(actor, true);
     }
     EXPECT_EQ(GetPlayerAIState(unit), nullptr);
+}
+
+using PlayerAIServicesWiringTest = GameAITest;
+
+TEST_F(PlayerAIServicesWiringTest, TheGameFillsThePlayerAISlotsWhenItInstallsItsServices) {
+    GloomkinGameServices& services = GloomkinGame::Instance().services;
+    const GloomkinGameServices saved = services;
+    const ActorMovementServices saved_movement = GetActorMovementServices();
+    const RoadmapTrapServices saved_traps = GetRoadmapTrapServices();
+    RemovePlayerAIServices(&services);
+    InstallGloomkinRoadmapServices();
+    EXPECT_TRUE(services.get_player_ai_flags && services.set_player_birth_flag && services.set_player_blocking_flag);
+    RemoveGloomkinRoadmapServices();
+    EXPECT_FALSE(services.get_player_ai_flags || services.set_player_birth_flag || services.set_player_blocking_flag);
+    services = saved;
+    GetActorMovementServices() = saved_movement;
+    GetRoadmapTrapServices() = saved_traps;
 }
 
 }  // namespace actor_test
