@@ -82,6 +82,25 @@ protected:
              "<node id=\"key_values\" " + key_values + "/></array></root>");
     }
 
+    // The project's biome files, its layouts and, with cache, its layout cache file (at the
+    // path the program reads it from) into memory.
+    void ProjectContent(bool cache) {
+        for (const char* id : {"dungeon", "sewers", "palace", "crypts"}) ProjectBiome(id);
+        for (const char* layout : kProjectLayouts) {
+            ui_test::UIServices::Files()[layout] = ProjectResource(layout);
+            ASSERT_FALSE(ui_test::UIServices::Files()[layout].empty()) << layout;
+        }
+        if (cache) ui_test::UIServices::Files()[LayoutCache::kCacheFile] = ProjectResource("layoutcache.xml");
+        BiomeDatabase::Load();
+    }
+
+    static constexpr const char* kProjectLayouts[] = {
+        "stages/biomes/dungeon/layouts/30x24-hall.xml",     "stages/biomes/dungeon/layouts/40x40-boss.xml",
+        "stages/biomes/dungeon/layouts/46x30-simple.xml",   "stages/biomes/sewers/layouts/32x32-challenge.xml",
+        "stages/biomes/sewers/layouts/36x28-pipes.xml",     "stages/biomes/palace/layouts/44x30-court.xml",
+        "stages/biomes/palace/layouts/48x36-throne.xml",
+    };
+
     static std::string Ids(const Array<Biome*>& biomes) {
         std::string ids;
         for (int i = 0; i < biomes.Count(); i++) ids += (i ? " " : "") + std::string(biomes[i]->id.c_str());
