@@ -7,6 +7,7 @@
 #include "engine/core/features.h"
 #include "engine/data/data_manager.h"
 #include "game/levelgen/layout_cache.h"
+#include "tests/engine/data/file_system_test_support.h"
 #include "tests/game/levelgen/levelgen_fixture.h"
 
 namespace {
@@ -357,6 +358,32 @@ TEST_F(LayoutCacheTest, TheOneTimeSetUpLoadsTheLayoutCache) {
     generator.OnEngineOneTimeInitializationComplete();
     EXPECT_EQ(generator.layout_cache.GetCount(), 7);
     EXPECT_NE(generator.layout_cache.FindLayoutByPath(LayoutCache::kFallbackLayout), nullptr);
+}
+
+// The program's file system maps res:// to the content folder (res/ of the project, beside
+// the executable): the cache file is read from res/layoutcache.xml and the paths it names open
+// through the search path "res://".
+class LayoutCacheFileSystemTest : public fs_test::FileSystemTest {
+protected:
+    static bool NoFeature(const char*) { return false; }
+};
+
+TEST_F(LayoutCacheFileSystemTest, TheCacheFileIsReadFromTheContentFolder) {
+    engine_->Set(&dr_api_t::DR_ProductFeatureExists, NoFeature);
+    DR_FileSystem_AddSearchPath("res://", false);
+    fs_test::WriteNative(res + "/layoutcache.xml", ProjectResource("layoutcache.xml"));
+    for (const char* layout : levelgen_test::kProjectLayouts) {
+        const std::string native = res + "/" + layout;
+        fs_test::MakeDirectories(native.substr(0, native.rfind('/')));
+        fs_test::WriteNative(native, ProjectResource(layout));
+    }
+    LayoutCache cache;
+    cache.Load();
+    ASSERT_EQ(cache.GetCount(), 7);
+    for (int i = 0; i < cache.GetCount(); i++) {
+        EXPECT_TRUE(dr->fs->DR_FileSystem_FileExists(cache.GetAt(i)->path.c_str())) << cache.GetAt(i)->path.c_str();
+    }
+    EXPECT_NE(cache.FindLayoutByPath(LayoutCache::kFallbackLayout), nullptr);
 }
 
 }  // namespace

@@ -29,6 +29,14 @@ inline dr_string_list_t* ListMemoryFolder(const char* path, const char*, bool) {
     return DRI_MakeStringList(found);
 }
 
+// The project's layouts (res/stages/biomes/(biome)/layouts).
+inline constexpr const char* kProjectLayouts[] = {
+    "stages/biomes/dungeon/layouts/30x24-hall.xml",   "stages/biomes/dungeon/layouts/40x40-boss.xml",
+    "stages/biomes/dungeon/layouts/46x30-simple.xml", "stages/biomes/sewers/layouts/32x32-challenge.xml",
+    "stages/biomes/sewers/layouts/36x28-pipes.xml",   "stages/biomes/palace/layouts/44x30-court.xml",
+    "stages/biomes/palace/layouts/48x36-throne.xml",
+};
+
 inline const char*& CompletedQuests() {
     static const char* text = "";
     return text;
@@ -93,13 +101,6 @@ protected:
         if (cache) ui_test::UIServices::Files()[LayoutCache::kCacheFile] = ProjectResource("layoutcache.xml");
         BiomeDatabase::Load();
     }
-
-    static constexpr const char* kProjectLayouts[] = {
-        "stages/biomes/dungeon/layouts/30x24-hall.xml",     "stages/biomes/dungeon/layouts/40x40-boss.xml",
-        "stages/biomes/dungeon/layouts/46x30-simple.xml",   "stages/biomes/sewers/layouts/32x32-challenge.xml",
-        "stages/biomes/sewers/layouts/36x28-pipes.xml",     "stages/biomes/palace/layouts/44x30-court.xml",
-        "stages/biomes/palace/layouts/48x36-throne.xml",
-    };
 
     static std::string Ids(const Array<Biome*>& biomes) {
         std::string ids;
