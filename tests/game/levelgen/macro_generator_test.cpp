@@ -135,6 +135,40 @@ TEST_F(MacroGeneratorTest, AttemptsStopAtTheCapAndKeepTheFullestRun) {
     }
 }
 
+TEST_F(MacroGeneratorTest, APieceFitsInsideTheMarginWithoutOverlappingAnother) {
+    // A 20 x 10 cell stage (1200 x 600) holding a piece of 10 cells centred at (900, 300).
+    stage_.Initialize(20, 10, false, 2);
+    struct Case {
+        int32_t margin;
+        int32_t size;
+        float x, y;
+        bool fits;
+    };
+    const Case cases[] = {
+        {0, 2, 60, 60, true},      // on the stage's corner
+        {1, 2, 60, 60, false},     // inside the margin
+        {1, 2, 120, 120, true},
+        {0, 2, 540, 300, true},    // touching the piece
+        {0, 2, 541, 300, false},   // reaching into it
+        {0, 2, 300, 541, false},   // past the top edge
+        {0, 2, 300, 539, true},
+        {0, 2, -60, 300, false},   // a negative centre
+        {0, 4, 900, 300, false},   // inside the piece
+    };
+    for (const Case& c : cases) {
+        LevelGenerator generator;
+        MacroGenerator& macro = generator.macro;
+        macro.stage = &stage_;
+        macro.margin = c.margin;
+        MacroNode* placed = new MacroNode();
+        placed->x = 900.0f;
+        placed->y = 300.0f;
+        placed->size = 10;
+        macro.nodes.Add(placed);
+        EXPECT_EQ(macro.Fits(c.size, c.x, c.y), c.fits) << c.margin << " " << c.size << " " << c.x << "," << c.y;
+    }
+}
+
 TEST_F(MacroGeneratorTest, TheRedKeyIsNeverBehindTheRedDoor) {
     // A chain: stairs - one - two - three - four. The door is one or two pieces from the stairs.
     struct Case {
