@@ -1,18 +1,7 @@
-// The parts of level generation the generator holds that are not built yet: the layout cache,
-// the prefab placer, the enemy spawner, the detailing, the macro generator and the enemy
-// leveling tables. Each keeps only its one-time load, which records that it ran.
+// The parts of level generation the generator holds that are not built yet: the prefab placer,
+// the enemy spawner, the detailing and the enemy leveling tables. Each keeps only its one-time
+// load, which records that it ran.
 #pragma once
-
-// stand-in(level_generation): the layout record (file, class, difficulty range) is not built
-// yet; the instructions and the layout bag only point at it.
-class LayoutInfo {};
-
-// stand-in(level_generation): the layout cache is not built yet; loading finds no layouts.
-class LayoutCache {
-public:
-    void Load() { loaded = true; }
-    bool loaded = false;
-};
 
 // stand-in(level_generation): the prefab cache and prefab locations are not built yet;
 // gathering finds no prefabs.
@@ -35,9 +24,6 @@ public:
     void OnEngineOneTimeInitializationComplete() { initialized = true; }
     bool initialized = false;
 };
-
-// stand-in(level_generation): the macro generator is not built yet; it holds nothing.
-class MacroGenerator {};
 
 // stand-in(level_generation): the enemy leveling tables are not built yet; they stay empty.
 class EnemyLeveling {

@@ -2,6 +2,8 @@
 #include "game/levelgen/level_generator.h"
 
 #include "engine/core/service_messages.h"
+#include "game/levelgen/biome.h"
+#include "game/levelgen/level_random.h"
 
 namespace {
 
@@ -11,7 +13,10 @@ LevelGenerator g_level_generator;
 
 LevelGenerator& LevelGenerator::Get() { return g_level_generator; }
 
-LevelGenerator::LevelGenerator() { random.Seed(0); }
+LevelGenerator::LevelGenerator() {
+    random.Seed(0);
+    macro.generator = this;
+}
 
 void LevelGenerator::SetInstructions(const LevelInstructions& instructions) { current = instructions; }
 
@@ -44,4 +49,25 @@ void LevelGenerator::OnEngineOneTimeInitializationComplete() {
     enemy_spawner.Initialize();
     detailing.OnEngineOneTimeInitializationComplete();
     enemy_leveling.Initialize();
+}
+
+LayoutInfo* LevelGenerator::ChooseLayout(const LevelInstructions& instructions) {
+    SeedRandom(static_cast<uint32_t>(instructions.seed));
+    if (!instructions.stage_path.IsEmpty()) {
+        layout_cache.Load();
+        return layout_cache.FindLayoutByPath(instructions.stage_path.c_str());
+    }
+    if (layout_bag.Count() == 0) layout_bag = layout_cache.FindLayouts(instructions);
+    if (layout_bag.Count() == 0) {
+        const int32_t type = instructions.required_type;
+        const char* type_name = type == LEVEL_LAYOUT_NORMAL ? "NORMAL" : (type == LEVEL_LAYOUT_BOSS ? "BOSS" : "NONE");
+        SERVICE_LOG(2, "No layout found for instructions:\nbiome: %s\nbase_difficulty: %d\nlevel num: %d\nrequired type: %s",
+                    instructions.biome ? instructions.biome->id.c_str() : "(null)",
+                    static_cast<int>(instructions.base_difficulty), static_cast<int>(instructions.level_number), type_name);
+        return layout_cache.FindLayoutByPath(LayoutCache::kFallbackLayout);
+    }
+    const int32_t index = LevelGenRandomIndex(&random, 0, layout_bag.Count());
+    LayoutInfo* chosen = layout_bag[index];
+    layout_bag.RemoveAt(index);
+    return chosen;
 }

@@ -7,8 +7,10 @@
 
 #include "engine/core/array.h"
 #include "engine/core/mersenne_twister.h"
+#include "game/levelgen/layout_cache.h"
 #include "game/levelgen/level_generation_stand_ins.h"
 #include "game/levelgen/level_instructions.h"
+#include "game/levelgen/macro_generator.h"
 
 class LevelGenerator {
 public:
@@ -33,6 +35,14 @@ public:
     // Once, after the engine start-up (the biome database is loaded before): the layout
     // cache, the prefabs, the enemy catalogue, the detailing and the enemy leveling, in order.
     void OnEngineOneTimeInitializationComplete();
+    // The layout of a level: seeds random with the instructions' seed; with a stage_path, the
+    // cache is loaded again and the layout of that path (or null) is the answer. Otherwise the
+    // bag, when empty, is filled with the layouts matching the instructions, and one is drawn
+    // out of it. With none the error "No layout found for instructions:..." is logged and the
+    // fallback layout (or null when it is not cached either) is the answer.
+    LayoutInfo* ChooseLayout(const LevelInstructions& instructions);
+    // Empties the layout bag: the next choice refills it from its own instructions.
+    void ResetLayoutBag() { layout_bag.Clear(); }
 
     LevelInstructions current;
     Array<LayoutInfo*> layout_bag;  // candidate layouts not yet used for current

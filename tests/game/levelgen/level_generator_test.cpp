@@ -148,7 +148,7 @@ TEST(LevelGeneratorTest, ANewGeneratorDrawsAsOneSeededWithZero) {
 TEST(LevelGeneratorTest, OneTimeSetUpLoadsEveryPart) {
     LevelGenerator generator;
     generator.OnEngineOneTimeInitializationComplete();
-    EXPECT_TRUE(generator.layout_cache.loaded);
+    // The layout cache's load: LayoutCacheTest.TheOneTimeSetUpLoadsTheLayoutCache.
     EXPECT_TRUE(generator.prefab_placer.gathered);
     EXPECT_TRUE(generator.enemy_spawner.initialized);
     EXPECT_TRUE(generator.detailing.initialized);

@@ -29,6 +29,14 @@ inline dr_string_list_t* ListMemoryFolder(const char* path, const char*, bool) {
     return DRI_MakeStringList(found);
 }
 
+// The project's layouts (res/stages/biomes/(biome)/layouts).
+inline constexpr const char* kProjectLayouts[] = {
+    "stages/biomes/dungeon/layouts/30x24-hall.xml",   "stages/biomes/dungeon/layouts/40x40-boss.xml",
+    "stages/biomes/dungeon/layouts/46x30-simple.xml", "stages/biomes/sewers/layouts/32x32-challenge.xml",
+    "stages/biomes/sewers/layouts/36x28-pipes.xml",   "stages/biomes/palace/layouts/44x30-court.xml",
+    "stages/biomes/palace/layouts/48x36-throne.xml",
+};
+
 inline const char*& CompletedQuests() {
     static const char* text = "";
     return text;
@@ -80,6 +88,18 @@ protected:
         File(std::string(kFolder) + "/" + id + ".xml",
              "<root><array id=\"data\"><node id=\"status\" value=\"" + status + "\"/>"
              "<node id=\"key_values\" " + key_values + "/></array></root>");
+    }
+
+    // The project's biome files, its layouts and, with cache, its layout cache file (at the
+    // path the program reads it from) into memory.
+    void ProjectContent(bool cache) {
+        for (const char* id : {"dungeon", "sewers", "palace", "crypts"}) ProjectBiome(id);
+        for (const char* layout : kProjectLayouts) {
+            ui_test::UIServices::Files()[layout] = ProjectResource(layout);
+            ASSERT_FALSE(ui_test::UIServices::Files()[layout].empty()) << layout;
+        }
+        if (cache) ui_test::UIServices::Files()[LayoutCache::kCacheFile] = ProjectResource("layoutcache.xml");
+        BiomeDatabase::Load();
     }
 
     static std::string Ids(const Array<Biome*>& biomes) {
