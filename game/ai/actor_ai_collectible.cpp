@@ -17,6 +17,7 @@
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/stage/stage.h"
+#include "game/ai/actor_ai_player.h"
 #include "game/ai/player_game_stand_in.h"
 #include "game/modules/gloomkin_game.h"
 
@@ -107,9 +108,9 @@ void ActorAICollectible::OnThink(SOActor* actor, ActorIntent*, float dt) {
     const float* p = actor->transform.position;
 
     if (auto_collect_radius > 0.0f && age > kPickupDelay) {
-        const PlayerRosterStandIn& roster = PlayerRosterStandIn::Get();
-        for (int i = 0; i < roster.GetPlayerCount(); i++) {
-            SOActor* player = roster.GetPlayer(i);
+        const PlayerManager& players = GloomkinGame::Instance().players;
+        for (int i = 0; i < PlayerManager::kMaxPlayers; i++) {
+            SOActor* player = players.GetPlayer(i);
             if (!IsLiving(player)) continue;
             const float dx = player->transform.position[0] - p[0];
             const float dy = player->transform.position[1] - p[1];
@@ -191,10 +192,9 @@ void ActorAICollectible::Unstick(SOActor* actor) {
 
 void ActorAICollectible::Magnet(SOActor* actor, float dt) {
     const float* p = actor->transform.position;
-    PlayerRosterStandIn& roster = PlayerRosterStandIn::Get();
-    SOActor* player = roster.GetNearestPlayer(p[0], p[1], p[2]);
+    SOActor* player = GloomkinGame::Instance().players.FindNearestPlayer(vec3_t{p[0], p[1], p[2]}, false);
     if (!player || !(dt > 0.0f)) return;
-    const bool ending = roster.IsLevelEnding();
+    const bool ending = IsPlayersLevelEnding();
     const float radius = ending ? 4000.0f : seek_player_range;
     const float limit = ending ? 1500.0f : actor->attributes.max_move_speed;
     const float* q = player->transform.position;

@@ -17,9 +17,11 @@
 #include "framework/physics/bullet_collision_detection.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/screens/localization_manager.h"
+#include "framework/screens/virtual_controls.h"
 #include "framework/stage/stage.h"
 #include "game/ai/player_feedback.h"
 #include "game/modules/game_input_actions.h"
+#include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
 
 namespace {
@@ -50,6 +52,12 @@ float ActorRadius(const SOActor* actor) { return actor->collider_bounds.radius_x
 bool HasTag(const SOActor* actor, const char* tag) {
     return actor->tags.ContainsTag(tag) || (actor->actor_type && actor->actor_type->tags.ContainsTag(tag));
 }
+
+GloomkinGame& Game() { return GloomkinGame::Instance(); }
+
+// The game's input blocks for the player: the core's (which include the player's birth and
+// blocking flags, asked back through the player AI's services).
+bool IsInputBlocked(SOActor* actor) { return Game().IsPlayerInputBlocked(actor); }
 
 GloomkinSettingsCache* SettingsCacheOf() {
     return dynamic_cast<GloomkinSettingsCache*>(GameSettings::Instance().GetSettingsCache());
@@ -114,6 +122,11 @@ void SetPlayerThrownSkull(SOActor* actor, SOActor* skull) {
 PlayerDataStandIn* GetPlayerDataOf(const SOActor* actor) {
     ActorAIPlayer* ai = actor ? dynamic_cast<ActorAIPlayer*>(actor->GetAI()) : nullptr;
     return ai ? &ai->player_data : nullptr;
+}
+
+bool IsPlayersLevelEnding() {
+    const PlayerManager& players = Game().players;
+    return players.IsBusy() || players.IsAnyPlayerUsingLevelClearPortal();
 }
 
 int32_t PlayerAIState::GetMaxDashCharges(SOActor* actor) const {
@@ -194,22 +207,31 @@ void ActorAIPlayer::OnAllocateActor(SOActor* actor) {
         return_skull_animation = ActorAnimationList::Find(type->animations, "return_skull");
     }
     if (dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled()) CheckPlayOnCreateAnimations(actor);
-    PlayerRosterStandIn& roster = PlayerRosterStandIn::Get();
-    player_data.player_index = roster.GetPlayerCount();
-    roster.Add(actor);
+    // The player manager keeps the actor in its slot and binds the slot's controller buttons to
+    // it; the AI only holds the player's data.
     AttachActorPlayerData(actor, &player_data);
 }
 
 void ActorAIPlayer::OnDeallocateActor(SOActor* actor) {
     player_data.ReleaseActor(actor);
     AttachActorPlayerData(actor, nullptr);
-    PlayerRosterStandIn::Get().Remove(actor);
+    // No controller player keeps sending its buttons to the freed actor.
+    ControllerButtons& buttons = ControllerButtons::Global();
+    for (int i = 0; i < buttons.GetPlayerCount(); i++) {
+        if (buttons.GetPlayerActor(i) == actor) buttons.SetPlayerActor(i, nullptr);
+    }
     delete actor->ai_state;
     actor->ai_state = nullptr;
 }
 
+void ActorAIPlayer::SyncPlayerIndex(SOActor* actor) {
+    const int32_t slot = Game().players.GetPlayerIndex(actor);
+    if (slot >= 0) player_data.player_index = slot;
+}
+
 void ActorAIPlayer::OnGameStart(SOActor* actor) {
     ActorAIBase::OnGameStart(actor);
+    SyncPlayerIndex(actor);
     if (PlayerAIState* state = GetPlayerAIState(actor)) state->UpdateDashControl(actor);
     ShowPlayerControlArt("ATTACK_3", kSkullPicture);
 }
@@ -252,7 +274,8 @@ void ActorAIPlayer::OnThink(SOActor* actor, ActorIntent* intent, float dt) {
     ActorAIBase::OnThink(actor, intent, dt);
     PlayerAIState* state = GetPlayerAIState(actor);
     if (!state) return;
-    PlayerGameCoreStandIn& core = PlayerGameCoreStandIn::Get();
+    SyncPlayerIndex(actor);
+    GloomkinGame& game = Game();
 
     // The move acceleration of the type, scaled by the stats and the speed effects.
     float acceleration = actor->actor_type ? actor->actor_type->attributes.move_acceleration
@@ -261,9 +284,12 @@ void ActorAIPlayer::OnThink(SOActor* actor, ActorIntent* intent, float dt) {
     state->status_effects.ApplySpeedFactor(&acceleration);
     actor->attributes.move_acceleration = acceleration;
 
-    // Once the level is cleared the player sprints to the exit.
-    if (!core.challenge_with_altar && actor->HasIntervalElapsed(0.2f) && core.level_cleared && actor->stage &&
-        !actor->stage->key_values.GetKeyValueBoolean("is_hub", false) && !core.blocking_state) {
+    // Once the level is cleared the player sprints to the exit, unless the players celebrate a
+    // victory (the core's victory-loop count) or already leave the level (its exit fade).
+    const bool game_blocks = game.victory_loop_count > 0 || game.exit_running;
+    if (!PlayerChallengeStandIn::Get().challenge_with_altar && actor->HasIntervalElapsed(0.2f) &&
+        game.IsLevelClearedOutsideHub() && actor->stage && !actor->stage->key_values.GetKeyValueBoolean("is_hub", false) &&
+        !game_blocks) {
         state->status_effects.Apply(actor, "SPEED", actor, 1.0f, 1.5f);
         state->status_effects.Apply(actor, "DASH", actor, 1.0f, 0.0f);
     }
@@ -309,7 +335,7 @@ void ActorAIPlayer::RunPendingAction(SOActor* actor) {
 void ActorAIPlayer::UpdateWalking(SOActor* actor, ActorIntent* intent) {
     intent->Clear();
     PlayerAIState* state = GetPlayerAIState(actor);
-    if (PlayerGameCoreStandIn::Get().IsInputBlocked(actor) || state->celebrating || complete_hold_time > 0.0f) return;
+    if (IsInputBlocked(actor) || state->celebrating || complete_hold_time > 0.0f) return;
     if (actor->IsInteracting()) return;
     if (actor->FindPlayingAnimationByCategory("ATTACK") || !actor->FindPlayingAnimationByCategory("walk")) return;
     if (follow_path && !path_follower.finished) {
@@ -398,25 +424,27 @@ void ActorAIPlayer::StartDash(SOActor* actor) {
 
 void ActorAIPlayer::HandleInputAction(SOActor* actor, int32_t action) {
     if (!actor) return;
+    SyncPlayerIndex(actor);
     const GameControllerButtons& b = g_game_buttons;
-    PlayerGameCoreStandIn& core = PlayerGameCoreStandIn::Get();
+    GloomkinGame& game = Game();
     if (action == b.pause) {
-        core.pause_requests++;
+        game.pause_requested = true;
         return;
     }
     PlayerHudStandIn::Get().OnPlayerAction(actor, action);
-    if (core.IsInputBlocked(actor)) return;
+    if (IsInputBlocked(actor)) return;
     if (action == b.inventory) {
-        core.inventory_requested_for = player_data.player_index;
+        // The core opens the player's loadout screen in its next frame.
+        game.loadout_request = player_data.player_index;
         return;
     }
-    if (action == b.map && core.touch_controls_active) {
+    if (action == b.map && VirtualControls::IsEnabled()) {
         PlayerHudStandIn::Get().OpenMap();
         return;
     }
     PlayerAIState* state = GetPlayerAIState(actor);
     if (!state || !IsLiving(actor) || complete_hold_time > 0.0f) return;
-    if (core.IsAlternativePlayerType(actor) || action == b.use) return;
+    if (PlayerWorldStateStandIn::Get().IsAlternativePlayerType(actor) || action == b.use) return;
     if (state->status_effects.Has(STATUS_EFFECT_PREVENT_ACTION) || state->celebrating || state->birth_pending ||
         PlaysBirth(actor)) {
         return;
@@ -448,7 +476,7 @@ void ActorAIPlayer::PressAction(SOActor* actor, int32_t action) {
     if (action == b.attack_1 || action == b.attack_2) {
         actor->CancelInteractions();
         player_data.equipment.Press(action);
-    } else if (action == b.attack_3 && PlayerGameCoreStandIn::Get().head_throw_enabled) {
+    } else if (action == b.attack_3 && Game().skull_throw_enabled) {
         actor->CancelInteractions();
         player_data.equipment.Press(action);
     }
@@ -462,28 +490,32 @@ void ActorAIPlayer::ReleaseAction(SOActor*, int32_t action) {
 }
 
 void ActorAIPlayer::UpdateCompleteHold(SOActor* actor, float dt) {
-    PlayerGameCoreStandIn& core = PlayerGameCoreStandIn::Get();
-    if (core.touch_controls_active) {
-        const int8_t shown = core.completing_allowed ? 1 : 0;
+    // Completing is allowed while the victory after a target kill is armed. Holding starts the
+    // players' victory loop (the core counts the holders), letting go ends it, a full hold
+    // finishes the victory and leaves the level.
+    GloomkinGame& game = Game();
+    const bool allowed = game.victory_armed;
+    if (VirtualControls::IsEnabled()) {
+        const int8_t shown = allowed ? 1 : 0;
         if (shown != complete_control_shown) ShowPlayerControl("COMPLETE", shown != 0);
         complete_control_shown = shown;
     }
-    if (!core.completing_allowed) return;
+    if (!allowed) return;
     const bool held = g_game_buttons.complete >= 0 &&
                       ControllerButtons::Global().IsButtonDown(player_data.player_index, g_game_buttons.complete);
     if (held) {
-        if (complete_hold_time <= 0.0f) core.complete_hold_starts++;
+        if (complete_hold_time <= 0.0f) game.StartVictoryLoop(player_data.player_index);
         const bool was_complete = complete_hold_time >= complete_hold_duration;
         complete_hold_time += dt;
         if (complete_hold_time >= complete_hold_duration) {
             complete_hold_time = complete_hold_duration;
-            if (!was_complete) core.completions++;
+            if (!was_complete) game.FinishVictory();
         }
         return;
     }
-    if (complete_hold_time > 0.0f) core.complete_hold_cancels++;
+    if (complete_hold_time > 0.0f) game.EndVictoryLoop();
     complete_hold_time = 0.0f;
-    if (PlayerRosterStandIn::Get().GetFirstLivingPlayer() != actor || !actor->HasIntervalElapsed(4.0f)) return;
+    if (game.players.GetFirstLivingPlayer() != actor || !actor->HasIntervalElapsed(4.0f)) return;
     PlayerHudStandIn& hud = PlayerHudStandIn::Get();
     const String title =
         LocalizationManager::Localize(hud.boss_quest ? "ANNOUNCE_QUEST_COMPLETE_BOSS" : "ANNOUNCE_QUEST_COMPLETE");
@@ -538,7 +570,6 @@ bool ActorAIPlayer::BlocksActor(SOActor* actor, SOActor* other) {
 void ActorAIPlayer::OnCommand(SOActor* actor, Command* command) {
     if (!actor || !command || !command->command_word) return;
     PlayerAIState* state = GetPlayerAIState(actor);
-    PlayerGameCoreStandIn& core = PlayerGameCoreStandIn::Get();
     const bool down = IsCommandWord(command, "controller_button_down");
     if (down || IsCommandWord(command, "controller_button_up")) {
         int32_t action = command->integer_value;
@@ -548,7 +579,7 @@ void ActorAIPlayer::OnCommand(SOActor* actor, Command* command) {
             if (StageObject* target = static_cast<StageObject*>(command->object.Get())) {
                 player_data.equipment.UpdateAim(target->transform.position[0], target->transform.position[1]);
             }
-        } else if (!core.IsInputBlocked(actor)) {
+        } else if (!IsInputBlocked(actor)) {
             ReleaseAction(actor, action);
         }
         return;
@@ -562,7 +593,7 @@ void ActorAIPlayer::OnCommand(SOActor* actor, Command* command) {
         actor->attributes.hit_points = command->boolean_value ? command->float_value : command->float_value * maximum;
         actor->state = ACTOR_STATE_ALIVE;
         if (!command->text.IsEmpty()) actor->PlayAnimation(command->text.c_str());
-        core.player_bar_refreshes++;
+        Game().players.RefreshPlayerBar(actor);
         return;
     }
     if (!IsLiving(actor)) return;
@@ -586,7 +617,8 @@ void ActorAIPlayer::OnCommand(SOActor* actor, Command* command) {
         }
         state->remote_infos.Add(info);
     } else if (IsCommandWord(command, "exit_marker_reached")) {
-        core.exit_reached_by = actor;
+        // The command names the exit the player entered: the level flow reads where it leads.
+        Game().OnPlayerUsedExit(ActorOf(command->object.Get()));
     } else if (IsCommandWord(command, "ack_birth_anim")) {
         if (state) state->birth_pending = false;
     } else if (IsCommandWord(command, "player_switch_animations")) {
@@ -643,8 +675,7 @@ void ActorAIPlayer::HandleAreaDamage(SOActor* actor, Command* command) {
 
 void ActorAIPlayer::OnTakeDamage(DamageInfo* damage) {
     if (!damage) return;
-    PlayerGameCoreStandIn& core = PlayerGameCoreStandIn::Get();
-    if (core.invulnerable) damage->amount = 0.0f;
+    if (PlayerCheatsStandIn::Get().invulnerable) damage->amount = 0.0f;
     SOActor* target = ActorOf(damage->target.Get());
     if (!target) return;
     PlayerAIState* state = GetPlayerAIState(target);
@@ -679,9 +710,9 @@ void ActorAIPlayer::OnTakeDamage(DamageInfo* damage) {
         player_data.equipment.Reset();
         SOActor* friend_left = nullptr;
         int others_alive = 0;
-        const PlayerRosterStandIn& roster = PlayerRosterStandIn::Get();
-        for (int i = 0; i < roster.GetPlayerCount(); i++) {
-            SOActor* other = roster.GetPlayer(i);
+        const PlayerManager& players = Game().players;
+        for (int i = 0; i < PlayerManager::kMaxPlayers; i++) {
+            SOActor* other = players.GetPlayer(i);
             if (other == target || !IsLiving(other)) continue;
             others_alive++;
             friend_left = other;

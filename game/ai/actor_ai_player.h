@@ -60,6 +60,11 @@ void SetPlayerThrownSkull(SOActor* actor, SOActor* skull);
 // The player data a player actor's AI holds, or null.
 PlayerDataStandIn* GetPlayerDataOf(const SOActor* actor);
 
+// Whether the players are leaving the level, as the player manager sees them: a player
+// celebrates, holds COMPLETE past a tenth of the hold, plays an exit animation, or uses a
+// level-clear portal. Collectibles fly to the players then; a thrown skull hides its beacon.
+bool IsPlayersLevelEnding();
+
 // The dash's timing and reach from the game settings (defaults 0.6 s, 90 units, 3 charges).
 float GetPlayerDashLengthSeconds();
 float GetPlayerDashRange();
@@ -110,6 +115,9 @@ public:
 private:
     int8_t complete_control_shown = -1;  // the COMPLETE touch control as last shown; -1 not yet
 
+    // The player data's player index follows the actor's slot in the player manager (kept when
+    // the actor has no slot).
+    void SyncPlayerIndex(SOActor* actor);
     void UpdateDash(SOActor* actor, PlayerAIState* state, float dt);
     void UpdateCompleteHold(SOActor* actor, float dt);
     void UpdateLowHealthWarning(SOActor* actor, float dt);

@@ -111,7 +111,7 @@ void ActorAIThrownSkull::OnThink(SOActor* actor, ActorIntent* intent, float dt) 
         state->beacon_level = std::max(0.0f, std::min(1.0f, state->beacon_level));
         Roll(actor);
         SOActor* owner = ActorOf(actor->owner.Get());
-        if (!IsLiving(owner) || PlayerRosterStandIn::Get().IsLevelEnding()) {
+        if (!IsLiving(owner) || IsPlayersLevelEnding()) {
             actor->StopAnimationWithFade("beacon", 0.1f);
         } else if (!actor->FindPlayingAnimation("beacon")) {
             actor->PlayAnimation("beacon");

@@ -9,6 +9,7 @@
 #include "framework/physics/collider_model.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/stage/stage.h"
+#include "game/modules/gloomkin_game.h"
 
 namespace {
 
@@ -16,9 +17,9 @@ const int kKeyC = 67;
 
 }  // namespace
 
-AIDebugHooks& GetAIDebugHooks() {
-    static AIDebugHooks hooks;
-    return hooks;
+bool& AIDebugKeyBlock() {
+    static bool block = false;
+    return block;
 }
 
 void DrawAIDebug(Stage* stage, const Array<StageObjectHandle>* handles) {
@@ -41,8 +42,8 @@ void DrawAIDebug(Stage* stage, const Array<StageObjectHandle>* handles) {
 bool HandleAIDebugKey(Stage* stage, const dr_event_t* event) {
     if (!event || event->type != DR_EVENT_KEY_DOWN || event->key.key != kKeyC) return false;
     if (!dr || !dr->DR_IsDeveloperModeEnabled || !dr->DR_IsDeveloperModeEnabled()) return false;
-    AIDebugHooks& hooks = GetAIDebugHooks();
-    if (hooks.key_block) return false;
+    if (AIDebugKeyBlock()) return false;
+    if (stage && stage->key_values.GetKeyValueBoolean("is_hub", false)) return false;
     SOActor* exit = nullptr;
     if (stage && stage->query_service) {
         Tags tags;
@@ -51,7 +52,6 @@ bool HandleAIDebugKey(Stage* stage, const dr_event_t* event) {
         if (found && found->count > 0) exit = found->items[0];
         stage->query_service->ReleaseActorResultArray(found);
     }
-    hooks.level_completions++;
-    hooks.last_exit = exit;
+    GloomkinGame::Instance().level_flow.SignalLevelComplete(exit, 1);
     return true;
 }

@@ -12,15 +12,11 @@ struct dr_event_t;
 // overlay, every game AI's DebugDraw, then the red collider outline of each listed actor.
 void DrawAIDebug(Stage* stage, const Array<StageObjectHandle>* handles);
 
-// In developer mode, key "C" (code 67) down completes the level at the first actor tagged
-// "EXIT" (or without one); true when the event was taken.
+// In developer mode outside the hub, key "C" (code 67) down signals the level complete through
+// the level flow at the first actor tagged "EXIT" (or without one), with the developer's
+// completion value 1; true when the event was taken.
 bool HandleAIDebugKey(Stage* stage, const dr_event_t* event);
 
-// stand-in(game_core): the level flow, the game's key block and the automatic test player do
-// not exist yet; level completions are counted here, and the key block is this flag.
-struct AIDebugHooks {
-    bool key_block = false;
-    int level_completions = 0;
-    void* last_exit = nullptr;  // the actor the level was completed at, or null
-};
-AIDebugHooks& GetAIDebugHooks();
+// stand-in(game_core): the game's key block flag, which holds the developer key back; the game
+// core keeps no such flag yet, so it is this one, off unless a test sets it.
+bool& AIDebugKeyBlock();

@@ -20,9 +20,8 @@ public:
     static void Clear();
 };
 
-// The game core's "auto_path" flag: units leap along their path nodes. Off unless a test sets it.
-// stand-in(game_core): the stage key "auto_path" and the developer key set it once the game
-// core's stage set-up and developer tools exist.
+// The game core's "auto_path" flag (the level's key "auto_path", the developer key 'F'): units
+// leap along their path nodes.
 bool& HeavyAutoPathFlag();
 
 // stand-in(game_core): the game's global effect time in seconds, which drives flares and

@@ -1,8 +1,40 @@
 #include "game/ai/player_ai_services.h"
 
+#include "framework/actors/so_actor.h"
+#include "game/ai/actor_ai_player.h"
 #include "game/modules/gloomkin_game.h"
 
-void InstallPlayerAIServices(GloomkinGameServices*) {}
+namespace {
+
+// The player's birth flag is the AI's birth_pending; its blocking flag is celebrating; its
+// charge is how far the COMPLETE hold has come (the only charge a player holds).
+bool GetFlags(SOActor* player, PlayerAIFlags* flags) {
+    const PlayerAIState* state = GetPlayerAIState(player);
+    if (!state || !flags) return false;
+    flags->birth = state->birth_pending;
+    flags->blocking = state->celebrating;
+    const ActorAIPlayer* ai = dynamic_cast<const ActorAIPlayer*>(player->GetAI());
+    flags->charge_fraction = ai && ai->complete_hold_duration > 0.0f
+                                 ? ai->complete_hold_time / ai->complete_hold_duration
+                                 : 0.0f;
+    return true;
+}
+
+void SetBirthFlag(SOActor* player, bool on) {
+    if (PlayerAIState* state = GetPlayerAIState(player)) state->birth_pending = on;
+}
+
+void SetBlockingFlag(SOActor* player, bool on) {
+    if (PlayerAIState* state = GetPlayerAIState(player)) state->celebrating = on;
+}
+
+}  // namespace
+
+void InstallPlayerAIServices(GloomkinGameServices* services) {
+    services->get_player_ai_flags = GetFlags;
+    services->set_player_birth_flag = SetBirthFlag;
+    services->set_player_blocking_flag = SetBlockingFlag;
+}
 
 void RemovePlayerAIServices(GloomkinGameServices* services) {
     services->get_player_ai_flags = nullptr;

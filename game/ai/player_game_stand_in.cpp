@@ -3,17 +3,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/data/command_words.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "game/ai/actor_ai_player.h"
 
 namespace {
-
-bool IsLivingInStage(const SOActor* actor) {
-    return actor && actor->stage && actor->attributes.hit_points > 0.0f && actor->serial != 0;
-}
 
 // Handles of the live hat functions; a handle is never given twice in a process.
 struct HatFunctionEntry {
@@ -33,84 +27,14 @@ uint64_t& NextHatHandle() {
 
 }  // namespace
 
-PlayerGameCoreStandIn& PlayerGameCoreStandIn::Get() {
-    static PlayerGameCoreStandIn core;
-    return core;
+PlayerCheatsStandIn& PlayerCheatsStandIn::Get() {
+    static PlayerCheatsStandIn cheats;
+    return cheats;
 }
 
-bool PlayerGameCoreStandIn::IsInputBlocked(SOActor* player) const {
-    if (input_blocked) return true;
-    const PlayerAIState* state = GetPlayerAIState(player);
-    return state && (state->birth_pending || state->celebrating);
-}
-
-bool PlayerGameCoreStandIn::IsAlternativePlayerType(SOActor* player) const {
-    if (!player || !player->actor_type || alternative_player_type.IsEmpty()) return false;
-    return strcmp(player->actor_type->GetFileName(), alternative_player_type.c_str()) == 0;
-}
-
-PlayerRosterStandIn& PlayerRosterStandIn::Get() {
-    static PlayerRosterStandIn roster;
-    return roster;
-}
-
-void PlayerRosterStandIn::Add(SOActor* player) {
-    if (!player) return;
-    for (SOActor* known : players) {
-        if (known == player) return;
-    }
-    // The controller player of the same index sends its button commands to this actor.
-    ControllerButtons& buttons = ControllerButtons::Global();
-    if (players.Count() < buttons.GetPlayerCount()) buttons.SetPlayerActor(players.Count(), player);
-    players.Add(player);
-}
-
-void PlayerRosterStandIn::Remove(SOActor* player) {
-    ControllerButtons& buttons = ControllerButtons::Global();
-    for (int i = 0; i < buttons.GetPlayerCount(); i++) {
-        if (buttons.GetPlayerActor(i) == player) buttons.SetPlayerActor(i, nullptr);
-    }
-    for (int i = 0; i < players.Count(); i++) {
-        if (players[i] != player) continue;
-        players.RemoveAt(i);
-        return;
-    }
-}
-
-SOActor* PlayerRosterStandIn::GetFirstLivingPlayer() const {
-    for (SOActor* player : players) {
-        if (IsLivingInStage(player)) return player;
-    }
-    return nullptr;
-}
-
-SOActor* PlayerRosterStandIn::GetNearestPlayer(float x, float y, float z) const {
-    SOActor* nearest = nullptr;
-    float best = 0.0f;
-    for (SOActor* player : players) {
-        if (!IsLivingInStage(player)) continue;
-        const float dx = player->transform.position[0] - x;
-        const float dy = player->transform.position[1] - y;
-        const float dz = player->transform.position[2] - z;
-        const float d = dx * dx + dy * dy + dz * dz;
-        if (!nearest || d < best) nearest = player, best = d;
-    }
-    return nearest;
-}
-
-bool PlayerRosterStandIn::IsLevelEnding() const {
-    if (using_level_clear_portal) return true;
-    for (SOActor* player : players) {
-        const PlayerAIState* state = GetPlayerAIState(player);
-        if (!state) continue;
-        if (state->celebrating) return true;
-        const ActorAIPlayer* ai = dynamic_cast<const ActorAIPlayer*>(player->GetAI());
-        if (ai && ai->complete_hold_time > ai->complete_hold_duration * 0.1f) return true;
-        if (player->FindPlayingAnimation("victory")) return true;
-        const ActorAnimationTrack* away = player->FindPlayingAnimation("teleport_away");
-        if (away && away->GetPlaybackPosition() < away->GetLength()) return true;
-    }
-    return false;
+PlayerChallengeStandIn& PlayerChallengeStandIn::Get() {
+    static PlayerChallengeStandIn challenge;
+    return challenge;
 }
 
 PlayerHudStandIn& PlayerHudStandIn::Get() {
@@ -189,4 +113,9 @@ PlayerWorldStateStandIn& PlayerWorldStateStandIn::Get() {
 String PlayerWorldStateStandIn::UpgradeSkill(const char* id) {
     upgraded.push_back(id ? id : "");
     return String(id ? id : "");
+}
+
+bool PlayerWorldStateStandIn::IsAlternativePlayerType(const SOActor* player) const {
+    if (!player || !player->actor_type || alternative_player_type.IsEmpty()) return false;
+    return strcmp(player->actor_type->GetFileName(), alternative_player_type.c_str()) == 0;
 }

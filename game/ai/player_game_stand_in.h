@@ -1,7 +1,8 @@
 // What the player's actor asks of the parts of the game around it that are not built yet: the
-// game core's flags and notifications, the list of players, the hub, minimap and HUD
-// announcements, the player's data with its equipped items, the hat functions that fly thrown
-// skulls, and the world state. Each part is replaced whole by its own subsystem.
+// cheats' invulnerability, the challenge's altar, the hub, minimap and HUD announcements, the
+// player's data with its equipped items, the hat functions that fly thrown skulls, and the world
+// state. Each part is replaced whole by its own subsystem; the game core and its player manager
+// answer the rest (GloomkinGame::Instance()).
 #pragma once
 
 #include <cstdint>
@@ -27,58 +28,20 @@ const int32_t kAffixTriggerSkullHitAnything = 8;
 const int32_t kAffixTriggerPlayerDie = 9;
 const int32_t kAffixTriggerLastFriendDied = 21;
 
-// stand-in(game_core): the game core's flags the player reads and the notifications it makes;
-// the game core answers once it exists. Tests set the flags; the counters record the calls.
-class PlayerGameCoreStandIn {
+// stand-in(debug_tools): the cheats' invulnerability switch (the settings cache's
+// invulnerability byte, set from the cheat screen); off unless a test sets it.
+class PlayerCheatsStandIn {
 public:
-    static PlayerGameCoreStandIn& Get();
-    // Every flag and record back to a game without a level running.
-    void Reset() { *this = PlayerGameCoreStandIn(); }
-
-    // True while the game ignores the player's input: the game-state flag, or the player
-    // waits for its birth animation or celebrates.
-    bool IsInputBlocked(SOActor* player) const;
-    bool IsAlternativePlayerType(SOActor* player) const;
-
+    static PlayerCheatsStandIn& Get();
     bool invulnerable = false;
-    bool input_blocked = false;
-    bool level_cleared = false;  // level cleared and the stage not the hub
-    bool blocking_state = false;
-    bool challenge_with_altar = false;
-    bool completing_allowed = false;
-    bool head_throw_enabled = true;
-    bool touch_controls_active = false;
-    String alternative_player_type;
-
-    int pause_requests = 0;
-    int inventory_requested_for = -1;
-    int complete_hold_starts = 0;
-    int complete_hold_cancels = 0;
-    int completions = 0;
-    SOActor* exit_reached_by = nullptr;
-    int player_bar_refreshes = 0;
 };
 
-// stand-in(game_core): the player manager's list of player actors, by player index; until the
-// player manager exists the player AI adds its actor when allocated and takes it away when
-// deallocated.
-class PlayerRosterStandIn {
+// stand-in(game_modules): whether the challenge module runs a challenge whose altar is present;
+// the level-cleared sprint waits while it does. False unless a test sets it.
+class PlayerChallengeStandIn {
 public:
-    static PlayerRosterStandIn& Get();
-    void Add(SOActor* player);
-    void Remove(SOActor* player);
-    int GetPlayerCount() const { return players.Count(); }
-    SOActor* GetPlayer(int index) const { return index >= 0 && index < players.Count() ? players[index] : nullptr; }
-    // The first player in the stage with hit points above 0, or null.
-    SOActor* GetFirstLivingPlayer() const;
-    // The nearest player in the stage with hit points above 0, or null.
-    SOActor* GetNearestPlayer(float x, float y, float z) const;
-    // A player celebrates, holds COMPLETE past a tenth of its duration, or plays "victory" or
-    // an unfinished "teleport_away".
-    bool IsLevelEnding() const;
-
-    Array<SOActor*> players;
-    bool using_level_clear_portal = false;
+    static PlayerChallengeStandIn& Get();
+    bool challenge_with_altar = false;
 };
 
 // stand-in(game_modules): the hub manager, the minimap and the HUD announcements; each call is
@@ -178,12 +141,16 @@ private:
     uint64_t handle = 0;
 };
 
-// stand-in(saves): the world state's skill upgrades; the upgrade's display name is the id.
+// stand-in(saves): the world state's skill upgrades (the upgrade's display name is the id) and
+// its alternative player type, a character whose actors ignore the player's actions (empty:
+// none).
 class PlayerWorldStateStandIn {
 public:
     static PlayerWorldStateStandIn& Get();
     // Upgrades the skill and gives its display name.
     String UpgradeSkill(const char* id);
+    bool IsAlternativePlayerType(const SOActor* player) const;
 
     std::vector<std::string> upgraded;
+    String alternative_player_type;
 };

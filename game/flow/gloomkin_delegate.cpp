@@ -32,6 +32,8 @@
 #include "game/ai/gloomkin_ai_classes.h"
 #include "game/flow/gloomkin_roadmaps.h"
 #include "game/modules/game_input_actions.h"
+#include "game/modules/level_flow.h"
+#include "game/modules/player_manager.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
 
@@ -117,11 +119,15 @@ void GloomkinCobaltfernDelegate::OnLoadingFinished() { GloomkinGame::Instance().
 
 void GloomkinCobaltfernDelegate::RegisterAnimationControllers() { ActorAnimationController::RegisterGameControllers(); }
 
-void GloomkinCobaltfernDelegate::RegisterScriptFunctions() { RegisterRoadmapScriptFunctions(); }
+void GloomkinCobaltfernDelegate::RegisterScriptFunctions() {
+    RegisterRoadmapScriptFunctions();
+    RegisterLevelFlowScriptFunctions();
+}
 
 void GloomkinCobaltfernDelegate::RegisterCommandWords() {
     RegisterCommandWord("pause_game", "Asks the game to open its pause menu.");
     RegisterCommandWord("auto_path", "Turns automatic paths on or off for the actor (the command's flag).");
+    RegisterCommandWord(kPlayerCommandRefresh, "Asks the player to read its stats and equipment again.");
     RegisterCommandWord("trap_off", "Switches the trap off for the rest of the level (the level is cleared or won).");
 }
 

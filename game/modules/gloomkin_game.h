@@ -277,6 +277,7 @@ public:
     GloomkinGameServices services;
     LevelGeneratorStandIn level_generator;
     QuestStructureStandIn quest_network;
+    WorldStateStandIn world;
     // The game's pause command word, looked up when the game core starts.
     uint16_t pause_command_word = 0;
 

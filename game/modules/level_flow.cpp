@@ -1,24 +1,308 @@
-// Not built yet: every operation answers as a game without a quest.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+// The level sequence of the current quest: the start of each level, the level-complete signal,
+// the wait for the players' exit animations and the saved quest in the profile.
 #include "game/modules/level_flow.h"
 
-void LevelFlow::FillHealingBag() {}
-void LevelFlow::ClearQuest() {}
-void LevelFlow::SetQuest(Quest* quest) {}
-void LevelFlow::GenerateNetwork(Quest* quest) {}
-void LevelFlow::ResetLevels() {}
-void LevelFlow::StartLevel() {}
-void LevelFlow::SignalLevelComplete(SOActor* exit, int32_t value) {}
-void LevelFlow::AdvanceCompletionDelay(Stage* stage, float dt) {}
-void LevelFlow::OnLevelCompleted(Stage* stage) {}
-void LevelFlow::SaveCurrentQuest() {}
-bool LevelFlow::ContinueSavedQuest() { return false; }
-void LevelFlow::EndQuest() {}
-bool LevelFlow::GenerateLevel(Stage* stage) { return false; }
-void LevelFlow::CheckTargetKilled(SOActor* actor) {}
-int32_t LevelFlow::GetQuestCurrentLevel() const { return 0; }
-int32_t LevelFlow::GetQuestLevelCount() const { return 0; }
-int32_t LevelFlow::GetQuestSeed() const { return 0; }
-String LevelFlow::GetLevelSourceName() const { return String(); }
-bool LevelFlow::IsTutorialDone() { return false; }
-String LevelFlow::BuildLevelIconText(const LevelInstructions* instructions, bool all) { return String(); }
+#include <stdlib.h>
+#include <string.h>
+
+#include "engine/core/dr_api.h"
+#include "engine/data/profile.h"
+#include "framework/actors/so_actor.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/flow/game_settings.h"
+#include "framework/screens/screen.h"
+#include "framework/stage/stage.h"
+#include "framework/ui/ui_comp_image.h"
+#include "game/modules/gloomkin_game.h"
+#include "tools/debug/crash_info.h"
+
+namespace {
+
+const char kSavedQuestArray[] = "saved_quest";
+const char kSavedQuestNode[] = "current";
+
+// Seconds a level-complete signal waits before the outcome, and the longest wait for the
+// players' exit animations.
+const float kCompletionDelay = 0.1f;
+const float kMaxExitAnimationWait = 3.0f;
+
+bool FileExists(const String& path) {
+    return !path.IsEmpty() && dr && dr->fs && dr->fs->DR_FileSystem_FileExists &&
+           dr->fs->DR_FileSystem_FileExists(path.c_str());
+}
+
+void DebugPrint(const char* format, int32_t a, int32_t b) {
+    if (dr && dr->DR_DebugPrint) dr->DR_DebugPrint(format, a, b);
+}
+
+// Shows the quest's loading background on the loading screen's "bg" image.
+void ShowLoadingBackground(const char* bitmap_name) {
+    if (!dr || !dr->graphics || !dr->graphics->DR_Graphics_LoadBitmap) return;
+    dr_bitmap_t* bitmap = dr->graphics->DR_Graphics_LoadBitmap(bitmap_name, 0);
+    Screen* screen = Screen::GetScreen("LoadingStage");
+    if (UICompImage* image = screen ? dynamic_cast<UICompImage*>(screen->GetComp("bg")) : nullptr) {
+        image->SetBitmap(bitmap);
+    }
+    // The image holds a reference of its own.
+    if (bitmap && dr->graphics->DR_Graphics_ReleaseBitmap) dr->graphics->DR_Graphics_ReleaseBitmap(bitmap);
+}
+
+void RemoveSavedQuest() {
+    if (Profile* profile = Profile::GetCurrent()) profile->RemoveArray(kSavedQuestArray);
+}
+
+}  // namespace
+
+void LevelFlow::FillHealingBag() {
+    GameSettings& settings = GameSettings::Instance();
+    ShuffleBagEntry no_healing;
+    no_healing.id = 0;
+    no_healing.name = "no_healing";
+    ShuffleBagEntry yes_healing;
+    yes_healing.id = 1;
+    yes_healing.name = "yes_healing";
+    healing_bag.Add(settings.GetInt("CHANCE_NO_HEALING", 2), no_healing);
+    healing_bag.Add(settings.GetInt("CHANCE_YES_HEALING", 2), yes_healing);
+}
+
+void LevelFlow::ClearQuest() {
+    current_quest = nullptr;
+    previous_tutorial = false;
+}
+
+void LevelFlow::SetQuest(Quest* quest) {
+    current_quest = quest;
+    GenerateNetwork(quest);
+}
+
+void LevelFlow::GenerateNetwork(Quest* quest) {
+    if (game) game->quest_network.GenerateNetwork(quest);
+}
+
+void LevelFlow::ResetLevels() {
+    next_level = kNextLevelUnset;
+    if (game) game->level_generator.Reset();
+    if (current_quest) current_quest->current_level = 0;
+}
+
+void LevelFlow::StartLevel() {
+    if (!game) return;
+    int32_t level = GetQuestCurrentLevel();
+    // A continued quest whose saved level lies past its network plays the network's last level.
+    const LevelNetworkNode* last = game->quest_network.GetLastNode();
+    if (last && last->level < level && current_quest && current_quest->continued) {
+        level = last->level;
+        current_quest->current_level = level;
+    }
+    previous_tutorial = tutorial;
+    tutorial = false;
+    if (next_level == kQuestComplete) {
+        game->CompleteQuest(current_quest, completion_value);
+        return;
+    }
+    game->world.SaveWorldState();
+    if (current_quest && !current_quest->loading_background.IsEmpty()) {
+        ShowLoadingBackground(current_quest->loading_background.c_str());
+    }
+    const LevelNetworkNode* node = game->quest_network.FindNode(level);
+    if (!node) {
+        // The quest cannot go on without its level: it ends here (the saved quest is dropped,
+        // so a continue does not land here again) and the players go back to the hub.
+        if (dr && dr->DR_Log) dr->DR_Log(1, "Level %d of the quest has no instructions; returning to the hub.", level);
+        EndQuest();
+        game->ReturnToHub(false);
+        return;
+    }
+    LevelInstructions instructions = node->instructions;
+    CrashInfoGeneration generation;
+    generation.seed = GetQuestSeed();
+    generation.kind = instructions.mode;
+    generation.layout = instructions.layout_file.IsEmpty() ? instructions.stage_path.c_str()
+                                                           : instructions.layout_file.c_str();
+    generation.biome = game->current_biome_file.c_str();
+    CrashInfo::Instance().SetLastGeneration(generation);
+
+    if (!FileExists(instructions.stage_path)) {
+        if (FileExists(instructions.layout_file)) {
+            instructions.mode = LevelInstructions::kModeHandmade;
+            instructions.stage_path = instructions.layout_file;
+        } else {
+            instructions.mode = LevelInstructions::kModeProcedural;
+        }
+    }
+    game->level_generator.level_index = level;
+    String path;
+    if (instructions.mode == LevelInstructions::kModeHandmade) {
+        tutorial = strstr(instructions.stage_path.c_str(), "tutorial") != nullptr;
+        game->level_generator.SetInstructions(instructions);
+        path = instructions.stage_path;
+    } else {
+        // The script builds the stage through the GenerateLevel script function.
+        path = kGenerationScript;
+    }
+    CobaltfernFramework::Instance().LoadStageWithLoadingScreen(path.c_str());
+    ProfileSavesStandIn::AddToStat("LevelStarted", 1);
+    next_level = kQuestComplete;
+}
+
+void LevelFlow::SignalLevelComplete(SOActor* exit, int32_t value) {
+    if (game) game->players.ReviveDeadPlayers();
+    if (exit) {
+        SOActor* root = SOActor::GetRootOwner(exit);
+        if (!root) root = exit;
+        const char* exit_stage = root->key_values.GetKeyValueStage("exit_stage", nullptr);
+        if (!exit_stage) exit_stage = root->key_values.GetKeyValueString("exit_stage", nullptr);
+        if (exit_stage && exit_stage[0]) {
+            CobaltfernFramework::Instance().LoadStageWithLoadingScreen(exit_stage);
+            return;
+        }
+        next_level = root->key_values.GetKeyValueInteger("next_level_id", kQuestComplete);
+    } else if (game) {
+        if (const LevelNetworkNode* node = game->quest_network.FindNode(GetQuestCurrentLevel())) {
+            next_level = node->links.Count() > 0 ? node->links[rand() % node->links.Count()] : kQuestComplete;
+        }
+    }
+    completion_value = value;
+    DebugPrint("OnLevelCompleteSignaled, level numbers: %d -> %d", GetQuestCurrentLevel(), next_level);
+    completion_delay = 0.0f;
+    completion_pending = true;
+}
+
+void LevelFlow::AdvanceCompletionDelay(Stage* stage, float dt) {
+    if (!completion_pending) return;
+    completion_delay += dt;
+    if (completion_delay <= kCompletionDelay) return;
+    const bool animating = game && game->players.IsExitAnimationRunning();
+    if (animating && completion_delay <= kMaxExitAnimationWait) return;
+    completion_pending = false;
+    completion_delay = 0.0f;
+    if (game) game->CompleteLevel(stage, completion_value);
+}
+
+void LevelFlow::OnLevelCompleted(Stage* stage) {
+    if (stage && strstr(stage->filename.c_str(), "tutorial")) ProfileSavesStandIn::SetAcknowledged("tutorial", "done");
+    if (!current_quest) return;
+    DebugPrint("OnLevelCompleted, traveling %d -> %d", current_quest->current_level, next_level);
+    current_quest->current_level = next_level;
+}
+
+void LevelFlow::SaveCurrentQuest() {
+    Profile* profile = Profile::GetCurrent();
+    if (current_quest && profile) current_quest->SaveToProfile(profile, kSavedQuestArray, kSavedQuestNode);
+}
+
+bool LevelFlow::ContinueSavedQuest() {
+    next_level = kNextLevelUnset;
+    Quest* world_quest = nullptr;
+    const bool loaded = saved_quest.LoadFromProfile(Profile::GetCurrent(), kSavedQuestArray, kSavedQuestNode);
+    if (loaded && game) world_quest = game->world.GetQuest(saved_quest.world_index);
+    if (!world_quest) {
+        // Nothing to continue: the saved record is dropped so the next continue does not fail
+        // again, and no quest is current.
+        if (dr && dr->DR_Log) {
+            if (loaded) {
+                dr->DR_Log(1, "The saved quest names world quest %d, which the world state does not have.",
+                           saved_quest.world_index);
+            } else {
+                dr->DR_Log(1, "There is no saved quest to continue.");
+            }
+        }
+        RemoveSavedQuest();
+        current_quest = nullptr;
+        if (game) game->quest_network.GenerateNetwork(nullptr);
+        return false;
+    }
+    world_quest->current_level = saved_quest.current_level;
+    if (saved_quest.seed != world_quest->seed && GloomkinGame::IsDeveloperMode() && dr && dr->DR_Log) {
+        dr->DR_Log(2, "Saved quest different from world quest %d vs %d , index %d", saved_quest.seed, world_quest->seed,
+                   saved_quest.world_index);
+    }
+    current_quest = world_quest;
+    current_quest->continued = true;
+    GenerateNetwork(current_quest);
+    return true;
+}
+
+void LevelFlow::EndQuest() {
+    next_level = kNextLevelUnset;
+    if (game) game->level_generator.Reset();
+    if (current_quest) current_quest->current_level = 0;
+    current_quest = nullptr;
+    RemoveSavedQuest();
+    ProfileSavesStandIn::SaveProfiles();
+}
+
+bool LevelFlow::GenerateLevel(Stage* stage) {
+    if (!game) return false;
+    LevelInstructions copy = game->level_generator.instructions;
+    if (current_quest) {
+        if (const LevelNetworkNode* node = game->quest_network.FindNode(GetQuestCurrentLevel())) copy = node->instructions;
+    }
+    return game->level_generator.GenerateLevel(stage, copy);
+}
+
+void LevelFlow::CheckTargetKilled(SOActor* actor) {
+    if (game && actor && actor->tags.ContainsTag("REVENGE_TARGET")) game->OnTargetKilled(actor);
+}
+
+int32_t LevelFlow::GetQuestCurrentLevel() const { return current_quest ? current_quest->current_level : 0; }
+
+int32_t LevelFlow::GetQuestLevelCount() const {
+    if (!game || game->quest_network.nodes.Count() == 0) return 0;
+    return game->quest_network.GetHighestLevel() + 1;
+}
+
+int32_t LevelFlow::GetQuestSeed() const { return current_quest ? current_quest->seed + current_quest->seed_offset : 0; }
+
+String LevelFlow::GetLevelSourceName() const {
+    if (!game) return String("notset");
+    const LevelGeneratorStandIn& generator = game->level_generator;
+    if (generator.source_kind == LevelInstructions::kModeProcedural) return String("procedural");
+    if (!generator.handmade_stage.IsEmpty()) return generator.handmade_stage;
+    return String("notset");
+}
+
+bool LevelFlow::IsTutorialDone() { return ProfileSavesStandIn::IsAcknowledged("tutorial", "done"); }
+
+String LevelFlow::BuildLevelIconText(const LevelInstructions* instructions, bool all) {
+    String text;
+    if (!instructions) return text;
+    // The location kinds in order of first appearance, with their counts.
+    int32_t order[kPrefabTypeCount];
+    int32_t counts[kPrefabTypeCount] = {};
+    int32_t kinds = 0;
+    for (int i = 0; i < instructions->prefab_locations.Count(); i++) {
+        const int32_t type = instructions->prefab_locations[i];
+        if (type < 0 || type >= kPrefabTypeCount) continue;
+        if (counts[type]++ == 0) order[kinds++] = type;
+    }
+    for (int i = 0; i < kinds; i++) {
+        const int32_t type = order[i];
+        const char* icon = GetTipTypeIcon(type);
+        if (!icon) continue;
+        if (all) {
+            for (int n = 0; n < counts[type]; n++) text.AppendFormat("|img src='%s' scale=0.4|", icon);
+            continue;
+        }
+        switch (type) {
+            case kPrefabGraves:
+            case kPrefabExit:
+            case kPrefabStairs:
+            case kPrefabBossRoom:
+            case kPrefabBloodStones:
+            case kPrefabChallengeLevel:
+                break;
+            case kPrefabPerk:
+                if (counts[type] > 1) {
+                    text.AppendFormat("|img src='%s' scale=0.4|x%d", icon, counts[type]);
+                } else {
+                    text.AppendFormat("|img src='%s' scale=0.4|", icon);
+                }
+                break;
+            default:
+                text.AppendFormat("|img src='%s' scale=0.4|", icon);
+                break;
+        }
+    }
+    return text;
+}

@@ -28,6 +28,8 @@ public:
     void SetQuest(Quest* quest);
     void GenerateNetwork(Quest* quest);
     void ResetLevels();
+    // A level the quest's network does not hold ends the quest (the saved quest is dropped)
+    // and returns the players to the hub, with a log line.
     void StartLevel();
     void SignalLevelComplete(SOActor* exit, int32_t value);
     void AdvanceCompletionDelay(Stage* stage, float dt);
@@ -64,3 +66,9 @@ public:
     // core's other members and hooks through it.
     GloomkinGame* game = nullptr;
 };
+
+// Registers the script functions the generation script calls: GenerateLevel() (the game core's
+// level generation into the stage being loaded; true when a level was made) and
+// InitializeEmptyStage(cells_width, cells_height). The program registers them with its other
+// script functions (level_flow_script.cpp).
+void RegisterLevelFlowScriptFunctions();

@@ -14,6 +14,8 @@
 #include "game/modules/player_stand_ins.h"
 
 class PlayerData;
+struct PlayerAIFlags;
+class SOMarker;
 class Screen;
 class GloomkinGame;
 class SOActor;
@@ -24,6 +26,14 @@ class UIComp;
 const int32_t kAffixTriggerQuestStart = 11;
 const int32_t kAffixTriggerLevelStart = 12;
 const int32_t kAffixTriggerLevelCleared = 24;
+
+// The command words the player manager sends to player actors: the framework's own where one
+// says what is meant, and "player_refresh", which the game registers.
+const char* const kPlayerCommandRevive = "rebirth";                      // the player AI revives with it
+const char* const kPlayerCommandAddPerk = "generate_affix_for_player";  // type, level (and the perk's flags)
+const char* const kPlayerCommandCollect = "interaction_pick_up";        // the collectible as the target
+const char* const kPlayerCommandItemChanged = "on_refresh_trinkets";    // a trinket was equipped
+const char* const kPlayerCommandRefresh = "player_refresh";
 
 class PlayerManager {
 public:
@@ -88,6 +98,8 @@ public:
     void SendPerksToScreen(Screen* screen, int index);
     // Re-reads the player's hit points and armour into its slot's HUD record (when bound).
     void RefreshPlayerBar(SOActor* player);
+    // CreatePlayers' work for one slot with its start marker (null: the stage centre).
+    SOActor* CreatePlayer(Stage* stage, int slot, SOMarker* marker, bool hub);
 
     // ---- State. ----
     RandomGenerator generator;  // birth and victory-loop delays
@@ -102,4 +114,21 @@ public:
     // The game core that owns this member (set by its constructor); the operations reach the
     // core's other members and hooks through it.
     GloomkinGame* game = nullptr;
+
+    // ---- What the player manager reaches of parts not built yet (player_stand_ins.h). ----
+    PlayerItemDatabaseStandIn item_database;
+    StoredPlayerRecordsStandIn world_records;
+    PlayerMinimapMarkersStandIn minimap_markers;
+    PlayerReviveStatsStandIn revive_stats;
+    PlayerBiomeMarkersStandIn biome_markers;
+
+private:
+    // The player AI's flags of the actor through the game's services; false without them.
+    bool GetFlags(SOActor* actor, PlayerAIFlags* flags) const;
+    void SetBirthFlag(SOActor* actor, bool on);
+    void SetBlockingFlag(SOActor* actor, bool on);
+    bool IsControllableHere(SOActor* actor) const;
+    // Gives the slot's actor the item of a "startitem_%d" text ("type" or "type,level"); a type
+    // the database does not know gives nothing.
+    void GiveStartItem(const char* text, int slot);
 };

@@ -1,16 +1,223 @@
-// The quest record, the quest's level network and the level generator as the game core uses
-// them until their own parts exist.
+// The quest record, the quest's level network, the level generator, the world state and the
+// profile's marks as the game core uses them until they are built.
 #include "game/modules/quest_stand_ins.h"
 
-void Quest::SaveToProfile(Profile*, const char*, const char*) const {}
-bool Quest::LoadFromProfile(const Profile*, const char*, const char*) { return false; }
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
-void QuestStructureStandIn::GenerateNetwork(const Quest*) { nodes.Clear(); }
-LevelNetworkNode* QuestStructureStandIn::FindNode(int32_t) { return nullptr; }
-LevelNetworkNode* QuestStructureStandIn::GetLastNode() { return nullptr; }
-int32_t QuestStructureStandIn::GetHighestLevel() const { return -1; }
+#include "engine/core/dr_api.h"
+#include "engine/data/data_manager.h"
+#include "engine/data/profile.h"
+#include "framework/stage/objects/so_marker.h"
+#include "framework/stage/stage.h"
 
-void LevelGeneratorStandIn::Reset() {}
-bool LevelGeneratorStandIn::HasPrefabLocation(int32_t) const { return false; }
-SOMarker* LevelGeneratorStandIn::GetPlayerStartMarker(Stage*, int) { return nullptr; }
-bool LevelGeneratorStandIn::GenerateLevel(Stage*, const LevelInstructions&) { return false; }
+namespace {
+
+// The node of the profile's array, or null.
+DMNode* FindProfileNode(const Profile* profile, const char* array_id, const char* node_id) {
+    if (!profile || !profile->database) return nullptr;
+    return profile->database->FindNode(array_id, node_id);
+}
+
+int32_t ReadInteger(const DMNode* node, const char* key, int32_t fallback) {
+    const char* text = node->GetValue(key);
+    return text ? static_cast<int32_t>(strtol(text, nullptr, 10)) : fallback;
+}
+
+}  // namespace
+
+const char* GetTipTypeIcon(int32_t type) {
+    static const char* const kIcons[kPrefabTypeCount] = {
+        nullptr,
+        "ui/gfx/tip-weapon-rack.png",
+        "ui/gfx/tip-chest-other.png",
+        "ui/gfx/tip-healing.png",
+        "ui/gfx/tip-sacrifice.png",
+        "ui/gfx/tip-perk.png",
+        "ui/gfx/tip-boss.png",
+        "ui/gfx/tip-graves.png",
+        "ui/gfx/tip-exit.png",
+        "ui/gfx/tip-stairs.png",
+        "ui/gfx/tip-revenge-target.png",
+        "ui/gfx/tip-boss-room.png",
+        "ui/gfx/tip-blood-stones.png",
+        "ui/gfx/tip-challenge-level.png",
+        "ui/gfx/tip-endless-challenge.png",
+        "ui/gfx/tip-red-door.png",
+        "ui/gfx/tip-mystery.png",
+    };
+    return type >= 0 && type < kPrefabTypeCount ? kIcons[type] : nullptr;
+}
+
+// ---- Quest. ----
+
+void Quest::SaveToProfile(Profile* profile, const char* array_id, const char* node_id) const {
+    if (!profile || !profile->database || !array_id || !node_id) return;
+    DMArray* array = profile->database->FindArray(array_id);
+    if (!array) array = profile->database->AddArray(array_id);
+    if (!array) return;
+    DMNode* node = array->GetOrAddNode(node_id);
+    if (!node) return;
+    node->ClearValues();
+    node->SetValue("id", node_id);
+    node->SetValue("quest_id", id.c_str());
+    node->SetValueFormat("seed", "%d", seed);
+    node->SetValueFormat("seed_offset", "%d", seed_offset);
+    node->SetValueFormat("current_level", "%d", current_level);
+    node->SetValueFormat("base_difficulty", "%d", base_difficulty);
+    node->SetValueFormat("length", "%d", length);
+    node->SetValueFormat("world_index", "%d", world_index);
+    node->SetValue("complete_screen", complete_screen.c_str());
+    node->SetValue("loading_background", loading_background.c_str());
+    node->SetValue("continued", continued ? "1" : "0");
+    node->SetValue("started", started ? "1" : "0");
+    profile->modified = true;
+}
+
+bool Quest::LoadFromProfile(const Profile* profile, const char* array_id, const char* node_id) {
+    const DMNode* node = FindProfileNode(profile, array_id, node_id);
+    if (!node) return false;
+    const char* text = node->GetValue("quest_id");
+    id = text ? text : "";
+    seed = ReadInteger(node, "seed", 0);
+    seed_offset = ReadInteger(node, "seed_offset", 0);
+    current_level = ReadInteger(node, "current_level", 0);
+    base_difficulty = ReadInteger(node, "base_difficulty", 0);
+    length = ReadInteger(node, "length", 0);
+    world_index = ReadInteger(node, "world_index", 0);
+    text = node->GetValue("complete_screen");
+    complete_screen = text ? text : "";
+    text = node->GetValue("loading_background");
+    loading_background = text ? text : "";
+    continued = ReadInteger(node, "continued", 0) != 0;
+    started = ReadInteger(node, "started", 0) != 0;
+    return true;
+}
+
+// ---- The quest's level network. ----
+
+void QuestStructureStandIn::GenerateNetwork(const Quest* quest) {
+    nodes.Clear();
+    if (!quest) return;
+    const int32_t count = quest->levels.Count();
+    for (int32_t i = 0; i < count; i++) {
+        LevelNetworkNode node;
+        node.level = i;
+        node.instructions = quest->levels[i];
+        if (i + 1 < count) node.links.Add(i + 1);
+        nodes.Add(node);
+    }
+}
+
+LevelNetworkNode* QuestStructureStandIn::FindNode(int32_t level) {
+    for (int i = 0; i < nodes.Count(); i++) {
+        if (nodes[i].level == level) return &nodes[i];
+    }
+    if (dr && dr->DR_Log) dr->DR_Log(2, "Did not find level from network at %d (nodes %d)", level, nodes.Count());
+    return nullptr;
+}
+
+LevelNetworkNode* QuestStructureStandIn::GetLastNode() {
+    return nodes.Count() > 0 ? &nodes[nodes.Count() - 1] : nullptr;
+}
+
+int32_t QuestStructureStandIn::GetHighestLevel() const {
+    int32_t highest = -1;
+    for (int i = 0; i < nodes.Count(); i++) {
+        if (nodes[i].level > highest) highest = nodes[i].level;
+    }
+    return highest;
+}
+
+// ---- The level generator. ----
+
+void LevelGeneratorStandIn::Reset() {
+    instructions = LevelInstructions();
+    source_kind = 0;
+    handmade_stage.Assign("");
+    level_index = 0;
+    challenge_locations = 0;
+    crypt_start = false;
+}
+
+void LevelGeneratorStandIn::SetInstructions(const LevelInstructions& given) {
+    instructions = given;
+    source_kind = given.mode;
+    if (given.mode == LevelInstructions::kModeHandmade) {
+        handmade_stage = given.stage_path;
+    } else {
+        handmade_stage.Assign("");
+    }
+    challenge_locations = 0;
+    for (int i = 0; i < given.prefab_locations.Count(); i++) {
+        if (given.prefab_locations[i] == kPrefabChallengeLevel) challenge_locations++;
+    }
+}
+
+bool LevelGeneratorStandIn::HasPrefabLocation(int32_t type) const {
+    for (int i = 0; i < instructions.prefab_locations.Count(); i++) {
+        if (instructions.prefab_locations[i] == type) return true;
+    }
+    return false;
+}
+
+SOMarker* LevelGeneratorStandIn::GetPlayerStartMarker(Stage* stage, int slot) {
+    if (!stage) return nullptr;
+    char id[32];
+    snprintf(id, sizeof(id), "player_start_%d", slot);
+    StageObject* marker = stage->GetStageObjectByTypeAndId(SO_TYPE_MARKER, id);
+    if (!marker && slot == 0) marker = stage->GetStageObjectByTypeAndId(SO_TYPE_MARKER, "player_start");
+    return static_cast<SOMarker*>(marker);
+}
+
+bool LevelGeneratorStandIn::GenerateLevel(Stage* stage, const LevelInstructions& copy) {
+    (void)stage;
+    SetInstructions(copy);
+    source_kind = LevelInstructions::kModeProcedural;
+    handmade_stage.Assign("");
+    generated++;
+    // The procedural generation does not exist yet: nothing is built.
+    return false;
+}
+
+// ---- The world state. ----
+
+Quest* WorldStateStandIn::GetQuest(int32_t index) const {
+    return index >= 0 && index < quests.Count() ? quests[index] : nullptr;
+}
+
+int32_t WorldStateStandIn::SpendBloodStones(int32_t amount) {
+    if (amount <= 0) return 0;
+    const int32_t spent = amount < bloodstones ? amount : bloodstones;
+    bloodstones -= spent;
+    return spent;
+}
+
+// ---- The profile's marks and statistics. ----
+
+int32_t ProfileSavesStandIn::save_count = 0;
+
+bool ProfileSavesStandIn::IsAcknowledged(const char* array_id, const char* node_id) {
+    const Profile* profile = Profile::GetCurrent();
+    const char* value = profile ? profile->GetValue(array_id, node_id, "ack") : nullptr;
+    return value && strcmp(value, "1") == 0;
+}
+
+void ProfileSavesStandIn::SetAcknowledged(const char* array_id, const char* node_id) {
+    if (Profile* profile = Profile::GetCurrent()) profile->SetValue(array_id, node_id, "ack", "1");
+}
+
+int32_t ProfileSavesStandIn::GetStat(const char* name) {
+    const Profile* profile = Profile::GetCurrent();
+    const char* value = profile ? profile->GetValue("stats", name, "value") : nullptr;
+    return value ? static_cast<int32_t>(strtol(value, nullptr, 10)) : 0;
+}
+
+void ProfileSavesStandIn::AddToStat(const char* name, int32_t amount) {
+    Profile* profile = Profile::GetCurrent();
+    if (!profile || !name) return;
+    char text[16];
+    snprintf(text, sizeof(text), "%d", GetStat(name) + amount);
+    profile->SetValue("stats", name, "value", text);
+}

@@ -20,12 +20,17 @@ enum PrefabLocationType : int32_t {
     kPrefabTypeCount
 };
 
+// stand-in(level_generation): the quest structure's table of tip icons does not exist yet;
+// meanwhile every kind but NONE has the icon "ui/gfx/tip-<type name, lower case, '-' for '_'>.png".
+// Null for a kind without an icon.
+const char* GetTipTypeIcon(int32_t type);
+
 // stand-in(level_generation): the level instructions of one level, as far as the game core
 // reads them.
 struct LevelInstructions {
     static constexpr int32_t kModeProcedural = 1;
     static constexpr int32_t kModeHandmade = 2;
-    int32_t mode = 0;
+    int32_t mode = 0;    // the source kind: 1 procedural, 2 the hand-made stage
     String stage_path;   // the hand-made stage to load
     String layout_file;  // the chosen layout's file: the alternative stage
     Array<int32_t> prefab_locations;  // PrefabLocationType of each location
@@ -35,7 +40,9 @@ struct LevelInstructions {
 class Quest {
 public:
     int32_t GetBaseDifficulty() const { return base_difficulty; }
-    // The record in the profile's array and node; false when the profile lacks it.
+    // The record as the values of the profile's node in the array (the node's old values are
+    // replaced); the levels are not part of it, the world state's quest keeps them. Loading
+    // is false, the quest untouched, when the profile or the node is missing.
     void SaveToProfile(Profile* profile, const char* array_id, const char* node_id) const;
     bool LoadFromProfile(const Profile* profile, const char* array_id, const char* node_id);
 
@@ -79,7 +86,8 @@ class LevelGeneratorStandIn {
 public:
     // ResetInstructions: no level, no source.
     void Reset();
-    void SetInstructions(const LevelInstructions& given) { instructions = given; }
+    // The instructions of a hand-made level: the source kind and the stage come from them.
+    void SetInstructions(const LevelInstructions& given);
     bool HasPrefabLocation(int32_t type) const;
     // The start marker of the player slot: the stage's marker named "player_start_<slot>", or
     // "player_start" for slot 0; null without one.
@@ -89,8 +97,44 @@ public:
     bool GenerateLevel(Stage* stage, const LevelInstructions& copy);
 
     LevelInstructions instructions;
+    // 1 procedural, 2 hand-made, 0 none yet; the hand-made stage's path, empty without one.
+    int32_t source_kind = 0;
+    String handmade_stage;
     int32_t level_index = 0;
     int32_t challenge_locations = 0;  // prefab locations of kind CHALLENGE_LEVEL
     bool crypt_start = false;
     int32_t generated = 0;  // GenerateLevel calls
+};
+
+// stand-in(saves): the world state as the level flow and the quest outcomes use it: the current
+// quests (kept by their owner, not by this record), the selected character, the bloodstone
+// currency, the four stored players' hit points, and the count of SaveWorldState calls.
+class WorldStateStandIn {
+public:
+    static constexpr int kPlayerRecords = 4;
+    // The quest at the world index; null when there is none.
+    Quest* GetQuest(int32_t index) const;
+    void SaveWorldState() { save_count++; }
+    // Spends up to the amount from the currency; answers what was spent.
+    int32_t SpendBloodStones(int32_t amount);
+
+    Array<Quest*> quests;
+    int32_t selected_character = -1;
+    int32_t bloodstones = 0;
+    float stored_hit_points[kPlayerRecords] = {0.0f, 0.0f, 0.0f, 0.0f};
+    int32_t save_count = 0;
+};
+
+// stand-in(saves): the profile subsystem's acknowledged marks, statistics and saving, until the
+// profile manager exists. A mark is acknowledged when its node's value "ack" is "1"; a statistic
+// is the value "value" of node <name> in the array "stats". Every call is on the main thread.
+struct ProfileSavesStandIn {
+    static bool IsAcknowledged(const char* array_id, const char* node_id);
+    static void SetAcknowledged(const char* array_id, const char* node_id);
+    // Adds to the current profile's statistic (a missing one counts as 0).
+    static void AddToStat(const char* name, int32_t amount);
+    static int32_t GetStat(const char* name);
+    // ProfileManager::SaveProfiles: counts the calls until profiles are written to disk.
+    static void SaveProfiles() { save_count++; }
+    static int32_t save_count;
 };

@@ -200,23 +200,27 @@ TEST_F(PlayerAITest, ActionsAreRefusedWhileBlockedAndPauseAndInventoryGoToTheGam
     SOActor* player = SpawnPlayer();
     ActorAIPlayer* ai = AI(player);
     const GameControllerButtons& b = g_game_buttons;
-    PlayerGameCoreStandIn& core = PlayerGameCoreStandIn::Get();
+    GloomkinGame& game = GloomkinGame::Instance();
     ai->HandleInputAction(player, b.pause);
     ai->HandleInputAction(player, b.inventory);
-    EXPECT_EQ(core.pause_requests, 1);
-    EXPECT_EQ(core.inventory_requested_for, 0);
+    EXPECT_TRUE(game.pause_requested);
+    EXPECT_EQ(game.loadout_request, 0);
+    // The loadout asked for is the one of the player's slot.
+    SOActor* second = SpawnPlayer(200, 100);
+    AI(second)->HandleInputAction(second, b.inventory);
+    EXPECT_EQ(game.loadout_request, 1);
     PState(player)->birth_pending = true;
     EXPECT_FALSE(ActorAIPlayer::IsControllable(player));
     ai->HandleInputAction(player, b.attack_1);
     EXPECT_TRUE(ai->player_data.equipment.calls.empty());
     PState(player)->birth_pending = false;
-    core.head_throw_enabled = false;
+    game.skull_throw_enabled = false;
     ai->HandleInputAction(player, b.attack_3);
     EXPECT_TRUE(ai->player_data.equipment.calls.empty());
     ai->HandleInputAction(player, b.attack_1);
     EXPECT_EQ(ai->player_data.equipment.calls.size(), 1u);
     // The hub sees every action but the pause.
-    EXPECT_EQ(PlayerHudStandIn::Get().calls.size(), 4u);
+    EXPECT_EQ(PlayerHudStandIn::Get().calls.size(), 5u);
 }
 
 TEST_F(PlayerAITest, DamageTriggersTheAffixesAndTheHitReaction) {
@@ -243,7 +247,7 @@ TEST_F(PlayerAITest, DamageTriggersTheAffixesAndTheHitReaction) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         SOActor* player = SpawnPlayer();
-        PlayerGameCoreStandIn::Get().invulnerable = row.invulnerable;
+        PlayerCheatsStandIn::Get().invulnerable = row.invulnerable;
         PState(player)->shield_points = row.shield;
         AI(player)->damage_trigger_time = 0.1f;
         DamageInfo damage;
@@ -264,7 +268,7 @@ TEST_F(PlayerAITest, DamageTriggersTheAffixesAndTheHitReaction) {
             EXPECT_FLOAT_EQ(AI(player)->damage_trigger_time, 0.0f);
         }
         stage_.DeleteStageObject(player);
-        PlayerGameCoreStandIn::Get().invulnerable = false;
+        PlayerCheatsStandIn::Get().invulnerable = false;
     }
     const AffixTriggerEvent* shield_event = nullptr;
     (void)shield_event;
@@ -342,32 +346,89 @@ TEST_F(PlayerAITest, LowHealthFlashesFasterAndStrongerTheLessIsLeft) {
     EXPECT_TRUE(Feedback("overlay").empty());
 }
 
-TEST_F(PlayerAITest, HoldingCompleteCompletesTheLevelAndLettingGoCancels) {
+TEST_F(PlayerAITest, HoldingCompleteRunsTheVictoryLoopAndAFullHoldFinishesTheVictory) {
     SOActor* player = SpawnPlayer();
     ActorAIPlayer* ai = AI(player);
-    PlayerGameCoreStandIn& core = PlayerGameCoreStandIn::Get();
+    GloomkinGame& game = GloomkinGame::Instance();
     DRI_Engine.key_states[kKeyR] = 1;
     Think(player, 0.5f);
-    EXPECT_EQ(core.complete_hold_starts, 0);  // completing is not allowed yet
-    core.completing_allowed = true;
+    EXPECT_FLOAT_EQ(ai->complete_hold_time, 0.0f);  // no victory armed: no hold
+    EXPECT_EQ(game.victory_loop_count, 0);
+
+    game.victory_armed = true;
     for (int i = 0; i < 3; i++) Think(player, 0.5f);
-    EXPECT_EQ(core.complete_hold_starts, 1);
     EXPECT_FLOAT_EQ(ai->complete_hold_time, 1.5f);
-    EXPECT_EQ(core.completions, 0);
+    EXPECT_EQ(game.victory_loop_count, 1);  // one start for the whole hold
+    EXPECT_TRUE(PState(player)->celebrating);
     DRI_Engine.key_states[kKeyD] = 1;
     Think(player, 0.02f);
     EXPECT_FLOAT_EQ(player->intent.direction[0], 0.0f);  // no walking while holding
-    Think(player, 0.5f);
-    Think(player, 0.5f);
-    EXPECT_FLOAT_EQ(ai->complete_hold_time, 2.0f);
-    EXPECT_EQ(core.completions, 1);
+    DRI_Engine.key_states[kKeyD] = 0;
+
+    // Letting go ends the loop; the first living player is reminded every 4 seconds.
     DRI_Engine.key_states[kKeyR] = 0;
     Tick(12000);  // past a 4-second mark
     Think(player, 0.02f);
-    EXPECT_EQ(core.complete_hold_cancels, 1);
     EXPECT_FLOAT_EQ(ai->complete_hold_time, 0.0f);
+    EXPECT_EQ(game.victory_loop_count, 0);
+    EXPECT_FALSE(PState(player)->celebrating);
     EXPECT_EQ(PlayerHudStandIn::Get().calls,
               std::vector<std::string>{"announce 2 ANNOUNCE_QUEST_COMPLETE ANNOUNCE_QUEST_COMPLETE_SUB"});
+
+    // A full hold finishes the victory: the level is signalled complete without an exit.
+    DRI_Engine.key_states[kKeyR] = 1;
+    for (int i = 0; i < 4; i++) Think(player, 0.5f);
+    EXPECT_FLOAT_EQ(ai->complete_hold_time, 2.0f);
+    EXPECT_FALSE(game.victory_armed);
+    EXPECT_TRUE(game.exit_running);
+    EXPECT_TRUE(game.level_flow.completion_pending);
+    EXPECT_EQ(game.level_flow.completion_value, 0);
+}
+
+TEST_F(PlayerAITest, EnteringAnExitSignalsTheLevelCompleteThroughThatExit) {
+    SOActor* player = SpawnPlayer();
+    SOActor* exit = Spawn(Type("actors/exit.xml"));
+    exit->key_values.SetKeyValueInteger("next_level_id", 3);
+    Send(player, "exit_marker_reached", [&](Command* c) { c->object.Set(exit); });
+    const LevelFlow& flow = GloomkinGame::Instance().level_flow;
+    EXPECT_TRUE(flow.completion_pending);
+    EXPECT_EQ(flow.next_level, 3);
+    EXPECT_EQ(flow.completion_value, 0);
+}
+
+TEST_F(PlayerAITest, TheLevelClearedSprintWaitsForTheVictoryTheExitAndAChallengeAltar) {
+    const struct {
+        const char* name;
+        bool cleared;
+        int victory_loops;
+        bool exit_running;
+        bool altar;
+        bool hub;
+        bool sprints;
+    } rows[] = {
+        {"cleared", true, 0, false, false, false, true},
+        {"not cleared", false, 0, false, false, false, false},
+        {"celebrating a victory", true, 1, false, false, false, false},
+        {"leaving", true, 0, true, false, false, false},
+        {"challenge altar", true, 0, false, true, false, false},
+        {"hub", true, 0, false, false, true, false},
+    };
+    GloomkinGame& game = GloomkinGame::Instance();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SOActor* player = SpawnPlayer();
+        game.level_cleared = row.cleared;
+        game.victory_loop_count = row.victory_loops;
+        game.exit_running = row.exit_running;
+        PlayerChallengeStandIn::Get().challenge_with_altar = row.altar;
+        stage_.key_values.SetKeyValueBoolean("is_hub", row.hub);
+        Tick(1000);  // past a 0.2-second mark
+        Think(player, 0.02f);
+        EXPECT_EQ(PState(player)->status_effects.Has(STATUS_EFFECT_SPEED), row.sprints);
+        EXPECT_EQ(PState(player)->status_effects.Has(STATUS_EFFECT_DASH), row.sprints);
+        stage_.DeleteStageObject(player);
+    }
+    stage_.key_values.SetKeyValueBoolean("is_hub", false);
 }
 
 TEST_F(PlayerAITest, DeveloperModeChecksThePlayOnCreateAnimations) {
@@ -404,6 +465,7 @@ TEST_F(PlayerAITest, DeveloperModeChecksThePlayOnCreateAnimations) {
 TEST_F(PlayerAITest, CommandWordsOfThePlayer) {
     SOActor* player = SpawnPlayer();
     ActorAIPlayer* ai = AI(player);
+    GloomkinGame::Instance().players.huds[0].Bind(&ai->player_data);
     Send(player, "add_coin", [](Command* c) { c->integer_value = 3; });
     Send(player, "add_coin", [](Command* c) { c->integer_value = -5; });
     Send(player, "add_bloodstone", [](Command* c) { c->integer_value = 2; });
@@ -457,7 +519,22 @@ TEST_F(PlayerAITest, CommandWordsOfThePlayer) {
         c->boolean_value = 1;
     });
     EXPECT_FLOAT_EQ(player->attributes.hit_points, 20.0f);
-    EXPECT_EQ(PlayerGameCoreStandIn::Get().player_bar_refreshes, 2);
+    // Each rebirth refreshes the player's bar in its slot's HUD record.
+    const PlayerHud& hud = GloomkinGame::Instance().players.huds[0];
+    EXPECT_EQ(hud.updates, 2);
+    EXPECT_FLOAT_EQ(hud.bar_hit_points, 20.0f);
+}
+
+TEST_F(PlayerAITest, AFreedPlayerIsNoLongerTheActorOfItsControllerPlayer) {
+    SOActor* player = SpawnPlayer();
+    SOActor* other = SpawnPlayer(200, 100);
+    ControllerButtons& buttons = ControllerButtons::Global();
+    buttons.SetPlayerActor(1, player);
+    buttons.SetPlayerActor(2, other);
+    stage_.DeleteStageObject(player);
+    EXPECT_EQ(buttons.GetPlayerActor(1), nullptr);
+    EXPECT_EQ(buttons.GetPlayerActor(2), other);
+    buttons.SetPlayerActor(2, nullptr);
 }
 
 TEST_F(PlayerAITest, AreaDamageOfThePlayerHitsUnitsAndBreakablesInReach) {

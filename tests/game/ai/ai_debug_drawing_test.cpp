@@ -4,35 +4,51 @@
 #include "framework/physics/roadmaps/roadmap_manager.h"
 #include "framework/stage/stage.h"
 #include "game/ai/ai_debug_drawing.h"
+#include "game/modules/gloomkin_game.h"
 #include "tests/framework/ai/ai_test_fixture.h"
 
 namespace actor_test {
 
 using AIDebugTest = GameAITest;
 
-TEST_F(AIDebugTest, KeyCCompletesTheLevelAtTheExitInDeveloperModeOnly) {
+TEST_F(AIDebugTest, KeyCCompletesTheLevelAtTheExitInDeveloperModeOutsideTheHubOnly) {
     SOActor* exit = Spawn(Type("actors/exit.xml"));
     exit->tags.AddTag("EXIT");
-    GetAIDebugHooks() = AIDebugHooks();
+    exit->key_values.SetKeyValueInteger("next_level_id", 4);
+    LevelFlow& flow = GloomkinGame::Instance().level_flow;
     dr_event_t event = {};
     event.key.type = DR_EVENT_KEY_DOWN;
-    event.key.key = 67;
     const struct {
         bool developer;
         bool blocked;
+        bool hub;
         int key;
         bool taken;
-    } cases[] = {{true, false, 67, true}, {false, false, 67, false}, {true, true, 67, false}, {true, false, 68, false}};
+    } cases[] = {{true, false, false, 67, true},
+                 {false, false, false, 67, false},
+                 {true, true, false, 67, false},
+                 {true, false, true, 67, false},
+                 {true, false, false, 68, false}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.developer << c.blocked << c.hub << c.key);
         DeveloperMode() = c.developer;
-        GetAIDebugHooks().key_block = c.blocked;
+        AIDebugKeyBlock() = c.blocked;
+        stage_.key_values.SetKeyValueBoolean("is_hub", c.hub);
         event.key.key = c.key;
-        const int before = GetAIDebugHooks().level_completions;
-        EXPECT_EQ(HandleAIDebugKey(&stage_, &event), c.taken) << c.developer << c.blocked << c.key;
-        EXPECT_EQ(GetAIDebugHooks().level_completions - before, c.taken ? 1 : 0);
+        flow.completion_pending = false;
+        flow.completion_value = 0;
+        flow.next_level = LevelFlow::kNextLevelUnset;
+        EXPECT_EQ(HandleAIDebugKey(&stage_, &event), c.taken);
+        // Completed through the exit, which names the next level, with the developer's value.
+        EXPECT_EQ(flow.completion_pending, c.taken);
+        EXPECT_EQ(flow.completion_value, c.taken ? 1 : 0);
+        EXPECT_EQ(flow.next_level, c.taken ? 4 : LevelFlow::kNextLevelUnset);
     }
-    EXPECT_EQ(GetAIDebugHooks().last_exit, exit);
-    GetAIDebugHooks() = AIDebugHooks();
+    AIDebugKeyBlock() = false;
+    flow.completion_pending = false;
+    flow.completion_value = 0;
+    flow.completion_delay = 0.0f;
+    flow.next_level = LevelFlow::kNextLevelUnset;
 }
 
 TEST_F(AIDebugTest, TheDrawingReachesGameAIRoutesWhileSwitchedOn) {

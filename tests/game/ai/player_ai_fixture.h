@@ -1,6 +1,7 @@
 // Player actors on a small stage: the player's type with its animations, the game's
-// controller buttons with keyboard players, and the game stand-ins and feedback records
-// emptied around each test.
+// controller buttons with keyboard players, each spawned player in the next free slot of the
+// game core's player manager (the player AI's services installed), and the game core's run
+// state, the game stand-ins and feedback records put back around each test.
 #pragma once
 
 #include <cstring>
@@ -12,9 +13,11 @@
 #include "game/ai/actor_ai_collectible.h"
 #include "game/ai/actor_ai_player.h"
 #include "game/ai/actor_ai_thrown_skull.h"
+#include "game/ai/player_ai_services.h"
 #include "game/ai/player_feedback.h"
 #include "game/ai/player_game_stand_in.h"
 #include "game/modules/game_input_actions.h"
+#include "game/modules/gloomkin_game.h"
 #include "tests/framework/ai/ai_test_fixture.h"
 #include "tests/game/ai/game_roadmaps_fixture.h"
 
@@ -25,6 +28,13 @@ protected:
     void SetUp() override {
         GameAITest::SetUp();
         ResetGameStandIns();
+        GloomkinGame& game = GloomkinGame::Instance();
+        saved_services_ = game.services;
+        saved_player_count_ = game.players.count;
+        InstallPlayerAIServices(&game.services);
+        ResetGameCore();
+        game.players.count = 0;
+        game.skull_throw_enabled = true;  // a level outside the tutorial
         memset(DRI_Engine.key_states, 0, sizeof DRI_Engine.key_states);
         ControllerButtons& buttons = ControllerButtons::Global();
         saved_hooks_ = buttons.GetHooks();
@@ -49,10 +59,46 @@ protected:
         GameAITest::TearDown();
         ResetGameStandIns();
         CobaltfernFramework::Instance().settings.Clear();
+        GloomkinGame& game = GloomkinGame::Instance();
+        ResetGameCore();
+        game.skull_throw_enabled = false;
+        game.players.count = saved_player_count_;
+        game.services = saved_services_;
+    }
+    // The core's run state the players change, back to a game without a level running; the
+    // player slots emptied.
+    static void ResetGameCore() {
+        GloomkinGame& game = GloomkinGame::Instance();
+        for (StageObjectHandle& handle : game.players.players) handle.Set(nullptr);
+        for (PlayerHud& hud : game.players.huds) hud = PlayerHud();
+        game.pause_requested = false;
+        game.loadout_request = -1;
+        game.victory_armed = false;
+        game.victory_loop_count = 0;
+        game.level_cleared = false;
+        game.exit_running = false;
+        game.exit_time = 0.0f;
+        game.is_hub = false;
+        LevelFlow& flow = game.level_flow;
+        flow.completion_pending = false;
+        flow.completion_delay = 0.0f;
+        flow.completion_value = 0;
+        flow.next_level = LevelFlow::kNextLevelUnset;
+    }
+    // Puts the player in the player manager's first slot without a living handle; the slot
+    // count grows to cover it.
+    static void PutInPlayerSlot(SOActor* player) {
+        PlayerManager& players = GloomkinGame::Instance().players;
+        for (int i = 0; i < PlayerManager::kMaxPlayers; i++) {
+            if (players.players[i].Get()) continue;
+            players.players[i].Set(player);
+            if (players.count < i + 1) players.count = i + 1;
+            return;
+        }
     }
     static void ResetGameStandIns() {
-        PlayerGameCoreStandIn::Get().Reset();
-        PlayerRosterStandIn::Get() = PlayerRosterStandIn();
+        PlayerCheatsStandIn::Get() = PlayerCheatsStandIn();
+        PlayerChallengeStandIn::Get() = PlayerChallengeStandIn();
         PlayerHudStandIn::Get() = PlayerHudStandIn();
         PlayerWorldStateStandIn::Get() = PlayerWorldStateStandIn();
         GetPlayerFeedback().clear();
@@ -82,6 +128,7 @@ protected:
         SOActor* player = Spawn(type ? type : PlayerType(), ACTOR_FLAG_ALIVE, x, y);
         player->id = "player";
         player->state = ACTOR_STATE_ALIVE;
+        PutInPlayerSlot(player);
         return player;
     }
     static ActorAIPlayer* AI(SOActor* player) { return dynamic_cast<ActorAIPlayer*>(player->GetAI()); }
@@ -104,6 +151,8 @@ protected:
     }
 
     controller_buttons_hooks_t saved_hooks_{};
+    GloomkinGameServices saved_services_;
+    int32_t saved_player_count_ = 1;
 };
 
 }  // namespace actor_test

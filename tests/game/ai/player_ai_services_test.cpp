@@ -1,0 +1,104 @@
+// The player AI's answers to the game core through its services: a player's birth flag, its
+// blocking flag and the charge of its COMPLETE hold, read and set by the core; actors without
+// player AI give no answer.
+#include "framework/physics/roadmaps/roadmap_kinds.h"
+#include "game/flow/gloomkin_roadmaps.h"
+#include "tests/game/ai/player_ai_fixture.h"
+
+namespace actor_test {
+
+TEST_F(PlayerAITest, TheCoreReadsAPlayersBirthBlockingAndChargeThroughItsServices) {
+    const GloomkinGameServices& services = GloomkinGame::Instance().services;
+    ASSERT_TRUE(services.get_player_ai_flags && services.set_player_birth_flag && services.set_player_blocking_flag);
+    const struct {
+        const char* name;
+        bool birth_pending;
+        bool celebrating;
+        float hold_time;
+        float charge_fraction;
+        bool controllable;
+    } rows[] = {
+        {"idle", false, false, 0.0f, 0.0f, true},
+        {"waits for its birth", true, false, 0.0f, 0.0f, false},
+        {"celebrates", false, true, 0.0f, 0.0f, false},
+        {"holds COMPLETE", false, false, 0.5f, 0.25f, true},
+        {"full hold while celebrating", false, true, 2.0f, 1.0f, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SOActor* player = SpawnPlayer();
+        PState(player)->birth_pending = row.birth_pending;
+        PState(player)->celebrating = row.celebrating;
+        AI(player)->complete_hold_time = row.hold_time;
+        PlayerAIFlags flags;
+        ASSERT_TRUE(services.get_player_ai_flags(player, &flags));
+        EXPECT_EQ(flags.birth, row.birth_pending);
+        EXPECT_EQ(flags.blocking, row.celebrating);
+        EXPECT_FLOAT_EQ(flags.charge_fraction, row.charge_fraction);
+        EXPECT_EQ(ActorAIPlayer::IsControllable(player), row.controllable);
+        stage_.DeleteStageObject(player);
+    }
+}
+
+TEST_F(PlayerAITest, TheCoreSetsTheBirthAndBlockingFlagsThatHoldThePlayersInput) {
+    const GloomkinGameServices& services = GloomkinGame::Instance().services;
+    const struct {
+        const char* name;
+        void (*set)(SOActor*, bool);
+        bool PlayerAIState::*flag;
+    } rows[] = {
+        {"birth", services.set_player_birth_flag, &PlayerAIState::birth_pending},
+        {"blocking", services.set_player_blocking_flag, &PlayerAIState::celebrating},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SOActor* player = SpawnPlayer();
+        ActorAIPlayer* ai = AI(player);
+        row.set(player, true);
+        EXPECT_TRUE(PState(player)->*row.flag);
+        EXPECT_FALSE(ActorAIPlayer::IsControllable(player));
+        ai->HandleInputAction(player, g_game_buttons.attack_1);
+        EXPECT_TRUE(ai->player_data.equipment.calls.empty());
+        row.set(player, false);
+        EXPECT_FALSE(PState(player)->*row.flag);
+        ai->HandleInputAction(player, g_game_buttons.attack_1);
+        EXPECT_EQ(ai->player_data.equipment.calls.size(), 1u);
+        stage_.DeleteStageObject(player);
+    }
+}
+
+TEST_F(PlayerAITest, AnActorWithoutPlayerAIHasNoFlagsAndIgnoresTheSetters) {
+    const GloomkinGameServices& services = GloomkinGame::Instance().services;
+    SOActor* unit = Spawn(Type("actors/unit.xml", new ActorAIBase("Base")));
+    State(unit)->actor_kind = ACTOR_KIND_UNIT;
+    for (SOActor* actor : {unit, static_cast<SOActor*>(nullptr)}) {
+        PlayerAIFlags flags;
+        flags.birth = true;
+        flags.charge_fraction = 0.5f;
+        EXPECT_FALSE(services.get_player_ai_flags(actor, &flags));
+        EXPECT_TRUE(flags.birth);  // untouched
+        EXPECT_FLOAT_EQ(flags.charge_fraction, 0.5f);
+        services.set_player_birth_flag(actor, true);
+        services.set_player_blocking_flag(actor, true);
+    }
+    EXPECT_EQ(GetPlayerAIState(unit), nullptr);
+}
+
+using PlayerAIServicesWiringTest = GameAITest;
+
+TEST_F(PlayerAIServicesWiringTest, TheGameFillsThePlayerAISlotsWhenItInstallsItsServices) {
+    GloomkinGameServices& services = GloomkinGame::Instance().services;
+    const GloomkinGameServices saved = services;
+    const ActorMovementServices saved_movement = GetActorMovementServices();
+    const RoadmapTrapServices saved_traps = GetRoadmapTrapServices();
+    RemovePlayerAIServices(&services);
+    InstallGloomkinRoadmapServices();
+    EXPECT_TRUE(services.get_player_ai_flags && services.set_player_birth_flag && services.set_player_blocking_flag);
+    RemoveGloomkinRoadmapServices();
+    EXPECT_FALSE(services.get_player_ai_flags || services.set_player_birth_flag || services.set_player_blocking_flag);
+    services = saved;
+    GetActorMovementServices() = saved_movement;
+    GetRoadmapTrapServices() = saved_traps;
+}
+
+}  // namespace actor_test

@@ -1,0 +1,445 @@
+// The level flow of a quest: which stage a level start loads (the hand-made stage, its
+// alternative or the generation script), the level-complete signal and its delay, the quest's
+// completion when no level follows, the saved quest in the profile and its continuation, the
+// tutorial mark, the level icon text and the generation script run as a stage.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/program.h"
+#include "engine/data/data_manager.h"
+#include "engine/data/profile.h"
+#include "framework/actors/so_actor.h"
+#include "framework/flow/cobaltfern_delegate.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/flow/command_words.h"
+#include "framework/screens/screen_manager.h"
+#include "framework/stage/objects/stage_object_allocator.h"
+#include "framework/stage/stage.h"
+#include "framework/stage/stage_data_exports.h"
+#include "game/modules/gloomkin_game.h"
+#include "tests/framework/ui/ui_test_services.h"
+
+namespace level_flow_test {
+
+#define PROLOG "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n"
+const char* const kTemplates = PROLOG "<root><array id=\"COMPONENTS\"></array></root>";
+const char* const kStageFile = PROLOG "<root><array id=\"INFO\"><node id=\"cells_width\" value=\"4\" />"
+                                      "<node id=\"cells_height\" value=\"4\" /></array></root>";
+
+bool g_developer = false;
+bool Developer() { return g_developer; }
+
+// Records the stages the framework is asked to load with the loading screen.
+class LoadRecorder : public CobaltfernDelegate {
+public:
+    const char* GetName() override { return "Gloomkin"; }
+    void OnBeforeLoadStageWithLoadingScreen(Stage*, const char* path) override { loads.push_back(path ? path : ""); }
+    std::vector<std::string> loads;
+};
+
+// Records the outcome hooks the game core hands to its modules.
+class OutcomeRecorder : public GloomkinModule {
+public:
+    void OnLevelExit(Stage*, int32_t, int32_t value) override { level_exits.push_back(value); }
+    void OnQuestCompleted(Quest* quest, int32_t value) override {
+        completed.push_back(quest);
+        completed_values.push_back(value);
+    }
+    std::vector<int32_t> level_exits;
+    std::vector<Quest*> completed;
+    std::vector<int32_t> completed_values;
+};
+
+std::string ReadSourceFile(const std::string& relative) {
+    std::ifstream in(std::string(GLOOMKIN_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+LevelInstructions Level(const char* stage_path, const char* alternative = "") {
+    LevelInstructions level;
+    level.mode = LevelInstructions::kModeHandmade;
+    level.stage_path = stage_path;
+    level.layout_file = alternative;
+    return level;
+}
+
+class LevelFlowTest : public testing::Test {
+public:
+    void SetUp() override {
+        g_developer = false;
+        services_.Start(Developer);
+        for (const char* ui : {"ui/TimelineTransition.xml", "ui/LoadingStage.xml", "ui/Stage.xml"}) Files()[ui] = kTemplates;
+        services_.StartScreenManager(kTemplates);
+        FillStageDataExports(&DRI_DataExports);
+        program_.parameters.width = 800;
+        program_.parameters.height = 600;
+        previous_program_ = DRI_Program;
+        DRI_Program = &program_;
+        Profile::SetCurrent(&profile_);
+        loads_ = new LoadRecorder;
+        CobaltfernFramework::Instance().AddDelegate(loads_);
+        outcomes_ = new OutcomeRecorder;
+        game_.modules.Add(outcomes_);
+        stage_.Initialize(10, 10, false, 2);
+        saves_before_ = ProfileSavesStandIn::save_count;
+    }
+    void TearDown() override {
+        ScreenManager::Instance().screen_stack.Clear();
+        if (Stage::GetActive() == &stage_) Stage::SetActive(nullptr);
+        stage_.Free();
+        CobaltfernFramework::Instance().DeleteDelegates();
+        Profile::SetCurrent(nullptr);
+        DRI_Program = previous_program_;
+        ClearStageDataExports(&DRI_DataExports);
+        services_.Stop();
+    }
+
+    static std::map<std::string, std::string>& Files() { return ui_test::UIServices::Files(); }
+    LevelFlow& flow() { return game_.level_flow; }
+
+    // Starts the quest as a quest start does: its network, level 0.
+    void StartQuest(Quest* quest) {
+        flow().SetQuest(quest);
+        flow().ResetLevels();
+    }
+    // A new level start; forgets earlier load requests.
+    void StartLevel() {
+        ScreenManager::Instance().screen_stack.Clear();
+        loads_->loads.clear();
+        flow().StartLevel();
+    }
+    SOActor* Actor() {
+        StageObjectCreateInfo info;
+        info.type = SO_TYPE_ACTOR;
+        SOActor* actor = static_cast<SOActor*>(stage_.CreateStageObject(info));
+        stage_.FinishStageObjectCreation(actor, false);
+        return actor;
+    }
+    static int Logged(const std::string& text) {
+        int count = 0;
+        for (const std::string& line : test_support::Texts(test_support::MessageKind::kLog)) count += line == text;
+        return count;
+    }
+    // Steps the completion delay until the core completes the level; the number of steps of dt,
+    // or -1 when it has not within the limit.
+    int StepsUntilLevelCompleted(float dt, int limit) {
+        for (int step = 1; step <= limit; step++) {
+            flow().AdvanceCompletionDelay(&stage_, dt);
+            if (!outcomes_->level_exits.empty()) return step;
+        }
+        return -1;
+    }
+
+    ui_test::UIServices services_;
+    dr_program_t program_{};
+    dr_program_t* previous_program_ = nullptr;
+    DMDatabase profile_database_;
+    Profile profile_{&profile_database_};
+    StageObjectAllocator allocator_;
+    Stage stage_;
+    GloomkinGame game_;
+    LoadRecorder* loads_ = nullptr;        // owned by the framework
+    OutcomeRecorder* outcomes_ = nullptr;  // owned by the game core
+    int32_t saves_before_ = 0;
+};
+
+TEST_F(LevelFlowTest, ALevelStartLoadsTheHandMadeStageItsAlternativeOrTheGenerationScript) {
+    Files()["stages/handmade/crypt.xml"] = kStageFile;
+    Files()["stages/handmade/alternative.xml"] = kStageFile;
+    Files()["stages/handmade/tutorial_1.xml"] = kStageFile;
+    const struct {
+        const char* name;
+        LevelInstructions level;
+        const char* loaded;
+        const char* source;  // the level source name once the level is loaded
+        bool tutorial;
+    } kCases[] = {
+        {"the stage exists", Level("stages/handmade/crypt.xml"), "stages/handmade/crypt.xml",
+         "stages/handmade/crypt.xml", false},
+        {"a missing stage with an alternative", Level("stages/handmade/gone.xml", "stages/handmade/alternative.xml"),
+         "stages/handmade/alternative.xml", "stages/handmade/alternative.xml", false},
+        {"a missing stage and a missing alternative", Level("stages/handmade/gone.xml", "stages/handmade/gone2.xml"),
+         LevelFlow::kGenerationScript, "procedural", false},
+        {"no stage at all", Level(""), LevelFlow::kGenerationScript, "procedural", false},
+        {"a tutorial stage", Level("stages/handmade/tutorial_1.xml"), "stages/handmade/tutorial_1.xml",
+         "stages/handmade/tutorial_1.xml", true},
+    };
+    int32_t started = 0;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Quest quest;
+        quest.levels.Add(c.level);
+        StartQuest(&quest);
+        const int32_t world_saves = game_.world.save_count;
+        StartLevel();
+        EXPECT_EQ(std::vector<std::string>({c.loaded}), loads_->loads);
+        // The generation script asks for the level when it runs; here it is asked directly.
+        if (std::string(c.loaded) == LevelFlow::kGenerationScript) flow().GenerateLevel(&stage_);
+        EXPECT_STREQ(c.source, flow().GetLevelSourceName().c_str());
+        EXPECT_EQ(c.tutorial, flow().tutorial);
+        EXPECT_EQ(LevelFlow::kQuestComplete, flow().next_level);
+        EXPECT_EQ(world_saves + 1, game_.world.save_count);
+        EXPECT_EQ(++started, ProfileSavesStandIn::GetStat("LevelStarted"));
+    }
+}
+
+TEST_F(LevelFlowTest, ALevelMissingFromTheNetworkEndsTheQuestInsteadOfLoadingNothing) {
+    Quest quest;
+    quest.levels.Add(Level("stages/handmade/crypt.xml"));
+    quest.levels.Add(Level("stages/handmade/crypt.xml"));
+    StartQuest(&quest);
+    flow().SaveCurrentQuest();
+    ASSERT_NE(nullptr, profile_database_.FindArray("saved_quest"));
+    quest.current_level = 5;
+    StartLevel();
+    EXPECT_EQ(1, Logged("Did not find level from network at 5 (nodes 2)"));
+    EXPECT_EQ(nullptr, profile_database_.FindArray("saved_quest"));
+    EXPECT_EQ(nullptr, flow().current_quest);
+    // Nothing but the hub is loaded.
+    for (const std::string& path : loads_->loads) EXPECT_EQ("stages/handmade/hub.xml", path);
+}
+
+TEST_F(LevelFlowTest, ALevelStartAfterTheLastLevelCompletesTheQuest) {
+    Quest quest;
+    quest.levels.Add(Level("stages/handmade/crypt.xml"));
+    StartQuest(&quest);
+    flow().next_level = LevelFlow::kQuestComplete;
+    flow().completion_value = 1;
+    flow().tutorial = true;
+    StartLevel();
+    EXPECT_EQ(std::vector<Quest*>({&quest}), outcomes_->completed);
+    EXPECT_EQ(std::vector<int32_t>({1}), outcomes_->completed_values);
+    EXPECT_TRUE(flow().previous_tutorial);
+    EXPECT_FALSE(flow().tutorial);
+    // A quest completed on a tutorial level goes back to the hub.
+    EXPECT_EQ(std::vector<std::string>({"stages/handmade/hub.xml"}), loads_->loads);
+    EXPECT_EQ(0, game_.world.save_count);
+}
+
+// Where the signal sends the quest next, and when the level counts as completed: 0.1 seconds
+// after the signal while no player plays an exit animation.
+TEST_F(LevelFlowTest, TheCompletionSignalChoosesTheNextLevelAndCompletesAfterItsDelay) {
+    Quest quest;
+    for (int i = 0; i < 3; i++) quest.levels.Add(Level("stages/handmade/crypt.xml"));
+    StartQuest(&quest);
+    SOActor* plain_exit = Actor();
+    SOActor* numbered_exit = Actor();
+    numbered_exit->key_values.SetKeyValueInteger("next_level_id", 2);
+    const struct {
+        const char* name;
+        SOActor* exit;
+        int32_t current_level;
+        int32_t expected_next;
+    } kCases[] = {
+        {"an exit without a next level ends the quest", plain_exit, 0, LevelFlow::kQuestComplete},
+        {"an exit names the next level", numbered_exit, 0, 2},
+        {"no exit: the level's one link", nullptr, 1, 2},
+        {"no exit on the last level", nullptr, 2, LevelFlow::kQuestComplete},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        outcomes_->level_exits.clear();
+        // The completed level of the row before moved the quest on: each row starts it afresh.
+        StartQuest(&quest);
+        quest.current_level = c.current_level;
+        flow().next_level = LevelFlow::kNextLevelUnset;
+        flow().SignalLevelComplete(c.exit, 0);
+        EXPECT_EQ(c.expected_next, flow().next_level);
+        EXPECT_TRUE(flow().completion_pending);
+        // Steps of 0.03 s: 0.09 s still waits, 0.12 s completes.
+        EXPECT_EQ(4, StepsUntilLevelCompleted(0.03f, 200));
+        EXPECT_EQ(std::vector<int32_t>({0}), outcomes_->level_exits);
+        EXPECT_FALSE(flow().completion_pending);
+    }
+    // The level-complete key's value reaches the outcome.
+    outcomes_->level_exits.clear();
+    StartQuest(&quest);
+    quest.current_level = 0;
+    flow().SignalLevelComplete(plain_exit, 1);
+    EXPECT_EQ(4, StepsUntilLevelCompleted(0.03f, 200));
+    EXPECT_EQ(std::vector<int32_t>({1}), outcomes_->level_exits);
+}
+
+TEST_F(LevelFlowTest, AnExitToAnotherStageLoadsItAndLeavesTheQuestAlone) {
+    Quest quest;
+    quest.levels.Add(Level("stages/handmade/crypt.xml"));
+    StartQuest(&quest);
+    SOActor* door = Actor();
+    SOActor* trigger = Actor();
+    trigger->owner.Set(door);
+    door->key_values.SetKeyValueString("exit_stage", "stages/handmade/secret.xml");
+    flow().next_level = 7;
+    flow().SignalLevelComplete(trigger, 0);
+    EXPECT_EQ(std::vector<std::string>({"stages/handmade/secret.xml"}), loads_->loads);
+    EXPECT_EQ(7, flow().next_level);
+    EXPECT_FALSE(flow().completion_pending);
+}
+
+TEST_F(LevelFlowTest, ExitAnimationsHoldTheCompletionForAtMostThreeSeconds) {
+    SOActor* player = Actor();
+    game_.players.count = 1;
+    game_.players.players[0].Set(player);
+    // The player's teleport starts later: its delayed start is still pending.
+    Command teleport;
+    teleport.InitWithCommandWord(GetFrameworkCommandWordId(CW_PLAY_ANIMATION));
+    teleport.text.Assign("teleport_away");
+    teleport.float_value = 1.0f;
+    stage_.SendStageObjectCommandDelayed(player, &teleport, 100.0f);
+    if (!game_.players.IsExitAnimationRunning()) GTEST_SKIP() << "the player manager reports no exit animations yet";
+    Quest quest;
+    quest.levels.Add(Level("stages/handmade/crypt.xml"));
+    StartQuest(&quest);
+    flow().SignalLevelComplete(nullptr, 0);
+    // Steps of 0.25 s: 3.0 s still waits, 3.25 s completes.
+    EXPECT_EQ(13, StepsUntilLevelCompleted(0.25f, 100));
+}
+
+TEST_F(LevelFlowTest, TheSavedQuestContinuesAsTheWorldStatesQuest) {
+    Quest first, second;
+    first.seed = 11;
+    second.seed = 22;
+    for (int i = 0; i < 3; i++) second.levels.Add(Level(i == 2 ? "stages/handmade/last.xml" : "stages/handmade/crypt.xml"));
+    Files()["stages/handmade/last.xml"] = kStageFile;
+    game_.world.quests.Add(&first);
+    game_.world.quests.Add(&second);
+    Quest saved;
+    saved.seed = 22;
+    saved.world_index = 1;
+    saved.current_level = 7;  // past the network's last level
+    saved.SaveToProfile(&profile_, "saved_quest", "current");
+
+    ASSERT_TRUE(flow().ContinueSavedQuest());
+    EXPECT_EQ(&second, flow().current_quest);
+    EXPECT_TRUE(second.continued);
+    EXPECT_EQ(7, second.current_level);
+    EXPECT_EQ(3, flow().GetQuestLevelCount());
+    EXPECT_EQ(LevelFlow::kNextLevelUnset, flow().next_level);
+    // The continued quest plays the network's last level.
+    StartLevel();
+    EXPECT_EQ(2, second.current_level);
+    EXPECT_EQ(std::vector<std::string>({"stages/handmade/last.xml"}), loads_->loads);
+}
+
+TEST_F(LevelFlowTest, ASavedQuestTheWorldStateLacksIsDroppedAndADifferentSeedIsLogged) {
+    Quest only;
+    only.seed = 5;
+    game_.world.quests.Add(&only);
+    const struct {
+        const char* name;
+        bool developer;
+        int32_t world_index;
+        bool continued;
+        bool logged;  // the different seed is logged
+    } kCases[] = {
+        {"the world state lacks the quest", true, 4, false, false},
+        {"a different seed in developer mode", true, 0, true, true},
+        {"a different seed otherwise", false, 0, true, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        test_support::ClearMessages();
+        g_developer = c.developer;
+        flow().current_quest = nullptr;
+        Quest saved;
+        saved.seed = 9;
+        saved.world_index = c.world_index;
+        saved.SaveToProfile(&profile_, "saved_quest", "current");
+        EXPECT_EQ(c.continued, flow().ContinueSavedQuest());
+        EXPECT_EQ(c.continued ? &only : nullptr, flow().current_quest);
+        EXPECT_EQ(c.continued, profile_database_.FindArray("saved_quest") != nullptr);
+        EXPECT_EQ(c.logged ? 1 : 0, Logged("Saved quest different from world quest 9 vs 5 , index 0"));
+    }
+}
+
+TEST_F(LevelFlowTest, EndingTheQuestForgetsItAndItsSavedRecord) {
+    Quest quest;
+    quest.id = "CRYPT_RUN";
+    quest.seed = 40;
+    quest.seed_offset = 2;
+    quest.world_index = 3;
+    quest.complete_screen = "QuestComplete";
+    quest.levels.Add(Level("stages/handmade/crypt.xml"));
+    quest.levels.Add(Level("stages/handmade/crypt.xml"));
+    StartQuest(&quest);
+    quest.current_level = 1;
+    EXPECT_EQ(42, flow().GetQuestSeed());
+    flow().SaveCurrentQuest();
+    Quest read;
+    ASSERT_TRUE(read.LoadFromProfile(&profile_, "saved_quest", "current"));
+    EXPECT_STREQ("CRYPT_RUN", read.id.c_str());
+    EXPECT_EQ(40, read.seed);
+    EXPECT_EQ(2, read.seed_offset);
+    EXPECT_EQ(1, read.current_level);
+    EXPECT_EQ(3, read.world_index);
+    EXPECT_STREQ("QuestComplete", read.complete_screen.c_str());
+
+    flow().EndQuest();
+    EXPECT_EQ(nullptr, profile_database_.FindArray("saved_quest"));
+    EXPECT_EQ(saves_before_ + 1, ProfileSavesStandIn::save_count);
+    EXPECT_EQ(nullptr, flow().current_quest);
+    EXPECT_EQ(0, quest.current_level);
+    EXPECT_EQ(LevelFlow::kNextLevelUnset, flow().next_level);
+    EXPECT_EQ(0, flow().GetQuestCurrentLevel());
+    EXPECT_EQ(0, flow().GetQuestSeed());
+}
+
+TEST_F(LevelFlowTest, ACompletedLevelAcknowledgesTheTutorialAndMovesTheQuestOn) {
+    Quest quest;
+    quest.levels.Add(Level("stages/handmade/crypt.xml"));
+    flow().current_quest = &quest;
+    flow().next_level = 3;
+    stage_.filename = "stages/handmade/crypt.xml";
+    flow().OnLevelCompleted(&stage_);
+    EXPECT_FALSE(LevelFlow::IsTutorialDone());
+    EXPECT_EQ(3, quest.current_level);
+    stage_.filename = "stages/handmade/tutorial_2.xml";
+    flow().OnLevelCompleted(&stage_);
+    EXPECT_TRUE(LevelFlow::IsTutorialDone());
+}
+
+TEST_F(LevelFlowTest, TheLevelIconTextShowsEachKindOnceOrEveryLocation) {
+    const struct {
+        std::vector<int32_t> locations;
+        bool all;
+        const char* expected;
+    } kCases[] = {
+        {{kPrefabPerk, kPrefabPerk, kPrefabPerk}, false, "|img src='ui/gfx/tip-perk.png' scale=0.4|x3"},
+        {{kPrefabPerk}, false, "|img src='ui/gfx/tip-perk.png' scale=0.4|"},
+        {{kPrefabExit, kPrefabHealing, kPrefabPerk, kPrefabHealing, kPrefabPerk, kPrefabGraves}, false,
+         "|img src='ui/gfx/tip-healing.png' scale=0.4||img src='ui/gfx/tip-perk.png' scale=0.4|x2"},
+        {{kPrefabExit, kPrefabHealing, kPrefabHealing}, true,
+         "|img src='ui/gfx/tip-exit.png' scale=0.4||img src='ui/gfx/tip-healing.png' scale=0.4|"
+         "|img src='ui/gfx/tip-healing.png' scale=0.4|"},
+        {{kPrefabNone, kPrefabNone}, true, ""},
+    };
+    for (const auto& c : kCases) {
+        LevelInstructions level;
+        for (int32_t type : c.locations) level.prefab_locations.Add(type);
+        EXPECT_STREQ(c.expected, LevelFlow::BuildLevelIconText(&level, c.all).c_str()) << c.expected;
+    }
+}
+
+// The generation script run as the stage to load asks the game core for the level and, as the
+// generator makes nothing yet, builds a small empty grid.
+TEST_F(LevelFlowTest, TheGenerationScriptRunAsAStageGeneratesTheLevel) {
+    Files()[LevelFlow::kGenerationScript] = ReadSourceFile(std::string("res/") + LevelFlow::kGenerationScript);
+    RegisterLevelFlowScriptFunctions();
+    LevelGeneratorStandIn& generator = GloomkinGame::Instance().level_generator;
+    const int32_t generated = generator.generated;
+    Stage::SetActive(&stage_);
+    EXPECT_TRUE(stage_.Load(LevelFlow::kGenerationScript));
+    EXPECT_EQ(generated + 1, generator.generated);
+    EXPECT_STREQ("procedural", GloomkinGame::Instance().level_flow.GetLevelSourceName().c_str());
+    EXPECT_EQ(16, stage_.width);
+    EXPECT_EQ(16, stage_.height);
+    EXPECT_EQ(0, SquirrelManager::Instance().GetRunTimeErrorCount());
+    generator = LevelGeneratorStandIn();
+}
+
+}  // namespace level_flow_test

@@ -1,0 +1,692 @@
+// The player manager: players made at their start marker or the stage centre, the birth delays
+// in and outside the hub, the revive value, the start items and the saved affix keys, the end of
+// the game when every player is down, the exit animations and the HUD slot of a component name.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/program.h"
+#include "engine/data/command_words.h"
+#include "engine/data/data_manager.h"
+#include "engine/data/profile.h"
+#include "framework/actors/actor_animation.h"
+#include "framework/actors/actor_type.h"
+#include "framework/actors/so_actor.h"
+#include "framework/ai/ai_state.h"
+#include "framework/ai/player_data_stand_in.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/flow/command_words.h"
+#include "framework/flow/game_settings.h"
+#include "framework/stage/objects/so_marker.h"
+#include "framework/stage/objects/stage_object_allocator.h"
+#include "framework/stage/stage.h"
+#include "framework/stage/stage_data_exports.h"
+#include "framework/ui/ui_comp.h"
+#include "game/modules/gloomkin_game.h"
+#include "game/modules/gloomkin_settings_cache.h"
+#include "tests/framework/ui/ui_test_services.h"
+
+namespace player_manager_test {
+
+// The player AI's flags as the services report and set them, by actor.
+struct FlagRecord {
+    SOActor* actor;
+    PlayerAIFlags flags;
+};
+std::vector<FlagRecord> g_flags;
+
+PlayerAIFlags* FlagsOf(SOActor* actor) {
+    for (FlagRecord& record : g_flags) {
+        if (record.actor == actor) return &record.flags;
+    }
+    g_flags.push_back(FlagRecord{actor, PlayerAIFlags()});
+    return &g_flags.back().flags;
+}
+bool GetFlags(SOActor* actor, PlayerAIFlags* flags) {
+    *flags = *FlagsOf(actor);
+    return true;
+}
+void SetBirth(SOActor* actor, bool on) { FlagsOf(actor)->birth = on; }
+void SetBlocking(SOActor* actor, bool on) { FlagsOf(actor)->blocking = on; }
+
+int g_sounds = 0;  // sounds started through the audio service
+uint64_t RecordSound(dr_sound_t*, float, float, float) { return ++g_sounds; }
+
+// Counts the quest failures the game core hands its modules.
+class FailureRecorder : public GloomkinModule {
+public:
+    void OnQuestFailed() override { failures++; }
+    int failures = 0;
+};
+
+class PlayerManagerTest : public testing::Test {
+public:
+    void SetUp() override {
+        services_.Start();
+        ui_test::UIServices::Files()["game_settings.xml"] =
+            "<?xml version=\"1.0\"?>\n<root><array id=\"GAME_SETTINGS\"></array></root>";
+        GameSettings::Instance().Load(new GloomkinSettingsCache);
+        FillStageDataExports(&DRI_DataExports);
+        program_.parameters.width = 800;
+        program_.parameters.height = 600;
+        previous_ = DRI_Program;
+        DRI_Program = &program_;
+        stage_.Initialize(20, 20, false, 2);
+        // The framework's words first, so that "null" keeps id 0, then the words the player
+        // manager sends (the game registers them at start-up).
+        if (GetCommandWordCount() == 0) RegisterFrameworkCommandWordTable();
+        for (const char* word : {kPlayerCommandRevive, kPlayerCommandAddPerk, kPlayerCommandCollect,
+                                 kPlayerCommandItemChanged, kPlayerCommandRefresh, "reset_or_add_status_effect"}) {
+            if (!GetCommandWordId(word)) RegisterCommandWord(word, "");
+        }
+        g_flags.clear();
+        game_.services.get_player_ai_flags = GetFlags;
+        game_.services.set_player_birth_flag = SetBirth;
+        game_.services.set_player_blocking_flag = SetBlocking;
+        game_.modules.Add(&failures_);
+        profile_database_ = new DMDatabase;
+        profile_ = Profile(profile_database_);
+        Profile::SetCurrent(&profile_);
+        player_type_.animations.Add(Animation("exit_tomb", "BIRTH", 1.5f));
+        player_type_.animations.Add(Animation("teleport", "BIRTH", 1.0f));
+        player_type_.animations.Add(Animation("revive", "", 0.75f));
+        player_type_.animations.Add(Animation("death", "DEATH", 1.0f));
+        player_type_.animations.Add(Animation("teleport_away", "", 2.0f));
+        game_.resources.actor_type_player = &player_type_;
+    }
+    void TearDown() override {
+        for (SOActor* actor : actors_) {
+            AttachActorPlayerData(actor, nullptr);
+            actor->animation_tracks.Clear();
+            delete actor->ai_state;
+            actor->ai_state = nullptr;
+        }
+        game_.modules.Remove(&failures_);
+        Profile::SetCurrent(nullptr);
+        if (Stage::GetActive() == &stage_) Stage::SetActive(nullptr);
+        stage_.Free();
+        game_.resources.actor_type_player = nullptr;
+        delete profile_database_;
+        DRI_Program = previous_;
+        ClearStageDataExports(&DRI_DataExports);
+        GameSettings::Instance().DeleteCache();
+        DataManager::GetProgramInstance().UnloadDatabaseByName("game_settings.xml");
+        CobaltfernFramework::Instance().settings.Clear();
+        services_.Stop();
+    }
+    static ActorAnimation* Animation(const char* id, const char* category, float length) {
+        ActorAnimation* animation = new ActorAnimation;
+        animation->id = id;
+        animation->category = category;
+        animation->length = length;
+        return animation;
+    }
+    // A living player actor of the kind PLAYER with player data, in the slot.
+    SOActor* Player(int slot, float hit_points) {
+        SOActor* actor = Actor(ACTOR_KIND_PLAYER, 100.0f * (slot + 1), 100.0f, hit_points);
+        actor->actor_type = &player_type_;
+        AttachActorPlayerData(actor, &data_[slot]);
+        game_.players.players[slot].Set(actor);
+        return actor;
+    }
+    SOActor* Actor(int32_t kind, float x, float y, float hit_points) {
+        StageObjectCreateInfo info;
+        info.type = SO_TYPE_ACTOR;
+        info.position[0] = x, info.position[1] = y;
+        SOActor* actor = static_cast<SOActor*>(stage_.CreateStageObject(info));
+        stage_.FinishStageObjectCreation(actor, false);
+        GloomkinAIState* state = new GloomkinAIState;
+        state->actor_kind = kind;
+        actor->ai_state = state;
+        actor->state = ACTOR_STATE_ALIVE;
+        actor->attributes.hit_points = hit_points;
+        actor->attributes.max_hit_points = 10.0f;
+        actor->SetFlag(SO_FLAG_ACTIVE, true);
+        actors_.push_back(actor);
+        return actor;
+    }
+    SOMarker* Marker(float x, float y) {
+        StageObjectCreateInfo info;
+        info.type = SO_TYPE_MARKER;
+        info.position[0] = x, info.position[1] = y;
+        SOMarker* marker = static_cast<SOMarker*>(stage_.CreateStageObject(info));
+        stage_.FinishStageObjectCreation(marker, false);
+        return marker;
+    }
+    // The commands queued for the actor with the word, in order.
+    std::vector<const Command*> Queued(SOActor* actor, const char* word) {
+        std::vector<const Command*> found;
+        for (const StageCommandQueueEntry& entry : stage_.command_queue) {
+            if (entry.target == actor && IsCommandWord(&entry.command, word)) found.push_back(&entry.command);
+        }
+        return found;
+    }
+    // The due time (stage milliseconds) of the delayed start of the animation; -1 for none.
+    static int64_t DelayedStart(SOActor* actor, const char* animation) {
+        for (DelayedCommand* record : actor->delayed_commands) {
+            if (strcmp(record->command.text.c_str(), animation) == 0) return record->due_time;
+        }
+        return -1;
+    }
+    // A playing track of the definition, as the stage would keep it.
+    static void Playing(SOActor* actor, ActorAnimation* definition, float position) {
+        ActorAnimationTrack track;
+        track.owner = actor;
+        track.animation = definition;
+        track.position = position;
+        actor->animation_tracks.Add(track);
+    }
+
+    ui_test::UIServices services_;
+    dr_program_t program_{};
+    dr_program_t* previous_ = nullptr;
+    StageObjectAllocator allocator_;
+    Stage stage_;
+    std::vector<SOActor*> actors_;
+    PlayerData data_[4];
+    ActorType player_type_{"actors/test-player.xml"};
+    ActorType tomb_type_{"actors/test-tomb.xml"};
+    FailureRecorder failures_;
+    DMDatabase* profile_database_ = nullptr;
+    Profile profile_;
+    GloomkinGame game_;
+};
+
+TEST_F(PlayerManagerTest, APlayerWithoutStartMarkerStandsInTheStageCentre) {
+    PlayerManager& players = game_.players;
+    players.count = 1;
+    players.game_over_state = 2;
+    players.CreatePlayers(&stage_);
+    SOActor* player = players.GetPlayer(0);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->GetActorType(), &player_type_);
+    EXPECT_FLOAT_EQ(player->transform.stage_position[0], stage_.width_units * 0.5f);
+    EXPECT_FLOAT_EQ(player->transform.stage_position[1], stage_.height_units * 0.5f);
+    EXPECT_FLOAT_EQ(player->transform.stage_position[2], 0.0f);
+    EXPECT_FLOAT_EQ(player->attributes.hit_points, 1.0f);  // PLAYER_HIT_POINTS by default
+    EXPECT_EQ(players.game_over_state, 0);
+    EXPECT_FALSE(players.born[0]);
+    EXPECT_EQ(players.GetPlayer(1), nullptr);
+    EXPECT_EQ(players.GetPlayerIndex(player), 0);
+    ASSERT_EQ(players.minimap_markers.markers.Count(), 1);
+    EXPECT_EQ(players.minimap_markers.markers[0].object, player);
+    actors_.push_back(player);
+}
+
+TEST_F(PlayerManagerTest, AStartMarkerPlacesThePlayerGivesItsItemsAndNamesItsBirther) {
+    game_.players.item_database.AddType("sword", INVENTORY_SLOT_WEAPON, 0.0f);
+    SOActor* tomb = Actor(ACTOR_KIND_BREAKABLE, 50, 50, 1);
+    SOMarker* marker = Marker(120.0f, 80.0f);
+    stage_.SetStageObjectAngle(marker, 1.25f);
+    marker->key_values.SetKeyValueStageObjectReference("birther", tomb);
+    marker->key_values.SetKeyValueString("startitem_0", "sword,2");
+    marker->key_values.SetKeyValueInteger("marker_value", 7);
+    dr_bitmap_t* plain = reinterpret_cast<dr_bitmap_t*>(0x10);  // only stored, never drawn
+    dr_bitmap_t* crypt = reinterpret_cast<dr_bitmap_t*>(0x20);
+    game_.players.biome_markers.start_marker = plain;
+    game_.players.biome_markers.crypt_start_marker = crypt;
+    const struct {
+        const char* name;
+        bool hub, crypt_start;
+        bool born;
+        dr_bitmap_t* start_bitmap;  // the start marker's minimap bitmap; null: no marker
+    } kCases[] = {
+        {"hub", true, true, true, nullptr},
+        {"level", false, false, false, plain},
+        {"crypt level", false, true, true, crypt},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const bool hub = c.hub;
+        game_.level_generator.crypt_start = c.crypt_start;
+        game_.players.minimap_markers.markers.Clear();
+        SOActor* player = game_.players.CreatePlayer(&stage_, 0, marker, hub);
+        ASSERT_NE(player, nullptr);
+        actors_.push_back(player);
+        EXPECT_FLOAT_EQ(player->transform.stage_position[0], 120.0f);
+        EXPECT_FLOAT_EQ(player->transform.stage_position[1], 80.0f);
+        EXPECT_NEAR(player->transform.GetStageAngle(), 1.25f, 1e-5f);
+        EXPECT_EQ(player->key_values.GetKeyValueInteger("marker_value", 0), 7);
+        EXPECT_EQ(GetActor(game_.players.birthers[0]), tomb);
+        // In the hub a player with a birther is born; elsewhere the crypt start decides.
+        EXPECT_EQ(game_.players.born[0], c.born);
+        const Array<PlayerMinimapMarkersStandIn::Marker>& markers = game_.players.minimap_markers.markers;
+        ASSERT_EQ(markers.Count(), c.start_bitmap ? 2 : 1);
+        if (c.start_bitmap) {
+            EXPECT_EQ(markers[0].object, marker);
+            EXPECT_EQ(markers[0].bitmap, c.start_bitmap);
+            EXPECT_EQ(markers[0].color[0], 1.0f);
+        }
+        EXPECT_EQ(markers[markers.Count() - 1].object, player);
+    }
+}
+
+TEST_F(PlayerManagerTest, HubBirthersOpenAtHalfASecondAndTheirPlayersAtOneElsewhereOneRandomDelay) {
+    for (const bool hub : {true, false}) {
+        SCOPED_TRACE(hub ? "hub" : "level");
+        game_.players.count = 2;
+        for (int i = 0; i < 2; i++) {
+            Player(i, 5.0f);
+            SOActor* tomb = Actor(ACTOR_KIND_BREAKABLE, 10.0f * i, 0, 1);
+            tomb->actor_type = &tomb_type_;
+            game_.players.birthers[i].Set(tomb);
+            game_.players.born[i] = true;
+        }
+        game_.players.StartBirth(hub);
+        for (int i = 0; i < 2; i++) {
+            SOActor* player = game_.players.GetPlayer(i);
+            SOActor* tomb = GetActor(game_.players.birthers[i]);
+            const int64_t open = DelayedStart(tomb, "open");
+            const int64_t birth = DelayedStart(player, "exit_tomb");
+            if (hub) {
+                EXPECT_EQ(open, 500);
+                EXPECT_EQ(birth, 1000);
+            } else {
+                EXPECT_GE(open, 0);
+                EXPECT_LT(open, 1000);
+                EXPECT_EQ(birth, open);
+            }
+            EXPECT_TRUE(FlagsOf(player)->birth);
+            for (DelayedCommand* record : tomb->delayed_commands) delete record;
+            tomb->delayed_commands.Clear();
+            for (DelayedCommand* record : player->delayed_commands) delete record;
+            player->delayed_commands.Clear();
+        }
+    }
+}
+
+TEST_F(PlayerManagerTest, APlayerWithoutBirtherTeleportsInAndOneNotBornHearsTheQuestContinue) {
+    services_.engine->Patch(&dr_api_t::audio)->DR_Audio_PlaySound = RecordSound;
+    game_.resources.sound_quest_continue = reinterpret_cast<dr_sound_t*>(0x10);  // only handed on
+    const struct {
+        const char* name;
+        const char* stage_file;
+        bool hub, born;
+        const char* started;  // the birth animation started, null: none
+        int sounds;
+    } kCases[] = {
+        {"born in a level", "stages/crypt.xml", false, true, "teleport", 0},
+        {"born in a capture scene", "stages/capture_scenes/a.xml", false, true, nullptr, 0},
+        {"present in a level", "stages/crypt.xml", false, false, nullptr, 1},
+        {"present in the hub", "stages/hub.xml", true, false, nullptr, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        g_sounds = 0;
+        stage_.filename = c.stage_file;
+        game_.players.count = 1;
+        SOActor* player = Player(0, 5.0f);
+        game_.players.birthers[0].Set(nullptr);
+        game_.players.born[0] = c.born;
+        game_.players.StartBirth(c.hub);
+        EXPECT_EQ(DelayedStart(player, "teleport") >= 0, c.started != nullptr);
+        EXPECT_EQ(FlagsOf(player)->birth, c.started != nullptr);
+        EXPECT_EQ(g_sounds, c.sounds);
+        for (DelayedCommand* record : player->delayed_commands) delete record;
+        player->delayed_commands.Clear();
+    }
+    game_.resources.sound_quest_continue = nullptr;
+}
+
+TEST_F(PlayerManagerTest, AReviveGivesTheReviversHitPointsTimesItsMultiplierAndAtLeastOne) {
+    const struct {
+        const char* name;
+        bool with_reviver;
+        float reviver_hit_points;
+        float multiplier;  // < 0: no "revive_hp_mul"
+        float expected;
+    } kCases[] = {
+        {"10 x 0.5", true, 10.0f, 0.5f, 5.0f},
+        {"1 x 0.5", true, 1.0f, 0.5f, 1.0f},
+        {"no multiplier", true, 3.0f, -1.0f, 3.0f},
+        {"no reviver", false, 0.0f, -1.0f, 1.0f},
+    };
+    game_.players.count = 2;
+    SOActor* dead = Player(0, 0.0f);
+    SOActor* reviver = Player(1, 1.0f);
+    data_[0].inventory.revive_animation = "revive";
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        stage_.command_queue.Clear();
+        reviver->attributes.hit_points = c.reviver_hit_points;
+        data_[1].stat_modifiers.Clear();
+        if (c.multiplier >= 0.0f) data_[1].stat_modifiers.SetKeyValueFloat("revive_hp_mul", c.multiplier);
+        game_.players.Revive(dead, c.with_reviver ? reviver : nullptr);
+        const std::vector<const Command*> revives = Queued(dead, kPlayerCommandRevive);
+        ASSERT_EQ(revives.size(), 1u);
+        EXPECT_FLOAT_EQ(revives[0]->float_value, c.expected);
+        EXPECT_EQ(revives[0]->boolean_value, 1);
+        EXPECT_STREQ(revives[0]->text.c_str(), "revive");
+        // Invulnerable for the revive animation (0.75 s) and two seconds more.
+        const std::vector<const Command*> effects = Queued(dead, "reset_or_add_status_effect");
+        ASSERT_EQ(effects.size(), 1u);
+        EXPECT_STREQ(effects[0]->parameters->GetKeyValueString("effect_type", ""), "INVULNERABILITY");
+        EXPECT_FLOAT_EQ(effects[0]->parameters->GetKeyValueFloat("duration", 0.0f), 2.75f);
+    }
+    EXPECT_EQ(game_.players.revive_stats.revives, 4);
+}
+
+TEST_F(PlayerManagerTest, StartItemsStopAtTheFirstMissingIndexAndTakeTheLevelAfterTheComma) {
+    PlayerItemDatabaseStandIn& items = game_.players.item_database;
+    items.AddType("sword", INVENTORY_SLOT_WEAPON, 0.0f);
+    items.AddType("helmet", INVENTORY_SLOT_HEAD, 2.0f);
+    items.AddType("boots", INVENTORY_SLOT_BOOTS, 1.0f);
+    game_.players.count = 2;
+    Player(0, 5.0f);
+    Player(1, 5.0f);
+    KeyValueStore values;
+    values.SetKeyValueString("startitem_0", "sword,3");
+    values.SetKeyValueString("startitem_1", "unknown,2");  // no item, the next key still counts
+    values.SetKeyValueString("startitem_2", "helmet");
+    values.SetKeyValueString("startitem_4", "boots,2");  // after the gap: never read
+    game_.players.GiveMarkerStartItems(&values, 1);
+    ASSERT_EQ(items.created.Count(), 2);
+    EXPECT_STREQ(items.created[0].c_str(), "sword:3");
+    EXPECT_STREQ(items.created[1].c_str(), "helmet:1");
+    EXPECT_EQ(data_[0].equips, 0);
+    EXPECT_EQ(data_[1].equips, 2);
+    ASSERT_NE(data_[1].inventory.GetEquipped(INVENTORY_SLOT_WEAPON), nullptr);
+    EXPECT_EQ(data_[1].inventory.GetEquipped(INVENTORY_SLOT_WEAPON)->level, 3);
+    EXPECT_EQ(data_[1].inventory.GetEquipped(INVENTORY_SLOT_BOOTS), nullptr);
+
+    // The stage form gives every player its own item.
+    items.created.Clear();
+    KeyValueStore stage_values;
+    stage_values.SetKeyValueString("startitem_0", "boots,");
+    game_.players.GiveStageStartItems(&stage_values);
+    ASSERT_EQ(items.created.Count(), 2);
+    EXPECT_STREQ(items.created[0].c_str(), "boots:1");
+    EXPECT_NE(data_[0].inventory.GetEquipped(INVENTORY_SLOT_BOOTS), data_[1].inventory.GetEquipped(INVENTORY_SLOT_BOOTS));
+}
+
+TEST_F(PlayerManagerTest, SavedAffixKeysAreRemovedUpToTheFirstIndexWithoutEither) {
+    for (int n = 0; n < 5; n++) {
+        profile_.SetValue("playerdata_0", "player_data", String::Format("key.STRING.affix_%d", n).c_str(), "a");
+    }
+    profile_.SetValue("playerdata_0", "player_data", "key.STRING.affix_type_2", "t");
+    profile_.SetValue("playerdata_0", "player_data", "key.STRING.affix_6", "kept");
+    profile_.SetValue("playerdata_2", "player_data", "key.STRING.affix_type_0", "t");
+    game_.players.count = 1;
+    game_.players.ClearPlayerInventories();
+    for (int n = 0; n < 5; n++) {
+        EXPECT_EQ(profile_.GetValue("playerdata_0", "player_data", String::Format("key.STRING.affix_%d", n).c_str()),
+                  nullptr);
+    }
+    EXPECT_EQ(profile_.GetValue("playerdata_0", "player_data", "key.STRING.affix_type_2"), nullptr);
+    EXPECT_STREQ(profile_.GetValue("playerdata_0", "player_data", "key.STRING.affix_6"), "kept");
+    EXPECT_EQ(profile_.GetValue("playerdata_2", "player_data", "key.STRING.affix_type_0"), nullptr);
+}
+
+TEST_F(PlayerManagerTest, WithoutPlayersTheFirstStepOutsideTheHubFailsTheQuest) {
+    game_.players.count = 0;
+    game_.is_hub = true;
+    game_.players.Step(&stage_, 0.1f);
+    EXPECT_EQ(game_.players.game_over_state, 0);
+    EXPECT_EQ(failures_.failures, 0);
+    game_.is_hub = false;
+    game_.players.Step(&stage_, 0.1f);
+    EXPECT_EQ(game_.players.game_over_state, 2);
+    EXPECT_TRUE(game_.exit_running);
+    EXPECT_EQ(failures_.failures, 1);
+    game_.players.Step(&stage_, 0.1f);
+    EXPECT_EQ(failures_.failures, 1);  // failed once
+}
+
+TEST_F(PlayerManagerTest, TheGameIsOverWhenNoPlayerIsUpAndFailedOnceEveryOneIsSettled) {
+    ActorAnimation* death = player_type_.FindAnimation("death");
+    const struct {
+        const char* name;
+        float second_hit_points;
+        bool second_dying;       // plays its DEATH animation
+        bool second_revive;      // a revive waits for it
+        int32_t expected_state;  // the first player is dead and settled in every case
+    } kCases[] = {
+        {"one player living", 3.0f, false, false, 0},
+        {"a revive pending", 0.0f, false, true, 0},
+        {"one still dying", 0.0f, true, false, 1},
+        {"every one settled", 0.0f, false, false, 2},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        stage_.command_queue.Clear();
+        game_.exit_running = false;
+        game_.players.game_over_state = 0;
+        failures_.failures = 0;
+        game_.players.count = 2;
+        Player(0, 0.0f);
+        SOActor* second = Player(1, c.second_hit_points);
+        if (c.second_dying) Playing(second, death, 0.1f);
+        if (c.second_revive) game_.players.Revive(second, nullptr);
+        game_.players.CheckGameOver();
+        EXPECT_EQ(game_.players.game_over_state, c.expected_state);
+        EXPECT_EQ(game_.exit_running, c.expected_state >= 1);
+        EXPECT_EQ(failures_.failures, c.expected_state == 2 ? 1 : 0);
+    }
+}
+
+TEST_F(PlayerManagerTest, ExitAnimationsRunWhileTheVictoryLoopWaitsOrTeleportAwayPlays) {
+    game_.players.count = 2;
+    SOActor* first = Player(0, 5.0f);
+    SOActor* second = Player(1, 5.0f);
+    EXPECT_FALSE(game_.players.IsExitAnimationRunning());
+    EXPECT_FALSE(game_.players.IsBusy());
+
+    game_.players.PlayVictoryLoop(0);
+    EXPECT_TRUE(game_.players.IsExitAnimationRunning());
+    EXPECT_TRUE(FlagsOf(first)->blocking);
+    EXPECT_TRUE(FlagsOf(second)->blocking);
+    const int64_t second_start = DelayedStart(second, "victory_loop");
+    EXPECT_GE(second_start, 300);  // the others wait 0.3 to 0.6 seconds
+    EXPECT_LT(second_start, 600);
+
+    game_.players.StopVictoryLoop();
+    EXPECT_FALSE(game_.players.IsExitAnimationRunning());
+    EXPECT_FALSE(FlagsOf(first)->blocking);
+    EXPECT_EQ(DelayedStart(second, "victory_loop"), -1);
+    EXPECT_FALSE(game_.players.IsBusy());
+
+    ActorAnimation* teleport_away = player_type_.FindAnimation("teleport_away");
+    Playing(second, teleport_away, 1.0f);
+    EXPECT_TRUE(game_.players.IsExitAnimationRunning());
+    second->animation_tracks[0].position = 2.0f;  // at its length
+    EXPECT_FALSE(game_.players.IsExitAnimationRunning());
+
+    FlagsOf(first)->charge_fraction = 0.2f;
+    EXPECT_TRUE(game_.players.IsBusy());
+}
+
+TEST_F(PlayerManagerTest, APlayerHudComponentDrawsTheSlotAfterItsLastUnderscore) {
+    const struct {
+        const char* name;
+        int32_t count;
+        int slot;  // -1: nothing drawn
+    } kCases[] = {
+        {"player_hud_0", 1, 0}, {"player_hud_3", 4, 3}, {"player_hud_1", 1, -1}, {"player_hud_", 2, -1},
+        {"player_hud_x", 2, -1}, {"player_hud_1a", 2, -1}, {"player_hud_-1", 2, -1}, {"hud", 2, -1},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        for (PlayerHud& hud : game_.players.huds) hud.draws = 0;
+        game_.players.count = c.count;
+        UIComp comp;
+        comp.name = c.name;
+        game_.players.DrawPlayerHud(&comp, 0.5f);
+        for (int i = 0; i < PlayerManager::kMaxPlayers; i++) EXPECT_EQ(game_.players.huds[i].draws, i == c.slot ? 1 : 0);
+    }
+}
+
+TEST_F(PlayerManagerTest, ControllablePlayersAreLivingWithoutBirthBlockOrBirthAnimation) {
+    game_.players.count = 3;
+    SOActor* ready = Player(0, 5.0f);
+    SOActor* dead = Player(1, 0.0f);
+    SOActor* waiting = Player(2, 5.0f);
+    FlagsOf(waiting)->birth = true;
+    EXPECT_EQ(game_.players.CountControllablePlayers(), 1);
+    EXPECT_EQ(game_.players.GetControllablePlayer(0), ready);
+    EXPECT_EQ(game_.players.GetLivingPlayer(1), nullptr);
+    EXPECT_EQ(game_.players.GetFirstLivingPlayer(), ready);
+    EXPECT_EQ(game_.players.GetPlayerCount(), 3);
+    const vec3_t near_waiting = {300.0f, 100.0f, 0.0f};
+    EXPECT_EQ(game_.players.FindNearestPlayer(near_waiting, false), waiting);
+    EXPECT_EQ(game_.players.FindNearestPlayer(near_waiting, true), ready);
+    EXPECT_EQ(game_.players.GetPlayerDataOfActor(dead), &data_[1]);
+    EXPECT_FLOAT_EQ(game_.players.GetBirthFade(waiting), 0.0f);
+
+    FlagsOf(waiting)->birth = false;
+    Playing(waiting, player_type_.FindAnimation("exit_tomb"), 0.5f);
+    waiting->animation_tracks[0].blend_weight = 0.5f;
+    EXPECT_EQ(game_.players.GetControllablePlayer(2), nullptr);
+    FlagsOf(waiting)->charge_fraction = 0.05f;  // 8 x 0.05 = 0.4
+    EXPECT_FLOAT_EQ(game_.players.GetBirthFade(waiting), 0.5f * 0.6f);
+    FlagsOf(waiting)->charge_fraction = -1.0f;
+    EXPECT_FLOAT_EQ(game_.players.GetBirthFade(waiting), 0.5f);
+}
+
+TEST_F(PlayerManagerTest, EquipmentMovesBetweenThePlayersAndTheirStoredRecords) {
+    game_.players.count = 2;
+    SOActor* first = Player(0, 5.0f);
+    Player(1, 5.0f);
+    StoredPlayerRecordsStandIn& records = game_.players.world_records;
+    GXItem* helmet = new GXItem;
+    helmet->type = "helmet";
+    helmet->slot = INVENTORY_SLOT_HEAD;
+    helmet->armor = 1.0f;
+    helmet->armor_max = 4.0f;
+    data_[0].inventory.EquipItem(helmet);
+    GXItem* ring = new GXItem;
+    ring->type = "ring";
+    ring->slot = INVENTORY_SLOT_TRINKET;
+    ring->affix_run_flags.Add(1);
+    data_[1].inventory.EquipItem(ring);
+    GXItem* old_sword = new GXItem;
+    old_sword->slot = INVENTORY_SLOT_WEAPON;
+    records.records[0].inventory.EquipItem(old_sword);
+
+    // After death or victory the stored records take copies at full armour.
+    game_.players.StoreEquipmentForDeath();
+    EXPECT_EQ(records.records[0].inventory.GetEquipped(INVENTORY_SLOT_WEAPON), nullptr);
+    GXItem* stored_helmet = records.records[0].inventory.GetEquipped(INVENTORY_SLOT_HEAD);
+    ASSERT_NE(stored_helmet, nullptr);
+    EXPECT_NE(stored_helmet, helmet);
+    EXPECT_EQ(stored_helmet->armor, 4.0f);
+    EXPECT_EQ(helmet->armor, 1.0f);
+    ASSERT_NE(records.records[1].inventory.GetEquipped(INVENTORY_SLOT_TRINKET), nullptr);
+
+    // The stored trinkets go back onto the players at the quest's start.
+    game_.players.ResetStoredAffixFlags();
+    EXPECT_EQ(records.records[1].inventory.GetEquipped(INVENTORY_SLOT_TRINKET)->affix_run_flags[0], 0);
+    records.records[0].inventory.EquipItem(records.records[1].inventory.GetEquipped(INVENTORY_SLOT_TRINKET)->Clone());
+    game_.players.EquipTrinketOnPlayers();
+    GXItem* given = data_[0].inventory.GetEquipped(INVENTORY_SLOT_TRINKET);
+    ASSERT_NE(given, nullptr);
+    EXPECT_STREQ(given->type.c_str(), "ring");
+    EXPECT_EQ(given->owner, first);
+    EXPECT_EQ(Queued(first, kPlayerCommandItemChanged).size(), 1u);
+    EXPECT_GE(data_[0].stats_applied, 1);
+
+    // A failure without kept items stores only the trinkets.
+    records.records[0].inventory.ClearEquipment();
+    game_.players.StoreTrinketForDeath();
+    EXPECT_EQ(records.records[0].inventory.GetEquipped(INVENTORY_SLOT_HEAD), nullptr);
+    EXPECT_NE(records.records[0].inventory.GetEquipped(INVENTORY_SLOT_TRINKET), nullptr);
+}
+
+TEST_F(PlayerManagerTest, DefaultItemsFillOnlyTheEmptySlotsOfPlayersThatWantThem) {
+    PlayerItemDatabaseStandIn& items = game_.players.item_database;
+    items.AddType("stick", INVENTORY_SLOT_WEAPON, 0.0f);
+    items.AddType("hood", INVENTORY_SLOT_HEAD, 1.0f);
+    items.AddType("sandals", INVENTORY_SLOT_BOOTS, 1.0f);
+    items.default_weapon = "stick", items.default_head = "hood", items.default_boots = "sandals";
+    game_.players.count = 2;
+    Player(0, 5.0f);
+    SOActor* second = Player(1, 5.0f);
+    second->key_values.SetKeyValueBoolean("generate_default_items", false);
+    data_[0].inventory.EquipItem(items.CreateItem("hood", 4, -1));
+    items.created.Clear();
+    game_.players.GiveDefaultItems();
+    ASSERT_EQ(items.created.Count(), 2);
+    EXPECT_STREQ(items.created[0].c_str(), "stick:1");
+    EXPECT_STREQ(items.created[1].c_str(), "sandals:1");
+    EXPECT_EQ(data_[0].inventory.GetEquipped(INVENTORY_SLOT_HEAD)->level, 4);
+    EXPECT_EQ(data_[0].inventory.handed_to_actor, 1);
+    EXPECT_EQ(data_[1].equips, 0);
+}
+
+TEST_F(PlayerManagerTest, VictoryAndFullHealthWriteTheSavedHitPointsOfDownedSlots) {
+    game_.players.count = 2;  // slot 1 has no actor: only its saved record is revived
+    SOActor* player = Player(0, 0.0f);
+    player->attributes.max_hit_points = 7.0f;
+    game_.players.huds[0].Bind(&data_[0]);
+    profile_.SetValue("playerdata_0", "player_data", "key.FLOAT.hit_points", "0");
+    profile_.SetValue("playerdata_1", "player_data", "key.FLOAT.hit_points", "-2.5");
+    profile_.SetValue("playerdata_2", "player_data", "key.FLOAT.hit_points", "3");
+    game_.players.world_records.records[1].max_hit_points = 6.4f;
+    game_.players.ReviveAfterVictory();
+    EXPECT_FLOAT_EQ(player->attributes.hit_points, 7.0f);
+    EXPECT_FLOAT_EQ(game_.players.huds[0].bar_hit_points, 7.0f);
+    EXPECT_STREQ(profile_.GetValue("playerdata_0", "player_data", "key.FLOAT.hit_points"), "7");
+    EXPECT_STREQ(profile_.GetValue("playerdata_1", "player_data", "key.FLOAT.hit_points"), "6");
+    EXPECT_STREQ(profile_.GetValue("playerdata_2", "player_data", "key.FLOAT.hit_points"), "3");
+    EXPECT_EQ(profile_.GetValue("playerdata_3", "player_data", "key.FLOAT.hit_points"), nullptr);
+
+    // Full health: the initialised saved slots 1..3 and every player actor.
+    EXPECT_EQ(PlayerManager::CountInitialisedPlayerSlots(), 0);
+    profile_database_->FindArray("playerdata_2")->SetAttribute("init", "1");
+    profile_database_->AddArray("playerdata_3")->SetAttribute("init", "1");
+    EXPECT_EQ(PlayerManager::CountInitialisedPlayerSlots(), 2);
+    game_.players.world_records.records[3].max_hit_points = 12.0f;
+    player->attributes.hit_points = 2.0f;
+    game_.players.RestoreAllToFullHealth();
+    EXPECT_FLOAT_EQ(player->attributes.hit_points, 7.0f);
+    EXPECT_STREQ(profile_.GetValue("playerdata_1", "player_data", "key.FLOAT.hit_points"), "6");
+    EXPECT_STREQ(profile_.GetValue("playerdata_2", "player_data", "key.FLOAT.hit_points"), "1");
+    EXPECT_STREQ(profile_.GetValue("playerdata_3", "player_data", "key.FLOAT.hit_points"), "12");
+}
+
+TEST_F(PlayerManagerTest, TheCharacterPerkReachesEveryPlayerAsOneCommand) {
+    game_.players.count = 2;
+    SOActor* first = Player(0, 5.0f);
+    SOActor* second = Player(1, 5.0f);
+    game_.players.world_records.character_perk_type = "perk_fury";
+    game_.players.GiveCharacterPerk();  // no character selected
+    EXPECT_TRUE(Queued(first, kPlayerCommandAddPerk).empty());
+    game_.players.world_records.selected_character = 2;
+    game_.players.GiveCharacterPerk();
+    ASSERT_EQ(Queued(second, kPlayerCommandAddPerk).size(), 1u);
+    const KeyValueStore* values = Queued(first, kPlayerCommandAddPerk)[0]->parameters;
+    EXPECT_STREQ(values->GetKeyValueString("type", ""), "perk_fury");
+    EXPECT_EQ(values->GetKeyValueInteger("level", 0), 1);
+    EXPECT_EQ(values->GetKeyValueInteger("rarity", 0), 1);
+    EXPECT_FALSE(values->GetKeyValueBoolean("announce", true));
+    EXPECT_TRUE(values->GetKeyValueBoolean("character_perk", false));
+}
+
+TEST_F(PlayerManagerTest, PlayerDataAndRunStatisticsGoThroughTheProfileArraysOfTheirSlot) {
+    game_.players.count = 2;
+    Player(0, 5.0f);
+    Player(1, 5.0f);
+    data_[1].saved_values.SetKeyValueInteger("coins", 12)->flags |= KEY_VALUE_FLAG_PERSISTENT;
+    data_[1].run_stats.SetKeyValueInteger("kills", 3)->flags |= KEY_VALUE_FLAG_PERSISTENT;
+    game_.players.SavePlayerData();
+    EXPECT_STREQ(profile_.GetValue("playerdata_1", "player_data", "key.INTEGER.coins"), "12");
+    EXPECT_STREQ(profile_.GetValue("playerstats_1", "game_stats", "key.INTEGER.kills"), "3");
+    data_[1].saved_values.Clear();
+    game_.players.LoadPlayers();
+    EXPECT_EQ(data_[1].saved_values.GetKeyValueInteger("coins", 0), 12);
+    game_.players.ResetPlayerStats();
+    EXPECT_EQ(profile_.GetValue("playerstats_1", "game_stats", "key.INTEGER.kills"), nullptr);
+
+    profile_.SetValue("PLAYERS", "p", "n", "2");
+    profile_.SetValue("inventory_items_1", "i", "n", "1");
+    profile_.SetValue("playerdata_2", "player_data", "n", "1");
+    game_.players.ClearSavedPlayerArrays();
+    EXPECT_EQ(profile_database_->FindArray("PLAYERS"), nullptr);
+    EXPECT_EQ(profile_database_->FindArray("playerdata_1"), nullptr);
+    EXPECT_EQ(profile_database_->FindArray("inventory_items_1"), nullptr);
+    EXPECT_NE(profile_database_->FindArray("playerdata_2"), nullptr);  // beyond the player count
+}
+
+}  // namespace player_manager_test
