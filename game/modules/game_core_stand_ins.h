@@ -12,7 +12,6 @@
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/profile.h"
 
-class Quest;
 
 // stand-in(game_modules): the in-game HUD (bars, dash charges, coins, level numbers). Each draw
 // operation only counts its calls until the HUD exists, so callers can see what was asked.
@@ -115,23 +114,6 @@ public:
 
 // ---- What the quest outcomes ask of parts not built yet. ----
 
-// stand-in(saves): the profile's acknowledged marks, statistics and saving. A value is
-// acknowledged when node value "ack" of the array's node is "1"; a statistic is array "stats",
-// node <name>, value "value"; saving the profiles only counts its calls until the profile
-// manager exists.
-namespace core_profile {
-inline bool IsAcknowledged(const char* array_id, const char* node_id) {
-    const Profile* profile = Profile::GetCurrent();
-    const char* value = profile ? profile->GetValue(array_id, node_id, "ack") : nullptr;
-    return value && strcmp(value, "1") == 0;
-}
-inline void SetAcknowledged(const char* array_id, const char* node_id, bool on) {
-    if (Profile* profile = Profile::GetCurrent()) profile->SetValue(array_id, node_id, "ack", on ? "1" : nullptr);
-}
-inline int32_t save_calls = 0;
-inline void SaveProfiles() { save_calls++; }
-}  // namespace core_profile
-
 // stand-in(saves): the key ring of the run. Until it exists it keeps key names with their
 // PERSISTENT mark and writes them to the profile's node as "key_<n>" = "<name>" or
 // "<name>,persistent".
@@ -172,16 +154,6 @@ public:
         }
     }
     Array<Key> keys;
-};
-
-// stand-in(saves): what the game core reads and changes of the world state until it exists:
-// the current quests, the selected character, the BLOODSTONE currency and the four stored
-// hit-point counters.
-struct WorldStateCoreStandIn {
-    Array<Quest*> current_quests;
-    int32_t selected_character = -1;
-    int32_t bloodstones = 0;
-    float stored_hit_points[4] = {};
 };
 
 // stand-in(game_modules): the achievements module's run state; until it exists the calls are

@@ -13,6 +13,7 @@
 #include "engine/data/tags.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_state.h"
+#include "framework/ai/player_data_stand_in.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/game_settings.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
@@ -93,7 +94,7 @@ void PushUnlessInStack(const char* name) {
 // ---- Quest start. ----
 
 void GloomkinGame::StartStoryOrHub() {
-    if (core_profile::IsAcknowledged("story_seen", "StoryBegin")) {
+    if (ProfileSavesStandIn::IsAcknowledged("story_seen", "StoryBegin")) {
         if (!LevelFlow::IsTutorialDone()) {
             StartFirstQuest();
         } else {
@@ -101,7 +102,7 @@ void GloomkinGame::StartStoryOrHub() {
         }
         return;
     }
-    core_profile::SetAcknowledged("story_seen", "StoryBegin", true);
+    ProfileSavesStandIn::SetAcknowledged("story_seen", "StoryBegin");
     ScreenManager::Instance().TransitionToScreen("StoryBegin");
 }
 
@@ -119,10 +120,12 @@ Quest* GloomkinGame::ChooseFirstQuest(const Array<Quest*>& quests) {
 }
 
 void GloomkinGame::StartFirstQuest() {
-    Quest* quest = ChooseFirstQuest(world_core.current_quests);
+    Quest* quest = ChooseFirstQuest(world.quests);
     ResetPlayerControlDevices();
     players.count = 1;
-    world_core.selected_character = 0;
+    // Both records of the world state's selection until the world state exists.
+    world.selected_character = 0;
+    players.world_records.selected_character = 0;
     if (quest) quest->started = true;
     level_flow.SetQuest(quest);
     level_flow.ResetLevels();
@@ -394,12 +397,12 @@ void GloomkinGame::CompleteLevel(Stage* stage, int32_t exit_index) {
     SaveKeyRing(key_ring);
     level_flow.SaveCurrentQuest();
     players.SavePlayerData();
-    core_profile::SaveProfiles();
+    ProfileSavesStandIn::SaveProfiles();
     level_flow.StartLevel();
 }
 
 void GloomkinGame::CompleteQuest(Quest* quest, int32_t exit_index) {
-    core_profile::SetAcknowledged("players", "after_victory", true);
+    ProfileSavesStandIn::SetAcknowledged("players", "after_victory");
     key_ring.RemoveNonPersistent();
     SaveKeyRing(key_ring);
     players.StoreEquipmentForDeath();
@@ -441,9 +444,10 @@ void GloomkinGame::FailQuest() {
 void GloomkinGame::HealAllPlayers(float amount) {
     for (int slot = 0; slot < kMaxPlayers; slot++) {
         if (SOActor* player = players.GetPlayer(slot)) {
-            // stand-in(saves): the player data applies its stats before the heal and is saved
-            // after it once it exists.
+            PlayerData* data = players.GetPlayerData(slot);
+            if (data) data->ApplyStatsToActor(player);
             if (player->stage) player->stage->HealActor(player, player, amount);
+            if (data) data->SaveToProfile(Profile::GetCurrent(), slot);
             continue;
         }
         Profile* profile = Profile::GetCurrent();
@@ -464,14 +468,15 @@ void GloomkinGame::HealAllPlayers(float amount) {
         const String text = String::Format("%.0f", hit_points + amount);
         profile->SetValue(array.c_str(), "player_data", "key.FLOAT.hit_points", text.c_str());
     }
-    for (float& stored : world_core.stored_hit_points) stored += amount;
+    for (float& stored : world.stored_hit_points) stored += amount;
 }
 
 void GloomkinGame::SpendBloodStones(SOActor* payer, int32_t amount) {
     // stand-in(saves): a PLAYER payer's player data pays first with the blood stones it
-    // carries once it keeps any; until then the world state's BLOODSTONE currency pays all.
+    // carries once the player data keeps any; until then the world state's BLOODSTONE
+    // currency pays all.
     (void)payer;
-    world_core.bloodstones -= amount;
+    world.SpendBloodStones(amount);
 }
 
 void GloomkinGame::OpenCharacterPerkChanger(SOActor* altar, SOActor* player) {
@@ -485,8 +490,13 @@ void GloomkinGame::OpenCharacterPerkChanger(SOActor* altar, SOActor* player) {
 void GloomkinGame::SaveRunAchievementState() { achievement_run.run_state_saves++; }
 
 void GloomkinGame::RestoreAllArmor() {
-    // stand-in(items): each player's equipped items restore their armour completely and its
-    // player data applies its stats to the actor once items and player data exist.
+    for (int slot = 0; slot < players.count && slot < kMaxPlayers; slot++) {
+        SOActor* player = players.GetPlayer(slot);
+        PlayerData* data = player ? players.GetPlayerData(slot) : nullptr;
+        if (!data) continue;
+        data->inventory.RestoreEquippedArmor(FLT_MAX);
+        data->ApplyStatsToActor(player);
+    }
 }
 
 void GloomkinGame::AnnouncePerkPicked(const char* affix_type_id, int32_t level, int32_t rarity) {

@@ -131,7 +131,7 @@ void GloomkinGame::StartPlayers(Stage* stage) {
     players.CreatePlayers(stage);
     players.BindPlayerHuds(stage);
     players.LoadPlayers();
-    if (world_core.selected_character < 0 && (is_hub || IsDeveloperMode())) {
+    if (world.selected_character < 0 && (is_hub || IsDeveloperMode())) {
         if (SOActor* first = players.GetPlayer(0)) {
             first->attributes.hit_points = first->attributes.max_hit_points;
             players.SavePlayerData();
@@ -140,8 +140,8 @@ void GloomkinGame::StartPlayers(Stage* stage) {
     key_ring.LoadFromProfile("key_ring", "keys");
     if (is_hub) {
         key_ring.RemoveNonPersistent();
-        if (core_profile::IsAcknowledged("players", "after_victory")) {
-            core_profile::SetAcknowledged("players", "after_victory", false);
+        if (ProfileSavesStandIn::IsAcknowledged("players", "after_victory")) {
+            if (Profile* profile = Profile::GetCurrent()) profile->SetValue("players", "after_victory", "ack", nullptr);
             players.ReviveAfterVictory();
             players.SavePlayerData();
         }

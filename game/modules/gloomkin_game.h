@@ -194,7 +194,6 @@ public:
     // The command word that switches a trap off ("trap_off"), looked up when the game starts.
     uint16_t trap_off_command_word = 0;
     KeyRingStandIn key_ring;
-    WorldStateCoreStandIn world_core;
     AchievementsRunStandIn achievement_run;
     ChallengeRunStandIn challenge_run;
     HubManagerStandIn hub;

@@ -163,14 +163,14 @@ TEST_F(GameQuestFlowTest, TheFirstQuestIsTheTutorialElseTheEasiestThenShortestTh
 
     // The chosen quest starts with one player and the first character.
     Quest easy = make("EASY", 0, 1), tutorial = make("TUTORIAL", 4, 4);
-    game_.world_core.current_quests.Add(&easy);
-    game_.world_core.current_quests.Add(&tutorial);
+    game_.world.quests.Add(&easy);
+    game_.world.quests.Add(&tutorial);
     game_.players.count = 3;
     game_.StartFirstQuest();
     EXPECT_TRUE(tutorial.started);
     EXPECT_FALSE(easy.started);
     EXPECT_EQ(game_.players.count, 1);
-    EXPECT_EQ(game_.world_core.selected_character, 0);
+    EXPECT_EQ(game_.world.selected_character, 0);
     EXPECT_EQ(module_->started, std::vector<Quest*>{&tutorial});
 }
 
@@ -397,7 +397,7 @@ TEST_F(GameQuestFlowTest, PlayerInputIsHeldBackByTheGameAndByThePlayersOwnFlags)
 TEST_F(GameQuestFlowTest, TheStoryIsShownOnceThenPlayStartsWithTheFirstQuest) {
     Quest tutorial;
     tutorial.id = "TUTORIAL";
-    game_.world_core.current_quests.Add(&tutorial);
+    game_.world.quests.Add(&tutorial);
     game_.StartStoryOrHub();
     EXPECT_STREQ(profile_.GetValue("story_seen", "StoryBegin", "ack"), "1");
     EXPECT_TRUE(module_->started.empty());
@@ -405,6 +405,31 @@ TEST_F(GameQuestFlowTest, TheStoryIsShownOnceThenPlayStartsWithTheFirstQuest) {
     game_.StartStoryOrHub();
     EXPECT_EQ(module_->started, std::vector<Quest*>{&tutorial});
     EXPECT_TRUE(tutorial.started);
+}
+
+}  // namespace game_quest_flow_test
+
+namespace game_quest_flow_test {
+
+// A slot without a player actor heals in its saved record: a missing value counts as 0, a
+// missing record as the game's player hit points (250 here).
+TEST_F(GameQuestFlowTest, HealingASlotWithoutAPlayerHealsItsSavedRecord) {
+    profile_.SetValue("playerdata_0", "player_data", "key.FLOAT.hit_points", "40");
+    profile_.SetValue("playerdata_1", "player_data", "other", "1");
+    game_.HealAllPlayers(25.0f);
+    const struct {
+        const char* array;
+        const char* expected;
+    } kCases[] = {
+        {"playerdata_0", "65"},
+        {"playerdata_1", "25"},
+        {"playerdata_2", "275"},
+        {"playerdata_3", "275"},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_STREQ(profile_.GetValue(c.array, "player_data", "key.FLOAT.hit_points"), c.expected) << c.array;
+    }
+    for (float stored : game_.world.stored_hit_points) EXPECT_EQ(stored, 25.0f);
 }
 
 }  // namespace game_quest_flow_test
