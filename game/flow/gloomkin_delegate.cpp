@@ -128,6 +128,7 @@ void GloomkinCobaltfernDelegate::RegisterCommandWords() {
     RegisterCommandWord("pause_game", "Asks the game to open its pause menu.");
     RegisterCommandWord("auto_path", "Turns automatic paths on or off for the actor (the command's flag).");
     RegisterCommandWord(kPlayerCommandRefresh, "Asks the player to read its stats and equipment again.");
+    RegisterCommandWord("trap_off", "Switches the trap off for the rest of the level (the level is cleared or won).");
 }
 
 // ---- Actor renderers. ----

@@ -103,9 +103,14 @@ int ProgramHandleEvent(dr_event_t* event) {
         dr->DR_Log(0, "Focus %s.", event->focus.inactive ? "lost" : "regained");
     } else if (event->type == DR_EVENT_NOTIFICATION && event->notification.key) {
         dr->DR_Log(0, "Notification '%s'.", event->notification.key);
+    } else if (event->type == DR_EVENT_BLOCK_44) {
+        // The story event: before the screens are all loaded, or from the main menu, the story
+        // starts (or the first quest, or the hub).
+        ScreenManager& screens = ScreenManager::Instance();
+        if (!screens.all_screens_preloaded || screens.IsNamedScreenInStack("MainMenu")) {
+            GloomkinGame::Instance().StartStoryOrHub();
+        }
     }
-    // stand-in(game_core): on event 44 (with the screens not loaded yet, or the main menu
-    // up) the game core starts the story or returns to the hub once it exists.
     // stand-in(debug_tools): the issue reporter does not exist yet. Once it does, a press of
     // the key bound to the controller button "REPORT_ISSUE" (g_game_buttons.report_issue,
     // registered with ISSUE_REPORTER) opens it here outside "LoadingStage"; until then the key

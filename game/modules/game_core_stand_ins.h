@@ -4,9 +4,14 @@
 #pragma once
 
 #include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
+#include "engine/data/key_value_kinds.h"
+#include "engine/data/profile.h"
+
 
 // stand-in(game_modules): the in-game HUD (bars, dash charges, coins, level numbers). Each draw
 // operation only counts its calls until the HUD exists, so callers can see what was asked.
@@ -105,4 +110,84 @@ class TutorialDeviceStandIn {
 public:
     void SetLastUsedDevice(int32_t device) { last_device = device; }
     int32_t last_device = -1;
+};
+
+// ---- What the quest outcomes ask of parts not built yet. ----
+
+// stand-in(saves): the key ring of the run. Until it exists it keeps key names with their
+// PERSISTENT mark and writes them to the profile's node as "key_<n>" = "<name>" or
+// "<name>,persistent".
+class KeyRingStandIn {
+public:
+    struct Key {
+        String name;
+        bool persistent = false;
+    };
+    void Clear() { keys.Clear(); }
+    void RemoveNonPersistent() {
+        for (int i = keys.Count() - 1; i >= 0; i--) {
+            if (!keys[i].persistent) keys.RemoveAt(i);
+        }
+    }
+    void SaveToProfile(const char* array_id, const char* node_id) const {
+        Profile* profile = Profile::GetCurrent();
+        if (!profile) return;
+        profile->RemoveArray(array_id);
+        for (int i = 0; i < keys.Count(); i++) {
+            const String value = String::Format("%s%s", keys[i].name.c_str(), keys[i].persistent ? ",persistent" : "");
+            profile->SetValue(array_id, node_id, String::Format("key_%d", i).c_str(), value.c_str());
+        }
+        profile->SetValue(array_id, node_id, "count", String::Format("%d", keys.Count()).c_str());
+    }
+    void LoadFromProfile(const char* array_id, const char* node_id) {
+        keys.Clear();
+        const Profile* profile = Profile::GetCurrent();
+        const char* count = profile ? profile->GetValue(array_id, node_id, "count") : nullptr;
+        for (int i = 0; count && i < atoi(count); i++) {
+            const char* value = profile->GetValue(array_id, node_id, String::Format("key_%d", i).c_str());
+            if (!value) continue;
+            Key key;
+            const char* comma = strchr(value, ',');
+            key.name = comma ? String(value).Substring(0, static_cast<int>(comma - value)) : String(value);
+            key.persistent = comma && strcmp(comma + 1, "persistent") == 0;
+            keys.Add(key);
+        }
+    }
+    Array<Key> keys;
+};
+
+// stand-in(game_modules): the achievements module's run state; until it exists the calls are
+// counted and the unlocked names kept.
+struct AchievementsRunStandIn {
+    int32_t run_state_reloads = 0;
+    int32_t run_state_saves = 0;
+    Array<String> unlocked;
+};
+
+// stand-in(game_modules): the challenge module's running challenge and its actor.
+struct ChallengeRunStandIn {
+    bool running = false;
+    StageObjectHandle actor;
+};
+
+// stand-in(game_modules): the hub manager's teleport actor, dialogue and teleport timer.
+struct HubManagerStandIn {
+    StageObjectHandle teleport_actor;
+    bool dialogue_running = false;
+    float teleport_timer = 0.0f;
+};
+
+// stand-in(game_modules): the minimap's markers; until the minimap exists they are only kept.
+struct MinimapMarkersStandIn {
+    struct Marker {
+        StageObjectHandle object;
+        float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    };
+    void Add(dr_stage_object_t* object, const float colour[4]) {
+        Marker marker;
+        marker.object.Set(object);
+        for (int i = 0; i < 4; i++) marker.colour[i] = colour[i];
+        markers.Add(marker);
+    }
+    Array<Marker> markers;
 };

@@ -2,6 +2,8 @@
 // interaction, the developer keys and the auto-path switch.
 #include <math.h>
 
+#include <algorithm>
+
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
@@ -35,22 +37,13 @@ constexpr float kFadeLimit = 0.01f;
 
 bool IsKeyHeld(int key) { return dr && dr->DR_GetKeyStatei && dr->DR_GetKeyStatei(key) != 0; }
 
-// stand-in(game_core): the player manager's player count and player actors; until it exists
-// one player, the first actor of kind PLAYER of the active stage.
-constexpr int kPlayerCountStandIn = 1;
-SOActor* PlayerActor(int slot) {
-    Stage* stage = Stage::GetActive();
-    if (slot != 0 || !stage) return nullptr;
-    for (int i = 0; i < stage->GetNumActors(); i++) {
-        SOActor* actor = stage->GetActorByIndex(i);
-        if (actor && SOActor::GetActorKind(actor) == ACTOR_KIND_PLAYER) return actor;
+// The commands queued for the players are forgotten when the big map closes.
+void ForgetQueuedPlayerCommands(const PlayerManager& players) {
+    for (int slot = 0; slot < PlayerManager::kMaxPlayers; slot++) {
+        SOActor* player = players.GetPlayer(slot);
+        if (player && player->stage) player->stage->ForgetQueuedCommandsOf(player);
     }
-    return nullptr;
 }
-
-// stand-in(game_core): the players' queued commands are forgotten when the big map closes once
-// the player manager keeps them; nothing is queued for them yet.
-void ForgetQueuedPlayerCommands() {}
 
 // The enemy count and, per AI level 0..49 that occurs, the count of that level.
 String EnemyLevelReport(Stage* stage) {
@@ -113,7 +106,7 @@ bool GloomkinGame::OnKeyEvent(const dr_event_t* event) {
             }
             if (map_view.IsBigMapFullyOpen() && !(fade > kFadeLimit)) {
                 map_view.ToggleBigMap();
-                ForgetQueuedPlayerCommands();
+                ForgetQueuedPlayerCommands(players);
             }
             break;
         case DR_EVENT_POINTER_UP:
@@ -122,7 +115,7 @@ bool GloomkinGame::OnKeyEvent(const dr_event_t* event) {
                 tap_interaction->Cancel();
                 tap_interaction = nullptr;
             }
-            if (SOActor* player = PlayerActor(0)) player->CancelInteractions();
+            if (SOActor* player = players.GetPlayer(0)) player->CancelInteractions();
             break;
         case DR_EVENT_FOCUS:
             if (!GloomkinGame::IsDeveloperMode() && !ScreenManager::Instance().IsNamedScreenInStack("PauseMenu") &&
@@ -134,18 +127,18 @@ bool GloomkinGame::OnKeyEvent(const dr_event_t* event) {
             const int32_t key = event->key.key;
             if (map_view.IsBigMapShown() && ScreenManager::GetBackActionSource(key) != 0) {
                 map_view.ToggleBigMap();
-                ForgetQueuedPlayerCommands();
+                ForgetQueuedPlayerCommands(players);
                 return true;
             }
             ControllerButtons& buttons = ControllerButtons::Global();
-            for (int slot = 0; slot < kPlayerCountStandIn; slot++) {
-                if (!map_view.IsBigMapShown() && IsPlayerInputBlocked(PlayerActor(slot))) continue;
+            for (int slot = 0; slot < std::min(players.count, static_cast<int32_t>(kMaxPlayers)); slot++) {
+                if (!map_view.IsBigMapShown() && IsPlayerInputBlocked(players.GetPlayer(slot))) continue;
                 const int type = buttons.GetLastControlType(slot);
                 if (g_game_buttons.map >= 0 && buttons.IsKeyBoundToButton(key, slot, type, g_game_buttons.map)) {
                     const bool overlay_only = map_view.IsOverlayMapShown() && !map_view.IsBigMapShown();
                     if (!map_view.IsBigMapAnimating() && !(fade > kFadeLimit) && !overlay_only) {
                         map_view.ToggleBigMap();
-                        if (!map_view.IsBigMapShown()) ForgetQueuedPlayerCommands();
+                        if (!map_view.IsBigMapShown()) ForgetQueuedPlayerCommands(players);
                     }
                     return true;
                 }
@@ -185,7 +178,7 @@ bool GloomkinGame::OnKeyEvent(const dr_event_t* event) {
 
 void GloomkinGame::TapInteraction(float x, float y) {
     if (camera.camera.GetFocusTime() > kFadeLimit) return;
-    SOActor* player = PlayerActor(0);
+    SOActor* player = players.GetPlayer(0);
     Stage* stage = player ? player->stage : nullptr;
     ActorInteractionInstanceManager* manager = stage ? stage->GetInteractionInstances() : nullptr;
     if (!manager) return;
@@ -250,8 +243,8 @@ void GloomkinGame::SetAutoPath(bool on) {
     command.boolean_value = on ? 1 : 0;
     Stage* stage = Stage::GetActive();
     if (!stage) return;
-    for (int slot = 0; slot < kPlayerCountStandIn; slot++) {
-        if (SOActor* player = PlayerActor(slot)) stage->QueueActorCommand(player, &command);
+    for (int slot = 0; slot < std::min(players.count, static_cast<int32_t>(kMaxPlayers)); slot++) {
+        if (SOActor* player = players.GetPlayer(slot)) stage->QueueActorCommand(player, &command);
     }
     Array<SOActor*> units;
     GetActorsOfKind(stage, ACTOR_KIND_UNIT, &units);

@@ -61,9 +61,8 @@ void GloomkinGame::OnStageScreenMessage(const char* key, const char* value) {
         VirtualControls::Reload();
         VirtualControls::SetEditMode(true);
     } else if (strcmp(key, "num_players") == 0) {
-        // stand-in(game_core): the player manager forgets its saved player arrays here once it
-        // exists.
-        player_count = value && value[0] ? atoi(value) : 1;
+        players.ClearSavedPlayerArrays();
+        players.count = value && value[0] ? atoi(value) : 1;
     } else if (strcmp(key, "cam_mode") == 0) {
         camera.OnScreenMessage(key, value);
     }
@@ -74,23 +73,20 @@ bool GloomkinGame::DrawStageScreenComponent(UIComp* comp) {
     const float a = GetHudAlpha();
     static const char kPlayerHud[] = "player_hud_";
     if (strcmp(name, "Overlays") == 0) {
-        // stand-in(game_core): the HUD effects of each living player; until the player manager
-        // exists the first living player stands for the players.
-        if (FirstLivingPlayer(Stage::GetActive())) hud.Draw(GameHud::kPlayerEffects);
+        // stand-in(items): each living player's inventory draws its HUD effects, and the HUD its
+        // charge ring, once they exist; the HUD counts one draw per living player.
+        for (int slot = 0; slot < kMaxPlayers; slot++) {
+            if (players.GetLivingPlayer(slot)) hud.Draw(GameHud::kPlayerEffects);
+        }
         hud.Draw(GameHud::kOverlayLayer);
         enemy_bars.Draw();
         taunts.Draw();
         boss_bars.Draw();
         notifications.Draw();
     } else if (strncmp(name, kPlayerHud, sizeof(kPlayerHud) - 1) == 0) {
-        // A player's HUD is drawn only for a slot of the run's players.
-        const int slot = atoi(name + sizeof(kPlayerHud) - 1);
-        if (slot >= 0 && slot < player_count) {
-            // stand-in(game_core): the player manager draws the player's HUD with the alpha once
-            // it exists.
-            SetDrawAlpha(comp->GetFinalAlpha() * a);
-            hud.Draw(GameHud::kPlayerHud);
-        }
+        // The player manager draws the HUD of a slot of the run's players.
+        SetDrawAlpha(comp->GetFinalAlpha() * a);
+        players.DrawPlayerHud(comp, a);
     } else if (strcmp(name, "info_for_players") == 0) {
         SetDrawAlpha(comp->GetFinalAlpha() * 0.8f * a);
         hud.Draw(GameHud::kPlayerInfo);
@@ -117,16 +113,14 @@ void GloomkinGame::DrawBeforeOverlay(Stage* stage, SOCamera* camera_object) {
     CallHook(&GloomkinModule::OnStageDraw, stage, camera_object);
     // stand-in(items): the inventories of the living players draw here once they exist.
     if (wave_time > 0.0f) hud.Draw(GameHud::kWaveRing);
-    // stand-in(game_core): the game AI states of the main stage's actors draw here once the
-    // game core reaches the AI through its services.
+    if (services.draw_ai_states) services.draw_ai_states(stage);
     // stand-in(game_modules): the attack telegraphs draw nothing yet; once they do, they draw
     // with render state value 1 at 2 and states 2 and 4 at 1 and 0, restored afterwards.
     attack_telegraphs.Draw();
 }
 
-void GloomkinGame::DrawDebug(Stage*) {
-    // stand-in(game_core): the AI debug drawing runs here once the game core reaches the AI
-    // through its services.
+void GloomkinGame::DrawDebug(Stage* stage) {
+    if (services.draw_ai_debug) services.draw_ai_debug(stage);
     if (CobaltfernFramework::Instance().settings.GetKeyValueBoolean("gloomkin_debug_draw", false)) {
         attack_telegraphs.DrawDebug();
     }
@@ -287,8 +281,7 @@ void GloomkinGame::DrawRenderableClusterExtras(int32_t render_pass) {
             dr->graphics->DR_Graphics_SetRenderStateValue(1, 0);
         }
     }
-    // stand-in(game_core): the AI of every UNIT actor gets its cluster-draw call here once the
-    // game core reaches the AI through its services.
+    if (services.draw_unit_ai_cluster_extras) services.draw_unit_ai_cluster_extras(render_pass);
 }
 
 const GloomkinGame::EditorToolText GloomkinGame::kEditorTools[GloomkinGame::kEditorToolCount] = {

@@ -37,11 +37,11 @@ const char kBoxHintPrefix[] = "roadmap_hints_box_";
 // stand-in(game_modules): the enemy health bars are emptied here once they exist.
 void ClearEnemyBars(EnemyBarList& bars) { (void)bars; }
 
-// stand-in(game_core): the level flow's current quest does not exist yet: with no quest, no
-// seed comes from one (it would be Quest::GetSeed plus the quest's current level).
+// With a current quest: the quest's seed plus its current level.
 bool GetQuestSeed(const LevelFlow& flow, uint32_t* seed) {
-    (void)flow, (void)seed;
-    return false;
+    if (!flow.current_quest) return false;
+    *seed = static_cast<uint32_t>(flow.GetQuestSeed()) + static_cast<uint32_t>(flow.GetQuestCurrentLevel());
+    return true;
 }
 
 // stand-in(items): the hat functions' generator takes its seed here once it exists.
@@ -50,8 +50,8 @@ void SeedHatFunctions(uint32_t seed) { (void)seed; }
 // stand-in(items): the loot module seeds its bags here once it has them.
 void SeedLoot(GloomkinModuleLoot* loot, uint32_t seed) { (void)loot, (void)seed; }
 
-// stand-in(game_core): the mark an actor's start-of-game step gives actors that place roadmap
-// hints does not exist yet; every actor counts as marked, and only a type with hint keys adds
+// stand-in(game_ai): the mark the actor services' start-of-game step gives actors that place
+// roadmap hints does not exist yet; every actor counts as marked, and only a type with hint keys adds
 // hints.
 bool IsMarkedForRoadmapHints(const SOActor* actor) { return actor != nullptr; }
 
@@ -170,8 +170,8 @@ bool NextNumber(const char** text, float* value) {
 void GloomkinGame::OnStageLoaded(Stage* stage) {
     ClearEnemyBars(enemy_bars);
     SeedRandomGenerators(stage);
-    if (const KeyValueInteger* players = stage ? stage->key_values.FindKeyValueInteger("force_num_players") : nullptr) {
-        player_count_override = players->value;
+    if (const KeyValueInteger* forced = stage ? stage->key_values.FindKeyValueInteger("force_num_players") : nullptr) {
+        players.count = forced->value;
     }
 
     // The camera targets are the stage's: the previous stage's types lose the tag.
@@ -227,7 +227,7 @@ void GloomkinGame::SeedRandomGenerators(Stage* stage) {
     random.Seed(seed);
     SeedHatFunctions(seed + 1u);
     GetAIRandomGenerator().Seed(seed + 10u);
-    player_random.Seed(seed + 20u);
+    players.generator.Seed(seed + 20u);
     SeedLoot(loot, seed + 30u);
 }
 

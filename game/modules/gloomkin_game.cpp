@@ -93,19 +93,15 @@ void GloomkinGame::OnProfileCreated() {
 
 void GloomkinGame::OnProfileActivated(KeyValueStore* values) {
     // stand-in(saves): with SYNC_ACHIEVEMENTS_ON_LOGIN the achievement manager synchronises the
-    // profile's achievements here, the saved loadouts are read again and the key ring cleared,
-    // once the profiles exist.
+    // profile's achievements here and the saved loadouts are read again, once the profiles
+    // exist.
+    key_ring.Clear();
     ScreenManager& screens = ScreenManager::Instance();
     screens.SendScreenMessageByName("Background", "refresh", "");
     screens.SendScreenMessageByName("MultiplayerMapping", "on_profile_login", "");
-    // stand-in(game_core): the player manager forgets its four player handles, and the level
-    // flow its current quest and previous-tutorial flag, here once they exist.
-    level_flow.current_quest = nullptr;
-    level_flow.previous_tutorial = false;
-    // stand-in(saves): the world state's new-game-plus level and the profile's tutorial mark
-    // are read once they exist: until then the level is 0 and the tutorial not done.
-    const int32_t new_game_level = 0;
-    const bool tutorial_done = false;
+    players.ClearHandles();
+    level_flow.ClearQuest();
+    const bool tutorial_done = LevelFlow::IsTutorialDone();
     if (new_game_level == 0 && dr && dr->statistics && dr->statistics->DR_Statistics_SendEvent) {
         dr->statistics->DR_Statistics_SendEvent(-1, 0, tutorial_done ? "GameProgressResume" : "GameProgressStart",
                                                 nullptr);
@@ -122,10 +118,7 @@ void GloomkinGame::StartGame(Stage* stage) {
     victory_loop_count = 0;
     is_hub = stage && stage->key_values.GetKeyValueBoolean("is_hub", false);
     if (stage && !is_hub && ProgramInfo::ProductFeatureExists("BOOSTED_AMBIENT_LIGHT")) BoostAmbientLight(stage);
-    // stand-in(game_core): the player manager creates, binds and loads the players, the key ring
-    // is loaded (the hub keeps only its persistent keys), the start and default items, the
-    // quest-start and level-start triggers, the character's perk and the birth sequence run
-    // here once the players, the key ring and the items exist.
+    StartPlayers(stage);
     // stand-in(game_modules): the statistics module records the default weapon and head as
     // found, and the announcements, actor notifications and attack telegraphs start on the
     // stage, once they exist.
@@ -134,23 +127,55 @@ void GloomkinGame::StartGame(Stage* stage) {
     SetCrashContext("playing");
 }
 
+void GloomkinGame::StartPlayers(Stage* stage) {
+    players.CreatePlayers(stage);
+    players.BindPlayerHuds(stage);
+    players.LoadPlayers();
+    if (world.selected_character < 0 && (is_hub || IsDeveloperMode())) {
+        if (SOActor* first = players.GetPlayer(0)) {
+            first->attributes.hit_points = first->attributes.max_hit_points;
+            players.SavePlayerData();
+        }
+    }
+    key_ring.LoadFromProfile("key_ring", "keys");
+    if (is_hub) {
+        key_ring.RemoveNonPersistent();
+        if (ProfileSavesStandIn::IsAcknowledged("players", "after_victory")) {
+            if (Profile* profile = Profile::GetCurrent()) profile->SetValue("players", "after_victory", "ack", nullptr);
+            players.ReviveAfterVictory();
+            players.SavePlayerData();
+        }
+    } else {
+        if (stage) players.GiveStageStartItems(&stage->key_values);
+        players.GiveDefaultItems();
+        if (level_generator.level_index <= 0 && !quest_started_here && !level_flow.previous_tutorial) {
+            players.PrepareQuestStart();
+            players.TriggerAffixes(kAffixTriggerQuestStart, -1);
+        }
+        if (level_flow.tutorial) {
+            if (SOActor* first = players.GetPlayer(0)) first->attributes.hit_points = first->attributes.max_hit_points;
+        }
+        players.TriggerAffixes(kAffixTriggerLevelStart, -1);
+    }
+    players.GiveCharacterPerk();
+    players.StartBirth(is_hub);
+}
+
 void GloomkinGame::OnStageScreenHook(Screen* screen) {
     CallHook(&GloomkinModule::OnStageScreenUILoaded, screen);
 }
 
 void GloomkinGame::OnStageScreenUpdated(Stage* stage, float dt) {
-    // stand-in(game_core): the return to the hub and the pending quest timers run here once
-    // the quest outcomes exist.
+    RunPendingQuestTimers(dt);
     if (pause_requested) {
-        // stand-in(game_modules): the minimap closes its big map first once it exists.
+        map_view.big_map_shown = false;
         ScreenManager& screens = ScreenManager::Instance();
         screens.SendScreenMessageByName("PauseMenu", "in_hub", is_hub ? "1" : "0");
         if (Screen* pause = Screen::GetScreen("PauseMenu")) screens.PushScreen(pause, 0);
         pause_requested = false;
         loadout_request = -1;
     } else if (loadout_request >= 0) {
-        // stand-in(game_core): the loadout screen opens for the player once the quest outcomes
-        // exist.
+        OpenLoadout(loadout_request);
         loadout_request = -1;
     }
     // stand-in(game_modules): the announcements (while the camera is not fading), the actor
@@ -161,8 +186,9 @@ void GloomkinGame::OnStageScreenUpdated(Stage* stage, float dt) {
 void GloomkinGame::OnStageUpdate(Stage* stage, float dt) {
     if (wave_time >= 0.0f) wave_time += 0.7f * dt;
     if (exit_running) exit_time += dt;
-    // stand-in(game_core): the player manager, the attack telegraphs, the HUD and the blood
-    // particles step here once they exist.
+    players.Step(stage, dt);
+    // stand-in(game_modules): the attack telegraphs, the HUD and the blood particles step here
+    // once they exist.
     if (wave_time >= 0.0f && stage) RunKillWave(stage);
     CallHook(&GloomkinModule::OnStageUpdate, stage, dt);
 }
@@ -171,8 +197,9 @@ void GloomkinGame::Init() {
     // The camera reads its settings.
     camera.OnGameStart();
     // stand-in(game_modules): the taunts read "taunts.xml" here once they exist.
-    // stand-in(game_core): the level flow fills its healing bag here once it exists.
+    level_flow.FillHealingBag();
     pause_command_word = GetCommandWordId("pause_game");
+    trap_off_command_word = GetCommandWordId("trap_off");
     CallHook(&GloomkinModule::OnInit);
     if (ProgramInfo::ProductFeatureExists("CRASH_CATCHER")) {
         // The crash record is the main thread's; start-up runs this on the loading thread, so the
@@ -216,7 +243,7 @@ void GloomkinGame::OnStageScreenUpdate(Stage* stage, Screen* screen, float dt) {
         pause->SetVisible(pointer_player);
         pause->alpha = std::min(1.0f, std::max(0.0f, 1.0f - exit_time));
     }
-    // stand-in(game_core): the level flow's completion delay advances here once it exists.
+    level_flow.AdvanceCompletionDelay(stage, dt);
     CallHook(&GloomkinModule::OnStageScreenUpdate, stage, screen, dt);
 }
 
@@ -232,10 +259,10 @@ void GloomkinGame::OnInteractionEnded(Interaction* interaction) {
 
 void GloomkinGame::Update(float* dt) {
     if (VirtualControls::IsEnabled()) {
-        // stand-in(game_modules): the minimap's big map hides the controls too once it exists.
         const Screen* top = ScreenManager::Instance().GetScreenFromTop(0);
         const bool on_stage = top && strcmp(top->GetName(), "Stage") == 0;
-        VirtualControls::SetVisible(on_stage && ControllerButtons::Global().IsTouchInUse(), false);
+        VirtualControls::SetVisible(!map_view.IsBigMapShown() && on_stage && ControllerButtons::Global().IsTouchInUse(),
+                                    false);
     }
     if (music_pending.exchange(false)) PlayBiomeMusic();
     if (crash_record_pending.exchange(false)) CrashInfo::Instance().Activate();
@@ -325,11 +352,11 @@ bool GloomkinGame::IsPlayerInputBlocked(SOActor* player) {
     if (start_timer >= 0.0f || continue_timer >= 0.0f) return true;
     if (player && player->stage && player->stage->freeing) return true;
     if (camera.camera.GetFocusTime() > 0.01f) return true;
-    // stand-in(game_modules): the hub manager's dialogue and teleport timer and the minimap's
-    // big map block input too once they exist.
-    // stand-in(game_core): a player's birth and blocking flags (its player AI's) block its
-    // input once the player manager exists.
-    return false;
+    if (hub.dialogue_running || hub.teleport_timer > 0.0f || map_view.IsBigMapShown()) return true;
+    if (SOActor::GetActorKind(player) != ACTOR_KIND_PLAYER) return false;
+    PlayerAIFlags flags;
+    if (!services.get_player_ai_flags || !services.get_player_ai_flags(player, &flags)) return false;
+    return flags.birth || flags.blocking;
 }
 
 void GloomkinGame::BroadcastCommandToEnemies(Stage* stage, Command* command) {
@@ -380,11 +407,10 @@ void GloomkinGame::BoostAmbientLight(Stage* stage) {
 void GloomkinGame::LayOutPlayerHuds(Screen* screen) {
     UICompAligner* huds = screen ? screen->GetComp<UICompAligner>("player_huds") : nullptr;
     if (!huds) return;
-    // stand-in(game_core): the player manager's player count; until it exists one player.
-    const int players = 1;
+    const int count = players.count;
     const float extra = ScreenManager::Instance().GetExtraWidthFactor();
     float size = 405.0f;
-    if (players >= 2 && extra >= 0.0f) size += 135.0f * std::min(extra, 1.0f);
+    if (count >= 2 && extra >= 0.0f) size += 135.0f * std::min(extra, 1.0f);
     float& area = ProgramInfo::ProductFeatureExists("VIRTUAL_CONTROLS") ? huds->area_width : huds->area_height;
     if (area == size) return;
     area = size;
@@ -397,7 +423,7 @@ void GloomkinGame::RunKillWave(Stage* stage) {
     const float radius = GetWaveRadius();
     StageObject* credited = static_cast<StageObject*>(wave_dealer.Get());
     SOActor* dealer = credited && credited->type == SO_TYPE_ACTOR ? static_cast<SOActor*>(credited) : nullptr;
-    if (!dealer) dealer = FirstLivingPlayer(stage);
+    if (!dealer) dealer = players.GetFirstLivingPlayer();
     Array<SOActor*> reached;
     for (const int32_t kind : {ACTOR_KIND_UNIT, ACTOR_KIND_BREAKABLE}) {
         GetActorsOfKind(stage, kind, &reached);
@@ -409,16 +435,4 @@ void GloomkinGame::RunKillWave(Stage* stage) {
             stage->DealDamage(dealer ? dealer : actor, actor, 0, FLT_MAX);
         }
     }
-}
-
-// stand-in(game_core): the player manager's players; until it exists the stage's living actors
-// of kind PLAYER, in the stage's order.
-SOActor* GloomkinGame::FirstLivingPlayer(Stage* stage) {
-    for (int i = 0; stage && i < stage->GetNumActors(); i++) {
-        SOActor* actor = stage->GetActorByIndex(i);
-        if (actor && SOActor::GetActorKind(actor) == ACTOR_KIND_PLAYER && actor->state != ACTOR_STATE_DYING &&
-            actor->attributes.hit_points > 0.0f)
-            return actor;
-    }
-    return nullptr;
 }

@@ -68,6 +68,12 @@ struct GloomkinGameServices {
     void (*set_player_birth_flag)(SOActor* player, bool on) = nullptr;
     // Sets the player AI's blocking flag (the player celebrates or is held; no input).
     void (*set_player_blocking_flag)(SOActor* player, bool on) = nullptr;
+    // The game AI states of the stage's actors draw (before the overlay).
+    void (*draw_ai_states)(Stage* stage) = nullptr;
+    // The AI's debug drawing of the stage.
+    void (*draw_ai_debug)(Stage* stage) = nullptr;
+    // After a renderable cluster was drawn in the pass: the AI of every UNIT actor.
+    void (*draw_unit_ai_cluster_extras)(int32_t render_pass) = nullptr;
 };
 
 class GloomkinGame {
@@ -172,6 +178,26 @@ public:
     void Announce(int32_t kind, const char* title, const char* text, int32_t flags, int32_t player, float duration);
     // The pending quest timers and the return to the hub, each frame of the stage screen.
     void RunPendingQuestTimers(float dt);
+    // The quest a new game starts with: the first "TUTORIAL" quest, else the lowest base
+    // difficulty, then the shorter QLENGTH, then the earlier one; null without quests.
+    static Quest* ChooseFirstQuest(const Array<Quest*>& quests);
+    // Loads the hub stage with the loading screen (unlocking "NG" in a new game plus).
+    void LoadHub();
+    // After the last enemy's death: the banner, the urn and the portals, unless the level ends
+    // through its target or is a tutorial.
+    void RunLevelClearCheck(SOActor* actor);
+    void RunLevelClearSequence(SOActor* player);
+    // Sends every TRAP actor the trap-off command word.
+    void SendTrapsOff(Stage* stage);
+    // Whether a UNIT actor other than this one is still alive on the stage.
+    static bool HasOtherLivingUnit(Stage* stage, const SOActor* actor);
+    // The command word that switches a trap off ("trap_off"), looked up when the game starts.
+    uint16_t trap_off_command_word = 0;
+    KeyRingStandIn key_ring;
+    AchievementsRunStandIn achievement_run;
+    ChallengeRunStandIn challenge_run;
+    HubManagerStandIn hub;
+    MinimapMarkersStandIn minimap_markers;
     // ---- End of quest outcomes. ----
 
     // ---- Game input and developer keys (game_input.cpp). ----
@@ -210,8 +236,9 @@ public:
     float GetTimeScale(Stage* stage);
 
     // ---- Stage-screen messages, drawing, presets, texts and editor tools (game_overlays.cpp). ----
-    // "EditTouchControls", "SaveTouchControls", "ResetTouchControls", "num_players" (the value
-    // as the player count, one without a value) and "cam_mode"; other keys are ignored.
+    // "EditTouchControls", "SaveTouchControls", "ResetTouchControls", "num_players" (the saved
+    // player arrays are removed and the value becomes the player count, one without a value)
+    // and "cam_mode"; other keys are ignored.
     void OnStageScreenMessage(const char* key, const char* value);
     // The wave ring, the AI debug drawing and the attack telegraphs' debug form.
     void DrawDebug(Stage* stage);
@@ -244,8 +271,6 @@ public:
     bool HasSelectedCharacter() const;
     // The fading factor of the HUD while the level's exit runs: clamp(1 - exit time, 0, 1).
     float GetHudAlpha() const;
-    // The number of players of the run (1 to kMaxPlayers).
-    int32_t player_count = 1;
     // ---- End of stage-screen messages. ----
 
     GloomkinGameServices services;
@@ -340,10 +365,11 @@ public:
     static void BoostAmbientLight(Stage* stage);
 
 private:
-    // Stage actors of the kind (ActorKind).
-    static SOActor* FirstLivingPlayer(Stage* stage);
     // The "player_huds" aligner's size for the player count and the screen's extra width.
-    static void LayOutPlayerHuds(Screen* screen);
+    void LayOutPlayerHuds(Screen* screen);
+    // Play starts on the stage: the players are made, loaded, equipped and born, and the key
+    // ring is loaded.
+    void StartPlayers(Stage* stage);
     void RunKillWave(Stage* stage);
 
     std::mutex pending_context_lock;
@@ -362,14 +388,8 @@ private:
 
     // ---- Stage set-up for play: its own state (game_stage_setup.cpp). ----
 public:
-    // stand-in(game_core): the player manager takes the stage's "force_num_players" as its
-    // player count once it exists; until then the value waits here. -1: none.
-    int32_t player_count_override = -1;
     // A stage loaded on the loading thread: its music starts in the next frame.
     std::atomic<bool> music_pending{false};
-    // stand-in(game_core): the player manager's own generator, seeded with the game's others
-    // (seed + 20), lives here until the player manager exists.
-    RandomGenerator player_random;
     // stand-in(level_generation): the biome database's current biome does not exist yet; its
     // database file name stands for it here. Empty: no biome, so no music.
     String current_biome_file;

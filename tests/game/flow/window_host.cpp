@@ -8,7 +8,13 @@
 // "--stage-keys A+B" holds those keys down together ("Left Ctrl+2") once the "Stage" screen is
 // fully shown and lets them go three updates later, in the other order, and logs when fifty
 // more updates have run; "--stop-at-menu" ends the run as soon as the main menu is on the screen stack, so that its
-// last frame is one of the first the menu is drawn in. The program itself is the real one: its entry is built here under another name.
+// last frame is one of the first the menu is drawn in. "--start-quest A,B" starts a quest of the two hand-made
+// stages A and B (complete screen "QuestComplete") once the main menu is fully shown; "--use-exits" makes the
+// players use the stage's EXIT-tagged actor once each time the "Stage" screen comes up; "--kill-players" sets the
+// players' hit points to 0 once the first stage is up; "--story-event N" hands the program N story events (type 44,
+// no block), one every fifty updates from the first time the main menu is fully shown; "--return-to-hub" sends the
+// players to the hub once the main menu is fully shown. The program itself is the real one: its entry is built here
+// under another name.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <stdio.h>
@@ -21,6 +27,10 @@
 #include "game/flow/program_entry.cpp"
 #undef main
 
+#include "engine/data/tags.h"
+#include "framework/actors/so_actor.h"
+#include "framework/physics/spatial/stage_query_service.h"
+#include "framework/stage/stage.h"
 #include "platform/linux/linux_window.h"
 
 namespace {
@@ -38,6 +48,16 @@ int host_updates = 0;
 std::vector<SDL_Scancode> stage_keys;
 int stage_keys_update = 0;  // the update the stage keys went down in
 void (*program_update)(float) = nullptr;
+std::string quest_stages[2];
+bool start_quest = false;
+Quest host_quest;
+bool use_exits = false;
+bool kill_players = false;
+bool stage_was_up = false;
+int story_events = 0;
+int story_update = 0;  // the update of the last story event
+bool return_to_hub = false;
+int stage_up_update = 0;  // the update the "Stage" screen came up in; 0: not up
 
 void PushButton(Uint32 type, int x, int y) {
     SDL_Event button;
@@ -92,6 +112,70 @@ std::vector<SDL_Scancode> ParseKeys(const char* names) {
 
 bool menu_was_up = false;
 
+// Starts the quest of the two stages the first time the main menu is fully shown.
+void StartTheQuest(bool menu_up) {
+    if (!start_quest || !menu_up) return;
+    start_quest = false;
+    host_quest.id = "HOST_QUEST";
+    host_quest.complete_screen = "QuestComplete";
+    for (const std::string& path : quest_stages) {
+        LevelInstructions level;
+        level.mode = LevelInstructions::kModeHandmade;
+        level.stage_path = path.c_str();
+        host_quest.levels.Add(level);
+    }
+    dr->DR_Log(3, "Window host: the quest starts.");
+    GloomkinGame::Instance().StartQuest(&host_quest);
+}
+
+// The story events, and the trip to the hub, from the main menu.
+void SendTheStoryEvents(bool menu_up) {
+    if (return_to_hub && menu_up) {
+        return_to_hub = false;
+        dr->DR_Log(3, "Window host: the players go to the hub.");
+        GloomkinGame::Instance().ReturnToHub(false);
+    }
+    if (story_events <= 0) return;
+    if (story_update == 0 ? !menu_up : host_updates < story_update + 50) return;
+    story_update = host_updates;
+    story_events--;
+    dr_event_t event;
+    memset(&event, 0, sizeof(event));
+    event.type = DR_EVENT_BLOCK_44;
+    dr->DR_Log(3, "Window host: a story event.");
+    ProgramHandleEvent(&event);
+}
+
+// A few updates after the "Stage" screen came up: the players use the exit, or die.
+void PlayTheStage() {
+    const Screen* top = ScreenManager::Instance().GetScreenFromTop(0);
+    const bool up = top && strcmp(top->GetName(), "Stage") == 0 && top->transition_phase >= 1.0f;
+    if (up && !stage_was_up) stage_up_update = host_updates;
+    stage_was_up = up;
+    if (!up || host_updates != stage_up_update + 10) return;
+    Stage* stage = Stage::GetActive();
+    if (!stage) return;
+    GloomkinGame& game = GloomkinGame::Instance();
+    if (kill_players) {
+        kill_players = false;
+        for (int slot = 0; slot < PlayerManager::kMaxPlayers; slot++) {
+            if (SOActor* player = game.players.GetPlayer(slot)) player->attributes.hit_points = 0.0f;
+        }
+        dr->DR_Log(3, "Window host: the players are down.");
+    }
+    if (use_exits && stage->query_service) {
+        Tags tags;
+        tags.AddTag("EXIT");
+        ActorResultArray* found = stage->query_service->QueryActorsWithFlagsAndTags(0, tags);
+        SOActor* exit = found && found->count > 0 ? found->items[0] : nullptr;
+        stage->query_service->ReleaseActorResultArray(found);
+        if (exit) {
+            dr->DR_Log(3, "Window host: the players use the exit.");
+            game.OnPlayerUsedExit(exit);
+        }
+    }
+}
+
 // Logs "Window host: the main menu is up." each time the main menu becomes the fully shown top
 // screen, and makes the click the first time.
 void WatchTheMenu() {
@@ -107,6 +191,8 @@ void WatchTheMenu() {
         SDL_PushEvent(&quit);
     }
     menu_was_up = up;
+    StartTheQuest(up);
+    SendTheStoryEvents(up);
     if (key_scancode != SDL_SCANCODE_UNKNOWN && key_update == 0 && up) {
         key_update = host_updates;
         PushKey(SDL_KEYDOWN);
@@ -131,6 +217,7 @@ void HostUpdate(float dt) {
     host_updates++;
     WatchTheMenu();
     PressTheStageKeys();
+    PlayTheStage();
     // The pointer keeps away from a click still to come and from the frames that take it.
     const bool clicking = has_click || (click_update > 0 && host_updates <= click_update + 5);
     if (has_pointer && !clicking) {
@@ -164,9 +251,15 @@ int main(int argc, char** argv) {
             stop_at_menu = true;
             continue;
         }
+        if (strcmp(argv[i], "--use-exits") == 0 || strcmp(argv[i], "--kill-players") == 0 ||
+            strcmp(argv[i], "--return-to-hub") == 0) {
+            (argv[i][2] == 'u' ? use_exits : argv[i][2] == 'k' ? kill_players : return_to_hub) = true;
+            continue;
+        }
         const bool own = strcmp(argv[i], "--pointer") == 0 || strcmp(argv[i], "--click") == 0 ||
                          strcmp(argv[i], "--resize") == 0 || strcmp(argv[i], "--key") == 0 ||
-                         strcmp(argv[i], "--stage-keys") == 0;
+                         strcmp(argv[i], "--stage-keys") == 0 || strcmp(argv[i], "--start-quest") == 0 ||
+                         strcmp(argv[i], "--story-event") == 0;
         if (!own) {
             shell_arguments.push_back(argv[i]);
             continue;
@@ -179,6 +272,16 @@ int main(int argc, char** argv) {
         } else if (ok && strcmp(argv[i], "--key") == 0) {
             key_scancode = SDL_GetScancodeFromName(argv[i + 1]);
             ok = key_scancode != SDL_SCANCODE_UNKNOWN;
+        } else if (ok && strcmp(argv[i], "--start-quest") == 0) {
+            const char* comma = strchr(argv[i + 1], ',');
+            ok = comma && comma != argv[i + 1] && comma[1] != '\0';
+            if (ok) {
+                quest_stages[0].assign(argv[i + 1], static_cast<size_t>(comma - argv[i + 1]));
+                quest_stages[1] = comma + 1;
+                start_quest = true;
+            }
+        } else if (ok && strcmp(argv[i], "--story-event") == 0) {
+            ok = sscanf(argv[i + 1], "%d", &story_events) == 1 && story_events > 0;
         } else if (ok && strcmp(argv[i], "--stage-keys") == 0) {
             stage_keys = ParseKeys(argv[i + 1]);
             ok = !stage_keys.empty();

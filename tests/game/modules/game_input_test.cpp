@@ -57,6 +57,8 @@ protected:
         state->actor_kind = ACTOR_KIND_PLAYER;
         player_->ai_state = state;
         buttons.SetPlayerActor(0, player_);
+        // The player manager's slot 0.
+        game_.players.players[0].Set(player_);
     }
     void TearDown() override {
         delete player_->ai_state;

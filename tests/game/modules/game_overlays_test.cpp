@@ -93,9 +93,9 @@ TEST_F(GameOverlaysTest, PlayerCountMessageTakesTheValueAndOneWithoutIt) {
         {"other", "4", 2},       {nullptr, "4", 2},
     };
     for (const Case& c : cases) {
-        game_.player_count = 2;
+        game_.players.count = 2;
         game_.OnStageScreenMessage(c.key, c.value);
-        EXPECT_EQ(game_.player_count, c.expected) << (c.key ? c.key : "(null)") << "=" << (c.value ? c.value : "(null)");
+        EXPECT_EQ(game_.players.count, c.expected) << (c.key ? c.key : "(null)") << "=" << (c.value ? c.value : "(null)");
     }
 }
 
@@ -114,8 +114,9 @@ TEST_F(GameOverlaysTest, HudElementsAreDrawnByComponentName) {
         GameHud::Element element;  // the element drawn, or kElementCount for none
     };
     const Case cases[] = {
-        {"player_hud_0", 1, false, false, GameHud::kPlayerHud},
-        {"player_hud_1", 2, false, false, GameHud::kPlayerHud},
+        // A player's HUD is the player manager's: the game's HUD draws none of its elements.
+        {"player_hud_0", 1, false, false, GameHud::kElementCount},
+        {"player_hud_1", 2, false, false, GameHud::kElementCount},
         {"player_hud_7", 2, false, false, GameHud::kElementCount},
         {"player_hud_1", 1, false, false, GameHud::kElementCount},
         {"info_for_players", 1, false, false, GameHud::kPlayerInfo},
@@ -131,7 +132,7 @@ TEST_F(GameOverlaysTest, HudElementsAreDrawnByComponentName) {
     for (const Case& c : cases) {
         UIComp comp;
         comp.name = c.name;
-        game_.player_count = c.player_count;
+        game_.players.count = c.player_count;
         g_developer = c.developer;
         CobaltfernFramework::Instance().settings.SetKeyValueBoolean("level_info_panel", c.level_info_panel);
         game_.hud.ClearDraws();

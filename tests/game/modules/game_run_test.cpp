@@ -142,6 +142,7 @@ TEST_F(GameRunTest, AQuestsLaterLevelOrChallengeGetsTheLevelBanner) {
 
 TEST_F(GameRunTest, TheKillWaveGrowsToItsFullRadiusAndKillsWhatItReaches) {
     SOActor* player = Actor(ACTOR_KIND_PLAYER, 0, 0, 50.0f);
+    game_.players.players[0].Set(player);
     SOActor* near_unit = Actor(ACTOR_KIND_UNIT, 1000, 0);
     SOActor* breakable = Actor(ACTOR_KIND_BREAKABLE, 0, 3000);
     SOActor* far_unit = Actor(ACTOR_KIND_UNIT, 7900, 0);

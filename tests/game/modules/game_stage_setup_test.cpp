@@ -84,7 +84,7 @@ TEST_F(GameStageSetupTest, TheSameRandSeedsGiveTheSameDrawsOnEveryLoadAndWithout
         for (int i = 0; i < 3; i++) {
             EXPECT_EQ(game_.random.Next(), game());
             EXPECT_EQ(GetAIRandomGenerator().Next(), ai());
-            EXPECT_EQ(game_.player_random.Next(), players());
+            EXPECT_EQ(game_.players.generator.Next(), players());
         }
     }
 }
@@ -114,7 +114,7 @@ TEST_F(GameStageSetupTest, ALoadedStageNamesItsCameraTargetsAndPlayerCountAndLos
         }
     }
 
-    EXPECT_EQ(game_.player_count_override, -1);
+    EXPECT_EQ(game_.players.count, 1);
     stage_.key_values.SetKeyValueInteger("force_num_players", 3);
     std::vector<StageObject*> markers;
     for (const char* id : {"jump_to_level", "start", "jump_to_level"}) {
@@ -125,7 +125,7 @@ TEST_F(GameStageSetupTest, ALoadedStageNamesItsCameraTargetsAndPlayerCountAndLos
         stage_.FinishStageObjectCreation(marker, false);
     }
     game_.OnStageLoaded(&stage_);
-    EXPECT_EQ(game_.player_count_override, 3);
+    EXPECT_EQ(game_.players.count, 3);
     ASSERT_EQ(stage_.GetStageObjectCount(SO_TYPE_MARKER), 1);
     EXPECT_STREQ(stage_.GetStageObject(SO_TYPE_MARKER, 0)->GetId(), "start");
     EXPECT_EQ(DamagerThingManager::GetCount(), 0);

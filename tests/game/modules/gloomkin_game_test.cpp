@@ -106,7 +106,11 @@ std::vector<Operation> Operations() {
         {"OnStageScreenUILoaded", [](GloomkinGame& g) { g.OnStageScreenHook(nullptr); }},
         {"OnStageLoaded", [](GloomkinGame& g) { g.OnStageLoaded(nullptr); }},
         {"OnStageUpdated", [](GloomkinGame& g) { g.OnStageScreenUpdated(nullptr, 0.02f); }},
-        {"OnStageUpdate", [](GloomkinGame& g) { g.OnStageUpdate(nullptr, 0.02f); }},
+        // In the hub: outside it a step without living players fails the quest first.
+        {"OnStageUpdate", [](GloomkinGame& g) {
+             g.is_hub = true;
+             g.OnStageUpdate(nullptr, 0.02f);
+         }},
         {"OnActorKilled", [](GloomkinGame& g) { g.OnActorKilled(nullptr); }},
         {"OnActorDeathFinished", [](GloomkinGame& g) { g.OnActorDeathAnimationFinished(nullptr); }},
         {"OnInit", [](GloomkinGame& g) { g.Init(); }},

@@ -217,7 +217,8 @@ TEST_F(LevelFlowTest, ALevelStartAfterTheLastLevelCompletesTheQuest) {
     EXPECT_EQ(std::vector<int32_t>({1}), outcomes_->completed_values);
     EXPECT_TRUE(flow().previous_tutorial);
     EXPECT_FALSE(flow().tutorial);
-    EXPECT_EQ(std::vector<std::string>(), loads_->loads);
+    // A quest completed on a tutorial level goes back to the hub.
+    EXPECT_EQ(std::vector<std::string>({"stages/handmade/hub.xml"}), loads_->loads);
     EXPECT_EQ(0, game_.world.save_count);
 }
 
@@ -244,6 +245,8 @@ TEST_F(LevelFlowTest, TheCompletionSignalChoosesTheNextLevelAndCompletesAfterIts
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         outcomes_->level_exits.clear();
+        // The completed level of the row before moved the quest on: each row starts it afresh.
+        StartQuest(&quest);
         quest.current_level = c.current_level;
         flow().next_level = LevelFlow::kNextLevelUnset;
         flow().SignalLevelComplete(c.exit, 0);
@@ -256,6 +259,7 @@ TEST_F(LevelFlowTest, TheCompletionSignalChoosesTheNextLevelAndCompletesAfterIts
     }
     // The level-complete key's value reaches the outcome.
     outcomes_->level_exits.clear();
+    StartQuest(&quest);
     quest.current_level = 0;
     flow().SignalLevelComplete(plain_exit, 1);
     EXPECT_EQ(4, StepsUntilLevelCompleted(0.03f, 200));

@@ -1,0 +1,142 @@
+// A quest in the real program: the window host starts a quest of two hand-made stages from the
+// main menu. Using each stage's exit loads the next stage and, after the last one, shows the
+// quest's complete screen; players whose hit points drop to nothing fail the quest and see the
+// death screen once. The program's story event shows the story from the main menu once, and the
+// trip to the hub loads the hub stage.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/gloomkin_child_run.h"
+
+namespace {
+
+using namespace gloomkin_child_run;
+namespace fs = std::filesystem;
+
+const char kFirstStage[] = "stages/handmade/quest-first.xml";
+const char kLastStage[] = "stages/handmade/quest-last.xml";
+
+// Developer mode with the verbose log, which names every screen pushed.
+const char kDeveloperMode[] =
+    "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"PARAMETERS\">\n"
+    "<node id=\"DEVELOPER\" developer_mode=\"1\" console=\"1\" logging=\"1\" logging_verbose_level=\"INFO\" />\n"
+    "</array>\n</root>\n";
+
+const std::vector<std::string> kChildEnvironment = {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
+                                                    "ASAN_OPTIONS=detect_leaks=0"};
+
+void PrepareContent(const RunDirectory& directory) {
+    fs::copy(fs::canonical(BuildDirectory() / "res"), directory.Res(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    WriteFile(directory.Res() / "developer.xml", kDeveloperMode);
+}
+
+ChildRun RunQuest(const RunDirectory& directory, const char* option, const char* awaited, bool* seen) {
+    const std::string stages = std::string(kFirstStage) + "," + kLastStage;
+    return RunProgram(GLOOMKIN_WINDOW_HOST, directory,
+                      {"--frames", "100000", "--dt", "0.02", "--timeout", "90", "--start-quest", stages, option},
+                      kChildEnvironment, [&](pid_t child) {
+                          *seen = WaitForLogText(directory, awaited);
+                          // A little longer, so a second push would show.
+                          if (*seen) usleep(500 * 1000);
+                          kill(child, SIGTERM);
+                      });
+}
+
+TEST(QuestRunTest, TheExitsLeadThroughBothStagesToTheCompleteScreen) {
+    ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
+    RunDirectory directory;
+    ASSERT_TRUE(directory.Valid());
+    PrepareContent(directory);
+    bool completed = false;
+    const ChildRun run = RunQuest(directory, "--use-exits", "PushScreen: 'QuestComplete'", &completed);
+    ASSERT_EQ(0, run.exit_code) << run.output;
+    ASSERT_TRUE(completed) << run.log;
+    const std::vector<std::string> in_order = {
+        "Window host: the quest starts.",
+        std::string("Loading stage '") + kFirstStage + "'...",
+        "PushScreen: 'Stage'",
+        "Window host: the players use the exit.",
+        std::string("Loading stage '") + kLastStage + "'...",
+        "Window host: the players use the exit.",
+        "PushScreen: 'QuestComplete'",
+    };
+    EXPECT_EQ("", run.MissingInOrder(in_order)) << run.log;
+    EXPECT_EQ(1, run.Count(std::string("Loading stage '") + kFirstStage + "'...")) << run.log;
+    EXPECT_EQ(1, run.Count(std::string("Loading stage '") + kLastStage + "'...")) << run.log;
+    EXPECT_EQ(1, run.Count("PushScreen: 'QuestComplete'")) << run.log;
+    EXPECT_EQ(0, run.Count("PushScreen: 'Fail'")) << run.log;
+    for (const char* problem : {"[ERROR]", "[SYSTEM] [POPUP]"}) {
+        EXPECT_EQ(0, run.CountProblems(problem)) << problem << "\n" << run.log;
+    }
+}
+
+TEST(QuestRunTest, PlayersWhoAllDieFailTheQuestOnce) {
+    ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
+    RunDirectory directory;
+    ASSERT_TRUE(directory.Valid());
+    PrepareContent(directory);
+    bool failed = false;
+    const ChildRun run = RunQuest(directory, "--kill-players", "PushScreen: 'Fail'", &failed);
+    ASSERT_EQ(0, run.exit_code) << run.output;
+    ASSERT_TRUE(failed) << run.log;
+    EXPECT_EQ("", run.MissingInOrder({std::string("Loading stage '") + kFirstStage + "'...",
+                                      "Window host: the players are down.", "PushScreen: 'Fail'"}))
+        << run.log;
+    EXPECT_EQ(1, run.Count("PushScreen: 'Fail'")) << run.log;
+    EXPECT_EQ(0, run.Count("PushScreen: 'QuestComplete'")) << run.log;
+    for (const char* problem : {"[ERROR]", "[SYSTEM] [POPUP]"}) {
+        EXPECT_EQ(0, run.CountProblems(problem)) << problem << "\n" << run.log;
+    }
+}
+
+// The story event from the main menu shows the story; a second one while the story is shown (the
+// screens loaded, no main menu in the stack) does nothing.
+TEST(QuestRunTest, TheStoryEventShowsTheStoryFromTheMainMenuOnly) {
+    ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
+    RunDirectory directory;
+    ASSERT_TRUE(directory.Valid());
+    PrepareContent(directory);
+    const ChildRun run = RunProgram(GLOOMKIN_WINDOW_HOST, directory,
+                                    {"--frames", "100000", "--dt", "0.02", "--timeout", "60", "--story-event", "2"},
+                                    kChildEnvironment, [&](pid_t child) {
+                                        if (WaitForLogText(directory, "PushScreen: 'StoryBegin'")) usleep(3000 * 1000);
+                                        kill(child, SIGTERM);
+                                    });
+    ASSERT_EQ(0, run.exit_code) << run.output;
+    EXPECT_EQ("", run.MissingInOrder({"Window host: a story event.", "PushScreen: 'StoryBegin'",
+                                      "Window host: a story event."}))
+        << run.log;
+    EXPECT_EQ(1, run.Count("PushScreen: 'StoryBegin'")) << run.log;
+    EXPECT_EQ(0, run.Count("Loading stage")) << run.log;
+    for (const char* problem : {"[ERROR]", "[WARNING]", "[SYSTEM] [POPUP]"}) {
+        EXPECT_EQ(0, run.CountProblems(problem)) << problem << "\n" << run.log;
+    }
+}
+
+TEST(QuestRunTest, TheTripToTheHubLoadsTheHubStage) {
+    ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
+    RunDirectory directory;
+    ASSERT_TRUE(directory.Valid());
+    PrepareContent(directory);
+    const ChildRun run = RunProgram(GLOOMKIN_WINDOW_HOST, directory,
+                                    {"--frames", "100000", "--dt", "0.02", "--timeout", "60", "--return-to-hub"},
+                                    kChildEnvironment, [&](pid_t child) {
+                                        WaitForLogText(directory, "PushScreen: 'Stage'");
+                                        kill(child, SIGTERM);
+                                    });
+    ASSERT_EQ(0, run.exit_code) << run.output;
+    EXPECT_EQ("", run.MissingInOrder({"Window host: the players go to the hub.",
+                                      "Loading stage 'stages/handmade/hub.xml'...", "PushScreen: 'Stage'"}))
+        << run.log;
+    for (const char* problem : {"[ERROR]", "[WARNING]", "[SYSTEM] [POPUP]"}) {
+        EXPECT_EQ(0, run.CountProblems(problem)) << problem << "\n" << run.log;
+    }
+}
+
+}  // namespace
