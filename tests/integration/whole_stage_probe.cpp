@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio_input_services/input/controller_buttons.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/actor_ai.h"
 #include "framework/ai/ai_behavior_base.h"
@@ -35,6 +36,7 @@
 #include "framework/stage/objects/so_marker.h"
 #include "framework/stage/stage.h"
 #include "game/modules/game_camera_core.h"
+#include "game/modules/gloomkin_game.h"
 #include "platform/linux/linux_window.h"
 
 namespace {
@@ -299,6 +301,7 @@ struct Run {
 
     // Projectile.
     std::set<uint32_t> projectile_puids;
+    bool runner_has_slot = false;
     float runner_hp_start = -1.0f;
     float runner_hp_min = 1e9f;
     int projectile_damage_count = 0;
@@ -352,6 +355,18 @@ void ArenaUpdate(Stage* stage) {
             (void*)runner, (void*)open, (void*)walled, (void*)far, (void*)gate, (void*)lamp, (void*)sun);
         run.arena_done = true;
         return;
+    }
+    if (!run.runner_has_slot) {
+        // The arena brings its own player, the runner. As at every start of play, the game's
+        // player manager made its player (at the stage centre, the arena having no start
+        // marker); the runner takes that player's slot and controller, and the made one leaves.
+        run.runner_has_slot = true;
+        PlayerManager& players = GloomkinGame::Instance().players;
+        SOActor* made = players.GetPlayer(0);
+        if (made && made != runner) stage->DeleteStageObject(made);
+        players.players[0].Set(runner);
+        players.count = 1;
+        ControllerButtons::Global().SetPlayerActor(0, runner);
     }
     const int f = run.arena_frame;
     const vec3_t at = PositionOf(runner);
