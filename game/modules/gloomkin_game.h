@@ -353,6 +353,11 @@ public:
     StageObjectHandle wave_dealer;
     int32_t victory_loop_count = 0;
     bool is_hub = false;
+    // Units never chase while set, and leap charges pick their fallback (a game-state switch the
+    // game's scripts and tools may set).
+    bool no_chase = false;
+    // Holds the AI's developer keys back while set.
+    bool key_block = false;
 
     static constexpr int kMaxPlayers = 4;
     // stand-in(game_modules): the actor cache's per-kind lists (UNIT, BREAKABLE, ...); until it
