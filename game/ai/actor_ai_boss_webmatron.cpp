@@ -9,6 +9,7 @@
 #include "game/ai/ai_behavior_route.h"
 #include "game/ai/unit_actor_helpers.h"
 #include "game/ai/unit_stand_ins.h"
+#include "game/modules/gloomkin_game.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ void ActorAIBossWebmatron::SetPhase(SOActor* actor, int32_t new_phase) {
 void ActorAIBossWebmatron::ChooseNextPhase(SOActor* actor) {
     const int32_t k = static_cast<int32_t>(actor->GetAge()) - last_minion_phase_age - 5;
     const float spawn_chance = k > 0 ? 0.2f * static_cast<float>(k) : 0.0f;
-    const SOActor* nearest = UnitsPlayerManager::GetNearestPlayer(actor->stage, UnitPosition(actor));
+    const SOActor* nearest = GloomkinGame::Instance().players.FindNearestPlayer(UnitPosition(actor), false);
     const bool players_away =
         !nearest || UnitPlanarDistanceSquared(UnitPosition(nearest), UnitPosition(actor)) > kPlayersAwaySquared;
     int32_t next = kRanged;

@@ -12,6 +12,7 @@
 #include "framework/stage/stage.h"
 #include "game/ai/unit_actor_helpers.h"
 #include "game/ai/unit_stand_ins.h"
+#include "game/modules/gloomkin_game.h"
 
 namespace {
 
@@ -82,9 +83,9 @@ void ActorAIDarkElfArcher::UpdateBehaviorSelection(SOActor* actor, float frame_t
         const vec3_t position = UnitPosition(actor);
         const float range_squared = actor->attributes.range * actor->attributes.range;
         const bool overridden = UnitPlaysOverrideAnimation(actor);
-        const int count = UnitsPlayerManager::GetControllablePlayerCount(stage);
-        for (int i = 0; i < count; i++) {
-            SOActor* player = UnitsPlayerManager::GetControllablePlayer(stage, i);
+        const PlayerManager& players = GloomkinGame::Instance().players;
+        for (int i = 0; i < players.count; i++) {
+            SOActor* player = players.GetControllablePlayer(i);
             if (!player || !stage->HasLineOfSightBetweenActors(actor, player, kSightFilter)) continue;
             const float d = UnitPlanarDistanceSquared(position, UnitPosition(player));
             if (d < range_squared) target_in_range = true;

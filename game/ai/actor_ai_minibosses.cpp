@@ -15,6 +15,7 @@
 #include "game/ai/actor_ai_dark_elf_archer.h"
 #include "game/ai/unit_actor_helpers.h"
 #include "game/ai/unit_stand_ins.h"
+#include "game/modules/gloomkin_game.h"
 
 namespace {
 
@@ -149,9 +150,9 @@ void ActorAIMiniBossDarkElfAssassin::UpdateBehaviorSelection(SOActor* actor, flo
     } else if (slow_timer < 0.0f && actor->stage) {
         // With nobody in reach the timer stays below 0 and the scan repeats next frame.
         const vec3_t position = UnitPosition(actor);
-        const int count = UnitsPlayerManager::GetControllablePlayerCount(actor->stage);
-        for (int i = 0; i < count; i++) {
-            SOActor* player = UnitsPlayerManager::GetControllablePlayer(actor->stage, i);
+        const PlayerManager& players = GloomkinGame::Instance().players;
+        for (int i = 0; i < players.count; i++) {
+            SOActor* player = players.GetControllablePlayer(i);
             if (!player || UnitPlanarDistanceSquared(position, UnitPosition(player)) >= area_radius * area_radius) {
                 continue;
             }

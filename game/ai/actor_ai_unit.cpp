@@ -23,6 +23,7 @@
 #include "framework/render/particle_effect_manager.h"
 #include "framework/stage/stage.h"
 #include "game/ai/unit_stand_ins.h"
+#include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
 
 namespace {
@@ -348,14 +349,14 @@ void ActorAIUnit::CheckAggro(SOActor* actor, UnitAIState* state) {
         (damaged && static_cast<float>(actor->last_damage.time) + unaggro_time_after_damaged_ms > static_cast<float>(now)) ||
         state->aggro_cooldown >= 0.0f;
     if (state->flags & kAggro) {
-        if (!UnitsPlayerManager::AnyPlayerActive(stage) || hold_off) state->flags &= ~kAggro;
+        if (GloomkinGame::Instance().players.CountControllablePlayers() == 0 || hold_off) state->flags &= ~kAggro;
         return;
     }
     if (hold_off || !actor->HasIntervalElapsed(0.5f)) return;
     const float radius = actor->attributes.aggro_radius + actor->collider_bounds.radius_xy;
-    const int count = UnitsPlayerManager::GetControllablePlayerCount(stage);
-    for (int i = 0; i < count; i++) {
-        if (TryAggro(actor, UnitsPlayerManager::GetControllablePlayer(stage, i), radius * radius)) break;
+    const PlayerManager& players = GloomkinGame::Instance().players;
+    for (int i = 0; i < players.count; i++) {
+        if (TryAggro(actor, players.GetControllablePlayer(i), radius * radius)) break;
     }
 }
 
@@ -364,7 +365,7 @@ void ActorAIUnit::UpdateChase(SOActor* actor, UnitAIState* state) {
     float multiplier, stop_distance, start_distance;
     ChaseSettings(&multiplier, &stop_distance, &start_distance);
     Stage* stage = actor->stage;
-    if (UnitsNoChaseFlag() || !(state->flags & kAggro)) {
+    if (GloomkinGame::Instance().no_chase || !(state->flags & kAggro)) {
         state->flags &= ~kChasing;
     } else if (!(state->flags & kAttacking)) {
         const int32_t now = static_cast<int32_t>(stage->GetTimeMilliseconds());
@@ -373,9 +374,9 @@ void ActorAIUnit::UpdateChase(SOActor* actor, UnitAIState* state) {
             const bool was_chasing = (state->flags & kChasing) != 0;
             const float threshold = was_chasing ? stop_distance : start_distance;
             state->flags |= kChasing;
-            const int count = UnitsPlayerManager::GetControllablePlayerCount(stage);
-            for (int i = 0; i < count; i++) {
-                SOActor* player = UnitsPlayerManager::GetControllablePlayer(stage, i);
+            const PlayerManager& players = GloomkinGame::Instance().players;
+            for (int i = 0; i < players.count; i++) {
+                SOActor* player = players.GetControllablePlayer(i);
                 if (player && PlanarDistanceSquared(actor, player) < threshold * threshold) {
                     state->flags &= ~kChasing;
                     break;

@@ -22,6 +22,7 @@
 #include "game/ai/blast_stand_ins.h"
 #include "game/ai/unit_actor_helpers.h"
 #include "game/ai/unit_stand_ins.h"
+#include "game/modules/gloomkin_game.h"
 
 namespace {
 
@@ -158,9 +159,9 @@ void AIBehaviorAttackBallistic::Fire(SOActor* actor) {
     const vec3_t position = UnitPosition(actor);
     const float range = ActorCombat::GetAttackRangeWithRadius(actor, 0);
     Array<SOActor*> candidates;
-    const int count = UnitsPlayerManager::GetControllablePlayerCount(stage);
-    for (int i = 0; i < count; i++) {
-        SOActor* player = UnitsPlayerManager::GetControllablePlayer(stage, i);
+    const PlayerManager& players = GloomkinGame::Instance().players;
+    for (int i = 0; i < players.count; i++) {
+        SOActor* player = players.GetControllablePlayer(i);
         if (!player) continue;
         if (UnitPlanarDistanceSquared(UnitPosition(player), position) <= range * range) candidates.Add(player);
     }

@@ -306,7 +306,7 @@ void AIBehaviorAttackBeam::DrawLayer(SOActor* actor, int32_t pass, int32_t) {
         if (!flare_bitmap) flare_bitmap = Bitmap("effects/gfx/fire-palace.png");
         if (g->DR_Graphics_SetBlend) g->DR_Graphics_SetBlend(2);
         const float pulse = std::sin(kPi * actor->random_phase);
-        const float effect_time = HeavyEffectTime(actor->stage);
+        const float effect_time = HeavyEffectTime();
         const float g_angle = kTwoPi * effect_time;
         for (int32_t k = 0; k < active_beams.Count() && k < beam_starts.Count() && k < beam_ends.Count(); k++) {
             const vec3_t s = beam_starts[k], e = beam_ends[k];

@@ -15,6 +15,7 @@
 #include "game/ai/projectile_stand_ins.h"
 #include "game/ai/unit_actor_helpers.h"
 #include "game/ai/unit_stand_ins.h"
+#include "game/modules/gloomkin_game.h"
 
 namespace {
 
@@ -138,9 +139,9 @@ void AIBehaviorAttackRanged::Think(SOActor* actor, float) {
 
     if (multi_target) {
         bool any_in_range = false;
-        const int count = UnitsPlayerManager::GetControllablePlayerCount(actor->stage);
-        for (int i = 0; i < count; i++) {
-            SOActor* player = UnitsPlayerManager::GetControllablePlayer(actor->stage, i);
+        const PlayerManager& players = GloomkinGame::Instance().players;
+        for (int i = 0; i < players.count; i++) {
+            SOActor* player = players.GetControllablePlayer(i);
             if (!player) continue;
             bool in_range = false, facing = false;
             TargetTest(actor, player, &in_range, &facing);

@@ -14,6 +14,7 @@
 #include "game/ai/blast_stand_ins.h"
 #include "game/ai/unit_actor_helpers.h"
 #include "game/ai/unit_stand_ins.h"
+#include "game/modules/gloomkin_game.h"
 
 namespace {
 
@@ -67,9 +68,9 @@ void AIBehaviorExplode::Think(SOActor* actor, float frame_time) {
     if (!actor) return;
     if (!armed && proximity_trigger > 0.0f && actor->GetAge() > kProximityMinimumAge) {
         const vec3_t position = UnitPosition(actor);
-        const int count = UnitsPlayerManager::GetControllablePlayerCount(actor->stage);
-        for (int i = 0; i < count; i++) {
-            SOActor* player = UnitsPlayerManager::GetControllablePlayer(actor->stage, i);
+        const PlayerManager& players = GloomkinGame::Instance().players;
+        for (int i = 0; i < players.count; i++) {
+            SOActor* player = players.GetControllablePlayer(i);
             if (!player) continue;
             if (UnitPlanarDistanceSquared(UnitPosition(player), position) <= proximity_trigger * proximity_trigger) {
                 Arm(actor);

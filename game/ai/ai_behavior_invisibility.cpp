@@ -11,6 +11,7 @@
 #include "framework/ai/unit_ai_state.h"
 #include "game/ai/unit_actor_helpers.h"
 #include "game/ai/unit_stand_ins.h"
+#include "game/modules/gloomkin_game.h"
 
 namespace {
 
@@ -72,11 +73,11 @@ void AIBehaviorInvisibility::OnTakeDamage(DamageInfo* damage) {
     Show(this, target);
 }
 
-bool AIBehaviorInvisibility::AnyPlayerSeesInvisible(Stage* stage) {
-    const int count = UnitsPlayerManager::GetControllablePlayerCount(stage);
-    for (int i = 0; i < count; i++) {
-        SOActor* player = UnitsPlayerManager::GetControllablePlayer(stage, i);
-        if (!player || !player->HasFlag(SO_FLAG_ACTIVE) || !(player->attributes.hit_points > 0.0f)) continue;
+bool AIBehaviorInvisibility::AnyPlayerSeesInvisible() {
+    const PlayerManager& players = GloomkinGame::Instance().players;
+    for (int i = 0; i < players.count; i++) {
+        SOActor* player = players.GetLivingPlayer(i);
+        if (!player) continue;
         const PlayerData* data = GetActorPlayerData(player);
         if (data && data->stat_modifiers.GetKeyValueBoolean("see_invisible", false)) return true;
     }
@@ -87,7 +88,7 @@ void AIBehaviorInvisibility::OnCommand(SOActor* actor, Command* command) {
     const char* word = command ? GetCommandWordName(command->command_word) : nullptr;
     if (!actor || !word || strcmp(word, "behavior_invisible_trigger") != 0) return;
     const bool shown = command->parameters ? command->parameters->GetKeyValueBoolean("visible", true) : true;
-    if (AnyPlayerSeesInvisible(actor->stage)) {
+    if (AnyPlayerSeesInvisible()) {
         actor->SetActorFlag(ACTOR_FLAG_ONLY_VISIBLE_IN_EDITOR, false);
     } else {
         actor->SetActorFlag(ACTOR_FLAG_ONLY_VISIBLE_IN_EDITOR, !shown);

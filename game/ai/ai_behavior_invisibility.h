@@ -33,5 +33,5 @@ public:
     float visibility_timer = 0.0f;  // seconds since the last change of visibility
 
     // Whether a living player's stat modifiers hold "see_invisible".
-    static bool AnyPlayerSeesInvisible(Stage* stage);
+    static bool AnyPlayerSeesInvisible();
 };

@@ -19,6 +19,7 @@
 #include "game/ai/heavy_attack_stand_ins.h"
 #include "game/ai/unit_actor_helpers.h"
 #include "game/ai/unit_stand_ins.h"
+#include "game/modules/gloomkin_game.h"
 
 namespace {
 
@@ -181,10 +182,10 @@ void AIBehaviorAttackLeapCharge::Think(SOActor* actor, float frame_time) {
                         leap_start.z * p + leap_target.z * (1.0f - p)};
     stage->SetStageObjectPosition(actor, now);
     const float radius = actor->collider_bounds.radius_xy;
-    const int count = UnitsPlayerManager::GetControllablePlayerCount(stage);
+    const PlayerManager& players = GloomkinGame::Instance().players;
     Array<SOActor*> struck;
-    for (int i = 0; i < count; i++) {
-        SOActor* player = UnitsPlayerManager::GetControllablePlayer(stage, i);
+    for (int i = 0; i < players.count; i++) {
+        SOActor* player = players.GetControllablePlayer(i);
         if (!player || Contains(hit_players, player)) continue;
         const vec3_t at = UnitPosition(player);
         if (SegmentTouchesCircle(vec3_t{previous.x, previous.y, 0.0f}, vec3_t{now.x, now.y, 0.0f},
@@ -204,10 +205,9 @@ void AIBehaviorAttackLeapCharge::Think(SOActor* actor, float frame_time) {
 }
 
 void AIBehaviorAttackLeapCharge::StartLeap(SOActor* actor) {
-    Stage* stage = actor->stage;
     const vec3_t a = UnitPosition(actor);
     if (SOActor::HasStatusEffect(actor, kStatusEffectFlee)) {
-        SOActor* player = UnitsPlayerManager::GetNearestPlayer(stage, a);
+        SOActor* player = GloomkinGame::Instance().players.FindNearestPlayer(a, true);
         if (!player) return;
         const vec3_t p = UnitPosition(player);
         const vec3_t away = UnitNormalisedOrRaw(vec3_t{a.x - p.x, a.y - p.y, 0.0f});
@@ -331,7 +331,7 @@ void AIBehaviorLeapFollowPlayer::Think(SOActor* actor, float frame_time) {
 
 void AIBehaviorLeapFollowPlayer::StartLeap(SOActor* actor) {
     const vec3_t a = UnitPosition(actor);
-    SOActor* player = UnitsPlayerManager::GetNearestPlayer(actor->stage, a);
+    SOActor* player = GloomkinGame::Instance().players.FindNearestPlayer(a, true);
     if (!player) return;
     follow_path.Clear();
     Array<vec3_t> way;

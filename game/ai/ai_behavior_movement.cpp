@@ -11,6 +11,7 @@
 #include "framework/stage/stage.h"
 #include "game/ai/unit_actor_helpers.h"
 #include "game/ai/unit_stand_ins.h"
+#include "game/modules/gloomkin_game.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ AIBehaviorFlee::AIBehaviorFlee()
 vec3_t AIBehaviorFlee::GetSteering(SOActor* actor) {
     if (!actor || !actor->stage) return vec3_t{0, 0, 0};
     const vec3_t position = UnitPosition(actor);
-    SOActor* player = UnitsPlayerManager::GetNearestPlayer(actor->stage, position);
+    SOActor* player = GloomkinGame::Instance().players.FindNearestPlayer(position, true);
     return player ? AwayFrom(UnitPosition(player), position) : vec3_t{0, 0, 0};
 }
 
@@ -135,7 +136,7 @@ AIBehaviorAvoidPlayer::AIBehaviorAvoidPlayer()
 void AIBehaviorAvoidPlayer::Think(SOActor* actor, float) {
     if (!actor || !actor->stage) return;
     const vec3_t position = UnitPosition(actor);
-    SOActor* player = UnitsPlayerManager::GetNearestPlayer(actor->stage, position);
+    SOActor* player = GloomkinGame::Instance().players.FindNearestPlayer(position, true);
     if (!player) return;
     const vec3_t p = UnitPosition(player);
     const float dx = position.x - p.x, dy = position.y - p.y, dz = position.z - p.z;

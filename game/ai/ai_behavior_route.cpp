@@ -10,6 +10,7 @@
 #include "framework/ai/unit_ai_state.h"
 #include "framework/stage/stage.h"
 #include "game/ai/unit_stand_ins.h"
+#include "game/modules/gloomkin_game.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ void AIBehaviorWanderAround::Think(SOActor* actor, float frame_time) {
     AIBehaviorRouteBase::Think(actor, frame_time);
     if (!actor || route.Count() == 0 || !actor->HasIntervalElapsed(0.2f)) return;
     const vec3_t position = PositionOf(actor);
-    SOActor* player = UnitsPlayerManager::GetNearestPlayer(actor->stage, position);
+    SOActor* player = GloomkinGame::Instance().players.FindNearestPlayer(position, false);
     if (!player) return;
     const vec3_t player_position = PositionOf(player);
     if (PlanarDistanceSquared(position, player_position) >= 40000.0f) return;
@@ -218,7 +219,7 @@ void AIBehaviorSeekPlayer::PlanRoute(SOActor* actor) {
     AIBehaviorRouteBase::PlanRoute(actor);
     if (!actor || !actor->stage) return;
     const vec3_t position = PositionOf(actor);
-    SOActor* player = UnitsPlayerManager::GetNearestPlayer(actor->stage, position);
+    SOActor* player = GloomkinGame::Instance().players.FindNearestPlayer(position, false);
     if (!player) return;
     target_player.Set(player);
     target_position = PositionOf(player);

@@ -11,6 +11,7 @@
 #include "framework/stage/stage.h"
 #include "game/ai/unit_actor_helpers.h"
 #include "game/ai/unit_stand_ins.h"
+#include "game/modules/gloomkin_game.h"
 
 namespace {
 
@@ -40,9 +41,9 @@ void AIBehaviorTargetFinder::Think(SOActor* actor, float) {
     const vec3_t position = UnitPosition(actor);
     SOActor* nearest = nullptr;
     float best = 0.0f;
-    const int count = UnitsPlayerManager::GetControllablePlayerCount(stage);
-    for (int i = 0; i < count; i++) {
-        SOActor* player = UnitsPlayerManager::GetControllablePlayer(stage, i);
+    const PlayerManager& players = GloomkinGame::Instance().players;
+    for (int i = 0; i < players.count; i++) {
+        SOActor* player = players.GetControllablePlayer(i);
         if (!player || !stage->HasLineOfSightBetweenActors(actor, player, kSightFilter)) continue;
         const float d = UnitPlanarDistanceSquared(position, UnitPosition(player));
         if (!nearest || d <= best) {

@@ -17,11 +17,6 @@ const int kKeyC = 67;
 
 }  // namespace
 
-bool& AIDebugKeyBlock() {
-    static bool block = false;
-    return block;
-}
-
 void DrawAIDebug(Stage* stage, const Array<StageObjectHandle>* handles) {
     if (!stage || !CobaltfernFramework::Instance().settings.GetKeyValueBoolean("gloomkin_debug_draw", false)) return;
     for (int i = 0; i < stage->GetNumActors(); i++) {
@@ -42,7 +37,7 @@ void DrawAIDebug(Stage* stage, const Array<StageObjectHandle>* handles) {
 bool HandleAIDebugKey(Stage* stage, const dr_event_t* event) {
     if (!event || event->type != DR_EVENT_KEY_DOWN || event->key.key != kKeyC) return false;
     if (!dr || !dr->DR_IsDeveloperModeEnabled || !dr->DR_IsDeveloperModeEnabled()) return false;
-    if (AIDebugKeyBlock()) return false;
+    if (GloomkinGame::Instance().key_block) return false;
     if (stage && stage->key_values.GetKeyValueBoolean("is_hub", false)) return false;
     SOActor* exit = nullptr;
     if (stage && stage->query_service) {

@@ -14,9 +14,5 @@ void DrawAIDebug(Stage* stage, const Array<StageObjectHandle>* handles);
 
 // In developer mode outside the hub, key "C" (code 67) down signals the level complete through
 // the level flow at the first actor tagged "EXIT" (or without one), with the developer's
-// completion value 1; true when the event was taken.
+// completion value 1; true when the event was taken. The game core's key block holds it back.
 bool HandleAIDebugKey(Stage* stage, const dr_event_t* event);
-
-// stand-in(game_core): the game's key block flag, which holds the developer key back; the game
-// core keeps no such flag yet, so it is this one, off unless a test sets it.
-bool& AIDebugKeyBlock();

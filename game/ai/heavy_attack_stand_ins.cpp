@@ -6,6 +6,7 @@
 #include "framework/actors/damage_info.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/combat_rules_stand_in.h"
+#include "framework/screens/screen_manager.h"
 #include "framework/stage/stage.h"
 #include "game/modules/gloomkin_game.h"
 
@@ -36,9 +37,7 @@ void HeavySoundChannels::Clear() { Channels().Clear(); }
 
 bool& HeavyAutoPathFlag() { return GloomkinGame::Instance().auto_path; }
 
-float HeavyEffectTime(const Stage* stage) {
-    return stage ? static_cast<float>(stage->GetTimeMilliseconds()) * 0.001f : 0.0f;
-}
+float HeavyEffectTime() { return static_cast<float>(static_cast<double>(ScreenManager::Instance().ui_time) / 1000.0); }
 
 void HeavyApplyNoDodgeDamage(SOActor* dealer, SOActor* target, int32_t damage_type, float amount) {
     if (!target) return;

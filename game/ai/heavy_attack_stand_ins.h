@@ -1,6 +1,6 @@
-// What the beam, charge and leap attacks use of game systems not built yet: the game core's
-// sound-channel registry, auto-path flag and global effect time and the damage rules' no-dodge
-// damage records. Each piece is replaced by the real service as that is built.
+// What the beam, charge and leap attacks use of the game around them: the game core's
+// sound-channel registry and auto-path flag, the global effect time and the damage rules' no-dodge
+// damage records (still a stand-in until the damage rules are built).
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,6 @@
 #include "engine/core/array.h"
 
 class SOActor;
-class Stage;
 
 // The game core's looping sound channels, which the game pauses while another screen is on top
 // of the stage and stops when the stage is left.
@@ -24,9 +23,9 @@ public:
 // leap along their path nodes.
 bool& HeavyAutoPathFlag();
 
-// stand-in(game_core): the game's global effect time in seconds, which drives flares and
-// other timed effects; the stage's own clock until the game core keeps one.
-float HeavyEffectTime(const Stage* stage);
+// The global effect time in seconds, which drives flares and other timed effects: the UI's clock
+// (the screen manager's UI time), the one the UI components' shader effects run on too.
+float HeavyEffectTime();
 
 // stand-in(items): a damage record from the dealer to the target with the type and amount,
 // without a dodge roll and with the damage rules' float value 0, applied by the stage. Each call

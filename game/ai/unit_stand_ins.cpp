@@ -16,17 +16,6 @@ bool IsLiving(const SOActor* actor) {
     return actor && actor->stage && actor->state != ACTOR_STATE_DYING && actor->attributes.hit_points > 0.0f;
 }
 
-template <typename Visit>
-void ForEachPlayer(Stage* stage, Visit visit) {
-    if (!stage) return;
-    for (int i = 0; i < stage->GetNumActors(); i++) {
-        SOActor* actor = stage->GetActorByIndex(i);
-        if (IsLiving(actor) && SOActor::GetActorKind(actor) == ACTOR_KIND_PLAYER) {
-            if (!visit(actor)) return;
-        }
-    }
-}
-
 void MeleeAttack(const char* what, SOActor* actor, const vec3_t& point, int32_t index) {
     if (!actor) return;
     char line[160];
@@ -36,54 +25,19 @@ void MeleeAttack(const char* what, SOActor* actor, const vec3_t& point, int32_t 
     const float damage = ActorCombat::GetAttackDamage(actor, index);
     const int32_t type = ActorCombat::GetAttackDamageType(actor, index);
     Array<SOActor*> hit;
-    ForEachPlayer(actor->stage, [&](SOActor* player) {
+    const PlayerManager& players = GloomkinGame::Instance().players;
+    for (int i = 0; i < players.count; i++) {
+        SOActor* player = players.GetControllablePlayer(i);
+        if (!player) continue;
         const float dx = player->transform.stage_position[0] - point.x;
         const float dy = player->transform.stage_position[1] - point.y;
         const float reach = area + player->collider_bounds.radius_xy;
         if (dx * dx + dy * dy <= reach * reach) hit.Add(player);
-        return true;
-    });
+    }
     for (SOActor* player : hit) DealCombatDamage(actor, player, type, damage);
 }
 
 }  // namespace
-
-int UnitsPlayerManager::GetControllablePlayerCount(Stage* stage) {
-    int count = 0;
-    ForEachPlayer(stage, [&](SOActor*) {
-        count++;
-        return true;
-    });
-    return count;
-}
-
-SOActor* UnitsPlayerManager::GetControllablePlayer(Stage* stage, int index) {
-    SOActor* found = nullptr;
-    int n = 0;
-    ForEachPlayer(stage, [&](SOActor* player) {
-        if (n++ == index) found = player;
-        return found == nullptr;
-    });
-    return found;
-}
-
-bool UnitsPlayerManager::AnyPlayerActive(Stage* stage) { return GetControllablePlayerCount(stage) > 0; }
-
-SOActor* UnitsPlayerManager::GetNearestPlayer(Stage* stage, const vec3_t& position) {
-    SOActor* nearest = nullptr;
-    float best = 0.0f;
-    ForEachPlayer(stage, [&](SOActor* player) {
-        const float dx = player->transform.stage_position[0] - position.x;
-        const float dy = player->transform.stage_position[1] - position.y;
-        const float d = dx * dx + dy * dy;
-        if (!nearest || d < best) {
-            nearest = player;
-            best = d;
-        }
-        return true;
-    });
-    return nearest;
-}
 
 RandomGenerator& UnitsGameRandom() { return GloomkinGame::Instance().random; }
 
@@ -92,11 +46,6 @@ float UnitsUniform(RandomGenerator& generator) {
 }
 
 float UnitsCameraHold() { return GameCameraCore::Instance().camera.GetFocusTime(); }
-
-bool& UnitsNoChaseFlag() {
-    static bool flag = false;
-    return flag;
-}
 
 bool UnitsIsInCameraView(Stage* stage, const vec3_t& position) {
     if (!stage || !stage->active_camera) return true;

@@ -1,7 +1,7 @@
-// What the enemy units use of the game around them: the player manager, the game's shared
-// random numbers, the camera's hold value and view, the no-chase flag, the module's trap lookup
-// and ground warnings and the melee damage rules. The pieces still marked wait
-// for the game systems that will replace them.
+// What the enemy units use of the game around them besides the game core's players and no-chase
+// switch: the game's shared random numbers, the camera's hold value and view, the module's trap
+// lookup and ground warnings and the melee damage rules. The pieces still marked wait for the
+// game systems that will replace them.
 #pragma once
 
 #include <cstdint>
@@ -14,17 +14,6 @@
 class SOActor;
 class Stage;
 
-// stand-in(game_core): the player manager does not exist yet; meanwhile the controllable
-// players are the stage's living actors of kind PLAYER, in the stage's actor order.
-class UnitsPlayerManager {
-public:
-    static int GetControllablePlayerCount(Stage* stage);
-    static SOActor* GetControllablePlayer(Stage* stage, int index);
-    static bool AnyPlayerActive(Stage* stage);
-    // The nearest targetable living player to the point (squared x-y distance), or null.
-    static SOActor* GetNearestPlayer(Stage* stage, const vec3_t& position);
-};
-
 // The game's shared random generator, the game core's.
 RandomGenerator& UnitsGameRandom();
 // A uniform draw in [0, 1) from a generator: its next output times 2^-32.
@@ -32,9 +21,6 @@ float UnitsUniform(RandomGenerator& generator);
 
 // The game camera's hold value (its focus time); units do not aggro while it is above 0.01.
 float UnitsCameraHold();
-// stand-in(game_core): the game's global no-chase flag is kept by the game core; until it
-// exists this flag, off unless a test sets it, stands for it.
-bool& UnitsNoChaseFlag();
 // Whether a position lies in the stage's active camera's view; on a stage without an active
 // camera nothing is off screen, so every position does.
 bool UnitsIsInCameraView(Stage* stage, const vec3_t& position);
@@ -58,7 +44,8 @@ Array<UnitsGroundWarning>& UnitsGroundWarnings();
 
 // stand-in(items): the damage rules' melee attacks. Each call is recorded in the combat calls
 // ("melee_area_attack <id> <index> <x> <y>" or "melee_sweep_attack ..."), then every
-// controllable player within the attack's whole hit area of the point takes the attack's damage.
+// controllable player of the game core's player slots within the attack's whole hit area of the
+// point takes the attack's damage.
 class UnitsDamageRules {
 public:
     static void MeleeAreaAttack(SOActor* actor, const vec3_t& point, int32_t index);

@@ -15,6 +15,7 @@
 #include "game/flow/roadkinds_trap_cache_stand_in.h"
 #include "game/modules/game_input_actions.h"
 #include "game/ai/ai_debug_drawing.h"
+#include "game/ai/ai_drawing.h"
 #include "game/ai/player_ai_services.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
@@ -92,9 +93,13 @@ void CreateGloomkinRoadmaps(Stage* stage, const GloomkinRoadmapChoices& choices)
 void CreateGloomkinRoadmaps(Stage* stage) { CreateGloomkinRoadmaps(stage, GetGloomkinRoadmapChoices(stage)); }
 
 void InstallGloomkinRoadmapServices() {
-    GloomkinGame::Instance().services.create_roadmaps = static_cast<void (*)(Stage*)>(CreateGloomkinRoadmaps);
-    GloomkinGame::Instance().services.handle_ai_debug_key = HandleAIDebugKey;
-    InstallPlayerAIServices(&GloomkinGame::Instance().services);
+    GloomkinGameServices& services = GloomkinGame::Instance().services;
+    services.create_roadmaps = static_cast<void (*)(Stage*)>(CreateGloomkinRoadmaps);
+    services.handle_ai_debug_key = HandleAIDebugKey;
+    services.draw_ai_states = DrawAIStates;
+    services.draw_ai_debug = DrawStageAIDebug;
+    services.draw_unit_ai_cluster_extras = DrawUnitAIClusterExtras;
+    InstallPlayerAIServices(&services);
     GetRoadmapTrapServices().get_trap_handles = GetRoadkindsTrapHandlesStandIn;
     ActorMovementServices& movement = GetActorMovementServices();
     movement.dash_range = DashRangeSetting;
@@ -102,9 +107,13 @@ void InstallGloomkinRoadmapServices() {
 }
 
 void RemoveGloomkinRoadmapServices() {
-    GloomkinGame::Instance().services.create_roadmaps = nullptr;
-    GloomkinGame::Instance().services.handle_ai_debug_key = nullptr;
-    RemovePlayerAIServices(&GloomkinGame::Instance().services);
+    GloomkinGameServices& services = GloomkinGame::Instance().services;
+    services.create_roadmaps = nullptr;
+    services.handle_ai_debug_key = nullptr;
+    services.draw_ai_states = nullptr;
+    services.draw_ai_debug = nullptr;
+    services.draw_unit_ai_cluster_extras = nullptr;
+    RemovePlayerAIServices(&services);
     GetRoadmapTrapServices() = RoadmapTrapServices();
     ClearRoadkindsTrapHandlesStandIn();
     // Only the game's own slots: the AI's slots stay with the framework that set them.

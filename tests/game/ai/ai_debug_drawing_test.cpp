@@ -32,7 +32,7 @@ TEST_F(AIDebugTest, KeyCCompletesTheLevelAtTheExitInDeveloperModeOutsideTheHubOn
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.developer << c.blocked << c.hub << c.key);
         DeveloperMode() = c.developer;
-        AIDebugKeyBlock() = c.blocked;
+        GloomkinGame::Instance().key_block = c.blocked;
         stage_.key_values.SetKeyValueBoolean("is_hub", c.hub);
         event.key.key = c.key;
         flow.completion_pending = false;
@@ -44,7 +44,7 @@ TEST_F(AIDebugTest, KeyCCompletesTheLevelAtTheExitInDeveloperModeOutsideTheHubOn
         EXPECT_EQ(flow.completion_value, c.taken ? 1 : 0);
         EXPECT_EQ(flow.next_level, c.taken ? 4 : LevelFlow::kNextLevelUnset);
     }
-    AIDebugKeyBlock() = false;
+    GloomkinGame::Instance().key_block = false;
     flow.completion_pending = false;
     flow.completion_value = 0;
     flow.completion_delay = 0.0f;

@@ -23,6 +23,7 @@
 #include "game/ai/unit_actor_helpers.h"
 #include "game/ai/unit_stand_ins.h"
 #include "tests/framework/ai/ai_test_fixture.h"
+#include "tests/game/ai/player_slots.h"
 #include "tests/project_resources.h"
 
 namespace actor_test {
@@ -31,6 +32,7 @@ class ArchersTest : public GameAITest {
 protected:
     void SetUp() override {
         GameAITest::SetUp();
+        slots_.Begin();
         RegisterGloomkinAIClasses();
         InstallAICombatServices();
         InstallUnitCombatServices();
@@ -43,6 +45,7 @@ protected:
         VizInfo::Clear();
         DecalType::FreeAll();
         ClearKeyValueTemplates();
+        slots_.End();
         GameAITest::TearDown();
     }
 
@@ -88,6 +91,7 @@ protected:
         State(actor)->actor_kind = ACTOR_KIND_PLAYER;
         actor->state = ACTOR_STATE_ALIVE;
         actor->id = "player";
+        PlayerSlots::Put(actor);
         return actor;
     }
     static ActorAIUnit* AI(SOActor* actor) { return static_cast<ActorAIUnit*>(actor->GetAI()); }
@@ -139,6 +143,7 @@ protected:
     }
 
     int types_ = 0;
+    PlayerSlots slots_;
 };
 
 const std::vector<std::string> kArcherBehaviours = {"AttackRanged", "TurnTowardsAttackTarget", "WanderAround"};

@@ -12,6 +12,7 @@
 #include "framework/actors/status_effects.h"
 #include "framework/flow/damage_types.h"
 #include "game/ai/ai_behavior_attack_beam.h"
+#include "framework/screens/screen_manager.h"
 #include "game/ai/heavy_attack_stand_ins.h"
 #include "tests/game/ai/ranged_fixture.h"
 #include "tests/support/recorded_messages.h"
@@ -58,6 +59,13 @@ int& QuadsDrawn() {
 }
 void CountQuad(dr_bitmap_t*, const dr_batch_vertex_t*) { QuadsDrawn()++; }
 void IgnoreBitmapRS(dr_bitmap_t*, const float*, const float*, const float*, const float*) {}
+std::vector<float>& FlareAngles() {
+    static std::vector<float> angles;
+    return angles;
+}
+void RecordFlareAngle(dr_bitmap_t*, const float*, const float*, const float* angle, const float*) {
+    FlareAngles().push_back(*angle);
+}
 
 }  // namespace
 
@@ -362,6 +370,30 @@ TEST_F(AttackBeamTest, TheDrawingPassRestoresItsRenderStateOnEveryPath) {
         EXPECT_EQ(QuadsDrawn(), c.quads) << c.on << c.alive << c.pass;
         stage_.KillActorQuietly(actor);
     }
+}
+
+TEST_F(AttackBeamTest, TheFlaresTurnWithTheUIClock) {
+    services_.graphics->DR_Graphics_DrawBitmapRS = RecordFlareAngle;
+    ScreenManager& screens = ScreenManager::Instance();
+    const int64_t saved_ui_time = screens.ui_time;
+    const float two_pi = 6.28318530718f;
+    const struct {
+        int64_t ui_time_ms;
+        float turns;  // the flare's angle in whole turns, the second flare turning the other way
+    } cases[] = {{0, 0.0f}, {250, 0.25f}, {61500, 61.5f}};
+    for (const auto& c : cases) {
+        SOActor* actor = Beamer();
+        Toggle(actor, "1", true);
+        Tick(777);  // the stage's own clock plays no part
+        screens.ui_time = c.ui_time_ms;
+        FlareAngles().clear();
+        Beam(actor)->DrawLayer(actor, 4, 0);
+        ASSERT_EQ(FlareAngles().size(), 2u) << c.ui_time_ms;
+        EXPECT_NEAR(FlareAngles()[0], two_pi * c.turns, 1e-3f) << c.ui_time_ms;
+        EXPECT_NEAR(FlareAngles()[1], -two_pi * c.turns, 1e-3f) << c.ui_time_ms;
+        stage_.KillActorQuietly(actor);
+    }
+    screens.ui_time = saved_ui_time;
 }
 
 }  // namespace actor_test

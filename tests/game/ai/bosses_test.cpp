@@ -23,6 +23,7 @@
 #include "game/ai/unit_stand_ins.h"
 #include "tests/game/ai/game_roadmaps_fixture.h"
 #include "tests/framework/ai/ai_test_fixture.h"
+#include "tests/game/ai/player_slots.h"
 
 namespace actor_test {
 
@@ -53,6 +54,7 @@ class BossTest : public GameAITest {
 protected:
     void SetUp() override {
         GameAITest::SetUp();
+        slots_.Begin();
         RegisterGloomkinAIClasses();
         InstallAICombatServices();
         InstallUnitCombatServices();
@@ -72,6 +74,7 @@ protected:
         VizInfo::Clear();
         DecalType::FreeAll();
         ClearKeyValueTemplates();
+        slots_.End();
         GameAITest::TearDown();
     }
 
@@ -130,8 +133,14 @@ protected:
         actor->GetAI()->OnGameStart(actor);
         return actor;
     }
-    // A stand-in player at the point.
+    // A player at the point, in the next player slot.
     SOActor* Player(float x, float y) {
+        SOActor* actor = PlayerKind(x, y);
+        PlayerSlots::Put(actor);
+        return actor;
+    }
+    // A living actor of kind PLAYER at the point that takes no player slot (a minion).
+    SOActor* PlayerKind(float x, float y) {
         const std::string name = "actors/player" + std::to_string(types_++) + ".xml";
         SOActor* actor = Spawn(TypeWith(name, new ActorAIBase("Base"),
                                         "<array id=\"COLLIDER\"><node id=\"type\" value=\"CYLINDER\"/>"
@@ -197,6 +206,7 @@ protected:
 
     uint32_t (*saved_clock_)() = nullptr;
     int types_ = 0;
+    PlayerSlots slots_;
 };
 
 // ---- The boss base. ----
@@ -436,7 +446,7 @@ TEST_F(BossTest, MotherMirelingCountsOnlyLivingMinionsAgainstItsLimit) {
         Array<StageObjectHandle>& minions = SOActor::GetUnitAIState(boss)->spawned_minions;
         std::vector<SOActor*> made;
         for (int i = 0; i < c.living + c.dead + c.gone + c.inactive; i++) {
-            SOActor* minion = Player(50 + 10 * i, 50);
+            SOActor* minion = PlayerKind(50 + 10 * i, 50);
             StageObjectHandle handle;
             handle.Set(minion);
             minions.Add(handle);

@@ -75,7 +75,7 @@ protected:
         actor->id = "blocker";
         return actor;
     }
-    // A living stand-in player with 100 hit points.
+    // A living player with 100 hit points, in the next player slot.
     SOActor* Player(float x, float y, const char* id) {
         SOActor* player = Kind(ACTOR_KIND_PLAYER, x, y, "PLAYERS", id);
         player->attributes.max_hit_points = player->attributes.hit_points = 100.0f;
@@ -175,6 +175,7 @@ TEST_F(AttackChargeTest, AChargeStartsOnlyAlongAClearLineAtTheTarget) {
         for (SOActor* actor : {charger, target, blocker}) {
             if (actor) stage_.KillActorQuietly(actor);
         }
+        PlayerSlots::Clear();
     }
 }
 
@@ -385,6 +386,7 @@ TEST_F(LeapTest, RefusalsChangeTheChoiceOfTheLandingPoint) {
         }
         stage_.KillActorQuietly(target);
         stage_.KillActorQuietly(leaper);
+        PlayerSlots::Clear();
     }
 }
 

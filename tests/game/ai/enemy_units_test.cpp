@@ -23,8 +23,10 @@
 #include "game/ai/unit_actor_helpers.h"
 #include "game/ai/unit_stand_ins.h"
 #include "game/modules/game_camera_core.h"
+#include "game/modules/gloomkin_game.h"
 #include "tests/game/ai/game_roadmaps_fixture.h"
 #include "tests/framework/ai/ai_test_fixture.h"
+#include "tests/game/ai/player_slots.h"
 #include "tests/project_resources.h"
 
 namespace actor_test {
@@ -40,6 +42,7 @@ class EnemyUnitTest : public GameAITest {
 protected:
     void SetUp() override {
         GameAITest::SetUp();
+        slots_.Begin();
         RegisterGloomkinAIClasses();
         InstallAICombatServices();
         InstallUnitCombatServices();
@@ -59,12 +62,13 @@ protected:
         RemoveStageGameRoadmaps(stage_);
         AIBehaviorRouteBase::clock = saved_clock_;
         GameCameraCore::Instance().camera.focus_time = 0.0f;
-        UnitsNoChaseFlag() = false;
+        GloomkinGame::Instance().no_chase = false;
         UnitsGroundWarnings().Clear();
         Movement::ClearMovements();
         VizInfo::Clear();
         DecalType::FreeAll();
         ClearKeyValueTemplates();
+        slots_.End();
         GameAITest::TearDown();
     }
 
@@ -96,12 +100,13 @@ protected:
         actor->GetAI()->OnGameStart(actor);
         return actor;
     }
-    // An actor whose game state has the kind (a stand-in player for PLAYER).
+    // An actor whose game state has the kind; a PLAYER takes the next player slot.
     SOActor* Kind(int32_t kind, float x, float y, float radius = 10) {
         const std::string name = "actors/kind" + std::to_string(types_++) + ".xml";
         SOActor* actor = Spawn(TypeWith(name, new ActorAIBase("Base"), Collider(radius)), ACTOR_FLAG_ALIVE, x, y);
         State(actor)->actor_kind = kind;
         actor->id = kind == ACTOR_KIND_PLAYER ? "player" : "other";
+        if (kind == ACTOR_KIND_PLAYER) PlayerSlots::Put(actor);
         return actor;
     }
     static std::vector<int32_t> Ints(const Array<int32_t>& values) {
@@ -135,6 +140,7 @@ protected:
 
     uint32_t (*saved_clock_)() = nullptr;
     int types_ = 0;
+    PlayerSlots slots_;
 };
 
 TEST_F(EnemyUnitTest, AUnitHuntsAStandInPlayerAndStrikesOnceAtTheAttackEvent) {
@@ -312,7 +318,7 @@ TEST_F(EnemyUnitTest, TheChaseStartsBeyondSixHundredAndStopsWithinOneHundred) {
         const std::vector<std::string> words = QueuedWords(unit);
         EXPECT_EQ(std::count(words.begin(), words.end(), "reset_route"), step.reset ? 1 : 0) << step.player_x;
     }
-    UnitsNoChaseFlag() = true;
+    GloomkinGame::Instance().no_chase = true;
     Place(player, 800, 100);
     ThinkAfter(unit, 16);
     EXPECT_FALSE(Unit(unit)->flags & UNIT_STATE_CHASING);
@@ -727,6 +733,47 @@ TEST_F(EnemyUnitTest, FleeAndAvoidPlayerSteerAwayFromTheNearestPlayer) {
     Place(player, 160, 100);
     avoid->Think(unit, 0.1f);
     EXPECT_EQ(avoid->steering.x, -1.0f);
+}
+
+namespace {
+
+// The player AI's flags of every player say "held" (celebrating, no input).
+bool HeldPlayerFlags(SOActor*, PlayerAIFlags* flags) {
+    flags->blocking = true;
+    return true;
+}
+
+}  // namespace
+
+TEST_F(EnemyUnitTest, UnitsSeeThePlayersOfTheGameCoresSlotsAndFleeOnlyTargetableOnes) {
+    GloomkinGame& game = GloomkinGame::Instance();
+    const GloomkinGameServices saved = game.services;
+    const struct {
+        int slot;     // the player's slot, -1: none (a PLAYER actor the game does not know)
+        bool held;    // the player AI holds the player: living, but not targetable
+        float flee_x;  // the flee steering's x (the player at +x)
+        bool sought;  // the chasing route's target is the player
+    } cases[] = {{0, false, -1.0f, true}, {-1, false, 0.0f, false}, {2, false, -1.0f, true}, {0, true, 0.0f, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.slot << c.held);
+        SOActor* unit = Unit(Behaviours({"Flee", "SeekPlayer"}), 100, 100);
+        unit->tags.AddTag("CAN_GO_ANYWHERE");
+        SOActor* player = Kind(ACTOR_KIND_PLAYER, 200, 100);
+        PlayerSlots::Clear();
+        if (c.slot >= 0) {
+            game.players.players[c.slot].Set(player);
+            game.players.count = c.slot + 1;  // the slots before it stay empty
+        }
+        game.services.get_player_ai_flags = c.held ? HeldPlayerFlags : nullptr;
+        EXPECT_EQ(unit->attributes.behaviors[0]->GetSteering(unit).x, c.flee_x);
+        auto* seek = static_cast<AIBehaviorSeekPlayer*>(unit->attributes.behaviors[1]);
+        seek->PlanRoute(unit);
+        EXPECT_EQ(seek->target_player.Get(), c.sought ? player : nullptr);
+        stage_.KillActorQuietly(unit);
+        stage_.KillActorQuietly(player);
+        PlayerSlots::Clear();
+    }
+    game.services = saved;
 }
 
 TEST_F(EnemyUnitTest, AvoidTrapsSteersOffAnOverlappingTrap) {

@@ -399,6 +399,7 @@ TEST_F(BallisticTest, OverAGapTheSpreadPointsLieAroundThePlayerWithoutAPopup) {
             SOActor* actor = stage_.GetActorByIndex(i);
             if (SOActor::GetActorKind(actor) == ACTOR_KIND_PLAYER) actor->attributes.hit_points = 0.0f;
         }
+        PlayerSlots::Clear();  // the next row's players take the slots afresh
     }
 }
 

@@ -20,6 +20,7 @@
 #include "game/modules/gloomkin_game.h"
 #include "tests/framework/ai/ai_test_fixture.h"
 #include "tests/game/ai/game_roadmaps_fixture.h"
+#include "tests/game/ai/player_slots.h"
 
 namespace actor_test {
 
@@ -30,10 +31,9 @@ protected:
         ResetGameStandIns();
         GloomkinGame& game = GloomkinGame::Instance();
         saved_services_ = game.services;
-        saved_player_count_ = game.players.count;
+        slots_.Begin();
         InstallPlayerAIServices(&game.services);
         ResetGameCore();
-        game.players.count = 0;
         game.skull_throw_enabled = true;  // a level outside the tutorial
         memset(DRI_Engine.key_states, 0, sizeof DRI_Engine.key_states);
         ControllerButtons& buttons = ControllerButtons::Global();
@@ -62,7 +62,7 @@ protected:
         GloomkinGame& game = GloomkinGame::Instance();
         ResetGameCore();
         game.skull_throw_enabled = false;
-        game.players.count = saved_player_count_;
+        slots_.End();
         game.services = saved_services_;
     }
     // The core's run state the players change, back to a game without a level running; the
@@ -84,17 +84,6 @@ protected:
         flow.completion_delay = 0.0f;
         flow.completion_value = 0;
         flow.next_level = LevelFlow::kNextLevelUnset;
-    }
-    // Puts the player in the player manager's first slot without a living handle; the slot
-    // count grows to cover it.
-    static void PutInPlayerSlot(SOActor* player) {
-        PlayerManager& players = GloomkinGame::Instance().players;
-        for (int i = 0; i < PlayerManager::kMaxPlayers; i++) {
-            if (players.players[i].Get()) continue;
-            players.players[i].Set(player);
-            if (players.count < i + 1) players.count = i + 1;
-            return;
-        }
     }
     static void ResetGameStandIns() {
         PlayerCheatsStandIn::Get() = PlayerCheatsStandIn();
@@ -128,7 +117,7 @@ protected:
         SOActor* player = Spawn(type ? type : PlayerType(), ACTOR_FLAG_ALIVE, x, y);
         player->id = "player";
         player->state = ACTOR_STATE_ALIVE;
-        PutInPlayerSlot(player);
+        PlayerSlots::Put(player);
         return player;
     }
     static ActorAIPlayer* AI(SOActor* player) { return dynamic_cast<ActorAIPlayer*>(player->GetAI()); }
@@ -152,7 +141,7 @@ protected:
 
     controller_buttons_hooks_t saved_hooks_{};
     GloomkinGameServices saved_services_;
-    int32_t saved_player_count_ = 1;
+    PlayerSlots slots_;
 };
 
 }  // namespace actor_test

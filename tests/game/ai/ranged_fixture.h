@@ -22,6 +22,7 @@
 #include "game/ai/projectile_stand_ins.h"
 #include "game/ai/unit_actor_helpers.h"
 #include "tests/framework/ai/ai_test_fixture.h"
+#include "tests/game/ai/player_slots.h"
 #include "tests/project_resources.h"
 
 namespace actor_test {
@@ -36,6 +37,7 @@ class RangedTest : public GameAITest {
 protected:
     void SetUp() override {
         GameAITest::SetUp();
+        slots_.Begin();
         RegisterGloomkinAIClasses();
         InstallAICombatServices();
         InstallUnitCombatServices();
@@ -64,6 +66,7 @@ protected:
         DecalType::FreeAll();
         ClearKeyValueTemplates();
         FriendGroup::DeleteFriendGroups();
+        slots_.End();
         GameAITest::TearDown();
     }
 
@@ -107,7 +110,7 @@ protected:
         actor->GetAI()->OnGameStart(actor);
         return actor;
     }
-    // An actor whose game state has the kind (a stand-in player for PLAYER), in the group.
+    // An actor whose game state has the kind, in the group; a PLAYER takes the next player slot.
     SOActor* Kind(int32_t kind, float x, float y, const char* group, const char* id) {
         const std::string name = "actors/kind" + std::to_string(types_++) + ".xml";
         SOActor* actor =
@@ -117,6 +120,7 @@ protected:
         actor->attributes.friend_group.SetGroup(FriendGroup::GetFriendGroup(group));
         actor->state = ACTOR_STATE_ALIVE;
         actor->id = id;
+        if (kind == ACTOR_KIND_PLAYER) PlayerSlots::Put(actor);
         return actor;
     }
     static ActorAIProjectile* AI(SOActor* projectile) { return static_cast<ActorAIProjectile*>(projectile->GetAI()); }
@@ -126,6 +130,7 @@ protected:
     }
 
     int types_ = 0;
+    PlayerSlots slots_;
     int (*saved_kind_function_)(const SOActor*) = nullptr;
 };
 
