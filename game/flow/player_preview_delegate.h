@@ -17,14 +17,23 @@ public:
     void OnStageScreenMessage(const char* key, const char* value) override {
         GloomkinGame::Instance().OnStageScreenMessage(key, value);
     }
-    // The stage's ground detail texture as the game's delegate sets it.
+    // The stage's ground detail texture as the game's delegate sets it (the framework's rule
+    // without the game's delegate).
     void OnTerrainChunkModelCreated(ModelMaterial* material) override {
-        if (CobaltfernDelegate* game = GameDelegate()) game->OnTerrainChunkModelCreated(material);
+        if (CobaltfernDelegate* game = GameDelegate()) {
+            game->OnTerrainChunkModelCreated(material);
+        } else {
+            CobaltfernDelegate::OnTerrainChunkModelCreated(material);
+        }
     }
     // A preview stage never shows interaction tooltips; any other stage shows the game's.
     void DrawInteractionTooltip(Stage* stage, InteractionTooltip* tooltip, float* fade) override {
         if (IsPreviewStage(stage)) return;
-        if (CobaltfernDelegate* game = GameDelegate()) game->DrawInteractionTooltip(stage, tooltip, fade);
+        if (CobaltfernDelegate* game = GameDelegate()) {
+            game->DrawInteractionTooltip(stage, tooltip, fade);
+        } else {
+            CobaltfernDelegate::DrawInteractionTooltip(stage, tooltip, fade);
+        }
     }
     // stand-in(game_modules): the HUD's ground glow (0.3 under the preview's gameplay-tagged
     // actors) and the character preview's handling of its spawned actors come with the game
