@@ -77,9 +77,7 @@ struct CombatServices {
     float (*unit_get_attack_reach)(SOActor* unit, int32_t index) = nullptr;  // none: 0
     float (*unit_get_speed_multiplier)(SOActor* unit) = nullptr;              // none: 1
 
-    // stand-in(game_core): the game core's automatic-path mode and its players' input answer
-    // through these slots once they exist; meanwhile no actor walks an automatic path and the
-    // aim direction is (0, 0, 0).
+    // The game core's automatic-path mode and its players' input (the program fills these).
     // The route direction of an actor in automatic-path mode; none: no such mode.
     bool (*get_auto_path_direction)(SOActor* actor, vec3_t* out) = nullptr;
     // The player's aim direction for the actor; none: (0, 0, 0).
@@ -91,8 +89,8 @@ struct CombatServices {
     bool (*player_has_capability)(SOActor* player, int32_t capability) = nullptr;  // none: false
     float (*player_max_hit_points)(SOActor* player) = nullptr;       // none: its max_hit_points
     float (*player_base_max_hit_points)(SOActor* player) = nullptr;  // none: its max_hit_points
-    // stand-in(game_core): the player manager answers these once it exists; meanwhile one
-    // fully visible player is assumed.
+    // The game's player manager: the running game's player count and a player's visibility
+    // (0..1, from its birth; the program fills these).
     int32_t (*player_count)() = nullptr;                              // none: 1
     float (*player_visibility)(SOActor* player) = nullptr;            // none: 1
 

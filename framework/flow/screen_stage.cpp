@@ -136,8 +136,6 @@ void ScreenStageTemplate::OnScreenPushedAbove(Screen*) {
 }
 
 void ScreenStageTemplate::OnCompFocused(ScreenPointer*, UIComp* comp) {
-    // stand-in(game_core): the game input's "input used" mark is not built; a focused
-    // component marks nothing meanwhile.
     if (EditorOpen()) return;
     if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->OnStageScreenComponentFocused(comp);
 }

@@ -97,8 +97,8 @@ VirtualControl* VirtualControls::dragged = nullptr;
 bool VirtualControls::move_twinsticks = true;
 bool VirtualControls::visible = false;
 float VirtualControls::fade = 0.0f;
-// stand-in(game_core): the game's options hook does not exist yet to set the factor from
-// "virtualcontrols_scale" and the screen's shape, nor to pass on "move_twinsticks".
+// 1 until the game's settings hook (its delegate's OnEngineSettingsApplied) sets it from
+// "virtualcontrols_scale" and the window's shape; that hook passes on "move_twinsticks" too.
 float VirtualControls::scaleable_factor = 1.0f;
 
 // ---- VirtualControl ----

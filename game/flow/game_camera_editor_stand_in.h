@@ -1,5 +1,6 @@
-// stand-in(game_core): the game camera's stage-editor side (its camera-mode counter, the editor's
-// play mode and fly-mode input) is not built yet. What the game hands it is kept here, so the
+// stand-in(editor): the game camera's stage-editor side (its camera-mode counter, the editor's
+// play mode and fly-mode input) comes with the stage editor's game view; the game core's camera
+// has none of it. What the game hands it is kept here, so the
 // camera can take it over once it exists; nothing moves the view meanwhile.
 #pragma once
 

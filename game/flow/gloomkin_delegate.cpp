@@ -28,8 +28,8 @@
 #include "framework/ui/ui_comp.h"
 #include "game/flow/game_camera_editor_stand_in.h"
 #include "tools/debug/ai_player.h"
-#include "game/ai/ai_debug_drawing.h"
 #include "game/ai/gloomkin_ai_classes.h"
+#include "game/flow/gloomkin_core_seams.h"
 #include "game/flow/gloomkin_roadmaps.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/level_flow.h"
@@ -98,6 +98,7 @@ void GloomkinCobaltfernDelegate::InitGame() {
     // stand-in(saves): the key ring loads here once it exists.
     // stand-in(level_generation): the level generation's start data loads here once it exists.
     InstallGloomkinRoadmapServices();
+    InstallGloomkinCoreSeams();
     game.Init();
     // 5. The automated time-out; the longer one wins when both are set.
     if (ProgramInfo::ProductFeatureExists("TIME_OUT_2_MIN")) automated_timeout = 120000.0f;
@@ -107,6 +108,7 @@ void GloomkinCobaltfernDelegate::InitGame() {
 void GloomkinCobaltfernDelegate::ShutdownGame() {
     GloomkinGame::Instance().Shutdown();
     RemoveGloomkinRoadmapServices();
+    RemoveGloomkinCoreSeams();
     ClearCombatTables();
     DamagerThingManager::Clear();
     DamagerThingType::ClearAll();
@@ -170,12 +172,6 @@ void GloomkinCobaltfernDelegate::ClearCombatTables() {
 }
 
 void GloomkinCobaltfernDelegate::RegisterAIClasses() { RegisterGloomkinAIClasses(); }
-
-void GloomkinCobaltfernDelegate::OnStageRendered(Stage* stage, SOCamera*) {
-    // stand-in(game_core): the game's drawing hands its tracked actors' handles here once it
-    // exists.
-    DrawAIDebug(stage, nullptr);
-}
 
 bool GloomkinCobaltfernDelegate::OnKeyEvent(const dr_event_t* event) {
     return GloomkinGame::Instance().OnKeyEvent(event);

@@ -83,8 +83,6 @@ public:
 
     // The game's AIs and behaviours, in the game's fixed order.
     void RegisterAIClasses() override;
-    // The AI debug drawing after the stage.
-    void OnStageRendered(Stage* stage, SOCamera* camera) override;
     // The developer key "C" of the AI debugging.
     bool OnKeyEvent(const dr_event_t* event) override;
     // The game's collision rule (gloomkin_delegate_rules.h): friends pass each other except

@@ -21,6 +21,7 @@
 #include "game/ai/actor_ai_player.h"
 #include "game/flow/gloomkin_delegate.h"
 #include "game/flow/gloomkin_delegate_rules_stand_in.h"
+#include "game/modules/gloomkin_game.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ void GloomkinCobaltfernDelegate::OnInteractionStarted(Interaction* interaction) 
         Command command;
         command.InitWithCommandWord(GetCommandWordId("player_started_hold_interaction"));
         command.object.Set(player);
-        DelegateRulesStandIn::Get().OnPlayerStartedHoldInteraction(command, player->transform.stage_position);
+        GloomkinGame::Instance().OnPlayerStartedHoldInteraction(&command, player->transform.stage_position);
     }
 }
 
@@ -101,19 +102,24 @@ float GloomkinCobaltfernDelegate::GetInteractionDistance(Interaction* interactio
     if (!interaction || !actor) return FLT_MAX;
     const int32_t kind = interaction->interaction ? interaction->interaction->trigger : INTERACTION_TRIGGER_NONE;
     const bool button = kind == INTERACTION_TRIGGER_PRESS_BUTTON || kind == INTERACTION_TRIGGER_HOLD_DOWN_BUTTON;
-    if (button && DelegateRulesStandIn::Get().players_busy && IsPlayer(actor)) return FLT_MAX;
+    if (button && GloomkinGame::Instance().players.IsBusy() && IsPlayer(actor)) return FLT_MAX;
     const float dx = interaction->position[0] - actor->transform.stage_position[0];
     const float dy = interaction->position[1] - actor->transform.stage_position[1];
     return std::sqrt(dx * dx + dy * dy) - actor->collider_bounds.radius_xy;
 }
 
+GloomkinCollisionReference& GetGloomkinCollisionReference() {
+    static GloomkinCollisionReference reference;
+    return reference;
+}
+
 bool GloomkinCanCollide(SOActor* actor, SOActor* other) {
     if (!actor || !other) return true;
-    const DelegateRulesStandIn& game = DelegateRulesStandIn::Get();
+    const GloomkinCollisionReference& game = GetGloomkinCollisionReference();
     const ActorFriendGroup& group = actor->attributes.friend_group;
     const bool friends = group.IsFriendOf(other->attributes.friend_group);
     if (!actor->HasActorFlag(ACTOR_FLAG_PROJECTILE)) {
-        if (!group.IsFriendOf(game.reference_friend_group) && friends) {
+        if (!group.IsFriendOf(game.friend_group) && friends) {
             return other->HasActorFlag(ACTOR_FLAG_STATIC) && other->HasActorFlag(ACTOR_FLAG_SOLID);
         }
         if (SOActor::HasGloomkinAIState(actor)) {
@@ -124,7 +130,7 @@ bool GloomkinCanCollide(SOActor* actor, SOActor* other) {
     }
     if (actor->state == ACTOR_STATE_DYING) return false;
     if (other->HasActorFlag(ACTOR_FLAG_STATIC)) return true;
-    if (other->HasActorFlag(ACTOR_FLAG_PROJECTILE)) return friends ? false : actor->tags.ContainsAll(game.reference_tags);
+    if (other->HasActorFlag(ACTOR_FLAG_PROJECTILE)) return friends ? false : actor->tags.ContainsAll(game.tags);
     if (SOActor::GetActorKind(other) == ACTOR_KIND_COLLECTIBLE) return false;
     // A friend-or-foe target: a harmful projectile hits foes, a healing one friends.
     if (other->HasActorFlag(ACTOR_FLAG_FRIEND_OR_FOE)) return (actor->attributes.damage >= 0.0f) != friends;

@@ -21,12 +21,3 @@ void DelegateRulesStandIn::PlayHitEffect(SOActor* target, const char* material, 
                                      .c_str());
     hit_effect_targets.push_back(target);
 }
-
-void DelegateRulesStandIn::OnPlayerStartedHoldInteraction(const Command& command, const float position[3]) {
-    HoldHandOff hand_off;
-    hand_off.command = command;
-    hand_off.position[0] = position[0];
-    hand_off.position[1] = position[1];
-    hand_off.position[2] = position[2];
-    hold_hand_offs.push_back(hand_off);
-}

@@ -2,7 +2,11 @@
 // character; registered right after the game's delegate.
 #pragma once
 
+#include <cstring>
+
 #include "framework/flow/cobaltfern_delegate.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/stage/stage.h"
 #include "game/modules/gloomkin_game.h"
 
 class PlayerPreviewDelegate : public CobaltfernDelegate {
@@ -13,7 +17,40 @@ public:
     void OnStageScreenMessage(const char* key, const char* value) override {
         GloomkinGame::Instance().OnStageScreenMessage(key, value);
     }
-    // stand-in(game_core): the preview's spawned-actor handling, ground glow, ground detail
-    // texture and tooltips hand over to the game core once it has them; until then the
-    // framework's defaults stand.
+    // The stage's ground detail texture as the game's delegate sets it (the framework's rule
+    // without the game's delegate).
+    void OnTerrainChunkModelCreated(ModelMaterial* material) override {
+        if (CobaltfernDelegate* game = GameDelegate()) {
+            game->OnTerrainChunkModelCreated(material);
+        } else {
+            CobaltfernDelegate::OnTerrainChunkModelCreated(material);
+        }
+    }
+    // A preview stage never shows interaction tooltips; any other stage shows the game's.
+    void DrawInteractionTooltip(Stage* stage, InteractionTooltip* tooltip, float* fade) override {
+        if (IsPreviewStage(stage)) return;
+        if (CobaltfernDelegate* game = GameDelegate()) {
+            game->DrawInteractionTooltip(stage, tooltip, fade);
+        } else {
+            CobaltfernDelegate::DrawInteractionTooltip(stage, tooltip, fade);
+        }
+    }
+    // stand-in(game_modules): the HUD's ground glow (0.3 under the preview's gameplay-tagged
+    // actors) and the character preview's handling of its spawned actors come with the game
+    // modules; until then the framework's defaults stand.
+
+    // A stage counts as a preview stage when its file name contains "player-preview".
+    static bool IsPreviewStage(const Stage* stage) {
+        return stage && strstr(stage->filename.c_str(), "player-preview") != nullptr;
+    }
+
+private:
+    // The game's delegate "Gloomkin", registered before this one; null without it.
+    static CobaltfernDelegate* GameDelegate() {
+        const Array<CobaltfernDelegate*>& delegates = CobaltfernFramework::Instance().GetDelegates();
+        for (int i = 0; i < delegates.Count(); i++) {
+            if (strcmp(delegates[i]->GetName(), "Gloomkin") == 0) return delegates[i];
+        }
+        return nullptr;
+    }
 };

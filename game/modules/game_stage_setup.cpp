@@ -50,9 +50,8 @@ void SeedHatFunctions(uint32_t seed) { (void)seed; }
 // stand-in(items): the loot module seeds its bags here once it has them.
 void SeedLoot(GloomkinModuleLoot* loot, uint32_t seed) { (void)loot, (void)seed; }
 
-// stand-in(game_ai): the mark the actor services' start-of-game step gives actors that place
-// roadmap hints does not exist yet; every actor counts as marked, and only a type with hint keys adds
-// hints.
+// No actor flag or AI state singles out the actors that place roadmap hints, so every actor that
+// starts play counts as marked; only a type with hint keys adds any.
 bool IsMarkedForRoadmapHints(const SOActor* actor) { return actor != nullptr; }
 
 bool IsUnitWithBehaviourKind(SOActor* actor, int32_t kind) {

@@ -115,6 +115,7 @@ public:
     void Shutdown();                                                      // OnShutdown
     void OnActorSpawned(SOActor* actor);                                  // OnActorPlaced
     void OnInteractionEnded(Interaction* interaction);                    // OnInteractionDone
+    void OnPlayerStartedHoldInteraction(Command* command, const float position[3]);
     // The frame's seconds, by address: a module may change them, and the caller's framework
     // update then runs with the changed value.
     void Update(float* dt);                                               // OnFrame

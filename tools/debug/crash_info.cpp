@@ -191,11 +191,9 @@ const CrashInfoSource& DefaultSource() {
 
 }  // namespace
 
-// stand-in(game_core): the player manager is not built; no players are reported meanwhile.
+// Without a game (the program installs the game's source) there are no players.
 int CrashInfoSource::GetPlayerCount() const { return 0; }
 
-// stand-in(game_core): the player manager is not built, so no player, position, perk or
-// equipped item is read; every index answers false meanwhile.
 bool CrashInfoSource::GetPlayer(int, CrashInfoPlayer*) const { return false; }
 
 String CrashInfoSource::GetStageName() const {

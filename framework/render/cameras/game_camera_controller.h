@@ -32,9 +32,10 @@ struct GameCameraInteraction {
     float elapsed = 0.0f;
 };
 
-// stand-in(game_core): what the controller asks of the game core, its players, start markers and
-// interactions. The defaults describe a game without players; the game core answers once
-// players and interactions exist. The camera blend rate lives in the game's settings cache.
+// What the controller asks of the game core: its players, start markers and interactions. The
+// defaults describe a game without players (a camera without a game); the program gives the
+// camera a host backed by the game core. The camera blend rate lives in the game's settings
+// cache.
 class GameCameraHost {
 public:
     virtual ~GameCameraHost() = default;

@@ -83,8 +83,8 @@ void StageMarkerActorSource::QueryActorsInRadius(Stage* stage, const float* cent
     queries->ReleaseActorResultArray(found);
 }
 
-// stand-in(game_core): the player manager's list of player actors is not built; a marker that
-// triggers on players only finds none meanwhile.
+// The stage alone knows no players: the game's own source (installed by the program) answers
+// with its player manager's actors.
 void StageMarkerActorSource::GetPlayerActors(Stage*, Array<MarkerActor>*) {}
 
 bool StageMarkerActorSource::Describe(StageObject* object, MarkerActor* out) {

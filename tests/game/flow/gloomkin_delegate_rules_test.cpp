@@ -14,6 +14,7 @@
 #include "game/flow/gloomkin_delegate.h"
 #include "game/flow/gloomkin_delegate_rules.h"
 #include "game/flow/gloomkin_delegate_rules_stand_in.h"
+#include "game/ai/actor_ai_unit.h"
 #include "tests/game/ai/player_ai_fixture.h"
 
 namespace actor_test {
@@ -32,9 +33,11 @@ protected:
     void SetUp() override {
         PlayerAITest::SetUp();
         DelegateRulesStandIn::Get().Reset();
+        GetGloomkinCollisionReference() = GloomkinCollisionReference();
     }
     void TearDown() override {
         DelegateRulesStandIn::Get().Reset();
+        GetGloomkinCollisionReference() = GloomkinCollisionReference();
         PlayerAITest::TearDown();
     }
     SOActor* Other(const std::string& name, ActorAI* ai = nullptr, float x = 200, float y = 100) {
@@ -126,6 +129,9 @@ TEST_F(GloomkinDelegateRulesTest, APlayersSpeedScalesItsHoldsAndAHoldTellsTheGam
     SOActor* player = SpawnPlayer(120, 80);
     player->transform.stage_position[2] = -5.0f;
     SOActor* shrine = Other("actors/shrine.xml");
+    // The enemies hear of a hold through the game core; the shrine is no enemy.
+    SOActor* enemy = Other("actors/grunt.xml", new ActorAIUnit());
+    ASSERT_EQ(SOActor::GetActorKind(enemy), ACTOR_KIND_UNIT);
     const struct {
         const char* id;
         int32_t trigger;
@@ -143,7 +149,6 @@ TEST_F(GloomkinDelegateRulesTest, APlayersSpeedScalesItsHoldsAndAHoldTellsTheGam
         {"open", INTERACTION_TRIGGER_HOLD_DOWN_BUTTON, true, 0.0f, -2.0f, 3.0f},
         {"revive", INTERACTION_TRIGGER_HOLD_DOWN_BUTTON, true, -1.0f, 4.0f, 3.0f},
     };
-    DelegateRulesStandIn& stand_in = DelegateRulesStandIn::Get();
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.id) + " " + std::to_string(row.trigger) + " " + std::to_string(row.interaction_speed));
         PlayerDataStandIn* data = GetPlayerDataOf(player);
@@ -151,7 +156,7 @@ TEST_F(GloomkinDelegateRulesTest, APlayersSpeedScalesItsHoldsAndAHoldTellsTheGam
         data->stats.Clear();
         if (row.revive_speed != 0.0f) data->stats.SetKeyValueFloat("revive_speed", row.revive_speed);
         if (row.interaction_speed != 0.0f) data->stats.SetKeyValueFloat("interaction_speed", row.interaction_speed);
-        stand_in.hold_hand_offs.clear();
+        stage_.command_queue.Clear();
         ActorInteraction definition;
         definition.id = row.id;
         definition.trigger = row.trigger;
@@ -160,15 +165,17 @@ TEST_F(GloomkinDelegateRulesTest, APlayersSpeedScalesItsHoldsAndAHoldTellsTheGam
         game_.OnInteractionStarted(&instance);
         EXPECT_FLOAT_EQ(instance.hold_duration, row.duration);
         const bool handed = row.by_player && row.trigger == INTERACTION_TRIGGER_HOLD_DOWN_BUTTON;
-        ASSERT_EQ(stand_in.hold_hand_offs.size(), handed ? 1u : 0u);
+        ASSERT_EQ(stage_.command_queue.Count(), handed ? 1 : 0);
         if (!handed) continue;
-        const DelegateRulesStandIn::HoldHandOff& hand_off = stand_in.hold_hand_offs[0];
+        const StageCommandQueueEntry& hand_off = stage_.command_queue[0];
+        EXPECT_EQ(hand_off.target, enemy);
         EXPECT_TRUE(IsCommandWord(&hand_off.command, "player_started_hold_interaction"));
         EXPECT_EQ(GetActor(hand_off.command.object), player);
-        EXPECT_EQ(hand_off.position[0], 120.0f);
-        EXPECT_EQ(hand_off.position[1], 80.0f);
-        EXPECT_EQ(hand_off.position[2], -5.0f);
+        EXPECT_EQ(hand_off.command.position[0], 120.0f);
+        EXPECT_EQ(hand_off.command.position[1], 80.0f);
+        EXPECT_EQ(hand_off.command.position[2], -5.0f);
     }
+    stage_.command_queue.Clear();
     game_.OnInteractionStarted(nullptr);
 }
 
@@ -246,6 +253,7 @@ TEST_F(GloomkinDelegateRulesTest, NoTooltipWhileAnotherInteractionOfTheOwnerRuns
 
 TEST_F(GloomkinDelegateRulesTest, ABusyPlayerIsOutOfReachOfButtonInteractions) {
     SOActor* player = SpawnPlayer(100, 100);
+    PutInPlayerSlot(player);
     SOActor* enemy = Other("actors/walker.xml", nullptr, 100, 100);
     ASSERT_EQ(player->collider_bounds.radius_xy, 16.0f);
     enemy->collider_bounds.radius_xy = 10.0f;
@@ -264,7 +272,8 @@ TEST_F(GloomkinDelegateRulesTest, ABusyPlayerIsOutOfReachOfButtonInteractions) {
     ActorInteraction definition;
     for (const auto& row : rows) {
         SCOPED_TRACE(std::to_string(row.trigger) + " " + std::to_string(row.busy) + " " + std::to_string(row.player));
-        DelegateRulesStandIn::Get().players_busy = row.busy;
+        // A celebrating player is held: the player manager counts it busy.
+        GetPlayerAIState(player)->celebrating = row.busy;
         definition.trigger = row.trigger;
         SOActor* actor = row.player ? player : enemy;
         ActorInteractionInstance instance(&definition, actor, enemy);
@@ -280,8 +289,8 @@ TEST_F(GloomkinDelegateRulesTest, ABusyPlayerIsOutOfReachOfButtonInteractions) {
 TEST_F(GloomkinDelegateRulesTest, CollisionsFollowFlagsFriendGroupsAndKinds) {
     // Groups: reference 10 (tolerance 0); friendly actors 10 (tolerance 0) count the reference
     // as friends; enemies 100 (tolerance 10) do not.
-    DelegateRulesStandIn& game = DelegateRulesStandIn::Get();
-    game.reference_friend_group.group_id = 10;
+    GloomkinCollisionReference& game = GetGloomkinCollisionReference();
+    game.friend_group.group_id = 10;
     enum Who { kPlain, kEnemy, kEnemyStatic, kEnemyStaticSolid, kFriendlyAIYes, kFriendlyAINo, kFriendlyPlain,
                kCollectible, kBullet, kFoeBullet, kTargetFoe, kTargetFriend, kCount };
     SOActor* actors[kCount] = {};
@@ -357,8 +366,8 @@ TEST_F(GloomkinDelegateRulesTest, CollisionsFollowFlagsFriendGroupsAndKinds) {
         SOActor* actor = actors[row.actor];
         actor->attributes.damage = row.damage;
         actor->state = row.dying ? ACTOR_STATE_DYING : ACTOR_STATE_ALIVE;
-        game.reference_tags.Clear();
-        game.reference_tags.AddTags(row.tags);
+        game.tags.Clear();
+        game.tags.AddTags(row.tags);
         EXPECT_EQ(GloomkinCanCollide(actor, actors[row.other]), row.collides);
     }
     EXPECT_TRUE(GloomkinCanCollide(nullptr, actors[kEnemy]));

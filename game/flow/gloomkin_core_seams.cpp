@@ -1,0 +1,150 @@
+#include "game/flow/gloomkin_core_seams.h"
+
+#include <algorithm>
+
+#include "engine/data/command_words.h"
+#include "framework/actors/actor_combat.h"
+#include "framework/actors/interaction_instances.h"
+#include "framework/actors/so_actor.h"
+#include "framework/stage/stage.h"
+#include "game/ai/actor_ai_player.h"
+#include "game/ai/ai_debug_drawing.h"
+#include "game/modules/game_input_actions.h"
+#include "game/modules/gloomkin_game.h"
+
+namespace {
+
+GloomkinGame& Core() { return GloomkinGame::Instance(); }
+
+// The core's player slots, never more than the player manager holds.
+int SlotCount() { return std::max(0, std::min(Core().players.count, static_cast<int32_t>(PlayerManager::kMaxPlayers))); }
+
+SOActor* SlotPlayer(int slot) { return slot >= 0 && slot < SlotCount() ? Core().players.GetPlayer(slot) : nullptr; }
+
+void DrawCoreAIDebug(Stage* stage) {
+    // stand-in(game_modules): the actor cache's tracked actors give the handles whose collider
+    // outlines the debug drawing adds; until the cache exists no outline is drawn.
+    DrawAIDebug(stage, nullptr);
+}
+
+GloomkinCoreCameraHost g_camera_host;
+GloomkinMarkerActorSource g_marker_source;
+GloomkinCrashInfoSource g_crash_source;
+
+}  // namespace
+
+SOMarker* GetGloomkinPlayerStartMarker(Stage* stage, int slot) {
+    return Core().level_generator.GetPlayerStartMarker(stage, slot);
+}
+
+// ---- The camera's host. ----
+
+int GloomkinCoreCameraHost::GetPlayerCount() { return SlotCount(); }
+
+SOActor* GloomkinCoreCameraHost::GetPlayer(int index) { return SlotPlayer(index); }
+
+bool GloomkinCoreCameraHost::IsRevivePending(SOActor* player) {
+    const uint16_t revive = GetCommandWordId(kPlayerCommandRevive);
+    return player && revive != 0 && player->HasPendingCommandWord(revive);
+}
+
+StageObject* GloomkinCoreCameraHost::GetPlayerStartMarker(Stage* stage, int slot) {
+    return GetGloomkinPlayerStartMarker(stage, slot);
+}
+
+void GloomkinCoreCameraHost::GetRemoteTargets(SOActor* player, Array<GameCameraRemoteTargets>* out) {
+    const PlayerAIState* state = GetPlayerAIState(player);
+    if (!state || !out) return;
+    for (const PlayerRemoteInfo& info : state->remote_infos) {
+        GameCameraRemoteTargets entry;
+        entry.objects = info.objects;
+        entry.progress = info.age;
+        out->Add(entry);
+    }
+}
+
+void GloomkinCoreCameraHost::GetInteractions(SOActor* player, Array<GameCameraInteraction>* out) {
+    const ActorInteractionInstanceManager* instances =
+        player && player->stage ? player->stage->GetInteractionInstances() : nullptr;
+    if (!instances || !out) return;
+    Array<ActorInteractionInstance*>* active = instances->GetInstancesOfActivator(player);
+    for (ActorInteractionInstance* instance : *active) {
+        GameCameraInteraction interaction;
+        interaction.owner = instance->GetOwner();
+        interaction.elapsed = instance->GetElapsedSeconds(false);
+        out->Add(interaction);
+    }
+    delete active;
+}
+
+// ---- The markers' players. ----
+
+void GloomkinMarkerActorSource::GetPlayerActors(Stage* stage, Array<MarkerActor>* out) {
+    for (int slot = 0; out && slot < SlotCount(); slot++) {
+        SOActor* player = SlotPlayer(slot);
+        if (!player || (stage && player->stage != stage)) continue;
+        MarkerActor record;
+        if (Describe(player, &record)) out->Add(record);
+    }
+}
+
+// ---- The crash report's players. ----
+
+int GloomkinCrashInfoSource::GetPlayerCount() const { return SlotCount(); }
+
+bool GloomkinCrashInfoSource::GetPlayer(int index, CrashInfoPlayer* player) const {
+    const SOActor* actor = SlotPlayer(index);
+    if (!actor || !player) return false;
+    *player = CrashInfoPlayer();
+    for (int k = 0; k < 3; k++) player->position[k] = actor->transform.stage_position[k];
+    // stand-in(items): the player's perks and equipped items are read from its player data once
+    // the item types exist; until then the record lists none.
+    return true;
+}
+
+// ---- The combat services' player slots. ----
+
+bool GetGloomkinAutoPathDirection(SOActor* actor, vec3_t* out) {
+    if (!Core().auto_path || !actor || !out) return false;
+    ActorAIPlayer* ai = dynamic_cast<ActorAIPlayer*>(actor->GetAI());
+    if (!ai) return false;
+    *out = ai->path_follower.UpdateFollowTarget(actor);
+    return true;
+}
+
+vec3_t GetGloomkinPlayerAimDirection(SOActor* actor) {
+    const PlayerDataStandIn* data = GetPlayerDataOf(actor);
+    if (!data) return vec3_t{0, 0, 0};
+    const dr_vector2_t aim = GetPlayerAimDirection(data->player_index, true, actor);
+    return vec3_t{aim.x, aim.y, 0.0f};
+}
+
+int32_t GetGloomkinPlayerCount() { return SlotCount(); }
+
+float GetGloomkinPlayerVisibility(SOActor* player) { return Core().players.GetBirthFade(player); }
+
+// ---- Installing. ----
+
+void InstallGloomkinCoreSeams() {
+    CombatServices& combat = GetCombatServices();
+    combat.get_auto_path_direction = GetGloomkinAutoPathDirection;
+    combat.get_player_aim_direction = GetGloomkinPlayerAimDirection;
+    combat.player_count = GetGloomkinPlayerCount;
+    combat.player_visibility = GetGloomkinPlayerVisibility;
+    Core().camera.camera.SetHost(&g_camera_host);
+    SOMarker::SetActorSource(&g_marker_source);
+    CrashInfo::Instance().SetSource(&g_crash_source);
+    Core().services.draw_ai_debug = DrawCoreAIDebug;
+}
+
+void RemoveGloomkinCoreSeams() {
+    CombatServices& combat = GetCombatServices();
+    combat.get_auto_path_direction = nullptr;
+    combat.get_player_aim_direction = nullptr;
+    combat.player_count = nullptr;
+    combat.player_visibility = nullptr;
+    Core().camera.camera.SetHost(&Core().camera.host);
+    SOMarker::SetActorSource(nullptr);
+    CrashInfo::Instance().SetSource(nullptr);
+    Core().services.draw_ai_debug = nullptr;
+}
