@@ -25,4 +25,8 @@ void DrawUnitAIClusterExtras(int32_t render_pass) {
     }
 }
 
-void DrawStageAIDebug(Stage* stage) { DrawAIDebug(stage, nullptr); }
+void DrawStageAIDebug(Stage* stage) {
+    // stand-in(game_modules): the actor cache's tracked actors give the handles whose collider
+    // outlines the debug drawing adds; until the cache exists no outline is drawn.
+    DrawAIDebug(stage, nullptr);
+}

@@ -21,12 +21,6 @@ int SlotCount() { return std::max(0, std::min(Core().players.count, static_cast<
 
 SOActor* SlotPlayer(int slot) { return slot >= 0 && slot < SlotCount() ? Core().players.GetPlayer(slot) : nullptr; }
 
-void DrawCoreAIDebug(Stage* stage) {
-    // stand-in(game_modules): the actor cache's tracked actors give the handles whose collider
-    // outlines the debug drawing adds; until the cache exists no outline is drawn.
-    DrawAIDebug(stage, nullptr);
-}
-
 GloomkinCoreCameraHost g_camera_host;
 GloomkinMarkerActorSource g_marker_source;
 GloomkinCrashInfoSource g_crash_source;
@@ -134,7 +128,6 @@ void InstallGloomkinCoreSeams() {
     Core().camera.camera.SetHost(&g_camera_host);
     SOMarker::SetActorSource(&g_marker_source);
     CrashInfo::Instance().SetSource(&g_crash_source);
-    Core().services.draw_ai_debug = DrawCoreAIDebug;
 }
 
 void RemoveGloomkinCoreSeams() {
@@ -146,5 +139,4 @@ void RemoveGloomkinCoreSeams() {
     Core().camera.camera.SetHost(&Core().camera.host);
     SOMarker::SetActorSource(nullptr);
     CrashInfo::Instance().SetSource(nullptr);
-    Core().services.draw_ai_debug = nullptr;
 }

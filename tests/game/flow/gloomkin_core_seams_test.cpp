@@ -40,12 +40,11 @@ TEST_F(GloomkinCoreSeamsTest, InstallFillsEverySeamAndRemoveEmptiesIt) {
                (combat.get_player_aim_direction ? "B" : "-") + (combat.player_count ? "C" : "-") +
                (combat.player_visibility ? "D" : "-") +
                (dynamic_cast<GloomkinCoreCameraHost*>(core.camera.camera.GetHost()) ? "E" : "-") +
-               (dynamic_cast<GloomkinMarkerActorSource*>(SOMarker::GetActorSource()) ? "F" : "-") +
-               (core.services.draw_ai_debug ? "G" : "-");
+               (dynamic_cast<GloomkinMarkerActorSource*>(SOMarker::GetActorSource()) ? "F" : "-");
     };
-    EXPECT_EQ(filled(), "ABCDEFG");
+    EXPECT_EQ(filled(), "ABCDEF");
     RemoveGloomkinCoreSeams();
-    EXPECT_EQ(filled(), "-------");
+    EXPECT_EQ(filled(), "------");
     // The camera is back with the core's own host (the settings' blend rate), not without one.
     EXPECT_EQ(core.camera.camera.GetHost(), &core.camera.host);
     InstallGloomkinCoreSeams();
@@ -129,7 +128,7 @@ TEST_F(GloomkinCoreSeamsTest, AutoPathFollowsThePlayersRouteOnlyInAutoPathMode) 
 
 TEST_F(GloomkinCoreSeamsTest, APlayerWaitingForItsBirthIsInvisible) {
     SOActor* player = SpawnPlayer(100, 100);
-    PutInPlayerSlot(player);
+    PlayerSlots::Put(player);
     EXPECT_EQ(GetCombatServices().player_visibility(player), 1.0f);
     GetPlayerAIState(player)->birth_pending = true;
     EXPECT_EQ(GetCombatServices().player_visibility(player), 0.0f);
@@ -139,7 +138,7 @@ TEST_F(GloomkinCoreSeamsTest, TheCameraFramesThePlayersInteractionsAndRemoteTarg
     SOActor* player = SpawnPlayer(100, 100);
     SOActor* chest = Spawn(Type("actors/chest.xml"), ACTOR_FLAG_ALIVE, 150, 100);
     SOActor* lever = Spawn(Type("actors/lever.xml"), ACTOR_FLAG_ALIVE, 400, 100);
-    PutInPlayerSlot(player);
+    PlayerSlots::Put(player);
     ActorInteraction open, pull;
     open.id = "open";
     pull.id = "pull";

@@ -253,7 +253,7 @@ TEST_F(GloomkinDelegateRulesTest, NoTooltipWhileAnotherInteractionOfTheOwnerRuns
 
 TEST_F(GloomkinDelegateRulesTest, ABusyPlayerIsOutOfReachOfButtonInteractions) {
     SOActor* player = SpawnPlayer(100, 100);
-    PutInPlayerSlot(player);
+    PlayerSlots::Put(player);
     SOActor* enemy = Other("actors/walker.xml", nullptr, 100, 100);
     ASSERT_EQ(player->collider_bounds.radius_xy, 16.0f);
     enemy->collider_bounds.radius_xy = 10.0f;
