@@ -20,6 +20,8 @@
 #include "framework/screens/virtual_controls.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp_aligner.h"
+#include "game/levelgen/biome_database.h"
+#include "game/levelgen/level_generator.h"
 #include "game/modules/localized_format.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_modules.h"
@@ -148,7 +150,7 @@ void GloomkinGame::StartPlayers(Stage* stage) {
     } else {
         if (stage) players.GiveStageStartItems(&stage->key_values);
         players.GiveDefaultItems();
-        if (level_generator.level_index <= 0 && !quest_started_here && !level_flow.previous_tutorial) {
+        if (LevelGenerator::Get().current.node_index <= 0 && !quest_started_here && !level_flow.previous_tutorial) {
             players.PrepareQuestStart();
             players.TriggerAffixes(kAffixTriggerQuestStart, -1);
         }
@@ -301,6 +303,11 @@ void GloomkinGame::OnScreenPopped(Screen* screen) {
 
 // ---- Operations without a module hook. ----
 
+String GloomkinGame::GetCurrentBiomeFile() {
+    const Biome* biome = BiomeDatabase::GetCurrentBiome();
+    return biome ? biome->file : String();
+}
+
 // stand-in(game_modules): the HUD is told that the stage was initialised or freed once it exists.
 void GloomkinGame::OnStageInitialize(Stage*) {}
 void GloomkinGame::OnStageFreed(Stage*) {}
@@ -321,8 +328,8 @@ void GloomkinGame::OnAfterStartGame(Stage* stage) {
     wave_time = -1.0f;
     announcements.Clear();
     if (level_flow.current_quest && !is_hub) {
-        const bool challenge = level_generator.challenge_locations > 0;
-        const int32_t level = level_generator.level_index;
+        const bool challenge = LevelGenerationStandIn::HasPrefabLocation(kPrefabChallengeLevel);
+        const int32_t level = LevelGenerator::Get().current.node_index;
         if (challenge || level > 0) {
             const String level_text =
                 FormatLocalized("ANNOUNCE_LEVEL_START", "dd", level + 1, level_flow.GetQuestLevelCount());

@@ -4,6 +4,7 @@
 // tutorial mark, the level icon text and the generation script run as a stage.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,6 +21,8 @@
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_data_exports.h"
+#include "game/levelgen/layout_info.h"
+#include "game/levelgen/level_generator.h"
 #include "game/modules/gloomkin_game.h"
 #include "tests/framework/ui/ui_test_services.h"
 
@@ -61,11 +64,18 @@ std::string ReadSourceFile(const std::string& relative) {
     return text.str();
 }
 
+// A hand-made level; with an alternative, a layout of that file is the level's chosen layout.
+// The layouts live for the process, as the layout cache's records do.
 LevelInstructions Level(const char* stage_path, const char* alternative = "") {
+    static std::deque<LayoutInfo> layouts;
     LevelInstructions level;
-    level.mode = LevelInstructions::kModeHandmade;
+    level.mode = LEVEL_MODE_HANDMADE;
     level.stage_path = stage_path;
-    level.layout_file = alternative;
+    if (alternative[0]) {
+        layouts.emplace_back();
+        layouts.back().path = alternative;
+        level.layout = &layouts.back();
+    }
     return level;
 }
 
@@ -90,6 +100,7 @@ public:
         saves_before_ = ProfileSavesStandIn::save_count;
     }
     void TearDown() override {
+        LevelGenerator::Get().ResetInstructions();
         ScreenManager::Instance().screen_stack.Clear();
         if (Stage::GetActive() == &stage_) Stage::SetActive(nullptr);
         stage_.Free();
@@ -420,7 +431,7 @@ TEST_F(LevelFlowTest, TheLevelIconTextShowsEachKindOnceOrEveryLocation) {
     };
     for (const auto& c : kCases) {
         LevelInstructions level;
-        for (int32_t type : c.locations) level.prefab_locations.Add(type);
+        for (int32_t type : c.locations) level.required_features.Add(type);
         EXPECT_STREQ(c.expected, LevelFlow::BuildLevelIconText(&level, c.all).c_str()) << c.expected;
     }
 }
@@ -430,8 +441,10 @@ TEST_F(LevelFlowTest, TheLevelIconTextShowsEachKindOnceOrEveryLocation) {
 TEST_F(LevelFlowTest, TheGenerationScriptRunAsAStageGeneratesTheLevel) {
     Files()[LevelFlow::kGenerationScript] = ReadSourceFile(std::string("res/") + LevelFlow::kGenerationScript);
     RegisterLevelFlowScriptFunctions();
-    LevelGeneratorStandIn& generator = GloomkinGame::Instance().level_generator;
+    LevelGenerationStandIn& generator = GloomkinGame::Instance().level_generation;
     const int32_t generated = generator.generated;
+    // Without a quest the generation takes the generator's own record: a procedural level.
+    LevelGenerator::Get().current.mode = LEVEL_MODE_PROCEDURAL;
     Stage::SetActive(&stage_);
     EXPECT_TRUE(stage_.Load(LevelFlow::kGenerationScript));
     EXPECT_EQ(generated + 1, generator.generated);
@@ -439,7 +452,8 @@ TEST_F(LevelFlowTest, TheGenerationScriptRunAsAStageGeneratesTheLevel) {
     EXPECT_EQ(16, stage_.width);
     EXPECT_EQ(16, stage_.height);
     EXPECT_EQ(0, SquirrelManager::Instance().GetRunTimeErrorCount());
-    generator = LevelGeneratorStandIn();
+    generator = LevelGenerationStandIn();
+    LevelGenerator::Get().ResetInstructions();
 }
 
 }  // namespace level_flow_test

@@ -1,0 +1,11 @@
+// Level generation's loading at the game's start-up: the biomes first (the combat tables read
+// the unlocked ones), then the level generator's caches and tables, which read the biomes.
+#pragma once
+
+// Loads the biome database (BiomeDatabase::Load) and has combat's unlocked-biome slots answer
+// from it (CombatServices::unlocked_biome_count and unlocked_biome_integer). Called once where
+// the game's start-up loads its data, before the combat tables.
+void LoadBiomes();
+// The level generator's one-time initialisation: the layout cache and the tables of the parts
+// built on it. Called once, after LoadBiomes.
+void LoadLevelGenerationData();
