@@ -18,7 +18,7 @@
 #include "framework/flow/game_settings.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
 #include "framework/physics/roadmaps/route_cache.h"
-#include "game/levelgen/biome_database.h"
+#include "game/levelgen/biome.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen.h"
@@ -240,7 +240,8 @@ void GloomkinGame::OpenLoadout(int32_t index) {
     if (index < 0 || index >= kMaxPlayers || !players.GetPlayer(index)) return;
     map_view.big_map_shown = false;
     ScreenManager& screens = ScreenManager::Instance();
-    screens.SendScreenMessageByName("Loadout", "biome", BiomeDatabase::GetCurrentBiomeId());
+    const Biome* biome = GetCurrentBiome();
+    screens.SendScreenMessageByName("Loadout", "biome", biome ? biome->id.c_str() : "dungeon");
     screens.SendScreenMessageByName("Loadout", "modify", "false");
     screens.SendScreenMessageByName("Loadout", "in_game", is_hub ? "false" : "true");
     screens.SendScreenMessageByNameFormat("Loadout", "set_player_index", "%d", static_cast<int>(index));

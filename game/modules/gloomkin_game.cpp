@@ -303,8 +303,12 @@ void GloomkinGame::OnScreenPopped(Screen* screen) {
 
 // ---- Operations without a module hook. ----
 
+Biome* GloomkinGame::GetCurrentBiome() {
+    return BiomeDatabase::GetBiomeCount() > 0 ? BiomeDatabase::GetCurrentBiome() : nullptr;
+}
+
 String GloomkinGame::GetCurrentBiomeFile() {
-    const Biome* biome = BiomeDatabase::GetCurrentBiome();
+    const Biome* biome = GetCurrentBiome();
     return biome ? biome->file : String();
 }
 

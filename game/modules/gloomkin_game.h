@@ -399,7 +399,10 @@ public:
     // The definition file of the biome whose playlist the music plays: the level flow sets it
     // from the biome database's current biome as each level starts. Empty: no biome, no music.
     String current_biome_file;
-    // The definition file of the biome of the level being played (BiomeDatabase); empty without.
+    // The biome of the level being played (BiomeDatabase::GetCurrentBiome); null while no
+    // biomes are loaded (a program that has not loaded level generation's data).
+    static Biome* GetCurrentBiome();
+    // The current biome's definition file; empty without one.
     static String GetCurrentBiomeFile();
     // stand-in(saves): the world state's new-game-plus level (GetNewGameLevel) does not exist
     // yet; 0 until it does.

@@ -31,7 +31,6 @@
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
 #include "game/levelgen/biome.h"
-#include "game/levelgen/biome_database.h"
 #include "game/modules/gloomkin_game.h"
 
 namespace {
@@ -303,7 +302,7 @@ SOActor* PlayerManager::CreatePlayer(Stage* stage, int slot, SOMarker* marker, b
         GiveMarkerStartItems(&marker->key_values, slot);
         // Outside the hub the current biome's minimap icon of the level start marks the marker:
         // its graves variant for a crypt start.
-        const Biome* biome = hub ? nullptr : BiomeDatabase::GetCurrentBiome();
+        const Biome* biome = hub ? nullptr : GloomkinGame::GetCurrentBiome();
         dr_bitmap_t* bitmap = !biome ? nullptr : crypt_start ? biome->minimap_start_icon_graves : biome->minimap_start_icon;
         const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
         if (bitmap) minimap_markers.Add(marker, bitmap, white);
