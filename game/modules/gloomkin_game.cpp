@@ -304,7 +304,9 @@ void GloomkinGame::OnScreenPopped(Screen* screen) {
 // ---- Operations without a module hook. ----
 
 Biome* GloomkinGame::GetCurrentBiome() {
-    return BiomeDatabase::GetBiomeCount() > 0 ? BiomeDatabase::GetCurrentBiome() : nullptr;
+    // The level's own biome answers at once; the lookup by id only once biomes are loaded.
+    if (!LevelGenerator::Get().current.biome && BiomeDatabase::GetBiomeCount() == 0) return nullptr;
+    return BiomeDatabase::GetCurrentBiome();
 }
 
 String GloomkinGame::GetCurrentBiomeFile() {

@@ -399,8 +399,8 @@ public:
     // The definition file of the biome whose playlist the music plays: the level flow sets it
     // from the biome database's current biome as each level starts. Empty: no biome, no music.
     String current_biome_file;
-    // The biome of the level being played (BiomeDatabase::GetCurrentBiome); null while no
-    // biomes are loaded (a program that has not loaded level generation's data).
+    // The biome of the level being played (BiomeDatabase::GetCurrentBiome); null without a
+    // level biome while no biomes are loaded (level generation's data not loaded).
     static Biome* GetCurrentBiome();
     // The current biome's definition file; empty without one.
     static String GetCurrentBiomeFile();
