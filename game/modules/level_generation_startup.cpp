@@ -5,11 +5,11 @@
 #include "game/levelgen/biome_database.h"
 #include "game/levelgen/level_generator.h"
 
-void LoadBiomes() {
+void LoadBiomesAndLayouts() {
     BiomeDatabase::Load();
     CombatServices& combat = GetCombatServices();
     combat.unlocked_biome_count = &BiomeDatabase::CountUnlockedBiomes;
     combat.unlocked_biome_integer = &BiomeDatabase::GetUnlockedBiomeInteger;
 }
 
-void LoadLevelGenerationData() { LevelGenerator::Get().OnEngineOneTimeInitializationComplete(); }
+void LevelGenerationStart() { LevelGenerator::Get().OnEngineOneTimeInitializationComplete(); }

@@ -2,10 +2,11 @@
 // the unlocked ones), then the level generator's caches and tables, which read the biomes.
 #pragma once
 
-// Loads the biome database (BiomeDatabase::Load) and has combat's unlocked-biome slots answer
-// from it (CombatServices::unlocked_biome_count and unlocked_biome_integer). Called once where
-// the game's start-up loads its data, before the combat tables.
-void LoadBiomes();
-// The level generator's one-time initialisation: the layout cache and the tables of the parts
-// built on it. Called once, after LoadBiomes.
-void LoadLevelGenerationData();
+// Loads the biome database (BiomeDatabase::Load), whose biomes name the layout folders, and has
+// combat's unlocked-biome slots answer from it (CombatServices::unlocked_biome_count and
+// unlocked_biome_integer). Called once where the game's start-up loads its data, before the
+// combat tables.
+void LoadBiomesAndLayouts();
+// The level generator's one-time initialisation: the layout cache of the biomes' layouts and
+// the tables of the parts built on it. Called once, after LoadBiomesAndLayouts.
+void LevelGenerationStart();

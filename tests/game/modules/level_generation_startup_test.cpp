@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(LevelGenerationStartupTest, TheBiomesLoadAndAnswerCombatThenTheGeneratorReadsTheLayoutCache) {
-    LoadBiomes();
+    LoadBiomesAndLayouts();
     // The project's biomes by min_diff; crypts is disabled in the main game.
     EXPECT_EQ("dungeon crypts sewers palace", DatabaseIds());
     CombatServices& combat = GetCombatServices();
@@ -59,7 +59,7 @@ TEST_F(LevelGenerationStartupTest, TheBiomesLoadAndAnswerCombatThenTheGeneratorR
         EXPECT_EQ(-1, combat.unlocked_biome_integer(0, "no_such_key", -1));
     }
 
-    LoadLevelGenerationData();
+    LevelGenerationStart();
     LevelGenerator& generator = LevelGenerator::Get();
     EXPECT_EQ(7, generator.layout_cache.GetCount());
     EXPECT_NE(nullptr, generator.layout_cache.FindLayoutByPath(LayoutCache::kFallbackLayout));
@@ -67,7 +67,7 @@ TEST_F(LevelGenerationStartupTest, TheBiomesLoadAndAnswerCombatThenTheGeneratorR
 }
 
 TEST_F(LevelGenerationStartupTest, TheNewGameModuleRaisesDifficultyByTheGamesSpanAndAddsNoLevels) {
-    LoadBiomes();
+    LoadBiomesAndLayouts();
     // The game's span is palace's max_diff 10 less dungeon's min_diff 1.
     const struct {
         int32_t level;
