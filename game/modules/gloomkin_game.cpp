@@ -22,6 +22,7 @@
 #include "framework/ui/ui_comp_aligner.h"
 #include "game/levelgen/biome_database.h"
 #include "game/levelgen/level_generator.h"
+#include "game/modules/level_generation_startup.h"
 #include "game/modules/localized_format.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_modules.h"
@@ -251,6 +252,7 @@ void GloomkinGame::OnStageScreenUpdate(Stage* stage, Screen* screen, float dt) {
 
 void GloomkinGame::Shutdown() {
     CallHook(&GloomkinModule::OnShutdown);
+    UnloadBiomesAndLayouts();
     // The crash information records a clean end.
     CrashInfo::Instance().MarkCleanExit();
 }

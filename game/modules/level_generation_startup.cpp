@@ -13,3 +13,12 @@ void LoadBiomesAndLayouts() {
 }
 
 void LevelGenerationStart() { LevelGenerator::Get().OnEngineOneTimeInitializationComplete(); }
+
+void UnloadBiomesAndLayouts() {
+    LevelGenerator::Get().ResetInstructions();
+    LevelGenerator::Get().ResetLayoutBag();
+    CombatServices& combat = GetCombatServices();
+    combat.unlocked_biome_count = nullptr;
+    combat.unlocked_biome_integer = nullptr;
+    BiomeDatabase::Clear();
+}

@@ -10,3 +10,6 @@ void LoadBiomesAndLayouts();
 // The level generator's one-time initialisation: the layout cache of the biomes' layouts and
 // the tables of the parts built on it. Called once, after LoadBiomesAndLayouts.
 void LevelGenerationStart();
+// At the game's shutdown, while the graphics still take bitmaps back: the level being played
+// lets go of its biome, combat's unlocked-biome slots are emptied and the biomes are deleted.
+void UnloadBiomesAndLayouts();

@@ -1,4 +1,4 @@
-// The game's start-up loading of level generation's data with the project's biomes and layouts,
+// The game's start-up loading (and shutdown unloading) of level generation's data with the project's biomes and layouts,
 // and the new-game module's answers over those biomes.
 #include <gtest/gtest.h>
 
@@ -64,6 +64,14 @@ TEST_F(LevelGenerationStartupTest, TheBiomesLoadAndAnswerCombatThenTheGeneratorR
     EXPECT_EQ(7, generator.layout_cache.GetCount());
     EXPECT_NE(nullptr, generator.layout_cache.FindLayoutByPath(LayoutCache::kFallbackLayout));
     EXPECT_TRUE(generator.prefab_placer.gathered);
+
+    // The shutdown lets go of every biome: the level's, combat's and the database's.
+    generator.current.biome = BiomeDatabase::GetBiome("dungeon");
+    UnloadBiomesAndLayouts();
+    EXPECT_EQ(0, BiomeDatabase::GetBiomeCount());
+    EXPECT_EQ(nullptr, generator.current.biome);
+    EXPECT_EQ(nullptr, combat.unlocked_biome_count);
+    EXPECT_EQ(nullptr, combat.unlocked_biome_integer);
 }
 
 TEST_F(LevelGenerationStartupTest, TheNewGameModuleRaisesDifficultyByTheGamesSpanAndAddsNoLevels) {
