@@ -21,6 +21,7 @@
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_data_exports.h"
+#include "game/levelgen/biome.h"
 #include "game/levelgen/layout_info.h"
 #include "game/levelgen/level_generator.h"
 #include "game/modules/gloomkin_game.h"
@@ -198,6 +199,35 @@ TEST_F(LevelFlowTest, ALevelStartLoadsTheHandMadeStageItsAlternativeOrTheGenerat
         EXPECT_EQ(world_saves + 1, game_.world.save_count);
         EXPECT_EQ(++started, ProfileSavesStandIn::GetStat("LevelStarted"));
     }
+}
+
+// The level generator plays the started level's record: its step and place in the quest's
+// network (the level index the game core announces), its stage and its biome.
+TEST_F(LevelFlowTest, AHandMadeLevelStartHandsTheGeneratorItsRecordAtItsPlaceInTheQuest) {
+    Files()["stages/handmade/crypt.xml"] = kStageFile;
+    Biome forest;
+    forest.id = "forest";
+    forest.file = "stages/biomes/forest.xml";
+    Quest quest;
+    for (int i = 0; i < 3; i++) {
+        quest.levels.Add(Level("stages/handmade/crypt.xml"));
+        quest.levels[i].biome = &forest;
+    }
+    for (int32_t level : {0, 2}) {
+        SCOPED_TRACE(level);
+        StartQuest(&quest);
+        quest.current_level = level;
+        StartLevel();
+        const LevelInstructions& current = LevelGenerator::Get().current;
+        EXPECT_EQ(level, current.node_index);
+        EXPECT_EQ(level, current.depth);
+        EXPECT_STREQ("stages/handmade/crypt.xml", current.stage_path.c_str());
+        EXPECT_EQ(&forest, current.biome);
+        EXPECT_STREQ("stages/biomes/forest.xml", game_.current_biome_file.c_str());
+    }
+    flow().EndQuest();
+    EXPECT_EQ(-1, LevelGenerator::Get().current.node_index);
+    EXPECT_EQ(nullptr, LevelGenerator::Get().current.biome);
 }
 
 TEST_F(LevelFlowTest, ALevelMissingFromTheNetworkEndsTheQuestInsteadOfLoadingNothing) {
