@@ -14,13 +14,13 @@
 #include "framework/stage/stage.h"
 #include "game/flow/gloomkin_delegate.h"
 #include "game/flow/gloomkin_delegate_stage.h"
+#include "game/levelgen/layout_cache.h"
+#include "game/levelgen/level_generator.h"
 
 namespace {
 
 // The render state that lets depth be written; a depth clear needs it on.
 const int kRenderStateDepthWrite = 4;
-// The layout cache: the only file a saved layout ever changes.
-const char kLayoutCachePath[] = "res://data/layoutcache.xml";
 const char kArrowBitmap[] = "ui/gfx/formicon-arrow.png";
 const float kCellSize = 60.0f;
 const float kMarkerTextScale = 4.0f;
@@ -34,18 +34,6 @@ bool CheckPrefabStage(Stage*) { return true; }
 // stand-in(level_generation): the layout check of level generation is not built; every layout
 // passes meanwhile.
 bool CheckLayoutStage(Stage*) { return true; }
-
-// stand-in(level_generation): the layout cache entry of level generation is not built. Until
-// it is, the cache keeps one node per layout in the array "layouts": the node's id is the
-// layout's key (its path below the search path) and its values "width" and "height" are the
-// stage's size in cells.
-void UpdateLayoutCacheEntry(DMDatabase* cache, const char* key, Stage* stage) {
-    DMArray* layouts = cache->FindArray("layouts");
-    if (!layouts) layouts = cache->AddArray("layouts");
-    DMNode* node = layouts->GetOrAddNode(key);
-    node->SetValueFormat("width", "%d", static_cast<int>(stage->width));
-    node->SetValueFormat("height", "%d", static_cast<int>(stage->height));
-}
 
 // stand-in(editor): the editor's ground records (the painted cell marks of the stage editor)
 // are not built; no cell carries an editor bitmap meanwhile.
@@ -226,20 +214,18 @@ bool GloomkinCobaltfernDelegate::OnBeforeSaveStage(Stage* stage, const char* pat
     return true;
 }
 
-// A saved layout refreshes its entry in the layout cache when the cache exists (and caches
-// are not skipped). The saved path only names the entry: the cache file is the one written.
+// A saved layout refreshes its entry in the level generator's layout cache, in memory and in
+// the cache file, when the file exists (and caches are not skipped). The saved path only names
+// the entry (its part below the search path): the cache file is the one written.
 void GloomkinCobaltfernDelegate::OnAfterSaveStage(Stage* stage, const char* path) {
     if (!stage || !path || !strstr(path, "layouts/")) return;
-    if (!dr || !dr->fs || !dr->fs->DR_FileSystem_FileExists || !dr->fs->DR_FileSystem_FileExists(kLayoutCachePath)) {
+    if (!dr || !dr->fs || !dr->fs->DR_FileSystem_FileExists ||
+        !dr->fs->DR_FileSystem_FileExists(LayoutCache::kCacheFile)) {
         return;
     }
     if (ProgramInfo::ProductFeatureExists("SKIP_CACHES")) return;
-    DMDatabase cache;
-    // A cache that cannot be read is left as it is rather than replaced by one entry.
-    if (!cache.Load(kLayoutCachePath)) return;
     const String key = GetLayoutCacheKey(path);
-    UpdateLayoutCacheEntry(&cache, key.c_str(), stage);
-    cache.Save(kLayoutCachePath, 0);
+    LevelGenerator::Get().layout_cache.UpdateEntry(key.c_str(), stage, LayoutCache::kCacheFile);
 }
 
 // The stage's "ground_detail_texture" becomes the detail texture of each terrain material; the

@@ -87,8 +87,6 @@ public:
 class ItemDatabase {};
 // stand-in(saves): the profile's saved inventories and loadouts.
 class SavedLoadouts {};
-// stand-in(level_generation): the biome records.
-class BiomeDatabase {};
 // stand-in(game_modules): the minimap's big map and overlay map; until the minimap exists both
 // are closed and still, and toggling only flips the shown flags.
 class MinimapViewStandIn {

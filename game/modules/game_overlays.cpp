@@ -23,6 +23,7 @@
 #include "framework/screens/virtual_controls.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
+#include "game/levelgen/level_generator.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_modules.h"
 
@@ -304,8 +305,7 @@ int32_t GloomkinGame::OnEditorToolClicked(const char* id) {
     if (!stage) return 0;
     for (int32_t i = 0; i < runs; i++) {
         stage->Initialize(60, 60, false, 2);
-        // stand-in(level_generation): the macro level generator runs on the stage with fresh
-        // level instructions here once it exists.
+        LevelGenerator::Get().macro.Generate(stage, LevelInstructions());
     }
     return runs;
 }

@@ -18,6 +18,7 @@
 #include "framework/flow/game_settings.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
 #include "framework/physics/roadmaps/route_cache.h"
+#include "game/levelgen/biome.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen.h"
@@ -239,9 +240,8 @@ void GloomkinGame::OpenLoadout(int32_t index) {
     if (index < 0 || index >= kMaxPlayers || !players.GetPlayer(index)) return;
     map_view.big_map_shown = false;
     ScreenManager& screens = ScreenManager::Instance();
-    // stand-in(level_generation): the current biome's id is its database file name until the
-    // biome database exists.
-    screens.SendScreenMessageByName("Loadout", "biome", current_biome_file.c_str());
+    const Biome* biome = GetCurrentBiome();
+    screens.SendScreenMessageByName("Loadout", "biome", biome ? biome->id.c_str() : "dungeon");
     screens.SendScreenMessageByName("Loadout", "modify", "false");
     screens.SendScreenMessageByName("Loadout", "in_game", is_hub ? "false" : "true");
     screens.SendScreenMessageByNameFormat("Loadout", "set_player_index", "%d", static_cast<int>(index));
@@ -284,7 +284,8 @@ void GloomkinGame::OnActorDeathAnimationFinished(SOActor* actor) {
 
 void GloomkinGame::RunLevelClearCheck(SOActor* actor) {
     if (level_flow.tutorial) return;
-    if (level_generator.HasPrefabLocation(kPrefabBoss) || level_generator.HasPrefabLocation(kPrefabRevengeTarget)) return;
+    if (LevelGenerationStandIn::HasPrefabLocation(kPrefabBoss) ||
+        LevelGenerationStandIn::HasPrefabLocation(kPrefabRevengeTarget)) return;
     SOActor* killer = actor ? GetActor(actor->last_damage.dealer) : nullptr;
     SOActor* credited = killer ? SOActor::GetRootOwner(killer) : nullptr;
     if (SOActor::GetActorKind(credited) != ACTOR_KIND_PLAYER) credited = players.GetFirstLivingPlayer();

@@ -20,6 +20,9 @@
 #include "framework/screens/virtual_controls.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp_aligner.h"
+#include "game/levelgen/biome_database.h"
+#include "game/levelgen/level_generator.h"
+#include "game/modules/level_generation_startup.h"
 #include "game/modules/localized_format.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_modules.h"
@@ -148,7 +151,7 @@ void GloomkinGame::StartPlayers(Stage* stage) {
     } else {
         if (stage) players.GiveStageStartItems(&stage->key_values);
         players.GiveDefaultItems();
-        if (level_generator.level_index <= 0 && !quest_started_here && !level_flow.previous_tutorial) {
+        if (LevelGenerator::Get().current.node_index <= 0 && !quest_started_here && !level_flow.previous_tutorial) {
             players.PrepareQuestStart();
             players.TriggerAffixes(kAffixTriggerQuestStart, -1);
         }
@@ -249,6 +252,7 @@ void GloomkinGame::OnStageScreenUpdate(Stage* stage, Screen* screen, float dt) {
 
 void GloomkinGame::Shutdown() {
     CallHook(&GloomkinModule::OnShutdown);
+    UnloadBiomesAndLayouts();
     // The crash information records a clean end.
     CrashInfo::Instance().MarkCleanExit();
 }
@@ -301,6 +305,17 @@ void GloomkinGame::OnScreenPopped(Screen* screen) {
 
 // ---- Operations without a module hook. ----
 
+Biome* GloomkinGame::GetCurrentBiome() {
+    // The level's own biome answers at once; the lookup by id only once biomes are loaded.
+    if (!LevelGenerator::Get().current.biome && BiomeDatabase::GetBiomeCount() == 0) return nullptr;
+    return BiomeDatabase::GetCurrentBiome();
+}
+
+String GloomkinGame::GetCurrentBiomeFile() {
+    const Biome* biome = GetCurrentBiome();
+    return biome ? biome->file : String();
+}
+
 // stand-in(game_modules): the HUD is told that the stage was initialised or freed once it exists.
 void GloomkinGame::OnStageInitialize(Stage*) {}
 void GloomkinGame::OnStageFreed(Stage*) {}
@@ -321,8 +336,8 @@ void GloomkinGame::OnAfterStartGame(Stage* stage) {
     wave_time = -1.0f;
     announcements.Clear();
     if (level_flow.current_quest && !is_hub) {
-        const bool challenge = level_generator.challenge_locations > 0;
-        const int32_t level = level_generator.level_index;
+        const bool challenge = LevelGenerationStandIn::HasPrefabLocation(kPrefabChallengeLevel);
+        const int32_t level = LevelGenerator::Get().current.node_index;
         if (challenge || level > 0) {
             const String level_text =
                 FormatLocalized("ANNOUNCE_LEVEL_START", "dd", level + 1, level_flow.GetQuestLevelCount());

@@ -275,7 +275,8 @@ public:
     // ---- End of stage-screen messages. ----
 
     GloomkinGameServices services;
-    LevelGeneratorStandIn level_generator;
+    // The level generator's parts still to come; the level itself is LevelGenerator::Get()'s.
+    LevelGenerationStandIn level_generation;
     QuestStructureStandIn quest_network;
     WorldStateStandIn world;
     // The game's pause command word, looked up when the game core starts.
@@ -323,7 +324,7 @@ public:
     RandomGenerator* name_generator = nullptr;
     bool freeze_time = false;  // developer switch: the stage's time scale is 0
     bool auto_path = false;    // players and enemies walk automatic paths
-    BiomeDatabase biomes;
+    // (The biome records are level generation's BiomeDatabase, loaded once at start-up.)
     RandomGenerator random;  // music choice and reseeding
     Array<uint64_t> looping_sounds;  // channels paused under other screens, stopped at stage end
     bool hazards_active = false;
@@ -396,9 +397,14 @@ private:
 public:
     // A stage loaded on the loading thread: its music starts in the next frame.
     std::atomic<bool> music_pending{false};
-    // stand-in(level_generation): the biome database's current biome does not exist yet; its
-    // database file name stands for it here. Empty: no biome, so no music.
+    // The definition file of the biome whose playlist the music plays: the level flow sets it
+    // from the biome database's current biome as each level starts. Empty: no biome, no music.
     String current_biome_file;
+    // The biome of the level being played (BiomeDatabase::GetCurrentBiome); null without a
+    // level biome while no biomes are loaded (level generation's data not loaded).
+    static Biome* GetCurrentBiome();
+    // The current biome's definition file; empty without one.
+    static String GetCurrentBiomeFile();
     // stand-in(saves): the world state's new-game-plus level (GetNewGameLevel) does not exist
     // yet; 0 until it does.
     int32_t new_game_level = 0;

@@ -3,6 +3,9 @@
 // every event passes it without effect.
 #pragma once
 
+#include <stdint.h>
+
+#include "game/levelgen/new_game_scaling.h"
 #include "game/modules/gloomkin_module.h"
 
 // stand-in(game_modules): the statistics module's counters and hooks are not built yet.
@@ -54,9 +57,17 @@ class GloomkinModuleAchievements : public GloomkinModule {};
 // stand-in(game_modules): the quest structure's level networks are not built yet.
 class GloomkinModuleQuestStructure : public GloomkinModule {};
 
-// stand-in(level_generation): the new-game-plus difficulty scaling is not built yet; the module
-// has no data and overrides no hook.
-class GloomkinModuleNewGame : public GloomkinModule {};
+// The new-game cycles' difficulty: no data and no hook; the world state asks it how far a
+// cycle raises a quest's difficulty and how many levels it adds.
+class GloomkinModuleNewGame : public GloomkinModule {
+public:
+    static float ScaleDifficulty(int32_t new_game_level, const Biome* biome, float difficulty) {
+        return ScaleDifficultyForNewGameLevel(new_game_level, biome, difficulty);
+    }
+    static int32_t GetExtraQuestLength(int32_t new_game_level) {
+        return GetExtraQuestLengthForNewGameLevel(new_game_level);
+    }
+};
 
 // stand-in(game_modules): the tutorial manager is not built yet.
 class GloomkinModuleTutorialManager : public GloomkinModule {};

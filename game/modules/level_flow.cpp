@@ -13,6 +13,9 @@
 #include "framework/screens/screen.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp_image.h"
+#include "game/levelgen/biome.h"
+#include "game/levelgen/layout_info.h"
+#include "game/levelgen/level_generator.h"
 #include "game/modules/gloomkin_game.h"
 #include "tools/debug/crash_info.h"
 
@@ -81,7 +84,7 @@ void LevelFlow::GenerateNetwork(Quest* quest) {
 
 void LevelFlow::ResetLevels() {
     next_level = kNextLevelUnset;
-    if (game) game->level_generator.Reset();
+    LevelGenerator::Get().ResetInstructions();
     if (current_quest) current_quest->current_level = 0;
 }
 
@@ -104,7 +107,7 @@ void LevelFlow::StartLevel() {
     if (current_quest && !current_quest->loading_background.IsEmpty()) {
         ShowLoadingBackground(current_quest->loading_background.c_str());
     }
-    const LevelNetworkNode* node = game->quest_network.FindNode(level);
+    LevelNetworkNode* node = game->quest_network.FindNode(level);
     if (!node) {
         // The quest cannot go on without its level: it ends here (the saved quest is dropped,
         // so a continue does not land here again) and the players go back to the hub.
@@ -117,24 +120,29 @@ void LevelFlow::StartLevel() {
     CrashInfoGeneration generation;
     generation.seed = GetQuestSeed();
     generation.kind = instructions.mode;
-    generation.layout = instructions.layout_file.IsEmpty() ? instructions.stage_path.c_str()
-                                                           : instructions.layout_file.c_str();
+    // The chosen layout's file is the stage to enter when the record names no stage of its own.
+    const String layout_file = instructions.layout ? instructions.layout->path : String();
+    generation.layout = layout_file.IsEmpty() ? instructions.stage_path.c_str() : layout_file.c_str();
+    game->current_biome_file = instructions.biome ? instructions.biome->file : GloomkinGame::GetCurrentBiomeFile();
     generation.biome = game->current_biome_file.c_str();
     CrashInfo::Instance().SetLastGeneration(generation);
 
     if (!FileExists(instructions.stage_path)) {
-        if (FileExists(instructions.layout_file)) {
-            instructions.mode = LevelInstructions::kModeHandmade;
-            instructions.stage_path = instructions.layout_file;
+        if (FileExists(layout_file)) {
+            // stand-in(level_generation): the generation pipeline enters a chosen layout; until
+            // it is built the layout's file is loaded as the level's hand-made stage.
+            instructions.mode = LEVEL_MODE_HANDMADE;
+            instructions.stage_path = layout_file;
         } else {
-            instructions.mode = LevelInstructions::kModeProcedural;
+            // The level's own record becomes procedural: the generation asks for it again.
+            node->instructions.mode = LEVEL_MODE_PROCEDURAL;
+            instructions.mode = LEVEL_MODE_PROCEDURAL;
         }
     }
-    game->level_generator.level_index = level;
     String path;
-    if (instructions.mode == LevelInstructions::kModeHandmade) {
+    if (instructions.mode == LEVEL_MODE_HANDMADE) {
         tutorial = strstr(instructions.stage_path.c_str(), "tutorial") != nullptr;
-        game->level_generator.SetInstructions(instructions);
+        LevelGenerator::Get().SetInstructions(instructions);
         path = instructions.stage_path;
     } else {
         // The script builds the stage through the GenerateLevel script function.
@@ -225,7 +233,7 @@ bool LevelFlow::ContinueSavedQuest() {
 
 void LevelFlow::EndQuest() {
     next_level = kNextLevelUnset;
-    if (game) game->level_generator.Reset();
+    LevelGenerator::Get().ResetInstructions();
     if (current_quest) current_quest->current_level = 0;
     current_quest = nullptr;
     RemoveSavedQuest();
@@ -234,11 +242,11 @@ void LevelFlow::EndQuest() {
 
 bool LevelFlow::GenerateLevel(Stage* stage) {
     if (!game) return false;
-    LevelInstructions copy = game->level_generator.instructions;
+    LevelInstructions copy = LevelGenerator::Get().current;
     if (current_quest) {
         if (const LevelNetworkNode* node = game->quest_network.FindNode(GetQuestCurrentLevel())) copy = node->instructions;
     }
-    return game->level_generator.GenerateLevel(stage, copy);
+    return game->level_generation.GenerateLevel(stage, copy);
 }
 
 void LevelFlow::CheckTargetKilled(SOActor* actor) {
@@ -255,10 +263,9 @@ int32_t LevelFlow::GetQuestLevelCount() const {
 int32_t LevelFlow::GetQuestSeed() const { return current_quest ? current_quest->seed + current_quest->seed_offset : 0; }
 
 String LevelFlow::GetLevelSourceName() const {
-    if (!game) return String("notset");
-    const LevelGeneratorStandIn& generator = game->level_generator;
-    if (generator.source_kind == LevelInstructions::kModeProcedural) return String("procedural");
-    if (!generator.handmade_stage.IsEmpty()) return generator.handmade_stage;
+    const LevelInstructions& current = LevelGenerator::Get().current;
+    if (current.mode == LEVEL_MODE_PROCEDURAL) return String("procedural");
+    if (current.mode == LEVEL_MODE_HANDMADE && !current.stage_path.IsEmpty()) return current.stage_path;
     return String("notset");
 }
 
@@ -271,8 +278,10 @@ String LevelFlow::BuildLevelIconText(const LevelInstructions* instructions, bool
     int32_t order[kPrefabTypeCount];
     int32_t counts[kPrefabTypeCount] = {};
     int32_t kinds = 0;
-    for (int i = 0; i < instructions->prefab_locations.Count(); i++) {
-        const int32_t type = instructions->prefab_locations[i];
+    Array<int32_t> locations;
+    LevelGenerationStandIn::GetPrefabLocations(*instructions, &locations);
+    for (int i = 0; i < locations.Count(); i++) {
+        const int32_t type = locations[i];
         if (type < 0 || type >= kPrefabTypeCount) continue;
         if (counts[type]++ == 0) order[kinds++] = type;
     }

@@ -30,6 +30,7 @@
 #include "framework/stage/objects/so_marker.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
+#include "game/levelgen/biome.h"
 #include "game/modules/gloomkin_game.h"
 
 namespace {
@@ -258,7 +259,7 @@ void PlayerManager::CreatePlayers(Stage* stage) {
     if (!stage) return;
     const bool hub = stage->key_values.GetKeyValueBoolean("is_hub", false);
     for (int i = 0; i < count && i < kMaxPlayers; i++) {
-        SOMarker* marker = game ? game->level_generator.GetPlayerStartMarker(stage, i) : nullptr;
+        SOMarker* marker = game ? LevelGenerationStandIn::GetPlayerStartMarker(stage, i) : nullptr;
         CreatePlayer(stage, i, marker, hub);
     }
 }
@@ -269,7 +270,7 @@ SOActor* PlayerManager::CreatePlayer(Stage* stage, int slot, SOMarker* marker, b
         if (KeyValueStageObjectReference* birther = marker->key_values.FindKeyValueStageObjectReference("birther"))
             birthers[slot].Set(birther->GetStageObject());
     }
-    const bool crypt_start = game && game->level_generator.crypt_start;
+    const bool crypt_start = game && game->level_generation.crypt_start;
     born[slot] = hub ? birthers[slot].Get() != nullptr : crypt_start;
 
     float position[3] = {stage->width_units * 0.5f, stage->height_units * 0.5f, 0.0f};
@@ -299,9 +300,12 @@ SOActor* PlayerManager::CreatePlayer(Stage* stage, int slot, SOMarker* marker, b
 
     if (marker) {
         GiveMarkerStartItems(&marker->key_values, slot);
-        dr_bitmap_t* bitmap = crypt_start ? biome_markers.crypt_start_marker : biome_markers.start_marker;
+        // Outside the hub the current biome's minimap icon of the level start marks the marker:
+        // its graves variant for a crypt start.
+        const Biome* biome = hub ? nullptr : GloomkinGame::GetCurrentBiome();
+        dr_bitmap_t* bitmap = !biome ? nullptr : crypt_start ? biome->minimap_start_icon_graves : biome->minimap_start_icon;
         const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        if (!hub && bitmap) minimap_markers.Add(marker, bitmap, white);
+        if (bitmap) minimap_markers.Add(marker, bitmap, white);
     }
     float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     if (PlayerData* data = GetActorPlayerData(actor)) data->GetColor(color);

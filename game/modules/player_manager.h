@@ -120,7 +120,6 @@ public:
     StoredPlayerRecordsStandIn world_records;
     PlayerMinimapMarkersStandIn minimap_markers;
     PlayerReviveStatsStandIn revive_stats;
-    PlayerBiomeMarkersStandIn biome_markers;
 
 private:
     // The player AI's flags of the actor through the game's services; false without them.

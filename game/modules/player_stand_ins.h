@@ -118,9 +118,3 @@ public:
     int32_t revives = 0;
 };
 
-// stand-in(level_generation): the current biome's start-marker bitmaps (its plain and its crypt
-// variant); none until the biomes exist.
-struct PlayerBiomeMarkersStandIn {
-    dr_bitmap_t* start_marker = nullptr;
-    dr_bitmap_t* crypt_start_marker = nullptr;
-};

@@ -1,5 +1,5 @@
-// The quest record, the quest's level network, the level generator, the world state and the
-// profile's marks as the game core uses them until they are built.
+// The quest record, the quest's level network, the level generator's parts still to come, the
+// world state and the profile's marks as the game core uses them until they are built.
 #include "game/modules/quest_stand_ins.h"
 
 #include <stdio.h>
@@ -11,6 +11,7 @@
 #include "engine/data/profile.h"
 #include "framework/stage/objects/so_marker.h"
 #include "framework/stage/stage.h"
+#include "game/levelgen/level_generator.h"
 
 namespace {
 
@@ -105,6 +106,10 @@ void QuestStructureStandIn::GenerateNetwork(const Quest* quest) {
         LevelNetworkNode node;
         node.level = i;
         node.instructions = quest->levels[i];
+        // A chain: level i is step i of the quest and node i of its network.
+        node.instructions.depth = i;
+        node.instructions.node_index = i;
+        node.instructions.level_number = i;
         if (i + 1 < count) node.links.Add(i + 1);
         nodes.Add(node);
     }
@@ -132,37 +137,24 @@ int32_t QuestStructureStandIn::GetHighestLevel() const {
 
 // ---- The level generator. ----
 
-void LevelGeneratorStandIn::Reset() {
-    instructions = LevelInstructions();
-    source_kind = 0;
-    handmade_stage.Assign("");
-    level_index = 0;
-    challenge_locations = 0;
-    crypt_start = false;
+void LevelGenerationStandIn::GetPrefabLocations(const LevelInstructions& instructions, Array<int32_t>* kinds) {
+    for (int i = 0; i < instructions.required_features.Count(); i++) kinds->Add(instructions.required_features[i]);
+    for (int i = 0; i < instructions.placed_features.Count(); i++) kinds->Add(instructions.placed_features[i]);
 }
 
-void LevelGeneratorStandIn::SetInstructions(const LevelInstructions& given) {
-    instructions = given;
-    source_kind = given.mode;
-    if (given.mode == LevelInstructions::kModeHandmade) {
-        handmade_stage = given.stage_path;
-    } else {
-        handmade_stage.Assign("");
+int32_t LevelGenerationStandIn::CountPrefabLocations(int32_t type) {
+    Array<int32_t> kinds;
+    GetPrefabLocations(LevelGenerator::Get().current, &kinds);
+    int32_t count = 0;
+    for (int i = 0; i < kinds.Count(); i++) {
+        if (kinds[i] == type) count++;
     }
-    challenge_locations = 0;
-    for (int i = 0; i < given.prefab_locations.Count(); i++) {
-        if (given.prefab_locations[i] == kPrefabChallengeLevel) challenge_locations++;
-    }
+    return count;
 }
 
-bool LevelGeneratorStandIn::HasPrefabLocation(int32_t type) const {
-    for (int i = 0; i < instructions.prefab_locations.Count(); i++) {
-        if (instructions.prefab_locations[i] == type) return true;
-    }
-    return false;
-}
+bool LevelGenerationStandIn::HasPrefabLocation(int32_t type) { return CountPrefabLocations(type) > 0; }
 
-SOMarker* LevelGeneratorStandIn::GetPlayerStartMarker(Stage* stage, int slot) {
+SOMarker* LevelGenerationStandIn::GetPlayerStartMarker(Stage* stage, int slot) {
     if (!stage) return nullptr;
     char id[32];
     snprintf(id, sizeof(id), "player_start_%d", slot);
@@ -171,13 +163,10 @@ SOMarker* LevelGeneratorStandIn::GetPlayerStartMarker(Stage* stage, int slot) {
     return static_cast<SOMarker*>(marker);
 }
 
-bool LevelGeneratorStandIn::GenerateLevel(Stage* stage, const LevelInstructions& copy) {
+bool LevelGenerationStandIn::GenerateLevel(Stage* stage, const LevelInstructions& copy) {
     (void)stage;
-    SetInstructions(copy);
-    source_kind = LevelInstructions::kModeProcedural;
-    handmade_stage.Assign("");
+    LevelGenerator::Get().SetInstructions(copy);
     generated++;
-    // The procedural generation does not exist yet: nothing is built.
     return false;
 }
 

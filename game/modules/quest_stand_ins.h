@@ -1,12 +1,13 @@
 // What the level flow and the quest outcomes ask of the parts of the game that are not built
-// yet: the quest record, the level instructions, the quest's level network and the level
-// generator.
+// yet: the quest record, the quest's level network, the parts of the level generator still to
+// come, the world state and the profile's marks.
 #pragma once
 
 #include <stdint.h>
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
+#include "game/levelgen/level_instructions.h"
 
 class Profile;
 class SOMarker;
@@ -24,17 +25,6 @@ enum PrefabLocationType : int32_t {
 // meanwhile every kind but NONE has the icon "ui/gfx/tip-<type name, lower case, '-' for '_'>.png".
 // Null for a kind without an icon.
 const char* GetTipTypeIcon(int32_t type);
-
-// stand-in(level_generation): the level instructions of one level, as far as the game core
-// reads them.
-struct LevelInstructions {
-    static constexpr int32_t kModeProcedural = 1;
-    static constexpr int32_t kModeHandmade = 2;
-    int32_t mode = 0;    // the source kind: 1 procedural, 2 the hand-made stage
-    String stage_path;   // the hand-made stage to load
-    String layout_file;  // the chosen layout's file: the alternative stage
-    Array<int32_t> prefab_locations;  // PrefabLocationType of each location
-};
 
 // stand-in(saves): a quest of the world state, with the values the game core reads.
 class Quest {
@@ -81,27 +71,26 @@ public:
     Array<LevelNetworkNode> nodes;
 };
 
-// stand-in(level_generation): the level generator as the game core uses it.
-class LevelGeneratorStandIn {
+// The parts of the level generator the game core asks for that later parts of level generation
+// build: the generation pipeline, the players' start markers, the crypt start and the stage's
+// prefab locations. The level being played is LevelGenerator::Get().current.
+class LevelGenerationStandIn {
 public:
-    // ResetInstructions: no level, no source.
-    void Reset();
-    // The instructions of a hand-made level: the source kind and the stage come from them.
-    void SetInstructions(const LevelInstructions& given);
-    bool HasPrefabLocation(int32_t type) const;
-    // The start marker of the player slot: the stage's marker named "player_start_<slot>", or
-    // "player_start" for slot 0; null without one.
+    // stand-in(level_generation): the prefab locations of the level are recorded by prefab
+    // placement, which is not built; the level's features (required and placed, in that order)
+    // stand for them: each is a location of its kind.
+    static void GetPrefabLocations(const LevelInstructions& instructions, Array<int32_t>* kinds);
+    static bool HasPrefabLocation(int32_t type);
+    static int32_t CountPrefabLocations(int32_t type);
+    // stand-in(level_generation): the start-marker choice of the generation pipeline is not
+    // built; the stage's marker named "player_start_<slot>", or "player_start" for slot 0.
     static SOMarker* GetPlayerStartMarker(Stage* stage, int slot);
-    // Runs the procedural generation of the level (nothing yet: the stage stays as the script
-    // made it); answers whether a level was made.
+    // stand-in(level_generation): the generation pipeline is not built. The generator takes
+    // the instructions as the level being played, as the pipeline does first, and nothing is
+    // built: the stage stays as the script made it. Answers whether a level was made.
     bool GenerateLevel(Stage* stage, const LevelInstructions& copy);
 
-    LevelInstructions instructions;
-    // 1 procedural, 2 hand-made, 0 none yet; the hand-made stage's path, empty without one.
-    int32_t source_kind = 0;
-    String handmade_stage;
-    int32_t level_index = 0;
-    int32_t challenge_locations = 0;  // prefab locations of kind CHALLENGE_LEVEL
+    // stand-in(level_generation): the pipeline's crypt-start rule for the stage is not built.
     bool crypt_start = false;
     int32_t generated = 0;  // GenerateLevel calls
 };

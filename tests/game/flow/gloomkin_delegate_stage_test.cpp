@@ -19,6 +19,8 @@
 #include "framework/stage/stage_data_exports.h"
 #include "game/flow/gloomkin_delegate.h"
 #include "game/flow/gloomkin_delegate_stage.h"
+#include "game/levelgen/layout_cache.h"
+#include "game/levelgen/level_generator.h"
 #include "tests/engine/data/file_system_test_support.h"
 #include "tests/support/recording_graphics.h"
 #include "tests/support/stage_object_pools.h"
@@ -258,7 +260,14 @@ protected:
         stage_.width = 12;
         stage_.height = 8;
     }
-    std::string Cache() { return fs_test::ReadNative(res + "/data/layoutcache.xml"); }
+    void TearDown() override {
+        // The level generator's cache forgets the saved layouts: without a cache file and
+        // without biomes it loads empty.
+        remove((res + "/layoutcache.xml").c_str());
+        LevelGenerator::Get().layout_cache.Load();
+        fs_test::FileSystemTest::TearDown();
+    }
+    std::string Cache() { return fs_test::ReadNative(res + "/layoutcache.xml"); }
 
     Stage stage_;
     GloomkinCobaltfernDelegate game_;
@@ -277,39 +286,47 @@ TEST_F(GloomkinLayoutCacheTest, TheKeyIsThePathBelowTheFirstSearchPathThatStarts
     for (const Case& c : cases) EXPECT_STREQ(c.key, GetLayoutCacheKey(c.path).c_str()) << c.path;
 }
 
-TEST_F(GloomkinLayoutCacheTest, OnlyASavedLayoutWithTheCacheAndCachesOnWritesTheCacheFileAlone) {
-    // The file system keeps res:// read-only, so the write of the cache is refused with its
-    // popup: the popup shows the write was tried, on the cache file and on nothing else.
-    const char kRefused[] = "Unable to open file 'res://data/layoutcache.xml' for writing.";
+TEST_F(GloomkinLayoutCacheTest, OnlyASavedLayoutWithTheCacheAndCachesOnRefreshesTheGeneratorsCache) {
+    // The file system keeps res:// read-only, so the write of the cache file is refused and
+    // reported: the report shows the write was tried, on the cache file and on nothing else.
+    const char kRefused[] = "Layout cache 'res://layoutcache.xml' could not be written.";
     struct Case {
         const char* name;
         bool cache_exists;
         bool skip_caches;
         const char* path;
-        int writes;
+        const char* entry;  // the layout the generator's cache then holds; null: none
     } cases[] = {
-        {"a layout", true, false, "res://layouts/forest/a.xml", 1},
-        {"no cache file", false, false, "res://layouts/forest/a.xml", 0},
-        {"caches skipped", true, true, "res://layouts/forest/a.xml", 0},
-        {"not a layout", true, false, "res://stages/a.xml", 0},
-        {"a prefab", true, false, "res://prefabs/a.xml", 0},
-        {"no path", true, false, nullptr, 0},
+        {"a layout", true, false, "res://layouts/forest/a.xml", "forest/a.xml"},
+        {"no cache file", false, false, "res://layouts/forest/a.xml", nullptr},
+        {"caches skipped", true, true, "res://layouts/forest/a.xml", nullptr},
+        {"not a layout", true, false, "res://stages/a.xml", nullptr},
+        {"a prefab", true, false, "res://prefabs/a.xml", nullptr},
+        {"no path", true, false, nullptr, nullptr},
     };
-    const std::string cache = "<?xml version=\"1.0\"?>\n<root><array id=\"layouts\"></array></root>\n";
+    const std::string cache = "<?xml version=\"1.0\"?>\n<root><array id=\"LAYOUTS\"></array></root>\n";
+    LayoutCache& layouts = LevelGenerator::Get().layout_cache;
     for (const Case& c : cases) {
-        remove((res + "/data/layoutcache.xml").c_str());
-        if (c.cache_exists) fs_test::WriteNative(res + "/data/layoutcache.xml", cache);
+        SCOPED_TRACE(c.name);
+        remove((res + "/layoutcache.xml").c_str());
+        layouts.Load();
+        if (c.cache_exists) fs_test::WriteNative(res + "/layoutcache.xml", cache);
         g_features.clear();
         if (c.skip_caches) g_features.insert("SKIP_CACHES");
         test_support::ClearMessages();
         game_.OnAfterSaveStage(&stage_, c.path);
-        EXPECT_EQ(c.writes, fs_test::CountMessages(kRefused)) << c.name;
-        EXPECT_EQ(c.cache_exists ? cache : "<missing>", Cache()) << c.name;
-        EXPECT_EQ(c.cache_exists ? std::vector<std::string>{"layoutcache.xml"} : std::vector<std::string>{},
-                  fs_test::DirectoryNames(res + "/data"))
-            << c.name;
-        EXPECT_EQ(std::vector<std::string>{"forest"}, fs_test::DirectoryNames(res + "/layouts")) << c.name;
-        EXPECT_TRUE(fs_test::DirectoryNames(res + "/layouts/forest").empty()) << c.name;
+        EXPECT_EQ(c.entry ? 1 : 0, fs_test::CountMessages(kRefused));
+        EXPECT_EQ(c.cache_exists ? cache : "<missing>", Cache());
+        EXPECT_EQ(c.entry ? 1 : 0, layouts.GetCount());
+        if (c.entry) {
+            const LayoutInfo* info = layouts.FindLayoutByPath(c.entry);
+            ASSERT_NE(nullptr, info);
+            EXPECT_EQ(12.0f, info->width);
+            EXPECT_EQ(8.0f, info->height);
+        }
+        EXPECT_TRUE(fs_test::DirectoryNames(res + "/data").empty());
+        EXPECT_EQ(std::vector<std::string>{"forest"}, fs_test::DirectoryNames(res + "/layouts"));
+        EXPECT_TRUE(fs_test::DirectoryNames(res + "/layouts/forest").empty());
     }
 }
 

@@ -120,7 +120,7 @@ void StartTheQuest(bool menu_up) {
     host_quest.complete_screen = "QuestComplete";
     for (const std::string& path : quest_stages) {
         LevelInstructions level;
-        level.mode = LevelInstructions::kModeHandmade;
+        level.mode = LEVEL_MODE_HANDMADE;
         level.stage_path = path.c_str();
         host_quest.levels.Add(level);
     }

@@ -212,23 +212,40 @@ TEST_F(GameOverlaysTest, EditorToolsAreTheLayoutCheckAndTheGeneratorRuns) {
         EXPECT_EQ((std::vector<std::string>{tool.id, tool.title, tool.description}), expected[i]);
     }
     Stage::SetActive(&stage_);
+    // The plan's pieces: one "prefab_location" marker each.
+    auto pieces = [this]() {
+        int32_t count = 0;
+        for (int i = 0; i < stage_.GetStageObjectCount(SO_TYPE_MARKER); i++) {
+            if (strcmp(stage_.GetStageObject(SO_TYPE_MARKER, i)->GetId(), "prefab_location") == 0) count++;
+        }
+        return count;
+    };
     struct Case {
         const char* id;
         int32_t runs;
-        int32_t width;
+        bool generated;  // the stage holds a generated plan, fitted to it; else it stays 20 x 20
     };
     const Case cases[] = {
-        {"GXLayoutValidation", 0, 20}, {"unknown", 0, 20}, {"GXTestWithGenerator", 1, 60},
+        {"GXLayoutValidation", 0, false}, {"unknown", 0, false}, {"GXTestWithGenerator", 1, true},
+        {"GXTestWithGeneratorMany", 100, true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
         if (stage_.active_camera && stage_.active_camera->spatial_link)
             stage_.spatial_database->Remove(stage_.active_camera);
         stage_.Initialize(20, 20, false, 2);
-        EXPECT_EQ(game_.OnEditorToolClicked(c.id), c.runs) << c.id;
-        EXPECT_EQ(stage_.width, c.width) << c.id;
-        EXPECT_EQ(stage_.height, c.width) << c.id;
+        EXPECT_EQ(game_.OnEditorToolClicked(c.id), c.runs);
+        if (!c.generated) {
+            EXPECT_EQ(stage_.width, 20);
+            EXPECT_EQ(stage_.height, 20);
+            EXPECT_EQ(pieces(), 0);
+            continue;
+        }
+        // At least the minimum plan of eight pieces; each run starts on a fresh 60 x 60 stage,
+        // which the plan's bounds then resize.
+        EXPECT_GE(pieces(), 8);
+        EXPECT_NE(stage_.width, 20);
     }
-    EXPECT_EQ(game_.OnEditorToolClicked("GXTestWithGeneratorMany"), 100);
 }
 
 dr_string_list_t* FindHandMadeStages(const char* path, const char* wildcards, bool) {

@@ -22,6 +22,7 @@
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/objects/stage_object_handles.h"
+#include "game/levelgen/level_generator.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
 #include "tests/framework/actors/actor_stage_fixture.h"
@@ -68,6 +69,7 @@ protected:
         test_support::ClearMessages();
     }
     void TearDown() override {
+        LevelGenerator::Get().ResetInstructions();
         Profile::SetCurrent(nullptr);
         GameSettings::Instance().DeleteCache();
         DataManager::GetProgramInstance().UnloadDatabaseByName("game_settings.xml");
@@ -201,7 +203,7 @@ TEST_F(GameQuestFlowTest, TheLastKillShowsTheBannerUrnAndPortalsUnlessTheLevelHa
     states_[0]->route_cache = &cache;
 
     // A boss level ends through its target: the same kill clears nothing.
-    game_.level_generator.instructions.prefab_locations.Add(kPrefabBoss);
+    LevelGenerator::Get().current.required_features.Add(kPrefabBoss);
     SOActor* unit = Kinded(ACTOR_KIND_UNIT, 300, 300);
     KillLastUnit(unit, player);
     EXPECT_TRUE(game_.level_cleared);
@@ -210,7 +212,7 @@ TEST_F(GameQuestFlowTest, TheLastKillShowsTheBannerUrnAndPortalsUnlessTheLevelHa
     EXPECT_TRUE(ActorsOfType(portal).empty());
 
     // Without a boss: another unit still lives, then its death clears the level.
-    game_.level_generator.instructions.prefab_locations.Clear();
+    LevelGenerator::Get().ResetInstructions();
     game_.level_cleared = false;
     game_.hazards_active = true;
     SOActor* other = Kinded(ACTOR_KIND_UNIT, 320, 300);

@@ -20,6 +20,7 @@
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_data_exports.h"
+#include "game/levelgen/level_generator.h"
 #include "game/modules/gloomkin_game.h"
 #include "tests/framework/ui/ui_test_services.h"
 #include "tools/debug/crash_info.h"
@@ -48,6 +49,7 @@ public:
         stage_.Initialize(20, 20, false, 2);
     }
     void TearDown() override {
+        LevelGenerator::Get().ResetInstructions();
         for (SOActor* actor : actors_) {
             delete actor->ai_state;
             actor->ai_state = nullptr;
@@ -124,8 +126,10 @@ TEST_F(GameRunTest, AQuestsLaterLevelOrChallengeGetsTheLevelBanner) {
         SCOPED_TRACE(c.name);
         game_.level_flow.current_quest = c.quest;
         game_.is_hub = c.hub;
-        game_.level_generator.level_index = c.level;
-        game_.level_generator.challenge_locations = c.challenges;
+        LevelInstructions& level = LevelGenerator::Get().current;
+        level = LevelInstructions();
+        level.node_index = c.level;
+        for (int32_t i = 0; i < c.challenges; i++) level.placed_features.Add(kPrefabChallengeLevel);
         game_.OnAfterStartGame(&stage_);
         if (!c.title) {
             EXPECT_EQ(0, game_.announcements.queued.Count());

@@ -4,6 +4,7 @@
 // tutorial mark, the level icon text and the generation script run as a stage.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,6 +21,9 @@
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_data_exports.h"
+#include "game/levelgen/biome.h"
+#include "game/levelgen/layout_info.h"
+#include "game/levelgen/level_generator.h"
 #include "game/modules/gloomkin_game.h"
 #include "tests/framework/ui/ui_test_services.h"
 
@@ -61,11 +65,18 @@ std::string ReadSourceFile(const std::string& relative) {
     return text.str();
 }
 
+// A hand-made level; with an alternative, a layout of that file is the level's chosen layout.
+// The layouts live for the process, as the layout cache's records do.
 LevelInstructions Level(const char* stage_path, const char* alternative = "") {
+    static std::deque<LayoutInfo> layouts;
     LevelInstructions level;
-    level.mode = LevelInstructions::kModeHandmade;
+    level.mode = LEVEL_MODE_HANDMADE;
     level.stage_path = stage_path;
-    level.layout_file = alternative;
+    if (alternative[0]) {
+        layouts.emplace_back();
+        layouts.back().path = alternative;
+        level.layout = &layouts.back();
+    }
     return level;
 }
 
@@ -90,6 +101,7 @@ public:
         saves_before_ = ProfileSavesStandIn::save_count;
     }
     void TearDown() override {
+        LevelGenerator::Get().ResetInstructions();
         ScreenManager::Instance().screen_stack.Clear();
         if (Stage::GetActive() == &stage_) Stage::SetActive(nullptr);
         stage_.Free();
@@ -187,6 +199,35 @@ TEST_F(LevelFlowTest, ALevelStartLoadsTheHandMadeStageItsAlternativeOrTheGenerat
         EXPECT_EQ(world_saves + 1, game_.world.save_count);
         EXPECT_EQ(++started, ProfileSavesStandIn::GetStat("LevelStarted"));
     }
+}
+
+// The level generator plays the started level's record: its step and place in the quest's
+// network (the level index the game core announces), its stage and its biome.
+TEST_F(LevelFlowTest, AHandMadeLevelStartHandsTheGeneratorItsRecordAtItsPlaceInTheQuest) {
+    Files()["stages/handmade/crypt.xml"] = kStageFile;
+    Biome forest;
+    forest.id = "forest";
+    forest.file = "stages/biomes/forest.xml";
+    Quest quest;
+    for (int i = 0; i < 3; i++) {
+        quest.levels.Add(Level("stages/handmade/crypt.xml"));
+        quest.levels[i].biome = &forest;
+    }
+    for (int32_t level : {0, 2}) {
+        SCOPED_TRACE(level);
+        StartQuest(&quest);
+        quest.current_level = level;
+        StartLevel();
+        const LevelInstructions& current = LevelGenerator::Get().current;
+        EXPECT_EQ(level, current.node_index);
+        EXPECT_EQ(level, current.depth);
+        EXPECT_STREQ("stages/handmade/crypt.xml", current.stage_path.c_str());
+        EXPECT_EQ(&forest, current.biome);
+        EXPECT_STREQ("stages/biomes/forest.xml", game_.current_biome_file.c_str());
+    }
+    flow().EndQuest();
+    EXPECT_EQ(-1, LevelGenerator::Get().current.node_index);
+    EXPECT_EQ(nullptr, LevelGenerator::Get().current.biome);
 }
 
 TEST_F(LevelFlowTest, ALevelMissingFromTheNetworkEndsTheQuestInsteadOfLoadingNothing) {
@@ -420,7 +461,7 @@ TEST_F(LevelFlowTest, TheLevelIconTextShowsEachKindOnceOrEveryLocation) {
     };
     for (const auto& c : kCases) {
         LevelInstructions level;
-        for (int32_t type : c.locations) level.prefab_locations.Add(type);
+        for (int32_t type : c.locations) level.required_features.Add(type);
         EXPECT_STREQ(c.expected, LevelFlow::BuildLevelIconText(&level, c.all).c_str()) << c.expected;
     }
 }
@@ -430,8 +471,10 @@ TEST_F(LevelFlowTest, TheLevelIconTextShowsEachKindOnceOrEveryLocation) {
 TEST_F(LevelFlowTest, TheGenerationScriptRunAsAStageGeneratesTheLevel) {
     Files()[LevelFlow::kGenerationScript] = ReadSourceFile(std::string("res/") + LevelFlow::kGenerationScript);
     RegisterLevelFlowScriptFunctions();
-    LevelGeneratorStandIn& generator = GloomkinGame::Instance().level_generator;
+    LevelGenerationStandIn& generator = GloomkinGame::Instance().level_generation;
     const int32_t generated = generator.generated;
+    // Without a quest the generation takes the generator's own record: a procedural level.
+    LevelGenerator::Get().current.mode = LEVEL_MODE_PROCEDURAL;
     Stage::SetActive(&stage_);
     EXPECT_TRUE(stage_.Load(LevelFlow::kGenerationScript));
     EXPECT_EQ(generated + 1, generator.generated);
@@ -439,7 +482,8 @@ TEST_F(LevelFlowTest, TheGenerationScriptRunAsAStageGeneratesTheLevel) {
     EXPECT_EQ(16, stage_.width);
     EXPECT_EQ(16, stage_.height);
     EXPECT_EQ(0, SquirrelManager::Instance().GetRunTimeErrorCount());
-    generator = LevelGeneratorStandIn();
+    generator = LevelGenerationStandIn();
+    LevelGenerator::Get().ResetInstructions();
 }
 
 }  // namespace level_flow_test

@@ -25,6 +25,8 @@
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_data_exports.h"
 #include "framework/ui/ui_comp.h"
+#include "game/levelgen/biome.h"
+#include "game/levelgen/level_generator.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
 #include "tests/framework/ui/ui_test_services.h"
@@ -98,6 +100,7 @@ public:
         game_.resources.actor_type_player = &player_type_;
     }
     void TearDown() override {
+        LevelGenerator::Get().ResetInstructions();
         for (SOActor* actor : actors_) {
             AttachActorPlayerData(actor, nullptr);
             actor->animation_tracks.Clear();
@@ -226,8 +229,11 @@ TEST_F(PlayerManagerTest, AStartMarkerPlacesThePlayerGivesItsItemsAndNamesItsBir
     marker->key_values.SetKeyValueInteger("marker_value", 7);
     dr_bitmap_t* plain = reinterpret_cast<dr_bitmap_t*>(0x10);  // only stored, never drawn
     dr_bitmap_t* crypt = reinterpret_cast<dr_bitmap_t*>(0x20);
-    game_.players.biome_markers.start_marker = plain;
-    game_.players.biome_markers.crypt_start_marker = crypt;
+    // The level being played is of a biome with both start icons.
+    Biome biome;
+    biome.minimap_start_icon = plain;
+    biome.minimap_start_icon_graves = crypt;
+    LevelGenerator::Get().current.biome = &biome;
     const struct {
         const char* name;
         bool hub, crypt_start;
@@ -241,7 +247,7 @@ TEST_F(PlayerManagerTest, AStartMarkerPlacesThePlayerGivesItsItemsAndNamesItsBir
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         const bool hub = c.hub;
-        game_.level_generator.crypt_start = c.crypt_start;
+        game_.level_generation.crypt_start = c.crypt_start;
         game_.players.minimap_markers.markers.Clear();
         SOActor* player = game_.players.CreatePlayer(&stage_, 0, marker, hub);
         ASSERT_NE(player, nullptr);

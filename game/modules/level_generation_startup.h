@@ -1,0 +1,15 @@
+// Level generation's loading at the game's start-up: the biomes first (the combat tables read
+// the unlocked ones), then the level generator's caches and tables, which read the biomes.
+#pragma once
+
+// Loads the biome database (BiomeDatabase::Load), whose biomes name the layout folders, and has
+// combat's unlocked-biome slots answer from it (CombatServices::unlocked_biome_count and
+// unlocked_biome_integer). Called once where the game's start-up loads its data, before the
+// combat tables.
+void LoadBiomesAndLayouts();
+// The level generator's one-time initialisation: the layout cache of the biomes' layouts and
+// the tables of the parts built on it. Called once, after LoadBiomesAndLayouts.
+void LevelGenerationStart();
+// At the game's shutdown, while the graphics still take bitmaps back: the level being played
+// lets go of its biome, combat's unlocked-biome slots are emptied and the biomes are deleted.
+void UnloadBiomesAndLayouts();
