@@ -28,7 +28,7 @@ GloomkinCrashInfoSource g_crash_source;
 }  // namespace
 
 SOMarker* GetGloomkinPlayerStartMarker(Stage* stage, int slot) {
-    return Core().level_generator.GetPlayerStartMarker(stage, slot);
+    return LevelGenerationStandIn::GetPlayerStartMarker(stage, slot);
 }
 
 // ---- The camera's host. ----

@@ -33,6 +33,7 @@
 #include "game/flow/gloomkin_roadmaps.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/level_flow.h"
+#include "game/modules/level_generation_startup.h"
 #include "game/modules/player_manager.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
@@ -90,13 +91,13 @@ void GloomkinCobaltfernDelegate::InitGame() {
     DamagerThingType::LoadTypes();
     VizInfo::LoadVizInfos();
     Movement::LoadMovements();
-    // stand-in(level_generation): the biomes and layouts load here once they exist.
+    LoadBiomesAndLayouts();
     StatusEffectType::LoadStatusEffects();
     // stand-in(items): the item factory and then the hat functions load here once they exist.
     // stand-in(game_modules): the game's shared UI component set loads here once it exists.
     LoadCombatTables();
     // stand-in(saves): the key ring loads here once it exists.
-    // stand-in(level_generation): the level generation's start data loads here once it exists.
+    LevelGenerationStart();
     InstallGloomkinRoadmapServices();
     InstallGloomkinCoreSeams();
     game.Init();

@@ -63,7 +63,7 @@ void GloomkinGame::OnStageScreenMessage(const char* key, const char* value) {
         VirtualControls::SetEditMode(true);
     } else if (strcmp(key, "num_players") == 0) {
         players.ClearSavedPlayerArrays();
-        players.count = value && value[0] ? atoi(value) : 1;
+        players.SetCount(value && value[0] ? atoi(value) : 1);
     } else if (strcmp(key, "cam_mode") == 0) {
         camera.OnScreenMessage(key, value);
     }

@@ -193,7 +193,7 @@ void GloomkinGame::RunPendingQuestTimers(float dt) {
         continue_timer -= dt;
         if (continue_timer > 0.0f) return;
         continue_timer = -1.0f;
-        players.count = pending_player_count;
+        players.SetCount(pending_player_count);
         quest_started_here = true;
         pending_quest = nullptr;
         if (!level_flow.ContinueSavedQuest()) {
@@ -208,7 +208,7 @@ void GloomkinGame::RunPendingQuestTimers(float dt) {
         start_timer = -1.0f;
         Quest* quest = pending_quest;
         pending_quest = nullptr;
-        players.count = pending_player_count;
+        players.SetCount(pending_player_count);
         quest->started = true;
         level_flow.SetQuest(quest);
         level_flow.ResetLevels();

@@ -170,7 +170,7 @@ void GloomkinGame::OnStageLoaded(Stage* stage) {
     ClearEnemyBars(enemy_bars);
     SeedRandomGenerators(stage);
     if (const KeyValueInteger* forced = stage ? stage->key_values.FindKeyValueInteger("force_num_players") : nullptr) {
-        players.count = forced->value;
+        players.SetCount(forced->value);
     }
 
     // The camera targets are the stage's: the previous stage's types lose the tag.

@@ -101,6 +101,10 @@ public:
     // CreatePlayers' work for one slot with its start marker (null: the stage centre).
     SOActor* CreatePlayer(Stage* stage, int slot, SOMarker* marker, bool hub);
 
+    // The number of player slots from outside (a stage's key value, a screen's message): held to
+    // 0..kMaxPlayers, as every loop over the slots reads the four-slot arrays.
+    void SetCount(int32_t players) { count = players < 0 ? 0 : players > kMaxPlayers ? kMaxPlayers : players; }
+
     // ---- State. ----
     RandomGenerator generator;  // birth and victory-loop delays
     int32_t count = 1;          // player slots of the running game (1..4)

@@ -93,8 +93,12 @@ TEST_F(GloomkinCoreSeamsTest, PlayerSlotsAnswerTheCountsAndPlayers) {
         Array<MarkerActor> found;
         markers.GetPlayerActors(&stage_, &found);
         ASSERT_EQ(found.Count(), row.players == 0 ? 0 : row.second_seen ? 2 : 1);
-        if (found.Count() > 0) EXPECT_EQ(found[0].object, first);
-        if (found.Count() > 1) EXPECT_EQ(found[1].object, second);
+        if (found.Count() > 0) {
+            EXPECT_EQ(found[0].object, first);
+        }
+        if (found.Count() > 1) {
+            EXPECT_EQ(found[1].object, second);
+        }
     }
 }
 
@@ -118,7 +122,9 @@ TEST_F(GloomkinCoreSeamsTest, AutoPathFollowsThePlayersRouteOnlyInAutoPathMode) 
         EXPECT_EQ(GetCombatServices().get_auto_path_direction(row.is_player ? player : other, &direction),
                   row.answers);
         // Without a path to follow the route gives no direction.
-        if (row.answers) EXPECT_EQ(direction.x * direction.x + direction.y * direction.y, 0.0f);
+        if (row.answers) {
+            EXPECT_EQ(direction.x * direction.x + direction.y * direction.y, 0.0f);
+        }
     }
     // Only a player aims; another actor has no input.
     const vec3_t aim = GetCombatServices().get_player_aim_direction(other);

@@ -207,7 +207,9 @@ TEST_F(MacroGeneratorTest, TheRedKeyIsNeverBehindTheRedDoor) {
         for (int holder : holders) EXPECT_TRUE(c.holders.count(holder)) << c.door << " " << holder;
         const std::vector<std::string> warnings = test_support::Texts(test_support::MessageKind::kLog, 1);
         EXPECT_EQ(warnings.size(), c.holders.empty() ? 1u : 0u) << c.door;
-        if (c.holders.empty() && !warnings.empty()) EXPECT_EQ(warnings[0], "AddKeyTip error, could not add key!");
+        if (c.holders.empty() && !warnings.empty()) {
+            EXPECT_EQ(warnings[0], "AddKeyTip error, could not add key!");
+        }
     }
 }
 

@@ -91,6 +91,8 @@ TEST_F(GameOverlaysTest, PlayerCountMessageTakesTheValueAndOneWithoutIt) {
     const Case cases[] = {
         {"num_players", "3", 3}, {"num_players", "", 1}, {"num_players", nullptr, 1},
         {"other", "4", 2},       {nullptr, "4", 2},
+        // A count past the four slots (or below none) would index past the slot arrays.
+        {"num_players", "9", 4}, {"num_players", "-3", 0},
     };
     for (const Case& c : cases) {
         game_.players.count = 2;
