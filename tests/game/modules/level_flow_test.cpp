@@ -332,7 +332,7 @@ TEST_F(LevelFlowTest, ExitAnimationsHoldTheCompletionForAtMostThreeSeconds) {
     teleport.text.Assign("teleport_away");
     teleport.float_value = 1.0f;
     stage_.SendStageObjectCommandDelayed(player, &teleport, 100.0f);
-    if (!game_.players.IsExitAnimationRunning()) GTEST_SKIP() << "the player manager reports no exit animations yet";
+    ASSERT_TRUE(game_.players.IsExitAnimationRunning());
     Quest quest;
     quest.levels.Add(Level("stages/handmade/crypt.xml"));
     StartQuest(&quest);
