@@ -269,6 +269,7 @@ void GloomkinGame::Update(float* dt) {
                                     false);
     }
     if (music_pending.exchange(false)) PlayBiomeMusic();
+    players.PlayPendingSounds();
     if (crash_record_pending.exchange(false)) CrashInfo::Instance().Activate();
     if (context_pending.exchange(false)) {
         std::lock_guard<std::mutex> lock(pending_context_lock);

@@ -11,6 +11,7 @@
 
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/root_services.h"
+#include "engine/core/threading.h"
 #include "engine/data/command_words.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/profile.h"
@@ -582,8 +583,13 @@ void PlayerManager::StartBirth(bool hub) {
                 SetBirthFlag(actor, true);
             }
         } else if (!born[i] && !hub && game && game->resources.sound_quest_continue) {
-            if (dr && dr->audio && dr->audio->DR_Audio_PlaySound)
+            // The sounds are the main thread's: play started in the loading task leaves the
+            // sound to the next frame.
+            if (!DR_Threading_IsMainThread()) {
+                continue_sound_pending = true;
+            } else if (dr && dr->audio && dr->audio->DR_Audio_PlaySound) {
                 dr->audio->DR_Audio_PlaySound(game->resources.sound_quest_continue, 1.0f, 0.0f, 1.0f);
+            }
         }
     }
 }
@@ -801,3 +807,9 @@ void PlayerManager::SetBlockingFlag(SOActor* actor, bool on) {
 }
 
 bool PlayerManager::IsControllableHere(SOActor* actor) const { return IsControllableWith(ServicesOf(game), actor); }
+
+void PlayerManager::PlayPendingSounds() {
+    if (!continue_sound_pending.exchange(false) || !game || !game->resources.sound_quest_continue) return;
+    if (dr && dr->audio && dr->audio->DR_Audio_PlaySound)
+        dr->audio->DR_Audio_PlaySound(game->resources.sound_quest_continue, 1.0f, 0.0f, 1.0f);
+}

@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include <atomic>
+
 #include "engine/core/array.h"
 #include "engine/core/geometry.h"
 #include "engine/core/random_generator.h"
@@ -105,6 +107,10 @@ public:
     // 0..kMaxPlayers, as every loop over the slots reads the four-slot arrays.
     void SetCount(int32_t players) { count = players < 0 ? 0 : players > kMaxPlayers ? kMaxPlayers : players; }
 
+    // Plays, on the main thread, the quest-continue sound a birth started in the loading task
+    // left for the next frame.
+    void PlayPendingSounds();
+
     // ---- State. ----
     RandomGenerator generator;  // birth and victory-loop delays
     int32_t count = 1;          // player slots of the running game (1..4)
@@ -114,6 +120,7 @@ public:
     StageObjectHandle birthers[kMaxPlayers];
     // 0 running; 1 every player down and the exit fade started; 2 the quest was failed.
     int32_t game_over_state = 0;
+    std::atomic<bool> continue_sound_pending{false};
 
     // The game core that owns this member (set by its constructor); the operations reach the
     // core's other members and hooks through it.

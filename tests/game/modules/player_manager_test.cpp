@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/program.h"
@@ -334,6 +335,17 @@ TEST_F(PlayerManagerTest, APlayerWithoutBirtherTeleportsInAndOneNotBornHearsTheQ
         for (DelayedCommand* record : player->delayed_commands) delete record;
         player->delayed_commands.Clear();
     }
+    // A level started in the loading task leaves the sound to the main thread's next frame.
+    g_sounds = 0;
+    stage_.filename = "stages/crypt.xml";
+    game_.players.born[0] = false;
+    std::thread loader([&] { game_.players.StartBirth(false); });
+    loader.join();
+    EXPECT_EQ(g_sounds, 0);
+    game_.players.PlayPendingSounds();
+    EXPECT_EQ(g_sounds, 1);
+    game_.players.PlayPendingSounds();
+    EXPECT_EQ(g_sounds, 1);
     game_.resources.sound_quest_continue = nullptr;
 }
 
