@@ -6,6 +6,7 @@
 
 #include "engine/core/features.h"
 #include "engine/data/key_value_store.h"
+#include "framework/flow/command_words.h"
 #include "framework/stage/stage.h"
 #include "game/levelgen/prefab_placer.h"
 #include "tests/game/levelgen/levelgen_fixture.h"
@@ -121,6 +122,34 @@ TEST_F(PrefabPlacerTest, ClassifiesAPrefabByKeyValuesActorsAndMarkers) {
     EXPECT_EQ(missing.max_per_stage, 99999);
     EXPECT_EQ(missing.cells_width + missing.cells_height, 0);
     EXPECT_EQ(missing.tip_type, TIP_TYPE_NONE);
+}
+
+TEST_F(PrefabPlacerTest, LoadedActorTypesGiveHealingAndExit) {
+    RegisterGameCommandWordTable();
+    std::string statue = TypeFile();
+    const std::string version = "<node id=\"version\" value=\"1\"/>";
+    statue.replace(statue.find(version), version.size(), version + "<node id=\"tags\" value=\"HEALING_STATUE\"/>");
+    File("actors/test/statue.xml", statue);
+    File("actors/test/door.xml",
+         TypeFile("", "", "<array id=\"INTERACTIONS\"><node interaction_0_id=\"leave\" "
+                          "interaction_0_command_to_send_to_activator_actor=\"exit_marker_reached\"/></array>"));
+    File("actors/test/plain.xml", TypeFile());
+    const struct {
+        std::string actors;
+        int32_t tip;
+    } cases[] = {
+        {Actor("actors/test/statue.xml"), TIP_TYPE_HEALING},
+        {Actor("actors/test/door.xml"), TIP_TYPE_EXIT},
+        {Actor("actors/test/door.xml") + Actor("actors/test/plain.xml"), TIP_TYPE_EXIT},
+        {Actor("actors/test/plain.xml"), TIP_TYPE_MYSTERY},
+    };
+    for (const auto& row : cases) {
+        File(kPrefab, PrefabFile("key.STRING.prefab_class=\"MYSTERY\"", Size(1, 1), row.actors, ""));
+        PrefabInfo info;
+        PrefabPlacer placer;
+        placer.ReadPrefabInfo(&info, kPrefab);
+        EXPECT_EQ(info.tip_type, row.tip) << row.actors;
+    }
 }
 
 TEST_F(PrefabPlacerTest, KeyValuesAndSizesComeFromTheCacheUnlessSkipped) {
