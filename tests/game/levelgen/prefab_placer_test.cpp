@@ -205,6 +205,48 @@ TEST_F(PrefabPlacerTest, GathersEveryBiomesPrefabsSkippingPictures) {
     for (int i = 0; i < 10; i++) EXPECT_EQ(placer.priority[i], priority[i]) << i;
 }
 
+// The project's prefab files (res/stages/biomes/(biome)/prefabs), in listing order.
+const char* const kProjectPrefabs[] = {
+    "stages/biomes/dungeon/prefabs/3x3-straight.xml", "stages/biomes/dungeon/prefabs/3x3-turn.xml",
+    "stages/biomes/dungeon/prefabs/5x5-healing.xml", "stages/biomes/dungeon/prefabs/8x8-boss.xml"};
+
+std::string Describe(const PrefabInfo& info) {
+    return std::string(info.path.c_str()) + " " + info.biome->id.c_str() + " " + std::to_string(info.cells_width) +
+           "x" + std::to_string(info.cells_height) + " tip " + GetPrefabTypeName(info.tip_type) + " piece " +
+           std::to_string(info.piece_type) + " max " + std::to_string(info.max_per_stage) + " floor " +
+           std::to_string(info.floor_overwrite) + " diff " +
+           std::to_string(info.key_values->GetKeyValueInteger("min_diff_level", 0));
+}
+
+TEST_F(PrefabPlacerTest, TheProjectCacheFileAgreesWithThePrefabFiles) {
+    ProjectContent(false);
+    for (const char* prefab : kProjectPrefabs) {
+        ui_test::UIServices::Files()[prefab] = ProjectResource(prefab);
+        ASSERT_FALSE(ui_test::UIServices::Files()[prefab].empty()) << prefab;
+    }
+    const char* fountain = "actors/interactive/healing-fountain.xml";
+    ui_test::UIServices::Files()[fountain] = ProjectResource(fountain);
+    PrefabPlacer scanned;
+    scanned.GatherPrefabs();
+    ui_test::UIServices::Files()[PrefabPlacer::kCacheFile] = ProjectResource("prefabkvcache.xml");
+    // The cache's sizes and key values win over the files'; spoil the files' to tell them apart.
+    for (const char* prefab : kProjectPrefabs) {
+        std::string& text = ui_test::UIServices::Files()[prefab];
+        text.replace(text.find("key_values"), 10, "key_valuex");
+        text.replace(text.find("cells_width"), 11, "cells_widtx");
+    }
+    PrefabPlacer cached;
+    cached.GatherPrefabs();
+    ASSERT_EQ(scanned.prefabs.Count(), 4);
+    ASSERT_EQ(cached.prefabs.Count(), 4);
+    for (int i = 0; i < 4; i++) EXPECT_EQ(Describe(*cached.prefabs[i]), Describe(*scanned.prefabs[i]));
+    EXPECT_EQ(Describe(*scanned.prefabs[2]),
+              "stages/biomes/dungeon/prefabs/5x5-healing.xml dungeon 5x5 tip HEALING piece 1 max 1 floor 0 diff 0");
+    EXPECT_EQ(Describe(*scanned.prefabs[3]),
+              "stages/biomes/dungeon/prefabs/8x8-boss.xml dungeon 8x8 tip BOSS_ROOM piece 1 max 1 floor 1 diff 2");
+    EXPECT_EQ(scanned.prefabs[1]->piece_type, PREFAB_PIECE_TURN);
+}
+
 TEST_F(PrefabPlacerTest, ReadsLocationsFromMarkers) {
     StageObject* room = Marker("prefab_location", 120.0f, 60.0f);
     room->key_values.SetKeyValueInteger("size", 3);
