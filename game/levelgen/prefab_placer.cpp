@@ -101,6 +101,8 @@ void PrefabPlacer::ClearPrefabs() {
 void PrefabPlacer::GatherPrefabs() {
     SERVICE_DEBUG("Start gather prefabs");
     ClearPrefabs();
+    DMDatabase cache;
+    gather_cache_ = UsedCache(&cache);
     const char* folder = GameSettings::Instance().GetString("LEVELGEN_STAGES_DIR");
     if (folder && dr && dr->fs && dr->fs->DR_FileSystem_FindFiles) {
         for (int b = 0; b < BiomeDatabase::GetBiomeCount(); b++) {
@@ -120,6 +122,7 @@ void PrefabPlacer::GatherPrefabs() {
             if (dr->DR_ReleaseStringList) dr->DR_ReleaseStringList(files);
         }
     }
+    gather_cache_ = nullptr;
     SERVICE_DEBUG("End gather prefabs");
     locations.SetCapacity(128);
     priority.Clear();
@@ -131,6 +134,13 @@ void PrefabPlacer::GatherPrefabs() {
     gathered = true;
 }
 
+const DMDatabase* PrefabPlacer::UsedCache(DMDatabase* own) const {
+    if (ProgramInfo::ProductFeatureExists("SKIP_CACHES")) return nullptr;
+    if (gather_cache_) return gather_cache_;
+    const bool exists = dr && dr->fs && dr->fs->DR_FileSystem_FileExists && dr->fs->DR_FileSystem_FileExists(kCacheFile);
+    return exists && own->Load(kCacheFile) ? own : nullptr;
+}
+
 void PrefabPlacer::ReadPrefabInfo(PrefabInfo* info, const char* path) {
     DMDatabase prefab;
     prefab.Load(path);
@@ -138,12 +148,10 @@ void PrefabPlacer::ReadPrefabInfo(PrefabInfo* info, const char* path) {
     const DMNode* own_node = info_array ? info_array->FindNode("key_values") : nullptr;
 
     // The cache file's node of this prefab, when the cache is used.
-    DMDatabase cache;
-    const DMNode* cache_node = nullptr;
-    const bool cache_exists = dr && dr->fs && dr->fs->DR_FileSystem_FileExists && dr->fs->DR_FileSystem_FileExists(kCacheFile);
-    if (cache_exists && !ProgramInfo::ProductFeatureExists("SKIP_CACHES") && cache.Load(kCacheFile)) {
-        if (const DMArray* nodes = cache.FindArray("KVARRAY")) cache_node = nodes->FindNode(path);
-    }
+    DMDatabase own_cache;
+    const DMDatabase* cache = UsedCache(&own_cache);
+    const DMArray* cache_nodes = cache ? cache->FindArray("KVARRAY") : nullptr;
+    const DMNode* cache_node = cache_nodes ? cache_nodes->FindNode(path) : nullptr;
 
     KeyValueStore keys;
     const DMNode* key_node = cache_node ? cache_node : own_node;

@@ -10,6 +10,7 @@
 
 class ActorType;
 class Biome;
+class DMDatabase;
 class KeyValueStore;
 class Stage;
 class StageObject;
@@ -119,4 +120,10 @@ public:
     int32_t paste_count = 0;
     int32_t next_location_id = 0;
     bool gathered = false;       // GatherPrefabs ran
+
+private:
+    // The cache file, read once for a whole gathering; null outside it or when it is not used.
+    const DMDatabase* gather_cache_ = nullptr;
+    // The cache as ReadPrefabInfo uses it: the gathering's, or read into own; null when unused.
+    const DMDatabase* UsedCache(DMDatabase* own) const;
 };
