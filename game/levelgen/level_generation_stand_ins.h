@@ -1,15 +1,7 @@
-// The parts of level generation the generator holds that are not built yet: the prefab placer,
-// the enemy spawner, the detailing and the enemy leveling tables. Each keeps only its one-time
-// load, which records that it ran.
+// The parts of level generation the generator holds that are not built yet: the enemy spawner,
+// the detailing and the enemy leveling tables. Each keeps only its one-time load, which records
+// that it ran.
 #pragma once
-
-// stand-in(level_generation): the prefab cache and prefab locations are not built yet;
-// gathering finds no prefabs.
-class PrefabPlacer {
-public:
-    void GatherPrefabs() { gathered = true; }
-    bool gathered = false;
-};
 
 // stand-in(level_generation): the enemy catalogue is not built yet; it stays empty.
 class EnemySpawner {

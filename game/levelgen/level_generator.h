@@ -11,6 +11,7 @@
 #include "game/levelgen/level_generation_stand_ins.h"
 #include "game/levelgen/level_instructions.h"
 #include "game/levelgen/macro_generator.h"
+#include "game/levelgen/prefab_placer.h"
 
 class LevelGenerator {
 public:

@@ -8,22 +8,12 @@
 
 #include "engine/core/array.h"
 #include "engine/data/key_value_kinds.h"
+#include "game/levelgen/prefab_placer.h"
 
 class Biome;
 class LevelGenerator;
 class Stage;
 struct LevelInstructions;
-
-// stand-in(level_generation): the prefab location kinds of prefab placement are not built; the
-// special roles the macro generator gives its pieces until they are. The values are those of the
-// place kinds the level instructions' features and the quest map share (PrefabLocationType).
-enum TipType : int32_t {
-    TIP_TYPE_NONE = 0,
-    TIP_TYPE_GRAVES = 7,
-    TIP_TYPE_EXIT = 8,
-    TIP_TYPE_STAIRS = 9,
-    TIP_TYPE_RED_DOOR = 15,
-};
 
 // The piece types written into the markers.
 enum MacroNodeType : int32_t {
