@@ -13,6 +13,7 @@
 #include "game/levelgen/biome.h"
 #include "game/levelgen/level_generator.h"
 #include "game/levelgen/level_instructions.h"
+#include "game/levelgen/prefab_placer.h"
 #include "game/levelgen/level_random.h"
 
 namespace {
@@ -55,16 +56,6 @@ MacroGenerator::~MacroGenerator() { DeleteNodes(); }
 const char* MacroGenerator::GetTypeName(int32_t type) {
     static const char* const kNames[] = {"open", "straight", "cap", "tcross", "xcross", "turn"};
     return type >= MACRO_NODE_OPEN && type <= MACRO_NODE_TURN ? kNames[type - 1] : "";
-}
-
-const char* MacroGenerator::GetKindName(int32_t kind) {
-    switch (kind) {
-        case TIP_TYPE_STAIRS: return "STAIRS";
-        case TIP_TYPE_GRAVES: return "GRAVES";
-        case TIP_TYPE_EXIT: return "EXIT";
-        case TIP_TYPE_RED_DOOR: return "RED_DOOR";
-        default: return "";
-    }
 }
 
 LevelGenerator* MacroGenerator::Generator() { return generator ? generator : &LevelGenerator::Get(); }
@@ -141,7 +132,7 @@ void MacroGenerator::Generate(Stage* target, const LevelInstructions& instructio
     for (MacroNode* node : nodes) {
         if (node->kind == TIP_TYPE_NONE) continue;
         if (StageObject* marker = GetStageObject(node->marker)) {
-            marker->key_values.SetKeyValueString("creation_tip", GetKindName(node->kind));
+            marker->key_values.SetKeyValueString("creation_tip", GetPrefabTypeName(node->kind));
         }
     }
     // stand-in(level_generation): prefab placement, detailing and the enemies fill the

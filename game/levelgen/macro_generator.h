@@ -73,8 +73,6 @@ public:
 
     // The piece type's marker text ("open" .. "turn"); empty for any other type.
     static const char* GetTypeName(int32_t type);
-    // The kind's name ("STAIRS", "GRAVES", "EXIT", "RED_DOOR"); empty for NONE and others.
-    static const char* GetKindName(int32_t kind);
 
     LevelGenerator* generator = nullptr;  // whose random generator the runs draw from
     Stage* stage = nullptr;               // the stage of the current run

@@ -284,8 +284,8 @@ void GloomkinGame::OnActorDeathAnimationFinished(SOActor* actor) {
 
 void GloomkinGame::RunLevelClearCheck(SOActor* actor) {
     if (level_flow.tutorial) return;
-    if (LevelGenerationStandIn::HasPrefabLocation(kPrefabBoss) ||
-        LevelGenerationStandIn::HasPrefabLocation(kPrefabRevengeTarget)) return;
+    if (LevelGenerationStandIn::HasPrefabLocation(TIP_TYPE_BOSS) ||
+        LevelGenerationStandIn::HasPrefabLocation(TIP_TYPE_REVENGE_TARGET)) return;
     SOActor* killer = actor ? GetActor(actor->last_damage.dealer) : nullptr;
     SOActor* credited = killer ? SOActor::GetRootOwner(killer) : nullptr;
     if (SOActor::GetActorKind(credited) != ACTOR_KIND_PLAYER) credited = players.GetFirstLivingPlayer();

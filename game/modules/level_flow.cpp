@@ -275,14 +275,14 @@ String LevelFlow::BuildLevelIconText(const LevelInstructions* instructions, bool
     String text;
     if (!instructions) return text;
     // The location kinds in order of first appearance, with their counts.
-    int32_t order[kPrefabTypeCount];
-    int32_t counts[kPrefabTypeCount] = {};
+    int32_t order[TIP_TYPE_MAX];
+    int32_t counts[TIP_TYPE_MAX] = {};
     int32_t kinds = 0;
     Array<int32_t> locations;
     LevelGenerationStandIn::GetPrefabLocations(*instructions, &locations);
     for (int i = 0; i < locations.Count(); i++) {
         const int32_t type = locations[i];
-        if (type < 0 || type >= kPrefabTypeCount) continue;
+        if (type < 0 || type >= TIP_TYPE_MAX) continue;
         if (counts[type]++ == 0) order[kinds++] = type;
     }
     for (int i = 0; i < kinds; i++) {
@@ -294,14 +294,14 @@ String LevelFlow::BuildLevelIconText(const LevelInstructions* instructions, bool
             continue;
         }
         switch (type) {
-            case kPrefabGraves:
-            case kPrefabExit:
-            case kPrefabStairs:
-            case kPrefabBossRoom:
-            case kPrefabBloodStones:
-            case kPrefabChallengeLevel:
+            case TIP_TYPE_GRAVES:
+            case TIP_TYPE_EXIT:
+            case TIP_TYPE_STAIRS:
+            case TIP_TYPE_BOSS_ROOM:
+            case TIP_TYPE_BLOOD_STONES:
+            case TIP_TYPE_CHALLENGE_LEVEL:
                 break;
-            case kPrefabPerk:
+            case TIP_TYPE_PERK:
                 if (counts[type] > 1) {
                     text.AppendFormat("|img src='%s' scale=0.4|x%d", icon, counts[type]);
                 } else {

@@ -29,7 +29,7 @@ int32_t ReadInteger(const DMNode* node, const char* key, int32_t fallback) {
 }  // namespace
 
 const char* GetTipTypeIcon(int32_t type) {
-    static const char* const kIcons[kPrefabTypeCount] = {
+    static const char* const kIcons[TIP_TYPE_MAX] = {
         nullptr,
         "ui/gfx/tip-weapon-rack.png",
         "ui/gfx/tip-chest-other.png",
@@ -48,7 +48,7 @@ const char* GetTipTypeIcon(int32_t type) {
         "ui/gfx/tip-red-door.png",
         "ui/gfx/tip-mystery.png",
     };
-    return type >= 0 && type < kPrefabTypeCount ? kIcons[type] : nullptr;
+    return type >= 0 && type < TIP_TYPE_MAX ? kIcons[type] : nullptr;
 }
 
 // ---- Quest. ----

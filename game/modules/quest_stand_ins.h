@@ -8,18 +8,11 @@
 #include "engine/core/array.h"
 #include "engine/core/string.h"
 #include "game/levelgen/level_instructions.h"
+#include "game/levelgen/prefab_placer.h"
 
 class Profile;
 class SOMarker;
 class Stage;
-
-// Prefab location kinds of the level instructions.
-enum PrefabLocationType : int32_t {
-    kPrefabNone = 0, kPrefabWeaponRack, kPrefabChestOther, kPrefabHealing, kPrefabSacrifice, kPrefabPerk,
-    kPrefabBoss, kPrefabGraves, kPrefabExit, kPrefabStairs, kPrefabRevengeTarget, kPrefabBossRoom,
-    kPrefabBloodStones, kPrefabChallengeLevel, kPrefabEndlessChallenge, kPrefabRedDoor, kPrefabMystery,
-    kPrefabTypeCount
-};
 
 // stand-in(level_generation): the quest structure's table of tip icons does not exist yet;
 // meanwhile every kind but NONE has the icon "ui/gfx/tip-<type name, lower case, '-' for '_'>.png".

@@ -203,7 +203,7 @@ TEST_F(GameQuestFlowTest, TheLastKillShowsTheBannerUrnAndPortalsUnlessTheLevelHa
     states_[0]->route_cache = &cache;
 
     // A boss level ends through its target: the same kill clears nothing.
-    LevelGenerator::Get().current.required_features.Add(kPrefabBoss);
+    LevelGenerator::Get().current.required_features.Add(TIP_TYPE_BOSS);
     SOActor* unit = Kinded(ACTOR_KIND_UNIT, 300, 300);
     KillLastUnit(unit, player);
     EXPECT_TRUE(game_.level_cleared);

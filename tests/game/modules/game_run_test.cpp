@@ -129,7 +129,7 @@ TEST_F(GameRunTest, AQuestsLaterLevelOrChallengeGetsTheLevelBanner) {
         LevelInstructions& level = LevelGenerator::Get().current;
         level = LevelInstructions();
         level.node_index = c.level;
-        for (int32_t i = 0; i < c.challenges; i++) level.placed_features.Add(kPrefabChallengeLevel);
+        for (int32_t i = 0; i < c.challenges; i++) level.placed_features.Add(TIP_TYPE_CHALLENGE_LEVEL);
         game_.OnAfterStartGame(&stage_);
         if (!c.title) {
             EXPECT_EQ(0, game_.announcements.queued.Count());

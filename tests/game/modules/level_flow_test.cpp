@@ -450,14 +450,14 @@ TEST_F(LevelFlowTest, TheLevelIconTextShowsEachKindOnceOrEveryLocation) {
         bool all;
         const char* expected;
     } kCases[] = {
-        {{kPrefabPerk, kPrefabPerk, kPrefabPerk}, false, "|img src='ui/gfx/tip-perk.png' scale=0.4|x3"},
-        {{kPrefabPerk}, false, "|img src='ui/gfx/tip-perk.png' scale=0.4|"},
-        {{kPrefabExit, kPrefabHealing, kPrefabPerk, kPrefabHealing, kPrefabPerk, kPrefabGraves}, false,
+        {{TIP_TYPE_PERK, TIP_TYPE_PERK, TIP_TYPE_PERK}, false, "|img src='ui/gfx/tip-perk.png' scale=0.4|x3"},
+        {{TIP_TYPE_PERK}, false, "|img src='ui/gfx/tip-perk.png' scale=0.4|"},
+        {{TIP_TYPE_EXIT, TIP_TYPE_HEALING, TIP_TYPE_PERK, TIP_TYPE_HEALING, TIP_TYPE_PERK, TIP_TYPE_GRAVES}, false,
          "|img src='ui/gfx/tip-healing.png' scale=0.4||img src='ui/gfx/tip-perk.png' scale=0.4|x2"},
-        {{kPrefabExit, kPrefabHealing, kPrefabHealing}, true,
+        {{TIP_TYPE_EXIT, TIP_TYPE_HEALING, TIP_TYPE_HEALING}, true,
          "|img src='ui/gfx/tip-exit.png' scale=0.4||img src='ui/gfx/tip-healing.png' scale=0.4|"
          "|img src='ui/gfx/tip-healing.png' scale=0.4|"},
-        {{kPrefabNone, kPrefabNone}, true, ""},
+        {{TIP_TYPE_NONE, TIP_TYPE_NONE}, true, ""},
     };
     for (const auto& c : kCases) {
         LevelInstructions level;
