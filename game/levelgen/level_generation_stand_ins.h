@@ -1,19 +1,16 @@
-// The parts of level generation the generator holds that are not built yet: the enemy spawner,
-// the detailing and the enemy leveling tables. Each keeps only its one-time load, which records
-// that it ran.
+// The parts of level generation the generator holds that are not built yet: the enemy spawner
+// and the enemy leveling tables. Each keeps only its one-time load, which records that it ran.
 #pragma once
 
-// stand-in(level_generation): the enemy catalogue is not built yet; it stays empty.
+class LevelGenerator;
+class Stage;
+
+// stand-in(level_generation): the enemy catalogue is not built yet; it stays empty and the
+// generation's enemy step places nothing.
 class EnemySpawner {
 public:
     void Initialize() { initialized = true; }
-    bool initialized = false;
-};
-
-// stand-in(level_generation): the detailing entries are not built yet; none are read.
-class LevelGenerationDetailing {
-public:
-    void OnEngineOneTimeInitializationComplete() { initialized = true; }
+    void PlaceEnemies(Stage*, LevelGenerator*) {}
     bool initialized = false;
 };
 

@@ -8,10 +8,15 @@
 #include "engine/core/array.h"
 #include "engine/core/mersenne_twister.h"
 #include "game/levelgen/layout_cache.h"
+#include "game/levelgen/level_detailing.h"
 #include "game/levelgen/level_generation_stand_ins.h"
 #include "game/levelgen/level_instructions.h"
 #include "game/levelgen/macro_generator.h"
 #include "game/levelgen/prefab_placer.h"
+
+class SOMarker;
+class Stage;
+class StageObject;
 
 class LevelGenerator {
 public:
@@ -44,6 +49,27 @@ public:
     LayoutInfo* ChooseLayout(const LevelInstructions& instructions);
     // Empties the layout bag: the next choice refills it from its own instructions.
     void ResetLayoutBag() { layout_bag.Clear(); }
+
+    // ---- The level creation pipeline (level_creation.cpp). ----
+    // Builds the level of the instructions into the stage: its size, the layout or the macro
+    // plan, lights, fog and water, then PopulateStage.
+    void GenerateAndEnter(Stage* stage, const LevelInstructions& instructions);
+    // Fog, the per-actor and marker steps, prefabs and culling groups, end objects, the biome's
+    // after-generation script, open cells, detailing, enemies, the missing-feature report and
+    // the removal of the generation markers.
+    void PopulateStage(Stage* stage);
+    // The ground, ambient light and the two lights of a procedural level.
+    void SetUpLighting(Stage* stage);
+    void ApplyBiomeFog(Stage* stage);
+    int32_t CountOpenCells(Stage* stage);
+    // Whether the players start in their graves: the tutorial is not done, the level is the
+    // quest's first, or the stage asks for it.
+    bool IsCryptStart(Stage* stage);
+    // The marker the player of that index starts at; null when the stage has no markers.
+    SOMarker* GetPlayerStartMarker(Stage* stage, int32_t player_index);
+    // The treasure of a "treasure" marker: the treasure feature still required, else the level
+    // modifier's or the loot module's treasure.
+    void PlaceTreasure(Stage* stage, StageObject* marker);
 
     LevelInstructions current;
     Array<LayoutInfo*> layout_bag;  // candidate layouts not yet used for current

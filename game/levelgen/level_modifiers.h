@@ -9,7 +9,7 @@
 #include "game/levelgen/level_instructions.h"
 
 class ActorType;
-class DetailArea;
+struct DetailArea;
 class SOActor;
 class Stage;
 class StageObject;

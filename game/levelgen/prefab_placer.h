@@ -12,6 +12,7 @@ class ActorType;
 class Biome;
 class DMDatabase;
 class KeyValueStore;
+class LevelGenerator;
 class Stage;
 class StageObject;
 
@@ -110,6 +111,13 @@ public:
     void MarkFeaturePlaced(int32_t type);
     // PERK, else WEAPON_RACK, else CHEST_OTHER when the current level still requires it; NONE.
     int32_t GetRequiredTreasureFeature() const;
+    // ---- Placement (prefab_placement.cpp). ----
+    // The prefab step of a generation: the locations of the stage, the requested prefabs, then
+    // every remaining location; current.prefab_area receives the pasted area.
+    void PlacePrefabs(Stage* stage, LevelGenerator* generator);
+    // A developer marker for every loot tip a location still holds.
+    void ReportUnusedLootTips();
+
     // Frees the catalogue (tests, shutdown).
     void ClearPrefabs();
 
