@@ -13,6 +13,7 @@ class Biome;
 class DMDatabase;
 class KeyValueStore;
 class LevelGenerator;
+struct LevelInstructions;
 class Stage;
 class StageObject;
 
@@ -128,8 +129,35 @@ public:
     int32_t paste_count = 0;
     int32_t next_location_id = 0;
     bool gathered = false;       // GatherPrefabs ran
+    // The state of the last placement run, kept until the next one.
+    Array<int32_t> skip_list;        // TipType the fill step has given up on for the moment
+    int32_t wanted_feature = TIP_TYPE_NONE;  // the type the fill step steers towards; 0 none
+    int32_t fill_failures = 0;       // consecutive locations the fill step found nothing for
+    int32_t fill_iterations = 0;
+    int32_t priority_attempts = 0;   // failed passes of the priority step
 
 private:
+    // ---- Placement steps (prefab_placement.cpp). ----
+    // Under the per-level limit, of the level's biome and inside its difficulty range.
+    bool IsAvailable(const PrefabInfo& info, const LevelInstructions& level) const;
+    // The first type of priority the level still requires (skipping the skip list when
+    // asked); 0 when none.
+    int32_t FirstRequiredPriority(const LevelInstructions& level, bool use_skip_list) const;
+    // Every location's own request, then the most important required room types.
+    void PlaceRequestedPrefabs(Stage* stage, LevelGenerator* generator);
+    // Every remaining location, steered towards the types still required.
+    void FillLocations(Stage* stage, LevelGenerator* generator);
+    // A free location of the prefab's piece and exact size, drawn; -1 when none.
+    int32_t ChooseLocationForPrefab(const PrefabInfo& info, LevelGenerator* generator);
+    // A prefab for the location (its own request, else the wanted type) of its exact size or
+    // of any size that fits, drawn; null when none.
+    PrefabInfo* ChooseFillPrefab(int32_t location_index, int32_t wanted, bool exact, LevelGenerator* generator);
+    // Pastes the prefab (and its underlay) at the location and marks the location used.
+    void PlaceAtLocation(PrefabInfo* info, int32_t location_index, Stage* stage, LevelGenerator* generator);
+    // The prefab's file with its corner at (a, b); the objects it brings join the run.
+    void PastePrefab(PrefabInfo* info, float a, float b, float angle, int32_t group_id, Stage* stage,
+                     LevelGenerator* generator);
+
     // The cache file, read once for a whole gathering; null outside it or when it is not used.
     const DMDatabase* gather_cache_ = nullptr;
     // The cache as ReadPrefabInfo uses it: the gathering's, or read into own; null when unused.
