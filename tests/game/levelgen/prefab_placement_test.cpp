@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/data_manager.h"
 #include "engine/data/key_value_store.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/stage.h"
@@ -286,7 +287,9 @@ TEST_F(PrefabPlacementTest, LocationsAPasteBringsJoinItsGroupAndTheSamePass) {
                {"mystery", Prefab("mystery", 2, 2, kMystery)}});
     Location(400.0f, 300.0f, 4, nullptr, "HEALING");
     Required({TIP_TYPE_HEALING, TIP_TYPE_MYSTERY});
+    actor_test::DeveloperMode() = true;
     Run();
+    actor_test::DeveloperMode() = false;
     EXPECT_EQ(Debug("   PIP"), (std::vector<std::string>{
                                    "   PIP: fullfilled creation tip HEALING (" + kPrefabs + "hall.xml) (loc size 4-4)",
                                    "   PIP: fullfilled creation tip MYSTERY (" + kPrefabs + "mystery.xml) (loc size 2-2)"}));
@@ -308,6 +311,32 @@ TEST_F(PrefabPlacementTest, LocationsAPasteBringsJoinItsGroupAndTheSamePass) {
         EXPECT_EQ(paste.paste_group, paste.from == "hall" ? 0 : 1) << paste.from;
         EXPECT_EQ(paste.group_id, 0) << paste.from;
     }
+    // In developer mode each paste is shown at its corner and its file is read afresh next time.
+    ASSERT_EQ(DeveloperMarkers().size(), 2u);
+    EXPECT_EQ(DeveloperMarkers()[0].text, "hall.xml");
+    EXPECT_FLOAT_EQ(DeveloperMarkers()[0].x, 280.0f);
+    EXPECT_FLOAT_EQ(DeveloperMarkers()[0].y, 180.0f);
+    EXPECT_FLOAT_EQ(DeveloperMarkers()[0].alpha, 1.0f);
+    EXPECT_EQ(DeveloperMarkers()[1].text, "mystery.xml");
+    ui_test::UIServices::Files()[kPrefabs + "hall.xml"] = "<root><array id=\"EDITED\"/></root>";
+    EXPECT_NE(DataManager::GetProgramInstance().GetDatabase((kPrefabs + "hall.xml").c_str())->FindArray("EDITED"),
+              nullptr);
+}
+
+TEST_F(PrefabPlacementTest, AnEndRoomWithoutALocationIsTriedElevenTimes) {
+    Catalogue({{"boss", Prefab("boss", 4, 4, kBoss)}, {"plain", Prefab("plain", 3, 3, "")}});
+    Location(300.0f, 300.0f, 3);
+    Required({TIP_TYPE_BOSS_ROOM});
+    Run();
+    EXPECT_EQ(Debug("  PIP: Failed to fullfill priority requirement: BOSS_ROOM").size(), 11u);
+    EXPECT_EQ(placer_.priority_attempts, 11);
+    EXPECT_EQ(test_support::Texts(MessageKind::kPopup, 2),
+              std::vector<std::string>{"PIP: failed prefab priorityplacement - last item: BOSS_ROOM, seed: 77, "
+                                       "biome: dungeon"});
+    // The fill step gives the boss room up and fills the location with what fits.
+    EXPECT_EQ(Copy(Generator().current.required_features), std::vector<int32_t>{TIP_TYPE_BOSS_ROOM});
+    ASSERT_EQ(Pastes().size(), 1u);
+    EXPECT_EQ(Pastes()[0].from, "plain");
 }
 
 TEST_F(PrefabPlacementTest, AnOpenPrefabIsNeverTurnedThreeQuarters) {
