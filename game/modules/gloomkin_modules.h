@@ -1,6 +1,7 @@
 // The game's seventeen modules, in the order the game core creates them and hands them every
 // event. Each is filled by the part of the game it serves; until then it overrides no hook and
-// every event passes it without effect.
+// every event passes it without effect (the minimap only keeps level generation's markers, and
+// the loot only makes its random treasures).
 #pragma once
 
 #include <stdint.h>
