@@ -9,6 +9,7 @@
 #include "framework/stage/stage.h"
 #include "game/ai/actor_ai_player.h"
 #include "game/ai/ai_debug_drawing.h"
+#include "game/levelgen/level_generator.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_game.h"
 
@@ -28,7 +29,7 @@ GloomkinCrashInfoSource g_crash_source;
 }  // namespace
 
 SOMarker* GetGloomkinPlayerStartMarker(Stage* stage, int slot) {
-    return LevelGenerationStandIn::GetPlayerStartMarker(stage, slot);
+    return LevelGenerator::Get().GetPlayerStartMarker(stage, slot);
 }
 
 // ---- The camera's host. ----

@@ -98,6 +98,7 @@ void GloomkinCobaltfernDelegate::InitGame() {
     LoadCombatTables();
     // stand-in(saves): the key ring loads here once it exists.
     LevelGenerationStart();
+    InstallLevelGenerationHooks();
     InstallGloomkinRoadmapServices();
     InstallGloomkinCoreSeams();
     game.Init();
@@ -108,6 +109,7 @@ void GloomkinCobaltfernDelegate::InitGame() {
 
 void GloomkinCobaltfernDelegate::ShutdownGame() {
     GloomkinGame::Instance().Shutdown();
+    RemoveLevelGenerationHooks();
     RemoveGloomkinRoadmapServices();
     RemoveGloomkinCoreSeams();
     ClearCombatTables();

@@ -275,8 +275,6 @@ public:
     // ---- End of stage-screen messages. ----
 
     GloomkinGameServices services;
-    // The level generator's parts still to come; the level itself is LevelGenerator::Get()'s.
-    LevelGenerationStandIn level_generation;
     QuestStructureStandIn quest_network;
     WorldStateStandIn world;
     // The game's pause command word, looked up when the game core starts.

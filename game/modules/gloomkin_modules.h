@@ -1,12 +1,18 @@
 // The game's seventeen modules, in the order the game core creates them and hands them every
 // event. Each is filled by the part of the game it serves; until then it overrides no hook and
-// every event passes it without effect.
+// every event passes it without effect (the minimap only keeps level generation's markers, and
+// the loot only makes its random treasures).
 #pragma once
 
 #include <stdint.h>
 
+#include "engine/core/array.h"
+#include "engine/core/geometry.h"
+#include "engine/core/string.h"
 #include "game/levelgen/new_game_scaling.h"
 #include "game/modules/gloomkin_module.h"
+
+class ActorType;
 
 // stand-in(game_modules): the statistics module's counters and hooks are not built yet.
 class GloomkinModuleStats : public GloomkinModule {};
@@ -29,11 +35,44 @@ public:
     GloomkinModuleWorldState* world_state;
 };
 
-// stand-in(game_modules): the minimap, big map and overlay map are not built yet.
-class GloomkinModuleMinimap : public GloomkinModule {};
+// stand-in(game_modules): the minimap, big map and overlay map are not built yet. The developer
+// and text markers level generation puts on the map of the stage being played are only kept,
+// until the stage is left.
+class GloomkinModuleMinimap : public GloomkinModule {
+public:
+    struct LevelMarker {
+        String text;
+        vec3_t position = {0.0f, 0.0f, 0.0f};
+        float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        bool developer = false;  // a developer marker; otherwise a text marker
+    };
+    void AddLevelMarker(const char* text, const vec3_t& position, const float colour[4], bool developer) {
+        LevelMarker marker;
+        marker.text = text ? text : "";
+        marker.position = position;
+        for (int i = 0; colour && i < 4; i++) marker.colour[i] = colour[i];
+        marker.developer = developer;
+        level_markers.Add(marker);
+    }
+    void OnStageLeave(Screen*, Stage*) override { level_markers.Clear(); }
+    Array<LevelMarker> level_markers;
+};
 
-// stand-in(items): the loot bags and their seeding are not built yet.
-class GloomkinModuleLoot : public GloomkinModule {};
+// stand-in(items): the loot bags and their seeding are not built yet. A random treasure is one
+// of a fixed list of treasure types, drawn uniformly with the process's rand().
+class GloomkinModuleLoot : public GloomkinModule {
+public:
+    // The types a random treasure is drawn from.
+    static constexpr const char* kTreasureTypes[] = {
+        "actors/interactive/chest-common.xml", "actors/interactive/potion-red.xml",
+        "actors/interactive/potion-full.xml",  "actors/interactive/armor.xml",
+        "actors/interactive/deed.xml",
+    };
+    // An actor of a treasure type that is none of the blocked ones, at the position and turned
+    // by the angle; null when every type is blocked or the actor cannot be made.
+    static SOActor* CreateRandomTreasure(Stage* stage, const Array<ActorType*>& blocked, const vec3_t& position,
+                                         float angle);
+};
 
 // stand-in(level_generation): the story text helpers are not built yet; the module overrides no
 // hook.

@@ -129,10 +129,9 @@ void LevelFlow::StartLevel() {
 
     if (!FileExists(instructions.stage_path)) {
         if (FileExists(layout_file)) {
-            // stand-in(level_generation): the generation pipeline enters a chosen layout; until
-            // it is built the layout's file is loaded as the level's hand-made stage.
-            instructions.mode = LEVEL_MODE_HANDMADE;
-            instructions.stage_path = layout_file;
+            // The chosen layout is entered through the generation script, which pastes it.
+            node->instructions.mode = LEVEL_MODE_LAYOUT;
+            instructions.mode = LEVEL_MODE_LAYOUT;
         } else {
             // The level's own record becomes procedural: the generation asks for it again.
             node->instructions.mode = LEVEL_MODE_PROCEDURAL;
@@ -241,12 +240,13 @@ void LevelFlow::EndQuest() {
 }
 
 bool LevelFlow::GenerateLevel(Stage* stage) {
-    if (!game) return false;
+    if (!game || !stage) return false;
     LevelInstructions copy = LevelGenerator::Get().current;
     if (current_quest) {
         if (const LevelNetworkNode* node = game->quest_network.FindNode(GetQuestCurrentLevel())) copy = node->instructions;
     }
-    return game->level_generation.GenerateLevel(stage, copy);
+    LevelGenerator::Get().GenerateAndEnter(stage, copy);
+    return true;
 }
 
 void LevelFlow::CheckTargetKilled(SOActor* actor) {

@@ -39,7 +39,9 @@ public:
     // world state has; the caller then returns to the hub.
     bool ContinueSavedQuest();
     void EndQuest();
-    // Runs the procedural generator with a copy of the current level's instructions.
+    // Generates and enters the level into the stage with a copy of the current quest step's
+    // instructions (the generator's own record without a quest). False, with nothing done,
+    // without a game core or a stage.
     bool GenerateLevel(Stage* stage);
     void CheckTargetKilled(SOActor* actor);
 
@@ -67,8 +69,9 @@ public:
     GloomkinGame* game = nullptr;
 };
 
-// Registers the script functions the generation script calls: GenerateLevel() (the game core's
-// level generation into the stage being loaded; true when a level was made) and
+// Registers the script functions the generation script calls: GenerateLevel() (the current
+// quest step's level generated into the active stage; false when there is no stage to build)
+// and
 // InitializeEmptyStage(cells_width, cells_height). The program registers them with its other
 // script functions (level_flow_script.cpp).
 void RegisterLevelFlowScriptFunctions();

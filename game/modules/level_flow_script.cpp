@@ -1,5 +1,6 @@
 // The script functions of the level flow: the generation script of a level (run as the stage to
-// load) asks the game to generate the level, and builds an empty grid when nothing was made.
+// load) asks the game to generate the level, and builds an empty grid when there was no game or
+// stage to generate it into.
 #include <squirrel.h>
 
 #include "framework/script/script_arguments.h"
@@ -32,8 +33,7 @@ SQInteger sqf_InitializeEmptyStage(HSQUIRRELVM vm) {
 
 void RegisterLevelFlowScriptFunctions() {
     SquirrelManager& manager = SquirrelManager::Instance();
-    manager.AddFunction("GenerateLevel", sqf_GenerateLevel, "bool", "",
-                        "Generates the current quest level into the stage being loaded; false when nothing was made.");
+    manager.AddFunction("GenerateLevel", sqf_GenerateLevel, "todo", "todo", "generate level");
     manager.AddFunction("InitializeEmptyStage", sqf_InitializeEmptyStage, "void",
                         "integer cells_width, integer cells_height",
                         "Replaces the stage being loaded with an empty grid of the size in cells (1 to 512 each).");

@@ -3,7 +3,30 @@
 
 #include "framework/actors/actor_combat.h"
 #include "game/levelgen/biome_database.h"
+#include "game/levelgen/level_generation_hooks.h"
 #include "game/levelgen/level_generator.h"
+#include "game/modules/gloomkin_game.h"
+#include "game/modules/gloomkin_modules.h"
+
+namespace {
+
+void AddDeveloperMarker(const char* text, const vec3_t& position, const float colour[4]) {
+    if (GloomkinModuleMinimap* minimap = GloomkinGame::Instance().minimap)
+        minimap->AddLevelMarker(text, position, colour, true);
+}
+
+void AddTextMarker(const char* text, const vec3_t& position, const float colour[4]) {
+    if (GloomkinModuleMinimap* minimap = GloomkinGame::Instance().minimap)
+        minimap->AddLevelMarker(text, position, colour, false);
+}
+
+bool AnyPlayerHasCapability(int32_t capability) { return GloomkinGame::Instance().players.HasCapability(capability); }
+
+int32_t CharacterSeed() { return GloomkinGame::Instance().world.selected_character; }
+
+bool IsReturningToHub() { return GloomkinGame::Instance().return_to_hub; }
+
+}  // namespace
 
 void LoadBiomesAndLayouts() {
     BiomeDatabase::Load();
@@ -13,6 +36,18 @@ void LoadBiomesAndLayouts() {
 }
 
 void LevelGenerationStart() { LevelGenerator::Get().OnEngineOneTimeInitializationComplete(); }
+
+void InstallLevelGenerationHooks() {
+    LevelGenerationHooks& hooks = GetLevelGenerationHooks();
+    hooks.add_developer_marker = &AddDeveloperMarker;
+    hooks.add_text_marker = &AddTextMarker;
+    hooks.create_random_treasure = &GloomkinModuleLoot::CreateRandomTreasure;
+    hooks.any_player_has_capability = &AnyPlayerHasCapability;
+    hooks.character_seed = &CharacterSeed;
+    hooks.is_returning_to_hub = &IsReturningToHub;
+}
+
+void RemoveLevelGenerationHooks() { GetLevelGenerationHooks() = LevelGenerationHooks(); }
 
 void UnloadBiomesAndLayouts() {
     LevelGenerator::Get().ResetInstructions();

@@ -10,6 +10,13 @@ void LoadBiomesAndLayouts();
 // The level generator's one-time initialisation: the layout cache of the biomes' layouts and
 // the tables of the parts built on it. Called once, after LoadBiomesAndLayouts.
 void LevelGenerationStart();
+// Sets level generation's hooks to the game's answers: the minimap module keeps the developer
+// and text markers, the loot module makes the random treasures, the player manager answers the
+// players' capabilities, the world state the character seed and the game core the hub return.
+// Called at start-up next to LevelGenerationStart.
+void InstallLevelGenerationHooks();
+// Unsets every hook again (the game's shutdown).
+void RemoveLevelGenerationHooks();
 // At the game's shutdown, while the graphics still take bitmaps back: the level being played
 // lets go of its biome, combat's unlocked-biome slots are emptied and the biomes are deleted.
 void UnloadBiomesAndLayouts();

@@ -32,6 +32,7 @@
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
 #include "game/levelgen/biome.h"
+#include "game/levelgen/level_generator.h"
 #include "game/modules/gloomkin_game.h"
 
 namespace {
@@ -260,7 +261,7 @@ void PlayerManager::CreatePlayers(Stage* stage) {
     if (!stage) return;
     const bool hub = stage->key_values.GetKeyValueBoolean("is_hub", false);
     for (int i = 0; i < count && i < kMaxPlayers; i++) {
-        SOMarker* marker = game ? LevelGenerationStandIn::GetPlayerStartMarker(stage, i) : nullptr;
+        SOMarker* marker = LevelGenerator::Get().GetPlayerStartMarker(stage, i);
         CreatePlayer(stage, i, marker, hub);
     }
 }
@@ -271,7 +272,7 @@ SOActor* PlayerManager::CreatePlayer(Stage* stage, int slot, SOMarker* marker, b
         if (KeyValueStageObjectReference* birther = marker->key_values.FindKeyValueStageObjectReference("birther"))
             birthers[slot].Set(birther->GetStageObject());
     }
-    const bool crypt_start = game && game->level_generation.crypt_start;
+    const bool crypt_start = LevelGenerator::Get().IsCryptStart(stage);
     born[slot] = hub ? birthers[slot].Get() != nullptr : crypt_start;
 
     float position[3] = {stage->width_units * 0.5f, stage->height_units * 0.5f, 0.0f};

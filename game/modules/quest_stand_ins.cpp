@@ -9,8 +9,6 @@
 #include "engine/core/dr_api.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/profile.h"
-#include "framework/stage/objects/so_marker.h"
-#include "framework/stage/stage.h"
 #include "game/levelgen/level_generator.h"
 
 namespace {
@@ -153,22 +151,6 @@ int32_t LevelGenerationStandIn::CountPrefabLocations(int32_t type) {
 }
 
 bool LevelGenerationStandIn::HasPrefabLocation(int32_t type) { return CountPrefabLocations(type) > 0; }
-
-SOMarker* LevelGenerationStandIn::GetPlayerStartMarker(Stage* stage, int slot) {
-    if (!stage) return nullptr;
-    char id[32];
-    snprintf(id, sizeof(id), "player_start_%d", slot);
-    StageObject* marker = stage->GetStageObjectByTypeAndId(SO_TYPE_MARKER, id);
-    if (!marker && slot == 0) marker = stage->GetStageObjectByTypeAndId(SO_TYPE_MARKER, "player_start");
-    return static_cast<SOMarker*>(marker);
-}
-
-bool LevelGenerationStandIn::GenerateLevel(Stage* stage, const LevelInstructions& copy) {
-    (void)stage;
-    LevelGenerator::Get().SetInstructions(copy);
-    generated++;
-    return false;
-}
 
 // ---- The world state. ----
 

@@ -11,8 +11,6 @@
 #include "game/levelgen/prefab_placer.h"
 
 class Profile;
-class SOMarker;
-class Stage;
 
 // stand-in(level_generation): the quest structure's table of tip icons does not exist yet;
 // meanwhile every kind but NONE has the icon "ui/gfx/tip-<type name, lower case, '-' for '_'>.png".
@@ -64,9 +62,8 @@ public:
     Array<LevelNetworkNode> nodes;
 };
 
-// The parts of the level generator the game core asks for that later parts of level generation
-// build: the generation pipeline, the players' start markers, the crypt start and the stage's
-// prefab locations. The level being played is LevelGenerator::Get().current.
+// The part of the level generator the game core asks for that the quest structure builds: the
+// stage's prefab locations. The level being played is LevelGenerator::Get().current.
 class LevelGenerationStandIn {
 public:
     // stand-in(level_generation): the prefab locations of the level are recorded by prefab
@@ -75,17 +72,6 @@ public:
     static void GetPrefabLocations(const LevelInstructions& instructions, Array<int32_t>* kinds);
     static bool HasPrefabLocation(int32_t type);
     static int32_t CountPrefabLocations(int32_t type);
-    // stand-in(level_generation): the start-marker choice of the generation pipeline is not
-    // built; the stage's marker named "player_start_<slot>", or "player_start" for slot 0.
-    static SOMarker* GetPlayerStartMarker(Stage* stage, int slot);
-    // stand-in(level_generation): the generation pipeline is not built. The generator takes
-    // the instructions as the level being played, as the pipeline does first, and nothing is
-    // built: the stage stays as the script made it. Answers whether a level was made.
-    bool GenerateLevel(Stage* stage, const LevelInstructions& copy);
-
-    // stand-in(level_generation): the pipeline's crypt-start rule for the stage is not built.
-    bool crypt_start = false;
-    int32_t generated = 0;  // GenerateLevel calls
 };
 
 // stand-in(saves): the world state as the level flow and the quest outcomes use it: the current

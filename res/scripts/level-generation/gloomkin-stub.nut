@@ -1,6 +1,6 @@
-// The stage of a generated level: loading this script as a stage asks the game to generate the
-// current quest level into it. When the generator makes nothing, the level is a small empty
-// grid, so the level still loads and plays.
+// The stage of a generated level: loading this script as a stage generates and enters the
+// current quest level. When there is no game or stage to generate it into, the level is a small
+// empty grid, so the stage still loads.
 
 if (!GenerateLevel())
 {

@@ -18,6 +18,7 @@
 #include "framework/render/particle_effect_manager.h"
 #include "framework/stage/objects/decal_type.h"
 #include "game/flow/gloomkin_delegate.h"
+#include "game/levelgen/level_generation_hooks.h"
 #include "game/modules/gloomkin_settings_cache.h"
 #include "tests/framework/ui/ui_test_services.h"
 #include "tests/project_resources.h"
@@ -87,6 +88,8 @@ TEST_F(GloomkinDelegateTest, InitGameLoadsTheSettingsAndTheTimeOut) {
     }
 }
 
+// The combat tables of the project's content load at the start, with level generation's hooks
+// to the game, and are gone after the shutdown.
 TEST_F(GloomkinDelegateTest, InitGameLoadsTheCombatTablesOfTheProjectsContent) {
     for (const char* name : {"movements.xml", "status-effects.xml", "status-effect-object-mapping.xml",
                              "damagesounds-settings.xml", "actors/player.xml", "damager-thing-types.xml"}) {
@@ -106,7 +109,16 @@ TEST_F(GloomkinDelegateTest, InitGameLoadsTheCombatTablesOfTheProjectsContent) {
     ASSERT_GE(ActorCombat::GetTable().Count(), 1);
     EXPECT_STREQ(ActorCombat::GetTable()[0].type->GetFileName(), "actors/player.xml");
     EXPECT_NE(DamagerThingType::Find("ACID"), nullptr);
+    // Level generation asks the game through its hooks from the start to the shutdown.
+    const LevelGenerationHooks& hooks = GetLevelGenerationHooks();
+    for (const bool set : {hooks.add_developer_marker != nullptr, hooks.add_text_marker != nullptr,
+                           hooks.create_random_treasure != nullptr, hooks.any_player_has_capability != nullptr,
+                           hooks.character_seed != nullptr, hooks.is_returning_to_hub != nullptr}) {
+        EXPECT_TRUE(set);
+    }
     game.ShutdownGame();
+    EXPECT_EQ(nullptr, hooks.create_random_treasure);
+    EXPECT_EQ(nullptr, hooks.character_seed);
     EXPECT_EQ(DamagerThingType::GetCount(), 0);
     EXPECT_EQ(Movement::GetMovementCount(), 0);
     EXPECT_EQ(StatusEffectType::GetTypeCount(), 0);

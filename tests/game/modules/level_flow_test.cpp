@@ -18,6 +18,7 @@
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/command_words.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/script/squirrel_manager.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_data_exports.h"
@@ -169,18 +170,19 @@ TEST_F(LevelFlowTest, ALevelStartLoadsTheHandMadeStageItsAlternativeOrTheGenerat
         const char* name;
         LevelInstructions level;
         const char* loaded;
-        const char* source;  // the level source name once the level is loaded
+        int32_t mode;  // the level's record after the start, as the generation script gets it
         bool tutorial;
     } kCases[] = {
-        {"the stage exists", Level("stages/handmade/crypt.xml"), "stages/handmade/crypt.xml",
-         "stages/handmade/crypt.xml", false},
-        {"a missing stage with an alternative", Level("stages/handmade/gone.xml", "stages/handmade/alternative.xml"),
-         "stages/handmade/alternative.xml", "stages/handmade/alternative.xml", false},
+        {"the stage exists", Level("stages/handmade/crypt.xml"), "stages/handmade/crypt.xml", LEVEL_MODE_HANDMADE,
+         false},
+        {"a missing stage with an alternative layout",
+         Level("stages/handmade/gone.xml", "stages/handmade/alternative.xml"), LevelFlow::kGenerationScript,
+         LEVEL_MODE_LAYOUT, false},
         {"a missing stage and a missing alternative", Level("stages/handmade/gone.xml", "stages/handmade/gone2.xml"),
-         LevelFlow::kGenerationScript, "procedural", false},
-        {"no stage at all", Level(""), LevelFlow::kGenerationScript, "procedural", false},
+         LevelFlow::kGenerationScript, LEVEL_MODE_PROCEDURAL, false},
+        {"no stage at all", Level(""), LevelFlow::kGenerationScript, LEVEL_MODE_PROCEDURAL, false},
         {"a tutorial stage", Level("stages/handmade/tutorial_1.xml"), "stages/handmade/tutorial_1.xml",
-         "stages/handmade/tutorial_1.xml", true},
+         LEVEL_MODE_HANDMADE, true},
     };
     int32_t started = 0;
     for (const auto& c : kCases) {
@@ -191,9 +193,12 @@ TEST_F(LevelFlowTest, ALevelStartLoadsTheHandMadeStageItsAlternativeOrTheGenerat
         const int32_t world_saves = game_.world.save_count;
         StartLevel();
         EXPECT_EQ(std::vector<std::string>({c.loaded}), loads_->loads);
-        // The generation script asks for the level when it runs; here it is asked directly.
-        if (std::string(c.loaded) == LevelFlow::kGenerationScript) flow().GenerateLevel(&stage_);
-        EXPECT_STREQ(c.source, flow().GetLevelSourceName().c_str());
+        const LevelNetworkNode* node = game_.quest_network.FindNode(0);
+        ASSERT_NE(nullptr, node);
+        EXPECT_EQ(c.mode, node->instructions.mode);
+        // A hand-made stage is the level the generator plays from the start; a generated one
+        // becomes it when the generation script runs.
+        if (c.mode == LEVEL_MODE_HANDMADE) EXPECT_STREQ(c.loaded, flow().GetLevelSourceName().c_str());
         EXPECT_EQ(c.tutorial, flow().tutorial);
         EXPECT_EQ(LevelFlow::kQuestComplete, flow().next_level);
         EXPECT_EQ(world_saves + 1, game_.world.save_count);
@@ -468,21 +473,58 @@ TEST_F(LevelFlowTest, TheLevelIconTextShowsEachKindOnceOrEveryLocation) {
 
 // The generation script run as the stage to load asks the game core for the level and, as the
 // generator makes nothing yet, builds a small empty grid.
-TEST_F(LevelFlowTest, TheGenerationScriptRunAsAStageGeneratesTheLevel) {
+// A level whose stage is missing and whose layout exists is entered through the generation
+// script: run as the stage, it hands the generator the quest step's record with its layout.
+TEST_F(LevelFlowTest, TheGenerationScriptRunAsAStageEntersTheLevelsLayout) {
     Files()[LevelFlow::kGenerationScript] = ReadSourceFile(std::string("res/") + LevelFlow::kGenerationScript);
+    Files()["stages/handmade/alternative.xml"] = kStageFile;
     RegisterLevelFlowScriptFunctions();
-    LevelGenerationStandIn& generator = GloomkinGame::Instance().level_generation;
-    const int32_t generated = generator.generated;
-    // Without a quest the generation takes the generator's own record: a procedural level.
-    LevelGenerator::Get().current.mode = LEVEL_MODE_PROCEDURAL;
+    GloomkinGame& game = GloomkinGame::Instance();
+    Biome forest;
+    forest.id = "forest";
+    forest.file = "stages/biomes/forest.xml";
+    Quest quest;
+    quest.levels.Add(Level("stages/handmade/gone.xml", "stages/handmade/alternative.xml"));
+    LevelInstructions& level = quest.levels[0];
+    level.biome = &forest;
+    level.seed = 77;
+    level.depth = 1;
+    level.layout->width = 4.0f;
+    level.layout->height = 4.0f;
+    game.level_flow.SetQuest(&quest);
+    game.level_flow.ResetLevels();
+    loads_->loads.clear();
+    game.level_flow.StartLevel();
+    EXPECT_EQ(std::vector<std::string>({LevelFlow::kGenerationScript}), loads_->loads);
+
     Stage::SetActive(&stage_);
     EXPECT_TRUE(stage_.Load(LevelFlow::kGenerationScript));
-    EXPECT_EQ(generated + 1, generator.generated);
-    EXPECT_STREQ("procedural", GloomkinGame::Instance().level_flow.GetLevelSourceName().c_str());
-    EXPECT_EQ(16, stage_.width);
-    EXPECT_EQ(16, stage_.height);
+    const LevelInstructions& current = LevelGenerator::Get().current;
+    EXPECT_EQ(LEVEL_MODE_LAYOUT, current.mode);
+    EXPECT_EQ(level.layout, current.layout);
+    EXPECT_EQ(&forest, current.biome);
+    EXPECT_EQ(77, current.seed);
+    // The generation ran, so the script's empty grid for a call without a stage did not.
+    EXPECT_NE(16, stage_.width);
     EXPECT_EQ(0, SquirrelManager::Instance().GetRunTimeErrorCount());
-    generator = LevelGenerationStandIn();
+
+    game.level_flow.ClearQuest();
+    game.quest_network.GenerateNetwork(nullptr);
+    LevelGenerator::Get().ResetInstructions();
+}
+
+// The script function is registered with its texts; without a stage it does nothing and
+// answers false, so the script's fallback runs.
+TEST_F(LevelFlowTest, TheGenerateLevelScriptFunctionIsRegisteredAndNeedsAStage) {
+    RegisterLevelFlowScriptFunctions();
+    const ScriptFunctionRecord* record = SquirrelManager::Instance().FindFunction("GenerateLevel");
+    ASSERT_NE(nullptr, record);
+    EXPECT_STREQ("todo", record->returnType);
+    EXPECT_STREQ("todo", record->parameters);
+    EXPECT_STREQ("generate level", record->help);
+    LevelGenerator::Get().current.seed = 5;
+    EXPECT_FALSE(GloomkinGame::Instance().level_flow.GenerateLevel(nullptr));
+    EXPECT_EQ(5, LevelGenerator::Get().current.seed);
     LevelGenerator::Get().ResetInstructions();
 }
 

@@ -1,8 +1,18 @@
 // The game's start-up loading (and shutdown unloading) of level generation's data with the project's biomes and layouts,
-// and the new-game module's answers over those biomes.
+// the new-game module's answers over those biomes, and the hooks through which level generation asks the game.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
 #include "framework/actors/actor_combat.h"
+#include "framework/actors/so_actor.h"
+#include "framework/ai/player_data_stand_in.h"
+#include "game/levelgen/level_generation_hooks.h"
+#include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_modules.h"
 #include "game/modules/level_generation_startup.h"
 #include "tests/game/levelgen/levelgen_fixture.h"
@@ -21,6 +31,7 @@ protected:
         ui_test::UIServices::Files()[LayoutCache::kCacheFile] = ProjectResource("layoutcache.xml");
     }
     void TearDown() override {
+        RemoveLevelGenerationHooks();
         GetCombatServices() = saved_combat_;
         // Without its file and without biomes the layout cache loads empty again.
         ui_test::UIServices::Files().erase(LayoutCache::kCacheFile);
@@ -88,6 +99,117 @@ TEST_F(LevelGenerationStartupTest, TheNewGameModuleRaisesDifficultyByTheGamesSpa
             << c.level;
         EXPECT_EQ(0, GloomkinModuleNewGame::GetExtraQuestLength(c.level)) << c.level;
     }
+}
+
+// The hooks answer from the game: the minimap module keeps the markers until the stage is left,
+// the players' capabilities, the world state's character and the core's hub return; after the
+// shutdown's removal every hook answers as unset.
+TEST_F(LevelGenerationStartupTest, TheHooksAnswerFromTheGameUntilTheyAreRemoved) {
+    GloomkinGame& game = GloomkinGame::Instance();
+    ASSERT_NE(nullptr, game.minimap);
+    PlayerData data;
+    data.capabilities.Add(8);
+    SOActor* player = Spawn(Type("actors/test-player.xml"));
+    AttachActorPlayerData(player, &data);
+    game.players.players[0].Set(player);
+    const int32_t saved_count = game.players.count;
+    game.players.count = 1;
+    const float red[4] = {1.0f, 0.0f, 0.0f, 0.5f};
+    const vec3_t at = {30.0f, 60.0f, 0.0f};
+
+    InstallLevelGenerationHooks();
+    AddLevelGenDeveloperMarker("missing: BOSS", at, red);
+    AddLevelGenTextMarker("prefab 3x3", at, red);
+    const Array<GloomkinModuleMinimap::LevelMarker>& markers = game.minimap->level_markers;
+    ASSERT_EQ(2, markers.Count());
+    EXPECT_STREQ("missing: BOSS", markers[0].text.c_str());
+    EXPECT_TRUE(markers[0].developer);
+    EXPECT_STREQ("prefab 3x3", markers[1].text.c_str());
+    EXPECT_FALSE(markers[1].developer);
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(60.0f, markers[i].position.y);
+        EXPECT_EQ(0.5f, markers[i].colour[3]);
+        EXPECT_EQ(0.0f, markers[i].colour[1]);
+    }
+    game.minimap->OnStageLeave(nullptr, &stage_);
+    EXPECT_EQ(0, game.minimap->level_markers.Count());
+
+    EXPECT_TRUE(AnyLevelGenPlayerHasCapability(8));
+    EXPECT_FALSE(AnyLevelGenPlayerHasCapability(3));
+    for (const int32_t character : {2, -1}) {
+        game.world.selected_character = character;
+        EXPECT_EQ(character, GetLevelGenCharacterSeed());
+    }
+    for (const bool returning : {true, false}) {
+        game.return_to_hub = returning;
+        EXPECT_EQ(returning, IsLevelGenReturningToHub());
+    }
+
+    game.return_to_hub = true;
+    game.world.selected_character = 2;
+    RemoveLevelGenerationHooks();
+    AddLevelGenDeveloperMarker("after", at, red);
+    EXPECT_EQ(0, game.minimap->level_markers.Count());
+    EXPECT_FALSE(AnyLevelGenPlayerHasCapability(8));
+    EXPECT_EQ(-1, GetLevelGenCharacterSeed());
+    EXPECT_FALSE(IsLevelGenReturningToHub());
+    Array<ActorType*> none;
+    EXPECT_EQ(nullptr, CreateLevelGenRandomTreasure(&stage_, none, at, 0.0f));
+
+    game.return_to_hub = false;
+    game.world.selected_character = -1;
+    game.players.count = saved_count;
+    game.players.players[0].Set(nullptr);
+    AttachActorPlayerData(player, nullptr);
+}
+
+// The loot's random treasure is one of its treasure types, never a blocked one, drawn uniformly
+// and made at the position and angle; with every type blocked nothing is made.
+TEST_F(LevelGenerationStartupTest, ARandomTreasureIsNeverOfABlockedType) {
+    std::map<std::string, ActorType*> types;
+    for (const char* name : GloomkinModuleLoot::kTreasureTypes) types[name] = Type(name);
+    const char* const kArmor = "actors/interactive/armor.xml";
+    const char* const kDeed = "actors/interactive/deed.xml";
+    const struct {
+        const char* name;
+        std::vector<const char*> blocked;
+    } kCases[] = {
+        {"nothing blocked", {}},
+        {"armour blocked", {kArmor}},
+        {"armour and deed blocked", {kArmor, kDeed}},
+        {"all but one blocked",
+         {kArmor, kDeed, "actors/interactive/chest-common.xml", "actors/interactive/potion-full.xml"}},
+    };
+    InstallLevelGenerationHooks();
+    srand(11);
+    const vec3_t at = {90.0f, 120.0f, 0.0f};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Array<ActorType*> blocked;
+        for (const char* name : c.blocked) blocked.Add(types[name]);
+        std::map<ActorType*, int> made;
+        const int kDraws = 200;
+        for (int draw = 0; draw < kDraws; draw++) {
+            SOActor* treasure = CreateLevelGenRandomTreasure(&stage_, blocked, at, 1.5f);
+            ASSERT_NE(nullptr, treasure);
+            made[treasure->GetActorType()]++;
+            EXPECT_EQ(90.0f, treasure->transform.stage_position[0]);
+            EXPECT_EQ(120.0f, treasure->transform.stage_position[1]);
+            EXPECT_NEAR(1.5f, treasure->transform.GetStageAngle(), 1e-5f);
+            stage_.DeleteStageObject(treasure);
+        }
+        // Every allowed type comes up, none of the blocked ones does.
+        const size_t allowed = types.size() - c.blocked.size();
+        EXPECT_EQ(allowed, made.size());
+        for (const char* name : c.blocked) EXPECT_EQ(0u, made.count(types[name])) << name;
+        for (const auto& entry : made) EXPECT_GT(entry.second, kDraws / static_cast<int>(allowed) / 3);
+    }
+    Array<ActorType*> all;
+    for (const auto& entry : types) all.Add(entry.second);
+    const int before = stage_.GetStageObjectCount(SO_TYPE_ACTOR);
+    EXPECT_EQ(nullptr, CreateLevelGenRandomTreasure(&stage_, all, at, 0.0f));
+    EXPECT_EQ(before, stage_.GetStageObjectCount(SO_TYPE_ACTOR));
+    RemoveLevelGenerationHooks();
 }
 
 }  // namespace

@@ -93,6 +93,10 @@ public:
         profile_database_ = new DMDatabase;
         profile_ = Profile(profile_database_);
         Profile::SetCurrent(&profile_);
+        // A level past the quest's first with the tutorial done: no crypt start unless a case
+        // asks the stage for one.
+        ProfileSavesStandIn::SetAcknowledged("tutorial", "done");
+        LevelGenerator::Get().current.depth = 1;
         player_type_.animations.Add(Animation("exit_tomb", "BIRTH", 1.5f));
         player_type_.animations.Add(Animation("teleport", "BIRTH", 1.0f));
         player_type_.animations.Add(Animation("revive", "", 0.75f));
@@ -199,6 +203,28 @@ public:
     GloomkinGame game_;
 };
 
+// The players start where the level generator's start-marker choice puts them.
+TEST_F(PlayerManagerTest, APlayerStandsAtTheGeneratorsStartMarkerOrInTheStageCentre) {
+    for (const bool with_marker : {false, true}) {
+        SCOPED_TRACE(with_marker ? "a start marker" : "no marker");
+        if (with_marker) {
+            SOMarker* marker = Marker(120.0f, 80.0f);
+            marker->SetId("player_marker_0");
+            marker->key_values.SetKeyValueBoolean("crypt", false);
+        }
+        SOMarker* chosen = LevelGenerator::Get().GetPlayerStartMarker(&stage_, 0);
+        const float x = chosen ? chosen->transform.stage_position[0] : stage_.width_units * 0.5f;
+        const float y = chosen ? chosen->transform.stage_position[1] : stage_.height_units * 0.5f;
+        game_.players.count = 1;
+        game_.players.CreatePlayers(&stage_);
+        SOActor* player = game_.players.GetPlayer(0);
+        ASSERT_NE(player, nullptr);
+        actors_.push_back(player);
+        EXPECT_FLOAT_EQ(player->transform.stage_position[0], x);
+        EXPECT_FLOAT_EQ(player->transform.stage_position[1], y);
+    }
+}
+
 TEST_F(PlayerManagerTest, APlayerWithoutStartMarkerStandsInTheStageCentre) {
     PlayerManager& players = game_.players;
     players.count = 1;
@@ -237,18 +263,20 @@ TEST_F(PlayerManagerTest, AStartMarkerPlacesThePlayerGivesItsItemsAndNamesItsBir
     LevelGenerator::Get().current.biome = &biome;
     const struct {
         const char* name;
-        bool hub, crypt_start;
-        bool born;
-        dr_bitmap_t* start_bitmap;  // the start marker's minimap bitmap; null: no marker
+        bool hub, force_crypt_start;
     } kCases[] = {
-        {"hub", true, true, true, nullptr},
-        {"level", false, false, false, plain},
-        {"crypt level", false, true, true, crypt},
+        {"hub", true, true},
+        {"level", false, false},
+        {"crypt level", false, true},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         const bool hub = c.hub;
-        game_.level_generation.crypt_start = c.crypt_start;
+        stage_.key_values.SetKeyValueBoolean("force_crypt_start", c.force_crypt_start);
+        // The level generator's crypt start for the stage.
+        const bool crypt_start = LevelGenerator::Get().IsCryptStart(&stage_);
+        const bool born = hub || crypt_start;
+        dr_bitmap_t* start_bitmap = hub ? nullptr : crypt_start ? crypt : plain;  // null: no marker
         game_.players.minimap_markers.markers.Clear();
         SOActor* player = game_.players.CreatePlayer(&stage_, 0, marker, hub);
         ASSERT_NE(player, nullptr);
@@ -259,12 +287,12 @@ TEST_F(PlayerManagerTest, AStartMarkerPlacesThePlayerGivesItsItemsAndNamesItsBir
         EXPECT_EQ(player->key_values.GetKeyValueInteger("marker_value", 0), 7);
         EXPECT_EQ(GetActor(game_.players.birthers[0]), tomb);
         // In the hub a player with a birther is born; elsewhere the crypt start decides.
-        EXPECT_EQ(game_.players.born[0], c.born);
+        EXPECT_EQ(game_.players.born[0], born);
         const Array<PlayerMinimapMarkersStandIn::Marker>& markers = game_.players.minimap_markers.markers;
-        ASSERT_EQ(markers.Count(), c.start_bitmap ? 2 : 1);
-        if (c.start_bitmap) {
+        ASSERT_EQ(markers.Count(), start_bitmap ? 2 : 1);
+        if (start_bitmap) {
             EXPECT_EQ(markers[0].object, marker);
-            EXPECT_EQ(markers[0].bitmap, c.start_bitmap);
+            EXPECT_EQ(markers[0].bitmap, start_bitmap);
             EXPECT_EQ(markers[0].color[0], 1.0f);
         }
         EXPECT_EQ(markers[markers.Count() - 1].object, player);

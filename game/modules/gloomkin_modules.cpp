@@ -1,0 +1,34 @@
+// The parts of the game modules that are more than declarations.
+#include "game/modules/gloomkin_modules.h"
+
+#include <stdlib.h>
+
+#include "framework/actors/actor_type.h"
+#include "framework/actors/so_actor.h"
+#include "framework/stage/stage.h"
+
+SOActor* GloomkinModuleLoot::CreateRandomTreasure(Stage* stage, const Array<ActorType*>& blocked,
+                                                 const vec3_t& position, float angle) {
+    if (!stage) return nullptr;
+    Array<ActorType*> allowed;
+    for (const char* name : kTreasureTypes) {
+        ActorType* type = ActorType::GetLoadedActorType(name);
+        bool is_blocked = false;
+        for (int i = 0; i < blocked.Count() && !is_blocked; i++) is_blocked = blocked[i] == type;
+        if (type && !is_blocked) allowed.Add(type);
+    }
+    if (allowed.Count() == 0) return nullptr;
+    ActorType* type = allowed[rand() % allowed.Count()];
+
+    StageObjectCreateInfo info;
+    info.type = SO_TYPE_ACTOR;
+    info.position[0] = position.x, info.position[1] = position.y, info.position[2] = position.z;
+    info.angles[2] = angle;
+    SOActor* actor = static_cast<SOActor*>(stage->CreateStageObject(info));
+    if (!actor) return nullptr;
+    actor->SetActorType(type, ACTOR_FLAG_ALIVE);
+    stage->FinishStageObjectCreation(actor, true);
+    if (actor->serial == 0) return nullptr;
+    stage->SetStageObjectAngle(actor, angle);
+    return actor;
+}
