@@ -18,6 +18,7 @@
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/stage/objects/so_marker.h"
+#include "game/levelgen/layout_info.h"
 #include "game/levelgen/level_generation_hooks.h"
 #include "tests/game/levelgen/levelgen_fixture.h"
 #include "tests/support/recorded_messages.h"
@@ -208,6 +209,46 @@ TEST_F(LevelCreationTest, AProceduralLevelGetsItsBaseOrTheStandardStage) {
     biome->procedural_base = "";
 }
 
+TEST_F(LevelCreationTest, ALayoutLevelIsTheLayoutPastedWithADrawnFlip) {
+    File("stages/layouts/small.xml",
+         "<root><array id=\"INFO\"><node id=\"cells_width\" value=\"6\"/><node id=\"cells_height\" value=\"4\"/>"
+         "<node id=\"key_values\" key.BOOLEAN.layout_flag=\"1\"/></array>"
+         "<array id=\"MARKER\"><node id=\"camera_spot\" puid=\"1\" x=\"30.000\" y=\"30.000\"/></array></root>");
+    LayoutInfo layout;
+    layout.path = "stages/layouts/small.xml";
+    layout.width = 6.7f;  // whole cells are used
+    layout.height = 4.0f;
+    layout.layout_class = LEVEL_LAYOUT_CHALLENGE;
+    layout.ambient_r = 0.25f;
+    layout.ambient_g = 0.5f;
+    layout.ambient_b = 0.75f;
+    std::set<int> marker_columns;
+    for (int32_t seed = 1; seed <= 12; seed++) {
+        test_support::ClearMessages();
+        LevelInstructions instructions;
+        instructions.seed = seed;
+        instructions.layout = &layout;
+        instructions.required_features.Add(TIP_TYPE_CHALLENGE_LEVEL);
+        instructions.required_features.Add(TIP_TYPE_BLOOD_STONES);
+        LevelGenerator& generator = LevelGenerator::Get();
+        generator.GenerateAndEnter(&stage_, instructions);
+
+        EXPECT_EQ(stage_.width, 6);
+        EXPECT_EQ(stage_.height, 4);
+        EXPECT_TRUE(stage_.key_values.GetKeyValueBoolean("layout_flag", false));
+        EXPECT_FLOAT_EQ(stage_.ambient_light[0], 0.25f);
+        EXPECT_FLOAT_EQ(stage_.ambient_light[2], 0.75f);
+        ASSERT_EQ(generator.current.placed_features.Count(), 1);
+        EXPECT_EQ(generator.current.placed_features[0], TIP_TYPE_CHALLENGE_LEVEL);
+        EXPECT_STREQ(generator.current.base_layout_name.c_str(), "stages/layouts/small.xml");
+        EXPECT_TRUE(AnyTextContains("feature missing: BLOOD_STONES , base layout: stages/layouts/small.xml, seed: " +
+                                    std::to_string(seed)));
+        ASSERT_EQ(MarkerIds(), std::vector<std::string>{"camera_spot"});
+        marker_columns.insert(static_cast<int>(stage_.GetStageObject(SO_TYPE_MARKER, 0)->transform.stage_position[0]) / 60);
+    }
+    EXPECT_EQ(marker_columns.size(), 2u) << "the layout is entered turned by 0 or by pi";
+}
+
 TEST_F(LevelCreationTest, ExitsAreBoundToTheNextLevelsInOrder) {
     ActorType* exit_type = TaggedType("actors/test/exit.xml", "EXIT");
     ActorType* last_exit = Type("actors/test/last-exit.xml");
@@ -291,6 +332,34 @@ TEST_F(LevelCreationTest, BossLevelsCloseTheExitsAndPlaceTheLastLevelActors) {
         EXPECT_EQ(at_pillar, pillar_after) << c.feature;
         EXPECT_TRUE(stage_.fog.enabled);
         EXPECT_FLOAT_EQ(stage_.fog.range_start, c.fog_start) << c.feature;
+    }
+}
+
+TEST_F(LevelCreationTest, FirstLevelsPlaceTheFirstLevelActors) {
+    DMDatabase database;
+    Profile profile(&database);
+    profile.SetValue("tutorial", "done", "ack", "1");
+    Profile::SetCurrent(&profile);
+    ActorType* gate = Type("actors/test/gate.xml");
+    ActorType* blocker = Type("actors/test/blocker.xml");
+    ActorType* rubble = Type("actors/test/rubble.xml");
+    gate->custom_key_values.SetKeyValueActorType("blocker_actor_first_level", blocker);
+    gate->custom_key_values.SetKeyValueActorType("replace_actor_first_level", rubble);
+    struct Case {
+        int32_t depth;
+        std::vector<std::string> at_gate;
+    };
+    const Case cases[] = {{0, {"actors/test/blocker.xml", "actors/test/rubble.xml"}}, {2, {"actors/test/gate.xml"}}};
+    for (const Case& c : cases) {
+        stage_.Initialize(16, 10, false, 2);
+        LevelGenerator& generator = LevelGenerator::Get();
+        generator.ResetInstructions();
+        generator.current.depth = c.depth;
+        Spawn(gate, ACTOR_FLAG_ALIVE, 200, 100);
+        generator.PopulateStage(&stage_);
+        std::vector<std::string> at_gate = ActorTypesAt(200, 100);
+        std::sort(at_gate.begin(), at_gate.end());
+        EXPECT_EQ(at_gate, c.at_gate) << c.depth;
     }
 }
 
