@@ -17,6 +17,8 @@
 #include "framework/script/squirrel_manager.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_cell.h"
+#include "framework/stage/objects/decal_type.h"
+#include "framework/stage/objects/so_decal.h"
 #include "framework/stage/objects/so_marker.h"
 #include "game/levelgen/layout_info.h"
 #include "game/levelgen/level_generation_hooks.h"
@@ -553,6 +555,46 @@ TEST_F(LevelCreationTest, OpenCellsAreGroundCellsNoWallTouches) {
         EXPECT_EQ(LevelGenerator::Get().CountOpenCells(&stage_), c.open) << c.x << "," << c.y << "," << c.z;
         stage_.Free();
     }
+}
+
+TEST_F(LevelCreationTest, HalfTheWallsOnDrawnGroundGetADirtDecal) {
+    // The decal registry is the test's own: the type exists, and every type goes at the end.
+    ASSERT_EQ(DecalType::GetCount(), 0);
+    DecalType* dirt = DecalType::Create("dirt-gritty-01");
+    GroundTileType floor;
+    GroundTileType hidden;
+    hidden.skip_rendering = true;
+    for (int y = 0; y < stage_.height; y++) {
+        for (int x = 0; x < stage_.width; x++) stage_.GetCell(x, y)->tile_type = x < 12 ? &floor : &hidden;
+    }
+    ActorType* wall_type = Type("actors/test/wall.xml");
+    struct Wall {
+        float x, y, z;
+        bool decal_possible;  // ground drawn under and in front, standing at the ground
+    };
+    std::vector<Wall> walls;
+    for (int i = 0; i < 10; i++) walls.push_back({30.0f + 60.0f * i, 90.0f, 0.0f, true});
+    for (int i = 0; i < 4; i++) walls.push_back({30.0f + 60.0f * i, 330.0f, 5.0f, false});
+    for (int i = 0; i < 4; i++) walls.push_back({750.0f + 60.0f * (i % 2), 210.0f + 60.0f * (i / 2), 0.0f, false});
+    int expected = 0;
+    for (const Wall& w : walls) {
+        SOActor* wall = Spawn(wall_type, ACTOR_FLAG_ALIVE | ACTOR_FLAG_WALL, w.x, w.y);
+        stage_.SetStageObjectPosition(wall, vec3_t{w.x, w.y, w.z});
+        if (w.decal_possible && wall->GetPUIDRandomValue() < 0.5f) expected++;
+    }
+    ASSERT_GT(expected, 0);
+    LevelGenerator::Get().ResetInstructions();
+    LevelGenerator::Get().PopulateStage(&stage_);
+    ASSERT_EQ(stage_.GetStageObjectCount(SO_TYPE_DECAL), expected);
+    for (int i = 0; i < expected; i++) {
+        const SODecal* decal = static_cast<const SODecal*>(stage_.GetStageObject(SO_TYPE_DECAL, i));
+        EXPECT_EQ(decal->decal_type, dirt);
+        EXPECT_GE(decal->color[3], 0.8f);
+        EXPECT_LE(decal->color[3], 1.0f);
+        EXPECT_FLOAT_EQ(decal->transform.stage_position[1], 90.0f);
+    }
+    stage_.Free();
+    DecalType::FreeAll();
 }
 
 TEST_F(LevelCreationTest, TheAfterGenerationScriptRunsOnlyFromAllowedPaths) {
