@@ -287,6 +287,9 @@ void LevelGenerator::GenerateAndEnter(Stage* stage, const LevelInstructions& ins
             if (layout->layout_class == LEVEL_LAYOUT_CHALLENGE) MarkFeaturePlaced(TIP_TYPE_CHALLENGE_LEVEL, 1);
             SERVICE_DEBUG("base layout %s", path);
             stage->SetAmbientLight(layout->ambient_r, layout->ambient_g, layout->ambient_b);
+        } else {
+            // A hand-made level keeps the stage as loaded; its file is the level's base.
+            current.base_layout_name = current.stage_path;
         }
     }
     PopulateStage(stage);
@@ -372,10 +375,8 @@ bool PlaceBlockerAndReplacement(Stage* stage, SOActor* actor, const char* blocke
     return true;
 }
 
-}  // namespace
-
 // The end-object rule: true when the actor is to be deleted.
-static bool IsEndObjectToDelete(LevelGenerator* generator, Stage* stage, SOActor* actor) {
+bool IsEndObjectToDelete(LevelGenerator* generator, Stage* stage, SOActor* actor) {
     LevelInstructions& current = generator->current;
     if (actor->HasActorFlag(ACTOR_FLAG_WALL) && actor->GetPUIDRandomValue() < 0.5f &&
         !DRI_ProductFeatureExists("NO_DECAL_GENERATION")) {
@@ -406,6 +407,8 @@ static bool IsEndObjectToDelete(LevelGenerator* generator, Stage* stage, SOActor
     }
     return false;
 }
+
+}  // namespace
 
 void LevelGenerator::PopulateStage(Stage* stage) {
     if (!stage) return;

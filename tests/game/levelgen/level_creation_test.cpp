@@ -249,6 +249,15 @@ TEST_F(LevelCreationTest, ALayoutLevelIsTheLayoutPastedWithADrawnFlip) {
         marker_columns.insert(static_cast<int>(stage_.GetStageObject(SO_TYPE_MARKER, 0)->transform.stage_position[0]) / 60);
     }
     EXPECT_EQ(marker_columns.size(), 2u) << "the layout is entered turned by 0 or by pi";
+
+    // A hand-made level is the stage as loaded; its file is named as the base.
+    stage_.Initialize(16, 10, false, 2);
+    LevelInstructions handmade;
+    handmade.mode = LEVEL_MODE_HANDMADE;
+    handmade.stage_path = "stages/hand/made.xml";
+    LevelGenerator::Get().GenerateAndEnter(&stage_, handmade);
+    EXPECT_EQ(stage_.width, 16);
+    EXPECT_STREQ(LevelGenerator::Get().current.base_layout_name.c_str(), "stages/hand/made.xml");
 }
 
 TEST_F(LevelCreationTest, ExitsAreBoundToTheNextLevelsInOrder) {
