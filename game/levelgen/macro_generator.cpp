@@ -135,8 +135,7 @@ void MacroGenerator::Generate(Stage* target, const LevelInstructions& instructio
             marker->key_values.SetKeyValueString("creation_tip", GetPrefabTypeName(node->kind));
         }
     }
-    // stand-in(level_generation): prefab placement, detailing and the enemies fill the
-    // prefab_location markers once they exist; the plan ends with its markers meanwhile.
+    // The plan lives on in its markers: prefab placement, detailing and the enemies fill them.
     DeleteNodes();
 }
 
