@@ -10,12 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "engine/data/data_manager.h"
 #include "framework/actors/so_actor.h"
 #include "framework/stage/objects/so_marker.h"
 #include "framework/stage/stage.h"
 #include "game/levelgen/level_detailing.h"
 #include "game/levelgen/prefab_placer.h"
 #include "tests/game/levelgen/levelgen_fixture.h"
+#include "tests/support/recorded_messages.h"
 
 namespace {
 
@@ -350,6 +352,55 @@ TEST_F(LevelDetailingTest, APrefabEntryIsPastedAtTheAreasCentre) {
         EXPECT_NEAR(marker->transform.stage_position[1], 200, 1);
     }
     EXPECT_EQ(pasted, 1);
+}
+
+// The enabled biomes dress their levels with the project's props and one small prefab: every
+// entry's file exists and has a size, and the prefab holds its pieces.
+TEST_F(LevelDetailingTest, TheProjectsBiomesListPropsThatExist) {
+    ProjectContent(false);
+    int nodes = 0;
+    for (const char* id : {"dungeon", "sewers", "palace"}) {
+        DMDatabase biome;
+        biome.Load((std::string(kFolder) + "/" + id + ".xml").c_str());
+        const DMArray* list = biome.FindArray("detailing");
+        ASSERT_NE(list, nullptr) << id;
+        EXPECT_GE(list->GetNodeCount(), 3) << id;
+        for (int i = 0; i < list->GetNodeCount(); i++, nodes++) {
+            const char* path = list->GetNodeAt(i)->GetId();
+            ui_test::UIServices::Files()[path] = ProjectResource(path);
+            ASSERT_FALSE(ui_test::UIServices::Files()[path].empty()) << id << ": " << path;
+        }
+    }
+    detailing_.OnEngineOneTimeInitializationComplete();
+    EXPECT_EQ(detailing_.entries.Count(), nodes) << "none is left out";
+    int prefabs = 0;
+    for (const DetailEntry& entry : detailing_.entries) {
+        EXPECT_GT(entry.width, 0.0f) << entry.prefab.c_str();
+        EXPECT_GT(entry.height, 0.0f) << entry.prefab.c_str();
+        if (!entry.actor_type) prefabs++;
+    }
+    EXPECT_EQ(prefabs, 1);
+
+    // The prefab's pieces and their model are project files too.
+    ui_test::UIServices::Files()["models/cube.model"] = ProjectResource("models/cube.model");
+    DMDatabase prefab;
+    prefab.Load("stages/prefabs/fence-blocks.xml");
+    const DMArray* pieces = prefab.FindArray("ACTOR");
+    ASSERT_NE(pieces, nullptr);
+    for (int i = 0; i < pieces->GetNodeCount(); i++) {
+        const char* type = pieces->GetNodeAt(i)->GetValue("type");
+        ui_test::UIServices::Files()[type] = ProjectResource(type);
+        ASSERT_FALSE(ui_test::UIServices::Files()[type].empty()) << type;
+    }
+    stage_.LoadPrefab("stages/prefabs/fence-blocks.xml", 300, 200, 0);
+    std::multiset<std::string> types;
+    for (const Placed& placed : Actors()) {
+        types.insert(placed.type);
+        EXPECT_NEAR(placed.x, 300, 60);
+        EXPECT_NEAR(placed.y, 200, 30);
+    }
+    EXPECT_EQ(types, (std::multiset<std::string>{"actors/props/low-fence.xml", "actors/props/cube.xml",
+                                                  "actors/props/cube.xml"}));
 }
 
 }  // namespace
