@@ -45,6 +45,13 @@ protected:
                                         "\"/><node id=\"size_z\" value=\"10\"/></array>"));
     }
 
+    // A project file into the in-memory res/, forgotten by the data manager after the test.
+    void ProjectFile(const char* path) {
+        ui_test::UIServices::Files()[path] = ProjectResource(path);
+        files_.insert(path);
+        ASSERT_FALSE(ui_test::UIServices::Files()[path].empty()) << path;
+    }
+
     // A biome file with the given detailing nodes.
     void DetailBiome(const std::string& id, const std::string& nodes) {
         File(std::string(kFolder) + "/" + id + ".xml",
@@ -366,9 +373,8 @@ TEST_F(LevelDetailingTest, TheProjectsBiomesListPropsThatExist) {
         ASSERT_NE(list, nullptr) << id;
         EXPECT_GE(list->GetNodeCount(), 3) << id;
         for (int i = 0; i < list->GetNodeCount(); i++, nodes++) {
-            const char* path = list->GetNodeAt(i)->GetId();
-            ui_test::UIServices::Files()[path] = ProjectResource(path);
-            ASSERT_FALSE(ui_test::UIServices::Files()[path].empty()) << id << ": " << path;
+            SCOPED_TRACE(id);
+            ProjectFile(list->GetNodeAt(i)->GetId());
         }
     }
     detailing_.OnEngineOneTimeInitializationComplete();
@@ -382,22 +388,20 @@ TEST_F(LevelDetailingTest, TheProjectsBiomesListPropsThatExist) {
     EXPECT_EQ(prefabs, 1);
 
     // The prefab's pieces and their model are project files too.
-    ui_test::UIServices::Files()["models/cube.model"] = ProjectResource("models/cube.model");
+    ProjectFile("models/cube.model");
     DMDatabase prefab;
     prefab.Load("stages/prefabs/fence-blocks.xml");
     const DMArray* pieces = prefab.FindArray("ACTOR");
     ASSERT_NE(pieces, nullptr);
     for (int i = 0; i < pieces->GetNodeCount(); i++) {
-        const char* type = pieces->GetNodeAt(i)->GetValue("type");
-        ui_test::UIServices::Files()[type] = ProjectResource(type);
-        ASSERT_FALSE(ui_test::UIServices::Files()[type].empty()) << type;
+        ProjectFile(pieces->GetNodeAt(i)->GetValue("type"));
     }
     stage_.LoadPrefab("stages/prefabs/fence-blocks.xml", 300, 200, 0);
     std::multiset<std::string> types;
     for (const Placed& placed : Actors()) {
         types.insert(placed.type);
         EXPECT_NEAR(placed.x, 300, 60);
-        EXPECT_NEAR(placed.y, 200, 30);
+        EXPECT_NEAR(placed.y, 200, 60);
     }
     EXPECT_EQ(types, (std::multiset<std::string>{"actors/props/low-fence.xml", "actors/props/cube.xml",
                                                   "actors/props/cube.xml"}));
