@@ -40,11 +40,18 @@ struct DetailArea {
 
 class LevelGenerationDetailing {
 public:
-    // Once at start-up: the detailing lists of every biome of the database.
+    // Once at start-up: the detailing lists of every biome of the database, in database order.
+    // An entry with neither an actor type nor a prefab, or without a size (its grid would
+    // never end), is left out; the latter with a warning.
     void OnEngineOneTimeInitializationComplete();
-    // Collects the areas of the stage's "detailing" and "treasure" markers, then fills them.
+    // Collects the areas of the stage's "detailing" and "treasure" markers, then fills every
+    // "detailing" area: with the last loot tip its prefab location still owes, else with an
+    // entry of the instructions' biome (one piece, or a scattered grid for an area at least
+    // twice the entry's).
     void PlaceDetails(Stage* stage, const LevelInstructions& instructions);
-    // A weighted draw among the biome's entries that fit the area; null when none fits.
+    // A weighted draw (one index draw of the generator's random) among the biome's entries of
+    // chance >= 1 whose smaller side is below the area's larger side; null, without a draw,
+    // when none fits. Entries without a size are never chosen.
     DetailEntry* ChooseEntry(const char* biome_id, const DetailArea& area);
 
     Array<DetailArea> areas;
