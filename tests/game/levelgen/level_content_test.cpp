@@ -17,15 +17,18 @@
 #include "engine/data/data_manager.h"
 #include "engine/data/key_value_store.h"
 #include "framework/render/actor_renderer.h"
+#include "framework/script/squirrel_manager.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/actor_ai_wall.h"
 #include "framework/flow/command_words.h"
 #include "framework/stage/chunks/ground_tile_type.h"
+#include "framework/stage/objects/decal_type.h"
 #include "framework/stage/stage.h"
 #include "game/levelgen/biome.h"
 #include "game/levelgen/macro_generator.h"
 #include "game/levelgen/prefab_placer.h"
 #include "tests/game/levelgen/levelgen_fixture.h"
+#include "tests/support/recorded_messages.h"
 
 namespace {
 
@@ -44,6 +47,13 @@ std::vector<std::string> ProjectFolder(const std::string& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The in-memory listing for a folder named with or without its closing slash.
+dr_string_list_t* ListMemoryFolderTrimmed(const char* path, const char* pattern, bool recursive) {
+    std::string folder = path ? path : "";
+    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    return levelgen_test::ListMemoryFolder(folder.c_str(), pattern, recursive);
 }
 
 std::string Describe(const PrefabInfo& info) {
@@ -325,6 +335,67 @@ TEST_F(LevelContentTest, LayoutsCarryStartsExitAndLocationsTheirPrefabsFit) {
         ASSERT_NE(database->FindArray("CELLS"), nullptr);
         EXPECT_GT(database->FindArray("CELLS")->GetNodeCount(), 0);
     }
+}
+
+// The decal the end-object step lays at the foot of walls is a type of the decal folder, with
+// the picture our image tool makes for it.
+TEST_F(LevelContentTest, TheWallDirtDecalTypeLoadsWithItsPicture) {
+    const char kDecal[] = "decals/dirt-gritty-01.xml";
+    const char kPicture[] = "decals/dirt-gritty-01.png";
+    ui_test::UIServices::Files()[kDecal] = ProjectResource(kDecal);
+    ASSERT_FALSE(ui_test::UIServices::Files()[kDecal].empty());
+    const std::string picture = ProjectResource(kPicture);
+    ASSERT_GE(picture.size(), 8u);
+    EXPECT_EQ(picture.substr(1, 3), "PNG");
+    actor_test::Bitmaps().bitmaps[kPicture].width = 16;
+    services_.engine->Patch(&dr_api_t::fs)->DR_FileSystem_FindFiles = ListMemoryFolderTrimmed;
+    DecalType::LoadAll();
+    const DecalType* decal = DecalType::Find("dirt-gritty-01");
+    ASSERT_NE(decal, nullptr);
+    EXPECT_FLOAT_EQ(decal->width, 64.0f);
+    EXPECT_FLOAT_EQ(decal->height, 64.0f);
+    EXPECT_TRUE(decal->own_material_tags.ContainsTag("DIRT"));
+    EXPECT_NE(decal->GetDiffuseBitmap(), nullptr);
+    DecalType::FreeAll();
+}
+
+// The water step's script: it loads in a machine of its own, answers the number of layers it
+// made for a water type and a level, and refuses a missing type or a level that is no number
+// without a script error.
+TEST_F(LevelContentTest, TheWaterScriptAnswersForEveryArgument) {
+    const char kScript[] = "scripts/level-generation/gx-gen-utils.nut";
+    const char kWater[] = "actors/misc/water-plane-green.xml";
+    ui_test::UIServices::Files()[kScript] = ProjectResource(kScript);
+    ui_test::UIServices::Files()[kWater] = ProjectResource(kWater);
+    ASSERT_FALSE(ui_test::UIServices::Files()[kWater].empty());
+    EXPECT_NE(ActorType::LoadActorType(kWater), nullptr);
+    SquirrelManager& scripts = SquirrelManager::Instance();
+    RegisterCoreScriptAPI();
+    test_support::ClearMessages();
+    HSQUIRRELVM vm = scripts.CreateVM("watermaker");
+    ASSERT_NE(vm, nullptr);
+    ASSERT_TRUE(scripts.ExecFile(vm, kScript));
+    ASSERT_TRUE(scripts.HasFunction(vm, "MakeWaterLayers"));
+    struct Case {
+        const char* type;
+        bool float_level;
+    };
+    for (const Case& c : {Case{kWater, false}, Case{kWater, true}, Case{"actors/misc/none.xml", false},
+                          Case{"", false}}) {
+        const SQInteger top = scripts.BeginCall(vm, "MakeWaterLayers");
+        sq_pushstring(vm, c.type, -1);
+        if (c.float_level) sq_pushfloat(vm, 120.5f);
+        else sq_pushinteger(vm, 120);
+        ASSERT_TRUE(scripts.CallFunction(vm, 2)) << c.type;
+        SQInteger made = -1;
+        EXPECT_TRUE(SQ_SUCCEEDED(sq_getinteger(vm, -1, &made))) << c.type;
+        EXPECT_EQ(made, 0) << c.type;
+        sq_settop(vm, top);
+    }
+    EXPECT_EQ(scripts.GetRunTimeErrorCount(), 0);
+    EXPECT_EQ(test_support::Texts(test_support::MessageKind::kPopup), std::vector<std::string>{});
+    scripts.DestroyVM(vm);
+    scripts.Shutdown();
 }
 
 }  // namespace
