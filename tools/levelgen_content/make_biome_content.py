@@ -199,6 +199,19 @@ def healing_piece(biome):
     return p
 
 
+def boss_piece(biome):
+    p = corridor_piece(biome, "cap", "10x10-cap-boss", "The boss's den at a dead end, for boss levels made without a layout.")
+    p.key_values += [("key.STRING.prefab_class", "BOSS"), ("key.INTEGER.max_per_stage", "1"),
+                     ("key.INTEGER.min_diff_level", "2")]
+    for i, j in ((3, 2), (6, 2), (3, 7), (6, 7)):
+        p.wall_cell(i, j)
+    p.marker("enemy_location", 390, 300)
+    p.marker("enemy_location", 450, 240)
+    p.marker("enemy_location", 450, 360)
+    p.detailing(150, 150)
+    return p
+
+
 def healing_room(biome):
     p = Prefab("5x5-healing", 5, 5, "A small room with a healing fountain, once per level.")
     p.key_values += [("key.STRING.prefab_class", "HEALING"), ("key.INTEGER.max_per_stage", "1")]
@@ -269,7 +282,7 @@ def prefabs_of(biome):
         out.append(exit_piece(biome, piece))
     for piece in ("straight", "turn"):
         out.append(red_door_piece(biome, piece))
-    out += [healing_piece(biome), healing_room(biome), boss_room(biome), pillars_room(biome), small_room(biome)]
+    out += [healing_piece(biome), boss_piece(biome), healing_room(biome), boss_room(biome), pillars_room(biome), small_room(biome)]
     if biome == "dungeon":
         out += [old_corridor(biome, "straight"), old_corridor(biome, "turn")]
     return out

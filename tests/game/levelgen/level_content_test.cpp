@@ -192,8 +192,11 @@ TEST_F(LevelContentTest, EachBiomeHasThePiecesTheMacroGeneratorAsksFor) {
                     << id << " " << GetPrefabTypeName(need.tip) << " piece " << piece << " size " << tile;
             }
         }
-        EXPECT_NE(Find(placer, id, PREFAB_PIECE_OPEN, TIP_TYPE_HEALING, 0), nullptr) << id;
-        EXPECT_NE(Find(placer, id, PREFAB_PIECE_OPEN, TIP_TYPE_BOSS_ROOM, 0), nullptr) << id;
+        // Rooms for layouts, and dead ends for levels that require them without one.
+        for (const int32_t tip : {TIP_TYPE_HEALING, TIP_TYPE_BOSS_ROOM}) {
+            EXPECT_NE(Find(placer, id, PREFAB_PIECE_OPEN, tip, 0), nullptr) << id << " " << GetPrefabTypeName(tip);
+            EXPECT_NE(Find(placer, id, PREFAB_PIECE_CAP, tip, tile), nullptr) << id << " " << GetPrefabTypeName(tip);
+        }
     }
 }
 
