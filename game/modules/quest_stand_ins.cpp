@@ -111,6 +111,9 @@ void QuestStructureStandIn::GenerateNetwork(const Quest* quest) {
         if (i + 1 < count) node.links.Add(i + 1);
         nodes.Add(node);
     }
+    // Each level leads to the next: an exit of a generated level is bound to it. The records
+    // stay where they are until the next network is built.
+    for (int32_t i = 0; i + 1 < count; i++) nodes[i].instructions.next_levels.Add(&nodes[i + 1].instructions);
 }
 
 LevelNetworkNode* QuestStructureStandIn::FindNode(int32_t level) {

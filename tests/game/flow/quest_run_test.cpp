@@ -95,6 +95,67 @@ TEST(QuestRunTest, PlayersWhoAllDieFailTheQuestOnce) {
     }
 }
 
+// The log lines the window host writes about a generated level: the pasted objects' digest and
+// where the players stand, in order.
+std::vector<std::string> GeneratedLevelLines(const std::string& log) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(start, end - start);
+        for (const char* text : {"Window host: the stage holds", "Window host: player"}) {
+            const size_t at = line.find(text);
+            if (at != std::string::npos) lines.push_back(line.substr(at));
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
+// A quest of a procedural level and a level on a layout: both generate through the generation
+// script, the players start in them and leave through their exits to the complete screen. A
+// second run of the same quest builds the same levels: the same prefabs at the same places and
+// the players at the same markers.
+TEST(QuestRunTest, GeneratedLevelsPlayThroughAndTheSameInstructionsGiveTheSameLevels) {
+    ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
+    const std::string stages = "procedural:dungeon:1234,layout:dungeon:77";
+    std::vector<std::string> first_levels;
+    for (int run_index = 0; run_index < 2; run_index++) {
+        RunDirectory directory;
+        ASSERT_TRUE(directory.Valid());
+        PrepareContent(directory);
+        bool completed = false;
+        const ChildRun run = RunProgram(
+            GLOOMKIN_WINDOW_HOST, directory,
+            {"--frames", "100000", "--dt", "0.02", "--timeout", "120", "--start-quest", stages, "--use-exits"},
+            kChildEnvironment, [&](pid_t child) {
+                completed = WaitForLogText(directory, "PushScreen: 'QuestComplete'");
+                kill(child, SIGTERM);
+            });
+        ASSERT_EQ(0, run.exit_code) << run.output;
+        ASSERT_TRUE(completed) << run.log;
+        const std::string generation = std::string("Loading stage '") + "scripts/level-generation/gloomkin-stub.nut";
+        EXPECT_EQ("", run.MissingInOrder({"Window host: the quest starts.", generation, "GenerateAndEnter()",
+                                          "Window host: the stage holds", "Window host: player 0 stands at",
+                                          "Window host: the players use the exit.", generation, "GenerateAndEnter()",
+                                          "base layout stages/biomes/dungeon/layouts/", "Window host: the stage holds",
+                                          "Window host: the players use the exit.", "PushScreen: 'QuestComplete'"}))
+            << run.log;
+        EXPECT_EQ(0, run.Count("Window host: the stage holds 0 pasted")) << run.log;
+        for (const char* problem : {"[ERROR]", "[SYSTEM] [POPUP]"}) {
+            EXPECT_EQ(0, run.CountProblems(problem)) << problem << "\n" << run.log;
+        }
+        const std::vector<std::string> levels = GeneratedLevelLines(run.log);
+        if (run_index == 0) {
+            first_levels = levels;
+        } else {
+            EXPECT_EQ(first_levels, levels);
+        }
+    }
+    EXPECT_GE(first_levels.size(), 4u);
+}
+
 // The story event from the main menu shows the story; a second one while the story is shown (the
 // screens loaded, no main menu in the stack) does nothing.
 TEST(QuestRunTest, TheStoryEventShowsTheStoryFromTheMainMenuOnly) {

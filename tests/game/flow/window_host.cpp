@@ -8,8 +8,10 @@
 // "--stage-keys A+B" holds those keys down together ("Left Ctrl+2") once the "Stage" screen is
 // fully shown and lets them go three updates later, in the other order, and logs when fifty
 // more updates have run; "--stop-at-menu" ends the run as soon as the main menu is on the screen stack, so that its
-// last frame is one of the first the menu is drawn in. "--start-quest A,B" starts a quest of the two hand-made
-// stages A and B (complete screen "QuestComplete") once the main menu is fully shown; "--use-exits" makes the
+// last frame is one of the first the menu is drawn in. "--start-quest A,B" starts a quest of the two levels A and B
+// (complete screen "QuestComplete") once the main menu is fully shown: a hand-made stage's path, or
+// "procedural:BIOME:SEED" or "layout:BIOME:SEED" for a generated level; ten updates after a level's
+// stage comes up the log counts and digests the objects prefab pastes brought; "--use-exits" makes the
 // players use the stage's EXIT-tagged actor once each time the "Stage" screen comes up; "--kill-players" sets the
 // players' hit points to 0 once the first stage is up; "--story-event N" hands the program N story events (type 44,
 // no block), one every fifty updates from the first time the main menu is fully shown; "--return-to-hub" sends the
@@ -28,9 +30,12 @@
 #undef main
 
 #include "engine/data/tags.h"
+#include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/stage/stage.h"
+#include "game/levelgen/biome_database.h"
+#include "game/levelgen/level_generator.h"
 #include "platform/linux/linux_window.h"
 
 namespace {
@@ -120,8 +125,19 @@ void StartTheQuest(bool menu_up) {
     host_quest.complete_screen = "QuestComplete";
     for (const std::string& path : quest_stages) {
         LevelInstructions level;
-        level.mode = LEVEL_MODE_HANDMADE;
-        level.stage_path = path.c_str();
+        char mode[16] = "", biome[64] = "";
+        int seed = 0;
+        if (sscanf(path.c_str(), "%15[a-z]:%63[a-z]:%d", mode, biome, &seed) == 3) {
+            // A generated level of the biome and seed: procedural, or on a layout the
+            // generator chooses for it.
+            level.biome = BiomeDatabase::GetBiome(biome);
+            level.seed = seed;
+            level.mode = strcmp(mode, "procedural") == 0 ? LEVEL_MODE_PROCEDURAL : LEVEL_MODE_LAYOUT;
+            if (level.mode == LEVEL_MODE_LAYOUT) level.layout = LevelGenerator::Get().ChooseLayout(level);
+        } else {
+            level.mode = LEVEL_MODE_HANDMADE;
+            level.stage_path = path.c_str();
+        }
         host_quest.levels.Add(level);
     }
     dr->DR_Log(3, "Window host: the quest starts.");
@@ -146,6 +162,37 @@ void SendTheStoryEvents(bool menu_up) {
     ProgramHandleEvent(&event);
 }
 
+// The objects that prefab pastes brought into the stage, as a count and a digest of their kinds,
+// ids, types and positions, and where the players stand.
+void LogThePastedObjects(Stage* stage) {
+    uint32_t digest = 2166136261u;
+    auto mix = [&digest](const std::string& text) {
+        for (unsigned char c : text) digest = (digest ^ c) * 16777619u;
+    };
+    int count = 0;
+    for (int type = SO_TYPE_LIGHT; type <= kStageObjectTypeCount; type++) {
+        for (int i = 0; i < stage->GetStageObjectCount(type); i++) {
+            StageObject* object = stage->GetStageObject(type, i);
+            if (!object || !object->key_values.FindKeyValueInteger("paste_group")) continue;
+            const SOActor* actor = type == SO_TYPE_ACTOR ? static_cast<SOActor*>(object) : nullptr;
+            const ActorType* actor_type = actor ? actor->GetActorType() : nullptr;
+            char text[256];
+            snprintf(text, sizeof(text), "%d %s %s %.0f %.0f %.2f;", type, object->GetId(),
+                     actor_type ? actor_type->GetFileName() : "", object->transform.stage_position[0],
+                     object->transform.stage_position[1], object->transform.GetStageAngle());
+            mix(text);
+            count++;
+        }
+    }
+    dr->DR_Log(3, "Window host: the stage holds %d pasted objects, digest %08x.", count, digest);
+    for (int slot = 0; slot < PlayerManager::kMaxPlayers; slot++) {
+        const SOActor* player = GloomkinGame::Instance().players.GetPlayer(slot);
+        if (!player) continue;
+        dr->DR_Log(3, "Window host: player %d stands at %.0f, %.0f.", slot, player->transform.stage_position[0],
+                   player->transform.stage_position[1]);
+    }
+}
+
 // A few updates after the "Stage" screen came up: the players use the exit, or die.
 void PlayTheStage() {
     const Screen* top = ScreenManager::Instance().GetScreenFromTop(0);
@@ -155,6 +202,7 @@ void PlayTheStage() {
     if (!up || host_updates != stage_up_update + 10) return;
     Stage* stage = Stage::GetActive();
     if (!stage) return;
+    LogThePastedObjects(stage);
     GloomkinGame& game = GloomkinGame::Instance();
     if (kill_players) {
         kill_players = false;

@@ -13,6 +13,7 @@
 
 #include "tests/engine/data/file_system_test_support.h"
 #include "tests/engine/graphics/images/image_fixtures.h"
+#include "tools/common/jpeg_encode.h"
 
 namespace {
 
@@ -62,7 +63,8 @@ TEST(ImageGenTest, EveryCommittedImageIsWhatItsSourceGives) {
 }
 
 TEST(ImageGenTest, EveryFolderSourceGivesItsCommittedImageInRes) {
-    // sources/FOLDER/NAME.pix is res/FOLDER/NAME.png; the UI folder "ui_gfx" is res/ui/gfx.
+    // sources/FOLDER/NAME.pix is res/FOLDER/NAME.png and sources/FOLDER/NAME.jpg.pix is
+    // res/FOLDER/NAME.jpg; the UI folder "ui_gfx" is res/ui/gfx.
     std::vector<std::string> names;
     CollectFolderSources("", &names);
     ASSERT_FALSE(names.empty());
@@ -73,8 +75,11 @@ TEST(ImageGenTest, EveryFolderSourceGivesItsCommittedImageInRes) {
         ImageGen::Image image;
         std::string error;
         ASSERT_TRUE(ImageGen::ParsePixelSource(fs_test::ReadNative(kSources + "/" + name + ".pix"), &image, &error)) << error;
-        EXPECT_TRUE(ImageGen::EncodePng(image) == fs_test::ReadNative(std::string(GLOOMKIN_SOURCE_DIR) + "/res/" + image_path + ".png"))
-            << "regenerate with the res_images target";
+        const bool jpeg = image_path.size() > 4 && image_path.compare(image_path.size() - 4, 4, ".jpg") == 0;
+        const std::string bytes = jpeg ? tool_jpeg::EncodeRgba(image.width, image.height, image.rgba.data(), 90)
+                                       : ImageGen::EncodePng(image);
+        const std::string committed = std::string(GLOOMKIN_SOURCE_DIR) + "/res/" + image_path + (jpeg ? "" : ".png");
+        EXPECT_TRUE(bytes == fs_test::ReadNative(committed)) << "regenerate with the res_images target";
     }
 }
 
@@ -108,6 +113,27 @@ TEST(ImageGenTest, PngsDecodeToThePixelsDescribed) {
         EXPECT_EQ(c.first, std::vector<uint8_t>(decoded.pixels.begin(), decoded.pixels.begin() + 4));
         EXPECT_EQ(c.last, std::vector<uint8_t>(decoded.pixels.end() - 4, decoded.pixels.end()));
     }
+}
+
+// A JPEG keeps the size and, within the loss of the format, the colours; bad sizes and
+// qualities give no bytes.
+TEST(ImageGenTest, JpegsDecodeToTheColoursDescribed) {
+    ImageGen::Image image;
+    std::string error;
+    ASSERT_TRUE(ImageGen::ParsePixelSource("color a 3050a0ff\nrows\naaaaaaaaaaaaaaaa\naaaaaaaaaaaaaaaa\n", &image, &error))
+        << error;
+    const image_test::Decoded decoded =
+        image_test::DecodeMemory("jpg", tool_jpeg::EncodeRgba(image.width, image.height, image.rgba.data(), 90));
+    ASSERT_TRUE(decoded.read);
+    EXPECT_EQ(16, decoded.width);
+    EXPECT_EQ(2, decoded.height);
+    ASSERT_EQ(image.rgba.size(), decoded.pixels.size());
+    for (size_t i = 0; i < decoded.pixels.size(); i += 4) {
+        for (size_t c = 0; c < 3; c++) EXPECT_NEAR(image.rgba[i + c], decoded.pixels[i + c], 4) << i;
+    }
+    EXPECT_TRUE(tool_jpeg::EncodeRgba(0, 2, image.rgba.data(), 90).empty());
+    EXPECT_TRUE(tool_jpeg::EncodeRgba(16, 2, image.rgba.data(), 0).empty());
+    EXPECT_TRUE(tool_jpeg::EncodeRgba(16, 2, nullptr, 90).empty());
 }
 
 TEST(ImageGenTest, SourcesItCannotReadAreRefusedWithLineAndReason) {
