@@ -535,6 +535,10 @@ public:
     // and scaled; null without type or when it cannot be made.
     SOActor* CreateWallTileActor(float cell_size, int32_t cell_x, int32_t cell_y, float at_height, ActorType* type,
                                  float scale, float angle);
+    // A new living actor of the type at the stage position, turned by angle (radians) about the
+    // vertical axis and started while the game runs; null without a type, when the pools are
+    // exhausted or when the actor is gone again as soon as it is made.
+    SOActor* CreateActor(ActorType* type, const vec3_t& position, float angle);
 
     void SetGroundTile(int32_t cell_x, int32_t cell_y, GroundTileType* type, float angle, float scale,
                        const float* colour);

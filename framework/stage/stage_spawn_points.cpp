@@ -148,6 +148,23 @@ SOActor* FindWallTileActorAtCell(Stage* stage, float cell_size, int32_t cell_x, 
     return nullptr;
 }
 
+SOActor* Stage::CreateActor(ActorType* type, const vec3_t& position, float angle) {
+    if (!type) return nullptr;
+    StageObjectCreateInfo info;
+    info.type = SO_TYPE_ACTOR;
+    info.position[0] = position.x;
+    info.position[1] = position.y;
+    info.position[2] = position.z;
+    info.angles[2] = angle;
+    SOActor* actor = static_cast<SOActor*>(CreateStageObject(info));
+    if (!actor) return nullptr;
+    actor->SetActorType(type, ACTOR_FLAG_ALIVE);
+    FinishStageObjectCreation(actor, true);
+    if (actor->serial == 0) return nullptr;
+    SetStageObjectAngle(actor, angle);
+    return actor;
+}
+
 SOActor* Stage::CreateWallTileActor(float cell_size, int32_t cell_x, int32_t cell_y, float at_height, ActorType* type,
                                     float scale, float angle) {
     if (!type) return nullptr;

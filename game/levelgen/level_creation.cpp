@@ -71,23 +71,11 @@ bool IsExitInteraction(const ActorInteraction* interaction) {
     return interaction && IsCommandWord(&interaction->command_to_send_to_activator_actor, kExitCommand);
 }
 
-// A new living actor of the type at the stage position turned by angle (radians); null when
-// there is no type or the stage's pools are exhausted.
-SOActor* CreateActor(Stage* stage, ActorType* type, const float* position, float angle) {
-    if (!stage || !type) return nullptr;
-    StageObjectCreateInfo info;
-    info.type = SO_TYPE_ACTOR;
-    for (int i = 0; i < 3; i++) info.position[i] = position[i];
-    info.angles[2] = angle;
-    SOActor* actor = static_cast<SOActor*>(stage->CreateStageObject(info));
-    if (!actor) return nullptr;
-    actor->SetActorType(type, ACTOR_FLAG_ALIVE);
-    stage->FinishStageObjectCreation(actor, true);
-    return actor;
-}
-
+// A new living actor of the type where the object stands, turned as it is; null when there is
+// no type or it cannot be made.
 SOActor* CreateActorAt(Stage* stage, ActorType* type, const StageObject* at) {
-    return CreateActor(stage, type, at->transform.stage_position, at->transform.GetStageAngle());
+    const float* p = at->transform.stage_position;
+    return stage ? stage->CreateActor(type, vec3_t{p[0], p[1], p[2]}, at->transform.GetStageAngle()) : nullptr;
 }
 
 // The actor type a type names in its own key values, or null.

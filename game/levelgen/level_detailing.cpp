@@ -33,27 +33,10 @@ float AttributeFloat(const DMNode* node, const char* key, float default_value) {
     return text ? static_cast<float>(atof(text)) : default_value;
 }
 
-// A new living actor of the type at the position turned by angle; null when the stage's pools
-// are exhausted or there is no type.
-SOActor* CreateActorAt(Stage* stage, ActorType* type, float x, float y, float z, float angle) {
-    if (!stage || !type) return nullptr;
-    StageObjectCreateInfo info;
-    info.type = SO_TYPE_ACTOR;
-    info.position[0] = x;
-    info.position[1] = y;
-    info.position[2] = z;
-    info.angles[2] = angle;
-    SOActor* actor = static_cast<SOActor*>(stage->CreateStageObject(info));
-    if (!actor) return nullptr;
-    actor->SetActorType(type, ACTOR_FLAG_ALIVE);
-    stage->FinishStageObjectCreation(actor, true);
-    return actor;
-}
-
 // The entry's actor, or else its prefab, at (x, y, 0) turned by angle.
 void PlaceEntry(Stage* stage, const DetailEntry& entry, float x, float y, float angle) {
     if (entry.actor_type) {
-        CreateActorAt(stage, entry.actor_type, x, y, 0.0f, angle);
+        stage->CreateActor(entry.actor_type, vec3_t{x, y, 0.0f}, angle);
     } else {
         stage->LoadPrefab(entry.prefab.c_str(), x, y, angle);
     }
@@ -147,7 +130,7 @@ bool PlaceOwedLootTip(Stage* stage, const DetailArea& area) {
     Array<ActorType*>& tips = area.location->loot_tips;
     ActorType* type = tips[tips.Count() - 1];
     if (type) type = ActorType::GetLoadedActorType(type->GetFileName());
-    if (!CreateActorAt(stage, type, area.x, area.y, area.z, 0.0f)) return false;
+    if (!stage->CreateActor(type, vec3_t{area.x, area.y, area.z}, 0.0f)) return false;
     tips.RemoveAt(tips.Count() - 1);
     return true;
 }

@@ -25,17 +25,8 @@ int32_t CurrentModifier() { return LevelGenerator::Get().current.modifier; }
 // when the type cannot be had or the stage's pools are exhausted.
 SOActor* CreateActorAt(Stage* stage, const char* type_name, const float* position, float angle) {
     if (!stage) return nullptr;
-    ActorType* type = ActorType::GetLoadedActorType(type_name);
-    if (!type) return nullptr;
-    StageObjectCreateInfo info;
-    info.type = SO_TYPE_ACTOR;
-    std::memcpy(info.position, position, sizeof(info.position));
-    info.angles[2] = angle;
-    SOActor* actor = static_cast<SOActor*>(stage->CreateStageObject(info));
-    if (!actor) return nullptr;
-    actor->SetActorType(type, ACTOR_FLAG_ALIVE);
-    stage->FinishStageObjectCreation(actor, true);
-    return actor;
+    return stage->CreateActor(ActorType::GetLoadedActorType(type_name), vec3_t{position[0], position[1], position[2]},
+                              angle);
 }
 
 SOActor* CreateChestAt(StageObject* marker, Stage* stage) {

@@ -55,21 +55,6 @@ void QueryTagged(Stage* stage, const char* tag, Array<SOActor*>* actors) {
 
 float Uniform01() { return static_cast<float>(rand()) / (static_cast<float>(RAND_MAX) + 1.0f); }
 
-SOActor* CreateActorAt(Stage* stage, ActorType* type, const vec3_t& at, float angle) {
-    if (!stage || !type) return nullptr;
-    StageObjectCreateInfo info;
-    info.type = SO_TYPE_ACTOR;
-    info.position[0] = at.x, info.position[1] = at.y, info.position[2] = at.z;
-    info.angles[2] = angle;
-    SOActor* actor = static_cast<SOActor*>(stage->CreateStageObject(info));
-    if (!actor) return nullptr;
-    actor->SetActorType(type, ACTOR_FLAG_ALIVE);
-    stage->FinishStageObjectCreation(actor, true);
-    if (actor->serial == 0) return nullptr;
-    stage->SetStageObjectAngle(actor, angle);
-    return actor;
-}
-
 // A route node fit for the reward: on low ground at its cell's centre, with room for it.
 bool IsRewardPointFree(Stage* stage, const RoutePoint2& node) {
     const StageCell* cell = stage->GetCellAtPosition(node.x, node.y);
@@ -315,7 +300,7 @@ void GloomkinGame::RunLevelClearSequence(SOActor* player) {
 
     const float* at = player->transform.stage_position;
     const vec3_t reward = nodes.Count() > 0 ? vec3_t{nodes[0].x, nodes[0].y, 0.0f} : vec3_t{at[0], at[1], at[2]};
-    CreateActorAt(stage, resources.actor_type_urn_blue, reward, Uniform01() * kTwoPi);
+    stage->CreateActor(resources.actor_type_urn_blue, reward, Uniform01() * kTwoPi);
 
     Array<SOActor*> exits;
     QueryTagged(stage, "EXIT", &exits);
@@ -327,7 +312,7 @@ void GloomkinGame::RunLevelClearSequence(SOActor* player) {
             const float direction = Uniform01() * kTwoPi;
             point = vec3_t{at[0] + 10.0f * cosf(direction), at[1] + 10.0f * sinf(direction), at[2]};
         }
-        SOActor* portal = CreateActorAt(stage, resources.actor_type_level_clear_portal, point, Uniform01() * kTwoPi);
+        SOActor* portal = stage->CreateActor(resources.actor_type_level_clear_portal, point, Uniform01() * kTwoPi);
         if (!portal) continue;
         portal->key_values.SetKeyValueStageObjectReference("target", exits[i]);
         minimap_markers.Add(portal, kWhite);

@@ -19,16 +19,5 @@ SOActor* GloomkinModuleLoot::CreateRandomTreasure(Stage* stage, const Array<Acto
     }
     if (allowed.Count() == 0) return nullptr;
     ActorType* type = allowed[rand() % allowed.Count()];
-
-    StageObjectCreateInfo info;
-    info.type = SO_TYPE_ACTOR;
-    info.position[0] = position.x, info.position[1] = position.y, info.position[2] = position.z;
-    info.angles[2] = angle;
-    SOActor* actor = static_cast<SOActor*>(stage->CreateStageObject(info));
-    if (!actor) return nullptr;
-    actor->SetActorType(type, ACTOR_FLAG_ALIVE);
-    stage->FinishStageObjectCreation(actor, true);
-    if (actor->serial == 0) return nullptr;
-    stage->SetStageObjectAngle(actor, angle);
-    return actor;
+    return stage->CreateActor(type, position, angle);
 }
