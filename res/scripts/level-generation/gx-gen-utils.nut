@@ -4,7 +4,7 @@
 // `level` (stage units) over the whole stage. Answers the number of layers made: the layer is
 // checked and announced here, but the script API has no way yet to create a stage object, so
 // none is made.
-// stand-in(level_generation): the layer actor is created once scripts can create actors.
+// stand-in(scripting): the layer actor is created once scripts can create actors.
 function MakeWaterLayers(type, level)
 {
 	if (typeof type != "string" || type.len() == 0)
