@@ -250,7 +250,9 @@ TEST_F(LevelDetailingTest, OnePieceInASmallAreaAndNoneWhenTheEntryDoesNotFit) {
             EXPECT_FLOAT_EQ(placed[0].y, 200) << row.what;
             EXPECT_FLOAT_EQ(placed[0].z, 0) << row.what;
         }
-        if (std::string(row.biome) == "sewers") EXPECT_NEAR(std::sin(placed[0].angle), 0.0f, 1e-4f) << row.what;
+        if (std::string(row.biome) == "sewers") {
+            EXPECT_NEAR(std::sin(placed[0].angle), 0.0f, 1e-4f) << row.what;
+        }
         ClearActors();
     }
 }

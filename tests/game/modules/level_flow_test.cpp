@@ -198,7 +198,9 @@ TEST_F(LevelFlowTest, ALevelStartLoadsTheHandMadeStageItsAlternativeOrTheGenerat
         EXPECT_EQ(c.mode, node->instructions.mode);
         // A hand-made stage is the level the generator plays from the start; a generated one
         // becomes it when the generation script runs.
-        if (c.mode == LEVEL_MODE_HANDMADE) EXPECT_STREQ(c.loaded, flow().GetLevelSourceName().c_str());
+        if (c.mode == LEVEL_MODE_HANDMADE) {
+            EXPECT_STREQ(c.loaded, flow().GetLevelSourceName().c_str());
+        }
         EXPECT_EQ(c.tutorial, flow().tutorial);
         EXPECT_EQ(LevelFlow::kQuestComplete, flow().next_level);
         EXPECT_EQ(world_saves + 1, game_.world.save_count);
