@@ -98,7 +98,7 @@ Quest* GloomkinGame::ChooseFirstQuest(const Array<Quest*>& quests) {
         if (!quest) continue;
         if (strcmp(quest->id.c_str(), "TUTORIAL") == 0) return quest;
         if (!chosen || quest->GetBaseDifficulty() < chosen->GetBaseDifficulty() ||
-            (quest->GetBaseDifficulty() == chosen->GetBaseDifficulty() && quest->length < chosen->length)) {
+            (quest->GetBaseDifficulty() == chosen->GetBaseDifficulty() && quest->GetLength() < chosen->GetLength())) {
             chosen = quest;
         }
     }

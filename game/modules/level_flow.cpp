@@ -93,7 +93,7 @@ void LevelFlow::StartLevel() {
     int32_t level = GetQuestCurrentLevel();
     // A continued quest whose saved level lies past its network plays the network's last level.
     const LevelNetworkNode* last = game->quest_network.GetLastNode();
-    if (last && last->level < level && current_quest && current_quest->continued) {
+    if (last && last->level < level && current_quest && current_quest->resumed) {
         level = last->level;
         current_quest->current_level = level;
     }
@@ -195,13 +195,13 @@ void LevelFlow::OnLevelCompleted(Stage* stage) {
 
 void LevelFlow::SaveCurrentQuest() {
     Profile* profile = Profile::GetCurrent();
-    if (current_quest && profile) current_quest->SaveToProfile(profile, kSavedQuestArray, kSavedQuestNode);
+    if (current_quest && profile) SaveQuestToProfile(current_quest, profile, kSavedQuestArray, kSavedQuestNode);
 }
 
 bool LevelFlow::ContinueSavedQuest() {
     next_level = kNextLevelUnset;
     Quest* world_quest = nullptr;
-    const bool loaded = saved_quest.LoadFromProfile(Profile::GetCurrent(), kSavedQuestArray, kSavedQuestNode);
+    const bool loaded = LoadQuestFromProfile(&saved_quest, Profile::GetCurrent(), kSavedQuestArray, kSavedQuestNode);
     if (loaded && game) world_quest = game->world.GetQuest(saved_quest.world_index);
     if (!world_quest) {
         // Nothing to continue: the saved record is dropped so the next continue does not fail
@@ -225,7 +225,7 @@ bool LevelFlow::ContinueSavedQuest() {
                    saved_quest.world_index);
     }
     current_quest = world_quest;
-    current_quest->continued = true;
+    current_quest->resumed = true;
     GenerateNetwork(current_quest);
     return true;
 }
@@ -260,7 +260,7 @@ int32_t LevelFlow::GetQuestLevelCount() const {
     return game->quest_network.GetHighestLevel() + 1;
 }
 
-int32_t LevelFlow::GetQuestSeed() const { return current_quest ? current_quest->seed + current_quest->seed_offset : 0; }
+int32_t LevelFlow::GetQuestSeed() const { return current_quest ? current_quest->GetSeed() : 0; }
 
 String LevelFlow::GetLevelSourceName() const {
     const LevelInstructions& current = LevelGenerator::Get().current;

@@ -51,8 +51,8 @@ const char* GetTipTypeIcon(int32_t type) {
 
 // ---- Quest. ----
 
-void Quest::SaveToProfile(Profile* profile, const char* array_id, const char* node_id) const {
-    if (!profile || !profile->database || !array_id || !node_id) return;
+void SaveQuestToProfile(Quest* quest, Profile* profile, const char* array_id, const char* node_id) {
+    if (!quest || !profile || !profile->database || !array_id || !node_id) return;
     DMArray* array = profile->database->FindArray(array_id);
     if (!array) array = profile->database->AddArray(array_id);
     if (!array) return;
@@ -60,54 +60,42 @@ void Quest::SaveToProfile(Profile* profile, const char* array_id, const char* no
     if (!node) return;
     node->ClearValues();
     node->SetValue("id", node_id);
-    node->SetValue("quest_id", id.c_str());
-    node->SetValueFormat("seed", "%d", seed);
-    node->SetValueFormat("seed_offset", "%d", seed_offset);
-    node->SetValueFormat("current_level", "%d", current_level);
-    node->SetValueFormat("base_difficulty", "%d", base_difficulty);
-    node->SetValueFormat("length", "%d", length);
-    node->SetValueFormat("world_index", "%d", world_index);
-    node->SetValue("complete_screen", complete_screen.c_str());
-    node->SetValue("loading_background", loading_background.c_str());
-    node->SetValue("continued", continued ? "1" : "0");
-    node->SetValue("started", started ? "1" : "0");
+    quest->SaveToKeyValues();
+    quest->key_values.WriteToNode(node);
     profile->modified = true;
 }
 
-bool Quest::LoadFromProfile(const Profile* profile, const char* array_id, const char* node_id) {
+bool LoadQuestFromProfile(Quest* quest, const Profile* profile, const char* array_id, const char* node_id) {
     const DMNode* node = FindProfileNode(profile, array_id, node_id);
-    if (!node) return false;
-    const char* text = node->GetValue("quest_id");
-    id = text ? text : "";
-    seed = ReadInteger(node, "seed", 0);
-    seed_offset = ReadInteger(node, "seed_offset", 0);
-    current_level = ReadInteger(node, "current_level", 0);
-    base_difficulty = ReadInteger(node, "base_difficulty", 0);
-    length = ReadInteger(node, "length", 0);
-    world_index = ReadInteger(node, "world_index", 0);
-    text = node->GetValue("complete_screen");
-    complete_screen = text ? text : "";
-    text = node->GetValue("loading_background");
-    loading_background = text ? text : "";
-    continued = ReadInteger(node, "continued", 0) != 0;
-    started = ReadInteger(node, "started", 0) != 0;
+    if (!quest || !node) return false;
+    quest->key_values.Clear();
+    quest->key_values.ReadFromNode(node);
+    quest->LoadFromKeyValues();
     return true;
 }
 
 // ---- The quest's level network. ----
 
-void QuestStructureStandIn::GenerateNetwork(const Quest* quest) {
+void QuestStructureStandIn::GenerateNetwork(Quest* quest) {
     nodes.Clear();
     if (!quest) return;
-    const int32_t count = quest->levels.Count();
+    const int32_t count = quest->GetLength();
     for (int32_t i = 0; i < count; i++) {
         LevelNetworkNode node;
         node.level = i;
-        node.instructions = quest->levels[i];
+        LevelInstructions& level = node.instructions;
         // A chain: level i is step i of the quest and node i of its network.
-        node.instructions.depth = i;
-        node.instructions.node_index = i;
-        node.instructions.level_number = i;
+        level.depth = i;
+        level.node_index = i;
+        level.level_number = i;
+        level.biome = quest->biome;
+        level.base_difficulty = quest->GetBaseDifficulty();
+        level.seed = quest->GetSeed() + i;
+        if (!quest->layout_override.IsEmpty()) level.stage_path = quest->layout_override;
+        if (!quest->forced_level.IsEmpty()) {
+            level.mode = LEVEL_MODE_HANDMADE;
+            level.stage_path = quest->forced_level;
+        }
         if (i + 1 < count) node.links.Add(i + 1);
         nodes.Add(node);
     }

@@ -9,6 +9,7 @@
 #include "engine/core/string.h"
 #include "game/levelgen/level_instructions.h"
 #include "game/levelgen/prefab_placer.h"
+#include "game/levelgen/quest.h"
 
 class Profile;
 
@@ -17,30 +18,11 @@ class Profile;
 // Null for a kind without an icon.
 const char* GetTipTypeIcon(int32_t type);
 
-// stand-in(saves): a quest of the world state, with the values the game core reads.
-class Quest {
-public:
-    int32_t GetBaseDifficulty() const { return base_difficulty; }
-    // The record as the values of the profile's node in the array (the node's old values are
-    // replaced); the levels are not part of it, the world state's quest keeps them. Loading
-    // is false, the quest untouched, when the profile or the node is missing.
-    void SaveToProfile(Profile* profile, const char* array_id, const char* node_id) const;
-    bool LoadFromProfile(const Profile* profile, const char* array_id, const char* node_id);
-
-    String id;                  // QUEST_ID
-    int32_t seed = 0;
-    int32_t seed_offset = 0;    // the quest's retries
-    int32_t current_level = 0;  // QCURRENT_LEVEL
-    int32_t base_difficulty = 0;
-    int32_t length = 0;         // QLENGTH
-    int32_t world_index = 0;    // the quest's place among the world state's quests
-    String complete_screen;     // COMPLETE_SCR
-    String loading_background;  // the bitmap shown behind the stage loading, empty: none
-    bool continued = false;
-    bool started = false;
-    // The levels the quest structure builds the network from; level i links to level i + 1.
-    Array<LevelInstructions> levels;
-};
+// The quest as the level flow keeps it in the profile's saved-quest entry: the quest's saved
+// fields in the node's values (the node's old values are replaced). Loading is false, the quest
+// untouched, when the profile or the node is missing.
+void SaveQuestToProfile(Quest* quest, Profile* profile, const char* array_id, const char* node_id);
+bool LoadQuestFromProfile(Quest* quest, const Profile* profile, const char* array_id, const char* node_id);
 
 // stand-in(level_generation): one node of a quest's level network.
 struct LevelNetworkNode {
@@ -50,10 +32,10 @@ struct LevelNetworkNode {
 };
 
 // stand-in(level_generation): the quest structure's network of the current quest; until the
-// quest structure exists it is the quest's own list of levels, each linked to the next.
+// quest structure exists it is a chain of the quest's length, each level linked to the next.
 class QuestStructureStandIn {
 public:
-    void GenerateNetwork(const Quest* quest);
+    void GenerateNetwork(Quest* quest);
     // The node of the level; logs "Did not find level from network at %d (nodes %d)" at
     // level 2 and answers null when there is none.
     LevelNetworkNode* FindNode(int32_t level);
