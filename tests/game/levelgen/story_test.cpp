@@ -348,6 +348,58 @@ TEST_F(StoryTest, LocalizedValuesAreWholeListItemsThatAreNotASingleTag) {
     for (const Case& c : cases) EXPECT_EQ(StoryGenerator::IsLocalizedValue(c.node, c.key), c.localized) << c.key;
 }
 
+// The string table, enabled for one test and emptied again after it.
+class StoryLocalizationTest : public StoryTest {
+protected:
+    void SetUp() override { LocalizationManager::Instance().enabled = true; }
+    void TearDown() override {
+        LocalizationManager& manager = LocalizationManager::Instance();
+        for (LocalizationEntry* entry : manager.entries) FreeLocalizationEntry(entry);
+        manager.entries.Clear();
+        manager.enabled = false;
+        StoryTest::TearDown();
+    }
+
+    // "# comment" or "source=translation" per row of the string table.
+    static std::vector<std::string> Rows() {
+        std::vector<std::string> rows;
+        for (const LocalizationEntry* entry : LocalizationManager::Instance().entries) {
+            if (entry->comment) {
+                rows.push_back(std::string("# ") + entry->comment);
+            } else {
+                rows.push_back(std::string(entry->source) + "=" + entry->translation);
+            }
+        }
+        return rows;
+    }
+};
+
+TEST_F(StoryLocalizationTest, TextSourcesEnterTheirLocalizableTextsWithComments) {
+    Source(R"(<array id="STORIES" localize="title,id" comment="A title,A story id"><node id="s1" title="The {x}"/>
+                <node id="s2" title="{x}"/></array>
+              <array id="x"><node id="keep" title="Not listed"/></array>)");
+    StoryGenerator::LocalizeTextSource(kFile);
+    const std::vector<std::string> expected = {
+        std::string("# Localizing text source ") + kFile + " - do not localize strings inside {TAGS} tags",
+        "# A title", "The {x}=The {x}",  // "{x}" alone is a tag, not a text
+        "# A story id", "s1=s1", "# A story id", "s2=s2",
+    };
+    EXPECT_EQ(Rows(), expected);
+}
+
+TEST_F(StoryLocalizationTest, TranslatedTagTextsAndTemplatesAreUsed) {
+    Source(R"(<array id="STORIES" localize="title"><node id="s" title="The {hero}" text="{#}{pronoun} {hero}"/></array>
+              <array id="hero" localize="id"><node id="{male}the knight"/></array>
+              <array id="pronoun"><node id="he^she^they"/></array>)");
+    LocalizationManager& manager = LocalizationManager::Instance();
+    manager.AddNewString("The {hero}", nullptr, "Behold {hero}");
+    manager.AddNewString("{male}the knight", nullptr, "{female}the {female}dame");
+    TestQuest quest;
+    // A chosen text without tags is one piece: only its first letter takes the title's capital.
+    const std::vector<std::string> expected = {"title=Behold The dame", "text=She the dame"};
+    EXPECT_EQ(StoryTexts(&quest), expected);
+}
+
 TEST_F(StoryTest, ProjectStorySourcesFillEveryTag) {
     for (const char* name : {"quest_stories.xml", "boss_stories.xml", "character_names.xml"}) {
         const std::string text = ProjectResource(name);
