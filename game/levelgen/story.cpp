@@ -80,9 +80,9 @@ void StoryElement::Expand(int depth, StoryElement* parent_element) {
     const char* template_text = text.c_str();
     const bool has_braces = strchr(template_text, '{') || strchr(template_text, '}');
     if (!has_braces) return;
-    const int32_t count = StoryGenerator::CountTokens(template_text);
-    if (count == 1) {
-        const std::string token = StoryGenerator::GetToken(template_text, 0).c_str();
+    const Array<String> tokens = StoryGenerator::GetTokens(template_text);
+    if (tokens.Count() == 1) {
+        const std::string token = tokens[0].c_str();
         if (token.size() < 2 || token.front() != '{' || token.back() != '}') {
             // One word or space run with characters around it that no token takes.
             text = token.c_str();
@@ -107,12 +107,12 @@ void StoryElement::Expand(int depth, StoryElement* parent_element) {
         child->Expand(depth + 1, this);
         return;
     }
-    if (count == 0) {
+    if (tokens.Count() == 0) {
         text = "";  // nothing in the text is a token
         return;
     }
-    for (int32_t i = 0; i < count; i++) {
-        StoryElement* child = new StoryElement(StoryGenerator::GetToken(template_text, i).c_str());
+    for (const String& token : tokens) {
+        StoryElement* child = new StoryElement(token.c_str());
         AddChild(child);
         child->Expand(depth + 1, this);
     }

@@ -74,6 +74,17 @@ String GetToken(const char* text, int32_t index) {
     return String(tokens[static_cast<size_t>(index)].c_str());
 }
 
+Array<String> GetTokens(const char* text) {
+    Array<String> tokens;
+    if (!text) return tokens;
+    if (!HasBraces(text)) {
+        tokens.Add(String(text));
+        return tokens;
+    }
+    for (const std::string& token : Tokens(text)) tokens.Add(String(token.c_str()));
+    return tokens;
+}
+
 bool IsLocalizedValue(const DMNode* node, const char* key) {
     if (!node || !key || !node->owner) return false;
     const char* value = node->GetValue(key);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/core/array.h"
 #include "engine/core/string.h"
 
 class DMNode;
@@ -30,5 +31,7 @@ bool IsLocalizedValue(const DMNode* node, const char* key);
 int32_t CountTokens(const char* text);
 // The whole i-th token (braces included); empty past the last.
 String GetToken(const char* text, int32_t index);
+// Every token in order: CountTokens of them, GetToken of each.
+Array<String> GetTokens(const char* text);
 
 }  // namespace StoryGenerator
