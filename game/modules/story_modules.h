@@ -20,6 +20,7 @@ class DMNode;
 class GloomkinModuleStoryUtil : public GloomkinModule {
 public:
     void SetSeed(int32_t seed) { StoryUtil::Get().SetSeed(seed); }
+    int32_t GetSeed() const { return StoryUtil::Get().GetSeed(); }
     DMArray* GetEntryArray(const char* array_id, const char* file) { return StoryUtil::GetEntryArray(array_id, file); }
     Array<DMNode*> GetEligibleEntries(const char* file, const char* array_id, const Quest* quest) {
         return StoryUtil::GetEligibleEntries(file, array_id, quest);

@@ -296,7 +296,8 @@ TEST_F(GameOverlaysTest, LocalizedTextsAreCollectedFromTheGameDatabasesAndHandMa
     }
     localization.enabled = false;
     localization.Shutdown();
-    for (const char* path : {"dialogues.xml", "tutorials.xml", "items/item_types.xml", "items/affixes.xml"}) {
+    for (const char* path : {"dialogues.xml", "tutorials.xml", "items/item_types.xml", "items/affixes.xml",
+                             "quest_stories.xml", "boss_stories.xml", "character_names.xml"}) {
         DataManager::GetProgramInstance().UnloadDatabaseByName(path);
     }
     const std::vector<std::string> expected = {
@@ -304,6 +305,9 @@ TEST_F(GameOverlaysTest, LocalizedTextsAreCollectedFromTheGameDatabasesAndHandMa
         "# item type names and descriptions. don't localize strings inside {tags}", "Sword", "Sharp",
         "# perks and item affixes names and descriptions. don't localize strings inside {tags}", "Swift",
         "Runs faster", "Burns", "# Stage 'stages/handmade/crypt.xml", "The Crypt", "# Actor Types",
+        "# Localizing text source quest_stories.xml - do not localize strings inside {TAGS} tags",
+        "# Localizing text source boss_stories.xml - do not localize strings inside {TAGS} tags",
+        "# Localizing text source character_names.xml - do not localize strings inside {TAGS} tags",
     };
     EXPECT_EQ(rows, expected);
 }
