@@ -309,6 +309,48 @@ TEST_F(QuestStructureTest, BonusPerksGoToMiddleLevelsAndFirstLevelExtrasToTheSta
     module_.player_count = 1;
 }
 
+// What the quest forces is every level's: its stage, its layout, its feature.
+TEST_F(QuestStructureTest, TheQuestsForcedLevelLayoutAndFeatureAreEveryLevels) {
+    const char* const kHall = "stages/biomes/dungeon/layouts/30x24-hall.xml";
+    const struct {
+        const char* name;
+        const char* forced_level;
+        const char* layout_override;
+        const char* forced_feature;
+        int32_t mode;           // -1: any
+        const char* stage_path;
+        const char* layout;     // null: any
+        int32_t required_type;  // -1: any
+    } kCases[] = {
+        {"a forced level", "stages/handmade/crypt.xml", "", "", LEVEL_MODE_HANDMADE, "stages/handmade/crypt.xml",
+         nullptr, -1},
+        {"a layout override", "", kHall, "", -1, kHall, kHall, -1},
+        {"an endless challenge", "", "", "ENDLESS_CHALLENGE", LEVEL_MODE_LAYOUT, "", nullptr,
+         LEVEL_LAYOUT_ENDLESS_CHALLENGE},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Quest quest;
+        MakeQuest(&quest, 4, 17);
+        quest.forced_level = c.forced_level;
+        quest.layout_override = c.layout_override;
+        quest.forced_feature = c.forced_feature;
+        Generate(&quest);
+        for (const LevelInstructions* node : module_.nodes) {
+            if (c.mode >= 0) EXPECT_EQ(c.mode, node->mode) << Describe();
+            EXPECT_STREQ(c.stage_path, node->stage_path.c_str());
+            if (c.layout) {
+                ASSERT_NE(nullptr, node->layout);
+                EXPECT_STREQ(c.layout, node->layout->path.c_str());
+            }
+            if (c.required_type >= 0) EXPECT_EQ(c.required_type, node->required_type);
+            if (c.forced_feature[0]) {
+                EXPECT_EQ(1, Count(node->required_features, GetTipTypeByName(c.forced_feature)));
+            }
+        }
+    }
+}
+
 // Every path's healing levels, walked depth first in link order.
 TEST_F(QuestStructureTest, TheHealingCountOfEveryPath) {
     // 0 -> 1, 2; 1 -> 3; 2 -> 3: two paths.
