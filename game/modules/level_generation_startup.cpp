@@ -5,6 +5,7 @@
 #include "game/levelgen/biome_database.h"
 #include "game/levelgen/level_generation_hooks.h"
 #include "game/levelgen/level_generator.h"
+#include "game/levelgen/quest.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_modules.h"
 
@@ -26,6 +27,15 @@ int32_t CharacterSeed() { return GloomkinGame::Instance().world.selected_charact
 
 bool IsReturningToHub() { return GloomkinGame::Instance().return_to_hub; }
 
+// The healing counts of every path from the running network's first level.
+bool CountHealingOnPaths(Array<int32_t>* counts) {
+    GloomkinModuleQuestStructure* network = GloomkinGame::Instance().quest_structure;
+    LevelInstructions* first = network ? network->GetFirstLevel() : nullptr;
+    if (!first) return false;
+    network->CountHealingOnPaths(first, counts);
+    return true;
+}
+
 }  // namespace
 
 void LoadBiomesAndLayouts() {
@@ -45,9 +55,13 @@ void InstallLevelGenerationHooks() {
     hooks.any_player_has_capability = &AnyPlayerHasCapability;
     hooks.character_seed = &CharacterSeed;
     hooks.is_returning_to_hub = &IsReturningToHub;
+    GetQuestWorldServices().count_healing_on_paths = &CountHealingOnPaths;
 }
 
-void RemoveLevelGenerationHooks() { GetLevelGenerationHooks() = LevelGenerationHooks(); }
+void RemoveLevelGenerationHooks() {
+    GetLevelGenerationHooks() = LevelGenerationHooks();
+    GetQuestWorldServices().count_healing_on_paths = nullptr;
+}
 
 void UnloadBiomesAndLayouts() {
     LevelGenerator::Get().ResetInstructions();

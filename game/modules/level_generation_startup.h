@@ -12,10 +12,11 @@ void LoadBiomesAndLayouts();
 void LevelGenerationStart();
 // Sets level generation's hooks to the game's answers: the minimap module keeps the developer
 // and text markers, the loot module makes the random treasures, the player manager answers the
-// players' capabilities, the world state the character seed and the game core the hub return.
+// players' capabilities, the world state the character seed, the game core the hub return,
+// and the quest structure the quests' healing counts on the running network's paths.
 // Called at start-up next to LevelGenerationStart.
 void InstallLevelGenerationHooks();
-// Unsets every hook again (the game's shutdown).
+// Unsets every hook again, the quests' healing count too (the game's shutdown).
 void RemoveLevelGenerationHooks();
 // At the game's shutdown, while the graphics still take bitmaps back: the level being played
 // lets go of its biome, combat's unlocked-biome slots are emptied and the biomes are deleted.

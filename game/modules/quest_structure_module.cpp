@@ -172,8 +172,8 @@ void GloomkinModuleQuestStructure::GenerateNetwork(Quest* quest) {
 }
 
 void GloomkinModuleQuestStructure::CreateNodes(Quest* quest, int32_t length) {
-    const int32_t forced_feature =
-        quest->forced_feature.IsEmpty() ? TIP_TYPE_NONE : GetTipTypeByName(quest->forced_feature.c_str());
+    const bool has_forced_feature = !quest->forced_feature.IsEmpty();
+    const int32_t forced_feature = has_forced_feature ? GetTipTypeByName(quest->forced_feature.c_str()) : TIP_TYPE_NONE;
     const LevelInstructions* fixed_template =
         quest->instructions_template && quest->instructions_template->fixed_for_all_levels ? quest->instructions_template
                                                                                            : nullptr;
@@ -204,8 +204,7 @@ void GloomkinModuleQuestStructure::CreateNodes(Quest* quest, int32_t length) {
             node->seed = node->node_index + quest->GetSeed();
             node->story = quest->GetStory();
             if (!quest->layout_override.IsEmpty()) node->stage_path = quest->layout_override;
-            // An unknown place-type name adds nothing rather than a feature of no kind.
-            if (forced_feature != TIP_TYPE_NONE) node->required_features.Add(forced_feature);
+            if (has_forced_feature) node->required_features.Add(forced_feature);
             if (!quest->forced_level.IsEmpty()) {
                 node->mode = LEVEL_MODE_HANDMADE;
                 node->stage_path = quest->forced_level;
@@ -472,7 +471,7 @@ void GloomkinModuleQuestStructure::DrawNetwork(UIComp* comp, int32_t in_level, i
                 if (on_path) {
                     SetColor(1.0f, 1.0f, 1.0f);
                     SetAlpha(a);
-                    const float angle = atan2f(to[1] - from[1], to[0] - from[0]) * 180.0f / 3.14159265f;
+                    const float angle = atan2f(to[1] - from[1], to[0] - from[0]);  // radians
                     DrawBitmapAt(arrow, (from[0] + to[0]) * 0.5f, (from[1] + to[1]) * 0.5f, angle, 0.5f);
                 }
             }

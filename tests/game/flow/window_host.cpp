@@ -129,6 +129,9 @@ void SetQuestLevel(LevelInstructions* node, const std::string& entry) {
         node->seed = seed;
         node->stage_path = "";
         node->mode = strcmp(mode, "procedural") == 0 ? LEVEL_MODE_PROCEDURAL : LEVEL_MODE_LAYOUT;
+        // The entry names the level by biome, seed and mode alone: none of the network's features
+        // (the project's dungeon has no prefab for the final level's revenge target yet).
+        node->required_features.Clear();
         node->layout = node->mode == LEVEL_MODE_LAYOUT ? LevelGenerator::Get().ChooseLayout(*node) : nullptr;
     } else {
         node->mode = LEVEL_MODE_HANDMADE;
@@ -146,6 +149,17 @@ void StartTheQuest(bool menu_up) {
     host_quest.id = "HOST_QUEST";
     host_quest.complete_screen = "QuestComplete";
     host_quest.length = 2;
+    host_quest.difficulty = 1;
+    // The quest's own levels are made from the first entry: its stage, or its biome and seed, so
+    // the network's layouts are chosen where the entry's levels are.
+    char mode[16] = "", biome[64] = "";
+    int seed = 0;
+    if (sscanf(quest_stages[0].c_str(), "%15[a-z]:%63[a-z]:%d", mode, biome, &seed) == 3) {
+        host_quest.biome = BiomeDatabase::GetBiome(biome);
+        host_quest.seed = seed;
+    } else {
+        host_quest.forced_level = quest_stages[0].c_str();
+    }
     dr->DR_Log(3, "Window host: the quest starts.");
     GloomkinGame& game = GloomkinGame::Instance();
     game.level_flow.SetQuest(&host_quest);

@@ -12,6 +12,8 @@
 #include "framework/actors/so_actor.h"
 #include "framework/ai/player_data_stand_in.h"
 #include "game/levelgen/level_generation_hooks.h"
+#include "game/levelgen/prefab_placer.h"
+#include "game/levelgen/quest.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_modules.h"
 #include "game/modules/level_generation_startup.h"
@@ -161,6 +163,35 @@ TEST_F(LevelGenerationStartupTest, TheHooksAnswerFromTheGameUntilTheyAreRemoved)
     game.players.count = saved_count;
     game.players.players[0].Set(nullptr);
     AttachActorPlayerData(player, nullptr);
+}
+
+// Quests count the healing places on the running network's paths through the quest structure;
+// without a network, or once the hooks are removed, there is nothing to count.
+TEST_F(LevelGenerationStartupTest, TheQuestsHealingCountWalksTheRunningNetworkUntilRemoved) {
+    GloomkinModuleQuestStructure* network = GloomkinGame::Instance().quest_structure;
+    ASSERT_NE(nullptr, network);
+    InstallLevelGenerationHooks();
+    ASSERT_NE(nullptr, GetQuestWorldServices().count_healing_on_paths);
+    Array<int32_t> counts;
+    EXPECT_FALSE(GetQuestWorldServices().count_healing_on_paths(&counts));
+    EXPECT_EQ(0, counts.Count());
+
+    // A start level with healing leading to two final levels, the second with healing too.
+    for (int i = 0; i < 3; i++) {
+        network->nodes.Add(new LevelInstructions());
+        network->nodes[i]->node_index = i;
+    }
+    for (int i : {1, 2}) network->nodes[0]->next_levels.Add(network->nodes[i]);
+    network->nodes[0]->required_features.Add(TIP_TYPE_HEALING);
+    network->nodes[2]->required_features.Add(TIP_TYPE_HEALING);
+    EXPECT_TRUE(GetQuestWorldServices().count_healing_on_paths(&counts));
+    ASSERT_EQ(2, counts.Count());
+    EXPECT_EQ(1, counts[0]);
+    EXPECT_EQ(2, counts[1]);
+
+    RemoveLevelGenerationHooks();
+    EXPECT_EQ(nullptr, GetQuestWorldServices().count_healing_on_paths);
+    network->GenerateNetwork(nullptr);
 }
 
 // The loot's random treasure is one of its treasure types, never a blocked one, drawn uniformly
