@@ -2,11 +2,16 @@
 // generated text whose tags all end (a tag whose text names it again stops at the depth limit),
 // and compose to texts made only of the chosen pieces, without touching memory outside them.
 //
-// The first byte is the quest's seed; the rest is the database's XML text. Seeds: small story
-// sources in fuzz/story_source_seeds.
+// The first byte is the quest's seed; the rest is the database's XML text, whose first 256
+// characters are also split into tokens and checked against the template expression. Seeds:
+// small story sources in fuzz/story_source_seeds.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
 
 #include "engine/core/dr_api.h"
 #include "engine/core/engine_state.h"
@@ -39,6 +44,21 @@ int Depth(const StoryElement* element) {
     return deepest;
 }
 
+// The tokens are the matches of the template expression, as the standard library's regular
+// expressions find them (on short texts: their matcher recurses once per character).
+void CheckTokens(const std::string& text) {
+    static const std::regex expression("\\{([^}]*)\\}|([\\w\\'\\,.\\-]+)|([\\s]+)", std::regex::ECMAScript);
+    if (!strchr(text.c_str(), '{') && !strchr(text.c_str(), '}')) return;
+    std::vector<std::string> expected;
+    for (std::sregex_iterator it(text.begin(), text.end(), expression), end; it != end; ++it) expected.push_back(it->str());
+    const Array<String> tokens = StoryGenerator::GetTokens(text.c_str());
+    if (static_cast<size_t>(tokens.Count()) != expected.size()) abort();
+    if (StoryGenerator::CountTokens(text.c_str()) != tokens.Count()) abort();
+    for (int i = 0; i < tokens.Count(); i++) {
+        if (expected[static_cast<size_t>(i)] != tokens[i].c_str()) abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -52,6 +72,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > (1u << 16)) return 0;
+    const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    CheckTokens(text.substr(0, std::min<size_t>(strlen(text.c_str()), 256)));
     DataManager& data_manager = DataManager::GetProgramInstance();
     DMDatabase* database = data_manager.CreateDatabase(kSource);
     database->LoadFromMemory(data + 1, size - 1);

@@ -2,7 +2,6 @@
 #include "game/levelgen/story_generator.h"
 
 #include <cstring>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -16,18 +15,44 @@ namespace {
 
 constexpr size_t kMaxListItemLength = 1022;
 
-const std::regex& TokenExpression() {
-    static const std::regex expression("\\{([^}]*)\\}|([\\w\\'\\,.\\-]+)|([\\s]+)", std::regex::ECMAScript);
-    return expression;
-}
-
 bool HasBraces(const char* text) { return strchr(text, '{') || strchr(text, '}'); }
 
+bool IsWordCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '\'' ||
+           c == ',' || c == '.' || c == '-';
+}
+
+bool IsSpaceCharacter(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// The matches, in order, of "\{([^}]*)\}|([\w\'\,.\-]+)|([\s]+)" (ECMAScript, ASCII classes):
+// at each position the first alternative that matches takes the longest run it can; a
+// position where none matches is skipped. Scanned in one pass, without recursion, so any
+// length of text is safe.
 std::vector<std::string> Tokens(const char* text) {
     std::vector<std::string> tokens;
-    const std::string whole(text);
-    for (std::sregex_iterator it(whole.begin(), whole.end(), TokenExpression()), end; it != end; ++it) {
-        tokens.push_back(it->str());
+    const char* at = text;
+    bool closing_brace_left = true;  // once none follows, no later '{' can start a tag
+    while (*at) {
+        if (*at == '{' && closing_brace_left) {
+            if (const char* close = strchr(at + 1, '}')) {
+                tokens.emplace_back(at, static_cast<size_t>(close - at) + 1);
+                at = close + 1;
+                continue;
+            }
+            closing_brace_left = false;
+        }
+        const char* end = at;
+        if (IsWordCharacter(*at)) {
+            while (IsWordCharacter(*end)) end++;
+        } else if (IsSpaceCharacter(*at)) {
+            while (IsSpaceCharacter(*end)) end++;
+        }
+        if (end == at) {
+            at++;
+            continue;
+        }
+        tokens.emplace_back(at, static_cast<size_t>(end - at));
+        at = end;
     }
     return tokens;
 }

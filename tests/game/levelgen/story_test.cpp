@@ -92,6 +92,10 @@ TEST_F(StoryTest, TemplatesSplitIntoTagsWordsAndSpaces) {
                 << c.text << " " << i;
         }
     }
+    // A long run is one token, however long.
+    const std::string long_text = "{a} " + std::string(200000, 'x') + std::string(100000, '{');
+    EXPECT_EQ(StoryGenerator::CountTokens(long_text.c_str()), 3);
+    EXPECT_EQ(StoryGenerator::GetToken(long_text.c_str(), 2).Length(), 200000);
     EXPECT_STREQ(StoryGenerator::GetToken("a {b} c", 9).c_str(), "");
     EXPECT_STREQ(StoryGenerator::GetToken("abc", 5).c_str(), "abc");
 }
