@@ -143,17 +143,24 @@ TEST_F(GameQuestFlowTest, TheFirstQuestIsTheTutorialElseTheEasiestThenShortestTh
         int32_t difficulty;
         int32_t length;
     };
+    // A quest's base difficulty is drawn between the world's bounds for it: both are its own
+    // difficulty here. A repeating quest's length is its own, without the story's multiplier.
     auto make = [](Quest* quest, const QuestSpec& spec) {
         quest->id = spec.id;
         quest->difficulty = spec.difficulty;
         quest->length = spec.length;
+        quest->repeating = true;
     };
+    const QuestWorldServices saved_services = GetQuestWorldServices();
+    auto own_difficulty = [](const Biome*, const Quest* quest, int32_t) { return quest->difficulty; };
+    GetQuestWorldServices().quest_min_difficulty = own_difficulty;
+    GetQuestWorldServices().quest_max_difficulty = own_difficulty;
     const struct {
         const char* name;
         std::vector<QuestSpec> quests;
         int chosen;  // index, -1: none
     } kCases[] = {
-        {"the tutorial beats an easier quest", {{"A", 0, 1}, {"TUTORIAL", 5, 9}, {"B", 0, 1}}, 1},
+        {"the tutorial beats an easier quest", {{"A", 1, 1}, {"TUTORIAL", 5, 9}, {"B", 1, 1}}, 1},
         {"the lowest difficulty", {{"A", 3, 1}, {"B", 1, 5}, {"C", 2, 1}}, 1},
         {"equal difficulty: the shorter", {{"A", 1, 5}, {"B", 1, 3}}, 1},
         {"a full tie: the earlier", {{"A", 1, 3}, {"B", 1, 3}}, 0},
@@ -173,7 +180,7 @@ TEST_F(GameQuestFlowTest, TheFirstQuestIsTheTutorialElseTheEasiestThenShortestTh
 
     // The chosen quest starts with one player and the first character.
     Quest easy, tutorial;
-    make(&easy, {"EASY", 0, 1});
+    make(&easy, {"EASY", 1, 1});
     make(&tutorial, {"TUTORIAL", 4, 4});
     game_.world.quests.Add(&easy);
     game_.world.quests.Add(&tutorial);
@@ -184,6 +191,7 @@ TEST_F(GameQuestFlowTest, TheFirstQuestIsTheTutorialElseTheEasiestThenShortestTh
     EXPECT_EQ(game_.players.count, 1);
     EXPECT_EQ(game_.world.selected_character, 0);
     EXPECT_EQ(module_->started, std::vector<Quest*>{&tutorial});
+    GetQuestWorldServices() = saved_services;
 }
 
 TEST_F(GameQuestFlowTest, TheLastKillShowsTheBannerUrnAndPortalsUnlessTheLevelHasABoss) {

@@ -16,6 +16,7 @@
 #include "engine/graphics/services/bitmap.h"
 #include "engine/graphics/services/bitmap_registry.h"
 #include "framework/ui/ui_comp.h"
+#include "game/modules/gloomkin_game.h"
 #include "game/modules/quest_structure_module.h"
 #include "platform/linux/linux_options.h"
 #include "tests/framework/ui/ui_gl_fixture.h"
@@ -152,6 +153,33 @@ TEST_F(QuestMapGLTest, TheHighlightedLevelsPathIsGreen) {
 TEST_F(QuestMapGLTest, AnEmptyNetworkDrawsNothing) {
     EXPECT_EQ(0, CountPixels(DrawMap(-1), Lit));
     EXPECT_EQ(0, CountPixels(DrawMap(3), Lit));
+}
+
+// The game hands the module its component "questmap" outside the tutorial and the hub.
+TEST_F(QuestMapGLTest, TheGameDrawsTheComponentQuestmapOutsideTheTutorialAndTheHub) {
+    GloomkinGame& game = GloomkinGame::Instance();
+    GloomkinModuleQuestStructure module(&game);
+    const struct {
+        const char* name;
+        bool hub, tutorial;
+        bool drawn;
+    } kCases[] = {
+        {"questmap", false, false, true},
+        {"questmap", true, false, false},
+        {"questmap", false, true, false},
+        {"minimap", false, false, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.name) + (c.hub ? " hub" : "") + (c.tutorial ? " tutorial" : ""));
+        game.is_hub = c.hub;
+        game.level_flow.tutorial = c.tutorial;
+        UIComp comp;
+        comp.name = c.name;
+        Prepare(&comp);
+        EXPECT_EQ(c.drawn, module.OnDrawComponent(&comp));
+    }
+    game.is_hub = false;
+    game.level_flow.tutorial = false;
 }
 
 }  // namespace quest_map_gl_test

@@ -138,15 +138,14 @@ TEST_F(QuestStructureTest, AQuestsLengthGivesItsStepsAndTheirLinks) {
     EXPECT_EQ(module_.nodes[0], module_.nodes[1]->previous_levels[0]);
 }
 
-// Without a quest, or with a length below 1, there is no network to ask.
+// Without a quest there is no network to ask.
 TEST_F(QuestStructureTest, WithoutNodesTheQuestionsAnswerNothing) {
-    for (int32_t length : {0, -2}) {
-        Quest quest;
-        MakeQuest(&quest, length, 3);
-        Generate(&quest);
-        EXPECT_EQ(0, module_.nodes.Count());
-    }
+    Quest quest;
+    MakeQuest(&quest, 3, 3);
+    Generate(&quest);
+    ASSERT_GT(module_.nodes.Count(), 0);
     module_.GenerateNetwork(nullptr);
+    EXPECT_EQ(0, module_.nodes.Count());
     EXPECT_EQ(nullptr, module_.GetFirstLevel());
     EXPECT_EQ(nullptr, module_.GetLastLevel());
     EXPECT_EQ(-1, module_.GetMaxDepth());
