@@ -12,6 +12,9 @@
 #include "engine/data/data_manager.h"
 #include "engine/data/key_value.h"
 #include "engine/data/profile.h"
+#include "framework/screens/screen.h"
+#include "framework/ui/ui_comp.h"
+#include "framework/ui/ui_set.h"
 #include "game/levelgen/prefab_placer.h"
 #include "game/levelgen/story.h"
 #include "tests/game/levelgen/levelgen_fixture.h"
@@ -599,14 +602,40 @@ TEST_F(QuestTest, AForgottenStoryLivesAsLongAsTheQuest) {
     quest.reset();
 }
 
-TEST_F(QuestTest, WithoutAScreenTheWorldMapPositionIsTheOrigin) {
-    Quest quest;
-    quest.id = "quest_dungeon_end";
-    float x = -1.0f;
-    float y = -1.0f;
-    quest.GetWorldMapPosition(nullptr, &x, &y);
-    EXPECT_EQ(x, 0.0f);
-    EXPECT_EQ(y, 0.0f);
+TEST_F(QuestTest, TheWorldMapPositionIsThatOfTheComponentNamedByTheQuestId) {
+    Screen screen;
+    screen.ui_set = new UISet("ui/worldmap.xml");
+    auto* marker = new UIComp();
+    marker->name = "quest_dungeon_end";
+    marker->UpdateNameHash();
+    marker->position_x = 0.25f;
+    marker->position_y = 0.5f;
+    screen.ui_set->AddComponent(marker);
+    float marker_x = 0.0f;
+    float marker_y = 0.0f;
+    marker->GetScreenPosition(&marker_x, &marker_y);
+    ASSERT_NE(marker_x, 0.0f);
+
+    const struct {
+        const char* id;
+        bool with_screen;
+        float x;
+        float y;
+    } cases[] = {
+        {"quest_dungeon_end", true, marker_x, marker_y},
+        {"quest_elsewhere", true, 0.0f, 0.0f},
+        {"quest_dungeon_end", false, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << (c.with_screen ? "" : " without screen"));
+        Quest quest;
+        quest.id = c.id;
+        float x = -1.0f;
+        float y = -1.0f;
+        quest.GetWorldMapPosition(c.with_screen ? &screen : nullptr, &x, &y);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+    }
 }
 
 }  // namespace
