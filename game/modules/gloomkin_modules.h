@@ -11,6 +11,7 @@
 #include "engine/core/string.h"
 #include "game/levelgen/new_game_scaling.h"
 #include "game/modules/gloomkin_module.h"
+#include "game/modules/story_modules.h"
 
 class ActorType;
 
@@ -73,13 +74,6 @@ public:
     static SOActor* CreateRandomTreasure(Stage* stage, const Array<ActorType*>& blocked, const vec3_t& position,
                                          float angle);
 };
-
-// stand-in(level_generation): the story text helpers are not built yet; the module overrides no
-// hook.
-class GloomkinModuleStoryUtil : public GloomkinModule {};
-
-// stand-in(level_generation): the story generator is not built yet.
-class GloomkinModuleStoryGenV2 : public GloomkinModule {};
 
 // stand-in(game_modules): the challenge module's fields and random generator are not built yet.
 class GloomkinModuleChallenge : public GloomkinModule {};
