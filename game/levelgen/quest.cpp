@@ -348,7 +348,8 @@ Array<int32_t> Quest::GetStoryFeatures() {
 void Quest::GetWorldMapPosition(Screen* screen, float* x, float* y) const {
     float position_x = 0.0f;
     float position_y = 0.0f;
-    if (UIComp* comp = screen ? screen->GetComp(id.c_str()) : nullptr) comp->GetScreenPosition(&position_x, &position_y);
+    const UIComp* comp = screen ? screen->GetComp(id.c_str()) : nullptr;
+    if (comp) comp->GetScreenPosition(&position_x, &position_y);
     if (dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled() && dr->DR_DebugPrint) {
         dr->DR_DebugPrint("static loc %.0f - %.0f", position_x, position_y);
     }

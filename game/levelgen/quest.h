@@ -108,8 +108,8 @@ private:
 };
 
 // What quests read from the world state and the quest structure above level generation; the
-// game sets these at start-up. Unset: new-game levels 0, world time 0, difficulty bounds from
-// the biome alone, and no network.
+// game sets these at start-up. Unset: new-game levels 0, difficulty bounds from the biome alone
+// (its min_diff and max_diff, each 1 when missing), and no network.
 struct QuestWorldServices {
     int32_t (*new_game_level)() = nullptr;      // WS_NEW_GAME_LEVEL
     int32_t (*max_new_game_level)() = nullptr;  // WS_MAX_NEW_GAME_LEVEL

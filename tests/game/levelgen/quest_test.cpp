@@ -233,8 +233,12 @@ TEST_F(QuestTest, TheSaveFormHoldsEveryFieldUnderItsKeyAndType) {
         const KeyValue* value = quest.key_values.GetKeyValueAt(i);
         EXPECT_STREQ(value->name.c_str(), expected[i].key);
         EXPECT_EQ(value->type, expected[i].type);
-        if (expected[i].text) EXPECT_STREQ(value->ToString().c_str(), expected[i].text);
-        if (expected[i].type == KEY_VALUE_TYPE_BOOLEAN) EXPECT_TRUE(quest.key_values.GetKeyValueBoolean(expected[i].key, false));
+        if (expected[i].text) {
+            EXPECT_STREQ(value->ToString().c_str(), expected[i].text);
+        }
+        if (expected[i].type == KEY_VALUE_TYPE_BOOLEAN) {
+            EXPECT_TRUE(quest.key_values.GetKeyValueBoolean(expected[i].key, false));
+        }
     }
 }
 
@@ -309,7 +313,9 @@ TEST_F(QuestTest, TiersKeysAndColours) {
         if (!c.has_quest) continue;
         float rgba[4] = {-1, -1, -1, -1};
         quest.GetDifficultyColor(rgba);
-        for (int i = 0; i < 4; i++) EXPECT_FLOAT_EQ(rgba[i], c.colour[i]) << i;
+        for (int i = 0; i < 4; i++) {
+            EXPECT_FLOAT_EQ(rgba[i], c.colour[i]) << i;
+        }
     }
     // A tier above the table is named without a lookup.
     Quest beyond;
@@ -509,7 +515,8 @@ TEST_F(QuestTest, InitRandomDrawsTheDifficultyThenTheBiome) {
         int32_t difficulty = c.lowest;
         if (c.lowest != c.highest) {
             const int32_t lo = std::min(c.lowest, c.highest);
-            difficulty = lo + static_cast<int32_t>(reference() % static_cast<uint32_t>(std::abs(c.highest - c.lowest) + 1));
+            const uint32_t span = static_cast<uint32_t>(std::abs(c.highest - c.lowest) + 1);
+            difficulty = lo + static_cast<int32_t>(reference() % span);
         }
         Biome* biome = unlocked[static_cast<int>(reference() % 3u)];
 
