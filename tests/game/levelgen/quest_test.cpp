@@ -643,6 +643,16 @@ TEST_F(QuestTest, TheWorldMapPositionIsThatOfTheComponentNamedByTheQuestId) {
         EXPECT_EQ(x, c.x);
         EXPECT_EQ(y, c.y);
     }
+
+    // Developers see the position of each quest asked for.
+    actor_test::DeveloperMode() = true;
+    test_support::ClearMessages();
+    Quest quest;
+    quest.id = "quest_dungeon_end";
+    quest.GetWorldMapPosition(&screen, nullptr, nullptr);
+    const std::string line = "static loc " + std::to_string(static_cast<int>(marker_x)) + " - " +
+                             std::to_string(static_cast<int>(marker_y));
+    EXPECT_EQ(test_support::Texts(test_support::MessageKind::kDebugPrint, 0), std::vector<std::string>{line});
 }
 
 }  // namespace
