@@ -6,6 +6,7 @@
 #include "engine/data/key_value_store.h"
 
 class DMArray;
+class Profile;
 
 class SaveableData {
 public:
@@ -21,16 +22,26 @@ public:
 
 class SaveableDataCollection {
 public:
+    SaveableDataCollection() = default;
     virtual ~SaveableDataCollection();
+    SaveableDataCollection(const SaveableDataCollection&) = delete;
+    SaveableDataCollection& operator=(const SaveableDataCollection&) = delete;
+
     // A new empty item with its construction defaults; the collection owns what it adds.
     virtual SaveableData* CreateItem() = 0;
 
-    // Destroys the items, then makes one item per node of the array: its store cleared, the
-    // node's values read into it, then LoadFromKeyValues. A null array leaves it empty.
+    // Destroys the items, then makes one item per node of the array, in node order: its store
+    // cleared, the node's values read into it, then LoadFromKeyValues. A null array leaves it
+    // empty.
     void LoadFromArray(const DMArray* array);
-    // Each item saves into its store, which is written into the node "item_<index>" (the
-    // array's old nodes are removed first).
+    // Removes the array's old nodes, then each item saves into its store, which is written
+    // whole into the node "item_<index>".
     void SaveToArray(DMArray* array);
+    // The same through the profile's array of that id: loading from a missing array (or no
+    // profile) leaves the collection empty; saving creates the array when it is missing and
+    // marks the profile modified.
+    void LoadFromProfile(const Profile* profile, const char* array_id);
+    void SaveToProfile(Profile* profile, const char* array_id);
 
     void Add(SaveableData* item) { items.Add(item); }
     // Removes (without destroying) the item at the index; the rest shift down.

@@ -50,13 +50,15 @@ public:
     int32_t GetMaxHealingPlaces();
     static int32_t GetDifficultyTier(const Quest* quest);
     static const char* GetDifficultyTierKey(const Quest* quest);
-    static const char* GetDifficultyTierText(const Quest* quest);
+    // The localized text of the tier key; a tier above 4 gives "Medium" without lookup.
+    static String GetDifficultyTierText(const Quest* quest);
     void GetDifficultyColor(float rgba[4]) const;
 
     // The quest's story, generated on the first call and kept.
     Story* GetStory();
-    // Forgets the story without destroying it (level records may still point at it).
-    void ResetStory() { story = nullptr; }
+    // Forgets the story (the next GetStory makes a new one); level records may still point at
+    // it, so the quest keeps it until the quest is destroyed.
+    void ResetStory();
     Array<int32_t> GetStoryFeatures();
     // The on-screen position of the screen's component named by the quest id; (0, 0) without.
     void GetWorldMapPosition(Screen* screen, float* x, float* y) const;
@@ -98,11 +100,16 @@ public:
     String loading_background;     // a bitmap shown behind the stage loading; empty: none
     MersenneTwister random;        // the quest's own generator
     Story* story = nullptr;        // owned once generated
+    Array<Story*> forgotten_stories;  // owned: stories ResetStory let go of
+
+private:
+    // Every saved field back to its construction value.
+    void ResetSavedFields();
 };
 
 // What quests read from the world state and the quest structure above level generation; the
-// game sets these at start-up. Unset: new-game levels 0, world time 0, difficulty bounds from
-// the biome alone, and no network.
+// game sets these at start-up. Unset: new-game levels 0, difficulty bounds from the biome alone
+// (its min_diff and max_diff, each 1 when missing), and no network.
 struct QuestWorldServices {
     int32_t (*new_game_level)() = nullptr;      // WS_NEW_GAME_LEVEL
     int32_t (*max_new_game_level)() = nullptr;  // WS_MAX_NEW_GAME_LEVEL
