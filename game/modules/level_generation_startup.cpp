@@ -5,6 +5,7 @@
 #include "game/levelgen/biome_database.h"
 #include "game/levelgen/level_generation_hooks.h"
 #include "game/levelgen/level_generator.h"
+#include "game/levelgen/quest.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_modules.h"
 
@@ -26,6 +27,20 @@ int32_t CharacterSeed() { return GloomkinGame::Instance().world.selected_charact
 
 bool IsReturningToHub() { return GloomkinGame::Instance().return_to_hub; }
 
+int32_t WorldNewGameLevel() { return GloomkinGame::Instance().world.GetNewGameLevel(); }
+
+int32_t WorldMaxNewGameLevel() { return GloomkinGame::Instance().world.GetMaxNewGameLevel(); }
+
+int32_t WorldQuestMinDifficulty(const Biome* biome, const Quest* quest, int32_t level) {
+    return GloomkinGame::Instance().world.GetQuestMinDifficulty(biome, quest, level);
+}
+
+int32_t WorldQuestMaxDifficulty(const Biome* biome, const Quest* quest, int32_t level) {
+    return GloomkinGame::Instance().world.GetQuestMaxDifficulty(biome, quest, level);
+}
+
+const char* WorldCompletedQuests() { return GloomkinGame::Instance().world.completed_quests.c_str(); }
+
 }  // namespace
 
 void LoadBiomesAndLayouts() {
@@ -45,9 +60,23 @@ void InstallLevelGenerationHooks() {
     hooks.any_player_has_capability = &AnyPlayerHasCapability;
     hooks.character_seed = &CharacterSeed;
     hooks.is_returning_to_hub = &IsReturningToHub;
+    QuestWorldServices& world = GetQuestWorldServices();
+    world.new_game_level = &WorldNewGameLevel;
+    world.max_new_game_level = &WorldMaxNewGameLevel;
+    world.quest_min_difficulty = &WorldQuestMinDifficulty;
+    world.quest_max_difficulty = &WorldQuestMaxDifficulty;
+    BiomeDatabase::completed_quests = &WorldCompletedQuests;
 }
 
-void RemoveLevelGenerationHooks() { GetLevelGenerationHooks() = LevelGenerationHooks(); }
+void RemoveLevelGenerationHooks() {
+    GetLevelGenerationHooks() = LevelGenerationHooks();
+    QuestWorldServices& world = GetQuestWorldServices();
+    world.new_game_level = nullptr;
+    world.max_new_game_level = nullptr;
+    world.quest_min_difficulty = nullptr;
+    world.quest_max_difficulty = nullptr;
+    BiomeDatabase::completed_quests = nullptr;
+}
 
 void UnloadBiomesAndLayouts() {
     LevelGenerator::Get().ResetInstructions();

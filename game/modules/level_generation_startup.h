@@ -14,6 +14,8 @@ void LevelGenerationStart();
 // and text markers, the loot module makes the random treasures, the player manager answers the
 // players' capabilities, the world state the character seed and the game core the hub return.
 // Called at start-up next to LevelGenerationStart.
+// The world state also answers the quests' new-game levels and difficulty bounds
+// (QuestWorldServices) and the biomes' completed-quests text (BiomeDatabase::completed_quests).
 void InstallLevelGenerationHooks();
 // Unsets every hook again (the game's shutdown).
 void RemoveLevelGenerationHooks();

@@ -15,6 +15,7 @@
 #include "engine/data/profile.h"
 #include "framework/actors/actor_animation.h"
 #include "framework/actors/actor_type.h"
+#include "framework/actors/actor_type_cache.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_state.h"
 #include "framework/ai/player_data_stand_in.h"
@@ -116,6 +117,8 @@ public:
         Profile::SetCurrent(nullptr);
         if (Stage::GetActive() == &stage_) Stage::SetActive(nullptr);
         stage_.Free();
+        // The freed players parked the fixture's own player type in the global cache.
+        ActorTypeCache::Instance().Clear();
         game_.resources.actor_type_player = nullptr;
         delete profile_database_;
         DRI_Program = previous_;
