@@ -71,7 +71,7 @@ GloomkinGame::GloomkinGame() {
     AddModule(&fog_of_war);
     AddModule(&hub_manager);
     AddModule(&achievements);
-    AddModule(&quest_structure);
+    AddModule(&quest_structure, this);
     // The character-name generator's generator is made here, between the quest structure and
     // the new-game module; it receives no hooks.
     name_generator = new RandomGenerator;

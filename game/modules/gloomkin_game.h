@@ -275,7 +275,6 @@ public:
     // ---- End of stage-screen messages. ----
 
     GloomkinGameServices services;
-    QuestStructureStandIn quest_network;
     WorldStateStandIn world;
     // The game's pause command word, looked up when the game core starts.
     uint16_t pause_command_word = 0;

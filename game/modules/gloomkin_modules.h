@@ -11,6 +11,7 @@
 #include "engine/core/string.h"
 #include "game/levelgen/new_game_scaling.h"
 #include "game/modules/gloomkin_module.h"
+#include "game/modules/quest_structure_module.h"
 #include "game/modules/world_gen_module.h"
 
 class ActorType;
@@ -85,9 +86,6 @@ class GloomkinModuleHubManager : public GloomkinModule {};
 
 // stand-in(game_modules): the achievement conditions are not built yet.
 class GloomkinModuleAchievements : public GloomkinModule {};
-
-// stand-in(game_modules): the quest structure's level networks are not built yet.
-class GloomkinModuleQuestStructure : public GloomkinModule {};
 
 // The new-game cycles' difficulty: no data and no hook; the world state asks it how far a
 // cycle raises a quest's difficulty and how many levels it adds.

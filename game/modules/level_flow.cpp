@@ -17,6 +17,7 @@
 #include "game/levelgen/layout_info.h"
 #include "game/levelgen/level_generator.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/modules/quest_structure_module.h"
 #include "tools/debug/crash_info.h"
 
 namespace {
@@ -79,8 +80,10 @@ void LevelFlow::SetQuest(Quest* quest) {
 }
 
 void LevelFlow::GenerateNetwork(Quest* quest) {
-    if (game) game->quest_network.GenerateNetwork(quest);
+    if (GloomkinModuleQuestStructure* network = Network()) network->GenerateNetwork(quest);
 }
+
+GloomkinModuleQuestStructure* LevelFlow::Network() const { return game ? game->quest_structure : nullptr; }
 
 void LevelFlow::ResetLevels() {
     next_level = kNextLevelUnset;
@@ -89,12 +92,13 @@ void LevelFlow::ResetLevels() {
 }
 
 void LevelFlow::StartLevel() {
-    if (!game) return;
+    GloomkinModuleQuestStructure* network = Network();
+    if (!game || !network) return;
     int32_t level = GetQuestCurrentLevel();
     // A continued quest whose saved level lies past its network plays the network's last level.
-    const LevelNetworkNode* last = game->quest_network.GetLastNode();
-    if (last && last->level < level && current_quest && current_quest->resumed) {
-        level = last->level;
+    const LevelInstructions* last = network->GetLastLevel();
+    if (last && last->node_index < level && current_quest && current_quest->resumed) {
+        level = last->node_index;
         current_quest->current_level = level;
     }
     previous_tutorial = tutorial;
@@ -107,7 +111,7 @@ void LevelFlow::StartLevel() {
     if (current_quest && !current_quest->loading_background.IsEmpty()) {
         ShowLoadingBackground(current_quest->loading_background.c_str());
     }
-    LevelNetworkNode* node = game->quest_network.FindNode(level);
+    LevelInstructions* node = network->GetLevel(level);
     if (!node) {
         // The quest cannot go on without its level: it ends here (the saved quest is dropped,
         // so a continue does not land here again) and the players go back to the hub.
@@ -116,7 +120,7 @@ void LevelFlow::StartLevel() {
         game->ReturnToHub(false);
         return;
     }
-    LevelInstructions instructions = node->instructions;
+    LevelInstructions instructions = *node;
     CrashInfoGeneration generation;
     generation.seed = GetQuestSeed();
     generation.kind = instructions.mode;
@@ -130,11 +134,11 @@ void LevelFlow::StartLevel() {
     if (!FileExists(instructions.stage_path)) {
         if (FileExists(layout_file)) {
             // The chosen layout is entered through the generation script, which pastes it.
-            node->instructions.mode = LEVEL_MODE_LAYOUT;
+            node->mode = LEVEL_MODE_LAYOUT;
             instructions.mode = LEVEL_MODE_LAYOUT;
         } else {
             // The level's own record becomes procedural: the generation asks for it again.
-            node->instructions.mode = LEVEL_MODE_PROCEDURAL;
+            node->mode = LEVEL_MODE_PROCEDURAL;
             instructions.mode = LEVEL_MODE_PROCEDURAL;
         }
     }
@@ -164,9 +168,10 @@ void LevelFlow::SignalLevelComplete(SOActor* exit, int32_t value) {
             return;
         }
         next_level = root->key_values.GetKeyValueInteger("next_level_id", kQuestComplete);
-    } else if (game) {
-        if (const LevelNetworkNode* node = game->quest_network.FindNode(GetQuestCurrentLevel())) {
-            next_level = node->links.Count() > 0 ? node->links[rand() % node->links.Count()] : kQuestComplete;
+    } else if (GloomkinModuleQuestStructure* network = Network()) {
+        if (const LevelInstructions* node = network->GetLevel(GetQuestCurrentLevel())) {
+            const int count = node->next_levels.Count();
+            next_level = count > 0 ? node->next_levels[rand() % count]->node_index : kQuestComplete;
         }
     }
     completion_value = value;
@@ -216,7 +221,7 @@ bool LevelFlow::ContinueSavedQuest() {
         }
         RemoveSavedQuest();
         current_quest = nullptr;
-        if (game) game->quest_network.GenerateNetwork(nullptr);
+        GenerateNetwork(nullptr);
         return false;
     }
     world_quest->current_level = saved_quest.current_level;
@@ -242,8 +247,8 @@ void LevelFlow::EndQuest() {
 bool LevelFlow::GenerateLevel(Stage* stage) {
     if (!game || !stage) return false;
     LevelInstructions copy = LevelGenerator::Get().current;
-    if (current_quest) {
-        if (const LevelNetworkNode* node = game->quest_network.FindNode(GetQuestCurrentLevel())) copy = node->instructions;
+    if (current_quest && Network()) {
+        if (const LevelInstructions* node = Network()->GetLevel(GetQuestCurrentLevel())) copy = *node;
     }
     LevelGenerator::Get().GenerateAndEnter(stage, copy);
     return true;
@@ -256,8 +261,8 @@ void LevelFlow::CheckTargetKilled(SOActor* actor) {
 int32_t LevelFlow::GetQuestCurrentLevel() const { return current_quest ? current_quest->current_level : 0; }
 
 int32_t LevelFlow::GetQuestLevelCount() const {
-    if (!game || game->quest_network.nodes.Count() == 0) return 0;
-    return game->quest_network.GetHighestLevel() + 1;
+    const GloomkinModuleQuestStructure* network = Network();
+    return network ? network->GetMaxDepth() + 1 : 0;
 }
 
 int32_t LevelFlow::GetQuestSeed() const { return current_quest ? current_quest->GetSeed() : 0; }

@@ -12,6 +12,7 @@
 #include "game/modules/quest_stand_ins.h"
 
 class GloomkinGame;
+class GloomkinModuleQuestStructure;
 class SOActor;
 class Stage;
 
@@ -45,7 +46,9 @@ public:
     bool GenerateLevel(Stage* stage);
     void CheckTargetKilled(SOActor* actor);
 
+    // The current level: a node index of the quest structure's network.
     int32_t GetQuestCurrentLevel() const;
+    // The steps of the network (its largest depth + 1); 0 without a network.
     int32_t GetQuestLevelCount() const;
     int32_t GetQuestSeed() const;
     String GetLevelSourceName() const;
@@ -63,6 +66,9 @@ public:
     Quest* current_quest = nullptr;
     bool tutorial = false;
     bool previous_tutorial = false;
+
+    // The quest structure module of the game core; null without a game core.
+    GloomkinModuleQuestStructure* Network() const;
 
     // The game core that owns this member (set by its constructor); the operations reach the
     // core's other members and hooks through it.

@@ -1,4 +1,4 @@
-// The quest record, the quest's level network, the level generator's parts still to come, the
+// The quest record in the profile, the level generator's parts still to come, the
 // world state and the profile's marks as the game core uses them until they are built.
 #include "game/modules/quest_stand_ins.h"
 
@@ -72,56 +72,6 @@ bool LoadQuestFromProfile(Quest* quest, const Profile* profile, const char* arra
     quest->key_values.ReadFromNode(node);
     quest->LoadFromKeyValues();
     return true;
-}
-
-// ---- The quest's level network. ----
-
-void QuestStructureStandIn::GenerateNetwork(Quest* quest) {
-    nodes.Clear();
-    if (!quest) return;
-    const int32_t count = quest->GetLength();
-    for (int32_t i = 0; i < count; i++) {
-        LevelNetworkNode node;
-        node.level = i;
-        LevelInstructions& level = node.instructions;
-        // A chain: level i is step i of the quest and node i of its network.
-        level.depth = i;
-        level.node_index = i;
-        level.level_number = i;
-        level.biome = quest->biome;
-        level.base_difficulty = quest->GetBaseDifficulty();
-        level.seed = quest->GetSeed() + i;
-        if (!quest->layout_override.IsEmpty()) level.stage_path = quest->layout_override;
-        if (!quest->forced_level.IsEmpty()) {
-            level.mode = LEVEL_MODE_HANDMADE;
-            level.stage_path = quest->forced_level;
-        }
-        if (i + 1 < count) node.links.Add(i + 1);
-        nodes.Add(node);
-    }
-    // Each level leads to the next: an exit of a generated level is bound to it. The records
-    // stay where they are until the next network is built.
-    for (int32_t i = 0; i + 1 < count; i++) nodes[i].instructions.next_levels.Add(&nodes[i + 1].instructions);
-}
-
-LevelNetworkNode* QuestStructureStandIn::FindNode(int32_t level) {
-    for (int i = 0; i < nodes.Count(); i++) {
-        if (nodes[i].level == level) return &nodes[i];
-    }
-    if (dr && dr->DR_Log) dr->DR_Log(2, "Did not find level from network at %d (nodes %d)", level, nodes.Count());
-    return nullptr;
-}
-
-LevelNetworkNode* QuestStructureStandIn::GetLastNode() {
-    return nodes.Count() > 0 ? &nodes[nodes.Count() - 1] : nullptr;
-}
-
-int32_t QuestStructureStandIn::GetHighestLevel() const {
-    int32_t highest = -1;
-    for (int i = 0; i < nodes.Count(); i++) {
-        if (nodes[i].level > highest) highest = nodes[i].level;
-    }
-    return highest;
 }
 
 // ---- The level generator. ----

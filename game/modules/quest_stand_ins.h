@@ -1,6 +1,6 @@
 // What the level flow and the quest outcomes ask of the parts of the game that are not built
-// yet: the quest record, the quest's level network, the parts of the level generator still to
-// come, the world state and the profile's marks.
+// yet: the quest record's place in the profile, the parts of the level generator still to come,
+// the world state and the profile's marks.
 #pragma once
 
 #include <stdint.h>
@@ -24,26 +24,6 @@ const char* GetTipTypeIcon(int32_t type);
 // untouched, when the profile or the node is missing.
 void SaveQuestToProfile(Quest* quest, Profile* profile, const char* array_id, const char* node_id);
 bool LoadQuestFromProfile(Quest* quest, const Profile* profile, const char* array_id, const char* node_id);
-
-// stand-in(level_generation): one node of a quest's level network.
-struct LevelNetworkNode {
-    int32_t level = 0;
-    LevelInstructions instructions;
-    Array<int32_t> links;  // the levels that can follow
-};
-
-// stand-in(level_generation): the quest structure's network of the current quest; until the
-// quest structure exists it is a chain of the quest's length, each level linked to the next.
-class QuestStructureStandIn {
-public:
-    void GenerateNetwork(Quest* quest);
-    // The node of the level; logs "Did not find level from network at %d (nodes %d)" at
-    // level 2 and answers null when there is none.
-    LevelNetworkNode* FindNode(int32_t level);
-    LevelNetworkNode* GetLastNode();
-    int32_t GetHighestLevel() const;  // -1 without nodes
-    Array<LevelNetworkNode> nodes;
-};
 
 // The part of the level generator the game core asks for that the quest structure builds: the
 // stage's prefab locations. The level being played is LevelGenerator::Get().current.

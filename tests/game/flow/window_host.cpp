@@ -9,7 +9,7 @@
 // fully shown and lets them go three updates later, in the other order, and logs when fifty
 // more updates have run; "--stop-at-menu" ends the run as soon as the main menu is on the screen stack, so that its
 // last frame is one of the first the menu is drawn in. "--start-quest A,B" starts a quest of the two levels A and B
-// (complete screen "QuestComplete") once the main menu is fully shown: a hand-made stage's path, or
+// (a network of length 2, complete screen "QuestComplete") once the main menu is fully shown: a hand-made stage's path, or
 // "procedural:BIOME:SEED" or "layout:BIOME:SEED" for a generated level; ten updates after a level's
 // stage comes up the log counts and digests the objects prefab pastes brought; "--use-exits" makes the
 // players use the stage's EXIT-tagged actor once each time the "Stage" screen comes up; "--kill-players" sets the
@@ -36,6 +36,7 @@
 #include "framework/stage/stage.h"
 #include "game/levelgen/biome_database.h"
 #include "game/levelgen/level_generator.h"
+#include "game/modules/quest_structure_module.h"
 #include "platform/linux/linux_window.h"
 
 namespace {
@@ -117,31 +118,43 @@ std::vector<SDL_Scancode> ParseKeys(const char* names) {
 
 bool menu_was_up = false;
 
-// Starts the quest of the two stages the first time the main menu is fully shown.
+// Gives the network's node the level the "--start-quest" entry names: a hand-made stage's path,
+// or "procedural:BIOME:SEED" / "layout:BIOME:SEED", a generated level of the biome and seed,
+// procedural or on a layout the generator chooses for it.
+void SetQuestLevel(LevelInstructions* node, const std::string& entry) {
+    char mode[16] = "", biome[64] = "";
+    int seed = 0;
+    if (sscanf(entry.c_str(), "%15[a-z]:%63[a-z]:%d", mode, biome, &seed) == 3) {
+        node->biome = BiomeDatabase::GetBiome(biome);
+        node->seed = seed;
+        node->stage_path = "";
+        node->mode = strcmp(mode, "procedural") == 0 ? LEVEL_MODE_PROCEDURAL : LEVEL_MODE_LAYOUT;
+        node->layout = node->mode == LEVEL_MODE_LAYOUT ? LevelGenerator::Get().ChooseLayout(*node) : nullptr;
+    } else {
+        node->mode = LEVEL_MODE_HANDMADE;
+        node->stage_path = entry.c_str();
+        node->layout = nullptr;
+    }
+}
+
+// Starts the quest of the two levels the first time the main menu is fully shown: a quest of
+// length 2 (the start level leads to the final one) started as the game core starts a quest,
+// with each node given its level between building the network and entering the first level.
 void StartTheQuest(bool menu_up) {
     if (!start_quest || !menu_up) return;
     start_quest = false;
     host_quest.id = "HOST_QUEST";
     host_quest.complete_screen = "QuestComplete";
-    for (const std::string& path : quest_stages) {
-        LevelInstructions level;
-        char mode[16] = "", biome[64] = "";
-        int seed = 0;
-        if (sscanf(path.c_str(), "%15[a-z]:%63[a-z]:%d", mode, biome, &seed) == 3) {
-            // A generated level of the biome and seed: procedural, or on a layout the
-            // generator chooses for it.
-            level.biome = BiomeDatabase::GetBiome(biome);
-            level.seed = seed;
-            level.mode = strcmp(mode, "procedural") == 0 ? LEVEL_MODE_PROCEDURAL : LEVEL_MODE_LAYOUT;
-            if (level.mode == LEVEL_MODE_LAYOUT) level.layout = LevelGenerator::Get().ChooseLayout(level);
-        } else {
-            level.mode = LEVEL_MODE_HANDMADE;
-            level.stage_path = path.c_str();
-        }
-        host_quest.levels.Add(level);
-    }
+    host_quest.length = 2;
     dr->DR_Log(3, "Window host: the quest starts.");
-    GloomkinGame::Instance().StartQuest(&host_quest);
+    GloomkinGame& game = GloomkinGame::Instance();
+    game.level_flow.SetQuest(&host_quest);
+    game.level_flow.ResetLevels();
+    for (int i = 0; i < 2; i++) {
+        if (LevelInstructions* node = game.quest_structure->GetLevel(i)) SetQuestLevel(node, quest_stages[i]);
+    }
+    game.level_flow.StartLevel();
+    for (int i = 0; i < game.modules.Count(); i++) game.modules[i]->OnQuestStarted(&host_quest);
 }
 
 // The story events, and the trip to the hub, from the main menu.

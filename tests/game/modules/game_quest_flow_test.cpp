@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -137,43 +138,54 @@ protected:
 };
 
 TEST_F(GameQuestFlowTest, TheFirstQuestIsTheTutorialElseTheEasiestThenShortestThenEarliest) {
-    auto make = [](const char* id, int32_t difficulty, int32_t length) {
-        Quest quest;
-        quest.id = id;
-        quest.base_difficulty = difficulty;
-        quest.length = length;
-        return quest;
+    struct QuestSpec {
+        const char* id;
+        int32_t difficulty;
+        int32_t length;
+    };
+    auto make = [](Quest* quest, const QuestSpec& spec) {
+        quest->id = spec.id;
+        quest->difficulty = spec.difficulty;
+        quest->length = spec.length;
     };
     const struct {
         const char* name;
-        std::vector<Quest> quests;
+        std::vector<QuestSpec> quests;
         int chosen;  // index, -1: none
     } kCases[] = {
-        {"the tutorial beats an easier quest", {make("A", 0, 1), make("TUTORIAL", 5, 9), make("B", 0, 1)}, 1},
-        {"the lowest difficulty", {make("A", 3, 1), make("B", 1, 5), make("C", 2, 1)}, 1},
-        {"equal difficulty: the shorter", {make("A", 1, 5), make("B", 1, 3)}, 1},
-        {"a full tie: the earlier", {make("A", 1, 3), make("B", 1, 3)}, 0},
+        {"the tutorial beats an easier quest", {{"A", 0, 1}, {"TUTORIAL", 5, 9}, {"B", 0, 1}}, 1},
+        {"the lowest difficulty", {{"A", 3, 1}, {"B", 1, 5}, {"C", 2, 1}}, 1},
+        {"equal difficulty: the shorter", {{"A", 1, 5}, {"B", 1, 3}}, 1},
+        {"a full tie: the earlier", {{"A", 1, 3}, {"B", 1, 3}}, 0},
         {"no quests", {}, -1},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        std::vector<Quest> quests = c.quests;
+        std::vector<std::unique_ptr<Quest>> quests;
         Array<Quest*> list;
-        for (Quest& quest : quests) list.Add(&quest);
-        EXPECT_EQ(GloomkinGame::ChooseFirstQuest(list), c.chosen < 0 ? nullptr : &quests[c.chosen]);
+        for (const QuestSpec& spec : c.quests) {
+            quests.push_back(std::make_unique<Quest>());
+            make(quests.back().get(), spec);
+            list.Add(quests.back().get());
+        }
+        EXPECT_EQ(GloomkinGame::ChooseFirstQuest(list), c.chosen < 0 ? nullptr : quests[c.chosen].get());
     }
 
     // The chosen quest starts with one player and the first character.
-    Quest easy = make("EASY", 0, 1), tutorial = make("TUTORIAL", 4, 4);
-    game_.world.quests.Add(&easy);
-    game_.world.quests.Add(&tutorial);
+    // The world state owns its quests.
+    Quest* easy = new Quest();
+    Quest* tutorial = new Quest();
+    make(easy, {"EASY", 0, 1});
+    make(tutorial, {"TUTORIAL", 4, 4});
+    game_.world.AddQuest(easy);
+    game_.world.AddQuest(tutorial);
     game_.players.count = 3;
     game_.StartFirstQuest();
-    EXPECT_TRUE(tutorial.started);
-    EXPECT_FALSE(easy.started);
+    EXPECT_TRUE(tutorial->started);
+    EXPECT_FALSE(easy->started);
     EXPECT_EQ(game_.players.count, 1);
     EXPECT_EQ(game_.world.selected_character, 0);
-    EXPECT_EQ(module_->started, std::vector<Quest*>{&tutorial});
+    EXPECT_EQ(module_->started, std::vector<Quest*>{tutorial});
 }
 
 TEST_F(GameQuestFlowTest, TheLastKillShowsTheBannerUrnAndPortalsUnlessTheLevelHasABoss) {
@@ -397,16 +409,16 @@ TEST_F(GameQuestFlowTest, PlayerInputIsHeldBackByTheGameAndByThePlayersOwnFlags)
 }
 
 TEST_F(GameQuestFlowTest, TheStoryIsShownOnceThenPlayStartsWithTheFirstQuest) {
-    Quest tutorial;
-    tutorial.id = "TUTORIAL";
-    game_.world.quests.Add(&tutorial);
+    Quest* tutorial = new Quest();  // owned by the world state
+    tutorial->id = "TUTORIAL";
+    game_.world.AddQuest(tutorial);
     game_.StartStoryOrHub();
     EXPECT_STREQ(profile_.GetValue("story_seen", "StoryBegin", "ack"), "1");
     EXPECT_TRUE(module_->started.empty());
     // The story was seen and the tutorial is not done: the first quest starts.
     game_.StartStoryOrHub();
-    EXPECT_EQ(module_->started, std::vector<Quest*>{&tutorial});
-    EXPECT_TRUE(tutorial.started);
+    EXPECT_EQ(module_->started, std::vector<Quest*>{tutorial});
+    EXPECT_TRUE(tutorial->started);
 }
 
 }  // namespace game_quest_flow_test

@@ -254,6 +254,8 @@ TEST_F(GloomkinGameTest, AnEmptyModuleListDoesNothing) {
     GloomkinGame game;
     for (int i = 0; i < game.modules.Count(); i++) delete game.modules[i];
     game.modules.Clear();
+    // The level flow reaches the quest network through its module's pointer, gone with it.
+    game.quest_structure = nullptr;
     for (const Operation& operation : Operations()) operation.call(game);
     EXPECT_TRUE(g_calls.empty());
     EXPECT_FALSE(game.DrawStageScreenComponent(nullptr));

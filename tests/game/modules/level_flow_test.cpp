@@ -26,6 +26,7 @@
 #include "game/levelgen/layout_info.h"
 #include "game/levelgen/level_generator.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/modules/quest_structure_module.h"
 #include "tests/framework/ui/ui_test_services.h"
 
 namespace level_flow_test {
@@ -116,10 +117,27 @@ public:
     static std::map<std::string, std::string>& Files() { return ui_test::UIServices::Files(); }
     LevelFlow& flow() { return game_.level_flow; }
 
+    GloomkinModuleQuestStructure& network() { return *game_.quest_structure; }
     // Starts the quest as a quest start does: its network, level 0.
     void StartQuest(Quest* quest) {
         flow().SetQuest(quest);
         flow().ResetLevels();
+    }
+    // A quest of the length whose every level is the hand-made stage.
+    static void HandMadeQuest(Quest* quest, int32_t length, const char* stage_path) {
+        quest->length = length;
+        quest->forced_level = stage_path;
+    }
+    // Starts the quest, then gives every level of its network the record's stage, mode and
+    // chosen layout.
+    void StartQuestOf(Quest* quest, int32_t length, const LevelInstructions& level) {
+        quest->length = length;
+        StartQuest(quest);
+        for (LevelInstructions* node : network().nodes) {
+            node->mode = level.mode;
+            node->stage_path = level.stage_path;
+            node->layout = level.layout;
+        }
     }
     // A new level start; forgets earlier load requests.
     void StartLevel() {
@@ -188,14 +206,13 @@ TEST_F(LevelFlowTest, ALevelStartLoadsTheHandMadeStageItsAlternativeOrTheGenerat
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         Quest quest;
-        quest.levels.Add(c.level);
-        StartQuest(&quest);
+        StartQuestOf(&quest, 1, c.level);
         const int32_t world_saves = game_.world.save_count;
         StartLevel();
         EXPECT_EQ(std::vector<std::string>({c.loaded}), loads_->loads);
-        const LevelNetworkNode* node = game_.quest_network.FindNode(0);
+        const LevelInstructions* node = network().GetLevel(0);
         ASSERT_NE(nullptr, node);
-        EXPECT_EQ(c.mode, node->instructions.mode);
+        EXPECT_EQ(c.mode, node->mode);
         // A hand-made stage is the level the generator plays from the start; a generated one
         // becomes it when the generation script runs.
         if (c.mode == LEVEL_MODE_HANDMADE) {
@@ -216,18 +233,19 @@ TEST_F(LevelFlowTest, AHandMadeLevelStartHandsTheGeneratorItsRecordAtItsPlaceInT
     forest.id = "forest";
     forest.file = "stages/biomes/forest.xml";
     Quest quest;
-    for (int i = 0; i < 3; i++) {
-        quest.levels.Add(Level("stages/handmade/crypt.xml"));
-        quest.levels[i].biome = &forest;
-    }
-    for (int32_t level : {0, 2}) {
+    HandMadeQuest(&quest, 3, "stages/handmade/crypt.xml");
+    quest.biome = &forest;
+    StartQuest(&quest);
+    // The start level and the final level, the third step.
+    const int32_t last = network().GetLastLevel()->node_index;
+    for (int32_t level : {0, last}) {
         SCOPED_TRACE(level);
         StartQuest(&quest);
         quest.current_level = level;
         StartLevel();
         const LevelInstructions& current = LevelGenerator::Get().current;
         EXPECT_EQ(level, current.node_index);
-        EXPECT_EQ(level, current.depth);
+        EXPECT_EQ(level == 0 ? 0 : 2, current.depth);
         EXPECT_STREQ("stages/handmade/crypt.xml", current.stage_path.c_str());
         EXPECT_EQ(&forest, current.biome);
         EXPECT_STREQ("stages/biomes/forest.xml", game_.current_biome_file.c_str());
@@ -239,8 +257,7 @@ TEST_F(LevelFlowTest, AHandMadeLevelStartHandsTheGeneratorItsRecordAtItsPlaceInT
 
 TEST_F(LevelFlowTest, ALevelMissingFromTheNetworkEndsTheQuestInsteadOfLoadingNothing) {
     Quest quest;
-    quest.levels.Add(Level("stages/handmade/crypt.xml"));
-    quest.levels.Add(Level("stages/handmade/crypt.xml"));
+    HandMadeQuest(&quest, 2, "stages/handmade/crypt.xml");
     StartQuest(&quest);
     flow().SaveCurrentQuest();
     ASSERT_NE(nullptr, profile_database_.FindArray("saved_quest"));
@@ -255,7 +272,7 @@ TEST_F(LevelFlowTest, ALevelMissingFromTheNetworkEndsTheQuestInsteadOfLoadingNot
 
 TEST_F(LevelFlowTest, ALevelStartAfterTheLastLevelCompletesTheQuest) {
     Quest quest;
-    quest.levels.Add(Level("stages/handmade/crypt.xml"));
+    HandMadeQuest(&quest, 1, "stages/handmade/crypt.xml");
     StartQuest(&quest);
     flow().next_level = LevelFlow::kQuestComplete;
     flow().completion_value = 1;
@@ -273,8 +290,9 @@ TEST_F(LevelFlowTest, ALevelStartAfterTheLastLevelCompletesTheQuest) {
 // Where the signal sends the quest next, and when the level counts as completed: 0.1 seconds
 // after the signal while no player plays an exit animation.
 TEST_F(LevelFlowTest, TheCompletionSignalChoosesTheNextLevelAndCompletesAfterItsDelay) {
+    // Two levels: the start level leads to the final one.
     Quest quest;
-    for (int i = 0; i < 3; i++) quest.levels.Add(Level("stages/handmade/crypt.xml"));
+    HandMadeQuest(&quest, 2, "stages/handmade/crypt.xml");
     StartQuest(&quest);
     SOActor* plain_exit = Actor();
     SOActor* numbered_exit = Actor();
@@ -287,8 +305,8 @@ TEST_F(LevelFlowTest, TheCompletionSignalChoosesTheNextLevelAndCompletesAfterIts
     } kCases[] = {
         {"an exit without a next level ends the quest", plain_exit, 0, LevelFlow::kQuestComplete},
         {"an exit names the next level", numbered_exit, 0, 2},
-        {"no exit: the level's one link", nullptr, 1, 2},
-        {"no exit on the last level", nullptr, 2, LevelFlow::kQuestComplete},
+        {"no exit: the level's one link", nullptr, 0, 1},
+        {"no exit on the last level", nullptr, 1, LevelFlow::kQuestComplete},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -316,7 +334,7 @@ TEST_F(LevelFlowTest, TheCompletionSignalChoosesTheNextLevelAndCompletesAfterIts
 
 TEST_F(LevelFlowTest, AnExitToAnotherStageLoadsItAndLeavesTheQuestAlone) {
     Quest quest;
-    quest.levels.Add(Level("stages/handmade/crypt.xml"));
+    HandMadeQuest(&quest, 1, "stages/handmade/crypt.xml");
     StartQuest(&quest);
     SOActor* door = Actor();
     SOActor* trigger = Actor();
@@ -341,7 +359,7 @@ TEST_F(LevelFlowTest, ExitAnimationsHoldTheCompletionForAtMostThreeSeconds) {
     stage_.SendStageObjectCommandDelayed(player, &teleport, 100.0f);
     ASSERT_TRUE(game_.players.IsExitAnimationRunning());
     Quest quest;
-    quest.levels.Add(Level("stages/handmade/crypt.xml"));
+    HandMadeQuest(&quest, 1, "stages/handmade/crypt.xml");
     StartQuest(&quest);
     flow().SignalLevelComplete(nullptr, 0);
     // Steps of 0.25 s: 3.0 s still waits, 3.25 s completes.
@@ -349,35 +367,41 @@ TEST_F(LevelFlowTest, ExitAnimationsHoldTheCompletionForAtMostThreeSeconds) {
 }
 
 TEST_F(LevelFlowTest, TheSavedQuestContinuesAsTheWorldStatesQuest) {
-    Quest first, second;
-    first.seed = 11;
-    second.seed = 22;
-    for (int i = 0; i < 3; i++) second.levels.Add(Level(i == 2 ? "stages/handmade/last.xml" : "stages/handmade/crypt.xml"));
+    // The world state owns its quests.
+    Quest* first = new Quest();
+    Quest* second = new Quest();
+    first->seed = 11;
+    second->seed = 22;
+    HandMadeQuest(second, 3, "stages/handmade/crypt.xml");
     Files()["stages/handmade/last.xml"] = kStageFile;
-    game_.world.quests.Add(&first);
-    game_.world.quests.Add(&second);
+    game_.world.AddQuest(first);
+    game_.world.AddQuest(second);
     Quest saved;
     saved.seed = 22;
     saved.world_index = 1;
     saved.current_level = 7;  // past the network's last level
-    saved.SaveToProfile(&profile_, "saved_quest", "current");
+    SaveQuestToProfile(&saved, &profile_, "saved_quest", "current");
 
     ASSERT_TRUE(flow().ContinueSavedQuest());
-    EXPECT_EQ(&second, flow().current_quest);
-    EXPECT_TRUE(second.continued);
-    EXPECT_EQ(7, second.current_level);
+    EXPECT_EQ(second, flow().current_quest);
+    EXPECT_TRUE(second->resumed);
+    EXPECT_EQ(7, second->current_level);
     EXPECT_EQ(3, flow().GetQuestLevelCount());
     EXPECT_EQ(LevelFlow::kNextLevelUnset, flow().next_level);
     // The continued quest plays the network's last level.
+    LevelInstructions* last = network().GetLastLevel();
+    ASSERT_NE(nullptr, last);
+    ASSERT_LT(last->node_index, 7);
+    last->stage_path = "stages/handmade/last.xml";
     StartLevel();
-    EXPECT_EQ(2, second.current_level);
+    EXPECT_EQ(last->node_index, second->current_level);
     EXPECT_EQ(std::vector<std::string>({"stages/handmade/last.xml"}), loads_->loads);
 }
 
 TEST_F(LevelFlowTest, ASavedQuestTheWorldStateLacksIsDroppedAndADifferentSeedIsLogged) {
-    Quest only;
-    only.seed = 5;
-    game_.world.quests.Add(&only);
+    Quest* only = new Quest();  // owned by the world state
+    only->seed = 5;
+    game_.world.AddQuest(only);
     const struct {
         const char* name;
         bool developer;
@@ -397,9 +421,9 @@ TEST_F(LevelFlowTest, ASavedQuestTheWorldStateLacksIsDroppedAndADifferentSeedIsL
         Quest saved;
         saved.seed = 9;
         saved.world_index = c.world_index;
-        saved.SaveToProfile(&profile_, "saved_quest", "current");
+        SaveQuestToProfile(&saved, &profile_, "saved_quest", "current");
         EXPECT_EQ(c.continued, flow().ContinueSavedQuest());
-        EXPECT_EQ(c.continued ? &only : nullptr, flow().current_quest);
+        EXPECT_EQ(c.continued ? only : nullptr, flow().current_quest);
         EXPECT_EQ(c.continued, profile_database_.FindArray("saved_quest") != nullptr);
         EXPECT_EQ(c.logged ? 1 : 0, Logged("Saved quest different from world quest 9 vs 5 , index 0"));
     }
@@ -409,20 +433,19 @@ TEST_F(LevelFlowTest, EndingTheQuestForgetsItAndItsSavedRecord) {
     Quest quest;
     quest.id = "CRYPT_RUN";
     quest.seed = 40;
-    quest.seed_offset = 2;
+    quest.retries = 2;
     quest.world_index = 3;
     quest.complete_screen = "QuestComplete";
-    quest.levels.Add(Level("stages/handmade/crypt.xml"));
-    quest.levels.Add(Level("stages/handmade/crypt.xml"));
+    HandMadeQuest(&quest, 2, "stages/handmade/crypt.xml");
     StartQuest(&quest);
     quest.current_level = 1;
     EXPECT_EQ(42, flow().GetQuestSeed());
     flow().SaveCurrentQuest();
     Quest read;
-    ASSERT_TRUE(read.LoadFromProfile(&profile_, "saved_quest", "current"));
+    ASSERT_TRUE(LoadQuestFromProfile(&read, &profile_, "saved_quest", "current"));
     EXPECT_STREQ("CRYPT_RUN", read.id.c_str());
     EXPECT_EQ(40, read.seed);
-    EXPECT_EQ(2, read.seed_offset);
+    EXPECT_EQ(2, read.retries);
     EXPECT_EQ(1, read.current_level);
     EXPECT_EQ(3, read.world_index);
     EXPECT_STREQ("QuestComplete", read.complete_screen.c_str());
@@ -439,7 +462,7 @@ TEST_F(LevelFlowTest, EndingTheQuestForgetsItAndItsSavedRecord) {
 
 TEST_F(LevelFlowTest, ACompletedLevelAcknowledgesTheTutorialAndMovesTheQuestOn) {
     Quest quest;
-    quest.levels.Add(Level("stages/handmade/crypt.xml"));
+    HandMadeQuest(&quest, 1, "stages/handmade/crypt.xml");
     flow().current_quest = &quest;
     flow().next_level = 3;
     stage_.filename = "stages/handmade/crypt.xml";
@@ -486,15 +509,16 @@ TEST_F(LevelFlowTest, TheGenerationScriptRunAsAStageEntersTheLevelsLayout) {
     forest.id = "forest";
     forest.file = "stages/biomes/forest.xml";
     Quest quest;
-    quest.levels.Add(Level("stages/handmade/gone.xml", "stages/handmade/alternative.xml"));
-    LevelInstructions& level = quest.levels[0];
-    level.biome = &forest;
-    level.seed = 77;
-    level.depth = 1;
-    level.layout->width = 4.0f;
-    level.layout->height = 4.0f;
+    quest.length = 1;
+    quest.biome = &forest;
+    quest.seed = 77;
+    HandMadeQuest(&quest, 1, "stages/handmade/gone.xml");
     game.level_flow.SetQuest(&quest);
     game.level_flow.ResetLevels();
+    LevelInstructions& level = *game.quest_structure->GetLevel(0);
+    level.layout = Level("", "stages/handmade/alternative.xml").layout;
+    level.layout->width = 4.0f;
+    level.layout->height = 4.0f;
     loads_->loads.clear();
     game.level_flow.StartLevel();
     EXPECT_EQ(std::vector<std::string>({LevelFlow::kGenerationScript}), loads_->loads);
@@ -511,7 +535,7 @@ TEST_F(LevelFlowTest, TheGenerationScriptRunAsAStageEntersTheLevelsLayout) {
     EXPECT_EQ(0, SquirrelManager::Instance().GetRunTimeErrorCount());
 
     game.level_flow.ClearQuest();
-    game.quest_network.GenerateNetwork(nullptr);
+    game.quest_structure->GenerateNetwork(nullptr);
     LevelGenerator::Get().ResetInstructions();
 }
 
