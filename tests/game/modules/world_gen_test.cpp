@@ -273,8 +273,10 @@ TEST_F(WorldGenTest, AcceptedQuestsGoToUnlockedBiomesAndNoneWithoutOne) {
     world_.completed_quests = "";
     for (int i = 0; i < BiomeDatabase::GetBiomeCount(); i++) BiomeDatabase::GetBiomeAt(i)->disabled = true;
     EXPECT_EQ(0, BiomeDatabase::CountUnlockedBiomes());
+    test_support::ClearMessages();
     EXPECT_EQ(nullptr, world_gen_.AcceptNewQuest(0, QUEST_TIER_MEDIUM, nullptr));
     EXPECT_EQ(count + 2, world_.current_quests.Count());
+    EXPECT_EQ(1, LogCount("No unlocked biome for a new quest"));
 }
 
 // A quest's difficulty bounds in a biome: the biome's range split in thirds by the tier, the
