@@ -106,7 +106,7 @@ Quest* GloomkinGame::ChooseFirstQuest(const Array<Quest*>& quests) {
 }
 
 void GloomkinGame::StartFirstQuest() {
-    Quest* quest = ChooseFirstQuest(world.quests);
+    Quest* quest = ChooseFirstQuest(world.GetQuests());
     ResetPlayerControlDevices();
     players.count = 1;
     // Both records of the world state's selection until the world state exists.

@@ -62,7 +62,7 @@ GloomkinGame::GloomkinGame() {
     AddModule(&wall_culler);
     AddModule(&actor_cache);
     AddModule(&world_state);
-    AddModule(&world_gen, world_state);
+    AddModule(&world_gen, &world);
     AddModule(&minimap);
     AddModule(&loot);
     AddModule(&story_util);

@@ -13,6 +13,7 @@
 #include "game/modules/gloomkin_module.h"
 #include "game/modules/quest_structure_module.h"
 #include "game/modules/story_modules.h"
+#include "game/modules/world_gen_module.h"
 
 class ActorType;
 
@@ -28,14 +29,6 @@ class GloomkinModuleActorCache : public GloomkinModule {};
 
 // stand-in(saves): the world state's fields and its random generator are not built yet.
 class GloomkinModuleWorldState : public GloomkinModule {};
-
-// stand-in(game_modules): the world generation is not built yet; it keeps the world state it
-// works on.
-class GloomkinModuleWorldGen : public GloomkinModule {
-public:
-    explicit GloomkinModuleWorldGen(GloomkinModuleWorldState* world_state) : world_state(world_state) {}
-    GloomkinModuleWorldState* world_state;
-};
 
 // stand-in(game_modules): the minimap, big map and overlay map are not built yet. The developer
 // and text markers level generation puts on the map of the stage being played are only kept,

@@ -36,6 +36,20 @@ bool CountHealingOnPaths(Array<int32_t>* counts) {
     return true;
 }
 
+int32_t WorldNewGameLevel() { return GloomkinGame::Instance().world.GetNewGameLevel(); }
+
+int32_t WorldMaxNewGameLevel() { return GloomkinGame::Instance().world.GetMaxNewGameLevel(); }
+
+int32_t WorldQuestMinDifficulty(const Biome* biome, const Quest* quest, int32_t level) {
+    return GloomkinGame::Instance().world.GetQuestMinDifficulty(biome, quest, level);
+}
+
+int32_t WorldQuestMaxDifficulty(const Biome* biome, const Quest* quest, int32_t level) {
+    return GloomkinGame::Instance().world.GetQuestMaxDifficulty(biome, quest, level);
+}
+
+const char* WorldCompletedQuests() { return GloomkinGame::Instance().world.completed_quests.c_str(); }
+
 }  // namespace
 
 void LoadBiomesAndLayouts() {
@@ -55,12 +69,19 @@ void InstallLevelGenerationHooks() {
     hooks.any_player_has_capability = &AnyPlayerHasCapability;
     hooks.character_seed = &CharacterSeed;
     hooks.is_returning_to_hub = &IsReturningToHub;
-    GetQuestWorldServices().count_healing_on_paths = &CountHealingOnPaths;
+    QuestWorldServices& world = GetQuestWorldServices();
+    world.count_healing_on_paths = &CountHealingOnPaths;
+    world.new_game_level = &WorldNewGameLevel;
+    world.max_new_game_level = &WorldMaxNewGameLevel;
+    world.quest_min_difficulty = &WorldQuestMinDifficulty;
+    world.quest_max_difficulty = &WorldQuestMaxDifficulty;
+    BiomeDatabase::completed_quests = &WorldCompletedQuests;
 }
 
 void RemoveLevelGenerationHooks() {
     GetLevelGenerationHooks() = LevelGenerationHooks();
-    GetQuestWorldServices().count_healing_on_paths = nullptr;
+    GetQuestWorldServices() = QuestWorldServices();
+    BiomeDatabase::completed_quests = nullptr;
 }
 
 void UnloadBiomesAndLayouts() {

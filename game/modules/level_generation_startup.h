@@ -15,6 +15,8 @@ void LevelGenerationStart();
 // players' capabilities, the world state the character seed, the game core the hub return,
 // and the quest structure the quests' healing counts on the running network's paths.
 // Called at start-up next to LevelGenerationStart.
+// The world state also answers the quests' new-game levels and difficulty bounds
+// (QuestWorldServices) and the biomes' completed-quests text (BiomeDatabase::completed_quests).
 void InstallLevelGenerationHooks();
 // Unsets every hook again, the quests' healing count too (the game's shutdown).
 void RemoveLevelGenerationHooks();

@@ -93,19 +93,6 @@ int32_t LevelGenerationStandIn::CountPrefabLocations(int32_t type) {
 
 bool LevelGenerationStandIn::HasPrefabLocation(int32_t type) { return CountPrefabLocations(type) > 0; }
 
-// ---- The world state. ----
-
-Quest* WorldStateStandIn::GetQuest(int32_t index) const {
-    return index >= 0 && index < quests.Count() ? quests[index] : nullptr;
-}
-
-int32_t WorldStateStandIn::SpendBloodStones(int32_t amount) {
-    if (amount <= 0) return 0;
-    const int32_t spent = amount < bloodstones ? amount : bloodstones;
-    bloodstones -= spent;
-    return spent;
-}
-
 // ---- The profile's marks and statistics. ----
 
 int32_t ProfileSavesStandIn::save_count = 0;

@@ -10,6 +10,7 @@
 #include "game/levelgen/level_instructions.h"
 #include "game/levelgen/prefab_placer.h"
 #include "game/levelgen/quest.h"
+#include "game/modules/world_state_stand_in.h"
 
 class Profile;
 
@@ -34,25 +35,6 @@ public:
     static void GetPrefabLocations(const LevelInstructions& instructions, Array<int32_t>* kinds);
     static bool HasPrefabLocation(int32_t type);
     static int32_t CountPrefabLocations(int32_t type);
-};
-
-// stand-in(saves): the world state as the level flow and the quest outcomes use it: the current
-// quests (kept by their owner, not by this record), the selected character, the bloodstone
-// currency, the four stored players' hit points, and the count of SaveWorldState calls.
-class WorldStateStandIn {
-public:
-    static constexpr int kPlayerRecords = 4;
-    // The quest at the world index; null when there is none.
-    Quest* GetQuest(int32_t index) const;
-    void SaveWorldState() { save_count++; }
-    // Spends up to the amount from the currency; answers what was spent.
-    int32_t SpendBloodStones(int32_t amount);
-
-    Array<Quest*> quests;
-    int32_t selected_character = -1;
-    int32_t bloodstones = 0;
-    float stored_hit_points[kPlayerRecords] = {0.0f, 0.0f, 0.0f, 0.0f};
-    int32_t save_count = 0;
 };
 
 // stand-in(saves): the profile subsystem's acknowledged marks, statistics and saving, until the

@@ -179,18 +179,20 @@ TEST_F(GameQuestFlowTest, TheFirstQuestIsTheTutorialElseTheEasiestThenShortestTh
     }
 
     // The chosen quest starts with one player and the first character.
-    Quest easy, tutorial;
-    make(&easy, {"EASY", 1, 1});
-    make(&tutorial, {"TUTORIAL", 4, 4});
-    game_.world.quests.Add(&easy);
-    game_.world.quests.Add(&tutorial);
+    // The world state owns its quests.
+    Quest* easy = new Quest();
+    Quest* tutorial = new Quest();
+    make(easy, {"EASY", 1, 1});
+    make(tutorial, {"TUTORIAL", 4, 4});
+    game_.world.AddQuest(easy);
+    game_.world.AddQuest(tutorial);
     game_.players.count = 3;
     game_.StartFirstQuest();
-    EXPECT_TRUE(tutorial.started);
-    EXPECT_FALSE(easy.started);
+    EXPECT_TRUE(tutorial->started);
+    EXPECT_FALSE(easy->started);
     EXPECT_EQ(game_.players.count, 1);
     EXPECT_EQ(game_.world.selected_character, 0);
-    EXPECT_EQ(module_->started, std::vector<Quest*>{&tutorial});
+    EXPECT_EQ(module_->started, std::vector<Quest*>{tutorial});
     GetQuestWorldServices() = saved_services;
 }
 
@@ -415,16 +417,16 @@ TEST_F(GameQuestFlowTest, PlayerInputIsHeldBackByTheGameAndByThePlayersOwnFlags)
 }
 
 TEST_F(GameQuestFlowTest, TheStoryIsShownOnceThenPlayStartsWithTheFirstQuest) {
-    Quest tutorial;
-    tutorial.id = "TUTORIAL";
-    game_.world.quests.Add(&tutorial);
+    Quest* tutorial = new Quest();  // owned by the world state
+    tutorial->id = "TUTORIAL";
+    game_.world.AddQuest(tutorial);
     game_.StartStoryOrHub();
     EXPECT_STREQ(profile_.GetValue("story_seen", "StoryBegin", "ack"), "1");
     EXPECT_TRUE(module_->started.empty());
     // The story was seen and the tutorial is not done: the first quest starts.
     game_.StartStoryOrHub();
-    EXPECT_EQ(module_->started, std::vector<Quest*>{&tutorial});
-    EXPECT_TRUE(tutorial.started);
+    EXPECT_EQ(module_->started, std::vector<Quest*>{tutorial});
+    EXPECT_TRUE(tutorial->started);
 }
 
 }  // namespace game_quest_flow_test

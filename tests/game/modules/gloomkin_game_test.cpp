@@ -182,7 +182,7 @@ TEST_F(GloomkinGameTest, TheSeventeenModulesAreListedInCreationOrder) {
         EXPECT_NE(nullptr, typed[i]) << i;
         EXPECT_EQ(typed[i], game.modules[i]) << i;
     }
-    EXPECT_EQ(game.world_state, game.world_gen->world_state);
+    EXPECT_EQ(&game.world, game.world_gen->world_state);
     EXPECT_NE(nullptr, game.name_generator);
     // The button table points at the registered ids in the game's action order.
     ASSERT_EQ(GloomkinGame::kButtonCount, game.button_id_count);

@@ -367,13 +367,15 @@ TEST_F(LevelFlowTest, ExitAnimationsHoldTheCompletionForAtMostThreeSeconds) {
 }
 
 TEST_F(LevelFlowTest, TheSavedQuestContinuesAsTheWorldStatesQuest) {
-    Quest first, second;
-    first.seed = 11;
-    second.seed = 22;
-    HandMadeQuest(&second, 3, "stages/handmade/crypt.xml");
+    // The world state owns its quests.
+    Quest* first = new Quest();
+    Quest* second = new Quest();
+    first->seed = 11;
+    second->seed = 22;
+    HandMadeQuest(second, 3, "stages/handmade/crypt.xml");
     Files()["stages/handmade/last.xml"] = kStageFile;
-    game_.world.quests.Add(&first);
-    game_.world.quests.Add(&second);
+    game_.world.AddQuest(first);
+    game_.world.AddQuest(second);
     Quest saved;
     saved.seed = 22;
     saved.world_index = 1;
@@ -381,9 +383,9 @@ TEST_F(LevelFlowTest, TheSavedQuestContinuesAsTheWorldStatesQuest) {
     SaveQuestToProfile(&saved, &profile_, "saved_quest", "current");
 
     ASSERT_TRUE(flow().ContinueSavedQuest());
-    EXPECT_EQ(&second, flow().current_quest);
-    EXPECT_TRUE(second.resumed);
-    EXPECT_EQ(7, second.current_level);
+    EXPECT_EQ(second, flow().current_quest);
+    EXPECT_TRUE(second->resumed);
+    EXPECT_EQ(7, second->current_level);
     EXPECT_EQ(3, flow().GetQuestLevelCount());
     EXPECT_EQ(LevelFlow::kNextLevelUnset, flow().next_level);
     // The continued quest plays the network's last level.
@@ -392,14 +394,14 @@ TEST_F(LevelFlowTest, TheSavedQuestContinuesAsTheWorldStatesQuest) {
     ASSERT_LT(last->node_index, 7);
     last->stage_path = "stages/handmade/last.xml";
     StartLevel();
-    EXPECT_EQ(last->node_index, second.current_level);
+    EXPECT_EQ(last->node_index, second->current_level);
     EXPECT_EQ(std::vector<std::string>({"stages/handmade/last.xml"}), loads_->loads);
 }
 
 TEST_F(LevelFlowTest, ASavedQuestTheWorldStateLacksIsDroppedAndADifferentSeedIsLogged) {
-    Quest only;
-    only.seed = 5;
-    game_.world.quests.Add(&only);
+    Quest* only = new Quest();  // owned by the world state
+    only->seed = 5;
+    game_.world.AddQuest(only);
     const struct {
         const char* name;
         bool developer;
@@ -421,7 +423,7 @@ TEST_F(LevelFlowTest, ASavedQuestTheWorldStateLacksIsDroppedAndADifferentSeedIsL
         saved.world_index = c.world_index;
         SaveQuestToProfile(&saved, &profile_, "saved_quest", "current");
         EXPECT_EQ(c.continued, flow().ContinueSavedQuest());
-        EXPECT_EQ(c.continued ? &only : nullptr, flow().current_quest);
+        EXPECT_EQ(c.continued ? only : nullptr, flow().current_quest);
         EXPECT_EQ(c.continued, profile_database_.FindArray("saved_quest") != nullptr);
         EXPECT_EQ(c.logged ? 1 : 0, Logged("Saved quest different from world quest 9 vs 5 , index 0"));
     }
