@@ -261,8 +261,13 @@ void LevelFlow::CheckTargetKilled(SOActor* actor) {
 int32_t LevelFlow::GetQuestCurrentLevel() const { return current_quest ? current_quest->current_level : 0; }
 
 int32_t LevelFlow::GetQuestLevelCount() const {
+    // Level numbers are the nodes' indices, as in the level-start banner's "level n of count".
     const GloomkinModuleQuestStructure* network = Network();
-    return network ? network->GetMaxDepth() + 1 : 0;
+    int32_t highest = -1;
+    for (int i = 0; network && i < network->nodes.Count(); i++) {
+        if (network->nodes[i]->level_number > highest) highest = network->nodes[i]->level_number;
+    }
+    return highest + 1;
 }
 
 int32_t LevelFlow::GetQuestSeed() const { return current_quest ? current_quest->GetSeed() : 0; }

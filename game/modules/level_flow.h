@@ -48,7 +48,7 @@ public:
 
     // The current level: a node index of the quest structure's network.
     int32_t GetQuestCurrentLevel() const;
-    // The steps of the network (its largest depth + 1); 0 without a network.
+    // The levels of the network (its highest level number + 1); 0 without a network.
     int32_t GetQuestLevelCount() const;
     int32_t GetQuestSeed() const;
     String GetLevelSourceName() const;

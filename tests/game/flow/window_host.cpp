@@ -149,6 +149,8 @@ void StartTheQuest(bool menu_up) {
     host_quest.id = "HOST_QUEST";
     host_quest.complete_screen = "QuestComplete";
     host_quest.length = 2;
+    // A repeating quest keeps its length whatever its story says: one level per entry.
+    host_quest.repeating = true;
     host_quest.difficulty = 1;
     // The quest's own levels are made from the first entry: its stage, or its biome and seed, so
     // the network's layouts are chosen where the entry's levels are.

@@ -386,7 +386,9 @@ TEST_F(LevelFlowTest, TheSavedQuestContinuesAsTheWorldStatesQuest) {
     EXPECT_EQ(second, flow().current_quest);
     EXPECT_TRUE(second->resumed);
     EXPECT_EQ(7, second->current_level);
-    EXPECT_EQ(3, flow().GetQuestLevelCount());
+    // One level per node of the network: the highest level number + 1.
+    EXPECT_EQ(network().GetLastLevel()->level_number + 1, flow().GetQuestLevelCount());
+    EXPECT_GT(flow().GetQuestLevelCount(), 3);
     EXPECT_EQ(LevelFlow::kNextLevelUnset, flow().next_level);
     // The continued quest plays the network's last level.
     LevelInstructions* last = network().GetLastLevel();
