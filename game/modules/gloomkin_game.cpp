@@ -321,9 +321,13 @@ String GloomkinGame::GetCurrentBiomeFile() {
 void GloomkinGame::OnStageInitialize(Stage*) {}
 void GloomkinGame::OnStageFreed(Stage*) {}
 
-// stand-in(game_modules): the minimap forgets the language it rendered, and (stand-in(saves))
-// the world state's current quests drop their story texts, once they exist.
-void GloomkinGame::OnLanguageChanged(const char*) {}
+// The world state's current quests drop their stories, so the next ask writes them in the new
+// language. stand-in(game_modules): the minimap forgets the tips it rendered once it exists.
+void GloomkinGame::OnLanguageChanged(const char*) {
+    for (int32_t i = 0; i < world.current_quests.Count(); i++) {
+        if (Quest* quest = world.GetQuest(i)) quest->ResetStory();
+    }
+}
 
 void GloomkinGame::OnAfterStartGame(Stage* stage) {
     wave_dealer.Set(nullptr);

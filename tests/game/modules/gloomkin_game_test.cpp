@@ -12,6 +12,7 @@
 #include "framework/actors/damage_info.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/levelgen/story.h"
 #include "game/modules/gloomkin_modules.h"
 #include "tests/framework/ui/ui_test_services.h"
 
@@ -262,3 +263,19 @@ TEST_F(GloomkinGameTest, AnEmptyModuleListDoesNothing) {
 }
 
 }  // namespace gloomkin_game_test
+
+// A language change makes the world state's quests write their stories anew; the old stories
+// stay with their quests for the level records that still point at them.
+TEST_F(GloomkinGameTest, ALanguageChangeMakesTheCurrentQuestsWriteTheirStoriesAnew) {
+    GloomkinGame game;
+    for (int i = 0; i < 2; i++) {
+        Quest* quest = new Quest();
+        quest->story = new Story();
+        game.world.AddQuest(quest);
+    }
+    game.OnLanguageChanged("fr");
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(nullptr, game.world.GetQuest(i)->story) << i;
+        EXPECT_EQ(1, game.world.GetQuest(i)->forgotten_stories.Count()) << i;
+    }
+}
