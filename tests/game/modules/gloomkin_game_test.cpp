@@ -262,8 +262,6 @@ TEST_F(GloomkinGameTest, AnEmptyModuleListDoesNothing) {
     EXPECT_FALSE(game.DrawStageScreenComponent(nullptr));
 }
 
-}  // namespace gloomkin_game_test
-
 // A language change makes the world state's quests write their stories anew; the old stories
 // stay with their quests for the level records that still point at them.
 TEST_F(GloomkinGameTest, ALanguageChangeMakesTheCurrentQuestsWriteTheirStoriesAnew) {
@@ -279,3 +277,5 @@ TEST_F(GloomkinGameTest, ALanguageChangeMakesTheCurrentQuestsWriteTheirStoriesAn
         EXPECT_EQ(1, game.world.GetQuest(i)->forgotten_stories.Count()) << i;
     }
 }
+
+}  // namespace gloomkin_game_test
