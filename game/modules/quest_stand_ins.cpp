@@ -19,11 +19,6 @@ DMNode* FindProfileNode(const Profile* profile, const char* array_id, const char
     return profile->database->FindNode(array_id, node_id);
 }
 
-int32_t ReadInteger(const DMNode* node, const char* key, int32_t fallback) {
-    const char* text = node->GetValue(key);
-    return text ? static_cast<int32_t>(strtol(text, nullptr, 10)) : fallback;
-}
-
 }  // namespace
 
 const char* GetTipTypeIcon(int32_t type) {

@@ -259,7 +259,9 @@ TEST_F(StoryTest, EntriesAreFilteredByBiomeDifficultyAndFeature) {
     for (const Case& c : cases) {
         quest.biome = c.biome;
         quest.forced_feature = c.forced_feature;
-        if (c.biome == nullptr) ASSERT_EQ(quest.GetBaseDifficulty(), base);
+        if (c.biome == nullptr) {
+            ASSERT_EQ(quest.GetBaseDifficulty(), base);
+        }
         EXPECT_EQ(Ids(StoryUtil::GetEligibleEntries(kFile, c.array, c.with_quest ? &quest : nullptr)), c.eligible)
             << c.array << " " << (c.biome ? c.biome->id.c_str() : "-") << " " << c.forced_feature;
     }

@@ -248,7 +248,9 @@ TEST_F(QuestStructureTest, EveryLevelHasARoomFeatureOrMysteryAndAnExitPerNextLev
                 EXPECT_EQ(node->depth == 0 ? 1 : 0, Count(list, TIP_TYPE_GRAVES)) << Describe();
                 EXPECT_EQ(node->depth == 0 ? 0 : 1, Count(list, TIP_TYPE_STAIRS)) << Describe();
                 EXPECT_GE(Count(list, TIP_TYPE_PERK), 1) << Describe();
-                if (node->depth == deepest && !boss) EXPECT_EQ(1, Count(list, TIP_TYPE_REVENGE_TARGET));
+                if (node->depth == deepest && !boss) {
+                    EXPECT_EQ(1, Count(list, TIP_TYPE_REVENGE_TARGET));
+                }
             }
         }
     }
@@ -282,7 +284,9 @@ TEST_F(QuestStructureTest, BonusPerksGoToMiddleLevelsAndFirstLevelExtrasToTheSta
                 const LevelInstructions* node = module_.nodes[i];
                 const int more = Count(node->required_features, TIP_TYPE_PERK) - without[i];
                 EXPECT_GE(more, 0);
-                if (node->depth == 0 || node->depth == module_.GetMaxDepth()) EXPECT_EQ(0, more);
+                if (node->depth == 0 || node->depth == module_.GetMaxDepth()) {
+                    EXPECT_EQ(0, more);
+                }
                 added += more;
             }
             EXPECT_EQ(static_cast<int>(c.per_node * static_cast<float>(nodes)), added) << Describe();
@@ -336,13 +340,17 @@ TEST_F(QuestStructureTest, TheQuestsForcedLevelLayoutAndFeatureAreEveryLevels) {
         quest.forced_feature = c.forced_feature;
         Generate(&quest);
         for (const LevelInstructions* node : module_.nodes) {
-            if (c.mode >= 0) EXPECT_EQ(c.mode, node->mode) << Describe();
+            if (c.mode >= 0) {
+                EXPECT_EQ(c.mode, node->mode) << Describe();
+            }
             EXPECT_STREQ(c.stage_path, node->stage_path.c_str());
             if (c.layout) {
                 ASSERT_NE(nullptr, node->layout);
                 EXPECT_STREQ(c.layout, node->layout->path.c_str());
             }
-            if (c.required_type >= 0) EXPECT_EQ(c.required_type, node->required_type);
+            if (c.required_type >= 0) {
+                EXPECT_EQ(c.required_type, node->required_type);
+            }
             if (c.forced_feature[0]) {
                 EXPECT_EQ(1, Count(node->required_features, GetTipTypeByName(c.forced_feature)));
             }
