@@ -73,4 +73,17 @@ struct LevelInstructions {
     Array<int32_t> placed_features;             // TipType of each feature placed, in order
     Array<ActorType*> related_items;            // types objects asked to be generated with them
     int32_t modifier = LEVEL_MODIFIER_NONE;     // LevelModifier
+
+    // The level's prefab locations as the game reads them: one per feature, the features still
+    // required first, then the placed ones, each a TipType.
+    void GetPrefabLocations(Array<int32_t>* kinds) const {
+        for (int32_t kind : required_features) kinds->Add(kind);
+        for (int32_t kind : placed_features) kinds->Add(kind);
+    }
+    int32_t CountPrefabLocations(int32_t kind) const {
+        int32_t count = 0;
+        for (int32_t held : required_features) count += held == kind ? 1 : 0;
+        for (int32_t held : placed_features) count += held == kind ? 1 : 0;
+        return count;
+    }
 };

@@ -19,6 +19,7 @@
 #include "framework/physics/roadmaps/roadmap_manager.h"
 #include "framework/physics/roadmaps/route_cache.h"
 #include "game/levelgen/biome.h"
+#include "game/levelgen/level_generator.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen.h"
@@ -269,8 +270,8 @@ void GloomkinGame::OnActorDeathAnimationFinished(SOActor* actor) {
 
 void GloomkinGame::RunLevelClearCheck(SOActor* actor) {
     if (level_flow.tutorial) return;
-    if (LevelGenerationStandIn::HasPrefabLocation(TIP_TYPE_BOSS) ||
-        LevelGenerationStandIn::HasPrefabLocation(TIP_TYPE_REVENGE_TARGET)) return;
+    const LevelInstructions& level = LevelGenerator::Get().current;
+    if (level.CountPrefabLocations(TIP_TYPE_BOSS) > 0 || level.CountPrefabLocations(TIP_TYPE_REVENGE_TARGET) > 0) return;
     SOActor* killer = actor ? GetActor(actor->last_damage.dealer) : nullptr;
     SOActor* credited = killer ? SOActor::GetRootOwner(killer) : nullptr;
     if (SOActor::GetActorKind(credited) != ACTOR_KIND_PLAYER) credited = players.GetFirstLivingPlayer();

@@ -341,7 +341,7 @@ void GloomkinGame::OnAfterStartGame(Stage* stage) {
     wave_time = -1.0f;
     announcements.Clear();
     if (level_flow.current_quest && !is_hub) {
-        const bool challenge = LevelGenerationStandIn::HasPrefabLocation(TIP_TYPE_CHALLENGE_LEVEL);
+        const bool challenge = LevelGenerator::Get().current.CountPrefabLocations(TIP_TYPE_CHALLENGE_LEVEL) > 0;
         const int32_t level = LevelGenerator::Get().current.node_index;
         if (challenge || level > 0) {
             const String level_text =

@@ -289,7 +289,7 @@ String LevelFlow::BuildLevelIconText(const LevelInstructions* instructions, bool
     int32_t counts[TIP_TYPE_MAX] = {};
     int32_t kinds = 0;
     Array<int32_t> locations;
-    LevelGenerationStandIn::GetPrefabLocations(*instructions, &locations);
+    instructions->GetPrefabLocations(&locations);
     for (int i = 0; i < locations.Count(); i++) {
         const int32_t type = locations[i];
         if (type < 0 || type >= TIP_TYPE_MAX) continue;

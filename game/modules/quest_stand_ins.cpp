@@ -69,25 +69,6 @@ bool LoadQuestFromProfile(Quest* quest, const Profile* profile, const char* arra
     return true;
 }
 
-// ---- The level generator. ----
-
-void LevelGenerationStandIn::GetPrefabLocations(const LevelInstructions& instructions, Array<int32_t>* kinds) {
-    for (int i = 0; i < instructions.required_features.Count(); i++) kinds->Add(instructions.required_features[i]);
-    for (int i = 0; i < instructions.placed_features.Count(); i++) kinds->Add(instructions.placed_features[i]);
-}
-
-int32_t LevelGenerationStandIn::CountPrefabLocations(int32_t type) {
-    Array<int32_t> kinds;
-    GetPrefabLocations(LevelGenerator::Get().current, &kinds);
-    int32_t count = 0;
-    for (int i = 0; i < kinds.Count(); i++) {
-        if (kinds[i] == type) count++;
-    }
-    return count;
-}
-
-bool LevelGenerationStandIn::HasPrefabLocation(int32_t type) { return CountPrefabLocations(type) > 0; }
-
 // ---- The profile's marks and statistics. ----
 
 int32_t ProfileSavesStandIn::save_count = 0;

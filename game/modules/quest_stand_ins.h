@@ -1,6 +1,6 @@
 // What the level flow and the quest outcomes ask of the parts of the game that are not built
-// yet: the quest record's place in the profile, the parts of the level generator still to come,
-// the world state and the profile's marks.
+// yet: the quest record's place in the profile, the tip icons, the world state and the
+// profile's marks.
 #pragma once
 
 #include <stdint.h>
@@ -24,18 +24,6 @@ const char* GetTipTypeIcon(int32_t type);
 // untouched, when the profile or the node is missing.
 void SaveQuestToProfile(Quest* quest, Profile* profile, const char* array_id, const char* node_id);
 bool LoadQuestFromProfile(Quest* quest, const Profile* profile, const char* array_id, const char* node_id);
-
-// The part of the level generator the game core asks for that the quest structure builds: the
-// stage's prefab locations. The level being played is LevelGenerator::Get().current.
-class LevelGenerationStandIn {
-public:
-    // stand-in(level_generation): the prefab locations of the level are recorded by prefab
-    // placement, which is not built; the level's features (required and placed, in that order)
-    // stand for them: each is a location of its kind.
-    static void GetPrefabLocations(const LevelInstructions& instructions, Array<int32_t>* kinds);
-    static bool HasPrefabLocation(int32_t type);
-    static int32_t CountPrefabLocations(int32_t type);
-};
 
 // stand-in(saves): the profile subsystem's acknowledged marks, statistics and saving, until the
 // profile manager exists. A mark is acknowledged when its node's value "ack" is "1"; a statistic
