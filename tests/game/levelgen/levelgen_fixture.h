@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/data/data_manager.h"
 #include "engine/data/file_system.h"
 #include "framework/flow/game_settings.h"
 #include "game/levelgen/biome_database.h"
@@ -64,6 +65,8 @@ protected:
         BiomeDatabase::completed_quests = nullptr;
         LevelGenerator::Get().ResetInstructions();
         LevelGenerator::Get().hard_level_chest_placed = false;
+        // The generator's one-time set-up registers the leveling table's database.
+        DataManager::GetProgramInstance().UnloadDatabaseByName("enemy-leveling.xml");
         // An empty settings array leaves the settings unread, as before the test.
         Settings("");
         GameSettings::Instance().DeleteCache();
