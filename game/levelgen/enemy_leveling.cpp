@@ -93,7 +93,8 @@ void CompleteLowLevels(Array<EnemyLevelRow>* rows, ActorType* type) {
             for (int32_t l = 0; l <= gap; l++) {
                 EnemyLevelRow added;
                 added.actor_type = type;
-                added.attack_speed_multiply = Lerp(anchor.attack_speed_multiply, row.attack_speed_multiply, l, distance);
+                added.attack_speed_multiply =
+                    Lerp(anchor.attack_speed_multiply, row.attack_speed_multiply, l, distance);
                 added.threat_value = Lerp(anchor.threat_value, row.threat_value, l, distance);
                 added.hit_points_multiply = Lerp(anchor.hit_points_multiply, row.hit_points_multiply, l, distance);
                 added.damage_multiply = Lerp(anchor.damage_multiply, row.damage_multiply, l, distance);
@@ -181,6 +182,7 @@ float EnemyLeveling::ApplyRow(SOActor* actor, const EnemyLevelRow* row) {
     if (!row || !actor) return row && row->threat_value > 0.0f ? row->threat_value : own_threat;
     if (row->hit_points_multiply > 1.0f) ActorCombat::SetHitPointsFromBase(actor, row->hit_points_multiply);
     if (row->damage_multiply > 1.0f) ActorCombat::SetDamageMultiplier(actor, row->damage_multiply);
+    // The unit's attack multiplier divides its attack intervals: its attack speed.
     if (row->attack_speed_multiply > 1.0f) ActorCombat::SetAttackMultiplier(actor, row->attack_speed_multiply);
     if (row->shield_multiply > 0.0f && type) {
         const float shields = row->shield_multiply * type->attributes.hit_points;

@@ -65,7 +65,9 @@ protected:
     // rows it uses.
     ActorType* Enemy(const std::string& name, float threat = 0.0f, ActorType* reference = nullptr) {
         std::string keys;
-        if (threat > 0.0f) keys += "<node id=\"threat_value\" type=\"FLOAT\" value=\"" + std::to_string(threat) + "\"/>";
+        if (threat > 0.0f) {
+            keys += "<node id=\"threat_value\" type=\"FLOAT\" value=\"" + std::to_string(threat) + "\"/>";
+        }
         File(name, TypeFile("<node id=\"max_hit_points\" value=\"40\"/>", "",
                             "<array id=\"CUSTOM_KEY_VALUES\">" + keys + "</array>"));
         ActorType* type = ActorType::LoadActorType(name.c_str());
