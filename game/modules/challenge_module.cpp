@@ -71,6 +71,13 @@ int32_t QuestDifficulty(const GloomkinGame& game, int32_t fallback) {
     return quest ? quest->GetBaseDifficulty() : fallback;
 }
 
+// The items a completed challenge drops: 0.4 per point of the quest's base difficulty, rounded
+// up; one without a quest.
+int32_t RewardCountFor(const Quest* quest) {
+    if (!quest) return 1;
+    return static_cast<int32_t>(std::ceil(0.4f * static_cast<float>(quest->GetBaseDifficulty())));
+}
+
 }  // namespace
 
 GloomkinModuleChallenge::GloomkinModuleChallenge(GloomkinGame* owner) : game(owner) {}
@@ -223,10 +230,7 @@ void GloomkinModuleChallenge::OnStageUpdate(Stage* stage, float dt) {
 float GloomkinModuleChallenge::GetThreatDivisor() const {
     // The kills still to come share the budget; a challenge without a kill goal (time only)
     // divides like an endless one, so that its targets stay positive.
-    if (!endless && kills_required > 0) {
-        const int32_t left = kills_required - spawn_count;
-        return static_cast<float>(left > 1 ? left : 1);
-    }
+    if (!endless && kills_required > 0) return static_cast<float>(kills_required - spawn_count);
     const int32_t divisor = 20 - kills;
     return static_cast<float>(divisor > 10 ? divisor : 10);
 }
@@ -324,11 +328,7 @@ void GloomkinModuleChallenge::TryPerkDrop(SOActor* killed) {
     next_perk_kill = kills + gap;
 }
 
-int32_t GloomkinModuleChallenge::GetRewardCount() const {
-    const Quest* quest = Game().level_flow.current_quest;
-    if (!quest) return 1;
-    return static_cast<int32_t>(std::ceil(0.4f * static_cast<float>(quest->GetBaseDifficulty())));
-}
+int32_t GloomkinModuleChallenge::GetRewardCount() const { return RewardCountFor(Game().level_flow.current_quest); }
 
 void GloomkinModuleChallenge::Complete() {
     if (SOActor* altar_actor = GetActor(altar)) {
@@ -404,10 +404,7 @@ void GloomkinModuleChallenge::GetAltarInfoText(SOActor* altar_actor, String* tex
     if (values.GetKeyValueBoolean("endless", false)) {
         *text = *text + FormatLocalized("CHALLENGE_INFO_ENDLESS", "dd", kills_goal, 0);
     } else if (kills_goal > 0) {
-        int32_t rewards = 1;
-        if (const Quest* quest = GloomkinGame::Instance().level_flow.current_quest) {
-            rewards = static_cast<int32_t>(std::ceil(0.4f * static_cast<float>(quest->GetBaseDifficulty())));
-        }
+        const int32_t rewards = RewardCountFor(GloomkinGame::Instance().level_flow.current_quest);
         *text = *text + FormatLocalized("CHALLENGE_INFO", "dd", kills_goal, rewards);
     }
 }

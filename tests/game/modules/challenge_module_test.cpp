@@ -11,12 +11,14 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/features.h"
 #include "engine/data/profile.h"
+#include "engine/data/tags.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "game/levelgen/biome.h"
 #include "game/levelgen/level_generator.h"
 #include "game/levelgen/quest.h"
 #include "game/modules/challenge_module.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/modules/gloomkin_modules.h"
 #include "game/modules/quest_stand_ins.h"
 #include "tests/framework/actors/actor_stage_fixture.h"
 #include "tests/support/recorded_messages.h"
@@ -254,6 +256,49 @@ TEST_F(ChallengeModuleTest, PerkPickupsComeFurtherApartAsFewerAreLeft) {
         if (left == 2) EXPECT_EQ(base, 56);
     }
     EXPECT_EQ(drops, 12);
+}
+
+TEST_F(ChallengeModuleTest, CompletionRewardsAtTheAltarOnlyWhileItExists) {
+    for (bool altar_removed : {false, true}) {
+        SCOPED_TRACE(altar_removed ? "the altar removed" : "the altar standing");
+        game_.loot->reward_drops.Clear();
+        challenge_.OnStageLoaded(&stage_);
+        SOActor* altar = Altar(1, {}, {{"kills_required", 1}});
+        challenge_.StartChallenge(altar);
+        challenge_.OnStageUpdate(&stage_, 0.01f);
+        if (altar_removed) stage_.DeleteStageObject(altar);
+        Kill(0);
+        EXPECT_FALSE(challenge_.IsActive());
+        ASSERT_EQ(game_.loot->reward_drops.Count(), altar_removed ? 0 : 1);
+        if (!altar_removed) {
+            EXPECT_TRUE(RefersTo(game_.loot->reward_drops[0].at, altar));
+            EXPECT_EQ(game_.loot->reward_drops[0].count, 1);  // no quest: one item
+        }
+    }
+}
+
+TEST_F(ChallengeModuleTest, OnlyAStandingEndlessAltarKeepsTheLevelFromBeingCleared) {
+    const struct {
+        const char* name;
+        bool endless;
+        bool altar_removed;
+        bool holds;
+    } kCases[] = {
+        {"endless, standing", true, false, true},
+        {"endless, removed", true, true, false},
+        {"with a goal", false, false, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        SOActor* altar = Altar(0, {}, {{"kills_required", 5}}, c.endless);
+        altar->tags.SetTag(TagRegistry::GetTagById("CHALLENGE"));
+        challenge_.OnStageLoaded(&stage_);
+        EXPECT_TRUE(RefersTo(challenge_.altar, altar));
+        EXPECT_FALSE(challenge_.IsActive());
+        if (c.altar_removed) stage_.DeleteStageObject(altar);
+        EXPECT_EQ(challenge_.HoldsLevelOpen(), c.holds);
+        if (!c.altar_removed) stage_.DeleteStageObject(altar);
+    }
 }
 
 }  // namespace challenge_module_test
