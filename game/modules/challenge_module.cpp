@@ -103,20 +103,21 @@ void GloomkinModuleChallenge::Reset() {
 
 void GloomkinModuleChallenge::OnStageLoaded(Stage* stage) {
     Reset();
+    ActorResultArray* found = nullptr;
     if (stage && stage->query_service) {
         Tags tags;
         tags.AddTag("CHALLENGE");
-        ActorResultArray* found = stage->query_service->QueryActorsWithFlagsAndTags(0, tags);
-        if (found && found->count > 0) {
-            SOActor* first = found->items[0];
-            altar.Set(first);
-            endless = first->key_values.GetKeyValueBoolean("endless", false);
-        }
-        kills_text = LocalizationManager::GetTextById("CHALLENGE_KILLS");
-        time_text = LocalizationManager::GetTextById("CHALLENGE_TIME");
-        kill_count_text = LocalizationManager::GetTextById("KILL_COUNT");
-        stage->query_service->ReleaseActorResultArray(found);
+        found = stage->query_service->QueryActorsWithFlagsAndTags(0, tags);
     }
+    if (found && found->count > 0) {
+        SOActor* first = found->items[0];
+        altar.Set(first);
+        endless = first->key_values.GetKeyValueBoolean("endless", false);
+    }
+    kills_text = LocalizationManager::GetTextById("CHALLENGE_KILLS");
+    time_text = LocalizationManager::GetTextById("CHALLENGE_TIME");
+    kill_count_text = LocalizationManager::GetTextById("KILL_COUNT");
+    if (found) stage->query_service->ReleaseActorResultArray(found);
 }
 
 void GloomkinModuleChallenge::OnStageLeave(Screen*, Stage*) { Reset(); }
