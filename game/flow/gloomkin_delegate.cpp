@@ -32,6 +32,7 @@
 #include "game/flow/gloomkin_core_seams.h"
 #include "game/flow/gloomkin_roadmaps.h"
 #include "game/modules/game_input_actions.h"
+#include "game/modules/challenge_module.h"
 #include "game/modules/level_flow.h"
 #include "game/modules/level_generation_startup.h"
 #include "game/modules/player_manager.h"
@@ -127,6 +128,7 @@ void GloomkinCobaltfernDelegate::RegisterAnimationControllers() { ActorAnimation
 void GloomkinCobaltfernDelegate::RegisterScriptFunctions() {
     RegisterRoadmapScriptFunctions();
     RegisterLevelFlowScriptFunctions();
+    RegisterChallengeScriptFunctions();
 }
 
 void GloomkinCobaltfernDelegate::RegisterCommandWords() {

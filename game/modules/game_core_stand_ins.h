@@ -162,12 +162,6 @@ struct AchievementsRunStandIn {
     Array<String> unlocked;
 };
 
-// stand-in(game_modules): the challenge module's running challenge and its actor.
-struct ChallengeRunStandIn {
-    bool running = false;
-    StageObjectHandle actor;
-};
-
 // stand-in(game_modules): the hub manager's teleport actor, dialogue and teleport timer.
 struct HubManagerStandIn {
     StageObjectHandle teleport_actor;

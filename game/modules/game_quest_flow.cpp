@@ -27,6 +27,7 @@
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"
+#include "game/modules/challenge_module.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
@@ -263,7 +264,7 @@ void GloomkinGame::OnActorDeathAnimationFinished(SOActor* actor) {
     }
     CallHook(&GloomkinModule::OnActorDeathFinished, actor);
     if (level_cleared || is_hub || HasOtherLivingUnit(stage, actor)) return;
-    if (challenge_run.running && GetActor(challenge_run.actor)) return;
+    if (challenge && challenge->HoldsLevelOpen()) return;
     level_cleared = true;
     RunLevelClearCheck(actor);
 }

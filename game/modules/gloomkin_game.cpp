@@ -67,7 +67,7 @@ GloomkinGame::GloomkinGame() {
     AddModule(&loot);
     AddModule(&story_util);
     AddModule(&story_gen);
-    AddModule(&challenge);
+    AddModule(&challenge, this);
     AddModule(&fog_of_war);
     AddModule(&hub_manager);
     AddModule(&achievements);

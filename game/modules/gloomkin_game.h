@@ -196,7 +196,6 @@ public:
     uint16_t trap_off_command_word = 0;
     KeyRingStandIn key_ring;
     AchievementsRunStandIn achievement_run;
-    ChallengeRunStandIn challenge_run;
     HubManagerStandIn hub;
     MinimapMarkersStandIn minimap_markers;
     // ---- End of quest outcomes. ----

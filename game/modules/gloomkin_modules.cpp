@@ -21,3 +21,11 @@ SOActor* GloomkinModuleLoot::CreateRandomTreasure(Stage* stage, const Array<Acto
     ActorType* type = allowed[rand() % allowed.Count()];
     return stage->CreateActor(type, position, angle);
 }
+
+void GloomkinModuleLoot::DropReward(SOActor* at, SOActor* for_actor, int32_t count) {
+    RewardDrop drop;
+    drop.at.Set(at);
+    drop.for_actor.Set(for_actor);
+    drop.count = count;
+    reward_drops.Add(drop);
+}

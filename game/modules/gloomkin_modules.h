@@ -10,6 +10,7 @@
 #include "engine/core/geometry.h"
 #include "engine/core/string.h"
 #include "game/levelgen/new_game_scaling.h"
+#include "game/modules/challenge_module.h"
 #include "game/modules/gloomkin_module.h"
 #include "game/modules/quest_structure_module.h"
 #include "game/modules/story_modules.h"
@@ -67,10 +68,16 @@ public:
     // by the angle; null when every type is blocked or the actor cannot be made.
     static SOActor* CreateRandomTreasure(Stage* stage, const Array<ActorType*>& blocked, const vec3_t& position,
                                          float angle);
+    // The reward drops asked for (at an object, for an actor or none, a count of items); until
+    // the loot bags exist they are only kept.
+    struct RewardDrop {
+        StageObjectHandle at;
+        StageObjectHandle for_actor;
+        int32_t count = 0;
+    };
+    void DropReward(SOActor* at, SOActor* for_actor, int32_t count);
+    Array<RewardDrop> reward_drops;
 };
-
-// stand-in(game_modules): the challenge module's fields and random generator are not built yet.
-class GloomkinModuleChallenge : public GloomkinModule {};
 
 // stand-in(game_modules): the fog of war is not built yet.
 class GloomkinModuleFogOfWar : public GloomkinModule {};
