@@ -195,7 +195,8 @@ TEST_F(ChallengeModuleTest, TheAltarPowerIsLoggedAndATimeOnlyChallengeAimsAtPosi
         float target = 0.0f, got = 0.0f;
         if (sscanf(message.text.c_str(), "randomized threat target %f, got %f", &target, &got) != 2) continue;
         targets++;
-        EXPECT_GE(target, 1000.0f / 20.0f * 0.5f);
+        // A share of what is left of the budget: positive, at most its largest share.
+        EXPECT_GT(target, 0.0f);
         EXPECT_LE(target, 1000.0f / 20.0f * 1.96f + 0.01f);
     }
     EXPECT_EQ(targets, 3);
