@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 
 #include "engine/core/dr_api.h"
 #include "engine/core/random_generator.h"
@@ -147,9 +146,10 @@ Array<ActorType*> EnemySpawner::GetEnemyTypesForLevel(int32_t difficulty, int32_
     if (types.Count() > kMaxKeptTypesAboveNewGame && new_game_level > 0) {
         // The same types for every level of the quest: a generator of the quest's own seed.
         const Quest* quest = GetLevelGenCurrentQuest();
-        std::mt19937 thinning(static_cast<uint32_t>(quest ? quest->GetSeed() : generator.current.seed));
+        MersenneTwister thinning;
+        thinning.Seed(static_cast<uint32_t>(quest ? quest->GetSeed() : generator.current.seed));
         while (types.Count() > kMaxKeptTypesAboveNewGame) {
-            types.RemoveAt(static_cast<int>(thinning() % static_cast<uint32_t>(types.Count())));
+            types.RemoveAt(static_cast<int>(thinning.Next() % static_cast<uint32_t>(types.Count())));
         }
     }
     return types;
