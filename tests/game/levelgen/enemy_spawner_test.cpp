@@ -287,6 +287,35 @@ TEST_F(EnemySpawnerTest, ABossAtTheLayoutsGroupRemovesEveryLayoutLocation) {
     EXPECT_FLOAT_EQ(100.0f, actors[0]->transform.stage_position[0]);
 }
 
+// The boss gets the target's values and the companions its biome lists for the players present,
+// on the location's ring.
+TEST_F(EnemySpawnerTest, TheBossBringsTheCompanionsForThePlayersPresent) {
+    Enemy("boss", Key("compatible_biomes", "STRING", "dungeon"), "BOSS");
+    Enemy("friend-two", "");
+    Enemy("friend-three", "");
+    spawner().Initialize();
+    File("stages/biomes/dungeon.xml",
+         std::string("<root><array id=\"data\"><node id=\"key_values\"/></array>"
+                     "<array id=\"coop-boss-friends\"><node id=\"") + Enemy("friend-two") + "\" players=\"2\"/>"
+             "<node id=\"" + Enemy("friend-three") + "\" players=\"3\"/></array></root>");
+    Location(300, 300, "BOSS");
+    generator().current.required_features.Add(TIP_TYPE_BOSS);
+    generator().current.player_count = 2;
+    generator().current.base_difficulty = 4;
+    spawner().CollectLocations(&stage_);
+    spawner().SpawnBoss(&stage_, &generator());
+    std::vector<SOActor*> actors = StageActors();
+    ASSERT_EQ(2u, actors.size());
+    EXPECT_EQ(Enemy("boss"), actors[0]->GetActorType()->GetFileName());
+    EXPECT_FLOAT_EQ(34.0f, actors[0]->key_values.GetKeyValueFloat("coin_mul", 0.0f));
+    EXPECT_FLOAT_EQ(1.0f, actors[0]->key_values.GetKeyValueFloat("loot_chance_full_hp_potion", 0.0f));
+    EXPECT_TRUE(actors[0]->key_values.GetKeyValueBoolean("minimap_animated", false));
+    EXPECT_EQ(Enemy("friend-two"), actors[1]->GetActorType()->GetFileName());
+    const float* at = actors[1]->transform.stage_position;
+    EXPECT_NEAR(spawner().groups[0].locations[0].ring_radius, std::hypot(at[0] - 300.0f, at[1] - 300.0f), 0.01f);
+    EXPECT_EQ(2, spawner().groups[0].spawned_types.Count());  // the boss and its companion
+}
+
 TEST_F(EnemySpawnerTest, CandidateLocationsByKindAndRemainingShare) {
     spawner().Initialize();
     Location(100, 100, "BOSS");
