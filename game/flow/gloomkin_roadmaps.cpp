@@ -17,6 +17,7 @@
 #include "game/ai/ai_debug_drawing.h"
 #include "game/ai/ai_drawing.h"
 #include "game/ai/player_ai_services.h"
+#include "game/levelgen/level_generator.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
 #include "tools/debug/ai_player.h"
@@ -25,11 +26,10 @@ namespace {
 
 bool DeveloperMode() { return DRI_Program && DRI_Program->parameters.developer_mode; }
 
-// stand-in(level_generation): the enemy catalogue's boss of the current level does not exist
-// yet; in developer mode a "palace" stage uses the mech boss, when that type is listed.
-ActorType* BossTypeOf(Stage* stage) {
-    if (!DeveloperMode() || !strstr(stage->filename.c_str() ? stage->filename.c_str() : "", "palace")) return nullptr;
-    return ActorType::FindActorType("actors/enemies/boss-mech.xml");
+// The boss the enemy catalogue gives the level being played.
+ActorType* BossTypeOf(Stage*) {
+    LevelGenerator& generator = LevelGenerator::Get();
+    return generator.enemy_spawner.ChooseBoss(generator.current);
 }
 
 float DashRangeSetting() {

@@ -10,6 +10,8 @@
 #include "engine/data/key_value_kinds.h"
 
 class ActorType;
+class Biome;
+class KeyValueStore;
 class LevelGenerator;
 class SOActor;
 class StageObject;
@@ -22,7 +24,7 @@ struct EnemyLocation {
     float x = 0.0f, y = 0.0f, z = 0.0f;
     float remaining_power = 0.0f;
     float assigned_power = 0.0f;
-    float ring_radius = 10.0f;
+    float ring_radius = 10.0f;  // the marker's bounding radius; boss companions stand on this circle
     bool boss = false;
     bool revenge_target = false;
     StageObject* marker = nullptr;
@@ -40,18 +42,31 @@ struct EnemyLocationGroup {
 
 class EnemySpawner {
 public:
-    // At engine start: the catalogue.
+    // At engine start: the catalogue of the folder named by "ENEMY_DIR" and the immunity names.
     void Initialize();
     // The enemy step of a generation.
     void PlaceEnemies(Stage* stage, LevelGenerator* generator);
-    // The catalogue's types for a difficulty at a new-game level.
+    // The catalogue's non-boss types for a difficulty at a new-game level (above 0 at most 5,
+    // the same ones for every level of a quest). Also named GetAllowedEnemyTypes.
     Array<ActorType*> GetEnemyTypesForLevel(int32_t difficulty, int32_t new_game_level);
-    // The boss of the level, or null.
+    // The boss of the level, or null (with a popup when the level has a biome).
     ActorType* ChooseBoss(const LevelInstructions& instructions);
-    // A location of the kind ("BOSS", "REVENGE_TARGET", ...) or null.
+    // A location of the kind ("boss", "revenge_target" or "" for plain ones) whose remaining
+    // share of its power is at least the threshold, outside the boss groups; or null.
     EnemyLocation* ChooseLocation(const char* kind, float threshold);
-    // Gives the actor that many immunities.
+    // Gives the actor that many of the immunity names, drawn with the process's rand.
     void AddImmunities(SOActor* actor, int32_t count);
+
+    // ---- The steps, public for the tools and tests that drive them one at a time. ----
+    void CollectLocations(Stage* stage);
+    Array<EnemyLocation*> GetCandidateLocations(const char* kind, float threshold);
+    Array<ActorType*> GetEnemyTypesForLocation(const EnemyLocation* location, bool strict);
+    ActorType* ChooseEnemyType(const EnemyLocation* location);
+    SOActor* SpawnEnemy(Stage* stage, ActorType* type, float x, float y, float z, const EnemyLocation* location);
+    void SpawnRevengeTarget(Stage* stage, LevelGenerator* generator);
+    void SpawnBoss(Stage* stage, LevelGenerator* generator);
+    void MarkTarget(SOActor* actor, const char* name, LevelGenerator* generator);
+    void DistributeLoot(LevelGenerator* generator);
 
     Array<EnemyLocationGroup> groups;
     Array<String> immunities;
@@ -60,6 +75,12 @@ public:
     Array<StageObjectHandle> spawned;
     bool initialized = false;
 };
+
+// Whether the type may appear in the biome at the new-game level (see enemy_spawner.cpp).
+bool IsEnemyTypeCompatible(const ActorType* type, const Biome* biome, int32_t new_game_level);
+// The story's multipliers ("hitpoints_multiply", "damage_multiply",
+// "shield_points_from_hp_multi") on a boss or revenge target.
+void ApplyStoryMultipliers(SOActor* actor, const KeyValueStore* store, int32_t new_game_level);
 
 // The threat rules other parts reuse.
 float GetEffectiveDifficulty(const LevelInstructions& instructions);

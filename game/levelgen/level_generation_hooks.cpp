@@ -34,3 +34,13 @@ bool IsLevelGenReturningToHub() {
     auto hook = GetLevelGenerationHooks().is_returning_to_hub;
     return hook && hook();
 }
+
+Quest* GetLevelGenCurrentQuest() {
+    auto hook = GetLevelGenerationHooks().current_quest;
+    return hook ? hook() : nullptr;
+}
+
+int32_t GetLevelGenWorldDay() {
+    auto hook = GetLevelGenerationHooks().world_day;
+    return hook ? hook() : 0;
+}

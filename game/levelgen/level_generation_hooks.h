@@ -10,6 +10,7 @@
 #include "engine/core/geometry.h"
 
 class ActorType;
+class Quest;
 class SOActor;
 class Stage;
 
@@ -27,6 +28,10 @@ struct LevelGenerationHooks {
     int32_t (*character_seed)() = nullptr;
     // Whether the game core is bringing the players back to the hub.
     bool (*is_returning_to_hub)() = nullptr;
+    // The quest being played; null when none.
+    Quest* (*current_quest)() = nullptr;
+    // The world's day counter (how many times the world has advanced); 0 when unset.
+    int32_t (*world_day)() = nullptr;
 };
 
 // The process's hooks.
@@ -40,3 +45,5 @@ SOActor* CreateLevelGenRandomTreasure(Stage* stage, const Array<ActorType*>& blo
 bool AnyLevelGenPlayerHasCapability(int32_t capability);
 int32_t GetLevelGenCharacterSeed();
 bool IsLevelGenReturningToHub();
+Quest* GetLevelGenCurrentQuest();
+int32_t GetLevelGenWorldDay();

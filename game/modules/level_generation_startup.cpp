@@ -27,6 +27,10 @@ int32_t CharacterSeed() { return GloomkinGame::Instance().world.selected_charact
 
 bool IsReturningToHub() { return GloomkinGame::Instance().return_to_hub; }
 
+Quest* CurrentQuest() { return GloomkinGame::Instance().level_flow.current_quest; }
+
+int32_t WorldDay() { return GloomkinGame::Instance().world.time; }
+
 // The healing counts of every path from the running network's first level.
 bool CountHealingOnPaths(Array<int32_t>* counts) {
     GloomkinModuleQuestStructure* network = GloomkinGame::Instance().quest_structure;
@@ -69,6 +73,8 @@ void InstallLevelGenerationHooks() {
     hooks.any_player_has_capability = &AnyPlayerHasCapability;
     hooks.character_seed = &CharacterSeed;
     hooks.is_returning_to_hub = &IsReturningToHub;
+    hooks.current_quest = &CurrentQuest;
+    hooks.world_day = &WorldDay;
     QuestWorldServices& world = GetQuestWorldServices();
     world.count_healing_on_paths = &CountHealingOnPaths;
     world.new_game_level = &WorldNewGameLevel;

@@ -114,7 +114,7 @@ TEST_F(GloomkinRoadmapsTest, TheStageLayoutDecidesTheBossRow) {
     stage_.key_values.SetKeyValueString("layout_class", "BOSS");
     const GloomkinRoadmapChoices choices = GetGloomkinRoadmapChoices(&stage_);
     EXPECT_TRUE(choices.boss_layout);
-    EXPECT_FALSE(choices.flying_boss);  // no boss type outside developer mode
+    EXPECT_FALSE(choices.flying_boss);  // the catalogue gives no boss here
     EXPECT_FALSE(choices.dash_reachability);
     EXPECT_FALSE(choices.level_validity);
 }
