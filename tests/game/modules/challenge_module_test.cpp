@@ -31,6 +31,8 @@ protected:
         ActorStageTest::SetUp();
         enemy_ = Type("enemy.xml");
         altar_type_ = Type("altar.xml");
+        // A catalogue type the spawner offers at any level of a known biome.
+        enemy_->custom_key_values.SetKeyValueString("compatible_biomes", "dungeon");
         LevelGenerator::Get().enemy_spawner.enemy_types.Add(enemy_);
         LevelGenerator::Get().current.player_count = 1;
         Profile::SetCurrent(&profile_);
