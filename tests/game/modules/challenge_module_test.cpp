@@ -255,8 +255,12 @@ TEST_F(ChallengeModuleTest, PerkPickupsComeFurtherApartAsFewerAreLeft) {
         const int gap = challenge_.next_perk_kill - challenge_.kills;
         EXPECT_GE(gap, base - 1);
         EXPECT_LE(gap, base + 1);
-        if (left == 12) EXPECT_EQ(base, 12);
-        if (left == 2) EXPECT_EQ(base, 56);
+        if (left == 12) {
+            EXPECT_EQ(base, 12);
+        }
+        if (left == 2) {
+            EXPECT_EQ(base, 56);
+        }
     }
     EXPECT_EQ(drops, 12);
 }
