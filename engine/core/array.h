@@ -132,6 +132,14 @@ public:
         ShrinkIfSparse();
     }
 
+    // Whether some element equals value.
+    bool Contains(const T& value) const {
+        for (int i = 0; i < count; i++) {
+            if (items[i] == value) return true;
+        }
+        return false;
+    }
+
     // Removes the first element equal to value; 1 when one was found, else 0.
     int Remove(const T& value) {
         for (int i = 0; i < count; i++) {

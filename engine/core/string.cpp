@@ -454,3 +454,10 @@ void ParseColorHex(color_t* color, const char* text) {
     color->b = HexByte(text + 4) * kByteToUnit;
     color->a = digits < 8 ? 1.0f : HexByte(text + 6) * kByteToUnit;
 }
+
+bool TextEndsWith(const char* text, const char* ending) {
+    if (!text || !ending) return false;
+    const size_t length = strlen(text);
+    const size_t ending_length = strlen(ending);
+    return length >= ending_length && strcmp(text + length - ending_length, ending) == 0;
+}

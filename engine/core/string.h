@@ -76,6 +76,9 @@ struct color_t {
 // buffer formats nothing but still returns the length the text would have.
 int FormatCString(char* buffer, int size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
+// Whether the text ends with the ending; a null text or ending: false.
+bool TextEndsWith(const char* text, const char* ending);
+
 // Copies text with backspace, tab, newline, carriage return, double quote and
 // backslash escaped by a backslash. Null for a null text or no memory; the
 // caller releases the result with free.

@@ -60,13 +60,6 @@ void SpawnAt(ParticleEffect* effect, SOActor* actor, const vec3_t& at) {
                                        actor, true);
 }
 
-bool KindIn(const Array<int32_t>& kinds, int32_t kind) {
-    for (int32_t entry : kinds) {
-        if (entry == kind) return true;
-    }
-    return false;
-}
-
 dr_bitmap_t* Bitmap(const char* name) {
     return dr && dr->graphics && dr->graphics->DR_Graphics_LoadBitmap ? dr->graphics->DR_Graphics_LoadBitmap(name, 4)
                                                                         : nullptr;
@@ -206,7 +199,7 @@ void AIBehaviorAttackBeam::TraceBeam(SOActor* actor, int32_t k, float dt) {
     if (winner) {
         e = contact;
         beam_ends[k] = e;
-        if (KindIn(damage_kinds, SOActor::GetActorKind(winner))) {
+        if (damage_kinds.Contains(SOActor::GetActorKind(winner))) {
             dr_audio_api_t* audio = dr ? dr->audio : nullptr;
             const bool playing = hit_sound_channel && audio && audio->DR_Audio_IsChannelPlaying &&
                                  audio->DR_Audio_IsChannelPlaying(hit_sound_channel);

@@ -22,12 +22,6 @@ Array<Biome*>& Biomes() {
     return biomes;
 }
 
-bool EndsWith(const char* text, const char* end) {
-    const size_t length = strlen(text);
-    const size_t end_length = strlen(end);
-    return length >= end_length && strcmp(text + length - end_length, end) == 0;
-}
-
 // The text after the last '/' without its last 4 characters (the extension).
 String IdOfPath(const char* path) {
     const char* slash = strrchr(path, '/');
@@ -102,7 +96,7 @@ void BiomeDatabase::Load() {
     if (!files) return;
     for (int i = 0; i < files->count; i++) {
         const char* path = files->items[i];
-        if (!path || EndsWith(path, ".jpg")) continue;
+        if (!path || TextEndsWith(path, ".jpg")) continue;
         Biomes().Add(ReadBiome(path));
     }
     if (dr->DR_ReleaseStringList) dr->DR_ReleaseStringList(files);

@@ -54,13 +54,6 @@ int32_t CountOf(const Array<ActorType*>& list, const ActorType* type) {
     return count;
 }
 
-bool HoldsFeature(const Array<int32_t>& features, int32_t kind) {
-    for (int32_t held : features) {
-        if (held == kind) return true;
-    }
-    return false;
-}
-
 void Popup(int level, const char* format, const char* argument) {
     if (dr && dr->DR_Popup) dr->DR_Popup(level, format, argument);
 }
@@ -480,15 +473,15 @@ void EnemySpawner::PlaceEnemies(Stage* stage, LevelGenerator* generator) {
     spawned.Clear();
 
     float density = GetLevelThreatDensity(current);
-    if (HoldsFeature(current.required_features, TIP_TYPE_BOSS) || HoldsFeature(current.placed_features, TIP_TYPE_BOSS)) {
+    if (current.required_features.Contains(TIP_TYPE_BOSS) || current.placed_features.Contains(TIP_TYPE_BOSS)) {
         density *= Setting("BOSS_QUEST_THREAT_DENSITY_MUL", 0.5f);
     }
-    if (HoldsFeature(current.required_features, TIP_TYPE_CHALLENGE_LEVEL) ||
-        HoldsFeature(current.placed_features, TIP_TYPE_CHALLENGE_LEVEL)) {
+    if (current.required_features.Contains(TIP_TYPE_CHALLENGE_LEVEL) ||
+        current.placed_features.Contains(TIP_TYPE_CHALLENGE_LEVEL)) {
         density *= Setting("CHALLENGE_THREAT_DENSITY_MUL", 0.5f);
     }
-    if (HoldsFeature(current.required_features, TIP_TYPE_REVENGE_TARGET)) SpawnRevengeTarget(stage, generator);
-    if (HoldsFeature(current.required_features, TIP_TYPE_BOSS)) SpawnBoss(stage, generator);
+    if (current.required_features.Contains(TIP_TYPE_REVENGE_TARGET)) SpawnRevengeTarget(stage, generator);
+    if (current.required_features.Contains(TIP_TYPE_BOSS)) SpawnBoss(stage, generator);
     if (stage->key_values.GetKeyValueBoolean("prevent_non_boss_spawns", false)) return;
 
     const int32_t places = GetCandidateLocations("", 0.3f).Count();
@@ -572,7 +565,7 @@ void EnemySpawner::PlaceEnemies(Stage* stage, LevelGenerator* generator) {
         dr->DR_Popup(0, "Warning enemy density is %.4f - recommended max is %.4f", reached, limit);
     }
     DistributeLoot(generator);
-    if (HoldsFeature(current.required_features, TIP_TYPE_REVENGE_TARGET)) Popup(2, "%s", "revenge_target was not spawned");
+    if (current.required_features.Contains(TIP_TYPE_REVENGE_TARGET)) Popup(2, "%s", "revenge_target was not spawned");
 }
 
 // ---- The threat rules. ----

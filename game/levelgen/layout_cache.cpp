@@ -23,12 +23,6 @@ namespace {
 
 const char kLayoutsArray[] = "LAYOUTS";
 
-bool EndsWith(const char* text, const char* end) {
-    const size_t length = strlen(text);
-    const size_t end_length = strlen(end);
-    return length >= end_length && strcmp(text + length - end_length, end) == 0;
-}
-
 // The text split at '-', each part read with atof (a part of 64 characters or more reads as 0),
 // into at most count values; missing parts stay as they are.
 void ReadDashedFloats(const char* text, float* values, int count) {
@@ -177,7 +171,7 @@ void LayoutCache::Scan() {
         if (!files) continue;
         for (int i = 0; i < files->count; i++) {
             const char* path = files->items[i];
-            if (!path || EndsWith(path, ".jpg")) continue;
+            if (!path || TextEndsWith(path, ".jpg")) continue;
             AddLayoutFromFile(path);
             WriteNode(&scanned, *layouts_[layouts_.Count() - 1]);
         }

@@ -55,13 +55,6 @@ const char kExitCommand[] = "exit_marker_reached";
 // The players' capability that lets armour be found as treasure.
 constexpr int32_t kArmorCapability = 8;
 
-bool Contains(const Array<int32_t>& list, int32_t value) {
-    for (int32_t held : list) {
-        if (held == value) return true;
-    }
-    return false;
-}
-
 bool IsType(const SOActor* actor, const char* type_name) {
     const ActorType* type = actor ? actor->GetActorType() : nullptr;
     return type && strcmp(type->GetFileName(), type_name) == 0;
@@ -316,7 +309,7 @@ void LevelGenerator::ApplyBiomeFog(Stage* stage) {
     const Biome* biome = current.biome;
     static const KeyValueStore kNoValues;
     const KeyValueStore& values = biome ? biome->key_values : kNoValues;
-    const char* suffix = Contains(current.required_features, TIP_TYPE_BOSS) ? "_boss" : "";
+    const char* suffix = current.required_features.Contains(TIP_TYPE_BOSS) ? "_boss" : "";
     char key[64];
     StageFog fog;
     fog.enabled = true;
@@ -390,7 +383,7 @@ bool IsEndObjectToDelete(LevelGenerator* generator, Stage* stage, SOActor* actor
         PlaceBlockerAndReplacement(stage, actor, "blocker_actor_first_level", "replace_actor_first_level")) {
         return true;
     }
-    if (Contains(current.required_features, TIP_TYPE_BOSS) || Contains(current.required_features, TIP_TYPE_REVENGE_TARGET)) {
+    if (current.required_features.Contains(TIP_TYPE_BOSS) || current.required_features.Contains(TIP_TYPE_REVENGE_TARGET)) {
         return PlaceBlockerAndReplacement(stage, actor, "blocker_actor_last_level", "replace_actor_last_level");
     }
     return false;
@@ -429,8 +422,8 @@ void LevelGenerator::PopulateStage(Stage* stage) {
         if (settings.GetBool("PLACE_PREFABS", true)) {
             prefab_placer.PlacePrefabs(stage, this);
             CullGroups(stage, &random);
-            if (Contains(current.required_features, TIP_TYPE_BOSS) ||
-                Contains(current.required_features, TIP_TYPE_REVENGE_TARGET)) {
+            if (current.required_features.Contains(TIP_TYPE_BOSS) ||
+                current.required_features.Contains(TIP_TYPE_REVENGE_TARGET)) {
                 for (SOActor* actor : AllActors(stage)) {
                     for (ActorInteraction* interaction : actor->interactions) {
                         if (IsExitInteraction(interaction)) interaction->enabled = false;
@@ -551,7 +544,7 @@ void LevelGenerator::PlaceTreasure(Stage* stage, StageObject* marker) {
     if (LevelModifiers::OnTreasure(marker, stage)) return;
     Array<ActorType*> blocked;
     if (!AnyLevelGenPlayerHasCapability(kArmorCapability)) blocked.Add(ActorType::GetActorType(kArmorType));
-    if (Contains(current.required_features, TIP_TYPE_ENDLESS_CHALLENGE)) blocked.Add(ActorType::GetActorType(kDeedType));
+    if (current.required_features.Contains(TIP_TYPE_ENDLESS_CHALLENGE)) blocked.Add(ActorType::GetActorType(kDeedType));
     const float* p = marker->transform.stage_position;
     CreateLevelGenRandomTreasure(stage, blocked, vec3_t{p[0], p[1], p[2]}, marker->transform.GetStageAngle());
 }

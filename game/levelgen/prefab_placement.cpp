@@ -32,13 +32,6 @@ const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 const float kFaintWhite[4] = {1.0f, 1.0f, 1.0f, 0.5f};
 const float kRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
 
-bool EndsWith(const char* text, const char* end, size_t min_length) {
-    if (!text) return false;
-    const size_t length = strlen(text);
-    const size_t end_length = strlen(end);
-    return length >= min_length && length >= end_length && strcmp(text + length - end_length, end) == 0;
-}
-
 bool IsDeveloperMode() { return dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled(); }
 
 bool FileExists(const char* path) {
@@ -61,13 +54,6 @@ const char* UnderlayName(int32_t piece) { return piece == PREFAB_PIECE_OPEN ? ""
 const char* FileNameOf(const char* path) {
     const char* slash = strrchr(path, '/');
     return slash ? slash + 1 : path;
-}
-
-bool Contains(const Array<int32_t>& list, int32_t value) {
-    for (int32_t held : list) {
-        if (held == value) return true;
-    }
-    return false;
 }
 
 // The reader options of prefabs and underlays: manifest, objects, cells and ground heights into
@@ -119,8 +105,8 @@ bool PrefabPlacer::IsAvailable(const PrefabInfo& info, const LevelInstructions& 
 
 int32_t PrefabPlacer::FirstRequiredPriority(const LevelInstructions& level, bool use_skip_list) const {
     for (int32_t type : priority) {
-        if (use_skip_list && Contains(skip_list, type)) continue;
-        if (Contains(level.required_features, type)) return type;
+        if (use_skip_list && skip_list.Contains(type)) continue;
+        if (level.required_features.Contains(type)) return type;
     }
     return TIP_TYPE_NONE;
 }
@@ -300,7 +286,7 @@ void PrefabPlacer::PlaceAtLocation(PrefabInfo* info, int32_t location_index, Sta
                                            location.width, location.height, UnderlayName(info->piece_type));
     if (!FileExists(underlay.c_str())) return;
     SERVICE_DEBUG("Found %s", underlay.c_str());
-    if (!EndsWith(info->path.c_str(), "xml", 0)) return;
+    if (!TextEndsWith(info->path.c_str(), "xml")) return;
     if (DMDatabase* database = DataManager::GetProgramInstance().GetDatabase(underlay.c_str())) {
         StageDefinition definition(stage);
         SetPasteOptions(&definition);
@@ -322,8 +308,10 @@ void PrefabPlacer::PastePrefab(PrefabInfo* info, float a, float b, float angle, 
     }
 
     const char* path = info->path.c_str();
-    const bool xml = EndsWith(path, "xml", 4);
-    const bool binary = EndsWith(path, "stage", 6);
+    // "xml" names a path of at least 4 characters, "stage" one of at least 6.
+    const size_t length = strlen(path);
+    const bool xml = length >= 4 && TextEndsWith(path, "xml");
+    const bool binary = length >= 6 && TextEndsWith(path, "stage");
     if (!xml && !binary) {
         SERVICE_LOG(2, "Unknown stage format in file '%s'", path);
         return;

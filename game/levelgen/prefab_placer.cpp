@@ -32,12 +32,6 @@ const char* const kTipTypeNames[] = {
 
 const char* const kPieceTexts[] = {"open", "straight", "cap", "tcross", "xcross", "turn"};
 
-bool EndsWith(const char* text, const char* end) {
-    const size_t length = strlen(text);
-    const size_t end_length = strlen(end);
-    return length >= end_length && strcmp(text + length - end_length, end) == 0;
-}
-
 bool StartsWith(const char* text, const char* start) { return strncmp(text, start, strlen(start)) == 0; }
 
 int32_t ReadInteger(const char* text) { return text ? static_cast<int32_t>(strtol(text, nullptr, 10)) : 0; }
@@ -112,7 +106,7 @@ void PrefabPlacer::GatherPrefabs() {
             if (!files) continue;
             for (int i = 0; i < files->count; i++) {
                 const char* path = files->items[i];
-                if (!path || EndsWith(path, ".jpg")) continue;
+                if (!path || TextEndsWith(path, ".jpg")) continue;
                 PrefabInfo* info = new PrefabInfo();
                 info->biome = biome;
                 info->path = path;

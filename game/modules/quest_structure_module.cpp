@@ -24,13 +24,6 @@ namespace {
 
 const char kNotFoundMessage[] = "Did not find level from network at %d (nodes %d)";
 
-bool Holds(const Array<int32_t>& features, int32_t type) {
-    for (int32_t feature : features) {
-        if (feature == type) return true;
-    }
-    return false;
-}
-
 bool IsRoomFeature(int32_t type) {
     switch (type) {
         case TIP_TYPE_WEAPON_RACK:
@@ -53,13 +46,6 @@ int32_t CountRoomFeatures(const Array<int32_t>& features) {
     return count;
 }
 
-bool Contains(const Array<LevelInstructions*>& nodes, const LevelInstructions* node) {
-    for (const LevelInstructions* entry : nodes) {
-        if (entry == node) return true;
-    }
-    return false;
-}
-
 void LogNotFound(int32_t index, int32_t count) {
     if (dr && dr->DR_Log) dr->DR_Log(2, kNotFoundMessage, index, count);
 }
@@ -67,7 +53,7 @@ void LogNotFound(int32_t index, int32_t count) {
 // Every path from the node: at each end, the HEALING nodes on the path.
 void WalkHealing(LevelInstructions* node, int32_t on_path, Array<int32_t>* counts) {
     node->walk_mark = 1;
-    if (Holds(node->required_features, TIP_TYPE_HEALING)) on_path++;
+    if (node->required_features.Contains(TIP_TYPE_HEALING)) on_path++;
     if (node->next_levels.Count() == 0) {
         counts->Add(on_path);
         return;
@@ -231,7 +217,7 @@ void GloomkinModuleQuestStructure::LinkNodes(int32_t length) {
                     t++;
                     continue;
                 }
-                if (e >= 1 && Contains(linked, p) && t < to.Count() - 1 && !p_last) continue;
+                if (e >= 1 && linked.Contains(p) && t < to.Count() - 1 && !p_last) continue;
                 if (d->next_levels.Count() >= 1) {
                     const uint32_t roll = Draw();
                     if (a != from.Count() - 1 && (roll & 1u) && d->depth > 0) continue;
@@ -294,22 +280,22 @@ void GloomkinModuleQuestStructure::DistributeFeatures(Quest* quest, int32_t leng
     const int32_t deepest = GetMaxDepth();
     for (LevelInstructions* node : nodes) {
         Array<int32_t>& list = node->required_features;
-        if (!Holds(list, TIP_TYPE_PERK) && (list.Count() == 0 || CountRoomFeatures(list) <= 1)) {
+        if (!list.Contains(TIP_TYPE_PERK) && (list.Count() == 0 || CountRoomFeatures(list) <= 1)) {
             list.Add(TIP_TYPE_PERK);
         }
         for (int i = 0; i < node->next_levels.Count(); i++) list.Add(TIP_TYPE_EXIT);
         if (node->depth == 0) list.Add(TIP_TYPE_GRAVES);
         if (node->previous_levels.Count() > 0) list.Add(TIP_TYPE_STAIRS);
-        if (Holds(list, TIP_TYPE_ENDLESS_CHALLENGE)) node->required_type = LEVEL_LAYOUT_ENDLESS_CHALLENGE;
+        if (list.Contains(TIP_TYPE_ENDLESS_CHALLENGE)) node->required_type = LEVEL_LAYOUT_ENDLESS_CHALLENGE;
         if (node->depth == deepest && quest->has_boss) {
             list.Add(TIP_TYPE_BOSS);
             list.Add(TIP_TYPE_BOSS_ROOM);
             node->required_type = LEVEL_LAYOUT_BOSS;
         }
-        if (Holds(list, TIP_TYPE_BOSS) && !Holds(list, TIP_TYPE_HEALING)) list.Add(TIP_TYPE_HEALING);
+        if (list.Contains(TIP_TYPE_BOSS) && !list.Contains(TIP_TYPE_HEALING)) list.Add(TIP_TYPE_HEALING);
         if (node->depth == deepest &&
-            (list.Count() == 0 || (!Holds(list, TIP_TYPE_BOSS) && !Holds(list, TIP_TYPE_REVENGE_TARGET) &&
-                                   !Holds(list, TIP_TYPE_ENDLESS_CHALLENGE)))) {
+            (list.Count() == 0 || (!list.Contains(TIP_TYPE_BOSS) && !list.Contains(TIP_TYPE_REVENGE_TARGET) &&
+                                   !list.Contains(TIP_TYPE_ENDLESS_CHALLENGE)))) {
             list.Add(TIP_TYPE_REVENGE_TARGET);
         }
         if (CountRoomFeatures(list) == 0) list.Add(TIP_TYPE_MYSTERY);
@@ -358,14 +344,14 @@ void GloomkinModuleQuestStructure::ChooseLayouts(Quest* quest) {
             {TIP_TYPE_BOSS, LEVEL_LAYOUT_BOSS},
         };
         for (const auto& special : kSpecial) {
-            if (!Holds(list, special.feature)) continue;
+            if (!list.Contains(special.feature)) continue;
             node->required_type = special.type;
             generator.ResetLayoutBag();
             if (found) choose();
         }
-        if (Holds(list, TIP_TYPE_BOSS)) continue;
-        if (node->mode == LEVEL_MODE_HANDMADE || fixed || Holds(list, TIP_TYPE_CHALLENGE_LEVEL) ||
-            Holds(list, TIP_TYPE_ENDLESS_CHALLENGE)) {
+        if (list.Contains(TIP_TYPE_BOSS)) continue;
+        if (node->mode == LEVEL_MODE_HANDMADE || fixed || list.Contains(TIP_TYPE_CHALLENGE_LEVEL) ||
+            list.Contains(TIP_TYPE_ENDLESS_CHALLENGE)) {
             continue;
         }
         const bool allowed = !node->biome || node->biome->key_values.GetKeyValueBoolean("allow_procedural_levels", true);

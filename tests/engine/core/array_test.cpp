@@ -142,6 +142,16 @@ TEST(ArrayTest, RemoveFirstEqualValue) {
     EXPECT_EQ(&a, pointers[0]);
 }
 
+TEST(ArrayTest, ContainsAnyEqualElement) {
+    Array<int> array;
+    EXPECT_FALSE(array.Contains(0));
+    for (int v : {1, 2, 3, 2}) array.Add(v);
+    for (int v : {1, 2, 3}) EXPECT_TRUE(array.Contains(v)) << v;
+    EXPECT_FALSE(array.Contains(4));
+    array.RemoveAt(2);
+    EXPECT_FALSE(array.Contains(3));
+}
+
 TEST(ArrayTest, AddOwnElementWhileFull) {
     Array<String> strings;
     for (int i = 0; i < 32; i++) strings.Add(String::Format("element number %d of the list", i));

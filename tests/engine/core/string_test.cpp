@@ -1,5 +1,5 @@
 // Tests of String storage, formatting, replace, concatenation and substring,
-// and of the free text helpers (FormatCString, EscapeString, colour parsers).
+// and of the free text helpers (FormatCString, TextEndsWith, EscapeString, colour parsers).
 #include "engine/core/string.h"
 
 #include <gtest/gtest.h>
@@ -536,6 +536,19 @@ TEST(FormatCStringTest, ReturnsTheFullLengthAndTruncates) {
     EXPECT_EQ(5, FormatCString(buffer, 0, "%s", "abcde"));
     EXPECT_EQ(5, FormatCString(nullptr, 8, "%s", "abcde"));
     for (char c : buffer) EXPECT_EQ('k', c);
+}
+
+TEST(TextEndsWithTest, ComparesTheTail) {
+    struct Case { const char* text; const char* ending; bool expected; };
+    const Case cases[] = {
+        {"stage.xml", "xml", true},   {"stage.xml", ".xml", true}, {"xml", "xml", true},
+        {"ml", "xml", false},         {"stage.xmlx", "xml", false}, {"anything", "", true},
+        {nullptr, "xml", false},      {"stage.xml", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "(null)");
+        EXPECT_EQ(c.expected, TextEndsWith(c.text, c.ending));
+    }
 }
 
 TEST(EscapeStringTest, EscapesControlCharactersQuotesAndBackslashes) {
