@@ -1,0 +1,1 @@
+#include "game/saves/profile_loader.h"

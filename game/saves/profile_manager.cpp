@@ -1,0 +1,6 @@
+#include "game/saves/profile_manager.h"
+
+ProfileManager& ProfileManager::Instance() {
+    static ProfileManager manager;
+    return manager;
+}

@@ -1,0 +1,71 @@
+// The four profile slots, the current profile and the global index database ("save://index.xml":
+// settings, global values and the active slot), loaded at start-up and saved through the saver.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/data/profile.h"
+#include "game/saves/profile_loader.h"
+#include "game/saves/profile_saver.h"
+
+class BinaryContainer;
+class DMDatabase;
+struct dr_event_t;
+struct dr_mutex_t;
+
+class ProfileManager {
+public:
+    static ProfileManager& Instance();
+
+    void Init();
+    void Shutdown();
+    void SetOwnerThread();
+
+    void LoadProfiles(bool force);
+    void SaveProfiles();
+    void SaveGlobalValues();
+    bool LoadProfileSlot(int32_t slot);
+    void SaveProfileSlot(int32_t slot);
+    void QueueDeleteProfileFiles(int32_t slot);
+    // Copies an old single-file save into the slot's folder (developer mode).
+    void MigrateOldSave(const char* path, int32_t slot);
+
+    Profile* GetProfile(int32_t slot);
+    int32_t GetProfileIndex(const Profile* profile) const;
+    Profile* GetCurrentProfile() const { return current; }
+    void CreateProfile(int32_t slot);
+    void CreateAndSelectProfile(int32_t slot);
+    int32_t SelectProfile(int32_t slot);
+    void DeleteProfile(int32_t slot);
+    void SetReadyToLogInProfiles();
+
+    const char* GetSetting(const char* name) const;
+    void SetSetting(const char* name, const char* text);
+    void RemoveSetting(const char* name);
+    int32_t GetSettingCount() const;
+    const char* GetSettingNameAt(int32_t index) const;
+    const char* GetGlobalValue(const char* name) const;
+    void SetGlobalValue(const char* name, const char* text);
+
+    bool IsIndexModified() const;
+    void WriteIndexState();
+    void ApplyIndexSettings();
+
+    void Update(float seconds);
+    bool HandleEvent(const dr_event_t* event);
+    // A new container with segments "xml" and "bin" of the slot's files; null for a profile
+    // that is not one of the four slots.
+    BinaryContainer* ExportProfileContainer(const Profile* profile);
+
+    bool cloud_enabled = false;
+    float cloud_indicator = 0.0f;
+    bool reload_pending = false;
+    DMDatabase* index = nullptr;
+    dr_mutex_t* load_save_mutex = nullptr;
+    Profile slots[4];
+    ProfileLoader loader;
+    ProfileSaver saver;
+    bool index_modified = false;
+    bool ready_to_log_in = false;
+    Profile* current = nullptr;
+};

@@ -1,0 +1,3 @@
+#include "game/saves/profile_saver.h"
+
+ProfileSaver::~ProfileSaver() = default;
