@@ -5,7 +5,6 @@
 #include "engine/core/dr_api.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/ai/wall_tilesets_stand_in.h"
 #include "framework/stage/stage.h"
 
 namespace {
@@ -36,11 +35,11 @@ void CellBehind(const SOActor* actor, int32_t cell_size, int32_t* x, int32_t* y)
 }
 
 // Deletes the lifeless caps centred on the cell at the height whose angle matches.
-void DeleteCaps(Stage* stage, const TilesetRegistry* tilesets, int32_t cell_size, int32_t x, int32_t y, float z,
+void DeleteCaps(Stage* stage, StageWallTileRegistry* tilesets, int32_t cell_size, int32_t x, int32_t y, float z,
                 float angle) {
     for (SOActor* other : stage->QueryDeadWallTileActors(static_cast<float>(cell_size), x, y)) {
         if (!other || other->serial == 0 || !AtSameHeight(other, z)) continue;
-        if (!tilesets->IsCapType(other->actor_type)) continue;
+        if (!tilesets->IsDestroyedCapType(other->actor_type)) continue;
         if (!ActorAIWall::AnglesMatch(other->transform.angles[2], angle)) continue;
         stage->DeleteStageObject(other);
     }
@@ -72,15 +71,16 @@ void ActorAIWall::OnAllocateActor(SOActor* actor) {
 
 void ActorAIWall::OnGameStart(SOActor* actor) {
     ActorAIObstacle::OnGameStart(actor);
-    TilesetRegistry* tilesets = TilesetRegistry::Get();
-    if (!tilesets || !tilesets->IsCapType(actor->actor_type)) return;
+    StageWallTileRegistry* tilesets = g_stage_wall_tile_registry;
+    if (!tilesets || !tilesets->IsDestroyedCapType(actor->actor_type)) return;
     actor->attributes.hit_points = 0.0f;
-    const WallTileAssembler* assembler = tilesets->FindAssemblerForType(actor->actor_type);
-    if (!assembler || !actor->stage) return;
+    int32_t size = 0;
+    String category;
+    if (!tilesets->FindActorTypeTileset(actor->actor_type, &size, &category) || !actor->stage) return;
     int32_t x = 0, y = 0;
-    CellBehind(actor, assembler->cell_size, &x, &y);
-    SOActor* wall = FindWallTileActorAtCell(actor->stage, static_cast<float>(assembler->cell_size), x, y,
-                                            actor->transform.stage_position[2], assembler->name.c_str());
+    CellBehind(actor, size, &x, &y);
+    SOActor* wall = FindWallTileActorAtCell(actor->stage, static_cast<float>(size), x, y,
+                                            actor->transform.stage_position[2], category.c_str());
     if (wall) actor->wall_link.Set(wall);
 }
 
@@ -88,9 +88,10 @@ void ActorAIWall::OnDeathStart(SOActor* actor) {
     ActorAIObstacle::OnDeathStart(actor);
     actor->KeepAwake(1.0f);
     actor->SetActorFlag(ACTOR_FLAG_SOLID, false);
-    TilesetRegistry* tilesets = TilesetRegistry::Get();
-    const WallTileAssembler* assembler = tilesets ? tilesets->FindAssemblerForType(actor->actor_type) : nullptr;
-    if (!assembler) {
+    StageWallTileRegistry* tilesets = g_stage_wall_tile_registry;
+    int32_t size = 0;
+    String category;
+    if (!tilesets || !tilesets->FindActorTypeTileset(actor->actor_type, &size, &category)) {
         if (dr && dr->DR_Log) {
             dr->DR_Log(2, "Actor type '%s' is not associated with any wall tile assembler.",
                        actor->actor_type ? actor->actor_type->display_name.c_str() : "");
@@ -98,8 +99,7 @@ void ActorAIWall::OnDeathStart(SOActor* actor) {
         return;
     }
     Stage* stage = actor->stage;
-    if (!stage || tilesets->IsCapType(actor->actor_type)) return;
-    const int32_t size = assembler->cell_size;
+    if (!stage || tilesets->IsDestroyedCapType(actor->actor_type)) return;
     const float* position = actor->transform.stage_position;
     const int32_t cx = CellOf(position[0], size), cy = CellOf(position[1], size);
     const float z = position[2];
@@ -119,11 +119,11 @@ void ActorAIWall::OnDeathStart(SOActor* actor) {
         SOActor* neighbour = nullptr;
         for (SOActor* other : stage->QueryWallTileActors(static_cast<float>(size), nx, ny)) {
             if (!other || !AtSameHeight(other, z) || !other->HasActorFlag(ACTOR_FLAG_WALL)) continue;
-            if (!tilesets->ActorTypeBelongsToCategory(other->actor_type, assembler->name.c_str())) continue;
+            if (!tilesets->ActorTypeBelongsToCategory(other->actor_type, category.c_str())) continue;
             if (other->HasActorFlag(ACTOR_FLAG_WALL_CAP) && !AnglesMatch(other->transform.angles[2], phi)) continue;
             neighbour = other;
         }
-        ActorType* cap_type = neighbour ? assembler->PickCapType() : nullptr;
+        ActorType* cap_type = neighbour ? tilesets->PickDestroyedCap(actor->actor_type) : nullptr;
         if (!cap_type) continue;
         const float angle = -std::atan2(static_cast<float>(direction[0]), static_cast<float>(direction[1]));
         SOActor* cap = stage->CreateWallTileActor(static_cast<float>(size), cx, cy, z, cap_type, 1.0f, angle);

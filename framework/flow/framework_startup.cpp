@@ -16,7 +16,6 @@
 #include "framework/actors/so_actor.h"
 #include "framework/ai/actor_ai.h"
 #include "framework/ai/ai_behavior.h"
-#include "framework/ai/wall_tilesets_stand_in.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/factories.h"
@@ -201,7 +200,11 @@ void CobaltfernFramework::Initialize() {
     RegisterAnimationControllers();
     RegisterAIClasses();
     RegisterStageObjectRenderables();
-    InstallWallTilesets("wall-tilesets.xml");
+    if (GetWallTileAssemblerHooks().load) {
+        GetWallTileAssemblerHooks().load();
+    } else {
+        EmptyStep("wall tile assemblers");
+    }
     startup_built |= STARTUP_FACTORIES;
     // 21. stand-in(editor): the ground tilesets from "tilesets/" belong to the editor tools,
     // which are not built; the step only logs.
@@ -296,7 +299,7 @@ void CobaltfernFramework::Shutdown() {
     }
     // 8. The AI classes go first; the types' own AI copies do not need them.
     ActorAI::ClearActorAIs();
-    TilesetRegistry::Install(nullptr);
+    if (GetWallTileAssemblerHooks().release) GetWallTileAssemblerHooks().release();
     ActorType::ReleaseAllActorTypes();
     ActorTypeCache::Instance().Clear();
     GetStageObjectRenderableRegistry().Clear();

@@ -156,8 +156,9 @@ public:
     virtual bool SphereSweep(SOActor* actor, const vec3_t& from, const vec3_t& to, float radius);
 };
 
-// The wall-tile assembler registry as the stage's wall-tile queries ask it; level generation
-// installs it. Without one no tileset exists and no actor type belongs to a category.
+// The wall-tile assembler registry as the stage's wall-tile queries and the wall AI ask it;
+// level generation installs it. Without one no tileset exists and no actor type belongs to a
+// category.
 class StageWallTileRegistry {
 public:
     virtual ~StageWallTileRegistry() = default;
@@ -165,8 +166,24 @@ public:
     virtual bool HasTileset(const char* tileset_id) = 0;
     virtual bool TilesetContainsActorType(const char* tileset_id, const ActorType* type) = 0;
     virtual bool ActorTypeBelongsToCategory(const ActorType* type, const char* category) = 0;
+    // What the wall AI asks; a registry without caps or tile sizes keeps the answers below.
+    // Whether the type is some tileset's destroyed-wall cap.
+    virtual bool IsDestroyedCapType(const ActorType*) { return false; }
+    // The tile size and category of the first tileset that holds the type; false for none.
+    virtual bool FindActorTypeTileset(const ActorType*, int32_t*, String*) { return false; }
+    // One of the destroyed-wall caps of that tileset, picked with rand(); null when it has none.
+    virtual ActorType* PickDestroyedCap(const ActorType*) { return nullptr; }
 };
 extern StageWallTileRegistry* g_stage_wall_tile_registry;
+
+// The program's loading of the wall-tile assemblers, run by the framework start-up, and their
+// release at shutdown (before the actor types go); level generation provides both and the
+// program installs them. Without them no tileset loads.
+struct WallTileAssemblerHooks {
+    void (*load)() = nullptr;
+    void (*release)() = nullptr;
+};
+WallTileAssemblerHooks& GetWallTileAssemblerHooks();
 
 class Stage;
 // The object exists and its z differs from the height by less than 1.

@@ -60,6 +60,11 @@ bool TypeInCategory(const SOActor* actor, const char* category) {
 
 StageWallTileRegistry* g_stage_wall_tile_registry = nullptr;
 
+WallTileAssemblerHooks& GetWallTileAssemblerHooks() {
+    static WallTileAssemblerHooks hooks;
+    return hooks;
+}
+
 bool IsStageObjectAtHeight(const StageObject* object, float at_height) { return object && WithinHeight(object, at_height); }
 
 bool Stage::IsSpawnPointFree(float x, float y, float z) {

@@ -19,6 +19,7 @@
 #include "game/flow/gloomkin_delegate.h"
 #include "game/flow/manager.h"
 #include "game/flow/player_preview_delegate.h"
+#include "game/levelgen/wall_tile_assemblers.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/screens/screen_main_menu.h"
 #include "platform/linux/linux_shell.h"
@@ -67,6 +68,10 @@ int ProgramInit() {
                                 "|img src='controller-art/gamepad/button-a.png' scale=1.0|", 0.7f);
     Timeline::SetProcessor(new CobaltfernTimelineProcessor);
     SetGameDelegateFactory(AddGameDelegates);
+    // The framework start-up loads the wall tilesets of level generation and lets them go at
+    // shutdown.
+    GetWallTileAssemblerHooks().load = &LoadWallTileAssemblers;
+    GetWallTileAssemblerHooks().release = &ReleaseWallTileAssemblers;
     for (const char* name : {"Background", "Loading"}) {
         // A missing screen is reported by the lookup.
         Screen* screen = Screen::GetScreen(name);

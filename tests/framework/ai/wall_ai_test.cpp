@@ -1,17 +1,40 @@
 // The wall AI: destroyed tiles cap their neighbours and remove the caps that faced them; caps
 // link back to their wall at game start.
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "framework/ai/actor_ai_wall.h"
-#include "framework/ai/wall_tilesets_stand_in.h"
 #include "tests/framework/ai/ai_test_fixture.h"
-#include "tests/project_resources.h"
 
 namespace actor_test {
 namespace {
 
 const float kPi = 3.14159265f;
+
+// One "stone" tileset of 60-unit tiles: the wall type and its destroyed-wall cap.
+class StoneTileset : public StageWallTileRegistry {
+public:
+    bool HasTileset(const char* id) override { return id && strcmp(id, "stone") == 0; }
+    bool TilesetContainsActorType(const char* id, const ActorType* type) override {
+        return HasTileset(id) && Holds(type);
+    }
+    bool ActorTypeBelongsToCategory(const ActorType* type, const char* category) override {
+        return category && strcmp(category, "stone") == 0 && Holds(type);
+    }
+    bool IsDestroyedCapType(const ActorType* type) override { return type && type == cap; }
+    bool FindActorTypeTileset(const ActorType* type, int32_t* tile_size, String* category) override {
+        if (!Holds(type)) return false;
+        *tile_size = 60;
+        *category = "stone";
+        return true;
+    }
+    ActorType* PickDestroyedCap(const ActorType* type) override { return Holds(type) ? cap : nullptr; }
+
+    bool Holds(const ActorType* type) const { return type && (type == wall || type == cap); }
+    ActorType* wall = nullptr;
+    ActorType* cap = nullptr;
+};
 
 class WallAITest : public GameAITest {
 protected:
@@ -20,14 +43,12 @@ protected:
         wall_ = Type("actors/wall.xml", new ActorAIWall(), "<node id=\"max_hit_points\" value=\"50\"/>");
         cap_ = Type("actors/cap.xml", new ActorAIWall());
         other_ = Type("actors/other-wall.xml", new ActorAIWall());
-        TilesetRegistry* tilesets = new TilesetRegistry();
-        WallTileAssembler* stone = tilesets->AddAssembler("stone", 60);
-        stone->types.Add(wall_);
-        tilesets->AddCapType(stone, cap_);
-        TilesetRegistry::Install(tilesets);
+        tilesets_.wall = wall_;
+        tilesets_.cap = cap_;
+        g_stage_wall_tile_registry = &tilesets_;
     }
     void TearDown() override {
-        TilesetRegistry::Install(nullptr);
+        g_stage_wall_tile_registry = nullptr;
         GameAITest::TearDown();
     }
 
@@ -58,6 +79,7 @@ protected:
     ActorType* wall_ = nullptr;
     ActorType* cap_ = nullptr;
     ActorType* other_ = nullptr;
+    StoneTileset tilesets_;
 };
 
 TEST_F(WallAITest, ADestroyedTileCapsEachNeighbourAndRemovesTheCapThatFacedIt) {
@@ -167,28 +189,6 @@ TEST_F(WallAITest, CapsLinkToTheWallTheyBackOntoAtGameStart) {
     wall->GetAI()->OnGameStart(wall);
     EXPECT_FLOAT_EQ(wall->attributes.hit_points, 50.0f);
     EXPECT_EQ(wall->wall_link.Get(), nullptr);
-}
-
-TEST_F(WallAITest, TheProjectsStoneTilesetHasItsWallAndCap) {
-    for (const char* name : {"wall-tilesets.xml", "actors/walls/stone-wall.xml", "actors/walls/stone-wall-cap.xml"}) {
-        ui_test::UIServices::Files()[name] = ProjectResource(name);
-        DataManager::GetProgramInstance().UnloadDatabaseByName(name);
-        files_.insert(name);
-    }
-    TilesetRegistry tilesets;
-    ASSERT_TRUE(tilesets.LoadFromFile("wall-tilesets.xml"));
-    ASSERT_EQ(tilesets.assemblers.Count(), 1);
-    const WallTileAssembler* stone = tilesets.assemblers[0];
-    EXPECT_STREQ(stone->name.c_str(), "stone");
-    EXPECT_EQ(stone->cell_size, 60);
-    ActorType* wall = ActorType::GetActorType("actors/walls/stone-wall.xml");
-    ActorType* cap = ActorType::GetActorType("actors/walls/stone-wall-cap.xml");
-    EXPECT_EQ(stone->types.Count(), 1);
-    EXPECT_EQ(tilesets.FindAssemblerForType(wall), stone);
-    EXPECT_TRUE(tilesets.IsCapType(cap));
-    EXPECT_FALSE(tilesets.IsCapType(wall));
-    EXPECT_TRUE(tilesets.ActorTypeBelongsToCategory(wall, "stone"));
-    EXPECT_EQ(LogCount("unknown actor type"), 0);
 }
 
 TEST(WallCells, NearestThenIntegerDivisionAndAnglesOnTheSixteenBitCircle) {

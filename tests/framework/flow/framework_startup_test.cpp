@@ -168,6 +168,7 @@ TEST_F(FrameworkStartupTest, StepsRunInOrderAndTheGameComesUpLast) {
         "Gloomkin RegisterScriptFunctions",
         "Gloomkin RegisterControllerButtons",
         "Gloomkin RegisterCommandWords",
+        Empty("wall tile assemblers"),
         Empty("tilesets"),
         "Stage::Initialize 0x0",
         "Loading Game 'Stage'..",

@@ -97,6 +97,8 @@ TEST_F(ProgramEntryRunTest, StartUpReachesTheMainMenu) {
         EXPECT_EQ(1, run.Count("Cobaltfern version 3.15.1.")) << run.log;
         EXPECT_EQ(1, run.Count("Delegates: Gloomkin, PlayerPreview")) << run.log;
         EXPECT_EQ(1, run.Count("RCACHE START")) << run.log;
+        // The program gives the framework the wall tilesets to load.
+        EXPECT_EQ(0, run.Count("Start-up step 'wall tile assemblers' has nothing to build yet.")) << run.log;
         // The effect descriptions in res/shaders are found through the resource search path.
         for (const char* effect : {"Shader Effect Lit priority ", "Shader Effect Decal priority ",
                                    "Shader Effect Static priority ", "Shader Effect CircleClip priority "}) {

@@ -20,7 +20,8 @@ namespace levelgen_test {
 // The in-memory files directly inside the folder (no sub-folders), in name order.
 inline dr_string_list_t* ListMemoryFolder(const char* path, const char*, bool) {
     Array<String> found;
-    const std::string prefix = std::string(path ? path : "") + "/";
+    std::string prefix = path ? path : "";
+    if (prefix.empty() || prefix.back() != '/') prefix += "/";
     for (const auto& entry : ui_test::UIServices::Files()) {
         const std::string& name = entry.first;
         if (name.compare(0, prefix.size(), prefix) != 0) continue;
