@@ -13,6 +13,11 @@ using items_test::ItemsTest;
 
 class UpgradesTest : public ItemsTest {
 protected:
+    void TearDown() override {
+        upgrades_.Free();
+        ItemsTest::TearDown();
+    }
+
     // The table read from a file holding these upgrade nodes.
     void Load(const std::string& nodes) {
         File(Upgrades::kFile, "<root><array id=\"upgrades\">" + nodes + "</array></root>");
