@@ -197,7 +197,7 @@ AffixType* AffixType::Find(const char* type_id) {
 
 float AffixType::Levelled(float x, float increase, int32_t level, int32_t rarity) const {
     if (no_leveling) return x;
-    const float steps = static_cast<float>(level - 1);
+    const float steps = static_cast<float>(level) - 1.0f;
     return (x + increase * steps) * static_cast<float>(GetRarityFactor(rarity));
 }
 

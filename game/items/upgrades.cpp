@@ -240,11 +240,11 @@ float Upgrades::GetSkillValue(const char* name, const PlayerData* player) const 
     if (IsEmptyName(name)) return 1.0f;
     const UpgradeDefinition* definition = DefinitionOrWarn(name);
     if (!definition) return 1.0f;
-    int32_t levels = 0;
+    int64_t levels = 0;
     if (player) {
         levels += player->stat_modifiers.GetKeyValueInteger(String::Format("skill_increase_%s", name).c_str(), 0);
     }
-    levels += GetBoughtLevel(name) + GetCharacterSkillLevel(name);
+    levels += static_cast<int64_t>(GetBoughtLevel(name)) + GetCharacterSkillLevel(name);
     return definition->base_value + definition->increase_per_level * static_cast<float>(levels);
 }
 
@@ -254,7 +254,7 @@ float Upgrades::GetPrice(const char* name, int32_t level) const {
     const Array<float>& prices = definition->level_prices;
     const int32_t max_levels = definition->max_levels;
     if (definition->endless && level >= max_levels && prices.Count() > 0) {
-        return ListedPrice(prices, max_levels) * 0.7f * static_cast<float>(level - max_levels + 2);
+        return ListedPrice(prices, max_levels) * 0.7f * (static_cast<float>(level) - static_cast<float>(max_levels) + 2.0f);
     }
     if (prices.Count() > 0) return ListedPrice(prices, level);
     const float per_level = definition->price_per_level;
@@ -289,7 +289,8 @@ void Upgrades::BuyLevel(const char* name, bool apply_now) {
     const UpgradeDefinition* definition = DefinitionOrWarn(name);
     if (!definition) return;
     if (GetBoughtLevel(name) >= GetMaxLevel(name) && !definition->endless) return;
-    (*bought_levels.GetOrAdd(name))++;
+    int32_t* bought = bought_levels.GetOrAdd(name);
+    if (*bought < INT32_MAX) (*bought)++;
     if (strcmp(name, "HEALTH") == 0) {
         const float heal = definition->increase_per_level * GameSettings::Instance().GetFloat("PLAYER_HIT_POINTS", 0.0f);
         ApplyHealthLevel(heal, apply_now);
@@ -333,12 +334,12 @@ Array<String> Upgrades::GetStatTexts(const PlayerData* player) const {
     for (const String& name : names) {
         const UpgradeDefinition* definition = DefinitionOrWarn(name.c_str());
         const String display = GetDisplayName(name.c_str());
-        int32_t levels = 0;
+        int64_t levels = 0;
         if (player) {
             const String key = String::Format("skill_increase_%s", name.c_str());
             levels += player->stat_modifiers.GetKeyValueInteger(key.c_str(), 0);
         }
-        levels += GetBoughtLevel(name.c_str()) + GetCharacterSkillLevel(name.c_str());
+        levels += static_cast<int64_t>(GetBoughtLevel(name.c_str())) + GetCharacterSkillLevel(name.c_str());
         float luck = 0.0f;
         if (player && strcmp(name.c_str(), "LUCK") == 0 && Services().inventory_luck) luck = Services().inventory_luck(player);
         String value;
