@@ -147,8 +147,10 @@ void ApplyArmorLevel(bool apply_now) {
 Upgrades::~Upgrades() { Free(); }
 
 Upgrades& Upgrades::Game() {
-    static Upgrades table;
-    return table;
+    // Never destroyed: the game frees its definitions at shutdown, while the services that
+    // give back their icons still exist.
+    static Upgrades* table = new Upgrades();
+    return *table;
 }
 
 UpgradeServices& Upgrades::Services() {
