@@ -29,6 +29,8 @@
 #include "game/flow/game_camera_editor_stand_in.h"
 #include "tools/debug/ai_player.h"
 #include "game/ai/gloomkin_ai_classes.h"
+#include "game/items/affix_type.h"
+#include "game/items/upgrades.h"
 #include "game/flow/gloomkin_core_seams.h"
 #include "game/flow/gloomkin_roadmaps.h"
 #include "game/modules/game_input_actions.h"
@@ -94,6 +96,8 @@ void GloomkinCobaltfernDelegate::InitGame() {
     Movement::LoadMovements();
     LoadBiomesAndLayouts();
     StatusEffectType::LoadStatusEffects();
+    AffixType::LoadTypes();
+    Upgrades::Game().Load();
     // stand-in(items): the item factory and then the hat functions load here once they exist.
     // stand-in(game_modules): the game's shared UI component set loads here once it exists.
     LoadCombatTables();
@@ -114,6 +118,8 @@ void GloomkinCobaltfernDelegate::ShutdownGame() {
     RemoveGloomkinRoadmapServices();
     RemoveGloomkinCoreSeams();
     ClearCombatTables();
+    Upgrades::Game().Free();
+    AffixType::ClearTypes();
     DamagerThingManager::Clear();
     DamagerThingType::ClearAll();
     GameSettings::Instance().DeleteCache();

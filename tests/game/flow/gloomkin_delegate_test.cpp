@@ -18,6 +18,8 @@
 #include "framework/render/particle_effect_manager.h"
 #include "framework/stage/objects/decal_type.h"
 #include "game/flow/gloomkin_delegate.h"
+#include "game/items/affix_type.h"
+#include "game/items/upgrades.h"
 #include "game/levelgen/level_generation_hooks.h"
 #include "game/modules/gloomkin_settings_cache.h"
 #include "tests/framework/ui/ui_test_services.h"
@@ -92,7 +94,8 @@ TEST_F(GloomkinDelegateTest, InitGameLoadsTheSettingsAndTheTimeOut) {
 // to the game, and are gone after the shutdown.
 TEST_F(GloomkinDelegateTest, InitGameLoadsTheCombatTablesOfTheProjectsContent) {
     for (const char* name : {"movements.xml", "status-effects.xml", "status-effect-object-mapping.xml",
-                             "damagesounds-settings.xml", "actors/player.xml", "damager-thing-types.xml"}) {
+                             "damagesounds-settings.xml", "actors/player.xml", "damager-thing-types.xml",
+                             "items/affixes.xml", "upgrades.xml"}) {
         ui_test::UIServices::Files()[name] = ProjectResource(name);
         DataManager::GetProgramInstance().UnloadDatabaseByName(name);
     }
@@ -109,6 +112,11 @@ TEST_F(GloomkinDelegateTest, InitGameLoadsTheCombatTablesOfTheProjectsContent) {
     ASSERT_GE(ActorCombat::GetTable().Count(), 1);
     EXPECT_STREQ(ActorCombat::GetTable()[0].type->GetFileName(), "actors/player.xml");
     EXPECT_NE(DamagerThingType::Find("ACID"), nullptr);
+    // The affix and perk types and the upgrades they read.
+    ASSERT_NE(AffixType::Find("PERK_FIRE_NOVA"), nullptr);
+    EXPECT_EQ(AffixType::Find("PERK_FIRE_NOVA")->trigger_event_kind, 1);  // DASH
+    EXPECT_NE(Upgrades::Game().FindDefinition("HEALTH"), nullptr);
+    EXPECT_EQ(Upgrades::Game().GetMaxLevel("HEALTH"), 5);
     // Level generation asks the game through its hooks from the start to the shutdown.
     const LevelGenerationHooks& hooks = GetLevelGenerationHooks();
     for (const bool set : {hooks.add_developer_marker != nullptr, hooks.add_text_marker != nullptr,
@@ -123,10 +131,13 @@ TEST_F(GloomkinDelegateTest, InitGameLoadsTheCombatTablesOfTheProjectsContent) {
     EXPECT_EQ(Movement::GetMovementCount(), 0);
     EXPECT_EQ(StatusEffectType::GetTypeCount(), 0);
     EXPECT_EQ(ActorCombat::GetTable().Count(), 0);
+    EXPECT_EQ(AffixType::GetCount(), 0);
+    EXPECT_EQ(Upgrades::Game().definitions.Count(), 0);
     ParticleEffectManager::Clear();  // the types' effects, which the framework owns
     ActorType::DestroyListLock();
     for (const char* name : {"movements.xml", "status-effects.xml", "status-effect-object-mapping.xml",
-                             "damagesounds-settings.xml", "actors/player.xml", "damager-thing-types.xml"}) {
+                             "damagesounds-settings.xml", "actors/player.xml", "damager-thing-types.xml",
+                             "items/affixes.xml", "upgrades.xml"}) {
         DataManager::GetProgramInstance().UnloadDatabaseByName(name);
     }
 }
