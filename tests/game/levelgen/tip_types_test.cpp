@@ -61,7 +61,9 @@ TEST(TipTypesTest, NamesValuesAndIcons) {
         const char* icon = GetTipTypeIconName(value);
         EXPECT_STREQ(icon, row.icon);
         EXPECT_EQ(GetTipTypeIcon(value), row.icon ? FakeGetBitmap(row.icon) : nullptr);
-        if (row.icon) EXPECT_FALSE(ProjectResource(row.icon).empty()) << "no picture " << row.icon;
+        if (row.icon) {
+            EXPECT_FALSE(ProjectResource(row.icon).empty()) << "no picture " << row.icon;
+        }
     }
     EXPECT_EQ(GetTipTypeIcon(TIP_TYPE_RED_DOOR), GetTipTypeIcon(TIP_TYPE_BLOOD_STONES));
     EXPECT_NE(GetTipTypeIcon(TIP_TYPE_RED_DOOR), nullptr);

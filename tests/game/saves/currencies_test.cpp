@@ -330,7 +330,9 @@ TEST_F(CurrenciesTest, EachResetModeLeavesItsShare) {
         const bool full = c.mode != Currencies::kResetNewGame && c.mode != Currencies::kResetAfterDeath;
         EXPECT_STREQ(currencies.GetSaveableString(Currencies::kAllTime).c_str(),
                      full ? "COIN;0;BLOODSTONE;0;SHELL;0" : "COIN;100;BLOODSTONE;50;SHELL;20");
-        if (!full) EXPECT_EQ(currencies.GetCurrencyValue("TOKEN"), 4);
+        if (!full) {
+            EXPECT_EQ(currencies.GetCurrencyValue("TOKEN"), 4);
+        }
     }
 }
 
