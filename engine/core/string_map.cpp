@@ -1,5 +1,5 @@
-// Small maps from a name to an int counter or to a String, searched linearly.
-// Entries never move or go away, so returned pointers live as long as the map.
+// Small maps from a name to an int counter or to a String, searched linearly, kept in
+// insertion order. Entries never move, so returned pointers live until their entry is removed.
 #include "engine/core/string_map.h"
 
 #include <cstring>
@@ -31,6 +31,24 @@ int32_t* StringIntMap::GetOrAdd(const char* name) {
     entry->value = 0;
     entries.Add(entry);
     return &entry->value;
+}
+
+int32_t* StringIntMap::Find(const char* name) const {
+    const int found = FindEntry<Entry, &Entry::name>(entries, name);
+    return found >= 0 ? &entries.items[found]->value : nullptr;
+}
+
+int StringIntMap::Remove(const char* name) {
+    const int found = FindEntry<Entry, &Entry::name>(entries, name);
+    if (found < 0) return 0;
+    delete entries.items[found];
+    entries.RemoveAt(found);
+    return 1;
+}
+
+void StringIntMap::Clear() {
+    for (Entry* entry : entries) delete entry;
+    entries.Clear();
 }
 
 StringMap::~StringMap() {

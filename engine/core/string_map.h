@@ -1,5 +1,5 @@
-// Small maps from a name to an int counter or to a String, searched linearly.
-// Entries never move or go away, so returned pointers live as long as the map.
+// Small maps from a name to an int counter or to a String, searched linearly, kept in
+// insertion order. Entries never move, so returned pointers live until their entry is removed.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,13 @@ public:
     // The counter named name (exact, case-sensitive), appended with value 0
     // when missing. A null name is never found: each call adds an entry.
     int32_t* GetOrAdd(const char* name);
+    // The counter named name, or null when there is none (nothing is added).
+    int32_t* Find(const char* name) const;
+    // Deletes the first entry named name, keeping the order of the others; 1 when one was
+    // removed, else 0.
+    int Remove(const char* name);
+    // Deletes every entry.
+    void Clear();
     int Count() const { return entries.count; }
 
     Array<Entry*> entries;

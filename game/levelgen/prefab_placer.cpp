@@ -30,6 +30,27 @@ const char* const kTipTypeNames[] = {
     "BLOOD_STONES", "CHALLENGE_LEVEL", "ENDLESS_CHALLENGE", "RED_DOOR", "MYSTERY", "MAX",
 };
 
+// The map icon of each place kind, by value; NONE has none.
+const char* const kTipTypeIcons[TIP_TYPE_MAX] = {
+    nullptr,
+    "minimap/weapon_rack.png",
+    "minimap/chest.png",
+    "minimap/healing_fountain.png",
+    "minimap/sacrifice.png",
+    "minimap/corpse.png",
+    "minimap/boss-target.png",
+    "minimap/graves.png",
+    "minimap/exit.png",
+    "minimap/entry.png",
+    "minimap/target.png",
+    "minimap/bossroom.png",
+    "ui/gfx/bloodstone.png",
+    "ui/gfx/challenge_level.png",
+    "ui/gfx/endless_challenge.png",
+    "ui/gfx/bloodstone.png",
+    "minimap/mystery.png",
+};
+
 const char* const kPieceTexts[] = {"open", "straight", "cap", "tcross", "xcross", "turn"};
 
 bool StartsWith(const char* text, const char* start) { return strncmp(text, start, strlen(start)) == 0; }
@@ -70,6 +91,16 @@ int32_t GetTipTypeByName(const char* name) {
         if (strcmp(name, kTipTypeNames[type]) == 0) return type;
     }
     return TIP_TYPE_NONE;
+}
+
+const char* GetTipTypeIconName(int32_t type) {
+    return type > TIP_TYPE_NONE && type < TIP_TYPE_MAX ? kTipTypeIcons[type] : nullptr;
+}
+
+dr_bitmap_t* GetTipTypeIcon(int32_t type) {
+    const char* name = GetTipTypeIconName(type);
+    if (!name || !dr || !dr->graphics || !dr->graphics->DR_Graphics_GetBitmap) return nullptr;
+    return dr->graphics->DR_Graphics_GetBitmap(name);
 }
 
 int32_t ParsePrefabPieceType(const char* text) {

@@ -9,6 +9,7 @@
 #include "engine/core/string.h"
 
 class ActorType;
+struct dr_bitmap_t;
 class Biome;
 class DMDatabase;
 class KeyValueStore;
@@ -52,8 +53,15 @@ enum PrefabPieceType : int32_t {
 
 // The name of a place kind; values outside 0..17 give "UNKNOWN".
 const char* GetPrefabTypeName(int32_t type);
-// The place kind of a name 1..16 ("WEAPON_RACK" .. "MYSTERY"); anything else, null too, gives 0.
+// The place kind of a name 1..16 ("WEAPON_RACK" .. "MYSTERY"), exact and case-sensitive;
+// anything else, null too, gives 0.
 int32_t GetTipTypeByName(const char* name);
+// The file of a place kind's map icon (the UI markup names it); null for NONE and values
+// outside 1..16. RED_DOOR shares the bloodstone picture.
+const char* GetTipTypeIconName(int32_t type);
+// The icon's bitmap from the graphics service (loaded on first use); null where
+// GetTipTypeIconName is, or when there is no graphics service.
+dr_bitmap_t* GetTipTypeIcon(int32_t type);
 // "open", "straight", "cap", "tcross", "xcross", "turn" exactly; null or another text: open.
 int32_t ParsePrefabPieceType(const char* text);
 

@@ -297,7 +297,7 @@ String LevelFlow::BuildLevelIconText(const LevelInstructions* instructions, bool
     }
     for (int i = 0; i < kinds; i++) {
         const int32_t type = order[i];
-        const char* icon = GetTipTypeIcon(type);
+        const char* icon = GetTipTypeIconName(type);
         if (!icon) continue;
         if (all) {
             for (int n = 0; n < counts[type]; n++) text.AppendFormat("|img src='%s' scale=0.4|", icon);

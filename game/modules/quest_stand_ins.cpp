@@ -21,29 +21,6 @@ DMNode* FindProfileNode(const Profile* profile, const char* array_id, const char
 
 }  // namespace
 
-const char* GetTipTypeIcon(int32_t type) {
-    static const char* const kIcons[TIP_TYPE_MAX] = {
-        nullptr,
-        "ui/gfx/tip-weapon-rack.png",
-        "ui/gfx/tip-chest-other.png",
-        "ui/gfx/tip-healing.png",
-        "ui/gfx/tip-sacrifice.png",
-        "ui/gfx/tip-perk.png",
-        "ui/gfx/tip-boss.png",
-        "ui/gfx/tip-graves.png",
-        "ui/gfx/tip-exit.png",
-        "ui/gfx/tip-stairs.png",
-        "ui/gfx/tip-revenge-target.png",
-        "ui/gfx/tip-boss-room.png",
-        "ui/gfx/tip-blood-stones.png",
-        "ui/gfx/tip-challenge-level.png",
-        "ui/gfx/tip-endless-challenge.png",
-        "ui/gfx/tip-red-door.png",
-        "ui/gfx/tip-mystery.png",
-    };
-    return type >= 0 && type < TIP_TYPE_MAX ? kIcons[type] : nullptr;
-}
-
 // ---- Quest. ----
 
 void SaveQuestToProfile(Quest* quest, Profile* profile, const char* array_id, const char* node_id) {

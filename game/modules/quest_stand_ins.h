@@ -1,6 +1,5 @@
 // What the level flow and the quest outcomes ask of the parts of the game that are not built
-// yet: the quest record's place in the profile, the tip icons, the world state and the
-// profile's marks.
+// yet: the quest record's place in the profile, the world state and the profile's marks.
 #pragma once
 
 #include <stdint.h>
@@ -13,11 +12,6 @@
 #include "game/modules/world_state_stand_in.h"
 
 class Profile;
-
-// stand-in(level_generation): the quest structure's table of tip icons does not exist yet;
-// meanwhile every kind but NONE has the icon "ui/gfx/tip-<type name, lower case, '-' for '_'>.png".
-// Null for a kind without an icon.
-const char* GetTipTypeIcon(int32_t type);
 
 // The quest as the level flow keeps it in the profile's saved-quest entry: the quest's saved
 // fields in the node's values (the node's old values are replaced). Loading is false, the quest

@@ -53,6 +53,47 @@ TEST(StringIntMapTest, NullNameAlwaysAddsAndIsNeverFound) {
     EXPECT_EQ(3, map.Count());
 }
 
+// Names of the map's entries in order.
+std::vector<std::string> Names(const StringIntMap& map) {
+    std::vector<std::string> names;
+    for (const StringIntMap::Entry* entry : map.entries) names.push_back(entry->name.c_str());
+    return names;
+}
+
+TEST(StringIntMapTest, FindAddsNothingAndRemoveKeepsTheOrder) {
+    StringIntMap map;
+    for (const char* name : {"a", "b", "c", "d"}) *map.GetOrAdd(name) = name[0];
+    EXPECT_EQ(nullptr, map.Find("e"));
+    EXPECT_EQ(nullptr, map.Find(nullptr));
+    EXPECT_EQ(4, map.Count());
+    ASSERT_NE(nullptr, map.Find("c"));
+    EXPECT_EQ('c', *map.Find("c"));
+
+    const struct {
+        const char* name;
+        int removed;
+        std::vector<std::string> left;
+    } cases[] = {
+        {"b", 1, {"a", "c", "d"}},
+        {"b", 0, {"a", "c", "d"}},
+        {"B", 0, {"a", "c", "d"}},
+        {nullptr, 0, {"a", "c", "d"}},
+        {"d", 1, {"a", "c"}},
+        {"a", 1, {"c"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name ? c.name : "null");
+        EXPECT_EQ(c.removed, map.Remove(c.name));
+        EXPECT_EQ(c.left, Names(map));
+    }
+    // A removed name comes back at the end with 0.
+    EXPECT_EQ(0, *map.GetOrAdd("b"));
+    EXPECT_EQ((std::vector<std::string>{"c", "b"}), Names(map));
+    map.Clear();
+    EXPECT_EQ(0, map.Count());
+    EXPECT_EQ(0, *map.GetOrAdd("c"));
+}
+
 TEST(StringMapTest, ValuesByKey) {
     StringMap map;
     String* folder = map.GetOrAdd("last_folder");

@@ -482,13 +482,13 @@ TEST_F(LevelFlowTest, TheLevelIconTextShowsEachKindOnceOrEveryLocation) {
         bool all;
         const char* expected;
     } kCases[] = {
-        {{TIP_TYPE_PERK, TIP_TYPE_PERK, TIP_TYPE_PERK}, false, "|img src='ui/gfx/tip-perk.png' scale=0.4|x3"},
-        {{TIP_TYPE_PERK}, false, "|img src='ui/gfx/tip-perk.png' scale=0.4|"},
+        {{TIP_TYPE_PERK, TIP_TYPE_PERK, TIP_TYPE_PERK}, false, "|img src='minimap/corpse.png' scale=0.4|x3"},
+        {{TIP_TYPE_PERK}, false, "|img src='minimap/corpse.png' scale=0.4|"},
         {{TIP_TYPE_EXIT, TIP_TYPE_HEALING, TIP_TYPE_PERK, TIP_TYPE_HEALING, TIP_TYPE_PERK, TIP_TYPE_GRAVES}, false,
-         "|img src='ui/gfx/tip-healing.png' scale=0.4||img src='ui/gfx/tip-perk.png' scale=0.4|x2"},
+         "|img src='minimap/healing_fountain.png' scale=0.4||img src='minimap/corpse.png' scale=0.4|x2"},
         {{TIP_TYPE_EXIT, TIP_TYPE_HEALING, TIP_TYPE_HEALING}, true,
-         "|img src='ui/gfx/tip-exit.png' scale=0.4||img src='ui/gfx/tip-healing.png' scale=0.4|"
-         "|img src='ui/gfx/tip-healing.png' scale=0.4|"},
+         "|img src='minimap/exit.png' scale=0.4||img src='minimap/healing_fountain.png' scale=0.4|"
+         "|img src='minimap/healing_fountain.png' scale=0.4|"},
         {{TIP_TYPE_NONE, TIP_TYPE_NONE}, true, ""},
     };
     for (const auto& c : kCases) {

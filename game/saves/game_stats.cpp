@@ -1,0 +1,85 @@
+// Game statistics read by name, as text and compared among players.
+#include "game/saves/game_stats.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "framework/screens/localization_manager.h"
+
+namespace {
+
+// Halves away from zero, held inside the 32-bit range; not-a-number gives 0.
+int32_t RoundToInt32(float value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0f) return INT32_MAX;
+    if (value <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(std::round(value));
+}
+
+}  // namespace
+
+bool GameStats::FindStat(const char* name, float* value) const {
+    if (!name) return false;
+    const struct {
+        const char* name;
+        float value;
+    } stats[] = {
+        {"GS_DAMAGE_DEALT", damage_dealt},
+        {"GS_TIME_SPENT", static_cast<float>(time_spent)},
+        {"GS_ENEMIES_KILLED", static_cast<float>(enemies_killed)},
+        {"GS_LOOT_FOUND", static_cast<float>(loot_found)},
+        {"GS_XP_FROM_DAMAGE", static_cast<float>(xp_from_damage)},
+        {"GS_XP_FROM_KILLS", static_cast<float>(xp_from_kills)},
+        {"GS_COINS", static_cast<float>(coins)},
+        {"GS_BLOODSTONES", static_cast<float>(bloodstones)},
+        {"GS_COINS_LIFETIME", static_cast<float>(coins_lifetime)},
+        {"GS_HP_INC", hit_points_gained},
+        {"GS_HP_DEC", hit_points_lost},
+        {"GS_DEATHS", static_cast<float>(deaths)},
+        {"GS_REVIVES_DONE", static_cast<float>(revives_done)},
+    };
+    for (const auto& stat : stats) {
+        if (strcmp(name, stat.name) == 0) {
+            *value = stat.value;
+            return true;
+        }
+    }
+    return false;
+}
+
+float GameStats::GetStatByName(const char* name) const {
+    float value = kUnknownStat;
+    return FindStat(name, &value) ? value : kUnknownStat;
+}
+
+String GameStats::GetStatText(int32_t kind) const {
+    int32_t value = 0;
+    switch (kind) {
+        case kTextDamageDealt:
+            value = RoundToInt32(damage_dealt);
+            break;
+        case kTextEnemiesKilled:
+            value = enemies_killed;
+            break;
+        case kTextBloodstones:
+            value = bloodstones;
+            break;
+        case kTextCoins:
+            value = coins;
+            break;
+        default:
+            return String();
+    }
+    return String(LocalizationManager::Instance().FormatInteger(value));
+}
+
+bool GameStats::IsBestAmong(const char* name, const Array<GameStats*>& list) const {
+    float own = 0.0f;
+    if (!FindStat(name, &own)) return false;
+    for (const GameStats* other : list) {
+        if (!other || other == this) continue;
+        // Not strictly above (equal, below or not comparable): not the best.
+        if (!(own > other->GetStatByName(name))) return false;
+    }
+    return true;
+}
