@@ -13,12 +13,13 @@
 #include "engine/data/data_manager.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/ui/ui_comp_textbox.h"
+#include "game/items/upgrades.h"
 #include "game/levelgen/quest.h"
 #include "game/modules/gloomkin_game.h"
 
-float (*Currencies::bloodbank_skill_value)() = nullptr;
-
 namespace {
+
+float GameBloodbank() { return Upgrades::Game().GetSkillValue("BLOODBANK", nullptr); }
 
 constexpr const char* kBloodstone = "BLOODSTONE";
 // The longest field the text form keeps; longer fields are cut to it.
@@ -71,6 +72,8 @@ bool PlayingEndlessChallenge() {
 }
 
 }  // namespace
+
+float (*Currencies::bloodbank_skill_value)() = &GameBloodbank;
 
 Currencies::~Currencies() {
     for (CurrencyDefinition* definition : definitions) delete definition;

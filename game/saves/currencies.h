@@ -68,9 +68,8 @@ public:
     const CurrencyDefinition* GetDefinition(const char* name) const;
     int GetDefinitionCount() const { return definitions.Count(); }
 
-    // stand-in(items): the upgrade skill value "BLOODBANK" (the share of bloodstones plus one
-    // that a death keeps) belongs to the upgrades, which are not built yet; the merge points
-    // this at them. Unset, it reads 1: a death keeps the bloodstones.
+    // The upgrade skill value "BLOODBANK" (the share of bloodstones plus one that a death
+    // keeps), from the game's upgrade table. Null reads 1: a death keeps the bloodstones.
     static float (*bloodbank_skill_value)();
 
     StringIntMap amounts;

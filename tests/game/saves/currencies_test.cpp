@@ -56,11 +56,12 @@ protected:
         }
         services_.graphics->DR_Graphics_GetBitmap = FakeGetBitmap;
         Bloodbank() = 1.0f;
+        game_bloodbank_ = Currencies::bloodbank_skill_value;
         Currencies::bloodbank_skill_value = AnswerBloodbank;
     }
 
     void TearDown() override {
-        Currencies::bloodbank_skill_value = nullptr;
+        Currencies::bloodbank_skill_value = game_bloodbank_;
         GloomkinGame::Instance().level_flow.current_quest = nullptr;
         for (const char* name : {"currencies.xml", "test_currencies.xml"}) {
             DataManager::GetProgramInstance().UnloadDatabaseByName(name);
@@ -87,6 +88,7 @@ protected:
 
     ui_test::UIServices services_;
     Currencies currencies_;
+    float (*game_bloodbank_)() = nullptr;
 };
 
 TEST_F(CurrenciesTest, TheProjectFileDefinesCoinsAndBloodstonesWithIcons) {
