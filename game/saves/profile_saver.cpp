@@ -362,6 +362,9 @@ void ProfileSaver::BackUpProfile(int32_t slot) {
     if (number < 0) return;
     const String backup_xml = ProfileBackupPath(folder.c_str(), number, "xml");
     const String backup_bin = ProfileBackupPath(folder.c_str(), number, "bin");
+    // A backup counts only through its text, which goes first (at once) and comes back last
+    // (when the mount writes): a pair is never seen half replaced.
+    dr->fs->DR_FileSystem_DeleteFile(backup_xml.c_str());
     bool copied = true;
     if (FileExists(profile_bin.c_str())) {
         copied = dr->fs->DR_CopyFile(profile_bin.c_str(), backup_bin.c_str());
