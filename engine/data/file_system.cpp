@@ -484,12 +484,12 @@ bool DR_CopyFile(const char* source, const char* destination) {
     if (!source || !destination) return false;
     dr_file_t* input = DR_FileSystem_OpenFile(source, "rb");
     if (!input) {
-        DR_Log(1, "DR_CopyFile: Unable to open file '%s' for reading.", source);
+        dr->DR_Log(1, "DR_CopyFile: Unable to open file '%s' for reading.", source);
         return false;
     }
     const int scheme = DRI_CheckPath(destination, false, false) ? DRI_GetPathScheme(destination) : -1;
     if (scheme < 0 || scheme == DRI_SCHEME_RES) {
-        DR_Log(1, "DR_CopyFile: Unable to open file '%s' for writing.", destination);
+        dr->DR_Log(1, "DR_CopyFile: Unable to open file '%s' for writing.", destination);
         DR_FileSystem_CloseFile(input);
         return false;
     }
@@ -508,7 +508,7 @@ bool DR_CopyFile(const char* source, const char* destination) {
     read_whole = read_whole && static_cast<int64_t>(bytes.size()) == input->size;
     DR_FileSystem_CloseFile(input);
     if (!read_whole || !DRI_ReplaceFile(destination, bytes.data(), bytes.size())) {
-        DR_Popup(1, "DR_CopyFile: Unable to copy '%s' to '%s'.", source, destination);
+        dr->DR_Popup(1, "DR_CopyFile: Unable to copy '%s' to '%s'.", source, destination);
         return false;
     }
     return true;
