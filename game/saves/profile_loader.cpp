@@ -25,6 +25,10 @@ bool FileExists(const char* path) {
     return dr->fs->DR_FileSystem_FileExists && dr->fs->DR_FileSystem_FileExists(path);
 }
 
+bool CopyFile(const char* source, const char* destination) {
+    return dr->fs->DR_CopyFile && dr->fs->DR_CopyFile(source, destination);
+}
+
 // The path up to its last '/', empty when there is none.
 String FolderOf(const char* path) {
     const char* slash = strrchr(path, '/');
@@ -124,14 +128,15 @@ bool ProfileLoader::Begin() {
         return false;
     }
     mounted = true;
+    holding_lock_ = load_save_mutex != nullptr;
     return true;
 }
 
 void ProfileLoader::End() {
-    if (!mounted) return;
+    if (mounted) dr->fs->DR_FileSystem_Unmount("save");
     mounted = false;
-    dr->fs->DR_FileSystem_Unmount("save");
-    if (load_save_mutex) dr->threading->DR_Threading_UnlockMutex(load_save_mutex);
+    if (holding_lock_) dr->threading->DR_Threading_UnlockMutex(load_save_mutex);
+    holding_lock_ = false;
 }
 
 bool ProfileLoader::CommitMount() {
@@ -232,7 +237,7 @@ bool ProfileLoader::CopyAside(const char* folder, int32_t number) {
     for (const char* extension : {"bin", "xml"}) {
         const String original = String::Format("%s/profile.%s", folder, extension);
         if (!FileExists(original.c_str())) continue;
-        if (!dr->fs->DR_CopyFile(original.c_str(), ProfileDamagedPath(folder, number, extension).c_str())) return false;
+        if (!CopyFile(original.c_str(), ProfileDamagedPath(folder, number, extension).c_str())) return false;
     }
     return true;
 }
@@ -283,11 +288,11 @@ bool ProfileLoader::RestoreBackup(const char* path, bool quiet) {
     // The binary file first, so the profile text is never newer than its binary values.
     bool copied = true;
     if (FileExists(backup_bin.c_str())) {
-        copied = dr->fs->DR_CopyFile(backup_bin.c_str(), profile_bin.c_str());
+        copied = CopyFile(backup_bin.c_str(), profile_bin.c_str());
     } else if (FileExists(profile_bin.c_str())) {
         copied = dr->fs->DR_FileSystem_DeleteFile(profile_bin.c_str());
     }
-    copied = copied && dr->fs->DR_CopyFile(backup_xml.c_str(), profile_xml.c_str());
+    copied = copied && CopyFile(backup_xml.c_str(), profile_xml.c_str());
     // Written now, so the load goes on with the restored files.
     if (!CommitMount() || !copied) {
         dr->DR_Log(1, "The backup '%s' could not be restored.", backup_xml.c_str());
@@ -375,5 +380,5 @@ void ProfileManager::MigrateOldSave(const char* path, int32_t slot) {
     }
     // Renamed, so it is migrated once.
     const String migrated = String(path) + ".migrated";
-    if (dr->fs->DR_CopyFile(path, migrated.c_str())) dr->fs->DR_FileSystem_DeleteFile(path);
+    if (CopyFile(path, migrated.c_str())) dr->fs->DR_FileSystem_DeleteFile(path);
 }

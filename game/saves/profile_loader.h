@@ -66,6 +66,9 @@ public:
     bool CommitMount();
 
 private:
+    // Whether Begin took the mutex (End gives it back even when the mount was lost meanwhile).
+    bool holding_lock_ = false;
+
     // Copies the slot files of the folder that exist to the damaged names of number n.
     // True when every existing file was copied.
     static bool CopyAside(const char* folder, int32_t number);

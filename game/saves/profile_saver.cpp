@@ -21,6 +21,10 @@ bool FileExists(const char* path) {
     return dr->fs->DR_FileSystem_FileExists && dr->fs->DR_FileSystem_FileExists(path);
 }
 
+bool CopyFile(const char* source, const char* destination) {
+    return dr->fs->DR_CopyFile && dr->fs->DR_CopyFile(source, destination);
+}
+
 // The slot of a "save://%i/profile.xml" write, -1 for any other packet.
 int32_t ProfileXmlSlot(const SavePacket& packet) {
     if (packet.kind != SAVE_PACKET_WRITE_FILE || packet.slot < 0 || packet.slot > 3) return -1;
@@ -367,11 +371,11 @@ void ProfileSaver::BackUpProfile(int32_t slot) {
     dr->fs->DR_FileSystem_DeleteFile(backup_xml.c_str());
     bool copied = true;
     if (FileExists(profile_bin.c_str())) {
-        copied = dr->fs->DR_CopyFile(profile_bin.c_str(), backup_bin.c_str());
+        copied = CopyFile(profile_bin.c_str(), backup_bin.c_str());
     } else if (FileExists(backup_bin.c_str())) {
         dr->fs->DR_FileSystem_DeleteFile(backup_bin.c_str());
     }
-    copied = copied && dr->fs->DR_CopyFile(profile_xml.c_str(), backup_xml.c_str());
+    copied = copied && CopyFile(profile_xml.c_str(), backup_xml.c_str());
     if (!copied) dr->DR_Log(1, "ProfileSaver failed to keep a backup of '%s'.", profile_xml.c_str());
 }
 
