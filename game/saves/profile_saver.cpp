@@ -238,7 +238,10 @@ uint32_t ProfileSaver::ProcessQueue() {
     const bool mounted = dr->fs->DR_FileSystem_Mount("save", 0);
     if (!mounted) {
         dr->DR_Log(1, "ProfileSaver failed to mount 'save' mount point.");
-        for (SavePacket& packet : queue) failed.Add(std::move(packet));
+        for (SavePacket& packet : queue) {
+            failed.Add(std::move(packet));
+            packet.buffer = nullptr;
+        }
     } else {
         // The save mount writes its files in the order they were opened: the backups of the
         // slots about to be replaced go first, then everything else, and each profile.xml
@@ -256,6 +259,7 @@ uint32_t ProfileSaver::ProcessQueue() {
                     packet.buffer = nullptr;
                 } else {
                     failed.Add(std::move(packet));
+                    packet.buffer = nullptr;
                 }
             }
         }

@@ -300,16 +300,25 @@ TEST_F(ProfileSaverTest, PacketsFlushedDuringALoadWaitForItsEnd) {
 }
 
 TEST_F(ProfileSaverTest, EachSaveKeepsThePreviousGoodPairAsABackup) {
-    saves_test::Features().insert("SAVEGAME_BACKUPS");
-    StartSaver(false);
-    const std::string folder = SlotFolder(3);
-    for (uint32_t time : {100u, 200u, 300u}) SaveProfile(3, time);
-    EXPECT_EQ(300, TimeActiveOf(ReadNative(folder + "/profile.xml")));
-    EXPECT_EQ(100, TimeActiveOf(ReadNative(folder + "/" + BackupName(0, "xml"))));
-    EXPECT_EQ(200, TimeActiveOf(ReadNative(folder + "/" + BackupName(1, "xml"))));
-    EXPECT_EQ(ContainerBytes({{"A&n&k", "100"}}), ReadNative(folder + "/" + BackupName(0, "bin")));
-    EXPECT_EQ(ContainerBytes({{"A&n&k", "200"}}), ReadNative(folder + "/" + BackupName(1, "bin")));
-    EXPECT_FALSE(Exists(folder + "/" + BackupName(2, "xml")));
+    for (bool threaded : {false, true}) {
+        SCOPED_TRACE(threaded ? "threaded" : "not threaded");
+        saves_test::Features().clear();
+        saves_test::Features().insert("SAVEGAME_BACKUPS");
+        StartSaver(threaded);
+        const std::string folder = SlotFolder(3);
+        std::filesystem::remove_all(folder);
+        fs_test::MakeDirectories(folder);
+        for (uint32_t time : {100u, 200u, 300u}) {
+            SaveProfile(3, time);
+            saver->WaitForThread();
+        }
+        EXPECT_EQ(300, TimeActiveOf(ReadNative(folder + "/profile.xml")));
+        EXPECT_EQ(100, TimeActiveOf(ReadNative(folder + "/" + BackupName(0, "xml"))));
+        EXPECT_EQ(200, TimeActiveOf(ReadNative(folder + "/" + BackupName(1, "xml"))));
+        EXPECT_EQ(ContainerBytes({{"A&n&k", "100"}}), ReadNative(folder + "/" + BackupName(0, "bin")));
+        EXPECT_EQ(ContainerBytes({{"A&n&k", "200"}}), ReadNative(folder + "/" + BackupName(1, "bin")));
+        EXPECT_FALSE(Exists(folder + "/" + BackupName(2, "xml")));
+    }
 }
 
 struct BackupCase {
