@@ -329,15 +329,15 @@ void ProfileLoader::SetDamagedFilesAside(int32_t slot) {
     const String folder = String::Format("save://%d", slot);
     const bool own_mount = !mounted;
     if (own_mount && !Begin()) return;
-    const String names[2] = {folder + "/profile.bin", folder + "/profile.xml"};
     const int32_t number = FindDamagedNumber(folder.c_str());
-    if (FileExists(names[0].c_str()) || FileExists(names[1].c_str())) {
+    if (FileExists((folder + "/profile.bin").c_str()) || FileExists((folder + "/profile.xml").c_str())) {
         // Copied and written to disk first; an original goes only once its copy is there.
         if (number < 0 || !CopyAside(folder.c_str(), number) || !CommitMount()) {
             dr->DR_Log(1, "The damaged profile files of slot %d could not be set aside and stay in place.", slot);
         } else {
-            for (const String& name : names) {
-                const String aside = ProfileDamagedPath(folder.c_str(), number, TextEndsWith(name.c_str(), ".xml") ? "xml" : "bin");
+            for (const char* extension : {"bin", "xml"}) {
+                const String name = String::Format("%s/profile.%s", folder.c_str(), extension);
+                const String aside = ProfileDamagedPath(folder.c_str(), number, extension);
                 if (FileExists(name.c_str()) && FileExists(aside.c_str())) dr->fs->DR_FileSystem_DeleteFile(name.c_str());
             }
             dr->DR_Log(1, "The damaged profile files of slot %d were kept as 'profile-damaged-%.2d'.", slot, number);

@@ -157,9 +157,9 @@ TEST_F(ProfileLoaderTest, BinaryValuesFileReadsWholeOrNotAtAll) {
         SCOPED_TRACE(row.name);
         std::remove((folder + "/profile.bin").c_str());
         if (row.content) {
-            const std::string bytes = std::string(row.content) == "container"
-                                          ? ContainerBytes({{"A&n&k", "12"}, {"B&n&k", "345"}}, row.compressed_container)
-                                          : std::string(row.content);
+            const bool container = std::string(row.content) == "container";
+            const std::string bytes =
+                container ? ContainerBytes({{"A&n&k", "12"}, {"B&n&k", "345"}}, row.compressed_container) : row.content;
             WriteNative(folder + "/profile.bin", bytes);
         }
         test_support::ClearMessages();
