@@ -122,6 +122,9 @@ struct dr_file_system_api_t {
                                                             int flag);
     void (*DR_FileSystem_Unmount)(const char* kind);
     size_t (*DR_FileSystem_WriteFile)(const void* source, size_t byte_count, dr_file_t* file);
+    // Copies a whole file; true when every byte arrived. The destination is replaced in one
+    // step, so a failed copy leaves it as it was.
+    bool (*DR_CopyFile)(const char* source, const char* destination);
 };
 
 // Float arguments of drawing and of the drawing and text state are taken by address,
@@ -423,7 +426,7 @@ static_assert(sizeof(dr_api_t) == (37 + 11) * sizeof(void*), "dr_api_t has 37 sl
 static_assert(sizeof(dr_achievements_api_t) == 6 * sizeof(void*), "6 achievements slots");
 static_assert(sizeof(dr_audio_api_t) == 25 * sizeof(void*), "25 audio slots");
 static_assert(sizeof(dr_cloud_api_t) == 4 * sizeof(void*), "4 cloud slots");
-static_assert(sizeof(dr_file_system_api_t) == 22 * sizeof(void*), "22 file system slots");
+static_assert(sizeof(dr_file_system_api_t) == 23 * sizeof(void*), "23 file system slots");
 static_assert(sizeof(dr_graphics_api_t) == 141 * sizeof(void*), "141 graphics slots");
 static_assert(sizeof(dr_leaderboards_api_t) == 16 * sizeof(void*), "16 leaderboards slots");
 static_assert(sizeof(dr_notifications_api_t) == 4 * sizeof(void*), "4 notifications slots");

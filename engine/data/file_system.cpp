@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "engine/core/dr_api.h"
 #include "engine/core/engine_state.h"
@@ -479,6 +480,40 @@ size_t DR_FileSystem_WriteFile(const void* source, size_t byte_count, dr_file_t*
     return file->file->Write(source, byte_count);
 }
 
+bool DR_CopyFile(const char* source, const char* destination) {
+    if (!source || !destination) return false;
+    dr_file_t* input = DR_FileSystem_OpenFile(source, "rb");
+    if (!input) {
+        dr->DR_Log(1, "DR_CopyFile: Unable to open file '%s' for reading.", source);
+        return false;
+    }
+    const int scheme = DRI_CheckPath(destination, false, false) ? DRI_GetPathScheme(destination) : -1;
+    if (scheme < 0 || scheme == DRI_SCHEME_RES) {
+        dr->DR_Log(1, "DR_CopyFile: Unable to open file '%s' for writing.", destination);
+        DR_FileSystem_CloseFile(input);
+        return false;
+    }
+    // The whole source is read first: the destination is only touched once the copy is
+    // complete, and then replaced in one step.
+    const size_t kChunk = 4096;
+    std::vector<uint8_t> bytes;
+    bool read_whole = input->size >= 0;
+    for (;;) {
+        const size_t start = bytes.size();
+        bytes.resize(start + kChunk);
+        const size_t got = DR_FileSystem_ReadFile(bytes.data() + start, kChunk, input);
+        bytes.resize(start + (got < kChunk ? got : kChunk));
+        if (got < kChunk) break;
+    }
+    read_whole = read_whole && static_cast<int64_t>(bytes.size()) == input->size;
+    DR_FileSystem_CloseFile(input);
+    if (!read_whole || !DRI_ReplaceFile(destination, bytes.data(), bytes.size())) {
+        dr->DR_Popup(1, "DR_CopyFile: Unable to copy '%s' to '%s'.", source, destination);
+        return false;
+    }
+    return true;
+}
+
 void DRI_FillFileSystemTable(dr_file_system_api_t* table) {
     if (!table) return;
     table->DR_FileSystem_AddSearchPath = DR_FileSystem_AddSearchPath;
@@ -503,6 +538,7 @@ void DRI_FillFileSystemTable(dr_file_system_api_t* table) {
     table->DR_FileSystem_ShowNativeFileSelectDialog = DR_FileSystem_ShowNativeFileSelectDialog;
     table->DR_FileSystem_Unmount = DR_FileSystem_Unmount;
     table->DR_FileSystem_WriteFile = DR_FileSystem_WriteFile;
+    table->DR_CopyFile = DR_CopyFile;
 }
 
 bool DRI_InitFileSystem() {

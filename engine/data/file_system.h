@@ -66,6 +66,11 @@ const char* DR_FileSystem_ShowNativeFileSelectDialog(const char* start_path, con
 // Unmounting "save" writes its pending files to disk.
 void DR_FileSystem_Unmount(const char* kind);
 size_t DR_FileSystem_WriteFile(const void* source, size_t byte_count, dr_file_t* file);
+// Reads the whole source in chunks of at most 4096 bytes and replaces the destination with
+// it through DRI_ReplaceFile, so a failed copy never leaves a damaged or missing destination.
+// False, with a log line or popup, when the source does not open or read whole, or the
+// destination cannot be written.
+bool DR_CopyFile(const char* source, const char* destination);
 
 void DRI_FillFileSystemTable(dr_file_system_api_t* table);
 

@@ -49,4 +49,34 @@ public:
     dr_mutex_t* load_save_mutex = nullptr;
     bool cloud_available = false;
     bool mounted = false;
+
+    // The first free number n of "<folder>/profile-damaged-%.2d.xml/.bin" (neither exists),
+    // -1 when all hundred are taken.
+    static int32_t FindDamagedNumber(const char* folder);
+    // Whether the bytes form a profile database with at least one array (compressed blocks
+    // unpacked); *time_active gets its "!INFO"/"time_active" (0 when missing). Parsed into a
+    // database of its own, never registered, so any thread may ask.
+    static bool ParseProfileBytes(const dr_buffer_t* buffer, uint32_t* time_active);
+    // True for a missing file and for one that reads as a binary container.
+    static bool BinaryFileIsUsable(const char* path);
+
+    // While mounted: unmounts "save", which writes what is pending, and mounts it again, so
+    // that files written during the load are on disk for the reads that follow. False (and
+    // mounted cleared) when the mount could not be had back.
+    bool CommitMount();
+
+private:
+    // Whether Begin took the mutex (End gives it back even when the mount was lost meanwhile).
+    bool holding_lock_ = false;
+
+    // Copies the slot files of the folder that exist to the damaged names of number n.
+    // True when every existing file was copied.
+    static bool CopyAside(const char* folder, int32_t number);
 };
+
+// "%s/profile-backup-%.2d.xml" and ".bin", "%s/profile-damaged-%.2d.xml" and ".bin".
+String ProfileBackupPath(const char* folder, int32_t number, const char* extension);
+String ProfileDamagedPath(const char* folder, int32_t number, const char* extension);
+// ProfileLoader::ReadFile without a loader: the whole file, unpacked when compressed, its
+// bytes in [0, length). PROFILE_LOAD_*.
+int32_t ReadProfileFile(const char* path, dr_buffer_t** buffer);

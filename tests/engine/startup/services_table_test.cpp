@@ -61,7 +61,7 @@ TEST_F(ServicesTableTest, TablesHaveTheirSlotCounts) {
         {"achievements", sizeof(dr_achievements_api_t), 6},
         {"audio", sizeof(dr_audio_api_t), 25},
         {"cloud", sizeof(dr_cloud_api_t), 4},
-        {"fs", sizeof(dr_file_system_api_t), 22},
+        {"fs", sizeof(dr_file_system_api_t), 23},
         {"graphics", sizeof(dr_graphics_api_t), 141},
         {"leaderboards", sizeof(dr_leaderboards_api_t), 16},
         {"notifications", sizeof(dr_notifications_api_t), 4},
