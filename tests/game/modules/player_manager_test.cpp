@@ -92,7 +92,7 @@ public:
         game_.services.set_player_blocking_flag = SetBlocking;
         game_.modules.Add(&failures_);
         profile_database_ = new DMDatabase;
-        profile_ = Profile(profile_database_);
+        profile_.database = profile_database_;
         Profile::SetCurrent(&profile_);
         // A level past the quest's first with the tutorial done: no crypt start unless a case
         // asks the stage for one.

@@ -1,0 +1,24 @@
+// What the framework asks of the game's profile manager, which lives above the framework: the
+// game fills the slots where it starts the profile manager; an empty slot answers as if there
+// were no profiles (nothing updated, nothing saved, no cloud indicator).
+#pragma once
+
+struct ProfileServices {
+    // Once per frame from the screen manager, with the frame's seconds.
+    void (*update)(float seconds);
+    // The "Loading" screen has loaded what the game needs: profiles reloaded when asked, log-in.
+    void (*finish_loading_screen)();
+    // The cloud-sync indicator level; above 0 it is drawn.
+    float (*get_cloud_indicator)();
+    // Writes the changed profiles and the index.
+    void (*save_profiles)();
+    // The thread that owns the profiles (the stage's thread).
+    void (*set_owner_thread)();
+};
+
+// The process's one record, zeroed until the game fills it.
+ProfileServices& GetProfileServices();
+
+inline void ProfileServicesSaveProfiles() {
+    if (GetProfileServices().save_profiles) GetProfileServices().save_profiles();
+}
