@@ -14,6 +14,14 @@ struct ProfileServices {
     void (*save_profiles)();
     // The thread that owns the profiles (the stage's thread).
     void (*set_owner_thread)();
+
+    // The global settings (the profile index's "!SETTINGS"): one text per name.
+    const char* (*get_setting)(const char* name);
+    // Unchanged text does nothing; a null text leaves a stored value as it is.
+    void (*set_setting)(const char* name, const char* text);
+    void (*remove_setting)(const char* name);
+    int (*get_setting_count)();
+    const char* (*get_setting_name_at)(int index);
 };
 
 // The process's one record, zeroed until the game fills it.
@@ -21,4 +29,19 @@ ProfileServices& GetProfileServices();
 
 inline void ProfileServicesSaveProfiles() {
     if (GetProfileServices().save_profiles) GetProfileServices().save_profiles();
+}
+
+// The setting's text, null without one (or without a profile manager).
+inline const char* ProfileServicesGetSetting(const char* name) {
+    return GetProfileServices().get_setting ? GetProfileServices().get_setting(name) : nullptr;
+}
+
+// Stores the text; a null text removes the setting.
+inline void ProfileServicesSetSetting(const char* name, const char* text) {
+    ProfileServices& services = GetProfileServices();
+    if (!text) {
+        if (services.remove_setting) services.remove_setting(name);
+    } else if (services.set_setting) {
+        services.set_setting(name, text);
+    }
 }

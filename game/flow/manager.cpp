@@ -40,6 +40,11 @@ void FillProfileServices() {
     services.get_cloud_indicator = [] { return Profiles().cloud_indicator; };
     services.save_profiles = [] { Profiles().SaveProfiles(); };
     services.set_owner_thread = [] { Profiles().SetOwnerThread(); };
+    services.get_setting = [](const char* name) { return Profiles().GetSetting(name); };
+    services.set_setting = [](const char* name, const char* text) { Profiles().SetSetting(name, text); };
+    services.remove_setting = [](const char* name) { Profiles().RemoveSetting(name); };
+    services.get_setting_count = [] { return static_cast<int>(Profiles().GetSettingCount()); };
+    services.get_setting_name_at = [](int index) { return Profiles().GetSettingNameAt(index); };
 }
 
 }  // namespace
