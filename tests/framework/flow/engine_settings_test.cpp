@@ -18,7 +18,7 @@
 #include "framework/flow/screen_filters.h"
 #include "tests/framework/ui/ui_test_services.h"
 #include "tests/project_resources.h"
-#include "tests/support/profile_settings.h"
+#include "tests/support/profile_services.h"
 #include "tests/support/recorded_messages.h"
 
 namespace engine_settings_test {

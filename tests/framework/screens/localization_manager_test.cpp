@@ -24,7 +24,7 @@
 #include "tests/framework/ui/ui_test_services.h"
 #include "tests/project_resources.h"
 #include "tests/support/memory_files.h"
-#include "tests/support/profile_settings.h"
+#include "tests/support/profile_services.h"
 #include "tests/support/recorded_messages.h"
 
 namespace localization_manager_test {

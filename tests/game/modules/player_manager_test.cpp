@@ -96,7 +96,7 @@ public:
         Profile::SetCurrent(&profile_);
         // A level past the quest's first with the tutorial done: no crypt start unless a case
         // asks the stage for one.
-        ProfileSavesStandIn::SetAcknowledged("tutorial", "done");
+        profile_.SetAcknowledged("tutorial", "done", true);
         LevelGenerator::Get().current.depth = 1;
         player_type_.animations.Add(Animation("exit_tomb", "BIRTH", 1.5f));
         player_type_.animations.Add(Animation("teleport", "BIRTH", 1.0f));

@@ -1,6 +1,7 @@
-// The profile manager's global settings for tests that run without it: while alive, the
-// framework's profile services read and write the settings as the "!SETTINGS" array of a
-// database the test keeps (one node per name, its text in "value"), as the profile index does.
+// The profile manager's services for tests that run without it.
+// ProfileSettingsOver: while alive, the global settings are the "!SETTINGS" array of a database
+// the test keeps (one node per name, its text in "value"), as the profile index holds them.
+// CountedProfileSaves: while alive, each request to save the profiles is counted.
 #pragma once
 
 #include <cstring>
@@ -48,6 +49,27 @@ private:
         return database;
     }
     ProfileServices saved_;
+};
+
+class CountedProfileSaves {
+public:
+    CountedProfileSaves() {
+        saved_ = GetProfileServices().save_profiles;
+        Count() = 0;
+        GetProfileServices().save_profiles = [] { Count()++; };
+    }
+    ~CountedProfileSaves() { GetProfileServices().save_profiles = saved_; }
+    CountedProfileSaves(const CountedProfileSaves&) = delete;
+    CountedProfileSaves& operator=(const CountedProfileSaves&) = delete;
+
+    int count() const { return Count(); }
+
+private:
+    static int& Count() {
+        static int count = 0;
+        return count;
+    }
+    void (*saved_)() = nullptr;
 };
 
 }  // namespace test_support
