@@ -208,9 +208,12 @@ void ProfileManager::DeleteProfile(int32_t slot) {
     if (slot < 0 || slot >= kSlotCount || !slots[slot].database) return;
     SERVICE_DEBUG("Deleting profile #%i and all files associated with it.", slot);
     EmptySlot(slot);
-    saver.LockPackets();
-    QueueDeleteProfileFiles(slot);
-    saver.Flush();
+    // While storage was not reached at load, the files on disk are not the slot in memory.
+    if (!writes_blocked_) {
+        saver.LockPackets();
+        QueueDeleteProfileFiles(slot);
+        saver.Flush();
+    }
     if (current != &slots[slot]) return;
     for (int32_t i = 0; i < kSlotCount; i++) {
         if (slots[i].database) {

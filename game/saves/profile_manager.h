@@ -86,7 +86,7 @@ private:
     void QueueIndex();
 
     // The last mount of "save" at load failed, so what is in memory is not what is on disk:
-    // no slot and no index is written until a load has mounted the save area again.
+    // no slot and no index is written (or deleted) until a load has mounted the save area again.
     bool writes_blocked_ = false;
     // Update started the "Loading" event for a cloud change; the "Loading" screen reloads.
     bool reload_requested_ = false;

@@ -339,6 +339,7 @@ TEST_F(ProfileManagerTest, AFailedMountAtLoadWritesNothingUntilALoadSucceeds) {
     Manager().CreateAndSelectProfile(3);
     Manager().SaveProfiles();
     Manager().SaveGlobalValues();
+    Manager().DeleteProfile(0);
     Manager().Shutdown();
     EXPECT_EQ(profile_on_disk, ReadNative(save + "/0/profile.xml"));
     EXPECT_EQ(index_on_disk, ReadNative(save + "/index.xml"));
