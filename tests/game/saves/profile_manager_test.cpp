@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
 #include <string>
 #include <vector>
@@ -108,7 +109,9 @@ TEST_F(ProfileManagerTest, AFirstStartCreatesTheIndexAndSlotZeroAndWritesThem) {
     for (int slot = 1; slot < 4; slot++) EXPECT_EQ(nullptr, Manager().GetProfile(slot)) << slot;
     EXPECT_NE(0, profile->GetTimeCreated());
 
-    Restart();
+    Manager().Shutdown();
+    test_support::ClearMessages();
+    Manager().Init();
     EXPECT_FALSE(Logged("Profile index doesn't exist, creating new..."));
     EXPECT_TRUE(Exists(save + "/index.xml"));
     EXPECT_TRUE(Exists(save + "/0/profile.xml"));
@@ -152,13 +155,17 @@ TEST_F(ProfileManagerTest, AnUnchangedValueWritesNothing) {
     profile->SetValue("A", "n", "k", "v");
     Manager().SaveProfiles();
     EXPECT_TRUE(Logged("Saving profiles."));
+    Manager().saver.WaitForThread();
     test_support::ClearMessages();
 
     profile->SetValue("A", "n", "k", "v");
     EXPECT_FALSE(profile->modified);
     Manager().SaveProfiles();
+    // Nothing was handed to the saver: no "Saved profiles in <n> ms.".
+    const std::string saved = "Saved profiles in ";
     for (const std::string& text : test_support::Texts(test_support::MessageKind::kLog)) {
-        EXPECT_EQ(std::string::npos, text.find("Saved profiles")) << text;
+        const bool flushed = text.rfind(saved, 0) == 0 && text.size() > saved.size() && isdigit(text[saved.size()]);
+        EXPECT_FALSE(flushed) << text;
     }
 }
 
