@@ -98,6 +98,9 @@ TEST_F(ProgramEntryRunTest, StartUpReachesTheMainMenu) {
         };
         EXPECT_EQ("", run.MissingInOrder(in_order)) << run.log;
         EXPECT_EQ(c.loader_threads, run.Count("Spawned loading thread.")) << run.log;
+        // The profiles saved at their load and again when the "Loading" screen logged the new
+        // profile in.
+        EXPECT_LE(2, run.Count("Saving profiles.")) << run.log;
         // The first start wrote the index and the first profile.
         std::vector<std::string> saved;
         for (const auto& entry : fs::recursive_directory_iterator(directory.User())) {
