@@ -295,6 +295,36 @@ TEST_F(ProfileManagerTest, ACloudChangeBlocksSavingUntilTheProfilesReload) {
     EXPECT_EQ(nullptr, Manager().GetGlobalValue("lang"));
 }
 
+TEST_F(ProfileManagerTest, PlayTimeCountsAfterLogInAndTheCloudIndicatorFades) {
+    Start();
+    RecordingAppDelegate app_delegate;
+    SetAppDelegate(&app_delegate);
+    Profile* profile = Manager().GetCurrentProfile();
+    Manager().Update(1.0f);
+    EXPECT_EQ(0u, profile->time_active);  // not logged in yet
+    Manager().SetReadyToLogInProfiles();
+    Manager().Update(0.25f);
+    EXPECT_EQ(251u, profile->time_active);
+
+    // Set by a cloud change, the indicator falls by half a unit per second, but waits at 0.5
+    // while the reload is pending.
+    dr_event_t event{};
+    event.type = DR_EVENT_CLOUD_CHANGED;
+    ASSERT_TRUE(Manager().HandleEvent(&event));
+    const struct {
+        float seconds;
+        bool pending;
+        float indicator;
+    } rows[] = {{0.5f, true, 0.75f}, {0.5f, true, 0.5f}, {2.0f, true, 0.5f}, {0.5f, false, 0.25f},
+                {1.0f, false, -0.25f}, {1.0f, false, -0.25f}};
+    for (const auto& row : rows) {
+        Manager().reload_pending = row.pending;
+        Manager().Update(row.seconds);
+        EXPECT_FLOAT_EQ(row.indicator, Manager().cloud_indicator);
+    }
+    Manager().reload_pending = false;
+}
+
 // A slot whose profile does not load is emptied in memory only: its damaged file stays on disk
 // (in place or set aside under another name), so nothing of it is lost.
 TEST_F(ProfileManagerTest, ASlotThatFailsToLoadKeepsItsFilesOnDisk) {
