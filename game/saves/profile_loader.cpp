@@ -1,5 +1,5 @@
-// Placeholder loader: plain files only, no cloud, no backups, no migration. The loader with
-// backups replaces this file.
+// stand-in(saves): plain files only, no cloud, no backups, no migration, nothing set aside;
+// the loader with backups replaces this file.
 #include "game/saves/profile_loader.h"
 
 #include <cstring>

@@ -1,5 +1,5 @@
-// Placeholder saver: packets are written on the flushing thread, each batch inside one mount of
-// "save". The threaded saver replaces this file.
+// stand-in(saves): packets are written on the flushing thread, each batch inside one mount of
+// "save"; the threaded saver replaces this file.
 #include "game/saves/profile_saver.h"
 
 #include <vector>
