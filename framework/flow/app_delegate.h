@@ -5,6 +5,7 @@
 
 struct dr_sound_t;
 class KeyValueStore;
+class Profile;
 class Screen;
 class UIComp;
 
@@ -18,10 +19,10 @@ public:
     virtual void Update(float dt) { (void)dt; }
     // The language was switched or reloaded; code is the language code.
     virtual void OnLanguageChanged(const char* language) { (void)language; }
-    // The active profile's values were (re)loaded.
-    virtual void OnProfileActivated(KeyValueStore* profile_values) { (void)profile_values; }
-    // A new profile slot was written.
-    virtual void OnProfileCreated(KeyValueStore* profile_values) { (void)profile_values; }
+    // A profile became the current one (logged in). Also called OnProfileLoggedIn.
+    virtual void OnProfileActivated(Profile* profile) { (void)profile; }
+    // A new profile was created (or is played for the first time); it is current meanwhile.
+    virtual void OnProfileCreated(Profile* profile) { (void)profile; }
     // While a loading transition is drawn: true when the delegate drew the indicator itself
     // (then the default indicator is not drawn). alpha is the indicator's fade.
     virtual bool DrawLoadingIndicator(float alpha) {

@@ -9,7 +9,6 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/service_messages.h"
 #include "engine/data/data_manager.h"
-#include "engine/data/profile.h"
 #include "engine/data/search_paths.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/flow/cobaltfern_delegate.h"
@@ -17,6 +16,7 @@
 #include "framework/flow/program_info.h"
 #include "framework/flow/screen_filters.h"
 #include "framework/render/particle_effect_manager.h"
+#include "framework/screens/profile_services.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 
@@ -24,9 +24,6 @@ namespace {
 
 const char* const kSettingsFile = "cobaltfern.xml";
 const char* const kScreenFiltersFile = "screen-filters.xml";
-// stand-in(saves): the profile manager's settings are not built yet; they live in the current
-// profile's "!SETTINGS" array meanwhile, one node per setting name with its text in "value".
-const char* const kProfileSettingsArray = "!SETTINGS";
 
 struct SettingRow {
     const char* key;
@@ -256,14 +253,13 @@ void CobaltfernFramework::AllowProfileOverride(const char* key, KeyValueType typ
 }
 
 void CobaltfernFramework::LoadSettingOverrides() {
-    Profile* profile = Profile::GetCurrent();
-    DMArray* overrides = profile && profile->database ? profile->database->FindArray(kProfileSettingsArray) : nullptr;
-    if (overrides) {
+    // The overrides are the profile manager's global settings named "KeyValue_<type>_<key>".
+    const ProfileServices& profiles = GetProfileServices();
+    if (profiles.get_setting_count && profiles.get_setting_name_at && profiles.get_setting) {
         // The dynamic shadows follow the shadow detail level; a stored switch is never honoured.
-        if (overrides->RemoveNode("KeyValue_BOOLEAN_draw_shadows_dynamic")) profile->modified = true;
-        for (int i = 0; i < overrides->GetNodeCount(); i++) {
-            const DMNode* node = overrides->GetNodeAt(i);
-            const char* name = node ? node->GetId() : nullptr;
+        if (profiles.remove_setting) profiles.remove_setting("KeyValue_BOOLEAN_draw_shadows_dynamic");
+        for (int i = 0; i < profiles.get_setting_count(); i++) {
+            const char* name = profiles.get_setting_name_at(i);
             if (!name || strncmp(name, "KeyValue_", 9) != 0) continue;
             const char* type_name = name + 9;
             const char* underscore = strchr(type_name, '_');
@@ -271,7 +267,7 @@ void CobaltfernFramework::LoadSettingOverrides() {
             const String type_text = String(type_name).Substring(0, static_cast<int>(underscore - type_name));
             const KeyValueType type = KeyValue::GetTypeFromName(type_text.text);
             const char* key = underscore + 1;
-            const char* text = node->GetValue("value");
+            const char* text = profiles.get_setting(name);
             if (type != KEY_VALUE_TYPE_BOOLEAN && type != KEY_VALUE_TYPE_FLOAT && type != KEY_VALUE_TYPE_INTEGER &&
                 type != KEY_VALUE_TYPE_STRING) {
                 continue;

@@ -27,6 +27,7 @@
 #include "framework/render/shader_effect_post_processing.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/renderables.h"
+#include "framework/screens/profile_services.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/timeline.h"
@@ -186,6 +187,12 @@ void CobaltfernFramework::Initialize() {
         if (value_set) command.integer_value = value;
         stage->QueueActorCommand(static_cast<SOActor*>(object), &command);
     };
+    // The bindings are the profile manager's global settings.
+    if (GetProfileServices().get_setting) {
+        hooks.GetSetting = [](const char* key) { return ProfileServicesGetSetting(key); };
+        hooks.SetSetting = [](const char* key, const char* text) { ProfileServicesSetSetting(key, text); };
+        hooks.RemoveSetting = [](const char* key) { ProfileServicesSetSetting(key, nullptr); };
+    }
     buttons.SetHooks(hooks);
     buttons.Initialize(4);
     ForEveryDelegate([](CobaltfernDelegate* d) { d->RegisterControllerButtons(); });

@@ -15,6 +15,7 @@
 #include "framework/flow/screen_stage.h"
 #include "framework/render/stage_renderer.h"
 #include "framework/screens/screen.h"
+#include "framework/screens/profile_services.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/screens/timeline.h"
@@ -105,9 +106,10 @@ void GameManager::SaveState(const char* event_name) {
         profile->SetValue("!TIMELINES", timeline, "event", event_name ? event_name : "");
         profile->SetValue("!TIMELINES", timeline, "game", active->GetName());
     }
-    // stand-in(saves): the profile manager, which writes the profiles (on the main thread,
-    // raising the screen manager's main-thread-save flag, without multithreaded saving), is not
-    // built; the values stay in the current profile in memory meanwhile.
+    // stand-in(saves): this save is meant to be written on the main thread before it returns
+    // (the screen manager's main-thread-save flag raised, without the saver thread); until the
+    // saver has such a mode the profiles are saved as at any save point.
+    ProfileServicesSaveProfiles();
 }
 
 int GameManager::GetImplementationCount() { return implementation_count; }

@@ -13,6 +13,7 @@
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/program_info.h"
 #include "framework/flow/task_queue.h"
+#include "framework/screens/profile_services.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/stage.h"
 
@@ -136,8 +137,6 @@ void ScreenLoadingBase::OnUpdate(float dt) {
     ScreenManager& manager = Manager();
     if (!manager.all_screens_preloaded) return;
     AccountManager& accounts = AccountManager::Instance();
-    // stand-in(saves): the profile manager (its owner thread, the profiles' reload and log-in,
-    // the achievements' re-read) is not built; the screen goes on without that step.
     shown_time += dt;
     if (!ready && shown_time >= minimum_time) {
         if (press_start_required) {
@@ -152,7 +151,14 @@ void ScreenLoadingBase::OnUpdate(float dt) {
             start_pressed = true;
         }
     }
-    if (ready && !profiles_loaded) profiles_loaded = true;
+    if (ready && !profiles_loaded) {
+        // The profile manager takes this thread, reloads the profiles when a cloud change asked
+        // for it, and logs the current profile in.
+        if (GetProfileServices().finish_loading_screen) GetProfileServices().finish_loading_screen();
+        // stand-in(saves): the achievement manager re-reads the profile's achievements here once
+        // it exists.
+        profiles_loaded = true;
+    }
     if (counted) {
         manager.loading_request_count.fetch_sub(1);
         counted = false;

@@ -13,9 +13,9 @@
 #include "engine/core/program.h"
 #include "engine/core/service_messages.h"
 #include "engine/data/data_manager.h"
-#include "engine/data/profile.h"
 #include "engine/data/xml_reader.h"
 #include "framework/flow/app_delegate.h"
+#include "framework/screens/profile_services.h"
 #include "framework/screens/screen_manager.h"
 
 namespace {
@@ -25,17 +25,10 @@ const char* const kLanguageFileName = "language.xml";
 const char* const kFontsFile = "localizations/localizations.xml";
 const char* const kSelectedLanguageSetting = "USER_SELECTED_LANGUAGE";
 
-// stand-in(saves): the profile manager's global settings are not built yet; the selected
-// language lives in the current profile's "!SETTINGS" array meanwhile, under the same node name.
-const char* GetSetting(const char* key) {
-    const Profile* profile = Profile::GetCurrent();
-    return profile ? profile->GetValue("!SETTINGS", key, "value") : nullptr;
-}
+// The selected language is one of the profile manager's global settings.
+const char* GetSetting(const char* key) { return ProfileServicesGetSetting(key); }
 // A null text removes the setting.
-void SetSetting(const char* key, const char* text) {
-    Profile* profile = Profile::GetCurrent();
-    if (profile) profile->SetValue("!SETTINGS", key, "value", text);
-}
+void SetSetting(const char* key, const char* text) { ProfileServicesSetSetting(key, text); }
 
 bool DeveloperMode() { return dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled(); }
 

@@ -10,6 +10,7 @@
 #include "engine/graphics/draw_values.h"
 #include "framework/flow/app_delegate.h"
 #include "framework/flow/program_info.h"
+#include "framework/screens/profile_services.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/virtual_controls.h"
@@ -313,9 +314,7 @@ void ScreenManager::DrawLoadingIndicator() {
 }
 
 void ScreenManager::DrawCloudIndicator() {
-    // stand-in(saves): the profile manager's save-indicator level; nothing is saved to the
-    // cloud until it exists, so the level stays 0 and no cloud indicator is drawn.
-    const float level = 0.0f;
+    const float level = GetProfileServices().get_cloud_indicator ? GetProfileServices().get_cloud_indicator() : 0.0f;
     if (level <= 0.0f || !ProgramInfo::ProductFeatureExists("CLOUD")) return;
     AppDelegate* app_delegate = GetAppDelegate();
     if (app_delegate && app_delegate->DrawCloudSyncIndicator()) return;

@@ -667,8 +667,8 @@ int ScreenManager::HandleEvent(dr_event_t* event) {
         NotifyResolutionChanged(virtual_width, virtual_height);
     }
 
-    // stand-in(saves): the achievement, leaderboards and profile managers do not exist yet
-    // to see their events.
+    // stand-in(saves): the achievement and leaderboards managers do not exist yet to see their
+    // events (the program's own handler gives the profile manager its cloud events).
     if (type == kEventFocus) {
         application_focused = !event->focus.inactive;
         // stand-in(game_screens): the news fetcher does not exist yet to check for news.

@@ -8,6 +8,7 @@
 #include "engine/core/service_messages.h"
 #include "framework/flow/app_delegate.h"
 #include "framework/flow/program_info.h"
+#include "framework/screens/profile_services.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/ui_comp_screen_quad.h"
@@ -96,8 +97,7 @@ void ScreenManager::Update(float dt) {
         ui_time = static_cast<int64_t>(dt * 1000.0f);
     }
 
-    // stand-in(saves): the profile manager does not exist yet; its per-frame update runs here
-    // once it does, and nothing runs meanwhile.
+    if (GetProfileServices().update) GetProfileServices().update(dt);
 
     if (edit_mode && designer_isolated) designer_isolated->ResizeToDesignerPointer(dt);
 

@@ -34,11 +34,10 @@ uint32_t NowMs() { return (dr && dr->DR_GetTime) ? dr->DR_GetTime() : 0; }
 
 DataManager& Data() { return DataManager::GetProgramInstance(); }
 
-// stand-in(saves): profile queries do not exist yet, so every query gives null and the entry
-// that asked is left out.
+// "$profile.array.node.key" answered by the current profile; null without one.
 const char* QueryProfileValue(const char* query) {
-    (void)query;
-    return nullptr;
+    const Profile* profile = Profile::GetCurrent();
+    return profile ? profile->QueryValue(query) : nullptr;
 }
 
 // One entry of a screen list with its reload flag, decided on the raw text: '&Name' keeps a

@@ -12,6 +12,7 @@
 #include "engine/core/features.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/profile.h"
+#include "framework/screens/profile_services.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp.h"
@@ -357,8 +358,7 @@ void VirtualControls::SaveCustomPosition(const VirtualControl* c) {
 
 void VirtualControls::SaveCustomPositions() {
     for (const VirtualControl* c : controls) SaveCustomPosition(c);
-    // stand-in(saves): the profile manager does not exist yet to save the profiles; the
-    // current profile keeps the change marked as modified.
+    ProfileServicesSaveProfiles();
 }
 
 // ---- Events ----

@@ -1,6 +1,7 @@
 // The stage's life: construction, Initialize, Free, Resize and the end of the game.
 #include "framework/stage/stage.h"
 #include "framework/render/particles/particle_system.h"
+#include "framework/screens/profile_services.h"
 #include "framework/stage/stage_internal.h"
 
 #include <atomic>
@@ -139,7 +140,6 @@ Stage::~Stage() {
 void Stage::Initialize(int32_t new_width, int32_t new_height, bool new_multichunk, int32_t mode) {
     // 1.
     if (Stage* active = GetActive()) active->SetOwnerThread();
-    // stand-in(saves): the profile manager is not built; no owner thread is set for it.
     // 2. The shared named locks, looked up by the first Initialize only.
     if (!delete_queue_lock) delete_queue_lock = CreateMutex("StageObjectDeleteQueue");
     if (!terrain_update_lock) terrain_update_lock = CreateMutex("StageTerrainChunkQueue");
@@ -485,7 +485,7 @@ void Stage::EndGame() {
 
 void Stage::SetOwnerThread() {
     owner_thread = CurrentThreadId();
-    // stand-in(saves): the profile manager is not built; only the stage records the thread.
+    if (GetProfileServices().set_owner_thread) GetProfileServices().set_owner_thread();
 }
 
 void Stage::SetAmbientLight(float r, float g, float b) {

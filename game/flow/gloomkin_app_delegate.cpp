@@ -10,6 +10,7 @@
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/timeline.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/saves/profile_manager.h"
 
 namespace {
 const float kPi = 3.14159265f;
@@ -23,23 +24,25 @@ GloomkinAppDelegate& GloomkinAppDelegate::Instance() {
 
 void GloomkinAppDelegate::OnLanguageChanged(const char* language) {
     GloomkinGame::Instance().OnLanguageChanged(language);
-    // stand-in(saves): the code is stored as the profile's global value "lang" and saved here
-    // once the profiles exist; until then the language lasts for the run only.
+    ProfileManager& profiles = ProfileManager::Instance();
+    profiles.SetGlobalValue("lang", language);
+    profiles.SaveGlobalValues();
 }
 
-void GloomkinAppDelegate::OnProfileActivated(KeyValueStore* profile_values) {
+void GloomkinAppDelegate::OnProfileActivated(Profile* profile) {
     CobaltfernFramework::Instance().LoadSettingOverrides();
-    GloomkinGame::Instance().OnProfileActivated(profile_values);
-    if (ProgramInfo::ProductFeatureExists("STEAM") || !profile_values) return;
-    const char* language = profile_values->GetKeyValueString("lang", nullptr);
+    // The game's modules keep no key values of the profile; they read the current profile.
+    GloomkinGame::Instance().OnProfileActivated(nullptr);
+    if (ProgramInfo::ProductFeatureExists("STEAM") || !profile) return;
+    const char* language = ProfileManager::Instance().GetGlobalValue("lang");
     LocalizationManager& localization = LocalizationManager::Instance();
     if (language && *language && strcmp(language, localization.GetCurrentLanguage()) != 0) {
         localization.SetLanguage(language, false);
     }
 }
 
-void GloomkinAppDelegate::OnProfileCreated(KeyValueStore* profile_values) {
-    (void)profile_values;
+void GloomkinAppDelegate::OnProfileCreated(Profile* profile) {
+    (void)profile;
     GloomkinGame::Instance().OnProfileCreated();
 }
 

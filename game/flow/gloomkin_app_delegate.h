@@ -9,11 +9,12 @@ class GloomkinAppDelegate : public AppDelegate {
 public:
     static GloomkinAppDelegate& Instance();
 
+    // Stores the language as the global value "lang" and saves the global values.
     void OnLanguageChanged(const char* language) override;
-    // Re-applies the profile's setting overrides, then switches to the profile's stored
-    // language ("lang") when it differs, unless the product is "STEAM".
-    void OnProfileActivated(KeyValueStore* profile_values) override;
-    void OnProfileCreated(KeyValueStore* profile_values) override;
+    // Re-applies the profile's setting overrides, then switches to the stored language (the
+    // global value "lang") when it differs, unless the product is "STEAM".
+    void OnProfileActivated(Profile* profile) override;
+    void OnProfileCreated(Profile* profile) override;
     // A rocking windmill, angle -0.2 cos(pi (t mod 2000) / 1000) at scale 0.75; true.
     bool DrawLoadingIndicator(float alpha) override;
     bool DrawCloudSyncIndicator() override;

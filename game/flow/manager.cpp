@@ -13,9 +13,11 @@
 #include "framework/script/squirrel_manager.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/popup_message.h"
+#include "framework/screens/profile_services.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/screen_timeline.h"
 #include "framework/screens/timeline.h"
+#include "game/saves/profile_manager.h"
 #include "tools/debug/ai_player.h"
 #include "tools/debug/ui_automator.h"
 
@@ -27,6 +29,23 @@ bool focused = true;  // the application is active: its window has the focus
 bool ApplicationActive() { return focused; }
 
 int64_t UITime() { return ScreenManager::Instance().ui_time; }
+
+ProfileManager& Profiles() { return ProfileManager::Instance(); }
+
+// The framework reaches the profile manager through these.
+void FillProfileServices() {
+    ProfileServices& services = GetProfileServices();
+    services.update = [](float seconds) { Profiles().Update(seconds); };
+    services.finish_loading_screen = [] { Profiles().FinishLoadingScreen(); };
+    services.get_cloud_indicator = [] { return Profiles().cloud_indicator; };
+    services.save_profiles = [] { Profiles().SaveProfiles(); };
+    services.set_owner_thread = [] { Profiles().SetOwnerThread(); };
+    services.get_setting = [](const char* name) { return Profiles().GetSetting(name); };
+    services.set_setting = [](const char* name, const char* text) { Profiles().SetSetting(name, text); };
+    services.remove_setting = [](const char* name) { Profiles().RemoveSetting(name); };
+    services.get_setting_count = [] { return static_cast<int>(Profiles().GetSettingCount()); };
+    services.get_setting_name_at = [](int index) { return Profiles().GetSettingNameAt(index); };
+}
 
 }  // namespace
 
@@ -52,9 +71,8 @@ void Manager::PreInitialize() {
     AudioManager& audio = AudioManager::Get();
     audio.application_active = ApplicationActive;
     audio.Initialize();
-    // stand-in(saves): the profile manager (its lock "ProfileLoadSave", its script functions
-    // and the first loading of the profiles) starts here once it exists; until then no profile
-    // is loaded.
+    FillProfileServices();
+    Profiles().Init();
 }
 
 void Manager::Initialize() {
@@ -106,8 +124,9 @@ void Manager::Shutdown() {
     SetScriptUITimeSource(nullptr);
     LocalizationManager::Instance().Shutdown();
     AIPlayerManager::Instance().Clear();
-    // stand-in(saves): the profile manager stops its saver and destroys its locks here once it
-    // exists.
+    // The saver has written everything before the profiles go.
+    Profiles().Shutdown();
+    GetProfileServices() = ProfileServices{};
     UIAutomator::Instance().Shutdown();
     ShaderEffectRegistry::Instance().Shutdown();
     ModelManager::FreeAll();

@@ -21,6 +21,7 @@
 #include "game/flow/player_preview_delegate.h"
 #include "game/levelgen/wall_tile_assemblers.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/saves/profile_manager.h"
 #include "game/screens/screen_main_menu.h"
 #include "platform/linux/linux_shell.h"
 
@@ -108,6 +109,9 @@ int ProgramHandleEvent(dr_event_t* event) {
         dr->DR_Log(0, "Focus %s.", event->focus.inactive ? "lost" : "regained");
     } else if (event->type == DR_EVENT_NOTIFICATION && event->notification.key) {
         dr->DR_Log(0, "Notification '%s'.", event->notification.key);
+    } else if (event->type == DR_EVENT_CLOUD_CHANGED) {
+        // The cloud copy of the profiles changed elsewhere: saving waits for the reload.
+        ProfileManager::Instance().HandleEvent(event);
     } else if (event->type == DR_EVENT_BLOCK_44) {
         // The story event: before the screens are all loaded, or from the main menu, the story
         // starts (or the first quest, or the hub).

@@ -11,6 +11,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/data/command_words.h"
 #include "engine/data/tags.h"
+#include "engine/data/profile.h"
 #include "framework/actors/actor_type.h"
 #include "framework/ai/player_data_stand_in.h"
 #include "framework/flow/game_settings.h"
@@ -353,14 +354,13 @@ void GloomkinModuleChallenge::RecordEndlessScore() {
     }
     char key[160];
     snprintf(key, sizeof(key), "score_endless_%s_%d", biome->id.c_str(), Game().players.count);
-    const int32_t stored = ProfileSavesStandIn::GetStat(key);
-    // The stand-in profile adds only: raising the stat by the difference sets it.
-    if (stored < kills) ProfileSavesStandIn::AddToStat(key, kills - stored);
+    Profile* profile = Profile::GetCurrent();
+    if (profile && profile->GetStat(key) < kills) profile->SetStat(key, kills);
 }
 
 void GloomkinModuleChallenge::OnQuestFailed() {
     if (endless) {
-        ProfileSavesStandIn::SetAcknowledged("players", "after_victory");
+        if (Profile* profile = Profile::GetCurrent()) profile->SetAcknowledged("players", "after_victory", true);
         if (Game().level_flow.current_quest) RecordEndlessScore();
         char number[16];
         snprintf(number, sizeof(number), "%d", kills);

@@ -22,6 +22,7 @@
 #include "game/levelgen/level_generator.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/screens/localization_manager.h"
+#include "framework/screens/profile_services.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/chunks/stage_cell.h"
@@ -82,7 +83,8 @@ void PushUnlessInStack(const char* name) {
 // ---- Quest start. ----
 
 void GloomkinGame::StartStoryOrHub() {
-    if (ProfileSavesStandIn::IsAcknowledged("story_seen", "StoryBegin")) {
+    Profile* profile = Profile::GetCurrent();
+    if (profile && profile->IsAcknowledged("story_seen", "StoryBegin")) {
         if (!LevelFlow::IsTutorialDone()) {
             StartFirstQuest();
         } else {
@@ -90,7 +92,7 @@ void GloomkinGame::StartStoryOrHub() {
         }
         return;
     }
-    ProfileSavesStandIn::SetAcknowledged("story_seen", "StoryBegin");
+    if (profile) profile->SetAcknowledged("story_seen", "StoryBegin", true);
     ScreenManager::Instance().TransitionToScreen("StoryBegin");
 }
 
@@ -385,12 +387,12 @@ void GloomkinGame::CompleteLevel(Stage* stage, int32_t exit_index) {
     SaveKeyRing(key_ring);
     level_flow.SaveCurrentQuest();
     players.SavePlayerData();
-    ProfileSavesStandIn::SaveProfiles();
+    ProfileServicesSaveProfiles();
     level_flow.StartLevel();
 }
 
 void GloomkinGame::CompleteQuest(Quest* quest, int32_t exit_index) {
-    ProfileSavesStandIn::SetAcknowledged("players", "after_victory");
+    if (Profile* profile = Profile::GetCurrent()) profile->SetAcknowledged("players", "after_victory", true);
     key_ring.RemoveNonPersistent();
     SaveKeyRing(key_ring);
     players.StoreEquipmentForDeath();

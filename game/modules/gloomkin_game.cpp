@@ -10,6 +10,7 @@
 #include "engine/core/threading.h"
 #include "engine/data/command_words.h"
 #include "engine/data/key_value_kinds.h"
+#include "engine/data/profile.h"
 #include "framework/actors/damage_info.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_state.h"
@@ -101,7 +102,11 @@ void GloomkinGame::OnProfileActivated(KeyValueStore* values) {
     key_ring.Clear();
     ScreenManager& screens = ScreenManager::Instance();
     screens.SendScreenMessageByName("Background", "refresh", "");
-    screens.SendScreenMessageByName("MultiplayerMapping", "on_profile_login", "");
+    // stand-in(game_screens): the multiplayer mapping screen does not exist yet; it hears of
+    // the log-in once it does.
+    if (Screen::FindScreen("MultiplayerMapping")) {
+        screens.SendScreenMessageByName("MultiplayerMapping", "on_profile_login", "");
+    }
     players.ClearHandles();
     level_flow.ClearQuest();
     const bool tutorial_done = LevelFlow::IsTutorialDone();
@@ -143,8 +148,9 @@ void GloomkinGame::StartPlayers(Stage* stage) {
     key_ring.LoadFromProfile("key_ring", "keys");
     if (is_hub) {
         key_ring.RemoveNonPersistent();
-        if (ProfileSavesStandIn::IsAcknowledged("players", "after_victory")) {
-            if (Profile* profile = Profile::GetCurrent()) profile->SetValue("players", "after_victory", "ack", nullptr);
+        Profile* profile = Profile::GetCurrent();
+        if (profile && profile->IsAcknowledged("players", "after_victory")) {
+            profile->SetAcknowledged("players", "after_victory", false);
             players.ReviveAfterVictory();
             players.SavePlayerData();
         }

@@ -10,6 +10,7 @@
 #include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/game_settings.h"
+#include "framework/screens/profile_services.h"
 #include "framework/screens/screen.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp_image.h"
@@ -152,7 +153,7 @@ void LevelFlow::StartLevel() {
         path = kGenerationScript;
     }
     CobaltfernFramework::Instance().LoadStageWithLoadingScreen(path.c_str());
-    ProfileSavesStandIn::AddToStat("LevelStarted", 1);
+    if (Profile* profile = Profile::GetCurrent()) profile->AddToStat("LevelStarted", 1);
     next_level = kQuestComplete;
 }
 
@@ -192,7 +193,8 @@ void LevelFlow::AdvanceCompletionDelay(Stage* stage, float dt) {
 }
 
 void LevelFlow::OnLevelCompleted(Stage* stage) {
-    if (stage && strstr(stage->filename.c_str(), "tutorial")) ProfileSavesStandIn::SetAcknowledged("tutorial", "done");
+    Profile* profile = Profile::GetCurrent();
+    if (profile && stage && strstr(stage->filename.c_str(), "tutorial")) profile->SetAcknowledged("tutorial", "done", true);
     if (!current_quest) return;
     DebugPrint("OnLevelCompleted, traveling %d -> %d", current_quest->current_level, next_level);
     current_quest->current_level = next_level;
@@ -241,7 +243,7 @@ void LevelFlow::EndQuest() {
     if (current_quest) current_quest->current_level = 0;
     current_quest = nullptr;
     RemoveSavedQuest();
-    ProfileSavesStandIn::SaveProfiles();
+    ProfileServicesSaveProfiles();
 }
 
 bool LevelFlow::GenerateLevel(Stage* stage) {
@@ -279,7 +281,10 @@ String LevelFlow::GetLevelSourceName() const {
     return String("notset");
 }
 
-bool LevelFlow::IsTutorialDone() { return ProfileSavesStandIn::IsAcknowledged("tutorial", "done"); }
+bool LevelFlow::IsTutorialDone() {
+    const Profile* profile = Profile::GetCurrent();
+    return profile && profile->IsAcknowledged("tutorial", "done");
+}
 
 String LevelFlow::BuildLevelIconText(const LevelInstructions* instructions, bool all) {
     String text;

@@ -45,31 +45,3 @@ bool LoadQuestFromProfile(Quest* quest, const Profile* profile, const char* arra
     quest->LoadFromKeyValues();
     return true;
 }
-
-// ---- The profile's marks and statistics. ----
-
-int32_t ProfileSavesStandIn::save_count = 0;
-
-bool ProfileSavesStandIn::IsAcknowledged(const char* array_id, const char* node_id) {
-    const Profile* profile = Profile::GetCurrent();
-    const char* value = profile ? profile->GetValue(array_id, node_id, "ack") : nullptr;
-    return value && strcmp(value, "1") == 0;
-}
-
-void ProfileSavesStandIn::SetAcknowledged(const char* array_id, const char* node_id) {
-    if (Profile* profile = Profile::GetCurrent()) profile->SetValue(array_id, node_id, "ack", "1");
-}
-
-int32_t ProfileSavesStandIn::GetStat(const char* name) {
-    const Profile* profile = Profile::GetCurrent();
-    const char* value = profile ? profile->GetValue("stats", name, "value") : nullptr;
-    return value ? static_cast<int32_t>(strtol(value, nullptr, 10)) : 0;
-}
-
-void ProfileSavesStandIn::AddToStat(const char* name, int32_t amount) {
-    Profile* profile = Profile::GetCurrent();
-    if (!profile || !name) return;
-    char text[16];
-    snprintf(text, sizeof(text), "%d", GetStat(name) + amount);
-    profile->SetValue("stats", name, "value", text);
-}

@@ -19,16 +19,3 @@ class Profile;
 void SaveQuestToProfile(Quest* quest, Profile* profile, const char* array_id, const char* node_id);
 bool LoadQuestFromProfile(Quest* quest, const Profile* profile, const char* array_id, const char* node_id);
 
-// stand-in(saves): the profile subsystem's acknowledged marks, statistics and saving, until the
-// profile manager exists. A mark is acknowledged when its node's value "ack" is "1"; a statistic
-// is the value "value" of node <name> in the array "stats". Every call is on the main thread.
-struct ProfileSavesStandIn {
-    static bool IsAcknowledged(const char* array_id, const char* node_id);
-    static void SetAcknowledged(const char* array_id, const char* node_id);
-    // Adds to the current profile's statistic (a missing one counts as 0).
-    static void AddToStat(const char* name, int32_t amount);
-    static int32_t GetStat(const char* name);
-    // ProfileManager::SaveProfiles: counts the calls until profiles are written to disk.
-    static void SaveProfiles() { save_count++; }
-    static int32_t save_count;
-};

@@ -10,6 +10,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/profile.h"
+#include "framework/screens/profile_services.h"
 #include "game/levelgen/biome.h"
 #include "game/levelgen/biome_database.h"
 #include "game/levelgen/quest.h"
@@ -58,11 +59,11 @@ void GloomkinModuleWorldGen::Reset(int32_t mode) {
     DebugPrint("Starting GloomkinModuleWorldGen::Reset...");
     if (Profile* profile = Profile::GetCurrent()) {
         profile->RemoveArray("saved_quest");
-        ProfileSavesStandIn::SaveProfiles();
+        ProfileServicesSaveProfiles();
         profile->RemoveArray("player_stash");
         if (mode == WorldStateStandIn::kResetNewGame) profile->RemoveArray("hub_dialogues");
     } else {
-        ProfileSavesStandIn::SaveProfiles();
+        ProfileServicesSaveProfiles();
     }
     if (world_state) {
         world_state->Reset(mode);

@@ -38,7 +38,7 @@ int32_t ScaleForNewGame(int32_t level, const Biome* biome, int32_t difficulty) {
 void WorldStateStandIn::Reset(int32_t mode) {
     if (mode == kResetNewProfile || mode == kResetNewGame) {
         fixed_quest_ids.Clear();
-        current_quests.Clear();
+        current_quests.DeleteAll();
         seed = 0;
         ironman = 0;
         time = 0;

@@ -51,8 +51,15 @@ public:
     void WriteIndexState();
     void ApplyIndexSettings();
 
+    // Once per frame: play time, the cloud indicator and, outside the "Loading" screen, the
+    // reload after a cloud change.
     void Update(float seconds);
+    // The cloud copy changed elsewhere (event 41): saving is blocked until the profiles are
+    // loaded again. True when the event was taken.
     bool HandleEvent(const dr_event_t* event);
+    // The "Loading" screen is done: the profiles are loaded again when a cloud change asked for
+    // it, then log-in is ready.
+    void FinishLoadingScreen();
     // A new container with segments "xml" and "bin" of the slot's files; null for a profile
     // that is not one of the four slots.
     BinaryContainer* ExportProfileContainer(const Profile* profile);
@@ -68,4 +75,19 @@ public:
     bool index_modified = false;
     bool ready_to_log_in = false;
     Profile* current = nullptr;
+    int32_t owner_thread = 0;
+
+private:
+    // Makes the profile current (Profile::SetCurrent too); tells the app delegate when that
+    // changed the current profile and log-in is ready.
+    void MakeCurrent(Profile* profile);
+    // Empties the slot in memory: no database, no binary values, play time 0, a new uid.
+    void EmptySlot(int32_t slot);
+    void QueueIndex();
+
+    // The last mount of "save" at load failed, so what is in memory is not what is on disk:
+    // no slot and no index is written (or deleted) until a load has mounted the save area again.
+    bool writes_blocked_ = false;
+    // Update started the "Loading" event for a cloud change; the "Loading" screen reloads.
+    bool reload_requested_ = false;
 };

@@ -86,8 +86,9 @@ struct ChildRun {
         for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) count++;
         return count;
     }
-    // Log lines holding the text, leaving out the renderer's slow-upload notice: how long an
-    // upload takes depends on the machine's load, not on what the program did.
+    // Log lines holding the text, leaving out the renderer's slow-upload notice (how long an
+    // upload takes depends on the machine's load, not on what the program did) and the notice
+    // of a first start (every run starts on a fresh user directory, so it has no profiles yet).
     int CountProblems(const std::string& text) const {
         int count = 0;
         size_t start = 0;
@@ -96,7 +97,8 @@ struct ChildRun {
             if (end == std::string::npos) end = log.size();
             const std::string line = log.substr(start, end - start);
             if (line.find(text) != std::string::npos &&
-                line.find("ms uploading resources to renderer!") == std::string::npos) {
+                line.find("ms uploading resources to renderer!") == std::string::npos &&
+                line.find("Profile index doesn't exist, creating new...") == std::string::npos) {
                 count++;
             }
             start = end + 1;

@@ -11,6 +11,7 @@
 #include "engine/data/data_manager.h"
 #include "engine/data/database_writer.h"
 #include "engine/data/file_system.h"
+#include "engine/data/profile.h"
 #include "framework/screens/popup_message.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
@@ -447,10 +448,10 @@ String CrashInfo::GetReportText() const {
     const float length =
         sqrtf(player_pos[0] * player_pos[0] + player_pos[1] * player_pos[1] + player_pos[2] * player_pos[2]);
     if (length > 0.01f) text.AppendFormat("Pos: %0.f,%0.f,%0.f\n", player_pos[0], player_pos[1], player_pos[2]);
-    // stand-in(saves): profiles are not built; the current profile's creation time and its
-    // "!INFO" / "game_version_created" value are written as 0 and "" meanwhile.
-    text.AppendFormat("Profile creation time: %d\n", 0);
-    text.AppendFormat("Profile creation version: %s\n", "");
+    const Profile* profile = Profile::GetCurrent();
+    const char* created_version = profile ? profile->GetValue("!INFO", "game_version_created", "value") : nullptr;
+    text.AppendFormat("Profile creation time: %d\n", profile ? profile->GetTimeCreated() : 0);
+    text.AppendFormat("Profile creation version: %s\n", created_version ? created_version : "");
     if (!crash_version.IsEmpty()) text.AppendFormat("Game version during crash: %s\n", crash_version.c_str());
     if (!stack_trace.IsEmpty()) text.AppendFormat("Stack trace:\n%s\n", stack_trace.c_str());
     return text;

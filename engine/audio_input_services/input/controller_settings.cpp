@@ -3,9 +3,9 @@
 
 #include "engine/data/profile.h"
 
-// stand-in(saves): the profile manager's global settings (its index database) are
-// not built yet; the bindings live in the current profile's "!SETTINGS" array meanwhile,
-// under the same node names and "value" key.
+// Without setting hooks (the program gives the registry the profile manager's global
+// settings), the bindings live in the current profile's "!SETTINGS" array, under the same
+// node names and "value" key.
 namespace {
 
 constexpr const char* kSettingsArray = "!SETTINGS";

@@ -18,6 +18,7 @@
 #include "framework/flow/screen_filters.h"
 #include "tests/framework/ui/ui_test_services.h"
 #include "tests/project_resources.h"
+#include "tests/support/profile_services.h"
 #include "tests/support/recorded_messages.h"
 
 namespace engine_settings_test {
@@ -50,6 +51,7 @@ public:
         profile_database_ = std::make_unique<DMDatabase>();
         profile_ = std::make_unique<Profile>(profile_database_.get());
         Profile::SetCurrent(profile_.get());
+        settings_ = std::make_unique<test_support::ProfileSettingsOver>(profile_database_.get());
         delegate_ = new TestDelegate();
         fw().AddDelegate(delegate_);
     }
@@ -58,6 +60,7 @@ public:
         fw().DestroySettings();
         fw().DeleteDelegates();
         fw().extra_profile_overrides.Clear();
+        settings_.reset();
         Profile::SetCurrent(nullptr);
         for (const char* name : {"cobaltfern.xml", "screen-filters.xml"}) {
             DataManager::GetProgramInstance().UnloadDatabaseByName(name);
@@ -77,6 +80,8 @@ public:
     ui_test::UIServices services_;
     std::unique_ptr<DMDatabase> profile_database_;
     std::unique_ptr<Profile> profile_;
+    // The overrides are global settings, kept here in the profile's own database.
+    std::unique_ptr<test_support::ProfileSettingsOver> settings_;
     TestDelegate* delegate_ = nullptr;
 };
 

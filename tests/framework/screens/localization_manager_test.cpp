@@ -24,6 +24,7 @@
 #include "tests/framework/ui/ui_test_services.h"
 #include "tests/project_resources.h"
 #include "tests/support/memory_files.h"
+#include "tests/support/profile_services.h"
 #include "tests/support/recorded_messages.h"
 
 namespace localization_manager_test {
@@ -141,6 +142,8 @@ public:
     dr_program_t* saved_program_ = DRI_Program;
     DMDatabase profile_database_;
     Profile profile_{&profile_database_};
+    // The selected language is a global setting, kept here in the profile's own database.
+    test_support::ProfileSettingsOver settings_{&profile_database_};
 };
 
 TEST_F(LocalizationTest, LanguageListComesFromEnabledInfoFilesWithALanguageFile) {

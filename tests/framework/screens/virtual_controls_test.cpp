@@ -93,7 +93,7 @@ protected:
         g_now = 1000;
         ui_test::UIServices::Files()["virtual-controls.xml"] = kControls;
         DRI_ReadCommandLineOptions("--features VIRTUAL_CONTROLS");
-        profile_ = Profile(&profile_data_);
+        profile_.database = &profile_data_;
         Profile::SetCurrent(&profile_);
         VirtualControls::SetMoveTwinsticks(true);
         VirtualControls::SetEditMode(false);

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -71,6 +72,9 @@ TEST_F(ProgramEntryRunTest, StartUpReachesTheMainMenu) {
         const std::vector<std::string> in_order = {
             "[SYSTEM] Checking parameters with the program before video init.",
             "AudioManager::Initialize.",
+            // The profiles load before the window: on a fresh user directory, a new index.
+            "Created Mutex 'ProfileLoadSave'",
+            "Profile index doesn't exist, creating new...",
             "[SYSTEM] Preinitialization complete.",
             "[SYSTEM] Initializing Program 'Gloomkin'..",
             "Created Mutex 'GM_SAVEGAME'",
@@ -94,6 +98,18 @@ TEST_F(ProgramEntryRunTest, StartUpReachesTheMainMenu) {
         };
         EXPECT_EQ("", run.MissingInOrder(in_order)) << run.log;
         EXPECT_EQ(c.loader_threads, run.Count("Spawned loading thread.")) << run.log;
+        // The profiles saved at their load and again when the "Loading" screen logged the new
+        // profile in.
+        EXPECT_LE(2, run.Count("Saving profiles.")) << run.log;
+        // The first start wrote the index and the first profile.
+        std::vector<std::string> saved;
+        for (const auto& entry : fs::recursive_directory_iterator(directory.User())) {
+            const std::string name = entry.path().filename().string();
+            const std::string folder = entry.path().parent_path().filename().string();
+            if (name == "index.xml" || name == "profile.xml") saved.push_back(folder + "/" + name);
+        }
+        std::sort(saved.begin(), saved.end());
+        EXPECT_EQ((std::vector<std::string>{"0/profile.xml", "save/index.xml"}), saved);
         EXPECT_EQ(1, run.Count("Cobaltfern version 3.15.1.")) << run.log;
         EXPECT_EQ(1, run.Count("Delegates: Gloomkin, PlayerPreview")) << run.log;
         EXPECT_EQ(1, run.Count("RCACHE START")) << run.log;

@@ -246,15 +246,17 @@ TEST_F(QuestTest, AQuestCollectionKeepsEveryFieldThroughTheProfile) {
     Biomes({{"sewers", ""}, {"palace", ""}});
     DMDatabase database;
     Profile profile(&database);
+    Profile* previous = Profile::GetCurrent();
+    Profile::SetCurrent(&profile);
     QuestCollection saved;
     auto* full = new Quest();
     FillEveryField(full, BiomeDatabase::GetBiome("palace"));
     saved.Add(full);
     saved.Add(new Quest());  // construction defaults, no biome
-    saved.SaveToProfile(&profile, "current_quests");
+    saved.SaveToProfile("current_quests");
 
     QuestCollection loaded;
-    loaded.LoadFromProfile(&profile, "current_quests");
+    loaded.LoadFromProfile("current_quests");
     ASSERT_EQ(loaded.Count(), 2);
     ExpectSameSavedFields(*loaded.GetQuest(0), *full);
     // Saved values win over the load defaults, empty texts included.
@@ -264,11 +266,12 @@ TEST_F(QuestTest, AQuestCollectionKeepsEveryFieldThroughTheProfile) {
     // A saved biome the database no longer holds leaves the quest without one.
     database.SetNodeValue("current_quests", "item_0", "key.STRING.QBIOME", "swamp");
     test_support::ClearMessages();
-    loaded.LoadFromProfile(&profile, "current_quests");
+    loaded.LoadFromProfile("current_quests");
     EXPECT_EQ(loaded.GetQuest(0)->biome, nullptr);
     // (The second quest saved no biome: its empty id is looked up too.)
     EXPECT_EQ(test_support::Texts(test_support::MessageKind::kLog, 1),
               (std::vector<std::string>{"Invalid biome id swamp", "Invalid biome id "}));
+    Profile::SetCurrent(previous);
 }
 
 TEST_F(QuestTest, AValueOfAnotherTypeCountsAsMissing) {

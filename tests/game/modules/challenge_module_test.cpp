@@ -219,15 +219,15 @@ TEST_F(ChallengeModuleTest, AnEndlessScoreIsWrittenOnlyWhenItBeatsTheStoredOne) 
     } kCases[] = {{0, 7, 7}, {10, 5, 10}, {10, 10, 10}, {10, 12, 12}};
     for (const auto& c : kCases) {
         SCOPED_TRACE(std::to_string(c.stored) + " stored, " + std::to_string(c.kills) + " kills");
-        ProfileSavesStandIn::AddToStat(key, c.stored - ProfileSavesStandIn::GetStat(key));
+        Profile::GetCurrent()->SetStat(key, c.stored);
         challenge_.OnStageLoaded(&stage_);
         challenge_.StartChallenge(Altar(0, {}, {}, true));
         challenge_.kills = c.kills;
         challenge_.OnQuestFailed();
         EXPECT_FALSE(challenge_.IsActive());
-        EXPECT_EQ(ProfileSavesStandIn::GetStat(key), c.kept);
+        EXPECT_EQ(Profile::GetCurrent()->GetStat(key), c.kept);
     }
-    EXPECT_TRUE(ProfileSavesStandIn::IsAcknowledged("players", "after_victory"));
+    EXPECT_TRUE(Profile::GetCurrent()->IsAcknowledged("players", "after_victory"));
 }
 
 TEST_F(ChallengeModuleTest, PerkPickupsComeFurtherApartAsFewerAreLeft) {

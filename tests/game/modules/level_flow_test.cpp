@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/quest_structure_module.h"
 #include "tests/framework/ui/ui_test_services.h"
+#include "tests/support/profile_services.h"
 
 namespace level_flow_test {
 
@@ -100,7 +102,7 @@ public:
         outcomes_ = new OutcomeRecorder;
         game_.modules.Add(outcomes_);
         stage_.Initialize(10, 10, false, 2);
-        saves_before_ = ProfileSavesStandIn::save_count;
+        profile_saves_ = std::make_unique<test_support::CountedProfileSaves>();
     }
     void TearDown() override {
         LevelGenerator::Get().ResetInstructions();
@@ -177,7 +179,7 @@ public:
     GloomkinGame game_;
     LoadRecorder* loads_ = nullptr;        // owned by the framework
     OutcomeRecorder* outcomes_ = nullptr;  // owned by the game core
-    int32_t saves_before_ = 0;
+    std::unique_ptr<test_support::CountedProfileSaves> profile_saves_;
 };
 
 TEST_F(LevelFlowTest, ALevelStartLoadsTheHandMadeStageItsAlternativeOrTheGenerationScript) {
@@ -221,7 +223,7 @@ TEST_F(LevelFlowTest, ALevelStartLoadsTheHandMadeStageItsAlternativeOrTheGenerat
         EXPECT_EQ(c.tutorial, flow().tutorial);
         EXPECT_EQ(LevelFlow::kQuestComplete, flow().next_level);
         EXPECT_EQ(world_saves + 1, game_.world.save_count);
-        EXPECT_EQ(++started, ProfileSavesStandIn::GetStat("LevelStarted"));
+        EXPECT_EQ(++started, Profile::GetCurrent()->GetStat("LevelStarted"));
     }
 }
 
@@ -454,7 +456,7 @@ TEST_F(LevelFlowTest, EndingTheQuestForgetsItAndItsSavedRecord) {
 
     flow().EndQuest();
     EXPECT_EQ(nullptr, profile_database_.FindArray("saved_quest"));
-    EXPECT_EQ(saves_before_ + 1, ProfileSavesStandIn::save_count);
+    EXPECT_EQ(1, profile_saves_->count());
     EXPECT_EQ(nullptr, flow().current_quest);
     EXPECT_EQ(0, quest.current_level);
     EXPECT_EQ(LevelFlow::kNextLevelUnset, flow().next_level);

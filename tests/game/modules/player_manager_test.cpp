@@ -92,11 +92,11 @@ public:
         game_.services.set_player_blocking_flag = SetBlocking;
         game_.modules.Add(&failures_);
         profile_database_ = new DMDatabase;
-        profile_ = Profile(profile_database_);
+        profile_.database = profile_database_;
         Profile::SetCurrent(&profile_);
         // A level past the quest's first with the tutorial done: no crypt start unless a case
         // asks the stage for one.
-        ProfileSavesStandIn::SetAcknowledged("tutorial", "done");
+        profile_.SetAcknowledged("tutorial", "done", true);
         LevelGenerator::Get().current.depth = 1;
         player_type_.animations.Add(Animation("exit_tomb", "BIRTH", 1.5f));
         player_type_.animations.Add(Animation("teleport", "BIRTH", 1.0f));

@@ -18,6 +18,7 @@
 #include "game/modules/world_gen_module.h"
 #include "game/modules/world_state_stand_in.h"
 #include "tests/game/levelgen/levelgen_fixture.h"
+#include "tests/support/profile_services.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST_F(WorldGenTest, ANewProfileAndANewGameGetTheStaticQuestsAndOnlyANewGameTheT
         }
         world_.AddQuest(new Quest());
         world_.time = 7;
-        const int32_t profile_saves = ProfileSavesStandIn::save_count;
+        test_support::CountedProfileSaves profile_saves;
         const int32_t world_saves = world_.save_count;
         const int32_t now = static_cast<int32_t>(::time(nullptr));
 
@@ -99,7 +100,7 @@ TEST_F(WorldGenTest, ANewProfileAndANewGameGetTheStaticQuestsAndOnlyANewGameTheT
         EXPECT_LE(now - 10000, world_.seed);
         EXPECT_GE(now + 10000 + 5, world_.seed);
         EXPECT_EQ(world_saves + 1, world_.save_count);
-        EXPECT_LT(profile_saves, ProfileSavesStandIn::save_count);
+        EXPECT_LT(0, profile_saves.count());
         EXPECT_EQ(nullptr, profile_.GetValue("saved_quest", "node", "value"));
         EXPECT_EQ(nullptr, profile_.GetValue("player_stash", "node", "value"));
         EXPECT_EQ(c.dialogues_kept, profile_.GetValue("hub_dialogues", "node", "value") != nullptr);
