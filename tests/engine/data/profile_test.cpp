@@ -290,7 +290,9 @@ TEST(ProfileBinaryValuesTest, SetDatabaseReadsPlayTimeAndUid) {
         EXPECT_EQ(row.expected_time, profile.time_active);
         EXPECT_EQ(uid, profile.uid);
         EXPECT_TRUE(profile.modified);
-        if (row.uid) EXPECT_EQ(static_cast<uint32_t>(-7), uid);
+        if (row.uid) {
+            EXPECT_EQ(static_cast<uint32_t>(-7), uid);
+        }
     }
 }
 
