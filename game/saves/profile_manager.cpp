@@ -281,8 +281,10 @@ void ProfileManager::LoadProfiles(bool force) {
     if (index) Data().UnloadDatabase(index);
     index = nullptr;
 
+    // Saves flushed while the load runs wait for its end. The saver's lock is taken before the
+    // load lock, never while holding it (the writer takes them in that order too).
+    saver.BeginLoad();
     const bool mounted = loader.Begin();
-    if (mounted) saver.BeginLoad();
     if (DeveloperMode()) {
         for (int32_t slot = 0; slot < kSlotCount; slot++) {
             MigrateOldSave(String::Format("user://save/%d.save", slot).c_str(), slot);
@@ -305,7 +307,6 @@ void ProfileManager::LoadProfiles(bool force) {
             }
         }
         loader.End();
-        saver.EndLoad();
         // What is in memory came from storage again: writing it back is safe.
         writes_blocked_ = false;
         if (!any_loaded && all_tried) CreateProfile(0);
@@ -316,6 +317,7 @@ void ProfileManager::LoadProfiles(bool force) {
         EmptySlot(0);
         CreateProfile(0);
     }
+    saver.EndLoad();
 
     ApplyIndexSettings();
     if (!current || !current->database) {

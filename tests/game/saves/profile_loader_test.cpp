@@ -107,8 +107,12 @@ TEST_F(ProfileLoaderTest, DamagedOrMissingProfilesComeBackFromTheBestUsableBacku
         // The damaged profile is kept under another name; nothing else is lost.
         const bool set_aside = row.profile && row.restored >= 0;
         EXPECT_EQ(set_aside, Exists(folder + "/profile-damaged-00.xml"));
-        if (set_aside) EXPECT_EQ(row.profile, ReadNative(folder + "/profile-damaged-00.xml"));
-        if (row.restored < 0 && row.profile) EXPECT_EQ(row.profile, ReadNative(folder + "/profile.xml"));
+        if (set_aside) {
+            EXPECT_EQ(row.profile, ReadNative(folder + "/profile-damaged-00.xml"));
+        }
+        if (row.restored < 0 && row.profile) {
+            EXPECT_EQ(row.profile, ReadNative(folder + "/profile.xml"));
+        }
         for (const auto& backup : row.backups) EXPECT_TRUE(Exists(folder + "/" + BackupName(backup.first, "xml")));
     }
 }
@@ -242,7 +246,9 @@ TEST_F(ProfileLoaderTest, OldSaveMigratesOnceAndOnlyIntoAFreeSlot) {
         EXPECT_EQ(row.migrated ? 31 : 999, TimeActiveOf(ReadNative(slot_folder + "/profile.xml")));
         EXPECT_EQ(row.migrated ? "binary values" : "<missing>", ReadNative(slot_folder + "/profile.bin"));
         EXPECT_EQ(!row.migrated, Exists(save + "/1.save"));
-        if (row.migrated) EXPECT_EQ(old_save, ReadNative(save + "/1.save.migrated"));
+        if (row.migrated) {
+            EXPECT_EQ(old_save, ReadNative(save + "/1.save.migrated"));
+        }
     }
     // A second start finds nothing to migrate and leaves the profile alone.
     const std::string folder1 = save + "/1";
