@@ -19,6 +19,7 @@
 #include "framework/stage/objects/decal_type.h"
 #include "game/flow/gloomkin_delegate.h"
 #include "game/items/affix_type.h"
+#include "game/items/item_database.h"
 #include "game/items/upgrades.h"
 #include "game/levelgen/level_generation_hooks.h"
 #include "game/modules/gloomkin_settings_cache.h"
@@ -113,8 +114,8 @@ TEST_F(GloomkinDelegateTest, InitGameLoadsTheCombatTablesOfTheProjectsContent) {
     EXPECT_STREQ(ActorCombat::GetTable()[0].type->GetFileName(), "actors/player.xml");
     EXPECT_NE(DamagerThingType::Find("ACID"), nullptr);
     // The affix and perk types and the upgrades they read.
-    ASSERT_NE(AffixType::Find("PERK_FIRE_NOVA"), nullptr);
-    EXPECT_EQ(AffixType::Find("PERK_FIRE_NOVA")->trigger_event_kind, 1);  // DASH
+    ASSERT_NE(ItemDatabase::Instance().GetAffixType("PERK_FIRE_NOVA"), nullptr);
+    EXPECT_EQ(ItemDatabase::Instance().GetAffixType("PERK_FIRE_NOVA")->trigger_event_kind, 1);  // DASH
     EXPECT_NE(Upgrades::Game().FindDefinition("HEALTH"), nullptr);
     EXPECT_EQ(Upgrades::Game().GetMaxLevel("HEALTH"), 5);
     // Level generation asks the game through its hooks from the start to the shutdown.
@@ -131,7 +132,7 @@ TEST_F(GloomkinDelegateTest, InitGameLoadsTheCombatTablesOfTheProjectsContent) {
     EXPECT_EQ(Movement::GetMovementCount(), 0);
     EXPECT_EQ(StatusEffectType::GetTypeCount(), 0);
     EXPECT_EQ(ActorCombat::GetTable().Count(), 0);
-    EXPECT_EQ(AffixType::GetCount(), 0);
+    EXPECT_EQ(ItemDatabase::Instance().GetAffixTypeCount(), 0);
     EXPECT_EQ(Upgrades::Game().definitions.Count(), 0);
     ParticleEffectManager::Clear();  // the types' effects, which the framework owns
     ActorType::DestroyListLock();
