@@ -29,6 +29,12 @@ int32_t RoundHalfAway(float value) {
     return static_cast<int32_t>(shifted);
 }
 
+int32_t Saturate(int64_t value) {
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
 String Whole(float value) { return String::Format("%.0f", static_cast<double>(value)); }
 
 String WithAffixPart(float own, float affixes, bool has_affixes) {
@@ -107,7 +113,7 @@ int32_t GXItem::GetEffectiveLevel() const {
     const PlayerData* player = actor ? GetActorPlayerData(actor) : nullptr;
     if (!player || !item_type) return level;
     const String key = String::Format("item_level_boost_%s", GetItemSlotName(item_type->slot));
-    return level + player->stat_modifiers.GetKeyValueInteger(key.c_str(), 0);
+    return Saturate(static_cast<int64_t>(level) + player->stat_modifiers.GetKeyValueInteger(key.c_str(), 0));
 }
 
 float GXItem::GetOwnArmor() const {
@@ -263,13 +269,13 @@ String GXItem::GetColoredName(float alpha) const {
 }
 
 int32_t GXItem::GetPrice() const {
-    int32_t price = item_type ? item_type->base_price : 0;
+    int64_t price = item_type ? item_type->base_price : 0;
     for (const GXItemAffix* affix : affixes) {
         if (!affix->affix_type) continue;
-        const float value = (static_cast<float>(affix->GetEffectiveLevel() - 1) * 0.3f + 1.0f) * 220.0f;
+        const float value = ((static_cast<float>(affix->GetEffectiveLevel()) - 1.0f) * 0.3f + 1.0f) * 220.0f;
         price += RoundHalfAway(value);
     }
-    return price;
+    return Saturate(price);
 }
 
 int32_t GXItem::GetSellValue() const { return static_cast<int32_t>(static_cast<float>(GetPrice()) * 0.2f); }

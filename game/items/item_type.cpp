@@ -50,7 +50,7 @@ bool DeveloperMode() { return dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDe
 
 }  // namespace
 
-float ItemStat::GetValue(int32_t level) const { return base + per_level * static_cast<float>(level - 1); }
+float ItemStat::GetValue(int32_t level) const { return base + per_level * (static_cast<float>(level) - 1.0f); }
 
 ItemStats::ItemStats() {
     for (int i = 0; i < kCount; i++) stats[i].name = kStatNames[i];
