@@ -96,7 +96,7 @@ TEST_F(GloomkinDelegateTest, InitGameLoadsTheSettingsAndTheTimeOut) {
 TEST_F(GloomkinDelegateTest, InitGameLoadsTheCombatTablesOfTheProjectsContent) {
     for (const char* name : {"movements.xml", "status-effects.xml", "status-effect-object-mapping.xml",
                              "damagesounds-settings.xml", "actors/player.xml", "damager-thing-types.xml",
-                             "items/affixes.xml", "upgrades.xml"}) {
+                             "items/affixes.xml", "items/item_types.xml", "models/cube.model", "upgrades.xml"}) {
         ui_test::UIServices::Files()[name] = ProjectResource(name);
         DataManager::GetProgramInstance().UnloadDatabaseByName(name);
     }
@@ -118,6 +118,11 @@ TEST_F(GloomkinDelegateTest, InitGameLoadsTheCombatTablesOfTheProjectsContent) {
     EXPECT_EQ(ItemDatabase::Instance().GetAffixType("PERK_FIRE_NOVA")->trigger_event_kind, 1);  // DASH
     EXPECT_NE(Upgrades::Game().FindDefinition("HEALTH"), nullptr);
     EXPECT_EQ(Upgrades::Game().GetMaxLevel("HEALTH"), 5);
+    // The item types, with the default weapon, hat and boots types.
+    EXPECT_EQ(ItemDatabase::Instance().GetItemTypeCount(), 8);
+    EXPECT_NE(ItemDatabase::Instance().sword_type, nullptr);
+    EXPECT_NE(ItemDatabase::Instance().default_hat_type, nullptr);
+    EXPECT_NE(ItemDatabase::Instance().no_boots_type, nullptr);
     // Level generation asks the game through its hooks from the start to the shutdown.
     const LevelGenerationHooks& hooks = GetLevelGenerationHooks();
     for (const bool set : {hooks.add_developer_marker != nullptr, hooks.add_text_marker != nullptr,
@@ -133,12 +138,13 @@ TEST_F(GloomkinDelegateTest, InitGameLoadsTheCombatTablesOfTheProjectsContent) {
     EXPECT_EQ(StatusEffectType::GetTypeCount(), 0);
     EXPECT_EQ(ActorCombat::GetTable().Count(), 0);
     EXPECT_EQ(ItemDatabase::Instance().GetAffixTypeCount(), 0);
+    EXPECT_EQ(ItemDatabase::Instance().GetItemTypeCount(), 0);
     EXPECT_EQ(Upgrades::Game().definitions.Count(), 0);
     ParticleEffectManager::Clear();  // the types' effects, which the framework owns
     ActorType::DestroyListLock();
     for (const char* name : {"movements.xml", "status-effects.xml", "status-effect-object-mapping.xml",
                              "damagesounds-settings.xml", "actors/player.xml", "damager-thing-types.xml",
-                             "items/affixes.xml", "upgrades.xml"}) {
+                             "items/affixes.xml", "items/item_types.xml", "models/cube.model", "upgrades.xml"}) {
         DataManager::GetProgramInstance().UnloadDatabaseByName(name);
     }
 }
