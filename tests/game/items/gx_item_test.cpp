@@ -312,3 +312,32 @@ TEST_F(GXItemTest, AffixTypeIdListsStopAtTheFirstGap) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GXItemTest, CapabilitiesComeFromSlotArmourAndAffixes) {
+    AffixFile({{"DODGY", "slot=\"BOOTS\" key.FLOAT.dodge_chance_melee=\"0.1\""}});
+    ItemFile({{"VEST", "slot=\"TORSO\"", ""},
+              {"PLATE", "slot=\"HEAD\" base_armor=\"3\"", ""},
+              {"BOOTS", "slot=\"BOOTS\"", ""},
+              {"NO_BOOTS", "slot=\"BOOTS\"", ""}});
+    struct Row {
+        const char* type;
+        int32_t capability;
+        bool with_affix;
+        bool has;
+    } rows[] = {
+        {"VEST", 0, false, true},      {"VEST", 12, false, true},     {"VEST", 26, false, true},
+        {"VEST", 10, false, true},     {"PLATE", 10, false, false},   {"PLATE", 8, false, true},
+        {"VEST", 8, false, false},     {"BOOTS", 11, false, true},    {"NO_BOOTS", 11, false, false},
+        {"NO_BOOTS", 28, false, false}, {"NO_BOOTS", 28, true, true}, {"VEST", 5, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.type) + " " + std::to_string(row.capability));
+        GXItem* item = Item(row.type, 1, row.with_affix ? std::vector<std::string>{"DODGY"} : std::vector<std::string>{});
+        EXPECT_EQ(item->HasCapability(row.capability), row.has);
+        delete item;
+    }
+}
+
+}  // namespace
