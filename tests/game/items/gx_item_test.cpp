@@ -341,3 +341,40 @@ TEST_F(GXItemTest, CapabilitiesComeFromSlotArmourAndAffixes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GXItemTest, AnOwnersPlayerDataRaisesTheLevelAndArmour) {
+    GameUpgrades("<node id=\"ARMOR\" base_level=\"1\" increase_per_level=\"0.5\"/>");
+    ItemFile({{"CAP", "slot=\"HEAD\" base_armor=\"4\" armor_per_level=\"2\" base_luck=\"0.1\" luck_per_level=\"0.1\"", ""}});
+    GXItem* item = db.CreateItem("CAP", 2, 1);
+    SOActor* actor = Spawn(Type("actors/wearer.xml"));
+    ASSERT_NE(actor, nullptr);
+    PlayerData player;
+    player.stat_modifiers.SetKeyValueInteger("item_level_boost_HEAD", 3);
+    player.stat_modifiers.SetKeyValueInteger("skill_increase_ARMOR", 1);
+    struct Row {
+        const char* what;
+        SOActor* owner;
+        bool attached;
+        int32_t level;
+        float armor;
+    } rows[] = {
+        {"no owner", nullptr, false, 2, 6.0f},
+        {"an owner without player data", actor, false, 2, 6.0f},
+        {"a player", actor, true, 5, 18.0f},  // (4 + 2 x 4) x 1.5
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        AttachActorPlayerData(actor, row.attached ? &player : nullptr);
+        item->owner.Set(row.owner);
+        EXPECT_EQ(item->GetEffectiveLevel(), row.level);
+        EXPECT_EQ(item->GetMaxArmor(), row.armor);
+        EXPECT_FLOAT_EQ(item->GetLuck(), 0.1f * static_cast<float>(row.level));
+    }
+    AttachActorPlayerData(actor, nullptr);
+    item->owner.Set(nullptr);
+    delete item;
+}
+
+}  // namespace
