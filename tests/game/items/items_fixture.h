@@ -1,7 +1,7 @@
 // What the item tests share: the level generation test stage (in-memory files, biomes, game
-// settings), a test's own status effects and localisation mappings, affix types made from
-// attribute texts, and a teardown that empties the affix types, the game's upgrade table and
-// the upgrade slots.
+// settings), a test's own status effects and localisation mappings, affix and item types made
+// from attribute texts, and a teardown that empties the item database, the editor templates,
+// the game's upgrade table and the upgrade slots.
 #pragma once
 
 #include <string>
