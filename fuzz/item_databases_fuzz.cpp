@@ -13,6 +13,7 @@
 #include "framework/render/particle_effect_manager.h"
 #include "fuzz/quiet_services.h"
 #include "game/items/affix_type.h"
+#include "game/items/item_database.h"
 #include "game/items/upgrades.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -52,9 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     upgrades.IsAnyAffordable(1000);
     upgrades.AreAllMaxed();
 
-    AffixType::LoadTypes();
-    for (int i = 0; i < AffixType::GetCount(); i++) {
-        const AffixType* type = AffixType::GetAt(i);
+    ItemDatabase::Instance().LoadAffixTypes();
+    for (int i = 0; i < ItemDatabase::Instance().GetAffixTypeCount(); i++) {
+        const AffixType* type = ItemDatabase::Instance().GetAffixTypeAt(i);
         for (int32_t level : {-3, 0, 1, 5, 1000000}) {
             for (int32_t rarity : {0, 1, 4, 7}) {
                 type->GetModifierFloat(0.5f, level, rarity, nullptr);
@@ -67,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         for (int32_t capability = 0; capability < 30; capability++) type->HasCapability(capability);
     }
-    AffixType::ClearTypes();
+    ItemDatabase::Instance().Free();
     upgrades.Free();
     manager.UnloadDatabaseByName(Upgrades::kFile);
     manager.UnloadDatabaseByName(AffixType::kFile);

@@ -40,8 +40,8 @@ void AttachActorPlayerData(SOActor* actor, PlayerData* data) {
 
 // ---- Items and inventory. ----
 
-GXItem* GXItem::Clone() const {
-    GXItem* copy = new GXItem;
+PlayerItemStandIn* PlayerItemStandIn::Clone() const {
+    PlayerItemStandIn* copy = new PlayerItemStandIn;
     copy->type = type;
     copy->level = level;
     copy->uid = uid;
@@ -57,11 +57,11 @@ Inventory::~Inventory() {
     DestroyItems();
 }
 
-GXItem* Inventory::GetEquipped(int32_t slot) const {
+PlayerItemStandIn* Inventory::GetEquipped(int32_t slot) const {
     return slot >= 0 && slot < INVENTORY_SLOT_COUNT ? equipped[slot] : nullptr;
 }
 
-void Inventory::EquipItem(GXItem* item) {
+void Inventory::EquipItem(PlayerItemStandIn* item) {
     if (!item || item->slot < 0 || item->slot >= INVENTORY_SLOT_COUNT) {
         delete item;
         return;
@@ -71,14 +71,14 @@ void Inventory::EquipItem(GXItem* item) {
 }
 
 void Inventory::ClearEquipment() {
-    for (GXItem*& item : equipped) {
+    for (PlayerItemStandIn*& item : equipped) {
         delete item;
         item = nullptr;
     }
 }
 
 void Inventory::RestoreEquippedArmor(float amount) {
-    for (GXItem* item : equipped) {
+    for (PlayerItemStandIn* item : equipped) {
         if (!item) continue;
         // Added so that a huge amount cannot overflow past the maximum.
         item->armor = amount >= item->armor_max - item->armor ? item->armor_max : item->armor + amount;
@@ -87,26 +87,26 @@ void Inventory::RestoreEquippedArmor(float amount) {
 
 void Inventory::EndItemEffects() {
     effects_ended++;
-    for (GXItem* item : equipped) {
+    for (PlayerItemStandIn* item : equipped) {
         if (item) item->effects_ended++;
     }
 }
 
 void Inventory::HandItemsToActor(SOActor* actor) {
     handed_to_actor++;
-    for (GXItem* item : equipped) {
+    for (PlayerItemStandIn* item : equipped) {
         if (item) item->SetOwner(actor);
     }
 }
 
 void Inventory::DestroyItems() {
-    for (GXItem* item : items) delete item;
+    for (PlayerItemStandIn* item : items) delete item;
     items.Clear();
 }
 
 float Inventory::GetEquippedArmor() const {
     float total = 0.0f;
-    for (const GXItem* item : equipped) {
+    for (const PlayerItemStandIn* item : equipped) {
         if (item) total += item->armor;
     }
     return total;
@@ -121,7 +121,7 @@ bool PlayerData::HasCapability(int32_t kind) const {
     return false;
 }
 
-void PlayerData::EquipItem(GXItem* item, bool apply) {
+void PlayerData::EquipItem(PlayerItemStandIn* item, bool apply) {
     if (!item) return;
     equips++;
     inventory.EquipItem(item);

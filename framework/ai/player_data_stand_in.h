@@ -37,10 +37,10 @@ enum InventorySlot : int32_t {
 
 // stand-in(items): one item: its type, level, equipment slot, armour and the per-run flags of
 // its affixes; until the items exist it keeps what it is given.
-class GXItem {
+class PlayerItemStandIn {
 public:
     // A new item with the same values; the owner is not copied.
-    GXItem* Clone() const;
+    PlayerItemStandIn* Clone() const;
     void SetOwner(SOActor* actor) { owner = actor; }
 
     String type;
@@ -68,9 +68,9 @@ public:
     Inventory(const Inventory&) = delete;
     Inventory& operator=(const Inventory&) = delete;
 
-    GXItem* GetEquipped(int32_t slot) const;
+    PlayerItemStandIn* GetEquipped(int32_t slot) const;
     // Equips the item in its slot, deleting the item it replaces.
-    void EquipItem(GXItem* item);
+    void EquipItem(PlayerItemStandIn* item);
     // Deletes every equipped item.
     void ClearEquipment();
     // Every equipped item's armour rises by the amount, up to its maximum.
@@ -86,8 +86,8 @@ public:
     // The revive animation the equipped items choose; empty: none.
     const char* GetReviveAnimation() const { return revive_animation.c_str(); }
 
-    GXItem* equipped[INVENTORY_SLOT_COUNT] = {};
-    Array<GXItem*> items;  // carried, not equipped
+    PlayerItemStandIn* equipped[INVENTORY_SLOT_COUNT] = {};
+    Array<PlayerItemStandIn*> items;  // carried, not equipped
     Array<Perk> perks;
     String revive_animation;
     int32_t handed_to_actor = 0;
@@ -107,7 +107,7 @@ public:
     bool HasCapability(int32_t kind) const;
     bool HoldsMasterKey() const { return master_key; }
     // Equips the item (owned from now on); apply: the stats are applied again.
-    void EquipItem(GXItem* item, bool apply);
+    void EquipItem(PlayerItemStandIn* item, bool apply);
     // The stats of the items and perks on the actor (null: on the record alone).
     void ApplyStatsToActor(SOActor* actor);
     // The colour of the player's slot.

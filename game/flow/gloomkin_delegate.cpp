@@ -29,7 +29,9 @@
 #include "game/flow/game_camera_editor_stand_in.h"
 #include "tools/debug/ai_player.h"
 #include "game/ai/gloomkin_ai_classes.h"
-#include "game/items/affix_type.h"
+#include "game/ai/actor_ai_player.h"
+#include "game/items/gx_item.h"
+#include "game/items/item_database.h"
 #include "game/items/upgrades.h"
 #include "game/flow/gloomkin_core_seams.h"
 #include "game/flow/gloomkin_roadmaps.h"
@@ -96,9 +98,10 @@ void GloomkinCobaltfernDelegate::InitGame() {
     Movement::LoadMovements();
     LoadBiomesAndLayouts();
     StatusEffectType::LoadStatusEffects();
-    AffixType::LoadTypes();
     Upgrades::Game().Load();
-    // stand-in(items): the item factory and then the hat functions load here once they exist.
+    ItemDatabase::Instance().Init();
+    GXItem::Services().thrown_skull = GetPlayerThrownSkull;
+    // stand-in(items): the hat functions load here once they exist.
     // stand-in(game_modules): the game's shared UI component set loads here once it exists.
     LoadCombatTables();
     // stand-in(saves): the key ring loads here once it exists.
@@ -119,7 +122,8 @@ void GloomkinCobaltfernDelegate::ShutdownGame() {
     RemoveGloomkinCoreSeams();
     ClearCombatTables();
     Upgrades::Game().Free();
-    AffixType::ClearTypes();
+    GXItem::Services() = ItemServices();
+    ItemDatabase::Instance().Free();
     DamagerThingManager::Clear();
     DamagerThingType::ClearAll();
     GameSettings::Instance().DeleteCache();

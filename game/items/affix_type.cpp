@@ -26,11 +26,6 @@
 
 namespace {
 
-Array<AffixType*>& Types() {
-    static Array<AffixType*> types;
-    return types;
-}
-
 bool HasText(const char* text) { return text && *text; }
 
 // The battle capability of dodging: any type adding to a dodge value gives it.
@@ -152,47 +147,13 @@ AffixType::AffixType(const DMArray* array, const Array<AffixType*>& earlier) : i
     if ((slot == ITEM_SLOT_GLOBAL || slot == ITEM_SLOT_TRINKET) && HasText(icon_name) && dr && dr->graphics &&
         dr->graphics->DR_Graphics_LoadBitmap) {
         icon = dr->graphics->DR_Graphics_LoadBitmap(icon_name, 4);
+        if (icon) this->icon_name = icon_name;
     }
 }
 
 AffixType::~AffixType() {
     if (icon && dr && dr->graphics && dr->graphics->DR_Graphics_ReleaseBitmap) dr->graphics->DR_Graphics_ReleaseBitmap(icon);
     if (override_item_model) ModelManager::ReleaseModel(override_item_model);
-}
-
-int AffixType::LoadTypes(const char* file_name) {
-    const DMDatabase* database = DataManager::GetProgramInstance().GetDatabase(file_name);
-    if (!database) return 0;
-    Array<AffixType*>& types = Types();
-    int added = 0;
-    for (int i = 0; i < database->GetArrayCount(); i++) {
-        const DMArray* array = database->GetArrayAt(i);
-        if (!array) continue;
-        types.Add(new AffixType(array, types));
-        added++;
-    }
-    return added;
-}
-
-void AffixType::ClearTypes() {
-    Array<AffixType*>& types = Types();
-    for (AffixType* type : types) delete type;
-    types.Clear();
-}
-
-int AffixType::GetCount() { return Types().Count(); }
-
-AffixType* AffixType::GetAt(int index) {
-    Array<AffixType*>& types = Types();
-    return index >= 0 && index < types.Count() ? types[index] : nullptr;
-}
-
-AffixType* AffixType::Find(const char* type_id) {
-    if (!type_id) return nullptr;
-    for (AffixType* type : Types()) {
-        if (type->id && strcmp(type->id, type_id) == 0) return type;
-    }
-    return nullptr;
 }
 
 float AffixType::Levelled(float x, float increase, int32_t level, int32_t rarity) const {

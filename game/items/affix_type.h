@@ -33,18 +33,6 @@ public:
     AffixType(const AffixType&) = delete;
     AffixType& operator=(const AffixType&) = delete;
 
-    // ---- The list of types. ----
-    // stand-in(items): the item database creates and owns the affix types once it exists; until
-    // then the game keeps them in this one list, in the order of the file's arrays.
-    // Appends one type per array of the file; a missing file adds nothing. Result: the number
-    // of types added.
-    static int LoadTypes(const char* file_name = kFile);
-    static void ClearTypes();
-    static int GetCount();
-    static AffixType* GetAt(int index);  // null outside the list
-    // The first type of exactly that id; null for null or an unknown id.
-    static AffixType* Find(const char* id);
-
     // ---- Levelled values. L = level - 1, R = the rarity factor; without no_leveling a value
     // becomes (base + per-level increase x L) x R. ----
     // The value plus the biome's FLOAT key named by the biome value key (the given biome, else
@@ -94,6 +82,7 @@ public:
     ParticleEffect* fx = nullptr;          // "fx"
     KeyValueStore key_values;              // every "key.TYPE.name" attribute: the stat modifiers
     dr_bitmap_t* icon = nullptr;           // "icon", only for slots GLOBAL and TRINKET
+    String icon_name;                      // the name the icon was loaded by; empty without one
     String biome_value_key;                // "value_increase_from_biome"
     float value_increase_per_level = 0.0f;   // "value_increase_per_level"
     float damage_increase_per_level = 0.0f;  // "damage_increase_per_level"

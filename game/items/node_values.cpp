@@ -36,4 +36,32 @@ int32_t ParseInteger(const char* text) {
 
 float ParseFloat(const char* text) { return text ? strtof(text, nullptr) : 0.0f; }
 
+bool IsTrueText(const char* text) {
+    return text && (strcmp(text, "1") == 0 || strcmp(text, "true") == 0 || strcmp(text, "TRUE") == 0);
+}
+
+bool Field(const char* text, int index, String* out) {
+    if (!text || index < 0) return false;
+    const char* start = text;
+    for (int i = 0; i < index; i++) {
+        start = strchr(start, ',');
+        if (!start) return false;
+        start++;
+    }
+    const char* end = strchr(start, ',');
+    const size_t length = end ? static_cast<size_t>(end - start) : strlen(start);
+    if (length > static_cast<size_t>(kMaxFieldLength)) return false;
+    *out = String(text).Substring(static_cast<int>(start - text), static_cast<int>(length));
+    return true;
+}
+
+int CountFields(const char* text) {
+    if (!text || !*text) return 0;
+    int count = 1;
+    for (const char* c = text; *c; c++) {
+        if (*c == ',') count++;
+    }
+    return count;
+}
+
 }  // namespace item_values

@@ -83,8 +83,6 @@ class ActorNotificationManager {
 public:
     void Draw() {}
 };
-// stand-in(items): the item and affix types and the default weapon, head and boots item types.
-class ItemDatabase {};
 // stand-in(saves): the profile's saved inventories and loadouts.
 class SavedLoadouts {};
 // stand-in(game_modules): the minimap's big map and overlay map; until the minimap exists both

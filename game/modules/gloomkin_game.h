@@ -289,7 +289,7 @@ public:
     AssetManager assets;
     GameHud hud;
     AttackVisualizer attack_telegraphs;
-    ItemDatabase items;
+    // The item database is the items' own process-wide instance (ItemDatabase::Instance).
     PlayerManager players;
     // The live damager things, the blood particle maker, the crash context and the player
     // device assignment are the framework's and tools' own records (DamagerThingManager,

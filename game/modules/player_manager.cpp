@@ -357,7 +357,7 @@ void PlayerManager::GiveStartItem(const char* text, int slot) {
     }
     PlayerData* data = GetPlayerData(slot);
     if (!data) return;
-    if (GXItem* item = item_database.CreateItem(type.c_str(), level, -1)) data->EquipItem(item, true);
+    if (PlayerItemStandIn* item = item_database.CreateItem(type.c_str(), level, -1)) data->EquipItem(item, true);
 }
 
 void PlayerManager::GiveStageStartItems(KeyValueStore* values) {
@@ -395,7 +395,7 @@ void PlayerManager::GiveDefaultItems() {
         if (!data || !actor->GetKeyValueBoolean("generate_default_items", true)) continue;
         for (const Default& d : defaults) {
             if (data->inventory.GetEquipped(d.slot)) continue;
-            if (GXItem* item = item_database.CreateItem(d.type->c_str(), 1, -1)) data->EquipItem(item, true);
+            if (PlayerItemStandIn* item = item_database.CreateItem(d.type->c_str(), 1, -1)) data->EquipItem(item, true);
         }
         data->inventory.HandItemsToActor(actor);
         data->ApplyStatsToActor(actor);
@@ -418,11 +418,11 @@ void PlayerManager::EquipTrinketOnPlayers() {
     const uint16_t item_changed = GetCommandWordId(kPlayerCommandItemChanged);
     for (int i = 0; i < count && i < kMaxPlayers; i++) {
         PlayerData* stored = world_records.GetPlayerData(i);
-        GXItem* trinket = stored ? stored->inventory.GetEquipped(INVENTORY_SLOT_TRINKET) : nullptr;
+        PlayerItemStandIn* trinket = stored ? stored->inventory.GetEquipped(INVENTORY_SLOT_TRINKET) : nullptr;
         SOActor* actor = GetPlayer(i);
         PlayerData* data = actor ? GetActorPlayerData(actor) : nullptr;
         if (!trinket || !data) continue;
-        GXItem* copy = trinket->Clone();
+        PlayerItemStandIn* copy = trinket->Clone();
         data->inventory.EquipItem(copy);
         copy->SetOwner(actor);
         if (actor->stage) actor->stage->SendActorCommandWord(actor, item_changed);
@@ -437,9 +437,9 @@ void PlayerManager::StoreEquipmentForDeath() {
         PlayerData* stored = world_records.GetPlayerData(i);
         if (!data || !stored || stored == data) continue;
         stored->inventory.ClearEquipment();
-        for (const GXItem* item : data->inventory.equipped) {
+        for (const PlayerItemStandIn* item : data->inventory.equipped) {
             if (!item) continue;
-            GXItem* copy = item->Clone();
+            PlayerItemStandIn* copy = item->Clone();
             copy->armor = copy->armor_max;
             stored->inventory.EquipItem(copy);
         }
@@ -450,7 +450,7 @@ void PlayerManager::StoreTrinketForDeath() {
     for (int i = 0; i < count && i < kMaxPlayers; i++) {
         PlayerData* data = GetPlayerData(i);
         PlayerData* stored = world_records.GetPlayerData(i);
-        GXItem* trinket = data ? data->inventory.GetEquipped(INVENTORY_SLOT_TRINKET) : nullptr;
+        PlayerItemStandIn* trinket = data ? data->inventory.GetEquipped(INVENTORY_SLOT_TRINKET) : nullptr;
         if (trinket && stored && stored != data) stored->inventory.EquipItem(trinket->Clone());
     }
 }
@@ -459,7 +459,7 @@ void PlayerManager::ResetStoredAffixFlags() {
     for (int i = 0; i < StoredPlayerRecordsStandIn::kRecords; i++) {
         PlayerData* stored = world_records.GetPlayerData(i);
         if (!stored) continue;
-        for (GXItem* item : stored->inventory.equipped) {
+        for (PlayerItemStandIn* item : stored->inventory.equipped) {
             if (!item) continue;
             for (uint8_t& flag : item->affix_run_flags) flag = 0;
         }

@@ -54,10 +54,10 @@ public:
         types.Add(type);
     }
     // A new item of the type (owned by the caller), null for a type the database does not know.
-    GXItem* CreateItem(const char* type_id, int32_t level, int32_t uid) {
+    PlayerItemStandIn* CreateItem(const char* type_id, int32_t level, int32_t uid) {
         for (const ItemType& type : types) {
             if (!type_id || strcmp(type.id.c_str(), type_id) != 0) continue;
-            GXItem* item = new GXItem;
+            PlayerItemStandIn* item = new PlayerItemStandIn;
             item->type = type.id;
             item->level = level;
             item->uid = uid;

@@ -19,6 +19,7 @@
 #include "framework/stage/objects/decal_type.h"
 #include "game/flow/gloomkin_delegate.h"
 #include "game/items/affix_type.h"
+#include "game/items/item_database.h"
 #include "game/items/upgrades.h"
 #include "game/levelgen/level_generation_hooks.h"
 #include "game/modules/gloomkin_settings_cache.h"
@@ -95,7 +96,7 @@ TEST_F(GloomkinDelegateTest, InitGameLoadsTheSettingsAndTheTimeOut) {
 TEST_F(GloomkinDelegateTest, InitGameLoadsTheCombatTablesOfTheProjectsContent) {
     for (const char* name : {"movements.xml", "status-effects.xml", "status-effect-object-mapping.xml",
                              "damagesounds-settings.xml", "actors/player.xml", "damager-thing-types.xml",
-                             "items/affixes.xml", "upgrades.xml"}) {
+                             "items/affixes.xml", "items/item_types.xml", "models/cube.model", "upgrades.xml"}) {
         ui_test::UIServices::Files()[name] = ProjectResource(name);
         DataManager::GetProgramInstance().UnloadDatabaseByName(name);
     }
@@ -113,10 +114,15 @@ TEST_F(GloomkinDelegateTest, InitGameLoadsTheCombatTablesOfTheProjectsContent) {
     EXPECT_STREQ(ActorCombat::GetTable()[0].type->GetFileName(), "actors/player.xml");
     EXPECT_NE(DamagerThingType::Find("ACID"), nullptr);
     // The affix and perk types and the upgrades they read.
-    ASSERT_NE(AffixType::Find("PERK_FIRE_NOVA"), nullptr);
-    EXPECT_EQ(AffixType::Find("PERK_FIRE_NOVA")->trigger_event_kind, 1);  // DASH
+    ASSERT_NE(ItemDatabase::Instance().GetAffixType("PERK_FIRE_NOVA"), nullptr);
+    EXPECT_EQ(ItemDatabase::Instance().GetAffixType("PERK_FIRE_NOVA")->trigger_event_kind, 1);  // DASH
     EXPECT_NE(Upgrades::Game().FindDefinition("HEALTH"), nullptr);
     EXPECT_EQ(Upgrades::Game().GetMaxLevel("HEALTH"), 5);
+    // The item types, with the default weapon, hat and boots types.
+    EXPECT_EQ(ItemDatabase::Instance().GetItemTypeCount(), 8);
+    EXPECT_NE(ItemDatabase::Instance().sword_type, nullptr);
+    EXPECT_NE(ItemDatabase::Instance().default_hat_type, nullptr);
+    EXPECT_NE(ItemDatabase::Instance().no_boots_type, nullptr);
     // Level generation asks the game through its hooks from the start to the shutdown.
     const LevelGenerationHooks& hooks = GetLevelGenerationHooks();
     for (const bool set : {hooks.add_developer_marker != nullptr, hooks.add_text_marker != nullptr,
@@ -131,13 +137,14 @@ TEST_F(GloomkinDelegateTest, InitGameLoadsTheCombatTablesOfTheProjectsContent) {
     EXPECT_EQ(Movement::GetMovementCount(), 0);
     EXPECT_EQ(StatusEffectType::GetTypeCount(), 0);
     EXPECT_EQ(ActorCombat::GetTable().Count(), 0);
-    EXPECT_EQ(AffixType::GetCount(), 0);
+    EXPECT_EQ(ItemDatabase::Instance().GetAffixTypeCount(), 0);
+    EXPECT_EQ(ItemDatabase::Instance().GetItemTypeCount(), 0);
     EXPECT_EQ(Upgrades::Game().definitions.Count(), 0);
     ParticleEffectManager::Clear();  // the types' effects, which the framework owns
     ActorType::DestroyListLock();
     for (const char* name : {"movements.xml", "status-effects.xml", "status-effect-object-mapping.xml",
                              "damagesounds-settings.xml", "actors/player.xml", "damager-thing-types.xml",
-                             "items/affixes.xml", "upgrades.xml"}) {
+                             "items/affixes.xml", "items/item_types.xml", "models/cube.model", "upgrades.xml"}) {
         DataManager::GetProgramInstance().UnloadDatabaseByName(name);
     }
 }

@@ -172,12 +172,12 @@ TEST_F(AffixTypeTest, DamageTypeFromTheKeyTheDamagerOrTheStatusEffect) {
 
 TEST_F(AffixTypeTest, RequiredAffixMustComeEarlierInTheFile) {
     AffixFile({{"A", ""}, {"B", "require_affix=\"A\""}, {"C", "require_affix=\"D\""}, {"D", ""}, {"E", "require_affix=\"E\""}});
-    ASSERT_EQ(AffixType::GetCount(), 5);
-    EXPECT_EQ(AffixType::Find("B")->require_affix, AffixType::Find("A"));
-    EXPECT_EQ(AffixType::Find("C")->require_affix, nullptr);
-    EXPECT_EQ(AffixType::Find("E")->require_affix, nullptr);
-    EXPECT_EQ(AffixType::GetAt(3), AffixType::Find("D"));
-    EXPECT_EQ(AffixType::Find("F"), nullptr);
+    ASSERT_EQ(ItemDatabase::Instance().GetAffixTypeCount(), 5);
+    EXPECT_EQ(ItemDatabase::Instance().GetAffixType("B")->require_affix, ItemDatabase::Instance().GetAffixType("A"));
+    EXPECT_EQ(ItemDatabase::Instance().GetAffixType("C")->require_affix, nullptr);
+    EXPECT_EQ(ItemDatabase::Instance().GetAffixType("E")->require_affix, nullptr);
+    EXPECT_EQ(ItemDatabase::Instance().GetAffixTypeAt(3), ItemDatabase::Instance().GetAffixType("D"));
+    EXPECT_EQ(ItemDatabase::Instance().GetAffixType("F"), nullptr);
 }
 
 TEST_F(AffixTypeTest, OnlyPerksAndTrinketsHoldTheirIcon) {
@@ -186,12 +186,12 @@ TEST_F(AffixTypeTest, OnlyPerksAndTrinketsHoldTheirIcon) {
                {"T", "slot=\"TRINKET\" icon=\"ui/gfx/icon.png\""},
                {"W", "slot=\"WEAPON\" icon=\"ui/gfx/icon.png\""},
                {"N", "icon=\"ui/gfx/icon.png\""}});
-    EXPECT_NE(AffixType::Find("P")->icon, nullptr);
-    EXPECT_NE(AffixType::Find("T")->icon, nullptr);
-    EXPECT_EQ(AffixType::Find("W")->icon, nullptr);
-    EXPECT_EQ(AffixType::Find("N")->icon, nullptr);
+    EXPECT_NE(ItemDatabase::Instance().GetAffixType("P")->icon, nullptr);
+    EXPECT_NE(ItemDatabase::Instance().GetAffixType("T")->icon, nullptr);
+    EXPECT_EQ(ItemDatabase::Instance().GetAffixType("W")->icon, nullptr);
+    EXPECT_EQ(ItemDatabase::Instance().GetAffixType("N")->icon, nullptr);
     EXPECT_EQ(actor_test::Bitmaps().bitmaps["ui/gfx/icon.png"].references, 2);
-    AffixType::ClearTypes();
+    ItemDatabase::Instance().Free();
     EXPECT_EQ(actor_test::Bitmaps().bitmaps["ui/gfx/icon.png"].references, 0);
 }
 
@@ -430,9 +430,9 @@ TEST_F(AffixTypeTest, TheProjectTypesAreShownWithTheirIcons) {
     ui_test::UIServices::Files()[AffixType::kFile] = ProjectResource(AffixType::kFile);
     ASSERT_FALSE(ui_test::UIServices::Files()[AffixType::kFile].empty());
     test_support::ClearMessages();
-    ASSERT_GT(AffixType::LoadTypes(), 0);
-    for (int i = 0; i < AffixType::GetCount(); i++) {
-        const AffixType* type = AffixType::GetAt(i);
+    ASSERT_GT(ItemDatabase::Instance().LoadAffixTypes(), 0);
+    for (int i = 0; i < ItemDatabase::Instance().GetAffixTypeCount(); i++) {
+        const AffixType* type = ItemDatabase::Instance().GetAffixTypeAt(i);
         SCOPED_TRACE(type->id);
         EXPECT_TRUE(type->slot == ITEM_SLOT_GLOBAL || type->slot == ITEM_SLOT_TRINKET);
         EXPECT_FALSE(type->name.IsEmpty());

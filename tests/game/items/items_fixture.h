@@ -1,7 +1,7 @@
 // What the item tests share: the level generation test stage (in-memory files, biomes, game
-// settings), a test's own status effects and localisation mappings, affix types made from
-// attribute texts, and a teardown that empties the affix types, the game's upgrade table and
-// the upgrade slots.
+// settings), a test's own status effects and localisation mappings, affix and item types made
+// from attribute texts, and a teardown that empties the item database, the editor templates,
+// the game's upgrade table and the upgrade slots.
 #pragma once
 
 #include <string>
@@ -10,6 +10,11 @@
 #include "framework/actors/status_effects.h"
 #include "framework/screens/localization_manager.h"
 #include "game/items/affix_type.h"
+#include "framework/ai/viz_info.h"
+#include "game/items/gx_item.h"
+#include "game/items/gx_item_affix.h"
+#include "game/items/item_database.h"
+#include "game/items/item_type.h"
 #include "game/items/upgrades.h"
 #include "game/modules/gloomkin_game.h"
 #include "tests/game/levelgen/levelgen_fixture.h"
@@ -19,7 +24,11 @@ namespace items_test {
 class ItemsTest : public levelgen_test::LevelGenTest {
 protected:
     void TearDown() override {
-        AffixType::ClearTypes();
+        ItemDatabase::Instance().Free();
+        GXItem::Services() = ItemServices();
+        ClearKeyValueTemplates();
+        GloomkinGame::Instance().world.new_game_level = 0;
+        DataManager::GetProgramInstance().UnloadDatabaseByName(ItemType::kFile);
         Upgrades::Game().Free();
         Upgrades::Services() = UpgradeServices();
         StatusEffectType::ClearStatusEffects();
@@ -62,14 +71,34 @@ protected:
             text += "<array id=\"" + type.first + "\"><node id=\"info\" " + type.second + "/></array>";
         }
         File(AffixType::kFile, text + "</root>");
-        AffixType::LoadTypes();
+        ItemDatabase::Instance().LoadAffixTypes();
     }
 
     // A loaded type of the id "T" with the info attributes.
     const AffixType* Affix(const std::string& attributes) {
-        AffixType::ClearTypes();
+        ItemDatabase::Instance().Free();
+        GXItem::Services() = ItemServices();
+        ClearKeyValueTemplates();
+        GloomkinGame::Instance().world.new_game_level = 0;
+        DataManager::GetProgramInstance().UnloadDatabaseByName(ItemType::kFile);
         AffixFile({{"T", attributes}});
-        return AffixType::Find("T");
+        return ItemDatabase::Instance().GetAffixType("T");
+    }
+
+    struct ItemTypeText {
+        std::string id;
+        std::string info;   // attributes of the node "info"
+        std::string nodes;  // further nodes of the array ("func_1", "func_2")
+    };
+    // The item types of a file holding one array per entry, loaded after the affix types
+    // already loaded.
+    void ItemFile(const std::vector<ItemTypeText>& types) {
+        std::string text = "<root>";
+        for (const auto& type : types) {
+            text += "<array id=\"" + type.id + "\"><node id=\"info\" " + type.info + "/>" + type.nodes + "</array>";
+        }
+        File(ItemType::kFile, text + "</root>");
+        ItemDatabase::Instance().LoadItemTypes();
     }
 
     bool localization_ = false;

@@ -601,25 +601,25 @@ TEST_F(PlayerManagerTest, EquipmentMovesBetweenThePlayersAndTheirStoredRecords) 
     SOActor* first = Player(0, 5.0f);
     Player(1, 5.0f);
     StoredPlayerRecordsStandIn& records = game_.players.world_records;
-    GXItem* helmet = new GXItem;
+    PlayerItemStandIn* helmet = new PlayerItemStandIn;
     helmet->type = "helmet";
     helmet->slot = INVENTORY_SLOT_HEAD;
     helmet->armor = 1.0f;
     helmet->armor_max = 4.0f;
     data_[0].inventory.EquipItem(helmet);
-    GXItem* ring = new GXItem;
+    PlayerItemStandIn* ring = new PlayerItemStandIn;
     ring->type = "ring";
     ring->slot = INVENTORY_SLOT_TRINKET;
     ring->affix_run_flags.Add(1);
     data_[1].inventory.EquipItem(ring);
-    GXItem* old_sword = new GXItem;
+    PlayerItemStandIn* old_sword = new PlayerItemStandIn;
     old_sword->slot = INVENTORY_SLOT_WEAPON;
     records.records[0].inventory.EquipItem(old_sword);
 
     // After death or victory the stored records take copies at full armour.
     game_.players.StoreEquipmentForDeath();
     EXPECT_EQ(records.records[0].inventory.GetEquipped(INVENTORY_SLOT_WEAPON), nullptr);
-    GXItem* stored_helmet = records.records[0].inventory.GetEquipped(INVENTORY_SLOT_HEAD);
+    PlayerItemStandIn* stored_helmet = records.records[0].inventory.GetEquipped(INVENTORY_SLOT_HEAD);
     ASSERT_NE(stored_helmet, nullptr);
     EXPECT_NE(stored_helmet, helmet);
     EXPECT_EQ(stored_helmet->armor, 4.0f);
@@ -631,7 +631,7 @@ TEST_F(PlayerManagerTest, EquipmentMovesBetweenThePlayersAndTheirStoredRecords) 
     EXPECT_EQ(records.records[1].inventory.GetEquipped(INVENTORY_SLOT_TRINKET)->affix_run_flags[0], 0);
     records.records[0].inventory.EquipItem(records.records[1].inventory.GetEquipped(INVENTORY_SLOT_TRINKET)->Clone());
     game_.players.EquipTrinketOnPlayers();
-    GXItem* given = data_[0].inventory.GetEquipped(INVENTORY_SLOT_TRINKET);
+    PlayerItemStandIn* given = data_[0].inventory.GetEquipped(INVENTORY_SLOT_TRINKET);
     ASSERT_NE(given, nullptr);
     EXPECT_STREQ(given->type.c_str(), "ring");
     EXPECT_EQ(given->owner, first);

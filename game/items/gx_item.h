@@ -1,0 +1,107 @@
+// An item: one weapon, torso armour, hat, boots or trinket, an instance of an item type at a
+// level with a unique number, an armour pool, the item functions its type describes and a
+// short list of affixes it owns. Saved as a key-value record with one "affix_%d" per affix.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/array.h"
+#include "engine/core/string.h"
+#include "engine/data/key_value_kinds.h"
+#include "engine/data/saveable_data.h"
+
+class AffixType;
+class GXItemAffix;
+class GXItemFunction;
+class ItemType;
+class Model;
+class SOActor;
+struct AffixTriggerEvent;
+
+// What items read from higher layers, filled by the game at start-up; an empty slot answers
+// "none".
+struct ItemServices {
+    // The player's thrown skull actor, or null.
+    SOActor* (*thrown_skull)(const SOActor* actor) = nullptr;
+};
+
+class GXItem : public SaveableData {
+public:
+    static ItemServices& Services();
+
+    GXItem() = default;
+    // Deletes the item functions and every affix.
+    ~GXItem() override;
+
+    // Clears the store, then "type", "level", "original_level", "uid", "armor" (only with a
+    // maximum armour above 0) and the affixes.
+    void SaveToKeyValues() override;
+    // Sets the item up from the saved type and levels, appends the saved affixes and takes the
+    // saved armour when the maximum is above 0.
+    void LoadFromKeyValues() override;
+
+    // ---- Set-up and copies. ----
+    // A new item of the same type, level and uid (its original level the level, its armour
+    // the maximum without affixes) with copies of the affixes; null without a type.
+    GXItem* Clone() const;
+    // Appends the affix; the item owns it from then on.
+    void AddAffix(GXItemAffix* affix);
+    // Same type, level, original level and affixes (type, rarity, effective level in order).
+    bool IsSameAs(const GXItem* other) const;
+
+    // ---- Stat figures; affixes without a type add nothing. ----
+    // The level plus the owner's "item_level_boost_<slot>" stat.
+    int32_t GetEffectiveLevel() const;
+    float GetMaxArmor() const;
+    float GetHealthBonus() const;
+    float GetLuck() const;
+    void RestoreFullArmor();
+    void ResetAffixRunState();
+    void AddStatModifiers(KeyValueStore* store) const;
+    bool HasCapability(int32_t capability) const;
+    bool HasAffixType(const AffixType* type) const;
+    bool IsPlainBodyPart() const;
+    // The owner actor while the handle is valid, else null.
+    SOActor* GetOwner() const;
+    void SetOwner(SOActor* actor);
+    void AttachVisuals();
+    void DetachVisuals();
+    void PlayInteractionSound() const;
+    // The first affix override model, else the type's model.
+    Model* GetDisplayModel() const;
+    void Update(float time_step);
+    bool IsBusy() const;
+    void TriggerAffixes(const AffixTriggerEvent& event);
+
+    // ---- Colour, price and texts. ----
+    // Trinkets their own colour; others the rarity colour of their affix count.
+    void GetColor(float rgba[4]) const;
+    // "|#rrggbbaa|<localised name>|#FFFFFF|".
+    String GetColoredName(float alpha) const;
+    int32_t GetPrice() const;
+    int32_t GetSellValue() const;
+    String GetTooltipText() const;
+    String GetAffixListText(bool with_icons) const;
+
+    // ---- Preview pose by slot. ----
+    void GetPreviewOffset(float* x, float* y) const;
+    void GetPreviewAngles(float angles[3]) const;
+    float GetPreviewScale() const;
+
+    float armor = 0.0f;
+    StageObjectHandle owner;
+    ItemType* item_type = nullptr;
+    int32_t level = 1;
+    int32_t original_level = 1;
+    GXItemFunction* primary_function = nullptr;
+    GXItemFunction* secondary_function = nullptr;
+    int32_t max_affix_count = 3;
+    Array<GXItemAffix*> affixes;
+    int32_t uid = -1;
+
+private:
+    // (armor base + per level x (L - 1)) x the owner's ARMOR skill, rounded half away from zero.
+    float GetOwnArmor() const;
+    float GetAffixArmor() const;
+    float GetAffixHitPoints() const;
+};
