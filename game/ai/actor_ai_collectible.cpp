@@ -18,8 +18,35 @@
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/stage/stage.h"
 #include "game/ai/actor_ai_player.h"
+#include "game/items/gx_item.h"
+#include "game/items/gx_item_affix.h"
 #include "game/ai/player_game_stand_in.h"
 #include "game/modules/gloomkin_game.h"
+
+
+CollectibleAIState::~CollectibleAIState() {
+    delete item;
+    delete affix;
+}
+
+void CarryInCollectible(SOActor* actor, GXItem* item, GXItemAffix* affix) {
+    ActorAIState* state = actor ? actor->ai_state : nullptr;
+    GloomkinAIState* gloomkin = dynamic_cast<GloomkinAIState*>(state);
+    if (!gloomkin || gloomkin->actor_kind != ACTOR_KIND_COLLECTIBLE) {
+        delete item;
+        delete affix;
+        return;
+    }
+    CollectibleAIState* collectible = static_cast<CollectibleAIState*>(gloomkin);
+    if (item) {
+        delete collectible->item;
+        collectible->item = item;
+    }
+    if (affix) {
+        delete collectible->affix;
+        collectible->affix = affix;
+    }
+}
 
 namespace {
 

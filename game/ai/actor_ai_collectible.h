@@ -9,16 +9,23 @@
 #include "framework/ai/actor_ai_base.h"
 
 class ActorInteraction;
+class GXItem;
+class GXItemAffix;
 
 class CollectibleAIState : public GloomkinAIState {
 public:
     CollectibleAIState() { actor_kind = ACTOR_KIND_COLLECTIBLE; }
+    // Deletes what it still carries.
+    ~CollectibleAIState() override;
 
-    // stand-in(items): the loot's item and affix records come with the items; until then each
-    // is kept by its name (empty: none).
-    String item;
-    String affix;
+    // The item or affix lying in the world with this collectible; owned until a player takes it.
+    GXItem* item = nullptr;
+    GXItemAffix* affix = nullptr;
 };
+
+// Gives the collectible actor the item or affix to carry (deleting what it carried before);
+// without a collectible state the record is deleted, so nothing is lost track of.
+void CarryInCollectible(SOActor* actor, GXItem* item, GXItemAffix* affix);
 
 class ActorAICollectible : public ActorAIBase {
 public:

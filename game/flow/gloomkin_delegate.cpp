@@ -29,6 +29,7 @@
 #include "game/flow/game_camera_editor_stand_in.h"
 #include "tools/debug/ai_player.h"
 #include "game/ai/gloomkin_ai_classes.h"
+#include "game/ai/actor_ai_collectible.h"
 #include "game/ai/actor_ai_player.h"
 #include "game/items/gx_item.h"
 #include "game/items/item_database.h"
@@ -101,6 +102,7 @@ void GloomkinCobaltfernDelegate::InitGame() {
     Upgrades::Game().Load();
     ItemDatabase::Instance().Init();
     GXItem::Services().thrown_skull = GetPlayerThrownSkull;
+    GXItem::Services().carry_in_collectible = CarryInCollectible;
     // stand-in(items): the hat functions load here once they exist.
     // stand-in(game_modules): the game's shared UI component set loads here once it exists.
     LoadCombatTables();

@@ -6,7 +6,9 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/data/key_value_store.h"
+#include "engine/graphics/models/model_manager.h"
 #include "framework/actors/so_actor.h"
+#include "framework/stage/stage.h"
 #include "framework/ai/player_data_stand_in.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/stage/objects/stage_object_handles.h"
@@ -343,4 +345,19 @@ float GXItem::GetPreviewScale() const {
         case ITEM_SLOT_BOOTS: return 0.6f;
         default: return 1.0f;
     }
+}
+
+float RandomCollectibleAngle() {
+    const float r = static_cast<float>(std::rand()) / 2147483647.0f;
+    return r * 6.2831854820251465f;
+}
+
+SOActor* GXItem::SpawnCollectible(Stage* stage, float x, float y, float z) {
+    ActorType* type = item_type ? item_type->collectible_actor_type : nullptr;
+    SOActor* actor = stage && type ? stage->CreateActor(type, vec3_t{x, y, z}, RandomCollectibleAngle()) : nullptr;
+    if (!actor) return nullptr;
+    if (Model* model = GetDisplayModel()) actor->SwitchModel(model);
+    if (Services().carry_in_collectible) Services().carry_in_collectible(actor, this, nullptr);
+    owner.Set(nullptr);
+    return actor;
 }

@@ -11,11 +11,13 @@
 #include "engine/data/saveable_data.h"
 
 class AffixType;
+class GXItem;
 class GXItemAffix;
 class GXItemFunction;
 class ItemType;
 class Model;
 class SOActor;
+class Stage;
 struct AffixTriggerEvent;
 
 // What items read from higher layers, filled by the game at start-up; an empty slot answers
@@ -23,7 +25,13 @@ struct AffixTriggerEvent;
 struct ItemServices {
     // The player's thrown skull actor, or null.
     SOActor* (*thrown_skull)(const SOActor* actor) = nullptr;
+    // Gives a collectible actor the item or the affix to carry; it owns the record from then on.
+    // Without the slot the record stays with the caller.
+    void (*carry_in_collectible)(SOActor* collectible, GXItem* item, GXItemAffix* affix) = nullptr;
 };
+
+// A random turn for a collectible laid in the world: rand() / 2147483647 of a full circle.
+float RandomCollectibleAngle();
 
 class GXItem : public SaveableData {
 public:
@@ -69,6 +77,10 @@ public:
     void PlayInteractionSound() const;
     // The first affix override model, else the type's model.
     Model* GetDisplayModel() const;
+    // Lays the item in the world: an actor of the type's collectible actor type at the point,
+    // turned at random, showing the display model and carrying the item (which then belongs to
+    // it); the owner is let go. Null when no actor could be made (the item stays the caller's).
+    SOActor* SpawnCollectible(Stage* stage, float x, float y, float z);
     void Update(float time_step);
     bool IsBusy() const;
     void TriggerAffixes(const AffixTriggerEvent& event);

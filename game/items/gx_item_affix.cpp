@@ -5,6 +5,14 @@
 
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/key_value_store.h"
+#include "engine/graphics/models/model_manager.h"
+#include "framework/actors/actor_interaction.h"
+#include "framework/actors/so_actor.h"
+#include "framework/screens/localization_manager.h"
+#include "framework/stage/stage.h"
+#include "game/items/gx_item.h"
+#include "game/items/item_vocabulary.h"
+#include "game/modules/gloomkin_game.h"
 #include "framework/ai/player_data_stand_in.h"
 #include "game/items/affix_type.h"
 #include "game/items/item_database.h"
@@ -155,4 +163,18 @@ void LoadAffixTypeIds(const KeyValueStore& store, Array<AffixType*>* types) {
         if (!value) break;
         types->Add(ItemDatabase::Instance().GetAffixType(value->text.c_str()));
     }
+}
+
+SOActor* GXItemAffix::SpawnCollectible(Stage* stage, float x, float y, float z) {
+    ActorType* type = GloomkinGame::Instance().resources.actor_type_collectible_affix;
+    SOActor* actor = stage && type ? stage->CreateActor(type, vec3_t{x, y, z}, RandomCollectibleAngle()) : nullptr;
+    if (!actor) return nullptr;
+    const bool perk = affix_type && affix_type->slot == ITEM_SLOT_GLOBAL;
+    const char* model_name = perk ? GloomkinGame::kPerkCollectibleModel : GloomkinGame::kAffixCollectibleModel;
+    if (Model* model = ModelManager::FindOrAddModel(model_name)) actor->SwitchModel(model);
+    if (GXItem::Services().carry_in_collectible) GXItem::Services().carry_in_collectible(actor, nullptr, this);
+    if (ActorInteraction* pick_up = actor->FindInteraction("pick_up")) {
+        pick_up->text = LocalizationManager::Localize(affix_type ? affix_type->name.c_str() : "");
+    }
+    return actor;
 }

@@ -11,6 +11,8 @@
 
 class AffixType;
 class KeyValueStore;
+class SOActor;
+class Stage;
 struct AffixTriggerEvent;
 
 class GXItemAffix : public SaveableData {
@@ -42,6 +44,11 @@ public:
     void AddStatModifiers(KeyValueStore* store) const;
     // A new affix with the same fields and a copy of the store.
     GXItemAffix* Clone() const;
+    // Lays the affix in the world: an actor of the game's affix collectible type at the point,
+    // turned at random, with the perk or item-affix collectible model, carrying the affix (which
+    // then belongs to it) and offering its pick-up under the type's localised name. Null when
+    // no actor could be made (the affix stays the caller's).
+    SOActor* SpawnCollectible(Stage* stage, float x, float y, float z);
 
     bool character_perk = false;
     int32_t level = 1;

@@ -83,6 +83,9 @@ public:
     static GloomkinGame& Instance();
 
     static constexpr int kButtonCount = 16;
+    // The models of dropped affixes: one for an item's affix, one for a perk (slot GLOBAL).
+    static constexpr const char* kAffixCollectibleModel = "models/shard.model";
+    static constexpr const char* kPerkCollectibleModel = "models/cube.model";
     static constexpr int kModuleCount = 17;
 
     // Builds the members in order, then the seventeen modules in list order; no engine call.

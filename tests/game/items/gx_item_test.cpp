@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "framework/actors/actor_interaction.h"
 #include "framework/ai/player_data_stand_in.h"
+#include "framework/screens/localization_manager.h"
+#include "game/ai/actor_ai_collectible.h"
 #include "game/items/item_vocabulary.h"
 #include "tests/game/items/items_fixture.h"
 #include "tests/support/recorded_messages.h"
@@ -375,6 +378,47 @@ TEST_F(GXItemTest, AnOwnersPlayerDataRaisesTheLevelAndArmour) {
     AttachActorPlayerData(actor, nullptr);
     item->owner.Set(nullptr);
     delete item;
+}
+
+TEST_F(GXItemTest, ItemsAndAffixesLieInTheWorldCarriedByACollectible) {
+    AffixFile({{"A", "slot=\"HEAD\" name=\"Sturdy\""}, {"P", "slot=\"GLOBAL\" name=\"Lucky\""}});
+    File("actors/test-collectible.xml",
+         TypeFile("", "", "<array id=\"INTERACTIONS\"><node interaction_0_id=\"pick_up\"/></array>"));
+    ActorType* collectible = ActorType::LoadActorType("actors/test-collectible.xml");
+    delete collectible->ai;
+    collectible->ai = new ActorAICollectible();
+    ItemFile({{"CAP", "slot=\"HEAD\" collectible_actor=\"actors/test-collectible.xml\"", ""}});
+    GloomkinResourceCache& resources = GloomkinGame::Instance().resources;
+    ActorType* const old_affix_type = resources.actor_type_collectible_affix;
+    resources.actor_type_collectible_affix = collectible;
+    GXItem::Services().carry_in_collectible = CarryInCollectible;
+
+    GXItem* item = Item("CAP", 2, {"A"});
+    item->owner.Set(Spawn(collectible));
+    SOActor* carrier = item->SpawnCollectible(&stage_, 120, 90, 0);
+    ASSERT_NE(carrier, nullptr);
+    EXPECT_EQ(carrier->actor_type, collectible);
+    EXPECT_FLOAT_EQ(carrier->transform.stage_position[0], 120.0f);
+    ASSERT_NE(carrier->ai_state, nullptr);
+    EXPECT_EQ(static_cast<CollectibleAIState*>(carrier->ai_state)->item, item) << "the collectible owns the item";
+    EXPECT_EQ(item->GetOwner(), nullptr);
+
+    for (const char* id : {"A", "P"}) {
+        GXItemAffix* affix = db.CreateAffix(id, 1, 1);
+        SOActor* dropped = affix->SpawnCollectible(&stage_, 60, 60, 0);
+        ASSERT_NE(dropped, nullptr) << id;
+        EXPECT_EQ(static_cast<CollectibleAIState*>(dropped->ai_state)->affix, affix) << id;
+        ActorInteraction* pick_up = dropped->FindInteraction("pick_up");
+        ASSERT_NE(pick_up, nullptr);
+        EXPECT_STREQ(pick_up->text.c_str(), LocalizationManager::Localize(affix->affix_type->name.c_str()).c_str());
+    }
+
+    // Without a stage nothing is made and the record stays the caller's.
+    GXItem* kept = Item("CAP", 1, {});
+    EXPECT_EQ(kept->SpawnCollectible(nullptr, 0, 0, 0), nullptr);
+    delete kept;
+    GXItem::Services().carry_in_collectible = nullptr;
+    resources.actor_type_collectible_affix = old_affix_type;
 }
 
 }  // namespace
