@@ -51,7 +51,7 @@ bool GXItemAffix::Trigger(const AffixTriggerEvent& event) {
     if (affix_type->single_use && used_this_run) return false;
     if (event.kind != affix_type->trigger_event_kind || cooldown > 0.0f) return false;
     if (affix_type->trigger_function) affix_type->trigger_function(event, this);
-    // stand-in(combat): the attack visualizer shows the type's viz_info at the event once it
+    // stand-in(game_modules): the attack visualizer shows the type's viz_info at the event once it
     // exists.
     used_this_run = true;
     cooldown = affix_type->event_cooldown;
