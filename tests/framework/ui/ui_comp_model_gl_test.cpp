@@ -88,23 +88,7 @@ protected:
     // A red 8 x 8 square centred on the model's origin, loaded and referenced; on one bone
     // "root" when skinned.
     void BuildSquare(bool skinned) {
-        ModelSurfaceMaterial* material = new ModelSurfaceMaterial;
-        material->Init();
-        material->name = "red";
-        model_.AddMaterial(material);
-        ModelSurface* surface = new ModelSurface;
-        surface->material = material;
-        model_.AddSurface(surface);
-        surface->Allocate(4, 6);
-        free(surface->normals);
-        free(surface->texture_coordinates);
-        surface->normals = nullptr;
-        surface->texture_coordinates = nullptr;
-        const float corners[4][3] = {{-4, -4, 0}, {4, -4, 0}, {-4, 4, 0}, {4, 4, 0}};
-        memcpy(surface->positions, corners, sizeof(corners));
-        for (int v = 0; v < 4; v++) surface->colors[v] = 0xFFFF0000u;
-        const uint16_t indices[6] = {0, 1, 2, 1, 3, 2};
-        memcpy(surface->indices, indices, sizeof(indices));
+        ModelSurface* surface = ui_test::AddRedSquare(&model_);
         if (skinned) {
             model_.skeleton = new Skeleton("square");
             SkeletonBone* root = new SkeletonBone;

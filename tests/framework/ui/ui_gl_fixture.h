@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/frame_steps.h"
+#include "engine/graphics/models/model.h"
 #include "engine/graphics/renderer/renderer_lifecycle.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
@@ -76,5 +79,29 @@ protected:
         return &frame[(y * kWidth + x) * 4];
     }
 };
+
+// Adds to the model a red 8 x 8 square centred on its origin in its x-y plane: one surface of
+// the material "red", with vertex colours and without normals or texture coordinates. The
+// caller finishes the model (skeleton, shader effects, loaded state).
+inline ModelSurface* AddRedSquare(Model* model) {
+    ModelSurfaceMaterial* material = new ModelSurfaceMaterial;
+    material->Init();
+    material->name = "red";
+    model->AddMaterial(material);
+    ModelSurface* surface = new ModelSurface;
+    surface->material = material;
+    model->AddSurface(surface);
+    surface->Allocate(4, 6);
+    free(surface->normals);
+    free(surface->texture_coordinates);
+    surface->normals = nullptr;
+    surface->texture_coordinates = nullptr;
+    const float corners[4][3] = {{-4, -4, 0}, {4, -4, 0}, {-4, 4, 0}, {4, 4, 0}};
+    memcpy(surface->positions, corners, sizeof(corners));
+    for (int v = 0; v < 4; v++) surface->colors[v] = 0xFFFF0000u;
+    const uint16_t indices[6] = {0, 1, 2, 1, 3, 2};
+    memcpy(surface->indices, indices, sizeof(indices));
+    return surface;
+}
 
 }  // namespace ui_test

@@ -85,23 +85,7 @@ protected:
     // A red 8 x 8 square in the model's x-y plane around its origin, with a bounding sphere of
     // radius 50: the preview draws it 8 x size factor pixels across.
     void BuildSquare() {
-        ModelSurfaceMaterial* material = new ModelSurfaceMaterial;
-        material->Init();
-        material->name = "red";
-        model_.AddMaterial(material);
-        ModelSurface* surface = new ModelSurface;
-        surface->material = material;
-        model_.AddSurface(surface);
-        surface->Allocate(4, 6);
-        free(surface->normals);
-        free(surface->texture_coordinates);
-        surface->normals = nullptr;
-        surface->texture_coordinates = nullptr;
-        const float corners[4][3] = {{-4, -4, 0}, {4, -4, 0}, {-4, 4, 0}, {4, 4, 0}};
-        memcpy(surface->positions, corners, sizeof(corners));
-        for (int v = 0; v < 4; v++) surface->colors[v] = 0xFFFF0000u;
-        const uint16_t indices[6] = {0, 1, 2, 1, 3, 2};
-        memcpy(surface->indices, indices, sizeof(indices));
+        ui_test::AddRedSquare(&model_);
         model_.UpdateMaterialShaderEffects();
         model_.sphere_radius = 50.0f;
         model_.loaded = 1;
