@@ -2,6 +2,7 @@
 // conversions: a float outside an integer's range, or NaN, has no integer value in C++.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 // value truncated towards zero and held at [low, high]; NaN counts as 0 (and is then held
@@ -12,6 +13,10 @@ inline int32_t ClampToInt(double value, int32_t low = INT32_MIN, int32_t high = 
     if (value >= static_cast<double>(high)) return high;
     return static_cast<int32_t>(value);
 }
+
+// value rounded to the nearest integer, halves away from zero, held at the int32 range; NaN
+// gives 0.
+inline int32_t RoundToInt(double value) { return ClampToInt(std::round(value)); }
 
 // An integer of a wider type (strtoll's result) held at [low, high].
 inline int32_t ClampToInt(long long value, int32_t low = INT32_MIN, int32_t high = INT32_MAX) {

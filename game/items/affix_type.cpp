@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/clamped_int.h"
 #include "engine/core/dr_api.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/key_value_kinds.h"
@@ -42,12 +43,6 @@ int32_t Truncate(double value) {
     if (!(value == value)) return 0;
     if (value >= 2147483647.0) return INT32_MAX;
     if (value <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
-int32_t Saturate(int64_t value) {
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
     return static_cast<int32_t>(value);
 }
 
@@ -163,10 +158,10 @@ float AffixType::Levelled(float x, float increase, int32_t level, int32_t rarity
 }
 
 int32_t AffixType::LevelledInt(int64_t value, int32_t level, int32_t rarity) const {
-    if (no_leveling) return Saturate(value);
+    if (no_leveling) return ClampToInt(static_cast<long long>(value));
     const double steps = static_cast<double>(level) - 1.0;
     const int64_t whole = Truncate(static_cast<double>(value_increase_per_level) * steps + static_cast<double>(value));
-    const int32_t levelled = Saturate(whole * GetRarityFactor(rarity));
+    const int32_t levelled = ClampToInt(static_cast<long long>(whole * GetRarityFactor(rarity)));
     const int32_t cap = Truncate(modifier_cap_min);
     return static_cast<float>(levelled) < modifier_cap_min ? cap : levelled;
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/clamped_int.h"
 #include "engine/core/dr_api.h"
 #include "engine/data/key_value_store.h"
 #include "engine/graphics/models/model_manager.h"
@@ -21,21 +22,6 @@
 #include "game/items/upgrades.h"
 
 namespace {
-
-// Half away from zero, in double precision, truncated.
-int32_t RoundHalfAway(float value) {
-    const double shifted = static_cast<double>(value) + (value < 0.0f ? -0.5 : 0.5);
-    if (!(shifted == shifted)) return 0;
-    if (shifted >= 2147483647.0) return INT32_MAX;
-    if (shifted <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(shifted);
-}
-
-int32_t Saturate(int64_t value) {
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
 
 String Whole(float value) { return String::Format("%.0f", static_cast<double>(value)); }
 
@@ -115,7 +101,7 @@ int32_t GXItem::GetEffectiveLevel() const {
     const PlayerData* player = actor ? GetActorPlayerData(actor) : nullptr;
     if (!player || !item_type) return level;
     const String key = String::Format("item_level_boost_%s", GetItemSlotName(item_type->slot));
-    return Saturate(static_cast<int64_t>(level) + player->stat_modifiers.GetKeyValueInteger(key.c_str(), 0));
+    return ClampToInt(static_cast<long long>(level) + player->stat_modifiers.GetKeyValueInteger(key.c_str(), 0));
 }
 
 float GXItem::GetOwnArmor() const {
@@ -124,7 +110,7 @@ float GXItem::GetOwnArmor() const {
     const PlayerData* player = actor ? GetActorPlayerData(actor) : nullptr;
     const float upgrade = Upgrades::Game().GetSkillValue("ARMOR", player);
     const float value = item_type->GetStat(ItemStats::kArmor).GetValue(GetEffectiveLevel()) * upgrade;
-    return static_cast<float>(RoundHalfAway(value));
+    return static_cast<float>(RoundToInt(value));
 }
 
 float GXItem::GetAffixArmor() const {
@@ -275,9 +261,9 @@ int32_t GXItem::GetPrice() const {
     for (const GXItemAffix* affix : affixes) {
         if (!affix->affix_type) continue;
         const float value = ((static_cast<float>(affix->GetEffectiveLevel()) - 1.0f) * 0.3f + 1.0f) * 220.0f;
-        price += RoundHalfAway(value);
+        price += RoundToInt(value);
     }
-    return Saturate(price);
+    return ClampToInt(static_cast<long long>(price));
 }
 
 int32_t GXItem::GetSellValue() const { return static_cast<int32_t>(static_cast<float>(GetPrice()) * 0.2f); }

@@ -46,8 +46,6 @@ int32_t ImpactSoundsByName(const char* name) {
 
 String Percent(float value) { return String::Format("%.0f%s", static_cast<double>(value), "%%"); }
 
-bool DeveloperMode() { return dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled(); }
-
 }  // namespace
 
 float ItemStat::GetValue(int32_t level) const { return base + per_level * (static_cast<float>(level) - 1.0f); }
@@ -176,7 +174,7 @@ ItemType::ItemType(const DMArray* array, const Array<AffixType*>& affix_types) {
     primary.Read(array ? array->FindNode("func_1") : nullptr, 1);
     secondary.Read(array ? array->FindNode("func_2") : nullptr, 0);
 
-    if (DeveloperMode() && slot == ITEM_SLOT_WEAPON &&
+    if (GloomkinGame::IsDeveloperMode() && slot == ITEM_SLOT_WEAPON &&
         (animation_birth.IsEmpty() || animation_death.IsEmpty() || animation_walk.IsEmpty() || animation_idle.IsEmpty())) {
         SERVICE_POPUP(1,
                       "animation missing from %s item type. birth, death, walk, and idle animations required for all "

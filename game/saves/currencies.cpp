@@ -1,13 +1,13 @@
 // Currencies: amounts by name, their text form, their display and their resets.
 #include "game/saves/currencies.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/core/clamped_int.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/service_messages.h"
 #include "engine/data/data_manager.h"
@@ -25,25 +25,11 @@ constexpr const char* kBloodstone = "BLOODSTONE";
 // The longest field the text form keeps; longer fields are cut to it.
 constexpr size_t kMaxFieldLength = 511;
 
-int32_t ClampToInt32(int64_t value) {
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
-// Halves away from zero, held inside the 32-bit range; not-a-number gives 0.
-int32_t RoundToInt32(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= static_cast<double>(INT32_MAX)) return INT32_MAX;
-    if (value <= static_cast<double>(INT32_MIN)) return INT32_MIN;
-    return static_cast<int32_t>(std::round(value));
-}
-
 // The decimal integer at the start of the field (after blanks, with a sign), held inside the
 // 32-bit range; 0 when the field starts with no number.
 int32_t ParseAmount(const std::string& field) {
     const long long value = strtoll(field.c_str(), nullptr, 10);
-    return ClampToInt32(value);
+    return ClampToInt(value);
 }
 
 float ParseFloat(const char* text, float default_value) {
@@ -102,10 +88,10 @@ void Currencies::ChangeCurrency(const char* name, int32_t amount) {
     if (!name) return;
     SERVICE_DEBUG("ChangeCurrency %s with %d", name, amount);
     int32_t* current = amounts.GetOrAdd(name);
-    *current = ClampToInt32(static_cast<int64_t>(*current) + amount);
+    *current = ClampToInt(static_cast<long long>(*current) + amount);
     if (amount >= 0) {
         int32_t* all_time = all_time_amounts.GetOrAdd(name);
-        *all_time = ClampToInt32(static_cast<int64_t>(*all_time) + amount);
+        *all_time = ClampToInt(static_cast<long long>(*all_time) + amount);
     }
 }
 
@@ -200,12 +186,12 @@ void Currencies::Reset(int32_t mode) {
             // A currency defined twice (definitions loaded again) loses its share once.
             if (strcmp(name, kBloodstone) == 0 || GetDefinition(name) != definition) continue;
             int32_t* amount = amounts.GetOrAdd(name);
-            *amount = RoundToInt32(static_cast<double>(definition->percentage_after_death) * *amount);
+            *amount = RoundToInt(static_cast<double>(definition->percentage_after_death) * *amount);
         }
         const float bloodbank = bloodbank_skill_value ? bloodbank_skill_value() : 1.0f;
         if (!PlayingEndlessChallenge() && bloodbank > 1.0f) {
             int32_t* bloodstones = amounts.GetOrAdd(kBloodstone);
-            *bloodstones = RoundToInt32((static_cast<double>(bloodbank) - 1.0) * *bloodstones);
+            *bloodstones = RoundToInt((static_cast<double>(bloodbank) - 1.0) * *bloodstones);
         }
         return;
     }

@@ -1,22 +1,10 @@
 // Game statistics read by name, as text and compared among players.
 #include "game/saves/game_stats.h"
 
-#include <cmath>
 #include <cstring>
 
+#include "engine/core/clamped_int.h"
 #include "framework/screens/localization_manager.h"
-
-namespace {
-
-// Halves away from zero, held inside the 32-bit range; not-a-number gives 0.
-int32_t RoundToInt32(float value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483647.0f) return INT32_MAX;
-    if (value <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(std::round(value));
-}
-
-}  // namespace
 
 bool GameStats::FindStat(const char* name, float* value) const {
     if (!name) return false;
@@ -56,7 +44,7 @@ String GameStats::GetStatText(int32_t kind) const {
     int32_t value = 0;
     switch (kind) {
         case kTextDamageDealt:
-            value = RoundToInt32(damage_dealt);
+            value = RoundToInt(damage_dealt);
             break;
         case kTextEnemiesKilled:
             value = enemies_killed;

@@ -21,14 +21,6 @@ namespace {
 const int32_t kBackupCount = 10;
 const int32_t kDamagedCount = 100;
 
-bool FileExists(const char* path) {
-    return dr->fs->DR_FileSystem_FileExists && dr->fs->DR_FileSystem_FileExists(path);
-}
-
-bool CopyFile(const char* source, const char* destination) {
-    return dr->fs->DR_CopyFile && dr->fs->DR_CopyFile(source, destination);
-}
-
 // The path up to its last '/', empty when there is none.
 String FolderOf(const char* path) {
     const char* slash = strrchr(path, '/');
@@ -59,8 +51,16 @@ DMDatabase* RegisterAndParse(const char* path, const dr_buffer_t* buffer) {
 
 }  // namespace
 
+bool SaveFileExists(const char* path) {
+    return dr->fs->DR_FileSystem_FileExists && dr->fs->DR_FileSystem_FileExists(path);
+}
+
+bool CopySaveFile(const char* source, const char* destination) {
+    return dr->fs->DR_CopyFile && dr->fs->DR_CopyFile(source, destination);
+}
+
 bool ProfileLoader::BinaryFileIsUsable(const char* path) {
-    if (!FileExists(path)) return true;
+    if (!SaveFileExists(path)) return true;
     dr_buffer_t* buffer = nullptr;
     if (ReadProfileFile(path, &buffer) != PROFILE_LOAD_OK) return false;
     BinaryContainer container;
@@ -80,7 +80,7 @@ String ProfileDamagedPath(const char* folder, int32_t number, const char* extens
 
 int32_t ReadProfileFile(const char* path, dr_buffer_t** buffer) {
     *buffer = nullptr;
-    if (!path || !FileExists(path)) return PROFILE_LOAD_MISSING;
+    if (!path || !SaveFileExists(path)) return PROFILE_LOAD_MISSING;
     dr_file_t* file = dr->fs->DR_FileSystem_OpenFile(path, "rb");
     if (!file) return PROFILE_LOAD_FAILED;
     const int64_t size = file->size;
@@ -225,8 +225,8 @@ bool ProfileLoader::ParseProfileBytes(const dr_buffer_t* buffer, uint32_t* time_
 
 int32_t ProfileLoader::FindDamagedNumber(const char* folder) {
     for (int32_t number = 0; number < kDamagedCount; number++) {
-        if (!FileExists(ProfileDamagedPath(folder, number, "xml").c_str()) &&
-            !FileExists(ProfileDamagedPath(folder, number, "bin").c_str())) {
+        if (!SaveFileExists(ProfileDamagedPath(folder, number, "xml").c_str()) &&
+            !SaveFileExists(ProfileDamagedPath(folder, number, "bin").c_str())) {
             return number;
         }
     }
@@ -236,8 +236,8 @@ int32_t ProfileLoader::FindDamagedNumber(const char* folder) {
 bool ProfileLoader::CopyAside(const char* folder, int32_t number) {
     for (const char* extension : {"bin", "xml"}) {
         const String original = String::Format("%s/profile.%s", folder, extension);
-        if (!FileExists(original.c_str())) continue;
-        if (!CopyFile(original.c_str(), ProfileDamagedPath(folder, number, extension).c_str())) return false;
+        if (!SaveFileExists(original.c_str())) continue;
+        if (!CopySaveFile(original.c_str(), ProfileDamagedPath(folder, number, extension).c_str())) return false;
     }
     return true;
 }
@@ -252,7 +252,7 @@ bool ProfileLoader::RestoreBackup(const char* path, bool quiet) {
     uint32_t chosen_time = 0;
     for (int32_t number = 0; number < kBackupCount; number++) {
         const String xml = ProfileBackupPath(folder.c_str(), number, "xml");
-        if (!FileExists(xml.c_str())) continue;
+        if (!SaveFileExists(xml.c_str())) continue;
         dr_buffer_t* buffer = nullptr;
         uint32_t time_active = 0;
         bool usable = ReadFile(xml.c_str(), &buffer) == PROFILE_LOAD_OK && ParseProfileBytes(buffer, &time_active);
@@ -278,7 +278,7 @@ bool ProfileLoader::RestoreBackup(const char* path, bool quiet) {
     dr->DR_Log(1, "Restoring backup from '%s'", backup_xml.c_str());
 
     // The damaged files are kept under new names, on disk, before anything replaces them.
-    if (FileExists(profile_xml.c_str()) || FileExists(profile_bin.c_str())) {
+    if (SaveFileExists(profile_xml.c_str()) || SaveFileExists(profile_bin.c_str())) {
         const int32_t number = FindDamagedNumber(folder.c_str());
         if (number < 0 || !CopyAside(folder.c_str(), number) || !CommitMount()) {
             dr->DR_Log(1, "The damaged profile '%s' could not be kept aside; no backup was restored.", path);
@@ -287,12 +287,12 @@ bool ProfileLoader::RestoreBackup(const char* path, bool quiet) {
     }
     // The binary file first, so the profile text is never newer than its binary values.
     bool copied = true;
-    if (FileExists(backup_bin.c_str())) {
-        copied = CopyFile(backup_bin.c_str(), profile_bin.c_str());
-    } else if (FileExists(profile_bin.c_str())) {
+    if (SaveFileExists(backup_bin.c_str())) {
+        copied = CopySaveFile(backup_bin.c_str(), profile_bin.c_str());
+    } else if (SaveFileExists(profile_bin.c_str())) {
         copied = dr->fs->DR_FileSystem_DeleteFile(profile_bin.c_str());
     }
-    copied = copied && CopyFile(backup_xml.c_str(), profile_xml.c_str());
+    copied = copied && CopySaveFile(backup_xml.c_str(), profile_xml.c_str());
     // Written now, so the load goes on with the restored files.
     if (!CommitMount() || !copied) {
         dr->DR_Log(1, "The backup '%s' could not be restored.", backup_xml.c_str());
@@ -330,7 +330,7 @@ void ProfileLoader::SetDamagedFilesAside(int32_t slot) {
     const bool own_mount = !mounted;
     if (own_mount && !Begin()) return;
     const int32_t number = FindDamagedNumber(folder.c_str());
-    if (FileExists((folder + "/profile.bin").c_str()) || FileExists((folder + "/profile.xml").c_str())) {
+    if (SaveFileExists((folder + "/profile.bin").c_str()) || SaveFileExists((folder + "/profile.xml").c_str())) {
         // Copied and written to disk first; an original goes only once its copy is there.
         if (number < 0 || !CopyAside(folder.c_str(), number) || !CommitMount()) {
             dr->DR_Log(1, "The damaged profile files of slot %d could not be set aside and stay in place.", slot);
@@ -338,7 +338,9 @@ void ProfileLoader::SetDamagedFilesAside(int32_t slot) {
             for (const char* extension : {"bin", "xml"}) {
                 const String name = String::Format("%s/profile.%s", folder.c_str(), extension);
                 const String aside = ProfileDamagedPath(folder.c_str(), number, extension);
-                if (FileExists(name.c_str()) && FileExists(aside.c_str())) dr->fs->DR_FileSystem_DeleteFile(name.c_str());
+                if (SaveFileExists(name.c_str()) && SaveFileExists(aside.c_str())) {
+                    dr->fs->DR_FileSystem_DeleteFile(name.c_str());
+                }
             }
             dr->DR_Log(1, "The damaged profile files of slot %d were kept as 'profile-damaged-%.2d'.", slot, number);
         }
@@ -348,11 +350,11 @@ void ProfileLoader::SetDamagedFilesAside(int32_t slot) {
 
 void ProfileManager::MigrateOldSave(const char* path, int32_t slot) {
     if (!path || slot < 0 || slot > 3 || !loader.mounted) return;
-    if (!FileExists(path)) return;
+    if (!SaveFileExists(path)) return;
     const String folder = String::Format("save://%d", slot);
     const String xml_path = folder + "/profile.xml";
     // A slot that holds a profile is never overwritten by an old save.
-    if (FileExists(xml_path.c_str())) return;
+    if (SaveFileExists(xml_path.c_str())) return;
     BinaryContainer container;
     if (!container.LoadFromFile(path)) return;
     const BinaryContainerSegment* xml = container.FindSegment("xml");
@@ -371,7 +373,7 @@ void ProfileManager::MigrateOldSave(const char* path, int32_t slot) {
         // Through the save mount, each file whole; the binary file lands first.
         if (bin) written = write(folder + "/profile.bin", bin);
         written = written && write(xml_path, xml);
-        written = loader.CommitMount() && written && FileExists(xml_path.c_str());
+        written = loader.CommitMount() && written && SaveFileExists(xml_path.c_str());
     }
     container.Close();
     if (!written) {
@@ -380,5 +382,5 @@ void ProfileManager::MigrateOldSave(const char* path, int32_t slot) {
     }
     // Renamed, so it is migrated once.
     const String migrated = String(path) + ".migrated";
-    if (CopyFile(path, migrated.c_str())) dr->fs->DR_FileSystem_DeleteFile(path);
+    if (CopySaveFile(path, migrated.c_str())) dr->fs->DR_FileSystem_DeleteFile(path);
 }

@@ -77,6 +77,9 @@ private:
 // "%s/profile-backup-%.2d.xml" and ".bin", "%s/profile-damaged-%.2d.xml" and ".bin".
 String ProfileBackupPath(const char* folder, int32_t number, const char* extension);
 String ProfileDamagedPath(const char* folder, int32_t number, const char* extension);
+// Whether the file exists; a whole copy of source over destination (false when it failed).
+bool SaveFileExists(const char* path);
+bool CopySaveFile(const char* source, const char* destination);
 // ProfileLoader::ReadFile without a loader: the whole file, unpacked when compressed, its
 // bytes in [0, length). PROFILE_LOAD_*.
 int32_t ReadProfileFile(const char* path, dr_buffer_t** buffer);

@@ -21,6 +21,7 @@
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/timeline.h"
 #include "framework/script/squirrel_manager.h"
+#include "game/modules/gloomkin_game.h"
 
 namespace {
 
@@ -32,8 +33,6 @@ const char* const kInfoArray = "!INFO";
 const int32_t kSlotCount = 4;
 
 DataManager& Data() { return DataManager::GetProgramInstance(); }
-
-bool DeveloperMode() { return dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled(); }
 
 uint32_t NowMilliseconds() { return dr && dr->DR_GetTime ? dr->DR_GetTime() : 0; }
 
@@ -285,7 +284,7 @@ void ProfileManager::LoadProfiles(bool force) {
     // load lock, never while holding it (the writer takes them in that order too).
     saver.BeginLoad();
     const bool mounted = loader.Begin();
-    if (DeveloperMode()) {
+    if (GloomkinGame::IsDeveloperMode()) {
         for (int32_t slot = 0; slot < kSlotCount; slot++) {
             MigrateOldSave(String::Format("user://save/%d.save", slot).c_str(), slot);
         }
@@ -500,7 +499,8 @@ void ProfileManager::Update(float seconds) {
     }
     ScreenManager& screens = ScreenManager::Instance();
     const bool loading_shown = screens.IsNamedScreenInStack("Loading");
-    if (DeveloperMode() && !ready_to_log_in && app_delegate && screens.all_screens_preloaded && !loading_shown) {
+    if (GloomkinGame::IsDeveloperMode() && !ready_to_log_in && app_delegate && screens.all_screens_preloaded &&
+        !loading_shown) {
         SERVICE_POPUP(1,
                       "Add call to ProfileManager::SetReadyToLogInProfiles() before leaving Loading screen and after "
                       "you've loaded and initialized all your stuff.");

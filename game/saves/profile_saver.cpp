@@ -17,14 +17,6 @@ namespace {
 const int32_t kBackupCount = 10;
 const int32_t kGatherMilliseconds = 100;
 
-bool FileExists(const char* path) {
-    return dr->fs->DR_FileSystem_FileExists && dr->fs->DR_FileSystem_FileExists(path);
-}
-
-bool CopyFile(const char* source, const char* destination) {
-    return dr->fs->DR_CopyFile && dr->fs->DR_CopyFile(source, destination);
-}
-
 // The slot of a "save://%i/profile.xml" write, -1 for any other packet.
 int32_t ProfileXmlSlot(const SavePacket& packet) {
     if (packet.kind != SAVE_PACKET_WRITE_FILE || packet.slot < 0 || packet.slot > 3) return -1;
@@ -58,7 +50,7 @@ bool ReadRaw(const char* path, Array<uint8_t>* bytes) {
 // content is set back to what the disk holds (or dropped when the disk has no such file).
 void DiscardPendingWrite(const char* path) {
     Array<uint8_t> old_bytes;
-    if (!FileExists(path)) {
+    if (!SaveFileExists(path)) {
         dr->fs->DR_FileSystem_DeleteFile(path);
         return;
     }
@@ -348,7 +340,7 @@ void ProfileSaver::BackUpProfile(int32_t slot) {
     uint32_t least_time = 0;
     for (int32_t number = 0; number < kBackupCount; number++) {
         const String xml = ProfileBackupPath(folder.c_str(), number, "xml");
-        if (!FileExists(xml.c_str())) {
+        if (!SaveFileExists(xml.c_str())) {
             if (free_number < 0) free_number = number;
             continue;
         }
@@ -374,12 +366,12 @@ void ProfileSaver::BackUpProfile(int32_t slot) {
     // (when the mount writes): a pair is never seen half replaced.
     dr->fs->DR_FileSystem_DeleteFile(backup_xml.c_str());
     bool copied = true;
-    if (FileExists(profile_bin.c_str())) {
-        copied = CopyFile(profile_bin.c_str(), backup_bin.c_str());
-    } else if (FileExists(backup_bin.c_str())) {
+    if (SaveFileExists(profile_bin.c_str())) {
+        copied = CopySaveFile(profile_bin.c_str(), backup_bin.c_str());
+    } else if (SaveFileExists(backup_bin.c_str())) {
         dr->fs->DR_FileSystem_DeleteFile(backup_bin.c_str());
     }
-    copied = copied && CopyFile(profile_xml.c_str(), backup_xml.c_str());
+    copied = copied && CopySaveFile(profile_xml.c_str(), backup_xml.c_str());
     if (!copied) dr->DR_Log(1, "ProfileSaver failed to keep a backup of '%s'.", profile_xml.c_str());
 }
 

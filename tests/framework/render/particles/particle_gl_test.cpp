@@ -117,24 +117,7 @@ TEST_F(ParticleGLTest, DrawUIShowsAModelParticleScaledAtItsPosition) {
     SurfaceEffectRegistry::SetSurfaceEffect(&effect);
     // A red square of side 8 around the model's origin.
     Model model("models/particle-square.model");
-    ModelSurfaceMaterial* material = new ModelSurfaceMaterial;
-    material->Init();
-    material->name = "red";
-    material->two_sided = true;
-    model.AddMaterial(material);
-    ModelSurface* surface = new ModelSurface;
-    surface->material = material;
-    model.AddSurface(surface);
-    surface->Allocate(4, 6);
-    free(surface->normals);
-    free(surface->texture_coordinates);
-    surface->normals = nullptr;
-    surface->texture_coordinates = nullptr;
-    const float corners[4][3] = {{-4, -4, 0}, {4, -4, 0}, {-4, 4, 0}, {4, 4, 0}};
-    memcpy(surface->positions, corners, sizeof(corners));
-    for (int v = 0; v < 4; v++) surface->colors[v] = 0xFFFF0000u;
-    const uint16_t indices[6] = {0, 1, 2, 1, 3, 2};
-    memcpy(surface->indices, indices, sizeof(indices));
+    ui_test::AddRedSquare(&model)->material->two_sided = true;
     model.CalculateBounds();
     model.UpdateMaterialShaderEffects();
     model.loaded = 1;
