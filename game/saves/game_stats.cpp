@@ -71,3 +71,39 @@ bool GameStats::IsBestAmong(const char* name, const Array<GameStats*>& list) con
     }
     return true;
 }
+
+void GameStats::SaveToKeyValues() {
+    key_values.Clear();
+    key_values.SetKeyValueInteger("GS_ENEMIES_KILLED", enemies_killed);
+    key_values.SetKeyValueInteger("GS_COINS", coins);
+    key_values.SetKeyValueInteger("GS_BLOODSTONES", bloodstones);
+    key_values.SetKeyValueFloat("GS_DAMAGE_DEALT", damage_dealt);
+    key_values.SetKeyValueFloat("GS_TIME_SPENT", static_cast<float>(time_spent));
+    key_values.SetKeyValueInteger("GS_COINS_LIFETIME", coins_lifetime);
+    key_values.SetKeyValueFloat("GS_HP_INC", hit_points_gained);
+    key_values.SetKeyValueFloat("GS_HP_DEC", hit_points_lost);
+    key_values.SetKeyValueInteger("GS_DEATHS", deaths);
+    key_values.SetKeyValueInteger("GS_REVIVES_DONE", revives_done);
+}
+
+void GameStats::LoadFromKeyValues() {
+    enemies_killed = key_values.GetKeyValueInteger("GS_ENEMIES_KILLED", 0);
+    coins = key_values.GetKeyValueInteger("GS_COINS", 0);
+    bloodstones = key_values.GetKeyValueInteger("GS_BLOODSTONES", 0);
+    damage_dealt = key_values.GetKeyValueFloat("GS_DAMAGE_DEALT", 0.0f);
+    time_spent = key_values.GetKeyValueFloat("GS_TIME_SPENT", 0.0f);
+    coins_lifetime = key_values.GetKeyValueInteger("GS_COINS_LIFETIME", 0);
+    hit_points_gained = key_values.GetKeyValueFloat("GS_HP_INC", 0.0f);
+    hit_points_lost = key_values.GetKeyValueFloat("GS_HP_DEC", 0.0f);
+    deaths = key_values.GetKeyValueInteger("GS_DEATHS", 0);
+    revives_done = key_values.GetKeyValueInteger("GS_REVIVES_DONE", 0);
+}
+
+void GameStats::Reset() {
+    damage_dealt = 0.0f;
+    time_spent = 0.0;
+    enemies_killed = loot_found = xp_from_damage = xp_from_kills = 0;
+    coins = bloodstones = coins_lifetime = 0;
+    hit_points_gained = hit_points_lost = 0.0f;
+    deaths = revives_done = 0;
+}

@@ -1,14 +1,25 @@
-// A player's game statistics as screens and run results read them: the counters, their lookup
-// by "GS_" name, their text form and the best-among test for per-player distinctions.
+// A block of game statistics (the world's, or one player's): the counters, their lookup by "GS_"
+// name, their text form, the best-among test for per-player distinctions, and the saved form
+// of the counters a profile keeps.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
+#include "engine/data/saveable_data.h"
 
-class GameStats {
+class GameStats : public SaveableData {
 public:
+    // Clears the store and writes INTEGER "GS_ENEMIES_KILLED", "GS_COINS", "GS_BLOODSTONES",
+    // FLOAT "GS_DAMAGE_DEALT", "GS_TIME_SPENT", INTEGER "GS_COINS_LIFETIME", FLOAT "GS_HP_INC",
+    // "GS_HP_DEC", INTEGER "GS_DEATHS", "GS_REVIVES_DONE". Loot and experience are not saved.
+    void SaveToKeyValues() override;
+    // The same ten keys, each only in its own type (0 when missing or of the other type).
+    void LoadFromKeyValues() override;
+    // Every counter back to 0 (the player index stays).
+    void Reset();
+
     // The kinds GetStatText formats; every other kind gives an empty text.
     enum TextKind : int32_t {
         kTextDamageDealt = 0,
@@ -31,6 +42,7 @@ public:
     // counter has is never best.
     bool IsBestAmong(const char* name, const Array<GameStats*>& list) const;
 
+    int32_t player_index = 0;       // the owning player's slot; not saved
     float damage_dealt = 0.0f;      // GS_DAMAGE_DEALT
     double time_spent = 0.0;        // GS_TIME_SPENT, in seconds
     int32_t enemies_killed = 0;     // GS_ENEMIES_KILLED

@@ -1,0 +1,36 @@
+#include "game/modules/player_data_base.h"
+
+#include "engine/core/array.h"
+
+namespace {
+
+struct Attachment {
+    const SOActor* actor;
+    PlayerDataBase* data;
+};
+
+// The registered actors: a handful of players and preview actors, main thread only.
+Array<Attachment>& Attachments() {
+    static Array<Attachment> attachments;
+    return attachments;
+}
+
+}  // namespace
+
+PlayerDataBase* FindActorPlayerData(const SOActor* actor) {
+    if (!actor) return nullptr;
+    for (const Attachment& a : Attachments()) {
+        if (a.actor == actor) return a.data;
+    }
+    return nullptr;
+}
+
+void AttachActorPlayerData(const SOActor* actor, PlayerDataBase* data) {
+    Array<Attachment>& attachments = Attachments();
+    for (int i = 0; i < attachments.Count(); i++) {
+        if (attachments[i].actor != actor) continue;
+        attachments.RemoveAt(i);
+        break;
+    }
+    if (actor && data) attachments.Add(Attachment{actor, data});
+}
