@@ -83,12 +83,13 @@ struct CombatServices {
     // The player's aim direction for the actor; none: (0, 0, 0).
     vec3_t (*get_player_aim_direction)(SOActor* actor) = nullptr;
 
-    // stand-in(saves): the player's data answers through these slots once it exists; meanwhile
-    // the answers noted here are used.
+    // The player's data (the program fills these); without it the answers noted here.
     float (*player_key_value_float)(SOActor* player, const char* key, float default_value) = nullptr;
     bool (*player_has_capability)(SOActor* player, int32_t capability) = nullptr;  // none: false
     float (*player_max_hit_points)(SOActor* player) = nullptr;       // none: its max_hit_points
     float (*player_base_max_hit_points)(SOActor* player) = nullptr;  // none: its max_hit_points
+    // The part of a hit the player's shield took comes out of its items' armour.
+    void (*player_shield_absorbed)(SOActor* player, float amount) = nullptr;
     // The game's player manager: the running game's player count and a player's visibility
     // (0..1, from its birth; the program fills these).
     int32_t (*player_count)() = nullptr;                              // none: 1

@@ -13,7 +13,6 @@
 #include "framework/ai/combat_rules_stand_in.h"
 #include "framework/ai/pathfinding_stand_in.h"
 #include "framework/physics/roadmaps/route_cache.h"
-#include "framework/ai/player_data_stand_in.h"
 #include "framework/flow/damage_types.h"
 #include "framework/flow/game_settings.h"
 #include "framework/stage/objects/decal_type.h"
@@ -250,7 +249,8 @@ void ActorAIBase::OnTakeDamage(DamageInfo* damage) {
             DamageRules::OnShieldBroken(target, attacker);
         }
         damage->shield_absorbed = absorbed;
-        if (PlayerData* data = GetActorPlayerData(target)) data->RecordShieldAbsorbed(absorbed);
+        if (state->actor_kind == ACTOR_KIND_PLAYER && GetCombatServices().player_shield_absorbed)
+            GetCombatServices().player_shield_absorbed(target, absorbed);
         target->last_damage = *damage;
     }
     SettingsCache* cache = GameSettings::Instance().GetSettingsCache();

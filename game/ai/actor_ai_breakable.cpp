@@ -6,8 +6,10 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/combat_rules_stand_in.h"
-#include "framework/ai/player_data_stand_in.h"
 #include "framework/physics/physics_implementation.h"
+#include "game/items/item_vocabulary.h"
+#include "game/modules/affix_trigger_event.h"
+#include "game/saves/player_data.h"
 
 namespace {
 
@@ -61,9 +63,9 @@ void ActorAIBreakable::OnDeathStart(SOActor* actor) {
     PlayerData* data = GetActorPlayerData(root);
     if (!data) return;
     AffixTriggerEvent event;
-    event.kind = kAffixTriggerBreakableBroken;
-    event.source = root;
-    event.actors.Add(actor);
+    event.kind = TRIGGER_BREAKABLE_BROKEN;
+    event.actor = root;
+    event.targets.Add(actor);
     event.position = vec3_t{actor->transform.position[0], actor->transform.position[1], actor->transform.position[2]};
     data->TriggerAffixes(event);
 }

@@ -48,6 +48,17 @@ void CarryInCollectible(SOActor* actor, GXItem* item, GXItemAffix* affix) {
     }
 }
 
+bool TakeCollectibleContent(SOActor* actor, GXItem** item, GXItemAffix** affix) {
+    GloomkinAIState* gloomkin = dynamic_cast<GloomkinAIState*>(actor ? actor->ai_state : nullptr);
+    if (!gloomkin || gloomkin->actor_kind != ACTOR_KIND_COLLECTIBLE) return false;
+    CollectibleAIState* collectible = static_cast<CollectibleAIState*>(gloomkin);
+    if (item) *item = collectible->item;
+    if (affix) *affix = collectible->affix;
+    if (item) collectible->item = nullptr;
+    if (affix) collectible->affix = nullptr;
+    return true;
+}
+
 namespace {
 
 constexpr float kPickupDelay = 0.3f;

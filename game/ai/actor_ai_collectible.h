@@ -26,6 +26,9 @@ public:
 // Gives the collectible actor the item or affix to carry (deleting what it carried before);
 // without a collectible state the record is deleted, so nothing is lost track of.
 void CarryInCollectible(SOActor* actor, GXItem* item, GXItemAffix* affix);
+// Takes the item and the affix the collectible carries out of it (the caller owns them then; a
+// null out-pointer leaves that one carried); false for an actor without a collectible state.
+bool TakeCollectibleContent(SOActor* actor, GXItem** item, GXItemAffix** affix);
 
 class ActorAICollectible : public ActorAIBase {
 public:

@@ -20,6 +20,7 @@
 #include "framework/screens/virtual_controls.h"
 #include "framework/stage/stage.h"
 #include "game/ai/player_feedback.h"
+#include "game/modules/affix_trigger_event.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
@@ -67,16 +68,16 @@ bool PlaysBirth(SOActor* actor) {
     return actor->FindPlayingAnimationByCategory("BIRTH") != nullptr || actor->FindPlayingAnimation("BIRTH") != nullptr;
 }
 
-void Trigger(PlayerData* data, int32_t kind, SOActor* source, SOActor* other, const vec3_t& position, float radius,
+void Trigger(PlayerDataBase* data, int32_t kind, SOActor* source, SOActor* other, const vec3_t& position, float radius,
              float amount) {
     if (!data) return;
     AffixTriggerEvent event;
     event.kind = kind;
-    event.source = source;
-    if (other) event.actors.Add(other);
+    event.actor = source;
+    if (other) event.targets.Add(other);
     event.position = position;
     event.radius = radius;
-    event.amount = amount;
+    event.value = amount;
     data->TriggerAffixes(event);
 }
 
@@ -119,7 +120,7 @@ void SetPlayerThrownSkull(SOActor* actor, SOActor* skull) {
     ShowPlayerControlArt("ATTACK_3", skull ? kSkullReturnPicture : kSkullPicture);
 }
 
-PlayerDataStandIn* GetPlayerDataOf(const SOActor* actor) {
+PlayerData* GetPlayerDataOf(const SOActor* actor) {
     ActorAIPlayer* ai = actor ? dynamic_cast<ActorAIPlayer*>(actor->GetAI()) : nullptr;
     return ai ? &ai->player_data : nullptr;
 }
@@ -130,8 +131,9 @@ bool IsPlayersLevelEnding() {
 }
 
 int32_t PlayerAIState::GetMaxDashCharges(SOActor* actor) const {
-    PlayerDataStandIn* data = GetPlayerDataOf(actor);
-    return GetPlayerDashMaxChargesSetting() + (data ? data->GetStatInteger("extra_dash_charges", 0) : 0);
+    PlayerData* data = GetPlayerDataOf(actor);
+    return GetPlayerDashMaxChargesSetting() +
+           (data ? data->stat_modifiers.GetKeyValueInteger("extra_dash_charges", 0) : 0);
 }
 
 void PlayerAIState::AddDashCharges(SOActor* actor, float amount) {
@@ -145,8 +147,8 @@ void PlayerAIState::AddDashCharges(SOActor* actor, float amount) {
 }
 
 void PlayerAIState::RechargeDash(SOActor* actor, float dt) {
-    PlayerDataStandIn* data = GetPlayerDataOf(actor);
-    float rate = data ? data->GetStatFloat("dash_recharge_speed", 1.0f) : 1.0f;
+    PlayerData* data = GetPlayerDataOf(actor);
+    float rate = data ? data->stat_modifiers.GetKeyValueFloat("dash_recharge_speed", 1.0f) : 1.0f;
     if (status_effects.Has(STATUS_EFFECT_DASH)) rate *= 4.0f;
     AddDashCharges(actor, dt * rate);
 }
@@ -168,6 +170,7 @@ ActorAIPlayer::ActorAIPlayer() : ActorAIBase("Player") {}
 
 ActorAIPlayer::ActorAIPlayer(const ActorAIPlayer& other)
     : ActorAIBase(other),
+      player_data(other.player_data),
       pending_action(other.pending_action),
       damage_trigger_time(other.damage_trigger_time),
       low_hp_warn_time(other.low_hp_warn_time),
@@ -177,9 +180,7 @@ ActorAIPlayer::ActorAIPlayer(const ActorAIPlayer& other)
       path_follower(other.path_follower),
       receive_damage_animation(other.receive_damage_animation),
       return_skull_animation(other.return_skull_animation),
-      hurt_cooldown(other.hurt_cooldown) {
-    player_data.CopyFrom(other.player_data);
-}
+      hurt_cooldown(other.hurt_cooldown) {}
 
 ActorAIPlayer::~ActorAIPlayer() { path_follower.Reset(); }
 
@@ -208,12 +209,13 @@ void ActorAIPlayer::OnAllocateActor(SOActor* actor) {
     }
     if (dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled()) CheckPlayOnCreateAnimations(actor);
     // The player manager keeps the actor in its slot and binds the slot's controller buttons to
-    // it; the AI only holds the player's data.
+    // it; the AI holds the player's data, which belongs to this actor from now on (a player made
+    // outside the player manager, such as a preview, keeps slot 0).
+    player_data.actor.Set(actor);
     AttachActorPlayerData(actor, &player_data);
 }
 
 void ActorAIPlayer::OnDeallocateActor(SOActor* actor) {
-    player_data.ReleaseActor(actor);
     AttachActorPlayerData(actor, nullptr);
     // No controller player keeps sending its buttons to the freed actor.
     ControllerButtons& buttons = ControllerButtons::Global();
@@ -226,7 +228,7 @@ void ActorAIPlayer::OnDeallocateActor(SOActor* actor) {
 
 void ActorAIPlayer::SyncPlayerIndex(SOActor* actor) {
     const int32_t slot = Game().players.GetPlayerIndex(actor);
-    if (slot >= 0) player_data.player_index = slot;
+    if (slot >= 0 && slot != player_data.slot) player_data.SetSlot(slot);
 }
 
 void ActorAIPlayer::OnGameStart(SOActor* actor) {
@@ -280,7 +282,7 @@ void ActorAIPlayer::OnThink(SOActor* actor, ActorIntent* intent, float dt) {
     // The move acceleration of the type, scaled by the stats and the speed effects.
     float acceleration = actor->actor_type ? actor->actor_type->attributes.move_acceleration
                                            : actor->attributes.move_acceleration;
-    acceleration *= player_data.GetStatFloat("move_speed_mul", 1.0f);
+    acceleration *= player_data.stat_modifiers.GetKeyValueFloat("move_speed_mul", 1.0f);
     state->status_effects.ApplySpeedFactor(&acceleration);
     actor->attributes.move_acceleration = acceleration;
 
@@ -300,7 +302,7 @@ void ActorAIPlayer::OnThink(SOActor* actor, ActorIntent* intent, float dt) {
     }
 
     if (pending_action >= 0 && !(state->dash_progress > 0.0f) && !actor->FindPlayingAnimationByCategory("ATTACK") &&
-        !player_data.equipment.IsBusy()) {
+        !player_data.inventory.IsBusy()) {
         RunPendingAction(actor);
     }
 
@@ -325,8 +327,8 @@ void ActorAIPlayer::OnThink(SOActor* actor, ActorIntent* intent, float dt) {
 void ActorAIPlayer::RunPendingAction(SOActor* actor) {
     const int32_t action = pending_action;
     HandleInputAction(actor, action);
-    if (player_data.equipment.RepeatsWhileHeld(action) &&
-        !ControllerButtons::Global().IsButtonDown(player_data.player_index, action)) {
+    if (player_data.inventory.WantsButtonRelease(action) &&
+        !ControllerButtons::Global().IsButtonDown(player_data.slot, action)) {
         ReleaseAction(actor, action);
     }
     pending_action = -1;
@@ -343,7 +345,7 @@ void ActorAIPlayer::UpdateWalking(SOActor* actor, ActorIntent* intent) {
         intent->direction[0] = direction.x;
         intent->direction[1] = direction.y;
     } else {
-        const dr_vector2_t move = GetPlayerMoveDirection(player_data.player_index, actor);
+        const dr_vector2_t move = GetPlayerMoveDirection(player_data.slot, actor);
         intent->direction[0] = move.x;
         intent->direction[1] = move.y;
     }
@@ -435,7 +437,7 @@ void ActorAIPlayer::HandleInputAction(SOActor* actor, int32_t action) {
     if (IsInputBlocked(actor)) return;
     if (action == b.inventory) {
         // The core opens the player's loadout screen in its next frame.
-        game.loadout_request = player_data.player_index;
+        game.loadout_request = player_data.slot;
         return;
     }
     if (action == b.map && VirtualControls::IsEnabled()) {
@@ -464,7 +466,7 @@ void ActorAIPlayer::HandleInputAction(SOActor* actor, int32_t action) {
         const bool queue_allowed = attack->queue_allowed;
         PressAction(actor, action);
         if (!past_half && !queue_allowed) return;
-        if (player_data.equipment.IsBusy()) return;
+        if (player_data.inventory.IsBusy()) return;
     }
     if (action == b.attack_3 && player_data.IsHeadless()) return;
     pending_action = action;
@@ -473,19 +475,16 @@ void ActorAIPlayer::HandleInputAction(SOActor* actor, int32_t action) {
 void ActorAIPlayer::PressAction(SOActor* actor, int32_t action) {
     const GameControllerButtons& b = g_game_buttons;
     if (action < 0) return;
-    if (action == b.attack_1 || action == b.attack_2) {
-        actor->CancelInteractions();
-        player_data.equipment.Press(action);
-    } else if (action == b.attack_3 && Game().skull_throw_enabled) {
-        actor->CancelInteractions();
-        player_data.equipment.Press(action);
+    // The inventory cancels the player's interactions and starts the item function's attack.
+    if (action == b.attack_1 || action == b.attack_2 || (action == b.attack_3 && Game().skull_throw_enabled)) {
+        player_data.inventory.ButtonPressed(actor, action);
     }
 }
 
-void ActorAIPlayer::ReleaseAction(SOActor*, int32_t action) {
+void ActorAIPlayer::ReleaseAction(SOActor* actor, int32_t action) {
     const GameControllerButtons& b = g_game_buttons;
     if (action >= 0 && (action == b.attack_1 || action == b.attack_2 || action == b.attack_3)) {
-        player_data.equipment.Release(action);
+        player_data.inventory.ButtonReleased(actor, action);
     }
 }
 
@@ -502,9 +501,9 @@ void ActorAIPlayer::UpdateCompleteHold(SOActor* actor, float dt) {
     }
     if (!allowed) return;
     const bool held = g_game_buttons.complete >= 0 &&
-                      ControllerButtons::Global().IsButtonDown(player_data.player_index, g_game_buttons.complete);
+                      ControllerButtons::Global().IsButtonDown(player_data.slot, g_game_buttons.complete);
     if (held) {
-        if (complete_hold_time <= 0.0f) game.StartVictoryLoop(player_data.player_index);
+        if (complete_hold_time <= 0.0f) game.StartVictoryLoop(player_data.slot);
         const bool was_complete = complete_hold_time >= complete_hold_duration;
         complete_hold_time += dt;
         if (complete_hold_time >= complete_hold_duration) {
@@ -551,9 +550,9 @@ void ActorAIPlayer::TurnTowardsIntent(SOActor* actor, ActorIntent* intent, float
         const float step = 8.0f * dt;
         actor->transform.SetAngle(angle + std::max(-step, std::min(step, difference)));
     }
-    if (ActorAnimationTrack* attack = actor->FindPlayingAnimationByCategory("ATTACK")) {
-        const char* id = attack->animation ? attack->animation->id.c_str() : "";
-        if (player_data.equipment.AllowsTurning(id)) ActorAI::TurnTowardsIntent(actor, intent, dt);
+    if (actor->FindPlayingAnimationByCategory("ATTACK")) {
+        // stand-in(items): the item function that owns the attack animation decides whether the
+        // player turns during it; until the item function kinds exist no attack lets it turn.
         return;
     }
     ActorAI::TurnTowardsIntent(actor, intent, dt);
@@ -577,7 +576,8 @@ void ActorAIPlayer::OnCommand(SOActor* actor, Command* command) {
         if (down) {
             HandleInputAction(actor, action);
             if (StageObject* target = static_cast<StageObject*>(command->object.Get())) {
-                player_data.equipment.UpdateAim(target->transform.position[0], target->transform.position[1]);
+                player_data.inventory.AimAt(actor, target->transform.position[0], target->transform.position[1],
+                                            target->transform.position[2]);
             }
         } else if (!IsInputBlocked(actor)) {
             ReleaseAction(actor, action);
@@ -602,7 +602,7 @@ void ActorAIPlayer::OnCommand(SOActor* actor, Command* command) {
     if (IsCommandWord(command, "add_coin")) {
         if (command->integer_value > 0) player_data.AddCoins(command->integer_value);
     } else if (IsCommandWord(command, "add_bloodstone")) {
-        if (command->integer_value > 0) player_data.AddBloodstones(command->integer_value);
+        if (command->integer_value > 0) player_data.AddBloodStones(command->integer_value);
     } else if (IsCommandWord(command, "interactive_info")) {
         StageObject* source = static_cast<StageObject*>(command->object.Get());
         if (!source || !state) return;
@@ -622,7 +622,7 @@ void ActorAIPlayer::OnCommand(SOActor* actor, Command* command) {
     } else if (IsCommandWord(command, "ack_birth_anim")) {
         if (state) state->birth_pending = false;
     } else if (IsCommandWord(command, "player_switch_animations")) {
-        player_data.equipment.SwitchAnimations();
+        player_data.inventory.ApplyWeaponAnimations(actor);
     } else if (IsCommandWord(command, "follow_path")) {
         HandleFollowPath(actor, command);
     } else if (IsCommandWord(command, "upgrade_skill")) {
@@ -707,7 +707,7 @@ void ActorAIPlayer::OnTakeDamage(DamageInfo* damage) {
     // stand-in(items): the damage rules' player hooks (dodge and the like) run here once they exist.
     if (damage->amount >= target->attributes.hit_points) {
         Trigger(&player_data, kAffixTriggerPlayerDie, target, dealer, at, 0.0f, damage->amount);
-        player_data.equipment.Reset();
+        player_data.inventory.ResetItems();
         SOActor* friend_left = nullptr;
         int others_alive = 0;
         const PlayerManager& players = Game().players;
@@ -718,7 +718,7 @@ void ActorAIPlayer::OnTakeDamage(DamageInfo* damage) {
             friend_left = other;
         }
         if (others_alive == 1) {
-            Trigger(GetActorPlayerData(friend_left), kAffixTriggerLastFriendDied, friend_left, target, PositionOf(friend_left),
+            Trigger(FindActorPlayerData(friend_left), kAffixTriggerLastFriendDied, friend_left, target, PositionOf(friend_left),
                     0.0f, 0.0f);
         }
         target->StopAllAnimations();
@@ -729,7 +729,7 @@ void ActorAIPlayer::OnTakeDamage(DamageInfo* damage) {
             if (strcmp(category, "idle") == 0 || strcmp(category, "walk") == 0 || strcmp(category, "BIRTH") == 0) continue;
             if (track.IsPlaying() && !track.stopping) track.Stop(0.05f);
         }
-        player_data.equipment.Interrupt();
+        player_data.inventory.ResetItemsAndActions();
         if (receive_damage_animation) target->PlayAnimation(receive_damage_animation->id.c_str());
         hurt_cooldown = 1.0f;
     } else if (damage->amount > 0.0f || shield_lost > 0.0f) {

@@ -12,6 +12,7 @@
 #include "framework/ai/actor_ai_base.h"
 #include "framework/physics/spline_path.h"
 #include "game/ai/player_game_stand_in.h"
+#include "game/saves/player_data.h"
 
 class ActorAnimation;
 
@@ -58,7 +59,7 @@ SOActor* GetPlayerThrownSkull(const SOActor* actor);
 // control shows the return picture while a skull is out.
 void SetPlayerThrownSkull(SOActor* actor, SOActor* skull);
 // The player data a player actor's AI holds, or null.
-PlayerDataStandIn* GetPlayerDataOf(const SOActor* actor);
+PlayerData* GetPlayerDataOf(const SOActor* actor);
 
 // Whether the players are leaving the level, as the player manager sees them: a player
 // celebrates, holds COMPLETE past a tenth of the hold, plays an exit animation, or uses a
@@ -100,7 +101,7 @@ public:
     // Starts a dash when a charge and a dash path allow it.
     void StartDash(SOActor* actor);
 
-    PlayerDataStandIn player_data;
+    PlayerData player_data;
     int32_t pending_action = -1;
     float damage_trigger_time = 0.0f;
     float low_hp_warn_time = 0.0f;
@@ -115,8 +116,8 @@ public:
 private:
     int8_t complete_control_shown = -1;  // the COMPLETE touch control as last shown; -1 not yet
 
-    // The player data's player index follows the actor's slot in the player manager (kept when
-    // the actor has no slot).
+    // The player data's slot follows the actor's slot in the player manager (kept when the actor
+    // has no slot).
     void SyncPlayerIndex(SOActor* actor);
     void UpdateDash(SOActor* actor, PlayerAIState* state, float dt);
     void UpdateCompleteHold(SOActor* actor, float dt);

@@ -11,7 +11,8 @@
 #include "framework/actors/friend_group.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_behavior.h"
-#include "framework/ai/player_data_stand_in.h"
+#include "game/modules/affix_trigger_event.h"
+#include "game/saves/player_data.h"
 #include "framework/ai/viz_info.h"
 #include "framework/physics/bullet_collision_detection.h"
 #include "framework/physics/physics_implementation.h"
@@ -75,8 +76,8 @@ void TriggerAffixes(SOActor* player, int32_t kind, const Array<SOActor*>& actors
     if (!data) return;
     AffixTriggerEvent event;
     event.kind = kind;
-    event.source = player;
-    for (int i = 0; i < actors.Count() && i < 32; i++) event.actors.Add(actors[i]);
+    event.actor = player;
+    for (int i = 0; i < actors.Count() && i < 32; i++) event.targets.Add(actors[i]);
     event.position = position;
     data->TriggerAffixes(event);
 }

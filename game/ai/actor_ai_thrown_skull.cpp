@@ -14,6 +14,7 @@
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/stage/stage.h"
 #include "game/ai/actor_ai_player.h"
+#include "game/modules/affix_trigger_event.h"
 
 namespace {
 
@@ -128,8 +129,8 @@ void ActorAIThrownSkull::Roll(SOActor* actor) {
         for (float& v : actor->linear_velocity) v = 0.0f;
         return;
     }
-    PlayerDataStandIn* data = GetPlayerDataOf(owner);
-    const float roll = data ? data->GetStatFloat("skull_roll", 0.0f) : 0.0f;
+    PlayerData* data = GetPlayerDataOf(owner);
+    const float roll = data ? data->stat_modifiers.GetKeyValueFloat("skull_roll", 0.0f) : 0.0f;
     if (roll < 0.000001f) return;
     const float dx = owner->transform.position[0] - actor->transform.position[0];
     const float dy = owner->transform.position[1] - actor->transform.position[1];
@@ -178,8 +179,8 @@ void ActorAIThrownSkull::SendHitAnything(SOActor* actor, SOActor* struck) {
     if (!data) return;
     AffixTriggerEvent event;
     event.kind = kAffixTriggerSkullHitAnything;
-    event.source = owner;
-    if (struck) event.actors.Add(struck);
+    event.actor = owner;
+    if (struck) event.targets.Add(struck);
     event.position = vec3_t{actor->transform.position[0], actor->transform.position[1], actor->transform.position[2]};
     data->TriggerAffixes(event);
 }

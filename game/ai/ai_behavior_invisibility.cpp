@@ -7,7 +7,7 @@
 #include "framework/actors/damage_info.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_state.h"
-#include "framework/ai/player_data_stand_in.h"
+#include "game/saves/player_data.h"
 #include "framework/ai/unit_ai_state.h"
 #include "game/ai/unit_actor_helpers.h"
 #include "game/ai/unit_stand_ins.h"

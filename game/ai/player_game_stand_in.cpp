@@ -56,34 +56,6 @@ void PlayerHudStandIn::Announce(int32_t kind, const char* title, const char* tex
     calls.push_back("announce " + std::to_string(kind) + " " + (title ? title : "") + " " + (text ? text : ""));
 }
 
-void PlayerEquipmentStandIn::Press(int32_t action) { calls.push_back("press " + std::to_string(action)); }
-void PlayerEquipmentStandIn::Release(int32_t action) { calls.push_back("release " + std::to_string(action)); }
-bool PlayerEquipmentStandIn::RepeatsWhileHeld(int32_t action) const { return action >= 0 && action == repeating_action; }
-void PlayerEquipmentStandIn::UpdateAim(float x, float y) {
-    calls.push_back("aim " + std::to_string(static_cast<int>(std::lround(x))) + " " +
-                    std::to_string(static_cast<int>(std::lround(y))));
-}
-void PlayerEquipmentStandIn::Reset() { calls.push_back("reset"); }
-void PlayerEquipmentStandIn::Interrupt() { calls.push_back("interrupt"); }
-void PlayerEquipmentStandIn::SwitchAnimations() { calls.push_back("switch_animations"); }
-bool PlayerEquipmentStandIn::AllowsTurning(const char*) const { return turning_allowed; }
-
-void PlayerDataStandIn::HandleCommand(SOActor*, Command* command) {
-    const char* word = command ? GetCommandWordName(command->command_word) : nullptr;
-    if (word) passed_commands.push_back(word);
-}
-
-void PlayerDataStandIn::CopyFrom(const PlayerDataStandIn& other) {
-    stats.Clear();
-    stats.MergeFrom(&other.stats);
-    player_index = other.player_index;
-    coins = other.coins;
-    bloodstones = other.bloodstones;
-    headless = other.headless;
-    death_animation_id = other.death_animation_id;
-    equipment = other.equipment;
-}
-
 PlayerHatFunction::PlayerHatFunction() : handle(NextHatHandle()++) {
     HatFunctions().Add(HatFunctionEntry{handle, this});
 }

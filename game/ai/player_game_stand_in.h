@@ -1,7 +1,6 @@
 // What the player's actor asks of the parts of the game around it that are not built yet: the
 // cheats' invulnerability, the challenge's altar, the hub, minimap and HUD announcements, the
-// player's data with its equipped items, the hat functions that fly thrown skulls, and the world
-// state. Each part is replaced whole by its own subsystem; the game core and its player manager
+// hat functions that fly thrown skulls, and the world state. Each part is replaced whole by its own subsystem; the game core and its player manager
 // answer the rest (GloomkinGame::Instance()).
 #pragma once
 
@@ -12,7 +11,6 @@
 #include "engine/core/array.h"
 #include "engine/core/string.h"
 #include "engine/data/key_value_store.h"
-#include "framework/ai/player_data_stand_in.h"
 
 class SOActor;
 struct ActorIntent;
@@ -57,58 +55,6 @@ public:
     std::vector<std::string> calls;
     // Whether the level's quest list holds a boss quest (level generation answers this).
     bool boss_quest = false;
-};
-
-// stand-in(items): the equipped items' five slots and their item functions (weapon primary and
-// secondary, the skull item's throw): presses and releases are recorded as text lines
-// ("press 3", "release 3", "reset", "interrupt", "aim 10 20", "switch_animations").
-class PlayerEquipmentStandIn {
-public:
-    void Press(int32_t action);
-    void Release(int32_t action);
-    bool RepeatsWhileHeld(int32_t action) const;
-    bool IsBusy() const { return busy; }
-    void UpdateAim(float x, float y);
-    void Reset();
-    void Interrupt();
-    void SwitchAnimations();
-    // Whether the item function owning the animation lets the player turn during it.
-    bool AllowsTurning(const char* animation_id) const;
-
-    std::vector<std::string> calls;
-    bool busy = false;
-    int32_t repeating_action = -1;  // the action whose item repeats while held
-    bool turning_allowed = false;
-};
-
-// stand-in(saves): the player's data as far as the player's AI uses it: the stats key values,
-// the player index, the coins and bloodstones, the headless mark while the skull is out, the
-// equipped items and the commands the AI passes on. Its base records the affix triggers.
-class PlayerDataStandIn : public PlayerData {
-public:
-    float GetStatFloat(const char* key, float default_value) const { return stats.GetKeyValueFloat(key, default_value); }
-    int32_t GetStatInteger(const char* key, int32_t default_value) const {
-        return stats.GetKeyValueInteger(key, default_value);
-    }
-    bool IsHeadless() const { return headless; }
-    void AddCoins(int32_t count) { coins += count; }
-    void AddBloodstones(int32_t count) { bloodstones += count; }
-    // The commands the player's AI does not handle itself, by word name.
-    void HandleCommand(SOActor* actor, Command* command);
-    void Update(SOActor*, ActorIntent*, float) { updates++; }
-    void ReleaseActor(SOActor*) {}
-    void CopyFrom(const PlayerDataStandIn& other);
-
-    KeyValueStore stats;
-    int32_t player_index = 0;
-    int32_t coins = 0;
-    int32_t bloodstones = 0;
-    bool headless = false;
-    // The id of the animation the player dies with, looked up in its actor type; empty: none.
-    String death_animation_id;
-    int updates = 0;
-    PlayerEquipmentStandIn equipment;
-    std::vector<std::string> passed_commands;
 };
 
 // stand-in(items): the hat function that flies a thrown skull: its hooks and settings, as the

@@ -9,9 +9,13 @@
 #include "framework/stage/stage.h"
 #include "game/ai/actor_ai_player.h"
 #include "game/ai/ai_debug_drawing.h"
+#include "game/items/gx_item.h"
+#include "game/items/gx_item_affix.h"
+#include "game/items/item_type.h"
 #include "game/levelgen/level_generator.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/saves/player_data.h"
 
 namespace {
 
@@ -92,8 +96,19 @@ bool GloomkinCrashInfoSource::GetPlayer(int index, CrashInfoPlayer* player) cons
     if (!actor || !player) return false;
     *player = CrashInfoPlayer();
     for (int k = 0; k < 3; k++) player->position[k] = actor->transform.stage_position[k];
-    // stand-in(items): the player's perks and equipped items are read from its player data once
-    // the item types exist; until then the record lists none.
+    const PlayerData* data = GetActorPlayerData(actor);
+    if (!data) return true;
+    for (const GXItemAffix* perk : data->inventory.perks) {
+        if (perk->affix_type) player->perk_ids.Add(String(perk->GetTypeId()));
+    }
+    for (const GXItem* item : data->inventory.GetEquippedItems()) {
+        CrashInfoItem record;
+        if (item->item_type) record.type_id = item->item_type->id;
+        for (const GXItemAffix* affix : item->affixes) {
+            if (affix->affix_type) record.affix_ids.Add(String(affix->GetTypeId()));
+        }
+        player->items.Add(record);
+    }
     return true;
 }
 
@@ -108,13 +123,41 @@ bool GetGloomkinAutoPathDirection(SOActor* actor, vec3_t* out) {
 }
 
 vec3_t GetGloomkinPlayerAimDirection(SOActor* actor) {
-    const PlayerDataStandIn* data = GetPlayerDataOf(actor);
+    const PlayerData* data = GetPlayerDataOf(actor);
     if (!data) return vec3_t{0, 0, 0};
-    const dr_vector2_t aim = GetPlayerAimDirection(data->player_index, true, actor);
+    const dr_vector2_t aim = GetPlayerAimDirection(data->slot, true, actor);
     return vec3_t{aim.x, aim.y, 0.0f};
 }
 
 int32_t GetGloomkinPlayerCount() { return SlotCount(); }
+
+float GetGloomkinPlayerKeyValueFloat(SOActor* player, const char* key, float default_value) {
+    const PlayerData* data = GetActorPlayerData(player);
+    return data ? data->stat_modifiers.GetKeyValueFloat(key, default_value) : default_value;
+}
+
+bool GloomkinPlayerHasCapability(SOActor* player, int32_t capability) {
+    const PlayerData* data = GetActorPlayerData(player);
+    return data && data->HasCapability(capability);
+}
+
+float GetGloomkinPlayerMaxHitPoints(SOActor* player) {
+    const PlayerData* data = GetActorPlayerData(player);
+    return data ? data->GetMaxHitPoints() : player->attributes.max_hit_points;
+}
+
+float GetGloomkinPlayerBaseMaxHitPoints(SOActor* player) {
+    const PlayerData* data = GetActorPlayerData(player);
+    if (!data) return player->attributes.max_hit_points;
+    int32_t rounded = 0;
+    float raw = 0.0f;
+    data->GetBaseMaxHitPoints(&rounded, &raw);
+    return raw;
+}
+
+void GloomkinPlayerShieldAbsorbed(SOActor* player, float amount) {
+    if (PlayerData* data = GetActorPlayerData(player)) data->inventory.AbsorbDamage(amount);
+}
 
 float GetGloomkinPlayerVisibility(SOActor* player) { return Core().players.GetBirthFade(player); }
 
@@ -126,6 +169,11 @@ void InstallGloomkinCoreSeams() {
     combat.get_player_aim_direction = GetGloomkinPlayerAimDirection;
     combat.player_count = GetGloomkinPlayerCount;
     combat.player_visibility = GetGloomkinPlayerVisibility;
+    combat.player_key_value_float = GetGloomkinPlayerKeyValueFloat;
+    combat.player_has_capability = GloomkinPlayerHasCapability;
+    combat.player_max_hit_points = GetGloomkinPlayerMaxHitPoints;
+    combat.player_base_max_hit_points = GetGloomkinPlayerBaseMaxHitPoints;
+    combat.player_shield_absorbed = GloomkinPlayerShieldAbsorbed;
     Core().camera.camera.SetHost(&g_camera_host);
     SOMarker::SetActorSource(&g_marker_source);
     CrashInfo::Instance().SetSource(&g_crash_source);
@@ -137,6 +185,11 @@ void RemoveGloomkinCoreSeams() {
     combat.get_player_aim_direction = nullptr;
     combat.player_count = nullptr;
     combat.player_visibility = nullptr;
+    combat.player_key_value_float = nullptr;
+    combat.player_has_capability = nullptr;
+    combat.player_max_hit_points = nullptr;
+    combat.player_base_max_hit_points = nullptr;
+    combat.player_shield_absorbed = nullptr;
     Core().camera.camera.SetHost(&Core().camera.host);
     SOMarker::SetActorSource(nullptr);
     CrashInfo::Instance().SetSource(nullptr);

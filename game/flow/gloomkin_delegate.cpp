@@ -43,6 +43,10 @@
 #include "game/modules/player_manager.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
+#include "game/saves/item_stash.h"
+#include "game/saves/key_ring.h"
+#include "game/saves/player_data.h"
+#include "game/saves/save_services.h"
 
 #include "framework/actors/actor_combat.h"
 #include "framework/actors/damage_sound_settings.h"
@@ -103,10 +107,12 @@ void GloomkinCobaltfernDelegate::InitGame() {
     ItemDatabase::Instance().Init();
     GXItem::Services().thrown_skull = GetPlayerThrownSkull;
     GXItem::Services().carry_in_collectible = CarryInCollectible;
+    PlayerData::Services().take_collectible_content = TakeCollectibleContent;
     // stand-in(items): the hat functions load here once they exist.
     // stand-in(game_modules): the game's shared UI component set loads here once it exists.
     LoadCombatTables();
-    // stand-in(saves): the key ring loads here once it exists.
+    KeyRing::Instance().LoadKeyTypes();
+    InstallSaveServices(&game.services);
     LevelGenerationStart();
     InstallLevelGenerationHooks();
     InstallGloomkinRoadmapServices();
@@ -118,7 +124,15 @@ void GloomkinCobaltfernDelegate::InitGame() {
 }
 
 void GloomkinCobaltfernDelegate::ShutdownGame() {
-    GloomkinGame::Instance().Shutdown();
+    GloomkinGame& game = GloomkinGame::Instance();
+    game.Shutdown();
+    // The players' stored records and the stash hold items of the item database's types.
+    game.players.world_records.Clear();
+    ItemStash::Instance().Clear();
+    KeyRing::Instance().Clear();
+    KeyRing::Instance().FreeKeyTypes();
+    RemoveSaveServices(&game.services);
+    PlayerData::Services() = PlayerDataServices();
     RemoveLevelGenerationHooks();
     RemoveGloomkinRoadmapServices();
     RemoveGloomkinCoreSeams();

@@ -66,8 +66,9 @@ void GloomkinCobaltfernDelegate::OnInteractionStarted(Interaction* interaction) 
     if (!IsPlayer(player)) return;
     const ActorInteraction* definition = interaction->interaction;
     const bool revive = definition && strcmp(definition->id.c_str(), "revive") == 0;
-    const PlayerDataStandIn* data = GetPlayerDataOf(player);
-    const float speed = data ? data->GetStatFloat(revive ? "revive_speed" : "interaction_speed", 1.0f) : 1.0f;
+    const PlayerData* data = GetPlayerDataOf(player);
+    const float speed =
+        data ? data->stat_modifiers.GetKeyValueFloat(revive ? "revive_speed" : "interaction_speed", 1.0f) : 1.0f;
     if (speed > 0.0f && std::isfinite(speed)) interaction->hold_duration /= speed;
     if (definition && definition->trigger == INTERACTION_TRIGGER_HOLD_DOWN_BUTTON) {
         Command command;
@@ -80,10 +81,12 @@ void GloomkinCobaltfernDelegate::OnInteractionStarted(Interaction* interaction) 
 ActorAnimation* GloomkinCobaltfernDelegate::GetDeathAnimation(SOActor* actor) {
     if (!IsPlayer(actor)) return CobaltfernDelegate::GetDeathAnimation(actor);
     if (actor->FindPlayingAnimationByCategory("DEATH")) return nullptr;
-    const PlayerDataStandIn* data = GetPlayerDataOf(actor);
+    const PlayerData* data = GetPlayerDataOf(actor);
     ActorType* type = actor->GetActorType();
-    if (!data || !type || data->death_animation_id.IsEmpty()) return nullptr;
-    return type->FindAnimation(data->death_animation_id.c_str());
+    if (!data || !type) return nullptr;
+    // The weapon's death animation ("death" without a weapon); null when the type lacks it.
+    const String id = data->inventory.GetDeathAnimation();
+    return id.IsEmpty() ? nullptr : type->FindAnimation(id.c_str());
 }
 
 bool GloomkinCobaltfernDelegate::AcceptInteractionTooltip(Interaction* interaction) {

@@ -40,8 +40,8 @@ float DashRangeSetting() {
 // A player dashes by the input of the player slot its AI's player data holds (slot 0 for an
 // actor without player data): towards the pointer with mouse dashing, else its move direction.
 vec3_t PlayerDashDirection(SOActor* actor) {
-    const PlayerDataStandIn* data = GetPlayerDataOf(actor);
-    const dr_vector2_t move = GetPlayerDashDirection(data ? data->player_index : 0, actor);
+    const PlayerData* data = GetPlayerDataOf(actor);
+    const dr_vector2_t move = GetPlayerDashDirection(data ? data->slot : 0, actor);
     return vec3_t{move.x, move.y, 0.0f};
 }
 

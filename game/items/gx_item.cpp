@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/core/clamped_int.h"
 #include "engine/core/dr_api.h"
@@ -10,7 +11,6 @@
 #include "engine/graphics/models/model_manager.h"
 #include "framework/actors/so_actor.h"
 #include "framework/stage/stage.h"
-#include "framework/ai/player_data_stand_in.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "game/items/affix_type.h"
@@ -20,6 +20,7 @@
 #include "game/items/item_type.h"
 #include "game/items/item_vocabulary.h"
 #include "game/items/upgrades.h"
+#include "game/modules/player_data_base.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ SOActor* GXItem::GetOwner() const { return GetActor(owner); }
 
 int32_t GXItem::GetEffectiveLevel() const {
     SOActor* actor = GetOwner();
-    const PlayerData* player = actor ? GetActorPlayerData(actor) : nullptr;
+    const PlayerDataBase* player = FindActorPlayerData(actor);
     if (!player || !item_type) return level;
     const String key = String::Format("item_level_boost_%s", GetItemSlotName(item_type->slot));
     return ClampToInt(static_cast<long long>(level) + player->stat_modifiers.GetKeyValueInteger(key.c_str(), 0));
@@ -107,7 +108,7 @@ int32_t GXItem::GetEffectiveLevel() const {
 float GXItem::GetOwnArmor() const {
     if (!item_type) return 0.0f;
     SOActor* actor = GetOwner();
-    const PlayerData* player = actor ? GetActorPlayerData(actor) : nullptr;
+    const PlayerDataBase* player = FindActorPlayerData(actor);
     const float upgrade = Upgrades::Game().GetSkillValue("ARMOR", player);
     const float value = item_type->GetStat(ItemStats::kArmor).GetValue(GetEffectiveLevel()) * upgrade;
     return static_cast<float>(RoundToInt(value));
@@ -222,17 +223,98 @@ Model* GXItem::GetDisplayModel() const {
     return item_type ? item_type->model : nullptr;
 }
 
-void GXItem::Update(float time_step) {
-    // stand-in(items): the item functions' own update runs first once they exist.
+void GXItem::TriggerAffixes(const AffixTriggerEvent& event) {
+    for (GXItemAffix* affix : affixes) affix->Trigger(event);
+}
+
+void GXItem::Update(SOActor* actor, ActorIntent* intent, float time_step) {
+    for (GXItemFunction* function : {primary_function, secondary_function}) {
+        if (function) function->Update(actor, intent, time_step);
+    }
     for (GXItemAffix* affix : affixes) affix->UpdateCooldown(time_step);
+}
+
+void GXItem::AimAt(SOActor* actor, double x, double y, double z) {
+    for (GXItemFunction* function : {primary_function, secondary_function}) {
+        if (function) function->AimAt(actor, x, y, z);
+    }
 }
 
 bool GXItem::IsBusy() const {
     return (primary_function && primary_function->IsBusy()) || (secondary_function && secondary_function->IsBusy());
 }
 
-void GXItem::TriggerAffixes(const AffixTriggerEvent& event) {
-    for (GXItemAffix* affix : affixes) affix->Trigger(event);
+void GXItem::StopAttackAnimations() {
+    for (GXItemFunction* function : {primary_function, secondary_function}) {
+        if (function) function->StopAttackAnimations(GetOwner());
+    }
+}
+
+void GXItem::Reset() {
+    for (GXItemFunction* function : {primary_function, secondary_function}) {
+        if (function) function->Reset();
+    }
+}
+
+void GXItem::ClearPendingActions() {
+    for (GXItemFunction* function : {primary_function, secondary_function}) {
+        if (function) function->ClearPendingActions();
+    }
+}
+
+void GXItem::AttackPrimary() {
+    SOActor* actor = GetOwner();
+    if (primary_function && actor) primary_function->Attack(actor);
+}
+
+void GXItem::AttackSecondary() {
+    SOActor* actor = GetOwner();
+    if (secondary_function && actor) secondary_function->Attack(actor);
+}
+
+void GXItem::ReleasePrimary() {
+    SOActor* actor = GetOwner();
+    if (primary_function && actor) primary_function->ButtonReleased(actor);
+}
+
+void GXItem::ReleaseSecondary() {
+    SOActor* actor = GetOwner();
+    if (secondary_function && actor) secondary_function->ButtonReleased(actor);
+}
+
+bool GXItem::PrimaryWantsRelease() const { return primary_function && primary_function->WantsButtonRelease(); }
+
+bool GXItem::SecondaryWantsRelease() const { return secondary_function && secondary_function->WantsButtonRelease(); }
+
+void GXItem::HandleMessage(SOActor* actor, Command* command) {
+    for (GXItemFunction* function : {primary_function, secondary_function}) {
+        if (function) function->HandleMessage(actor, command);
+    }
+}
+
+void GXItem::DrawWorld(SOActor* actor) {
+    for (GXItemFunction* function : {primary_function, secondary_function}) {
+        if (function) function->DrawWorld(actor);
+    }
+}
+
+void GXItem::DrawOverlay(SOActor* actor) {
+    for (GXItemFunction* function : {primary_function, secondary_function}) {
+        if (function) function->DrawOverlay(actor);
+    }
+}
+
+Movement* GXItem::FindMovementForAnimation(const ActorAnimation* animation) const {
+    Movement* movement = primary_function ? primary_function->FindMovementForAnimation(animation) : nullptr;
+    if (!movement && secondary_function) movement = secondary_function->FindMovementForAnimation(animation);
+    return movement;
+}
+
+void GXItem::CollectDamages(Array<float>* damages) const {
+    if (!damages) return;
+    for (const GXItemFunction* function : {primary_function, secondary_function}) {
+        if (function) function->CollectDamages(damages);
+    }
 }
 
 void GXItem::GetColor(float rgba[4]) const {

@@ -10,6 +10,7 @@
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/saveable_data.h"
 
+class ActorAnimation;
 class AffixType;
 class GXItem;
 class GXItemAffix;
@@ -18,7 +19,10 @@ class ItemType;
 class Model;
 class SOActor;
 class Stage;
+struct ActorIntent;
 struct AffixTriggerEvent;
+struct Command;
+struct Movement;
 
 // What items read from higher layers, filled by the game at start-up; an empty slot answers
 // "none".
@@ -81,9 +85,35 @@ public:
     // turned at random, showing the display model and carrying the item (which then belongs to
     // it); the owner is let go. Null when no actor could be made (the item stays the caller's).
     SOActor* SpawnCollectible(Stage* stage, float x, float y, float z);
-    void Update(float time_step);
-    bool IsBusy() const;
+    // Every affix in list order is offered the event.
     void TriggerAffixes(const AffixTriggerEvent& event);
+
+    // ---- The owner's actions, forwarded to the item functions: the primary first, then the
+    // secondary; a missing function is skipped. ----
+    // The functions' update, then every affix's cooldown.
+    void Update(SOActor* actor, ActorIntent* intent, float time_step);
+    void AimAt(SOActor* actor, double x, double y, double z);
+    // Either function busy.
+    bool IsBusy() const;
+    // With the owner actor.
+    void StopAttackAnimations();
+    void Reset();
+    void ClearPendingActions();
+    // The one function's attack or release with the owner actor; nothing without that
+    // function or without an owner.
+    void AttackPrimary();
+    void AttackSecondary();
+    void ReleasePrimary();
+    void ReleaseSecondary();
+    // False without that function.
+    bool PrimaryWantsRelease() const;
+    bool SecondaryWantsRelease() const;
+    void HandleMessage(SOActor* actor, Command* command);
+    void DrawWorld(SOActor* actor);
+    void DrawOverlay(SOActor* actor);
+    // The primary's movement for the animation when it has one, else the secondary's.
+    Movement* FindMovementForAnimation(const ActorAnimation* animation) const;
+    void CollectDamages(Array<float>* damages) const;
 
     // ---- Colour, price and texts. ----
     // Trinkets their own colour; others the rarity colour of their affix count.

@@ -8,13 +8,13 @@
 #include "engine/core/service_messages.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/profile.h"
-#include "framework/ai/player_data_stand_in.h"
 #include "framework/flow/game_settings.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/stage/stage.h"
 #include "game/items/node_values.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/localized_format.h"
+#include "game/modules/player_data_base.h"
 
 namespace {
 
@@ -106,15 +106,15 @@ void ApplyHealthLevel(float heal, bool apply_now) {
     Profile* profile = Profile::GetCurrent();
     for (int slot = 0; slot < PlayerManager::kMaxPlayers; slot++) {
         SOActor* actor = game.players.GetPlayer(slot);
-        PlayerData* data = actor ? game.players.GetPlayerData(slot) : nullptr;
+        PlayerDataBase* data = actor ? game.players.GetPlayerData(slot) : nullptr;
         if (!apply_now) {
-            if (data) data->ApplyStatsToActor(actor);
+            if (data) data->ApplyStatsToActor();
             continue;
         }
         if (data) {
-            data->ApplyStatsToActor(actor);
-            if (Stage* stage = Stage::GetActive()) stage->HealActor(nullptr, actor, heal);
-            data->SaveToProfile(profile, slot);
+            data->ApplyStatsToActor();
+            if (Stage* stage = actor->stage) stage->HealActor(nullptr, actor, heal);
+            data->SaveToProfile(slot);
             continue;
         }
         if (!profile || !profile->database) continue;
@@ -137,8 +137,8 @@ void ApplyArmorLevel(bool apply_now) {
     }
     for (int slot = 0; slot < PlayerManager::kMaxPlayers; slot++) {
         SOActor* actor = game.players.GetPlayer(slot);
-        PlayerData* data = actor ? game.players.GetPlayerData(slot) : nullptr;
-        if (data) data->ApplyStatsToActor(actor);
+        PlayerDataBase* data = actor ? game.players.GetPlayerData(slot) : nullptr;
+        if (data) data->ApplyStatsToActor();
     }
 }
 
@@ -238,7 +238,7 @@ bool Upgrades::IsLevelAvailable(const char* name, int32_t level) const {
     return definition->endless || level < GetMaxLevel(name);
 }
 
-float Upgrades::GetSkillValue(const char* name, const PlayerData* player) const {
+float Upgrades::GetSkillValue(const char* name, const PlayerDataBase* player) const {
     if (IsEmptyName(name)) return 1.0f;
     const UpgradeDefinition* definition = DefinitionOrWarn(name);
     if (!definition) return 1.0f;
@@ -331,7 +331,7 @@ String Upgrades::GetPriceText(const char* name, int32_t coins) const {
     return String::Format("%s%.0f|#ffffff||img src='ui/gfx/coin.png' scale=0.5|", colour, price);
 }
 
-Array<String> Upgrades::GetStatTexts(const PlayerData* player) const {
+Array<String> Upgrades::GetStatTexts(const PlayerDataBase* player) const {
     Array<String> texts;
     for (const String& name : names) {
         const UpgradeDefinition* definition = DefinitionOrWarn(name.c_str());
@@ -343,7 +343,7 @@ Array<String> Upgrades::GetStatTexts(const PlayerData* player) const {
         }
         levels += static_cast<int64_t>(GetBoughtLevel(name.c_str())) + GetCharacterSkillLevel(name.c_str());
         float luck = 0.0f;
-        if (player && strcmp(name.c_str(), "LUCK") == 0 && Services().inventory_luck) luck = Services().inventory_luck(player);
+        if (player && strcmp(name.c_str(), "LUCK") == 0) luck = player->GetInventoryLuck();
         String value;
         if (definition) {
             const float skill = luck + definition->base_value - 1.0f + definition->increase_per_level * static_cast<float>(levels);

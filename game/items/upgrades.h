@@ -11,7 +11,7 @@
 #include "engine/core/string.h"
 #include "engine/core/string_map.h"
 
-class PlayerData;
+class PlayerDataBase;
 struct dr_bitmap_t;
 
 // One node of the array "upgrades"; the node id is the upgrade's name.
@@ -35,9 +35,6 @@ struct UpgradeServices {
     // stand-in(saves): the world state's selected character and its skill levels answer here
     // once that module exists; unset, no character is selected and every skill level is 0.
     int32_t (*character_skill_level)(const char* name) = nullptr;
-    // stand-in(items): the luck of a player's inventory answers here once the items exist;
-    // unset, 0.
-    float (*inventory_luck)(const PlayerData* player) = nullptr;
 };
 
 class Upgrades {
@@ -81,7 +78,7 @@ public:
     // base + increase x (the player's INTEGER modifier "skill_increase_<name>" + bought level +
     // character skill level). 1 for an empty name, and 1 (logged once) for a name the file does
     // not define: such an upgrade is neutral.
-    float GetSkillValue(const char* name, const PlayerData* player) const;
+    float GetSkillValue(const char* name, const PlayerDataBase* player) const;
     // The price of the level (callers pass the bought level). Endless from max levels on: the
     // price at max levels x 0.7 x (level - max + 2); with level prices: the level's price; else
     // 0.5 p + b^2 (2 p + level) with p the price per level and b the bought level. A level past
@@ -110,7 +107,7 @@ public:
     String GetPriceText(const char* name, int32_t coins) const;
     // One line per upgrade in table order: its colour (green when any level applies), display
     // name and value.
-    Array<String> GetStatTexts(const PlayerData* player) const;
+    Array<String> GetStatTexts(const PlayerDataBase* player) const;
     // Looks up every display name and help so that the localisation records them as used.
     void CollectLocalizedTexts() const;
 

@@ -13,7 +13,8 @@
 #include "engine/data/tags.h"
 #include "engine/data/profile.h"
 #include "framework/actors/actor_type.h"
-#include "framework/ai/player_data_stand_in.h"
+#include "game/modules/affix_trigger_event.h"
+#include "game/modules/player_data_base.h"
 #include "framework/flow/game_settings.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/screens/localization_manager.h"
@@ -199,12 +200,12 @@ void GloomkinModuleChallenge::StartChallenge(SOActor* altar_actor) {
     PlayerManager& players_of_game = Game().players;
     for (int i = 0; i < players_of_game.count; i++) {
         SOActor* player = players_of_game.GetLivingPlayer(i);
-        PlayerData* data = player ? GetActorPlayerData(player) : nullptr;
+        PlayerDataBase* data = FindActorPlayerData(player);
         if (!data) continue;
         AffixTriggerEvent event;
         event.kind = kAffixTriggerChallengeStarted;
-        event.source = player;
-        event.actors.Add(altar_actor);
+        event.actor = player;
+        event.targets.Add(altar_actor);
         data->TriggerAffixes(event);
     }
 }

@@ -110,48 +110,6 @@ public:
 
 // ---- What the quest outcomes ask of parts not built yet. ----
 
-// stand-in(saves): the key ring of the run. Until it exists it keeps key names with their
-// PERSISTENT mark and writes them to the profile's node as "key_<n>" = "<name>" or
-// "<name>,persistent".
-class KeyRingStandIn {
-public:
-    struct Key {
-        String name;
-        bool persistent = false;
-    };
-    void Clear() { keys.Clear(); }
-    void RemoveNonPersistent() {
-        for (int i = keys.Count() - 1; i >= 0; i--) {
-            if (!keys[i].persistent) keys.RemoveAt(i);
-        }
-    }
-    void SaveToProfile(const char* array_id, const char* node_id) const {
-        Profile* profile = Profile::GetCurrent();
-        if (!profile) return;
-        profile->RemoveArray(array_id);
-        for (int i = 0; i < keys.Count(); i++) {
-            const String value = String::Format("%s%s", keys[i].name.c_str(), keys[i].persistent ? ",persistent" : "");
-            profile->SetValue(array_id, node_id, String::Format("key_%d", i).c_str(), value.c_str());
-        }
-        profile->SetValue(array_id, node_id, "count", String::Format("%d", keys.Count()).c_str());
-    }
-    void LoadFromProfile(const char* array_id, const char* node_id) {
-        keys.Clear();
-        const Profile* profile = Profile::GetCurrent();
-        const char* count = profile ? profile->GetValue(array_id, node_id, "count") : nullptr;
-        for (int i = 0; count && i < atoi(count); i++) {
-            const char* value = profile->GetValue(array_id, node_id, String::Format("key_%d", i).c_str());
-            if (!value) continue;
-            Key key;
-            const char* comma = strchr(value, ',');
-            key.name = comma ? String(value).Substring(0, static_cast<int>(comma - value)) : String(value);
-            key.persistent = comma && strcmp(comma + 1, "persistent") == 0;
-            keys.Add(key);
-        }
-    }
-    Array<Key> keys;
-};
-
 // stand-in(game_modules): the achievements module's run state; until it exists the calls are
 // counted and the unlocked names kept.
 struct AchievementsRunStandIn {

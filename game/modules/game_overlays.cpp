@@ -26,6 +26,7 @@
 #include "game/levelgen/level_generator.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_modules.h"
+#include "game/modules/player_data_base.h"
 
 namespace {
 
@@ -74,10 +75,12 @@ bool GloomkinGame::DrawStageScreenComponent(UIComp* comp) {
     const float a = GetHudAlpha();
     static const char kPlayerHud[] = "player_hud_";
     if (strcmp(name, "Overlays") == 0) {
-        // stand-in(items): each living player's inventory draws its HUD effects, and the HUD its
-        // charge ring, once they exist; the HUD counts one draw per living player.
+        // Each living player's inventory draws its overlay effects; the HUD (a stand-in until it
+        // exists) its charge ring, counting one draw per living player.
         for (int slot = 0; slot < kMaxPlayers; slot++) {
-            if (players.GetLivingPlayer(slot)) hud.Draw(GameHud::kPlayerEffects);
+            if (!players.GetLivingPlayer(slot)) continue;
+            if (PlayerDataBase* data = players.GetPlayerData(slot)) data->DrawOverlay();
+            hud.Draw(GameHud::kPlayerEffects);
         }
         hud.Draw(GameHud::kOverlayLayer);
         enemy_bars.Draw();
@@ -112,7 +115,10 @@ bool GloomkinGame::DrawStageScreenComponent(UIComp* comp) {
 
 void GloomkinGame::DrawBeforeOverlay(Stage* stage, SOCamera* camera_object) {
     CallHook(&GloomkinModule::OnStageDraw, stage, camera_object);
-    // stand-in(items): the inventories of the living players draw here once they exist.
+    for (int slot = 0; slot < kMaxPlayers; slot++) {
+        PlayerDataBase* data = players.GetLivingPlayer(slot) ? players.GetPlayerData(slot) : nullptr;
+        if (data) data->DrawWorld();
+    }
     if (wave_time > 0.0f) hud.Draw(GameHud::kWaveRing);
     if (services.draw_ai_states) services.draw_ai_states(stage);
     // stand-in(game_modules): the attack telegraphs draw nothing yet; once they do, they draw

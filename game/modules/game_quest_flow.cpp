@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "engine/audio_input_services/audio/audio_manager.h"
 #include "engine/core/dr_api.h"
 #include "engine/data/command_words.h"
@@ -13,7 +15,6 @@
 #include "engine/data/tags.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_state.h"
-#include "framework/ai/player_data_stand_in.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/game_settings.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
@@ -33,6 +34,7 @@
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
 #include "game/modules/localized_format.h"
+#include "game/modules/player_data_base.h"
 
 namespace {
 
@@ -70,7 +72,11 @@ bool IsRewardPointFree(Stage* stage, const RoutePoint2& node) {
     return stage->IsPathClearOfActors(at, at, 0, nullptr, 0, 0, 8.0f, 0.0f);
 }
 
-void SaveKeyRing(const KeyRingStandIn& key_ring) { key_ring.SaveToProfile("key_ring", "keys"); }
+// The key ring into the profile; with lose_keys its non-persistent keys go first.
+void SaveKeyRing(bool lose_keys) {
+    const GloomkinGameServices& services = GloomkinGame::Instance().services;
+    if (services.save_key_ring) services.save_key_ring(lose_keys);
+}
 
 void PushUnlessInStack(const char* name) {
     ScreenManager& screens = ScreenManager::Instance();
@@ -384,7 +390,7 @@ void GloomkinGame::FinishVictory() {
 void GloomkinGame::CompleteLevel(Stage* stage, int32_t exit_index) {
     CallHook(&GloomkinModule::OnLevelExit, stage, 0, exit_index);
     level_flow.OnLevelCompleted(stage);
-    SaveKeyRing(key_ring);
+    SaveKeyRing(false);
     level_flow.SaveCurrentQuest();
     players.SavePlayerData();
     ProfileServicesSaveProfiles();
@@ -393,8 +399,7 @@ void GloomkinGame::CompleteLevel(Stage* stage, int32_t exit_index) {
 
 void GloomkinGame::CompleteQuest(Quest* quest, int32_t exit_index) {
     if (Profile* profile = Profile::GetCurrent()) profile->SetAcknowledged("players", "after_victory", true);
-    key_ring.RemoveNonPersistent();
-    SaveKeyRing(key_ring);
+    SaveKeyRing(true);
     players.StoreEquipmentForDeath();
     players.ResetStoredAffixFlags();
     CallHook(&GloomkinModule::OnQuestCompleted, quest, exit_index);
@@ -412,8 +417,7 @@ void GloomkinGame::CompleteQuest(Quest* quest, int32_t exit_index) {
 void GloomkinGame::FailQuest() {
     ScreenManager& screens = ScreenManager::Instance();
     screens.SendScreenMessageByNameFormat("SkeletonSelect", "num_players", "%d", static_cast<int>(players.count));
-    key_ring.RemoveNonPersistent();
-    SaveKeyRing(key_ring);
+    SaveKeyRing(true);
     if (GameSettings::Instance().GetBool("KEEP_ITEMS_AFTER_DEATH", false)) {
         players.StoreEquipmentForDeath();
     } else {
@@ -434,10 +438,10 @@ void GloomkinGame::FailQuest() {
 void GloomkinGame::HealAllPlayers(float amount) {
     for (int slot = 0; slot < kMaxPlayers; slot++) {
         if (SOActor* player = players.GetPlayer(slot)) {
-            PlayerData* data = players.GetPlayerData(slot);
-            if (data) data->ApplyStatsToActor(player);
+            PlayerDataBase* data = players.GetPlayerData(slot);
+            if (data) data->ApplyStatsToActor();
             if (player->stage) player->stage->HealActor(player, player, amount);
-            if (data) data->SaveToProfile(Profile::GetCurrent(), slot);
+            if (data) data->SaveToProfile(slot);
             continue;
         }
         Profile* profile = Profile::GetCurrent();
@@ -462,11 +466,12 @@ void GloomkinGame::HealAllPlayers(float amount) {
 }
 
 void GloomkinGame::SpendBloodStones(SOActor* payer, int32_t amount) {
-    // stand-in(saves): a PLAYER payer's player data pays first with the blood stones it
-    // carries once the player data keeps any; until then the world state's BLOODSTONE
-    // currency pays all.
-    (void)payer;
-    world.SpendBloodStones(amount);
+    // A PLAYER payer's player data pays first with the blood stones it carries; the world
+    // state's BLOODSTONE currency pays the rest.
+    PlayerDataBase* data = SOActor::GetActorKind(payer) == 1 ? FindActorPlayerData(payer) : nullptr;
+    const int32_t carried = data ? std::max(0, std::min(amount, data->GetBloodStones())) : 0;
+    if (carried > 0) data->SpendBloodStones(carried);
+    if (amount - carried > 0) world.SpendBloodStones(amount - carried);
 }
 
 void GloomkinGame::OpenCharacterPerkChanger(SOActor* altar, SOActor* player) {
@@ -482,10 +487,10 @@ void GloomkinGame::SaveRunAchievementState() { achievement_run.run_state_saves++
 void GloomkinGame::RestoreAllArmor() {
     for (int slot = 0; slot < players.count && slot < kMaxPlayers; slot++) {
         SOActor* player = players.GetPlayer(slot);
-        PlayerData* data = player ? players.GetPlayerData(slot) : nullptr;
+        PlayerDataBase* data = player ? players.GetPlayerData(slot) : nullptr;
         if (!data) continue;
-        data->inventory.RestoreEquippedArmor(FLT_MAX);
-        data->ApplyStatsToActor(player);
+        data->RestoreArmor(FLT_MAX);
+        data->ApplyStatsToActor();
     }
 }
 

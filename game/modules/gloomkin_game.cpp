@@ -99,7 +99,8 @@ void GloomkinGame::OnProfileActivated(KeyValueStore* values) {
     // stand-in(saves): with SYNC_ACHIEVEMENTS_ON_LOGIN the achievement manager synchronises the
     // profile's achievements here and the saved loadouts are read again, once the profiles
     // exist.
-    key_ring.Clear();
+    if (services.clear_key_ring) services.clear_key_ring();
+    if (services.upgrade_item_uids) services.upgrade_item_uids();
     ScreenManager& screens = ScreenManager::Instance();
     screens.SendScreenMessageByName("Background", "refresh", "");
     // stand-in(game_screens): the multiplayer mapping screen does not exist yet; it hears of
@@ -145,9 +146,8 @@ void GloomkinGame::StartPlayers(Stage* stage) {
             players.SavePlayerData();
         }
     }
-    key_ring.LoadFromProfile("key_ring", "keys");
+    if (services.load_key_ring) services.load_key_ring(is_hub);
     if (is_hub) {
-        key_ring.RemoveNonPersistent();
         Profile* profile = Profile::GetCurrent();
         if (profile && profile->IsAcknowledged("players", "after_victory")) {
             profile->SetAcknowledged("players", "after_victory", false);

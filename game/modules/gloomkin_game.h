@@ -26,6 +26,7 @@
 #include "game/modules/quest_stand_ins.h"
 
 class ActorType;
+class PlayerDataBase;
 class GloomkinModuleAchievements;
 class GloomkinModuleActorCache;
 class GloomkinModuleChallenge;
@@ -74,6 +75,17 @@ struct GloomkinGameServices {
     void (*draw_ai_debug)(Stage* stage) = nullptr;
     // After a renderable cluster was drawn in the pass: the AI of every UNIT actor.
     void (*draw_unit_ai_cluster_extras)(int32_t render_pass) = nullptr;
+
+    // The saves: a new player data (for the world state's stored records), the key ring and
+    // the item stash.
+    PlayerDataBase* (*create_player_data)() = nullptr;
+    void (*clear_key_ring)() = nullptr;
+    // The key ring from the profile; in the hub its non-persistent keys go after.
+    void (*load_key_ring)(bool hub) = nullptr;
+    // The key ring into the profile; with lose_keys its non-persistent keys go first.
+    void (*save_key_ring)(bool lose_keys) = nullptr;
+    // At profile log-in: the stash emptied and the old saves' items given uids.
+    void (*upgrade_item_uids)() = nullptr;
 };
 
 class GloomkinGame {
@@ -197,7 +209,6 @@ public:
     static bool HasOtherLivingUnit(Stage* stage, const SOActor* actor);
     // The command word that switches a trap off ("trap_off"), looked up when the game starts.
     uint16_t trap_off_command_word = 0;
-    KeyRingStandIn key_ring;
     AchievementsRunStandIn achievement_run;
     HubManagerStandIn hub;
     MinimapMarkersStandIn minimap_markers;

@@ -33,7 +33,9 @@
 #include "framework/ui/ui_comp.h"
 #include "game/levelgen/biome.h"
 #include "game/levelgen/level_generator.h"
+#include "game/modules/affix_trigger_event.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/modules/player_data_base.h"
 
 namespace {
 
@@ -140,13 +142,10 @@ int32_t PlayerManager::GetPlayerIndex(const SOActor* actor) const {
     return -1;
 }
 
-PlayerData* PlayerManager::GetPlayerData(int index) const {
-    SOActor* actor = GetPlayer(index);
-    return actor ? GetActorPlayerData(actor) : nullptr;
-}
+PlayerDataBase* PlayerManager::GetPlayerData(int index) const { return FindActorPlayerData(GetPlayer(index)); }
 
-PlayerData* PlayerManager::GetPlayerDataOfActor(SOActor* actor) const {
-    return GetPlayerIndex(actor) >= 0 ? GetActorPlayerData(actor) : nullptr;
+PlayerDataBase* PlayerManager::GetPlayerDataOfActor(SOActor* actor) const {
+    return GetPlayerIndex(actor) >= 0 ? FindActorPlayerData(actor) : nullptr;
 }
 
 int32_t PlayerManager::GetPlayerCount() const {
@@ -183,7 +182,7 @@ SOActor* PlayerManager::FindNearestPlayer(const vec3_t& position, bool controlla
 
 bool PlayerManager::HasCapability(int32_t kind) const {
     for (int i = 0; i < count; i++) {
-        PlayerData* data = GetPlayerData(i);
+        PlayerDataBase* data = GetPlayerData(i);
         if (data && data->HasCapability(kind)) return true;
     }
     return false;
@@ -192,8 +191,8 @@ bool PlayerManager::HasCapability(int32_t kind) const {
 bool PlayerManager::HasMasterKey() const {
     if (game && game->is_hub) return false;
     for (int i = 0; i < count; i++) {
-        PlayerData* data = GetLivingPlayer(i) ? GetPlayerData(i) : nullptr;
-        if (data && data->HoldsMasterKey()) return true;
+        PlayerDataBase* data = GetLivingPlayer(i) ? GetPlayerData(i) : nullptr;
+        if (data && data->HasMasterKey()) return true;
     }
     return false;
 }
@@ -288,7 +287,7 @@ SOActor* PlayerManager::CreatePlayer(Stage* stage, int slot, SOMarker* marker, b
     if (marker) actor->key_values.MergeFrom(&marker->key_values);
 
     players[slot].Set(actor);
-    if (PlayerData* data = GetActorPlayerData(actor)) data->AttachToSlot(actor, slot);
+    if (PlayerDataBase* data = FindActorPlayerData(actor)) data->SetPlayer(actor, slot);
     ControllerButtons::Global().SetPlayerActor(slot, actor);
 
     GloomkinAIState* state =
@@ -310,7 +309,7 @@ SOActor* PlayerManager::CreatePlayer(Stage* stage, int slot, SOMarker* marker, b
         if (bitmap) minimap_markers.Add(marker, bitmap, white);
     }
     float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    if (PlayerData* data = GetActorPlayerData(actor)) data->GetColor(color);
+    if (PlayerDataBase* data = FindActorPlayerData(actor)) data->GetColor(color);
     minimap_markers.Add(actor, nullptr, color);
     return actor;
 }
@@ -326,16 +325,16 @@ void PlayerManager::BindPlayerHuds(Stage* stage) {
 void PlayerManager::LoadPlayers() {
     for (int i = 0; i < count; i++) {
         SOActor* actor = GetPlayer(i);
-        PlayerData* data = actor ? GetActorPlayerData(actor) : nullptr;
+        PlayerDataBase* data = FindActorPlayerData(actor);
         if (!data) continue;
-        data->LoadFromProfile(Profile::GetCurrent(), i);
+        data->LoadFromProfile(i);
         RefreshPlayerBar(actor);
     }
 }
 
 void PlayerManager::SavePlayerData() {
     for (int i = 0; i < count; i++) {
-        if (PlayerData* data = GetPlayerData(i)) data->SaveToProfile(Profile::GetCurrent(), i);
+        if (PlayerDataBase* data = GetPlayerData(i)) data->SaveToProfile(i);
     }
 }
 
@@ -355,9 +354,7 @@ void PlayerManager::GiveStartItem(const char* text, int slot) {
         const long parsed = strtol(comma + 1, &end, 10);
         if (end != comma + 1) level = static_cast<int32_t>(parsed);
     }
-    PlayerData* data = GetPlayerData(slot);
-    if (!data) return;
-    if (PlayerItemStandIn* item = item_database.CreateItem(type.c_str(), level, -1)) data->EquipItem(item, true);
+    if (PlayerDataBase* data = GetPlayerData(slot)) data->GiveItem(type.c_str(), level);
 }
 
 void PlayerManager::GiveStageStartItems(KeyValueStore* values) {
@@ -382,23 +379,20 @@ void PlayerManager::GiveMarkerStartItems(KeyValueStore* values, int slot) {
 }
 
 void PlayerManager::GiveDefaultItems() {
-    struct Default {
+    // Item slots: 0 WEAPON, 2 HEAD, 3 BOOTS.
+    const struct {
         int32_t slot;
-        const String* type;
-    };
-    const Default defaults[] = {{INVENTORY_SLOT_WEAPON, &item_database.default_weapon},
-                                {INVENTORY_SLOT_HEAD, &item_database.default_head},
-                                {INVENTORY_SLOT_BOOTS, &item_database.default_boots}};
+        const char* type;
+    } defaults[] = {{0, kDefaultWeaponType}, {2, kDefaultHeadType}, {3, kDefaultBootsType}};
     for (int i = 0; i < count; i++) {
         SOActor* actor = GetPlayer(i);
-        PlayerData* data = actor ? GetActorPlayerData(actor) : nullptr;
+        PlayerDataBase* data = FindActorPlayerData(actor);
         if (!data || !actor->GetKeyValueBoolean("generate_default_items", true)) continue;
-        for (const Default& d : defaults) {
-            if (data->inventory.GetEquipped(d.slot)) continue;
-            if (PlayerItemStandIn* item = item_database.CreateItem(d.type->c_str(), 1, -1)) data->EquipItem(item, true);
+        for (const auto& d : defaults) {
+            if (!data->HasItemInSlot(d.slot)) data->GiveItem(d.type, 1);
         }
-        data->inventory.HandItemsToActor(actor);
-        data->ApplyStatsToActor(actor);
+        data->AttachInventoryToActor();
+        data->ApplyStatsToActor();
     }
 }
 
@@ -406,10 +400,10 @@ void PlayerManager::PrepareQuestStart() {
     EquipTrinketOnPlayers();
     for (int i = 0; i < count; i++) {
         SOActor* actor = GetPlayer(i);
-        PlayerData* data = actor ? GetActorPlayerData(actor) : nullptr;
+        PlayerDataBase* data = FindActorPlayerData(actor);
         if (!data) continue;
-        data->inventory.RestoreEquippedArmor(FLT_MAX);
-        data->ApplyStatsToActor(actor);
+        data->RestoreArmor(FLT_MAX);
+        data->ApplyStatsToActor();
         RefreshPlayerBar(actor);
     }
 }
@@ -417,58 +411,41 @@ void PlayerManager::PrepareQuestStart() {
 void PlayerManager::EquipTrinketOnPlayers() {
     const uint16_t item_changed = GetCommandWordId(kPlayerCommandItemChanged);
     for (int i = 0; i < count && i < kMaxPlayers; i++) {
-        PlayerData* stored = world_records.GetPlayerData(i);
-        PlayerItemStandIn* trinket = stored ? stored->inventory.GetEquipped(INVENTORY_SLOT_TRINKET) : nullptr;
+        PlayerDataBase* stored = world_records.GetPlayerData(i);
         SOActor* actor = GetPlayer(i);
-        PlayerData* data = actor ? GetActorPlayerData(actor) : nullptr;
-        if (!trinket || !data) continue;
-        PlayerItemStandIn* copy = trinket->Clone();
-        data->inventory.EquipItem(copy);
-        copy->SetOwner(actor);
+        PlayerDataBase* data = FindActorPlayerData(actor);
+        if (!stored || !data || !data->CopyTrinketFrom(*stored)) continue;
         if (actor->stage) actor->stage->SendActorCommandWord(actor, item_changed);
-        data->inventory.HandItemsToActor(actor);
-        data->ApplyStatsToActor(actor);
     }
 }
 
 void PlayerManager::StoreEquipmentForDeath() {
     for (int i = 0; i < count && i < kMaxPlayers; i++) {
-        PlayerData* data = GetPlayerData(i);
-        PlayerData* stored = world_records.GetPlayerData(i);
-        if (!data || !stored || stored == data) continue;
-        stored->inventory.ClearEquipment();
-        for (const PlayerItemStandIn* item : data->inventory.equipped) {
-            if (!item) continue;
-            PlayerItemStandIn* copy = item->Clone();
-            copy->armor = copy->armor_max;
-            stored->inventory.EquipItem(copy);
-        }
+        PlayerDataBase* data = GetPlayerData(i);
+        PlayerDataBase* stored = world_records.GetPlayerData(i);
+        if (data && stored && stored != data) stored->CopyEquipmentFrom(*data);
     }
 }
 
+void PlayerManager::CopyEquipmentToWorldState() { StoreEquipmentForDeath(); }
+
 void PlayerManager::StoreTrinketForDeath() {
     for (int i = 0; i < count && i < kMaxPlayers; i++) {
-        PlayerData* data = GetPlayerData(i);
-        PlayerData* stored = world_records.GetPlayerData(i);
-        PlayerItemStandIn* trinket = data ? data->inventory.GetEquipped(INVENTORY_SLOT_TRINKET) : nullptr;
-        if (trinket && stored && stored != data) stored->inventory.EquipItem(trinket->Clone());
+        PlayerDataBase* data = GetPlayerData(i);
+        PlayerDataBase* stored = world_records.GetPlayerData(i);
+        if (data && stored && stored != data) stored->CopyTrinketFrom(*data);
     }
 }
 
 void PlayerManager::ResetStoredAffixFlags() {
     for (int i = 0; i < StoredPlayerRecordsStandIn::kRecords; i++) {
-        PlayerData* stored = world_records.GetPlayerData(i);
-        if (!stored) continue;
-        for (PlayerItemStandIn* item : stored->inventory.equipped) {
-            if (!item) continue;
-            for (uint8_t& flag : item->affix_run_flags) flag = 0;
-        }
+        if (PlayerDataBase* stored = world_records.GetPlayerData(i)) stored->ResetAffixRunState();
     }
 }
 
 void PlayerManager::ClearPlayerInventories() {
     for (int i = 0; i < count; i++) {
-        if (PlayerData* data = GetPlayerData(i)) data->inventory.DestroyItems();
+        if (PlayerDataBase* data = GetPlayerData(i)) data->ClearPerks();
     }
     Profile* profile = Profile::GetCurrent();
     if (!profile) return;
@@ -509,9 +486,9 @@ void PlayerManager::TriggerAffixes(int32_t kind, int index) {
     for (int i = 0; i < count; i++) {
         if (index >= 0 && i != index) continue;
         SOActor* actor = GetPlayer(i);
-        PlayerData* data = actor ? GetActorPlayerData(actor) : nullptr;
+        PlayerDataBase* data = FindActorPlayerData(actor);
         if (!data) continue;
-        event.source = actor;
+        event.actor = actor;
         data->TriggerAffixes(event);
     }
 }
@@ -542,16 +519,13 @@ void PlayerManager::SendCommandToAllPlayers() {
 
 void PlayerManager::ApplyStatsToAll() {
     for (int i = 0; i < count; i++) {
-        if (PlayerData* data = GetPlayerData(i)) data->ApplyStatsToActor(GetPlayer(i));
+        if (PlayerDataBase* data = GetPlayerData(i)) data->ApplyStatsToActor();
     }
 }
 
 void PlayerManager::SendPerksToScreen(Screen* screen, int index) {
-    PlayerData* data = screen && index >= 0 && index < kMaxPlayers ? GetPlayerData(index) : nullptr;
-    if (!data) return;
-    for (Inventory::Perk& perk : data->inventory.perks) {
-        if (!perk.hidden) screen->OnScreenPointer("perk", &perk);
-    }
+    PlayerDataBase* data = screen && index >= 0 && index < kMaxPlayers ? GetPlayerData(index) : nullptr;
+    if (data) data->SendPerksToScreen(screen);
 }
 
 // ---- Birth, victory and exit. ----
@@ -603,7 +577,7 @@ void PlayerManager::PlayVictoryLoop(int first) {
             ActorAnimationTrack& track = actor->animation_tracks[t];
             track.Stop(track.fade_out_duration);
         }
-        if (PlayerData* data = GetActorPlayerData(actor)) data->inventory.EndItemEffects();
+        if (PlayerDataBase* data = FindActorPlayerData(actor)) data->ResetItems();
         const float r = UniformBelowOne(&generator);
         const float delay = i == first ? r * 0.1f : 0.3f + r * 0.3f;
         actor->PlayAnimationWithDelayPlaybackSpeedAndPosition("victory_loop", delay, 1.0f, 0.0f);
@@ -657,13 +631,14 @@ void PlayerManager::Revive(SOActor* dead, SOActor* reviver) {
     if (!dead) return;
     float value = 1.0f;
     if (reviver) {
-        PlayerData* data = GetActorPlayerData(reviver);
-        const float multiplier = data ? data->GetFloatStat("revive_hp_mul", 1.0f) : 1.0f;
+        PlayerDataBase* data = FindActorPlayerData(reviver);
+        const float multiplier = data ? data->stat_modifiers.GetKeyValueFloat("revive_hp_mul", 1.0f) : 1.0f;
         value = std::max(1.0f, multiplier * reviver->attributes.hit_points);
     }
     revive_stats.OnPlayerRevived(dead, reviver);
-    PlayerData* dead_data = GetActorPlayerData(dead);
-    const char* animation = dead_data ? dead_data->inventory.GetReviveAnimation() : "";
+    PlayerDataBase* dead_data = FindActorPlayerData(dead);
+    const String revive_animation = dead_data ? dead_data->GetReviveAnimation() : String("");
+    const char* animation = revive_animation.c_str() ? revive_animation.c_str() : "";
     Command command;
     command.InitWithCommandWord(GetCommandWordId(kPlayerCommandRevive));
     command.float_value = value;
@@ -690,16 +665,16 @@ void PlayerManager::ReviveAfterVictory() {
     Profile* profile = Profile::GetCurrent();
     for (int i = 0; i < count && i < kMaxPlayers; i++) {
         SOActor* actor = GetPlayer(i);
-        PlayerData* data = actor ? GetActorPlayerData(actor) : nullptr;
+        PlayerDataBase* data = FindActorPlayerData(actor);
         if (data) {
-            data->inventory.RestoreEquippedArmor(FLT_MAX);
-            data->ApplyStatsToActor(actor);
+            data->RestoreArmor(FLT_MAX);
+            data->ApplyStatsToActor();
             if (actor->attributes.hit_points <= 0.0f) {
                 actor->attributes.hit_points = actor->attributes.max_hit_points * multiplier;
                 RefreshPlayerBar(actor);
             }
         }
-        PlayerData* stored = world_records.GetPlayerData(i);
+        PlayerDataBase* stored = world_records.GetPlayerData(i);
         if (!stored || !profile) continue;
         char name[32];
         FormatName(name, sizeof name, "playerdata_%d", i);
@@ -714,17 +689,17 @@ void PlayerManager::ReviveAfterVictory() {
 void PlayerManager::RestoreAllToFullHealth() {
     Profile* profile = Profile::GetCurrent();
     for (int i = 1; i < kMaxPlayers; i++) {
-        PlayerData* stored = world_records.GetPlayerData(i);
+        PlayerDataBase* stored = world_records.GetPlayerData(i);
         if (!stored || !ArrayHasInit(profile, i)) continue;
-        stored->ApplyStatsToActor(nullptr);
+        stored->ApplyStatsToActor();
         WriteSavedHitPoints(profile, i, stored->GetMaxHitPoints());
     }
     for (int i = 0; i < count; i++) {
         SOActor* actor = GetPlayer(i);
         if (!actor) continue;
-        if (PlayerData* data = GetActorPlayerData(actor)) {
-            data->inventory.RestoreEquippedArmor(FLT_MAX);
-            data->ApplyStatsToActor(actor);
+        if (PlayerDataBase* data = FindActorPlayerData(actor)) {
+            data->RestoreArmor(FLT_MAX);
+            data->ApplyStatsToActor();
         }
         actor->attributes.hit_points = actor->attributes.max_hit_points;
         RefreshPlayerBar(actor);
@@ -733,19 +708,19 @@ void PlayerManager::RestoreAllToFullHealth() {
 
 void PlayerManager::ResetPlayerStats() {
     for (int i = 0; i < count; i++) {
-        PlayerData* data = GetPlayerData(i);
+        PlayerDataBase* data = GetPlayerData(i);
         if (!data) continue;
-        data->ResetRunStats();
-        data->SaveRunStats(Profile::GetCurrent(), i);
+        data->ResetStats();
+        data->SaveStats(i);
     }
 }
 
 void PlayerManager::RefreshPlayerBar(SOActor* player) {
     const int index = GetPlayerIndex(player);
     if (index < 0 || index >= kMaxPlayers || !huds[index].IsBound()) return;
-    PlayerData* data = GetActorPlayerData(player);
+    PlayerDataBase* data = FindActorPlayerData(player);
     huds[index].UpdateValues(player->attributes.hit_points, player->attributes.max_hit_points,
-                             data ? data->inventory.GetEquippedArmor() : 0.0f);
+                             data ? data->GetArmor() : 0.0f);
 }
 
 // ---- Each step and the end of the game. ----
@@ -813,4 +788,25 @@ void PlayerManager::PlayPendingSounds() {
     if (!continue_sound_pending.exchange(false) || !game || !game->resources.sound_quest_continue) return;
     if (dr && dr->audio && dr->audio->DR_Audio_PlaySound)
         dr->audio->DR_Audio_PlaySound(game->resources.sound_quest_continue, 1.0f, 0.0f, 1.0f);
+}
+
+// ---- The world state's stored records (a stand-in until the world state exists). ----
+
+StoredPlayerRecordsStandIn::~StoredPlayerRecordsStandIn() { Clear(); }
+
+PlayerDataBase* StoredPlayerRecordsStandIn::GetPlayerData(int slot) {
+    if (slot < 0 || slot >= kRecords || !present[slot]) return nullptr;
+    if (!records[slot]) {
+        PlayerDataBase* (*create)() = GloomkinGame::Instance().services.create_player_data;
+        records[slot] = create ? create() : nullptr;
+        if (records[slot]) records[slot]->SetSlot(slot);
+    }
+    return records[slot];
+}
+
+void StoredPlayerRecordsStandIn::Clear() {
+    for (PlayerDataBase*& record : records) {
+        delete record;
+        record = nullptr;
+    }
 }

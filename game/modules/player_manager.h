@@ -15,7 +15,7 @@
 #include "framework/stage/objects/stage_object_handles.h"
 #include "game/modules/player_stand_ins.h"
 
-class PlayerData;
+class PlayerDataBase;
 struct PlayerAIFlags;
 class SOMarker;
 class Screen;
@@ -47,8 +47,8 @@ public:
     SOActor* GetControllablePlayer(int index) const;
     SOActor* GetFirstLivingPlayer() const;
     int32_t GetPlayerIndex(const SOActor* actor) const;
-    PlayerData* GetPlayerData(int index) const;
-    PlayerData* GetPlayerDataOfActor(SOActor* actor) const;
+    PlayerDataBase* GetPlayerData(int index) const;
+    PlayerDataBase* GetPlayerDataOfActor(SOActor* actor) const;
     int32_t GetPlayerCount() const;
     int32_t CountControllablePlayers() const;
     static int32_t CountInitialisedPlayerSlots();
@@ -89,6 +89,8 @@ public:
     void TeleportAway();
     void EquipTrinketOnPlayers();
     void StoreEquipmentForDeath();
+    // Each live player's equipment, copied into the world state's record of its slot.
+    void CopyEquipmentToWorldState();
     void StoreTrinketForDeath();
     void ResetStoredAffixFlags();
     void ResetPlayerStats();
@@ -126,8 +128,12 @@ public:
     // core's other members and hooks through it.
     GloomkinGame* game = nullptr;
 
+    // The item types a player without them is given.
+    static constexpr const char* kDefaultWeaponType = "SWORD";
+    static constexpr const char* kDefaultHeadType = "DEFAULT_HAT";
+    static constexpr const char* kDefaultBootsType = "NO_BOOTS";
+
     // ---- What the player manager reaches of parts not built yet (player_stand_ins.h). ----
-    PlayerItemDatabaseStandIn item_database;
     StoredPlayerRecordsStandIn world_records;
     PlayerMinimapMarkersStandIn minimap_markers;
     PlayerReviveStatsStandIn revive_stats;
@@ -139,6 +145,6 @@ private:
     void SetBlockingFlag(SOActor* actor, bool on);
     bool IsControllableHere(SOActor* actor) const;
     // Gives the slot's actor the item of a "startitem_%d" text ("type" or "type,level"); a type
-    // the database does not know gives nothing.
+    // the item database does not know gives nothing.
     void GiveStartItem(const char* text, int slot);
 };

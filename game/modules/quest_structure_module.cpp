@@ -9,7 +9,7 @@
 #include <random>
 
 #include "engine/core/dr_api.h"
-#include "framework/ai/player_data_stand_in.h"
+#include "game/modules/player_data_base.h"
 #include "framework/flow/game_settings.h"
 #include "framework/ui/ui_comp.h"
 #include "game/levelgen/biome.h"
@@ -309,10 +309,9 @@ void GloomkinModuleQuestStructure::DistributeFeatures(Quest* quest, int32_t leng
 
     int32_t extra_perks = 0, extra_items = 0;
     for (int32_t slot = 0; game && slot < player_count; slot++) {
-        // stand-in(saves): the stored player record has no stat-modifier rebuild yet; its
-        // store is read as it stands.
-        const PlayerData* data = game->players.world_records.GetPlayerData(slot);
+        PlayerDataBase* data = game->players.world_records.GetPlayerData(slot);
         if (!data) continue;
+        data->RebuildStatModifiers();
         extra_perks += data->stat_modifiers.GetKeyValueInteger("first_level_extra_perks", 0);
         extra_items += data->stat_modifiers.GetKeyValueInteger("first_level_extra_items", 0);
     }
@@ -369,7 +368,7 @@ bool GloomkinModuleQuestStructure::OnDrawComponent(UIComp* comp) {
 }
 
 void GloomkinModuleQuestStructure::DrawQuestMap(UIComp* comp, int32_t in_level, int32_t highlighted,
-                                                PlayerData* player, float alpha_factor) {
+                                                PlayerDataBase* player, float alpha_factor) {
     if (!comp) return;
     comp->PushTransform();
     const Quest* running = game ? game->level_flow.current_quest : nullptr;
@@ -386,7 +385,7 @@ void GloomkinModuleQuestStructure::DrawQuestMap(UIComp* comp, int32_t in_level, 
 }
 
 void GloomkinModuleQuestStructure::DrawNetwork(UIComp* comp, int32_t in_level, int32_t highlighted,
-                                               PlayerData* player, float alpha_factor) {
+                                               PlayerDataBase* player, float alpha_factor) {
     const float scale = comp->final_scale != 0.0f ? comp->final_scale : 1.0f;
     const float width = comp->width / scale, height = comp->height / scale;
     const float a = comp->GetFinalAlpha() * alpha_factor;

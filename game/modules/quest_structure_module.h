@@ -11,7 +11,7 @@
 #include "game/modules/gloomkin_module.h"
 
 class GloomkinGame;
-class PlayerData;
+class PlayerDataBase;
 class Quest;
 
 class GloomkinModuleQuestStructure : public GloomkinModule {
@@ -49,7 +49,7 @@ public:
     // Draws the network into the component. in_level: the current level is the level flow's,
     // otherwise the highlighted one; highlighted: a node index or -1; player: the colour of the
     // highlighted path (green without).
-    void DrawQuestMap(UIComp* comp, int32_t in_level, int32_t highlighted, PlayerData* player, float alpha_factor);
+    void DrawQuestMap(UIComp* comp, int32_t in_level, int32_t highlighted, PlayerDataBase* player, float alpha_factor);
 
     int32_t player_count = 1;  // players whose first-level extras are added
     bool show_level_info = false;
@@ -70,5 +70,5 @@ private:
     void ChooseHardLevel(Quest* quest, int32_t length);
     void DistributeFeatures(Quest* quest, int32_t length);
     void ChooseLayouts(Quest* quest);
-    void DrawNetwork(UIComp* comp, int32_t in_level, int32_t highlighted, PlayerData* player, float alpha_factor);
+    void DrawNetwork(UIComp* comp, int32_t in_level, int32_t highlighted, PlayerDataBase* player, float alpha_factor);
 };

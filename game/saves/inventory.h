@@ -11,6 +11,7 @@
 #include "engine/core/array.h"
 #include "engine/core/string.h"
 
+class ActorAnimation;
 class AffixType;
 class GXItem;
 class GXItemAffix;
@@ -21,6 +22,7 @@ class SOActor;
 struct ActorIntent;
 struct AffixTriggerEvent;
 struct Command;
+struct Movement;
 
 class Inventory {
 public:
@@ -39,18 +41,22 @@ public:
     void CopyFrom(const Inventory& other);
 
     // ---- Items and slots. ----
-    // Null for an empty slot and for a slot outside 0-4.
+    // Null for an empty slot and for a slot outside 0-4 (callers need not check the slot).
     GXItem* GetItemInSlot(int32_t slot) const;
     Array<GXItem*> GetEquippedItems() const;
-    // Into its type's slot. The item it replaces (unless the same) is reset, its attack
-    // animations stopped and its visuals taken off, then deleted when it is a plain body part
-    // or delete_old is set, else dropped. The new item is offered to the item stash.
-    void EquipItem(GXItem* item, bool delete_old);
+    // Into its type's slot; the inventory owns the item from then on. The item it replaces
+    // (unless the same) is reset, its attack animations stopped and its visuals taken off,
+    // then deleted when it is a plain body part or delete_old is set, else dropped (and
+    // deleted when nothing in the world could take it). The new item is offered to the item
+    // stash. An item without an equipment slot is deleted with a log line: false.
+    bool EquipItem(GXItem* item, bool delete_old);
     // EquipItem, the actor as owner, the weapon's idle and walk animations on a player actor,
-    // the interaction sound, and the player's stats rebuilt and applied.
-    void EquipItemFor(GXItem* item, bool delete_old, SOActor* actor);
+    // the interaction sound, and the player's stats rebuilt and applied. False as EquipItem.
+    bool EquipItemFor(GXItem* item, bool delete_old, SOActor* actor);
     // Lets the item go from its owner and throws its collectible from the owner's position.
-    void DropItem(GXItem* item);
+    // True when the collectible took the item; false (the item stays the caller's) without an
+    // owner on a stage or when no collectible could carry it.
+    bool DropItem(GXItem* item);
     // Empties the slots holding the item (the item is not deleted).
     void RemoveItem(GXItem* item);
     // Deletes the items of WEAPON, TORSO, HEAD, BOOTS and, unless keep_trinket, TRINKET.
@@ -62,8 +68,8 @@ public:
 
     // ---- Perks. ----
     // A perk joins the perks (a character perk first) and the run picks; an item affix joins
-    // the item of its slot (discarded with the slot empty). Then the player's stats, the
-    // see-invisible command and the AFFIX_GAINED event.
+    // the item of its slot (discarded with the slot empty, or without a type, with a log
+    // line). Then the player's stats, the see-invisible command and the AFFIX_GAINED event.
     void AddAffix(SOActor* actor, GXItemAffix* affix);
     void CollectPerks(Array<GXItemAffix*>* out) const;
     int32_t CountPerks(const AffixType* type) const;
@@ -76,7 +82,8 @@ public:
     void ClearPerks();
 
     // ---- Events, commands and buttons. ----
-    // The collectible's item, affix or key goes to the player; the collectible dies.
+    // The collectible's item, affix or key goes to the player; the collectible dies. Nothing
+    // for a collectible that is gone or already dying.
     void PickUp(SOActor* actor, SOActor* collectible);
     void HandleCommand(SOActor* actor, Command* command);
     // The equipped items' affixes in slot order, then the perks from last to first; a
@@ -94,8 +101,9 @@ public:
     void ResetItemsAndActions();
     void DrawWorld(SOActor* actor);
     void DrawOverlay(SOActor* actor);
-    // The first item (slot order) whose functions give a movement for the animation.
-    GXItem* FindMovementForAnimation(const char* name) const;
+    // The movement the first item (slot order) whose functions give one has for the attack
+    // animation; null when none has.
+    Movement* FindMovementForAnimation(const ActorAnimation* animation) const;
 
     // ---- Totals. ----
     void GetArmor(float* current, float* maximum) const;
@@ -112,18 +120,20 @@ public:
     bool HasCapability(int32_t capability) const;
     // The integer average of the equipped items' effective levels; 0 without items.
     int32_t GetAverageGearLevel() const;
-    // The weapon type's animations; without a weapon "death", "phoenix_1h_weapon" and
-    // "revive_1h_weapon".
+    // The weapon type's animations; without a weapon (or one whose type names none) "death",
+    // "phoenix_1h_weapon" and "revive_1h_weapon".
     String GetDeathAnimation() const;
     String GetRebirthAnimation() const;
     String GetReviveAnimation() const;
 
     // ---- Saving (array "inventory_items_<player slot>" and the perk keys). ----
     void SaveItems(int32_t player_slot) const;
-    // A missing array empties the slots; else each node's item is equipped in its type's slot
-    // (a node that makes no item is skipped with a log line).
+    // The slots are emptied, then each node's item is equipped in its type's slot (a later
+    // node for a slot replaces the earlier; a node that makes no item is skipped with a log
+    // line). A missing array leaves the slots empty.
     void LoadItems(int32_t player_slot);
-    // "affix_%d" per perk and "affix_type_%d" per run pick.
+    // "affix_%d" per perk and "affix_type_%d" per run pick; keys of a longer list saved
+    // before are removed.
     void SavePerks(KeyValueStore* store) const;
     // Appends the perks and run picks of those keys, each list up to its first gap.
     void LoadPerks(const KeyValueStore& store);
@@ -135,6 +145,20 @@ public:
 private:
     // Resets the old item of a slot, stops its attacks and takes off its visuals.
     void Unequip(GXItem* item);
+    // The pick-up by what the collectible carried.
+    void PickUpItem(SOActor* actor, GXItem* item);
+    // Every player of the world state and in play gets a trinket of the picked one's perk;
+    // the picked item itself is deleted.
+    void PickUpTrinket(GXItem* trinket);
+    void PickUpAffix(SOActor* actor, GXItemAffix* affix);
+    void PickUpKey(SOActor* actor, SOActor* collectible);
+    // The commands "generate_item_for_player", "generate_affix_for_player" and
+    // "remove_character_perk".
+    void GenerateItem(SOActor* actor, const KeyValueStore& values);
+    void GenerateAffix(SOActor* actor, const KeyValueStore& values);
+    void RemoveCharacterPerk();
+    // The actor's player data, else the one the inventory belongs to.
+    PlayerData* DataOf(SOActor* actor) const;
 
     PlayerData* player = nullptr;
 };

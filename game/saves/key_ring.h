@@ -25,7 +25,8 @@ public:
     // "bm_icon" (BITMAP) and "persistent" (BOOLEAN). A later file with the same id takes the
     // icon over.
     void LoadKeyTypes();
-    // Forgets the key types (icons and persistent ids); the held keys stay.
+    // Forgets the key types (icons and persistent ids) and gives back the ring's own hold on
+    // each icon; the held keys stay.
     void FreeKeyTypes();
 
     void AddKey(const char* id);
@@ -34,14 +35,16 @@ public:
     void UseKey(const char* id);
     void RemoveNonPersistentKeys();
     void Clear();
-    // For each held key id (store order) with an icon, the icon once per held key.
+    // For each held key id (store order) with an icon, the icon once per held key, at most 99
+    // times for one id (a saved count can be anything).
     Array<dr_bitmap_t*> GetKeyIcons() const;
     bool IsPersistentKeyId(const char* id) const;
     // The held count of the id; 0 when none was picked up.
     int32_t GetKeyCount(const char* id) const;
 
     void SaveToKeyValues() override;
-    // The saved keys merged into the held ones, each marked PERSISTENT by its key type.
+    // The saved counts merged into the held ones (a saved value of another type is no key),
+    // each marked PERSISTENT by its key type.
     void LoadFromKeyValues() override;
 
     struct KeyIcon {

@@ -72,12 +72,14 @@ public:
     // 0 without an actor, -1 while the player holds its skull, else the skull's age.
     float GetThrownSkullAge() const;
     bool HasMasterKey() const override;
-    // SKULL_RETURN_HOLD_TIME with the modifier added, never above the setting, at least 0.1.
+    // SKULL_RETURN_HOLD_TIME with the modifier added, never above the setting; a sum below 0.1
+    // gives 0.1.
     float GetSkullReturnHoldTime() const;
     void GetColor(float rgba[4]) const override;
 
     // ---- Changes. ----
-    void EquipItem(GXItem* item, bool delete_old);
+    // Inventory::EquipItem: false when the item could not be equipped (it is deleted then).
+    bool EquipItem(GXItem* item, bool delete_old);
     void TriggerAffixes(const AffixTriggerEvent& event) override;
     void Update(SOActor* actor, ActorIntent* intent, float time_step);
     // "repair_armor" here; every other command goes to the inventory.

@@ -1,9 +1,10 @@
 // The game AI state and the AI base: the tag and kind rules, shields, the hit flash, the emit
 // cadence, immunities, and the base command words.
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "framework/render/particle_effect_manager.h"
-#include "framework/ai/player_data_stand_in.h"
 #include "framework/flow/game_settings.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/objects/decal_type.h"
@@ -14,6 +15,18 @@
 namespace actor_test {
 
 using AIStateTest = GameAITest;
+
+namespace {
+
+// What the combat services were told of the shield the players' hits took, one entry per call.
+std::vector<std::pair<SOActor*, float>>& ShieldAbsorbedCalls() {
+    static std::vector<std::pair<SOActor*, float>> calls;
+    return calls;
+}
+
+void RecordShieldAbsorbed(SOActor* player, float amount) { ShieldAbsorbedCalls().emplace_back(player, amount); }
+
+}  // namespace
 
 // A state of another family: no tag, so no kind.
 class ForeignState : public ActorAIState {
@@ -58,8 +71,8 @@ TEST_F(AIStateTest, ShieldsAbsorbAndAUnitWhoseShieldBreaksIsReported) {
     attacker->id = "attacker";
     State(unit)->actor_kind = ACTOR_KIND_UNIT;
     State(player)->actor_kind = ACTOR_KIND_PLAYER;
-    PlayerData data;
-    AttachActorPlayerData(player, &data);
+    ShieldAbsorbedCalls().clear();
+    GetCombatServices().player_shield_absorbed = RecordShieldAbsorbed;
 
     const struct {
         SOActor* target;
@@ -72,6 +85,7 @@ TEST_F(AIStateTest, ShieldsAbsorbAndAUnitWhoseShieldBreaksIsReported) {
         {unit, 20, 10, 0, 10, 10, false},
         {unit, 0, 10, 10, 0, 0, false},
         {player, 4, 10, 6, 0, 4, false},  // only units report a broken shield
+        {player, 0, 10, 10, 0, 0, false},
     };
     for (const auto& c : cases) {
         GetCombatCalls().clear();
@@ -90,8 +104,10 @@ TEST_F(AIStateTest, ShieldsAbsorbAndAUnitWhoseShieldBreaksIsReported) {
             EXPECT_EQ(c.target->last_damage.shield_absorbed, c.absorbed);
         }
     }
-    EXPECT_EQ(data.shield_absorbed, 4.0f);
-    AttachActorPlayerData(player, nullptr);
+    // Only the player's hit that its shield took is handed on, to take it out of its items' armour.
+    const std::vector<std::pair<SOActor*, float>> expected = {{player, 4.0f}};
+    EXPECT_EQ(ShieldAbsorbedCalls(), expected);
+    ShieldAbsorbedCalls().clear();
 }
 
 TEST_F(AIStateTest, DamageFlashesTheTargetUnlessSelfInflictedOrHidden) {

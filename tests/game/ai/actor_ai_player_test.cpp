@@ -66,14 +66,14 @@ TEST_F(PlayerAITest, DashChargesRechargeToTheCapAndSignalANewWholeCharge) {
     };
     for (const auto& row : rows) {
         GetPlayerFeedback().clear();
-        AI(player)->player_data.stats.SetKeyValueInteger("extra_dash_charges", row.extra);
+        AI(player)->player_data.stat_modifiers.SetKeyValueInteger("extra_dash_charges", row.extra);
         state->dash_charges = row.from;
         state->AddDashCharges(player, row.add);
         EXPECT_EQ(GetPlayerFeedback(), row.expected) << row.from << " + " << row.add;
         EXPECT_LE(state->dash_charges, 3.0f + row.extra);
     }
     // The DASH status effect recharges four times as fast; the stats speed scales it.
-    AI(player)->player_data.stats.SetKeyValueFloat("dash_recharge_speed", 0.5f);
+    AI(player)->player_data.stat_modifiers.SetKeyValueFloat("dash_recharge_speed", 0.5f);
     state->dash_charges = 0.0f;
     state->RechargeDash(player, 0.1f);
     EXPECT_FLOAT_EQ(state->dash_charges, 0.05f);
@@ -84,6 +84,7 @@ TEST_F(PlayerAITest, DashChargesRechargeToTheCapAndSignalANewWholeCharge) {
 
 TEST_F(PlayerAITest, ADashFollowsItsEasedPathAndIsRefusedWithoutACharge) {
     SOActor* player = SpawnPlayer(100, 100);
+    trigger_test::TriggerRecorder& triggers = Triggers(player);
     PlayerAIState* state = PState(player);
     state->dash_charges = 1.5f;
     AI(player)->HandleInputAction(player, g_game_buttons.dash);  // no input: along the facing (+x)
@@ -91,9 +92,10 @@ TEST_F(PlayerAITest, ADashFollowsItsEasedPathAndIsRefusedWithoutACharge) {
     EXPECT_FALSE(player->HasActorFlag(ACTOR_FLAG_SOLID));
     EXPECT_TRUE(player->FindPlayingAnimation("dash"));
     EXPECT_EQ(Feedback("sound"), std::vector<std::string>{"sound sfx/player/player-dash 1.25"});
-    ASSERT_EQ(AI(player)->player_data.triggered.Count(), 1);
-    const AffixTriggerEvent& dash = AI(player)->player_data.triggered[0];
+    ASSERT_EQ(triggers.events.size(), 1u);
+    const trigger_test::RecordedEvent& dash = triggers.events[0];
     EXPECT_EQ(dash.kind, kAffixTriggerDash);
+    EXPECT_EQ(dash.actor, player);
     EXPECT_FLOAT_EQ(dash.position.x, 145.0f);
     EXPECT_FLOAT_EQ(dash.radius, 2.0f * player->collider_bounds.radius_xy + 45.0f);
 
@@ -151,6 +153,7 @@ TEST_F(PlayerAITest, ADashNeverLandsOnASolidActorButLandsOnABreakable) {
 
 TEST_F(PlayerAITest, OnePendingActionWaitsAndTheNewestReplacesIt) {
     SOActor* player = SpawnPlayer();
+    Equip(player);
     ActorAIPlayer* ai = AI(player);
     const GameControllerButtons& b = g_game_buttons;
     PState(player)->dash_charges = 3.0f;
@@ -158,9 +161,9 @@ TEST_F(PlayerAITest, OnePendingActionWaitsAndTheNewestReplacesIt) {
     ai->HandleInputAction(player, b.attack_1);
     ai->HandleInputAction(player, b.attack_2);
     EXPECT_EQ(ai->pending_action, b.attack_2);
-    EXPECT_TRUE(ai->player_data.equipment.calls.empty());
+    EXPECT_TRUE(ItemCalls().empty());
     for (int i = 0; i < 4; i++) Think(player, 0.15f);  // the dash ends and runs the pending action
-    EXPECT_EQ(ai->player_data.equipment.calls, std::vector<std::string>{"press " + std::to_string(b.attack_2)});
+    EXPECT_EQ(ItemCalls(), std::vector<std::string>{"secondary attack"});
     EXPECT_EQ(ai->pending_action, -1);
     EXPECT_FALSE(player->FindPlayingAnimation("dash"));
 }
@@ -174,30 +177,32 @@ TEST_F(PlayerAITest, AnAttackPressAt30PercentIsPressedAndWaitsOnlyWhenTheTrackQu
     } rows[] = {{false, false, false}, {true, false, true}, {true, true, false}};
     for (const auto& row : rows) {
         SOActor* player = SpawnPlayer();
+        RecordingItemFunction* weapon = Equip(player).primary;
+        ItemCalls().clear();
         ActorAIPlayer* ai = AI(player);
         ActorAnimationTrack* attack = player->PlayAnimation("attack");
         ASSERT_TRUE(attack);
         attack->position = 0.3f * attack->GetLength();
         attack->queue_allowed = row.queue_allowed;
-        ai->player_data.equipment.busy = row.busy;
+        weapon->busy = row.busy;
         ai->HandleInputAction(player, b.attack_1);
-        const std::string press = "press " + std::to_string(b.attack_1);
-        EXPECT_EQ(ai->player_data.equipment.calls, std::vector<std::string>{press}) << row.queue_allowed << row.busy;
+        EXPECT_EQ(ItemCalls(), std::vector<std::string>{"primary attack"}) << row.queue_allowed << row.busy;
         EXPECT_EQ(ai->pending_action, row.pending ? b.attack_1 : -1) << row.queue_allowed << row.busy;
 
         // Pressed again once no attack plays and no item is busy.
         Think(player, 0.02f);
-        EXPECT_EQ(ai->player_data.equipment.calls.size(), 1u);
+        EXPECT_EQ(ItemCalls().size(), 1u);
         player->StopAllAnimations();
-        ai->player_data.equipment.busy = false;
+        weapon->busy = false;
         Think(player, 0.02f);
-        EXPECT_EQ(ai->player_data.equipment.calls.size(), row.pending ? 2u : 1u);
+        EXPECT_EQ(ItemCalls().size(), row.pending ? 2u : 1u);
         stage_.DeleteStageObject(player);
     }
 }
 
 TEST_F(PlayerAITest, ActionsAreRefusedWhileBlockedAndPauseAndInventoryGoToTheGame) {
     SOActor* player = SpawnPlayer();
+    Equip(player);
     ActorAIPlayer* ai = AI(player);
     const GameControllerButtons& b = g_game_buttons;
     GloomkinGame& game = GloomkinGame::Instance();
@@ -212,15 +217,20 @@ TEST_F(PlayerAITest, ActionsAreRefusedWhileBlockedAndPauseAndInventoryGoToTheGam
     PState(player)->birth_pending = true;
     EXPECT_FALSE(ActorAIPlayer::IsControllable(player));
     ai->HandleInputAction(player, b.attack_1);
-    EXPECT_TRUE(ai->player_data.equipment.calls.empty());
+    EXPECT_TRUE(ItemCalls().empty());
     PState(player)->birth_pending = false;
     game.skull_throw_enabled = false;
     ai->HandleInputAction(player, b.attack_3);
-    EXPECT_TRUE(ai->player_data.equipment.calls.empty());
+    EXPECT_TRUE(ItemCalls().empty());
     ai->HandleInputAction(player, b.attack_1);
-    EXPECT_EQ(ai->player_data.equipment.calls.size(), 1u);
+    EXPECT_EQ(ItemCalls(), std::vector<std::string>{"primary attack"});
+    // With the skull throw on, ATTACK_3 reaches the hat.
+    game.skull_throw_enabled = true;
+    ItemCalls().clear();
+    ai->HandleInputAction(player, b.attack_3);
+    EXPECT_EQ(ItemCalls(), std::vector<std::string>{"skull attack"});
     // The hub sees every action but the pause.
-    EXPECT_EQ(PlayerHudStandIn::Get().calls.size(), 5u);
+    EXPECT_EQ(PlayerHudStandIn::Get().calls.size(), 6u);
 }
 
 TEST_F(PlayerAITest, DamageTriggersTheAffixesAndTheHitReaction) {
@@ -232,7 +242,7 @@ TEST_F(PlayerAITest, DamageTriggersTheAffixesAndTheHitReaction) {
         bool no_dodge;
         float amount;
         float hit_points_after;
-        std::vector<int> kinds;
+        std::vector<int32_t> kinds;
     } rows[] = {
         {"plain", false, 0, 0, false, 30, 70, {2, 3}},
         {"shield", false, 10, 0, false, 30, 80, {2, 4, 3}},
@@ -247,6 +257,9 @@ TEST_F(PlayerAITest, DamageTriggersTheAffixesAndTheHitReaction) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         SOActor* player = SpawnPlayer();
+        Triggers(player);
+        Equip(player);
+        ItemCalls().clear();
         PlayerCheatsStandIn::Get().invulnerable = row.invulnerable;
         PState(player)->shield_points = row.shield;
         AI(player)->damage_trigger_time = 0.1f;
@@ -259,19 +272,19 @@ TEST_F(PlayerAITest, DamageTriggersTheAffixesAndTheHitReaction) {
         damage.dealer.Set(dealer);
         stage_.ApplyDamage(&damage);
         EXPECT_FLOAT_EQ(player->attributes.hit_points, row.hit_points_after);
-        EXPECT_EQ(TriggerKinds(AI(player)->player_data), row.kinds);
+        EXPECT_EQ(TriggerKinds(player), row.kinds);
         const bool staggered = row.hit_points_after < 100.0f && PState(player)->shield_points <= 0.0f;
         EXPECT_EQ(player->FindPlayingAnimation("receive_damage") != nullptr, staggered);
-        EXPECT_EQ(AI(player)->player_data.equipment.calls, staggered ? std::vector<std::string>{"interrupt"}
-                                                                     : std::vector<std::string>{});
+        // A stagger ends what the items were doing and forgets their pending actions.
+        const std::vector<std::string> interrupted = {"primary reset", "secondary reset", "skull reset",
+                                                      "primary clear", "secondary clear", "skull clear"};
+        EXPECT_EQ(ItemCalls(), staggered ? interrupted : std::vector<std::string>{});
         if (row.no_dodge) {
             EXPECT_FLOAT_EQ(AI(player)->damage_trigger_time, 0.0f);
         }
-        stage_.DeleteStageObject(player);
+        RemovePlayer(player);
         PlayerCheatsStandIn::Get().invulnerable = false;
     }
-    const AffixTriggerEvent* shield_event = nullptr;
-    (void)shield_event;
 }
 
 TEST_F(PlayerAITest, ALethalHitTellsTheLastLivingFriendOnly) {
@@ -283,21 +296,27 @@ TEST_F(PlayerAITest, ALethalHitTellsTheLastLivingFriendOnly) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.friends);
         SOActor* victim = SpawnPlayer(100, 100, type);
+        Triggers(victim);
+        Equip(victim);
+        ItemCalls().clear();
         std::vector<SOActor*> friends;
-        for (int i = 0; i < row.friends; i++) friends.push_back(SpawnPlayer(200 + 50 * i, 100, type));
+        for (int i = 0; i < row.friends; i++) {
+            friends.push_back(SpawnPlayer(200 + 50 * i, 100, type));
+            Triggers(friends.back());
+        }
         DamageInfo damage;
         damage.time = 0;
         damage.amount = 150;
         damage.target.Set(victim);
         stage_.ApplyDamage(&damage);
-        EXPECT_EQ(TriggerKinds(AI(victim)->player_data), (std::vector<int>{2, 3, 9}));
-        EXPECT_EQ(AI(victim)->player_data.equipment.calls, std::vector<std::string>{"reset"});
+        EXPECT_EQ(TriggerKinds(victim), (std::vector<int32_t>{2, 3, 9}));
+        EXPECT_EQ(ItemCalls(), (std::vector<std::string>{"primary reset", "secondary reset", "skull reset"}));
         for (SOActor* other : friends) {
-            EXPECT_EQ(TriggerKinds(AI(other)->player_data),
-                      row.last_friend_event ? std::vector<int>{kAffixTriggerLastFriendDied} : std::vector<int>{});
+            EXPECT_EQ(TriggerKinds(other), row.last_friend_event ? std::vector<int32_t>{kAffixTriggerLastFriendDied}
+                                                                 : std::vector<int32_t>{});
         }
-        stage_.DeleteStageObject(victim);
-        for (SOActor* other : friends) stage_.DeleteStageObject(other);
+        RemovePlayer(victim);
+        for (SOActor* other : friends) RemovePlayer(other);
     }
 }
 
@@ -464,13 +483,14 @@ TEST_F(PlayerAITest, DeveloperModeChecksThePlayOnCreateAnimations) {
 
 TEST_F(PlayerAITest, CommandWordsOfThePlayer) {
     SOActor* player = SpawnPlayer();
+    Equip(player);
     ActorAIPlayer* ai = AI(player);
     GloomkinGame::Instance().players.huds[0].Bind(&ai->player_data);
     Send(player, "add_coin", [](Command* c) { c->integer_value = 3; });
     Send(player, "add_coin", [](Command* c) { c->integer_value = -5; });
     Send(player, "add_bloodstone", [](Command* c) { c->integer_value = 2; });
-    EXPECT_EQ(ai->player_data.coins, 3);
-    EXPECT_EQ(ai->player_data.bloodstones, 2);
+    EXPECT_EQ(ai->player_data.stats.coins, 3);
+    EXPECT_EQ(ai->player_data.stats.bloodstones, 2);
 
     PState(player)->dash_charges = 0.5f;
     Send(player, "add_dash_charge", [](Command* c) { c->float_value = 1.0f; });
@@ -480,8 +500,16 @@ TEST_F(PlayerAITest, CommandWordsOfThePlayer) {
     Send(player, "controller_button_up", [](Command* c) {
         c->parameters->SetKeyValueInteger("button", g_game_buttons.attack_1);
     });
-    const std::string action = std::to_string(g_game_buttons.attack_1);
-    EXPECT_EQ(ai->player_data.equipment.calls, (std::vector<std::string>{"press " + action, "release " + action}));
+    EXPECT_EQ(ItemCalls(), (std::vector<std::string>{"primary attack", "primary release"}));
+    // A press that names a target aims every item function at it.
+    ItemCalls().clear();
+    SOActor* target = Spawn(Type("actors/target.xml"), ACTOR_FLAG_ALIVE, 10, 20);
+    Send(player, "controller_button_down", [&](Command* c) {
+        c->integer_value = g_game_buttons.attack_2;
+        c->object.Set(target);
+    });
+    EXPECT_EQ(ItemCalls(), (std::vector<std::string>{"secondary attack", "primary aim 10 20", "secondary aim 10 20",
+                                                     "skull aim 10 20"}));
 
     PState(player)->birth_pending = true;
     Send(player, "ack_birth_anim");
@@ -505,13 +533,16 @@ TEST_F(PlayerAITest, CommandWordsOfThePlayer) {
     Think(player, 0.6f);
     EXPECT_EQ(PState(player)->remote_infos.Count(), 0);
 
+    // A word the player does not know itself reaches the equipped items.
+    ItemCalls().clear();
     Send(player, "some_item_word");
-    EXPECT_EQ(ai->player_data.passed_commands, std::vector<std::string>{"some_item_word"});
+    EXPECT_EQ(ItemCalls(), (std::vector<std::string>{"primary message some_item_word", "secondary message some_item_word",
+                                                     "skull message some_item_word"}));
 
     // A dead player takes only the first words: a rebirth brings it back.
     player->attributes.hit_points = 0.0f;
     Send(player, "add_coin", [](Command* c) { c->integer_value = 1; });
-    EXPECT_EQ(ai->player_data.coins, 3);
+    EXPECT_EQ(ai->player_data.stats.coins, 3);
     Send(player, "rebirth", [](Command* c) { c->float_value = 0.5f; });
     EXPECT_FLOAT_EQ(player->attributes.hit_points, 50.0f);
     Send(player, "rebirth", [](Command* c) {

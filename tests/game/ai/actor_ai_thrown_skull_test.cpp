@@ -57,6 +57,7 @@ TEST_F(ThrownSkullAITest, WithoutAHatFunctionItOnlyClearsItsIntentAndTumbles) {
 
 TEST_F(ThrownSkullAITest, HitsCountAgainstTheHatFunctionsLimitAndGroundContactsDoNot) {
     SOActor* owner = SpawnPlayer();
+    trigger_test::TriggerRecorder& triggers = Triggers(owner);
     SOActor* skull = Skull(owner);
     SOActor* unit = Spawn(Type("actors/unit.xml", new ActorAIBase("Base")));
     State(unit)->actor_kind = ACTOR_KIND_UNIT;
@@ -82,14 +83,16 @@ TEST_F(ThrownSkullAITest, HitsCountAgainstTheHatFunctionsLimitAndGroundContactsD
     EXPECT_EQ(hat.ground_hooks, 1);
     EXPECT_TRUE(skull->FindPlayingAnimation("hit_ground"));
     // The first contact, the ground and the second contact; the third is past the limit.
-    EXPECT_EQ(TriggerKinds(AI(owner)->player_data), (std::vector<int>{8, 8, 8}));
-    EXPECT_EQ(AI(owner)->player_data.triggered[1].actors.Count(), 0);
+    EXPECT_EQ(triggers.Kinds(), (std::vector<int32_t>{8, 8, 8}));
+    ASSERT_EQ(triggers.events.size(), 3u);
+    EXPECT_EQ(triggers.events[0].targets, std::vector<SOActor*>{unit});
+    EXPECT_TRUE(triggers.events[1].targets.empty());
 
     // A pass-through hat function lets everything through uncounted.
     hat.pass_through = true;
     EXPECT_FALSE(contact());
     EXPECT_EQ(state->unit_hits, 3);
-    EXPECT_EQ(AI(owner)->player_data.triggered.Count(), 3);
+    EXPECT_EQ(triggers.events.size(), 3u);
 }
 
 TEST_F(ThrownSkullAITest, TheCommandNamesTheHatFunctionOnlyByALiveHandle) {
@@ -135,7 +138,7 @@ TEST_F(ThrownSkullAITest, ABeaconRollsToItsOwnerOnlyWithSkullRoll) {
     } rows[] = {{0.0f, 0.0f}, {50.0f, -50.0f}};
     for (const auto& row : rows) {
         SOActor* owner = SpawnPlayer(100, 100);
-        AI(owner)->player_data.stats.SetKeyValueFloat("skull_roll", row.roll);
+        AI(owner)->player_data.stat_modifiers.SetKeyValueFloat("skull_roll", row.roll);
         SOActor* skull = Skull(owner);
         PlayerHatFunction hat;
         GiveHat(skull, hat);

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/engine_state.h"
@@ -18,9 +21,12 @@
 #include "game/ai/player_game_stand_in.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/saves/player_data.h"
 #include "tests/framework/ai/ai_test_fixture.h"
 #include "tests/game/ai/game_roadmaps_fixture.h"
 #include "tests/game/ai/player_slots.h"
+#include "tests/game/ai/player_test_items.h"
+#include "tests/game/trigger_recorder.h"
 
 namespace actor_test {
 
@@ -53,6 +59,8 @@ protected:
         ASSERT_TRUE(GiveStageGameRoadmaps(stage_));
     }
     void TearDown() override {
+        // The recorders take their perks back while the players' data still exists.
+        recorders_.clear();
         RemoveStageGameRoadmaps(stage_);
         memset(DRI_Engine.key_states, 0, sizeof DRI_Engine.key_states);
         ControllerButtons::Global().SetHooks(saved_hooks_);
@@ -132,13 +140,25 @@ protected:
         }
         return lines;
     }
-    // The kinds of the affix triggers the player data received, in order.
-    static std::vector<int> TriggerKinds(const PlayerData& data) {
-        std::vector<int> kinds;
-        for (const AffixTriggerEvent& event : data.triggered) kinds.push_back(event.kind);
-        return kinds;
+    // The recorder of the player's affix triggers, listening from its first call on.
+    trigger_test::TriggerRecorder& Triggers(SOActor* player) {
+        std::unique_ptr<trigger_test::TriggerRecorder>& recorder = recorders_[player];
+        if (!recorder) recorder.reset(new trigger_test::TriggerRecorder(&AI(player)->player_data));
+        return *recorder;
     }
+    // The kinds of the affix triggers the player's recorder received, in order.
+    std::vector<int32_t> TriggerKinds(SOActor* player) { return Triggers(player).Kinds(); }
+    // Deletes the player actor (its recorder first: the player's data owns the perks it lists).
+    void RemovePlayer(SOActor* player) {
+        recorders_.erase(player);
+        stage_.DeleteStageObject(player);
+    }
+    // The player holds a weapon and a hat whose functions write what reaches them to ItemCalls().
+    RecordingEquipment Equip(SOActor* player) { return items_.Equip(&AI(player)->player_data, player); }
+    std::vector<std::string>& ItemCalls() { return items_.lines; }
 
+    std::map<SOActor*, std::unique_ptr<trigger_test::TriggerRecorder>> recorders_;
+    RecordingItems items_;  // after the stage is freed: the players' items use its types
     controller_buttons_hooks_t saved_hooks_{};
     GloomkinGameServices saved_services_;
     PlayerSlots slots_;

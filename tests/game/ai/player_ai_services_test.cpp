@@ -53,16 +53,18 @@ TEST_F(PlayerAITest, TheCoreSetsTheBirthAndBlockingFlagsThatHoldThePlayersInput)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         SOActor* player = SpawnPlayer();
+        Equip(player);
+        ItemCalls().clear();
         ActorAIPlayer* ai = AI(player);
         row.set(player, true);
         EXPECT_TRUE(PState(player)->*row.flag);
         EXPECT_FALSE(ActorAIPlayer::IsControllable(player));
         ai->HandleInputAction(player, g_game_buttons.attack_1);
-        EXPECT_TRUE(ai->player_data.equipment.calls.empty());
+        EXPECT_TRUE(ItemCalls().empty());
         row.set(player, false);
         EXPECT_FALSE(PState(player)->*row.flag);
         ai->HandleInputAction(player, g_game_buttons.attack_1);
-        EXPECT_EQ(ai->player_data.equipment.calls.size(), 1u);
+        EXPECT_EQ(ItemCalls(), std::vector<std::string>{"primary attack"});
         stage_.DeleteStageObject(player);
     }
 }

@@ -66,6 +66,7 @@ protected:
 TEST_F(PlayerSceneTest, InARunningStageThePlayerWalksDashesIsHitAndCollectsACoin) {
     stage_.StartGame();
     SOActor* player = SpawnPlayer(300, 300);
+    Triggers(player);
     ASSERT_TRUE(player->IsAwake());
     ActorAIPlayer* ai = AI(player);
     PState(player)->dash_charges = 3.0f;
@@ -98,7 +99,7 @@ TEST_F(PlayerSceneTest, InARunningStageThePlayerWalksDashesIsHitAndCollectsACoin
     SOActor* attacker = Spawn(Type("actors/attacker.xml", new ActorAIBase("Base")), ACTOR_FLAG_ALIVE, 500, 500);
     EXPECT_TRUE(stage_.DealDamage(attacker, player, 0, 30.0f));
     EXPECT_FLOAT_EQ(player->attributes.hit_points, 70.0f);
-    EXPECT_EQ(TriggerKinds(ai->player_data), (std::vector<int>{kAffixTriggerDash, 2, 3}));
+    EXPECT_EQ(TriggerKinds(player), (std::vector<int32_t>{kAffixTriggerDash, 2, 3}));
     EXPECT_TRUE(player->FindPlayingAnimation("receive_damage"));
 
     // A coin dropped at its feet is collected once it is 0.3 seconds old.
@@ -106,9 +107,9 @@ TEST_F(PlayerSceneTest, InARunningStageThePlayerWalksDashesIsHitAndCollectsACoin
                                    Custom("<node id=\"auto_collect_radius\" type=\"FLOAT\" value=\"24\"/>")),
                           ACTOR_FLAG_ALIVE, player->transform.position[0] + 5.0f, player->transform.position[1]);
     run(10);
-    EXPECT_EQ(ai->player_data.coins, 0);
+    EXPECT_EQ(ai->player_data.stats.coins, 0);
     run(10);
-    EXPECT_EQ(ai->player_data.coins, 1);
+    EXPECT_EQ(ai->player_data.stats.coins, 1);
     EXPECT_NE(coin->state, ACTOR_STATE_ALIVE);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game/modules/gloomkin_game.h"
+#include "game/modules/player_data_base.h"
 
 namespace actor_test {
 
@@ -26,13 +27,15 @@ public:
         for (StageObjectHandle& handle : Manager().players) handle.Set(nullptr);
         Manager().count = 0;
     }
-    // Puts the player in the first slot without an actor; a test that needs a fifth fails.
+    // Puts the player in the first slot without an actor and binds its data (when it has some)
+    // to the actor and slot, as the player manager does; a test that needs a fifth fails.
     static void Put(SOActor* player) {
         PlayerManager& players = Manager();
         for (int i = 0; i < PlayerManager::kMaxPlayers; i++) {
             if (players.players[i].Get()) continue;
             players.players[i].Set(player);
             if (players.count < i + 1) players.count = i + 1;
+            if (PlayerDataBase* data = FindActorPlayerData(player)) data->SetPlayer(player, i);
             return;
         }
         ADD_FAILURE() << "every player slot is taken";

@@ -134,6 +134,7 @@ TEST_F(ProjectileTest, HitsDamageHealOrTriggerByWhoseProjectileItIs) {
         const bool players = std::string(c.group) == "PLAYERS";
         SOActor* owner = Kind(players ? ACTOR_KIND_PLAYER : ACTOR_KIND_UNIT, 20, 20, c.group, "owner");
         PlayerData data;
+        trigger_test::TriggerRecorder recorder(&data);
         if (players) AttachActorPlayerData(owner, &data);
         SOActor* struck = Kind(c.struck_kind, 110, 100, players ? "ENEMIES" : "PLAYERS", "struck");
         if (c.damage < 0) struck->attributes.hit_points = 50.0f;
@@ -149,9 +150,7 @@ TEST_F(ProjectileTest, HitsDamageHealOrTriggerByWhoseProjectileItIs) {
         contact.other = struck;
         shot->GetAI()->OnCollision(shot, &contact);
         EXPECT_EQ(GetCombatCalls(), c.calls) << c.group << " " << c.damage;
-        std::vector<int> triggers;
-        for (const AffixTriggerEvent& event : data.triggered) triggers.push_back(event.kind);
-        EXPECT_EQ(triggers, c.triggers) << c.group << " " << c.struck_tag;
+        EXPECT_EQ(recorder.Kinds(), c.triggers) << c.group << " " << c.struck_tag;
         EXPECT_FLOAT_EQ(struck->attributes.hit_points, c.struck_hit_points) << c.group << " " << c.damage;
         EXPECT_EQ(shot->state, ACTOR_STATE_DYING);
         EXPECT_TRUE(shot->FindPlayingAnimation("death"));
@@ -182,6 +181,7 @@ TEST_F(ProjectileTest, GroundHitsStrikeAroundThePlayersShotAndAttackForTheEnemie
         ProjectileType(Float("hit_area", 50) + "<node id=\"hit_viz_info\" type=\"STRING\" value=\"thud\"/>");
     SOActor* player = Kind(ACTOR_KIND_PLAYER, 20, 20, "PLAYERS", "player");
     PlayerData data;
+    trigger_test::TriggerRecorder recorder(&data);
     AttachActorPlayerData(player, &data);
     SOActor* near = Kind(ACTOR_KIND_UNIT, 130, 100, "ENEMIES", "near");
     Kind(ACTOR_KIND_UNIT, 300, 100, "ENEMIES", "far");
@@ -192,9 +192,9 @@ TEST_F(ProjectileTest, GroundHitsStrikeAroundThePlayersShotAndAttackForTheEnemie
     shot->GetAI()->OnGroundContact(shot, vec3_t{0, 0, -1});
     EXPECT_EQ(CallsStartingWith("deal_projectile_damage"),
               std::vector<std::string>{"deal_projectile_damage projectile near 0 7 - 0"});
-    ASSERT_EQ(data.triggered.Count(), 1);
-    EXPECT_EQ(data.triggered[0].kind, kAffixTriggerAttackSecondary);
-    EXPECT_EQ(data.triggered[0].actors.Count(), 1);
+    ASSERT_EQ(recorder.events.size(), 1u);
+    EXPECT_EQ(recorder.events[0].kind, kAffixTriggerAttackSecondary);
+    EXPECT_EQ(recorder.events[0].targets, std::vector<SOActor*>{near});
     // The impact on the ground, then the hit picture of the plain death.
     ASSERT_EQ(ProjectileImpacts().Count(), 2);
     EXPECT_FLOAT_EQ(ProjectileImpacts()[0].radius, 50.0f);
@@ -220,15 +220,14 @@ TEST_F(ProjectileTest, DamageKillsItAndAPlayersHitRaisesItsAffix) {
     for (const auto& c : cases) {
         SOActor* dealer = Kind(c.dealer_kind, 20, 20, "PLAYERS", "dealer");
         PlayerData data;
+        trigger_test::TriggerRecorder recorder(&data);
         AttachActorPlayerData(dealer, &data);
         SOActor* shot = Projectile(ProjectileType(""), "ENEMIES", 100, 100, 0, 0);
         if (c.deflecting) shot->tags.AddTag("DEFLECTING");
         EXPECT_EQ(stage_.DealDamage(dealer, shot, 0, 0.5f), !c.deflecting) << c.dealer_kind;
         EXPECT_EQ(shot->state, ACTOR_STATE_DYING);
         EXPECT_TRUE(shot->FindPlayingAnimation(c.death)) << c.death;
-        std::vector<int> triggers;
-        for (const AffixTriggerEvent& event : data.triggered) triggers.push_back(event.kind);
-        EXPECT_EQ(triggers, c.triggers);
+        EXPECT_EQ(recorder.Kinds(), c.triggers);
         AttachActorPlayerData(dealer, nullptr);
     }
 }

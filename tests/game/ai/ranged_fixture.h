@@ -8,7 +8,6 @@
 #include "engine/data/data_exports.h"
 #include "framework/actors/actor_data_exports.h"
 #include "framework/actors/friend_group.h"
-#include "framework/ai/player_data_stand_in.h"
 #include "framework/ai/ai_state.h"
 #include "framework/ai/unit_ai_state.h"
 #include "framework/ai/viz_info.h"
@@ -21,8 +20,10 @@
 #include "game/ai/gloomkin_ai_classes.h"
 #include "game/ai/projectile_stand_ins.h"
 #include "game/ai/unit_actor_helpers.h"
+#include "game/saves/player_data.h"
 #include "tests/framework/ai/ai_test_fixture.h"
 #include "tests/game/ai/player_slots.h"
+#include "tests/game/trigger_recorder.h"
 #include "tests/project_resources.h"
 
 namespace actor_test {

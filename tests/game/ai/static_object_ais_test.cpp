@@ -2,7 +2,6 @@
 // and report a player's break to the player's affixes; behavioural obstacles and breakables
 // take their kinds; the registered behaviours carry their states and status effects.
 #include "framework/ai/actor_ai_behavioral_base.h"
-#include "framework/ai/player_data_stand_in.h"
 #include "framework/physics/physics_implementation.h"
 #include "game/ai/actor_ai_behavioral_obstacle.h"
 #include "game/ai/actor_ai_breakable.h"
@@ -11,7 +10,10 @@
 #include "framework/ai/actor_ai_obstacle.h"
 #include "framework/ai/viz_info.h"
 #include "framework/stage/objects/decal_type.h"
+#include "game/items/item_vocabulary.h"
+#include "game/saves/player_data.h"
 #include "tests/framework/ai/ai_test_fixture.h"
+#include "tests/game/trigger_recorder.h"
 #include "tests/project_resources.h"
 
 namespace actor_test {
@@ -76,24 +78,24 @@ TEST_F(StaticObjectAITest, ABreakBroughtAboutByAPlayerTriggersItsAffixes) {
     SOActor* enemy = Walker(ACTOR_KIND_UNIT);
     SOActor* projectile = Walker(ACTOR_KIND_PROJECTILE);
     PlayerData data;
+    trigger_test::TriggerRecorder recorder(&data);
     AttachActorPlayerData(player, &data);
     const struct {
         SOActor* owner;
-        int triggered;
+        size_t triggered;
     } cases[] = {{player, 1}, {enemy, 0}, {nullptr, 0}};
     for (const auto& c : cases) {
-        data.triggered.Clear();
+        recorder.events.clear();
         projectile->owner.Set(c.owner);
         SOActor* pot = Breakable(true);
         pot->last_damage.dealer.Set(projectile);
         pot->GetAI()->OnDeathStart(pot);
-        ASSERT_EQ(data.triggered.Count(), c.triggered);
+        ASSERT_EQ(recorder.events.size(), c.triggered);
         if (!c.triggered) continue;
-        const AffixTriggerEvent& event = data.triggered[0];
-        EXPECT_EQ(event.kind, 13);
-        EXPECT_EQ(event.source, player);
-        ASSERT_EQ(event.actors.Count(), 1);
-        EXPECT_EQ(event.actors[0], pot);
+        const trigger_test::RecordedEvent& event = recorder.events[0];
+        EXPECT_EQ(event.kind, TRIGGER_BREAKABLE_BROKEN);
+        EXPECT_EQ(event.actor, player);
+        EXPECT_EQ(event.targets, std::vector<SOActor*>{pot});
         EXPECT_EQ(event.position.x, pot->transform.position[0]);
     }
     AttachActorPlayerData(player, nullptr);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/data/data_manager.h"
 #include "engine/data/key_value.h"
 #include "framework/actors/actor_interaction.h"
 #include "framework/actors/damage_info.h"
@@ -15,6 +17,10 @@
 #include "game/flow/gloomkin_delegate_rules.h"
 #include "game/flow/gloomkin_delegate_rules_stand_in.h"
 #include "game/ai/actor_ai_unit.h"
+#include "game/items/gx_item.h"
+#include "game/items/item_type.h"
+#include "game/items/item_vocabulary.h"
+#include "game/saves/player_data.h"
 #include "tests/game/ai/player_ai_fixture.h"
 
 namespace actor_test {
@@ -49,7 +55,30 @@ protected:
         actor->attributes.friend_group.group_id = id;
         actor->attributes.friend_group.tolerance = tolerance;
     }
+    // A weapon type naming the death animation (none for an empty name).
+    ItemType* WeaponType(const std::string& death_animation) {
+        std::unique_ptr<DMArray> array(new DMArray());
+        array->SetAttribute("id", ("weapon_" + death_animation).c_str());
+        DMNode* info = array->GetOrAddNode("info");
+        info->SetValue("slot", "WEAPON");
+        if (!death_animation.empty()) info->SetValue("animation_death", death_animation.c_str());
+        weapon_types_.emplace_back(new ItemType(array.get(), Array<AffixType*>()));
+        weapon_arrays_.push_back(std::move(array));
+        return weapon_types_.back().get();
+    }
+    // The player's weapon becomes a new item of the type (null: no weapon); the old one is deleted.
+    static void HoldWeapon(PlayerData* data, ItemType* type) {
+        GXItem*& slot = data->inventory.slots[ITEM_SLOT_WEAPON];
+        delete slot;
+        slot = nullptr;
+        if (!type) return;
+        slot = new GXItem();
+        slot->item_type = type;
+    }
     GloomkinCobaltfernDelegate game_;
+    // After the stage is freed: the players' items use these types.
+    std::vector<std::unique_ptr<DMArray>> weapon_arrays_;
+    std::vector<std::unique_ptr<ItemType>> weapon_types_;
 };
 
 TEST_F(GloomkinDelegateRulesTest, AStageTemplateKeepsItsValuesOutsideTheEditor) {
@@ -151,11 +180,13 @@ TEST_F(GloomkinDelegateRulesTest, APlayersSpeedScalesItsHoldsAndAHoldTellsTheGam
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.id) + " " + std::to_string(row.trigger) + " " + std::to_string(row.interaction_speed));
-        PlayerDataStandIn* data = GetPlayerDataOf(player);
+        PlayerData* data = GetPlayerDataOf(player);
         ASSERT_NE(data, nullptr);
-        data->stats.Clear();
-        if (row.revive_speed != 0.0f) data->stats.SetKeyValueFloat("revive_speed", row.revive_speed);
-        if (row.interaction_speed != 0.0f) data->stats.SetKeyValueFloat("interaction_speed", row.interaction_speed);
+        data->stat_modifiers.Clear();
+        if (row.revive_speed != 0.0f) data->stat_modifiers.SetKeyValueFloat("revive_speed", row.revive_speed);
+        if (row.interaction_speed != 0.0f) {
+            data->stat_modifiers.SetKeyValueFloat("interaction_speed", row.interaction_speed);
+        }
         stage_.command_queue.Clear();
         ActorInteraction definition;
         definition.id = row.id;
@@ -179,20 +210,27 @@ TEST_F(GloomkinDelegateRulesTest, APlayersSpeedScalesItsHoldsAndAHoldTellsTheGam
     game_.OnInteractionStarted(nullptr);
 }
 
-TEST_F(GloomkinDelegateRulesTest, APlayerDiesWithTheAnimationItsDataNames) {
+// The death animation is the one the weapon's type names, "death" without a weapon or with a
+// weapon naming none; the player's type must have it.
+TEST_F(GloomkinDelegateRulesTest, APlayerDiesWithTheAnimationItsWeaponNames) {
     ActorType* type = PlayerType(
         "<node id=\"die_burn\" category=\"DEATH\" forced_animation_length_in_seconds=\"1\"/>"
-        "<node id=\"die_fall\" category=\"DEATH\" forced_animation_length_in_seconds=\"1\"/>");
+        "<node id=\"die_fall\" category=\"DEATH\" forced_animation_length_in_seconds=\"1\"/>"
+        "<node id=\"death\" category=\"DEATH\" forced_animation_length_in_seconds=\"1\"/>");
     SOActor* player = SpawnPlayer(100, 100, type);
-    PlayerDataStandIn* data = GetPlayerDataOf(player);
+    PlayerData* data = GetPlayerDataOf(player);
     ASSERT_NE(data, nullptr);
     const struct {
-        const char* named;
+        bool weapon;
+        const char* named;     // by the weapon's type
         const char* expected;  // null: none
-    } rows[] = {{"die_fall", "die_fall"}, {"die_burn", "die_burn"}, {"", nullptr}, {"no_such", nullptr}};
+    } rows[] = {
+        {true, "die_fall", "die_fall"}, {true, "die_burn", "die_burn"}, {true, "", "death"},
+        {false, "", "death"},           {true, "no_such", nullptr},
+    };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.named);
-        data->death_animation_id = row.named;
+        SCOPED_TRACE(std::string(row.weapon ? "weapon " : "no weapon ") + row.named);
+        HoldWeapon(data, row.weapon ? WeaponType(row.named) : nullptr);
         ActorAnimation* animation = game_.GetDeathAnimation(player);
         if (row.expected) {
             ASSERT_NE(animation, nullptr);
@@ -202,7 +240,7 @@ TEST_F(GloomkinDelegateRulesTest, APlayerDiesWithTheAnimationItsDataNames) {
         }
     }
     // While a death animation plays there is none to start.
-    data->death_animation_id = "die_fall";
+    HoldWeapon(data, WeaponType("die_fall"));
     player->PlayAnimation("die_burn");
     ASSERT_NE(player->FindPlayingAnimationByCategory("DEATH"), nullptr);
     EXPECT_EQ(game_.GetDeathAnimation(player), nullptr);

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "framework/actors/actor_interaction.h"
-#include "framework/ai/player_data_stand_in.h"
 #include "framework/screens/localization_manager.h"
 #include "game/ai/actor_ai_collectible.h"
 #include "game/items/item_vocabulary.h"
+#include "game/modules/affix_trigger_event.h"
+#include "game/saves/player_data.h"
 #include "tests/game/items/items_fixture.h"
 #include "tests/support/recorded_messages.h"
 
@@ -244,9 +245,9 @@ TEST_F(GXItemTest, AffixesFireOnTheirEventWithCooldownAndSingleUse) {
     EXPECT_FALSE(fire->Trigger(heal));
     EXPECT_TRUE(fire->Trigger(dash));
     EXPECT_FALSE(fire->Trigger(dash));  // cooling down for 2 s
-    item->Update(1.5f);
+    item->Update(nullptr, nullptr, 1.5f);
     EXPECT_FALSE(fire->Trigger(dash));
-    item->Update(0.5f);
+    item->Update(nullptr, nullptr, 0.5f);
     EXPECT_TRUE(fire->Trigger(dash));  // cooldown reached 0
     EXPECT_TRUE(once->Trigger(dash));
     once->cooldown = -1.0f;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/data/profile.h"
-#include "framework/ai/player_data_stand_in.h"
+#include "game/saves/player_data.h"
 #include "tests/game/items/items_fixture.h"
 
 namespace {
@@ -251,6 +251,10 @@ TEST_F(UpgradesTest, Texts) {
     EXPECT_STREQ(texts[1].c_str(), "|#00ff00|Luck +2");
     EXPECT_STREQ(texts[2].c_str(), "|#ffffff|Odd +0");
     EXPECT_STREQ(upgrades_.GetStatTexts(nullptr)[1].c_str(), "|#ffffff|Luck +0");
+    // The luck of the player's equipment adds to the upgrade's.
+    ItemFile({{"CHARM", "slot=\"TRINKET\" base_luck=\"0.03\"", ""}});
+    player.inventory.EquipItem(ItemDatabase::Instance().CreateItem("CHARM", 1, 1), true);
+    EXPECT_STREQ(upgrades_.GetStatTexts(&player)[1].c_str(), "|#00ff00|Luck +5");
 }
 
 TEST_F(UpgradesTest, ADisplayFormatThatDoesNotPrintOneNumberIsReplaced) {

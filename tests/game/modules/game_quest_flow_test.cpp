@@ -27,6 +27,7 @@
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
 #include "tests/framework/actors/actor_stage_fixture.h"
+#include "tests/game/modules/saved_players_fixture.h"
 #include "tests/support/recorded_messages.h"
 
 namespace game_quest_flow_test {
@@ -68,8 +69,10 @@ protected:
         GameSettings::Instance().Load(new GloomkinSettingsCache);
         Profile::SetCurrent(&profile_);
         test_support::ClearMessages();
+        saves_.Begin(services_.graphics);
     }
     void TearDown() override {
+        saves_.End(&game_);
         LevelGenerator::Get().ResetInstructions();
         Profile::SetCurrent(nullptr);
         GameSettings::Instance().DeleteCache();
@@ -129,6 +132,7 @@ protected:
     }
 
     GloomkinGame game_;
+    player_data_test::SavedPlayers saves_;
     RecordingModule* module_ = nullptr;
     std::vector<std::unique_ptr<RecordingScreen>> screens_;
     std::vector<GloomkinAIState*> states_;
@@ -281,8 +285,10 @@ TEST_F(GameQuestFlowTest, AFailedQuestShowsTheFailScreenOnce) {
     Quest quest;
     game_.level_flow.current_quest = &quest;
     game_.players.count = 2;
-    game_.key_ring.keys.Add({String("door"), false});
-    game_.key_ring.keys.Add({String("crypt"), true});
+    KeyRing& ring = KeyRing::Instance();
+    ring.persistent_ids.Add(String("crypt"));
+    ring.AddKey("door");
+    ring.AddKey("crypt");
     game_.FailQuest();
     game_.level_flow.current_quest = &quest;
     game_.FailQuest();
@@ -293,9 +299,10 @@ TEST_F(GameQuestFlowTest, AFailedQuestShowsTheFailScreenOnce) {
     ASSERT_FALSE(ScreenNamed("Fail")->pointers.empty());
     EXPECT_EQ(ScreenNamed("Fail")->pointers[0], (std::pair<std::string, void*>{"failed_quest", &quest}));
     // Only the persistent key is kept, and saved.
-    ASSERT_EQ(game_.key_ring.keys.Count(), 1);
-    EXPECT_STREQ(profile_.GetValue("key_ring", "keys", "key_0"), "crypt,persistent");
-    EXPECT_EQ(profile_.GetValue("key_ring", "keys", "key_1"), nullptr);
+    EXPECT_FALSE(ring.HasKey("door"));
+    EXPECT_EQ(ring.GetKeyCount("crypt"), 1);
+    EXPECT_STREQ(profile_.GetValue("key_ring", "keys", "key.INTEGER.crypt"), "1");
+    EXPECT_EQ(profile_.GetValue("key_ring", "keys", "key.INTEGER.door"), nullptr);
     for (const std::string& line : test_support::NumberedLines()) EXPECT_EQ(line.find("popup"), std::string::npos) << line;
 }
 

@@ -10,14 +10,15 @@
 
 #include "framework/actors/actor_combat.h"
 #include "framework/actors/so_actor.h"
-#include "framework/ai/player_data_stand_in.h"
 #include "game/levelgen/level_generation_hooks.h"
 #include "game/levelgen/prefab_placer.h"
 #include "game/levelgen/quest.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_modules.h"
 #include "game/modules/level_generation_startup.h"
+#include "game/saves/player_data.h"
 #include "tests/game/levelgen/levelgen_fixture.h"
+#include "tests/game/modules/saved_players_fixture.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ protected:
         ui_test::UIServices::Files()[LayoutCache::kCacheFile] = ProjectResource("layoutcache.xml");
     }
     void TearDown() override {
+        saves_.End();
         RemoveLevelGenerationHooks();
         GetCombatServices() = saved_combat_;
         // Without its file and without biomes the layout cache loads empty again.
@@ -42,6 +44,7 @@ protected:
         LevelGenTest::TearDown();
     }
     CombatServices saved_combat_;
+    player_data_test::SavedPlayers saves_;
 };
 
 TEST_F(LevelGenerationStartupTest, TheBiomesLoadAndAnswerCombatThenTheGeneratorReadsTheLayoutCache) {
@@ -109,8 +112,10 @@ TEST_F(LevelGenerationStartupTest, TheNewGameModuleRaisesDifficultyByTheGamesSpa
 TEST_F(LevelGenerationStartupTest, TheHooksAnswerFromTheGameUntilTheyAreRemoved) {
     GloomkinGame& game = GloomkinGame::Instance();
     ASSERT_NE(nullptr, game.minimap);
+    // A player whose helmet has armour: the armour capability (8), none of lightning (3).
+    saves_.ItemTypes({{"HELMET", "slot=\"HEAD\" base_armor=\"2\""}});
     PlayerData data;
-    data.capabilities.Add(8);
+    data.inventory.EquipItem(ItemDatabase::Instance().CreateItem("HELMET", 1, -1), true);
     SOActor* player = Spawn(Type("actors/test-player.xml"));
     AttachActorPlayerData(player, &data);
     game.players.players[0].Set(player);

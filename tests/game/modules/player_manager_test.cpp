@@ -1,10 +1,12 @@
 // The player manager: players made at their start marker or the stage centre, the birth delays
-// in and outside the hub, the revive value, the start items and the saved affix keys, the end of
-// the game when every player is down, the exit animations and the HUD slot of a component name.
+// in and outside the hub, the revive value, the start and default items the players' data
+// equips, the equipment the stored records keep, the saved affix keys, the end of the game when
+// every player is down, the exit animations and the HUD slot of a component name.
 #include <gtest/gtest.h>
 
 #include <string.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,11 +16,11 @@
 #include "engine/data/data_manager.h"
 #include "engine/data/profile.h"
 #include "framework/actors/actor_animation.h"
+#include "framework/actors/actor_combat.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/actor_type_cache.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_state.h"
-#include "framework/ai/player_data_stand_in.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/command_words.h"
 #include "framework/flow/game_settings.h"
@@ -27,11 +29,15 @@
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_data_exports.h"
 #include "framework/ui/ui_comp.h"
+#include "game/items/gx_item_affix.h"
+#include "game/items/item_vocabulary.h"
 #include "game/levelgen/biome.h"
 #include "game/levelgen/level_generator.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
 #include "tests/framework/ui/ui_test_services.h"
+#include "tests/game/modules/saved_players_fixture.h"
+#include "tests/support/recorded_messages.h"
 
 namespace player_manager_test {
 
@@ -104,6 +110,11 @@ public:
         player_type_.animations.Add(Animation("death", "DEATH", 1.0f));
         player_type_.animations.Add(Animation("teleport_away", "", 2.0f));
         game_.resources.actor_type_player = &player_type_;
+        saves_.Begin(services_.graphics);
+        for (std::unique_ptr<PlayerData>& data : data_) data.reset(new PlayerData);
+        // The players' armour reaches their actors' shield points.
+        saved_combat_ = GetCombatServices();
+        InstallAICombatServices();
     }
     void TearDown() override {
         LevelGenerator::Get().ResetInstructions();
@@ -113,6 +124,11 @@ public:
             delete actor->ai_state;
             actor->ai_state = nullptr;
         }
+        // The players' data gives its bar pictures back while the engine's services exist, and
+        // its items go before their types.
+        for (std::unique_ptr<PlayerData>& data : data_) data.reset();
+        saves_.End(&game_);
+        GetCombatServices() = saved_combat_;
         game_.modules.Remove(&failures_);
         Profile::SetCurrent(nullptr);
         if (Stage::GetActive() == &stage_) Stage::SetActive(nullptr);
@@ -137,13 +153,45 @@ public:
         animation->length = length;
         return animation;
     }
-    // A living player actor of the kind PLAYER with player data, in the slot.
+    // A living player actor of the kind PLAYER in the slot, with its player data bound to it as
+    // the player AI binds it.
     SOActor* Player(int slot, float hit_points) {
         SOActor* actor = Actor(ACTOR_KIND_PLAYER, 100.0f * (slot + 1), 100.0f, hit_points);
         actor->actor_type = &player_type_;
-        AttachActorPlayerData(actor, &data_[slot]);
+        AttachActorPlayerData(actor, &Data(slot));
+        Data(slot).SetPlayer(actor, slot);
         game_.players.players[slot].Set(actor);
         return actor;
+    }
+    PlayerData& Data(int slot) { return *data_[slot]; }
+    // The item types of the tests: the default items, a few of each slot and a trinket whose
+    // charm affix adds a stat modifier.
+    static void ItemTypes() {
+        player_data_test::SavedPlayers::AffixTypes({{"CHARM", "slot=\"TRINKET\" key.FLOAT.charm=\"1\""}});
+        player_data_test::SavedPlayers::ItemTypes({
+            {"SWORD", "slot=\"WEAPON\" animation_revive=\"revive\""},
+            {"DEFAULT_HAT", "slot=\"HEAD\""},
+            {"NO_BOOTS", "slot=\"BOOTS\""},
+            {"AXE", "slot=\"WEAPON\""},
+            {"HELMET", "slot=\"HEAD\" base_armor=\"4\""},
+            {"BOOTS", "slot=\"BOOTS\""},
+            {"AMULET", "slot=\"TORSO\" base_hp_add=\"12\""},
+            {"LOCKET", "slot=\"TORSO\" base_hp_add=\"6.4\""},
+            {"RING", "slot=\"TRINKET\" base_armor=\"2\" base_hp_add=\"5\""},
+        });
+    }
+    // A new item of the type in its slot of the data, deleting what the slot held.
+    static GXItem* Equip(PlayerData* data, const char* type, int32_t level = 1) {
+        GXItem* item = ItemDatabase::Instance().CreateItem(type, level, -1);
+        data->inventory.EquipItem(item, true);
+        return item;
+    }
+    static std::string TypeIn(const PlayerData& data, int32_t slot) {
+        return player_data_test::SavedPlayers::TypeIn(data, slot);
+    }
+    static int32_t LevelIn(const PlayerData& data, int32_t slot) {
+        const GXItem* item = data.inventory.GetItemInSlot(slot);
+        return item ? item->level : -1;
     }
     SOActor* Actor(int32_t kind, float x, float y, float hit_points) {
         StageObjectCreateInfo info;
@@ -199,7 +247,9 @@ public:
     StageObjectAllocator allocator_;
     Stage stage_;
     std::vector<SOActor*> actors_;
-    PlayerData data_[4];
+    player_data_test::SavedPlayers saves_;
+    CombatServices saved_combat_;
+    std::unique_ptr<PlayerData> data_[4];
     ActorType player_type_{"actors/test-player.xml"};
     ActorType tomb_type_{"actors/test-tomb.xml"};
     FailureRecorder failures_;
@@ -251,13 +301,13 @@ TEST_F(PlayerManagerTest, APlayerWithoutStartMarkerStandsInTheStageCentre) {
     actors_.push_back(player);
 }
 
-TEST_F(PlayerManagerTest, AStartMarkerPlacesThePlayerGivesItsItemsAndNamesItsBirther) {
-    game_.players.item_database.AddType("sword", INVENTORY_SLOT_WEAPON, 0.0f);
+// (A new actor has no player data until its player AI registers it, so the marker's start
+// items are the start-item case's.)
+TEST_F(PlayerManagerTest, AStartMarkerPlacesThePlayerAndNamesItsBirther) {
     SOActor* tomb = Actor(ACTOR_KIND_BREAKABLE, 50, 50, 1);
     SOMarker* marker = Marker(120.0f, 80.0f);
     stage_.SetStageObjectAngle(marker, 1.25f);
     marker->key_values.SetKeyValueStageObjectReference("birther", tomb);
-    marker->key_values.SetKeyValueString("startitem_0", "sword,2");
     marker->key_values.SetKeyValueInteger("marker_value", 7);
     dr_bitmap_t* plain = reinterpret_cast<dr_bitmap_t*>(0x10);  // only stored, never drawn
     dr_bitmap_t* crypt = reinterpret_cast<dr_bitmap_t*>(0x20);
@@ -398,13 +448,15 @@ TEST_F(PlayerManagerTest, AReviveGivesTheReviversHitPointsTimesItsMultiplierAndA
     game_.players.count = 2;
     SOActor* dead = Player(0, 0.0f);
     SOActor* reviver = Player(1, 1.0f);
-    data_[0].inventory.revive_animation = "revive";
+    // The dead player's weapon names its revive animation.
+    ItemTypes();
+    Equip(&Data(0), "SWORD");
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         stage_.command_queue.Clear();
         reviver->attributes.hit_points = c.reviver_hit_points;
-        data_[1].stat_modifiers.Clear();
-        if (c.multiplier >= 0.0f) data_[1].stat_modifiers.SetKeyValueFloat("revive_hp_mul", c.multiplier);
+        Data(1).stat_modifiers.Clear();
+        if (c.multiplier >= 0.0f) Data(1).stat_modifiers.SetKeyValueFloat("revive_hp_mul", c.multiplier);
         game_.players.Revive(dead, c.with_reviver ? reviver : nullptr);
         const std::vector<const Command*> revives = Queued(dead, kPlayerCommandRevive);
         ASSERT_EQ(revives.size(), 1u);
@@ -421,36 +473,41 @@ TEST_F(PlayerManagerTest, AReviveGivesTheReviversHitPointsTimesItsMultiplierAndA
 }
 
 TEST_F(PlayerManagerTest, StartItemsStopAtTheFirstMissingIndexAndTakeTheLevelAfterTheComma) {
-    PlayerItemDatabaseStandIn& items = game_.players.item_database;
-    items.AddType("sword", INVENTORY_SLOT_WEAPON, 0.0f);
-    items.AddType("helmet", INVENTORY_SLOT_HEAD, 2.0f);
-    items.AddType("boots", INVENTORY_SLOT_BOOTS, 1.0f);
+    ItemTypes();
     game_.players.count = 2;
     Player(0, 5.0f);
-    Player(1, 5.0f);
+    SOActor* second = Player(1, 5.0f);
     KeyValueStore values;
-    values.SetKeyValueString("startitem_0", "sword,3");
+    values.SetKeyValueString("startitem_0", "SWORD,3");
     values.SetKeyValueString("startitem_1", "unknown,2");  // no item, the next key still counts
-    values.SetKeyValueString("startitem_2", "helmet");
-    values.SetKeyValueString("startitem_4", "boots,2");  // after the gap: never read
+    values.SetKeyValueString("startitem_2", "HELMET");
+    values.SetKeyValueString("startitem_4", "BOOTS,2");  // after the gap: never read
+    test_support::ClearMessages();
     game_.players.GiveMarkerStartItems(&values, 1);
-    ASSERT_EQ(items.created.Count(), 2);
-    EXPECT_STREQ(items.created[0].c_str(), "sword:3");
-    EXPECT_STREQ(items.created[1].c_str(), "helmet:1");
-    EXPECT_EQ(data_[0].equips, 0);
-    EXPECT_EQ(data_[1].equips, 2);
-    ASSERT_NE(data_[1].inventory.GetEquipped(INVENTORY_SLOT_WEAPON), nullptr);
-    EXPECT_EQ(data_[1].inventory.GetEquipped(INVENTORY_SLOT_WEAPON)->level, 3);
-    EXPECT_EQ(data_[1].inventory.GetEquipped(INVENTORY_SLOT_BOOTS), nullptr);
+    for (int32_t slot = 0; slot < Inventory::kSlotCount; slot++) EXPECT_FALSE(Data(0).HasItemInSlot(slot)) << slot;
+    EXPECT_EQ(TypeIn(Data(1), ITEM_SLOT_WEAPON), "SWORD");
+    EXPECT_EQ(LevelIn(Data(1), ITEM_SLOT_WEAPON), 3);
+    EXPECT_EQ(TypeIn(Data(1), ITEM_SLOT_HEAD), "HELMET");
+    EXPECT_EQ(LevelIn(Data(1), ITEM_SLOT_HEAD), 1);
+    EXPECT_EQ(TypeIn(Data(1), ITEM_SLOT_BOOTS), "");
+    // The items are the player's: owned by its actor, their armour on it.
+    EXPECT_EQ(Data(1).inventory.GetItemInSlot(ITEM_SLOT_HEAD)->GetOwner(), second);
+    EXPECT_FLOAT_EQ(Data(1).GetArmor(), 4.0f);
+    bool unknown_reported = false;
+    for (const std::string& line : test_support::NumberedLines()) {
+        unknown_reported = unknown_reported || line.find("No item type found by id unknown") != std::string::npos;
+    }
+    EXPECT_TRUE(unknown_reported);
 
-    // The stage form gives every player its own item.
-    items.created.Clear();
+    // The stage form gives every player an item of its own.
     KeyValueStore stage_values;
-    stage_values.SetKeyValueString("startitem_0", "boots,");
+    stage_values.SetKeyValueString("startitem_0", "BOOTS,");
     game_.players.GiveStageStartItems(&stage_values);
-    ASSERT_EQ(items.created.Count(), 2);
-    EXPECT_STREQ(items.created[0].c_str(), "boots:1");
-    EXPECT_NE(data_[0].inventory.GetEquipped(INVENTORY_SLOT_BOOTS), data_[1].inventory.GetEquipped(INVENTORY_SLOT_BOOTS));
+    for (int slot = 0; slot < 2; slot++) {
+        EXPECT_EQ(TypeIn(Data(slot), ITEM_SLOT_BOOTS), "BOOTS") << slot;
+        EXPECT_EQ(LevelIn(Data(slot), ITEM_SLOT_BOOTS), 1) << slot;
+    }
+    EXPECT_NE(Data(0).inventory.GetItemInSlot(ITEM_SLOT_BOOTS), Data(1).inventory.GetItemInSlot(ITEM_SLOT_BOOTS));
 }
 
 TEST_F(PlayerManagerTest, SavedAffixKeysAreRemovedUpToTheFirstIndexWithoutEither) {
@@ -583,7 +640,7 @@ TEST_F(PlayerManagerTest, ControllablePlayersAreLivingWithoutBirthBlockOrBirthAn
     const vec3_t near_waiting = {300.0f, 100.0f, 0.0f};
     EXPECT_EQ(game_.players.FindNearestPlayer(near_waiting, false), waiting);
     EXPECT_EQ(game_.players.FindNearestPlayer(near_waiting, true), ready);
-    EXPECT_EQ(game_.players.GetPlayerDataOfActor(dead), &data_[1]);
+    EXPECT_EQ(game_.players.GetPlayerDataOfActor(dead), &Data(1));
     EXPECT_FLOAT_EQ(game_.players.GetBirthFade(waiting), 0.0f);
 
     FlagsOf(waiting)->birth = false;
@@ -597,104 +654,116 @@ TEST_F(PlayerManagerTest, ControllablePlayersAreLivingWithoutBirthBlockOrBirthAn
 }
 
 TEST_F(PlayerManagerTest, EquipmentMovesBetweenThePlayersAndTheirStoredRecords) {
+    ItemTypes();
     game_.players.count = 2;
     SOActor* first = Player(0, 5.0f);
     Player(1, 5.0f);
-    StoredPlayerRecordsStandIn& records = game_.players.world_records;
-    PlayerItemStandIn* helmet = new PlayerItemStandIn;
-    helmet->type = "helmet";
-    helmet->slot = INVENTORY_SLOT_HEAD;
+    PlayerData* record_0 = player_data_test::SavedPlayers::Record(game_, 0);
+    PlayerData* record_1 = player_data_test::SavedPlayers::Record(game_, 1);
+    ASSERT_NE(record_0, nullptr);
+    ASSERT_NE(record_1, nullptr);
+    GXItem* helmet = Equip(&Data(0), "HELMET");
     helmet->armor = 1.0f;
-    helmet->armor_max = 4.0f;
-    data_[0].inventory.EquipItem(helmet);
-    PlayerItemStandIn* ring = new PlayerItemStandIn;
-    ring->type = "ring";
-    ring->slot = INVENTORY_SLOT_TRINKET;
-    ring->affix_run_flags.Add(1);
-    data_[1].inventory.EquipItem(ring);
-    PlayerItemStandIn* old_sword = new PlayerItemStandIn;
-    old_sword->slot = INVENTORY_SLOT_WEAPON;
-    records.records[0].inventory.EquipItem(old_sword);
+    GXItem* ring = Equip(&Data(1), "RING");
+    ring->AddAffix(ItemDatabase::Instance().CreateAffix("CHARM", 1, 1));
+    ring->affixes[0]->used_this_run = true;
+    Equip(record_0, "AXE");
 
     // After death or victory the stored records take copies at full armour.
     game_.players.StoreEquipmentForDeath();
-    EXPECT_EQ(records.records[0].inventory.GetEquipped(INVENTORY_SLOT_WEAPON), nullptr);
-    PlayerItemStandIn* stored_helmet = records.records[0].inventory.GetEquipped(INVENTORY_SLOT_HEAD);
+    EXPECT_EQ(TypeIn(*record_0, ITEM_SLOT_WEAPON), "");
+    const GXItem* stored_helmet = record_0->inventory.GetItemInSlot(ITEM_SLOT_HEAD);
     ASSERT_NE(stored_helmet, nullptr);
     EXPECT_NE(stored_helmet, helmet);
     EXPECT_EQ(stored_helmet->armor, 4.0f);
     EXPECT_EQ(helmet->armor, 1.0f);
-    ASSERT_NE(records.records[1].inventory.GetEquipped(INVENTORY_SLOT_TRINKET), nullptr);
+    ASSERT_EQ(TypeIn(*record_1, ITEM_SLOT_TRINKET), "RING");
+    EXPECT_NE(record_1->inventory.GetItemInSlot(ITEM_SLOT_TRINKET), ring);
 
-    // The stored trinkets go back onto the players at the quest's start.
+    // The stored trinkets go back onto the players at the quest's start, their affixes fresh.
     game_.players.ResetStoredAffixFlags();
-    EXPECT_EQ(records.records[1].inventory.GetEquipped(INVENTORY_SLOT_TRINKET)->affix_run_flags[0], 0);
-    records.records[0].inventory.EquipItem(records.records[1].inventory.GetEquipped(INVENTORY_SLOT_TRINKET)->Clone());
+    const GXItem* stored_ring = record_1->inventory.GetItemInSlot(ITEM_SLOT_TRINKET);
+    ASSERT_EQ(stored_ring->affixes.Count(), 1);
+    EXPECT_FALSE(stored_ring->affixes[0]->used_this_run);
+    record_0->inventory.EquipItem(stored_ring->Clone(), true);
     game_.players.EquipTrinketOnPlayers();
-    PlayerItemStandIn* given = data_[0].inventory.GetEquipped(INVENTORY_SLOT_TRINKET);
+    const GXItem* given = Data(0).inventory.GetItemInSlot(ITEM_SLOT_TRINKET);
     ASSERT_NE(given, nullptr);
-    EXPECT_STREQ(given->type.c_str(), "ring");
-    EXPECT_EQ(given->owner, first);
+    EXPECT_STREQ(given->item_type->id.c_str(), "RING");
+    EXPECT_EQ(given->GetOwner(), first);
     EXPECT_EQ(Queued(first, kPlayerCommandItemChanged).size(), 1u);
-    EXPECT_GE(data_[0].stats_applied, 1);
+    // The player's stats were rebuilt and applied: the charm's modifier, the ring's hit points
+    // (PLAYER_HIT_POINTS 300 by default) and the helmet's and the ring's armour on the actor.
+    EXPECT_FLOAT_EQ(Data(0).stat_modifiers.GetKeyValueFloat("charm", 0.0f), 1.0f);
+    EXPECT_FLOAT_EQ(first->attributes.max_hit_points, 305.0f);
+    EXPECT_FLOAT_EQ(Data(0).GetArmor(), 1.0f + 2.0f);
+    EXPECT_FLOAT_EQ(Data(0).GetMaxArmor(), 4.0f + 2.0f);
 
     // A failure without kept items stores only the trinkets.
-    records.records[0].inventory.ClearEquipment();
+    record_0->ClearInventory();
     game_.players.StoreTrinketForDeath();
-    EXPECT_EQ(records.records[0].inventory.GetEquipped(INVENTORY_SLOT_HEAD), nullptr);
-    EXPECT_NE(records.records[0].inventory.GetEquipped(INVENTORY_SLOT_TRINKET), nullptr);
+    EXPECT_EQ(TypeIn(*record_0, ITEM_SLOT_HEAD), "");
+    EXPECT_EQ(TypeIn(*record_0, ITEM_SLOT_TRINKET), "RING");
+    // Leaving a level copies the whole equipment into the records again.
+    game_.players.CopyEquipmentToWorldState();
+    EXPECT_EQ(TypeIn(*record_0, ITEM_SLOT_HEAD), "HELMET");
+    EXPECT_EQ(record_0->inventory.GetItemInSlot(ITEM_SLOT_HEAD)->armor, 4.0f);
 }
 
 TEST_F(PlayerManagerTest, DefaultItemsFillOnlyTheEmptySlotsOfPlayersThatWantThem) {
-    PlayerItemDatabaseStandIn& items = game_.players.item_database;
-    items.AddType("stick", INVENTORY_SLOT_WEAPON, 0.0f);
-    items.AddType("hood", INVENTORY_SLOT_HEAD, 1.0f);
-    items.AddType("sandals", INVENTORY_SLOT_BOOTS, 1.0f);
-    items.default_weapon = "stick", items.default_head = "hood", items.default_boots = "sandals";
+    ItemTypes();
     game_.players.count = 2;
-    Player(0, 5.0f);
+    SOActor* first = Player(0, 5.0f);
     SOActor* second = Player(1, 5.0f);
     second->key_values.SetKeyValueBoolean("generate_default_items", false);
-    data_[0].inventory.EquipItem(items.CreateItem("hood", 4, -1));
-    items.created.Clear();
+    GXItem* hat = Equip(&Data(0), "DEFAULT_HAT", 4);
+    EXPECT_EQ(hat->GetOwner(), nullptr);
     game_.players.GiveDefaultItems();
-    ASSERT_EQ(items.created.Count(), 2);
-    EXPECT_STREQ(items.created[0].c_str(), "stick:1");
-    EXPECT_STREQ(items.created[1].c_str(), "sandals:1");
-    EXPECT_EQ(data_[0].inventory.GetEquipped(INVENTORY_SLOT_HEAD)->level, 4);
-    EXPECT_EQ(data_[0].inventory.handed_to_actor, 1);
-    EXPECT_EQ(data_[1].equips, 0);
+    EXPECT_EQ(TypeIn(Data(0), ITEM_SLOT_WEAPON), "SWORD");
+    EXPECT_EQ(LevelIn(Data(0), ITEM_SLOT_WEAPON), 1);
+    EXPECT_EQ(Data(0).inventory.GetItemInSlot(ITEM_SLOT_HEAD), hat);
+    EXPECT_EQ(LevelIn(Data(0), ITEM_SLOT_HEAD), 4);
+    EXPECT_EQ(TypeIn(Data(0), ITEM_SLOT_BOOTS), "NO_BOOTS");
+    EXPECT_EQ(TypeIn(Data(0), ITEM_SLOT_TORSO), "");
+    // Every item is handed to the actor, the one it had before too.
+    EXPECT_EQ(hat->GetOwner(), first);
+    for (int32_t slot = 0; slot < Inventory::kSlotCount; slot++) EXPECT_FALSE(Data(1).HasItemInSlot(slot)) << slot;
 }
 
+// The players' data gives the hit points from the game's settings (PLAYER_HIT_POINTS 300 by
+// default) and their items.
 TEST_F(PlayerManagerTest, VictoryAndFullHealthWriteTheSavedHitPointsOfDownedSlots) {
+    ItemTypes();
     game_.players.count = 2;  // slot 1 has no actor: only its saved record is revived
     SOActor* player = Player(0, 0.0f);
-    player->attributes.max_hit_points = 7.0f;
-    game_.players.huds[0].Bind(&data_[0]);
+    Equip(&Data(0), "AMULET");
+    game_.players.huds[0].Bind(&Data(0));
     profile_.SetValue("playerdata_0", "player_data", "key.FLOAT.hit_points", "0");
     profile_.SetValue("playerdata_1", "player_data", "key.FLOAT.hit_points", "-2.5");
     profile_.SetValue("playerdata_2", "player_data", "key.FLOAT.hit_points", "3");
-    game_.players.world_records.records[1].max_hit_points = 6.4f;
+    Equip(player_data_test::SavedPlayers::Record(game_, 1), "LOCKET");  // 306.4 written whole
     game_.players.ReviveAfterVictory();
-    EXPECT_FLOAT_EQ(player->attributes.hit_points, 7.0f);
-    EXPECT_FLOAT_EQ(game_.players.huds[0].bar_hit_points, 7.0f);
-    EXPECT_STREQ(profile_.GetValue("playerdata_0", "player_data", "key.FLOAT.hit_points"), "7");
-    EXPECT_STREQ(profile_.GetValue("playerdata_1", "player_data", "key.FLOAT.hit_points"), "6");
+    EXPECT_FLOAT_EQ(player->attributes.max_hit_points, 312.0f);
+    EXPECT_FLOAT_EQ(player->attributes.hit_points, 312.0f);
+    EXPECT_FLOAT_EQ(game_.players.huds[0].bar_hit_points, 312.0f);
+    EXPECT_STREQ(profile_.GetValue("playerdata_0", "player_data", "key.FLOAT.hit_points"), "312");
+    EXPECT_STREQ(profile_.GetValue("playerdata_1", "player_data", "key.FLOAT.hit_points"), "306");
     EXPECT_STREQ(profile_.GetValue("playerdata_2", "player_data", "key.FLOAT.hit_points"), "3");
     EXPECT_EQ(profile_.GetValue("playerdata_3", "player_data", "key.FLOAT.hit_points"), nullptr);
 
-    // Full health: the initialised saved slots 1..3 and every player actor.
+    // Full health: the initialised saved slots 1..3, each from its stored record, and every
+    // player actor.
     EXPECT_EQ(PlayerManager::CountInitialisedPlayerSlots(), 0);
     profile_database_->FindArray("playerdata_2")->SetAttribute("init", "1");
     profile_database_->AddArray("playerdata_3")->SetAttribute("init", "1");
     EXPECT_EQ(PlayerManager::CountInitialisedPlayerSlots(), 2);
-    game_.players.world_records.records[3].max_hit_points = 12.0f;
+    Equip(player_data_test::SavedPlayers::Record(game_, 3), "AMULET", 2);
     player->attributes.hit_points = 2.0f;
     game_.players.RestoreAllToFullHealth();
-    EXPECT_FLOAT_EQ(player->attributes.hit_points, 7.0f);
-    EXPECT_STREQ(profile_.GetValue("playerdata_1", "player_data", "key.FLOAT.hit_points"), "6");
-    EXPECT_STREQ(profile_.GetValue("playerdata_2", "player_data", "key.FLOAT.hit_points"), "1");
-    EXPECT_STREQ(profile_.GetValue("playerdata_3", "player_data", "key.FLOAT.hit_points"), "12");
+    EXPECT_FLOAT_EQ(player->attributes.hit_points, 312.0f);
+    EXPECT_STREQ(profile_.GetValue("playerdata_1", "player_data", "key.FLOAT.hit_points"), "306");
+    EXPECT_STREQ(profile_.GetValue("playerdata_2", "player_data", "key.FLOAT.hit_points"), "300");
+    EXPECT_STREQ(profile_.GetValue("playerdata_3", "player_data", "key.FLOAT.hit_points"), "312");
 }
 
 TEST_F(PlayerManagerTest, TheCharacterPerkReachesEveryPlayerAsOneCommand) {
@@ -716,19 +785,31 @@ TEST_F(PlayerManagerTest, TheCharacterPerkReachesEveryPlayerAsOneCommand) {
 }
 
 TEST_F(PlayerManagerTest, PlayerDataAndRunStatisticsGoThroughTheProfileArraysOfTheirSlot) {
+    ItemTypes();
     game_.players.count = 2;
     Player(0, 5.0f);
-    Player(1, 5.0f);
-    data_[1].saved_values.SetKeyValueInteger("coins", 12)->flags |= KEY_VALUE_FLAG_PERSISTENT;
-    data_[1].run_stats.SetKeyValueInteger("kills", 3)->flags |= KEY_VALUE_FLAG_PERSISTENT;
+    SOActor* second = Player(1, 5.0f);
+    Equip(&Data(1), "AXE", 2);
+    Data(1).stats.enemies_killed = 3;
     game_.players.SavePlayerData();
-    EXPECT_STREQ(profile_.GetValue("playerdata_1", "player_data", "key.INTEGER.coins"), "12");
-    EXPECT_STREQ(profile_.GetValue("playerstats_1", "game_stats", "key.INTEGER.kills"), "3");
-    data_[1].saved_values.Clear();
+    EXPECT_STREQ(profile_.GetValue("playerdata_1", "player_data", "key.FLOAT.hit_points"), "5");
+    EXPECT_STREQ(profile_.GetValue("playerstats_1", "game_stats", "key.INTEGER.GS_ENEMIES_KILLED"), "3");
+    ASSERT_NE(profile_database_->FindArray("inventory_items_1"), nullptr);
+    EXPECT_EQ(profile_database_->FindArray("inventory_items_0"), nullptr);  // nothing equipped
+
+    // Loading gives the slot's player back its hit points, items and statistics.
+    Data(1).ClearInventory();
+    Data(1).stats.enemies_killed = 0;
+    second->attributes.hit_points = 1.0f;
     game_.players.LoadPlayers();
-    EXPECT_EQ(data_[1].saved_values.GetKeyValueInteger("coins", 0), 12);
+    EXPECT_FLOAT_EQ(second->attributes.hit_points, 5.0f);
+    EXPECT_EQ(TypeIn(Data(1), ITEM_SLOT_WEAPON), "AXE");
+    EXPECT_EQ(LevelIn(Data(1), ITEM_SLOT_WEAPON), 2);
+    EXPECT_EQ(Data(1).inventory.GetItemInSlot(ITEM_SLOT_WEAPON)->GetOwner(), second);
+    EXPECT_EQ(Data(1).stats.enemies_killed, 3);
     game_.players.ResetPlayerStats();
-    EXPECT_EQ(profile_.GetValue("playerstats_1", "game_stats", "key.INTEGER.kills"), nullptr);
+    EXPECT_EQ(Data(1).stats.enemies_killed, 0);
+    EXPECT_STREQ(profile_.GetValue("playerstats_1", "game_stats", "key.INTEGER.GS_ENEMIES_KILLED"), "0");
 
     profile_.SetValue("PLAYERS", "p", "n", "2");
     profile_.SetValue("inventory_items_1", "i", "n", "1");

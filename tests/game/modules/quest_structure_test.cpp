@@ -14,6 +14,7 @@
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/quest_structure_module.h"
 #include "tests/game/levelgen/levelgen_fixture.h"
+#include "tests/game/modules/saved_players_fixture.h"
 
 namespace quest_structure_test {
 
@@ -36,10 +37,11 @@ protected:
         LevelGenTest::SetUp();
         ProjectContent(true);
         LevelGenerator::Get().layout_cache.Load();
+        saves_.Begin(services_.graphics);
     }
     void TearDown() override {
         module_.GenerateNetwork(nullptr);
-        for (PlayerData& data : GloomkinGame::Instance().players.world_records.records) data.stat_modifiers.Clear();
+        saves_.End();
         LevelGenerator::Get().ResetLayoutBag();
         // Without its file and without biomes the layout cache loads empty again.
         ui_test::UIServices::Files().erase(LayoutCache::kCacheFile);
@@ -86,6 +88,7 @@ protected:
     }
 
     GloomkinModuleQuestStructure module_{&GloomkinGame::Instance()};
+    player_data_test::SavedPlayers saves_;
 };
 
 TEST_F(QuestStructureTest, AQuestsLengthGivesItsStepsAndTheirLinks) {
@@ -293,18 +296,24 @@ TEST_F(QuestStructureTest, BonusPerksGoToMiddleLevelsAndFirstLevelExtrasToTheSta
         }
     }
 
-    // Two players: one with two extra perks, the other with an extra item; a third slot's
-    // extras do not count with a player count of 2.
+    // Two players: one with a perk giving two extra perks, the other with one giving an extra
+    // item; a third slot's extras do not count with a player count of 2.
     Settings("<node id=\"LEVELGEN_STAGES_DIR\" value=\"stages/biomes\"/>");
     Quest quest;
     MakeQuest(&quest, 4, 21);
     Generate(&quest);
     const int perks = Count(module_.nodes[0]->required_features, TIP_TYPE_PERK);
     const int racks = Count(module_.nodes[0]->required_features, TIP_TYPE_WEAPON_RACK);
-    PlayerData* records = GloomkinGame::Instance().players.world_records.records;
-    records[0].stat_modifiers.SetKeyValueInteger("first_level_extra_perks", 2);
-    records[1].stat_modifiers.SetKeyValueInteger("first_level_extra_items", 1);
-    records[2].stat_modifiers.SetKeyValueInteger("first_level_extra_perks", 5);
+    saves_.AffixTypes({{"TWO_PERKS", "slot=\"GLOBAL\" key.INTEGER.first_level_extra_perks=\"2\""},
+                       {"ONE_ITEM", "slot=\"GLOBAL\" key.INTEGER.first_level_extra_items=\"1\""},
+                       {"FIVE_PERKS", "slot=\"GLOBAL\" key.INTEGER.first_level_extra_perks=\"5\""}});
+    GloomkinGame& game = GloomkinGame::Instance();
+    const char* const kPerks[] = {"TWO_PERKS", "ONE_ITEM", "FIVE_PERKS"};
+    for (int slot = 0; slot < 3; slot++) {
+        PlayerData* record = player_data_test::SavedPlayers::Record(game, slot);
+        ASSERT_NE(nullptr, record);
+        record->inventory.perks.Add(ItemDatabase::Instance().CreateAffix(kPerks[slot], 1, 1));
+    }
     module_.player_count = 2;
     Generate(&quest);
     EXPECT_EQ(perks + 2, Count(module_.nodes[0]->required_features, TIP_TYPE_PERK));

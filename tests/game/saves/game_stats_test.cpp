@@ -1,11 +1,12 @@
-// Game statistics: every counter by its name, the texts of the statistics screen and the
-// best-among test of run results.
+// Game statistics: every counter by its name, the texts of the statistics screen, the
+// best-among test of run results and the saved form of the counters.
 #include "game/saves/game_stats.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "engine/data/key_value.h"
 #include "framework/screens/localization_manager.h"
 
 namespace {
@@ -127,6 +128,66 @@ TEST(GameStatsTest, OnlyAStrictlyHigherCounterIsBest) {
     for (const auto& c : cases) {
         EXPECT_EQ(c.who->IsBestAmong(c.name, *c.list), c.best) << (c.name ? c.name : "null");
     }
+}
+
+TEST(GameStatsTest, TenCountersAreSavedEachInItsOwnType) {
+    GameStats saved;
+    saved.enemies_killed = 3;
+    saved.coins = 7;
+    saved.bloodstones = 8;
+    saved.damage_dealt = 12.75f;
+    saved.time_spent = 12.5;
+    saved.coins_lifetime = 9;
+    saved.hit_points_gained = 10.5f;
+    saved.hit_points_lost = 11.25f;
+    saved.deaths = 12;
+    saved.revives_done = 13;
+    saved.loot_found = 4;
+    saved.xp_from_damage = 5;
+    saved.xp_from_kills = 6;
+    saved.key_values.SetKeyValueString("stale", "gone");
+    saved.SaveToKeyValues();
+    const struct {
+        const char* key;
+        int32_t type;
+        float value;
+    } keys[] = {
+        {"GS_ENEMIES_KILLED", KEY_VALUE_TYPE_INTEGER, 3}, {"GS_COINS", KEY_VALUE_TYPE_INTEGER, 7},
+        {"GS_BLOODSTONES", KEY_VALUE_TYPE_INTEGER, 8},    {"GS_DAMAGE_DEALT", KEY_VALUE_TYPE_FLOAT, 12.75f},
+        {"GS_TIME_SPENT", KEY_VALUE_TYPE_FLOAT, 12.5f},   {"GS_COINS_LIFETIME", KEY_VALUE_TYPE_INTEGER, 9},
+        {"GS_HP_INC", KEY_VALUE_TYPE_FLOAT, 10.5f},       {"GS_HP_DEC", KEY_VALUE_TYPE_FLOAT, 11.25f},
+        {"GS_DEATHS", KEY_VALUE_TYPE_INTEGER, 12},        {"GS_REVIVES_DONE", KEY_VALUE_TYPE_INTEGER, 13},
+    };
+    ASSERT_EQ(saved.key_values.GetCount(), 10);
+    GameStats loaded;
+    loaded.key_values.MergeFrom(&saved.key_values);
+    loaded.LoadFromKeyValues();
+    for (const auto& key : keys) {
+        const KeyValue* value = saved.key_values.FindKeyValue(key.key);
+        ASSERT_NE(value, nullptr) << key.key;
+        EXPECT_EQ(value->GetType(), key.type) << key.key;
+        EXPECT_EQ(loaded.GetStatByName(key.key), key.value) << key.key;
+    }
+    // Loot and experience stay with the run.
+    for (const char* name : {"GS_LOOT_FOUND", "GS_XP_FROM_DAMAGE", "GS_XP_FROM_KILLS"}) {
+        EXPECT_EQ(loaded.GetStatByName(name), 0.0f) << name;
+    }
+}
+
+TEST(GameStatsTest, ACounterSavedInTheOtherTypeLoadsAsMissing) {
+    GameStats stats;
+    stats.coins = 99;
+    stats.damage_dealt = 99.0f;
+    stats.deaths = 99;
+    stats.key_values.SetKeyValueFloat("GS_COINS", 5.0f);
+    stats.key_values.SetKeyValueInteger("GS_DAMAGE_DEALT", 3);
+    stats.key_values.SetKeyValueString("GS_DEATHS", "4");
+    stats.key_values.SetKeyValueInteger("GS_REVIVES_DONE", 2);
+    stats.LoadFromKeyValues();
+    EXPECT_EQ(stats.coins, 0);
+    EXPECT_EQ(stats.damage_dealt, 0.0f);
+    EXPECT_EQ(stats.deaths, 0);
+    EXPECT_EQ(stats.revives_done, 2);
 }
 
 }  // namespace
