@@ -10,10 +10,7 @@
 #include <vector>
 
 #include "engine/data/data_manager.h"
-#include "engine/graphics/models/model_manager.h"
-#include "framework/actors/actor_type.h"
-#include "framework/ai/viz_info.h"
-#include "fuzz/quiet_services.h"
+#include "fuzz/item_types_fuzz_support.h"
 #include "game/items/affix_type.h"
 #include "game/items/gx_item.h"
 #include "game/items/gx_item_affix.h"
@@ -28,23 +25,10 @@ const char kAffixes[] =
 const char kItemTypes[] =
     "<root><array id=\"CAP\"><node id=\"info\" slot=\"HEAD\" base_armor=\"4\" base_price=\"10\"/></array></root>";
 
-void LoadFile(const char* name, const char* text) {
-    DMDatabase* database = DataManager::GetProgramInstance().CreateDatabase(name);
-    database->DeleteArrays();
-    database->LoadFromMemory(reinterpret_cast<const uint8_t*>(text), strlen(text));
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    quiet_services::Install();
-    ActorType::CreateListLock();
-    ModelManager::Init();
-    LoadFile(AffixType::kFile, kAffixes);
-    LoadFile(ItemType::kFile, kItemTypes);
-    ItemDatabase::Instance().Init();
-    // The editor templates the item types register are not needed here.
-    ClearKeyValueTemplates();
+    item_fuzz::InitItemDatabase(kAffixes, kItemTypes);
     return 0;
 }
 

@@ -10,10 +10,7 @@
 
 #include "engine/data/data_manager.h"
 #include "engine/data/profile.h"
-#include "engine/graphics/models/model_manager.h"
-#include "framework/actors/actor_type.h"
-#include "framework/ai/viz_info.h"
-#include "fuzz/quiet_services.h"
+#include "fuzz/item_types_fuzz_support.h"
 #include "game/items/affix_type.h"
 #include "game/items/gx_item.h"
 #include "game/items/item_database.h"
@@ -32,12 +29,6 @@ const char kItemTypes[] =
     "<array id=\"CAP\"><node id=\"info\" slot=\"HEAD\" base_armor=\"4\"/></array>"
     "<array id=\"TRINKET\"><node id=\"info\" slot=\"TRINKET\"/></array></root>";
 
-void LoadFile(const char* name, const char* text) {
-    DMDatabase* database = DataManager::GetProgramInstance().CreateDatabase(name);
-    database->DeleteArrays();
-    database->LoadFromMemory(reinterpret_cast<const uint8_t*>(text), strlen(text));
-}
-
 // The item type ids of the five slots, in slot order ("" for an empty slot).
 void SlotTypes(const Inventory& inventory, const char* out[Inventory::kSlotCount]) {
     for (int i = 0; i < Inventory::kSlotCount; i++) {
@@ -49,13 +40,7 @@ void SlotTypes(const Inventory& inventory, const char* out[Inventory::kSlotCount
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    quiet_services::Install();
-    ActorType::CreateListLock();
-    ModelManager::Init();
-    LoadFile(AffixType::kFile, kAffixes);
-    LoadFile(ItemType::kFile, kItemTypes);
-    ItemDatabase::Instance().Init();
-    ClearKeyValueTemplates();
+    item_fuzz::InitItemDatabase(kAffixes, kItemTypes);
     return 0;
 }
 

@@ -28,7 +28,8 @@ public:
     // text) are cleared; the new-game levels and the bloodstones stay. Mode 2 keeps the world
     // and its quests. Every mode clears the selected character and the stored hit points.
     void Reset(int32_t mode);
-    // stand-in(saves): counts the calls until the world state is written to the profile.
+    // stand-in(saves): counts the calls until the world state is written to the profile (and
+    // with it the item stash, "stash_items", which it loads back too).
     void SaveWorldState() { save_count++; }
     // One world step: the world time (WS_TIME) rises by one. The quest and the flags are not
     // read until the saves subsystem's bookkeeping exists.

@@ -215,26 +215,29 @@ float PlayerData::GetHitPoints() const {
     return GloomkinGame::Instance().world.stored_hit_points[slot];
 }
 
-float PlayerData::GetArmor() const {
+// The actor's shield points (its AI state's) while it exists, else the items' armour sums.
+void PlayerData::GetArmorPair(float* current, float* maximum) const {
+    *current = *maximum = 0.0f;
     if (const SOActor* player_actor = GetActor()) {
-        const GloomkinAIState* state = GameState(player_actor);
-        return state ? state->shield_points : 0.0f;
+        if (const GloomkinAIState* state = GameState(player_actor)) {
+            *current = state->shield_points;
+            *maximum = state->shield_points_max;
+        }
+        return;
     }
-    float armor = 0.0f;
-    float armor_max = 0.0f;
-    inventory.GetArmor(&armor, &armor_max);
-    return armor;
+    inventory.GetArmor(current, maximum);
+}
+
+float PlayerData::GetArmor() const {
+    float current = 0.0f, maximum = 0.0f;
+    GetArmorPair(&current, &maximum);
+    return current;
 }
 
 float PlayerData::GetMaxArmor() const {
-    if (const SOActor* player_actor = GetActor()) {
-        const GloomkinAIState* state = GameState(player_actor);
-        return state ? state->shield_points_max : 0.0f;
-    }
-    float armor = 0.0f;
-    float armor_max = 0.0f;
-    inventory.GetArmor(&armor, &armor_max);
-    return armor_max;
+    float current = 0.0f, maximum = 0.0f;
+    GetArmorPair(&current, &maximum);
+    return maximum;
 }
 
 float PlayerData::GetLuck() const {

@@ -114,6 +114,9 @@ public:
     float menu_clock = 0.0f;
     StageObjectHandle actor;
     Inventory inventory;
+
+private:
+    void GetArmorPair(float* current, float* maximum) const;
 };
 
 // The player data of a PLAYER actor, else null (also for null).

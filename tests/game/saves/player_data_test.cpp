@@ -19,6 +19,7 @@
 #include "framework/ai/ai_state.h"
 #include "game/modules/challenge_module.h"
 #include "game/modules/gloomkin_settings_cache.h"
+#include "game/modules/player_manager.h"
 #include "game/saves/item_stash.h"
 #include "tests/game/items/items_fixture.h"
 
@@ -485,6 +486,35 @@ TEST_F(PlayerDataTest, AThrownSkullMakesThePlayerHeadless) {
         EXPECT_EQ(data.IsHeadless(), c.headless) << c.case_name;
         EXPECT_FLOAT_EQ(data.GetThrownSkullAge(), c.age) << c.case_name;
     }
+}
+
+// A bought health level raises a living player's maximum, heals it by the level's share of the
+// base hit points and saves it; a bought armour level repairs its items in full.
+TEST_F(PlayerDataTest, BoughtHealthAndArmourLevelsReachTheLivingPlayers) {
+    ItemTypes();
+    OnlyUpgrades("<node id=\"HEALTH\" increase_per_level=\"0.1\" max_levels=\"3\"/><node id=\"ARMOR\" max_levels=\"3\"/>");
+    PlayerManager& players = GloomkinGame::Instance().players;
+    SOActor* actor = Player(200.0f);
+    PlayerData data;
+    data.SetPlayer(actor, 0);
+    AttachActorPlayerData(actor, &data);
+    players.players[0].Set(actor);
+    GXItem* vest = Equip(&data, "VEST");
+    data.ApplyStatsToActor();
+    EXPECT_FLOAT_EQ(actor->attributes.max_hit_points, 300.0f);
+
+    Upgrades::Game().BuyLevel("HEALTH", true);
+    EXPECT_FLOAT_EQ(actor->attributes.max_hit_points, 330.0f);
+    EXPECT_FLOAT_EQ(actor->attributes.hit_points, 230.0f);
+    EXPECT_STREQ(SavedHitPoints(0), "230");
+
+    vest->armor = 1.0f;
+    data.ApplyStatsToActor();
+    Upgrades::Game().BuyLevel("ARMOR", true);
+    EXPECT_FLOAT_EQ(vest->armor, 10.0f);
+    EXPECT_FLOAT_EQ(State(actor)->shield_points, 10.0f);
+    players.players[0].Set(nullptr);
+    AttachActorPlayerData(actor, nullptr);
 }
 
 }  // namespace
