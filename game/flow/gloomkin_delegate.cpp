@@ -107,7 +107,7 @@ void GloomkinCobaltfernDelegate::InitGame() {
     ItemDatabase::Instance().Init();
     GXItem::Services().thrown_skull = GetPlayerThrownSkull;
     GXItem::Services().carry_in_collectible = CarryInCollectible;
-    PlayerData::Services().take_collectible_content = TakeCollectibleContent;
+    GXItem::Services().take_collectible_content = TakeCollectibleContent;
     // stand-in(items): the hat functions load here once they exist.
     // stand-in(game_modules): the game's shared UI component set loads here once it exists.
     LoadCombatTables();
@@ -132,7 +132,6 @@ void GloomkinCobaltfernDelegate::ShutdownGame() {
     KeyRing::Instance().Clear();
     KeyRing::Instance().FreeKeyTypes();
     RemoveSaveServices(&game.services);
-    PlayerData::Services() = PlayerDataServices();
     RemoveLevelGenerationHooks();
     RemoveGloomkinRoadmapServices();
     RemoveGloomkinCoreSeams();

@@ -32,6 +32,9 @@ struct ItemServices {
     // Gives a collectible actor the item or the affix to carry; it owns the record from then on.
     // Without the slot the record stays with the caller.
     void (*carry_in_collectible)(SOActor* collectible, GXItem* item, GXItemAffix* affix) = nullptr;
+    // Takes the item or affix a collectible carries out of it (the caller owns it then); false
+    // for an actor that is no collectible.
+    bool (*take_collectible_content)(SOActor* collectible, GXItem** item, GXItemAffix** affix) = nullptr;
 };
 
 // A random turn for a collectible laid in the world: rand() / 2147483647 of a full circle.

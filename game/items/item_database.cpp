@@ -109,8 +109,7 @@ void ItemDatabase::SetupItem(GXItem* item, ItemType* type, int32_t level, int32_
     item->level = level;
     item->original_level = original_level;
     item->armor = item->GetMaxArmor();
-    // stand-in(saves): the world state's NextItemUid hands out the uid once it exists.
-    item->uid = uid < 0 ? next_item_uid++ : uid;
+    item->uid = uid < 0 ? NextItemUid() : uid;
     delete item->primary_function;
     delete item->secondary_function;
     item->primary_function = CreateItemFunction(type->primary.func.c_str(), item);

@@ -77,7 +77,8 @@ public:
     ItemType* default_hat_type = nullptr;
     ItemType* no_boots_type = nullptr;
     ItemType* sword_type = nullptr;
-    // stand-in(saves): the world state module hands out item uids once it exists; until then
-    // the database counts them from 0.
+    // The next item uid, counted on. stand-in(saves): the world state module hands out item
+    // uids once it exists; until then the database counts them from 0.
+    int32_t NextItemUid() { return next_item_uid++; }
     int32_t next_item_uid = 0;
 };

@@ -468,7 +468,7 @@ void GloomkinGame::HealAllPlayers(float amount) {
 void GloomkinGame::SpendBloodStones(SOActor* payer, int32_t amount) {
     // A PLAYER payer's player data pays first with the blood stones it carries; the world
     // state's BLOODSTONE currency pays the rest.
-    PlayerDataBase* data = SOActor::GetActorKind(payer) == 1 ? FindActorPlayerData(payer) : nullptr;
+    PlayerDataBase* data = SOActor::GetActorKind(payer) == ACTOR_KIND_PLAYER ? FindActorPlayerData(payer) : nullptr;
     const int32_t carried = data ? std::max(0, std::min(amount, data->GetBloodStones())) : 0;
     if (carried > 0) data->SpendBloodStones(carried);
     if (amount - carried > 0) world.SpendBloodStones(amount - carried);

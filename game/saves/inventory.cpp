@@ -304,7 +304,7 @@ void Inventory::PickUp(SOActor* actor, SOActor* collectible) {
     if (!collectible || collectible->state == ACTOR_STATE_DYING) return;
     GXItem* item = nullptr;
     GXItemAffix* affix = nullptr;
-    const PlayerDataServices& services = PlayerData::Services();
+    const ItemServices& services = GXItem::Services();
     if (services.take_collectible_content) services.take_collectible_content(collectible, &item, &affix);
     if (item) PickUpItem(actor, item);
     if (affix) PickUpAffix(actor, affix);

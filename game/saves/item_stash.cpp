@@ -30,10 +30,6 @@ void DeleteEntry(ItemSlotDisplay* entry) {
     delete entry;
 }
 
-// stand-in(saves): the world state's running item uid (NextItemUid) is not built; the item
-// database counts the uids until it is.
-int32_t TakeItemUid() { return ItemDatabase::Instance().next_item_uid++; }
-
 // Gives the inventory item of the node, when it has no uid and a saved loadout item is the
 // same, one new uid in both arrays.
 void UpgradeNode(Profile* profile, const String& inventory_id, const DMNode* node, const String& loadout_id,
@@ -47,7 +43,7 @@ void UpgradeNode(Profile* profile, const String& inventory_id, const DMNode* nod
         const bool same = other && item->IsSameAs(other);
         delete other;
         if (!same) continue;
-        const int32_t uid = TakeItemUid();
+        const int32_t uid = ItemDatabase::Instance().NextItemUid();
         profile->SetValueFormat(inventory_id.c_str(), node->GetId(), kUidKey, "%d", uid);
         profile->SetValueFormat(loadout_id.c_str(), saved->GetId(), kUidKey, "%d", uid);
         break;

@@ -83,11 +83,6 @@ int32_t AddClamped(int32_t value, int32_t amount) {
 
 }  // namespace
 
-PlayerDataServices& PlayerData::Services() {
-    static PlayerDataServices services;
-    return services;
-}
-
 PlayerData::PlayerData() : inventory(this) {}
 
 PlayerData::PlayerData(const PlayerData& other)

@@ -18,20 +18,10 @@ class GXItemAffix;
 struct ActorIntent;
 struct Command;
 
-// What the player data reads of the layers above it (the AIs), set by the program at start-up;
-// an empty slot answers "none".
-struct PlayerDataServices {
-    // Takes the item or affix a collectible carries out of it (the caller owns it then);
-    // false for an actor that is no collectible.
-    bool (*take_collectible_content)(SOActor* collectible, GXItem** item, GXItemAffix** affix) = nullptr;
-};
-
 class PlayerData : public PlayerDataBase {
 public:
     static constexpr const char* kBarBackground = "ui/gfx/bar-small-blue-bg.png";
     static constexpr const char* kBarForeground = "ui/gfx/bar-small-blue-fg.png";
-
-    static PlayerDataServices& Services();
 
     PlayerData();
     // Shares nothing with the source: the inventory takes copies of its items and perks.

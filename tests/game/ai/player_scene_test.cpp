@@ -129,7 +129,7 @@ TEST_F(PlayerSceneTest, InARunningStageThePlayerWalksDashesIsHitAndCollectsACoin
 // inventory takes the key onto the ring, tells the player's affixes and lets the key die.
 TEST_F(PlayerSceneTest, APlayerWithinReachPicksAKeyUpOntoTheKeyRing) {
     RegisterGameCommandWordTable();  // the pick-up word the interaction sends
-    PlayerData::Services().take_collectible_content = TakeCollectibleContent;
+    GXItem::Services().take_collectible_content = TakeCollectibleContent;
     stage_.StartGame();
     SOActor* player = SpawnPlayer(300, 300);
     Triggers(player);
@@ -158,7 +158,7 @@ TEST_F(PlayerSceneTest, APlayerWithinReachPicksAKeyUpOntoTheKeyRing) {
     EXPECT_EQ(TriggerKinds(player), (std::vector<int32_t>{TRIGGER_KEY_PICKED}));
     ControllerButtons::Global().SetPlayerActor(0, nullptr);
     KeyRing::Instance().Clear();
-    PlayerData::Services() = PlayerDataServices();
+    GXItem::Services().take_collectible_content = nullptr;
 }
 
 }  // namespace actor_test

@@ -66,7 +66,7 @@ protected:
         collectible_->ai = new ActorAICollectible();
         player_type_ = Type(Inventory::kPlayerActorType);
         GXItem::Services().carry_in_collectible = CarryInCollectible;
-        PlayerData::Services().take_collectible_content = TakeContent;
+        GXItem::Services().take_collectible_content = TakeContent;
         GloomkinGame::Instance().services.create_player_data = NewPlayerData;
         AffixFile({{"P1", "slot=\"GLOBAL\""},
                    {"P2", "slot=\"GLOBAL\""},
@@ -100,7 +100,7 @@ protected:
             actor->ai_state = nullptr;
         }
         for (auto& data : data_) data.reset();
-        PlayerData::Services() = PlayerDataServices();
+        GXItem::Services().take_collectible_content = nullptr;
         ItemStash::Instance().Clear();
         KeyRing::Instance().Clear();
         ControllerButtons::Global() = ControllerButtons();
