@@ -428,6 +428,18 @@ int32_t ActorCombat::GetSacrificeCost(SOActor* interactive) {
     return cost;
 }
 
+namespace {
+
+// Without the damage rules: the rounded amount comes off the hit points, killing at 0.
+void TakeHitPoints(SOActor* target, DamageInfo* damage) {
+    damage->amount = std::round(damage->amount);
+    target->last_damage = *damage;
+    target->attributes.hit_points -= damage->amount;
+    if (target->attributes.hit_points <= 0.0f) KillActor(target->stage, target);
+}
+
+}  // namespace
+
 void DealCombatDamage(SOActor* dealer, SOActor* target, int32_t damage_type, float amount) {
     if (!target) return;
     CombatServices& services = GetCombatServices();
@@ -438,12 +450,22 @@ void DealCombatDamage(SOActor* dealer, SOActor* target, int32_t damage_type, flo
     DamageInfo damage;
     damage.time = target->stage ? static_cast<int32_t>(target->stage->GetTimeMilliseconds()) : 0;
     damage.damage_type = damage_type;
-    damage.amount = std::round(amount);
+    damage.amount = amount;
     damage.dealer.Set(dealer);
     damage.target.Set(target);
-    target->last_damage = damage;
-    target->attributes.hit_points -= damage.amount;
-    if (target->attributes.hit_points <= 0.0f) KillActor(target->stage, target);
+    TakeHitPoints(target, &damage);
+}
+
+void ApplyCombatDamage(DamageInfo* record) {
+    if (!record) return;
+    CombatServices& services = GetCombatServices();
+    if (services.apply_damage) {
+        services.apply_damage(record);
+        return;
+    }
+    StageObject* object = static_cast<StageObject*>(record->target.Get());
+    if (!object || object->type != SO_TYPE_ACTOR) return;
+    TakeHitPoints(static_cast<SOActor*>(object), record);
 }
 
 // ---- Hit areas and helpers. ----

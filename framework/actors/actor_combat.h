@@ -14,6 +14,7 @@
 class ActorType;
 class SOActor;
 class StatusEffectList;
+struct Command;
 struct DamageInfo;
 struct ParticleEffect;
 struct StatusEffectType;
@@ -100,9 +101,15 @@ struct CombatServices {
     int32_t (*unlocked_biome_count)() = nullptr;  // none: 0
     int32_t (*unlocked_biome_integer)(int32_t biome, const char* key, int32_t default_value) = nullptr;
 
-    // stand-in(items): the damage rules and the upgrades answer through these slots once they
-    // exist. Without a deal slot the target loses the hit points and dies at 0.
+    // The game's damage rules (the program fills these). Without a deal or apply slot the
+    // target loses the hit points and dies at 0.
     void (*deal_damage)(SOActor* dealer, SOActor* target, int32_t damage_type, float amount) = nullptr;
+    // A whole damage record through the rules (area damage of damager things and the like).
+    void (*apply_damage)(DamageInfo* record) = nullptr;
+    // An enemy's shield broke under the attacker's hit; none: nothing.
+    void (*on_enemy_shield_destroyed)(SOActor* enemy, SOActor* attacker) = nullptr;
+    // The command "custom_heal" for an actor; none: nothing.
+    void (*on_custom_heal_command)(SOActor* actor, Command* command) = nullptr;
     int32_t (*armor_upgrade_level)() = nullptr;  // bought level plus skill level; none: 0
 
     // stand-in(game_modules): the attack visualiser, the notifications and the modules hear of
@@ -228,6 +235,9 @@ public:
 float GetPlayerKeyValueFloat(SOActor* player, const char* key, float default_value);
 // Deals damage through the damage rules' slot (see CombatServices::deal_damage).
 void DealCombatDamage(SOActor* dealer, SOActor* target, int32_t damage_type, float amount);
+// Applies a whole record through the damage rules' slot (see CombatServices::apply_damage);
+// without it the amount is rounded and taken as DealCombatDamage does.
+void ApplyCombatDamage(DamageInfo* record);
 
 AttackDamageArea MakeAttackDamage(int32_t shape, SOActor* attacker, const AttackVizInfo* viz, int32_t index,
                                   float size, float x, float y);

@@ -18,8 +18,11 @@ struct DamageInfo {
     float stagger = 1.0f;
     float shield_absorbed = 0.0f;  // the part of the hit the AI state's shield took
     int32_t source_word = 0;       // what caused the hit, as the player's AI tells it
-    int32_t reserved[2] = {0, 0};
-    uint8_t no_dodge = 0;  // set: the target gets no dodge roll
+    int32_t area_marker = 0;       // 1 for damage from an area template (damager things)
+    int32_t reserved = 0;
+    // Continuous damage (also called the continuous flag): the target gets no dodge roll and a
+    // player's floating number adds up per target and damage type.
+    uint8_t no_dodge = 0;
     StageObjectHandle target;
     StageObjectHandle dealer;
 

@@ -10,7 +10,7 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/damage_info.h"
 #include "framework/actors/so_actor.h"
-#include "framework/ai/combat_rules_stand_in.h"
+#include "framework/ai/damager_thing.h"
 #include "framework/ai/pathfinding_stand_in.h"
 #include "framework/physics/roadmaps/route_cache.h"
 #include "framework/flow/damage_types.h"
@@ -198,15 +198,20 @@ void ActorAIBase::OnCommand(SOActor* actor, Command* command) {
         state->flash_color[0] = color.r, state->flash_color[1] = color.g;
         state->flash_color[2] = color.b, state->flash_color[3] = color.a;
     } else if (IsCommandWord(command, "custom_heal")) {
-        DamageRules::CustomHeal(actor, command);
+        if (GetCombatServices().on_custom_heal_command) GetCombatServices().on_custom_heal_command(actor, command);
     } else if (IsCommandWord(command, "spawn_puddle")) {
         const vec3_t at = StagePosition(actor);
         if (!stage || !stage->IsSpawnPointFree(at.x, at.y, at.z)) return;
-        const char* type = command->parameters ? command->parameters->GetKeyValueString("damager_thing_type", "") : "";
-        DamagerThing* thing =
-            DamagerThing::MakeByTypeName(actor, type, at.x, at.y, CommandFloat(command, "size", 0.0f),
-                                         CommandFloat(command, "damage", 0.0f), CommandFloat(command, "duration", 0.0f));
-        DamagerThingManager::Add(thing);
+        const char* name = command->parameters ? command->parameters->GetKeyValueString("damager_thing_type", "") : "";
+        const DamagerThingType* type = DamagerThingType::Find(name);
+        if (!type) {
+            // The maker needs a type: the command is logged and makes nothing.
+            if (dr && dr->DR_Log) dr->DR_Log(1, "spawn_puddle names no damager thing type '%s'.", name ? name : "");
+            return;
+        }
+        DamagerThingManager::Add(DamagerThing::Make(actor, type, at.x, at.y, CommandFloat(command, "size", 0.0f),
+                                                    CommandFloat(command, "damage", 0.0f),
+                                                    CommandFloat(command, "duration", 0.0f)));
     } else if (IsCommandWord(command, "set_immunities")) {
         if (!state) return;
         state->damage_immunities.Clear();
@@ -246,7 +251,9 @@ void ActorAIBase::OnTakeDamage(DamageInfo* damage) {
         damage->amount -= absorbed;
         state->shield_points -= absorbed;
         if (state->actor_kind == ACTOR_KIND_UNIT && state->shield_points <= 0.0f) {
-            DamageRules::OnShieldBroken(target, attacker);
+            if (GetCombatServices().on_enemy_shield_destroyed) {
+                GetCombatServices().on_enemy_shield_destroyed(target, attacker);
+            }
         }
         damage->shield_absorbed = absorbed;
         if (state->actor_kind == ACTOR_KIND_PLAYER && GetCombatServices().player_shield_absorbed)

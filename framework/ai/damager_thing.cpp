@@ -5,13 +5,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/audio_input_services/audio/audio_manager.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/random_generator.h"
 #include "engine/data/command_words.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/key_value_store.h"
 #include "engine/graphics/services/bitmap.h"
+#include "framework/actors/actor_combat.h"
 #include "framework/actors/actor_flags.h"
+#include "framework/actors/damage_info.h"
 #include "framework/actors/so_actor.h"
 #include "framework/actors/status_effects.h"
 #include "framework/ai/ai_state.h"
@@ -26,19 +29,30 @@ namespace {
 
 const float kPi = 3.14159265358979f;
 
-// stand-in(items): the game's damager-thing module (types, creation, the live list and
-// its area damage) belongs with the items and combat code; until that exists this file keeps
-// the types and the list, plays no birth sound and leaves the per-frame update and the ground
-// pass's drawing of the list to whoever runs the stage.
+// The damage-type id of NECROTIC in the framework's damage-type list.
+const int32_t kNecroticDamageType = 4;
+// Fitting never takes a size below this, and leaves sizes up to it alone.
+const float kFittedSizeStep = 30.0f;
+// The diagonal probes' offset along each axis, per unit of size.
+const float kDiagonalProbe = 1.1412135f;
+
 Array<DamagerThingType*>& Types() {
     static Array<DamagerThingType*> types;
     return types;
 }
 
 Array<DamagerThing*>& Things() {
-    static Array<DamagerThing*> things;
+    static Array<DamagerThing*> things = [] {
+        Array<DamagerThing*> list;
+        list.shrink = true;  // removals halve the storage once it is four times the count
+        return list;
+    }();
     return things;
 }
+
+// Set while the list's update walks it: removals are then only marks, so the walk's indices
+// and the thing being updated stay valid whatever the damage sets off.
+bool g_updating = false;
 
 void Log(const char* format, const char* a, const char* b = "") {
     if (dr && dr->DR_Log) dr->DR_Log(1, format, a, b);
@@ -72,6 +86,9 @@ void ReadType(const DMNode* node, DamagerThingType* type) {
         type->bitmap = dr->graphics->DR_Graphics_LoadBitmap(value, 4);
     }
     if ((value = node->GetValue("fx")) && *value) type->effect = ParticleEffectManager::GetEffect(value);
+    if ((value = node->GetValue("birth_sound")) && *value && dr && dr->audio && dr->audio->DR_Audio_GetSound) {
+        type->birth_sound = dr->audio->DR_Audio_GetSound(value);
+    }
     if ((value = node->GetValue("damage_type"))) {
         const int id = FindDamageType(value);
         if (id < 0) Log("Damager thing type '%s': unknown damage type '%s', UNSPECIFIED used.", name, value);
@@ -125,14 +142,27 @@ Array<StageObjectHandle> Victims(ActorResultArray* hits, SOActor* owner, SOActor
     return victims;
 }
 
-// Deals the damage through the stage to each victim still there.
+// One record per victim still there, through the damage rules.
 int DealToAll(Stage* stage, const Array<StageObjectHandle>& victims, SOActor* owner, int32_t damage_type,
-              float damage) {
+              float damage, const DamageInfo* template_record) {
     int count = 0;
     for (const StageObjectHandle& handle : victims) {
         SOActor* target = ActorOf(handle);
         if (!target) continue;
-        stage->DealDamage(owner, target, damage_type, damage);
+        DamageInfo record;
+        record.time = static_cast<int32_t>(stage->GetTimeMilliseconds());
+        record.damage_type = damage_type;
+        record.amount = damage;
+        record.impact_size = 0;
+        record.hit_effect_kind = 1;
+        record.stagger = 1.0f;
+        if (template_record) {
+            record.stagger = template_record->stagger;
+            record.area_marker = template_record->area_marker;
+        }
+        record.target.Set(target);
+        record.dealer.Set(owner);
+        ApplyCombatDamage(&record);
         count++;
     }
     return count;
@@ -218,6 +248,7 @@ void DamagerThing::Start(SOActor* creator, const DamagerThingType* thing_type, f
     effect = thing_type->effect;
     effect_interval = thing_type->effect_interval;
     remove_on_owner_death = thing_type->remove_on_owner_death;
+    birth_sound = thing_type->birth_sound;
     if (!thing_type->status_effect.IsEmpty()) {
         status_effect = StatusEffectType::GetStatusEffectType(thing_type->status_effect.c_str());
         status_value = thing_type->float_value;
@@ -227,6 +258,11 @@ void DamagerThing::Start(SOActor* creator, const DamagerThingType* thing_type, f
 DamagerThing* DamagerThing::Make(SOActor* creator, const DamagerThingType* thing_type, float x, float y, float size,
                                  float dps, float lifetime) {
     if (!thing_type) return nullptr;
+    SOActor* root = SOActor::GetRootOwner(creator);
+    if (thing_type->damage_type == kNecroticDamageType && root && SOActor::GetActorKind(root) == ACTOR_KIND_PLAYER) {
+        size += GetPlayerKeyValueFloat(root, "necrotic_puddles_size_increase", 0.0f);
+    }
+    size = FitDamagerThingSize(creator && creator->stage ? creator->stage : Stage::GetActive(), x, y, size);
     DamagerThing* thing = new DamagerThing();
     thing->Start(creator, thing_type, x, y, size, dps, lifetime);
     return thing;
@@ -263,12 +299,16 @@ void DamagerThing::Update(float dt) {
     if (tick_timer > tick_interval) {
         const vec3_t centre = {x, y, 0.0f};
         if (damage_per_tick > 0.0f) {
+            // Area damage makes no one flinch and is marked as coming from an area.
+            DamageInfo area_template;
+            area_template.stagger = 0.0f;
+            area_template.area_marker = 1;
             if (shape == DAMAGER_THING_BOX) {
                 DamagerThingManager::DamageActorsInBox(dealer, centre, affected_kinds, damage_type, size,
-                                                       damage_per_tick);
+                                                       damage_per_tick, &area_template);
             } else {
                 DamagerThingManager::DamageActorsInCircle(dealer, centre, affected_kinds, damage_type, size,
-                                                          damage_per_tick);
+                                                          damage_per_tick, nullptr, &area_template);
             }
         }
         if (status_effect && stage) {
@@ -329,10 +369,36 @@ void DamagerThing::Draw(QuadBatcher* batch) const {
     batch->AddQuad(bitmap, vertices, BLEND_NORMAL);
 }
 
+float FitDamagerThingSize(Stage* stage, float x, float y, float size) {
+    if (!stage || !std::isfinite(size) || size <= kFittedSizeStep) return size;
+    const float k = kDiagonalProbe;
+    const float probes[8][2] = {{1, 0}, {k, k}, {0, 1}, {-k, k}, {-1, 0}, {-k, -k}, {0, -1}, {k, -k}};
+    for (;;) {
+        bool failed = false;
+        for (const float* probe : probes) {
+            if (stage->IsSpawnPointFree(x + probe[0] * size, y + probe[1] * size, 0.0f)) continue;
+            failed = true;
+            const float lowered = size - kFittedSizeStep;
+            // A size so large that 30 no longer lowers it could never fit: it ends as the smallest.
+            if (lowered < kFittedSizeStep || lowered >= size) return kFittedSizeStep;
+            size = lowered;
+        }
+        if (!failed) return size;
+    }
+}
+
 // ---- The list. ----
 
 void DamagerThingManager::Add(DamagerThing* thing) {
-    if (thing) Things().Add(thing);
+    if (!thing) return;
+    Array<DamagerThing*>& things = Things();
+    const int before = things.Count();
+    things.Add(thing);
+    if (things.Count() == before) {  // no room (logged by the list): the thing is dropped
+        delete thing;
+        return;
+    }
+    if (thing->birth_sound) AudioManager::Get().PlaySound(thing->birth_sound, 1.0f, 0.0f, 0.9f + 0.2f * Uniform());
 }
 
 int DamagerThingManager::GetCount() { return Things().Count(); }
@@ -342,14 +408,26 @@ DamagerThing* DamagerThingManager::GetAt(int index) {
 }
 
 void DamagerThingManager::Update(float dt) {
+    if (g_updating) return;  // the walk under way covers this step
     Array<DamagerThing*>& things = Things();
+    g_updating = true;
+    // Things appended meanwhile lie past the walk; removals meanwhile only mark, so index i
+    // still holds the thing just updated.
     for (int i = things.Count() - 1; i >= 0; i--) {
-        things[i]->Update(dt);
-        if (things[i]->dead) {
-            delete things[i];
+        DamagerThing* thing = things[i];
+        if (!thing->dead) thing->Update(dt);
+        if (thing->dead) {
+            delete thing;
             things.RemoveAt(i);
         }
     }
+    // Marks set meanwhile on things the walk had passed (or that were added meanwhile).
+    for (int i = things.Count() - 1; i >= 0; i--) {
+        if (!things[i]->dead) continue;
+        delete things[i];
+        things.RemoveAt(i);
+    }
+    g_updating = false;
 }
 
 void DamagerThingManager::Draw(QuadBatcher* batch) {
@@ -359,39 +437,53 @@ void DamagerThingManager::Draw(QuadBatcher* batch) {
 void DamagerThingManager::RemoveOwnedBy(SOActor* owner) {
     Array<DamagerThing*>& things = Things();
     for (int i = things.Count() - 1; owner && i >= 0; i--) {
-        if (things[i]->remove_on_owner_death && things[i]->GetOwner() == owner) {
-            delete things[i];
-            things.RemoveAt(i);
-        }
+        if (things[i]->remove_on_owner_death && things[i]->GetOwner() == owner) RemoveAt(i);
     }
 }
 
+void DamagerThingManager::RemoveAt(int index) {
+    Array<DamagerThing*>& things = Things();
+    if (index < 0 || index >= things.Count()) return;
+    if (g_updating) {
+        things[index]->dead = true;  // the update's walk takes it out
+        return;
+    }
+    delete things[index];
+    things.RemoveAt(index);
+}
+
 void DamagerThingManager::Clear() {
-    for (DamagerThing* thing : Things()) delete thing;
-    Things().Clear();
+    Array<DamagerThing*>& things = Things();
+    if (g_updating) {
+        for (DamagerThing* thing : things) thing->dead = true;
+        return;
+    }
+    for (DamagerThing* thing : things) delete thing;
+    things.Clear();
 }
 
 int DamagerThingManager::DamageActorsInCircle(SOActor* owner, const vec3_t& centre, const Array<int32_t>& kinds,
                                               int32_t damage_type, float radius, float damage,
-                                              SOActor* also_spared) {
+                                              SOActor* also_spared, const DamageInfo* template_record) {
     Stage* stage = owner ? owner->stage : nullptr;
     if (!stage) return 0;
     const uint32_t solid = ACTOR_FLAG_SOLID;
     ActorResultArray* hits = QueryLivingActorsInSphere(stage, centre, &radius, kinds, &solid);
     const Array<StageObjectHandle> victims = Victims(hits, owner, SOActor::GetRootOwner(owner), also_spared);
     Release(stage, hits);
-    return DealToAll(stage, victims, owner, damage_type, damage);
+    return DealToAll(stage, victims, owner, damage_type, damage, template_record);
 }
 
 int DamagerThingManager::DamageActorsInBox(SOActor* owner, const vec3_t& centre, const Array<int32_t>& kinds,
-                                           int32_t damage_type, float size, float damage) {
+                                           int32_t damage_type, float size, float damage,
+                                           const DamageInfo* template_record) {
     Stage* stage = owner ? owner->stage : nullptr;
     if (!stage) return 0;
     const uint32_t solid = ACTOR_FLAG_SOLID;
     ActorResultArray* hits = QueryLivingActorsInBox(stage, &size, kinds, &solid, centre.x, centre.y, centre.z);
     const Array<StageObjectHandle> victims = Victims(hits, owner, nullptr);
     Release(stage, hits);
-    return DealToAll(stage, victims, owner, damage_type, damage);
+    return DealToAll(stage, victims, owner, damage_type, damage, template_record);
 }
 
 // ---- The status-effect command. ----

@@ -13,10 +13,14 @@
 #include "engine/core/string.h"
 #include "engine/data/key_value_kinds.h"
 
+struct Command;
+struct DamageInfo;
 struct ParticleEffect;
 class QuadBatcher;
 class SOActor;
+class Stage;
 struct dr_bitmap_t;
+struct dr_sound_t;
 struct StatusEffectType;
 
 // Shapes of a damager thing.
@@ -46,6 +50,7 @@ public:
     String name;
     dr_bitmap_t* bitmap = nullptr;     // "bm": the drawn sprite
     ParticleEffect* effect = nullptr;  // "fx": the puff
+    dr_sound_t* birth_sound = nullptr;  // "birth_sound": played when a thing joins the list
     int32_t damage_type = 0;           // "damage_type": damage-type name
     int32_t shape = DAMAGER_THING_CIRCLE;
     float effect_interval = 0.15f;  // "fx_interval", seconds
@@ -80,16 +85,21 @@ struct DamagerThing {
     StatusEffectType* status_effect = nullptr;
     float status_value = 0.0f;
     bool remove_on_owner_death = true;
+    dr_sound_t* birth_sound = nullptr;
     // The latest puff's point and the number of puffs so far.
     float last_puff[2] = {0.0f, 0.0f};
     int32_t puff_count = 0;
 
-    // Fills this thing from the type for the creator: its root owner owns it, the affected kinds
-    // are UNIT, PLAYER, BREAKABLE and EXPLOSIVE without the owner's own kind, damage per tick is
-    // dps x the tick interval and the angle is random in [0, pi).
+    // Fills this thing from the type for the creator with the size as given: its root owner owns
+    // it, the affected kinds are UNIT, PLAYER, BREAKABLE and EXPLOSIVE without the owner's own
+    // kind, damage per tick is dps x the tick interval and the angle is random in [0, pi).
     void Start(SOActor* creator, const DamagerThingType* thing_type, float at_x, float at_y, float thing_size,
                float dps, float thing_lifetime);
-    // A new thing of the type (null without a type); the caller owns it.
+    // A new thing of the type (null without a type); the caller owns it. A NECROTIC thing of a
+    // player (the creator's root owner) grows by the player's stat modifier
+    // "necrotic_puddles_size_increase"; then the size is fitted to the free ground around the
+    // centre (FitDamagerThingSize on the creator's stage, else the active one) and the thing
+    // started with it.
     static DamagerThing* Make(SOActor* creator, const DamagerThingType* thing_type, float x, float y, float size,
                               float dps, float lifetime);
     // Looks the type up first: an empty or unknown name logs "Unknown damager thing type
@@ -104,37 +114,58 @@ struct DamagerThing {
     // The swell of the puffs: the draw swell, or 4 x age clamped to [0, 1] without a lifetime.
     float GetPuffSwell() const;
 
-    // One frame: damage and status effects every tick interval, puffs every effect interval,
-    // dead when the owner is gone or the age passes the lifetime.
+    // One frame: dead at once (and harmless) when the owner is gone; damage every tick
+    // interval (records of hit reaction 0 and area marker 1 through the damage rules) and the
+    // status effect for 1.1 tick intervals to the affected kinds inside, puffs every effect
+    // interval; dead when the age passes the lifetime.
     void Update(float dt);
-    // The sprite into the batch (nothing without a bitmap or a batch).
+    // The sprite into the batch (nothing without a bitmap or a batch); also called
+    // DrawGroundImage.
     void Draw(QuadBatcher* batch) const;
 };
+
+// Shrinks a size above 30 until the ground around the centre is free: passes of eight probes
+// (east, north-east, north, north-west, west, south-west, south, south-east, the diagonals at
+// 1.1412135 x size along each axis) with Stage::IsSpawnPointFree (x, y, 0); each probe that is
+// not free lowers the size by 30 for the probes after it, and a size below 30 becomes 30 and
+// ends the fitting, as does a pass without a failed probe. Sizes of 30 or less, sizes that are
+// not finite and a null stage leave the size as it is.
+float FitDamagerThingSize(Stage* stage, float x, float y, float size);
 
 // The global list of live damager things and the area damage they deal.
 class DamagerThingManager {
 public:
-    // Takes ownership and adds it to the live list; a null thing is ignored.
+    // Takes ownership and appends it to the live list, then plays its birth sound (volume 1, pan
+    // 0, frequency 0.9 + 0.2 x rand() / 2147483647); a null thing is ignored.
     static void Add(DamagerThing* thing);
     static int GetCount();
     static DamagerThing* GetAt(int index);
-    // From the last to the first: each thing's Update, then the dead ones are removed.
+    // Once per game step: from the last to the first, each thing's Update, then the dead ones
+    // are removed. Things added meanwhile wait for the next step; things removed meanwhile (a
+    // death the damage caused) are only marked dead, skipped by the walk and taken out before
+    // it returns. A call from inside the walk does nothing.
     static void Update(float dt);
-    // Every thing's sprite, in list order.
+    // Every thing's sprite, in list order (the ground pass); also called DrawGroundImages.
     static void Draw(QuadBatcher* batch);
-    // Removes the things the actor owns that go with their owner.
+    // From the last to the first, removes the things the actor owns that go with their owner.
     static void RemoveOwnedBy(SOActor* owner);
+    // Removes one thing keeping the order of the others; the list's storage halves when it is
+    // four times the count. An index outside the list removes nothing.
+    static void RemoveAt(int index);
     static void Clear();
 
-    // The damage (Stage::DealDamage with the owner as dealer) to every living SOLID actor of
-    // the kinds whose shape touches the circle of the radius around the centre, except the owner,
-    // the owner's root owner and also_spared when given. Result: the number of actors hit.
+    // A damage record from the owner (ApplyCombatDamage, so through the game's damage rules)
+    // to every living SOLID actor of the kinds whose shape touches the circle of the radius
+    // around the centre, except the owner, the owner's root owner and also_spared when given.
+    // Each record has impact sound 0, hit kind 1 and hit reaction 1, then the template's hit
+    // reaction and area marker when one is given. Result: the number of actors hit.
     static int DamageActorsInCircle(SOActor* owner, const vec3_t& centre, const Array<int32_t>& kinds,
                                     int32_t damage_type, float radius, float damage,
-                                    SOActor* also_spared = nullptr);
-    // The same in the square of edge size around the centre; only the owner is skipped.
+                                    SOActor* also_spared = nullptr, const DamageInfo* template_record = nullptr);
+    // The same in the box of edge size around the centre; only the owner is skipped.
     static int DamageActorsInBox(SOActor* owner, const vec3_t& centre, const Array<int32_t>& kinds,
-                                 int32_t damage_type, float size, float damage);
+                                 int32_t damage_type, float size, float damage,
+                                 const DamageInfo* template_record = nullptr);
 };
 
 // The status-effect command ("reset_or_add_status_effect") from the sender with the effect id,

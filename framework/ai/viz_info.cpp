@@ -150,3 +150,18 @@ void ClearKeyValueTemplates() {
     for (TemplateEntry& entry : Templates()) delete entry.store;
     Templates().Clear();
 }
+
+AttackVizInfo VizInfo::ToAttackVizInfo(const VizInfo* viz) {
+    AttackVizInfo out;
+    if (!viz) return out;
+    out.has_color = viz->has_color != 0;
+    for (int i = 0; i < 4; i++) out.color[i] = viz->color[i];
+    out.stroke_thickness = viz->stroke_thickness;
+    out.speed_multipliers = viz->speed_multipliers;
+    out.shake_strengths = viz->shake_strengths;
+    out.ring_bm = viz->ring_bitmap;
+    out.opacity = viz->opacity;
+    out.area_opacity = viz->area_opacity;
+    out.dashed = viz->dashed;
+    return out;
+}

@@ -7,6 +7,7 @@
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
+#include "framework/actors/actor_combat.h"
 
 class DecalType;
 class DMNode;
@@ -30,6 +31,9 @@ public:
 
     // A record from a node's attributes (absent ones keep the field defaults below).
     void ReadFromNode(const DMNode* node);
+    // The record in the form the attack visualiser reads (MakeAttackDamage); the defaults
+    // for null.
+    static AttackVizInfo ToAttackVizInfo(const VizInfo* viz);
 
     String name;
     Array<float> speed_multipliers;

@@ -10,7 +10,6 @@
 #include "engine/data/key_value_path.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/ai/combat_rules_stand_in.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/damage_types.h"
 #include "framework/flow/game_settings.h"
@@ -19,7 +18,9 @@
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/virtual_controls.h"
 #include "framework/stage/stage.h"
+#include "game/ai/actor_ai_thrown_skull.h"
 #include "game/ai/player_feedback.h"
+#include "game/items/damage_rules.h"
 #include "game/modules/affix_trigger_event.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_game.h"
@@ -117,6 +118,11 @@ void SetPlayerThrownSkull(SOActor* actor, SOActor* skull) {
     if (!state) return;
     state->thrown_skull.Set(skull);
     if (skull) state->skull_throw_count++;
+    if (SkullAIState* skull_state = GetSkullAIState(skull)) {
+        const float* at = skull->transform.stage_position;
+        skull_state->throw_origin = vec3_t{at[0], at[1], at[2]};
+        skull_state->has_throw_origin = true;
+    }
     ShowPlayerControlArt("ATTACK_3", skull ? kSkullReturnPicture : kSkullPicture);
 }
 
@@ -704,7 +710,9 @@ void ActorAIPlayer::OnTakeDamage(DamageInfo* damage) {
     if (damage->no_dodge) damage_trigger_time = 0.0f;
 
     if (target->state != ACTOR_STATE_ALIVE) return;
-    // stand-in(items): the damage rules' player hooks (dodge and the like) run here once they exist.
+    // The damage rules' reactions (rumble, the hit feedback, the units told of the hit); the
+    // dodge came before, when the rules applied the hit.
+    DamageRules::OnPlayerDamaged(damage);
     if (damage->amount >= target->attributes.hit_points) {
         Trigger(&player_data, kAffixTriggerPlayerDie, target, dealer, at, 0.0f, damage->amount);
         player_data.inventory.ResetItems();

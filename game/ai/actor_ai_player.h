@@ -55,8 +55,9 @@ public:
 PlayerAIState* GetPlayerAIState(const SOActor* actor);
 // The player's thrown skull actor, or null (also for an actor that is no player).
 SOActor* GetPlayerThrownSkull(const SOActor* actor);
-// Sets (null clears) the player's thrown skull; a skull counts a throw, and the ATTACK_3
-// control shows the return picture while a skull is out.
+// Sets (null clears) the player's thrown skull; a skull counts a throw and keeps its position
+// now as its throw origin, and the ATTACK_3 control shows the return picture while a skull is
+// out.
 void SetPlayerThrownSkull(SOActor* actor, SOActor* skull);
 // The player data a player actor's AI holds, or null.
 PlayerData* GetPlayerDataOf(const SOActor* actor);

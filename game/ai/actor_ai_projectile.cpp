@@ -23,6 +23,7 @@
 #include "game/ai/projectile_stand_ins.h"
 #include "game/ai/unit_actor_helpers.h"
 #include "game/ai/unit_stand_ins.h"
+#include "game/items/damage_rules.h"
 
 namespace {
 
@@ -185,9 +186,11 @@ void ActorAIProjectile::DealDamageTo(SOActor* actor, SOActor* struck, float dama
         damage *= GetPlayerKeyValueFloat(root, "weapon_boss_damage_multiplier", 1.0f);
     }
     const ProjectileAIState* state = GetProjectileAIState(actor);
-    ProjectileDamageRules::DealProjectileDamage(actor, struck, actor->attributes.damage_type,
-                                                state ? state->skill_name.c_str() : "", state ? state->damage_param : 0,
-                                                damage);
+    // The projectile deals the hit (hit kind 1, full hit reaction) with the damage source name
+    // and impact sound the firing item function gave it.
+    DamageRules::DealAttackDamage(actor, struck, 1, actor->attributes.damage_type,
+                                  state ? state->skill_name.c_str() : "", state ? state->damage_param : 0, damage,
+                                  1.0f);
 }
 
 void ActorAIProjectile::OnCollision(SOActor* actor, PhysicsContact* contact) {
@@ -208,9 +211,9 @@ void ActorAIProjectile::OnCollision(SOActor* actor, PhysicsContact* contact) {
     if (!IsFriendOfGroup(actor, "PLAYERS")) {
         if (d >= 0.0f) {
             if (SOActor::GetActorKind(owner) == ACTOR_KIND_UNIT) struck->CancelOwnInteractions();
-            UnitsDamageRules::MeleeAreaAttack(actor, at, 0);
+            DamageRules::AttackPlayersInCircle(actor, at, 0);
         } else {
-            ProjectileDamageRules::HealActor(owner, struck, -d);
+            DamageRules::HealActor(owner, struck, -d);
         }
     } else if (kind == ACTOR_KIND_UNIT || kind == ACTOR_KIND_PROJECTILE || kind == ACTOR_KIND_EXPLOSIVE) {
         if (kind != ACTOR_KIND_EXPLOSIVE && !HasTag(actor, "DEFLECTED")) {
@@ -232,7 +235,7 @@ void ActorAIProjectile::OnGroundContact(SOActor* actor, const vec3_t&) {
     if (!actor || !actor->stage || actor->state == ACTOR_STATE_DYING) return;
     const vec3_t at = UnitPosition(actor);
     if (IsFriendOfGroup(actor, "ENEMIES")) {
-        UnitsDamageRules::MeleeAreaAttack(actor, at, 0);
+        DamageRules::AttackPlayersInCircle(actor, at, 0);
     } else {
         const float r = ActorCombat::GetHitArea(actor, 0);
         const ProjectileAIState* state = GetProjectileAIState(actor);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "engine/core/geometry.h"
 #include "framework/ai/actor_ai_base.h"
 #include "game/ai/player_game_stand_in.h"
 
@@ -23,6 +24,10 @@ public:
     float knockback = 0.0f;
     float stagger = 0.0f;
     int32_t item_level = 1;
+    // Where the skull left its owner (set when the owner's throw is recorded); thrown skulls
+    // that fly far hit harder.
+    bool has_throw_origin = false;
+    vec3_t throw_origin = {0, 0, 0};
 };
 
 // The skull's state when the actor is a thrown skull, else null.

@@ -6,14 +6,13 @@
 #include "framework/actors/actor_queries.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/ai/combat_rules_stand_in.h"
-#include "framework/ai/damager_thing.h"
 #include "framework/flow/command_words.h"
 #include "framework/flow/damage_types.h"
 #include "framework/physics/bullet_collision_detection.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/stage/stage.h"
 #include "engine/data/tags.h"
+#include "game/items/damage_rules.h"
 
 namespace {
 
@@ -171,6 +170,7 @@ void ActorAITriggerAreaTrap::OnGameStart(SOActor* actor) {
 void ActorAITriggerAreaTrap::Trigger(SOActor* actor) {
     ActorAITriggerArea::Trigger(actor);
     const float* p = actor->transform.stage_position;
-    DamagerThingManager::DamageActorsInBox(actor, vec3_t{p[0], p[1], p[2]}, damaged_kinds, damage_type, 2.0f * size,
-                                           damage);
+    // The box of half extent `size` whatever the area's shape; the impact is shown.
+    DamageRules::DealDamageInBox(actor, vec3_t{p[0], p[1], p[2]}, damaged_kinds, damage_type, nullptr, true,
+                                 2.0f * size, damage);
 }

@@ -23,6 +23,7 @@
 #include "framework/render/particle_effect_manager.h"
 #include "framework/stage/stage.h"
 #include "game/ai/unit_stand_ins.h"
+#include "game/items/damage_rules.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
 
@@ -109,21 +110,6 @@ void ChaseSettings(float* multiplier, float* stop_distance, float* start_distanc
         *stop_distance = cache->unit_chase_stop_distance;
         *start_distance = cache->unit_chase_start_distance;
     }
-}
-
-AttackVizInfo ToAttackViz(const VizInfo* viz) {
-    AttackVizInfo out;
-    if (!viz) return out;
-    out.has_color = viz->has_color != 0;
-    for (int i = 0; i < 4; i++) out.color[i] = viz->color[i];
-    out.stroke_thickness = viz->stroke_thickness;
-    out.speed_multipliers = viz->speed_multipliers;
-    out.shake_strengths = viz->shake_strengths;
-    out.ring_bm = viz->ring_bitmap;
-    out.opacity = viz->opacity;
-    out.area_opacity = viz->area_opacity;
-    out.dashed = viz->dashed;
-    return out;
 }
 
 }  // namespace
@@ -400,6 +386,12 @@ bool ActorAIUnit::TryAggro(SOActor* actor, SOActor* target, float radius_squared
     return true;
 }
 
+void ActorAIUnit::Alert(SOActor* actor) {
+    UnitAIState* state = SOActor::GetUnitAIState(actor);
+    if (!state || (state->flags & kAggro)) return;
+    state->Aggro(actor);
+}
+
 void ActorAIUnit::TurnTowardsIntent(SOActor* actor, ActorIntent* intent, float frame_time) {
     if (!actor || !actor->stage || actor->attributes.hit_points <= 0.0f || PlaysOverrideAnimation(actor)) return;
     if (auto_rot_speed == 0.0f) {
@@ -477,8 +469,9 @@ void ActorAIUnit::OnTakeDamage(DamageInfo* damage) {
     StageObject* object = static_cast<StageObject*>(damage->target.Get());
     if (!object || object->type != SO_TYPE_ACTOR) return;
     SOActor* target = static_cast<SOActor*>(object);
-    // stand-in(items): the damage rules for units (knockback, death, "enemy_damaged" to
-    // others) take the damage here once they exist.
+    // The damage rules' reactions: the hit effects, the death, the other units told, the alert
+    // and the flinch (a hit that cannot make it flinch loses its hit reaction).
+    DamageRules::OnUnitDamaged(damage);
     if (damage->stagger > 0.0f) {
         for (UnitsGroundWarning& warning : UnitsGroundWarnings()) {
             if (warning.kind == 3 && warning.attacker.Get() == target) warning.interrupted = true;
@@ -515,7 +508,7 @@ void ActorAIUnit::ShowAttackWarning(SOActor* attacker, ActorAnimationTrack* trac
     if (shape_name && strcmp(shape_name, "BOX") == 0) shape = ATTACK_SHAPE_BOX;
     if (shape_name && strcmp(shape_name, "CONE") == 0) shape = ATTACK_SHAPE_CONE;
     if (shape_name && strcmp(shape_name, "CIRCLE_SWEEP") == 0) shape = ATTACK_SHAPE_CIRCLE_SWEEP;
-    const AttackVizInfo attack_viz = ToAttackViz(viz);
+    const AttackVizInfo attack_viz = VizInfo::ToAttackVizInfo(viz);
     UnitsGroundWarning warning;
     warning.attacker.Set(attacker);
     warning.kind = 3;

@@ -43,6 +43,9 @@ public:
     // Aggroes the actor on the target when it is in view, not aggroed yet, nearer than the
     // radius (x-y) and in line of sight.
     bool TryAggro(SOActor* actor, SOActor* target, float radius_squared);
+    // The alert of a unit that was hurt: one not yet aggroed aggroes (it stays awake from then
+    // on, and a boss starts its music); nothing for an actor that is no unit.
+    static void Alert(SOActor* actor);
     // Scales the new attack track by the attacker's attack multiplier and puts the animation's
     // ground warning (its key "warn_viz") at the point.
     static void ShowAttackWarning(SOActor* attacker, ActorAnimationTrack* track, float hit_area, float x, float y);

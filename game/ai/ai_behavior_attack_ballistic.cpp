@@ -19,9 +19,9 @@
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/stage/stage.h"
 #include "game/ai/actor_ai_unit.h"
-#include "game/ai/blast_stand_ins.h"
 #include "game/ai/unit_actor_helpers.h"
 #include "game/ai/unit_stand_ins.h"
+#include "game/items/damage_rules.h"
 #include "game/modules/gloomkin_game.h"
 
 namespace {
@@ -199,7 +199,7 @@ void AIBehaviorAttackBallistic::Fire(SOActor* actor) {
 }
 
 void AIBehaviorAttackBallistic::ThrowAt(SOActor* actor, const vec3_t& point) {
-    SOActor* projectile = BlastThrowBallisticProjectile(actor, projectile_type, point, ballistic_velocity);
+    SOActor* projectile = DamageRules::LaunchBallisticProjectile(actor, projectile_type, point, ballistic_velocity);
     if (!projectile) return;
     projectile->attributes.damage = ActorCombat::GetAttackDamage(actor, 0);
     projectile->attributes.damage_type = ActorCombat::GetAttackDamageType(actor, 0);
@@ -258,7 +258,7 @@ void AIBehaviorBallisticProjectiles::Throw(SOActor* actor) {
     UnitAIState* state = SOActor::GetUnitAIState(actor);
     const uint16_t explode = GetCommandWordId("explode");
     for (const vec3_t& point : points) {
-        SOActor* explosive = BlastThrowBallisticProjectile(actor, explosive_type, point, kExplosiveThrowSpeed);
+        SOActor* explosive = DamageRules::LaunchBallisticProjectile(actor, explosive_type, point, kExplosiveThrowSpeed);
         const float u = state ? state->NextUniform() : UnitsUniform(UnitsGameRandom());
         const float fuse = fuse_time_min + (fuse_time_max - fuse_time_min) * u;
         if (!explosive) continue;

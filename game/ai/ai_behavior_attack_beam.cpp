@@ -24,6 +24,7 @@
 #include "framework/stage/stage.h"
 #include "game/ai/heavy_attack_stand_ins.h"
 #include "game/ai/unit_actor_helpers.h"
+#include "game/items/damage_rules.h"
 
 namespace {
 
@@ -210,7 +211,7 @@ void AIBehaviorAttackBeam::TraceBeam(SOActor* actor, int32_t k, float dt) {
                     HeavySoundChannels::Register(hit_sound_channel);
                 }
             }
-            HeavyApplyNoDodgeDamage(actor, winner, beam_damage_type, beam_dps * dt);
+            DamageRules::DealContinuousDamage(actor, winner, beam_damage_type, beam_dps * dt);
             if (actor->HasIntervalElapsed(kHitEffectPeriod)) SpawnAt(fx_hit_target, actor, e);
             return;
         }

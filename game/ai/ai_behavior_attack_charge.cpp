@@ -14,6 +14,7 @@
 #include "framework/stage/stage.h"
 #include "game/ai/unit_actor_helpers.h"
 #include "game/ai/unit_stand_ins.h"
+#include "game/items/damage_rules.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ void AIBehaviorAttackCharge::OnCollision(SOActor* actor, PhysicsContact* contact
     StageObjectHandle handle;
     handle.Set(other);
     hit_players.Add(handle);
-    DealCombatDamage(actor, other, ActorCombat::GetAttackDamageType(actor, 0), ActorCombat::GetAttackDamage(actor, 0));
+    DamageRules::AttackTarget(actor, other, 0);
 }
 
 void AIBehaviorAttackCharge::OnCommand(SOActor*, Command* command) {

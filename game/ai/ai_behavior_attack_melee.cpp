@@ -12,7 +12,7 @@
 #include "framework/ai/unit_ai_state.h"
 #include "game/ai/actor_ai_unit.h"
 #include "game/ai/unit_actor_helpers.h"
-#include "game/ai/unit_stand_ins.h"
+#include "game/items/damage_rules.h"
 
 namespace {
 
@@ -93,9 +93,9 @@ void AIBehaviorAttackMelee::OnCommand(SOActor* actor, Command* command) {
     const vec3_t facing = Facing(actor);
     const vec3_t point = {a.x + facing.x * range, a.y + facing.y * range, a.z + facing.z * range};
     if (shape && strcmp(shape, "CIRCLE_SWEEP") == 0) {
-        UnitsDamageRules::MeleeSweepAttack(actor, point, i);
+        DamageRules::AttackPlayersInSweep(actor, point, i);
     } else {
-        UnitsDamageRules::MeleeAreaAttack(actor, point, i);
+        DamageRules::AttackPlayersInCircle(actor, point, i);
     }
     if (GloomkinAIState* attacking = SOActor::GetAttackingAIState(actor)) {
         static_cast<AttackingAIState*>(attacking)->time_since_last_attack = 0.0f;

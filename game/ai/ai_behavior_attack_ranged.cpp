@@ -12,9 +12,9 @@
 #include "framework/ai/ai_state.h"
 #include "framework/ai/unit_ai_state.h"
 #include "game/ai/actor_ai_unit.h"
-#include "game/ai/projectile_stand_ins.h"
 #include "game/ai/unit_actor_helpers.h"
 #include "game/ai/unit_stand_ins.h"
+#include "game/items/damage_rules.h"
 #include "game/modules/gloomkin_game.h"
 
 namespace {
@@ -181,7 +181,7 @@ void AIBehaviorAttackRanged::Think(SOActor* actor, float) {
 void AIBehaviorAttackRanged::Fire(SOActor* actor) {
     if (!projectile_type) return;
     const vec3_t facing = UnitNormalisedOrRaw(actor->transform.GetXAxis());
-    SOActor* projectile = ProjectileDamageRules::ShootProjectile(actor, projectile_type, facing);
+    SOActor* projectile = DamageRules::ShootProjectile(actor, projectile_type, facing);
     if (!projectile) return;
     if (projectile_type->custom_key_values.GetKeyValueBoolean("seeking", false)) {
         projectile->attributes.target = actor->attributes.target;

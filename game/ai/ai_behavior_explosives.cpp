@@ -14,6 +14,7 @@
 #include "game/ai/blast_stand_ins.h"
 #include "game/ai/unit_actor_helpers.h"
 #include "game/ai/unit_stand_ins.h"
+#include "game/items/damage_rules.h"
 #include "game/modules/gloomkin_game.h"
 
 namespace {
@@ -82,7 +83,7 @@ void AIBehaviorExplode::Think(SOActor* actor, float frame_time) {
     actor->attributes.hit_points -= frame_time * burn_rate;
     BlastRefreshEnemyHealthBar(actor);
     if (actor->attributes.hit_points > 0.0f) return;
-    if (SOActor::GetActorKind(actor) == ACTOR_KIND_UNIT) BlastPrepareUnitDeath(actor);
+    if (SOActor::GetActorKind(actor) == ACTOR_KIND_UNIT) DamageRules::OnUnitKilled(actor);
     actor->StopAllAnimations();
     actor->stage->KillActor(actor);
 }

@@ -9,8 +9,8 @@
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_state.h"
 #include "framework/ai/unit_ai_state.h"
-#include "game/ai/projectile_stand_ins.h"
 #include "game/ai/unit_actor_helpers.h"
+#include "game/items/damage_rules.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ void AIBehaviorHeal::OnCommand(SOActor* actor, Command* command) {
     if (!actor || !word || strcmp(word, "trigger_heal") != 0) return;
     SOActor* target = GetUnitAttackTarget(actor);
     if (!target || !UnitIsAlive(target)) return;
-    ProjectileDamageRules::HealActor(actor, target, actor->attributes.damage);
+    DamageRules::HealActor(actor, target, actor->attributes.damage);
     if (GloomkinAIState* state = SOActor::GetAttackingAIState(actor)) {
         static_cast<AttackingAIState*>(state)->time_since_last_attack = 0.0f;
     }

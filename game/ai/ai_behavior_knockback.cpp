@@ -10,8 +10,8 @@
 #include "framework/physics/bullet_collision_detection.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/stage/stage.h"
-#include "game/ai/support_stand_ins.h"
 #include "game/ai/unit_actor_helpers.h"
+#include "game/items/damage_rules.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ void AIBehaviorKnockbackWave::OnCommand(SOActor* actor, Command* command) {
     ActorResultArray* found = QueryLivingActorsAroundActor(actor, &knockback_radius, damage_kinds, nullptr);
     const vec3_t from = UnitPosition(actor);
     for (int i = 0; found && i < found->count; i++) {
-        SupportDamageRules::PushActor(actor, found->items[i], from, knockback_force);
+        DamageRules::ApplyKnockback(actor, found->items[i], from, knockback_force);
     }
     Release(actor, found);
 }

@@ -19,6 +19,7 @@
 #include "game/ai/heavy_attack_stand_ins.h"
 #include "game/ai/unit_actor_helpers.h"
 #include "game/ai/unit_stand_ins.h"
+#include "game/items/damage_rules.h"
 #include "game/modules/gloomkin_game.h"
 
 namespace {
@@ -198,8 +199,7 @@ void AIBehaviorAttackLeapCharge::Think(SOActor* actor, float frame_time) {
     }
     // The damage comes after the walk over the players, whose list a kill changes.
     for (SOActor* player : struck) {
-        DealCombatDamage(actor, player, ActorCombat::GetAttackDamageType(actor, 0),
-                         ActorCombat::GetAttackDamage(actor, 0));
+        DamageRules::AttackTarget(actor, player, 0);
     }
     if (landed) OnLanded(actor);
 }

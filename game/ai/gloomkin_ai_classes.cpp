@@ -1,7 +1,9 @@
 #include "game/ai/gloomkin_ai_classes.h"
 
-
+#include "engine/audio_input_services/input/controller_buttons.h"
+#include "framework/actors/so_actor.h"
 #include "framework/ai/actor_ai.h"
+#include "framework/ai/unit_ai_state.h"
 #include "game/ai/actor_ai_behavioral_obstacle.h"
 #include "game/ai/actor_ai_boss_mech.h"
 #include "game/ai/actor_ai_boss_mother_mireling.h"
@@ -35,6 +37,44 @@
 #include "game/ai/ai_behavior_spawn_minions.h"
 #include "game/ai/ai_behavior_status_effect_area.h"
 #include "game/ai/ai_behavior_targeting.h"
+#include "game/items/damage_rules.h"
+#include "game/modules/player_manager.h"
+
+namespace {
+
+bool IsPlayerDashing(SOActor* player) {
+    const PlayerAIState* state = GetPlayerAIState(player);
+    return state && state->dash_progress > 0.0f;
+}
+
+// The skull's owner has thrown exactly once so far: this is its first throw.
+bool IsFirstSkullThrow(SOActor* skull) {
+    if (!GetSkullAIState(skull)) return false;
+    const PlayerAIState* state = GetPlayerAIState(SOActor::GetRootOwner(skull));
+    return state && state->skull_throw_count == 1;
+}
+
+bool GetSkullThrowOrigin(SOActor* skull, vec3_t* out) {
+    const SkullAIState* state = GetSkullAIState(skull);
+    if (!state || !state->has_throw_origin || !out) return false;
+    *out = state->throw_origin;
+    return true;
+}
+
+bool UnitNeverFlinches(SOActor* unit) {
+    const UnitAIState* state = SOActor::GetUnitAIState(unit);
+    return state && state->never_stagger;
+}
+
+// The player's slot pressed its last input on a gamepad.
+bool PlayerUsesGamepad(SOActor* player) {
+    const PlayerData* data = GetPlayerDataOf(player);
+    const int32_t slot = data ? data->GetSlot() : -1;
+    if (slot < 0 || slot >= PlayerManager::kMaxPlayers) return false;
+    return ControllerButtons::Global().GetLastControlType(slot) == ControllerButtons::GAMEPAD;
+}
+
+}  // namespace
 
 void RegisterGloomkinAIClasses() {
     // In the game's registration order: the player, enemy units, the bosses, the dummy, the
@@ -98,4 +138,14 @@ void RegisterGloomkinAIClasses() {
     AIBehavior::RegisterAIBehavior(new AIBehaviorDPSAnnounce());
     AIBehavior::RegisterAIBehavior(new AIBehaviorDash());
     AIBehavior::RegisterAIBehavior(new AIBehaviorKnockbackWave());
+}
+
+void InstallDamageRulesAIServices() {
+    DamageRulesServices& services = DamageRules::Services();
+    services.is_player_dashing = IsPlayerDashing;
+    services.is_first_skull_throw = IsFirstSkullThrow;
+    services.get_skull_throw_origin = GetSkullThrowOrigin;
+    services.unit_never_flinches = UnitNeverFlinches;
+    services.alert_unit = ActorAIUnit::Alert;
+    services.player_uses_gamepad = PlayerUsesGamepad;
 }

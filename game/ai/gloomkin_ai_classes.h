@@ -1,7 +1,11 @@
 // The game's AI classes and behaviours, registered by the game's delegate after the
 // framework's own AIs: every behaviour under its name with its flags, think interval, states
-// and status effects.
+// and status effects; and what the damage rules below read of these AIs.
 #pragma once
 
 // Registers the game's AIs, then its behaviours, in their fixed order.
 void RegisterGloomkinAIClasses();
+
+// Fills the damage rules' AI slots (DamageRulesServices): the player's dash and input device,
+// the thrown skull's first throw and throw origin, the units' no-flinch flag and alert.
+void InstallDamageRulesAIServices();

@@ -1,13 +1,8 @@
 // What the beam, charge and leap attacks use of the game around them: the game core's
-// sound-channel registry and auto-path flag, the global effect time and the damage rules' no-dodge
-// damage records (still a stand-in until the damage rules are built).
+// sound-channel registry and auto-path flag, and the global effect time.
 #pragma once
 
 #include <cstdint>
-
-#include "engine/core/array.h"
-
-class SOActor;
 
 // The game core's looping sound channels, which the game pauses while another screen is on top
 // of the stage and stops when the stage is left.
@@ -26,8 +21,3 @@ bool& HeavyAutoPathFlag();
 // The global effect time in seconds, which drives flares and other timed effects: the UI's clock
 // (the screen manager's UI time), the one the UI components' shader effects run on too.
 float HeavyEffectTime();
-
-// stand-in(items): a damage record from the dealer to the target with the type and amount,
-// without a dodge roll and with the damage rules' float value 0, applied by the stage. Each call
-// is recorded in the combat calls as "no_dodge_damage <dealer> <target> <type> <amount>".
-void HeavyApplyNoDodgeDamage(SOActor* dealer, SOActor* target, int32_t damage_type, float amount);

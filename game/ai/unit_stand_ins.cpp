@@ -1,10 +1,7 @@
 #include "game/ai/unit_stand_ins.h"
 
-#include <string>
-
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_state.h"
-#include "framework/ai/combat_rules_stand_in.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/stage/stage.h"
 #include "game/modules/game_camera_core.h"
@@ -14,27 +11,6 @@ namespace {
 
 bool IsLiving(const SOActor* actor) {
     return actor && actor->stage && actor->state != ACTOR_STATE_DYING && actor->attributes.hit_points > 0.0f;
-}
-
-void MeleeAttack(const char* what, SOActor* actor, const vec3_t& point, int32_t index) {
-    if (!actor) return;
-    char line[160];
-    snprintf(line, sizeof line, "%s %s %d %g %g", what, actor->id.c_str(), index, point.x, point.y);
-    GetCombatCalls().push_back(line);
-    const float area = ActorCombat::GetHitArea(actor, index);
-    const float damage = ActorCombat::GetAttackDamage(actor, index);
-    const int32_t type = ActorCombat::GetAttackDamageType(actor, index);
-    Array<SOActor*> hit;
-    const PlayerManager& players = GloomkinGame::Instance().players;
-    for (int i = 0; i < players.count; i++) {
-        SOActor* player = players.GetControllablePlayer(i);
-        if (!player) continue;
-        const float dx = player->transform.stage_position[0] - point.x;
-        const float dy = player->transform.stage_position[1] - point.y;
-        const float reach = area + player->collider_bounds.radius_xy;
-        if (dx * dx + dy * dy <= reach * reach) hit.Add(player);
-    }
-    for (SOActor* player : hit) DealCombatDamage(actor, player, type, damage);
 }
 
 }  // namespace
@@ -68,12 +44,4 @@ SOActor* UnitsFindTrapAt(Stage* stage, const vec3_t& position, float radius) {
 Array<UnitsGroundWarning>& UnitsGroundWarnings() {
     static Array<UnitsGroundWarning> warnings;
     return warnings;
-}
-
-void UnitsDamageRules::MeleeAreaAttack(SOActor* actor, const vec3_t& point, int32_t index) {
-    MeleeAttack("melee_area_attack", actor, point, index);
-}
-
-void UnitsDamageRules::MeleeSweepAttack(SOActor* actor, const vec3_t& point, int32_t index) {
-    MeleeAttack("melee_sweep_attack", actor, point, index);
 }

@@ -1,7 +1,7 @@
 // What the enemy units use of the game around them besides the game core's players and no-chase
 // switch: the game's shared random numbers, the camera's hold value and view, the module's trap
-// lookup and ground warnings and the melee damage rules. The pieces still marked wait for the
-// game systems that will replace them.
+// lookup and ground warnings. The pieces still marked wait for the game systems that will
+// replace them.
 #pragma once
 
 #include <cstdint>
@@ -41,13 +41,3 @@ struct UnitsGroundWarning {
     bool interrupted = false;
 };
 Array<UnitsGroundWarning>& UnitsGroundWarnings();
-
-// stand-in(items): the damage rules' melee attacks. Each call is recorded in the combat calls
-// ("melee_area_attack <id> <index> <x> <y>" or "melee_sweep_attack ..."), then every
-// controllable player of the game core's player slots within the attack's whole hit area of the
-// point takes the attack's damage.
-class UnitsDamageRules {
-public:
-    static void MeleeAreaAttack(SOActor* actor, const vec3_t& point, int32_t index);
-    static void MeleeSweepAttack(SOActor* actor, const vec3_t& point, int32_t index);
-};

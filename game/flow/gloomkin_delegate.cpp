@@ -31,6 +31,7 @@
 #include "game/ai/gloomkin_ai_classes.h"
 #include "game/ai/actor_ai_collectible.h"
 #include "game/ai/actor_ai_player.h"
+#include "game/items/damage_rules.h"
 #include "game/items/gx_item.h"
 #include "game/items/item_database.h"
 #include "game/items/upgrades.h"
@@ -52,7 +53,7 @@
 #include "framework/actors/damage_sound_settings.h"
 #include "framework/actors/movement.h"
 #include "framework/actors/status_effects.h"
-#include "framework/actors/damage_effects_stand_in.h"
+#include "framework/actors/damage_effects.h"
 
 void GloomkinCobaltfernDelegate::OnActivated() {
     CobaltfernFramework& framework = CobaltfernFramework::Instance();
@@ -67,6 +68,20 @@ void GloomkinCobaltfernDelegate::OnActivated() {
         dr->DR_DebugPrint("Delegates: %s; active: %s.", names.c_str(), active ? active->GetName() : "none");
     }
 }
+
+namespace {
+
+// Empties the damage rules' combat slots and their AI slots again.
+void RemoveDamageRulesServices() {
+    CombatServices& combat = GetCombatServices();
+    combat.deal_damage = nullptr;
+    combat.apply_damage = nullptr;
+    combat.on_enemy_shield_destroyed = nullptr;
+    combat.on_custom_heal_command = nullptr;
+    DamageRules::Services() = DamageRulesServices();
+}
+
+}  // namespace
 
 void GloomkinCobaltfernDelegate::SetDefaultKeyValues(KeyValueStore* settings) {
     if (!settings) return;
@@ -117,6 +132,9 @@ void GloomkinCobaltfernDelegate::InitGame() {
     InstallLevelGenerationHooks();
     InstallGloomkinRoadmapServices();
     InstallGloomkinCoreSeams();
+    // Every hit and heal goes through the damage rules, which read the AIs through their slots.
+    InstallDamageRulesCombatServices();
+    InstallDamageRulesAIServices();
     game.Init();
     // 5. The automated time-out; the longer one wins when both are set.
     if (ProgramInfo::ProductFeatureExists("TIME_OUT_2_MIN")) automated_timeout = 120000.0f;
@@ -135,6 +153,7 @@ void GloomkinCobaltfernDelegate::ShutdownGame() {
     RemoveLevelGenerationHooks();
     RemoveGloomkinRoadmapServices();
     RemoveGloomkinCoreSeams();
+    RemoveDamageRulesServices();
     ClearCombatTables();
     Upgrades::Game().Free();
     GXItem::Services() = ItemServices();
@@ -292,8 +311,6 @@ void GloomkinCobaltfernDelegate::OnCameraUpdate(Screen* screen, Stage* stage, SO
 
 void GloomkinCobaltfernDelegate::OnStageScreenUpdate(Stage* stage, Screen* screen, float dt) {
     GloomkinGame::Instance().OnStageScreenUpdate(stage, screen, dt);
-    // Of the game core's frame: the live damager things age and tick while the stage runs.
-    if (stage && !stage->paused) DamagerThingManager::Update(dt);
     CheckAutomatedTimeout(automated_timeout, dt);
 }
 

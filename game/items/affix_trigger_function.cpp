@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "game/items/affix_trigger_functions.h"
+
 namespace {
 
 struct TriggerFunctionEntry {
@@ -11,29 +13,25 @@ struct TriggerFunctionEntry {
 };
 
 // Index = AffixTriggerFunctionId.
-// stand-in(items): the trigger functions themselves (damage areas, deflecting, status effects,
-// puddles, healing, coins, armour repair, perk upgrades, dash charges) come with the affix
-// triggers; until then every name is known but resolves to no function, so a type naming one
-// calls nothing when its event comes.
 const TriggerFunctionEntry kTriggerFunctions[AFFIX_TRIGGER_FUNCTION_COUNT] = {
-    {"AOEDamage", nullptr},
-    {"CircleSweepDamage", nullptr},
-    {"REBIRTH", nullptr},
-    {"DEFLECT_AOE", nullptr},
-    {"DEFLECT_TARGETS", nullptr},
-    {"STATUS_EFFECT_AOE", nullptr},
-    {"STATUS_EFFECT", nullptr},
-    {"STATUS_EFFECT_PLAYER", nullptr},
-    {"PUDDLE", nullptr},
-    {"PUDDLES_OVER_TIME", nullptr},
-    {"DAMAGE", nullptr},
-    {"RANDOM_PERK", nullptr},
-    {"HEAL", nullptr},
-    {"GIVE_COINS", nullptr},
-    {"REPAIR_ARMOR_PERCENTAGE", nullptr},
-    {"REPAIR_ARMOR", nullptr},
-    {"UPGRADE_PERK", nullptr},
-    {"ADD_DASH_CHARGE", nullptr},
+    {"AOEDamage", &affix_trigger::AOEDamage},
+    {"CircleSweepDamage", &affix_trigger::CircleSweepDamage},
+    {"REBIRTH", &affix_trigger::Rebirth},
+    {"DEFLECT_AOE", &affix_trigger::DeflectAOE},
+    {"DEFLECT_TARGETS", &affix_trigger::DeflectTargets},
+    {"STATUS_EFFECT_AOE", &affix_trigger::StatusEffectAOE},
+    {"STATUS_EFFECT", &affix_trigger::StatusEffect},
+    {"STATUS_EFFECT_PLAYER", &affix_trigger::StatusEffectPlayer},
+    {"PUDDLE", &affix_trigger::Puddle},
+    {"PUDDLES_OVER_TIME", &affix_trigger::PuddlesOverTime},
+    {"DAMAGE", &affix_trigger::Damage},
+    {"RANDOM_PERK", &affix_trigger::RandomPerk},
+    {"HEAL", &affix_trigger::Heal},
+    {"GIVE_COINS", &affix_trigger::GiveCoins},
+    {"REPAIR_ARMOR_PERCENTAGE", &affix_trigger::RepairArmorPercentage},
+    {"REPAIR_ARMOR", &affix_trigger::RepairArmor},
+    {"UPGRADE_PERK", &affix_trigger::UpgradePerk},
+    {"ADD_DASH_CHARGE", &affix_trigger::AddDashCharge},
 };
 
 }  // namespace

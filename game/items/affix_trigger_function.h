@@ -40,6 +40,5 @@ enum AffixTriggerFunctionId : int32_t {
 int32_t GetAffixTriggerFunctionId(const char* name);
 // The name of an id; null outside the table.
 const char* GetAffixTriggerFunctionName(int32_t id);
-// The function of a name; null for null, any other name, or a name whose function is not
-// there.
+// The function of a name; null for null or any other name.
 AffixTriggerFunction GetAffixTriggerFunction(const char* name);

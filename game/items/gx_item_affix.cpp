@@ -6,8 +6,10 @@
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/key_value_store.h"
 #include "engine/graphics/models/model_manager.h"
+#include "framework/actors/actor_combat.h"
 #include "framework/actors/actor_interaction.h"
 #include "framework/actors/so_actor.h"
+#include "framework/ai/viz_info.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/stage/stage.h"
 #include "game/items/gx_item.h"
@@ -39,6 +41,20 @@ void GXItemAffix::LoadFromKeyValues() {
     character_perk = perk;
 }
 
+namespace {
+
+// The type's attack visual at the event: a circle of the area radius (the type's override
+// radius when above 0, else the event's); nothing without a visual.
+void AddAttackVisual(const AffixType& type, const AffixTriggerEvent& event) {
+    if (!type.attack_visual) return;
+    const float radius = type.override_radius > 0.0f ? type.override_radius : event.radius;
+    const AttackVizInfo viz = VizInfo::ToAttackVizInfo(type.attack_visual);
+    GloomkinGame::Instance().attack_telegraphs.AddImpact(
+        MakeAttackDamage(ATTACK_SHAPE_CIRCLE, event.actor, &viz, 0, radius, event.position.x, event.position.y));
+}
+
+}  // namespace
+
 const char* GXItemAffix::GetTypeId() const {
     if (affix_type && affix_type->id) return affix_type->id;
     return unknown_type_id.c_str();
@@ -47,12 +63,15 @@ const char* GXItemAffix::GetTypeId() const {
 int32_t GXItemAffix::GetEffectiveLevel() const { return affix_type && affix_type->no_leveling ? 1 : level; }
 
 bool GXItemAffix::Trigger(const AffixTriggerEvent& event) {
-    if (!affix_type) return false;
+    if (!affix_type || firing) return false;
     if (affix_type->single_use && used_this_run) return false;
     if (event.kind != affix_type->trigger_event_kind || cooldown > 0.0f) return false;
+    // A function may send events of its own (a heal sends HEAL, a deflect HIT_PROJECTILE); the
+    // affix does not fire again inside its own function, which would never end.
+    firing = true;
     if (affix_type->trigger_function) affix_type->trigger_function(event, this);
-    // stand-in(game_modules): the attack visualizer shows the type's viz_info at the event once it
-    // exists.
+    firing = false;
+    AddAttackVisual(*affix_type, event);
     used_this_run = true;
     cooldown = affix_type->event_cooldown;
     return true;

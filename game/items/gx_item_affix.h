@@ -31,8 +31,9 @@ public:
     int32_t GetEffectiveLevel() const;
     int32_t GetRarity() const { return rarity; }
     // Fires on an event of the type's trigger kind when the cooldown is over and a single-use
-    // type has not fired this run; then used_this_run is set and the cooldown starts. Without
-    // a type it never fires.
+    // type has not fired this run: the trigger function, then the type's attack visual at the
+    // event; then used_this_run is set and the cooldown starts. Without a type it never fires,
+    // nor while its own function is running (events that function sends pass it by).
     bool Trigger(const AffixTriggerEvent& event);
     // Counts the cooldown down while it is 0 or more.
     void UpdateCooldown(float time_step);
@@ -56,6 +57,8 @@ public:
     int32_t rarity = 1;
     float cooldown = 0.0f;
     bool used_this_run = false;
+    // Its trigger function is running.
+    bool firing = false;
     // The saved type id when no affix type has it, so the affix saves unchanged.
     String unknown_type_id;
 };

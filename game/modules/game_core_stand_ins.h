@@ -8,9 +8,11 @@
 #include <string.h>
 
 #include "engine/core/array.h"
+#include "engine/core/mersenne_twister.h"
 #include "engine/core/string.h"
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/profile.h"
+#include "framework/actors/actor_combat.h"
 
 
 // stand-in(game_modules): the in-game HUD (bars, dash charges, coins, level numbers). Each draw
@@ -27,16 +29,39 @@ public:
     }
     int32_t draws[kElementCount] = {};
 };
-// stand-in(game_modules): the ground telegraphs of attack areas; drawing them draws nothing yet.
+// stand-in(game_modules): the ground telegraphs of attack areas; until they exist the impacts
+// the damage rules add are only kept, and drawing them draws nothing.
 class AttackVisualizer {
 public:
+    void AddImpact(const AttackDamageArea& area) { impacts.Add(area); }
     void Draw() {}
     void DrawDebug() {}
+    Array<AttackDamageArea> impacts;
 };
-// stand-in(game_modules): the segmented health bars over enemies; none are drawn yet.
+// stand-in(game_modules): the segmented health bars over enemies; until they exist each bar keeps
+// its actor and the amounts shown on it (hits positive, heals negative), and none is drawn.
 class EnemyBarList {
 public:
+    struct Bar {
+        StageObjectHandle actor;
+        Array<float> shown;
+    };
+    // The bar of the actor while it exists, else null.
+    Bar* Find(const dr_stage_object_t* actor) {
+        for (int i = 0; actor && i < bars.Count(); i++) {
+            if (bars[i].actor.Get() == actor) return &bars[i];
+        }
+        return nullptr;
+    }
+    Bar* Add(dr_stage_object_t* actor) {
+        Bar bar;
+        bar.actor.Set(actor);
+        bars.Add(bar);
+        return &bars[bars.Count() - 1];
+    }
+    void Clear() { bars.Clear(); }
     void Draw() {}
+    Array<Bar> bars;
 };
 // stand-in(game_modules): the solid health bars of living BOSS-tagged actors; none are drawn yet.
 class BossBarList {
@@ -51,6 +76,12 @@ public:
     void Draw() {}
     void* level_target = nullptr;
 };
+// The MT19937 the taunt lines are picked with; the perk upgrade draws its pick from it too.
+// Nothing seeds it yet, so its first draw starts from the generator's default seed.
+inline MersenneTwister& GetTauntRandomGenerator() {
+    static MersenneTwister generator;
+    return generator;
+}
 // stand-in(game_modules): the queued announcement banners. The queue keeps what it is given;
 // nothing shows it yet.
 class Announcements {

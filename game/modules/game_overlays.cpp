@@ -14,9 +14,11 @@
 #include "engine/data/profile.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "framework/ai/damager_thing.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/program_info.h"
 #include "framework/render/particle_effect_manager.h"
+#include "framework/render/quad_batcher.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
@@ -278,8 +280,23 @@ void GloomkinGame::ReportIssue(bool capture_stage, const char* title, const char
     screens.SendScreenMessageByName("ReportIssue", "BugSeverity", text);
 }
 
+namespace {
+
+// The damager things' ground images, queued afresh each frame into a batch kept between frames
+// (a steady frame allocates nothing) and drawn at once.
+void DrawDamagerThingGroundImages() {
+    static QuadBatcher batch;
+    batch.Reset();
+    DamagerThingManager::Draw(&batch);
+    if (batch.GetQuadCount() > 0) batch.Flush();
+}
+
+}  // namespace
+
 void GloomkinGame::DrawRenderableClusterExtras(int32_t render_pass) {
     if (render_pass == 2) {
+        // The ground pass: the damager things lie over the decals and under the stage-space HUD.
+        DrawDamagerThingGroundImages();
         if (dr && dr->graphics && dr->graphics->DR_Graphics_SetRenderStateValue) {
             dr->graphics->DR_Graphics_SetRenderStateValue(1, 2);
         }

@@ -14,6 +14,7 @@
 #include "framework/actors/damage_info.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_state.h"
+#include "framework/ai/damager_thing.h"
 #include "framework/flow/program_info.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen.h"
@@ -196,8 +197,10 @@ void GloomkinGame::OnStageUpdate(Stage* stage, float dt) {
     if (wave_time >= 0.0f) wave_time += 0.7f * dt;
     if (exit_running) exit_time += dt;
     players.Step(stage, dt);
-    // stand-in(game_modules): the attack telegraphs, the HUD and the blood particles step here
-    // once they exist.
+    // stand-in(game_modules): the attack telegraphs step before the damager things, the HUD and
+    // the blood particles after them, once they exist.
+    // The live damager things age and tick with the stage's steps (so with its time scale).
+    DamagerThingManager::Update(dt);
     if (wave_time >= 0.0f && stage) RunKillWave(stage);
     CallHook(&GloomkinModule::OnStageUpdate, stage, dt);
 }

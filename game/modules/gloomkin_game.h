@@ -138,8 +138,8 @@ public:
     void CompleteLevel(Stage* stage, int32_t exit_index);                 // OnLevelExit (flag 0)
     void FailQuest();                                                     // OnQuestFailed
     void StartQuest(Quest* quest);                                        // OnQuestStarted
-    // stand-in(items): the damage rules hand every hit here once they exist; the record is
-    // copied and the copy passed to the modules.
+    // The damage rules hand every hit here before the stage takes it; the record is copied and
+    // the copy passed to the modules.
     void OnDamage(const DamageInfo& damage);                              // OnDamage
     void CompleteQuest(Quest* quest, int32_t exit_index);                 // OnQuestCompleted
     void OnScreenEntered(Screen* screen);                                 // OnScreenEnter
@@ -263,7 +263,8 @@ public:
     // Opens the issue reporter with the texts (only with the product feature ISSUE_REPORTER and
     // while it is not open already).
     void ReportIssue(bool capture_stage, const char* title, const char* description, int32_t severity);
-    // After a renderable cluster was drawn in the pass: the HUD's stage-space layer (pass 2).
+    // After a renderable cluster was drawn in the pass: in the ground pass (2) the damager
+    // things' ground images, then the HUD's stage-space layer; then the units' layer drawing.
     void DrawRenderableClusterExtras(int32_t render_pass);
     // The game's editor tools: an id (also the tool's command), a title and a description.
     struct EditorToolText {

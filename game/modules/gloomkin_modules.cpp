@@ -29,3 +29,20 @@ void GloomkinModuleLoot::DropReward(SOActor* at, SOActor* for_actor, int32_t cou
     drop.count = count;
     reward_drops.Add(drop);
 }
+
+void GloomkinModuleLoot::GrantRandomPerk(SOActor* actor, const Array<AffixType*>& excluded, int32_t rarity) {
+    PerkGrant grant;
+    grant.actor.Set(actor);
+    for (const AffixType* type : excluded) grant.excluded.Add(type);
+    grant.rarity = rarity;
+    perk_grants.Add(grant);
+}
+
+void GloomkinModuleLoot::DropCoins(SOActor* source, SOActor* killer, int32_t amount, float multiplier) {
+    CoinDrop drop;
+    drop.source.Set(source);
+    drop.killer.Set(killer);
+    drop.amount = amount;
+    drop.multiplier = multiplier;
+    coin_drops.Add(drop);
+}

@@ -17,6 +17,7 @@
 #include "game/modules/world_gen_module.h"
 
 class ActorType;
+class AffixType;
 
 // stand-in(game_modules): the statistics module's counters and hooks are not built yet.
 class GloomkinModuleStats : public GloomkinModule {};
@@ -77,6 +78,27 @@ public:
     };
     void DropReward(SOActor* at, SOActor* for_actor, int32_t count);
     Array<RewardDrop> reward_drops;
+
+    // stand-in(items): a random perk for the actor, never of one of the excluded types, at the
+    // rarity, drawn from the loot bags once they exist; until then the ask is only kept.
+    struct PerkGrant {
+        StageObjectHandle actor;
+        Array<const AffixType*> excluded;
+        int32_t rarity = 0;
+    };
+    void GrantRandomPerk(SOActor* actor, const Array<AffixType*>& excluded, int32_t rarity);
+    Array<PerkGrant> perk_grants;
+
+    // stand-in(items): coins dropped at the source for the killer (amount x multiplier), laid out
+    // by the loot once it exists; until then the ask is only kept.
+    struct CoinDrop {
+        StageObjectHandle source;
+        StageObjectHandle killer;
+        int32_t amount = 0;
+        float multiplier = 1.0f;
+    };
+    void DropCoins(SOActor* source, SOActor* killer, int32_t amount, float multiplier);
+    Array<CoinDrop> coin_drops;
 };
 
 // stand-in(game_modules): the fog of war is not built yet.

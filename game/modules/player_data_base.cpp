@@ -1,6 +1,7 @@
 #include "game/modules/player_data_base.h"
 
 #include "engine/core/array.h"
+#include "game/modules/affix_trigger_event.h"
 
 namespace {
 
@@ -33,4 +34,16 @@ void AttachActorPlayerData(const SOActor* actor, PlayerDataBase* data) {
         break;
     }
     if (actor && data) attachments.Add(Attachment{actor, data});
+}
+
+bool SendPlayerTriggerEvent(SOActor* player, int32_t kind, SOActor* target, const vec3_t& position) {
+    PlayerDataBase* data = FindActorPlayerData(player);
+    if (!data) return false;
+    AffixTriggerEvent event;
+    event.kind = kind;
+    event.actor = player;
+    if (target) event.targets.Add(target);
+    event.position = position;
+    data->TriggerAffixes(event);
+    return true;
 }

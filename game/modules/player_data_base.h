@@ -7,10 +7,13 @@
 
 #include <cstdint>
 
+#include "engine/core/array.h"
+#include "engine/core/geometry.h"
 #include "engine/core/string.h"
 #include "engine/data/key_value_store.h"
 #include "engine/data/saveable_data.h"
 
+class GXItemAffix;
 class Screen;
 class SOActor;
 struct AffixTriggerEvent;
@@ -46,6 +49,8 @@ public:
     virtual float GetInventoryLuck() const = 0;
     virtual bool HasCapability(int32_t capability) const = 0;
     virtual bool HasMasterKey() const = 0;
+    // The player has thrown its skull and not caught it yet.
+    virtual bool IsHeadless() const = 0;
     virtual void GetColor(float rgba[4]) const = 0;
     virtual void TriggerAffixes(const AffixTriggerEvent& event) = 0;
 
@@ -77,6 +82,8 @@ public:
     virtual void CopyEquipmentFrom(const PlayerDataBase& source) = 0;
     // Deletes the items of the five slots.
     virtual void ClearInventory() = 0;
+    // The player's perks (the character perk included), in inventory order.
+    virtual void CollectPerks(Array<GXItemAffix*>* out) const = 0;
     // Deletes every perk and forgets the run's perk picks.
     virtual void ClearPerks() = 0;
     // The item functions end what they were doing.
@@ -84,6 +91,8 @@ public:
     // Every perk but the character perk, as the pointer message "perk".
     virtual void SendPerksToScreen(Screen* screen) = 0;
     virtual String GetReviveAnimation() const = 0;
+    // The weapon type's "animation_rebirth", or "phoenix_1h_weapon" without one.
+    virtual String GetRebirthAnimation() const = 0;
     virtual void DrawWorld() = 0;
     virtual void DrawOverlay() = 0;
 
@@ -95,3 +104,6 @@ public:
 PlayerDataBase* FindActorPlayerData(const SOActor* actor);
 // Registers the actor's data (null takes it away); the player AI does this for its actor.
 void AttachActorPlayerData(const SOActor* actor, PlayerDataBase* data);
+// A trigger event of the kind about the target (none for null) at the position, sent to the
+// player's affixes and perks; false when the actor has no player data.
+bool SendPlayerTriggerEvent(SOActor* player, int32_t kind, SOActor* target, const vec3_t& position);

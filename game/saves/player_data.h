@@ -58,7 +58,8 @@ public:
     float GetInventoryLuck() const override;
     bool HasCapability(int32_t capability) const override;
     // With an actor: whether its thrown skull exists with an age not below 0.
-    bool IsHeadless() const;
+    bool IsHeadless() const override;
+    void CollectPerks(Array<GXItemAffix*>* out) const override { inventory.CollectPerks(out); }
     // 0 without an actor, -1 while the player holds its skull, else the skull's age.
     float GetThrownSkullAge() const;
     bool HasMasterKey() const override;
@@ -95,6 +96,7 @@ public:
     void ResetItems() override;
     void SendPerksToScreen(Screen* screen) override;
     String GetReviveAnimation() const override;
+    String GetRebirthAnimation() const override { return inventory.GetRebirthAnimation(); }
     void DrawWorld() override;
     void DrawOverlay() override;
 

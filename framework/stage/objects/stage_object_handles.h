@@ -2,6 +2,7 @@
 // kind, null when the handle is not alive or names another kind.
 #pragma once
 
+#include "engine/core/geometry.h"
 #include "engine/data/key_value_kinds.h"
 #include "framework/actors/so_actor.h"
 #include "framework/stage/objects/so_camera.h"
@@ -24,6 +25,11 @@ inline SOMarker* GetMarker(const StageObjectHandle& handle) {
 inline SOLight* GetLight(const StageObjectHandle& handle) { return GetStageObjectOfKind<SOLight>(handle, SO_TYPE_LIGHT); }
 inline SOCamera* GetCamera(const StageObjectHandle& handle) {
     return GetStageObjectOfKind<SOCamera>(handle, SO_TYPE_CAMERA);
+}
+// The object's stage position as a vector (the caller passes a live object).
+inline vec3_t GetStagePosition(const StageObject* object) {
+    const float* p = object->transform.stage_position;
+    return vec3_t{p[0], p[1], p[2]};
 }
 // Alive and naming exactly that object.
 inline bool RefersTo(const StageObjectHandle& handle, const StageObject* object) {

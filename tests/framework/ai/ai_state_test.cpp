@@ -26,6 +26,14 @@ std::vector<std::pair<SOActor*, float>>& ShieldAbsorbedCalls() {
 
 void RecordShieldAbsorbed(SOActor* player, float amount) { ShieldAbsorbedCalls().emplace_back(player, amount); }
 
+// The broken shields the combat services heard of: (enemy, attacker), one entry per call.
+std::vector<std::pair<SOActor*, SOActor*>>& ShieldBrokenCalls() {
+    static std::vector<std::pair<SOActor*, SOActor*>> calls;
+    return calls;
+}
+
+void RecordShieldBroken(SOActor* enemy, SOActor* attacker) { ShieldBrokenCalls().emplace_back(enemy, attacker); }
+
 }  // namespace
 
 // A state of another family: no tag, so no kind.
@@ -73,6 +81,7 @@ TEST_F(AIStateTest, ShieldsAbsorbAndAUnitWhoseShieldBreaksIsReported) {
     State(player)->actor_kind = ACTOR_KIND_PLAYER;
     ShieldAbsorbedCalls().clear();
     GetCombatServices().player_shield_absorbed = RecordShieldAbsorbed;
+    GetCombatServices().on_enemy_shield_destroyed = RecordShieldBroken;
 
     const struct {
         SOActor* target;
@@ -88,7 +97,7 @@ TEST_F(AIStateTest, ShieldsAbsorbAndAUnitWhoseShieldBreaksIsReported) {
         {player, 0, 10, 10, 0, 0, false},
     };
     for (const auto& c : cases) {
-        GetCombatCalls().clear();
+        ShieldBrokenCalls().clear();
         State(c.target)->shield_points = c.shield;
         DamageInfo damage;
         damage.target.Set(c.target);
@@ -98,8 +107,9 @@ TEST_F(AIStateTest, ShieldsAbsorbAndAUnitWhoseShieldBreaksIsReported) {
         EXPECT_EQ(damage.amount, c.left_amount) << c.shield;
         EXPECT_EQ(State(c.target)->shield_points, c.left_shield) << c.shield;
         EXPECT_EQ(damage.shield_absorbed, c.absorbed) << c.shield;
-        EXPECT_EQ(GetCombatCalls(), c.broken ? std::vector<std::string>{"shield_broken unit attacker"}
-                                             : std::vector<std::string>{});
+        using Calls = std::vector<std::pair<SOActor*, SOActor*>>;
+        const Calls broken = c.broken ? Calls{{unit, attacker}} : Calls{};
+        EXPECT_EQ(ShieldBrokenCalls(), broken) << c.shield;
         if (c.absorbed > 0) {
             EXPECT_EQ(c.target->last_damage.shield_absorbed, c.absorbed);
         }
@@ -108,6 +118,7 @@ TEST_F(AIStateTest, ShieldsAbsorbAndAUnitWhoseShieldBreaksIsReported) {
     const std::vector<std::pair<SOActor*, float>> expected = {{player, 4.0f}};
     EXPECT_EQ(ShieldAbsorbedCalls(), expected);
     ShieldAbsorbedCalls().clear();
+    ShieldBrokenCalls().clear();
 }
 
 TEST_F(AIStateTest, DamageFlashesTheTargetUnlessSelfInflictedOrHidden) {
@@ -213,7 +224,8 @@ TEST_F(AIStateTest, APuddleNeedsAKnownDamagerThingType) {
             command->parameters->SetKeyValueFloat("damage", 8.0f);
         });
         EXPECT_EQ(DamagerThingManager::GetCount(), c.made) << c.type;
-        EXPECT_EQ(LogCount("Unknown damager thing type"), 1 - c.made) << c.type;
+        EXPECT_EQ(LogCount(std::string("spawn_puddle names no damager thing type '") + c.type + "'"), 1 - c.made)
+            << c.type;
     }
     DamagerThingManager::Clear();
     Send(actor, "spawn_puddle", [](Command* command) { command->parameters->SetKeyValueString("damager_thing_type", "acid"); });

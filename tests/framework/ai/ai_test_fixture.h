@@ -1,5 +1,6 @@
 // Actors driven by the game AI base on a small stage: types with custom key values and
-// behaviours, commands by name, and the recorded calls of the combat and pathfinding seams.
+// behaviours, commands by name, and the recorded calls of the pathfinding seam; the combat
+// services are emptied again after each test.
 #pragma once
 
 #include <string>
@@ -8,8 +9,9 @@
 #include "framework/ai/ai_behavior.h"
 #include "framework/ai/ai_state.h"
 #include "framework/actors/status_effects.h"
-#include "framework/ai/combat_rules_stand_in.h"
+#include "framework/ai/damager_thing.h"
 #include "framework/ai/pathfinding_stand_in.h"
+#include "framework/stage/chunks/ground_tile_type.h"
 #include "tests/framework/actors/actor_stage_fixture.h"
 
 namespace actor_test {
@@ -18,7 +20,6 @@ class GameAITest : public ActorStageTest {
 protected:
     void SetUp() override {
         ActorStageTest::SetUp();
-        GetCombatCalls().clear();
         GetPathfindingRefreshes().Clear();
         // Every status-effect kind, for the commands and behaviour rules that name them.
         std::string kinds;
@@ -38,6 +39,18 @@ protected:
         AIBehavior::ClearAIBehaviors();
         StatusEffectType::ClearStatusEffects();
         GetCombatServices() = CombatServices();
+    }
+
+    // Flat ground at height 0 of the floor tile under every cell.
+    void FlattenFloor() {
+        for (int y = 0; y < stage_.height; y++) {
+            for (int x = 0; x < stage_.width; x++) {
+                if (StageCell* cell = stage_.GetCell(x, y)) {
+                    cell->tile_type = &floor_;
+                    cell->SetHeight(0.0f);
+                }
+            }
+        }
     }
 
     // A type whose AI is the given one, with extra arrays (CUSTOM_KEY_VALUES, AI_BEHAVIORS ...).
@@ -72,6 +85,8 @@ protected:
     void Send(SOActor* actor, const char* word) {
         Send(actor, word, [](Command*) {});
     }
+
+    GroundTileType floor_;
 };
 
 }  // namespace actor_test

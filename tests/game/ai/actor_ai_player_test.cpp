@@ -4,6 +4,7 @@
 // player's command words.
 #include <cmath>
 
+#include "tests/game/ai/damage_recorder.h"
 #include "tests/game/ai/player_ai_fixture.h"
 
 namespace actor_test {
@@ -577,20 +578,29 @@ TEST_F(PlayerAITest, AreaDamageOfThePlayerHitsUnitsAndBreakablesInReach) {
     } others[] = {{"near_unit", ACTOR_KIND_UNIT, 130}, {"far_unit", ACTOR_KIND_UNIT, 300},
                   {"near_player", ACTOR_KIND_PLAYER, 120}};
     int index = 0;
+    std::vector<SOActor*> actors;
     for (const auto& o : others) {
         SOActor* actor = Spawn(TypeWith("actors/other" + std::to_string(index++) + ".xml", new ActorAIBase("Base"),
-                                        kCylinder, "<node id=\"actor_flags\" value=\"SOLID\"/>"),
+                                        kCylinder,
+                                        "<node id=\"actor_flags\" value=\"SOLID\"/>"
+                                        "<node id=\"max_hit_points\" value=\"100\"/>"),
                                ACTOR_FLAG_ALIVE, o.x, 100);
         actor->id = o.id;
+        actor->attributes.hit_points = 100.0f;
         State(actor)->actor_kind = o.kind;
+        actors.push_back(actor);
     }
-    GetCombatCalls().clear();
+    DamageRecorder applied;
     Send(player, "general_player_aoe_damage", [](Command* c) {
         c->parameters->SetKeyValueFloat("radius", 60.0f);
         c->parameters->SetKeyValueFloat("damage", 25.0f);
         c->parameters->SetKeyValueString("damage_type", "FIRE");
     });
-    EXPECT_EQ(GetCombatCalls(), std::vector<std::string>{"deal_damage player near_unit 1 25"});
+    // Only the unit in reach takes the FIRE hit, through the damage rules, from the player.
+    EXPECT_EQ(applied.lines, std::vector<std::string>{"player near_unit 1 25"});
+    EXPECT_EQ(actors[0]->attributes.hit_points, 75.0f);
+    EXPECT_EQ(actors[1]->attributes.hit_points, 100.0f);
+    EXPECT_EQ(actors[2]->attributes.hit_points, 100.0f);
 }
 
 TEST_F(PlayerAITest, TheThrownSkullHandleSwitchesTheSkullControl) {

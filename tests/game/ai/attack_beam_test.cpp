@@ -14,6 +14,7 @@
 #include "game/ai/ai_behavior_attack_beam.h"
 #include "framework/screens/screen_manager.h"
 #include "game/ai/heavy_attack_stand_ins.h"
+#include "tests/game/ai/damage_recorder.h"
 #include "tests/game/ai/ranged_fixture.h"
 #include "tests/support/recorded_messages.h"
 
@@ -131,13 +132,8 @@ protected:
         Tick(static_cast<uint32_t>(dt * 1000.0f));
         Beam(actor)->Think(actor, dt);
     }
-    static std::vector<std::string> DamageCalls() {
-        std::vector<std::string> calls;
-        for (const std::string& call : GetCombatCalls()) {
-            if (call.rfind("no_dodge_damage ", 0) == 0) calls.push_back(call);
-        }
-        return calls;
-    }
+    // Every hit the damage rules applied during the test.
+    DamageRecorder applied_;
 };
 
 TEST_F(AttackBeamTest, GameStartReadsTheKeysAndReportsAMissingFirstBone) {
@@ -203,7 +199,7 @@ TEST_F(AttackBeamTest, TheTraceStopsAtTheFirstBlockerButNeverAtUnits) {
         {ACTOR_KIND_UNIT, false, false},
     };
     for (const auto& c : cases) {
-        GetCombatCalls().clear();
+        applied_.Clear();
         SOActor* actor = Beamer();
         SOActor* blocker = Kind(c.kind, 240, 100, "PLAYERS", "blocker");
         Toggle(actor, "1", true);
@@ -218,7 +214,7 @@ TEST_F(AttackBeamTest, TheTraceStopsAtTheFirstBlockerButNeverAtUnits) {
             EXPECT_NEAR(end.x, 200.0f, 1e-3f) << c.kind;
             EXPECT_FLOAT_EQ(end.z, 0.0f) << c.kind;
         }
-        EXPECT_EQ(DamageCalls().size(), c.damaged ? 1u : 0u) << c.kind;
+        EXPECT_EQ(applied_.records.size(), c.damaged ? 1u : 0u) << c.kind;
         stage_.KillActorQuietly(blocker);
         stage_.KillActorQuietly(actor);
     }
@@ -232,10 +228,9 @@ TEST_F(AttackBeamTest, APlayerTakesTheRatePerSecondWithoutDodgeAndTheHitLoopPlay
     Beam(actor)->beam_fade = 1.0f;
     ThinkBeam(actor, 0.1f);
     ThinkBeam(actor, 0.1f);
-    EXPECT_EQ(DamageCalls(), (std::vector<std::string>{"no_dodge_damage beamer player " +
-                                                           std::to_string(FindDamageType("FIRE")) + " 2",
-                                                       "no_dodge_damage beamer player " +
-                                                           std::to_string(FindDamageType("FIRE")) + " 2"}));
+    // Continuous damage through the damage rules: never dodged.
+    const std::string tick = "beamer player " + std::to_string(FindDamageType("FIRE")) + " 2 continuous";
+    EXPECT_EQ(applied_.lines, (std::vector<std::string>{tick, tick}));
     EXPECT_FLOAT_EQ(player->attributes.hit_points, 96.0f);
     EXPECT_EQ(player->last_damage.no_dodge, 1);
     const uint64_t channel = Beam(actor)->hit_sound_channel;
@@ -248,7 +243,7 @@ TEST_F(AttackBeamTest, APlayerTakesTheRatePerSecondWithoutDodgeAndTheHitLoopPlay
     ThinkBeam(actor, 0.1f);
     EXPECT_EQ(Audio().stopped, std::vector<uint64_t>{channel});
     EXPECT_FALSE(HeavySoundChannels::IsRegistered(channel));
-    EXPECT_EQ(DamageCalls().size(), 2u);
+    EXPECT_EQ(applied_.records.size(), 2u);
 }
 
 TEST_F(AttackBeamTest, SwitchingTheBeamsOffOrDyingEndsTheHitLoop) {
@@ -325,7 +320,7 @@ TEST_F(AttackBeamTest, PreventActionFreezesTheFadeWhileTheTraceGoesOn) {
     Beam(actor)->beam_fade = 0.5f;
     ThinkBeam(actor, 0.2f);
     EXPECT_FLOAT_EQ(Beam(actor)->beam_fade, 0.5f);
-    EXPECT_EQ(DamageCalls().size(), 1u);
+    EXPECT_EQ(applied_.records.size(), 1u);
 }
 
 TEST_F(AttackBeamTest, AFadedOutBeamPlaysTheResetOnceAndTracesNothing) {
@@ -340,7 +335,7 @@ TEST_F(AttackBeamTest, AFadedOutBeamPlaysTheResetOnceAndTracesNothing) {
     ThinkBeam(actor, 0.1f);
     EXPECT_NE(actor->FindPlayingAnimation("beam_reset"), nullptr);
     EXPECT_FALSE(Beam(actor)->reset_pending);
-    EXPECT_TRUE(DamageCalls().empty());
+    EXPECT_TRUE(applied_.records.empty());
 }
 
 TEST_F(AttackBeamTest, TheDrawingPassRestoresItsRenderStateOnEveryPath) {

@@ -11,6 +11,7 @@
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_cell.h"
 #include "game/ai/ai_behavior_attack_ranged.h"
+#include "tests/game/ai/damage_recorder.h"
 #include "tests/game/ai/ranged_fixture.h"
 #include "tests/support/recorded_messages.h"
 
@@ -243,14 +244,7 @@ protected:
         framework.setting_handles[SETTING_enabled_ai] = &ai_;
         collisions_.value = true;
         ai_.value = true;
-        for (int y = 0; y < stage_.height; y++) {
-            for (int x = 0; x < stage_.width; x++) {
-                if (StageCell* cell = stage_.GetCell(x, y)) {
-                    cell->tile_type = &floor_;
-                    cell->SetHeight(0.0f);
-                }
-            }
-        }
+        FlattenFloor();
         for (const char* name : {"actors/enemies/archer.xml", "actors/projectiles/arrow.xml", "viz-infos.xml"}) {
             ASSERT_FALSE(ProjectResource(name).empty()) << name;
             ProjectFile(name);
@@ -282,7 +276,6 @@ protected:
         return nullptr;
     }
 
-    GroundTileType floor_;
     KeyValueBoolean collisions_{"enabled_collisions"};
     KeyValueBoolean ai_{"enabled_ai"};
     SOActor* archer_ = nullptr;
@@ -291,11 +284,16 @@ protected:
 
 TEST_F(RangedSceneTest, TheArchersArrowHitsAStandInPlayer) {
     SetUpDuel();
+    DamageRecorder applied;
     for (int step = 0; step < 250 && player_->attributes.hit_points >= 100.0f; step++) stage_.Step(0.02f);
     EXPECT_FLOAT_EQ(player_->attributes.hit_points, 90.0f);
-    bool struck = false;
-    for (const std::string& call : GetCombatCalls()) struck = struck || StartsWith(call, "melee_area_attack ");
-    EXPECT_TRUE(struck);
+    // One hit through the damage rules: the arrow's attack on the player, fired by the archer.
+    ASSERT_EQ(applied.records.size(), 1u);
+    SOActor* dealer = GetActor(applied.records[0].dealer);
+    EXPECT_EQ(GetActor(applied.records[0].target), player_);
+    EXPECT_EQ(SOActor::GetActorKind(dealer), ACTOR_KIND_PROJECTILE);
+    EXPECT_EQ(SOActor::GetRootOwner(dealer), archer_);
+    EXPECT_FLOAT_EQ(applied.records[0].amount, 10.0f);
     EXPECT_FLOAT_EQ(archer_->attributes.hit_points, archer_->attributes.max_hit_points);
 }
 

@@ -30,14 +30,7 @@ protected:
                                  "follow_path"}) {
             if (!GetCommandWordId(word)) RegisterCommandWord(word, "");
         }
-        for (int y = 0; y < stage_.height; y++) {
-            for (int x = 0; x < stage_.width; x++) {
-                if (StageCell* cell = stage_.GetCell(x, y)) {
-                    cell->tile_type = &floor_;
-                    cell->SetHeight(0.0f);
-                }
-            }
-        }
+        FlattenFloor();
         HeavyAutoPathFlag() = false;
         UnitsGameRandom().Seed(7);
     }
@@ -92,7 +85,6 @@ protected:
     static bool Attacking(SOActor* actor) { return SOActor::GetUnitAIState(actor)->flags & UNIT_STATE_ATTACKING; }
     static float Angle(SOActor* actor) { return actor->transform.GetAngle(); }
 
-    GroundTileType floor_;
 };
 
 // ---- Charge. ----

@@ -1,11 +1,19 @@
 // Damager things and the behaviours that make and use them on a small stage with ground: the
-// types file, spawning by distance, period and command, the ticks (damage, status effects,
-// puffs), the swelling sprite, the area that follows its actor, and the status-effect area.
+// types file, the size fitted to free ground, spawning by distance, period and command, the
+// ticks (damage records, status effects, puffs), the birth sound, the list's removals, the
+// game core's step and ground pass, the swelling sprite, the area that follows its actor, and
+// the status-effect area.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "engine/audio_input_services/audio/audio_manager.h"
+#include "engine/audio_input_services/audio/sound.h"
 #include "engine/graphics/services/bitmap.h"
+#include "framework/actors/actor_combat.h"
+#include "framework/actors/damage_info.h"
 #include "framework/ai/damager_thing.h"
 #include "framework/render/quad_batcher.h"
 #include "framework/stage/chunks/ground_tile_type.h"
@@ -13,6 +21,8 @@
 #include "game/ai/ai_behavior_damager_things.h"
 #include "game/ai/ai_behavior_status_effect_area.h"
 #include "game/flow/gloomkin_delegate.h"
+#include "game/items/damage_rules.h"
+#include "game/modules/gloomkin_game.h"
 #include "tests/game/ai/ranged_fixture.h"
 
 namespace actor_test {
@@ -23,20 +33,36 @@ int g_quads_drawn = 0;
 void CountQuad(dr_bitmap_t*, const dr_batch_vertex_t*) { g_quads_drawn++; }
 void IgnoreDepth(const float*) {}
 
+// The damage records the rules' slot is handed.
+std::vector<DamageInfo>& Records() {
+    static std::vector<DamageInfo> records;
+    return records;
+}
+void RecordDamage(DamageInfo* record) { Records().push_back(*record); }
+
+// The sounds played, with their volume, pan and frequency.
+struct PlayedSound {
+    dr_sound_t* sound;
+    float volume, pan, frequency;
+};
+std::vector<PlayedSound>& Played() {
+    static std::vector<PlayedSound> played;
+    return played;
+}
+dr_sound_t g_birth_sound = {};
+dr_sound_t* FindSound(const char* name) { return std::string(name) == "sfx/knock" ? &g_birth_sound : nullptr; }
+uint64_t RecordPlay(dr_sound_t* sound, float volume, float pan, float frequency) {
+    Played().push_back({sound, volume, pan, frequency});
+    return 1;
+}
+
 }  // namespace
 
 class DamagerThingTest : public RangedTest {
 protected:
     void SetUp() override {
         RangedTest::SetUp();
-        for (int y = 0; y < stage_.height; y++) {
-            for (int x = 0; x < stage_.width; x++) {
-                if (StageCell* cell = stage_.GetCell(x, y)) {
-                    cell->tile_type = &floor_;
-                    cell->SetHeight(0.0f);
-                }
-            }
-        }
+        FlattenFloor();
         for (const char* word : {"force_damager_thing_spawn", "trigger_status_effect_area"}) {
             if (!GetCommandWordId(word)) RegisterCommandWord(word, "");
         }
@@ -45,6 +71,11 @@ protected:
         srand(11);
         stage_.clock_before = 1000;
         stage_.stage_time = 1000;
+        Records().clear();
+        Played().clear();
+        dr_audio_api_t* audio = services_.engine->Patch(&dr_api_t::audio);
+        audio->DR_Audio_GetSound = FindSound;
+        audio->DR_Audio_PlaySound = RecordPlay;
     }
     void TearDown() override {
         for (int y = 0; y < stage_.height; y++) {
@@ -95,8 +126,21 @@ protected:
         stage_.stage_time += ms;
         stage_.step_counter++;
     }
+    // The cell under the point loses its ground (or gets it back): no spawn point is free there.
+    void Ground(float x, float y, bool present) {
+        StageCell* cell = stage_.GetCellAtPosition(x, y);
+        ASSERT_TRUE(cell);
+        cell->tile_type = present ? &floor_ : nullptr;
+    }
+    // The records the rules' slot saw from the dealer to the target.
+    static int RecordsBetween(const SOActor* dealer, const SOActor* target) {
+        int count = 0;
+        for (const DamageInfo& record : Records()) {
+            if (record.dealer.Get() == dealer && record.target.Get() == target) count++;
+        }
+        return count;
+    }
 
-    GroundTileType floor_;
     DamagerThingType* acid_ = nullptr;
 };
 
@@ -105,11 +149,22 @@ protected:
 TEST_F(DamagerThingTest, TheTypesFileIsReadAndEachBadValueIsLoggedOnce) {
     ProjectFile("damager-thing-types.xml");
     DamagerThingType::ClearAll();
-    EXPECT_EQ(DamagerThingType::LoadTypes(), 1);
+    EXPECT_EQ(DamagerThingType::LoadTypes(), 2);
     const DamagerThingType* acid = DamagerThingType::Find("ACID");
     ASSERT_TRUE(acid);
     EXPECT_EQ(acid->damage_type, 3);
     EXPECT_EQ(acid->shape, DAMAGER_THING_CIRCLE);
+    EXPECT_TRUE(acid->remove_on_owner_death);
+    // The burning patch outlives whoever lit it and slows those inside.
+    const DamagerThingType* burning = DamagerThingType::Find("BURNING_PATCH");
+    ASSERT_TRUE(burning);
+    EXPECT_EQ(burning->damage_type, 1);  // FIRE
+    EXPECT_EQ(burning->shape, DAMAGER_THING_CIRCLE);
+    EXPECT_STREQ(burning->status_effect.c_str(), "SLOW");
+    EXPECT_FLOAT_EQ(burning->float_value, 0.7f);
+    EXPECT_FLOAT_EQ(burning->effect_interval, 0.2f);
+    EXPECT_FALSE(burning->remove_on_owner_death);
+    EXPECT_EQ(burning->birth_sound, nullptr);
 
     DamagerThingType::ClearAll();
     File("bad-things.xml",
@@ -138,6 +193,127 @@ TEST_F(DamagerThingTest, TheTypesFileIsReadAndEachBadValueIsLoggedOnce) {
     EXPECT_STREQ(b->status_effect.c_str(), "SLOW");
     EXPECT_FLOAT_EQ(b->float_value, 0.25f);
     EXPECT_EQ(DamagerThingType::LoadTypes("missing.xml"), 0);
+}
+
+TEST_F(DamagerThingTest, OnlyExactTextsGiveABoxOrKeepTheThingPastItsOwnersDeath) {
+    const struct {
+        const char* attributes;
+        int32_t shape;
+        bool remove_on_owner_death;
+    } cases[] = {
+        {"", DAMAGER_THING_CIRCLE, true},
+        {"shape=\"BOX\" remove_on_owner_death=\"1\"", DAMAGER_THING_BOX, true},
+        {"shape=\"box\" remove_on_owner_death=\"true\"", DAMAGER_THING_CIRCLE, true},
+        {"shape=\"Box\" remove_on_owner_death=\"TRUE\"", DAMAGER_THING_CIRCLE, true},
+        {"shape=\"CIRCLE\" remove_on_owner_death=\"false\"", DAMAGER_THING_CIRCLE, false},
+        {"remove_on_owner_death=\"0\"", DAMAGER_THING_CIRCLE, false},
+        {"remove_on_owner_death=\"True\"", DAMAGER_THING_CIRCLE, false},
+        {"remove_on_owner_death=\"\"", DAMAGER_THING_CIRCLE, false},
+    };
+    for (const auto& c : cases) {
+        DamagerThingType::ClearAll();
+        File("texts.xml", std::string("<root><array id=\"a\"><node id=\"T\" ") + c.attributes + "/></array></root>");
+        ASSERT_EQ(DamagerThingType::LoadTypes("texts.xml"), 1) << c.attributes;
+        const DamagerThingType* type = DamagerThingType::Find("T");
+        EXPECT_EQ(type->shape, c.shape) << c.attributes;
+        EXPECT_EQ(type->remove_on_owner_death, c.remove_on_owner_death) << c.attributes;
+    }
+}
+
+TEST_F(DamagerThingTest, ABirthSoundIsLoadedByNameAndPlayedOnceWhenTheThingJoinsTheList) {
+    DamagerThingType::ClearAll();
+    File("sounds.xml",
+         "<root><array id=\"a\"><node id=\"LOUD\" birth_sound=\"sfx/knock\"/><node id=\"QUIET\"/>"
+         "<node id=\"LOST\" birth_sound=\"sfx/none\"/></array></root>");
+    ASSERT_EQ(DamagerThingType::LoadTypes("sounds.xml"), 3);
+    EXPECT_EQ(DamagerThingType::Find("LOUD")->birth_sound, &g_birth_sound);
+    EXPECT_EQ(DamagerThingType::Find("LOST")->birth_sound, nullptr);
+    SOActor* owner = Owner("");
+    srand(5);
+    DamagerThing* loud = DamagerThing::Make(owner, DamagerThingType::Find("LOUD"), 100, 100, 20, 1, 2);
+    EXPECT_EQ(loud->birth_sound, &g_birth_sound);
+    EXPECT_TRUE(Played().empty());  // made, not yet added
+    // The frequency is the draw after the one that turned the ground image.
+    srand(5);
+    rand();
+    const float frequency = 0.9f + 0.2f * static_cast<float>(rand()) / 2147483647.0f;
+    srand(5);
+    rand();
+    DamagerThingManager::Add(loud);
+    DamagerThingManager::Add(DamagerThing::Make(owner, DamagerThingType::Find("QUIET"), 100, 100, 20, 1, 2));
+    DamagerThingManager::Add(DamagerThing::Make(owner, DamagerThingType::Find("LOST"), 100, 100, 20, 1, 2));
+    DamagerThingManager::Update(0.1f);
+    ASSERT_EQ(Played().size(), 1u);
+    EXPECT_EQ(Played()[0].sound, &g_birth_sound);
+    EXPECT_FLOAT_EQ(Played()[0].volume, AudioManager::Get().sound_volume);  // volume 1 at the player's setting
+    EXPECT_FLOAT_EQ(Played()[0].pan, 0.0f);
+    EXPECT_FLOAT_EQ(Played()[0].frequency, frequency);
+    EXPECT_EQ(DamagerThingManager::GetCount(), 3);
+}
+
+// ---- Fitting to free ground. ----
+
+TEST_F(DamagerThingTest, ASizeShrinksByThirtyPerBlockedProbeUntilAPassIsFreeButNeverBelowThirty) {
+    // The centre (300, 300) is in cell (5, 5); cells are 60 units wide.
+    const struct {
+        const char* what;
+        float size;
+        std::vector<std::pair<float, float>> blocked;
+        float fitted;
+    } cases[] = {
+        {"every probe free", 40, {}, 40},
+        {"east blocked: 10 is below 30, fitting stops", 40, {{340, 300}}, 30},
+        {"25 is never fitted", 25, {{325, 300}, {300, 325}, {275, 300}, {300, 275}}, 25},
+        {"30 is never fitted", 30, {{330, 300}}, 30},
+        // East at 100 and 70 lies in the blocked cell, east at 40 no longer does.
+        {"two passes lower it, the third is free", 100, {{400, 300}}, 40},
+        // The north-east probe reaches 1.1412135 x size along each axis: at 150 and 120 it falls
+        // in cell (7, 7), at 90 in cell (6, 6).
+        {"the diagonal's reach", 150, {{450, 450}}, 90},
+    };
+    for (const auto& c : cases) {
+        for (const auto& point : c.blocked) Ground(point.first, point.second, false);
+        EXPECT_FLOAT_EQ(FitDamagerThingSize(&stage_, 300, 300, c.size), c.fitted) << c.what;
+        for (const auto& point : c.blocked) Ground(point.first, point.second, true);
+    }
+    EXPECT_FLOAT_EQ(FitDamagerThingSize(nullptr, 300, 300, 100), 100);
+    EXPECT_TRUE(std::isnan(FitDamagerThingSize(&stage_, 300, 300, NAN)));
+}
+
+TEST_F(DamagerThingTest, APlayersNecroticThingGrowsByItsStatModifierBeforeItIsFitted) {
+    GetCombatServices().player_key_value_float = [](SOActor*, const char* key, float fallback) {
+        return std::string(key) == "necrotic_puddles_size_increase" ? 15.0f : fallback;
+    };
+    DamagerThingType* necrotic = DamagerThingType::Register("NECROTIC_POOL");
+    necrotic->damage_type = 4;
+    SOActor* player = Kind(ACTOR_KIND_PLAYER, 300, 300, "", "player");
+    SOActor* unit = Owner("", 300, 300);
+    SOActor* bolt = Owner("", 300, 300);
+    bolt->owner.Set(player);  // a player's projectile: its root owner is the player
+    const struct {
+        const char* what;
+        SOActor* creator;
+        const DamagerThingType* type;
+        float size;
+        bool east_blocked;
+        float made;
+    } cases[] = {
+        {"player, necrotic", player, necrotic, 20, false, 35},
+        {"player's projectile, necrotic", bolt, necrotic, 20, false, 35},
+        {"player, acid", player, acid_, 20, false, 20},
+        {"unit, necrotic", unit, necrotic, 20, false, 20},
+        // 20 + 15 = 35 is fitted: its east probe lies in the blocked cell (the centre's own).
+        {"player, necrotic, then fitted", player, necrotic, 20, true, 30},
+        {"unit, acid, fitted", unit, acid_, 45, true, 30},
+    };
+    for (const auto& c : cases) {
+        if (c.east_blocked) Ground(340, 300, false);
+        DamagerThing* thing = DamagerThing::Make(c.creator, c.type, 300, 300, c.size, 4, 2);
+        ASSERT_TRUE(thing) << c.what;
+        EXPECT_FLOAT_EQ(thing->size, c.made) << c.what;
+        delete thing;
+        Ground(340, 300, true);
+    }
 }
 
 // ---- Spawning. ----
@@ -258,6 +434,111 @@ TEST_F(DamagerThingTest, EachTickDealsOneTicksDamageToTheAffectedKindsOnly) {
     }
 }
 
+TEST_F(DamagerThingTest, TheOwnersOwnKindIsSparedAndATrapsThingHurtsEveryKind) {
+    GetCombatServices().apply_damage = RecordDamage;
+    SOActor* unit = Target(ACTOR_KIND_UNIT, 110, 100, "unit");
+    SOActor* player = Target(ACTOR_KIND_PLAYER, 90, 100, "player");
+    SOActor* breakable = Target(ACTOR_KIND_BREAKABLE, 100, 110, "breakable");
+    SOActor* explosive = Target(ACTOR_KIND_EXPLOSIVE, 100, 90, "explosive");
+    SOActor* collectible = Target(ACTOR_KIND_COLLECTIBLE, 105, 105, "collectible");
+    const struct {
+        int32_t owner_kind;
+        std::vector<int32_t> kinds;
+        std::vector<SOActor*> hurt;
+    } cases[] = {
+        {ACTOR_KIND_PLAYER,
+         {ACTOR_KIND_UNIT, ACTOR_KIND_BREAKABLE, ACTOR_KIND_EXPLOSIVE},
+         {unit, breakable, explosive}},
+        {ACTOR_KIND_TRAP,
+         {ACTOR_KIND_UNIT, ACTOR_KIND_PLAYER, ACTOR_KIND_BREAKABLE, ACTOR_KIND_EXPLOSIVE},
+         {unit, player, breakable, explosive}},
+        {ACTOR_KIND_UNIT,
+         {ACTOR_KIND_PLAYER, ACTOR_KIND_BREAKABLE, ACTOR_KIND_EXPLOSIVE},
+         {player, breakable, explosive}},
+    };
+    for (const auto& c : cases) {
+        SOActor* owner = Owner("", 500, 300);  // well outside the thing
+        State(owner)->actor_kind = c.owner_kind;
+        DamagerThing thing;
+        thing.Start(owner, acid_, 100, 100, 40, 20, 10);
+        EXPECT_EQ(std::vector<int32_t>(thing.affected_kinds.begin(), thing.affected_kinds.end()), c.kinds)
+            << c.owner_kind;
+        Records().clear();
+        thing.Update(0.3f);
+        for (SOActor* actor : {unit, player, breakable, explosive, collectible}) {
+            const bool hurt = std::find(c.hurt.begin(), c.hurt.end(), actor) != c.hurt.end();
+            EXPECT_EQ(RecordsBetween(owner, actor), hurt ? 1 : 0) << c.owner_kind << " " << actor->id.c_str();
+        }
+        stage_.DeleteStageObject(owner);
+    }
+}
+
+TEST_F(DamagerThingTest, EachTicksRecordCarriesTheTicksDamageNoFlinchAndTheAreaMarker) {
+    GetCombatServices().apply_damage = RecordDamage;
+    SOActor* owner = Owner("");
+    SOActor* player = Target(ACTOR_KIND_PLAYER, 110, 100, "player");
+    for (int32_t shape : {DAMAGER_THING_CIRCLE, DAMAGER_THING_BOX}) {
+        Records().clear();
+        DamagerThing thing;
+        thing.Start(owner, acid_, 100, 100, 40, 20, 10);
+        thing.shape = shape;
+        EXPECT_FLOAT_EQ(thing.damage_per_tick, 5.0f);  // 20 a second, a tick a quarter second
+        thing.Update(0.3f);
+        ASSERT_EQ(Records().size(), 1u) << shape;
+        const DamageInfo& record = Records()[0];
+        EXPECT_EQ(record.target.Get(), player);
+        EXPECT_EQ(record.dealer.Get(), owner);
+        EXPECT_EQ(record.damage_type, 3);
+        EXPECT_FLOAT_EQ(record.amount, 5.0f);
+        EXPECT_FLOAT_EQ(record.stagger, 0.0f) << shape;
+        EXPECT_EQ(record.area_marker, 1) << shape;
+        EXPECT_EQ(record.impact_size, 0);
+        EXPECT_EQ(record.hit_effect_kind, 1);
+        EXPECT_EQ(record.time, static_cast<int32_t>(stage_.GetTimeMilliseconds()));
+    }
+}
+
+TEST_F(DamagerThingTest, ATenSecondThingTicksAtMostFortyTimesWhateverTheFrameLength) {
+    GetCombatServices().apply_damage = RecordDamage;
+    SOActor* owner = Owner("");
+    SOActor* player = Target(ACTOR_KIND_PLAYER, 110, 100, "player");
+    // A tick needs more than a quarter second since the last; the excess is dropped.
+    const struct {
+        float frame;
+        int ticks;
+    } cases[] = {{0.2501f, 40}, {0.26f, 39}, {0.25f, 20}, {0.3f, 34}, {0.1f, 33}, {1.0f / 60.0f, 37}, {5.0f, 3}};
+    for (const auto& c : cases) {
+        Records().clear();
+        DamagerThing thing;
+        thing.Start(owner, acid_, 100, 100, 40, 20, 10);
+        for (int frame = 0; !thing.dead && frame < 10000; frame++) thing.Update(c.frame);
+        EXPECT_TRUE(thing.dead) << c.frame;
+        EXPECT_EQ(RecordsBetween(owner, player), c.ticks) << c.frame;
+        EXPECT_LE(RecordsBetween(owner, player), 40) << c.frame;
+    }
+}
+
+TEST_F(DamagerThingTest, UnderTheGamesDamageRulesEachTickTakesItsDamageFromTheActorsInside) {
+    InstallDamageRulesCombatServices();
+    SOActor* trap = Owner("", 500, 300);
+    State(trap)->actor_kind = ACTOR_KIND_TRAP;
+    SOActor* unit = Target(ACTOR_KIND_UNIT, 110, 100, "unit");
+    SOActor* breakable = Target(ACTOR_KIND_BREAKABLE, 90, 100, "breakable");
+    DamagerThing thing;
+    thing.Start(trap, acid_, 100, 100, 40, 20, 10);
+    thing.Update(0.3f);
+    thing.Update(0.3f);
+    // Two ticks of 5; the rules double a trap's damage to units.
+    EXPECT_FLOAT_EQ(Lost(unit), 20.0f);
+    EXPECT_FLOAT_EQ(Lost(breakable), 10.0f);
+    for (SOActor* actor : {unit, breakable}) {
+        EXPECT_EQ(actor->last_damage.dealer.Get(), trap);
+        EXPECT_FLOAT_EQ(actor->last_damage.stagger, 0.0f);
+        EXPECT_EQ(actor->last_damage.area_marker, 1);
+    }
+    DamageRules::Services() = DamageRulesServices();
+}
+
 TEST_F(DamagerThingTest, StatusEffectsGoToSolidActorsInTheAreaForATickAndATenth) {
     DamagerThingType* sticky = DamagerThingType::Register("STICKY");
     sticky->status_effect = String("SLOW");
@@ -368,15 +649,132 @@ TEST_F(DamagerThingTest, AThingIsDeadWhenItsOwnerIsGoneOrItsLifetimeIsOver) {
     EXPECT_FLOAT_EQ(Lost(player), 4.0f);
 }
 
-TEST_F(DamagerThingTest, TheGamesFrameTicksTheThingsOnlyWhileTheStageRuns) {
+TEST_F(DamagerThingTest, TheGameCoresStepTicksTheThingsAndTheScreenFrameDoesNot) {
     DamagerThingManager::Add(DamagerThing::Make(Owner(""), acid_, 100, 100, 20, 0, 5.0f));
-    GloomkinCobaltfernDelegate game;
-    stage_.paused = true;
-    game.OnStageScreenUpdate(&stage_, nullptr, 0.3f);
+    GloomkinCobaltfernDelegate delegate;
+    delegate.OnStageScreenUpdate(&stage_, nullptr, 0.3f);
     EXPECT_FLOAT_EQ(DamagerThingManager::GetAt(0)->age, 0.0f);
-    stage_.paused = false;
-    game.OnStageScreenUpdate(&stage_, nullptr, 0.3f);
+    // Each simulation step of the stage (already scaled by its time scale) ages them once.
+    GloomkinGame& game = GloomkinGame::Instance();
+    const bool was_hub = game.is_hub;
+    game.is_hub = true;  // no players here: outside the hub the step would end the quest
+    delegate.OnStageUpdate(&stage_, 0.1f);
+    delegate.OnStageUpdate(&stage_, 0.2f);
+    game.is_hub = was_hub;
     EXPECT_FLOAT_EQ(DamagerThingManager::GetAt(0)->age, 0.3f);
+}
+
+TEST_F(DamagerThingTest, TheGroundPassDrawsEachThingsGroundImageAndNoOtherPassDoes) {
+    dr_bitmap_t bitmap = {};
+    bitmap.width = 32;
+    bitmap.height = 32;
+    SOActor* owner = Owner("");
+    for (int i = 0; i < 2; i++) {
+        DamagerThing* thing = DamagerThing::Make(owner, acid_, 100, 100, 20, 0, 2.0f);
+        thing->bitmap = &bitmap;
+        thing->age = 1.0f;
+        DamagerThingManager::Add(thing);
+    }
+    DamagerThingManager::Add(DamagerThing::Make(owner, acid_, 100, 100, 20, 0, 2.0f));  // no image
+    services_.graphics->DR_Graphics_DrawBitmapQuad = CountQuad;
+    services_.graphics->DR_Graphics_SetDepthDefault = IgnoreDepth;
+    for (int32_t pass = 1; pass <= 4; pass++) {
+        g_quads_drawn = 0;
+        GloomkinGame::Instance().DrawRenderableClusterExtras(pass);
+        EXPECT_EQ(g_quads_drawn, pass == 2 ? 2 : 0) << pass;
+    }
+    DamagerThingManager::Clear();
+    g_quads_drawn = 0;
+    GloomkinGame::Instance().DrawRenderableClusterExtras(2);
+    EXPECT_EQ(g_quads_drawn, 0);  // last frame's images are not drawn again
+    GloomkinGame::Instance().hud.ClearDraws();
+}
+
+TEST_F(DamagerThingTest, AnOwnersDeathRemovesOnlyItsThingsThatGoWithItAndTheOthersKeepTheirOrder) {
+    DamagerThingType* lasting = DamagerThingType::Register("LASTING");
+    lasting->remove_on_owner_death = false;
+    SOActor* a = Owner("");
+    SOActor* b = Owner("");
+    // The sizes (none above 30, so none fitted) tell the things apart.
+    const struct {
+        SOActor* owner;
+        const DamagerThingType* type;
+        float size;
+    } things[] = {{a, acid_, 21}, {a, lasting, 22}, {b, acid_, 23}, {a, acid_, 24}, {b, lasting, 25}};
+    for (const auto& t : things) DamagerThingManager::Add(DamagerThing::Make(t.owner, t.type, 100, 100, t.size, 1, 5));
+    auto sizes = [] {
+        std::vector<float> out;
+        for (int i = 0; i < DamagerThingManager::GetCount(); i++) out.push_back(DamagerThingManager::GetAt(i)->size);
+        return out;
+    };
+    DamagerThingManager::RemoveOwnedBy(a);
+    EXPECT_EQ(sizes(), (std::vector<float>{22, 23, 25}));
+    DamagerThingManager::RemoveOwnedBy(nullptr);
+    DamagerThingManager::RemoveAt(-1);
+    DamagerThingManager::RemoveAt(3);
+    EXPECT_EQ(sizes(), (std::vector<float>{22, 23, 25}));
+    DamagerThingManager::RemoveAt(0);
+    EXPECT_EQ(sizes(), (std::vector<float>{23, 25}));
+}
+
+TEST_F(DamagerThingTest, ADeathATickCausesRemovesTheVictimsThingsWithoutAnotherUpdate) {
+    // The rules' slot stands for a lethal hit: the victim's things go, as on a unit's death.
+    GetCombatServices().apply_damage = [](DamageInfo* record) {
+        RecordDamage(record);
+        StageObject* object = static_cast<StageObject*>(record->target.Get());
+        if (object && object->type == SO_TYPE_ACTOR) DamagerThingManager::RemoveOwnedBy(static_cast<SOActor*>(object));
+    };
+    SOActor* trap = Owner("", 100, 100);
+    State(trap)->actor_kind = ACTOR_KIND_TRAP;
+    SOActor* unit = Target(ACTOR_KIND_UNIT, 110, 100, "unit");
+    SOActor* player = Target(ACTOR_KIND_PLAYER, 400, 300, "player");
+    // The walk goes from the last: the unit's second thing, the trap's (which hits the unit),
+    // then the unit's first, already gone.
+    DamagerThingManager::Add(DamagerThing::Make(unit, acid_, 400, 300, 20, 20, 10));
+    DamagerThingManager::Add(DamagerThing::Make(trap, acid_, 100, 100, 20, 20, 10));
+    DamagerThingManager::Add(DamagerThing::Make(unit, acid_, 400, 300, 20, 20, 10));
+    DamagerThingManager::Update(0.3f);
+    ASSERT_EQ(DamagerThingManager::GetCount(), 1);
+    EXPECT_EQ(DamagerThingManager::GetAt(0)->GetOwner(), trap);
+    EXPECT_EQ(RecordsBetween(trap, unit), 1);
+    EXPECT_EQ(RecordsBetween(unit, player), 1);  // the second thing ticked before the death
+    DamagerThingManager::Update(0.3f);
+    EXPECT_EQ(RecordsBetween(trap, unit), 2);
+    EXPECT_EQ(RecordsBetween(unit, player), 1);
+}
+
+// ---- The command. ----
+
+TEST_F(DamagerThingTest, SpawnPuddleMakesAThingOfTheNamedTypeAndLogsAnUnknownName) {
+    SOActor* actor = Owner("", 300, 300);
+    const struct {
+        const char* type;
+        int made;
+    } cases[] = {{"ACID", 1}, {"LAVA", 0}, {"", 0}};
+    for (const auto& c : cases) {
+        DamagerThingManager::Clear();
+        test_support::ClearMessages();
+        Send(actor, "spawn_puddle", [&c](Command* command) {
+            command->parameters->SetKeyValueFloat("size", 20.0f);
+            command->parameters->SetKeyValueFloat("damage", 8.0f);
+            command->parameters->SetKeyValueFloat("duration", 3.0f);
+            command->parameters->SetKeyValueString("damager_thing_type", c.type);
+        });
+        EXPECT_EQ(DamagerThingManager::GetCount(), c.made) << c.type;
+        const std::string line = std::string("spawn_puddle names no damager thing type '") + c.type + "'";
+        EXPECT_EQ(LogCount(line), 1 - c.made) << c.type;
+        EXPECT_EQ(LogCount("Unknown damager thing type"), 0) << c.type;
+        if (!c.made) continue;
+        // The command's values at the actor's position.
+        const DamagerThing* thing = DamagerThingManager::GetAt(0);
+        EXPECT_EQ(thing->type, acid_);
+        EXPECT_EQ(thing->GetOwner(), actor);
+        EXPECT_FLOAT_EQ(thing->x, 300.0f);
+        EXPECT_FLOAT_EQ(thing->y, 300.0f);
+        EXPECT_FLOAT_EQ(thing->size, 20.0f);
+        EXPECT_FLOAT_EQ(thing->damage_per_tick, 2.0f);
+        EXPECT_FLOAT_EQ(thing->lifetime, 3.0f);
+    }
 }
 
 // ---- The area behaviour. ----

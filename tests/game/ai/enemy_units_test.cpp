@@ -1,9 +1,10 @@
 // Enemy units on a small flat stage: the unit AI's set-up, aggro, chase and commands; the route,
 // melee, targeting, spacing and movement behaviours; and a whole hunt of a stand-in player that
-// ends in one melee area attack at the attack animation's event.
+// ends when a melee area attack at the attack animation's event strikes the player.
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/actors/movement.h"
@@ -22,8 +23,10 @@
 #include "game/ai/gloomkin_ai_classes.h"
 #include "game/ai/unit_actor_helpers.h"
 #include "game/ai/unit_stand_ins.h"
+#include "game/items/damage_reaction_stand_ins.h"
 #include "game/modules/game_camera_core.h"
 #include "game/modules/gloomkin_game.h"
+#include "tests/game/ai/damage_recorder.h"
 #include "tests/game/ai/game_roadmaps_fixture.h"
 #include "tests/framework/ai/ai_test_fixture.h"
 #include "tests/game/ai/player_slots.h"
@@ -64,6 +67,10 @@ protected:
         GameCameraCore::Instance().camera.focus_time = 0.0f;
         GloomkinGame::Instance().no_chase = false;
         UnitsGroundWarnings().Clear();
+        // What the damage rules' hits left for the parts not built yet.
+        GloomkinGame::Instance().attack_telegraphs.impacts.Clear();
+        GloomkinGame::Instance().enemy_bars.Clear();
+        GetDamageReactionAsks().Clear();
         Movement::ClearMovements();
         VizInfo::Clear();
         DecalType::FreeAll();
@@ -161,6 +168,8 @@ TEST_F(EnemyUnitTest, AUnitHuntsAStandInPlayerAndStrikesOnceAtTheAttackEvent) {
     SOActor* unit = Spawn(type, ACTOR_FLAG_ALIVE, 60, 60);
     unit->id = "brute";
     SOActor* player = Kind(ACTOR_KIND_PLAYER, 360, 260, 16);
+    player->SetActorFlag(ACTOR_FLAG_SOLID, true);  // the brute's physical hit needs a body
+    const float hit_points = player->attributes.hit_points;
     unit->GetAI()->OnGameStart(unit);
     unit->state = ACTOR_STATE_ALIVE;
     ASSERT_NE(Unit(unit), nullptr);
@@ -169,9 +178,11 @@ TEST_F(EnemyUnitTest, AUnitHuntsAStandInPlayerAndStrikesOnceAtTheAttackEvent) {
     const float dt = 0.02f;
     int attacks_played = 0;
     bool aggroed = false;
-    GetCombatCalls().clear();
-    // Until the attack that struck has played to its end.
-    for (int frame = 0; frame < 400 && (GetCombatCalls().empty() || unit->FindPlayingAnimation("attack_melee"));
+    DamageRecorder applied;
+    Array<AttackDamageArea>& impacts = GloomkinGame::Instance().attack_telegraphs.impacts;
+    impacts.Clear();
+    // Until the attack that struck the player has played to its end.
+    for (int frame = 0; frame < 400 && (applied.records.empty() || unit->FindPlayingAnimation("attack_melee"));
          frame++) {
         Tick(20);
         stage_.physics_move_list.Clear();
@@ -189,13 +200,25 @@ TEST_F(EnemyUnitTest, AUnitHuntsAStandInPlayerAndStrikesOnceAtTheAttackEvent) {
     }
     EXPECT_TRUE(aggroed);
     EXPECT_GT(attacks_played, 0);
-    ASSERT_EQ(GetCombatCalls().size(), 1u) << UnitPlanarDistanceSquared(UnitPosition(unit), UnitPosition(player));
-    EXPECT_EQ(GetCombatCalls()[0].rfind("melee_area_attack brute 0 ", 0), 0u) << GetCombatCalls()[0];
+    // One strike of the first attack reached the player and, through the damage rules, took its
+    // damage off.
+    ASSERT_EQ(applied.records.size(), 1u) << UnitPlanarDistanceSquared(UnitPosition(unit), UnitPosition(player));
+    const float damage = std::round(ActorCombat::GetAttackDamage(unit, 0));
+    ASSERT_GT(damage, 0.0f);
+    EXPECT_EQ(applied.lines[0], "brute player " + std::to_string(ActorCombat::GetAttackDamageType(unit, 0)) + " " +
+                                    std::to_string(static_cast<int>(damage)));
+    EXPECT_FLOAT_EQ(player->attributes.hit_points, hit_points - damage);
     EXPECT_LT(std::sqrt(UnitPlanarDistanceSquared(UnitPosition(unit), UnitPosition(player))), 100.0f);
-    // The attack's warning went onto the ground where the strike aims.
-    ASSERT_EQ(UnitsGroundWarnings().Count(), 1);
-    EXPECT_EQ(UnitsGroundWarnings()[0].kind, 3);
-    EXPECT_FLOAT_EQ(UnitsGroundWarnings()[0].lead_time, 0.4f);
+    // Every swing put its warning onto the ground where it aims and struck once, at its event
+    // (a swing that fell short struck the ground in front of the player).
+    ASSERT_GE(UnitsGroundWarnings().Count(), 1);
+    for (const UnitsGroundWarning& warning : UnitsGroundWarnings()) {
+        EXPECT_EQ(warning.kind, 3);
+        EXPECT_FLOAT_EQ(warning.lead_time, 0.4f);
+    }
+    int strikes = 0;
+    for (const AttackDamageArea& impact : impacts) strikes += impact.attacker.Get() == unit ? 1 : 0;
+    EXPECT_EQ(strikes, UnitsGroundWarnings().Count());
 }
 
 // ---- The unit AI. ----
@@ -411,12 +434,15 @@ TEST_F(EnemyUnitTest, AnAttackWarningScalesBothTrackSpeedsAndMarksTheGround) {
     ActorAIUnit::ShowAttackWarning(unit, unit->PlayAnimation("smash"), 0.5f, 150.0f, 120.0f);  // no area
     ActorAIUnit::ShowAttackWarning(unit, unit->PlayAnimation("poke"), 40.0f, 150.0f, 120.0f);  // no such viz
     EXPECT_EQ(UnitsGroundWarnings().Count(), 1);
-    // A staggering hit interrupts the warning.
-    DamageInfo damage;
-    damage.target.Set(unit);
-    damage.stagger = 1.0f;
-    unit->GetAI()->OnTakeDamage(&damage);
-    EXPECT_TRUE(UnitsGroundWarnings()[0].interrupted);
+    // A hit that makes the unit flinch interrupts the warning; one that takes nothing does not.
+    for (const float amount : {0.0f, 5.0f}) {
+        DamageInfo damage;
+        damage.target.Set(unit);
+        damage.amount = amount;
+        damage.stagger = 1.0f;
+        unit->GetAI()->OnTakeDamage(&damage);
+        EXPECT_EQ(UnitsGroundWarnings()[0].interrupted, amount > 0.0f) << amount;
+    }
 }
 
 // ---- Route behaviours. ----
@@ -561,24 +587,33 @@ TEST_F(EnemyUnitTest, AMeleeAttackStartsWhenTheTargetIsInReachAndFaced) {
 TEST_F(EnemyUnitTest, MeleeAttackCommandsStrikeTheirOwnIndexWithTheTypesShape) {
     SOActor* unit = Unit(Behaviours({"AttackMelee", "AttackMelee_1"}) +
                          Custom(StringValue("melee_type_1", "CIRCLE_SWEEP") + StringValue("melee_type", "BOX") +
-                                Float("range_1", 30)),
-                         100, 100, "<node id=\"range\" value=\"40\"/>");
+                                Float("range_1", 30) + Float("hit_area", 10) + Float("hit_area_1", 10) +
+                                Float("damage_1", 7)),
+                         100, 100, "<node id=\"range\" value=\"40\"/><node id=\"damage\" value=\"5\"/>");
     Unit(unit)->flags = UNIT_STATE_AGGRO;  // the melee behaviours need it to hear commands
     AI(unit)->ApplyBehaviorPermissions(unit);
+    // Attack 0 strikes the circle of radius 10 around (140, 100), which reaches the player at
+    // (152, 100) only; attack 1 sweeps from (130, 100) back to (110, 100), which reaches the
+    // player at (108, 100) only (a circle around its point would not).
+    for (const auto& spot : {std::make_pair("circle_player", 152.0f), std::make_pair("sweep_player", 108.0f)}) {
+        SOActor* player = Kind(ACTOR_KIND_PLAYER, spot.second, 100);
+        player->id = spot.first;
+        player->SetActorFlag(ACTOR_FLAG_SOLID, true);
+    }
     const struct {
         int index;  // -1: no key
-        const char* call;
-    } cases[] = {{-1, "melee_area_attack unit 0 140 100"}, {0, "melee_area_attack unit 0 140 100"},
-                 {1, "melee_sweep_attack unit 1 130 100"}, {2, nullptr}};
+        const char* hit;
+    } cases[] = {{-1, "unit circle_player 0 5"}, {0, "unit circle_player 0 5"}, {1, "unit sweep_player 0 7"},
+                 {2, nullptr}};
     for (const auto& c : cases) {
-        GetCombatCalls().clear();
+        DamageRecorder applied;
         Unit(unit)->time_since_last_attack = 5.0f;
         Send(unit, "melee_attack", [&](Command* command) {
             if (c.index >= 0) command->parameters->SetKeyValueInteger("index", c.index);
         });
-        const std::vector<std::string> expected = c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{};
-        EXPECT_EQ(GetCombatCalls(), expected) << c.index;
-        EXPECT_EQ(Unit(unit)->time_since_last_attack, c.call ? 0.0f : 5.0f) << c.index;
+        const std::vector<std::string> expected = c.hit ? std::vector<std::string>{c.hit} : std::vector<std::string>{};
+        EXPECT_EQ(applied.lines, expected) << c.index;
+        EXPECT_EQ(Unit(unit)->time_since_last_attack, c.hit ? 0.0f : 5.0f) << c.index;
     }
 }
 

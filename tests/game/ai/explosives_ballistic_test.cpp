@@ -3,10 +3,12 @@
 // the ballistic throwers: one projectile at the target, several over the players and spread
 // points, the count command, and explosives with their own fuses.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/flow/damage_types.h"
@@ -20,6 +22,7 @@
 #include "game/ai/ai_behavior_explosives.h"
 #include "game/ai/blast_stand_ins.h"
 #include "game/ai/unit_stand_ins.h"
+#include "game/items/damage_rules.h"
 #include "tests/game/ai/ranged_fixture.h"
 #include "tests/support/recorded_messages.h"
 
@@ -27,22 +30,30 @@ namespace actor_test {
 
 namespace {
 
-// A throw the combat calls recorded: the point and the speed.
+// A throw as the launched actor shows it: where its arc comes down to the ground and the
+// speed it was launched with.
 struct Throw {
     float x, y, speed;
 };
 
-std::vector<Throw> Throws() {
-    std::vector<Throw> throws;
-    for (const std::string& call : GetCombatCalls()) {
-        if (call.compare(0, 16, "throw_ballistic ") != 0) continue;
-        char thrower[64], type[128];
-        Throw t{};
-        if (sscanf(call.c_str(), "throw_ballistic %63s %127s %f %f %f", thrower, type, &t.x, &t.y, &t.speed) == 5) {
-            throws.push_back(t);
-        }
-    }
-    return throws;
+// The arc of a launched actor under the stage's gravity (z grows downwards): z(t) = z0 + vz t +
+// g t^2 / 2 reaches the ground (z 0) at the later root.
+Throw ArcOf(const SOActor* actor) {
+    const float* p = actor->transform.stage_position;
+    const float* v = actor->linear_velocity;
+    const vec3_t gravity = GetStageGravity(actor->stage);
+    const double g = std::sqrt(static_cast<double>(gravity.x) * gravity.x + static_cast<double>(gravity.y) * gravity.y +
+                               static_cast<double>(gravity.z) * gravity.z) *
+                     actor->attributes.gravity_multiplier;
+    const double vz = v[2];
+    const double t = g > 0.0 ? (-vz + std::sqrt(vz * vz - 2.0 * g * p[2])) / g : 0.0;
+    const double speed = std::sqrt(static_cast<double>(v[0]) * v[0] + static_cast<double>(v[1]) * v[1] + vz * vz);
+    return Throw{static_cast<float>(p[0] + v[0] * t), static_cast<float>(p[1] + v[1] * t), static_cast<float>(speed)};
+}
+
+// A landing point to the nearest whole unit, for comparing sets of points.
+std::pair<float, float> Rounded(const Throw& t) {
+    return {static_cast<float>(std::lround(t.x)), static_cast<float>(std::lround(t.y))};
 }
 
 }  // namespace
@@ -57,6 +68,8 @@ protected:
         }
         UnitsGroundWarnings().Clear();
         BlastTrapSwitch() = true;
+        // Blasts reach their victims through the damage rules, as in the game.
+        InstallDamageRulesCombatServices();
     }
     void TearDown() override {
         UnitsGroundWarnings().Clear();
@@ -183,6 +196,28 @@ TEST_F(ExplosivesTest, TheBlastSparesTheOwnerAndRootOwnerAndSetsOtherBarrelsOff)
     EXPECT_EQ(Fuse(barrel)->damage_type, FindDamageType("FIRE"));
 }
 
+// A unit that carries a fuse and burns out dies as a killed unit does: it loses its body and
+// stops being pushed; a barrel has no such death.
+TEST_F(ExplosivesTest, AUnitThatBurnsOutDiesAsAKilledUnit) {
+    for (const bool unit : {true, false}) {
+        ActorType* type = unit ? TypeWith("actors/burner" + std::to_string(types_++) + ".xml", new ActorAIUnit(),
+                                          "<array id=\"AI_BEHAVIORS\"><node id=\"Explode\"/></array>" + Collider(12),
+                                          "<node id=\"max_hit_points\" value=\"50\"/>"
+                                          "<node id=\"actor_flags\" value=\"SOLID\"/>")
+                               : BarrelType();
+        SOActor* actor = Barrel(type, 400, 400);
+        ASSERT_EQ(SOActor::GetActorKind(actor), unit ? ACTOR_KIND_UNIT : ACTOR_KIND_EXPLOSIVE);
+        Command command;
+        command.InitWithCommandWord(GetCommandWordId("explode"));
+        command.float_value = 0.1f;
+        Fuse(actor)->OnCommand(actor, &command);
+        Fuse(actor)->Think(actor, 0.2f);
+        EXPECT_EQ(actor->state, ACTOR_STATE_DYING) << unit;
+        EXPECT_EQ(actor->HasActorFlag(ACTOR_FLAG_SOLID), !unit) << unit;
+        EXPECT_EQ(actor->HasActorFlag(ACTOR_FLAG_NO_MOMENTUM_FROM_COLLISIONS), unit) << unit;
+    }
+}
+
 TEST_F(ExplosivesTest, AThrownSkullSetsTheBarrelOffOnce) {
     SOActor* barrel = Barrel(BarrelType());
     SOActor* skull = Kind(ACTOR_KIND_THROWN_SKULL, 80, 100, "PLAYERS", "skull");
@@ -277,6 +312,11 @@ TEST_F(ShootingTrapTest, ATrapThinksWhileItsBarrelOrFarPointIsOnScreenAndTheSwit
 
 class BallisticTest : public ExplosivesTest {
 protected:
+    void SetUp() override {
+        ExplosivesTest::SetUp();
+        // A light gravity: every throw here can reach its point, so its arc shows where it aimed.
+        stage_.gravity = vec3_t{0.0f, 0.0f, 100.0f};
+    }
     // A thrower unit at (100, 100): range 300, damage 7, "AttackBallistic" with the keys; its
     // projectile moves at 350.
     SOActor* Thrower(const std::string& keys) {
@@ -310,9 +350,19 @@ protected:
         Ballistic(thrower)->OnCommand(thrower, &command);
     }
     void Fire(SOActor* thrower) {
-        GetCombatCalls().clear();
+        MarkLaunches();
         Tell(thrower, "ballistic_attack");
     }
+    // From now on Throws() lists the actors launched onto the stage.
+    void MarkLaunches() { actors_before_ = stage_.GetNumActors(); }
+    // The arcs of the actors created since the mark, in the order they were launched.
+    std::vector<Throw> Throws() {
+        std::vector<Throw> throws;
+        for (int i = actors_before_; i < stage_.GetNumActors(); i++) throws.push_back(ArcOf(stage_.GetActorByIndex(i)));
+        return throws;
+    }
+
+    int actors_before_ = 0;
 };
 
 TEST_F(BallisticTest, OneProjectileGoesToTheTargetEvenWithPlayersNearer) {
@@ -323,9 +373,9 @@ TEST_F(BallisticTest, OneProjectileGoesToTheTargetEvenWithPlayersNearer) {
     Fire(thrower);
     const std::vector<Throw> throws = Throws();
     ASSERT_EQ(throws.size(), 1u);
-    EXPECT_FLOAT_EQ(throws[0].x, 300.0f);
-    EXPECT_FLOAT_EQ(throws[0].y, 100.0f);
-    EXPECT_FLOAT_EQ(throws[0].speed, 350.0f) << "the projectile's own speed without ballistic_velocity";
+    EXPECT_NEAR(throws[0].x, 300.0f, 0.1f);
+    EXPECT_NEAR(throws[0].y, 100.0f, 0.1f);
+    EXPECT_NEAR(throws[0].speed, 350.0f, 0.01f) << "the projectile's own speed without ballistic_velocity";
     EXPECT_FLOAT_EQ(SOActor::GetUnitAIState(thrower)->time_since_last_attack, 0.0f);
     SOActor* shot = nullptr;
     for (int i = 0; i < stage_.GetNumActors(); i++) {
@@ -341,7 +391,7 @@ TEST_F(BallisticTest, OneProjectileGoesToTheTargetEvenWithPlayersNearer) {
     SetUnitAttackTarget(fast, target);
     Fire(fast);
     ASSERT_EQ(Throws().size(), 1u);
-    EXPECT_FLOAT_EQ(Throws()[0].speed, 500.0f);
+    EXPECT_NEAR(Throws()[0].speed, 500.0f, 0.01f);
 }
 
 TEST_F(BallisticTest, SeveralProjectilesServeThePlayersInRangeInShuffledOrderThenSpreadPoints) {
@@ -358,9 +408,9 @@ TEST_F(BallisticTest, SeveralProjectilesServeThePlayersInRangeInShuffledOrderThe
         const std::vector<Throw> throws = Throws();
         ASSERT_EQ(throws.size(), 4u);
         std::set<std::pair<float, float>> served;
-        for (int k = 0; k < 3; k++) served.insert({throws[k].x, throws[k].y});
+        for (int k = 0; k < 3; k++) served.insert(Rounded(throws[k]));
         EXPECT_EQ(served, in_range);
-        firsts.insert({throws[0].x, throws[0].y});
+        firsts.insert(Rounded(throws[0]));
         // The fourth lands on a spread point. Without route caches they lie around the cache's
         // owner: over a gap in the ground the first served player, else the thrower.
         const vec3_t source = seed % 2 ? vec3_t{throws[0].x, throws[0].y, 0} : vec3_t{100, 100, 0};
@@ -460,11 +510,11 @@ TEST_F(BallisticTest, ScatteredExplosivesGetTheirOwnFusesWithinTheRange) {
     bomber->state = ACTOR_STATE_ALIVE;
     bomber->GetAI()->OnGameStart(bomber);
     stage_.command_queue.Clear();
-    GetCombatCalls().clear();
+    MarkLaunches();
     Send(bomber, "trigger_ballistic_projectiles");
     const std::vector<Throw> throws = Throws();
     ASSERT_EQ(throws.size(), 5u);
-    for (const Throw& t : throws) EXPECT_FLOAT_EQ(t.speed, 700.0f);
+    for (const Throw& t : throws) EXPECT_NEAR(t.speed, 700.0f, 0.01f);
     std::set<float> fuses;
     const uint16_t explode = GetCommandWordId("explode");
     for (const StageCommandQueueEntry& entry : stage_.command_queue) {

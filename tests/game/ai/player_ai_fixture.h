@@ -1,7 +1,8 @@
 // Player actors on a small stage: the player's type with its animations, the game's
 // controller buttons with keyboard players, each spawned player in the next free slot of the
 // game core's player manager (the player AI's services installed), and the game core's run
-// state, the game stand-ins and feedback records put back around each test.
+// state, the game stand-ins, the damage rules' asks and feedback records put back around each
+// test.
 #pragma once
 
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "game/ai/player_ai_services.h"
 #include "game/ai/player_feedback.h"
 #include "game/ai/player_game_stand_in.h"
+#include "game/items/damage_reaction_stand_ins.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/saves/player_data.h"
@@ -92,6 +94,10 @@ protected:
         flow.completion_delay = 0.0f;
         flow.completion_value = 0;
         flow.next_level = LevelFlow::kNextLevelUnset;
+        // What the damage rules' hits left for the parts not built yet.
+        game.attack_telegraphs.impacts.Clear();
+        game.enemy_bars.Clear();
+        GetDamageReactionAsks().Clear();
     }
     static void ResetGameStandIns() {
         PlayerCheatsStandIn::Get() = PlayerCheatsStandIn();

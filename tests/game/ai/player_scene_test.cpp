@@ -45,14 +45,7 @@ protected:
         ai_.value = true;
         max_lights_.value = 8;
         // Flat ground at height 0 under every cell.
-        for (int y = 0; y < stage_.height; y++) {
-            for (int x = 0; x < stage_.width; x++) {
-                if (StageCell* cell = stage_.GetCell(x, y)) {
-                    cell->tile_type = &floor_;
-                    cell->SetHeight(0.0f);
-                }
-            }
-        }
+        FlattenFloor();
     }
     void TearDown() override {
         CobaltfernFramework& framework = CobaltfernFramework::Instance();
@@ -65,7 +58,6 @@ protected:
         PlayerAITest::TearDown();
     }
 
-    GroundTileType floor_;
     KeyValueBoolean collisions_{"enabled_collisions"};
     KeyValueBoolean ai_{"enabled_ai"};
     KeyValueInteger max_lights_{"max_dynamic_lights_per_actor"};

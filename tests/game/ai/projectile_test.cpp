@@ -10,6 +10,7 @@
 #include "framework/physics/physics_implementation.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/render/particles/particle_system.h"
+#include "tests/game/ai/damage_recorder.h"
 #include "tests/game/ai/ranged_fixture.h"
 
 namespace actor_test {
@@ -17,14 +18,6 @@ namespace actor_test {
 namespace {
 
 const float kPi = 3.14159265f;
-
-std::vector<std::string> CallsStartingWith(const std::string& start) {
-    std::vector<std::string> found;
-    for (const std::string& call : GetCombatCalls()) {
-        if (call.compare(0, start.size(), start) == 0) found.push_back(call);
-    }
-    return found;
-}
 
 }  // namespace
 
@@ -119,18 +112,20 @@ TEST_F(ProjectileTest, HitsDamageHealOrTriggerByWhoseProjectileItIs) {
         int32_t struck_kind;
         const char* struck_tag;
         int32_t primary;
-        std::vector<std::string> calls;
+        std::vector<std::string> hits;  // the records the damage rules applied
         std::vector<int> triggers;
         float struck_hit_points;
     } cases[] = {
-        {"ENEMIES", 10, ACTOR_KIND_PLAYER, "", 0, {"melee_area_attack projectile 0 100 100"}, {}, 90},
-        {"ENEMIES", -5, ACTOR_KIND_UNIT, "", 0, {"heal_actor owner struck 5"}, {}, 55},
-        {"PLAYERS", 10, ACTOR_KIND_UNIT, "", 1, {"deal_projectile_damage projectile struck 0 10 - 0"}, {5}, 90},
-        {"PLAYERS", 10, ACTOR_KIND_UNIT, "BOSS", 0, {"deal_projectile_damage projectile struck 0 30 - 0"}, {6}, 70},
-        {"PLAYERS", 10, ACTOR_KIND_EXPLOSIVE, "", 0, {"deal_projectile_damage projectile struck 0 10 - 0"}, {}, 90},
+        // An enemy shot strikes the players around it; one that heals takes nothing.
+        {"ENEMIES", 10, ACTOR_KIND_PLAYER, "", 0, {"projectile struck 0 10"}, {}, 90},
+        {"ENEMIES", -5, ACTOR_KIND_UNIT, "", 0, {}, {}, 55},
+        // A player's shot deals its attack damage, the boss multiplier included.
+        {"PLAYERS", 10, ACTOR_KIND_UNIT, "", 1, {"projectile struck 0 10"}, {5}, 90},
+        {"PLAYERS", 10, ACTOR_KIND_UNIT, "BOSS", 0, {"projectile struck 0 30"}, {6}, 70},
+        {"PLAYERS", 10, ACTOR_KIND_EXPLOSIVE, "", 0, {"projectile struck 0 10"}, {}, 90},
     };
     for (const auto& c : cases) {
-        GetCombatCalls().clear();
+        DamageRecorder applied;
         const bool players = std::string(c.group) == "PLAYERS";
         SOActor* owner = Kind(players ? ACTOR_KIND_PLAYER : ACTOR_KIND_UNIT, 20, 20, c.group, "owner");
         PlayerData data;
@@ -149,7 +144,7 @@ TEST_F(ProjectileTest, HitsDamageHealOrTriggerByWhoseProjectileItIs) {
         contact.actor = shot;
         contact.other = struck;
         shot->GetAI()->OnCollision(shot, &contact);
-        EXPECT_EQ(GetCombatCalls(), c.calls) << c.group << " " << c.damage;
+        EXPECT_EQ(applied.lines, c.hits) << c.group << " " << c.damage;
         EXPECT_EQ(recorder.Kinds(), c.triggers) << c.group << " " << c.struck_tag;
         EXPECT_FLOAT_EQ(struck->attributes.hit_points, c.struck_hit_points) << c.group << " " << c.damage;
         EXPECT_EQ(shot->state, ACTOR_STATE_DYING);
@@ -166,9 +161,11 @@ TEST_F(ProjectileTest, HitsDamageHealOrTriggerByWhoseProjectileItIs) {
         EXPECT_STREQ(sent.command.parameters->GetKeyValueString("effect_type", ""), "SLOW");
         EXPECT_FLOAT_EQ(sent.command.parameters->GetKeyValueFloat("duration", 0.0f), 2.0f);
         // A dead projectile strikes nothing more.
-        GetCombatCalls().clear();
+        applied.Clear();
+        const float hit_points = struck->attributes.hit_points;
         shot->GetAI()->OnCollision(shot, &contact);
-        EXPECT_TRUE(GetCombatCalls().empty());
+        EXPECT_TRUE(applied.records.empty());
+        EXPECT_EQ(struck->attributes.hit_points, hit_points);
         AttachActorPlayerData(owner, nullptr);
         stage_.command_queue.Clear();
     }
@@ -189,9 +186,9 @@ TEST_F(ProjectileTest, GroundHitsStrikeAroundThePlayersShotAndAttackForTheEnemie
     shot->owner.Set(player);
     shot->attributes.damage = 7.0f;
     GetProjectileAIState(shot)->impact_viz_info = VizInfo::GetVizInfo("thud");
+    DamageRecorder applied;
     shot->GetAI()->OnGroundContact(shot, vec3_t{0, 0, -1});
-    EXPECT_EQ(CallsStartingWith("deal_projectile_damage"),
-              std::vector<std::string>{"deal_projectile_damage projectile near 0 7 - 0"});
+    EXPECT_EQ(applied.lines, std::vector<std::string>{"projectile near 0 7"});
     ASSERT_EQ(recorder.events.size(), 1u);
     EXPECT_EQ(recorder.events[0].kind, kAffixTriggerAttackSecondary);
     EXPECT_EQ(recorder.events[0].targets, std::vector<SOActor*>{near});
@@ -202,10 +199,16 @@ TEST_F(ProjectileTest, GroundHitsStrikeAroundThePlayersShotAndAttackForTheEnemie
     EXPECT_FLOAT_EQ(near->attributes.hit_points, 93.0f);
     AttachActorPlayerData(player, nullptr);
 
-    GetCombatCalls().clear();
+    // An enemy shot's landing is its attack on the players within its hit area; units are spared.
+    applied.Clear();
+    stage_.SetStageObjectPosition(player, vec3_t{140.0f, 100.0f, 0.0f});
+    const float player_hit_points = player->attributes.hit_points;
     SOActor* enemy_shot = Projectile(type, "ENEMIES", 100, 100, 0, 0);
+    enemy_shot->attributes.damage = 4.0f;
     enemy_shot->GetAI()->OnGroundContact(enemy_shot, vec3_t{0, 0, -1});
-    EXPECT_EQ(GetCombatCalls(), std::vector<std::string>{"melee_area_attack projectile 0 100 100"});
+    EXPECT_EQ(applied.lines, std::vector<std::string>{"projectile player 0 4"});
+    EXPECT_FLOAT_EQ(player->attributes.hit_points, player_hit_points - 4.0f);
+    EXPECT_FLOAT_EQ(near->attributes.hit_points, 93.0f);
 }
 
 TEST_F(ProjectileTest, DamageKillsItAndAPlayersHitRaisesItsAffix) {

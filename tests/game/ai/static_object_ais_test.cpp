@@ -13,6 +13,7 @@
 #include "game/items/item_vocabulary.h"
 #include "game/saves/player_data.h"
 #include "tests/framework/ai/ai_test_fixture.h"
+#include "tests/game/ai/damage_recorder.h"
 #include "tests/game/trigger_recorder.h"
 #include "tests/project_resources.h"
 
@@ -32,13 +33,16 @@ protected:
         const std::string name = "actors/breakable" + std::to_string(breakables_++) + ".xml";
         File(name, "<root><array id=\"INFO\"><node id=\"version\" value=\"1\"/>" +
                        std::string(tagged ? "<node id=\"tags\" value=\"BREAK_ON_WALK_OVER\"/>" : "") +
-                       "</array><array id=\"ATTRIBUTES\"></array><array id=\"AI_PARAMETERS\" ai=\"Null\"></array>"
+                       "</array><array id=\"ATTRIBUTES\"><node id=\"actor_flags\" value=\"SOLID\"/>"
+                       "<node id=\"max_hit_points\" value=\"1000\"/></array>"
+                       "<array id=\"AI_PARAMETERS\" ai=\"Null\"></array>"
                        "<array id=\"RENDERER_PARAMETERS\"><node id=\"renderer\" value=\"Null\"/></array></root>");
         ActorType* type = ActorType::LoadActorType(name.c_str());
         delete type->ai;
         type->ai = new ActorAIBreakable();
         SOActor* actor = Spawn(type);
         actor->id = "pot";
+        actor->attributes.hit_points = 1000.0f;
         return actor;
     }
     int breakables_ = 0;
@@ -56,20 +60,24 @@ TEST_F(StaticObjectAITest, WalkingIntoATaggedBreakableDealsItOneHundred) {
         SOActor* walker = Walker(c.kind);
         SOActor* pot = Breakable(c.tagged);
         EXPECT_EQ(SOActor::GetActorKind(pot), ACTOR_KIND_BREAKABLE);
+        // The walker's hit goes through the damage rules.
         const std::vector<std::string> expected =
-            c.damaged ? std::vector<std::string>{"deal_damage walker pot 0 100"} : std::vector<std::string>{};
-        GetCombatCalls().clear();
+            c.damaged ? std::vector<std::string>{"walker pot 0 100"} : std::vector<std::string>{};
+        DamageRecorder applied;
         PhysicsContact contact;
         contact.actor = walker;
         contact.other = pot;
         pot->GetAI()->OnCollision(pot, &contact);
-        EXPECT_EQ(GetCombatCalls(), expected) << c.kind << " " << c.tagged;
+        EXPECT_EQ(applied.lines, expected) << c.kind << " " << c.tagged;
+        EXPECT_EQ(pot->attributes.hit_points, c.damaged ? 900.0f : 1000.0f) << c.kind << " " << c.tagged;
 
-        GetCombatCalls().clear();
-        Send(pot, "flash");  // other words are ignored
-        Send(pot, "breakable_collision", [&](Command* command) { command->object.Set(walker); });
-        EXPECT_EQ(GetCombatCalls(), expected) << c.kind << " " << c.tagged;
+        applied.Clear();
+        State(pot)->flash_time = 0.0f;  // the hit above flashed it
+        Send(pot, "flash");             // other words are ignored
         EXPECT_EQ(State(pot)->flash_time, 0.0f);
+        Send(pot, "breakable_collision", [&](Command* command) { command->object.Set(walker); });
+        EXPECT_EQ(applied.lines, expected) << c.kind << " " << c.tagged;
+        EXPECT_EQ(pot->attributes.hit_points, c.damaged ? 800.0f : 1000.0f) << c.kind << " " << c.tagged;
     }
 }
 

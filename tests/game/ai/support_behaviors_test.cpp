@@ -80,16 +80,6 @@ protected:
     // Out of every count: no hit points left.
     static void Retire(SOActor* actor) { actor->attributes.hit_points = 0.0f; }
     static bool Attacking(SOActor* actor) { return SOActor::GetUnitAIState(actor)->flags & UNIT_STATE_ATTACKING; }
-    void Floor() {
-        for (int y = 0; y < stage_.height; y++) {
-            for (int x = 0; x < stage_.width; x++) {
-                if (StageCell* cell = stage_.GetCell(x, y)) {
-                    cell->tile_type = &floor_;
-                    cell->SetHeight(0.0f);
-                }
-            }
-        }
-    }
     // The living actors of the type made by the stage, in the stage's order.
     std::vector<SOActor*> ActorsOfType(ActorType* type) {
         std::vector<SOActor*> found;
@@ -101,7 +91,6 @@ protected:
     }
 
     Command command_;
-    GroundTileType floor_;
 };
 
 // ---- Knockback wave. ----
@@ -367,7 +356,7 @@ protected:
         SupportBehaviorTest::SetUp();
         ProjectFile("actors/enemies/grave-spawnling.xml");
         minion_type_ = ActorType::LoadActorType("actors/enemies/grave-spawnling.xml");
-        Floor();
+        FlattenFloor();
     }
     // A started spawner of grave spawnlings with the keys and animations, facing +x.
     SOActor* Spawner(const std::string& keys, const std::string& animations = "", float x = 300, float y = 300) {

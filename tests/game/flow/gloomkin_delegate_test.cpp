@@ -18,6 +18,7 @@
 #include "framework/render/particle_effect_manager.h"
 #include "framework/stage/objects/decal_type.h"
 #include "game/flow/gloomkin_delegate.h"
+#include "game/items/damage_rules.h"
 #include "game/items/affix_type.h"
 #include "game/items/item_database.h"
 #include "game/items/upgrades.h"
@@ -89,6 +90,30 @@ TEST_F(GloomkinDelegateTest, InitGameLoadsTheSettingsAndTheTimeOut) {
         game.ShutdownGame();
         EXPECT_EQ(GameSettings::Instance().GetSettingsCache(), nullptr);
     }
+}
+
+// The program wires every hit through the damage rules at the start, and the rules' reads of
+// the AIs; the shutdown takes both out again.
+TEST_F(GloomkinDelegateTest, InitGameWiresTheDamageRulesAndShutdownUnwiresThem) {
+    GloomkinCobaltfernDelegate game;
+    game.InitGame();
+    const CombatServices& combat = GetCombatServices();
+    const DamageRulesServices& rules = DamageRules::Services();
+    const auto slots = [&] {
+        return std::vector<bool>{combat.deal_damage != nullptr,
+                                 combat.apply_damage != nullptr,
+                                 combat.on_enemy_shield_destroyed != nullptr,
+                                 combat.on_custom_heal_command != nullptr,
+                                 rules.is_player_dashing != nullptr,
+                                 rules.is_first_skull_throw != nullptr,
+                                 rules.get_skull_throw_origin != nullptr,
+                                 rules.unit_never_flinches != nullptr,
+                                 rules.alert_unit != nullptr,
+                                 rules.player_uses_gamepad != nullptr};
+    };
+    EXPECT_EQ(slots(), std::vector<bool>(10, true));
+    game.ShutdownGame();
+    EXPECT_EQ(slots(), std::vector<bool>(10, false));
 }
 
 // The combat tables of the project's content load at the start, with level generation's hooks

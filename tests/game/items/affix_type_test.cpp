@@ -131,7 +131,7 @@ TEST_F(AffixTypeTest, ValuesReadAsTheirKinds) {
     EXPECT_TRUE(logged);
 }
 
-TEST_F(AffixTypeTest, TriggerFunctionNamesAreKnownButHaveNoFunctionYet) {
+TEST_F(AffixTypeTest, EveryKnownTriggerFunctionNameHasItsFunction) {
     const char* const names[] = {"AOEDamage", "CircleSweepDamage", "REBIRTH", "DEFLECT_AOE", "DEFLECT_TARGETS",
                                  "STATUS_EFFECT_AOE", "STATUS_EFFECT", "STATUS_EFFECT_PLAYER", "PUDDLE",
                                  "PUDDLES_OVER_TIME", "DAMAGE", "RANDOM_PERK", "HEAL", "GIVE_COINS",
@@ -139,7 +139,7 @@ TEST_F(AffixTypeTest, TriggerFunctionNamesAreKnownButHaveNoFunctionYet) {
     for (int32_t id = 0; id < AFFIX_TRIGGER_FUNCTION_COUNT; id++) {
         EXPECT_EQ(GetAffixTriggerFunctionId(names[id]), id) << names[id];
         EXPECT_STREQ(GetAffixTriggerFunctionName(id), names[id]);
-        EXPECT_EQ(GetAffixTriggerFunction(names[id]), nullptr);
+        EXPECT_NE(GetAffixTriggerFunction(names[id]), nullptr) << names[id];
     }
     for (const char* other : {"aoedamage", "HEAL ", "", static_cast<const char*>(nullptr)}) {
         EXPECT_EQ(GetAffixTriggerFunctionId(other), AFFIX_TRIGGER_FUNCTION_NONE);

@@ -13,7 +13,7 @@
 #include "engine/data/data_exports.h"
 #include "engine/data/data_manager.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/actors/damage_effects_stand_in.h"
+#include "framework/actors/damage_effects.h"
 #include "framework/actors/damage_info.h"
 #include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_framework.h"

@@ -8,9 +8,9 @@ class BloodParticleMaker;
 class SOActor;
 struct DamageInfo;
 
-// stand-in(items): the game's damage-effect object comes with the damage rules of the items;
-// until then this one owns the game's maker, loads its kinds at start-up and is called by the
-// damage rules' stand-in for every hit.
+// The game's hit-effect object: owns the game's particle maker, loads its kinds at start-up and
+// is called by the damage rules for every hit on a unit (the spray of its spill kind, then the
+// hit sounds).
 class DamageEffects {
 public:
     // Loads the maker's kinds and marks BLOOD, CYANBLOOD, GREENBLOOD and ORANGEBLOOD as blood.

@@ -1,5 +1,5 @@
 // The hit effects: spray and sounds.
-#include "framework/actors/damage_effects_stand_in.h"
+#include "framework/actors/damage_effects.h"
 
 #include <cstring>
 #include <initializer_list>
