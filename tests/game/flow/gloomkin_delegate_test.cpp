@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/data/data_manager.h"
+#include "engine/graphics/models/model_manager.h"
 #include "framework/actors/actor_combat.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/movement.h"
@@ -18,8 +19,8 @@
 #include "framework/render/particle_effect_manager.h"
 #include "framework/stage/objects/decal_type.h"
 #include "game/flow/gloomkin_delegate.h"
-#include "game/items/damage_rules.h"
 #include "game/items/affix_type.h"
+#include "game/items/damage_rules.h"
 #include "game/items/item_database.h"
 #include "game/items/upgrades.h"
 #include "game/levelgen/level_generation_hooks.h"
@@ -45,6 +46,7 @@ public:
     }
     void TearDown() override {
         ActorType::ReleaseAllActorTypes();  // the types the game's start read
+        ModelManager::FreeAll();            // and the models its item types named
         GameSettings::Instance().DeleteCache();
         CobaltfernFramework::Instance().settings.Clear();
         services_.Stop();
