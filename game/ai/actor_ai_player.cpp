@@ -8,7 +8,9 @@
 #include "engine/core/root_services.h"
 #include "engine/data/command_words.h"
 #include "engine/data/key_value_path.h"
+#include "framework/actors/actor_animation.h"
 #include "framework/actors/actor_type.h"
+#include "framework/actors/movement.h"
 #include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/damage_types.h"
@@ -80,6 +82,16 @@ void Trigger(PlayerDataBase* data, int32_t kind, SOActor* source, SOActor* other
     event.radius = radius;
     event.value = amount;
     data->TriggerAffixes(event);
+}
+
+// The item function that plays the attack lets the player turn while the movement it gives
+// the animation steers by the player's control direction: the movement then writes that
+// direction into the intent, and the player faces where the attack carries it. An attack
+// without a movement, or one driven along the facing, keeps the facing it started with.
+bool AttackLetsPlayerTurn(const PlayerData& data, const ActorAnimationTrack* attack) {
+    const Movement* movement = data.inventory.FindMovementForAnimation(attack->animation);
+    return movement && (movement->move_dir_type == MOVE_DIR_CONTROL_DIR ||
+                        movement->move_dir_type == MOVE_DIR_PRIORITY_CONTROL_DIR);
 }
 
 }  // namespace
@@ -556,10 +568,8 @@ void ActorAIPlayer::TurnTowardsIntent(SOActor* actor, ActorIntent* intent, float
         const float step = 8.0f * dt;
         actor->transform.SetAngle(angle + std::max(-step, std::min(step, difference)));
     }
-    if (actor->FindPlayingAnimationByCategory("ATTACK")) {
-        // stand-in(items): the item function that owns the attack animation decides whether the
-        // player turns during it; until the item function kinds exist no attack lets it turn.
-        return;
+    if (ActorAnimationTrack* attack = actor->FindPlayingAnimationByCategory("ATTACK")) {
+        if (!AttackLetsPlayerTurn(player_data, attack)) return;
     }
     ActorAI::TurnTowardsIntent(actor, intent, dt);
 }

@@ -14,7 +14,6 @@
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/stage/stage.h"
 #include "game/ai/actor_ai_player.h"
-#include "game/modules/affix_trigger_event.h"
 
 namespace {
 
@@ -76,15 +75,15 @@ void ActorAIThrownSkull::OnDeallocateActor(SOActor* actor) {
 }
 
 bool ActorAIThrownSkull::CanCollideWith(SOActor* actor, SOActor* other) {
-    PlayerHatFunction* hat = GetHatFunction();
-    return hat && hat->CanCollide(actor, other);
+    HatFunction* hat = GetHatFunction();
+    return hat && hat->CanHit(actor, other);
 }
 
 void ActorAIThrownSkull::OnCommand(SOActor* actor, Command* command) {
     if (!IsCommandWord(command, "set_skull_projectile_values")) return;
     // Only the native handle field names the hat function; scripts and the text and binary
     // forms of commands never carry it, and a handle of no live hat function names none.
-    hat_function = PlayerHatFunction::FromHandle(command->reserved) ? command->reserved : 0;
+    hat_function = HatFunction::FromHandle(command->reserved) ? command->reserved : 0;
     SkullAIState* state = GetSkullAIState(actor);
     if (!state) return;
     const KeyValueStore* values = command->parameters;
@@ -103,12 +102,15 @@ void ActorAIThrownSkull::OnThink(SOActor* actor, ActorIntent* intent, float dt) 
         actor->SetActorFlag(ACTOR_FLAG_AFFECTED_BY_GRAVITY, false);
         for (float& v : actor->linear_velocity) v = 0.0f;
     }
-    PlayerHatFunction* hat = GetHatFunction();
+    HatFunction* hat = GetHatFunction();
     SkullAIState* state = GetSkullAIState(actor);
     if (!hat || !state) return;
-    hat->Update(actor, intent, dt);
+    hat->Update(actor, dt);
+    // The hat function may have been deleted by what it did this frame.
+    hat = GetHatFunction();
+    if (!hat) return;
     if (state->beacon) {
-        state->beacon_level += hat->pass_through ? -3.0f * dt : dt;
+        state->beacon_level += hat->recalled ? -3.0f * dt : dt;
         state->beacon_level = std::max(0.0f, std::min(1.0f, state->beacon_level));
         Roll(actor);
         SOActor* owner = ActorOf(actor->owner.Get());
@@ -173,18 +175,6 @@ void ActorAIThrownSkull::TestLanding(SOActor* actor) {
     }
 }
 
-void ActorAIThrownSkull::SendHitAnything(SOActor* actor, SOActor* struck) {
-    SOActor* owner = ActorOf(actor->owner.Get());
-    PlayerData* data = GetActorPlayerData(owner);
-    if (!data) return;
-    AffixTriggerEvent event;
-    event.kind = kAffixTriggerSkullHitAnything;
-    event.actor = owner;
-    if (struck) event.targets.Add(struck);
-    event.position = vec3_t{actor->transform.position[0], actor->transform.position[1], actor->transform.position[2]};
-    data->TriggerAffixes(event);
-}
-
 void ActorAIThrownSkull::OnCollision(SOActor* actor, PhysicsContact* contact) {
     if (!actor || !contact) return;
     SkullAIState* state = GetSkullAIState(actor);
@@ -194,19 +184,27 @@ void ActorAIThrownSkull::OnCollision(SOActor* actor, PhysicsContact* contact) {
     if (kind == ACTOR_KIND_COLLECTIBLE || kind == ACTOR_KIND_BREAKABLE || (struck && HasTag(struck, "WATERPLANE"))) {
         contact->block = false;
     }
-    if (PlayerHatFunction* hat = GetHatFunction()) {
-        if (hat->pass_through) {
+    if (HatFunction* hat = GetHatFunction()) {
+        if (hat->recalled) {
             contact->block = false;
             return;
         }
         if (!contact->block) return;
-        hat->OnCollision(actor, contact);
+        HatContact hit;
+        hit.other = struck;
+        hit.velocity = vec3_t{actor->linear_velocity[0], actor->linear_velocity[1], actor->linear_velocity[2]};
+        hit.normal[0] = contact->contact_normal[0];
+        hit.normal[1] = contact->contact_normal[1];
+        hat->OnHit(actor, &hit);
+        contact->block = hit.counts_as_hit;
         if (!contact->block) return;
-        if (state->unit_hits + state->other_hits < hat->hit_limit) SendHitAnything(actor, struck);
+        // The hat function may have been deleted by what its contact did.
+        hat = GetHatFunction();
+        if (hat && !hat->HasReachedMaxHits(actor)) hat->TriggerSkullHitAnything(actor, struck);
     } else if (!contact->block) {
         return;
     }
-    if (kind == ACTOR_KIND_UNIT) state->unit_hits++;
+    if (kind == ACTOR_KIND_UNIT) state->enemy_hits++;
     else state->other_hits++;
     // A flying skull passes through what it counted.
     if (!state->beacon) contact->block = false;
@@ -215,16 +213,14 @@ void ActorAIThrownSkull::OnCollision(SOActor* actor, PhysicsContact* contact) {
 void ActorAIThrownSkull::OnGroundContact(SOActor* actor, const vec3_t&) {
     SkullAIState* state = GetSkullAIState(actor);
     if (!state || state->beacon) return;
-    PlayerHatFunction* hat = GetHatFunction();
-    if (hat) {
-        if (hat->pass_through) return;
-        if (state->unit_hits + state->other_hits < hat->hit_limit) SendHitAnything(actor, nullptr);
-    }
+    HatFunction* hat = GetHatFunction();
+    if (hat && !hat->recalled && !hat->HasReachedMaxHits(actor)) hat->TriggerSkullHitAnything(actor, nullptr);
     if (actor->linear_velocity[2] > 25.0f) actor->PlayAnimation("hit_ground");
-    if (hat) hat->OnGround(actor);
-    state->ground_hits++;
+    // The hat function may have been deleted by what the trigger did.
+    if ((hat = GetHatFunction())) hat->OnGroundHit(actor);
+    state->bounces++;
 }
 
-void ActorAIThrownSkull::TurnTowardsIntent(SOActor* actor, ActorIntent* intent, float dt) {
-    if (PlayerHatFunction* hat = GetHatFunction()) hat->Turn(actor, intent, dt);
+void ActorAIThrownSkull::TurnTowardsIntent(SOActor* actor, ActorIntent* intent, float) {
+    if (HatFunction* hat = GetHatFunction()) hat->UpdateFacing(actor, intent);
 }

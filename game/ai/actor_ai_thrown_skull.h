@@ -1,5 +1,5 @@
 // The thrown skull's AI ("ThrownSkull"): a thin host for the hat function that flies the
-// skull. It counts the skull's hits against the hat function's hit limit, tells the owner's
+// skull. It counts the skull's hits against the hat function's maximum hits, tells the owner's
 // affixes of each counted hit, finds the landing on the ground or on static models, keeps the
 // resting skull's beacon and rolls it back to its owner, and stores the throw's damage values.
 // Every skull owns its clone.
@@ -9,21 +9,14 @@
 
 #include "engine/core/geometry.h"
 #include "framework/ai/actor_ai_base.h"
-#include "game/ai/player_game_stand_in.h"
+#include "game/items/hat_function.h"
 
-class SkullAIState : public GloomkinAIState {
+// The hits, bounces, beacon flag and throw values are the hat functions' part of the state.
+class SkullAIState : public GloomkinAIState, public SkullHatState {
 public:
     SkullAIState() { actor_kind = ACTOR_KIND_THROWN_SKULL; }
 
-    int32_t unit_hits = 0;
-    int32_t other_hits = 0;
-    int32_t ground_hits = 0;
-    bool beacon = false;  // set by the hat function, which also plays "beacon"
-    float beacon_level = 0.0f;  // 0..1
-    float damage = 0.0f;
-    float knockback = 0.0f;
-    float stagger = 0.0f;
-    int32_t item_level = 1;
+    float beacon_level = 0.0f;  // the recall progress of the resting skull, 0..1
     // Where the skull left its owner (set when the owner's throw is recorded); thrown skulls
     // that fly far hit harder.
     bool has_throw_origin = false;
@@ -49,17 +42,17 @@ public:
     void OnCollision(SOActor* actor, PhysicsContact* contact) override;
     bool BlocksActor(SOActor* actor, SOActor* other) override { return CanCollideWith(actor, other); }
     // "set_skull_projectile_values": the hat function named by the command's native handle
-    // (an unknown handle names none) and the throw's "item_level", "damage", "knockback" and
-    // "stagger". Other words are ignored.
+    // (HatFunction::GetHandle; an unknown handle names none) and the throw's "item_level",
+    // "damage", "knockback" and "stagger". Other words are ignored.
     void OnCommand(SOActor* actor, Command* command) override;
     bool KeepsActive(SOActor*) override { return true; }
     bool MayIdle() override { return false; }
-    // The hat function's collide test; nothing collides without one.
+    // The hat function's CanHit; nothing collides without one.
     bool CanCollideWith(SOActor* actor, SOActor* other) override;
     void DebugDraw(SOActor*) override {}
 
     // The live hat function, or null (none set, cleared, or deleted since).
-    PlayerHatFunction* GetHatFunction() const { return PlayerHatFunction::FromHandle(hat_function); }
+    HatFunction* GetHatFunction() const { return HatFunction::FromHandle(hat_function); }
     void ClearHatFunction() { hat_function = 0; }
 
     // The handle of the hat function that drives this skull (not owned; 0: none). A handle
@@ -69,5 +62,4 @@ public:
 private:
     void Roll(SOActor* actor);
     void TestLanding(SOActor* actor);
-    void SendHitAnything(SOActor* actor, SOActor* struck);
 };

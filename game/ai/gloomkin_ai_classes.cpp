@@ -38,6 +38,7 @@
 #include "game/ai/ai_behavior_status_effect_area.h"
 #include "game/ai/ai_behavior_targeting.h"
 #include "game/items/damage_rules.h"
+#include "game/items/item_function.h"
 #include "game/modules/player_manager.h"
 
 namespace {
@@ -72,6 +73,27 @@ bool PlayerUsesGamepad(SOActor* player) {
     const int32_t slot = data ? data->GetSlot() : -1;
     if (slot < 0 || slot >= PlayerManager::kMaxPlayers) return false;
     return ControllerButtons::Global().GetLastControlType(slot) == ControllerButtons::GAMEPAD;
+}
+
+// The firing item function's values, carried by the projectile into its hits.
+void SetProjectileValues(SOActor* projectile, const char* damage_source, bool is_primary, int32_t impact_sounds,
+                         VizInfo* viz) {
+    ProjectileAIState* state = GetProjectileAIState(projectile);
+    if (!state) return;
+    state->skill_name = damage_source ? damage_source : "";
+    state->is_primary_attack = is_primary ? 1 : 0;
+    state->damage_param = impact_sounds;
+    state->impact_viz_info = viz;
+}
+
+// The explosive's own "Explode" behaviour is armed: its fuse burns.
+bool IsExplosiveSetOff(SOActor* explosive) {
+    if (!explosive) return false;
+    for (AIBehavior* behavior : explosive->attributes.behaviors) {
+        const AIBehaviorExplode* explode = dynamic_cast<const AIBehaviorExplode*>(behavior);
+        if (explode && explode->armed) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -149,3 +171,11 @@ void InstallDamageRulesAIServices() {
     services.alert_unit = ActorAIUnit::Alert;
     services.player_uses_gamepad = PlayerUsesGamepad;
 }
+
+void InstallItemFunctionAIServices() {
+    ItemFunctionServices& services = GXItemFunction::Services();
+    services.set_projectile_values = SetProjectileValues;
+    services.is_explosive_set_off = IsExplosiveSetOff;
+}
+
+void RemoveItemFunctionAIServices() { GXItemFunction::Services() = ItemFunctionServices(); }

@@ -7,26 +7,6 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 
-namespace {
-
-// Handles of the live hat functions; a handle is never given twice in a process.
-struct HatFunctionEntry {
-    uint64_t handle;
-    PlayerHatFunction* function;
-};
-
-Array<HatFunctionEntry>& HatFunctions() {
-    static Array<HatFunctionEntry> entries;
-    return entries;
-}
-
-uint64_t& NextHatHandle() {
-    static uint64_t next = 1;
-    return next;
-}
-
-}  // namespace
-
 PlayerCheatsStandIn& PlayerCheatsStandIn::Get() {
     static PlayerCheatsStandIn cheats;
     return cheats;
@@ -54,27 +34,6 @@ void PlayerHudStandIn::AddMinimapMarker(SOActor* actor, const float*) {
 
 void PlayerHudStandIn::Announce(int32_t kind, const char* title, const char* text) {
     calls.push_back("announce " + std::to_string(kind) + " " + (title ? title : "") + " " + (text ? text : ""));
-}
-
-PlayerHatFunction::PlayerHatFunction() : handle(NextHatHandle()++) {
-    HatFunctions().Add(HatFunctionEntry{handle, this});
-}
-
-PlayerHatFunction::~PlayerHatFunction() {
-    Array<HatFunctionEntry>& entries = HatFunctions();
-    for (int i = 0; i < entries.Count(); i++) {
-        if (entries[i].function != this) continue;
-        entries.RemoveAt(i);
-        break;
-    }
-}
-
-PlayerHatFunction* PlayerHatFunction::FromHandle(uint64_t handle) {
-    if (handle == 0) return nullptr;
-    for (const HatFunctionEntry& entry : HatFunctions()) {
-        if (entry.handle == handle) return entry.function;
-    }
-    return nullptr;
 }
 
 PlayerWorldStateStandIn& PlayerWorldStateStandIn::Get() {

@@ -1,7 +1,7 @@
 // What the player's actor asks of the parts of the game around it that are not built yet: the
-// cheats' invulnerability, the challenge's altar, the hub, minimap and HUD announcements, the
-// hat functions that fly thrown skulls, and the world state. Each part is replaced whole by its own subsystem; the game core and its player manager
-// answer the rest (GloomkinGame::Instance()).
+// cheats' invulnerability, the challenge's altar, the hub, minimap and HUD announcements, and
+// the world state. Each part is replaced whole by its own subsystem; the game core and its
+// player manager answer the rest (GloomkinGame::Instance()).
 #pragma once
 
 #include <cstdint>
@@ -13,16 +13,12 @@
 #include "engine/data/key_value_store.h"
 
 class SOActor;
-struct ActorIntent;
-struct Command;
-struct PhysicsContact;
 
-// Affix trigger kinds the player, its skull and its death raise.
+// Affix trigger kinds the player and its death raise.
 const int32_t kAffixTriggerDash = 1;
 const int32_t kAffixTriggerReceivedDamage = 2;
 const int32_t kAffixTriggerReceivedDamageToHP = 3;
 const int32_t kAffixTriggerReceivedDamageToShield = 4;
-const int32_t kAffixTriggerSkullHitAnything = 8;
 const int32_t kAffixTriggerPlayerDie = 9;
 const int32_t kAffixTriggerLastFriendDied = 21;
 
@@ -55,36 +51,6 @@ public:
     std::vector<std::string> calls;
     // Whether the level's quest list holds a boss quest (level generation answers this).
     bool boss_quest = false;
-};
-
-// stand-in(items): the hat function that flies a thrown skull: its hooks and settings, as the
-// skull-throw item function will give them. Every live hat function is known by a handle, so a
-// command carries the handle and never a pointer: an unknown handle names none.
-class PlayerHatFunction {
-public:
-    PlayerHatFunction();
-    virtual ~PlayerHatFunction();
-    PlayerHatFunction(const PlayerHatFunction&) = delete;
-    PlayerHatFunction& operator=(const PlayerHatFunction&) = delete;
-
-    // The live hat function of the handle, or null (0 and handles of deleted ones).
-    static PlayerHatFunction* FromHandle(uint64_t handle);
-    uint64_t GetHandle() const { return handle; }
-
-    virtual void Update(SOActor*, ActorIntent*, float) { updates++; }
-    virtual void Turn(SOActor*, ActorIntent*, float) {}
-    virtual bool CanCollide(SOActor*, SOActor*) { return collides; }
-    virtual void OnCollision(SOActor*, PhysicsContact*) {}
-    virtual void OnGround(SOActor*) { ground_hooks++; }
-
-    bool pass_through = false;
-    int32_t hit_limit = 1;
-    bool collides = true;
-    int updates = 0;
-    int ground_hooks = 0;
-
-private:
-    uint64_t handle = 0;
 };
 
 // stand-in(saves): the world state's skill upgrades (the upgrade's display name is the id) and

@@ -33,6 +33,7 @@
 #include "game/ai/actor_ai_player.h"
 #include "game/items/damage_rules.h"
 #include "game/items/gx_item.h"
+#include "game/items/hat_function.h"
 #include "game/items/item_database.h"
 #include "game/items/upgrades.h"
 #include "game/flow/gloomkin_core_seams.h"
@@ -121,9 +122,10 @@ void GloomkinCobaltfernDelegate::InitGame() {
     Upgrades::Game().Load();
     ItemDatabase::Instance().Init();
     GXItem::Services().thrown_skull = GetPlayerThrownSkull;
+    GXItem::Services().set_thrown_skull = SetPlayerThrownSkull;
     GXItem::Services().carry_in_collectible = CarryInCollectible;
     GXItem::Services().take_collectible_content = TakeCollectibleContent;
-    // stand-in(items): the hat functions load here once they exist.
+    HatFunctionManager::Init();
     // stand-in(game_modules): the game's shared UI component set loads here once it exists.
     LoadCombatTables();
     KeyRing::Instance().LoadKeyTypes();
@@ -135,6 +137,7 @@ void GloomkinCobaltfernDelegate::InitGame() {
     // Every hit and heal goes through the damage rules, which read the AIs through their slots.
     InstallDamageRulesCombatServices();
     InstallDamageRulesAIServices();
+    InstallItemFunctionAIServices();
     game.Init();
     // 5. The automated time-out; the longer one wins when both are set.
     if (ProgramInfo::ProductFeatureExists("TIME_OUT_2_MIN")) automated_timeout = 120000.0f;
@@ -154,10 +157,12 @@ void GloomkinCobaltfernDelegate::ShutdownGame() {
     RemoveGloomkinRoadmapServices();
     RemoveGloomkinCoreSeams();
     RemoveDamageRulesServices();
+    RemoveItemFunctionAIServices();
     ClearCombatTables();
     Upgrades::Game().Free();
     GXItem::Services() = ItemServices();
     ItemDatabase::Instance().Free();
+    HatFunctionManager::Clear();
     DamagerThingManager::Clear();
     DamagerThingType::ClearAll();
     GameSettings::Instance().DeleteCache();

@@ -9,7 +9,9 @@
 #include "engine/core/dr_api.h"
 #include "engine/data/key_value_store.h"
 #include "engine/graphics/models/model_manager.h"
+#include "framework/actors/actor_queries.h"
 #include "framework/actors/so_actor.h"
+#include "framework/ai/damager_thing.h"
 #include "framework/stage/stage.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/stage/objects/stage_object_handles.h"
@@ -31,6 +33,31 @@ String WithAffixPart(float own, float affixes, bool has_affixes) {
         return String::Format("%.0f (+%.0f)", static_cast<double>(own), static_cast<double>(affixes));
     }
     return Whole(own);
+}
+
+// The damage type the tooltip names: the first attack's that has one, else the damager
+// thing's; -1 without either.
+int32_t DisplayedDamageType(const GXItemFunction& function) {
+    for (int32_t type : function.damage_types) {
+        if (type != 0) return type;
+    }
+    return function.damager_thing_type ? function.damager_thing_type->damage_type : -1;
+}
+
+// "{<prefix>_dps}", "_damage", "_knockback", "_stagger" and "_speed" of the function.
+void ReplaceFunctionFigures(String* text, const char* prefix, const GXItemFunction& function) {
+    const struct {
+        const char* name;
+        float value;
+    } figures[] = {{"dps", function.GetDamagePerSecond()},
+                   {"damage", function.GetPrimaryDamage()},
+                   {"knockback", function.GetAverageKnockback()},
+                   {"stagger", function.GetAverageStaggerMul()},
+                   {"speed", function.GetAttacksPerSecond()}};
+    for (const auto& figure : figures) {
+        const String key = String::Format("{%s_%s}", prefix, figure.name);
+        text->Replace(key.c_str(), Whole(figure.value).c_str());
+    }
 }
 
 }  // namespace
@@ -186,8 +213,12 @@ bool GXItem::HasAffixType(const AffixType* type) const {
 bool GXItem::IsPlainBodyPart() const { return affixes.Count() == 0 && item_type && item_type->body_part; }
 
 void GXItem::SetOwner(SOActor* actor) {
-    // stand-in(items): the item functions resolve their animations for the new owner (and end
-    // their pending actions with the old one) once they exist.
+    SOActor* previous = GetOwner();
+    for (GXItemFunction* function : {primary_function, secondary_function}) {
+        if (!function) continue;
+        function->ResolveAnimations(actor);
+        if (!actor) function->Unequip(previous);
+    }
     owner.Set(actor);
     if (actor) AttachVisuals();
 }
@@ -354,9 +385,12 @@ String GXItem::GetTooltipText() const {
     if (!item_type) return String("");
     String text = LocalizationManager::Localize(item_type->description.c_str());
     if (!text.text) text = "";
-    // stand-in(items): the damage type, damage, knockback, stagger and speed figures of the
-    // item functions fill "{damage_type}", "{primary_...}" and "{secondary_...}" once the
-    // functions exist.
+    if (primary_function) {
+        const int32_t damage_type = DisplayedDamageType(*primary_function);
+        if (damage_type >= 0) text = ReplaceDamageTypeTag(text.c_str(), damage_type);
+        ReplaceFunctionFigures(&text, "primary", *primary_function);
+    }
+    if (secondary_function) ReplaceFunctionFigures(&text, "secondary", *secondary_function);
     const int32_t effective_level = GetEffectiveLevel();
     const bool has_affixes = affixes.Count() > 0;
     text.Replace("{add_armor}", WithAffixPart(GetOwnArmor(), GetAffixArmor(), has_affixes).c_str());

@@ -29,6 +29,8 @@ struct Movement;
 struct ItemServices {
     // The player's thrown skull actor, or null.
     SOActor* (*thrown_skull)(const SOActor* actor) = nullptr;
+    // Records (null clears) the player's thrown skull; without the slot no skull is thrown.
+    void (*set_thrown_skull)(SOActor* actor, SOActor* skull) = nullptr;
     // Gives a collectible actor the item or the affix to carry; it owns the record from then on.
     // Without the slot the record stays with the caller.
     void (*carry_in_collectible)(SOActor* collectible, GXItem* item, GXItemAffix* affix) = nullptr;
@@ -78,6 +80,8 @@ public:
     bool IsPlainBodyPart() const;
     // The owner actor while the handle is valid, else null.
     SOActor* GetOwner() const;
+    // The functions find their animations on the new owner; with none they end what the
+    // previous owner left pending.
     void SetOwner(SOActor* actor);
     void AttachVisuals();
     void DetachVisuals();

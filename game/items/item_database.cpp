@@ -13,6 +13,9 @@
 #include "game/items/gx_item.h"
 #include "game/items/gx_item_affix.h"
 #include "game/items/item_function.h"
+#include "game/items/item_function_melee_combo.h"
+#include "game/items/item_function_projectiles.h"
+#include "game/items/item_function_skull_throw.h"
 #include "game/items/item_type.h"
 #include "game/items/item_vocabulary.h"
 #include "game/modules/gloomkin_game.h"
@@ -113,7 +116,9 @@ void ItemDatabase::SetupItem(GXItem* item, ItemType* type, int32_t level, int32_
     delete item->primary_function;
     delete item->secondary_function;
     item->primary_function = CreateItemFunction(type->primary.func.c_str(), item);
+    if (item->primary_function) item->primary_function->Init(type->primary);
     item->secondary_function = CreateItemFunction(type->secondary.func.c_str(), item);
+    if (item->secondary_function) item->secondary_function->Init(type->secondary);
 }
 
 void ItemDatabase::SetupItemFromTypeId(GXItem* item, const char* type_id, int32_t level, int32_t original_level,
@@ -144,7 +149,15 @@ GXItem* ItemDatabase::CreateTrinket(const AffixType* affix_type) {
     return item;
 }
 
-GXItemFunction* ItemDatabase::CreateItemFunction(const char*, GXItem*) { return nullptr; }
+GXItemFunction* ItemDatabase::CreateItemFunction(const char* kind, GXItem* item) {
+    if (!kind) return nullptr;
+    if (strcmp(kind, "MELEE_COMBO") == 0) return new GXItemFunctionMeleeCombo(item);
+    if (strcmp(kind, "SHOOT_PROJECTILES") == 0) return new GXItemFunctionShootProjectiles(item);
+    if (strcmp(kind, "BALLISTIC_PROJECTILES") == 0) return new GXItemFunctionBallisticProjectiles(item);
+    if (strcmp(kind, "SKULL_THROW") == 0) return new GXItemFunctionSkullThrow(item);
+    if (strcmp(kind, "SKULL_AIMING_THROW") == 0) return new GXItemFunctionSkullAimingThrow(item);
+    return nullptr;
+}
 
 GXItemAffix* ItemDatabase::CreateAffix(const char* type_id, int32_t level, int32_t rarity) {
     GXItemAffix* affix = new GXItemAffix;

@@ -50,7 +50,9 @@ public:
     // A level-1 item of the type "TRINKET" with one affix of that type at level 1, rarity 1.
     // Null, with the popup "No item type found by id TRINKET", when there is no such type.
     GXItem* CreateTrinket(const AffixType* affix_type);
-    // stand-in(items): no item function kinds exist yet, so every kind name gives null.
+    // The item function of the kind name for the item: "MELEE_COMBO", "SHOOT_PROJECTILES",
+    // "BALLISTIC_PROJECTILES", "SKULL_THROW", "SKULL_AIMING_THROW"; null for none or any other
+    // name.
     GXItemFunction* CreateItemFunction(const char* kind, GXItem* item);
     // A new affix of the type of that id (null type when none has it); rarity 0 becomes 1.
     GXItemAffix* CreateAffix(const char* type_id, int32_t level, int32_t rarity);

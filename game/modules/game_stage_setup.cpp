@@ -22,6 +22,7 @@
 #include "framework/physics/roadmaps/roadmap_manager.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/stage.h"
+#include "game/modules/combat_random.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_modules.h"
 
@@ -44,8 +45,8 @@ bool GetQuestSeed(const LevelFlow& flow, uint32_t* seed) {
     return true;
 }
 
-// stand-in(items): the hat functions' generator takes its seed here once it exists.
-void SeedHatFunctions(uint32_t seed) { (void)seed; }
+// The combat generator the item and hat functions draw from.
+void SeedHatFunctions(uint32_t seed) { GetCombatRandomGenerator().Seed(seed); }
 
 // stand-in(items): the loot module seeds its bags here once it has them.
 void SeedLoot(GloomkinModuleLoot* loot, uint32_t seed) { (void)loot, (void)seed; }

@@ -36,4 +36,8 @@ public:
     // overlays and the HUD marks.
     float camera_blend_rate = 1.0f;
     bool cinema_mode = false;
+    // Auto-aim of the player's attacks; with auto_aim_onscreen_only (the cheat entry
+    // "autoaim_offscreen") it only takes targets inside the camera's view.
+    bool auto_aim = true;
+    bool auto_aim_onscreen_only = true;
 };

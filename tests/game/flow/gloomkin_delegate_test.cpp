@@ -21,6 +21,7 @@
 #include "game/flow/gloomkin_delegate.h"
 #include "game/items/affix_type.h"
 #include "game/items/damage_rules.h"
+#include "game/items/item_function.h"
 #include "game/items/item_database.h"
 #include "game/items/upgrades.h"
 #include "game/levelgen/level_generation_hooks.h"
@@ -94,13 +95,14 @@ TEST_F(GloomkinDelegateTest, InitGameLoadsTheSettingsAndTheTimeOut) {
     }
 }
 
-// The program wires every hit through the damage rules at the start, and the rules' reads of
-// the AIs; the shutdown takes both out again.
+// The program wires every hit through the damage rules at the start, and the rules' and the
+// item functions' reads of the AIs; the shutdown takes them out again.
 TEST_F(GloomkinDelegateTest, InitGameWiresTheDamageRulesAndShutdownUnwiresThem) {
     GloomkinCobaltfernDelegate game;
     game.InitGame();
     const CombatServices& combat = GetCombatServices();
     const DamageRulesServices& rules = DamageRules::Services();
+    const ItemFunctionServices& functions = GXItemFunction::Services();
     const auto slots = [&] {
         return std::vector<bool>{combat.deal_damage != nullptr,
                                  combat.apply_damage != nullptr,
@@ -111,11 +113,13 @@ TEST_F(GloomkinDelegateTest, InitGameWiresTheDamageRulesAndShutdownUnwiresThem) 
                                  rules.get_skull_throw_origin != nullptr,
                                  rules.unit_never_flinches != nullptr,
                                  rules.alert_unit != nullptr,
-                                 rules.player_uses_gamepad != nullptr};
+                                 rules.player_uses_gamepad != nullptr,
+                                 functions.set_projectile_values != nullptr,
+                                 functions.is_explosive_set_off != nullptr};
     };
-    EXPECT_EQ(slots(), std::vector<bool>(10, true));
+    EXPECT_EQ(slots(), std::vector<bool>(12, true));
     game.ShutdownGame();
-    EXPECT_EQ(slots(), std::vector<bool>(10, false));
+    EXPECT_EQ(slots(), std::vector<bool>(12, false));
 }
 
 // The combat tables of the project's content load at the start, with level generation's hooks
@@ -146,7 +150,7 @@ TEST_F(GloomkinDelegateTest, InitGameLoadsTheCombatTablesOfTheProjectsContent) {
     EXPECT_NE(Upgrades::Game().FindDefinition("HEALTH"), nullptr);
     EXPECT_EQ(Upgrades::Game().GetMaxLevel("HEALTH"), 5);
     // The item types, with the default weapon, hat and boots types.
-    EXPECT_EQ(ItemDatabase::Instance().GetItemTypeCount(), 8);
+    EXPECT_EQ(ItemDatabase::Instance().GetItemTypeCount(), 16);
     EXPECT_NE(ItemDatabase::Instance().sword_type, nullptr);
     EXPECT_NE(ItemDatabase::Instance().default_hat_type, nullptr);
     EXPECT_NE(ItemDatabase::Instance().no_boots_type, nullptr);

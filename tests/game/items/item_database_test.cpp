@@ -8,6 +8,10 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/program_loader.h"
 #include "framework/flow/damage_types.h"
+#include "game/items/item_function.h"
+#include "game/items/item_function_melee_combo.h"
+#include "game/items/item_function_projectiles.h"
+#include "game/items/item_function_skull_throw.h"
 #include "game/items/item_vocabulary.h"
 #include "game/levelgen/biome_database.h"
 #include "tests/game/items/items_fixture.h"
@@ -61,15 +65,57 @@ TEST_F(ItemDatabaseTest, PerAttackListsArePaddedWithTheirDefaults) {
     EXPECT_EQ(f.is_primary, 1);
     EXPECT_EQ(f.impact_sounds, 3);
     EXPECT_STREQ(f.func.c_str(), "MELEE_COMBO");
-    // No "func_2": an empty description, and no kind makes a function yet.
+    // No "func_2": an empty description and no function.
     EXPECT_EQ(type->secondary.GetAttackCount(), 0);
     EXPECT_TRUE(type->secondary.func.IsEmpty());
     GXItem* item = db.CreateItem("W", 1, 5);
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->primary_function, nullptr);
+    // The made function took the description's lists.
+    ASSERT_NE(dynamic_cast<GXItemFunctionMeleeCombo*>(item->primary_function), nullptr);
+    EXPECT_EQ(item->primary_function->item, item);
+    EXPECT_EQ(item->primary_function->GetAnimationCount(), 3);
+    EXPECT_EQ(item->primary_function->damages[1], 7.0f);
+    EXPECT_EQ(item->primary_function->damage_types[0], FindDamageType("POISON"));
+    EXPECT_EQ(item->primary_function->impact_sounds, 3);
+    EXPECT_TRUE(item->primary_function->is_primary);
     EXPECT_EQ(item->secondary_function, nullptr);
     delete item;
     ResetDamageTypes();
+}
+
+TEST_F(ItemDatabaseTest, TheFactoryMakesTheFunctionOfTheKindName) {
+    struct Row {
+        const char* kind;
+        bool (*is_kind)(const GXItemFunction*);
+    } rows[] = {
+        {"MELEE_COMBO",
+         [](const GXItemFunction* f) { return dynamic_cast<const GXItemFunctionMeleeCombo*>(f) != nullptr; }},
+        {"SHOOT_PROJECTILES",
+         [](const GXItemFunction* f) { return dynamic_cast<const GXItemFunctionShootProjectiles*>(f) != nullptr; }},
+        {"BALLISTIC_PROJECTILES",
+         [](const GXItemFunction* f) { return dynamic_cast<const GXItemFunctionBallisticProjectiles*>(f) != nullptr; }},
+        {"SKULL_THROW",
+         [](const GXItemFunction* f) {
+             return dynamic_cast<const GXItemFunctionSkullThrow*>(f) != nullptr &&
+                    dynamic_cast<const GXItemFunctionSkullAimingThrow*>(f) == nullptr;
+         }},
+        {"SKULL_AIMING_THROW",
+         [](const GXItemFunction* f) { return dynamic_cast<const GXItemFunctionSkullAimingThrow*>(f) != nullptr; }},
+        {"melee_combo", nullptr},
+        {"", nullptr},
+        {nullptr, nullptr},
+    };
+    GXItem item;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind ? row.kind : "(null)");
+        GXItemFunction* function = db.CreateItemFunction(row.kind, &item);
+        EXPECT_EQ(function != nullptr, row.is_kind != nullptr);
+        if (function && row.is_kind) {
+            EXPECT_TRUE(row.is_kind(function));
+            EXPECT_EQ(function->item, &item);
+        }
+        delete function;
+    }
 }
 
 TEST_F(ItemDatabaseTest, TypeKeysDefaultsPropsAndForcedAffixDay) {
@@ -267,7 +313,7 @@ TEST_F(ItemDatabaseTest, TheProjectTypesLoadWithTheDefaultTypes) {
     ui_test::UIServices::Files()["models/cube.model"] = ProjectResource("models/cube.model");
     DeveloperMode() = true;
     test_support::ClearMessages();
-    ASSERT_EQ(db.LoadItemTypes(), 8);
+    ASSERT_EQ(db.LoadItemTypes(), 16);
     DeveloperMode() = false;
     EXPECT_EQ(test_support::Texts(test_support::MessageKind::kPopup), std::vector<std::string>{});
     ASSERT_NE(db.sword_type, nullptr);
