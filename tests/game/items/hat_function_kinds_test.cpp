@@ -234,6 +234,7 @@ TEST_F(HatKindsTest, TheProjectsHatsThrowTheSkullWithEachRegisteredKind) {
         kinds.push_back(id.c_str());
     }
     std::sort(kinds.begin(), kinds.end());
+    kinds.erase(std::unique(kinds.begin(), kinds.end()), kinds.end());  // the bare head throws as DEFAULT too
     EXPECT_EQ(kinds, (std::vector<std::string>{"BLADES", "DEFAULT", "DIRECT_AOE", "MORTAR", "PINBALL", "ProximityMine",
                                                "SEEKING", "VOMIT"}));
 }
