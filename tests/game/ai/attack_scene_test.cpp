@@ -29,20 +29,13 @@
 #include "game/items/item_vocabulary.h"
 #include "tests/game/ai/damage_recorder.h"
 #include "tests/game/ai/player_ai_fixture.h"
+#include "tests/game/ai/scene_fixture.h"
 #include "tests/project_resources.h"
 #include "tests/support/recorded_messages.h"
 
 namespace actor_test {
 
 namespace {
-
-constexpr float kStep = 0.02f;
-
-// The stage steps only under an active delegate.
-class AttackDelegate : public CobaltfernDelegate {
-public:
-    const char* GetName() override { return "Attack"; }
-};
 
 // The aim the item functions and movements read, set by the test.
 vec3_t& TestAim() {
@@ -51,68 +44,14 @@ vec3_t& TestAim() {
 }
 vec3_t ReadTestAim(SOActor*) { return TestAim(); }
 
-class AttackSceneTest : public PlayerAITest {
+class AttackSceneTest : public SceneTest {
 protected:
-    void SetUp() override {
-        PlayerAITest::SetUp();
-        RegisterGloomkinAIClasses();
-        InstallUnitCombatServices();
-        InstallDamageRulesCombatServices();
-        InstallDamageRulesAIServices();
-        InstallItemFunctionAIServices();
-        for (const char* word : {"melee_attack", "reset_route", "player_damaged", "enemy_damaged",
-                                 "reset_or_add_status_effect", "deflect_projectile"}) {
-            if (!GetCommandWordId(word)) RegisterCommandWord(word, "");
-        }
+    void SetUpScene() override {
         TestAim() = vec3_t{0, 0, 0};
         GetCombatServices().get_player_aim_direction = ReadTestAim;
-        // Item types name their projectiles by actor type.
-        FillActorDataExports(&DRI_DataExports);
-        saved_kind_function_ = g_actor_kind_function;
-        g_actor_kind_function = [](const SOActor* actor) { return SOActor::GetActorKind(actor); };
-        ProjectFile("friend-groups.xml");
-        FriendGroup::DeleteFriendGroups();
-        ASSERT_EQ(FriendGroup::LoadFriendGroups(), 4);
-        CobaltfernFramework& framework = CobaltfernFramework::Instance();
-        framework.AddDelegate(new AttackDelegate());
-        framework.SetActiveDelegate("Attack");
-        framework.setting_handles[SETTING_enabled_collisions] = &collisions_;
-        framework.setting_handles[SETTING_enabled_ai] = &ai_;
-        framework.setting_handles[SETTING_enabled_update] = &update_;
-        collisions_.value = ai_.value = update_.value = true;
-        FlattenFloor();
-        stage_.StartGame();
     }
-    void TearDown() override {
-        // The players' items go before the types they were made of.
-        for (SOActor* player : players_) RemovePlayer(player);
-        ItemDatabase::Instance().Free();
-        ClearKeyValueTemplates();
-        DataManager::GetProgramInstance().UnloadDatabaseByName(ItemType::kFile);
-        Movement::ClearMovements();
-        VizInfo::Clear();
-        DecalType::FreeAll();
-        ClearActorDataExports(&DRI_DataExports);
-        CobaltfernFramework& framework = CobaltfernFramework::Instance();
-        framework.setting_handles[SETTING_enabled_collisions] = nullptr;
-        framework.setting_handles[SETTING_enabled_ai] = nullptr;
-        framework.setting_handles[SETTING_enabled_update] = nullptr;
-        framework.DeleteDelegates();
-        g_actor_kind_function = saved_kind_function_;
-        TestAim() = vec3_t{0, 0, 0};
-        DamageRules::Services() = DamageRulesServices();
-        RemoveItemFunctionAIServices();
-        PlayerAITest::TearDown();  // the combat services and the rules' asks are emptied there
-    }
+    void TearDownScene() override { TestAim() = vec3_t{0, 0, 0}; }
 
-    // A file of the project's res/ as the data manager reads it.
-    void ProjectFile(const char* name) {
-        const std::string text = ProjectResource(name);
-        ASSERT_FALSE(text.empty()) << name;
-        ui_test::UIServices::Files()[name] = text;
-        DataManager::GetProgramInstance().UnloadDatabaseByName(name);
-        files_.insert(name);
-    }
     // The item types of a file holding these arrays, loaded into the item database.
     void ItemTypes(const std::string& arrays) {
         File(ItemType::kFile, "<root>" + arrays + "</root>");
@@ -138,10 +77,7 @@ protected:
     // A started player of the players' friend group at (x, y) facing +x, with the weapon of
     // the type id equipped.
     SOActor* ArmedPlayer(float x, float y, ActorType* type, const char* weapon) {
-        SOActor* player = SpawnPlayer(x, y, type);
-        player->attributes.friend_group.SetGroup(FriendGroup::GetFriendGroup("PLAYERS"));
-        player->GetAI()->OnGameStart(player);
-        players_.push_back(player);
+        SOActor* player = StartedPlayer(x, y, type);
         Arm(player, weapon);
         return player;
     }
@@ -151,44 +87,14 @@ protected:
         EXPECT_NE(item, nullptr) << weapon;
         if (item) EXPECT_TRUE(AI(player)->player_data.inventory.EquipItemFor(item, true, player));
     }
-    // A started enemy unit of 100 hit points at (x, y) with no behaviours.
-    SOActor* Unit(float x, float y) {
-        const std::string name = "actors/target" + std::to_string(units_++) + ".xml";
-        const std::string collider =
-            "<array id=\"COLLIDER\"><node id=\"type\" value=\"CYLINDER\"/><node id=\"radius_xy\" value=\"16\"/>"
-            "<node id=\"min_z\" value=\"-40\"/><node id=\"max_z\" value=\"0\"/></array>";
-        SOActor* unit = Spawn(TypeWith(name, new ActorAIUnit(), collider,
-                                       "<node id=\"max_hit_points\" value=\"100\"/>"
-                                       "<node id=\"actor_flags\" value=\"SOLID\"/>"
-                                       "<node id=\"friend_group\" value=\"ENEMIES\"/>"),
-                              ACTOR_FLAG_ALIVE, x, y);
-        unit->id = "unit";
-        unit->attributes.hit_points = 100.0f;
-        unit->GetAI()->OnGameStart(unit);
-        unit->state = ACTOR_STATE_ALIVE;
-        return unit;
-    }
-    // The player presses ATTACK_1 (its controller's button-down command).
-    void PressAttack(SOActor* player) {
-        Send(player, "controller_button_down", [](Command* c) { c->integer_value = g_game_buttons.attack_1; });
-    }
-    void Run(float seconds) {
-        const int steps = static_cast<int>(std::lround(seconds / kStep));
-        for (int i = 0; i < steps; i++) stage_.Step(kStep);
-    }
+    // The player presses ATTACK_1.
+    void PressAttack(SOActor* player) { Press(player, g_game_buttons.attack_1); }
     int CountKind(SOActor* player, int32_t kind) {
         int count = 0;
         for (int32_t k : TriggerKinds(player)) count += k == kind ? 1 : 0;
         return count;
     }
     static std::vector<std::string> Popups() { return test_support::Texts(test_support::MessageKind::kPopup); }
-
-    KeyValueBoolean collisions_{"enabled_collisions"};
-    KeyValueBoolean ai_{"enabled_ai"};
-    KeyValueBoolean update_{"enabled_update"};
-    int (*saved_kind_function_)(const SOActor*) = nullptr;
-    std::vector<SOActor*> players_;
-    int units_ = 0;
 };
 
 // A two-swing sword: a cone of reach 70 and half angle 60 degrees in front of the player, the

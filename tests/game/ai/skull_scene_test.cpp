@@ -28,6 +28,7 @@
 #include "game/items/item_vocabulary.h"
 #include "tests/game/ai/damage_recorder.h"
 #include "tests/game/ai/player_ai_fixture.h"
+#include "tests/game/ai/scene_fixture.h"
 #include "tests/project_resources.h"
 #include "tests/support/recorded_messages.h"
 
@@ -35,43 +36,20 @@ namespace actor_test {
 
 namespace {
 
-constexpr float kStep = 0.02f;
-
-// The stage steps only under an active delegate.
-class SkullSceneDelegate : public CobaltfernDelegate {
-public:
-    const char* GetName() override { return "SkullScene"; }
-};
-
-class SkullSceneTest : public PlayerAITest {
+class SkullSceneTest : public SceneTest {
 protected:
-    void SetUp() override {
-        PlayerAITest::SetUp();
-        RegisterGloomkinAIClasses();
-        InstallUnitCombatServices();
-        InstallDamageRulesCombatServices();
-        InstallDamageRulesAIServices();
-        InstallItemFunctionAIServices();
-        for (const char* word : {"melee_attack", "reset_route", "player_damaged", "enemy_damaged",
-                                 "reset_or_add_status_effect", "deflect_projectile", "grab_head"}) {
-            if (!GetCommandWordId(word)) RegisterCommandWord(word, "");
-        }
+    void SetUpScene() override {
         // The throw goes along the player's facing: no aim stick, no pointer.
         GetCombatServices().get_player_aim_direction = [](SOActor*) { return vec3_t{0, 0, 0}; };
         CobaltfernFramework::Instance().settings.SetKeyValueBoolean("mouseaim", false);
-        FillActorDataExports(&DRI_DataExports);
-        saved_kind_function_ = g_actor_kind_function;
-        g_actor_kind_function = [](const SOActor* actor) { return SOActor::GetActorKind(actor); };
         // The game's start-up: the hat functions, the skull record of the player AI.
         HatFunctionManager::Init();
         GXItem::Services().thrown_skull = GetPlayerThrownSkull;
         GXItem::Services().set_thrown_skull = SetPlayerThrownSkull;
-        for (const char* name : {"friend-groups.xml", "actors/player.xml", "actors/projectiles/skull.xml",
-                                 "movements.xml", "viz-infos.xml", "models/cube.model", ItemType::kFile}) {
+        for (const char* name : {"actors/player.xml", "actors/projectiles/skull.xml", "movements.xml",
+                                 "viz-infos.xml", "models/cube.model", ItemType::kFile}) {
             ProjectFile(name);
         }
-        FriendGroup::DeleteFriendGroups();
-        ASSERT_EQ(FriendGroup::LoadFriendGroups(), 4);
         Movement::ClearMovements();
         Movement::LoadMovements();
         VizInfo::LoadVizInfos();
@@ -82,56 +60,17 @@ protected:
         player_type_ = ActorType::LoadActorType("actors/player.xml");
         ASSERT_NE(player_type_, nullptr);
         ASSERT_GT(ItemDatabase::Instance().LoadItemTypes(), 0);
-        CobaltfernFramework& framework = CobaltfernFramework::Instance();
-        framework.AddDelegate(new SkullSceneDelegate());
-        framework.SetActiveDelegate("SkullScene");
-        framework.setting_handles[SETTING_enabled_collisions] = &collisions_;
-        framework.setting_handles[SETTING_enabled_ai] = &ai_;
-        framework.setting_handles[SETTING_enabled_update] = &update_;
-        framework.setting_handles[SETTING_update_interactions] = &interactions_;
-        collisions_.value = ai_.value = update_.value = interactions_.value = true;
-        FlattenFloor();
-        stage_.StartGame();
     }
-    void TearDown() override {
-        // The players' items go before the types they were made of.
-        for (SOActor* player : players_) RemovePlayer(player);
-        ItemDatabase::Instance().Free();
-        ClearKeyValueTemplates();
-        DataManager::GetProgramInstance().UnloadDatabaseByName(ItemType::kFile);
+    void TearDownScene() override {
         HatFunctionManager::Clear();
         GXItem::Services() = ItemServices();
         GloomkinGame::Instance().resources.actor_type_skull = saved_skull_type_;
         GloomkinGame::Instance().minimap_markers.markers.Clear();
-        Movement::ClearMovements();
-        VizInfo::Clear();
-        DecalType::FreeAll();
-        ClearActorDataExports(&DRI_DataExports);
-        CobaltfernFramework& framework = CobaltfernFramework::Instance();
-        framework.setting_handles[SETTING_enabled_collisions] = nullptr;
-        framework.setting_handles[SETTING_enabled_ai] = nullptr;
-        framework.setting_handles[SETTING_enabled_update] = nullptr;
-        framework.setting_handles[SETTING_update_interactions] = nullptr;
-        framework.DeleteDelegates();
-        g_actor_kind_function = saved_kind_function_;
-        DamageRules::Services() = DamageRulesServices();
-        RemoveItemFunctionAIServices();
-        PlayerAITest::TearDown();
     }
 
-    void ProjectFile(const char* name) {
-        const std::string text = ProjectResource(name);
-        ASSERT_FALSE(text.empty()) << name;
-        ui_test::UIServices::Files()[name] = text;
-        DataManager::GetProgramInstance().UnloadDatabaseByName(name);
-        files_.insert(name);
-    }
     // A started project player of the players' group at (x, y) facing +x, wearing the head item.
     SOActor* HattedPlayer(float x, float y, const char* hat) {
-        SOActor* player = SpawnPlayer(x, y, player_type_);
-        player->attributes.friend_group.SetGroup(FriendGroup::GetFriendGroup("PLAYERS"));
-        player->GetAI()->OnGameStart(player);
-        players_.push_back(player);
+        SOActor* player = StartedPlayer(x, y, player_type_);
         GXItem* item = ItemDatabase::Instance().CreateItem(hat, 1, 1);
         EXPECT_NE(item, nullptr) << hat;
         if (item) EXPECT_TRUE(AI(player)->player_data.inventory.EquipItemFor(item, true, player));
@@ -147,48 +86,11 @@ protected:
         }
         return player;
     }
-    // A started enemy unit of 100 hit points at (x, y) with no behaviours.
-    SOActor* Unit(float x, float y) {
-        const std::string collider =
-            "<array id=\"COLLIDER\"><node id=\"type\" value=\"CYLINDER\"/><node id=\"radius_xy\" value=\"16\"/>"
-            "<node id=\"min_z\" value=\"-40\"/><node id=\"max_z\" value=\"0\"/></array>";
-        SOActor* unit = Spawn(TypeWith("actors/skull_target" + std::to_string(units_++) + ".xml", new ActorAIUnit(),
-                                       collider,
-                                       "<node id=\"max_hit_points\" value=\"100\"/>"
-                                       "<node id=\"actor_flags\" value=\"SOLID\"/>"
-                                       "<node id=\"friend_group\" value=\"ENEMIES\"/>"),
-                              ACTOR_FLAG_ALIVE, x, y);
-        unit->id = "unit";
-        unit->attributes.hit_points = 100.0f;
-        unit->GetAI()->OnGameStart(unit);
-        unit->state = ACTOR_STATE_ALIVE;
-        return unit;
-    }
-    // The player presses the skull-throw action (its controller's button-down command).
-    void PressSkullThrow(SOActor* player) {
-        Send(player, "controller_button_down", [](Command* c) { c->integer_value = g_game_buttons.attack_3; });
-    }
-    void Run(float seconds) {
-        const int steps = static_cast<int>(std::lround(seconds / kStep));
-        for (int i = 0; i < steps; i++) stage_.Step(kStep);
-    }
-    // Steps until the condition holds, at most the seconds; true when it held.
-    template <typename Condition>
-    bool RunUntil(float seconds, Condition condition) {
-        const int steps = static_cast<int>(std::lround(seconds / kStep));
-        for (int i = 0; i < steps && !condition(); i++) stage_.Step(kStep);
-        return condition();
-    }
+    // The player presses the skull-throw action.
+    void PressSkullThrow(SOActor* player) { Press(player, g_game_buttons.attack_3); }
 
-    KeyValueBoolean collisions_{"enabled_collisions"};
-    KeyValueBoolean ai_{"enabled_ai"};
-    KeyValueBoolean update_{"enabled_update"};
-    KeyValueBoolean interactions_{"update_interactions"};
-    int (*saved_kind_function_)(const SOActor*) = nullptr;
     ActorType* saved_skull_type_ = nullptr;
     ActorType* player_type_ = nullptr;
-    std::vector<SOActor*> players_;
-    int units_ = 0;
 };
 
 }  // namespace
