@@ -131,14 +131,14 @@ void WarnOfLanding(SOActor* projectile, const vec3_t& point) {
     const vec3_t gravity = GetStageGravity(projectile->stage);
     const float g = std::sqrt(gravity.x * gravity.x + gravity.y * gravity.y + gravity.z * gravity.z) *
                     projectile->attributes.gravity_multiplier;
-    DamageReactionAsks::LandingWarning warning;
+    AttackVisualizer::LandingWarning warning;
     warning.projectile.Set(projectile);
     warning.viz_name = viz_name;
     warning.viz = VizInfo::GetVizInfo(viz_name);
     warning.point = point;
     warning.radius = keys->GetKeyValueFloat("hit_area", kDefaultLandingRadius);
     warning.duration = TimeToGround(projectile->transform.stage_position[2], projectile->linear_velocity[2], g);
-    DamageReactionAsks::Keep(&GetDamageReactionAsks().landing_warnings, warning);
+    GloomkinGame::Instance().attack_telegraphs.AddLandingWarning(warning);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "framework/physics/roadmaps/roadmap_manager.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"
 #include "game/items/damage_rules.h"
 #include "game/items/item_function.h"
@@ -26,10 +27,6 @@ const uint32_t kSolid = ACTOR_FLAG_SOLID;
 // Puddles left by the skull last this long, seconds.
 const float kPuddleLifetime = 10.0f;
 
-SOActor* ActorOf(const StageObjectHandle& handle) {
-    StageObject* object = static_cast<StageObject*>(handle.Get());
-    return object && object->type == SO_TYPE_ACTOR ? static_cast<SOActor*>(object) : nullptr;
-}
 
 bool IsLiving(const SOActor* actor) { return actor && actor->serial != 0 && actor->attributes.hit_points > 0.0f; }
 
@@ -167,7 +164,7 @@ void HatFunctionSeeking::OnThrown(SOActor*, SOActor* skull) {
     ChooseTarget(skull);
 }
 
-SOActor* HatFunctionSeeking::GetTarget() const { return ActorOf(target); }
+SOActor* HatFunctionSeeking::GetTarget() const { return GetActor(target); }
 
 void HatFunctionSeeking::ChooseTarget(SOActor* skull) {
     target.Set(nullptr);
@@ -255,7 +252,7 @@ void HatFunctionPinball::OnHit(SOActor* skull, HatContact* contact) {
     if (hits > max_hits) return;
     SOActor* other = contact->other;
     if (IsUnit(other)) {
-        if (other == ActorOf(last_hit)) {
+        if (other == GetActor(last_hit)) {
             contact->counts_as_hit = false;
             return;
         }
@@ -349,7 +346,7 @@ void HatFunctionBlades::Sweep(SOActor* skull) {
                                                                            &kSolid))) {
         if (actor == skull || skull->attributes.friend_group.IsFriendOf(actor->attributes.friend_group)) continue;
         bool cut = false;
-        for (const StageObjectHandle& handle : hit_list) cut = cut || ActorOf(handle) == actor;
+        for (const StageObjectHandle& handle : hit_list) cut = cut || GetActor(handle) == actor;
         if (cut) continue;
         const bool unit = IsUnit(actor);
         TriggerSkullHitAnything(skull, actor);

@@ -85,14 +85,6 @@ bool IsBoss(const SOActor* actor) {
     return actor->tags.ContainsTag("BOSS") || actor->tags.ContainsTag("REVENGE_TARGET");
 }
 
-float PlayerValue(const SOActor* actor, const char* key, float fallback) {
-    const PlayerDataBase* data = FindActorPlayerData(actor);
-    return data ? data->stat_modifiers.GetKeyValueFloat(key, fallback) : fallback;
-}
-
-const GloomkinSettingsCache* Settings() {
-    return dynamic_cast<const GloomkinSettingsCache*>(GameSettings::Instance().GetSettingsCache());
-}
 
 // Seen from the owner, or reached from the target on the walls' roadmap by a short path.
 bool CanHitThroughWalls(SOActor* owner, SOActor* target) {
@@ -324,7 +316,7 @@ Movement* GXItemFunction::FindMovementForAnimation(const ActorAnimation* animati
 
 SOActor* GXItemFunction::FindAutoAimTarget(vec3_t* direction, float radius, const Array<int32_t>& kinds,
                                            float min_dot) {
-    const GloomkinSettingsCache* settings = Settings();
+    const GloomkinSettingsCache* settings = GetGloomkinSettingsCache();
     if (!direction || !item || (settings && !settings->auto_aim)) return nullptr;
     SOActor* owner = item->GetOwner();
     if (!owner || !owner->stage) return nullptr;
@@ -445,14 +437,14 @@ void GXItemFunction::ApplyHits(SOActor* actor, ActorResultArray* results, int32_
     const float damage = GetDamage(index);
     const float knockback = GetKnockback(index);
     float stagger = GetStaggerMul(index);
-    if (!is_primary) stagger *= PlayerValue(actor, "secondary_stagger_mul", 1.0f);
+    if (!is_primary) stagger *= GetPlayerStatFloat(actor, "secondary_stagger_mul", 1.0f);
     const ActorAnimation* animation = GetResolvedAnimation(index);
     const int32_t hit_direction =
         HitDirectionByName(animation ? animation->key_values.GetKeyValueString("hit_dir", "UNSPECIFIED") : nullptr);
     const char* source = GetDamageSourceName();
     const int32_t damage_type = EntryOr(damage_types, index, 0);
     const bool root_is_player = FindActorPlayerData(root) != nullptr;
-    const float boss_multiplier = PlayerValue(root, "weapon_boss_damage_multiplier", 1.0f);
+    const float boss_multiplier = GetPlayerStatFloat(root, "weapon_boss_damage_multiplier", 1.0f);
     for (const StageObjectHandle& handle : listed) {
         SOActor* target = GetActor(handle);
         if (!target) continue;

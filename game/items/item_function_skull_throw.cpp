@@ -67,14 +67,6 @@ void TurnTowards(SOActor* actor, const vec3_t& direction) {
     actor->transform.SetAngle(std::atan2(direction.y, direction.x));
 }
 
-const GloomkinSettingsCache* Settings() {
-    return dynamic_cast<const GloomkinSettingsCache*>(GameSettings::Instance().GetSettingsCache());
-}
-
-float PlayerValue(const SOActor* actor, const char* key, float fallback) {
-    const PlayerDataBase* data = FindActorPlayerData(actor);
-    return data ? data->stat_modifiers.GetKeyValueFloat(key, fallback) : fallback;
-}
 
 void PlaySound(dr_sound_t* sound, float pitch) {
     if (!sound || !dr || !dr->audio || !dr->audio->DR_Audio_PlaySound) return;
@@ -121,10 +113,6 @@ vec3_t LeadPoint(const vec3_t& thrower, SOActor* target) {
     return at;
 }
 
-SOActor* ActorOf(StageObject* object) {
-    return object && object->type == SO_TYPE_ACTOR ? static_cast<SOActor*>(object) : nullptr;
-}
-
 }  // namespace
 
 bool GXItemFunctionSkullThrow::pointer_aiming_disabled = false;
@@ -152,7 +140,7 @@ void GXItemFunctionSkullThrow::ReadParameters(const KeyValueStore& values) {
 }
 
 float GXItemFunctionSkullThrow::GetHoldNeeded(const SOActor* actor) const {
-    float needed = hold_time + PlayerValue(actor, "skull_hold_return_time", 0.0f);
+    float needed = hold_time + GetPlayerStatFloat(actor, "skull_hold_return_time", 0.0f);
     if (needed < kMinimumHold) needed = kMinimumHold;
     if (needed > hold_time) needed = hold_time;
     return needed;
@@ -260,7 +248,7 @@ void GXItemFunctionSkullThrow::Attack(SOActor* actor) {
         }
     }
     if (auto_aim) {
-        const GloomkinSettingsCache* settings = Settings();
+        const GloomkinSettingsCache* settings = GetGloomkinSettingsCache();
         const float radius = !settings || settings->auto_aim_onscreen_only ? 500.0f : 1000.0f;
         SOActor* target = FindAutoAimTarget(&dir, radius, auto_aim_kinds, min_dot);
         if (target && !target->HasActorFlag(ACTOR_FLAG_STATIC)) dir = Sub(LeadPoint(position, target), position);
@@ -318,7 +306,7 @@ vec3_t GXItemFunctionSkullThrow::ThrowStart(SOActor* actor, SOActor** wall) cons
     const vec3_t body = {actor->transform.stage_position[0], actor->transform.stage_position[1], p.z};
     const StageRayHit hit = actor->stage->RayCastActors(body, p, ACTOR_FLAG_STATIC | ACTOR_FLAG_SOLID, 0);
     if (!hit.hit) return p;
-    *wall = ActorOf(hit.object);
+    *wall = hit.object && hit.object->type == SO_TYPE_ACTOR ? static_cast<SOActor*>(hit.object) : nullptr;
     return body;
 }
 
@@ -337,7 +325,7 @@ void GXItemFunctionSkullThrow::HitWallAtStart(SOActor* skull, SOActor* wall) {
 
 bool GXItemFunctionSkullThrow::ShouldStartReturn(SOActor* actor, SOActor* skull) const {
     const float age = skull->GetAge();
-    const float auto_return = PlayerValue(actor, "skull_auto_return_time", 30.0f);
+    const float auto_return = GetPlayerStatFloat(actor, "skull_auto_return_time", 30.0f);
     const vec3_t at = GetStagePosition(skull);
     if (at.z > kLostDepth) return true;
     if (GroundDistance(GetStagePosition(actor), at) <= kWalkUpDistance) return true;
@@ -530,7 +518,7 @@ void GXItemFunctionSkullAimingThrow::ButtonReleased(SOActor* actor) {
 }
 
 void GXItemFunctionSkullAimingThrow::DrawWorld(SOActor* actor) {
-    const GloomkinSettingsCache* settings = Settings();
+    const GloomkinSettingsCache* settings = GetGloomkinSettingsCache();
     hud.marker_shown = IsAiming(actor) && hat_function && !(settings && settings->cinema_mode);
     if (!hud.marker_shown) return;
     hud.marker_point = hat_function->target_point;

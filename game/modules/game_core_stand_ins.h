@@ -15,6 +15,8 @@
 #include "framework/actors/actor_combat.h"
 
 
+class VizInfo;
+
 // stand-in(game_modules): the in-game HUD (bars, dash charges, coins, level numbers). Each draw
 // operation only counts its calls until the HUD exists, so callers can see what was asked.
 class GameHud {
@@ -30,13 +32,37 @@ public:
     int32_t draws[kElementCount] = {};
 };
 // stand-in(game_modules): the ground telegraphs of attack areas; until they exist the impacts
-// the damage rules add are only kept, and drawing them draws nothing.
+// and landing warnings the fights add are only kept (the latest kKept of each, emptied when a
+// level is set up), and drawing them draws nothing.
 class AttackVisualizer {
 public:
-    void AddImpact(const AttackDamageArea& area) { impacts.Add(area); }
+    static constexpr int kKept = 64;
+    // A lobbed projectile's landing: its point, radius and the seconds until it comes down.
+    struct LandingWarning {
+        StageObjectHandle projectile;
+        String viz_name;
+        const VizInfo* viz = nullptr;  // not owned
+        vec3_t point = {0, 0, 0};
+        float radius = 0.0f;
+        float duration = 0.0f;
+    };
+    void AddImpact(const AttackDamageArea& area) { Keep(&impacts, area); }
+    void AddLandingWarning(const LandingWarning& warning) { Keep(&landing_warnings, warning); }
+    void Clear() {
+        impacts.Clear();
+        landing_warnings.Clear();
+    }
     void Draw() {}
     void DrawDebug() {}
     Array<AttackDamageArea> impacts;
+    Array<LandingWarning> landing_warnings;
+
+private:
+    template <typename T>
+    static void Keep(Array<T>* kept, const T& added) {
+        if (kept->Count() >= kKept) kept->RemoveAt(0);
+        kept->Add(added);
+    }
 };
 // stand-in(game_modules): the segmented health bars over enemies; until they exist each bar keeps
 // its actor and the amounts shown on it (hits positive, heals negative), and none is drawn.

@@ -45,9 +45,6 @@ bool GetQuestSeed(const LevelFlow& flow, uint32_t* seed) {
     return true;
 }
 
-// The combat generator the item and hat functions draw from.
-void SeedHatFunctions(uint32_t seed) { GetCombatRandomGenerator().Seed(seed); }
-
 // stand-in(items): the loot module seeds its bags here once it has them.
 void SeedLoot(GloomkinModuleLoot* loot, uint32_t seed) { (void)loot, (void)seed; }
 
@@ -169,6 +166,7 @@ bool NextNumber(const char** text, float* value) {
 
 void GloomkinGame::OnStageLoaded(Stage* stage) {
     ClearEnemyBars(enemy_bars);
+    attack_telegraphs.Clear();
     SeedRandomGenerators(stage);
     if (const KeyValueInteger* forced = stage ? stage->key_values.FindKeyValueInteger("force_num_players") : nullptr) {
         players.SetCount(forced->value);
@@ -225,7 +223,7 @@ void GloomkinGame::SeedRandomGenerators(Stage* stage) {
                    : 0u;
     }
     random.Seed(seed);
-    SeedHatFunctions(seed + 1u);
+    GetCombatRandomGenerator().Seed(seed + 1u);  // the item and hat functions' spreads
     GetAIRandomGenerator().Seed(seed + 10u);
     players.generator.Seed(seed + 20u);
     SeedLoot(loot, seed + 30u);

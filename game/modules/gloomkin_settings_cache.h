@@ -41,3 +41,8 @@ public:
     bool auto_aim = true;
     bool auto_aim_onscreen_only = true;
 };
+
+// The game settings' cache as the game's own, or null before the settings are read.
+inline GloomkinSettingsCache* GetGloomkinSettingsCache() {
+    return dynamic_cast<GloomkinSettingsCache*>(GameSettings::Instance().GetSettingsCache());
+}

@@ -47,3 +47,8 @@ bool SendPlayerTriggerEvent(SOActor* player, int32_t kind, SOActor* target, cons
     data->TriggerAffixes(event);
     return true;
 }
+
+float GetPlayerStatFloat(const SOActor* player, const char* key, float default_value) {
+    const PlayerDataBase* data = FindActorPlayerData(player);
+    return data ? data->stat_modifiers.GetKeyValueFloat(key, default_value) : default_value;
+}

@@ -107,3 +107,5 @@ void AttachActorPlayerData(const SOActor* actor, PlayerDataBase* data);
 // A trigger event of the kind about the target (none for null) at the position, sent to the
 // player's affixes and perks; false when the actor has no player data.
 bool SendPlayerTriggerEvent(SOActor* player, int32_t kind, SOActor* target, const vec3_t& position);
+// The player's FLOAT stat modifier of the key; the default when the actor has no player data.
+float GetPlayerStatFloat(const SOActor* player, const char* key, float default_value);

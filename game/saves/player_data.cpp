@@ -42,8 +42,7 @@ bool IsEndlessChallengeActive() {
 // The player hit points the game's settings cache holds (with the extra hit points when that
 // option is on); the cache's default before the settings are read.
 float SettingsPlayerHitPoints() {
-    const GloomkinSettingsCache* cache =
-        dynamic_cast<const GloomkinSettingsCache*>(GameSettings::Instance().GetSettingsCache());
+    const GloomkinSettingsCache* cache = GetGloomkinSettingsCache();
     return cache ? cache->player_hit_points : GloomkinSettingsCache().player_hit_points;
 }
 

@@ -68,7 +68,7 @@ protected:
         GloomkinGame::Instance().no_chase = false;
         UnitsGroundWarnings().Clear();
         // What the damage rules' hits left for the parts not built yet.
-        GloomkinGame::Instance().attack_telegraphs.impacts.Clear();
+        GloomkinGame::Instance().attack_telegraphs.Clear();
         GloomkinGame::Instance().enemy_bars.Clear();
         GetDamageReactionAsks().Clear();
         Movement::ClearMovements();

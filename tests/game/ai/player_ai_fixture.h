@@ -95,7 +95,7 @@ protected:
         flow.completion_value = 0;
         flow.next_level = LevelFlow::kNextLevelUnset;
         // What the damage rules' hits left for the parts not built yet.
-        game.attack_telegraphs.impacts.Clear();
+        game.attack_telegraphs.Clear();
         game.enemy_bars.Clear();
         GetDamageReactionAsks().Clear();
     }

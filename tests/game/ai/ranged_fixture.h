@@ -62,7 +62,7 @@ protected:
     }
     void TearDown() override {
         // What the damage rules' hits left for the parts not built yet.
-        GloomkinGame::Instance().attack_telegraphs.impacts.Clear();
+        GloomkinGame::Instance().attack_telegraphs.Clear();
         GloomkinGame::Instance().enemy_bars.Clear();
         GetDamageReactionAsks().Clear();
         CobaltfernFramework::Instance().DeleteDelegates();

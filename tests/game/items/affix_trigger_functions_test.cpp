@@ -67,7 +67,7 @@ protected:
         data_.ClearInventory();
         AttachActorPlayerData(player_, nullptr);
         GloomkinGame& game = GloomkinGame::Instance();
-        game.attack_telegraphs.impacts.Clear();
+        game.attack_telegraphs.Clear();
         game.enemy_bars.Clear();
         for (PlayerHud& hud : game.players.huds) hud = PlayerHud();
         GetDamageReactionAsks().Clear();

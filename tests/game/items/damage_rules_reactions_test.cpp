@@ -13,6 +13,7 @@
 #include "game/items/damage_reaction_stand_ins.h"
 #include "game/items/damage_rules.h"
 #include "game/modules/game_camera_core.h"
+#include "game/modules/gloomkin_game.h"
 #include "tests/framework/actors/actor_stage_fixture.h"
 
 namespace actor_test {
@@ -387,6 +388,7 @@ TEST_F(DamageReactionsTest, ABallisticThrowLandsOnThePointAndWarnsForItsTimeOfFl
     const vec3_t point = {120, 160, 0};
     for (const auto& c : cases) {
         GetDamageReactionAsks().Clear();
+        GloomkinGame::Instance().attack_telegraphs.Clear();
         ActorType* type = Actor(ACTOR_KIND_PROJECTILE, 0, 0, c.keys)->GetActorType();
         SOActor* shot = DamageRules::LaunchBallisticProjectile(unit, type, point, 900.0f);
         ASSERT_NE(shot, nullptr);
@@ -396,7 +398,8 @@ TEST_F(DamageReactionsTest, ABallisticThrowLandsOnThePointAndWarnsForItsTimeOfFl
         EXPECT_NEAR(std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]), 900.0f, 1e-2f);
         EXPECT_NEAR(v[1] / v[0], 160.0f / 120.0f, 1e-5f);
         EXPECT_LT(v[2], 0.0f);  // upwards
-        const Array<DamageReactionAsks::LandingWarning>& warnings = GetDamageReactionAsks().landing_warnings;
+        const Array<AttackVisualizer::LandingWarning>& warnings =
+            GloomkinGame::Instance().attack_telegraphs.landing_warnings;
         ASSERT_EQ(warnings.Count(), c.warns ? 1 : 0);
         if (!c.warns) continue;
         EXPECT_STREQ(warnings[0].viz_name.c_str(), "LANDING");

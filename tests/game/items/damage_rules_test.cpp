@@ -64,7 +64,7 @@ protected:
         GloomkinGame& game = GloomkinGame::Instance();
         game.modules.Add(&recorder_);
         game.enemy_bars.Clear();
-        game.attack_telegraphs.impacts.Clear();
+        game.attack_telegraphs.Clear();
         for (int kind = 0; kind < kEffectKinds; kind++) effect_types_[kind].type = kind;
         File("localization-mappings.xml", "<root><array id=\"TEXTS\"><node id=\"IMMUNE\" text=\"Immune!\"/>"
                                           "<node id=\"DODGED\" text=\"Dodged!\"/></array></root>");
@@ -77,7 +77,7 @@ protected:
             if (game.modules[i] == &recorder_) game.modules.RemoveAt(i);
         }
         game.enemy_bars.Clear();
-        game.attack_telegraphs.impacts.Clear();
+        game.attack_telegraphs.Clear();
         Notices().clear();
         DamageRules::Services() = DamageRulesServices();
         ActorCombat::Clear();
@@ -494,7 +494,7 @@ TEST_F(DamageRulesTest, AreaDamageHitsTheKindsInsideWithTheTemplateAndShowsItsIm
     for (const Row& row : rows) {
         SCOPED_TRACE(row.circle);
         recorder_.records.clear();
-        GloomkinGame::Instance().attack_telegraphs.impacts.Clear();
+        GloomkinGame::Instance().attack_telegraphs.Clear();
         SOActor* dealer = Actor(ACTOR_KIND_UNIT, 400, row.y);
         SOActor* inside = Actor(ACTOR_KIND_UNIT, 420, row.y);
         SOActor* far = Actor(ACTOR_KIND_UNIT, 600, row.y);
@@ -536,7 +536,7 @@ TEST_F(DamageRulesTest, EnemyAttacksHitTheControllablePlayersWithinReach) {
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.sweep) + " " + std::to_string(row.player_x));
         recorder_.records.clear();
-        GloomkinGame::Instance().attack_telegraphs.impacts.Clear();
+        GloomkinGame::Instance().attack_telegraphs.Clear();
         SOActor* attacker = Actor(ACTOR_KIND_UNIT, 100, 300, true, attack);
         SOActor* player = SpawnPlayer(row.player_x, 300);
         // The circle is around (200, 300); the sweep runs from there back to 20 short of the
