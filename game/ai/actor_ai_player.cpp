@@ -23,6 +23,7 @@
 #include "game/ai/actor_ai_thrown_skull.h"
 #include "game/ai/player_feedback.h"
 #include "game/items/damage_rules.h"
+#include "game/items/upgrades.h"
 #include "game/modules/affix_trigger_event.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_game.h"
@@ -464,7 +465,7 @@ void ActorAIPlayer::HandleInputAction(SOActor* actor, int32_t action) {
     }
     PlayerAIState* state = GetPlayerAIState(actor);
     if (!state || !IsLiving(actor) || complete_hold_time > 0.0f) return;
-    if (PlayerWorldStateStandIn::Get().IsAlternativePlayerType(actor) || action == b.use) return;
+    if (PlayerAlternativeTypeStandIn::Get().IsAlternativePlayerType(actor) || action == b.use) return;
     if (state->status_effects.Has(STATUS_EFFECT_PREVENT_ACTION) || state->celebrating || state->birth_pending ||
         PlaysBirth(actor)) {
         return;
@@ -642,7 +643,10 @@ void ActorAIPlayer::OnCommand(SOActor* actor, Command* command) {
     } else if (IsCommandWord(command, "follow_path")) {
         HandleFollowPath(actor, command);
     } else if (IsCommandWord(command, "upgrade_skill")) {
-        const String name = PlayerWorldStateStandIn::Get().UpgradeSkill(values ? values->GetKeyValueString("id", "") : "");
+        // A level of the skill at no price; the live players take the new stats without a heal.
+        const char* id = values ? values->GetKeyValueString("id", "") : "";
+        Upgrades::Game().BuyLevel(id, false);
+        const String name = Upgrades::Game().GetDisplayName(id);
         const String text = LocalizationManager::Localize("ANNOUNCE_SKILL_UPGRADE");
         const String title = String::Format("%s %s", name.c_str(), text.c_str());
         PlayerHudStandIn::Get().Announce(7, title.c_str(), "");

@@ -20,12 +20,14 @@
 #include "framework/ai/viz_info.h"
 #include "framework/flow/damage_types.h"
 #include "framework/flow/game_settings.h"
+#include "framework/render/cameras/so_camera.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/stage/stage.h"
 #include "game/ai/unit_stand_ins.h"
 #include "game/items/damage_rules.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
+#include "game/modules/world_state_base.h"
 
 namespace {
 
@@ -109,6 +111,19 @@ void ChaseSettings(float* multiplier, float* stop_distance, float* start_distanc
         *multiplier = cache->unit_chase_speed_multiplier;
         *stop_distance = cache->unit_chase_stop_distance;
         *start_distance = cache->unit_chase_start_distance;
+    }
+}
+
+// The monster catalogue: a unit older than 2 seconds that shows well inside the screen has
+// its actor type recorded as seen by the world state (the world state keeps each type once).
+void RecordEncounter(SOActor* actor) {
+    WorldStateBase* world = GloomkinGame::Instance().world_state;
+    if (!world || actor->GetAge() <= 2.0f) return;
+    const float* p = actor->transform.stage_position;
+    const vec3_t screen = actor->stage->ProjectStagePointToScreen(vec3_t{p[0], p[1], p[2]});
+    const float width = SOCamera::ScreenWidth(), height = SOCamera::ScreenHeight();
+    if (screen.x > 20.0f && screen.y > 40.0f && screen.x < width - 20.0f && screen.y < height - 10.0f) {
+        world->AddEncounter(actor->GetActorType());
     }
 }
 
@@ -320,7 +335,7 @@ void ActorAIUnit::OnThink(SOActor* actor, ActorIntent* intent, float frame_time)
         }
     }
 
-    // stand-in(saves): the monster catalogue records seen types once the world state exists.
+    RecordEncounter(actor);
 
     if (actor->transform.stage_position[2] > 10.0f) stage->KillActor(actor);
 }

@@ -36,17 +36,12 @@ void PlayerHudStandIn::Announce(int32_t kind, const char* title, const char* tex
     calls.push_back("announce " + std::to_string(kind) + " " + (title ? title : "") + " " + (text ? text : ""));
 }
 
-PlayerWorldStateStandIn& PlayerWorldStateStandIn::Get() {
-    static PlayerWorldStateStandIn world;
-    return world;
+PlayerAlternativeTypeStandIn& PlayerAlternativeTypeStandIn::Get() {
+    static PlayerAlternativeTypeStandIn alternative;
+    return alternative;
 }
 
-String PlayerWorldStateStandIn::UpgradeSkill(const char* id) {
-    upgraded.push_back(id ? id : "");
-    return String(id ? id : "");
-}
-
-bool PlayerWorldStateStandIn::IsAlternativePlayerType(const SOActor* player) const {
+bool PlayerAlternativeTypeStandIn::IsAlternativePlayerType(const SOActor* player) const {
     if (!player || !player->actor_type || alternative_player_type.IsEmpty()) return false;
     return strcmp(player->actor_type->GetFileName(), alternative_player_type.c_str()) == 0;
 }

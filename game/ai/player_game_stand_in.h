@@ -1,7 +1,7 @@
 // What the player's actor asks of the parts of the game around it that are not built yet: the
 // cheats' invulnerability, the challenge's altar, the hub, minimap and HUD announcements, and
-// the world state. Each part is replaced whole by its own subsystem; the game core and its
-// player manager answer the rest (GloomkinGame::Instance()).
+// the game core's alternative player type. Each part is replaced whole by its own subsystem;
+// the game core and its player manager answer the rest (GloomkinGame::Instance()).
 #pragma once
 
 #include <cstdint>
@@ -53,16 +53,12 @@ public:
     bool boss_quest = false;
 };
 
-// stand-in(saves): the world state's skill upgrades (the upgrade's display name is the id) and
-// its alternative player type, a character whose actors ignore the player's actions (empty:
-// none).
-class PlayerWorldStateStandIn {
+// stand-in(game_modules): the game core's alternative player actor type, a character whose
+// actors ignore the player's actions; the game core loads no such type yet (empty: none).
+class PlayerAlternativeTypeStandIn {
 public:
-    static PlayerWorldStateStandIn& Get();
-    // Upgrades the skill and gives its display name.
-    String UpgradeSkill(const char* id);
+    static PlayerAlternativeTypeStandIn& Get();
     bool IsAlternativePlayerType(const SOActor* player) const;
 
-    std::vector<std::string> upgraded;
     String alternative_player_type;
 };

@@ -35,7 +35,6 @@
 #include "game/items/gx_item.h"
 #include "game/items/hat_function.h"
 #include "game/items/item_database.h"
-#include "game/items/upgrades.h"
 #include "game/flow/gloomkin_core_seams.h"
 #include "game/flow/gloomkin_roadmaps.h"
 #include "game/modules/game_input_actions.h"
@@ -49,6 +48,7 @@
 #include "game/saves/key_ring.h"
 #include "game/saves/player_data.h"
 #include "game/saves/save_services.h"
+#include "game/saves/world_state.h"
 
 #include "framework/actors/actor_combat.h"
 #include "framework/actors/damage_sound_settings.h"
@@ -113,13 +113,14 @@ void GloomkinCobaltfernDelegate::InitGame() {
     // stand-in(game_modules): the in-game HUD is set up here once it exists.
     // 3. The game settings, read into the game's own cache.
     GameSettings::Instance().Load(new GloomkinSettingsCache);
-    // 4. The game's tables, in order, then the game core.
+    // 4. The world state takes its place among the game's modules (its start-up hook loads its
+    // upgrade table and currencies); then the game's tables, in order, then the game core.
+    game.SetWorldState(new GloomkinModuleWorldState);
     DamagerThingType::LoadTypes();
     VizInfo::LoadVizInfos();
     Movement::LoadMovements();
     LoadBiomesAndLayouts();
     StatusEffectType::LoadStatusEffects();
-    Upgrades::Game().Load();
     ItemDatabase::Instance().Init();
     GXItem::Services().thrown_skull = GetPlayerThrownSkull;
     GXItem::Services().set_thrown_skull = SetPlayerThrownSkull;
@@ -147,8 +148,9 @@ void GloomkinCobaltfernDelegate::InitGame() {
 void GloomkinCobaltfernDelegate::ShutdownGame() {
     GloomkinGame& game = GloomkinGame::Instance();
     game.Shutdown();
-    // The players' stored records and the stash hold items of the item database's types.
-    game.players.world_records.Clear();
+    // The world state's player records and the stash hold items of the item database's types;
+    // the world state frees its upgrade table with it.
+    game.SetWorldState(nullptr);
     ItemStash::Instance().Clear();
     KeyRing::Instance().Clear();
     KeyRing::Instance().FreeKeyTypes();
@@ -159,7 +161,6 @@ void GloomkinCobaltfernDelegate::ShutdownGame() {
     RemoveDamageRulesServices();
     RemoveItemFunctionAIServices();
     ClearCombatTables();
-    Upgrades::Game().Free();
     GXItem::Services() = ItemServices();
     ItemDatabase::Instance().Free();
     HatFunctionManager::Clear();

@@ -19,6 +19,7 @@
 #include "game/items/item_type.h"
 #include "game/items/item_vocabulary.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/modules/world_state_base.h"
 
 namespace {
 
@@ -89,6 +90,11 @@ void ItemDatabase::Free() {
     no_boots_type = nullptr;
     sword_type = nullptr;
     next_item_uid = 0;
+}
+
+int32_t ItemDatabase::NextItemUid() {
+    WorldStateBase* world = GloomkinGame::Instance().world_state;
+    return world ? world->NextItemUid() : next_item_uid++;
 }
 
 GXItem* ItemDatabase::CreateItem(const char* type_id, int32_t level, int32_t uid) {
@@ -218,7 +224,8 @@ void ItemDatabase::GetGeneratableItemTypes(Array<ItemType*>* out) const {
 
 void ItemDatabase::GetItemTypesForDay(Array<ItemType*>* out, int32_t day, const Biome* biome, int32_t slot) const {
     if (!out) return;
-    const bool biome_blocks = biome && GloomkinGame::Instance().world.GetNewGameLevel() == 0;
+    const WorldStateBase* world = GloomkinGame::Instance().world_state;
+    const bool biome_blocks = biome && (world ? world->GetNewGameLevel() : 0) == 0;
     for (ItemType* type : item_types) {
         if (slot != ITEM_SLOT_NONE && type->slot != slot) continue;
         if (type->never_generate || type->min_world_day > day) continue;

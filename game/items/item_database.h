@@ -79,8 +79,8 @@ public:
     ItemType* default_hat_type = nullptr;
     ItemType* no_boots_type = nullptr;
     ItemType* sword_type = nullptr;
-    // The next item uid, counted on. stand-in(saves): the world state module hands out item
-    // uids once it exists; until then the database counts them from 0.
-    int32_t NextItemUid() { return next_item_uid++; }
+    // The next item uid: the world state's (kept with the world) when the game has one; without
+    // one (tools, tests of the items alone) the database counts its own from 0.
+    int32_t NextItemUid();
     int32_t next_item_uid = 0;
 };

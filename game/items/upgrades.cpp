@@ -142,16 +142,22 @@ void ApplyArmorLevel(bool apply_now) {
     }
 }
 
+// The table the world state registered; null: the fallback.
+Upgrades* registered_game_table = nullptr;
+
 }  // namespace
 
 Upgrades::~Upgrades() { Free(); }
 
 Upgrades& Upgrades::Game() {
-    // Never destroyed: the game frees its definitions at shutdown, while the services that
-    // give back their icons still exist.
-    static Upgrades* table = new Upgrades();
-    return *table;
+    if (registered_game_table) return *registered_game_table;
+    // Never destroyed: a table loaded into it is freed while the services that give back its
+    // icons still exist.
+    static Upgrades* fallback = new Upgrades();
+    return *fallback;
 }
+
+void Upgrades::SetGame(Upgrades* table) { registered_game_table = table; }
 
 UpgradeServices& Upgrades::Services() {
     static UpgradeServices services;

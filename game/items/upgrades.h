@@ -32,8 +32,8 @@ public:
 
 // What the upgrades read from parts of the game that answer through slots.
 struct UpgradeServices {
-    // stand-in(saves): the world state's selected character and its skill levels answer here
-    // once that module exists; unset, no character is selected and every skill level is 0.
+    // The world state's generated character: its skill level of the upgrade name. Unset, no
+    // character exists and every character skill level is 0.
     int32_t (*character_skill_level)(const char* name) = nullptr;
 };
 
@@ -46,9 +46,11 @@ public:
     Upgrades(const Upgrades&) = delete;
     Upgrades& operator=(const Upgrades&) = delete;
 
-    // stand-in(saves): the world state module holds the game's table once it exists; until then
-    // the game loads and frees this one process-wide table.
+    // The game's table: the one the world state registered (SetGame), else an empty
+    // process-wide fallback table.
     static Upgrades& Game();
+    // Registers the table Game() answers with (not owned); null goes back to the fallback.
+    static void SetGame(Upgrades* table);
     static UpgradeServices& Services();
 
     // ---- Loading and levels. ----

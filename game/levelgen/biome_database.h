@@ -44,7 +44,8 @@ public:
     static int32_t GetBiomeCount();
     static Biome* GetBiomeAt(int32_t index);  // null outside 0 .. count - 1
 
-    // stand-in(saves): the world state answers its completed-quests text (WS_COMPLETED_QUESTS)
-    // through this slot once it exists; while it is empty no quest counts as completed.
+    // The world state's completed-quests text (WS_COMPLETED_QUESTS), through the slot the game
+    // core fills when level generation's hooks are installed; while it is empty no quest counts
+    // as completed.
     static const char* (*completed_quests)();
 };

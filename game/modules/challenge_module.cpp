@@ -245,7 +245,7 @@ void GloomkinModuleChallenge::SpawnWave(Stage*) {
     const int32_t level = QuestDifficulty(Game(), 4);
 
     Array<ActorType*> candidates =
-        generator.enemy_spawner.GetEnemyTypesForLevel(level, Game().world.GetNewGameLevel());
+        generator.enemy_spawner.GetEnemyTypesForLevel(level, Game().GetNewGameLevel());
     if (candidates.Count() == 0) {
         Log(2, "No enemy types available for %d in biome %s", level, biome_id);
         return;

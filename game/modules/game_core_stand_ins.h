@@ -140,9 +140,6 @@ class ActorNotificationManager {
 public:
     void Draw() {}
 };
-// stand-in(saves): the players' saved loadouts ("player_saved_loadout_%d"), which the world state
-// keeps once it exists.
-class SavedLoadouts {};
 // stand-in(game_modules): the minimap's big map and overlay map; until the minimap exists both
 // are closed and still, and toggling only flips the shown flags.
 class MinimapViewStandIn {

@@ -29,6 +29,7 @@
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_modules.h"
 #include "game/modules/player_data_base.h"
+#include "game/modules/world_state_base.h"
 
 namespace {
 
@@ -111,7 +112,9 @@ bool GloomkinGame::DrawStageScreenComponent(UIComp* comp) {
         }
     }
     bool drawn = false;
-    for (int i = 0; i < modules.Count(); i++) drawn = modules[i]->OnDrawComponent(comp);
+    for (int i = 0; i < modules.Count(); i++) {
+        if (modules[i]) drawn = modules[i]->OnDrawComponent(comp);
+    }
     return drawn;
 }
 
@@ -149,14 +152,11 @@ void GloomkinGame::OnCameraUpdate(Screen* screen, Stage* stage, SOCamera* camera
     taunts.SetLevelTarget(target);
     if (target && resources.sound_boss_intro) AudioManager::Get().PlaySound(resources.sound_boss_intro, 1.0f, 0.0f, 1.0f);
     if (override_camera) return;
-    // stand-in(saves): the world state's selected character does not exist yet; until it does
-    // the hub plays with the default character, so the character selection ("SkeletonSelect")
-    // is not pushed here.
+    // The hub without a character opens the character selection.
     if (is_hub && !HasSelectedCharacter()) ScreenManager::Instance().PushScreenByName("SkeletonSelect", 0);
 }
 
-// stand-in(saves): the world state's selected character; the default character until it exists.
-bool GloomkinGame::HasSelectedCharacter() const { return true; }
+bool GloomkinGame::HasSelectedCharacter() const { return world_state && world_state->GetCharacterSeed() >= 0; }
 
 void GloomkinGame::ApplyDetailLevel(const char* level) {
     CobaltfernFramework& framework = CobaltfernFramework::Instance();

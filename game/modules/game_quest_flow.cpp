@@ -35,6 +35,7 @@
 #include "game/modules/gloomkin_settings_cache.h"
 #include "game/modules/localized_format.h"
 #include "game/modules/player_data_base.h"
+#include "game/modules/world_state_base.h"
 
 namespace {
 
@@ -116,12 +117,11 @@ Quest* GloomkinGame::ChooseFirstQuest(const Array<Quest*>& quests) {
 }
 
 void GloomkinGame::StartFirstQuest() {
-    Quest* quest = ChooseFirstQuest(world.GetQuests());
+    Quest* quest = world_state ? ChooseFirstQuest(world_state->GetQuests()) : nullptr;
     ResetPlayerControlDevices();
     players.count = 1;
-    // Both records of the world state's selection until the world state exists.
-    world.selected_character = 0;
-    players.world_records.selected_character = 0;
+    // The first quest is played with the first character (its perk and full hit points).
+    if (world_state) world_state->SetCharacterSeed(0);
     if (quest) quest->started = true;
     level_flow.SetQuest(quest);
     level_flow.ResetLevels();
@@ -226,7 +226,7 @@ void GloomkinGame::ReturnToHub(bool teleport) {
 }
 
 void GloomkinGame::LoadHub() {
-    if (new_game_level >= 1) achievement_run.unlocked.Add(String("NG"));
+    if (GetNewGameLevel() >= 1) achievement_run.unlocked.Add(String("NG"));
     ResetPlayerControlDevices();
     CobaltfernFramework::Instance().LoadStageWithLoadingScreen(kHubStage);
 }
@@ -462,7 +462,7 @@ void GloomkinGame::HealAllPlayers(float amount) {
         const String text = String::Format("%.0f", hit_points + amount);
         profile->SetValue(array.c_str(), "player_data", "key.FLOAT.hit_points", text.c_str());
     }
-    for (float& stored : world.stored_hit_points) stored += amount;
+    if (world_state) world_state->HealSavedHitPoints(amount);
 }
 
 void GloomkinGame::SpendBloodStones(SOActor* payer, int32_t amount) {
@@ -471,7 +471,7 @@ void GloomkinGame::SpendBloodStones(SOActor* payer, int32_t amount) {
     PlayerDataBase* data = SOActor::GetActorKind(payer) == ACTOR_KIND_PLAYER ? FindActorPlayerData(payer) : nullptr;
     const int32_t carried = data ? std::max(0, std::min(amount, data->GetBloodStones())) : 0;
     if (carried > 0) data->SpendBloodStones(carried);
-    if (amount - carried > 0) world.SpendBloodStones(amount - carried);
+    if (amount - carried > 0 && world_state) world_state->SpendBloodStones(amount - carried);
 }
 
 void GloomkinGame::OpenCharacterPerkChanger(SOActor* altar, SOActor* player) {

@@ -312,6 +312,7 @@ void GloomkinGame::OnActorGameStart(SOActor* actor) {
     if (type) {
         AttachLight(actor, type);
         const KeyValueFloat* per_level = type->custom_key_values.FindKeyValueFloat("hp_mul_by_ng");
+        const int32_t new_game_level = GetNewGameLevel();
         if (new_game_level > 0 && per_level) {
             const float factor = per_level->value * static_cast<float>(new_game_level) + 1.0f;
             actor->attributes.hit_points *= factor;

@@ -1,6 +1,7 @@
 #include "game/modules/gloomkin_game.h"
 
 #include <float.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include "game/modules/localized_format.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_modules.h"
+#include "game/modules/world_state_base.h"
 #include "tools/debug/crash_info.h"
 
 namespace {
@@ -63,8 +65,9 @@ GloomkinGame::GloomkinGame() {
     AddModule(&stats);
     AddModule(&wall_culler);
     AddModule(&actor_cache);
-    AddModule(&world_state);
-    AddModule(&world_gen, &world);
+    // The world state's place stays empty until the program installs the module.
+    modules.Add(nullptr);
+    AddModule(&world_gen, this);
     AddModule(&minimap);
     AddModule(&loot);
     AddModule(&story_util);
@@ -85,34 +88,55 @@ GloomkinGame::GloomkinGame() {
 GloomkinGame::~GloomkinGame() {
     for (int i = 0; i < modules.Count(); i++) delete modules[i];
     modules.Clear();
+    world_state = nullptr;
     delete name_generator;
     name_generator = nullptr;
 }
 
+void GloomkinGame::SetWorldState(WorldStateBase* module) {
+    if (module == world_state) return;
+    // The old module leaves the list before it goes, so nothing reaches it while it is deleted.
+    WorldStateBase* previous = world_state;
+    world_state = nullptr;
+    modules[kWorldStateIndex] = nullptr;
+    delete previous;
+    world_state = module;
+    modules[kWorldStateIndex] = module;
+}
+
+int32_t GloomkinGame::GetNewGameLevel() const { return world_state ? world_state->GetNewGameLevel() : 0; }
+
 // ---- Operations with a module hook. ----
 
 void GloomkinGame::OnProfileCreated() {
-    // stand-in(saves): the saved loadouts are cleared here once they exist.
+    // A new profile starts without the players' saved loadouts.
+    if (Profile* profile = Profile::GetCurrent()) {
+        for (int slot = 0; slot < PlayerManager::kMaxPlayers; slot++) {
+            char name[32];
+            snprintf(name, sizeof name, "player_saved_loadout_%d", slot);
+            profile->RemoveArray(name);
+        }
+    }
     CallHook(&GloomkinModule::OnProfileCreated);
 }
 
 void GloomkinGame::OnProfileActivated(KeyValueStore* values) {
     // stand-in(saves): with SYNC_ACHIEVEMENTS_ON_LOGIN the achievement manager synchronises the
-    // profile's achievements here and the saved loadouts are read again, once the profiles
-    // exist.
+    // profile's achievements here once it exists. (The world state's log-in hook below reads
+    // the world, the saved loadouts included, from the profile.)
     if (services.clear_key_ring) services.clear_key_ring();
     if (services.upgrade_item_uids) services.upgrade_item_uids();
     ScreenManager& screens = ScreenManager::Instance();
     screens.SendScreenMessageByName("Background", "refresh", "");
-    // stand-in(game_screens): the multiplayer mapping screen does not exist yet; it hears of
-    // the log-in once it does.
+    // The device mapping hears of the log-in (the program always has it; a game core run
+    // without the game's screens has none to tell).
     if (Screen::FindScreen("MultiplayerMapping")) {
         screens.SendScreenMessageByName("MultiplayerMapping", "on_profile_login", "");
     }
     players.ClearHandles();
     level_flow.ClearQuest();
     const bool tutorial_done = LevelFlow::IsTutorialDone();
-    if (new_game_level == 0 && dr && dr->statistics && dr->statistics->DR_Statistics_SendEvent) {
+    if (GetNewGameLevel() == 0 && dr && dr->statistics && dr->statistics->DR_Statistics_SendEvent) {
         dr->statistics->DR_Statistics_SendEvent(-1, 0, tutorial_done ? "GameProgressResume" : "GameProgressStart",
                                                 nullptr);
     }
@@ -141,7 +165,7 @@ void GloomkinGame::StartPlayers(Stage* stage) {
     players.CreatePlayers(stage);
     players.BindPlayerHuds(stage);
     players.LoadPlayers();
-    if (world.selected_character < 0 && (is_hub || IsDeveloperMode())) {
+    if (!HasSelectedCharacter() && (is_hub || IsDeveloperMode())) {
         if (SOActor* first = players.GetPlayer(0)) {
             first->attributes.hit_points = first->attributes.max_hit_points;
             players.SavePlayerData();
@@ -333,8 +357,9 @@ void GloomkinGame::OnStageFreed(Stage*) {}
 // The world state's current quests drop their stories, so the next ask writes them in the new
 // language. stand-in(game_modules): the minimap forgets the tips it rendered once it exists.
 void GloomkinGame::OnLanguageChanged(const char*) {
-    for (int32_t i = 0; i < world.current_quests.Count(); i++) {
-        if (Quest* quest = world.GetQuest(i)) quest->ResetStory();
+    if (!world_state) return;
+    for (Quest* quest : world_state->GetQuests()) {
+        if (quest) quest->ResetStory();
     }
 }
 

@@ -26,7 +26,6 @@
 #include "game/modules/quest_stand_ins.h"
 
 class ActorType;
-class PlayerDataBase;
 class GloomkinModuleAchievements;
 class GloomkinModuleActorCache;
 class GloomkinModuleChallenge;
@@ -43,7 +42,7 @@ class GloomkinModuleTutorialManager;
 class GloomkinModuleVibrator;
 class GloomkinModuleWallCuller;
 class GloomkinModuleWorldGen;
-class GloomkinModuleWorldState;
+class WorldStateBase;
 struct Command;
 struct dr_event_t;
 
@@ -76,9 +75,7 @@ struct GloomkinGameServices {
     // After a renderable cluster was drawn in the pass: the AI of every UNIT actor.
     void (*draw_unit_ai_cluster_extras)(int32_t render_pass) = nullptr;
 
-    // The saves: a new player data (for the world state's stored records), the key ring and
-    // the item stash.
-    PlayerDataBase* (*create_player_data)() = nullptr;
+    // The saves: the key ring and the item stash.
     void (*clear_key_ring)() = nullptr;
     // The key ring from the profile; in the hub its non-persistent keys go after.
     void (*load_key_ring)(bool hub) = nullptr;
@@ -100,7 +97,11 @@ public:
     static constexpr const char* kPerkCollectibleModel = "models/cube.model";
     static constexpr int kModuleCount = 17;
 
-    // Builds the members in order, then the seventeen modules in list order; no engine call.
+    // The world state's place in the module list.
+    static constexpr int kWorldStateIndex = 3;
+
+    // Builds the members in order, then the seventeen modules in list order, the world state's
+    // place left empty (null); no engine call.
     GloomkinGame();
     // Deletes every module in list order, then the members go in reverse order.
     ~GloomkinGame();
@@ -288,8 +289,13 @@ public:
     float GetHudAlpha() const;
     // ---- End of stage-screen messages. ----
 
+    // Puts the module at the world state's place of the module list (owned from then on),
+    // deleting the one there before; null empties the place. The hooks skip an empty place.
+    void SetWorldState(WorldStateBase* module);
+    // The world state's new-game-plus level (WS_NEW_GAME_LEVEL); 0 without a world state.
+    int32_t GetNewGameLevel() const;
+
     GloomkinGameServices services;
-    WorldStateStandIn world;
     // The game's pause command word, looked up when the game core starts.
     uint16_t pause_command_word = 0;
 
@@ -312,12 +318,12 @@ public:
     EnemyBarList enemy_bars;
     BossBarList boss_bars;
     TauntList taunts;
-    SavedLoadouts saved_loadouts;
     LevelFlow level_flow;
     GloomkinModuleStats* stats = nullptr;
     GloomkinModuleWallCuller* wall_culler = nullptr;
     GloomkinModuleActorCache* actor_cache = nullptr;
-    GloomkinModuleWorldState* world_state = nullptr;
+    // The world state, installed by the program (SetWorldState); null until then.
+    WorldStateBase* world_state = nullptr;
     GloomkinModuleWorldGen* world_gen = nullptr;
     GloomkinModuleMinimap* minimap = nullptr;
     GloomkinModuleLoot* loot = nullptr;
@@ -349,7 +355,9 @@ public:
     GameCameraCore camera;
     Announcements announcements;
     ActorNotificationManager notifications;
-    Array<GloomkinModule*> modules;  // every module in creation order: the hooks walk it
+    // Every module in creation order (the world state's place null while none is installed):
+    // the hooks walk it.
+    Array<GloomkinModule*> modules;
     Array<std::pair<float, float>> time_scale_graph;  // (time, value) pairs of the level
     float time_scale_end = 0.0f;
     Array<ActorType*> camera_targets;  // types given the tag CAMERA_TARGET for this stage
@@ -395,10 +403,13 @@ private:
     std::atomic<bool> context_pending{false};
     std::atomic<bool> crash_record_pending{false};
 
-    // Calls the hook on every module of the list, first to last, with the same arguments.
+    // Calls the hook on every module of the list, first to last, with the same arguments; an
+    // empty place is skipped.
     template <typename... Params, typename... Args>
     void CallHook(void (GloomkinModule::*hook)(Params...), Args&&... args) {
-        for (int i = 0; i < modules.Count(); i++) (modules[i]->*hook)(args...);
+        for (int i = 0; i < modules.Count(); i++) {
+            if (modules[i]) (modules[i]->*hook)(args...);
+        }
     }
     // Creates the module, keeps its typed pointer and appends it to the list.
     template <typename M, typename... Args>
@@ -416,7 +427,4 @@ public:
     static Biome* GetCurrentBiome();
     // The current biome's definition file; empty without one.
     static String GetCurrentBiomeFile();
-    // stand-in(saves): the world state's new-game-plus level (GetNewGameLevel) does not exist
-    // yet; 0 until it does.
-    int32_t new_game_level = 0;
 };

@@ -29,9 +29,6 @@ class GloomkinModuleWallCuller : public GloomkinModule {};
 // and the level's boss or target are not built yet.
 class GloomkinModuleActorCache : public GloomkinModule {};
 
-// stand-in(saves): the world state's fields and its random generator are not built yet.
-class GloomkinModuleWorldState : public GloomkinModule {};
-
 // stand-in(game_modules): the minimap, big map and overlay map are not built yet. The developer
 // and text markers level generation puts on the map of the stage being played are only kept,
 // until the stage is left.

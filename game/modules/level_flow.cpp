@@ -19,6 +19,7 @@
 #include "game/levelgen/level_generator.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/quest_structure_module.h"
+#include "game/modules/world_state_base.h"
 #include "tools/debug/crash_info.h"
 
 namespace {
@@ -108,7 +109,7 @@ void LevelFlow::StartLevel() {
         game->CompleteQuest(current_quest, completion_value);
         return;
     }
-    game->world.SaveWorldState();
+    if (game->world_state) game->world_state->SaveWorldState();
     if (current_quest && !current_quest->loading_background.IsEmpty()) {
         ShowLoadingBackground(current_quest->loading_background.c_str());
     }
@@ -209,7 +210,7 @@ bool LevelFlow::ContinueSavedQuest() {
     next_level = kNextLevelUnset;
     Quest* world_quest = nullptr;
     const bool loaded = LoadQuestFromProfile(&saved_quest, Profile::GetCurrent(), kSavedQuestArray, kSavedQuestNode);
-    if (loaded && game) world_quest = game->world.GetQuest(saved_quest.world_index);
+    if (loaded && game && game->world_state) world_quest = game->world_state->GetQuestByWorldIndex(saved_quest);
     if (!world_quest) {
         // Nothing to continue: the saved record is dropped so the next continue does not fail
         // again, and no quest is current.

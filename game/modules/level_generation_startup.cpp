@@ -2,14 +2,20 @@
 #include "game/modules/level_generation_startup.h"
 
 #include "framework/actors/actor_combat.h"
+#include "game/levelgen/biome.h"
 #include "game/levelgen/biome_database.h"
 #include "game/levelgen/level_generation_hooks.h"
 #include "game/levelgen/level_generator.h"
 #include "game/levelgen/quest.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_modules.h"
+#include "game/modules/world_state_base.h"
 
 namespace {
+
+// The game core's world state; null before the program installs it (the answers below then
+// give a world without a character, on its first day, with no completed quests).
+const WorldStateBase* World() { return GloomkinGame::Instance().world_state; }
 
 void AddDeveloperMarker(const char* text, const vec3_t& position, const float colour[4]) {
     if (GloomkinModuleMinimap* minimap = GloomkinGame::Instance().minimap)
@@ -23,13 +29,13 @@ void AddTextMarker(const char* text, const vec3_t& position, const float colour[
 
 bool AnyPlayerHasCapability(int32_t capability) { return GloomkinGame::Instance().players.HasCapability(capability); }
 
-int32_t CharacterSeed() { return GloomkinGame::Instance().world.selected_character; }
+int32_t CharacterSeed() { return World() ? World()->GetCharacterSeed() : -1; }
 
 bool IsReturningToHub() { return GloomkinGame::Instance().return_to_hub; }
 
 Quest* CurrentQuest() { return GloomkinGame::Instance().level_flow.current_quest; }
 
-int32_t WorldDay() { return GloomkinGame::Instance().world.time; }
+int32_t WorldDay() { return World() ? World()->GetWorldTime() : 0; }
 
 // The healing counts of every path from the running network's first level.
 bool CountHealingOnPaths(Array<int32_t>* counts) {
@@ -40,19 +46,24 @@ bool CountHealingOnPaths(Array<int32_t>* counts) {
     return true;
 }
 
-int32_t WorldNewGameLevel() { return GloomkinGame::Instance().world.GetNewGameLevel(); }
+int32_t WorldNewGameLevel() { return World() ? World()->GetNewGameLevel() : 0; }
 
-int32_t WorldMaxNewGameLevel() { return GloomkinGame::Instance().world.GetMaxNewGameLevel(); }
+int32_t WorldMaxNewGameLevel() { return World() ? World()->GetMaxNewGameLevel() : 0; }
+
+// Without a world state a quest's bounds are the biome's own range.
+int32_t BiomeDifficulty(const Biome* biome, const char* key) {
+    return biome ? biome->key_values.GetKeyValueInteger(key, 1) : 1;
+}
 
 int32_t WorldQuestMinDifficulty(const Biome* biome, const Quest* quest, int32_t level) {
-    return GloomkinGame::Instance().world.GetQuestMinDifficulty(biome, quest, level);
+    return World() ? World()->GetQuestMinDifficulty(biome, quest, level) : BiomeDifficulty(biome, "min_diff");
 }
 
 int32_t WorldQuestMaxDifficulty(const Biome* biome, const Quest* quest, int32_t level) {
-    return GloomkinGame::Instance().world.GetQuestMaxDifficulty(biome, quest, level);
+    return World() ? World()->GetQuestMaxDifficulty(biome, quest, level) : BiomeDifficulty(biome, "max_diff");
 }
 
-const char* WorldCompletedQuests() { return GloomkinGame::Instance().world.completed_quests.c_str(); }
+const char* WorldCompletedQuests() { return World() ? World()->GetCompletedQuestsText() : ""; }
 
 }  // namespace
 

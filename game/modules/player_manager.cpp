@@ -36,6 +36,7 @@
 #include "game/modules/affix_trigger_event.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/player_data_base.h"
+#include "game/modules/world_state_base.h"
 
 namespace {
 
@@ -411,7 +412,7 @@ void PlayerManager::PrepareQuestStart() {
 void PlayerManager::EquipTrinketOnPlayers() {
     const uint16_t item_changed = GetCommandWordId(kPlayerCommandItemChanged);
     for (int i = 0; i < count && i < kMaxPlayers; i++) {
-        PlayerDataBase* stored = world_records.GetPlayerData(i);
+        PlayerDataBase* stored = GetStoredPlayerData(i);
         SOActor* actor = GetPlayer(i);
         PlayerDataBase* data = FindActorPlayerData(actor);
         if (!stored || !data || !data->CopyTrinketFrom(*stored)) continue;
@@ -422,7 +423,7 @@ void PlayerManager::EquipTrinketOnPlayers() {
 void PlayerManager::StoreEquipmentForDeath() {
     for (int i = 0; i < count && i < kMaxPlayers; i++) {
         PlayerDataBase* data = GetPlayerData(i);
-        PlayerDataBase* stored = world_records.GetPlayerData(i);
+        PlayerDataBase* stored = GetStoredPlayerData(i);
         if (data && stored && stored != data) stored->CopyEquipmentFrom(*data);
     }
 }
@@ -432,14 +433,14 @@ void PlayerManager::CopyEquipmentToWorldState() { StoreEquipmentForDeath(); }
 void PlayerManager::StoreTrinketForDeath() {
     for (int i = 0; i < count && i < kMaxPlayers; i++) {
         PlayerDataBase* data = GetPlayerData(i);
-        PlayerDataBase* stored = world_records.GetPlayerData(i);
+        PlayerDataBase* stored = GetStoredPlayerData(i);
         if (data && stored && stored != data) stored->CopyTrinketFrom(*data);
     }
 }
 
 void PlayerManager::ResetStoredAffixFlags() {
-    for (int i = 0; i < StoredPlayerRecordsStandIn::kRecords; i++) {
-        if (PlayerDataBase* stored = world_records.GetPlayerData(i)) stored->ResetAffixRunState();
+    for (int i = 0; i < WorldStateBase::kPlayerSlots; i++) {
+        if (PlayerDataBase* stored = GetStoredPlayerData(i)) stored->ResetAffixRunState();
     }
 }
 
@@ -494,11 +495,14 @@ void PlayerManager::TriggerAffixes(int32_t kind, int index) {
 }
 
 void PlayerManager::GiveCharacterPerk() {
-    if (world_records.selected_character < 0 || world_records.character_perk_type.IsEmpty()) return;
+    const WorldStateBase* world = (game ? *game : GloomkinGame::Instance()).world_state;
+    if (!world || world->GetCharacterSeed() < 0) return;
+    const String perk = world->GetCharacterPerkName();
+    if (perk.IsEmpty()) return;
     Command command;
     command.InitWithCommandWord(GetCommandWordId(kPlayerCommandAddPerk));
     KeyValueStore* values = command.parameters;
-    values->SetKeyValueString("type", world_records.character_perk_type.c_str());
+    values->SetKeyValueString("type", perk.c_str());
     values->SetKeyValueInteger("level", 1);
     values->SetKeyValueInteger("rarity", 1);
     values->SetKeyValueBoolean("announce", false);
@@ -674,7 +678,7 @@ void PlayerManager::ReviveAfterVictory() {
                 RefreshPlayerBar(actor);
             }
         }
-        PlayerDataBase* stored = world_records.GetPlayerData(i);
+        PlayerDataBase* stored = GetStoredPlayerData(i);
         if (!stored || !profile) continue;
         char name[32];
         FormatName(name, sizeof name, "playerdata_%d", i);
@@ -689,7 +693,7 @@ void PlayerManager::ReviveAfterVictory() {
 void PlayerManager::RestoreAllToFullHealth() {
     Profile* profile = Profile::GetCurrent();
     for (int i = 1; i < kMaxPlayers; i++) {
-        PlayerDataBase* stored = world_records.GetPlayerData(i);
+        PlayerDataBase* stored = GetStoredPlayerData(i);
         if (!stored || !ArrayHasInit(profile, i)) continue;
         stored->ApplyStatsToActor();
         WriteSavedHitPoints(profile, i, stored->GetMaxHitPoints());
@@ -790,23 +794,7 @@ void PlayerManager::PlayPendingSounds() {
         dr->audio->DR_Audio_PlaySound(game->resources.sound_quest_continue, 1.0f, 0.0f, 1.0f);
 }
 
-// ---- The world state's stored records (a stand-in until the world state exists). ----
-
-StoredPlayerRecordsStandIn::~StoredPlayerRecordsStandIn() { Clear(); }
-
-PlayerDataBase* StoredPlayerRecordsStandIn::GetPlayerData(int slot) {
-    if (slot < 0 || slot >= kRecords || !present[slot]) return nullptr;
-    if (!records[slot]) {
-        PlayerDataBase* (*create)() = GloomkinGame::Instance().services.create_player_data;
-        records[slot] = create ? create() : nullptr;
-        if (records[slot]) records[slot]->SetSlot(slot);
-    }
-    return records[slot];
-}
-
-void StoredPlayerRecordsStandIn::Clear() {
-    for (PlayerDataBase*& record : records) {
-        delete record;
-        record = nullptr;
-    }
+PlayerDataBase* PlayerManager::GetStoredPlayerData(int slot) const {
+    WorldStateBase* world = (game ? *game : GloomkinGame::Instance()).world_state;
+    return world ? world->GetPlayerData(slot) : nullptr;
 }

@@ -133,8 +133,11 @@ public:
     static constexpr const char* kDefaultHeadType = "DEFAULT_HAT";
     static constexpr const char* kDefaultBootsType = "NO_BOOTS";
 
+    // The world state's record of the slot, which outlives the player actors; null without a
+    // world state or outside 0-3.
+    PlayerDataBase* GetStoredPlayerData(int slot) const;
+
     // ---- What the player manager reaches of parts not built yet (player_stand_ins.h). ----
-    StoredPlayerRecordsStandIn world_records;
     PlayerMinimapMarkersStandIn minimap_markers;
     PlayerReviveStatsStandIn revive_stats;
 

@@ -1,6 +1,5 @@
 // What the player manager asks of the parts of the game that are not built yet: the HUD record,
-// the world state's stored player records, the minimap markers and the statistics module's
-// revive notice.
+// the minimap markers and the statistics module's revive notice.
 #pragma once
 
 #include <stdint.h>
@@ -43,28 +42,6 @@ public:
     int32_t updates = 0;
     int32_t draws = 0;
     int32_t steps = 0;
-};
-
-// stand-in(saves): the world state's four stored player records, which outlive the player
-// actors, and the selected character with its perk type. The records are made on first use by
-// the game's player-data factory (GloomkinGameServices::create_player_data) and owned here.
-class StoredPlayerRecordsStandIn {
-public:
-    static constexpr int kRecords = 4;
-    StoredPlayerRecordsStandIn() = default;
-    ~StoredPlayerRecordsStandIn();
-    StoredPlayerRecordsStandIn(const StoredPlayerRecordsStandIn&) = delete;
-    StoredPlayerRecordsStandIn& operator=(const StoredPlayerRecordsStandIn&) = delete;
-    // The stored record of the slot, made when first asked; null outside 0-3, for an absent
-    // record, or while the game has no player-data factory.
-    PlayerDataBase* GetPlayerData(int slot);
-    // Deletes every record.
-    void Clear();
-
-    PlayerDataBase* records[kRecords] = {};
-    bool present[kRecords] = {true, true, true, true};
-    int32_t selected_character = -1;  // -1: none
-    String character_perk_type;       // the selected character's perk type id; empty: none
 };
 
 // stand-in(game_modules): the minimap's markers; until the minimap exists it keeps each one

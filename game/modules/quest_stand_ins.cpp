@@ -1,5 +1,5 @@
-// The quest record in the profile, the level generator's parts still to come, the
-// world state and the profile's marks as the game core uses them until they are built.
+// The quest record in the profile, the level generator's parts still to come and the
+// profile's marks as the game core uses them until they are built.
 #include "game/modules/quest_stand_ins.h"
 
 #include <stdio.h>

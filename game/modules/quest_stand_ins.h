@@ -1,5 +1,5 @@
 // What the level flow and the quest outcomes ask of the parts of the game that are not built
-// yet: the quest record's place in the profile, the world state and the profile's marks.
+// yet: the quest record's place in the profile and the profile's marks.
 #pragma once
 
 #include <stdint.h>
@@ -9,7 +9,6 @@
 #include "game/levelgen/level_instructions.h"
 #include "game/levelgen/prefab_placer.h"
 #include "game/levelgen/quest.h"
-#include "game/modules/world_state_stand_in.h"
 
 class Profile;
 

@@ -309,7 +309,7 @@ void GloomkinModuleQuestStructure::DistributeFeatures(Quest* quest, int32_t leng
 
     int32_t extra_perks = 0, extra_items = 0;
     for (int32_t slot = 0; game && slot < player_count; slot++) {
-        PlayerDataBase* data = game->players.world_records.GetPlayerData(slot);
+        PlayerDataBase* data = game->players.GetStoredPlayerData(slot);
         if (!data) continue;
         data->RebuildStatModifiers();
         extra_perks += data->stat_modifiers.GetKeyValueInteger("first_level_extra_perks", 0);

@@ -15,8 +15,9 @@
 #include "game/levelgen/biome_database.h"
 #include "game/levelgen/quest.h"
 #include "game/levelgen/story.h"
+#include "game/modules/gloomkin_game.h"
 #include "game/modules/quest_stand_ins.h"
-#include "game/modules/world_state_stand_in.h"
+#include "game/modules/world_state_base.h"
 
 namespace {
 
@@ -45,11 +46,13 @@ uint32_t SecondsSinceEpoch() { return static_cast<uint32_t>(::time(nullptr)); }
 
 }  // namespace
 
-GloomkinModuleWorldGen::GloomkinModuleWorldGen(WorldStateStandIn* world) : world_state(world) {
+GloomkinModuleWorldGen::GloomkinModuleWorldGen(GloomkinGame* owner) : game(owner) {
     random.Seed(std::random_device()());
 }
 
-void GloomkinModuleWorldGen::OnProfileCreated() { Reset(WorldStateStandIn::kResetNewProfile); }
+WorldStateBase* GloomkinModuleWorldGen::WorldState() const { return game ? game->world_state : nullptr; }
+
+void GloomkinModuleWorldGen::OnProfileCreated() { Reset(WorldStateBase::kResetFull); }
 
 void GloomkinModuleWorldGen::OnStageLoaded(Stage*) {}
 
@@ -61,31 +64,30 @@ void GloomkinModuleWorldGen::Reset(int32_t mode) {
         profile->RemoveArray("saved_quest");
         ProfileServicesSaveProfiles();
         profile->RemoveArray("player_stash");
-        if (mode == WorldStateStandIn::kResetNewGame) profile->RemoveArray("hub_dialogues");
+        if (mode == WorldStateBase::kResetNewGame) profile->RemoveArray("hub_dialogues");
     } else {
         ProfileServicesSaveProfiles();
     }
-    if (world_state) {
-        world_state->Reset(mode);
+    if (WorldStateBase* world = WorldState()) {
+        world->ResetWorldState(mode);
         const int32_t world_seed = (rand() % 20001) + static_cast<int32_t>(SecondsSinceEpoch()) - 10000;
-        world_state->seed = world_seed;
+        world->SetWorldSeed(world_seed);
         random.Seed(static_cast<uint32_t>(world_seed));
-        world_state->ironman = 1;
-        if (mode == WorldStateStandIn::kResetNewGame) world_state->AddFixedQuest("TUTORIAL", "dungeon", false, 0);
-        if (mode == WorldStateStandIn::kResetNewProfile || mode == WorldStateStandIn::kResetNewGame) {
-            RegenerateQuests();
-        }
+        world->SetIronman(1);
+        if (mode == WorldStateBase::kResetNewGame) world->AddCompletedQuest("TUTORIAL", "dungeon", false, 0);
+        if (mode == WorldStateBase::kResetFull || mode == WorldStateBase::kResetNewGame) RegenerateQuests();
         DebugPrint("GloomkinModuleWorldGen::Reset SaveWorldState");
-        world_state->SaveWorldState();
+        world->SaveWorldState();
     }
     DebugPrint("Ending GloomkinModuleWorldGen::Reset...");
 }
 
 void GloomkinModuleWorldGen::RegenerateQuests() {
-    if (!world_state) return;
-    world_state->ClearQuests();
+    WorldStateBase* world = WorldState();
+    if (!world) return;
+    world->ClearQuests();
     AddStaticQuests();
-    world_state->AdvanceWorld(nullptr, false, false);
+    world->AdvanceWorld(nullptr, false, false);
 }
 
 Quest* GloomkinModuleWorldGen::AcceptNewQuest(int32_t, int32_t tier, Biome* biome) {
@@ -105,13 +107,12 @@ Quest* GloomkinModuleWorldGen::AcceptNewQuest(int32_t, int32_t tier, Biome* biom
         }
         quest->biome = unlocked[rand() % unlocked.Count()];
     }
-    if (world_state) quest->creation_time = world_state->time;
+    WorldStateBase* world = WorldState();
+    if (world) quest->creation_time = world->GetWorldTime();
     String title;
     if (Story* story = quest->GetStory()) StoryElement::ComposeText(story->GetElement("title"), &title);
     if (dr && dr->DR_DebugPrint) dr->DR_DebugPrint("accepted quest %s ", title.c_str());
-    if (world_state) {
-        world_state->AddQuest(quest);
-    }
+    if (world) world->AddQuest(quest);
     return quest;
 }
 
@@ -136,8 +137,9 @@ Quest* GloomkinModuleWorldGen::CreateStaticQuest(const DMNode* node) {
     quest->starting_level = 0;
     quest->seed = static_cast<int32_t>(random.Next() % 20001u);
     quest->has_boss = Flag(node, "has_boss");
-    quest->increase_new_game = Flag(node, "increase_max_ng_on_complete") && world_state &&
-                               world_state->GetNewGameLevel() == world_state->GetMaxNewGameLevel();
+    const WorldStateBase* world = WorldState();
+    quest->increase_new_game = Flag(node, "increase_max_ng_on_complete") && world &&
+                               world->GetNewGameLevel() == world->GetMaxNewGameLevel();
     quest->complete_screen = Text(node, "complete_screen", "Success");
     quest->forced_level = Text(node, "forced_level", "");
     quest->stories_source = Text(node, "stories", "");
@@ -149,7 +151,8 @@ Quest* GloomkinModuleWorldGen::CreateStaticQuest(const DMNode* node) {
 }
 
 void GloomkinModuleWorldGen::AddStaticQuests() {
-    if (!world_state) return;
+    WorldStateBase* world = WorldState();
+    if (!world) return;
     Array<Biome*> biomes;
     BiomeDatabase::GetBiomes(&biomes, true);
     DataManager& data = DataManager::GetProgramInstance();
@@ -158,19 +161,19 @@ void GloomkinModuleWorldGen::AddStaticQuests() {
         const int count = array ? array->GetNodeCount() : 0;
         for (int i = 0; i < count; i++) {
             Quest* quest = CreateStaticQuest(array->GetNodeAt(i));
-            const bool completed_before = world_state->HasCompletedQuest(quest->id.c_str());
+            const bool completed_before = world->IsQuestIdCompleted(quest->id.c_str());
             if (completed_before && !quest->has_boss) {
                 delete quest;
                 continue;
             }
-            if (Quest* existing = world_state->FindQuestById(quest->id.c_str())) {
+            if (Quest* existing = world->FindQuestById(quest->id.c_str())) {
                 existing->UpdateFromStaticQuest(*quest);
                 delete quest;
                 continue;
             }
             if (strcmp(quest->required_condition.c_str(), "EMPTY_BIOME") == 0) {
                 const bool occupied =
-                    world_state->CountOpenQuests(quest->biome, nullptr) > 0 && world_state->GetNewGameLevel() < 1;
+                    world->CountOpenQuests(quest->biome, nullptr) > 0 && world->GetNewGameLevel() < 1;
                 if (occupied || !BiomeDatabase::IsBiomeUnlocked(quest->biome)) {
                     delete quest;
                     continue;
@@ -180,7 +183,7 @@ void GloomkinModuleWorldGen::AddStaticQuests() {
                 quest->seen = true;
                 quest->completed = true;
             }
-            world_state->AddQuest(quest);
+            world->AddQuest(quest);
         }
     }
 }

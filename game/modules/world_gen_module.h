@@ -10,24 +10,26 @@
 
 class Biome;
 class DMNode;
+class GloomkinGame;
 class Quest;
-class WorldStateStandIn;
+class WorldStateBase;
 
 class GloomkinModuleWorldGen : public GloomkinModule {
 public:
-    // The world state the module works on; the game core makes it before this module.
-    explicit GloomkinModuleWorldGen(WorldStateStandIn* world_state);
+    // Works on the game core's world state as it is at each call (none: the world steps do
+    // nothing, quests are made but not kept).
+    explicit GloomkinModuleWorldGen(GloomkinGame* game);
 
     void OnProfileCreated() override;
     void OnStageLoaded(Stage* stage) override;
     // Reseeds the generator with the current time in seconds.
     void OnInit() override;
 
-    // Resets the world: mode 0 a new profile, 1 a new game (with the "TUTORIAL" quest), 2 after
-    // the players' death (the quests and the world step stay). A new seed every time.
+    // Resets the world: mode 0 a new profile, 1 a new game (the "TUTORIAL" quest counted as
+    // completed), 2 after the players' death (the quests and the world step stay). A new seed
+    // every time.
     void Reset(int32_t mode);
-    // Empties the world's quests (a fixed quest not yet completed, such as the new game's
-    // "TUTORIAL", stays), adds the static quests and advances the world one step.
+    // Empties the world state's quests, adds the static quests and advances the world one day.
     void RegenerateQuests();
     // A random quest of the tier in the biome (none: one of the unlocked biomes), added to the
     // world state and returned. The index is not read. Without a biome given and no biome
@@ -40,6 +42,9 @@ public:
     // it has a boss, and an "EMPTY_BIOME" quest only where its condition holds.
     void AddStaticQuests();
 
-    WorldStateStandIn* world_state;
+    // The game core's world state; null without one.
+    WorldStateBase* WorldState() const;
+
+    GloomkinGame* game;
     MersenneTwister random;
 };

@@ -27,10 +27,9 @@
 #include "game/saves/item_stash.h"
 #include "game/saves/key_ring.h"
 #include "game/saves/player_data.h"
+#include "game/saves/world_state.h"
 
 namespace {
-
-constexpr int kWorldRecords = 4;
 
 bool IsPlayerActor(const SOActor* actor) {
     return actor && actor->actor_type && strcmp(actor->actor_type->GetFileName(), Inventory::kPlayerActorType) == 0;
@@ -341,17 +340,11 @@ void Inventory::PickUpTrinket(GXItem* trinket) {
         if (!DropItem(old)) delete old;
     }
     const AffixType* perk = trinket->affixes.Count() > 0 ? trinket->affixes[0]->affix_type : nullptr;
-    GloomkinGame& game = GloomkinGame::Instance();
-    if (perk) {
-        // stand-in(saves): the world state module's EquipTrinket gives each of its four player
-        // records a trinket of the perk; until it exists the records are filled here.
-        for (int slot = 0; slot < kWorldRecords; slot++) {
-            PlayerData* record = static_cast<PlayerData*>(game.players.world_records.GetPlayerData(slot));
-            GXItem* copy = record ? ItemDatabase::Instance().CreateTrinket(perk) : nullptr;
-            if (copy) record->inventory.EquipItem(copy, true);
-        }
-    }
-    game.players.EquipTrinketOnPlayers();
+    // The world state's four records get a trinket of the perk; the players in play then take
+    // copies of their slot's record.
+    GloomkinModuleWorldState* world = GetWorldState();
+    if (perk && world) world->EquipTrinket(perk);
+    GloomkinGame::Instance().players.EquipTrinketOnPlayers();
     delete trinket;
 }
 
@@ -655,19 +648,25 @@ String Inventory::GetReviveAnimation() const {
 // ---- Saving. ----
 
 void Inventory::SaveItems(int32_t player_slot) const {
-    Profile* profile = Profile::GetCurrent();
-    if (!profile) return;
-    const String array_id = String::Format("inventory_items_%d", player_slot);
-    profile->RemoveArray(array_id.c_str());
-    for (int i = 0; i < kSlotCount; i++) {
-        if (slots[i]) slots[i]->SaveToProfile(array_id.c_str(), String::Format("item_%d", i).c_str());
-    }
+    SaveEquippedItems(String::Format("inventory_items_%d", player_slot).c_str());
 }
 
 void Inventory::LoadItems(int32_t player_slot) {
+    LoadEquippedItems(String::Format("inventory_items_%d", player_slot).c_str());
+}
+
+void Inventory::SaveEquippedItems(const char* array_id) const {
+    Profile* profile = Profile::GetCurrent();
+    if (!profile || !array_id) return;
+    profile->RemoveArray(array_id);
+    for (int i = 0; i < kSlotCount; i++) {
+        if (slots[i]) slots[i]->SaveToProfile(array_id, String::Format("item_%d", i).c_str());
+    }
+}
+
+void Inventory::LoadEquippedItems(const char* array_id) {
     const Profile* profile = Profile::GetCurrent();
-    const String array_id = String::Format("inventory_items_%d", player_slot);
-    DMArray* saved = profile ? profile->CopyArray(array_id.c_str()) : nullptr;
+    DMArray* saved = profile && array_id ? profile->CopyArray(array_id) : nullptr;
     // The saved array is the whole equipment: a slot it does not fill is empty afterwards.
     Clear(false);
     if (!saved) return;
@@ -678,7 +677,7 @@ void Inventory::LoadItems(int32_t player_slot) {
             EquipItem(item, true);
         } else {
             SERVICE_LOG(1, "Saved item %s of %s makes no item; skipped",
-                        node && node->GetId() ? node->GetId() : "(no id)", array_id.c_str());
+                        node && node->GetId() ? node->GetId() : "(no id)", array_id);
         }
     }
     delete saved;

@@ -128,10 +128,15 @@ public:
 
     // ---- Saving (array "inventory_items_<player slot>" and the perk keys). ----
     void SaveItems(int32_t player_slot) const;
+    // LoadEquippedItems of "inventory_items_<player slot>".
+    void LoadItems(int32_t player_slot);
+    // The equipped items as the nodes "item_<slot>" of the profile array of that name, which
+    // is replaced (the world state keeps its loadouts this way).
+    void SaveEquippedItems(const char* array_id) const;
     // The slots are emptied, then each node's item is equipped in its type's slot (a later
     // node for a slot replaces the earlier; a node that makes no item is skipped with a log
     // line). A missing array leaves the slots empty.
-    void LoadItems(int32_t player_slot);
+    void LoadEquippedItems(const char* array_id);
     // "affix_%d" per perk and "affix_type_%d" per run pick; keys of a longer list saved
     // before are removed.
     void SavePerks(KeyValueStore* store) const;

@@ -21,7 +21,7 @@
 #include "game/modules/challenge_module.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
-#include "game/modules/world_state_stand_in.h"
+#include "game/saves/world_state.h"
 
 namespace {
 
@@ -204,9 +204,11 @@ float PlayerData::GetHitPoints() const {
         const float hit_points = player_actor->attributes.hit_points;
         return hit_points > 0.0f ? hit_points : 0.0f;
     }
-    // The world state keeps one record per player slot; no other slot has saved hit points.
-    if (slot < 0 || slot >= WorldStateStandIn::kPlayerRecords) return 0.0f;
-    return GloomkinGame::Instance().world.stored_hit_points[slot];
+    // The world state keeps the hit points of each player slot (WS_HEALTH_%d); no other slot
+    // has saved hit points, and without a world state there are none.
+    const GloomkinModuleWorldState* world = GetWorldState();
+    if (!world || slot < 0 || slot >= WorldStateData::kPlayerSlots) return 0.0f;
+    return static_cast<float>(world->data.health[slot]);
 }
 
 // The actor's shield points (its AI state's) while it exists, else the items' armour sums.

@@ -3,11 +3,8 @@
 #include "game/modules/gloomkin_game.h"
 #include "game/saves/item_stash.h"
 #include "game/saves/key_ring.h"
-#include "game/saves/player_data.h"
 
 namespace {
-
-PlayerDataBase* CreatePlayerData() { return new PlayerData(); }
 
 void ClearKeyRing() { KeyRing::Instance().Clear(); }
 
@@ -28,7 +25,6 @@ void UpgradeItemUids() { ItemStash::Instance().UpgradeItemUids(); }
 }  // namespace
 
 void InstallSaveServices(GloomkinGameServices* services) {
-    services->create_player_data = CreatePlayerData;
     services->clear_key_ring = ClearKeyRing;
     services->load_key_ring = LoadKeyRing;
     services->save_key_ring = SaveKeyRing;
@@ -36,7 +32,6 @@ void InstallSaveServices(GloomkinGameServices* services) {
 }
 
 void RemoveSaveServices(GloomkinGameServices* services) {
-    services->create_player_data = nullptr;
     services->clear_key_ring = nullptr;
     services->load_key_ring = nullptr;
     services->save_key_ring = nullptr;

@@ -18,11 +18,6 @@ namespace {
 using namespace gloomkin_child_run;
 namespace fs = std::filesystem;
 
-const char kDeveloperMode[] =
-    "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"PARAMETERS\">\n"
-    "<node id=\"DEVELOPER\" developer_mode=\"1\" console=\"1\" logging=\"1\" logging_verbose_level=\"INFO\" />\n"
-    "</array>\n</root>\n";
-
 // The project's menus, the arena, and the stage the probe leaves the arena for; no fades, so
 // the run spends its frames in the arena.
 const char kTimeline[] =
@@ -68,7 +63,7 @@ TEST(WholeStageRunTest, TheArenasPartsActTogether) {
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     WriteFile(directory.Res() / "developer.xml", kDeveloperMode);
     WriteFile(directory.Res() / "timeline.xml", kTimeline);
-    const fs::path menu_script = directory.Res() / "ui" / "menus" / "MainMenu.nut";
+    const fs::path menu_script = directory.Res() / "ui" / "MainMenu.nut";
     WriteFile(menu_script, ReadFile(menu_script) + "\nfunction OnEnter()\n{\n\tTimeline_StartEvent(\"Play\");\n}\n");
 
     const ChildRun run = RunProgram(GLOOMKIN_WHOLE_STAGE_PROBE, directory,

@@ -26,6 +26,13 @@ namespace fs = std::filesystem;
 
 // The build directory: the nearest directory above this test that holds the gloomkin
 // executable and the res/ link beside it.
+// The developer settings file ("developer.xml") that turns developer mode and its logging on,
+// so the program's debug lines reach the log.
+constexpr const char kDeveloperMode[] =
+    "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"PARAMETERS\">\n"
+    "<node id=\"DEVELOPER\" developer_mode=\"1\" console=\"1\" logging=\"1\" logging_verbose_level=\"INFO\" />\n"
+    "</array>\n</root>\n";
+
 inline fs::path BuildDirectory() {
     std::error_code error;
     fs::path at = fs::read_symlink("/proc/self/exe", error).parent_path();

@@ -4,8 +4,10 @@
 // player's command words.
 #include <cmath>
 
+#include "game/items/upgrades.h"
 #include "tests/game/ai/damage_recorder.h"
 #include "tests/game/ai/player_ai_fixture.h"
+#include "tests/game/saves/world_state_support.h"
 
 namespace actor_test {
 
@@ -516,10 +518,6 @@ TEST_F(PlayerAITest, CommandWordsOfThePlayer) {
     Send(player, "ack_birth_anim");
     EXPECT_FALSE(PState(player)->birth_pending);
 
-    Send(player, "upgrade_skill", [](Command* c) { c->parameters->SetKeyValueString("id", "fireball"); });
-    EXPECT_EQ(PlayerWorldStateStandIn::Get().upgraded, std::vector<std::string>{"fireball"});
-    EXPECT_EQ(PlayerHudStandIn::Get().calls.back(), "announce 7 fireball ANNOUNCE_SKILL_UPGRADE ");
-
     // An interactive's "remote_%d" objects until the first missing one; the entry lives 1 s.
     SOActor* lever = Spawn(Type("actors/lever.xml"));
     SOActor* door = Spawn(Type("actors/door.xml"));
@@ -555,6 +553,17 @@ TEST_F(PlayerAITest, CommandWordsOfThePlayer) {
     const PlayerHud& hud = GloomkinGame::Instance().players.huds[0];
     EXPECT_EQ(hud.updates, 2);
     EXPECT_FLOAT_EQ(hud.bar_hit_points, 20.0f);
+}
+
+TEST_F(PlayerAITest, UpgradeSkillBuysALevelOfTheWorldsUpgradeAndAnnouncesItsName) {
+    ScopedWorldState world;
+    File(Upgrades::kFile, "<root><array id=\"upgrades\"><node id=\"fireball\" display_name=\"UPGRADE_FIREBALL\" "
+                          "max_levels=\"3\"/></array></root>");
+    world->upgrades.Load();
+    SOActor* player = SpawnPlayer();
+    Send(player, "upgrade_skill", [](Command* c) { c->parameters->SetKeyValueString("id", "fireball"); });
+    EXPECT_EQ(world->upgrades.GetBoughtLevel("fireball"), 1);
+    EXPECT_EQ(PlayerHudStandIn::Get().calls.back(), "announce 7 UPGRADE_FIREBALL ANNOUNCE_SKILL_UPGRADE ");
 }
 
 TEST_F(PlayerAITest, AFreedPlayerIsNoLongerTheActorOfItsControllerPlayer) {

@@ -1,12 +1,14 @@
-// Enemy units on a small flat stage: the unit AI's set-up, aggro, chase and commands; the route,
-// melee, targeting, spacing and movement behaviours; and a whole hunt of a stand-in player that
-// ends when a melee area attack at the attack animation's event strikes the player.
+// Enemy units on a small flat stage: the unit AI's set-up, aggro, chase, commands and monster
+// catalogue; the route, melee, targeting, spacing and movement behaviours; and a whole hunt of a
+// stand-in player that ends when a melee area attack at the attack animation's event strikes
+// the player.
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/core/program.h"
 #include "framework/actors/movement.h"
 #include "framework/ai/ai_state.h"
 #include "framework/ai/unit_ai_state.h"
@@ -30,6 +32,7 @@
 #include "tests/game/ai/game_roadmaps_fixture.h"
 #include "tests/framework/ai/ai_test_fixture.h"
 #include "tests/game/ai/player_slots.h"
+#include "tests/game/saves/world_state_support.h"
 #include "tests/project_resources.h"
 
 namespace actor_test {
@@ -306,6 +309,43 @@ TEST_F(EnemyUnitTest, AUnitAggroesOnAPlayerInSightWithinItsRadiusWhileOnScreen) 
         stage_.DeleteStageObject(unit);
     }
     camera->LookAt(vec3_t{0, 0, -1600}, vec3_t{0, -100, 0}, vec3_t{0, 0, -1});
+}
+
+TEST_F(EnemyUnitTest, AUnitOnScreenForMoreThanTwoSecondsIsRecordedSeenOnce) {
+    // An 800 x 600 screen for the test's length.
+    struct ScreenGuard {
+        dr_program_t program = {};
+        dr_program_t* saved = DRI_Program;
+        ScreenGuard() {
+            program.parameters.width = 800;
+            program.parameters.height = 600;
+            DRI_Program = &program;
+        }
+        ~ScreenGuard() { DRI_Program = saved; }
+    } screen;
+    SOCamera* camera = stage_.active_camera;
+    ASSERT_NE(camera, nullptr);
+    camera->LookAt(vec3_t{0, 0, -1600}, vec3_t{0, -100, 0}, vec3_t{0, 0, -1});
+    camera->SetPerspective(100.0f, 5000.0f, 0.5235988f, 800.0f / 600.0f);
+    ScopedWorldState world;
+    SOActor* seen = Unit("", 100, 100);
+    SOActor* away = Unit("", 5000, 100);  // far beyond the screen's right edge
+    const auto recorded = [&](const SOActor* actor) {
+        int count = 0;
+        for (const ActorType* type : world->data.encounters) count += type == actor->GetActorType() ? 1 : 0;
+        return count;
+    };
+    for (int i = 0; i < 100; i++) {  // 1.6 s: too young
+        ThinkAfter(seen, 16);
+        away->GetAI()->OnThink(away, &away->intent, 0.016f);
+    }
+    EXPECT_EQ(recorded(seen), 0);
+    for (int i = 0; i < 100; i++) {  // 3.2 s
+        ThinkAfter(seen, 16);
+        away->GetAI()->OnThink(away, &away->intent, 0.016f);
+    }
+    EXPECT_EQ(recorded(seen), 1);
+    EXPECT_EQ(recorded(away), 0);
 }
 
 TEST_F(EnemyUnitTest, AUnitThatJustAttackedLosesAggroForItsUnaggroTime) {

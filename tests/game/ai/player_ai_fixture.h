@@ -103,7 +103,7 @@ protected:
         PlayerCheatsStandIn::Get() = PlayerCheatsStandIn();
         PlayerChallengeStandIn::Get() = PlayerChallengeStandIn();
         PlayerHudStandIn::Get() = PlayerHudStandIn();
-        PlayerWorldStateStandIn::Get() = PlayerWorldStateStandIn();
+        PlayerAlternativeTypeStandIn::Get() = PlayerAlternativeTypeStandIn();
         GetPlayerFeedback().clear();
     }
 

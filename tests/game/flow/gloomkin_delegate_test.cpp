@@ -1,5 +1,6 @@
 // The game's delegate: its name and settings, and the first start-up steps of its game (the
-// terrain chunk size, the game settings with the game's cache, the automated time-out).
+// terrain chunk size, the game settings with the game's cache, the automated time-out, the world
+// state among the game core's modules).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "engine/data/data_manager.h"
+#include "engine/data/profile.h"
 #include "engine/graphics/models/model_manager.h"
 #include "framework/actors/actor_combat.h"
 #include "framework/actors/actor_type.h"
@@ -17,6 +19,8 @@
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/game_settings.h"
 #include "framework/render/particle_effect_manager.h"
+#include "framework/screens/screen.h"
+#include "framework/screens/screen_manager.h"
 #include "framework/stage/objects/decal_type.h"
 #include "game/flow/gloomkin_delegate.h"
 #include "game/items/affix_type.h"
@@ -25,7 +29,9 @@
 #include "game/items/item_database.h"
 #include "game/items/upgrades.h"
 #include "game/levelgen/level_generation_hooks.h"
+#include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
+#include "game/saves/world_state.h"
 #include "tests/framework/ui/ui_test_services.h"
 #include "tests/project_resources.h"
 
@@ -178,6 +184,49 @@ TEST_F(GloomkinDelegateTest, InitGameLoadsTheCombatTablesOfTheProjectsContent) {
                              "items/affixes.xml", "items/item_types.xml", "models/cube.model", "upgrades.xml"}) {
         DataManager::GetProgramInstance().UnloadDatabaseByName(name);
     }
+}
+
+// A screen of the name with nothing on it.
+class NamedScreen : public Screen {
+public:
+    explicit NamedScreen(const char* screen_name) { SetName(screen_name); }
+};
+
+// The program's start puts the real world state at its place among the game core's modules,
+// with its upgrade table as the game's; a failed run reaches it through the game core (the
+// world's day advances and the world is written into the profile); the shutdown takes it out.
+TEST_F(GloomkinDelegateTest, InitGameInstallsTheWorldStateThatARunsOutcomeReaches) {
+    ui_test::UIServices::Files()["upgrades.xml"] = ProjectResource("upgrades.xml");
+    DataManager::GetProgramInstance().UnloadDatabaseByName("upgrades.xml");
+    NamedScreen fail("Fail");
+    ASSERT_TRUE(Screen::Preload(&fail));
+    DMDatabase database;
+    Profile profile(&database);
+    Profile::SetCurrent(&profile);
+    GloomkinGame& core = GloomkinGame::Instance();
+    ASSERT_EQ(core.world_state, nullptr);
+
+    GloomkinCobaltfernDelegate game;
+    game.InitGame();
+    GloomkinModuleWorldState* world = GetWorldState();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(core.modules[GloomkinGame::kWorldStateIndex], world);
+    EXPECT_EQ(&Upgrades::Game(), &world->upgrades);
+    EXPECT_NE(world->upgrades.FindDefinition("HEALTH"), nullptr);
+    const int32_t day = world->GetWorldTime();
+    core.FailQuest();
+    EXPECT_EQ(day + 1, world->GetWorldTime());
+    EXPECT_STREQ(std::to_string(day + 1).c_str(), profile.GetValue("world_state", "ws", "key.INTEGER.WS_TIME"));
+
+    game.ShutdownGame();
+    EXPECT_EQ(core.world_state, nullptr);
+    EXPECT_EQ(core.modules[GloomkinGame::kWorldStateIndex], nullptr);
+    EXPECT_EQ(Upgrades::Game().definitions.Count(), 0);
+    ScreenManager& screens = ScreenManager::Instance();
+    screens.PopAllScreens(false);
+    screens.screen_stack.Clear();
+    Profile::SetCurrent(nullptr);
+    DataManager::GetProgramInstance().UnloadDatabaseByName("upgrades.xml");
 }
 
 // The game's start reads its files in the order of its steps: the game settings, then the

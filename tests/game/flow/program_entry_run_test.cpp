@@ -17,11 +17,6 @@ namespace {
 using namespace gloomkin_child_run;
 namespace fs = std::filesystem;
 
-const char kDeveloperMode[] =
-    "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"PARAMETERS\">\n"
-    "<node id=\"DEVELOPER\" developer_mode=\"1\" console=\"1\" logging=\"1\" logging_verbose_level=\"INFO\" />\n"
-    "</array>\n</root>\n";
-
 const char kFatalMessage[] =
     "Cobaltfern engine files not present. You are likely missing some files from the game installation folder.";
 

@@ -21,12 +21,6 @@ namespace fs = std::filesystem;
 const char kFirstStage[] = "stages/handmade/quest-first.xml";
 const char kLastStage[] = "stages/handmade/quest-last.xml";
 
-// Developer mode with the verbose log, which names every screen pushed.
-const char kDeveloperMode[] =
-    "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"PARAMETERS\">\n"
-    "<node id=\"DEVELOPER\" developer_mode=\"1\" console=\"1\" logging=\"1\" logging_verbose_level=\"INFO\" />\n"
-    "</array>\n</root>\n";
-
 const std::vector<std::string> kChildEnvironment = {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
                                                     "ASAN_OPTIONS=detect_leaks=0"};
 

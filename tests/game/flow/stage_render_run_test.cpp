@@ -16,11 +16,6 @@ namespace {
 using namespace gloomkin_child_run;
 namespace fs = std::filesystem;
 
-const char kDeveloperMode[] =
-    "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"PARAMETERS\">\n"
-    "<node id=\"DEVELOPER\" developer_mode=\"1\" console=\"1\" logging=\"1\" logging_verbose_level=\"INFO\" />\n"
-    "</array>\n</root>\n";
-
 // The project's timeline with one more event that plays the start stage.
 const char kTimeline[] =
     "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"timeline\">\n"
@@ -41,7 +36,7 @@ TEST(StageRenderRunTest, AStageWithABrokenActorTypeLoadsAndDraws) {
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     WriteFile(directory.Res() / "developer.xml", kDeveloperMode);
     WriteFile(directory.Res() / "timeline.xml", kTimeline);
-    const fs::path menu_script = directory.Res() / "ui" / "menus" / "MainMenu.nut";
+    const fs::path menu_script = directory.Res() / "ui" / "MainMenu.nut";
     WriteFile(menu_script, ReadFile(menu_script) + "\nfunction OnEnter()\n{\n\tTimeline_StartEvent(\"Play\");\n}\n");
 
     const ChildRun run = RunGloomkin(directory, {"--frames", "100000", "--dt", "0.02", "--timeout", "60"},

@@ -1,7 +1,9 @@
 // The item database: item types read from their arrays, the per-attack lists, the day, slot
-// and biome queries, the affix-type filter, making items and trinkets, and the project file.
+// and biome queries, the affix-type filter, making items and trinkets (new uids from the world
+// state), and the project file.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "game/items/item_vocabulary.h"
 #include "game/levelgen/biome_database.h"
 #include "tests/game/items/items_fixture.h"
+#include "tests/game/saves/world_state_support.h"
 #include "tests/support/recorded_messages.h"
 
 namespace {
@@ -175,6 +178,7 @@ TEST_F(ItemDatabaseTest, TypesOfADayFollowDaysSlotsAndBlockedBiomes) {
               {"SHORT", "slot=\"TORSO\" max_world_day=\"3\"", ""},
               {"NEVER", "slot=\"WEAPON\" never_generate=\"1\"", ""},
               {"NOT_DUNGEON", "slot=\"HEAD\" blocked_in_biomes=\"dungeon,unknown\"", ""}});
+    // The new-game level is the world state's; -1: the game has no world state (a first game).
     struct Row {
         int32_t day;
         Biome* biome;
@@ -189,10 +193,12 @@ TEST_F(ItemDatabaseTest, TypesOfADayFollowDaysSlotsAndBlockedBiomes) {
         {1, dungeon, ITEM_SLOT_NONE, 0, "ANY SHORT"},
         {1, sewers, ITEM_SLOT_NONE, 0, "ANY SHORT NOT_DUNGEON"},
         {1, dungeon, ITEM_SLOT_NONE, 1, "ANY SHORT NOT_DUNGEON"},
+        {1, dungeon, ITEM_SLOT_NONE, -1, "ANY SHORT"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.ids);
-        GloomkinGame::Instance().world.new_game_level = row.new_game_level;
+        std::optional<ScopedWorldState> world;
+        if (row.new_game_level >= 0) world.emplace()->SetNewGameLevel(row.new_game_level);
         Array<ItemType*> out;
         db.GetItemTypesForDay(&out, row.day, row.biome, row.slot);
         EXPECT_EQ(Ids(out), row.ids);
@@ -277,6 +283,23 @@ TEST_F(ItemDatabaseTest, ATrinketCarriesItsAffixAndItemsTakeNewUids) {
     EXPECT_EQ(cap->armor, 3.0f);
     delete trinket;
     delete cap;
+    delete kept;
+}
+
+TEST_F(ItemDatabaseTest, NewUidsComeFromTheWorldStateAndAreKeptThere) {
+    ItemFile({{"CAP", "slot=\"HEAD\"", ""}});
+    ScopedWorldState world;
+    world->data.running_item_uid = 41;
+    GXItem* first = db.CreateItem("CAP", 1, -1);
+    GXItem* second = db.CreateItem("CAP", 1, -1);
+    GXItem* kept = db.CreateItem("CAP", 1, 7);
+    EXPECT_EQ(first->uid, 42);
+    EXPECT_EQ(second->uid, 43);
+    EXPECT_EQ(kept->uid, 7);
+    EXPECT_EQ(world->data.running_item_uid, 43);
+    EXPECT_EQ(db.next_item_uid, 0);  // the database's own count is only for a game without a world
+    delete first;
+    delete second;
     delete kept;
 }
 

@@ -27,7 +27,6 @@ protected:
         ItemDatabase::Instance().Free();
         GXItem::Services() = ItemServices();
         ClearKeyValueTemplates();
-        GloomkinGame::Instance().world.new_game_level = 0;
         DataManager::GetProgramInstance().UnloadDatabaseByName(ItemType::kFile);
         Upgrades::Game().Free();
         Upgrades::Services() = UpgradeServices();
@@ -79,7 +78,6 @@ protected:
         ItemDatabase::Instance().Free();
         GXItem::Services() = ItemServices();
         ClearKeyValueTemplates();
-        GloomkinGame::Instance().world.new_game_level = 0;
         DataManager::GetProgramInstance().UnloadDatabaseByName(ItemType::kFile);
         AffixFile({{"T", attributes}});
         return ItemDatabase::Instance().GetAffixType("T");

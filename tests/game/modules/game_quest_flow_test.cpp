@@ -26,6 +26,7 @@
 #include "game/levelgen/level_generator.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
+#include "game/saves/world_state.h"
 #include "tests/framework/actors/actor_stage_fixture.h"
 #include "tests/game/modules/saved_players_fixture.h"
 #include "tests/support/recorded_messages.h"
@@ -69,7 +70,7 @@ protected:
         GameSettings::Instance().Load(new GloomkinSettingsCache);
         Profile::SetCurrent(&profile_);
         test_support::ClearMessages();
-        saves_.Begin(services_.graphics);
+        saves_.Begin(services_.graphics, &game_);
     }
     void TearDown() override {
         saves_.End(&game_);
@@ -124,6 +125,8 @@ protected:
         for (const std::string& text : test_support::NumberedLines()) count += text.find(line) != std::string::npos;
         return count;
     }
+    // The real world state the saves' fixture installed in the game core.
+    GloomkinModuleWorldState& World() { return *dynamic_cast<GloomkinModuleWorldState*>(game_.world_state); }
     RecordingScreen* ScreenNamed(const char* name) {
         for (auto& screen : screens_) {
             if (strcmp(screen->GetName(), name) == 0) return screen.get();
@@ -188,14 +191,14 @@ TEST_F(GameQuestFlowTest, TheFirstQuestIsTheTutorialElseTheEasiestThenShortestTh
     Quest* tutorial = new Quest();
     make(easy, {"EASY", 1, 1});
     make(tutorial, {"TUTORIAL", 4, 4});
-    game_.world.AddQuest(easy);
-    game_.world.AddQuest(tutorial);
+    World().AddQuest(easy);
+    World().AddQuest(tutorial);
     game_.players.count = 3;
     game_.StartFirstQuest();
     EXPECT_TRUE(tutorial->started);
     EXPECT_FALSE(easy->started);
     EXPECT_EQ(game_.players.count, 1);
-    EXPECT_EQ(game_.world.selected_character, 0);
+    EXPECT_EQ(World().GetCharacterSeed(), 0);
     EXPECT_EQ(module_->started, std::vector<Quest*>{tutorial});
     GetQuestWorldServices() = saved_services;
 }
@@ -358,7 +361,7 @@ TEST_F(GameQuestFlowTest, PendingQuestsStartOrContinueAfterTheirTimer) {
 TEST_F(GameQuestFlowTest, TheTeleportToTheHubWaitsForTheExitAnimations) {
     SOActor* player = Kinded(ACTOR_KIND_PLAYER, 300, 300);
     game_.players.players[0].Set(player);
-    game_.new_game_level = 1;
+    World().SetNewGameLevel(1);
     game_.ReturnToHub(true);
     EXPECT_TRUE(game_.exit_running);
     EXPECT_TRUE(game_.return_to_hub);
@@ -426,7 +429,7 @@ TEST_F(GameQuestFlowTest, PlayerInputIsHeldBackByTheGameAndByThePlayersOwnFlags)
 TEST_F(GameQuestFlowTest, TheStoryIsShownOnceThenPlayStartsWithTheFirstQuest) {
     Quest* tutorial = new Quest();  // owned by the world state
     tutorial->id = "TUTORIAL";
-    game_.world.AddQuest(tutorial);
+    World().AddQuest(tutorial);
     game_.StartStoryOrHub();
     EXPECT_STREQ(profile_.GetValue("story_seen", "StoryBegin", "ack"), "1");
     EXPECT_TRUE(module_->started.empty());
@@ -458,7 +461,7 @@ TEST_F(GameQuestFlowTest, HealingASlotWithoutAPlayerHealsItsSavedRecord) {
     for (const auto& c : kCases) {
         EXPECT_STREQ(profile_.GetValue(c.array, "player_data", "key.FLOAT.hit_points"), c.expected) << c.array;
     }
-    for (float stored : game_.world.stored_hit_points) EXPECT_EQ(stored, 25.0f);
+    for (int32_t stored : World().data.health) EXPECT_EQ(stored, 25);
 }
 
 }  // namespace game_quest_flow_test

@@ -21,6 +21,7 @@
 #include "framework/physics/roadmaps/roadmap_manager.h"
 #include "framework/stage/objects/so_light.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/saves/world_state.h"
 #include "tests/framework/physics/physics_stage_fixture.h"
 
 namespace game_stage_setup_test {
@@ -277,13 +278,16 @@ TEST_F(GameStageSetupTest, AStartingActorGetsItsLightAndItsNewGamePlusHitPoints)
         bool key;
         float factor;
     } cases[] = {{2, true, 2.0f}, {0, true, 1.0f}, {2, false, 1.0f}, {1, true, 1.5f}};
+    // The new-game level is the world state's.
+    GloomkinModuleWorldState* world = new GloomkinModuleWorldState;
+    game_.SetWorldState(world);
     for (const auto& c : cases) {
         ActorType* type = Type(c.key ? "tough.xml" : "plain.xml");
         if (c.key) type->custom_key_values.SetKeyValueFloat("hp_mul_by_ng", 0.5f);
         SOActor* unit = At(type, physics_test::kMover, 300, 100);
         unit->attributes.hit_points = 40;
         unit->attributes.max_hit_points = 50;
-        game_.new_game_level = c.level;
+        world->SetNewGameLevel(c.level);
         game_.OnActorGameStart(unit);
         EXPECT_FLOAT_EQ(unit->attributes.hit_points, 40 * c.factor) << c.level << " " << c.key;
         EXPECT_FLOAT_EQ(unit->attributes.max_hit_points, 50 * c.factor) << c.level << " " << c.key;

@@ -1,19 +1,24 @@
 // The game core hands every game event to its modules: each operation calls its hook on every
 // module of the list, first to last, with its own arguments; the component-drawing answer is
 // the last module's; a module may change the frame's seconds for the modules after it and for
-// the caller; the two reserved hooks are never called; an empty list does nothing.
+// the caller; the two reserved hooks are never called; an empty list does nothing; the world
+// state's place stays empty, and is passed over, until a world state is put there.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/data/data_manager.h"
 #include "engine/data/key_value_kinds.h"
+#include "engine/data/profile.h"
 #include "framework/actors/damage_info.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/levelgen/story.h"
 #include "game/modules/gloomkin_modules.h"
+#include "game/modules/world_gen_module.h"
+#include "game/saves/world_state.h"
 #include "tests/framework/ui/ui_test_services.h"
 
 namespace gloomkin_game_test {
@@ -90,6 +95,15 @@ public:
     uint16_t seen_word = 0;
     int32_t seen_flag = -5, seen_exit = -5;
     float seen_amount = 0.0f;
+};
+
+// A real world state that records its frames and tells when it is deleted.
+class WatchedWorldState : public GloomkinModuleWorldState {
+public:
+    explicit WatchedWorldState(bool* deleted) : deleted(deleted) {}
+    ~WatchedWorldState() override { *deleted = true; }
+    void OnFrame(float*) override { g_calls.push_back("world_state:OnFrame"); }
+    bool* deleted;
 };
 
 // Every operation that ends in a module hook, with the hook it calls.
@@ -170,6 +184,7 @@ public:
     ui_test::UIServices services_;
 };
 
+// The world state's place is left empty (null) for the program to fill.
 TEST_F(GloomkinGameTest, TheSeventeenModulesAreListedInCreationOrder) {
     GloomkinGame game;
     const GloomkinModule* typed[] = {
@@ -180,10 +195,11 @@ TEST_F(GloomkinGameTest, TheSeventeenModulesAreListedInCreationOrder) {
     };
     ASSERT_EQ(GloomkinGame::kModuleCount, game.modules.Count());
     for (int i = 0; i < GloomkinGame::kModuleCount; i++) {
-        EXPECT_NE(nullptr, typed[i]) << i;
+        EXPECT_EQ(i != GloomkinGame::kWorldStateIndex, typed[i] != nullptr) << i;
         EXPECT_EQ(typed[i], game.modules[i]) << i;
     }
-    EXPECT_EQ(&game.world, game.world_gen->world_state);
+    EXPECT_EQ(3, GloomkinGame::kWorldStateIndex);
+    EXPECT_EQ(nullptr, game.world_gen->WorldState());
     EXPECT_NE(nullptr, game.name_generator);
     // The button table points at the registered ids in the game's action order.
     ASSERT_EQ(GloomkinGame::kButtonCount, game.button_id_count);
@@ -262,19 +278,80 @@ TEST_F(GloomkinGameTest, AnEmptyModuleListDoesNothing) {
     EXPECT_FALSE(game.DrawStageScreenComponent(nullptr));
 }
 
+// The hooks pass over the empty place and reach a world state put there at its place, before
+// the modules after it; another put there deletes the one before, null empties the place, and
+// the game core deletes the one it holds when it goes.
+TEST_F(GloomkinGameTest, TheWorldStatesPlaceHoldsTheInstalledModuleAndIsPassedOverWhileEmpty) {
+    GloomkinGame game;
+    Add(game, "last");
+    float dt = 0.02f;
+    game.Update(&dt);
+    EXPECT_EQ(std::vector<std::string>{"last:OnFrame"}, g_calls);
+
+    bool first_deleted = false, second_deleted = false;
+    WatchedWorldState* first = new WatchedWorldState(&first_deleted);
+    game.SetWorldState(first);
+    EXPECT_EQ(first, game.world_state);
+    EXPECT_EQ(first, game.modules[GloomkinGame::kWorldStateIndex]);
+    EXPECT_EQ(first, game.world_gen->WorldState());
+    g_calls.clear();
+    game.Update(&dt);
+    EXPECT_EQ((std::vector<std::string>{"world_state:OnFrame", "last:OnFrame"}), g_calls);
+
+    game.SetWorldState(new WatchedWorldState(&second_deleted));
+    EXPECT_TRUE(first_deleted);
+    EXPECT_FALSE(second_deleted);
+    game.SetWorldState(nullptr);
+    EXPECT_TRUE(second_deleted);
+    EXPECT_EQ(nullptr, game.world_state);
+    EXPECT_EQ(nullptr, game.modules[GloomkinGame::kWorldStateIndex]);
+    EXPECT_EQ(GloomkinGame::kModuleCount + 1, game.modules.Count());
+
+    bool held_deleted = false;
+    {
+        GloomkinGame other;
+        other.SetWorldState(new WatchedWorldState(&held_deleted));
+    }
+    EXPECT_TRUE(held_deleted);
+}
+
+// A new profile starts without the players' saved loadouts (the four slots' arrays); the
+// profile's other arrays stay.
+TEST_F(GloomkinGameTest, ANewProfileDropsTheSavedLoadouts) {
+    DMDatabase database;
+    Profile profile(&database);
+    Profile::SetCurrent(&profile);
+    for (const char* array : {"player_saved_loadout_0", "player_saved_loadout_1", "player_saved_loadout_2",
+                              "player_saved_loadout_3", "player_saved_loadout_4", "hub_dialogues"}) {
+        profile.SetValue(array, "node", "value", "1");
+    }
+    GloomkinGame game;
+    game.OnProfileCreated();
+    for (int slot = 0; slot < 4; slot++) {
+        const std::string array = "player_saved_loadout_" + std::to_string(slot);
+        EXPECT_EQ(nullptr, database.FindArray(array.c_str())) << array;
+    }
+    EXPECT_NE(nullptr, database.FindArray("player_saved_loadout_4"));
+    EXPECT_NE(nullptr, database.FindArray("hub_dialogues"));
+    Profile::SetCurrent(nullptr);
+}
+
 // A language change makes the world state's quests write their stories anew; the old stories
 // stay with their quests for the level records that still point at them.
 TEST_F(GloomkinGameTest, ALanguageChangeMakesTheCurrentQuestsWriteTheirStoriesAnew) {
     GloomkinGame game;
+    game.OnLanguageChanged("de");  // without a world state: nothing to do
+    GloomkinModuleWorldState* world = new GloomkinModuleWorldState;
+    game.SetWorldState(world);
     for (int i = 0; i < 2; i++) {
         Quest* quest = new Quest();
         quest->story = new Story();
-        game.world.AddQuest(quest);
+        world->AddQuest(quest);
     }
     game.OnLanguageChanged("fr");
     for (int i = 0; i < 2; i++) {
-        EXPECT_EQ(nullptr, game.world.GetQuest(i)->story) << i;
-        EXPECT_EQ(1, game.world.GetQuest(i)->forgotten_stories.Count()) << i;
+        EXPECT_EQ(nullptr, world->GetQuestAt(i)->story) << i;
+        EXPECT_EQ(1, world->GetQuestAt(i)->forgotten_stories.Count()) << i;
     }
 }
 

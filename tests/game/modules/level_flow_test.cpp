@@ -28,6 +28,7 @@
 #include "game/levelgen/level_generator.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/quest_structure_module.h"
+#include "game/saves/world_state.h"
 #include "tests/framework/ui/ui_test_services.h"
 #include "tests/support/profile_services.h"
 
@@ -60,6 +61,16 @@ public:
     std::vector<int32_t> level_exits;
     std::vector<Quest*> completed;
     std::vector<int32_t> completed_values;
+};
+
+// The real world state, counting its saves.
+class CountingWorldState : public GloomkinModuleWorldState {
+public:
+    void SaveWorldState() override {
+        saves++;
+        GloomkinModuleWorldState::SaveWorldState();
+    }
+    int32_t saves = 0;
 };
 
 std::string ReadSourceFile(const std::string& relative) {
@@ -101,6 +112,8 @@ public:
         CobaltfernFramework::Instance().AddDelegate(loads_);
         outcomes_ = new OutcomeRecorder;
         game_.modules.Add(outcomes_);
+        world_ = new CountingWorldState;
+        game_.SetWorldState(world_);
         stage_.Initialize(10, 10, false, 2);
         profile_saves_ = std::make_unique<test_support::CountedProfileSaves>();
     }
@@ -179,6 +192,7 @@ public:
     GloomkinGame game_;
     LoadRecorder* loads_ = nullptr;        // owned by the framework
     OutcomeRecorder* outcomes_ = nullptr;  // owned by the game core
+    CountingWorldState* world_ = nullptr;  // owned by the game core
     std::unique_ptr<test_support::CountedProfileSaves> profile_saves_;
 };
 
@@ -209,7 +223,7 @@ TEST_F(LevelFlowTest, ALevelStartLoadsTheHandMadeStageItsAlternativeOrTheGenerat
         SCOPED_TRACE(c.name);
         Quest quest;
         StartQuestOf(&quest, 1, c.level);
-        const int32_t world_saves = game_.world.save_count;
+        const int32_t world_saves = world_->saves;
         StartLevel();
         EXPECT_EQ(std::vector<std::string>({c.loaded}), loads_->loads);
         const LevelInstructions* node = network().GetLevel(0);
@@ -222,7 +236,7 @@ TEST_F(LevelFlowTest, ALevelStartLoadsTheHandMadeStageItsAlternativeOrTheGenerat
         }
         EXPECT_EQ(c.tutorial, flow().tutorial);
         EXPECT_EQ(LevelFlow::kQuestComplete, flow().next_level);
-        EXPECT_EQ(world_saves + 1, game_.world.save_count);
+        EXPECT_EQ(world_saves + 1, world_->saves);
         EXPECT_EQ(++started, Profile::GetCurrent()->GetStat("LevelStarted"));
     }
 }
@@ -286,7 +300,9 @@ TEST_F(LevelFlowTest, ALevelStartAfterTheLastLevelCompletesTheQuest) {
     EXPECT_FALSE(flow().tutorial);
     // A quest completed on a tutorial level goes back to the hub.
     EXPECT_EQ(std::vector<std::string>({"stages/handmade/hub.xml"}), loads_->loads);
-    EXPECT_EQ(0, game_.world.save_count);
+    // The level start saves nothing itself: the one save is the world state's, as it takes the
+    // won run in.
+    EXPECT_EQ(1, world_->saves);
 }
 
 // Where the signal sends the quest next, and when the level counts as completed: 0.1 seconds
@@ -376,8 +392,8 @@ TEST_F(LevelFlowTest, TheSavedQuestContinuesAsTheWorldStatesQuest) {
     second->seed = 22;
     HandMadeQuest(second, 3, "stages/handmade/crypt.xml");
     Files()["stages/handmade/last.xml"] = kStageFile;
-    game_.world.AddQuest(first);
-    game_.world.AddQuest(second);
+    world_->AddQuest(first);
+    world_->AddQuest(second);
     Quest saved;
     saved.seed = 22;
     saved.world_index = 1;
@@ -405,7 +421,7 @@ TEST_F(LevelFlowTest, TheSavedQuestContinuesAsTheWorldStatesQuest) {
 TEST_F(LevelFlowTest, ASavedQuestTheWorldStateLacksIsDroppedAndADifferentSeedIsLogged) {
     Quest* only = new Quest();  // owned by the world state
     only->seed = 5;
-    game_.world.AddQuest(only);
+    world_->AddQuest(only);
     const struct {
         const char* name;
         bool developer;

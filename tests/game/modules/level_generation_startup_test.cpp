@@ -19,6 +19,7 @@
 #include "game/saves/player_data.h"
 #include "tests/game/levelgen/levelgen_fixture.h"
 #include "tests/game/modules/saved_players_fixture.h"
+#include "tests/game/saves/world_state_support.h"
 
 namespace {
 
@@ -143,8 +144,10 @@ TEST_F(LevelGenerationStartupTest, TheHooksAnswerFromTheGameUntilTheyAreRemoved)
 
     EXPECT_TRUE(AnyLevelGenPlayerHasCapability(8));
     EXPECT_FALSE(AnyLevelGenPlayerHasCapability(3));
+    EXPECT_EQ(-1, GetLevelGenCharacterSeed());  // no world state: no character
+    ScopedWorldState world;
     for (const int32_t character : {2, -1}) {
-        game.world.selected_character = character;
+        world->data.character_seed = character;
         EXPECT_EQ(character, GetLevelGenCharacterSeed());
     }
     for (const bool returning : {true, false}) {
@@ -153,7 +156,7 @@ TEST_F(LevelGenerationStartupTest, TheHooksAnswerFromTheGameUntilTheyAreRemoved)
     }
 
     game.return_to_hub = true;
-    game.world.selected_character = 2;
+    world->data.character_seed = 2;
     RemoveLevelGenerationHooks();
     AddLevelGenDeveloperMarker("after", at, red);
     EXPECT_EQ(0, game.minimap->level_markers.Count());
@@ -164,7 +167,6 @@ TEST_F(LevelGenerationStartupTest, TheHooksAnswerFromTheGameUntilTheyAreRemoved)
     EXPECT_EQ(nullptr, CreateLevelGenRandomTreasure(&stage_, none, at, 0.0f));
 
     game.return_to_hub = false;
-    game.world.selected_character = -1;
     game.players.count = saved_count;
     game.players.players[0].Set(nullptr);
     AttachActorPlayerData(player, nullptr);

@@ -35,6 +35,7 @@
 #include "game/levelgen/level_generator.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
+#include "game/saves/world_state.h"
 #include "tests/framework/ui/ui_test_services.h"
 #include "tests/game/modules/saved_players_fixture.h"
 #include "tests/support/recorded_messages.h"
@@ -110,7 +111,7 @@ public:
         player_type_.animations.Add(Animation("death", "DEATH", 1.0f));
         player_type_.animations.Add(Animation("teleport_away", "", 2.0f));
         game_.resources.actor_type_player = &player_type_;
-        saves_.Begin(services_.graphics);
+        saves_.Begin(services_.graphics, &game_);
         for (std::unique_ptr<PlayerData>& data : data_) data.reset(new PlayerData);
         // The players' armour reaches their actors' shield points.
         saved_combat_ = GetCombatServices();
@@ -770,10 +771,13 @@ TEST_F(PlayerManagerTest, TheCharacterPerkReachesEveryPlayerAsOneCommand) {
     game_.players.count = 2;
     SOActor* first = Player(0, 5.0f);
     SOActor* second = Player(1, 5.0f);
-    game_.players.world_records.character_perk_type = "perk_fury";
+    player_data_test::SavedPlayers::AffixTypes({{"perk_fury", "slot=\"GLOBAL\""}});
+    WorldStateData& world = dynamic_cast<GloomkinModuleWorldState*>(game_.world_state)->data;
+    world.character_perk = ItemDatabase::Instance().GetAffixType("perk_fury");
+    ASSERT_NE(world.character_perk, nullptr);
     game_.players.GiveCharacterPerk();  // no character selected
     EXPECT_TRUE(Queued(first, kPlayerCommandAddPerk).empty());
-    game_.players.world_records.selected_character = 2;
+    world.character_seed = 2;
     game_.players.GiveCharacterPerk();
     ASSERT_EQ(Queued(second, kPlayerCommandAddPerk).size(), 1u);
     const KeyValueStore* values = Queued(first, kPlayerCommandAddPerk)[0]->parameters;

@@ -1,5 +1,6 @@
-// What the game core's tests of players share: the saves' services on the process's game core
-// (the world state's records are then real player data), the pictures of the players' bars
+// What the game core's tests of players share: the saves' services on the process's game core,
+// a real world state in the game core under test (its four records are real player data), the
+// pictures of the players' bars
 // answered by the test instead of the bitmap registry, affix and item types read from in-memory
 // files into the item database, and an end that takes all of it away again.
 #pragma once
@@ -22,6 +23,7 @@
 #include "game/saves/key_ring.h"
 #include "game/saves/player_data.h"
 #include "game/saves/save_services.h"
+#include "game/saves/world_state.h"
 #include "tests/support/memory_files.h"
 
 namespace player_data_test {
@@ -32,9 +34,11 @@ using TypeTexts = std::vector<std::pair<std::string, std::string>>;
 class SavedPlayers {
 public:
     // With the test's graphics table, a player data's bar takes the test's two pictures, so no
-    // picture file is read and the registry keeps nothing of the test.
-    void Begin(dr_graphics_api_t* graphics = nullptr) {
+    // picture file is read and the registry keeps nothing of the test. The game core (the
+    // process's without one) gets a new world state.
+    void Begin(dr_graphics_api_t* graphics = nullptr, GloomkinGame* game = nullptr) {
         InstallSaveServices(&GloomkinGame::Instance().services);
+        (game ? *game : GloomkinGame::Instance()).SetWorldState(new GloomkinModuleWorldState);
         if (!graphics) return;
         Bars& bars = TheBars();
         bars = Bars();
@@ -47,13 +51,13 @@ public:
         graphics->DR_Graphics_ReleaseBitmap = ReleaseBar;
     }
 
-    // The game's stored records (and the process's game core's), the item stash, the key ring
-    // and the item database emptied, the type files forgotten and the services taken away.
-    // Call it once every item of the test's own player data is gone: the items use the types.
+    // The world state (with its records) out of the game core given to Begin, the item stash,
+    // the key ring and the item database emptied, the type files forgotten and the services
+    // taken away. Call it once every item of the test's own player data is gone: the items use
+    // the types.
     void End(GloomkinGame* game = nullptr) {
         GloomkinGame& process_game = GloomkinGame::Instance();
-        if (game) game->players.world_records.Clear();
-        process_game.players.world_records.Clear();
+        (game ? *game : process_game).SetWorldState(nullptr);
         ItemStash::Instance().Clear();
         KeyRing::Instance().Clear();
         KeyRing::Instance().FreeKeyTypes();
@@ -83,9 +87,9 @@ public:
         ItemDatabase::Instance().LoadItemTypes();
     }
 
-    // The stored record of the slot as the saves made it.
+    // The world state's record of the slot; null without a world state.
     static PlayerData* Record(GloomkinGame& game, int slot) {
-        return dynamic_cast<PlayerData*>(game.players.world_records.GetPlayerData(slot));
+        return dynamic_cast<PlayerData*>(game.players.GetStoredPlayerData(slot));
     }
     // The type id of the item in the slot; "" for an empty slot.
     static std::string TypeIn(const PlayerData& data, int32_t slot) {

@@ -1,7 +1,7 @@
-// World generation over the project's biomes and their static quests: the world's resets for a
-// new profile, a new game and after a death, the static quests against the completed quests and
-// the new-game level, the reading of one static quest, random quests, and the world state's
-// difficulty bounds as the quests ask for them.
+// World generation over the project's biomes and their static quests, with the game core's real
+// world state: the world's resets for a new profile, a new game and after a death, the static
+// quests against the completed quests and the new-game level, the reading of one static quest,
+// random quests, and the world state's difficulty bounds as the quests ask for them.
 #include <gtest/gtest.h>
 
 #include <time.h>
@@ -16,20 +16,20 @@
 #include "game/modules/level_generation_startup.h"
 #include "game/modules/quest_stand_ins.h"
 #include "game/modules/world_gen_module.h"
-#include "game/modules/world_state_stand_in.h"
+#include "game/saves/world_state.h"
 #include "tests/game/levelgen/levelgen_fixture.h"
+#include "tests/game/saves/world_state_support.h"
 #include "tests/support/profile_services.h"
 
 namespace {
 
 constexpr const char* kBiomeIds[] = {"dungeon", "sewers", "palace", "crypts"};
 
-WorldStateStandIn*& AnsweringWorld() {
-    static WorldStateStandIn* world = nullptr;
-    return world;
+// The biomes unlock by the game core's world state's completed quests.
+const char* WorldCompletedQuests() {
+    const GloomkinModuleWorldState* world = GetWorldState();
+    return world ? world->GetCompletedQuestsText() : "";
 }
-
-const char* WorldCompletedQuests() { return AnsweringWorld()->completed_quests.c_str(); }
 
 class WorldGenTest : public levelgen_test::LevelGenTest {
 protected:
@@ -37,13 +37,12 @@ protected:
         LevelGenTest::SetUp();
         for (const char* id : kBiomeIds) ProjectBiome(id);
         BiomeDatabase::Load();
-        AnsweringWorld() = &world_;
         BiomeDatabase::completed_quests = WorldCompletedQuests;
         Profile::SetCurrent(&profile_);
     }
     void TearDown() override {
         Profile::SetCurrent(nullptr);
-        AnsweringWorld() = nullptr;
+        BiomeDatabase::completed_quests = nullptr;
         for (const char* id : kBiomeIds) {
             const std::string file = std::string(kFolder) + "/" + id + ".xml";
             DataManager::GetProgramInstance().UnloadDatabaseByName(file.c_str());
@@ -51,81 +50,85 @@ protected:
         LevelGenTest::TearDown();
     }
 
-    // The world's quests as "id" words; a quest that is completed and seen ends in '*'.
+    // The world's quests that have an id (the static ones; the world's day also tops the
+    // current biomes up with random quests, which have none) as "id" words; a quest that is
+    // completed and seen ends in '*'.
     std::string QuestIds() const {
         std::string ids;
-        for (int i = 0; i < world_.current_quests.Count(); i++) {
-            const Quest* quest = world_.GetQuest(i);
-            ids += (i ? " " : "") + std::string(quest->id.c_str());
+        for (const Quest* quest : world_->GetQuests()) {
+            if (quest->id.IsEmpty()) continue;
+            ids += (ids.empty() ? "" : " ") + std::string(quest->id.c_str());
             if (quest->completed && quest->seen) ids += "*";
         }
         return ids;
     }
+    // The world's day as the world state last wrote it into the profile; null before a save.
+    const char* SavedWorldTime() const { return profile_.GetValue("world_state", "ws", "key.INTEGER.WS_TIME"); }
 
     DMDatabase database_;
     Profile profile_{&database_};
-    WorldStateStandIn world_;
-    GloomkinModuleWorldGen world_gen_{&world_};
+    ScopedWorldState world_;
+    GloomkinModuleWorldGen& world_gen_ = *GloomkinGame::Instance().world_gen;
 };
 
 // A new profile's world holds every biome's static quests (locked biomes included) in database
-// order, read from their nodes, under a fresh seed after one world step; only a new game adds the
-// tutorial quest (first) and drops the hub dialogues. Both drop the stash and the saved quest.
+// order, read from their nodes, under a fresh seed after one world step, and is saved; a new
+// profile's clock starts again, a new game's runs on. Only a new game counts the tutorial quest
+// as completed (the regeneration then empties the list, so it is not among the quests) and
+// drops the hub dialogues. Both drop the stash and the saved quest.
 TEST_F(WorldGenTest, ANewProfileAndANewGameGetTheStaticQuestsAndOnlyANewGameTheTutorial) {
+    const char* const kStaticIds = "quest_dungeon_end quest_dungeon_cellar quest_sewers_end quest_palace_throne";
     const struct {
         int32_t mode;
-        const char* ids;
+        int32_t day;  // from day 7
+        bool tutorial_completed;
         bool dialogues_kept;
     } kCases[] = {
-        {0, "quest_dungeon_end quest_dungeon_cellar quest_sewers_end quest_palace_throne", true},
-        {1, "TUTORIAL quest_dungeon_end quest_dungeon_cellar quest_sewers_end quest_palace_throne", false},
+        {0, 1, false, true},
+        {1, 8, true, false},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.mode);
         for (const char* array : {"saved_quest", "player_stash", "hub_dialogues"}) {
             profile_.SetValue(array, "node", "value", "1");
         }
-        world_.AddQuest(new Quest());
-        world_.time = 7;
+        profile_.RemoveArray("world_state");
+        Quest* old = new Quest();
+        old->id = "OLD";
+        world_->AddQuest(old);
+        world_->data.time = 7;
         test_support::CountedProfileSaves profile_saves;
-        const int32_t world_saves = world_.save_count;
         const int32_t now = static_cast<int32_t>(::time(nullptr));
 
         world_gen_.Reset(c.mode);
 
-        EXPECT_EQ(c.ids, QuestIds());
-        for (int i = 0; i < world_.current_quests.Count(); i++) EXPECT_EQ(i, world_.GetQuest(i)->world_index);
-        EXPECT_EQ(1, world_.time);
-        EXPECT_EQ(1, world_.ironman);
-        EXPECT_LE(now - 10000, world_.seed);
-        EXPECT_GE(now + 10000 + 5, world_.seed);
-        EXPECT_EQ(world_saves + 1, world_.save_count);
+        EXPECT_EQ(kStaticIds, QuestIds());
+        for (int i = 0; i < world_->GetQuestCount(); i++) EXPECT_EQ(i, world_->GetQuestAt(i)->world_index);
+        EXPECT_EQ(c.tutorial_completed, world_->IsQuestIdCompleted("TUTORIAL"));
+        EXPECT_EQ(nullptr, world_->FindQuestById("TUTORIAL"));
+        EXPECT_EQ(c.day, world_->GetWorldTime());
+        EXPECT_EQ(1, world_->data.ironman);
+        EXPECT_LE(now - 10000, world_->GetWorldSeed());
+        EXPECT_GE(now + 10000 + 5, world_->GetWorldSeed());
+        EXPECT_STREQ(std::to_string(c.day).c_str(), SavedWorldTime());
         EXPECT_LT(0, profile_saves.count());
         EXPECT_EQ(nullptr, profile_.GetValue("saved_quest", "node", "value"));
         EXPECT_EQ(nullptr, profile_.GetValue("player_stash", "node", "value"));
         EXPECT_EQ(c.dialogues_kept, profile_.GetValue("hub_dialogues", "node", "value") != nullptr);
     }
-    Quest* tutorial = world_.FindQuestById("TUTORIAL");
-    ASSERT_NE(nullptr, tutorial);
-    ASSERT_NE(nullptr, tutorial->biome);
-    EXPECT_STREQ("dungeon", tutorial->biome->id.c_str());
-    EXPECT_LT(0, tutorial->length);
-    // The world map's regeneration keeps the tutorial until it is completed.
+    // The world map's regeneration offers the same static quests again.
     world_gen_.RegenerateQuests();
-    EXPECT_EQ(kCases[1].ids, QuestIds());
-    world_.FindQuestById("TUTORIAL")->completed = true;
-    world_gen_.RegenerateQuests();
-    EXPECT_EQ(kCases[0].ids, QuestIds());
+    EXPECT_EQ(kStaticIds, QuestIds());
 
     // The nodes' values; what a node leaves out takes its default.
-    const Quest* boss = world_.FindQuestById("quest_dungeon_end");
+    const Quest* boss = world_->FindQuestById("quest_dungeon_end");
     ASSERT_NE(nullptr, boss);
     EXPECT_TRUE(boss->has_boss);
     EXPECT_EQ(3, boss->length);
     EXPECT_EQ(QUEST_TIER_MEDIUM, boss->tier);
     EXPECT_STREQ("boss_stories.xml", boss->stories_source.c_str());
     EXPECT_FALSE(boss->completed);
-    const Quest* sewers = world_.FindQuestById("quest_sewers_end");
+    const Quest* sewers = world_->FindQuestById("quest_sewers_end");
     ASSERT_NE(nullptr, sewers);
     EXPECT_STREQ("sewers", sewers->biome->id.c_str());
     EXPECT_EQ(99999, sewers->difficulty);
@@ -136,7 +139,7 @@ TEST_F(WorldGenTest, ANewProfileAndANewGameGetTheStaticQuestsAndOnlyANewGameTheT
     // Its lengths are given the larger first: the draw is between them.
     EXPECT_LE(3, sewers->length);
     EXPECT_GE(5, sewers->length);
-    const Quest* throne = world_.FindQuestById("quest_palace_throne");
+    const Quest* throne = world_->FindQuestById("quest_palace_throne");
     ASSERT_NE(nullptr, throne);
     EXPECT_TRUE(throne->has_boss);  // "TRUE"
     EXPECT_TRUE(throne->increase_new_game);
@@ -144,23 +147,23 @@ TEST_F(WorldGenTest, ANewProfileAndANewGameGetTheStaticQuestsAndOnlyANewGameTheT
 }
 
 // After a death the world keeps its quests (the same records), its step and its static quests;
-// it only gets a new seed, and the run's character is let go.
+// it only gets a new seed, and the run's character is let go; the world is saved.
 TEST_F(WorldGenTest, ADeathKeepsTheQuestsAndTheWorldStep) {
-    world_gen_.Reset(WorldStateStandIn::kResetNewGame);
-    Array<Quest*> before = world_.GetQuests();
-    world_.AdvanceWorld(nullptr, false, false);
-    world_.selected_character = 2;
-    const int32_t saves = world_.save_count;
+    world_gen_.Reset(WorldStateBase::kResetNewGame);
+    world_->AdvanceWorld(nullptr, false, false);
+    Array<Quest*> before = world_->GetQuests();
+    world_->data.character_seed = 2;
+    profile_.RemoveArray("world_state");
 
-    world_gen_.Reset(WorldStateStandIn::kResetAfterDeath);
+    world_gen_.Reset(WorldStateBase::kResetAfterDeath);
 
-    Array<Quest*> after = world_.GetQuests();
+    Array<Quest*> after = world_->GetQuests();
     ASSERT_EQ(before.Count(), after.Count());
     for (int i = 0; i < before.Count(); i++) EXPECT_EQ(before[i], after[i]) << i;
-    EXPECT_EQ(2, world_.time);
-    EXPECT_EQ(-1, world_.selected_character);
-    EXPECT_EQ(1, world_.ironman);
-    EXPECT_EQ(saves + 1, world_.save_count);
+    EXPECT_EQ(2, world_->GetWorldTime());
+    EXPECT_EQ(-1, world_->GetCharacterSeed());
+    EXPECT_EQ(1, world_->data.ironman);
+    EXPECT_STREQ("2", SavedWorldTime());
 }
 
 // The completed quests' text decides, by substring, which static quests come back: a completed
@@ -189,17 +192,17 @@ TEST_F(WorldGenTest, CompletedQuestsAndEmptyBiomesDecideWhichStaticQuestsAreOffe
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.completed + std::string(" at ") + std::to_string(c.new_game_level));
-        world_.completed_quests = c.completed;
-        world_.new_game_level = c.new_game_level;
-        world_.max_new_game_level = c.new_game_level;
+        world_->data.completed_quests = c.completed;
+        world_->data.new_game_level = c.new_game_level;
+        world_->data.max_new_game_level = c.new_game_level;
         world_gen_.RegenerateQuests();
         EXPECT_EQ(c.ids, QuestIds());
     }
 
     // Adding them again refreshes the quests the world holds instead of adding them twice.
-    Array<Quest*> before = world_.GetQuests();
+    Array<Quest*> before = world_->GetQuests();
     world_gen_.AddStaticQuests();
-    Array<Quest*> after = world_.GetQuests();
+    Array<Quest*> after = world_->GetQuests();
     ASSERT_EQ(before.Count(), after.Count());
     for (int i = 0; i < before.Count(); i++) EXPECT_EQ(before[i], after[i]) << i;
 }
@@ -216,8 +219,8 @@ TEST_F(WorldGenTest, EqualLengthsDoNotAdvanceTheGenerator) {
     drawn->SetValue("length_max", "9");
     DMNode* bare = nodes.GetOrAddNode("bare");
 
-    GloomkinModuleWorldGen with_fixed(&world_);
-    GloomkinModuleWorldGen without(&world_);
+    GloomkinModuleWorldGen with_fixed(&GloomkinGame::Instance());
+    GloomkinModuleWorldGen without(&GloomkinGame::Instance());
     with_fixed.random.Seed(1234);
     without.random.Seed(1234);
     Quest* fixed_quest = with_fixed.CreateStaticQuest(fixed);
@@ -252,9 +255,9 @@ TEST_F(WorldGenTest, EqualLengthsDoNotAdvanceTheGenerator) {
 // A random quest goes into the world with the tier, the world's day and its index; without a
 // biome given it goes to an unlocked one, and when no biome is unlocked none is offered.
 TEST_F(WorldGenTest, AcceptedQuestsGoToUnlockedBiomesAndNoneWithoutOne) {
-    world_gen_.Reset(WorldStateStandIn::kResetNewProfile);
-    world_.time = 5;
-    const int32_t count = world_.current_quests.Count();
+    world_gen_.Reset(WorldStateBase::kResetFull);
+    world_->data.time = 5;
+    const int32_t count = world_->GetQuestCount();
     Biome* palace = BiomeDatabase::GetBiome("palace");
     Quest* given = world_gen_.AcceptNewQuest(0, QUEST_TIER_HARD, palace);
     ASSERT_NE(nullptr, given);
@@ -262,21 +265,21 @@ TEST_F(WorldGenTest, AcceptedQuestsGoToUnlockedBiomesAndNoneWithoutOne) {
     EXPECT_EQ(QUEST_TIER_HARD, given->tier);
     EXPECT_EQ(5, given->creation_time);
     EXPECT_EQ(count, given->world_index);
-    EXPECT_EQ(given, world_.GetQuest(count));
+    EXPECT_EQ(given, world_->GetQuestAt(count));
     EXPECT_LE(0, given->seed);
 
     // Only the dungeon is unlocked without completed quests.
     Quest* any = world_gen_.AcceptNewQuest(0, QUEST_TIER_MEDIUM, nullptr);
     ASSERT_NE(nullptr, any);
     EXPECT_EQ(BiomeDatabase::GetBiome("dungeon"), any->biome);
-    EXPECT_EQ(count + 2, world_.current_quests.Count());
+    EXPECT_EQ(count + 2, world_->GetQuestCount());
 
-    world_.completed_quests = "";
+    world_->data.completed_quests = "";
     for (int i = 0; i < BiomeDatabase::GetBiomeCount(); i++) BiomeDatabase::GetBiomeAt(i)->disabled = true;
     EXPECT_EQ(0, BiomeDatabase::CountUnlockedBiomes());
     test_support::ClearMessages();
     EXPECT_EQ(nullptr, world_gen_.AcceptNewQuest(0, QUEST_TIER_MEDIUM, nullptr));
-    EXPECT_EQ(count + 2, world_.current_quests.Count());
+    EXPECT_EQ(count + 2, world_->GetQuestCount());
     EXPECT_EQ(1, LogCount("No unlocked biome for a new quest"));
 }
 
@@ -317,16 +320,16 @@ TEST_F(WorldGenTest, TheDifficultyBoundsFollowTheBiomeTheTierAndTheNewGameLevel)
                      std::to_string(c.world_time) + " ng " + std::to_string(c.new_game_level));
         Quest quest;
         quest.tier = c.tier;
-        world_.time = c.world_time;
-        EXPECT_EQ(c.min, world_.GetQuestMinDifficulty(c.biome, &quest, c.new_game_level));
-        EXPECT_EQ(c.max, world_.GetQuestMaxDifficulty(c.biome, &quest, c.new_game_level));
+        world_->data.time = c.world_time;
+        EXPECT_EQ(c.min, world_->GetQuestMinDifficulty(c.biome, &quest, c.new_game_level));
+        EXPECT_EQ(c.max, world_->GetQuestMaxDifficulty(c.biome, &quest, c.new_game_level));
     }
 }
 
 // The game's hooks let quests and biomes ask the game's world state, until they are removed.
 TEST_F(WorldGenTest, TheGamesHooksAnswerFromItsWorldState) {
-    WorldStateStandIn& world = GloomkinGame::Instance().world;
-    ASSERT_EQ(&world, GloomkinGame::Instance().world_gen->world_state);
+    ASSERT_EQ(world_.module, GloomkinGame::Instance().world_gen->WorldState());
+    WorldStateData& world = world_->data;
     world.new_game_level = 2;
     world.max_new_game_level = 3;
     world.time = 5;
@@ -347,7 +350,6 @@ TEST_F(WorldGenTest, TheGamesHooksAnswerFromItsWorldState) {
     EXPECT_EQ(nullptr, services.new_game_level);
     EXPECT_EQ(nullptr, services.quest_max_difficulty);
     EXPECT_EQ(nullptr, BiomeDatabase::completed_quests);
-    world.Reset(WorldStateStandIn::kResetNewProfile);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "game/saves/key_ring.h"
 #include "game/saves/player_data.h"
 #include "tests/game/items/items_fixture.h"
+#include "tests/game/saves/world_state_support.h"
 #include "tests/support/recorded_messages.h"
 
 namespace {
@@ -37,8 +38,6 @@ bool TakeContent(SOActor* collectible, GXItem** item, GXItemAffix** affix) {
     state->affix = nullptr;
     return true;
 }
-
-PlayerDataBase* NewPlayerData() { return new PlayerData; }
 
 // Writes each call it gets as "<name> <call>" into the shared log.
 class RecordingFunction : public GXItemFunction {
@@ -67,7 +66,7 @@ protected:
         player_type_ = Type(Inventory::kPlayerActorType);
         GXItem::Services().carry_in_collectible = CarryInCollectible;
         GXItem::Services().take_collectible_content = TakeContent;
-        GloomkinGame::Instance().services.create_player_data = NewPlayerData;
+        world_.reset(new ScopedWorldState);  // its four records between levels
         AffixFile({{"P1", "slot=\"GLOBAL\""},
                    {"P2", "slot=\"GLOBAL\""},
                    {"P3", "slot=\"GLOBAL\""},
@@ -88,10 +87,9 @@ protected:
 
     void TearDown() override {
         GloomkinGame& game = GloomkinGame::Instance();
-        game.players.world_records.Clear();
+        world_.reset();
         game.players.ClearHandles();
         game.players.count = 1;
-        game.services.create_player_data = nullptr;
         game.announcements.Clear();
         game.minimap_markers.markers.Clear();
         for (SOActor* actor : players_) {
@@ -174,6 +172,7 @@ protected:
     ActorType* player_type_ = nullptr;
     std::unique_ptr<PlayerData> data_[4];
     std::vector<SOActor*> players_;
+    std::unique_ptr<ScopedWorldState> world_;
 };
 
 TEST_F(InventoryTest, ASecondWeaponDropsTheFirstUnlessItIsAPlainBodyPartOrDeleteOld) {
@@ -214,8 +213,7 @@ TEST_F(InventoryTest, APickedTrinketReachesEveryPlayerAndIsNotKeptItself) {
     Of(0).PickUp(picker, Lying(picked));
     for (int slot = 0; slot < 4; slot++) {
         SCOPED_TRACE(slot);
-        PlayerData* record =
-            static_cast<PlayerData*>(GloomkinGame::Instance().players.world_records.GetPlayerData(slot));
+        PlayerData* record = GetWorldState()->GetWorldPlayerData(slot);
         const GXItem* stored = record->inventory.GetItemInSlot(ITEM_SLOT_TRINKET);
         ASSERT_NE(stored, nullptr);
         EXPECT_EQ(stored->affixes[0]->affix_type, db.GetAffixType("LUCKY"));
@@ -262,7 +260,7 @@ TEST_F(InventoryTest, APickUpInTheHubCopiesTheEquipmentToTheWorldAndSavesIt) {
     SOActor* actor = Player(0);
     GloomkinGame::Instance().is_hub = true;
     Of(0).PickUp(actor, Lying(Item("VEST")));
-    PlayerData* record = static_cast<PlayerData*>(GloomkinGame::Instance().players.world_records.GetPlayerData(0));
+    PlayerData* record = GetWorldState()->GetWorldPlayerData(0);
     EXPECT_EQ(TypeIn(record->inventory, ITEM_SLOT_TORSO), "VEST");
     EXPECT_NE(record->inventory.GetItemInSlot(ITEM_SLOT_TORSO), Of(0).GetItemInSlot(ITEM_SLOT_TORSO));
     EXPECT_TRUE(profile_.HasNode("inventory_items_0", "item_1"));

@@ -22,6 +22,7 @@
 #include "game/modules/player_manager.h"
 #include "game/saves/item_stash.h"
 #include "tests/game/items/items_fixture.h"
+#include "tests/game/saves/world_state_support.h"
 
 namespace {
 
@@ -59,7 +60,6 @@ protected:
         }
         GloomkinGame& game = GloomkinGame::Instance();
         game.challenge = challenge_;
-        for (float& stored : game.world.stored_hit_points) stored = 0.0f;
         ItemStash::Instance().Clear();
         GameSettings::Instance().GetPlayerModifiers().Clear();
         GameSettings::Instance().GetPlayerCapsMin().Clear();
@@ -312,16 +312,19 @@ TEST_F(PlayerDataTest, ADodgeSkillAboveOneGivesDodgeWithoutItems) {
 }
 
 TEST_F(PlayerDataTest, WithoutAnActorTheWorldStateAndTheItemsAnswer) {
+    PlayerData alone;
+    EXPECT_EQ(alone.GetHitPoints(), 0.0f) << "no world state, no saved hit points";
+    // The world state's upgrade table is the game's from here on.
+    ScopedWorldState world;
     GameSettingsFile("<node id=\"PLAYER_HIT_POINTS\" value=\"301\"/>");
     OnlyUpgrades("<node id=\"HEALTH\" base_level=\"1.5\"/><node id=\"LUCK\" base_level=\"1.25\"/>");
     ItemTypes();
-    float (&stored)[WorldStateStandIn::kPlayerRecords] = GloomkinGame::Instance().world.stored_hit_points;
-    stored[0] = 17.5f;
-    stored[3] = 4.0f;
+    world->data.health[0] = 17;
+    world->data.health[3] = 4;
     const struct {
         int32_t slot;
         float hit_points;
-    } slots[] = {{0, 17.5f}, {3, 4.0f}, {4, 0.0f}, {-1, 0.0f}};  // no record outside 0-3
+    } slots[] = {{0, 17.0f}, {3, 4.0f}, {4, 0.0f}, {-1, 0.0f}};  // no record outside 0-3
     for (const auto& s : slots) {
         PlayerData data;
         data.SetSlot(s.slot);

@@ -21,11 +21,6 @@ namespace fs = std::filesystem;
 const std::vector<std::string> kChildEnvironment = {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
                                                     "ASAN_OPTIONS=detect_leaks=0"};
 
-const char kDeveloperMode[] =
-    "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"PARAMETERS\">\n"
-    "<node id=\"DEVELOPER\" developer_mode=\"1\" console=\"1\" logging=\"1\" logging_verbose_level=\"INFO\" />\n"
-    "</array>\n</root>\n";
-
 // Script text that prints "automator mark <name> <UI clock in ms>"; the animation key over a
 // cycle of 1000 s is the UI clock in millionths.
 std::string Mark(const std::string& name) {
