@@ -22,7 +22,7 @@
 #include "game/levelgen/wall_tile_assemblers.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/saves/profile_manager.h"
-#include "game/screens/screen_main_menu.h"
+#include "game/screens/game_screens.h"
 #include "platform/linux/linux_shell.h"
 
 namespace {
@@ -54,9 +54,9 @@ int ProgramInit() {
     // with AIPlayerManager::Register once it exists; until then the holder runs its generic player.
     // The game core hears each time the stage screen's UI is loaded.
     SetStageScreenHook([](Screen* screen) { GloomkinGame::Instance().OnStageScreenHook(screen); });
-    // The main menu is registered before the UI files are read, which would otherwise make it
-    // a plain screen from the same file.
-    new ScreenMainMenu;
+    // The game's screens are registered before the UI files are read, which would otherwise make
+    // plain screens from the same files.
+    CreateGameScreens();
     Manager& manager = Manager::Instance();
     manager.Initialize();
     manager.app_delegate = &GloomkinAppDelegate::Instance();

@@ -15,12 +15,6 @@ namespace {
 using namespace gloomkin_child_run;
 namespace fs = std::filesystem;
 
-// Developer mode, so the player's debug lines reach the log.
-const char kDeveloperMode[] =
-    "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"PARAMETERS\">\n"
-    "<node id=\"DEVELOPER\" developer_mode=\"1\" console=\"1\" logging=\"1\" logging_verbose_level=\"INFO\" />\n"
-    "</array>\n</root>\n";
-
 TEST(AIPlayerRunTest, AutoTestingModeClicksThroughTheMainMenu) {
     ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
     RunDirectory directory;
@@ -32,11 +26,11 @@ TEST(AIPlayerRunTest, AutoTestingModeClicksThroughTheMainMenu) {
     const ChildRun run = RunGloomkin(
         directory, {"--frames", "100000", "--dt", "0.02", "--timeout", "60", "--features", "AUTO_TESTING_MODE"},
         {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null"}, [&](pid_t child) {
-            EXPECT_TRUE(WaitForLogText(directory, "AI clicked play_button"));
+            EXPECT_TRUE(WaitForLogText(directory, "AI clicked play"));
             kill(child, SIGTERM);
         });
     ASSERT_EQ(0, run.exit_code) << run.output;
-    EXPECT_EQ(run.MissingInOrder({"PushScreen: 'MainMenu'", "AI clicked play_button"}), "");
+    EXPECT_EQ(run.MissingInOrder({"PushScreen: 'MainMenu'", "AI clicked play"}), "");
 }
 
 }  // namespace

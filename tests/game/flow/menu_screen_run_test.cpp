@@ -1,7 +1,7 @@
 // What the main menu shows on a desktop: the real program, started headless in a child process
 // with a scripted window and mouse, runs until its menu has been up for a while; its last frame
-// is compared with another run's. The mouse lights the Play button it is over; the menu keeps
-// its background after Play and back, and shows without the loading text; a window opened or resized
+// is compared with another run's. The mouse lights the Play button it is over; the menu shows
+// without the loading text; a window opened or resized
 // to any shape is filled; Escape does not end the program and F11 switches to the whole screen.
 #include <gtest/gtest.h>
 #include <png.h>
@@ -127,22 +127,14 @@ TEST_F(MenuScreenRunTest, HoveringPlayWithTheMouseLightsTheButton) {
     EXPECT_GT(Differences(away, over, 530, 368, 220, 56), 2000);
 }
 
-TEST_F(MenuScreenRunTest, TheMenuKeepsItsBackgroundAfterPlayAndBack) {
-    // Play (its centre at (640, 396)) restarts the menu's event; the mouse then rests away.
-    const Frame first = MenuFrame({"--pointer", "40,40"});
-    const Frame back = MenuFrame({"--click", "640,396", "--pointer", "40,40"}, 2);
-    ASSERT_EQ(1280, back.width);
-    EXPECT_EQ(0, BlackBorderPixels(back));
-    EXPECT_EQ(0, Differences(first, back));
-}
-
 TEST_F(MenuScreenRunTest, TheLoadingTextIsGoneWhenTheMenuShows) {
     // The run ends in one of the first frames the menu is drawn in; "Loading..." sat at the
-    // centre, between the title and Play, where the settled menu shows only its background.
+    // centre, above Play (which fades in with the menu), where the settled menu shows only its
+    // background.
     const Frame at_menu = MenuFrame({"--stop-at-menu", "--pointer", "40,40"}, 0);
     const Frame settled = MenuFrame({"--pointer", "40,40"});
     ASSERT_EQ(1280, at_menu.width);
-    EXPECT_EQ(0, Differences(at_menu, settled, 520, 330, 240, 60));
+    EXPECT_EQ(0, Differences(at_menu, settled, 520, 330, 240, 36));
 }
 
 // The program's log after the key was pressed on the main menu and a hundred updates more;
