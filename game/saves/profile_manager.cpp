@@ -354,8 +354,12 @@ bool ProfileManager::LoadProfileSlot(int32_t slot) {
 void ProfileManager::QueueIndex() {
     WriteIndexState();
     dr_buffer_t* buffer = index ? index->SerializeToXml() : nullptr;
-    // The index's own name less "save://".
-    if (buffer) saver.QueueGlobalFile(index->GetFileName() + 7, buffer, SAVE_PACKET_WRITE_FILE);
+    // The index's own name less "save://" (a name without that prefix is taken whole).
+    if (buffer) {
+        const char* name = index->GetFileName();
+        if (strncmp(name, "save://", 7) == 0) name += 7;
+        saver.QueueGlobalFile(name, buffer, SAVE_PACKET_WRITE_FILE);
+    }
     index_modified = false;
 }
 

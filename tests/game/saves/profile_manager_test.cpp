@@ -415,3 +415,13 @@ TEST_F(ProfileManagerTest, TheExportedContainerHoldsTheSlotFiles) {
 }
 
 }  // namespace
+
+TEST_F(ProfileManagerTest, AnIndexNamedWithoutTheSaveAreaPrefixIsWrittenUnderItsWholeName) {
+    Start();
+    // A name shorter than the prefix was once cut past its end.
+    Manager().index->SetFileName("ix");
+    Manager().SetSetting("GAMEPAD_DEADZONE", "0.3");
+    Manager().SaveGlobalValues();
+    Manager().Shutdown();
+    EXPECT_TRUE(Exists(save + "/ix"));
+}
