@@ -102,6 +102,13 @@ void ShuffleBag::SaveState() {
     }
 }
 
+namespace {
+
+// The most entries a restored cycle takes beyond the size of the whole bag.
+constexpr int kMaxRestoredEntries = 4096;
+
+}  // namespace
+
 void ShuffleBag::LoadState() {
     Profile* profile = Profile::GetCurrent();
     const String array_name = SavedArrayName(name);
@@ -126,8 +133,12 @@ void ShuffleBag::LoadState() {
         } else {
             entry = ParseOldFormNodeId(node->GetId());
         }
+        // A saved cycle is at most a whole bag; the limit leaves room for a bag whose file
+        // changed since, and stops a damaged or edited count (up to the largest integer) from
+        // filling memory.
+        const int limit = all.Count() > kMaxRestoredEntries ? all.Count() : kMaxRestoredEntries;
         const int copies = atoi(count);
-        for (int c = 0; c < copies; c++) remaining.Add(entry);
+        for (int c = 0; c < copies && remaining.Count() < limit; c++) remaining.Add(entry);
     }
     delete saved;
 }

@@ -35,6 +35,8 @@
 #include "game/items/gx_item.h"
 #include "game/items/hat_function.h"
 #include "game/items/item_database.h"
+#include "game/items/item_game_services.h"
+#include "game/items/loot_module.h"
 #include "game/flow/gloomkin_core_seams.h"
 #include "game/flow/gloomkin_roadmaps.h"
 #include "game/modules/game_input_actions.h"
@@ -131,6 +133,7 @@ void GloomkinCobaltfernDelegate::InitGame() {
     LoadCombatTables();
     KeyRing::Instance().LoadKeyTypes();
     InstallSaveServices(&game.services);
+    InstallItemGameServices(&game.services);
     LevelGenerationStart();
     InstallLevelGenerationHooks();
     InstallGloomkinRoadmapServices();
@@ -139,6 +142,9 @@ void GloomkinCobaltfernDelegate::InitGame() {
     InstallDamageRulesCombatServices();
     InstallDamageRulesAIServices();
     InstallItemFunctionAIServices();
+    // The loot module takes its place among the modules; the game core's start-up hook reads its
+    // loot bags.
+    game.SetLoot(new GloomkinModuleLoot);
     game.Init();
     // 5. The automated time-out; the longer one wins when both are set.
     if (ProgramInfo::ProductFeatureExists("TIME_OUT_2_MIN")) automated_timeout = 120000.0f;
@@ -148,6 +154,8 @@ void GloomkinCobaltfernDelegate::InitGame() {
 void GloomkinCobaltfernDelegate::ShutdownGame() {
     GloomkinGame& game = GloomkinGame::Instance();
     game.Shutdown();
+    // The loot holds references on its treasure types and makes items of the database's types.
+    game.SetLoot(nullptr);
     // The world state's player records and the stash hold items of the item database's types;
     // the world state frees its upgrade table with it.
     game.SetWorldState(nullptr);
@@ -155,6 +163,7 @@ void GloomkinCobaltfernDelegate::ShutdownGame() {
     KeyRing::Instance().Clear();
     KeyRing::Instance().FreeKeyTypes();
     RemoveSaveServices(&game.services);
+    RemoveItemGameServices(&game.services);
     RemoveLevelGenerationHooks();
     RemoveGloomkinRoadmapServices();
     RemoveGloomkinCoreSeams();

@@ -28,6 +28,7 @@
 #include "game/items/gx_item_affix.h"
 #include "game/items/item_database.h"
 #include "game/items/item_vocabulary.h"
+#include "game/items/loot_module.h"
 #include "game/modules/affix_trigger_event.h"
 #include "game/modules/game_core_stand_ins.h"
 #include "game/modules/gloomkin_game.h"
@@ -374,7 +375,7 @@ void PuddlesOverTime(const AffixTriggerEvent& event, GXItemAffix* affix) {
 // ---- Perks and coins from the loot. ----
 
 void RandomPerk(const AffixTriggerEvent& event, GXItemAffix* affix) {
-    GloomkinModuleLoot* loot = GloomkinGame::Instance().loot;
+    GloomkinModuleLoot* loot = GetLootModule();
     if (!affix || !affix->affix_type || !loot || !Exists(event.actor)) return;
     Array<AffixType*> single_use;
     for (AffixType* type : ItemDatabase::Instance().GetAffixTypesForSlot(ITEM_SLOT_GLOBAL, -1, false)) {
@@ -385,7 +386,7 @@ void RandomPerk(const AffixTriggerEvent& event, GXItemAffix* affix) {
 
 void GiveCoins(const AffixTriggerEvent& event, GXItemAffix* affix) {
     AffixValues values;
-    GloomkinModuleLoot* loot = GloomkinGame::Instance().loot;
+    GloomkinModuleLoot* loot = GetLootModule();
     if (!ValuesOf(event, affix, &values) || !loot || !Exists(event.actor)) return;
     SOActor* first = event.targets.Count() > 0 ? event.targets[0] : nullptr;
     SOActor* source = Exists(first) ? first : event.actor;

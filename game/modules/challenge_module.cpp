@@ -31,6 +31,7 @@
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_modules.h"
 #include "game/modules/localized_format.h"
+#include "game/modules/loot_base.h"
 #include "game/modules/quest_stand_ins.h"
 
 namespace {
@@ -338,7 +339,7 @@ void GloomkinModuleChallenge::Complete() {
         altar_actor->PlayAnimation("win");
         const int32_t rewards = GetRewardCount();
         GloomkinGame& owner = Game();
-        if (owner.loot) owner.loot->DropReward(altar_actor, nullptr, rewards);
+        if (owner.loot) owner.loot->ThrowBloodstones(altar_actor, nullptr, rewards);
         const String title = LocalizationManager::GetTextById("ANNOUNCE_CHALLENGE_COMPLETE");
         const String text = FormatLocalized("ANNOUNCE_CHALLENGE_COMPLETE_SUB", "d", rewards);
         owner.Announce(kAnnounceKindChallenge, title.c_str(), text.c_str(), 0, -1, kAnnounceSeconds);

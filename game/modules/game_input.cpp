@@ -26,6 +26,7 @@
 #include "framework/stage/stage.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/modules/loot_base.h"
 
 namespace {
 
@@ -155,8 +156,8 @@ bool GloomkinGame::OnKeyEvent(const dr_event_t* event) {
                     case '1': ScreenManager::Instance().PushScreenByName("Cheats"); break;
                     case '2': ScreenManager::Instance().PushScreenByName("CamInfo"); break;
                     case '3':
-                        // stand-in(items): the loot rolls an item for the first living player and
-                        // throws it out as a collectible once loot and items exist.
+                        // The loot rolls an item for the first living player and throws it out.
+                        if (loot) loot->ThrowRandomItemFor(players.GetFirstLivingPlayer());
                         break;
                     case '4': ShowPopup("info", EnemyLevelReport(stage).c_str()); break;
                     case 'F': SetAutoPath(!auto_path); break;

@@ -495,13 +495,15 @@ void GloomkinGame::RestoreAllArmor() {
 }
 
 void GloomkinGame::AnnouncePerkPicked(const char* affix_type_id, int32_t level, int32_t rarity) {
-    // stand-in(items): the affix type's localised name, icon and description for the level
-    // and rarity; until the affix types exist the name is the localised text of the type's id,
-    // with no icon and no description.
-    (void)level, (void)rarity;
-    const String name = LocalizationManager::GetTextById(affix_type_id ? affix_type_id : "");
+    // The perk type's localised name (with its icon) and description for the level and rarity;
+    // without the items' answer, the localised text of the type's id and no description.
+    String name, description;
+    if (!services.describe_perk || !services.describe_perk(affix_type_id, level, rarity, &name, &description)) {
+        name = LocalizationManager::GetTextById(affix_type_id ? affix_type_id : "");
+        description = "";
+    }
     const String title = FormatLocalized("ANNOUNCE_PICK_PERK", "s", name.c_str());
-    Announce(6, title.c_str(), "", 0, -1, 4.0f);
+    Announce(6, title.c_str(), description.c_str(), 0, -1, 4.0f);
 }
 
 void GloomkinGame::Announce(int32_t kind, const char* title, const char* text, int32_t flags, int32_t player, float duration) {

@@ -25,6 +25,7 @@
 #include "game/modules/combat_random.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_modules.h"
+#include "game/modules/loot_base.h"
 
 namespace {
 
@@ -44,9 +45,6 @@ bool GetQuestSeed(const LevelFlow& flow, uint32_t* seed) {
     *seed = static_cast<uint32_t>(flow.GetQuestSeed()) + static_cast<uint32_t>(flow.GetQuestCurrentLevel());
     return true;
 }
-
-// stand-in(items): the loot module seeds its bags here once it has them.
-void SeedLoot(GloomkinModuleLoot* loot, uint32_t seed) { (void)loot, (void)seed; }
 
 // No actor flag or AI state singles out the actors that place roadmap hints, so every actor that
 // starts play counts as marked; only a type with hint keys adds any.
@@ -226,7 +224,11 @@ void GloomkinGame::SeedRandomGenerators(Stage* stage) {
     GetCombatRandomGenerator().Seed(seed + 1u);  // the item and hat functions' spreads
     GetAIRandomGenerator().Seed(seed + 10u);
     players.generator.Seed(seed + 20u);
-    SeedLoot(loot, seed + 30u);
+    if (loot) {
+        loot->Seed(static_cast<int32_t>(seed + 30u));
+        // The stage is entered: the loot seeds the combat generator anew.
+        loot->SeedCombatRandom(stage);
+    }
 }
 
 void GloomkinGame::PlayBiomeMusic() {

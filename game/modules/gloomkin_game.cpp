@@ -27,6 +27,7 @@
 #include "game/levelgen/level_generator.h"
 #include "game/modules/level_generation_startup.h"
 #include "game/modules/localized_format.h"
+#include "game/modules/loot_base.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_modules.h"
 #include "game/modules/world_state_base.h"
@@ -69,7 +70,8 @@ GloomkinGame::GloomkinGame() {
     modules.Add(nullptr);
     AddModule(&world_gen, this);
     AddModule(&minimap);
-    AddModule(&loot);
+    // So does the loot's.
+    modules.Add(nullptr);
     AddModule(&story_util);
     AddModule(&story_gen);
     AddModule(&challenge, this);
@@ -89,6 +91,7 @@ GloomkinGame::~GloomkinGame() {
     for (int i = 0; i < modules.Count(); i++) delete modules[i];
     modules.Clear();
     world_state = nullptr;
+    loot = nullptr;
     delete name_generator;
     name_generator = nullptr;
 }
@@ -102,6 +105,17 @@ void GloomkinGame::SetWorldState(WorldStateBase* module) {
     delete previous;
     world_state = module;
     modules[kWorldStateIndex] = module;
+}
+
+void GloomkinGame::SetLoot(LootBase* module) {
+    if (module == loot) return;
+    // As for the world state: out of the list first, then deleted.
+    LootBase* previous = loot;
+    loot = nullptr;
+    modules[kLootIndex] = nullptr;
+    delete previous;
+    loot = module;
+    modules[kLootIndex] = module;
 }
 
 int32_t GloomkinGame::GetNewGameLevel() const { return world_state ? world_state->GetNewGameLevel() : 0; }

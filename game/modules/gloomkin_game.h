@@ -31,7 +31,6 @@ class GloomkinModuleActorCache;
 class GloomkinModuleChallenge;
 class GloomkinModuleFogOfWar;
 class GloomkinModuleHubManager;
-class GloomkinModuleLoot;
 class GloomkinModuleMinimap;
 class GloomkinModuleNewGame;
 class GloomkinModuleQuestStructure;
@@ -42,6 +41,8 @@ class GloomkinModuleTutorialManager;
 class GloomkinModuleVibrator;
 class GloomkinModuleWallCuller;
 class GloomkinModuleWorldGen;
+class GXItem;
+class LootBase;
 class WorldStateBase;
 struct Command;
 struct dr_event_t;
@@ -83,6 +84,13 @@ struct GloomkinGameServices {
     void (*save_key_ring)(bool lose_keys) = nullptr;
     // At profile log-in: the stash emptied and the old saves' items given uids.
     void (*upgrade_item_uids)() = nullptr;
+    // A copy of a newly found item into the item stash.
+    void (*add_to_stash)(const GXItem* item) = nullptr;
+
+    // The items: a perk type's localised name (with its icon) and its description at the level
+    // and rarity; false for an id no perk type has.
+    bool (*describe_perk)(const char* type_id, int32_t level, int32_t rarity, String* name,
+                          String* description) = nullptr;
 };
 
 class GloomkinGame {
@@ -97,11 +105,12 @@ public:
     static constexpr const char* kPerkCollectibleModel = "models/cube.model";
     static constexpr int kModuleCount = 17;
 
-    // The world state's place in the module list.
+    // The world state's and the loot's places in the module list.
     static constexpr int kWorldStateIndex = 3;
+    static constexpr int kLootIndex = 6;
 
     // Builds the members in order, then the seventeen modules in list order, the world state's
-    // place left empty (null); no engine call.
+    // and the loot's places left empty (null); no engine call.
     GloomkinGame();
     // Deletes every module in list order, then the members go in reverse order.
     ~GloomkinGame();
@@ -235,7 +244,8 @@ public:
     // ---- Stage set-up for play (game_stage_setup.cpp). ----
     // Seeds every generator of the game from the stage's "rand_seeds", the quest or the clock:
     // the game's own with the seed, the hat functions' + 1, the AI's shared one + 10, the
-    // player manager's + 20, the loot's + 30.
+    // player manager's + 20, the loot's + 30; then the loot (when installed) seeds the hat
+    // functions' again, from the stage's "rand_seeds" or the clock.
     void SeedRandomGenerators(Stage* stage);
     // Plays a track of the current biome's playlist, another than the one playing when the
     // playlist has another.
@@ -292,6 +302,8 @@ public:
     // Puts the module at the world state's place of the module list (owned from then on),
     // deleting the one there before; null empties the place. The hooks skip an empty place.
     void SetWorldState(WorldStateBase* module);
+    // The same for the loot module at the loot's place.
+    void SetLoot(LootBase* module);
     // The world state's new-game-plus level (WS_NEW_GAME_LEVEL); 0 without a world state.
     int32_t GetNewGameLevel() const;
 
@@ -326,7 +338,8 @@ public:
     WorldStateBase* world_state = nullptr;
     GloomkinModuleWorldGen* world_gen = nullptr;
     GloomkinModuleMinimap* minimap = nullptr;
-    GloomkinModuleLoot* loot = nullptr;
+    // The loot module, installed by the program (SetLoot); null until then.
+    LootBase* loot = nullptr;
     GloomkinModuleStoryUtil* story_util = nullptr;
     GloomkinModuleStoryGenV2* story_gen = nullptr;
     GloomkinModuleChallenge* challenge = nullptr;
@@ -355,8 +368,8 @@ public:
     GameCameraCore camera;
     Announcements announcements;
     ActorNotificationManager notifications;
-    // Every module in creation order (the world state's place null while none is installed):
-    // the hooks walk it.
+    // Every module in creation order (the world state's and the loot's places null while none is
+    // installed): the hooks walk it.
     Array<GloomkinModule*> modules;
     Array<std::pair<float, float>> time_scale_graph;  // (time, value) pairs of the level
     float time_scale_end = 0.0f;

@@ -2,6 +2,7 @@
 #include "game/modules/level_generation_startup.h"
 
 #include "framework/actors/actor_combat.h"
+#include "framework/stage/stage.h"
 #include "game/levelgen/biome.h"
 #include "game/levelgen/biome_database.h"
 #include "game/levelgen/level_generation_hooks.h"
@@ -9,6 +10,7 @@
 #include "game/levelgen/quest.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_modules.h"
+#include "game/modules/loot_base.h"
 #include "game/modules/world_state_base.h"
 
 namespace {
@@ -25,6 +27,15 @@ void AddDeveloperMarker(const char* text, const vec3_t& position, const float co
 void AddTextMarker(const char* text, const vec3_t& position, const float colour[4]) {
     if (GloomkinModuleMinimap* minimap = GloomkinGame::Instance().minimap)
         minimap->AddLevelMarker(text, position, colour, false);
+}
+
+// The loot's random treasure. The loot makes its actors on the stage being played, where the
+// level is generated; for another stage, or without a loot module, nothing is made (rather than
+// a treasure on the wrong stage).
+SOActor* CreateRandomTreasure(Stage* stage, const Array<ActorType*>& blocked, const vec3_t& position, float angle) {
+    LootBase* loot = GloomkinGame::Instance().loot;
+    if (!stage || stage != Stage::GetActive() || !loot) return nullptr;
+    return loot->CreateTreasure(blocked, position, angle);
 }
 
 bool AnyPlayerHasCapability(int32_t capability) { return GloomkinGame::Instance().players.HasCapability(capability); }
@@ -80,7 +91,7 @@ void InstallLevelGenerationHooks() {
     LevelGenerationHooks& hooks = GetLevelGenerationHooks();
     hooks.add_developer_marker = &AddDeveloperMarker;
     hooks.add_text_marker = &AddTextMarker;
-    hooks.create_random_treasure = &GloomkinModuleLoot::CreateRandomTreasure;
+    hooks.create_random_treasure = &CreateRandomTreasure;
     hooks.any_player_has_capability = &AnyPlayerHasCapability;
     hooks.character_seed = &CharacterSeed;
     hooks.is_returning_to_hub = &IsReturningToHub;

@@ -13,6 +13,8 @@
 #include "engine/data/key_value_store.h"
 #include "engine/data/saveable_data.h"
 
+class AffixType;
+class GXItem;
 class GXItemAffix;
 class Screen;
 class SOActor;
@@ -47,6 +49,8 @@ public:
     virtual float GetMaxArmor() const = 0;
     // The equipped items' and perks' luck alone (without the upgrade's).
     virtual float GetInventoryLuck() const = 0;
+    // The player's luck: the LUCK upgrade's skill value - 1 plus the inventory's luck.
+    virtual float GetLuck() const = 0;
     virtual bool HasCapability(int32_t capability) const = 0;
     virtual bool HasMasterKey() const = 0;
     // The player has thrown its skull and not caught it yet.
@@ -68,6 +72,8 @@ public:
     // when no item type has the id.
     virtual bool GiveItem(const char* type_id, int32_t level) = 0;
     virtual bool HasItemInSlot(int32_t slot) const = 0;
+    // The item equipped in the slot (0-4), or null.
+    virtual const GXItem* GetItemInSlot(int32_t slot) const = 0;
     // Every item is handed to the actor, with the weapon's animations.
     virtual void AttachInventoryToActor() = 0;
     // Armour back into the items, each up to its maximum.
@@ -84,6 +90,13 @@ public:
     virtual void ClearInventory() = 0;
     // The player's perks (the character perk included), in inventory order.
     virtual void CollectPerks(Array<GXItemAffix*>* out) const = 0;
+    // Perks of the type picked in this run, and perks of the type held now.
+    virtual int32_t CountRunPicks(const AffixType* type) const = 0;
+    virtual int32_t CountPerks(const AffixType* type) const = 0;
+    // Whether one of the held perks is the character perk.
+    virtual bool HasCharacterPerk() const = 0;
+    // True for a null type; else whether an equipped item or a perk has an affix of the type.
+    virtual bool HasAffixType(const AffixType* type) const = 0;
     // Deletes every perk and forgets the run's perk picks.
     virtual void ClearPerks() = 0;
     // The item functions end what they were doing.

@@ -12,6 +12,7 @@
 #include "game/modules/gloomkin_module.h"
 
 class ActorType;
+class AffixType;
 class Biome;
 class PlayerDataBase;
 class Quest;
@@ -42,6 +43,11 @@ public:
     virtual int32_t NextItemUid() = 0;
     // The monster kind as met: kept once, announced the first time.
     virtual void AddEncounter(const ActorType* type) = 0;
+    // A TRINKET-slot type joins the found trinkets once; whether it is among them.
+    virtual void UnlockTrinket(const AffixType* type) = 0;
+    virtual bool IsTrinketUnlocked(const AffixType* type) const = 0;
+    // WS_MAX_DIFF-CAREER: the highest difficulty played in this world.
+    virtual int32_t GetMaxDifficultyCareer() const = 0;
 
     // ---- The generated character. ----
     // -1 while there is no character.

@@ -11,6 +11,7 @@
 #include "game/items/affix_type.h"
 #include "game/items/item_database.h"
 #include "game/items/item_vocabulary.h"
+#include "game/items/loot_module.h"
 #include "game/levelgen/story.h"
 #include "game/levelgen/story_generator.h"
 #include "game/modules/gloomkin_game.h"
@@ -59,14 +60,7 @@ void GeneratedCharacter::Clear() {
     skills.Clear();
 }
 
-void FilterCharacterPerks(Array<AffixType*>* list) {
-    // stand-in(items): the loot's filter of perk candidates decides which perks a character may
-    // get once it exists; until then only the perks meant to be used once are left out.
-    if (!list) return;
-    for (int i = list->Count() - 1; i >= 0; i--) {
-        if (!(*list)[i] || (*list)[i]->single_use) list->RemoveAt(i);
-    }
-}
+void FilterCharacterPerks(Array<AffixType*>* list) { GloomkinModuleLoot::FilterCharacterPerks(list); }
 
 void GenerateCharacter(int32_t seed, const AffixType* perk, GeneratedCharacter* out) {
     if (!out) return;

@@ -35,5 +35,6 @@ constexpr const char* kCharacterNamesRoot = "GENERATED_NAME";
 void GenerateCharacter(int32_t seed, const AffixType* perk, GeneratedCharacter* out);
 // Only the name of the seed's character; empty when the grammar yields nothing.
 String GenerateCharacterName(int32_t seed);
-// The perk types a character may get, out of the list (kept in order).
+// The perk types a character may get, out of the list (kept in order): the loot's filter for
+// character perks (GloomkinModuleLoot::FilterCharacterPerks).
 void FilterCharacterPerks(Array<AffixType*>* list);

@@ -54,12 +54,16 @@ public:
     float GetArmor() const override;
     float GetMaxArmor() const override;
     // The upgrades' LUCK skill value - 1 plus the inventory's luck.
-    float GetLuck() const;
+    float GetLuck() const override;
     float GetInventoryLuck() const override;
     bool HasCapability(int32_t capability) const override;
     // With an actor: whether its thrown skull exists with an age not below 0.
     bool IsHeadless() const override;
     void CollectPerks(Array<GXItemAffix*>* out) const override { inventory.CollectPerks(out); }
+    int32_t CountRunPicks(const AffixType* type) const override { return inventory.CountRunPicks(type); }
+    int32_t CountPerks(const AffixType* type) const override { return inventory.CountPerks(type); }
+    bool HasCharacterPerk() const override { return inventory.HasCharacterPerk(); }
+    bool HasAffixType(const AffixType* type) const override { return inventory.HasAffixType(type); }
     // 0 without an actor, -1 while the player holds its skull, else the skull's age.
     float GetThrownSkullAge() const;
     bool HasMasterKey() const override;
@@ -86,6 +90,7 @@ public:
     // ---- What the game core asks of the equipment (PlayerDataBase). ----
     bool GiveItem(const char* type_id, int32_t level) override;
     bool HasItemInSlot(int32_t item_slot) const override;
+    const GXItem* GetItemInSlot(int32_t item_slot) const override { return inventory.GetItemInSlot(item_slot); }
     void AttachInventoryToActor() override;
     void RestoreArmor(float amount) override;
     void RestoreFullArmor() override;

@@ -22,6 +22,8 @@ void SaveKeyRing(bool lose_keys) {
 
 void UpgradeItemUids() { ItemStash::Instance().UpgradeItemUids(); }
 
+void AddToStash(const GXItem* item) { ItemStash::Instance().Add(item); }
+
 }  // namespace
 
 void InstallSaveServices(GloomkinGameServices* services) {
@@ -29,6 +31,7 @@ void InstallSaveServices(GloomkinGameServices* services) {
     services->load_key_ring = LoadKeyRing;
     services->save_key_ring = SaveKeyRing;
     services->upgrade_item_uids = UpgradeItemUids;
+    services->add_to_stash = AddToStash;
 }
 
 void RemoveSaveServices(GloomkinGameServices* services) {
@@ -36,4 +39,5 @@ void RemoveSaveServices(GloomkinGameServices* services) {
     services->load_key_ring = nullptr;
     services->save_key_ring = nullptr;
     services->upgrade_item_uids = nullptr;
+    services->add_to_stash = nullptr;
 }

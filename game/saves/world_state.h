@@ -78,9 +78,10 @@ public:
     const char* GetCompletedQuestsText() const override { return data.completed_quests.c_str(); }
     int32_t NextItemUid() override { return ++data.running_item_uid; }
     void AddEncounter(const ActorType* type) override;
+    int32_t GetMaxDifficultyCareer() const override { return data.max_difficulty_career; }
     // A TRINKET-slot type joins the unlocked list once; the achievements hear of it.
-    void UnlockTrinket(const AffixType* type);
-    bool IsTrinketUnlocked(const AffixType* type) const;
+    void UnlockTrinket(const AffixType* type) override;
+    bool IsTrinketUnlocked(const AffixType* type) const override;
 
     // ---- The generated character. ----
     int32_t GetCharacterSeed() const override { return data.character_seed; }

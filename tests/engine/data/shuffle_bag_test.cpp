@@ -221,6 +221,17 @@ TEST_F(ShuffleBagProfileTest, OlderSavedFormStillLoads) {
     EXPECT_EQ(expected, Multiset(bag.remaining));
 }
 
+TEST_F(ShuffleBagProfileTest, ADamagedCountRestoresNoMoreThanTheLimit) {
+    // A count up to the largest integer in an edited save: the cycle stops at its limit (the
+    // whole bag, or 4096 entries for a small bag) instead of filling memory.
+    database.SetNodeValue("lootbag_big", "a_1_0.000000", "num", "2147483647");
+    ShuffleBag bag;
+    bag.name = "big";
+    bag.Add(2, Entry(1, "a", 0.0f));
+    bag.LoadState();
+    EXPECT_EQ(4096, bag.remaining.Count());
+}
+
 TEST_F(ShuffleBagProfileTest, MissingSavedStateStartsAFreshCycle) {
     ShuffleBag bag;
     bag.name = "none";

@@ -1,6 +1,6 @@
 // The game's delegate: its name and settings, and the first start-up steps of its game (the
 // terrain chunk size, the game settings with the game's cache, the automated time-out, the world
-// state among the game core's modules).
+// state and the loot among the game core's modules).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +27,7 @@
 #include "game/items/damage_rules.h"
 #include "game/items/item_function.h"
 #include "game/items/item_database.h"
+#include "game/items/loot_module.h"
 #include "game/items/upgrades.h"
 #include "game/levelgen/level_generation_hooks.h"
 #include "game/modules/gloomkin_game.h"
@@ -227,6 +228,30 @@ TEST_F(GloomkinDelegateTest, InitGameInstallsTheWorldStateThatARunsOutcomeReache
     screens.screen_stack.Clear();
     Profile::SetCurrent(nullptr);
     DataManager::GetProgramInstance().UnloadDatabaseByName("upgrades.xml");
+}
+
+// The program's start puts the loot module at its place among the game core's modules before the
+// game core starts, so its start-up hook reads the loot bags; the shutdown takes it out.
+TEST_F(GloomkinDelegateTest, InitGameInstallsTheLootModuleBeforeTheGameCoreStarts) {
+    const char* const kBags = GloomkinModuleLoot::kBagsFile;
+    ui_test::UIServices::Files()[kBags] =
+        "<?xml version=\"1.0\"?>\n<root><array id=\"item_slot\"><node id=\"weapon\" num=\"2\"/>"
+        "<node id=\"boots\" int_id=\"3\"/></array></root>";
+    DataManager::GetProgramInstance().UnloadDatabaseByName(kBags);
+    GloomkinGame& core = GloomkinGame::Instance();
+    ASSERT_EQ(core.loot, nullptr);
+
+    GloomkinCobaltfernDelegate game;
+    game.InitGame();
+    GloomkinModuleLoot* loot = GetLootModule();
+    ASSERT_NE(loot, nullptr);
+    EXPECT_EQ(core.modules[GloomkinGame::kLootIndex], loot);
+    EXPECT_EQ(loot->item_slot.all.Count(), 3);
+    game.ShutdownGame();
+    EXPECT_EQ(core.loot, nullptr);
+    EXPECT_EQ(core.modules[GloomkinGame::kLootIndex], nullptr);
+    ui_test::UIServices::Files().erase(kBags);
+    DataManager::GetProgramInstance().UnloadDatabaseByName(kBags);
 }
 
 // The game's start reads its files in the order of its steps: the game settings, then the

@@ -1,7 +1,7 @@
 // The perk trigger functions on a small stage with ground: one player with its data, units,
 // breakables and projectiles around it, perk types read from the affix file, fired through the
 // player's data as the game fires them. What each function does is seen in hit points, queued
-// and delayed commands, damager things, effect particles, the loot's kept asks and the perks.
+// and delayed commands, damager things, effect particles, the loot's throws and the perks.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -20,13 +20,14 @@
 #include "game/items/gx_item_affix.h"
 #include "game/items/item_database.h"
 #include "game/items/item_type.h"
+#include "game/items/loot_module.h"
 #include "game/items/upgrades.h"
 #include "game/modules/affix_trigger_event.h"
 #include "game/modules/game_core_stand_ins.h"
 #include "game/modules/gloomkin_game.h"
-#include "game/modules/gloomkin_modules.h"
 #include "game/saves/player_data.h"
 #include "tests/game/ai/ranged_fixture.h"
+#include "tests/game/items/loot_support.h"
 #include "tests/game/trigger_recorder.h"
 
 namespace actor_test {
@@ -38,6 +39,28 @@ const char* const kFx = "effects/test/trigger.xml";
 const float kFxLife = 7.5f;
 // Projectiles are SOLID, as the game's are: area queries find only SOLID actors.
 const char* const kSolid = "<node id=\"actor_flags\" value=\"SOLID\"/>";
+
+// The game core's coin types are the test's type while alive.
+class CoinTypesOver {
+public:
+    explicit CoinTypesOver(ActorType* type)
+        : resources_(GloomkinGame::Instance().resources),
+          coin_(resources_.actor_type_coin),
+          coin_10_(resources_.actor_type_coin_10) {
+        resources_.actor_type_coin = resources_.actor_type_coin_10 = type;
+    }
+    ~CoinTypesOver() {
+        resources_.actor_type_coin = coin_;
+        resources_.actor_type_coin_10 = coin_10_;
+    }
+    CoinTypesOver(const CoinTypesOver&) = delete;
+    CoinTypesOver& operator=(const CoinTypesOver&) = delete;
+
+private:
+    GloomkinResourceCache& resources_;
+    ActorType* coin_;
+    ActorType* coin_10_;
+};
 
 }  // namespace
 
@@ -71,9 +94,6 @@ protected:
         game.enemy_bars.Clear();
         for (PlayerHud& hud : game.players.huds) hud = PlayerHud();
         GetDamageReactionAsks().Clear();
-        GloomkinModuleLoot* loot = GloomkinGame::Instance().loot;
-        loot->perk_grants.Clear();
-        loot->coin_drops.Clear();
         GetTauntRandomGenerator() = saved_taunt_generator_;
         for (int y = 0; y < stage_.height; y++) {
             for (int x = 0; x < stage_.width; x++) {
@@ -485,9 +505,12 @@ TEST_F(AffixTriggerTest, PuddlesOverTimeSendsEightPuddleCommandsHalfASecondApart
     EXPECT_EQ(LogCount("no damager_thing_type found for affix sending spawn_puddle kv. affix type: P"), 1);
 }
 
-// ---- The loot's asks. ----
+// ---- The loot's perks and coins. ----
 
-TEST_F(AffixTriggerTest, RandomPerkAsksForAPerkOfRarityOneExcludingTheSingleUsePerks) {
+// The granted perk comes through the loot module as the perk command for the player, and is
+// never one of the single-use perks (the excluded ones) nor a perk of another slot.
+TEST_F(AffixTriggerTest, RandomPerkGrantsAPerkThatIsNeverSingleUse) {
+    if (!GetCommandWordId("generate_affix_for_player")) RegisterCommandWord("generate_affix_for_player", "");
     Types({{"GRANT", "slot=\"GLOBAL\" trigger_on_event=\"LEVEL_START\" trigger_func=\"RANDOM_PERK\""},
            {"ONCE_A", "slot=\"GLOBAL\" single_use=\"true\""},
            {"PLAIN", "slot=\"GLOBAL\""},
@@ -495,16 +518,22 @@ TEST_F(AffixTriggerTest, RandomPerkAsksForAPerkOfRarityOneExcludingTheSingleUseP
            {"ONCE_B", "slot=\"GLOBAL\" single_use=\"true\""}});
     Perk("GRANT");
     Fire(Event(TRIGGER_LEVEL_START));
-    const Array<GloomkinModuleLoot::PerkGrant>& grants = GloomkinGame::Instance().loot->perk_grants;
-    ASSERT_EQ(grants.Count(), 1);
-    EXPECT_TRUE(Referenced(grants[0].actor) == player_);
-    EXPECT_EQ(grants[0].rarity, 1);
-    ASSERT_EQ(grants[0].excluded.Count(), 2);
-    EXPECT_STREQ(grants[0].excluded[0]->id, "ONCE_A");
-    EXPECT_STREQ(grants[0].excluded[1]->id, "ONCE_B");
+    EXPECT_TRUE(Queued(player_, "generate_affix_for_player").empty());  // no loot module: nothing
+    ScopedLoot loot;
+    loot->Seed(3);
+    const size_t kFires = 12;
+    for (size_t i = 0; i < kFires; i++) Fire(Event(TRIGGER_LEVEL_START));
+    const std::vector<const Command*> sent = Queued(player_, "generate_affix_for_player");
+    ASSERT_EQ(sent.size(), kFires);
+    for (const Command* command : sent) {
+        const std::string type = command->parameters->GetKeyValueString("type", "");
+        EXPECT_TRUE(type == "GRANT" || type == "PLAIN") << type;
+    }
 }
 
-TEST_F(AffixTriggerTest, GiveCoinsDropsTheWholeCoinsAtTheFirstTargetOrThePlayer) {
+// The whole coins are thrown out of the first target, or the player when there is none or it
+// is gone; no multiplier (two coins for 2.9).
+TEST_F(AffixTriggerTest, GiveCoinsThrowsTheWholeCoinsOutOfTheFirstTargetOrThePlayer) {
     SOActor* enemy = Target(ACTOR_KIND_UNIT, 140, 100);
     SOActor* gone = Target(ACTOR_KIND_UNIT, 160, 100);
     stage_.DeleteStageObject(gone);
@@ -512,17 +541,17 @@ TEST_F(AffixTriggerTest, GiveCoinsDropsTheWholeCoinsAtTheFirstTargetOrThePlayer)
         std::vector<SOActor*> targets;
         SOActor* source;
     } cases[] = {{{enemy}, enemy}, {{}, player_}, {{nullptr, enemy}, player_}, {{gone}, player_}};
+    CoinTypesOver coins(Type("actors/test-coin.xml"));
     PerkWith("trigger_func=\"GIVE_COINS\" trigger_func_float=\"2.9\"", "BREAKABLE_BROKEN");
+    ScopedLoot loot;
     for (const auto& c : cases) {
-        GloomkinModuleLoot* loot = GloomkinGame::Instance().loot;
-        loot->coin_drops.Clear();
+        loot->pending_throws.Clear();
         Fire(Event(TRIGGER_BREAKABLE_BROKEN, 100, 100, c.targets));
-        ASSERT_EQ(loot->coin_drops.Count(), 1);
-        const GloomkinModuleLoot::CoinDrop& drop = loot->coin_drops[0];
-        EXPECT_TRUE(Referenced(drop.source) == c.source);
-        EXPECT_TRUE(Referenced(drop.killer) == player_);
-        EXPECT_EQ(drop.amount, 2);
-        EXPECT_FLOAT_EQ(drop.multiplier, 1.0f);
+        ASSERT_EQ(loot->pending_throws.Count(), 2);
+        for (const PendingLootThrow& record : loot->pending_throws) {
+            EXPECT_TRUE(Referenced(record.spawner) == c.source);
+            EXPECT_EQ(record.stage, &stage_);
+        }
     }
 }
 

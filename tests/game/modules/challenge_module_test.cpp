@@ -16,6 +16,7 @@
 #include "game/levelgen/biome.h"
 #include "game/levelgen/level_generator.h"
 #include "game/levelgen/quest.h"
+#include "game/items/loot_module.h"
 #include "game/modules/challenge_module.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_modules.h"
@@ -265,10 +266,16 @@ TEST_F(ChallengeModuleTest, PerkPickupsComeFurtherApartAsFewerAreLeft) {
     EXPECT_EQ(drops, 12);
 }
 
+// The reward is bloodstones thrown out of the altar by the game core's loot module.
 TEST_F(ChallengeModuleTest, CompletionRewardsAtTheAltarOnlyWhileItExists) {
+    GloomkinModuleLoot* loot = new GloomkinModuleLoot;
+    game_.SetLoot(loot);
+    GloomkinResourceCache& resources = GloomkinGame::Instance().resources;
+    ActorType* const saved_bloodstone = resources.actor_type_blood_crystal;
+    resources.actor_type_blood_crystal = game_.resources.actor_type_blood_crystal = Type("bloodstone.xml");
     for (bool altar_removed : {false, true}) {
         SCOPED_TRACE(altar_removed ? "the altar removed" : "the altar standing");
-        game_.loot->reward_drops.Clear();
+        loot->pending_throws.Clear();
         challenge_.OnStageLoaded(&stage_);
         SOActor* altar = Altar(1, {}, {{"kills_required", 1}});
         challenge_.StartChallenge(altar);
@@ -276,12 +283,13 @@ TEST_F(ChallengeModuleTest, CompletionRewardsAtTheAltarOnlyWhileItExists) {
         if (altar_removed) stage_.DeleteStageObject(altar);
         Kill(0);
         EXPECT_FALSE(challenge_.IsActive());
-        ASSERT_EQ(game_.loot->reward_drops.Count(), altar_removed ? 0 : 1);
-        if (!altar_removed) {
-            EXPECT_TRUE(RefersTo(game_.loot->reward_drops[0].at, altar));
-            EXPECT_EQ(game_.loot->reward_drops[0].count, 1);  // no quest: one item
+        // No quest: one bloodstone.
+        EXPECT_EQ(loot->pending_throws.Count(), altar_removed ? 0 : 1);
+        if (!altar_removed && loot->pending_throws.Count() == 1) {
+            EXPECT_TRUE(RefersTo(loot->pending_throws[0].spawner, altar));
         }
     }
+    resources.actor_type_blood_crystal = saved_bloodstone;
 }
 
 TEST_F(ChallengeModuleTest, OnlyAStandingEndlessAltarKeepsTheLevelFromBeingCleared) {

@@ -20,6 +20,9 @@
 #include "framework/physics/roadmaps/roadmap_kinds.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
 #include "framework/stage/objects/so_light.h"
+#include "game/items/loot_module.h"
+#include "game/levelgen/quest.h"
+#include "game/modules/combat_random.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/saves/world_state.h"
 #include "tests/framework/physics/physics_stage_fixture.h"
@@ -88,6 +91,55 @@ TEST_F(GameStageSetupTest, TheSameRandSeedsGiveTheSameDrawsOnEveryLoadAndWithout
             EXPECT_EQ(game_.players.generator.Next(), players());
         }
     }
+}
+
+// With the loot module installed, a loaded stage seeds it from the base seed + 30 (its bags from
+// + 31 on) and the loot then seeds the combat generator from "rand_seeds", else the clock; the
+// quest's seed and level stand in for "rand_seeds" in a quest, so a replayed level repeats its
+// loot. Without the module the combat generator keeps the base seed + 1.
+TEST_F(GameStageSetupTest, AnEnteredStageSeedsTheLootFromTheBaseSeedAndTheLootSeedsTheCombatGenerator) {
+    const MersenneTwister saved_combat = GetCombatRandomGenerator();
+    Quest quest;
+    quest.seed = 500;
+    quest.current_level = 3;
+    const struct {
+        const char* name;
+        bool fixed;
+        bool in_quest;
+        bool loot;
+        uint32_t base;
+        uint32_t combat;
+    } cases[] = {
+        {"rand_seeds", true, false, true, 1234, 1234},
+        {"rand_seeds in a quest", true, true, true, 1234, 1234},
+        {"a quest's level", false, true, true, 503, 99},
+        {"the clock", false, false, true, 99, 99},
+        {"no loot module", true, false, false, 1234, 1235},
+    };
+    g_clock_seconds = 99;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.fixed) {
+            stage_.key_values.SetKeyValueInteger("rand_seeds", 1234);
+        } else {
+            stage_.key_values.RemoveKeyValue("rand_seeds");
+        }
+        game_.level_flow.current_quest = c.in_quest ? &quest : nullptr;
+        GloomkinModuleLoot* loot = c.loot ? new GloomkinModuleLoot : nullptr;
+        game_.SetLoot(loot);
+        game_.OnStageLoaded(&stage_);
+        std::mt19937 combat(c.combat);
+        EXPECT_EQ(GetCombatRandomGenerator().Next(), combat());
+        if (!loot) continue;
+        std::mt19937 module(c.base + 30), num_affixes(c.base + 31), affix_level_shop(c.base + 37);
+        EXPECT_EQ(loot->generator.Next(), module());
+        EXPECT_EQ(loot->num_affixes.generator.Next(), num_affixes());
+        EXPECT_EQ(loot->affix_level_shop.generator.Next(), affix_level_shop());
+    }
+    game_.SetLoot(nullptr);
+    game_.level_flow.current_quest = nullptr;
+    stage_.key_values.RemoveKeyValue("rand_seeds");
+    GetCombatRandomGenerator() = saved_combat;
 }
 
 TEST_F(GameStageSetupTest, ALoadedStageNamesItsCameraTargetsAndPlayerCountAndLosesItsJumpMarkers) {

@@ -2,7 +2,7 @@
 // module of the list, first to last, with its own arguments; the component-drawing answer is
 // the last module's; a module may change the frame's seconds for the modules after it and for
 // the caller; the two reserved hooks are never called; an empty list does nothing; the world
-// state's place stays empty, and is passed over, until a world state is put there.
+// state's and the loot's places stay empty, and are passed over, until a module is put there.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,6 +15,7 @@
 #include "framework/actors/damage_info.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/items/loot_module.h"
 #include "game/levelgen/story.h"
 #include "game/modules/gloomkin_modules.h"
 #include "game/modules/world_gen_module.h"
@@ -106,6 +107,15 @@ public:
     bool* deleted;
 };
 
+// A real loot module that records its frames and tells when it is deleted.
+class WatchedLoot : public GloomkinModuleLoot {
+public:
+    explicit WatchedLoot(bool* deleted) : deleted(deleted) {}
+    ~WatchedLoot() override { *deleted = true; }
+    void OnFrame(float*) override { g_calls.push_back("loot:OnFrame"); }
+    bool* deleted;
+};
+
 // Every operation that ends in a module hook, with the hook it calls.
 struct Operation {
     const char* hook;
@@ -184,7 +194,7 @@ public:
     ui_test::UIServices services_;
 };
 
-// The world state's place is left empty (null) for the program to fill.
+// The world state's and the loot's places are left empty (null) for the program to fill.
 TEST_F(GloomkinGameTest, TheSeventeenModulesAreListedInCreationOrder) {
     GloomkinGame game;
     const GloomkinModule* typed[] = {
@@ -195,10 +205,11 @@ TEST_F(GloomkinGameTest, TheSeventeenModulesAreListedInCreationOrder) {
     };
     ASSERT_EQ(GloomkinGame::kModuleCount, game.modules.Count());
     for (int i = 0; i < GloomkinGame::kModuleCount; i++) {
-        EXPECT_EQ(i != GloomkinGame::kWorldStateIndex, typed[i] != nullptr) << i;
+        EXPECT_EQ(i != GloomkinGame::kWorldStateIndex && i != GloomkinGame::kLootIndex, typed[i] != nullptr) << i;
         EXPECT_EQ(typed[i], game.modules[i]) << i;
     }
     EXPECT_EQ(3, GloomkinGame::kWorldStateIndex);
+    EXPECT_EQ(6, GloomkinGame::kLootIndex);
     EXPECT_EQ(nullptr, game.world_gen->WorldState());
     EXPECT_NE(nullptr, game.name_generator);
     // The button table points at the registered ids in the game's action order.
@@ -311,6 +322,37 @@ TEST_F(GloomkinGameTest, TheWorldStatesPlaceHoldsTheInstalledModuleAndIsPassedOv
     {
         GloomkinGame other;
         other.SetWorldState(new WatchedWorldState(&held_deleted));
+    }
+    EXPECT_TRUE(held_deleted);
+}
+
+// The loot's place works the same way: passed over while empty, an installed loot module gets
+// the hooks at its place, another or null deletes the one before, and the game core deletes the
+// one it holds when it goes.
+TEST_F(GloomkinGameTest, TheLootsPlaceHoldsTheInstalledModuleAndIsPassedOverWhileEmpty) {
+    GloomkinGame game;
+    Add(game, "last");
+    bool first_deleted = false, second_deleted = false, held_deleted = false;
+    WatchedLoot* first = new WatchedLoot(&first_deleted);
+    game.SetLoot(first);
+    EXPECT_EQ(first, game.loot);
+    EXPECT_EQ(first, game.modules[GloomkinGame::kLootIndex]);
+    g_calls.clear();
+    float dt = 0.02f;
+    game.Update(&dt);
+    EXPECT_EQ((std::vector<std::string>{"loot:OnFrame", "last:OnFrame"}), g_calls);
+
+    game.SetLoot(new WatchedLoot(&second_deleted));
+    EXPECT_TRUE(first_deleted);
+    EXPECT_FALSE(second_deleted);
+    game.SetLoot(nullptr);
+    EXPECT_TRUE(second_deleted);
+    EXPECT_EQ(nullptr, game.loot);
+    EXPECT_EQ(nullptr, game.modules[GloomkinGame::kLootIndex]);
+    EXPECT_EQ(GloomkinGame::kModuleCount + 1, game.modules.Count());
+    {
+        GloomkinGame other;
+        other.SetLoot(new WatchedLoot(&held_deleted));
     }
     EXPECT_TRUE(held_deleted);
 }

@@ -10,6 +10,8 @@
 
 #include "framework/actors/actor_combat.h"
 #include "framework/actors/so_actor.h"
+#include "game/items/loot_module.h"
+#include "game/items/upgrades.h"
 #include "game/levelgen/level_generation_hooks.h"
 #include "game/levelgen/prefab_placer.h"
 #include "game/levelgen/quest.h"
@@ -17,6 +19,7 @@
 #include "game/modules/gloomkin_modules.h"
 #include "game/modules/level_generation_startup.h"
 #include "game/saves/player_data.h"
+#include "tests/game/items/loot_support.h"
 #include "tests/game/levelgen/levelgen_fixture.h"
 #include "tests/game/modules/saved_players_fixture.h"
 #include "tests/game/saves/world_state_support.h"
@@ -38,6 +41,9 @@ protected:
         saves_.End();
         RemoveLevelGenerationHooks();
         GetCombatServices() = saved_combat_;
+        Upgrades::Game().Free();
+        ui_test::UIServices::Files().erase(GloomkinModuleLoot::kBagsFile);
+        DataManager::GetProgramInstance().UnloadDatabaseByName(GloomkinModuleLoot::kBagsFile);
         // Without its file and without biomes the layout cache loads empty again.
         ui_test::UIServices::Files().erase(LayoutCache::kCacheFile);
         BiomeDatabase::Clear();
@@ -201,13 +207,21 @@ TEST_F(LevelGenerationStartupTest, TheQuestsHealingCountWalksTheRunningNetworkUn
     network->GenerateNetwork(nullptr);
 }
 
-// The loot's random treasure is one of its treasure types, never a blocked one, drawn uniformly
-// and made at the position and angle; with every type blocked nothing is made.
+// The loot's random treasure comes through the hook from the game core's loot module: one of
+// the treasure types of the project's loot bags, never a blocked one, made at the position and
+// angle; with every type blocked, for another stage or without a loot module, nothing is made.
 TEST_F(LevelGenerationStartupTest, ARandomTreasureIsNeverOfABlockedType) {
-    std::map<std::string, ActorType*> types;
-    for (const char* name : GloomkinModuleLoot::kTreasureTypes) types[name] = Type(name);
     const char* const kArmor = "actors/interactive/armor.xml";
     const char* const kDeed = "actors/interactive/deed.xml";
+    const char* const kTreasures[] = {"actors/interactive/chest-common.xml", "actors/interactive/potion-red.xml",
+                                      "actors/interactive/potion-full.xml", kArmor, kDeed};
+    std::map<std::string, ActorType*> types;
+    for (const char* name : kTreasures) types[name] = Type(name);
+    ui_test::UIServices::Files()[GloomkinModuleLoot::kBagsFile] = ProjectResource(GloomkinModuleLoot::kBagsFile);
+    DataManager::GetProgramInstance().UnloadDatabaseByName(GloomkinModuleLoot::kBagsFile);
+    // An upgrade still to buy: with every upgrade bought the deed is never a treasure.
+    File(Upgrades::kFile, "<root><array id=\"upgrades\"><node id=\"HEALTH\" max_levels=\"5\"/></array></root>");
+    Upgrades::Game().Load();
     const struct {
         const char* name;
         std::vector<const char*> blocked;
@@ -219,34 +233,39 @@ TEST_F(LevelGenerationStartupTest, ARandomTreasureIsNeverOfABlockedType) {
          {kArmor, kDeed, "actors/interactive/chest-common.xml", "actors/interactive/potion-full.xml"}},
     };
     InstallLevelGenerationHooks();
-    srand(11);
     const vec3_t at = {90.0f, 120.0f, 0.0f};
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.name);
-        Array<ActorType*> blocked;
-        for (const char* name : c.blocked) blocked.Add(types[name]);
-        std::map<ActorType*, int> made;
-        const int kDraws = 200;
-        for (int draw = 0; draw < kDraws; draw++) {
-            SOActor* treasure = CreateLevelGenRandomTreasure(&stage_, blocked, at, 1.5f);
-            ASSERT_NE(nullptr, treasure);
-            made[treasure->GetActorType()]++;
-            EXPECT_EQ(90.0f, treasure->transform.stage_position[0]);
-            EXPECT_EQ(120.0f, treasure->transform.stage_position[1]);
-            EXPECT_NEAR(1.5f, treasure->transform.GetStageAngle(), 1e-5f);
-            stage_.DeleteStageObject(treasure);
+    EXPECT_EQ(nullptr, CreateLevelGenRandomTreasure(&stage_, Array<ActorType*>(), at, 0.0f));
+    {
+        ScopedLoot loot;
+        loot->OnInit();
+        loot->Seed(11);
+        for (const auto& c : kCases) {
+            SCOPED_TRACE(c.name);
+            Array<ActorType*> blocked;
+            for (const char* name : c.blocked) blocked.Add(types[name]);
+            std::map<ActorType*, int> made;
+            for (int draw = 0; draw < 60; draw++) {
+                SOActor* treasure = CreateLevelGenRandomTreasure(&stage_, blocked, at, 1.5f);
+                ASSERT_NE(nullptr, treasure);
+                made[treasure->GetActorType()]++;
+                EXPECT_EQ(90.0f, treasure->transform.stage_position[0]);
+                EXPECT_EQ(120.0f, treasure->transform.stage_position[1]);
+                EXPECT_NEAR(1.5f, treasure->transform.GetStageAngle(), 1e-5f);
+                stage_.DeleteStageObject(treasure);
+            }
+            // Every allowed type comes up, none of the blocked ones does.
+            EXPECT_EQ(types.size() - c.blocked.size(), made.size());
+            for (const char* name : c.blocked) EXPECT_EQ(0u, made.count(types[name])) << name;
         }
-        // Every allowed type comes up, none of the blocked ones does.
-        const size_t allowed = types.size() - c.blocked.size();
-        EXPECT_EQ(allowed, made.size());
-        for (const char* name : c.blocked) EXPECT_EQ(0u, made.count(types[name])) << name;
-        for (const auto& entry : made) EXPECT_GT(entry.second, kDraws / static_cast<int>(allowed) / 3);
+        // Only the stage being played gets treasures.
+        Stage other;
+        EXPECT_EQ(nullptr, CreateLevelGenRandomTreasure(&other, Array<ActorType*>(), at, 0.0f));
+        Array<ActorType*> all;
+        for (const auto& entry : types) all.Add(entry.second);
+        const int before = stage_.GetStageObjectCount(SO_TYPE_ACTOR);
+        EXPECT_EQ(nullptr, CreateLevelGenRandomTreasure(&stage_, all, at, 0.0f));
+        EXPECT_EQ(before, stage_.GetStageObjectCount(SO_TYPE_ACTOR));
     }
-    Array<ActorType*> all;
-    for (const auto& entry : types) all.Add(entry.second);
-    const int before = stage_.GetStageObjectCount(SO_TYPE_ACTOR);
-    EXPECT_EQ(nullptr, CreateLevelGenRandomTreasure(&stage_, all, at, 0.0f));
-    EXPECT_EQ(before, stage_.GetStageObjectCount(SO_TYPE_ACTOR));
     RemoveLevelGenerationHooks();
 }
 
