@@ -20,6 +20,16 @@ bool GetFlags(SOActor* player, PlayerAIFlags* flags) {
     return true;
 }
 
+// The player's dash charges (its maximum) and how many whole ones are ready.
+bool GetDashCharges(SOActor* player, int32_t* count, int32_t* available) {
+    PlayerAIState* state = GetPlayerAIState(player);
+    if (!state || !count || !available) return false;
+    *count = state->GetMaxDashCharges(player);
+    const int32_t ready = static_cast<int32_t>(state->dash_charges);
+    *available = ready < 0 ? 0 : ready > *count ? *count : ready;
+    return *count > 0;
+}
+
 void SetBirthFlag(SOActor* player, bool on) {
     if (PlayerAIState* state = GetPlayerAIState(player)) state->birth_pending = on;
 }
@@ -32,12 +42,14 @@ void SetBlockingFlag(SOActor* player, bool on) {
 
 void InstallPlayerAIServices(GloomkinGameServices* services) {
     services->get_player_ai_flags = GetFlags;
+    services->get_dash_charges = GetDashCharges;
     services->set_player_birth_flag = SetBirthFlag;
     services->set_player_blocking_flag = SetBlockingFlag;
 }
 
 void RemovePlayerAIServices(GloomkinGameServices* services) {
     services->get_player_ai_flags = nullptr;
+    services->get_dash_charges = nullptr;
     services->set_player_birth_flag = nullptr;
     services->set_player_blocking_flag = nullptr;
 }

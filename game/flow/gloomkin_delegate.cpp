@@ -112,7 +112,7 @@ void GloomkinCobaltfernDelegate::InitGame() {
     RegisterGameControllerButtons();
     GloomkinGame& game = GloomkinGame::Instance();
     game.resources.Load();
-    // stand-in(game_modules): the in-game HUD is set up here once it exists.
+    game.hud.LoadResources(game.resources.font_small);
     // 3. The game settings, read into the game's own cache.
     GameSettings::Instance().Load(new GloomkinSettingsCache);
     // 4. The world state takes its place among the game's modules (its start-up hook loads its

@@ -426,10 +426,10 @@ void DamageRules::ShowDamageOnBars(const DamageInfo& record) {
         return;
     }
     if (!ShowsOnEnemyBar(target, record.amount)) return;
-    EnemyBarList::Bar* bar = game.enemy_bars.Find(target);
-    if (!bar) bar = game.enemy_bars.Add(target);
-    if (target->state == ACTOR_STATE_DYING && target->state_key >= 0.75f) return;
-    bar->shown.Add(record.amount);
+    if (!game.enemy_bars.Contains(target)) game.enemy_bars.Add(target);
+    // Late in its death the actor's bar still drains, but takes no more numbers.
+    const bool late_in_dying = target->state == ACTOR_STATE_DYING && target->state_key >= 0.75f;
+    game.enemy_bars.NotifyChange(target, record.amount, record.damage_type, !late_in_dying);
 }
 
 // ---- Healing. ----
@@ -452,8 +452,8 @@ void DamageRules::HealActor(SOActor* healer, SOActor* target, float amount) {
     GloomkinGame& game = GloomkinGame::Instance();
     if (player) {
         game.players.RefreshPlayerBar(target);
-    } else if (EnemyBarList::Bar* bar = game.enemy_bars.Find(target)) {
-        bar->shown.Add(-amount);
+    } else {
+        game.enemy_bars.NotifyChange(target, -amount, 0, true);
     }
 }
 

@@ -1,8 +1,10 @@
 #include "game/items/item_game_services.h"
 
+#include "engine/core/dr_api.h"
 #include "engine/core/string.h"
 #include "framework/screens/localization_manager.h"
 #include "game/items/affix_type.h"
+#include "game/items/gx_item_affix.h"
 #include "game/items/item_database.h"
 #include "game/modules/gloomkin_game.h"
 
@@ -19,8 +21,25 @@ bool DescribePerk(const char* type_id, int32_t level, int32_t rarity, String* na
     return true;
 }
 
+// stand-in(game_screens): the item panel's perk drawing draws the perk in full once it exists;
+// until then the HUD's perk row shows the type's icon alone, centred at the point.
+void DrawPerkIcon(const GXItemAffix* perk, float x, float y, float scale, float alpha) {
+    dr_bitmap_t* icon = perk && perk->affix_type ? perk->affix_type->icon : nullptr;
+    dr_graphics_api_t* g = dr ? dr->graphics : nullptr;
+    if (!icon || !g || !g->DR_Graphics_DrawBitmapRS) return;
+    if (g->DR_Graphics_SetAlpha) g->DR_Graphics_SetAlpha(&alpha);
+    const float angle = 0.0f;
+    g->DR_Graphics_DrawBitmapRS(icon, &x, &y, &angle, &scale);
+}
+
 }  // namespace
 
-void InstallItemGameServices(GloomkinGameServices* services) { services->describe_perk = DescribePerk; }
+void InstallItemGameServices(GloomkinGameServices* services) {
+    services->describe_perk = DescribePerk;
+    services->draw_perk_icon = DrawPerkIcon;
+}
 
-void RemoveItemGameServices(GloomkinGameServices* services) { services->describe_perk = nullptr; }
+void RemoveItemGameServices(GloomkinGameServices* services) {
+    services->describe_perk = nullptr;
+    services->draw_perk_icon = nullptr;
+}

@@ -17,20 +17,6 @@
 
 class VizInfo;
 
-// stand-in(game_modules): the in-game HUD (bars, dash charges, coins, level numbers). Each draw
-// operation only counts its calls until the HUD exists, so callers can see what was asked.
-class GameHud {
-public:
-    enum Element {
-        kPlayerEffects, kOverlayLayer, kPlayerHud, kPlayerInfo, kBloodstones, kCoins, kKeys, kLevelInfo,
-        kLevelInfoDetailed, kWaveRing, kStageSpaceLayer, kElementCount
-    };
-    void Draw(Element element) { draws[element]++; }
-    void ClearDraws() {
-        for (int32_t& count : draws) count = 0;
-    }
-    int32_t draws[kElementCount] = {};
-};
 // stand-in(game_modules): the ground telegraphs of attack areas; until they exist the impacts
 // and landing warnings the fights add are only kept (the latest kKept of each, emptied when a
 // level is set up), and drawing them draws nothing.
@@ -63,36 +49,6 @@ private:
         if (kept->Count() >= kKept) kept->RemoveAt(0);
         kept->Add(added);
     }
-};
-// stand-in(game_modules): the segmented health bars over enemies; until they exist each bar keeps
-// its actor and the amounts shown on it (hits positive, heals negative), and none is drawn.
-class EnemyBarList {
-public:
-    struct Bar {
-        StageObjectHandle actor;
-        Array<float> shown;
-    };
-    // The bar of the actor while it exists, else null.
-    Bar* Find(const dr_stage_object_t* actor) {
-        for (int i = 0; actor && i < bars.Count(); i++) {
-            if (bars[i].actor.Get() == actor) return &bars[i];
-        }
-        return nullptr;
-    }
-    Bar* Add(dr_stage_object_t* actor) {
-        Bar bar;
-        bar.actor.Set(actor);
-        bars.Add(bar);
-        return &bars[bars.Count() - 1];
-    }
-    void Clear() { bars.Clear(); }
-    void Draw() {}
-    Array<Bar> bars;
-};
-// stand-in(game_modules): the solid health bars of living BOSS-tagged actors; none are drawn yet.
-class BossBarList {
-public:
-    void Draw() {}
 };
 // stand-in(game_modules): the taunt texts of "taunts.xml". It keeps the level's target it is
 // handed; nothing is drawn yet.

@@ -12,6 +12,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/profile.h"
+#include "framework/actors/actor_animation.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/damager_thing.h"
@@ -26,6 +27,7 @@
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
 #include "game/levelgen/level_generator.h"
+#include "game/levelgen/quest.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_modules.h"
 #include "game/modules/player_data_base.h"
@@ -78,17 +80,16 @@ bool GloomkinGame::DrawStageScreenComponent(UIComp* comp) {
     const float a = GetHudAlpha();
     static const char kPlayerHud[] = "player_hud_";
     if (strcmp(name, "Overlays") == 0) {
-        // Each living player's inventory draws its overlay effects; the HUD (a stand-in until it
-        // exists) its charge ring, counting one draw per living player.
+        // Each living player's inventory draws its overlay effects; the HUD its status icons.
         for (int slot = 0; slot < kMaxPlayers; slot++) {
             if (!players.GetLivingPlayer(slot)) continue;
             if (PlayerDataBase* data = players.GetPlayerData(slot)) data->DrawOverlay();
             hud.Draw(GameHud::kPlayerEffects);
         }
         hud.Draw(GameHud::kOverlayLayer);
-        enemy_bars.Draw();
+        enemy_bars.Draw(comp, Stage::GetActive());
         taunts.Draw();
-        boss_bars.Draw();
+        boss_bars.Draw(comp);
         notifications.Draw();
     } else if (strncmp(name, kPlayerHud, sizeof(kPlayerHud) - 1) == 0) {
         // The player manager draws the HUD of a slot of the run's players.
@@ -96,11 +97,15 @@ bool GloomkinGame::DrawStageScreenComponent(UIComp* comp) {
         players.DrawPlayerHud(comp, a);
     } else if (strcmp(name, "info_for_players") == 0) {
         SetDrawAlpha(comp->GetFinalAlpha() * 0.8f * a);
-        hud.Draw(GameHud::kPlayerInfo);
-    } else if (strcmp(name, "bloodstones_display") == 0 || strcmp(name, "coin_display") == 0 ||
-               strcmp(name, "keys") == 0) {
+        if (comp->type == UICOMP_MARKER) DrawHudLevelInfo(comp);
+    } else if (strcmp(name, "bloodstones_display") == 0) {
         SetDrawAlpha(comp->GetFinalAlpha() * a);
-        hud.Draw(name[0] == 'b' ? GameHud::kBloodstones : name[0] == 'c' ? GameHud::kCoins : GameHud::kKeys);
+        hud.DrawBloodstones(comp, CountPlayersBloodstones());
+    } else if (strcmp(name, "coin_display") == 0) {
+        SetDrawAlpha(comp->GetFinalAlpha() * a);
+        hud.DrawCoins(comp, services.get_coin_total ? services.get_coin_total() : 0);
+    } else if (strcmp(name, "keys") == 0) {
+        DrawHudKeys(comp->GetFinalAlpha() * a);
     } else if (strcmp(name, "info") == 0) {
         // The level information panel is a developer's aid: nothing shows outside developer mode.
         if (GloomkinGame::IsDeveloperMode()) {
@@ -116,6 +121,63 @@ bool GloomkinGame::DrawStageScreenComponent(UIComp* comp) {
         if (modules[i]) drawn = modules[i]->OnDrawComponent(comp);
     }
     return drawn;
+}
+
+int32_t GloomkinGame::CountPlayersBloodstones() {
+    int32_t sum = 0;
+    for (int slot = 0; slot < kMaxPlayers; slot++) {
+        if (PlayerDataBase* data = players.GetPlayerData(slot)) sum += std::max(0, data->GetBloodStones());
+    }
+    return sum;
+}
+
+void GloomkinGame::DrawHudLevelInfo(UIComp* comp) {
+    Quest* quest = level_flow.current_quest;
+    const int32_t count = quest ? quest->GetLength() : 0;
+    hud.DrawLevelInfo(comp, quest ? quest->current_level : 0, count,
+                      services.get_play_seconds ? services.get_play_seconds() : 0.0f);
+}
+
+void GloomkinGame::DrawHudKeys(float alpha) {
+    dr_bitmap_t* icons[kHudKeyIcons] = {};
+    const int32_t count = services.get_key_icons ? services.get_key_icons(icons, kHudKeyIcons) : 0;
+    hud.DrawKeys(alpha, icons, std::min(std::max(count, 0), static_cast<int32_t>(kHudKeyIcons)));
+}
+
+GameHud::PlayerMark GloomkinGame::GetPlayerGroundMark(int32_t slot, SOActor* player) {
+    GameHud::PlayerMark mark;
+    const float* p = player->transform.stage_position;
+    mark.x = p[0], mark.y = p[1], mark.angle = player->transform.angles[2];
+    if (PlayerDataBase* data = players.GetPlayerData(slot)) {
+        float rgba[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+        data->GetColor(rgba);
+        for (int i = 0; i < 3; i++) mark.colour[i] = rgba[i];
+    }
+    float birth = -1.0f, teleport = -1.0f;
+    if (ActorAnimationTrack* track = player->FindPlayingAnimationByCategory("BIRTH")) {
+        const float length = track->GetLength();
+        birth = length > 0.0f ? track->GetPlaybackPosition() / length : 1.0f;
+    }
+    if (ActorAnimationTrack* track = player->FindPlayingAnimation("teleport_away")) {
+        teleport = track->GetPlaybackPosition();
+    }
+    mark.fade = GameHud::GetBirthFade(birth, teleport);
+    mark.base = GameHud::ShowsPlayerBases(players.count, is_hub);
+    if (!services.get_dash_charges || !services.get_dash_charges(player, &mark.charges, &mark.available)) {
+        mark.charges = mark.available = 0;
+    }
+    mark.charges = std::min(std::max(mark.charges, 0), GameHud::kMaxDashPips);
+    return mark;
+}
+
+void GloomkinGame::DrawPlayerGroundMarks() {
+    if (IsCinemaModeOn()) return;
+    hud.ground_batch.Reset();
+    for (int32_t slot = 0; slot < players.count && slot < kMaxPlayers; slot++) {
+        SOActor* player = players.GetLivingPlayer(slot);
+        if (player) hud.QueuePlayerMarks(&hud.ground_batch, GetPlayerGroundMark(slot, player));
+    }
+    if (hud.ground_batch.GetQuadCount() > 0) hud.ground_batch.Flush();
 }
 
 void GloomkinGame::DrawBeforeOverlay(Stage* stage, SOCamera* camera_object) {
@@ -301,6 +363,7 @@ void GloomkinGame::DrawRenderableClusterExtras(int32_t render_pass) {
             dr->graphics->DR_Graphics_SetRenderStateValue(1, 2);
         }
         hud.Draw(GameHud::kStageSpaceLayer);
+        DrawPlayerGroundMarks();
         if (dr && dr->graphics && dr->graphics->DR_Graphics_SetRenderStateValue) {
             dr->graphics->DR_Graphics_SetRenderStateValue(1, 0);
         }

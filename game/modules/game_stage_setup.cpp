@@ -36,9 +36,6 @@ const int kMaxMusicRedraws = 16;
 const char kBoxHintPrefix[] = "roadmap_hints_box_";
 
 
-// stand-in(game_modules): the enemy health bars are emptied here once they exist.
-void ClearEnemyBars(EnemyBarList& bars) { (void)bars; }
-
 // With a current quest: the quest's seed plus its current level.
 bool GetQuestSeed(const LevelFlow& flow, uint32_t* seed) {
     if (!flow.current_quest) return false;
@@ -163,7 +160,7 @@ bool NextNumber(const char** text, float* value) {
 }  // namespace
 
 void GloomkinGame::OnStageLoaded(Stage* stage) {
-    ClearEnemyBars(enemy_bars);
+    enemy_bars.Clear();
     attack_telegraphs.Clear();
     SeedRandomGenerators(stage);
     if (const KeyValueInteger* forced = stage ? stage->key_values.FindKeyValueInteger("force_num_players") : nullptr) {

@@ -226,8 +226,10 @@ void GloomkinGame::OnStageScreenUpdated(Stage* stage, float dt) {
         OpenLoadout(loadout_request);
         loadout_request = -1;
     }
-    // stand-in(game_modules): the announcements (while the camera is not fading), the actor
-    // notifications and the bars advance here once they exist.
+    // stand-in(game_modules): the announcements (while the camera is not fading) and the actor
+    // notifications advance here once they exist.
+    enemy_bars.Update(stage, dt);
+    boss_bars.Update(stage, dt);
     CallHook(&GloomkinModule::OnStageUpdated, stage, dt);
 }
 

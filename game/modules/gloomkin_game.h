@@ -18,7 +18,9 @@
 #include "framework/flow/asset_manager.h"
 #include "framework/flow/editor_tool.h"
 #include "game/modules/game_camera_core.h"
+#include "game/modules/enemy_bars.h"
 #include "game/modules/game_core_stand_ins.h"
+#include "game/modules/game_hud.h"
 #include "game/modules/gloomkin_module.h"
 #include "game/modules/gloomkin_resource_cache.h"
 #include "game/modules/level_flow.h"
@@ -42,9 +44,11 @@ class GloomkinModuleVibrator;
 class GloomkinModuleWallCuller;
 class GloomkinModuleWorldGen;
 class GXItem;
+class GXItemAffix;
 class LootBase;
 class WorldStateBase;
 struct Command;
+struct dr_bitmap_t;
 struct dr_event_t;
 
 // What the player AI tells the game core of a player.
@@ -65,6 +69,8 @@ struct GloomkinGameServices {
     // The player AI's flags of a player actor; false (flags untouched) when the actor has no
     // player AI.
     bool (*get_player_ai_flags)(SOActor* player, PlayerAIFlags* flags) = nullptr;
+    // The player's dash charges and how many of them are ready; false when it has none.
+    bool (*get_dash_charges)(SOActor* player, int32_t* count, int32_t* available) = nullptr;
     // Sets the player AI's birth flag (the player waits for its birth animation).
     void (*set_player_birth_flag)(SOActor* player, bool on) = nullptr;
     // Sets the player AI's blocking flag (the player celebrates or is held; no input).
@@ -86,11 +92,19 @@ struct GloomkinGameServices {
     void (*upgrade_item_uids)() = nullptr;
     // A copy of a newly found item into the item stash.
     void (*add_to_stash)(const GXItem* item) = nullptr;
+    // The coins the HUD shows: every player's coins and the world's "COIN" currency.
+    int64_t (*get_coin_total)() = nullptr;
+    // Up to max icons of the keys on the key ring, in ring order; their count.
+    int32_t (*get_key_icons)(dr_bitmap_t** icons, int32_t max) = nullptr;
+    // The first player's run time in seconds.
+    float (*get_play_seconds)() = nullptr;
 
     // The items: a perk type's localised name (with its icon) and its description at the level
     // and rarity; false for an id no perk type has.
     bool (*describe_perk)(const char* type_id, int32_t level, int32_t rarity, String* name,
                           String* description) = nullptr;
+    // The items: a perk's icon centred at the point, at the scale and alpha (the HUD's perk row).
+    void (*draw_perk_icon)(const GXItemAffix* perk, float x, float y, float scale, float alpha) = nullptr;
 };
 
 class GloomkinGame {
@@ -410,6 +424,15 @@ private:
     // ring is loaded.
     void StartPlayers(Stage* stage);
     void RunKillWave(Stage* stage);
+    // The stage screen's HUD counters: the players' bloodstones, the quest's level with the run
+    // time, and the key ring's icons (at most kHudKeyIcons).
+    static constexpr int32_t kHudKeyIcons = 32;
+    int32_t CountPlayersBloodstones();
+    void DrawHudLevelInfo(UIComp* comp);
+    void DrawHudKeys(float alpha);
+    // The living players' coloured bases and dash pips on the ground (none in cinema mode).
+    void DrawPlayerGroundMarks();
+    GameHud::PlayerMark GetPlayerGroundMark(int32_t slot, SOActor* player);
 
     std::mutex pending_context_lock;
     String pending_context;

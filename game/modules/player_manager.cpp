@@ -255,7 +255,7 @@ bool PlayerManager::IsControllable(SOActor* actor) {
 // ---- Creation and binding. ----
 
 void PlayerManager::CreatePlayers(Stage* stage) {
-    for (PlayerHud& hud : huds) hud.Bind(nullptr);
+    for (PlayerHud& hud : huds) hud.SetPlayer(nullptr);
     game_over_state = 0;
     for (StageObjectHandle& handle : players) handle.Set(nullptr);
     if (!stage) return;
@@ -318,8 +318,8 @@ SOActor* PlayerManager::CreatePlayer(Stage* stage, int slot, SOMarker* marker, b
 void PlayerManager::BindPlayerHuds(Stage* stage) {
     const bool hub = stage ? stage->key_values.GetKeyValueBoolean("is_hub", false) : game && game->is_hub;
     for (int i = 0; i < kMaxPlayers; i++) {
-        huds[i].Bind(i < count ? GetPlayerData(i) : nullptr);
-        huds[i].visible = !hub;
+        huds[i].SetPlayer(i < count ? GetPlayerData(i) : nullptr);
+        huds[i].outside_hub = !hub;
     }
 }
 
@@ -340,7 +340,19 @@ void PlayerManager::SavePlayerData() {
 }
 
 void PlayerManager::ClearHandles() {
-    for (StageObjectHandle& handle : players) handle.Set(nullptr);
+    for (int i = 0; i < kMaxPlayers; i++) {
+        // The records bound to the players' data let go of it with the players.
+        if (players[i].object) huds[i].SetPlayer(nullptr);
+        players[i].Set(nullptr);
+    }
+}
+
+void PlayerManager::SyncHud(int slot) {
+    // A record bound to a player's data lets go of it once that player's actor is gone (the
+    // data lives with the actor's AI, so it is gone too), and takes a new actor's data.
+    if (!huds[slot].player_data || !players[slot].object) return;
+    PlayerDataBase* live = FindActorPlayerData(GetPlayer(slot));
+    if (live != huds[slot].player_data) huds[slot].SetPlayer(live);
 }
 
 // ---- Items. ----
@@ -721,16 +733,20 @@ void PlayerManager::ResetPlayerStats() {
 
 void PlayerManager::RefreshPlayerBar(SOActor* player) {
     const int index = GetPlayerIndex(player);
-    if (index < 0 || index >= kMaxPlayers || !huds[index].IsBound()) return;
-    PlayerDataBase* data = FindActorPlayerData(player);
-    huds[index].UpdateValues(player->attributes.hit_points, player->attributes.max_hit_points,
-                             data ? data->GetArmor() : 0.0f);
+    if (index < 0 || index >= kMaxPlayers) return;
+    SyncHud(index);
+    if (!huds[index].IsBound()) return;
+    huds[index].UpdateValues();
 }
 
 // ---- Each step and the end of the game. ----
 
 void PlayerManager::Step(Stage*, float dt) {
-    for (PlayerHud& hud : huds) hud.Step(dt);
+    Screen* stage_screen = Screen::GetScreen("Stage");
+    for (int i = 0; i < kMaxPlayers; i++) {
+        SyncHud(i);
+        huds[i].Update(dt, stage_screen);
+    }
     if (!(game && game->is_hub)) CheckGameOver();
 }
 
@@ -767,6 +783,7 @@ void PlayerManager::DrawPlayerHud(UIComp* comp, float alpha) {
     char* end = nullptr;
     const long slot = strtol(underscore + 1, &end, 10);
     if (*end != '\0' || slot < 0 || slot >= count || slot >= kMaxPlayers) return;
+    SyncHud(static_cast<int>(slot));
     huds[slot].Draw(comp, alpha);
 }
 

@@ -13,6 +13,7 @@
 #include "engine/core/string.h"
 #include "engine/data/key_value_store.h"
 #include "framework/stage/objects/stage_object_handles.h"
+#include "game/modules/player_hud.h"
 #include "game/modules/player_stand_ins.h"
 
 class PlayerDataBase;
@@ -102,6 +103,8 @@ public:
     void SendPerksToScreen(Screen* screen, int index);
     // Re-reads the player's hit points and armour into its slot's HUD record (when bound).
     void RefreshPlayerBar(SOActor* player);
+    // Keeps the slot's HUD record on the data of the slot's live player (see the source).
+    void SyncHud(int slot);
     // CreatePlayers' work for one slot with its start marker (null: the stage centre).
     SOActor* CreatePlayer(Stage* stage, int slot, SOMarker* marker, bool hub);
 

@@ -1,8 +1,11 @@
 #include "game/saves/save_services.h"
 
 #include "game/modules/gloomkin_game.h"
+#include "game/modules/player_manager.h"
 #include "game/saves/item_stash.h"
 #include "game/saves/key_ring.h"
+#include "game/saves/player_data.h"
+#include "game/saves/world_state.h"
 
 namespace {
 
@@ -24,6 +27,32 @@ void UpgradeItemUids() { ItemStash::Instance().UpgradeItemUids(); }
 
 void AddToStash(const GXItem* item) { ItemStash::Instance().Add(item); }
 
+// Every present player's coins and the world's "COIN" currency.
+int64_t CoinTotal() {
+    PlayerManager& players = GloomkinGame::Instance().players;
+    int64_t total = 0;
+    for (int slot = 0; slot < PlayerManager::kMaxPlayers; slot++) {
+        if (const PlayerData* data = dynamic_cast<const PlayerData*>(players.GetPlayerData(slot))) {
+            total += data->stats.coins;
+        }
+    }
+    if (GloomkinModuleWorldState* world = GetWorldState()) total += world->currencies.GetCurrencyValue("COIN");
+    return total;
+}
+
+int32_t KeyIcons(dr_bitmap_t** icons, int32_t max) {
+    const Array<dr_bitmap_t*> ring = KeyRing::Instance().GetKeyIcons();
+    int32_t count = 0;
+    for (int i = 0; i < ring.Count() && count < max; i++) icons[count++] = ring[i];
+    return count;
+}
+
+// The first player's time spent in this run.
+float PlaySeconds() {
+    const PlayerData* data = dynamic_cast<const PlayerData*>(GloomkinGame::Instance().players.GetPlayerData(0));
+    return data ? static_cast<float>(data->stats.time_spent) : 0.0f;
+}
+
 }  // namespace
 
 void InstallSaveServices(GloomkinGameServices* services) {
@@ -32,6 +61,9 @@ void InstallSaveServices(GloomkinGameServices* services) {
     services->save_key_ring = SaveKeyRing;
     services->upgrade_item_uids = UpgradeItemUids;
     services->add_to_stash = AddToStash;
+    services->get_coin_total = CoinTotal;
+    services->get_key_icons = KeyIcons;
+    services->get_play_seconds = PlaySeconds;
 }
 
 void RemoveSaveServices(GloomkinGameServices* services) {
@@ -40,4 +72,7 @@ void RemoveSaveServices(GloomkinGameServices* services) {
     services->save_key_ring = nullptr;
     services->upgrade_item_uids = nullptr;
     services->add_to_stash = nullptr;
+    services->get_coin_total = nullptr;
+    services->get_key_icons = nullptr;
+    services->get_play_seconds = nullptr;
 }

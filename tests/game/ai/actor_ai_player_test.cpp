@@ -488,7 +488,7 @@ TEST_F(PlayerAITest, CommandWordsOfThePlayer) {
     SOActor* player = SpawnPlayer();
     Equip(player);
     ActorAIPlayer* ai = AI(player);
-    GloomkinGame::Instance().players.huds[0].Bind(&ai->player_data);
+    GloomkinGame::Instance().players.huds[0].SetPlayer(&ai->player_data);
     Send(player, "add_coin", [](Command* c) { c->integer_value = 3; });
     Send(player, "add_coin", [](Command* c) { c->integer_value = -5; });
     Send(player, "add_bloodstone", [](Command* c) { c->integer_value = 2; });
@@ -551,8 +551,7 @@ TEST_F(PlayerAITest, CommandWordsOfThePlayer) {
     EXPECT_FLOAT_EQ(player->attributes.hit_points, 20.0f);
     // Each rebirth refreshes the player's bar in its slot's HUD record.
     const PlayerHud& hud = GloomkinGame::Instance().players.huds[0];
-    EXPECT_EQ(hud.updates, 2);
-    EXPECT_FLOAT_EQ(hud.bar_hit_points, 20.0f);
+    EXPECT_FLOAT_EQ(hud.hit_point_bar.target, 20.0f);
 }
 
 TEST_F(PlayerAITest, UpgradeSkillBuysALevelOfTheWorldsUpgradeAndAnnouncesItsName) {

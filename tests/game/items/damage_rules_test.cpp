@@ -589,7 +589,7 @@ TEST_F(DamageRulesTest, HitsOnEnemiesShowOnTheirBars) {
         DamageRules::ShowDamageOnBars(record);
         EnemyBarList::Bar* bar = GloomkinGame::Instance().enemy_bars.Find(target);
         ASSERT_EQ(bar != nullptr, row.bar);
-        if (bar) EXPECT_EQ(bar->shown.Count(), row.shown);
+        if (bar) EXPECT_EQ(bar->number_count, row.shown);
     }
 }
 

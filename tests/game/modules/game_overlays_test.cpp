@@ -134,6 +134,7 @@ TEST_F(GameOverlaysTest, HudElementsAreDrawnByComponentName) {
     for (const Case& c : cases) {
         UIComp comp;
         comp.name = c.name;
+        comp.type = UICOMP_MARKER;  // the stage screen's HUD components are markers
         game_.players.count = c.player_count;
         g_developer = c.developer;
         CobaltfernFramework::Instance().settings.SetKeyValueBoolean("level_info_panel", c.level_info_panel);

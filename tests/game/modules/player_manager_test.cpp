@@ -616,15 +616,24 @@ TEST_F(PlayerManagerTest, APlayerHudComponentDrawsTheSlotAfterItsLastUnderscore)
         {"player_hud_0", 1, 0}, {"player_hud_3", 4, 3}, {"player_hud_1", 1, -1}, {"player_hud_", 2, -1},
         {"player_hud_x", 2, -1}, {"player_hud_1a", 2, -1}, {"player_hud_-1", 2, -1}, {"hud", 2, -1},
     };
+    // Only the expected slot's record is bound (all four when none is expected), so a text is
+    // drawn only when that record is the one drawn.
+    DRI_FillRecordingShapeAndTextSlots(services_.graphics);
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        for (PlayerHud& hud : game_.players.huds) hud.draws = 0;
+        for (int i = 0; i < PlayerManager::kMaxPlayers; i++)
+            game_.players.huds[i].SetPlayer(c.slot < 0 || i == c.slot ? &Data(i) : nullptr);
         game_.players.count = c.count;
         UIComp comp;
         comp.name = c.name;
+        const int before = DRI_GetRecordedGraphicsCallCount();
         game_.players.DrawPlayerHud(&comp, 0.5f);
-        for (int i = 0; i < PlayerManager::kMaxPlayers; i++) EXPECT_EQ(game_.players.huds[i].draws, i == c.slot ? 1 : 0);
+        int texts = 0;
+        for (int i = before; i < DRI_GetRecordedGraphicsCallCount(); i++)
+            texts += strcmp(DRI_GetRecordedGraphicsCall(i)->name, "DrawText") == 0;
+        EXPECT_EQ(texts, c.slot < 0 ? 0 : 1);
     }
+    for (PlayerHud& hud : game_.players.huds) hud.SetPlayer(nullptr);
 }
 
 TEST_F(PlayerManagerTest, ControllablePlayersAreLivingWithoutBirthBlockOrBirthAnimation) {
@@ -731,6 +740,22 @@ TEST_F(PlayerManagerTest, DefaultItemsFillOnlyTheEmptySlotsOfPlayersThatWantThem
     for (int32_t slot = 0; slot < Inventory::kSlotCount; slot++) EXPECT_FALSE(Data(1).HasItemInSlot(slot)) << slot;
 }
 
+// A player's data lives with its actor's AI: once the actor is gone the HUD record lets go of
+// the data (it would read freed memory).
+TEST_F(PlayerManagerTest, APlayersHudLetsGoOfItsDataWhenTheActorGoes) {
+    game_.players.count = 1;
+    SOActor* player = Player(0, 5.0f);
+    game_.players.BindPlayerHuds(&stage_);
+    ASSERT_EQ(game_.players.huds[0].player_data, &Data(0));
+    delete player->ai_state;  // the fixture frees the AI states of the actors still on the stage
+    player->ai_state = nullptr;
+    stage_.DeleteStageObject(player);
+    ASSERT_EQ(game_.players.GetPlayer(0), nullptr);
+    game_.players.Step(&stage_, 0.1f);
+    EXPECT_EQ(game_.players.huds[0].player_data, nullptr);
+    EXPECT_FALSE(game_.players.huds[0].IsBound());
+}
+
 // The players' data gives the hit points from the game's settings (PLAYER_HIT_POINTS 300 by
 // default) and their items.
 TEST_F(PlayerManagerTest, VictoryAndFullHealthWriteTheSavedHitPointsOfDownedSlots) {
@@ -738,7 +763,7 @@ TEST_F(PlayerManagerTest, VictoryAndFullHealthWriteTheSavedHitPointsOfDownedSlot
     game_.players.count = 2;  // slot 1 has no actor: only its saved record is revived
     SOActor* player = Player(0, 0.0f);
     Equip(&Data(0), "AMULET");
-    game_.players.huds[0].Bind(&Data(0));
+    game_.players.huds[0].SetPlayer(&Data(0));
     profile_.SetValue("playerdata_0", "player_data", "key.FLOAT.hit_points", "0");
     profile_.SetValue("playerdata_1", "player_data", "key.FLOAT.hit_points", "-2.5");
     profile_.SetValue("playerdata_2", "player_data", "key.FLOAT.hit_points", "3");
@@ -746,7 +771,7 @@ TEST_F(PlayerManagerTest, VictoryAndFullHealthWriteTheSavedHitPointsOfDownedSlot
     game_.players.ReviveAfterVictory();
     EXPECT_FLOAT_EQ(player->attributes.max_hit_points, 312.0f);
     EXPECT_FLOAT_EQ(player->attributes.hit_points, 312.0f);
-    EXPECT_FLOAT_EQ(game_.players.huds[0].bar_hit_points, 312.0f);
+    EXPECT_FLOAT_EQ(game_.players.huds[0].hit_point_bar.target, 312.0f);
     EXPECT_STREQ(profile_.GetValue("playerdata_0", "player_data", "key.FLOAT.hit_points"), "312");
     EXPECT_STREQ(profile_.GetValue("playerdata_1", "player_data", "key.FLOAT.hit_points"), "306");
     EXPECT_STREQ(profile_.GetValue("playerdata_2", "player_data", "key.FLOAT.hit_points"), "3");

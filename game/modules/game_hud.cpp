@@ -1,0 +1,227 @@
+// The in-game HUD's ground marks, hold pie and stage-screen counters.
+#include "game/modules/game_hud.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+
+#include "engine/core/dr_api.h"
+#include "engine/data/tags.h"
+#include "engine/graphics/fonts/text_layout.h"
+#include "engine/graphics/services/bitmap.h"
+#include "framework/actors/actor_combat.h"
+#include "framework/actors/so_actor.h"
+#include "framework/render/quad_batcher.h"
+#include "framework/screens/localization_manager.h"
+#include "framework/ui/ui_comp.h"
+#include "game/modules/localized_format.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+float Clamp01(float value) { return std::min(1.0f, std::max(0.0f, value)); }
+
+dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
+
+dr_bitmap_t* LoadBitmap(const char* name) {
+    dr_graphics_api_t* graphics = Graphics();
+    return graphics && graphics->DR_Graphics_GetBitmap ? graphics->DR_Graphics_GetBitmap(name) : nullptr;
+}
+
+void SetAlpha(float alpha) {
+    if (Graphics() && Graphics()->DR_Graphics_SetAlpha) Graphics()->DR_Graphics_SetAlpha(&alpha);
+}
+
+void SetColour(float red, float green, float blue) {
+    if (Graphics() && Graphics()->DR_Graphics_SetColor) Graphics()->DR_Graphics_SetColor(&red, &green, &blue);
+}
+
+void SetTextStyle(int align, float transform) {
+    dr_graphics_api_t* graphics = Graphics();
+    if (!graphics) return;
+    const float angle = 0.0f;
+    if (graphics->DR_Graphics_SetTextAlign) graphics->DR_Graphics_SetTextAlign(&align);
+    if (graphics->DR_Graphics_SetTextTransform) graphics->DR_Graphics_SetTextTransform(&transform, &transform, &angle);
+}
+
+// The text as it stands (never used as a format); its width.
+float DrawPlainText(dr_font_t* font, float x, float y, const char* text) {
+    dr_graphics_api_t* graphics = Graphics();
+    if (!graphics || !graphics->DR_Graphics_DrawText) return 0.0f;
+    return graphics->DR_Graphics_DrawText(font, &x, &y, "%s", text);
+}
+
+void DrawBitmapAt(dr_bitmap_t* bitmap, float x, float y, float angle, float scale) {
+    dr_graphics_api_t* graphics = Graphics();
+    if (bitmap && graphics && graphics->DR_Graphics_DrawBitmapRS) {
+        graphics->DR_Graphics_DrawBitmapRS(bitmap, &x, &y, &angle, &scale);
+    }
+}
+
+}  // namespace
+
+void GameHud::ClearDraws() {
+    for (int32_t& count : draws) count = 0;
+}
+
+void GameHud::LoadResources(dr_font_t* hud_font) {
+    font = hud_font;
+    enemy_bar_empty = LoadBitmap("ui/gfx/enemy-hp-bar-empty.png");
+    enemy_bar_full = LoadBitmap("ui/gfx/enemy-hp-bar-full.png");
+    dash_charge = LoadBitmap("core_game_gfx/dash-charge.png");
+    dash_charge_empty = LoadBitmap("core_game_gfx/dash-charge-empty.png");
+    coloured_base = LoadBitmap("core_game_gfx/player-coloredbase.png");
+    bone = LoadBitmap("core_game_gfx/bone.png");
+    exit_wave = LoadBitmap("core_game_gfx/exit_wave.png");
+    key_ring = LoadBitmap("ui/gfx/key-ring.png");
+}
+
+float GameHud::GetBirthFade(float birth_progress, float teleport_elapsed) {
+    float fade = 1.0f;
+    if (birth_progress >= 0.0f) fade = birth_progress < 0.9f ? 0.0f : std::min(1.0f, (birth_progress - 0.9f) * 10.0f);
+    if (teleport_elapsed >= 0.0f) fade *= 1.0f - Clamp01(5.0f * teleport_elapsed);
+    return fade;
+}
+
+bool GameHud::ShowsPlayerBases(int32_t player_count, bool is_hub) { return player_count > 1 && !is_hub; }
+
+float GameHud::GetDashPipX(int32_t pip, int32_t count, float player_x) {
+    if (count <= 1) return player_x;
+    const float width = 5.0f * static_cast<float>(count) + 4.0f;
+    return player_x - width / 2.0f + width * static_cast<float>(pip - 1) / static_cast<float>(count - 1);
+}
+
+void GameHud::QueuePlayerMarks(QuadBatcher* batch, const PlayerMark& mark) const {
+    if (!batch || mark.fade <= 0.0f) return;
+    if (mark.base) {
+        const float colour[4] = {mark.colour[0], mark.colour[1], mark.colour[2], mark.fade * 0.95f};
+        batch->AddRotatedQuad(coloured_base, mark.x, mark.y, -1.0f, mark.angle, 0.3f, BLEND_NORMAL, colour);
+    }
+    const float colour[4] = {mark.colour[0], mark.colour[1], mark.colour[2], mark.fade};
+    for (int32_t pip = 1; pip <= mark.charges; pip++) {
+        dr_bitmap_t* bitmap = mark.available >= pip ? dash_charge : dash_charge_empty;
+        batch->AddRotatedQuad(bitmap, GetDashPipX(pip, mark.charges, mark.x), mark.y + 25.0f, -1.0f, 0.0f, 0.33f,
+                              BLEND_NORMAL, colour);
+    }
+}
+
+String GameHud::FormatCoins(int64_t coins) {
+    char text[96];
+    if (coins < 1000000) {
+        snprintf(text, sizeof(text), "|#ffff00|%lld|#ffffff||img src='ui/gfx/coin.png' scale=0.4|",
+                 static_cast<long long>(coins));
+    } else {
+        snprintf(text, sizeof(text), "|#ffff00|%.2fM|#ffffff||img src='ui/gfx/coin.png' scale=0.4|",
+                 static_cast<double>(coins) * 0.000001);
+    }
+    return String(text);
+}
+
+float GameHud::GetHoldPieEnd(float elapsed, float duration) {
+    if (duration <= 0.0f) return 1.5f * kPi;
+    return std::min(elapsed, duration) * 2.0f * kPi / duration - kPi / 2.0f;
+}
+
+float GameHud::GetHoldBubbleGrowth(float elapsed) { return Clamp01(3.0f * elapsed); }
+
+int32_t GameHud::GetPieSegments(float rx, float ry, float start, float end) {
+    return static_cast<int32_t>((end - start) / (2.0f * kPi) * (rx + ry) / 10.0f + 5.0f);
+}
+
+void GameHud::DrawPie(dr_bitmap_t* bitmap, const float* colour, float x, float y, float scale, float alpha,
+                      float start, float end) const {
+    dr_graphics_api_t* graphics = Graphics();
+    if (!bitmap || !graphics || !graphics->DR_Graphics_DrawBitmapQuad || end <= start) return;
+    const float rx = static_cast<float>(bitmap->width) * scale / 2.0f;
+    const float ry = static_cast<float>(bitmap->height) * scale / 2.0f;
+    if (bitmap->width % 2 != 0) x -= 0.5f;
+    if (bitmap->height % 2 != 0) y -= 0.5f;
+    const uint32_t packed = colour ? PackQuadColor(colour[0], colour[1], colour[2], alpha)
+                                   : PackQuadColor(1.0f, 1.0f, 1.0f, Clamp01(alpha));
+    const int32_t segments = std::max(1, GetPieSegments(rx, ry, start, end));
+    const float step = (end - start) / static_cast<float>(segments);
+    for (int32_t i = 0; i < segments; i++) {
+        const float a0 = start + step * static_cast<float>(i), a1 = a0 + step;
+        const dr_batch_vertex_t quad[4] = {
+            {x + cosf(a0) * rx, y + sinf(a0) * ry, 0.0f, packed, cosf(a0) * 0.5f + 0.5f, sinf(a0) * 0.5f + 0.5f},
+            {x + cosf(a1) * rx, y + sinf(a1) * ry, 0.0f, packed, cosf(a1) * 0.5f + 0.5f, sinf(a1) * 0.5f + 0.5f},
+            {x, y, 0.0f, packed, 0.5f, 0.5f},
+            {x, y, 0.0f, packed, 0.5f, 0.5f},
+        };
+        graphics->DR_Graphics_DrawBitmapQuad(bitmap, quad);
+    }
+}
+
+void GameHud::DrawHoldProgress(dr_bitmap_t* bubble, float x, float y, float size, float alpha, float elapsed,
+                               float duration) const {
+    const float r = GetHoldBubbleGrowth(elapsed);
+    if (!bubble || r <= 0.0f) return;
+    const float scale = size * (r + 0.7f * sinf(r * kPi));
+    SetAlpha(alpha * r * 0.3f);
+    DrawBitmapAt(bubble, x, y, 0.0f, scale);
+    DrawPie(bubble, nullptr, x, y, scale, alpha * r, -kPi / 2.0f, GetHoldPieEnd(elapsed, duration));
+}
+
+String GameHud::FormatHealPurchase(int32_t cost, int32_t heal) {
+    return FormatLocalized("CRYSTAL_HEAL", "dd", static_cast<int>(cost), static_cast<int>(heal));
+}
+
+String GameHud::CompleteSecondLine(SOActor* actor, SOActor* activator, const char* interaction_id,
+                                   const char* line) {
+    const int sacrifice = TagRegistry::GetTagById("SACRIFICE");
+    if (actor && sacrifice >= 0 && actor->tags.HasTag(sacrifice) && interaction_id &&
+        strcmp(interaction_id, "buy_heal") == 0) {
+        return FormatHealPurchase(ActorCombat::GetSacrificeCost(actor), ActorCombat::GetHealAmount(actor, activator));
+    }
+    return String(line ? line : "");
+}
+
+void GameHud::DrawCoins(UIComp* comp, int64_t coins) {
+    Draw(kCoins);
+    if (!comp) return;
+    comp->ui_scale_modifier = 0.0f;
+    SetTextStyle(DR_ALIGN_RIGHT, 1.0f);
+    DrawPlainText(font, comp->width * comp->scale, 0.0f, FormatCoins(coins).c_str());
+}
+
+void GameHud::DrawBloodstones(UIComp* comp, int32_t bloodstones) {
+    Draw(kBloodstones);
+    if (!comp) return;
+    comp->ui_scale_modifier = 0.0f;
+    SetTextStyle(DR_ALIGN_LEFT, 1.0f);
+    char text[32];
+    snprintf(text, sizeof(text), "%d", static_cast<int>(bloodstones));
+    DrawPlainText(font, 0.0f, 0.0f, text);
+}
+
+void GameHud::DrawLevelInfo(UIComp* comp, int32_t level_index, int32_t level_count, float play_seconds) {
+    Draw(kPlayerInfo);
+    if (!comp || level_count <= 0) return;
+    const float centre_x = comp->width / 2.0f, centre_y = comp->height / 2.0f;
+    SetTextStyle(DR_ALIGN_CENTER, 0.7f);
+    SetColour(0.6f, 0.6f, 0.6f);
+    const String level = FormatLocalized("LEVEL_NUM_OF_TOTAL", "dd", static_cast<int>(level_index + 1),
+                                         static_cast<int>(level_count));
+    const float width = DrawPlainText(font, centre_x, centre_y, level.c_str());
+    const float wanted = std::max(width + 3.0f, 64.0f);
+    if (wanted != comp->width) comp->SetSize(wanted, comp->height);
+    const int64_t milliseconds = static_cast<int64_t>(play_seconds * 1000.0f);
+    const char* time = LocalizationManager::Instance().FormatTime(milliseconds);
+    DrawPlainText(font, centre_x, centre_y + 13.0f, time ? time : "");
+}
+
+void GameHud::DrawKeys(float alpha, dr_bitmap_t* const* key_icons, int32_t key_count) {
+    Draw(kKeys);
+    if (!key_icons || key_count <= 0) return;
+    SetColour(1.0f, 1.0f, 1.0f);
+    SetAlpha(alpha);
+    DrawBitmapAt(key_ring, 0.0f, 0.0f, 0.0f, 1.0f);
+    for (int32_t i = 0; i < key_count; i++) {
+        const float theta = 2.0f - 0.33f * static_cast<float>(i);
+        DrawBitmapAt(key_icons[i], 20.0f * cosf(theta), 20.0f * sinf(theta), 0.4f - 0.33f * static_cast<float>(i),
+                     0.7f);
+    }
+}

@@ -1,0 +1,104 @@
+// The in-game HUD: the marks on the ground under the players (coloured bases, dash-charge pips),
+// the hold pie of an interaction prompt and the stage screen's counters (coins, bloodstones,
+// level number and run time, key ring) that the game core's component hook draws by name.
+#pragma once
+
+#include <stdint.h>
+
+#include "engine/core/string.h"
+#include "framework/render/quad_batcher.h"
+
+class SOActor;
+class UIComp;
+struct dr_bitmap_t;
+struct dr_font_t;
+
+class GameHud {
+public:
+    // What the HUD was asked to draw since the last ClearDraws, by element; the game core's
+    // dispatch is checked against it.
+    enum Element {
+        kPlayerEffects, kOverlayLayer, kPlayerHud, kPlayerInfo, kBloodstones, kCoins, kKeys, kLevelInfo,
+        kLevelInfoDetailed, kWaveRing, kStageSpaceLayer, kElementCount
+    };
+    void Draw(Element element) { draws[element]++; }
+    void ClearDraws();
+
+    // Dash pips drawn at most (a larger count from outside is cut to it).
+    static constexpr int32_t kMaxDashPips = 16;
+
+    // One player's ground marks as the game core found them this frame.
+    struct PlayerMark {
+        float x = 0.0f, y = 0.0f, angle = 0.0f;
+        float colour[3] = {1.0f, 0.0f, 0.0f};  // the slot colour; red without player data
+        float fade = 1.0f;                      // GetBirthFade
+        int32_t charges = 0;                    // dash charges
+        int32_t available = 0;                  // of them ready
+        bool base = false;                      // ShowsPlayerBases
+    };
+
+    // The bitmaps by name and the HUD font (the resource cache's small font).
+    void LoadResources(dr_font_t* hud_font);
+    void AdvanceClock(float dt) { clock += dt; }
+
+    // The fade of a player's marks: nothing before 90 % of a birth animation (progress 0..1,
+    // negative when none plays), then rising to 1 at its end; a "teleport_away" playing for
+    // teleport_elapsed seconds (negative when none) fades them out over a fifth of a second.
+    static float GetBirthFade(float birth_progress, float teleport_elapsed);
+    // Coloured bases show only with more than one player and outside the hub.
+    static bool ShowsPlayerBases(int32_t player_count, bool is_hub);
+    // The x of dash pip `pip` (1..count) in the row centred under the player; a lone pip sits
+    // at the player's x (the row's spacing is undefined for one pip).
+    static float GetDashPipX(int32_t pip, int32_t count, float player_x);
+    // Queues the player's base (when asked) and dash pips into the ground batch; nothing for
+    // a fade of 0 or less.
+    void QueuePlayerMarks(QuadBatcher* batch, const PlayerMark& mark) const;
+
+    // The coin counter's text: the whole number below a million, else millions with two
+    // decimals and "M"; both followed by the coin image.
+    static String FormatCoins(int64_t coins);
+    // The end angle of a hold's pie after elapsed seconds of a hold of duration seconds, from
+    // -pi/2 (12 o'clock) clockwise; a hold without duration shows the full circle.
+    static float GetHoldPieEnd(float elapsed, float duration);
+    // The hold bubble's growth 0..1 over the first third of a second.
+    static float GetHoldBubbleGrowth(float elapsed);
+    // The quads of a pie of radii rx, ry between the angles.
+    static int32_t GetPieSegments(float rx, float ry, float start, float end);
+    // A pie sector of the bitmap centred at x, y; white with the alpha without a colour (rgb).
+    void DrawPie(dr_bitmap_t* bitmap, const float* colour, float x, float y, float scale, float alpha, float start,
+                 float end) const;
+
+    // The interaction prompt's hold progress at x, y: the bubble growing over the first third of
+    // a second (alpha 0.3 of the given) and the pie of the held time over it; size is the
+    // prompt's text scale.
+    void DrawHoldProgress(dr_bitmap_t* bubble, float x, float y, float size, float alpha, float elapsed,
+                          float duration) const;
+    // The heal purchase's line: "CRYSTAL_HEAL" with the cost and the heal amount.
+    static String FormatHealPurchase(int32_t cost, int32_t heal);
+    // The prompt's second line completed by the interaction's actor: the heal purchase of a
+    // SACRIFICE actor's "buy_heal" (priced for the activator); else the line as it stands.
+    static String CompleteSecondLine(SOActor* actor, SOActor* activator, const char* interaction_id,
+                                     const char* line);
+
+    // The stage screen's components, in component space.
+    void DrawCoins(UIComp* comp, int64_t coins);
+    void DrawBloodstones(UIComp* comp, int32_t bloodstones);
+    // The level's number of the run's count at the centre and the run time under it; only
+    // while a quest runs (level_count > 0).
+    void DrawLevelInfo(UIComp* comp, int32_t level_index, int32_t level_count, float play_seconds);
+    // The key ring and the held keys' icons around it; nothing without keys.
+    void DrawKeys(float alpha, dr_bitmap_t* const* key_icons, int32_t key_count);
+
+    float clock = 0.0f;  // seconds; only grows
+    QuadBatcher ground_batch;  // the players' ground marks, refilled every frame
+    int32_t draws[kElementCount] = {};
+    dr_font_t* font = nullptr;
+    dr_bitmap_t* enemy_bar_empty = nullptr;
+    dr_bitmap_t* enemy_bar_full = nullptr;
+    dr_bitmap_t* dash_charge = nullptr;
+    dr_bitmap_t* dash_charge_empty = nullptr;
+    dr_bitmap_t* coloured_base = nullptr;
+    dr_bitmap_t* bone = nullptr;
+    dr_bitmap_t* exit_wave = nullptr;
+    dr_bitmap_t* key_ring = nullptr;
+};
