@@ -96,27 +96,20 @@ GloomkinGame::~GloomkinGame() {
     name_generator = nullptr;
 }
 
-void GloomkinGame::SetWorldState(WorldStateBase* module) {
-    if (module == world_state) return;
-    // The old module leaves the list before it goes, so nothing reaches it while it is deleted.
-    WorldStateBase* previous = world_state;
-    world_state = nullptr;
-    modules[kWorldStateIndex] = nullptr;
+template <typename M>
+void GloomkinGame::ReplaceModule(M** slot, int index, M* module) {
+    if (module == *slot) return;
+    M* previous = *slot;
+    *slot = nullptr;
+    modules[index] = nullptr;
     delete previous;
-    world_state = module;
-    modules[kWorldStateIndex] = module;
+    *slot = module;
+    modules[index] = module;
 }
 
-void GloomkinGame::SetLoot(LootBase* module) {
-    if (module == loot) return;
-    // As for the world state: out of the list first, then deleted.
-    LootBase* previous = loot;
-    loot = nullptr;
-    modules[kLootIndex] = nullptr;
-    delete previous;
-    loot = module;
-    modules[kLootIndex] = module;
-}
+void GloomkinGame::SetWorldState(WorldStateBase* module) { ReplaceModule(&world_state, kWorldStateIndex, module); }
+
+void GloomkinGame::SetLoot(LootBase* module) { ReplaceModule(&loot, kLootIndex, module); }
 
 int32_t GloomkinGame::GetNewGameLevel() const { return world_state ? world_state->GetNewGameLevel() : 0; }
 

@@ -450,6 +450,10 @@ private:
     // Creates the module, keeps its typed pointer and appends it to the list.
     template <typename M, typename... Args>
     M* AddModule(M** slot, Args... args);
+    // Puts the module at its place in the list and in the slot; the one there before leaves the
+    // list first and is then deleted, so nothing reaches it while it goes.
+    template <typename M>
+    void ReplaceModule(M** slot, int index, M* module);
 
     // ---- Stage set-up for play: its own state (game_stage_setup.cpp). ----
 public:
