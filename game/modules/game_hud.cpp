@@ -77,6 +77,9 @@ void GameHud::LoadResources(dr_font_t* hud_font) {
     bone = LoadBitmap("core_game_gfx/bone.png");
     exit_wave = LoadBitmap("core_game_gfx/exit_wave.png");
     key_ring = LoadBitmap("ui/gfx/key-ring.png");
+    targeting_bone = LoadBitmap("core_game_gfx/targeting-bone.png");
+    item_background = LoadBitmap("ui/gfx/item-bg.png");
+    light_blob = LoadBitmap("effects/gfx/lightblob.png");
 }
 
 float GameHud::GetBirthFade(float birth_progress, float teleport_elapsed) {
@@ -153,30 +156,6 @@ void GameHud::DrawPie(dr_bitmap_t* bitmap, const float* colour, float x, float y
         };
         graphics->DR_Graphics_DrawBitmapQuad(bitmap, quad);
     }
-}
-
-void GameHud::DrawHoldProgress(dr_bitmap_t* bubble, float x, float y, float size, float alpha, float elapsed,
-                               float duration) const {
-    const float r = GetHoldBubbleGrowth(elapsed);
-    if (!bubble || r <= 0.0f) return;
-    const float scale = size * (r + 0.7f * sinf(r * kPi));
-    SetAlpha(alpha * r * 0.3f);
-    DrawBitmapAt(bubble, x, y, 0.0f, scale);
-    DrawPie(bubble, nullptr, x, y, scale, alpha * r, -kPi / 2.0f, GetHoldPieEnd(elapsed, duration));
-}
-
-String GameHud::FormatHealPurchase(int32_t cost, int32_t heal) {
-    return FormatLocalized("CRYSTAL_HEAL", "dd", static_cast<int>(cost), static_cast<int>(heal));
-}
-
-String GameHud::CompleteSecondLine(SOActor* actor, SOActor* activator, const char* interaction_id,
-                                   const char* line) {
-    const int sacrifice = TagRegistry::GetTagById("SACRIFICE");
-    if (actor && sacrifice >= 0 && actor->tags.HasTag(sacrifice) && interaction_id &&
-        strcmp(interaction_id, "buy_heal") == 0) {
-        return FormatHealPurchase(ActorCombat::GetSacrificeCost(actor), ActorCombat::GetHealAmount(actor, activator));
-    }
-    return String(line ? line : "");
 }
 
 void GameHud::DrawCoins(UIComp* comp, int64_t coins) {

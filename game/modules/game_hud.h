@@ -8,7 +8,9 @@
 #include "engine/core/string.h"
 #include "framework/render/quad_batcher.h"
 
+class ActorInteractionInstance;
 class SOActor;
+class Stage;
 class UIComp;
 struct dr_bitmap_t;
 struct dr_font_t;
@@ -80,6 +82,32 @@ public:
     static String CompleteSecondLine(SOActor* actor, SOActor* activator, const char* interaction_id,
                                      const char* line);
 
+    // The prompt of the interaction in reach (the framework's prompt record) at the given alpha:
+    // the icon, the line to the lifted text, the text with its completed second line, the hold
+    // bubble and pie, and the level exit's preview. bubble and line are the framework's prompt
+    // bitmaps and prompt_scale its prompt scale. Nothing in cinema mode.
+    void DrawInteractionPrompt(Stage* stage, ActorInteractionInstance* prompt, float alpha, dr_bitmap_t* bubble,
+                               dr_bitmap_t* line, float prompt_scale);
+
+    // Small bars over a player's head (the hold of a throw): the player data's bar at 0.4 (small:
+    // 0.28) of the UI scale showing the fraction, 60 (small: 45) units over the player.
+    void DrawPlayerBar(SOActor* player, float fraction);
+    void DrawPlayerBarSmall(SOActor* player, float fraction);
+    // The aiming ring of a skull throw: the bone ring turning with the clock and the target bone.
+    void DrawAimingRing(float x, float y, float z, float radius, float red, float green, float blue);
+    // The level exit's wave: a white ring of the exit wave bitmap.
+    void DrawExitWave(float x, float y, float z, float radius);
+
+    // The developer's level panel: the level generator's state, eight lines.
+    void DrawDebugPanel();
+    // The status-effect icons of every valid living player over it, drawn additively.
+    void DrawPlayerStatusIcons(SOActor* const* players, int32_t count);
+    // Slot art of item and perk panels: the slot background centred in the component, tinted
+    // with the item's colour (rgba, alpha ignored) when one is given; a bitmap centred in the
+    // component with its angle.
+    void DrawItemSlotBackground(UIComp* comp, const float* item_colour);
+    void DrawSlotBitmap(UIComp* comp, dr_bitmap_t* bitmap);
+
     // The stage screen's components, in component space.
     void DrawCoins(UIComp* comp, int64_t coins);
     void DrawBloodstones(UIComp* comp, int32_t bloodstones);
@@ -101,4 +129,7 @@ public:
     dr_bitmap_t* bone = nullptr;
     dr_bitmap_t* exit_wave = nullptr;
     dr_bitmap_t* key_ring = nullptr;
+    dr_bitmap_t* targeting_bone = nullptr;
+    dr_bitmap_t* item_background = nullptr;
+    dr_bitmap_t* light_blob = nullptr;
 };

@@ -35,11 +35,6 @@
 
 namespace {
 
-
-void SetDrawAlpha(float alpha) {
-    if (dr && dr->graphics && dr->graphics->DR_Graphics_SetAlpha) dr->graphics->DR_Graphics_SetAlpha(&alpha);
-}
-
 // The touch-control editing components of the "Stage" screen fade to the edit mode's visibility.
 void FadeTouchEditComps() {
     Screen* stage_screen = Screen::GetScreen("Stage");
@@ -73,75 +68,6 @@ void GloomkinGame::OnStageScreenMessage(const char* key, const char* value) {
     } else if (strcmp(key, "cam_mode") == 0) {
         camera.OnScreenMessage(key, value);
     }
-}
-
-bool GloomkinGame::DrawStageScreenComponent(UIComp* comp) {
-    const char* name = comp ? comp->name.c_str() : "";
-    const float a = GetHudAlpha();
-    static const char kPlayerHud[] = "player_hud_";
-    if (strcmp(name, "Overlays") == 0) {
-        // Each living player's inventory draws its overlay effects; the HUD its status icons.
-        for (int slot = 0; slot < kMaxPlayers; slot++) {
-            if (!players.GetLivingPlayer(slot)) continue;
-            if (PlayerDataBase* data = players.GetPlayerData(slot)) data->DrawOverlay();
-            hud.Draw(GameHud::kPlayerEffects);
-        }
-        hud.Draw(GameHud::kOverlayLayer);
-        enemy_bars.Draw(comp, Stage::GetActive());
-        taunts.Draw();
-        boss_bars.Draw(comp);
-        notifications.Draw();
-    } else if (strncmp(name, kPlayerHud, sizeof(kPlayerHud) - 1) == 0) {
-        // The player manager draws the HUD of a slot of the run's players.
-        SetDrawAlpha(comp->GetFinalAlpha() * a);
-        players.DrawPlayerHud(comp, a);
-    } else if (strcmp(name, "info_for_players") == 0) {
-        SetDrawAlpha(comp->GetFinalAlpha() * 0.8f * a);
-        if (comp->type == UICOMP_MARKER) DrawHudLevelInfo(comp);
-    } else if (strcmp(name, "bloodstones_display") == 0) {
-        SetDrawAlpha(comp->GetFinalAlpha() * a);
-        hud.DrawBloodstones(comp, CountPlayersBloodstones());
-    } else if (strcmp(name, "coin_display") == 0) {
-        SetDrawAlpha(comp->GetFinalAlpha() * a);
-        hud.DrawCoins(comp, services.get_coin_total ? services.get_coin_total() : 0);
-    } else if (strcmp(name, "keys") == 0) {
-        DrawHudKeys(comp->GetFinalAlpha() * a);
-    } else if (strcmp(name, "info") == 0) {
-        // The level information panel is a developer's aid: nothing shows outside developer mode.
-        if (GloomkinGame::IsDeveloperMode()) {
-            if (dr && dr->graphics && dr->graphics->DR_Graphics_SetBlend) dr->graphics->DR_Graphics_SetBlend(1);
-            SetDrawAlpha(0.4f);
-            if (CobaltfernFramework::Instance().settings.GetKeyValueBoolean("level_info_panel", false)) {
-                hud.Draw(GameHud::kLevelInfoDetailed);
-            }
-        }
-    }
-    bool drawn = false;
-    for (int i = 0; i < modules.Count(); i++) {
-        if (modules[i]) drawn = modules[i]->OnDrawComponent(comp);
-    }
-    return drawn;
-}
-
-int32_t GloomkinGame::CountPlayersBloodstones() {
-    int32_t sum = 0;
-    for (int slot = 0; slot < kMaxPlayers; slot++) {
-        if (PlayerDataBase* data = players.GetPlayerData(slot)) sum += std::max(0, data->GetBloodStones());
-    }
-    return sum;
-}
-
-void GloomkinGame::DrawHudLevelInfo(UIComp* comp) {
-    Quest* quest = level_flow.current_quest;
-    const int32_t count = quest ? quest->GetLength() : 0;
-    hud.DrawLevelInfo(comp, quest ? quest->current_level : 0, count,
-                      services.get_play_seconds ? services.get_play_seconds() : 0.0f);
-}
-
-void GloomkinGame::DrawHudKeys(float alpha) {
-    dr_bitmap_t* icons[kHudKeyIcons] = {};
-    const int32_t count = services.get_key_icons ? services.get_key_icons(icons, kHudKeyIcons) : 0;
-    hud.DrawKeys(alpha, icons, std::min(std::max(count, 0), static_cast<int32_t>(kHudKeyIcons)));
 }
 
 GameHud::PlayerMark GloomkinGame::GetPlayerGroundMark(int32_t slot, SOActor* player) {

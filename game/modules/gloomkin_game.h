@@ -56,11 +56,15 @@ struct PlayerAIFlags {
     bool birth = false;             // waits for its birth animation
     bool blocking = false;          // celebrates or is held: no input
     float charge_fraction = 0.0f;   // how far a held charge is, 0..1
+    bool inactive = false;          // out of play (no ground marks)
 };
 
 // What the game core asks of the game's parts above it (its AI and its program), set by the
 // program when the game starts; an empty slot is skipped.
 struct GloomkinGameServices {
+    // A thrown skull's marker: its owner and the skull state's value 0..1; false when the actor
+    // is no thrown skull or its skull state is not active.
+    bool (*get_skull_marker)(SOActor* skull, SOActor** owner, float* value) = nullptr;
     // Enables the stage's roadmap manager and registers the game's roadmaps.
     void (*create_roadmaps)(Stage* stage) = nullptr;
     // The AI's developer keys, last step of the game's input; answers whether it handled the
@@ -103,6 +107,8 @@ struct GloomkinGameServices {
     // and rarity; false for an id no perk type has.
     bool (*describe_perk)(const char* type_id, int32_t level, int32_t rarity, String* name,
                           String* description) = nullptr;
+    // The items: the name of the item a UNIT actor carries; false when it carries none.
+    bool (*get_carried_item_name)(SOActor* unit, String* name) = nullptr;
     // The items: a perk's icon centred at the point, at the scale and alpha (the HUD's perk row).
     void (*draw_perk_icon)(const GXItemAffix* perk, float x, float y, float scale, float alpha) = nullptr;
 };
