@@ -112,11 +112,14 @@ struct CombatServices {
     void (*on_custom_heal_command)(SOActor* actor, Command* command) = nullptr;
     int32_t (*armor_upgrade_level)() = nullptr;  // bought level plus skill level; none: 0
 
-    // stand-in(game_modules): the attack visualiser, the notifications and the modules hear of
-    // these once they exist; meanwhile nothing is shown or told.
-    void (*pop_notification)(SOActor* actor, const char* text, const float* rgba) = nullptr;
+    // A stunned actor's attack warnings pause or resume, and stop for good when its movement is
+    // ended; the game's attack telegraphs fill these at game start. None: nothing.
     void (*set_ground_warnings_paused)(SOActor* actor, bool paused) = nullptr;
     void (*deactivate_ground_warnings)(SOActor* actor) = nullptr;
+    // A short text floating over the actor in the colour ("DODGED", "IMMUNE"); the game's actor
+    // notifications fill it at start-up. None: nothing is shown.
+    void (*pop_notification)(SOActor* actor, const char* text, const float* rgba) = nullptr;
+    // stand-in(game_modules): the modules hear of this once they exist; meanwhile nothing is told.
     void (*on_status_effect_added)(SOActor* actor, const StatusEffectType* type) = nullptr;
 
     // Spawns a particle effect at the actor (status-effect visuals); none: nothing is shown.

@@ -538,7 +538,8 @@ void ActorAIPlayer::UpdateCompleteHold(SOActor* actor, float dt) {
     const String title =
         LocalizationManager::Localize(hud.boss_quest ? "ANNOUNCE_QUEST_COMPLETE_BOSS" : "ANNOUNCE_QUEST_COMPLETE");
     const String subtitle = LocalizationManager::Localize("ANNOUNCE_QUEST_COMPLETE_SUB");
-    hud.Announce(2, title.c_str(), subtitle.c_str());
+    // The reminder lasts until the next one; the subtitle shows this player's buttons.
+    game.Announce(2, title.c_str(), subtitle.c_str(), 0, player_data.slot, 4.0f);
 }
 
 void ActorAIPlayer::UpdateLowHealthWarning(SOActor* actor, float dt) {
@@ -649,7 +650,7 @@ void ActorAIPlayer::OnCommand(SOActor* actor, Command* command) {
         const String name = Upgrades::Game().GetDisplayName(id);
         const String text = LocalizationManager::Localize("ANNOUNCE_SKILL_UPGRADE");
         const String title = String::Format("%s %s", name.c_str(), text.c_str());
-        PlayerHudStandIn::Get().Announce(7, title.c_str(), "");
+        Game().Announce(7, title.c_str(), "", 0, -1, 4.0f);
     } else if (IsCommandWord(command, "general_player_aoe_damage")) {
         HandleAreaDamage(actor, command);
     } else if (IsCommandWord(command, "on_refresh_trinkets")) {

@@ -24,6 +24,7 @@
 #include "game/ai/unit_actor_helpers.h"
 #include "game/ai/unit_stand_ins.h"
 #include "game/items/damage_rules.h"
+#include "game/modules/gloomkin_game.h"
 
 namespace {
 
@@ -50,6 +51,13 @@ bool IsPlayer(const SOActor* actor) { return SOActor::GetActorKind(actor) == ACT
 const VizInfo* TypeVizInfo(const KeyValueStore* keys, const char* key) {
     const char* name = keys ? keys->GetKeyValueString(key, "") : "";
     return name && *name ? VizInfo::GetVizInfo(name) : nullptr;
+}
+
+// The impact picture of the visualisation: a circle of the radius at the point.
+void ShowImpact(SOActor* actor, const VizInfo* viz, float radius, const vec3_t& at) {
+    const AttackVizInfo attack_viz = VizInfo::ToAttackVizInfo(viz);
+    GloomkinGame::Instance().attack_telegraphs.AddImpact(
+        MakeAttackDamage(ATTACK_SHAPE_CIRCLE, actor, &attack_viz, 0, radius, at.x, at.y));
 }
 
 // The status-effect command ("reset_or_add_status_effect") queued for the target.
@@ -239,14 +247,7 @@ void ActorAIProjectile::OnGroundContact(SOActor* actor, const vec3_t&) {
     } else {
         const float r = ActorCombat::GetHitArea(actor, 0);
         const ProjectileAIState* state = GetProjectileAIState(actor);
-        if (state && state->impact_viz_info) {
-            ProjectileImpact impact;
-            impact.viz = state->impact_viz_info;
-            impact.kind = 1;
-            impact.radius = r;
-            impact.position = at;
-            ProjectileImpacts().Add(impact);
-        }
+        if (state && state->impact_viz_info) ShowImpact(actor, state->impact_viz_info, r, at);
         Array<int32_t> kinds;
         kinds.Add(ACTOR_KIND_UNIT);
         kinds.Add(ACTOR_KIND_BREAKABLE);
@@ -328,10 +329,5 @@ void ActorAIProjectile::Die(SOActor* actor, bool killed, bool self_destruct) {
                                                                   : "death");
     actor->renderables.Clear();
     if (killed || self_destruct || !hit_viz_info) return;
-    ProjectileImpact impact;
-    impact.viz = hit_viz_info;
-    impact.kind = 1;
-    impact.radius = ActorCombat::GetHitArea(actor, 0);
-    impact.position = at;
-    ProjectileImpacts().Add(impact);
+    ShowImpact(actor, hit_viz_info, ActorCombat::GetHitArea(actor, 0), at);
 }

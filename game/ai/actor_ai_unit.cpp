@@ -487,10 +487,9 @@ void ActorAIUnit::OnTakeDamage(DamageInfo* damage) {
     // The damage rules' reactions: the hit effects, the death, the other units told, the alert
     // and the flinch (a hit that cannot make it flinch loses its hit reaction).
     DamageRules::OnUnitDamaged(damage);
+    // A flinch interrupts the unit's wind-up: its warnings run out at once.
     if (damage->stagger > 0.0f) {
-        for (UnitsGroundWarning& warning : UnitsGroundWarnings()) {
-            if (warning.kind == 3 && warning.attacker.Get() == target) warning.interrupted = true;
-        }
+        GloomkinGame::Instance().attack_telegraphs.SetPaused(target, AttackVisualizer::kModeWarning, true);
     }
 }
 
@@ -524,11 +523,9 @@ void ActorAIUnit::ShowAttackWarning(SOActor* attacker, ActorAnimationTrack* trac
     if (shape_name && strcmp(shape_name, "CONE") == 0) shape = ATTACK_SHAPE_CONE;
     if (shape_name && strcmp(shape_name, "CIRCLE_SWEEP") == 0) shape = ATTACK_SHAPE_CIRCLE_SWEEP;
     const AttackVizInfo attack_viz = VizInfo::ToAttackVizInfo(viz);
-    UnitsGroundWarning warning;
-    warning.attacker.Set(attacker);
-    warning.kind = 3;
-    warning.area = MakeAttackDamage(shape, attacker, &attack_viz, 0, hit_area, x, y);
+    AttackDamageArea warning = MakeAttackDamage(shape, attacker, &attack_viz, 0, hit_area, x, y);
+    // The warning runs out when the blow lands.
     const ActorAnimationEvent* damage_event = FindEvent(animation, "damage");
-    warning.lead_time = damage_event ? damage_event->trigger_time : 0.0f;
-    UnitsGroundWarnings().Add(warning);
+    warning.time_step = damage_event ? damage_event->trigger_time : 0.0f;
+    GloomkinGame::Instance().attack_telegraphs.AddWarning(warning);
 }

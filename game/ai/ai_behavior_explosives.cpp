@@ -13,7 +13,6 @@
 #include "framework/stage/stage.h"
 #include "game/ai/blast_stand_ins.h"
 #include "game/ai/unit_actor_helpers.h"
-#include "game/ai/unit_stand_ins.h"
 #include "game/items/damage_rules.h"
 #include "game/modules/gloomkin_game.h"
 
@@ -53,14 +52,7 @@ void AIBehaviorExplode::OnGameStart(SOActor* actor) {
 
 void AIBehaviorExplode::Arm(SOActor* actor) {
     armed = true;
-    UnitsGroundWarning warning;
-    warning.attacker.Set(actor);
-    warning.kind = 1;  // a circle
-    warning.area.attacker.Set(actor);
-    warning.area.size = range;
-    warning.area.start[0] = warning.area.end[0] = actor->transform.stage_position[0];
-    warning.area.start[1] = warning.area.end[1] = actor->transform.stage_position[1];
-    UnitsGroundWarnings().Add(warning);
+    GloomkinGame::Instance().attack_telegraphs.AddExplosionRing(actor, range);
     actor->PlayAnimation("about_to_explode");
 }
 

@@ -2,17 +2,20 @@
 
 #include "framework/actors/so_actor.h"
 #include "game/ai/actor_ai_player.h"
+#include "game/ai/actor_ai_thrown_skull.h"
 #include "game/modules/gloomkin_game.h"
 
 namespace {
 
 // The player's birth flag is the AI's birth_pending; its blocking flag is celebrating; its
-// charge is how far the COMPLETE hold has come (the only charge a player holds).
+// charge is how far the COMPLETE hold has come (the only charge a player holds). The player AI
+// keeps no state that takes a player out of play, so no player is inactive.
 bool GetFlags(SOActor* player, PlayerAIFlags* flags) {
     const PlayerAIState* state = GetPlayerAIState(player);
     if (!state || !flags) return false;
     flags->birth = state->birth_pending;
     flags->blocking = state->celebrating;
+    flags->inactive = false;
     const ActorAIPlayer* ai = dynamic_cast<const ActorAIPlayer*>(player->GetAI());
     flags->charge_fraction = ai && ai->complete_hold_duration > 0.0f
                                  ? ai->complete_hold_time / ai->complete_hold_duration
@@ -30,6 +33,17 @@ bool GetDashCharges(SOActor* player, int32_t* count, int32_t* available) {
     return *count > 0;
 }
 
+// A thrown skull shows its owner's marker while it rests as a beacon, as strong as its recall
+// progress.
+bool GetSkullMarker(SOActor* skull, SOActor** owner, float* value) {
+    const SkullAIState* state = GetSkullAIState(skull);
+    if (!state || !state->beacon || !owner || !value) return false;
+    StageObject* object = static_cast<StageObject*>(skull->owner.Get());
+    *owner = object && object->type == SO_TYPE_ACTOR ? static_cast<SOActor*>(object) : nullptr;
+    *value = state->beacon_level;
+    return true;
+}
+
 void SetBirthFlag(SOActor* player, bool on) {
     if (PlayerAIState* state = GetPlayerAIState(player)) state->birth_pending = on;
 }
@@ -43,6 +57,7 @@ void SetBlockingFlag(SOActor* player, bool on) {
 void InstallPlayerAIServices(GloomkinGameServices* services) {
     services->get_player_ai_flags = GetFlags;
     services->get_dash_charges = GetDashCharges;
+    services->get_skull_marker = GetSkullMarker;
     services->set_player_birth_flag = SetBirthFlag;
     services->set_player_blocking_flag = SetBlockingFlag;
 }
@@ -50,6 +65,7 @@ void InstallPlayerAIServices(GloomkinGameServices* services) {
 void RemovePlayerAIServices(GloomkinGameServices* services) {
     services->get_player_ai_flags = nullptr;
     services->get_dash_charges = nullptr;
+    services->get_skull_marker = nullptr;
     services->set_player_birth_flag = nullptr;
     services->set_player_blocking_flag = nullptr;
 }

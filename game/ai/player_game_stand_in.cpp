@@ -32,10 +32,6 @@ void PlayerHudStandIn::AddMinimapMarker(SOActor* actor, const float*) {
     calls.push_back(std::string("minimap_marker ") + (actor ? actor->id.c_str() : ""));
 }
 
-void PlayerHudStandIn::Announce(int32_t kind, const char* title, const char* text) {
-    calls.push_back("announce " + std::to_string(kind) + " " + (title ? title : "") + " " + (text ? text : ""));
-}
-
 PlayerAlternativeTypeStandIn& PlayerAlternativeTypeStandIn::Get() {
     static PlayerAlternativeTypeStandIn alternative;
     return alternative;

@@ -1,5 +1,5 @@
 // What the player's actor asks of the parts of the game around it that are not built yet: the
-// cheats' invulnerability, the challenge's altar, the hub, minimap and HUD announcements, and
+// cheats' invulnerability, the challenge's altar, the hub and the minimap, and
 // the game core's alternative player type. Each part is replaced whole by its own subsystem;
 // the game core and its player manager answer the rest (GloomkinGame::Instance()).
 #pragma once
@@ -38,15 +38,14 @@ public:
     bool challenge_with_altar = false;
 };
 
-// stand-in(game_modules): the hub manager, the minimap and the HUD announcements; each call is
-// recorded as one text line ("hub_action 3", "announce 2 TITLE SUB", "minimap_marker", ...).
+// stand-in(game_modules): the hub manager and the minimap; each call is recorded as one text
+// line ("hub_action 3", "open_map", "minimap_marker ID").
 class PlayerHudStandIn {
 public:
     static PlayerHudStandIn& Get();
     void OnPlayerAction(SOActor* player, int32_t action);
     void OpenMap();
     void AddMinimapMarker(SOActor* actor, const float* color);
-    void Announce(int32_t kind, const char* title, const char* text);
 
     std::vector<std::string> calls;
     // Whether the level's quest list holds a boss quest (level generation answers this).

@@ -2,9 +2,4 @@
 
 #include "platform/platform.h"
 
-Array<ProjectileImpact>& ProjectileImpacts() {
-    static Array<ProjectileImpact> impacts;
-    return impacts;
-}
-
 float ProjectileDisplayScale() { return DRI_PlatformGetScreenScale(); }

@@ -40,8 +40,3 @@ SOActor* UnitsFindTrapAt(Stage* stage, const vec3_t& position, float radius) {
     }
     return nullptr;
 }
-
-Array<UnitsGroundWarning>& UnitsGroundWarnings() {
-    static Array<UnitsGroundWarning> warnings;
-    return warnings;
-}

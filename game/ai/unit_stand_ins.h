@@ -1,7 +1,6 @@
 // What the enemy units use of the game around them besides the game core's players and no-chase
-// switch: the game's shared random numbers, the camera's hold value and view, the module's trap
-// lookup and ground warnings. The pieces still marked wait for the game systems that will
-// replace them.
+// switch: the game's shared random numbers, the camera's hold value and view, and the module's
+// trap lookup. The pieces still marked wait for the game systems that will replace them.
 #pragma once
 
 #include <cstdint>
@@ -31,13 +30,3 @@ SOActor* UnitsFindTrapAt(Stage* stage, const vec3_t& position, float radius);
 inline bool UnitsIsTrapAt(Stage* stage, const vec3_t& position, float radius) {
     return UnitsFindTrapAt(stage, position, radius) != nullptr;
 }
-
-// stand-in(game_modules): the attack visualiser's ground warnings.
-struct UnitsGroundWarning {
-    StageObjectHandle attacker;
-    int32_t kind = 0;
-    AttackDamageArea area;
-    float lead_time = 0.0f;
-    bool interrupted = false;
-};
-Array<UnitsGroundWarning>& UnitsGroundWarnings();

@@ -174,6 +174,7 @@ void InstallGloomkinCoreSeams() {
     combat.player_max_hit_points = GetGloomkinPlayerMaxHitPoints;
     combat.player_base_max_hit_points = GetGloomkinPlayerBaseMaxHitPoints;
     combat.player_shield_absorbed = GloomkinPlayerShieldAbsorbed;
+    combat.pop_notification = PopActorNotification;
     Core().camera.camera.SetHost(&g_camera_host);
     SOMarker::SetActorSource(&g_marker_source);
     CrashInfo::Instance().SetSource(&g_crash_source);
@@ -190,6 +191,7 @@ void RemoveGloomkinCoreSeams() {
     combat.player_max_hit_points = nullptr;
     combat.player_base_max_hit_points = nullptr;
     combat.player_shield_absorbed = nullptr;
+    combat.pop_notification = nullptr;
     Core().camera.camera.SetHost(&Core().camera.host);
     SOMarker::SetActorSource(nullptr);
     CrashInfo::Instance().SetSource(nullptr);

@@ -16,6 +16,7 @@
 #include "game/flow/gloomkin_delegate_stage.h"
 #include "game/levelgen/layout_cache.h"
 #include "game/levelgen/level_generator.h"
+#include "game/modules/gloomkin_game.h"
 
 namespace {
 
@@ -264,13 +265,18 @@ void GloomkinCobaltfernDelegate::DrawOverlay(Stage* stage, SOCamera*) {
     SetAlpha(1.0f);
 }
 
-// stand-in(game_modules): the HUD's ground glow under the players is not built; the
-// framework's rule stays meanwhile.
+// The HUD's ground marks (the glow and bases under the actors) are queued in the ground pass,
+// the game core's per-pass hook, which also draws the damager things' sprites they come with;
+// queuing them here too would draw them twice, so the framework's rule stays.
 void GloomkinCobaltfernDelegate::OnRenderableClusterPrepare(RenderableCluster* cluster, Stage* stage) {
     CobaltfernDelegate::OnRenderableClusterPrepare(cluster, stage);
 }
-// stand-in(game_modules): the HUD's interaction tooltips are not built; the framework's prompt
-// is drawn meanwhile.
+// The HUD's interaction prompt, with the framework's prompt bitmaps (its interaction marker as
+// the bubble, its line) and its prompt scale.
 void GloomkinCobaltfernDelegate::DrawInteractionTooltip(Stage* stage, InteractionTooltip* tooltip, float* fade) {
-    CobaltfernDelegate::DrawInteractionTooltip(stage, tooltip, fade);
+    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    const CobaltfernFramework::EngineResources& resources = framework.engine_resources;
+    GloomkinGame::Instance().hud.DrawInteractionPrompt(stage, tooltip, fade ? *fade : 1.0f, resources.interaction_marker,
+                                                       resources.tripatch_line,
+                                                       framework.GetSettingFloat(SETTING_interaction_icon_scale));
 }

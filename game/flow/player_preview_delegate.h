@@ -4,8 +4,10 @@
 
 #include <cstring>
 
+#include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/render/stage_renderer.h"
 #include "framework/stage/stage.h"
 #include "game/modules/gloomkin_game.h"
 
@@ -35,9 +37,22 @@ public:
             CobaltfernDelegate::DrawInteractionTooltip(stage, tooltip, fade);
         }
     }
-    // stand-in(game_modules): the HUD's ground glow (0.3 under the preview's gameplay-tagged
-    // actors) and the character preview's handling of its spawned actors come with the game
-    // modules; until then the framework's defaults stand.
+    // The ground marks before the renderer's passes: on a preview stage only the coloured base
+    // at 0.3 under every PLAYER actor, on any other stage the game's ground marks.
+    void OnRenderableClusterPrepare(RenderableCluster* cluster, Stage* stage) override {
+        StageRenderer* renderer = cluster ? cluster->renderer : nullptr;
+        GloomkinGame& game = GloomkinGame::Instance();
+        if (!IsPreviewStage(stage)) {
+            game.hud.DrawGroundMarks(renderer, stage);
+            return;
+        }
+        for (int i = 0; i < stage->GetNumActors(); i++) {
+            SOActor* actor = stage->GetActorByIndex(i);
+            if (actor && actor->tags.HasTag(game.resources.tag_player)) game.hud.DrawPlayerBase(renderer, actor, 0.3f);
+        }
+    }
+    // stand-in(game_modules): the character preview's handling of its spawned actors comes with
+    // the game modules; until then the framework's default stands.
 
     // A stage counts as a preview stage when its file name contains "player-preview".
     static bool IsPreviewStage(const Stage* stage) {

@@ -1,5 +1,5 @@
-// What the damage rules' reactions ask of game parts not built yet: the gamepad rumble, the
-// achievements' evader flag and the player's floating damage number.
+// What the damage rules' reactions ask of game parts not built yet: the gamepad rumble and the
+// achievements' evader flag.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +9,9 @@
 #include "engine/core/string.h"
 #include "engine/data/key_value_kinds.h"
 
-// stand-in(game_modules): the vibrator, the achievements module and the HUD's floating numbers
-// do not exist yet; the reactions keep what they
-// ask of them here, in order, until those parts take the asks over. Only the latest kKept of
-// each kind are kept, so a long run does not grow them without bound.
+// stand-in(game_modules): the vibrator and the achievements module do not exist yet; the
+// reactions keep what they ask of them here, in order, until those parts take the asks over.
+// Only the latest kKept of each kind are kept, so a long run does not grow them without bound.
 struct DamageReactionAsks {
     static constexpr int kKept = 64;
 
@@ -20,15 +19,8 @@ struct DamageReactionAsks {
         StageObjectHandle player;
         float strength = 0.0f;
     };
-    struct FloatingNumber {
-        StageObjectHandle player;
-        int32_t damage_type = 0;
-        float amount = 0.0f;
-        bool continuous = false;  // adds to the running number of the same damage type
-    };
 
     Array<Rumble> rumbles;
-    Array<FloatingNumber> floating_numbers;
     // The achievements' evader flag (no hit taken); every hit on a player clears it.
     bool evader = true;
 
@@ -40,7 +32,6 @@ struct DamageReactionAsks {
     }
     void Clear() {
         rumbles.Clear();
-        floating_numbers.Clear();
         evader = true;
     }
 };

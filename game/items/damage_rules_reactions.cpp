@@ -17,13 +17,13 @@
 #include "framework/ai/unit_ai_state.h"
 #include "framework/ai/viz_info.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/render/particles/blood_particle_maker.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"
 #include "game/items/damage_reaction_stand_ins.h"
 #include "game/items/damage_rules.h"
 #include "game/items/item_vocabulary.h"
 #include "game/modules/affix_trigger_event.h"
-#include "game/modules/game_camera_core.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/player_data_base.h"
 
@@ -32,9 +32,6 @@ namespace {
 // The vibrator's rumble strengths: a lethal hit and any other hit.
 const float kLethalRumble = 1.0f;
 const float kHitRumble = 0.3f;
-// The hit image flashes for 0.2 s at full alpha, restarting a flash already showing.
-const float kHitOverlaySeconds = 0.2f;
-const float kHitOverlayAlpha = 1.0f;
 // A flinch fades the playing tracks out this fast before "damaged" starts.
 const float kFlinchFadeSeconds = 0.05f;
 // The hit effect kind of a hit that took nothing.
@@ -72,19 +69,9 @@ void Rumble(SOActor* player, float strength) {
     DamageReactionAsks::Keep(&GetDamageReactionAsks().rumbles, rumble);
 }
 
-// The floating number over the player (stand-in(game_modules): kept until the HUD shows it),
-// then the camera's flash of the game's hit image.
-void ShowPlayerHitFeedback(SOActor* player, const DamageInfo& record) {
-    DamageReactionAsks::FloatingNumber number;
-    number.player.Set(player);
-    number.damage_type = record.damage_type;
-    number.amount = record.amount;
-    number.continuous = record.no_dodge != 0;
-    DamageReactionAsks::Keep(&GetDamageReactionAsks().floating_numbers, number);
-    GloomkinGame& game = GloomkinGame::Instance();
-    GameCameraCore::Instance().camera.AddOverlay(game.resources.bitmap_overlay_damage, true, true, kHitOverlaySeconds,
-                                                 kHitOverlayAlpha);
-}
+// The floating number over the player (continuous hits add up first), then the camera's flash
+// of the game's hit image.
+void ShowPlayerHitFeedback(const DamageInfo& record) { DamageEffects::GetMaker().OnPlayerDamaged(record); }
 
 bool KeepsPlayingThroughFlinch(const ActorAnimationTrack& track) {
     const ActorAnimation* animation = track.animation;
@@ -123,7 +110,7 @@ float TimeToGround(float z, float v, float g) {
     return (std::sqrt(radicand) - v) / g;
 }
 
-// stand-in(game_modules): the attack visualiser's landing warning is kept until it exists.
+// A circle warning at the landing point that lasts until the projectile comes down.
 void WarnOfLanding(SOActor* projectile, const vec3_t& point) {
     const KeyValueStore* keys = TypeKeys(projectile);
     const char* viz_name = keys ? keys->GetKeyValueString("warn_viz", "") : "";
@@ -131,14 +118,11 @@ void WarnOfLanding(SOActor* projectile, const vec3_t& point) {
     const vec3_t gravity = GetStageGravity(projectile->stage);
     const float g = std::sqrt(gravity.x * gravity.x + gravity.y * gravity.y + gravity.z * gravity.z) *
                     projectile->attributes.gravity_multiplier;
-    AttackVisualizer::LandingWarning warning;
-    warning.projectile.Set(projectile);
-    warning.viz_name = viz_name;
-    warning.viz = VizInfo::GetVizInfo(viz_name);
-    warning.point = point;
-    warning.radius = keys->GetKeyValueFloat("hit_area", kDefaultLandingRadius);
-    warning.duration = TimeToGround(projectile->transform.stage_position[2], projectile->linear_velocity[2], g);
-    GloomkinGame::Instance().attack_telegraphs.AddLandingWarning(warning);
+    const AttackVizInfo viz = VizInfo::ToAttackVizInfo(VizInfo::GetVizInfo(viz_name));
+    const float radius = keys->GetKeyValueFloat("hit_area", kDefaultLandingRadius);
+    AttackDamageArea warning = MakeAttackDamage(ATTACK_SHAPE_CIRCLE, projectile, &viz, 0, radius, point.x, point.y);
+    warning.time_step = TimeToGround(projectile->transform.stage_position[2], projectile->linear_velocity[2], g);
+    GloomkinGame::Instance().attack_telegraphs.AddWarning(warning);
 }
 
 }  // namespace
@@ -159,7 +143,7 @@ void DamageRules::OnPlayerDamaged(DamageInfo* record) {
         Rumble(player, record->amount >= player->attributes.hit_points ? kLethalRumble : kHitRumble);
     }
     GetDamageReactionAsks().evader = false;  // stand-in(game_modules): the achievements' flag
-    ShowPlayerHitFeedback(player, *record);
+    ShowPlayerHitFeedback(*record);
 
     Command command;
     command.InitWithCommandWord(WordId("player_damaged"));
@@ -179,7 +163,7 @@ void DamageRules::OnUnitDamaged(DamageInfo* record) {
     if (dealer) {
         // The spray bends by the hit kind, the way GetHitDirection turns it.
         const int32_t kind = record->amount <= 0.0f ? kNoDamageHitEffect : ActorCombat::GetSpillType(unit);
-        if (kind != 0) DamageEffects::OnHit(dealer, unit, record->hit_effect_kind, *record, kind);
+        if (kind != 0) DamageEffects::GetMaker().OnHit(dealer, unit, record->hit_effect_kind, kind, *record);
     }
     const float hit_points = unit->attributes.hit_points;
     if (record->amount >= hit_points && hit_points > 0.0f) {

@@ -178,11 +178,11 @@ void GXItemFunctionSkullThrow::HandleMessage(SOActor* actor, Command* command) {
 }
 
 void GXItemFunctionSkullThrow::DrawOverlay(SOActor* actor) {
-    hud.bar_shown = holding && actor;
-    if (!hud.bar_shown) return;
+    if (!holding || !actor) return;
     const float needed = GetHoldNeeded(actor);
-    const float fraction = needed > 0.0f ? hold_timer / needed : 1.0f;
-    hud.bar_fraction = fraction < 0.0f ? 0.0f : fraction > 1.0f ? 1.0f : fraction;
+    float fraction = needed > 0.0f ? hold_timer / needed : 1.0f;
+    fraction = fraction < 0.0f ? 0.0f : fraction > 1.0f ? 1.0f : fraction;
+    GloomkinGame::Instance().hud.DrawPlayerBarSmall(actor, fraction);
 }
 
 // ---- Aiming helpers. ----
@@ -519,11 +519,11 @@ void GXItemFunctionSkullAimingThrow::ButtonReleased(SOActor* actor) {
 
 void GXItemFunctionSkullAimingThrow::DrawWorld(SOActor* actor) {
     const GloomkinSettingsCache* settings = GetGloomkinSettingsCache();
-    hud.marker_shown = IsAiming(actor) && hat_function && !(settings && settings->cinema_mode);
-    if (!hud.marker_shown) return;
-    hud.marker_point = hat_function->target_point;
-    hud.marker_radius = area_range;
-    for (float& channel : hud.marker_color) channel = 1.0f;
+    if (!IsAiming(actor) || !hat_function || (settings && settings->cinema_mode)) return;
+    GloomkinGame& game = GloomkinGame::Instance();
+    float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     const PlayerDataBase* data = FindActorPlayerData(actor);
-    if (data && GloomkinGame::Instance().players.GetPlayerCount() >= 2) data->GetColor(hud.marker_color);
+    if (data && game.players.GetPlayerCount() >= 2) data->GetColor(colour);
+    const vec3_t& point = hat_function->target_point;
+    game.hud.DrawAimingRing(point.x, point.y, point.z, area_range, colour[0], colour[1], colour[2]);
 }

@@ -16,17 +16,6 @@ class SOActor;
 struct ActorIntent;
 struct Command;
 
-// stand-in(game_modules): the HUD draws the hold bar above the player and the aim marker once it
-// exists; until then each function keeps what it last asked the HUD to draw.
-struct SkullThrowHudMarks {
-    bool bar_shown = false;
-    float bar_fraction = 0.0f;  // 0..1
-    bool marker_shown = false;
-    vec3_t marker_point = {0, 0, 0};
-    float marker_radius = 0.0f;
-    float marker_color[4] = {1, 1, 1, 1};
-};
-
 // Kind "SKULL_THROW". Parameters: STRING "hat_function" (default "DEFAULT"), FLOAT "aoe_range"
 // (0), BOOLEAN "auto_aim" (false); the hold time is the game setting "SKULL_RETURN_HOLD_TIME"
 // (-1; 0 or less turns the held recall off). The same key values go on to the hat function.
@@ -36,7 +25,7 @@ public:
     // Deletes the hat function.
     ~GXItemFunctionSkullThrow() override;
 
-    // While holding: the hold fraction as a bar above the player.
+    // While holding: the hold fraction as the HUD's small bar above the player.
     void DrawOverlay(SOActor* actor) override;
     // "grab_head": the owner's "PROP_HEAD_0" hangs by its "secondary_handle" from "hand.L".
     void HandleMessage(SOActor* actor, Command* command) override;
@@ -85,7 +74,6 @@ public:
     float hold_timer = -99.0f;  // seconds the recall has been held
     bool holding = false;
     float hold_time = -1.0f;
-    SkullThrowHudMarks hud;
 
     // stand-in(game_modules): the input flag that keeps the skull throws from aiming at the
     // pointer (set by touch play) is not kept by the input yet; it stays clear unless set here.
@@ -123,7 +111,8 @@ public:
     explicit GXItemFunctionSkullAimingThrow(GXItem* item);
     ~GXItemFunctionSkullAimingThrow() override;
 
-    // The aim marker at the target point while the aiming pose plays (not in cinema mode).
+    // The HUD's aiming ring at the target point, of the area range, while the aiming pose plays
+    // (not in cinema mode): white for one player, the player's colour with more.
     void DrawWorld(SOActor* actor) override;
     // Skull out: starts holding the recall. Otherwise starts aiming: the target point on the
     // auto-aim target, ahead of the player or under the pointer, and the aiming pose.

@@ -2,10 +2,14 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/string.h"
+#include "framework/actors/actor_type.h"
+#include "framework/actors/so_actor.h"
+#include "framework/ai/ai_state.h"
 #include "framework/screens/localization_manager.h"
 #include "game/items/affix_type.h"
 #include "game/items/gx_item_affix.h"
 #include "game/items/item_database.h"
+#include "game/items/item_preview.h"
 #include "game/modules/gloomkin_game.h"
 
 namespace {
@@ -32,14 +36,28 @@ void DrawPerkIcon(const GXItemAffix* perk, float x, float y, float scale, float 
     g->DR_Graphics_DrawBitmapRS(icon, &x, &y, &angle, &scale);
 }
 
+// A unit carries the item the level handed it as loot (its ACTOR_TYPE key value "loot"); the
+// item's name is that type's display name, localised when the type says so.
+bool GetCarriedItemName(SOActor* unit, String* name) {
+    if (!unit || !name || SOActor::GetActorKind(unit) != ACTOR_KIND_UNIT) return false;
+    const ActorType* loot = static_cast<const ActorType*>(unit->key_values.GetKeyValueActorType("loot", nullptr));
+    if (!loot || loot->display_name.IsEmpty()) return false;
+    *name = loot->name_is_localized ? LocalizationManager::Localize(loot->display_name.c_str()) : loot->display_name;
+    return true;
+}
+
 }  // namespace
 
 void InstallItemGameServices(GloomkinGameServices* services) {
     services->describe_perk = DescribePerk;
     services->draw_perk_icon = DrawPerkIcon;
+    services->get_carried_item_name = GetCarriedItemName;
+    ItemSlotDisplay::InstallHudDrawing();
 }
 
 void RemoveItemGameServices(GloomkinGameServices* services) {
     services->describe_perk = nullptr;
     services->draw_perk_icon = nullptr;
+    services->get_carried_item_name = nullptr;
+    ItemSlotDisplay::RemoveHudDrawing();
 }

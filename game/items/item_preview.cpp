@@ -10,7 +10,10 @@
 #include "engine/graphics/models/model.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp.h"
+#include "engine/graphics/services/bitmap.h"
+#include "game/items/affix_type.h"
 #include "game/items/gx_item.h"
+#include "game/items/gx_item_affix.h"
 #include "game/modules/gloomkin_game.h"
 
 namespace {
@@ -35,6 +38,23 @@ void PoseOf(const GXItem* item, float s, float* ox, float* oy, float angles[3]) 
     *ox *= s;
     *oy *= s;
     item->GetPreviewAngles(angles);
+}
+
+// The perk's icon centred in the component at 0.8 of its width, in the component's own units,
+// through the game core's perk icon drawing (the one the HUD's perk row uses).
+void DrawSlotPerkIcon(const GXItemAffix* perk, UIComp* comp) {
+    const dr_bitmap_t* icon = perk && perk->affix_type ? perk->affix_type->icon : nullptr;
+    GloomkinGameServices& services = GloomkinGame::Instance().services;
+    if (!comp || !icon || icon->width <= 0 || !services.draw_perk_icon) return;
+    const float width = comp->width_before_scaling;
+    services.draw_perk_icon(perk, width * 0.5f, comp->height_before_scaling * 0.5f,
+                            0.8f * width / static_cast<float>(icon->width), comp->GetFinalAlpha());
+}
+
+void DrawSlotEmptyImage(dr_bitmap_t* image, UIComp* comp) { GloomkinGame::Instance().hud.DrawSlotBitmap(comp, image); }
+
+void DrawSlotItemBackground(const float rgba[4], UIComp* comp) {
+    GloomkinGame::Instance().hud.DrawItemSlotBackground(comp, rgba);
 }
 
 }  // namespace
@@ -153,6 +173,15 @@ ItemSlotDrawing& ItemSlotDisplay::Drawing() {
     static ItemSlotDrawing drawing;
     return drawing;
 }
+
+void ItemSlotDisplay::InstallHudDrawing() {
+    ItemSlotDrawing& drawing = Drawing();
+    drawing.draw_perk_icon = DrawSlotPerkIcon;
+    drawing.draw_empty_slot = DrawSlotEmptyImage;
+    drawing.draw_item_background = DrawSlotItemBackground;
+}
+
+void ItemSlotDisplay::RemoveHudDrawing() { Drawing() = ItemSlotDrawing(); }
 
 void ItemSlotDisplay::InitEmpty() {
     item = nullptr;

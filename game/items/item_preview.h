@@ -46,9 +46,10 @@ public:
     float ambient_color[4] = {0.4f, 0.4f, 0.4f, 1.0f};
 };
 
-// stand-in(game_modules): the game's shared UI drawing (perk icons as the HUD draws them, the
-// empty-slot image and the item background tinted with the item's colour) answers through
-// these slots once it exists; an empty slot draws nothing.
+// The slot art a slot display draws through: a perk's icon (inside the component's transform),
+// the empty-slot image (on the screen) and the item background tinted with the item's colour
+// (inside the component's transform). InstallHudDrawing fills them with the game HUD's slot
+// art; an empty slot draws nothing.
 struct ItemSlotDrawing {
     void (*draw_perk_icon)(const GXItemAffix* perk, UIComp* comp) = nullptr;
     void (*draw_empty_slot)(dr_bitmap_t* image, UIComp* comp) = nullptr;
@@ -58,6 +59,11 @@ struct ItemSlotDrawing {
 class ItemSlotDisplay {
 public:
     static ItemSlotDrawing& Drawing();
+    // Fills the drawing slots with the game HUD's slot art (the items' start-up); the perk icon
+    // is drawn as the HUD's perk row draws it, at 0.8 of the component's width. Remove empties
+    // them again.
+    static void InstallHudDrawing();
+    static void RemoveHudDrawing();
 
     void InitEmpty();
     void InitWithItem(const GXItem* shown_item);

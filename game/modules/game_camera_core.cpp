@@ -65,7 +65,7 @@ bool GameCameraCore::OnStageViewSetup(Stage* stage, SOActor** level_target) {
         SOActor* actor = stage->GetActorByIndex(i);
         if (HasTag(actor, "REVENGE_TARGET") || HasTag(actor, "BOSS")) focus = actor;
     }
-    camera.SetFocus(stage, focus);
+    // The game core focuses on it after the boss's taunt has started (its length sets the hold).
     if (level_target) *level_target = focus;
     return override_camera && override_camera->type == SO_TYPE_CAMERA;
 }

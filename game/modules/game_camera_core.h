@@ -27,9 +27,9 @@ public:
     // Game start: the camera reads its settings.
     void OnGameStart();
     // A level's stage view is set up (nothing while the stage editor is open on it): the
-    // camera starts on the stage, from its "override_cam" camera or in the default mode, then
-    // focuses on the first actor tagged REVENGE_TARGET or BOSS (none without one), which it
-    // hands back as the level's target. True when the stage's "override_cam" was taken.
+    // camera starts on the stage, from its "override_cam" camera or in the default mode, and the
+    // first actor tagged REVENGE_TARGET or BOSS (none without one) is handed back as the level's
+    // target for the camera's focus. True when the stage's "override_cam" was taken.
     bool OnStageViewSetup(Stage* stage, SOActor** level_target = nullptr);
     void Update(Stage* stage, float dt);
     // Developer mode: a born actor tagged CAMERA_TARGET (its own tags or its type's) becomes

@@ -13,89 +13,11 @@
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/profile.h"
 #include "framework/actors/actor_combat.h"
+#include "game/modules/actor_notifications.h"
+#include "game/modules/announcements.h"
+#include "game/modules/taunt_list.h"
+#include "game/modules/attack_visualizer.h"
 
-
-class VizInfo;
-
-// stand-in(game_modules): the ground telegraphs of attack areas; until they exist the impacts
-// and landing warnings the fights add are only kept (the latest kKept of each, emptied when a
-// level is set up), and drawing them draws nothing.
-class AttackVisualizer {
-public:
-    static constexpr int kKept = 64;
-    // A lobbed projectile's landing: its point, radius and the seconds until it comes down.
-    struct LandingWarning {
-        StageObjectHandle projectile;
-        String viz_name;
-        const VizInfo* viz = nullptr;  // not owned
-        vec3_t point = {0, 0, 0};
-        float radius = 0.0f;
-        float duration = 0.0f;
-    };
-    void AddImpact(const AttackDamageArea& area) { Keep(&impacts, area); }
-    void AddLandingWarning(const LandingWarning& warning) { Keep(&landing_warnings, warning); }
-    void Clear() {
-        impacts.Clear();
-        landing_warnings.Clear();
-    }
-    void Draw() {}
-    void DrawDebug() {}
-    Array<AttackDamageArea> impacts;
-    Array<LandingWarning> landing_warnings;
-
-private:
-    template <typename T>
-    static void Keep(Array<T>* kept, const T& added) {
-        if (kept->Count() >= kKept) kept->RemoveAt(0);
-        kept->Add(added);
-    }
-};
-// stand-in(game_modules): the taunt texts of "taunts.xml". It keeps the level's target it is
-// handed; nothing is drawn yet.
-class TauntList {
-public:
-    void SetLevelTarget(void* actor) { level_target = actor; }
-    void Draw() {}
-    void* level_target = nullptr;
-};
-// The MT19937 the taunt lines are picked with; the perk upgrade draws its pick from it too.
-// Nothing seeds it yet, so its first draw starts from the generator's default seed.
-inline MersenneTwister& GetTauntRandomGenerator() {
-    static MersenneTwister generator;
-    return generator;
-}
-// stand-in(game_modules): the queued announcement banners. The queue keeps what it is given;
-// nothing shows it yet.
-class Announcements {
-public:
-    struct Banner {
-        int32_t kind = 0;
-        String title;
-        String text;
-        int32_t flags = 0;
-        int32_t player = -1;
-        float duration = 0.0f;
-    };
-    void Queue(int32_t kind, const char* title, const char* text, int32_t flags, int32_t player, float duration) {
-        Banner banner;
-        banner.kind = kind;
-        banner.title = title ? title : "";
-        banner.text = text ? text : "";
-        banner.flags = flags;
-        banner.player = player;
-        banner.duration = duration;
-        queued.Add(banner);
-    }
-    void Clear() { queued.Clear(); }
-    // Draws the banner on show with the alpha; nothing is shown yet.
-    void Draw(float) {}
-    Array<Banner> queued;
-};
-// stand-in(game_modules): the floating texts at actors; none are drawn yet.
-class ActorNotificationManager {
-public:
-    void Draw() {}
-};
 // stand-in(game_modules): the minimap's big map and overlay map; until the minimap exists both
 // are closed and still, and toggling only flips the shown flags.
 class MinimapViewStandIn {

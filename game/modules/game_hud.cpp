@@ -1,4 +1,5 @@
-// The in-game HUD's ground marks, hold pie and stage-screen counters.
+// The in-game HUD's ground marks (players, thrown skulls, glows), its sprite batch, the hold pie
+// and the stage-screen counters.
 #include "game/modules/game_hud.h"
 
 #include <math.h>
@@ -11,18 +12,42 @@
 #include "engine/data/tags.h"
 #include "engine/graphics/fonts/text_layout.h"
 #include "engine/graphics/services/bitmap.h"
+#include "framework/actors/actor_animation.h"
 #include "framework/actors/actor_combat.h"
+#include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "framework/ai/ai_state.h"
+#include "framework/ai/damager_thing.h"
 #include "framework/render/quad_batcher.h"
+#include "framework/render/stage_renderer.h"
 #include "framework/screens/localization_manager.h"
+#include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
+#include "game/modules/game_camera_core.h"
+#include "game/modules/gloomkin_game.h"
 #include "game/modules/localized_format.h"
+#include "game/modules/player_data_base.h"
 
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
 float Clamp01(float value) { return std::min(1.0f, std::max(0.0f, value)); }
+
+// The ground marks' sprites add their light to the ground.
+constexpr int32_t kGroundMarkBlend = BLEND_ADDITIVE;
+// What the stage's ground query gives where there is no ground.
+constexpr float kNoGround = 10000.0f;
+
+// The actor's slot colour (rgb): its player data's, red without.
+void GetSlotColour(const SOActor* actor, float colour[3]) {
+    float rgba[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    if (PlayerDataBase* data = FindActorPlayerData(actor)) data->GetColor(rgba);
+    for (int i = 0; i < 3; i++) colour[i] = rgba[i];
+}
+
+// The renderer's batch for sprites at ground level.
+QuadBatcher* GroundBatch(StageRenderer* renderer) { return renderer ? renderer->GetQuadBatcherForLayer(0.0f) : nullptr; }
 
 dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
 
@@ -99,17 +124,135 @@ float GameHud::GetDashPipX(int32_t pip, int32_t count, float player_x) {
 
 void GameHud::QueuePlayerMarks(QuadBatcher* batch, const PlayerMark& mark) const {
     if (!batch || mark.fade <= 0.0f) return;
-    if (mark.base) {
-        const float colour[4] = {mark.colour[0], mark.colour[1], mark.colour[2], mark.fade * 0.95f};
-        batch->AddRotatedQuad(coloured_base, mark.x, mark.y, -1.0f, mark.angle, 0.3f, BLEND_NORMAL, colour);
-    }
+    if (mark.base) QueuePlayerBase(batch, mark.x, mark.y, mark.angle, mark.colour, mark.fade * 0.95f);
     const float colour[4] = {mark.colour[0], mark.colour[1], mark.colour[2], mark.fade};
     for (int32_t pip = 1; pip <= mark.charges; pip++) {
         dr_bitmap_t* bitmap = mark.available >= pip ? dash_charge : dash_charge_empty;
         batch->AddRotatedQuad(bitmap, GetDashPipX(pip, mark.charges, mark.x), mark.y + 25.0f, -1.0f, 0.0f, 0.33f,
-                              BLEND_NORMAL, colour);
+                              kGroundMarkBlend, colour);
     }
 }
+
+void GameHud::QueuePlayerBase(QuadBatcher* batch, float x, float y, float angle, const float* colour,
+                              float alpha) const {
+    if (!batch) return;
+    const float rgba[4] = {colour[0], colour[1], colour[2], alpha};
+    batch->AddRotatedQuad(coloured_base, x, y, -1.0f, angle, 0.3f, kGroundMarkBlend, rgba);
+}
+
+GameHud::PlayerMark GameHud::GetPlayerMark(SOActor* player, Stage* stage) const {
+    PlayerMark mark;
+    const float* p = player->transform.stage_position;
+    mark.x = p[0], mark.y = p[1], mark.angle = player->transform.angles[2];
+    GetSlotColour(player, mark.colour);
+    float birth = -1.0f, teleport = -1.0f;
+    if (ActorAnimationTrack* track = player->FindPlayingAnimationByCategory("BIRTH")) {
+        const float length = track->GetLength();
+        birth = length > 0.0f ? track->GetPlaybackPosition() / length : 1.0f;
+    }
+    if (ActorAnimationTrack* track = player->FindPlayingAnimation("teleport_away")) {
+        teleport = track->GetPlaybackPosition();
+    }
+    mark.fade = GetBirthFade(birth, teleport);
+    const bool hub = stage && stage->key_values.GetKeyValueBoolean("is_hub", false);
+    mark.base = game && ShowsPlayerBases(game->players.count, hub);
+    if (!game || !game->services.get_dash_charges ||
+        !game->services.get_dash_charges(player, &mark.charges, &mark.available)) {
+        mark.charges = mark.available = 0;
+    }
+    mark.charges = std::min(std::max(mark.charges, 0), kMaxDashPips);
+    return mark;
+}
+
+void GameHud::DrawPlayerBase(StageRenderer* renderer, SOActor* actor, float alpha) const {
+    QuadBatcher* batch = GroundBatch(renderer);
+    if (!batch || !actor || IsCinemaModeOn()) return;
+    float colour[3];
+    GetSlotColour(actor, colour);
+    const float* p = actor->transform.stage_position;
+    QueuePlayerBase(batch, p[0], p[1], actor->transform.angles[2], colour, alpha);
+}
+
+float GameHud::GetSkullMarkerScale(float at_clock) { return 0.5f + 0.1f * sinf(7.0f * at_clock); }
+
+void GameHud::QueueSkullMarker(QuadBatcher* batch, const SOActor* skull, SOActor* owner, float alpha) const {
+    if (!batch || !skull || !PlayerManager::IsLiving(owner)) return;
+    float colour[3];
+    GetSlotColour(owner, colour);
+    const float rgba[4] = {colour[0], colour[1], colour[2], alpha};
+    const float* p = skull->transform.stage_position;
+    batch->AddRotatedQuad(coloured_base, p[0], p[1], -1.0f, 0.0f, GetSkullMarkerScale(clock), kGroundMarkBlend, rgba);
+}
+
+bool GameHud::GetGroundGlow(float actor_z, float ground_z, float random_value, float stage_ms, GroundGlow* glow) {
+    if (!glow || !(ground_z <= 0.0f)) return false;
+    const float h = actor_z - ground_z;
+    glow->scale = 1.2f - 0.02f * h;
+    if (!(glow->scale > 0.0f)) return false;
+    const float pulse = sinf(3.0f * random_value + stage_ms * 0.005f);
+    glow->alpha = std::min(1.0f, Clamp01(0.01f * h + 1.0f) * 0.7f + 0.2f * pulse);
+    glow->angle = 3.0f * random_value - stage_ms * 0.001f;
+    return glow->alpha > 0.0f;
+}
+
+void GameHud::QueueGroundGlow(QuadBatcher* batch, Stage* stage, SOActor* actor, int32_t glow_tag) const {
+    if (!batch || !stage || !actor->actor_type || !actor->tags.HasTag(glow_tag)) return;
+    dr_bitmap_t* bitmap = actor->actor_type->custom_key_values.GetKeyValueBitmap("ground_glow_bm", nullptr);
+    if (!bitmap) return;
+    const float* p = actor->transform.stage_position;
+    const vec3_t at = {p[0], p[1], p[2]};
+    GroundGlow glow;
+    if (!GetGroundGlow(p[2], stage->GetGroundZAtPosition(at, kNoGround), actor->random_phase,
+                       static_cast<float>(stage->stage_time), &glow)) {
+        return;
+    }
+    const float white[4] = {1.0f, 1.0f, 1.0f, glow.alpha};
+    batch->AddRotatedQuad(bitmap, p[0], p[1], 0.0f, glow.angle, glow.scale, kGroundMarkBlend, white);
+}
+
+void GameHud::DrawGroundMarks(StageRenderer* renderer, Stage* stage) {
+    QuadBatcher* batch = GroundBatch(renderer);
+    if (batch && stage) {
+        const bool player_marks = !IsCinemaModeOn();
+        const int32_t glow_tag = game ? game->resources.tag_ground_glow : -1;
+        for (int i = 0; i < stage->GetNumActors(); i++) {
+            SOActor* actor = stage->GetActorByIndex(i);
+            if (!actor || !SOActor::HasGloomkinAIState(actor)) continue;
+            const int32_t kind = SOActor::GetActorKind(actor);
+            SOActor* owner = nullptr;
+            float value = 0.0f;
+            PlayerAIFlags flags;
+            if (kind == ACTOR_KIND_THROWN_SKULL && game && game->services.get_skull_marker &&
+                game->services.get_skull_marker(actor, &owner, &value)) {
+                QueueSkullMarker(batch, actor, owner, value * 0.8f);
+            } else if (kind == ACTOR_KIND_PLAYER && player_marks && game &&
+                       !(game->services.get_player_ai_flags && game->services.get_player_ai_flags(actor, &flags) &&
+                         flags.inactive)) {
+                QueuePlayerMarks(batch, GetPlayerMark(actor, stage));
+            }
+            if (glow_tag >= 0) QueueGroundGlow(batch, stage, actor, glow_tag);
+        }
+    }
+    RefillSpriteBatch();
+}
+
+void GameHud::RefillSpriteBatch() {
+    if (!sprite_batch) sprite_batch.reset(new QuadBatcher);
+    sprite_batch->Reset();
+    DamagerThingManager::Draw(sprite_batch.get());
+}
+
+void GameHud::DrawSpriteBatch() {
+    if (sprite_batch && sprite_batch->GetQuadCount() > 0) sprite_batch->Flush();
+}
+
+void GameHud::ResetSpriteBatch() {
+    if (sprite_batch) sprite_batch->Reset();
+}
+
+void GameHud::FreeSpriteBatch() { sprite_batch.reset(); }
+
+int32_t GameHud::GetSpriteBatchQuadCount() const { return sprite_batch ? sprite_batch->GetQuadCount() : 0; }
 
 String GameHud::FormatCoins(int64_t coins) {
     char text[96];

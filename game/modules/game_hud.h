@@ -1,16 +1,21 @@
-// The in-game HUD: the marks on the ground under the players (coloured bases, dash-charge pips),
-// the hold pie of an interaction prompt and the stage screen's counters (coins, bloodstones,
-// level number and run time, key ring) that the game core's component hook draws by name.
+// The in-game HUD: the marks on the ground (players' coloured bases and dash-charge pips, thrown
+// skulls' markers, glows under tagged actors), the hold pie of an interaction prompt and the
+// stage screen's counters (coins, bloodstones, level number and run time, key ring) that the
+// game core's component hook draws by name.
 #pragma once
 
 #include <stdint.h>
+
+#include <memory>
 
 #include "engine/core/string.h"
 #include "framework/render/quad_batcher.h"
 
 class ActorInteractionInstance;
+class GloomkinGame;
 class SOActor;
 class Stage;
+class StageRenderer;
 class UIComp;
 struct dr_bitmap_t;
 struct dr_font_t;
@@ -55,6 +60,49 @@ public:
     // Queues the player's base (when asked) and dash pips into the ground batch; nothing for
     // a fade of 0 or less.
     void QueuePlayerMarks(QuadBatcher* batch, const PlayerMark& mark) const;
+
+    // ---- Ground marks of the stage, once per rendered frame. ----
+    // The ground marks go into the renderer's batch for ground-level sprites: for every actor with
+    // a game AI state, a resting thrown skull's marker, a player's base and dash pips (none for an
+    // inactive player, none in cinema mode), and the glow under a GROUND_GLOW actor whose type has
+    // the bitmap "ground_glow_bm". Then the HUD's sprite batch is refilled by the damager things.
+    // A null renderer or stage queues no marks (the sprite batch is still refilled).
+    void DrawGroundMarks(StageRenderer* renderer, Stage* stage);
+    // A player's marks this frame: slot colour, birth fade, dash charges and whether the base
+    // shows (more than one player of the game core, and the stage's "is_hub" off).
+    PlayerMark GetPlayerMark(SOActor* player, Stage* stage) const;
+    // The coloured base under one player in its slot colour (red without player data) at the
+    // alpha, into the renderer's ground batch; nothing in cinema mode.
+    void DrawPlayerBase(StageRenderer* renderer, SOActor* actor, float alpha) const;
+    // The coloured base sprite (scale 0.3, at the angle) in the colour (rgb) at the alpha.
+    void QueuePlayerBase(QuadBatcher* batch, float x, float y, float angle, const float* colour, float alpha) const;
+    // A thrown skull's marker at the skull in the owner's slot colour at the alpha, pulsing with
+    // the clock; nothing unless the owner is a living actor.
+    void QueueSkullMarker(QuadBatcher* batch, const SOActor* skull, SOActor* owner, float alpha) const;
+    // The skull marker's scale at the clock: 0.5 + 0.1 sin(7 clock).
+    static float GetSkullMarkerScale(float clock);
+    // The glow under an actor at height actor_z over ground at ground_z (10000 where there is
+    // no ground), with the actor's random value 0..1, at the stage time in milliseconds. False
+    // when nothing is drawn: no ground (ground_z above 0), a scale of 0 or less, or an alpha of
+    // 0 or less; the alpha is capped at 1.
+    struct GroundGlow {
+        float scale = 0.0f, alpha = 0.0f, angle = 0.0f;
+    };
+    static bool GetGroundGlow(float actor_z, float ground_z, float random_value, float stage_ms, GroundGlow* glow);
+    // The glow under the actor when it carries the tag and its type the bitmap "ground_glow_bm".
+    void QueueGroundGlow(QuadBatcher* batch, Stage* stage, SOActor* actor, int32_t glow_tag) const;
+
+    // ---- The HUD's sprite batch, which the damager things fill every frame. ----
+    // Empties the batch (made on first use) and lets the damager things queue their sprites.
+    void RefillSpriteBatch();
+    // Draws what the batch holds; it stays filled until the next refill.
+    void DrawSpriteBatch();
+    // Empties the batch (a level change: nothing of the old level is drawn again).
+    void ResetSpriteBatch();
+    // Lets the batch and its storage go (shutdown).
+    void FreeSpriteBatch();
+    // Quads the batch holds; 0 without a batch.
+    int32_t GetSpriteBatchQuadCount() const;
 
     // The coin counter's text: the whole number below a million, else millions with two
     // decimals and "M"; both followed by the coin image.
@@ -118,7 +166,10 @@ public:
     void DrawKeys(float alpha, dr_bitmap_t* const* key_icons, int32_t key_count);
 
     float clock = 0.0f;  // seconds; only grows
-    QuadBatcher ground_batch;  // the players' ground marks, refilled every frame
+    // The game core that owns the HUD (set by it): the player count, the tags and the services
+    // the ground marks read. Null: no player, skull or glow marks.
+    GloomkinGame* game = nullptr;
+    std::unique_ptr<QuadBatcher> sprite_batch;  // the damager things' sprites; null until first used
     int32_t draws[kElementCount] = {};
     dr_font_t* font = nullptr;
     dr_bitmap_t* enemy_bar_empty = nullptr;

@@ -7,7 +7,9 @@
 #include <algorithm>
 
 #include "engine/core/dr_api.h"
+#include "engine/graphics/renderer/high_level_renderer.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/screens/screen_manager.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
 #include "game/levelgen/quest.h"
@@ -21,6 +23,10 @@ void SetDrawAlpha(float alpha) {
     if (dr && dr->graphics && dr->graphics->DR_Graphics_SetAlpha) dr->graphics->DR_Graphics_SetAlpha(&alpha);
 }
 
+void SetDrawBlend(int mode) {
+    if (dr && dr->graphics && dr->graphics->DR_Graphics_SetBlend) dr->graphics->DR_Graphics_SetBlend(mode);
+}
+
 }  // namespace
 
 bool GloomkinGame::DrawStageScreenComponent(UIComp* comp) {
@@ -28,12 +34,15 @@ bool GloomkinGame::DrawStageScreenComponent(UIComp* comp) {
     const float a = GetHudAlpha();
     static const char kPlayerHud[] = "player_hud_";
     if (strcmp(name, "Overlays") == 0) {
-        // Each living player's inventory draws its overlay effects; the HUD its status icons.
+        // Each living player's inventory draws its overlay effects; then the HUD the players'
+        // status icons over them.
+        SOActor* slots[kMaxPlayers] = {};
         for (int slot = 0; slot < kMaxPlayers; slot++) {
-            if (!players.GetLivingPlayer(slot)) continue;
+            slots[slot] = players.GetLivingPlayer(slot);
+            if (!slots[slot]) continue;
             if (PlayerDataBase* data = players.GetPlayerData(slot)) data->DrawOverlay();
-            hud.Draw(GameHud::kPlayerEffects);
         }
+        hud.DrawPlayerStatusIcons(slots, kMaxPlayers);
         hud.Draw(GameHud::kOverlayLayer);
         enemy_bars.Draw(comp, Stage::GetActive());
         taunts.Draw();
@@ -45,7 +54,11 @@ bool GloomkinGame::DrawStageScreenComponent(UIComp* comp) {
         players.DrawPlayerHud(comp, a);
     } else if (strcmp(name, "info_for_players") == 0) {
         SetDrawAlpha(comp->GetFinalAlpha() * 0.8f * a);
-        if (comp->type == UICOMP_MARKER) DrawHudLevelInfo(comp);
+        if (comp->type == UICOMP_MARKER) {
+            // The level line follows the user's UI scale modifier, but never shrinks with it.
+            comp->ui_scale_modifier = std::min(1.0f, std::max(0.0f, ScreenManager::Instance().ui_scale_modifier));
+            DrawHudLevelInfo(comp);
+        }
     } else if (strcmp(name, "bloodstones_display") == 0) {
         SetDrawAlpha(comp->GetFinalAlpha() * a);
         hud.DrawBloodstones(comp, CountPlayersBloodstones());
@@ -55,13 +68,13 @@ bool GloomkinGame::DrawStageScreenComponent(UIComp* comp) {
     } else if (strcmp(name, "keys") == 0) {
         DrawHudKeys(comp->GetFinalAlpha() * a);
     } else if (strcmp(name, "info") == 0) {
-        // The level information panel is a developer's aid: nothing shows outside developer mode.
-        if (GloomkinGame::IsDeveloperMode()) {
-            if (dr && dr->graphics && dr->graphics->DR_Graphics_SetBlend) dr->graphics->DR_Graphics_SetBlend(1);
-            SetDrawAlpha(0.4f);
-            if (CobaltfernFramework::Instance().settings.GetKeyValueBoolean("level_info_panel", false)) {
-                hud.Draw(GameHud::kLevelInfoDetailed);
-            }
+        // The level information panel is a developer's aid: nothing shows outside developer mode
+        // or while the engine setting "level_info_panel" is off.
+        SetDrawBlend(DR_BLEND_NORMAL);
+        SetDrawAlpha(0.4f);
+        if (GloomkinGame::IsDeveloperMode() &&
+            CobaltfernFramework::Instance().settings.GetKeyValueBoolean("level_info_panel", false)) {
+            hud.DrawDebugPanel();
         }
     }
     bool drawn = false;

@@ -12,14 +12,12 @@
 #include "engine/core/dr_api.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/profile.h"
-#include "framework/actors/actor_animation.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/ai/damager_thing.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/program_info.h"
 #include "framework/render/particle_effect_manager.h"
-#include "framework/render/quad_batcher.h"
+#include "framework/render/stage_renderer.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
@@ -70,52 +68,19 @@ void GloomkinGame::OnStageScreenMessage(const char* key, const char* value) {
     }
 }
 
-GameHud::PlayerMark GloomkinGame::GetPlayerGroundMark(int32_t slot, SOActor* player) {
-    GameHud::PlayerMark mark;
-    const float* p = player->transform.stage_position;
-    mark.x = p[0], mark.y = p[1], mark.angle = player->transform.angles[2];
-    if (PlayerDataBase* data = players.GetPlayerData(slot)) {
-        float rgba[4] = {1.0f, 0.0f, 0.0f, 1.0f};
-        data->GetColor(rgba);
-        for (int i = 0; i < 3; i++) mark.colour[i] = rgba[i];
-    }
-    float birth = -1.0f, teleport = -1.0f;
-    if (ActorAnimationTrack* track = player->FindPlayingAnimationByCategory("BIRTH")) {
-        const float length = track->GetLength();
-        birth = length > 0.0f ? track->GetPlaybackPosition() / length : 1.0f;
-    }
-    if (ActorAnimationTrack* track = player->FindPlayingAnimation("teleport_away")) {
-        teleport = track->GetPlaybackPosition();
-    }
-    mark.fade = GameHud::GetBirthFade(birth, teleport);
-    mark.base = GameHud::ShowsPlayerBases(players.count, is_hub);
-    if (!services.get_dash_charges || !services.get_dash_charges(player, &mark.charges, &mark.available)) {
-        mark.charges = mark.available = 0;
-    }
-    mark.charges = std::min(std::max(mark.charges, 0), GameHud::kMaxDashPips);
-    return mark;
-}
-
-void GloomkinGame::DrawPlayerGroundMarks() {
-    if (IsCinemaModeOn()) return;
-    hud.ground_batch.Reset();
-    for (int32_t slot = 0; slot < players.count && slot < kMaxPlayers; slot++) {
-        SOActor* player = players.GetLivingPlayer(slot);
-        if (player) hud.QueuePlayerMarks(&hud.ground_batch, GetPlayerGroundMark(slot, player));
-    }
-    if (hud.ground_batch.GetQuadCount() > 0) hud.ground_batch.Flush();
-}
-
 void GloomkinGame::DrawBeforeOverlay(Stage* stage, SOCamera* camera_object) {
     CallHook(&GloomkinModule::OnStageDraw, stage, camera_object);
     for (int slot = 0; slot < kMaxPlayers; slot++) {
         PlayerDataBase* data = players.GetLivingPlayer(slot) ? players.GetPlayerData(slot) : nullptr;
         if (data) data->DrawWorld();
     }
-    if (wave_time > 0.0f) hud.Draw(GameHud::kWaveRing);
+    if (wave_time > 0.0f) {
+        // The exit wave spreads from where it started.
+        hud.Draw(GameHud::kWaveRing);
+        hud.DrawExitWave(wave_centre[0], wave_centre[1], wave_centre[2], GetWaveRadius());
+    }
     if (services.draw_ai_states) services.draw_ai_states(stage);
-    // stand-in(game_modules): the attack telegraphs draw nothing yet; once they do, they draw
-    // with render state value 1 at 2 and states 2 and 4 at 1 and 0, restored afterwards.
+    // The attack telegraphs' normal pass (they set and restore their own render states).
     attack_telegraphs.Draw();
 }
 
@@ -137,8 +102,11 @@ void GloomkinGame::OnCameraUpdate(Screen* screen, Stage* stage, SOCamera* camera
     if (!stage || stage->stage_editor_open) return;
     SOActor* target = nullptr;
     const bool override_camera = camera.OnStageViewSetup(stage, &target);
-    taunts.SetLevelTarget(target);
+    // The boss introduction: its sound, its line, then the camera's focus on it (held for the
+    // taunt's length; cleared without a boss).
     if (target && resources.sound_boss_intro) AudioManager::Get().PlaySound(resources.sound_boss_intro, 1.0f, 0.0f, 1.0f);
+    taunts.TauntActor(target);
+    camera.camera.SetFocus(stage, target);
     if (override_camera) return;
     // The hub without a character opens the character selection.
     if (is_hub && !HasSelectedCharacter()) ScreenManager::Instance().PushScreenByName("SkeletonSelect", 0);
@@ -268,28 +236,21 @@ void GloomkinGame::ReportIssue(bool capture_stage, const char* title, const char
     screens.SendScreenMessageByName("ReportIssue", "BugSeverity", text);
 }
 
-namespace {
-
-// The damager things' ground images, queued afresh each frame into a batch kept between frames
-// (a steady frame allocates nothing) and drawn at once.
-void DrawDamagerThingGroundImages() {
-    static QuadBatcher batch;
-    batch.Reset();
-    DamagerThingManager::Draw(&batch);
-    if (batch.GetQuadCount() > 0) batch.Flush();
-}
-
-}  // namespace
-
 void GloomkinGame::DrawRenderableClusterExtras(int32_t render_pass) {
     if (render_pass == 2) {
-        // The ground pass: the damager things lie over the decals and under the stage-space HUD.
-        DrawDamagerThingGroundImages();
+        // The ground pass. The ground marks of the stage being drawn (the active stage while its
+        // renderer is in this pass) go into its ground-level batch, which it draws at the end of
+        // the pass; the damager things' sprites, queued afresh, lie over the decals and under the
+        // stage-space HUD.
+        Stage* stage = Stage::GetActive();
+        StageRenderer* renderer =
+            stage && stage->renderer && stage->renderer->current_pass == 2 ? stage->renderer : nullptr;
+        hud.DrawGroundMarks(renderer, renderer ? stage : nullptr);
+        hud.DrawSpriteBatch();
         if (dr && dr->graphics && dr->graphics->DR_Graphics_SetRenderStateValue) {
             dr->graphics->DR_Graphics_SetRenderStateValue(1, 2);
         }
         hud.Draw(GameHud::kStageSpaceLayer);
-        DrawPlayerGroundMarks();
         if (dr && dr->graphics && dr->graphics->DR_Graphics_SetRenderStateValue) {
             dr->graphics->DR_Graphics_SetRenderStateValue(1, 0);
         }

@@ -507,5 +507,7 @@ void GloomkinGame::AnnouncePerkPicked(const char* affix_type_id, int32_t level, 
 }
 
 void GloomkinGame::Announce(int32_t kind, const char* title, const char* text, int32_t flags, int32_t player, float duration) {
-    announcements.Queue(kind, title, text, flags, player, duration);
+    // The banners have no use for the flags; a player slot shows its own buttons in the texts.
+    (void)flags;
+    announcements.Add(kind, title, text, nullptr, player >= 0 ? players.GetPlayer(player) : nullptr, duration);
 }

@@ -12,10 +12,12 @@
 #include "engine/data/command_words.h"
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/profile.h"
+#include "framework/actors/damage_effects.h"
 #include "framework/actors/damage_info.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_state.h"
 #include "framework/ai/damager_thing.h"
+#include "framework/render/particles/blood_particle_maker.h"
 #include "framework/flow/program_info.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen.h"
@@ -30,6 +32,7 @@
 #include "game/modules/loot_base.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_modules.h"
+#include "game/modules/hit_feedback_hooks.h"
 #include "game/modules/world_state_base.h"
 #include "tools/debug/crash_info.h"
 
@@ -61,6 +64,7 @@ GloomkinGame::GloomkinGame() {
     button_id_count = kButtonCount;
     players.game = this;
     level_flow.game = this;
+    hud.game = this;
     looping_sounds.shrink = true;
 
     AddModule(&stats);
@@ -161,8 +165,10 @@ void GloomkinGame::StartGame(Stage* stage) {
     if (stage && !is_hub && ProgramInfo::ProductFeatureExists("BOOSTED_AMBIENT_LIGHT")) BoostAmbientLight(stage);
     StartPlayers(stage);
     // stand-in(game_modules): the statistics module records the default weapon and head as
-    // found, and the announcements, actor notifications and attack telegraphs start on the
-    // stage, once they exist.
+    // found here once it exists.
+    attack_telegraphs.Init();
+    announcements.Init();
+    notifications.SetFont(resources.font_small);
     ReadTimeScaleGraph(stage);
     CallHook(&GloomkinModule::OnGameStart, stage);
     SetCrashContext("playing");
@@ -219,8 +225,9 @@ void GloomkinGame::OnStageScreenUpdated(Stage* stage, float dt) {
         OpenLoadout(loadout_request);
         loadout_request = -1;
     }
-    // stand-in(game_modules): the announcements (while the camera is not fading) and the actor
-    // notifications advance here once they exist.
+    // The banners wait while the camera shows a taunt; the floating texts go on.
+    if (camera.camera.GetFocusTime() <= 0.01f) announcements.Update(dt);
+    notifications.Update(dt);
     enemy_bars.Update(stage, dt);
     boss_bars.Update(stage, dt);
     CallHook(&GloomkinModule::OnStageUpdated, stage, dt);
@@ -230,10 +237,12 @@ void GloomkinGame::OnStageUpdate(Stage* stage, float dt) {
     if (wave_time >= 0.0f) wave_time += 0.7f * dt;
     if (exit_running) exit_time += dt;
     players.Step(stage, dt);
-    // stand-in(game_modules): the attack telegraphs step before the damager things, the HUD and
-    // the blood particles after them, once they exist.
+    // The attack telegraphs step before the damager things, the player's pending damage numbers
+    // after them. stand-in(game_modules): the HUD steps after them too, once it exists.
+    attack_telegraphs.Update(dt);
     // The live damager things age and tick with the stage's steps (so with its time scale).
     DamagerThingManager::Update(dt);
+    DamageEffects::GetMaker().UpdateDamageNumbers(dt);
     if (wave_time >= 0.0f && stage) RunKillWave(stage);
     CallHook(&GloomkinModule::OnStageUpdate, stage, dt);
 }
@@ -241,7 +250,9 @@ void GloomkinGame::OnStageUpdate(Stage* stage, float dt) {
 void GloomkinGame::Init() {
     // The camera reads its settings.
     camera.OnGameStart();
-    // stand-in(game_modules): the taunts read "taunts.xml" here once they exist.
+    taunts.Load();
+    // The particle maker's damage numbers and hit overlay go through the notifications and camera.
+    InstallHitFeedbackHooks();
     level_flow.FillHealingBag();
     pause_command_word = GetCommandWordId("pause_game");
     trap_off_command_word = GetCommandWordId("trap_off");
@@ -294,6 +305,7 @@ void GloomkinGame::OnStageScreenUpdate(Stage* stage, Screen* screen, float dt) {
 
 void GloomkinGame::Shutdown() {
     CallHook(&GloomkinModule::OnShutdown);
+    hud.FreeSpriteBatch();
     UnloadBiomesAndLayouts();
     // The crash information records a clean end.
     CrashInfo::Instance().MarkCleanExit();
@@ -359,9 +371,8 @@ String GloomkinGame::GetCurrentBiomeFile() {
     return biome ? biome->file : String();
 }
 
-// stand-in(game_modules): the HUD is told that the stage was initialised or freed once it exists.
-void GloomkinGame::OnStageInitialize(Stage*) {}
-void GloomkinGame::OnStageFreed(Stage*) {}
+void GloomkinGame::OnStageInitialize(Stage*) { hud.ResetSpriteBatch(); }
+void GloomkinGame::OnStageFreed(Stage*) { hud.ResetSpriteBatch(); }
 
 // The world state's current quests drop their stories, so the next ask writes them in the new
 // language. stand-in(game_modules): the minimap forgets the tips it rendered once it exists.
@@ -390,9 +401,9 @@ void GloomkinGame::OnAfterStartGame(Stage* stage) {
             const String level_text =
                 FormatLocalized("ANNOUNCE_LEVEL_START", "dd", level + 1, level_flow.GetQuestLevelCount());
             if (challenge) {
-                announcements.Queue(1, LocalizationManager::GetTextById("ANNOUNCE_CHALLENGE").c_str(), level_text.c_str(), 0, -1, 4.0f);
+                announcements.Add(1, LocalizationManager::GetTextById("ANNOUNCE_CHALLENGE").c_str(), level_text.c_str(), nullptr, nullptr, 4.0f);
             } else {
-                announcements.Queue(1, level_text.c_str(), "", 0, -1, 4.0f);
+                announcements.Add(1, level_text.c_str(), "", nullptr, nullptr, 4.0f);
             }
         }
     }

@@ -177,6 +177,7 @@ public:
 
     // ---- Operations without a module hook. ----
     void LoadAssets() {}
+    // A level change: the HUD's sprite batch is emptied, so nothing of the old level is drawn.
     void OnStageInitialize(Stage* stage);
     void OnStageFreed(Stage* stage);
     // The minimap's and the quests' texts are made again in the new language.
@@ -294,8 +295,9 @@ public:
     // Opens the issue reporter with the texts (only with the product feature ISSUE_REPORTER and
     // while it is not open already).
     void ReportIssue(bool capture_stage, const char* title, const char* description, int32_t severity);
-    // After a renderable cluster was drawn in the pass: in the ground pass (2) the damager
-    // things' ground images, then the HUD's stage-space layer; then the units' layer drawing.
+    // After a renderable cluster was drawn in the pass: in the ground pass (2) the HUD's ground
+    // marks of the active stage (while its renderer draws this pass) and the damager things'
+    // ground images, then the HUD's stage-space layer; then the units' layer drawing.
     void DrawRenderableClusterExtras(int32_t render_pass);
     // The game's editor tools: an id (also the tool's command), a title and a description.
     struct EditorToolText {
@@ -436,9 +438,6 @@ private:
     int32_t CountPlayersBloodstones();
     void DrawHudLevelInfo(UIComp* comp);
     void DrawHudKeys(float alpha);
-    // The living players' coloured bases and dash pips on the ground (none in cinema mode).
-    void DrawPlayerGroundMarks();
-    GameHud::PlayerMark GetPlayerGroundMark(int32_t slot, SOActor* player);
 
     std::mutex pending_context_lock;
     String pending_context;

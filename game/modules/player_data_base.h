@@ -14,6 +14,7 @@
 #include "engine/data/saveable_data.h"
 
 class AffixType;
+class BarSolid;
 class GXItem;
 class GXItemAffix;
 class Screen;
@@ -108,6 +109,8 @@ public:
     virtual String GetRebirthAnimation() const = 0;
     virtual void DrawWorld() = 0;
     virtual void DrawOverlay() = 0;
+    // The small bar the HUD draws over the player's head; null when the data keeps none.
+    virtual BarSolid* GetHeadBar() { return nullptr; }
 
     // The player's modifier values, rebuilt from the defaults, the items and the perks.
     KeyValueStore stat_modifiers;

@@ -104,6 +104,7 @@ public:
     String GetRebirthAnimation() const override { return inventory.GetRebirthAnimation(); }
     void DrawWorld() override;
     void DrawOverlay() override;
+    BarSolid* GetHeadBar() override { return &bar; }
 
     GameStats stats;
     BarSolid bar;

@@ -2,17 +2,20 @@
 // straw, by the damaged actor type's spill kind. The spray is bitmap particles made directly in
 // the stage's global particle system from a small per-kind settings file
 // ("damageparticle-settings.xml", one array per kind); each kind may also name a normal particle
-// effect that is spawned twice at the point of impact.
+// effect that is spawned twice at the point of impact. The maker also gives the hit feedback:
+// the player's "blood" option, the hit sound and the player's floating damage numbers.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
+#include "engine/data/key_value_kinds.h"
 
 class Particle;
 class SOActor;
 class Stage;
+struct DamageInfo;
 struct ParticleEffect;
 struct dr_bitmap_t;
 
@@ -79,6 +82,51 @@ public:
     // The direction of one spray particle (not normalised); two random draws.
     static void ConeDirection(float heading, float cone, float fraction, float sweep, float* direction);
 
+    // ---- Hit feedback: the "blood" option, the hit sound and the player's damage numbers. ----
+    // What the feedback hands to the game above the framework; the game core fills the slots at
+    // start-up and an empty slot is skipped.
+    struct HitFeedbackHooks {
+        // A floating text over the actor in the colour (red, green, blue, alpha).
+        void (*show_damage_number)(SOActor* actor, const char* text, const float rgba[4]) = nullptr;
+        // The camera's hit overlay for the seconds (replacing one already showing), at the value.
+        void (*start_hit_overlay)(float seconds, float value) = nullptr;
+    };
+    // A damage number waiting to be shown: one per actor and damage kind.
+    struct PendingNumber {
+        StageObjectHandle actor;
+        int32_t damage_kind = 0;
+        float damage = 0.0f;         // summed amounts
+        float second_amount = 0.0f;  // summed amounts the shield took
+        float timer = 0.0f;          // seconds since the last addition
+    };
+    static constexpr float kNumberWait = 0.8f;
+    static constexpr float kHitOverlaySeconds = 0.2f;
+
+    // The hit sounds, the spill kinds with their values and the blood-gated kinds (BLOOD,
+    // CYANBLOOD, GREENBLOOD, ORANGEBLOOD); once at start-up, a second call starts afresh.
+    void InitHitFeedback();
+    // Empties what InitHitFeedback filled, the particle kinds and the pending numbers.
+    void ShutdownHitFeedback();
+    // One hit (every hit the damage rules deal): the particles, a blood-gated kind only while the
+    // option "blood" is on (default on), then the hit sound at the damaged actor.
+    void OnHit(SOActor* source, SOActor* damaged, int32_t sweep_kind, int32_t spill_kind, const DamageInfo& damage);
+    // The value of the spill kind of exactly that name; 0 for null, an unknown name or none.
+    int32_t GetSpillKind(const char* name) const;
+    bool IsBloodGated(int32_t spill_kind) const;
+    // Damage the player's actor took: a continuous hit adds to the actor's pending number of its
+    // damage kind, any other shows at once; both start the hit overlay.
+    void OnPlayerDamaged(const DamageInfo& damage);
+    // Ages the pending numbers; one shows and goes once it waited kNumberWait, or at once when
+    // its actor is gone, out of play or without health.
+    void UpdateDamageNumbers(float dt);
+
+    HitFeedbackHooks hooks;
+    Array<KindName> spill_kinds;
+    Array<int32_t> blood_gated_kinds;
+    Array<PendingNumber> pending_numbers;
+
 private:
+    void ShowNumbers(SOActor* actor, float damage, float second_amount) const;
+
     Array<ParticleMakerKind> kinds;
 };

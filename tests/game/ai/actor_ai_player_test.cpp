@@ -394,8 +394,12 @@ TEST_F(PlayerAITest, HoldingCompleteRunsTheVictoryLoopAndAFullHoldFinishesTheVic
     EXPECT_FLOAT_EQ(ai->complete_hold_time, 0.0f);
     EXPECT_EQ(game.victory_loop_count, 0);
     EXPECT_FALSE(PState(player)->celebrating);
-    EXPECT_EQ(PlayerHudStandIn::Get().calls,
-              std::vector<std::string>{"announce 2 ANNOUNCE_QUEST_COMPLETE ANNOUNCE_QUEST_COMPLETE_SUB"});
+    const Array<Announcements::Banner>& reminders = game.announcements.queued;
+    ASSERT_EQ(reminders.Count(), 1);
+    EXPECT_EQ(reminders[0].kind, 2);
+    EXPECT_STREQ(reminders[0].title.c_str(), "ANNOUNCE_QUEST_COMPLETE");
+    EXPECT_STREQ(reminders[0].text.c_str(), "ANNOUNCE_QUEST_COMPLETE_SUB");
+    EXPECT_EQ(reminders[0].player, 0);
 
     // A full hold finishes the victory: the level is signalled complete without an exit.
     DRI_Engine.key_states[kKeyR] = 1;
@@ -562,7 +566,10 @@ TEST_F(PlayerAITest, UpgradeSkillBuysALevelOfTheWorldsUpgradeAndAnnouncesItsName
     SOActor* player = SpawnPlayer();
     Send(player, "upgrade_skill", [](Command* c) { c->parameters->SetKeyValueString("id", "fireball"); });
     EXPECT_EQ(world->upgrades.GetBoughtLevel("fireball"), 1);
-    EXPECT_EQ(PlayerHudStandIn::Get().calls.back(), "announce 7 UPGRADE_FIREBALL ANNOUNCE_SKILL_UPGRADE ");
+    const Array<Announcements::Banner>& banners = GloomkinGame::Instance().announcements.queued;
+    ASSERT_EQ(banners.Count(), 1);
+    EXPECT_EQ(banners[0].kind, 7);
+    EXPECT_STREQ(banners[0].title.c_str(), "UPGRADE_FIREBALL ANNOUNCE_SKILL_UPGRADE");
 }
 
 TEST_F(PlayerAITest, AFreedPlayerIsNoLongerTheActorOfItsControllerPlayer) {

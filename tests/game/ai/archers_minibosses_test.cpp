@@ -22,6 +22,7 @@
 #include "game/ai/gloomkin_ai_classes.h"
 #include "game/ai/unit_actor_helpers.h"
 #include "game/ai/unit_stand_ins.h"
+#include "game/modules/gloomkin_game.h"
 #include "tests/framework/ai/ai_test_fixture.h"
 #include "tests/game/ai/player_slots.h"
 #include "tests/project_resources.h"
@@ -37,11 +38,11 @@ protected:
         InstallAICombatServices();
         InstallUnitCombatServices();
         RegisterGameCommandWordTable();
-        UnitsGroundWarnings().Clear();
+        GloomkinGame::Instance().attack_telegraphs.Clear();
         UnitsGameRandom().Seed(11);
     }
     void TearDown() override {
-        UnitsGroundWarnings().Clear();
+        GloomkinGame::Instance().attack_telegraphs.Clear();
         VizInfo::Clear();
         DecalType::FreeAll();
         ClearKeyValueTemplates();
@@ -539,14 +540,16 @@ TEST_F(ArchersTest, TheAssassinCastsShieldInspireAndSlowInThatOrderOnePerFrame) 
     for (int frame = 0; frame < 5; frame++) Select(first);  // the player is beyond 120: no slow
     EXPECT_EQ(first->FindPlayingAnimation("slow"), nullptr);
     EXPECT_LT(ai->slow_timer, 0.0f);
-    EXPECT_EQ(UnitsGroundWarnings().Count(), 0);
+    const Array<AttackVisualizer::Telegraph>& warnings = GloomkinGame::Instance().attack_telegraphs.entries;
+    EXPECT_EQ(warnings.Count(), 0);
     stage_.SetStageObjectPosition(player, vec3_t{210, 100, 0});
     Select(first);
     EXPECT_NE(first->FindPlayingAnimation("slow"), nullptr);
     EXPECT_GE(ai->slow_timer, 8.0f - 0.05f);
-    ASSERT_EQ(UnitsGroundWarnings().Count(), 1);
-    EXPECT_EQ(UnitsGroundWarnings()[0].area.size, 120.0f);
-    EXPECT_EQ(UnitsGroundWarnings()[0].attacker.Get(), first);
+    ASSERT_EQ(warnings.Count(), 1);
+    EXPECT_EQ(warnings[0].area.mode, AttackVisualizer::kModeWarning);
+    EXPECT_EQ(warnings[0].area.size, 120.0f);
+    EXPECT_EQ(warnings[0].area.attacker.Get(), first);
 }
 
 TEST_F(ArchersTest, TimedAbilitiesPlayBelowZeroAndDrawTheNextDuration) {

@@ -21,6 +21,7 @@
 #include "game/ai/ai_behavior_route.h"
 #include "game/ai/gloomkin_ai_classes.h"
 #include "game/ai/unit_stand_ins.h"
+#include "game/modules/gloomkin_game.h"
 #include "tests/game/ai/game_roadmaps_fixture.h"
 #include "tests/framework/ai/ai_test_fixture.h"
 #include "tests/game/ai/player_slots.h"
@@ -59,7 +60,7 @@ protected:
         InstallAICombatServices();
         InstallUnitCombatServices();
         ActorAI::RegisterActorAI(new ActorAIUnit());
-        UnitsGroundWarnings().Clear();
+        GloomkinGame::Instance().attack_telegraphs.Clear();
         UnitsGameRandom().Seed(11);
         RegisterGameCommandWordTable();  // the words the bosses send themselves
         g_now = 50000;
@@ -70,7 +71,7 @@ protected:
     void TearDown() override {
         RemoveStageGameRoadmaps(stage_);
         AIBehaviorRouteBase::clock = saved_clock_;
-        UnitsGroundWarnings().Clear();
+        GloomkinGame::Instance().attack_telegraphs.Clear();
         VizInfo::Clear();
         DecalType::FreeAll();
         ClearKeyValueTemplates();

@@ -7,9 +7,11 @@
 
 #include "engine/core/mersenne_twister.h"
 #include "framework/actors/actor_combat.h"
+#include "framework/actors/damage_effects.h"
 #include "framework/ai/ai_behavior_base.h"
 #include "framework/ai/ai_services.h"
 #include "framework/ai/unit_ai_state.h"
+#include "framework/render/particles/blood_particle_maker.h"
 #include "game/ai/actor_ai_unit.h"
 #include "game/ai/gloomkin_ai_classes.h"
 #include "game/items/damage_reaction_stand_ins.h"
@@ -19,6 +21,16 @@
 #include "tests/game/ai/player_ai_fixture.h"
 
 namespace actor_test {
+
+namespace {
+
+// The damage numbers the hit feedback showed, as texts.
+std::vector<std::string>& ShownNumbers() {
+    static std::vector<std::string> numbers;
+    return numbers;
+}
+
+}  // namespace
 
 class CombatSceneTest : public PlayerAITest {
 protected:
@@ -31,8 +43,15 @@ protected:
         }
         InstallDamageRulesCombatServices();
         InstallDamageRulesAIServices();
+        ShownNumbers().clear();
+        DamageEffects::GetMaker().hooks.show_damage_number = [](SOActor*, const char* text, const float*) {
+            ShownNumbers().push_back(text);
+        };
     }
     void TearDown() override {
+        DamageEffects::GetMaker().hooks = BloodParticleMaker::HitFeedbackHooks();
+        DamageEffects::GetMaker().pending_numbers.Clear();
+        ShownNumbers().clear();
         DamageRules::Services() = DamageRulesServices();
         PlayerAITest::TearDown();  // the combat services and the rules' asks are emptied there
     }
@@ -99,8 +118,7 @@ TEST_F(CombatSceneTest, AUnitsSwingHitsThePlayerThroughTheRulesAndADashMakesItMi
     // The player's own reactions and the rules' reactions ran: its affixes heard of the hit,
     // its floating number shows it and the units are told who hit it.
     EXPECT_EQ(triggers.Kinds(), (std::vector<int32_t>{TRIGGER_RECEIVED_DAMAGE, TRIGGER_RECEIVED_DAMAGE_TO_HP}));
-    ASSERT_EQ(GetDamageReactionAsks().floating_numbers.Count(), 1);
-    EXPECT_FLOAT_EQ(GetDamageReactionAsks().floating_numbers[0].amount, 13.0f);
+    EXPECT_EQ(ShownNumbers(), std::vector<std::string>{"13"});
     ASSERT_EQ(QueuedWords(unit), std::vector<std::string>{"player_damaged"});
     for (const StageCommandQueueEntry& entry : stage_.command_queue) {
         if (entry.target != unit) continue;

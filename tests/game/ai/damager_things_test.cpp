@@ -661,6 +661,7 @@ TEST_F(DamagerThingTest, TheGameCoresStepTicksTheThingsAndTheScreenFrameDoesNot)
     delegate.OnStageUpdate(&stage_, 0.1f);
     delegate.OnStageUpdate(&stage_, 0.2f);
     game.is_hub = was_hub;
+    game.camera.camera.OnStageStart(nullptr);  // the game camera lets go of this test's stage
     EXPECT_FLOAT_EQ(DamagerThingManager::GetAt(0)->age, 0.3f);
 }
 

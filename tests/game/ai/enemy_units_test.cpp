@@ -56,7 +56,6 @@ protected:
         File("movements.xml", "<root><array id=\"a\"><node id=\"lunge\" func=\"CURVE\" speed_mul=\"1\" "
                               "curve=\"0,1,1,1\"/></array></root>");
         Movement::LoadMovements();
-        UnitsGroundWarnings().Clear();
         UnitsGameRandom().Seed(7);
         for (const char* word : {"reset_route", "behavior_dash", "melee_attack"}) RegisterCommandWord(word, "");
         g_now = 1000;
@@ -69,7 +68,6 @@ protected:
         AIBehaviorRouteBase::clock = saved_clock_;
         GameCameraCore::Instance().camera.focus_time = 0.0f;
         GloomkinGame::Instance().no_chase = false;
-        UnitsGroundWarnings().Clear();
         // What the damage rules' hits left for the parts not built yet.
         GloomkinGame::Instance().attack_telegraphs.Clear();
         GloomkinGame::Instance().enemy_bars.Clear();
@@ -182,8 +180,8 @@ TEST_F(EnemyUnitTest, AUnitHuntsAStandInPlayerAndStrikesOnceAtTheAttackEvent) {
     int attacks_played = 0;
     bool aggroed = false;
     DamageRecorder applied;
-    Array<AttackDamageArea>& impacts = GloomkinGame::Instance().attack_telegraphs.impacts;
-    impacts.Clear();
+    AttackVisualizer& telegraphs = GloomkinGame::Instance().attack_telegraphs;
+    telegraphs.Clear();
     // Until the attack that struck the player has played to its end.
     for (int frame = 0; frame < 400 && (applied.records.empty() || unit->FindPlayingAnimation("attack_melee"));
          frame++) {
@@ -214,14 +212,17 @@ TEST_F(EnemyUnitTest, AUnitHuntsAStandInPlayerAndStrikesOnceAtTheAttackEvent) {
     EXPECT_LT(std::sqrt(UnitPlanarDistanceSquared(UnitPosition(unit), UnitPosition(player))), 100.0f);
     // Every swing put its warning onto the ground where it aims and struck once, at its event
     // (a swing that fell short struck the ground in front of the player).
-    ASSERT_GE(UnitsGroundWarnings().Count(), 1);
-    for (const UnitsGroundWarning& warning : UnitsGroundWarnings()) {
-        EXPECT_EQ(warning.kind, 3);
-        EXPECT_FLOAT_EQ(warning.lead_time, 0.4f);
+    int warnings = 0, strikes = 0;
+    for (const AttackVisualizer::Telegraph& entry : telegraphs.entries) {
+        if (entry.area.mode == AttackVisualizer::kModeWarning) {
+            warnings++;
+            EXPECT_FLOAT_EQ(entry.area.time_step, 0.4f);
+        } else if (entry.area.attacker.Get() == unit) {
+            strikes++;
+        }
     }
-    int strikes = 0;
-    for (const AttackDamageArea& impact : impacts) strikes += impact.attacker.Get() == unit ? 1 : 0;
-    EXPECT_EQ(strikes, UnitsGroundWarnings().Count());
+    EXPECT_GE(warnings, 1);
+    EXPECT_EQ(strikes, warnings);
 }
 
 // ---- The unit AI. ----
@@ -466,14 +467,15 @@ TEST_F(EnemyUnitTest, AnAttackWarningScalesBothTrackSpeedsAndMarksTheGround) {
     ActorAIUnit::ShowAttackWarning(unit, track, 40.0f, 150.0f, 120.0f);
     EXPECT_FLOAT_EQ(track->playback_speed, 3.0f);
     EXPECT_FLOAT_EQ(track->base_speed, 3.0f);
-    ASSERT_EQ(UnitsGroundWarnings().Count(), 1);
-    EXPECT_EQ(UnitsGroundWarnings()[0].kind, 3);
-    EXPECT_EQ(UnitsGroundWarnings()[0].area.shape, ATTACK_SHAPE_CONE);
-    EXPECT_EQ(UnitsGroundWarnings()[0].area.size, 40.0f);
-    EXPECT_FLOAT_EQ(UnitsGroundWarnings()[0].lead_time, 0.3f);
+    const Array<AttackVisualizer::Telegraph>& warnings = GloomkinGame::Instance().attack_telegraphs.entries;
+    ASSERT_EQ(warnings.Count(), 1);
+    EXPECT_EQ(warnings[0].area.mode, AttackVisualizer::kModeWarning);
+    EXPECT_EQ(warnings[0].area.shape, ATTACK_SHAPE_CONE);
+    EXPECT_EQ(warnings[0].area.size, 40.0f);
+    EXPECT_FLOAT_EQ(warnings[0].area.time_step, 0.3f);
     ActorAIUnit::ShowAttackWarning(unit, unit->PlayAnimation("smash"), 0.5f, 150.0f, 120.0f);  // no area
     ActorAIUnit::ShowAttackWarning(unit, unit->PlayAnimation("poke"), 40.0f, 150.0f, 120.0f);  // no such viz
-    EXPECT_EQ(UnitsGroundWarnings().Count(), 1);
+    EXPECT_EQ(warnings.Count(), 1);
     // A hit that makes the unit flinch interrupts the warning; one that takes nothing does not.
     for (const float amount : {0.0f, 5.0f}) {
         DamageInfo damage;
@@ -481,7 +483,7 @@ TEST_F(EnemyUnitTest, AnAttackWarningScalesBothTrackSpeedsAndMarksTheGround) {
         damage.amount = amount;
         damage.stagger = 1.0f;
         unit->GetAI()->OnTakeDamage(&damage);
-        EXPECT_EQ(UnitsGroundWarnings()[0].interrupted, amount > 0.0f) << amount;
+        EXPECT_EQ(warnings[0].paused, amount > 0.0f) << amount;
     }
 }
 

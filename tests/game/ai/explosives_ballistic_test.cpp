@@ -22,6 +22,7 @@
 #include "game/ai/ai_behavior_explosives.h"
 #include "game/ai/blast_stand_ins.h"
 #include "game/ai/unit_stand_ins.h"
+#include "game/modules/gloomkin_game.h"
 #include "game/items/damage_rules.h"
 #include "tests/game/ai/ranged_fixture.h"
 #include "tests/support/recorded_messages.h"
@@ -66,13 +67,13 @@ protected:
                                  "trigger_ballistic_projectiles"}) {
             if (!GetCommandWordId(word)) RegisterCommandWord(word, "");
         }
-        UnitsGroundWarnings().Clear();
+        GloomkinGame::Instance().attack_telegraphs.Clear();
         BlastTrapSwitch() = true;
         // Blasts reach their victims through the damage rules, as in the game.
         InstallDamageRulesCombatServices();
     }
     void TearDown() override {
-        UnitsGroundWarnings().Clear();
+        GloomkinGame::Instance().attack_telegraphs.Clear();
         BlastTrapSwitch() = true;
         RangedTest::TearDown();
     }
@@ -128,8 +129,11 @@ TEST_F(ExplosivesTest, TheFuseBurnsTheMaximumHitPointsOverItsLength) {
         Think(barrel, 0.1f);
         EXPECT_NEAR(HitPoints(barrel), 50.0f - 0.1f * c.rate, 1e-3f) << c.type_keys << " " << c.command_fuse;
     }
-    ASSERT_EQ(UnitsGroundWarnings().Count(), 4);
-    EXPECT_FLOAT_EQ(UnitsGroundWarnings()[0].area.size, 100.0f);
+    // Each arming put a ring of the blast's range around its barrel.
+    const Array<AttackVisualizer::Telegraph>& rings = GloomkinGame::Instance().attack_telegraphs.entries;
+    ASSERT_EQ(rings.Count(), 4);
+    EXPECT_EQ(rings[0].area.mode, AttackVisualizer::kModeFollow);
+    EXPECT_FLOAT_EQ(rings[0].area.size, 100.0f);
 }
 
 TEST_F(ExplosivesTest, ThePlayersFirstHitOnlyLightsTheFuseAndLaterFramesHitFully) {
@@ -166,7 +170,7 @@ TEST_F(ExplosivesTest, APlayerCloseByArmsTheBarrelButNotInItsFirstSecond) {
     Think(barrel, 0.1f);
     EXPECT_TRUE(Fuse(barrel)->armed);
     EXPECT_NE(barrel->FindPlayingAnimation("about_to_explode"), nullptr);
-    EXPECT_EQ(UnitsGroundWarnings().Count(), 1);
+    EXPECT_EQ(GloomkinGame::Instance().attack_telegraphs.entries.Count(), 1);
 }
 
 TEST_F(ExplosivesTest, TheBlastSparesTheOwnerAndRootOwnerAndSetsOtherBarrelsOff) {

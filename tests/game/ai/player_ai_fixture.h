@@ -103,6 +103,7 @@ protected:
         PlayerCheatsStandIn::Get() = PlayerCheatsStandIn();
         PlayerChallengeStandIn::Get() = PlayerChallengeStandIn();
         PlayerHudStandIn::Get() = PlayerHudStandIn();
+        GloomkinGame::Instance().announcements.Clear();
         PlayerAlternativeTypeStandIn::Get() = PlayerAlternativeTypeStandIn();
         GetPlayerFeedback().clear();
     }

@@ -172,7 +172,7 @@ TEST_F(ProjectileTest, HitsDamageHealOrTriggerByWhoseProjectileItIs) {
 }
 
 TEST_F(ProjectileTest, GroundHitsStrikeAroundThePlayersShotAndAttackForTheEnemies) {
-    File("viz-infos.xml", "<root><array id=\"a\"><node id=\"thud\" opacity=\"0.5\"/></array></root>");
+    File("viz-infos.xml", "<root><array id=\"a\"><node id=\"thud\" opacity=\"0.25\"/></array></root>");
     VizInfo::LoadVizInfos();
     ActorType* type =
         ProjectileType(Float("hit_area", 50) + "<node id=\"hit_viz_info\" type=\"STRING\" value=\"thud\"/>");
@@ -193,9 +193,14 @@ TEST_F(ProjectileTest, GroundHitsStrikeAroundThePlayersShotAndAttackForTheEnemie
     EXPECT_EQ(recorder.events[0].kind, kAffixTriggerAttackSecondary);
     EXPECT_EQ(recorder.events[0].targets, std::vector<SOActor*>{near});
     // The impact on the ground, then the hit picture of the plain death.
-    ASSERT_EQ(ProjectileImpacts().Count(), 2);
-    EXPECT_FLOAT_EQ(ProjectileImpacts()[0].radius, 50.0f);
-    EXPECT_EQ(ProjectileImpacts()[1].viz, VizInfo::GetVizInfo("thud"));
+    const Array<AttackVisualizer::Telegraph>& impacts = GloomkinGame::Instance().attack_telegraphs.entries;
+    ASSERT_EQ(impacts.Count(), 2);
+    for (const AttackVisualizer::Telegraph& impact : impacts) {
+        EXPECT_EQ(impact.area.shape, ATTACK_SHAPE_CIRCLE);
+        EXPECT_FLOAT_EQ(impact.area.size, 50.0f);
+        EXPECT_FLOAT_EQ(impact.area.color[3], 0.25f);  // the alpha of "thud"
+        EXPECT_FLOAT_EQ(impact.area.start[0], 100.0f);
+    }
     EXPECT_FLOAT_EQ(near->attributes.hit_points, 93.0f);
     AttachActorPlayerData(player, nullptr);
 

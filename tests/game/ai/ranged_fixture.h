@@ -52,7 +52,7 @@ protected:
                                  "reset_or_add_status_effect", "self_destruct", "reset_route"}) {
             if (!GetCommandWordId(word)) RegisterCommandWord(word, "");
         }
-        ProjectileImpacts().Clear();
+        GloomkinGame::Instance().attack_telegraphs.Clear();
         FillActorDataExports(&DRI_DataExports);
         // The physics fixtures leave a kind function of their own behind; queries here need the game's.
         saved_kind_function_ = g_actor_kind_function;
@@ -68,7 +68,6 @@ protected:
         CobaltfernFramework::Instance().DeleteDelegates();
         ClearActorDataExports(&DRI_DataExports);
         g_actor_kind_function = saved_kind_function_;
-        ProjectileImpacts().Clear();
         VizInfo::Clear();
         DecalType::FreeAll();
         ClearKeyValueTemplates();

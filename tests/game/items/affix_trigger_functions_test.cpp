@@ -202,7 +202,7 @@ protected:
     PlayerData data_;
     SOActor* player_ = nullptr;
     std::unique_ptr<trigger_test::TriggerRecorder> recorder_;
-    MersenneTwister saved_taunt_generator_;
+    RandomGenerator saved_taunt_generator_;
 };
 
 // ---- Damage. ----
@@ -714,18 +714,19 @@ TEST_F(AffixTriggerTest, AFiringPerkWithAnAttackVisualShowsItsImpactAtTheEventWi
                  {"", 0, 0.0f}};
     for (const auto& c : cases) {
         PerkWith(std::string("trigger_func=\"ADD_DASH_CHARGE\" ") + c.attributes);
-        Array<AttackDamageArea>& impacts = GloomkinGame::Instance().attack_telegraphs.impacts;
-        impacts.Clear();
+        AttackVisualizer& telegraphs = GloomkinGame::Instance().attack_telegraphs;
+        telegraphs.Clear();
+        const Array<AttackVisualizer::Telegraph>& impacts = telegraphs.entries;
         AffixTriggerEvent event = Event(TRIGGER_ATTACK_PRIMARY, 250, 150);
         event.radius = 30.0f;
         Fire(event);
         ASSERT_EQ(impacts.Count(), c.impacts) << c.attributes;
         if (c.impacts) {
-            EXPECT_EQ(impacts[0].shape, ATTACK_SHAPE_CIRCLE);
-            EXPECT_FLOAT_EQ(impacts[0].size, c.radius);
-            EXPECT_FLOAT_EQ(impacts[0].start[0], 250.0f);
-            EXPECT_FLOAT_EQ(impacts[0].start[1], 150.0f);
-            EXPECT_TRUE(Referenced(impacts[0].attacker) == player_);
+            EXPECT_EQ(impacts[0].area.shape, ATTACK_SHAPE_CIRCLE);
+            EXPECT_FLOAT_EQ(impacts[0].area.size, c.radius);
+            EXPECT_FLOAT_EQ(impacts[0].area.start[0], 250.0f);
+            EXPECT_FLOAT_EQ(impacts[0].area.start[1], 150.0f);
+            EXPECT_TRUE(Referenced(impacts[0].area.attacker) == player_);
         }
         data_.ClearPerks();
     }

@@ -4,16 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "framework/actors/damage_effects.h"
 #include "framework/actors/damage_info.h"
 #include "framework/actors/status_effects.h"
 #include "framework/ai/actor_ai_base.h"
 #include "framework/ai/damager_thing.h"
 #include "framework/ai/unit_ai_state.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/render/particles/blood_particle_maker.h"
 #include "game/items/damage_reaction_stand_ins.h"
 #include "game/items/damage_rules.h"
 #include "game/modules/game_camera_core.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/modules/hit_feedback_hooks.h"
 #include "tests/framework/actors/actor_stage_fixture.h"
 
 namespace actor_test {
@@ -47,6 +50,12 @@ std::vector<SOActor*>& Alerted() {
     return alerted;
 }
 
+// The damage numbers the hit feedback showed, as texts.
+std::vector<std::string>& Numbers() {
+    static std::vector<std::string> numbers;
+    return numbers;
+}
+
 std::string Animation(const std::string& id, const std::string& extra = "") {
     return "<node id=\"" + id + "\" category=\"misc\" wrap_mode=\"LOOP\" forced_animation_length_in_seconds=\"2\" " +
            extra + "/>";
@@ -62,12 +71,21 @@ protected:
         Alerted().clear();
         GetDamageReactionAsks().Clear();
         DamageRules::Services().alert_unit = [](SOActor* unit) { Alerted().push_back(unit); };
+        // The game's hit overlay; the numbers are recorded instead of floating.
+        InstallHitFeedbackHooks();
+        Numbers().clear();
+        DamageEffects::GetMaker().hooks.show_damage_number = [](SOActor*, const char* text, const float*) {
+            Numbers().push_back(text);
+        };
         prevent_action_.type = STATUS_EFFECT_PREVENT_ACTION;
     }
     void TearDown() override {
         DamagerThingManager::Clear();
         DamageRules::Services() = DamageRulesServices();
         GetDamageReactionAsks().Clear();
+        RemoveHitFeedbackHooks();
+        DamageEffects::GetMaker().pending_numbers.Clear();
+        Numbers().clear();
         GameCameraCore::Instance().camera.ClearEffects();
         CobaltfernFramework::Instance().settings.RemoveKeyValue("vibra");
         Alerted().clear();
@@ -291,6 +309,7 @@ TEST_F(DamageReactionsTest, APlayerHitRumblesFlashesAndTellsEveryUnitWhoseUnitDe
     } cases[] = {{arrow, 10, true, 0.3f, unit}, {trap, 100, true, 1.0f, nullptr}, {unit, 10, false, 0, unit}};
     for (const auto& c : cases) {
         GetDamageReactionAsks().Clear();
+        Numbers().clear();
         stage_.command_queue.Clear();
         CobaltfernFramework::Instance().settings.SetKeyValueBoolean("vibra", c.vibra);
         DamageInfo record = Record(c.dealer, player, c.amount);
@@ -299,8 +318,9 @@ TEST_F(DamageReactionsTest, APlayerHitRumblesFlashesAndTellsEveryUnitWhoseUnitDe
         ASSERT_EQ(asks.rumbles.Count(), c.rumble > 0 ? 1 : 0);
         if (c.rumble > 0) EXPECT_FLOAT_EQ(asks.rumbles[0].strength, c.rumble);
         EXPECT_FALSE(asks.evader);
-        ASSERT_EQ(asks.floating_numbers.Count(), 1);
-        EXPECT_FLOAT_EQ(asks.floating_numbers[0].amount, c.amount);
+        // The hit's number floats over the player at once.
+        ASSERT_EQ(Numbers().size(), 1u);
+        EXPECT_EQ(Numbers()[0], std::to_string(static_cast<int>(c.amount)));
         const auto heard = Queued("player_damaged");
         ASSERT_EQ(heard.size(), 1u);
         EXPECT_EQ(heard[0]->target, unit);
@@ -398,15 +418,20 @@ TEST_F(DamageReactionsTest, ABallisticThrowLandsOnThePointAndWarnsForItsTimeOfFl
         EXPECT_NEAR(std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]), 900.0f, 1e-2f);
         EXPECT_NEAR(v[1] / v[0], 160.0f / 120.0f, 1e-5f);
         EXPECT_LT(v[2], 0.0f);  // upwards
-        const Array<AttackVisualizer::LandingWarning>& warnings =
-            GloomkinGame::Instance().attack_telegraphs.landing_warnings;
+        const Array<AttackVisualizer::Telegraph>& warnings = GloomkinGame::Instance().attack_telegraphs.entries;
         ASSERT_EQ(warnings.Count(), c.warns ? 1 : 0);
         if (!c.warns) continue;
-        EXPECT_STREQ(warnings[0].viz_name.c_str(), "LANDING");
-        EXPECT_FLOAT_EQ(warnings[0].radius, c.radius);
-        EXPECT_FLOAT_EQ(warnings[0].point.x, 120.0f);
+        // A circle warning at the landing point that goes with the projectile.
+        const AttackDamageArea& warning = warnings[0].area;
+        EXPECT_EQ(warning.mode, AttackVisualizer::kModeWarning);
+        EXPECT_EQ(warning.shape, ATTACK_SHAPE_CIRCLE);
+        EXPECT_EQ(warning.attacker.Get(), shot);
+        EXPECT_TRUE(warnings[0].needs_attacker);
+        EXPECT_FLOAT_EQ(warning.size, c.radius);
+        EXPECT_FLOAT_EQ(warning.start[0], 120.0f);
+        EXPECT_FLOAT_EQ(warning.start[1], 160.0f);
         // Flying that long under the stage gravity brings it down onto the point.
-        const float t = warnings[0].duration;
+        const float t = warning.time_step;
         const float g = GetStageGravity(&stage_).z;
         EXPECT_NEAR(shot->transform.stage_position[2] + v[2] * t + 0.5f * g * t * t, 0.0f, 0.05f);
         EXPECT_NEAR(v[0] * t, 120.0f, 0.05f);

@@ -515,11 +515,11 @@ TEST_F(DamageRulesTest, AreaDamageHitsTheKindsInsideWithTheTemplateAndShowsItsIm
         EXPECT_EQ(inside->attributes.hit_points, 93.0f);
         EXPECT_EQ(far->attributes.hit_points, 100.0f);
         EXPECT_EQ(other_kind->attributes.hit_points, 100.0f);
-        const Array<AttackDamageArea>& impacts = GloomkinGame::Instance().attack_telegraphs.impacts;
+        const Array<AttackVisualizer::Telegraph>& impacts = GloomkinGame::Instance().attack_telegraphs.entries;
         ASSERT_EQ(impacts.Count(), 1);
-        EXPECT_EQ(impacts[0].shape, row.shape);
-        EXPECT_EQ(impacts[0].size, 50.0f);
-        EXPECT_EQ(impacts[0].start[0], 400.0f);
+        EXPECT_EQ(impacts[0].area.shape, row.shape);
+        EXPECT_EQ(impacts[0].area.size, 50.0f);
+        EXPECT_EQ(impacts[0].area.start[0], 400.0f);
     }
 }
 
@@ -550,10 +550,10 @@ TEST_F(DamageRulesTest, EnemyAttacksHitTheControllablePlayersWithinReach) {
             EXPECT_EQ(recorder_.records[0].damage_type, kFire);
             EXPECT_EQ(GetActor(recorder_.records[0].target), player);
         }
-        const Array<AttackDamageArea>& impacts = GloomkinGame::Instance().attack_telegraphs.impacts;
+        const Array<AttackVisualizer::Telegraph>& impacts = GloomkinGame::Instance().attack_telegraphs.entries;
         ASSERT_EQ(impacts.Count(), 1);
-        EXPECT_EQ(impacts[0].shape, row.sweep ? ATTACK_SHAPE_CIRCLE_SWEEP : ATTACK_SHAPE_CIRCLE);
-        EXPECT_EQ(impacts[0].size, 20.0f);
+        EXPECT_EQ(impacts[0].area.shape, row.sweep ? ATTACK_SHAPE_CIRCLE_SWEEP : ATTACK_SHAPE_CIRCLE);
+        EXPECT_EQ(impacts[0].area.size, 20.0f);
         RemovePlayer(player);
         PlayerSlots::Clear();
     }

@@ -2,7 +2,8 @@
 // values it hands the skull, the start beside a wall, the held recall and the hold it needs,
 // the returns (walking up, after a while, fallen below the ground, outside the stage), the
 // flight back and the catch, auto-aim leading a moving target, and the aiming throw's marker
-// held within its maximum range.
+// held within its maximum range, and what the HUD draws for both: the hold bar over the player
+// and the aiming ring with its target bone.
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "framework/actors/actor_prop.h"
 #include "framework/ai/actor_ai_base.h"
 #include "framework/flow/game_settings.h"
+#include "framework/screens/screen_manager.h"
 #include "game/items/gx_item.h"
 #include "game/items/hat_function.h"
 #include "game/items/item_function_skull_throw.h"
@@ -82,6 +84,29 @@ const char* const kCollider =
 
 float Ground(const vec3_t& a, const vec3_t& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
+// What reached the graphics table's bitmap drawing: the first corner of each quad (bars and
+// rings) and each rotated bitmap (the target bone).
+struct DrawnQuad {
+    const dr_bitmap_t* bitmap;
+    dr_batch_vertex_t corner;
+};
+struct DrawnSprite {
+    const dr_bitmap_t* bitmap;
+    float x, y, angle, scale;
+};
+struct Drawn {
+    std::vector<DrawnQuad> quads;
+    std::vector<DrawnSprite> sprites;
+};
+Drawn& Drawings() {
+    static Drawn drawn;
+    return drawn;
+}
+void RecordQuad(dr_bitmap_t* bitmap, const dr_batch_vertex_t* quad) { Drawings().quads.push_back({bitmap, quad[0]}); }
+void RecordSprite(dr_bitmap_t* bitmap, const float* x, const float* y, const float* angle, const float* scale) {
+    Drawings().sprites.push_back({bitmap, *x, *y, *angle, *scale});
+}
+
 }  // namespace
 
 class SkullThrowTest : public PlayerAITest {
@@ -101,6 +126,14 @@ protected:
         game.resources.actor_type_skull =
             TypeWith("actors/projectiles/skull.xml", new ActorAIThrownSkull(), kSkullAnimations);
         game.minimap_markers.markers.Clear();
+        services_.graphics->DR_Graphics_DrawBitmapQuad = RecordQuad;
+        services_.graphics->DR_Graphics_DrawBitmapRS = RecordSprite;
+        Drawings() = Drawn();
+        saved_bone_ = game.hud.bone;
+        saved_targeting_bone_ = game.hud.targeting_bone;
+        saved_clock_ = game.hud.clock;
+        game.hud.bone = &bone_;
+        game.hud.targeting_bone = &targeting_bone_;
         player_ = SpawnPlayer(100, 100, PlayerType(kPlayerAnimations));
         hat_array_.SetAttribute("id", "skull_hat");
         hat_array_.GetOrAddNode("info")->SetValue("slot", "HEAD");
@@ -116,6 +149,10 @@ protected:
         GloomkinGame& game = GloomkinGame::Instance();
         game.resources.actor_type_skull = saved_skull_type_;
         game.minimap_markers.markers.Clear();
+        game.hud.bone = saved_bone_;
+        game.hud.targeting_bone = saved_targeting_bone_;
+        game.hud.clock = saved_clock_;
+        Drawings() = Drawn();
         GXItem::Services() = ItemServices();
         HatFunctionManager::Clear();
         GXItemFunctionSkullThrow::pointer_aiming_disabled = false;
@@ -214,6 +251,12 @@ protected:
     std::unique_ptr<GXItemFunctionSkullThrow> function_;
     ActorType* saved_skull_type_ = nullptr;
     int types_ = 0;
+    // The HUD's ring bitmaps, told apart by address.
+    dr_bitmap_t bone_ = {};
+    dr_bitmap_t targeting_bone_ = {};
+    dr_bitmap_t* saved_bone_ = nullptr;
+    dr_bitmap_t* saved_targeting_bone_ = nullptr;
+    float saved_clock_ = 0.0f;
 };
 
 TEST_F(SkullThrowTest, ParametersReachTheFunctionAndItsHatFunction) {
@@ -417,10 +460,14 @@ TEST_F(SkullThrowTest, AHoldEndsOnReleaseAndOnAHit) {
         ASSERT_TRUE(player_->FindPlayingAnimation("return_skull")) << end;
         Frame(0.25f);
         EXPECT_FLOAT_EQ(function.hold_timer, 0.25f) << end;
-        // The bar above the player shows half of the hold.
+        // The HUD's small bar above the player shows half of the hold.
+        Drawings() = Drawn();
         function.DrawOverlay(player_);
-        EXPECT_TRUE(function.hud.bar_shown) << end;
-        EXPECT_FLOAT_EQ(function.hud.bar_fraction, 0.5f) << end;
+        const BarSolid& bar = AI(player_)->player_data.bar;
+        EXPECT_FLOAT_EQ(bar.displayed, 0.5f) << end;
+        EXPECT_FLOAT_EQ(bar.target, 0.5f) << end;
+        EXPECT_FLOAT_EQ(bar.scale, 0.28f * ScreenManager::Instance().ui_scale) << end;
+        EXPECT_FALSE(Drawings().quads.empty()) << end;
         if (std::string(end) == "release") {
             function.ButtonReleased(player_);
         } else {
@@ -429,8 +476,9 @@ TEST_F(SkullThrowTest, AHoldEndsOnReleaseAndOnAHit) {
         }
         EXPECT_FALSE(function.holding) << end;
         EXPECT_FLOAT_EQ(function.hold_timer, 0.0f) << end;
+        Drawings() = Drawn();
         function.DrawOverlay(player_);
-        EXPECT_FALSE(function.hud.bar_shown) << end;
+        EXPECT_TRUE(Drawings().quads.empty()) << end;
         Frame(0.125f);
         EXPECT_FALSE(function.IsReturning()) << end;
         player_->StopAllAnimations();
@@ -557,7 +605,8 @@ TEST_F(SkullThrowTest, TheAimingMarkerStaysWithinTheMaximumRange) {
     Frame(0.125f);  // the stick aim clamps it again
     EXPECT_NEAR(Ground(player, aiming.hat_function->target_point), 100.0f, 1e-3f);
 
-    // The marker: white for one player, the player's colour for two, none in cinema mode.
+    // The aiming ring at the marker, of the area range, turning with the HUD's clock: white for
+    // one player, the player's colour for two, none in cinema mode.
     const struct {
         bool second_player;
         bool cinema;
@@ -569,15 +618,33 @@ TEST_F(SkullThrowTest, TheAimingMarkerStaysWithinTheMaximumRange) {
         GloomkinSettingsCache* cache = new GloomkinSettingsCache;
         LoadSettings("<node id=\"PLAYER_HIT_POINTS\" value=\"300\"/>", cache);
         cache->cinema_mode = mark.cinema;
+        Drawings() = Drawn();
+        GloomkinGame::Instance().hud.clock = 2.0f;
         aiming.DrawWorld(player_);
-        EXPECT_EQ(aiming.hud.marker_shown, mark.shown) << mark.second_player << mark.cinema;
         ClearSettings();
-        if (!mark.shown) continue;
-        EXPECT_FLOAT_EQ(aiming.hud.marker_radius, 40.0f);
-        EXPECT_FLOAT_EQ(aiming.hud.marker_point.x, aiming.hat_function->target_point.x);
+        const Drawn& drawn = Drawings();
+        ASSERT_EQ(drawn.sprites.size(), mark.shown ? 1u : 0u) << mark.second_player << mark.cinema;
+        if (!mark.shown) {
+            EXPECT_TRUE(drawn.quads.empty());
+            continue;
+        }
+        const vec3_t& target = aiming.hat_function->target_point;
+        EXPECT_EQ(drawn.sprites[0].bitmap, &targeting_bone_);
+        EXPECT_FLOAT_EQ(drawn.sprites[0].x, target.x);
+        EXPECT_FLOAT_EQ(drawn.sprites[0].y, target.y);
+        EXPECT_FLOAT_EQ(drawn.sprites[0].angle, -2.0f);
         float color[4] = {1, 1, 1, 1};
         if (mark.color >= 0) GetPlayerColor(mark.color, color);
-        for (int i = 0; i < 4; i++) EXPECT_FLOAT_EQ(aiming.hud.marker_color[i], color[i]) << mark.second_player;
+        ASSERT_FALSE(drawn.quads.empty());
+        for (const DrawnQuad& quad : drawn.quads) ASSERT_EQ(quad.bitmap, &bone_);
+        // The ring's outer edge is the range plus half its width of 10, from the clock's angle on.
+        const dr_batch_vertex_t& first = drawn.quads[0].corner;
+        EXPECT_NEAR(first.x, target.x + 45.0f * std::cos(2.0f), 1e-3f);
+        EXPECT_NEAR(first.y, target.y + 45.0f * std::sin(2.0f), 1e-3f);
+        EXPECT_EQ(first.color >> 24, 127u);
+        const float channels[3] = {((first.color >> 16) & 255) / 255.0f, ((first.color >> 8) & 255) / 255.0f,
+                                   (first.color & 255) / 255.0f};
+        for (int i = 0; i < 3; i++) EXPECT_NEAR(channels[i], color[i], 1.0f / 255.0f) << mark.second_player;
     }
 
     // Released, the pose gives way to the throw, which lobs the skull onto the marker.
@@ -588,8 +655,10 @@ TEST_F(SkullThrowTest, TheAimingMarkerStaysWithinTheMaximumRange) {
     ASSERT_NE(skull, nullptr);
     EXPECT_FLOAT_EQ(aiming.hat_function->target_point.x, marked.x);
     EXPECT_FLOAT_EQ(aiming.hat_function->target_point.y, marked.y);
+    Drawings() = Drawn();
     aiming.DrawWorld(player_);
-    EXPECT_FALSE(aiming.hud.marker_shown);
+    EXPECT_TRUE(Drawings().quads.empty());
+    EXPECT_TRUE(Drawings().sprites.empty());
 }
 
 }  // namespace actor_test

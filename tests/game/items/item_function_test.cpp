@@ -306,11 +306,11 @@ TEST_F(ItemFunctionTest, TheCirclePushesFromItsCentreOrFromBeyondItOnTheOwnersSi
         Remove(target);
     }
     // Each circle went to the attack visualiser at its centre.
-    const Array<AttackDamageArea>& impacts = GloomkinGame::Instance().attack_telegraphs.impacts;
+    const Array<AttackVisualizer::Telegraph>& impacts = GloomkinGame::Instance().attack_telegraphs.entries;
     ASSERT_EQ(impacts.Count(), 2);
-    EXPECT_EQ(impacts[1].size, 50.0f);
-    EXPECT_EQ(impacts[1].start[0], 120.0f);
-    EXPECT_EQ(impacts[1].start[1], 100.0f);
+    EXPECT_EQ(impacts[1].area.size, 50.0f);
+    EXPECT_EQ(impacts[1].area.start[0], 120.0f);
+    EXPECT_EQ(impacts[1].area.start[1], 100.0f);
 }
 
 TEST_F(ItemFunctionTest, ATargetBehindAWallIsHitOnlyWhenTheWallRoadmapReachesIt) {

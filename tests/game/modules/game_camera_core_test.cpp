@@ -134,23 +134,24 @@ public:
     std::vector<StageObject*> placed_;
 };
 
-TEST_F(GameCameraCoreStageTest, LevelStartChoosesTheOverrideCameraAndFocusesTheBoss) {
+TEST_F(GameCameraCoreStageTest, LevelStartChoosesTheOverrideCameraAndFindsTheBoss) {
     SOActor* boss = static_cast<SOActor*>(Create(SO_TYPE_ACTOR, 300, 300, 0));
     boss->tags.SetTag(TagRegistry::GetTagById("BOSS"));
     core_.OnGameStart();
-    // Without an "override_cam": the default view, the boss in focus.
-    core_.OnStageViewSetup(&stage_);
+    // Without an "override_cam": the default view, the boss handed back for the focus.
+    SOActor* target = nullptr;
+    core_.OnStageViewSetup(&stage_, &target);
     EXPECT_EQ(core_.camera.mode, GAME_CAMERA_DEFAULT);
     EXPECT_TRUE(core_.camera.boss_present);
-    EXPECT_EQ(core_.camera.focus.Get(), boss);
-    EXPECT_EQ(core_.camera.GetFocusTime(), 2.0f);
+    EXPECT_EQ(target, boss);
     // With one: its mode.
     SOCamera* level = static_cast<SOCamera*>(Create(SO_TYPE_CAMERA, 100, 100, -300));
     level->SetId("override_cam");
     level->key_values.SetKeyValueString("cam_mode", "static");
-    core_.OnStageViewSetup(&stage_);
+    target = nullptr;
+    core_.OnStageViewSetup(&stage_, &target);
     EXPECT_EQ(core_.camera.mode, GAME_CAMERA_STATIC);
-    EXPECT_EQ(core_.camera.focus.Get(), boss);
+    EXPECT_EQ(target, boss);
     // Nothing while the stage editor is open on the stage.
     level->key_values.SetKeyValueString("cam_mode", "follow_target");
     stage_.stage_editor_open = true;

@@ -1,5 +1,6 @@
-// The in-game HUD: the players' ground marks (bases, dash pips, the birth fade), the hold pie,
-// and the stage screen's counters as the recording graphics sees them drawn.
+// The in-game HUD: the ground marks (players' bases, dash pips and birth fade, thrown skulls'
+// markers, glows), its sprite batch across level changes, the hold pie, and the stage screen's
+// counters as the recording graphics sees them drawn.
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -11,10 +12,21 @@
 #include "engine/data/data_manager.h"
 #include "engine/data/profile.h"
 #include "engine/graphics/services/bitmap.h"
+#include "framework/actors/actor_type.h"
+#include "framework/actors/so_actor.h"
+#include "framework/ai/ai_state.h"
+#include "framework/ai/damager_thing.h"
 #include "framework/render/quad_batcher.h"
+#include "framework/render/stage_renderer.h"
 #include "framework/screens/localization_manager.h"
+#include "framework/stage/chunks/ground_tile_type.h"
+#include "framework/stage/chunks/stage_cell.h"
+#include "framework/stage/objects/stage_object_allocator.h"
+#include "framework/stage/stage.h"
+#include "framework/stage/stage_data_exports.h"
 #include "framework/ui/ui_comp.h"
 #include "game/modules/game_hud.h"
+#include "game/modules/gloomkin_game.h"
 #include "tests/framework/ui/ui_test_services.h"
 
 namespace game_hud_test {
@@ -176,12 +188,12 @@ TEST_F(GameHudTest, OnlyCoopOutsideTheHubGetsBasesInSlotColoursAndPipsShowTheRea
         mark.charges = 3, mark.available = 2;
         mark.base = GameHud::ShowsPlayerBases(c.players, c.hub);
         hud_.QueuePlayerMarks(&batch, mark);
-        EXPECT_EQ(batch.GetBatch(&base_, BLEND_NORMAL)->quads.Count(), c.bases) << c.players << c.hub;
-        EXPECT_EQ(batch.GetBatch(&charge_, BLEND_NORMAL)->quads.Count(), c.ready_pips) << c.players << c.hub;
-        EXPECT_EQ(batch.GetBatch(&charge_empty_, BLEND_NORMAL)->quads.Count(), c.empty_pips) << c.players << c.hub;
+        EXPECT_EQ(batch.GetBatch(&base_, BLEND_ADDITIVE)->quads.Count(), c.bases) << c.players << c.hub;
+        EXPECT_EQ(batch.GetBatch(&charge_, BLEND_ADDITIVE)->quads.Count(), c.ready_pips) << c.players << c.hub;
+        EXPECT_EQ(batch.GetBatch(&charge_empty_, BLEND_ADDITIVE)->quads.Count(), c.empty_pips) << c.players << c.hub;
         if (c.bases == 1) {
             // Green at 0.95 of the fade.
-            EXPECT_EQ(batch.GetBatch(&base_, BLEND_NORMAL)->quads[0].vertices[0].color, PackQuadColor(0, 1, 0, 0.95f));
+            EXPECT_EQ(batch.GetBatch(&base_, BLEND_ADDITIVE)->quads[0].vertices[0].color, PackQuadColor(0, 1, 0, 0.95f));
         }
     }
 }
@@ -192,7 +204,7 @@ TEST_F(GameHudTest, ALoneDashChargeIsQueuedUnderThePlayer) {
     mark.x = 50.0f, mark.y = 80.0f, mark.charges = 1, mark.available = 1;
     hud_.QueuePlayerMarks(&batch, mark);
     ASSERT_EQ(batch.GetQuadCount(), 1);
-    EXPECT_NEAR(QuadCentreX(batch.GetBatch(&charge_, BLEND_NORMAL)->quads[0]), 50.0f, 1e-3f);
+    EXPECT_NEAR(QuadCentreX(batch.GetBatch(&charge_, BLEND_ADDITIVE)->quads[0]), 50.0f, 1e-3f);
 }
 
 TEST(GameHudPie, ATwoSecondHoldFillsFromTwelveOClockClockwiseAndItsBubbleGrowsInAThirdOfASecond) {
@@ -288,6 +300,208 @@ TEST_F(GameHudTest, KeysCircleTheRingAndNoKeysDrawNothing) {
         EXPECT_FLOAT_EQ(g_bitmaps[i + 1].scale, 0.7f);
     }
     EXPECT_FLOAT_EQ(DRI_GetRecordingGraphicsState()->color.a, 0.5f);
+}
+
+TEST(GameHudGround, AGlowNeedsGroundAPositiveScaleAndAPositiveAlphaCappedAtOne) {
+    const float quarter_ms = kPi / 2.0f / 0.005f;  // the pulse at its top (r = 0)
+    const struct {
+        const char* name;
+        float actor_z, ground_z, r, ms;
+        bool drawn;
+        float scale, alpha, angle;
+    } cases[] = {
+        {"no ground under it", 0.0f, 10000.0f, 0.0f, 0.0f, false, 0, 0, 0},
+        {"ground above 0", 0.0f, 5.0f, 0.0f, 0.0f, false, 0, 0, 0},
+        {"on the ground", 0.0f, 0.0f, 0.0f, 0.0f, true, 1.2f, 0.7f, 0.0f},
+        {"on the ground at the pulse's top", 0.0f, 0.0f, 0.0f, quarter_ms, true, 1.2f, 0.9f,
+         -quarter_ms * 0.001f},
+        {"turned by its random value", -50.0f, -50.0f, 0.5f, 1000.0f, true, 1.2f,
+         0.7f + 0.2f * sinf(1.5f + 5.0f), 0.5f},
+        {"sunk 61 below: no size left", 61.0f, 0.0f, 0.0f, 0.0f, false, 0, 0, 0},
+        {"sunk 100 below", 100.0f, 0.0f, 0.0f, 0.0f, false, 0, 0, 0},
+        {"100 above at the pulse's top", -100.0f, 0.0f, 0.0f, quarter_ms, true, 3.2f, 0.2f,
+         -quarter_ms * 0.001f},
+        {"100 above at the pulse's bottom", -100.0f, 0.0f, 0.0f, 3.0f * quarter_ms, false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        GameHud::GroundGlow glow;
+        ASSERT_EQ(GameHud::GetGroundGlow(c.actor_z, c.ground_z, c.r, c.ms, &glow), c.drawn) << c.name;
+        if (!c.drawn) continue;
+        EXPECT_NEAR(glow.scale, c.scale, 1e-4f) << c.name;
+        EXPECT_NEAR(glow.alpha, c.alpha, 1e-4f) << c.name;
+        EXPECT_LE(glow.alpha, 1.0f) << c.name;
+        EXPECT_NEAR(glow.angle, c.angle, 1e-4f) << c.name;
+    }
+}
+
+// A stage with a game core whose HUD queues into the stage renderer's ground-level batch.
+class GameHudGroundTest : public testing::Test {
+public:
+    void SetUp() override {
+        services_.Start();
+        FillStageDataExports(&DRI_DataExports);
+        program_.parameters.width = 800;
+        program_.parameters.height = 600;
+        DRI_Program = &program_;
+        stage_.Initialize(20, 20, false, 2);
+        game_.hud.coloured_base = &base_;
+        game_.hud.dash_charge = &charge_;
+        game_.hud.dash_charge_empty = &charge_;
+        g_skull = {};
+        g_inactive = false;
+    }
+    void TearDown() override {
+        DamagerThingManager::Clear();
+        for (SOActor* actor : actors_) {
+            delete actor->ai_state;
+            actor->ai_state = nullptr;
+        }
+        stage_.Free();
+        DRI_Program = saved_program_;
+        ClearStageDataExports(&DRI_DataExports);
+        services_.Stop();
+    }
+    // A living actor of the game kind at (x, y).
+    SOActor* Actor(int32_t kind, float x, float y) {
+        StageObjectCreateInfo info;
+        info.type = SO_TYPE_ACTOR;
+        info.position[0] = x, info.position[1] = y;
+        SOActor* actor = static_cast<SOActor*>(stage_.CreateStageObject(info));
+        stage_.FinishStageObjectCreation(actor, false);
+        GloomkinAIState* state = new GloomkinAIState;
+        state->actor_kind = kind;
+        actor->ai_state = state;
+        actor->state = ACTOR_STATE_ALIVE;
+        actor->attributes.hit_points = 10.0f;
+        actors_.push_back(actor);
+        return actor;
+    }
+    // The ground-level batch's quads of the bitmap, after the frame's ground marks.
+    const Array<BatchedQuad>& Drawn(dr_bitmap_t* bitmap) {
+        return stage_.renderer->GetQuadBatcherForLayer(0.0f)->GetBatch(bitmap, BLEND_ADDITIVE)->quads;
+    }
+    void DrawFrame() {
+        for (QuadBatcher& batcher : stage_.renderer->quad_batchers) batcher.Reset();
+        game_.hud.DrawGroundMarks(stage_.renderer, &stage_);
+    }
+
+    // What the skull-marker slot answers.
+    struct SkullAnswer {
+        bool active;
+        SOActor* owner;
+        float value;
+    };
+    static SkullAnswer g_skull;
+    static bool GetSkullMarker(SOActor*, SOActor** owner, float* value) {
+        *owner = g_skull.owner, *value = g_skull.value;
+        return g_skull.active;
+    }
+    static bool g_inactive;
+    static bool GetFlags(SOActor*, PlayerAIFlags* flags) {
+        flags->inactive = g_inactive;
+        return true;
+    }
+    static bool GetDashCharges(SOActor*, int32_t* count, int32_t* available) {
+        *count = 3, *available = 3;
+        return true;
+    }
+
+    ui_test::UIServices services_;
+    dr_program_t program_{};
+    dr_program_t* saved_program_ = DRI_Program;
+    StageObjectAllocator allocator_;
+    Stage stage_;
+    std::vector<SOActor*> actors_;
+    GloomkinGame game_;
+    dr_bitmap_t base_ = MakeBitmap(64, 64);
+    dr_bitmap_t charge_ = MakeBitmap(16, 16);
+};
+GameHudGroundTest::SkullAnswer GameHudGroundTest::g_skull;
+bool GameHudGroundTest::g_inactive = false;
+
+TEST_F(GameHudGroundTest, ARestingSkullShowsItsLivingOwnersMarkerAtItsValue) {
+    game_.services.get_skull_marker = GetSkullMarker;
+    SOActor* owner = Actor(ACTOR_KIND_UNIT, 0.0f, 0.0f);
+    Actor(ACTOR_KIND_THROWN_SKULL, 200.0f, 100.0f);
+    game_.hud.clock = 0.3f;
+    const struct {
+        const char* name;
+        bool active;
+        float owner_hit_points;
+        int32_t markers;
+    } cases[] = {
+        {"resting, owner living", true, 10.0f, 1},
+        {"not resting", false, 10.0f, 0},
+        {"owner dead", true, 0.0f, 0},
+    };
+    for (const auto& c : cases) {
+        owner->attributes.hit_points = c.owner_hit_points;
+        g_skull = {c.active, owner, 0.5f};
+        DrawFrame();
+        ASSERT_EQ(Drawn(&base_).Count(), c.markers) << c.name;
+        if (c.markers == 0) continue;
+        const BatchedQuad& marker = Drawn(&base_)[0];
+        EXPECT_NEAR(QuadCentreX(marker), 200.0f, 1e-3f) << c.name;
+        // Red without player data, at 0.8 of the value; the pulse's size.
+        EXPECT_EQ(marker.vertices[0].color, PackQuadColor(1, 0, 0, 0.4f)) << c.name;
+        EXPECT_NEAR(marker.vertices[1].x - marker.vertices[0].x, 64.0f * GameHud::GetSkullMarkerScale(0.3f), 1e-3f);
+    }
+    EXPECT_NEAR(GameHud::GetSkullMarkerScale(0.3f), 0.5f + 0.1f * sinf(2.1f), 1e-6f);
+}
+
+TEST_F(GameHudGroundTest, AnInactivePlayerGetsNoMarks) {
+    game_.services.get_player_ai_flags = GetFlags;
+    game_.services.get_dash_charges = GetDashCharges;
+    Actor(ACTOR_KIND_PLAYER, 100.0f, 100.0f);
+    for (const bool inactive : {false, true}) {
+        g_inactive = inactive;
+        DrawFrame();
+        EXPECT_EQ(Drawn(&charge_).Count(), inactive ? 0 : 3) << inactive;
+    }
+}
+
+TEST_F(GameHudGroundTest, AGroundGlowActorGetsItsTypesGlowOverGround) {
+    GroundTileType floor;
+    stage_.GetCellByCoordinates(150.0f, 150.0f)->tile_type = &floor;
+    dr_bitmap_t glow_bitmap = MakeBitmap(32, 32);
+    ActorType type("actors/glowing.xml");
+    type.custom_key_values.SetKeyValueBitmap("ground_glow_bm", &glow_bitmap);
+    game_.resources.tag_ground_glow = TagRegistry::GetTagById("GROUND_GLOW");
+    SOActor* glowing = Actor(ACTOR_KIND_COLLECTIBLE, 150.0f, 150.0f);
+    SOActor* untagged = Actor(ACTOR_KIND_COLLECTIBLE, 150.0f, 150.0f);
+    for (SOActor* actor : {glowing, untagged}) actor->actor_type = &type;
+    glowing->tags.SetTag(game_.resources.tag_ground_glow);
+    DrawFrame();
+    EXPECT_EQ(Drawn(&glow_bitmap).Count(), 1);
+    stage_.GetCellByCoordinates(150.0f, 150.0f)->tile_type = nullptr;  // a hole: no glow
+    DrawFrame();
+    EXPECT_EQ(Drawn(&glow_bitmap).Count(), 0);
+    for (SOActor* actor : {glowing, untagged}) actor->actor_type = nullptr;
+}
+
+TEST_F(GameHudGroundTest, TheDamagerSpritesAreQueuedEachFrameAndDroppedAtLevelChanges) {
+    dr_bitmap_t puddle = MakeBitmap(32, 32);
+    const struct {
+        const char* name;
+        void (*change)(GloomkinGame&, Stage*);
+    } cases[] = {
+        {"stage initialised", [](GloomkinGame& g, Stage* s) { g.OnStageInitialize(s); }},
+        {"stage freed", [](GloomkinGame& g, Stage* s) { g.OnStageFreed(s); }},
+        {"shutdown", [](GloomkinGame& g, Stage*) { g.hud.FreeSpriteBatch(); }},
+    };
+    for (const auto& c : cases) {
+        DamagerThing* thing = new DamagerThing;
+        thing->bitmap = &puddle;
+        thing->age = 1.0f;
+        DamagerThingManager::Add(thing);
+        game_.hud.DrawGroundMarks(nullptr, nullptr);
+        EXPECT_EQ(game_.hud.GetSpriteBatchQuadCount(), 1) << c.name;
+        c.change(game_, &stage_);
+        EXPECT_EQ(game_.hud.GetSpriteBatchQuadCount(), 0) << c.name;
+        DamagerThingManager::Clear();
+        game_.hud.DrawGroundMarks(nullptr, nullptr);
+        EXPECT_EQ(game_.hud.GetSpriteBatchQuadCount(), 0) << c.name;  // nothing of last frame stays
+    }
 }
 
 }  // namespace game_hud_test

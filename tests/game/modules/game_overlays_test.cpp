@@ -153,25 +153,24 @@ TEST_F(GameOverlaysTest, CameraUpdateTakesTheOverrideCameraOrTheDefaultModeAndHa
     game_.camera.camera.mode = GAME_CAMERA_STATIC;
     game_.OnCameraUpdate(nullptr, &stage_, nullptr);
     EXPECT_EQ(game_.camera.camera.mode, GAME_CAMERA_DEFAULT);
-    EXPECT_EQ(game_.taunts.level_target, boss);
     EXPECT_EQ(game_.camera.camera.focus.Get(), boss);
 
     SOCamera* level = static_cast<SOCamera*>(Create(SO_TYPE_CAMERA, 100, 100, -300));
     level->SetId("override_cam");
     level->key_values.SetKeyValueString("cam_mode", "static");
-    game_.taunts.SetLevelTarget(nullptr);
+    game_.camera.camera.SetFocus(&stage_, nullptr);
     game_.OnCameraUpdate(nullptr, &stage_, nullptr);
     EXPECT_EQ(game_.camera.camera.mode, GAME_CAMERA_STATIC);
-    EXPECT_EQ(game_.taunts.level_target, boss);
+    EXPECT_EQ(game_.camera.camera.focus.Get(), boss);
 
     // With the stage editor open on the stage the camera is left alone.
     level->key_values.SetKeyValueString("cam_mode", "follow_target");
-    game_.taunts.SetLevelTarget(nullptr);
+    game_.camera.camera.SetFocus(&stage_, nullptr);
     stage_.stage_editor_open = true;
     game_.OnCameraUpdate(nullptr, &stage_, nullptr);
     stage_.stage_editor_open = false;
     EXPECT_EQ(game_.camera.camera.mode, GAME_CAMERA_STATIC);
-    EXPECT_EQ(game_.taunts.level_target, nullptr);
+    EXPECT_EQ(game_.camera.camera.focus.Get(), nullptr);
 }
 
 TEST_F(GameOverlaysTest, DetailPresetsWriteTheirSettings) {

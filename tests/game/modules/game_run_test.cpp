@@ -90,7 +90,7 @@ TEST_F(GameRunTest, TheLevelStartResetsTheRunAndALevelWithoutUnitsStartsCleared)
     game_.exit_running = true;
     game_.exit_time = 3.0f;
     game_.wave_time = 2.0f;
-    game_.announcements.Queue(2, "old", "", 0, -1, 1.0f);
+    game_.announcements.Add(2, "old", "", nullptr, nullptr, 1.0f);
     Actor(ACTOR_KIND_BREAKABLE, 0, 0);
     game_.OnAfterStartGame(&stage_);
     EXPECT_TRUE(game_.hazards_active);

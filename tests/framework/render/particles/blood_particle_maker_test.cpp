@@ -3,17 +3,20 @@
 // and the particles' settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "engine/audio_input_services/audio/sound.h"
 #include "engine/data/data_exports.h"
 #include "engine/data/data_manager.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/actors/damage_effects.h"
+#include "framework/actors/damage_sound_settings.h"
 #include "framework/actors/damage_info.h"
 #include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_framework.h"
@@ -227,26 +230,166 @@ TEST_F(BloodParticleMakerTest, TheSweepBendsTheSprayAcrossTheBurst) {
     EXPECT_NEAR(std::sin(1.0f), direction[1], 1e-6f);
 }
 
-TEST_F(BloodParticleMakerTest, TheBloodSettingHoldsBackOnlyTheBloodKinds) {
-    DamageEffects::Init();
-    victim_->attributes.hit_points = 40;
-    DamageInfo hit;
-    hit.amount = 10;
+// ---- Hit feedback. ----
+
+dr_sound_t g_hit_sound{};
+int g_sounds = 0;
+dr_sound_t* LoadSound(const char*) { return &g_hit_sound; }
+uint64_t PlaySound(dr_sound_t*, float, float, float) { return static_cast<uint64_t>(++g_sounds); }
+void StopChannelWithFade(uint64_t, float) {}
+
+struct ShownNumber {
+    SOActor* actor;
+    std::string text;
+    float rgba[4];
+};
+std::vector<ShownNumber> g_numbers;
+int g_overlays = 0;
+void RecordNumber(SOActor* actor, const char* text, const float rgba[4]) {
+    g_numbers.push_back({actor, text, {rgba[0], rgba[1], rgba[2], rgba[3]}});
+}
+void RecordOverlay(float seconds, float value) {
+    EXPECT_FLOAT_EQ(seconds, 0.2f);
+    EXPECT_FLOAT_EQ(value, 1.0f);
+    g_overlays++;
+}
+
+class HitFeedbackTest : public BloodParticleMakerTest {
+protected:
+    void SetUp() override {
+        BloodParticleMakerTest::SetUp();
+        Put("damagesounds-settings.xml",
+            "<?xml version=\"1.0\"?>\n<root><array id=\"DEFAULT\" IMPACT_TYPE_HP=\"sfx/hit\"/></root>");
+        dr_audio_api_t* audio = engine_.Fake(&dr_api_t::audio);
+        audio->DR_Audio_LoadSound = LoadSound;
+        audio->DR_Audio_PlaySound = PlaySound;
+        audio->DR_Audio_StopChannelWithFade = StopChannelWithFade;
+        g_hit_sound.duration = 10.0f;  // long enough to play where the listener does not hear it
+        g_sounds = 0;
+        g_numbers.clear();
+        g_overlays = 0;
+        maker_.InitHitFeedback();
+        maker_.hooks.show_damage_number = RecordNumber;
+        maker_.hooks.start_hit_overlay = RecordOverlay;
+        victim_->state = ACTOR_STATE_ALIVE;
+        victim_->attributes.hit_points = 40;
+    }
+    void TearDown() override {
+        maker_.ShutdownHitFeedback();
+        DamageSoundSettings::Clear();
+        DataManager::GetProgramInstance().UnloadDatabaseByName("damagesounds-settings.xml");
+        BloodParticleMakerTest::TearDown();
+    }
+    DamageInfo Hit(float amount, float shield, bool continuous, int32_t type = 0) {
+        DamageInfo hit;
+        hit.amount = amount;
+        hit.shield_absorbed = shield;
+        hit.no_dodge = continuous ? 1 : 0;
+        hit.damage_type = type;
+        hit.target.Set(victim_);
+        return hit;
+    }
+};
+
+TEST_F(HitFeedbackTest, TheBloodOptionHoldsBackOnlyTheBloodKindsAndEveryHitSounds) {
     KeyValueStore& settings = CobaltfernFramework::Instance().settings;
     struct Case {
-        bool blood;
+        int blood;  // -1: the option is not set
         int32_t kind_id;
         int spray;
-    } cases[] = {{true, 1, 24}, {false, 1, 0}, {false, 6, 24}, {false, 2, 0}};
+    } cases[] = {{-1, 1, 24}, {1, 1, 24}, {0, 1, 0}, {0, 2, 0}, {0, 6, 24}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind_id);
         SCOPED_TRACE(c.blood);
-        settings.SetKeyValueBoolean("blood", c.blood);
+        settings.RemoveKeyValue("blood");
+        if (c.blood >= 0) settings.SetKeyValueBoolean("blood", c.blood == 1);
         stage_.particle_system->Clear();
-        DamageEffects::OnHit(source_, victim_, 0, hit, c.kind_id);
+        g_sounds = 0;
+        maker_.OnHit(source_, victim_, 0, c.kind_id, Hit(10, 0, false));
         EXPECT_EQ(c.spray, Count(&g_spray));
+        EXPECT_EQ(1, g_sounds);
     }
-    DamageEffects::Shutdown();
+}
+
+TEST_F(HitFeedbackTest, SpillKindsAreKnownByTheirExactNames) {
+    const struct {
+        const char* name;
+        int32_t value;
+    } cases[] = {{"BLOOD", 1}, {"CYANBLOOD", 7}, {"DUST", 4}, {"STRAW", 5}, {"ORANGEBLOOD", 3},
+                 {"blood", 0}, {"MUD", 0},      {nullptr, 0}};
+    for (const auto& c : cases) EXPECT_EQ(c.value, maker_.GetSpillKind(c.name)) << (c.name ? c.name : "null");
+    maker_.ShutdownHitFeedback();
+    EXPECT_EQ(0, maker_.GetSpillKind("BLOOD"));
+}
+
+TEST_F(HitFeedbackTest, ANumberShowsAtOnceInTheColoursOfItsParts) {
+    const struct {
+        float damage, shield;
+        const char* text;  // null: nothing shown
+        bool yellow;
+    } cases[] = {{12, 5, "5 |#FF0000|+12", true}, {0, 5, "5", true}, {12, 0, "12", false}, {0, 0, nullptr, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        SCOPED_TRACE(c.shield);
+        g_numbers.clear();
+        g_overlays = 0;
+        maker_.OnPlayerDamaged(Hit(c.damage, c.shield, false));
+        // The overlay starts whether a number shows or not.
+        EXPECT_EQ(1, g_overlays);
+        ASSERT_EQ(g_numbers.size(), c.text ? 1u : 0u);
+        if (!c.text) continue;
+        EXPECT_EQ(g_numbers[0].actor, victim_);
+        EXPECT_EQ(g_numbers[0].text, c.text);
+        EXPECT_FLOAT_EQ(g_numbers[0].rgba[0], 1.0f);
+        EXPECT_FLOAT_EQ(g_numbers[0].rgba[1], c.yellow ? 1.0f : 0.0f);
+        EXPECT_FLOAT_EQ(g_numbers[0].rgba[2], 0.0f);
+        EXPECT_FLOAT_EQ(g_numbers[0].rgba[3], 1.0f);
+    }
+}
+
+TEST_F(HitFeedbackTest, ContinuousHitsAddUpAndShowOnceTheyStop) {
+    maker_.OnPlayerDamaged(Hit(3, 0, true));
+    maker_.UpdateDamageNumbers(0.5f);
+    maker_.OnPlayerDamaged(Hit(4, 0, true));
+    maker_.OnPlayerDamaged(Hit(9, 0, true, 5));  // another damage kind has its own number
+    EXPECT_EQ(2, maker_.pending_numbers.Count());
+    maker_.UpdateDamageNumbers(0.75f);
+    EXPECT_TRUE(g_numbers.empty());  // 0.8 s after the second hit have not passed
+    maker_.UpdateDamageNumbers(0.1f);
+    ASSERT_EQ(2u, g_numbers.size());
+    std::vector<std::string> texts = {g_numbers[0].text, g_numbers[1].text};
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"7", "9"}));
+    EXPECT_EQ(0, maker_.pending_numbers.Count());
+    EXPECT_EQ(3, g_overlays);
+}
+
+TEST_F(HitFeedbackTest, APendingNumberShowsAtTheNextUpdateOnceItsActorIsOutOfPlay) {
+    const struct {
+        const char* what;
+        int32_t state;
+        float hit_points;
+        bool deleted;
+        size_t shown;
+    } cases[] = {{"dying", ACTOR_STATE_DYING, 40, false, 1},
+                 {"no health", ACTOR_STATE_ALIVE, 0, false, 1},
+                 {"gone: nothing to show it over", ACTOR_STATE_ALIVE, 40, true, 0},
+                 {"still fighting", ACTOR_STATE_ALIVE, 40, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        victim_ = Actor(300, 300);
+        victim_->state = ACTOR_STATE_ALIVE;
+        victim_->attributes.hit_points = 40;
+        g_numbers.clear();
+        maker_.pending_numbers.Clear();
+        maker_.OnPlayerDamaged(Hit(6, 0, true));
+        victim_->state = c.state;
+        victim_->attributes.hit_points = c.hit_points;
+        if (c.deleted) stage_.DeleteStageObject(victim_);
+        maker_.UpdateDamageNumbers(0.01f);
+        EXPECT_EQ(c.shown, g_numbers.size());
+        EXPECT_EQ(c.shown == 0 && !c.deleted ? 1 : 0, maker_.pending_numbers.Count());
+    }
 }
 
 TEST_F(BloodParticleMakerTest, TheShippedSettingsRegisterTheirKindsWithOurBitmaps) {
