@@ -73,7 +73,8 @@ void AIBehaviorExplode::Think(SOActor* actor, float frame_time) {
     }
     if (!armed || !IsInStage(actor) || !(actor->attributes.hit_points > 0.0f)) return;
     actor->attributes.hit_points -= frame_time * burn_rate;
-    BlastRefreshEnemyHealthBar(actor);
+    // A burning barrel's bar, once it shows one, follows the lost hit points.
+    GloomkinGame::Instance().enemy_bars.NotifyChange(actor, 0.0f, 0, false);
     if (actor->attributes.hit_points > 0.0f) return;
     if (SOActor::GetActorKind(actor) == ACTOR_KIND_UNIT) DamageRules::OnUnitKilled(actor);
     actor->StopAllAnimations();

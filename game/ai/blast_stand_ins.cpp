@@ -4,11 +4,3 @@
 
 bool& BlastTrapSwitch() { return GloomkinGame::Instance().hazards_active; }
 
-int& BlastHealthBarRefreshes() {
-    static int count = 0;
-    return count;
-}
-
-void BlastRefreshEnemyHealthBar(SOActor* actor) {
-    if (actor) BlastHealthBarRefreshes()++;
-}

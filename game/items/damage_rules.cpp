@@ -420,8 +420,7 @@ void DamageRules::ShowDamageOnBars(const DamageInfo& record) {
     if (!target) return;
     GloomkinGame& game = GloomkinGame::Instance();
     if (SOActor::GetActorKind(target) == ACTOR_KIND_PLAYER) {
-        // stand-in(game_modules): the HUD record takes the hit itself once the HUD exists; until
-        // then its bar values are read again.
+        // The player's HUD record re-reads its bars, which then ease to the new values.
         game.players.RefreshPlayerBar(target);
         return;
     }

@@ -238,11 +238,12 @@ void GloomkinGame::OnStageUpdate(Stage* stage, float dt) {
     if (exit_running) exit_time += dt;
     players.Step(stage, dt);
     // The attack telegraphs step before the damager things, the player's pending damage numbers
-    // after them. stand-in(game_modules): the HUD steps after them too, once it exists.
+    // and the HUD's clock (the skull marker's pulse, the aiming ring's turn) after them.
     attack_telegraphs.Update(dt);
     // The live damager things age and tick with the stage's steps (so with its time scale).
     DamagerThingManager::Update(dt);
     DamageEffects::GetMaker().UpdateDamageNumbers(dt);
+    hud.AdvanceClock(dt);
     if (wave_time >= 0.0f && stage) RunKillWave(stage);
     CallHook(&GloomkinModule::OnStageUpdate, stage, dt);
 }

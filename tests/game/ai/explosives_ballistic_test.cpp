@@ -184,10 +184,14 @@ TEST_F(ExplosivesTest, TheBlastSparesTheOwnerAndRootOwnerAndSetsOtherBarrelsOff)
     SOActor* neighbour = Barrel(BarrelType(), 20, 100);
     for (SOActor* actor : {root, thrower, player, far_player}) actor->attributes.hit_points = 100;
 
+    // The barrel's bar shows (as after a first hit) and follows it as it burns down.
+    EnemyBarList& bars = GloomkinGame::Instance().enemy_bars;
+    bars.Add(barrel);
+    const float full = bars.Find(barrel)->hit_points.target;
     SendFloat(barrel, "explode", 0.5f);
     for (int i = 0; i < 4; i++) Think(barrel, 0.1f);
     EXPECT_FLOAT_EQ(HitPoints(player), 100.0f) << "a burning barrel does not blast yet";
-    EXPECT_GT(BlastHealthBarRefreshes(), 0);
+    EXPECT_LT(bars.Find(barrel)->hit_points.target, full);
     Think(barrel, 0.15f);
     EXPECT_EQ(barrel->state, ACTOR_STATE_DYING);
     EXPECT_FLOAT_EQ(HitPoints(player), 60.0f);
