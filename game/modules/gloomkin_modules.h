@@ -10,21 +10,17 @@
 #include "engine/core/geometry.h"
 #include "engine/core/string.h"
 #include "game/levelgen/new_game_scaling.h"
+#include "game/modules/achievements_module.h"
+#include "game/modules/actor_cache_module.h"
 #include "game/modules/challenge_module.h"
+#include "game/modules/fog_of_war_module.h"
 #include "game/modules/gloomkin_module.h"
 #include "game/modules/quest_structure_module.h"
+#include "game/modules/stats_module.h"
 #include "game/modules/story_modules.h"
+#include "game/modules/vibrator_module.h"
+#include "game/modules/wall_culler_module.h"
 #include "game/modules/world_gen_module.h"
-
-// stand-in(game_modules): the statistics module's counters and hooks are not built yet.
-class GloomkinModuleStats : public GloomkinModule {};
-
-// stand-in(game_modules): the wall culler is not built yet.
-class GloomkinModuleWallCuller : public GloomkinModule {};
-
-// stand-in(game_modules): the actor cache's per-kind lists (UNIT, TRAP, BREAKABLE, COLLECTIBLE)
-// and the level's boss or target are not built yet.
-class GloomkinModuleActorCache : public GloomkinModule {};
 
 // stand-in(game_modules): the minimap, big map and overlay map are not built yet. The developer
 // and text markers level generation puts on the map of the stage being played are only kept,
@@ -49,14 +45,8 @@ public:
     Array<LevelMarker> level_markers;
 };
 
-// stand-in(game_modules): the fog of war is not built yet.
-class GloomkinModuleFogOfWar : public GloomkinModule {};
-
 // stand-in(game_modules): the hub manager's fields and random generator are not built yet.
 class GloomkinModuleHubManager : public GloomkinModule {};
-
-// stand-in(game_modules): the achievement conditions are not built yet.
-class GloomkinModuleAchievements : public GloomkinModule {};
 
 // The new-game cycles' difficulty: no data and no hook; the world state asks it how far a
 // cycle raises a quest's difficulty and how many levels it adds.
@@ -73,5 +63,3 @@ public:
 // stand-in(game_modules): the tutorial manager is not built yet.
 class GloomkinModuleTutorialManager : public GloomkinModule {};
 
-// stand-in(game_modules): the vibrator is not built yet.
-class GloomkinModuleVibrator : public GloomkinModule {};
