@@ -493,8 +493,8 @@ public:
     int32_t visible_frames = 0;
     // The sprite unit's step cycle, 0..1: its renderer advances it with the horizontal speed.
     float walk_phase = 0.0f;
-    // stand-in(game_modules): the game's wall culling writes this alpha once it exists;
-    // meanwhile every actor is drawn fully opaque.
+    // A wall's visibility, 1 = fully visible: the game's wall culler fades the walls that hide
+    // what the players must see, and the wall renderers draw with it as their alpha.
     float wall_cull_alpha = 1.0f;
     // The wall a destroyed-wall cap belongs to (set by the wall AI).
     StageObjectHandle wall_link;

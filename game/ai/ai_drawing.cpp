@@ -7,6 +7,7 @@
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/stage/stage.h"
 #include "game/ai/ai_debug_drawing.h"
+#include "game/modules/actor_cache_module.h"
 #include "game/modules/gloomkin_game.h"
 
 void DrawAIStates(Stage* stage) {
@@ -26,7 +27,8 @@ void DrawUnitAIClusterExtras(int32_t render_pass) {
 }
 
 void DrawStageAIDebug(Stage* stage) {
-    // stand-in(game_modules): the actor cache's tracked actors give the handles whose collider
-    // outlines the debug drawing adds; until the cache exists no outline is drawn.
-    DrawAIDebug(stage, nullptr);
+    // The actor cache's tracked actors (those that got a status effect on this stage) get their
+    // collider outlines drawn.
+    const GloomkinModuleActorCache* cache = GloomkinGame::Instance().actor_cache;
+    DrawAIDebug(stage, cache ? &cache->affected_actors : nullptr);
 }

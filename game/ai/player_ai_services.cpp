@@ -44,6 +44,15 @@ bool GetSkullMarker(SOActor* skull, SOActor** owner, float* value) {
     return true;
 }
 
+// The scripted path the player walks while its AI follows one and has not reached its end.
+void GetPathPoints(SOActor* player, Array<vec3_t>* points) {
+    if (!points) return;
+    points->Clear();
+    const ActorAIPlayer* ai = player ? dynamic_cast<const ActorAIPlayer*>(player->GetAI()) : nullptr;
+    if (!ai || !ai->follow_path || ai->path_follower.finished) return;
+    for (const vec3_t& point : ai->path_follower.points) points->Add(point);
+}
+
 void SetBirthFlag(SOActor* player, bool on) {
     if (PlayerAIState* state = GetPlayerAIState(player)) state->birth_pending = on;
 }
@@ -56,6 +65,7 @@ void SetBlockingFlag(SOActor* player, bool on) {
 
 void InstallPlayerAIServices(GloomkinGameServices* services) {
     services->get_player_ai_flags = GetFlags;
+    services->get_player_path_points = GetPathPoints;
     services->get_dash_charges = GetDashCharges;
     services->get_skull_marker = GetSkullMarker;
     services->set_player_birth_flag = SetBirthFlag;
@@ -64,6 +74,7 @@ void InstallPlayerAIServices(GloomkinGameServices* services) {
 
 void RemovePlayerAIServices(GloomkinGameServices* services) {
     services->get_player_ai_flags = nullptr;
+    services->get_player_path_points = nullptr;
     services->get_dash_charges = nullptr;
     services->get_skull_marker = nullptr;
     services->set_player_birth_flag = nullptr;

@@ -4,16 +4,9 @@
 #include "framework/ai/ai_state.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/stage/stage.h"
+#include "game/modules/actor_cache_module.h"
 #include "game/modules/game_camera_core.h"
 #include "game/modules/gloomkin_game.h"
-
-namespace {
-
-bool IsLiving(const SOActor* actor) {
-    return actor && actor->stage && actor->state != ACTOR_STATE_DYING && actor->attributes.hit_points > 0.0f;
-}
-
-}  // namespace
 
 RandomGenerator& UnitsGameRandom() { return GloomkinGame::Instance().random; }
 
@@ -29,14 +22,7 @@ bool UnitsIsInCameraView(Stage* stage, const vec3_t& position) {
 }
 
 SOActor* UnitsFindTrapAt(Stage* stage, const vec3_t& position, float radius) {
-    if (!stage) return nullptr;
-    for (int i = 0; i < stage->GetNumActors(); i++) {
-        SOActor* actor = stage->GetActorByIndex(i);
-        if (!IsLiving(actor) || SOActor::GetActorKind(actor) != ACTOR_KIND_TRAP) continue;
-        const float dx = actor->transform.stage_position[0] - position.x;
-        const float dy = actor->transform.stage_position[1] - position.y;
-        const float reach = radius + actor->collider_bounds.radius_xy;
-        if (dx * dx + dy * dy < reach * reach) return actor;
-    }
-    return nullptr;
+    const GloomkinModuleActorCache* cache = GloomkinGame::Instance().actor_cache;
+    if (!stage || !cache) return nullptr;
+    return cache->FindTrapAt(position.x, position.y, radius);
 }

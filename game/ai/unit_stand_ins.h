@@ -24,8 +24,8 @@ float UnitsCameraHold();
 // camera nothing is off screen, so every position does.
 bool UnitsIsInCameraView(Stage* stage, const vec3_t& position);
 
-// stand-in(game_modules): the actor cache's traps: the first living actor of kind TRAP whose
-// radius overlaps the circle (x-y).
+// The actor cache's first trap whose area reaches the position's x-y with the radius; null on
+// no stage.
 SOActor* UnitsFindTrapAt(Stage* stage, const vec3_t& position, float radius);
 inline bool UnitsIsTrapAt(Stage* stage, const vec3_t& position, float radius) {
     return UnitsFindTrapAt(stage, position, radius) != nullptr;

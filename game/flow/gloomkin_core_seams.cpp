@@ -13,6 +13,7 @@
 #include "game/items/gx_item_affix.h"
 #include "game/items/item_type.h"
 #include "game/levelgen/level_generator.h"
+#include "game/modules/actor_cache_module.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/saves/player_data.h"
@@ -29,6 +30,11 @@ SOActor* SlotPlayer(int slot) { return slot >= 0 && slot < SlotCount() ? Core().
 GloomkinCoreCameraHost g_camera_host;
 GloomkinMarkerActorSource g_marker_source;
 GloomkinCrashInfoSource g_crash_source;
+
+// An actor got a status effect: the actor cache lists it among the stage's affected actors.
+void OnGloomkinStatusEffectAdded(SOActor* actor, const StatusEffectType*) {
+    if (Core().actor_cache) Core().actor_cache->AddAffectedActor(actor);
+}
 
 }  // namespace
 
@@ -175,6 +181,7 @@ void InstallGloomkinCoreSeams() {
     combat.player_base_max_hit_points = GetGloomkinPlayerBaseMaxHitPoints;
     combat.player_shield_absorbed = GloomkinPlayerShieldAbsorbed;
     combat.pop_notification = PopActorNotification;
+    combat.on_status_effect_added = OnGloomkinStatusEffectAdded;
     Core().camera.camera.SetHost(&g_camera_host);
     SOMarker::SetActorSource(&g_marker_source);
     CrashInfo::Instance().SetSource(&g_crash_source);
@@ -192,6 +199,7 @@ void RemoveGloomkinCoreSeams() {
     combat.player_base_max_hit_points = nullptr;
     combat.player_shield_absorbed = nullptr;
     combat.pop_notification = nullptr;
+    combat.on_status_effect_added = nullptr;
     Core().camera.camera.SetHost(&Core().camera.host);
     SOMarker::SetActorSource(nullptr);
     CrashInfo::Instance().SetSource(nullptr);

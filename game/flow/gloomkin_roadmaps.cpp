@@ -12,12 +12,12 @@
 #include "framework/stage/stage.h"
 #include "framework/ai/ai_behavior_base.h"
 #include "game/ai/actor_ai_player.h"
-#include "game/flow/roadkinds_trap_cache_stand_in.h"
 #include "game/modules/game_input_actions.h"
 #include "game/ai/ai_debug_drawing.h"
 #include "game/ai/ai_drawing.h"
 #include "game/ai/player_ai_services.h"
 #include "game/levelgen/level_generator.h"
+#include "game/modules/actor_cache_module.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
 #include "tools/debug/ai_player.h"
@@ -30,6 +30,12 @@ bool DeveloperMode() { return DRI_Program && DRI_Program->parameters.developer_m
 ActorType* BossTypeOf(Stage*) {
     LevelGenerator& generator = LevelGenerator::Get();
     return generator.enemy_spawner.ChooseBoss(generator.current);
+}
+
+// The actor cache's trap list, which the roadmap kinds' trap tests read.
+const Array<StageObjectHandle>* CachedTrapHandles(Stage* stage) {
+    const GloomkinModuleActorCache* cache = GloomkinGame::Instance().actor_cache;
+    return stage && cache ? &cache->traps : nullptr;
 }
 
 float DashRangeSetting() {
@@ -100,7 +106,7 @@ void InstallGloomkinRoadmapServices() {
     services.draw_ai_debug = DrawStageAIDebug;
     services.draw_unit_ai_cluster_extras = DrawUnitAIClusterExtras;
     InstallPlayerAIServices(&services);
-    GetRoadmapTrapServices().get_trap_handles = GetRoadkindsTrapHandlesStandIn;
+    GetRoadmapTrapServices().get_trap_handles = CachedTrapHandles;
     ActorMovementServices& movement = GetActorMovementServices();
     movement.dash_range = DashRangeSetting;
     movement.player_move_direction = PlayerDashDirection;
@@ -115,7 +121,6 @@ void RemoveGloomkinRoadmapServices() {
     services.draw_unit_ai_cluster_extras = nullptr;
     RemovePlayerAIServices(&services);
     GetRoadmapTrapServices() = RoadmapTrapServices();
-    ClearRoadkindsTrapHandlesStandIn();
     // Only the game's own slots: the AI's slots stay with the framework that set them.
     ActorMovementServices& movement = GetActorMovementServices();
     movement.dash_range = nullptr;

@@ -28,6 +28,7 @@
 #include "game/modules/affix_trigger_event.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/player_data_base.h"
+#include "game/modules/stats_module.h"
 
 namespace {
 
@@ -443,8 +444,7 @@ void DamageRules::HealActor(SOActor* healer, SOActor* target, float amount) {
             TriggerPlayerEvent(target, TRIGGER_HEAL_AT_FULL_HP, healer);
         }
         amount *= Modifier(FindActorPlayerData(target), "heal_mul", 1.0f);
-        // stand-in(game_modules): the statistics module adds the healed amount to the player's
-        // heal statistics once it exists.
+        if (GloomkinModuleStats* stats = GloomkinGame::Instance().stats) stats->AddHealing(healer, target, amount);
     }
     if (attributes.hit_points >= attributes.max_hit_points) return;
     if (target->stage) target->stage->HealActor(healer, target, amount);

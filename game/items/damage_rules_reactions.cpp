@@ -20,18 +20,16 @@
 #include "framework/render/particles/blood_particle_maker.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"
-#include "game/items/damage_reaction_stand_ins.h"
 #include "game/items/damage_rules.h"
 #include "game/items/item_vocabulary.h"
+#include "game/modules/achievements_module.h"
 #include "game/modules/affix_trigger_event.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/player_data_base.h"
+#include "game/modules/vibrator_module.h"
 
 namespace {
 
-// The vibrator's rumble strengths: a lethal hit and any other hit.
-const float kLethalRumble = 1.0f;
-const float kHitRumble = 0.3f;
 // A flinch fades the playing tracks out this fast before "damaged" starts.
 const float kFlinchFadeSeconds = 0.05f;
 // The hit effect kind of a hit that took nothing.
@@ -51,22 +49,12 @@ uint16_t WordId(const char* word) {
     return id;
 }
 
-// stand-in(game_modules): the actor cache's unit list does not exist yet; the stage's actors of
-// kind UNIT stand for it.
+// Every UNIT of the actor cache on the stage gets a copy of the command.
 void QueueToEveryUnit(Stage* stage, const Command& command) {
     if (!stage || !command.command_word) return;
-    for (int i = 0; i < stage->GetNumActors(); i++) {
-        SOActor* actor = stage->GetActorByIndex(i);
-        if (SOActor::GetActorKind(actor) == ACTOR_KIND_UNIT) stage->QueueActorCommand(actor, &command);
-    }
-}
-
-// stand-in(game_modules): the vibrator is not built yet; the rumble is kept as asked.
-void Rumble(SOActor* player, float strength) {
-    DamageReactionAsks::Rumble rumble;
-    rumble.player.Set(player);
-    rumble.strength = strength;
-    DamageReactionAsks::Keep(&GetDamageReactionAsks().rumbles, rumble);
+    Array<SOActor*> units;
+    GloomkinGame::GetActorsOfKind(stage, ACTOR_KIND_UNIT, &units);
+    for (SOActor* unit : units) stage->QueueActorCommand(unit, &command);
 }
 
 // The floating number over the player (continuous hits add up first), then the camera's flash
@@ -127,22 +115,15 @@ void WarnOfLanding(SOActor* projectile, const vec3_t& point) {
 
 }  // namespace
 
-DamageReactionAsks& GetDamageReactionAsks() {
-    static DamageReactionAsks asks;
-    return asks;
-}
-
 // ---- Reactions. ----
 
 void DamageRules::OnPlayerDamaged(DamageInfo* record) {
     SOActor* player = record ? GetActor(record->target) : nullptr;
     if (!player) return;
-    DamageRulesServices& services = Services();
-    const bool vibra = CobaltfernFramework::Instance().settings.GetKeyValueBoolean("vibra", true);
-    if (vibra && services.player_uses_gamepad && services.player_uses_gamepad(player)) {
-        Rumble(player, record->amount >= player->attributes.hit_points ? kLethalRumble : kHitRumble);
+    if (GloomkinModuleVibrator* vibrator = GloomkinGame::Instance().vibrator) vibrator->VibrateForHit(record);
+    if (GloomkinModuleAchievements* achievements = GloomkinGame::Instance().achievements) {
+        achievements->OnPlayerDamaged(player);
     }
-    GetDamageReactionAsks().evader = false;  // stand-in(game_modules): the achievements' flag
     ShowPlayerHitFeedback(*record);
 
     Command command;

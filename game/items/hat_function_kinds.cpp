@@ -17,7 +17,8 @@
 #include "game/items/damage_rules.h"
 #include "game/items/item_function.h"
 #include "game/items/upgrades.h"
-#include "game/modules/multi_kill_announcer.h"
+#include "game/modules/achievements_module.h"
+#include "game/modules/gloomkin_game.h"
 #include "game/modules/player_data_base.h"
 
 namespace {
@@ -354,8 +355,9 @@ void HatFunctionBlades::Sweep(SOActor* skull) {
         DealSkullDamage(skull, actor, owner, 0);
         if (unit && !IsLiving(actor)) {
             kills++;
-            MultiKillAnnouncer::Get().Report(MultiKillAnnouncer::kSkull, kills,
-                                             static_cast<float>(stage->GetTimeMilliseconds()) * 0.001f);
+            if (GloomkinModuleAchievements* achievements = GloomkinGame::Instance().achievements) {
+                achievements->OnSkullMultiKill(kills);
+            }
         }
         StageObjectHandle handle;
         handle.Set(actor);

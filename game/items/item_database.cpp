@@ -19,6 +19,7 @@
 #include "game/items/item_type.h"
 #include "game/items/item_vocabulary.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/modules/stats_module.h"
 #include "game/modules/world_state_base.h"
 
 namespace {
@@ -82,6 +83,7 @@ int ItemDatabase::LoadItemTypes() {
 }
 
 void ItemDatabase::Free() {
+    const bool had_types = item_types.Count() > 0 || affix_types.Count() > 0;
     for (ItemType* type : item_types) delete type;
     item_types.Clear();
     for (AffixType* type : affix_types) delete type;
@@ -90,6 +92,10 @@ void ItemDatabase::Free() {
     no_boots_type = nullptr;
     sword_type = nullptr;
     next_item_uid = 0;
+    // The statistics' lists point at the types just freed. (Without types nothing is told, so
+    // the destructor at process exit, after the program's own Free, reaches no module.)
+    GloomkinModuleStats* stats = had_types ? GloomkinGame::Instance().stats : nullptr;
+    if (stats) stats->ForgetTypes();
 }
 
 int32_t ItemDatabase::NextItemUid() {

@@ -25,11 +25,11 @@
 #include "game/items/item_type.h"
 #include "game/items/item_vocabulary.h"
 #include "game/items/node_values.h"
+#include "game/modules/achievements_module.h"
 #include "game/modules/affix_trigger_event.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
-#include "game/modules/multi_kill_announcer.h"
 #include "game/modules/player_data_base.h"
 
 namespace {
@@ -465,11 +465,12 @@ void GXItemFunction::ApplyHits(SOActor* actor, ActorResultArray* results, int32_
     }
     const int32_t killed = units - living_units;
     if (killed <= 0 || !item || !item->item_type) return;
-    const float now = static_cast<float>(stage->GetTimeMilliseconds()) / 1000.0f;
+    GloomkinModuleAchievements* achievements = GloomkinGame::Instance().achievements;
+    if (!achievements) return;
     if (item->item_type->slot == ITEM_SLOT_HEAD) {
-        MultiKillAnnouncer::Get().Report(MultiKillAnnouncer::kSkull, killed, now);
+        achievements->OnSkullMultiKill(killed);
     } else if (item->item_type->slot == ITEM_SLOT_WEAPON && is_primary) {
-        MultiKillAnnouncer::Get().Report(MultiKillAnnouncer::kWeapon, killed, now);
+        achievements->OnWeaponMultiKill(killed);
     }
 }
 

@@ -10,6 +10,8 @@
 #include "game/items/gx_item_affix.h"
 #include "game/items/item_database.h"
 #include "game/items/item_preview.h"
+#include "game/items/item_type.h"
+#include "game/items/item_vocabulary.h"
 #include "game/modules/gloomkin_game.h"
 
 namespace {
@@ -46,12 +48,57 @@ bool GetCarriedItemName(SOActor* unit, String* name) {
     return true;
 }
 
+const ItemType* FindItemType(const char* id) { return id ? ItemDatabase::Instance().GetItemType(id) : nullptr; }
+
+// Perks are the affix types of slot GLOBAL.
+const AffixType* FindPerk(const char* id) {
+    const AffixType* type = id ? ItemDatabase::Instance().GetAffixType(id) : nullptr;
+    return type && type->slot == ITEM_SLOT_GLOBAL ? type : nullptr;
+}
+
+const char* GetItemTypeId(const ItemType* type) { return type ? type->id.c_str() : nullptr; }
+
+const char* GetPerkId(const AffixType* perk) { return perk ? perk->id : nullptr; }
+
+// The perks a single player can use: slot GLOBAL at any difficulty, needing at most one player.
+void GetSoloPerkTypes(Array<const AffixType*>* out) {
+    out->Clear();
+    for (const AffixType* type : ItemDatabase::Instance().GetAffixTypesForSlot(ITEM_SLOT_GLOBAL, -1, false)) {
+        if (type->require_min_players <= 1) out->Add(type);
+    }
+}
+
+void GetTrinketTypes(Array<const AffixType*>* out) {
+    out->Clear();
+    for (const AffixType* type : ItemDatabase::Instance().affix_types) {
+        if (type->slot == ITEM_SLOT_TRINKET) out->Add(type);
+    }
+}
+
+// The generatable item types of the slots 0 to 3 together.
+int32_t CountGeneratableItemTypes() {
+    int32_t count = 0;
+    for (int32_t slot = 0; slot <= 3; slot++) {
+        Array<ItemType*> types;
+        ItemDatabase::Instance().GetItemTypesForSlot(slot, &types, 0);
+        count += types.Count();
+    }
+    return count;
+}
+
 }  // namespace
 
 void InstallItemGameServices(GloomkinGameServices* services) {
     services->describe_perk = DescribePerk;
     services->draw_perk_icon = DrawPerkIcon;
     services->get_carried_item_name = GetCarriedItemName;
+    services->find_item_type = FindItemType;
+    services->find_perk = FindPerk;
+    services->get_item_type_id = GetItemTypeId;
+    services->get_perk_id = GetPerkId;
+    services->get_solo_perk_types = GetSoloPerkTypes;
+    services->get_trinket_types = GetTrinketTypes;
+    services->count_generatable_item_types = CountGeneratableItemTypes;
     ItemSlotDisplay::InstallHudDrawing();
 }
 
@@ -59,5 +106,12 @@ void RemoveItemGameServices(GloomkinGameServices* services) {
     services->describe_perk = nullptr;
     services->draw_perk_icon = nullptr;
     services->get_carried_item_name = nullptr;
+    services->find_item_type = nullptr;
+    services->find_perk = nullptr;
+    services->get_item_type_id = nullptr;
+    services->get_perk_id = nullptr;
+    services->get_solo_perk_types = nullptr;
+    services->get_trinket_types = nullptr;
+    services->count_generatable_item_types = nullptr;
     ItemSlotDisplay::RemoveHudDrawing();
 }

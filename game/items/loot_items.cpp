@@ -12,8 +12,10 @@
 #include "game/items/item_vocabulary.h"
 #include "game/items/loot_module.h"
 #include "game/levelgen/quest.h"
+#include "game/modules/achievements_module.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/player_data_base.h"
+#include "game/modules/stats_module.h"
 #include "game/modules/world_state_base.h"
 
 namespace {
@@ -121,10 +123,13 @@ bool AffixFits(const AffixType* type, const GXItem* item, int32_t difficulty, in
 
 // The records a newly found item leaves in the game.
 void RecordFoundItem(const GXItem* item, SOActor* /*finder*/) {
-    // stand-in(game_modules): the statistics module's found item types, the achievements'
-    // item collection and the tutorial manager's item hint are not built yet.
+    // stand-in(game_modules): the tutorial manager's item hint is not built yet.
+    GloomkinModuleStats* stats = GloomkinGame::Instance().stats;
+    if (item && stats) stats->AddFoundItemType(item->item_type);
     const GloomkinGameServices& services = GloomkinGame::Instance().services;
     if (item && services.add_to_stash) services.add_to_stash(item);
+    GloomkinModuleAchievements* achievements = GloomkinGame::Instance().achievements;
+    if (item && achievements) achievements->CheckCollectedItems(item);
 }
 
 // A random item's drawn affix count; a count up to 2 may grow by one for a lucky finder.
@@ -223,9 +228,8 @@ GXItem* GloomkinModuleLoot::CreateShopItem(ItemType* type) {
 }
 
 int32_t GloomkinModuleLoot::ChooseItemSlot(int32_t difficulty) {
-    // stand-in(game_modules): the statistics module's found item types are not built yet; with
-    // none found the trinket draw is never reached.
-    const int32_t found_item_types = 0;
+    const GloomkinModuleStats* stats = GloomkinGame::Instance().stats;
+    const int32_t found_item_types = stats ? stats->GetFoundItemTypes().Count() : 0;
     if (found_item_types > 2 && IsNewTrinketAvailable(difficulty)) {
         if (item_vs_trinket.Draw().id == ITEM_SLOT_TRINKET) return ITEM_SLOT_TRINKET;
     }

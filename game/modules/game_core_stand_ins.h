@@ -43,14 +43,6 @@ public:
 
 // ---- What the quest outcomes ask of parts not built yet. ----
 
-// stand-in(game_modules): the achievements module's run state; until it exists the calls are
-// counted and the unlocked names kept.
-struct AchievementsRunStandIn {
-    int32_t run_state_reloads = 0;
-    int32_t run_state_saves = 0;
-    Array<String> unlocked;
-};
-
 // stand-in(game_modules): the hub manager's teleport actor, dialogue and teleport timer.
 struct HubManagerStandIn {
     StageObjectHandle teleport_actor;

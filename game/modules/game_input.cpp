@@ -248,7 +248,7 @@ void GloomkinGame::SetAutoPath(bool on) {
         if (SOActor* player = players.GetPlayer(slot)) stage->QueueActorCommand(player, &command);
     }
     Array<SOActor*> units;
-    GetActorsOfKind(stage, ACTOR_KIND_UNIT, &units);
+    CachedActorsOfKind(stage, ACTOR_KIND_UNIT, &units);
     for (SOActor* actor : units) {
         stage->QueueActorCommand(actor, &command);
         actor->KeepAwake(99999.0f);

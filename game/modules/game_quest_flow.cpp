@@ -29,6 +29,7 @@
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"
+#include "game/modules/achievements_module.h"
 #include "game/modules/challenge_module.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_game.h"
@@ -170,7 +171,7 @@ void GloomkinGame::ContinueSavedQuestNow() {
         return;
     }
     level_flow.StartLevel();
-    achievement_run.run_state_reloads++;
+    if (achievements) achievements->LoadRunStatus();
 }
 
 void GloomkinGame::RunPendingQuestTimers(float dt) {
@@ -196,7 +197,7 @@ void GloomkinGame::RunPendingQuestTimers(float dt) {
             return;
         }
         level_flow.StartLevel();
-        achievement_run.run_state_reloads++;
+        if (achievements) achievements->LoadRunStatus();
     } else if (start_timer > 0.0f) {
         start_timer -= dt;
         if (start_timer > 0.0f) return;
@@ -226,7 +227,7 @@ void GloomkinGame::ReturnToHub(bool teleport) {
 }
 
 void GloomkinGame::LoadHub() {
-    if (GetNewGameLevel() >= 1) achievement_run.unlocked.Add(String("NG"));
+    if (achievements) achievements->CheckNewGame();
     ResetPlayerControlDevices();
     CobaltfernFramework::Instance().LoadStageWithLoadingScreen(kHubStage);
 }
@@ -255,9 +256,9 @@ void GloomkinGame::OnActorKilled(SOActor* actor) {
     CallHook(&GloomkinModule::OnActorKilled, actor);
 }
 
-bool GloomkinGame::HasOtherLivingUnit(Stage* stage, const SOActor* actor) {
+bool GloomkinGame::HasOtherLivingUnit(Stage* stage, const SOActor* actor) const {
     Array<SOActor*> units;
-    GetActorsOfKind(stage, ACTOR_KIND_UNIT, &units);
+    CachedActorsOfKind(stage, ACTOR_KIND_UNIT, &units);
     for (SOActor* unit : units) {
         if (unit != actor && unit->state != ACTOR_STATE_DYING) return true;
     }
@@ -292,7 +293,7 @@ void GloomkinGame::SendTrapsOff(Stage* stage) {
     // Before the game's command words are registered there is no word to send.
     if (!stage || trap_off_command_word == 0) return;
     Array<SOActor*> traps;
-    GetActorsOfKind(stage, ACTOR_KIND_TRAP, &traps);
+    CachedActorsOfKind(stage, ACTOR_KIND_TRAP, &traps);
     for (SOActor* trap : traps) stage->SendActorCommandWord(trap, trap_off_command_word);
 }
 
@@ -392,6 +393,9 @@ void GloomkinGame::CompleteLevel(Stage* stage, int32_t exit_index) {
     level_flow.OnLevelCompleted(stage);
     SaveKeyRing(false);
     level_flow.SaveCurrentQuest();
+    // The run flags go with the saved quest, so a continued quest restores the flags of its
+    // own run rather than those some earlier run left in the profile.
+    if (achievements) achievements->SaveRunStatus();
     players.SavePlayerData();
     ProfileServicesSaveProfiles();
     level_flow.StartLevel();
@@ -482,7 +486,9 @@ void GloomkinGame::OpenCharacterPerkChanger(SOActor* altar, SOActor* player) {
     screens.PushScreen(changer, 0);
 }
 
-void GloomkinGame::SaveRunAchievementState() { achievement_run.run_state_saves++; }
+void GloomkinGame::SaveRunAchievementState() {
+    if (achievements) achievements->SaveRunStatus();
+}
 
 void GloomkinGame::RestoreAllArmor() {
     for (int slot = 0; slot < players.count && slot < kMaxPlayers; slot++) {

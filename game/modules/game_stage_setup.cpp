@@ -261,8 +261,14 @@ void GloomkinGame::CreateRoadmaps(Stage* stage) {
 
 bool GloomkinGame::StageHasUnitWithBehaviourKind(Stage* stage, int32_t kind) {
     if (!stage) return false;
-    // stand-in(game_modules): the actor cache's UNIT list is walked instead once the cache
-    // lists units; until then it lists none, and every actor of the stage is tested.
+    // The actor cache's units when it lists any; before they start (or without a cache) every
+    // actor of the stage is tested.
+    if (actor_cache && actor_cache->units.Count() > 0) {
+        for (const StageObjectHandle& unit : actor_cache->units) {
+            if (IsUnitWithBehaviourKind(GetActor(unit), kind)) return true;
+        }
+        return false;
+    }
     for (int i = 0; i < stage->GetNumActors(); i++) {
         if (IsUnitWithBehaviourKind(stage->GetActorByIndex(i), kind)) return true;
     }

@@ -67,9 +67,9 @@ GloomkinGame::GloomkinGame() {
     hud.game = this;
     looping_sounds.shrink = true;
 
-    AddModule(&stats);
-    AddModule(&wall_culler);
-    AddModule(&actor_cache);
+    AddModule(&stats, this);
+    AddModule(&wall_culler, this);
+    AddModule(&actor_cache, this);
     // The world state's place stays empty until the program installs the module.
     modules.Add(nullptr);
     AddModule(&world_gen, this);
@@ -79,9 +79,9 @@ GloomkinGame::GloomkinGame() {
     AddModule(&story_util);
     AddModule(&story_gen);
     AddModule(&challenge, this);
-    AddModule(&fog_of_war);
+    AddModule(&fog_of_war, this);
     AddModule(&hub_manager);
-    AddModule(&achievements);
+    AddModule(&achievements, this);
     AddModule(&quest_structure, this);
     // The character-name generator's generator is made here, between the quest structure and
     // the new-game module; it receives no hooks.
@@ -164,8 +164,10 @@ void GloomkinGame::StartGame(Stage* stage) {
     is_hub = stage && stage->key_values.GetKeyValueBoolean("is_hub", false);
     if (stage && !is_hub && ProgramInfo::ProductFeatureExists("BOOSTED_AMBIENT_LIGHT")) BoostAmbientLight(stage);
     StartPlayers(stage);
-    // stand-in(game_modules): the statistics module records the default weapon and head as
-    // found here once it exists.
+    if (services.find_item_type) {
+        stats->AddFoundItemType(services.find_item_type(PlayerManager::kDefaultWeaponType));
+        stats->AddFoundItemType(services.find_item_type(PlayerManager::kDefaultHeadType));
+    }
     attack_telegraphs.Init();
     announcements.Init();
     notifications.SetFont(resources.font_small);
@@ -389,7 +391,7 @@ void GloomkinGame::OnAfterStartGame(Stage* stage) {
     hazards_active = true;
     victory_armed = false;
     Array<SOActor*> units;
-    GetActorsOfKind(stage, ACTOR_KIND_UNIT, &units);
+    CachedActorsOfKind(stage, ACTOR_KIND_UNIT, &units);
     level_cleared = units.Count() == 0;
     exit_running = false;
     exit_time = 0.0f;
@@ -437,7 +439,7 @@ bool GloomkinGame::IsPlayerInputBlocked(SOActor* player) {
 void GloomkinGame::BroadcastCommandToEnemies(Stage* stage, Command* command) {
     if (!stage || !command) return;
     Array<SOActor*> units;
-    GetActorsOfKind(stage, ACTOR_KIND_UNIT, &units);
+    CachedActorsOfKind(stage, ACTOR_KIND_UNIT, &units);
     for (SOActor* unit : units) stage->QueueActorCommand(unit, command);
 }
 
@@ -460,6 +462,11 @@ float GloomkinGame::GetWaveRadius() const { return std::min(wave_time, 4.0f) * 2
 // ---- Helpers. ----
 
 void GloomkinGame::GetActorsOfKind(Stage* stage, int32_t kind, Array<SOActor*>* actors) {
+    Instance().CachedActorsOfKind(stage, kind, actors);
+}
+
+void GloomkinGame::CachedActorsOfKind(Stage* stage, int32_t kind, Array<SOActor*>* actors) const {
+    if (actor_cache && actor_cache->GetActors(stage, kind, actors)) return;
     actors->Clear();
     for (int i = 0; stage && i < stage->GetNumActors(); i++) {
         SOActor* actor = stage->GetActorByIndex(i);
@@ -501,7 +508,7 @@ void GloomkinGame::RunKillWave(Stage* stage) {
     if (!dealer) dealer = players.GetFirstLivingPlayer();
     Array<SOActor*> reached;
     for (const int32_t kind : {ACTOR_KIND_UNIT, ACTOR_KIND_BREAKABLE}) {
-        GetActorsOfKind(stage, kind, &reached);
+        CachedActorsOfKind(stage, kind, &reached);
         for (SOActor* actor : reached) {
             if (actor->state == ACTOR_STATE_DYING) continue;
             const float dx = actor->transform.stage_position[0] - wave_centre[0];

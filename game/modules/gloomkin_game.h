@@ -28,6 +28,7 @@
 #include "game/modules/quest_stand_ins.h"
 
 class ActorType;
+class AffixType;
 class GloomkinModuleAchievements;
 class GloomkinModuleActorCache;
 class GloomkinModuleChallenge;
@@ -45,6 +46,7 @@ class GloomkinModuleWallCuller;
 class GloomkinModuleWorldGen;
 class GXItem;
 class GXItemAffix;
+class ItemType;
 class LootBase;
 class WorldStateBase;
 struct Command;
@@ -73,6 +75,8 @@ struct GloomkinGameServices {
     // The player AI's flags of a player actor; false (flags untouched) when the actor has no
     // player AI.
     bool (*get_player_ai_flags)(SOActor* player, PlayerAIFlags* flags) = nullptr;
+    // The points of the path the player's AI is following; the list is emptied when it follows none.
+    void (*get_player_path_points)(SOActor* player, Array<vec3_t>* points) = nullptr;
     // The player's dash charges and how many of them are ready; false when it has none.
     bool (*get_dash_charges)(SOActor* player, int32_t* count, int32_t* available) = nullptr;
     // Sets the player AI's birth flag (the player waits for its birth animation).
@@ -102,6 +106,8 @@ struct GloomkinGameServices {
     int32_t (*get_key_icons)(dr_bitmap_t** icons, int32_t max) = nullptr;
     // The first player's run time in seconds.
     float (*get_play_seconds)() = nullptr;
+    // A player's time spent in this run (GS_TIME_SPENT), seconds; false for data without it.
+    bool (*get_time_spent)(const PlayerDataBase* data, double* seconds) = nullptr;
 
     // The items: a perk type's localised name (with its icon) and its description at the level
     // and rarity; false for an id no perk type has.
@@ -111,6 +117,18 @@ struct GloomkinGameServices {
     bool (*get_carried_item_name)(SOActor* unit, String* name) = nullptr;
     // The items: a perk's icon centred at the point, at the scale and alpha (the HUD's perk row).
     void (*draw_perk_icon)(const GXItemAffix* perk, float x, float y, float scale, float alpha) = nullptr;
+    // The items: the item type and the perk (affix type of slot GLOBAL) of an id, null for an id
+    // none has; and the id of a type (null for null).
+    const ItemType* (*find_item_type)(const char* id) = nullptr;
+    const AffixType* (*find_perk)(const char* id) = nullptr;
+    const char* (*get_item_type_id)(const ItemType* type) = nullptr;
+    const char* (*get_perk_id)(const AffixType* perk) = nullptr;
+    // The items, for the achievements: the perks of slot GLOBAL (any difficulty) that need at
+    // most one player, every TRINKET-slot affix type, and the number of generatable item types of
+    // the item slots 0 to 3 together.
+    void (*get_solo_perk_types)(Array<const AffixType*>* out) = nullptr;
+    void (*get_trinket_types)(Array<const AffixType*>* out) = nullptr;
+    int32_t (*count_generatable_item_types)() = nullptr;
 };
 
 class GloomkinGame {
@@ -237,10 +255,9 @@ public:
     // Sends every TRAP actor the trap-off command word.
     void SendTrapsOff(Stage* stage);
     // Whether a UNIT actor other than this one is still alive on the stage.
-    static bool HasOtherLivingUnit(Stage* stage, const SOActor* actor);
+    bool HasOtherLivingUnit(Stage* stage, const SOActor* actor) const;
     // The command word that switches a trap off ("trap_off"), looked up when the game starts.
     uint16_t trap_off_command_word = 0;
-    AchievementsRunStandIn achievement_run;
     HubManagerStandIn hub;
     MinimapMarkersStandIn minimap_markers;
     // ---- End of quest outcomes. ----
@@ -416,9 +433,12 @@ public:
     bool key_block = false;
 
     static constexpr int kMaxPlayers = 4;
-    // stand-in(game_modules): the actor cache's per-kind lists (UNIT, BREAKABLE, ...); until it
-    // exists, the stage's actors of the kind (ActorKind) in the stage's order.
+    // The stage's actors of the kind (ActorKind): for a kind the actor cache keeps (UNIT, TRAP,
+    // BREAKABLE, COLLECTIBLE) the existing actors of the game core's cache in its order, for any
+    // other kind the stage's actors in the stage's order.
     static void GetActorsOfKind(Stage* stage, int32_t kind, Array<SOActor*>* actors);
+    // The same from this game core's own actor cache.
+    void CachedActorsOfKind(Stage* stage, int32_t kind, Array<SOActor*>* actors) const;
     // Whether the engine runs in developer mode.
     static bool IsDeveloperMode();
     // With BOOSTED_AMBIENT_LIGHT: the ambient colour scaled so its channels add up to 1 when

@@ -15,6 +15,7 @@
 
 class AffixType;
 class BarSolid;
+class GameStats;
 class GXItem;
 class GXItemAffix;
 class Screen;
@@ -67,6 +68,16 @@ public:
     // Every run counter back to 0, and the counters into "playerstats_<slot>".
     virtual void ResetStats() = 0;
     virtual void SaveStats(int32_t slot) = 0;
+    // The game statistics the statistics module counts (GS_ENEMIES_KILLED .. GS_TIME_SPENT).
+    enum GameStat : int32_t {
+        kStatEnemiesKilled, kStatDeaths, kStatRevivesDone, kStatDamageDealt, kStatHitPointsLost,
+        kStatHitPointsGained, kStatTimeSpent
+    };
+    // Adds the amount to the counter (the whole part to an integer counter); nothing for data
+    // that keeps no statistics.
+    virtual void AddToGameStat(GameStat stat, double amount) { (void)stat, (void)amount; }
+    // The player's game statistics; null for data that keeps none.
+    virtual GameStats* GetGameStats() { return nullptr; }
 
     // ---- Equipment. ----
     // A new item of the type (a new uid) equipped on the actor, keeping the old one; false

@@ -36,6 +36,7 @@
 #include "game/modules/affix_trigger_event.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/player_data_base.h"
+#include "game/modules/stats_module.h"
 #include "game/modules/world_state_base.h"
 
 namespace {
@@ -651,7 +652,7 @@ void PlayerManager::Revive(SOActor* dead, SOActor* reviver) {
         const float multiplier = data ? data->stat_modifiers.GetKeyValueFloat("revive_hp_mul", 1.0f) : 1.0f;
         value = std::max(1.0f, multiplier * reviver->attributes.hit_points);
     }
-    revive_stats.OnPlayerRevived(dead, reviver);
+    if (game && game->stats) game->stats->AddReviveDone(dead, reviver);
     PlayerDataBase* dead_data = FindActorPlayerData(dead);
     const String revive_animation = dead_data ? dead_data->GetReviveAnimation() : String("");
     const char* animation = revive_animation.c_str() ? revive_animation.c_str() : "";

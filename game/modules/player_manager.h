@@ -142,7 +142,6 @@ public:
 
     // ---- What the player manager reaches of parts not built yet (player_stand_ins.h). ----
     PlayerMinimapMarkersStandIn minimap_markers;
-    PlayerReviveStatsStandIn revive_stats;
 
 private:
     // The player AI's flags of the actor through the game's services; false without them.

@@ -1,5 +1,5 @@
 // What the player manager asks of the parts of the game that are not built yet: the minimap
-// markers and the statistics module's revive notice.
+// markers.
 #pragma once
 
 #include <stdint.h>
@@ -31,13 +31,5 @@ public:
         markers.Add(marker);
     }
     Array<Marker> markers;
-};
-
-// stand-in(game_modules): the statistics module's revive notice; counts the revives it is told
-// of.
-class PlayerReviveStatsStandIn {
-public:
-    void OnPlayerRevived(SOActor*, SOActor*) { revives++; }
-    int32_t revives = 0;
 };
 

@@ -20,6 +20,7 @@
 #include "framework/stage/stage.h"
 #include "game/levelgen/biome.h"
 #include "game/levelgen/biome_database.h"
+#include "game/modules/actor_cache_module.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/world_state_base.h"
 
@@ -59,15 +60,12 @@ Taunt ReadTaunt(const DMNode* node) {
     return taunt;
 }
 
-// stand-in(game_modules): the actor cache's boss; until the cache exists, the last UNIT of the
-// stage tagged BOSS or REVENGE_TARGET.
+// The actor cache's boss (the last started UNIT tagged BOSS or REVENGE_TARGET) while it is on
+// the stage.
 SOActor* FindLevelBoss(Stage* stage) {
-    Array<SOActor*> units;
-    GloomkinGame::GetActorsOfKind(stage, ACTOR_KIND_UNIT, &units);
-    for (int i = units.Count() - 1; i >= 0; i--) {
-        if (HasTag(units[i], "BOSS") || HasTag(units[i], "REVENGE_TARGET")) return units[i];
-    }
-    return nullptr;
+    const GloomkinModuleActorCache* cache = GloomkinGame::Instance().actor_cache;
+    SOActor* boss = cache ? cache->GetBoss() : nullptr;
+    return boss && stage && boss->stage == stage ? boss : nullptr;
 }
 
 dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }

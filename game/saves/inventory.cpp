@@ -22,8 +22,10 @@
 #include "game/items/item_database.h"
 #include "game/items/item_type.h"
 #include "game/items/item_vocabulary.h"
+#include "game/modules/achievements_module.h"
 #include "game/modules/affix_trigger_event.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/modules/stats_module.h"
 #include "game/saves/item_stash.h"
 #include "game/saves/key_ring.h"
 #include "game/saves/player_data.h"
@@ -62,6 +64,20 @@ bool MapButton(int32_t button, ButtonTarget* target) {
         return false;
     }
     return true;
+}
+
+// The achievements hear which attack control used its item: the weapon's primary attack is
+// "ATTACK_1", its secondary "ATTACK_2", the head's throw "ATTACK_3".
+void TellAttackUsed(const ButtonTarget& target) {
+    GloomkinModuleAchievements* achievements = GloomkinGame::Instance().achievements;
+    if (!achievements) return;
+    if (target.slot == ITEM_SLOT_HEAD) {
+        achievements->OnAttack3Used();
+    } else if (target.primary) {
+        achievements->OnAttack1Used();
+    } else {
+        achievements->OnAttack2Used();
+    }
 }
 
 // Removes the "<prefix><n>" keys from n on, up to the first missing one, so a shorter list
@@ -228,7 +244,10 @@ void Inventory::AddAffix(SOActor* actor, GXItemAffix* affix) {
             perks[0] = affix;
         }
         run_picks.Add(type);
-        // stand-in(game_modules): tell the achievements module of the pick and the stats module of the seen type.
+        if (GloomkinModuleAchievements* achievements = GloomkinGame::Instance().achievements) {
+            achievements->CheckPerks(actor);
+        }
+        if (GloomkinModuleStats* stats = GloomkinGame::Instance().stats) stats->AddSeenPerk(type);
     } else if (GXItem* item = GetItemInSlot(type->slot)) {
         item->AddAffix(affix);
         item->armor += type->GetArmor(affix->level, affix->rarity);
@@ -462,8 +481,8 @@ void Inventory::ButtonPressed(SOActor* actor, int32_t button) {
         } else {
             item->AttackSecondary();
         }
+        TellAttackUsed(target);
     }
-    // stand-in(game_modules): tell the achievements module which attack button was used.
 }
 
 void Inventory::ButtonReleased(SOActor*, int32_t button) {

@@ -21,6 +21,7 @@
 #include "game/modules/challenge_module.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
+#include "game/modules/stats_module.h"
 #include "game/saves/world_state.h"
 
 namespace {
@@ -320,7 +321,10 @@ void PlayerData::HandleCommand(SOActor* player_actor, Command* command) {
 void PlayerData::AddCoins(int32_t amount) {
     stats.coins = AddClamped(stats.coins, amount);
     stats.coins_lifetime = AddClamped(stats.coins_lifetime, amount);
-    // stand-in(game_modules): the stats module counts the money gained once it exists.
+    if (GloomkinModuleStats* counter = GloomkinGame::Instance().stats) {
+        const float gained = static_cast<float>(amount);
+        counter->AddMoneyGained(&gained);
+    }
 }
 
 void PlayerData::AddBloodStones(int32_t amount) { stats.bloodstones = AddClamped(stats.bloodstones, amount); }
@@ -330,6 +334,19 @@ void PlayerData::SpendBloodStones(int32_t amount) {
 }
 
 void PlayerData::ResetStats() { stats.Reset(); }
+
+void PlayerData::AddToGameStat(GameStat stat, double amount) {
+    const int32_t whole = ClampToInt(amount);
+    switch (stat) {
+        case kStatEnemiesKilled: stats.enemies_killed = AddClamped(stats.enemies_killed, whole); break;
+        case kStatDeaths: stats.deaths = AddClamped(stats.deaths, whole); break;
+        case kStatRevivesDone: stats.revives_done = AddClamped(stats.revives_done, whole); break;
+        case kStatDamageDealt: stats.damage_dealt += static_cast<float>(amount); break;
+        case kStatHitPointsLost: stats.hit_points_lost += static_cast<float>(amount); break;
+        case kStatHitPointsGained: stats.hit_points_gained += static_cast<float>(amount); break;
+        case kStatTimeSpent: stats.time_spent += amount; break;
+    }
+}
 
 void PlayerData::SaveStats(int32_t player_slot) {
     stats.SaveToProfile(String::Format("playerstats_%d", player_slot).c_str(), "game_stats");

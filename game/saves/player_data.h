@@ -86,6 +86,8 @@ public:
     void AdvanceMenuClock(float seconds) { menu_clock += seconds; }
     void ResetStats() override;
     void SaveStats(int32_t slot) override;
+    void AddToGameStat(GameStat stat, double amount) override;
+    GameStats* GetGameStats() override { return &stats; }
 
     // ---- What the game core asks of the equipment (PlayerDataBase). ----
     bool GiveItem(const char* type_id, int32_t level) override;

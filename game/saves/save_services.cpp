@@ -53,6 +53,13 @@ float PlaySeconds() {
     return data ? static_cast<float>(data->stats.time_spent) : 0.0f;
 }
 
+bool TimeSpent(const PlayerDataBase* base, double* seconds) {
+    const PlayerData* data = dynamic_cast<const PlayerData*>(base);
+    if (!data || !seconds) return false;
+    *seconds = data->stats.time_spent;
+    return true;
+}
+
 }  // namespace
 
 void InstallSaveServices(GloomkinGameServices* services) {
@@ -64,6 +71,7 @@ void InstallSaveServices(GloomkinGameServices* services) {
     services->get_coin_total = CoinTotal;
     services->get_key_icons = KeyIcons;
     services->get_play_seconds = PlaySeconds;
+    services->get_time_spent = TimeSpent;
 }
 
 void RemoveSaveServices(GloomkinGameServices* services) {
@@ -75,4 +83,5 @@ void RemoveSaveServices(GloomkinGameServices* services) {
     services->get_coin_total = nullptr;
     services->get_key_icons = nullptr;
     services->get_play_seconds = nullptr;
+    services->get_time_spent = nullptr;
 }

@@ -21,8 +21,10 @@
 #include "game/items/gx_item.h"
 #include "game/items/item_database.h"
 #include "game/items/item_vocabulary.h"
+#include "game/modules/achievements_module.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/player_manager.h"
+#include "game/modules/stats_module.h"
 #include "game/modules/world_gen_module.h"
 #include "game/saves/item_stash.h"
 #include "game/saves/profile_manager.h"
@@ -314,8 +316,9 @@ void GloomkinModuleWorldState::UnlockTrinket(const AffixType* type) {
     // Only trinket types are kept; any other type would never read back as unlocked.
     if (!type || type->slot != ITEM_SLOT_TRINKET || data.trinkets.Contains(type)) return;
     data.trinkets.Add(type);
-    // stand-in(game_modules): the achievements module hears of the unlocked trinket once it
-    // exists; the game core's achievements stand-in has nothing to tell.
+    if (GloomkinModuleAchievements* achievements = GloomkinGame::Instance().achievements) {
+        achievements->CheckTrinkets(type);
+    }
 }
 
 bool GloomkinModuleWorldState::IsTrinketUnlocked(const AffixType* type) const {
@@ -344,8 +347,7 @@ void GloomkinModuleWorldState::ApplyCharacter(int32_t seed, const AffixType* per
     }
     GenerateCharacter(seed, perk, &character);
     data.character_perk = character.perk;
-    // stand-in(game_modules): the stats module records the perk as seen (AddSeenPerk) once it
-    // exists.
+    if (GloomkinModuleStats* stats = GloomkinGame::Instance().stats) stats->AddSeenPerk(character.perk);
     PlayerManager& live = Players();
     live.GiveCharacterPerk();
     if (refill) live.RestoreAllToFullHealth();

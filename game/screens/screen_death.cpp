@@ -13,6 +13,7 @@
 #include "framework/screens/screen_manager.h"
 #include "game/levelgen/quest.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/modules/stats_module.h"
 #include "game/modules/world_gen_module.h"
 #include "game/saves/player_data.h"
 #include "game/saves/world_state.h"
@@ -28,17 +29,6 @@ bool ParseDecimal(const char* text, int32_t* out) {
     if (errno != 0 || end == text || *end != '\0' || value < INT32_MIN || value > INT32_MAX) return false;
     *out = static_cast<int32_t>(value);
     return true;
-}
-
-// stand-in(game_modules): the statistics module does not list the players' statistics yet; the
-// statistics of every present player are read from the player manager's records instead.
-Array<GameStats*> GetPlayersGameStats() {
-    Array<GameStats*> list;
-    const PlayerManager& players = GloomkinGame::Instance().players;
-    for (int i = 0; i < PlayerManager::kMaxPlayers; i++) {
-        if (PlayerData* data = dynamic_cast<PlayerData*>(players.GetPlayerData(i))) list.Add(&data->stats);
-    }
-    return list;
 }
 
 void SetVisible(UIComp* comp, bool on) {
@@ -123,7 +113,8 @@ bool ScreenDeath::OnEvent(const dr_event_t* event) {
 void ScreenDeath::OnScreenMessage(const char* key, const char* value) {
     if (!key) return;
     if (strcmp(key, "get_stats") == 0) {
-        player_stats = GetPlayersGameStats();
+        GloomkinModuleStats* stats = GloomkinGame::Instance().stats;
+        player_stats = stats ? stats->GetPlayersGameStats() : Array<GameStats*>();
         RebuildPlayerStats();
     } else if (strcmp(key, "endless") == 0) {
         if (!ParseDecimal(value, &endless_score)) endless_score = -1;

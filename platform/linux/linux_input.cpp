@@ -68,6 +68,10 @@ enum {
 
 constexpr float kPressedThreshold = 0.5f;  // an analogue element counts as pressed above this
 constexpr int kWheelNotch = 120;           // wheel delta of one notch
+// A rumble SDL is asked for stops by itself after kRumbleMs; a running one is renewed once
+// kRumbleRenewMs have passed.
+constexpr Uint32 kRumbleMs = 2000;
+constexpr Uint32 kRumbleRenewMs = 1000;
 
 // The touch slot the mouse uses in touch mode is tracked like a finger of this device.
 constexpr SDL_FingerID kMouseFinger = 0;
@@ -85,6 +89,9 @@ struct Controller {
     SDL_GameController* handle;  // null for a controller attached without one
     Sint16 axes[SDL_CONTROLLER_AXIS_MAX];
     bool buttons[SDL_CONTROLLER_BUTTON_MAX];
+    // The rumble last asked of SDL (strong on low, weak on high frequency) and when (ticks).
+    Uint16 rumble_low, rumble_high;
+    Uint32 rumble_sent_at;
 };
 
 struct InputState {
@@ -484,6 +491,33 @@ void WriteStick(int n, int element_x, Sint16 raw_x, Sint16 raw_y) {
     PostKey(ControllerKey(n, element_x + 1), fabsf(y) > kPressedThreshold);
 }
 
+// A motor key's value as an SDL rumble strength: 0 to 1 held to that range, NaN as 0.
+Uint16 RumbleStrength(float value) {
+    if (!(value > 0.0f)) return 0;
+    if (value >= 1.0f) return 0xFFFF;
+    return static_cast<Uint16>(lroundf(value * 65535.0f));
+}
+
+// Asks SDL for the rumble the controller's motor keys want when it differs from the last ask,
+// or renews a running one.
+void DriveMotors(int n) {
+    Controller& c = input.controllers[n];
+    if (!c.used || !c.handle) return;
+    const float strong = input.focused ? DR_GetKeyStatef(ControllerKey(n, DRI_LINUX_STRONG_MOTOR_ELEMENT)) : 0.0f;
+    const float weak = input.focused ? DR_GetKeyStatef(ControllerKey(n, DRI_LINUX_WEAK_MOTOR_ELEMENT)) : 0.0f;
+    const Uint16 low = RumbleStrength(strong);
+    const Uint16 high = RumbleStrength(weak);
+    const Uint32 now = SDL_GetTicks();
+    const bool running = low != 0 || high != 0;
+    const bool changed = low != c.rumble_low || high != c.rumble_high;
+    if (!changed && !(running && now - c.rumble_sent_at >= kRumbleRenewMs)) return;
+    // A controller without motors refuses; that is no fault.
+    SDL_GameControllerRumble(c.handle, low, high, running ? kRumbleMs : 0);
+    c.rumble_low = low;
+    c.rumble_high = high;
+    c.rumble_sent_at = now;
+}
+
 // ---- Focus ----
 
 void HandleWindow(const SDL_WindowEvent& window) {
@@ -632,6 +666,11 @@ void DRI_PollLinuxGameControllers() {
         WriteStick(n, kLeftStickX, c.axes[SDL_CONTROLLER_AXIS_LEFTX], c.axes[SDL_CONTROLLER_AXIS_LEFTY]);
         WriteStick(n, kRightStickX, c.axes[SDL_CONTROLLER_AXIS_RIGHTX], c.axes[SDL_CONTROLLER_AXIS_RIGHTY]);
     }
+    DRI_DriveLinuxControllerMotors();
+}
+
+void DRI_DriveLinuxControllerMotors() {
+    for (int n = 0; n < DRI_LINUX_MAX_CONTROLLERS; n++) DriveMotors(n);
 }
 
 bool DRI_LinuxGameControllerPollingEnabled() {

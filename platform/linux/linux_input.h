@@ -10,6 +10,10 @@ enum {
     DRI_LINUX_MAX_CONTROLLERS = 4,
     DRI_LINUX_CONTROLLER_KEY_BASE = 800,  // controller n's keys are 800 + 64 n + element
     DRI_LINUX_CONTROLLER_KEY_STRIDE = 64,
+    // The elements whose key values the game sets to drive a controller's motors (0 stops,
+    // 1 runs at full strength): the weak (high-frequency) and the strong (low-frequency) one.
+    DRI_LINUX_WEAK_MOTOR_ELEMENT = 40,
+    DRI_LINUX_STRONG_MOTOR_ELEMENT = 41,
 };
 
 // There are no motion sensors here: the accelerometer and attitude keys (1610-1612,
@@ -29,10 +33,17 @@ void DRI_StopLinuxInput();
 bool DRI_HandleLinuxInputEvent(const SDL_Event& event);
 
 // Once per frame: writes every controller slot's connected key (1 or 0), the analogue values
-// of all its elements and the pressed edges of its triggers and sticks (above 0.5). Button
-// edges are posted when their events arrive, so a press and release between two frames both
-// reach the program.
+// of all its elements and the pressed edges of its triggers and sticks (above 0.5), then
+// drives the motors (DRI_DriveLinuxControllerMotors). Button edges are posted when their
+// events arrive, so a press and release between two frames both reach the program.
 void DRI_PollLinuxGameControllers();
+
+// Once per frame (the poll calls it): each opened controller's rumble follows its two motor
+// keys (800 + 64 n + DRI_LINUX_WEAK_MOTOR_ELEMENT or DRI_LINUX_STRONG_MOTOR_ELEMENT for
+// controller n), the strong motor on SDL's low-frequency rumble and the weak one on its
+// high-frequency rumble. Without the focus the motors stop. A rumble lasts a short while
+// unless renewed, so no motor keeps running once the frames stop.
+void DRI_DriveLinuxControllerMotors();
 
 // Whether the frame polls the controllers: the program configuration's control interfaces
 // name "GAMEPAD", or one of the features GAMEPAD_INTERFACE, GAMEPAD_INTERFACE_TOUCH_UI or

@@ -10,6 +10,7 @@
 #include "game/flow/gloomkin_roadmaps.h"
 #include "game/modules/gloomkin_game.h"
 #include "tests/framework/ai/ai_test_fixture.h"
+#include "tests/game/modules/cached_actors.h"
 
 namespace actor_test {
 
@@ -61,13 +62,14 @@ protected:
         SOActor* actor = Spawn(Type(std::string("actors/") + id + ".xml", new DrawRecordingAI()));
         State(actor)->actor_kind = kind;
         actor->id = id;
-        return actor;
+        return cached_.Start(actor);
     }
 
     GloomkinGameServices saved_services_;
     ActorMovementServices saved_movement_;
     RoadmapTrapServices saved_traps_;
     Stage* saved_main_stage_ = nullptr;
+    test_support::CachedActors cached_;
 };
 
 TEST_F(AIDrawingTest, TheGameFillsTheAIDrawingSlotsWhenItInstallsItsServicesAndEmptiesThemOnRemoval) {

@@ -18,6 +18,7 @@
 #include "game/ai/unit_stand_ins.h"
 #include "tests/game/ai/game_roadmaps_fixture.h"
 #include "tests/game/ai/ranged_fixture.h"
+#include "tests/game/modules/cached_actors.h"
 #include "tests/support/recorded_messages.h"
 
 namespace actor_test {
@@ -328,6 +329,8 @@ TEST_F(LeapTest, LandingNeedsGroundInsideTheStageAndNoBlockerOrTrap) {
     SOActor* wall = Blocker(300, 450, 20);
     SOActor* trap = Kind(ACTOR_KIND_TRAP, 100, 300, "ENEMIES", "trap");
     trap->SetActorFlag(ACTOR_FLAG_SOLID, false);
+    test_support::CachedActors cached;
+    cached.Start(trap);
     if (StageCell* cell = stage_.GetCellAtPosition(500, 100)) cell->tile_type = nullptr;
     const struct {
         float x, y;

@@ -14,11 +14,11 @@
 #include "framework/render/particles/blood_particle_maker.h"
 #include "game/ai/actor_ai_unit.h"
 #include "game/ai/gloomkin_ai_classes.h"
-#include "game/items/damage_reaction_stand_ins.h"
 #include "game/items/damage_rules.h"
 #include "game/items/item_vocabulary.h"
 #include "tests/game/ai/damage_recorder.h"
 #include "tests/game/ai/player_ai_fixture.h"
+#include "tests/game/modules/cached_actors.h"
 
 namespace actor_test {
 
@@ -77,7 +77,8 @@ protected:
         unit->key_values.SetKeyValueBoolean("never_stagger", never_stagger);
         unit->GetAI()->OnGameStart(unit);
         unit->state = ACTOR_STATE_ALIVE;
-        return unit;
+        // Play starts for it in the game core too: the actor cache lists it among the units.
+        return cached_.Start(unit);
     }
     // The unit swings at its attack event, as its animation's "melee_attack" tells it.
     void Swing(SOActor* unit) {
@@ -101,6 +102,7 @@ protected:
     }
 
     int brutes_ = 0;
+    test_support::CachedActors cached_;
 };
 
 TEST_F(CombatSceneTest, AUnitsSwingHitsThePlayerThroughTheRulesAndADashMakesItMiss) {

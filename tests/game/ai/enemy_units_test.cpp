@@ -25,7 +25,6 @@
 #include "game/ai/gloomkin_ai_classes.h"
 #include "game/ai/unit_actor_helpers.h"
 #include "game/ai/unit_stand_ins.h"
-#include "game/items/damage_reaction_stand_ins.h"
 #include "game/modules/game_camera_core.h"
 #include "game/modules/gloomkin_game.h"
 #include "tests/game/ai/damage_recorder.h"
@@ -34,6 +33,7 @@
 #include "tests/game/ai/player_slots.h"
 #include "tests/game/saves/world_state_support.h"
 #include "tests/project_resources.h"
+#include "tests/game/modules/cached_actors.h"
 
 namespace actor_test {
 
@@ -71,7 +71,6 @@ protected:
         // What the damage rules' hits left for the parts not built yet.
         GloomkinGame::Instance().attack_telegraphs.Clear();
         GloomkinGame::Instance().enemy_bars.Clear();
-        GetDamageReactionAsks().Clear();
         Movement::ClearMovements();
         VizInfo::Clear();
         DecalType::FreeAll();
@@ -858,7 +857,11 @@ TEST_F(EnemyUnitTest, AvoidTrapsSteersOffAnOverlappingTrap) {
     auto* avoid = static_cast<AIBehaviorAvoidTraps*>(unit->attributes.behaviors[0]);
     avoid->Think(unit, 0.1f);
     EXPECT_EQ(avoid->steering.y, 0.0f);
-    SOActor* trap = Kind(ACTOR_KIND_TRAP, 100, 130, 5);  // within 10 + 20 + 5
+    SOActor* trap = Kind(ACTOR_KIND_TRAP, 100, 130, 5);
+    // Size 10: the trap's box reaches the unit within 10 + 20 + 5 once the cache lists it.
+    trap->GetActorType()->custom_key_values.SetKeyValueFloat("size", 10.0f);
+    test_support::CachedActors cached;
+    cached.Start(trap);
     avoid->Think(unit, 0.1f);
     EXPECT_EQ(avoid->steering.y, -1.0f);
     Place(trap, 100, 140);

@@ -20,7 +20,6 @@
 #include "game/ai/player_ai_services.h"
 #include "game/ai/player_feedback.h"
 #include "game/ai/player_game_stand_in.h"
-#include "game/items/damage_reaction_stand_ins.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/saves/player_data.h"
@@ -97,7 +96,6 @@ protected:
         // What the damage rules' hits left for the parts not built yet.
         game.attack_telegraphs.Clear();
         game.enemy_bars.Clear();
-        GetDamageReactionAsks().Clear();
     }
     static void ResetGameStandIns() {
         PlayerCheatsStandIn::Get() = PlayerCheatsStandIn();

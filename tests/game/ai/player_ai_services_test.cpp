@@ -86,6 +86,35 @@ TEST_F(PlayerAITest, AnActorWithoutPlayerAIHasNoFlagsAndIgnoresTheSetters) {
     EXPECT_EQ(GetPlayerAIState(unit), nullptr);
 }
 
+TEST_F(PlayerAITest, TheCoreReadsThePathAPlayerFollowsUntilItsEnd) {
+    const GloomkinGameServices& services = GloomkinGame::Instance().services;
+    ASSERT_NE(services.get_player_path_points, nullptr);
+    SOActor* player = SpawnPlayer();
+    ActorAIPlayer* ai = AI(player);
+    const vec3_t points[] = {{100, 100, 0}, {200, 100, 0}, {200, 200, 0}};
+    ai->path_follower.SetPoints(points, 3, false, SPLINE_TYPE_CENTRIPETAL, 0.0f);
+    const struct {
+        const char* name;
+        bool follow;
+        bool finished;
+        int count;
+    } rows[] = {{"not following", false, false, 0}, {"following", true, false, 3}, {"at its end", true, true, 0}};
+    Array<vec3_t> read;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        read.Add(vec3_t{1, 2, 3});  // what the list held before goes
+        ai->follow_path = row.follow;
+        ai->path_follower.finished = row.finished;
+        services.get_player_path_points(player, &read);
+        ASSERT_EQ(read.Count(), row.count);
+        if (row.count) EXPECT_FLOAT_EQ(read[2].y, 200.0f);
+    }
+    read.Add(vec3_t{1, 2, 3});
+    services.get_player_path_points(nullptr, &read);
+    EXPECT_EQ(read.Count(), 0);
+    stage_.DeleteStageObject(player);
+}
+
 using PlayerAIServicesWiringTest = GameAITest;
 
 TEST_F(PlayerAIServicesWiringTest, TheGameFillsThePlayerAISlotsWhenItInstallsItsServices) {

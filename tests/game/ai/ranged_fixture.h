@@ -20,7 +20,6 @@
 #include "game/ai/gloomkin_ai_classes.h"
 #include "game/ai/projectile_stand_ins.h"
 #include "game/ai/unit_actor_helpers.h"
-#include "game/items/damage_reaction_stand_ins.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/saves/player_data.h"
 #include "tests/framework/ai/ai_test_fixture.h"
@@ -64,7 +63,6 @@ protected:
         // What the damage rules' hits left for the parts not built yet.
         GloomkinGame::Instance().attack_telegraphs.Clear();
         GloomkinGame::Instance().enemy_bars.Clear();
-        GetDamageReactionAsks().Clear();
         CobaltfernFramework::Instance().DeleteDelegates();
         ClearActorDataExports(&DRI_DataExports);
         g_actor_kind_function = saved_kind_function_;

@@ -22,6 +22,7 @@
 #include "game/items/item_vocabulary.h"
 #include "game/saves/player_data.h"
 #include "tests/game/ai/player_ai_fixture.h"
+#include "tests/game/modules/cached_actors.h"
 
 namespace actor_test {
 
@@ -161,6 +162,8 @@ TEST_F(GloomkinDelegateRulesTest, APlayersSpeedScalesItsHoldsAndAHoldTellsTheGam
     // The enemies hear of a hold through the game core; the shrine is no enemy.
     SOActor* enemy = Other("actors/grunt.xml", new ActorAIUnit());
     ASSERT_EQ(SOActor::GetActorKind(enemy), ACTOR_KIND_UNIT);
+    test_support::CachedActors cached;
+    cached.Start(enemy);  // play starts for it: the actor cache lists it among the units
     const struct {
         const char* id;
         int32_t trigger;

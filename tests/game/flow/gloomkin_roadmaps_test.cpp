@@ -26,6 +26,7 @@
 #include "game/flow/gloomkin_delegate.h"
 #include "game/flow/gloomkin_roadmaps.h"
 #include "game/modules/gloomkin_game.h"
+#include "tests/game/modules/cached_actors.h"
 #include "tests/project_resources.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "tests/framework/physics/physics_stage_fixture.h"
@@ -205,7 +206,7 @@ TEST_F(GloomkinRoadmapsTest, AKeyboardAndMousePlayerDashesTowardsThePointerWhenM
     DRI_Program = saved_program;
 }
 
-TEST_F(GloomkinRoadmapsTest, TheKindsSeeTheStagesTrapsAlive) {
+TEST_F(GloomkinRoadmapsTest, TheKindsSeeTheActorCachesTraps) {
     InstallGloomkinRoadmapServices();
     ActorType* type = Type("trap.xml");
     type->custom_key_values.SetKeyValueFloat("size", 40);
@@ -215,11 +216,14 @@ TEST_F(GloomkinRoadmapsTest, TheKindsSeeTheStagesTrapsAlive) {
     state->actor_kind = ACTOR_KIND_TRAP;
     trap->ai_state = state.get();
     const float at_trap[3] = {310, 300, 0}, at_crate[3] = {500, 300, 0};
+    test_support::CachedActors cached;
+    EXPECT_FALSE(IsTrapAt(&stage_, at_trap, 0));  // before it starts play the cache lists no trap
+    cached.Start(trap);
     EXPECT_TRUE(IsTrapAt(&stage_, at_trap, 0));
     EXPECT_FALSE(IsTrapAt(&stage_, at_crate, 0));
-    Tick(16);  // the list is gathered again in the next step
-    trap->ai_state = nullptr;
+    cached.Cache().OnStageLeave(nullptr, &stage_);  // leaving the stage empties the list
     EXPECT_FALSE(IsTrapAt(&stage_, at_trap, 0));
+    trap->ai_state = nullptr;
     stage_.DeleteStageObject(crate);
 }
 
@@ -254,6 +258,8 @@ TEST_F(GloomkinRoadmapsTest, TheContentStageCarriesTrapsTagsAndALowFence) {
     SOActor* plate = stage_.GetActorByIndex(0);
     SOActor* pit = stage_.GetActorByIndex(1);
     EXPECT_EQ(SOActor::GetActorKind(plate), ACTOR_KIND_TRAP);
+    test_support::CachedActors cached;
+    for (SOActor* trap : {plate, pit}) cached.Start(trap);
     EXPECT_FALSE(plate->HasCircleAreaShape());
     EXPECT_TRUE(pit->HasCircleAreaShape());
     EXPECT_FLOAT_EQ(plate->GetDamagerThingSize(), 40.0f);

@@ -15,7 +15,6 @@
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_cell.h"
 #include "game/items/affix_type.h"
-#include "game/items/damage_reaction_stand_ins.h"
 #include "game/items/gx_item.h"
 #include "game/items/gx_item_affix.h"
 #include "game/items/item_database.h"
@@ -93,7 +92,6 @@ protected:
         game.attack_telegraphs.Clear();
         game.enemy_bars.Clear();
         for (PlayerHud& hud : game.players.huds) hud = PlayerHud();
-        GetDamageReactionAsks().Clear();
         GetTauntRandomGenerator() = saved_taunt_generator_;
         for (int y = 0; y < stage_.height; y++) {
             for (int x = 0; x < stage_.width; x++) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio_input_services/input/controller_buttons.h"
+#include "engine/core/root_services.h"
 #include "framework/actors/damage_effects.h"
 #include "framework/actors/damage_info.h"
 #include "framework/actors/status_effects.h"
@@ -12,12 +14,15 @@
 #include "framework/ai/unit_ai_state.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/particles/blood_particle_maker.h"
-#include "game/items/damage_reaction_stand_ins.h"
 #include "game/items/damage_rules.h"
+#include "game/modules/achievements_module.h"
 #include "game/modules/game_camera_core.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/hit_feedback_hooks.h"
+#include "game/modules/vibrator_module.h"
+#include "game/saves/player_data.h"
 #include "tests/framework/actors/actor_stage_fixture.h"
+#include "tests/game/modules/cached_actors.h"
 
 namespace actor_test {
 
@@ -69,7 +74,7 @@ protected:
         ActorStageTest::SetUp();
         RegisterGameCommandWordTable();  // "enemy_damaged", "player_damaged"
         Alerted().clear();
-        GetDamageReactionAsks().Clear();
+        saved_buttons_ = ControllerButtons::Global();
         DamageRules::Services().alert_unit = [](SOActor* unit) { Alerted().push_back(unit); };
         // The game's hit overlay; the numbers are recorded instead of floating.
         InstallHitFeedbackHooks();
@@ -82,7 +87,8 @@ protected:
     void TearDown() override {
         DamagerThingManager::Clear();
         DamageRules::Services() = DamageRulesServices();
-        GetDamageReactionAsks().Clear();
+        ControllerButtons::Global() = saved_buttons_;
+        StopMotors();
         RemoveHitFeedbackHooks();
         DamageEffects::GetMaker().pending_numbers.Clear();
         Numbers().clear();
@@ -109,7 +115,8 @@ protected:
         SOActor* actor = Spawn(type, ACTOR_FLAG_ALIVE | ACTOR_FLAG_SOLID, x, y);
         actor->state = ACTOR_STATE_ALIVE;
         actor->attributes.hit_points = 100.0f;
-        return actor;
+        // Play starts for it: the game core's actor cache lists it by its kind.
+        return cached_.Start(actor);
     }
 
     static DamageInfo Record(SOActor* dealer, SOActor* target, float amount, int32_t hit_kind = 1, float reaction = 1) {
@@ -137,7 +144,27 @@ protected:
         return track && track->stopping;
     }
 
+    // The process's vibrator at rest: its timers run out and every motor key is 0.
+    static void StopMotors() {
+        GloomkinModuleVibrator* vibrator = GloomkinGame::Instance().vibrator;
+        for (float& timer : vibrator->timers) timer = 0.0f;
+        for (int n = 0; n < GloomkinModuleVibrator::kControllers; n++) {
+            DR_SetKeyStatef(GloomkinModuleVibrator::kWeakMotorKey + GloomkinModuleVibrator::kMotorKeyStride * n, 0.0f);
+            DR_SetKeyStatef(GloomkinModuleVibrator::kStrongMotorKey + GloomkinModuleVibrator::kMotorKeyStride * n, 0.0f);
+        }
+    }
+
+    // A player data of player slot 0 (as constructed) registered for the actor while it lives.
+    struct PlayerDataAttached {
+        explicit PlayerDataAttached(SOActor* player) : actor(player) { AttachActorPlayerData(actor, &data); }
+        ~PlayerDataAttached() { AttachActorPlayerData(actor, nullptr); }
+        SOActor* actor;
+        PlayerData data;
+    };
+
     StatusEffectType prevent_action_;
+    test_support::CachedActors cached_;
+    ControllerButtons saved_buttons_;
     int types_ = 0;
 };
 
@@ -299,25 +326,29 @@ TEST_F(DamageReactionsTest, APlayerHitRumblesFlashesAndTellsEveryUnitWhoseUnitDe
     SOActor* trap = Actor(ACTOR_KIND_TRAP, 0, 50);
     SOActor* arrow = Actor(ACTOR_KIND_PROJECTILE, 20, 0);
     arrow->owner.Set(unit);
-    DamageRules::Services().player_uses_gamepad = [](SOActor*) { return true; };
+    // The player plays with game controller 2, whose motors are keys 968 (weak) and 969 (strong).
+    const PlayerDataAttached attached(player);
+    ControllerButtons::Global().Initialize(1);
+    ControllerButtons::Global().SetPlayerDevices(0, ControllerButtons::GAMEPAD, 2, ControllerButtons::CONTROL_TYPE_NONE, 0);
     const struct {
         SOActor* dealer;
         float amount;
         bool vibra;
-        float rumble;  // 0: none
+        int motor_key;  // 0: none
         SOActor* damager;
-    } cases[] = {{arrow, 10, true, 0.3f, unit}, {trap, 100, true, 1.0f, nullptr}, {unit, 10, false, 0, unit}};
+    } cases[] = {{arrow, 10, true, 968, unit}, {trap, 100, true, 969, nullptr}, {unit, 10, false, 0, unit}};
     for (const auto& c : cases) {
-        GetDamageReactionAsks().Clear();
+        StopMotors();
         Numbers().clear();
         stage_.command_queue.Clear();
         CobaltfernFramework::Instance().settings.SetKeyValueBoolean("vibra", c.vibra);
         DamageInfo record = Record(c.dealer, player, c.amount);
+        // A run without a hit so far; the hit loses the achievements' evader flag (false is
+        // also its state as constructed, so nothing is left behind).
+        GloomkinGame::Instance().achievements->evader = true;
         DamageRules::OnPlayerDamaged(&record);
-        const DamageReactionAsks& asks = GetDamageReactionAsks();
-        ASSERT_EQ(asks.rumbles.Count(), c.rumble > 0 ? 1 : 0);
-        if (c.rumble > 0) EXPECT_FLOAT_EQ(asks.rumbles[0].strength, c.rumble);
-        EXPECT_FALSE(asks.evader);
+        for (int key : {968, 969}) EXPECT_EQ(DR_GetKeyStatef(key), key == c.motor_key ? 1.0f : 0.0f) << key;
+        EXPECT_FALSE(GloomkinGame::Instance().achievements->evader);
         // The hit's number floats over the player at once.
         ASSERT_EQ(Numbers().size(), 1u);
         EXPECT_EQ(Numbers()[0], std::to_string(static_cast<int>(c.amount)));
@@ -407,7 +438,6 @@ TEST_F(DamageReactionsTest, ABallisticThrowLandsOnThePointAndWarnsForItsTimeOfFl
                   true, 25}};
     const vec3_t point = {120, 160, 0};
     for (const auto& c : cases) {
-        GetDamageReactionAsks().Clear();
         GloomkinGame::Instance().attack_telegraphs.Clear();
         ActorType* type = Actor(ACTOR_KIND_PROJECTILE, 0, 0, c.keys)->GetActorType();
         SOActor* shot = DamageRules::LaunchBallisticProjectile(unit, type, point, 900.0f);

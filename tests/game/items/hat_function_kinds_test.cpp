@@ -22,7 +22,8 @@
 #include "game/items/item_vocabulary.h"
 #include "game/items/upgrades.h"
 #include "game/modules/combat_random.h"
-#include "game/modules/multi_kill_announcer.h"
+#include "game/modules/achievements_module.h"
+#include "game/modules/gloomkin_game.h"
 #include "tests/game/ai/damage_recorder.h"
 #include "tests/game/ai/player_ai_fixture.h"
 #include "tests/project_resources.h"
@@ -64,7 +65,8 @@ protected:
         hat_.reset();
         damage_.reset();
         HatFunctionManager::Clear();
-        MultiKillAnnouncer::Get().Reset();
+        GloomkinGame::Instance().achievements->skull_multi_kill_timer = 0.0f;  // as constructed
+        GloomkinGame::Instance().announcements.Clear();
         AchievementUnlocksStandIn::Get().unlocked.Clear();
         Upgrades::Game().Free();
         GetCombatRandomGenerator() = saved_generator_;
@@ -472,6 +474,7 @@ TEST_F(HatKindsTest, BladesCutARowOfEnemiesOnceEachAndStopAtTheFirstTerrain) {
     KeyValueStore values;
     values.SetKeyValueFloat("blades_radius", 20.0f);
     HatFunction* hat = Hat<HatFunctionBlades>("BLADES", values);
+    GloomkinGame::Instance().achievements->skull_multi_kill_timer = 10.0f;  // the banner cooled down
     SOActor* a = Enemy("a", 300, 300, 20);
     SOActor* b = Enemy("b", 400, 300, 20);
     SOActor* c = Enemy("c", 500, 300, 20);
@@ -493,13 +496,10 @@ TEST_F(HatKindsTest, BladesCutARowOfEnemiesOnceEachAndStopAtTheFirstTerrain) {
     EXPECT_LE(a->attributes.hit_points, 0.0f);
     EXPECT_LE(b->attributes.hit_points, 0.0f);
     EXPECT_LE(c->attributes.hit_points, 0.0f);
-    // Each kill told the skull's announcer the running count.
-    const Array<MultiKillAnnouncer::Entry>& reports = MultiKillAnnouncer::Get().reports;
-    ASSERT_EQ(reports.Count(), 3);
-    for (int i = 0; i < 3; i++) {
-        EXPECT_EQ(reports[i].kind, MultiKillAnnouncer::kSkull);
-        EXPECT_EQ(reports[i].kills, i + 1);
-    }
+    // Each kill tells the skull multi-kill its running count: three are too few for a banner or
+    // an achievement, even with the banner cooled down.
+    EXPECT_EQ(GloomkinGame::Instance().announcements.queued.Count(), 0);
+    EXPECT_EQ(AchievementUnlocksStandIn::Get().unlocked.Count(), 0);
     // Units pass through; terrain counts, and from then on the blades cut nothing.
     SOActor* d = Enemy("d", 650, 300);
     EXPECT_FALSE(Contact(skull, d));

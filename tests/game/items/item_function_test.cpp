@@ -23,7 +23,8 @@
 #include "game/items/gx_item.h"
 #include "game/items/item_function.h"
 #include "game/items/item_type.h"
-#include "game/modules/multi_kill_announcer.h"
+#include "game/modules/achievements_module.h"
+#include "game/modules/gloomkin_game.h"
 #include "tests/game/ai/damage_recorder.h"
 #include "tests/game/ai/player_ai_fixture.h"
 
@@ -66,7 +67,7 @@ protected:
         PlayerAITest::SetUp();
         InstallDamageRulesCombatServices();
         InstallDamageRulesAIServices();
-        MultiKillAnnouncer::Get().Reset();
+        ResetMultiKillTimers(0.0f);
         AchievementUnlocksStandIn::Get().unlocked.Clear();
         const std::string animations =
             Attack("one", "event_0_trigger_time=\"0.5\" event_0_id=\"action\"") +
@@ -92,7 +93,7 @@ protected:
         delete item_.secondary_function;
         item_.primary_function = item_.secondary_function = nullptr;
         GloomkinGame::Instance().announcements.Clear();
-        MultiKillAnnouncer::Get().Reset();
+        ResetMultiKillTimers(0.0f);
         AchievementUnlocksStandIn::Get().unlocked.Clear();
         GXItemFunction::Services() = ItemFunctionServices();
         GXItem::Services() = ItemServices();
@@ -103,6 +104,13 @@ protected:
             DataManager::GetProgramInstance().UnloadDatabaseByName("localization-mappings.xml");
         }
         PlayerAITest::TearDown();
+    }
+
+    // The game core's achievements: seconds since each kind's last multi-kill banner (0 as
+    // constructed).
+    static void ResetMultiKillTimers(float seconds) {
+        GloomkinModuleAchievements* achievements = GloomkinGame::Instance().achievements;
+        achievements->weapon_multi_kill_timer = achievements->skull_multi_kill_timer = seconds;
     }
 
     std::unique_ptr<ItemType> NewItemType(const char* slot, const std::string& description = "") {
@@ -435,7 +443,7 @@ TEST_F(ItemFunctionTest, SixKillsAtOnceAnnounceAndEightUnlockByTheItemsKind) {
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.slot) + " " + std::to_string(row.kills));
         GloomkinGame::Instance().announcements.Clear();
-        MultiKillAnnouncer::Get().Reset();
+        ResetMultiKillTimers(10.0f);  // both banners cooled down
         AchievementUnlocksStandIn::Get().unlocked.Clear();
         item_.item_type = std::string(row.slot) == "HEAD" ? head_type_.get() : weapon_type_.get();
         ShapedFunction& function = Make({{"animations", "one"}, {"damages", "50"}}, row.primary);

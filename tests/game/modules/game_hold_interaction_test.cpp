@@ -8,10 +8,14 @@
 #include "framework/stage/stage.h"
 #include "game/ai/actor_ai_unit.h"
 #include "tests/game/ai/player_ai_fixture.h"
+#include "tests/game/modules/cached_actors.h"
 
 namespace actor_test {
 
-class GameHoldInteractionTest : public PlayerAITest {};
+class GameHoldInteractionTest : public PlayerAITest {
+protected:
+    test_support::CachedActors cached_;
+};
 
 TEST_F(GameHoldInteractionTest, EveryEnemyHearsTheHoldWithThePlayersPosition) {
     if (!GetCommandWordId("player_started_hold_interaction")) RegisterCommandWord("player_started_hold_interaction", "");
@@ -19,6 +23,8 @@ TEST_F(GameHoldInteractionTest, EveryEnemyHearsTheHoldWithThePlayersPosition) {
     SOActor* first = Spawn(Type("actors/grunt.xml", new ActorAIUnit()), ACTOR_FLAG_ALIVE, 300, 300);
     SOActor* second = Spawn(Type("actors/brute.xml", new ActorAIUnit()), ACTOR_FLAG_ALIVE, 600, 300);
     Spawn(Type("actors/rock.xml"), ACTOR_FLAG_ALIVE, 400, 400);
+    // Play starts for the units: the actor cache lists them.
+    for (SOActor* unit : {first, second}) cached_.Start(unit);
     const float position[3] = {120.0f, 80.0f, -5.0f};
     const struct {
         bool names_player;  // the command names the player (else the active stage is used)

@@ -24,6 +24,8 @@
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "game/levelgen/level_generator.h"
+#include "game/modules/achievements_module.h"
+#include "game/modules/actor_cache_module.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
 #include "game/saves/world_state.h"
@@ -71,9 +73,11 @@ protected:
         Profile::SetCurrent(&profile_);
         test_support::ClearMessages();
         saves_.Begin(services_.graphics, &game_);
+        AchievementUnlocksStandIn::Get().unlocked.Clear();
     }
     void TearDown() override {
         saves_.End(&game_);
+        AchievementUnlocksStandIn::Get().unlocked.Clear();
         LevelGenerator::Get().ResetInstructions();
         Profile::SetCurrent(nullptr);
         GameSettings::Instance().DeleteCache();
@@ -102,6 +106,8 @@ protected:
         if (tag) actor->tags.SetTag(TagRegistry::GetTagById(tag));
         states_.push_back(state);
         kinded_.push_back(actor);
+        // Play starts for it: the game core's actor cache lists it by its kind.
+        game_.actor_cache->OnActorGameStart(actor);
         return actor;
     }
     // The actors of the stage of the type.
@@ -371,14 +377,15 @@ TEST_F(GameQuestFlowTest, TheTeleportToTheHubWaitsForTheExitAnimations) {
     game_.RunPendingQuestTimers(0.1f);
     EXPECT_TRUE(game_.return_to_hub);
     EXPECT_FALSE(game_.pause_requested);
-    EXPECT_EQ(game_.achievement_run.unlocked.Count(), 0);
+    EXPECT_EQ(AchievementUnlocksStandIn::Get().unlocked.Count(), 0);
     // Once no exit animation is left, the hub loads (new game plus: "NG" unlocked).
     for (DelayedCommand* delayed : player->delayed_commands) delete delayed;
     player->delayed_commands.Clear();
     game_.RunPendingQuestTimers(0.1f);
     EXPECT_FALSE(game_.return_to_hub);
-    ASSERT_EQ(game_.achievement_run.unlocked.Count(), 1);
-    EXPECT_STREQ(game_.achievement_run.unlocked[0].c_str(), "NG");
+    const Array<String>& unlocked = AchievementUnlocksStandIn::Get().unlocked;
+    ASSERT_EQ(unlocked.Count(), 1);
+    EXPECT_STREQ(unlocked[0].c_str(), "NG");
 }
 
 }  // namespace game_quest_flow_test

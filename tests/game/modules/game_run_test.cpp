@@ -21,6 +21,7 @@
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_data_exports.h"
 #include "game/levelgen/level_generator.h"
+#include "game/modules/actor_cache_module.h"
 #include "game/modules/gloomkin_game.h"
 #include "tests/framework/ui/ui_test_services.h"
 #include "tools/debug/crash_info.h"
@@ -72,6 +73,8 @@ public:
         actor->state = ACTOR_STATE_ALIVE;
         actor->attributes.hit_points = hit_points;
         actors_.push_back(actor);
+        // Play starts for it: the game core's actor cache lists it by its kind.
+        game_.actor_cache->OnActorGameStart(actor);
         return actor;
     }
 

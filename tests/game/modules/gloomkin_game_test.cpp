@@ -284,6 +284,9 @@ TEST_F(GloomkinGameTest, AnEmptyModuleListDoesNothing) {
     game.modules.Clear();
     // The level flow reaches the quest network through its module's pointer, gone with it.
     game.quest_structure = nullptr;
+    // The game core lists the stage's units and traps through the actor cache's, gone too.
+    game.actor_cache = nullptr;
+    game.achievements = nullptr;  // and the quest flow the achievements'
     for (const Operation& operation : Operations()) operation.call(game);
     EXPECT_TRUE(g_calls.empty());
     EXPECT_FALSE(game.DrawStageScreenComponent(nullptr));

@@ -470,7 +470,9 @@ TEST_F(PlayerManagerTest, AReviveGivesTheReviversHitPointsTimesItsMultiplierAndA
         EXPECT_STREQ(effects[0]->parameters->GetKeyValueString("effect_type", ""), "INVULNERABILITY");
         EXPECT_FLOAT_EQ(effects[0]->parameters->GetKeyValueFloat("duration", 0.0f), 2.75f);
     }
-    EXPECT_EQ(game_.players.revive_stats.revives, 4);
+    // The reviver counts each of its three revives; the revive without a reviver counts for no one.
+    EXPECT_EQ(Data(1).stats.revives_done, 3);
+    EXPECT_EQ(Data(0).stats.revives_done, 0);
 }
 
 TEST_F(PlayerManagerTest, StartItemsStopAtTheFirstMissingIndexAndTakeTheLevelAfterTheComma) {

@@ -25,6 +25,7 @@
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_data_exports.h"
 #include "game/levelgen/biome.h"
+#include "game/modules/actor_cache_module.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
 #include "game/modules/taunt_list.h"
@@ -59,6 +60,7 @@ public:
     }
     void TearDown() override {
         game_.camera.camera.ClearEffects();
+        GloomkinGame::Instance().actor_cache->OnStageLeave(nullptr, &stage_);
         for (SOActor* actor : actors_) {
             actor->animation_tracks.Clear();
             delete actor->ai_state;
@@ -269,6 +271,10 @@ TEST_F(TauntListTest, TheBubbleShowsTheLineWhileTheBossTaunts) {
     SOActor* boss = Unit("BOSS");
     boss->actor_type = &taunter_type_;
     boss->key_values.SetKeyValueString("taunt", "Kneel");
+    // Play starts for it: the actor cache makes it the level's boss.
+    GloomkinModuleActorCache& cache = *GloomkinGame::Instance().actor_cache;
+    cache.OnActorGameStart(boss);
+    ASSERT_EQ(cache.GetBoss(), boss);
     const struct {
         const char* what;
         bool taunting;

@@ -18,7 +18,9 @@
 #include "game/ai/actor_ai_collectible.h"
 #include "game/items/item_function.h"
 #include "game/items/item_vocabulary.h"
+#include "game/modules/achievements_module.h"
 #include "game/modules/affix_trigger_event.h"
+#include "game/modules/gloomkin_game.h"
 #include "game/saves/item_stash.h"
 #include "game/saves/key_ring.h"
 #include "game/saves/player_data.h"
@@ -365,23 +367,32 @@ TEST_F(InventoryTest, AttackButtonsReachTheMappedFunctions) {
     hat->secondary_function = new RecordingFunction(&log, "hat2");
     Of(0).EquipItemFor(weapon, false, actor);
     Of(0).EquipItemFor(hat, false, actor);
+    // The achievements' run flags the used control keeps (HEADWAY, DASHER).
     struct Row {
         const char* button;
         const char* calls;
         bool wants_release;
-    } rows[] = {{"ATTACK_1", "weapon1 attack;weapon1 release;", true},
-                {"ATTACK_2", "weapon2 attack;weapon2 release;", true},
-                {"ATTACK_3", "", false},  // the head item's primary function; this hat has none
-                {"USE", "", false}};
+        bool headway;
+        bool dasher;
+    } rows[] = {{"ATTACK_1", "weapon1 attack;weapon1 release;", true, false, false},
+                {"ATTACK_2", "weapon2 attack;weapon2 release;", true, false, false},
+                // the head item's primary function; this hat has none, but its throw was used
+                {"ATTACK_3", "", false, true, false},
+                {"USE", "", false, true, true}};
+    GloomkinModuleAchievements& achievements = *GloomkinGame::Instance().achievements;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.button);
         log.clear();
+        achievements.headway = achievements.dasher = true;
         const int button = ControllerButtons::Global().GetButtonIndex(row.button);
         Of(0).ButtonPressed(actor, button);
         Of(0).ButtonReleased(actor, button);
         EXPECT_EQ(log, row.calls);
         EXPECT_EQ(Of(0).WantsButtonRelease(button), row.wants_release);
+        EXPECT_EQ(achievements.headway, row.headway);
+        EXPECT_EQ(achievements.dasher, row.dasher);
     }
+    achievements.headway = achievements.dasher = false;  // as constructed
 }
 
 TEST_F(InventoryTest, AnimationsComeFromTheWeaponType) {

@@ -12,6 +12,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/event_queue.h"
 #include "engine/core/program.h"
+#include "engine/core/root_services.h"
 #include "engine/core/threading.h"
 #include "engine/startup/program_config.h"
 #include "tests/support/test_engine.h"
@@ -689,6 +690,80 @@ TEST_F(LinuxInputTest, ADroppedFileReachesTheProgramWithItsPathAtTheMouse) {
     Feed({Motion(100, 50), drop});
     EXPECT_EQ(Frame(), (Lines{"pmove 0 100,50", "drop 100,50"}));
     EXPECT_EQ(dropped_paths, std::vector<std::string>{"/home/dev/project/data/ui/gfx/icon.png"});
+}
+
+// A virtual pad's motors as SDL last set them, and how often it was asked.
+struct PadRumble {
+    Uint16 low, high;
+    int asks;
+};
+
+int RecordRumble(void* userdata, Uint16 low, Uint16 high) {
+    PadRumble* rumble = static_cast<PadRumble*>(userdata);
+    rumble->low = low;
+    rumble->high = high;
+    rumble->asks++;
+    return 0;
+}
+
+TEST_F(LinuxInputTest, MotorKeysRumbleTheirControllers) {
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    PadRumble pads[DRI_LINUX_MAX_CONTROLLERS] = {};
+    for (PadRumble& pad : pads) {
+        SDL_VirtualJoystickDesc desc;
+        SDL_zero(desc);
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = "virtual pad with motors";
+        desc.userdata = &pad;
+        desc.Rumble = RecordRumble;
+        ASSERT_GE(SDL_JoystickAttachVirtualEx(&desc), 0) << SDL_GetError();
+    }
+    Feed({});  // plugged in the order of the slots 0 to 3
+    // Controller n's weak motor is key 840 + 64 n (SDL's high frequency), its strong motor the
+    // key after it (the low frequency). Each row sets one key and sees which pad changes.
+    const struct {
+        int key;
+        float value;
+        int pad;  // -1: none
+        Uint16 low, high;
+    } kRows[] = {
+        {840, 1.0f, 0, 0, 0xFFFF},     {841, 1.0f, 0, 0xFFFF, 0xFFFF}, {840, 0.0f, 0, 0xFFFF, 0},
+        {841, 0.0f, 0, 0, 0},          {904, 1.0f, 1, 0, 0xFFFF},      {969, 0.5f, 2, 0x8000, 0},
+        {1033, 2.0f, 3, 0xFFFF, 0},    {1033, 1.0f, -1, 0, 0},  // held to 1: no change
+        {842, 1.0f, -1, 0, 0},         {839, 1.0f, -1, 0, 0},          {1097, 1.0f, -1, 0, 0},
+        {968, -1.0f, -1, 0, 0},  // below 0 is off
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.key);
+        int asks[DRI_LINUX_MAX_CONTROLLERS];
+        for (int n = 0; n < DRI_LINUX_MAX_CONTROLLERS; n++) asks[n] = pads[n].asks;
+        DR_SetKeyStatef(row.key, row.value);
+        DRI_DriveLinuxControllerMotors();
+        for (int n = 0; n < DRI_LINUX_MAX_CONTROLLERS; n++) {
+            EXPECT_EQ(pads[n].asks, asks[n] + (n == row.pad ? 1 : 0)) << n;
+            if (n != row.pad) continue;
+            EXPECT_EQ(pads[n].low, row.low);
+            EXPECT_EQ(pads[n].high, row.high);
+        }
+    }
+    // The frame's poll drives the motors.
+    DR_SetKeyStatef(904, 0.0f);
+    DRI_PollLinuxGameControllers();
+    EXPECT_EQ(pads[1].high, 0);
+    // Without the focus every motor stops and stays still; with it back they follow the keys.
+    Feed({Focus(SDL_WINDOWEVENT_FOCUS_LOST)});
+    DR_SetKeyStatef(1033, 1.0f);
+    DRI_DriveLinuxControllerMotors();
+    for (const PadRumble& pad : pads) EXPECT_EQ(pad.low + pad.high, 0);
+    Feed({Focus(SDL_WINDOWEVENT_FOCUS_GAINED)});
+    DRI_DriveLinuxControllerMotors();
+    EXPECT_EQ(pads[3].low, 0xFFFF);
+
+    while (SDL_NumJoysticks() > 0) SDL_JoystickDetachVirtual(0);
+    Feed({});
 }
 
 }  // namespace
