@@ -119,7 +119,8 @@ struct CombatServices {
     // A short text floating over the actor in the colour ("DODGED", "IMMUNE"); the game's actor
     // notifications fill it at start-up. None: nothing is shown.
     void (*pop_notification)(SOActor* actor, const char* text, const float* rgba) = nullptr;
-    // stand-in(game_modules): the modules hear of this once they exist; meanwhile nothing is told.
+    // A status effect was added to the actor: the game's actor cache lists it among the affected
+    // actors. stand-in(game_modules): the tutorial manager hears of it too once it exists.
     void (*on_status_effect_added)(SOActor* actor, const StatusEffectType* type) = nullptr;
 
     // Spawns a particle effect at the actor (status-effect visuals); none: nothing is shown.

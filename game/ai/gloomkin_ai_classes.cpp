@@ -1,6 +1,5 @@
 #include "game/ai/gloomkin_ai_classes.h"
 
-#include "engine/audio_input_services/input/controller_buttons.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/actor_ai.h"
 #include "framework/ai/unit_ai_state.h"
@@ -39,7 +38,6 @@
 #include "game/ai/ai_behavior_targeting.h"
 #include "game/items/damage_rules.h"
 #include "game/items/item_function.h"
-#include "game/modules/player_manager.h"
 
 namespace {
 
@@ -65,14 +63,6 @@ bool GetSkullThrowOrigin(SOActor* skull, vec3_t* out) {
 bool UnitNeverFlinches(SOActor* unit) {
     const UnitAIState* state = SOActor::GetUnitAIState(unit);
     return state && state->never_stagger;
-}
-
-// The player's slot pressed its last input on a gamepad.
-bool PlayerUsesGamepad(SOActor* player) {
-    const PlayerData* data = GetPlayerDataOf(player);
-    const int32_t slot = data ? data->GetSlot() : -1;
-    if (slot < 0 || slot >= PlayerManager::kMaxPlayers) return false;
-    return ControllerButtons::Global().GetLastControlType(slot) == ControllerButtons::GAMEPAD;
 }
 
 // The firing item function's values, carried by the projectile into its hits.
@@ -169,7 +159,6 @@ void InstallDamageRulesAIServices() {
     services.get_skull_throw_origin = GetSkullThrowOrigin;
     services.unit_never_flinches = UnitNeverFlinches;
     services.alert_unit = ActorAIUnit::Alert;
-    services.player_uses_gamepad = PlayerUsesGamepad;
 }
 
 void InstallItemFunctionAIServices() {

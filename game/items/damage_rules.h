@@ -33,8 +33,6 @@ struct DamageRulesServices {
     // The unit alert: a unit not yet alerted stays awake from then on and a BOSS tagged
     // REVENGE_TARGET starts its music; none: nothing.
     void (*alert_unit)(SOActor* unit) = nullptr;
-    // The player's input came last from a gamepad; none: false.
-    bool (*player_uses_gamepad)(SOActor* player) = nullptr;
 };
 
 class DamageRules {

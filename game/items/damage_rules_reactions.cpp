@@ -16,7 +16,6 @@
 #include "framework/ai/damager_thing.h"
 #include "framework/ai/unit_ai_state.h"
 #include "framework/ai/viz_info.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/particles/blood_particle_maker.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"

@@ -120,13 +120,12 @@ TEST_F(GloomkinDelegateTest, InitGameWiresTheDamageRulesAndShutdownUnwiresThem) 
                                  rules.get_skull_throw_origin != nullptr,
                                  rules.unit_never_flinches != nullptr,
                                  rules.alert_unit != nullptr,
-                                 rules.player_uses_gamepad != nullptr,
                                  functions.set_projectile_values != nullptr,
                                  functions.is_explosive_set_off != nullptr};
     };
-    EXPECT_EQ(slots(), std::vector<bool>(12, true));
+    EXPECT_EQ(slots(), std::vector<bool>(11, true));
     game.ShutdownGame();
-    EXPECT_EQ(slots(), std::vector<bool>(12, false));
+    EXPECT_EQ(slots(), std::vector<bool>(11, false));
 }
 
 // The combat tables of the project's content load at the start, with level generation's hooks
