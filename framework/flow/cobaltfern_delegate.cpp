@@ -9,6 +9,7 @@
 #include "engine/data/key_value.h"
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/profile.h"
+#include "engine/data/search_paths.h"
 #include "engine/graphics/models/model.h"
 #include "framework/actors/actor_animation.h"
 #include "framework/actors/actor_flags.h"
@@ -245,14 +246,48 @@ void CobaltfernDelegate::OnActorDeathAnimationFinished(SOActor*) {}
 
 void CobaltfernDelegate::OnRenderableClusterPrepare(RenderableCluster*, Stage*) {}
 void CobaltfernDelegate::OnRenderableClusterRendered(RenderableCluster*, Stage*) {}
+static void ReplaceEvery(std::string* text, const std::string& from, const std::string& to) {
+    for (size_t at = text->find(from); at != std::string::npos; at = text->find(from, at + to.size())) {
+        text->replace(at, from.size(), to);
+    }
+}
+
+// The first folder after the scheme ("//data/" in "res://data/a.xml") swapped for the root
+// text everywhere in the path, and the folder that will hold the file made.
+static void MoveUnderPreviewRoot(std::string* path, const char* root) {
+    const size_t scheme = path->find("://");
+    if (scheme == std::string::npos) return;
+    const size_t start = scheme + 3;
+    const size_t end = path->find('/', start);
+    const size_t length = end == std::string::npos ? std::string::npos : end - start;
+    ReplaceEvery(path, "//" + path->substr(start, length) + "/", std::string("//") + root + "/");
+    const size_t slash = path->rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path->substr(0, slash);
+    if (dr && dr->fs && dr->fs->DR_FileSystem_CreateDirectory) dr->fs->DR_FileSystem_CreateDirectory(folder.c_str());
+}
+
+// The ".jpg" a prefab's map image is written to: the save path resolved through the search
+// paths, moved under "stage_preview_root_dir" when that setting exists, ".xml"/".stage" made
+// ".jpg".
+static std::string PrefabMapImagePath(const char* path) {
+    const char* resolved = DRI_GetPath(path, false);
+    std::string jpg = resolved ? resolved : path;
+    const KeyValueStore& settings = CobaltfernFramework::Instance().settings;
+    if (const KeyValueString* root = settings.FindKeyValueString("stage_preview_root_dir")) {
+        MoveUnderPreviewRoot(&jpg, root->text.c_str());
+    }
+    ReplaceEvery(&jpg, ".xml", ".jpg");
+    ReplaceEvery(&jpg, ".stage", ".jpg");
+    return jpg;
+}
+
 // A prefab gets its stage map image and its objects renumbered before it is written; every
 // save goes on.
 bool CobaltfernDelegate::OnBeforeSaveStage(Stage* stage, const char* path) {
     if (!stage || !path || !strstr(path, "/prefabs/")) return true;
     CobaltfernFramework::Instance().console.AddText(0, "Updating stage map file.");
-    // stand-in(editor): the stage map image (written beside the prefab as a ".jpg", or under
-    // "stage_preview_root_dir") needs the editor's map image writer; the prefab is saved
-    // without one meanwhile.
+    const std::string image = PrefabMapImagePath(path);
+    if (!image.empty()) stage->CreateStageMapImageFile(image.c_str(), 60, 0.5f);
     stage->puid_manager.RenumberForSave();
     return true;
 }

@@ -353,9 +353,7 @@ void Stage::Free() {
     delete_queue.Clear();
     command_queue.Clear();
     g_any_stage_freeing.store(false);
-    // stand-in(editor): the stage map image is made only by the editor's map view, which is not
-    // built; the stage never holds one meanwhile, and the handle is cleared.
-    map_image = nullptr;
+    ReleaseMapImage();
     // 5.
     if (interaction_instances) interaction_instances->Clear();
     if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->OnStageFreed(this);

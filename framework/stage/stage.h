@@ -491,6 +491,30 @@ public:
     void RelightLightsOf(StageObject* object);
     void MarkSpaceChanged(const float* box);
 
+    // ---- Stage map image (stage_map_image.cpp). ----
+    // The one top-down view of an area: the camera looks straight down from z -1500 on the
+    // centre (up the ground's -y), orthographic over view_width x view_height units with
+    // depths 200..10000. The map image uses it; the minimap renders the same picture into its
+    // own targets through it. Nothing without a camera or with an empty area.
+    static void SetupTopDownCamera(SOCamera* camera, float centre_x, float centre_y, float view_width,
+                                   float view_height);
+    // The filename with ".xml"/".stage" made ".jpg": "<folder>/textures/<name>.jpg" when that
+    // file exists, else the ".jpg" path itself; empty without a filename.
+    String GetMapImageFilePath() const;
+    // The cached map image; when none is held, its file (cache mode 4) when it exists, else
+    // the placeholder "!NONE". Null without a file name.
+    dr_bitmap_t* GetMapImage();
+    // Releases the cached image (the placeholder is only forgotten) and clears the cache.
+    void ReleaseMapImage();
+    // The chunk (the whole stage when single-chunk) rendered from above into a new colour
+    // target of the size, each side above 4 and at most 16383 (a warning otherwise); fog and
+    // the active camera are as before afterwards. Null when refused; the caller releases it.
+    dr_bitmap_t* RenderMapImage(StageChunk* chunk, int32_t image_width, int32_t image_height);
+    // Single-chunk stages: the picture at scale (sides rounded half away from zero) written as
+    // an image at path, which must start with "res://" (a popup otherwise, and nothing is
+    // written). True when the file was written.
+    bool CreateStageMapImageFile(const char* path, int quality, float scale);
+
     // ---- Stage queries (stage_queries.cpp, stage_sight.cpp, stage_spawn_points.cpp,
     // stage_brushes.cpp). ----
     bool IsPositionInsideStage(float x, float y) const;
