@@ -205,6 +205,10 @@ void LocalizationManager::Shutdown() {
     language_file_path = "none.xml";
     new_strings_path = "none-new.xml";
     encoding = "";
+    // The separators came with the language: the next one starts from the defaults.
+    thousands_separator = ',';
+    hour_separator = ':';
+    minute_separator = ':';
     enabled = false;
     if (mutex) dr->threading->DR_Threading_DestroyMutex(mutex);
     mutex = nullptr;
