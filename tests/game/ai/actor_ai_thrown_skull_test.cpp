@@ -263,4 +263,23 @@ TEST_F(ThrownSkullAITest, ARisingSkullLandsOnAStaticPlatformUnderItUnlessThatTak
     }
 }
 
+// The HUD's marker of a thrown skull shows only while it rests as a beacon, with its owner and
+// its recall progress; other actors have none.
+TEST_F(ThrownSkullAITest, TheHudMarksARestingSkullWithItsOwnerAndRecallProgress) {
+    const GloomkinGameServices& services = GloomkinGame::Instance().services;
+    ASSERT_TRUE(services.get_skull_marker);
+    SOActor* player = SpawnPlayer();
+    SOActor* skull = Skull(player);
+    SOActor* owner = nullptr;
+    float value = -1.0f;
+    EXPECT_FALSE(services.get_skull_marker(skull, &owner, &value)) << "in flight";
+    SkullAIState* state = GetSkullAIState(skull);
+    state->beacon = true;
+    state->beacon_level = 0.4f;
+    ASSERT_TRUE(services.get_skull_marker(skull, &owner, &value));
+    EXPECT_EQ(owner, player);
+    EXPECT_FLOAT_EQ(value, 0.4f);
+    EXPECT_FALSE(services.get_skull_marker(player, &owner, &value)) << "not a skull";
+}
+
 }  // namespace actor_test

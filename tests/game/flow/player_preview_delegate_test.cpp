@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/tags.h"
+#include "engine/graphics/services/bitmap.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/render/quad_batcher.h"
+#include "framework/render/stage_renderer.h"
 #include "framework/stage/stage.h"
 #include "game/flow/player_preview_delegate.h"
 #include "tests/game/ai/player_ai_fixture.h"
@@ -62,6 +66,44 @@ TEST_F(PlayerPreviewDelegateTest, APreviewStageShowsNoTooltipsAndOtherStagesTheG
         expected.push_back("terrain");
         EXPECT_EQ(log, expected);
     }
+}
+
+// On a preview stage every PLAYER-tagged actor stands on its coloured base; another stage gets
+// the game's ground marks: a base under each of the two players, none in the hub.
+TEST_F(PlayerPreviewDelegateTest, APreviewStageGivesEveryPlayerItsBaseAndOtherStagesTheGamesMarks) {
+    GloomkinGame& game = GloomkinGame::Instance();
+    dr_bitmap_t base = {};
+    base.width = base.height = 64;
+    dr_bitmap_t* saved_base = game.hud.coloured_base;
+    const int32_t saved_tag = game.resources.tag_player;
+    game.hud.coloured_base = &base;
+    game.resources.tag_player = TagRegistry::GetTagById("PLAYER");
+    ASSERT_GE(game.resources.tag_player, 0);
+    SOActor* player = SpawnPlayer(100, 100);
+    player->tags.SetTag(game.resources.tag_player);
+    SOActor* other = SpawnPlayer(200, 100);  // no PLAYER tag
+    (void)other;
+    PlayerPreviewDelegate preview;
+    StageRenderer renderer;
+    RenderableCluster cluster(&renderer);
+    QuadBatcher* ground = renderer.GetQuadBatcherForLayer(0.0f);
+    const struct {
+        const char* file;
+        bool hub;
+        int quads;
+    } rows[] = {{"levels/menu/player-preview.xml", false, 1}, {"levels/cave.xml", false, 2}, {"levels/hub.xml", true, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        ground->Reset();
+        stage_.filename = row.file;
+        stage_.key_values.SetKeyValueBoolean("is_hub", row.hub);
+        preview.OnRenderableClusterPrepare(&cluster, &stage_);
+        EXPECT_EQ(ground->GetQuadCount(), row.quads);
+    }
+    ground->Reset();
+    stage_.key_values.RemoveKeyValue("is_hub");
+    game.hud.coloured_base = saved_base;
+    game.resources.tag_player = saved_tag;
 }
 
 }  // namespace actor_test
