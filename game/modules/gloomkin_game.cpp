@@ -103,6 +103,7 @@ GloomkinGame::~GloomkinGame() {
 template <typename M>
 void GloomkinGame::ReplaceModule(M** slot, int index, M* module) {
     if (module == *slot) return;
+    std::lock_guard<std::mutex> hold(modules_lock);
     M* previous = *slot;
     *slot = nullptr;
     modules[index] = nullptr;
@@ -332,7 +333,10 @@ void GloomkinGame::Update(float* dt) {
         std::lock_guard<std::mutex> lock(pending_context_lock);
         CrashInfo::Instance().SetContext(pending_context.c_str());
     }
-    CallHook(&GloomkinModule::OnFrame, dt);
+    {
+        std::lock_guard<std::mutex> hold(modules_lock);
+        CallHook(&GloomkinModule::OnFrame, dt);
+    }
     const Screen* top = ScreenManager::Instance().GetScreenFromTop(0);
     if (!top) return;
     CrashInfo::Instance().Update();

@@ -460,6 +460,9 @@ private:
     void DrawHudKeys(float alpha);
 
     std::mutex pending_context_lock;
+    // Start-up installs the world state and the loot on the loading thread while the main thread
+    // already runs the frame hooks: the list changes and the frame pass hold this lock.
+    std::mutex modules_lock;
     String pending_context;
     std::atomic<bool> context_pending{false};
     std::atomic<bool> crash_record_pending{false};
