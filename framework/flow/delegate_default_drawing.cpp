@@ -65,14 +65,7 @@ dr_bitmap_t* EnsureTarget(dr_bitmap_t* target, const char* name, int32_t format,
         if (target->width != width || target->height != height) graphics->DR_Graphics_ResizeBitmap(target, width, height);
         return target;
     }
-    dr_bitmap_params_t params = {};
-    params.format = format;
-    params.type = 1;
-    params.levels = 1;
-    params.width = width;
-    params.height = height;
-    params.depth = 1;
-    params.render_target = 1;
+    const dr_bitmap_params_t params = RenderTargetParams(format, width, height);
     return graphics->DR_Graphics_CreateBitmap(name, &params);
 }
 

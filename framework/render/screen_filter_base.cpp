@@ -107,15 +107,7 @@ namespace screen_filter_drawing {
 dr_bitmap_t* NamedTarget(const char* name, int width, int height) {
     dr_graphics_api_t* g = Graphics();
     if (!g || !name) return nullptr;
-    dr_bitmap_params_t params;
-    memset(&params, 0, sizeof params);
-    params.format = 8;
-    params.type = 1;
-    params.levels = 1;
-    params.width = width < 1 ? 1 : width;
-    params.height = height < 1 ? 1 : height;
-    params.depth = 1;
-    params.render_target = 1;
+    const dr_bitmap_params_t params = RenderTargetParams(8, width < 1 ? 1 : width, height < 1 ? 1 : height);
     // Drawing still queued for the pushed target goes out before a new target's texture is made.
     g->DR_Graphics_SyncRenderState();
     return g->DR_Graphics_CreateBitmap(name, &params);

@@ -322,15 +322,8 @@ dr_bitmap_t* ShaderEffectRegistry::AcquireRenderTarget(int width, int height) {
         target = targets_free[0];
         targets_free.RemoveAt(0);
     } else {
-        dr_bitmap_params_t params;
-        memset(&params, 0, sizeof params);
-        params.format = 8;  // the colour render-target format the screen manager uses too
-        params.type = 1;
-        params.levels = 1;
-        params.width = width;
-        params.height = height;
-        params.depth = 1;
-        params.render_target = 1;
+        // Format 8: the colour render-target format the screen manager uses too.
+        const dr_bitmap_params_t params = RenderTargetParams(8, width, height);
         const String target_name = String::Format("SE_GeneralUsageRT_%d", targets_in_use.Count());
         target = Graphics()->DR_Graphics_CreateBitmap(target_name.c_str(), &params);
         if (!target) return nullptr;

@@ -172,14 +172,7 @@ dr_bitmap_t* StageRenderer::GetSharedDepthBuffer(int width, int height) {
         return shared_depth_buffer;
     }
     if (!g) return nullptr;
-    dr_bitmap_params_t params = {};
-    params.format = 3;
-    params.type = 1;
-    params.levels = 1;
-    params.width = width;
-    params.height = height;
-    params.depth = 1;
-    params.render_target = 1;
+    const dr_bitmap_params_t params = RenderTargetParams(3, width, height);
     shared_depth_buffer = g->DR_Graphics_CreateBitmap("stage_renderer_shared_depth_buffer", &params);
     return shared_depth_buffer;
 }

@@ -38,14 +38,7 @@ dr_bitmap_t* PrepareRenderTarget(dr_bitmap_t* target, const char* name, int32_t 
         G()->DR_Graphics_ResizeBitmap(target, width, height);
         return target;
     }
-    dr_bitmap_params_t params = {};
-    params.format = format;
-    params.type = 1;
-    params.levels = 1;
-    params.width = width;
-    params.height = height;
-    params.depth = 1;
-    params.render_target = 1;
+    const dr_bitmap_params_t params = RenderTargetParams(format, width, height);
     return G()->DR_Graphics_CreateBitmap(name, &params);
 }
 
@@ -234,14 +227,7 @@ void ScreenManager::CopyScreenToBackgroundTexture() {
     dr_graphics_api_t* g = G();
     const int width = render_target_color->width, height = render_target_color->height;
     if (!background_copy) {
-        dr_bitmap_params_t params = {};
-        params.format = render_target_color->format;
-        params.type = 1;
-        params.levels = 1;
-        params.width = width;
-        params.height = height;
-        params.depth = 1;
-        params.render_target = 1;
+        const dr_bitmap_params_t params = RenderTargetParams(render_target_color->format, width, height);
         background_copy = g->DR_Graphics_CreateBitmap("SMAN_BG_TEX_COPY", &params);
         if (!background_copy) return;
     } else if (background_copy->width != width || background_copy->height != height) {

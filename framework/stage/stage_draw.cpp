@@ -116,14 +116,7 @@ void Stage::DrawToRenderTarget(SOCamera* camera, dr_bitmap_t* color_target, dr_b
     if (!graphics || !color_target) return;
     SetRenderState(4, 1);
     if (!depth_target) {
-        dr_bitmap_params_t params = {};
-        params.format = kDepthTargetFormat;
-        params.type = 1;
-        params.levels = 1;
-        params.width = color_target->width;
-        params.height = color_target->height;
-        params.depth = 1;
-        params.render_target = 1;
+        const dr_bitmap_params_t params = RenderTargetParams(kDepthTargetFormat, color_target->width, color_target->height);
         depth_target = graphics->DR_Graphics_CreateBitmap("rt_depth", &params);
     }
     graphics->DR_Graphics_PushRenderTargetWithDepth(color_target, depth_target);

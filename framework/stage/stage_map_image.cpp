@@ -53,14 +53,7 @@ void ReplaceAll(std::string* text, const char* from, const char* to) {
 dr_bitmap_t* CreateTarget(const char* name, int32_t format, int32_t width, int32_t height) {
     dr_graphics_api_t* graphics = Graphics();
     if (!graphics || !graphics->DR_Graphics_CreateBitmap) return nullptr;
-    dr_bitmap_params_t params = {};
-    params.format = format;
-    params.type = 1;
-    params.levels = 1;
-    params.width = width;
-    params.height = height;
-    params.depth = 1;
-    params.render_target = 1;
+    const dr_bitmap_params_t params = RenderTargetParams(format, width, height);
     return graphics->DR_Graphics_CreateBitmap(name, &params);
 }
 

@@ -54,14 +54,7 @@ void Quad(dr_bitmap_t* bitmap, float x0, float y0, float x1, float y1, float u0,
 }
 
 dr_bitmap_t* CreateColorTarget(const char* name, int width, int height) {
-    dr_bitmap_params_t params = {};
-    params.format = kColorTargetFormat;
-    params.type = 1;
-    params.levels = 1;
-    params.width = width;
-    params.height = height;
-    params.depth = 1;
-    params.render_target = 1;
+    const dr_bitmap_params_t params = RenderTargetParams(kColorTargetFormat, width, height);
     return G()->DR_Graphics_CreateBitmap(name, &params);
 }
 

@@ -16,6 +16,9 @@
 #include "framework/ui/ui_comp_rectangle.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/modules/hud_drawing.h"
+
+using namespace hud_drawing;
 
 namespace {
 
@@ -26,42 +29,10 @@ const float kTextWrapShare = 0.9f;
 const int kBlendNormal = 1;
 const int kBlendAdditive = 2;
 
-dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
-
-void SetAlpha(float alpha) {
-    if (dr_graphics_api_t* g = Graphics()) {
-        if (g->DR_Graphics_SetAlpha) g->DR_Graphics_SetAlpha(&alpha);
-    }
-}
-
-void SetColour(float r, float gr, float b) {
-    if (dr_graphics_api_t* g = Graphics()) {
-        if (g->DR_Graphics_SetColor) g->DR_Graphics_SetColor(&r, &gr, &b);
-    }
-}
-
-void SetBlend(int mode) {
-    if (dr_graphics_api_t* g = Graphics()) {
-        if (g->DR_Graphics_SetBlend) g->DR_Graphics_SetBlend(mode);
-    }
-}
-
 void SetTextScale(float scale) {
     const float angle = 0.0f;
     if (dr_graphics_api_t* g = Graphics()) {
         if (g->DR_Graphics_SetTextTransform) g->DR_Graphics_SetTextTransform(&scale, &scale, &angle);
-    }
-}
-
-void SetTextAlign(int flags) {
-    if (dr_graphics_api_t* g = Graphics()) {
-        if (g->DR_Graphics_SetTextAlign) g->DR_Graphics_SetTextAlign(&flags);
-    }
-}
-
-void SetTextWrap(float width) {
-    if (dr_graphics_api_t* g = Graphics()) {
-        if (g->DR_Graphics_SetTextWrapWidth) g->DR_Graphics_SetTextWrapWidth(&width);
     }
 }
 

@@ -22,6 +22,9 @@
 #include "framework/ui/ui_comp.h"
 #include "game/modules/game_camera_core.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/modules/hud_drawing.h"
+
+using namespace hud_drawing;
 
 namespace {
 
@@ -80,35 +83,9 @@ void StartBars(SOActor* actor, Indicator* hit_points, Indicator* shield) {
 // A gone or dead actor's bars drain toward empty.
 void Drain(Indicator* bar) { bar->target = std::min(bar->maximum, 0.0f); }
 
-dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
-
-void SetAlpha(float alpha) {
-    if (dr_graphics_api_t* g = Graphics()) {
-        if (g->DR_Graphics_SetAlpha) g->DR_Graphics_SetAlpha(&alpha);
-    }
-}
-
-void SetColour3(float r, float gr, float b) {
-    if (dr_graphics_api_t* g = Graphics()) {
-        if (g->DR_Graphics_SetColor) g->DR_Graphics_SetColor(&r, &gr, &b);
-    }
-}
-
 void SetTextTransform(float size, float angle) {
     if (dr_graphics_api_t* g = Graphics()) {
         if (g->DR_Graphics_SetTextTransform) g->DR_Graphics_SetTextTransform(&size, &size, &angle);
-    }
-}
-
-void SetTextAlign(int flags) {
-    if (dr_graphics_api_t* g = Graphics()) {
-        if (g->DR_Graphics_SetTextAlign) g->DR_Graphics_SetTextAlign(&flags);
-    }
-}
-
-void SetTextWrap(float width) {
-    if (dr_graphics_api_t* g = Graphics()) {
-        if (g->DR_Graphics_SetTextWrapWidth) g->DR_Graphics_SetTextWrapWidth(&width);
     }
 }
 
@@ -303,7 +280,7 @@ void DrawLevel(const EnemyBarList::Bar& bar, SOActor* actor, float ui_scale) {
     const float height = hp.background ? static_cast<float>(hp.background->height) : 0.0f;
     char text[16];
     snprintf(text, sizeof(text), "%d", static_cast<int>(*view.level));
-    SetColour3(1, 1, 1);
+    hud_drawing::SetColour(1, 1, 1);
     SetTextTransform(0.75f * ui_scale, 0.0f);
     DrawText(bar.screen_x + hp.width * hp.scale * 0.5f + 6.0f * ui_scale, bar.screen_y + hp.scale * height * 0.5f,
              text);
@@ -313,7 +290,7 @@ void DrawLevel(const EnemyBarList::Bar& bar, SOActor* actor, float ui_scale) {
 void DrawName(const EnemyBarList::Bar& bar, SOActor* actor, float ui_scale) {
     const GloomkinAIState* state = dynamic_cast<const GloomkinAIState*>(actor->ai_state);
     if (!state || state->name.IsEmpty()) return;
-    SetColour3(1, 1, 1);
+    hud_drawing::SetColour(1, 1, 1);
     SetTextTransform(0.8f * ui_scale, 0.0f);
     DrawText(bar.screen_x, bar.screen_y - 15.0f * ui_scale, state->name.c_str());
 }
@@ -330,7 +307,7 @@ void DrawIcons(const EnemyBarList::Bar& bar, SOActor* actor, float ui_scale) {
     }
     StatusIcons(actor, &icons);
     const BarSegmented2& hp = bar.hit_points;
-    SetColour3(1, 1, 1);
+    hud_drawing::SetColour(1, 1, 1);
     for (int i = 0; i < icons.Count(); i++) {
         DrawIcon(icons[i], bar.screen_x - hp.width * hp.scale * 0.45f + 22.0f * i * ui_scale, bar.screen_y - 15.0f,
                  ui_scale);
@@ -354,7 +331,7 @@ void DrawNumbers(const EnemyBarList::Bar& bar, float left, float alpha, float ui
             }
         }
         SetAlpha(alpha * fade);
-        SetColour3(rgba[0], rgba[1], rgba[2]);
+        hud_drawing::SetColour(rgba[0], rgba[1], rgba[2]);
         const float size = EnemyBarNumberTextSize(number.amount, ui_scale);
         if (dr_graphics_api_t* g = Graphics()) {
             const float angle = 0.2f * k;
@@ -385,7 +362,7 @@ void DrawEnemyBar(EnemyBarList::Bar* bar, SOActor* actor, float a, float ui_scal
         const float height = hp.background ? static_cast<float>(hp.background->height) : 0.0f;
         shield.Draw(bar->screen_x - shield.scale * shield.width * 0.5f, bar->screen_y + hp.scale * height);
     }
-    SetColour3(1, 1, 1);
+    hud_drawing::SetColour(1, 1, 1);
     if (actor) DrawIcons(*bar, actor, ui_scale);
     DrawNumbers(*bar, left, a, ui_scale);
 }
@@ -399,7 +376,7 @@ void EnemyBarList::Draw(UIComp* comp, Stage* stage) {
     SetTextTransform(1.0f, 0.0f);
     SetTextAlign(0);
     SetAlpha(1.0f);
-    SetColour3(1, 1, 1);
+    hud_drawing::SetColour(1, 1, 1);
     dr_graphics_api_t* g = Graphics();
     if (g->DR_Graphics_SetBlend) g->DR_Graphics_SetBlend(kBlendNormal);
     SetTextAlign(DR_ALIGN_CENTER);
@@ -509,9 +486,9 @@ void DrawBossRow(BossBarList::Bar* bar, float width, float a) {
         const float name_y = y + hp.scale * height - 2.0f;
         SetTextTransform(0.75f, 0.0f);
         SetTextAlign(0);
-        SetColour3(0, 0, 0);
+        hud_drawing::SetColour(0, 0, 0);
         DrawText(x + 2.0f, name_y + 2.0f, bar->name.c_str());
-        SetColour3(1, 1, 1);
+        hud_drawing::SetColour(1, 1, 1);
         DrawText(x, name_y, bar->name.c_str());
     }
     if (!actor) return;

@@ -25,8 +25,11 @@
 #include "framework/ui/ui_comp.h"
 #include "game/modules/game_camera_core.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/modules/hud_drawing.h"
 #include "game/modules/localized_format.h"
 #include "game/modules/player_data_base.h"
+
+using namespace hud_drawing;
 
 namespace {
 
@@ -49,42 +52,11 @@ void GetSlotColour(const SOActor* actor, float colour[3]) {
 // The renderer's batch for sprites at ground level.
 QuadBatcher* GroundBatch(StageRenderer* renderer) { return renderer ? renderer->GetQuadBatcherForLayer(0.0f) : nullptr; }
 
-dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
-
 dr_bitmap_t* LoadBitmap(const char* name) {
     dr_graphics_api_t* graphics = Graphics();
     return graphics && graphics->DR_Graphics_GetBitmap ? graphics->DR_Graphics_GetBitmap(name) : nullptr;
 }
 
-void SetAlpha(float alpha) {
-    if (Graphics() && Graphics()->DR_Graphics_SetAlpha) Graphics()->DR_Graphics_SetAlpha(&alpha);
-}
-
-void SetColour(float red, float green, float blue) {
-    if (Graphics() && Graphics()->DR_Graphics_SetColor) Graphics()->DR_Graphics_SetColor(&red, &green, &blue);
-}
-
-void SetTextStyle(int align, float transform) {
-    dr_graphics_api_t* graphics = Graphics();
-    if (!graphics) return;
-    const float angle = 0.0f;
-    if (graphics->DR_Graphics_SetTextAlign) graphics->DR_Graphics_SetTextAlign(&align);
-    if (graphics->DR_Graphics_SetTextTransform) graphics->DR_Graphics_SetTextTransform(&transform, &transform, &angle);
-}
-
-// The text as it stands (never used as a format); its width.
-float DrawPlainText(dr_font_t* font, float x, float y, const char* text) {
-    dr_graphics_api_t* graphics = Graphics();
-    if (!graphics || !graphics->DR_Graphics_DrawText) return 0.0f;
-    return graphics->DR_Graphics_DrawText(font, &x, &y, "%s", text);
-}
-
-void DrawBitmapAt(dr_bitmap_t* bitmap, float x, float y, float angle, float scale) {
-    dr_graphics_api_t* graphics = Graphics();
-    if (bitmap && graphics && graphics->DR_Graphics_DrawBitmapRS) {
-        graphics->DR_Graphics_DrawBitmapRS(bitmap, &x, &y, &angle, &scale);
-    }
-}
 
 }  // namespace
 

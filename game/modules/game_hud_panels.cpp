@@ -17,29 +17,12 @@
 #include "game/levelgen/prefab_placer.h"
 #include "game/levelgen/quest.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/modules/hud_drawing.h"
 #include "game/modules/player_manager.h"
 
+using namespace hud_drawing;
+
 namespace {
-
-dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
-
-void SetBlend(int mode) {
-    if (Graphics() && Graphics()->DR_Graphics_SetBlend) Graphics()->DR_Graphics_SetBlend(mode);
-}
-
-void SetAlpha(float alpha) {
-    if (Graphics() && Graphics()->DR_Graphics_SetAlpha) Graphics()->DR_Graphics_SetAlpha(&alpha);
-}
-
-void SetColour(float red, float green, float blue) {
-    if (Graphics() && Graphics()->DR_Graphics_SetColor) Graphics()->DR_Graphics_SetColor(&red, &green, &blue);
-}
-
-void DrawBitmapAt(dr_bitmap_t* bitmap, float x, float y, float angle, float scale) {
-    if (bitmap && Graphics() && Graphics()->DR_Graphics_DrawBitmapRS) {
-        Graphics()->DR_Graphics_DrawBitmapRS(bitmap, &x, &y, &angle, &scale);
-    }
-}
 
 // The text as it stands (never used as a format) at (0, y).
 void DrawPanelLine(dr_font_t* font, float y, const char* text) {

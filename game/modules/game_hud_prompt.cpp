@@ -26,41 +26,17 @@
 #include "game/modules/challenge_module.h"
 #include "game/modules/game_camera_core.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/modules/hud_drawing.h"
 #include "game/modules/localized_format.h"
 #include "game/modules/quest_exit_preview.h"
+
+using namespace hud_drawing;
 
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
-
-void SetAlpha(float alpha) {
-    if (Graphics() && Graphics()->DR_Graphics_SetAlpha) Graphics()->DR_Graphics_SetAlpha(&alpha);
-}
-
-void DrawBitmapAt(dr_bitmap_t* bitmap, float x, float y, float angle, float scale) {
-    dr_graphics_api_t* graphics = Graphics();
-    if (bitmap && graphics && graphics->DR_Graphics_DrawBitmapRS) {
-        graphics->DR_Graphics_DrawBitmapRS(bitmap, &x, &y, &angle, &scale);
-    }
-}
-
 float Clamp01(float value) { return std::min(1.0f, std::max(0.0f, value)); }
-
-void SetTextStyle(int align, float transform) {
-    dr_graphics_api_t* graphics = Graphics();
-    if (!graphics) return;
-    const float angle = 0.0f;
-    if (graphics->DR_Graphics_SetTextAlign) graphics->DR_Graphics_SetTextAlign(&align);
-    if (graphics->DR_Graphics_SetTextTransform) graphics->DR_Graphics_SetTextTransform(&transform, &transform, &angle);
-}
-
-// The text as it stands (never used as a format).
-void DrawPlainText(dr_font_t* font, float x, float y, const char* text) {
-    dr_graphics_api_t* graphics = Graphics();
-    if (graphics && graphics->DR_Graphics_DrawText) graphics->DR_Graphics_DrawText(font, &x, &y, "%s", text);
-}
 
 float MeasureText(dr_font_t* font, const char* text) {
     dr_graphics_api_t* graphics = Graphics();

@@ -11,8 +11,11 @@
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/modules/hud_drawing.h"
 #include "game/modules/indicator.h"
 #include "game/modules/player_data_base.h"
+
+using namespace hud_drawing;
 
 namespace {
 
@@ -20,12 +23,6 @@ namespace {
 constexpr float kRingWidth = 10.0f;
 // A ring radius from outside is cut to this before it becomes a whole number.
 constexpr float kMaxRingRadius = 1000000.0f;
-
-dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
-
-void SetAlpha(float alpha) {
-    if (Graphics() && Graphics()->DR_Graphics_SetAlpha) Graphics()->DR_Graphics_SetAlpha(&alpha);
-}
 
 void SetDefaultDepth(float depth) {
     if (Graphics() && Graphics()->DR_Graphics_SetDepthDefault) Graphics()->DR_Graphics_SetDepthDefault(&depth);

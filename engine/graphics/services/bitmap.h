@@ -54,3 +54,16 @@ struct dr_bitmap_params_t {
     int32_t depth;           // 1 for 2D bitmaps and cube maps
     uint8_t render_target;   // 1 for a render target
 };
+
+// The parameters of a 2D render target of one level in the format and size.
+inline dr_bitmap_params_t RenderTargetParams(int32_t format, int32_t width, int32_t height) {
+    dr_bitmap_params_t params = {};
+    params.format = format;
+    params.type = 1;
+    params.levels = 1;
+    params.width = width;
+    params.height = height;
+    params.depth = 1;
+    params.render_target = 1;
+    return params;
+}

@@ -288,15 +288,7 @@ dr_bitmap_t* SOLight::EnsureShadowTarget(dr_bitmap_t* target, const char* name_f
     *made = false;
     if (!dr || !dr->graphics) return target;
     if (!target) {
-        dr_bitmap_params_t params;
-        memset(&params, 0, sizeof params);
-        params.format = kShadowMapFormat;
-        params.type = 1;
-        params.levels = 1;
-        params.width = size;
-        params.height = size;
-        params.depth = 1;
-        params.render_target = 1;
+        const dr_bitmap_params_t params = RenderTargetParams(kShadowMapFormat, size, size);
         const String name = String::Format(name_format, reinterpret_cast<uintptr_t>(this));
         target = dr->graphics->DR_Graphics_CreateBitmap(name.c_str(), &params);
         *made = target != nullptr;
