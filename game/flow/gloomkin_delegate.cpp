@@ -220,8 +220,8 @@ void GloomkinCobaltfernDelegate::RegisterActorRenderers() {
 // ---- Combat tables. ----
 
 void GloomkinCobaltfernDelegate::LoadCombatTables() {
-    DamageSoundSettings::Load();
     ActorCombat::Initialize();
+    // The hit feedback reads the hit sounds with the particle kinds.
     DamageEffects::Init();
 }
 
