@@ -8,6 +8,7 @@
 #include <random>
 
 #include "engine/core/array.h"
+#include "engine/core/dr_event.h"
 #include "engine/core/string.h"
 #include "engine/data/key_value_store.h"
 #include "engine/data/tags.h"
@@ -26,7 +27,6 @@ class StageObject;
 class UIComp;
 struct EditorToolClickContext;
 struct dr_bitmap_t;
-struct dr_event_t;
 struct dr_font_t;
 struct dr_mutex_t;
 struct SQVM;
@@ -228,6 +228,10 @@ public:
     std::mt19937 random_generator;
     uint32_t startup_built = 0;
     std::atomic<bool> loader_running{false};
+    // A screen reinitialisation that arrived while the loader thread still lays out the
+    // screens it preloads: handed to the screens once the loader has finished.
+    dr_event_t deferred_reinitialize = {};
+    bool reinitialize_deferred = false;
     bool initialised = false;
     bool assets_loaded = false;
     StageObjectAllocator* stage_object_allocator = nullptr;  // the stage-object pools

@@ -77,6 +77,10 @@ void CobaltfernFramework::Update(float dt) {
     if (!accounts.IsControllerPresent()) dt = 0.0f;
     accounts.Update(dt);
     ScreenManager& screens = ScreenManager::Instance();
+    if (reinitialize_deferred && !IsLoaderThreadRunning()) {
+        reinitialize_deferred = false;
+        screens.HandleEvent(&deferred_reinitialize);
+    }
     if (!ConsoleOpen()) screens.Update(dt);
     // During start-up neither the console nor the task queue runs.
     if (screens.all_screens_preloaded && StartedUp(*this)) {
@@ -119,6 +123,13 @@ bool CobaltfernFramework::HandleEvent(dr_event_t* event) {
     if (!event) return false;
     if (AccountManager::Instance().HandleEvent(event)) return true;
     ScreenManager& screens = ScreenManager::Instance();
+    // The screens' layout is the loader thread's while it preloads them: a new screen size waits
+    // for it (the latest one wins).
+    if (event->type == DR_EVENT_REINITIALIZE && event->reinitialize.phase && IsLoaderThreadRunning()) {
+        deferred_reinitialize = *event;
+        reinitialize_deferred = true;
+        return false;
+    }
     if (screens.all_screens_preloaded) {
         if (DeveloperMode() && StartedUp(*this)) {
             if (event->type == DR_EVENT_CONSOLE_COMMAND && PrintScriptHelp(event->console_command.command)) return true;

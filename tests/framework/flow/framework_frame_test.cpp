@@ -1,5 +1,6 @@
 // The framework's frame: the heavy-operation budget, what an update runs and in which order,
 // and where events go.
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -215,6 +216,27 @@ TEST_F(FrameworkFrameTest, LaunchLinksGoToTheGamesDelegateInDeveloperModeOnly) {
     ScreenManager::Instance().all_screens_preloaded = false;
     framework.HandleEvent(&event);
     EXPECT_EQ(g_events, (Names{}));
+}
+
+// While the loader thread still lays out the screens it preloads, a new screen size waits for it:
+// the screens get the latest one in the first update after the loader has finished.
+TEST_F(FrameworkFrameTest, AScreenResizeDuringLoadingReachesTheScreensOnceTheLoaderHasFinished) {
+    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    dr_event_t event{};
+    event.type = DR_EVENT_REINITIALIZE;
+    event.reinitialize.phase = 1;
+    framework.MarkLoaderThreadStarted();
+    EXPECT_FALSE(framework.HandleEvent(&event));
+    framework.HandleEvent(&event);
+    framework.Update(0.016f);
+    EXPECT_TRUE(std::find(g_events.begin(), g_events.end(), "screen event 11") == g_events.end());
+    framework.MarkLoaderThreadFinished();
+    g_events.clear();
+    framework.Update(0.016f);
+    EXPECT_GT(std::count(g_events.begin(), g_events.end(), "screen event 11"), 0);
+    g_events.clear();
+    framework.Update(0.016f);
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "screen event 11"), 0);
 }
 
 }  // namespace framework_frame_test
