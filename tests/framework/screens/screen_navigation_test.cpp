@@ -120,6 +120,7 @@ public:
         sm.screen_stack.Clear();
         for (ScreenPointer& pointer : sm.pointers) pointer = ScreenPointer();
         sm.wasd_navigation = false;
+        sm.account_hold = false;
         Screen::UnloadAllScreens();
         screen_.reset();
         services_.Stop();

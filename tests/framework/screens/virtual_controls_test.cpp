@@ -90,6 +90,7 @@ protected:
         sm.x_scale = sm.y_scale = sm.minimum_scale = sm.ui_scale = 1.0f;
         sm.offset_x = sm.offset_y = 0.0f;
         sm.edit_mode = false;
+        sm.account_hold = false;
         g_now = 1000;
         ui_test::UIServices::Files()["virtual-controls.xml"] = kControls;
         DRI_ReadCommandLineOptions("--features VIRTUAL_CONTROLS");
