@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/string_tokenizer.h"
 #include "engine/data/command_words.h"
+#include "engine/data/destruction_hook.h"
 #include "engine/data/key_value_store.h"
 
 namespace {
@@ -276,6 +277,7 @@ void StageObjectHandle::ResolvePUID(dr_stage_t* stage) {
 Command::Command() : parameters(new KeyValueStore()) { ClearValues(); }
 
 Command::~Command() {
+    NotifyDataObjectDestroyed(this);
     parameters->Clear();
     delete parameters;
 }

@@ -1,12 +1,13 @@
 #include "engine/data/key_value_path.h"
 
+#include "engine/data/destruction_hook.h"
 #include "engine/data/key_value_store.h"
 
 KeyValuePath::KeyValuePath(const char* key_name, const PathData* source) : KeyValue(key_name, KEY_VALUE_TYPE_PATH) {
     if (source) path.CopyFrom(*source);
 }
 
-KeyValuePath::~KeyValuePath() = default;
+KeyValuePath::~KeyValuePath() { NotifyDataObjectDestroyed(this); }
 
 void KeyValuePath::CollectLocalizedStrings() {
     for (PathNode& node : path.nodes) {

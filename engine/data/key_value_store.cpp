@@ -7,6 +7,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/log.h"
 #include "engine/data/data_exports.h"
+#include "engine/data/destruction_hook.h"
 #include "engine/data/key_value_path.h"
 
 namespace {
@@ -82,7 +83,10 @@ void RotationOfMatrix(const float* m, float* r) {
 
 KeyValueStore::KeyValueStore() { key_values.shrink = false; }
 
-KeyValueStore::~KeyValueStore() { Clear(); }
+KeyValueStore::~KeyValueStore() {
+    NotifyDataObjectDestroyed(this);
+    Clear();
+}
 
 // ---------------------------------------------------------------------------------------
 // Lookup

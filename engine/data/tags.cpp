@@ -8,6 +8,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/log.h"
 #include "engine/core/threading.h"
+#include "engine/data/destruction_hook.h"
 
 namespace {
 
@@ -109,6 +110,8 @@ void TagRegistry::Start() {
     full_reported = false;
     StartIfNeeded();
 }
+
+Tags::~Tags() { NotifyDataObjectDestroyed(this); }
 
 void Tags::Clear() {
     for (uint64_t& word : words) word = 0;

@@ -42,6 +42,10 @@ public:
     static const int kWordCount = 8;
 
     Tags() { Clear(); }
+    // Reports the set going away (engine/data/destruction_hook.h): script handles of it go stale.
+    ~Tags();
+    Tags(const Tags&) = default;
+    Tags& operator=(const Tags&) = default;
 
     void Clear();
     void SetTag(const int& id);

@@ -18,6 +18,7 @@
 #include "framework/flow/factories.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/renderables.h"
+#include "framework/script/script_api_framework.h"
 #include "framework/screens/localization_manager.h"
 
 namespace {
@@ -145,6 +146,7 @@ void ActorTypeProp::ComputeMountTransform() {
 ActorType::ActorType(const char* name) : file_name(name ? name : "") {}
 
 ActorType::~ActorType() {
+    SquirrelAPI_ForgetPointer(this);
     if (ai) {
         ai->ReleaseResources();
         delete ai;

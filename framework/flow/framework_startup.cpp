@@ -32,6 +32,7 @@
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/timeline.h"
 #include "framework/screens/virtual_controls.h"
+#include "framework/script/script_api_framework.h"
 #include "framework/script/script_api_ui.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/stage/chunks/ground_tile_type.h"
@@ -158,6 +159,7 @@ void CobaltfernFramework::Initialize() {
     RegisterUIScriptAPI();
     RegisterTimelineScriptFunctions();
     RegisterActorActionQueueScriptFunctions();
+    SquirrelAPI_RegisterFrameworkAPI();
     ForEveryDelegateUntilQuit([](CobaltfernDelegate* d) { d->RegisterScriptFunctions(); });
     dr->threading->DR_Threading_UnlockMainThreadAccess();
     startup_built |= STARTUP_SCRIPT_API;

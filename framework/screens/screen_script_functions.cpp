@@ -141,11 +141,10 @@ SQInteger sqf_UI_SendScreenMessage(HSQUIRRELVM vm) {
 SQInteger sqf_UI_SendScreenPointer(HSQUIRRELVM vm) {
     Screen* screen = Screen::FindScreen(StringArgument(vm, kFirstArgument));
     const char* key = StringArgument(vm, kFirstArgument + 1);
-    SQUserPointer value = nullptr;
-    if (ArgumentCount(vm) >= 3 && sq_gettype(vm, kFirstArgument + 2) == OT_USERPOINTER) {
-        sq_getuserpointer(vm, kFirstArgument + 2, &value);
-    }
-    Manager().SendScreenPointer(screen, key, value);
+    // Scripts hold typed handles, never addresses, and a screen casts what it receives to the
+    // kind its key names: a script's value would be read as the wrong object, so the screen
+    // receives the key with no pointer.
+    Manager().SendScreenPointer(screen, key, nullptr);
     return 0;
 }
 

@@ -62,6 +62,12 @@ bool ScriptArguments::Take(SQInteger* index) {
     return false;
 }
 
+ScriptArguments& ScriptArguments::Skip() {
+    SQInteger index;
+    Take(&index);
+    return *this;
+}
+
 ScriptArguments& ScriptArguments::Integer(int* out) {
     SQInteger value = 0;
     Integer64(&value);

@@ -45,6 +45,10 @@ public:
     int Count() const;
     // 1-based number of the first failed argument, 0 when none failed.
     int FailedArgument() const;
+    // Stack index of the argument the next read takes (past the last argument when none is left).
+    SQInteger NextIndex() const { return next; }
+    // Passes over the next argument without reading it; a missing one counts as failed.
+    ScriptArguments& Skip();
 
 private:
     bool Take(SQInteger* index);

@@ -35,9 +35,12 @@ void StageScript::Release() {
 void StageScript::OnGameStart() {
     if (!vm || !hasOnGameStart) return;
     SquirrelManager& manager = SquirrelManager::Instance();
-    SQInteger top = manager.BeginCall(vm, "OnGameStart");
-    manager.CallFunction(vm, 0);
-    sq_settop(vm, top);
+    // The script may replace or remove itself while it runs (its machine's destruction is then
+    // queued): the call finishes on the machine it started on.
+    HSQUIRRELVM running = vm;
+    SQInteger top = manager.BeginCall(running, "OnGameStart");
+    manager.CallFunction(running, 0);
+    sq_settop(running, top);
 }
 
 void StageScript::OnUpdate(float dt) {

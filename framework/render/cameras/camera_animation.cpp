@@ -9,6 +9,7 @@
 #include "engine/data/key_value_store.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/spline_path.h"
+#include "framework/script/script_api_framework.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"
@@ -498,7 +499,13 @@ void CameraAnimation::RunNodeCallbacks(int node, bool after_pause) {
             } else if (manager.HasFunction(vm, "OnCameraNode")) {
                 function = "OnCameraNode";
             }
-            if (function) manager.CallFunctionWithIntegerAndPointer(vm, function, handle, path_node);
+            if (function) {
+                // The script gets a typed handle of the node, never its address; it goes
+                // stale with the call, as the node may go with the path afterwards.
+                void* node_handle = SquirrelAPI_MakePointerHandle(ScriptPointerKind::PathNode, path_node);
+                manager.CallFunctionWithIntegerAndPointer(vm, function, handle, node_handle);
+                SquirrelAPI_ForgetPointer(path_node);
+            }
             manager.DestroyVM(vm);
         } else if (value->GetType() == KEY_VALUE_TYPE_COMMAND_WORD && !after_pause) {
             Command* command = static_cast<KeyValueCommandWord*>(value)->command;

@@ -15,6 +15,7 @@
 #include "framework/physics/spatial/actor_flags.h"
 #include "framework/render/particles/particle_effect.h"
 #include "framework/render/renderables.h"
+#include "framework/script/script_api_framework.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/objects/so_particle_emitter.h"
@@ -375,6 +376,9 @@ void StageObject::Release() {
     for (int i = delayed_commands.Count() - 1; i >= 0; i--) delete delayed_commands[i];
     delayed_commands.Clear();
     key_values.Clear();
+    // The pooled store and tag set outlive the object: the scripts' handles of them go stale now.
+    SquirrelAPI_ForgetPointer(&key_values);
+    SquirrelAPI_ForgetPointer(&tags);
     SetFlag(SO_FLAG_FINALIZED | SO_FLAG_GAME_STARTED, false);
 }
 
