@@ -397,10 +397,25 @@ TEST_F(ScriptApiStageTest, TheStageScriptEndsItsMachineOnlyAfterTheCall) {
     Scripts().DestroyQueuedVMs();
     EXPECT_FALSE(Scripts().IsVMAlive(second));
 
+    // The same from the game start: the call ends on the machine it began on, which goes after.
+    for (const char* replacement : {"Stage_SetStageScript(\"\")", "Stage_Create(5, 2)"}) {
+        SCOPED_TRACE(replacement);
+        ui_test::UIServices::Files()["scripts/start.nut"] =
+            std::string("function OnGameStart() { ") + replacement + "; started <- 1; }";
+        stage_.SetStageScript("scripts/start.nut");
+        HSQUIRRELVM start = stage_.stage_script.GetVM();
+        ASSERT_NE(start, nullptr);
+        stage_.stage_script.OnGameStart();
+        EXPECT_EQ(script_test::DescribeGlobal(start, "started"), "integer 1");
+        EXPECT_EQ(stage_.stage_script.GetVM(), nullptr);
+        Scripts().DestroyQueuedVMs();
+        EXPECT_FALSE(Scripts().IsVMAlive(start));
+    }
+
     Run("Stage_SetStageScript(\"/etc/passwd\");");
     EXPECT_EQ(CountPopups("/etc/passwd"), 1);
     Run("Stage_Create(0, 3); Stage_Create(100000, 3);");
-    EXPECT_EQ(stage_.width, 4);
+    EXPECT_EQ(stage_.width, 5);
 }
 
 }  // namespace
