@@ -76,6 +76,3 @@ ActionQueueQueries& GetActionQueueQueries();
 // a, then a - 7.5, a + 7.5, a - 15, ... a + 60 degrees (k = 0 .. 16).
 float GetDistanceCandidateAngle(float straight_angle, int k);
 const int kDistanceCandidateCount = 17;
-
-// The script functions of the action queue (Actor_QueueAction... and Actor_ClearActionQueue).
-void RegisterActorActionQueueScriptFunctions();

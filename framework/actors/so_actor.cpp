@@ -342,6 +342,9 @@ void SOActor::Reset() {
     standing_on.Set(nullptr);
     on_ground = false;
     standing_on_material = nullptr;
+    // A slot that last held a dying actor hands out a newborn one.
+    state = ACTOR_STATE_BIRTH;
+    state_key = 0.0f;
     death_time = 0;
     death_mode = 0;
     death_mode_time = 0;

@@ -158,7 +158,6 @@ void CobaltfernFramework::Initialize() {
     dr->threading->DR_Threading_LockMainThreadAccess();
     RegisterUIScriptAPI();
     RegisterTimelineScriptFunctions();
-    RegisterActorActionQueueScriptFunctions();
     SquirrelAPI_RegisterFrameworkAPI();
     ForEveryDelegateUntilQuit([](CobaltfernDelegate* d) { d->RegisterScriptFunctions(); });
     dr->threading->DR_Threading_UnlockMainThreadAccess();

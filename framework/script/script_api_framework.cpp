@@ -8,6 +8,8 @@
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/key_value_path.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/script/script_api_actor.h"
+#include "framework/script/script_api_data_families.h"
 #include "framework/script/script_arguments.h"
 #include "framework/script/script_compiler.h"
 #include "framework/script/squirrel_manager.h"
@@ -99,16 +101,18 @@ void SquirrelAPI_RegisterFrameworkAPI() {
     RegisterDelegateScriptAPI();
     RegisterControllerManagerScriptAPI();
     RegisterStageScriptAPI();
-    // stand-in(scripting): the GroundTileType family registers here once it is built.
+    RegisterGroundTileTypeScriptAPI();
     RegisterLightScriptAPI();
     RegisterStageObjectScriptAPI();
     RegisterMarkerScriptAPI();
     RegisterCameraScriptAPI();
     RegisterSoundSourceScriptAPI();
-    // stand-in(scripting): the Actor family registers here once it is built.
+    RegisterActorScriptAPI();
     RegisterDecalScriptAPI();
-    // stand-in(scripting): the ActorType, Tag and Tags, KeyValueStore and Command families
-    // register here, in that order, once they are built.
+    RegisterActorTypeScriptAPI();
+    RegisterTagScriptAPI();
+    RegisterKeyValueStoreScriptAPI();
+    RegisterCommandScriptAPI();
 }
 
 StageObject* SquirrelAPI_ResolveStageObject(SQInteger handle) {

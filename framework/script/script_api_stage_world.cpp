@@ -11,6 +11,7 @@
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/particles/particle_effect_component.h"
+#include "framework/script/script_api_data_families.h"
 #include "framework/script/script_api_stage.h"
 #include "framework/script/script_api_stage_internal.h"
 #include "framework/script/script_paths.h"
@@ -474,7 +475,8 @@ static SQInteger sqf_Stage_SendStageObjectCommandWithDelete(HSQUIRRELVM vm) {
     float delay;
     if (!ReadCommandSend(vm, &object, &command, &delay)) return 0;
     SendCommand(object, command, delay);
-    delete command;
+    // Only a command the script made is freed here; one a key value owns stays with it.
+    SquirrelAPI_DeleteScriptCommand(command);
     return 0;
 }
 

@@ -287,42 +287,6 @@ TEST_F(ActionQueueTest, AScriptWaitLastsUntilIsWaitingReturnsTrue) {
     EXPECT_EQ(SquirrelManager::Instance().GetVMCount(), machines);  // each wait's machine is gone
 }
 
-TEST_F(ActionQueueTest, ScriptFunctionsQueueOrShowTheirMessage) {
-    RegisterActorActionQueueScriptFunctions();
-    SquirrelManager& scripts = SquirrelManager::Instance();
-    HSQUIRRELVM vm = scripts.CreateVM("queue script test");
-    scripts.NewIntegerSlot(vm, "a", static_cast<SQInteger>(actor_->GetHandle()));
-    struct Case {
-        const char* script;
-        const char* text;   // the queued action, or null
-        const char* popup;  // the message, or null
-    };
-    const Case cases[] = {
-        {"Actor_QueueActionMove(a, 5, 6);", "move_action", nullptr},
-        {"Actor_QueueActionMove(0, 5, 6);", nullptr, "sqf_Actor_QueueActionMove - bad so_handle"},
-        {"Actor_QueueActionMove(a, \"x\", 6);", nullptr, "sqf_Actor_QueueActionMove - bad x"},
-        {"Actor_QueueActionWaitForCommandWord(a);", nullptr,
-         "sqf_Actor_QueueActionWaitForCommandWord - wrong number of parameters"},
-        {"Actor_QueueActionWaitForCommandWord(a, \"open\");", "wait_for_command_word_action,open,", nullptr},
-        {"Actor_QueueActionSetSolid(a, true);", "set_solid_action", nullptr},
-        {"Actor_QueueActionRunScript(a, 3);", nullptr, "sqf_Actor_QueueActionRunScript - bad script"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.script);
-        stage_.command_queue.Clear();
-        test_support::ClearMessages();
-        scripts.ExecString(vm, c.script);
-        const std::vector<const Command*> sent = Sent();
-        ASSERT_EQ(sent.size(), c.text ? 1u : 0u);
-        if (c.text) {
-            EXPECT_STREQ(sent[0]->text.c_str(), c.text);
-        }
-        const std::vector<std::string> popups = test_support::Texts(test_support::MessageKind::kPopup);
-        EXPECT_EQ(popups, c.popup ? std::vector<std::string>{c.popup} : std::vector<std::string>{});
-    }
-    scripts.DestroyVM(vm);
-}
-
 TEST_F(ActionQueueTest, ScriptsRunOnlyOnTheGamesOwnStages) {
     g_actor = actor_;
     g_ready = false;

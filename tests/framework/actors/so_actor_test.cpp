@@ -156,11 +156,13 @@ TEST_F(SOActorTest, AnActorTakenAgainFromThePoolKeepsNothingOfItsLastUse) {
     ASSERT_NE(actor, nullptr);
     actor->SetActorFlag(ACTOR_FLAG_ONLY_VISIBLE_IN_EDITOR | ACTOR_FLAG_STATIC, true);
     actor->attributes.hit_points = 3.0f;
+    actor->state = ACTOR_STATE_DYING;
     allocator_->Free(actor);
     SOActor* again = static_cast<SOActor*>(allocator_->Allocate(SO_TYPE_ACTOR));
     ASSERT_EQ(again, actor);  // the slot freed last is taken first
     EXPECT_EQ(again->attributes.actor_flags, 0u);
     EXPECT_EQ(again->attributes.hit_points, 100.0f);
+    EXPECT_EQ(again->state, ACTOR_STATE_BIRTH);
     allocator_->Free(again);
 }
 

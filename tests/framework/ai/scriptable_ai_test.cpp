@@ -8,6 +8,8 @@
 #include "engine/data/command_words.h"
 #include "framework/actors/actor_action_queue.h"
 #include "framework/ai/actor_ai_scriptable.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/script/script_api_actor.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "tests/framework/ai/ai_test_fixture.h"
@@ -323,7 +325,14 @@ TEST_F(ScriptableAITest, TheRunnerWalksItsFacingTurnsByItsPUIDAndNeverIdles) {
 
 TEST_F(ScriptableAITest, TheHeraldStartsIdleByItsOwnScriptAndItsProclamationQueuesInOrder) {
     RegisterCommandWord("queue_action", "");
-    RegisterActorActionQueueScriptFunctions();
+    // The herald's scripts queue its actions through the actor natives, which work on the main
+    // stage.
+    RegisterActorScriptAPI();
+    struct MainStage {
+        Stage* saved = CobaltfernFramework::Instance().main_stage;
+        ~MainStage() { CobaltfernFramework::Instance().main_stage = saved; }
+    } main_stage;
+    CobaltfernFramework::Instance().main_stage = &stage_;
     for (const char* name : {"actors/units/herald.xml", "actors/animation-sets/humanoid.xml"}) {
         File(name, ProjectResource(name).substr(ProjectResource(name).find("<root>")));
     }

@@ -319,10 +319,19 @@ TEST_F(ScriptApiStageTest, StaleHandlesSendNothingAndKeepTheCommand) {
     const std::string stale = std::to_string(gone->GetHandle());
     stage_.DeleteStageObject(gone);
 
-    Command* command = new Command();
-    command->InitWithCommandWord(CW_HEAL);
-    void* handle = SquirrelAPI_MakePointerHandle(ScriptPointerKind::Command, command);
-    SetCommandGlobal("cmd", command);
+    // A command the script made, and one a key value owns, which sending never frees.
+    Run("cmd <- Command_Create(" + std::to_string(CW_HEAL) + ");");
+    sq_pushroottable(vm);
+    sq_pushstring(vm, "cmd", -1);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_get(vm, -2)));
+    SQUserPointer handle = nullptr;
+    sq_getuserpointer(vm, -1, &handle);
+    sq_pop(vm, 2);
+    Command* command = static_cast<Command*>(SquirrelAPI_ResolvePointer(handle, ScriptPointerKind::Command));
+    ASSERT_NE(command, nullptr);
+    Command owned;
+    owned.InitWithCommandWord(CW_HEAL);
+    SetCommandGlobal("owned", &owned);
     Run("Stage_SendStageObjectCommand(" + stale + ", cmd); Stage_SendStageObjectCommandWithDelete(" + stale +
         ", cmd);");
     EXPECT_EQ(stage_.command_queue.Count(), 0);
@@ -340,6 +349,10 @@ TEST_F(ScriptApiStageTest, StaleHandlesSendNothingAndKeepTheCommand) {
     EXPECT_EQ(SquirrelAPI_ResolvePointer(handle, ScriptPointerKind::Command), nullptr);
     EXPECT_EQ(Eval(vm, "Stage_SendStageObjectCommand(" + live + ", cmd)"), "null");  // the handle went stale
     EXPECT_EQ(stage_.command_queue.Count(), 3);
+    Run("Stage_SendStageObjectCommandWithDelete(" + live + ", owned);");
+    EXPECT_EQ(stage_.command_queue.Count(), 4);
+    EXPECT_EQ(Eval(vm, "Stage_SendStageObjectCommand(" + live + ", owned)"), "null");
+    EXPECT_EQ(stage_.command_queue.Count(), 5);
 }
 
 TEST_F(ScriptApiStageTest, ExternalStageInfoGivesSizesAsFloats) {
