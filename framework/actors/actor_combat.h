@@ -120,7 +120,7 @@ struct CombatServices {
     // notifications fill it at start-up. None: nothing is shown.
     void (*pop_notification)(SOActor* actor, const char* text, const float* rgba) = nullptr;
     // A status effect was added to the actor: the game's actor cache lists it among the affected
-    // actors. stand-in(game_modules): the tutorial manager hears of it too once it exists.
+    // actors and its tutorials hear of it.
     void (*on_status_effect_added)(SOActor* actor, const StatusEffectType* type) = nullptr;
 
     // Spawns a particle effect at the actor (status-effect visuals); none: nothing is shown.

@@ -13,6 +13,7 @@
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/program_info.h"
 #include "framework/flow/task_queue.h"
+#include "framework/screens/achievement_services.h"
 #include "framework/screens/profile_services.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/stage.h"
@@ -155,8 +156,10 @@ void ScreenLoadingBase::OnUpdate(float dt) {
         // The profile manager takes this thread, reloads the profiles when a cloud change asked
         // for it, and logs the current profile in.
         if (GetProfileServices().finish_loading_screen) GetProfileServices().finish_loading_screen();
-        // stand-in(saves): the achievement manager re-reads the profile's achievements here once
-        // it exists.
+        // With accounts, every achievement of the logged-in profile is reported again.
+        if (accounts.IsEnabled() && GetAchievementServices().sync_all_achievements) {
+            GetAchievementServices().sync_all_achievements();
+        }
         profiles_loaded = true;
     }
     if (counted) {

@@ -12,6 +12,7 @@
 #include "engine/data/data_manager.h"
 #include "engine/data/file_system.h"
 #include "framework/flow/app_delegate.h"
+#include "framework/screens/achievement_services.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
@@ -230,8 +231,8 @@ void LocalizationManager::CollectAllStrings(bool keep) {
     RegisterMappingTexts();
     AppDelegate* app_delegate = GetAppDelegate();
     if (app_delegate) app_delegate->OnLocalizationLoaded();
-    // stand-in(saves): the achievement manager does not exist yet to register the achievement
-    // texts here, so the collection has none.
+    // The achievement names and descriptions.
+    if (GetAchievementServices().collect_texts) GetAchievementServices().collect_texts();
 
     ScreenManager& screens = ScreenManager::Instance();
     Screen* head = Screen::GetFirstScreen();

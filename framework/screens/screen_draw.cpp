@@ -10,6 +10,7 @@
 #include "engine/graphics/draw_values.h"
 #include "framework/flow/app_delegate.h"
 #include "framework/flow/program_info.h"
+#include "framework/screens/achievement_services.h"
 #include "framework/screens/profile_services.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
@@ -174,8 +175,8 @@ void ScreenManager::Draw(float dt) {
 
     // Indicators.
     ResetUIRenderState();
-    // stand-in(saves): the achievement manager does not exist yet; its notifications are
-    // drawn here outside edit mode once it does, and nothing is drawn meanwhile.
+    // Outside edit mode the achievement notification on show.
+    if (!edit_mode && GetAchievementServices().draw_notification) GetAchievementServices().draw_notification();
     VirtualControls::DrawAll();
     DrawLoadingIndicator();
     DrawCloudIndicator();

@@ -11,6 +11,7 @@
 #include "engine/core/program.h"
 #include "engine/core/service_messages.h"
 #include "framework/flow/program_info.h"
+#include "framework/screens/achievement_services.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/virtual_controls.h"
@@ -667,8 +668,13 @@ int ScreenManager::HandleEvent(dr_event_t* event) {
         NotifyResolutionChanged(virtual_width, virtual_height);
     }
 
-    // stand-in(saves): the achievement and leaderboards managers do not exist yet to see their
-    // events (the program's own handler gives the profile manager its cloud events).
+    // The platform's game-service events go to the achievement manager, then the leaderboards
+    // manager (the program's own handler gives the profile manager its cloud events).
+    if ((type >= 17 && type <= 20) || type == 63) {
+        AchievementServices& achievements = GetAchievementServices();
+        if (achievements.handle_achievement_event) achievements.handle_achievement_event(event);
+        if (achievements.handle_leaderboards_event) achievements.handle_leaderboards_event(event);
+    }
     if (type == kEventFocus) {
         application_focused = !event->focus.inactive;
         // stand-in(game_screens): the news fetcher does not exist yet to check for news.

@@ -8,6 +8,7 @@
 #include "engine/core/service_messages.h"
 #include "framework/flow/app_delegate.h"
 #include "framework/flow/program_info.h"
+#include "framework/screens/achievement_services.h"
 #include "framework/screens/profile_services.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
@@ -285,8 +286,8 @@ void ScreenManager::UpdateScreens(float dt) {
         dt = 0.0f;
     }
 
-    // stand-in(saves): the achievement manager does not exist yet; its notification queue
-    // advances here once it does, and no notification shows meanwhile.
+    // The achievement notification on show runs on.
+    if (GetAchievementServices().update_notifications) GetAchievementServices().update_notifications(dt);
 
     phase += dt;
     if (phase > 1.0f) phase -= 1.0f;

@@ -22,6 +22,7 @@
 #include "game/items/gx_item_affix.h"
 #include "game/ai/player_game_stand_in.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/modules/minimap_module.h"
 
 
 CollectibleAIState::~CollectibleAIState() {
@@ -107,7 +108,9 @@ void ActorAICollectible::OnAllocateActor(SOActor* actor) {
     if (pickup_interaction) pickup_interaction->enabled = false;
     if (actor->actor_type && actor->actor_type->custom_key_values.FindKeyValue("minimap_bm")) {
         const float white[4] = {1, 1, 1, 1};
-        PlayerHudStandIn::Get().AddMinimapMarker(actor, white);
+        if (GloomkinModuleMinimap* minimap = GloomkinGame::Instance().minimap) {
+            minimap->AddMarker(actor, nullptr, white, false);
+        }
     }
     ApplyActorClassOverride(this, actor);
 }

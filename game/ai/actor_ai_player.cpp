@@ -28,6 +28,8 @@
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
+#include "game/modules/hub_manager_module.h"
+#include "game/modules/minimap_module.h"
 
 namespace {
 
@@ -452,7 +454,7 @@ void ActorAIPlayer::HandleInputAction(SOActor* actor, int32_t action) {
         game.pause_requested = true;
         return;
     }
-    PlayerHudStandIn::Get().OnPlayerAction(actor, action);
+    if (game.hub_manager) game.hub_manager->OnPlayerAction(actor, action);
     if (IsInputBlocked(actor)) return;
     if (action == b.inventory) {
         // The core opens the player's loadout screen in its next frame.
@@ -460,7 +462,7 @@ void ActorAIPlayer::HandleInputAction(SOActor* actor, int32_t action) {
         return;
     }
     if (action == b.map && VirtualControls::IsEnabled()) {
-        PlayerHudStandIn::Get().OpenMap();
+        if (game.minimap) game.minimap->ToggleMap();
         return;
     }
     PlayerAIState* state = GetPlayerAIState(actor);
@@ -534,9 +536,9 @@ void ActorAIPlayer::UpdateCompleteHold(SOActor* actor, float dt) {
     if (complete_hold_time > 0.0f) game.EndVictoryLoop();
     complete_hold_time = 0.0f;
     if (game.players.GetFirstLivingPlayer() != actor || !actor->HasIntervalElapsed(4.0f)) return;
-    PlayerHudStandIn& hud = PlayerHudStandIn::Get();
+    const bool boss_quest = PlayerBossQuestStandIn::Get().boss_quest;
     const String title =
-        LocalizationManager::Localize(hud.boss_quest ? "ANNOUNCE_QUEST_COMPLETE_BOSS" : "ANNOUNCE_QUEST_COMPLETE");
+        LocalizationManager::Localize(boss_quest ? "ANNOUNCE_QUEST_COMPLETE_BOSS" : "ANNOUNCE_QUEST_COMPLETE");
     const String subtitle = LocalizationManager::Localize("ANNOUNCE_QUEST_COMPLETE_SUB");
     // The reminder lasts until the next one; the subtitle shows this player's buttons.
     game.Announce(2, title.c_str(), subtitle.c_str(), 0, player_data.slot, 4.0f);

@@ -17,19 +17,9 @@ PlayerChallengeStandIn& PlayerChallengeStandIn::Get() {
     return challenge;
 }
 
-PlayerHudStandIn& PlayerHudStandIn::Get() {
-    static PlayerHudStandIn hud;
-    return hud;
-}
-
-void PlayerHudStandIn::OnPlayerAction(SOActor*, int32_t action) {
-    calls.push_back("hub_action " + std::to_string(action));
-}
-
-void PlayerHudStandIn::OpenMap() { calls.push_back("open_map"); }
-
-void PlayerHudStandIn::AddMinimapMarker(SOActor* actor, const float*) {
-    calls.push_back(std::string("minimap_marker ") + (actor ? actor->id.c_str() : ""));
+PlayerBossQuestStandIn& PlayerBossQuestStandIn::Get() {
+    static PlayerBossQuestStandIn boss_quest;
+    return boss_quest;
 }
 
 PlayerAlternativeTypeStandIn& PlayerAlternativeTypeStandIn::Get() {

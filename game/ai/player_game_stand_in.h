@@ -1,6 +1,6 @@
 // What the player's actor asks of the parts of the game around it that are not built yet: the
-// cheats' invulnerability, the challenge's altar, the hub and the minimap, and
-// the game core's alternative player type. Each part is replaced whole by its own subsystem;
+// cheats' invulnerability, the challenge's altar, the level's boss quest, and the game core's
+// alternative player type. Each part is replaced whole by its own subsystem;
 // the game core and its player manager answer the rest (GloomkinGame::Instance()).
 #pragma once
 
@@ -38,17 +38,11 @@ public:
     bool challenge_with_altar = false;
 };
 
-// stand-in(game_modules): the hub manager and the minimap; each call is recorded as one text
-// line ("hub_action 3", "open_map", "minimap_marker ID").
-class PlayerHudStandIn {
+// stand-in(level_generation): whether the level's quest list holds a boss quest; level
+// generation answers this once it keeps the list. False unless a test sets it.
+class PlayerBossQuestStandIn {
 public:
-    static PlayerHudStandIn& Get();
-    void OnPlayerAction(SOActor* player, int32_t action);
-    void OpenMap();
-    void AddMinimapMarker(SOActor* actor, const float* color);
-
-    std::vector<std::string> calls;
-    // Whether the level's quest list holds a boss quest (level generation answers this).
+    static PlayerBossQuestStandIn& Get();
     bool boss_quest = false;
 };
 

@@ -31,9 +31,9 @@ GloomkinCoreCameraHost g_camera_host;
 GloomkinMarkerActorSource g_marker_source;
 GloomkinCrashInfoSource g_crash_source;
 
-// An actor got a status effect: the actor cache lists it among the stage's affected actors.
-void OnGloomkinStatusEffectAdded(SOActor* actor, const StatusEffectType*) {
-    if (Core().actor_cache) Core().actor_cache->AddAffectedActor(actor);
+// An actor got a status effect: the game core tells the actor cache and the tutorials.
+void OnGloomkinStatusEffectAdded(SOActor* actor, const StatusEffectType* type) {
+    Core().OnStatusEffectAdded(actor, type);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include "game/items/item_game_services.h"
 #include "game/items/loot_module.h"
 #include "game/flow/gloomkin_core_seams.h"
+#include "game/flow/game_script_api.h"
 #include "game/flow/gloomkin_roadmaps.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/challenge_module.h"
@@ -46,6 +47,7 @@
 #include "game/modules/player_manager.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
+#include "game/modules/minimap_module.h"
 #include "game/saves/item_stash.h"
 #include "game/saves/key_ring.h"
 #include "game/saves/player_data.h"
@@ -184,11 +186,7 @@ void GloomkinCobaltfernDelegate::OnLoadingFinished() { GloomkinGame::Instance().
 
 void GloomkinCobaltfernDelegate::RegisterAnimationControllers() { ActorAnimationController::RegisterGameControllers(); }
 
-void GloomkinCobaltfernDelegate::RegisterScriptFunctions() {
-    RegisterRoadmapScriptFunctions();
-    RegisterLevelFlowScriptFunctions();
-    RegisterChallengeScriptFunctions();
-}
+void GloomkinCobaltfernDelegate::RegisterScriptFunctions() { RegisterGameScriptAPI(); }
 
 void GloomkinCobaltfernDelegate::RegisterCommandWords() {
     RegisterCommandWord("pause_game", "Asks the game to open its pause menu.");
@@ -358,9 +356,9 @@ bool GloomkinCobaltfernDelegate::IsStageScreenActive(Stage*, Screen* screen) {
     Screen* top = ScreenManager::Instance().GetScreenFromTop(0);
     if (!top) return false;
     if (top != screen && !strstr(top->GetName(), "Transition")) return false;
-    // stand-in(game_modules): the minimap's full-map overlay does not exist yet; its open
-    // amount stays 0 (closed), below the 0.05 that stops the stage.
-    const float full_map_open = 0.0f;
+    // The stage stops while the minimap's big map is opened beyond 0.05.
+    const GloomkinModuleMinimap* minimap = GloomkinGame::Instance().minimap;
+    const float full_map_open = minimap ? minimap->GetMapFade() : 0.0f;
     return full_map_open < 0.05f;
 }
 
@@ -381,10 +379,19 @@ bool GloomkinCobaltfernDelegate::OnStageScreenClick(UIComp* comp) {
             return true;
         }
     }
-    // stand-in(game_modules): the minimap's developer operation runs here once the minimap
-    // exists; the click is still taken.
-    if (strcmp(name, "mm_devs") == 0) return true;
+    if (strcmp(name, "mm_devs") == 0) {
+        if (GloomkinModuleMinimap* minimap = GloomkinGame::Instance().minimap) minimap->ToggleDeveloperView();
+        return true;
+    }
     return false;
+}
+
+bool GloomkinCobaltfernDelegate::IsActorVisible(SOActor* actor) {
+    Stage* stage = CobaltfernFramework::Instance().main_stage;
+    if (!stage) stage = Stage::GetActive();
+    const GloomkinModuleMinimap* minimap = GloomkinGame::Instance().minimap;
+    if (stage && stage->rendering_map_image && minimap) return minimap->IsActorDrawnInMap(actor);
+    return CobaltfernDelegate::IsActorVisible(actor);
 }
 
 bool GloomkinCobaltfernDelegate::OnFlyModeInput(Stage*, const dr_event_t* event) {

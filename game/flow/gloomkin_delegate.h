@@ -140,6 +140,9 @@ public:
     bool OnStageScreenClick(UIComp* comp) override;
     // Fly-mode input goes to the game camera; the answer is always false.
     bool OnFlyModeInput(Stage* stage, const dr_event_t* event) override;
+    // While the main stage renders its map image the minimap chooses the actors drawn; else the
+    // framework's answer.
+    bool IsActorVisible(SOActor* actor) override;
     // The background's refresh and the virtual controls' twin sticks ("move_twinsticks") and
     // scale (0.75 on screens narrower than 1.55 : 1, else 1, times "virtualcontrols_scale" x
     // 0.35 + 0.825).

@@ -17,6 +17,8 @@
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/screen_timeline.h"
 #include "framework/screens/timeline.h"
+#include "game/saves/achievement_manager.h"
+#include "game/saves/leaderboards_manager.h"
 #include "game/saves/profile_manager.h"
 #include "tools/debug/ai_player.h"
 #include "tools/debug/ui_automator.h"
@@ -89,8 +91,10 @@ void Manager::Initialize() {
     UIAutomator::Instance().Init();
     // With AUTO_TESTING_MODE the automatic player runs from the first frame.
     if (ProgramInfo::ProductFeatureExists("AUTO_TESTING_MODE")) AIPlayerManager::Instance().StartOnProfile();
-    // stand-in(saves): with ACHIEVEMENTS and LEADERBOARDS, the achievement and leaderboard
-    // managers start here once they exist; until then nothing is unlocked or posted.
+    // With ACHIEVEMENTS and LEADERBOARDS the achievement and leaderboards managers start; the
+    // screens reach them through the slots the saves' services filled.
+    if (ProgramInfo::ProductFeatureExists("ACHIEVEMENTS")) AchievementManager::Instance().Init();
+    if (ProgramInfo::ProductFeatureExists("LEADERBOARDS")) LeaderboardsManager::Instance().Init();
     // stand-in(debug_tools): the play log (and its analyst mode with ANALYST) starts here once
     // it exists; until then nothing is logged.
     if (app_delegate) app_delegate->OnManagersInitialized();
@@ -127,6 +131,9 @@ void Manager::Shutdown() {
     // The saver has written everything before the profiles go.
     Profiles().Shutdown();
     GetProfileServices() = ProfileServices{};
+    // The notification queue and its icons, the caches and the platform id keys.
+    AchievementManager::Instance().Shutdown();
+    LeaderboardsManager::Instance().Shutdown();
     UIAutomator::Instance().Shutdown();
     ShaderEffectRegistry::Instance().Shutdown();
     ModelManager::FreeAll();

@@ -27,7 +27,9 @@
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
+#include "game/modules/minimap_module.h"
 #include "game/modules/player_data_base.h"
+#include "game/modules/tutorial_manager_module.h"
 
 namespace {
 
@@ -85,19 +87,16 @@ void SendSkullEvent(SOActor* player, int32_t kind, SOActor* skull, bool skull_de
     data->TriggerAffixes(event);
 }
 
-// stand-in(game_modules): the minimap keeps the skull's marker in the game core's list until it
-// exists.
+// The thrown skull shows on the minimap in its player's colour until it is called back.
 void AddSkullMarker(SOActor* player, SOActor* skull) {
     float color[4] = {1, 1, 1, 1};
     if (const PlayerDataBase* data = FindActorPlayerData(player)) data->GetColor(color);
-    GloomkinGame::Instance().minimap_markers.Add(skull, color);
+    GloomkinModuleMinimap* minimap = GloomkinGame::Instance().minimap;
+    if (minimap) minimap->AddMarker(skull, nullptr, color, false);
 }
 
-void RemoveSkullMarker(const SOActor* skull) {
-    Array<MinimapMarkersStandIn::Marker>& markers = GloomkinGame::Instance().minimap_markers.markers;
-    for (int i = markers.Count() - 1; i >= 0; i--) {
-        if (RefersTo(markers[i].object, skull)) markers.RemoveAt(i);
-    }
+void RemoveSkullMarker(SOActor* skull) {
+    if (GloomkinModuleMinimap* minimap = GloomkinGame::Instance().minimap) minimap->RemoveMarkerOfObject(skull);
 }
 
 // Where a moving target will be: its position ahead along its ground velocity by its speed (at
@@ -379,7 +378,9 @@ void GXItemFunctionSkullThrow::CatchSkull(SOActor* actor, SOActor* skull) {
     if (skull->stage) skull->stage->DeleteStageObject(skull);
     if (GXItem::Services().set_thrown_skull) GXItem::Services().set_thrown_skull(actor, nullptr);
     if (item) item->AttachVisuals();
-    // stand-in(game_modules): the tutorial manager hears of the catch once it exists.
+    if (GloomkinModuleTutorialManager* tutorials = GloomkinGame::Instance().tutorial_manager) {
+        tutorials->OnSkullPickup(actor);
+    }
 }
 
 bool GXItemFunctionSkullThrow::Update(SOActor* actor, ActorIntent* intent, float time_step) {

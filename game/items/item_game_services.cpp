@@ -7,6 +7,7 @@
 #include "framework/ai/ai_state.h"
 #include "framework/screens/localization_manager.h"
 #include "game/items/affix_type.h"
+#include "game/items/gx_item.h"
 #include "game/items/gx_item_affix.h"
 #include "game/items/item_database.h"
 #include "game/items/item_preview.h"
@@ -86,6 +87,15 @@ int32_t CountGeneratableItemTypes() {
     return count;
 }
 
+int32_t GetItemTypeSlot(const ItemType* type) { return type ? type->slot : -1; }
+
+bool DescribeItem(const GXItem* item, const ItemType** type, int32_t* affix_count) {
+    if (!item) return false;
+    if (type) *type = item->item_type;
+    if (affix_count) *affix_count = item->affixes.Count();
+    return true;
+}
+
 }  // namespace
 
 void InstallItemGameServices(GloomkinGameServices* services) {
@@ -99,6 +109,8 @@ void InstallItemGameServices(GloomkinGameServices* services) {
     services->get_solo_perk_types = GetSoloPerkTypes;
     services->get_trinket_types = GetTrinketTypes;
     services->count_generatable_item_types = CountGeneratableItemTypes;
+    services->get_item_type_slot = GetItemTypeSlot;
+    services->describe_item = DescribeItem;
     ItemSlotDisplay::InstallHudDrawing();
 }
 
@@ -113,5 +125,7 @@ void RemoveItemGameServices(GloomkinGameServices* services) {
     services->get_solo_perk_types = nullptr;
     services->get_trinket_types = nullptr;
     services->count_generatable_item_types = nullptr;
+    services->get_item_type_slot = nullptr;
+    services->describe_item = nullptr;
     ItemSlotDisplay::RemoveHudDrawing();
 }

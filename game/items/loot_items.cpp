@@ -16,6 +16,7 @@
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/player_data_base.h"
 #include "game/modules/stats_module.h"
+#include "game/modules/tutorial_manager_module.h"
 #include "game/modules/world_state_base.h"
 
 namespace {
@@ -122,14 +123,15 @@ bool AffixFits(const AffixType* type, const GXItem* item, int32_t difficulty, in
 }
 
 // The records a newly found item leaves in the game.
-void RecordFoundItem(const GXItem* item, SOActor* /*finder*/) {
-    // stand-in(game_modules): the tutorial manager's item hint is not built yet.
+void RecordFoundItem(const GXItem* item, SOActor* finder) {
     GloomkinModuleStats* stats = GloomkinGame::Instance().stats;
     if (item && stats) stats->AddFoundItemType(item->item_type);
     const GloomkinGameServices& services = GloomkinGame::Instance().services;
     if (item && services.add_to_stash) services.add_to_stash(item);
     GloomkinModuleAchievements* achievements = GloomkinGame::Instance().achievements;
     if (item && achievements) achievements->CheckCollectedItems(item);
+    GloomkinModuleTutorialManager* tutorials = GloomkinGame::Instance().tutorial_manager;
+    if (item && tutorials) tutorials->OnItemFound(finder);
 }
 
 // A random item's drawn affix count; a count up to 2 may grow by one for a lucky finder.

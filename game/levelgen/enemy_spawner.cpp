@@ -340,8 +340,7 @@ void EnemySpawner::MarkTarget(SOActor* actor, const char* name, LevelGenerator* 
         actor->key_values.SetKeyValueBitmap("minimap_bm", dr->graphics->DR_Graphics_LoadBitmap("minimap/target.png", 4));
     }
     actor->key_values.SetKeyValueBoolean("minimap_animated", true);
-    // stand-in(game_modules): the minimap keeps no actor markers yet; the key values above are
-    // what it reads for the target's marker once it does.
+    // The minimap's level-load scan reads the key values above for the target's marker.
     const int32_t g = NewGameLevel();
     if (actor->tags.ContainsTag("REVENGE_TARGET")) {
         if (g >= 1) {

@@ -33,7 +33,10 @@ const int32_t kPerksAbove = 9;
 const double kSwiftSeconds = 150.0;
 const int32_t kQuestsNeeded = 50;
 
-void Unlock(const char* id) { AchievementUnlocksStandIn::Get().Unlock(id); }
+void Unlock(const char* id) {
+    GloomkinGameServices& services = GloomkinGame::Instance().services;
+    if (id && *id && services.unlock_achievement) services.unlock_achievement(id);
+}
 
 bool HasTag(const SOActor* actor, const char* name) {
     const int tag = TagRegistry::FindTagId(name);
@@ -61,19 +64,6 @@ String BossAchievementId() {
 }
 
 }  // namespace
-
-AchievementUnlocksStandIn& AchievementUnlocksStandIn::Get() {
-    static AchievementUnlocksStandIn unlocks;
-    return unlocks;
-}
-
-void AchievementUnlocksStandIn::Unlock(const char* id) {
-    if (!id || !*id) return;
-    for (const String& kept : unlocked) {
-        if (strcmp(kept.c_str(), id) == 0) return;
-    }
-    unlocked.Add(String(id));
-}
 
 // ---- Hooks. ----
 

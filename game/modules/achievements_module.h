@@ -1,5 +1,7 @@
 // The achievement conditions: what a run does that unlocks achievements. It follows the run's
 // flags (no hit taken, attack controls left unused), recent kills, multi-kills and collections.
+// Unlocks go to the achievement manager through the process's game core's unlock slot
+// (GloomkinGameServices::unlock_achievement); with the slot empty nothing is unlocked.
 #pragma once
 
 #include <cstdint>
@@ -11,14 +13,6 @@
 class AffixType;
 class GloomkinGame;
 class GXItem;
-
-// stand-in(saves): the achievement manager's unlock; until it exists the ids asked for are kept
-// in order, each once (an achievement unlocks once; conditions that hold on are asked again).
-struct AchievementUnlocksStandIn {
-    static AchievementUnlocksStandIn& Get();
-    void Unlock(const char* id);
-    Array<String> unlocked;
-};
 
 class GloomkinModuleAchievements : public GloomkinModule {
 public:

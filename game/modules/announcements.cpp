@@ -17,6 +17,7 @@
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/hud_drawing.h"
+#include "game/modules/minimap_module.h"
 
 using namespace hud_drawing;
 
@@ -64,7 +65,10 @@ void SetKindColour(int32_t kind) {
     }
 }
 
-bool IsBigMapShown() { return GloomkinGame::Instance().map_view.IsBigMapShown(); }
+bool IsBigMapShown() {
+    const GloomkinModuleMinimap* minimap = GloomkinGame::Instance().minimap;
+    return minimap && minimap->IsMapOpen();
+}
 
 }  // namespace
 

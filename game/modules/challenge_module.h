@@ -86,7 +86,3 @@ private:
 
     GloomkinGame* game;
 };
-
-// Registers the script functions StartChallenge(altar) and IsChallengeActive()
-// (challenge_script.cpp). The program registers them with its other script functions.
-void RegisterChallengeScriptFunctions();

@@ -28,6 +28,7 @@
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/hud_drawing.h"
 #include "game/modules/localized_format.h"
+#include "game/modules/minimap_module.h"
 #include "game/modules/quest_exit_preview.h"
 
 using namespace hud_drawing;
@@ -192,7 +193,8 @@ void GameHud::DrawInteractionPrompt(Stage* stage, ActorInteractionInstance* prom
 
     GloomkinGame& game = GloomkinGame::Instance();
     int32_t next_level = 0;
-    if (owner && !game.map_view.IsBigMapShown() && GetExitNextLevel(owner, &next_level) && activator) {
+    const bool map_open = game.minimap && game.minimap->IsMapOpen();
+    if (owner && !map_open && GetExitNextLevel(owner, &next_level) && activator) {
         DrawQuestExitPreview(game.quest_structure, next_level, activator, a * v);
     }
     SetAlpha(1.0f);

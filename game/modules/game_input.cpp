@@ -26,7 +26,9 @@
 #include "framework/stage/stage.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/modules/tutorial_manager_module.h"
 #include "game/modules/loot_base.h"
+#include "game/modules/minimap_module.h"
 
 namespace {
 
@@ -38,13 +40,8 @@ constexpr float kFadeLimit = 0.01f;
 
 bool IsKeyHeld(int key) { return dr && dr->DR_GetKeyStatei && dr->DR_GetKeyStatei(key) != 0; }
 
-// The commands queued for the players are forgotten when the big map closes.
-void ForgetQueuedPlayerCommands(const PlayerManager& players) {
-    for (int slot = 0; slot < PlayerManager::kMaxPlayers; slot++) {
-        SOActor* player = players.GetPlayer(slot);
-        if (player && player->stage) player->stage->ForgetQueuedCommandsOf(player);
-    }
-}
+// Whether the minimap shows its big map (none in set-ups without a minimap).
+bool IsMapOpen(const GloomkinModuleMinimap* minimap) { return minimap && minimap->IsMapOpen(); }
 
 // The enemy count and, per AI level 0..49 that occurs, the count of that level.
 String EnemyLevelReport(Stage* stage) {
@@ -93,8 +90,13 @@ int32_t GloomkinGame::GetEventDevice(const dr_event_t* event) {
 
 bool GloomkinGame::OnKeyEvent(const dr_event_t* event) {
     if (!event) return false;
+    // In the hub every key and pointer press tells the tutorials which control was used, also
+    // the ones handled below.
+    if (is_hub && tutorial_manager) {
+        const int32_t device = GetEventDevice(event);
+        if (device >= 0) tutorial_manager->OnControlUsedInHub(device);
+    }
     const bool touch = ProgramInfo::HasControlInterface(PROGRAM_INTERFACE_TOUCH);
-    const float fade = camera.camera.GetFocusTime();
     switch (event->type) {
         case DR_EVENT_POINTER_MOVE:
             pointer_position[0] = static_cast<float>(event->pointer.x);
@@ -102,17 +104,14 @@ bool GloomkinGame::OnKeyEvent(const dr_event_t* event) {
             break;
         case DR_EVENT_POINTER_DOWN:
             if (!touch) break;
-            if (!map_view.IsBigMapShown() && !VirtualControls::IsButtonDown("USE")) {
+            if (!IsMapOpen(minimap) && !VirtualControls::IsButtonDown("USE")) {
                 TapInteraction(static_cast<float>(event->pointer.x), static_cast<float>(event->pointer.y));
             }
-            if (map_view.IsBigMapFullyOpen() && !(fade > kFadeLimit)) {
-                map_view.ToggleBigMap();
-                ForgetQueuedPlayerCommands(players);
-            }
+            if (minimap) minimap->CloseMapOnTouch();
             break;
         case DR_EVENT_POINTER_UP:
             if (!touch) break;
-            if (!map_view.IsBigMapShown() && !VirtualControls::IsButtonDown("USE") && tap_interaction) {
+            if (!IsMapOpen(minimap) && !VirtualControls::IsButtonDown("USE") && tap_interaction) {
                 tap_interaction->Cancel();
                 tap_interaction = nullptr;
             }
@@ -120,32 +119,29 @@ bool GloomkinGame::OnKeyEvent(const dr_event_t* event) {
             break;
         case DR_EVENT_FOCUS:
             if (!GloomkinGame::IsDeveloperMode() && !ScreenManager::Instance().IsNamedScreenInStack("PauseMenu") &&
-                !map_view.IsBigMapShown()) {
+                !IsMapOpen(minimap)) {
                 pause_requested = true;
             }
             break;
         case DR_EVENT_KEY_DOWN: {
             const int32_t key = event->key.key;
-            if (map_view.IsBigMapShown() && ScreenManager::GetBackActionSource(key) != 0) {
-                map_view.ToggleBigMap();
-                ForgetQueuedPlayerCommands(players);
+            if (IsMapOpen(minimap) && ScreenManager::GetBackActionSource(key) != 0) {
+                minimap->ToggleMap();
                 return true;
             }
             ControllerButtons& buttons = ControllerButtons::Global();
             for (int slot = 0; slot < std::min(players.count, static_cast<int32_t>(kMaxPlayers)); slot++) {
-                if (!map_view.IsBigMapShown() && IsPlayerInputBlocked(players.GetPlayer(slot))) continue;
+                if (!IsMapOpen(minimap) && IsPlayerInputBlocked(players.GetPlayer(slot))) continue;
                 const int type = buttons.GetLastControlType(slot);
+                // The minimap holds either switch back while the other map fades or the
+                // camera's taunt focus runs.
                 if (g_game_buttons.map >= 0 && buttons.IsKeyBoundToButton(key, slot, type, g_game_buttons.map)) {
-                    const bool overlay_only = map_view.IsOverlayMapShown() && !map_view.IsBigMapShown();
-                    if (!map_view.IsBigMapAnimating() && !(fade > kFadeLimit) && !overlay_only) {
-                        map_view.ToggleBigMap();
-                        if (!map_view.IsBigMapShown()) ForgetQueuedPlayerCommands(players);
-                    }
+                    if (minimap) minimap->ToggleMap();
                     return true;
                 }
                 if (g_game_buttons.overlay_map >= 0 &&
                     buttons.IsKeyBoundToButton(key, slot, type, g_game_buttons.overlay_map)) {
-                    if (!map_view.IsOverlayMapAnimating() && !(fade > kFadeLimit)) map_view.ToggleOverlayMap();
+                    if (minimap) minimap->ToggleOverlayMap();
                     return true;
                 }
             }
@@ -169,10 +165,6 @@ bool GloomkinGame::OnKeyEvent(const dr_event_t* event) {
             break;
         }
         default: break;
-    }
-    if (is_hub) {
-        const int32_t device = GetEventDevice(event);
-        if (device >= 0) tutorial_device.SetLastUsedDevice(device);
     }
     return services.handle_ai_debug_key ? services.handle_ai_debug_key(Stage::GetActive(), event) : false;
 }

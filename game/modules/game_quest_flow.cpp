@@ -34,7 +34,9 @@
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
+#include "game/modules/hub_manager_module.h"
 #include "game/modules/localized_format.h"
+#include "game/modules/minimap_module.h"
 #include "game/modules/player_data_base.h"
 #include "game/modules/world_state_base.h"
 
@@ -140,9 +142,7 @@ void GloomkinGame::StartQuest(Quest* quest) {
 namespace {
 
 void TeleportAwayBeforeQuest(GloomkinGame* game) {
-    if (SOActor* teleporter = GetActor(game->hub.teleport_actor)) {
-        teleporter->PlayAnimationWithDelayPlaybackSpeedAndPosition("teleport_away", 0.3f, 1.0f, 0.0f);
-    }
+    if (game->hub_manager) game->hub_manager->PlayFriendAnimation("teleport_away", 0.3f);
     if (SOActor* player = game->players.GetPlayer(0)) {
         player->PlayAnimationWithDelayPlaybackSpeedAndPosition("teleport_away", 0.8f, 1.0f, 0.0f);
     }
@@ -234,7 +234,11 @@ void GloomkinGame::LoadHub() {
 
 void GloomkinGame::OpenLoadout(int32_t index) {
     if (index < 0 || index >= kMaxPlayers || !players.GetPlayer(index)) return;
-    map_view.big_map_shown = false;
+    // The big map closes and the map's frame, tip and ring vanish at once.
+    if (minimap) {
+        minimap->map_open = false;
+        minimap->HideHud();
+    }
     ScreenManager& screens = ScreenManager::Instance();
     const Biome* biome = GetCurrentBiome();
     screens.SendScreenMessageByName("Loadout", "biome", biome ? biome->id.c_str() : "dungeon");
@@ -326,7 +330,7 @@ void GloomkinGame::RunLevelClearSequence(SOActor* player) {
         SOActor* portal = stage->CreateActor(resources.actor_type_level_clear_portal, point, Uniform01() * kTwoPi);
         if (!portal) continue;
         portal->key_values.SetKeyValueStageObjectReference("target", exits[i]);
-        minimap_markers.Add(portal, kWhite);
+        if (minimap) minimap->AddMarker(portal, nullptr, kWhite, false);
     }
 }
 

@@ -73,21 +73,21 @@ GloomkinGame::GloomkinGame() {
     // The world state's place stays empty until the program installs the module.
     modules.Add(nullptr);
     AddModule(&world_gen, this);
-    AddModule(&minimap);
+    AddModule(&minimap, this);
     // So does the loot's.
     modules.Add(nullptr);
     AddModule(&story_util);
     AddModule(&story_gen);
     AddModule(&challenge, this);
     AddModule(&fog_of_war, this);
-    AddModule(&hub_manager);
+    AddModule(&hub_manager, this);
     AddModule(&achievements, this);
     AddModule(&quest_structure, this);
     // The character-name generator's generator is made here, between the quest structure and
     // the new-game module; it receives no hooks.
     name_generator = new RandomGenerator;
     AddModule(&new_game);
-    AddModule(&tutorial_manager);
+    AddModule(&tutorial_manager, this);
     AddModule(&vibrator);
 }
 
@@ -133,9 +133,12 @@ void GloomkinGame::OnProfileCreated() {
 }
 
 void GloomkinGame::OnProfileActivated(KeyValueStore* values) {
-    // stand-in(saves): with SYNC_ACHIEVEMENTS_ON_LOGIN the achievement manager synchronises the
-    // profile's achievements here once it exists. (The world state's log-in hook below reads
-    // the world, the saved loadouts included, from the profile.)
+    // With SYNC_ACHIEVEMENTS_ON_LOGIN every unlocked achievement of the profile is reported to the
+    // platform again. (The world state's log-in hook below reads the world, the saved loadouts
+    // included, from the profile.)
+    if (services.sync_achievements && ProgramInfo::ProductFeatureExists("SYNC_ACHIEVEMENTS_ON_LOGIN")) {
+        services.sync_achievements();
+    }
     if (services.clear_key_ring) services.clear_key_ring();
     if (services.upgrade_item_uids) services.upgrade_item_uids();
     ScreenManager& screens = ScreenManager::Instance();
@@ -218,7 +221,11 @@ void GloomkinGame::OnStageScreenHook(Screen* screen) {
 void GloomkinGame::OnStageScreenUpdated(Stage* stage, float dt) {
     RunPendingQuestTimers(dt);
     if (pause_requested) {
-        map_view.big_map_shown = false;
+        // The big map closes first; outside the hub the map's frame, tip and ring vanish at once.
+        if (minimap) {
+            minimap->map_open = false;
+            if (!is_hub) minimap->HideHud();
+        }
         ScreenManager& screens = ScreenManager::Instance();
         screens.SendScreenMessageByName("PauseMenu", "in_hub", is_hub ? "1" : "0");
         if (Screen* pause = Screen::GetScreen("PauseMenu")) screens.PushScreen(pause, 0);
@@ -319,12 +326,17 @@ void GloomkinGame::OnInteractionEnded(Interaction* interaction) {
     CallHook(&GloomkinModule::OnInteractionDone, interaction);
 }
 
+void GloomkinGame::OnStatusEffectAdded(SOActor* actor, const StatusEffectType* type) {
+    if (actor_cache) actor_cache->AddAffectedActor(actor);
+    if (tutorial_manager) tutorial_manager->OnStatusEffectAdded(actor, type);
+}
+
 void GloomkinGame::Update(float* dt) {
     if (VirtualControls::IsEnabled()) {
         const Screen* top = ScreenManager::Instance().GetScreenFromTop(0);
         const bool on_stage = top && strcmp(top->GetName(), "Stage") == 0;
-        VirtualControls::SetVisible(!map_view.IsBigMapShown() && on_stage && ControllerButtons::Global().IsTouchInUse(),
-                                    false);
+        const bool map_open = minimap && minimap->IsMapOpen();
+        VirtualControls::SetVisible(!map_open && on_stage && ControllerButtons::Global().IsTouchInUse(), false);
     }
     if (music_pending.exchange(false)) PlayBiomeMusic();
     players.PlayPendingSounds();
@@ -381,9 +393,10 @@ String GloomkinGame::GetCurrentBiomeFile() {
 void GloomkinGame::OnStageInitialize(Stage*) { hud.ResetSpriteBatch(); }
 void GloomkinGame::OnStageFreed(Stage*) { hud.ResetSpriteBatch(); }
 
-// The world state's current quests drop their stories, so the next ask writes them in the new
-// language. stand-in(game_modules): the minimap forgets the tips it rendered once it exists.
+// The minimap's tip is built again and the world state's current quests drop their stories, so
+// the next ask writes them in the new language.
 void GloomkinGame::OnLanguageChanged(const char*) {
+    if (minimap) minimap->ResetTipCache();
     if (!world_state) return;
     for (Quest* quest : world_state->GetQuests()) {
         if (quest) quest->ResetStory();
@@ -433,7 +446,7 @@ bool GloomkinGame::IsPlayerInputBlocked(SOActor* player) {
     if (start_timer >= 0.0f || continue_timer >= 0.0f) return true;
     if (player && player->stage && player->stage->freeing) return true;
     if (camera.camera.GetFocusTime() > 0.01f) return true;
-    if (hub.dialogue_running || hub.teleport_timer > 0.0f || map_view.IsBigMapShown()) return true;
+    if ((hub_manager && hub_manager->IsTalking()) || (minimap && minimap->IsMapOpen())) return true;
     if (SOActor::GetActorKind(player) != ACTOR_KIND_PLAYER) return false;
     PlayerAIFlags flags;
     if (!services.get_player_ai_flags || !services.get_player_ai_flags(player, &flags)) return false;

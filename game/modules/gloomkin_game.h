@@ -52,6 +52,7 @@ class WorldStateBase;
 struct Command;
 struct dr_bitmap_t;
 struct dr_event_t;
+struct StatusEffectType;
 
 // What the player AI tells the game core of a player.
 struct PlayerAIFlags {
@@ -108,6 +109,10 @@ struct GloomkinGameServices {
     float (*get_play_seconds)() = nullptr;
     // A player's time spent in this run (GS_TIME_SPENT), seconds; false for data without it.
     bool (*get_time_spent)(const PlayerDataBase* data, double* seconds) = nullptr;
+    // The achievement manager: unlocks an achievement of the current profile; reports every
+    // unlocked one to the platform again.
+    void (*unlock_achievement)(const char* id) = nullptr;
+    void (*sync_achievements)() = nullptr;
 
     // The items: a perk type's localised name (with its icon) and its description at the level
     // and rarity; false for an id no perk type has.
@@ -129,6 +134,10 @@ struct GloomkinGameServices {
     void (*get_solo_perk_types)(Array<const AffixType*>* out) = nullptr;
     void (*get_trinket_types)(Array<const AffixType*>* out) = nullptr;
     int32_t (*count_generatable_item_types)() = nullptr;
+    // The items, for the hub: a type's slot (-1 for null), and an item's type and number of
+    // affixes (false for null).
+    int32_t (*get_item_type_slot)(const ItemType* type) = nullptr;
+    bool (*describe_item)(const GXItem* item, const ItemType** type, int32_t* affix_count) = nullptr;
 };
 
 class GloomkinGame {
@@ -178,6 +187,9 @@ public:
     void Shutdown();                                                      // OnShutdown
     void OnActorSpawned(SOActor* actor);                                  // OnActorPlaced
     void OnInteractionEnded(Interaction* interaction);                    // OnInteractionDone
+    // A status effect was added to the actor: the actor cache lists it among the affected
+    // actors and the tutorial manager hears of it.
+    void OnStatusEffectAdded(SOActor* actor, const StatusEffectType* type);
     void OnPlayerStartedHoldInteraction(Command* command, const float position[3]);
     // The frame's seconds, by address: a module may change them, and the caller's framework
     // update then runs with the changed value.
@@ -205,7 +217,7 @@ public:
     // True once the level is cleared, unless the stage is the hub.
     bool IsLevelClearedOutsideHub();
     // Whether the player's input is held back (a quest start pending, the stage being freed,
-    // the camera fading, the hub's dialogue or teleport, the big map, the player's birth).
+    // the camera fading, the hub friend's talk, the big map, the player's birth).
     bool IsPlayerInputBlocked(SOActor* player);
     // Queues the command for every UNIT actor of the stage.
     void BroadcastCommandToEnemies(Stage* stage, Command* command);
@@ -258,8 +270,6 @@ public:
     bool HasOtherLivingUnit(Stage* stage, const SOActor* actor) const;
     // The command word that switches a trap off ("trap_off"), looked up when the game starts.
     uint16_t trap_off_command_word = 0;
-    HubManagerStandIn hub;
-    MinimapMarkersStandIn minimap_markers;
     // ---- End of quest outcomes. ----
 
     // ---- Game input and developer keys (game_input.cpp). ----
@@ -275,8 +285,6 @@ public:
     // -1 none.
     static int32_t GetEventDevice(const dr_event_t* event);
     float pointer_position[2] = {0.0f, 0.0f};  // the last pointer move, program coordinates
-    MinimapViewStandIn map_view;
-    TutorialDeviceStandIn tutorial_device;
     // ---- End of game input. ----
 
     // ---- Stage set-up for play (game_stage_setup.cpp). ----

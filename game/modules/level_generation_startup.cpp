@@ -2,12 +2,14 @@
 #include "game/modules/level_generation_startup.h"
 
 #include "framework/actors/actor_combat.h"
+#include "framework/script/script_api_stage.h"
 #include "framework/stage/stage.h"
 #include "game/levelgen/biome.h"
 #include "game/levelgen/biome_database.h"
 #include "game/levelgen/level_generation_hooks.h"
 #include "game/levelgen/level_generator.h"
 #include "game/levelgen/quest.h"
+#include "game/levelgen/wall_tile_assemblers.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_modules.h"
 #include "game/modules/loot_base.h"
@@ -21,12 +23,12 @@ const WorldStateBase* World() { return GloomkinGame::Instance().world_state; }
 
 void AddDeveloperMarker(const char* text, const vec3_t& position, const float colour[4]) {
     if (GloomkinModuleMinimap* minimap = GloomkinGame::Instance().minimap)
-        minimap->AddLevelMarker(text, position, colour, true);
+        minimap->AddDeveloperMarker(text, position, colour);
 }
 
 void AddTextMarker(const char* text, const vec3_t& position, const float colour[4]) {
     if (GloomkinModuleMinimap* minimap = GloomkinGame::Instance().minimap)
-        minimap->AddLevelMarker(text, position, colour, false);
+        minimap->AddTextMarker(text, position, colour);
 }
 
 // The loot's random treasure. The loot makes its actors on the stage being played, where the
@@ -104,12 +106,15 @@ void InstallLevelGenerationHooks() {
     world.quest_min_difficulty = &WorldQuestMinDifficulty;
     world.quest_max_difficulty = &WorldQuestMaxDifficulty;
     BiomeDatabase::completed_quests = &WorldCompletedQuests;
+    // Scripts place tileset wall tiles through the stage script API.
+    GetScriptStageHooks().set_wall_tile_from_tileset = &SetWallTileFromTileset;
 }
 
 void RemoveLevelGenerationHooks() {
     GetLevelGenerationHooks() = LevelGenerationHooks();
     GetQuestWorldServices() = QuestWorldServices();
     BiomeDatabase::completed_quests = nullptr;
+    GetScriptStageHooks() = ScriptStageHooks();
 }
 
 void UnloadBiomesAndLayouts() {

@@ -35,6 +35,7 @@
 #include "game/levelgen/level_generator.h"
 #include "game/modules/affix_trigger_event.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/modules/minimap_module.h"
 #include "game/modules/player_data_base.h"
 #include "game/modules/stats_module.h"
 #include "game/modules/world_state_base.h"
@@ -301,6 +302,7 @@ SOActor* PlayerManager::CreatePlayer(Stage* stage, int slot, SOMarker* marker, b
         if (state->route_cache) state->route_cache->replan_distance = kPlayerRouteReplanDistance;
     }
 
+    GloomkinModuleMinimap* minimap = game ? game->minimap : nullptr;
     if (marker) {
         GiveMarkerStartItems(&marker->key_values, slot);
         // Outside the hub the current biome's minimap icon of the level start marks the marker:
@@ -308,11 +310,11 @@ SOActor* PlayerManager::CreatePlayer(Stage* stage, int slot, SOMarker* marker, b
         const Biome* biome = hub ? nullptr : GloomkinGame::GetCurrentBiome();
         dr_bitmap_t* bitmap = !biome ? nullptr : crypt_start ? biome->minimap_start_icon_graves : biome->minimap_start_icon;
         const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        if (bitmap) minimap_markers.Add(marker, bitmap, white);
+        if (bitmap && minimap) minimap->AddMarker(marker, bitmap, white, false);
     }
     float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     if (PlayerDataBase* data = FindActorPlayerData(actor)) data->GetColor(color);
-    minimap_markers.Add(actor, nullptr, color);
+    if (minimap) minimap->AddMarker(actor, nullptr, color, false);
     return actor;
 }
 

@@ -14,7 +14,7 @@
 #include "engine/data/key_value_store.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "game/modules/player_hud.h"
-#include "game/modules/player_stand_ins.h"
+#include "game/modules/player_data_base.h"
 
 class PlayerDataBase;
 struct PlayerAIFlags;
@@ -139,9 +139,6 @@ public:
     // The world state's record of the slot, which outlives the player actors; null without a
     // world state or outside 0-3.
     PlayerDataBase* GetStoredPlayerData(int slot) const;
-
-    // ---- What the player manager reaches of parts not built yet (player_stand_ins.h). ----
-    PlayerMinimapMarkersStandIn minimap_markers;
 
 private:
     // The player AI's flags of the actor through the game's services; false without them.

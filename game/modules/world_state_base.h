@@ -48,6 +48,15 @@ public:
     virtual bool IsTrinketUnlocked(const AffixType* type) const = 0;
     // WS_MAX_DIFF-CAREER: the highest difficulty played in this world.
     virtual int32_t GetMaxDifficultyCareer() const = 0;
+    // WS_UNLOCKS and WS_PERMA_UNLOCKS: the comma-separated ids unlocked for the run and for good.
+    virtual String GetUnlocksText() const { return String(); }
+    virtual String GetPermaUnlocksText() const { return String(); }
+    virtual void SetPermaUnlocksText(const char* text) { (void)text; }
+    // The numbers of found trinkets (WS_TRINKETS) and of monster kinds met (WS_ENCOUNTERS).
+    virtual int32_t CountTrinkets() const { return 0; }
+    virtual int32_t CountEncounters() const { return 0; }
+    // Some upgrade costs less than the coins held while none has been bought yet.
+    virtual bool IsFirstUpgradeAffordable() { return false; }
 
     // ---- The generated character. ----
     // -1 while there is no character.

@@ -25,6 +25,7 @@
 #include "game/modules/achievements_module.h"
 #include "game/modules/affix_trigger_event.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/modules/minimap_module.h"
 #include "game/modules/stats_module.h"
 #include "game/saves/item_stash.h"
 #include "game/saves/key_ring.h"
@@ -327,12 +328,7 @@ void Inventory::PickUp(SOActor* actor, SOActor* collectible) {
     if (item) PickUpItem(actor, item);
     if (affix) PickUpAffix(actor, affix);
     if (!item && !affix) PickUpKey(actor, collectible);
-    // stand-in(game_modules): the minimap module removes the collectible's marker once it
-    // exists; until then it leaves the game core's kept list.
-    Array<MinimapMarkersStandIn::Marker>& markers = GloomkinGame::Instance().minimap_markers.markers;
-    for (int i = markers.Count() - 1; i >= 0; i--) {
-        if (RefersTo(markers[i].object, collectible)) markers.RemoveAt(i);
-    }
+    if (GloomkinModuleMinimap* minimap = GloomkinGame::Instance().minimap) minimap->RemoveMarkerOfObject(collectible);
     if (collectible->stage) collectible->stage->KillActor(collectible);
 }
 

@@ -1,9 +1,12 @@
 #include "game/saves/save_services.h"
 
+#include "framework/screens/achievement_services.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/player_manager.h"
+#include "game/saves/achievement_manager.h"
 #include "game/saves/item_stash.h"
 #include "game/saves/key_ring.h"
+#include "game/saves/leaderboards_manager.h"
 #include "game/saves/player_data.h"
 #include "game/saves/world_state.h"
 
@@ -60,6 +63,24 @@ bool TimeSpent(const PlayerDataBase* base, double* seconds) {
     return true;
 }
 
+AchievementManager& Achievements() { return AchievementManager::Instance(); }
+
+void UnlockAchievement(const char* id) { Achievements().UnlockAchievement(id); }
+
+void SyncAllAchievements() { Achievements().SyncWithPlatform(false); }
+
+// The framework's screens reach the two managers through these.
+void FillAchievementServices(AchievementServices* hooks) {
+    hooks->update_notifications = [](float seconds) { Achievements().UpdateNotifications(seconds); };
+    hooks->draw_notification = [] { Achievements().DrawNotification(); };
+    hooks->handle_achievement_event = [](const dr_event_t* event) { return Achievements().HandleEvent(event); };
+    hooks->handle_leaderboards_event = [](const dr_event_t* event) {
+        return LeaderboardsManager::Instance().HandleEvent(event);
+    };
+    hooks->sync_all_achievements = SyncAllAchievements;
+    hooks->collect_texts = [] { Achievements().CollectTexts(); };
+}
+
 }  // namespace
 
 void InstallSaveServices(GloomkinGameServices* services) {
@@ -72,6 +93,9 @@ void InstallSaveServices(GloomkinGameServices* services) {
     services->get_key_icons = KeyIcons;
     services->get_play_seconds = PlaySeconds;
     services->get_time_spent = TimeSpent;
+    services->unlock_achievement = UnlockAchievement;
+    services->sync_achievements = SyncAllAchievements;
+    FillAchievementServices(&GetAchievementServices());
 }
 
 void RemoveSaveServices(GloomkinGameServices* services) {
@@ -84,4 +108,7 @@ void RemoveSaveServices(GloomkinGameServices* services) {
     services->get_key_icons = nullptr;
     services->get_play_seconds = nullptr;
     services->get_time_spent = nullptr;
+    services->unlock_achievement = nullptr;
+    services->sync_achievements = nullptr;
+    GetAchievementServices() = AchievementServices{};
 }

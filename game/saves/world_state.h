@@ -82,6 +82,14 @@ public:
     // A TRINKET-slot type joins the unlocked list once; the achievements hear of it.
     void UnlockTrinket(const AffixType* type) override;
     bool IsTrinketUnlocked(const AffixType* type) const override;
+    String GetUnlocksText() const override { return data.unlocks; }
+    String GetPermaUnlocksText() const override { return data.perma_unlocks; }
+    void SetPermaUnlocksText(const char* text) override { data.perma_unlocks = text ? text : ""; }
+    int32_t CountTrinkets() const override { return data.trinkets.Count(); }
+    int32_t CountEncounters() const override { return data.encounters.Count(); }
+    bool IsFirstUpgradeAffordable() override {
+        return !upgrades.HasAnyBought() && upgrades.IsAnyAffordable(currencies.GetCurrencyValue("COIN"));
+    }
 
     // ---- The generated character. ----
     int32_t GetCharacterSeed() const override { return data.character_seed; }

@@ -6,7 +6,8 @@
 // "knock.wav" and "step.wav", the beam's silent hit loop "beam-hit-loop.wav" (kept in
 // res/sfx/hit_sounds), and the game's short cues: the pickup, skull, perk, item-picker and
 // spawn-puddle sounds (kept in res/sfx/player), the ui-*.wav screen sounds (kept in
-// res/sfx/ui), and "boss-intro.wav", "level-exit.wav", "quest-*.wav" and "sell.wav".
+// res/sfx/ui), and "boss-intro.wav", "level-exit.wav", "quest-*.wav", "sell.wav" and the
+// achievement notification's "achievement-unlock.wav".
 // Outputs are replaced through a temporary sibling.
 #include <cmath>
 #include <cstdint>
@@ -291,6 +292,10 @@ Pcm LevelExit() { return Mix(Glide(0.5, 880.0, 220.0, 0.15, 3.0), Whoosh(0.5, 20
 Pcm QuestComplete() { return Chime({523.25, 659.25, 783.99, 1046.5}, 0.1, 0.14); }
 Pcm QuestContinue() { return Chime({587.33, 783.99}, 0.1, 0.14); }
 // A coin's bright ping: two high tones ringing out.
+// An achievement unlocked: a rising four-note bell over a soft upward sweep.
+Pcm AchievementUnlock() {
+    return Mix(Chime({659.25, 783.99, 1046.5, 1318.5}, 0.09, 0.15), Whoosh(0.35, 800.0, 4000.0, 0.06, 0x3c8du));
+}
 Pcm Sell() { return Chime({1318.5, 1975.5}, 0.05, 0.12); }
 
 int main(int argc, char** argv) {
@@ -321,7 +326,7 @@ int main(int argc, char** argv) {
                    {"ui-close-screen-generic.wav", UiCloseScreen}, {"ui-dialogue-page-turn.wav", UiDialoguePageTurn},
                    {"ui-enter-map-screen.wav", UiEnterMapScreen}, {"level-exit.wav", LevelExit},
                    {"quest-complete.wav", QuestComplete}, {"quest-continue.wav", QuestContinue},
-                   {"sell.wav", Sell}};
+                   {"sell.wav", Sell}, {"achievement-unlock.wav", AchievementUnlock}};
     for (const auto& sound : sounds) {
         const std::string path = directory + "/" + sound.name;
         if (!WriteReplacing(path, WavBytes(sound.make()))) {

@@ -1,10 +1,7 @@
 // Helpers that level generation runs in a script VM of its own while it builds a level.
 
 // The water layers of a flooded level: one layer of the water actor type `type` at the height
-// `level` (stage units) over the whole stage. Answers the number of layers made: the layer is
-// checked and announced here, but the script API has no way yet to create a stage object, so
-// none is made.
-// stand-in(scripting): the layer actor is created once scripts can create actors.
+// `level` (stage units) over the whole stage, centred on it. Answers the number of layers made.
 function MakeWaterLayers(type, level)
 {
 	if (typeof type != "string" || type.len() == 0)
@@ -22,6 +19,13 @@ function MakeWaterLayers(type, level)
 		DR_Print(format("MakeWaterLayers: water type '%s' not found\n", type));
 		return 0;
 	}
+	local cell = Stage_GetCellSize();
+	local layer = Stage_CreateActor(type, Stage_GetWidth() * cell * 0.5, Stage_GetHeight() * cell * 0.5, level);
+	if (layer == null)
+	{
+		DR_Print(format("MakeWaterLayers: no layer of '%s' could be made\n", type));
+		return 0;
+	}
 	DR_Print(format("MakeWaterLayers: %s at level %d\n", type, level.tointeger()));
-	return 0;
+	return 1;
 }

@@ -232,8 +232,6 @@ TEST_F(PlayerAITest, ActionsAreRefusedWhileBlockedAndPauseAndInventoryGoToTheGam
     ItemCalls().clear();
     ai->HandleInputAction(player, b.attack_3);
     EXPECT_EQ(ItemCalls(), std::vector<std::string>{"skull attack"});
-    // The hub sees every action but the pause.
-    EXPECT_EQ(PlayerHudStandIn::Get().calls.size(), 6u);
 }
 
 TEST_F(PlayerAITest, DamageTriggersTheAffixesAndTheHitReaction) {

@@ -22,6 +22,7 @@
 #include "game/ai/player_game_stand_in.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/modules/minimap_module.h"
 #include "game/saves/player_data.h"
 #include "tests/framework/ai/ai_test_fixture.h"
 #include "tests/game/ai/game_roadmaps_fixture.h"
@@ -100,8 +101,11 @@ protected:
     static void ResetGameStandIns() {
         PlayerCheatsStandIn::Get() = PlayerCheatsStandIn();
         PlayerChallengeStandIn::Get() = PlayerChallengeStandIn();
-        PlayerHudStandIn::Get() = PlayerHudStandIn();
+        PlayerBossQuestStandIn::Get() = PlayerBossQuestStandIn();
         GloomkinGame::Instance().announcements.Clear();
+        // The players' and the collectibles' markers.
+        GloomkinGame::Instance().minimap->markers.Clear();
+        GloomkinGame::Instance().minimap->player_markers.Clear();
         PlayerAlternativeTypeStandIn::Get() = PlayerAlternativeTypeStandIn();
         GetPlayerFeedback().clear();
     }

@@ -26,6 +26,7 @@
 #include "game/items/item_function.h"
 #include "game/items/item_type.h"
 #include "game/items/item_vocabulary.h"
+#include "game/modules/minimap_module.h"
 #include "tests/game/ai/damage_recorder.h"
 #include "tests/game/ai/player_ai_fixture.h"
 #include "tests/game/ai/scene_fixture.h"
@@ -65,7 +66,7 @@ protected:
         HatFunctionManager::Clear();
         GXItem::Services() = ItemServices();
         GloomkinGame::Instance().resources.actor_type_skull = saved_skull_type_;
-        GloomkinGame::Instance().minimap_markers.markers.Clear();
+        GloomkinGame::Instance().minimap->markers.Clear();
     }
 
     // A started project player of the players' group at (x, y) facing +x, wearing the head item.

@@ -8,6 +8,7 @@
 
 #include "engine/core/program.h"
 #include "framework/actors/animation_controllers.h"
+#include "framework/actors/so_actor.h"
 #include "framework/ai/actor_ai.h"
 #include "framework/ai/ai_behavior.h"
 #include "framework/flow/cobaltfern_framework.h"
@@ -17,9 +18,12 @@
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/virtual_controls.h"
+#include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
 #include "game/flow/game_camera_editor_stand_in.h"
 #include "game/flow/gloomkin_delegate.h"
+#include "game/modules/gloomkin_game.h"
+#include "game/modules/minimap_module.h"
 #include "tests/framework/ui/ui_test_services.h"
 #include "tests/support/recorded_messages.h"
 #include "tools/debug/ai_player.h"
@@ -236,6 +240,13 @@ TEST_F(GloomkinDelegateHooksTest, StageScreenClicksOfTheTouchControlsAndTheMinim
         EXPECT_EQ(log, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{}) << c.name;
     }
     EXPECT_FALSE(game_.OnStageScreenClick(nullptr));
+    // The minimap's button switched its developer view on; a second click switches it off.
+    GloomkinModuleMinimap& minimap = *GloomkinGame::Instance().minimap;
+    EXPECT_TRUE(minimap.IsDeveloperView());
+    UIComp devs;
+    devs.name = "mm_devs";
+    game_.OnStageScreenClick(&devs);
+    EXPECT_FALSE(minimap.IsDeveloperView());
 }
 
 TEST_F(GloomkinDelegateHooksTest, EngineSettingsSetTheVirtualControlsAndRefreshTheBackground) {
@@ -292,7 +303,30 @@ TEST_F(GloomkinDelegateHooksTest, TheStageRunsWhileItsScreenOrATransitionIsOnTop
         for (Screen* screen : c.stack) screens.screen_stack.Add(screen);
         EXPECT_EQ(game_.IsStageScreenActive(nullptr, c.asked), c.active) << c.stack.size();
     }
+    // The big map stops the stage once it is opened beyond 0.05.
     screens.screen_stack.Clear();
+    screens.screen_stack.Add(&stage);
+    GloomkinModuleMinimap& minimap = *GloomkinGame::Instance().minimap;
+    minimap.map_fade = 0.04f;
+    EXPECT_TRUE(game_.IsStageScreenActive(nullptr, &stage));
+    minimap.map_fade = 0.05f;
+    EXPECT_FALSE(game_.IsStageScreenActive(nullptr, &stage));
+    minimap.map_fade = 0.0f;
+    screens.screen_stack.Clear();
+}
+
+TEST_F(GloomkinDelegateHooksTest, WhileTheStageRendersItsMapTheMinimapChoosesTheActorsDrawn) {
+    Stage stage;
+    Stage::SetActive(&stage);
+    SOActor actor;
+    // An actor only seen in the editor is left out of the play view but is still ground the
+    // map shows: an actor of no game kind without a hiding type.
+    actor.attributes.actor_flags |= ACTOR_FLAG_ONLY_VISIBLE_IN_EDITOR;
+    EXPECT_FALSE(game_.IsActorVisible(&actor));
+    stage.rendering_map_image = true;
+    EXPECT_TRUE(game_.IsActorVisible(&actor));
+    stage.rendering_map_image = false;
+    Stage::SetActive(nullptr);
 }
 
 TEST_F(GloomkinDelegateHooksTest, EditorPlayModeAndFlyInputGoToTheGameCamera) {

@@ -27,6 +27,7 @@
 #include "tests/game/ai/damage_recorder.h"
 #include "tests/game/ai/player_ai_fixture.h"
 #include "tests/project_resources.h"
+#include "tests/game/modules/recorded_unlocks.h"
 
 namespace hat_kinds_test {
 
@@ -57,6 +58,7 @@ protected:
         function_.damage_types.Add(kBludgeoning);
         function_.damager_thing_type = DamagerThingType::Register("PUDDLE");
         thrower_ = SpawnPlayer(100, 500);
+        unlock_test::Start();
     }
     void TearDown() override {
         ItemDatabase::Instance().Free();
@@ -67,7 +69,7 @@ protected:
         HatFunctionManager::Clear();
         GloomkinGame::Instance().achievements->skull_multi_kill_timer = 0.0f;  // as constructed
         GloomkinGame::Instance().announcements.Clear();
-        AchievementUnlocksStandIn::Get().unlocked.Clear();
+        unlock_test::Stop();
         Upgrades::Game().Free();
         GetCombatRandomGenerator() = saved_generator_;
         PlayerAITest::TearDown();
@@ -499,7 +501,7 @@ TEST_F(HatKindsTest, BladesCutARowOfEnemiesOnceEachAndStopAtTheFirstTerrain) {
     // Each kill tells the skull multi-kill its running count: three are too few for a banner or
     // an achievement, even with the banner cooled down.
     EXPECT_EQ(GloomkinGame::Instance().announcements.queued.Count(), 0);
-    EXPECT_EQ(AchievementUnlocksStandIn::Get().unlocked.Count(), 0);
+    EXPECT_EQ(unlock_test::Unlocked().Count(), 0);
     // Units pass through; terrain counts, and from then on the blades cut nothing.
     SOActor* d = Enemy("d", 650, 300);
     EXPECT_FALSE(Contact(skull, d));

@@ -21,6 +21,7 @@
 #include "game/items/item_function_skull_throw.h"
 #include "game/items/item_type.h"
 #include "game/modules/gloomkin_settings_cache.h"
+#include "game/modules/minimap_module.h"
 #include "tests/game/ai/player_ai_fixture.h"
 
 namespace actor_test {
@@ -125,7 +126,7 @@ protected:
         saved_skull_type_ = game.resources.actor_type_skull;
         game.resources.actor_type_skull =
             TypeWith("actors/projectiles/skull.xml", new ActorAIThrownSkull(), kSkullAnimations);
-        game.minimap_markers.markers.Clear();
+        game.minimap->markers.Clear();
         services_.graphics->DR_Graphics_DrawBitmapQuad = RecordQuad;
         services_.graphics->DR_Graphics_DrawBitmapRS = RecordSprite;
         Drawings() = Drawn();
@@ -148,7 +149,7 @@ protected:
         item_.item_type = nullptr;
         GloomkinGame& game = GloomkinGame::Instance();
         game.resources.actor_type_skull = saved_skull_type_;
-        game.minimap_markers.markers.Clear();
+        game.minimap->markers.Clear();
         game.hud.bone = saved_bone_;
         game.hud.targeting_bone = saved_targeting_bone_;
         game.hud.clock = saved_clock_;
@@ -324,7 +325,7 @@ TEST_F(SkullThrowTest, TheSkullLeavesAtTheActionMomentWithTheThrowsValues) {
     EXPECT_EQ(Hats().thrown, skull);
     EXPECT_EQ(PState(player_)->skull_throw_count, 1);
     // The minimap marks it in the player's colour.
-    const Array<MinimapMarkersStandIn::Marker>& markers = GloomkinGame::Instance().minimap_markers.markers;
+    const Array<MinimapMarker>& markers = GloomkinGame::Instance().minimap->markers;
     ASSERT_EQ(markers.Count(), 1);
     EXPECT_EQ(markers[0].object.Get(), skull);
     float color[4];
@@ -442,7 +443,7 @@ TEST_F(SkullThrowTest, HoldingTheButtonRecallsTheSkullAfterTheHoldItNeeds) {
         EXPECT_TRUE(function.hat_function->recalled);
         EXPECT_FALSE(function.holding);
         EXPECT_FLOAT_EQ(function.return_progress, 1.0f);
-        EXPECT_EQ(GloomkinGame::Instance().minimap_markers.markers.Count(), 0);
+        EXPECT_EQ(GloomkinGame::Instance().minimap->markers.Count(), 0);
         // A third of a second later the skull is caught.
         for (int i = 0; i < 11; i++) Frame(kStep);
         EXPECT_EQ(Skull(), nullptr);

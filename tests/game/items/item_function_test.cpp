@@ -27,6 +27,7 @@
 #include "game/modules/gloomkin_game.h"
 #include "tests/game/ai/damage_recorder.h"
 #include "tests/game/ai/player_ai_fixture.h"
+#include "tests/game/modules/recorded_unlocks.h"
 
 namespace actor_test {
 
@@ -68,7 +69,7 @@ protected:
         InstallDamageRulesCombatServices();
         InstallDamageRulesAIServices();
         ResetMultiKillTimers(0.0f);
-        AchievementUnlocksStandIn::Get().unlocked.Clear();
+        unlock_test::Start();
         const std::string animations =
             Attack("one", "event_0_trigger_time=\"0.5\" event_0_id=\"action\"") +
             Attack("two", "playback_speed=\"2\" event_0_trigger_time=\"0.1\" event_0_id=\"sound\" "
@@ -94,7 +95,7 @@ protected:
         item_.primary_function = item_.secondary_function = nullptr;
         GloomkinGame::Instance().announcements.Clear();
         ResetMultiKillTimers(0.0f);
-        AchievementUnlocksStandIn::Get().unlocked.Clear();
+        unlock_test::Stop();
         GXItemFunction::Services() = ItemFunctionServices();
         GXItem::Services() = ItemServices();
         DamageRules::Services() = DamageRulesServices();
@@ -444,7 +445,7 @@ TEST_F(ItemFunctionTest, SixKillsAtOnceAnnounceAndEightUnlockByTheItemsKind) {
         SCOPED_TRACE(std::string(row.slot) + " " + std::to_string(row.kills));
         GloomkinGame::Instance().announcements.Clear();
         ResetMultiKillTimers(10.0f);  // both banners cooled down
-        AchievementUnlocksStandIn::Get().unlocked.Clear();
+        unlock_test::Unlocked().Clear();
         item_.item_type = std::string(row.slot) == "HEAD" ? head_type_.get() : weapon_type_.get();
         ShapedFunction& function = Make({{"animations", "one"}, {"damages", "50"}}, row.primary);
         std::vector<SOActor*> targets;
@@ -460,7 +461,7 @@ TEST_F(ItemFunctionTest, SixKillsAtOnceAnnounceAndEightUnlockByTheItemsKind) {
             EXPECT_STREQ(banners[0].title.c_str(), row.banner);
             EXPECT_EQ(banners[0].duration, 0.8f);
         }
-        const Array<String>& unlocked = AchievementUnlocksStandIn::Get().unlocked;
+        const Array<String>& unlocked = unlock_test::Unlocked();
         ASSERT_EQ(unlocked.Count(), row.unlocked ? 1 : 0);
         if (row.unlocked) EXPECT_STREQ(unlocked[0].c_str(), row.unlocked);
         for (SOActor* target : targets) Remove(target);

@@ -16,7 +16,9 @@
 
 #include "engine/data/data_manager.h"
 #include "engine/data/key_value_store.h"
+#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/actor_renderer.h"
+#include "framework/script/script_api_framework.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/actor_ai_wall.h"
@@ -362,18 +364,25 @@ TEST_F(LevelContentTest, TheWallDirtDecalTypeLoadsWithItsPicture) {
     DecalType::FreeAll();
 }
 
-// The water step's script: it loads in a machine of its own, answers the number of layers it
-// made for a water type and a level, and refuses a missing type or a level that is no number
-// without a script error.
-TEST_F(LevelContentTest, TheWaterScriptAnswersForEveryArgument) {
+// The water step's script: it loads in a machine of its own and lays one layer of the water type
+// at the level over the middle of the main stage; a missing type or a level that is no number
+// makes nothing, without a script error.
+TEST_F(LevelContentTest, TheWaterScriptLaysOneLayerForAWaterType) {
     const char kScript[] = "scripts/level-generation/gx-gen-utils.nut";
     const char kWater[] = "actors/misc/water-plane-green.xml";
     ui_test::UIServices::Files()[kScript] = ProjectResource(kScript);
     ui_test::UIServices::Files()[kWater] = ProjectResource(kWater);
     ASSERT_FALSE(ui_test::UIServices::Files()[kWater].empty());
     EXPECT_NE(ActorType::LoadActorType(kWater), nullptr);
+    stage_.Initialize(10, 8, false, 2);
+    struct MainStage {
+        Stage* saved = CobaltfernFramework::Instance().main_stage;
+        ~MainStage() { CobaltfernFramework::Instance().main_stage = saved; }
+    } main_stage;
+    CobaltfernFramework::Instance().main_stage = &stage_;
     SquirrelManager& scripts = SquirrelManager::Instance();
     RegisterCoreScriptAPI();
+    SquirrelAPI_RegisterFrameworkAPI();
     test_support::ClearMessages();
     HSQUIRRELVM vm = scripts.CreateVM("watermaker");
     ASSERT_NE(vm, nullptr);
@@ -382,18 +391,28 @@ TEST_F(LevelContentTest, TheWaterScriptAnswersForEveryArgument) {
     struct Case {
         const char* type;
         bool float_level;
+        SQInteger made;
     };
-    for (const Case& c : {Case{kWater, false}, Case{kWater, true}, Case{"actors/misc/none.xml", false},
-                          Case{"", false}}) {
+    for (const Case& c : {Case{kWater, false, 1}, Case{kWater, true, 1}, Case{"actors/misc/none.xml", false, 0},
+                          Case{"", false, 0}}) {
+        SCOPED_TRACE(c.type);
+        const int before = stage_.GetStageObjectCount(SO_TYPE_ACTOR);
         const SQInteger top = scripts.BeginCall(vm, "MakeWaterLayers");
         sq_pushstring(vm, c.type, -1);
         if (c.float_level) sq_pushfloat(vm, 120.5f);
         else sq_pushinteger(vm, 120);
-        ASSERT_TRUE(scripts.CallFunction(vm, 2)) << c.type;
+        ASSERT_TRUE(scripts.CallFunction(vm, 2));
         SQInteger made = -1;
-        EXPECT_TRUE(SQ_SUCCEEDED(sq_getinteger(vm, -1, &made))) << c.type;
-        EXPECT_EQ(made, 0) << c.type;
+        EXPECT_TRUE(SQ_SUCCEEDED(sq_getinteger(vm, -1, &made)));
+        EXPECT_EQ(made, c.made);
         sq_settop(vm, top);
+        ASSERT_EQ(stage_.GetStageObjectCount(SO_TYPE_ACTOR), before + c.made);
+        if (c.made) {
+            const StageObject* layer = stage_.GetStageObject(SO_TYPE_ACTOR, before);
+            EXPECT_FLOAT_EQ(layer->transform.stage_position[0], 300.0f);
+            EXPECT_FLOAT_EQ(layer->transform.stage_position[1], 240.0f);
+            EXPECT_FLOAT_EQ(layer->transform.stage_position[2], c.float_level ? 120.5f : 120.0f);
+        }
     }
     EXPECT_EQ(scripts.GetRunTimeErrorCount(), 0);
     EXPECT_EQ(test_support::Texts(test_support::MessageKind::kPopup), std::vector<std::string>{});

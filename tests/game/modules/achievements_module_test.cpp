@@ -21,6 +21,7 @@
 #include "game/modules/gloomkin_modules.h"
 #include "game/modules/stats_module.h"
 #include "tests/framework/actors/actor_stage_fixture.h"
+#include "tests/game/modules/recorded_unlocks.h"
 
 namespace achievements_module_test {
 
@@ -33,7 +34,7 @@ double FakeClock() { return FakeSeconds(); }
 
 std::vector<std::string> Unlocked() {
     std::vector<std::string> ids;
-    for (const String& id : AchievementUnlocksStandIn::Get().unlocked) ids.push_back(id.c_str());
+    for (const String& id : unlock_test::Unlocked()) ids.push_back(id.c_str());
     return ids;
 }
 
@@ -42,7 +43,7 @@ protected:
     void SetUp() override {
         ActorStageTest::SetUp();
         Profile::SetCurrent(&profile_);
-        AchievementUnlocksStandIn::Get().unlocked.Clear();
+        unlock_test::Start();
         // Ahead of the system clock, so the engine's milliseconds only move as the test says.
         FakeSeconds() = static_cast<double>(DR_GetTimeSecondsElapsedSinceEpoch()) + 1000.0;
         DRI_SetWallClockForTesting(FakeClock);
@@ -51,7 +52,7 @@ protected:
     }
     void TearDown() override {
         DRI_SetWallClockForTesting(nullptr);
-        AchievementUnlocksStandIn::Get().unlocked.Clear();
+        unlock_test::Stop();
         Profile::SetCurrent(nullptr);
         LevelGenerator::Get().current.biome = nullptr;
         if (localization_) {
@@ -125,13 +126,13 @@ TEST_F(AchievementsTest, TheTutorialGivesNoRunAchievementsButItsStageExitGivesBa
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        AchievementUnlocksStandIn::Get().unlocked.Clear();
+        unlock_test::Unlocked().Clear();
         achievements_.OnQuestStarted(c.quest);
         achievements_.OnQuestCompleted(c.quest, 0);
         EXPECT_EQ(Unlocked(), c.completed);
     }
     // Even flags kept from another run give nothing at the tutorial's end.
-    AchievementUnlocksStandIn::Get().unlocked.Clear();
+    unlock_test::Unlocked().Clear();
     achievements_.evader = achievements_.headway = achievements_.dasher = true;
     achievements_.OnQuestCompleted(&tutorial_, 0);
     EXPECT_EQ(Unlocked(), Ids{});
@@ -142,7 +143,7 @@ TEST_F(AchievementsTest, TheTutorialGivesNoRunAchievementsButItsStageExitGivesBa
     } kExits[] = {{"stages/handmade/tutorial_2.xml", {"BABY_STEPS"}}, {"stages/biomes/dungeon/level.xml", {}}};
     for (const auto& exit : kExits) {
         SCOPED_TRACE(exit.path);
-        AchievementUnlocksStandIn::Get().unlocked.Clear();
+        unlock_test::Unlocked().Clear();
         stage_.filename = exit.path;
         achievements_.OnLevelExit(&stage_, 0, 0);
         EXPECT_EQ(Unlocked(), exit.unlocked);
@@ -161,7 +162,7 @@ TEST_F(AchievementsTest, HitsAndAttackControlsLoseTheirRunAchievements) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        AchievementUnlocksStandIn::Get().unlocked.Clear();
+        unlock_test::Unlocked().Clear();
         achievements_.OnQuestStarted(&quest_);
         (achievements_.*c.event)();
         achievements_.OnQuestCompleted(&quest_, 0);
@@ -220,7 +221,7 @@ TEST_F(AchievementsTest, MultiKillBannersCoolDownPerKindWhileTheirAchievementsSt
     for (const auto& step : kSteps) {
         SCOPED_TRACE(step.name);
         game_.announcements.Clear();
-        AchievementUnlocksStandIn::Get().unlocked.Clear();
+        unlock_test::Unlocked().Clear();
         if (step.skull) {
             achievements_.OnSkullMultiKill(step.kills);
         } else {
@@ -257,7 +258,7 @@ TEST_F(AchievementsTest, RampageNeedsTwentyFivePlayerKillsInTenSecondsBeforeAnyB
         SCOPED_TRACE(c.name);
         achievements_.OnStageLoaded(&stage_);
         if (c.first_death) Kill(player, c.first_death);
-        AchievementUnlocksStandIn::Get().unlocked.Clear();
+        unlock_test::Unlocked().Clear();
         for (int i = 0; i < c.kills; i++) {
             if (i > 0) Advance(c.seconds_between);
             Kill(player);
@@ -293,7 +294,7 @@ TEST_F(AchievementsTest, TrapAndDeflectedKillsUnlockOnceTheProfileCountsPassThei
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(std::string(c.stat) + " " + std::to_string(c.count));
-        AchievementUnlocksStandIn::Get().unlocked.Clear();
+        unlock_test::Unlocked().Clear();
         profile_.SetStat(c.stat, c.count);
         Kill(c.killer);
         EXPECT_EQ(Unlocked(), c.unlocked);
@@ -310,7 +311,7 @@ TEST_F(AchievementsTest, ABossDeathUnlocksTheBiomesBossAchievement) {
     SOActor* player = Kinded(ACTOR_KIND_PLAYER);
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.biome ? c.biome : "no biome");
-        AchievementUnlocksStandIn::Get().unlocked.Clear();
+        unlock_test::Unlocked().Clear();
         biome.id = c.biome ? c.biome : "";
         LevelGenerator::Get().current.biome = c.biome ? &biome : nullptr;
         Kill(player, "BOSS");
@@ -326,7 +327,7 @@ TEST_F(AchievementsTest, CollectorItemsNeedsMoreFoundTypesThanGeneratableOnes) {
     const Ids expected[] = {{}, {}, {}, {"COLLECTOR_ITEMS"}};
     for (int i = 0; i <= kGeneratable; i++) {
         SCOPED_TRACE(std::to_string(i + 1) + " found");
-        AchievementUnlocksStandIn::Get().unlocked.Clear();
+        unlock_test::Unlocked().Clear();
         game_.stats->AddFoundItemType(reinterpret_cast<const ItemType*>(&types[i]));
         achievements_.CheckCollectedItems(nullptr);
         EXPECT_EQ(Unlocked(), expected[i]);

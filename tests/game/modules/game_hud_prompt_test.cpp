@@ -23,6 +23,7 @@
 #include "game/modules/game_hud.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
+#include "game/modules/minimap_module.h"
 #include "game/modules/quest_exit_preview.h"
 #include "game/modules/quest_structure_module.h"
 #include "tests/framework/actors/combat_fixture.h"
@@ -272,7 +273,7 @@ TEST_F(GameHudPromptTest, AnExitPromptPreviewsTheQuestMapWhileTheBigMapIsClosed)
     ASSERT_NE(stage_ui.screen, nullptr);
     OneLevelNetwork level;
     ASSERT_NE(level.network, nullptr);
-    MinimapViewStandIn& map_view = GloomkinGame::Instance().map_view;
+    GloomkinModuleMinimap& minimap = *GloomkinGame::Instance().minimap;
     SOActor* exit = Actor("actors/interactive/level-exit.xml");
     exit->key_values.SetKeyValueInteger("next_level_id", 0);
     SOActor* chest = Actor("actors/interactive/chest-common.xml");
@@ -288,13 +289,13 @@ TEST_F(GameHudPromptTest, AnExitPromptPreviewsTheQuestMapWhileTheBigMapIsClosed)
     };
     for (const auto& c : cases) {
         level.network->draw_counter = 0;
-        map_view.big_map_shown = c.big_map;
+        minimap.map_open = c.big_map;
         ActorInteractionInstance* prompt = Prompt(c.owner, "Leave", 1.0f, 1.0f);
         if (!c.activator) prompt->activator.Set(nullptr);  // the activator is gone
         hud_.DrawInteractionPrompt(&stage_, prompt, 1.0f, &bubble_, nullptr, 1.0f);
         EXPECT_EQ(level.network->draw_counter, c.previews) << c.big_map << c.activator;
     }
-    map_view.big_map_shown = false;
+    minimap.map_open = false;
 }
 
 }  // namespace game_hud_prompt_test

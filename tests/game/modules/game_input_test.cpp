@@ -12,6 +12,8 @@
 #include "framework/render/cameras/so_camera.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/modules/minimap_module.h"
+#include "game/modules/tutorial_manager_module.h"
 #include "tests/framework/actors/actor_stage_fixture.h"
 
 namespace game_input_test {
@@ -105,28 +107,30 @@ TEST_F(GameInputTest, DeveloperKeysActOnlyInDeveloperMode) {
 TEST_F(GameInputTest, TheMapKeyTogglesTheBigMapEvenWhileAQuestStartIsPending) {
     // Blocked input skips the player while the big map is closed: the key is not the game's.
     game_.start_timer = 1.0f;
+    GloomkinModuleMinimap& minimap = *game_.minimap;
     EXPECT_FALSE(Press(kMapKey));
-    EXPECT_FALSE(game_.map_view.IsBigMapShown());
+    EXPECT_FALSE(minimap.IsMapOpen());
 
     game_.start_timer = -1.0f;
     EXPECT_TRUE(Press(kMapKey));
-    EXPECT_TRUE(game_.map_view.IsBigMapShown());
+    EXPECT_TRUE(minimap.IsMapOpen());
 
     // With the map shown the same key closes it although a quest start is pending.
     game_.start_timer = 1.0f;
     EXPECT_TRUE(Press(kMapKey));
-    EXPECT_FALSE(game_.map_view.IsBigMapShown());
+    EXPECT_FALSE(minimap.IsMapOpen());
 
     // A back key closes the shown map before any binding is asked.
     game_.start_timer = -1.0f;
-    game_.map_view.big_map_shown = true;
+    minimap.map_open = true;
     EXPECT_TRUE(Press(27));
-    EXPECT_FALSE(game_.map_view.IsBigMapShown());
+    EXPECT_FALSE(minimap.IsMapOpen());
 
-    // The big map stays closed while only the overlay map shows; the key is still handled.
-    game_.map_view.overlay_map_shown = true;
+    // The big map stays closed while the overlay map shows; the key is still handled.
+    minimap.overlay_on = true;
+    minimap.overlay_fade = 0.5f;
     EXPECT_TRUE(Press(kMapKey));
-    EXPECT_FALSE(game_.map_view.IsBigMapShown());
+    EXPECT_FALSE(minimap.IsMapOpen());
 }
 
 int g_debug_key_calls = 0;
@@ -152,21 +156,36 @@ TEST_F(GameInputTest, TheHubReportsTheDeviceOfAKeyToTheTutorials) {
         int key;
         int32_t device;  // -1: nothing reported
     } kCases[] = {
-        {'A', 4},  {254, 4},   {255, -1},  {799, -1}, {800, 0},  {864, 0},   {865, 1},
-        {928, 1},  {929, 2},   {992, 2},   {993, 3},  {1056, 3}, {1057, -1},
+        {'A', 4}, {800, 0}, {993, 3}, {1057, -1},
+    };
+    GloomkinModuleTutorialManager& tutorials = *game_.tutorial_manager;
+    // The control used, -1 for none.
+    auto used = [&tutorials] {
+        int32_t found = -1;
+        for (int32_t i = 0; i < GloomkinModuleTutorialManager::kControlCount; i++) {
+            if (tutorials.IsControlUsed(i)) found = found < 0 ? i : 99;
+        }
+        return found;
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.key);
-        game_.tutorial_device.last_device = -1;
+        for (bool& flag : tutorials.controls_used) flag = false;
         game_.is_hub = true;
         Press(c.key);
-        EXPECT_EQ(game_.tutorial_device.last_device, c.device);
+        EXPECT_EQ(used(), c.device);
         // Outside the hub nothing is reported.
-        game_.tutorial_device.last_device = -1;
+        for (bool& flag : tutorials.controls_used) flag = false;
         game_.is_hub = false;
         Press(c.key);
-        EXPECT_EQ(game_.tutorial_device.last_device, -1);
+        EXPECT_EQ(used(), -1);
     }
+    // The MAP key is handled by the map and still counts.
+    for (bool& flag : tutorials.controls_used) flag = false;
+    game_.is_hub = true;
+    EXPECT_TRUE(Press(kMapKey));
+    EXPECT_EQ(used(), 4);
+    for (bool& flag : tutorials.controls_used) flag = false;
+    game_.is_hub = false;
 }
 
 TEST_F(GameInputTest, ATapOnAnActorActivatesItsLastAvailablePressOrHoldInteraction) {

@@ -28,10 +28,13 @@
 #include "game/modules/actor_cache_module.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
+#include "game/modules/hub_manager_module.h"
+#include "game/modules/minimap_module.h"
 #include "game/saves/world_state.h"
 #include "tests/framework/actors/actor_stage_fixture.h"
 #include "tests/game/modules/saved_players_fixture.h"
 #include "tests/support/recorded_messages.h"
+#include "tests/game/modules/recorded_unlocks.h"
 
 namespace game_quest_flow_test {
 
@@ -73,11 +76,11 @@ protected:
         Profile::SetCurrent(&profile_);
         test_support::ClearMessages();
         saves_.Begin(services_.graphics, &game_);
-        AchievementUnlocksStandIn::Get().unlocked.Clear();
+        unlock_test::Start();
     }
     void TearDown() override {
         saves_.End(&game_);
-        AchievementUnlocksStandIn::Get().unlocked.Clear();
+        unlock_test::Stop();
         LevelGenerator::Get().ResetInstructions();
         Profile::SetCurrent(nullptr);
         GameSettings::Instance().DeleteCache();
@@ -282,7 +285,10 @@ TEST_F(GameQuestFlowTest, TheLastKillShowsTheBannerUrnAndPortalsUnlessTheLevelHa
             EXPECT_NEAR(std::hypot(p[0] - 400.0f, p[1] - 300.0f), 10.0f, 1e-3f);
         }
     }
-    ASSERT_EQ(game_.minimap_markers.markers.Count(), 3);
+    // Each portal has its marker on the map.
+    const Array<MinimapMarker>& markers = game_.minimap->markers;
+    ASSERT_EQ(markers.Count(), 3);
+    for (int i = 0; i < markers.Count(); i++) EXPECT_EQ(GetActor(markers[i].object), portals[i]);
 
     // Once per level: a later death adds nothing.
     KillLastUnit(Kinded(ACTOR_KIND_UNIT, 360, 300), player);
@@ -377,13 +383,13 @@ TEST_F(GameQuestFlowTest, TheTeleportToTheHubWaitsForTheExitAnimations) {
     game_.RunPendingQuestTimers(0.1f);
     EXPECT_TRUE(game_.return_to_hub);
     EXPECT_FALSE(game_.pause_requested);
-    EXPECT_EQ(AchievementUnlocksStandIn::Get().unlocked.Count(), 0);
+    EXPECT_EQ(unlock_test::Unlocked().Count(), 0);
     // Once no exit animation is left, the hub loads (new game plus: "NG" unlocked).
     for (DelayedCommand* delayed : player->delayed_commands) delete delayed;
     player->delayed_commands.Clear();
     game_.RunPendingQuestTimers(0.1f);
     EXPECT_FALSE(game_.return_to_hub);
-    const Array<String>& unlocked = AchievementUnlocksStandIn::Get().unlocked;
+    const Array<String>& unlocked = unlock_test::Unlocked();
     ASSERT_EQ(unlocked.Count(), 1);
     EXPECT_STREQ(unlocked[0].c_str(), "NG");
 }
@@ -404,30 +410,27 @@ TEST_F(GameQuestFlowTest, PlayerInputIsHeldBackByTheGameAndByThePlayersOwnFlags)
     game_.services.get_player_ai_flags = ReadFlags;
     const struct {
         const char* name;
-        bool birth, blocking, big_map, dialogue;
-        float teleport_timer;
+        bool birth, blocking, big_map, talking;
         bool player_blocked, unit_blocked;
     } kCases[] = {
-        {"nothing holds it", false, false, false, false, 0.0f, false, false},
-        {"the player waits for its birth", true, false, false, false, 0.0f, true, false},
-        {"the player celebrates", false, true, false, false, 0.0f, true, false},
-        {"the big map is open", false, false, true, false, 0.0f, true, true},
-        {"the hub's dialogue runs", false, false, false, true, 0.0f, true, true},
-        {"the hub's teleport runs", false, false, false, false, 0.5f, true, true},
+        {"nothing holds it", false, false, false, false, false, false},
+        {"the player waits for its birth", true, false, false, false, true, false},
+        {"the player celebrates", false, true, false, false, true, false},
+        {"the big map is open", false, false, true, false, true, true},
+        {"the hub friend talks", false, false, false, true, true, true},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         g_flags.birth = c.birth;
         g_flags.blocking = c.blocking;
-        game_.map_view.big_map_shown = c.big_map;
-        game_.hub.dialogue_running = c.dialogue;
-        game_.hub.teleport_timer = c.teleport_timer;
+        game_.minimap->map_open = c.big_map;
+        game_.hub_manager->talking = c.talking;
         EXPECT_EQ(game_.IsPlayerInputBlocked(player), c.player_blocked);
         EXPECT_EQ(game_.IsPlayerInputBlocked(unit), c.unit_blocked);
     }
     // Without a player AI to ask, a player is free.
-    game_.map_view.big_map_shown = false;
-    game_.hub = HubManagerStandIn();
+    game_.minimap->map_open = false;
+    game_.hub_manager->talking = false;
     g_flags.birth = true;
     game_.services.get_player_ai_flags = nullptr;
     EXPECT_FALSE(game_.IsPlayerInputBlocked(player));

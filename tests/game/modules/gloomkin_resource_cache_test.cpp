@@ -24,6 +24,7 @@
 #include "game/ai/actor_ai_player.h"
 #include "game/ai/actor_ai_projectile.h"
 #include "game/ai/actor_ai_thrown_skull.h"
+#include "game/ai/actor_ai_transporter.h"
 #include "game/modules/gloomkin_resource_cache.h"
 #include "tests/engine/data/file_system_test_support.h"
 #include "tests/framework/actors/actor_test_services.h"
@@ -299,7 +300,7 @@ TEST_F(GloomkinResourceCacheTest, TheGamesActorTypesAndEffectsLoadFromResWithout
         {"actors/interactive/healing-fountain.xml", "Obstacle"},
         {"actors/interactive/perk-skeleton.xml", "Obstacle"},
         {"actors/interactive/interactive-winch.xml", "Obstacle"},
-        {"actors/misc/paying-bloodstone.xml", "Collectible"},
+        {"actors/misc/paying-bloodstone.xml", "Transporter"},
         {"actors/enemies/cleric.xml", "Null"},
         {"actors/enemies/fire-mage.xml", "Null"},
     };
@@ -322,6 +323,7 @@ TEST_F(GloomkinResourceCacheTest, TheGamesActorTypesAndEffectsLoadFromResWithout
     ActorAI::RegisterActorAI(new ActorAIProjectile());
     ActorAI::RegisterActorAI(new ActorAIBreakable());
     ActorAI::RegisterActorAI(new ActorAICollectible());
+    ActorAI::RegisterActorAI(new ActorAITransporter());
     test_support::ClearMessages();
 
     for (const auto& type : types) {

@@ -10,11 +10,13 @@
 
 #include "framework/actors/actor_combat.h"
 #include "framework/actors/so_actor.h"
+#include "framework/script/script_api_stage.h"
 #include "game/items/loot_module.h"
 #include "game/items/upgrades.h"
 #include "game/levelgen/level_generation_hooks.h"
 #include "game/levelgen/prefab_placer.h"
 #include "game/levelgen/quest.h"
+#include "game/levelgen/wall_tile_assemblers.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_modules.h"
 #include "game/modules/level_generation_startup.h"
@@ -134,19 +136,23 @@ TEST_F(LevelGenerationStartupTest, TheHooksAnswerFromTheGameUntilTheyAreRemoved)
     InstallLevelGenerationHooks();
     AddLevelGenDeveloperMarker("missing: BOSS", at, red);
     AddLevelGenTextMarker("prefab 3x3", at, red);
-    const Array<GloomkinModuleMinimap::LevelMarker>& markers = game.minimap->level_markers;
-    ASSERT_EQ(2, markers.Count());
-    EXPECT_STREQ("missing: BOSS", markers[0].text.c_str());
-    EXPECT_TRUE(markers[0].developer);
-    EXPECT_STREQ("prefab 3x3", markers[1].text.c_str());
-    EXPECT_FALSE(markers[1].developer);
-    for (int i = 0; i < 2; i++) {
-        EXPECT_EQ(60.0f, markers[i].position.y);
-        EXPECT_EQ(0.5f, markers[i].colour[3]);
-        EXPECT_EQ(0.0f, markers[i].colour[1]);
+    // The developer marker waits for the level load; the text marker is on the map at once.
+    ASSERT_EQ(1, game.minimap->pending_markers.Count());
+    ASSERT_EQ(1, game.minimap->markers.Count());
+    const MinimapMarker& developer = game.minimap->pending_markers[0];
+    const MinimapMarker& text = game.minimap->markers[0];
+    EXPECT_STREQ("missing: BOSS", developer.text.c_str());
+    EXPECT_TRUE(developer.developer_only);
+    EXPECT_STREQ("prefab 3x3", text.text.c_str());
+    EXPECT_FALSE(text.developer_only);
+    for (const MinimapMarker* marker : {&developer, &text}) {
+        EXPECT_EQ(60.0f, marker->position[1]);
+        EXPECT_EQ(0.5f, marker->colour[3]);
+        EXPECT_EQ(0.0f, marker->colour[1]);
     }
     game.minimap->OnStageLeave(nullptr, &stage_);
-    EXPECT_EQ(0, game.minimap->level_markers.Count());
+    EXPECT_EQ(0, game.minimap->markers.Count());
+    game.minimap->pending_markers.Clear();
 
     EXPECT_TRUE(AnyLevelGenPlayerHasCapability(8));
     EXPECT_FALSE(AnyLevelGenPlayerHasCapability(3));
@@ -165,7 +171,8 @@ TEST_F(LevelGenerationStartupTest, TheHooksAnswerFromTheGameUntilTheyAreRemoved)
     world->data.character_seed = 2;
     RemoveLevelGenerationHooks();
     AddLevelGenDeveloperMarker("after", at, red);
-    EXPECT_EQ(0, game.minimap->level_markers.Count());
+    EXPECT_EQ(0, game.minimap->pending_markers.Count());
+    EXPECT_EQ(nullptr, GetScriptStageHooks().set_wall_tile_from_tileset);
     EXPECT_FALSE(AnyLevelGenPlayerHasCapability(8));
     EXPECT_EQ(-1, GetLevelGenCharacterSeed());
     EXPECT_FALSE(IsLevelGenReturningToHub());
@@ -185,6 +192,7 @@ TEST_F(LevelGenerationStartupTest, TheQuestsHealingCountWalksTheRunningNetworkUn
     ASSERT_NE(nullptr, network);
     InstallLevelGenerationHooks();
     ASSERT_NE(nullptr, GetQuestWorldServices().count_healing_on_paths);
+    EXPECT_EQ(&SetWallTileFromTileset, GetScriptStageHooks().set_wall_tile_from_tileset);
     Array<int32_t> counts;
     EXPECT_FALSE(GetQuestWorldServices().count_healing_on_paths(&counts));
     EXPECT_EQ(0, counts.Count());

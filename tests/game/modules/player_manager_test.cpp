@@ -35,6 +35,7 @@
 #include "game/levelgen/level_generator.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
+#include "game/modules/minimap_module.h"
 #include "game/saves/world_state.h"
 #include "tests/framework/ui/ui_test_services.h"
 #include "tests/game/modules/saved_players_fixture.h"
@@ -297,8 +298,10 @@ TEST_F(PlayerManagerTest, APlayerWithoutStartMarkerStandsInTheStageCentre) {
     EXPECT_FALSE(players.born[0]);
     EXPECT_EQ(players.GetPlayer(1), nullptr);
     EXPECT_EQ(players.GetPlayerIndex(player), 0);
-    ASSERT_EQ(players.minimap_markers.markers.Count(), 1);
-    EXPECT_EQ(players.minimap_markers.markers[0].object, player);
+    // The player's marker is in the minimap's player list.
+    ASSERT_EQ(game_.minimap->player_markers.Count(), 1);
+    EXPECT_EQ(GetActor(game_.minimap->player_markers[0].object), player);
+    EXPECT_EQ(game_.minimap->markers.Count(), 0);
     actors_.push_back(player);
 }
 
@@ -333,7 +336,8 @@ TEST_F(PlayerManagerTest, AStartMarkerPlacesThePlayerAndNamesItsBirther) {
         const bool crypt_start = LevelGenerator::Get().IsCryptStart(&stage_);
         const bool born = hub || crypt_start;
         dr_bitmap_t* start_bitmap = hub ? nullptr : crypt_start ? crypt : plain;  // null: no marker
-        game_.players.minimap_markers.markers.Clear();
+        game_.minimap->markers.Clear();
+        game_.minimap->player_markers.Clear();
         SOActor* player = game_.players.CreatePlayer(&stage_, 0, marker, hub);
         ASSERT_NE(player, nullptr);
         actors_.push_back(player);
@@ -344,14 +348,16 @@ TEST_F(PlayerManagerTest, AStartMarkerPlacesThePlayerAndNamesItsBirther) {
         EXPECT_EQ(GetActor(game_.players.birthers[0]), tomb);
         // In the hub a player with a birther is born; elsewhere the crypt start decides.
         EXPECT_EQ(game_.players.born[0], born);
-        const Array<PlayerMinimapMarkersStandIn::Marker>& markers = game_.players.minimap_markers.markers;
-        ASSERT_EQ(markers.Count(), start_bitmap ? 2 : 1);
+        // The start marker's icon joins the main list, the player its own list.
+        const Array<MinimapMarker>& markers = game_.minimap->markers;
+        ASSERT_EQ(markers.Count(), start_bitmap ? 1 : 0);
         if (start_bitmap) {
-            EXPECT_EQ(markers[0].object, marker);
+            EXPECT_EQ(GetStageObject(markers[0].object), marker);
             EXPECT_EQ(markers[0].bitmap, start_bitmap);
-            EXPECT_EQ(markers[0].color[0], 1.0f);
+            EXPECT_EQ(markers[0].colour[0], 1.0f);
         }
-        EXPECT_EQ(markers[markers.Count() - 1].object, player);
+        ASSERT_EQ(game_.minimap->player_markers.Count(), 1);
+        EXPECT_EQ(GetActor(game_.minimap->player_markers[0].object), player);
     }
 }
 

@@ -25,6 +25,7 @@
 #include "game/saves/player_data.h"
 #include "game/saves/world_state.h"
 #include "tests/framework/actors/actor_stage_fixture.h"
+#include "tests/game/modules/recorded_unlocks.h"
 
 namespace stats_module_test {
 
@@ -33,7 +34,7 @@ protected:
     void SetUp() override {
         ActorStageTest::SetUp();
         Profile::SetCurrent(&profile_);
-        AchievementUnlocksStandIn::Get().unlocked.Clear();
+        unlock_test::Start();
         File(AffixType::kFile, "<root>" + Type("HASTE", "GLOBAL") + Type("GREED", "GLOBAL") +
                                    Type("CHARM", "TRINKET") + "</root>");
         ItemDatabase::Instance().LoadAffixTypes();
@@ -54,7 +55,7 @@ protected:
         RemoveItemGameServices(&game_.services);
         ItemDatabase::Instance().Free();
         ClearKeyValueTemplates();
-        AchievementUnlocksStandIn::Get().unlocked.Clear();
+        unlock_test::Stop();
         Profile::SetCurrent(nullptr);
         ActorStageTest::TearDown();
     }
@@ -244,10 +245,10 @@ TEST_F(StatsModuleTest, MoneyKeepsFractionsIsStoredWholeAndANegativeAmountIsNotT
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        AchievementUnlocksStandIn::Get().unlocked.Clear();
+        unlock_test::Unlocked().Clear();
         stats_->AddMoneyGained(&c.amount);
         EXPECT_EQ(stats_->GetMoneyGained(), c.money);
-        EXPECT_EQ(AchievementUnlocksStandIn::Get().unlocked.Count(), c.told ? 1 : 0);
+        EXPECT_EQ(unlock_test::Unlocked().Count(), c.told ? 1 : 0);
     }
     stats_->AddMoneyGained(nullptr);
     EXPECT_EQ(stats_->GetMoneyGained(), 100001);

@@ -21,6 +21,7 @@
 #include "game/modules/achievements_module.h"
 #include "game/modules/affix_trigger_event.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/modules/minimap_module.h"
 #include "game/saves/item_stash.h"
 #include "game/saves/key_ring.h"
 #include "game/saves/player_data.h"
@@ -93,7 +94,7 @@ protected:
         game.players.ClearHandles();
         game.players.count = 1;
         game.announcements.Clear();
-        game.minimap_markers.markers.Clear();
+        game.minimap->markers.Clear();
         for (SOActor* actor : players_) {
             AttachActorPlayerData(actor, nullptr);
             delete actor->ai_state;
@@ -236,6 +237,7 @@ TEST_F(InventoryTest, APickUpTakesWhatTheCollectibleCarriesAndKillsIt) {
     SOActor* actor = Player(0);
     ActorType* key_type = Type("actors/test-key.xml", new ActorAICollectible());
     key_type->custom_key_values.SetKeyValueString("key_id", "IRON");
+    key_type->custom_key_values.SetKeyValueBitmap("minimap_bm", nullptr);  // keys show on the map
     Of(0).AddAffix(actor, db.CreateAffix("ON_KEY", 1, 1));
 
     SOActor* sword = Lying(Item("SWORD"));
@@ -249,8 +251,16 @@ TEST_F(InventoryTest, APickUpTakesWhatTheCollectibleCarriesAndKillsIt) {
     EXPECT_EQ(GloomkinGame::Instance().announcements.queued.Count(), 1);
 
     SOActor* key = Spawn(key_type);
+    const Array<MinimapMarker>& markers = GloomkinGame::Instance().minimap->markers;
+    auto key_markers = [&markers, key] {
+        int count = 0;
+        for (const MinimapMarker& marker : markers) count += RefersTo(marker.object, key) ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(key_markers(), 1);
     Of(0).PickUp(actor, key);
     EXPECT_EQ(KeyRing::Instance().GetKeyCount("IRON"), 1);
+    EXPECT_EQ(key_markers(), 0) << "the picked key leaves the map";
     EXPECT_TRUE(Of(0).perks[0]->used_this_run) << "KEY_PICKED reached the perks";
     // A collectible already taken does nothing again.
     Of(0).PickUp(actor, key);
