@@ -2,6 +2,7 @@
 // fixed screen name before the UI files are read, destroyed at program exit.
 #include "game/screens/game_screens.h"
 
+#include "game/levelgen/stage_creator/stage_creator_screen.h"
 #include "game/screens/screen_death.h"
 #include "game/screens/screen_main_menu.h"
 #include "game/screens/screen_multiplayer_mapping.h"
@@ -17,4 +18,6 @@ void CreateGameScreens() {
     static ScreenPurchasePrompt purchase_prompt;
     static ScreenQuestDetails quest_details;
     static ScreenMultiplayerMapping multiplayer_mapping;
+    // The developer screen; it disables itself outside the development environment.
+    static ScreenStageCreator stage_creator;
 }

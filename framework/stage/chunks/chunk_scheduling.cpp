@@ -297,6 +297,7 @@ void Stage::MarkChunkToBeFreed(StageChunk* chunk) {
 void Stage::FreeChunksBeyondLimit(int count) {
     Array<StageChunk*> sorted;
     for (StageChunk* chunk : loaded_chunks) sorted.Add(chunk);
+    if (sorted.Count() == 0) return;
     std::stable_sort(&sorted[0], &sorted[0] + sorted.Count(),
                      [](const StageChunk* a, const StageChunk* b) { return a->keep_time > b->keep_time; });
     for (int i = count < 0 ? 0 : count; i < sorted.Count(); i++) {

@@ -378,6 +378,13 @@ TEST_F(ChunkStreamingTest, ALoadedChunkUnrequestedForThreeFramesIsReleased) {
     stage_.MarkChunkToBeLoaded(kept, 1.0f);
     stage_.UpdateChunkStreaming(nullptr);
     EXPECT_TRUE(stage_.GetChunk(1)->IsLoaded());
+
+    // Freeing down to a limit keeps the most recently kept chunks; with nothing loaded it does
+    // nothing.
+    stage_.FreeChunksBeyondLimit(0);
+    EXPECT_EQ(stage_.loaded_chunks.Count(), 0);
+    stage_.FreeChunksBeyondLimit(16);
+    EXPECT_EQ(stage_.loaded_chunks.Count(), 0);
 }
 
 // With the game's terrain chunk size of 6, a 20-cell chunk holds 3 x 3 terrain chunks; the
