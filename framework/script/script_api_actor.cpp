@@ -436,15 +436,7 @@ static SQInteger sqf_Actor_GetLinearVelocity(HSQUIRRELVM vm) {
 
 namespace {
 
-struct NativeEntry {
-    const char* name;
-    SQFUNCTION native;
-    const char* returns;
-    const char* parameters;
-    const char* help;
-};
-
-const NativeEntry kActorNatives[] = {
+const ScriptNativeEntry kActorNatives[] = {
     {"Actor_GetAttributeHitPoints", sqf_Actor_GetAttributeHitPoints, "float", "so_handle actor",
      "Returns the actor's current hit points."},
     {"Actor_GetAttributeMaximumHitPoints", sqf_Actor_GetAttributeMaximumHitPoints, "float", "so_handle actor",
@@ -532,9 +524,6 @@ const NativeEntry kActorNatives[] = {
 }  // namespace
 
 void RegisterActorScriptAPI() {
-    SquirrelManager& manager = SquirrelManager::Instance();
-    for (const NativeEntry& entry : kActorNatives) {
-        manager.AddFunction(entry.name, entry.native, entry.returns, entry.parameters, entry.help);
-    }
+    AddScriptFunctions(kActorNatives);
     RegisterActorQueueScriptAPI();
 }

@@ -409,15 +409,7 @@ static SQInteger sqf_Actor_QueueActionAnimateCamera(HSQUIRRELVM vm) {
 
 namespace {
 
-struct NativeEntry {
-    const char* name;
-    SQFUNCTION native;
-    const char* returns;
-    const char* parameters;
-    const char* help;
-};
-
-const NativeEntry kQueueNatives[] = {
+const ScriptNativeEntry kQueueNatives[] = {
     {"Actor_ClearActionQueue", sqf_Actor_ClearActionQueue, "", "so_handle actor",
      "Clears the actor's queued actions at once."},
     {"Actor_SetLastQueuedActionAsCurrent", sqf_Actor_SetLastQueuedActionAsCurrent, "", "so_handle actor",
@@ -485,8 +477,5 @@ const NativeEntry kQueueNatives[] = {
 }  // namespace
 
 void RegisterActorQueueScriptAPI() {
-    SquirrelManager& manager = SquirrelManager::Instance();
-    for (const NativeEntry& entry : kQueueNatives) {
-        manager.AddFunction(entry.name, entry.native, entry.returns, entry.parameters, entry.help);
-    }
+    AddScriptFunctions(kQueueNatives);
 }

@@ -28,27 +28,6 @@ using namespace script_objects;
 
 namespace {
 
-struct NativeEntry {
-    const char* name;
-    ScriptNative native;
-    const char* returns;
-    const char* parameters;
-    const char* help;
-};
-
-void RegisterNatives(const NativeEntry* entries, int count) {
-    SquirrelManager& manager = SquirrelManager::Instance();
-    for (int i = 0; i < count; i++) {
-        manager.AddFunction(entries[i].name, entries[i].native, entries[i].returns, entries[i].parameters,
-                            entries[i].help);
-    }
-}
-
-template <int N>
-void RegisterNatives(const NativeEntry (&entries)[N]) {
-    RegisterNatives(entries, N);
-}
-
 SQInteger PushInteger(HSQUIRRELVM vm, SQInteger value) {
     sq_pushinteger(vm, value);
     return 1;
@@ -627,7 +606,7 @@ static SQInteger sqf_Command_SetStageObjectReference(HSQUIRRELVM vm) {
 
 namespace {
 
-const NativeEntry kGroundTileTypeNatives[] = {
+const ScriptNativeEntry kGroundTileTypeNatives[] = {
     {"GroundTileType_GetTypeById", sqf_GroundTileType_GetTypeById, "ground_tile_type_handle", "string id",
      "Returns the handle of the ground tile type with the id (renamed ids followed); an unknown id gets a "
      "placeholder type for the session."},
@@ -637,7 +616,7 @@ const NativeEntry kGroundTileTypeNatives[] = {
      "Returns how many tile heights the ground tile type covers, or null for an unknown handle."},
 };
 
-const NativeEntry kActorTypeNatives[] = {
+const ScriptNativeEntry kActorTypeNatives[] = {
     {"ActorType_GetNumberOfActorTypes", sqf_ActorType_GetNumberOfActorTypes, "integer", "",
      "Returns the number of actor types in the type list, loaded or not."},
     {"ActorType_GetActorTypeIdByIndex", sqf_ActorType_GetActorTypeIdByIndex, "string", "integer index",
@@ -662,7 +641,7 @@ const NativeEntry kActorTypeNatives[] = {
      "Returns the key-value store of the actor type."},
 };
 
-const NativeEntry kTagNatives[] = {
+const ScriptNativeEntry kTagNatives[] = {
     {"Tag_GetTagById", sqf_Tag_GetTagById, "integer", "string tag_as_string",
      "Returns the id of the tag name, registering a new name; 0 when the tag registry is full."},
     {"Tags_AddTags", sqf_Tags_AddTags, "", "pointer tags,string tags_as_string",
@@ -673,7 +652,7 @@ const NativeEntry kTagNatives[] = {
      "Returns true when the tag set holds the tag; a new name is registered."},
 };
 
-const NativeEntry kKeyValueStoreNatives[] = {
+const ScriptNativeEntry kKeyValueStoreNatives[] = {
     {"KeyValueStore_GetKeyValue", sqf_KeyValueStore_GetKeyValue, "any",
      "pointer key_value_store,string key,(any default_value)",
      "Returns the key value of the store, or the default value (null without one) when the key is missing."},
@@ -703,7 +682,7 @@ const NativeEntry kKeyValueStoreNatives[] = {
      "pointer key_value_store,string key,string value", "Sets a stage file key value of the store."},
 };
 
-const NativeEntry kCommandNatives[] = {
+const ScriptNativeEntry kCommandNatives[] = {
     {"Command_GetCommandWordFromString", sqf_Command_GetCommandWordFromString, "integer",
      "string command_word_as_string", "Returns the id of the command word, or 0 when it is not registered."},
     {"Command_Create", sqf_Command_Create, "pointer", "integer/string command_word",
@@ -725,8 +704,8 @@ const NativeEntry kCommandNatives[] = {
 
 }  // namespace
 
-void RegisterGroundTileTypeScriptAPI() { RegisterNatives(kGroundTileTypeNatives); }
-void RegisterActorTypeScriptAPI() { RegisterNatives(kActorTypeNatives); }
-void RegisterTagScriptAPI() { RegisterNatives(kTagNatives); }
-void RegisterKeyValueStoreScriptAPI() { RegisterNatives(kKeyValueStoreNatives); }
-void RegisterCommandScriptAPI() { RegisterNatives(kCommandNatives); }
+void RegisterGroundTileTypeScriptAPI() { AddScriptFunctions(kGroundTileTypeNatives); }
+void RegisterActorTypeScriptAPI() { AddScriptFunctions(kActorTypeNatives); }
+void RegisterTagScriptAPI() { AddScriptFunctions(kTagNatives); }
+void RegisterKeyValueStoreScriptAPI() { AddScriptFunctions(kKeyValueStoreNatives); }
+void RegisterCommandScriptAPI() { AddScriptFunctions(kCommandNatives); }

@@ -276,28 +276,7 @@ static SQInteger sqf_Decal_SetSortLayer(HSQUIRRELVM vm) {
 
 namespace {
 
-struct NativeEntry {
-    const char* name;
-    SQFUNCTION native;
-    const char* returns;
-    const char* parameters;
-    const char* help;
-};
-
-void RegisterAll(const NativeEntry* entries, int count) {
-    SquirrelManager& manager = SquirrelManager::Instance();
-    for (int i = 0; i < count; i++) {
-        manager.AddFunction(entries[i].name, entries[i].native, entries[i].returns, entries[i].parameters,
-                            entries[i].help);
-    }
-}
-
-template <int N>
-void RegisterAll(const NativeEntry (&entries)[N]) {
-    RegisterAll(entries, N);
-}
-
-const NativeEntry kLightNatives[] = {
+const ScriptNativeEntry kLightNatives[] = {
     {"Light_SetRadius", sqf_Light_SetRadius, "", "so_handle light_handle,float radius",
      "Sets the radius of the light."},
     {"Light_SetColor", sqf_Light_SetColor, "", "so_handle light_handle,float r,float g,float b",
@@ -314,14 +293,14 @@ const NativeEntry kLightNatives[] = {
      "Sets the shadow softness of a directional light."},
 };
 
-const NativeEntry kMarkerNatives[] = {
+const ScriptNativeEntry kMarkerNatives[] = {
     {"Marker_SetRadius", sqf_Marker_SetRadius, "", "so_handle marker_handle,float radius",
      "Makes the marker's collider a cylinder of the radius."},
     {"Marker_GetColliderRadius", sqf_Marker_GetColliderRadius, "float", "so_handle marker_handle",
      "Returns the radius of the marker's collider in the xy plane."},
 };
 
-const NativeEntry kCameraNatives[] = {
+const ScriptNativeEntry kCameraNatives[] = {
     {"Camera_AddAnimationToQueue", sqf_Camera_AddAnimationToQueue, "",
      "so_handle camera_handle,pointer key_value_path,(so_handle so_path_coordinates_are_relative_to)",
      "Adds the camera path to the camera's animation queue, optionally relative to a stage object."},
@@ -342,12 +321,12 @@ const NativeEntry kCameraNatives[] = {
      "so_handle camera_handle_self,boolean looping", "Makes the camera's animation queue loop or not."},
 };
 
-const NativeEntry kSoundSourceNatives[] = {
+const ScriptNativeEntry kSoundSourceNatives[] = {
     {"SoundSource_SetSoundScape", sqf_SoundSource_SetSoundScape, "", "so_handle handle,string sound_scape_filename",
      "Sets the sound scape of the sound source (\"!NONE\" for none)."},
 };
 
-const NativeEntry kDecalNatives[] = {
+const ScriptNativeEntry kDecalNatives[] = {
     {"Decal_SetColor", sqf_Decal_SetColor, "", "so_handle decal,float r,float g,float b, float a",
      "Sets the colour of the decal (1.0 is full)."},
     {"Decal_GetType", sqf_Decal_GetType, "string", "so_handle decal", "Returns the id of the decal's type."},
@@ -359,8 +338,8 @@ const NativeEntry kDecalNatives[] = {
 
 }  // namespace
 
-void RegisterLightScriptAPI() { RegisterAll(kLightNatives); }
-void RegisterMarkerScriptAPI() { RegisterAll(kMarkerNatives); }
-void RegisterCameraScriptAPI() { RegisterAll(kCameraNatives); }
-void RegisterSoundSourceScriptAPI() { RegisterAll(kSoundSourceNatives); }
-void RegisterDecalScriptAPI() { RegisterAll(kDecalNatives); }
+void RegisterLightScriptAPI() { AddScriptFunctions(kLightNatives); }
+void RegisterMarkerScriptAPI() { AddScriptFunctions(kMarkerNatives); }
+void RegisterCameraScriptAPI() { AddScriptFunctions(kCameraNatives); }
+void RegisterSoundSourceScriptAPI() { AddScriptFunctions(kSoundSourceNatives); }
+void RegisterDecalScriptAPI() { AddScriptFunctions(kDecalNatives); }

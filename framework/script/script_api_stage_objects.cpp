@@ -463,15 +463,7 @@ static SQInteger sqf_StageObject_IsGlobal(HSQUIRRELVM vm) { return PushFlag(vm, 
 
 namespace {
 
-struct NativeEntry {
-    const char* name;
-    SQFUNCTION native;
-    const char* returns;
-    const char* parameters;
-    const char* help;
-};
-
-const NativeEntry kStageObjectNatives[] = {
+const ScriptNativeEntry kStageObjectNatives[] = {
     {"StageObject_IsValid", sqf_StageObject_IsValid, "boolean", "so_handle handle",
      "Returns true when the handle names a living stage object."},
     {"StageObject_GetType", sqf_StageObject_GetType, "STAGE_OBJECT_TYPE_*", "so_handle handle",
@@ -567,8 +559,5 @@ const NativeEntry kStageObjectNatives[] = {
 }  // namespace
 
 void RegisterStageObjectScriptAPI() {
-    SquirrelManager& manager = SquirrelManager::Instance();
-    for (const NativeEntry& entry : kStageObjectNatives) {
-        manager.AddFunction(entry.name, entry.native, entry.returns, entry.parameters, entry.help);
-    }
+    AddScriptFunctions(kStageObjectNatives);
 }

@@ -279,6 +279,14 @@ void SquirrelManager::InstallConstant(HSQUIRRELVM vm, const ScriptConstantRecord
     sq_pop(vm, 1);
 }
 
+void AddScriptFunctions(const ScriptNativeEntry* entries, int count) {
+    SquirrelManager& manager = SquirrelManager::Instance();
+    for (int i = 0; i < count; i++) {
+        manager.AddFunction(entries[i].name, entries[i].native, entries[i].returnType, entries[i].parameters,
+                            entries[i].help);
+    }
+}
+
 void SquirrelManager::AddFunction(const char* name, ScriptNative native, const char* returnType,
                                   const char* parameters, const char* help) {
     // The loading thread registers while the main thread may be creating machines from the

@@ -40,6 +40,22 @@ struct ScriptErrorRecord {
     int column;
 };
 
+// One native of a family's registration table: the texts AddFunction takes.
+struct ScriptNativeEntry {
+    const char* name;
+    ScriptNative native;
+    const char* returnType;
+    const char* parameters;
+    const char* help;
+};
+
+// Registers the table's natives in its order.
+void AddScriptFunctions(const ScriptNativeEntry* entries, int count);
+template <int N>
+void AddScriptFunctions(const ScriptNativeEntry (&entries)[N]) {
+    AddScriptFunctions(entries, N);
+}
+
 // Registrars of the script API families, called by SquirrelManager::Initialize
 // in this order (after the math helpers and Include).
 void RegisterScriptMathHelpers();

@@ -328,16 +328,8 @@ SQInteger sqf_AwakenAllCollectibles(HSQUIRRELVM) {
     return 0;
 }
 
-struct GameNative {
-    const char* name;
-    SQInteger (*native)(HSQUIRRELVM);
-    const char* returns;
-    const char* parameters;
-    const char* help;
-};
-
 // In registration order.
-const GameNative kGameNatives[] = {
+const ScriptNativeEntry kGameNatives[] = {
     {"HasKey", sqf_HasKey, "bool", "string key_id",
      "Whether the key ring holds the key, or a living player carries the master key (never in the hub)."},
     {"HasMasterKey", sqf_HasMasterKey, "bool", "void",
@@ -408,10 +400,7 @@ const GameNative kGameNatives[] = {
 void RegisterGameScriptAPI() {
     // GenerateLevel comes first, with the generation script's empty-grid fallback after it.
     RegisterLevelFlowScriptFunctions();
-    SquirrelManager& manager = SquirrelManager::Instance();
-    for (const GameNative& native : kGameNatives) {
-        manager.AddFunction(native.name, native.native, native.returns, native.parameters, native.help);
-    }
+    AddScriptFunctions(kGameNatives);
 }
 
 bool IsGameCameraPauseSet() { return g_camera_paused; }
