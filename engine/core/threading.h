@@ -87,6 +87,15 @@ void DR_Threading_SleepNanoseconds(int64_t nanoseconds);
 // on the main thread both do nothing.
 void DR_Threading_LockMainThreadAccess();
 void DR_Threading_UnlockMainThreadAccess();
+// Holds the main-thread access lock for a scope, so start-up work on a worker thread does not
+// run while the main thread's frame walks the same records.
+class MainThreadAccessScope {
+public:
+    MainThreadAccessScope() { DR_Threading_LockMainThreadAccess(); }
+    ~MainThreadAccessScope() { DR_Threading_UnlockMainThreadAccess(); }
+    MainThreadAccessScope(const MainThreadAccessScope&) = delete;
+    MainThreadAccessScope& operator=(const MainThreadAccessScope&) = delete;
+};
 void DR_Threading_Yield();
 
 // Fills the 16 threading slots (the two job slots come from the job queue).

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/audio_input_services/input/controller_buttons.h"
+#include "engine/core/threading.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/profile.h"
 #include "framework/actors/actor_combat.h"
@@ -137,6 +138,9 @@ void GloomkinModuleTutorialManager::OnProfileSelected(KeyValueStore*) {
 }
 
 void GloomkinModuleTutorialManager::OnInit() {
+    // Start-up runs this on the loading thread: the screens it looks up (and makes) and the queue
+    // it empties are the main thread's frame's too.
+    MainThreadAccessScope main_thread;
     tutorial_screen = Screen::GetScreen(kScreenName);
     LoadTutorials();
 }

@@ -1,5 +1,6 @@
 #include "game/saves/save_services.h"
 
+#include "engine/core/threading.h"
 #include "framework/screens/achievement_services.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/player_manager.h"
@@ -69,8 +70,10 @@ void UnlockAchievement(const char* id) { Achievements().UnlockAchievement(id); }
 
 void SyncAllAchievements() { Achievements().SyncWithPlatform(false); }
 
-// The framework's screens reach the two managers through these.
+// The framework's screens reach the two managers through these. Start-up fills them on the
+// loading thread while the main thread's frames read them: under the main-thread access lock.
 void FillAchievementServices(AchievementServices* hooks) {
+    MainThreadAccessScope main_thread;
     hooks->update_notifications = [](float seconds) { Achievements().UpdateNotifications(seconds); };
     hooks->draw_notification = [] { Achievements().DrawNotification(); };
     hooks->handle_achievement_event = [](const dr_event_t* event) { return Achievements().HandleEvent(event); };

@@ -3,37 +3,20 @@
 // frame, and a started multichunk game keeps only the actors flagged for it.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
-#include <string>
 #include <vector>
 
-#include "engine/core/frame_steps.h"
-#include "engine/core/program.h"
-#include "engine/graphics/renderer/renderer_lifecycle.h"
-#include "framework/flow/cobaltfern_delegate.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "framework/flow/cobaltfern_delegate.h"
+#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/actors/actor_renderers_model.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/render/stage_renderer.h"
-#include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/chunks/terrain_chunk.h"
-#include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
-#include "engine/core/engine_state.h"
-#include "engine/data/file_system.h"
-#include "engine/data/search_paths.h"
-#include "framework/render/shader_effect.h"
-#include "framework/render/shader_effect_surface.h"
-#include "platform/linux/linux_options.h"
-#include "tests/engine/graphics/renderer_start_fixture.h"
-#include "tests/framework/ui/ui_test_texture.h"
-#include "tests/support/stage_object_pools.h"
+#include "tests/framework/stage/painted_stage_gl_fixture.h"
 
 namespace {
 
@@ -62,82 +45,15 @@ public:
     std::vector<int> passes;
 };
 
-class StageRendererGLTest : public test_support::RendererStartTest<64, 48> {
+class StageRendererGLTest : public stage_gl_test::StageGLTest<PlainDelegate> {
 protected:
-    void SetUp() override {
-        RendererStartTest::SetUp();
-        if (HasFatalFailure()) return;
-        // The shaders come from res/ through the file system.
-        char pattern[] = "/tmp/stage-renderer-gl-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        user_root_ = pattern;
-        saved_options_ = DRI_LinuxOptions;
-        res_ = std::string(GLOOMKIN_SOURCE_DIR) + "/res";
-        DRI_LinuxOptions.res_dir = res_.c_str();
-        DRI_LinuxOptions.user_dir = user_root_.c_str();
-        engine_.With(&dr_api_t::fs, DRI_FillFileSystemTable);
-        ASSERT_TRUE(DRI_InitFileSystem());
-        DR_FileSystem_AddSearchPath("res://", false);
-        ASSERT_TRUE(DRI_RendererOperations->Start());
-        program_ = dr_program_t{};
-        program_.parameters.width = kWidth;
-        program_.parameters.height = kHeight;
-        DRI_Program = &program_;
-        CobaltfernFramework& framework = CobaltfernFramework::Instance();
-        delegate_ = new PlainDelegate();
-        framework.AddDelegate(delegate_);
-        for (EngineSetting setting : {SETTING_rendering_enabled, SETTING_draw_ground, SETTING_draw_actors}) {
-            Set(setting, settings_.SetKeyValueBoolean(GetEngineSettingKey(setting), true));
-        }
-        stage_.Initialize(4, 4, false, 2);
-        stage_.SetOwnerThread();
-    }
-    void TearDown() override {
-        CobaltfernFramework& framework = CobaltfernFramework::Instance();
-        stage_.Free();
-        GroundTileType::DeleteAll();
-        for (EngineSetting setting : overridden_) framework.setting_handles[setting] = nullptr;
-        framework.DeleteDelegates();
-        ShaderEffectRegistry::Instance().Shutdown();
-        ui_test::DeleteTestTexture(&texture_);
-        DRI_Program = nullptr;
-        RendererStartTest::TearDown();
-        DRI_ShutdownFileSystem();
-        DR_FileSystem_RemoveSearchPath("res://");
-        DRI_LinuxOptions = saved_options_;
-        const std::string command = "rm -rf '" + user_root_ + "'";
-        ASSERT_EQ(0, system(command.c_str()));
-    }
-    void Set(EngineSetting setting, KeyValue* value) {
-        CobaltfernFramework::Instance().setting_handles[setting] = value;
-        overridden_.push_back(setting);
-    }
+    StageRendererGLTest() : StageGLTest("stage-renderer-gl", 4, 4) {}
+
     std::vector<unsigned char> ReadPixel(int x, int y) {
         graphics_->DR_Graphics_SyncRenderState();
         std::vector<unsigned char> pixel(4, 7);
         glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
         return pixel;
-    }
-    // The lit surface effect from res/ (the bare "res://" search path lists no folder, so the
-    // registry's scan finds nothing and the effect is added here).
-    void AddLitEffect() {
-        ShaderEffectRegistry::Instance().Init();
-        ShaderEffect* effect = new ShaderEffectModelSurfaceMaterial("Lit", "shaders/material-Lit.xml");
-        ShaderEffectRegistry::Instance().Add(effect);
-        ASSERT_NE(nullptr, effect->shader);
-    }
-    // Every cell gets a tile whose diffuse is the 4 x 4 test texture (blue 200 in every texel),
-    // and the terrain is built through the terrain chunks' update.
-    void PaintGround() {
-        ui_test::UploadTestTexture(&texture_, "test-ground");
-        GroundTileType* tile = GroundTileType::Create("test-ground");
-        tile->diffuse = &texture_;
-        tile->span_x = tile->span_y = 1;
-        const float white[4] = {1, 1, 1, 1};
-        for (int y = 0; y < stage_.height; y++) {
-            for (int x = 0; x < stage_.width; x++) stage_.SetGroundTile(x, y, tile, 0.0f, 1.0f, white);
-        }
-        stage_.chunks[0].RebuildTerrain();
     }
     // Looks straight down on the stage's centre from above (up is negative z).
     SOCamera* TopCamera() {
@@ -146,16 +62,6 @@ protected:
         camera->SetPerspective(10.0f, 5000.0f, 0.8f, static_cast<float>(kWidth) / kHeight);
         return camera;
     }
-
-    PlainDelegate* delegate_ = nullptr;
-    std::string res_, user_root_;
-    LinuxOptions saved_options_;
-    dr_bitmap_t texture_ = {};
-    dr_program_t program_{};
-    test_support::SharedStageObjects allocator_;
-    KeyValueStore settings_;
-    std::vector<EngineSetting> overridden_;
-    Stage stage_;
 };
 
 TEST_F(StageRendererGLTest, TheGroundModelOfAOneChunkStageShowsThroughTheBaseCameraLitByTheAmbient) {

@@ -3,21 +3,14 @@
 // change colour, the empty background after the fill's end, and nothing outside the bar.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
-#include <string>
 #include <vector>
 
-#include "engine/core/program.h"
-#include "engine/data/file_system.h"
-#include "engine/data/search_paths.h"
 #include "engine/graphics/services/bitmap.h"
-#include "engine/graphics/services/bitmap_registry.h"
 #include "game/modules/indicator.h"
-#include "platform/linux/linux_options.h"
 #include "tests/framework/ui/ui_gl_fixture.h"
+#include "tests/support/project_files.h"
 
 namespace indicator_gl_test {
 
@@ -32,53 +25,15 @@ protected:
     void SetUp() override {
         UIGLTest::SetUp();
         if (HasFatalFailure()) return;
-        char pattern[] = "/tmp/indicator-gl-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        user_root_ = pattern;
-        saved_options_ = DRI_LinuxOptions;
-        saved_configured_ = DRI_ConfiguredProgram;
-        saved_program_ = DRI_Program;
-        res_ = std::string(GLOOMKIN_SOURCE_DIR) + "/res";
-        DRI_LinuxOptions.res_dir = res_.c_str();
-        DRI_LinuxOptions.user_dir = user_root_.c_str();
-        snprintf(DRI_ConfiguredProgram.developer_name, sizeof(DRI_ConfiguredProgram.developer_name), "dev");
-        snprintf(DRI_ConfiguredProgram.user_dir_name, sizeof(DRI_ConfiguredProgram.user_dir_name), "game");
-        memset(&program_, 0, sizeof program_);
-        program_.parameters.width = kWidth;
-        program_.parameters.height = kHeight;
-        DRI_Program = &program_;
-        engine_.With(&dr_api_t::fs, DRI_FillFileSystemTable);
-        ASSERT_TRUE(DRI_InitFileSystem());
-        DRI_InitUserDirectories();
-        DR_FileSystem_AddSearchPath("res://", false);
-        filesystem_ = true;
+        files_.OpenAsProgram(engine_, "indicator-gl", kWidth, kHeight);
     }
     void TearDown() override {
-        // The pictures outlive the renderer; released, they hibernate and the next test's
-        // renderer gives them new textures.
-        for (const char* name : {kFull, kEmpty}) {
-            dr_bitmap_t* bitmap = graphics_->DR_Graphics_GetBitmapWithCacheMode(name, DR_CACHE_LOOKUP_ONLY);
-            for (int i = 0; bitmap && bitmap->references > 0 && i < 100000; i++) {
-                graphics_->DR_Graphics_ReleaseBitmap(bitmap);
-            }
-        }
+        test_support::ReleaseProjectBitmaps(graphics_, {kFull, kEmpty});
         UIGLTest::TearDown();
-        if (!filesystem_) return;
-        DRI_ShutdownFileSystem();
-        DR_FileSystem_RemoveSearchPath("res://");
-        DRI_LinuxOptions = saved_options_;
-        DRI_ConfiguredProgram = saved_configured_;
-        DRI_Program = saved_program_;
-        const std::string command = "rm -rf '" + user_root_ + "'";
-        ASSERT_EQ(0, system(command.c_str()));
+        files_.Close();
     }
 
-    dr_program_t program_{};
-    dr_program_t* saved_program_ = nullptr;
-    LinuxOptions saved_options_;
-    dr_program_t saved_configured_;
-    std::string res_, user_root_;
-    bool filesystem_ = false;
+    test_support::ProjectFiles files_;
 };
 
 // The fill's red body: bright red, little green or blue.

@@ -4,36 +4,25 @@
 // circle clip the minimap is drawn through.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/core/frame_steps.h"
-#include "engine/core/program.h"
-#include "engine/data/file_system.h"
-#include "engine/data/search_paths.h"
-#include "engine/graphics/renderer/renderer_implementation.h"
-#include "engine/graphics/renderer/renderer_lifecycle.h"
-#include "engine/graphics/renderer/renderer_objects.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/flow/cobaltfern_delegate.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/render/shader_effect.h"
 #include "framework/render/shader_effect_image.h"
-#include "framework/render/shader_effect_surface.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/objects/so_light.h"
-#include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/minimap_module.h"
-#include "platform/linux/linux_options.h"
-#include "tests/engine/graphics/renderer_start_fixture.h"
+#include "tests/framework/stage/painted_stage_gl_fixture.h"
 #include "tests/framework/ui/ui_gl_fixture.h"
-#include "tests/support/stage_object_pools.h"
+#include "tests/framework/ui/ui_test_texture.h"
+#include "tests/support/project_files.h"
 
 namespace minimap_render_gl_test {
 
@@ -61,38 +50,6 @@ public:
     bool fog_at_begin = true;
 };
 
-// A 4 x 4 texture of one colour, uploaded to the running renderer.
-void UploadSolidTexture(dr_bitmap_t* bitmap, const char* name, unsigned char r, unsigned char g, unsigned char b) {
-    std::vector<unsigned char> pixels;
-    for (int i = 0; i < 16; i++) pixels.insert(pixels.end(), {r, g, b, 255});
-    RendererImplementation* gl = DRI_GetRendererObjects().implementation;
-    bitmap->name = const_cast<char*>(name);
-    bitmap->width = bitmap->pixel_width = 4;
-    bitmap->height = bitmap->pixel_height = 4;
-    bitmap->format = 7;
-    bitmap->type = 1;
-    bitmap->depth = 1;
-    bitmap->state = 3;
-    int32_t levels = 1;
-    dr_gl_texture_extent_t extent = {};
-    bitmap->texture = gl->CreateTexture(1, 7, 4, 4, &levels, &extent);
-    gl->UploadTexture(bitmap->texture, 7, extent.width, extent.height, 1, 1, pixels.data(), false);
-    bitmap->has_texture = 1;
-    bitmap->texture_width = extent.width;
-    bitmap->texture_height = extent.height;
-    const float source[4] = {0, 0, extent.u_max, 4.0f / (float)extent.height};
-    for (int k = 0; k < 4; k++) bitmap->source[k] = source[k];
-}
-
-void DeleteTexture(dr_bitmap_t* bitmap) {
-    if (!bitmap->texture) return;
-    RendererImplementation* gl = DRI_GetRendererObjects().implementation;
-    DRI_UnbindTexture(bitmap->texture);
-    gl->DetachTexture(bitmap->texture);
-    gl->DeleteTexture(bitmap->texture);
-    bitmap->texture = nullptr;
-}
-
 // The effect registry without its fallback pictures (nothing draws with them): loading them
 // would hand the registry's asset list the engine's "AssetManager" mutex, which a later test's
 // teardown of the engine's mutexes frees while the registry still holds it.
@@ -108,65 +65,19 @@ void InitEffectRegistry(dr_graphics_api_t* graphics) {
     graphics->DR_Graphics_LoadBitmap = g_load_bitmap;
 }
 
-class MinimapRenderGLTest : public test_support::RendererStartTest<64, 48> {
+class MinimapRenderGLTest : public stage_gl_test::PaintedStageGLTest<MapDelegate> {
 protected:
-    void SetUp() override {
-        RendererStartTest::SetUp();
-        if (HasFatalFailure()) return;
-        char pattern[] = "/tmp/minimap-render-gl-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        user_root_ = pattern;
-        saved_options_ = DRI_LinuxOptions;
-        res_ = std::string(GLOOMKIN_SOURCE_DIR) + "/res";
-        DRI_LinuxOptions.res_dir = res_.c_str();
-        DRI_LinuxOptions.user_dir = user_root_.c_str();
-        engine_.With(&dr_api_t::fs, DRI_FillFileSystemTable);
-        ASSERT_TRUE(DRI_InitFileSystem());
-        DR_FileSystem_AddSearchPath("res://", false);
-        ASSERT_TRUE(DRI_RendererOperations->Start());
-        saved_program_ = DRI_Program;
-        program_ = dr_program_t{};
-        program_.parameters.width = kWidth;
-        program_.parameters.height = kHeight;
-        DRI_Program = &program_;
-        CobaltfernFramework& framework = CobaltfernFramework::Instance();
-        saved_heavy_budget_ = framework.heavy_frame_budget;
-        delegate_ = new MapDelegate();
-        framework.AddDelegate(delegate_);
-        for (EngineSetting setting : {SETTING_rendering_enabled, SETTING_draw_ground, SETTING_draw_actors}) {
-            Set(setting, settings_.SetKeyValueBoolean(GetEngineSettingKey(setting), true));
-        }
-        stage_.Initialize(kCellsX, kCellsY, false, 2);
-        stage_.SetOwnerThread();
-        stage_.filename.Assign("res://stages/level.xml");
-        framework.main_stage = &stage_;
-        InitEffectRegistry(graphics_);
-        ShaderEffect* effect = new ShaderEffectModelSurfaceMaterial("Lit", "shaders/material-Lit.xml");
-        ShaderEffectRegistry::Instance().Add(effect);
-        ASSERT_NE(nullptr, effect->shader);
-        PaintGround();
-    }
+    MinimapRenderGLTest() : PaintedStageGLTest("minimap-render-gl", kCellsX, kCellsY) {}
+
     void TearDown() override {
         ReleaseTarget(&minimap_.colour_target);
         ReleaseTarget(&minimap_.processing_target);
-        CobaltfernFramework& framework = CobaltfernFramework::Instance();
-        framework.main_stage = nullptr;
-        stage_.Free();
-        // Building the terrain spent the frame's heavy-work budget, which no frame resets here.
-        framework.heavy_frame_budget = saved_heavy_budget_;
-        GroundTileType::DeleteAll();
-        for (EngineSetting setting : overridden_) framework.setting_handles[setting] = nullptr;
-        framework.DeleteDelegates();
-        ShaderEffectRegistry::Instance().Shutdown();
-        DeleteTexture(&red_);
-        DeleteTexture(&blue_);
-        DRI_Program = saved_program_;
-        RendererStartTest::TearDown();
-        DRI_ShutdownFileSystem();
-        DR_FileSystem_RemoveSearchPath("res://");
-        DRI_LinuxOptions = saved_options_;
-        const std::string command = "rm -rf '" + user_root_ + "'";
-        ASSERT_EQ(0, system(command.c_str()));
+        PaintedStageGLTest::TearDown();
+    }
+    void InitEffectRegistry() override { minimap_render_gl_test::InitEffectRegistry(graphics_); }
+    void DeleteTextures() override {
+        ui_test::DeleteTestTexture(&red_);
+        ui_test::DeleteTestTexture(&blue_);
     }
     void ReleaseTarget(dr_bitmap_t** target) {
         if (!*target) return;
@@ -174,13 +85,9 @@ protected:
         graphics_->DR_Graphics_RemoveBitmapHandle(*target);
         *target = nullptr;
     }
-    void Set(EngineSetting setting, KeyValue* value) {
-        CobaltfernFramework::Instance().setting_handles[setting] = value;
-        overridden_.push_back(setting);
-    }
-    void PaintGround() {
-        UploadSolidTexture(&red_, "test-red", 220, 0, 0);
-        UploadSolidTexture(&blue_, "test-blue", 0, 0, 220);
+    void PaintGround() override {
+        ui_test::UploadSolidTexture(&red_, "test-red", 220, 0, 0);
+        ui_test::UploadSolidTexture(&blue_, "test-blue", 0, 0, 220);
         GroundTileType* red = GroundTileType::Create("test-red");
         GroundTileType* blue = GroundTileType::Create("test-blue");
         red->diffuse = &red_;
@@ -204,17 +111,7 @@ protected:
         return light;
     }
 
-    MapDelegate* delegate_ = nullptr;
-    std::string res_, user_root_;
-    LinuxOptions saved_options_;
     dr_bitmap_t red_ = {}, blue_ = {};
-    dr_program_t program_{};
-    dr_program_t* saved_program_ = nullptr;
-    test_support::SharedStageObjects allocator_;
-    KeyValueStore settings_;
-    std::vector<EngineSetting> overridden_;
-    float saved_heavy_budget_ = 0.0f;
-    Stage stage_;
     GloomkinGame game_;
     GloomkinModuleMinimap minimap_{&game_};
 };
@@ -223,17 +120,8 @@ TEST_F(MinimapRenderGLTest, TheGroundIsSeenFromAboveAndTheStageIsPutBack) {
     SOLight* first = DirectionalLight(0.7f);
     SOLight* second = DirectionalLight(0.4f);
     SOLight* third = DirectionalLight(0.9f);
-    StageFog fog;
-    fog.enabled = true;
-    fog.range_start = 100.0f;
-    fog.range_end = 900.0f;
-    stage_.SetFog(fog);
-    SOCamera* camera = stage_.active_camera;
-    ASSERT_NE(nullptr, camera);
-    const vec3_t position = camera->GetPosition();
-    float rotation[4], projection[16];
-    memcpy(rotation, camera->rotation, sizeof rotation);
-    memcpy(projection, camera->projection_matrix, sizeof projection);
+    SavedView view;
+    ASSERT_NO_FATAL_FAILURE(FogStageAndSaveView(&view));
 
     minimap_.RenderStageMap(&stage_);
 
@@ -272,21 +160,10 @@ TEST_F(MinimapRenderGLTest, TheGroundIsSeenFromAboveAndTheStageIsPutBack) {
         EXPECT_EQ(!s.red, p[2] > 150 && p[0] < 60) << int(p[0]) << "," << int(p[1]) << "," << int(p[2]);
     }
 
-    EXPECT_FALSE(stage_.rendering_map_image);
+    ExpectFogAndViewBack(view);
     EXPECT_FLOAT_EQ(0.7f, first->shadow_intensity);
     EXPECT_FLOAT_EQ(0.4f, second->shadow_intensity);
     EXPECT_FLOAT_EQ(0.9f, third->shadow_intensity);
-    EXPECT_TRUE(stage_.fog.enabled);
-    EXPECT_FLOAT_EQ(100.0f, stage_.fog.range_start);
-    EXPECT_FLOAT_EQ(900.0f, stage_.fog.range_end);
-    EXPECT_EQ(camera, stage_.active_camera);
-    EXPECT_EQ(CAMERA_PROJECTION_PERSPECTIVE, camera->projection_type);
-    const vec3_t after = camera->GetPosition();
-    EXPECT_FLOAT_EQ(position.x, after.x);
-    EXPECT_FLOAT_EQ(position.y, after.y);
-    EXPECT_FLOAT_EQ(position.z, after.z);
-    for (int i = 0; i < 4; i++) EXPECT_FLOAT_EQ(rotation[i], camera->rotation[i]) << i;
-    for (int i = 0; i < 16; i++) EXPECT_FLOAT_EQ(projection[i], camera->projection_matrix[i]) << i;
 }
 
 TEST_F(MinimapRenderGLTest, TheTargetsAreKeptForTheSameSizeAndMadeAgainForAnother) {
@@ -315,36 +192,20 @@ protected:
     void SetUp() override {
         UIGLTest::SetUp();
         if (HasFatalFailure()) return;
-        char pattern[] = "/tmp/circle-clip-gl-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        user_root_ = pattern;
-        saved_options_ = DRI_LinuxOptions;
-        res_ = std::string(GLOOMKIN_SOURCE_DIR) + "/res";
-        DRI_LinuxOptions.res_dir = res_.c_str();
-        DRI_LinuxOptions.user_dir = user_root_.c_str();
-        engine_.With(&dr_api_t::fs, DRI_FillFileSystemTable);
-        ASSERT_TRUE(DRI_InitFileSystem());
-        DR_FileSystem_AddSearchPath("res://", false);
-        filesystem_ = true;
+        files_.Open(engine_, "circle-clip-gl");
+        if (HasFatalFailure()) return;
         InitEffectRegistry(graphics_);
-        UploadSolidTexture(&white_, "test-white", 255, 255, 255);
+        ui_test::UploadSolidTexture(&white_, "test-white", 255, 255, 255);
     }
     void TearDown() override {
-        DeleteTexture(&white_);
+        ui_test::DeleteTestTexture(&white_);
         ShaderEffectRegistry::Instance().Shutdown();
         UIGLTest::TearDown();
-        if (!filesystem_) return;
-        DRI_ShutdownFileSystem();
-        DR_FileSystem_RemoveSearchPath("res://");
-        DRI_LinuxOptions = saved_options_;
-        const std::string command = "rm -rf '" + user_root_ + "'";
-        ASSERT_EQ(0, system(command.c_str()));
+        files_.Close();
     }
 
     dr_bitmap_t white_ = {};
-    std::string res_, user_root_;
-    LinuxOptions saved_options_;
-    bool filesystem_ = false;
+    test_support::ProjectFiles files_;
 };
 
 TEST_F(CircleClipGLTest, OnlyTheCircleAroundTheGivenCentreIsDrawn) {

@@ -3,23 +3,15 @@
 // path in the player's green, and nothing for an empty network.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <string.h>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
-#include "engine/core/program.h"
-#include "engine/data/file_system.h"
-#include "engine/data/search_paths.h"
 #include "engine/graphics/services/bitmap.h"
-#include "engine/graphics/services/bitmap_registry.h"
 #include "framework/ui/ui_comp.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/quest_structure_module.h"
-#include "platform/linux/linux_options.h"
 #include "tests/framework/ui/ui_gl_fixture.h"
+#include "tests/support/project_files.h"
 
 namespace quest_map_gl_test {
 
@@ -31,47 +23,16 @@ protected:
     void SetUp() override {
         UIGLTest::SetUp();
         if (HasFatalFailure()) return;
-        char pattern[] = "/tmp/quest-map-gl-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        user_root_ = pattern;
-        saved_options_ = DRI_LinuxOptions;
-        saved_configured_ = DRI_ConfiguredProgram;
-        saved_program_ = DRI_Program;
-        res_ = std::string(GLOOMKIN_SOURCE_DIR) + "/res";
-        DRI_LinuxOptions.res_dir = res_.c_str();
-        DRI_LinuxOptions.user_dir = user_root_.c_str();
-        snprintf(DRI_ConfiguredProgram.developer_name, sizeof(DRI_ConfiguredProgram.developer_name), "dev");
-        snprintf(DRI_ConfiguredProgram.user_dir_name, sizeof(DRI_ConfiguredProgram.user_dir_name), "game");
-        memset(&program_, 0, sizeof program_);
-        program_.parameters.width = kWidth;
-        program_.parameters.height = kHeight;
-        DRI_Program = &program_;
-        engine_.With(&dr_api_t::fs, DRI_FillFileSystemTable);
-        ASSERT_TRUE(DRI_InitFileSystem());
-        DRI_InitUserDirectories();
-        DR_FileSystem_AddSearchPath("res://", false);
-        filesystem_ = true;
+        files_.OpenAsProgram(engine_, "quest-map-gl", kWidth, kHeight);
     }
     void TearDown() override {
         module_.GenerateNetwork(nullptr);
-        // The pictures the map asked for by name outlive the renderer; released, they hibernate
-        // and the next test's renderer gives them new textures.
-        for (const char* name : {"ui/gfx/network-ring.png", "ui/gfx/line.png", "ui/gfx/skull.png",
-                                 "ui/gfx/path-arrow.png", "ui/gfx/hardlevel.png"}) {
-            dr_bitmap_t* bitmap = graphics_->DR_Graphics_GetBitmapWithCacheMode(name, DR_CACHE_LOOKUP_ONLY);
-            for (int i = 0; bitmap && bitmap->references > 0 && i < 100000; i++) {
-                graphics_->DR_Graphics_ReleaseBitmap(bitmap);
-            }
-        }
+        // The pictures the map asked for by name.
+        test_support::ReleaseProjectBitmaps(
+            graphics_, {"ui/gfx/network-ring.png", "ui/gfx/line.png", "ui/gfx/skull.png", "ui/gfx/path-arrow.png",
+                        "ui/gfx/hardlevel.png"});
         UIGLTest::TearDown();
-        if (!filesystem_) return;
-        DRI_ShutdownFileSystem();
-        DR_FileSystem_RemoveSearchPath("res://");
-        DRI_LinuxOptions = saved_options_;
-        DRI_ConfiguredProgram = saved_configured_;
-        DRI_Program = saved_program_;
-        const std::string command = "rm -rf '" + user_root_ + "'";
-        ASSERT_EQ(0, system(command.c_str()));
+        files_.Close();
     }
 
     // Three levels one after the other: 0 -> 1 -> 2.
@@ -118,12 +79,7 @@ protected:
     static bool Lit(const unsigned char* p) { return p[0] + p[1] + p[2] > 0; }
 
     GloomkinModuleQuestStructure module_{nullptr};
-    dr_program_t program_{};
-    dr_program_t* saved_program_ = nullptr;
-    LinuxOptions saved_options_;
-    dr_program_t saved_configured_;
-    std::string res_, user_root_;
-    bool filesystem_ = false;
+    test_support::ProjectFiles files_;
 };
 
 TEST_F(QuestMapGLTest, APlainMapDrawsTheRingsAndDimLinks) {
