@@ -67,7 +67,7 @@ int RecordingCreateThread(const char* name, dr_thread_function_t function, void*
     return g_real_create_thread(name, function, data, flags);
 }
 
-// The spec's waits stay in the code; the tests do not wait them out.
+// The screen's waits stay in the code; the tests do not wait them out.
 void ShortSleep(int) { DR_Threading_Yield(); }
 
 bool RecordDirectory(const char*) { return true; }
