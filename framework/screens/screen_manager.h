@@ -55,6 +55,18 @@ public:
     // Sets the renderer's default 2D depth to 0.3 x the minimum dimension.
     void ResetDefaultDepth() const;
     float GetDefaultDepth() const { return 0.3f * minimum_dimension; }
+    // The width the UI's lines are drawn with. The renderer keeps no line width of its own,
+    // so UI line drawing reads this one; the UI default is 0.3 x the UI scale. Drawing code
+    // that changed it puts it back with ResetLineWidth.
+    void ResetLineWidth() { line_width = GetDefaultLineWidth(); }
+    float GetDefaultLineWidth() const { return 0.3f * ui_scale; }
+    float line_width = 0.3f;
+    // The busy count (main thread): screens raise it while they wait on something and lower
+    // it when they leave; while it is above 0 the busy (loading) indicator fades in at 3 per
+    // second, else it fades out. Lowering never takes it below 0.
+    void RaiseBusyCount() { ++busy_count; }
+    void LowerBusyCount() { if (busy_count > 0) --busy_count; }
+    int32_t busy_count = 0;
 
     // ---- UI sets and templates. ----
     // The UI set of a screen's UI file ("ui/%s.xml" with the screen's name when path is null);

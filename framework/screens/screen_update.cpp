@@ -104,7 +104,7 @@ void ScreenManager::Update(float dt) {
 
     if (dr && dr->audio && dr->audio->DR_Audio_SetGlobalVolume) AudioManager::Get().Update(dt);
 
-    const bool loading = loading_request_count > 0 && loading_indicator_enabled;
+    const bool loading = (loading_request_count > 0 || busy_count > 0) && loading_indicator_enabled;
     loading_alpha = Clamp01(loading_alpha + (loading ? 3.0f : -3.0f) * dt);
 
     // stand-in(game_screens): the news fetcher does not exist yet; it updates here once every

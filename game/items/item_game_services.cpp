@@ -28,15 +28,14 @@ bool DescribePerk(const char* type_id, int32_t level, int32_t rarity, String* na
     return true;
 }
 
-// stand-in(game_screens): the item panel's perk drawing draws the perk in full once it exists;
-// until then the HUD's perk row shows the type's icon alone, centred at the point.
+PerkIconDrawing perk_icon_drawing = nullptr;
+
+// The HUD's perk row: the perk's framed icon at the point, faded by the row's alpha.
 void DrawPerkIcon(const GXItemAffix* perk, float x, float y, float scale, float alpha) {
-    dr_bitmap_t* icon = perk && perk->affix_type ? perk->affix_type->icon : nullptr;
     dr_graphics_api_t* g = dr ? dr->graphics : nullptr;
-    if (!icon || !g || !g->DR_Graphics_DrawBitmapRS) return;
+    if (!perk || !perk_icon_drawing || !g) return;
     if (g->DR_Graphics_SetAlpha) g->DR_Graphics_SetAlpha(&alpha);
-    const float angle = 0.0f;
-    g->DR_Graphics_DrawBitmapRS(icon, &x, &y, &angle, &scale);
+    perk_icon_drawing(perk->affix_type, perk->rarity, x, y, scale);
 }
 
 // A unit carries the item the level handed it as loot (its ACTOR_TYPE key value "loot"); the
@@ -97,6 +96,8 @@ bool DescribeItem(const GXItem* item, const ItemType** type, int32_t* affix_coun
 }
 
 }  // namespace
+
+void SetPerkIconDrawing(PerkIconDrawing drawing) { perk_icon_drawing = drawing; }
 
 void InstallItemGameServices(GloomkinGameServices* services) {
     services->describe_perk = DescribePerk;

@@ -3,7 +3,15 @@
 // game starts and removes it at shutdown.
 #pragma once
 
+#include <cstdint>
+
+class AffixType;
 struct GloomkinGameServices;
+
+// The framed perk icon (type, rarity, centre, scale) the HUD's perk row draws through. The
+// screens, which sit above the items, fill it at start-up; while it is empty no icon is drawn.
+using PerkIconDrawing = void (*)(const AffixType* type, int32_t rarity, float x, float y, float scale);
+void SetPerkIconDrawing(PerkIconDrawing drawing);
 
 void InstallItemGameServices(GloomkinGameServices* services);
 void RemoveItemGameServices(GloomkinGameServices* services);

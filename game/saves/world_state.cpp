@@ -57,9 +57,9 @@ void SendProgressEvent(const char* name) {
     }
 }
 
-// The run's result screen ("Fail" or "Success") is asked to gather the run's statistics.
-// stand-in(game_screens): the win screen is not built yet; a result screen that does not exist
-// is not asked (asking by name would try to make it from a UI file and pop up an error).
+// The run's result screen ("Fail" or "Success") is asked to gather the run's statistics. Both
+// are the game's own screens; a program without them (a tool) has none to ask, and asking by
+// name would try to make one from a UI file and pop up an error.
 void AskResultScreenForStats(const char* screen) {
     if (Screen::FindScreen(screen)) ScreenManager::Instance().SendScreenMessageByName(screen, "get_stats", "");
 }
@@ -281,13 +281,14 @@ void GloomkinModuleWorldState::OnRunWon(Quest* quest, bool give_reward) {
     }
     run_end_currencies.SetCurrencyToValue(kCoin, currencies.GetCurrencyValue(kCoin));
     run_end_currencies.SetCurrencyToValue(kBloodstone, currencies.GetCurrencyValue(kBloodstone));
-    AskResultScreenForStats("Success");
     CollectPlayersRunResults();
     Players().ClearPlayerInventories();
     Players().SavePlayerData();
     Quest* current = CurrentQuest();
     if (current && !current->repeating) MarkQuestCompleted(current);
     AwardQuest(current, true, true, give_reward);
+    // Asked once the quest's reward is known: the win screen shows the reward just awarded.
+    AskResultScreenForStats("Success");
     AdvanceWorld(current, true, false);
     SaveWorldState();
 }

@@ -17,6 +17,7 @@
 #include "game/modules/world_gen_module.h"
 #include "game/saves/player_data.h"
 #include "game/saves/world_state.h"
+#include "game/screens/run_results.h"
 
 namespace {
 
@@ -58,12 +59,8 @@ void ScreenDeath::OnEnter() {
     SetVisible(GetComp("main_menu"), tutorial);
     SetVisible(GetComp("menu"), !tutorial);
     AudioManager::Get().StopMusic(0.5f);
-    // stand-in(game_screens): RunResults::ShowSummary (this screen, a copy of the statistics,
-    // the mode, the score) fills the totals once it exists.
-    run_results.totals_shown++;
-    run_results.mode = endless_score < 0 ? RunResultsRequests::kNormal : RunResultsRequests::kEndless;
-    run_results.score = endless_score;
-    run_results.totals_stats = player_stats;
+    const int32_t mode = endless_score < 0 ? RunResults::kBloodstonesGained : RunResults::kEndlessScore;
+    RunResults::ShowSummary(this, player_stats, mode, endless_score);
     endless_score = -1;
 }
 
@@ -128,10 +125,6 @@ void ScreenDeath::OnScreenPointer(const char* key, void* value) {
 }
 
 void ScreenDeath::RebuildPlayerStats() {
-    if (!GetComp("aligner")) return;
-    // stand-in(game_screens): RunResults::BuildStatsTable (this screen, the aligner, a copy of
-    // the statistics) replaces the temporary components with one column per player once it
-    // exists.
-    run_results.player_stats_shown++;
-    run_results.player_stats = player_stats;
+    UIComp* aligner = GetComp("aligner");
+    if (aligner) RunResults::BuildStatsTable(this, aligner, player_stats);
 }

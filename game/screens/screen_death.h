@@ -11,20 +11,6 @@
 class GameStats;
 class Quest;
 
-// stand-in(game_screens): the run results service (the totals and the per-player columns) is
-// not built yet; until it is, the death screen records here what it asks of it.
-struct RunResultsRequests {
-    enum Mode : int32_t { kNormal = 0, kEndless = 1 };
-    // ShowSummary: how often, and the mode, score and statistics of the last call.
-    int totals_shown = 0;
-    int32_t mode = kNormal;
-    int32_t score = -1;
-    Array<GameStats*> totals_stats;
-    // BuildStatsTable into the screen's "aligner": how often, and the statistics of the last call.
-    int player_stats_shown = 0;
-    Array<GameStats*> player_stats;
-};
-
 class ScreenDeath : public Screen {
 public:
     static constexpr const char* kName = "Fail";
@@ -34,8 +20,9 @@ public:
 
     bool OnLoad() override;
     void OnDraw() override;
-    // The buttons of the tutorial or of a quest, the music stopped, the totals shown (endless
-    // mode while an endless score is set); the endless score is used up.
+    // The buttons of the tutorial or of a quest, the music stopped, the run's summary shown (the
+    // endless score with a skull while one is set, else the bloodstones gained); the endless
+    // score is used up.
     void OnEnter() override;
     // A later death outside the tutorial shows "menu" again.
     void OnLeave() override;
@@ -43,8 +30,8 @@ public:
     bool OnClick(UIComp* comp) override;
     // Consumes no input.
     bool OnEvent(const dr_event_t* event) override;
-    // "get_stats": the present players' statistics taken and their columns rebuilt; "endless":
-    // the endless-challenge count (a value that is no decimal number counts as none).
+    // "get_stats": the present players' statistics taken and their table rebuilt in "aligner";
+    // "endless": the endless-challenge count (a value that is no decimal number counts as none).
     void OnScreenMessage(const char* key, const char* value) override;
     // "failed_quest": the failed quest (not owned); its id "TUTORIAL" marks the tutorial.
     void OnScreenPointer(const char* key, void* value) override;
@@ -55,7 +42,6 @@ public:
     Quest* failed_quest = nullptr;
     // -1: no endless challenge; otherwise the count to show.
     int32_t endless_score = -1;
-    RunResultsRequests run_results;
 
 private:
     void RebuildPlayerStats();

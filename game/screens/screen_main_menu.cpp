@@ -19,8 +19,8 @@
 #include "framework/ui/ui_comp_textbox.h"
 #include "game/levelgen/biome_database.h"
 #include "game/modules/gloomkin_game.h"
-#include "game/modules/localized_format.h"
 #include "game/saves/profile_manager.h"
+#include "game/screens/game_screens.h"
 #include "tools/debug/crash_info.h"
 
 namespace {
@@ -177,22 +177,11 @@ void ScreenMainMenu::OnLeave() {}
 void ScreenMainMenu::OnEnterFinished() { RefreshIssueTip(); }
 
 void ScreenMainMenu::RefreshIssueTip() {
-    UICompTextbox* tip = GetComp<UICompTextbox>("issue_tip");
-    if (!tip) return;
-    if (!ProgramInfo::ProductFeatureExists("ISSUE_REPORTER")) {
-        tip->SetVisible(false);
-        return;
-    }
-    tip->SetVisible(true);
-    ControllerButtons& buttons = ControllerButtons::Global();
     // Nobody has joined yet: the keyboard-and-mouse binding.
+    ControllerButtons& buttons = ControllerButtons::Global();
     const int control_type = GloomkinGame::Instance().players.GetPlayerCount() < 1 ? ControllerButtons::WASDMOUSE
                                                                                       : buttons.GetLastControlType(0);
-    const int key = buttons.GetButtonKey(0, control_type, buttons.GetButtonIndex("REPORT_ISSUE"));
-    const String key_text = buttons.GetKeyMarkup(key, 0.6f);
-    // The localised pattern takes exactly one text; a translation that asks for more is not used.
-    const String text = FormatLocalized("ISSUE_TIP", "s", key_text.c_str());
-    tip->SetText("%s", text.c_str());
+    ShowIssueTip(GetComp<UICompTextbox>("issue_tip"), control_type);
 }
 
 bool ScreenMainMenu::OnClick(UIComp* comp) {

@@ -73,43 +73,11 @@ void ClearSavedQuest() {
 
 }  // namespace
 
-// ---- The preview stand-in. ----
-
-void ScreenQuestDetails::PreviewStandIn::Load(int32_t first_player, Screen* screen, const char* biome,
-                                              bool in_game) {
-    (void)in_game;
-    owner = screen;
-    loaded = true;
-    biome_id = biome ? biome : "";
-    players.Clear();
-    players.Add(first_player);
-}
-
-void ScreenQuestDetails::PreviewStandIn::AddPlayer(int32_t index) {
-    if (!players.Contains(index)) players.Add(index);
-}
-
-void ScreenQuestDetails::PreviewStandIn::RemovePlayer(int32_t index) {
-    for (int i = players.Count() - 1; i >= 0; i--) {
-        if (players[i] == index) players.RemoveAt(i);
-    }
-}
-
-void ScreenQuestDetails::PreviewStandIn::Release() {
-    loaded = false;
-    players.Clear();
-}
-
-void ScreenQuestDetails::PreviewStandIn::DrawToComp(UIComp* comp, int32_t flag, float factor) {
-    (void)comp, (void)flag, (void)factor;
-    if (loaded) draws++;
-}
-
 // ---- The screen. ----
 
 ScreenQuestDetails::ScreenQuestDetails() : saved_quest(new Quest) { SetName(kScreenName); }
 
-ScreenQuestDetails::~ScreenQuestDetails() = default;
+ScreenQuestDetails::~ScreenQuestDetails() { PlayerPreviewStage::ForgetOwnerScreen(this); }
 
 bool ScreenQuestDetails::OnLoad() {
     LoadUI("ui");
@@ -122,14 +90,14 @@ void ScreenQuestDetails::OnUpdate(float dt) { preview.Update(dt); }
 void ScreenQuestDetails::OnEnter() {
     // A quest without a biome gets the preview's fallback stage.
     const char* biome = shown_quest ? (shown_quest->biome ? BiomeId(shown_quest) : nullptr) : "dungeon";
-    preview.Load(0, this, biome, false);
+    preview.Load(0, this, biome);
     player_count = 1;
     // The mapping screen answers at once with "set_num_players".
     ScreenManager::Instance().SendScreenMessageByName(kMappingScreen, "refresh", GetName());
     Refresh();
 }
 
-void ScreenQuestDetails::OnEnterFinished() { preview.Activate(); }
+void ScreenQuestDetails::OnBecameTop() { preview.Activate(); }
 
 void ScreenQuestDetails::OnLeave() {
     preview.Release();
@@ -382,7 +350,7 @@ void ScreenQuestDetails::OnDrawComp(UIComp* comp) {
     SetGraphicsAlpha(transition_phase);
     const char* comp_name = comp->name.c_str();
     if (strcmp(comp_name, "Preview") == 0) {
-        preview.DrawToComp(comp, 1, 2.0f);
+        preview.DrawToComp(comp, true, 2.0f);
     } else if (shown_quest && strcmp(comp_name, "quest_vis") == 0) {
         if (!IsEndlessChallenge(shown_quest) && Game().quest_structure) {
             const int32_t highlighted = IsSavedQuest(shown_quest) ? saved_quest->current_level : -1;

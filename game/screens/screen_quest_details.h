@@ -11,6 +11,7 @@
 #include "engine/core/array.h"
 #include "engine/core/string.h"
 #include "framework/screens/screen.h"
+#include "game/screens/player_preview_stage.h"
 
 class Quest;
 class UIComp;
@@ -22,30 +23,6 @@ public:
     enum Departure : int32_t { kDepartureNone = 0, kDepartureContinue = 1, kDepartureNew = 2 };
     static constexpr int32_t kMaxPlayers = 4;
 
-    // stand-in(game_screens): the shared player preview stage (a biome's preview stage with the
-    // joined players' skeletons) is not built yet; this keeps what the screen asks of it.
-    // Load / RegisterOwnerScreen / Activate / Release are the preview's Start / AttachScreen /
-    // OnScreenBecameTop / Stop.
-    struct PreviewStandIn {
-        static constexpr const char* kFallbackStage = "stages/default-player-preview.xml";
-        void Load(int32_t first_player, Screen* screen, const char* biome, bool in_game);
-        void RegisterOwnerScreen(Screen* screen) { owner = screen; }
-        void AddPlayer(int32_t index);
-        void RemovePlayer(int32_t index);
-        void Update(float dt) { seconds += dt; }
-        void Activate() { activations++; }
-        void Release();
-        void DrawToComp(UIComp* comp, int32_t flag, float factor);
-
-        Screen* owner = nullptr;
-        bool loaded = false;
-        String biome_id;          // empty: the fallback stage
-        Array<int32_t> players;   // preview players, in the order added
-        float seconds = 0.0f;
-        int32_t activations = 0;
-        int32_t draws = 0;
-    };
-
     // Named "QuestDetails"; its UI is "ui/QuestDetails.xml".
     ScreenQuestDetails();
     ~ScreenQuestDetails() override;
@@ -55,9 +32,10 @@ public:
     // The preview, the level network and the seed, each in its custom-drawn component.
     void OnDrawComp(UIComp* comp) override;
     void OnUpdate(float dt) override;
-    // Starts the preview, asks the mapping screen for the player count and refreshes.
+    // Loads the preview, asks the mapping screen for the player count and refreshes.
     void OnEnter() override;
-    void OnEnterFinished() override;
+    // The preview dresses its players again (equipment may have changed on screens above).
+    void OnBecameTop() override;
     // Carries out the departure: after "assign" to the mapping screen the quest starts (or the
     // saved one continues); leaving any other way restores the default control devices.
     void OnLeave() override;
@@ -85,7 +63,8 @@ public:
     // The unlock price in bloodstones (REQUIRED_XP); a negative value counts as 0.
     static int32_t GetUnlockPrice(const Quest* quest);
 
-    PreviewStandIn preview;
+    // The joined players in the quest biome's preview stage.
+    PlayerPreviewStage preview;
     Quest* shown_quest = nullptr;
     // The quest in progress as the profile stores it; a new default quest when it holds none.
     std::unique_ptr<Quest> saved_quest;

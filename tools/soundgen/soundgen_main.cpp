@@ -2,7 +2,7 @@
 // made from code: "beep.wav", "click.wav", "loop.wav", "wind.wav", "silence.wav", the four
 // silent damage sounds "impact-*.wav", the particle tick "effect-tick.wav", the player's four
 // silent dash sounds ("player-dash.wav", "dash_*.wav", kept in res/sfx/player) and
-// "music_loop.wav" (the source the music track is encoded from), and the physics materials'
+// "music_loop.wav" and "music_hub_theme.wav" (the sources the music tracks are encoded from), and the physics materials'
 // "knock.wav" and "step.wav", the beam's silent hit loop "beam-hit-loop.wav" (kept in
 // res/sfx/hit_sounds), and the game's short cues: the pickup, skull, perk, item-picker and
 // spawn-puddle sounds (kept in res/sfx/player), the ui-*.wav screen sounds (kept in
@@ -297,6 +297,22 @@ Pcm AchievementUnlock() {
     return Mix(Chime({659.25, 783.99, 1046.5, 1318.5}, 0.09, 0.15), Whoosh(0.35, 800.0, 4000.0, 0.06, 0x3c8du));
 }
 Pcm Sell() { return Chime({1318.5, 1975.5}, 0.05, 0.12); }
+// Eight seconds of a slow minor figure over a drone for the hub, the source of the hub theme.
+Pcm HubTheme() {
+    Pcm pcm{1, 44100, {}};
+    const double notes[8] = {220.0, 261.63, 329.63, 261.63, 196.0, 246.94, 293.66, 246.94};
+    const int count = pcm.sample_rate * 8;
+    const int note_length = count / 8;
+    for (int i = 0; i < count; ++i) {
+        const double t = double(i) / pcm.sample_rate;
+        const int in_note = i % note_length;
+        const double envelope = std::exp(-2.0 * in_note / note_length);
+        const double lead = 0.3 * envelope * std::sin(2.0 * kPi * notes[i / note_length] * t);
+        const double drone = 0.15 * std::sin(2.0 * kPi * 110.0 * t) + 0.05 * std::sin(2.0 * kPi * 165.0 * t);
+        pcm.samples.push_back(ToSample(lead + drone));
+    }
+    return pcm;
+}
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -307,7 +323,7 @@ int main(int argc, char** argv) {
     const struct {
         const char* name;
         Pcm (*make)();
-    } sounds[] = {{"beep.wav", Beep}, {"click.wav", Click}, {"loop.wav", Loop}, {"music_loop.wav", MusicLoop}, {"wind.wav", Wind},
+    } sounds[] = {{"beep.wav", Beep}, {"click.wav", Click}, {"loop.wav", Loop}, {"music_loop.wav", MusicLoop}, {"music_hub_theme.wav", HubTheme}, {"wind.wav", Wind},
                    {"silence.wav", Silence}, {"impact-hp.wav", ImpactSilence}, {"impact-hp-hard.wav", ImpactSilence},
                    {"impact-shield.wav", ImpactSilence}, {"impact-immune.wav", ImpactSilence},
                    {"effect-tick.wav", EffectTick},

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/ui/ui_comp_textbox.h"
 #include "game/levelgen/quest.h"
+#include "tests/game/saves/world_state_support.h"
 #include "tests/game/screens/game_screens_fixture.h"
 
 namespace game_screens_test {
@@ -80,49 +82,58 @@ TEST_F(DeathScreenTest, TheTutorialOffersRetryAndMainMenuAndAQuestTheHub) {
 }
 
 TEST_F(DeathScreenTest, AnEndlessScoreShowsOnTheNextEntryOnly) {
+    const std::string skull = "|img src='ui/gfx/skull.png' scale=0.5|";
+    const std::string gained = "0|img src='ui/gfx/bloodstone.png' scale=0.5|";
     struct Case {
         const char* value;
-        int32_t mode;
-        int32_t score;
+        std::string shown;
     } cases[] = {
-        {"7", RunResultsRequests::kEndless, 7},
-        {"0", RunResultsRequests::kEndless, 0},
-        {"2147483647", RunResultsRequests::kEndless, 2147483647},
-        {"", RunResultsRequests::kNormal, -1},
-        {nullptr, RunResultsRequests::kNormal, -1},
-        {"x7", RunResultsRequests::kNormal, -1},
-        {"7x", RunResultsRequests::kNormal, -1},
-        {"99999999999", RunResultsRequests::kNormal, -1},
+        {"7", "7" + skull},
+        {"0", "0" + skull},
+        {"2147483647", "2147483647" + skull},
+        {"", gained},
+        {nullptr, gained},
+        {"x7", gained},
+        {"7x", gained},
+        {"99999999999", gained},
     };
+    ScopedWorldState world;
+    UIComp* line = Comp(&death_, "disp_bloodstones");
+    ASSERT_NE(line, nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(no value)");
-        const int shown = death_.run_results.totals_shown;
         ScreenManager::Instance().SendScreenMessage(&death_, "endless", c.value);
         Enter();
-        EXPECT_EQ(shown + 1, death_.run_results.totals_shown);
-        EXPECT_EQ(c.mode, death_.run_results.mode);
-        EXPECT_EQ(c.score, death_.run_results.score);
+        EXPECT_EQ(c.shown, static_cast<UICompTextbox*>(line)->text.c_str());
         Leave();
-        // The next death without "endless" shows the normal totals.
+        // The next death without "endless" shows the bloodstones gained.
         Enter();
-        EXPECT_EQ(RunResultsRequests::kNormal, death_.run_results.mode);
-        EXPECT_EQ(-1, death_.run_results.score);
+        EXPECT_EQ(gained, static_cast<UICompTextbox*>(line)->text.c_str());
         Leave();
     }
 }
 
-TEST_F(DeathScreenTest, EachGetStatsTakesTheStatisticsAgainAndRebuildsTheColumns) {
+TEST_F(DeathScreenTest, EachGetStatsTakesTheStatisticsAgainAndRebuildsTheTable) {
     ScreenManager& screens = ScreenManager::Instance();
-    for (int i = 1; i <= 2; i++) {
-        screens.SendScreenMessage(&death_, "get_stats", "");
-        EXPECT_EQ(i, death_.run_results.player_stats_shown);
-        EXPECT_EQ(death_.player_stats.Count(), death_.run_results.player_stats.Count());
+    UIComp* aligner = Comp(&death_, "aligner");
+    ASSERT_NE(aligner, nullptr);
+    UIComp* fields = nullptr;
+    for (int i = 0; i < 3; i++) {
+        // "reset" rebuilds it too.
+        if (i < 2) {
+            screens.SendScreenMessage(&death_, "get_stats", "");
+        } else {
+            EXPECT_FALSE(Click(&death_, "reset"));
+        }
+        // One table each time: the labels and a column per present player, built anew.
+        int players = 0;
+        for (GameStats* stats : death_.player_stats) players += stats != nullptr;
+        EXPECT_EQ(1 + players, aligner->children.Count());
+        UIComp* now = death_.GetComp("fields");
+        ASSERT_NE(now, nullptr);
+        EXPECT_NE(fields, now);
+        fields = now;
     }
-    // "reset" rebuilds them too; the totals get the same list.
-    EXPECT_FALSE(Click(&death_, "reset"));
-    EXPECT_EQ(3, death_.run_results.player_stats_shown);
-    Enter();
-    EXPECT_EQ(death_.player_stats.Count(), death_.run_results.totals_stats.Count());
 }
 
 TEST_F(DeathScreenTest, ClicksAreNotHandledAndRetryNeedsAFailedQuest) {

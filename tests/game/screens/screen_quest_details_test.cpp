@@ -12,6 +12,8 @@
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/profile.h"
+#include "framework/actors/actor_type.h"
+#include "framework/actors/actor_type_cache.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp_button.h"
@@ -82,6 +84,10 @@ protected:
         game.continue_timer = -1.0f;
         if (game.quest_structure) game.quest_structure->GenerateNetwork(nullptr);
         screen_.reset();
+        // The preview's focus type and what its stage file left in the data manager.
+        ActorTypeCache::Instance().Clear();
+        ActorType::ReleaseAllActorTypes();
+        DataManager::GetProgramInstance().UnloadDatabaseByName(PlayerPreviewStage::kDefaultStageFile);
         world_map_.reset();
         mapping_.reset();
         world_.reset();
@@ -303,7 +309,7 @@ TEST_F(QuestDetailsTest, ThePlayerCountFollowsTheMappingWithinOneToFour) {
         SCOPED_TRACE(c.value);
         ScreenManager::Instance().SendScreenMessage(screen_.get(), "set_num_players", c.value);
         EXPECT_EQ(screen_->player_count, c.count);
-        EXPECT_EQ(std::vector<int32_t>(screen_->preview.players.begin(), screen_->preview.players.end()),
+        EXPECT_EQ(std::vector<int32_t>(screen_->preview.shown_slots.begin(), screen_->preview.shown_slots.end()),
                   c.preview_players);
     }
 }

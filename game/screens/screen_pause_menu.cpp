@@ -1,0 +1,209 @@
+// The pause menu "PauseMenu" the game core pushes over a running level or the hub: the players
+// dressed in a preview stage, a loadout button per player, the quest's level network, the
+// program version, the issue-report tip, and the way out to the main menu (saving in the hub,
+// or ending the level as completed once the quest's target is dead).
+#include "game/screens/screen_pause_menu.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "engine/audio_input_services/input/controller_buttons.h"
+#include "engine/core/dr_api.h"
+#include "engine/core/program.h"
+#include "framework/flow/program_info.h"
+#include "framework/screens/localization_manager.h"
+#include "framework/screens/screen_manager.h"
+#include "framework/ui/ui_comp_button.h"
+#include "framework/ui/ui_comp_textbox.h"
+#include "game/levelgen/biome_database.h"
+#include "game/modules/gloomkin_game.h"
+#include "game/modules/quest_structure_module.h"
+#include "game/saves/world_state.h"
+#include "game/screens/game_screens.h"
+
+namespace {
+
+const char kLoadoutScreen[] = "Loadout";
+const char kLoadoutPrefix[] = "loadout_";
+
+void SetGraphicsAlpha(float alpha) {
+    if (dr && dr->graphics && dr->graphics->DR_Graphics_SetAlpha) dr->graphics->DR_Graphics_SetAlpha(&alpha);
+}
+
+void SetVisible(UIComp* comp, bool on) {
+    if (comp) comp->SetVisible(on);
+}
+
+bool StartsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
+
+// The program's version text (major.minor.patch); the descriptor's field need not end in a 0.
+String ProgramVersion() {
+    if (!DRI_Program) return String();
+    char version[sizeof(DRI_Program->version) + 1];
+    memcpy(version, DRI_Program->version, sizeof(DRI_Program->version));
+    version[sizeof(DRI_Program->version)] = '\0';
+    return String(version);
+}
+
+// The number in a component name: the text between the first underscore and the next one (or
+// the end), at most 1022 characters.
+String NameNumber(const char* name) {
+    const char* start = strchr(name, '_');
+    if (!start) return String();
+    start++;
+    const char* end = strchr(start, '_');
+    size_t length = end ? static_cast<size_t>(end - start) : strlen(start);
+    if (length > 1022) length = 1022;
+    char text[1023];
+    memcpy(text, start, length);
+    text[length] = '\0';
+    return String(text);
+}
+
+}  // namespace
+
+ScreenPauseMenu::ScreenPauseMenu() {
+    SetName(kName);
+    // The previews' owner list is made here, before this menu is complete, so that it outlives
+    // the menu at program exit, when the menu's preview still looks at it while releasing.
+    PlayerPreviewStage::ForgetOwnerScreen(this);
+}
+
+bool ScreenPauseMenu::OnLoad() {
+    if (UIDeveloperMode()) {
+        // Registers both texts as translatable.
+        LocalizationManager::Localize(exit_text.c_str());
+        LocalizationManager::Localize(save_and_exit_text.c_str());
+    }
+    LoadUI("ui");
+    if (UICompTextbox* version = GetComp<UICompTextbox>("version")) {
+        const String label = LocalizationManager::GetTextById("VERSION");
+        const String number = ProgramVersion();
+        version->SetText("%s %s", label.c_str(), number.c_str());
+    }
+    PlayerPreviewStage::RegisterOwnerScreen(this);
+    return true;
+}
+
+void ScreenPauseMenu::OnDraw() { DrawComponents(); }
+
+void ScreenPauseMenu::OnDrawComp(UIComp* comp) {
+    if (!comp) return;
+    SetGraphicsAlpha(transition_phase);
+    const char* comp_name = comp->name.c_str();
+    if (strcmp(comp_name, "Preview") == 0) preview.DrawToComp(comp, true, 2.0f);
+    ScreenManager::Instance().ResetLineWidth();
+    GloomkinGame& game = GloomkinGame::Instance();
+    if (strcmp(comp_name, "quest_vis") == 0 && game.quest_structure) {
+        game.quest_structure->DrawQuestMap(comp, 0, game.level_flow.GetQuestCurrentLevel(), nullptr, 1.0f);
+    }
+    SetGraphicsAlpha(1.0f);
+}
+
+void ScreenPauseMenu::OnUpdate(float dt) { preview.Update(dt); }
+
+void ScreenPauseMenu::OnEnter() {
+    leave_speed = 3.0f;
+    GloomkinGame& game = GloomkinGame::Instance();
+    if (UICompButton* exit = GetComp<UICompButton>("exit")) {
+        exit->SetVisible(true);
+        const bool first_level = game.level_flow.GetQuestCurrentLevel() == 1 && !in_hub;
+        const String text = LocalizationManager::Localize((first_level ? exit_text : save_and_exit_text).c_str());
+        exit->SetText("%s", text.c_str());
+    }
+    SetVisible(GetComp("menu"), false);
+    // In the hub the loadout buttons keep the visibility they had.
+    if (in_hub) {
+        SetVisible(GetComp("Preview"), false);
+        return;
+    }
+    SetVisible(GetComp("Preview"), true);
+    const char* biome_id = BiomeDatabase::GetCurrentBiomeId();
+    biome = biome_id ? biome_id : "dungeon";
+    ShowPlayers();
+}
+
+// The first present player loads the preview, every later one joins it; a loadout button per
+// slot with a player.
+void ScreenPauseMenu::ShowPlayers() {
+    PlayerManager& players = GloomkinGame::Instance().players;
+    const int slot_count = players.count;
+    bool loaded = false;
+    char name[32];
+    for (int slot = 0; slot < slot_count; slot++) {
+        const bool present = players.GetPlayer(slot) != nullptr;
+        if (present && !loaded) {
+            preview.Load(slot, this, biome.c_str());
+            loaded = true;
+        } else if (present) {
+            preview.AddPlayer(slot);
+        }
+        snprintf(name, sizeof(name), "loadout_%d", slot);
+        SetVisible(GetComp(name), present);
+    }
+    for (int slot = slot_count < 0 ? 0 : slot_count; slot <= 3; slot++) {
+        snprintf(name, sizeof(name), "loadout_%d", slot);
+        SetVisible(GetComp(name), false);
+    }
+}
+
+void ScreenPauseMenu::OnLeave() { preview.Release(); }
+
+void ScreenPauseMenu::OnBecameTop() {
+    RefreshIssueTip();
+    preview.Activate();
+}
+
+bool ScreenPauseMenu::OnClick(UIComp* comp) {
+    if (!comp || comp->name.IsEmpty()) return false;
+    const char* comp_name = comp->name.c_str();
+    if (StartsWith(comp_name, "exit") || StartsWith(comp_name, "menu")) {
+        Leave();
+        return true;
+    }
+    if (StartsWith(comp_name, kLoadoutPrefix)) {
+        OpenLoadout(comp_name);
+        return true;
+    }
+    return false;
+}
+
+void ScreenPauseMenu::Leave() {
+    GloomkinGame& game = GloomkinGame::Instance();
+    ScreenManager& screens = ScreenManager::Instance();
+    // The quest's target is dead and the level waits to be completed: it ends as completed.
+    if (game.victory_armed) {
+        game.FinishVictory();
+        screens.PopScreen(this, true);
+        return;
+    }
+    leave_speed = 5.0f;
+    screens.PopScreen(this, true);
+    if (in_hub) {
+        if (GloomkinModuleWorldState* world = GetWorldState()) world->SaveWorldState();
+        game.players.SavePlayerData();
+    }
+    game.SaveRunAchievementState();
+    screens.TransitionToScreen("MainMenu");
+}
+
+void ScreenPauseMenu::OpenLoadout(const char* name) {
+    ScreenManager& screens = ScreenManager::Instance();
+    Screen* loadout = Screen::GetScreen(kLoadoutScreen);
+    if (!loadout) return;
+    const String index = NameNumber(name);
+    screens.SendScreenMessage(loadout, "biome", biome.c_str());
+    screens.SendScreenMessage(loadout, "modify", "false");
+    screens.SendScreenMessage(loadout, "in_game", "true");
+    screens.SendScreenMessage(loadout, "set_player_index", index.c_str());
+    screens.PushScreen(loadout, 0);
+}
+
+void ScreenPauseMenu::RefreshIssueTip() {
+    ShowIssueTip(GetComp<UICompTextbox>("issue_tip"), ControllerButtons::Global().GetLastControlType(0));
+}
+
+void ScreenPauseMenu::OnScreenMessage(const char* key, const char* value) {
+    if (!key || strcmp(key, "in_hub") != 0) return;
+    in_hub = value && (strcmp(value, "1") == 0 || strcmp(value, "true") == 0 || strcmp(value, "TRUE") == 0);
+}
