@@ -267,7 +267,8 @@ TEST_F(StageCreatorScreenTest, AScriptBuildsAMultichunkStageOnItsThread) {
     EXPECT_TRUE(Visible("OpenInEditor"));
     EXPECT_TRUE(Visible("Result"));
     EXPECT_TRUE(Visible("Close"));
-    EXPECT_EQ("Finalizing (elapsed 00:00)", Text("ProgressText_Total"));
+    // The elapsed time is the clock's; a slow run may pass a second.
+    EXPECT_EQ(0u, Text("ProgressText_Total").rfind("Finalizing (elapsed 00:0", 0)) << Text("ProgressText_Total");
     EXPECT_EQ("Finishing up: 100.0%", Text("ProgressText_Operation"));
     EXPECT_LE(Probe().most_loaded_chunks, ScreenStageCreator::kLoadedChunkLimit);
     EXPECT_GT(Probe().most_loaded_chunks, 0);
@@ -522,7 +523,7 @@ TEST_F(StageCreatorScreenTest, CancelStopsARunAndTheTextsFollowIt) {
     EXPECT_TRUE(Visible("Cancel"));
     EXPECT_FALSE(Visible("Close"));
     EXPECT_FALSE(Visible("Result"));
-    EXPECT_EQ("Operation 1/2 (elapsed 00:00)", Text("ProgressText_Total"));
+    EXPECT_EQ(0u, Text("ProgressText_Total").rfind("Operation 1/2 (elapsed 00:0", 0)) << Text("ProgressText_Total");
     EXPECT_EQ(0u, Text("ProgressText_Operation").find("Operation 'SMOOTH_GROUND': "));
     Click("Cancel");
     EXPECT_EQ("Cancelling...", Text("Result"));
