@@ -498,6 +498,14 @@ public:
     // own targets through it. Nothing without a camera or with an empty area.
     static void SetupTopDownCamera(SOCamera* camera, float centre_x, float centre_y, float view_width,
                                    float view_height);
+    // Draws the area from straight above into the targets through the active camera, which is
+    // put back afterwards: the top-down view above, the chunks it sees loaded first (with room for
+    // more on a multichunk stage), the objects brought up to date by a zero step (a full stage
+    // step with full_step; without it no game rule runs) and the delegate's map-image hooks with
+    // the chunk around the drawing. False (nothing drawn) without an active camera.
+    bool DrawTopDownIntoTargets(StageChunk* chunk, float centre_x, float centre_y, float view_width,
+                                float view_height, dr_bitmap_t* colour_target, dr_bitmap_t* depth_target,
+                                bool full_step);
     // The filename with ".xml"/".stage" made ".jpg": "<folder>/textures/<name>.jpg" when that
     // file exists, else the ".jpg" path itself; empty without a filename.
     String GetMapImageFilePath() const;

@@ -139,6 +139,29 @@ void Stage::ReleaseMapImage() {
     map_image = nullptr;
 }
 
+bool Stage::DrawTopDownIntoTargets(StageChunk* chunk, float centre_x, float centre_y, float view_width,
+                                   float view_height, dr_bitmap_t* colour_target, dr_bitmap_t* depth_target,
+                                   bool full_step) {
+    SOCamera* camera = active_camera;
+    if (!camera) return false;
+    SOCamera saved_camera;
+    saved_camera.CopyFrom(camera);
+    SetupTopDownCamera(camera, centre_x, centre_y, view_width, view_height);
+    if (IsMultichunk()) RequestChunksWithExtraRoom(this, camera);
+    if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->OnStageMapImageBegin(chunk);
+    RequestChunksForViewAndWait(camera);
+    if (full_step) Update(0.0f);
+    else UpdateFrame(0.0f);
+    DrawToRenderTarget(camera, colour_target, depth_target);
+    if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->OnStageMapImageRendered(chunk, colour_target);
+    // The position goes back through the stage first so that its spatial entry follows.
+    camera->SetRotation(saved_camera.GetPosition(), saved_camera.rotation);
+    camera->CopyFrom(&saved_camera);
+    // The copy took the camera's parent link; it is dropped before the copy goes.
+    saved_camera.SetParent(nullptr, false);
+    return true;
+}
+
 dr_bitmap_t* Stage::RenderMapImage(StageChunk* chunk, int32_t image_width, int32_t image_height) {
     // 1.
     if (!MapImageSizeAllowed(image_width, image_height) || !chunk || !active_camera || !Graphics()) return nullptr;
@@ -159,9 +182,6 @@ dr_bitmap_t* Stage::RenderMapImage(StageChunk* chunk, int32_t image_width, int32
     }
     // 2.
     const StageFog saved_fog = fog;
-    SOCamera* camera = active_camera;
-    SOCamera saved_camera;
-    saved_camera.CopyFrom(camera);
     rendering_map_image = true;
     // 4, 5.
     const bool single = !IsMultichunk();
@@ -169,23 +189,8 @@ dr_bitmap_t* Stage::RenderMapImage(StageChunk* chunk, int32_t image_width, int32
     const float view_height = static_cast<float>(single ? height_units : chunk_height * kStageCellSize);
     const float centre_x = single ? view_width * 0.5f : (chunk->grid_x + 0.5f) * view_width;
     const float centre_y = single ? view_height * 0.5f : (chunk->grid_y + 0.5f) * view_height;
-    SetupTopDownCamera(camera, centre_x, centre_y, view_width, view_height);
-    // 6.
-    if (!single) RequestChunksWithExtraRoom(this, camera);
-    // 7.
-    if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->OnStageMapImageBegin(chunk);
-    // 8.
-    RequestChunksForViewAndWait(camera);
-    // 9.
-    Update(0.0f);
-    DrawToRenderTarget(camera, colour, depth);
-    // 10.
-    if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->OnStageMapImageRendered(chunk, colour);
-    // The position goes back through the stage first so that its spatial entry follows.
-    camera->SetRotation(saved_camera.GetPosition(), saved_camera.rotation);
-    camera->CopyFrom(&saved_camera);
-    // The copy took the camera's parent link; it is dropped before the copy goes.
-    saved_camera.SetParent(nullptr, false);
+    // 6 to 10.
+    DrawTopDownIntoTargets(chunk, centre_x, centre_y, view_width, view_height, colour, depth, true);
     // 11.
     ReleaseAndRemove(depth);
     chunk->ReleaseMapImage();

@@ -4,10 +4,6 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/threading.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/flow/cobaltfern_delegate.h"
-#include "framework/flow/cobaltfern_framework.h"
-#include "framework/render/cameras/so_camera.h"
-#include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/stage.h"
 #include "game/modules/minimap_module.h"
@@ -98,8 +94,7 @@ void GloomkinModuleMinimap::RenderStageMap(Stage* stage) {
     EnsureTarget(&colour_target, kColourTargetName, width, height);
     EnsureTarget(&processing_target, kProcessingTargetName, width, height);
     dr_bitmap_t* depth_target = CreateTarget(kDepthTargetName, kDepthFormat, width, height);
-    SOCamera* camera = stage->active_camera;
-    if (!colour_target || !depth_target || !camera) {
+    if (!colour_target || !depth_target || !stage->active_camera) {
         ReleaseTarget(depth_target);
         return;
     }
@@ -111,30 +106,13 @@ void GloomkinModuleMinimap::RenderStageMap(Stage* stage) {
     StageFog no_fog = saved_fog;
     no_fog.enabled = false;
     stage->SetFog(no_fog);
-    // 3.
-    SOCamera saved_camera;
-    saved_camera.CopyFrom(camera);
+    // 3, 4, 5. The objects' per-frame state is brought up to date without a simulation step: a
+    // step would run the game's rules (its game-over check among them) from a picture.
     const float view_width = static_cast<float>(stage->chunk_width) * kCellUnits;
     const float view_height = static_cast<float>(stage->chunk_height) * kCellUnits;
-    Stage::SetupTopDownCamera(camera, static_cast<float>(stage->width_units) * 0.5f,
-                              static_cast<float>(stage->height_units) * 0.5f, view_width, view_height);
-    // The objects' per-frame state is brought up to date without a simulation step: a step
-    // would run the game's rules (its game-over check among them) from a picture.
-    stage->RequestChunksForViewAndWait(camera);
-    stage->UpdateFrame(0.0f);
-    // 4.
-    StageChunk* chunk = stage->GetChunk(0);
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
-    if (CobaltfernDelegate* delegate = framework.GetActiveDelegate()) delegate->OnStageMapImageBegin(chunk);
-    stage->DrawToRenderTarget(camera, colour_target, depth_target);
-    if (CobaltfernDelegate* delegate = framework.GetActiveDelegate()) {
-        delegate->OnStageMapImageRendered(chunk, colour_target);
-    }
-    // 5. The position goes back through the camera first so that its stage entry follows; the
-    // copy's parent link is dropped before the copy goes.
-    camera->SetRotation(saved_camera.GetPosition(), saved_camera.rotation);
-    camera->CopyFrom(&saved_camera);
-    saved_camera.SetParent(nullptr, false);
+    stage->DrawTopDownIntoTargets(stage->GetChunk(0), static_cast<float>(stage->width_units) * 0.5f,
+                                  static_cast<float>(stage->height_units) * 0.5f, view_width, view_height,
+                                  colour_target, depth_target, false);
     ReleaseTarget(depth_target);
     stage->SetFog(saved_fog);
     stage->rendering_map_image = false;
