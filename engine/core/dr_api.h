@@ -347,6 +347,22 @@ struct dr_threading_api_t {
     void (*DR_Threading_Yield)();
 };
 
+// One user-content item as the service lists it, or the description of an upload. Texts are
+// C texts, null when absent; the service owns the records it lists, the caller owns a
+// description it passes to DR_UGC_PublishItem.
+struct dr_ugc_item_t {
+    char* id;
+    char* title;
+    char* description;
+    char* tags;
+    char* content_folder;
+    char* source_folder;
+    int32_t visibility;              // 0 PUBLIC, 1 FRIENDS_ONLY, 2 PRIVATE
+    uint8_t subscribe_after_upload;
+    int32_t reserved;                // always 0
+};
+
+// Uploads end with engine event 42 (dr_ugc_upload_event_t): result, then the upload handle.
 struct dr_ugc_api_t {
     bool (*DR_UGC_IsEnabled)();
     void (*DR_UGC_RefreshItems)();

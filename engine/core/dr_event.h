@@ -43,6 +43,7 @@ enum dr_event_type_t {
     DR_EVENT_SOCIAL_LOGIN = 37,
     DR_EVENT_SOCIAL_FRIENDS = 38,
     DR_EVENT_CLOUD_CHANGED = 41,
+    DR_EVENT_UGC_UPLOADED = 42,        // a user-content upload ended
     DR_EVENT_ACCOUNT = 43,             // a user signed in or out on a controller
     DR_EVENT_BLOCK_44 = 44,            // carries one heap block
     DR_EVENT_NOTIFICATION = 63,        // a named notification such as "SUSPENDED"
@@ -174,6 +175,12 @@ struct dr_social_friends_event_t { // type 38
     int32_t count;
 };
 
+struct dr_ugc_upload_event_t {     // type 42
+    int32_t type;
+    int32_t result;                // 0 success, 1 failure
+    void* handle;                  // what DR_UGC_PublishItem returned for the upload
+};
+
 struct dr_notification_event_t {   // type 63
     int32_t type;
     const char* key;               // constant text
@@ -201,6 +208,7 @@ struct dr_event_t {
         dr_social_login_event_t social_login;
         dr_social_friends_event_t social_friends;
         dr_notification_event_t notification;
+        dr_ugc_upload_event_t ugc_upload;
         uint8_t bytes[64];
     };
 };

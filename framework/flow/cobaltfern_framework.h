@@ -15,6 +15,7 @@
 #include "framework/flow/asset_manager.h"
 #include "framework/flow/engine_settings.h"
 #include "framework/flow/message_console.h"
+#include "framework/flow/mod_manager.h"
 #include "framework/flow/task_queue.h"
 
 class ActorType;
@@ -160,6 +161,9 @@ public:
     // The engine resources' bag of bitmaps, sounds, fonts and models, released together at
     // shutdown.
     AssetManager asset_manager;
+
+    // ---- Mods (mod_manager.cpp): the mod list, the enabled states and their search paths. ----
+    ModManager mods;
 
     // ---- Start-up and shutdown (framework_startup.cpp). ----
     // False, after a popup, when "cobaltfern.xml" or "friend-groups.xml" is missing: the

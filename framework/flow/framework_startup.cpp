@@ -230,9 +230,12 @@ void CobaltfernFramework::Initialize() {
         d->InitGame();
         d->RefreshUI();
     });
-    // 26. stand-in(game_screens): the mod manager, which starts and applies the active mods,
-    // is not built; with MODS set the step only logs.
-    if (FeatureExists("MODS")) EmptyStep("mods");
+    // 26. The mods the player enabled become search paths; their scripts do not run here.
+    if (FeatureExists("MODS")) {
+        if (!mods.IsInitialized()) mods.Initialize();
+        mods.RefreshModList();
+        mods.ApplyMods();
+    }
 }
 
 void CobaltfernFramework::LoadEngineAssets() {
@@ -279,6 +282,8 @@ void CobaltfernFramework::Shutdown() {
     startup_built &= ~STARTUP_GENERAL_VM;
     // 3.
     ScreenManager::Instance().ResetPointers();
+    // The mods' search paths go, and a later start reads the mod list anew.
+    mods.Shutdown();
     // 4.
     if (main_stage) {
         if (main_stage->initialised) {

@@ -5,6 +5,7 @@
 #include "platform/linux/file_cloud_linux.h"
 #include "platform/linux/game_services_linux.h"
 #include "platform/linux/local_notifications_linux.h"
+#include "platform/linux/local_ugc_linux.h"
 
 ExtensionModuleLinux::~ExtensionModuleLinux() { Shutdown(); }
 
@@ -19,6 +20,9 @@ bool ExtensionModuleLinux::Initialize(dr_api_t* api) {
     if (api->DR_ProductFeatureExists("LOCAL_NOTIFICATIONS") && !notifications_) {
         notifications_ = new LocalNotificationsLinux();
     }
+    // No configured folder, no user-content service.
+    const char* ugc_folder = api->DR_GetProgramParameter ? api->DR_GetProgramParameter("ugc_folder") : nullptr;
+    if (ugc_folder && ugc_folder[0] && !ugc_) ugc_ = new LocalUGCLinux(ugc_folder);
     return true;
 }
 
@@ -27,6 +31,8 @@ void ExtensionModuleLinux::Shutdown() {
     delete leaderboards_;
     delete cloud_;
     delete notifications_;
+    delete ugc_;
+    ugc_ = nullptr;
     achievements_ = nullptr;
     leaderboards_ = nullptr;
     cloud_ = nullptr;
@@ -39,6 +45,7 @@ BaseImplementation* ExtensionModuleLinux::GetImplementation(int kind) {
         case DR_IMPLEMENTATION_LEADERBOARDS: return leaderboards_;
         case DR_IMPLEMENTATION_ACHIEVEMENT: return achievements_;
         case DR_IMPLEMENTATION_NOTIFICATION: return notifications_;
+        case DR_IMPLEMENTATION_UGC: return ugc_;
         default: return nullptr;
     }
 }

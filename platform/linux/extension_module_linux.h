@@ -1,5 +1,6 @@
 // This platform's extension module: the file cloud (CLOUD), local notifications
-// (LOCAL_NOTIFICATIONS) and local achievements and leaderboards (GAME_CENTER).
+// (LOCAL_NOTIFICATIONS), local achievements and leaderboards (GAME_CENTER) and the user
+// content folder (the program parameter "ugc_folder", a "docs://" folder).
 #pragma once
 
 #include "engine/audio_input_services/platform_services/extension_module.h"
@@ -8,6 +9,7 @@ class AchievementsLinux;
 class FileCloudLinux;
 class LeaderboardsLinux;
 class LocalNotificationsLinux;
+class LocalUGCLinux;
 
 class ExtensionModuleLinux : public ExtensionModule {
 public:
@@ -16,7 +18,7 @@ public:
     // Creates what the product features ask for; always true.
     bool Initialize(dr_api_t* api) override;
     void Shutdown() override;
-    // Kinds 1, 2, 3 and 7 with what was made; null for every other kind.
+    // Kinds 1, 2, 3, 6 and 7 with what was made; null for every other kind.
     BaseImplementation* GetImplementation(int kind) override;
 
 private:
@@ -24,6 +26,7 @@ private:
     LeaderboardsLinux* leaderboards_ = nullptr;
     FileCloudLinux* cloud_ = nullptr;
     LocalNotificationsLinux* notifications_ = nullptr;
+    LocalUGCLinux* ugc_ = nullptr;
 };
 
 // The factory start-up registers (DRI_SetExtensionModuleFactories).

@@ -104,7 +104,7 @@ public:
     virtual void SendEvent(int player, int value, const char* event_name, const dr_string_list_t* parameters) = 0;
 };
 
-// What a module supplies for user-generated content; no built-in module does.
+// What a module supplies for user-generated content.
 class UGCImplementation : public BaseImplementation {
 public:
     int GetKind() const override { return DR_IMPLEMENTATION_UGC; }

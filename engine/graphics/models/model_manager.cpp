@@ -128,6 +128,16 @@ void ModelManager::ReloadModel(Model* model) {
     LoadEntry(model, path.c_str());
 }
 
+int ModelManager::GetModelCount() {
+    ManagerLock lock;
+    return g_models.Count();
+}
+
+Model* ModelManager::GetModelAt(int index) {
+    ManagerLock lock;
+    return index >= 0 && index < g_models.Count() ? g_models[index].model : nullptr;
+}
+
 void ModelManager::UpdateAllMaterialShaderEffects() {
     ManagerLock lock;
     for (const Entry& entry : g_models) entry.model->UpdateMaterialShaderEffects();

@@ -23,6 +23,9 @@ public:
     static void ReleaseModel(Model* model);
     // Frees and loads again from the model's name when that file exists.
     static void ReloadModel(Model* model);
+    // The models in the order they were added, for walks that reload them; null outside the list.
+    static int GetModelCount();
+    static Model* GetModelAt(int index);
     static void UpdateAllMaterialShaderEffects();
     // Frees and deletes every entry (shutdown).
     static void FreeAll();

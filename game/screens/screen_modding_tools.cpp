@@ -1,0 +1,50 @@
+// The modding hub "ModdingTools": links to mod creation, the mods list, the mods folder, the
+// modding web site and the stage editor.
+#include "game/screens/screen_modding_tools.h"
+
+#include <string.h>
+
+#include "engine/core/dr_api.h"
+#include "framework/flow/cobaltfern_delegate.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/flow/mod_manager.h"
+#include "framework/screens/screen_manager.h"
+#include "game/screens/screen_mods.h"
+
+ScreenModdingTools::ScreenModdingTools() { SetName(kName); }
+
+bool ScreenModdingTools::OnLoad() { return LoadUI("editor/ui"); }
+
+bool ScreenModdingTools::OnClick(UIComp* comp) {
+    if (!comp) return false;
+    const char* name = comp->name.c_str();
+    ScreenManager& screens = ScreenManager::Instance();
+    if (strcmp(name, "CreateMod") == 0) {
+        screens.PushScreenByName("CreateMod", 0);
+    } else if (strcmp(name, "Mods") == 0) {
+        Close();
+        screens.PushScreenByName(ScreenMods::kName, 0);
+    } else if (strcmp(name, "OpenMyDocuments") == 0) {
+        OpenModsFolder();
+    } else if (strcmp(name, "OpenWebsite") == 0) {
+        if (dr && dr->DR_Call) dr->DR_Call("OpenURL", kWebsite);
+    } else if (strcmp(name, "StageEditor") == 0) {
+        CobaltfernFramework& framework = CobaltfernFramework::Instance();
+        if (CobaltfernDelegate* first = framework.GetFirstDelegate()) framework.SetActiveDelegate(first->GetName());
+        OpenModStageEditor();
+    } else if (strcmp(name, "Back") == 0) {
+        Close();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The mods folder, made when missing, opened with the system.
+void ScreenModdingTools::OpenModsFolder() {
+    const String folder = GetScreenModManager().GetModsFolder();
+    if (dr && dr->fs && dr->fs->DR_FileSystem_CreateDirectory) dr->fs->DR_FileSystem_CreateDirectory(folder.c_str());
+    CobaltfernFramework::Instance().OpenPath(folder.c_str());
+}
+
+void ScreenModdingTools::Close() { ScreenManager::Instance().PopScreen(this, true); }
