@@ -91,6 +91,10 @@ void DRI_PlatformReleaseSoundImplementation();
 // (also called DRI_PlatformCommand). Replies stay valid until the next call.
 const char* DRI_PlatformCommands(const char* command, const char* parameter);
 
+// The platform's native file dialog: the chosen path, or null when it gives no answer (the
+// file system then tells that the dialog is missing). Valid until the thread asks again.
+const char* DRI_PlatformShowNativeFileDialog(const char* start_path, const char* wildcards, int flag);
+
 // 8 bytes from the system random device; 0 when it cannot be read.
 uint64_t DR_GetRandomNumber();
 

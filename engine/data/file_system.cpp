@@ -460,11 +460,12 @@ int DR_FileSystem_SeekFile(dr_file_t* file, int32_t offset, int origin) {
     return file->file->Seek(offset, origin);
 }
 
-const char* DR_FileSystem_ShowNativeFileSelectDialog(const char* start_path, const char*, int) {
+const char* DR_FileSystem_ShowNativeFileSelectDialog(const char* start_path, const char* wildcards, int flag) {
     if (start_path && start_path[0] && !DRI_CheckPath(start_path, true, false)) {
         ReportInvalidPath("ShowNativeFileSelectDialog", start_path);
         return nullptr;
     }
+    if (const char* chosen = DRI_PlatformShowNativeFileDialog(start_path, wildcards, flag)) return chosen;
     DRI_FileSystemPopup(1, "File System: ShowNativeFileSelectDialog() is not implemented on the target platform.");
     return nullptr;
 }

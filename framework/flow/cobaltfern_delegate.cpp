@@ -6,6 +6,7 @@
 
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/dr_api.h"
+#include "engine/data/data_exports.h"
 #include "engine/data/key_value.h"
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/profile.h"
@@ -20,6 +21,7 @@
 #include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/command_words.h"
+#include "framework/flow/editor_tool.h"
 #include "framework/ai/actor_ai.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen.h"
@@ -204,9 +206,14 @@ void CobaltfernDelegate::OnEditorPlayModeChanged(bool) {}
 void CobaltfernDelegate::OnEditorClosing(bool) {}
 Array<EditorTool*> CobaltfernDelegate::GetEditorTools(int32_t) { return Array<EditorTool*>(); }
 bool CobaltfernDelegate::ReservedQueryA() { return true; }
-// stand-in(editor): the editor popup naming the clicked tool and its command is not built; a
-// click does nothing meanwhile.
-void CobaltfernDelegate::OnEditorToolClicked(EditorTool*) {}
+// The editor popup names the clicked tool and its command, for a game that has not said
+// what its tools do.
+void CobaltfernDelegate::OnEditorToolClicked(EditorTool* tool) {
+    if (!tool || !DRI_DataExports.ShowEditorPopup) return;
+    const String text = String::Format("Implement your tool procesing here for tool %s: '%s'.", tool->name.c_str(),
+                                       tool->command.c_str());
+    DRI_DataExports.ShowEditorPopup("CobaltfernDelegate::OnEditorToolClicked", text.c_str());
+}
 bool CobaltfernDelegate::ValidateStageObject(StageObject*) { return true; }
 void CobaltfernDelegate::OnEditorUpdate(Stage*, float) {}
 void CobaltfernDelegate::OnBeforeLoadStageWithLoadingScreen(Stage*, const char*) {}

@@ -9,6 +9,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/data/data_exports.h"
 #include "framework/actors/actor_type.h"
+#include "framework/editor/screen_editor_popup.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/render/screen_filter_base.h"
@@ -66,13 +67,8 @@ static SQInteger sqf_Engine_ShowPopup(HSQUIRRELVM vm) {
         return 0;
     }
     Screen* caller_screen = caller[0] ? Screen::GetScreen(caller) : nullptr;
-    // stand-in(editor): the editor popup with buttons and a reply to the caller screen is not
-    // built; the title and text go to the editor popup hook of the data exports, and no reply
-    // reaches the caller screen.
-    (void)caller_screen;
-    (void)buttons;
-    (void)id;
-    if (DRI_DataExports.ShowEditorPopup) DRI_DataExports.ShowEditorPopup(title, text);
+    // The chosen button's text reaches the caller screen under the key id.
+    ScreenEditorPopup::Show(title, text, buttons, caller_screen, id, nullptr, nullptr);
     return 0;
 }
 

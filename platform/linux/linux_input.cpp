@@ -105,6 +105,8 @@ struct InputState {
     bool held[DR_KEY_STATE_COUNT];
     bool mouse_held[kKeyMouseLast - kKeyMouseLeft + 1];  // desktop mouse buttons by code
     float mouse_x, mouse_y;                              // last mouse position in pixels
+    // SDL's relative mouse motion summed since the last "ReadMouseDelta".
+    long long mouse_delta_x, mouse_delta_y;
     Controller controllers[DRI_LINUX_MAX_CONTROLLERS];
 };
 
@@ -275,6 +277,8 @@ int MouseButtonKey(Uint8 button) {
 }
 
 void HandleMouseMotion(const SDL_MouseMotionEvent& motion) {
+    input.mouse_delta_x += motion.xrel;
+    input.mouse_delta_y += motion.yrel;
     float x, y;
     MousePixels(motion.windowID, motion.x, motion.y, &x, &y);
     input.mouse_x = x;
@@ -531,6 +535,12 @@ void HandleWindow(const SDL_WindowEvent& window) {
 
 bool ContainsWord(const char* list, const char* word) { return list && strstr(list, word) != nullptr; }
 
+int SaturatedDelta(long long delta) {
+    if (delta > INT32_MAX) return INT32_MAX;
+    if (delta < INT32_MIN) return INT32_MIN;
+    return static_cast<int>(delta);
+}
+
 }  // namespace
 
 int DRI_LinuxScancodeKey(SDL_Scancode scancode) {
@@ -711,4 +721,10 @@ int DRI_AttachLinuxGameController(SDL_JoystickID id, SDL_GameController* control
         return n;
     }
     return -1;
+}
+
+void DRI_ReadLinuxMouseDelta() {
+    DR_SetKeyStatei(DRI_LINUX_MOUSE_DELTA_X_KEY, SaturatedDelta(input.mouse_delta_x));
+    DR_SetKeyStatei(DRI_LINUX_MOUSE_DELTA_Y_KEY, SaturatedDelta(input.mouse_delta_y));
+    input.mouse_delta_x = input.mouse_delta_y = 0;
 }

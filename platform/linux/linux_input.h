@@ -14,6 +14,9 @@ enum {
     // 1 runs at full strength): the weak (high-frequency) and the strong (low-frequency) one.
     DRI_LINUX_WEAK_MOTOR_ELEMENT = 40,
     DRI_LINUX_STRONG_MOTOR_ELEMENT = 41,
+    // The keys "ReadMouseDelta" writes the mouse motion into.
+    DRI_LINUX_MOUSE_DELTA_X_KEY = 508,
+    DRI_LINUX_MOUSE_DELTA_Y_KEY = 509,
 };
 
 // There are no motion sensors here: the accelerometer and attitude keys (1610-1612,
@@ -59,6 +62,11 @@ void DRI_ReleaseLinuxInput();
 // slot 0..3. Returns the slot, its old slot when the id is already known, or -1 when all four
 // are taken. The handle, when given, is closed when the controller goes.
 int DRI_AttachLinuxGameController(SDL_JoystickID id, SDL_GameController* controller);
+
+// The engine command "ReadMouseDelta": SDL's relative mouse motion (pixels, y down) since the
+// last read goes into keys 508 (x) and 509 (y), saturated to the key range, and the sums start
+// again from 0. Motion SDL makes up from touches is left out, as for the pointer.
+void DRI_ReadLinuxMouseDelta();
 
 // The engine key code of a physical key position; 0 for keys without one.
 int DRI_LinuxScancodeKey(SDL_Scancode scancode);

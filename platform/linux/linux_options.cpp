@@ -68,6 +68,7 @@ const char* const kOptionLines[] = {
     "  --screenshot FILE   write the last frame to FILE (.png, or .jpg/.jpeg for JPEG)",
     "  --timeout SECONDS   stop after this long, above 0 and at most 1000000 (exit code 5)",
     "  --log FILE          write a copy of the log to FILE",
+    "  --answer TEXT       the next answer of a text prompt or the file dialog (up to 64, in order)",
 };
 
 bool IsFeatureSeparator(char c) { return c == ',' || c == ';' || c == ' ' || c == '\t'; }
@@ -140,6 +141,13 @@ bool DRI_ParseLinuxOptions(int argc, char** argv, LinuxOptions* options) {
         else if (strcmp(arg, "--screenshot") == 0) text_value = &options->screenshot;
         else if (strcmp(arg, "--log") == 0) text_value = &options->log;
         else if (strcmp(arg, "--launch-uri") == 0) text_value = &options->launch_uri;
+        else if (strcmp(arg, "--answer") == 0) {
+            if (options->answer_count >= DRI_LINUX_MAX_ANSWERS) {
+                fprintf(stderr, "Option '--answer' may be given at most %d times.\n", DRI_LINUX_MAX_ANSWERS);
+                return false;
+            }
+            text_value = &options->answers[options->answer_count++];
+        }
         else if (strcmp(arg, "--frames") == 0) kind = FRAMES;
         else if (strcmp(arg, "--dt") == 0) kind = SECONDS_DT;
         else if (strcmp(arg, "--timeout") == 0) kind = SECONDS_TIMEOUT;
@@ -149,7 +157,9 @@ bool DRI_ParseLinuxOptions(int argc, char** argv, LinuxOptions* options) {
             return false;
         }
 
-        if (i + 1 >= argc || !argv[i + 1] || argv[i + 1][0] == '\0') {
+        // An answer may be empty (an emptied text); every other value may not.
+        const bool empty_allowed = strcmp(arg, "--answer") == 0;
+        if (i + 1 >= argc || !argv[i + 1] || (argv[i + 1][0] == '\0' && !empty_allowed)) {
             fprintf(stderr, "Option '%s' needs a value.\n", arg);
             return false;
         }

@@ -22,6 +22,9 @@ struct LinuxOptions {
     const char* log;         // --log FILE: copy of the log lines
     bool help;               // --help or -h: print the options and stop
     bool version;            // --version: print the versions and stop
+    // --answer TEXT, repeatable: the answers the text prompts and the file dialog take, in order.
+    int answer_count;
+    const char* answers[64];
 };
 
 // Formats --screenshot writes, by the file's extension.
@@ -35,6 +38,7 @@ dr_screenshot_format_t DRI_ScreenshotFormat(const char* path);
 enum {
     DRI_LINUX_MAX_FRAMES = 1000000000,
     DRI_LINUX_MAX_SIZE = 16384,
+    DRI_LINUX_MAX_ANSWERS = 64,
 };
 constexpr double DRI_LINUX_MAX_DT = 1.0;
 constexpr double DRI_LINUX_MAX_TIMEOUT = 1000000.0;

@@ -23,6 +23,7 @@
 #include "platform/linux/frame_driver.h"
 #include "platform/linux/linux_input.h"
 #include "platform/linux/linux_options.h"
+#include "platform/linux/linux_prompt_answers.h"
 #include "platform/linux/linux_window.h"
 #include "platform/linux/log_copy.h"
 #include "platform/linux/screenshot.h"
@@ -389,6 +390,7 @@ int DRI_RunLinuxShell(int argc, char** argv, dr_program_entry_t entry, const cha
         return DRI_EXIT_BAD_OPTIONS;
     }
     DRI_LinuxOptions = options;
+    for (int i = 0; i < options.answer_count; i++) DRI_QueuePromptAnswer(options.answers[i]);
     if (options.log && !DRI_StartLogCopy(options.log)) return DRI_EXIT_OUTPUT_FAILED;
     InstallSignalHandlers();
     // The time-out also reaches a frame that does not return.

@@ -1,6 +1,6 @@
 // The platform's string commands on Linux: locale facts, URLs and mail through the desktop's
-// opener, the clipboard and screen saver through SDL, and the answers of the device services
-// (sharing, store, accelerometer) that a desktop does not have.
+// opener, the clipboard and screen saver through SDL, the mouse motion since the last read, and
+// the answers of the device services (sharing, store, accelerometer) that a desktop does not have.
 #include <SDL.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -17,6 +17,8 @@
 #include "engine/core/log.h"
 #include "engine/core/string.h"
 #include "engine/core/threading.h"
+#include "platform/linux/linux_input.h"
+#include "platform/linux/linux_prompt_answers.h"
 #include "platform/linux/linux_window.h"
 #include "platform/platform.h"
 
@@ -341,11 +343,16 @@ const char* DRI_PlatformCommands(const char* command, const char* parameter) {
         SetFrameInterval(parameter);
         return nullptr;
     }
+    if (Is(command, "ReadMouseDelta")) {
+        DRI_ReadLinuxMouseDelta();
+        return nullptr;
+    }
     if (Is(command, "Clipboard_SetText")) return SetClipboardText(parameter);
     if (Is(command, "Clipboard_GetText")) return GetClipboardText();
-    // There is no native text prompt; the caller keeps its value.
+    // There is no native text prompt: the next queued answer, or none (the caller keeps its
+    // value).
     if (StartsWith(command, "EditValue:") || StartsWith(command, "EditCode:") || StartsWith(command, "SelectValue:")) {
-        return nullptr;
+        return DRI_TakePromptAnswer();
     }
     return nullptr;
 }

@@ -118,6 +118,13 @@ public:
     // ---- Copying. ----
     void CopyValuesFrom(const SOCamera* other);
     void CopyFrom(const SOCamera* other);
+    // (so_camera_copy.cpp) The other camera's path queue, entry by entry, each path through its
+    // own copy so no two cameras share (or free) one, and the queue state after it: the camera
+    // after the queue, looping and the index. The storage grows when needed, never shrinks.
+    void CopyAnimationQueueFrom(const SOCamera* other);
+    // A complete copy kept aside (the free-fly camera's saved camera): CopyFrom, the flight
+    // with its own path copy, the queue; the copy keeps its own id and joins no parent.
+    void CopyCompleteFrom(const SOCamera* other);
 
     // ---- Fields. ----
     Frustum frustum;

@@ -15,6 +15,7 @@
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
 #include "framework/physics/spatial/spatial_database.h"
+#include "framework/stage/chunks/chunk_snapshot_source.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/chunks/terrain_chunk.h"
 #include "framework/stage/forms/stage_container_writer.h"
@@ -291,13 +292,17 @@ bool StageChunk::Load() {
         map_image_requested = true;
         LoadMapImage(false);
     }
-    // 3, 4. stand-in(editor): the stage editor is not built, so it holds no chunk snapshots to
-    // read first; the chunk is read from its file.
+    // 3, 4. While the stage is edited without a running game, the editor's snapshot of the
+    // chunk, when it keeps one, is read in place of the chunk's file.
     StageDefinition definition(stage);
     definition.keep_puids = true;
     definition.finish_objects = false;
     bool read = false;
-    if (EndsWith(path.c_str(), "xml")) {
+    if (dr_buffer_t* snapshot = EditorWithoutGame(stage) ? GetStageChunkSnapshot(index) : nullptr) {
+        BinaryContainer container;
+        if (container.LoadFromBuffer(snapshot, 0)) read = definition.LoadChunkFromContainer(&container, this);
+        DR_ReleaseBuffer(snapshot);
+    } else if (EndsWith(path.c_str(), "xml")) {
         DataManager& data = DataManager::GetProgramInstance();
         if (DMDatabase* database = data.GetDatabase(path.c_str())) {
             read = definition.LoadChunkFromDatabase(database, this);
@@ -401,7 +406,15 @@ bool StageChunk::LoadOnWorker() {
     pending_definition->keep_puids = true;
     pending_definition->finish_objects = false;
     pending_filed = 0;
-    if (path.Length() > 5 && EndsWith(path.c_str(), "stage")) {
+    if (dr_buffer_t* snapshot = EditorWithoutGame(stage) ? GetStageChunkSnapshot(index) : nullptr) {
+        // The container keeps its own copy of the snapshot's bytes.
+        pending_container = new BinaryContainer();
+        if (!pending_container->LoadFromBuffer(snapshot, 0)) {
+            delete pending_container;
+            pending_container = nullptr;
+        }
+        DR_ReleaseBuffer(snapshot);
+    } else if (path.Length() > 5 && EndsWith(path.c_str(), "stage")) {
         pending_container = new BinaryContainer();
         if (!pending_container->LoadFromFile(path.c_str())) {
             delete pending_container;

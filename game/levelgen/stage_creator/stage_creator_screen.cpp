@@ -13,6 +13,7 @@
 #include "engine/data/data_manager.h"
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/path_rules.h"
+#include "framework/editor/screen_editor_popup.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/screens/localization_manager.h"
@@ -68,7 +69,7 @@ void ReadStageSize(const char* text, int32_t* width, int32_t* height) {
     *height = ReadSizePart(x + 1, strlen(x + 1));
 }
 
-// stand-in(editor): the editor popup; recorded, and its text logged.
+// The editor popup (from the worker thread too), recorded, and its text logged.
 void ShowEditorPopup(const char* title, const char* text) {
     StageCreatorEditorRequests& requests = GetStageCreatorEditorRequests();
     {
@@ -76,6 +77,7 @@ void ShowEditorPopup(const char* title, const char* text) {
         requests.popups.Add(String::Format("%s: %s", title, text));
     }
     SERVICE_LOG(2, "%s: %s", title, text);
+    ScreenEditorPopup::Show(title, text, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 // stand-in(editor): opening a stage in the stage editor; recorded.

@@ -17,8 +17,9 @@ class Stage;
 class StageChunk;
 class StageCreatorOperation;
 
-// stand-in(editor): the editor popup and the stage editor are not built; the creator records
-// here what it asks of them (any thread), and the popup's text also goes to the log.
+// What the creator asked of the editor, from any thread: the popups it showed (their texts
+// also go to the log) and the stages it asked the stage editor to open.
+// stand-in(editor): the stage editor is not built; the stages to open are only recorded.
 struct StageCreatorEditorRequests {
     std::mutex lock;
     Array<String> popups;         // "title: text", in order
