@@ -249,6 +249,13 @@ bool CobaltfernFramework::IsProfileOverrideAllowed(const char* key, KeyValueType
 void CobaltfernFramework::AllowProfileOverride(const char* key, KeyValueType type, double min, double max,
                                                const char* choices) {
     if (!key || !*key) return;
+    // The settings are built again on every CreateSettings: a key's rule is replaced, not repeated.
+    for (int i = 0; i < extra_profile_overrides.Count(); i++) {
+        if (extra_profile_overrides[i].key.text && strcmp(extra_profile_overrides[i].key.text, key) == 0) {
+            extra_profile_overrides[i] = ProfileOverrideRule{String(key), type, min, max, String(choices)};
+            return;
+        }
+    }
     extra_profile_overrides.Add(ProfileOverrideRule{String(key), type, min, max, String(choices)});
 }
 

@@ -12,6 +12,7 @@
 #include "engine/core/service_messages.h"
 #include "framework/flow/program_info.h"
 #include "framework/screens/achievement_services.h"
+#include "framework/screens/news_services.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/virtual_controls.h"
@@ -677,7 +678,8 @@ int ScreenManager::HandleEvent(dr_event_t* event) {
     }
     if (type == kEventFocus) {
         application_focused = !event->focus.inactive;
-        // stand-in(game_screens): the news fetcher does not exist yet to check for news.
+        // Back in the foreground, the news feed checks for news.
+        if (application_focused && GetNewsServices().check_on_activate) GetNewsServices().check_on_activate();
     }
 
     if (developer) HandleDeveloperKeys(event);

@@ -9,6 +9,7 @@
 #include "framework/flow/app_delegate.h"
 #include "framework/flow/program_info.h"
 #include "framework/screens/achievement_services.h"
+#include "framework/screens/news_services.h"
 #include "framework/screens/profile_services.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
@@ -107,8 +108,8 @@ void ScreenManager::Update(float dt) {
     const bool loading = (loading_request_count > 0 || busy_count > 0) && loading_indicator_enabled;
     loading_alpha = Clamp01(loading_alpha + (loading ? 3.0f : -3.0f) * dt);
 
-    // stand-in(game_screens): the news fetcher does not exist yet; it updates here once every
-    // screen is preloaded, and nothing runs meanwhile.
+    // The news feed's minute timer runs once every screen is preloaded.
+    if (all_screens_preloaded.load() && GetNewsServices().update) GetNewsServices().update(dt);
 
     if (UIDeveloperMode() || ProgramInfo::ProductFeatureExists("FAST_FORWARD")) {
         const bool shift = KeyDown(kKeyShift);

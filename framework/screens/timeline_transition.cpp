@@ -8,7 +8,9 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/service_messages.h"
 #include "engine/core/threading.h"
+#include "framework/flow/game_manager.h"
 #include "framework/flow/program_info.h"
+#include "framework/screens/news_services.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/timeline.h"
 #include "framework/ui/ui_comp.h"
@@ -233,8 +235,21 @@ void TimelineTransition::DoTransitionPhasePop() {
 void TimelineTransition::DoTransitionPhaseBeforeLoad() {
     phase = 3;
     if (event_id.IsEmpty()) return;
-    // stand-in(game_screens): the news feed does not exist yet, so no item waits to be shown
-    // before the event and no game is saved for it.
+    // An item of the news feed waiting to be shown: the game is saved at the next event first,
+    // then the feed may show the item before this one.
+    NewsServices& news = GetNewsServices();
+    if (!news.is_ready_to_show || !news.is_ready_to_show()) return;
+    SERVICE_DEBUG("Save at next timeline event.");
+    if (const char* current = Timeline::GetCurrentEventId()) {
+        const char* next = Timeline::GetNextEventId(current);
+        if (next) {
+            GameManager::Instance().SaveState(next);
+        } else {
+            SERVICE_POPUP(1, "Warning: null timeline event.");
+        }
+    }
+    const String placement = String::Format("Before_%s", event_id.c_str());
+    if (news.show_for_event) news.show_for_event(placement.c_str());
 }
 
 void TimelineTransition::StartLoadingThread() {

@@ -105,6 +105,13 @@ void GloomkinCobaltfernDelegate::SetDefaultKeyValues(KeyValueStore* settings) {
     settings->SetKeyValueBoolean("move_twinsticks", true);
     settings->SetKeyValueFloat("virtualcontrols_scale", 0.5f);
     settings->SetKeyValueBoolean("vibra", true);
+    // The options the options screen's gameplay page sets: a profile may bring them back.
+    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    for (const char* flag : {"blood", "low_hp_warn", "cam_shakes", "vibra"}) {
+        framework.AllowProfileOverride(flag, KEY_VALUE_TYPE_BOOLEAN, 0.0, 0.0, nullptr);
+    }
+    framework.AllowProfileOverride("cam_zoom", KEY_VALUE_TYPE_FLOAT, 0.0, 1.0, nullptr);
+    framework.AllowProfileOverride("overlay_map_alpha", KEY_VALUE_TYPE_FLOAT, 0.0, 1.0, nullptr);
 }
 
 void GloomkinCobaltfernDelegate::InitGame() {

@@ -12,6 +12,9 @@
 #include "framework/script/script_api_ui.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/screens/localization_manager.h"
+#include "framework/screens/news_services.h"
+#include "engine/data/data_exports.h"
+#include "framework/editor/screen_editor_popup.h"
 #include "framework/screens/popup_message.h"
 #include "framework/screens/profile_services.h"
 #include "framework/screens/screen_manager.h"
@@ -20,6 +23,7 @@
 #include "game/saves/achievement_manager.h"
 #include "game/saves/leaderboards_manager.h"
 #include "game/saves/profile_manager.h"
+#include "game/screens/news_fetcher.h"
 #include "tools/debug/ai_player.h"
 #include "tools/debug/ui_automator.h"
 
@@ -47,6 +51,15 @@ void FillProfileServices() {
     services.remove_setting = [](const char* name) { Profiles().RemoveSetting(name); };
     services.get_setting_count = [] { return static_cast<int>(Profiles().GetSettingCount()); };
     services.get_setting_name_at = [](int index) { return Profiles().GetSettingNameAt(index); };
+}
+
+// The framework reaches the news feed through these.
+void FillNewsServices() {
+    NewsServices& services = GetNewsServices();
+    services.update = [](float seconds) { NewsFetcher::Instance().Update(seconds); };
+    services.check_on_activate = [] { NewsFetcher::Instance().CheckOnActivate(); };
+    services.is_ready_to_show = [] { return NewsFetcher::Instance().IsReadyToShow(); };
+    services.show_for_event = [](const char* event_name) { NewsFetcher::Instance().ShowForEvent(event_name); };
 }
 
 }  // namespace
@@ -105,11 +118,19 @@ void Manager::Initialize() {
     SetScriptUITimeSource(UITime);
     ScreenManager::Instance().Init(display.reference_width > 0 ? display.reference_width : 800,
                                    display.reference_height > 0 ? display.reference_height : 600);
-    // The developer screen "Timeline" and the one popup screen "PopupMessage" live for the run.
+    // The developer screen "Timeline", the one popup screen "PopupMessage" and the developer
+    // tools' question box "EditorPopup" live for the run; data's editor popups show in the last.
     ScreenTimeline::Get();
     static ScreenPopupMessage popup_message;
-    // stand-in(game_screens): with NEWS and without NO_EXTERNAL_LINKS the news feed is made
-    // here once it exists; until then there is no news.
+    static ScreenEditorPopup editor_popup;
+    ScreenEditorPopup::FillDataExports(&DRI_DataExports);
+    // With NEWS and without NO_EXTERNAL_LINKS the news feed starts here, its area 96 % of the
+    // display's width and 80 % of its height; the screens reach it through the news services.
+    if (ProgramInfo::ProductFeatureExists("NEWS") && !ProgramInfo::ProductFeatureExists("NO_EXTERNAL_LINKS")) {
+        FillNewsServices();
+        NewsFetcher::Instance().Start(static_cast<int32_t>(display.width * 0.96),
+                                      static_cast<int32_t>(display.height * 0.8));
+    }
     dr->threading->DR_Threading_LockMainThreadAccess();
     RegisterTimelineScriptFunctions();
     dr->threading->DR_Threading_UnlockMainThreadAccess();
@@ -118,6 +139,9 @@ void Manager::Initialize() {
 
 void Manager::Shutdown() {
     dr->DR_Log(3, "Manager::Shutdown.");
+    // The news feed stops first: its fetch ends and its pending picture is released.
+    GetNewsServices() = NewsServices{};
+    NewsFetcher::Instance().Shutdown();
     ScreenManager::Instance().Shutdown();
     Timeline::Unload();
     ParticleEffectManager::Shutdown();

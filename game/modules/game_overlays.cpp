@@ -108,8 +108,12 @@ void GloomkinGame::OnCameraUpdate(Screen* screen, Stage* stage, SOCamera* camera
     taunts.TauntActor(target);
     camera.camera.SetFocus(stage, target);
     if (override_camera) return;
-    // The hub without a character opens the character selection.
-    if (is_hub && !HasSelectedCharacter()) ScreenManager::Instance().PushScreenByName("SkeletonSelect", 0);
+    // The hub without a character opens the character selection, once: the view is set up every
+    // frame, and a second push of a stacked screen is refused with a popup.
+    ScreenManager& screens = ScreenManager::Instance();
+    if (is_hub && !HasSelectedCharacter() && !screens.IsNamedScreenInStack("SkeletonSelect")) {
+        screens.PushScreenByName("SkeletonSelect", 0);
+    }
 }
 
 bool GloomkinGame::HasSelectedCharacter() const { return world_state && world_state->GetCharacterSeed() >= 0; }

@@ -82,6 +82,8 @@ void SaveKeyRing(bool lose_keys) {
     if (services.save_key_ring) services.save_key_ring(lose_keys);
 }
 
+const char kCreditsScreen[] = "Credits";
+
 void PushUnlessInStack(const char* name) {
     ScreenManager& screens = ScreenManager::Instance();
     if (!name || !name[0] || screens.IsNamedScreenInStack(name)) return;
@@ -418,6 +420,11 @@ void GloomkinGame::CompleteQuest(Quest* quest, int32_t exit_index) {
     if (tutorial) {
         LoadHub();
     } else if (quest) {
+        // The credits as a quest's end screen roll at the end of the game: leaving them goes to
+        // the hub, as the level is over.
+        if (strcmp(quest->complete_screen.c_str(), kCreditsScreen) == 0) {
+            ScreenManager::Instance().SendScreenMessageByName(kCreditsScreen, "mode", "endgame");
+        }
         PushUnlessInStack(quest->complete_screen.c_str());
     }
 }

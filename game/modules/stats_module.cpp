@@ -214,3 +214,7 @@ Array<GameStats*> GloomkinModuleStats::GetPlayersGameStats() const {
     }
     return list;
 }
+
+void GloomkinModuleStats::LogDesignEvent(const char* text) {
+    if (text && dr && dr->DR_Log) dr->DR_Log(0, "design event %s", text);
+}

@@ -80,9 +80,9 @@ public:
     // The game statistics of every player slot of the running game that has a player.
     Array<GameStats*> GetPlayersGameStats() const;
 
-    // Design-event texts ("item:picked:<type>:<count>" and the scripts' texts): taken and not
-    // recorded.
-    void LogDesignEvent(const char* text) { (void)text; }
+    // Design-event texts ("item:picked:<type>:<count>" and the scripts' texts): not recorded;
+    // each is written as a plain log line ("design event <text>") for the developer.
+    void LogDesignEvent(const char* text);
 
 private:
     GloomkinGame& Game() const;

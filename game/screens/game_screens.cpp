@@ -9,29 +9,104 @@
 #include "game/levelgen/stage_creator/stage_creator_screen.h"
 #include "game/modules/localized_format.h"
 #include "game/screens/item_info_panel.h"
+#include "game/screens/screen_bestiary.h"
+#include "game/screens/screen_change_language.h"
+#include "game/screens/screen_change_log.h"
+#include "game/screens/screen_credits.h"
 #include "game/screens/screen_death.h"
-#include "game/screens/screen_item_info_stand_in.h"
+#include "game/screens/screen_enemy_info.h"
+#include "game/screens/screen_gear_vendor.h"
+#include "game/screens/screen_graphics_resolutions.h"
+#include "game/screens/screen_item_info.h"
+#include "game/screens/screen_keep_display_settings.h"
 #include "game/screens/screen_main_menu.h"
 #include "game/screens/screen_multiplayer_mapping.h"
+#include "game/screens/screen_options_unified.h"
 #include "game/screens/screen_pause_menu.h"
 #include "game/screens/screen_purchase_prompt.h"
 #include "game/screens/screen_quest_details.h"
+#include "game/screens/screen_skeleton_select.h"
+#include "game/screens/screen_stash.h"
+#include "game/screens/screen_stash_action_dialog.h"
+#include "game/screens/screen_stash_equipped_info.h"
 #include "game/screens/screen_success.h"
 #include "game/screens/screen_throne_room.h"
+#include "game/screens/screen_trinkets.h"
+#include "game/screens/screen_upgrades.h"
+#include "game/screens/screen_profiles.h"
+#include "game/screens/screen_weapon_info.h"
+#include "game/screens/screen_worldmap.h"
+#include "game/screens/screen_item_picker.h"
+#include "game/screens/screen_loadout.h"
+#include "game/screens/screen_character_perk_changer.h"
+#include "game/screens/screen_perk_info.h"
+#include "game/screens/screen_perk_picker.h"
+#include "game/screens/screen_stats.h"
+#include "game/screens/screen_drabex_news.h"
+#include "game/screens/screen_applying_mods.h"
+#include "game/screens/screen_modding_tools.h"
+#include "game/screens/screen_mods.h"
+#include "game/screens/screen_create_mod.h"
+#include "game/screens/screen_publish_mod.h"
+#include "game/screens/screen_publishing_mod.h"
+#include "game/screens/control_options_tab.h"
 
 void CreateGameScreens() {
     // Each screen is made on the first call and lives until the program exits.
+    // The key capture of the options' Controls page.
+    static ScreenControlOptionsBind control_options_bind;
+    // The news screen; the news feed pushes it at a transition its item allows.
+    static ScreenDrabexNews drabex_news;
     static ScreenMainMenu main_menu;
+    static ScreenLoadOut loadout;
+    static ScreenItemPicker item_picker;
     static ScreenDeath death;
     static ScreenThroneRoom throne_room;
     static ScreenPurchasePrompt purchase_prompt;
     static ScreenQuestDetails quest_details;
+    static ScreenWorldmap world_map;
+    static SkeletonSelect skeleton_select;
     static ScreenMultiplayerMapping multiplayer_mapping;
     static ScreenPauseMenu pause_menu;
     static ScreenSuccess success;
+    static ScreenGearVendor gear_vendor;
+    // The hub's upgrade shop, and the save slots opened from the main menu.
+    static ScreenUpgrades upgrades;
+    static ScreenProfiles profiles;
     static ScreenItemInfo item_info;
+    // The stash of every owned item, with its dialog for one item and the worn item's panel.
+    static ScreenStash stash;
+    static ScreenStashActionDialog stash_action_dialog;
+    static ScreenStashEquippedInfo stash_equipped_info;
+    static ScreenTrinkets trinkets;
+    static ScreenBestiary bestiary;
+    static ScreenChangeLog change_log;
+    static ScreenCredits credits;
+    // The options: the language and the display mode with its confirmation.
+    static ScreenChangeLanguage change_language;
+    static ScreenGraphicsResolutions graphics_resolutions;
+    static ScreenKeepDisplaySettings keep_display_settings;
+    // The tabbed options menu, opened from the main menu and the pause menu.
+    static ScreenOptionsUnified options_unified;
     // The developer screen; it disables itself outside the development environment.
     static ScreenStageCreator stage_creator;
+    // Developer views, opened from the main menu in developer mode.
+    static ScreenEnemyInfo enemy_info;
+    static ScreenWeaponInfo weapon_info;
+    // The altar that sells character perks for bloodstones, and the statistics over all runs.
+    static ScreenCharacterPerkChanger character_perk_changer;
+    static ScreenStats stats;
+    // The perk cards a chest offers, and the collection of every perk seen and taken.
+    static ScreenPerkPicker perk_picker;
+    static ScreenPerkInfo perk_info;
+    // The mods list, the reload after the mounted mods changed, and the modding hub.
+    static ScreenMods mods;
+    static ScreenApplyingMods applying_mods;
+    static ScreenModdingTools modding_tools;
+    // Making a mod, and publishing it with its upload.
+    static ScreenCreateMod create_mod;
+    static ScreenPublishMod publish_mod;
+    static ScreenPublishingMod publishing_mod;
     // The HUD's perk row draws its icons with the item panel's framed perk icon.
     ItemInfoPanel::InstallGameDrawing();
 }

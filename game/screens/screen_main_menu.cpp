@@ -31,9 +31,9 @@ const char kChangeLogShownValue[] = "logging_info_shown";
 // none while it is made smaller.
 float AlignerScaleModifier() { return ScreenManager::Instance().ui_scale_modifier >= 0.0f ? 0.5f : 0.0f; }
 
-// stand-in(game_screens): the version notes and change log screens are not built yet. Until one
-// is registered under its name it is not pushed (so no empty screen is made from a missing UI
-// file); the menu says so in a developer line. False when nothing was pushed.
+// stand-in(game_screens): the version notes screen is not built yet. Until it is registered
+// under its name it is not pushed (so no empty screen is made from a missing UI file); the menu
+// says so in a developer line. False when nothing was pushed.
 bool PushWhenBuilt(const char* screen_name) {
     if (!Screen::FindScreen(screen_name)) {
         SERVICE_DEBUG("Main menu: the screen '%s' is not built yet.", screen_name);
@@ -168,8 +168,8 @@ void ScreenMainMenu::RunEntryScreens() {
     // it was shown.
     ProfileManager& profiles = ProfileManager::Instance();
     if (profiles.GetGlobalValue(kChangeLogShownValue) || !ProgramInfo::ProductFeatureExists("CHANGE_LOG")) return;
-    // Marked as shown only once it really was.
-    if (PushWhenBuilt("ChangeLog")) profiles.SetGlobalValue(kChangeLogShownValue, "1");
+    profiles.SetGlobalValue(kChangeLogShownValue, "1");
+    ScreenManager::Instance().PushScreenByName("ChangeLog", 0);
 }
 
 void ScreenMainMenu::OnLeave() {}
@@ -195,6 +195,12 @@ bool ScreenMainMenu::OnClick(UIComp* comp) {
         screens.PushScreenByName("Editors", 0);
     } else if (strcmp(name, "PerformanceTests") == 0) {
         screens.PushScreenByName("PerformanceTests", 0);
+    } else if (strcmp(name, "EnemyInfo") == 0 || strcmp(name, "WeaponInfo") == 0) {
+        // The developer views of the same names.
+        screens.PushScreenByName(name, 0);
+    } else if (strcmp(name, "credits") == 0) {
+        // From the menu the credits close back to the menu.
+        screens.PushScreenByName("Credits", 0);
     } else if (strcmp(name, "count_treasures") == 0) {
         PrintTreasureStatistics();
     }

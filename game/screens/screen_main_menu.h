@@ -25,7 +25,8 @@ public:
     void OnLeave() override;
     // The issue-report hint with the key of "REPORT_ISSUE" (hidden without ISSUE_REPORTER).
     void OnEnterFinished() override;
-    // "play", "Editor", "PerformanceTests" and "count_treasures"; every click counts as handled.
+    // "play", "Editor", "PerformanceTests", "EnemyInfo", "WeaponInfo", "credits" and
+    // "count_treasures"; every click counts as handled.
     bool OnClick(UIComp* comp) override;
     // Every input event counts as handled, so no screen below the menu receives input.
     bool OnEvent(const dr_event_t* event) override;

@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/program.h"
+#include "platform/linux/display_modes.h"
 #include "platform/linux/linux_window.h"
 
 namespace {
@@ -162,12 +163,7 @@ int ContextImpLinux::GetNumDisplays() {
 }
 
 void ContextImpLinux::GetDesktopSize(int display, int* width, int* height) {
-    SDL_DisplayMode mode;
-    if (DRI_LinuxWindow.video_started && display >= 0 && SDL_GetDesktopDisplayMode(display, &mode) == 0) {
-        *width = mode.w;
-        *height = mode.h;
-        return;
-    }
+    if (DRI_LinuxDesktopSize(display, width, height)) return;
     dr_screen_facts_t facts;
     DRI_GetLinuxScreenFacts(&facts);
     DRI_ScreenDesktopSize(&facts, width, height);
@@ -190,8 +186,7 @@ void* ContextImpLinux::GetFunction(const char* name) {
 }
 
 void ContextImpLinux::GetSupportedResolutions(int display, Array<dr_resolution_t>* modes) {
-    (void)display;
-    (void)modes;
+    DRI_LinuxListDisplayModes(display, modes);
 }
 
 bool ContextImpLinux::Create(void* window, const dr_parameters_t* parameters, int gl_version) {

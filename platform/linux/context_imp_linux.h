@@ -21,7 +21,8 @@ public:
     // advertised extension family answers null and logs "Linux context failed to get
     // function '%s'." at level 2.
     void* GetFunction(const char* name) override;
-    void GetSupportedResolutions(int display, Array<dr_resolution_t>* modes) override;  // adds nothing
+    // The display's distinct sizes (display_modes.h); the context keeps a mode list.
+    void GetSupportedResolutions(int display, Array<dr_resolution_t>* modes) override;
     // True when the shell's window has its context; the context itself is the window's.
     bool Create(void* window, const dr_parameters_t* parameters, int gl_version) override;
     void OnFunctionsLoaded(const dr_parameters_t* parameters) override;
@@ -33,7 +34,7 @@ public:
     bool IsCreated() const { return created_; }
 
 private:
-    ContextImpLinux() {}
+    ContextImpLinux() { lists_resolutions = true; }
     bool created_ = false;
 };
 

@@ -11,6 +11,7 @@
 #include "engine/startup/engine_startup.h"
 #include "engine/core/log.h"
 #include "platform/linux/address_sanitizer.h"
+#include "platform/linux/display_modes.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/linux_options.h"
 
@@ -229,6 +230,13 @@ void DRI_PlatformGetDisplayInfo(dr_display_info_t* info) {
     dr_screen_facts_t facts;
     DRI_GetLinuxScreenFacts(&facts);
     DRI_FillDisplayInfo(&facts, info);
+    // The platform facts answer "DesktopWidth" and "DesktopHeight" with the first display's
+    // desktop size.
+    int width = 0;
+    int height = 0;
+    if (!DRI_LinuxDesktopSize(0, &width, &height)) DRI_ScreenDesktopSize(&facts, &width, &height);
+    DRI_PlatformInfo.desktop_width = width;
+    DRI_PlatformInfo.desktop_height = height;
 }
 
 float DRI_PlatformGetScreenScale() {

@@ -3,7 +3,7 @@
 //   writes cube.model, cube.xml, shard.model, shard.xml, strip.model, strip.xml, strip-bend.anim (delta-coded),
 //   strip-bend-plain.anim (uncompressed), strip-bend.xml, figure.model, figure.xml,
 //   figure-idle.anim and figure-walk.anim, and the game's terrain-undervault-rising-bridge-collider-blocked.*
-//   and projectile-giant-rock.* into the directory.
+//   and projectile-giant-rock.* and the bestiary's question-mark.* into the directory.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -79,6 +79,49 @@ bool Write(void (*build)(Model*), const char* name) {
 void BuildRisingBridgeBlockedCollider(Model* model) { model_fixtures::BuildBox(model, "collider", 64.0f, 128.0f, 48.0f); }
 void BuildGiantRock(Model* model) { model_fixtures::BuildRock(model, 24.0f); }
 
+// The bestiary's stand-in for an enemy not met yet: a question mark one unit high, standing on
+// z = 0 and rising toward -z, built of six boxes (hook, stem and dot) 0.14 deep; pale grey.
+void BuildQuestionMark(Model* model) {
+    // Per box: centre x, centre z, width along x, height along z.
+    static const float kBoxes[6][4] = {
+        {0.0f, -0.07f, 0.14f, 0.14f},  {0.0f, -0.36f, 0.14f, 0.28f},  {0.12f, -0.56f, 0.38f, 0.12f},
+        {0.25f, -0.72f, 0.14f, 0.32f}, {0.04f, -0.93f, 0.56f, 0.14f}, {-0.18f, -0.8f, 0.14f, 0.14f},
+    };
+    Model cube("cube");
+    model_fixtures::BuildCube(&cube);
+    const ModelSurface* unit = cube.surfaces[0];
+    ModelSurfaceMaterial* material = new ModelSurfaceMaterial;
+    material->Init();
+    material->name = "question_mark";
+    material->color[0] = material->color[1] = material->color[2] = 0.85f;
+    model->AddMaterial(material);
+    ModelSurface* surface = new ModelSurface;
+    surface->name = "question_mark";
+    surface->material = material;
+    model->AddSurface(surface);
+    const int per_box = unit->vertex_count;
+    surface->Allocate(6 * per_box, 6 * unit->index_count);
+    for (int b = 0; b < 6; b++) {
+        const float* box = kBoxes[b];
+        const float scale[3] = {box[2], 0.14f, box[3]};
+        const float centre[3] = {box[0], 0.0f, box[1]};
+        for (int v = 0; v < per_box; v++) {
+            const int to = b * per_box + v;
+            for (int k = 0; k < 3; k++) {
+                surface->positions[3 * to + k] = unit->positions[3 * v + k] * scale[k] + centre[k];
+                surface->normals[3 * to + k] = unit->normals[3 * v + k];
+            }
+            surface->colors[to] = 0xFFFFFFFFu;
+            surface->texture_coordinates[2 * to] = unit->texture_coordinates[2 * v];
+            surface->texture_coordinates[2 * to + 1] = unit->texture_coordinates[2 * v + 1];
+        }
+        for (int i = 0; i < unit->index_count; i++) {
+            surface->indices[b * unit->index_count + i] = static_cast<uint16_t>(b * per_box + unit->indices[i]);
+        }
+    }
+    model->CalculateBounds();
+}
+
 bool WriteAnimation() {
     SkeletonAnimation animation;
     model_fixtures::BuildStripAnimation(&animation);
@@ -132,6 +175,6 @@ int main(int argc, char** argv) {
     bool ok = Write(model_fixtures::BuildCube, "cube") && Write(model_fixtures::BuildShard, "shard") && Write(model_fixtures::BuildSkinnedStrip, "strip") && WriteAnimation() &&
               Write(model_fixtures::BuildSkinnedFigure, "figure") && WriteFigureClips() &&
               Write(BuildRisingBridgeBlockedCollider, "terrain-undervault-rising-bridge-collider-blocked") &&
-              Write(BuildGiantRock, "projectile-giant-rock");
+              Write(BuildGiantRock, "projectile-giant-rock") && Write(BuildQuestionMark, "question-mark");
     return ok ? 0 : 1;
 }

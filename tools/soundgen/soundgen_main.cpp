@@ -6,8 +6,9 @@
 // "knock.wav" and "step.wav", the beam's silent hit loop "beam-hit-loop.wav" (kept in
 // res/sfx/hit_sounds), and the game's short cues: the pickup, skull, perk, item-picker and
 // spawn-puddle sounds (kept in res/sfx/player), the ui-*.wav screen sounds (kept in
-// res/sfx/ui), and "boss-intro.wav", "level-exit.wav", "quest-*.wav", "sell.wav" and the
-// achievement notification's "achievement-unlock.wav".
+// res/sfx/ui), and "boss-intro.wav", "level-exit.wav", "quest-*.wav", "sell.wav", "equip-trinket.wav", "upgrade-*.wav" and the
+// achievement notification's "achievement-unlock.wav", the options' "sound-check.wav" and the
+// source of their music-volume test track "music_volume_test.wav".
 // Outputs are replaced through a temporary sibling.
 #include <cmath>
 #include <cstdint>
@@ -291,12 +292,38 @@ Pcm UiEnterMapScreen() { return Mix(Whoosh(0.3, 600.0, 2500.0, 0.16, 0x4e21u), C
 Pcm LevelExit() { return Mix(Glide(0.5, 880.0, 220.0, 0.15, 3.0), Whoosh(0.5, 2000.0, 300.0, 0.12, 0x6d09u)); }
 Pcm QuestComplete() { return Chime({523.25, 659.25, 783.99, 1046.5}, 0.1, 0.14); }
 Pcm QuestContinue() { return Chime({587.33, 783.99}, 0.1, 0.14); }
+// The world map: a soft tick when the selection moves to another quest, a low bell when one opens.
+Pcm QuestSwitch() { return Chime({1174.66}, 0.04, 0.08); }
+Pcm QuestOpen() { return Mix(Chime({392.0, 523.25}, 0.08, 0.12), Whoosh(0.2, 400.0, 1500.0, 0.06, 0x51a3u)); }
 // A coin's bright ping: two high tones ringing out.
 // An achievement unlocked: a rising four-note bell over a soft upward sweep.
 Pcm AchievementUnlock() {
     return Mix(Chime({659.25, 783.99, 1046.5, 1318.5}, 0.09, 0.15), Whoosh(0.35, 800.0, 4000.0, 0.06, 0x3c8du));
 }
 Pcm Sell() { return Chime({1318.5, 1975.5}, 0.05, 0.12); }
+// A trinket put on: a short metallic clink of two close high tones.
+Pcm EquipTrinket() { return Chime({1567.98, 2093.0}, 0.04, 0.12); }
+// An upgrade bought: a bright rising three-note chime; refused: a short falling buzz.
+Pcm UpgradeSuccess() { return Chime({659.25, 880.0, 1318.5}, 0.06, 0.14); }
+Pcm UpgradeFail() { return Glide(0.18, 220.0, 140.0, 0.2, 8.0); }
+// The options' volume check: a short, even two-tone blip, loud enough to judge the sound volume.
+Pcm SoundCheck() { return Chime({783.99, 1046.5}, 0.09, 0.3); }
+// Six seconds of a steady major figure over a bass, the options' music-volume test track.
+Pcm MusicVolumeTest() {
+    Pcm pcm{1, 44100, {}};
+    const double notes[6] = {261.63, 329.63, 392.0, 523.25, 392.0, 329.63};
+    const int count = pcm.sample_rate * 6;
+    const int note_length = count / 6;
+    for (int i = 0; i < count; ++i) {
+        const double t = double(i) / pcm.sample_rate;
+        const int in_note = i % note_length;
+        const double envelope = 0.6 + 0.4 * std::exp(-4.0 * in_note / note_length);
+        const double lead = 0.25 * envelope * std::sin(2.0 * kPi * notes[i / note_length] * t);
+        const double bass = 0.15 * std::sin(2.0 * kPi * 130.81 * t);
+        pcm.samples.push_back(ToSample(lead + bass));
+    }
+    return pcm;
+}
 // Eight seconds of a slow minor figure over a drone for the hub, the source of the hub theme.
 Pcm HubTheme() {
     Pcm pcm{1, 44100, {}};
@@ -342,7 +369,10 @@ int main(int argc, char** argv) {
                    {"ui-close-screen-generic.wav", UiCloseScreen}, {"ui-dialogue-page-turn.wav", UiDialoguePageTurn},
                    {"ui-enter-map-screen.wav", UiEnterMapScreen}, {"level-exit.wav", LevelExit},
                    {"quest-complete.wav", QuestComplete}, {"quest-continue.wav", QuestContinue},
-                   {"sell.wav", Sell}, {"achievement-unlock.wav", AchievementUnlock}};
+                   {"quest-switch.wav", QuestSwitch}, {"quest-open.wav", QuestOpen},
+                   {"upgrade-success.wav", UpgradeSuccess}, {"upgrade-fail.wav", UpgradeFail},
+                   {"sell.wav", Sell}, {"equip-trinket.wav", EquipTrinket}, {"achievement-unlock.wav", AchievementUnlock},
+                   {"sound-check.wav", SoundCheck}, {"music_volume_test.wav", MusicVolumeTest}};
     for (const auto& sound : sounds) {
         const std::string path = directory + "/" + sound.name;
         if (!WriteReplacing(path, WavBytes(sound.make()))) {

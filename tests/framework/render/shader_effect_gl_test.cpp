@@ -33,6 +33,7 @@
 #include "tests/engine/graphics/renderer_start_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recorded_messages.h"
+#include "tests/support/gl_read_back.h"
 
 namespace {
 
@@ -116,13 +117,7 @@ protected:
 
     std::vector<unsigned char> ReadFrame() {
         graphics_->DR_Graphics_SyncRenderState();
-        std::vector<unsigned char> bottom_up(kSize * kSize * 4, 7);
-        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
-        EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError());
-        std::vector<unsigned char> top_down(bottom_up.size());
-        for (int y = 0; y < kSize; y++)
-            memcpy(&top_down[y * kSize * 4], &bottom_up[(kSize - 1 - y) * kSize * 4], kSize * 4);
-        return top_down;
+        return test_support::ReadPixelsTopDown(kSize, kSize);
     }
     static const unsigned char* Pixel(const std::vector<unsigned char>& frame, int x, int y) {
         return &frame[(y * kSize + x) * 4];

@@ -16,6 +16,7 @@
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "tests/engine/graphics/renderer_start_fixture.h"
+#include "tests/support/gl_read_back.h"
 
 namespace ui_test {
 
@@ -65,15 +66,7 @@ protected:
     // The frame's pixels as RGBA rows from the top.
     std::vector<unsigned char> ReadFrame() {
         graphics_->DR_Graphics_SyncRenderState();
-        std::vector<unsigned char> bottom_up(kWidth * kHeight * 4, 7);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
-        EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError());
-        std::vector<unsigned char> top_down(bottom_up.size());
-        for (int y = 0; y < kHeight; y++) {
-            std::copy(&bottom_up[(kHeight - 1 - y) * kWidth * 4], &bottom_up[(kHeight - y) * kWidth * 4],
-                      &top_down[y * kWidth * 4]);
-        }
-        return top_down;
+        return test_support::ReadPixelsTopDown(kWidth, kHeight);
     }
     static const unsigned char* Pixel(const std::vector<unsigned char>& frame, int x, int y) {
         return &frame[(y * kWidth + x) * 4];

@@ -66,7 +66,16 @@ TEST_F(GloomkinDelegateTest, SettingsAreTheGamesOwn) {
     GloomkinCobaltfernDelegate game;
     EXPECT_STREQ(game.GetName(), "Gloomkin");
     KeyValueStore settings;
+    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    const int rules_before = framework.extra_profile_overrides.Count();
     game.SetDefaultKeyValues(&settings);
+    // The options page's own options are user options a profile may bring back, in range.
+    EXPECT_TRUE(framework.IsProfileOverrideAllowed("blood", KEY_VALUE_TYPE_BOOLEAN, "false"));
+    EXPECT_TRUE(framework.IsProfileOverrideAllowed("overlay_map_alpha", KEY_VALUE_TYPE_FLOAT, "0.5"));
+    EXPECT_FALSE(framework.IsProfileOverrideAllowed("cam_zoom", KEY_VALUE_TYPE_FLOAT, "2"));
+    for (int i = framework.extra_profile_overrides.Count() - 1; i >= rules_before; i--) {
+        framework.extra_profile_overrides.RemoveAt(i);
+    }
     EXPECT_FALSE(settings.GetKeyValueBoolean("force_dash", true));
     EXPECT_TRUE(settings.GetKeyValueBoolean("blood", false));
     EXPECT_FLOAT_EQ(settings.GetKeyValueFloat("overlay_map_alpha", 0.0f), 0.13f);

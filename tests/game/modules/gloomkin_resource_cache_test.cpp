@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/audio_input_services/audio/sound.h"
+#include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/threading.h"
 #include "engine/data/tags.h"
 #include "engine/graphics/fonts/font_registry.h"
@@ -310,7 +311,8 @@ TEST_F(GloomkinResourceCacheTest, TheGamesActorTypesAndEffectsLoadFromResWithout
         "effects/paying-bloodstone-birth.xml", "effects/hud-perk-upgrade.xml", "effects/challenge-enemy-spawn.xml",
         "effects/boss-frozen.xml",    "effects/enemy_shield_repair.xml",
     };
-    std::vector<std::string> names = {"friend-groups.xml"};
+    // The dropped item's pick-up interaction script is read with its type.
+    std::vector<std::string> names = {"friend-groups.xml", "scripts/interactions/item-pickup.nut"};
     for (const auto& type : types) names.push_back(type.file);
     names.insert(names.end(), std::begin(effects), std::end(effects));
     UseProjectFiles(names);
@@ -324,6 +326,13 @@ TEST_F(GloomkinResourceCacheTest, TheGamesActorTypesAndEffectsLoadFromResWithout
     ActorAI::RegisterActorAI(new ActorAIBreakable());
     ActorAI::RegisterActorAI(new ActorAICollectible());
     ActorAI::RegisterActorAI(new ActorAITransporter());
+    // Interactions name the buttons the game registers at start-up; the registry is put back.
+    const ControllerButtons saved_buttons = ControllerButtons::Global();
+    struct RestoreButtons {
+        const ControllerButtons& saved;
+        ~RestoreButtons() { ControllerButtons::Global() = saved; }
+    } restore_buttons{saved_buttons};
+    if (ControllerButtons::Global().GetButtonIndex("USE") < 0) ControllerButtons::Global().RegisterButton("USE", 0, -1);
     test_support::ClearMessages();
 
     for (const auto& type : types) {

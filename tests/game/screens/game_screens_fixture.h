@@ -5,15 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/array.h"
 #include "engine/data/data_manager.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/screens/timeline_transition.h"
 #include "framework/ui/ui_set.h"
 #include "game/saves/profile_manager.h"
 #include "tests/framework/ui/ui_test_services.h"
@@ -75,12 +78,21 @@ protected:
     }
 
     void TearDown() override {
+        // A transition's loader thread reads the screens' UI sets: it ends before they go.
+        if (auto* transition = static_cast<TimelineTransition*>(Screen::FindScreen("TimelineTransition"))) {
+            while (transition->loading.state.load(std::memory_order_acquire) == 1) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
         ScreenManager& screens = ScreenManager::Instance();
         screens.PopAllScreens(false);
         screens.screen_stack.Clear();
         screens.overlay_stack.Clear();
         Screen::UnloadAllScreens();
         stubs_.clear();
+        // A screen that saved profiles started the saver's thread: it ends before the services
+        // it writes through go.
+        ProfileManager::Instance().saver.WaitForThread();
         ProfileManager::Instance().index = nullptr;
         ProfileManager::Instance().index_modified = saved_index_modified_;
         CrashInfo::Instance() = saved_crash_record_;

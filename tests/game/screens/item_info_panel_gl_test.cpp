@@ -25,6 +25,7 @@
 #include "engine/graphics/renderer/renderer_lifecycle.h"
 #include "tests/engine/graphics/renderer_start_fixture.h"
 #include "tests/support/project_files.h"
+#include "tests/support/gl_read_back.h"
 
 namespace item_info_panel_gl_test {
 
@@ -161,15 +162,7 @@ protected:
 
     std::vector<unsigned char> ReadFrame() {
         graphics_->DR_Graphics_SyncRenderState();
-        std::vector<unsigned char> bottom_up(kWidth * kHeight * 4, 7);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
-        EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError());
-        std::vector<unsigned char> top_down(bottom_up.size());
-        for (int y = 0; y < kHeight; y++) {
-            std::copy(&bottom_up[(kHeight - 1 - y) * kWidth * 4], &bottom_up[(kHeight - y) * kWidth * 4],
-                      &top_down[y * kWidth * 4]);
-        }
-        return top_down;
+        return test_support::ReadPixelsTopDown(kWidth, kHeight);
     }
 
     // Pixels of the box (x0, y0)-(x1, y1) passing the test.

@@ -13,10 +13,11 @@
 
 #include "framework/actors/actor_combat.h"
 #include "framework/ui/ui_comp_textbox.h"
+#include "game/items/gx_item.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/saves/game_stats.h"
 #include "game/screens/screen_death.h"
-#include "game/screens/screen_item_info_stand_in.h"
+#include "game/screens/screen_item_info.h"
 #include "tests/game/saves/world_state_support.h"
 #include "tests/game/screens/game_screens_fixture.h"
 
@@ -253,22 +254,25 @@ TEST_F(ItemInfoTooltipTest, HoveringAThenBThenLeavingAKeepsTheOverlayOnB) {
     UIComp a, b;
     Name(&a, "item_0", 0.25f, 0.5f);
     Name(&b, "item_1", 0.75f, 0.25f);
-    int item_a = 0, item_b = 0;
+    // The overlay reads the items it shows (their affix count sizes its panel).
+    GXItem item_a, item_b;
     UIComp* slot = nullptr;
-    ASSERT_TRUE(ItemInfoTooltip::ShowItem(&a, &slot, reinterpret_cast<GXItem*>(&item_a)));
-    ASSERT_TRUE(ItemInfoTooltip::ShowItem(&b, &slot, reinterpret_cast<GXItem*>(&item_b)));
+    ASSERT_TRUE(ItemInfoTooltip::ShowItem(&a, &slot, &item_a));
+    ASSERT_TRUE(ItemInfoTooltip::ShowItem(&b, &slot, &item_b));
     ItemInfoTooltip::Hide(&a, &slot);
     Frames(1);
     EXPECT_EQ(&b, slot);
     EXPECT_EQ(1, OverlayCount(&item_info));
     EXPECT_FALSE(item_info.leaving);
     // The overlay shows B's item at B's place.
-    EXPECT_EQ(reinterpret_cast<GXItem*>(&item_b), item_info.item);
+    EXPECT_EQ(&item_b, item_info.item);
+    // The marker is at B, moved only by the overlay's edge offsets (fractions of the screen).
     float x = 0.0f, y = 0.0f, mx = 0.0f, my = 0.0f;
     b.GetScreenPosition(&x, &y);
     marker->GetScreenPosition(&mx, &my);
-    EXPECT_FLOAT_EQ(x, mx);
-    EXPECT_FLOAT_EQ(y, my);
+    const ScreenManager& sm = ScreenManager::Instance();
+    EXPECT_FLOAT_EQ(x + marker->position_offset_x * sm.virtual_width, mx);
+    EXPECT_FLOAT_EQ(y + marker->position_offset_y * sm.virtual_height, my);
     // Leaving B lets it fade out; the slot keeps B.
     ItemInfoTooltip::Hide(&b, &slot);
     EXPECT_TRUE(item_info.leaving);

@@ -16,6 +16,7 @@
 #include "engine/core/log.h"
 #include "engine/core/log_file.h"
 #include "engine/core/program.h"
+#include "platform/linux/display_modes.h"
 #include "platform/linux/linux_window.h"
 
 namespace {
@@ -119,8 +120,30 @@ TEST_F(ContextImpLinuxTest, UnknownEntryPointsAnswerNullAndAreReported) {
     EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError());
 }
 
+TEST_F(ContextImpLinuxTest, AnInjectedModeListStandsInForTheDisplaysUntilCleared) {
+    const dr_resolution_t injected[] = {{1280, 720}, {1920, 1080}, {1280, 720}, {800, 600}};
+    DRI_LinuxSetDisplayModes(injected, 4, 2560, 1440);
+    Array<dr_resolution_t> modes;
+    context_->GetSupportedResolutions(1, &modes);
+    int width = 0, height = 0;
+    context_->GetDesktopSize(1, &width, &height);
+    DRI_LinuxClearDisplayModes();
+    ASSERT_EQ(3, modes.Count());
+    EXPECT_EQ(1280, modes[0].width);
+    EXPECT_EQ(1920, modes[1].width);
+    EXPECT_EQ(600, modes[2].height);
+    EXPECT_EQ(2560, width);
+    EXPECT_EQ(1440, height);
+
+    SDL_DisplayMode desktop;
+    ASSERT_EQ(0, SDL_GetDesktopDisplayMode(0, &desktop));
+    context_->GetDesktopSize(0, &width, &height);
+    EXPECT_EQ(desktop.w, width);
+    EXPECT_EQ(desktop.h, height);
+}
+
 TEST_F(ContextImpLinuxTest, AnswersTheRenderersScreenQuestions) {
-    EXPECT_FALSE(context_->lists_resolutions);
+    EXPECT_TRUE(context_->lists_resolutions);
     EXPECT_EQ(0u, context_->GetDefaultFramebuffer());
     EXPECT_GE(context_->GetNumDisplays(), 1);
 
@@ -131,9 +154,21 @@ TEST_F(ContextImpLinuxTest, AnswersTheRenderersScreenQuestions) {
     EXPECT_EQ(desktop.w, width);
     EXPECT_EQ(desktop.h, height);
 
+    // Every size SDL lists, once each (the offscreen driver also lists an empty 0 x 0 mode,
+    // which is no size), and nothing for a display that does not exist.
     Array<dr_resolution_t> modes;
     context_->GetSupportedResolutions(0, &modes);
-    EXPECT_EQ(0, modes.Count());
+    for (int i = 0; i < SDL_GetNumDisplayModes(0); i++) {
+        SDL_DisplayMode mode;
+        ASSERT_EQ(0, SDL_GetDisplayMode(0, i, &mode));
+        if (mode.w <= 0 || mode.h <= 0) continue;
+        int listed = 0;
+        for (const dr_resolution_t& m : modes) listed += m.width == mode.w && m.height == mode.h;
+        EXPECT_EQ(1, listed) << mode.w << "x" << mode.h;
+    }
+    Array<dr_resolution_t> none;
+    context_->GetSupportedResolutions(SDL_GetNumVideoDisplays(), &none);
+    EXPECT_EQ(0, none.Count());
 
     struct Case {
         int width, height;

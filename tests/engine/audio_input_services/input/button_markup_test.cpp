@@ -115,7 +115,7 @@ TEST_F(ButtonMarkupTest, KeyNamesByCode) {
         const char* name;
     };
     const Row rows[] = {
-        {8, "BACK"},          {13, "RETURN"},        {65, "A"},
+        {8, "BACKSPACE"},     {13, "RETURN"},        {65, "A"},
         {48, "0"},            {160, "LEFT_SHIFT"},   {300, "MENU"},
         {19, "PAUSE"},        {510, "MOUSE_BUTTON_0"}, {507, "MOUSE_WHEEL"},
         {1633, "VOLUME_DOWN"}, {826, "GAMEPAD_0_BUTTON_A"}, {940, "GAMEPAD_2_DPAD_LEFT"},

@@ -1,0 +1,12 @@
+// The upgrade shrine: offered when the hub allows its objects to be used (the hub friend not
+// waiting to talk); using it opens the upgrade shop.
+
+function IsInteractionAvailable(so_self, so_activator)
+{
+	return ShouldHubObjectInteractionBeAvailable(so_self, so_activator);
+}
+
+function OnInteraction(so_self, so_activator)
+{
+	UI_PushScreen("Upgrades");
+}
