@@ -161,7 +161,9 @@ bool ProfileSaver::HandOver() {
         pending.Clear();
         return true;
     }
-    if (threaded_) {
+    // The writer thread shares the queues through the packet lock; a saver never initialised
+    // has none, so it writes the batch here.
+    if (threaded_ && packet_mutex_) {
         if (thread_running_.load(std::memory_order_acquire)) return true;
         thread_running_.store(1, std::memory_order_release);
         if (dr->threading->DR_Threading_CreateThread("ProfileSaver", ThreadMain, this, 0) != 0) return true;

@@ -209,6 +209,14 @@ TEST_F(ProfileSaverTest, WithoutThreadsTheFilesAreWrittenBeforeFlushReturns) {
     }
 }
 
+TEST_F(ProfileSaverTest, ASaverWithoutItsLockWritesBeforeFlushReturns) {
+    // Never initialised: no packet lock to share the queues with a writer thread.
+    saver = std::make_unique<ProfileSaver>();
+    SaveFile(-1, "index.xml", "inline");
+    EXPECT_EQ("inline", ReadNative(save + "/index.xml"));
+    EXPECT_EQ(0, CountTexts("Saved profiles in a separate thread in 0 ms."));
+}
+
 TEST_F(ProfileSaverTest, TheThreadGathersABatchAndShutdownWaitsForIt) {
     StartSaver(true);
     SaveFile(-1, "index.xml", "first");
