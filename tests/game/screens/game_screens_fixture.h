@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/array.h"
+#include "engine/core/program.h"
 #include "engine/data/data_manager.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
@@ -57,6 +58,31 @@ public:
     std::vector<std::string> messages;
     std::vector<std::string> pointers;
     void* last_pointer = nullptr;
+};
+
+// The project's English texts for screens that show them: the mapping and English language files
+// in the in-memory res and a program whose locale is "en", which the localisation manager reads
+// when it starts. Stop forgets the files and puts the program back.
+class ProjectEnglishTexts {
+public:
+    void Start() {
+        for (const char* file : kFiles) ui_test::UIServices::Files()[file] = ProjectResource(file);
+        program_.parameters.locale = "en";
+        saved_program_ = DRI_Program;
+        DRI_Program = &program_;
+    }
+    void Stop() {
+        for (const char* file : kFiles) {
+            DataManager::GetProgramInstance().UnloadDatabaseByName(file);
+            ui_test::UIServices::Files().erase(file);
+        }
+        DRI_Program = saved_program_;
+    }
+
+private:
+    static constexpr const char* kFiles[] = {"localization-mappings.xml", "localizations/en/language.xml"};
+    dr_program_t program_{};
+    dr_program_t* saved_program_ = nullptr;
 };
 
 class GameScreenTest : public testing::Test {

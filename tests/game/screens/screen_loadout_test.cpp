@@ -41,7 +41,6 @@
 namespace game_screens_test {
 namespace {
 
-const char* const kTextFiles[] = {"localization-mappings.xml", "localizations/en/language.xml"};
 
 // The texts drawn through the graphics table.
 std::vector<std::string>& DrawnTexts() {
@@ -63,10 +62,7 @@ class LoadoutTest : public GameScreenTest {
 protected:
     void SetUp() override {
         StartScreens({"Loadout"});
-        for (const char* file : kTextFiles) ui_test::UIServices::Files()[file] = ProjectResource(file);
-        program_.parameters.locale = "en";
-        saved_program_ = DRI_Program;
-        DRI_Program = &program_;
+        texts_.Start();
         Profile::SetCurrent(&profile_);
         LocalizationManager::Instance().Init();
         saves_.Begin(services_.graphics);
@@ -110,12 +106,8 @@ protected:
         ui_test::UIServices::Files().erase(Upgrades::kFile);
         ControllerButtons::Global() = saved_buttons_;
         LocalizationManager::Instance().Shutdown();
-        for (const char* file : kTextFiles) {
-            DataManager::GetProgramInstance().UnloadDatabaseByName(file);
-            ui_test::UIServices::Files().erase(file);
-        }
         Profile::SetCurrent(nullptr);
-        DRI_Program = saved_program_;
+        texts_.Stop();
         GameScreenTest::TearDown();
     }
 
@@ -207,8 +199,7 @@ protected:
 
     static GXItem* NewItem(const char* type) { return ItemDatabase::Instance().CreateItem(type, 1, -1); }
 
-    dr_program_t program_{};
-    dr_program_t* saved_program_ = nullptr;
+    ProjectEnglishTexts texts_;
     DMDatabase profile_database_;
     Profile profile_{&profile_database_};
     player_data_test::SavedPlayers saves_;

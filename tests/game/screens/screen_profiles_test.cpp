@@ -23,7 +23,6 @@
 namespace game_screens_test {
 namespace {
 
-const char* const kTextFiles[] = {"localization-mappings.xml", "localizations/en/language.xml"};
 const char kMissingButtons[] = "Profiles UI is missing or doesn't have enough slots, 4 profiles is required.";
 
 ProfileManager& Profiles() { return ProfileManager::Instance(); }
@@ -50,10 +49,7 @@ class ProfilesTest : public GameScreenTest {
 protected:
     void SetUp() override {
         StartScreens({"Profiles", "PopupMessage", "MainMenu"});
-        for (const char* file : kTextFiles) ui_test::UIServices::Files()[file] = ProjectResource(file);
-        program_.parameters.locale = "en";
-        saved_program_ = DRI_Program;
-        DRI_Program = &program_;
+        texts_.Start();
         LocalizationManager::Instance().Init();
         DRI_FillRecordingShapeAndTextSlots(services_.graphics);
         EmptyAllSlots();
@@ -74,11 +70,7 @@ protected:
         Profiles().saver.WaitForThread();
         screens.all_screens_preloaded = saved_preloaded_;
         LocalizationManager::Instance().Shutdown();
-        for (const char* file : kTextFiles) {
-            DataManager::GetProgramInstance().UnloadDatabaseByName(file);
-            ui_test::UIServices::Files().erase(file);
-        }
-        DRI_Program = saved_program_;
+        texts_.Stop();
         GameScreenTest::TearDown();
     }
 
@@ -109,8 +101,7 @@ protected:
 
     bool PopupShown() const { return ScreenManager::Instance().IsScreenInStack(&popup_); }
 
-    dr_program_t program_{};
-    dr_program_t* saved_program_ = nullptr;
+    ProjectEnglishTexts texts_;
     bool saved_preloaded_ = false;
     ScreenPopupMessage popup_;
     ScreenProfiles screen_;

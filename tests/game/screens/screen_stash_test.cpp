@@ -46,7 +46,6 @@
 namespace game_screens_test {
 namespace {
 
-const char* const kTextFiles[] = {"localization-mappings.xml", "localizations/en/language.xml"};
 
 int& SaveCount() {
     static int count = 0;
@@ -60,10 +59,7 @@ class StashScreensTest : public GameScreenTest {
 protected:
     void SetUp() override {
         StartScreens({"Stash", "StashActionDialog", "PopupMessage"});
-        for (const char* file : kTextFiles) ui_test::UIServices::Files()[file] = ProjectResource(file);
-        program_.parameters.locale = "en";
-        saved_program_ = DRI_Program;
-        DRI_Program = &program_;
+        texts_.Start();
         Profile::SetCurrent(&profile_);
         LocalizationManager::Instance().Init();
         saved_profile_services_ = GetProfileServices();
@@ -105,12 +101,8 @@ protected:
         ActorType::ReleaseAllActorTypes();
         GetProfileServices() = saved_profile_services_;
         LocalizationManager::Instance().Shutdown();
-        for (const char* file : kTextFiles) {
-            DataManager::GetProgramInstance().UnloadDatabaseByName(file);
-            ui_test::UIServices::Files().erase(file);
-        }
         Profile::SetCurrent(nullptr);
-        DRI_Program = saved_program_;
+        texts_.Stop();
         GameScreenTest::TearDown();
     }
 
@@ -189,8 +181,7 @@ protected:
         if (screens.IsScreenInStack(&popup_)) screens.PopScreen(&popup_, false);
     }
 
-    dr_program_t program_{};
-    dr_program_t* saved_program_ = nullptr;
+    ProjectEnglishTexts texts_;
     DMDatabase profile_database_;
     Profile profile_{&profile_database_};
     ProfileServices saved_profile_services_{};

@@ -31,7 +31,6 @@
 namespace game_screens_test {
 namespace {
 
-const char* const kTextFiles[] = {"localization-mappings.xml", "localizations/en/language.xml"};
 
 // FLAT: the price formula of 10 a level. LISTED: endless from 3 levels on, priced by its list.
 // HALF: a price with a fraction. CAPPED: one level only. ZERO: no levels.
@@ -177,10 +176,7 @@ class UpgradesTest : public GameScreenTest {
 protected:
     void SetUp() override {
         StartScreens({"Upgrades"});
-        for (const char* file : kTextFiles) ui_test::UIServices::Files()[file] = ProjectResource(file);
-        program_.parameters.locale = "en";
-        saved_program_ = DRI_Program;
-        DRI_Program = &program_;
+        texts_.Start();
         LocalizationManager::Instance().Init();
         dr_graphics_api_t* g = services_.graphics;
         DRI_FillRecordingShapeAndTextSlots(g);
@@ -223,11 +219,7 @@ protected:
         ControllerButtons::Global() = saved_buttons_;
         Profile::SetCurrent(nullptr);
         LocalizationManager::Instance().Shutdown();
-        for (const char* file : kTextFiles) {
-            data.UnloadDatabaseByName(file);
-            ui_test::UIServices::Files().erase(file);
-        }
-        DRI_Program = saved_program_;
+        texts_.Stop();
         GameScreenTest::TearDown();
         Bitmaps().clear();
         Sounds().clear();
@@ -267,8 +259,7 @@ protected:
         buttons.SetPlayerDevices(0, ControllerButtons::TOUCH, 0, ControllerButtons::CONTROL_TYPE_NONE, 0);
     }
 
-    dr_program_t program_{};
-    dr_program_t* saved_program_ = nullptr;
+    ProjectEnglishTexts texts_;
     ControllerButtons saved_buttons_;
     int32_t (*saved_character_)(const char*) = nullptr;
     DMDatabase profile_database_;
