@@ -3,8 +3,7 @@
 // the same stage into memory in the binary form. All in the same run.
 #include <benchmark/benchmark.h>
 
-#include "bench/quiet_services.h"
-#include "engine/startup/services_table.h"
+#include "bench/framework/quiet_framework_services.h"
 #include "framework/editor/stage_editor_undo_stack.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/stage/objects/decal_type.h"
@@ -24,14 +23,7 @@ struct Fixture {
     StageObject* moved = nullptr;  // moved before each push, so that no push is collapsed
 
     Fixture() {
-        static dr_api_t api{};
-        DRI_InitThreading();
-        DRI_FillServicesTable(&api);
-        api.DR_Popup = bench_support::QuietPopup;
-        api.DR_Log = bench_support::QuietLog;
-        api.DR_DebugPrint = bench_support::QuietDebugPrint;
-        api.DR_IsDeveloperModeEnabled = bench_support::DeveloperModeOff;
-        dr = &api;
+        bench_support::InstallQuietFrameworkServices();
         SquirrelManager::Instance().Initialize();
         allocator = new StageObjectAllocator();
         stage = new Stage();

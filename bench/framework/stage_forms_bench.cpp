@@ -6,12 +6,11 @@
 
 #include <cstring>
 
-#include "bench/quiet_services.h"
+#include "bench/framework/quiet_framework_services.h"
 #include "framework/render/actor_renderer.h"
 #include "engine/data/binary_container.h"
 #include "engine/data/data_manager.h"
 #include "engine/graphics/models/model.h"
-#include "engine/startup/services_table.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/actor_ai_null.h"
@@ -37,14 +36,7 @@ struct Fixture {
     dr_buffer_t* xml = nullptr;         // the stage as XML text
 
     Fixture() {
-        static dr_api_t api{};
-        DRI_InitThreading();
-        DRI_FillServicesTable(&api);
-        api.DR_Popup = bench_support::QuietPopup;
-        api.DR_Log = bench_support::QuietLog;
-        api.DR_DebugPrint = bench_support::QuietDebugPrint;
-        api.DR_IsDeveloperModeEnabled = bench_support::DeveloperModeOff;
-        dr = &api;
+        bench_support::InstallQuietFrameworkServices();
         SquirrelManager::Instance().Initialize();
         allocator = new StageObjectAllocator();
         stage = new Stage();

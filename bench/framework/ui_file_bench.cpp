@@ -6,9 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "bench/quiet_services.h"
+#include "bench/framework/quiet_framework_services.h"
 #include "engine/data/data_manager.h"
-#include "engine/startup/services_table.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/ui/ui_comp_property_registry.h"
@@ -51,14 +50,7 @@ void SetUpOnce() {
     if (done) return;
     done = true;
     // The whole services table (the script manager uses threading and more), kept quiet.
-    static dr_api_t api{};
-    DRI_InitThreading();
-    DRI_FillServicesTable(&api);
-    api.DR_Popup = bench_support::QuietPopup;
-    api.DR_Log = bench_support::QuietLog;
-    api.DR_DebugPrint = bench_support::QuietDebugPrint;
-    api.DR_IsDeveloperModeEnabled = bench_support::DeveloperModeOff;
-    dr = &api;
+    bench_support::InstallQuietFrameworkServices();
     SquirrelManager::Instance().Initialize();
     RegisterUICompPropertyBuilders();
     UICompPropertyRegistry::Build();

@@ -455,6 +455,10 @@ void ParseColorHex(color_t* color, const char* text) {
     color->a = digits < 8 ? 1.0f : HexByte(text + 6) * kByteToUnit;
 }
 
+bool TextStartsWith(const char* text, const char* prefix) {
+    return text && prefix && strncmp(text, prefix, strlen(prefix)) == 0;
+}
+
 bool TextEndsWith(const char* text, const char* ending) {
     if (!text || !ending) return false;
     const size_t length = strlen(text);

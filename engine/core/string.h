@@ -76,6 +76,8 @@ struct color_t {
 // buffer formats nothing but still returns the length the text would have.
 int FormatCString(char* buffer, int size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
+// Whether the text begins with the prefix; a null text or prefix: false.
+bool TextStartsWith(const char* text, const char* prefix);
 // Whether the text ends with the ending; a null text or ending: false.
 bool TextEndsWith(const char* text, const char* ending);
 

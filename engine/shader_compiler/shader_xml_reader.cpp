@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/core/dr_api.h"
+#include "engine/core/string.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/file_system.h"
 #include "engine/shader_compiler/literal_type.h"
@@ -193,17 +194,15 @@ const char* SkipBlanks(const char* c) {
     return c;
 }
 
-bool StartsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
-
 // Whether an "<array" tag starts here whose first attribute is id="sources".
 bool IsSourcesArrayTag(const char* at) {
-    if (!StartsWith(at, "<array")) return false;
+    if (!TextStartsWith(at, "<array")) return false;
     const char* c = SkipBlanks(at + 6);
     if (strncmp(c, "id", 2) != 0) return false;
     c = SkipBlanks(c + 2);
     if (*c != '=') return false;
     c = SkipBlanks(c + 1);
-    return StartsWith(c, "\"sources\"");
+    return TextStartsWith(c, "\"sources\"");
 }
 
 // Moves past the end marker, counting the newlines passed; to the text's end
@@ -252,11 +251,11 @@ void FindSourceLines(const char* text, Array<int32_t>* lines) {
             c++;
             continue;
         }
-        if (StartsWith(c, "<!--")) {
+        if (TextStartsWith(c, "<!--")) {
             c = SkipPast(c + 4, "-->", &line);
             continue;
         }
-        if (StartsWith(c, "<![CDATA[")) {
+        if (TextStartsWith(c, "<![CDATA[")) {
             if (nodeOpen) lines->Add(line);
             nodeOpen = false;
             c = SkipPast(c + 9, "]]>", &line);
@@ -264,14 +263,14 @@ void FindSourceLines(const char* text, Array<int32_t>* lines) {
         }
         if (!inSources) {
             inSources = IsSourcesArrayTag(c);
-        } else if (StartsWith(c, "<node")) {
+        } else if (TextStartsWith(c, "<node")) {
             if (nodeOpen) lines->Add(1);
             nodeOpen = !IsSelfClosingTag(c);
             if (!nodeOpen) lines->Add(1);
-        } else if (StartsWith(c, "</node") || StartsWith(c, "</array")) {
+        } else if (TextStartsWith(c, "</node") || TextStartsWith(c, "</array")) {
             if (nodeOpen) lines->Add(1);
             nodeOpen = false;
-            if (StartsWith(c, "</array")) return;
+            if (TextStartsWith(c, "</array")) return;
         }
         c++;
     }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/core/string.h"
 #include "engine/core/dr_api.h"
 #include "framework/script/squirrel_manager.h"
 
@@ -43,15 +44,13 @@ const AllowedCommand kAllowedCommands[] = {
     {"OpenURL", kWebLink, nullptr},
 };
 
-bool StartsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
-
 // An http:// or https:// address with something after the scheme and no blanks or
 // control characters, so it reaches the opener as one plain web address.
 bool IsWebLink(const char* text) {
     if (!text) return false;
     const char* rest = nullptr;
-    if (StartsWith(text, "http://")) rest = text + strlen("http://");
-    if (StartsWith(text, "https://")) rest = text + strlen("https://");
+    if (TextStartsWith(text, "http://")) rest = text + strlen("http://");
+    if (TextStartsWith(text, "https://")) rest = text + strlen("https://");
     if (!rest || *rest == '\0') return false;
     for (const char* at = text; *at; at++) {
         const unsigned char c = static_cast<unsigned char>(*at);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/string.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/service_messages.h"
 #include "engine/data/command_words.h"
@@ -52,8 +53,6 @@ const char* const kTipTypeIcons[TIP_TYPE_MAX] = {
 };
 
 const char* const kPieceTexts[] = {"open", "straight", "cap", "tcross", "xcross", "turn"};
-
-bool StartsWith(const char* text, const char* start) { return strncmp(text, start, strlen(start)) == 0; }
 
 int32_t ReadInteger(const char* text) { return text ? static_cast<int32_t>(strtol(text, nullptr, 10)) : 0; }
 
@@ -210,7 +209,7 @@ void PrefabPlacer::ReadPrefabInfo(PrefabInfo* info, const char* path) {
     if (const DMArray* actors = prefab.FindArray("ACTOR")) {
         for (int i = 0; i < actors->GetNodeCount(); i++) {
             const char* type = actors->GetNodeAt(i)->GetValue("type");
-            if (!type || StartsWith(type, "actors/tilesets")) continue;
+            if (!type || TextStartsWith(type, "actors/tilesets")) continue;
             const int32_t tip = ActorTypeTip(type);
             if (tip >= 0) info->tip_type = tip;
         }

@@ -32,8 +32,6 @@ constexpr const char* kVirtualControls = "VIRTUAL_CONTROLS";
 constexpr int kEscape = 27;
 constexpr size_t kLongestSlotText = 63;
 
-bool StartsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
-
 // A flag message value: true when missing, "1", "true" or "TRUE".
 bool FlagValue(const char* value) {
     return !value || strcmp(value, "1") == 0 || strcmp(value, "true") == 0 || strcmp(value, "TRUE") == 0;
@@ -295,7 +293,7 @@ void ControlOptionsTab::RefreshBindingLabels() {
     UISet* set = owner->ui_set;
     for (int i = 0; set && i < set->GetComponentCount(); i++) {
         UIComp* comp = set->GetComponent(i);
-        if (!comp || comp->type != UICOMP_TEXTBOX || !StartsWith(comp->name.c_str(), "ButtonLabel")) continue;
+        if (!comp || comp->type != UICOMP_TEXTBOX || !TextStartsWith(comp->name.c_str(), "ButtonLabel")) continue;
         const char* name = comp->name.c_str();
         const int button = buttons.GetButtonIndex(NamePiece(name, 1).c_str());
         const int type = CB::GetControlTypeByName(NamePiece(name, 2).c_str());
@@ -331,7 +329,7 @@ void ControlOptionsTab::SelectControllerType(const char* id) {
     const char* text = chosen.c_str();
     int type = -1;
     for (int t : {CB::WASDMOUSE, CB::GAMEPAD, CB::TOUCH}) {
-        if (type < 0 && StartsWith(text, TypeName(t))) type = t;
+        if (type < 0 && TextStartsWith(text, TypeName(t))) type = t;
     }
     if (type < 0) return;
     int slot = 0;
@@ -365,7 +363,7 @@ bool ControlOptionsTab::OnClick(UIComp* comp) {
         const UICompDropDownList* list = owner->GetComp<UICompDropDownList>("ControllerTypes");
         const UICompDropDownList::Line* line = list ? list->GetSelectedLine() : nullptr;
         if (line) SelectControllerType(line->id.c_str());
-    } else if (comp->type == UICOMP_BUTTON && StartsWith(name, "Button") && CountDots(name) == 3) {
+    } else if (comp->type == UICOMP_BUTTON && TextStartsWith(name, "Button") && CountDots(name) == 3) {
         StartCapture(name);
     } else if (comp->type == UICOMP_CHECKBOX && IsFlagKey(name)) {
         // The page's check boxes carry the flag messages of their own names.

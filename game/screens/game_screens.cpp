@@ -5,6 +5,8 @@
 
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "framework/flow/program_info.h"
+#include "framework/screens/screen_manager.h"
+#include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_textbox.h"
 #include "game/levelgen/stage_creator/stage_creator_screen.h"
 #include "game/modules/localized_format.h"
@@ -124,4 +126,27 @@ void ShowIssueTip(UICompTextbox* tip, int control_type) {
     // The localised pattern takes exactly one text; a translation that asks for more is not used.
     const String text = FormatLocalized("ISSUE_TIP", "s", key_text.c_str());
     tip->SetText("%s", text.c_str());
+}
+
+UIComp* CreateItemSlotButton(Screen* screen, int32_t index, UIComp* parent) {
+    ScreenManager& manager = ScreenManager::Instance();
+    UIComp* button = manager.CreateComponent(UICOMP_BUTTON, 0.0f, 0.0f, screen);
+    if (!button) return nullptr;
+    // Creating a component hands it the designer's selection and the keyboard focus; a slot
+    // takes neither.
+    if (manager.designer_selected == button) manager.designer_selected = nullptr;
+    manager.SetKeyboardFocusComp(nullptr);
+    if (UIComp* look = manager.GetTemplate("InvisibleButton")) manager.ChangeComponentInheritTemplate(button, look);
+    if (parent) button->SetParent(parent);
+    button->name = String::Format("item_%d", index);
+    button->UpdateNameHash();
+    button->save_to_ui_xml = false;
+    button->SetAlign(UI_ALIGN_VCENTER | UI_ALIGN_HCENTER);
+    button->user_string = String::Format("%d", index);
+    button->SetSize(64.0f, 64.0f);
+    button->interactive = true;
+    button->custom_draw = true;
+    button->active = true;
+    button->SetVisible(true);
+    return button;
 }

@@ -6,8 +6,17 @@
 // screens are preloaded, so each screen loads its UI from "ui/<name>.xml" itself.
 void CreateGameScreens();
 
+#include <stdint.h>
+
+class Screen;
+class UIComp;
 class UICompTextbox;
 
 // The issue reporter's tip of a menu: hidden without the product feature ISSUE_REPORTER, else the
 // localised "ISSUE_TIP" with the picture of the report key for the control type of player 0.
 void ShowIssueTip(UICompTextbox* tip, int control_type);
+
+// A temporary slot button of the screen from the template "InvisibleButton": named "item_%d"
+// with user string "%d" (both the index), under the parent when one is given, not saved,
+// centred, 64 x 64, interactive, custom drawn, active and visible. Null when it cannot be made.
+UIComp* CreateItemSlotButton(Screen* screen, int32_t index, UIComp* parent);

@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include "engine/core/string.h"
 #include "engine/audio_input_services/audio/audio_manager.h"
 #include "engine/audio_input_services/audio/sound.h"
 #include "engine/core/dr_api.h"
@@ -40,10 +41,6 @@ const char kDetailPrefix[] = "Detail_";
 const char kResetPrefix[] = "ResetDefaults_";
 const float kDefaultVolume = 0.75f;
 
-bool StartsWith(const char* text, const char* prefix) {
-    return text && strncmp(text, prefix, strlen(prefix)) == 0;
-}
-
 float Clamp01(float value) { return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value); }
 
 CobaltfernFramework& Framework() { return CobaltfernFramework::Instance(); }
@@ -57,7 +54,7 @@ UICompSlider* SliderOf(const Screen* owner, const char* name) {
 // The key a scale mapping is for: the value's name, else the slider's bound key.
 const char* ScaleKeyOf(const KeyValue* value, const UIComp* slider) {
     if (value) return value->GetName();
-    if (slider && StartsWith(slider->name.c_str(), kFloatPrefix)) return slider->name.c_str() + strlen(kFloatPrefix);
+    if (slider && TextStartsWith(slider->name.c_str(), kFloatPrefix)) return slider->name.c_str() + strlen(kFloatPrefix);
     return nullptr;
 }
 
@@ -74,9 +71,9 @@ KeyValueFloat* AsFloat(KeyValue* value) {
 CobaltfernFilter* FilterOfCheckbox(const UIComp* comp, bool* bound) {
     if (!comp || comp->type != UICOMP_CHECKBOX) return nullptr;
     const char* name = comp->name.c_str();
-    *bound = StartsWith(name, kBoundFilterPrefix);
+    *bound = TextStartsWith(name, kBoundFilterPrefix);
     if (*bound) return Framework().GetScreenFilter(name + strlen(kBoundFilterPrefix));
-    if (StartsWith(name, kFilterPrefix)) return Framework().GetScreenFilter(name + strlen(kFilterPrefix));
+    if (TextStartsWith(name, kFilterPrefix)) return Framework().GetScreenFilter(name + strlen(kFilterPrefix));
     return nullptr;
 }
 
@@ -157,14 +154,14 @@ bool GraphicsOptionsTab::OnClick(UIComp* comp) {
     if (strcmp(name, "Autodetect") == 0) {
         AutodetectDetail();
         owner->LoadValues();
-    } else if (StartsWith(name, kDetailPrefix)) {
+    } else if (TextStartsWith(name, kDetailPrefix)) {
         Framework().ApplyDetailLevel(name + strlen(kDetailPrefix));
         owner->LoadValues();
-    } else if (StartsWith(name, kFilterPrefix)) {
+    } else if (TextStartsWith(name, kFilterPrefix)) {
         StoreFilterCheckboxes();
     }
     // After the screen's own reset: the detail settings are detected again.
-    if (StartsWith(name, kResetPrefix)) {
+    if (TextStartsWith(name, kResetPrefix)) {
         AutodetectDetail();
         owner->LoadValues();
     }
@@ -239,7 +236,7 @@ void GraphicsOptionsTab::CollectSavedKeys() {
     for (int i = 0; set && i < set->GetComponentCount(); i++) {
         const UIComp* comp = set->GetComponent(i);
         const char* name = comp ? comp->name.c_str() : nullptr;
-        const char* key = StartsWith(name, kFloatPrefix) ? name + strlen(kFloatPrefix) : nullptr;
+        const char* key = TextStartsWith(name, kFloatPrefix) ? name + strlen(kFloatPrefix) : nullptr;
         if (key && *key) owner->AddSavedKey(key);
     }
     owner->AddSavedKey(kParticleKey);

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "engine/core/string.h"
 #include "engine/core/dr_api.h"
 #include "engine/graphics/models/model_manager.h"
 #include "engine/graphics/models/skeleton_animation.h"
@@ -83,8 +84,6 @@ bool IsKey(int key, const int (&keys)[4]) {
     }
     return false;
 }
-
-bool StartsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
 
 // The number after the last "_" of the name; -1 when it is not a whole decimal number.
 int NumberAfterUnderscore(const char* name) {
@@ -274,12 +273,12 @@ void ScreenBestiary::OnBackAction() { ScreenManager::Instance().PopScreen(this, 
 
 bool ScreenBestiary::OnClick(UIComp* comp) {
     const char* name = comp ? comp->name.c_str() : "";
-    if (StartsWith(name, "page_")) {
+    if (TextStartsWith(name, "page_")) {
         Page(strstr(name, "prev") ? selected - 1 : selected + 1);
     } else if (strcmp(name, "cb_absolute") == 0) {
         FlipCheckbox(comp);
         Refresh();
-    } else if (StartsWith(name, "chartcb_")) {
+    } else if (TextStartsWith(name, "chartcb_")) {
         if (NumberAfterUnderscore(name) >= 0) {
             FlipCheckbox(comp);
             Refresh();

@@ -23,8 +23,6 @@ const char kScanPopup[] =
     ".nut, .cpp, and .h files in the "
     "project.\n\nThis may take a few minutes.";
 
-bool StartsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
-
 }  // namespace
 
 ScreenChangeLanguage::ScreenChangeLanguage() { SetName(kName); }
@@ -78,7 +76,7 @@ void ScreenChangeLanguage::Close() { ScreenManager::Instance().PopScreen(this, t
 bool ScreenChangeLanguage::OnClick(UIComp* comp) {
     if (!comp || comp->name.IsEmpty()) return false;
     const char* name = comp->name.c_str();
-    if (StartsWith(name, kButtonPrefix)) {
+    if (TextStartsWith(name, kButtonPrefix)) {
         // An unknown code is refused (with the manager's popup); the screen closes either way.
         const String code(name + strlen(kButtonPrefix));
         LocalizationManager::Instance().SetLanguage(code.c_str(), false);

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "engine/core/string.h"
 #include "engine/audio_input_services/audio/audio_manager.h"
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/dr_api.h"
@@ -22,23 +23,20 @@
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/stats_module.h"
 #include "game/saves/world_state.h"
+#include "game/screens/game_screens.h"
 #include "game/screens/run_results.h"
 
 namespace {
 
 const char kItemInfoScreen[] = "ItemInfo";
 const char kItemPickerScreen[] = "ItemPicker";
-const char kButtonTemplate[] = "InvisibleButton";
 const char kOfferParent[] = "vendor_aligner";
 const char kMobileFeature[] = "MOBILE_UI";
 // Align flags 12: centred both ways.
 const int32_t kCentred = 12;
-const float kButtonSize = 64.0f;
 const float kPriceScale = 0.8f;
 
 GloomkinGame& Game() { return GloomkinGame::Instance(); }
-
-bool StartsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
 
 void SetGraphicsAlpha(float alpha) {
     if (dr && dr->graphics && dr->graphics->DR_Graphics_SetAlpha) dr->graphics->DR_Graphics_SetAlpha(&alpha);
@@ -200,25 +198,7 @@ void ScreenGearVendor::BuildOfferButtons() {
 }
 
 UIComp* ScreenGearVendor::CreateOfferButton(int32_t index, UIComp* parent) {
-    ScreenManager& manager = ScreenManager::Instance();
-    UIComp* button = manager.CreateComponent(UICOMP_BUTTON, 0.0f, 0.0f, this);
-    if (!button) return nullptr;
-    // Creating a component hands it the designer's selection and the focus; offers take neither.
-    if (manager.designer_selected == button) manager.designer_selected = nullptr;
-    manager.SetKeyboardFocusComp(nullptr);
-    if (UIComp* look = manager.GetTemplate(kButtonTemplate)) manager.ChangeComponentInheritTemplate(button, look);
-    button->SetParent(parent);
-    button->name = String::Format("%s%d", kOfferPrefix, index);
-    button->UpdateNameHash();
-    button->save_to_ui_xml = false;
-    button->SetAlign(kCentred);
-    button->user_string = String::Format("%d", index);
-    button->interactive = true;
-    button->custom_draw = true;
-    button->SetSize(kButtonSize, kButtonSize);
-    button->active = true;
-    button->SetVisible(true);
-    return button;
+    return CreateItemSlotButton(this, index, parent);
 }
 
 const GXItem* ScreenGearVendor::GetOfferItem(int32_t index) const {
@@ -300,7 +280,7 @@ void ScreenGearVendor::OnDrawComp(UIComp* comp) {
     if (!comp) return;
     SetGraphicsAlpha(transition_phase);
     ScreenManager& manager = ScreenManager::Instance();
-    if (StartsWith(comp->name.c_str(), kOfferPrefix)) {
+    if (TextStartsWith(comp->name.c_str(), kOfferPrefix)) {
         const int32_t index = OfferIndexOf(comp->user_string.c_str());
         manager.ResetLineWidth();
         if (index >= 0 && index < offers.Count()) offers[index].Draw(comp);
@@ -333,7 +313,7 @@ void ScreenGearVendor::DrawPrice(UIComp* comp, const GXItem* item) const {
 void ScreenGearVendor::OnCompHoverEnter(ScreenPointer* pointer, UIComp* comp) {
     (void)pointer;
     if (!comp || ScreenManager::Instance().GetScreenFromTop(0) != this) return;
-    if (!StartsWith(comp->name.c_str(), kOfferPrefix)) return;
+    if (!TextStartsWith(comp->name.c_str(), kOfferPrefix)) return;
     const GXItem* item = GetOfferItem(OfferIndexOfName(comp->name.c_str()));
     if (item) ItemInfoTooltip::ShowItem(comp, &info_anchor, item);
 }
@@ -351,7 +331,7 @@ bool ScreenGearVendor::OnClick(UIComp* comp) {
     if (strcmp(comp_name, "touch_purchase") == 0) {
         if (info_anchor) Purchase(info_anchor->user_string.c_str());
     }
-    if (StartsWith(comp_name, "item")) {
+    if (TextStartsWith(comp_name, "item")) {
         if (ProgramInfo::ProductFeatureExists(kMobileFeature) && ControllerButtons::Global().IsTouchInUse()) {
             // The first tap shows the information; "touch_purchase" buys.
             OnCompHoverEnter(nullptr, comp);
@@ -359,7 +339,7 @@ bool ScreenGearVendor::OnClick(UIComp* comp) {
         }
         Purchase(comp->user_string.c_str());
     }
-    if (StartsWith(comp_name, "cheat_unlock") && GloomkinGame::IsDeveloperMode()) {
+    if (TextStartsWith(comp_name, "cheat_unlock") && GloomkinGame::IsDeveloperMode()) {
         // A developer shortcut: every kind of item counts as found and the stock is rebuilt.
         Array<ItemType*> generatable;
         ItemDatabase::Instance().GetGeneratableItemTypes(&generatable);

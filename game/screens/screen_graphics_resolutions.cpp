@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "engine/core/string.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
 #include "framework/flow/cobaltfern_framework.h"
@@ -20,8 +21,6 @@
 namespace {
 
 const char kDetailPrefix[] = "Detail_";
-
-bool StartsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
 
 // The decimal reading of length characters; 0 for a part longer than 63.
 int ReadPart(const char* start, size_t length) {
@@ -214,7 +213,7 @@ bool ScreenGraphicsResolutions::OnClick(UIComp* comp) {
         Apply();
         return true;
     }
-    if (StartsWith(name, kDetailPrefix)) {
+    if (TextStartsWith(name, kDetailPrefix)) {
         CobaltfernFramework::Instance().ApplyDetailLevel(name + strlen(kDetailPrefix));
         return true;
     }

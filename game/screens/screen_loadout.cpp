@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "engine/core/string.h"
 #include "engine/audio_input_services/audio/audio_manager.h"
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/dr_api.h"
@@ -23,6 +24,7 @@
 #include "game/modules/localized_format.h"
 #include "game/saves/player_data.h"
 #include "game/saves/world_state.h"
+#include "game/screens/game_screens.h"
 #include "game/screens/item_info_panel.h"
 #include "game/screens/run_results.h"
 
@@ -47,8 +49,6 @@ const int32_t kGamepadCodeStride = 64;
 const int32_t kGamepadSlots = 4;
 
 GloomkinGame& Game() { return GloomkinGame::Instance(); }
-
-bool StartsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
 
 bool EndsWith(const char* text, const char* suffix) {
     const size_t length = strlen(text), suffix_length = strlen(suffix);
@@ -138,7 +138,7 @@ void ScreenLoadOut::OnDrawComp(UIComp* comp) {
         preview.DrawToComp(comp, true, 2.0f);
     } else if (strcmp(comp_name, "player_hud_0") == 0) {
         hud.Draw(comp, comp->GetFinalAlpha());
-    } else if (StartsWith(comp_name, kDetailsPrefix) && !EndsWith(comp_name, kCharacterPerkSuffix)) {
+    } else if (TextStartsWith(comp_name, kDetailsPrefix) && !EndsWith(comp_name, kCharacterPerkSuffix)) {
         const int32_t slot = GetSlotFromName(comp_name);
         const GXItem* item = shown ? shown->GetItemInSlot(slot) : nullptr;
         if (!item || item->IsPlainBodyPart()) {
@@ -146,7 +146,7 @@ void ScreenLoadOut::OnDrawComp(UIComp* comp) {
         } else {
             ItemInfoPanel::DrawItemCard(&ItemPreview::Instance(), item, comp);
         }
-    } else if (StartsWith(comp_name, kDetailsPrefix)) {
+    } else if (TextStartsWith(comp_name, kDetailsPrefix)) {
         const GloomkinModuleWorldState* world = GetWorldState();
         if (world && world->GetCharacterSeed() >= 0 && world->character.perk) {
             ItemInfoPanel::DrawPerkCardForType(world->character.perk, comp);
@@ -216,8 +216,8 @@ bool ScreenLoadOut::OnClick(UIComp* comp) {
     }
     if (strcmp(comp_name, "prev") == 0) PreviousPlayer();
     if (strcmp(comp_name, "next") == 0) NextPlayer();
-    if (StartsWith(comp_name, "item_")) ShowPerkInfo(comp);
-    if (StartsWith(comp_name, kDetailsPrefix) && !EndsWith(comp_name, kCharacterPerkSuffix) &&
+    if (TextStartsWith(comp_name, "item_")) ShowPerkInfo(comp);
+    if (TextStartsWith(comp_name, kDetailsPrefix) && !EndsWith(comp_name, kCharacterPerkSuffix) &&
         ProgramInfo::ProductFeatureExists("MOBILE_UI")) {
         ShowSlotItemInfo(comp);
     }
@@ -344,26 +344,7 @@ void ScreenLoadOut::BuildPerkPanel() {
 }
 
 UIComp* ScreenLoadOut::CreatePerkButton(UIComp* aligner, int32_t number) {
-    ScreenManager& manager = ScreenManager::Instance();
-    UIComp* button = manager.CreateComponent(UICOMP_BUTTON, 0.0f, 0.0f, this);
-    if (!button) return nullptr;
-    // Creating a component hands it the designer's selection and the keyboard focus; a perk
-    // button takes neither.
-    if (manager.designer_selected == button) manager.designer_selected = nullptr;
-    manager.SetKeyboardFocusComp(nullptr);
-    if (UIComp* look = manager.GetTemplate(kPerkButtonTemplate)) manager.ChangeComponentInheritTemplate(button, look);
-    button->name.AssignFormat("item_%d", static_cast<int>(number));
-    button->UpdateNameHash();
-    button->save_to_ui_xml = false;
-    button->SetParent(aligner);
-    button->SetAlign(kCentred);
-    button->user_string.AssignFormat("%d", static_cast<int>(number));
-    button->interactive = true;
-    button->custom_draw = true;
-    button->SetSize(64.0f, 64.0f);
-    button->active = true;
-    button->SetVisible(true);
-    return button;
+    return CreateItemSlotButton(this, number, aligner);
 }
 
 void ScreenLoadOut::BuildStatsPanel() {

@@ -19,8 +19,6 @@ class UIComp;
 class ScreenLoadOut : public Screen {
 public:
     static constexpr const char* kName = "Loadout";
-    // The template of the perk buttons made for the perk entries.
-    static constexpr const char* kPerkButtonTemplate = "InvisibleButton";
     // The stage shown when no biome was sent.
     static constexpr const char* kDefaultPreviewStage = "stages/default-player-preview.xml";
 

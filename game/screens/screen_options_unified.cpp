@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/string.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
 #include "engine/core/service_messages.h"
@@ -44,8 +45,6 @@ const int kGamepadLeftTrigger = 801, kGamepadRightTrigger = 802;
 const int kGamepadLeftShoulder = 824, kGamepadRightShoulder = 825;
 const int kGamepadStride = 64, kGamepadCount = 4;
 
-bool StartsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
-
 std::string Piece(const char* start, size_t length) { return std::string(start, length < kMaxPiece ? length : kMaxPiece); }
 
 KeyValueStore& EngineKeyValues() { return CobaltfernFramework::Instance().settings; }
@@ -59,7 +58,7 @@ const char* BoundKey(const UIComp* comp) {
     if (comp->type == UICOMP_DROPDOWNLIST && dynamic_cast<const UICompDropDownList*>(comp)) prefix = kStringPrefix;
     if (comp->type == UICOMP_SLIDER && dynamic_cast<const UICompSlider*>(comp)) prefix = kFloatPrefix;
     if (comp->type == UICOMP_CHECKBOX && dynamic_cast<const UICompCheckbox*>(comp)) prefix = kBooleanPrefix;
-    if (!prefix || !StartsWith(name, prefix) || !name[strlen(prefix)]) return nullptr;
+    if (!prefix || !TextStartsWith(name, prefix) || !name[strlen(prefix)]) return nullptr;
     return name + strlen(prefix);
 }
 
@@ -316,11 +315,11 @@ void ScreenOptionsUnified::OnEnterFinished() {
 
 bool ScreenOptionsUnified::OnClick(UIComp* comp) {
     const char* name = comp ? comp->name.c_str() : "";
-    if (StartsWith(name, kTabButtonPrefix)) {
+    if (TextStartsWith(name, kTabButtonPrefix)) {
         SetTab(name + strlen(kTabButtonPrefix));
         return true;
     }
-    if (StartsWith(name, kResetPrefix)) ResetDefaults();
+    if (TextStartsWith(name, kResetPrefix)) ResetDefaults();
     if (current_tab) current_tab->OnClick(comp);
     if (strcmp(name, "fader") == 0) {
         ScreenManager::Instance().PopScreen(this, true);
@@ -405,7 +404,7 @@ void ScreenOptionsUnified::RebuildTabList() {
     Array<OptionsTab*> rebuilt;
     for (int i = 0; ui_set && i < ui_set->GetComponentCount(); i++) {
         const UIComp* comp = ui_set->GetComponent(i);
-        if (!comp || !comp->name.text || !StartsWith(comp->name.text, kTabButtonPrefix)) continue;
+        if (!comp || !comp->name.text || !TextStartsWith(comp->name.text, kTabButtonPrefix)) continue;
         const char* tab_name = comp->name.text + strlen(kTabButtonPrefix);
         bool listed = false;
         for (int j = 0; j < rebuilt.Count() && !listed; j++) listed = strcmp(rebuilt[j]->name.c_str(), tab_name) == 0;
@@ -432,7 +431,7 @@ void ScreenOptionsUnified::HideUnlistedPages() {
     // missing would otherwise stay shown over the others.
     for (int i = 0; ui_set && i < ui_set->GetComponentCount(); i++) {
         UIComp* comp = ui_set->GetComponent(i);
-        if (!comp || !comp->name.text || !StartsWith(comp->name.text, kTabPagePrefix)) continue;
+        if (!comp || !comp->name.text || !TextStartsWith(comp->name.text, kTabPagePrefix)) continue;
         if (!FindTab(comp->name.text + strlen(kTabPagePrefix))) ScreenManager::Instance().SetCompVisible(comp, false);
     }
 }

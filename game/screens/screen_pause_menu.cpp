@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "engine/core/string.h"
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/program.h"
@@ -33,8 +34,6 @@ void SetGraphicsAlpha(float alpha) {
 void SetVisible(UIComp* comp, bool on) {
     if (comp) comp->SetVisible(on);
 }
-
-bool StartsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
 
 // The program's version text (major.minor.patch); the descriptor's field need not end in a 0.
 String ProgramVersion() {
@@ -157,11 +156,11 @@ void ScreenPauseMenu::OnBecameTop() {
 bool ScreenPauseMenu::OnClick(UIComp* comp) {
     if (!comp || comp->name.IsEmpty()) return false;
     const char* comp_name = comp->name.c_str();
-    if (StartsWith(comp_name, "exit") || StartsWith(comp_name, "menu")) {
+    if (TextStartsWith(comp_name, "exit") || TextStartsWith(comp_name, "menu")) {
         Leave();
         return true;
     }
-    if (StartsWith(comp_name, kLoadoutPrefix)) {
+    if (TextStartsWith(comp_name, kLoadoutPrefix)) {
         OpenLoadout(comp_name);
         return true;
     }

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "engine/core/string.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/service_messages.h"
 #include "engine/data/profile.h"
@@ -21,8 +22,6 @@ const char kDeletePrefix[] = "DeleteSlot_";
 const char kMarker[] = "active_profile_marker";
 
 ProfileManager& Profiles() { return ProfileManager::Instance(); }
-
-bool StartsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
 
 bool IsSlot(int32_t slot) { return slot >= 0 && slot < ScreenProfiles::kSlotCount; }
 
@@ -111,7 +110,7 @@ void ScreenProfiles::RefreshSlots() {
 }
 
 void ScreenProfiles::OnDrawComp(UIComp* comp) {
-    if (!comp || !StartsWith(comp->name.c_str(), kSelectPrefix) || comp->type != UICOMP_BUTTON) return;
+    if (!comp || !TextStartsWith(comp->name.c_str(), kSelectPrefix) || comp->type != UICOMP_BUTTON) return;
     DrawProfileSlot(static_cast<UICompButton*>(comp), SlotProfile(SlotNumberOf(comp->name.c_str())));
 }
 
@@ -132,9 +131,9 @@ bool ScreenProfiles::OnClick(UIComp* comp) {
     const char* name = comp->name.c_str();
     const int32_t slot = SlotNumberOf(name);
     if (!IsSlot(slot)) return true;
-    if (StartsWith(name, kSelectPrefix)) {
+    if (TextStartsWith(name, kSelectPrefix)) {
         PickSlot(slot);
-    } else if (StartsWith(name, kDeletePrefix) && SlotProfile(slot)) {
+    } else if (TextStartsWith(name, kDeletePrefix) && SlotProfile(slot)) {
         AskToDelete(slot);
     }
     return true;

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "engine/core/string.h"
 #include "engine/audio_input_services/audio/audio_manager.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
@@ -30,20 +31,19 @@
 #include "game/saves/item_stash.h"
 #include "game/saves/player_data.h"
 #include "game/saves/world_state.h"
+#include "game/screens/game_screens.h"
 #include "game/screens/run_results.h"
 
 namespace {
 
 const char kSlotPrefix[] = "item_";
 const char kSlotParent[] = "stash_marker";
-const char kButtonTemplate[] = "InvisibleButton";
 const char kMobileFeature[] = "MOBILE_UI";
 const char kSellAllMessage[] = "sell_all_confirm";
 // The render state that lets a depth clear through while the UI draws.
 const int kDepthClearState = 4;
 // Align flags 12: centred both ways.
 const int32_t kCentred = 12;
-const float kSlotSize = 64.0f;
 const float kLabelScale = 0.24f;
 const float kLabelGap = 6.0f;
 // Equipment slots 0 (WEAPON) to 4 (TRINKET) are what a player wears.
@@ -51,8 +51,6 @@ const int32_t kWornSlots = 5;
 
 GloomkinGame& Game() { return GloomkinGame::Instance(); }
 ItemStash& Stash() { return ItemStash::Instance(); }
-
-bool StartsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
 
 void SetGraphicsAlpha(float alpha) {
     if (dr && dr->graphics && dr->graphics->DR_Graphics_SetAlpha) dr->graphics->DR_Graphics_SetAlpha(&alpha);
@@ -101,28 +99,6 @@ int32_t SlotOf(const GXItem* item) { return item && item->item_type ? item->item
 }  // namespace
 
 // ---- Slot buttons. ----
-
-UIComp* CreateItemSlotButton(Screen* screen, int32_t index, UIComp* parent) {
-    ScreenManager& manager = ScreenManager::Instance();
-    UIComp* button = manager.CreateComponent(UICOMP_BUTTON, 0.0f, 0.0f, screen);
-    if (!button) return nullptr;
-    // Creating a component hands it the designer's selection and the focus; slots take neither.
-    if (manager.designer_selected == button) manager.designer_selected = nullptr;
-    manager.SetKeyboardFocusComp(nullptr);
-    if (UIComp* look = manager.GetTemplate(kButtonTemplate)) manager.ChangeComponentInheritTemplate(button, look);
-    if (parent) button->SetParent(parent);
-    button->name = String::Format("%s%d", kSlotPrefix, index);
-    button->UpdateNameHash();
-    button->save_to_ui_xml = false;
-    button->SetAlign(kCentred);
-    button->user_string = String::Format("%d", index);
-    button->SetSize(kSlotSize, kSlotSize);
-    button->interactive = true;
-    button->custom_draw = true;
-    button->active = true;
-    button->SetVisible(true);
-    return button;
-}
 
 // ---- The screen. ----
 
@@ -291,7 +267,7 @@ void ScreenStash::OnDrawComp(UIComp* comp) {
     if (!comp) return;
     SetGraphicsAlpha(comp->GetFinalAlpha());
     ScreenManager& manager = ScreenManager::Instance();
-    if (StartsWith(comp->name.c_str(), kSlotPrefix)) {
+    if (TextStartsWith(comp->name.c_str(), kSlotPrefix)) {
         manager.ResetLineWidth();
         ItemSlotDisplay record;
         record.InitEmpty();
@@ -330,7 +306,7 @@ void ScreenStash::DrawEquippedLabel(UIComp* comp, int32_t player) const {
 void ScreenStash::OnCompHoverEnter(ScreenPointer* pointer, UIComp* comp) {
     (void)pointer;
     if (!comp || ScreenManager::Instance().GetScreenFromTop(0) != this) return;
-    if (!StartsWith(comp->name.c_str(), kSlotPrefix)) return;
+    if (!TextStartsWith(comp->name.c_str(), kSlotPrefix)) return;
     if (const GXItem* item = Stash().GetItemAt(IndexOfName(comp->name.c_str()))) {
         ItemInfoTooltip::ShowItem(comp, &hovered, item);
     }
@@ -347,7 +323,7 @@ void ScreenStash::OnCompHoverLeave(ScreenPointer* pointer, UIComp* comp) {
 bool ScreenStash::OnClick(UIComp* comp) {
     if (!comp) return false;
     const char* comp_name = comp->name.c_str();
-    if (StartsWith(comp_name, kSlotPrefix)) {
+    if (TextStartsWith(comp_name, kSlotPrefix)) {
         ClickSlot(comp);
     } else if (strcmp(comp_name, "prev") == 0) {
         TurnPage(-1);

@@ -10,11 +10,6 @@ class GXItem;
 class UIComp;
 struct dr_event_t;
 
-// A temporary slot button of the screen from the template "InvisibleButton": named "item_%d"
-// with user string "%d" (both the index), under the parent when one is given, not saved,
-// centred, 64 x 64, interactive, custom drawn, active and visible. Null when it cannot be made.
-UIComp* CreateItemSlotButton(Screen* screen, int32_t index, UIComp* parent);
-
 class ScreenStash : public Screen {
 public:
     static constexpr const char* kName = "Stash";

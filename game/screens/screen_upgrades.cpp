@@ -3,6 +3,7 @@
 #include <math.h>
 #include <string.h>
 
+#include "engine/core/string.h"
 #include "engine/audio_input_services/audio/audio_manager.h"
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/dr_api.h"
@@ -38,8 +39,6 @@ GloomkinGame& Game() { return GloomkinGame::Instance(); }
 dr_graphics_api_t* G() { return dr ? dr->graphics : nullptr; }
 
 Upgrades& Table() { return Upgrades::Game(); }
-
-bool StartsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
 
 bool MobileLayout() { return ProgramInfo::ProductFeatureExists(kMobileFeature); }
 
@@ -139,7 +138,7 @@ void ScreenUpgrades::RefreshCoins() {
 }
 
 bool ScreenUpgrades::IsCard(const UIComp* comp) {
-    return comp && StartsWith(comp->name.c_str(), kCardPrefix) && Table().FindDefinition(comp->user_string.c_str());
+    return comp && TextStartsWith(comp->name.c_str(), kCardPrefix) && Table().FindDefinition(comp->user_string.c_str());
 }
 
 // ---- The cards. ----
@@ -344,7 +343,7 @@ bool ScreenUpgrades::OnClick(UIComp* comp) {
         return false;
     }
     // Only a component that names a defined upgrade is a card.
-    if (!StartsWith(name, "upgrade") || !Table().FindDefinition(comp->user_string.c_str())) return false;
+    if (!TextStartsWith(name, "upgrade") || !Table().FindDefinition(comp->user_string.c_str())) return false;
     if (MobileLayout() && TouchInUse()) {
         // A tap selects the card; the purchase button buys it.
         OnCompHoverEnter(comp->highlight_slot, comp);

@@ -53,10 +53,6 @@ const char kOpenerProgram[] = "xdg-open";
 
 bool Is(const char* text, const char* expected) { return text && strcmp(text, expected) == 0; }
 
-bool StartsWith(const char* text, const char* prefix) {
-    return text && strncmp(text, prefix, strlen(prefix)) == 0;
-}
-
 bool StartsWithNoCase(const char* text, const char* prefix) {
     return text && strncasecmp(text, prefix, strlen(prefix)) == 0;
 }
@@ -255,7 +251,7 @@ void SetFrameInterval(const char* parameter) {
 
 const char* DRI_PlatformCommands(const char* command, const char* parameter) {
     if (!command) return nullptr;
-    if (StartsWith(command, "FB_")) {
+    if (TextStartsWith(command, "FB_")) {
         DR_Log(1,
                "Old facebook extension '%s' is deprecated. Use extension 'Facebook_Post' with parms "
                "'<message>;<url>;<image>' instead.",
@@ -318,7 +314,7 @@ const char* DRI_PlatformCommands(const char* command, const char* parameter) {
     }
     if (Is(command, "OpenURL") || Is(command, "IPHONE_OpenURL")) {
         if (!parameter) return nullptr;
-        const bool opened = StartsWith(parameter, "mailto:") ? ComposeMail(parameter) : OpenURL(parameter);
+        const bool opened = TextStartsWith(parameter, "mailto:") ? ComposeMail(parameter) : OpenURL(parameter);
         return opened ? "OK" : nullptr;
     }
     if (Is(command, "ComposeMail") || Is(command, "IPHONE_ComposeMail")) {
@@ -339,7 +335,7 @@ const char* DRI_PlatformCommands(const char* command, const char* parameter) {
         SetIdleTimerEnabled(true);
         return nullptr;
     }
-    if (StartsWith(command, "SetRenderFrameInterval")) {
+    if (TextStartsWith(command, "SetRenderFrameInterval")) {
         SetFrameInterval(parameter);
         return nullptr;
     }
@@ -351,7 +347,7 @@ const char* DRI_PlatformCommands(const char* command, const char* parameter) {
     if (Is(command, "Clipboard_GetText")) return GetClipboardText();
     // There is no native text prompt: the next queued answer, or none (the caller keeps its
     // value).
-    if (StartsWith(command, "EditValue:") || StartsWith(command, "EditCode:") || StartsWith(command, "SelectValue:")) {
+    if (TextStartsWith(command, "EditValue:") || TextStartsWith(command, "EditCode:") || TextStartsWith(command, "SelectValue:")) {
         return DRI_TakePromptAnswer();
     }
     return nullptr;

@@ -8,6 +8,7 @@
 
 #include "engine/audio_input_services/platform_services/leaderboard_categories.h"
 #include "engine/audio_input_services/platform_services/leaderboard_events.h"
+#include "engine/core/string.h"
 #include "engine/data/data_manager.h"
 #include "engine/graphics/services/bitmap_registry.h"
 
@@ -25,8 +26,6 @@ constexpr char kNamePool[] =
     "Kestrel,Lark,Marsh,Nettle,Orr,Pike,Quarry,Reed,Stone,Thorn,Umber,Vale,Wold,Yarrow,Zinn,Moss,Brook";
 // Short test names.
 const char* const kTestNames[] = {"A", "B", "X", "Q", "test", "foo", "bar", "abc", "qwe"};
-
-bool StartsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
 
 int Now() { return static_cast<int>(dr->DR_GetTimeSecondsElapsedSinceEpoch()); }
 
@@ -130,7 +129,7 @@ bool SimulatedLeaderboardsImplementation::Initialize() {
                 snprintf(record.score_id, sizeof(record.score_id), "%s", player_ids_[player].c_str());
             }
         }
-        if (category.scores.size() > static_cast<size_t>(i) && StartsWith(category.scores[static_cast<size_t>(i)].score_id, kOtherPlayerPrefix)) {
+        if (category.scores.size() > static_cast<size_t>(i) && TextStartsWith(category.scores[static_cast<size_t>(i)].score_id, kOtherPlayerPrefix)) {
             const std::string id = category.scores[static_cast<size_t>(i)].score_id;
             if (std::find(friend_ids_.begin(), friend_ids_.end(), id) == friend_ids_.end()) friend_ids_.push_back(id);
         }
@@ -160,7 +159,7 @@ void SimulatedLeaderboardsImplementation::RunActivity(Category* category) {
     std::vector<dr_leaderboard_score_t>& scores = category->scores;
     for (int i = 0; i < 3 && !scores.empty(); i++) {
         dr_leaderboard_score_t& record = scores[static_cast<size_t>(rand()) % scores.size()];
-        if (StartsWith(record.score_id, kOtherPlayerPrefix)) record.points += rand() % 50000 + 1;
+        if (TextStartsWith(record.score_id, kOtherPlayerPrefix)) record.points += rand() % 50000 + 1;
     }
     if ((rand() & 3) == 0) {
         for (int k = 0; k < 3; k++) {
@@ -172,7 +171,7 @@ void SimulatedLeaderboardsImplementation::RunActivity(Category* category) {
     if ((rand() & 3) == 0) {
         for (int i = 0; i < 3 && !scores.empty(); i++) {
             const size_t at = static_cast<size_t>(rand()) % scores.size();
-            if (StartsWith(scores[at].score_id, kOtherPlayerPrefix)) scores.erase(scores.begin() + static_cast<long>(at));
+            if (TextStartsWith(scores[at].score_id, kOtherPlayerPrefix)) scores.erase(scores.begin() + static_cast<long>(at));
         }
     }
     if (!scores.empty()) SortAndRank(category);
@@ -212,7 +211,7 @@ bool SimulatedLeaderboardsImplementation::RequestScores(int first_rank, int coun
     if (filter == DR_LEADERBOARD_FRIENDS) {
         for (const dr_leaderboard_score_t& record : category->scores) {
             const bool is_friend =
-                StartsWith(record.score_id, kLocalUserPrefix) ||
+                TextStartsWith(record.score_id, kLocalUserPrefix) ||
                 std::find(friend_ids_.begin(), friend_ids_.end(), record.score_id) != friend_ids_.end();
             if (!is_friend) continue;
             view.push_back(record);

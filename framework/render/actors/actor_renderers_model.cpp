@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/string.h"
 #include "engine/core/dr_api.h"
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/key_value_store.h"
@@ -22,8 +23,6 @@
 namespace {
 
 dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
-
-bool StartsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
 
 const char* ActorName(const SOActor* actor) {
     if (!actor->id.IsEmpty()) return actor->id.c_str();
@@ -45,17 +44,17 @@ void ApplyOverrideStore(SOActor* actor, const KeyValueStore& store) {
         KeyValue* value = store.GetKeyValueAt(i);
         const char* name = value ? value->GetName() : nullptr;
         if (!name) continue;
-        if (StartsWith(name, "color_glow_material_")) {
+        if (TextStartsWith(name, "color_glow_material_")) {
             if (value->GetType() != KEY_VALUE_TYPE_COLOR) continue;
             const KeyValueColor* c = static_cast<const KeyValueColor*>(value);
             const float rgba[4] = {c->red, c->green, c->blue, c->alpha};
             r.SetMaterialGlowColor(name + strlen("color_glow_material_"), rgba);
-        } else if (StartsWith(name, "color_material_")) {
+        } else if (TextStartsWith(name, "color_material_")) {
             if (value->GetType() != KEY_VALUE_TYPE_COLOR) continue;
             const KeyValueColor* c = static_cast<const KeyValueColor*>(value);
             const float rgba[4] = {c->red, c->green, c->blue, c->alpha};
             r.SetMaterialColor(name + strlen("color_material_"), rgba);
-        } else if (StartsWith(name, "mtl_tex_")) {
+        } else if (TextStartsWith(name, "mtl_tex_")) {
             if (value->GetType() != KEY_VALUE_TYPE_BITMAP) continue;
             const char* rest = name + strlen("mtl_tex_");
             static const char* const kWords[] = {"diffuse", "normal", "specular", "glow", "sphere", "custom"};
