@@ -118,7 +118,10 @@ void WriteSavedHitPoints(Profile* profile, int slot, float hit_points) {
 
 // ---- Queries. ----
 
-SOActor* PlayerManager::GetPlayer(int index) const { return GetActor(players[index]); }
+// Null outside the four slots, so callers may pass an index from outside.
+SOActor* PlayerManager::GetPlayer(int index) const {
+    return index >= 0 && index < kMaxPlayers ? GetActor(players[index]) : nullptr;
+}
 
 SOActor* PlayerManager::GetLivingPlayer(int index) const {
     SOActor* actor = GetPlayer(index);

@@ -3,6 +3,8 @@
 // the menus share.
 #include "game/screens/game_screens.h"
 
+#include <string.h>
+
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "framework/flow/program_info.h"
 #include "framework/screens/screen_manager.h"
@@ -149,4 +151,14 @@ UIComp* CreateItemSlotButton(Screen* screen, int32_t index, UIComp* parent) {
     button->active = true;
     button->SetVisible(true);
     return button;
+}
+
+bool GetComponentNamePart(const char* name, String* part) {
+    *part = String("");
+    const char* start = name ? strchr(name, '_') : nullptr;
+    if (!start) return false;
+    start++;
+    const char* end = strchr(start, '_');
+    *part = end ? String(start).Substring(0, static_cast<int>(end - start)) : String(start);
+    return true;
 }

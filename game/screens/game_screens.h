@@ -8,6 +8,8 @@ void CreateGameScreens();
 
 #include <stdint.h>
 
+#include "engine/core/string.h"
+
 class Screen;
 class UIComp;
 class UICompTextbox;
@@ -20,3 +22,8 @@ void ShowIssueTip(UICompTextbox* tip, int control_type);
 // with user string "%d" (both the index), under the parent when one is given, not saved,
 // centred, 64 x 64, interactive, custom drawn, active and visible. Null when it cannot be made.
 UIComp* CreateItemSlotButton(Screen* screen, int32_t index, UIComp* parent);
+
+// The part of a component name between its first '_' and the next one (or the end), as the
+// screens number their components ("select_%d", "item_%d", "details_WEAPON"); false, with an
+// empty part, when the name has no '_'.
+bool GetComponentNamePart(const char* name, String* part);

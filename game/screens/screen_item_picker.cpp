@@ -72,16 +72,13 @@ SOActor* ActorOf(const StageObjectHandle& handle) {
     return object && object->type == SO_TYPE_ACTOR ? static_cast<SOActor*>(object) : nullptr;
 }
 
-bool IsPlayerSlot(int32_t slot) { return slot >= 0 && slot < PlayerManager::kMaxPlayers; }
-
 PlayerData* LivePlayerData(int32_t slot) {
-    if (!IsPlayerSlot(slot)) return nullptr;
     return dynamic_cast<PlayerData*>(GloomkinGame::Instance().players.GetPlayerData(slot));
 }
 
 PlayerData* SavedPlayerData(int32_t slot) {
     GloomkinModuleWorldState* world = GetWorldState();
-    return world && IsPlayerSlot(slot) ? world->GetWorldPlayerData(slot) : nullptr;
+    return world ? world->GetWorldPlayerData(slot) : nullptr;
 }
 
 }  // namespace
@@ -280,7 +277,7 @@ void ScreenItemPicker::PickUpNew() {
     } else {
         LogItemEvent("picked_single_option", item);
     }
-    SOActor* player = IsPlayerSlot(collector) ? GloomkinGame::Instance().players.GetPlayer(collector) : nullptr;
+    SOActor* player = GloomkinGame::Instance().players.GetPlayer(collector);
     SOActor* target = ActorOf(collectible);
     const uint16_t word = GetCommandWordId(kPlayerCommandCollect);
     if (!word || !player || !player->stage || !CollectibleStateOf(target)) return;

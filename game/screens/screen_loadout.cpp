@@ -395,11 +395,8 @@ void ScreenLoadOut::RemoveTemporaryComponents() {
 }
 
 int32_t ScreenLoadOut::GetSlotFromName(const char* name) {
-    const char* start = name ? strchr(name, '_') : nullptr;
-    if (!start) return ITEM_SLOT_NONE;
-    start++;
-    const char* end = strchr(start, '_');
-    const String slot_name = end ? String(start).Substring(0, static_cast<int>(end - start)) : String(start);
+    String slot_name;
+    if (!GetComponentNamePart(name, &slot_name)) return ITEM_SLOT_NONE;
     return GetItemSlotIndex(slot_name.c_str());
 }
 

@@ -47,16 +47,9 @@ String ProgramVersion() {
 // The number in a component name: the text between the first underscore and the next one (or
 // the end), at most 1022 characters.
 String NameNumber(const char* name) {
-    const char* start = strchr(name, '_');
-    if (!start) return String();
-    start++;
-    const char* end = strchr(start, '_');
-    size_t length = end ? static_cast<size_t>(end - start) : strlen(start);
-    if (length > 1022) length = 1022;
-    char text[1023];
-    memcpy(text, start, length);
-    text[length] = '\0';
-    return String(text);
+    String part;
+    GetComponentNamePart(name, &part);
+    return part.Length() > 1022 ? part.Substring(0, 1022) : part;
 }
 
 }  // namespace

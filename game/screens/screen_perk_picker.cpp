@@ -29,6 +29,7 @@
 #include "game/modules/player_data_base.h"
 #include "game/modules/player_manager.h"
 #include "game/modules/stats_module.h"
+#include "game/screens/game_screens.h"
 #include "game/screens/item_info_panel.h"
 
 namespace {
@@ -354,16 +355,9 @@ void ScreenPerkPicker::UseUpChest(SOActor* chest) {
 // ---- Names and keys. ----
 
 int32_t ScreenPerkPicker::ReadCardNumber(const char* name) {
-    const char* start = name ? strchr(name, '_') : nullptr;
-    if (!start) return 0;
-    start++;
-    const char* end = strchr(start, '_');
-    const size_t length = end ? static_cast<size_t>(end - start) : strlen(start);
-    if (length > kMaxNumberText) return 0;
-    char text[kMaxNumberText + 1];
-    memcpy(text, start, length);
-    text[length] = '\0';
-    const long value = strtol(text, nullptr, 10);
+    String text;
+    if (!GetComponentNamePart(name, &text) || static_cast<size_t>(text.Length()) > kMaxNumberText) return 0;
+    const long value = strtol(text.c_str(), nullptr, 10);
     if (value > INT32_MAX || value < INT32_MIN) return 0;
     return static_cast<int32_t>(value);
 }

@@ -14,6 +14,7 @@
 #include "framework/ui/ui_comp_button.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/saves/profile_manager.h"
+#include "game/screens/game_screens.h"
 
 namespace {
 
@@ -70,18 +71,13 @@ void ScreenProfiles::OnBackAction() {
 }
 
 int32_t ScreenProfiles::SlotNumberOf(const char* name) {
-    const char* start = name ? strchr(name, '_') : nullptr;
-    if (!start) return -1;
-    start++;
-    const char* end = strchr(start, '_');
-    const size_t length = end ? static_cast<size_t>(end - start) : strlen(start);
-    if (length == 0) return 0;
-    if (length > 9) return -1;
-    char digits[10] = {};
-    memcpy(digits, start, length);
+    String digits;
+    if (!GetComponentNamePart(name, &digits)) return -1;
+    if (digits.IsEmpty()) return 0;
+    if (digits.Length() > 9) return -1;
     char* stop = nullptr;
-    const long value = strtol(digits, &stop, 10);
-    if (stop == digits || *stop != '\0') return -1;
+    const long value = strtol(digits.c_str(), &stop, 10);
+    if (stop == digits.c_str() || *stop != '\0') return -1;
     return static_cast<int32_t>(value);
 }
 

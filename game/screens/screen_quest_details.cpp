@@ -21,6 +21,7 @@
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/quest_structure_module.h"
 #include "game/saves/world_state.h"
+#include "game/screens/game_screens.h"
 
 namespace {
 
@@ -397,12 +398,10 @@ bool ScreenQuestDetails::OnClick(UIComp* comp) {
 
 void ScreenQuestDetails::OpenLoadout(const char* component_name) {
     ScreenManager& manager = ScreenManager::Instance();
-    const char* start = strchr(component_name, '_') + 1;
-    const char* end = strchr(start, '_');
-    const size_t length = end ? static_cast<size_t>(end - start) : strlen(start);
     // An index text too long to be one is sent empty (the receiver reads a missing index).
     String index;
-    if (length <= kMaxIndexText) index = String(start).Substring(0, static_cast<int>(length));
+    GetComponentNamePart(component_name, &index);
+    if (static_cast<size_t>(index.Length()) > kMaxIndexText) index = String("");
     manager.SendScreenMessageByName(kLoadoutScreen, "biome", BiomeId(shown_quest));
     manager.SendScreenMessageByName(kLoadoutScreen, "set_player_index", index.c_str());
     manager.SendScreenMessageByName(kLoadoutScreen, "modify", "true");

@@ -22,6 +22,7 @@
 #include "game/modules/localized_format.h"
 #include "game/modules/stats_module.h"
 #include "game/saves/world_state.h"
+#include "game/screens/game_screens.h"
 #include "game/screens/item_info_panel.h"
 
 namespace {
@@ -53,13 +54,9 @@ int32_t ClockSeed() { return static_cast<int32_t>(DR_GetTime() & kSeedMask); }
 // The text between the name's first underscore and the next one (or the end); empty when the
 // name has no underscore or the text is too long to be an index.
 String IndexText(const char* name) {
-    const char* underscore = strchr(name, '_');
-    if (!underscore) return String("");
-    const char* start = underscore + 1;
-    const char* end = strchr(start, '_');
-    const size_t length = end ? static_cast<size_t>(end - start) : strlen(start);
-    if (length > kMaxIndexText) return String("");
-    return String(start).Substring(0, static_cast<int>(length));
+    String text;
+    GetComponentNamePart(name, &text);
+    return static_cast<size_t>(text.Length()) > kMaxIndexText ? String("") : text;
 }
 
 // A decimal index; false for a text that is not one (an empty text reads as 0).

@@ -77,16 +77,9 @@ void DropItemInfoOverlayNow() {
 // The number of a slot button's name: the text after the first "_" up to the next one or the
 // end; -1 when there is no number.
 int32_t IndexOfName(const char* name) {
-    const char* start = strchr(name, '_');
-    if (!start) return -1;
-    start++;
-    const char* end = strchr(start, '_');
-    const size_t length = end ? static_cast<size_t>(end - start) : strlen(start);
-    char digits[16];
-    if (length >= sizeof digits) return -1;
-    memcpy(digits, start, length);
-    digits[length] = '\0';
-    return ScreenStash::ParseIndex(digits);
+    String digits;
+    if (!GetComponentNamePart(name, &digits) || digits.Length() >= 16) return -1;
+    return ScreenStash::ParseIndex(digits.c_str());
 }
 
 // The stash item a slot button shows; null for a blank slot.

@@ -18,6 +18,7 @@
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/localized_format.h"
 #include "game/modules/player_manager.h"
+#include "game/screens/game_screens.h"
 #include "game/screens/item_info_panel.h"
 
 namespace {
@@ -99,12 +100,9 @@ void ScreenStashActionDialog::OnLeave() {
 void ScreenStashActionDialog::OnBackAction() { ScreenManager::Instance().PopScreen(this); }
 
 String ScreenStashActionDialog::PlayerTextOf(const char* name) {
-    const char* start = strchr(name, '_');
-    if (!start) return String("");
-    start++;
-    const char* end = strchr(start, '_');
-    if (!end) return String(start);
-    return String::Format("%.*s", static_cast<int>(end - start), start);
+    String player;
+    GetComponentNamePart(name, &player);
+    return player;
 }
 
 bool ScreenStashActionDialog::OnClick(UIComp* comp) {

@@ -21,6 +21,7 @@
 #include "game/items/item_vocabulary.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/saves/world_state.h"
+#include "game/screens/game_screens.h"
 #include "game/screens/item_info_panel.h"
 #include "game/screens/run_results.h"
 
@@ -138,16 +139,10 @@ bool ScreenTrinkets::OnLoad() {
 // ---- Building the buttons. ----
 
 int32_t ScreenTrinkets::ReadNameNumber(const char* name) {
-    const char* start = name ? strchr(name, '_') : nullptr;
-    if (!start) return 0;
-    start++;
-    const char* end = strchr(start, '_');
-    size_t length = end ? static_cast<size_t>(end - start) : strlen(start);
-    if (length > kMaxNumberText) length = kMaxNumberText;
-    char text[kMaxNumberText + 1];
-    memcpy(text, start, length);
-    text[length] = '\0';
-    const long value = strtol(text, nullptr, 10);
+    String text;
+    if (!GetComponentNamePart(name, &text)) return 0;
+    if (static_cast<size_t>(text.Length()) > kMaxNumberText) text = text.Substring(0, static_cast<int>(kMaxNumberText));
+    const long value = strtol(text.c_str(), nullptr, 10);
     if (value > INT32_MAX) return INT32_MAX;
     if (value < INT32_MIN) return INT32_MIN;
     return static_cast<int32_t>(value);

@@ -297,6 +297,11 @@ TEST_F(PlayerManagerTest, APlayerWithoutStartMarkerStandsInTheStageCentre) {
     EXPECT_EQ(players.game_over_state, 0);
     EXPECT_FALSE(players.born[0]);
     EXPECT_EQ(players.GetPlayer(1), nullptr);
+    // Indices from outside the four slots find no player (and read nothing past them).
+    for (int outside : {-1, PlayerManager::kMaxPlayers}) {
+        EXPECT_EQ(players.GetPlayer(outside), nullptr);
+        EXPECT_EQ(players.GetPlayerData(outside), nullptr);
+    }
     EXPECT_EQ(players.GetPlayerIndex(player), 0);
     // The player's marker is in the minimap's player list.
     ASSERT_EQ(game_.minimap->player_markers.Count(), 1);
