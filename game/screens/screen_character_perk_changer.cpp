@@ -143,7 +143,7 @@ const AffixType* ScreenCharacterPerkChanger::DrawOfferedPerk(const AffixType* cu
 
 void ScreenCharacterPerkChanger::RefreshPerkCards() {
     PlayerDataBase* data = GetPlayerData();
-    const int32_t limit = data ? data->key_values.GetKeyValueInteger(kCardLimitKey, kDefaultCardLimit) : card_count;
+    const int32_t limit = data ? data->stat_modifiers.GetKeyValueInteger(kCardLimitKey, kDefaultCardLimit) : card_count;
     const bool affordable = CanPay();
     GloomkinModuleStats* stats = Game().stats;
     seen_flags.Clear();

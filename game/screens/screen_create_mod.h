@@ -13,10 +13,6 @@ class UIComp;
 class ScreenCreateMod : public Screen {
 public:
     static constexpr const char* kName = "CreateMod";
-    // The modding web site, the only address "OpenWebsite" opens.
-    static constexpr const char* kModdingWebsite = "https://gloomkin.drabex.com/modding";
-    // The longest name a new mod's folder may have.
-    static constexpr int kMaxModNameLength = 64;
 
     // Named "CreateMod"; the UI is loaded from "editor/ui/CreateMod.xml".
     ScreenCreateMod();
@@ -25,8 +21,8 @@ public:
     void OnUpdate(float dt) override;
     void OnEnter() override;
     void OnLeave() override;
-    // "SelectFolder", "Refresh", "OpenMyDocuments", "OpenWebsite", "Back"; "NewMod" makes a mod
-    // named by the editbox "NewModName"; "Publish" opens the publishing screen on the mod.
+    // "SelectFolder", "Refresh", "OpenMyDocuments", "OpenWebsite", "Back"; "Publish" opens the
+    // publishing screen on the mod.
     bool OnClick(UIComp* comp) override;
     // Always 1.
     bool OnEvent(const dr_event_t* event) override;
@@ -36,21 +32,12 @@ public:
     // The texts and whether `Publish` is enabled (a source folder of more than 4 characters).
     void Refresh();
 
-    // A name a new mod's folder may take: 1 to 64 characters, no "..", '/', '\\', ':' (so no
-    // scheme) and no control characters.
-    static bool IsValidModName(const char* name);
-    // Writes "<mods folder>/<name>/" with a mod-info.xml that passes validation and a
-    // preview.jpg, then shows it. Refused (false, with a popup) for a bad name or when that
-    // folder already holds a mod.
-    bool CreateModSkeleton(const char* name);
-
     // ---- Fields, in order. ----
     ModInfo mod;  // the mod being looked at
     Array<ModPublishPopup> popups_shown;
 
 private:
     void SelectFolder();
-    void OpenModsFolder();
     void OpenPublishing();
     void Close();
 };

@@ -27,7 +27,7 @@ bool ScreenModdingTools::OnClick(UIComp* comp) {
     } else if (strcmp(name, "OpenMyDocuments") == 0) {
         OpenModsFolder();
     } else if (strcmp(name, "OpenWebsite") == 0) {
-        if (dr && dr->DR_Call) dr->DR_Call("OpenURL", kWebsite);
+        OpenWebsite();
     } else if (strcmp(name, "StageEditor") == 0) {
         CobaltfernFramework& framework = CobaltfernFramework::Instance();
         if (CobaltfernDelegate* first = framework.GetFirstDelegate()) framework.SetActiveDelegate(first->GetName());
@@ -41,6 +41,15 @@ bool ScreenModdingTools::OnClick(UIComp* comp) {
 }
 
 // The mods folder, made when missing, opened with the system.
+String ScreenModdingTools::GetWebsite() {
+    const KeyValueString* value = CobaltfernFramework::Instance().settings.FindKeyValueString(kWebsiteSetting);
+    return value && value->text.Length() > 0 ? value->text : String(kWebsite);
+}
+
+void ScreenModdingTools::OpenWebsite() {
+    if (dr && dr->DR_Call) dr->DR_Call("OpenURL", GetWebsite().c_str());
+}
+
 void ScreenModdingTools::OpenModsFolder() {
     const String folder = GetScreenModManager().GetModsFolder();
     if (dr && dr->fs && dr->fs->DR_FileSystem_CreateDirectory) dr->fs->DR_FileSystem_CreateDirectory(folder.c_str());

@@ -7,8 +7,17 @@
 class ScreenModdingTools : public Screen {
 public:
     static constexpr const char* kName = "ModdingTools";
-    // The modding web site's address; a placeholder until the site exists.
+    // The modding web site's address when the setting "modding_website" does not name one; a
+    // placeholder until the site exists.
     static constexpr const char* kWebsite = "https://modding.gloomkin.example/";
+    static constexpr const char* kWebsiteSetting = "modding_website";
+
+    // The site the modding screens link to: the setting's address, else kWebsite.
+    static String GetWebsite();
+    // Opens the modding web site with the system; the address is the configured one only.
+    static void OpenWebsite();
+    // Creates the mods folder when it is missing and opens it with the system.
+    static void OpenModsFolder();
 
     // Named "ModdingTools"; the UI is loaded from "editor/ui/ModdingTools.xml".
     ScreenModdingTools();
@@ -20,6 +29,5 @@ public:
     bool OnClick(UIComp* comp) override;
 
 private:
-    void OpenModsFolder();
     void Close();
 };

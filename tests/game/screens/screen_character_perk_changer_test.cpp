@@ -276,8 +276,8 @@ TEST_F(CharacterPerkChangerTest, StoredOffersSkipUnknownIdsAndTheCardsFollowTheP
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limit);
-        player_data_.key_values.Clear();
-        if (c.limit) player_data_.key_values.SetKeyValueInteger("num_perk_picks", c.limit);
+        player_data_.stat_modifiers.Clear();
+        if (c.limit) player_data_.stat_modifiers.SetKeyValueInteger("num_perk_picks", c.limit);
         SOActor* altar = Altar();
         for (int n = 1; n <= 4; n++) {
             altar->key_values.SetKeyValueString(("force_perk_" + std::to_string(n)).c_str(), c.stored[n - 1].c_str());

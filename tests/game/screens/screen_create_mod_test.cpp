@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/screens/screen_file_picker.h"
+#include "game/screens/screen_modding_tools.h"
 #include "game/screens/screen_publish_mod.h"
 #include "tests/game/screens/mod_publish_test_support.h"
 
@@ -35,56 +36,6 @@ protected:
     ScreenCreateMod create_;
     ScreenPublishMod publish_;
 };
-
-TEST_F(CreateModTest, ANewModIsAValidSkeletonInItsOwnFolderOfTheModsFolder) {
-    const std::map<std::string, std::string> before = FilesNow();
-    ASSERT_TRUE(create_.CreateModSkeleton("Crypt Lights"));
-    const std::string folder = ModFolder("Crypt Lights");
-
-    std::vector<std::string> written;
-    for (const auto& file : FilesNow()) {
-        if (!before.count(file.first)) written.push_back(file.first);
-    }
-    EXPECT_EQ((std::vector<std::string>{folder + "/mod-info.xml", folder + "/preview.jpg"}), written);
-    const std::string preview = FilesNow()[folder + "/preview.jpg"];
-    ASSERT_GE(preview.size(), 4u);
-    EXPECT_EQ("\xFF\xD8", preview.substr(0, 2)) << "a JPEG picture";
-    for (const std::string& made : Ugc().directories_made) {
-        EXPECT_EQ(0u, made.rfind(kModsFolder, 0)) << made;
-    }
-
-    // Read anew, the mod passes every check, and the screen shows it ready to publish.
-    ModInfo read;
-    ASSERT_TRUE(read.LoadFromFolder(folder.c_str()));
-    EXPECT_STREQ("", read.Validate().c_str());
-    EXPECT_STREQ("Crypt Lights", read.title.c_str());
-    EXPECT_EQ(folder + "/", CompText(&create_, "ModFolder"));
-    EXPECT_EQ("Crypt Lights", CompText(&create_, "ModTitle"));
-    EXPECT_TRUE(Comp(&create_, "Publish")->active);
-
-    // Publishing opens PublishMod on that folder.
-    ASSERT_TRUE(Click(&create_, "Publish"));
-    Frames(1);
-    EXPECT_EQ((std::vector<std::string>{"CreateMod", "PublishMod"}), StackNames());
-    EXPECT_STREQ("Crypt Lights", publish_.mod.title.c_str());
-}
-
-TEST_F(CreateModTest, NamesThatLeaveTheModsFolderOrReplaceAModAreRefused) {
-    WriteFixtureMod("Lanterns", ValidInfo("Lanterns"));
-    const std::string sixty_five(65, 'n');
-    const char* const names[] = {"", "..", "a..b", "up/down", "../escape", "x://y", "c:", "a\\b", "tab\there",
-                                 sixty_five.c_str(), "Lanterns"};
-    const std::map<std::string, std::string> before = FilesNow();
-    for (const char* name : names) {
-        SCOPED_TRACE(name);
-        const int popups = create_.popups_shown.Count();
-        EXPECT_FALSE(create_.CreateModSkeleton(name));
-        EXPECT_EQ(popups + 1, create_.popups_shown.Count());
-        EXPECT_EQ(before, FilesNow());
-    }
-    EXPECT_TRUE(Ugc().directories_made.empty());
-    EXPECT_TRUE(ScreenCreateMod::IsValidModName(std::string(64, 'n').c_str()));
-}
 
 TEST_F(CreateModTest, APickedModInfoIsShownAndTheLinksStayInTheirPlaces) {
     ASSERT_TRUE(Click(&create_, "SelectFolder"));
@@ -112,7 +63,13 @@ TEST_F(CreateModTest, APickedModInfoIsShownAndTheLinksStayInTheirPlaces) {
     for (const std::string& call : Ugc().calls) {
         if (call.rfind("OpenURL", 0) == 0) links.push_back(call);
     }
-    EXPECT_EQ((std::vector<std::string>{std::string("OpenURL ") + ScreenCreateMod::kModdingWebsite}), links);
+    EXPECT_EQ((std::vector<std::string>{std::string("OpenURL ") + ScreenModdingTools::kWebsite}), links);
+
+    // Publishing opens PublishMod on that folder.
+    ASSERT_TRUE(Click(&create_, "Publish"));
+    Frames(1);
+    EXPECT_EQ((std::vector<std::string>{"CreateMod", "PublishMod"}), StackNames());
+    EXPECT_STREQ("Lanterns", publish_.mod.title.c_str());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "engine/core/dr_event.h"
 #include "framework/editor/screen_editor_popup.h"
+#include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp_button.h"
 #include "framework/ui/ui_comp_checkbox.h"
@@ -338,6 +339,29 @@ TEST_F(ModsScreenTest, TheModdingToolsLinks) {
             Frames(1);
         }
     }
+}
+
+TEST_F(ModsScreenTest, TheWebsiteLinkOpensTheConfiguredSite) {
+    KeyValueStore& settings = CobaltfernFramework::Instance().settings;
+    struct Case {
+        const char* setting;  // null: the setting is missing
+        const char* opened;
+    } cases[] = {
+        {nullptr, "OpenURL https://modding.gloomkin.example/"},
+        {"", "OpenURL https://modding.gloomkin.example/"},
+        {"https://mods.example/guide", "OpenURL https://mods.example/guide"},
+    };
+    ScreenModdingTools tools;
+    ASSERT_TRUE(Screen::Preload(&tools));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "(missing)");
+        settings.RemoveKeyValue(ScreenModdingTools::kWebsiteSetting);
+        if (c.setting) settings.SetKeyValueString(ScreenModdingTools::kWebsiteSetting, c.setting);
+        EngineCommands().clear();
+        EXPECT_TRUE(Click(&tools, "OpenWebsite"));
+        EXPECT_EQ(std::vector<std::string>{c.opened}, EngineCommands());
+    }
+    settings.RemoveKeyValue(ScreenModdingTools::kWebsiteSetting);
 }
 
 TEST(LaunchStageTest, OnlyRelativePathsInsideTheModAreAccepted) {
