@@ -9,8 +9,10 @@
 #include "framework/flow/program_info.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/timeline.h"
+#include "framework/ui/ui_comp.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/saves/profile_manager.h"
+#include "game/screens/screen_profiles.h"
 
 namespace {
 const float kPi = 3.14159265f;
@@ -82,8 +84,13 @@ void GloomkinAppDelegate::OnScreenEntered(Screen* screen) { GloomkinGame::Instan
 void GloomkinAppDelegate::OnScreenPopped(Screen* screen) { GloomkinGame::Instance().OnScreenPopped(screen); }
 
 void GloomkinAppDelegate::DrawProfileSlot(UIComp* component, const KeyValueStore* entry) {
-    (void)component;
-    (void)entry;
-    // stand-in(saves): the profile screen and its entries' time values do not exist yet; the
-    // slot draws nothing of its own.
+    dr_graphics_api_t* g = dr ? dr->graphics : nullptr;
+    if (!component || !g || !g->DR_Graphics_DrawText) return;
+    component->PushTransform();
+    const int align = UI_ALIGN_VCENTER | UI_ALIGN_HCENTER;
+    if (g->DR_Graphics_SetTextAlign) g->DR_Graphics_SetTextAlign(&align);
+    const float x = 0.5f * component->width_before_scaling, y = 0.5f * component->height_before_scaling;
+    const String text = ScreenProfiles::SlotTextOf(entry);
+    g->DR_Graphics_DrawText(GloomkinGame::Instance().resources.font_medium, &x, &y, "%s", text.c_str());
+    component->PopTransform();
 }

@@ -6,7 +6,9 @@
 #include "engine/core/string.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/service_messages.h"
+#include "engine/data/key_value_store.h"
 #include "engine/data/profile.h"
+#include "framework/flow/app_delegate.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/popup_message.h"
 #include "framework/screens/screen_manager.h"
@@ -82,9 +84,21 @@ int32_t ScreenProfiles::SlotNumberOf(const char* name) {
 }
 
 String ScreenProfiles::SlotText(const Profile* profile) const {
-    if (!profile) return text_empty;
-    const char* time = LocalizationManager::Instance().FormatTime(static_cast<int64_t>(profile->time_active));
-    return String::Format("%s %s", text_time_played.c_str(), time);
+    KeyValueStore entry;
+    FillSlotEntry(profile, &entry);
+    return SlotTextOf(profile ? &entry : nullptr);
+}
+
+void ScreenProfiles::FillSlotEntry(const Profile* profile, KeyValueStore* entry) {
+    if (!profile || !entry) return;
+    entry->SetKeyValueString(kTimeActiveKey, String::Format("%llu", static_cast<unsigned long long>(profile->time_active)).c_str());
+}
+
+String ScreenProfiles::SlotTextOf(const KeyValueStore* entry) {
+    if (!entry) return LocalizationManager::Localize("Empty");
+    const unsigned long long time_active = strtoull(entry->GetKeyValueString(kTimeActiveKey, "0"), nullptr, 10);
+    const char* time = LocalizationManager::Instance().FormatTime(static_cast<int64_t>(time_active));
+    return String::Format("%s %s", LocalizationManager::Localize("Time played:").c_str(), time);
 }
 
 void ScreenProfiles::RefreshSlots() {
@@ -107,19 +121,12 @@ void ScreenProfiles::RefreshSlots() {
 
 void ScreenProfiles::OnDrawComp(UIComp* comp) {
     if (!comp || !TextStartsWith(comp->name.c_str(), kSelectPrefix) || comp->type != UICOMP_BUTTON) return;
-    DrawProfileSlot(static_cast<UICompButton*>(comp), SlotProfile(SlotNumberOf(comp->name.c_str())));
-}
-
-void ScreenProfiles::DrawProfileSlot(UICompButton* button, const Profile* profile) const {
-    dr_graphics_api_t* g = dr ? dr->graphics : nullptr;
-    if (!button || !g || !g->DR_Graphics_DrawText) return;
-    button->PushTransform();
-    const int align = UI_ALIGN_VCENTER | UI_ALIGN_HCENTER;
-    if (g->DR_Graphics_SetTextAlign) g->DR_Graphics_SetTextAlign(&align);
-    const float x = 0.5f * button->width_before_scaling, y = 0.5f * button->height_before_scaling;
-    const String text = SlotText(profile);
-    g->DR_Graphics_DrawText(GloomkinGame::Instance().resources.font_medium, &x, &y, "%s", text.c_str());
-    button->PopTransform();
+    AppDelegate* app = GetAppDelegate();
+    if (!app) return;
+    const Profile* profile = SlotProfile(SlotNumberOf(comp->name.c_str()));
+    KeyValueStore entry;
+    FillSlotEntry(profile, &entry);
+    app->DrawProfileSlot(comp, profile ? &entry : nullptr);
 }
 
 bool ScreenProfiles::OnClick(UIComp* comp) {

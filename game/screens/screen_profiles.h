@@ -8,6 +8,8 @@
 #include "engine/core/string.h"
 #include "framework/screens/screen.h"
 
+class KeyValueStore;
+
 class Profile;
 class UICompButton;
 
@@ -46,8 +48,12 @@ public:
     static int32_t SlotNumberOf(const char* name);
     // The text a slot shows: "Time played: <time>", or "Empty" without a profile.
     String SlotText(const Profile* profile) const;
-    // Draws the slot's text centred in the button, in the button's own space.
-    void DrawProfileSlot(UICompButton* button, const Profile* profile) const;
+    // The values the application delegate draws a slot from: "time_active", the play time in
+    // milliseconds as decimal text (a profile's time can pass what an INTEGER value holds).
+    static constexpr const char* kTimeActiveKey = "time_active";
+    static void FillSlotEntry(const Profile* profile, KeyValueStore* entry);
+    // The text of a slot drawn from its entry (null for an empty slot), localised.
+    static String SlotTextOf(const KeyValueStore* entry);
 
     // The localised texts.
     String text_delete_title;

@@ -12,10 +12,12 @@
 #include "engine/core/program.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/profile.h"
+#include "framework/flow/app_delegate.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/popup_message.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/ui/ui_comp_button.h"
+#include "game/flow/gloomkin_app_delegate.h"
 #include "game/saves/profile_manager.h"
 #include "tests/game/screens/game_screens_fixture.h"
 #include "tests/support/recording_graphics.h"
@@ -259,6 +261,9 @@ TEST_F(ProfilesTest, MissingSlotButtonsAreReportedOncePerSlotAndRefresh) {
 TEST_F(ProfilesTest, ACustomDrawnSlotKeepsItsTextAndIsDrawnInstead) {
     UseSlot(1, 59000);
     ASSERT_TRUE(Screen::Preload(&screen_));
+    // The game's application delegate draws the slot.
+    AppDelegate* saved_delegate = GetAppDelegate();
+    SetAppDelegate(&GloomkinAppDelegate::Instance());
     struct Case {
         int32_t slot;
         const char* drawn;
@@ -281,6 +286,7 @@ TEST_F(ProfilesTest, ACustomDrawnSlotKeepsItsTextAndIsDrawnInstead) {
         }
         EXPECT_EQ(std::vector<std::string>{c.drawn}, texts);
     }
+    SetAppDelegate(saved_delegate);
 }
 
 TEST_F(ProfilesTest, TheMainMenusSavesButtonOpensTheScreen) {
