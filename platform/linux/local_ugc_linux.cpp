@@ -356,14 +356,20 @@ void LocalUGCLinux::LoadPublished() {
     std::string text(kMaxPublishedFileBytes, '\0');
     text.resize(fread(&text[0], 1, text.size(), file));
     fclose(file);
+    published_ = ParsePublishedList(text.data(), text.size());
+}
+
+std::set<std::string> LocalUGCLinux::ParsePublishedList(const char* text, size_t size) {
+    std::set<std::string> ids;
     size_t start = 0;
-    while (start < text.size() && published_.size() < static_cast<size_t>(kMaxItems)) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string id = text.substr(start, end - start);
-        if (IsValidId(id.c_str())) published_.insert(id);
+    while (text && start < size && ids.size() < static_cast<size_t>(kMaxItems)) {
+        const void* newline = memchr(text + start, '\n', size - start);
+        const size_t end = newline ? static_cast<size_t>(static_cast<const char*>(newline) - text) : size;
+        const std::string id(text + start, end - start);
+        if (IsValidId(id.c_str())) ids.insert(id);
         start = end + 1;
     }
+    return ids;
 }
 
 bool LocalUGCLinux::SavePublished() const {

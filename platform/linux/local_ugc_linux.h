@@ -58,6 +58,9 @@ public:
     // 200 bytes.
     static bool IsValidName(const char* name);
 
+    // The ids of the published-items list: one a line, invalid lines skipped, at most kMaxItems.
+    static std::set<std::string> ParsePublishedList(const char* text, size_t size);
+
     const std::string& GetNativeFolder() const { return native_; }
 
 private:

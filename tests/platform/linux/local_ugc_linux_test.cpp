@@ -215,6 +215,13 @@ TEST_F(LocalUGCLinuxTest, UploadsThatWouldChangeWhatThePlayerDoesNotOwnFail) {
     std::string deep = "Testgame Mods/deep";
     for (int i = 0; i < LocalUGCLinux::kMaxFolderDepth + 2; i++) deep += "/d";
     Write(deep + "/file.txt", "x");
+    // One file past the byte limit (sparse, so nothing is written) and one file past the count.
+    Write("Testgame Mods/huge/mod-info.xml", InfoXml("Huge"));
+    ASSERT_EQ(0, truncate(Native("Testgame Mods/huge/mod-info.xml").c_str(), LocalUGCLinux::kMaxBytesPerItem + 1));
+    Write("Testgame Mods/many/0.txt", "");
+    for (int i = 1; i <= LocalUGCLinux::kMaxFilesPerItem; i++) {
+        std::ofstream(Native("Testgame Mods/many/" + std::to_string(i) + ".txt"));
+    }
     LocalUGCLinux ugc(kFolder);
     ASSERT_TRUE(ugc.Initialize());
     struct Case {
@@ -228,6 +235,8 @@ TEST_F(LocalUGCLinuxTest, UploadsThatWouldChangeWhatThePlayerDoesNotOwnFail) {
         {nullptr, "res://"},
         {nullptr, "docs://Testgame Mods/missing"},
         {nullptr, "docs://Testgame Mods/deep"},  // nested deeper than an upload copies
+        {nullptr, "docs://Testgame Mods/huge"},  // more bytes than an item may hold
+        {nullptr, "docs://Testgame Mods/many"},  // more files than an item may hold
     };
     for (const Case& c : cases) {
         EXPECT_EQ(1, Publish(ugc, c.id, c.folder)) << (c.id ? c.id : "-") << " " << c.folder;
@@ -235,6 +244,25 @@ TEST_F(LocalUGCLinuxTest, UploadsThatWouldChangeWhatThePlayerDoesNotOwnFail) {
     EXPECT_EQ(InfoXml("Someone else's"), Read("Subscribed/55/mod-info.xml"));
     EXPECT_EQ(1, ugc.GetItemCount());
     EXPECT_EQ(nullptr, ugc.PublishItem(nullptr));
+}
+
+TEST_F(LocalUGCLinuxTest, AtMostTheItemLimitOfUploadsWait) {
+    Write("Testgame Mods/alpha/mod-info.xml", InfoXml("Alpha"));
+    LocalUGCLinux ugc(kFolder);
+    ASSERT_TRUE(ugc.Initialize());
+    dr_ugc_item_t description{};
+    std::string title = "A mod";
+    description.title = &title[0];
+    description.content_folder = const_cast<char*>("docs://Testgame Mods/missing");
+    for (int i = 0; i < LocalUGCLinux::kMaxItems; i++) ASSERT_NE(nullptr, ugc.PublishItem(&description));
+    description.content_folder = const_cast<char*>("docs://Testgame Mods/alpha");
+    void* over = ugc.PublishItem(&description);
+    g_events.clear();
+    for (int i = 0; i <= LocalUGCLinux::kMaxItems; i++) ugc.Update();
+    ASSERT_EQ(static_cast<size_t>(LocalUGCLinux::kMaxItems) + 1, g_events.size());
+    EXPECT_EQ(over, g_events.back().ugc_upload.handle);
+    EXPECT_EQ(1, g_events.back().ugc_upload.result) << "the upload past the limit is refused";
+    EXPECT_EQ(0, ugc.GetItemCount());
 }
 
 TEST_F(LocalUGCLinuxTest, UnsubscribingRemovesOnlyTheItemFolder) {
