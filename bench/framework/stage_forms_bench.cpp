@@ -14,6 +14,7 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/actor_ai_null.h"
+#include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/factories.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/stage/forms/stage_container_writer.h"
@@ -38,6 +39,11 @@ struct Fixture {
     Fixture() {
         bench_support::InstallQuietFrameworkServices();
         SquirrelManager::Instance().Initialize();
+        // The stage is split into terrain chunks of the engine's default size, as in a running
+        // engine; without the setting every cell would be a terrain chunk of its own.
+        CobaltfernFramework& framework = CobaltfernFramework::Instance();
+        framework.setting_handles[SETTING_stage_chunk_terrain_chunk_size] =
+            framework.settings.SetKeyValueInteger("stage_chunk_terrain_chunk_size", 10);
         allocator = new StageObjectAllocator();
         stage = new Stage();
         stage->Initialize(100, 100, false, 2);

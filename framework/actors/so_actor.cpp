@@ -547,11 +547,8 @@ bool SOActor::PassesGroundPlacementTest() const {
     const StageChunk* chunk = stage->GetChunkAtPosition(x, y);
     if (!chunk || !chunk->cells_ready) return false;
     const int cell_x = static_cast<int>(x / 60.0f), cell_y = static_cast<int>(y / 60.0f);
-    for (int i = 0; i < chunk->terrain_chunk_count; i++) {
-        const TerrainChunk& terrain = chunk->terrain_chunks[i];
-        if (terrain.HoldsCell(cell_x, cell_y)) return terrain.IsReadyToBuild();
-    }
-    return false;
+    const TerrainChunk* terrain = chunk->GetTerrainChunkHoldingCell(cell_x, cell_y);
+    return terrain && terrain->IsReadyToBuild();
 }
 
 void SOActor::RefreshGround() {

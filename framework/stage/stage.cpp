@@ -25,6 +25,7 @@
 #include "framework/render/stage_renderer.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/stage/chunks/terrain_chunk.h"
 #include "framework/stage/forms/stage_container_writer.h"
 #include "framework/stage/forms/stage_definition.h"
 #include "framework/stage/objects/so_camera.h"
@@ -298,6 +299,7 @@ void Stage::BuildChunks() {
 
 void Stage::FreeChunks() {
     // Chunk tasks are drained before the chunks go, so nothing else uses the terrain queue.
+    for (TerrainChunk* queued : terrain_update_queue) queued->update_queued = false;
     terrain_update_queue.Clear();
     allocated_chunk_count.store(0);
     chunk_load_queue.Clear();
@@ -417,6 +419,7 @@ void Stage::Free() {
         StageObjectLock hold;
         handle_table.Clear();
         handle_table.Add(nullptr);
+        first_free_handle = 1;
     }
     filename.Assign("");
     if (StageObjectAllocator* allocator = StageObjectAllocator::Instance()) allocator->FreeStage(this, false);

@@ -675,6 +675,7 @@ public:
     int32_t lighting_stamps[8];
     int32_t owner_thread = 0;
     Array<StageObject*> handle_table;       // entry 0 always null
+    int32_t first_free_handle = 1;          // every handle slot below it is taken
     Array<StageObject*> type_lists[8];      // by type id; 0 unused
     Array<SOActor*> awake_actors;
     Array<StageCommandQueueEntry> command_queue;  // actor commands until the next step

@@ -43,6 +43,7 @@ SOLight* ResolveLight(const StageObjectHandle& handle) {
 
 // The built flag is what lets a ready terrain chunk be relit when it is next prepared.
 void FlagTerrainForRelight(StageChunk* chunk) {
+    if (chunk->ground_model_count.load() == 0) return;
     for (int t = 0; t < chunk->terrain_chunk_count; t++) {
         TerrainChunk& terrain = chunk->terrain_chunks[t];
         if (terrain.HasGroundModel()) terrain.built = true;

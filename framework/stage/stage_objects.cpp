@@ -123,7 +123,8 @@ void Stage::RegisterStageObject(StageObject* object) {
     if (!object || !ValidType(object->type) || object->handle_index != 0) return;
     StageObjectLock hold;
     int32_t slot = 0;
-    for (int32_t i = 1; i < handle_table.Count(); i++) {
+    // The lowest free slot; the slots below the first free one are all taken.
+    for (int32_t i = first_free_handle > 1 ? first_free_handle : 1; i < handle_table.Count(); i++) {
         if (!handle_table[i]) {
             slot = i;
             break;
@@ -138,6 +139,7 @@ void Stage::RegisterStageObject(StageObject* object) {
         handle_table[slot] = object;
     }
     object->handle_index = slot;
+    first_free_handle = slot + 1;
     type_lists[object->type].Add(object);
     AddToPuidBucket(object);
 }
@@ -157,11 +159,18 @@ void Stage::UnregisterStageObject(StageObject* object) {
     {
         StageObjectLock hold;
         if (ValidType(object->type)) {
-            type_lists[object->type].Remove(object);
+            // Whole stages are freed from the end of each list: that object is found at once.
+            Array<StageObject*>& list = type_lists[object->type];
+            if (list.Count() > 0 && list[list.Count() - 1] == object) {
+                list.RemoveAt(list.Count() - 1);
+            } else {
+                list.Remove(object);
+            }
             RemoveFromPuidBucket(object);
         }
         if (object->handle_index < handle_table.Count() && handle_table[object->handle_index] == object) {
             handle_table[object->handle_index] = nullptr;
+            if (object->handle_index < first_free_handle) first_free_handle = object->handle_index;
         }
     }
     if (object->chunk_index >= 0) {

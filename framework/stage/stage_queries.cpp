@@ -323,14 +323,26 @@ void LightColor(Stage* stage, const vec3_t& point, const vec3_t* normal, bool fo
                 float radius, float* rgba) {
     for (int i = 0; i < 4; i++) rgba[i] = stage->ambient_light[i];
     int counted = 0;
-    for (int i = 0; i < stage->GetStageObjectCount(SO_TYPE_LIGHT) && counted < 512; i++) {
-        SOLight* light = static_cast<SOLight*>(stage->GetStageObject(SO_TYPE_LIGHT, i));
-        if (!light || light->serial == 0) continue;
+    const Array<StageObject*>& lights = stage->type_lists[SO_TYPE_LIGHT];
+    for (int i = 0; i < lights.Count() && counted < 512; i++) {
+        SOLight* light = static_cast<SOLight*>(lights[i]);
+        if (!light) continue;
         const vec3_t centre = {light->transform.stage_position[0], light->transform.stage_position[1],
                                light->transform.stage_position[2]};
         const vec3_t to_light = Sub(centre, point);
+        const float reach = light->radius + radius;
+        // Most lights are far off along some axis: those are left out before the distance (and
+        // before the rest of the light is read). The margin keeps every light the rounded
+        // distance below would keep; the floor on the axis distance keeps its square clear of
+        // underflow, and a non-finite offset is left to the distance.
+        const float axis = std::max(std::fabs(to_light.x), std::max(std::fabs(to_light.y), std::fabs(to_light.z)));
+        if (reach >= 0.0f && axis > reach * 1.0001f && axis > 1e-18f &&
+            std::isfinite(to_light.x + to_light.y + to_light.z)) {
+            continue;
+        }
+        if (light->serial == 0) continue;
         const float distance = Length(to_light);
-        if (light->radius + radius < distance) continue;
+        if (reach < distance) continue;
         counted++;
         const bool actor_lit = (light->affects_static_actors || light->affects_dynamic_actors) && for_actors;
         const bool ground_lit = light->affects_ground_grid && for_ground;

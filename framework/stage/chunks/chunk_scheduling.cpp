@@ -389,9 +389,8 @@ void Stage::UpdateChunkStreaming(SOCamera* camera) {
 void Stage::QueueTerrainChunkUpdate(TerrainChunk* terrain_chunk) {
     if (!terrain_chunk) return;
     TerrainQueueLock hold(this);
-    for (TerrainChunk* queued : terrain_update_queue) {
-        if (queued == terrain_chunk) return;
-    }
+    if (terrain_chunk->update_queued) return;
+    terrain_chunk->update_queued = true;
     const uint32_t frame = terrain_chunk->owner ? terrain_chunk->owner->keep_frame : 0;
     for (int i = 0; i < terrain_update_queue.Count(); i++) {
         const StageChunk* owner = terrain_update_queue[i]->owner;
@@ -408,9 +407,11 @@ void Stage::QueueTerrainChunkUpdate(TerrainChunk* terrain_chunk) {
 
 void Stage::RemoveTerrainChunkUpdate(TerrainChunk* terrain_chunk) {
     TerrainQueueLock hold(this);
+    if (!terrain_chunk || !terrain_chunk->update_queued) return;
     for (int i = 0; i < terrain_update_queue.Count(); i++) {
         if (terrain_update_queue[i] == terrain_chunk) {
             terrain_update_queue.RemoveAt(i);
+            terrain_chunk->update_queued = false;
             return;
         }
     }
@@ -430,6 +431,7 @@ void Stage::ProcessTerrainChunkUpdateQueue(bool all) {
             continue;
         }
         terrain_update_queue.RemoveAt(i);
+        terrain->update_queued = false;
         terrain->Update(all);
         updates++;
         framework.AddHeavyFrameOp("ProcessTerrainChunkUpdateQueue", 0.3f);

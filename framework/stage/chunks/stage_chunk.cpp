@@ -102,6 +102,22 @@ TerrainChunk* StageChunk::GetTerrainChunk(int column, int row) const {
     return &terrain_chunks[row * terrain_columns + column];
 }
 
+TerrainChunk* StageChunk::GetTerrainChunkHoldingCell(int cell_x, int cell_y) const {
+    if (!terrain_chunks || terrain_columns <= 0 || terrain_rows <= 0) return nullptr;
+    const TerrainChunk& first = terrain_chunks[0];
+    int column = 0, row = 0;
+    if (terrain_columns > 1 && first.cells_wide > 0 && cell_x >= first.first_cell_x) {
+        column = (cell_x - first.first_cell_x) / first.cells_wide;
+        if (column >= terrain_columns) column = terrain_columns - 1;
+    }
+    if (terrain_rows > 1 && first.cells_high > 0 && cell_y >= first.first_cell_y) {
+        row = (cell_y - first.first_cell_y) / first.cells_high;
+        if (row >= terrain_rows) row = terrain_rows - 1;
+    }
+    TerrainChunk* terrain = &terrain_chunks[row * terrain_columns + column];
+    return terrain->HoldsCell(cell_x, cell_y) ? terrain : nullptr;
+}
+
 TerrainChunk* StageChunk::GetTerrainChunkOfObject(const StageObject* object) {
     StageChunk* chunk = object ? object->GetChunk() : nullptr;
     if (!chunk || !chunk->stage || !chunk->terrain_chunks) return nullptr;
@@ -110,10 +126,7 @@ TerrainChunk* StageChunk::GetTerrainChunkOfObject(const StageObject* object) {
     int cy = static_cast<int>(object->transform.stage_position[1]) / 60;
     cx = cx < 0 ? 0 : (cx >= stage->width ? stage->width - 1 : cx);
     cy = cy < 0 ? 0 : (cy >= stage->height ? stage->height - 1 : cy);
-    for (int i = 0; i < chunk->terrain_chunk_count; i++) {
-        if (chunk->terrain_chunks[i].HoldsCell(cx, cy)) return &chunk->terrain_chunks[i];
-    }
-    return nullptr;
+    return chunk->GetTerrainChunkHoldingCell(cx, cy);
 }
 
 TerrainChunk* StageChunk::GetTerrainChunkOfHandle(const Stage* stage, int32_t chunk_index, int32_t terrain_index) {
@@ -146,9 +159,7 @@ void StageChunk::MarkTerrainDirtyAtPosition(float x, float y, uint32_t flags) {
     if (cy < 0) cy = 0;
     if (cx >= stage->width) cx = stage->width - 1;
     if (cy >= stage->height) cy = stage->height - 1;
-    for (int i = 0; i < terrain_chunk_count; i++) {
-        TerrainChunk* terrain = &terrain_chunks[i];
-        if (!terrain->HoldsCell(cx, cy)) continue;
+    if (TerrainChunk* terrain = GetTerrainChunkHoldingCell(cx, cy)) {
         stage->QueueTerrainChunkUpdate(terrain);
         FlagTerrain(terrain, flags);
     }

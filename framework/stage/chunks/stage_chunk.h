@@ -119,6 +119,10 @@ public:
     void RefreshActorsOnNeighbourTerrain();
     void RecomputeBoundsFromTerrain();
     TerrainChunk* GetTerrainChunk(int column, int row) const;
+    // The terrain chunk whose rectangle holds the cell, or null. The rectangles tile the chunk
+    // as a grid of equal steps (the last column and row take the remainder), so the column and
+    // row follow from the cell by division.
+    TerrainChunk* GetTerrainChunkHoldingCell(int cell_x, int cell_y) const;
     // The terrain chunk of the object's own chunk whose rectangle holds the object's cell
     // (clamped to the stage), or null.
     static TerrainChunk* GetTerrainChunkOfObject(const StageObject* object);
@@ -198,6 +202,8 @@ public:
     StageCell* cells = nullptr;            // width x height, row-major
     TerrainChunk* terrain_chunks = nullptr;
     int32_t terrain_chunk_count = 0, terrain_columns = 0, terrain_rows = 0;
+    // How many of the terrain chunks hold a ground model (kept by the terrain chunks).
+    std::atomic<int32_t> ground_model_count{0};
     Array<StageObject*> objects[8];        // by type id; 0 unused
     // Kept between the steps of a streamed load.
     BinaryContainer* pending_container = nullptr;

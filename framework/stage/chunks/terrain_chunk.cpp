@@ -185,7 +185,23 @@ bool BakesIntoTerrain(const SOActor* actor) {
 
 }  // namespace
 
-TerrainChunk::~TerrainChunk() { ReleaseModels(); }
+TerrainChunk::~TerrainChunk() {
+    // The instances go with the terrain chunk, so only the models are let go of; resetting the
+    // instances first would rewrite every instance of every terrain chunk a stage frees.
+    if (ground_model && owner) owner->ground_model_count.fetch_sub(1);
+    Model** models[] = {&ground_model,       &decal_models[0], &decal_models[1], &decal_models[2],
+                        &static_actor_model, &depth_model,     &shadow_model};
+    for (Model** model : models) {
+        if (!*model) continue;
+        ModelInstance unused;
+        DeleteModel(model, &unused);
+    }
+}
+
+void TerrainChunk::DeleteGroundModel() {
+    if (ground_model && owner) owner->ground_model_count.fetch_sub(1);
+    DeleteModel(&ground_model, &ground_instance);
+}
 
 Array<TerrainMeshBatch> BatchTerrainMeshes(const Array<TerrainMeshRef>& meshes) {
     Array<TerrainMeshBatch> batches;
@@ -406,7 +422,7 @@ bool TerrainChunk::GenerateGround() {
 }
 
 bool TerrainChunk::GenerateGroundModel() {
-    DeleteModel(&ground_model, &ground_instance);
+    DeleteGroundModel();
     CobaltfernFramework::Instance().AddHeavyFrameOp("TerrainChunk::GenerateGroundModel", 0.2f);
     if (!GenerateGround()) return false;
     Stage* stage = owner ? owner->stage : nullptr;
@@ -446,6 +462,7 @@ bool TerrainChunk::GenerateGroundModel() {
     model->CalculateBounds();
     model->RecreateBuffers();
     ground_model = model;
+    if (owner) owner->ground_model_count.fetch_add(1);
     ground_instance.Init(model, nullptr);
     const float box[6] = {ground_bounds[0], ground_bounds[1], ground_bounds[2],
                           ground_bounds[3], ground_bounds[4], ground_bounds[5]};
@@ -843,7 +860,7 @@ void TerrainChunk::UpdateBounds() {
 
 void TerrainChunk::ReleaseModels() {
     ground.Clear();
-    DeleteModel(&ground_model, &ground_instance);
+    DeleteGroundModel();
     for (int slot = 0; slot < kDecalSlots; slot++) DeleteModel(&decal_models[slot], &decal_instances[slot]);
     decal_model_count = 0;
     DeleteModel(&static_actor_model, &static_actor_instance);

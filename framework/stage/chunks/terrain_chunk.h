@@ -119,6 +119,8 @@ public:
     // instance into its shadow set; nothing unless ready and visible.
     void DrawGroundAndActors(StageRenderer* renderer);
     bool HasGroundModel() const { return ground_model != nullptr; }
+    // Deletes the ground model (and empties its instance), lowering the owner's count.
+    void DeleteGroundModel();
     bool NeedsUpdate() const { return ground_dirty || decals_dirty || static_actors_dirty || depth_dirty; }
     // Whether the cell's rectangle holds the cell.
     bool HoldsCell(int cell_x, int cell_y) const {
@@ -140,6 +142,7 @@ public:
     bool depth_dirty = false;
     bool ready = false;
     std::atomic<bool> busy{false};
+    bool update_queued = false;  // in the stage's terrain update queue (under its lock)
     bool flat = false;
     float common_height = 0.0f;
     bool uniform_colour = false;

@@ -418,6 +418,17 @@ void StageDefinition::PrepareObjectBookkeeping() {
 }
 
 StageObject* StageDefinition::FindCreatedByPUID(uint32_t puid) const {
+    if (!created_index.empty()) {
+        // The index holds the first entry that was live with the PUID when it was built; one
+        // that is no longer so is looked for in the list.
+        const auto found = created_index.find(puid);
+        if (found == created_index.end()) return nullptr;
+        const StageDefinitionEntry& entry = created[found->second];
+        if (entry.object && entry.object->serial != 0 && entry.object->serial == entry.serial &&
+            entry.object->puid == puid) {
+            return entry.object;
+        }
+    }
     for (const StageDefinitionEntry& entry : created) {
         if (entry.object && entry.object->serial != 0 && entry.object->serial == entry.serial &&
             entry.object->puid == puid) {
@@ -425,6 +436,12 @@ StageObject* StageDefinition::FindCreatedByPUID(uint32_t puid) const {
         }
     }
     return nullptr;
+}
+
+StageObject* StageDefinition::FindManifestObject(uint32_t puid) const {
+    if (manifest_index.empty()) return manifest.FindCreatedObject(puid);
+    const auto found = manifest_index.find(puid);
+    return found == manifest_index.end() ? nullptr : found->second->object;
 }
 
 void StageDefinition::DiscardObject(StageObject* object) {
@@ -474,7 +491,13 @@ void StageDefinition::FinishObjects(const float* transform) {
             }
         }
     }
-    // 2. Parents.
+    // 2. Parents. Until the ids are renumbered (5.), no entry changes its PUID or dies.
+    created_index.clear();
+    created_index.reserve(static_cast<size_t>(created.Count()));
+    for (int i = 0; i < created.Count(); i++) {
+        const StageObject* object = created[i].object;
+        if (object && object->serial != 0 && object->serial == created[i].serial) created_index.emplace(object->puid, i);
+    }
     for (StageDefinitionEntry& entry : created) {
         StageObject* object = entry.object;
         if (!object || object->serial != entry.serial || entry.parent_puid == 0) continue;
@@ -498,6 +521,7 @@ void StageDefinition::FinishObjects(const float* transform) {
         }
     }
     RemapObjectReferences(&stage->key_values);
+    created_index.clear();
     stage->key_values.TransformKeyValues(transform);
     // 4. Placement and creation.
     for (StageDefinitionEntry& entry : created) {
@@ -596,6 +620,11 @@ void StageDefinition::ReadContainerSegments(BinaryContainer* container, const fl
         CobaltfernFramework& framework = CobaltfernFramework::Instance();
         if (manifest.CountPUIDs() > 0) {
             manifest.CreateObjects(stage);
+            manifest_index.clear();
+            manifest_index.reserve(static_cast<size_t>(manifest.CountPUIDs()));
+            for (int32_t type = 1; type <= kStageObjectTypeCount; type++) {
+                for (const StageManifestEntry& listed : manifest.puids[type]) manifest_index.emplace(listed.puid, &listed);
+            }
             bool stopped = false;
             for (int32_t type = 1; type <= kStageObjectTypeCount; type++) {
                 for (StageManifestEntry& listed : manifest.puids[type]) {
@@ -619,6 +648,7 @@ void StageDefinition::ReadContainerSegments(BinaryContainer* container, const fl
                     }
                 }
             }
+            manifest_index.clear();
         } else {
             for (int32_t i = 0; i < count; i++) {
                 StageDefinitionEntry entry;
@@ -785,7 +815,7 @@ StageObject* StageDefinition::ReadObjectRecord(StageByteReader* reader, const fl
     if (object) {
         StageObject* parent = nullptr;
         if (entry->parent_puid != 0 && !skipped) {
-            parent = manifest.FindCreatedObject(entry->parent_puid);
+            parent = FindManifestObject(entry->parent_puid);
             if (!parent || parent->serial == 0) skipped = true;
         }
         if (skipped) {

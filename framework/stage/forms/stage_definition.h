@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 
 #include "engine/core/array.h"
 #include "engine/core/buffer.h"
@@ -156,5 +157,14 @@ private:
                          bool legacy);
     bool ReadObjectPayload(StageByteReader* reader, StageObject* object, int32_t type, bool kept);
     StageObject* FindCreatedByPUID(uint32_t puid) const;
+    // The object of the manifest's first entry with the PUID, through the index while the
+    // records are read.
+    StageObject* FindManifestObject(uint32_t puid) const;
     void BecomeEmptyStage(int32_t size);
+
+    // While the records of a manifest are read: each PUID's first manifest entry (the lists do
+    // not change meanwhile). While parents and references are resolved: each PUID's first
+    // live entry in created. Lookups through an empty index search the lists.
+    std::unordered_map<uint32_t, const StageManifestEntry*> manifest_index;
+    std::unordered_map<uint32_t, int> created_index;
 };

@@ -29,9 +29,13 @@ void StageObjectTransform::ResetKeepingParent() {
 }
 
 void StageObjectTransform::GetLocalMatrix(float* out) const {
+    // Most objects only turn about z: a zero angle has a cosine of 1 and its (signed) zero as
+    // its sine, without the calls.
     const float cz = std::cos(angles[2]), sz = std::sin(angles[2]);
-    const float cy = std::cos(-angles[1]), sy = std::sin(-angles[1]);
-    const float cx = std::cos(-angles[0]), sx = std::sin(-angles[0]);
+    const float cy = angles[1] == 0.0f ? 1.0f : std::cos(-angles[1]);
+    const float sy = angles[1] == 0.0f ? -angles[1] : std::sin(-angles[1]);
+    const float cx = angles[0] == 0.0f ? 1.0f : std::cos(-angles[0]);
+    const float sx = angles[0] == 0.0f ? -angles[0] : std::sin(-angles[0]);
     const float rz[16] = {cz, -sz, 0, 0, sz, cz, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     const float ry[16] = {cy, 0, sy, 0, 0, 1, 0, 0, -sy, 0, cy, 0, 0, 0, 0, 1};
     const float rx[16] = {1, 0, 0, 0, 0, cx, -sx, 0, 0, sx, cx, 0, 0, 0, 0, 1};

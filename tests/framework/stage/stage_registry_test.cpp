@@ -56,6 +56,29 @@ protected:
     Stage stage_;
 };
 
+TEST_F(StageRegistryTest, ANewObjectTakesTheLowestFreeHandleSlot) {
+    std::vector<StageObject*> markers;
+    for (int i = 0; i < 6; i++) markers.push_back(Create(SO_TYPE_MARKER));
+    std::vector<int32_t> slots;
+    for (StageObject* marker : markers) slots.push_back(marker->handle_index);
+    // Slots freed out of order are handed out again lowest first, then the table grows.
+    stage_.DeleteStageObject(markers[4]);
+    stage_.DeleteStageObject(markers[1]);
+    stage_.DeleteStageObject(markers[3]);
+    const int32_t expected[] = {slots[1], slots[3], slots[4], slots[5] + 1};
+    for (int32_t slot : expected) {
+        StageObject* fresh = Create(SO_TYPE_MARKER);
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_EQ(fresh->handle_index, slot);
+        EXPECT_EQ(stage_.GetStageObjectByHandleIndex(slot), fresh);
+    }
+    // A freed stage starts its table again.
+    stage_.Initialize(16, 10, false, 2);
+    StageObject* first = Create(SO_TYPE_MARKER);
+    ASSERT_NE(first, nullptr);
+    EXPECT_LT(first->handle_index, slots[1]);
+}
+
 TEST_F(StageRegistryTest, HandlesCarryIndexAndSerialAndGoStaleAfterDeletion) {
     // The base camera holds index 1 of a fresh stage.
     StageObject* first = Create(SO_TYPE_MARKER);

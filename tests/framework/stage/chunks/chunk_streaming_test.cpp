@@ -431,6 +431,107 @@ TEST_F(ChunkStreamingTest, ATerrainChunkOfAnUnloadedChunkStaysQueued) {
     EXPECT_EQ(stage_.terrain_update_queue.Count(), 0);
 }
 
+TEST_F(ChunkStreamingTest, TheTerrainChunkHoldingACellIsTheOneWhoseRectangleHoldsIt) {
+    struct Case {
+        int width, height;
+        bool multichunk;
+        int terrain_size;
+    } cases[] = {
+        {23, 17, false, 5},  // the last column and row take the remainder
+        {23, 17, false, 1},
+        {23, 17, false, 30},  // one terrain chunk
+        {12, 12, false, 4},
+        {40, 20, true, 3},   // the second chunk starts at cell 20
+    };
+    for (const Case& c : cases) {
+        SetInteger(SETTING_stage_chunk_terrain_chunk_size, c.terrain_size);
+        stage_.Initialize(c.width, c.height, c.multichunk, 2);
+        for (int index = 0; index < stage_.GetChunkCount(); index++) {
+            StageChunk* chunk = stage_.GetChunk(index);
+            if (!chunk->terrain_chunks) {
+                ASSERT_TRUE(chunk->AllocateCells());
+            }
+            for (int y = chunk->first_cell_y - 1; y <= chunk->first_cell_y + chunk->height; y++) {
+                for (int x = chunk->first_cell_x - 1; x <= chunk->first_cell_x + chunk->width; x++) {
+                    TerrainChunk* holder = nullptr;
+                    for (int t = 0; t < chunk->terrain_chunk_count; t++) {
+                        if (chunk->terrain_chunks[t].HoldsCell(x, y)) holder = &chunk->terrain_chunks[t];
+                    }
+                    ASSERT_EQ(chunk->GetTerrainChunkHoldingCell(x, y), holder)
+                        << c.width << "x" << c.height << " size " << c.terrain_size << " chunk " << index << " cell "
+                        << x << "," << y;
+                }
+            }
+        }
+        stage_.Free();
+    }
+}
+
+TEST_F(ChunkStreamingTest, ATerrainChunkTakenOffTheQueueCanBeQueuedAgain) {
+    stage_.Initialize(20, 20, false, 2);
+    StageChunk* chunk = stage_.GetChunk(0);
+    ASSERT_GE(chunk->terrain_chunk_count, 2);
+    TerrainChunk* first = &chunk->terrain_chunks[0];
+    TerrainChunk* second = &chunk->terrain_chunks[1];
+    stage_.ProcessTerrainChunkUpdateQueue(true);
+    ASSERT_EQ(stage_.terrain_update_queue.Count(), 0);
+    // Updated, removed and freed entries leave the queue and may join it again, once each.
+    stage_.QueueTerrainChunkUpdate(first);
+    stage_.QueueTerrainChunkUpdate(second);
+    stage_.QueueTerrainChunkUpdate(first);
+    EXPECT_EQ(stage_.terrain_update_queue.Count(), 2);
+    stage_.RemoveTerrainChunkUpdate(first);
+    stage_.RemoveTerrainChunkUpdate(first);
+    EXPECT_EQ(stage_.terrain_update_queue.Count(), 1);
+    stage_.QueueTerrainChunkUpdate(first);
+    EXPECT_EQ(stage_.terrain_update_queue.Count(), 2);
+    stage_.ProcessTerrainChunkUpdateQueue(true);
+    EXPECT_EQ(stage_.terrain_update_queue.Count(), 0);
+    stage_.QueueTerrainChunkUpdate(second);
+    stage_.QueueTerrainChunkUpdate(second);
+    EXPECT_EQ(stage_.terrain_update_queue.Count(), 1);
+    stage_.Initialize(20, 20, false, 2);
+    chunk = stage_.GetChunk(0);
+    stage_.ProcessTerrainChunkUpdateQueue(true);
+    stage_.QueueTerrainChunkUpdate(&chunk->terrain_chunks[1]);
+    EXPECT_EQ(stage_.terrain_update_queue.Count(), 1);
+}
+
+TEST_F(ChunkStreamingTest, AChunkCountsTheGroundModelsOfItsTerrainChunks) {
+    dr_bitmap_t diffuse = {};
+    GroundTileType tile;
+    tile.diffuse = &diffuse;
+    tile.span_x = tile.span_y = 1;
+    const float white[4] = {1, 1, 1, 1};
+    stage_.Initialize(20, 20, false, 2);
+    // Only the lower half is painted: the two upper terrain chunks render nothing.
+    for (int y = 0; y < 10; y++) {
+        for (int x = 0; x < 20; x++) {
+            stage_.SetGroundTile(x, y, &tile, 0.0f, 1.0f, white);
+            stage_.GetCell(x, y)->UpdateFlags();
+        }
+    }
+    StageChunk* chunk = stage_.GetChunk(0);
+    ASSERT_EQ(chunk->terrain_chunk_count, 4);
+    auto held = [&]() {
+        int count = 0;
+        for (int t = 0; t < chunk->terrain_chunk_count; t++) count += chunk->terrain_chunks[t].HasGroundModel() ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(chunk->ground_model_count.load(), held());
+    chunk->RebuildTerrain();
+    EXPECT_EQ(held(), 2);
+    EXPECT_EQ(chunk->ground_model_count.load(), 2);
+    // A rebuild replaces the models, a release drops one, the terrain chunks' end drops all.
+    chunk->RebuildTerrain();
+    EXPECT_EQ(chunk->ground_model_count.load(), 2);
+    chunk->terrain_chunks[0].ReleaseModels();
+    EXPECT_EQ(chunk->ground_model_count.load(), 1);
+    chunk->DestroyTerrainChunks();
+    EXPECT_EQ(chunk->ground_model_count.load(), 0);
+    stage_.Free();
+}
+
 TEST_F(ChunkStreamingTest, AMultichunkStageStreamsWhileTheCameraMoves) {
     for (const std::pair<int, int>& size : {std::pair<int, int>{2, 1}, std::pair<int, int>{3, 3}}) {
         const int cx = size.first, cy = size.second;
