@@ -20,6 +20,9 @@ const float kSlowSpeedSquared = 0.1f;
 const float kInvisible = 0.000001f;
 // The ground height without a stage to ask.
 const float kOffStageGround = 10.0f;
+// A particle without any of these makes no collision tests.
+const uint32_t kCollisionFlags =
+    PARTICLE_COLLIDE_TO_GROUND | PARTICLE_COLLIDE_TO_STATIC_ACTORS | PARTICLE_COLLIDE_TO_DYNAMIC_ACTORS;
 
 float CurveValue(const FloatCurve* curve, float t) { return curve ? curve->Evaluate(t) : 1.0f; }
 
@@ -85,7 +88,9 @@ float Particle::GetScaleFactor() const {
     return scale * CurveValue(scale_curve, t);
 }
 
-bool Particle::Step(float dt) {
+bool Particle::Step(float dt) { return Step(dt, std::pow(dampening, dt)); }
+
+bool Particle::Step(float dt, float damping) {
     // 1. Particles waiting for their start neither move nor age their look.
     age += dt;
     if (age < 0.0f) return true;
@@ -96,7 +101,6 @@ bool Particle::Step(float dt) {
     }
     // 3. - 5.
     const float previous[3] = {position[0], position[1], position[2]};
-    const float damping = std::pow(dampening, dt);
     for (int i = 0; i < 3; i++) {
         velocity[i] = (velocity[i] + system->gravity[i] * gravity_multiplier * dt) * damping;
     }
@@ -118,8 +122,10 @@ bool Particle::Step(float dt) {
     }
     // 8.
     if (effect_emitted) EmitAlongTheWay(q);
-    // 9. Slow particles make no collision tests.
+    // 9. Slow particles make no collision tests; most particles collide with nothing and skip
+    // the stage lookup as well.
     if (q <= kSlowSpeedSquared) return true;
+    if (!HasFlag(kCollisionFlags)) return true;
     return Collide(previous);
 }
 

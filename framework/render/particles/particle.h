@@ -34,7 +34,8 @@ enum ParticleFlag : uint32_t {
     PARTICLE_ROTATION_FOLLOWS_VELOCITY = 0x100,
 };
 
-class Particle {
+// Records start on a cache line, so the members a step reads (the first ones) span three lines.
+class alignas(64) Particle {
 public:
     enum LightingMode : int32_t { NONE = 0, POINT = 1, GPU_LIT = 2 };
 
@@ -60,38 +61,43 @@ public:
               uint32_t spawn_flags);
     // One step of life; false when the particle died.
     bool Step(float dt);
+    // The same step with damping = dampening^dt worked out by the caller, so that a walk over
+    // many particles sharing one dampening raises it to the power once.
+    bool Step(float dt, float damping);
     // POINT-lit particles on stage take the stage's light colour at their position.
     void UpdateLightColor();
     // scale x scale curve at clamp(age / age to die, 0, 1).
     float GetScaleFactor() const;
     bool HasFlag(uint32_t flag) const { return (flags & flag) != 0; }
 
+    // Every step reads the members from next to color; they come first, so that a step touches
+    // as few cache lines of the record as it can.
     Particle* next = nullptr;
     Particle* prev = nullptr;
+    ParticleSystem* system = nullptr;
     int32_t kind;
     uint32_t flags = 0;
-    ParticleSystem* system = nullptr;
-    int32_t lighting_mode = NONE;
     float age = 0.0f;
     float age_to_die = 1.0f;
+    float dampening = 1.0f;
+    float gravity_multiplier = 1.0f;
+    float alpha_multiplier = 1.0f;
     float position[3] = {0, 0, 0};
     float rotation[3] = {0, 0, 0};
     float velocity[3] = {0, 0, 0};
     float angular_velocity[3] = {0, 0, 0};
-    float color[4] = {1, 1, 1, 1};
-    float light_color[4] = {1, 1, 1, 1};
-    float restitution = 0.25f;
-    float dampening = 1.0f;
-    float gravity_multiplier = 1.0f;
-    float scale = 1.0f;
-    float alpha_multiplier = 1.0f;
     const FloatCurve* alpha_curve = nullptr;
     const ColorCurve* color_curve = nullptr;
     const FloatCurve* scale_curve = nullptr;
+    const ParticleEffect* effect_emitted = nullptr;
+    float color[4] = {1, 1, 1, 1};
+    int32_t lighting_mode = NONE;
+    float light_color[4] = {1, 1, 1, 1};
+    float restitution = 0.25f;
+    float scale = 1.0f;
     int32_t blend_mode = 1;
     const ParticleEffect* effect_on_death = nullptr;
     const ParticleEffect* effect_on_collision = nullptr;
-    const ParticleEffect* effect_emitted = nullptr;
     float emit_distance_interval = 0.0f;
     float emit_time_interval = 0.0f;
     float last_emit_position[3] = {0, 0, 0};

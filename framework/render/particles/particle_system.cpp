@@ -2,6 +2,8 @@
 #include "framework/render/particles/particle_system.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/core/geometry.h"
 #include "engine/graphics/models/model.h"
@@ -17,12 +19,12 @@ const int32_t kDefaultBitmaps = 1024;
 const int32_t kDefaultModels = 256;
 const int32_t kDefaultTexts = 64;
 
-Particle* NewParticle(ParticleClass kind) {
-    switch (kind) {
-    case PARTICLE_CLASS_MODEL: return new ModelParticle();
-    case PARTICLE_CLASS_TEXT: return new TextParticle();
-    default: return new BitmapParticle();
-    }
+// One block of capacity records; particles gets a pointer to each, in block order.
+template <typename Kind>
+Kind* NewRecords(int32_t capacity, Particle** particles) {
+    Kind* records = new Kind[capacity];
+    for (int32_t i = 0; i < capacity; i++) particles[i] = &records[i];
+    return records;
 }
 
 ParticlePool* NewPool(ParticleClass kind, int32_t capacity) {
@@ -58,12 +60,19 @@ void Copy3(float* out, const float* v) {
 
 ParticlePool::ParticlePool(ParticleClass pool_kind, int32_t pool_capacity) : kind(pool_kind), capacity(pool_capacity) {
     particles = new Particle*[capacity];
-    for (int32_t i = 0; i < capacity; i++) particles[i] = NewParticle(kind);
+    // Records side by side let a walk of the live list stream through memory.
+    switch (kind) {
+    case PARTICLE_CLASS_MODEL: model_records_ = NewRecords<ModelParticle>(capacity, particles); break;
+    case PARTICLE_CLASS_TEXT: text_records_ = NewRecords<TextParticle>(capacity, particles); break;
+    default: bitmap_records_ = NewRecords<BitmapParticle>(capacity, particles); break;
+    }
     Clear();
 }
 
 ParticlePool::~ParticlePool() {
-    for (int32_t i = 0; i < capacity; i++) delete particles[i];
+    delete[] bitmap_records_;
+    delete[] model_records_;
+    delete[] text_records_;
     delete[] particles;
 }
 
@@ -215,11 +224,40 @@ void ParticleSystem::FinishParticle(ParticlePool* pool, Particle* particle) {
 
 void ParticleSystem::UpdatePool(ParticlePool* pool, float dt) {
     if (!pool) return;
+    // The cache lines holding the members a step reads, and how many records ahead they are
+    // fetched.
+    const int kSteppedLines = 3;
+    const uintptr_t kPrefetchDistance = 8;
+    // Particles of one component share their dampening: the power is taken again only when the
+    // dampening differs from the previous particle's (compared bit for bit, so the result is
+    // exactly the one each particle would work out itself).
+    uint32_t damped_bits = 0;
+    float damping = 0.0f;
+    bool have_damping = false;
     Particle* particle = pool->live_head;
     while (particle) {
         // Spawns during the walk go to the live head and are stepped next update.
         Particle* successor = particle->next;
-        if (!particle->Step(dt)) FinishParticle(pool, particle);
+        // The walk is a chain of pointers, each known only once the record before it is read. The
+        // records lie in one block and a list that was filled in one go walks it at a fixed
+        // stride, so the lines of the record that far ahead at the same stride are asked for while
+        // this one is stepped. Only a hint: prefetching never faults, and a wrong guess costs
+        // nothing but the fetch.
+        if (successor) {
+            const uintptr_t here = reinterpret_cast<uintptr_t>(particle);
+            const uintptr_t ahead = here + kPrefetchDistance * (reinterpret_cast<uintptr_t>(successor) - here);
+            for (int line = 0; line < kSteppedLines; line++) {
+                __builtin_prefetch(reinterpret_cast<const void*>(ahead + 64 * line));
+            }
+        }
+        uint32_t bits;
+        std::memcpy(&bits, &particle->dampening, sizeof(bits));
+        if (!have_damping || bits != damped_bits) {
+            damping = std::pow(particle->dampening, dt);
+            damped_bits = bits;
+            have_damping = true;
+        }
+        if (!particle->Step(dt, damping)) FinishParticle(pool, particle);
         particle = successor;
     }
 }

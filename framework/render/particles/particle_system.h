@@ -10,12 +10,15 @@
 #include "engine/graphics/models/model_material.h"
 #include "framework/render/particles/particle.h"
 
+class BitmapParticle;
 class Model;
+class ModelParticle;
 class ParticleRenderQueue;
+class TextParticle;
 struct ParticleEffect;
 
-// The particles of one kind, constructed once. Live and free lists are doubly linked through
-// the particles' next and prev; spawning and death only relink.
+// The particles of one kind, constructed once in one block, side by side. Live and free lists
+// are doubly linked through the particles' next and prev; spawning and death only relink.
 class ParticlePool {
 public:
     ParticlePool(ParticleClass pool_kind, int32_t pool_capacity);
@@ -36,6 +39,12 @@ public:
     Particle* live_head = nullptr;
     Particle* free_head = nullptr;
     Particle** particles = nullptr;  // capacity entries, each built with the pool
+
+private:
+    // The block of records for the pool's kind (the other two null).
+    BitmapParticle* bitmap_records_ = nullptr;
+    ModelParticle* model_records_ = nullptr;
+    TextParticle* text_records_ = nullptr;
 };
 
 class ParticleSystem {

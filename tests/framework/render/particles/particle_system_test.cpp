@@ -347,6 +347,24 @@ TEST_F(ParticleSystemTest, ImmediateDrawingSkipsGpuLitAndUnstartedParticles) {
     EXPECT_EQ(system_.camera_view[2], 1.0f);
 }
 
+TEST_F(ParticleSystemTest, EachParticleIsDampedByItsOwnDampening) {
+    // Runs of equal and different dampenings, walked in one update (newest first).
+    const float dampenings[] = {0.0f, 0.5f, 0.5f, 0.9f, 0.5f, 1.0f, 1.0f, 0.25f, 0.0f};
+    const float v[3] = {100, 0, 0};
+    Particle* particles[sizeof(dampenings) / sizeof(dampenings[0])];
+    int n = 0;
+    for (float dampening : dampenings) {
+        particles[n] = Bitmap(kZero, v);
+        particles[n]->dampening = dampening;
+        n++;
+    }
+    const float dt = 0.5f;
+    system_.Update(dt);
+    for (int i = 0; i < n; i++) {
+        EXPECT_FLOAT_EQ(particles[i]->velocity[0], 100.0f * std::pow(dampenings[i], dt)) << i;
+    }
+}
+
 TEST_F(ParticleSystemTest, UpdatesCountLiveParticles) {
     const float p[3] = {0, 0, 0};
     Bitmap(p, kZero);
