@@ -22,20 +22,6 @@ float SpacingExponent(int32_t spline_type) {
     return 0.5f;
 }
 
-// Uniform Catmull-Rom through four points at f.
-vec3_t CatmullRom(const vec3_t& p0, const vec3_t& p1, const vec3_t& p2, const vec3_t& p3, float f) {
-    const float f2 = f * f;
-    const float f3 = f2 * f;
-    vec3_t out;
-    out.x = 0.5f * (2 * p1.x + (p2.x - p0.x) * f + (2 * p0.x - 5 * p1.x + 4 * p2.x - p3.x) * f2 +
-                    (3 * p1.x - p0.x - 3 * p2.x + p3.x) * f3);
-    out.y = 0.5f * (2 * p1.y + (p2.y - p0.y) * f + (2 * p0.y - 5 * p1.y + 4 * p2.y - p3.y) * f2 +
-                    (3 * p1.y - p0.y - 3 * p2.y + p3.y) * f3);
-    out.z = 0.5f * (2 * p1.z + (p2.z - p0.z) * f + (2 * p0.z - 5 * p1.z + 4 * p2.z - p3.z) * f2 +
-                    (3 * p1.z - p0.z - 3 * p2.z + p3.z) * f3);
-    return out;
-}
-
 }  // namespace
 
 void SplinePath::Reset() {
@@ -43,6 +29,7 @@ void SplinePath::Reset() {
     segments.Clear();
     segment_starts.Clear();
     length_table.Clear();
+    table_intervals.Clear();
     previous_target = vec3_t{};
     target = vec3_t{};
     follow_segment = 0;
@@ -162,6 +149,7 @@ void SplinePath::BuildLengthTable() {
     total_length = 0.0f;
     length_table.Clear();
     segment_starts.Clear();
+    table_intervals.Clear();
     const int segment_count = segments.Count();
     if (segment_count == 0) return;
 
@@ -249,9 +237,53 @@ void SplinePath::BuildLengthTable() {
         const float span = starts[j + 1] - starts[j];
         sample.fraction = span > 0.0f ? (sample_step * static_cast<float>(k) - starts[j]) / span : 0.0f;
     }
+
+    // The last interval is as long as what is left over, or a whole step when the curve ends
+    // on a sample.
+    const float rest = std::fmod(total_length, sample_step);
+    step_inverse = 1.0f / sample_step;
+    last_width = rest > 0.0f ? rest : sample_step;
+    table_intervals.SetCapacity(count > 1 ? count - 1 : 0);
+    for (int k = 0; k + 1 < count; k++) table_intervals.Add(MakeTableInterval(k));
+    if (table_intervals.Count() != count - 1) table_intervals.Clear();
 }
 
-SplineLengthSample SplinePath::Evaluate(float u) {
+SplineTableInterval SplinePath::MakeTableInterval(int k) const {
+    const int count = length_table.Count();
+    const SplineLengthSample& a = length_table[k];
+    const SplineLengthSample& b = length_table[k + 1];
+    SplineTableInterval interval;
+    if (k > 0 && k < count - 2) {
+        // Catmull-Rom through the samples around the interval.
+        const vec3_t& p0 = length_table[k - 1].position;
+        const vec3_t& p1 = a.position;
+        const vec3_t& p2 = b.position;
+        const vec3_t& p3 = length_table[k + 2].position;
+        interval.a = Scale(p1, 2.0f);
+        interval.b = Sub(p2, p0);
+        interval.c = vec3_t{2 * p0.x - 5 * p1.x + 4 * p2.x - p3.x, 2 * p0.y - 5 * p1.y + 4 * p2.y - p3.y,
+                            2 * p0.z - 5 * p1.z + 4 * p2.z - p3.z};
+        interval.d = vec3_t{3 * p1.x - p0.x - 3 * p2.x + p3.x, 3 * p1.y - p0.y - 3 * p2.y + p3.y,
+                            3 * p1.z - p0.z - 3 * p2.z + p3.z};
+    } else {
+        // The straight line: doubling and halving are exact, so the point is a + (b - a) f.
+        interval.a = Scale(a.position, 2.0f);
+        interval.b = Scale(Sub(b.position, a.position), 2.0f);
+    }
+    const float next_fraction = b.fraction >= a.fraction ? b.fraction : 1.0f;
+    interval.fraction = a.fraction;
+    interval.fraction_span = next_fraction - a.fraction;
+    interval.segment = a.segment;
+    return interval;
+}
+
+SplineLengthSample SplinePath::EvaluateInIntervalsByQuotient(float u) const {
+    float f = 0.0f;
+    const int k = IntervalAt(u, &f);
+    return PointInInterval(table_intervals[k], f);
+}
+
+SplineLengthSample SplinePath::EvaluateOutsideIntervals(float u) {
     if (table_dirty) BuildLengthTable();
     const int count = length_table.Count();
     SplineLengthSample result;
@@ -266,33 +298,11 @@ SplineLengthSample SplinePath::Evaluate(float u) {
     if (count == 1) return length_table[0];
     if (u < 0.0f) return length_table[0];
     if (u > 0.999999f) return length_table[count - 1];
-
-    const float s = total_length * u;
-    int k = static_cast<int>(s / sample_step);
-    if (k > count - 2) k = count - 2;
-    if (k < 0) k = 0;
-    float width = sample_step;
-    if (k + 2 == count) {
-        // The last interval is as long as what is left over, or a whole step when the curve
-        // ends on a sample.
-        const float rest = std::fmod(total_length, sample_step);
-        if (rest > 0.0f) width = rest;
-    }
-    float f = (s - sample_step * static_cast<float>(k)) / width;
-    if (f < 0.0f) f = 0.0f;
-    if (f > 1.0f) f = 1.0f;
-
-    const SplineLengthSample& a = length_table[k];
-    const SplineLengthSample& b = length_table[k + 1];
-    if (k > 0 && k < count - 2) {
-        result.position = CatmullRom(length_table[k - 1].position, a.position, b.position, length_table[k + 2].position, f);
-    } else {
-        result.position = Add(a.position, Scale(Sub(b.position, a.position), f));
-    }
-    const float next_fraction = b.fraction >= a.fraction ? b.fraction : 1.0f;
-    result.fraction = a.fraction + f * (next_fraction - a.fraction);
-    result.segment = a.segment;
-    return result;
+    if (table_intervals.Count() == count - 1) return EvaluateInIntervals(u);
+    // The intervals could not be stored: the one needed is made here.
+    float f = 0.0f;
+    const int k = IntervalAt(u, &f);
+    return PointInInterval(MakeTableInterval(k), f);
 }
 
 vec3_t SplinePath::GetGroundTangent(int segment, float t) const {

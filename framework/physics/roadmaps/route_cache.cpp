@@ -43,37 +43,54 @@ bool LineValid(Roadmap* roadmap, const vec3_t& a, const vec3_t& b, float radius)
 
 // ---- Open list. ----
 
+int32_t* RouteOpenList::PositionOf(const RoadmapNode* node) const {
+    if (!records) return nullptr;
+    return &(*records)[static_cast<size_t>(node->section_slot)][static_cast<size_t>(node->index)].open_position;
+}
+
 void RouteOpenList::SiftUp(int index) {
+    const Entry moving = entries[index];
     while (index > 0) {
         const int parent = (index - 1) / 2;
-        if (!(entries[parent].key > entries[index].key)) break;
-        const Entry swap = entries[parent];
-        entries[parent] = entries[index];
-        entries[index] = swap;
+        if (!(entries[parent].key > moving.key)) break;
+        Place(index, entries[parent]);
         index = parent;
     }
+    Place(index, moving);
 }
 
 void RouteOpenList::SiftDown(int index, int n) {
+    const Entry moving = entries[index];
     for (;;) {
         const int left = 2 * index + 1;
-        if (left >= n) return;
+        if (left >= n) break;
         int child = left;
         if (left + 1 < n && entries[left + 1].key < entries[left].key) child = left + 1;
-        if (!(entries[child].key <= entries[index].key)) return;
-        const Entry swap = entries[child];
-        entries[child] = entries[index];
-        entries[index] = swap;
+        if (!(entries[child].key <= moving.key)) break;
+        Place(index, entries[child]);
         index = child;
     }
+    Place(index, moving);
 }
 
 void RouteOpenList::PushOrUpdate(RoadmapNode* node, float key, bool possibly_present) {
     if (possibly_present) {
-        for (int i = 0; i < entries.Count(); i++) {
-            if (entries[i].node != node) continue;
-            entries[i].key = key;
-            for (int p = entries.Count() / 2 - 1; p >= 0; p--) SiftDown(p, entries.Count());
+        int found = -1;
+        if (const int32_t* position = PositionOf(node)) {
+            if (*position >= 0 && *position < entries.Count() && entries[*position].node == node) found = *position;
+        } else {
+            for (int i = 0; i < entries.Count() && found < 0; i++) {
+                if (entries[i].node == node) found = i;
+            }
+        }
+        if (found >= 0) {
+            const float previous = entries[found].key;
+            entries[found].key = key;
+            if (key < previous) {
+                SiftUp(found);
+            } else {
+                SiftDown(found, entries.Count());
+            }
             return;
         }
     }
@@ -84,17 +101,20 @@ void RouteOpenList::PushOrUpdate(RoadmapNode* node, float key, bool possibly_pre
 RoadmapNode* RouteOpenList::PopMin() {
     const int last = entries.Count() - 1;
     const Entry root = entries[0];
-    entries[0] = entries[last];
-    entries[last] = root;
-    // The new root sinks among the entries before the last.
-    SiftDown(0, last);
+    if (last > 0) {
+        // The last entry takes the root's place and sinks among the entries before it.
+        entries[0] = entries[last];
+        SiftDown(0, last);
+    }
     entries.RemoveAt(last);
+    if (int32_t* position = PositionOf(root.node)) *position = -1;
     return root.node;
 }
 
 // ---- Route cache. ----
 
 RouteCache::RouteCache(Roadmap* map, const vec3_t& from, float bound) : roadmap(map), cost_bound(bound), source(from) {
+    open_list.records = &records;
     if (!roadmap) return;
     RoadmapHold hold(roadmap);
     ResizeRecords();
@@ -103,7 +123,10 @@ RouteCache::RouteCache(Roadmap* map, const vec3_t& from, float bound) : roadmap(
 
 void RouteCache::ForgetSearch() {
     for (std::vector<RouteRecord>& slot : records) {
-        for (RouteRecord& record : slot) record.reached = false;
+        for (RouteRecord& record : slot) {
+            record.reached = false;
+            record.open_position = -1;
+        }
     }
     open_list.Clear();
     seen_generation = roadmap->removal_generation;

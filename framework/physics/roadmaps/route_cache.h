@@ -25,9 +25,15 @@ struct RouteRecord {
     bool reached = false;
     int32_t parent_slot = -1;
     int32_t parent_index = -1;
+    int32_t open_position = -1;  // the node's entry in the open list, -1 when not in it
 };
 
-// A binary min-heap of (key, node).
+// The records of a search: by section slot, then node index.
+using RouteRecords = std::vector<std::vector<RouteRecord>>;
+
+// A binary min-heap of (key, node). With records (those of the search the nodes belong to),
+// each node's record holds the position of its entry, so a node's entry is found at once;
+// without, it is looked for along the list.
 class RouteOpenList {
 public:
     struct Entry {
@@ -41,18 +47,30 @@ public:
     // The node of the smallest key; the list must not be empty.
     RoadmapNode* PopMin();
     bool IsEmpty() const { return entries.Count() == 0; }
+    // Empties the list without touching the records (their nodes may be gone): the owner
+    // resets their open positions.
     void Clear() { entries.Clear(); }
 
     Array<Entry> entries;
+    RouteRecords* records = nullptr;
 
 private:
     void SiftDown(int index, int count);
     void SiftUp(int index);
+    // The entry's position in the node's record; null without records.
+    int32_t* PositionOf(const RoadmapNode* node) const;
+    void Place(int index, const Entry& entry) {
+        entries[index] = entry;
+        if (int32_t* position = PositionOf(entry.node)) *position = index;
+    }
 };
 
 class RouteCache {
 public:
     RouteCache(Roadmap* roadmap, const vec3_t& source, float cost_bound);
+    // The open list points at the records.
+    RouteCache(const RouteCache&) = delete;
+    RouteCache& operator=(const RouteCache&) = delete;
 
     // Up to 100 expansions of the search; completes when the open list runs empty.
     void Advance();
@@ -70,7 +88,7 @@ public:
     // Records to the roadmap's current sections and node counts (under the roadmap's lock).
     void ResizeRecords();
 
-    std::vector<std::vector<RouteRecord>> records;  // by section slot, then node index
+    RouteRecords records;
     RouteOpenList open_list;
     Roadmap* roadmap = nullptr;
     bool roadmap_was_updating = true;

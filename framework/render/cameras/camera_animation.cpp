@@ -2,6 +2,8 @@
 #include "framework/render/cameras/camera_animation.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/core/dr_api.h"
 #include "engine/data/key_value_kinds.h"
@@ -113,14 +115,28 @@ void Squad(float* out, const float* q0, const float* q1, const float* q2, const 
     Slerp(out, outer, inner, 2.0f * t * (1.0f - t));
 }
 
-float CatmullRom(float p0, float p1, float p2, float p3, float f) {
-    return 0.5f * (2 * p1 + (p2 - p0) * f + (2 * p0 - 5 * p1 + 4 * p2 - p3) * f * f +
-                   (3 * p1 - p0 - 3 * p2 + p3) * f * f * f);
+// std::fmod(x, y) for x in [0, 1] and a y that is a float (at most 24 significant bits): the
+// quotient is at most 2^29, so q * y is exact in a double, and x - q * y is exact by Sterbenz'
+// lemma; a quotient rounded to the next integer is put right by one y either way.
+double RemainderOf(double x, double y) {
+    const double q = std::floor(x / y);
+    if (!(x >= 0.0 && x <= 1.0 && y > 0.0 && q < 536870912.0)) return std::fmod(x, y);
+    double r = x - q * y;
+    if (r < 0.0) r += y;
+    if (r >= y) r -= y;
+    return r;
 }
 
-vec3_t CatmullRom(const vec3_t& p0, const vec3_t& p1, const vec3_t& p2, const vec3_t& p3, float f) {
-    return vec3_t{CatmullRom(p0.x, p1.x, p2.x, p3.x, f), CatmullRom(p0.y, p1.y, p2.y, p3.y, f),
-                  CatmullRom(p0.z, p1.z, p2.z, p3.z, f)};
+// RemainderOf(x, y) without its division when guess (0 to 2^29) is the quotient: guess * y is
+// exact in a double, and x - guess * y is then the remainder itself, which is exact; for any
+// other guess the difference is below 0 or at least y (rounding keeps order, and 0 and y are
+// exact), so a result in [0, y) proves the guess.
+inline double RemainderOf(double x, double y, int guess) {
+    if (guess >= 0 && guess < 536870912 && x >= 0.0 && x <= 1.0) {
+        const double r = x - static_cast<double>(guess) * y;
+        if (r >= 0.0 && r < y) return r;
+    }
+    return RemainderOf(x, y);
 }
 
 vec3_t NormaliseOrZero(float x, float y, float z) {
@@ -141,6 +157,7 @@ void CameraAnimation::Clear() {
     path = nullptr;
     nodes.Clear();
     samples.Clear();
+    spans.Clear();
     length = 0.0f;
     looping = false;
     running = false;
@@ -191,6 +208,7 @@ bool CameraAnimation::Build() {
     if (!path) return false;
     nodes.Clear();
     samples.Clear();
+    spans.Clear();
     length = 0.0f;
     looping = false;
     const PathData& data = path->path;
@@ -351,42 +369,14 @@ void CameraAnimation::BuildSamples(bool closed, int32_t spline_type, float tensi
         }
     }
     if (closed && n > 0) samples[n - 1].node = 0;
+
+    spans.SetCapacity(n);
+    for (int i = 0; i < n; i++) spans.Add(MakeSpan(i));
+    if (spans.Count() != n) spans.Clear();
 }
 
-double CameraAnimation::Ease(double x) const {
+CameraSampleSpan CameraAnimation::MakeSpan(int i) const {
     const int n = samples.Count();
-    if (n == 0) return x;
-    const CameraPathSample& s = samples[GetSampleIndex(x)];
-    const int a = s.run_start;
-    const int b = s.next_run_start;
-    if (a == b || a < 0 || b < 0 || a >= n || b >= n) return x;
-    const double t0 = samples[a].u;
-    const double span = samples[b].u - t0;
-    if (span == 0.0) return x;
-    const double r = (x - t0) / span;
-    const int node_a = samples[a].node;
-    const int node_b = samples[b].node;
-    const bool ease_out = node_a >= 0 && node_a < nodes.Count() && nodes[node_a].ease_out;
-    const bool ease_in = node_b >= 0 && node_b < nodes.Count() && nodes[node_b].ease_in;
-    if (ease_out && ease_in) {
-        x = t0 + span * (r < 0.5 ? 2 * r * r : 1 - 2 * (1 - r) * (1 - r));
-    } else if (ease_out) {
-        x = t0 + span * r * r;
-    } else if (ease_in) {
-        x = t0 + span * (2 * r - r * r);
-    }
-    return Clamp(x, 0.0, 1.0);
-}
-
-CameraAnimationState CameraAnimation::Evaluate() const {
-    CameraAnimationState state;
-    const int n = samples.Count();
-    if (n == 0) return state;
-    const double x = Ease(Clamp(position, 0.0, 1.0));
-    const int i = GetSampleIndex(x);
-    const float f = sample_spacing > 0.0f
-                        ? static_cast<float>(std::fmod(x, static_cast<double>(sample_spacing)) / sample_spacing)
-                        : 0.0f;
     auto at = [this, n](int j) -> const CameraPathSample& {
         if (looping) return samples[((j % n) + n) % n];
         return samples[j < 0 ? 0 : (j > n - 1 ? n - 1 : j)];
@@ -395,14 +385,130 @@ CameraAnimationState CameraAnimation::Evaluate() const {
     const CameraPathSample& p1 = at(i);
     const CameraPathSample& p2 = at(i + 1);
     const CameraPathSample& p3 = at(i + 2);
-    state.position = CatmullRom(p0.position, p1.position, p2.position, p3.position, f);
-    Slerp(state.rotation, p1.rotation, p2.rotation, f);
-    state.fov = static_cast<float>(CatmullRom(p0.fov, p1.fov, p2.fov, p3.fov, f) * kDegreesToRadians);
-    state.speed = CatmullRom(p0.speed, p1.speed, p2.speed, p3.speed, f);
-    state.near_z = CatmullRom(p0.near_z, p1.near_z, p2.near_z, p3.near_z, f);
-    state.far_z = CatmullRom(p0.far_z, p1.far_z, p2.far_z, p3.far_z, f);
+    CameraSampleSpan span;
+    auto terms = [](float* out, float q0, float q1, float q2, float q3) {
+        out[0] = 2 * q1;
+        out[1] = q2 - q0;
+        out[2] = 2 * q0 - 5 * q1 + 4 * q2 - q3;
+        out[3] = 3 * q1 - q0 - 3 * q2 + q3;
+    };
+    float x[4], y[4], z[4];
+    terms(x, p0.position.x, p1.position.x, p2.position.x, p3.position.x);
+    terms(y, p0.position.y, p1.position.y, p2.position.y, p3.position.y);
+    terms(z, p0.position.z, p1.position.z, p2.position.z, p3.position.z);
+    for (int k = 0; k < 4; k++) span.position[k] = vec3_t{x[k], y[k], z[k]};
+    terms(span.fov, p0.fov, p1.fov, p2.fov, p3.fov);
+    terms(span.speed, p0.speed, p1.speed, p2.speed, p3.speed);
+    terms(span.near_z, p0.near_z, p1.near_z, p2.near_z, p3.near_z);
+    terms(span.far_z, p0.far_z, p1.far_z, p2.far_z, p3.far_z);
+    // The slerp's set-up: the second rotation on the shorter arc, the angle and its sine.
+    Copy4(span.rotation_from, p1.rotation);
+    Copy4(span.rotation_to, p2.rotation);
+    float d = Dot4(span.rotation_from, span.rotation_to);
+    if (d < 0.0f) {
+        Negate4(span.rotation_to);
+        d = -d;
+    }
+    span.angle = std::acos(static_cast<float>(Clamp(d, -1.0, 1.0)));
+    span.angle_sine = std::sin(span.angle);
 
-    if (const StageObject* relative = GetStageObject(relative_to)) {
+    const int a = p1.run_start;
+    const int b = p1.next_run_start;
+    if (a != b && a >= 0 && b >= 0 && a < n && b < n) {
+        span.ease_start = samples[a].u;
+        span.ease_span = samples[b].u - span.ease_start;
+        const int node_a = samples[a].node;
+        const int node_b = samples[b].node;
+        span.ease_out = node_a >= 0 && node_a < nodes.Count() && nodes[node_a].ease_out;
+        span.ease_in = node_b >= 0 && node_b < nodes.Count() && nodes[node_b].ease_in;
+    }
+    return span;
+}
+
+namespace {
+
+inline double EaseInSpan(const CameraSampleSpan& s, double x) {
+    const double t0 = s.ease_start;
+    const double span = s.ease_span;
+    if (span == 0.0) return x;
+    // A run without easing keeps x: no division for a ratio nobody reads.
+    if (!s.ease_out && !s.ease_in) return Clamp(x, 0.0, 1.0);
+    const double r = (x - t0) / span;
+    if (s.ease_out && s.ease_in) {
+        x = t0 + span * (r < 0.5 ? 2 * r * r : 1 - 2 * (1 - r) * (1 - r));
+    } else if (s.ease_out) {
+        x = t0 + span * r * r;
+    } else if (s.ease_in) {
+        x = t0 + span * (2 * r - r * r);
+    }
+    return Clamp(x, 0.0, 1.0);
+}
+
+// static_cast<float>(a / b) for doubles, given 1 / b, without the division on the path from a:
+// a times 1 / b lies within three units in the last place of the double quotient, and rounding
+// to a float changes only at the halfway points between floats (the lower 29 bits of a double
+// 2^28); unless the product lies within 64 units of one, it gives the same float. Near one,
+// and for zero, tiny, huge or non-finite products, the quotient itself decides.
+inline float QuotientAsFloat(double a, double b, double b_inverse) {
+    const double q = a * b_inverse;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &q, sizeof bits);
+    const uint64_t low = bits & ((uint64_t{1} << 29) - 1);
+    const uint64_t half = uint64_t{1} << 28;
+    const uint64_t distance = low > half ? low - half : half - low;
+    if (q >= 1e-30 && q <= 1e30 && distance > 64) return static_cast<float>(q);
+    return static_cast<float>(a / b);
+}
+
+// How far (0 to 1) the flight position x lies along sample i's interval of the given spacing.
+inline float FractionInInterval(double x, int i, float spacing) {
+    if (!(spacing > 0.0f)) return 0.0f;
+    const double y = static_cast<double>(spacing);
+    return QuotientAsFloat(RemainderOf(x, y, i), y, 1.0 / y);
+}
+
+// The position, rotation, field of view, speed and planes at f (0 to 1) along the span.
+inline void EvaluateInSpan(const CameraSampleSpan& span, float f, CameraAnimationState* out) {
+    CameraAnimationState& state = *out;
+    // The same expressions as a Catmull-Rom through the four samples and a slerp between the
+    // two rotations, with what depends only on the samples taken from the span.
+    auto cubic = [f](const float* t) { return 0.5f * (t[0] + t[1] * f + t[2] * f * f + t[3] * f * f * f); };
+    const vec3_t* p = span.position;
+    state.position = vec3_t{0.5f * (p[0].x + p[1].x * f + p[2].x * f * f + p[3].x * f * f * f),
+                            0.5f * (p[0].y + p[1].y * f + p[2].y * f * f + p[3].y * f * f * f),
+                            0.5f * (p[0].z + p[1].z * f + p[2].z * f * f + p[3].z * f * f * f)};
+    float w0 = 1.0f - f, w1 = f;
+    if (span.angle_sine > 1e-6f) {
+        w0 = std::sin((1.0f - f) * span.angle) / span.angle_sine;
+        w1 = std::sin(f * span.angle) / span.angle_sine;
+    }
+    for (int k = 0; k < 4; k++) state.rotation[k] = w0 * span.rotation_from[k] + w1 * span.rotation_to[k];
+    state.fov = static_cast<float>(cubic(span.fov) * kDegreesToRadians);
+    state.speed = cubic(span.speed);
+    state.near_z = cubic(span.near_z);
+    state.far_z = cubic(span.far_z);
+}
+
+}  // namespace
+
+CameraAnimationState CameraAnimation::Evaluate() const {
+    CameraAnimationState state;
+    const int n = samples.Count();
+    if (n == 0) return state;
+    // The easing of the run the position lies in, then the interval of the eased position.
+    const double clamped = Clamp(position, 0.0, 1.0);
+    if (spans.Count() == n) {
+        const double x = EaseInSpan(spans[GetSampleIndex(clamped)], clamped);
+        const int i = GetSampleIndex(x);
+        EvaluateInSpan(spans[i], FractionInInterval(x, i, sample_spacing), &state);
+    } else {
+        // The spans could not be stored: the two needed are made here.
+        const double x = EaseInSpan(MakeSpan(GetSampleIndex(clamped)), clamped);
+        const int i = GetSampleIndex(x);
+        EvaluateInSpan(MakeSpan(i), FractionInInterval(x, i, sample_spacing), &state);
+    }
+
+    if (const StageObject* relative = relative_to.object ? GetStageObject(relative_to) : nullptr) {
         const float* m = relative->transform.world_matrix;
         const vec3_t p = state.position;
         state.position = vec3_t{m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3], m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],

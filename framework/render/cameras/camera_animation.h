@@ -41,6 +41,27 @@ struct CameraPathSample {
     float far_z = 0.0f;
 };
 
+// The interval from one sample to the next as Evaluate reads it, derived from the samples when
+// they are built: the terms of the Catmull-Rom cubics through the four samples around it (the
+// value at f is (a + b f + c f^2 + d f^3) / 2) and the slerp between its two rotations.
+struct CameraSampleSpan {
+    vec3_t position[4]{};  // a, b, c, d
+    float fov[4] = {0, 0, 0, 0};
+    float speed[4] = {0, 0, 0, 0};
+    float near_z[4] = {0, 0, 0, 0};
+    float far_z[4] = {0, 0, 0, 0};
+    float rotation_from[4] = {1, 0, 0, 0};
+    float rotation_to[4] = {1, 0, 0, 0};  // the next rotation, on the shorter arc from the first
+    float angle = 0.0f;
+    float angle_sine = 0.0f;  // at most 1e-6: the rotations are blended linearly
+    // The easing of the run of samples the sample belongs to: from its first sample's position
+    // over ease_span (0: no easing) toward the next run's first sample.
+    double ease_start = 0.0;
+    double ease_span = 0.0;
+    bool ease_out = false;  // the run's node eases out
+    bool ease_in = false;   // the next run's node eases in
+};
+
 // What a flight shows at its current position.
 struct CameraAnimationState {
     vec3_t position{};
@@ -90,6 +111,9 @@ public:
     KeyValuePath* path = nullptr;  // owned copy
     Array<CameraPathNode> nodes;
     Array<CameraPathSample> samples;
+    // One per sample (the interval from it to the next), made with the samples; copied with
+    // them. Evaluate derives the one it needs itself when their counts differ.
+    Array<CameraSampleSpan> spans;
     float length = 0.0f;
     float sample_spacing = 0.0f;
     bool looping = false;
@@ -101,7 +125,9 @@ public:
 
 private:
     void BuildSamples(bool closed, int32_t spline_type, float tension);
-    double Ease(double x) const;
+    // The interval from sample i to the next (samples past the ends clamped, or wrapped when
+    // looping).
+    CameraSampleSpan MakeSpan(int i) const;
     // Runs the node's scripts and, on reaching it, sends its command words.
     void RunNodeCallbacks(int node, bool after_pause);
     bool IsGameRunning() const;

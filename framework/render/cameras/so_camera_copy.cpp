@@ -32,6 +32,7 @@ void CopyFlight(CameraAnimation* to, const CameraAnimation& from) {
     to->nodes.Assign(from.nodes);
     RelinkNodeStores(to);
     to->samples.Assign(from.samples);
+    to->spans.Assign(from.spans);
     to->length = from.length;
     to->sample_spacing = from.sample_spacing;
     to->looping = from.looping;

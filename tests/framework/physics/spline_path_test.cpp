@@ -190,6 +190,49 @@ TEST(SplinePathTest, CurveEndingOnASampleUsesAWholeStepForTheLastInterval) {
     EXPECT_NEAR(at.fraction, 0.99f, 1e-4f);
 }
 
+void ExpectSameAnswers(SplinePath& spline, const vec3_t* points, int count, bool closed) {
+    SplinePath fresh;
+    fresh.SetPoints(points, count, closed, SPLINE_TYPE_CENTRIPETAL, 0.25f);
+    EXPECT_EQ(spline.GetLength(), fresh.GetLength());
+    const float positions[] = {-0.5f, 0.0f, 0.001f, 0.1f, 0.3333f, 0.5f, 0.71f, 0.9f, 0.99f, 0.999999f, 1.0f, 3.0f};
+    for (float u : positions) {
+        SCOPED_TRACE(::testing::Message() << "at " << u);
+        const SplineLengthSample at = spline.Evaluate(u);
+        const SplineLengthSample expected = fresh.Evaluate(u);
+        EXPECT_EQ(at.position.x, expected.position.x);
+        EXPECT_EQ(at.position.y, expected.position.y);
+        EXPECT_EQ(at.position.z, expected.position.z);
+        EXPECT_EQ(at.fraction, expected.fraction);
+        EXPECT_EQ(at.segment, expected.segment);
+    }
+}
+
+TEST(SplinePathTest, EvaluateFollowsNewPointsAsAFreshPathWould) {
+    const vec3_t first[5] = {{0, 0, 0}, {60, 20, 0}, {120, -30, 10}, {200, 0, 40}, {260, 90, 0}};
+    const vec3_t second[4] = {{-40, 10, 0}, {30, 80, -20}, {90, 10, 0}, {95, -70, 5}};
+    for (bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed" : "open");
+        SplinePath spline;
+        spline.SetPoints(first, 5, closed, SPLINE_TYPE_CENTRIPETAL, 0.25f);
+        ExpectSameAnswers(spline, first, 5, closed);
+        // New points through SetPoints: the old table and its intervals go with them.
+        spline.SetPoints(second, 4, closed, SPLINE_TYPE_CENTRIPETAL, 0.25f);
+        ExpectSameAnswers(spline, second, 4, closed);
+        // One point moved in place and its segments rebuilt.
+        vec3_t moved[4] = {second[0], second[1], {150, 40, 30}, second[3]};
+        spline.points[2] = moved[2];
+        for (int i = 0; i < spline.GetSegmentCount(); i++) spline.BuildSegment(i);
+        ExpectSameAnswers(spline, moved, 4, closed);
+        // Emptied: nothing of the old table answers; then built again.
+        spline.Reset();
+        const SplineLengthSample empty = spline.Evaluate(0.5f);
+        EXPECT_EQ(empty.segment, -1);
+        EXPECT_EQ(spline.GetLength(), 0.0f);
+        spline.SetPoints(first, 5, closed, SPLINE_TYPE_CENTRIPETAL, 0.25f);
+        ExpectSameAnswers(spline, first, 5, closed);
+    }
+}
+
 TEST(SplinePathTest, SetFromPathNodesKeepsStoresAndEaseFlags) {
     PathData path;
     path.looping = true;

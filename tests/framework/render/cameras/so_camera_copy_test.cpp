@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/program.h"
 #include "engine/data/key_value_path.h"
@@ -114,6 +116,80 @@ TEST_F(SOCameraCopyTest, ACompleteCopyFliesItsOwnPathCopy) {
     EXPECT_EQ(copy.key_values.GetKeyValueInteger("shots", 0), 4);
     EXPECT_EQ(copy.key_values.GetKeyValueInteger("left_over", 0), 0) << "an exact copy, not a merge";
     EXPECT_EQ(Text(copy.animation_queue[1].path), Text(std::unique_ptr<KeyValuePath>(NewPath(3, 30.0f)).get()));
+}
+
+// A bent flight whose nodes ease, turn and change their field of view and planes, so every
+// channel of the state differs between its intervals; shift moves it along x (keeping its
+// length), turns it and widens its field of view.
+KeyValuePath* NewBentPath(float shift) {
+    KeyValuePath* path = new KeyValuePath("path", nullptr);
+    for (int i = 0; i < 5; i++) {
+        PathNode node;
+        node.x = 120.0f * i + shift;
+        node.y = 60.0f * std::sin(1.1f * i);
+        node.z = -200.0f + 25.0f * i;
+        node.values = new KeyValueStore();
+        node.values->SetKeyValuePosition("look_at", node.x + 100.0f, node.y + 30.0f * i - shift, 0.0f);
+        node.values->SetKeyValueFloat("fov", 40.0f + 7.0f * i + shift);
+        node.values->SetKeyValueFloat("near_z", 5.0f + i);
+        node.values->SetKeyValueFloat("far_z", 3000.0f + 500.0f * i);
+        node.values->SetKeyValueFloat("speed_mul", 1.0f + 0.25f * i);
+        node.values->SetKeyValueBoolean("ease_in", i % 2 == 1);
+        node.values->SetKeyValueBoolean("ease_out", i % 3 == 0);
+        path->path.nodes.Add(node);
+    }
+    return path;
+}
+
+void ExpectSameState(const CameraAnimationState& actual, const CameraAnimationState& expected) {
+    EXPECT_EQ(actual.position.x, expected.position.x);
+    EXPECT_EQ(actual.position.y, expected.position.y);
+    EXPECT_EQ(actual.position.z, expected.position.z);
+    for (int k = 0; k < 4; k++) EXPECT_EQ(actual.rotation[k], expected.rotation[k]) << k;
+    EXPECT_EQ(actual.fov, expected.fov);
+    EXPECT_EQ(actual.speed, expected.speed);
+    EXPECT_EQ(actual.near_z, expected.near_z);
+    EXPECT_EQ(actual.far_z, expected.far_z);
+}
+
+TEST_F(SOCameraCopyTest, ACopiedFlightShowsWhatItsOriginalShowedAfterTheOriginalIsRebuilt) {
+    const double times[] = {0.0, 0.013, 0.1, 0.2499, 0.25, 0.37, 0.5, 0.61, 0.75, 0.8888, 0.999, 1.0, 1.5, -0.2};
+    std::unique_ptr<KeyValuePath> path(NewBentPath(0.0f));
+    std::unique_ptr<KeyValuePath> other(NewBentPath(35.0f));
+    // A flight built freshly over the same path: what the copy must show.
+    CameraAnimation fresh;
+    fresh.Start(path.get(), nullptr);
+    ASSERT_GT(fresh.samples.Count(), 10);
+    std::vector<CameraAnimationState> expected;
+    for (double t : times) {
+        fresh.position = t;
+        expected.push_back(fresh.Evaluate());
+    }
+
+    SOCamera source;
+    source.animation.Start(path.get(), nullptr);
+    // The copy flew a flight of its own before, with as many samples: nothing of it may stay.
+    SOCamera copy;
+    copy.animation.Start(other.get(), nullptr);
+    ASSERT_EQ(copy.animation.samples.Count(), source.animation.samples.Count());
+    copy.CopyCompleteFrom(&source);
+    ASSERT_EQ(copy.animation.spans.Count(), copy.animation.samples.Count());
+
+    // The original rebuilt over other samples (and then dropped): the copy keeps its own.
+    source.animation.Start(other.get(), nullptr);
+    for (int pass = 0; pass < 2; pass++) {
+        for (size_t k = 0; k < sizeof(times) / sizeof(times[0]); k++) {
+            SCOPED_TRACE(::testing::Message() << "pass " << pass << " at " << times[k]);
+            copy.animation.position = times[k];
+            ExpectSameState(copy.animation.Evaluate(), expected[k]);
+            source.animation.position = times[k];
+            const CameraAnimationState rebuilt = source.animation.Evaluate();
+            if (times[k] > 0.0) {
+                EXPECT_NE(rebuilt.fov, expected[k].fov) << "the original flies the other path";
+            }
+        }
+        source.animation.Stop();
+    }
 }
 
 }  // namespace
