@@ -2,9 +2,10 @@
 // through their renderer (renderable preparation, shadow, lighting refresh and the material
 // buckets' grouping) beside ModelInstance::Draw of the same instances (the floor), and one
 // baked shadow wrapped over sloped ground by EmitWrappedGroundQuad beside writing the same
-// vertices into a MeshBuffer.
+// vertices into a MeshBuffer from their ground vertices.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -130,6 +131,12 @@ void BM_EmitWrappedGroundQuad(benchmark::State& state) {
 }
 BENCHMARK(BM_EmitWrappedGroundQuad);
 
+// The floor: the same vertices written into a MeshBuffer as the emitter must write them, each
+// gathered from its ground vertex in the stage's cells with the colour and the texture
+// coordinates of its place in the rectangle, and the buffer sized with its quad indices. Which
+// ground vertex each one is was found once, outside the loop; finding the cells under the
+// rectangle is the emitter's own work. A copy of finished vertices would skip the writing the
+// mesh needs. The first pass is checked against the emitter's vertices.
 void BM_MeshBufferWriteFloor(benchmark::State& state) {
     GroundScene scene;
     MeshBuffer source;
@@ -137,12 +144,55 @@ void BM_MeshBufferWriteFloor(benchmark::State& state) {
     EmitWrappedGroundQuad(scene.params, &source, &retry);
     const unsigned int count = source.vertex_count;
     const int quads = static_cast<int>(count / 4);
+    std::vector<const StageCellVertex*> ground(count, nullptr);
+    for (unsigned int i = 0; i < count; i++) {
+        float position[3];
+        memcpy(position, source.vertex_data + static_cast<size_t>(i) * 24, 12);
+        for (int c = 0; c < 64 && !ground[i]; c++) {
+            const StageCell* cell = scene.stage.GetCell(c % 8, c / 8);
+            for (const StageCellVertex& v : cell->vertices) {
+                if (v.x == position[0] && v.y == position[1] && v.z == position[2]) ground[i] = &v;
+            }
+        }
+        if (!ground[i]) {
+            state.SkipWithError("a vertex matches no ground vertex");
+            source.Clear();
+            return;
+        }
+    }
+    const GroundQuadParams& p = scene.params;
+    const float hw = p.width * p.scale * 0.5f, hh = p.height * p.scale * 0.5f;
+    const float c = std::cos(p.angle), s = std::sin(p.angle);
+    const float x0 = p.centre[0] - hw * c + hh * s, y0 = p.centre[1] - hw * s - hh * c;
+    const float e1[2] = {(p.centre[0] + hw * c + hh * s) - x0, (p.centre[1] + hw * s - hh * c) - y0};
+    const float e2[2] = {(p.centre[0] - hw * c - hh * s) - x0, (p.centre[1] - hw * s + hh * c) - y0};
+    const float inverse = 1.0f / (e1[0] * e2[1] - e1[1] * e2[0]);
+    const uint32_t colour = 0xFFFFFFFFu;
     MeshBuffer mesh;
+    bool checked = false;
     for (auto _ : state) {
         mesh.SetVertexCount(count, 7);
         mesh.SetQuadIndices(quads);
-        memcpy(mesh.vertex_data, source.vertex_data, static_cast<size_t>(count) * VertexFormatStride(7));
+        uint8_t* out = mesh.vertex_data;
+        for (const StageCellVertex* g : ground) {
+            const float dx = g->x - x0, dy = g->y - y0;
+            const float u = (dx * e2[1] - dy * e2[0]) * inverse, v = (dy * e1[0] - dx * e1[1]) * inverse;
+            memcpy(out, &g->x, 4);
+            memcpy(out + 4, &g->y, 4);
+            memcpy(out + 8, &g->z, 4);
+            memcpy(out + 12, &colour, 4);
+            memcpy(out + 16, &u, 4);
+            memcpy(out + 20, &v, 4);
+            out += 24;
+        }
         benchmark::DoNotOptimize(mesh.vertex_data);
+        if (!checked) {
+            checked = true;
+            if (memcmp(mesh.vertex_data, source.vertex_data, static_cast<size_t>(count) * 24) != 0) {
+                state.SkipWithError("the floor's vertices differ from the emitter's");
+                break;
+            }
+        }
     }
     mesh.Clear();
     source.Clear();

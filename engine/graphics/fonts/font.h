@@ -92,6 +92,20 @@ int DRI_GetFontKerning(const dr_font_glyph_table_t* table, const dr_font_glyph_t
 // The font's glyph of a code point, or null (null font or no table).
 dr_font_glyph_t* DRI_GetFontGlyph(const dr_font_t* font, uint32_t code_point);
 
+// The same lookups inline, for loops over every glyph of a text: the direct array without a
+// call, other code points through DRI_FindFontGlyph.
+inline dr_font_glyph_t* DRI_FindFontGlyphInline(const dr_font_glyph_table_t* table, uint32_t code_point) {
+    if (table && code_point < DRI_FONT_DIRECT_GLYPHS) return table->direct[code_point];
+    return DRI_FindFontGlyph(table, code_point);
+}
+inline int DRI_GetFontKerningInline(const dr_font_glyph_table_t* table, const dr_font_glyph_t* previous,
+                                    const dr_font_glyph_t* current) {
+    if (!table || !table->kerning || !previous || !current) return 0;
+    const uint32_t p = previous->kerning_index, c = current->kerning_index;
+    if (p == 0 || c == 0 || p > table->kerning_size || c > table->kerning_size) return 0;
+    return table->kerning[(size_t)(c - 1) * table->kerning_size + (p - 1)];
+}
+
 // ---- The atlas
 
 // Packs every glyph with pixels into the font's atlas and uploads it (at once on the main

@@ -68,10 +68,7 @@ void DRI_SetFontGlyphBitmapsLoaded(dr_font_glyph_table_t* table) {
 
 int DRI_GetFontKerning(const dr_font_glyph_table_t* table, const dr_font_glyph_t* previous,
                        const dr_font_glyph_t* current) {
-    if (!table || !table->kerning || !previous || !current) return 0;
-    const uint32_t p = previous->kerning_index, c = current->kerning_index;
-    if (p == 0 || c == 0 || p > table->kerning_size || c > table->kerning_size) return 0;
-    return table->kerning[(size_t)(c - 1) * table->kerning_size + (p - 1)];
+    return DRI_GetFontKerningInline(table, previous, current);
 }
 
 dr_font_glyph_t* DRI_GetFontGlyph(const dr_font_t* font, uint32_t code_point) {

@@ -68,6 +68,12 @@ inline bool IsImageTag(const char* tag, size_t length, bool upper_too) {
 bool FindAttribute(const char* tag, size_t length, const char* name, char* value) {
     const size_t n = strlen(name);
     for (size_t at = 0; at + n <= length; at++) {
+        // Straight to the next place the name's first character stands.
+        if (n > 0) {
+            const void* first = memchr(tag + at, name[0], length - n + 1 - at);
+            if (!first) break;
+            at = (size_t)(static_cast<const char*>(first) - tag);
+        }
         if (memcmp(tag + at, name, n) != 0) continue;
         if (at > 0 && tag[at - 1] != ' ' && tag[at - 1] != '\'' && tag[at - 1] != '"') continue;
         size_t from = at + n, to;
@@ -92,7 +98,11 @@ bool FindAttribute(const char* tag, size_t length, const char* name, char* value
 // ---- Glyphs
 
 inline const dr_font_glyph_t* Glyph(const dr_font_t* font, uint32_t code_point) {
-    return DRI_FindFontGlyph(font->glyphs, code_point);
+    return DRI_FindFontGlyphInline(font->glyphs, code_point);
+}
+
+inline int Kerning(const dr_font_t* font, const dr_font_glyph_t* previous, const dr_font_glyph_t* glyph) {
+    return DRI_GetFontKerningInline(font->glyphs, previous, glyph);
 }
 
 // The running sum of a line or word: glyphs add kerning + advance + cs.
@@ -102,13 +112,14 @@ struct Pen {
     float sum = 0.0f;
     const dr_font_glyph_t* previous = nullptr;
 
-    void AddGlyph(uint32_t code_point) {
-        const dr_font_glyph_t* glyph = Glyph(font, code_point);
+    void AddGlyph(uint32_t code_point) { AddFound(Glyph(font, code_point)); }
+    // A glyph already looked up; null for a code point the font lacks.
+    void AddFound(const dr_font_glyph_t* glyph) {
         if (!glyph) {
             previous = nullptr;
             return;
         }
-        sum += (float)DRI_GetFontKerning(font->glyphs, previous, glyph) + (float)glyph->advance + cs;
+        sum += (float)Kerning(font, previous, glyph) + (float)glyph->advance + cs;
         previous = glyph;
     }
     // An image tag: cs + (scale / f) x the image's width when its bitmap loads.
@@ -123,18 +134,31 @@ struct Pen {
 };
 
 // The tag text of the tag between the bars at open and close: a view into LATIN-1 text, a
-// narrowed copy of UTF-32 text.
+// narrowed copy of UTF-32 text. UTF-8 text that is all ASCII is broken as its bytes: its tags
+// are views cut where the narrowed copy of its decoded text would be cut.
 struct TagText {
     const char* text;
     size_t length;
     char narrowed[DRI_TEXT_NARROW_TAG];
 
     TagText(const char* source, int32_t open, int32_t close) : text(source + open + 1), length(close - open - 1) {}
+    TagText(const uint8_t* source, int32_t open, int32_t close)
+        : text(reinterpret_cast<const char*>(source) + open + 1), length(close - open - 1) {
+        if (length > DRI_TEXT_NARROW_TAG - 1) length = DRI_TEXT_NARROW_TAG - 1;
+    }
     TagText(const uint32_t* source, int32_t open, int32_t close) {
         length = DRI_NarrowTextTag(source, open + 1, close, narrowed, DRI_TEXT_NARROW_TAG - 1);
         text = narrowed;
     }
 };
+
+inline int32_t TagEnd(const char* text, int32_t open, int32_t length) { return DRI_FindTextTagEnd(text, open, length); }
+inline int32_t TagEnd(const uint8_t* text, int32_t open, int32_t length) {
+    return DRI_FindTextTagEnd(reinterpret_cast<const char*>(text), open, length);
+}
+inline int32_t TagEnd(const uint32_t* text, int32_t open, int32_t length) {
+    return DRI_FindTextTagEnd(text, open, length);
+}
 
 // The deprecated scale tag of LATIN-1 text divides the wrap width by the number after
 // "scale=" (up to 15 characters). A number that is not above 0 leaves it as it is.
@@ -162,7 +186,7 @@ void ApplyDeprecatedScale(const char* tag, size_t length, int32_t* wrap) {
 // closing bar, or -1 for a tag that is never closed (the text ends there).
 template <typename Char>
 int32_t MeasureTag(Pen* pen, const Char* text, int32_t open, int32_t length, int32_t* wrap = nullptr) {
-    const int32_t close = DRI_FindTextTagEnd(text, open, length);
+    const int32_t close = TagEnd(text, open, length);
     if (close < 0) return -1;
     const TagText tag(text, open, close);
     if (IsImageTag(tag.text, tag.length, true)) pen->AddImage(tag.text, tag.length);
@@ -192,10 +216,268 @@ struct LineCollector {
 
 // Word start for the cut of an over-long word in UTF-32 text: the text's start, or after a
 // break character, a tag's closing bar or a wide character.
-bool StartsWord(const uint32_t* text, int32_t i) {
+template <typename Char>
+bool StartsWord(const Char* text, int32_t i) {
     if (i == 0) return true;
     const uint32_t c = text[i - 1];
     return IsLatin1Break(c) || c == '|' || c >= kWideCodePoint;
+}
+
+// ---- Wide text (UTF-32, or the bytes of UTF-8 text that is all ASCII)
+
+// A wide code point is a word by itself: met first it is measured alone, met after other
+// characters the word ends before it.
+template <typename Char>
+float MeasureWideWord(const dr_font_t* font, const Char* text, int32_t start, int32_t length,
+                      const dr_font_glyph_t* previous, float cs, bool markup) {
+    Pen pen{font, cs};
+    pen.previous = previous;
+    int32_t i = start;
+    while (i < length) {
+        const uint32_t c = text[i];
+        if (c == 0 || IsLatin1Break(c)) break;
+        if (c >= kWideCodePoint) {
+            if (i == start) pen.AddGlyph(c);
+            break;
+        }
+        if (c == '|' && markup) {
+            if (i + 1 < length && text[i + 1] == '|') {
+                pen.AddGlyph('|');
+                i += 2;
+                continue;
+            }
+            const int32_t next = MeasureTag(&pen, text, i, length);
+            if (next < 0) break;
+            i = next;
+            continue;
+        }
+        pen.AddGlyph(c);
+        i++;
+    }
+    return pen.sum;
+}
+
+// Whether a float holds a whole number below 2^22 in size: sums of two such are exact.
+inline bool ExactWhole(float v) { return v > -4194304.0f && v < 4194304.0f && v == (float)(int32_t)v; }
+
+// The word after a space, measured at the space as MeasureWideWord measures it, once after the
+// glyph before the space (sum[0]) and once after no glyph (sum[1]), in one pass: the two
+// differ only in the kerning before the first glyph.
+struct WordAhead {
+    int32_t start = -1;  // -1: nothing measured
+    int32_t end = 0;     // where the measure stopped
+    const dr_font_glyph_t* previous = nullptr;  // the glyph of sum[0]
+    float sum[2] = {0, 0};
+    const dr_font_glyph_t* last[2] = {nullptr, nullptr};  // the pen's previous glyph after the word
+    bool nonnegative[2] = {true, true};  // every glyph's kerning + advance is at least 0
+    bool whole[2] = {false, false};      // the sum is a whole number (ExactWhole)
+    bool images = false;                 // an image tag (its bitmap is looked up for sum[0] only)
+    bool wide_start = false;             // a wide code point measured alone
+    bool glyph_last = false;             // the last thing measured was a glyph or a "||"
+};
+
+template <typename Char>
+void MeasureWordAhead(const dr_font_t* font, const Char* text, int32_t start, int32_t length,
+                      const dr_font_glyph_t* previous, float cs, bool markup, WordAhead* word) {
+    // The two pens in locals, each adding as Pen::AddFound does. Pen 1 starts after no glyph;
+    // from the first glyph on (or a missing one) both follow the same glyph, last, and share
+    // each kerning. An image tag is added to pen 0 only.
+    float sum0 = 0.0f, sum1 = 0.0f;
+    const dr_font_glyph_t* last = previous;
+    bool joined = false, negative0 = false, negative1 = false;
+    int lowest = 0;  // the lowest kerning + advance once joined
+    bool images = false, wide_start = false, glyph_last = false;
+    auto add = [&](const dr_font_glyph_t* glyph) {
+        glyph_last = true;
+        if (!glyph) {
+            last = nullptr;
+            joined = true;
+            return;
+        }
+        if (joined) {
+            const int kerning = Kerning(font, last, glyph);
+            const float own = (float)kerning + (float)glyph->advance;
+            const int whole = kerning + glyph->advance;
+            lowest = whole < lowest ? whole : lowest;
+            sum0 += own + cs;
+            sum1 += own + cs;
+        } else {
+            const float own0 = (float)Kerning(font, last, glyph) + (float)glyph->advance;
+            const float own1 = (float)Kerning(font, nullptr, glyph) + (float)glyph->advance;
+            negative0 = own0 < 0.0f;
+            negative1 = own1 < 0.0f;
+            sum0 += own0 + cs;
+            sum1 += own1 + cs;
+            joined = true;
+        }
+        last = glyph;
+    };
+    int32_t i = start;
+    while (i < length) {
+        const uint32_t c = text[i];
+        if (c == 0 || IsLatin1Break(c)) break;
+        if (c >= kWideCodePoint) {
+            if (i == start) {
+                add(Glyph(font, c));
+                wide_start = true;
+            }
+            break;
+        }
+        if (c == '|' && markup) {
+            if (i + 1 < length && text[i + 1] == '|') {
+                add(Glyph(font, '|'));
+                i += 2;
+                continue;
+            }
+            const int32_t close = TagEnd(text, i, length);
+            if (close < 0) break;
+            const TagText tag(text, i, close);
+            if (IsImageTag(tag.text, tag.length, true)) {
+                Pen pen{font, cs, sum0, last};
+                pen.AddImage(tag.text, tag.length);
+                sum0 = pen.sum;
+                last = pen.previous;
+                joined = true;
+                images = true;
+            }
+            glyph_last = false;
+            i = close + 1;
+            continue;
+        }
+        add(Glyph(font, c));
+        i++;
+    }
+    word->start = start;
+    word->end = i;
+    word->previous = previous;
+    word->sum[0] = sum0, word->sum[1] = sum1;
+    word->last[0] = last, word->last[1] = joined ? last : nullptr;
+    word->nonnegative[0] = !negative0 && lowest >= 0, word->nonnegative[1] = !negative1 && lowest >= 0;
+    word->whole[0] = ExactWhole(sum0), word->whole[1] = ExactWhole(sum1);
+    word->images = images;
+    word->wide_start = wide_start;
+    word->glyph_last = glyph_last;
+}
+
+// Adds the word measured ahead to the pen at once when glyph by glyph it could not be cut:
+// with whole-number spacing, advances and kerning (no images) every partial sum is exact, so
+// the word's sum is what the glyphs add one by one; with nothing below 0 added, no partial sum
+// is above the whole, and the whole stays below the width. Then every check the glyphs would
+// meet keeps the line. True when added: the pen then stands where the glyphs would leave it.
+// whole_cs: the spacing is a whole number at or above 0.
+bool AddWordAhead(const WordAhead& word, Pen* pen, bool whole_cs, float width) {
+    if (!whole_cs || word.images || word.wide_start || word.end <= word.start) return false;
+    const int k = !pen->previous ? 1 : (pen->previous == word.previous ? 0 : -1);
+    if (k < 0 || !word.nonnegative[k] || !word.whole[k] || !ExactWhole(pen->sum) || !(pen->sum + word.sum[k] < width))
+        return false;
+    pen->sum += word.sum[k];
+    pen->previous = word.last[k];
+    return true;
+}
+
+template <typename Char>
+int32_t BreakWideLines(const dr_font_t* font, const Char* text, int32_t length, int32_t wrap, float cs, bool markup,
+                       dr_text_lines_t* lines) {
+    lines->count = 0;
+    LineCollector out{lines, cs};
+    Pen pen{font, cs};
+    const dr_font_glyph_t* space = Glyph(font, ' ');
+    const float space_advance = space ? (float)space->advance : 4.0f;
+    const float width = (float)wrap;
+    // The word after the last space, measured there.
+    WordAhead ahead;
+    const bool whole_cs = cs >= 0.0f && ExactWhole(cs);
+    int32_t i = 0;
+    while (i < length) {
+        if (i == ahead.start && AddWordAhead(ahead, &pen, whole_cs, width)) {
+            i = ahead.end;
+            // A newline right after the word's last glyph ends the line as below.
+            if (ahead.glyph_last && i < length && text[i] == '\n') {
+                pen.previous = nullptr;
+                if (!out.Finish(i, i + 1, &pen)) return lines->count;
+                i++;
+            }
+            continue;
+        }
+        const uint32_t c = text[i];
+        if (c == 0) break;
+        if (c == ' ' || c == '\n') {
+            bool finish = c == '\n';
+            if (!finish) {
+                MeasureWordAhead(font, text, i + 1, length, pen.previous, cs, markup, &ahead);
+                finish = space_advance + pen.sum + ahead.sum[0] >= width;
+            }
+            if (finish) {
+                if (!out.Finish(i, i + 1, &pen)) return lines->count;
+            } else {
+                pen.sum += space_advance + cs;
+                pen.previous = nullptr;
+            }
+            i++;
+            continue;
+        }
+        if (c == '|' && markup) {
+            if (!(i + 1 < length && text[i + 1] == '|')) {
+                const int32_t next = MeasureTag(&pen, text, i, length);
+                if (next < 0) break;
+                i = next;
+                continue;
+            }
+            pen.AddGlyph('|');
+            i += 2;
+        } else {
+            // The glyph is looked up once, and its kerning and advance taken once, for the
+            // overflow checks and the pen; a cut keeps the previous glyph, so they still hold.
+            const dr_font_glyph_t* glyph = Glyph(font, c);
+            const float own = glyph ? (float)Kerning(font, pen.previous, glyph) + (float)glyph->advance : 0.0f;
+            if (pen.sum > 0.0f) {
+                bool cut = false;
+                if (c >= kWideCodePoint) {
+                    cut = c != 0x3002 && c != 0xFF0C && glyph && glyph->advance > 0 &&
+                          pen.sum + (float)glyph->advance >= width;
+                } else if (c != ',' && c != '.') {
+                    if (StartsWord(text, i)) {
+                        const float word = i == ahead.start && !pen.previous && !ahead.images
+                                               ? ahead.sum[1]
+                                               : MeasureWideWord(font, text, i, length, pen.previous, cs, markup);
+                        cut = word > 0.0f && pen.sum + word >= width;
+                    } else {
+                        cut = glyph && own > 0.0f && pen.sum + own >= width;
+                    }
+                }
+                // The character starts the next line; the previous glyph carries over.
+                if (cut && !out.Finish(i, i, &pen)) return lines->count;
+            }
+            if (glyph) {
+                pen.sum += own + cs;
+                pen.previous = glyph;
+            } else {
+                pen.previous = nullptr;
+            }
+            i++;
+        }
+        if (i < length && text[i] == '\n') {
+            pen.previous = nullptr;
+            if (!out.Finish(i, i + 1, &pen)) return lines->count;
+            i++;
+        }
+    }
+    out.Finish(i, i, &pen);
+    return lines->count;
+}
+
+// Whether length bytes of UTF-8 text are all ASCII, so that each byte is its own code point.
+bool IsAscii(const char* text, int32_t length) {
+    int32_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        memcpy(&word, text + i, 8);
+        if (word & 0x8080808080808080ull) return false;
+    }
+    for (; i < length; i++) {
+        if ((uint8_t)text[i] & 0x80) return false;
+    }
+    return true;
 }
 
 // ---- Text slots
@@ -306,6 +588,26 @@ DRI_FormattedText::~DRI_FormattedText() { free(heap_); }
 void DRI_FormattedText::Format(const char* format, va_list args) {
     text_ = "";
     length_ = 0;
+    // A lone "%s", or a format without a conversion, formats to that text as it stands: it is
+    // used in place (printf shows a null string as "(null)").
+    const char* verbatim = nullptr;
+    if (format[0] == '%' && format[1] == 's' && format[2] == '\0') {
+        va_list copy;
+        va_copy(copy, args);
+        verbatim = va_arg(copy, const char*);
+        va_end(copy);
+        if (!verbatim) verbatim = "(null)";
+    } else if (!strchr(format, '%')) {
+        verbatim = format;
+    }
+    if (verbatim) {
+        const size_t length = strlen(verbatim);
+        if (length <= (size_t)std::numeric_limits<int>::max()) {
+            text_ = verbatim;
+            length_ = (int32_t)length;
+        }
+        return;
+    }
     va_list again;
     va_copy(again, args);
     const int length = vsnprintf(stack_, sizeof(stack_), format, args);
@@ -496,35 +798,9 @@ float DRI_MeasureLatin1Word(const dr_font_t* font, const char* text, int32_t sta
     return pen.sum;
 }
 
-// A wide code point is a word by itself: met first it is measured alone, met after other
-// characters the word ends before it.
 float DRI_MeasureUtf32Word(const dr_font_t* font, const uint32_t* text, int32_t start, int32_t length,
                            const dr_font_glyph_t* previous, float cs, bool markup) {
-    Pen pen{font, cs};
-    pen.previous = previous;
-    int32_t i = start;
-    while (i < length) {
-        const uint32_t c = text[i];
-        if (c == 0 || IsLatin1Break(c)) break;
-        if (c >= kWideCodePoint) {
-            if (i == start) pen.AddGlyph(c);
-            break;
-        }
-        if (c == '|' && markup) {
-            if (i + 1 < length && text[i + 1] == '|') {
-                pen.AddGlyph('|');
-                i += 2;
-                continue;
-            }
-            const int32_t next = MeasureTag(&pen, text, i, length);
-            if (next < 0) break;
-            i = next;
-            continue;
-        }
-        pen.AddGlyph(c);
-        i++;
-    }
-    return pen.sum;
+    return MeasureWideWord(font, text, start, length, previous, cs, markup);
 }
 
 // ---- Line breaking
@@ -581,68 +857,7 @@ int32_t DRI_BreakLatin1Lines(const dr_font_t* font, const char* text, int32_t le
 // is cut before the character that overflows.
 int32_t DRI_BreakUtf32Lines(const dr_font_t* font, const uint32_t* text, int32_t length, int32_t wrap, float cs,
                             bool markup, dr_text_lines_t* lines) {
-    lines->count = 0;
-    LineCollector out{lines, cs};
-    Pen pen{font, cs};
-    const dr_font_glyph_t* space = Glyph(font, ' ');
-    const float space_advance = space ? (float)space->advance : 4.0f;
-    const float width = (float)wrap;
-    int32_t i = 0;
-    while (i < length) {
-        const uint32_t c = text[i];
-        if (c == 0) break;
-        if (c == ' ' || c == '\n') {
-            if (c == '\n' || space_advance + pen.sum +
-                                     DRI_MeasureUtf32Word(font, text, i + 1, length, pen.previous, cs, markup) >=
-                                 width) {
-                if (!out.Finish(i, i + 1, &pen)) return lines->count;
-            } else {
-                pen.sum += space_advance + cs;
-                pen.previous = nullptr;
-            }
-            i++;
-            continue;
-        }
-        if (c == '|' && markup) {
-            if (!(i + 1 < length && text[i + 1] == '|')) {
-                const int32_t next = MeasureTag(&pen, text, i, length);
-                if (next < 0) break;
-                i = next;
-                continue;
-            }
-            pen.AddGlyph('|');
-            i += 2;
-        } else {
-            if (pen.sum > 0.0f) {
-                bool cut = false;
-                if (c >= kWideCodePoint) {
-                    const dr_font_glyph_t* glyph = Glyph(font, c);
-                    cut = c != 0x3002 && c != 0xFF0C && glyph && glyph->advance > 0 &&
-                          pen.sum + (float)glyph->advance >= width;
-                } else if (c != ',' && c != '.') {
-                    if (StartsWord(text, i)) {
-                        const float word = DRI_MeasureUtf32Word(font, text, i, length, pen.previous, cs, markup);
-                        cut = word > 0.0f && pen.sum + word >= width;
-                    } else if (const dr_font_glyph_t* glyph = Glyph(font, c)) {
-                        const float own =
-                            (float)DRI_GetFontKerning(font->glyphs, pen.previous, glyph) + (float)glyph->advance;
-                        cut = own > 0.0f && pen.sum + own >= width;
-                    }
-                }
-                // The character starts the next line; the previous glyph carries over.
-                if (cut && !out.Finish(i, i, &pen)) return lines->count;
-            }
-            pen.AddGlyph(c);
-            i++;
-        }
-        if (i < length && text[i] == '\n') {
-            pen.previous = nullptr;
-            if (!out.Finish(i, i + 1, &pen)) return lines->count;
-            i++;
-        }
-    }
-    out.Finish(i, i, &pen);
-    return lines->count;
+    return BreakWideLines(font, text, length, wrap, cs, markup, lines);
 }
 
 // ---- Measuring
@@ -656,7 +871,9 @@ void DRI_MeasureText(const dr_font_t* font, const char* text, int32_t length, fl
     const bool markup = !state->markup_disabled;
     dr_text_lines_t lines_on_stack;
     dr_text_lines_t* lines = &lines_on_stack;
-    if (font->utf8) {
+    if (font->utf8 && length >= 0 && IsAscii(text, length)) {
+        BreakWideLines(font, reinterpret_cast<const uint8_t*>(text), length, u.wrap, u.cs, markup, lines);
+    } else if (font->utf8) {
         int32_t count = 0;
         uint32_t* decoded = DRI_DecodeUtf8Text(text, length, &count);
         static const uint32_t kEmpty[1] = {0};

@@ -36,7 +36,8 @@ enum {
 dr_thread_state_t* DRI_GetTextState();
 
 // printf-style formatting into a 4096-byte buffer of the caller's stack; longer results get a
-// heap buffer of their exact length. A formatting error or a failed allocation gives "".
+// heap buffer of their exact length. A lone "%s" and a format without conversions give their
+// text in place, uncopied. A formatting error or a failed allocation gives "".
 class DRI_FormattedText {
 public:
     DRI_FormattedText() = default;

@@ -28,7 +28,8 @@ struct Renderer {
 };
 
 bool Started(Renderer* out) {
-    const dr_renderer_objects_t& objects = DRI_GetRendererObjects();
+    // The record itself lives as long as the process; only its members change.
+    static const dr_renderer_objects_t& objects = DRI_GetRendererObjects();
     if (!objects.implementation || !objects.renderer || !objects.batch) return false;
     *out = Renderer{objects.implementation, objects.renderer, objects.batch};
     return true;
@@ -57,7 +58,7 @@ void BindWhite(HighLevelRenderer* state) { BindUnit0(state, state->white_texture
 // the state application they need; null when the batch cannot take them. A full buffer
 // flushes while one more primitive would still fit (above 379 vertices for quads, above 381
 // for lines); another kind, or a state that changed, flushes whatever is pending.
-dr_batch_vertex_t* Reserve(const Renderer& r, int32_t kind, int32_t count) {
+inline dr_batch_vertex_t* Reserve(const Renderer& r, int32_t kind, int32_t count) {
     BatchRenderer* batch = r.batch;
     const int32_t limit = DRI_BATCH_VERTICES - 1 - count;
     if (batch->pending > limit) batch->Flush();
@@ -69,29 +70,46 @@ dr_batch_vertex_t* Reserve(const Renderer& r, int32_t kind, int32_t count) {
     batch->primitive = kind;
     dr_batch_vertex_t* at = reinterpret_cast<dr_batch_vertex_t*>(batch->write) + batch->pending;
     batch->pending += count;
+    batch->appended += count;
     return at;
 }
 
+// Keeps the batch's note of whether every colour appended since its flush has red = blue.
+inline void NoteColors(BatchRenderer* batch, const dr_batch_vertex_t* vertices, int count) {
+    uint32_t differ = 0;
+    for (int k = 0; k < count; k++) differ |= (vertices[k].color ^ (vertices[k].color >> 16)) & 0xFFu;
+    if (differ) batch->appended_red_is_blue = false;
+}
+
 void AppendQuad(const Renderer& r, const dr_batch_vertex_t* quad) {
-    if (dr_batch_vertex_t* at = Reserve(r, DRI_BATCH_QUADS, 4)) memcpy(at, quad, 4 * sizeof(dr_batch_vertex_t));
+    if (dr_batch_vertex_t* at = Reserve(r, DRI_BATCH_QUADS, 4)) {
+        memcpy(at, quad, 4 * sizeof(dr_batch_vertex_t));
+        NoteColors(r.batch, quad, 4);
+    }
 }
 
 void AppendLine(const Renderer& r, const dr_batch_vertex_t* line) {
-    if (dr_batch_vertex_t* at = Reserve(r, DRI_BATCH_LINES, 2)) memcpy(at, line, 2 * sizeof(dr_batch_vertex_t));
+    if (dr_batch_vertex_t* at = Reserve(r, DRI_BATCH_LINES, 2)) {
+        memcpy(at, line, 2 * sizeof(dr_batch_vertex_t));
+        NoteColors(r.batch, line, 2);
+    }
 }
 
 // An upright rectangle straight into the batch: corners top-left, top-right, bottom-left,
 // bottom-right with the quad template's depth and colour, texture coordinates (u0, v0) at the
 // top-left and (u1, v1) at the bottom-right.
-void AppendRectangle(const Renderer& r, float left, float top, float right, float bottom, float u0, float v0,
-                     float u1, float v1) {
+inline void AppendRectangle(const Renderer& r, float left, float top, float right, float bottom, float u0, float v0,
+                            float u1, float v1) {
     dr_batch_vertex_t* at = Reserve(r, DRI_BATCH_QUADS, 4);
     if (!at) return;
     const dr_batch_vertex_t* corner = r.state->quad;
-    at[0] = {left, top, corner[0].z, corner[0].color, u0, v0};
-    at[1] = {right, top, corner[1].z, corner[1].color, u1, v0};
-    at[2] = {left, bottom, corner[2].z, corner[2].color, u0, v1};
-    at[3] = {right, bottom, corner[3].z, corner[3].color, u1, v1};
+    const uint32_t c0 = corner[0].color, c1 = corner[1].color, c2 = corner[2].color, c3 = corner[3].color;
+    at[0] = {left, top, corner[0].z, c0, u0, v0};
+    at[1] = {right, top, corner[1].z, c1, u1, v0};
+    at[2] = {left, bottom, corner[2].z, c2, u0, v1};
+    at[3] = {right, bottom, corner[3].z, c3, u1, v1};
+    if (((c0 ^ (c0 >> 16)) | (c1 ^ (c1 >> 16)) | (c2 ^ (c2 >> 16)) | (c3 ^ (c3 >> 16))) & 0xFFu)
+        r.batch->appended_red_is_blue = false;
 }
 
 // Texture coordinates of the drawn part of the bitmap: left u, top v, right u, bottom v.

@@ -46,6 +46,8 @@ bool BatchRenderer::Create() {
     current = 0;
     write = nullptr;
     pending = 0;
+    appended = 0;
+    appended_red_is_blue = true;
     primitive = DRI_BATCH_QUADS;
     triangle_pair = 0;
     draws = 0;
@@ -71,13 +73,17 @@ void BatchRenderer::Destroy() {
     current = 0;
     write = nullptr;
     pending = 0;
+    appended = 0;
+    appended_red_is_blue = true;
     created_ = false;
 }
 
 void BatchRenderer::Flush() {
     if (!created_) return;
     VertexBufferStorage* buffer = &streaming[current];
-    if (write) gl_->UploadVertexBuffer(buffer, DRI_BATCH_VERTEX_FORMAT, pending * (int32_t)sizeof(dr_batch_vertex_t));
+    if (write)
+        gl_->UploadVertexBuffer(buffer, DRI_BATCH_VERTEX_FORMAT, pending * (int32_t)sizeof(dr_batch_vertex_t),
+                                pending == appended && appended_red_is_blue);
     write = nullptr;
     if (pending > 0) {
         if (primitive == DRI_BATCH_QUADS) {
@@ -90,6 +96,8 @@ void BatchRenderer::Flush() {
     }
     current = (current + 1) % DRI_BATCH_STREAMING_BUFFERS;
     pending = 0;
+    appended = 0;
+    appended_red_is_blue = true;
     write = gl_->MapVertexBuffer(&streaming[current]);
 }
 

@@ -39,6 +39,11 @@ public:
     int32_t current = 0;             // streaming buffer in use
     uint8_t* write = nullptr;        // where the next vertex goes
     int32_t pending = 0;             // vertices written since the last flush
+    // Vertices the drawing operations appended since the last flush, and whether every one of
+    // their colours has equal red and blue. When they are all that is pending, the flush needs
+    // no colour swap for a GL without BGRA vertex colours.
+    int32_t appended = 0;
+    bool appended_red_is_blue = true;
     int32_t primitive = DRI_BATCH_QUADS;
     VertexBufferStorage streaming[DRI_BATCH_STREAMING_BUFFERS];
     IndexBufferStorage lines;        // 0, 1, ..., 383

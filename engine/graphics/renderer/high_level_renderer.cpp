@@ -458,7 +458,14 @@ dr_matrix4_t HighLevelRenderer::GetProjection() {
     if (projection_top >= 0) return projection_stack[projection_top];
     int width, height;
     TargetSize(applied_targets.color[0], &width, &height);
-    return DRI_DefaultProjection((float)width, (float)height, depth_near, depth_d, depth_far);
+    // Every draw asks; the matrix is made again only when one of its inputs changed.
+    const float inputs[5] = {(float)width, (float)height, depth_near, depth_d, depth_far};
+    if (!applied_projection_valid || memcmp(inputs, applied_projection_inputs, sizeof(inputs)) != 0) {
+        applied_projection = DRI_DefaultProjection(inputs[0], inputs[1], inputs[2], inputs[3], inputs[4]);
+        memcpy(applied_projection_inputs, inputs, sizeof(inputs));
+        applied_projection_valid = true;
+    }
+    return applied_projection;
 }
 
 void HighLevelRenderer::UpdateTransformConstants(ShaderTool::ShaderConstantTable* constants, bool* clean) {

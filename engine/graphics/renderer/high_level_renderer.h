@@ -172,6 +172,10 @@ public:
     dr_batch_vertex_t quad[4];
     dr_matrix4_t default_projection;
     bool default_projection_valid = false;
+    // GetProjection's default projection and the target size and depth range it was made for.
+    dr_matrix4_t applied_projection;
+    float applied_projection_inputs[5] = {};
+    bool applied_projection_valid = false;
     dr_matrix4_t view_world;
     bool view_world_valid = false;
     float view_position[3] = {0.0f, 0.0f, 0.0f};  // eye of the view transform; pushes and pops of

@@ -738,11 +738,12 @@ void SwapVertexColorBytes(uint8_t* data, int32_t bytes, int32_t format, int32_t 
 
 }  // namespace
 
-void RendererImplementation::UploadVertexBuffer(VertexBufferStorage* storage, int32_t format, int32_t bytes) {
+void RendererImplementation::UploadVertexBuffer(VertexBufferStorage* storage, int32_t format, int32_t bytes,
+                                                bool red_is_blue) {
     if (!storage || !storage->data) return;
     if (bytes > storage->size) bytes = storage->size;
     if (bytes < 0) bytes = 0;
-    const bool swap = !HasFeature(DRI_GL_FEATURE_BGRA_VERTEX_FORMAT);
+    const bool swap = !red_is_blue && !HasFeature(DRI_GL_FEATURE_BGRA_VERTEX_FORMAT);
     if (swap) SwapVertexColorBytes(storage->data, bytes, format, storage->stride);
     BindArrayBuffer(storage->buffer);
     if (HasFeature(DRI_GL_FEATURE_BUFFER_MAPPING)) {

@@ -160,8 +160,9 @@ public:
     // colours of that part become RGBA when the format has COLOR, then the buffer is unmapped
     // (mapping) or that part of its CPU copy is sent. The CPU copy keeps the colours as the
     // program wrote them, so a later write of only some vertices leaves the others' colours
-    // right. Byte counts beyond the buffer are cut to it.
-    void UploadVertexBuffer(VertexBufferStorage* storage, int32_t format, int32_t bytes);
+    // right. Byte counts beyond the buffer are cut to it. red_is_blue: the caller knows every
+    // colour in that part has equal red and blue, which the swap would leave as they are.
+    void UploadVertexBuffer(VertexBufferStorage* storage, int32_t format, int32_t bytes, bool red_is_blue = false);
     // The memory to write the buffer through: the whole buffer mapped, or its CPU copy. Null
     // when mapping fails.
     uint8_t* MapVertexBuffer(VertexBufferStorage* storage);

@@ -1,7 +1,9 @@
 #include "framework/render/actors/ground_quad_emitters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "engine/graphics/models/mesh_buffer.h"
@@ -46,9 +48,8 @@ void WriteVertex(MeshBuffer* mesh, const VertexLayout& layout, unsigned int inde
 }
 
 // The rectangle's corners in vertex order: (-hw, -hh), (+hw, -hh), (-hw, +hh), (+hw, +hh).
-void Corners(const GroundQuadParams& p, float out[4][2]) {
+void Corners(const GroundQuadParams& p, float c, float s, float out[4][2]) {
     const float hw = p.width * p.scale * 0.5f, hh = p.height * p.scale * 0.5f;
-    const float c = std::cos(p.angle), s = std::sin(p.angle);
     const float local[4][2] = {{-hw, -hh}, {hw, -hh}, {-hw, hh}, {hw, hh}};
     for (int i = 0; i < 4; i++) {
         out[i][0] = p.centre[0] + local[i][0] * c - local[i][1] * s;
@@ -116,6 +117,151 @@ bool SegmentsCross(const float* a0, const float* a1, const float* b0, const floa
     return t > 1e-6f && t < 0.999999f && u > 1e-6f && u < 0.999999f;
 }
 
+// A few entries on the stack, more on the heap; the first count entries start value-initialised.
+template <typename T, size_t N>
+class SmallArray {
+    static_assert(std::is_trivial<T>::value, "entries are copied as bytes");
+
+public:
+    explicit SmallArray(size_t count) {
+        if (count > N) {
+            heap_.resize(count);
+            data_ = heap_.data();
+        } else {
+            std::fill_n(inline_, count, T{});
+        }
+    }
+    SmallArray(const SmallArray&) = delete;
+    SmallArray& operator=(const SmallArray&) = delete;
+    T& operator[](size_t i) { return data_[i]; }
+
+private:
+    T inline_[N];
+    std::vector<T> heap_;
+    T* data_ = inline_;
+};
+
+// fmin and fmax without the calls: a NaN gives way to the other value.
+inline float Lower(float a, float b) { return (b < a || a != a) ? b : a; }
+inline float Higher(float a, float b) { return (b > a || a != a) ? b : a; }
+
+template <typename T>
+inline void StoreField(uint8_t* at, T value) {
+    memcpy(at, &value, sizeof value);
+}
+
+// A square that gets a quad: its ground cell and which quarter of the cell it covers (bit 0
+// the right half, bit 1 the lower half).
+struct SquareQuad {
+    const StageCell* cell;
+    int quarter;
+};
+
+// One stage cell's lookups, shared by the grid squares inside it.
+struct CellLookup {
+    bool cell_done, chunk_done;
+    bool loaded;  // the cell exists and its chunk is loaded
+    const StageCell* cell;
+};
+
+// The cell under a grid square's corner (x, y), a whole multiple of 30 inside the stage: the
+// cell of that row and column, as the position lookup gives it.
+const StageCell* SquareCell(const Stage* stage, float x, float y) {
+    const int column = static_cast<int>(x) / kStageCellSize, row = static_cast<int>(y) / kStageCellSize;
+    if (column < stage->width && row < stage->height) return stage->GetCell(column, row);
+    return stage->GetCellAtPosition(x, y);
+}
+
+// Whether the chunk under a grid square's corner (x, y), a whole multiple of 30 inside the
+// stage, is loaded; the last chunk's answer is kept for the squares in the same chunk.
+struct ChunkLookup {
+    const Stage* stage;
+    int32_t key_x = -1, key_y = -1;
+    bool loaded = false;
+
+    bool Loaded(float x, float y) {
+        const int32_t units_x = stage->chunk_width * kStageCellSize, units_y = stage->chunk_height * kStageCellSize;
+        if (units_x <= 0 || units_y <= 0) return IsLoaded(stage->GetChunkAtPosition(x, y));
+        // The chunk grid's column and row, clamped to it as the position lookup clamps them.
+        int32_t kx = static_cast<int32_t>(x) / units_x, ky = static_cast<int32_t>(y) / units_y;
+        if (kx >= stage->chunks_x) kx = stage->chunks_x - 1;
+        if (ky >= stage->chunks_y) ky = stage->chunks_y - 1;
+        if (kx != key_x || ky != key_y) {
+            key_x = kx, key_y = ky;
+            loaded = IsLoaded(stage->GetChunkAtPosition(x, y));
+        }
+        return loaded;
+    }
+    static bool IsLoaded(const StageChunk* chunk) { return chunk && chunk->IsLoaded(); }
+};
+
+// The rectangle in its own frame, for deciding most squares without the exact overlap test.
+struct RectangleFrame {
+    bool usable = false;
+    float centre[2] = {0, 0};
+    float cos_angle = 1.0f, sin_angle = 0.0f;
+    float half_width = 0.0f, half_height = 0.0f;
+    // The bounds widened by the margin, and the rectangle's half sizes widened and narrowed by it.
+    float min_x = 0, max_x = 0, min_y = 0, max_y = 0;
+    float outer_u = 0, outer_v = 0, inner_u = 0, inner_v = 0;
+    // The lowest and highest offsets of a square's corners from its first corner along the
+    // rectangle's axes.
+    float low_u = 0, high_u = 0, low_v = 0, high_v = 0;
+};
+
+RectangleFrame MakeRectangleFrame(const GroundQuadParams& p, float c, float s, float min_x, float max_x, float min_y,
+                                  float max_y) {
+    RectangleFrame f;
+    f.centre[0] = p.centre[0], f.centre[1] = p.centre[1];
+    f.cos_angle = c, f.sin_angle = s;
+    f.half_width = std::fabs(p.width * p.scale * 0.5f), f.half_height = std::fabs(p.height * p.scale * 0.5f);
+    // Many times the rounding of the exact test's cross products and of the corners at these
+    // magnitudes: a square this far from the rectangle, or with a corner this deep inside it,
+    // gets the same answer from the exact test.
+    const float magnitude =
+        std::fabs(f.centre[0]) + std::fabs(f.centre[1]) + 2.0f * (f.half_width + f.half_height) + 4.0f * kSquare;
+    const float m = 1e-5f * magnitude;
+    f.min_x = min_x - m, f.max_x = max_x + m, f.min_y = min_y - m, f.max_y = max_y + m;
+    f.outer_u = f.half_width + m, f.outer_v = f.half_height + m;
+    f.inner_u = f.half_width - m, f.inner_v = f.half_height - m;
+    const float c_low = c < 0.0f ? c : 0.0f, c_high = c > 0.0f ? c : 0.0f;
+    const float s_low = s < 0.0f ? s : 0.0f, s_high = s > 0.0f ? s : 0.0f;
+    f.low_u = kSquare * (c_low + s_low), f.high_u = kSquare * (c_high + s_high);
+    f.low_v = kSquare * (c_low - s_high), f.high_v = kSquare * (c_high - s_low);
+    // A rectangle thinner than half a unit leaves every square to the exact test, which treats
+    // collapsed edges its own way.
+    f.usable = f.half_width >= 0.25f && f.half_height >= 0.25f && std::isfinite(magnitude) && std::isfinite(c) &&
+               std::isfinite(s);
+    return f;
+}
+
+// Whether TestQuadOverlap finds the 30-unit square at (x, y) touching the rectangle. A square
+// clearly apart (separated along an axis of either shape) or with a corner deep inside the
+// rectangle is decided here; a corner of the rectangle strictly inside the square is found the
+// way the exact test finds it (the square's edges are axis-aligned, so the signs of its cross
+// products are exact); the few squares within the margin of touching get the exact test.
+bool SquareOverlaps(const RectangleFrame& f, float x, float y, const float ring[4][2]) {
+    const float right = x + kSquare, top = y + kSquare;
+    if (f.usable) {
+        if (x > f.max_x || right < f.min_x || y > f.max_y || top < f.min_y) return false;
+        const float dx = x - f.centre[0], dy = y - f.centre[1];
+        const float c = f.cos_angle, s = f.sin_angle;
+        const float u0 = dx * c + dy * s, v0 = dy * c - dx * s;
+        if (u0 + f.low_u > f.outer_u || u0 + f.high_u < -f.outer_u) return false;
+        if (v0 + f.low_v > f.outer_v || v0 + f.high_v < -f.outer_v) return false;
+        const float us[4] = {u0, u0 + kSquare * c, u0 + kSquare * s, u0 + kSquare * (c + s)};
+        const float vs[4] = {v0, v0 - kSquare * s, v0 + kSquare * c, v0 + kSquare * (c - s)};
+        for (int k = 0; k < 4; k++) {
+            if (std::fabs(us[k]) < f.inner_u && std::fabs(vs[k]) < f.inner_v) return true;
+        }
+    }
+    for (int k = 0; k < 4; k++) {
+        if (ring[k][0] > x && ring[k][0] < right && ring[k][1] > y && ring[k][1] < top) return true;
+    }
+    const float square[4][2] = {{x, y}, {right, y}, {right, top}, {x, top}};
+    return TestQuadOverlap(square, ring) != 0;
+}
+
 }  // namespace
 
 int TestQuadOverlap(const float a[4][2], const float b[4][2]) {
@@ -140,7 +286,7 @@ void EmitFlatGroundQuad(const GroundQuadParams& p, MeshBuffer* mesh, bool* retry
     if (!mesh) return;
     g_ground_quads_emitted++;
     float corners[4][2];
-    Corners(p, corners);
+    Corners(p, std::cos(p.angle), std::sin(p.angle), corners);
     const float z = TerrainHeight(p.stage, p.centre[0], p.centre[1], p.centre[2]) - 0.1f;
     const float heights[4] = {z, z, z, z};
     WriteSingleQuad(p, mesh, corners, heights);
@@ -150,8 +296,9 @@ void EmitFlatGroundQuad(const GroundQuadParams& p, MeshBuffer* mesh, bool* retry
 void EmitWrappedGroundQuad(const GroundQuadParams& p, MeshBuffer* mesh, bool* retry) {
     if (!mesh) return;
     g_ground_quads_emitted++;
+    const float cos_angle = std::cos(p.angle), sin_angle = std::sin(p.angle);
     float corners[4][2];
-    Corners(p, corners);
+    Corners(p, cos_angle, sin_angle, corners);
     // The corners as a ring for the overlap test (0, 1, 3, 2 goes round the rectangle).
     const float ring[4][2] = {{corners[0][0], corners[0][1]},
                               {corners[1][0], corners[1][1]},
@@ -159,8 +306,8 @@ void EmitWrappedGroundQuad(const GroundQuadParams& p, MeshBuffer* mesh, bool* re
                               {corners[2][0], corners[2][1]}};
     float min_x = corners[0][0], max_x = min_x, min_y = corners[0][1], max_y = min_y;
     for (const auto& c : corners) {
-        min_x = std::fmin(min_x, c[0]), max_x = std::fmax(max_x, c[0]);
-        min_y = std::fmin(min_y, c[1]), max_y = std::fmax(max_y, c[1]);
+        min_x = Lower(min_x, c[0]), max_x = Higher(max_x, c[0]);
+        min_y = Lower(min_y, c[1]), max_y = Higher(max_y, c[1]);
     }
     const float x0 = std::floor(min_x / kSquare) * kSquare, x1 = std::ceil(max_x / kSquare) * kSquare;
     const float y0 = std::floor(min_y / kSquare) * kSquare, y1 = std::ceil(max_y / kSquare) * kSquare;
@@ -169,41 +316,60 @@ void EmitWrappedGroundQuad(const GroundQuadParams& p, MeshBuffer* mesh, bool* re
     const bool sane = span_x >= 0.0f && span_y >= 0.0f && span_x < 120.0f && span_y < 120.0f;
     const int columns = sane ? static_cast<int>(std::round(span_x)) + 1 : 0;
     const int rows = sane ? static_cast<int>(std::round(span_y)) + 1 : 0;
+    const RectangleFrame frame = MakeRectangleFrame(p, cos_angle, sin_angle, min_x, max_x, min_y, max_y);
 
-    struct Entry {
-        int quad = -1;
-        float centre[2];
-        const StageCell* cell = nullptr;
-    };
-    std::vector<Entry> grid(static_cast<size_t>(columns) * static_cast<size_t>(rows));
+    // The squares that get a quad, in order: their ground cells and which quarter of it each is.
+    SmallArray<SquareQuad, 256> found(static_cast<size_t>(columns) * static_cast<size_t>(rows));
+    // The lookups of the 60-unit stage cells the squares fall in, two by two squares sharing one.
+    const int memo_columns = columns / 2 + 2, memo_rows = rows / 2 + 2;
+    SmallArray<CellLookup, 128> memo(static_cast<size_t>(memo_columns) * static_cast<size_t>(memo_rows));
     const float stage_w = p.stage ? static_cast<float>(p.stage->width_units) : 0.0f;
     const float stage_h = p.stage ? static_cast<float>(p.stage->height_units) : 0.0f;
+    const int memo_x0 = static_cast<int>(std::fmin(std::fmax(x0, 0.0f), stage_w)) / kStageCellSize;
+    const int memo_y0 = static_cast<int>(std::fmin(std::fmax(y0, 0.0f), stage_h)) / kStageCellSize;
+    ChunkLookup chunks{p.stage};
     bool first = true, uneven = false;
     float previous_height = 0.0f;
     int quads = 0;
     for (int row = 0; row < rows; row++) {
         for (int column = 0; column < columns; column++) {
-            Entry& e = grid[static_cast<size_t>(row) * columns + column];
             const float x = x0 + kSquare * column, y = y0 + kSquare * row;
             const float cx = x + kSquare * 0.5f, cy = y + kSquare * 0.5f;
             if (cx < 0.0f || cy < 0.0f || cx > stage_w - 1.0f || cy > stage_h - 1.0f) continue;
-            const float h = TerrainHeight(p.stage, x, y, p.centre[2]) - 0.1f;
-            if (!first && std::fabs(h - previous_height) >= 1e-6f) uneven = true;
-            first = false;
-            previous_height = h;
-            e.centre[0] = cx, e.centre[1] = cy;
-            const StageCell* cell = p.stage ? p.stage->GetCellAtPosition(x, y) : nullptr;
-            const float square[4][2] = {{x, y}, {x + kSquare, y}, {x + kSquare, y + kSquare}, {x, y + kSquare}};
-            if (TestQuadOverlap(square, ring) == 0) continue;
-            const StageChunk* chunk = p.stage ? p.stage->GetChunkAtPosition(x, y) : nullptr;
-            if (!cell || !chunk || !chunk->IsLoaded()) {
+            const bool overlaps = SquareOverlaps(frame, x, y, ring);
+            if (!overlaps && uneven) continue;
+            // Squares on grid lines 30 units apart inside the stage: x and y are whole numbers at
+            // or above 0, and the four squares of a stage cell share its lookups.
+            CellLookup& lookup = memo[static_cast<size_t>(static_cast<int>(y) / kStageCellSize - memo_y0) * memo_columns +
+                                      static_cast<size_t>(static_cast<int>(x) / kStageCellSize - memo_x0)];
+            if (!lookup.cell_done) {
+                lookup.cell_done = true;
+                lookup.cell = SquareCell(p.stage, x, y);
+            }
+            // Once one height differs the rest cannot make the ground even again. The height is
+            // the terrain height at the corner: the cell's height there, or the default without one.
+            if (!uneven) {
+                const float h = (lookup.cell ? lookup.cell->GetHeightAt(x, y) : p.centre[2]) - 0.1f;
+                if (!first && std::fabs(h - previous_height) >= 1e-6f) uneven = true;
+                first = false;
+                previous_height = h;
+            }
+            if (!overlaps) continue;
+            if (!lookup.chunk_done) {
+                lookup.chunk_done = true;
+                lookup.loaded = lookup.cell && chunks.Loaded(x, y);
+            }
+            if (!lookup.loaded) {
                 if (retry) *retry = true;
                 mesh->Clear();
                 return;
             }
-            if (cell->present) {
-                e.quad = quads++;
-                e.cell = cell;
+            if (lookup.cell->present) {
+                // Squares inside the stage lie on whole multiples of 30 units.
+                found[static_cast<size_t>(quads)].cell = lookup.cell;
+                found[static_cast<size_t>(quads)].quarter =
+                    (static_cast<int>(y) / 30 & 1) * 2 + (static_cast<int>(x) / 30 & 1);
+                quads++;
             } else {
                 uneven = true;
             }
@@ -218,28 +384,41 @@ void EmitWrappedGroundQuad(const GroundQuadParams& p, MeshBuffer* mesh, bool* re
     }
     mesh->SetVertexCount(static_cast<unsigned int>(4 * quads), p.vertex_format);
     mesh->SetQuadIndices(quads);
-    const VertexLayout layout = GetVertexLayout(p.vertex_format);
-    const uint32_t colour = PackColour(p.colour);
-    const float e1[2] = {corners[1][0] - corners[0][0], corners[1][1] - corners[0][1]};
-    const float e2[2] = {corners[2][0] - corners[0][0], corners[2][1] - corners[0][1]};
-    const float det = e1[0] * e2[1] - e1[1] * e2[0];
-    const float inverse = std::fabs(det) > 0.0f ? 1.0f / det : 0.0f;
-    static const int kOrder[4][4] = {{4, 3, 1, 0}, {5, 4, 2, 1}, {7, 6, 4, 3}, {8, 7, 5, 4}};
-    for (const Entry& e : grid) {
-        if (e.quad < 0) continue;
-        const float cx = std::fmin(std::fmax(e.centre[0], 0.0f), stage_w - 1.0f);
-        const float cy = std::fmin(std::fmax(e.centre[1], 0.0f), stage_h - 1.0f);
-        const int px = static_cast<int>(std::floor(cx / kSquare)) & 1;
-        const int py = static_cast<int>(std::floor(cy / kSquare)) & 1;
-        const int* order = kOrder[py * 2 + px];
-        for (int k = 0; k < 4; k++) {
-            const StageCellVertex& g = e.cell->vertices[order[k]];
-            const float dx = g.x - corners[0][0], dy = g.y - corners[0][1];
-            const float u = (dx * e2[1] - dy * e2[0]) * inverse;
-            const float v = (dy * e1[0] - dx * e1[1]) * inverse;
-            const float position[3] = {g.x, g.y, g.z};
-            const float normal[3] = {g.normal_x, g.normal_y, g.normal_z};
-            WriteVertex(mesh, layout, static_cast<unsigned int>(4 * e.quad + k), position, colour, u, v, normal);
+    // Formats the emitters do not lay out, and a block that could not be allocated, stay unwritten.
+    if (WritableFormat(mesh->vertex_format) && mesh->vertex_count == static_cast<unsigned int>(4 * quads)) {
+        const VertexLayout layout = GetVertexLayout(p.vertex_format);
+        const uint32_t colour = PackColour(p.colour);
+        const float e1[2] = {corners[1][0] - corners[0][0], corners[1][1] - corners[0][1]};
+        const float e2[2] = {corners[2][0] - corners[0][0], corners[2][1] - corners[0][1]};
+        const float det = e1[0] * e2[1] - e1[1] * e2[0];
+        const float inverse = std::fabs(det) > 0.0f ? 1.0f / det : 0.0f;
+        static const int kOrder[4][4] = {{4, 3, 1, 0}, {5, 4, 2, 1}, {7, 6, 4, 3}, {8, 7, 5, 4}};
+        // Every format written here has the position at 0, the colour at 12, the coordinates
+        // at 16 and, past format 7, the normal at 24.
+        const bool with_normal = layout.normal >= 0;
+        const size_t stride = static_cast<size_t>(layout.stride);
+        uint8_t* vertex = mesh->vertex_data;
+        for (int q = 0; q < quads; q++) {
+            const StageCell* cell = found[static_cast<size_t>(q)].cell;
+            const int* order = kOrder[found[static_cast<size_t>(q)].quarter];
+            for (int k = 0; k < 4; k++, vertex += stride) {
+                const StageCellVertex& g = cell->vertices[order[k]];
+                const float dx = g.x - corners[0][0], dy = g.y - corners[0][1];
+                const float u = (dx * e2[1] - dy * e2[0]) * inverse, v = (dy * e1[0] - dx * e1[1]) * inverse;
+                // One store per field: a vertex gathered on the stack first and copied as a
+                // block makes the copy wait for the small stores before it.
+                StoreField(vertex, g.x);
+                StoreField(vertex + 4, g.y);
+                StoreField(vertex + 8, g.z);
+                StoreField(vertex + 12, colour);
+                StoreField(vertex + 16, u);
+                StoreField(vertex + 20, v);
+                if (with_normal) {
+                    StoreField(vertex + 24, g.normal_x);
+                    StoreField(vertex + 28, g.normal_y);
+                    StoreField(vertex + 32, g.normal_z);
+                }
+            }
         }
     }
     FinishMesh(mesh, p.bitmap);

@@ -161,6 +161,18 @@ TEST_F(BatchDrawingTest, RectanglesAndBitmapsLandPixelForPixel) {
              g_->DR_Graphics_DrawSubBitmap(checker_, &x, &y, &x0, &y0, &x1, &y1);
          },
          [](int x, int y) { return Inside(x, y, 20, 10, 22, 13) ? Texel(x - 19, y - 9) : kBlack; }},
+        {"white, red and grey rectangles in one draw",
+         [&] {
+             Rect(0, 0, 10, 4);
+             Color(1, 0, 0);
+             Rect(10, 0, 10, 4);
+             Color(0.5f, 0.5f, 0.5f);
+             Rect(20, 0, 10, 4);
+         },
+         [](int x, int y) {
+             if (y >= 4 || x >= 30) return kBlack;
+             return x < 10 ? Rgba{255, 255, 255, 255} : (x < 20 ? Rgba{255, 0, 0, 255} : Rgba{127, 127, 127, 255});
+         }},
         {"rectangle and bitmap in one frame",
          [&] {
              Color(0, 0, 1);

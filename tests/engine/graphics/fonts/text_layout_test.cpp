@@ -225,6 +225,46 @@ TEST_F(TextLayoutTest, WideCharactersBreakAnywhereButBeforeTheirPunctuation) {
     }
 }
 
+// Words that fit are taken whole and words that do not are moved down or cut, exactly at the
+// wrap width, with kerning, tags and "||" inside them, at whole and fractional spacings.
+TEST_F(TextLayoutTest, WordsBreakAtTheWrapWidthWhateverTheyHoldInside) {
+    struct Case {
+        const char* what;
+        std::u32string text;
+        int32_t wrap;
+        float cs;
+        std::vector<std::u32string> lines;
+    } cases[] = {
+        {"a word reaching the width moves down", U"ab cd", 28, 0, {U"ab", U"cd"}},
+        {"a word one short of it stays", U"ab cd", 29, 0, {U"ab cd"}},
+        {"kerning inside the word counts", U"x av", 20, 0, {U"x", U"av"}},
+        {"kerning inside the word, fitting", U"x av", 21, 0, {U"x av"}},
+        {"a tag inside the word", U"ab c|#ff0000|d", 28, 0, {U"ab", U"c|#ff0000|d"}},
+        {"a tag inside the word, fitting", U"ab c|#ff0000|d", 29, 0, {U"ab c|#ff0000|d"}},
+        {"a bar inside the word", U"ab c||d", 30, 0, {U"ab", U"c||d"}},
+        {"a bar inside the word, fitting", U"ab c||d", 31, 0, {U"ab c||d"}},
+        {"an over-long word after a break is cut", U"ab cdefghij", 40, 0, {U"ab", U"cdefgh", U"ij"}},
+        {"whole spacing", U"ab cd ef", 51, 1, {U"ab cd", U"ef"}},
+        {"whole spacing: the space fits, the word after it does not", U"ab cd ef", 52, 1, {U"ab cd ", U"ef"}},
+        {"whole spacing, fitting", U"ab cd ef", 53, 1, {U"ab cd ef"}},
+        {"fractional spacing", U"ab cd ef", 47, 0.5f, {U"ab cd", U"ef"}},
+        {"fractional spacing: the space fits, the word after it does not", U"ab cd ef", 48, 0.5f, {U"ab cd ", U"ef"}},
+        {"fractional spacing, fitting", U"ab cd ef", 49, 0.5f, {U"ab cd ef"}},
+        {"a newline after a word", U"ab cd\nef", 100, 0, {U"ab cd", U"ef"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.lines, Lines(utf8_.get(), c.text, c.wrap, c.cs));
+    }
+    // A newline right after a glyph ends the kerning; right after a tag the next line's first
+    // glyph still kerns with the glyph before the tag ('v' after 'a': 2 pixels in).
+    const float w = test_support::kLetterAdvance;
+    Wrap(0);
+    EXPECT_EQ(5 * w, Width(utf8_.get(), "q xa\nvbvbv"));
+    EXPECT_EQ(5 * w + test_support::kKerningAV, Width(utf8_.get(), "q xa|#ff0000|\nvbvbv"));
+    EXPECT_EQ(5 * w + test_support::kKerningAV, Width(latin1_.get(), "q xa|#ff0000|\nvbvbv"));
+}
+
 // A tag that is never closed ends the text: the lines before it stay as they are, in order.
 TEST_F(TextLayoutTest, AnUnclosedTagEndsTheTextAfterItsLines) {
     const std::string text = "a b\n\ni j|unclosed";

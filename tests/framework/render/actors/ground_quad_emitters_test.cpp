@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "engine/graphics/models/mesh_buffer.h"
 #include "engine/graphics/models/vertex_format.h"
@@ -103,6 +107,59 @@ TEST_F(GroundQuadTest, SlopedGroundWrapsOverTheCellVertices) {
     EXPECT_FLOAT_EQ(At(0).v, 0.5f);
     // Ground vertices outside the rectangle get coordinates outside 0..1.
     EXPECT_FLOAT_EQ(At(3).u, -0.5f);
+}
+
+// Over ground sloped everywhere, the wrapped quad has one quad per 30-unit square inside the
+// stage that the overlap test finds touching the rectangle, in rows from the top-left, each
+// starting at a corner of its square; among the cases, edges on grid lines and corners a
+// hair's breadth from them.
+TEST_F(GroundQuadTest, RotatedRectanglesWrapEverySquareTheyTouch) {
+    for (int y = 0; y < 4; y++) {
+        for (int x = 0; x < 4; x++) {
+            StageCell* cell = stage_.GetCell(x, y);
+            for (int i = 0; i < 9; i++) cell->vertices[i].z = -static_cast<float>((x * 3 + y * 5 + i) % 7);
+        }
+    }
+    const struct {
+        float x, y, width, height, angle;
+    } cases[] = {
+        {120, 120, 64, 64, 0.3f},    {120, 120, 96, 96, 0.0f},   {90, 90, 60, 60, 0.0f},
+        {100, 130, 150, 20, 1.1f},   {60, 200, 40, 90, -0.7f},   {120, 120, 84.85f, 84.85f, 0.7853982f},
+        {230, 10, 50, 50, 2.0f},     {135, 75, 0.4f, 80, 0.5f},  {120, 120, 400, 400, 0.2f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.width << "x" << c.height << " at " << c.angle);
+        const GroundQuadParams p = Params(c.x, c.y, c.width, c.height, c.angle);
+        const float hw = p.width * p.scale * 0.5f, hh = p.height * p.scale * 0.5f;
+        const float cs = std::cos(p.angle), sn = std::sin(p.angle);
+        const float local[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
+        float ring[4][2];
+        for (int i = 0; i < 4; i++) {
+            ring[i][0] = p.centre[0] + local[i][0] * cs - local[i][1] * sn;
+            ring[i][1] = p.centre[1] + local[i][0] * sn + local[i][1] * cs;
+        }
+        std::vector<std::pair<float, float>> touched;
+        for (int row = 0; row < 8; row++) {
+            for (int column = 0; column < 8; column++) {
+                const float x = 30.0f * column, y = 30.0f * row;
+                const float square[4][2] = {{x, y}, {x + 30, y}, {x + 30, y + 30}, {x, y + 30}};
+                if (TestQuadOverlap(square, ring) != 0) touched.push_back({x, y});
+            }
+        }
+        EmitWrappedGroundQuad(p, &mesh_, &retry_);
+        EXPECT_FALSE(retry_);
+        ASSERT_EQ(mesh_.vertex_count, 4u * touched.size());
+        for (size_t q = 0; q < touched.size(); q++) {
+            float min_x = 1e9f, min_y = 1e9f;
+            for (unsigned int k = 0; k < 4; k++) {
+                const Vertex7 v = At(static_cast<unsigned int>(4 * q + k));
+                min_x = std::min(min_x, v.x);
+                min_y = std::min(min_y, v.y);
+            }
+            EXPECT_EQ(min_x, touched[q].first) << "quad " << q;
+            EXPECT_EQ(min_y, touched[q].second) << "quad " << q;
+        }
+    }
 }
 
 TEST_F(GroundQuadTest, SquaresOutsideTheStageAreSkipped) {
