@@ -1,7 +1,8 @@
 // Measures one 720-line frame (1280 x 720) through the screen-filter chain with Bloom, Blur and
 // FXAA (the downsampling, the blurs through pooled targets, the FXAA pass and the chain's copies)
 // against the floor: the same number of full-target textured quads drawn with the renderer's
-// default shader, on a headless OpenGL ES context (SDL's offscreen driver).
+// default shader, each reading the image the quad before it drew, on a headless OpenGL ES context
+// (SDL's offscreen driver).
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -49,11 +50,31 @@ struct Setup {
     dr_program_t program = {};
     dr_graphics_api_t* graphics = nullptr;
     dr_bitmap_t* stage_image = nullptr;
-    dr_bitmap_t* floor_target = nullptr;
+    dr_bitmap_t* floor_targets[2] = {nullptr, nullptr};
     CobaltfernFilterBloom bloom;
     CobaltfernFilterBlur blur;
     CobaltfernFilterFXAA fxaa;
 };
+
+// Whether a copy of the stage image (painted red) reaches a target cleared to blue: a setup in
+// which the quads draw nothing would time nothing.
+bool QuadsReachTheirTarget(Setup& s) {
+    if (!s.stage_image || !s.floor_targets[0]) return false;
+    s.graphics->DR_Graphics_PushRenderTarget(s.stage_image);
+    s.graphics->DR_Graphics_ClearRGB(1.0f, 0.0f, 0.0f);
+    s.graphics->DR_Graphics_PopRenderTargets();
+    s.graphics->DR_Graphics_PushRenderTarget(s.floor_targets[0]);
+    s.graphics->DR_Graphics_ClearRGB(0.0f, 0.0f, 1.0f);
+    s.graphics->DR_Graphics_SetShader(nullptr);
+    screen_filter_drawing::DrawCopy(s.stage_image, kWidth, kHeight);
+    s.graphics->DR_Graphics_PopRenderTargets();
+    s.graphics->DR_Graphics_PushRenderTarget(s.floor_targets[0]);
+    s.graphics->DR_Graphics_SyncRenderState();
+    unsigned char pixel[4] = {0, 0, 0, 0};
+    glReadPixels(kWidth / 2, kHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    s.graphics->DR_Graphics_PopRenderTargets();
+    return pixel[0] == 255 && pixel[1] == 0 && pixel[2] == 0;
+}
 
 // The renderer started once, the res/ shaders found through the file system, the standard
 // effects loaded and the chain Bloom, Blur, FXAA over a 1280 x 720 stage image.
@@ -87,11 +108,15 @@ Setup& Renderer() {
         screens.SetVirtualScreenSize(kWidth, kHeight);
         screens.reference_width = kWidth;
         screens.reference_height = kHeight;
+        // The depth range the screen manager sets for every frame: without it the quads at the
+        // default depth fall outside the view volume and neither side draws a pixel.
+        screens.SetUIDepthRange();
         screens.ResetDefaultDepth();
         ShaderEffectRegistry::Instance().Init();
         StandardShaderEffects::Load();
         s->stage_image = screen_filter_drawing::NamedTarget("bench_stage_image", kWidth, kHeight);
-        s->floor_target = screen_filter_drawing::NamedTarget("bench_floor_target", kWidth, kHeight);
+        s->floor_targets[0] = screen_filter_drawing::NamedTarget("bench_floor_target_0", kWidth, kHeight);
+        s->floor_targets[1] = screen_filter_drawing::NamedTarget("bench_floor_target_1", kWidth, kHeight);
         s->bloom.Reset();
         s->bloom.parameters.SetKeyValueFloat("alpha", 0.8f);
         s->blur.Reset();
@@ -102,7 +127,7 @@ Setup& Renderer() {
             filter->enabled = true;
             CobaltfernFramework::Instance().screen_filters.Add(filter);
         }
-        s->ok = s->stage_image && s->floor_target;
+        s->ok = s->stage_image && s->floor_targets[0] && s->floor_targets[1] && QuadsReachTheirTarget(*s);
         return s;
     }();
     return *setup;
@@ -111,7 +136,7 @@ Setup& Renderer() {
 void BM_FrameThroughBloomBlurFXAA(benchmark::State& state) {
     Setup& s = Renderer();
     if (!s.ok) {
-        state.SkipWithError("no headless OpenGL ES context");
+        state.SkipWithError("no headless OpenGL ES context, or its quads draw nothing");
         return;
     }
     draw_calls = 0;
@@ -125,12 +150,15 @@ void BM_FrameThroughBloomBlurFXAA(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameThroughBloomBlurFXAA)->Unit(benchmark::kMillisecond);
 
-// The floor: as many full-target quads of the stage image as the chain makes draw calls, with
-// the default shader.
+// The floor: as many full-target quads as the chain makes draw calls, with the default shader.
+// Every pass of the chain reads the image the pass before it drew, so the floor's quads do too:
+// they alternate between two targets, each quad copying the other target (the first one the stage
+// image). Quads drawn over one another into a single target would let the driver merge them into
+// one batch of work and skip the hidden ones, which no pass of the chain can do.
 void BM_FullTargetQuadsWithTheDefaultShader(benchmark::State& state) {
     Setup& s = Renderer();
     if (!s.ok) {
-        state.SkipWithError("no headless OpenGL ES context");
+        state.SkipWithError("no headless OpenGL ES context, or its quads draw nothing");
         return;
     }
     draw_calls = 0;
@@ -142,10 +170,13 @@ void BM_FullTargetQuadsWithTheDefaultShader(benchmark::State& state) {
     for (auto _ : state) {
         DRI_RendererOperations->BeginFrame();
         s.graphics->DR_Graphics_SetShader(nullptr);
+        dr_bitmap_t* from = s.stage_image;
         for (int64_t n = 0; n < quads; n++) {
-            s.graphics->DR_Graphics_PushRenderTarget(s.floor_target);
-            screen_filter_drawing::DrawCopy(s.stage_image, kWidth, kHeight);
+            dr_bitmap_t* into = s.floor_targets[n % 2];
+            s.graphics->DR_Graphics_PushRenderTarget(into);
+            screen_filter_drawing::DrawCopy(from, kWidth, kHeight);
             s.graphics->DR_Graphics_PopRenderTargets();
+            from = into;
         }
         DRI_RendererOperations->EndFrame();
         glFinish();

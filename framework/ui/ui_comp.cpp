@@ -2,6 +2,7 @@
 // placement, transforms and hit tests, visibility and the per-frame animation step.
 #include "framework/ui/ui_comp.h"
 
+#include <ctype.h>
 #include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -56,31 +57,81 @@ void SetTranslation(float* m, float x, float y, float z) {
 // m = m x b
 void MultiplyInto(float* m, const float* b) { MultiplyMatrices4x4(m, m, b); }
 
-// T S Rx Ry Rz, the part shared by the local and the parent matrix.
-void BuildPlacementMatrix(float* out, float tx, float ty, float tz, float s, float ax, float ay, float az) {
-    SetTranslation(out, tx, ty, tz);
+bool IsFinite(float value) { return value - value == 0.0f; }
+
+bool AllFinite(const float* m) {
+    bool finite = true;
+    for (int i = 0; i < 16; i++) finite &= IsFinite(m[i]);
+    return finite;
+}
+
+// T S Rx Ry Rz, the part shared by the local and the parent matrix. Returns whether the result
+// is T S alone (no rotation) with finite entries, the form MultiplyByPlacement takes.
+//
+// For finite entries the products of T S skip the terms that are exact zeros: a sum that starts
+// at +0 is never -0, so adding +0 or -0 to it leaves it as it is, and 1 x v is v. Each kept entry
+// is formed as "0 + value", as the full product forms it, so the results are the same bits.
+bool BuildPlacementMatrix(float* out, float tx, float ty, float tz, float s, float ax, float ay, float az) {
+    const bool plain = IsFinite(tx) && IsFinite(ty) && IsFinite(tz) && IsFinite(s);
+    if (plain) {
+        const float zero = 0.0f;
+        memset(out, 0, 16 * sizeof(float));
+        out[0] = out[5] = out[10] = zero + s;
+        out[3] = zero + tx;
+        out[7] = zero + ty;
+        out[11] = zero + tz;
+        out[15] = 1.0f;
+    } else {
+        SetTranslation(out, tx, ty, tz);
+        float m[16];
+        SetIdentity(m);
+        m[0] = m[5] = m[10] = s;
+        MultiplyInto(out, m);
+    }
+    bool rotated = false;
     float m[16];
-    SetIdentity(m);
-    m[0] = m[5] = m[10] = s;
-    MultiplyInto(out, m);
     if (ax != 0.0f) {
         const float c = cosf(ax), sn = sinf(ax);
         SetIdentity(m);
         m[5] = c, m[6] = sn, m[9] = -sn, m[10] = c;
         MultiplyInto(out, m);
+        rotated = true;
     }
     if (ay != 0.0f) {
         const float c = cosf(ay), sn = sinf(ay);
         SetIdentity(m);
         m[0] = c, m[2] = -sn, m[8] = sn, m[10] = c;
         MultiplyInto(out, m);
+        rotated = true;
     }
     if (az != 0.0f) {
         const float c = cosf(az), sn = sinf(az);
         SetIdentity(m);
         m[0] = c, m[1] = -sn, m[4] = sn, m[5] = c;
         MultiplyInto(out, m);
+        rotated = true;
     }
+    return plain && !rotated;
+}
+
+// out = p x out for a p that BuildPlacementMatrix made as T S alone (p[0] = p[5] = p[10] the
+// scale, p[3], p[7], p[11] the translation, the other entries +0 and p[15] = 1). With finite
+// entries in out the skipped terms are exact zeros, as above; otherwise the full product is
+// taken.
+void MultiplyByPlacement(const float* p, float* out) {
+    if (!AllFinite(out)) {
+        MultiplyMatrices4x4(out, p, out);
+        return;
+    }
+    const float zero = 0.0f;
+    float result[16];
+    for (int i = 0; i < 3; i++) {
+        const float scale = p[5 * i];
+        const float translation = p[4 * i + 3];
+        for (int j = 0; j < 4; j++) result[4 * i + j] = zero + scale * out[4 * i + j] + translation * out[12 + j];
+    }
+    for (int j = 0; j < 4; j++) result[12 + j] = zero + out[12 + j];
+    memcpy(out, result, sizeof(result));
 }
 
 // Transforms point p (x, y, z, 1) by the row-major matrix m.
@@ -230,7 +281,10 @@ const char* UIComp::GetTypeName(int32_t kind) {
 
 UICompType UIComp::ParseTypeName(const char* text) {
     if (!text) return UICOMP_UNKNOWN;
+    // The first letters are compared before the whole names (the names are upper-case).
+    const char first = static_cast<char>(toupper(static_cast<unsigned char>(text[0])));
     for (int32_t kind = 1; kind < UICOMP_TYPE_COUNT; kind++) {
+        if (kKindNames[kind].file_name[0] != first) continue;
         if (strcasecmp(text, kKindNames[kind].file_name) == 0) return static_cast<UICompType>(kind);
     }
     return UICOMP_UNKNOWN;
@@ -445,8 +499,9 @@ void UIComp::CoverVirtualScreen() {
 }
 
 float UIComp::UpdateScale() {
-    own_scale = scale * scale_multiplier * GetUIScaleFactor();
     const ScreenManager& sm = ScreenManager::Instance();
+    // GetUIScaleFactor, with the manager already at hand.
+    own_scale = scale * scale_multiplier * (1.0f + ui_scale_modifier * sm.ui_scale_modifier);
     const float screen_w = static_cast<float>(sm.virtual_width);
     const float screen_h = static_cast<float>(sm.virtual_height);
     const float reference_w = static_cast<float>(sm.reference_width);
@@ -550,12 +605,19 @@ void UIComp::CalculateLocalMatrix(float* out) const {
     }
 }
 
-void UIComp::CalculateParentMatrix(float* out) const {
+namespace {
+
+// The parent matrix of comp into out; whether it is T S alone (see BuildPlacementMatrix).
+bool ParentMatrix(const UIComp* comp, float* out) {
     float tx, ty, tz;
-    PlacementTranslation(this, &tx, &ty, &tz);
-    BuildPlacementMatrix(out, tx, ty, tz, own_scale, angle_x + angle_offset_x, angle_y + angle_offset_y,
-                         angle_z + angle_offset_z);
+    PlacementTranslation(comp, &tx, &ty, &tz);
+    return BuildPlacementMatrix(out, tx, ty, tz, comp->own_scale, comp->angle_x + comp->angle_offset_x,
+                                comp->angle_y + comp->angle_offset_y, comp->angle_z + comp->angle_offset_z);
 }
+
+}  // namespace
+
+void UIComp::CalculateParentMatrix(float* out) const { ParentMatrix(this, out); }
 
 void UIComp::CalculateTransform(float* out) const {
     const ScreenManager& sm = ScreenManager::Instance();
@@ -563,11 +625,19 @@ void UIComp::CalculateTransform(float* out) const {
     CalculateLocalMatrix(out);
     float p[16];
     for (const UIComp* up = parent; up; up = up->parent) {
-        up->CalculateParentMatrix(p);
+        if (ParentMatrix(up, p)) {
+            MultiplyByPlacement(p, out);
+        } else {
+            MultiplyMatrices4x4(out, p, out);
+        }
+    }
+    // The screen offset is a translation with scale 1.
+    if (BuildPlacementMatrix(p, sm.offset_x, sm.offset_y, 0.3f * sm.minimum_dimension, 1.0f, 0.0f, 0.0f, 0.0f)) {
+        MultiplyByPlacement(p, out);
+    } else {
+        SetTranslation(p, sm.offset_x, sm.offset_y, 0.3f * sm.minimum_dimension);
         MultiplyMatrices4x4(out, p, out);
     }
-    SetTranslation(p, sm.offset_x, sm.offset_y, 0.3f * sm.minimum_dimension);
-    MultiplyMatrices4x4(out, p, out);
 }
 
 void UIComp::UpdateTransform() {

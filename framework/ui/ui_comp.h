@@ -157,6 +157,20 @@ String UIShownText(const String& text, bool localize);
 // Whether the engine runs in developer mode.
 bool UIDeveloperMode();
 
+// While one lives on a thread, UIComp::WriteProperties there makes the text of a template's
+// property once and reuses it: for the writing of a whole UI file, during which no template
+// changes. A scope opened inside another one changes nothing.
+class UITemplateTextScope {
+public:
+    UITemplateTextScope();
+    ~UITemplateTextScope();
+    UITemplateTextScope(const UITemplateTextScope&) = delete;
+    UITemplateTextScope& operator=(const UITemplateTextScope&) = delete;
+
+private:
+    bool opened_;
+};
+
 class UIComp {
 public:
     UIComp();

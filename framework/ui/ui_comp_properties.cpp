@@ -3,6 +3,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "engine/audio_input_services/audio/sound.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/service_messages.h"
@@ -44,7 +48,29 @@ void CopySoundReference(dr_sound_t** member, dr_sound_t* from) {
     *member = taken;
 }
 
+// The texts of one template's properties, by index in its property list.
+struct TemplateTexts {
+    std::vector<String> texts;
+    std::vector<bool> made;
+};
+
+// The open UITemplateTextScope's texts on this thread; null when none is open.
+thread_local std::unordered_map<const UIComp*, TemplateTexts>* t_template_texts = nullptr;
+
+// The characters EscapeString changes; a text without them is written as it is.
+const char* const kEscapedCharacters = "\b\t\n\r\"\\";
+
 }  // namespace
+
+UITemplateTextScope::UITemplateTextScope() : opened_(t_template_texts == nullptr) {
+    if (opened_) t_template_texts = new std::unordered_map<const UIComp*, TemplateTexts>();
+}
+
+UITemplateTextScope::~UITemplateTextScope() {
+    if (!opened_) return;
+    delete t_template_texts;
+    t_template_texts = nullptr;
+}
 
 // ---- Properties by name ----
 
@@ -84,12 +110,12 @@ void UIComp::Refresh() {
 
 void UIComp::ReadProperties(const DMNode* node) {
     if (node) {
-        const int count = node->GetValueCount();
-        for (int i = 0; i < count; i++) {
-            const char* key = node->GetKeyAt(i);
-            const char* value = node->GetValueAt(i);
+        for (const DMValue& pair : node->values) {
+            const char* key = pair.key;
+            const char* value = pair.value;
             if (!key) continue;
-            const UICompPropertyEntry* entry = UICompPropertyRegistry::Find(type, key);
+            // The node carries each key's name hash, which the registry's index is made of.
+            const UICompPropertyEntry* entry = UICompPropertyRegistry::Find(type, key, pair.key_hash);
             if (entry) {
                 // The file reader already resolved backslash escapes in the value.
                 if (!(entry->descriptor->flags & UIVALUE_NOT_READ)) entry->descriptor->SetFromFileText(this, value);
@@ -109,26 +135,60 @@ void UIComp::WriteProperties(String* buffer) {
     if (!buffer || !list) return;
     // The template is compared through the same descriptors, so only a template of the same kind.
     const UIComp* compared = (template_comp && template_comp->type == type) ? template_comp : nullptr;
-    for (const UICompPropertyEntry& entry : *list) {
+    // The template's texts made before in this write, when a scope keeps them.
+    TemplateTexts* known = nullptr;
+    if (compared && t_template_texts) {
+        known = &(*t_template_texts)[compared];
+        if (known->texts.size() != static_cast<size_t>(list->Count())) {
+            known->texts.assign(static_cast<size_t>(list->Count()), String());
+            known->made.assign(static_cast<size_t>(list->Count()), false);
+        }
+    }
+    // The component's attribute lines, gathered here and appended to the buffer at once; the
+    // storage is kept for the next component.
+    thread_local std::string lines;
+    lines.clear();
+    for (int index = 0; index < list->Count(); index++) {
+        const UICompPropertyEntry& entry = (*list)[index];
         const UIValue* descriptor = entry.descriptor;
         if (!(descriptor->flags & UIVALUE_SAVED)) continue;
         if ((descriptor->flags & UIVALUE_DYNAMIC) && !save_dynamic_content_to_ui_xml) continue;
-        if (strcmp(entry.name, "inherit") == 0 && !template_comp) continue;
-        if (strcmp(entry.name, "parent") == 0 && !parent) continue;
+        if (!template_comp && entry.name[0] == 'i' && strcmp(entry.name, "inherit") == 0) continue;
+        if (!parent && entry.name[0] == 'p' && strcmp(entry.name, "parent") == 0) continue;
+        const bool skips_template_text = compared && !(descriptor->flags & UIVALUE_ALWAYS_SAVED);
+        // A value the template holds too gives the template's text: neither text is made.
+        if (skips_template_text && descriptor->HoldsSameValue(this, compared)) continue;
         const String value = descriptor->GetAsString(this);
         if (!value.text) continue;
-        if (compared && !(descriptor->flags & UIVALUE_ALWAYS_SAVED)) {
-            const String template_value = descriptor->GetAsString(compared);
-            if (SameText(value, template_value)) continue;
+        if (skips_template_text) {
+            if (known) {
+                if (!known->made[index]) {
+                    known->texts[index] = descriptor->GetAsString(compared);
+                    known->made[index] = true;
+                }
+                if (SameText(value, known->texts[index])) continue;
+            } else if (SameText(value, descriptor->GetAsString(compared))) {
+                continue;
+            }
         }
-        if (descriptor->IsEscapedInFiles()) {
-            char* escaped = EscapeString(value.text);
+        char* escaped = nullptr;
+        if (descriptor->IsEscapedInFiles() && strpbrk(value.text, kEscapedCharacters)) {
+            escaped = EscapeString(value.text);
             if (!escaped) continue;
-            buffer->AppendFormat("\t\t %s=\"%s\"\n", entry.name, escaped);
-            free(escaped);
-        } else {
-            buffer->AppendFormat("\t\t %s=\"%s\"\n", entry.name, value.text);
         }
+        lines += "\t\t ";
+        lines += entry.name;
+        lines += "=\"";
+        lines += escaped ? escaped : value.text;
+        lines += "\"\n";
+        free(escaped);
+    }
+    if (lines.empty()) return;
+    // Into an empty buffer the lines are its whole text, as appending them would leave it.
+    if (!buffer->text) {
+        buffer->Assign(lines.c_str());
+    } else {
+        buffer->AppendFormat("%s", lines.c_str());
     }
 }
 

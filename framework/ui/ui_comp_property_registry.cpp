@@ -3,7 +3,9 @@
 #include "framework/ui/ui_comp_property_registry.h"
 
 #include <cstring>
+#include <vector>
 
+#include "engine/core/name_hash.h"
 #include "framework/ui/ui_comp.h"
 
 namespace {
@@ -12,6 +14,52 @@ namespace {
 UICompPropertyList g_lists[UICOMP_TYPE_COUNT];
 UICompPropertyBuilder g_builders[UICOMP_TYPE_COUNT];
 bool g_built = false;
+
+// Each kind's entry indices by name (the first entry of a name), made when Build ends: an
+// open-addressed table of entry index + 1 (0 empty), its size a power of two at least twice the
+// entry count, beside each entry's name hash. An Append or Clear after that leaves the kind's
+// index out of date, and Find then goes through the list instead.
+struct NameIndex {
+    std::vector<int> slots;
+    std::vector<uint32_t> hashes;
+    bool current = false;
+};
+NameIndex g_index[UICOMP_TYPE_COUNT];
+
+// Names are indexed by the UI-file reader's name hash (DRI_HashName), so that a key read from a
+// file, which carries that hash, is looked up without hashing it again; the slot is taken from
+// the hash's bits spread out.
+size_t SlotOf(uint32_t hash, size_t mask) {
+    const uint32_t h = hash * 2654435769u;
+    return static_cast<size_t>(h ^ (h >> 15)) & mask;
+}
+
+bool SameText(const char* a, const char* b) { return strcmp(a, b) == 0; }
+
+void MakeIndex(int32_t kind) {
+    NameIndex& index = g_index[kind];
+    const UICompPropertyList& list = g_lists[kind];
+    size_t size = 16;
+    while (size < 2 * static_cast<size_t>(list.Count())) size *= 2;
+    index.slots.assign(size, 0);
+    index.hashes.resize(static_cast<size_t>(list.Count()));
+    for (int i = 0; i < list.Count(); i++) {
+        const uint32_t hash = DRI_HashName(list[i].name);
+        index.hashes[static_cast<size_t>(i)] = hash;
+        size_t slot = SlotOf(hash, size - 1);
+        bool taken = false;
+        while (index.slots[slot] != 0) {
+            const int other = index.slots[slot] - 1;
+            if (index.hashes[static_cast<size_t>(other)] == hash && SameText(list[other].name, list[i].name)) {
+                taken = true;  // an earlier entry of the same name is the one found
+                break;
+            }
+            slot = (slot + 1) & (size - 1);
+        }
+        if (!taken) index.slots[slot] = i + 1;
+    }
+    index.current = true;
+}
 
 bool IsListedKind(int32_t kind) { return kind > UICOMP_UNKNOWN && kind < UICOMP_TYPE_COUNT; }
 
@@ -119,6 +167,7 @@ void UICompPropertyRegistry::Build() {
     for (int32_t kind = UICOMP_ALIGNER; kind < UICOMP_TYPE_COUNT; kind++) {
         if (g_builders[kind]) g_builders[kind](&g_lists[kind]);
     }
+    for (int32_t kind = UICOMP_ALIGNER; kind < UICOMP_TYPE_COUNT; kind++) MakeIndex(kind);
     g_built = true;
 }
 
@@ -127,6 +176,7 @@ void UICompPropertyRegistry::Clear() {
         UICompPropertyList& list = g_lists[kind];
         for (int i = 0; i < list.Count(); i++) delete list[i].descriptor;
         list.Clear();
+        g_index[kind].current = false;
     }
     g_built = false;
 }
@@ -139,17 +189,40 @@ const UICompPropertyList* UICompPropertyRegistry::GetList(int32_t kind) {
 
 const UICompPropertyEntry* UICompPropertyRegistry::Find(int32_t kind, const char* property_name) {
     if (!IsListedKind(kind) || !property_name) return nullptr;
+    return FindHashed(kind, property_name, DRI_HashName(property_name));
+}
+
+const UICompPropertyEntry* UICompPropertyRegistry::Find(int32_t kind, const char* property_name, uint32_t hash) {
+    if (!IsListedKind(kind) || !property_name) return nullptr;
+    return FindHashed(kind, property_name, hash);
+}
+
+// Names of the same length and bytes are the same text up to its end, so equal texts are the
+// same names.
+const UICompPropertyEntry* UICompPropertyRegistry::FindHashed(int32_t kind, const char* property_name,
+                                                              uint32_t hash) {
     const UICompPropertyList& list = g_lists[kind];
-    const size_t length = strlen(property_name);
+    const NameIndex& index = g_index[kind];
+    if (index.current) {
+        const size_t mask = index.slots.size() - 1;
+        for (size_t slot = SlotOf(hash, mask); index.slots[slot] != 0; slot = (slot + 1) & mask) {
+            const int at = index.slots[slot] - 1;
+            if (index.hashes[static_cast<size_t>(at)] == hash && SameText(list[at].name, property_name))
+                return &list[at];
+        }
+        return nullptr;
+    }
     for (int i = 0; i < list.Count(); i++) {
-        const char* entry_name = list[i].name;
-        if (strlen(entry_name) == length && memcmp(entry_name, property_name, length) == 0) return &list[i];
+        if (SameText(list[i].name, property_name)) return &list[i];
     }
     return nullptr;
 }
 
 void UICompPropertyRegistry::Append(UICompPropertyList* list, const char* property_name, UIValue* descriptor) {
     list->Add(UICompPropertyEntry{property_name, descriptor});
+    for (int32_t kind = 0; kind < UICOMP_TYPE_COUNT; kind++) {
+        if (list == &g_lists[kind]) g_index[kind].current = false;
+    }
 }
 
 void UICompPropertyRegistry::SetBuilder(int32_t kind, UICompPropertyBuilder builder) {

@@ -34,6 +34,8 @@ public:
     static const UICompPropertyList* GetList(int32_t kind);
     // First entry whose name has the same length and bytes; null when none.
     static const UICompPropertyEntry* Find(int32_t kind, const char* property_name);
+    // The same, given the name's DRI_HashName (the key hash a UI-file node carries).
+    static const UICompPropertyEntry* Find(int32_t kind, const char* property_name, uint32_t hash);
 
     // The common entries every kind's list starts with.
     static void AppendCommonEntries(UICompPropertyList* list);
@@ -42,6 +44,9 @@ public:
     // Installs the builder of a kind's own entries; Build calls it. All kinds register in
     // RegisterUICompPropertyBuilders.
     static void SetBuilder(int32_t kind, UICompPropertyBuilder builder);
+
+private:
+    static const UICompPropertyEntry* FindHashed(int32_t kind, const char* property_name, uint32_t hash);
 };
 
 // Registers the property builders of every component kind that has a class (one place).

@@ -3,6 +3,8 @@
 #include "framework/ui/ui_set.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/core/dr_api.h"
 #include "engine/core/file_text.h"
@@ -32,6 +34,84 @@ bool FileExists(const char* path) {
 bool SameName(const UIComp* comp, int32_t hash, const char* wanted) {
     return comp->name_hash == hash && strcmp(comp->name.c_str(), wanted) == 0;
 }
+
+// The values of a UI-file node that the loader itself reads, each the first with its key, as
+// DMNode::GetValue finds them, gathered in one walk through the node's values.
+struct NodeHeader {
+    const char* name = nullptr;
+    const char* type = nullptr;
+    const char* inherit = nullptr;
+    const char* parent = nullptr;
+};
+
+// strcmp(a, b) == 0 for short keys, without a call.
+bool SameKey(const char* a, const char* b) {
+    while (*a && *a == *b) {
+        a++;
+        b++;
+    }
+    return *a == *b;
+}
+
+void ReadNodeHeader(const DMNode* node, NodeHeader* header) {
+    static const uint32_t kNameHash = DRI_HashName("name");
+    static const uint32_t kTypeHash = DRI_HashName("type");
+    static const uint32_t kInheritHash = DRI_HashName("inherit");
+    static const uint32_t kParentHash = DRI_HashName("parent");
+    bool has_name = false, has_type = false, has_inherit = false, has_parent = false;
+    for (const DMValue& value : node->values) {
+        if (!value.key) continue;
+        const uint32_t hash = value.key_hash;
+        if (hash == kNameHash && !has_name && SameKey(value.key, "name")) {
+            header->name = value.value;
+            has_name = true;
+        } else if (hash == kTypeHash && !has_type && SameKey(value.key, "type")) {
+            header->type = value.value;
+            has_type = true;
+        } else if (hash == kInheritHash && !has_inherit && SameKey(value.key, "inherit")) {
+            header->inherit = value.value;
+            has_inherit = true;
+        } else if (hash == kParentHash && !has_parent && SameKey(value.key, "parent")) {
+            header->parent = value.value;
+            has_parent = true;
+        }
+    }
+}
+
+// The first component of each name hash among a set's components, in an open-addressed table
+// (a power of two of slots, at least twice the count), so a parent lookup during a load is not
+// a walk through the whole set.
+class FirstWithHash {
+public:
+    explicit FirstWithHash(const Array<UIComp*>& list) {
+        size_t size = 16;
+        while (size < 2 * static_cast<size_t>(list.Count())) size *= 2;
+        slots_.assign(size, nullptr);
+        mask_ = size - 1;
+        for (int i = 0; i < list.Count(); i++) {
+            UIComp* comp = list[i];
+            size_t slot = Spread(comp->name_hash) & mask_;
+            while (slots_[slot] && slots_[slot]->name_hash != comp->name_hash) slot = (slot + 1) & mask_;
+            if (!slots_[slot]) slots_[slot] = comp;
+        }
+    }
+
+    UIComp* Find(int32_t hash) const {
+        for (size_t slot = Spread(hash) & mask_; slots_[slot]; slot = (slot + 1) & mask_) {
+            if (slots_[slot]->name_hash == hash) return slots_[slot];
+        }
+        return nullptr;
+    }
+
+private:
+    static size_t Spread(int32_t hash) {
+        const uint32_t h = static_cast<uint32_t>(hash) * 2654435769u;
+        return static_cast<size_t>(h ^ (h >> 15));
+    }
+
+    std::vector<UIComp*> slots_;
+    size_t mask_ = 0;
+};
 
 int IndexOfComponent(const Array<UIComp*>& list, const UIComp* comp) {
     for (int i = 0; i < list.Count(); i++) {
@@ -247,10 +327,13 @@ bool UISet::Load(DMDatabase* database) {
     const int node_count = array->GetNodeCount();
 
     // Pass 1: every component exists before any is configured, so parents may come later.
+    std::vector<NodeHeader> headers(static_cast<size_t>(node_count > 0 ? node_count : 0));
     for (int j = 0; j < node_count; j++) {
         const DMNode* node = array->GetNodeAt(j);
-        const char* comp_name = SafeText(node->GetValue("name"));
-        const char* type_text = node->GetValue("type");
+        NodeHeader& header = headers[static_cast<size_t>(j)];
+        ReadNodeHeader(node, &header);
+        const char* comp_name = SafeText(header.name);
+        const char* type_text = header.type;
         UIComp* comp = manager.NewComponent(comp_name, UIComp::ParseTypeName(type_text));
         if (!comp) {
             SERVICE_POPUP(1, "Unable to create comp named '%s' with type '%s'. Aborting loading '%s'.", comp_name,
@@ -261,11 +344,23 @@ bool UISet::Load(DMDatabase* database) {
         AddComponent(comp);
     }
 
+    // Parents are found by name among all the set's components: the first component with each
+    // name hash. A name that shares its hash with another component's is looked up by
+    // FindComponent.
+    const FirstWithHash first_with_hash(components);
+    auto find_parent = [&](const char* parent_name) -> UIComp* {
+        UIComp* found = first_with_hash.Find(static_cast<int32_t>(DRI_HashName(parent_name)));
+        if (!found) return nullptr;
+        if (strcmp(found->name.c_str(), parent_name) == 0) return found;
+        return FindComponent(parent_name);
+    };
+
     // Pass 2: template, parent, then every other attribute.
     for (int j = 0; j < node_count; j++) {
         const DMNode* node = array->GetNodeAt(j);
+        const NodeHeader& header = headers[static_cast<size_t>(j)];
         UIComp* comp = components[first + j];
-        const char* inherit = node->GetValue("inherit");
+        const char* inherit = header.inherit;
         if (inherit) {
             UIComp* template_comp = manager.GetTemplate(inherit);
             if (!template_comp) {
@@ -277,9 +372,9 @@ bool UISet::Load(DMDatabase* database) {
                 manager.ChangeComponentInheritTemplate(comp, template_comp);
             }
         }
-        const char* parent_name = node->GetValue("parent");
+        const char* parent_name = header.parent;
         if (parent_name) {
-            UIComp* parent = FindComponent(parent_name);
+            UIComp* parent = find_parent(parent_name);
             if (parent && (parent == comp || comp->IsAncestorOf(parent))) {
                 // A parent chain that returns to the component would never end.
                 SERVICE_POPUP(1, "Component '%s' can't have '%s' as its parent in '%s'; it stays at the root.",
@@ -325,8 +420,11 @@ bool UISet::LoadFromMemory(const char* xml_text) {
 }
 
 String UISet::WriteXml() const {
-    String text;
-    text.AppendFormat("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n\t<array id=\"COMPONENTS\">\n");
+    // Many components share a template: each template text is made once for the file.
+    const UITemplateTextScope template_texts;
+    // The file is gathered in one growing text and copied into the String at the end.
+    std::string text = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n\t<array id=\"COMPONENTS\">\n";
+    String node;
     for (int i = 0; i < components.Count(); i++) {
         UIComp* comp = components[i];
         if (!comp->save_to_ui_xml) continue;
@@ -335,12 +433,14 @@ String UISet::WriteXml() const {
                           "You can't have permanent components parented to temporary components while saving UI. UI "
                           "Will be broken.");
         }
-        text.AppendFormat("\t\t<node\n");
-        comp->WriteProperties(&text);
-        text.AppendFormat("\t\t/>\n\n");
+        text += "\t\t<node\n";
+        node = String();
+        comp->WriteProperties(&node);
+        text += node.c_str();
+        text += "\t\t/>\n\n";
     }
-    text.AppendFormat("\t</array>\n</root>\n");
-    return text;
+    text += "\t</array>\n</root>\n";
+    return String(text.c_str());
 }
 
 void UISet::SaveToFile(const char* path) const {

@@ -2,6 +2,7 @@
 // Descriptors never own the values they describe; the component does.
 #include "framework/ui/ui_value.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +61,40 @@ void SplitPair(const char* text, char* first, char* second) {
     if (!CopyNumberPart(NextPart(text, &next), first)) first[0] = '\0';
     if (next && !CopyNumberPart(NextPart(next, &next), second)) second[0] = '\0';
 }
+
+// Writes value as printf's "%g" writes it (six significant digits, the C locale's point) and
+// returns the end of the text, which is not terminated. buffer holds at least 32 bytes.
+char* WriteG(char* buffer, double value) {
+    return std::to_chars(buffer, buffer + 31, value, std::chars_format::general, 6).ptr;
+}
+
+char* WriteInt(char* buffer, int32_t value) { return std::to_chars(buffer, buffer + 15, value).ptr; }
+
+// The number atof reads from the text. The plain decimal forms (an optional minus, digits with
+// an optional point and exponent) are read by from_chars, which rounds them exactly as strtod
+// does; every other form (blanks, a plus, hexadecimal, inf, nan, out of range) goes to atof.
+double ReadDouble(const char* text) {
+    const char* digits = text[0] == '-' ? text + 1 : text;
+    const bool plain = (digits[0] >= '0' && digits[0] <= '9') ||
+                       (digits[0] == '.' && digits[1] >= '0' && digits[1] <= '9');
+    if (plain) {
+        double value = 0.0;
+        const std::from_chars_result read =
+            std::from_chars(text, text + strlen(text), value, std::chars_format::general);
+        if (read.ec == std::errc() && *read.ptr != 'x' && *read.ptr != 'X') return value;
+    }
+    return atof(text);
+}
+
+// The text [buffer, end) as a String.
+String TextOf(char* buffer, char* end) {
+    *end = '\0';
+    return String(buffer);
+}
+
+// Whether the values of size bytes at the same member of both components are the same bytes:
+// the text form of a number depends on its bytes alone.
+bool SameBytes(const void* a, const void* b, size_t size) { return memcmp(a, b, size) == 0; }
 
 bool PartEquals(const TextPart& part, const char* element, size_t element_length) {
     return part.length == element_length && memcmp(part.start, element, element_length) == 0;
@@ -138,12 +173,15 @@ void UIValueBoolean::SetFromString(UIComp* comp, const char* text) const {
     *member.In<bool>(comp) = text && (strcmp(text, "1") == 0 || strcmp(text, "true") == 0);
 }
 
+bool UIValueBoolean::HoldsSameValue(const UIComp* a, const UIComp* b) const {
+    return SameBytes(member.In<bool>(a), member.In<bool>(b), sizeof(bool));
+}
+
 // ---- Integer (also the script form of Enumeration and Flags)
 
 String UIValueInteger::GetAsString(const UIComp* comp) const {
-    char buffer[64];
-    snprintf(buffer, sizeof(buffer), "%d", *member.In<int32_t>(comp));
-    return String(buffer);
+    char buffer[32];
+    return TextOf(buffer, WriteInt(buffer, *member.In<int32_t>(comp)));
 }
 
 bool UIValueInteger::PushToScript(const UIComp* comp, HSQUIRRELVM vm) const {
@@ -163,11 +201,19 @@ void UIValueInteger::SetFromString(UIComp* comp, const char* text) const {
     *member.In<int32_t>(comp) = ReadInt(text);
 }
 
+// Enumerations and flags too: their text is made from the number and the descriptor's names.
+bool UIValueInteger::HoldsSameValue(const UIComp* a, const UIComp* b) const {
+    return SameBytes(member.In<int32_t>(a), member.In<int32_t>(b), sizeof(int32_t));
+}
+
 // ---- Integer2: two int32 side by side
 
 String UIValueInteger2::GetAsString(const UIComp* comp) const {
     const int32_t* values = member.In<int32_t>(comp);
-    return String::Format("%d,%d", values[0], values[1]);
+    char buffer[32];
+    char* end = WriteInt(buffer, values[0]);
+    *end++ = ',';
+    return TextOf(buffer, WriteInt(end, values[1]));
 }
 
 bool UIValueInteger2::PushToScript(const UIComp*, HSQUIRRELVM) const { return false; }
@@ -183,12 +229,15 @@ void UIValueInteger2::SetFromString(UIComp* comp, const char* text) const {
     values[1] = ReadInt(second);
 }
 
+bool UIValueInteger2::HoldsSameValue(const UIComp* a, const UIComp* b) const {
+    return SameBytes(member.In<int32_t>(a), member.In<int32_t>(b), 2 * sizeof(int32_t));
+}
+
 // ---- Float
 
 String UIValueFloat::GetAsString(const UIComp* comp) const {
-    char buffer[64];
-    snprintf(buffer, sizeof(buffer), "%g", static_cast<double>(*member.In<float>(comp)));
-    return String(buffer);
+    char buffer[32];
+    return TextOf(buffer, WriteG(buffer, static_cast<double>(*member.In<float>(comp))));
 }
 
 bool UIValueFloat::PushToScript(const UIComp* comp, HSQUIRRELVM vm) const {
@@ -204,14 +253,21 @@ bool UIValueFloat::SetFromScript(UIComp* comp, HSQUIRRELVM vm, SQInteger index) 
 }
 
 void UIValueFloat::SetFromString(UIComp* comp, const char* text) const {
-    *member.In<float>(comp) = text ? static_cast<float>(atof(text)) : 0.0f;
+    *member.In<float>(comp) = text ? static_cast<float>(ReadDouble(text)) : 0.0f;
+}
+
+bool UIValueFloat::HoldsSameValue(const UIComp* a, const UIComp* b) const {
+    return SameBytes(member.In<float>(a), member.In<float>(b), sizeof(float));
 }
 
 // ---- Float2: two floats side by side
 
 String UIValueFloat2::GetAsString(const UIComp* comp) const {
     const float* values = member.In<float>(comp);
-    return String::Format("%g,%g", static_cast<double>(values[0]), static_cast<double>(values[1]));
+    char buffer[64];
+    char* end = WriteG(buffer, static_cast<double>(values[0]));
+    *end++ = ',';
+    return TextOf(buffer, WriteG(end, static_cast<double>(values[1])));
 }
 
 bool UIValueFloat2::PushToScript(const UIComp*, HSQUIRRELVM) const { return false; }
@@ -223,16 +279,19 @@ void UIValueFloat2::SetFromString(UIComp* comp, const char* text) const {
     char second[kMaxNumberPartLength + 1];
     SplitPair(text, first, second);
     float* values = member.In<float>(comp);
-    values[0] = static_cast<float>(atof(first));
-    values[1] = static_cast<float>(atof(second));
+    values[0] = static_cast<float>(ReadDouble(first));
+    values[1] = static_cast<float>(ReadDouble(second));
+}
+
+bool UIValueFloat2::HoldsSameValue(const UIComp* a, const UIComp* b) const {
+    return SameBytes(member.In<float>(a), member.In<float>(b), 2 * sizeof(float));
 }
 
 // ---- Double: stored as double, converted through float both ways
 
 String UIValueDouble::GetAsString(const UIComp* comp) const {
-    char buffer[64];
-    snprintf(buffer, sizeof(buffer), "%g", static_cast<double>(static_cast<float>(*member.In<double>(comp))));
-    return String(buffer);
+    char buffer[32];
+    return TextOf(buffer, WriteG(buffer, static_cast<double>(static_cast<float>(*member.In<double>(comp)))));
 }
 
 bool UIValueDouble::PushToScript(const UIComp* comp, HSQUIRRELVM vm) const {
@@ -248,15 +307,24 @@ bool UIValueDouble::SetFromScript(UIComp* comp, HSQUIRRELVM vm, SQInteger index)
 }
 
 void UIValueDouble::SetFromString(UIComp* comp, const char* text) const {
-    *member.In<double>(comp) = text ? static_cast<double>(static_cast<float>(atof(text))) : 0.0;
+    *member.In<double>(comp) = text ? static_cast<double>(static_cast<float>(ReadDouble(text))) : 0.0;
+}
+
+bool UIValueDouble::HoldsSameValue(const UIComp* a, const UIComp* b) const {
+    return SameBytes(member.In<double>(a), member.In<double>(b), sizeof(double));
 }
 
 // ---- Color: four floats r, g, b, a
 
 String UIValueColor::GetAsString(const UIComp* comp) const {
     const float* c = member.In<float>(comp);
-    return String::Format("%g,%g,%g,%g", static_cast<double>(c[0]), static_cast<double>(c[1]),
-                          static_cast<double>(c[2]), static_cast<double>(c[3]));
+    char buffer[128];
+    char* end = buffer;
+    for (int i = 0; i < 4; i++) {
+        if (i > 0) *end++ = ',';
+        end = WriteG(end, static_cast<double>(c[i]));
+    }
+    return TextOf(buffer, end);
 }
 
 bool UIValueColor::PushToScript(const UIComp* comp, HSQUIRRELVM vm) const {
@@ -293,13 +361,17 @@ void UIValueColor::SetFromString(UIComp* comp, const char* text) const {
         }
         char buffer[kMaxNumberPartLength + 1];
         const TextPart part = NextPart(next, &next);
-        parts[i] = CopyNumberPart(part, buffer) ? static_cast<float>(atof(buffer)) : 1.0f;
+        parts[i] = CopyNumberPart(part, buffer) ? static_cast<float>(ReadDouble(buffer)) : 1.0f;
         if (next && *next == '\0') {
             next = nullptr;
             ended_with_comma = true;
         }
     }
     for (int i = 0; i < 4; i++) c[i] = parts[i];
+}
+
+bool UIValueColor::HoldsSameValue(const UIComp* a, const UIComp* b) const {
+    return SameBytes(member.In<float>(a), member.In<float>(b), 4 * sizeof(float));
 }
 
 // ---- String and File
@@ -324,6 +396,14 @@ void UIValueString::SetFromString(UIComp* comp, const char* text) const {
     *member.In<String>(comp) = ResolveEscapes(text);
 }
 
+// Both without text, or both with the same characters.
+bool UIValueString::HoldsSameValue(const UIComp* a, const UIComp* b) const {
+    const String* x = member.In<String>(a);
+    const String* y = member.In<String>(b);
+    if (!x->text || !y->text) return !x->text && !y->text;
+    return x->length == y->length && memcmp(x->text, y->text, static_cast<size_t>(x->length)) == 0;
+}
+
 void UIValueString::SetFromFileText(UIComp* comp, const char* text) const { member.In<String>(comp)->Assign(text); }
 
 // ---- Enumeration: an index into a comma-separated list
@@ -336,7 +416,9 @@ String UIValueEnumeration::GetAsString(const UIComp* comp) const {
         const TextPart part = NextPart(next, &next);
         if (i != value) continue;
         if (part.length > kMaxEnumerationWrittenLength) return String();
-        return String::Format("%.*s", static_cast<int>(part.length), part.start);
+        char buffer[kMaxEnumerationWrittenLength + 1];
+        memcpy(buffer, part.start, part.length);
+        return TextOf(buffer, buffer + part.length);
     }
     return String();
 }
@@ -407,6 +489,11 @@ bool UIValueResource::SetFromScript(UIComp* comp, HSQUIRRELVM vm, SQInteger inde
     if (!ReadString(vm, index, &text)) return false;
     SetFromString(comp, text);
     return true;
+}
+
+// Every resource member is a handle whose text form is read from the handle alone.
+bool UIValueResource::HoldsSameValue(const UIComp* a, const UIComp* b) const {
+    return SameBytes(member.In<void*>(a), member.In<void*>(b), sizeof(void*));
 }
 
 // ---- Bitmap
@@ -496,6 +583,11 @@ bool UIValueUIComponent::SetFromScript(UIComp*, HSQUIRRELVM, SQInteger) const { 
 // The component of that name in the same screen; a component without a screen refers to none.
 void UIValueUIComponent::SetFromString(UIComp* comp, const char* text) const {
     *member.In<UIComp*>(comp) = (comp->screen && text) ? comp->screen->GetComp(text) : nullptr;
+}
+
+// The same component: the text form is its name.
+bool UIValueUIComponent::HoldsSameValue(const UIComp* a, const UIComp* b) const {
+    return SameBytes(member.In<UIComp*>(a), member.In<UIComp*>(b), sizeof(UIComp*));
 }
 
 // ---- ShaderEffect

@@ -91,6 +91,13 @@ public:
     // Whether UIComp::WriteProperties escapes the written text (String only; File is written
     // as it is).
     virtual bool IsEscapedInFiles() const { return false; }
+    // True only when both components (of the same kind) hold values that are certain to give
+    // the same text form, found without making the texts; false says nothing either way.
+    virtual bool HoldsSameValue(const UIComp* a, const UIComp* b) const {
+        (void)a;
+        (void)b;
+        return false;
+    }
 
     UIValueMember member;
     int32_t flags;
@@ -104,6 +111,7 @@ public:
     bool PushToScript(const UIComp* comp, HSQUIRRELVM vm) const override;
     bool SetFromScript(UIComp* comp, HSQUIRRELVM vm, SQInteger index) const override;
     void SetFromString(UIComp* comp, const char* text) const override;
+    bool HoldsSameValue(const UIComp* a, const UIComp* b) const override;
 };
 
 class UIValueInteger : public UIValue {
@@ -113,6 +121,7 @@ public:
     bool PushToScript(const UIComp* comp, HSQUIRRELVM vm) const override;
     bool SetFromScript(UIComp* comp, HSQUIRRELVM vm, SQInteger index) const override;
     void SetFromString(UIComp* comp, const char* text) const override;
+    bool HoldsSameValue(const UIComp* a, const UIComp* b) const override;
 };
 
 class UIValueInteger2 : public UIValue {
@@ -122,6 +131,7 @@ public:
     bool PushToScript(const UIComp* comp, HSQUIRRELVM vm) const override;
     bool SetFromScript(UIComp* comp, HSQUIRRELVM vm, SQInteger index) const override;
     void SetFromString(UIComp* comp, const char* text) const override;
+    bool HoldsSameValue(const UIComp* a, const UIComp* b) const override;
 };
 
 class UIValueFloat : public UIValue {
@@ -131,6 +141,7 @@ public:
     bool PushToScript(const UIComp* comp, HSQUIRRELVM vm) const override;
     bool SetFromScript(UIComp* comp, HSQUIRRELVM vm, SQInteger index) const override;
     void SetFromString(UIComp* comp, const char* text) const override;
+    bool HoldsSameValue(const UIComp* a, const UIComp* b) const override;
 };
 
 class UIValueFloat2 : public UIValue {
@@ -140,6 +151,7 @@ public:
     bool PushToScript(const UIComp* comp, HSQUIRRELVM vm) const override;
     bool SetFromScript(UIComp* comp, HSQUIRRELVM vm, SQInteger index) const override;
     void SetFromString(UIComp* comp, const char* text) const override;
+    bool HoldsSameValue(const UIComp* a, const UIComp* b) const override;
 };
 
 class UIValueDouble : public UIValue {
@@ -149,6 +161,7 @@ public:
     bool PushToScript(const UIComp* comp, HSQUIRRELVM vm) const override;
     bool SetFromScript(UIComp* comp, HSQUIRRELVM vm, SQInteger index) const override;
     void SetFromString(UIComp* comp, const char* text) const override;
+    bool HoldsSameValue(const UIComp* a, const UIComp* b) const override;
 };
 
 // Four floats r, g, b, a.
@@ -159,6 +172,7 @@ public:
     bool PushToScript(const UIComp* comp, HSQUIRRELVM vm) const override;
     bool SetFromScript(UIComp* comp, HSQUIRRELVM vm, SQInteger index) const override;
     void SetFromString(UIComp* comp, const char* text) const override;
+    bool HoldsSameValue(const UIComp* a, const UIComp* b) const override;
 };
 
 class UIValueString : public UIValue {
@@ -168,6 +182,7 @@ public:
     bool PushToScript(const UIComp* comp, HSQUIRRELVM vm) const override;
     bool SetFromScript(UIComp* comp, HSQUIRRELVM vm, SQInteger index) const override;
     void SetFromString(UIComp* comp, const char* text) const override;
+    bool HoldsSameValue(const UIComp* a, const UIComp* b) const override;
     void SetFromFileText(UIComp* comp, const char* text) const override;
     bool IsEscapedInFiles() const override { return true; }
 };
@@ -205,6 +220,8 @@ public:
     UIValueResource(UIValueMember m, int32_t f, int32_t k) : UIValue(m, f, k) {}
     bool PushToScript(const UIComp* comp, HSQUIRRELVM vm) const override;
     bool SetFromScript(UIComp* comp, HSQUIRRELVM vm, SQInteger index) const override;
+    // The same handle: the text form is read from the handle alone.
+    bool HoldsSameValue(const UIComp* a, const UIComp* b) const override;
 };
 
 // dr_bitmap_t* member; set through UIComp::SetBitmap.
@@ -255,6 +272,7 @@ public:
     bool PushToScript(const UIComp* comp, HSQUIRRELVM vm) const override;
     bool SetFromScript(UIComp* comp, HSQUIRRELVM vm, SQInteger index) const override;
     void SetFromString(UIComp* comp, const char* text) const override;
+    bool HoldsSameValue(const UIComp* a, const UIComp* b) const override;
 };
 
 // ShaderEffect* member; only UI shader effects are found.

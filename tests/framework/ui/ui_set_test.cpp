@@ -1,5 +1,6 @@
 // UI sets: loading UI files with templates and forward parent references, the exact file text
 // they write, removal and temporary components, resources by cache mode and script hooks.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -148,6 +149,41 @@ TEST_F(UISetTest, ParentsMayComeLaterInTheFileAndUnknownParentsLeaveTheRoot) {
     }
 }
 
+// "bA" and "af" have the same name hash; each parent is found by its own name all the same. Of
+// a repeated name, type or parent attribute the first is the one taken.
+TEST_F(UISetTest, ParentsAreFoundByNameWhenNameHashesCollideAndTheFirstOfARepeatedKeyCounts) {
+    UISet set("ui/hashes.xml");
+    ASSERT_TRUE(set.LoadFromMemory(
+        PROLOG "<root><array id=\"COMPONENTS\">"
+        "<node name=\"bA\" type=\"RECTANGLE\" />"
+        "<node name=\"af\" type=\"RECTANGLE\" />"
+        "<node name=\"under_af\" type=\"MARKER\" parent=\"af\" />"
+        "<node name=\"under_bA\" type=\"MARKER\" parent=\"bA\" />"
+        "<node name=\"twice\" name=\"other\" type=\"MARKER\" type=\"RECTANGLE\" parent=\"af\" parent=\"bA\" />"
+        "</array></root>"));
+    UIComp* b_upper = set.FindComponent("bA");
+    UIComp* af = set.FindComponent("af");
+    ASSERT_TRUE(b_upper && af);
+    ASSERT_EQ(b_upper->name_hash, af->name_hash);
+    struct Case {
+        const char* name;
+        UIComp* parent;
+        int32_t type;
+    } cases[] = {
+        {"under_af", af, UICOMP_MARKER},
+        {"under_bA", b_upper, UICOMP_MARKER},
+        {"twice", af, UICOMP_MARKER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UIComp* comp = set.FindComponent(c.name);
+        ASSERT_NE(nullptr, comp);
+        EXPECT_EQ(c.parent, comp->parent);
+        EXPECT_EQ(c.type, comp->type);
+    }
+    EXPECT_EQ(nullptr, set.FindComponent("other"));
+}
+
 TEST_F(UISetTest, AParentChainBackToTheComponentIsRefused) {
     UISet set("ui/loop.xml");
     ASSERT_TRUE(set.LoadFromMemory(
@@ -264,6 +300,44 @@ TEST_F(UISetTest, LoadThenSaveThenLoadIsAFixedPoint) {
     EXPECT_EQ(second.FindComponent("title")->user_string.c_str(), std::string("say \"hi\" to C:\\games"));
     EXPECT_EQ(second.FindComponent("title")->parent, second.FindComponent("frame"));
     EXPECT_EQ(std::string(second.WriteXml().c_str()), text);
+}
+
+// A value is left out when its text is the template's text, even when the numbers differ below
+// what the text shows, and written when only the text differs; a change to the template shows in
+// the next write.
+TEST_F(UISetTest, ValuesAreComparedWithTheTemplateByTheirText) {
+    UIComp* marker_template = ScreenManager::Instance().GetTemplate("DefaultMarker");
+    ASSERT_NE(nullptr, marker_template);
+    UISet set("ui/t.xml");
+    ASSERT_TRUE(set.LoadFromMemory(PROLOG "<root><array id=\"COMPONENTS\">"
+                                          "<node name=\"m\" type=\"MARKER\" />"
+                                          "</array></root>"));
+    UIComp* comp = set.FindComponent("m");
+    ASSERT_NE(nullptr, comp);
+    struct Case {
+        const char* what;
+        float template_x, comp_x;
+        const char* written;  // the position.x line, or null when it is left out
+    } cases[] = {
+        {"the same number", 0.1f, 0.1f, nullptr},
+        {"a number that differs below the text's digits", 0.1f, std::nextafter(0.1f, 1.0f), nullptr},
+        {"minus zero against zero", 0.0f, -0.0f, " position.x=\"-0\"\n"},
+        {"a different text", 0.1f, 0.2f, " position.x=\"0.2\"\n"},
+        {"the template changed since the last write", 0.2f, 0.1f, " position.x=\"0.1\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        marker_template->position_x = c.template_x;
+        comp->position_x = c.comp_x;
+        const std::string text = set.WriteXml().c_str();
+        const size_t at = text.find(" position.x=");
+        if (!c.written) {
+            EXPECT_EQ(std::string::npos, at) << text;
+        } else {
+            ASSERT_NE(std::string::npos, at) << text;
+            EXPECT_EQ(c.written, text.substr(at, strlen(c.written)));
+        }
+    }
 }
 
 TEST_F(UISetTest, PermanentChildrenOfTemporaryParentsAreWrittenWithAWarning) {

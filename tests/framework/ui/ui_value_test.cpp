@@ -3,6 +3,8 @@
 // names and exact lookups.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -224,6 +226,29 @@ TEST_F(UIValueTest, StoredValuesOfReadTexts) {
     UIValueFlags align(UI_MEMBER(UIComp, align), 0, kAlign);
     align.SetFromString(&comp, "HCENTER,VCENTER");
     EXPECT_EQ(UI_ALIGN_HCENTER | UI_ALIGN_VCENTER, comp.align);
+}
+
+// Numbers are read by the C library's rules and written in its "%g" form, whatever their form.
+TEST_F(UIValueTest, NumbersFollowTheCLibrarysReadingAndWriting) {
+    UIValueFloat real(UI_MEMBER(UIComp, alpha), 0);
+    UIValueColor color(UI_MEMBER(UIComp, color), 0);
+    const char* const texts[] = {"0.1",   "-0",   "-.5",    ".5e1",  "5.",      "1e",    "1e+",      "12abc",
+                                 " 2.5",  "+1.5", "0x10",   "-0x1p-2", "inf",   "-nan",  "1e-50",    "1e400",
+                                 "-1e400", "3.4028235e38", "1.17549435e-38", "1e-45", "123456789", "-",  "e5",
+                                 "0.000012345678", "999999.5", "1234567.5"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        ValueHolder comp;
+        real.SetFromString(&comp, text);
+        const float expected = static_cast<float>(atof(text));
+        EXPECT_EQ(0, memcmp(&expected, &comp.alpha, sizeof expected));
+        char printed[64];
+        snprintf(printed, sizeof printed, "%g", static_cast<double>(expected));
+        EXPECT_EQ(std::string(printed), Written(real, &comp));
+        const std::string colour_text = std::string(text) + "," + text + ",0.5," + text;
+        color.SetFromString(&comp, colour_text.c_str());
+        EXPECT_EQ(std::string(printed) + "," + printed + ",0.5," + printed, Written(color, &comp));
+    }
 }
 
 // Text of a UI file arrives with its escapes already resolved: it is stored as it is, while
@@ -517,6 +542,25 @@ TEST_F(UIValueTest, LookupsAreExact) {
     }
     EXPECT_EQ(nullptr, UICompPropertyRegistry::GetList(UICOMP_UNKNOWN));
     EXPECT_EQ(nullptr, UICompPropertyRegistry::GetList(UICOMP_TYPE_COUNT));
+}
+
+// Lookups stay exact when a kind's list grows after it was built: the new entry is found, the
+// first entry of a name still wins, and other kinds do not see it.
+TEST_F(UIValueTest, EntriesAppendedAfterBuildAreFound) {
+    UICompPropertyList* list = const_cast<UICompPropertyList*>(UICompPropertyRegistry::GetList(UICOMP_LIGHT));
+    ASSERT_NE(nullptr, list);
+    const UICompPropertyEntry* first = UICompPropertyRegistry::Find(UICOMP_LIGHT, "position.x");
+    ASSERT_NE(nullptr, first);
+    const UIValue* first_descriptor = first->descriptor;
+    UIValue* late = new UIValueFloat(UI_MEMBER(UIComp, alpha), 0);
+    UICompPropertyRegistry::Append(list, "late_entry", late);
+    UICompPropertyRegistry::Append(list, "position.x", new UIValueFloat(UI_MEMBER(UIComp, alpha), 0));
+    const UICompPropertyEntry* found = UICompPropertyRegistry::Find(UICOMP_LIGHT, "late_entry");
+    ASSERT_NE(nullptr, found);
+    EXPECT_EQ(late, found->descriptor);
+    EXPECT_EQ(first_descriptor, UICompPropertyRegistry::Find(UICOMP_LIGHT, "position.x")->descriptor);
+    EXPECT_EQ(nullptr, UICompPropertyRegistry::Find(UICOMP_MARKER, "late_entry"));
+    EXPECT_EQ(nullptr, UICompPropertyRegistry::Find(UICOMP_LIGHT, "late_entr"));
 }
 
 TEST_F(UIValueTest, BuildOnceClearEmpties) {
