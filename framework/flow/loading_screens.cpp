@@ -9,6 +9,7 @@
 #include "engine/core/dr_event.h"
 #include "engine/core/program.h"
 #include "engine/core/service_messages.h"
+#include "engine/core/threading.h"
 #include "framework/flow/account_manager.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/program_info.h"
@@ -17,6 +18,7 @@
 #include "framework/screens/profile_services.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/stage.h"
+#include "framework/ui/ui_comp.h"
 
 namespace {
 
@@ -40,6 +42,14 @@ void Sleep(int milliseconds) {
     if (dr && dr->threading && dr->threading->DR_Threading_Sleep) dr->threading->DR_Threading_Sleep(milliseconds);
 }
 
+// The longest pause of a main-thread update for the "Loader" thread while the screens load.
+constexpr int kLoaderPauseMilliseconds = 25;
+
+// Lets another thread that is ready to run have the processor, without waiting for a timer.
+void Yield() {
+    if (dr && dr->threading && dr->threading->DR_Threading_Yield) dr->threading->DR_Threading_Yield();
+}
+
 void Call(const char* command, const char* parameter) {
     if (dr && dr->DR_Call) dr->DR_Call(command, parameter);
 }
@@ -53,6 +63,15 @@ int PlayerOfStartKey(int32_t key) {
         case 1012: case 1018: return 3;
         default: return -1;
     }
+}
+
+// The screen's "backdrop" is a plain rectangle stretched over the whole screen, shown, with
+// full alpha and normal blending: nothing below it shows through.
+bool BackdropCoversScreen(const Screen& screen) {
+    const UIComp* backdrop = screen.GetComp("backdrop");
+    return backdrop && backdrop->type == UICOMP_RECTANGLE && backdrop->IsVisible() &&
+           backdrop->visibility_animation_state == 0 && backdrop->scale_type == UI_SCALE_STRETCH_TO_COVER_SCREEN &&
+           backdrop->color[3] >= 1.0f && backdrop->blend_mode == UI_BLEND_NORMAL && !backdrop->shader_effect;
 }
 
 ScreenLoading g_screen_loading;
@@ -85,9 +104,11 @@ void LoaderThreadMain(void* data) {
     g_steps.initialize();
     if (!CobaltfernFramework::IsQuitRequested()) {
         g_steps.load_engine_assets();
+        // One screen at a time, with a quit check and a yield between them (a sleep would
+        // add the timer's delay for each of the screens).
         while (!CobaltfernFramework::IsQuitRequested()) {
             if (g_steps.preload_one_screen()) break;
-            Sleep(1);
+            Yield();
         }
     }
     // The last action: the main thread and Shutdown wait for this mark.
@@ -231,6 +252,7 @@ void ScreenLoading::OnDraw() {
 void ScreenLoading::OnEnter() {
     ScreenLoadingBase::OnEnter();
     finished = false;
+    opaque = false;  // until it is fully in again
     AccountManager::Instance().SetStartupLoadingFinished(false);
     if (Stage* stage = CobaltfernFramework::Instance().main_stage) {
         stage->SetOwnerThread();
@@ -246,8 +268,21 @@ void ScreenLoading::OnEnter() {
 void ScreenLoading::OnUpdate(float dt) {
     ScreenManager& manager = Manager();
     const bool inline_loading = InlineLoading();
-    // The "Loader" thread gets the processor while the screens still load.
-    if (!manager.all_screens_preloaded && !inline_loading) Sleep(25);
+    // Once in, a backdrop over the whole screen at full alpha hides the screens below it
+    // ("Background"), which are then not drawn.
+    opaque = !leaving && transition_phase >= 1.0f && BackdropCoversScreen(*this);
+    // The "Loader" thread gets the processor while the screens still load; before it has
+    // started (the push of this screen and the update that starts it) there is none to give it
+    // to. The frame holds the main thread's access, which the loader asks for at times: the
+    // pause ends once it waits for it, and it takes the access at the frame's end.
+    if (!manager.all_screens_preloaded && !inline_loading) {
+        const CobaltfernFramework& framework = CobaltfernFramework::Instance();
+        for (int slept = 0; slept < kLoaderPauseMilliseconds && framework.IsLoaderThreadRunning() &&
+                            DRI_GetMainThreadAccessCount() == 0;
+             slept++) {
+            Sleep(1);
+        }
+    }
     // A stopped screen holds only the hand-over: the loading goes on behind it, so that the
     // key that ends the stop (taken once every screen is loaded) can come.
     if (!stopped) {

@@ -23,6 +23,7 @@
 #include "game/modules/gloomkin_game.h"
 #include "game/saves/profile_manager.h"
 #include "game/screens/game_screens.h"
+#include "platform/linux/linux_options.h"
 #include "platform/linux/linux_shell.h"
 
 namespace {
@@ -97,7 +98,13 @@ void ProgramUpdate(float dt) {
     CobaltfernFramework::Instance().Update(dt);
 }
 
-void ProgramDraw(float dt) { CobaltfernFramework::Instance().Draw(dt); }
+void ProgramDraw(float dt) {
+    CobaltfernFramework::Instance().Draw(dt);
+    // With --until-menu the run ends once the frame drawing the main menu is shown.
+    if (DRI_LinuxOptions.until_menu && ScreenManager::Instance().IsNamedScreenInStack("MainMenu")) {
+        DRI_MarkLinuxMenuDrawn();
+    }
+}
 
 int ProgramHandleEvent(dr_event_t* event) {
     if (event->type == DR_EVENT_PARAMETERS_CHECK) {

@@ -68,6 +68,7 @@ const char* const kOptionLines[] = {
     "  --screenshot FILE   write the last frame to FILE (.png, or .jpg/.jpeg for JPEG)",
     "  --timeout SECONDS   stop after this long, above 0 and at most 1000000 (exit code 5)",
     "  --log FILE          write a copy of the log to FILE",
+    "  --until-menu        exit after the first frame that shows the main menu",
     "  --answer TEXT       the next answer of a text prompt or the file dialog (up to 64, in order)",
 };
 
@@ -131,6 +132,10 @@ bool DRI_ParseLinuxOptions(int argc, char** argv, LinuxOptions* options) {
         }
         if (strcmp(arg, "--version") == 0) {
             options->version = true;
+            continue;
+        }
+        if (strcmp(arg, "--until-menu") == 0) {
+            options->until_menu = true;
             continue;
         }
         const char** text_value = nullptr;

@@ -20,6 +20,7 @@ struct LinuxOptions {
     const char* screenshot;  // --screenshot FILE: the last frame, PNG or JPEG by the extension
     double timeout;          // --timeout SECONDS: stop after this long, 0 when not given
     const char* log;         // --log FILE: copy of the log lines
+    bool until_menu;         // --until-menu: end after the first frame that shows the main menu
     bool help;               // --help or -h: print the options and stop
     bool version;            // --version: print the versions and stop
     // --answer TEXT, repeatable: the answers the text prompts and the file dialog take, in order.

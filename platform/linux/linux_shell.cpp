@@ -42,6 +42,7 @@ struct Shell {
     dr_screenshot_t screenshot;
     bool quit_requested;      // window close or the window system's quit
     int frames;               // frames run
+    bool menu_drawn;          // the program drew its main menu in the frame just run
 };
 
 Shell shell;
@@ -217,7 +218,8 @@ double ShellSeconds() {
 // One refresh after another until something ends the frames.
 EndReason RunFrames(const LinuxOptions& options, bool headless) {
     int target = options.frames;
-    if (headless && target == 0) target = DRI_LINUX_DEFAULT_HEADLESS_FRAMES;
+    // --until-menu alone runs until the menu, however many frames the loading takes.
+    if (headless && target == 0 && !options.until_menu) target = DRI_LINUX_DEFAULT_HEADLESS_FRAMES;
     const double fixed_dt = options.dt > 0.0 ? options.dt : headless ? 1.0 / 60.0 : 0.0;
     for (;;) {
         PollEvents();
@@ -236,6 +238,11 @@ EndReason RunFrames(const LinuxOptions& options, bool headless) {
         if (result == DRI_FRAME_STOPPED) return END_ENGINE_STOPPED;
         shell.frames++;
         if (result == DRI_FRAME_LAST) return END_ENGINE_STOPPED;
+        if (options.until_menu && shell.menu_drawn) {
+            fprintf(stderr, "gloomkin: the main menu was drawn in frame %d, %.3f s after the start.\n", shell.frames,
+                    ShellSeconds());
+            return END_FRAME_COUNT;
+        }
         if (target > 0 && shell.frames >= target) return END_FRAME_COUNT;
         // A window without vertical sync is held to its refresh rate (60 when unknown).
         if (!headless && SDL_GL_GetSwapInterval() == 0) {
@@ -365,6 +372,8 @@ bool DRI_PlatformRunFrame() {
 }
 
 const char* DRI_PlatformGetCommandLine() { return command_line; }
+
+void DRI_MarkLinuxMenuDrawn() { shell.menu_drawn = true; }
 
 void DRI_SetLinuxStopHandler(void (*handler)()) { stop_handler = handler; }
 

@@ -46,6 +46,11 @@ struct dr_linux_program_info_t {
 };
 void DRI_SetLinuxProgramInfo(const dr_linux_program_info_t* info);
 
+// The program says that the frame it is drawing shows its main menu. With --until-menu the
+// shell ends the frames once that frame is shown (exit code 0), after a line on stderr naming
+// the frame and the seconds since the start; without it the mark changes nothing.
+void DRI_MarkLinuxMenuDrawn();
+
 // Called from the signal handler when a stop (SIGINT, SIGTERM or the time-out) arrives,
 // before the frame returns: the program asks its running scripts to stop. It must be safe
 // in a signal handler. Set before DRI_RunLinuxShell.

@@ -1,6 +1,7 @@
 // The "Loading" screen: start-up on the "Loader" thread (or on the main thread with
 // NO_MULTITHREADED_LOADING), the hand-over once, the stop for a key with STOP_AT_LOADING_SCREEN
 // and a quit during start-up that ends the loader at its next check.
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/loading_screens.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/ui/ui_comp.h"
+#include "framework/ui/ui_set.h"
 #include "tests/support/test_engine.h"
 
 namespace loading_screen_test {
@@ -230,6 +233,105 @@ TEST_F(LoaderThreadTest, AQuitDuringStartUpStopsAtTheNextCheckAndTheLoaderEnds) 
         EXPECT_EQ(Count("preload"), 0);
         EXPECT_EQ(Count("finish"), 0);
     }
+}
+
+// Once fully in, a loading screen whose backdrop is a shown rectangle over the whole screen at
+// full alpha hides the screens below it, which are then not drawn; while it fades in or leaves,
+// or with a backdrop that lets them show through, they are drawn.
+TEST_F(LoaderThreadTest, CoversTheScreensBelowOnlyWhileFullyInOverAnOpaqueBackdrop) {
+    struct Case {
+        const char* what;
+        const char* backdrop_type;  // the component "backdrop"'s type; null: none
+        float alpha;
+        int32_t scale_type;
+        bool visible;
+        int32_t blend_mode;
+        float transition_phase;
+        bool leaving;
+        bool opaque;
+    };
+    const int32_t cover = UI_SCALE_STRETCH_TO_COVER_SCREEN;
+    const Case cases[] = {
+        {"fully in", "RECTANGLE", 1.0f, cover, true, UI_BLEND_NORMAL, 1.0f, false, true},
+        {"fading in", "RECTANGLE", 1.0f, cover, true, UI_BLEND_NORMAL, 0.5f, false, false},
+        {"just pushed", "RECTANGLE", 1.0f, cover, true, UI_BLEND_NORMAL, 0.0f, false, false},
+        {"leaving", "RECTANGLE", 1.0f, cover, true, UI_BLEND_NORMAL, 1.0f, true, false},
+        {"no backdrop", nullptr, 1.0f, cover, true, UI_BLEND_NORMAL, 1.0f, false, false},
+        {"a text, not a rectangle", "TEXTBOX", 1.0f, cover, true, UI_BLEND_NORMAL, 1.0f, false, false},
+        {"translucent", "RECTANGLE", 0.5f, cover, true, UI_BLEND_NORMAL, 1.0f, false, false},
+        {"not over the whole screen", "RECTANGLE", 1.0f, UI_SCALE_ACTUAL_SIZE, true, UI_BLEND_NORMAL, 1.0f, false,
+         false},
+        {"hidden", "RECTANGLE", 1.0f, cover, false, UI_BLEND_NORMAL, 1.0f, false, false},
+        {"added light", "RECTANGLE", 1.0f, cover, true, UI_BLEND_ADDITIVE, 1.0f, false, false},
+    };
+    UseFeatures("NO_MULTITHREADED_LOADING");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string xml = "<?xml version=\"1.0\"?>\n<root><array id=\"COMPONENTS\">";
+        if (c.backdrop_type) xml += std::string("<node name=\"backdrop\" type=\"") + c.backdrop_type + "\" />";
+        xml += "</array></root>\n";
+        UISet set("ui/loading-test.xml");
+        ASSERT_TRUE(set.LoadFromMemory(xml.c_str()));
+        if (UIComp* backdrop = set.FindComponent("backdrop")) {
+            backdrop->color[3] = c.alpha;
+            backdrop->scale_type = c.scale_type;
+            backdrop->visible = c.visible;
+            backdrop->blend_mode = c.blend_mode;
+        }
+        loading_->ui_set = &set;
+        loading_->transition_phase = c.transition_phase;
+        loading_->leaving = c.leaving;
+        loading_->OnUpdate(0.0f);
+        EXPECT_EQ(c.opaque, loading_->opaque);
+        loading_->ui_set = nullptr;
+    }
+}
+
+std::atomic<int> g_loader_gate{0};  // 0: the loader's Initialize waits; 1: it goes on; 2: it
+                                    // first takes the main thread's access
+std::atomic<int> g_main_thread_sleeps{0};
+
+void CountMainThreadSleep(int milliseconds) {
+    if (DR_Threading_IsMainThread()) g_main_thread_sleeps += milliseconds;
+}
+
+void GatedInitialize() {
+    Step("initialize");
+    if (DR_Threading_IsMainThread()) return;  // loading inline: nothing to wait for
+    int gate = 0;
+    while ((gate = g_loader_gate.load()) == 0) DR_Threading_Yield();
+    if (gate == 2) {
+        DR_Threading_LockMainThreadAccess();
+        DR_Threading_UnlockMainThreadAccess();
+    }
+}
+
+// The update of the loading screen pauses for the loader only while the loader runs and does not
+// wait for the main thread's access, which the frame holds: never before the loader started, and
+// not while the loader waits for that access.
+TEST_F(LoaderThreadTest, PausesForTheLoaderOnlyWhileItRunsAndDoesNotWaitForTheMainThread) {
+    UseFeatures("");  // the loader thread, whatever features an earlier test left on
+    engine_.Patch(&dr_api_t::threading)->DR_Threading_Sleep = CountMainThreadSleep;
+    SetLoaderSteps({RecordRegister, GatedInitialize, RecordAssets, RecordFinish, RecordPreload});
+    g_loader_gate = 0;
+    g_main_thread_sleeps = 0;
+    loading_->OnUpdate(0.0f);
+    ASSERT_TRUE(CobaltfernFramework::Instance().IsLoaderThreadRunning());
+    EXPECT_EQ(0, g_main_thread_sleeps.load()) << "no pause before the loader started";
+
+    loading_->OnUpdate(0.0f);
+    EXPECT_EQ(25, g_main_thread_sleeps.load()) << "the pause while the loader works";
+
+    // The frame holds the main thread's access; the loader asks for it.
+    DRI_LockMainThreadAccess();
+    g_loader_gate = 2;
+    while (DRI_GetMainThreadAccessCount() == 0) DR_Threading_Yield();
+    g_main_thread_sleeps = 0;
+    loading_->OnUpdate(0.0f);
+    EXPECT_EQ(0, g_main_thread_sleeps.load()) << "no pause while the loader waits for the access";
+    DRI_UnlockMainThreadAccess();
+    WaitForLoader();
+    EXPECT_EQ(Count("initialize"), 1);
 }
 
 }  // namespace loading_screen_test

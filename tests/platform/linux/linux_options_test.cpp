@@ -103,6 +103,29 @@ TEST(LinuxOptionsTest, ParsesHelpVersionAndLaunchUri) {
     }
 }
 
+// --until-menu is a flag of its own beside the others; it takes no value.
+TEST(LinuxOptionsTest, ParsesUntilMenu) {
+    struct Case {
+        std::vector<const char*> args;
+        bool ok, until_menu;
+        int frames;
+    } cases[] = {
+        {{}, true, false, 0},
+        {{"--until-menu"}, true, true, 0},
+        {{"--headless", "--until-menu", "--frames", "7"}, true, true, 7},
+        {{"--until-menu", "1"}, false, true, 0},
+        {{"--until-menus"}, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Line(c.args));
+        ParseResult r = Parse(c.args);
+        EXPECT_EQ(c.ok, r.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(c.until_menu, r.options.until_menu);
+        EXPECT_EQ(c.frames, r.options.frames);
+    }
+}
+
 TEST(LinuxOptionsTest, ScreenshotFormatFollowsTheExtension) {
     struct Case {
         const char* path;

@@ -1,0 +1,66 @@
+// --until-menu on the real program, in child processes on a copy of the project's content: the
+// run goes through the loading screen to the first frame that shows the main menu and ends
+// there with exit code 0, after a line naming that frame; a frame count reached first ends it
+// before the menu, and --help lists the option.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/gloomkin_child_run.h"
+
+namespace {
+
+using namespace gloomkin_child_run;
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kChildEnvironment = {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
+                                                    "ASAN_OPTIONS=detect_leaks=0"};
+
+class UntilMenuRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
+        ASSERT_TRUE(directory_.Valid());
+        fs::copy(fs::canonical(BuildDirectory() / "res"), directory_.Res(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+    RunDirectory directory_;
+};
+
+// The run ends on the menu's first frame: the frame the line names is the run's last, the
+// loading screen handed over to the menu before it, and nothing went wrong on the way.
+TEST_F(UntilMenuRunTest, EndsOnTheFirstFrameOfTheMainMenu) {
+    const ChildRun run = RunGloomkin(directory_, {"--until-menu", "--timeout", "120"}, kChildEnvironment);
+    ASSERT_EQ(0, run.exit_code) << run.output;
+    std::smatch drawn, frames;
+    ASSERT_TRUE(std::regex_search(run.output, drawn, std::regex("the main menu was drawn in frame (\\d+), ")))
+        << run.output;
+    ASSERT_TRUE(std::regex_search(run.output, frames, std::regex("gloomkin: (\\d+) frames\\.")))
+        << run.output;
+    EXPECT_EQ(drawn[1].str(), frames[1].str());
+    // The loading screen stands for its minimum second (60 frames of 1/60 s) before the menu.
+    EXPECT_GT(std::stoi(drawn[1].str()), 60);
+    EXPECT_EQ("", run.MissingInOrder({"Program initialization OK.", "Loading screen: LoadingReady.",
+                                      "ORMEL Shutdown."}));
+    EXPECT_EQ(0, run.CountProblems("[ERROR]")) << run.log;
+}
+
+// A frame count that comes first ends the run before the menu, as without the option.
+TEST_F(UntilMenuRunTest, AnEarlierFrameCountEndsTheRunFirst) {
+    const ChildRun run = RunGloomkin(directory_, {"--until-menu", "--frames", "3"}, kChildEnvironment);
+    EXPECT_EQ(0, run.exit_code) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("gloomkin: 3 frames.")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("the main menu was drawn")) << run.output;
+    EXPECT_EQ(0, run.Count("Loading screen: LoadingReady."));
+}
+
+TEST_F(UntilMenuRunTest, HelpListsTheOption) {
+    const ChildRun run = RunGloomkin(directory_, {"--help"}, kChildEnvironment);
+    EXPECT_EQ(0, run.exit_code) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("\n  --until-menu ")) << run.output;
+}
+
+}  // namespace
