@@ -180,9 +180,12 @@ void ActorAIBase::OnDeathStart(SOActor* actor) {
 void ActorAIBase::OnCommand(SOActor* actor, Command* command) {
     ActorAI::OnCommand(actor, command);
     if (!actor || !command || !command->command_word) return;
+    // The word's name is looked up once (each lookup takes the registry's lock), then compared.
+    const char* word = GetCommandWordName(command->command_word);
+    auto Is = [word](const char* name) { return word && strcmp(word, name) == 0; };
     GloomkinAIState* state = GetState(actor);
     Stage* stage = actor->stage;
-    if (IsCommandWord(command, "create_decal")) {
+    if (Is("create_decal")) {
         const char* decal = command->parameters ? command->parameters->GetKeyValueString("decal", "") : "";
         DecalType* type = decal && decal[0] ? DecalType::GetTypeById(decal) : nullptr;
         if (type && stage) {
@@ -190,16 +193,16 @@ void ActorAIBase::OnCommand(SOActor* actor, Command* command) {
             const float angle = static_cast<float>(rand()) / 2147483647.0f;
             CreateDecal(stage, type, StagePosition(actor), white, 0, angle, CommandFloat(command, "scale", 1.0f));
         }
-    } else if (IsCommandWord(command, "flash")) {
+    } else if (Is("flash")) {
         if (!state) return;
         state->flash_time = CommandFloat(command, "flash_length", 1.0f) * 6.0f;
         const color_t white = {1, 1, 1, 1};
         const color_t color = command->parameters ? command->parameters->GetKeyValueColor("flash_color", white) : white;
         state->flash_color[0] = color.r, state->flash_color[1] = color.g;
         state->flash_color[2] = color.b, state->flash_color[3] = color.a;
-    } else if (IsCommandWord(command, "custom_heal")) {
+    } else if (Is("custom_heal")) {
         if (GetCombatServices().on_custom_heal_command) GetCombatServices().on_custom_heal_command(actor, command);
-    } else if (IsCommandWord(command, "spawn_puddle")) {
+    } else if (Is("spawn_puddle")) {
         const vec3_t at = StagePosition(actor);
         if (!stage || !stage->IsSpawnPointFree(at.x, at.y, at.z)) return;
         const char* name = command->parameters ? command->parameters->GetKeyValueString("damager_thing_type", "") : "";
@@ -212,7 +215,7 @@ void ActorAIBase::OnCommand(SOActor* actor, Command* command) {
         DamagerThingManager::Add(DamagerThing::Make(actor, type, at.x, at.y, CommandFloat(command, "size", 0.0f),
                                                     CommandFloat(command, "damage", 0.0f),
                                                     CommandFloat(command, "duration", 0.0f)));
-    } else if (IsCommandWord(command, "set_immunities")) {
+    } else if (Is("set_immunities")) {
         if (!state) return;
         state->damage_immunities.Clear();
         for (int type = 0; type < GetDamageTypeCount(); type++) {
@@ -221,7 +224,7 @@ void ActorAIBase::OnCommand(SOActor* actor, Command* command) {
                 state->damage_immunities.Add(DamageTypeModifier{type, 0.0f, 1, 0.0f});
             }
         }
-    } else if (IsCommandWord(command, "reset_or_add_status_effect")) {
+    } else if (Is("reset_or_add_status_effect")) {
         if (!state || !stage || actor->attributes.hit_points <= 0.0f) return;
         if (state->actor_kind != ACTOR_KIND_PLAYER && state->actor_kind != ACTOR_KIND_UNIT) return;
         KeyValueStore* values = command->parameters;

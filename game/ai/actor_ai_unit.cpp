@@ -434,8 +434,11 @@ bool ActorAIUnit::BlocksActor(SOActor* actor, SOActor* other) {
 void ActorAIUnit::OnCommand(SOActor* actor, Command* command) {
     ActorAIBehavioralBase::OnCommand(actor, command);
     if (!actor || !command || !command->command_word) return;
+    // The word's name is looked up once (each lookup takes the registry's lock), then compared.
+    const char* word = GetCommandWordName(command->command_word);
+    auto Is = [word](const char* name) { return word && strcmp(word, name) == 0; };
     UnitAIState* state = SOActor::GetUnitAIState(actor);
-    if (IsCommandWord(command, "birth_timer")) {
+    if (Is("birth_timer")) {
         if (command->boolean_value) {
             actor->SetActorFlag(ACTOR_FLAG_SOLID, false);
             SetBehaviorEnabledByName(actor, "AvoidFriends", false);
@@ -445,7 +448,7 @@ void ActorAIUnit::OnCommand(SOActor* actor, Command* command) {
         const float length = std::sqrt(move.x * move.x + move.y * move.y + move.z * move.z);
         if (length > 0.0f) move = vec3_t{move.x / length, move.y / length, move.z / length};
         birth_move = move;
-    } else if (IsCommandWord(command, "follow_path")) {
+    } else if (Is("follow_path")) {
         KeyValue* value = actor->key_values.FindKeyValuePath("path");
         KeyValuePath* path = value ? dynamic_cast<KeyValuePath*>(value) : nullptr;
         if (!path) return;
@@ -454,17 +457,17 @@ void ActorAIUnit::OnCommand(SOActor* actor, Command* command) {
         path_speed_mul = actor->key_values.GetKeyValueFloat("path_speed_mul", 1.0f);
         path_speed_mul_increase = actor->key_values.GetKeyValueFloat("path_speed_mul_increase", 0.0f);
         if (follow_path) path_follower.SetFromPathNodes(path->path);
-    } else if ((IsCommandWord(command, "enemy_damaged") && aggro_on_friend_damaged) ||
-               (IsCommandWord(command, "player_damaged") && aggro_on_player_damaged)) {
+    } else if ((Is("enemy_damaged") && aggro_on_friend_damaged) ||
+               (Is("player_damaged") && aggro_on_player_damaged)) {
         StageObject* object = static_cast<StageObject*>(command->object.Get());
         if (object && object->type == SO_TYPE_ACTOR) TryAggro(actor, static_cast<SOActor*>(object), 160000.0f);
-    } else if (IsCommandWord(command, "player_started_hold_interaction") && aggro_on_player_hold_interaction) {
+    } else if (Is("player_started_hold_interaction") && aggro_on_player_hold_interaction) {
         if (state) state->aggro_cooldown = -1.0f;
         StageObject* object = static_cast<StageObject*>(command->object.Get());
         if (object && object->type == SO_TYPE_ACTOR) TryAggro(actor, static_cast<SOActor*>(object), 160000.0f);
-    } else if (IsCommandWord(command, "override_time_since_last_attack")) {
+    } else if (Is("override_time_since_last_attack")) {
         if (state) state->time_since_last_attack = command->float_value;
-    } else if (IsCommandWord(command, "repair_armor")) {
+    } else if (Is("repair_armor")) {
         if (!state || static_cast<int32_t>(state->shield_points) < 1) return;
         const float old_points = state->shield_points;
         const KeyValueStore* p = command->parameters;

@@ -41,18 +41,21 @@ void AIBehaviorTargetFinder::Think(SOActor* actor, float) {
     const vec3_t position = UnitPosition(actor);
     SOActor* nearest = nullptr;
     float best = 0.0f;
+    const float reach = BaseReach(actor) + ActorCombat::GetHitArea(actor, 0) + actor->collider_bounds.radius_xy;
     const PlayerManager& players = GloomkinGame::Instance().players;
     for (int i = 0; i < players.count; i++) {
         SOActor* player = players.GetControllablePlayer(i);
-        if (!player || !stage->HasLineOfSightBetweenActors(actor, player, kSightFilter)) continue;
+        if (!player) continue;
+        // The nearest player in sight is the target only within reach, so a player out of reach,
+        // or farther than the nearest seen so far, needs no sight test: the line of sight (rays
+        // past every actor near the line) is asked only about players that could be chosen.
         const float d = UnitPlanarDistanceSquared(position, UnitPosition(player));
-        if (!nearest || d <= best) {
-            nearest = player;
-            best = d;
-        }
+        if (!(d < reach * reach) || (nearest && d > best)) continue;
+        if (!stage->HasLineOfSightBetweenActors(actor, player, kSightFilter)) continue;
+        nearest = player;
+        best = d;
     }
-    const float reach = BaseReach(actor) + ActorCombat::GetHitArea(actor, 0) + actor->collider_bounds.radius_xy;
-    SetUnitAttackTarget(actor, nearest && best < reach * reach ? nearest : nullptr);
+    SetUnitAttackTarget(actor, nearest);
 }
 
 // ---- TargetFriend. ----

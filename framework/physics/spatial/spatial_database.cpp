@@ -147,13 +147,15 @@ void SpatialBruteForce(Stage* stage, SpatialQuery* query, const float* box, cons
         if ((query->layers & (1u << type)) == 0) continue;
         for (StageObject* object : stage->type_lists[type]) {
             if (!object->spatial_link) continue;
-            if (query->filter && !query->filter->Accept(object)) continue;
+            // The cheap geometric test first: the filters only read the object, so asking them
+            // only about objects in reach keeps the result and its order.
             if (sphere) {
                 const float reach = radius + RadiusOf(object);
                 if (SquaredDistance(centre, CentreOf(object)) > reach * reach) continue;
             } else if (!SpatialBoxesOverlap(BoxOf(object), box)) {
                 continue;
             }
+            if (query->filter && !query->filter->Accept(object)) continue;
             query->items[query->count++] = object;
             if (query->count >= query->capacity) return;
         }
