@@ -4,8 +4,12 @@
 // shows the main menu has been presented (--until-menu). That frame comes after the loading
 // screen has loaded everything and stood for its minimum time; the very first swap, under the
 // loading screen, is not it. Beside it the floor: a bare program that starts SDL's video, makes
-// the same window and OpenGL ES context, clears, presents once (waiting for the frame, as the
-// shell's headless presents do) and prints a line; also a child process, timed the same way.
+// the same window and OpenGL ES context and presents the frames the loading screen must stand
+// for at the least, each cleared and covered by one opaque full-screen textured quad (waiting
+// for each frame, as the shell's headless presents do), then prints a line; also a child
+// process, timed the same way. The frame count comes from the loading screen's own minimum time
+// and the frame step both sides run with (passed to gloomkin as its fixed frame time), counted
+// as the screen counts its shown time, so the floor does the least of that required step too.
 //
 // The phases of the start-up are read from the same runs: the parent stamps each line of the
 // child's log (written unbuffered to stderr) as it arrives, and each phase is the time between
@@ -16,6 +20,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -25,6 +30,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "framework/flow/loading_screens.h"
 
 extern char** environ;
 
@@ -126,6 +133,26 @@ const std::vector<const char*> kGloomkinLines = {
     "Loading screen: LoadingReady.",      // the loader thread's work and the loading screen's time
     "the main menu was drawn in frame",   // the first menu frame, drawn and presented
 };
+// The headless shell's fixed frame time (its default), passed to gloomkin explicitly so that the
+// floor's frame count is counted with the same step.
+const double kFrameStep = 1.0 / 60.0;
+
+// The frames the loading screen stands for at the least: its shown time grows by each frame's
+// step (as a float, as the screen adds it) until it reaches the screen's minimum time.
+int LoadingScreenMinimumFrames() {
+    const float minimum_time = ScreenLoading().minimum_time;
+    const float step = static_cast<float>(kFrameStep);
+    int frames = 0;
+    for (float shown = 0.0f; shown < minimum_time; shown += step) frames++;
+    return frames;
+}
+
+std::string StepText() {
+    char text[32];
+    snprintf(text, sizeof text, "%.17g", kFrameStep);
+    return text;
+}
+
 const char* const kPhaseNames[] = {"window_and_context", "preinitialisation", "renderer", "program_init",
                                    "loading_to_hand_over", "first_menu_frame"};
 
@@ -135,7 +162,7 @@ ChildRun RunGloomkin() {
     const std::string user = pattern;
     ChildRun run = RunChild(GLOOMKIN_EXECUTABLE,
                             {"--headless", "--until-menu", "--res", std::string(GLOOMKIN_SOURCE_DIR) + "/res",
-                             "--user", user, "--timeout", "120"},
+                             "--user", user, "--timeout", "120", "--dt", StepText()},
                             kGloomkinLines);
     std::error_code error;
     fs::remove_all(user, error);
@@ -166,16 +193,19 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupToFirstFrame)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The floor: the bare program's first frame, spawn to its line.
+// The floor: the bare program's frames of the loading screen's least stand, spawn to its line.
 void BM_BareSdlEglFirstFrame(benchmark::State& state) {
+    const int frames = LoadingScreenMinimumFrames();
     for (auto _ : state) {
-        const ChildRun run = RunChild(BARE_FIRST_FRAME_EXECUTABLE, {"--headless"}, {"the first frame was drawn."});
+        const ChildRun run = RunChild(BARE_FIRST_FRAME_EXECUTABLE, {"--headless", "--frames", std::to_string(frames)},
+                                      {"the last frame was drawn."});
         if (!run.ok) {
             state.SkipWithError(("the bare program did not draw its frame:\n" + run.tail).c_str());
             return;
         }
         state.SetIterationTime(run.arrivals.back());
     }
+    state.counters["frames"] = frames;
 }
 BENCHMARK(BM_BareSdlEglFirstFrame)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 

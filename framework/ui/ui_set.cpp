@@ -129,11 +129,8 @@ UISet::UISet(const char* set_name)
       memory_estimate(0),
       vm(nullptr),
       script_run(false),
-      hook_flags{} {
-    SquirrelManager& scripts = SquirrelManager::Instance();
-    vm = scripts.CreateVM(name.c_str());
-    if (vm) scripts.SetVMOwner(vm, this);
-}
+      hook_flags{},
+      vm_owed(true) {}
 
 UISet::~UISet() {
     RemoveAllComponents();
@@ -506,9 +503,8 @@ void UISet::SetEventScript(const char* script_file) {
     if (!FileExists(script_file)) return;
     script_name = script_file;
     SquirrelManager& scripts = SquirrelManager::Instance();
-    if (!vm) {
-        EnsureVM();
-    } else if (!script_run) {
+    if (!vm) EnsureVM();
+    if (vm && !script_run) {
         scripts.ExecFile(vm, script_name.c_str());
         script_run = true;
     }
@@ -520,7 +516,13 @@ void UISet::SetEventScript(const char* script_file) {
 void UISet::ReleaseScript() {
     if (vm) SquirrelManager::Instance().DestroyVM(vm);
     vm = nullptr;
+    vm_owed = false;
     script_run = false;
+}
+
+HSQUIRRELVM UISet::GetVM() const {
+    if (vm_owed) const_cast<UISet*>(this)->CreateOwedVM();
+    return vm;
 }
 
 String UISet::GetDefaultEventScriptFilenameLua() const {
@@ -539,8 +541,20 @@ void UISet::UpdateLocalizations() {
     for (int i = 0; i < components.Count(); i++) components[i]->UpdateText();
 }
 
+void UISet::CreateOwedVM() {
+    if (!vm_owed) return;
+    vm_owed = false;
+    SquirrelManager& scripts = SquirrelManager::Instance();
+    vm = scripts.CreateVM(name.c_str());
+    if (vm) scripts.SetVMOwner(vm, this);
+}
+
 void UISet::EnsureVM() {
     if (vm) return;
+    if (vm_owed) {
+        CreateOwedVM();
+        return;
+    }
     SquirrelManager& scripts = SquirrelManager::Instance();
     vm = scripts.CreateVM(name.c_str());
     if (!vm) return;

@@ -38,8 +38,9 @@ enum UISetHook : int32_t {
 
 class UISet {
 public:
-    // Copies the name (null gives an empty name) and creates the set's VM, whose owner pointer
-    // is the set.
+    // Copies the name (null gives an empty name). The set has its VM, whose owner pointer is the
+    // set, from here until ReleaseScript; most sets never run a script, so the VM is only made
+    // when first needed: by GetVM, a script being set, a hook or a click's script call.
     explicit UISet(const char* set_name);
     // Removes every component from the end, then destroys the VM.
     ~UISet();
@@ -103,7 +104,8 @@ public:
     void OnUpdateLocalizations();
 
     bool HasHook(int32_t hook) const { return hook_flags[hook]; }
-    HSQUIRRELVM GetVM() const { return vm; }
+    // The set's VM: null once released and not rebuilt since.
+    HSQUIRRELVM GetVM() const;
 
     String name;
     Array<UIComp*> components;
@@ -116,9 +118,15 @@ public:
     bool hook_flags[UISET_HOOK_COUNT];
 
 private:
-    // Creates the VM (and runs the script when one is set) when the set has none.
+    // Makes the VM the set has from its construction when it is still owed: a bare VM, as the
+    // set had before any script was set.
+    void CreateOwedVM();
+    // Creates the VM when the set has none: the owed bare one, or after a release a new one
+    // that runs the script when one is set.
     void EnsureVM();
     // Rebuilds the VM when needed and looks the hook up; false when it is not defined.
     bool BeginHook(int32_t hook, SQInteger* saved_top);
     void CheckDuplicateNames() const;
+
+    bool vm_owed;  // the VM of the construction is still to be made
 };

@@ -549,22 +549,45 @@ GLuint RendererImplementation::CompileShader(GLenum kind, const char* source) {
     return shader;
 }
 
+std::string RendererImplementation::CompiledShaderKey(GLenum kind, const char* source) {
+    std::string key(1, kind == GL_VERTEX_SHADER ? 'v' : 'f');
+    key += source ? source : "";
+    return key;
+}
+
+GLuint RendererImplementation::FindOrCompileShader(GLenum kind, const char* source, bool* fresh) {
+    *fresh = false;
+    const auto kept = compiled_shaders_.find(CompiledShaderKey(kind, source));
+    if (kept != compiled_shaders_.end()) return kept->second;
+    const GLuint shader = CompileShader(kind, source);
+    *fresh = shader != 0;
+    return shader;
+}
+
+void RendererImplementation::ReleaseCompiledShaders() {
+    for (const auto& kept : compiled_shaders_) gl.glDeleteShader(kept.second);
+    compiled_shaders_.clear();
+}
+
 bool RendererImplementation::CreateProgram(const ShaderTool::ShaderDescription& description,
                                            const char* vertex_source, const char* pixel_source,
                                            ShaderTool::ShaderConstantTable* vertex_constants,
                                            ShaderTool::ShaderConstantTable* pixel_constants, ProgramInfo* info) {
-    GLuint vertex = CompileShader(GL_VERTEX_SHADER, vertex_source);
+    // A shader compiled here is deleted again when the program fails, and kept for reuse when
+    // it links; a kept one stays kept either way.
+    bool vertex_fresh = false, fragment_fresh = false;
+    GLuint vertex = FindOrCompileShader(GL_VERTEX_SHADER, vertex_source, &vertex_fresh);
     if (!vertex) return false;
-    GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, pixel_source);
+    GLuint fragment = FindOrCompileShader(GL_FRAGMENT_SHADER, pixel_source, &fragment_fresh);
     if (!fragment) {
-        gl.glDeleteShader(vertex);
+        if (vertex_fresh) gl.glDeleteShader(vertex);
         return false;
     }
     GLuint program = gl.glCreateProgram();
     if (!program) {
         DR_Log(2, "OpenGL renderer failed to create a program.");
-        gl.glDeleteShader(vertex);
-        gl.glDeleteShader(fragment);
+        if (vertex_fresh) gl.glDeleteShader(vertex);
+        if (fragment_fresh) gl.glDeleteShader(fragment);
         return false;
     }
     gl.glAttachShader(program, vertex);
@@ -591,12 +614,14 @@ bool RendererImplementation::CreateProgram(const ShaderTool::ShaderDescription& 
         if (count <= 0) break;
         for (GLsizei i = 0; i < count; i++) gl.glDetachShader(program, attached[i]);
     }
-    gl.glDeleteShader(vertex);
-    gl.glDeleteShader(fragment);
     if (linked == GL_FALSE) {
+        if (vertex_fresh) gl.glDeleteShader(vertex);
+        if (fragment_fresh) gl.glDeleteShader(fragment);
         gl.glDeleteProgram(program);
         return false;
     }
+    if (vertex_fresh) compiled_shaders_[CompiledShaderKey(GL_VERTEX_SHADER, vertex_source)] = vertex;
+    if (fragment_fresh) compiled_shaders_[CompiledShaderKey(GL_FRAGMENT_SHADER, pixel_source)] = fragment;
     info->program = program;
     info->viewport_dimensions = -1;
     if (pixel_source && strstr(pixel_source, "uniform vec4 _const_viewport_dimensions;"))

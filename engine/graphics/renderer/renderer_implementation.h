@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "engine/core/array.h"
 #include "engine/graphics/renderer/gl_functions.h"
@@ -140,11 +142,18 @@ public:
     void DeleteTexture(GL::Texture* texture);
 
     // Programs. The constants' renderer data receive their location + 1 (0: no location).
-    // False, logged, with nothing left behind on a compile or link failure.
+    // False, logged, with nothing left behind on a compile or link failure. The shaders of a
+    // linked program are kept for the programs created after it: a later program with the same
+    // vertex or pixel code attaches the compiled shader again instead of compiling it anew
+    // (many programs share one vertex shader). They are deleted by ReleaseCompiledShaders.
     bool CreateProgram(const ShaderTool::ShaderDescription& description, const char* vertex_source,
                        const char* pixel_source, ShaderTool::ShaderConstantTable* vertex_constants,
                        ShaderTool::ShaderConstantTable* pixel_constants, ProgramInfo* program);
     void DeleteProgram(ProgramInfo* program);
+    // Deletes the shaders kept for reuse; called before the next draw and when the programs go,
+    // so a run of program creations (a registry's loading) compiles each distinct code once.
+    void ReleaseCompiledShaders();
+    bool HasCompiledShaders() const { return !compiled_shaders_.empty(); }
     // Uploads the constants that have a location and are dirty, unless *clean is set; then
     // sets *clean.
     void UploadConstants(ShaderTool::ShaderConstantTable* vertex_constants,
@@ -220,6 +229,9 @@ public:
 
 private:
     GLuint CompileShader(GLenum kind, const char* source);
+    // The kept shader of that kind and code, or a new one (*fresh set); 0 on a failure.
+    GLuint FindOrCompileShader(GLenum kind, const char* source, bool* fresh);
+    static std::string CompiledShaderKey(GLenum kind, const char* source);
     void SetFirstGLState();
     void BindVertexAttributes(const Array<dr_gl_vertex_attribute_t>& layout, int32_t stride);
 
@@ -237,4 +249,6 @@ private:
     int32_t texture_units_ = 0;
     uint8_t formats_[8][2] = {};  // renderable, sampleable per format 1..8
     int version_override_ = -1;    // -1 none, 0 for 3.0, 1 for 2.0
+    // The shaders of linked programs kept for reuse, by kind and code.
+    std::unordered_map<std::string, GLuint> compiled_shaders_;
 };

@@ -60,6 +60,8 @@ void DRI_FlushPendingBatch() {
 bool DRI_PrepareForDraw() {
     dr_renderer_objects_t& objects = Objects();
     if (!objects.implementation) return false;
+    // The shaders kept while programs were being created are not needed once drawing goes on.
+    if (objects.implementation->HasCompiledShaders()) objects.implementation->ReleaseCompiledShaders();
     DRI_FlushPendingBatch();
     if (!objects.renderer->in_sync) objects.renderer->ApplyState();
     return true;

@@ -604,6 +604,7 @@ bool ShaderRegistry::HasDefinition(const dr_shader_t* shader, const char* word) 
 
 void ShaderRegistry::DeletePrograms() {
     ForgetPendingCreations();
+    if (gl_) gl_->ReleaseCompiledShaders();
     for (int i = 0; i < used_; i++) {
         if (slots_[i].program.program && gl_) gl_->DeleteProgram(&slots_[i].program);
         slots_[i].flags &= ~DRI_SHADER_LOADED;

@@ -490,6 +490,91 @@ TEST_F(RendererImplementationTest, ProgramFailuresAreLoggedAndLeaveNoProgram) {
     }
 }
 
+// Counts the renderer's shader compilations through its entry points.
+int compile_count = 0;
+decltype(dr_gl_functions_t::glCompileShader) real_compile_shader = nullptr;
+void CountingCompileShader(GLuint shader) {
+    compile_count++;
+    real_compile_shader(shader);
+}
+
+TEST_F(RendererImplementationTest, ProgramsSharingCodeCompileItOnceUntilTheShadersAreReleased) {
+    auto renderer = Start();
+    real_compile_shader = renderer->gl.glCompileShader;
+    renderer->gl.glCompileShader = CountingCompileShader;
+    compile_count = 0;
+    ShaderTool::ShaderDescription description = QuadDescription();
+    const char* const green_pixel =
+        "precision mediump float;\n"
+        "in vec2 _vary_uv;\n"
+        "out vec4 _out_color;\n"
+        "void main() { _out_color = vec4(0.0, 1.0, 0.0, 1.0) + vec4(_vary_uv, 0.0, 0.0) * 0.0; }\n";
+    const char* const bad_pixel = "precision mediump float; out vec4 o; void main() { o = 1; }\n";
+    struct Step {
+        const char* pixel;
+        bool release_first;
+        bool links;
+        int compiles;  // the count after the step
+    } steps[] = {
+        {kPixelSource, false, true, 2},  // both compiled
+        {green_pixel, false, true, 3},   // the vertex shader reused
+        {kPixelSource, false, true, 3},  // both reused
+        {bad_pixel, false, false, 4},    // a failure keeps nothing of its own
+        {bad_pixel, false, false, 5},
+        {kPixelSource, true, true, 7},   // released: compiled anew
+    };
+    ProgramInfo programs[6];
+    for (int i = 0; i < 6; i++) {
+        SCOPED_TRACE(i);
+        if (steps[i].release_first) {
+            renderer->ReleaseCompiledShaders();
+            EXPECT_FALSE(renderer->HasCompiledShaders());
+        }
+        test_support::LogCapture log;
+        EXPECT_EQ(steps[i].links,
+                  renderer->CreateProgram(description, kVertexSource, steps[i].pixel, nullptr, nullptr, &programs[i]));
+        EXPECT_EQ(steps[i].compiles, compile_count);
+        EXPECT_TRUE(renderer->HasCompiledShaders());
+        GLint attached = -1;
+        if (programs[i].program) glGetProgramiv(programs[i].program, GL_ATTACHED_SHADERS, &attached);
+        if (programs[i].program) EXPECT_EQ(0, attached);
+    }
+
+    // The program built on the reused vertex shader draws.
+    const float vertices[4][5] = {{-1, -1, 0, 0, 0}, {1, -1, 0, 1, 0}, {-1, 1, 0, 0, 1}, {1, 1, 0, 1, 1}};
+    const unsigned short indices[6] = {0, 1, 2, 1, 3, 2};
+    VertexBufferStorage vertex_storage;
+    IndexBufferStorage index_storage;
+    ASSERT_TRUE(renderer->CreateVertexBufferObject(sizeof(vertices), 1 | 4, DRI_GL_USAGE_STATIC, &vertex_storage));
+    ASSERT_TRUE(renderer->CreateIndexBufferObject(6, DRI_GL_USAGE_STATIC, &index_storage));
+    renderer->BindArrayBuffer(vertex_storage.buffer);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(vertices), vertices);
+    renderer->BindVertexArray(renderer->cache.default_vertex_array);
+    renderer->BindElementBuffer(index_storage.buffer);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, sizeof(indices), indices);
+    renderer->SetViewport(0, 0, kSize, kSize);
+    renderer->SetBlending(false);
+    renderer->SetClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    renderer->UseProgram(programs[1].program);
+    renderer->BindVertexLayout(&vertex_storage, &index_storage);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    ASSERT_EQ((GLenum)GL_NO_ERROR, glGetError());
+    std::vector<unsigned char> pixels = ReadPixels();
+    const unsigned char* middle = &pixels[((kSize / 2) * kSize + kSize / 2) * 4];
+    EXPECT_EQ(0, middle[0]);
+    EXPECT_EQ(255, middle[1]);
+    EXPECT_EQ(0, middle[2]);
+
+    renderer->ReleaseCompiledShaders();
+    EXPECT_FALSE(renderer->HasCompiledShaders());
+    renderer->DeleteVertexBufferObject(&vertex_storage);
+    renderer->DeleteIndexBufferObject(&index_storage);
+    for (ProgramInfo& program : programs) renderer->DeleteProgram(&program);
+    renderer->gl.glCompileShader = real_compile_shader;
+    EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError());
+}
+
 TEST_F(RendererImplementationTest, RenderTargetAttachmentDetachesBeforeDeletion) {
     auto renderer = Start();
     int levels = 1;

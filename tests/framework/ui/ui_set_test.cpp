@@ -619,6 +619,55 @@ TEST_F(UISetTest, HooksOfARealScriptRunAndAReleasedVMIsRebuilt) {
     EXPECT_EQ(SquirrelManager::Instance().GetVMOwner(set.GetVM()), &set);
 }
 
+TEST_F(UISetTest, ASetMakesItsVMOnlyWhenItIsNeeded) {
+    Files()["ui/later.nut"] = kHookScript;
+    SquirrelManager& scripts = SquirrelManager::Instance();
+    const int machines = scripts.GetVMCount();
+    const char* const kFile = PROLOG "<root><array id=\"COMPONENTS\">"
+                              "<node name=\"play\" type=\"MARKER\" on_click_script_call=\"::clicked <- 1;\" />"
+                              "</array></root>";
+    {
+        // Loaded, hooked and released without a script: no machine is ever made.
+        UISet set("ui/none.xml");
+        ASSERT_TRUE(set.LoadFromMemory(kFile));
+        set.OnLoad();
+        set.OnUpdate(0.5f);
+        set.ReleaseScript();
+        EXPECT_EQ(scripts.GetVMCount(), machines);
+        EXPECT_EQ(set.GetVM(), nullptr);
+    }
+    EXPECT_EQ(scripts.GetVMCount(), machines);
+    struct Case {
+        const char* name;
+        bool release_first;
+    } cases[] = {{"fresh", false}, {"released", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            // A script set later gets its machine, runs in it and its hooks are called.
+            UISet set("ui/later.xml");
+            ASSERT_TRUE(set.LoadFromMemory(kFile));
+            if (c.release_first) set.ReleaseScript();
+            set.SetEventScript("ui/later.nut");
+            EXPECT_EQ(scripts.GetVMCount(), machines + 1);
+            EXPECT_TRUE(set.script_run);
+            set.OnLoad();
+            EXPECT_EQ(ScriptGlobal(set.GetVM(), "trace"), "run|load");
+            EXPECT_EQ(scripts.GetVMOwner(set.GetVM()), &set);
+        }
+        {
+            // A click's script call makes the machine it runs in.
+            UISet set("ui/click.xml");
+            ASSERT_TRUE(set.LoadFromMemory(kFile));
+            if (c.release_first) set.ReleaseScript();
+            set.OnClick(set.FindComponent("play"));
+            EXPECT_EQ(scripts.GetVMCount(), machines + 1);
+            EXPECT_TRUE(scripts.ExecString(set.GetVM(), "if (::clicked != 1) throw \"not clicked\";"));
+        }
+        EXPECT_EQ(scripts.GetVMCount(), machines);
+    }
+}
+
 TEST_F(UISetTest, TheDefaultEventScriptIsTheNutBesideTheFile) {
     Files()["ui/with.nut"] = "x <- 1;";
     ScreenManager::Instance().default_event_script = "ui/fallback.nut";
