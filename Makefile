@@ -6,7 +6,6 @@
 
 JOBS ?= $(shell nproc)
 RUN_DIR := build/release
-BENCH_DIR := build/bench
 TEST_DIR := build/asan
 FRAMES ?= 120
 
@@ -20,14 +19,14 @@ THREADED_TESTS ?= RunTest\.|Thread|ShaderEffectRegistry|Worker|Mutex|Job|Event|L
 deps:
 	./scripts/install-deps.sh
 
-# The game alone and what it runs; the benchmarks have their own target.
+# The game alone and what it runs. The benchmarks share its optimised build: `make bench`
+# builds them there too (build/release/bench/bench_*).
 build-release: deps
-	cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLOOMKIN_TESTS=OFF -DGLOOMKIN_BENCH=OFF
+	cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLOOMKIN_TESTS=OFF -DGLOOMKIN_BENCH=ON
 	cmake --build $(RUN_DIR) -j $(JOBS) --target gloomkin
 
-bench: deps
-	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLOOMKIN_TESTS=OFF -DGLOOMKIN_BENCH=ON
-	cmake --build $(BENCH_DIR) -j $(JOBS)
+bench: build-release
+	cmake --build $(RUN_DIR) -j $(JOBS)
 
 run: build-release
 	@mkdir -p out
