@@ -102,12 +102,12 @@ void BM_SplineFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_SplineFloor);
 
-void BM_CameraAnimationEvaluate(benchmark::State& state) {
-    bench_support::InstallQuietServices();
+// The flight both camera benchmarks evaluate: the points with a look-at target, a field of view
+// and easing into every third node.
+void MakeFlightPath(KeyValuePath* path) {
     vec3_t points[kPoints];
     MakePoints(points);
-    KeyValuePath path("flight", nullptr);
-    path.path.tension = 0.0f;
+    path->path.tension = 0.0f;
     for (int i = 0; i < kPoints; i++) {
         PathNode node;
         node.x = points[i].x;
@@ -117,8 +117,14 @@ void BM_CameraAnimationEvaluate(benchmark::State& state) {
         node.values->SetKeyValuePosition("look_at", points[i].x + 100, points[i].y, 0);
         node.values->SetKeyValueFloat("fov", 50.0f + i);
         node.values->SetKeyValueBoolean("ease_in", i % 3 == 0);
-        path.path.nodes.Add(node);
+        path->path.nodes.Add(node);
     }
+}
+
+void BM_CameraAnimationEvaluate(benchmark::State& state) {
+    bench_support::InstallQuietServices();
+    KeyValuePath path("flight", nullptr);
+    MakeFlightPath(&path);
     CameraAnimation animation;
     animation.Start(&path, nullptr);
     int64_t i = 0;
@@ -159,21 +165,8 @@ struct FloorFlightState {
 
 void BM_CameraAnimationFloor(benchmark::State& state) {
     bench_support::InstallQuietServices();
-    vec3_t points[kPoints];
-    MakePoints(points);
     KeyValuePath path("flight", nullptr);
-    path.path.tension = 0.0f;
-    for (int i = 0; i < kPoints; i++) {
-        PathNode node;
-        node.x = points[i].x;
-        node.y = points[i].y;
-        node.z = points[i].z;
-        node.values = new KeyValueStore;
-        node.values->SetKeyValuePosition("look_at", points[i].x + 100, points[i].y, 0);
-        node.values->SetKeyValueFloat("fov", 50.0f + i);
-        node.values->SetKeyValueBoolean("ease_in", i % 3 == 0);
-        path.path.nodes.Add(node);
-    }
+    MakeFlightPath(&path);
     CameraAnimation animation;
     animation.Start(&path, nullptr);
     std::vector<FloorFlightInterval> intervals;
