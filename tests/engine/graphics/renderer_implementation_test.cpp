@@ -537,7 +537,9 @@ TEST_F(RendererImplementationTest, ProgramsSharingCodeCompileItOnceUntilTheShade
         EXPECT_TRUE(renderer->HasCompiledShaders());
         GLint attached = -1;
         if (programs[i].program) glGetProgramiv(programs[i].program, GL_ATTACHED_SHADERS, &attached);
-        if (programs[i].program) EXPECT_EQ(0, attached);
+        if (programs[i].program) {
+            EXPECT_EQ(0, attached);
+        }
     }
 
     // The program built on the reused vertex shader draws.

@@ -516,7 +516,9 @@ TEST_F(ScriptDataFamiliesTest, CommandWordsByIdOrName) {
         Command* command = GlobalCommand("c");
         ASSERT_NE(command, nullptr) << c.create;
         EXPECT_EQ(command->command_word, c.expected_word) << c.create;
-        if (c.name) EXPECT_EQ(Eval(vm, "Command_GetCommandWordAsString(c)"), c.name) << c.create;
+        if (c.name) {
+            EXPECT_EQ(Eval(vm, "Command_GetCommandWordAsString(c)"), c.name) << c.create;
+        }
         Run("Command_Delete(c);");
     }
     EXPECT_EQ(Eval(vm, "Command_GetCommandWordFromString(\"script_data_test_word\")"), "integer " + id);

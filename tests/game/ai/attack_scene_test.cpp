@@ -85,7 +85,9 @@ protected:
     void Arm(SOActor* player, const char* weapon) {
         GXItem* item = ItemDatabase::Instance().CreateItem(weapon, 1, 1);
         EXPECT_NE(item, nullptr) << weapon;
-        if (item) EXPECT_TRUE(AI(player)->player_data.inventory.EquipItemFor(item, true, player));
+        if (item) {
+            EXPECT_TRUE(AI(player)->player_data.inventory.EquipItemFor(item, true, player));
+        }
     }
     // The player presses ATTACK_1.
     void PressAttack(SOActor* player) { Press(player, g_game_buttons.attack_1); }

@@ -107,7 +107,9 @@ TEST_F(PlayerAITest, TheCoreReadsThePathAPlayerFollowsUntilItsEnd) {
         ai->path_follower.finished = row.finished;
         services.get_player_path_points(player, &read);
         ASSERT_EQ(read.Count(), row.count);
-        if (row.count) EXPECT_FLOAT_EQ(read[2].y, 200.0f);
+        if (row.count) {
+            EXPECT_FLOAT_EQ(read[2].y, 200.0f);
+        }
     }
     read.Add(vec3_t{1, 2, 3});
     services.get_player_path_points(nullptr, &read);

@@ -74,7 +74,9 @@ protected:
         SOActor* player = StartedPlayer(x, y, player_type_);
         GXItem* item = ItemDatabase::Instance().CreateItem(hat, 1, 1);
         EXPECT_NE(item, nullptr) << hat;
-        if (item) EXPECT_TRUE(AI(player)->player_data.inventory.EquipItemFor(item, true, player));
+        if (item) {
+            EXPECT_TRUE(AI(player)->player_data.inventory.EquipItemFor(item, true, player));
+        }
         // The placeholder model has no bones: the head the skull leaves from is a prop 30 above
         // the feet.
         player->RemovePropWithId("PROP_HEAD_0");

@@ -162,7 +162,9 @@ TEST_F(DamageRulesTest, PhysicalHitsNeedASolidTargetAndPoisonNeverFlinches) {
         DamageRules::DealDamage(Actor(0), target, row.type, 10);
         ASSERT_EQ(recorder_.records.size(), row.applied ? 1u : 0u);
         EXPECT_EQ(target->attributes.hit_points, row.applied ? 90.0f : 100.0f);
-        if (row.applied) EXPECT_EQ(recorder_.records[0].stagger, row.stagger);
+        if (row.applied) {
+            EXPECT_EQ(recorder_.records[0].stagger, row.stagger);
+        }
     }
 }
 
@@ -589,7 +591,9 @@ TEST_F(DamageRulesTest, HitsOnEnemiesShowOnTheirBars) {
         DamageRules::ShowDamageOnBars(record);
         EnemyBarList::Bar* bar = GloomkinGame::Instance().enemy_bars.Find(target);
         ASSERT_EQ(bar != nullptr, row.bar);
-        if (bar) EXPECT_EQ(bar->number_count, row.shown);
+        if (bar) {
+            EXPECT_EQ(bar->number_count, row.shown);
+        }
     }
 }
 

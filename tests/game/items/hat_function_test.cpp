@@ -246,7 +246,9 @@ TEST_F(HatFunctionTest, AUnitStruckTellsTheOwningHeadItemsSkullHitEnemyAffixes) 
         triggers.events.clear();
         Contact(skull, other);
         EXPECT_EQ(triggers.Kinds(), row.kinds);
-        if (!row.kinds.empty()) EXPECT_EQ(triggers.events[0].targets, std::vector<SOActor*>{other});
+        if (!row.kinds.empty()) {
+            EXPECT_EQ(triggers.events[0].targets, std::vector<SOActor*>{other});
+        }
         stage_.DeleteStageObject(skull);
     }
     item.item_type = nullptr;

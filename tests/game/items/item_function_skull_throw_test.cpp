@@ -418,7 +418,9 @@ TEST_F(SkullThrowTest, HoldingTheButtonRecallsTheSkullAfterTheHoldItNeeds) {
         GXItemFunctionSkullThrow& function = Make<GXItemFunctionSkullThrow>();
         function.hold_time = row.hold_time;
         AI(player_)->player_data.stat_modifiers.SetKeyValueFloat("skull_hold_return_time", row.hold_return_time);
-        if (row.hold_time > 0.0f) EXPECT_FLOAT_EQ(function.GetHoldNeeded(player_), row.needed) << row.hold_return_time;
+        if (row.hold_time > 0.0f) {
+            EXPECT_FLOAT_EQ(function.GetHoldNeeded(player_), row.needed) << row.hold_return_time;
+        }
         SOActor* skull = ThrowTo(vec3_t{400, 100, 0}, 1.5f);
         ASSERT_NE(skull, nullptr);
         triggers.events.clear();

@@ -463,7 +463,9 @@ TEST_F(ItemFunctionTest, SixKillsAtOnceAnnounceAndEightUnlockByTheItemsKind) {
         }
         const Array<String>& unlocked = unlock_test::Unlocked();
         ASSERT_EQ(unlocked.Count(), row.unlocked ? 1 : 0);
-        if (row.unlocked) EXPECT_STREQ(unlocked[0].c_str(), row.unlocked);
+        if (row.unlocked) {
+            EXPECT_STREQ(unlocked[0].c_str(), row.unlocked);
+        }
         for (SOActor* target : targets) Remove(target);
     }
 }
@@ -515,7 +517,9 @@ TEST_F(ItemFunctionTest, OnlyAnInterruptibleAttackGivesWayToANewOne) {
         SCOPED_TRACE(row.playing ? row.playing : "none");
         player_->StopAllAnimations();
         player_->UpdateAnimations(1.0f);
-        if (row.playing) ASSERT_NE(player_->PlayAnimation(row.playing), nullptr);
+        if (row.playing) {
+            ASSERT_NE(player_->PlayAnimation(row.playing), nullptr);
+        }
         EXPECT_EQ(function.StopInterruptibleAttack(player_), row.blocks);
         if (row.playing) {
             const ActorAnimationTrack* track = player_->FindPlayingAnimation(row.playing);

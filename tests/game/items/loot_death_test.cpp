@@ -283,7 +283,9 @@ TEST_F(LootDeathTest, BloodstonesComeTwoTenthsApartUpToSevenAndSpreadOverTwoSeco
         EXPECT_EQ(Queued(kBloodstone), std::max(n, 0));
         const float step = n <= 7 ? 0.2f : 2.0f / static_cast<float>(n);
         for (size_t i = 0; i < delays.size(); i++) EXPECT_FLOAT_EQ(delays[i], step * static_cast<float>(i));
-        if (n >= 8) EXPECT_LT(delays.back(), 2.0f);
+        if (n >= 8) {
+            EXPECT_LT(delays.back(), 2.0f);
+        }
     }
 }
 

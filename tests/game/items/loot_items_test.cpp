@@ -107,7 +107,9 @@ TEST_F(LootItemsTest, RandomItemTypesFollowTheDayTheBiomeAndTheLastTypeOfTheSlot
             ItemPtr item(loot->CreateRandomItem(nullptr));
             ASSERT_NE(item, nullptr);
             seen.insert(item->item_type->id.c_str());
-            if (row.ids.size() > 1) EXPECT_NE(item->item_type, previous) << "the same type twice in a row";
+            if (row.ids.size() > 1) {
+                EXPECT_NE(item->item_type, previous) << "the same type twice in a row";
+            }
             EXPECT_EQ(loot->last_item_type[row.slot], item->item_type);
             previous = item->item_type;
         }
@@ -284,7 +286,9 @@ TEST_F(LootItemsTest, AffixCountsFollowTheDayAndWhatThePlayerWears) {
         SOActor* actor = nullptr;
         if (row.wearer != kNobody) {
             PlayerData* player = Player(0.0f);
-            if (row.wearer == kOtherWeapon) ASSERT_TRUE(player->EquipItem(db.CreateItem("AXE", 1, -1), true));
+            if (row.wearer == kOtherWeapon) {
+                ASSERT_TRUE(player->EquipItem(db.CreateItem("AXE", 1, -1), true));
+            }
             actor = player_actor_;
         }
         auto loot = Loot();

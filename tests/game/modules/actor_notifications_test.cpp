@@ -123,7 +123,9 @@ TEST_F(ActorNotificationsTest, ARepeatOfTheNewestTextOnlyRecoloursIt) {
         ActorNotificationManager::Notification* second = texts_.PopNotification(actor, "DODGED", 1, 0, 0, 1);
         EXPECT_EQ(texts_.FindQueue(actor)->notifications.Count(), c.records);
         EXPECT_EQ(second->colour[1], 0.0f);
-        if (c.wait < 2.0f) EXPECT_EQ(first, second);
+        if (c.wait < 2.0f) {
+            EXPECT_EQ(first, second);
+        }
     }
     EXPECT_EQ(texts_.PopNotification(Actor(), "", 1, 1, 1, 1), nullptr);
     EXPECT_EQ(texts_.PopNotification(nullptr, "DODGED", 1, 1, 1, 1), nullptr);
@@ -139,7 +141,9 @@ TEST_F(ActorNotificationsTest, OneActorsTextsShowInTurnOtherActorsAtTheSameTime)
         texts_.Update(0.05f);
         const std::string now = Showing(one);
         if (!now.empty() && (seen.empty() || seen.back() != now)) seen.push_back(now);
-        if (frame == 5) EXPECT_EQ(Showing(other), "X");
+        if (frame == 5) {
+            EXPECT_EQ(Showing(other), "X");
+        }
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"A", "B", "C"}));
 

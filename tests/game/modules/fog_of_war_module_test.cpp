@@ -92,7 +92,9 @@ TEST_F(FogOfWarModuleTest, APlayerClearsTheCellsWithinItsRadius) {
         fog_.OnStageLoaded(&stage_);
         Player(c.column, c.row, c.extra_radius);
         fog_.OnStageUpdate(&stage_, 0.016f);
-        if (c.clear_cells >= 0) EXPECT_EQ(CountClear(), c.clear_cells);
+        if (c.clear_cells >= 0) {
+            EXPECT_EQ(CountClear(), c.clear_cells);
+        }
         for (const CellFog& cell : c.cells) {
             EXPECT_NEAR(fog_.GetFog(cell.column, cell.row), cell.fog, 1e-4f) << cell.column << "," << cell.row;
         }

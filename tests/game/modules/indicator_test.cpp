@@ -44,7 +44,9 @@ TEST(IndicatorTest, TheShownValueSnapsOntoTheTargetWithinAHundredth) {
         bar.target = c.target;
         bar.Update(c.seconds);
         EXPECT_NEAR(bar.displayed, c.shown, 0.0005f) << c.displayed << " -> " << c.target;
-        if (c.shown == c.target) EXPECT_EQ(bar.displayed, c.target) << c.displayed;
+        if (c.shown == c.target) {
+            EXPECT_EQ(bar.displayed, c.target) << c.displayed;
+        }
     }
 }
 

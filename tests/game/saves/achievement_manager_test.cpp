@@ -288,7 +288,9 @@ TEST_F(AchievementManagerTest, AnOwnPlatformIdIsReportedAndItsResultMapsBackToTh
         dr_event_t event = ReportEvent(c.success, c.reported);
         EXPECT_TRUE(Manager().HandleEvent(&event));
         EXPECT_EQ(Text(c.id, "game_center_ack"), c.ack);
-        if (c.success) EXPECT_EQ(Text(c.id, "tag"), "1");
+        if (c.success) {
+            EXPECT_EQ(Text(c.id, "tag"), "1");
+        }
     }
     dr_event_t unknown = ReportEvent(true, "nobody");
     EXPECT_TRUE(Manager().HandleEvent(&unknown));

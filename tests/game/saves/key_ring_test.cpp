@@ -168,7 +168,9 @@ TEST_F(KeyRingTest, PersistentKeysSurviveDeathsWonQuestsAndTheHub) {
         EXPECT_EQ(after.HasKey("red"), c.red_held);
         // Loaded keys are persistent by their key type, whatever the profile marked.
         const KeyValueInteger* red = after.held.FindKeyValueInteger("red");
-        if (red) EXPECT_FALSE(red->HasFlag(KEY_VALUE_FLAG_PERSISTENT));
+        if (red) {
+            EXPECT_FALSE(red->HasFlag(KEY_VALUE_FLAG_PERSISTENT));
+        }
         ASSERT_NE(after.held.FindKeyValueInteger("bone"), nullptr);
         EXPECT_TRUE(after.held.FindKeyValueInteger("bone")->HasFlag(KEY_VALUE_FLAG_PERSISTENT));
         // A ring that lived through a level exit loses its other keys at the next death.

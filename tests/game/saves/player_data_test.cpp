@@ -209,7 +209,9 @@ TEST_F(PlayerDataTest, ModifiersStartFromTheDefaultsAndAreHeldAtTheirMinimumCaps
     for (const auto& c : cases) {
         const KeyValueFloat* value = data.stat_modifiers.FindKeyValueFloat(c.key);
         ASSERT_EQ(value != nullptr, c.present) << c.key;
-        if (value) EXPECT_FLOAT_EQ(value->value, c.value) << c.key;
+        if (value) {
+            EXPECT_FLOAT_EQ(value->value, c.value) << c.key;
+        }
     }
     EXPECT_TRUE(data.HasMasterKey());
 }
@@ -246,7 +248,9 @@ TEST_F(PlayerDataTest, HitPointsAreSavedFromTheActorAndKeptThroughAnEndlessChall
         saving.SaveToProfile(0);
         const char* saved = SavedHitPoints(0);
         ASSERT_EQ(saved != nullptr, c.saved != nullptr);
-        if (saved) EXPECT_EQ(atof(saved), atof(c.saved));
+        if (saved) {
+            EXPECT_EQ(atof(saved), atof(c.saved));
+        }
 
         PlayerData loading;
         SOActor* target = Player(55.0f);

@@ -141,7 +141,9 @@ TEST_F(CreditsTest, TheEndOfTheGameLeavesForTheHubAndALaterVisitFromTheMenuClose
         }
         Frames(40);
         EXPECT_EQ(c.to_hub, HubLoaded());
-        if (!c.to_hub) EXPECT_FALSE(ScreenManager::Instance().IsScreenInStack(&screen_));
+        if (!c.to_hub) {
+            EXPECT_FALSE(ScreenManager::Instance().IsScreenInStack(&screen_));
+        }
         // Whatever happened, the next visit starts in the menu mode.
         ScreenManager::Instance().PopAllScreens(false);
         Frames(1);

@@ -124,7 +124,9 @@ TEST_F(DrabexNewsScreenTest, OnlyWebLinksOpenAndASkipIsReportedOnce) {
         EXPECT_TRUE(Leaving());
         const std::vector<std::string> targets = Targets();
         ASSERT_EQ(c.skip_reported ? 2u : 1u, targets.size());
-        if (c.skip_reported) EXPECT_EQ("/?campaign_id=spring-sale&variant=b&event=skipped&" + ClientQuery(), targets[1]);
+        if (c.skip_reported) {
+            EXPECT_EQ("/?campaign_id=spring-sale&variant=b&event=skipped&" + ClientQuery(), targets[1]);
+        }
     }
 }
 

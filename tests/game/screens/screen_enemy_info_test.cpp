@@ -141,7 +141,9 @@ protected:
                            "<array id=\"AI_PARAMETERS\" ai=\"Null\"></array>"
                            "<array id=\"RENDERER_PARAMETERS\"><node id=\"renderer\" value=\"Null\"/></array>"
                            "<array id=\"CUSTOM_KEY_VALUES\">" + e.keys + "</array></root>");
-            if (e.registered) ASSERT_NE(nullptr, ActorType::LoadActorType(path.c_str())) << path;
+            if (e.registered) {
+                ASSERT_NE(nullptr, ActorType::LoadActorType(path.c_str())) << path;
+            }
         }
     }
 

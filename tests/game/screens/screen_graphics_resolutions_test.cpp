@@ -239,8 +239,12 @@ TEST_F(GraphicsResolutionsTest, KeepStoresTheNewModeAndSavesRevertAndTimeOutRest
         EXPECT_EQ((std::vector<std::string>{"GraphicsResolutions", "KeepDisplaySettings"}), StackNames());
         EXPECT_EQ(nullptr, Setting("DISPLAY_WIDTH"));
 
-        if (c.answer == kKeep) EXPECT_TRUE(Click(&keep_, "Keep"));
-        if (c.answer == kRevert) EXPECT_TRUE(Click(&keep_, "Revert"));
+        if (c.answer == kKeep) {
+            EXPECT_TRUE(Click(&keep_, "Keep"));
+        }
+        if (c.answer == kRevert) {
+            EXPECT_TRUE(Click(&keep_, "Revert"));
+        }
         if (c.answer == kTimeOut) {
             Frames(25, 0.5f);
             EXPECT_EQ(1u, Display().requests.size()) << "still counting down at 0.5 s";

@@ -379,7 +379,9 @@ TEST_F(ItemPickerTest, TitlesAndCardsFollowTheModeAndTheWornItem) {
         UIComp* price = picker_.GetComp("purchase_subtitle");
         ASSERT_NE(nullptr, price);
         EXPECT_FLOAT_EQ(row.shop ? 1.5f : 1.0f, price->scale_multiplier);
-        if (row.shop) EXPECT_EQ("80|img src='ui/gfx/coin.png' scale=0.4|", Text("purchase_subtitle"));
+        if (row.shop) {
+            EXPECT_EQ("80|img src='ui/gfx/coin.png' scale=0.4|", Text("purchase_subtitle"));
+        }
         ScreenManager::Instance().PopScreen(&picker_, false);
         Frames(1);
         data.ClearInventory();
@@ -537,8 +539,12 @@ TEST_F(ItemPickerTest, APurchaseEquipsCopiesWhereTheBuyerLivesAndChargesOnce) {
             EXPECT_EQ(saved_expected, saved != nullptr);
             EXPECT_EQ(live_expected, live != nullptr);
             // Copies: the vendor keeps its own item.
-            if (saved) EXPECT_TRUE(saved != offer && saved->IsSameAs(offer));
-            if (live) EXPECT_TRUE(live != offer && live->IsSameAs(offer));
+            if (saved) {
+                EXPECT_TRUE(saved != offer && saved->IsSameAs(offer));
+            }
+            if (live) {
+                EXPECT_TRUE(live != offer && live->IsSameAs(offer));
+            }
         }
         EXPECT_EQ(coins - price, Coins());
         EXPECT_EQ(std::vector<std::string>{"sold="}, vendor_->messages);

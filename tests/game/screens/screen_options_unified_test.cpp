@@ -130,7 +130,9 @@ protected:
         ASSERT_TRUE(Screen::Preload(&screen_));
     }
     void Open() {
-        if (!screen_.preloaded) ASSERT_TRUE(Screen::Preload(&screen_));
+        if (!screen_.preloaded) {
+            ASSERT_TRUE(Screen::Preload(&screen_));
+        }
         ScreenManager::Instance().PushScreen(&screen_, 0);
         Frames(1);
     }
@@ -383,7 +385,9 @@ TEST_F(OptionsUnifiedTest, TheProjectFileHasTheFourTabsInOrderAndTheyWrapBothWay
             ASSERT_TRUE(button && page);
             EXPECT_EQ(!chosen, button->active) << tab;
             EXPECT_EQ(chosen, page->IsVisible()) << tab;
-            if (chosen) EXPECT_EQ(button, Comp(&screen_, "Selector")->parent);
+            if (chosen) {
+                EXPECT_EQ(button, Comp(&screen_, "Selector")->parent);
+            }
         }
     }
 }
@@ -469,7 +473,9 @@ TEST_F(OptionsUnifiedTest, TheBackgroundAndBackCloseTheScreenAndTabButtonsOnlySw
             EXPECT_TRUE(Click(&screen_, c.action));
         }
         EXPECT_EQ(c.closes, screen_.leaving);
-        if (std::string(c.action) == "SetTab_B") EXPECT_EQ("B", CurrentTab());
+        if (std::string(c.action) == "SetTab_B") {
+            EXPECT_EQ("B", CurrentTab());
+        }
         Close();
         Frames(20);
     }

@@ -338,7 +338,9 @@ TEST_F(PerkPickerTest, TakingAPerkSendsItAndUsesTheChestUpWhenNothingElseIsLeftO
         EXPECT_TRUE(ClickCard(row.card));
         EXPECT_EQ(std::vector<std::string>{row.command}, PerkCommands());
         EXPECT_FALSE(chest->FindInteraction(kId)->enabled);
-        if (row.interactions.size() > 1) EXPECT_EQ(!row.other_disabled, chest->FindInteraction("loot_2")->enabled);
+        if (row.interactions.size() > 1) {
+            EXPECT_EQ(!row.other_disabled, chest->FindInteraction("loot_2")->enabled);
+        }
         EXPECT_NE(nullptr, chest->FindPlayingAnimation("pick"));
         EXPECT_EQ(!row.used_up, chest->HasActorFlag(ACTOR_FLAG_SOLID));
         EXPECT_EQ(!row.used_up, IdlePlaying(chest));
@@ -376,7 +378,9 @@ TEST_F(PerkPickerTest, ACardClickWithoutPlayerDataOrPlayerActorGivesNothing) {
         EXPECT_TRUE(stats_.GetUsedPerks().Count() == 0);
         EXPECT_EQ(row.stays_open, OnStack());
         // Without player data every card of the offer shows, and there are no bars to frame.
-        if (!row.data) EXPECT_EQ((std::vector<std::string>{"A", "B", "C", "D"}), ShownCards());
+        if (!row.data) {
+            EXPECT_EQ((std::vector<std::string>{"A", "B", "C", "D"}), ShownCards());
+        }
         EXPECT_EQ(row.data, Visible("np_player_data"));
         Close();
     }

@@ -105,7 +105,9 @@ TEST_F(PublishModTest, TheFirstSubscribedItemOfTheSameTitleMakesTheUploadAnUpdat
         ASSERT_EQ(1u, Ugc().uploads.size());
         const Upload& upload = Ugc().uploads[0];
         EXPECT_EQ(row.uploaded_id != nullptr, upload.has_id);
-        if (row.uploaded_id) EXPECT_EQ(row.uploaded_id, upload.id);
+        if (row.uploaded_id) {
+            EXPECT_EQ(row.uploaded_id, upload.id);
+        }
         EXPECT_EQ("Lanterns", upload.title);
         EXPECT_EQ(ModFolder("Lanterns") + "/", upload.source_folder);
         EXPECT_EQ(ModFolder("Lanterns"), upload.content_folder) << "the folder the service copies";

@@ -327,7 +327,9 @@ TEST_F(SkeletonSelectTest, GearButtonsFollowThePlayerCount) {
         for (size_t i = 0; i < 4; i++) {
             const std::string name = "gear_" + std::to_string(i);
             EXPECT_EQ(Visible(name), i < c.texts.size()) << name;
-            if (i < c.texts.size()) EXPECT_EQ(Text(name), c.texts[i]);
+            if (i < c.texts.size()) {
+                EXPECT_EQ(Text(name), c.texts[i]);
+            }
         }
     }
 }

@@ -506,7 +506,9 @@ TEST_F(StashTest, EquipReachesTheSavedPlayerAndPlayerZeroInPlay) {
             const GXItem* worn = GetWorldState()->GetWorldPlayerData(slot)->inventory.GetItemInSlot(ITEM_SLOT_HEAD);
             EXPECT_EQ(slot == row.saved_player, worn && worn->uid == uid) << slot;
             // A copy: the stash keeps its own.
-            if (worn) EXPECT_NE(Entry(1), worn);
+            if (worn) {
+                EXPECT_NE(Entry(1), worn);
+            }
         }
         const GXItem* live = live_.inventory.GetItemInSlot(ITEM_SLOT_HEAD);
         EXPECT_EQ(row.live_gets_it, live && live->uid == uid);
@@ -741,7 +743,9 @@ TEST_F(StashActionDialogTest, OneEquipButtonPerSavedPlayerAndASingleEquipForOne)
         Open("20", Entry(0));
         EXPECT_EQ(row.card_available, dialog_.card_shown);
         EXPECT_EQ(row.buttons, EquipButtons());
-        if (row.single_parent) EXPECT_EQ(dialog_.GetComp(row.single_parent), dialog_.GetComp("equip_0")->parent);
+        if (row.single_parent) {
+            EXPECT_EQ(dialog_.GetComp(row.single_parent), dialog_.GetComp("equip_0")->parent);
+        }
         EXPECT_TRUE(dialog_.GetComp("sell")->IsVisible());
         ScreenManager::Instance().PopScreen(&dialog_, false);
         Frames(1);

@@ -89,7 +89,9 @@ protected:
     GameStats& WorldStats() { return (*world_)->world_stats; }
 
     void Enter() {
-        if (!screen_.preloaded) ASSERT_TRUE(Screen::Preload(&screen_));
+        if (!screen_.preloaded) {
+            ASSERT_TRUE(Screen::Preload(&screen_));
+        }
         ScreenManager::Instance().PushScreen(&screen_, 0);
         Frames(1);
     }
