@@ -1,7 +1,11 @@
 // Framework start-up and shutdown: the steps in order, the damage types, a quit during
-// start-up and the teardown of what it built, the settings-file check, the loader-thread
-// wait, and the game manager's registry.
+// start-up and the teardown of what it built, the mods step, the settings-file check, the
+// loader-thread wait, and the game manager's registry.
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,10 +13,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio_input_services/input/controller_buttons.h"
+#include "engine/core/engine_state.h"
 #include "engine/core/program.h"
 #include "engine/data/command_words.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/data_exports.h"
+#include "engine/data/file_system.h"
+#include "engine/data/path_rules.h"
+#include "engine/data/search_paths.h"
 #include "engine/graphics/models/model_manager.h"
 #include "framework/ai/actor_ai.h"
 #include "framework/flow/cobaltfern_delegate.h"
@@ -23,6 +31,8 @@
 #include "framework/flow/program_info.h"
 #include "framework/physics/physics_materials.h"
 #include "framework/stage/stage.h"
+#include "framework/script/squirrel_manager.h"
+#include "platform/linux/linux_options.h"
 #include "tests/framework/ui/ui_test_services.h"
 #include "tests/support/recorded_messages.h"
 
@@ -66,6 +76,80 @@ private:
     dr_program_t* quit_program_;
 };
 
+// The engine's own file system on fresh temporary res and user directories, in the engine's
+// table in place of the in-memory files until Close: the steps that mount search paths need
+// the real resolution of relative paths through them.
+class RealFiles {
+public:
+    void Open(test_support::TestEngine& engine) {
+        char pattern[] = "/tmp/framework-startup-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        base_ = pattern;
+        res_ = base_ + "/res";
+        user_ = base_ + "/user";
+        ASSERT_EQ(0, system(("mkdir -p '" + res_ + "' '" + user_ + "'").c_str()));
+        saved_options_ = DRI_LinuxOptions;
+        saved_configured_ = DRI_ConfiguredProgram;
+        DRI_LinuxOptions.res_dir = res_.c_str();
+        DRI_LinuxOptions.user_dir = user_.c_str();
+        snprintf(DRI_ConfiguredProgram.developer_name, sizeof DRI_ConfiguredProgram.developer_name, "dev");
+        snprintf(DRI_ConfiguredProgram.user_dir_name, sizeof DRI_ConfiguredProgram.user_dir_name, "game");
+        table_ = engine.table();
+        memory_fs_ = table_->fs;
+        engine.With(&dr_api_t::fs, DRI_FillFileSystemTable);
+        open_ = true;
+        ASSERT_TRUE(DRI_InitFileSystem());
+        DRI_InitUserDirectories();
+        DR_FileSystem_AddSearchPath("res://", false);
+    }
+    void Close() {
+        if (!open_) return;
+        open_ = false;
+        DRI_ShutdownFileSystem();
+        DR_FileSystem_RemoveSearchPath("res://");
+        table_->fs = memory_fs_;
+        DRI_LinuxOptions = saved_options_;
+        DRI_ConfiguredProgram = saved_configured_;
+        ASSERT_EQ(0, system(("rm -rf '" + base_ + "'").c_str()));
+    }
+    // A file below res/ ("res://" path without the scheme) or the documents ("docs://" path).
+    void Write(const std::string& path, const std::string& text) const {
+        const bool docs = path.rfind("docs://", 0) == 0;
+        const std::string native = docs ? std::string(ConvertPathToNativePath(DRI_SCHEME_DOCS, path.c_str()).c_str())
+                                         : res_ + "/" + path;
+        ASSERT_EQ(0, system(("mkdir -p '" + native.substr(0, native.rfind('/')) + "'").c_str()));
+        std::ofstream(native) << text;
+    }
+    // The text of a file as the program reads it (a relative path through the search paths).
+    static std::optional<std::string> Read(const char* path) {
+        dr_file_t* file = dr->fs->DR_FileSystem_OpenFile(path, "r");
+        if (!file) return std::nullopt;
+        std::string text;
+        char buffer[256];
+        for (size_t n; (n = dr->fs->DR_FileSystem_ReadFile(buffer, sizeof buffer, file)) > 0;) text.append(buffer, n);
+        dr->fs->DR_FileSystem_CloseFile(file);
+        return text;
+    }
+    static std::vector<std::string> SearchPaths() {
+        std::vector<std::string> paths;
+        dr_string_list_t* list = dr->fs->DR_FileSystem_GetSearchPaths();
+        for (int i = 0; list && i < list->count; i++) paths.push_back(list->items[i]);
+        if (list) dr->DR_ReleaseStringList(list);
+        return paths;
+    }
+
+private:
+    std::string base_, res_, user_;
+    LinuxOptions saved_options_;
+    dr_program_t saved_configured_{};
+    dr_api_t* table_ = nullptr;
+    dr_file_system_api_t* memory_fs_ = nullptr;
+    bool open_ = false;
+};
+
+bool g_mods_feature = false;
+bool OnlyModsFeature(const char* token) { return g_mods_feature && token && strcmp(token, "MODS") == 0; }
+
 }  // namespace framework_startup_test
 
 // Until the framework's own delegates are linked in, named delegates stand in for them; the
@@ -102,13 +186,18 @@ public:
     }
 
     void TearDown() override {
+        ShutdownFramework();
+        DRI_Program = saved_program_;
+    }
+
+    // Shuts the framework down and forgets what its start-up read, so that it can start again.
+    static void ShutdownFramework() {
         fw().Shutdown();
         // The program's data manager keeps what start-up read from this test's files.
         for (const char* name : {"cobaltfern.xml", "screen-filters.xml", PhysicsMaterial::kDatabaseName}) {
             DataManager::GetProgramInstance().UnloadDatabaseByName(name);
         }
         ClearCommandWords();
-        DRI_Program = saved_program_;
     }
 
     static CobaltfernFramework& fw() { return CobaltfernFramework::Instance(); }
@@ -238,6 +327,89 @@ TEST_F(FrameworkStartupTest, StepsRunInOrderAndTheGameComesUpLast) {
     EXPECT_EQ(fw().stage_object_allocator, nullptr);
     EXPECT_EQ(PhysicsMaterial::GetCount(), 0);
     EXPECT_EQ(DRI_DataExports.FindOrAddModel, nullptr);
+}
+
+// With the product feature, start-up mounts the mods the player enabled before the program's
+// own files, and runs none of their scripts (they run once the menus are up); without it,
+// nothing of the mods folder is mounted. Shutdown takes the mods' search paths away.
+TEST_F(FrameworkStartupTest, TheModsStepMountsOnlyEnabledModsFirstAndRunsNoModScript) {
+    const std::string mods = "docs://Gloomkin Mods/";
+    const std::string enabled = mods + "enabled", disabled = mods + "disabled";
+    struct Case {
+        bool feature;
+        std::vector<std::string> search_paths;
+        const char* shared;  // what "shared.txt" reads as
+        bool enabled_only_readable;
+    };
+    const Case cases[] = {
+        {true, {enabled + "/", "res://"}, "from the enabled mod", true},
+        {false, {"res://"}, "from res", false},
+    };
+    snprintf(program_.id, sizeof program_.id, "gloomkin");
+    snprintf(program_.title, sizeof program_.title, "Gloomkin");
+    // The suite's engine gets its feature test back however the cases end.
+    struct Features {
+        explicit Features(test_support::TestEngine& e) : engine(e), saved(dr->DR_ProductFeatureExists) {
+            engine.Set(&dr_api_t::DR_ProductFeatureExists, OnlyModsFeature);
+        }
+        ~Features() {
+            g_mods_feature = false;
+            engine.Set(&dr_api_t::DR_ProductFeatureExists, saved);
+        }
+        test_support::TestEngine& engine;
+        bool (*saved)(const char*);
+    } features(*services_->engine);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.feature ? "MODS" : "no MODS");
+        // The framework goes down on the real files, and they go before the next case.
+        struct Files : RealFiles {
+            ~Files() {
+                ShutdownFramework();
+                Close();
+            }
+        } files;
+        files.Open(*services_->engine);
+        ASSERT_FALSE(HasFatalFailure());
+        files.Write("shared.txt", "from res");
+        for (const std::string& folder : {enabled, disabled}) {
+            const std::string name = folder.substr(mods.size());
+            files.Write(folder + "/mod-info.xml",
+                        "<?xml version=\"1.0\"?>\n<root><array id=\"INFO\">"
+                        "<node id=\"title\" value=\"" + name + "\"/>"
+                        "<node id=\"mod_version\" value=\"1.0.0\"/>"
+                        "<node id=\"required_program_id\" value=\"gloomkin\"/>"
+                        "<node id=\"required_mod_api_version\" value=\"1\"/>"
+                        "<node id=\"tags\" value=\"GAMEPLAY\"/></array></root>\n");
+            files.Write(folder + "/shared.txt", "from the " + name + " mod");
+            files.Write(folder + "/" + name + "-only.txt", name);
+            files.Write(folder + "/mod-autoexec.nut", "function ModScriptRan_" + name + "() {}\n");
+        }
+        files.Write(mods + "active-mods.xml",
+                    "<?xml version=\"1.0\"?>\n<root><array id=\"MODS\">"
+                    "<node id=\"" + enabled + "\" enabled=\"true\"/>"
+                    "<node id=\"" + disabled + "\" enabled=\"false\"/></array></root>\n");
+        g_mods_feature = c.feature;
+        test_support::ClearMessages();
+
+        fw().Initialize();
+        ASSERT_TRUE(fw().initialised);
+        EXPECT_EQ(c.search_paths, RealFiles::SearchPaths());
+        EXPECT_EQ(std::optional<std::string>(c.shared), RealFiles::Read("shared.txt"));
+        EXPECT_EQ(c.enabled_only_readable, RealFiles::Read("enabled-only.txt").has_value());
+        EXPECT_EQ(std::nullopt, RealFiles::Read("disabled-only.txt"));
+        // No mod script ran, in any script machine.
+        for (const std::string& text : test_support::Texts()) {
+            EXPECT_EQ(text.find("mod script"), std::string::npos) << text;
+        }
+        for (HSQUIRRELVM vm : {SquirrelManager::Instance().GetMainVM(), fw().general_vm}) {
+            for (const char* function : {"ModScriptRan_enabled", "ModScriptRan_disabled"}) {
+                EXPECT_FALSE(vm && SquirrelManager::Instance().HasFunction(vm, function)) << function;
+            }
+        }
+
+        ShutdownFramework();
+        EXPECT_EQ(std::vector<std::string>{"res://"}, RealFiles::SearchPaths());
+    }
 }
 
 TEST_F(FrameworkStartupTest, DamageTypesStartWithUnspecified) {
