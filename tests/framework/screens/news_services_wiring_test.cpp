@@ -17,17 +17,16 @@
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/timeline.h"
 #include "framework/screens/timeline_transition.h"
+#include "tests/framework/screens/timeline_test_ui.h"
 #include "tests/framework/ui/ui_test_services.h"
 
 namespace news_services_wiring_test {
 
 #define PROLOG "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n"
 
-const char* const kTemplates = PROLOG "<root><array id=\"COMPONENTS\"></array></root>";
-const char* const kTransitionUI =
-    PROLOG "<root><array id=\"COMPONENTS\"><node name=\"fader\" type=\"RECTANGLE\" /></array></root>";
-const char* const kScreenUI =
-    PROLOG "<root><array id=\"COMPONENTS\"><node name=\"box\" type=\"RECTANGLE\" /></array></root>";
+using timeline_test_ui::kScreenUI;
+using timeline_test_ui::kTemplates;
+using timeline_test_ui::kTransitionUI;
 const char* const kTimeline = PROLOG
     "<root><array id=\"timeline\">"
     "<node id=\"Intro\" type=\"MENU\" screens=\"Game\" />"

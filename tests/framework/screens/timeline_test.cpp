@@ -22,6 +22,7 @@
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_listbox.h"
 #include "framework/ui/ui_set.h"
+#include "tests/framework/screens/timeline_test_ui.h"
 #include "tests/framework/ui/ui_test_services.h"
 #include "tests/project_resources.h"
 
@@ -29,11 +30,9 @@ namespace timeline_test {
 
 #define PROLOG "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n"
 
-const char* const kTemplates = PROLOG "<root><array id=\"COMPONENTS\"></array></root>";
-const char* const kTransitionUI =
-    PROLOG "<root><array id=\"COMPONENTS\"><node name=\"fader\" type=\"RECTANGLE\" /></array></root>";
-const char* const kScreenUI =
-    PROLOG "<root><array id=\"COMPONENTS\"><node name=\"box\" type=\"RECTANGLE\" /></array></root>";
+using timeline_test_ui::kScreenUI;
+using timeline_test_ui::kTemplates;
+using timeline_test_ui::kTransitionUI;
 
 const char* const kTimeline = PROLOG
     "<root><array id=\"timeline\">"
