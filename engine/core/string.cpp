@@ -353,6 +353,11 @@ int FormatCString(char* buffer, int size, const char* format, ...) {
     return result;
 }
 
+// The characters EscapeString writes with a backslash.
+const char* const kEscapedCharacters = "\b\t\n\r\"\\";
+
+bool TextNeedsEscaping(const char* text) { return text && strpbrk(text, kEscapedCharacters) != nullptr; }
+
 char* EscapeString(const char* text) {
     if (!text) return nullptr;
     size_t text_length = strlen(text);

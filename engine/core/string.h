@@ -85,6 +85,8 @@ bool TextEndsWith(const char* text, const char* ending);
 // backslash escaped by a backslash. Null for a null text or no memory; the
 // caller releases the result with free.
 char* EscapeString(const char* text);
+// Whether EscapeString would change the text (it holds one of the characters it escapes).
+bool TextNeedsEscaping(const char* text);
 
 // 'r,g,b,a' floats; a missing field reads 1.0, a null text gives white.
 void ParseColorFloats(color_t* color, const char* text);

@@ -499,9 +499,8 @@ void UIComp::CoverVirtualScreen() {
 }
 
 float UIComp::UpdateScale() {
+    own_scale = scale * scale_multiplier * GetUIScaleFactor();
     const ScreenManager& sm = ScreenManager::Instance();
-    // GetUIScaleFactor, with the manager already at hand.
-    own_scale = scale * scale_multiplier * (1.0f + ui_scale_modifier * sm.ui_scale_modifier);
     const float screen_w = static_cast<float>(sm.virtual_width);
     const float screen_h = static_cast<float>(sm.virtual_height);
     const float reference_w = static_cast<float>(sm.reference_width);

@@ -57,9 +57,6 @@ struct TemplateTexts {
 // The open UITemplateTextScope's texts on this thread; null when none is open.
 thread_local std::unordered_map<const UIComp*, TemplateTexts>* t_template_texts = nullptr;
 
-// The characters EscapeString changes; a text without them is written as it is.
-const char* const kEscapedCharacters = "\b\t\n\r\"\\";
-
 }  // namespace
 
 UITemplateTextScope::UITemplateTextScope() : opened_(t_template_texts == nullptr) {
@@ -172,7 +169,7 @@ void UIComp::WriteProperties(String* buffer) {
             }
         }
         char* escaped = nullptr;
-        if (descriptor->IsEscapedInFiles() && strpbrk(value.text, kEscapedCharacters)) {
+        if (descriptor->IsEscapedInFiles() && TextNeedsEscaping(value.text)) {
             escaped = EscapeString(value.text);
             if (!escaped) continue;
         }

@@ -35,6 +35,8 @@ dr_thread_state_t InitialTextState() {
 // ---- Characters
 
 inline uint32_t CodeAt(const char* text, int32_t i) { return (uint8_t)text[i]; }
+inline uint32_t CodeAt(const uint8_t* text, int32_t i) { return text[i]; }
+inline uint32_t CodeAt(const uint32_t* text, int32_t i) { return text[i]; }
 
 inline bool IsLatin1Break(uint32_t c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
@@ -226,7 +228,7 @@ bool StartsWord(const Char* text, int32_t i) {
 // ---- Wide text (UTF-32, or the bytes of UTF-8 text that is all ASCII)
 
 // A wide code point is a word by itself: met first it is measured alone, met after other
-// characters the word ends before it.
+// characters the word ends before it. LATIN-1 text has none, so its words are measured here too.
 template <typename Char>
 float MeasureWideWord(const dr_font_t* font, const Char* text, int32_t start, int32_t length,
                       const dr_font_glyph_t* previous, float cs, bool markup) {
@@ -234,7 +236,7 @@ float MeasureWideWord(const dr_font_t* font, const Char* text, int32_t start, in
     pen.previous = previous;
     int32_t i = start;
     while (i < length) {
-        const uint32_t c = text[i];
+        const uint32_t c = CodeAt(text, i);
         if (c == 0 || IsLatin1Break(c)) break;
         if (c >= kWideCodePoint) {
             if (i == start) pen.AddGlyph(c);
@@ -776,26 +778,7 @@ std::string DRI_EscapeTextMarkup(const char* text) {
 
 float DRI_MeasureLatin1Word(const dr_font_t* font, const char* text, int32_t start, int32_t length, float cs,
                             bool markup) {
-    Pen pen{font, cs};
-    int32_t i = start;
-    while (i < length) {
-        const uint32_t c = CodeAt(text, i);
-        if (c == 0 || IsLatin1Break(c)) break;
-        if (c == '|' && markup) {
-            if (i + 1 < length && text[i + 1] == '|') {
-                pen.AddGlyph('|');
-                i += 2;
-                continue;
-            }
-            const int32_t next = MeasureTag(&pen, text, i, length);
-            if (next < 0) break;
-            i = next;
-            continue;
-        }
-        pen.AddGlyph(c);
-        i++;
-    }
-    return pen.sum;
+    return MeasureWideWord(font, text, start, length, nullptr, cs, markup);
 }
 
 float DRI_MeasureUtf32Word(const dr_font_t* font, const uint32_t* text, int32_t start, int32_t length,

@@ -1,5 +1,5 @@
 // Tests of String storage, formatting, replace, concatenation and substring,
-// and of the free text helpers (FormatCString, TextEndsWith, EscapeString, colour parsers).
+// and of the free text helpers (FormatCString, TextEndsWith, EscapeString, TextNeedsEscaping, colour parsers).
 #include "engine/core/string.h"
 
 #include <gtest/gtest.h>
@@ -566,9 +566,12 @@ TEST(EscapeStringTest, EscapesControlCharactersQuotesAndBackslashes) {
         char* escaped = EscapeString(c.text);
         ASSERT_NE(nullptr, escaped);
         EXPECT_STREQ(c.expected, escaped);
+        // The quick test says exactly when the escaping changes the text.
+        EXPECT_EQ(strcmp(c.text, c.expected) != 0, TextNeedsEscaping(c.text));
         free(escaped);
     }
     EXPECT_EQ(nullptr, EscapeString(nullptr));
+    EXPECT_FALSE(TextNeedsEscaping(nullptr));
 }
 
 void ExpectColor(const color_t& expected, const color_t& actual) {
