@@ -1,7 +1,7 @@
 // The news feed's start at the program's start-up, run as the real gloomkin executable in a
 // child process on a copy of the project's res/ whose settings point the feed at a news service
-// on 127.0.0.1: with NEWS the feed asks it for news at start-up and again on the first minute
-// of the screens' frame updates; without NEWS, or with NO_EXTERNAL_LINKS, nothing asks.
+// on 127.0.0.1: with NEWS the feed asks it for news at start-up and on each minute of the
+// screens' frame updates; without NEWS, or with NO_EXTERNAL_LINKS, nothing asks.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -57,7 +57,8 @@ TEST_F(NewsStartUpRunTest, NewsFeatureStartsTheFeedAndItsMinuteTimer) {
         std::vector<std::string> arguments;
         int minimum_requests;  // 0: none at all
     } cases[] = {
-        // One request at start-up, one more from the frame updates' minute timer.
+        // The start-up's request (none when the settings are not read yet by then) and one on
+        // each minute of the frame updates: two within a few game minutes.
         {"NEWS", {"--features", "NEWS"}, 2},
         {"without NEWS", {}, 0},
         {"NEWS with NO_EXTERNAL_LINKS", {"--features", "NEWS,NO_EXTERNAL_LINKS"}, 0},
@@ -73,7 +74,8 @@ TEST_F(NewsStartUpRunTest, NewsFeatureStartsTheFeedAndItsMinuteTimer) {
         RunDirectory directory;
         ASSERT_TRUE(directory.Valid());
         CopyProjectResourcesWithNewsHost(directory, "127.0.0.1:" + std::to_string(server.Port()));
-        std::vector<std::string> arguments = {"--frames", "1000000", "--dt", "0.05", "--timeout", "120"};
+        // One second of game time a frame: a minute passes in 60 frames, also in a slow build.
+        std::vector<std::string> arguments = {"--frames", "1000000", "--dt", "1", "--timeout", "120"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         bool reached_menu = false;
         const ChildRun run = RunGloomkin(directory, arguments, kChildEnvironment, [&](pid_t child) {
@@ -81,7 +83,9 @@ TEST_F(NewsStartUpRunTest, NewsFeatureStartsTheFeedAndItsMinuteTimer) {
             // The expected requests, or (when none are expected) a few seconds for any that
             // should not come; the start-up request would have come long before the menu.
             const int tries = c.minimum_requests > 0 ? 9000 : 300;
-            for (int i = 0; i < tries && server.Connections() < std::max(c.minimum_requests, 1); i++) usleep(10000);
+            // Requests count once the server has read them, so none is cut off by the end of the run.
+            const size_t wanted = static_cast<size_t>(std::max(c.minimum_requests, 1));
+            for (int i = 0; i < tries && server.Requests().size() < wanted; i++) usleep(10000);
             kill(child, SIGTERM);
         });
         ASSERT_TRUE(reached_menu) << run.log;
