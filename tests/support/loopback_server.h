@@ -131,8 +131,11 @@ private:
     void Serve() {
         while (!stopping_ && connections_.load() < kMaxConnections) {
             pollfd waiting{listener_, POLLIN, 0};
+            // The wait goes on until a client comes or the destructor wakes it: a slow client
+            // (a program under a sanitizer starting up) may take longer than the idle limit.
             const int ready = poll(&waiting, 1, kIdleSeconds * 1000);
-            if (ready <= 0 || stopping_) return;  // idle too long, or stopped
+            if (ready < 0 || stopping_) return;
+            if (ready == 0) continue;
             const int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
             if (connection < 0) return;
             timeval limit{kIdleSeconds, 0};
