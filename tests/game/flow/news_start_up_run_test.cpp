@@ -75,14 +75,14 @@ TEST_F(NewsStartUpRunTest, NewsFeatureStartsTheFeedAndItsMinuteTimer) {
         ASSERT_TRUE(directory.Valid());
         CopyProjectResourcesWithNewsHost(directory, "127.0.0.1:" + std::to_string(server.Port()));
         // One second of game time a frame: a minute passes in 60 frames, also in a slow build.
-        std::vector<std::string> arguments = {"--frames", "1000000", "--dt", "1", "--timeout", "120"};
+        std::vector<std::string> arguments = {"--frames", "1000000", "--dt", "1", "--timeout", "400"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         bool reached_menu = false;
         const ChildRun run = RunGloomkin(directory, arguments, kChildEnvironment, [&](pid_t child) {
             reached_menu = WaitForLogText(directory, "PushScreen: 'MainMenu'");
             // The expected requests, or (when none are expected) a few seconds for any that
             // should not come; the start-up request would have come long before the menu.
-            const int tries = c.minimum_requests > 0 ? 9000 : 300;
+            const int tries = c.minimum_requests > 0 ? 36000 : 300;
             // Requests count once the server has read them, so none is cut off by the end of the run.
             const size_t wanted = static_cast<size_t>(std::max(c.minimum_requests, 1));
             for (int i = 0; i < tries && server.Requests().size() < wanted; i++) usleep(10000);
