@@ -12,6 +12,7 @@
 #include "engine/core/root_services.h"
 #include "engine/core/service_messages.h"
 #include "engine/graphics/draw_values.h"
+#include "framework/screens/keyboard_shortcuts.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/ui_comp_screen_quad.h"
@@ -226,22 +227,14 @@ void RelayoutComp(UIComp* comp) {
 // ---- Shortcuts ----
 
 bool ScreenManager::IsShortcutPressed(const dr_event_t* event, const char* shortcut_name) const {
-    if (!event || !shortcut_name || event->type != DR_EVENT_KEY_DOWN) return false;
-    struct Shortcut {
-        const char* name;
-        int key;
-        bool shift, control, alt;
-    };
-    static const Shortcut kShortcuts[] = {
-        {"UNDO", 'Z', false, true, false},
-        {"REDO", 'Z', true, true, false},
-    };
-    for (const Shortcut& entry : kShortcuts) {
-        if (strcmp(entry.name, shortcut_name) != 0) continue;
-        return event->key.key == entry.key && KeyDown(kKeyShift) == entry.shift &&
-               KeyDown(kKeyControl) == entry.control && KeyDown(kKeyAlt) == entry.alt;
-    }
-    return false;
+    // The designer's own table, apart from the editors' program-wide one.
+    static const KeyboardShortcuts& shortcuts = []() -> const KeyboardShortcuts& {
+        static KeyboardShortcuts table;
+        RegisterKeyboardShortcut(&table, "UNDO", "Undo", 'Z', SHORTCUT_KEY_CONTROL, 0);
+        RegisterKeyboardShortcut(&table, "REDO", "Redo", 'Z', SHORTCUT_KEY_CONTROL, SHORTCUT_KEY_SHIFT);
+        return table;
+    }();
+    return shortcuts.IsPressed(event, shortcut_name);
 }
 
 // ---- Switches and size presets ----

@@ -17,6 +17,7 @@
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/virtual_controls.h"
 #include "framework/ui/ui_comp.h"
+#include "framework/ui/ui_comp_listbox.h"
 #include "framework/ui/ui_comp_touchfield.h"
 #include "framework/ui/ui_set.h"
 
@@ -352,6 +353,12 @@ void ScreenManager::LongPressComp(UIComp* comp, UISet* set, ScreenPointer* point
     ZeroSnapshot(pointer);
     pointer->button_down = false;
     pointer->hold_time = kLongPressConsumed;
+    // The press ends here without its click, which would have unlocked the list the press
+    // locked; a list left locked would claim the pointer everywhere until clicked again.
+    if (comp->type == UICOMP_LISTBOX && !edit_mode) {
+        UICompListbox* list = static_cast<UICompListbox*>(comp);
+        if (list->locked) list->Unlock();
+    }
 }
 
 UIComp* ScreenManager::FindCompAtPointer(float x, float y, bool include_hidden) {

@@ -19,6 +19,7 @@
 #include "framework/script/squirrel_manager.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_button.h"
+#include "framework/ui/ui_comp_listbox.h"
 #include "framework/ui/ui_set.h"
 #include "tests/framework/ui/ui_test_services.h"
 #include "tests/support/recorded_messages.h"
@@ -376,6 +377,40 @@ TEST_F(ScreenInputTest, LongPressFiresAtThreeQuartersOfASecond) {
         Release(200.0f, 100.0f);
         EXPECT_EQ(!Log().empty(), c.release_clicks) << c.comp_handles << c.screen_handles;
     }
+}
+
+// A list that stayed locked after a long press would claim the pointer everywhere (a locked
+// list contains every point) until it was clicked again.
+TEST_F(ScreenInputTest, AListIsLeftUnlockedByAHandledLongPressAsByAClick) {
+    ScreenManager& sm = manager();
+    const dr_matrix4_t projection = DRI_DefaultProjection(800.0f, 600.0f, 12.5f, sm.GetDefaultDepth(), 480.0f);
+    sm.CaptureUIProjectionFrom(projection.m, 800, 600);
+    comp_->active = false;
+    UICompListbox* list = new UICompListbox;
+    list->name = "list";
+    list->UpdateNameHash();
+    list->position_x = list->position_y = 0.5f;
+    list->scale_type = UI_SCALE_ACTUAL_SIZE;
+    list->SetSize(100.0f, 100.0f);
+    screen_->ui_set->AddComponent(list);
+    list->screen = screen_.get();
+    list->UpdateScale();
+    list->UpdatePlacement();
+    list->UpdateTransform();
+    ASSERT_TRUE(list->ContainsPoint(410.0f, 310.0f));
+    ASSERT_FALSE(list->ContainsPoint(20.0f, 20.0f));
+    for (bool screen_handles : {true, false}) {
+        screen_->handles_long_press = screen_handles;
+        g_now += 10000;
+        Press(410.0f, 310.0f);
+        manager().UpdatePointers(1.0f);
+        Release(410.0f, 310.0f);
+        EXPECT_FALSE(list->locked) << screen_handles;
+        EXPECT_FALSE(list->ContainsPoint(20.0f, 20.0f)) << screen_handles;
+    }
+    g_now += 10000;
+    ClickAt(410.0f, 310.0f);
+    EXPECT_FALSE(list->locked);
 }
 
 TEST_F(ScreenInputTest, ImmediateMessagesComeAtOnceAndDueDelayedOnesNewestFirst) {
