@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "engine/audio_input_services/input/controller_buttons.h"
@@ -19,6 +20,8 @@
 #include "framework/actors/friend_group.h"
 #include "framework/actors/interaction_instances.h"
 #include "framework/actors/so_actor.h"
+#include "framework/editor/screen_editor_popup.h"
+#include "framework/editor/screen_stage_editor.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/command_words.h"
 #include "framework/flow/editor_tool.h"
@@ -672,11 +675,48 @@ bool ReadStageEditorLaunchUri(const char* uri, KeyValueStore* values) {
     return true;
 }
 
+namespace {
+
+// The launch values waiting for the "Open Stage Editor?" answer; a newer link replaces them.
+// Main thread only.
+std::unique_ptr<KeyValueStore> g_pending_launch;
+
+// "OpenStageEditor": the stage is loaded in the editor, which then goes to the position and
+// the object. The values are dropped whatever the answer.
+void AnswerOpenStageEditor(const char* chosen, void* user_value) {
+    (void)user_value;
+    std::unique_ptr<KeyValueStore> values = std::move(g_pending_launch);
+    if (!values || !chosen || strcmp(chosen, "OpenStageEditor") != 0) return;
+    CobaltfernFramework::Instance().RestartStageInEditor(values->GetKeyValueStage("stage", ""));
+    if (ScreenStageEditor* editor = ScreenStageEditor::Get()) editor->SetLaunchParameters(*values);
+}
+
+}  // namespace
+
 bool CobaltfernDelegate::HandleLaunchUri(const char* uri) {
     KeyValueStore values;
     if (!ReadStageEditorLaunchUri(uri, &values)) return false;
-    // stand-in(editor): going to the position in an open stage editor on the same stage, or
-    // the "Open Stage Editor?" popup that loads the stage in the editor, need the stage
-    // editor; the link is read and then dropped meanwhile.
+    // A refused stage name leaves no values.
+    if (!values.FindKeyValue("stage")) return true;
+    ScreenStageEditor* editor = ScreenStageEditor::Get();
+    if (!editor || editor->disabled) {
+        if (dr && dr->DR_Log) dr->DR_Log(1, "Launch link ignored: the stage editor is not available.");
+        return true;
+    }
+    const char* stage_name = values.GetKeyValueStage("stage", "");
+    const Stage* current = Stage::GetActive();
+    if (ScreenManager::Instance().GetScreenFromTop(0) == editor && current &&
+        strcmp(current->filename.c_str(), stage_name) == 0) {
+        editor->SetLaunchParameters(values);
+        return true;
+    }
+    const vec3_t position = values.GetKeyValueFloat3("pos", vec3_t{0.0f, 0.0f, 0.0f});
+    String text = String::Format("Stage = '%s'\nPosition = % .0f % .0f", stage_name, position.x, position.y);
+    const int32_t puid = values.GetKeyValueInteger("so_puid", 0);
+    if (puid != 0) text.AppendFormat("\nStage Object PUID = %d", static_cast<int>(puid));
+    g_pending_launch = std::make_unique<KeyValueStore>();
+    g_pending_launch->MergeFrom(&values);
+    ScreenEditorPopup::Show("Open Stage Editor?", text.c_str(), "OpenStageEditor,Ignore", nullptr, nullptr,
+                            AnswerOpenStageEditor, nullptr);
     return true;
 }

@@ -291,6 +291,7 @@ void CobaltfernFramework::OpenStageEditor(int mode) {
 void CobaltfernFramework::RestartStageInEditor(const char* path) {
     if (!path || !main_stage) return;
     main_stage->stage_editor_open = true;
+    main_stage->started_from_editor = false;
     main_stage->prebuilt = false;
     main_stage->Load(path);
     SendMessageUnlessDisabled("StageEditor", "PushUndo", "");

@@ -38,10 +38,6 @@ const float kShortestEmitInterval = 1.0f / 60.0f;
 // The most debug helpers kept at once; a script adding more in a loop drops the newest.
 const int kMaxDebugHelpers = 65536;
 
-// stand-in(editor): the stage editor, which owns the editor cursor, is not built; the script
-// API holds the cursor position the scripts set.
-float g_editor_cursor[3] = {0, 0, 0};
-
 StageObject* CreateObject(Stage* stage, int32_t type, const float* position, float angle, float scale) {
     StageObjectCreateInfo info;
     info.type = type;
@@ -617,15 +613,19 @@ static SQInteger sqf_Stage_GetBaseCamera(HSQUIRRELVM vm) {
     return stage ? SquirrelAPI_PushStageObject(vm, stage->base_camera) : 0;
 }
 
+// The main stage's editor cursor, which the stage editor's status line moves; (0, 0, 0)
+// without a stage.
 static SQInteger sqf_Stage_GetEditorCursorPosition(HSQUIRRELVM vm) {
-    SquirrelManager::PushVector3(vm, g_editor_cursor[0], g_editor_cursor[1], g_editor_cursor[2]);
+    Stage* stage = MainStage();
+    const vec3_t cursor = stage ? stage->editor_cursor : vec3_t{0.0f, 0.0f, 0.0f};
+    SquirrelManager::PushVector3(vm, cursor.x, cursor.y, cursor.z);
     return 1;
 }
 
 static SQInteger sqf_Stage_SetEditorCursorPosition(HSQUIRRELVM vm) {
     float position[3];
     if (!ScriptArguments(vm).Float(&position[0]).Float(&position[1]).Float(&position[2]).Strict()) return 0;
-    for (int i = 0; i < 3; i++) g_editor_cursor[i] = position[i];
+    if (Stage* stage = MainStage()) stage->editor_cursor = vec3_t{position[0], position[1], position[2]};
     return 0;
 }
 

@@ -347,6 +347,7 @@ void Stage::Free() {
     initialised = false;
     game_started = false;
     game_mode = false;
+    started_from_editor = false;
     if (dr && dr->threading && dr->threading->DR_Threading_LockMainThreadAccess) {
         dr->threading->DR_Threading_LockMainThreadAccess();
         dr->threading->DR_Threading_UnlockMainThreadAccess();

@@ -689,6 +689,15 @@ public:
     bool decal_sweep_done = false;
     bool initialised = false;
     bool stage_editor_open = false;
+    // The stage editor's undo stack holds a state of this stage (set by the editor; the stage
+    // never clears it): entering the editor again restores that state instead of the file.
+    bool editor_state_held = false;
+    // The game runs on a stage the editor handed over: chunk loads read the chunks the editor's
+    // current snapshot keeps. Cleared by Free, so another stage never reads them.
+    bool started_from_editor = false;
+    // The editor cursor: the ground point the stage editor's status line last put under the
+    // pointer (with CONTROL held); scripts read and set it.
+    vec3_t editor_cursor = {0.0f, 0.0f, 0.0f};
     // Played by the game (set by its level start, cleared by Free), not only edited; with
     // game_started, camera path node callbacks run.
     bool game_mode = false;

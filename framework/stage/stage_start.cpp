@@ -91,9 +91,9 @@ void Stage::StartGame() {
     // 3.
     if (DRI_Program && DRI_Program->parameters.developer_mode && !InStack("ActorTypeEditor") &&
         !InStack("ParticleEffectEditor") && Screen::FindScreen("StageEditor")) {
-        // Only a stage editor that exists takes the undo step (asking for a missing screen
-        // would create it from a file or raise a popup).
-        ScreenManager::Instance().SendScreenMessageByName("StageEditor", "PushUndo", "");
+        // Only a stage editor that exists and is enabled takes the undo step (asking for a
+        // missing screen would create it from a file, and a disabled one raises a popup).
+        CobaltfernFramework::Instance().SendMessageUnlessDisabled("StageEditor", "PushUndo", "");
     }
     // 4.
     if (roadmaps && (chunks_x > 1 || chunks_y > 1)) roadmaps->CreateDefaultRoadmap(this);

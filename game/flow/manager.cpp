@@ -15,6 +15,7 @@
 #include "framework/screens/news_services.h"
 #include "engine/data/data_exports.h"
 #include "framework/editor/screen_editor_popup.h"
+#include "framework/editor/screen_stage_editor.h"
 #include "framework/screens/popup_message.h"
 #include "framework/screens/profile_services.h"
 #include "framework/screens/screen_manager.h"
@@ -118,11 +119,13 @@ void Manager::Initialize() {
     SetScriptUITimeSource(UITime);
     ScreenManager::Instance().Init(display.reference_width > 0 ? display.reference_width : 800,
                                    display.reference_height > 0 ? display.reference_height : 600);
-    // The developer screen "Timeline", the one popup screen "PopupMessage" and the developer
-    // tools' question box "EditorPopup" live for the run; data's editor popups show in the last.
+    // The developer screen "Timeline", the one popup screen "PopupMessage", the developer
+    // tools' question box "EditorPopup" and the stage editor "StageEditor" live for the run;
+    // data's editor popups show in the popup.
     ScreenTimeline::Get();
     static ScreenPopupMessage popup_message;
     static ScreenEditorPopup editor_popup;
+    static ScreenStageEditor stage_editor;
     ScreenEditorPopup::FillDataExports(&DRI_DataExports);
     // With NEWS and without NO_EXTERNAL_LINKS the news feed starts here, its area 96 % of the
     // display's width and 80 % of its height; the screens reach it through the news services.

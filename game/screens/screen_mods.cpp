@@ -145,10 +145,11 @@ bool IsLaunchStageInsideMod(const char* launch_stage) {
 }
 
 void OpenModStageEditor() {
-    // stand-in(editor): the stage editor is not built. Clearing the current stage for it would
-    // only lose that stage, so until the editor's screen exists the request is logged.
-    if (!Screen::FindScreen("StageEditor")) {
-        SERVICE_DEBUG("%s", "Mods: the stage editor is not built yet.");
+    // Outside development the editor is disabled: clearing the current stage for it would only
+    // lose that stage.
+    Screen* editor = Screen::FindScreen("StageEditor");
+    if (!editor || editor->disabled) {
+        SERVICE_DEBUG("%s", "Mods: the stage editor is not available.");
         return;
     }
     CobaltfernFramework& framework = CobaltfernFramework::Instance();

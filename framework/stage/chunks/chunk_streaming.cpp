@@ -15,6 +15,8 @@
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
 #include "framework/physics/spatial/spatial_database.h"
+#include "framework/screens/screen.h"
+#include "framework/screens/screen_manager.h"
 #include "framework/stage/chunks/chunk_snapshot_source.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/chunks/terrain_chunk.h"
@@ -74,6 +76,9 @@ bool HoldsChunk(const Array<StageChunk*>& list, const StageChunk* chunk) {
 
 bool GameRunning(const Stage* stage) { return stage->initialised && stage->game_started; }
 bool EditorWithoutGame(const Stage* stage) { return stage->stage_editor_open && !GameRunning(stage); }
+// Chunk data comes from the stage editor's current snapshot while the editor is open on a
+// stage whose game has not started, and while the game runs on a stage the editor handed over.
+bool ReadsEditorSnapshot(const Stage* stage) { return stage->started_from_editor || EditorWithoutGame(stage); }
 
 // The living actors among created objects.
 Array<SOActor*> CreatedActors(const Array<StageObject*>& created) {
@@ -102,11 +107,16 @@ void CompileSelfRunningInteractions(SOActor* actor) {
     }
 }
 
+// The stage editor, when it exists and may be told (outside development it is disabled).
+Screen* ReachableStageEditor() {
+    Screen* editor = Screen::FindScreen("StageEditor");
+    return editor && !editor->disabled ? editor : nullptr;
+}
+
+// "StageChunkLoaded" and "StageChunkUnloaded" let the editor's object list follow the chunks.
 void SendEditorMessage(Stage* stage, const char* message) {
-    // stand-in(editor): the stage editor screen is not built; it would be told
-    // "StageChunkLoaded" and "StageChunkUnloaded". Nobody is told meanwhile.
     (void)stage;
-    (void)message;
+    if (Screen* editor = ReachableStageEditor()) ScreenManager::Instance().SendScreenMessage(editor, message, "");
 }
 
 }  // namespace
@@ -298,7 +308,7 @@ bool StageChunk::Load() {
     definition.keep_puids = true;
     definition.finish_objects = false;
     bool read = false;
-    if (dr_buffer_t* snapshot = EditorWithoutGame(stage) ? GetStageChunkSnapshot(index) : nullptr) {
+    if (dr_buffer_t* snapshot = ReadsEditorSnapshot(stage) ? GetStageChunkSnapshot(index) : nullptr) {
         BinaryContainer container;
         if (container.LoadFromBuffer(snapshot, 0)) read = definition.LoadChunkFromContainer(&container, this);
         DR_ReleaseBuffer(snapshot);
@@ -406,7 +416,7 @@ bool StageChunk::LoadOnWorker() {
     pending_definition->keep_puids = true;
     pending_definition->finish_objects = false;
     pending_filed = 0;
-    if (dr_buffer_t* snapshot = EditorWithoutGame(stage) ? GetStageChunkSnapshot(index) : nullptr) {
+    if (dr_buffer_t* snapshot = ReadsEditorSnapshot(stage) ? GetStageChunkSnapshot(index) : nullptr) {
         // The container keeps its own copy of the snapshot's bytes.
         pending_container = new BinaryContainer();
         if (!pending_container->LoadFromBuffer(snapshot, 0)) {
@@ -575,7 +585,18 @@ void StageChunk::InitLoaded() {
 // ---- Unloading and freeing. ----
 
 void StageChunk::DeleteObjects() {
-    // 1. stand-in(editor): the stage editor is not built; nobody is told "WillDeleteStageObject".
+    // 1. The editor lets go of the chunk's objects (inspector, selection) before they go.
+    if (IsLoaded() && stage->stage_editor_open && stage->initialised) {
+        if (Screen* editor = ReachableStageEditor()) {
+            for (int type = 1; type < 8; type++) {
+                for (int i = 0; i < objects[type].Count(); i++) {
+                    StageObject* object = objects[type][i];
+                    if (object->IsGlobal()) continue;
+                    ScreenManager::Instance().SendScreenPointer(editor, "WillDeleteStageObject", object);
+                }
+            }
+        }
+    }
     // 2. An interrupted streamed load: its objects go with their descendants.
     if (pending_definition) {
         for (StageObject* object : pending_definition->GetCreatedObjects()) object->SetFlag(SO_FLAG_ACTIVE, false);

@@ -80,11 +80,14 @@ void ShowEditorPopup(const char* title, const char* text) {
     ScreenEditorPopup::Show(title, text, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
-// stand-in(editor): opening a stage in the stage editor; recorded.
+// Opens the stage in the stage editor (RESTART_STAGE); the request is recorded too.
 void OpenStageInEditor(const char* name) {
-    StageCreatorEditorRequests& requests = GetStageCreatorEditorRequests();
-    std::lock_guard<std::mutex> hold(requests.lock);
-    requests.opened_stages.Add(String(name));
+    {
+        StageCreatorEditorRequests& requests = GetStageCreatorEditorRequests();
+        std::lock_guard<std::mutex> hold(requests.lock);
+        requests.opened_stages.Add(String(name));
+    }
+    CobaltfernFramework::Instance().RestartStageInEditor(name);
 }
 
 void OnCreatorScriptPicked(const char* file, void* data) {
@@ -149,7 +152,8 @@ void ScreenStageCreator::OnDraw() {
 }
 
 void ScreenStageCreator::OnEnter() {
-    if (Screen* editor = Screen::FindScreen("StageEditor")) {
+    Screen* editor = Screen::FindScreen("StageEditor");
+    if (editor && !editor->disabled) {
         ScreenManager::Instance().SendScreenMessage(editor, "ClearUndoStack", "");
     }
     if (KeyValueBoolean* setting = ChunkMapSetting()) {

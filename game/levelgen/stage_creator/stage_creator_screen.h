@@ -19,7 +19,6 @@ class StageCreatorOperation;
 
 // What the creator asked of the editor, from any thread: the popups it showed (their texts
 // also go to the log) and the stages it asked the stage editor to open.
-// stand-in(editor): the stage editor is not built; the stages to open are only recorded.
 struct StageCreatorEditorRequests {
     std::mutex lock;
     Array<String> popups;         // "title: text", in order

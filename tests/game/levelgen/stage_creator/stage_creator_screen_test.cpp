@@ -288,10 +288,15 @@ TEST_F(StageCreatorScreenTest, AScriptBuildsAMultichunkStageOnItsThread) {
     EXPECT_FLOAT_EQ(3 * 60 + 120.0f, marker->transform.stage_position[1]);
 
     Click("OpenInEditor");
-    StageCreatorEditorRequests& requests = GetStageCreatorEditorRequests();
-    std::lock_guard<std::mutex> hold(requests.lock);
-    ASSERT_EQ(1, requests.opened_stages.Count());
-    EXPECT_STREQ(kTarget, requests.opened_stages[0].c_str());
+    {
+        StageCreatorEditorRequests& requests = GetStageCreatorEditorRequests();
+        std::lock_guard<std::mutex> hold(requests.lock);
+        ASSERT_EQ(1, requests.opened_stages.Count());
+        EXPECT_STREQ(kTarget, requests.opened_stages[0].c_str());
+    }
+    // The stage is loaded into the main stage, open in the editor.
+    EXPECT_TRUE(stage_.stage_editor_open);
+    EXPECT_STREQ(kTarget, stage_.filename.c_str());
 }
 
 TEST_F(StageCreatorScreenTest, TheProjectsCreatorScriptBuildsItsStage) {
