@@ -4,6 +4,7 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
+#include "framework/editor/screen_stage_editor.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
@@ -53,9 +54,10 @@ void FirstPointer(float* x, float* y) {
     *y = pointer.position[1];
 }
 
-// stand-in(editor): the stage editor screen and its selection come later; until then the orbit
-// pivot is the selection centre's no-selection point, 1000 units ahead along the view.
+// The stage editor's selection centre; without the editor (the fly camera's screens alone) the
+// point 1000 units ahead along the view, as the centre is with nothing selected.
 vec3_t OrbitPivot(const SOCamera* camera) {
+    if (const ScreenStageEditor* editor = ScreenStageEditor::Get()) return editor->GetSelectionCentre();
     const vec3_t eye = camera->GetPosition();
     const vec3_t f = camera->GetForwardAxis();
     return vec3_t{eye.x + f.x * kOrbitPivotDistance, eye.y + f.y * kOrbitPivotDistance,

@@ -15,7 +15,6 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/threading.h"
-#include "engine/data/key_value_store.h"
 #include "engine/startup/services_table.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/cameras/so_camera.h"
@@ -25,14 +24,16 @@
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_data_exports.h"
+#include "tests/framework/editor/stage_editor_objects.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/recorded_messages.h"
+#include "tests/support/setting_overrides.h"
 #include "tests/support/stage_object_pools.h"
 #include "tests/support/test_engine.h"
 
 namespace stage_editor_undo_stack_test {
 
-using Ids = std::vector<std::string>;
+using stage_editor_test::Ids;
 
 const char* const kStageFile = "res://stages/edited.stage";
 const char* const kIndex = "res://stages/level/index.xml";
@@ -51,8 +52,8 @@ protected:
         ASSERT_TRUE(SquirrelManager::Instance().Initialize());
         fw().console.Initialize();
         fw().task_queue.Initialize();
-        SetInteger(SETTING_stage_chunk_terrain_chunk_size, 10);
-        SetBoolean(SETTING_threaded_stage_chunk_loading, true);
+        settings_.SetInteger(SETTING_stage_chunk_terrain_chunk_size, 10);
+        settings_.SetBoolean(SETTING_threaded_stage_chunk_loading, true);
         Stage::SetActive(&stage_);
         FillStageDataExports(&DRI_DataExports);
     }
@@ -64,7 +65,7 @@ protected:
         fw().task_queue.Shutdown();
         ClearStageDataExports(&DRI_DataExports);
         Stage::SetActive(nullptr);
-        for (EngineSetting setting : overridden_) fw().setting_handles[setting] = nullptr;
+        settings_.Reset();
         for (int i = 0; i < fw().console.messages.Count(); i++) delete fw().console.messages[i];
         fw().console.messages.Clear();
         if (fw().console.lock) dr->threading->DR_Threading_DestroyMutex(fw().console.lock);
@@ -74,14 +75,6 @@ protected:
     }
 
     static CobaltfernFramework& fw() { return CobaltfernFramework::Instance(); }
-    void SetBoolean(EngineSetting setting, bool on) {
-        fw().setting_handles[setting] = settings_.SetKeyValueBoolean(std::to_string(setting).c_str(), on);
-        overridden_.push_back(setting);
-    }
-    void SetInteger(EngineSetting setting, int32_t value) {
-        fw().setting_handles[setting] = settings_.SetKeyValueInteger(std::to_string(setting).c_str(), value);
-        overridden_.push_back(setting);
-    }
 
     // A single-chunk stage under the user's file name, as the editor edits it.
     void MakeStage() {
@@ -90,31 +83,15 @@ protected:
         stage_.stage_editor_open = true;
     }
     StageObject* AddMarker(const char* id, float x, float y, StageChunk* chunk = nullptr) {
-        StageObjectCreateInfo info;
-        info.type = SO_TYPE_MARKER;
-        info.position[0] = x;
-        info.position[1] = y;
-        StageObject* marker = stage_.CreateStageObject(info);
-        EXPECT_NE(marker, nullptr);
-        if (!marker) return nullptr;
-        marker->SetId(id);
-        stage_.FinishStageObjectCreation(marker, false);
-        marker->SetSaved(true);
-        if (chunk) {
+        StageObject* marker = stage_editor_test::AddSavedMarker(stage_, id, x, y);
+        if (marker && chunk) {
             marker->SetFlag(SO_FLAG_GLOBAL, false);
             marker->SetChunk(chunk->index);
             chunk->MarkDirty(CHUNK_DIRTY_OBJECTS);
         }
         return marker;
     }
-    Ids MarkerIds() {
-        Ids ids;
-        for (int i = 0; i < stage_.GetNumStageObjectsOfType(SO_TYPE_MARKER); i++) {
-            ids.push_back(stage_.GetStageObjectOfType(SO_TYPE_MARKER, i)->id.c_str());
-        }
-        std::sort(ids.begin(), ids.end());
-        return ids;
-    }
+    Ids MarkerIds() const { return stage_editor_test::MarkerIds(stage_); }
     SOCamera* Camera() { return stage_.active_camera; }
     void MoveCamera(float x, float y, float z) {
         Camera()->SetRotation(vec3_t{x, y, z}, Camera()->rotation);
@@ -124,8 +101,7 @@ protected:
 
     test_support::TestEngine engine_;
     test_support::SharedStageObjects allocator_;
-    KeyValueStore settings_;
-    std::vector<EngineSetting> overridden_;
+    test_support::SettingOverrides settings_;
     Stage stage_;
     StageEditorUndoStack stack_;
 };
