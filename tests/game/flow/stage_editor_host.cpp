@@ -1,0 +1,589 @@
+// The gloomkin program driven by a script of input steps, for the whole-program runs of the
+// stage editor: "--script FILE" names the script, one step a line ('#' starts a comment). The
+// input goes through SDL's own event queue, as a user's does, from the shell's update; the
+// "log" step writes what the editor shows into the log: its state, its lists, the objects and
+// the status line it drew last. The program itself is the real one: its entry is built here
+// under another name. The steps:
+//   wait-top NAME           until NAME is the top screen and fully shown
+//   wait N                  N updates
+//   keys A+B+C              holds the keys down (SDL key names, "Left Ctrl+Left Shift+Z") and
+//                           lets them go two updates later, in the other order
+//   type TEXT               types the text: each character's key down with its text input,
+//                           the key up an update later
+//   move X,Y                the mouse to that window point
+//   click X,Y               the mouse there, the left button down an update later, up an
+//                           update after that
+//   move-comp NAME          the mouse to the middle of a component of the screens shown
+//   click-comp NAME         a click in the middle of that component
+//   hold-comp NAME S [L]    the left button held still on the component (on its line L for a
+//                           list box) for S seconds, then let go
+//   wheel N                 N notches of the mouse wheel
+//   message SCREEN KEY TEXT the one step that is not input: a screen message
+//   log LABEL               the editor's read-back lines, each beginning "Editor host [LABEL]"
+//   quit                    ends the run (the end of the script does too)
+// A step that waits longer than kStepLimit updates, or a component that cannot be found, ends
+// the run with a line saying so.
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#define main GloomkinProgramMain
+#include "game/flow/program_entry.cpp"
+#undef main
+
+#include "framework/editor/screen_stage_editor.h"
+#include "framework/screens/screen_manager.h"
+#include "framework/stage/objects/stage_object.h"
+#include "framework/stage/stage.h"
+#include "framework/ui/ui_comp.h"
+#include "framework/ui/ui_comp_editbox.h"
+#include "framework/ui/ui_comp_listbox.h"
+#include "framework/ui/ui_comp_textbox.h"
+#include "platform/linux/linux_window.h"
+
+namespace {
+
+constexpr int kStepLimit = 4000;
+
+struct Step {
+    std::string verb;
+    std::string rest;
+    int line = 0;
+};
+
+std::vector<Step> steps;
+size_t current = 0;
+int phase = 0;           // how far the current step is
+int phase_update = 0;    // the update its last phase ran in
+int step_update = 0;     // the update the current step began in
+int host_updates = 0;
+float host_dt = 0.0f;  // the step of the latest update
+bool finished = false;
+Uint16 held_modifiers = 0;
+std::vector<SDL_Scancode> held_keys;
+int pointer_x = 0, pointer_y = 0;
+void (*program_update)(float) = nullptr;
+
+void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Log(const char* format, ...) {
+    char text[2048];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(text, sizeof(text), format, arguments);
+    va_end(arguments);
+    dr->DR_Log(3, "%s", text);
+}
+
+void Quit() {
+    finished = true;
+    SDL_Event quit;
+    memset(&quit, 0, sizeof(quit));
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
+void Fail(const Step& step, const char* why) {
+    Log("Editor host: step %d '%s %s' fails: %s", step.line, step.verb.c_str(), step.rest.c_str(), why);
+    Quit();
+}
+
+// ---- Input through SDL's queue. ----
+
+Uint16 ModifierOf(SDL_Scancode key) {
+    switch (key) {
+        case SDL_SCANCODE_LCTRL: return KMOD_LCTRL;
+        case SDL_SCANCODE_RCTRL: return KMOD_RCTRL;
+        case SDL_SCANCODE_LSHIFT: return KMOD_LSHIFT;
+        case SDL_SCANCODE_RSHIFT: return KMOD_RSHIFT;
+        case SDL_SCANCODE_LALT: return KMOD_LALT;
+        case SDL_SCANCODE_RALT: return KMOD_RALT;
+        default: return 0;
+    }
+}
+
+void PushKey(Uint32 type, SDL_Scancode scancode) {
+    // A modifier's own event already carries its new state, as SDL reports it.
+    if (type == SDL_KEYDOWN) held_modifiers |= ModifierOf(scancode);
+    else held_modifiers &= static_cast<Uint16>(~ModifierOf(scancode));
+    SDL_Event key;
+    memset(&key, 0, sizeof(key));
+    key.key.type = type;
+    key.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    key.key.keysym.scancode = scancode;
+    key.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+    key.key.keysym.mod = held_modifiers;
+    SDL_PushEvent(&key);
+}
+
+void PushText(char character) {
+    SDL_Event text;
+    memset(&text, 0, sizeof(text));
+    text.text.type = SDL_TEXTINPUT;
+    text.text.text[0] = character;
+    SDL_PushEvent(&text);
+}
+
+void PushMotion(int x, int y) {
+    SDL_Event motion;
+    memset(&motion, 0, sizeof(motion));
+    motion.motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = x;
+    motion.motion.y = y;
+    motion.motion.xrel = x - pointer_x;
+    motion.motion.yrel = y - pointer_y;
+    pointer_x = x;
+    pointer_y = y;
+    SDL_PushEvent(&motion);
+}
+
+void PushButton(Uint32 type) {
+    SDL_Event button;
+    memset(&button, 0, sizeof(button));
+    button.button.type = type;
+    button.button.button = SDL_BUTTON_LEFT;
+    button.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    button.button.clicks = 1;
+    button.button.x = pointer_x;
+    button.button.y = pointer_y;
+    SDL_PushEvent(&button);
+}
+
+void PushWheel(int notches) {
+    SDL_Event wheel;
+    memset(&wheel, 0, sizeof(wheel));
+    wheel.wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = notches;
+    wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&wheel);
+}
+
+// "A+B" as scancodes; empty when a name is unknown.
+std::vector<SDL_Scancode> ParseKeys(const std::string& names) {
+    std::vector<SDL_Scancode> keys;
+    std::string rest = names;
+    while (true) {
+        const size_t plus = rest.find('+', 1);
+        const SDL_Scancode key = SDL_GetScancodeFromName(rest.substr(0, plus).c_str());
+        if (key == SDL_SCANCODE_UNKNOWN) return {};
+        keys.push_back(key);
+        if (plus == std::string::npos) return keys;
+        rest = rest.substr(plus + 1);
+    }
+}
+
+// The key a typed character comes from (its lower-case letter, digit or punctuation key).
+SDL_Scancode ScancodeOfCharacter(char character) {
+    if (character >= 'A' && character <= 'Z') character = static_cast<char>(character - 'A' + 'a');
+    return SDL_GetScancodeFromKey(static_cast<SDL_Keycode>(static_cast<unsigned char>(character)));
+}
+
+// ---- Components on the screens shown. ----
+
+// The component of that name on the top screen, else on the screens below it, top down.
+UIComp* FindShownComp(const char* name) {
+    const ScreenManager& manager = ScreenManager::Instance();
+    for (int depth = 0; depth < manager.screen_stack.Count(); depth++) {
+        const Screen* screen = manager.GetScreenFromTop(depth);
+        if (!screen) continue;
+        if (UIComp* comp = screen->GetComp(name)) return comp;
+    }
+    return nullptr;
+}
+
+// Whether a press at the window point reaches the component (or one of its children), as the
+// screen manager's own hit test finds it.
+bool PressReaches(const UIComp* comp, int x, int y) {
+    const UIComp* hit =
+        ScreenManager::Instance().FindCompAtPointer(static_cast<float>(x), static_cast<float>(y), false);
+    for (; hit; hit = hit->parent) {
+        if (hit == comp) return true;
+    }
+    return false;
+}
+
+// A window point where a press reaches the component: its middle when that does, else the
+// middle of the points that do; false when none of the window does.
+bool PointOnComp(const UIComp* comp, int* x, int* y) {
+    float centre_x = 0.0f, centre_y = 0.0f;
+    comp->GetCenter(&centre_x, &centre_y);
+    if (PressReaches(comp, static_cast<int>(centre_x), static_cast<int>(centre_y))) {
+        *x = static_cast<int>(centre_x);
+        *y = static_cast<int>(centre_y);
+        return true;
+    }
+    int window_width = 1280, window_height = 720;
+    if (DRI_LinuxWindow.window) SDL_GetWindowSize(DRI_LinuxWindow.window, &window_width, &window_height);
+    long sum_x = 0, sum_y = 0, count = 0;
+    for (int py = 2; py < window_height; py += 4) {
+        for (int px = 2; px < window_width; px += 4) {
+            if (!PressReaches(comp, px, py)) continue;
+            sum_x += px;
+            sum_y += py;
+            count++;
+        }
+    }
+    if (count == 0) return false;
+    *x = static_cast<int>(sum_x / count);
+    *y = static_cast<int>(sum_y / count);
+    return PressReaches(comp, *x, *y);
+}
+
+// The window point of a list box's line (its row's middle) while the line is in view.
+bool PointOnListLine(const UICompListbox* list, int line, int* x, int* y) {
+    if (line < 0 || line >= list->GetLineCount() || list->final_scale == 0.0f) return false;
+    const float row = static_cast<float>(list->row_height);
+    const float local_y =
+        static_cast<float>(list->padding_top) + (static_cast<float>(line) - list->scroll_position) * row + row * 0.5f;
+    if (local_y < 0.0f || local_y > list->height / list->final_scale) return false;
+    float left = 0.0f, top = 0.0f;
+    list->GetTopLeft(&left, &top);
+    *x = static_cast<int>(left + list->width * 0.5f);
+    *y = static_cast<int>(top + local_y * list->final_scale);
+    return PressReaches(list, *x, *y);
+}
+
+// ---- Read-backs. ----
+
+// The status line the editor draws under the stage view: every text drawn goes through the
+// graphics table's text call, which the host wraps to keep the latest "Stage #" text and the
+// update it was drawn after.
+float (*engine_draw_text)(dr_font_t*, const float*, const float*, const char*, ...) = nullptr;
+std::string status_line;
+int status_line_update = -1;
+
+float RecordingDrawText(dr_font_t* font, const float* x, const float* y, const char* format, ...) {
+    char text[4096];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(text, sizeof(text), format ? format : "", arguments);
+    va_end(arguments);
+    if (strncmp(text, "Stage #", 7) == 0) {
+        status_line = text;
+        status_line_update = host_updates;
+    }
+    return engine_draw_text(font, x, y, "%s", text);
+}
+
+void WatchTextDrawing() {
+    if (engine_draw_text || !dr || !dr->graphics || !dr->graphics->DR_Graphics_DrawText) return;
+    engine_draw_text = dr->graphics->DR_Graphics_DrawText;
+    dr->graphics->DR_Graphics_DrawText = RecordingDrawText;
+}
+
+const char* Text(const String& text) { return text.c_str() ? text.c_str() : ""; }
+
+const char* CompText(const UIComp* comp) {
+    if (!comp) return "";
+    if (comp->type == UICompTextbox::kType) return Text(static_cast<const UICompTextbox*>(comp)->text);
+    if (comp->type == UICompEditbox::kType) return Text(static_cast<const UICompEditbox*>(comp)->text);
+    return "";
+}
+
+void LogListLines(const char* label, const ScreenStageEditor* editor, const char* list_name, const char* kind) {
+    const UICompListbox* list = editor->GetComp<UICompListbox>(list_name);
+    if (!list) {
+        Log("Editor host [%s] %s: (no list)", label, kind);
+        return;
+    }
+    for (int i = 0; i < list->GetLineCount(); i++) {
+        const UICompListbox::Line* line = list->GetLine(i);
+        if (!line) continue;
+        Log("Editor host [%s] %s: %s|%s|%s", label, kind, Text(line->text), Text(line->right_text),
+            line->toggled ? "marked" : "");
+    }
+}
+
+void LogReadBack(const char* label) {
+    ScreenManager& manager = ScreenManager::Instance();
+    const Screen* top = manager.GetScreenFromTop(0);
+    ScreenStageEditor* editor = ScreenStageEditor::Get();
+    Stage* stage = Stage::GetActive();
+    const ScreenPointer& pointer = manager.pointers[0];
+    Log("Editor host [%s] top: %s", label, top ? top->GetName() : "(none)");
+    if (top && strcmp(top->GetName(), "EditorPopup") == 0) {
+        Log("Editor host [%s] popup: %s|%s", label, CompText(top->GetComp("Title")), CompText(top->GetComp("Text")));
+    }
+    if (!editor) {
+        Log("Editor host [%s] editor: (none)", label);
+        return;
+    }
+    StageEditorUndoStack& undo = editor->GetUndoStack();
+    Log("Editor host [%s] editor: mode=%u undo=%d/%d selected=%d panel=%d slide=%.2f in_stack=%d tab=%s", label,
+        editor->mode, undo.GetIndex(), undo.GetCount(), editor->GetSelection().Count(), editor->side_panel_open ? 1 : 0,
+        editor->side_panel_slide, manager.IsNamedScreenInStack(ScreenStageEditor::kName) ? 1 : 0,
+        Text(editor->current_tab));
+    const UIComp* focus = pointer.focus;
+    const bool locked =
+        focus && focus->type == UICompListbox::kType && static_cast<const UICompListbox*>(focus)->locked;
+    Log("Editor host [%s] focus: %s%s", label, focus ? Text(focus->name) : "(none)", locked ? " (locked)" : "");
+    const StageEditorClipboard& clipboard = editor->GetClipboard();
+    if (clipboard.data) {
+        Log("Editor host [%s] clipboard: %d bytes centre %.0f,%.0f", label, clipboard.data->length,
+            clipboard.centre_x, clipboard.centre_y);
+    } else {
+        Log("Editor host [%s] clipboard: empty", label);
+    }
+    if (const UIComp* panel = editor->GetComp("EditorSidePanel")) {
+        Log("Editor host [%s] panel colour: %.2f,%.2f,%.2f,%.2f", label, panel->color[0], panel->color[1],
+            panel->color[2], panel->color[3]);
+    }
+    if (const UIComp* side = editor->GetComp("Editor")) {
+        Log("Editor host [%s] panel offset: %.3f", label, side->position_offset_x);
+    }
+    Log("Editor host [%s] filter: %s", label, Text(editor->object_list_filter));
+    // Drawn after the latest update, or not at all.
+    Log("Editor host [%s] status line: %s", label,
+        status_line_update >= host_updates - 1 ? status_line.c_str() : "(none)");
+    LogListLines(label, editor, "StageObjectsList", "list");
+    LogListLines(label, editor, "StageObjectsTypeAmounts", "amounts");
+    if (!stage) {
+        Log("Editor host [%s] stage: (none)", label);
+        return;
+    }
+    Log("Editor host [%s] stage: objects=%d initialised=%d game_started=%d editor_open=%d", label,
+        stage->GetNumStageObjects(), stage->initialised ? 1 : 0, stage->game_started ? 1 : 0,
+        stage->stage_editor_open ? 1 : 0);
+    const vec3_t ground = stage->ProjectScreenPointToGround(pointer.position[0], pointer.position[1], 0.0f);
+    Log("Editor host [%s] pointer: %.0f,%.0f ground %.1f,%.1f", label, pointer.position[0], pointer.position[1],
+        ground.x, ground.y);
+    const Array<StageObject*> objects = stage->GetAllStageObjects();
+    for (int i = 0; i < objects.Count(); i++) {
+        const StageObject* object = objects[i];
+        if (!object) continue;
+        Log("Editor host [%s] object: %s %u '%s' %.1f,%.1f%s", label, StageObject::TypeToString(object->type),
+            object->puid, object->GetId(), object->transform.stage_position[0], object->transform.stage_position[1],
+            editor->GetSelection().Contains(object) ? " selected" : "");
+    }
+}
+
+// ---- The steps. ----
+
+bool ParsePoint(const std::string& text, int* x, int* y) { return sscanf(text.c_str(), "%d,%d", x, y) == 2; }
+
+// One update of the current step; true when it is done.
+bool RunStep(const Step& step) {
+    const std::string& verb = step.verb;
+    const bool next_update = host_updates > phase_update;
+    if (verb == "wait-top") {
+        const Screen* top = ScreenManager::Instance().GetScreenFromTop(0);
+        if (top && step.rest == top->GetName() && top->transition_phase >= 1.0f && !top->leaving) return true;
+        if (host_updates - step_update > kStepLimit) Fail(step, "the screen did not come up");
+        return false;
+    }
+    if (verb == "wait") {
+        return host_updates - step_update >= atoi(step.rest.c_str());
+    }
+    if (verb == "log") {
+        LogReadBack(step.rest.c_str());
+        return true;
+    }
+    if (verb == "message") {
+        char screen[64] = "", key[64] = "";
+        int used = 0;
+        if (sscanf(step.rest.c_str(), "%63s %63s %n", screen, key, &used) < 2) {
+            Fail(step, "it needs a screen, a key and a text");
+            return false;
+        }
+        ScreenManager::Instance().SendScreenMessageByName(screen, key, step.rest.c_str() + used);
+        return true;
+    }
+    if (verb == "quit") {
+        Quit();
+        return true;
+    }
+    if (verb == "keys") {
+        if (phase == 0) {
+            held_keys = ParseKeys(step.rest);
+            if (held_keys.empty()) {
+                Fail(step, "a key name is unknown");
+                return false;
+            }
+            for (SDL_Scancode key : held_keys) PushKey(SDL_KEYDOWN, key);
+            phase = 1;
+            phase_update = host_updates;
+            return false;
+        }
+        if (host_updates < phase_update + 2) return false;
+        for (auto key = held_keys.rbegin(); key != held_keys.rend(); ++key) PushKey(SDL_KEYUP, *key);
+        held_keys.clear();
+        return true;
+    }
+    if (verb == "type") {
+        // Phase 2 i: character i goes down; phase 2 i + 1: it comes up.
+        const size_t index = static_cast<size_t>(phase / 2);
+        if (index >= step.rest.size()) return true;
+        if (phase > 0 && !next_update) return false;
+        const SDL_Scancode key = ScancodeOfCharacter(step.rest[index]);
+        if (phase % 2 == 0) {
+            if (key != SDL_SCANCODE_UNKNOWN) PushKey(SDL_KEYDOWN, key);
+            PushText(step.rest[index]);
+        } else if (key != SDL_SCANCODE_UNKNOWN) {
+            PushKey(SDL_KEYUP, key);
+        }
+        phase++;
+        phase_update = host_updates;
+        return false;
+    }
+    if (verb == "wheel") {
+        PushWheel(atoi(step.rest.c_str()));
+        return true;
+    }
+    // Where the pointer goes is found once, as the step begins.
+    static int x = 0, y = 0;
+    static float hold_seconds = 0.0f;
+    if (phase == 0 && (verb == "move" || verb == "click")) {
+        if (!ParsePoint(step.rest, &x, &y)) {
+            Fail(step, "it needs a point X,Y");
+            return false;
+        }
+    }
+    if (phase == 0 && (verb == "move-comp" || verb == "click-comp" || verb == "hold-comp")) {
+        char name[128] = "";
+        float seconds = 0.0f;
+        int line = -1;
+        const int read = sscanf(step.rest.c_str(), "%127s %f %d", name, &seconds, &line);
+        UIComp* comp = read >= 1 ? FindShownComp(name) : nullptr;
+        if (!comp) {
+            Fail(step, "no such component is shown");
+            return false;
+        }
+        hold_seconds = seconds;
+        bool found = false;
+        if (read >= 3 && comp->type == UICompListbox::kType) {
+            found = PointOnListLine(static_cast<const UICompListbox*>(comp), line, &x, &y);
+        } else {
+            found = PointOnComp(comp, &x, &y);
+        }
+        if (!found) {
+            float centre_x = 0.0f, centre_y = 0.0f;
+            comp->GetCenter(&centre_x, &centre_y);
+            const UIComp* there = ScreenManager::Instance().FindCompAtPointer(centre_x, centre_y, false);
+            char why[256];
+            snprintf(why, sizeof(why), "no press reaches the component (its middle %.0f,%.0f holds '%s'; %s)", centre_x,
+                     centre_y, there ? Text(there->name) : "nothing", comp->IsVisible() ? "visible" : "hidden");
+            Fail(step, why);
+            return false;
+        }
+    }
+    if (verb == "move" || verb == "move-comp") {
+        if (phase == 0) {
+            PushMotion(x, y);
+            phase = 1;
+            phase_update = host_updates;
+            return false;
+        }
+        return next_update;
+    }
+    if (verb == "click" || verb == "click-comp" || verb == "hold-comp") {
+        // The pointer comes to rest first (the component under it is hovered), then the press,
+        // then the release; each an update apart (the hold keeps the button down meanwhile).
+        if (phase > 0 && !next_update) return false;
+        if (phase == 0) {
+            PushMotion(x, y);
+        } else if (phase == 1) {
+            PushButton(SDL_MOUSEBUTTONDOWN);
+        } else if (phase == 2) {
+            const float held = static_cast<float>(host_updates - phase_update) * host_dt;
+            if (verb == "hold-comp" && held < hold_seconds) return false;
+            PushButton(SDL_MOUSEBUTTONUP);
+        } else {
+            return true;
+        }
+        phase++;
+        phase_update = host_updates;
+        return false;
+    }
+    Fail(step, "unknown step");
+    return false;
+}
+
+void RunScript() {
+    while (!finished && current < steps.size()) {
+        if (phase == 0 && step_update == 0) step_update = host_updates;
+        if (!RunStep(steps[current])) return;
+        current++;
+        phase = 0;
+        phase_update = 0;
+        step_update = host_updates;
+    }
+    if (!finished) {
+        Log("Editor host: the script is done.");
+        Quit();
+    }
+}
+
+void HostUpdate(float dt) {
+    host_updates++;
+    host_dt = dt;
+    WatchTextDrawing();
+    RunScript();
+    program_update(dt);
+}
+
+dr_program_t* HostProgramDescriptor() {
+    dr_program_t* descriptor = GetProgramDescriptor();
+    program_update = descriptor->Update;
+    descriptor->Update = HostUpdate;
+    return descriptor;
+}
+
+bool ReadScript(const char* path) {
+    std::ifstream file(path);
+    if (!file) return false;
+    std::string text;
+    int number = 0;
+    while (std::getline(file, text)) {
+        number++;
+        const size_t hash = text.find('#');
+        if (hash != std::string::npos) text.erase(hash);
+        const size_t start = text.find_first_not_of(" \t\r");
+        if (start == std::string::npos) continue;
+        text.erase(0, start);
+        text.erase(text.find_last_not_of(" \t\r") + 1);
+        Step step;
+        step.line = number;
+        const size_t space = text.find(' ');
+        step.verb = text.substr(0, space);
+        step.rest = space == std::string::npos ? "" : text.substr(text.find_first_not_of(' ', space));
+        steps.push_back(step);
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The host's own option is taken out; the rest goes to the shell, which refuses what it
+    // does not know.
+    std::vector<char*> shell_arguments{argv[0]};
+    bool have_script = false;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--script") != 0) {
+            shell_arguments.push_back(argv[i]);
+            continue;
+        }
+        if (i + 1 >= argc || !ReadScript(argv[i + 1])) {
+            fprintf(stderr, "Option '--script' needs a script file that can be read.\n");
+            return 100;
+        }
+        have_script = true;
+        i++;
+    }
+    if (!have_script) {
+        fprintf(stderr, "The stage editor host needs '--script FILE'.\n");
+        return 100;
+    }
+    shell_arguments.push_back(nullptr);
+    // As the gloomkin executable's own entry does.
+    DRI_SetLinuxStopHandler(ScriptWatchdog::RequestStop);
+    ScriptWatchdog::SetStartingUp(true);
+    return DRI_RunLinuxShell(static_cast<int>(shell_arguments.size()) - 1, shell_arguments.data(),
+                             HostProgramDescriptor, "Gloomkin");
+}
