@@ -1,16 +1,19 @@
-// Decodes an MP3 file held in memory into interleaved 16-bit PCM for the music track: opened
-// on the bytes, read in pieces by the streaming thread, rewound to loop.
+// The music decoder for MP3 files: decodes an MP3 file held in memory into interleaved 16-bit
+// PCM for the music track, opened on the bytes, read in pieces by the streaming thread and
+// rewound to loop.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/linux/music_decoder.h"
+
 struct mpg123_handle_struct;
 
-class MusicMp3 {
+class MusicMp3 : public MusicDecoder {
 public:
     MusicMp3() = default;
-    ~MusicMp3();
+    ~MusicMp3() override;
     MusicMp3(const MusicMp3&) = delete;
     MusicMp3& operator=(const MusicMp3&) = delete;
 
@@ -18,18 +21,18 @@ public:
     // and reads up to the first frame's format. False, with nothing open, when they hold no
     // decodable MP3 stream.
     bool Open(const uint8_t* bytes, size_t size);
-    void Close();
-    bool IsOpen() const { return handle_ != nullptr; }
+    void Close() override;
+    bool IsOpen() const override { return handle_ != nullptr; }
 
     // Copies up to max_bytes of samples (whole sample frames) and returns how many; 0 at the
     // end of the stream, on a decoding error and when the format changes mid-stream.
-    size_t Read(void* destination, size_t max_bytes);
+    size_t Read(void* destination, size_t max_bytes) override;
     // Back to the first sample, decoded exactly as the first time; false when the bytes no
     // longer open.
-    bool Rewind();
+    bool Rewind() override;
 
-    int channels() const { return channels_; }        // 1 or 2
-    int sample_rate() const { return sample_rate_; }  // samples per second
+    int channels() const override { return channels_; }
+    int sample_rate() const override { return sample_rate_; }
 
     // The bytes the decoder reads, with its read position.
     struct Source {

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "engine/audio_input_services/audio/sound.h"
+#include "engine/audio_input_services/audio/sound_reader.h"
 #include "engine/core/clock.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/engine_state.h"
@@ -214,7 +216,7 @@ void SoundImpOpenAL::Shutdown() {
     std::lock_guard<SoundLock> guard(lock);
     music_playing_ = false;
     music_paused_ = false;
-    music_decoder_.Close();
+    CloseMusicDecoders();
     if (context_) ReleaseChannels();
     channels_.clear();
     channels_.resize(kChannelCount);
@@ -339,7 +341,7 @@ void SoundImpOpenAL::RefillStream(Channel* channel) {
 }
 
 bool SoundImpOpenAL::QueueStreamBuffer(Channel* channel) {
-    MusicMp3* decoder = channel->decoder;
+    MusicDecoder* decoder = channel->decoder;
     if (!decoder || channel->free_buffer_count == 0) return false;
     if (channel->staging.size() < static_cast<size_t>(kStreamChunkBytes)) channel->staging.resize(kStreamChunkBytes);
     size_t got = decoder->Read(channel->staging.data(), kStreamChunkBytes);
@@ -584,30 +586,83 @@ void SoundImpOpenAL::StopMusicSource() {
     music_.playing = false;
 }
 
+void SoundImpOpenAL::CloseMusicDecoders() {
+    music_mp3_.Close();
+    music_pcm_.Close();
+}
+
+bool SoundImpOpenAL::LoadWaveMusic(dr_sound_t* sound, const char* path, MusicRecord* record) {
+    // The same reader as for sound effects, which reads through the engine's file table.
+    dr_file_t* file = dr && dr->fs ? dr->fs->DR_FileSystem_OpenFile(path, "r") : nullptr;
+    if (!file) {
+        Log(2, "Music: error loading the audio data of '%s' from '%s'.", SoundName(sound), path);
+        return false;
+    }
+    dr_sound_data_t wave{};
+    const bool read = DRI_SOUNDS_ReadWave(&wave, file);
+    dr->fs->DR_FileSystem_CloseFile(file);
+    if (!read) {
+        Log(2, "OpenAL: music '%s' from '%s' cannot be decoded as WAV.", SoundName(sound), path);
+        return false;
+    }
+    // At least one whole frame: a track without samples would hold the music source silent.
+    if ((wave.channels != 1 && wave.channels != 2) || wave.bytes_per_sample != 2 || wave.sample_rate <= 0 ||
+        wave.samples.size() < static_cast<size_t>(wave.channels) * 2) {
+        Log(2,
+            "OpenAL: music '%s' from '%s' cannot be decoded as WAV: it has %d channels of %d-bit samples at %d Hz "
+            "(%u bytes); only 16-bit mono and stereo samples play.",
+            SoundName(sound), path, wave.channels, wave.bytes_per_sample * 8, wave.sample_rate,
+            static_cast<unsigned>(wave.samples.size()));
+        return false;
+    }
+    record->bytes = std::move(wave.samples);
+    record->wave = true;
+    record->channels = wave.channels;
+    record->sample_rate = wave.sample_rate;
+    return true;
+}
+
 bool SoundImpOpenAL::PlayMusicFile(dr_sound_t* sound, const char* path) {
     if (!sound || !path || !context_) return false;
     if (music_playing_) {
         music_playing_ = false;
         StopMusicSource();
     }
-    if (!EndsWith(path, ".mp3")) {
-        Log(2, "OpenAL: music '%s' from '%s' is not played; only MP3 files play as music.", SoundName(sound), path);
+    const bool wave = EndsWith(path, ".wav");
+    if (!wave && !EndsWith(path, ".mp3")) {
+        Log(2, "OpenAL: music '%s' from '%s' is not played; only MP3 and WAV files play as music.", SoundName(sound),
+            path);
         return false;
     }
     if (!music_record_ || music_record_->sound != sound || music_record_->path != path) {
-        music_decoder_.Close();
+        CloseMusicDecoders();
         music_record_.reset();
         std::unique_ptr<MusicRecord> record(new MusicRecord{sound, path, {}});
-        if (!DRI_LoadMusicData(path, &record->bytes)) {
+        if (wave) {
+            // A WAV is decoded whole here; one that does not decode keeps no record, so the next
+            // call reads the file again.
+            if (!LoadWaveMusic(sound, path, record.get())) return false;
+        } else if (!DRI_LoadMusicData(path, &record->bytes)) {
             Log(2, "Music: error loading the audio data of '%s' from '%s'.", SoundName(sound), path);
             return false;
         }
         music_record_ = std::move(record);
     }
-    // The record stays when its bytes do not decode: the next call for the sound tries again.
-    if (!music_decoder_.Open(music_record_->bytes.data(), music_record_->bytes.size())) {
-        Log(2, "OpenAL: music '%s' from '%s' cannot be decoded as MP3.", SoundName(sound), path);
-        return false;
+    MusicDecoder* decoder = nullptr;
+    if (music_record_->wave) {
+        if (!music_pcm_.Open(music_record_->bytes.data(), music_record_->bytes.size(), music_record_->channels,
+                             music_record_->sample_rate)) {
+            Log(2, "OpenAL: music '%s' from '%s' cannot be decoded as WAV.", SoundName(sound), path);
+            return false;
+        }
+        decoder = &music_pcm_;
+    } else {
+        // The record stays when its bytes do not decode: the next call for the sound tries again.
+        if (!music_mp3_.Open(music_record_->bytes.data(), music_record_->bytes.size())) {
+            Log(2, "OpenAL: music '%s' from '%s' cannot be decoded as MP3.", SoundName(sound), path);
+            return false;
+        }
+        decoder = &music_mp3_;
     }
     if (!MakeStreamBuffers(&music_)) return false;
     StopMusicSource();
@@ -616,7 +671,7 @@ bool SoundImpOpenAL::PlayMusicFile(dr_sound_t* sound, const char* path) {
     alSource3f(music_.source, AL_POSITION, 0.0f, 0.0f, 0.1f);
     alSourcef(music_.source, AL_PITCH, 1.0f);
     alSourcef(music_.source, AL_GAIN, global_volume_ * music_volume_);
-    music_.decoder = &music_decoder_;
+    music_.decoder = decoder;
     music_.loop = true;
     music_playing_ = true;
     music_paused_ = false;

@@ -1,5 +1,5 @@
 // The Linux sound implementation on OpenAL Soft: sound effects on a fixed pool of 64 sources
-// with static buffers, and MP3 music decoded and streamed through one more source.
+// with static buffers, and MP3 or WAV music decoded and streamed through one more source.
 #pragma once
 
 #include <AL/al.h>
@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "engine/audio_input_services/audio/sound_implementation.h"
+#include "platform/linux/music_decoder.h"
 #include "platform/linux/music_mp3.h"
+#include "platform/linux/music_pcm.h"
 
 class SoundImpOpenAL : public SoundImplementation {
 public:
@@ -54,7 +56,8 @@ public:
     void SetVoiceFrequency(uint64_t voice, float frequency) override;
     bool IsVoicePlaying(uint64_t voice) override;
 
-    // Decodes the sound's ".mp3" file and streams it, looping, until stopped.
+    // Decodes the sound's ".mp3" or ".wav" file (a WAV through the engine's WAV reader, its
+    // samples kept in memory) and streams it, looping, until stopped.
     void PlayMusic(dr_sound_t* sound, float volume) override;
     void StopMusic() override;
     void SetMusicPaused(bool paused) override;
@@ -84,16 +87,20 @@ private:
         ALuint stream_buffers[kStreamBufferCount] = {};  // 0 until first needed
         ALuint free_buffers[kStreamBufferCount] = {};    // stream buffers not queued now
         int free_buffer_count = 0;
-        MusicMp3* decoder = nullptr;      // the streamed samples; null for a static buffer
+        MusicDecoder* decoder = nullptr;  // the streamed samples; null for a static buffer
         bool loop = false;
         bool playing = false;             // the source has been started
     };
 
-    // The music file's bytes, kept while the same sound plays again.
+    // The music file, kept while the same sound plays again: an MP3 file's bytes, or a WAV
+    // file's 16-bit samples with their format.
     struct MusicRecord {
         dr_sound_t* sound;
         std::string path;
         std::vector<uint8_t> bytes;
+        bool wave = false;
+        int channels = 0;     // WAV only
+        int sample_rate = 0;  // WAV only
     };
 
     static void StreamingThreadEntry(void* self);
@@ -109,6 +116,8 @@ private:
     bool QueueStreamBuffer(Channel* channel);
     bool MakeStreamBuffers(Channel* channel);
     bool PlayMusicFile(dr_sound_t* sound, const char* path);
+    bool LoadWaveMusic(dr_sound_t* sound, const char* path, MusicRecord* record);
+    void CloseMusicDecoders();
     void StopMusicSource();
     void ApplyMusicGain();
 
@@ -125,7 +134,8 @@ private:
     bool thread_active_ = false;   // the streaming thread has not ended yet
     std::condition_variable_any thread_ended_;
     std::unique_ptr<MusicRecord> music_record_;
-    MusicMp3 music_decoder_;
+    MusicMp3 music_mp3_;
+    MusicPcm music_pcm_;
     bool music_playing_ = false;
     bool music_paused_ = false;
 };

@@ -29,6 +29,19 @@ constexpr int kRate = 44100;
 constexpr int kHeard = 500;
 constexpr int kQuiet = 16;
 constexpr const char* kTrackPath = "res://music/loop.mp3";
+constexpr const char* kWaveTrackPath = "res://music/short-track.wav";  // 0.1 s of 16-bit mono
+
+// A canonical 44-byte WAV header before the samples.
+std::string WaveFile(int channels, int sample_rate, int bits, const std::string& samples) {
+    auto u32 = [](uint32_t v) {
+        return std::string{char(v & 0xff), char((v >> 8) & 0xff), char((v >> 16) & 0xff), char((v >> 24) & 0xff)};
+    };
+    auto u16 = [](uint32_t v) { return std::string{char(v & 0xff), char((v >> 8) & 0xff)}; };
+    const uint32_t frame = static_cast<uint32_t>(channels * bits / 8);
+    return "RIFF" + u32(36 + static_cast<uint32_t>(samples.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(channels) +
+           u32(sample_rate) + u32(sample_rate * frame) + u16(frame) + u16(bits) + "data" +
+           u32(static_cast<uint32_t>(samples.size())) + samples;
+}
 
 // A sound record with its data record, as the engine's sound table holds them.
 struct TestSound {
@@ -373,17 +386,55 @@ TEST_F(SoundOpenALTest, MusicStopsPausesAndFollowsBothVolumes) {
     EXPECT_EQ(test_support::MemoryFiles().opens[kTrackPath], 1);
 }
 
-TEST_F(SoundOpenALTest, MusicThatIsNotMp3OrCannotBeReadStaysSilent) {
-    test_support::MemoryFiles().files["res://sfx/beep.wav"] = ProjectResource("sfx/beep.wav");
+// A WAV track is streamed like an MP3 one: far shorter than the three queued buffers, it is
+// only heard throughout when each refill after its end starts it over.
+TEST_F(SoundOpenALTest, WavMusicLoopsAndIsReadOnce) {
+    const std::string track = ProjectResource("music/short-track.wav");
+    ASSERT_FALSE(track.empty());
+    test_support::MemoryFiles().files[kWaveTrackPath] = track;
+    dr_sound_t* theme = Music(kWaveTrackPath);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        imp_.PlayMusic(theme, 1.0f);
+        EXPECT_TRUE(imp_.IsMusicPlaying());
+        EXPECT_GT(RenderStreamed(2000), kHeard);
+        EXPECT_TRUE(imp_.IsMusicPlaying());
+    }
+    imp_.StopMusic();
+    Render(20);
+    EXPECT_LT(RenderStreamed(300), kQuiet);
+    EXPECT_EQ(test_support::MemoryFiles().opens[kWaveTrackPath], 1);
+}
+
+TEST_F(SoundOpenALTest, MusicThatIsNotMp3OrWavOrCannotBeReadStaysSilent) {
+    const std::string tone(400, '\x40');
+    test_support::MemoryFiles().files["res://music/theme.ogg"] = "OggS and nothing else";
     test_support::MemoryFiles().files["res://music/broken.mp3"] = "ID3 but nothing else";
+    test_support::MemoryFiles().files["res://music/broken.wav"] = "RIFF but nothing else";
+    test_support::MemoryFiles().files["res://music/8-bit.wav"] = WaveFile(1, 22050, 8, tone);
+    test_support::MemoryFiles().files["res://music/six.wav"] = WaveFile(6, 22050, 16, tone);
+    test_support::MemoryFiles().files["res://music/empty.wav"] = WaveFile(2, 22050, 16, "");
     const struct {
         const char* path;
         const char* logged;
     } cases[] = {
-        {"res://sfx/beep.wav", "OpenAL: music 'theme' from 'res://sfx/beep.wav' is not played; only MP3 files play as music."},
+        {"res://music/theme.ogg",
+         "OpenAL: music 'theme' from 'res://music/theme.ogg' is not played; only MP3 and WAV files play as music."},
         {"res://music/missing.mp3",
          "Music: error loading the audio data of 'theme' from 'res://music/missing.mp3'."},
         {"res://music/broken.mp3", "OpenAL: music 'theme' from 'res://music/broken.mp3' cannot be decoded as MP3."},
+        {"res://music/missing.wav",
+         "Music: error loading the audio data of 'theme' from 'res://music/missing.wav'."},
+        {"res://music/broken.wav", "OpenAL: music 'theme' from 'res://music/broken.wav' cannot be decoded as WAV."},
+        {"res://music/8-bit.wav",
+         "OpenAL: music 'theme' from 'res://music/8-bit.wav' cannot be decoded as WAV: it has 1 channels of 8-bit "
+         "samples at 22050 Hz (400 bytes); only 16-bit mono and stereo samples play."},
+        {"res://music/six.wav",
+         "OpenAL: music 'theme' from 'res://music/six.wav' cannot be decoded as WAV: it has 6 channels of 16-bit "
+         "samples at 22050 Hz (400 bytes); only 16-bit mono and stereo samples play."},
+        {"res://music/empty.wav",
+         "OpenAL: music 'theme' from 'res://music/empty.wav' cannot be decoded as WAV: it has 2 channels of 16-bit "
+         "samples at 22050 Hz (0 bytes); only 16-bit mono and stereo samples play."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
