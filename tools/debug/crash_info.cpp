@@ -16,7 +16,7 @@
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/stage.h"
-#include "tools/debug/url_encode.h"
+#include "engine/core/url_encode.h"
 
 const char* const CrashInfo::kFileName = "user://crash-info.xml";
 

@@ -1,4 +1,4 @@
-#include "tools/debug/url_encode.h"
+#include "engine/core/url_encode.h"
 
 #include <gtest/gtest.h>
 
