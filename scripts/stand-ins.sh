@@ -5,7 +5,7 @@
 # its name leaves the list. Exits non-zero on a mark naming anything else.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-unbuilt="level_generation game_modules items saves game_screens editor debug_tools"
+unbuilt="level_generation game_modules items saves game_screens editor content_editors editor_tools debug_tools"
 marks=$(grep -rnoE --include='*.h' --include='*.cpp' --include='*.nut' --include='*.xml' \
         'stand-in\([a-z_]+\)' engine framework game tools platform res 2>/dev/null || true)
 if [ "${1:-}" = "-v" ]; then

@@ -51,7 +51,7 @@ public:
     uint8_t dashed = 0;
 };
 
-// stand-in(editor): the key-value store editor's templates; until the content editors exist
+// stand-in(content_editors): the key-value store editor's templates; until the content editors exist
 // the templates are kept here by name (owned) so the editor can take them over.
 void AddKeyValueTemplate(const char* template_name, KeyValueStore* store);
 KeyValueStore* GetKeyValueTemplate(const char* template_name);

@@ -214,7 +214,7 @@ void CobaltfernFramework::Initialize() {
         EmptyStep("wall tile assemblers");
     }
     startup_built |= STARTUP_FACTORIES;
-    // 21. stand-in(editor): the ground tilesets from "tilesets/" belong to the editor tools,
+    // 21. stand-in(editor_tools): the ground tilesets from "tilesets/" belong to the editor tools,
     // which are not built; the step only logs.
     EmptyStep("tilesets");
     // 22.
@@ -325,7 +325,7 @@ void CobaltfernFramework::Shutdown() {
     screen_filters.Clear();
     // 11.
     asset_manager.ReleaseAll();
-    // 12. stand-in(editor): the tilesets object comes with the editor tools. The cached sound
+    // 12. stand-in(editor_tools): the tilesets object comes with the editor tools. The cached sound
     // scapes release their sounds.
     SoundScape::FreeAll();
     GroundTileType::DeleteAll();

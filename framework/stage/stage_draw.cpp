@@ -83,8 +83,9 @@ void Stage::Draw(SOCamera* camera) {
     // 5.
     if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->SetupStageLighting(this, camera);
     if (camera) camera->PushTransforms();
-    // 6. stand-in(editor): the stage editor is not built; with it open (and
-    // "draw_stage_map_in_editor" on) the stage-map image would be drawn under the scene.
+    // 6. stand-in(editor): the stage editor's map view, which keeps the stage-map image, is not
+    // built; with the editor open (and "draw_stage_map_in_editor" on) that image would be drawn
+    // under the scene.
     // 7.
     SetRenderState(4, 1);
     // 8.
