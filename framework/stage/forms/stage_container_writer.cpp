@@ -12,9 +12,11 @@
 #include "engine/data/command_words.h"
 #include "engine/data/file_system.h"
 #include "engine/data/key_value.h"
+#include "engine/data/path_rules.h"
 #include "framework/actors/actor_interaction.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "framework/flow/program_info.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/forms/stage_forms_common.h"
 #include "framework/stage/objects/decal_type.h"
@@ -312,9 +314,19 @@ dr_buffer_t* StageContainerWriter::BuildContainer(StageChunk* target) {
 
 bool StageWriteBufferToFile(const dr_buffer_t* buffer, const char* path) {
     if (!buffer || !path || !dr || !dr->fs) return false;
-    dr_file_t* file = dr->fs->DR_FileSystem_OpenFile(path, "wb");
-    if (!file) return false;
     const int32_t size = buffer->length > 0 ? buffer->length : buffer->capacity;
+    dr_file_t* file = dr->fs->DR_FileSystem_OpenFile(path, "wb");
+    if (!file) {
+        // The project's content is read-only to the file system; in a development environment
+        // the stage editor saves its stages there all the same, replacing the file beside its
+        // source so the old content stays whole until the new one is complete.
+        const int scheme = DRI_GetPathScheme(path);
+        if ((scheme == DRI_SCHEME_RELATIVE || scheme == DRI_SCHEME_RES) &&
+            ProgramInfo::ProductFeatureExists("COBALTFERN_DEVELOPMENT_ENVIRONMENT")) {
+            return DRI_ReplaceGeneratedResource(DRI_GetPathRest(path), buffer->data, static_cast<size_t>(size));
+        }
+        return false;
+    }
     const size_t written = dr->fs->DR_FileSystem_WriteFile(buffer->data, size, file);
     dr->fs->DR_FileSystem_CloseFile(file);
     return written == static_cast<size_t>(size);
