@@ -11,10 +11,12 @@
 #include "engine/core/dr_api.h"
 #include "engine/graphics/draw_values.h"
 #include "engine/graphics/models/model_manager.h"
+#include "framework/editor/editor_actor_palette.h"
 #include "framework/editor/editor_palette.h"
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/actors/so_actor.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/script/script_api_framework.h"
@@ -22,6 +24,7 @@
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/objects/stage_object.h"
+#include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
 
@@ -124,7 +127,9 @@ void ScreenStageEditor::SetUpScreen() {
     SetGroundTileBrushMode("Paint");
     if (UIComp* brush_z = GetComp("Tileset_brush_z")) Screens().SetCompText(brush_z, "%d", 0);
     LoadDrawingResources();
-    // The palettes register themselves in their list's order; none are built into the program.
+    // The palette list in its order; the actor palette is the only one so far.
+    palettes.Clear();
+    palettes.Add(MakeStageEditorActorPalette(this));
     side_panel_open = false;
     side_panel_slide = 0.0f;
     UpdateSidePanel(10.0f);  // settles the panel in its closed place
@@ -316,6 +321,7 @@ void ScreenStageEditor::OnUpdate(float dt) {
     // Seam: on a multichunk stage seen from more than 8000 units above height 0 the far chunks
     // are released here.
     // Seam: the selection's move and transform update here.
+    ApplyTransformMode(dt);
     if (Named(KeyboardFocus(), "ObjectPaletteFilter")) SyncPaletteFilter();
     if (EditorPalette* palette = GetActivePalette()) palette->Update(dt);
     if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->OnEditorUpdate(stage, dt);
@@ -458,53 +464,6 @@ void ScreenStageEditor::OnBecameTop() {
 
 void ScreenStageEditor::OnScreenPushedAbove(Screen* above) { (void)above; }
 
-bool ScreenStageEditor::OnClick(UIComp* comp) {
-    if (!comp) return true;
-    if (EditorPalette* palette = GetActivePalette()) palette->OnClick(comp);
-    const char* name = comp->name.c_str();
-    // Seam: the validator panel, the editor tools, the stage camera fields and the inspector
-    // take their clicks here.
-    if (StartsWith(name, "SetGroundTileBrushMode_")) {
-        SetGroundTileBrushMode(name + strlen("SetGroundTileBrushMode_"));
-        return true;
-    }
-    if (!*name) return true;
-    if (Is(name, "TogglePanel")) side_panel_open = !side_panel_open;
-    if (Is(name, "EditorTabs") || Is(name, "EditorSidePanel")) side_panel_open = true;
-    if (StartsWith(name, "Add_")) {
-        SelectPalette(name + 4);
-    } else if (StartsWith(name, "Tab_")) {
-        side_panel_open = true;
-        SelectTab(name + 4);
-    } else if (Is(name, "StageObjectPropertiesDelete")) {
-        DeleteSelection();
-        RefreshPanel();
-    } else if (Is(name, "StageObjectPropertiesSetParent")) {
-        if (!selection.IsEmpty()) {
-            if (Screen* picker = Screen::FindScreen("StageEditorSelectStageObject")) {
-                Screens().SendScreenMessage(picker, "ReturnMessageKey", "SelectStageObjectParent");
-                Screens().SendScreenMessage(picker, "Message", "Select parent for selected stage object(s).");
-                Screens().PushScreen(picker);
-            }
-        }
-    } else if (Is(name, "Setting_SnapToGrid")) {
-        g_stage_editor_snap_to_grid = !g_stage_editor_snap_to_grid;
-        Screens().SetCheckboxValue(comp, g_stage_editor_snap_to_grid);
-    } else if (Is(name, "ToolTestStage")) {
-        ExitEditor();
-    } else if (Is(name, "ToolShowHelp")) {
-        ShowShortcutsHelp();
-    } else if (Is(name, "ToolSelectAllObjects")) {
-        ClearSelection();
-        if (Stage* stage = Stage::GetActive()) {
-            for (StageObject* object : stage->GetAllStageObjects()) selection.Add(object);
-        }
-        RefreshPanel();
-    }
-    // The other buttons (files, tools, the inspector's rows) are taken up by their own work.
-    return true;
-}
-
 bool ScreenStageEditor::OnDoubleClick(UIComp* comp) {
     if (EditorPalette* palette = GetActivePalette()) palette->OnDoubleClick(comp);
     return false;
@@ -577,13 +536,20 @@ void ScreenStageEditor::OnScreenMessage(const char* key, const char* value) {
     if (!key) return;
     const char* text = value ? value : "";
     if (Is(key, "OpenActorTypeEditor")) {
-        // Seam: "Continue" opens the actor type editor on the remembered actor type.
+        if (Is(text, "Continue")) OpenActorTypeEditor(actor_type_for_editor);
     } else if (Is(key, "ExitEditor")) {
         ExitEditor();
     } else if (Is(key, "RefreshColoringTab")) {
         // Seam: the coloring palette's selected colour becomes the coloring colour.
     } else if (Is(key, "EditedActorAttributes")) {
-        // Seam: the edited copy of an actor's attributes is written back to the actor.
+        if (actor_attributes_copy) {
+            StageObject* owner = GetStageObject(actor_attributes_owner);
+            if (owner && owner->IsType(SO_TYPE_ACTOR)) {
+                static_cast<SOActor*>(owner)->attributes.FromKeyValueStore(actor_attributes_copy.get());
+            }
+            actor_attributes_copy.reset();
+            actor_attributes_owner.Set(nullptr);
+        }
     } else if (Is(key, "FilePickerLoadStage")) {
         if (stage && stage->initialised) {
             ClearSelection();
@@ -652,9 +618,19 @@ void ScreenStageEditor::OnScreenMessage(const char* key, const char* value) {
     } else if (Is(key, "ReadStageCamera")) {
         if (SOCamera* camera = StageCamera(stage)) camera_controller.target = camera->GetPosition();
     } else if (Is(key, "SelectStageObjectParent")) {
+        // The index is a slot of the stage's handle table; outside it the objects lose their parent.
+        StageObject* parent = nullptr;
+        const int index = atoi(text);
+        if (stage) {
+            stage->LockObjects();
+            if (index > 0 && index < stage->handle_table.Count()) parent = stage->handle_table[index];
+            stage->UnlockObjects();
+        }
         PushUndo();
-        // Seam: the object at that index of the stage's object table becomes the selected
-        // objects' parent, keeping their placement.
+        for (int i = 0; i < selection.Count(); i++) {
+            StageObject* object = selection.Get(i);
+            if (object && !object->HasFlag(SO_FLAG_LOCKED)) object->SetParentKeepingStageTransform(parent, true);
+        }
     } else if (Is(key, "SetStageFromTopUndoState")) {
         undo_stack.restore_camera = true;
         RestoreStageFromUndoStack();

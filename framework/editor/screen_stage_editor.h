@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/array.h"
 #include "engine/core/buffer.h"
@@ -22,6 +23,7 @@
 #include "framework/editor/stage_editor_undo_stack.h"
 #include "framework/screens/screen.h"
 
+class ActorType;
 class EditorPalette;
 class KeyboardShortcuts;
 class SOCamera;
@@ -182,6 +184,108 @@ public:
     // The line text of an object in the object lists ("%u " PUID, kind label, name); false for
     // an object that gets no line (an actor without a type).
     static bool BuildObjectLineText(const StageObject* object, String* text);
+
+    // ---- Clicks (stage_editor_clicks.cpp). ----
+    // An undo step whatever editor_undo_enabled says: a push and the camera stored, unless the
+    // stage's game has started.
+    void PushUndoStep();
+    // In the paused-stage mode shows the refusal popup with the title and returns true.
+    bool RefuseOnPausedStage(const char* title);
+    // Every stage object of the type id (every object for SelectAll) becomes the selection.
+    void SelectAllOfType(int32_t type);
+    void SelectAll();
+    // The "Ambient_r", "Ambient_g" and "Ambient_b" sliders show the stage's ambient colour.
+    void RefreshAmbientFields();
+    // Fills the delegate's tool buttons: "DelegateTool_0".."9" (category 0), "DelegateTest_"
+    // (category 2) and "DelegateToolInspector_" (category 1).
+    void RefreshEditorTools();
+    // Glides the stage camera to look at the object from above it (not to the stage camera).
+    void FlyCameraToObject(StageObject* object);
+    // The object becomes the selection alone and is shown in the inspector.
+    void SelectOnly(StageObject* object);
+    // The stage camera's rotation (degrees) and position from the "StageCamera_" fields.
+    vec3_t ReadStageCameraRotation() const;
+    vec3_t ReadStageCameraPosition() const;
+    // The address of the object in the stage file, with the stage path percent-encoded and the
+    // position rounded to whole units; empty for a stage without a file path.
+    static String BuildObjectURL(const char* program_id, const char* stage_path, const StageObject* object);
+    // The ".jpg" rule of the camera preview: a path ending in ".png" or ".jpg" is kept, any other
+    // gets ".jpg" appended.
+    static String WithImageExtension(const char* path);
+    // The float written between the first '_' of a name and the next one; 0 when that text is
+    // longer than the limit.
+    static float ReadNumberInName(const char* name, int limit);
+    // "ToolRunScriptFileAgain": the stage again from the last level-generation script.
+    void RunScriptFileAgain();
+    // The rows tested before the inspector, and those after it; the first is true when the click
+    // ends there.
+    bool HandleClickBeforeInspector(UIComp* comp);
+    void HandleClickAfterInspector(UIComp* comp);
+    // An actor's attributes while the key-value editor edits them, and the actor.
+    std::unique_ptr<KeyValueStore> actor_attributes_copy;
+    StageObjectHandle actor_attributes_owner;
+
+    // ---- Stage files and tools (stage_editor_files.cpp). ----
+    // With SHIFT held the native dialog's stage is loaded and becomes the first undo state;
+    // otherwise the file picker is asked, replying "FilePickerLoadStage".
+    void LoadStageDialog();
+    // Writes the stage under its file name (refused while a paused game is edited; without a
+    // name, SaveStageAs). "Saved stage" is printed only when the file was written, else the
+    // popup "Not Saved" names it. A multichunk stage's undo stack restarts on the saved stage.
+    void SaveStage();
+    // Writes the stage under the native dialog's name (".xml" added unless it names ".xml" or
+    // ".stage"); only a paused game's stage takes that name.
+    void SaveStageAs();
+    // Writes the selected roots and their saved children as a 5 x 5 prefab stage, the first
+    // root in its middle, under the native dialog's name.
+    void SaveSelectionAsPrefab();
+    // The first delegate's veto; a refusal shows "Not Saved" unless an editor popup is open.
+    bool AskDelegateBeforeSave(const char* path);
+    // SHIFT: the native dialog's script; CONTROL: the current script in the code editor;
+    // otherwise the file picker, replying "FilePickerStageScript".
+    void PickStageScript(const char* current_script_file);
+    // The file picker, replying "FilePickerMusicTrack"; with SHIFT the native dialog's track,
+    // without its extension, is set and started.
+    void PickMusicTrack();
+    // The hand-overs: the stage is kept on the undo stack and left empty (4 x 4) for the
+    // borrowing screen, which is pushed; nothing while that screen does not exist.
+    void OpenActorTypeEditor(ActorType* type);
+    void OpenModelViewer();
+    // Rebuild the stage from a pushed state with the actor types, or the models, read again.
+    void ReloadAllActorTypes();
+    void ReloadAllModels();
+    // The physics materials, ground tile and decal types and the editor database read again;
+    // every palette rebuilds its items, keeping its filter and selected item.
+    void ReloadPalettes();
+    void ClearAllGroundTiles();
+    // The actor-type picker's callback (the actor is the object): the actor takes the picked
+    // type unless it has it already; an actor gone meanwhile is left alone.
+    static void SwitchActorType(const char* chosen_file, void* actor);
+    // A path chosen in the native dialog as the editor keeps it: without a leading
+    // "res://data/", and for music also without "res://data-src/".
+    static String StripNativeDialogPrefix(const char* path, bool music);
+    // The save target of a chosen name: ".xml" appended unless it holds ".xml" or ".stage".
+    static String WithStageExtension(const char* path);
+    // The actor type the actor type editor opens with once its confirmation comes back.
+    ActorType* actor_type_for_editor = nullptr;
+
+    // ---- Transform modes and placement (stage_editor_transform.cpp). ----
+    // The transform keys G, S, R, D, M and X, Y, Z, and the mouse press ending a mode; true when
+    // consumed. A mode ended by a click becomes an undo step when the button is released.
+    bool HandleTransformKeys(const dr_event_t* event);
+    // Starts the mode (0 ends it) on a copy of the selected objects' transforms; nothing is
+    // started without a selection.
+    void BeginTransform(int32_t transform_mode);
+    // Every frame: rotate (2, 3, 4), scale (5) and height (6) from the saved transforms.
+    void ApplyTransformMode(float dt);
+    // Key M: every selected object onto the first thing under the pointer, an actor that is not
+    // selected or else the terrain there.
+    void MoveToPointer();
+    // The pointer's point on the horizontal plane through the pivot's height.
+    vec3_t PointerOnPivotPlane() const;
+    // A press on a palette's item button creates its object and grabs it; a release re-homes the
+    // placed objects of a multichunk stage into their chunks. True when consumed.
+    bool HandlePalettePointer(const dr_event_t* event);
 
     // ---- State. ----
     // Palettes register here in the list's order (not owned); loops run over what is there.

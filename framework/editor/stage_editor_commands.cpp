@@ -264,9 +264,12 @@ bool ScreenStageEditor::HandleEvent(const dr_event_t* event) {
                 return true;
             }
         }
-        if (IsShortcut(event, "SAVE_STAGE") || IsShortcut(event, "SAVE_STAGE_AS")) {
-            // Saving the stage from the editor (with its file picker) comes with the stage files
-            // work; the keys are taken so they reach nothing else meanwhile.
+        if (IsShortcut(event, "SAVE_STAGE")) {
+            SaveStage();
+            return true;
+        }
+        if (IsShortcut(event, "SAVE_STAGE_AS")) {
+            SaveStageAs();
             return true;
         }
         if (IsShortcut(event, "RELOAD_STAGE")) {
@@ -334,8 +337,11 @@ bool ScreenStageEditor::HandleEvent(const dr_event_t* event) {
     // Every other event, and key presses that name no command.
     const bool over_ui = IsPointerOverEditorUI();
     if (camera_controller.HandleEvent(event, over_ui)) return true;
-    // The transform keys (move, rotate, scale of the selection) come with the transform tools.
-    // Picking an item from a palette and dropping it into the stage comes with the palettes.
+    if (HandleTransformKeys(event)) {
+        RebuildInspector();
+        return true;
+    }
+    if (HandlePalettePointer(event)) return true;
     if (event->type == DR_EVENT_POINTER_UP) {
         // Every release records the result of the stroke or drag that just ended.
         PushUndo();
@@ -345,7 +351,12 @@ bool ScreenStageEditor::HandleEvent(const dr_event_t* event) {
         // with the brushes; these tabs keep the pointer for themselves.
         return true;
     }
-    // Selecting with the pointer in the stage view comes with the pointer selection.
+    // Selecting and moving with the pointer in the stage view (a press over the panels is theirs).
+    if (!(event->type == DR_EVENT_POINTER_DOWN && over_ui) && selection.HandlePointerEvent(event)) {
+        UpdateInspectorFromSelection();
+        RebuildInspector();
+        return true;
+    }
     if (event->type == DR_EVENT_POINTER_DOWN) {
         // A move just started: the state before it is recorded.
         if (selection.mode != 0) PushUndo();

@@ -59,4 +59,7 @@ void StageEditorSelection::Reset() {
     mode = 0;
     objects.Clear();
     hovered = StageObjectHandle();
+    grab_pivot = StageObjectHandle();
+    for (float& v : grab_offset) v = 0.0f;
+    for (float& v : grab_pointer) v = 0.0f;
 }

@@ -7,9 +7,12 @@
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
+#include "engine/core/geometry.h"
 #include "engine/data/key_value_kinds.h"
+#include "framework/stage/objects/stage_object_transform.h"
 
 class StageObject;
+struct dr_event_t;
 
 struct StageEditorSelection {
     StageEditorSelection();
@@ -42,4 +45,45 @@ struct StageEditorSelection {
     int32_t mode = 0;
     // The object under the pointer the last time it was picked (none while transforming).
     StageObjectHandle hovered;
+
+    // Pointer selection and moving (stage_editor_pointer.cpp).
+    // A pointer event in the stage view: clicks select, Shift-clicks add or remove, a press on
+    // an object starts a grab (mode 7), a press elsewhere or with Alt a rectangle (mode 1), the
+    // right button ends either and clears. True when the event is used up (the editor then
+    // shows the selection in the inspector); false lets the editor go on.
+    bool HandlePointerEvent(const dr_event_t* event);
+    // One grab step towards the screen point for the modes 7 (free), 8 (along x), 9 (along y)
+    // and 10 (along z); steps under 0.25 units leave an object and its chunk untouched.
+    void MoveSelectedObjects(float screen_x, float screen_y);
+    // Adds the selectable, filter-passing objects whose stage x and y lie in the rectangle
+    // (ends included).
+    void SelectInRectangle(float x0, float y0, float x1, float y1);
+    // Re-parents every unlocked selected object keeping its stage position, angle about z and
+    // scale; a parent under the object's own child is refused and leaves it unparented.
+    void SetParentKeepingPlacement(StageObject* parent);
+    // The filter-passing object under the pointer becomes the hovered one (none while a
+    // transform mode 2 to 10 runs).
+    void PickUnderPointer(float screen_x, float screen_y);
+    // The point the transform modes turn around: the one selected object's saved stage
+    // position, else the mean saved stage position of the selected objects whose parent is not
+    // selected (the live position where no saved copy exists).
+    vec3_t GetPivot() const;
+    float rectangle_start[3] = {};
+    float rectangle_end[3] = {};
+    float grab_offset[3] = {};   // the grab pivot's stage position minus the pointer's point
+    float grab_pointer[2] = {};  // the pointer at the grab's start; the last y of a grab along z
+    StageObjectHandle grab_pivot;
+    float pointer_down[2] = {};
+
+    // Transform modes
+    // One copy per selected object (selection order) taken when a mode starts; the modes
+    // compute from these so the live objects are rewritten every frame without drift.
+    Array<StageObjectTransform> saved_transforms;
+    // Of the last selected light when the mode started (radius 32 when none).
+    float light_radius = 32.0f;
+    float light_values[2] = {0.0f, 0.0f};
+    // The pointer's point on the horizontal plane through the pivot when the mode started.
+    vec3_t start_point = {0.0f, 0.0f, 0.0f};
+    // The object a grab follows.
+    StageObjectHandle grabbed;
 };

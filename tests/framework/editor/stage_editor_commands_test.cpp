@@ -172,18 +172,9 @@ protected:
         return added;
     }
     void Select(std::initializer_list<StageObject*> objects) {
-        editor_->GetSelection().Clear();
-        for (StageObject* object : objects) editor_->GetSelection().Add(object);
+        stage_editor_test::SelectObjects(editor_->GetSelection(), objects);
     }
-    Ids SelectedIds() const {
-        Ids ids;
-        StageEditorSelection& selection = editor_->GetSelection();
-        for (int i = 0; i < selection.Count(); i++) {
-            if (StageObject* object = selection.Get(i)) ids.push_back(object->id.c_str());
-        }
-        std::sort(ids.begin(), ids.end());
-        return ids;
-    }
+    Ids SelectedIds() const { return stage_editor_test::SelectedIds(editor_->GetSelection()); }
     static std::string CompText(Screen* screen, const char* name) {
         return manager().GetCompText(screen->GetComp(name), "").c_str();
     }
@@ -562,7 +553,7 @@ TEST_F(StageEditorCommandsTest, APointerReleaseRecordsTheStrokeAndAPressRecordsO
         int pushed;
     };
     const Case cases[] = {
-        {DR_EVENT_POINTER_DOWN, 0, 0},
+        {DR_EVENT_POINTER_DOWN, 0, 1},  // a press on empty ground starts a rectangle selection
         {DR_EVENT_POINTER_DOWN, 1, 1},
         {DR_EVENT_POINTER_UP, 0, 1},
         {DR_EVENT_POINTER_MOVE, 0, 0},

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "framework/editor/stage_editor_selection.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/stage.h"
 
@@ -50,6 +52,22 @@ inline Ids MarkerIds(const Stage& stage) {
     Ids ids;
     for (int i = 0; i < stage.GetNumStageObjectsOfType(SO_TYPE_MARKER); i++) {
         ids.push_back(stage.GetStageObjectOfType(SO_TYPE_MARKER, i)->id.c_str());
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// The selection becomes exactly these objects, in this order.
+inline void SelectObjects(StageEditorSelection& selection, std::initializer_list<StageObject*> objects) {
+    selection.Clear();
+    for (StageObject* object : objects) selection.Add(object);
+}
+
+// The ids of the selected objects that still exist, sorted.
+inline Ids SelectedIds(const StageEditorSelection& selection) {
+    Ids ids;
+    for (int i = 0; i < selection.Count(); i++) {
+        if (StageObject* object = selection.Get(i)) ids.push_back(object->id.c_str());
     }
     std::sort(ids.begin(), ids.end());
     return ids;
