@@ -7,8 +7,9 @@
 // res/sfx/hit_sounds), and the game's short cues: the pickup, skull, perk, item-picker and
 // spawn-puddle sounds (kept in res/sfx/player), the ui-*.wav screen sounds (kept in
 // res/sfx/ui), and "boss-intro.wav", "level-exit.wav", "quest-*.wav", "sell.wav", "equip-trinket.wav", "upgrade-*.wav" and the
-// achievement notification's "achievement-unlock.wav", the options' "sound-check.wav" and the
-// source of their music-volume test track "music_volume_test.wav".
+// achievement notification's "achievement-unlock.wav", the options' "sound-check.wav", the
+// source of their music-volume test track "music_volume_test.wav", and the stage editor's short
+// music track "short-track.wav" (kept in res/music).
 // Outputs are replaced through a temporary sibling.
 #include <cmath>
 #include <cstdint>
@@ -324,6 +325,20 @@ Pcm MusicVolumeTest() {
     }
     return pcm;
 }
+// A tenth of a second of one soft tone, faded in and out: the short music track the stage
+// editor sets and starts (kept in res/music).
+Pcm ShortTrack() {
+    Pcm pcm{1, 22050, {}};
+    const int count = pcm.sample_rate / 10;
+    const int fade = pcm.sample_rate / 100;
+    for (int i = 0; i < count; ++i) {
+        double envelope = 1.0;
+        if (i < fade) envelope = double(i) / fade;
+        if (count - i < fade) envelope = double(count - i) / fade;
+        pcm.samples.push_back(ToSample(0.25 * envelope * std::sin(2.0 * kPi * 440.0 * i / pcm.sample_rate)));
+    }
+    return pcm;
+}
 // Eight seconds of a slow minor figure over a drone for the hub, the source of the hub theme.
 Pcm HubTheme() {
     Pcm pcm{1, 44100, {}};
@@ -372,7 +387,8 @@ int main(int argc, char** argv) {
                    {"quest-switch.wav", QuestSwitch}, {"quest-open.wav", QuestOpen},
                    {"upgrade-success.wav", UpgradeSuccess}, {"upgrade-fail.wav", UpgradeFail},
                    {"sell.wav", Sell}, {"equip-trinket.wav", EquipTrinket}, {"achievement-unlock.wav", AchievementUnlock},
-                   {"sound-check.wav", SoundCheck}, {"music_volume_test.wav", MusicVolumeTest}};
+                   {"sound-check.wav", SoundCheck}, {"music_volume_test.wav", MusicVolumeTest},
+                   {"short-track.wav", ShortTrack}};
     for (const auto& sound : sounds) {
         const std::string path = directory + "/" + sound.name;
         if (!WriteReplacing(path, WavBytes(sound.make()))) {
