@@ -2,8 +2,9 @@
 // stage editor: "--script FILE" names the script, one step a line ('#' starts a comment). The
 // input goes through SDL's own event queue, as a user's does, from the shell's update; the
 // "log" step writes what the editor shows into the log: its state, its lists, the objects and
-// the status line it drew last. The program itself is the real one: its entry is built here
-// under another name. The steps:
+// the status line it drew last, the stage's file, size, music and camera, the music playing,
+// the system clipboard and what the stand-in file picker and code editor were asked to show.
+// The program itself is the real one: its entry is built here under another name. The steps:
 //   wait-top NAME           until NAME is the top screen and fully shown
 //   wait N                  N updates
 //   keys A+B+C              holds the keys down (SDL key names, "Left Ctrl+Left Shift+Z") and
@@ -14,12 +15,30 @@
 //   click X,Y               the mouse there, the left button down an update later, up an
 //                           update after that
 //   move-comp NAME          the mouse to the middle of a component of the screens shown
-//   click-comp NAME         a click in the middle of that component
+//   click-comp NAME [L]     a click in the middle of that component (of its line L for a list
+//                           box)
 //   hold-comp NAME S [L]    the left button held still on the component (on its line L for a
 //                           list box) for S seconds, then let go
 //   wheel N                 N notches of the mouse wheel
-//   message SCREEN KEY TEXT the one step that is not input: a screen message
+//   press X,Y [right]       the mouse there, the (left or right) button down an update later
+//   release [right]         that button up where the pointer is
+//   move-object ID          the mouse to the window point of the stage object with that id
+//   press-object ID [right] the mouse there, that button down an update later
+//   click-object ID [right] the mouse there, that button down and up, an update apart
+//   move-ground X,Y[,Z]     the mouse to the window point of that stage point (z 0 unless given)
+//   press-ground X,Y[,Z] [right]  the mouse there, that button down an update later
+//   press-comp NAME         the mouse to the middle of the component, the left button down an
+//                           update later
+//   key-down NAME           holds the key down (until its key-up)
+//   key-up NAME             lets the held key go
+//   message SCREEN KEY TEXT the one step that is not input: a screen message, such as the reply
+//                           of a picker that stands in for a screen not built yet; in TEXT "\s"
+//                           is a blank, "\t", "\n", "\r" and "\v" what they are in C, "\\" a
+//                           backslash
 //   log LABEL               the editor's read-back lines, each beginning "Editor host [LABEL]"
+//   write-stage FILE        the stage as the program's stage writer writes it in its XML form
+//                           to that native file, beside the run, for the runs to compare the
+//                           editor's saves with; "Editor host: wrote 'FILE': 1" (0 when not)
 //   quit                    ends the run (the end of the script does too)
 // A step that waits longer than kStepLimit updates, or a component that cannot be found, ends
 // the run with a line saying so.
@@ -38,8 +57,13 @@
 #include "game/flow/program_entry.cpp"
 #undef main
 
+#include "engine/audio_input_services/audio/sound.h"
+#include "framework/editor/editor_palette.h"
 #include "framework/editor/screen_stage_editor.h"
+#include "framework/screens/screen_code_editor.h"
+#include "framework/screens/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
@@ -143,11 +167,11 @@ void PushMotion(int x, int y) {
     SDL_PushEvent(&motion);
 }
 
-void PushButton(Uint32 type) {
+void PushButton(Uint32 type, Uint8 which = SDL_BUTTON_LEFT) {
     SDL_Event button;
     memset(&button, 0, sizeof(button));
     button.button.type = type;
-    button.button.button = SDL_BUTTON_LEFT;
+    button.button.button = which;
     button.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
     button.button.clicks = 1;
     button.button.x = pointer_x;
@@ -249,6 +273,40 @@ bool PointOnListLine(const UICompListbox* list, int line, int* x, int* y) {
     return PressReaches(list, *x, *y);
 }
 
+// The stage object with that id, or null.
+StageObject* FindStageObject(const std::string& id) {
+    Stage* stage = Stage::GetActive();
+    if (!stage) return nullptr;
+    const Array<StageObject*> objects = stage->GetAllStageObjects();
+    for (int i = 0; i < objects.Count(); i++) {
+        if (objects[i] && id == objects[i]->GetId()) return objects[i];
+    }
+    return nullptr;
+}
+
+// The window point the stage object's stage position shows at; false when it has none.
+bool PointOnObject(const std::string& id, int* x, int* y) {
+    const StageObject* object = FindStageObject(id);
+    Stage* stage = Stage::GetActive();
+    if (!object || !stage) return false;
+    const float* at = object->transform.stage_position;
+    const vec3_t point = stage->ProjectStagePointToScreen(vec3_t{at[0], at[1], at[2]});
+    *x = static_cast<int>(point.x + 0.5f);
+    *y = static_cast<int>(point.y + 0.5f);
+    return true;
+}
+
+// The window point of a stage point "X,Y[,Z]"; false when the text is no point or no stage plays.
+bool PointOnGround(const std::string& text, int* x, int* y) {
+    float stage_x = 0.0f, stage_y = 0.0f, stage_z = 0.0f;
+    Stage* stage = Stage::GetActive();
+    if (!stage || sscanf(text.c_str(), "%f,%f,%f", &stage_x, &stage_y, &stage_z) < 2) return false;
+    const vec3_t point = stage->ProjectStagePointToScreen(vec3_t{stage_x, stage_y, stage_z});
+    *x = static_cast<int>(point.x + 0.5f);
+    *y = static_cast<int>(point.y + 0.5f);
+    return true;
+}
+
 // ---- Read-backs. ----
 
 // The status line the editor draws under the stage view: every text drawn goes through the
@@ -322,6 +380,7 @@ void LogReadBack(const char* label) {
     const UIComp* focus = pointer.focus;
     const bool locked =
         focus && focus->type == UICompListbox::kType && static_cast<const UICompListbox*>(focus)->locked;
+    Log("Editor host [%s] selection: mode=%d", label, static_cast<int>(editor->GetSelection().mode));
     Log("Editor host [%s] focus: %s%s", label, focus ? Text(focus->name) : "(none)", locked ? " (locked)" : "");
     const StageEditorClipboard& clipboard = editor->GetClipboard();
     if (clipboard.data) {
@@ -338,9 +397,54 @@ void LogReadBack(const char* label) {
         Log("Editor host [%s] panel offset: %.3f", label, side->position_offset_x);
     }
     Log("Editor host [%s] filter: %s", label, Text(editor->object_list_filter));
+    // The stand-ins of the file picker and the code editor keep what they were asked to show.
+    const ScreenFilePickerRequest& picker = ScreenFilePicker::GetRequest();
+    Log("Editor host [%s] picker: %s|%s|%s|%s", label, picker.shown ? "shown" : "closed", Text(picker.search_folder),
+        Text(picker.search_wildcard), Text(picker.reply_key));
+    const ScreenCodeEditorRequest& code_editor = ScreenCodeEditor::GetRequest();
+    Log("Editor host [%s] code editor: %s|%s|%s", label, code_editor.shown ? "shown" : "closed",
+        Text(code_editor.title), Text(code_editor.reply_key));
+    // The system clipboard, which the offscreen video driver keeps in the process.
+    char* system_clipboard = SDL_HasClipboardText() ? SDL_GetClipboardText() : nullptr;
+    Log("Editor host [%s] system clipboard: %s", label, system_clipboard ? system_clipboard : "(none)");
+    SDL_free(system_clipboard);
+    const dr_sound_t* music = dr->audio && dr->audio->DR_Audio_GetPlayingMusic ? dr->audio->DR_Audio_GetPlayingMusic()
+                                                                               : nullptr;
+    Log("Editor host [%s] playing music: %s", label, music && music->name ? music->name : "(none)");
     // Drawn after the latest update, or not at all.
     Log("Editor host [%s] status line: %s", label,
         status_line_update >= host_updates - 1 ? status_line.c_str() : "(none)");
+    // The palette item buttons: shown or not, their middle, and the active palette's selected
+    // entry and the object it is placing (with its visibility and window point).
+    for (int i = 0; i < 8; i++) {
+        char name[32];
+        snprintf(name, sizeof(name), "ObjectPalette_%d", i);
+        const UIComp* button = editor->GetComp(name);
+        if (!button) continue;
+        float centre_x = 0.0f, centre_y = 0.0f;
+        button->GetCenter(&centre_x, &centre_y);
+        Log("Editor host [%s] palette button: %d %s %.0f,%.0f", label, i, button->IsVisible() ? "shown" : "hidden",
+            centre_x, centre_y);
+    }
+    if (const UIComp* page = editor->GetComp("ObjectPalette_PageNumber")) {
+        Log("Editor host [%s] palette page: %s", label, CompText(page));
+    }
+    if (const EditorPalette* palette = editor->GetActivePalette()) {
+        const StageObject* placed = palette->GetPlacedObject();
+        int placed_x = 0, placed_y = 0;
+        if (placed && stage) {
+            const float* at = placed->transform.stage_position;
+            const vec3_t point = stage->ProjectStagePointToScreen(vec3_t{at[0], at[1], at[2]});
+            placed_x = static_cast<int>(point.x + 0.5f);
+            placed_y = static_cast<int>(point.y + 0.5f);
+        }
+        Log("Editor host [%s] palette: %s selected=%d placed=%s %u %s screen %d,%d", label,
+            palette->GetName() ? palette->GetName() : "(unnamed)", palette->GetSelectedIndex(),
+            placed ? "yes" : "no", placed ? placed->puid : 0u,
+            placed && placed->HasFlag(SO_FLAG_VISIBLE) ? "visible" : "invisible", placed_x, placed_y);
+    } else {
+        Log("Editor host [%s] palette: (none)", label);
+    }
     LogListLines(label, editor, "StageObjectsList", "list");
     LogListLines(label, editor, "StageObjectsTypeAmounts", "amounts");
     if (!stage) {
@@ -350,6 +454,14 @@ void LogReadBack(const char* label) {
     Log("Editor host [%s] stage: objects=%d initialised=%d game_started=%d editor_open=%d", label,
         stage->GetNumStageObjects(), stage->initialised ? 1 : 0, stage->game_started ? 1 : 0,
         stage->stage_editor_open ? 1 : 0);
+    Log("Editor host [%s] stage file: %s", label, Text(stage->filename));
+    Log("Editor host [%s] stage size: %dx%d", label, stage->width, stage->height);
+    Log("Editor host [%s] stage music: %s", label, Text(stage->music_track));
+    if (const SOCamera* camera = stage->active_camera ? stage->active_camera : stage->base_camera) {
+        const vec3_t target = editor->GetCameraController().target;
+        Log("Editor host [%s] camera: %.1f,%.1f,%.1f target %.1f,%.1f,%.1f", label, camera->transform.position[0],
+            camera->transform.position[1], camera->transform.position[2], target.x, target.y, target.z);
+    }
     const vec3_t ground = stage->ProjectScreenPointToGround(pointer.position[0], pointer.position[1], 0.0f);
     Log("Editor host [%s] pointer: %.0f,%.0f ground %.1f,%.1f", label, pointer.position[0], pointer.position[1],
         ground.x, ground.y);
@@ -360,10 +472,34 @@ void LogReadBack(const char* label) {
         Log("Editor host [%s] object: %s %u '%s' %.1f,%.1f%s", label, StageObject::TypeToString(object->type),
             object->puid, object->GetId(), object->transform.stage_position[0], object->transform.stage_position[1],
             editor->GetSelection().Contains(object) ? " selected" : "");
+        const StageObjectTransform& transform = object->transform;
+        int screen_x = 0, screen_y = 0;
+        PointOnObject(object->GetId(), &screen_x, &screen_y);
+        Log("Editor host [%s] transform: %u %.3f,%.3f,%.3f angles %.4f,%.4f,%.4f scale %.4f screen %d,%d", label,
+            object->puid, transform.stage_position[0], transform.stage_position[1], transform.stage_position[2],
+            transform.angles[0], transform.angles[1], transform.angles[2], transform.scale, screen_x, screen_y);
     }
 }
 
 // ---- The steps. ----
+
+// A message text with its escapes replaced: "\s" a blank, "\t", "\n", "\r" and "\v" as in
+// C, "\\" a backslash; any other backslash stays.
+std::string Unescape(const char* text) {
+    static const char kEscapes[] = "stnrv\\";
+    static const char kReplacements[] = " \t\n\r\v\\";
+    std::string plain;
+    for (const char* at = text; *at; at++) {
+        const char* escape = at[0] == '\\' && at[1] != '\0' ? strchr(kEscapes, at[1]) : nullptr;
+        if (!escape) {
+            plain.push_back(*at);
+            continue;
+        }
+        plain.push_back(kReplacements[escape - kEscapes]);
+        at++;
+    }
+    return plain;
+}
 
 bool ParsePoint(const std::string& text, int* x, int* y) { return sscanf(text.c_str(), "%d,%d", x, y) == 2; }
 
@@ -386,12 +522,29 @@ bool RunStep(const Step& step) {
     }
     if (verb == "message") {
         char screen[64] = "", key[64] = "";
-        int used = 0;
+        int used = -1;
         if (sscanf(step.rest.c_str(), "%63s %63s %n", screen, key, &used) < 2) {
             Fail(step, "it needs a screen, a key and a text");
             return false;
         }
-        ScreenManager::Instance().SendScreenMessageByName(screen, key, step.rest.c_str() + used);
+        // Nothing after the key: an empty text.
+        const char* text = used >= 0 ? step.rest.c_str() + used : "";
+        ScreenManager::Instance().SendScreenMessageByName(screen, key, Unescape(text).c_str());
+        return true;
+    }
+    if (verb == "write-stage") {
+        Stage* stage = Stage::GetActive();
+        dr_buffer_t* xml = stage ? stage->WriteXMLToBuffer() : nullptr;
+        FILE* file = xml && !step.rest.empty() ? fopen(step.rest.c_str(), "wb") : nullptr;
+        bool written = false;
+        if (file) {
+            // As the stage's own save writes a built buffer.
+            const size_t size = static_cast<size_t>(xml->length > 0 ? xml->length : xml->capacity);
+            written = fwrite(xml->data, 1, size, file) == size;
+            written = fclose(file) == 0 && written;
+        }
+        DR_ReleaseBuffer(xml);
+        Log("Editor host: wrote '%s': %d", step.rest.c_str(), written ? 1 : 0);
         return true;
     }
     if (verb == "quit") {
@@ -435,20 +588,67 @@ bool RunStep(const Step& step) {
         PushWheel(atoi(step.rest.c_str()));
         return true;
     }
+    if (verb == "key-down" || verb == "key-up") {
+        const std::vector<SDL_Scancode> keys = ParseKeys(step.rest);
+        if (keys.size() != 1) {
+            Fail(step, "it needs one known key name");
+            return false;
+        }
+        PushKey(verb == "key-down" ? SDL_KEYDOWN : SDL_KEYUP, keys[0]);
+        return true;
+    }
+    if (verb == "release") {
+        PushButton(SDL_MOUSEBUTTONUP, step.rest == "right" ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
+        return true;
+    }
     // Where the pointer goes is found once, as the step begins.
     static int x = 0, y = 0;
     static float hold_seconds = 0.0f;
+    static Uint8 which = SDL_BUTTON_LEFT;
+    if (phase == 0 && (verb == "move-object" || verb == "press-object" || verb == "click-object")) {
+        char id[128] = "", button[16] = "";
+        const int read = sscanf(step.rest.c_str(), "%127s %15s", id, button);
+        which = read == 2 && strcmp(button, "right") == 0 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
+        if (read < 1 || !PointOnObject(id, &x, &y)) {
+            Fail(step, "no stage object has that id");
+            return false;
+        }
+    }
+    if (phase == 0 && (verb == "move-ground" || verb == "press-ground")) {
+        char point[96] = "", button[16] = "";
+        const int read = sscanf(step.rest.c_str(), "%95s %15s", point, button);
+        which = read == 2 && strcmp(button, "right") == 0 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
+        if (read < 1 || !PointOnGround(point, &x, &y)) {
+            Fail(step, "it needs a stage point X,Y[,Z] on a playing stage");
+            return false;
+        }
+    }
+    if (phase == 0 && verb == "press") {
+        char button[16] = "";
+        const int read = sscanf(step.rest.c_str(), "%d,%d %15s", &x, &y, button);
+        which = read == 3 && strcmp(button, "right") == 0 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
+        if (read < 2) {
+            Fail(step, "it needs a point X,Y");
+            return false;
+        }
+    }
+    if (phase == 0 && (verb == "click" || verb == "click-comp" || verb == "hold-comp")) which = SDL_BUTTON_LEFT;
     if (phase == 0 && (verb == "move" || verb == "click")) {
         if (!ParsePoint(step.rest, &x, &y)) {
             Fail(step, "it needs a point X,Y");
             return false;
         }
     }
-    if (phase == 0 && (verb == "move-comp" || verb == "click-comp" || verb == "hold-comp")) {
+    if (phase == 0 && verb == "press-comp") which = SDL_BUTTON_LEFT;
+    if (phase == 0 && (verb == "move-comp" || verb == "click-comp" || verb == "hold-comp" || verb == "press-comp")) {
         char name[128] = "";
         float seconds = 0.0f;
         int line = -1;
-        const int read = sscanf(step.rest.c_str(), "%127s %f %d", name, &seconds, &line);
+        // A click names its line right after the component; a hold its seconds first.
+        const bool hold = verb == "hold-comp";
+        const int read = hold ? sscanf(step.rest.c_str(), "%127s %f %d", name, &seconds, &line)
+                              : sscanf(step.rest.c_str(), "%127s %d", name, &line);
+        const bool on_line = read == (hold ? 3 : 2);
         UIComp* comp = read >= 1 ? FindShownComp(name) : nullptr;
         if (!comp) {
             Fail(step, "no such component is shown");
@@ -456,7 +656,7 @@ bool RunStep(const Step& step) {
         }
         hold_seconds = seconds;
         bool found = false;
-        if (read >= 3 && comp->type == UICompListbox::kType) {
+        if (on_line && comp->type == UICompListbox::kType) {
             found = PointOnListLine(static_cast<const UICompListbox*>(comp), line, &x, &y);
         } else {
             found = PointOnComp(comp, &x, &y);
@@ -472,7 +672,20 @@ bool RunStep(const Step& step) {
             return false;
         }
     }
-    if (verb == "move" || verb == "move-comp") {
+    if (verb == "press" || verb == "press-object" || verb == "press-ground" || verb == "press-comp") {
+        if (phase > 0 && !next_update) return false;
+        if (phase == 0) {
+            PushMotion(x, y);
+        } else if (phase == 1) {
+            PushButton(SDL_MOUSEBUTTONDOWN, which);
+        } else {
+            return true;
+        }
+        phase++;
+        phase_update = host_updates;
+        return false;
+    }
+    if (verb == "move" || verb == "move-comp" || verb == "move-object" || verb == "move-ground") {
         if (phase == 0) {
             PushMotion(x, y);
             phase = 1;
@@ -481,18 +694,18 @@ bool RunStep(const Step& step) {
         }
         return next_update;
     }
-    if (verb == "click" || verb == "click-comp" || verb == "hold-comp") {
+    if (verb == "click" || verb == "click-comp" || verb == "hold-comp" || verb == "click-object") {
         // The pointer comes to rest first (the component under it is hovered), then the press,
         // then the release; each an update apart (the hold keeps the button down meanwhile).
         if (phase > 0 && !next_update) return false;
         if (phase == 0) {
             PushMotion(x, y);
         } else if (phase == 1) {
-            PushButton(SDL_MOUSEBUTTONDOWN);
+            PushButton(SDL_MOUSEBUTTONDOWN, which);
         } else if (phase == 2) {
             const float held = static_cast<float>(host_updates - phase_update) * host_dt;
             if (verb == "hold-comp" && held < hold_seconds) return false;
-            PushButton(SDL_MOUSEBUTTONUP);
+            PushButton(SDL_MOUSEBUTTONUP, which);
         } else {
             return true;
         }

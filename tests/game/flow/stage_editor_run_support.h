@@ -1,0 +1,344 @@
+// What the whole-program runs of the stage editor share: the program started headless in a
+// child process on a copy of the project's content, playing a small hand-made stage and driven
+// by a script of the stage editor host's steps; the building blocks of the scripts; and the
+// readers of the host's read-back lines ("Editor host [LABEL] KIND: TEXT").
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/gloomkin_child_run.h"
+
+namespace stage_editor_run {
+
+using namespace gloomkin_child_run;
+namespace fs = std::filesystem;
+
+inline const std::vector<std::string> kChildEnvironment = {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
+                                                           "ASAN_OPTIONS=detect_leaks=0"};
+constexpr char kDevelopmentFeatures[] = "STAGE_EDITOR,COBALTFERN_DEVELOPMENT_ENVIRONMENT";
+
+// The event that plays the run's stage, added to the project's timeline (whose "StageEditor"
+// event the editor's ways in start).
+inline std::string PlayEvent(const std::string& stage) {
+    return "<node id=\"Play\" type=\"LEVEL\" screens=\"LoadingStage\" level=\"" + stage +
+           "\" transition=\"FADE_BLACK\" transition_duration=\"0.5\" />\n";
+}
+
+// A 16 x 16 stage: three point lights (two of one colour), the players' marker, a door marker
+// and a crate (a cube).
+constexpr char kStage[] =
+    "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"INFO\">\n"
+    " <node id=\"cells_width\" value=\"16\" />\n <node id=\"cells_height\" value=\"16\" />\n"
+    " <node id=\"ambient_light\" r=\"0.60\" g=\"0.60\" b=\"0.70\" />\n <node id=\"name\" value=\"Editor run\" />\n"
+    " <node id=\"next_puid\" value=\"7\" />\n <node id=\"key_values\" />\n</array>\n"
+    "<array id=\"CELLS\">\n</array>\n"
+    "<array id=\"LIGHT\">\n"
+    " <node id=\"lamp_a\" puid=\"1\" x=\"300.000\" y=\"300.000\" z=\"-120.000\" type=\"POINT\" radius=\"200\""
+    " color_r=\"1.0\" color_g=\"1.0\" color_b=\"1.0\" intensity=\"1.0\" />\n"
+    " <node id=\"lamp_b\" puid=\"2\" x=\"600.000\" y=\"300.000\" z=\"-120.000\" type=\"POINT\" radius=\"200\""
+    " color_r=\"1.0\" color_g=\"1.0\" color_b=\"1.0\" intensity=\"1.0\" />\n"
+    " <node id=\"lamp_red\" puid=\"3\" x=\"300.000\" y=\"600.000\" z=\"-120.000\" type=\"POINT\" radius=\"200\""
+    " color_r=\"1.0\" color_g=\"0.0\" color_b=\"0.0\" intensity=\"1.0\" />\n"
+    "</array>\n"
+    "<array id=\"MARKER\">\n"
+    " <node id=\"player_marker_0\" puid=\"4\" x=\"480.000\" y=\"480.000\" />\n"
+    " <node id=\"door\" puid=\"5\" x=\"700.000\" y=\"700.000\" />\n"
+    "</array>\n"
+    "<array id=\"ACTOR\">\n"
+    " <node id=\"crate\" puid=\"6\" type=\"actors/props/cube.xml\" x=\"200.000\" y=\"700.000\" />\n"
+    "</array>\n"
+    "<array id=\"SOUND_SOURCE\">\n</array>\n<array id=\"DECAL\">\n</array>\n"
+    "<array id=\"PARTICLE_EMITTER\">\n</array>\n<array id=\"CAMERA\">\n</array>\n</root>\n";
+
+// The ids the stage file gives its objects, in the stage's order (type by type), and the
+// stage's own camera, which every stage has.
+inline const std::vector<std::string> kStageIds = {"lamp_a", "lamp_b", "lamp_red", "player_marker_0", "door", "crate"};
+constexpr char kCameraId[] = "BASE_CAMERA";
+
+// ---- The run. ----
+
+struct RunOptions {
+    const char* features = kDevelopmentFeatures;
+    bool draw_editor_hud = true;
+    // The stage played: the run's own, or one of the project's.
+    const char* stage = "stages/editor-run.xml";
+    // The answers of the text prompts and the native file dialog, in order (--answer).
+    std::vector<std::string> answers;
+    // Files written into the res copy before the run (res-relative path, contents).
+    std::vector<std::pair<std::string, std::string>> files;
+    // The program's own time limit (--timeout), in seconds.
+    int timeout_seconds = 200;
+};
+
+// The program on a copy of the project's content in developer mode, whose main menu plays the
+// run's stage as soon as it is entered, driven by the script. The directory outlives the run,
+// so that what the program wrote can be read.
+inline ChildRun RunScriptIn(const RunDirectory& directory, const std::vector<std::string>& script,
+                            const RunOptions& options = RunOptions()) {
+    EXPECT_TRUE(directory.Valid());
+    fs::copy(fs::canonical(BuildDirectory() / "res"), directory.Res(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    WriteFile(directory.Res() / "developer.xml", kDeveloperMode);
+    const fs::path timeline = directory.Res() / "timeline.xml";
+    std::string timeline_text = ReadFile(timeline);
+    const size_t events_end = timeline_text.rfind("</array>");
+    EXPECT_NE(std::string::npos, events_end);
+    timeline_text.insert(events_end, PlayEvent(options.stage));
+    WriteFile(timeline, timeline_text);
+    WriteFile(directory.Res() / "stages" / "editor-run.xml", kStage);
+    for (const auto& file : options.files) {
+        fs::create_directories((directory.Res() / file.first).parent_path());
+        WriteFile(directory.Res() / file.first, file.second);
+    }
+    const fs::path menu_script = directory.Res() / "ui" / "MainMenu.nut";
+    WriteFile(menu_script, ReadFile(menu_script) + "\nfunction OnEnter()\n{\n\tTimeline_StartEvent(\"Play\");\n}\n");
+    // The engine setting of the status line, read over the project's own settings.
+    const fs::path settings = directory.Res() / "cobaltfern.xml";
+    std::string settings_text = ReadFile(settings);
+    const size_t end = settings_text.rfind("</root>");
+    EXPECT_NE(std::string::npos, end);
+    settings_text.insert(end, std::string("<array id=\"KEY_VALUES_EDITOR_RUN\">\n<node id=\"draw_editor_hud\" "
+                                          "type=\"BOOLEAN\" value=\"") +
+                                  (options.draw_editor_hud ? "true" : "false") + "\"/>\n</array>\n");
+    WriteFile(settings, settings_text);
+    std::string script_text;
+    for (const std::string& line : script) script_text += line + "\n";
+    const fs::path script_file = directory.Res().parent_path() / "script.txt";
+    WriteFile(script_file, script_text);
+
+    std::vector<std::string> arguments = {"--frames", "100000", "--dt", "0.05", "--timeout",
+                                          std::to_string(options.timeout_seconds), "--script", script_file.string()};
+    if (options.features && *options.features) {
+        arguments.push_back("--features");
+        arguments.push_back(options.features);
+    }
+    for (const std::string& answer : options.answers) {
+        arguments.push_back("--answer");
+        arguments.push_back(answer);
+    }
+    ChildRun run = RunProgram(GLOOMKIN_STAGE_EDITOR_HOST, directory, arguments, kChildEnvironment, nullptr,
+                              options.timeout_seconds + 40);
+    EXPECT_EQ(0, run.exit_code) << run.output;
+    EXPECT_EQ(1, run.Count("Editor host: the script is done.")) << run.log;
+    EXPECT_EQ(0, run.Count("Editor host: step")) << run.log;
+    EXPECT_EQ(0, run.CountProblems("AddressSanitizer")) << run.output;
+    return run;
+}
+
+inline ChildRun RunScript(const std::vector<std::string>& script, const RunOptions& options = RunOptions()) {
+    RunDirectory directory;
+    return RunScriptIn(directory, script, options);
+}
+
+// ---- Building blocks of the scripts. ----
+
+// The stage is up and has run for a moment.
+inline std::vector<std::string> GameUp() { return {"wait-top Stage", "wait 10"}; }
+
+inline void Add(std::vector<std::string>* script, const std::vector<std::string>& lines) {
+    script->insert(script->end(), lines.begin(), lines.end());
+}
+
+// Keys held together and let go, then a few updates for what they do.
+inline std::vector<std::string> Keys(const std::string& keys) { return {"keys " + keys, "wait 3"}; }
+
+// ALT+E from the game: the editor comes up in its RESTART_STAGE mode.
+inline std::vector<std::string> EnterEditor() { return {"keys Left Alt+E", "wait-top StageEditor", "wait 4"}; }
+// ALT+E in the editor: back to the stage screen.
+inline std::vector<std::string> LeaveEditor() { return {"keys Left Alt+E", "wait-top Stage", "wait 10"}; }
+
+// The object list's filter box is clicked, emptied and given the text.
+inline std::vector<std::string> SetFilter(const std::string& text, int old_length) {
+    std::vector<std::string> lines = {"click-comp ObjectListFilter", "wait 2"};
+    for (int i = 0; i < old_length; i++) lines.push_back("keys Backspace");
+    lines.push_back("type " + text);
+    lines.push_back("wait 4");
+    return lines;
+}
+
+// ---- Read-backs. ----
+
+// The texts of the log's lines "Editor host [label] kind: TEXT", in order.
+inline std::vector<std::string> Items(const ChildRun& run, const std::string& label, const std::string& kind) {
+    std::vector<std::string> items;
+    const std::string key = "Editor host [" + label + "] " + kind + ": ";
+    for (size_t at = run.log.find(key); at != std::string::npos; at = run.log.find(key, at + 1)) {
+        const size_t start = at + key.size();
+        const size_t end = run.log.find('\n', start);
+        items.push_back(run.log.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    }
+    return items;
+}
+
+inline std::string Item(const ChildRun& run, const std::string& label, const std::string& kind) {
+    const std::vector<std::string> items = Items(run, label, kind);
+    return items.empty() ? std::string("(missing)") : items[0];
+}
+
+struct EditorState {
+    bool read = false;
+    unsigned mode = 99;
+    int undo_index = -1, undo_count = -1, selected = -1, panel = -1, in_stack = -1;
+    float slide = -1.0f;
+    std::string tab;
+};
+
+inline EditorState ReadEditor(const ChildRun& run, const std::string& label) {
+    EditorState state;
+    const std::string text = Item(run, label, "editor");
+    char tab[64] = "";
+    // The tab comes last: it is empty before the editor's first set-up.
+    state.read = sscanf(text.c_str(), "mode=%u undo=%d/%d selected=%d panel=%d slide=%f in_stack=%d tab=%63s",
+                        &state.mode, &state.undo_index, &state.undo_count, &state.selected, &state.panel, &state.slide,
+                        &state.in_stack, tab) >= 7;
+    state.tab = tab;
+    return state;
+}
+
+struct StageState {
+    bool read = false;
+    int objects = -1, initialised = -1, game_started = -1, editor_open = -1;
+};
+
+inline StageState ReadStage(const ChildRun& run, const std::string& label) {
+    StageState state;
+    state.read = sscanf(Item(run, label, "stage").c_str(), "objects=%d initialised=%d game_started=%d editor_open=%d",
+                        &state.objects, &state.initialised, &state.game_started, &state.editor_open) == 4;
+    return state;
+}
+
+struct ObjectLine {
+    std::string type, id;
+    unsigned puid = 0;
+    float x = 0.0f, y = 0.0f;
+    bool selected = false;
+};
+
+inline std::vector<ObjectLine> ReadObjects(const ChildRun& run, const std::string& label) {
+    std::vector<ObjectLine> objects;
+    for (const std::string& text : Items(run, label, "object")) {
+        ObjectLine object;
+        char type[32] = "", id[128] = "";
+        int used = 0;
+        // An object without an id reads ''.
+        if (sscanf(text.c_str(), "%31s %u '%127[^']' %f,%f%n", type, &object.puid, id, &object.x, &object.y,
+                   &used) < 5 &&
+            sscanf(text.c_str(), "%31s %u '' %f,%f%n", type, &object.puid, &object.x, &object.y, &used) < 4) {
+            continue;
+        }
+        object.type = type;
+        object.id = id;
+        object.selected = text.find(" selected", static_cast<size_t>(used)) != std::string::npos;
+        objects.push_back(object);
+    }
+    return objects;
+}
+
+// The objects with ids of the stage file, in the read-back's order.
+inline std::vector<std::string> StageIds(const std::vector<ObjectLine>& objects) {
+    std::vector<std::string> ids;
+    for (const ObjectLine& object : objects) {
+        for (const std::string& id : kStageIds) {
+            if (object.id == id) ids.push_back(id);
+        }
+    }
+    return ids;
+}
+
+inline std::vector<std::string> SelectedIds(const std::vector<ObjectLine>& objects) {
+    std::vector<std::string> ids;
+    for (const ObjectLine& object : objects) {
+        if (object.selected) ids.push_back(object.id);
+    }
+    return ids;
+}
+
+// The ground point the pointer was over.
+inline bool ReadPointerGround(const ChildRun& run, const std::string& label, float* x, float* y) {
+    float px = 0.0f, py = 0.0f;
+    return sscanf(Item(run, label, "pointer").c_str(), "%f,%f ground %f,%f", &px, &py, x, y) == 4;
+}
+
+// The object list's line texts (up to the right text).
+inline std::vector<std::string> ListTexts(const ChildRun& run, const std::string& label) {
+    std::vector<std::string> texts;
+    for (const std::string& line : Items(run, label, "list")) texts.push_back(line.substr(0, line.find('|')));
+    return texts;
+}
+
+// Whether each line of the object list names one of the ids (its text holds the id between
+// blanks), and every id has its line.
+inline ::testing::AssertionResult ListShows(const ChildRun& run, const std::string& label,
+                                            std::vector<std::string> ids) {
+    const std::vector<std::string> texts = ListTexts(run, label);
+    std::vector<std::string> shown;
+    for (const std::string& text : texts) {
+        bool found = false;
+        std::vector<std::string> known = kStageIds;
+        known.push_back(kCameraId);
+        for (const std::string& id : known) {
+            if ((" " + text).find(" " + id + " ") != std::string::npos) {
+                shown.push_back(id);
+                found = true;
+            }
+        }
+        if (!found) shown.push_back("?" + text);
+    }
+    std::sort(ids.begin(), ids.end());
+    std::sort(shown.begin(), shown.end());
+    if (ids == shown) return ::testing::AssertionSuccess();
+    std::string text;
+    for (const std::string& line : texts) text += "  '" + line + "'\n";
+    return ::testing::AssertionFailure() << "the list of [" << label << "] shows\n" << text;
+}
+
+// The type-amount lines as TYPE -> count.
+inline std::map<std::string, int> Amounts(const ChildRun& run, const std::string& label) {
+    std::map<std::string, int> amounts;
+    for (const std::string& line : Items(run, label, "amounts")) {
+        const size_t bar = line.find('|');
+        if (bar == std::string::npos) continue;
+        amounts[line.substr(0, bar)] = atoi(line.c_str() + bar + 1);
+    }
+    return amounts;
+}
+
+// Every object of the stage file and the camera.
+inline std::vector<std::string> AllListed() {
+    std::vector<std::string> ids = kStageIds;
+    ids.push_back(kCameraId);
+    return ids;
+}
+
+// The number of failed checks of the running test so far.
+inline int Failures() {
+    const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    int failures = 0;
+    for (int i = 0; i < result->total_part_count(); i++) failures += result->GetTestPartResult(i).failed() ? 1 : 0;
+    return failures;
+}
+
+// Prints the run's log once as it goes out of scope when a check failed after it was made.
+class LogOnFailure {
+public:
+    LogOnFailure() : failures_before_(Failures()) {}
+    ~LogOnFailure() {
+        if (Failures() > failures_before_) printf("---- the run's log ----\n%s\n", log.c_str());
+    }
+    LogOnFailure(const LogOnFailure&) = delete;
+    LogOnFailure& operator=(const LogOnFailure&) = delete;
+    std::string log;
+
+private:
+    int failures_before_;
+};
+
+}  // namespace stage_editor_run
