@@ -18,6 +18,13 @@
 
 namespace {
 
+// The rectangle's far corner follows the pointer's ground point.
+void SetRectangleEnd(float* end, const vec3_t& point) {
+    end[0] = point.x;
+    end[1] = point.y;
+    end[2] = point.z;
+}
+
 const int kButtonLeft = 510;
 const int kButtonRight = 511;
 const int kKeyShift = 16;
@@ -32,316 +39,266 @@ bool IsGrabMode(int32_t mode) { return mode >= 7 && mode <= 10; }
 
 // The editor shows the selection again in its inspector.
 void NotifySelectionChanged() {
-  ScreenManager::Instance().SendScreenMessageByName(
-      ScreenStageEditor::kName, "ShowInspectorForSelectedStageObject", "");
+    ScreenManager::Instance().SendScreenMessageByName(ScreenStageEditor::kName, "ShowInspectorForSelectedStageObject",
+                                                      "");
 }
 
-vec3_t ToVec(const float *p) { return vec3_t{p[0], p[1], p[2]}; }
-vec3_t Minus(const vec3_t &a, const vec3_t &b) {
-  return vec3_t{a.x - b.x, a.y - b.y, a.z - b.z};
-}
-vec3_t Plus(const vec3_t &a, const vec3_t &b) {
-  return vec3_t{a.x + b.x, a.y + b.y, a.z + b.z};
-}
-float Distance(const vec3_t &a, const vec3_t &b) {
-  const vec3_t d = Minus(a, b);
-  return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+vec3_t ToVec(const float* p) { return vec3_t{p[0], p[1], p[2]}; }
+vec3_t Minus(const vec3_t& a, const vec3_t& b) { return vec3_t{a.x - b.x, a.y - b.y, a.z - b.z}; }
+vec3_t Plus(const vec3_t& a, const vec3_t& b) { return vec3_t{a.x + b.x, a.y + b.y, a.z + b.z}; }
+float Distance(const vec3_t& a, const vec3_t& b) {
+    const vec3_t d = Minus(a, b);
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
 
 // The point through a row-major 4 x 4 matrix (translation in the last column).
-vec3_t Transformed(const float *m, const vec3_t &p) {
-  return vec3_t{m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3],
-                m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
-                m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]};
+vec3_t Transformed(const float* m, const vec3_t& p) {
+    return vec3_t{m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3], m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
+                  m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]};
 }
 
 // v on the grid, halves rounded away from zero.
 float SnapRounded(float v, float grid) { return grid * std::round(v / grid); }
 // v on the grid, as truncate(v / grid + 0.5): halves below zero go towards
 // zero.
-float SnapTruncated(float v, float grid) {
-  return grid * std::trunc(v / grid + 0.5f);
-}
+float SnapTruncated(float v, float grid) { return grid * std::trunc(v / grid + 0.5f); }
 
-} // namespace
+}  // namespace
 
 void StageEditorSelection::PickUnderPointer(float screen_x, float screen_y) {
-  hovered = StageObjectHandle();
-  Stage *stage = Stage::GetActive();
-  if (!stage || (mode >= 2 && mode <= 10))
-    return;
-  uint32_t mask = 0;
-  for (int type = 0; type < 8; type++) {
-    if (type_filters[type])
-      mask |= 1u << type;
-  }
-  StageObject *object =
-      stage->PickStageObject(screen_x, screen_y, mask, kPickRadius);
-  if (!object || !PassesFilters(object))
-    return;
-  if (object == stage->base_camera || object == stage->active_camera)
-    return;
-  hovered.Set(object);
+    hovered = StageObjectHandle();
+    Stage* stage = Stage::GetActive();
+    if (!stage || (mode >= 2 && mode <= 10)) return;
+    uint32_t mask = 0;
+    for (int type = 0; type < 8; type++) {
+        if (type_filters[type]) mask |= 1u << type;
+    }
+    StageObject* object = stage->PickStageObject(screen_x, screen_y, mask, kPickRadius);
+    if (!object || !PassesFilters(object)) return;
+    if (object == stage->base_camera || object == stage->active_camera) return;
+    hovered.Set(object);
 }
 
-bool StageEditorSelection::HandlePointerEvent(const dr_event_t *event) {
-  Stage *stage = Stage::GetActive();
-  if (!event || !stage)
-    return false;
-  const float x = static_cast<float>(event->pointer.x),
-              y = static_cast<float>(event->pointer.y);
-  const bool shift = IsEditorKeyHeld(kKeyShift);
+bool StageEditorSelection::HandlePointerEvent(const dr_event_t* event) {
+    Stage* stage = Stage::GetActive();
+    if (!event || !stage) return false;
+    const float x = static_cast<float>(event->pointer.x), y = static_cast<float>(event->pointer.y);
+    const bool shift = IsEditorKeyHeld(kKeyShift);
 
-  if (event->type == DR_EVENT_POINTER_DOWN) {
-    pointer_down[0] = x;
-    pointer_down[1] = y;
-    if (event->pointer.button_key == kButtonRight) {
-      if (mode == 1 || IsGrabMode(mode))
-        mode = 0;
-      Clear();
-      NotifySelectionChanged();
-      return false;
-    }
-    if (event->pointer.button_key != kButtonLeft)
-      return false;
-    PickUnderPointer(x, y);
-    StageObject *target = GetStageObject(hovered);
-    if (IsEditorKeyHeld(kKeyControl))
-      target = Get(0);
-    vec3_t start = {0.0f, 0.0f, 0.0f};
-    if (target)
-      start = stage->ProjectScreenPointToPlane(
-          x, y, target->transform.stage_position[2]);
-    if (target && !IsEditorKeyHeld(kKeyAlt)) {
-      if (!shift) {
-        if (!Contains(target)) {
-          Clear();
-          Add(target);
-          NotifySelectionChanged();
+    if (event->type == DR_EVENT_POINTER_DOWN) {
+        pointer_down[0] = x;
+        pointer_down[1] = y;
+        if (event->pointer.button_key == kButtonRight) {
+            if (mode == 1 || IsGrabMode(mode)) mode = 0;
+            Clear();
+            NotifySelectionChanged();
+            return false;
         }
-      } else if (Contains(target)) {
-        Remove(target);
-        NotifySelectionChanged();
-        return true;
-      } else {
-        Add(target);
-        NotifySelectionChanged();
-      }
-      // A child selected with its parent moves with it: the first selected
-      // object leads.
-      StageObject *pivot = target;
-      if (target->GetParent() && Contains(target->GetParent()) && Get(0)) {
-        pivot = Get(0);
-        start = stage->ProjectScreenPointToPlane(
-            x, y, pivot->transform.stage_position[2]);
-      }
-      mode = 7;
-      grab_pivot.Set(pivot);
-      const vec3_t offset = Minus(GetStagePosition(pivot), start);
-      grab_offset[0] = offset.x;
-      grab_offset[1] = offset.y;
-      grab_offset[2] = offset.z;
-      grab_pointer[0] = x;
-      grab_pointer[1] = y;
-      return false;
-    }
-    if (mode != 0)
-      return false;
-    if (!target)
-      start = stage->ProjectScreenPointToGround(x, y, 0.0f);
-    mode = 1;
-    rectangle_start[0] = rectangle_end[0] = start.x;
-    rectangle_start[1] = rectangle_end[1] = start.y;
-    rectangle_start[2] = rectangle_end[2] = start.z;
-    if (!shift) {
-      Clear();
-      NotifySelectionChanged();
-    }
-    return false;
-  }
-
-  if (event->type == DR_EVENT_POINTER_UP) {
-    if (mode == 1) {
-      const vec3_t end =
-          stage->ProjectScreenPointToGround(x, y, rectangle_start[2]);
-      rectangle_end[0] = end.x;
-      rectangle_end[1] = end.y;
-      rectangle_end[2] = end.z;
-      mode = 0;
-      Add(GetStageObject(hovered));
-      NotifySelectionChanged();
-      return true;
-    }
-    grab_pivot = StageObjectHandle();
-    // The final place files every moved object in the chunk under it.
-    for (int i = 0; i < Count(); i++) {
-      if (StageObject *object = Get(i))
-        stage->SetStageObjectPosition(object, object->transform.GetPosition());
-    }
-    if (IsGrabMode(mode)) {
-      mode = 0;
-      const float dx = x - pointer_down[0], dy = y - pointer_down[1];
-      if (!shift && event->pointer.button_key == kButtonLeft &&
-          dx * dx + dy * dy < 1e-12f) {
-        // A click without dragging among several selected objects keeps only
-        // the clicked one.
-        Clear();
-        NotifySelectionChanged();
+        if (event->pointer.button_key != kButtonLeft) return false;
         PickUnderPointer(x, y);
-        Clear();
-        NotifySelectionChanged();
-        Add(GetStageObject(hovered));
-      }
+        StageObject* target = GetStageObject(hovered);
+        if (IsEditorKeyHeld(kKeyControl)) target = Get(0);
+        vec3_t start = {0.0f, 0.0f, 0.0f};
+        if (target) start = stage->ProjectScreenPointToPlane(x, y, target->transform.stage_position[2]);
+        if (target && !IsEditorKeyHeld(kKeyAlt)) {
+            if (!shift) {
+                if (!Contains(target)) {
+                    Clear();
+                    Add(target);
+                    NotifySelectionChanged();
+                }
+            } else if (Contains(target)) {
+                Remove(target);
+                NotifySelectionChanged();
+                return true;
+            } else {
+                Add(target);
+                NotifySelectionChanged();
+            }
+            // A child selected with its parent moves with it: the first selected
+            // object leads.
+            StageObject* pivot = target;
+            if (target->GetParent() && Contains(target->GetParent()) && Get(0)) {
+                pivot = Get(0);
+                start = stage->ProjectScreenPointToPlane(x, y, pivot->transform.stage_position[2]);
+            }
+            mode = 7;
+            grab_pivot.Set(pivot);
+            const vec3_t offset = Minus(GetStagePosition(pivot), start);
+            grab_offset[0] = offset.x;
+            grab_offset[1] = offset.y;
+            grab_offset[2] = offset.z;
+            grab_pointer[0] = x;
+            grab_pointer[1] = y;
+            return false;
+        }
+        if (mode != 0) return false;
+        if (!target) start = stage->ProjectScreenPointToGround(x, y, 0.0f);
+        mode = 1;
+        rectangle_start[0] = rectangle_end[0] = start.x;
+        rectangle_start[1] = rectangle_end[1] = start.y;
+        rectangle_start[2] = rectangle_end[2] = start.z;
+        if (!shift) {
+            Clear();
+            NotifySelectionChanged();
+        }
+        return false;
     }
-    return false;
-  }
 
-  if (event->type == DR_EVENT_POINTER_MOVE) {
-    if (mode == 1) {
-      const vec3_t end =
-          stage->ProjectScreenPointToGround(x, y, rectangle_start[2]);
-      rectangle_end[0] = end.x;
-      rectangle_end[1] = end.y;
-      rectangle_end[2] = end.z;
-      if (!shift) {
-        Clear();
-        NotifySelectionChanged();
-      }
-      SelectInRectangle(rectangle_start[0], rectangle_start[1],
-                        rectangle_end[0], rectangle_end[1]);
-      return true;
+    if (event->type == DR_EVENT_POINTER_UP) {
+        if (mode == 1) {
+            SetRectangleEnd(rectangle_end, stage->ProjectScreenPointToGround(x, y, rectangle_start[2]));
+            mode = 0;
+            Add(GetStageObject(hovered));
+            NotifySelectionChanged();
+            return true;
+        }
+        grab_pivot = StageObjectHandle();
+        // The final place files every moved object in the chunk under it.
+        for (int i = 0; i < Count(); i++) {
+            if (StageObject* object = Get(i)) stage->SetStageObjectPosition(object, object->transform.GetPosition());
+        }
+        if (IsGrabMode(mode)) {
+            mode = 0;
+            const float dx = x - pointer_down[0], dy = y - pointer_down[1];
+            if (!shift && event->pointer.button_key == kButtonLeft && dx * dx + dy * dy < 1e-12f) {
+                // A click without dragging among several selected objects keeps only
+                // the clicked one.
+                Clear();
+                NotifySelectionChanged();
+                PickUnderPointer(x, y);
+                Clear();
+                NotifySelectionChanged();
+                Add(GetStageObject(hovered));
+            }
+        }
+        return false;
     }
-    if (IsGrabMode(mode)) {
-      MoveSelectedObjects(x, y);
-      return true;
+
+    if (event->type == DR_EVENT_POINTER_MOVE) {
+        if (mode == 1) {
+            SetRectangleEnd(rectangle_end, stage->ProjectScreenPointToGround(x, y, rectangle_start[2]));
+            if (!shift) {
+                Clear();
+                NotifySelectionChanged();
+            }
+            SelectInRectangle(rectangle_start[0], rectangle_start[1], rectangle_end[0], rectangle_end[1]);
+            return true;
+        }
+        if (IsGrabMode(mode)) {
+            MoveSelectedObjects(x, y);
+            return true;
+        }
+        PickUnderPointer(x, y);
+        return false;
     }
-    PickUnderPointer(x, y);
     return false;
-  }
-  return false;
 }
 
 void StageEditorSelection::MoveSelectedObjects(float screen_x, float screen_y) {
-  Stage *stage = Stage::GetActive();
-  StageObject *pivot = GetStageObject(grab_pivot);
-  if (!stage || IsEmpty() || !pivot)
-    return;
-  const vec3_t g = GetStagePosition(pivot);
-  const vec3_t p = stage->ProjectScreenPointToPlane(screen_x, screen_y, g.z);
-  const vec3_t o = ToVec(grab_offset);
-  vec3_t target = g;
-  switch (mode) {
-  case 7:
-    target = {p.x + o.x, p.y + o.y, p.z + o.z};
-    break;
-  case 8:
-    target = {p.x + o.x, g.y, p.z + o.z};
-    break;
-  case 9:
-    target = {g.x, p.y + o.y, p.z + o.z};
-    break;
-  case 10:
-    // Down the screen raises the selection by twice the pixels.
-    target = {g.x, g.y, g.z + 2.0f * (screen_y - grab_pointer[1])};
-    grab_pointer[1] = screen_y;
-    break;
-  default:
-    return;
-  }
-  const vec3_t delta = Minus(target, g);
-  const bool snap = g_stage_editor_snap_to_grid || IsEditorKeyHeld(kKeyControl);
-  const float grid = IsEditorKeyHeld(kKeyShift) ? 30.0f : 60.0f;
-  for (int i = 0; i < Count(); i++) {
-    StageObject *object = Get(i);
-    if (!object || object->HasFlag(SO_FLAG_LOCKED))
-      continue;
-    StageObject *parent = object->GetParent();
-    if (parent && Contains(parent))
-      continue;
-    vec3_t n = Plus(GetStagePosition(object), delta);
-    if (parent)
-      n = Transformed(parent->transform.inverse_world_matrix, n);
-    if (snap) {
-      if (mode == 7) {
-        n.x = SnapRounded(n.x, grid);
-        n.y = SnapRounded(n.y, grid);
-      } else if (mode == 8) {
-        n.x = SnapTruncated(n.x, grid);
-      } else if (mode == 9) {
-        n.y = SnapTruncated(n.y, grid);
-      }
+    Stage* stage = Stage::GetActive();
+    StageObject* pivot = GetStageObject(grab_pivot);
+    if (!stage || IsEmpty() || !pivot) return;
+    const vec3_t g = GetStagePosition(pivot);
+    const vec3_t p = stage->ProjectScreenPointToPlane(screen_x, screen_y, g.z);
+    const vec3_t o = ToVec(grab_offset);
+    vec3_t target = g;
+    switch (mode) {
+        case 7:
+            target = {p.x + o.x, p.y + o.y, p.z + o.z};
+            break;
+        case 8:
+            target = {p.x + o.x, g.y, p.z + o.z};
+            break;
+        case 9:
+            target = {g.x, p.y + o.y, p.z + o.z};
+            break;
+        case 10:
+            // Down the screen raises the selection by twice the pixels.
+            target = {g.x, g.y, g.z + 2.0f * (screen_y - grab_pointer[1])};
+            grab_pointer[1] = screen_y;
+            break;
+        default:
+            return;
     }
-    // stand-in(editor): putting moved objects on the ground (key A or the
-    // setting "editor_snap_moved_actors_on_ground") waits for the stage's
-    // ground placement.
-    if (object->type == SO_TYPE_DECAL) {
-      // Decals on the ground follow the terrain (no decal is carried by an
-      // actor yet).
-      const SODecal *decal = static_cast<const SODecal *>(object);
-      if (decal->wrap_along_surface ||
-          CobaltfernFramework::Instance().GetSettingBoolean(
-              SETTING_editor_ground_decals_snap_on_ground)) {
-        n.z = stage->GetTerrainHeightAtPosition(n, 10000.0f);
-      }
+    const vec3_t delta = Minus(target, g);
+    const bool snap = g_stage_editor_snap_to_grid || IsEditorKeyHeld(kKeyControl);
+    const float grid = IsEditorKeyHeld(kKeyShift) ? 30.0f : 60.0f;
+    for (int i = 0; i < Count(); i++) {
+        StageObject* object = Get(i);
+        if (!object || object->HasFlag(SO_FLAG_LOCKED)) continue;
+        StageObject* parent = object->GetParent();
+        if (parent && Contains(parent)) continue;
+        vec3_t n = Plus(GetStagePosition(object), delta);
+        if (parent) n = Transformed(parent->transform.inverse_world_matrix, n);
+        if (snap) {
+            if (mode == 7) {
+                n.x = SnapRounded(n.x, grid);
+                n.y = SnapRounded(n.y, grid);
+            } else if (mode == 8) {
+                n.x = SnapTruncated(n.x, grid);
+            } else if (mode == 9) {
+                n.y = SnapTruncated(n.y, grid);
+            }
+        }
+        // stand-in(editor): putting moved objects on the ground (key A or the
+        // setting "editor_snap_moved_actors_on_ground") waits for the stage's
+        // ground placement.
+        if (object->type == SO_TYPE_DECAL) {
+            // Decals on the ground follow the terrain (no decal is carried by an
+            // actor yet).
+            const SODecal* decal = static_cast<const SODecal*>(object);
+            if (decal->wrap_along_surface ||
+                CobaltfernFramework::Instance().GetSettingBoolean(SETTING_editor_ground_decals_snap_on_ground)) {
+                n.z = stage->GetTerrainHeightAtPosition(n, 10000.0f);
+            }
+        }
+        if (Distance(n, object->transform.GetPosition()) > kMinimumMove) stage->SetStageObjectPosition(object, n);
     }
-    if (Distance(n, object->transform.GetPosition()) > kMinimumMove)
-      stage->SetStageObjectPosition(object, n);
-  }
 }
 
-void StageEditorSelection::SelectInRectangle(float x0, float y0, float x1,
-                                             float y1) {
-  Stage *stage = Stage::GetActive();
-  if (!stage)
-    return;
-  const float min_x = std::fmin(x0, x1), max_x = min_x + std::fabs(x0 - x1);
-  const float min_y = std::fmin(y0, y1), max_y = min_y + std::fabs(y0 - y1);
-  for (int i = 0; i < stage->GetNumStageObjects(); i++) {
-    StageObject *object = stage->GetStageObjectByIndex(i);
-    if (!object || !object->IsSelectable() || !PassesFilters(object))
-      continue;
-    const float *p = object->transform.stage_position;
-    if (p[0] < min_x || p[0] > max_x || p[1] < min_y || p[1] > max_y)
-      continue;
-    Add(object);
-  }
-  NotifySelectionChanged();
+void StageEditorSelection::SelectInRectangle(float x0, float y0, float x1, float y1) {
+    Stage* stage = Stage::GetActive();
+    if (!stage) return;
+    const float min_x = std::fmin(x0, x1), max_x = min_x + std::fabs(x0 - x1);
+    const float min_y = std::fmin(y0, y1), max_y = min_y + std::fabs(y0 - y1);
+    for (int i = 0; i < stage->GetNumStageObjects(); i++) {
+        StageObject* object = stage->GetStageObjectByIndex(i);
+        if (!object || !object->IsSelectable() || !PassesFilters(object)) continue;
+        const float* p = object->transform.stage_position;
+        if (p[0] < min_x || p[0] > max_x || p[1] < min_y || p[1] > max_y) continue;
+        Add(object);
+    }
+    NotifySelectionChanged();
 }
 
-void StageEditorSelection::SetParentKeepingPlacement(StageObject *parent) {
-  // Collected first: re-parenting changes the stage's object lists under the
-  // handles.
-  Array<StageObject *> movable;
-  for (int i = 0; i < Count(); i++) {
-    StageObject *object = Get(i);
-    if (object && !object->HasFlag(SO_FLAG_LOCKED))
-      movable.Add(object);
-  }
-  // The stage's own re-parenting keeps the stage position, the angle about z
-  // and the scale, and refuses a parent under the object itself (the object is
-  // left without a parent).
-  for (StageObject *object : movable)
-    object->SetParentKeepingStageTransform(parent, true);
+void StageEditorSelection::SetParentKeepingPlacement(StageObject* parent) {
+    // Collected first: re-parenting changes the stage's object lists under the
+    // handles.
+    Array<StageObject*> movable;
+    for (int i = 0; i < Count(); i++) {
+        StageObject* object = Get(i);
+        if (object && !object->HasFlag(SO_FLAG_LOCKED)) movable.Add(object);
+    }
+    // The stage's own re-parenting keeps the stage position, the angle about z
+    // and the scale, and refuses a parent under the object itself (the object is
+    // left without a parent).
+    for (StageObject* object : movable) object->SetParentKeepingStageTransform(parent, true);
 }
 
 vec3_t StageEditorSelection::GetPivot() const {
-  vec3_t sum = {0.0f, 0.0f, 0.0f};
-  int counted = 0;
-  for (int i = 0; i < Count(); i++) {
-    const StageObject *object = Get(i);
-    if (!object)
-      continue;
-    if (Count() > 1 && object->GetParent() && Contains(object->GetParent()))
-      continue;
-    const vec3_t p = i < saved_transforms.Count()
-                         ? ToVec(saved_transforms[i].stage_position)
-                         : GetStagePosition(object);
-    if (Count() == 1)
-      return p;
-    sum = Plus(sum, p);
-    counted++;
-  }
-  if (counted == 0)
-    return sum;
-  return vec3_t{sum.x / counted, sum.y / counted, sum.z / counted};
+    vec3_t sum = {0.0f, 0.0f, 0.0f};
+    int counted = 0;
+    for (int i = 0; i < Count(); i++) {
+        const StageObject* object = Get(i);
+        if (!object) continue;
+        if (Count() > 1 && object->GetParent() && Contains(object->GetParent())) continue;
+        const vec3_t p =
+            i < saved_transforms.Count() ? ToVec(saved_transforms[i].stage_position) : GetStagePosition(object);
+        if (Count() == 1) return p;
+        sum = Plus(sum, p);
+        counted++;
+    }
+    if (counted == 0) return sum;
+    return vec3_t{sum.x / counted, sum.y / counted, sum.z / counted};
 }
