@@ -120,12 +120,8 @@ protected:
         g_dialog_answer = nullptr;
         g_calls.clear();
         g_answer = nullptr;
-        saved_running_ = DRI_Engine.running;
-        DRI_Engine.running = false;  // the filter keeps the key table
-        memset(DRI_Engine.key_states, 0, sizeof DRI_Engine.key_states);
         strcpy(program_.id, "GloomKin");
-        previous_program_ = DRI_Program;
-        DRI_Program = &program_;
+        HoldEngineInput();
         ASSERT_NO_FATAL_FAILURE(PreloadScreens());
         stage_.Initialize(16, 16, false, 2);
         editor_->mode = ScreenStageEditor::kModeRestartStage;
@@ -142,9 +138,7 @@ protected:
         ScreenFilePicker::Close();
         PopScreens();
         FreeEditor();
-        DRI_Program = previous_program_;
-        DRI_Engine.running = saved_running_;
-        memset(DRI_Engine.key_states, 0, sizeof DRI_Engine.key_states);
+        ReleaseEngineInput();
         StopServices();
     }
     void AddFiles() override { ui_test::UIServices::Files()["editor/ui/StageEditor.xml"] = kUI; }
@@ -191,9 +185,6 @@ protected:
     std::string PopupTitle() { return manager().GetCompText(popup_->GetComp("Title"), "").c_str(); }
     std::string PopupText() { return manager().GetCompText(popup_->GetComp("Text"), "").c_str(); }
 
-    dr_program_t program_{};
-    dr_program_t* previous_program_ = nullptr;
-    bool saved_running_ = false;
 };
 
 // ---- The object count lines. ----

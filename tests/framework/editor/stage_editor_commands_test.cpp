@@ -82,13 +82,9 @@ class StageEditorCommandsTest : public stage_editor_test::StageEditorTestFixture
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(StartServices());
-        saved_running_ = DRI_Engine.running;
-        DRI_Engine.running = false;  // the filter keeps the key table; the test hands the events on
-        memset(DRI_Engine.key_states, 0, sizeof DRI_Engine.key_states);
         program_.parameters.width = kWidth;
         program_.parameters.height = kHeight;
-        previous_program_ = DRI_Program;
-        DRI_Program = &program_;
+        HoldEngineInput();
         ASSERT_NO_FATAL_FAILURE(PreloadScreens());
         for (ScreenPointer& pointer : manager().pointers) pointer = ScreenPointer();
         manager().pointers[0].active = true;
@@ -111,9 +107,7 @@ protected:
         PopScreens();
         for (ScreenPointer& pointer : manager().pointers) pointer = ScreenPointer();
         FreeEditor();
-        DRI_Program = previous_program_;
-        DRI_Engine.running = saved_running_;
-        memset(DRI_Engine.key_states, 0, sizeof DRI_Engine.key_states);
+        ReleaseEngineInput();
         StopServices();
     }
 
@@ -194,9 +188,6 @@ protected:
         return count;
     }
 
-    dr_program_t program_{};
-    dr_program_t* previous_program_ = nullptr;
-    bool saved_running_ = false;
 };
 
 // ---- Bindings, texts and help. ----

@@ -177,7 +177,6 @@ protected:
         return text;
     }
 
-    bool saved_running_ = false;
 };
 
 // ---- Save. ----

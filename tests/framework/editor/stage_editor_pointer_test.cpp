@@ -36,342 +36,293 @@ const int kShift = SHORTCUT_KEY_SHIFT;
 const int kWidth = 800;
 const int kHeight = 600;
 
-class StageEditorPointerTest
-    : public stage_editor_test::StageEditorTestFixture {
+class StageEditorPointerTest : public stage_editor_test::StageEditorTestFixture {
 protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartServices());
-    saved_running_ = DRI_Engine.running;
-    DRI_Engine.running =
-        false; // the filter keeps the key table; the test hands the events on
-    memset(DRI_Engine.key_states, 0, sizeof DRI_Engine.key_states);
-    program_.parameters.width = kWidth;
-    program_.parameters.height = kHeight;
-    previous_program_ = DRI_Program;
-    DRI_Program = &program_;
-    ASSERT_NO_FATAL_FAILURE(PreloadScreens());
-    for (ScreenPointer &pointer : manager().pointers)
-      pointer = ScreenPointer();
-    manager().pointers[0].active = true;
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(StartServices());
+        program_.parameters.width = kWidth;
+        program_.parameters.height = kHeight;
+        HoldEngineInput();
+        ASSERT_NO_FATAL_FAILURE(PreloadScreens());
+        for (ScreenPointer& pointer : manager().pointers) pointer = ScreenPointer();
+        manager().pointers[0].active = true;
 
-    stage_.Initialize(16, 16, false, 2);
-    // The stage camera looks (almost) straight down on the stage's middle.
-    SOCamera *camera = stage_.active_camera;
-    ASSERT_NE(camera, nullptr);
-    camera->SetPerspective(100.0f, 5000.0f, 1.0f,
-                           static_cast<float>(kWidth) / kHeight);
-    const vec3_t eye = {480.0f, 480.0f, -1600.0f};
-    camera->LookAt(eye, vec3_t{480.0f, 481.6f, 0.0f},
-                   vec3_t{0.0f, 0.0f, -1.0f});
-    stage_.SetStageObjectPosition(camera, eye);
-    editor_->GetCameraController().TargetStageCamera();
-    test_support::ClearMessages();
-  }
-
-  void TearDown() override {
-    PopScreens();
-    for (ScreenPointer &pointer : manager().pointers)
-      pointer = ScreenPointer();
-    FreeEditor();
-    DRI_Program = previous_program_;
-    DRI_Engine.running = saved_running_;
-    memset(DRI_Engine.key_states, 0, sizeof DRI_Engine.key_states);
-    StopServices();
-  }
-
-  StageEditorSelection &Selection() { return editor_->GetSelection(); }
-
-  // A pointer event at the screen point with the button, handed to the editor.
-  bool Pointer(int type, float x, float y, int button = 510) {
-    manager().pointers[0].position[0] = x;
-    manager().pointers[0].position[1] = y;
-    dr_event_t event;
-    DR_InitEvent(&event, type);
-    event.pointer.x = static_cast<int32_t>(x);
-    event.pointer.y = static_cast<int32_t>(y);
-    event.pointer.button_key = static_cast<int16_t>(button);
-    return editor_->HandleEvent(&event);
-  }
-  // The screen point of a stage point, whole pixels as the pointer events carry
-  // them.
-  vec3_t ScreenOf(const vec3_t &point) const {
-    vec3_t screen = stage_.ProjectStagePointToScreen(point);
-    screen.x = static_cast<float>(static_cast<int32_t>(screen.x));
-    screen.y = static_cast<float>(static_cast<int32_t>(screen.y));
-    return screen;
-  }
-  vec3_t ScreenOf(const StageObject *object) const {
-    return ScreenOf(GetStagePosition(object));
-  }
-  // Down and up at the same point, with the keys held meanwhile.
-  void Click(const vec3_t &screen, std::initializer_list<int> held = {},
-             int button = 510) {
-    for (int key : held)
-      FilterKey(DR_EVENT_KEY_DOWN, key);
-    Pointer(DR_EVENT_POINTER_DOWN, screen.x, screen.y, button);
-    Pointer(DR_EVENT_POINTER_UP, screen.x, screen.y, button);
-    for (int key : held)
-      FilterKey(DR_EVENT_KEY_UP, key);
-  }
-  // A press at one stage point, a move to the other and the release there.
-  void Drag(const vec3_t &from, const vec3_t &to,
-            std::initializer_list<int> held = {}) {
-    const vec3_t a = ScreenOf(from), b = ScreenOf(to);
-    for (int key : held)
-      FilterKey(DR_EVENT_KEY_DOWN, key);
-    Pointer(DR_EVENT_POINTER_DOWN, a.x, a.y);
-    Pointer(DR_EVENT_POINTER_MOVE, b.x, b.y);
-    Pointer(DR_EVENT_POINTER_UP, b.x, b.y);
-    for (int key : held)
-      FilterKey(DR_EVENT_KEY_UP, key);
-  }
-  StageObject *Marker(const char *id, float x, float y) {
-    return stage_editor_test::AddObject(stage_, SO_TYPE_MARKER, id, x, y);
-  }
-  int TableIndex(const StageObject *object) const {
-    for (int i = 0; i < stage_.handle_table.Count(); i++) {
-      if (stage_.handle_table[i] == object)
-        return i;
+        stage_.Initialize(16, 16, false, 2);
+        // The stage camera looks (almost) straight down on the stage's middle.
+        SOCamera* camera = stage_.active_camera;
+        ASSERT_NE(camera, nullptr);
+        camera->SetPerspective(100.0f, 5000.0f, 1.0f, static_cast<float>(kWidth) / kHeight);
+        const vec3_t eye = {480.0f, 480.0f, -1600.0f};
+        camera->LookAt(eye, vec3_t{480.0f, 481.6f, 0.0f}, vec3_t{0.0f, 0.0f, -1.0f});
+        stage_.SetStageObjectPosition(camera, eye);
+        editor_->GetCameraController().TargetStageCamera();
+        test_support::ClearMessages();
     }
-    return 0;
-  }
 
-  dr_program_t program_{};
-  dr_program_t *previous_program_ = nullptr;
-  bool saved_running_ = false;
+    void TearDown() override {
+        PopScreens();
+        for (ScreenPointer& pointer : manager().pointers) pointer = ScreenPointer();
+        FreeEditor();
+        ReleaseEngineInput();
+        StopServices();
+    }
+
+    StageEditorSelection& Selection() { return editor_->GetSelection(); }
+
+    // A pointer event at the screen point with the button, handed to the editor.
+    bool Pointer(int type, float x, float y, int button = 510) {
+        manager().pointers[0].position[0] = x;
+        manager().pointers[0].position[1] = y;
+        dr_event_t event;
+        DR_InitEvent(&event, type);
+        event.pointer.x = static_cast<int32_t>(x);
+        event.pointer.y = static_cast<int32_t>(y);
+        event.pointer.button_key = static_cast<int16_t>(button);
+        return editor_->HandleEvent(&event);
+    }
+    // The screen point of a stage point, whole pixels as the pointer events carry
+    // them.
+    vec3_t ScreenOf(const vec3_t& point) const {
+        vec3_t screen = stage_.ProjectStagePointToScreen(point);
+        screen.x = static_cast<float>(static_cast<int32_t>(screen.x));
+        screen.y = static_cast<float>(static_cast<int32_t>(screen.y));
+        return screen;
+    }
+    vec3_t ScreenOf(const StageObject* object) const { return ScreenOf(GetStagePosition(object)); }
+    // Down and up at the same point, with the keys held meanwhile.
+    void Click(const vec3_t& screen, std::initializer_list<int> held = {}, int button = 510) {
+        for (int key : held) FilterKey(DR_EVENT_KEY_DOWN, key);
+        Pointer(DR_EVENT_POINTER_DOWN, screen.x, screen.y, button);
+        Pointer(DR_EVENT_POINTER_UP, screen.x, screen.y, button);
+        for (int key : held) FilterKey(DR_EVENT_KEY_UP, key);
+    }
+    // A press at one stage point, a move to the other and the release there.
+    void Drag(const vec3_t& from, const vec3_t& to, std::initializer_list<int> held = {}) {
+        const vec3_t a = ScreenOf(from), b = ScreenOf(to);
+        for (int key : held) FilterKey(DR_EVENT_KEY_DOWN, key);
+        Pointer(DR_EVENT_POINTER_DOWN, a.x, a.y);
+        Pointer(DR_EVENT_POINTER_MOVE, b.x, b.y);
+        Pointer(DR_EVENT_POINTER_UP, b.x, b.y);
+        for (int key : held) FilterKey(DR_EVENT_KEY_UP, key);
+    }
+    StageObject* Marker(const char* id, float x, float y) {
+        return stage_editor_test::AddObject(stage_, SO_TYPE_MARKER, id, x, y);
+    }
+    int TableIndex(const StageObject* object) const {
+        for (int i = 0; i < stage_.handle_table.Count(); i++) {
+            if (stage_.handle_table[i] == object) return i;
+        }
+        return 0;
+    }
+
 };
 
-TEST_F(StageEditorPointerTest,
-       ClicksSelectOnlyShiftClicksAddAndRemoveWithoutMoving) {
-  StageObject *a = Marker("a", 400, 400);
-  StageObject *b = Marker("b", 560, 400);
-  StageObject *c = Marker("c", 480, 560);
-  ASSERT_TRUE(a && b && c);
-  struct Step {
-    StageObject *object;
-    bool shift;
-    Ids selected;
-  };
-  const Step steps[] = {
-      {a, false, {"a"}},
-      {b, false, {"b"}},
-      {a, true, {"a", "b"}},
-      {c, true, {"a", "b", "c"}},
-      {b, true, {"a", "c"}},
-      {c, false, {"c"}}, // a click without drag among several selected keeps
-                         // only the clicked one
-  };
-  for (const Step &step : steps) {
-    const vec3_t before = GetStagePosition(step.object);
-    if (step.shift) {
-      Click(ScreenOf(step.object), {kShift});
-    } else {
-      Click(ScreenOf(step.object));
+TEST_F(StageEditorPointerTest, ClicksSelectOnlyShiftClicksAddAndRemoveWithoutMoving) {
+    StageObject* a = Marker("a", 400, 400);
+    StageObject* b = Marker("b", 560, 400);
+    StageObject* c = Marker("c", 480, 560);
+    ASSERT_TRUE(a && b && c);
+    struct Step {
+        StageObject* object;
+        bool shift;
+        Ids selected;
+    };
+    const Step steps[] = {
+        {a, false, {"a"}},     {b, false, {"b"}}, {a, true, {"a", "b"}}, {c, true, {"a", "b", "c"}},
+        {b, true, {"a", "c"}}, {c, false, {"c"}},  // a click without drag among several selected keeps
+                                                   // only the clicked one
+    };
+    for (const Step& step : steps) {
+        const vec3_t before = GetStagePosition(step.object);
+        if (step.shift) {
+            Click(ScreenOf(step.object), {kShift});
+        } else {
+            Click(ScreenOf(step.object));
+        }
+        EXPECT_EQ(SelectedIds(Selection()), step.selected) << step.object->id.c_str() << " shift " << step.shift;
+        EXPECT_EQ(Selection().mode, 0);
+        const vec3_t after = GetStagePosition(step.object);
+        EXPECT_EQ(before.x, after.x);
+        EXPECT_EQ(before.y, after.y);
     }
-    EXPECT_EQ(SelectedIds(Selection()), step.selected)
-        << step.object->id.c_str() << " shift " << step.shift;
+}
+
+TEST_F(StageEditorPointerTest, ClickingEmptyGroundClearsAndTheRightButtonEndsAGrabAndClears) {
+    StageObject* a = Marker("a", 400, 400);
+    StageObject* b = Marker("b", 560, 400);
+    SelectObjects(Selection(), {a, b});
+    Click(ScreenOf(vec3_t{480, 700, 0}));
+    EXPECT_EQ(SelectedIds(Selection()), Ids{});
+
+    SelectObjects(Selection(), {a, b});
+    const vec3_t at = ScreenOf(a);
+    Pointer(DR_EVENT_POINTER_DOWN, at.x, at.y);
+    EXPECT_EQ(Selection().mode, 7) << "a press on a selected object starts a grab";
+    EXPECT_EQ(SelectedIds(Selection()), (Ids{"a", "b"}));
+    Pointer(DR_EVENT_POINTER_DOWN, at.x, at.y, 511);
     EXPECT_EQ(Selection().mode, 0);
-    const vec3_t after = GetStagePosition(step.object);
-    EXPECT_EQ(before.x, after.x);
-    EXPECT_EQ(before.y, after.y);
-  }
+    EXPECT_EQ(SelectedIds(Selection()), Ids{});
 }
 
-TEST_F(StageEditorPointerTest,
-       ClickingEmptyGroundClearsAndTheRightButtonEndsAGrabAndClears) {
-  StageObject *a = Marker("a", 400, 400);
-  StageObject *b = Marker("b", 560, 400);
-  SelectObjects(Selection(), {a, b});
-  Click(ScreenOf(vec3_t{480, 700, 0}));
-  EXPECT_EQ(SelectedIds(Selection()), Ids{});
-
-  SelectObjects(Selection(), {a, b});
-  const vec3_t at = ScreenOf(a);
-  Pointer(DR_EVENT_POINTER_DOWN, at.x, at.y);
-  EXPECT_EQ(Selection().mode, 7)
-      << "a press on a selected object starts a grab";
-  EXPECT_EQ(SelectedIds(Selection()), (Ids{"a", "b"}));
-  Pointer(DR_EVENT_POINTER_DOWN, at.x, at.y, 511);
-  EXPECT_EQ(Selection().mode, 0);
-  EXPECT_EQ(SelectedIds(Selection()), Ids{});
-}
-
-TEST_F(StageEditorPointerTest,
-       RectanglesReplaceOrWithShiftAddAndFollowTheFilters) {
-  Marker("a", 300, 300);
-  Marker("b", 360, 340);
-  StageObject *c = Marker("c", 700, 700);
-  struct Case {
-    bool shift;
-    bool markers_on;
-    const char *include;
-    const char *exclude;
-    Ids selected;
-  };
-  const Case cases[] = {
-      {false, true, "", "", {"a", "b"}}, {true, true, "", "", {"a", "b", "c"}},
-      {false, false, "", "", {}},        {false, true, "", "b", {"a"}},
-      {false, true, "b", "", {"b"}},
-  };
-  for (const Case &k : cases) {
-    SelectObjects(Selection(), {c});
-    Selection().type_filters[SO_TYPE_MARKER] = k.markers_on;
-    Selection().include_filter = k.include;
-    Selection().exclude_filter = k.exclude;
-    if (k.shift) {
-      Drag(vec3_t{250, 250, 0}, vec3_t{400, 400, 0}, {kShift});
-    } else {
-      Drag(vec3_t{250, 250, 0}, vec3_t{400, 400, 0});
+TEST_F(StageEditorPointerTest, RectanglesReplaceOrWithShiftAddAndFollowTheFilters) {
+    Marker("a", 300, 300);
+    Marker("b", 360, 340);
+    StageObject* c = Marker("c", 700, 700);
+    struct Case {
+        bool shift;
+        bool markers_on;
+        const char* include;
+        const char* exclude;
+        Ids selected;
+    };
+    const Case cases[] = {
+        {false, true, "", "", {"a", "b"}}, {true, true, "", "", {"a", "b", "c"}}, {false, false, "", "", {}},
+        {false, true, "", "b", {"a"}},     {false, true, "b", "", {"b"}},
+    };
+    for (const Case& k : cases) {
+        SelectObjects(Selection(), {c});
+        Selection().type_filters[SO_TYPE_MARKER] = k.markers_on;
+        Selection().include_filter = k.include;
+        Selection().exclude_filter = k.exclude;
+        if (k.shift) {
+            Drag(vec3_t{250, 250, 0}, vec3_t{400, 400, 0}, {kShift});
+        } else {
+            Drag(vec3_t{250, 250, 0}, vec3_t{400, 400, 0});
+        }
+        EXPECT_EQ(SelectedIds(Selection()), k.selected)
+            << "shift " << k.shift << " markers " << k.markers_on << " +" << k.include << " -" << k.exclude;
+        EXPECT_EQ(Selection().mode, 0);
     }
-    EXPECT_EQ(SelectedIds(Selection()), k.selected)
-        << "shift " << k.shift << " markers " << k.markers_on << " +"
-        << k.include << " -" << k.exclude;
-    EXPECT_EQ(Selection().mode, 0);
-  }
-  Selection().type_filters[SO_TYPE_MARKER] = true;
-  Selection().include_filter = "";
-  Selection().exclude_filter = "";
+    Selection().type_filters[SO_TYPE_MARKER] = true;
+    Selection().include_filter = "";
+    Selection().exclude_filter = "";
 }
 
-TEST_F(StageEditorPointerTest,
-       GrabbingMovesTheSelectionWithOneUndoStepAtEachEnd) {
-  StageObject *a = Marker("a", 400, 400);
-  StageObject *b = Marker("b", 560, 400);
-  StageObject *child = Marker("child", 420, 400);
-  child->SetParent(a, true);
-  const vec3_t child_local = child->transform.GetPosition();
-  SelectObjects(Selection(), {a, b, child});
-  editor_->PushUndo();
-  // A change after the last step, so that the press's step is not the state on
-  // top already.
-  Marker("later", 100, 100);
-  const int states = Undo().GetCount();
-  Drag(vec3_t{400, 400, 0}, vec3_t{520, 460, 0});
-  EXPECT_EQ(Undo().GetCount(), states + 2)
-      << "the press and the release each record a step";
-  // One pixel is about three units at this height.
-  EXPECT_NEAR(GetStagePosition(a).x, 520.0f, 4.0f);
-  EXPECT_NEAR(GetStagePosition(a).y, 460.0f, 4.0f);
-  EXPECT_NEAR(GetStagePosition(b).x - GetStagePosition(a).x, 160.0f, 0.01f)
-      << "the selection moves as one";
-  EXPECT_NEAR(GetStagePosition(b).y - GetStagePosition(a).y, 0.0f, 0.01f);
-  const vec3_t local = child->transform.GetPosition();
-  EXPECT_EQ(local.x, child_local.x) << "a child moves with its selected parent";
-  EXPECT_EQ(local.y, child_local.y);
-  EXPECT_EQ(SelectedIds(Selection()), (Ids{"a", "b", "child"}));
+TEST_F(StageEditorPointerTest, GrabbingMovesTheSelectionWithOneUndoStepAtEachEnd) {
+    StageObject* a = Marker("a", 400, 400);
+    StageObject* b = Marker("b", 560, 400);
+    StageObject* child = Marker("child", 420, 400);
+    child->SetParent(a, true);
+    const vec3_t child_local = child->transform.GetPosition();
+    SelectObjects(Selection(), {a, b, child});
+    editor_->PushUndo();
+    // A change after the last step, so that the press's step is not the state on
+    // top already.
+    Marker("later", 100, 100);
+    const int states = Undo().GetCount();
+    Drag(vec3_t{400, 400, 0}, vec3_t{520, 460, 0});
+    EXPECT_EQ(Undo().GetCount(), states + 2) << "the press and the release each record a step";
+    // One pixel is about three units at this height.
+    EXPECT_NEAR(GetStagePosition(a).x, 520.0f, 4.0f);
+    EXPECT_NEAR(GetStagePosition(a).y, 460.0f, 4.0f);
+    EXPECT_NEAR(GetStagePosition(b).x - GetStagePosition(a).x, 160.0f, 0.01f) << "the selection moves as one";
+    EXPECT_NEAR(GetStagePosition(b).y - GetStagePosition(a).y, 0.0f, 0.01f);
+    const vec3_t local = child->transform.GetPosition();
+    EXPECT_EQ(local.x, child_local.x) << "a child moves with its selected parent";
+    EXPECT_EQ(local.y, child_local.y);
+    EXPECT_EQ(SelectedIds(Selection()), (Ids{"a", "b", "child"}));
 }
 
-TEST_F(StageEditorPointerTest,
-       GrabStepsUnderAQuarterUnitTouchNothingAndGridSnapsAwayFromZero) {
-  StageObject *a = Marker("a", 400, 400);
-  SelectObjects(Selection(), {a});
-  StageEditorSelection &selection = Selection();
-  struct Case {
-    float target_x; // where the grab takes the object; the pointer stays on the
-                    // stage middle
-    int32_t mode;
-    bool snap;
-    float expected_x;
-  };
-  const vec3_t middle = ScreenOf(vec3_t{480, 480, 0});
-  const vec3_t ground =
-      stage_.ProjectScreenPointToPlane(middle.x, middle.y, 0.0f);
-  const Case cases[] = {
-      {400.2f, 7, false, 400.0f}, // under 0.25 units: untouched
-      {-45.0f, 7, true, -60.0f},  // -45 snaps half away from zero
-      {-45.0f, 8, true, -30.0f},  // along x it truncates -1.5 + 0.5
-  };
-  for (const Case &k : cases) {
-    stage_.SetStageObjectPosition(a, vec3_t{400, 400, 0});
-    g_stage_editor_snap_to_grid = k.snap;
-    selection.mode = k.mode;
-    selection.grab_pivot.Set(a);
-    // The target is the pointer's ground point plus the offset.
-    selection.grab_offset[0] = k.target_x - ground.x;
-    selection.grab_offset[1] = 400.0f - ground.y;
-    selection.grab_offset[2] = 0.0f;
-    if (k.snap)
-      FilterKey(DR_EVENT_KEY_DOWN, kShift);
-    selection.MoveSelectedObjects(middle.x, middle.y);
-    if (k.snap)
-      FilterKey(DR_EVENT_KEY_UP, kShift);
-    EXPECT_NEAR(GetStagePosition(a).x, k.expected_x, 1e-3f)
-        << "mode " << k.mode << " snap " << k.snap;
-  }
-  g_stage_editor_snap_to_grid = false;
-  selection.mode = 0;
+TEST_F(StageEditorPointerTest, GrabStepsUnderAQuarterUnitTouchNothingAndGridSnapsAwayFromZero) {
+    StageObject* a = Marker("a", 400, 400);
+    SelectObjects(Selection(), {a});
+    StageEditorSelection& selection = Selection();
+    struct Case {
+        float target_x;  // where the grab takes the object; the pointer stays on the
+                         // stage middle
+        int32_t mode;
+        bool snap;
+        float expected_x;
+    };
+    const vec3_t middle = ScreenOf(vec3_t{480, 480, 0});
+    const vec3_t ground = stage_.ProjectScreenPointToPlane(middle.x, middle.y, 0.0f);
+    const Case cases[] = {
+        {400.2f, 7, false, 400.0f},  // under 0.25 units: untouched
+        {-45.0f, 7, true, -60.0f},   // -45 snaps half away from zero
+        {-45.0f, 8, true, -30.0f},   // along x it truncates -1.5 + 0.5
+    };
+    for (const Case& k : cases) {
+        stage_.SetStageObjectPosition(a, vec3_t{400, 400, 0});
+        g_stage_editor_snap_to_grid = k.snap;
+        selection.mode = k.mode;
+        selection.grab_pivot.Set(a);
+        // The target is the pointer's ground point plus the offset.
+        selection.grab_offset[0] = k.target_x - ground.x;
+        selection.grab_offset[1] = 400.0f - ground.y;
+        selection.grab_offset[2] = 0.0f;
+        if (k.snap) FilterKey(DR_EVENT_KEY_DOWN, kShift);
+        selection.MoveSelectedObjects(middle.x, middle.y);
+        if (k.snap) FilterKey(DR_EVENT_KEY_UP, kShift);
+        EXPECT_NEAR(GetStagePosition(a).x, k.expected_x, 1e-3f) << "mode " << k.mode << " snap " << k.snap;
+    }
+    g_stage_editor_snap_to_grid = false;
+    selection.mode = 0;
 }
 
 TEST_F(StageEditorPointerTest, AGrabbedGroundDecalFollowsTheTerrainHeight) {
-  StageObject *decal =
-      stage_editor_test::AddObject(stage_, SO_TYPE_DECAL, "decal", 400, 400);
-  ASSERT_NE(decal, nullptr);
-  stage_.SetStageObjectPosition(decal, vec3_t{400, 400, -50});
-  SelectObjects(Selection(), {decal});
-  StageEditorSelection &selection = Selection();
-  selection.mode = 7;
-  selection.grab_pivot.Set(decal);
-  const vec3_t screen = ScreenOf(vec3_t{480, 480, -50});
-  const vec3_t point =
-      stage_.ProjectScreenPointToPlane(screen.x, screen.y, -50.0f);
-  selection.grab_offset[0] = 400.0f - point.x + 100.0f;
-  selection.grab_offset[1] = 400.0f - point.y;
-  selection.grab_offset[2] = 0.0f;
-  selection.MoveSelectedObjects(screen.x, screen.y);
-  const vec3_t moved = GetStagePosition(decal);
-  EXPECT_NEAR(moved.x, 500.0f, 1e-2f);
-  EXPECT_EQ(moved.z, stage_.GetTerrainHeightAtPosition(moved, 10000.0f));
-  selection.mode = 0;
+    StageObject* decal = stage_editor_test::AddObject(stage_, SO_TYPE_DECAL, "decal", 400, 400);
+    ASSERT_NE(decal, nullptr);
+    stage_.SetStageObjectPosition(decal, vec3_t{400, 400, -50});
+    SelectObjects(Selection(), {decal});
+    StageEditorSelection& selection = Selection();
+    selection.mode = 7;
+    selection.grab_pivot.Set(decal);
+    const vec3_t screen = ScreenOf(vec3_t{480, 480, -50});
+    const vec3_t point = stage_.ProjectScreenPointToPlane(screen.x, screen.y, -50.0f);
+    selection.grab_offset[0] = 400.0f - point.x + 100.0f;
+    selection.grab_offset[1] = 400.0f - point.y;
+    selection.grab_offset[2] = 0.0f;
+    selection.MoveSelectedObjects(screen.x, screen.y);
+    const vec3_t moved = GetStagePosition(decal);
+    EXPECT_NEAR(moved.x, 500.0f, 1e-2f);
+    EXPECT_EQ(moved.z, stage_.GetTerrainHeightAtPosition(moved, 10000.0f));
+    selection.mode = 0;
 }
 
-TEST_F(StageEditorPointerTest,
-       ThePivotIsTheMeanSavedPositionOfTheSelectedRoots) {
-  StageObject *a = Marker("a", 100, 200);
-  StageObject *b = Marker("b", 300, 400);
-  StageObject *child = Marker("child", 900, 900);
-  child->SetParentKeepingStageTransform(a, true);
-  StageEditorSelection &selection = Selection();
-  SelectObjects(selection, {a, b, child});
-  selection.saved_transforms.Clear();
-  for (StageObject *object : {a, b, child})
-    selection.saved_transforms.Add(object->transform);
-  // The live objects move on; the pivot stays where the mode started.
-  stage_.SetStageObjectPosition(a, vec3_t{0, 0, 0});
-  vec3_t pivot = selection.GetPivot();
-  EXPECT_NEAR(pivot.x, 200.0f, 1e-3f);
-  EXPECT_NEAR(pivot.y, 300.0f, 1e-3f);
-  SelectObjects(selection, {child});
-  selection.saved_transforms.Clear();
-  selection.saved_transforms.Add(child->transform);
-  pivot = selection.GetPivot();
-  EXPECT_NEAR(pivot.x, child->transform.stage_position[0], 1e-3f);
-  EXPECT_NEAR(pivot.y, child->transform.stage_position[1], 1e-3f);
-  selection.saved_transforms.Clear();
+TEST_F(StageEditorPointerTest, ThePivotIsTheMeanSavedPositionOfTheSelectedRoots) {
+    StageObject* a = Marker("a", 100, 200);
+    StageObject* b = Marker("b", 300, 400);
+    StageObject* child = Marker("child", 900, 900);
+    child->SetParentKeepingStageTransform(a, true);
+    StageEditorSelection& selection = Selection();
+    SelectObjects(selection, {a, b, child});
+    selection.saved_transforms.Clear();
+    for (StageObject* object : {a, b, child}) selection.saved_transforms.Add(object->transform);
+    // The live objects move on; the pivot stays where the mode started.
+    stage_.SetStageObjectPosition(a, vec3_t{0, 0, 0});
+    vec3_t pivot = selection.GetPivot();
+    EXPECT_NEAR(pivot.x, 200.0f, 1e-3f);
+    EXPECT_NEAR(pivot.y, 300.0f, 1e-3f);
+    SelectObjects(selection, {child});
+    selection.saved_transforms.Clear();
+    selection.saved_transforms.Add(child->transform);
+    pivot = selection.GetPivot();
+    EXPECT_NEAR(pivot.x, child->transform.stage_position[0], 1e-3f);
+    EXPECT_NEAR(pivot.y, child->transform.stage_position[1], 1e-3f);
+    selection.saved_transforms.Clear();
 }
 
-TEST_F(StageEditorPointerTest,
-       AParentUnderItsOwnChildIsRefusedAndThePlacementStays) {
-  StageObject *a = Marker("a", 400, 400);
-  StageObject *child = Marker("child", 440, 420);
-  child->SetParentKeepingStageTransform(a, true);
-  ASSERT_EQ(child->GetParent(), a);
-  SelectObjects(Selection(), {a});
-  const vec3_t before = GetStagePosition(a);
-  editor_->OnScreenMessage("SelectStageObjectParent",
-                           std::to_string(TableIndex(child)).c_str());
-  EXPECT_EQ(a->GetParent(), nullptr);
-  EXPECT_EQ(child->GetParent(), a);
-  EXPECT_NEAR(GetStagePosition(a).x, before.x, 1e-3f);
-  EXPECT_NEAR(GetStagePosition(a).y, before.y, 1e-3f);
+TEST_F(StageEditorPointerTest, AParentUnderItsOwnChildIsRefusedAndThePlacementStays) {
+    StageObject* a = Marker("a", 400, 400);
+    StageObject* child = Marker("child", 440, 420);
+    child->SetParentKeepingStageTransform(a, true);
+    ASSERT_EQ(child->GetParent(), a);
+    SelectObjects(Selection(), {a});
+    const vec3_t before = GetStagePosition(a);
+    editor_->OnScreenMessage("SelectStageObjectParent", std::to_string(TableIndex(child)).c_str());
+    EXPECT_EQ(a->GetParent(), nullptr);
+    EXPECT_EQ(child->GetParent(), a);
+    EXPECT_NEAR(GetStagePosition(a).x, before.x, 1e-3f);
+    EXPECT_NEAR(GetStagePosition(a).y, before.y, 1e-3f);
 
-  // Under an unrelated object the stage placement is kept too.
-  StageObject *other = Marker("other", 100, 100);
-  SelectObjects(Selection(), {child});
-  const vec3_t child_before = GetStagePosition(child);
-  Selection().SetParentKeepingPlacement(other);
-  EXPECT_EQ(child->GetParent(), other);
-  EXPECT_NEAR(GetStagePosition(child).x, child_before.x, 1e-3f);
-  EXPECT_NEAR(GetStagePosition(child).y, child_before.y, 1e-3f);
+    // Under an unrelated object the stage placement is kept too.
+    StageObject* other = Marker("other", 100, 100);
+    SelectObjects(Selection(), {child});
+    const vec3_t child_before = GetStagePosition(child);
+    Selection().SetParentKeepingPlacement(other);
+    EXPECT_EQ(child->GetParent(), other);
+    EXPECT_NEAR(GetStagePosition(child).x, child_before.x, 1e-3f);
+    EXPECT_NEAR(GetStagePosition(child).y, child_before.y, 1e-3f);
 }
 
-} // namespace stage_editor_pointer_test
+}  // namespace stage_editor_pointer_test

@@ -15,6 +15,8 @@
 #include <string>
 
 #include "engine/core/dr_api.h"
+#include "engine/core/engine_state.h"
+#include "engine/core/program.h"
 #include "engine/data/data_exports.h"
 #include "engine/data/data_manager.h"
 #include "engine/graphics/models/model_manager.h"
@@ -109,6 +111,22 @@ protected:
         services_.Stop();
     }
 
+    // The test hands key and pointer events on itself: the engine stops running (its input
+    // filter then only keeps the key table), no key is held, and the test's program record is
+    // the program's. ReleaseEngineInput puts everything back.
+    void HoldEngineInput() {
+        saved_running_ = DRI_Engine.running;
+        DRI_Engine.running = false;
+        memset(DRI_Engine.key_states, 0, sizeof DRI_Engine.key_states);
+        previous_program_ = DRI_Program;
+        DRI_Program = &program_;
+    }
+    void ReleaseEngineInput() {
+        DRI_Program = previous_program_;
+        DRI_Engine.running = saved_running_;
+        memset(DRI_Engine.key_states, 0, sizeof DRI_Engine.key_states);
+    }
+
     static CobaltfernFramework& fw() { return CobaltfernFramework::Instance(); }
     static ScreenManager& manager() { return ScreenManager::Instance(); }
     StageEditorUndoStack& Undo() { return editor_->GetUndoStack(); }
@@ -119,6 +137,9 @@ protected:
     Stage stage_;
     std::unique_ptr<ScreenEditorPopup> popup_;
     std::unique_ptr<ScreenStageEditor> editor_;
+    dr_program_t program_{};
+    dr_program_t* previous_program_ = nullptr;
+    bool saved_running_ = false;
 };
 
 }  // namespace stage_editor_test

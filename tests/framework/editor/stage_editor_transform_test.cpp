@@ -71,13 +71,9 @@ protected:
     }
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(StartServices());
-        saved_running_ = DRI_Engine.running;
-        DRI_Engine.running = false;
-        memset(DRI_Engine.key_states, 0, sizeof DRI_Engine.key_states);
         program_.parameters.width = kWidth;
         program_.parameters.height = kHeight;
-        previous_program_ = DRI_Program;
-        DRI_Program = &program_;
+        HoldEngineInput();
         ASSERT_NO_FATAL_FAILURE(PreloadScreens());
         for (ScreenPointer& pointer : manager().pointers) pointer = ScreenPointer();
         manager().pointers[0].active = true;
@@ -99,9 +95,7 @@ protected:
         PopScreens();
         for (ScreenPointer& pointer : manager().pointers) pointer = ScreenPointer();
         FreeEditor();
-        DRI_Program = previous_program_;
-        DRI_Engine.running = saved_running_;
-        memset(DRI_Engine.key_states, 0, sizeof DRI_Engine.key_states);
+        ReleaseEngineInput();
         StopServices();
     }
 
@@ -158,9 +152,6 @@ protected:
         return false;
     }
 
-    dr_program_t program_{};
-    dr_program_t* previous_program_ = nullptr;
-    bool saved_running_ = false;
 };
 
 TEST_F(StageEditorTransformTest, KeysStartNothingWithoutASelection) {
