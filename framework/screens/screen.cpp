@@ -314,7 +314,14 @@ bool Screen::Preload(Screen* screen) {
     }
     screen->preloaded = true;
     screen->preload_failed = false;
+    // The refresh updates every component, and some read the screen manager's pointers, which
+    // the main thread changes: a preload on the loading thread holds the main-thread access lock
+    // for it (the lock does nothing on the main thread).
+    const bool lock = dr && dr->threading && dr->threading->DR_Threading_LockMainThreadAccess &&
+                      dr->threading->DR_Threading_UnlockMainThreadAccess;
+    if (lock) dr->threading->DR_Threading_LockMainThreadAccess();
     ScreenManager::Instance().RefreshScreenLocalizations(screen);
+    if (lock) dr->threading->DR_Threading_UnlockMainThreadAccess();
     const uint32_t elapsed = NowMs() - start;
     total_preload_ms += elapsed;
     if (elapsed > 10) {
