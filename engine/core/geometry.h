@@ -14,6 +14,11 @@ struct vec3_t {
 
 // out = a x b. out may be a or b.
 void MultiplyMatrices4x4(float* out, const float* a, const float* b);
+// The point p through the matrix m (translation included).
+inline vec3_t TransformPoint(const float* m, const vec3_t& p) {
+    return vec3_t{m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3], m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
+                  m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]};
+}
 // Replaces m by its inverse (adjugate / determinant). A singular matrix is not detected
 // and gives infinities or NaNs.
 void InvertMatrix4(float* m);

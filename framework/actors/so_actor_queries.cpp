@@ -180,8 +180,7 @@ vec3_t SOActor::GetBoneWorldPositionByIndex(int32_t index) const {
 vec3_t SOActor::TransformPointByBone(const char* name, const vec3_t& p) const {
     float m[16];
     GetBoneTransform(name, m);
-    return vec3_t{m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3], m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
-                  m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]};
+    return TransformPoint(m, p);
 }
 
 bool SOActor::HasBone(const char* name) const {

@@ -25,12 +25,6 @@ const float kStackProbeReach = 2000.0f;
 // The ground height of a cell without a ground tile: lower than anything that stands.
 const float kNoGroundHeight = 10000.0f;
 
-// The matrix (row-major, 16 floats) applied to a point.
-vec3_t TransformPoint(const float* m, const vec3_t& p) {
-    return vec3_t{m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3], m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
-                  m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]};
-}
-
 // Stands the object on the highest surface under (x, y): a solid actor other than itself met
 // by a vertical probe from above, or the ground when nothing stands higher (up is -z). The
 // object is left out of the probe by its handle, so its spatial entry need not be touched.

@@ -347,6 +347,10 @@ public:
     void SetStageObjectPosition(StageObject* object, const vec3_t& position);
     void SetStageObjectAngle(StageObject* object, float angle);
     void SetStageObjectScale(StageObject* object, float scale);
+    // Puts the object at stage x, y on whatever is highest there (up is -z): the ground, or an
+    // actor hit by a vertical ray from 2000 above to 2000 below the object's height; the
+    // stage point is carried into the parent's space, angle and scale are kept.
+    void PlaceStageObjectOnGround(StageObject* object, float x, float y);
     // Marks the chunk of the root modified (objects), unless global or while the game runs.
     void MarkStageObjectChunkModified(StageObject* object);
 

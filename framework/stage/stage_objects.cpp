@@ -482,6 +482,22 @@ void Stage::SetStageObjectScale(StageObject* object, float scale) {
     SetStageObjectTransform(object, at, object->transform.angles[2], scale);
 }
 
+void Stage::PlaceStageObjectOnGround(StageObject* object, float x, float y) {
+    if (!object) return;
+    const float height = object->transform.stage_position[2];
+    vec3_t at = {x, y, GetTerrainHeightAtPosition(vec3_t{x, y, height}, height)};
+    // The object itself is never what it lands on.
+    Array<StageObjectHandle> excluded;
+    StageObjectHandle self;
+    self.Set(object);
+    excluded.Add(self);
+    const StageRayHit hit =
+        RayCastActorsExcluding(vec3_t{x, y, height - 2000.0f}, vec3_t{x, y, height + 2000.0f}, 0, &excluded);
+    if (hit.hit && hit.point.z < at.z) at.z = hit.point.z;
+    if (StageObject* parent = object->GetParent()) at = TransformPoint(parent->transform.inverse_world_matrix, at);
+    SetStageObjectPosition(object, at);
+}
+
 void Stage::MarkStageObjectChunkModified(StageObject* object) {
     if (!object || object->IsGlobal() || (game_started && initialised)) return;
     StageObject* root = object->GetRoot();

@@ -23,11 +23,6 @@ float ModelExtent(const Model* model) {
     return extent;
 }
 
-vec3_t TransformPoint(const float* m, const vec3_t& p) {
-    return {m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3], m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
-            m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]};
-}
-
 // The segment against the model's triangles, taken into the actor's frame; the hit comes back
 // in stage space.
 bool IntersectSegmentActorModel(const SOActor* actor, const Model* model, const vec3_t& from, const vec3_t& to,

@@ -49,11 +49,6 @@ float DistanceSquared(const vec3_t& a, const vec3_t& b) {
     return dx * dx + dy * dy + dz * dz;
 }
 
-vec3_t TransformPoint(const float* m, const vec3_t& p) {
-    return vec3_t{m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3], m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
-                  m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]};
-}
-
 void SpawnAt(ParticleEffect* effect, SOActor* actor, const vec3_t& at) {
     if (!effect || !actor->stage || !actor->stage->particle_system) return;
     const float position[3] = {at.x, at.y, at.z};

@@ -22,11 +22,6 @@ float Clamp(float value, float low, float high) {
 
 float Dot(const vec3_t& a, const vec3_t& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-vec3_t TransformPoint(const float* m, const vec3_t& p) {
-    return {m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3], m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
-            m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]};
-}
-
 // Short one-shot sounds are played but not kept.
 bool WorthKeeping(dr_sound_t* sound, uint64_t channel, bool looping) {
     if (!sound || channel == 0) return false;

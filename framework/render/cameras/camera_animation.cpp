@@ -510,9 +510,7 @@ CameraAnimationState CameraAnimation::Evaluate() const {
 
     if (const StageObject* relative = relative_to.object ? GetStageObject(relative_to) : nullptr) {
         const float* m = relative->transform.world_matrix;
-        const vec3_t p = state.position;
-        state.position = vec3_t{m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3], m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
-                                m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]};
+        state.position = TransformPoint(m, state.position);
         float frame[4], rotated[4];
         QuaternionFromAxes(frame, NormaliseOrZero(m[0], m[4], m[8]), NormaliseOrZero(m[1], m[5], m[9]),
                            NormaliseOrZero(m[2], m[6], m[10]));

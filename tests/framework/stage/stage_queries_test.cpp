@@ -388,6 +388,43 @@ TEST_F(StageQueriesTest, RayCastsGiveTheNearestHitOrNothing) {
     EXPECT_EQ(hit.object, far_actor);
 }
 
+// An object put onto the ground lands on the terrain, or on top of an actor standing there (up
+// is -z), never on itself; a child's landing point is carried into its parent's space.
+TEST_F(StageQueriesTest, PlacingOnTheGroundLandsOnTheTerrainOrOnTopOfAnActor) {
+    SOActor* standing = Actor(120, 30, ActorFlags::ALIVE);
+    Actor(200, 90, ActorFlags::ALIVE, -300);
+    stage_.GetCell(0, 2)->SetHeight(-20.0f);
+    StageObject* marker = Create(SO_TYPE_MARKER, 0, 0, -500);
+    marker->transform.angles[2] = 1.0f;
+    marker->transform.scale = 2.0f;
+    marker->transform.UpdateMatrices();
+    struct Case {
+        float x, y, z;
+    } cases[] = {
+        {120, 30, -10.0f},  // the top of the actor's sphere (radius 10 in these hooks)
+        {30, 150, -20.0f},  // a raised cell
+        {200, 90, -310.0f},
+    };
+    for (const Case& c : cases) {
+        stage_.PlaceStageObjectOnGround(marker, c.x, c.y);
+        EXPECT_NEAR(marker->transform.stage_position[0], c.x, 1e-3f) << c.x << "," << c.y;
+        EXPECT_NEAR(marker->transform.stage_position[1], c.y, 1e-3f) << c.x << "," << c.y;
+        EXPECT_NEAR(marker->transform.stage_position[2], c.z, 1e-3f) << c.x << "," << c.y;
+    }
+    EXPECT_FLOAT_EQ(marker->transform.angles[2], 1.0f);
+    EXPECT_FLOAT_EQ(marker->transform.scale, 2.0f);
+    // An actor never lands on itself.
+    stage_.PlaceStageObjectOnGround(standing, 120, 30);
+    EXPECT_NEAR(standing->transform.stage_position[2], 0.0f, 1e-3f);
+
+    StageObject* parent = Create(SO_TYPE_MARKER, 60, 60, 0);
+    marker->SetParent(parent, true);
+    stage_.PlaceStageObjectOnGround(marker, 120, 30);
+    EXPECT_NEAR(marker->transform.position[0], 60.0f, 1e-3f);
+    EXPECT_NEAR(marker->transform.position[1], -30.0f, 1e-3f);
+    EXPECT_NEAR(marker->transform.stage_position[2], -10.0f, 1e-3f);
+}
+
 // A cell has a wall when a living WALL actor stands on its square; other actors, dead walls and
 // walls on the neighbouring cell do not count.
 TEST_F(StageQueriesTest, ACellHasAWallWhenALivingWallActorStandsOnIt) {
