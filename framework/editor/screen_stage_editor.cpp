@@ -317,6 +317,7 @@ void ScreenStageEditor::OnUpdate(float dt) {
     SOCamera* camera = StageCamera(stage);
     if (mode == kModeRestartStage && stage && camera) SetCameraViewFromStageObject(stage, camera, 100.0f, 150.0f);
     // Seam: the pointer tool updates here.
+    StickDraggedDecal();
     camera_controller.Update(!EditboxHasFocus(), dt);
     // Seam: on a multichunk stage seen from more than 8000 units above height 0 the far chunks
     // are released here.

@@ -286,6 +286,12 @@ public:
     // A press on a palette's item button creates its object and grabs it; a release re-homes the
     // placed objects of a multichunk stage into their chunks. True when consumed.
     bool HandlePalettePointer(const dr_event_t* event);
+    // Every frame: a single selected decal dragged with the left button sticks to the actor
+    // under the pointer (unless CONTROL is held or the setting is off; a carried decal always
+    // follows).
+    void StickDraggedDecal();
+    // Set while one decal is being dragged and sticks.
+    bool decal_sticking = false;
 
     // ---- State. ----
     // Palettes register here in the list's order (not owned); loops run over what is there.

@@ -210,7 +210,11 @@ bool ScreenStageEditor::HandleEvent(const dr_event_t* event) {
             }
         }
     } else if (event->type == DR_EVENT_KEY_DOWN) {
-        if (event->key.key == kKeyEscape) return true;
+        if (event->key.key == kKeyEscape) {
+            // ESCAPE runs no command; it only ends a rotate, scale or height mode.
+            if (selection.mode >= 2 && selection.mode <= 6) HandleTransformKeys(event);
+            return true;
+        }
         // Typing never triggers commands.
         if (IsEditboxFocused()) return true;
 

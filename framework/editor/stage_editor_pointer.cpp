@@ -3,6 +3,7 @@
 // button, dragging the selection over the ground with grid snapping, and
 // re-parenting with unchanged placement.
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/dr_event.h"
 #include "engine/core/geometry.h"
@@ -29,6 +30,7 @@ const int kButtonLeft = 510;
 const int kButtonRight = 511;
 const int kKeyShift = 16;
 const int kKeyControl = 17;
+const int kKeyA = 65;
 const int kKeyAlt = 18;
 // How far (screen units) from the object's projection a pointer still picks it.
 const float kPickRadius = 16.0f;
@@ -51,12 +53,6 @@ float Distance(const vec3_t& a, const vec3_t& b) {
     return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
 
-// The point through a row-major 4 x 4 matrix (translation in the last column).
-vec3_t Transformed(const float* m, const vec3_t& p) {
-    return vec3_t{m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3], m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
-                  m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]};
-}
-
 // v on the grid, halves rounded away from zero.
 float SnapRounded(float v, float grid) { return grid * std::round(v / grid); }
 // v on the grid, as truncate(v / grid + 0.5): halves below zero go towards
@@ -69,12 +65,18 @@ void StageEditorSelection::PickUnderPointer(float screen_x, float screen_y) {
     hovered = StageObjectHandle();
     Stage* stage = Stage::GetActive();
     if (!stage || (mode >= 2 && mode <= 10)) return;
+    // Only the editor and its object picker pick: a screen above them keeps the pointer.
+    const Screen* top = ScreenManager::Instance().GetScreenFromTop(0);
+    if (!top || (strcmp(top->GetName(), ScreenStageEditor::kName) != 0 &&
+                 strcmp(top->GetName(), "StageEditorSelectStageObject") != 0)) {
+        return;
+    }
     uint32_t mask = 0;
     for (int type = 0; type < 8; type++) {
         if (type_filters[type]) mask |= 1u << type;
     }
     StageObject* object = stage->PickStageObject(screen_x, screen_y, mask, kPickRadius);
-    if (!object || !PassesFilters(object)) return;
+    if (!object || !object->IsSelectable() || !PassesFilters(object)) return;
     if (object == stage->base_camera || object == stage->active_camera) return;
     hovered.Set(object);
 }
@@ -230,7 +232,7 @@ void StageEditorSelection::MoveSelectedObjects(float screen_x, float screen_y) {
         StageObject* parent = object->GetParent();
         if (parent && Contains(parent)) continue;
         vec3_t n = Plus(GetStagePosition(object), delta);
-        if (parent) n = Transformed(parent->transform.inverse_world_matrix, n);
+        if (parent) n = TransformPoint(parent->transform.inverse_world_matrix, n);
         if (snap) {
             if (mode == 7) {
                 n.x = SnapRounded(n.x, grid);
@@ -241,15 +243,25 @@ void StageEditorSelection::MoveSelectedObjects(float screen_x, float screen_y) {
                 n.y = SnapTruncated(n.y, grid);
             }
         }
-        // stand-in(editor): putting moved objects on the ground (key A or the
-        // setting "editor_snap_moved_actors_on_ground") waits for the stage's
-        // ground placement.
+        if (IsEditorKeyHeld(kKeyA) ||
+            CobaltfernFramework::Instance().GetSettingBoolean(SETTING_editor_snap_moved_actors_on_ground)) {
+            // Onto the ground; the drag goes on from where the object landed.
+            const vec3_t at = parent ? TransformPoint(parent->transform.world_matrix, n) : n;
+            stage->PlaceStageObjectOnGround(object, at.x, at.y);
+            const vec3_t landed = GetStagePosition(pivot);
+            const vec3_t q = stage->ProjectScreenPointToPlane(screen_x, screen_y, landed.z);
+            grab_offset[0] = landed.x - q.x;
+            grab_offset[1] = landed.y - q.y;
+            grab_offset[2] = landed.z - q.z;
+            continue;
+        }
+        // A decal on the ground (not carried by an actor, or a mark left behind) follows the
+        // terrain.
         if (object->type == SO_TYPE_DECAL) {
-            // Decals on the ground follow the terrain (no decal is carried by an
-            // actor yet).
             const SODecal* decal = static_cast<const SODecal*>(object);
-            if (decal->wrap_along_surface ||
-                CobaltfernFramework::Instance().GetSettingBoolean(SETTING_editor_ground_decals_snap_on_ground)) {
+            const bool on_ground = !decal->GetParent() || decal->ground_following;
+            if (on_ground && (decal->wrap_along_surface || CobaltfernFramework::Instance().GetSettingBoolean(
+                                                                SETTING_editor_ground_decals_snap_on_ground))) {
                 n.z = stage->GetTerrainHeightAtPosition(n, 10000.0f);
             }
         }

@@ -10,6 +10,7 @@
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/stage/objects/so_decal.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/puid_manager.h"
@@ -30,6 +31,7 @@ const int32_t kModeScale = 5, kModeHeight = 6;
 const int32_t kModeGrab = 7, kModeGrabX = 8;
 
 const int16_t kRightButton = 511;
+const int32_t kLeftButtonKey = 510;
 
 const float kPi = 3.14159265358979f;
 const float kUnitsPerRadian = 65536.0f / (2.0f * kPi);
@@ -63,10 +65,16 @@ float HorizontalDistance(const vec3_t& a, const vec3_t& b) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-// p through a row-major matrix.
-vec3_t Transform(const float* m, const vec3_t& p) {
-    return vec3_t{m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3], m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
-                  m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]};
+vec3_t Normalized(const vec3_t& v) {
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (length <= 0.0f) return v;
+    return vec3_t{v.x / length, v.y / length, v.z / length};
+}
+
+// A direction through the rotation part of a row-major matrix (no translation).
+vec3_t TransformDirection(const float* m, const vec3_t& d) {
+    return vec3_t{m[0] * d.x + m[1] * d.y + m[2] * d.z, m[4] * d.x + m[5] * d.y + m[6] * d.z,
+                  m[8] * d.x + m[9] * d.y + m[10] * d.z};
 }
 
 // Objects whose parent is also selected move with it; locked objects never move.
@@ -175,7 +183,11 @@ bool ScreenStageEditor::HandleTransformKeys(const dr_event_t* event) {
         if (key == kKeyS || key == kKeyR || key == kKeyEscape) BeginTransform(kTransformNone);
         return true;
     }
-    if (grabbing && axis >= 0) selection.mode = kModeGrabX + axis;
+    if (grabbing && axis >= 0 && selection.mode != kModeGrabX + axis) {
+        // The constrained grab starts again from where the grabbed object is now.
+        selection.mode = kModeGrabX + axis;
+        StartGrab(selection, selection.grabbed.Get() ? static_cast<StageObject*>(selection.grabbed.Get()) : selection.Get(0), false);
+    }
     return false;
 }
 
@@ -234,7 +246,7 @@ void ScreenStageEditor::ApplyTransformMode(float dt) {
             const StageObjectTransform& saved = selection.saved_transforms[i];
             const float dx = saved.stage_position[0] - pivot.x, dy = saved.stage_position[1] - pivot.y;
             vec3_t position = {pivot.x + dx * c - dy * s, pivot.y + dx * s + dy * c, saved.stage_position[2]};
-            if (StageObject* parent = object->GetParent()) position = Transform(parent->transform.inverse_world_matrix, position);
+            if (StageObject* parent = object->GetParent()) position = TransformPoint(parent->transform.inverse_world_matrix, position);
             const float angle = WrapPositive(saved.angles[axis] + turn);
             if (axis == 2) {
                 stage->SetStageObjectAngle(object, angle);
@@ -338,4 +350,52 @@ bool ScreenStageEditor::HandlePalettePointer(const dr_event_t* event) {
         RebuildInspector();
     }
     return true;
+}
+
+void ScreenStageEditor::StickDraggedDecal() {
+    Stage* stage = Stage::GetActive();
+    if (!stage || selection.Count() != 1 || !KeyHeld(kLeftButtonKey)) {
+        decal_sticking = false;
+        return;
+    }
+    StageObject* object = selection.Get(0);
+    if (!object || !object->IsType(SO_TYPE_DECAL) || !object->IsSelectable()) return;
+    if (!decal_sticking) {
+        // Sticking starts only on the decal the pointer holds.
+        if (selection.hovered.Get() != object) return;
+        decal_sticking = true;
+    }
+    SODecal* decal = static_cast<SODecal*>(object);
+    const bool carried = decal->GetParent() != nullptr;
+    const bool stick = carried || (!KeyHeld(kKeyControl) &&
+                                   CobaltfernFramework::Instance().GetSettingBoolean(SETTING_editor_decals_stick_to_actors));
+    if (!stick) return;
+    SOCamera* camera = stage->active_camera;
+    if (!camera) return;
+    if (carried) decal->SetParent(nullptr, true);
+    const ScreenManager& screens = ScreenManager::Instance();
+    const vec3_t eye = camera->GetPosition();
+    const vec3_t ground = stage->ProjectScreenPointToGround(screens.pointers[0].position[0], screens.pointers[0].position[1], 0.0f);
+    const StageRayHit hit = stage->RayCastActors(eye, ground, 0, 0);
+    if (!hit.hit || !hit.object || !hit.object->IsType(SO_TYPE_ACTOR)) return;
+    // A hit under the terrain there is hidden by it (up is -z).
+    if (hit.point.z > stage->GetTerrainHeightAtPosition(hit.point, 10000.0f)) return;
+    StageObject* actor = hit.object;
+    const vec3_t direction = Normalized(vec3_t{ground.x - eye.x, ground.y - eye.y, ground.z - eye.z});
+    // Slightly inside the surface, so the picture lies on it.
+    const vec3_t inside = {hit.point.x + direction.x * 1.05f, hit.point.y + direction.y * 1.05f,
+                           hit.point.z + direction.z * 1.05f};
+    const float* to_local = actor->transform.inverse_world_matrix;
+    const vec3_t attach = TransformPoint(to_local, inside);
+    const vec3_t normal = Normalized(TransformDirection(to_local, direction));
+    // A perpendicular of the normal; the x axis for a nearly vertical normal.
+    vec3_t tangent = {1.0f, 0.0f, 0.0f};
+    if (std::fabs(normal.z) < 0.99f) tangent = Normalized(vec3_t{-normal.y, normal.x, 0.0f});
+    decal->SetParent(actor, true);
+    const float position[3] = {attach.x, attach.y, attach.z};
+    const float n[3] = {normal.x, normal.y, normal.z};
+    const float right[3] = {tangent.x, tangent.y, tangent.z};
+    const float rgba[4] = {decal->color[0], decal->color[1], decal->color[2], decal->color[3]};
+    decal->PlaceOnPlane(position, n, right, rgba, decal->lit != 0, decal->transform.scale);
+    decal->UpdateTransform();
 }

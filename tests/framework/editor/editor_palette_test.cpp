@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/dr_event.h"
 #include "engine/graphics/renderer/high_level_renderer.h"
 #include "framework/editor/screen_stage_editor.h"
 #include "framework/screens/screen_manager.h"
@@ -110,6 +111,18 @@ TEST_F(EditorPaletteTest, PagesWrapBothWaysAndTheLastPageHoldsTheRest) {
     EXPECT_EQ(palette->GetPage(), 0);
     EXPECT_EQ(palette->GetEntryCount(), 8);
     EXPECT_STREQ(palette->GetEntry(0)->key.c_str(), "actors/type-0.xml");
+
+    // The page keys of the palette's key handler wrap the same way; other keys are not its.
+    dr_event_t key = {};
+    key.type = DR_EVENT_KEY_DOWN;
+    key.key.key = 33;  // page up
+    EXPECT_TRUE(palette->HandleKeyEvent(&key));
+    EXPECT_EQ(palette->GetPage(), 2);
+    key.key.key = 34;  // page down
+    EXPECT_TRUE(palette->HandleKeyEvent(&key));
+    EXPECT_EQ(palette->GetPage(), 0);
+    key.key.key = 'G';
+    EXPECT_FALSE(palette->HandleKeyEvent(&key));
 }
 
 TEST_F(EditorPaletteTest, AFullPageGivesAnEmptyExtraPage) {
