@@ -56,6 +56,9 @@ protected:
         camera->LookAt(eye, vec3_t{480.0f, 481.6f, 0.0f}, vec3_t{0.0f, 0.0f, -1.0f});
         stage_.SetStageObjectPosition(camera, eye);
         editor_->GetCameraController().TargetStageCamera();
+        // The editor is the top screen, as when it gets pointer events: only then does the
+        // pointer pick.
+        manager().screen_stack.Add(editor_.get());
         test_support::ClearMessages();
     }
 

@@ -19,6 +19,9 @@
 #include "framework/render/cameras/so_camera.h"
 #include "framework/screens/keyboard_shortcuts.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/physics/spatial/actor_flags.h"
+#include "framework/stage/objects/decal_type.h"
+#include "framework/stage/objects/so_decal.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
@@ -42,7 +45,7 @@ const float kPi = 3.14159265358979f;
 class MarkerPalette : public EditorPalette {
 public:
     explicit MarkerPalette(Stage* target) : stage(target) {}
-    const char* GetName() const override { return "MarkerPalette"; }
+    const char* GetName() const override { return "TransformTestPalette"; }
     int GetItemIndexAt(float, float) const override { return 0; }
     void SetSelectedIndex(int index) override { selected = index; }
     int GetSelectedIndex() const override { return selected; }
@@ -335,7 +338,7 @@ TEST_F(StageEditorTransformTest, PressOnAPaletteItemCreatesAndGrabsItsObjectAndO
     MarkerPalette palette(&stage_);
     editor_->palettes.Add(&palette);
     editor_->current_tab = "AddStageObjects";
-    editor_->current_palette = "MarkerPalette";
+    editor_->current_palette = "TransformTestPalette";
     ASSERT_EQ(editor_->GetActivePalette(), &palette);
     editor_->PushUndo();
     ASSERT_TRUE(PointOnPanel());
@@ -361,13 +364,74 @@ TEST_F(StageEditorTransformTest, AReleaseOverThePanelDeletesThePlacedObject) {
     MarkerPalette palette(&stage_);
     editor_->palettes.Add(&palette);
     editor_->current_tab = "AddStageObjects";
-    editor_->current_palette = "MarkerPalette";
+    editor_->current_palette = "TransformTestPalette";
     ASSERT_TRUE(PointOnPanel());
     EXPECT_TRUE(Pointer(DR_EVENT_POINTER_DOWN));
     ASSERT_NE(palette.placed, nullptr);
     Pointer(DR_EVENT_POINTER_UP);
     EXPECT_EQ(stage_.GetNumStageObjectsOfType(SO_TYPE_MARKER), 0);
     EXPECT_EQ(palette.placed, nullptr);
+}
+
+// A single selected decal dragged with the left button sticks to the actor under the pointer:
+// only once the pointer has held the decal itself, not with CONTROL unless it is carried
+// already, and it lets go of the button's end.
+TEST_F(StageEditorTransformTest, ADraggedDecalSticksToTheActorUnderThePointer) {
+    settings_.SetBoolean(SETTING_editor_decals_stick_to_actors, true);
+    StageObject* actor = stage_editor_test::AddObject(stage_, SO_TYPE_ACTOR, "post", 480, 480);
+    ASSERT_NE(actor, nullptr);
+    SetActorFlags(actor, ActorFlags::ALIVE);
+    actor->StageObject::UpdateBounds();
+    SODecal* decal = static_cast<SODecal*>(stage_editor_test::AddObject(stage_, SO_TYPE_DECAL, "sticker", 300, 300));
+    ASSERT_NE(decal, nullptr);
+    decal->decal_type = DecalType::Find("sticker") ? DecalType::Find("sticker") : DecalType::Create("sticker");
+    editor_->GetSelection().Add(decal);
+    const vec3_t over_actor = stage_.ProjectStagePointToScreen(vec3_t{480, 480, 0});
+    PointAt(over_actor.x, over_actor.y);
+    auto button = [](int type) {
+        dr_event_t event;
+        DR_InitEvent(&event, type);
+        event.pointer.x = static_cast<int32_t>(manager().pointers[0].position[0]);
+        event.pointer.y = static_cast<int32_t>(manager().pointers[0].position[1]);
+        event.pointer.button_key = 510;
+        DRI_HandleInputEvent(&event);
+    };
+
+    // Held, but the pointer did not take the decal: nothing.
+    button(DR_EVENT_POINTER_DOWN);
+    editor_->StickDraggedDecal();
+    EXPECT_EQ(decal->GetParent(), nullptr);
+    // With CONTROL held a free decal stays free.
+    editor_->GetSelection().hovered.Set(decal);
+    test_support::FilterKey(DR_EVENT_KEY_DOWN, kControl);
+    editor_->StickDraggedDecal();
+    EXPECT_EQ(decal->GetParent(), nullptr);
+    test_support::FilterKey(DR_EVENT_KEY_UP, kControl);
+    // Nor does it with the setting off.
+    settings_.SetBoolean(SETTING_editor_decals_stick_to_actors, false);
+    editor_->StickDraggedDecal();
+    EXPECT_EQ(decal->GetParent(), nullptr);
+    settings_.SetBoolean(SETTING_editor_decals_stick_to_actors, true);
+    // Without it the decal goes onto the actor, slightly inside its surface, facing the ray.
+    editor_->StickDraggedDecal();
+    ASSERT_EQ(decal->GetParent(), actor);
+    EXPECT_TRUE(editor_->decal_sticking);
+    EXPECT_GT(decal->transform.stage_position[2], actor->bounds[6]);
+    EXPECT_LT(decal->transform.stage_position[2], 0.0f);
+    // Once sticking, it follows without being under the pointer; a carried decal follows even
+    // with CONTROL held.
+    editor_->GetSelection().hovered.Set(nullptr);
+    test_support::FilterKey(DR_EVENT_KEY_DOWN, kControl);
+    editor_->StickDraggedDecal();
+    EXPECT_EQ(decal->GetParent(), actor);
+    test_support::FilterKey(DR_EVENT_KEY_UP, kControl);
+    // Off the actor a carried decal is let go.
+    PointAt(20, 20);
+    editor_->StickDraggedDecal();
+    EXPECT_EQ(decal->GetParent(), nullptr);
+    button(DR_EVENT_POINTER_UP);
+    editor_->StickDraggedDecal();
+    EXPECT_FALSE(editor_->decal_sticking);
 }
 
 }  // namespace stage_editor_transform_test
