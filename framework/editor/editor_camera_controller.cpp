@@ -89,6 +89,13 @@ SOCamera* GetEditorStageCamera() {
     return stage ? stage->active_camera : nullptr;
 }
 
+void TurnEditorCameraStraightDown(SOCamera* camera) {
+    if (!camera) return;
+    camera->SetRotationEuler(0.0f, -0.001f, 0.0f);
+    const vec3_t angles = camera->GetStageAngles();
+    camera->SetAngles(angles.x, angles.y, angles.z);
+}
+
 bool IsEditorKeyHeld(int key) { return dr && dr->DR_GetKeyStatei && (dr->DR_GetKeyStatei(key) & 1) != 0; }
 
 void ReadEditorMouseDelta(float* dx, float* dy) {
@@ -261,8 +268,6 @@ void EditorCameraController::ResetView() {
         centre.y = static_cast<float>(stage->height_units / 2);
     }
     centre.x += SidePanelShift();
-    camera->SetRotationEuler(0.0f, -0.001f, 0.0f);
-    const vec3_t angles = camera->GetStageAngles();
-    camera->SetAngles(angles.x, angles.y, angles.z);
+    TurnEditorCameraStraightDown(camera);
     target = vec3_t{centre.x, centre.y, kResetHeight};
 }

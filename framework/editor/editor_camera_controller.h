@@ -37,6 +37,9 @@ void ClearEditorMouseDelta();
 float AddEditorMouseTurn(float angle, float delta);
 // Pitch held a thousandth of a radian short of straight up or down.
 float ClampEditorPitch(float pitch);
+// Turns the camera to look straight down (a thousandth of a radian off, so its up stays
+// defined), its stored angles following.
+void TurnEditorCameraStraightDown(SOCamera* camera);
 
 struct EditorCameraController {
     // Target at the stage camera's stage position.

@@ -12,6 +12,13 @@
 #include "engine/graphics/draw_values.h"
 #include "engine/graphics/models/model_manager.h"
 #include "framework/editor/editor_actor_palette.h"
+#include "framework/editor/editor_camera_palette.h"
+#include "framework/editor/editor_decal_palette.h"
+#include "framework/editor/editor_light_palette.h"
+#include "framework/editor/editor_marker_palette.h"
+#include "framework/editor/editor_particle_emitter_palette.h"
+#include "framework/editor/editor_prefab_palette.h"
+#include "framework/editor/editor_sound_source_palette.h"
 #include "framework/editor/editor_palette.h"
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/flow/cobaltfern_delegate.h"
@@ -127,9 +134,15 @@ void ScreenStageEditor::SetUpScreen() {
     SetGroundTileBrushMode("Paint");
     if (UIComp* brush_z = GetComp("Tileset_brush_z")) Screens().SetCompText(brush_z, "%d", 0);
     LoadDrawingResources();
-    // The palette list in its order; the actor palette is the only one so far.
+    // The palette list in its order.
     palettes.Clear();
     palettes.Add(MakeStageEditorActorPalette(this));
+    for (EditorPalette* palette :
+         {MakeStageEditorLightPalette(this), MakeStageEditorSoundSourcePalette(this), MakeStageEditorMarkerPalette(this),
+          MakeStageEditorDecalPalette(this), MakeStageEditorParticleEmitterPalette(this),
+          MakeStageEditorCameraPalette(this), MakeStageEditorPrefabPalette(this)}) {
+        if (palette) palettes.Add(palette);
+    }
     side_panel_open = false;
     side_panel_slide = 0.0f;
     UpdateSidePanel(10.0f);  // settles the panel in its closed place
@@ -137,7 +150,7 @@ void ScreenStageEditor::SetUpScreen() {
     SelectPalette("ActorPalette");
     mode = kModeNone;
     simulation_runs_left = 0;
-    validator_issue = 0;
+    validator_current_issue = 0;
 }
 
 void ScreenStageEditor::OnUnload() {
@@ -277,7 +290,7 @@ void ScreenStageEditor::OnDrawComp(UIComp* comp) {
         const vec3_t f = camera->GetForwardAxis();
         camera->LookAt(eye, vec3_t{eye.x + f.x * 10.0f, eye.y + f.y * 10.0f, eye.z + f.z * 10.0f},
                        camera->GetUpAxis());
-        // Seam: the camera preview renderer draws the stage through this camera into the component.
+        camera_preview.DrawStageCameraToComp(comp, camera);
         return;
     }
     for (EditorPalette* palette : palettes) {
@@ -296,7 +309,8 @@ void ScreenStageEditor::OnUpdate(float dt) {
     Stage* stage = Stage::GetActive();
     // 1. Seam: the automatic player lives with the debug tools, above this layer; switching it
     // off while the editor runs is wired there.
-    // 2. Seam: the validator panel updates here.
+    // 2.
+    UpdateValidatorPanel();
     // 3.
     if (!leaving && transition_phase >= 1.0f &&
         Framework().settings.GetKeyValueBoolean("stress_test_editor_enter_leave", false)) {
@@ -307,10 +321,11 @@ void ScreenStageEditor::OnUpdate(float dt) {
         }
     }
     // 4.
-    if ((!leaving && transition_phase >= 1.0f) || (leaving && transition_phase <= 0.0f)) ApplyLaunchParameters();
+    if ((!leaving && transition_phase >= 1.0f) || (leaving && transition_phase <= 0.0f)) ProcessFocusRequest();
     // 5.
     if (UIComp* save_as = GetComp("SaveAs")) screens.SetCompEnabled(save_as, !(stage && stage->IsMultichunk()));
-    // 6. Seam: the stage camera fields of the inspector follow the camera here.
+    // 6.
+    ShowStageCameraFields();
     UpdateSidePanel(dt);
     // 7.
     if (screens.GetScreenFromTop(0) != this) return;
@@ -319,8 +334,7 @@ void ScreenStageEditor::OnUpdate(float dt) {
     // Seam: the pointer tool updates here.
     StickDraggedDecal();
     camera_controller.Update(!EditboxHasFocus(), dt);
-    // Seam: on a multichunk stage seen from more than 8000 units above height 0 the far chunks
-    // are released here.
+    if (IsSeenFromFarAbove(stage, camera)) ReleaseOneUnmodifiedChunk();
     // Seam: the selection's move and transform update here.
     ApplyTransformMode(dt);
     if (Named(KeyboardFocus(), "ObjectPaletteFilter")) SyncPaletteFilter();
@@ -391,7 +405,8 @@ void ScreenStageEditor::OnEnter() {
         if (StageChunk* first = stage->GetChunk(0)) first->ClearDirty(CHUNK_DIRTY_OBJECTS);
     }
     camera_controller.TargetStageCamera();
-    // 13. Seam: the ambient colour fields are refreshed here.
+    // 13.
+    ShowAmbientAndFog();
     // 14.
     if (stage && stage->initialised) {
         ClearSelection();
@@ -405,7 +420,8 @@ void ScreenStageEditor::OnEnter() {
         ground_tile_brush_height = 0.0f;
         if (UIComp* brush_z = GetComp("GroundTileBrush_z")) Screens().SetCompText(brush_z, "%.0f", 0.0);
     }
-    // 17. Seam: the delegate's tool buttons are rebuilt here.
+    // 17.
+    FillDelegateToolButtons();
     enter_count++;
 }
 
@@ -449,7 +465,8 @@ void ScreenStageEditor::OnCompFocusLost(ScreenPointer* pointer, UIComp* comp) {
     (void)pointer;
     if (!comp || comp->type != UICOMP_EDITBOX) return;
     OnClick(comp);
-    // Seam: the inspector applies its fields to the inspected object here.
+    // Then the inspector writes its fields into the inspected object once more.
+    ApplyInspectorEdits();
 }
 
 void ScreenStageEditor::OnBecameTop() {
@@ -459,7 +476,7 @@ void ScreenStageEditor::OnBecameTop() {
     }
     RefreshPanel();
     RebuildInspector();
-    // Seam: the ambient colour fields are refreshed here.
+    ShowAmbientAndFog();
     for (EditorPalette* palette : palettes) palette->OnEditorResumed();
 }
 
@@ -473,8 +490,7 @@ bool ScreenStageEditor::OnDoubleClick(UIComp* comp) {
 bool ScreenStageEditor::OnLongPress(UIComp* comp) {
     if (EditorPalette* palette = GetActivePalette()) palette->OnLongPress(comp);
     if (Named(comp, "Validator_CloseIssue")) {
-        // Seam: the validator's issue list is emptied here.
-        validator_issue = 0;
+        CloseAllValidationIssues();
     } else if (Named(comp, "StageObjectsList")) {
         SelectSimilarFromObjectList();
     }
@@ -533,7 +549,12 @@ void ScreenStageEditor::OnScreenMessage(const char* key, const char* value) {
     if (EditorPalette* palette = GetActivePalette()) {
         if (palette->HandleScreenMessage(key, value)) return;
     }
-    // Seam: the inspector sees the message here (its pickers' replies) before the editor does.
+    // The inspector's pickers reply here, before the editor looks at the key; an applied reply
+    // is an undo step, so that one undo returns to the state before the picker.
+    if (inspector.HandleMessage(key, value)) {
+        PushUndo();
+        return;
+    }
     if (!key) return;
     const char* text = value ? value : "";
     if (Is(key, "OpenActorTypeEditor")) {
@@ -767,19 +788,6 @@ void ScreenStageEditor::ResetInspector() {
     RefreshPanel();
 }
 
-void ScreenStageEditor::InspectStageObject(StageObject* object) {
-    inspector.object.Set(object);
-    inspector.screen = this;
-    RebuildInspector();
-}
-
-void ScreenStageEditor::RebuildInspector() {
-    // stand-in(editor): the inspector panels come later. Until then the inspector only lets go
-    // of an object that is gone.
-    if (!inspector.screen) inspector.screen = this;
-    if (inspector.object.object && !inspector.object.Get()) inspector.object.Set(nullptr);
-}
-
 vec3_t ScreenStageEditor::GetSelectionCentre() const {
     Stage* stage = Stage::GetActive();
     if (selection.IsEmpty()) {
@@ -804,38 +812,11 @@ vec3_t ScreenStageEditor::GetSelectionCentre() const {
 }
 
 void ScreenStageEditor::SetCameraTarget(const vec3_t& point) {
-    if (SOCamera* camera = StageCamera(Stage::GetActive())) {
-        camera->SetRotationEuler(0.0f, -0.001f, 0.0f);
-        const vec3_t angles = camera->GetRotationEuler();
-        camera->SetAngles(angles.x, angles.y, angles.z);
-    }
+    TurnEditorCameraStraightDown(StageCamera(Stage::GetActive()));
     camera_controller.target = point;
 }
 
 dr_buffer_t* ScreenStageEditor::FindUndoChunk(int32_t chunk_index) {
     if (undo_stack.GetCount() == 0) return nullptr;
     return undo_stack.GetChunkSnapshot(chunk_index);
-}
-
-void ScreenStageEditor::SetLaunchParameters(const KeyValueStore& parameters) {
-    launch_parameters.Clear();
-    launch_parameters.MergeFrom(&parameters);
-}
-
-void ScreenStageEditor::ApplyLaunchParameters() {
-    if (launch_parameters.GetCount() == 0) return;
-    Stage* stage = Stage::GetActive();
-    if (launch_parameters.FindKeyValue("pos")) {
-        SetCameraTarget(launch_parameters.GetKeyValueFloat3("pos", vec3_t{0.0f, 0.0f, 0.0f}));
-    }
-    const int32_t puid = launch_parameters.GetKeyValueInteger("so_puid", 0);
-    if (puid != 0 && stage) {
-        if (StageObject* object = stage->GetStageObjectByPUID(static_cast<uint32_t>(puid))) {
-            ClearSelection();
-            selection.Add(object);
-            InspectStageObject(object);
-            ShowObjectInObjectList(object);
-        }
-    }
-    launch_parameters.Clear();
 }

@@ -19,9 +19,11 @@
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/key_value_store.h"
 #include "framework/editor/editor_camera_controller.h"
+#include "framework/editor/stage_editor_inspector.h"
 #include "framework/editor/stage_editor_selection.h"
 #include "framework/editor/stage_editor_undo_stack.h"
 #include "framework/screens/screen.h"
+#include "framework/screens/stage_preview.h"
 
 class ActorType;
 class EditorPalette;
@@ -56,12 +58,6 @@ struct StageEditorClipboard {
     int32_t form = 1;             // 1 binary container form, 0 XML text form
     dr_buffer_t* data = nullptr;  // owned; null = nothing copied yet
     float centre_x = 0.0f, centre_y = 0.0f;
-};
-
-// The object the inspector shows (none = no object) and the screen owning its components.
-struct StageEditorInspector {
-    StageObjectHandle object;
-    Screen* screen = nullptr;
 };
 
 class ScreenStageEditor : public Screen {
@@ -121,9 +117,6 @@ public:
     void SetCameraTarget(const vec3_t& point);
     // The chunk data the current undo snapshot keeps for the chunk (owned copy), or null.
     dr_buffer_t* FindUndoChunk(int32_t chunk_index);
-    void SetLaunchParameters(const KeyValueStore& parameters);
-    // Works off the pending "pos" and "so_puid" launch values, then clears them.
-    void ApplyLaunchParameters();
     EditorCameraController& GetCameraController() { return camera_controller; }
     StageEditorSelection& GetSelection() { return selection; }
     StageEditorUndoStack& GetUndoStack() { return undo_stack; }
@@ -191,20 +184,12 @@ public:
     void PushUndoStep();
     // In the paused-stage mode shows the refusal popup with the title and returns true.
     bool RefuseOnPausedStage(const char* title);
-    // Every stage object of the type id (every object for SelectAll) becomes the selection.
-    void SelectAllOfType(int32_t type);
-    void SelectAll();
-    // The "Ambient_r", "Ambient_g" and "Ambient_b" sliders show the stage's ambient colour.
-    void RefreshAmbientFields();
-    // Fills the delegate's tool buttons: "DelegateTool_0".."9" (category 0), "DelegateTest_"
-    // (category 2) and "DelegateToolInspector_" (category 1).
-    void RefreshEditorTools();
     // Glides the stage camera to look at the object from above it (not to the stage camera).
     void FlyCameraToObject(StageObject* object);
     // The object becomes the selection alone and is shown in the inspector.
     void SelectOnly(StageObject* object);
-    // The stage camera's rotation (degrees) and position from the "StageCamera_" fields.
-    vec3_t ReadStageCameraRotation() const;
+    // The stage camera's position from the "StageCamera_position_" fields (a missing field keeps
+    // the camera's coordinate).
     vec3_t ReadStageCameraPosition() const;
     // The address of the object in the stage file, with the stage path percent-encoded and the
     // position rounded to whole units; empty for a stage without a file path.
@@ -293,6 +278,57 @@ public:
     // Set while one decal is being dragged and sticks.
     bool decal_sticking = false;
 
+    // ---- Inspector (stage_editor_inspector_show.cpp, stage_editor_inspector_apply.cpp). ----
+    // The stage-wide side panel fields: the stage camera's position and rotation (not while a
+    // pointer presses a field), the ambient light and fog, the selected ground tile's effect.
+    void ShowStageCameraFields();
+    void ShowAmbientAndFog();
+    void ShowGroundTileShaderEffect();
+    // The stage camera fields read back (radians; a missing field keeps the camera's value).
+    vec3_t ReadStageCameraAngles() const;
+    // Writes the inspector's fields into the inspected object (kind first, then the common
+    // fields), refreshes the panels and lets the active delegate validate the object.
+    void ApplyInspectorEdits();
+    // Draws the stage through the selected camera into "Camera_Preview".
+    StagePreview camera_preview;
+
+    // ---- Validator, focus requests, delegate tools (stage_editor_validator.cpp). ----
+    // Every frame: "panel_validation" shown while there are issues, the current one's texts, and
+    // its object selected once it exists.
+    void UpdateValidatorPanel();
+    // True for every component whose name begins with "Validator" (consumed even without issues).
+    bool HandleValidatorClick(UIComp* comp);
+    // Looks straight down from 1500 units above the current issue; its object is selected next.
+    void ViewCurrentIssue();
+    // The long press on "Validator_CloseIssue": no issues left, the first one current.
+    void CloseAllValidationIssues();
+    // Copies the request ("pos", "so_puid", "stage") into the editor; worked off once the
+    // editor is shown.
+    static void QueueFocusRequest(const KeyValueStore& request);
+    // Once a request waits: the view goes to "pos" (looking down from 1500 above the origin
+    // without one), its chunks are requested, and an "so_puid" becomes the selection alone,
+    // shown on "Inspect". The request is then gone.
+    void ProcessFocusRequest();
+    // The delegate's tool buttons: "DelegateTool_" (category 0), "DelegateTest_" (2) and
+    // "DelegateToolInspector_" (1), 0 to 9 each.
+    void FillDelegateToolButtons();
+    // Every stage object, or every one of the type id, becomes the selection in the stage's
+    // order (the selection's filters are not asked; its own rules are).
+    void SelectAllObjects();
+    void SelectAllOfType(int32_t type);
+    // A multichunk stage seen by the camera from more than this far off height 0.
+    static constexpr float kFarChunkReleaseHeight = 8000.0f;
+    static bool IsSeenFromFarAbove(const Stage* stage, const SOCamera* camera);
+    // Releases the first loaded chunk without modified objects (one per frame); chunks with
+    // unsaved object changes stay.
+    void ReleaseOneUnmodifiedChunk();
+    // The validator's place in the issue list (kept over visits) and whether the current
+    // issue's object has been selected.
+    int32_t validator_current_issue = 0;
+    bool validator_object_shown = false;
+    // The waiting focus request; empty when none waits.
+    KeyValueStore focus_request;
+
     // ---- State. ----
     // Palettes register here in the list's order (not owned); loops run over what is there.
     Array<EditorPalette*> palettes;
@@ -311,9 +347,7 @@ public:
     String selected_objects_script_text = "function ApplyActionForStageObject(so_handle)\n{\n}";
     float coloring_color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float stress_test_timer = 2.0f;
-    int32_t validator_issue = 0;
     StageEditorInspector inspector;
-    KeyValueStore launch_parameters;
 
 private:
     void SetUpScreen();

@@ -42,7 +42,6 @@ namespace {
 
 const int kKeyShift = 16;
 const int kKeyControl = 17;
-const float kPi = 3.14159265358979f;
 
 // The camera preview's render target.
 const int32_t kPreviewWidth = 3960;
@@ -149,42 +148,6 @@ bool ScreenStageEditor::RefuseOnPausedStage(const char* title) {
     return true;
 }
 
-void ScreenStageEditor::SelectAllOfType(int32_t type) {
-    Stage* stage = Stage::GetActive();
-    ClearSelection();
-    if (!stage) return;
-    for (StageObject* object : stage->GetAllStageObjects()) {
-        if (object->IsType(type)) selection.Add(object);
-    }
-    UpdateInspectorFromSelection();
-    RefreshSelectedObjectsList();
-}
-
-void ScreenStageEditor::SelectAll() {
-    Stage* stage = Stage::GetActive();
-    ClearSelection();
-    if (!stage) return;
-    for (StageObject* object : stage->GetAllStageObjects()) selection.Add(object);
-    UpdateInspectorFromSelection();
-    RefreshSelectedObjectsList();
-}
-
-void ScreenStageEditor::RefreshAmbientFields() {
-    Stage* stage = Stage::GetActive();
-    if (!stage) return;
-    static const char* const kSliders[3] = {"Ambient_r", "Ambient_g", "Ambient_b"};
-    for (int i = 0; i < 3; i++) {
-        if (UIComp* slider = GetComp(kSliders[i])) Screens().SetSliderValue(slider, stage->ambient_light[i]);
-    }
-}
-
-void ScreenStageEditor::RefreshEditorTools() {
-    CobaltfernFramework& framework = Framework();
-    framework.FillEditorToolButtons(this, 0, "DelegateTool_");
-    framework.FillEditorToolButtons(this, 2, "DelegateTest_");
-    framework.FillEditorToolButtons(this, 1, "DelegateToolInspector_");
-}
-
 void ScreenStageEditor::FlyCameraToObject(StageObject* object) {
     Stage* stage = Stage::GetActive();
     SOCamera* camera = StageCamera(stage);
@@ -210,20 +173,17 @@ void ScreenStageEditor::SelectOnly(StageObject* object) {
     RebuildInspector();
 }
 
-vec3_t ScreenStageEditor::ReadStageCameraRotation() const {
-    ScreenManager& screens = Screens();
-    const float degrees[3] = {
-        static_cast<float>(atof(screens.GetCompText(GetComp("StageCamera_rot_x"), "0").c_str())),
-        static_cast<float>(atof(screens.GetCompText(GetComp("StageCamera_rot_y"), "0").c_str())),
-        static_cast<float>(atof(screens.GetCompText(GetComp("StageCamera_rot_z"), "0").c_str()))};
-    return vec3_t{degrees[0] * kPi / 180.0f, degrees[1] * kPi / 180.0f, degrees[2] * kPi / 180.0f};
-}
-
 vec3_t ScreenStageEditor::ReadStageCameraPosition() const {
     ScreenManager& screens = Screens();
-    return vec3_t{static_cast<float>(atof(screens.GetCompText(GetComp("StageCamera_x"), "0").c_str())),
-                  static_cast<float>(atof(screens.GetCompText(GetComp("StageCamera_y"), "0").c_str())),
-                  static_cast<float>(atof(screens.GetCompText(GetComp("StageCamera_z"), "0").c_str()))};
+    const SOCamera* camera = StageCamera(Stage::GetActive());
+    const vec3_t current = camera ? camera->GetPosition() : vec3_t{0.0f, 0.0f, 0.0f};
+    // A field the UI leaves out keeps the camera's coordinate.
+    const auto read = [&](const char* name, float fallback) {
+        const UIComp* field = GetComp(name);
+        return field ? static_cast<float>(atof(screens.GetCompText(field, "").c_str())) : fallback;
+    };
+    return vec3_t{read("StageCamera_position_x", current.x), read("StageCamera_position_y", current.y),
+                  read("StageCamera_position_z", current.z)};
 }
 
 String ScreenStageEditor::BuildObjectURL(const char* program_id, const char* stage_path, const StageObject* object) {
@@ -284,7 +244,8 @@ bool ScreenStageEditor::OnClick(UIComp* comp) {
     if (!comp) return true;
     // 1. The palette sees every click; what it says is not used.
     if (EditorPalette* palette = GetActivePalette()) palette->OnClick(comp);
-    // 2. Seam: the validator panel takes its clicks here.
+    // 2.
+    if (HandleValidatorClick(comp)) return true;
     const char* name = comp->name.c_str();
     // 3.
     if (Is(name, "ColoringRectangle")) {
@@ -307,7 +268,11 @@ bool ScreenStageEditor::OnClick(UIComp* comp) {
     }
     // 5.
     if (HandleClickBeforeInspector(comp)) return true;
-    // 6. Seam: the inspector takes its clicks here (an undo step when it changed its object).
+    // 6. The inspector's clicks; one it handled is an undo step and ends the click.
+    if (inspector.HandleClick(comp)) {
+        PushUndo();
+        return true;
+    }
     // 7.
     if (!*name) return true;
     // 8.
@@ -325,7 +290,7 @@ bool ScreenStageEditor::HandleClickBeforeInspector(UIComp* comp) {
 
     if (After(name, "StageCamera_")) {
         if (SOCamera* camera = StageCamera(stage)) {
-            const vec3_t rotation = ReadStageCameraRotation();
+            const vec3_t rotation = ReadStageCameraAngles();
             camera->SetRotationEuler(rotation.x, rotation.y, rotation.z);
             stage->SetStageObjectPosition(camera, ReadStageCameraPosition());
         }
@@ -345,7 +310,7 @@ bool ScreenStageEditor::HandleClickBeforeInspector(UIComp* comp) {
         if (line >= 0 && line <= 6) {
             SelectAllOfType(line + 1);
         } else if (line >= 7) {
-            SelectAll();
+            SelectAllObjects();
         }
     }
     if (Is(name, "Actor_Attributes") && actor) {
@@ -470,7 +435,7 @@ void ScreenStageEditor::HandleClickAfterInspector(UIComp* comp) {
                 Framework().SetActiveDelegate(line->id.IsEmpty() ? line->text.c_str() : line->id.c_str());
             }
         }
-        RefreshEditorTools();
+        FillDelegateToolButtons();
         RefreshPanel();
     } else if (Is(name, "Save")) {
         SaveStage();
@@ -513,7 +478,7 @@ void ScreenStageEditor::HandleClickAfterInspector(UIComp* comp) {
     } else if ((rest = After(name, "Ambient_")) != nullptr) {
         const int channel = Is(rest, "r") ? 0 : Is(rest, "g") ? 1 : Is(rest, "b") ? 2 : -1;
         if (channel >= 0 && stage) stage->ambient_light[channel] = screens.GetSliderValue(comp);
-        RefreshAmbientFields();
+        ShowAmbientAndFog();
     } else if (Is(name, "SetStageScript")) {
         PushUndo();
         PickStageScript(stage ? stage->stage_script.GetScriptFile() : "");

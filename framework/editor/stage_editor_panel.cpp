@@ -371,10 +371,11 @@ void ScreenStageEditor::RefreshPanel() {
     }
 
     SyncPaletteFilter();
-    // The stage camera and stage settings fields are filled by the inspector panels.
+    ShowStageCameraFields();
+    ShowAmbientAndFog();
     manager.SetCheckboxValue(GetComp("Setting_SnapToGrid"), g_stage_editor_snap_to_grid);
     RefreshStageObjectList();
-    // The ground tile shader effect field is filled by the inspector panels.
+    ShowGroundTileShaderEffect();
 }
 
 // ---- Selection and the lists. ----

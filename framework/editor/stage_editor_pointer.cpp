@@ -172,6 +172,8 @@ bool StageEditorSelection::HandlePointerEvent(const dr_event_t* event) {
                 Clear();
                 NotifySelectionChanged();
                 Add(GetStageObject(hovered));
+                // The editor shows the one object now selected.
+                NotifySelectionChanged();
             }
         }
         return false;

@@ -688,7 +688,7 @@ void AnswerOpenStageEditor(const char* chosen, void* user_value) {
     std::unique_ptr<KeyValueStore> values = std::move(g_pending_launch);
     if (!values || !chosen || strcmp(chosen, "OpenStageEditor") != 0) return;
     CobaltfernFramework::Instance().RestartStageInEditor(values->GetKeyValueStage("stage", ""));
-    if (ScreenStageEditor* editor = ScreenStageEditor::Get()) editor->SetLaunchParameters(*values);
+    ScreenStageEditor::QueueFocusRequest(*values);
 }
 
 }  // namespace
@@ -707,7 +707,7 @@ bool CobaltfernDelegate::HandleLaunchUri(const char* uri) {
     const Stage* current = Stage::GetActive();
     if (ScreenManager::Instance().GetScreenFromTop(0) == editor && current &&
         strcmp(current->filename.c_str(), stage_name) == 0) {
-        editor->SetLaunchParameters(values);
+        ScreenStageEditor::QueueFocusRequest(values);
         return true;
     }
     const vec3_t position = values.GetKeyValueFloat3("pos", vec3_t{0.0f, 0.0f, 0.0f});

@@ -14,6 +14,12 @@ void ScreenCodeEditor::Show(const char* title, const char* text, Screen* receive
     g_code_editor.receiver = receiver;
     g_code_editor.reply_key.Assign(reply_key ? reply_key : "");
     g_code_editor.code = code;
+    g_code_editor.file_path.Assign("");
+}
+
+void ScreenCodeEditor::ShowFile(const char* title, const char* file_path, Screen* receiver, const char* reply_key) {
+    Show(title, nullptr, receiver, reply_key, true);
+    g_code_editor.file_path.Assign(file_path ? file_path : "");
 }
 
 const ScreenCodeEditorRequest& ScreenCodeEditor::GetRequest() { return g_code_editor; }

@@ -15,6 +15,7 @@ struct ScreenCodeEditorRequest {
     Screen* receiver = nullptr;
     String reply_key;
     bool code = false;  // the text is code (highlighted as such)
+    String file_path;   // ShowFile: the file edited (empty for a text)
 };
 
 // stand-in(editor_tools): the code editor screen does not exist yet; it keeps one request until
@@ -23,6 +24,8 @@ class ScreenCodeEditor {
 public:
     // A null text edits an empty one.
     static void Show(const char* title, const char* text, Screen* receiver, const char* reply_key, bool code);
+    // Edits a file, saved in place (a null receiver and reply key: no reply).
+    static void ShowFile(const char* title, const char* file_path, Screen* receiver, const char* reply_key);
     // The request shown last (shown is false when none is open).
     static const ScreenCodeEditorRequest& GetRequest();
     static void Close();

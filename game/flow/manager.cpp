@@ -16,6 +16,7 @@
 #include "engine/data/data_exports.h"
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/editor/screen_stage_editor.h"
+#include "framework/editor/screen_stage_editor_select_stage_object.h"
 #include "framework/screens/popup_message.h"
 #include "framework/screens/profile_services.h"
 #include "framework/screens/screen_manager.h"
@@ -120,12 +121,13 @@ void Manager::Initialize() {
     ScreenManager::Instance().Init(display.reference_width > 0 ? display.reference_width : 800,
                                    display.reference_height > 0 ? display.reference_height : 600);
     // The developer screen "Timeline", the one popup screen "PopupMessage", the developer
-    // tools' question box "EditorPopup" and the stage editor "StageEditor" live for the run;
-    // data's editor popups show in the popup.
+    // tools' question box "EditorPopup", the stage editor "StageEditor" and its object picker
+    // "StageEditorSelectStageObject" live for the run; data's editor popups show in the popup.
     ScreenTimeline::Get();
     static ScreenPopupMessage popup_message;
     static ScreenEditorPopup editor_popup;
     static ScreenStageEditor stage_editor;
+    static ScreenStageEditorSelectStageObject select_stage_object;
     ScreenEditorPopup::FillDataExports(&DRI_DataExports);
     // With NEWS and without NO_EXTERNAL_LINKS the news feed starts here, its area 96 % of the
     // display's width and 80 % of its height; the screens reach it through the news services.

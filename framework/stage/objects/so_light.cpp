@@ -212,6 +212,7 @@ void SOLight::Reset() {
     intensity = 1.0f;
     radius = 200.0f;
     radius_squared = radius * radius;
+    cone_angle = 3.14159265f;
     shadow_map_size = 2048;
     shadow_intensity = 1.0f;
     shadow_softness = 1.0f;
@@ -276,6 +277,7 @@ void SOLight::CopyFrom(const StageObject* other) {
     memcpy(direction, light->direction, sizeof direction);
     radius = light->radius;
     radius_squared = light->radius_squared;
+    cone_angle = light->cone_angle;
     affects_static_actors = light->affects_static_actors;
     affects_dynamic_actors = light->affects_dynamic_actors;
     affects_ground_grid = light->affects_ground_grid;

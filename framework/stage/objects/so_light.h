@@ -145,6 +145,7 @@ public:
     uint8_t changed = 0;
     float radius = 200.0f;
     float radius_squared = 40000.0f;
+    float cone_angle = 3.14159265f;  // a spot's spread, radians
     float stage_radius = 200.0f;
     float stage_radius_squared = 40000.0f;
     float shadow_box[6] = {0, 0, 0, 0, 0, 0};

@@ -641,7 +641,7 @@ TEST_F(SkinnedActorTest, EventsPlaceEffectsAndCommandsAtTheActorOrItsBone) {
 // The figure in res/: its model with the torso group, its walk clip and its silent scape.
 TEST_F(ActorAnimationTest, TheResFigureWalksWithItsOwnClipAndScape) {
     for (const char* name : {"models/figure.model", "models/skeletons/figure.xml", "models/figure-walk.anim",
-                             "soundscapes/figure-steps.xml", "sfx/silence.wav"}) {
+                             "sound-scapes/figure-steps.xml", "sfx/silence.wav"}) {
         std::ifstream in(std::string(GLOOMKIN_SOURCE_DIR) + "/res/" + name, std::ios::binary);
         ASSERT_TRUE(in.good()) << name;
         std::stringstream bytes;
@@ -666,7 +666,7 @@ TEST_F(ActorAnimationTest, TheResFigureWalksWithItsOwnClipAndScape) {
     walk->fade_in_duration = 0.0f;
     walk->skeleton_animation = SkeletonAnimation::LoadFromFile("models/figure-walk.anim");
     walk->controller = ActorAnimationController::GetController("Playback");
-    walk->sound_scape = SoundScape::Get("soundscapes/figure-steps.xml");
+    walk->sound_scape = SoundScape::Get("sound-scapes/figure-steps.xml");
     walk->bone_group_id = "TorsoOnly";
     walk->Initialise(model);
     type_->animations.Add(walk);

@@ -37,16 +37,15 @@ dr_string_list_t* FindFiles(const char* path, const char* wildcards, bool recurs
     return &list;
 }
 
-class EditorActorPaletteTest : public stage_editor_test::StageEditorTestFixture {
+class EditorActorPaletteTest : public stage_editor_test::StageEditorProjectUIFixture {
 protected:
     // The project's own editor UI, whose objects tab has the palette's item buttons.
     void AddFiles() override {
-        ui_test::UIServices::Files()["editor/ui/StageEditor.xml"] =
-            stage_editor_test::ReadProjectFile("res/editor/ui/StageEditor.xml");
+        StageEditorProjectUIFixture::AddFiles();
         ui_test::UIServices::Files()["actors/props/crate.xml"] = stage_editor_test::ReadProjectFile("res/actors/props/crate.xml");
     }
     void SetUp() override {
-        StageEditorTestFixture::SetUp();
+        StageEditorProjectUIFixture::SetUp();
         saved_find_ = dr->fs->DR_FileSystem_FindFiles;
         dr->fs->DR_FileSystem_FindFiles = FindFiles;
         saved_release_ = dr->DR_ReleaseStringList;
@@ -56,7 +55,7 @@ protected:
         dr->fs->DR_FileSystem_FindFiles = saved_find_;
         dr->DR_ReleaseStringList = saved_release_;
         FoundFiles().clear();
-        StageEditorTestFixture::TearDown();
+        StageEditorProjectUIFixture::TearDown();
         ActorType::ReleaseAllActorTypes();  // the types the palettes listed
     }
     static Words Keys(EditorActorPalette& palette) {

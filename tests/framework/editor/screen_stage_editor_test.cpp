@@ -399,7 +399,7 @@ TEST_F(ScreenStageEditorTest, ALaunchLinkAsksBeforeOpeningTheEditorAndGoesStraig
     // "Ignore" drops the link; the editor hears nothing.
     popup_->OnClick(popup_->GetComp<UICompButton>("Button_1"));
     EXPECT_EQ(editor_->mode, static_cast<uint32_t>(ScreenStageEditor::kModeNone));
-    EXPECT_EQ(editor_->launch_parameters.GetCount(), 0);
+    EXPECT_EQ(editor_->focus_request.GetCount(), 0);
 
     // "OpenStageEditor" opens the stage in the editor, which is handed the place to go to.
     EXPECT_TRUE(delegate.HandleLaunchUri("gloomkin://cobaltfern/stage-editor?stage=stages/a.xml&pos_x=120&pos_y=-40"));
@@ -409,12 +409,12 @@ TEST_F(ScreenStageEditorTest, ALaunchLinkAsksBeforeOpeningTheEditorAndGoesStraig
     fw().main_stage = nullptr;
     EXPECT_EQ(editor_->mode, static_cast<uint32_t>(ScreenStageEditor::kModeRestartStage));
     EXPECT_TRUE(stage_.stage_editor_open);
-    EXPECT_STREQ(editor_->launch_parameters.GetKeyValueStage("stage", ""), "stages/a.xml");
-    EXPECT_NE(editor_->launch_parameters.FindKeyValue("pos"), nullptr);
-    EXPECT_EQ(editor_->launch_parameters.FindKeyValue("so_puid"), nullptr);
+    EXPECT_STREQ(editor_->focus_request.GetKeyValueStage("stage", ""), "stages/a.xml");
+    EXPECT_NE(editor_->focus_request.FindKeyValue("pos"), nullptr);
+    EXPECT_EQ(editor_->focus_request.FindKeyValue("so_puid"), nullptr);
     manager().PopAllScreens(false);
     manager().screen_stack.Clear();
-    editor_->launch_parameters.Clear();
+    editor_->focus_request.Clear();
 
     // The editor on top over the same stage takes the place at once.
     stage_.Initialize(8, 8, false, 2);
@@ -428,9 +428,9 @@ TEST_F(ScreenStageEditorTest, ALaunchLinkAsksBeforeOpeningTheEditorAndGoesStraig
                              std::to_string(puid);
     EXPECT_TRUE(delegate.HandleLaunchUri(link.c_str()));
     EXPECT_FALSE(manager().IsScreenInStack(popup_.get()));
-    EXPECT_NE(editor_->launch_parameters.FindKeyValue("pos"), nullptr);
-    editor_->ApplyLaunchParameters();
-    EXPECT_EQ(editor_->launch_parameters.GetCount(), 0) << "cleared once applied";
+    EXPECT_NE(editor_->focus_request.FindKeyValue("pos"), nullptr);
+    editor_->ProcessFocusRequest();
+    EXPECT_EQ(editor_->focus_request.GetCount(), 0) << "cleared once applied";
     EXPECT_FLOAT_EQ(editor_->GetCameraController().target.x, 120.0f);
     EXPECT_FLOAT_EQ(editor_->GetCameraController().target.y, -40.0f);
     EXPECT_FLOAT_EQ(editor_->GetCameraController().target.z, -3500.0f);

@@ -40,6 +40,16 @@ inline StageObject* AddDeletable(Stage& stage, int32_t type, const char* id) {
     return object;
 }
 
+// An object of the type at (x, y) that the stage's save writes; on a multichunk stage it
+// belongs to the chunk under it.
+inline StageObject* AddSavedObject(Stage& stage, int32_t type, const char* id, float x, float y) {
+    StageObject* object = AddObject(stage, type, id, x, y);
+    if (!object) return nullptr;
+    object->SetSaved(true);
+    if (stage.IsMultichunk()) object->SetGlobal(false, true);
+    return object;
+}
+
 // A marker at (x, y) that the stage's save writes.
 inline StageObject* AddSavedMarker(Stage& stage, const char* id, float x, float y) {
     StageObject* marker = AddObject(stage, SO_TYPE_MARKER, id, x, y);

@@ -143,6 +143,9 @@ TEST_F(StageEditorPointerTest, ClicksSelectOnlyShiftClicksAddAndRemoveWithoutMov
             Click(ScreenOf(step.object));
         }
         EXPECT_EQ(SelectedIds(Selection()), step.selected) << step.object->id.c_str() << " shift " << step.shift;
+        // The inspector shows the object while it is the only one selected.
+        EXPECT_EQ(editor_->inspector.GetObject(), step.selected.size() == 1 ? Selection().Get(0) : nullptr)
+            << step.object->id.c_str() << " shift " << step.shift;
         EXPECT_EQ(Selection().mode, 0);
         const vec3_t after = GetStagePosition(step.object);
         EXPECT_EQ(before.x, after.x);

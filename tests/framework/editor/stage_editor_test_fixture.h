@@ -142,4 +142,12 @@ protected:
     bool saved_running_ = false;
 };
 
+// The fixture on the project's own editor UI file.
+class StageEditorProjectUIFixture : public StageEditorTestFixture {
+protected:
+    void AddFiles() override {
+        ui_test::UIServices::Files()["editor/ui/StageEditor.xml"] = ReadProjectFile("res/editor/ui/StageEditor.xml");
+    }
+};
+
 }  // namespace stage_editor_test

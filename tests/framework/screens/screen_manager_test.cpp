@@ -384,7 +384,10 @@ TEST_F(ScreenManagerTest, TheGamesTemplatesAndTitleScreenLoadCleanly) {
     ASSERT_NE(name_text, nullptr);
     EXPECT_EQ(std::string(name_text->text.c_str()), "Gloomkin");
     EXPECT_EQ(name_text->font, &fake_font);
-    EXPECT_EQ(fonts_asked, std::vector<std::string>(fonts_asked.size(), "fonts/default.mft"));
+    // The game's own font, and the editor's small one for the editor's row templates.
+    for (const std::string& font : fonts_asked) {
+        EXPECT_TRUE(font == "fonts/default.mft" || font == "editor/ui/fonts/small.mft") << font;
+    }
     EXPECT_FALSE(fonts_asked.empty());
     EXPECT_EQ(std::string(title.ui_set->script_name.c_str()), "ui/title.nut");
     EXPECT_TRUE(title.ui_set->HasHook(UISET_HOOK_ON_UPDATE));

@@ -10,7 +10,7 @@
 //   keys A+B+C              holds the keys down (SDL key names, "Left Ctrl+Left Shift+Z") and
 //                           lets them go two updates later, in the other order
 //   type TEXT               types the text: each character's key down with its text input,
-//                           the key up an update later
+//                           the key up an update later (the escapes of "message" below hold)
 //   move X,Y                the mouse to that window point
 //   click X,Y               the mouse there, the left button down an update later, up an
 //                           update after that
@@ -36,9 +36,26 @@
 //                           is a blank, "\t", "\n", "\r" and "\v" what they are in C, "\\" a
 //                           backslash
 //   log LABEL               the editor's read-back lines, each beginning "Editor host [LABEL]"
+//   comps LABEL NAME...     each named component of the screens shown: whether it shows (and
+//                           its own flag), whether it is enabled, its text, a checkbox's value,
+//                           a slider's value and the lines of a drop-down or list box
+//   details LABEL           the inspected object, every object's kind-specific fields, every
+//                           chunk's state and each on-screen console text with how often it
+//                           came ("COUNT|TEXT")
+//   pixels LABEL NAME       after the next frame is drawn, the mean colour and the spread of
+//                           the pixels under the component
+//   double-click-comp NAME [L]  two clicks in the middle of the component (of its line L)
+//   selection-filters [types=1,3,...] [include=TEXT] [exclude=TEXT]  the editor's selection
+//                           filters (all types without "types="), as the filter screen sets them
+//   answer [TEXT]           queues the next answer of a text prompt (none: an empty answer)
+//   pick-file [FILE]        the stand-in file picker answers with the file (none: "select none")
+//   set-blend ID MODE       the decal's blend mode as a number, which no stage file can give
+//   add-issue X,Y,Z PUID TEXT  a stage validation issue at that point about that object
+//   focus-request [pos=X,Y,Z] [so_puid=N]  a focus request for the editor with those values
 //   write-stage FILE        the stage as the program's stage writer writes it in its XML form
 //                           to that native file, beside the run, for the runs to compare the
 //                           editor's saves with; "Editor host: wrote 'FILE': 1" (0 when not)
+//   unless-tab NAME         skips the next step while the editor shows the tab NAME
 //   quit                    ends the run (the end of the script does too)
 // A step that waits longer than kStepLimit updates, or a component that cannot be found, ends
 // the run with a line saying so.
@@ -49,7 +66,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <cmath>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,16 +79,29 @@
 #include "engine/audio_input_services/audio/sound.h"
 #include "framework/editor/editor_palette.h"
 #include "framework/editor/screen_stage_editor.h"
+#include "framework/editor/stage_editor_validator.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/render/particles/particle_effect.h"
 #include "framework/screens/screen_code_editor.h"
 #include "framework/screens/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/objects/so_camera.h"
+#include "framework/stage/objects/so_decal.h"
+#include "framework/stage/objects/so_light.h"
+#include "framework/stage/objects/so_marker.h"
+#include "framework/stage/objects/so_particle_emitter.h"
+#include "framework/stage/objects/so_sound_source.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
+#include "framework/ui/ui_comp_checkbox.h"
+#include "framework/ui/ui_comp_dropdownlist.h"
 #include "framework/ui/ui_comp_editbox.h"
 #include "framework/ui/ui_comp_listbox.h"
+#include "framework/ui/ui_comp_slider.h"
 #include "framework/ui/ui_comp_textbox.h"
+#include "platform/linux/linux_prompt_answers.h"
 #include "platform/linux/linux_window.h"
 
 namespace {
@@ -94,6 +126,7 @@ Uint16 held_modifiers = 0;
 std::vector<SDL_Scancode> held_keys;
 int pointer_x = 0, pointer_y = 0;
 void (*program_update)(float) = nullptr;
+void (*program_draw)(float) = nullptr;
 
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Log(const char* format, ...) {
@@ -382,6 +415,9 @@ void LogReadBack(const char* label) {
         focus && focus->type == UICompListbox::kType && static_cast<const UICompListbox*>(focus)->locked;
     Log("Editor host [%s] selection: mode=%d", label, static_cast<int>(editor->GetSelection().mode));
     Log("Editor host [%s] focus: %s%s", label, focus ? Text(focus->name) : "(none)", locked ? " (locked)" : "");
+    const UIComp* hovered = pointer.hovered;
+    Log("Editor host [%s] hovered: %s%s%s", label, hovered ? Text(hovered->name) : "(none)",
+        hovered && hovered->screen ? " on " : "", hovered && hovered->screen ? hovered->screen->GetName() : "");
     const StageEditorClipboard& clipboard = editor->GetClipboard();
     if (clipboard.data) {
         Log("Editor host [%s] clipboard: %d bytes centre %.0f,%.0f", label, clipboard.data->length,
@@ -481,6 +517,202 @@ void LogReadBack(const char* label) {
     }
 }
 
+// A text on one log line: line feeds, carriage returns and tabs written as "\n", "\r" and "\t".
+std::string OneLine(const char* text) {
+    std::string line;
+    for (const char* at = text ? text : ""; *at; at++) {
+        if (*at == '\n') line += "\\n";
+        else if (*at == '\r') line += "\\r";
+        else if (*at == '\t') line += "\\t";
+        else line.push_back(*at);
+    }
+    return line;
+}
+
+// A component of the screens shown as the panels' read-back gives it.
+void LogComp(const char* label, const char* name) {
+    const UIComp* comp = FindShownComp(name);
+    if (!comp) {
+        Log("Editor host [%s] comp %s: (none)", label, name);
+        return;
+    }
+    const ScreenManager& manager = ScreenManager::Instance();
+    Log("Editor host [%s] comp %s: shown=%d own=%d active=%d", label, name, comp->IsVisible() ? 1 : 0,
+        comp->visible ? 1 : 0, comp->active ? 1 : 0);
+    Log("Editor host [%s] text %s: %s", label, name, OneLine(manager.GetCompText(comp, "").c_str()).c_str());
+    if (comp->type == UICompCheckbox::kType) {
+        Log("Editor host [%s] check %s: %d", label, name, manager.GetCheckboxValue(comp, false) ? 1 : 0);
+    }
+    if (comp->type == UICompSlider::kType) {
+        Log("Editor host [%s] slider %s: %.3f", label, name, manager.GetSliderValue(comp));
+    }
+    if (comp->type == UICompDropDownList::kType) {
+        const UICompDropDownList* list = static_cast<const UICompDropDownList*>(comp);
+        std::string lines;
+        for (int i = 0; i < list->GetLineCount(); i++) {
+            const UICompDropDownList::Line* line = list->GetLine(i);
+            if (!line) continue;
+            if (!lines.empty()) lines += ";";
+            lines += std::string(Text(line->id)) + "=" + Text(line->text);
+        }
+        Log("Editor host [%s] lines %s: %d|%s", label, name, list->GetSelectedIndex(), lines.c_str());
+    }
+    if (comp->type == UICompListbox::kType) {
+        const UICompListbox* list = static_cast<const UICompListbox*>(comp);
+        Log("Editor host [%s] lines %s: %d|%d", label, name, list->GetSelectedIndex(), list->GetLineCount());
+        for (int i = 0; i < list->GetLineCount(); i++) {
+            const UICompListbox::Line* line = list->GetLine(i);
+            if (line) Log("Editor host [%s] line %s: %s", label, name, OneLine(Text(line->text)).c_str());
+        }
+    }
+}
+
+// The kind's own fields of the object, on one line.
+std::string KindDetails(const StageObject* object) {
+    char text[1024] = "";
+    switch (object->type) {
+        case SO_TYPE_LIGHT: {
+            const SOLight* light = static_cast<const SOLight*>(object);
+            snprintf(text, sizeof(text), "radius=%.2f intensity=%.2f shadow_map_size=%d shadow_method=%d projection=%s",
+                     light->radius, light->intensity, light->shadow_map_size, light->shadow_method,
+                     light->projection_bitmap_name.IsEmpty() ? "(none)" : Text(light->projection_bitmap_name));
+            break;
+        }
+        case SO_TYPE_MARKER: {
+            const SOMarker* marker = static_cast<const SOMarker*>(object);
+            const MarkerCollider& collider = marker->collider;
+            snprintf(text, sizeof(text),
+                     "marker_type='%s' collider=%d radius=%.2f height=%.2f size=%.2f,%.2f,%.2f enter='%s' leave='%s' "
+                     "script='%s'",
+                     Text(marker->marker_type), collider.kind, collider.radius, collider.height, collider.box_size[0],
+                     collider.box_size[1], collider.box_size[2], OneLine(Text(marker->enter_script)).c_str(),
+                     OneLine(Text(marker->leave_script)).c_str(), Text(marker->script_file));
+            break;
+        }
+        case SO_TYPE_SOUND_SOURCE: {
+            const SOSoundSource* source = static_cast<const SOSoundSource*>(object);
+            snprintf(text, sizeof(text), "sound_scape=%s",
+                     source->sound_scape ? Text(source->sound_scape->name) : "(none)");
+            break;
+        }
+        case SO_TYPE_PARTICLE_EMITTER: {
+            const SOParticleEmitter* emitter = static_cast<const SOParticleEmitter*>(object);
+            snprintf(text, sizeof(text), "effect=%s interval=%.4f times=%d alpha=%.2f",
+                     emitter->effect ? Text(emitter->effect->file_name) : "(none)", emitter->emit_interval,
+                     emitter->number_of_times_to_emit, emitter->particle_spawn_alpha);
+            break;
+        }
+        case SO_TYPE_DECAL: {
+            const SODecal* decal = static_cast<const SODecal*>(object);
+            snprintf(text, sizeof(text), "blend=%d sort_layer=%d wrap=%d text='%s'", decal->blend_mode,
+                     decal->sort_layer, decal->wrap_along_surface, OneLine(Text(decal->text)).c_str());
+            break;
+        }
+        case SO_TYPE_CAMERA: {
+            const SOCamera* camera = static_cast<const SOCamera*>(object);
+            snprintf(text, sizeof(text), "fov=%.4f near=%.3f far=%.1f projection=%d", camera->fov, camera->near_z,
+                     camera->far_z, camera->projection_type);
+            break;
+        }
+        default: break;
+    }
+    return text;
+}
+
+// The console messages seen so far, by message and the time it was (re)started, and how often
+// each text came (a message that comes again while shown is restarted, not added).
+std::map<const void*, int> console_seen;
+std::map<std::string, int> console_counts;
+
+void CountConsoleMessages() {
+    CobaltfernConsole& console = CobaltfernFramework::Instance().console;
+    if (!console.enabled || !console.lock) return;
+    for (int i = 0; i < console.messages.Count(); i++) {
+        const CobaltfernConsoleMessage* message = console.messages[i];
+        if (!message) continue;
+        auto seen = console_seen.find(message);
+        if (seen != console_seen.end() && seen->second == message->start_time) continue;
+        console_seen[message] = message->start_time;
+        console_counts[Text(message->text)]++;
+    }
+}
+
+// The inspected object, each object's common and kind's fields, each chunk's state and the
+// console's messages with how often each came.
+void LogDetails(const char* label) {
+    ScreenStageEditor* editor = ScreenStageEditor::Get();
+    Stage* stage = Stage::GetActive();
+    const StageObject* inspected = editor ? editor->inspector.GetObject() : nullptr;
+    Log("Editor host [%s] inspected: %u '%s'", label, inspected ? inspected->puid : 0u,
+        inspected ? inspected->GetId() : "");
+    if (!stage) return;
+    const Array<StageObject*> objects = stage->GetAllStageObjects();
+    for (int i = 0; i < objects.Count(); i++) {
+        const StageObject* object = objects[i];
+        if (!object) continue;
+        const StageObject* parent = object->GetParent();
+        Log("Editor host [%s] detail %s: puid=%u handle=%d chunk=%d scale=%.4f enabled=%d locked=%d global=%d "
+            "parent=%u %s",
+            label, object->GetId(), object->puid, object->handle_index, object->chunk_index, object->transform.scale,
+            object->HasFlag(SO_FLAG_ENABLED) ? 1 : 0, object->HasFlag(SO_FLAG_LOCKED) ? 1 : 0,
+            object->IsGlobal() ? 1 : 0, parent ? parent->puid : 0u, KindDetails(object).c_str());
+    }
+    Log("Editor host [%s] chunks: %d loaded=%d", label, stage->GetChunkCount(), stage->loaded_chunks.Count());
+    for (int i = 0; i < stage->GetChunkCount(); i++) {
+        const StageChunk* chunk = stage->GetChunk(i);
+        if (!chunk) continue;
+        Log("Editor host [%s] chunk %d: state=%d loaded=%d dirty=%u", label, i, chunk->state, chunk->loaded ? 1 : 0,
+            chunk->dirty);
+    }
+    for (const auto& message : console_counts) {
+        Log("Editor host [%s] console: %d|%s", label, message.second, OneLine(message.first.c_str()).c_str());
+    }
+}
+
+// A pixel read-back waiting for the next drawn frame: its label and the window rectangle.
+struct PixelRequest {
+    bool pending = false;
+    std::string label, name;
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+PixelRequest pixel_request;
+
+void ReadRequestedPixels() {
+    if (!pixel_request.pending) return;
+    pixel_request.pending = false;
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    if (!DRI_ReadLinuxFramebuffer(&width, &height, &rgba)) {
+        Log("Editor host [%s] pixels %s: (unread)", pixel_request.label.c_str(), pixel_request.name.c_str());
+        return;
+    }
+    // The window and the drawable may differ in size; the rows are stored bottom up.
+    int window_width = width, window_height = height;
+    if (DRI_LinuxWindow.window) SDL_GetWindowSize(DRI_LinuxWindow.window, &window_width, &window_height);
+    const float sx = window_width > 0 ? static_cast<float>(width) / window_width : 1.0f;
+    const float sy = window_height > 0 ? static_cast<float>(height) / window_height : 1.0f;
+    double sum[3] = {0, 0, 0}, squares[3] = {0, 0, 0};
+    long count = 0;
+    for (int y = static_cast<int>(pixel_request.top * sy); y < static_cast<int>(pixel_request.bottom * sy); y++) {
+        for (int x = static_cast<int>(pixel_request.left * sx); x < static_cast<int>(pixel_request.right * sx); x++) {
+            if (x < 0 || y < 0 || x >= width || y >= height) continue;
+            const uint8_t* pixel = &rgba[(static_cast<size_t>(height - 1 - y) * width + x) * 4];
+            for (int c = 0; c < 3; c++) {
+                sum[c] += pixel[c];
+                squares[c] += static_cast<double>(pixel[c]) * pixel[c];
+            }
+            count++;
+        }
+    }
+    double mean[3] = {0, 0, 0}, spread = 0.0;
+    for (int c = 0; c < 3 && count > 0; c++) {
+        mean[c] = sum[c] / count;
+        spread += std::sqrt(std::max(0.0, squares[c] / count - mean[c] * mean[c]));
+    }
+    Log("Editor host [%s] pixels %s: %ld mean %.1f,%.1f,%.1f spread %.1f", pixel_request.label.c_str(),
+        pixel_request.name.c_str(), count, mean[0], mean[1], mean[2], spread / 3.0);
+}
+
 // ---- The steps. ----
 
 // A message text with its escapes replaced: "\s" a blank, "\t", "\n", "\r" and "\v" as in
@@ -516,8 +748,125 @@ bool RunStep(const Step& step) {
     if (verb == "wait") {
         return host_updates - step_update >= atoi(step.rest.c_str());
     }
+    if (verb == "unless-tab") {
+        // The next step is skipped while the editor already shows that tab (its button is then
+        // disabled, so no click reaches it).
+        const ScreenStageEditor* editor = ScreenStageEditor::Get();
+        if (editor && strcmp(editor->current_tab.c_str(), step.rest.c_str()) == 0) current++;
+        return true;
+    }
     if (verb == "log") {
         LogReadBack(step.rest.c_str());
+        return true;
+    }
+    if (verb == "comps" || verb == "details" || verb == "pixels") {
+        char label[64] = "";
+        int used = 0;
+        if (sscanf(step.rest.c_str(), "%63s %n", label, &used) < 1) {
+            Fail(step, "it needs a label");
+            return false;
+        }
+        const std::string names = step.rest.substr(static_cast<size_t>(used));
+        if (verb == "details") {
+            LogDetails(label);
+            return true;
+        }
+        if (verb == "pixels") {
+            const UIComp* comp = FindShownComp(names.c_str());
+            if (!comp) {
+                Fail(step, "no such component is shown");
+                return false;
+            }
+            float left = 0.0f, top = 0.0f;
+            comp->GetTopLeft(&left, &top);
+            pixel_request.pending = true;
+            pixel_request.label = label;
+            pixel_request.name = names;
+            pixel_request.left = static_cast<int>(std::ceil(left));
+            pixel_request.top = static_cast<int>(std::ceil(top));
+            pixel_request.right = static_cast<int>(left + comp->width);
+            pixel_request.bottom = static_cast<int>(top + comp->height);
+            Log("Editor host [%s] rect %s: %d,%d %d,%d", label, names.c_str(), pixel_request.left, pixel_request.top,
+                pixel_request.right, pixel_request.bottom);
+            return true;
+        }
+        size_t start = 0;
+        while (start < names.size()) {
+            size_t end = names.find(' ', start);
+            if (end == std::string::npos) end = names.size();
+            if (end > start) LogComp(label, names.substr(start, end - start).c_str());
+            start = end + 1;
+        }
+        return true;
+    }
+    if (verb == "selection-filters") {
+        // Stands in for the filter screen: the type ids that stay on, then the two texts.
+        ScreenStageEditor* editor = ScreenStageEditor::Get();
+        if (!editor) {
+            Fail(step, "there is no stage editor");
+            return false;
+        }
+        StageEditorSelection& selection = editor->GetSelection();
+        for (int type = 0; type < 8; type++) selection.type_filters[type] = false;
+        const char* types = strstr(step.rest.c_str(), "types=");
+        for (const char* at = types ? types + 6 : ""; *at >= '0' && *at <= '9'; at += (at[1] == ',' ? 2 : 1)) {
+            selection.type_filters[*at - '0'] = true;
+        }
+        if (!types) {
+            for (int type = 0; type < 8; type++) selection.type_filters[type] = true;
+        }
+        char text[128] = "";
+        const char* include = strstr(step.rest.c_str(), "include=");
+        selection.include_filter.Assign(include && sscanf(include, "include=%127s", text) == 1 ? text : "");
+        text[0] = '\0';
+        const char* exclude = strstr(step.rest.c_str(), "exclude=");
+        selection.exclude_filter.Assign(exclude && sscanf(exclude, "exclude=%127s", text) == 1 ? text : "");
+        return true;
+    }
+    if (verb == "answer") {
+        DRI_QueuePromptAnswer(Unescape(step.rest.c_str()).c_str());
+        return true;
+    }
+    if (verb == "pick-file") {
+        if (!ScreenFilePicker::GetRequest().shown) {
+            Fail(step, "the file picker was not asked");
+            return false;
+        }
+        ScreenFilePicker::PickFile(step.rest.empty() ? nullptr : step.rest.c_str());
+        return true;
+    }
+    if (verb == "set-blend") {
+        char id[128] = "";
+        int blend = 0;
+        StageObject* object = sscanf(step.rest.c_str(), "%127s %d", id, &blend) == 2 ? FindStageObject(id) : nullptr;
+        if (!object || object->type != SO_TYPE_DECAL) {
+            Fail(step, "no decal has that id");
+            return false;
+        }
+        static_cast<SODecal*>(object)->blend_mode = blend;
+        return true;
+    }
+    if (verb == "add-issue") {
+        StageEditorValidationIssue issue;
+        int used = -1;
+        if (sscanf(step.rest.c_str(), "%f,%f,%f %u %n", &issue.x, &issue.y, &issue.z, &issue.object_puid, &used) < 4) {
+            Fail(step, "it needs a point X,Y,Z, a PUID and a text");
+            return false;
+        }
+        issue.title.Assign("Editor host");
+        issue.description.Assign(Unescape(used >= 0 ? step.rest.c_str() + used : "").c_str());
+        GetStageEditorValidationIssues().Add(issue);
+        return true;
+    }
+    if (verb == "focus-request") {
+        KeyValueStore request;
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        int puid = 0;
+        const char* pos = strstr(step.rest.c_str(), "pos=");
+        if (pos && sscanf(pos, "pos=%f,%f,%f", &x, &y, &z) == 3) request.SetKeyValueFloat3("pos", x, y, z);
+        const char* so_puid = strstr(step.rest.c_str(), "so_puid=");
+        if (so_puid && sscanf(so_puid, "so_puid=%d", &puid) == 1) request.SetKeyValueInteger("so_puid", puid);
+        ScreenStageEditor::QueueFocusRequest(request);
         return true;
     }
     if (verb == "message") {
@@ -570,13 +919,14 @@ bool RunStep(const Step& step) {
     }
     if (verb == "type") {
         // Phase 2 i: character i goes down; phase 2 i + 1: it comes up.
+        const std::string typed = Unescape(step.rest.c_str());
         const size_t index = static_cast<size_t>(phase / 2);
-        if (index >= step.rest.size()) return true;
+        if (index >= typed.size()) return true;
         if (phase > 0 && !next_update) return false;
-        const SDL_Scancode key = ScancodeOfCharacter(step.rest[index]);
+        const SDL_Scancode key = ScancodeOfCharacter(typed[index]);
         if (phase % 2 == 0) {
             if (key != SDL_SCANCODE_UNKNOWN) PushKey(SDL_KEYDOWN, key);
-            PushText(step.rest[index]);
+            PushText(typed[index]);
         } else if (key != SDL_SCANCODE_UNKNOWN) {
             PushKey(SDL_KEYUP, key);
         }
@@ -640,7 +990,9 @@ bool RunStep(const Step& step) {
         }
     }
     if (phase == 0 && verb == "press-comp") which = SDL_BUTTON_LEFT;
-    if (phase == 0 && (verb == "move-comp" || verb == "click-comp" || verb == "hold-comp" || verb == "press-comp")) {
+    if (phase == 0 && verb == "double-click-comp") which = SDL_BUTTON_LEFT;
+    if (phase == 0 && (verb == "move-comp" || verb == "click-comp" || verb == "hold-comp" || verb == "press-comp" ||
+                       verb == "double-click-comp")) {
         char name[128] = "";
         float seconds = 0.0f;
         int line = -1;
@@ -694,6 +1046,20 @@ bool RunStep(const Step& step) {
         }
         return next_update;
     }
+    if (verb == "double-click-comp") {
+        // The pointer comes to rest, then two clicks, each press and release an update apart.
+        if (phase > 0 && !next_update) return false;
+        if (phase == 0) {
+            PushMotion(x, y);
+        } else if (phase <= 4) {
+            PushButton(phase % 2 == 1 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, which);
+        } else {
+            return true;
+        }
+        phase++;
+        phase_update = host_updates;
+        return false;
+    }
     if (verb == "click" || verb == "click-comp" || verb == "hold-comp" || verb == "click-object") {
         // The pointer comes to rest first (the component under it is hovered), then the press,
         // then the release; each an update apart (the hold keeps the button down meanwhile).
@@ -736,14 +1102,23 @@ void HostUpdate(float dt) {
     host_updates++;
     host_dt = dt;
     WatchTextDrawing();
+    CountConsoleMessages();
     RunScript();
     program_update(dt);
+}
+
+// The frame the program drew, read back while it is still in the back buffer.
+void HostDraw(float dt) {
+    if (program_draw) program_draw(dt);
+    ReadRequestedPixels();
 }
 
 dr_program_t* HostProgramDescriptor() {
     dr_program_t* descriptor = GetProgramDescriptor();
     program_update = descriptor->Update;
     descriptor->Update = HostUpdate;
+    program_draw = descriptor->Draw;
+    descriptor->Draw = HostDraw;
     return descriptor;
 }
 

@@ -63,6 +63,72 @@ constexpr char kStage[] =
 inline const std::vector<std::string> kStageIds = {"lamp_a", "lamp_b", "lamp_red", "player_marker_0", "door", "crate"};
 constexpr char kCameraId[] = "BASE_CAMERA";
 
+// The inspector's 16 x 16 stage: one object of every kind and the cases its panels tell apart.
+// Lights: a point lamp, a shadow-mapped spot and a vertex-baked lamp; markers: the players',
+// a cylinder (radius 25.7, height 40) and a box (40 x 20 x 30); the crate; a sound source with
+// a sound scape; a text decal of blend mode NULL; an emitter; two cameras, a perspective one
+// looking across the crate and an orthographic one looking along the empty edge. The objects
+// stand in the stage's left half, which the side panel leaves in view. Its cells are added by
+// InspectStageText.
+constexpr char kInspectStage[] =
+    "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"INFO\">\n"
+    " <node id=\"cells_width\" value=\"16\" />\n <node id=\"cells_height\" value=\"16\" />\n"
+    " <node id=\"ambient_light\" r=\"0.60\" g=\"0.60\" b=\"0.70\" />\n <node id=\"name\" value=\"Inspector run\" />\n"
+    " <node id=\"next_puid\" value=\"20\" />\n <node id=\"key_values\" />\n</array>\n"
+    "<array id=\"CELLS\">\n</array>\n"
+    "<array id=\"LIGHT\">\n"
+    " <node id=\"lamp\" puid=\"1\" x=\"120.000\" y=\"120.000\" z=\"-120.000\" type=\"POINT\" radius=\"200\""
+    " color_r=\"1.0\" color_g=\"1.0\" color_b=\"1.0\" intensity=\"1.0\" />\n"
+    " <node id=\"spot\" puid=\"2\" x=\"240.000\" y=\"120.000\" z=\"-300.000\" type=\"SPOT\" radius=\"300\""
+    " color_r=\"1.0\" color_g=\"0.5\" color_b=\"0.25\" intensity=\"2.0\" shadow_method=\"SHADOW_MAP\""
+    " shadow_map_size=\"1024\" shadow_intensity=\"0.5\" shadow_softness=\"2\" />\n"
+    " <node id=\"baked\" puid=\"3\" x=\"120.000\" y=\"360.000\" z=\"-120.000\" type=\"POINT\" radius=\"150\""
+    " shadow_method=\"VERTEX_BAKED\" />\n"
+    "</array>\n"
+    "<array id=\"MARKER\">\n"
+    " <node id=\"player_marker_0\" puid=\"4\" x=\"480.000\" y=\"480.000\" />\n"
+    " <node id=\"cylinder\" puid=\"5\" x=\"240.000\" y=\"360.000\" marker_type=\"door\" collider_type=\"CYLINDER\""
+    " radius=\"25.7\" height=\"40\" />\n"
+    " <node id=\"box\" puid=\"6\" x=\"360.000\" y=\"240.000\" collider_type=\"BOX\" size_x=\"40\" size_y=\"20\""
+    " size_z=\"30\" />\n"
+    "</array>\n"
+    "<array id=\"ACTOR\">\n"
+    " <node id=\"crate\" puid=\"7\" type=\"actors/props/cube.xml\" x=\"210.000\" y=\"570.000\" />\n"
+    "</array>\n"
+    "<array id=\"SOUND_SOURCE\">\n"
+    " <node id=\"hum\" puid=\"8\" x=\"360.000\" y=\"480.000\" z=\"-20.000\""
+    " sound_scape=\"sound-scapes/test-arena-hum.xml\" />\n"
+    "</array>\n"
+    "<array id=\"DECAL\">\n"
+    " <node id=\"sign\" puid=\"9\" type=\"signpost-text\" x=\"360.000\" y=\"690.000\" text=\"Keep out\""
+    " blend_mode=\"NULL\" />\n"
+    "</array>\n"
+    "<array id=\"PARTICLE_EMITTER\">\n"
+    " <node id=\"smoke\" puid=\"10\" x=\"120.000\" y=\"690.000\" z=\"-60.000\" emit_interval=\"0.40\""
+    " effect=\"effects/chimney-smoke.xml\" particle_spawn_alpha=\"0.70\" />\n"
+    "</array>\n"
+    "<array id=\"CAMERA\">\n"
+    " <node id=\"cam_across\" puid=\"11\" x=\"30.000\" y=\"570.000\" z=\"-40.000\" near_z=\"10\" far_z=\"3000\""
+    " projection=\"PERSPECTIVE\" aspect_ratio=\"1.778\" fov=\"30\" />\n"
+    " <node id=\"cam_edge\" puid=\"12\" x=\"930.000\" y=\"30.000\" z=\"-40.000\" angle_z=\"90\" near_z=\"10\""
+    " far_z=\"3000\" projection=\"ORTHOGONAL\" view_height=\"200\" aspect_ratio=\"1.778\" />\n"
+    "</array>\n</root>\n";
+constexpr char kInspectStagePath[] = "stages/editor-inspect.xml";
+
+// The inspector's stage with grass on every cell, for the cameras to see.
+inline std::string InspectStageText() {
+    std::string text = kInspectStage;
+    std::string cells;
+    for (int y = 0; y < 16; y++) {
+        for (int x = 0; x < 16; x++) {
+            cells += " <node x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" type=\"grass\" />\n";
+        }
+    }
+    const std::string start = "<array id=\"CELLS\">\n";
+    text.insert(text.find(start) + start.size(), cells);
+    return text;
+}
+
 // ---- The run. ----
 
 struct RunOptions {
@@ -94,6 +160,7 @@ inline ChildRun RunScriptIn(const RunDirectory& directory, const std::vector<std
     timeline_text.insert(events_end, PlayEvent(options.stage));
     WriteFile(timeline, timeline_text);
     WriteFile(directory.Res() / "stages" / "editor-run.xml", kStage);
+    WriteFile(directory.Res() / kInspectStagePath, InspectStageText());
     for (const auto& file : options.files) {
         fs::create_directories((directory.Res() / file.first).parent_path());
         WriteFile(directory.Res() / file.first, file.second);
@@ -176,6 +243,20 @@ inline std::vector<std::string> Items(const ChildRun& run, const std::string& la
         items.push_back(run.log.substr(start, end == std::string::npos ? std::string::npos : end - start));
     }
     return items;
+}
+
+// The detail lines of a "details" read-back ("ID: FIELDS", the id empty for an object without
+// one) that contain the text.
+inline std::vector<std::string> DetailsWith(const ChildRun& run, const std::string& label, const std::string& text) {
+    std::vector<std::string> found;
+    const std::string key = "Editor host [" + label + "] detail ";
+    for (size_t at = run.log.find(key); at != std::string::npos; at = run.log.find(key, at + 1)) {
+        const size_t start = at + key.size();
+        const size_t end = run.log.find('\n', start);
+        const std::string line = run.log.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (line.find(text) != std::string::npos) found.push_back(line);
+    }
+    return found;
 }
 
 inline std::string Item(const ChildRun& run, const std::string& label, const std::string& kind) {

@@ -33,7 +33,7 @@ class SOSoundSourceTest : public fake_channels::ChannelTest {
 protected:
     void SetUp() override {
         ChannelTest::SetUp();
-        fake_channels::AddFile("soundscapes/hum.xml", kScape);
+        fake_channels::AddFile("sound-scapes/hum.xml", kScape);
         // The stage of the objects is the one sounds play on, as in the program.
         FillStageDataExports(&DRI_DataExports);
         Stage::SetActive(&stage_of_objects_);
@@ -54,7 +54,7 @@ protected:
         info.type = SO_TYPE_SOUND_SOURCE;
         SOSoundSource* source = static_cast<SOSoundSource*>(stage_of_objects_.CreateStageObject(info));
         stage_of_objects_.FinishStageObjectCreation(source, false);
-        source->SetSoundScape("soundscapes/hum.xml");
+        source->SetSoundScape("sound-scapes/hum.xml");
         return source;
     }
     // The listener on the x axis looking along +z with up -y, so its right axis is +x.
@@ -211,12 +211,12 @@ TEST_F(SOSoundSourceTest, FreeingTheStageStopsEverySound) {
 }
 
 TEST_F(SOSoundSourceTest, TheShippedWindScapeReachesSevenHundredUnits) {
-    std::ifstream file(std::string(GLOOMKIN_SOURCE_DIR) + "/res/soundscapes/wind.xml");
+    std::ifstream file(std::string(GLOOMKIN_SOURCE_DIR) + "/res/sound-scapes/wind.xml");
     ASSERT_TRUE(file.good());
     std::stringstream text;
     text << file.rdbuf();
-    fake_channels::AddFile("soundscapes/wind.xml", text.str());
-    SoundScape* scape = SoundScape::Get("soundscapes/wind.xml");
+    fake_channels::AddFile("sound-scapes/wind.xml", text.str());
+    SoundScape* scape = SoundScape::Get("sound-scapes/wind.xml");
     ASSERT_NE(nullptr, scape);
     ASSERT_EQ(1, scape->events.Count());
     EXPECT_EQ(700.0f, scape->GetMaxRadius());
