@@ -126,8 +126,11 @@ CameraState ReadCamera(const ChildRun& run, const std::string& label) {
 // The side panel on one of its tabs, once it has come to rest (a press while it slides lands
 // elsewhere); the exit tab's button is reached with the panel open.
 std::vector<std::string> ShowTab(const std::string& tab) {
-    if (tab == "Exit") return {"wait 14", "click-comp Tab_Inspect", "wait 14", "click-comp Tab_Exit", "wait 14"};
-    return {"wait 14", "click-comp Tab_" + tab, "wait 14"};
+    if (tab == "Exit") {
+        return {"wait 14", "unless-tab ObjectList", "click-comp Tab_ObjectList", "wait 14", "click-comp Tab_Exit", "wait 14"};
+    }
+    // Selecting an object brings the Inspect tab forward; a tab already shown is not clicked.
+    return {"wait 14", "unless-tab " + tab, "click-comp Tab_" + tab, "wait 14"};
 }
 
 // A click on a component, then a few updates for what it does.
@@ -141,7 +144,9 @@ std::vector<std::string> ClosePopup(const std::string& label) {
 
 // The object list's line of the one object the filter leaves, clicked.
 std::vector<std::string> PickInList(const std::string& filter, int old_length) {
-    std::vector<std::string> lines = SetFilter(filter, old_length);
+    // A pick brings the Inspect tab forward: the list is on its own tab again first.
+    std::vector<std::string> lines = ShowTab("ObjectList");
+    Add(&lines, SetFilter(filter, old_length));
     lines.push_back("click-comp StageObjectsList 0");
     lines.push_back("wait 4");
     return lines;
@@ -307,6 +312,9 @@ TEST_F(StageEditorFilesRunTest, APrefabIsAFiveByFiveStageAroundTheFirstRootWithT
     Add(&script, ShowTab("ObjectList"));
     Add(&script, SetFilter("lamp_b,crate", 0));
     Add(&script, {"click-comp StageObjectsList 0", "wait 2"});
+    // CONTROL+A selects what the list shows while the pointer is on it.
+    Add(&script, ShowTab("ObjectList"));
+    Add(&script, {"move-comp StageObjectsList", "wait 2"});
     Add(&script, Keys("Left Ctrl+A"));
     Add(&script, {"log selected"});
     Add(&script, ShowTab("Inspect"));
@@ -399,6 +407,7 @@ TEST_F(StageEditorFilesRunTest, ThePickerLoadsAStageTheListsSelectAndTheLinkIsCo
     Add(&script, {"log deselected"});
     Add(&script, PickInList("door", 0));
     Add(&script, {"wait 30", "log first_click"});
+    Add(&script, ShowTab("ObjectList"));
     Add(&script, {"click-comp StageObjectsList 0", "wait 40", "log second_click"});
     Add(&script, ShowTab("Inspect"));
     Add(&script, Click("StageObjectPropertiesCopyURL"));

@@ -33,8 +33,11 @@ protected:
 // A side-panel tab shown (the panel slides for a moment first).
 // The Exit tab is reached through another tab.
 std::vector<std::string> ShowTab(const std::string& tab) {
-    if (tab == "Exit") return {"wait 14", "click-comp Tab_Inspect", "wait 14", "click-comp Tab_Exit", "wait 14"};
-    return {"wait 14", "click-comp Tab_" + tab, "wait 14"};
+    if (tab == "Exit") {
+        return {"wait 14", "unless-tab ObjectList", "click-comp Tab_ObjectList", "wait 14", "click-comp Tab_Exit", "wait 14"};
+    }
+    // Selecting an object brings the Inspect tab forward; a tab already shown is not clicked.
+    return {"wait 14", "unless-tab " + tab, "click-comp Tab_" + tab, "wait 14"};
 }
 
 struct Transform {
@@ -477,6 +480,50 @@ TEST_F(StageEditorPlaceRunTest, PalettePagesWrapBothWays) {
     EXPECT_EQ(last, Item(run, "last", "palette page"));
     EXPECT_EQ("1/" + std::to_string(pages), Item(run, "wrapped", "palette page"));
     EXPECT_EQ("1/" + std::to_string(pages), Item(run, "key_next", "palette page"));
+}
+
+// What the item buttons draw, read back from the frame: a button shows its item, one past the
+// page's items stays faint, and the picture of an item being dragged over the panel leaves its
+// button to follow the pointer.
+TEST_F(StageEditorPlaceRunTest, ItemButtonsShowTheirItemsEmptyOnesStayFaint) {
+    std::vector<std::string> script = EditorUp();
+    Add(&script, ShowTab("AddStageObjects"));
+    Add(&script, {"pixels filled ObjectPalette_0", "wait 3", "pixels neighbour ObjectPalette_1", "wait 3"});
+    // Dragged over the panel, the button's picture follows the pointer and leaves the button.
+    Add(&script, {"press-comp ObjectPalette_0", "wait 3", "log pressed", "move-comp ObjectPalette_2", "wait 4",
+                  "pixels dragging ObjectPalette_0", "wait 3", "release", "wait 4", "pixels dropped ObjectPalette_0",
+                  "wait 3"});
+    Add(&script, {"click-comp ObjectPalette_PagePrev", "wait 4", "pixels empty ObjectPalette_7", "wait 3"});
+    LogOnFailure show_log;
+    const ChildRun run = RunScript(script);
+    show_log.log = run.log;
+
+    struct Pixels {
+        float r = -1, g = -1, b = -1, spread = -1;
+    };
+    auto read = [&](const char* label, const char* name) {
+        Pixels p;
+        long count = 0;
+        const std::string text = Item(run, label, std::string("pixels ") + name);
+        EXPECT_EQ(5, sscanf(text.c_str(), "%ld mean %f,%f,%f spread %f", &count, &p.r, &p.g, &p.b, &p.spread))
+            << label << ": " << text;
+        EXPECT_GT(count, 0) << label;
+        return p;
+    };
+    const Pixels filled = read("filled", "ObjectPalette_0"), neighbour = read("neighbour", "ObjectPalette_1");
+    const Pixels empty = read("empty", "ObjectPalette_7"), dragging = read("dragging", "ObjectPalette_0");
+    const Pixels dropped = read("dropped", "ObjectPalette_0");
+    auto difference = [](const Pixels& a, const Pixels& b) {
+        return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) + std::fabs(a.spread - b.spread);
+    };
+    // Items show a picture over their grey; an empty button is a flat faint square.
+    EXPECT_GT(filled.spread, 10.0f);
+    EXPECT_GT(neighbour.spread, 10.0f);
+    EXPECT_LT(empty.spread, 1.0f);
+    EXPECT_GT(difference(filled, empty), 10.0f);
+    EXPECT_GT(difference(filled, dragging), 10.0f);
+    // Released over the panel the placement is cancelled and the button shows its item again.
+    EXPECT_LT(difference(filled, dropped), 3.0f);
 }
 
 }  // namespace
