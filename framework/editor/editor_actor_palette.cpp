@@ -175,16 +175,17 @@ void EditorActorPalette::DrawEntry(Entry* entry, UIComp* button) {
     if (!entry || !entry->item || !button) return;
     ActorType* type = entry->item;
     dr_graphics_api_t* g = dr ? dr->graphics : nullptr;
-    const bool has_model = type->model != nullptr;
+    TouchPreview(type);
+    const bool loaded = IsLoaded(type);
+    // The loading thread writes the model while the type loads: it is read once the load is done.
+    const bool has_model = loaded && type->model != nullptr;
     if (g && has_model) {
         g->DR_Graphics_SetRenderStateValue(1, 2);
         g->DR_Graphics_SetRenderState(2, 1);
         g->DR_Graphics_SetRenderState(4, 1);
         g->DR_Graphics_ClearDepth(1.0f);
     }
-    TouchPreview(type);
     if (!g) return;
-    const bool loaded = IsLoaded(type);
     if (loaded) type->renderer->DrawPreview(type, false, button->width * 0.7f);
     if (has_model) {
         g->DR_Graphics_SetRenderStateValue(1, 0);

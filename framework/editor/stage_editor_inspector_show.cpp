@@ -398,6 +398,11 @@ void StageEditorInspector::ShowCameraFields(SOCamera* camera) {
 // ---- The stage-wide fields. ----
 
 void ScreenStageEditor::ShowStageCameraFields() {
+    // The pointers are the main thread's: a set-up on the loading thread leaves the fields to
+    // the editor's update, which fills them every frame.
+    if (dr && dr->threading && dr->threading->DR_Threading_IsMainThread && !dr->threading->DR_Threading_IsMainThread()) {
+        return;
+    }
     SOCamera* camera = StageCamera(Stage::GetActive());
     if (!camera) return;
     static const char* const kPosition[3] = {"StageCamera_position_x", "StageCamera_position_y",

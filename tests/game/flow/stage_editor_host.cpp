@@ -625,8 +625,16 @@ std::map<const void*, int> console_seen;
 std::map<std::string, int> console_counts;
 
 void CountConsoleMessages() {
-    CobaltfernConsole& console = CobaltfernFramework::Instance().console;
+    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    // The loading thread sets the console up; it is read only once the start-up is over, and
+    // under its lock.
+    if (!ScreenManager::Instance().all_screens_preloaded || framework.IsLoaderThreadRunning() ||
+        !framework.initialised) {
+        return;
+    }
+    CobaltfernConsole& console = framework.console;
     if (!console.enabled || !console.lock) return;
+    dr->threading->DR_Threading_LockMutex(console.lock);
     for (int i = 0; i < console.messages.Count(); i++) {
         const CobaltfernConsoleMessage* message = console.messages[i];
         if (!message) continue;
@@ -635,6 +643,7 @@ void CountConsoleMessages() {
         console_seen[message] = message->start_time;
         console_counts[Text(message->text)]++;
     }
+    dr->threading->DR_Threading_UnlockMutex(console.lock);
 }
 
 // The inspected object, each object's common and kind's fields, each chunk's state and the
