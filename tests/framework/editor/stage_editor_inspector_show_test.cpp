@@ -35,6 +35,7 @@
 #include "framework/ui/ui_set.h"
 #include "tests/framework/editor/stage_editor_objects.h"
 #include "tests/framework/editor/stage_editor_test_fixture.h"
+#include "tests/framework/editor/stage_editor_ui_file_fixture.h"
 #include "tests/framework/ui/ui_test_services.h"
 #include "tests/project_resources.h"
 #include "tests/support/recorded_messages.h"
@@ -692,26 +693,8 @@ TEST_F(InspectorBareUITest, MissingFieldsAreSkippedAndReadBackAsTheCamerasValues
 
 // ---- The project's UI file. ----
 
-class InspectorUIFileTest : public testing::Test {
+class InspectorUIFileTest : public stage_editor_test::StageEditorUIFileFixture {
 protected:
-    void SetUp() override {
-        services_.Start();
-        for (const char* file : {"editor/ui/StageEditor.xml", "editor/editor.xml"}) {
-            const std::string text = ProjectResource(file);
-            ASSERT_FALSE(text.empty()) << file;
-            ui_test::UIServices::Files()[file] = text;
-        }
-        services_.StartScreenManager(ProjectResource("ui/templates.xml").c_str());
-        test_support::ClearMessages();
-        screen_ = ScreenManager::Instance().CreateScreenFromUIFile("StageEditor", "editor/ui/StageEditor.xml");
-        ASSERT_NE(screen_, nullptr);
-        ASSERT_TRUE(Screen::Preload(screen_));
-    }
-    void TearDown() override {
-        delete screen_;
-        DataManager::GetProgramInstance().UnloadDatabaseByName("editor/editor.xml");
-        services_.Stop();
-    }
     // The panel the component sits in: its nearest ancestor named in the list, else "".
     std::string PanelOf(const UIComp* comp, const Strings& panels) const {
         for (const UIComp* up = comp ? comp->parent : nullptr; up; up = up->parent) {
@@ -721,9 +704,6 @@ protected:
         }
         return "";
     }
-
-    ui_test::UIServices services_;
-    ScreenTemplate* screen_ = nullptr;
 };
 
 TEST_F(InspectorUIFileTest, EveryInspectorFieldIsInItsPanelWithItsKind) {

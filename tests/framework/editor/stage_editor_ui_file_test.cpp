@@ -15,36 +15,12 @@
 #include "framework/ui/ui_comp_textbox.h"
 #include "framework/ui/ui_set.h"
 #include "tests/framework/ui/ui_test_services.h"
+#include "tests/framework/editor/stage_editor_ui_file_fixture.h"
 #include "tests/project_resources.h"
 
 namespace {
 
-class StageEditorUIFileTest : public testing::Test {
-protected:
-    void SetUp() override {
-        services_.Start();
-        for (const char* file : {"editor/ui/StageEditor.xml", "editor/editor.xml"}) {
-            const std::string text = ProjectResource(file);
-            ASSERT_FALSE(text.empty()) << file;
-            ui_test::UIServices::Files()[file] = text;
-        }
-        services_.StartScreenManager(ProjectResource("ui/templates.xml").c_str());
-        test_support::ClearMessages();
-        screen_ = ScreenManager::Instance().CreateScreenFromUIFile("StageEditor", "editor/ui/StageEditor.xml");
-        ASSERT_NE(screen_, nullptr);
-        ASSERT_TRUE(Screen::Preload(screen_));
-    }
-    void TearDown() override {
-        delete screen_;
-        DataManager::GetProgramInstance().UnloadDatabaseByName("editor/editor.xml");
-        services_.Stop();
-    }
-
-    UIComp* Comp(const char* name) const { return screen_ ? screen_->GetComp(name) : nullptr; }
-
-    ui_test::UIServices services_;
-    ScreenTemplate* screen_ = nullptr;
-};
+class StageEditorUIFileTest : public stage_editor_test::StageEditorUIFileFixture {};
 
 // The fonts are left out: the font generator finds a font's glyph strip through the real file
 // system, which these in-memory files are not.
