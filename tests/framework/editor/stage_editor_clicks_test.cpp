@@ -125,12 +125,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(PreloadScreens());
         stage_.Initialize(16, 16, false, 2);
         editor_->mode = ScreenStageEditor::kModeRestartStage;
-        SOCamera* camera = stage_.active_camera;
-        ASSERT_NE(camera, nullptr);
-        const vec3_t eye = {480.0f, 480.0f, -1600.0f};
-        camera->LookAt(eye, vec3_t{480.0f, 481.6f, 0.0f}, vec3_t{0.0f, 0.0f, -1.0f});
-        stage_.SetStageObjectPosition(camera, eye);
-        editor_->GetCameraController().TargetStageCamera();
+        ASSERT_NO_FATAL_FAILURE(LookDownOnStageMiddle());
         ScreenFilePicker::Close();
         test_support::ClearMessages();
     }

@@ -91,14 +91,7 @@ protected:
 
         stage_.Initialize(16, 16, false, 2);
         stage_.filename = kStageFile;
-        // The stage camera looks (almost) straight down on the stage's middle.
-        SOCamera* camera = stage_.active_camera;
-        ASSERT_NE(camera, nullptr);
-        camera->SetPerspective(100.0f, 5000.0f, 1.0f, static_cast<float>(kWidth) / kHeight);
-        const vec3_t eye = {480.0f, 480.0f, -1600.0f};
-        camera->LookAt(eye, vec3_t{480.0f, 481.6f, 0.0f}, vec3_t{0.0f, 0.0f, -1.0f});
-        stage_.SetStageObjectPosition(camera, eye);
-        editor_->GetCameraController().TargetStageCamera();
+        ASSERT_NO_FATAL_FAILURE(LookDownOnStageMiddle(static_cast<float>(kWidth) / kHeight));
         test_support::ClearMessages();
     }
 

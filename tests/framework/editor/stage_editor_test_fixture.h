@@ -24,6 +24,7 @@
 #include "framework/editor/screen_stage_editor.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/render/cameras/so_camera.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_data_exports.h"
 #include "tests/framework/ui/ui_test_services.h"
@@ -133,6 +134,18 @@ protected:
 
     ui_test::UIServices services_;
     test_support::SharedStageObjects allocator_;
+    // The stage camera 1600 units above the middle of a 16 x 16 stage, looking (almost) straight
+    // down, perspective at the aspect when one is given; the editor's camera follows it.
+    void LookDownOnStageMiddle(float aspect = 0.0f) {
+        SOCamera* camera = stage_.active_camera;
+        ASSERT_NE(camera, nullptr);
+        if (aspect > 0.0f) camera->SetPerspective(100.0f, 5000.0f, 1.0f, aspect);
+        const vec3_t eye = {480.0f, 480.0f, -1600.0f};
+        camera->LookAt(eye, vec3_t{480.0f, 481.6f, 0.0f}, vec3_t{0.0f, 0.0f, -1.0f});
+        stage_.SetStageObjectPosition(camera, eye);
+        editor_->GetCameraController().TargetStageCamera();
+    }
+
     test_support::SettingOverrides settings_;
     Stage stage_;
     std::unique_ptr<ScreenEditorPopup> popup_;

@@ -97,12 +97,7 @@ protected:
     // A stage with its camera over the middle, the editor's view following it.
     void MakeStage(int32_t width, int32_t height, bool multichunk) {
         stage_.Initialize(width, height, multichunk, 2);
-        SOCamera* camera = stage_.active_camera;
-        ASSERT_NE(camera, nullptr);
-        const vec3_t eye = {480.0f, 480.0f, -1600.0f};
-        camera->LookAt(eye, vec3_t{480.0f, 481.6f, 0.0f}, vec3_t{0.0f, 0.0f, -1.0f});
-        stage_.SetStageObjectPosition(camera, eye);
-        editor_->GetCameraController().TargetStageCamera();
+        ASSERT_NO_FATAL_FAILURE(LookDownOnStageMiddle());
     }
     StageObject* AddMarker(const char* id, float x, float y) {
         return stage_editor_test::AddObject(stage_, SO_TYPE_MARKER, id, x, y);
