@@ -13,12 +13,16 @@
 #include "engine/graphics/models/model_manager.h"
 #include "framework/editor/editor_actor_palette.h"
 #include "framework/editor/editor_camera_palette.h"
+#include "framework/editor/editor_coloring_palette.h"
 #include "framework/editor/editor_decal_palette.h"
+#include "framework/editor/editor_ground_tile_palette.h"
 #include "framework/editor/editor_light_palette.h"
 #include "framework/editor/editor_marker_palette.h"
 #include "framework/editor/editor_particle_emitter_palette.h"
 #include "framework/editor/editor_prefab_palette.h"
+#include "framework/editor/editor_script_brush_palette.h"
 #include "framework/editor/editor_sound_source_palette.h"
+#include "framework/editor/editor_wall_tile_palette.h"
 #include "framework/editor/editor_palette.h"
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/flow/cobaltfern_delegate.h"
@@ -139,7 +143,9 @@ void ScreenStageEditor::SetUpScreen() {
     palettes.Add(MakeStageEditorActorPalette(this));
     for (EditorPalette* palette :
          {MakeStageEditorLightPalette(this), MakeStageEditorSoundSourcePalette(this), MakeStageEditorMarkerPalette(this),
-          MakeStageEditorDecalPalette(this), MakeStageEditorParticleEmitterPalette(this),
+          MakeStageEditorGroundTilePalette(this), MakeStageEditorDecalPalette(this),
+          MakeStageEditorParticleEmitterPalette(this), MakeStageEditorWallTilePalette(this),
+          MakeStageEditorColoringPalette(this), MakeStageEditorScriptBrushPalette(this),
           MakeStageEditorCameraPalette(this), MakeStageEditorPrefabPalette(this)}) {
         if (palette) palettes.Add(palette);
     }
@@ -254,9 +260,9 @@ void ScreenStageEditor::DrawGameView() {
     if (decals_dirty) stage->decal_sweep_pending = true;
     const float far_distance = ComputeFarDistance(stage, camera);
     camera->PushTransforms();
-    // Seam: the ground grid and chunk overlay (the 3D overlay) draws here.
+    DrawGroundGridOverlay();
     camera->PopTransforms();
-    // Seam: the stage view overlays (the 2D overlay) draw here.
+    DrawStageOverlays();
     if (!Screens().IsNamedScreenInStack("StageEditorEditPath")) {
         float width = 0.0f, height = 0.0f;
         ScreenManager::GetWindowSize(&width, &height);

@@ -19,6 +19,7 @@
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/key_value_store.h"
 #include "framework/editor/editor_camera_controller.h"
+#include "framework/editor/stage_editor_ground_brush.h"
 #include "framework/editor/stage_editor_inspector.h"
 #include "framework/editor/stage_editor_selection.h"
 #include "framework/editor/stage_editor_undo_stack.h"
@@ -30,6 +31,7 @@ class EditorPalette;
 class KeyboardShortcuts;
 class SOCamera;
 class Stage;
+class StageChunk;
 class StageObject;
 class UIComp;
 class UICompListbox;
@@ -328,6 +330,51 @@ public:
     bool validator_object_shown = false;
     // The waiting focus request; empty when none waits.
     KeyValueStore focus_request;
+
+    // ---- Ground tab (stage_editor_ground_tab.cpp). ----
+    // Every event the dispatch did not consume while "Ground" is the tab; always consumed.
+    bool HandleGroundTabInput(const dr_event_t* event);
+    // The Paint or Fill preview under the pointer (the overlay pass, not over the panels).
+    void DrawGroundTabPreview();
+    EditorStageGroundTileBrush ground_tile_brush;
+
+    // ---- Scripting tab (stage_editor_scripting_tab.cpp). ----
+    // Every event the dispatch did not consume while "Scripting" is the tab; always consumed.
+    bool HandleScriptingTabInput(const dr_event_t* event);
+    // The selection protocol ("OnInitialize", "ApplyActionForStageObject(s)", "OnFinished") in a
+    // VM the caller prepared.
+    void RunScriptForSelectedObjects(struct SQVM* vm);
+    // The selected brush's preview under the pointer (the overlay pass).
+    void DrawScriptBrushPreview();
+
+    // ---- Walls tab (stage_editor_walls_tab.cpp). ----
+    // Every event the dispatch did not consume while "Walls" is the tab; always consumed.
+    bool HandleWallsTabInput(const dr_event_t* event);
+    // The selected wall item's three information fields.
+    void RefreshWallTileInfo();
+    // The walls preview under the pointer (the overlay pass, not over the panels).
+    void DrawWallsPreview();
+    // The tile size of the wall palette's selected tileset; 60 when none is selected or its
+    // tileset is unknown.
+    int32_t GetSelectedWallTileSize() const;
+
+    // ---- Coloring tab (stage_editor_coloring_tab.cpp). ----
+    // Every event the dispatch did not consume while "Coloring" is the tab; always consumed.
+    bool HandleColoringTabInput(const dr_event_t* event);
+    // The colouring preview under the pointer (the overlay pass, not over the panels).
+    void DrawColoringPreview();
+
+    // ---- Stage view overlays (stage_editor_overlays.cpp, stage_editor_ground_grid.cpp). ----
+    // The 2D overlay pass over the drawn stage.
+    void DrawStageOverlays();
+    void DrawStageObjectShapes();
+    void DrawKeyValueHandles(StageObject* object);
+    // The stage's bounding box outlined on the screen.
+    void DrawStageBounds();
+    // The ground grid, the chunk frames and labels and the cursor circle, with the stage
+    // camera's transforms pushed.
+    void DrawGroundGridOverlay();
+    void DrawChunkOverlay(StageChunk* chunk);
 
     // ---- State. ----
     // Palettes register here in the list's order (not owned); loops run over what is there.

@@ -350,9 +350,17 @@ bool ScreenStageEditor::HandleEvent(const dr_event_t* event) {
         // Every release records the result of the stroke or drag that just ended.
         PushUndo();
     }
-    if (IsPaintingTab(current_tab.c_str())) {
-        // The painting tabs' brushes (ground tiles, colouring, wall tiles, script brushes) come
-        // with the brushes; these tabs keep the pointer for themselves.
+    const char* tab = current_tab.c_str();
+    if (IsPaintingTab(tab)) {
+        // The painting tabs keep every event for their brushes; typing into a field paints
+        // nothing. Each tab leaves out the pointer over the panels itself (a script brush still
+        // hears key presses there).
+        if (IsEditboxFocused()) return true;
+        if (strcmp(tab, "Ground") == 0) return HandleGroundTabInput(event);
+        if (strcmp(tab, "Coloring") == 0) return HandleColoringTabInput(event);
+        if (strcmp(tab, "Scripting") == 0) return HandleScriptingTabInput(event);
+        HandleWallsTabInput(event);
+        RefreshWallTileInfo();
         return true;
     }
     // Selecting and moving with the pointer in the stage view (a press over the panels is theirs).
