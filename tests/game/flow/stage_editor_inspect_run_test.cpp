@@ -333,9 +333,8 @@ TEST_F(StageEditorInspectRunTest, EachKindShowsItsOnePanelFilledFromTheObject) {
     EXPECT_EQ(std::vector<std::string>{"LightProperties"}, ShownKindPanels(run, "none"));
 }
 
-// The camera preview draws the selected camera's view. Off: the stage drawn into the preview's
-// target comes out black in the program.
-TEST_F(StageEditorInspectRunTest, DISABLED_TheCameraPreviewShowsTheSelectedCamerasView) {
+// The camera preview draws the selected camera's view.
+TEST_F(StageEditorInspectRunTest, TheCameraPreviewShowsTheSelectedCamerasView) {
     std::vector<std::string> script = EditorUp();
     Picker Pick;
     Add(&script, Pick("cam_across"));
