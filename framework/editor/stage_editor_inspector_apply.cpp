@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "engine/graphics/models/model_material.h"
 #include "framework/editor/screen_stage_editor.h"
@@ -16,6 +17,7 @@
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/chunks/stage_chunk.h"
+#include "framework/stage/forms/stage_xml_writer.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/objects/so_marker.h"
@@ -110,6 +112,17 @@ int32_t PowerOfTwoAtMost(int32_t size) {
 
 bool SameTransform(const StageObjectTransform& a, const StageObjectTransform& b) { return a.IsEqual(b); }
 
+// The object as the stage file keeps it (its XML node); empty when it cannot be written.
+std::string SavedForm(Stage* stage, StageObject* object) {
+    Array<StageObject*> objects;
+    objects.Add(object);
+    dr_buffer_t* buffer = StageXmlWriter(stage).BuildObjectsXml(objects);
+    std::string text;
+    if (buffer && buffer->data) text.assign(reinterpret_cast<const char*>(buffer->data), buffer->length);
+    DR_ReleaseBuffer(buffer);
+    return text;
+}
+
 }  // namespace
 
 void ScreenStageEditor::ApplyInspectorEdits() {
@@ -117,6 +130,11 @@ void ScreenStageEditor::ApplyInspectorEdits() {
     if (!object || object->serial == 0) return;
     if (!inspector.screen) inspector.screen = this;
     const int32_t type = object->type;
+    // A kind's own fields (a light's colour, a marker's type...) are not among the common fields
+    // that mark the chunk; any edit that changes what the stage file keeps marks it, so the save
+    // of a multichunk stage writes the chunk.
+    Stage* stage = object->stage ? object->stage : Stage::GetActive();
+    const std::string saved_before = stage ? SavedForm(stage, object) : std::string();
     inspector.ApplyLightFields(type == SO_TYPE_LIGHT ? static_cast<SOLight*>(object) : nullptr);
     inspector.ApplyDecalFields(type == SO_TYPE_DECAL ? static_cast<SODecal*>(object) : nullptr);
     inspector.ApplySoundSourceFields(type == SO_TYPE_SOUND_SOURCE ? static_cast<SOSoundSource*>(object) : nullptr);
@@ -125,6 +143,9 @@ void ScreenStageEditor::ApplyInspectorEdits() {
                                                                           : nullptr);
     inspector.ApplyCameraFields(type == SO_TYPE_CAMERA ? static_cast<SOCamera*>(object) : nullptr);
     inspector.ApplyCommonFields(object);
+    if (stage && object->serial != 0 && SavedForm(stage, object) != saved_before) {
+        stage->MarkStageObjectChunkModified(object);
+    }
     inspector.Refresh();
     CobaltfernFramework& framework = CobaltfernFramework::Instance();
     if (framework.GetSettingBoolean(SETTING_validate_stage_objects)) {

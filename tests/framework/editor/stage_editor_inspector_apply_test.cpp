@@ -366,7 +366,9 @@ TEST_F(InspectorApplyTest, OnASingleChunkStageTheGlobalBoxIsNotRead) {
 
 // ---- Chunk marks. ----
 
-TEST_F(InspectorApplyTest, AnApplyMarksTheChunkOnlyWhenACommonFieldChanged) {
+// The chunk is marked whenever what the stage file keeps of the object changes, a kind's own
+// field included, so the save of a multichunk stage writes it.
+TEST_F(InspectorApplyTest, AnApplyMarksTheChunkOnlyWhenWhatTheFileKeepsChanged) {
     ASSERT_NO_FATAL_FAILURE(UseLoadedChunk());
     StageObject* marker = Add(SO_TYPE_MARKER, "m");
     ASSERT_FALSE(marker->IsGlobal());
@@ -385,6 +387,9 @@ TEST_F(InspectorApplyTest, AnApplyMarksTheChunkOnlyWhenACommonFieldChanged) {
         {"the scale", "StageObject_scale", "2", true},
         {"an angle", "StageObject_angle_z", "45", true},
         {"the locked box", "StageObject_locked", nullptr, true},
+        {"the marker's type", "Marker_type", "door", true},
+        {"the same type again", "Marker_type", "door", false},
+        {"the marker's radius", "Marker_radius", "75", true},
     };
     for (const Case& c : cases) {
         Inspect(marker);
