@@ -3,6 +3,8 @@
 // behaviour here; the concrete palettes override what they offer.
 #pragma once
 
+#include <cstring>
+
 #include "engine/core/array.h"
 #include "engine/core/string.h"
 
@@ -55,3 +57,13 @@ public:
 protected:
     Array<StageObject*> placed_objects;
 };
+
+// The palette of that name in the list, as its own class; null when the list has none.
+template <typename Palette>
+Palette* FindPalette(const Array<EditorPalette*>& palettes, const char* name) {
+    for (EditorPalette* palette : palettes) {
+        const char* palette_name = palette ? palette->GetName() : nullptr;
+        if (palette_name && name && strcmp(palette_name, name) == 0) return static_cast<Palette*>(palette);
+    }
+    return nullptr;
+}

@@ -115,8 +115,7 @@ ScreenStageEditor::ScreenStageEditor() {
 }
 
 ScreenStageEditor::~ScreenStageEditor() {
-    if (ground_tile_brush_vm) SquirrelManager::Instance().DestroyVM(ground_tile_brush_vm);
-    ground_tile_brush_vm = nullptr;
+    ground_tile_brush.DestroyVM();
     if (g_editor == this) g_editor = nullptr;
 }
 
@@ -161,8 +160,7 @@ void ScreenStageEditor::SetUpScreen() {
 
 void ScreenStageEditor::OnUnload() {
     for (EditorPalette* palette : palettes) palette->OnEditorUnload();
-    if (ground_tile_brush_vm) SquirrelManager::Instance().DestroyVM(ground_tile_brush_vm);
-    ground_tile_brush_vm = nullptr;
+    ground_tile_brush.DestroyVM();
 }
 
 void ScreenStageEditor::OnDraw() {
@@ -397,7 +395,7 @@ void ScreenStageEditor::OnEnter() {
     }
     // 9.
     SelectPalette(current_palette.c_str());
-    // Seam: the ground tile brush is reset here.
+    ground_tile_brush.Reset();
     selection.Reset();
     // 10.
     DebugPrint("Initializing editor palettes took %d msecs", static_cast<int>(NowMs() - start));
@@ -423,7 +421,7 @@ void ScreenStageEditor::OnEnter() {
     SyncPaletteFilter();
     // 16.
     if (enter_count == 0) {
-        ground_tile_brush_height = 0.0f;
+        ground_tile_brush.height = 0.0f;
         if (UIComp* brush_z = GetComp("GroundTileBrush_z")) Screens().SetCompText(brush_z, "%.0f", 0.0);
     }
     // 17.
@@ -521,19 +519,11 @@ void ScreenStageEditor::RunScriptText(const char* vm_name, const char* text, boo
     HSQUIRRELVM vm = scripts.CreateVM(vm_name);
     if (!vm) return;
     // A script error is reported by the scripting layer; the editor stays as it is.
-    if (scripts.ExecString(vm, text)) {
-        if (for_selection) {
-            if (scripts.HasFunction(vm, "ApplyActionForStageObject")) {
-                for (int i = 0; i < selection.Count(); i++) {
-                    StageObject* object = selection.Get(i);
-                    if (!object) continue;
-                    const SQInteger top = scripts.BeginCall(vm, "ApplyActionForStageObject");
-                    SquirrelAPI_PushStageObject(vm, object);
-                    scripts.CallFunction(vm, 1);
-                    sq_settop(vm, top);
-                }
-            }
-        } else if (scripts.HasFunction(vm, "Run")) {
+    if (for_selection) {
+        scripts.ExecString(vm, text);
+        RunScriptForSelectedObjects(vm);
+    } else if (scripts.ExecString(vm, text)) {
+        if (scripts.HasFunction(vm, "Run")) {
             const SQInteger top = scripts.BeginCall(vm, "Run");
             scripts.CallFunction(vm, 0);
             sq_settop(vm, top);
@@ -568,7 +558,11 @@ void ScreenStageEditor::OnScreenMessage(const char* key, const char* value) {
     } else if (Is(key, "ExitEditor")) {
         ExitEditor();
     } else if (Is(key, "RefreshColoringTab")) {
-        // Seam: the coloring palette's selected colour becomes the coloring colour.
+        // The coloring palette's selected colour becomes the coloring colour.
+        EditorColoringPalette* coloring = FindPalette<EditorColoringPalette>(palettes, "ColoringPalette");
+        if (EditorColoringPalette::Entry* entry = coloring ? coloring->GetSelectedEntry() : nullptr) {
+            for (int i = 0; i < 4; i++) coloring_color[i] = entry->item.color[i];
+        }
     } else if (Is(key, "EditedActorAttributes")) {
         if (actor_attributes_copy) {
             StageObject* owner = GetStageObject(actor_attributes_owner);
@@ -610,27 +604,15 @@ void ScreenStageEditor::OnScreenMessage(const char* key, const char* value) {
             AudioManager::Get().ChangeMusic(track, 0.0f, 1.0f);
         }
     } else if (Is(key, "FilePickerBrushScript")) {
-        SquirrelManager& scripts = SquirrelManager::Instance();
-        if (ground_tile_brush_vm) scripts.DestroyVM(ground_tile_brush_vm);
-        ground_tile_brush_vm = scripts.CreateVM("EditorStageGroundTileBrush");
-        ground_tile_brush_script = text;
-        if (ground_tile_brush_vm) scripts.ExecFile(ground_tile_brush_vm, text);
+        ground_tile_brush.LoadScript(text);
     } else if (Is(key, "FilePickerRunScript")) {
         last_script_file = text;
         if (stage) stage->Load(text);
     } else if (Is(key, "FilePickerRunScriptForSelectedObjects")) {
         SquirrelManager& scripts = SquirrelManager::Instance();
         if (HSQUIRRELVM vm = scripts.CreateVM("RunScriptSOS")) {
-            if (scripts.ExecFile(vm, text) && scripts.HasFunction(vm, "ApplyActionForStageObject")) {
-                for (int i = 0; i < selection.Count(); i++) {
-                    StageObject* object = selection.Get(i);
-                    if (!object) continue;
-                    const SQInteger top = scripts.BeginCall(vm, "ApplyActionForStageObject");
-                    SquirrelAPI_PushStageObject(vm, object);
-                    scripts.CallFunction(vm, 1);
-                    sq_settop(vm, top);
-                }
-            }
+            scripts.ExecFile(vm, text);
+            RunScriptForSelectedObjects(vm);
             scripts.DestroyVM(vm);
         }
     } else if (Is(key, "PushUndo")) {

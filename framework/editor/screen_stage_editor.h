@@ -131,9 +131,6 @@ public:
     static float ComputeFarDistance(const Stage* stage, const SOCamera* camera);
     // Empty, or only spaces, tabs, line feeds and carriage returns (such a script is not run).
     static bool IsBlankScript(const char* text);
-    // The ground tile brush's script file and its script VM (null when none).
-    String ground_tile_brush_script;
-    struct SQVM* ground_tile_brush_vm = nullptr;
 
     // ---- Shortcuts and commands (stage_editor_commands.cpp). ----
     // Appends the editor's 22 shortcuts to the program-wide table (every set-up appends them).
@@ -157,6 +154,8 @@ public:
     void AdjustDecalSortLayer(int step);
     // The pointer is over the side panel, the tab strip or the validation panel.
     bool IsPointerOverEditorUI() const;
+    // The window point is over one of those.
+    bool IsPointOverEditorUI(float x, float y) const;
     const StageEditorClipboard& GetClipboard() const { return clipboard; }
 
     // ---- Side panel, tabs, lists (stage_editor_panel.cpp). ----
@@ -346,6 +345,10 @@ public:
     void RunScriptForSelectedObjects(struct SQVM* vm);
     // The selected brush's preview under the pointer (the overlay pass).
     void DrawScriptBrushPreview();
+    // "ScriptBrush_radius" as a number: 10 when the field is empty or missing, 0 for other text.
+    float ReadScriptBrushRadius() const;
+    // The selected line of "ScriptBrushList" (-1 none), read from the list at every use.
+    int32_t selected_script_brush_line = -1;
 
     // ---- Walls tab (stage_editor_walls_tab.cpp). ----
     // Every event the dispatch did not consume while "Walls" is the tab; always consumed.
@@ -365,9 +368,13 @@ public:
     void DrawColoringPreview();
 
     // ---- Stage view overlays (stage_editor_overlays.cpp, stage_editor_ground_grid.cpp). ----
-    // The 2D overlay pass over the drawn stage.
+    // The overlay pass over the drawn stage, under the stage camera's transforms it pushes and
+    // pops itself: object shapes, a prefab's pivot, the painting tab's preview or else the
+    // selection, key-value handles and hover, the height mode's line, then the pivot line.
     void DrawStageOverlays();
+    // Every object's editor shape through the first delegate, by type (only with the hud on).
     void DrawStageObjectShapes();
+    // The object's PATH, POSITION and stage-object reference values as handles (null: nothing).
     void DrawKeyValueHandles(StageObject* object);
     // The stage's bounding box outlined on the screen.
     void DrawStageBounds();
@@ -387,7 +394,6 @@ public:
     float side_panel_slide = 0.0f;
     String object_list_filter;
     String ground_tile_brush_mode;
-    float ground_tile_brush_height = 0.0f;
     int32_t simulation_runs_left = 0;
     String last_script_file;
     String run_script_text = "function Run()\n{\n}";

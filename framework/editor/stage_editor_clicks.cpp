@@ -17,6 +17,7 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/editor/editor_palette.h"
+#include "framework/editor/editor_script_brush_palette.h"
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/editor/screen_stage_editor.h"
 #include "framework/flow/cobaltfern_delegate.h"
@@ -302,8 +303,8 @@ bool ScreenStageEditor::HandleClickBeforeInspector(UIComp* comp) {
         screens.SetCompText(GetComp("Tileset_brush_z"), "%d", static_cast<int>(z));
     }
     if (After(name, "GroundTileBrushZ_")) {
-        ground_tile_brush_height = ReadNumberInName(name, 63);
-        screens.SetCompText(GetComp("GroundTileBrush_z"), "%.0f", static_cast<double>(ground_tile_brush_height));
+        ground_tile_brush.height = ReadNumberInName(name, 63);
+        screens.SetCompText(GetComp("GroundTileBrush_z"), "%.0f", static_cast<double>(ground_tile_brush.height));
     }
     if (Is(name, "StageObjectsTypeAmounts")) {
         const int line = SelectedLineIndex(comp);
@@ -355,7 +356,17 @@ bool ScreenStageEditor::HandleClickBeforeInspector(UIComp* comp) {
         Framework().OpenKeyValueStoreEditor(&stage->key_values, "", "", true, true);
     }
     if (Is(name, "ScriptBrush_KeyValues")) {
-        // Seam: the script brush palette's selected entry and its store are edited here.
+        // The selected line's brush becomes the palette's entry and its settings are edited.
+        UIComp* list = GetComp("ScriptBrushList");
+        const int line =
+            list && list->type == UICOMP_LISTBOX ? static_cast<UICompListbox*>(list)->GetSelectedIndex() : -1;
+        EditorScriptBrushPalette* brushes = FindPalette<EditorScriptBrushPalette>(palettes, "ScriptBrushPalette");
+        if (brushes && line >= 0 && line < brushes->GetEntryCount()) {
+            brushes->SetSelectedIndex(line);
+            if (KeyValueStore* values = brushes->GetEntry(line)->item.values) {
+                Framework().OpenKeyValueStoreEditor(values, "", "", true, true);
+            }
+        }
     }
     if (Is(name, "StageObject_KeyValues")) {
         if (!first) return true;
@@ -500,11 +511,7 @@ void ScreenStageEditor::HandleClickAfterInspector(UIComp* comp) {
         const char* end = strchr(brush, '_');
         const size_t length = end ? static_cast<size_t>(end - brush) : strlen(brush);
         const String brush_name = length > 2047 ? String() : String(brush).Substring(0, static_cast<int>(length));
-        SquirrelManager& scripts = SquirrelManager::Instance();
-        if (ground_tile_brush_vm) scripts.DestroyVM(ground_tile_brush_vm);
-        ground_tile_brush_vm = scripts.CreateVM("EditorStageGroundTileBrush");
-        ground_tile_brush_script = String::Format("scripts/ground-tile-brushes/%s.nut", brush_name.c_str());
-        if (ground_tile_brush_vm) scripts.ExecFile(ground_tile_brush_vm, ground_tile_brush_script.c_str());
+        ground_tile_brush.LoadScript(String::Format("scripts/ground-tile-brushes/%s.nut", brush_name.c_str()).c_str());
         RefreshPanel();
     } else if (Is(name, "SetStageMusic")) {
         PushUndo();
@@ -682,7 +689,7 @@ void ScreenStageEditor::HandleClickAfterInspector(UIComp* comp) {
         ScreenCodeEditor::Show("Run Script For Selected Objects", selected_objects_script_text.c_str(), this,
                                "RunScriptStringForSelectedObjects", true);
     } else if (Is(name, "ReloadTilesets")) {
-        // Seam: the tileset registry reloads here.
+        if (g_stage_wall_tile_registry) g_stage_wall_tile_registry->ReloadTilesets();
         ReloadPalettes();
         Framework().console.Printf(0, "Reloaded all tilesets.");
     } else if (After(name, "ReloadPalettes")) {

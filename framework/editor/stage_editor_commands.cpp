@@ -183,7 +183,10 @@ void ScreenStageEditor::ShowShortcutsHelp() {
 
 bool ScreenStageEditor::IsPointerOverEditorUI() const {
     const ScreenManager& screens = ScreenManager::Instance();
-    const float x = screens.pointers[0].position[0], y = screens.pointers[0].position[1];
+    return IsPointOverEditorUI(screens.pointers[0].position[0], screens.pointers[0].position[1]);
+}
+
+bool ScreenStageEditor::IsPointOverEditorUI(float x, float y) const {
     static const char* const kPanels[] = {"Editor", "EditorTabs", "panel_validation"};
     for (const char* name : kPanels) {
         UIComp* comp = GetComp(name);

@@ -11,6 +11,7 @@
 #include "framework/actors/actor_interaction.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "framework/editor/editor_ground_tile_palette.h"
 #include "framework/editor/editor_palette.h"
 #include "framework/editor/screen_stage_editor.h"
 #include "framework/flow/cobaltfern_delegate.h"
@@ -18,8 +19,10 @@
 #include "framework/physics/collider_model.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/render/particles/particle_effect.h"
+#include "framework/render/shader_effect.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/script/script_arguments.h"
+#include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/objects/so_light.h"
@@ -457,7 +460,16 @@ void ScreenStageEditor::ShowAmbientAndFog() {
 }
 
 void ScreenStageEditor::ShowGroundTileShaderEffect() {
-    // stand-in(editor): the ground tile palette, which names the selected ground tile type, comes
-    // with the ground tile brush; until then no tile is selected and the field stays empty.
-    Screens().SetCompText(GetComp("Ground_TileShaderEffect"), "%s", "");
+    EditorGroundTilePalette* palette = EditorGroundTilePalette::Find(palettes);
+    const GroundTileType* type = palette ? palette->GetSelectedType() : nullptr;
+    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    const ShaderEffect* effect = nullptr;
+    if (type && framework.initialised) {
+        // A copy, prepared as the ground's materials are (the game adds its detail texture).
+        ModelSurfaceMaterial material = type->material;
+        if (CobaltfernDelegate* delegate = framework.GetActiveDelegate()) delegate->PrepareGroundMaterial(&material);
+        effect = ShaderEffectRegistry::Instance().FindSurfaceMaterialEffect(
+            &material, false, framework.GetSettingBoolean(SETTING_draw_shadows_dynamic));
+    }
+    Screens().SetCompText(GetComp("Ground_TileShaderEffect"), "%s", effect ? effect->name.c_str() : "");
 }

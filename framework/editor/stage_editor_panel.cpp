@@ -353,7 +353,7 @@ void ScreenStageEditor::RefreshPanel() {
     manager.SetCompText(GetComp("StageName"), "%s", stage->name.c_str());
     manager.SetCompText(GetComp("SetStageMusic"), "%s",
                         stage->music_track.IsEmpty() ? "(none)" : stage->music_track.c_str());
-    const char* brush_script = ground_tile_brush_script.c_str();
+    const char* brush_script = ground_tile_brush.script_path.c_str();
     const char* const kBrushFolder = "scripts/ground-tile-brushes/";
     if (TextStartsWith(brush_script, kBrushFolder)) brush_script += strlen(kBrushFolder);
     manager.SetCompText(GetComp("SetGroundTileBrushScript"), "%s", brush_script);

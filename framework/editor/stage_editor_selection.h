@@ -68,6 +68,17 @@ struct StageEditorSelection {
     // position, else the mean saved stage position of the selected objects whose parent is not
     // selected (the live position where no saved copy exists).
     vec3_t GetPivot() const;
+
+    // Drawing in the stage view (stage_editor_selection_draw.cpp), with the stage camera's
+    // transforms pushed unless said otherwise.
+    // The selected visible objects' highlights with a line from each child to its parent, the
+    // axis cross of a single selection and the rectangle of a rectangle selection (mode 1).
+    void DrawSelection();
+    // The object's highlight in the colour (red, green, blue, alpha): a loaded actor's outline,
+    // a decal's outline, circles around other objects.
+    void DrawObjectHighlight(StageObject* object, const float* colour);
+    // In screen space, while a transform mode 2 .. 6 runs: a line from the pivot to the pointer.
+    void DrawPivotLine();
     float rectangle_start[3] = {};
     float rectangle_end[3] = {};
     float grab_offset[3] = {};   // the grab pivot's stage position minus the pointer's point

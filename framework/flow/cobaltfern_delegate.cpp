@@ -303,6 +303,7 @@ bool CobaltfernDelegate::OnBeforeSaveStage(Stage* stage, const char* path) {
 }
 void CobaltfernDelegate::OnAfterSaveStage(Stage*, const char*) {}
 void CobaltfernDelegate::OnTerrainChunkModelCreated(ModelMaterial*) {}
+void CobaltfernDelegate::PrepareGroundMaterial(ModelMaterial*) {}
 void CobaltfernDelegate::OnCameraUpdate(Screen*, Stage*, SOCamera*) {}
 void CobaltfernDelegate::DrawBeforeOverlay(Stage*, SOCamera*) {}
 void CobaltfernDelegate::DrawOverlay(Stage*, SOCamera*) {}

@@ -235,6 +235,11 @@ public:
     // default drops actors shown only in the editor.
     virtual bool IsActorVisible(SOActor* actor);
 
+    // ---- Stage editor hooks (active). ----
+    // Lets the game adjust a ground material (such as the copy the stage editor asks the shader
+    // effects about); the base leaves it as it is.
+    virtual void PrepareGroundMaterial(ModelMaterial* material);
+
     Tags tags;                             // the script function Delegate_GetTags returns the active one's
     KeyValueStore key_values;              // the delegate's own; Delegate_GetKeyValueStore returns the active one's
     dr_bitmap_t* colour_target = nullptr;  // "rt_color" of the default RenderStage, made on first use

@@ -47,9 +47,8 @@ void RenderableClusterStageGround::RenderPass(int pass) {
                 for (StageChunk* chunk : renderer->visible_chunks) chunk->DrawDecalLayer(slot);
             }
         }
-        // stand-in(editor): with the editor HUD on and the stage open in the editor (not while it
-        // renders its map image), every visible chunk draws its editor overlay; chunks have no
-        // editor overlay until the stage editor exists, so nothing is drawn here.
+        // The chunks' editor overlay (their grid, frame and label) is drawn by the stage editor's
+        // own view pass over the finished stage, so the ground's pass draws none.
     }
 }
 

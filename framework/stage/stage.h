@@ -173,6 +173,27 @@ public:
     virtual bool FindActorTypeTileset(const ActorType*, int32_t*, String*) { return false; }
     // One of the destroyed-wall caps of that tileset, picked with rand(); null when it has none.
     virtual ActorType* PickDestroyedCap(const ActorType*) { return nullptr; }
+    // What the stage editor's wall tool asks; a registry without tilesets keeps the answers below.
+    // The tileset's tile size, category and first tile actor type (each out pointer may be null);
+    // false for an id without a tileset, reported when asked to.
+    virtual bool FindTileset(const char* tileset_id, bool report_unknown, int32_t* tile_size, String* category,
+                             ActorType** first_tile_type) {
+        (void)tileset_id, (void)report_unknown, (void)tile_size, (void)category, (void)first_tile_type;
+        return false;
+    }
+    // Puts the tileset's fitting tile into the grid cell of the point at its height and re-shapes
+    // the neighbours; an unknown id is reported and changes nothing.
+    virtual void PlaceWallTileFromTileset(class Stage* stage, const vec3_t& point, const char* tileset_id) {
+        (void)stage, (void)point, (void)tileset_id;
+    }
+    // Takes the tileset's tile (with a null id every tileset's tiles) out of the grid cell of the
+    // point for the tile size at the point's height and re-shapes the neighbours.
+    virtual void RemoveWallTileAtPoint(class Stage* stage, const vec3_t& point, int32_t tile_size,
+                                       const char* tileset_id) {
+        (void)stage, (void)point, (void)tile_size, (void)tileset_id;
+    }
+    // Reads every tileset file again.
+    virtual void ReloadTilesets() {}
 };
 extern StageWallTileRegistry* g_stage_wall_tile_registry;
 

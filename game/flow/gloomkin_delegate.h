@@ -124,6 +124,9 @@ public:
     void OnAfterSaveStage(Stage* stage, const char* path) override;
     // The stage's "ground_detail_texture" becomes the terrain material's detail texture.
     void OnTerrainChunkModelCreated(ModelMaterial* material) override;
+    // The stage's "ground_detail_texture" becomes the material's detail texture, without a
+    // reference of the material's own.
+    void PrepareGroundMaterial(ModelMaterial* material) override;
     // The marker arrow, and with the stage editor open the cells' editor bitmaps, the markers,
     // prefab locations and their form icons.
     void DrawOverlay(Stage* stage, SOCamera* camera) override;

@@ -229,18 +229,25 @@ void GloomkinCobaltfernDelegate::OnAfterSaveStage(Stage* stage, const char* path
     LevelGenerator::Get().layout_cache.UpdateEntry(key.c_str(), stage, LayoutCache::kCacheFile);
 }
 
+// The terrain's detail texture is the material's custom slot.
+void GloomkinCobaltfernDelegate::PrepareGroundMaterial(ModelMaterial* material) {
+    Stage* stage = CobaltfernFramework::Instance().main_stage;
+    if (!material || !stage) return;
+    dr_bitmap_t* detail = stage->key_values.GetKeyValueBitmap("ground_detail_texture", nullptr);
+    if (detail) material->textures[ModelSurfaceMaterial::CUSTOM].bitmap = detail;
+}
+
 // The stage's "ground_detail_texture" becomes the detail texture of each terrain material; the
 // material holds a reference of its own.
 void GloomkinCobaltfernDelegate::OnTerrainChunkModelCreated(ModelMaterial* material) {
-    Stage* stage = CobaltfernFramework::Instance().main_stage;
     dr_graphics_api_t* g = Graphics();
-    if (!material || !stage || !g) return;
-    dr_bitmap_t* detail = stage->key_values.GetKeyValueBitmap("ground_detail_texture", nullptr);
-    if (!detail) return;
+    if (!material || !g) return;
+    dr_bitmap_t* before = material->textures[ModelSurfaceMaterial::CUSTOM].bitmap;
+    PrepareGroundMaterial(material);
+    dr_bitmap_t* detail = material->textures[ModelSurfaceMaterial::CUSTOM].bitmap;
+    if (!detail || detail == before) return;
     const int one = 1;
     if (g->DR_Graphics_IncreaseBitmapReferenceCount) g->DR_Graphics_IncreaseBitmapReferenceCount(detail, &one);
-    // The terrain's detail texture is the material's custom slot.
-    material->textures[ModelSurfaceMaterial::CUSTOM].bitmap = detail;
 }
 
 void GloomkinCobaltfernDelegate::DrawOverlay(Stage* stage, SOCamera*) {

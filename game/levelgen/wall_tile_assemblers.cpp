@@ -127,6 +127,34 @@ ActorType* WallTileAssemblerRegistry::PickDestroyedCap(const ActorType* type) {
     return assembler ? assembler->GetRandomDestroyedCap() : nullptr;
 }
 
+bool WallTileAssemblerRegistry::FindTileset(const char* tileset_id, bool report_unknown, int32_t* tile_size,
+                                            String* category, ActorType** first_tile_type) {
+    const WallTileAssembler* assembler = nullptr;
+    if (report_unknown) {
+        assembler = GetWallTileAssemblerByTilesetId(tileset_id);
+    } else if (!IsEmpty(tileset_id)) {
+        for (Entry* entry : entries) {
+            if (strcmp(entry->id.c_str(), tileset_id) == 0) assembler = entry->assembler;
+        }
+    }
+    if (!assembler) return false;
+    if (tile_size) *tile_size = assembler->tile_size;
+    if (category) *category = assembler->category;
+    if (first_tile_type) *first_tile_type = assembler->GetDefaultOutput();
+    return true;
+}
+
+void WallTileAssemblerRegistry::PlaceWallTileFromTileset(Stage* stage, const vec3_t& point, const char* tileset_id) {
+    SetWallTileFromTileset(stage, point.x, point.y, point.z, tileset_id);
+}
+
+void WallTileAssemblerRegistry::RemoveWallTileAtPoint(Stage* stage, const vec3_t& point, int32_t tile_size,
+                                                      const char* tileset_id) {
+    RemoveWallTile(stage, point.x, point.y, point.z, tile_size, tileset_id);
+}
+
+void WallTileAssemblerRegistry::ReloadTilesets() { Reload(); }
+
 WallTileAssemblerRegistry& GetWallTileAssemblerRegistry() {
     static WallTileAssemblerRegistry registry;
     return registry;

@@ -44,6 +44,13 @@ public:
     bool IsDestroyedCapType(const ActorType* type) override;
     bool FindActorTypeTileset(const ActorType* type, int32_t* tile_size, String* category) override;
     ActorType* PickDestroyedCap(const ActorType* type) override;
+    // The stage editor's wall tool: the tileset by id (unknown ids pop up only when reported),
+    // placing and removing at a point, and reading every tileset again.
+    bool FindTileset(const char* tileset_id, bool report_unknown, int32_t* tile_size, String* category,
+                     ActorType** first_tile_type) override;
+    void PlaceWallTileFromTileset(Stage* stage, const vec3_t& point, const char* tileset_id) override;
+    void RemoveWallTileAtPoint(Stage* stage, const vec3_t& point, int32_t tile_size, const char* tileset_id) override;
+    void ReloadTilesets() override;
 
     Array<Entry*> entries;
     Array<ActorType*> cap_types;

@@ -24,51 +24,11 @@
 #include "framework/stage/stage.h"
 #include "game/levelgen/wall_tile_assemblers.h"
 
-// ---- The script brush stand-in. ----
-
-void EditorScriptBrushPaletteItem::LoadScript(const char* file) {
-    script_file = file;
-    if (!CheckScriptPath(file, "EditorScriptBrush")) return;
-    SquirrelManager& scripts = SquirrelManager::Instance();
-    vm = scripts.CreateVM("EditorScriptBrush");
-    if (!vm) return;
-    scripts.ExecFile(vm, file);
-    if (scripts.HasFunction(vm, "OnInitialize")) scripts.CallFunctionWithPointer(vm, "OnInitialize", this);
-    scripts.RegisterKeyConstants(vm);
-}
-
-void EditorScriptBrushPaletteItem::CallMouseHooks(const char* position_hook, const char* button_hook, int button,
-                                                  float x, float y) {
-    SquirrelManager& scripts = SquirrelManager::Instance();
-    if (!vm) return;
-    if (scripts.HasFunction(vm, position_hook)) {
-        const SQInteger top = scripts.BeginCall(vm, position_hook);
-        sq_pushfloat(vm, x);
-        sq_pushfloat(vm, y);
-        scripts.CallFunction(vm, 2);
-        sq_settop(vm, top);
-    }
-    if (scripts.HasFunction(vm, button_hook)) {
-        const SQInteger top = scripts.BeginCall(vm, button_hook);
-        sq_pushinteger(vm, button);
-        sq_pushfloat(vm, x);
-        sq_pushfloat(vm, y);
-        scripts.CallFunction(vm, 3);
-        sq_settop(vm, top);
-    }
-}
-
-void EditorScriptBrushPaletteItem::Destroy() {
-    if (vm && owns_vm) SquirrelManager::Instance().DestroyVM(vm);
-    vm = nullptr;
-}
-
 namespace {
 
 const float kCellSize = 60.0f;
 const float kNoGround = 10000.0f;
 const int kChunkLimit = 16;
-const int kMouseButtonLeft = 510;
 
 StageCreatorColor ColorFromRGBA(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha) {
     return (alpha << 24) | (red << 16) | (green << 8) | blue;
@@ -383,7 +343,7 @@ String StageCreatorOperationHeightLevels::GetDescription() {
 namespace {
 
 // "key.TYPE.name=value" into the brush's key values, made with the named type when missing.
-void SetBrushKeyValue(EditorScriptBrushPaletteItem* brush, const std::string& item) {
+void SetBrushKeyValue(EditorScriptBrush* brush, const std::string& item) {
     std::string key, value;
     if (!SplitNameValue(item, &key, &value)) return;
     const size_t dot = key.find('.', 4);
@@ -406,17 +366,18 @@ void StageCreatorOperationScriptBrush::Prepare() {
         // An empty script name ends the reading of the table.
         if (items[0].empty()) break;
         if (brushes.count(entry.first)) continue;
-        EditorScriptBrushPaletteItem* brush = new EditorScriptBrushPaletteItem();
+        EditorScriptBrush* brush = new EditorScriptBrush();
         brushes[entry.first] = brush;
-        brush->LoadScript(items[0].c_str());
-        std::string name, number;
-        brush->radius = items.size() > 1 && SplitNameValue(items[1], &name, &number)
-                            ? static_cast<float>(atof(number.c_str()))
-                            : 0.0f;
-        if (brush->vm) {
-            SquirrelManager::Instance().NewIntegerSlot(brush->vm, "BRUSH_RADIUS",
-                                                       static_cast<SQInteger>(brush->radius));
+        // A path the script path check refuses (with its popup) keeps its name but gets no VM.
+        if (CheckScriptPath(items[0].c_str(), "EditorScriptBrush")) {
+            brush->Load(items[0].c_str());
+        } else {
+            brush->script_path = items[0].c_str();
         }
+        std::string name, number;
+        brush->SetRadius(items.size() > 1 && SplitNameValue(items[1], &name, &number)
+                             ? static_cast<float>(atof(number.c_str()))
+                             : 0.0f);
         for (size_t i = 2; i < items.size() && i <= 9; i++) {
             if (items[i].empty()) break;
             if (items[i].compare(0, 4, "key.") == 0) SetBrushKeyValue(brush, items[i]);
@@ -425,16 +386,14 @@ void StageCreatorOperationScriptBrush::Prepare() {
 }
 
 void StageCreatorOperationScriptBrush::Finish() {
-    for (auto& entry : brushes) {
-        entry.second->Destroy();
-        delete entry.second;
-    }
+    // A brush destroys the VM it owns.
+    for (auto& entry : brushes) delete entry.second;
     brushes.clear();
 }
 
 String StageCreatorOperationScriptBrush::GetDescription() {
     std::string text;
-    for (const auto& entry : brushes) text += BaseName(entry.second->script_file.c_str(), ".nut") + " ";
+    for (const auto& entry : brushes) text += BaseName(entry.second->script_path.c_str(), ".nut") + " ";
     return String(text.c_str());
 }
 
@@ -444,10 +403,8 @@ void StageCreatorOperationScriptBrush::ApplyPixel(StageChunk* chunk, int32_t cel
     const auto found = brushes.find(color);
     if (found == brushes.end()) return;
     const vec3_t position = CellCorner(cell_x, cell_y);
-    found->second->CallMouseHooks("OnMouseDownAtGroundPosition", "OnMouseButtonDownAtGroundPosition",
-                                  kMouseButtonLeft, position.x, position.y);
-    found->second->CallMouseHooks("OnMouseUpAtGroundPosition", "OnMouseButtonUpAtGroundPosition", kMouseButtonLeft,
-                                  position.x, position.y);
+    found->second->SendPointerDown(position, EditorScriptBrush::kButtonLeft);
+    found->second->SendPointerUp(position, EditorScriptBrush::kButtonLeft);
     MarkWhollyModified(chunk);
 }
 

@@ -8,33 +8,13 @@
 #include <map>
 #include <vector>
 
-#include "engine/data/key_value_store.h"
-#include "framework/script/squirrel_manager.h"
+#include "framework/editor/editor_script_brush.h"
 #include "game/levelgen/stage_creator/stage_creator_operation.h"
 
 class ActorType;
 class GroundTileType;
 class StageChunk;
 struct dr_bitmap_t;
-
-// stand-in(editor): the editor's script brush palette item is not built; this is the least of
-// it the creator needs: a brush script in its own machine, its radius and key values, and the
-// ground-position mouse hooks.
-struct EditorScriptBrushPaletteItem {
-    // Runs the script in a new machine "EditorScriptBrush" and calls its "OnInitialize" with
-    // the brush. A path the script path check refuses (with its popup) leaves no machine.
-    void LoadScript(const char* file);
-    // The position hook (x, y), then the button hook (button, x, y), each when defined.
-    void CallMouseHooks(const char* position_hook, const char* button_hook, int button, float x, float y);
-    // Destroys the machine when the brush owns it.
-    void Destroy();
-
-    String script_file;
-    HSQUIRRELVM vm = nullptr;
-    bool owns_vm = true;
-    float radius = 120.0f;
-    KeyValueStore key_values;
-};
 
 // A colour as 0xAARRGGBB.
 using StageCreatorColor = uint32_t;
@@ -127,8 +107,8 @@ public:
     std::vector<StageCreatorColor> levels;
 };
 
-// Each colour names a brush script ("file, radius=R, key.TYPE.name=value, ...") whose mouse
-// hooks run once per pixel at the cell's corner.
+// Each colour names a brush script ("file, radius=R, key.TYPE.name=value, ...") in a VM of its
+// own; every pixel of the colour presses and releases the left button at the cell's corner.
 class StageCreatorOperationScriptBrush : public StageCreatorOperationImageBased {
 public:
     StageCreatorOperationScriptBrush() : StageCreatorOperationImageBased("SCRIPT_BRUSH") {}
@@ -138,7 +118,7 @@ public:
     String GetDescription() override;
     void ApplyPixel(StageChunk* chunk, int32_t cell_x, int32_t cell_y, StageCreatorColor color) override;
 
-    std::map<StageCreatorColor, EditorScriptBrushPaletteItem*> brushes;
+    std::map<StageCreatorColor, EditorScriptBrush*> brushes;
 };
 
 // Each colour names an actor type file ("file, angle=degrees" or "angle=*" for a random angle

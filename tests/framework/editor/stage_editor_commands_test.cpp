@@ -82,12 +82,7 @@ class StageEditorCommandsTest : public stage_editor_test::StageEditorTestFixture
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(StartServices());
-        program_.parameters.width = kWidth;
-        program_.parameters.height = kHeight;
-        HoldEngineInput();
-        ASSERT_NO_FATAL_FAILURE(PreloadScreens());
-        for (ScreenPointer& pointer : manager().pointers) pointer = ScreenPointer();
-        manager().pointers[0].active = true;
+        ASSERT_NO_FATAL_FAILURE(OpenEditorWindow(kWidth, kHeight));
 
         stage_.Initialize(16, 16, false, 2);
         stage_.filename = kStageFile;
@@ -97,11 +92,7 @@ protected:
 
     void TearDown() override {
         for (int key = 1; key < 256; key++) DRI_Engine.key_states[key] = 0;
-        PopScreens();
-        for (ScreenPointer& pointer : manager().pointers) pointer = ScreenPointer();
-        FreeEditor();
-        ReleaseEngineInput();
-        StopServices();
+        CloseEditor();
     }
 
     void AddFiles() override {

@@ -376,7 +376,7 @@ TEST_F(StageEditorPanelTest, TheStagePropertiesShowShortNamesAndNone) {
     stage_.SetStageScript("scripts/stage-scripts/intro.nut");
     stage_.music_track = "music/town";
     stage_.key_values.SetKeyValueBoolean("fog", true);
-    editor_->ground_tile_brush_script = "scripts/ground-tile-brushes/hills.nut";
+    editor_->ground_tile_brush.script_path = "scripts/ground-tile-brushes/hills.nut";
     editor_->RefreshPanel();
     EXPECT_EQ(Text("SetStageScript"), "intro.nut");
     EXPECT_EQ(Text("SetStageMusic"), "music/town");

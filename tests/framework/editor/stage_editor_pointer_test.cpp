@@ -40,12 +40,7 @@ class StageEditorPointerTest : public stage_editor_test::StageEditorTestFixture 
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(StartServices());
-        program_.parameters.width = kWidth;
-        program_.parameters.height = kHeight;
-        HoldEngineInput();
-        ASSERT_NO_FATAL_FAILURE(PreloadScreens());
-        for (ScreenPointer& pointer : manager().pointers) pointer = ScreenPointer();
-        manager().pointers[0].active = true;
+        ASSERT_NO_FATAL_FAILURE(OpenEditorWindow(kWidth, kHeight));
 
         stage_.Initialize(16, 16, false, 2);
         ASSERT_NO_FATAL_FAILURE(LookDownOnStageMiddle(static_cast<float>(kWidth) / kHeight));
@@ -56,11 +51,7 @@ protected:
     }
 
     void TearDown() override {
-        PopScreens();
-        for (ScreenPointer& pointer : manager().pointers) pointer = ScreenPointer();
-        FreeEditor();
-        ReleaseEngineInput();
-        StopServices();
+        CloseEditor();
     }
 
     StageEditorSelection& Selection() { return editor_->GetSelection(); }

@@ -85,6 +85,26 @@ protected:
         ASSERT_FALSE(editor_->disabled);
     }
 
+    // The program's window of that size, the engine's input held, the popup and the editor
+    // preloaded, and one pointer: every slot cleared, the first one active.
+    void OpenEditorWindow(int width, int height) {
+        program_.parameters.width = width;
+        program_.parameters.height = height;
+        HoldEngineInput();
+        ASSERT_NO_FATAL_FAILURE(PreloadScreens());
+        for (ScreenPointer& pointer : manager().pointers) pointer = ScreenPointer();
+        manager().pointers[0].active = true;
+    }
+    // The screens popped, the pointers cleared, the editor freed, the input given back and the
+    // services stopped.
+    void CloseEditor() {
+        PopScreens();
+        for (ScreenPointer& pointer : manager().pointers) pointer = ScreenPointer();
+        FreeEditor();
+        ReleaseEngineInput();
+        StopServices();
+    }
+
     void PopScreens() {
         manager().PopAllScreens(false);
         manager().screen_stack.Clear();

@@ -74,12 +74,7 @@ protected:
     }
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(StartServices());
-        program_.parameters.width = kWidth;
-        program_.parameters.height = kHeight;
-        HoldEngineInput();
-        ASSERT_NO_FATAL_FAILURE(PreloadScreens());
-        for (ScreenPointer& pointer : manager().pointers) pointer = ScreenPointer();
-        manager().pointers[0].active = true;
+        ASSERT_NO_FATAL_FAILURE(OpenEditorWindow(kWidth, kHeight));
         ScreenManager& sm = manager();
         const dr_matrix4_t projection = DRI_DefaultProjection(800.0f, 600.0f, 12.5f, sm.GetDefaultDepth(), 480.0f);
         sm.CaptureUIProjectionFrom(projection.m, 800, 600);
@@ -89,11 +84,7 @@ protected:
     }
     void TearDown() override {
         editor_->palettes.Clear();
-        PopScreens();
-        for (ScreenPointer& pointer : manager().pointers) pointer = ScreenPointer();
-        FreeEditor();
-        ReleaseEngineInput();
-        StopServices();
+        CloseEditor();
     }
 
     // A whole key stroke through the editor's event handling; whether the transform keys took

@@ -97,7 +97,7 @@ TEST_F(StageEditorUIFileTest, EveryComponentTheEditorLooksUpHasItsKindAndParent)
         {"TabGroundTileBrushMode_Paint", UICOMP_TEXTBOX, "TabGroup_Ground"},
         {"TabGroundTileBrushMode_Fill", UICOMP_TEXTBOX, "TabGroup_Ground"},
         {"GroundTileBrush_z", UICOMP_EDITBOX, "TabGroup_Ground"},
-        {"Tileset_brush_z", UICOMP_EDITBOX, "TabGroup_Ground"},
+        {"Tileset_brush_z", UICOMP_EDITBOX, "TabGroup_Walls"},
         {"ColoringRectangle", UICOMP_RECTANGLE, "TabGroup_Coloring"},
     };
     for (const auto& c : cases) {

@@ -187,6 +187,14 @@ TEST_F(GloomkinDelegateStageTest, TheGroundDetailTextureGoesToEachTerrainMateria
     game_.OnTerrainChunkModelCreated(&material);
     EXPECT_EQ(&detail, material.textures[ModelSurfaceMaterial::CUSTOM].bitmap);
     EXPECT_EQ(before + 1, g_references[&detail]);
+
+    // A ground material prepared for a question (the editor's copy) gets the texture without a
+    // reference, which nothing would give back.
+    ModelSurfaceMaterial copy;
+    copy.Init();
+    game_.PrepareGroundMaterial(&copy);
+    EXPECT_EQ(&detail, copy.textures[ModelSurfaceMaterial::CUSTOM].bitmap);
+    EXPECT_EQ(before + 1, g_references[&detail]);
     stage_.key_values.Clear();
 }
 

@@ -44,12 +44,14 @@
 //                           came ("COUNT|TEXT")
 //   pixels LABEL NAME       after the next frame is drawn, the mean colour and the spread of
 //                           the pixels under the component
+//   pixels-at LABEL X,Y[,Z] H  the same for the window square of side 2H + 1 around that stage point
 //   double-click-comp NAME [L]  two clicks in the middle of the component (of its line L)
 //   selection-filters [types=1,3,...] [include=TEXT] [exclude=TEXT]  the editor's selection
 //                           filters (all types without "types="), as the filter screen sets them
 //   answer [TEXT]           queues the next answer of a text prompt (none: an empty answer)
 //   pick-file [FILE]        the stand-in file picker answers with the file (none: "select none")
 //   set-blend ID MODE       the decal's blend mode as a number, which no stage file can give
+//   select-line NAME ID     the drop-down's line with that id chosen, as a pick from its open list
 //   add-issue X,Y,Z PUID TEXT  a stage validation issue at that point about that object
 //   focus-request [pos=X,Y,Z] [so_puid=N]  a focus request for the editor with those values
 //   write-stage FILE        the stage as the program's stage writer writes it in its XML form
@@ -768,6 +770,18 @@ bool RunStep(const Step& step) {
         LogReadBack(step.rest.c_str());
         return true;
     }
+    if (verb == "pixels-at") {
+        char label[64] = "", point[96] = "";
+        int half = 0, x = 0, y = 0;
+        if (sscanf(step.rest.c_str(), "%63s %95s %d", label, point, &half) < 3 || !PointOnGround(point, &x, &y)) {
+            Fail(step, "it needs a label, a stage point and a half side");
+            return false;
+        }
+        pixel_request = PixelRequest{true, label, point, x - half, y - half, x + half + 1, y + half + 1};
+        Log("Editor host [%s] rect %s: %d,%d %d,%d", label, point, pixel_request.left, pixel_request.top,
+            pixel_request.right, pixel_request.bottom);
+        return true;
+    }
     if (verb == "comps" || verb == "details" || verb == "pixels") {
         char label[64] = "";
         int used = 0;
@@ -842,6 +856,16 @@ bool RunStep(const Step& step) {
             return false;
         }
         ScreenFilePicker::PickFile(step.rest.empty() ? nullptr : step.rest.c_str());
+        return true;
+    }
+    if (verb == "select-line") {
+        char name[128] = "", id[128] = "";
+        UIComp* comp = sscanf(step.rest.c_str(), "%127s %127s", name, id) == 2 ? FindShownComp(name) : nullptr;
+        if (!comp || comp->type != UICompDropDownList::kType) {
+            Fail(step, "no drop-down of that name is shown");
+            return false;
+        }
+        static_cast<UICompDropDownList*>(comp)->SelectLineById(id);
         return true;
     }
     if (verb == "set-blend") {

@@ -115,12 +115,15 @@ constexpr char kInspectStage[] =
     "</array>\n</root>\n";
 constexpr char kInspectStagePath[] = "stages/editor-inspect.xml";
 
-// The inspector's stage with grass on every cell, for the cameras to see.
+// The inspector's stage with grass along its west edge and the crate's row, for the cameras to
+// see. The grass is kept small: the ground the software renderer draws is what a run's frames
+// cost most.
 inline std::string InspectStageText() {
     std::string text = kInspectStage;
     std::string cells;
     for (int y = 0; y < 16; y++) {
-        for (int x = 0; x < 16; x++) {
+        for (int x = 0; x < 8; x++) {
+            if (x >= 3 && (y < 8 || y > 10)) continue;
             cells += " <node x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" type=\"grass\" />\n";
         }
     }

@@ -461,7 +461,7 @@ TEST_F(StageCreatorImageOperationsTest, TheScriptBrushStrokesEachPixelInItsOwnMa
     auto* brushes = static_cast<StageCreatorOperationScriptBrush*>(operation.get());
     EXPECT_EQ(description_, "brush brush ");
     ASSERT_EQ(brushes->brushes.size(), 2u);
-    EditorScriptBrushPaletteItem* brush = brushes->brushes[0xff00ffffu];
+    EditorScriptBrush* brush = brushes->brushes[0xff00ffffu];
     ASSERT_NE(brush->vm, nullptr);
     EXPECT_EQ(brush->radius, 80.0f);
     EXPECT_TRUE(scripts.CallFunctionWithTwoIntegersReturningBool(brush->vm, "RadiusIs", 80, 0));
