@@ -34,10 +34,12 @@ bool StartsWith(const char* text, const char* prefix) {
 }
 
 // A channel as the byte the hexadecimal text holds: x 255, truncated, kept within a byte so
-// that every colour gives two digits.
+// that every colour gives two digits. Channels outside 0..1 (or not numbers) are clamped before
+// the conversion, which could not hold a far-off value.
 int ChannelByte(float value) {
-    const int byte = static_cast<int>(value * 255.0f);
-    return byte < 0 ? 0 : (byte > 255 ? 255 : byte);
+    if (!(value > 0.0f)) return 0;
+    if (value >= 1.0f) return 255;
+    return static_cast<int>(value * 255.0f);
 }
 
 // A field of the comma form: empty, or one number with nothing else but blanks around it.

@@ -113,6 +113,8 @@ TEST_F(EditorColoringPaletteTest, HexTextTruncatesChannelsAndDropsAnOpaqueAlpha)
         {{0.999f, 0.5f, 0.0039f, 1.5f}, "fe7f00"},
         {{0.1f, 0.2f, 0.3f, 0}, "19334c00"},
         {{2.0f, -1.0f, 0, 1}, "ff0000"},
+        // A stored "333333333,0,0,0" is far past what a byte conversion holds.
+        {{333333333.0f, -1e30f, 0, 0}, "ff000000"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(std::string(EditorColoringPalette::HexText(c.color, false).c_str()), c.hex);
