@@ -3,6 +3,8 @@
 // bounds, normals, tangents, optimisation, validation and both file forms.
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 
 #include "engine/core/array.h"
@@ -153,7 +155,9 @@ public:
     bool ValidateVertexWeights(ModelSurface* surface);
 
     String name;
-    int references = 0;
+    // Counted under the model manager's lock; read without it while drawing on the main thread
+    // as loading threads take references to the same model.
+    std::atomic<int> references{0};
     Skeleton* skeleton = nullptr;
     Array<ModelSurfaceMaterial*> materials;
     Array<ModelSurface*> surfaces;

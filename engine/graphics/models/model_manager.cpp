@@ -111,7 +111,7 @@ void ModelManager::ReleaseModel(Model* model) {
     lock.WaitForLoad(model);
     if (model->references < 1) {
         SERVICE_POPUP(1, "ModelManager::ReleaseModel '%s' trying to release model with reference count %d.",
-                      model->name.c_str(), model->references);
+                      model->name.c_str(), model->references.load());
         return;
     }
     // Decided and done under the lock, so a reference taken meanwhile by another thread
