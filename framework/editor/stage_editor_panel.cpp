@@ -175,6 +175,8 @@ void ScreenStageEditor::LoadDrawingResources() {
     resources.type_icons[SO_TYPE_SOUND_SOURCE] = assets.GetBitmap("editor/ui/gfx/tab-sound-sources.png");
     resources.type_icons[SO_TYPE_PARTICLE_EMITTER] = assets.GetBitmap("editor/ui/gfx/tab-particle-emitters.png");
     resources.type_icons[SO_TYPE_CAMERA] = assets.GetBitmap("editor/ui/gfx/tab-cameras.png");
+    // The same pictures are the kinds' symbols the delegates draw in the stage view.
+    for (int type = 0; type < 8; type++) GetEditorSymbols()[type] = resources.type_icons[type];
     resources.loaded = true;
 }
 

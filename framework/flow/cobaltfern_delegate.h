@@ -250,6 +250,10 @@ class ActorFriendGroup;
 // Segments of a circle the editor draws: radius x 0.5 + 10, at most 512.
 int EditorCircleSegments(float radius);
 
+// The stage editor's symbol per stage-object type id, drawn by DrawStageObjectInEditor: the editor
+// fills the table once its pictures are loaded; null where a kind has none or no editor loaded them.
+dr_bitmap_t** GetEditorSymbols();
+
 // Reads a launch link whose command is "stage-editor" ("...://cobaltfern/stage-editor?stage=
 // ...&pos_x=...&pos_y=...&so_puid=..."): sets "stage" (STAGE), "pos" (FLOAT3, height -3500)
 // and, for a non-zero id, "so_puid" (INTEGER) in values. Values are percent-decoded once. A

@@ -122,6 +122,11 @@ void SetTint(float red, float green, float blue, float alpha) {
 
 }  // namespace
 
+dr_bitmap_t** GetEditorSymbols() {
+    static dr_bitmap_t* symbols[8] = {};
+    return symbols;
+}
+
 int EditorCircleSegments(float radius) {
     const int segments = static_cast<int>(radius * 0.5f + 10.0f);
     return segments > 512 ? 512 : segments;
@@ -156,8 +161,23 @@ void CobaltfernDelegate::DrawStageObjectInEditor(StageObject* object, bool selec
     }
     const float dot_x = x - 1.5f, dot_y = y - 1.5f, dot_size = 3.0f;
     graphics->DR_Graphics_DrawRect(&dot_x, &dot_y, &dot_size, &dot_size);
-    // stand-in(editor): the editor's symbol bitmaps per kind are not built, so the symbol at
-    // 0.75 size (and a light's darker backing) is not drawn; the dot and marks are.
+    dr_bitmap_t* symbol = object->type >= 0 && object->type < 8 ? GetEditorSymbols()[object->type] : nullptr;
+    if (symbol && graphics->DR_Graphics_DrawBitmapRS) {
+        const float zero = 0.0f;
+        if (object->type == SO_TYPE_LIGHT) {
+            // A dark light would vanish on dark ground: a black backing a little smaller first.
+            const SOLight* light = static_cast<const SOLight*>(object);
+            if ((light->color[0] + light->color[1] + light->color[2]) / 3.0f < 0.35f) {
+                const float black = 0.0f, backing = 0.7f;
+                const dr_color_t tint = graphics->DR_Graphics_GetColor();
+                graphics->DR_Graphics_SetColor(&black, &black, &black);
+                graphics->DR_Graphics_DrawBitmapRS(symbol, &x, &y, &zero, &backing);
+                graphics->DR_Graphics_SetColor(&tint.r, &tint.g, &tint.b);
+            }
+        }
+        const float scale = 0.75f;
+        graphics->DR_Graphics_DrawBitmapRS(symbol, &x, &y, &zero, &scale);
+    }
     if (!selected) return;
     switch (object->type) {
         case SO_TYPE_LIGHT: {

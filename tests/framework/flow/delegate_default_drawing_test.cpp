@@ -5,6 +5,7 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/threading.h"
+#include "engine/graphics/services/bitmap.h"
 #include "framework/render/shader_effect.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
@@ -33,6 +34,13 @@ void DrawRect(const float*, const float*, const float*, const float*) { g_calls.
 void SetColor(const float*, const float*, const float*) {}
 void SetAlpha(const float*) {}
 void SetDepthDefault(const float*) {}
+float g_red = 1.0f;
+void SetRedOnly(const float* red, const float*, const float*) { g_red = *red; }
+dr_color_t GetColor() { return dr_color_t{g_red, 0.0f, 0.0f, 1.0f}; }
+void DrawBitmapRS(dr_bitmap_t*, const float* x, const float* y, const float*, const float* scale) {
+    g_calls.push_back("Symbol " + std::to_string(static_cast<int>(*x)) + "," + std::to_string(static_cast<int>(*y)) +
+                      " x" + std::to_string(*scale).substr(0, 4) + " red " + std::to_string(g_red).substr(0, 4));
+}
 
 class DelegateDrawingTest : public ::testing::Test {
 protected:
@@ -141,6 +149,35 @@ TEST_F(DelegateDrawingTest, EditorCirclesUseAtMostFiveHundredTwelveSegments) {
     g_lines = 0;
     delegate_.DrawStageObjectInEditor(stage_.active_camera, true);
     EXPECT_EQ(18, g_lines);
+}
+
+// With the editor's pictures loaded each kind's symbol is drawn over its dot at 0.75 size; a
+// dark light gets a black backing at 0.7 first; kinds without a picture draw only the dot.
+TEST_F(DelegateDrawingTest, TheEditorsSymbolsAreDrawnOverTheDotsWithABackingForDarkLights) {
+    dr_graphics_api_t* graphics = dr->graphics;
+    graphics->DR_Graphics_DrawBitmapRS = DrawBitmapRS;
+    graphics->DR_Graphics_SetColor = SetRedOnly;
+    graphics->DR_Graphics_GetColor = GetColor;
+    dr_bitmap_t light_symbol = {}, marker_symbol = {};
+    GetEditorSymbols()[SO_TYPE_LIGHT] = &light_symbol;
+    GetEditorSymbols()[SO_TYPE_MARKER] = &marker_symbol;
+    SOLight* bright = static_cast<SOLight*>(Create(SO_TYPE_LIGHT, 100.0f, 120.0f));
+    bright->SetColor(1.0f, 1.0f, 0.5f);
+    SOLight* dark = static_cast<SOLight*>(Create(SO_TYPE_LIGHT, 200.0f, 220.0f));
+    dark->SetColor(0.3f, 0.1f, 0.1f);
+    StageObject* marker = Create(SO_TYPE_MARKER, 300.0f, 320.0f);
+    StageObject* source = Create(SO_TYPE_SOUND_SOURCE, 400.0f, 420.0f);
+    for (StageObject* object : {static_cast<StageObject*>(bright), static_cast<StageObject*>(dark), marker, source}) {
+        delegate_.DrawStageObjectInEditor(object, false);
+    }
+    const std::vector<std::string> expected = {
+        "DrawRect", "Symbol 100,120 x0.75 red 1.00",
+        "DrawRect", "Symbol 200,220 x0.70 red 0.00", "Symbol 200,220 x0.75 red 1.00",
+        "DrawRect", "Symbol 300,320 x0.75 red 1.00",
+        "DrawRect",
+    };
+    EXPECT_EQ(expected, g_calls);
+    for (int type = 0; type < 8; type++) GetEditorSymbols()[type] = nullptr;
 }
 
 }  // namespace
