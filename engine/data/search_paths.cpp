@@ -2,9 +2,11 @@
 // and the ring of resolved path texts for code that needs a concrete path.
 #include "engine/data/search_paths.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -159,23 +161,55 @@ String DRI_ResolveWritePath(const char* relative_path, int* scheme_index) {
         return String();
     }
     CoreMutexLock lock(DRI_CORE_MUTEX_SEARCH_PATHS);
-    for (const String& search_path : DRI_SearchPaths) {
-        int index = DRI_GetPathScheme(search_path.c_str());
-        if (index < 0 || index >= DRI_SCHEME_TABLE_SIZE || !DRI_HasBaseDirectory(index)) continue;
-        String native = ConvertPathToNativePath(index, search_path.c_str()) + relative_path;
-        // A native directory only: the file is there, or its directory takes a new file.
-        bool usable = access(native.c_str(), W_OK) == 0;
-        if (!usable && access(native.c_str(), F_OK) != 0) {
-            const char* slash = strrchr(native.c_str(), '/');
-            const String directory = slash ? native.Substring(0, (int)(slash - native.c_str())) : String(".");
-            usable = access(directory.c_str(), W_OK | X_OK) == 0;
-        }
-        if (usable) {
-            if (scheme_index) *scheme_index = index;
-            return native;
+    // Native directories only. A file that exists is replaced where the search paths find it, so
+    // the next read gets the new text; only a new file goes to the first directory that takes it.
+    for (const bool existing : {true, false}) {
+        for (const String& search_path : DRI_SearchPaths) {
+            int index = DRI_GetPathScheme(search_path.c_str());
+            if (index < 0 || index >= DRI_SCHEME_TABLE_SIZE || !DRI_HasBaseDirectory(index)) continue;
+            String native = ConvertPathToNativePath(index, search_path.c_str()) + relative_path;
+            const bool exists = access(native.c_str(), F_OK) == 0;
+            bool usable = false;
+            if (existing) {
+                usable = exists && access(native.c_str(), W_OK) == 0;
+            } else if (!exists) {
+                const char* slash = strrchr(native.c_str(), '/');
+                const String directory = slash ? native.Substring(0, (int)(slash - native.c_str())) : String(".");
+                usable = access(directory.c_str(), W_OK | X_OK) == 0;
+            }
+            if (usable) {
+                if (scheme_index) *scheme_index = index;
+                return native;
+            }
         }
     }
     return String();
+}
+
+bool DRI_CreateGeneratedResourceDirectory(const char* path_text) {
+    if (!path_text || !*path_text || !DRI_CheckPath(path_text, false, false)) return false;
+    const int scheme = DRI_GetPathScheme(path_text);
+    if (scheme != DRI_SCHEME_RELATIVE && scheme != DRI_SCHEME_RES) return false;
+    // A "res://" folder goes below the content's own directory, where that scheme's files are.
+    const bool in_res = scheme == DRI_SCHEME_RES;
+    if (in_res && !DRI_HasBaseDirectory(DRI_SCHEME_RES)) return false;
+    String path = in_res ? String(DRI_GetPathRest(path_text)) : String(path_text);
+    while (path.Length() > 1 && path.c_str()[path.Length() - 1] == '/') path = path.Substring(0, path.Length() - 1);
+    const int length = path.Length();
+    for (int end = 1; end <= length; end++) {
+        if (end < length && path.c_str()[end] != '/') continue;
+        const String level = path.Substring(0, end);
+        const String native = in_res ? ConvertPathToNativePath(DRI_SCHEME_RES, (String("res://") + level).c_str())
+                                     : DRI_ResolveWritePath(level.c_str(), nullptr);
+        if (native.IsEmpty()) return false;
+        struct stat info;
+        if (stat(native.c_str(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode)) return false;
+            continue;
+        }
+        if (mkdir(native.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+    return true;
 }
 
 void DRI_FindFilesInSearchPaths(const char* relative_path, const Array<String>& wildcards, bool recursive,

@@ -29,6 +29,11 @@ String DRI_FindInSearchPaths(const char* relative_path, int* scheme_index);
 // scheme index in *scheme_index. Empty when there is none. A font generated from its source
 // is written there.
 String DRI_ResolveWritePath(const char* relative_path, int* scheme_index);
+// Makes a directory of generated resources and the directories above it that are missing: a
+// "res://" one below the content's own directory, a relative one where DRI_ResolveWritePath puts
+// new files (each missing level below the first search path whose directory takes it). True
+// when the whole directory exists afterwards.
+bool DRI_CreateGeneratedResourceDirectory(const char* path);
 
 // Lists the relative directory below every search path, the bare "res://" included, into
 // results. The wildcards are already split and checked.

@@ -7,8 +7,12 @@
 
 #include "engine/audio_input_services/audio/audio_manager.h"
 #include "engine/core/dr_api.h"
+#include "engine/core/buffer.h"
+#include "engine/core/file_text.h"
 #include "engine/core/service_messages.h"
 #include "engine/data/data_manager.h"
+#include "engine/data/file_system.h"
+#include "engine/data/path_rules.h"
 #include "engine/data/search_paths.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/flow/cobaltfern_delegate.h"
@@ -369,9 +373,28 @@ void CobaltfernFramework::SaveScreenFilters() {
         node->SetValue("enabled", filter->enabled ? "1" : "0");
         filter->parameters.WriteToNode(node);
     }
-    const String found = DRI_FindInSearchPaths(kScreenFiltersFile, nullptr);
+    // Written where it is read from, under its scheme path (the writer refuses a native one). The
+    // project's content is read-only to the file system; in the development environment a chain
+    // found there is replaced beside its source, as the editor's stages are, unless its load failed.
+    const String found = FindFileInSearchPaths(kScreenFiltersFile);
     const char* path = found.text && *found.text ? found.text : kScreenFiltersFile;
-    if (file->Save(path, 0)) {
+    bool saved = false;
+    if (DRI_GetPathScheme(path) == DRI_SCHEME_RES &&
+        ProgramInfo::ProductFeatureExists("COBALTFERN_DEVELOPMENT_ENVIRONMENT")) {
+        if (file->load_failed) {
+            dr->DR_Popup(1, "DMDatabase: '%s' failed to load; not saving over the file '%s'.", kScreenFiltersFile,
+                         path);
+            return;
+        }
+        if (dr_buffer_t* text = file->SerializeToXml()) {
+            saved = DRI_ReplaceGeneratedResource(DRI_GetPathRest(path), text->data, static_cast<size_t>(text->length));
+            DR_ReleaseBuffer(text);
+        }
+        if (!saved) dr->DR_Popup(1, "Unable to open file '%s' for writing.", path);
+    } else {
+        saved = file->Save(path, 0);
+    }
+    if (saved) {
         const String line = String::Format("Saved to file '%s'...", path);
         console.AddText(0, line.c_str());
     }

@@ -734,7 +734,8 @@ public:
     bool freeing = false;
     bool game_started = false;
     bool game_ended = false;
-    bool assign_chunk_puid_ranges = false;
+    // Set by chunk loads on the loading threads; read by object moves on the main thread.
+    std::atomic<bool> assign_chunk_puid_ranges{false};
     bool paused = false;
     bool suspended = false;
     bool prebuilt = false;

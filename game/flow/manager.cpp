@@ -14,9 +14,18 @@
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/news_services.h"
 #include "engine/data/data_exports.h"
+#include "framework/editor/screen_editor_fly_mode.h"
+#include "framework/editor/screen_engine_settings.h"
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/editor/screen_stage_editor.h"
 #include "framework/editor/screen_stage_editor_select_stage_object.h"
+#include "framework/editor/screen_stage_editor_map.h"
+#include "framework/editor/screen_stage_editor_fog.h"
+#include "framework/editor/screen_stage_editor_edit_path.h"
+#include "framework/editor/screen_stage_editor_new_stage.h"
+#include "framework/editor/screen_stage_editor_resize_stage.h"
+#include "framework/editor/screen_editor_stage_object_selection_filters.h"
+#include "framework/editor/screen_stage_editor_set_position.h"
 #include "framework/screens/popup_message.h"
 #include "framework/screens/profile_services.h"
 #include "framework/screens/screen_manager.h"
@@ -128,6 +137,15 @@ void Manager::Initialize() {
     static ScreenEditorPopup editor_popup;
     static ScreenStageEditor stage_editor;
     static ScreenStageEditorSelectStageObject select_stage_object;
+    static ScreenStageEditorMap stage_map;
+    static ScreenStageEditorFog stage_fog;
+    static ScreenStageEditorEditPath edit_path;
+    static ScreenStageEditorNewStage new_stage;
+    static ScreenStageEditorResizeStage resize_stage;
+    static ScreenEditorFlyMode editor_fly_mode;
+    static ScreenEngineSettings engine_settings;
+    static ScreenEditorStageObjectSelectionFilters selection_filters;
+    static ScreenStageEditorSetPosition set_position;
     ScreenEditorPopup::FillDataExports(&DRI_DataExports);
     // With NEWS and without NO_EXTERNAL_LINKS the news feed starts here, its area 96 % of the
     // display's width and 80 % of its height; the screens reach it through the news services.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <string>
@@ -221,6 +222,34 @@ TEST_F(SearchPathTest, PathRingProbeNeverTouchesAnExistingFile) {
     EXPECT_EQ("precious", ReadNative(user + "/documents/out.fnt"));
     EXPECT_EQ("cached", ReadNative(user + "/cache/c.bin"));
     EXPECT_EQ((std::vector<std::string>{"out.fnt"}), Names(user + "/documents"));
+}
+
+// A generated resource's new folder is made level by level below the search path whose
+// directory takes new files, where the resolution of its files then looks; a file in the way,
+// an empty path or a path leaving the base directory makes nothing.
+TEST_F(SearchPathTest, GeneratedResourceFoldersAreMadeWhereTheirFilesWillBeWritten) {
+    MakeDirectories(res + "/data");
+    DR_FileSystem_AddSearchPath("res://data/", false);
+    EXPECT_TRUE(DRI_CreateGeneratedResourceDirectory("stages/new-stage/"));
+    struct stat info;
+    ASSERT_EQ(0, stat((res + "/data/stages/new-stage").c_str(), &info));
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    const String index = DRI_ResolveWritePath("stages/new-stage/index.xml", nullptr);
+    EXPECT_EQ(res + "/data/stages/new-stage/index.xml", std::string(index.c_str()));
+    // Again: the folder is there already.
+    EXPECT_TRUE(DRI_CreateGeneratedResourceDirectory("stages/new-stage"));
+
+    WriteNative(res + "/data/stages/file", "text");
+    for (const char* refused : {"stages/file/below", "", "../outside", "stages/../../outside"}) {
+        EXPECT_FALSE(DRI_CreateGeneratedResourceDirectory(refused)) << refused;
+    }
+    EXPECT_NE(0, stat((root + "/outside").c_str(), &info));
+    EXPECT_NE(0, stat((res + "/outside").c_str(), &info));
+
+    // A "res://" folder is the content's own, whatever search path would take a new file.
+    EXPECT_TRUE(DRI_CreateGeneratedResourceDirectory("res://data/new-levels/first"));
+    EXPECT_EQ(0, stat((res + "/data/new-levels/first").c_str(), &info));
+    EXPECT_FALSE(DRI_CreateGeneratedResourceDirectory("user://elsewhere"));
 }
 
 TEST_F(SearchPathTest, PathRingProbesMemoryAndSaveWithoutLeavingFiles) {

@@ -54,6 +54,8 @@
 //   select-line NAME ID     the drop-down's line with that id chosen, as a pick from its open list
 //   add-issue X,Y,Z PUID TEXT  a stage validation issue at that point about that object
 //   focus-request [pos=X,Y,Z] [so_puid=N]  a focus request for the editor with those values
+//   push SCREEN             pushes the screen by name above the top one, as an opener not built yet would
+//   edit-path ID KEY        the path editor on the PATH value KEY of the object, as the key-value editor opens it
 //   write-stage FILE        the stage as the program's stage writer writes it in its XML form
 //                           to that native file, beside the run, for the runs to compare the
 //                           editor's saves with; "Editor host: wrote 'FILE': 1" (0 when not)
@@ -912,6 +914,31 @@ bool RunStep(const Step& step) {
         // Nothing after the key: an empty text.
         const char* text = used >= 0 ? step.rest.c_str() + used : "";
         ScreenManager::Instance().SendScreenMessageByName(screen, key, Unescape(text).c_str());
+        return true;
+    }
+    if (verb == "push") {
+        Screen* screen = Screen::FindScreen(step.rest.c_str());
+        if (!screen) {
+            Fail(step, "there is no such screen");
+            return false;
+        }
+        ScreenManager::Instance().PushScreen(screen);
+        return true;
+    }
+    if (verb == "edit-path") {
+        char id[128] = "", key[128] = "";
+        StageObject* object = sscanf(step.rest.c_str(), "%127s %127s", id, key) == 2 ? FindStageObject(id) : nullptr;
+        Screen* screen = Screen::FindScreen("StageEditorEditPath");
+        if (!object || !screen) {
+            Fail(step, "it needs the id of a stage object, a key and the path editor");
+            return false;
+        }
+        ScreenManager& screens = ScreenManager::Instance();
+        screens.SendScreenPointer(screen, "Owner", object);
+        screens.SendScreenMessage(screen, "ReturnMessageKey", "EditKeyValuePathNotUsed");
+        screens.SendScreenMessage(screen, "Message", "Edit Path");
+        screens.SendScreenMessage(screen, "SetupFromOwnerKeyValues", key);
+        screens.PushScreen(screen);
         return true;
     }
     if (verb == "write-stage") {
