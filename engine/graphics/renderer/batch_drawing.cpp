@@ -38,7 +38,9 @@ bool Started(Renderer* out) {
 // A bitmap can be drawn once it is ready and its texture is on the GPU; one still loading on
 // another thread is skipped.
 bool Drawable(const dr_bitmap_t* bitmap) {
-    return bitmap && bitmap->state == kBitmapReady && bitmap->has_texture && bitmap->texture;
+    // The state may be set by the loading thread that decodes the bitmap.
+    return bitmap && __atomic_load_n(&bitmap->state, __ATOMIC_ACQUIRE) == kBitmapReady && bitmap->has_texture &&
+           bitmap->texture;
 }
 
 // Batched quads and lines sample texture unit 0. A new texture there puts the state out of

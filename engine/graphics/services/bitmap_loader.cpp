@@ -185,7 +185,8 @@ bool BitmapLoader::LoadImage(uint32_t flags) {
                                            : DecodeToPixels();
     }
     image.Reset();
-    bitmap->state = DRI_BITMAP_READY;
+    // A loading thread publishes the state that the main thread's drawing reads.
+    __atomic_store_n(&bitmap->state, static_cast<int16_t>(DRI_BITMAP_READY), __ATOMIC_RELEASE);
     return ok;
 }
 
@@ -222,7 +223,7 @@ bool BitmapLoader::LoadSequence(int kind, uint32_t flags) {
         ok = LoadNumberedFrames(flags, 0);
     }
     if (ok) DR_Graphics_SetBitmapFrame(bitmap, 0);
-    bitmap->state = DRI_BITMAP_READY;
+    __atomic_store_n(&bitmap->state, static_cast<int16_t>(DRI_BITMAP_READY), __ATOMIC_RELEASE);
     for (int i = 0; bitmap->frames && i < bitmap->frame_count; i++) bitmap->frames[i].state = DRI_BITMAP_READY;
     return ok;
 }

@@ -112,15 +112,21 @@ void Stage::RequestChunksForView(SOCamera* camera, bool wait) {
     const int y0 = Clamp(static_cast<int>(min_y / chunk_h - 1.0f), 0, chunks_y - 1);
     const int y1 = Clamp(static_cast<int>(max_y / chunk_h + 1.0f), 0, chunks_y - 1);
     CobaltfernDelegate* delegate = ActiveDelegate();
+    // The distance from the chunk's middle, which follows from its place in the grid (a loading
+    // thread may be rewriting the centre it keeps).
     auto distance_to = [&](StageChunk* chunk) {
-        const float dx = chunk->center[0] - centre_x, dy = chunk->center[1] - centre_y;
+        const float dx = (static_cast<float>(chunk->grid_x) + 0.5f) * chunk_w - centre_x;
+        const float dy = (static_cast<float>(chunk->grid_y) + 0.5f) * chunk_h - centre_y;
         return std::sqrt(dx * dx + dy * dy) / chunk_w;
     };
     // 3.
     for (int y = y0; y <= y1; y++) {
         for (int x = x0; x <= x1; x++) {
             StageChunk* chunk = GetChunk(x, y);
-            if (delegate && !delegate->IsChunkVisible(chunk, camera)) continue;
+            // A chunk a loading thread is reading is still wanted; its bounds are being
+            // rewritten there, so they are not asked meanwhile.
+            const bool loading = chunk && chunk->state == CHUNK_STATE_LOAD_QUEUED;
+            if (!loading && delegate && !delegate->IsChunkVisible(chunk, camera)) continue;
             MarkChunkToBeLoaded(chunk, distance_to(chunk));
         }
     }
@@ -131,7 +137,8 @@ void Stage::RequestChunksForView(SOCamera* camera, bool wait) {
     for (int y = std::max(y0 - 1, 0); y <= std::min(y1 + 1, chunks_y - 1); y++) {
         for (int x = std::max(x0 - 1, 0); x <= std::min(x1 + 1, chunks_x - 1); x++) {
             StageChunk* chunk = GetChunk(x, y);
-            if (delegate && !delegate->IsChunkVisible(chunk, camera)) continue;
+            const bool loading = chunk && chunk->state == CHUNK_STATE_LOAD_QUEUED;
+            if (!loading && delegate && !delegate->IsChunkVisible(chunk, camera)) continue;
             MarkChunkToBeLoaded(chunk, distance_to(chunk) + 10.0f);
         }
     }
