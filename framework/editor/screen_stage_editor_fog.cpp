@@ -54,7 +54,13 @@ float ReadOffsetPart(const std::string& part) {
     return part.size() > kMaximumPartLength ? 0.0f : static_cast<float>(atof(part.c_str()));
 }
 
-int ColourByte(float value) { return static_cast<int>(value * 255.0f); }
+// A channel's two digits: x 255, truncated; a stage file's channel outside 0..1 (or not a
+// number) is clamped first, so the code keeps its length and the conversion its range.
+int ColourByte(float value) {
+    if (!(value > 0.0f)) return 0;
+    if (value >= 1.0f) return 255;
+    return static_cast<int>(value * 255.0f);
+}
 
 }  // namespace
 

@@ -110,6 +110,7 @@ TEST(FogColourTextTest, TheCodeHasSixDigitsForAnOpaqueColourAndEightOtherwise) {
         {{1.0f, 1.0f, 1.0f, 0.5f}, "ffffff7f"},
         {{0.2f, 0.4f, 0.6f, 0.8f}, "336699cc"},
         {{0.0f, 0.0f, 0.0f, 0.0f}, "00000000"},
+        {{2.0f, -0.5f, 1e30f, 0.5f}, "ff00ff7f"},
     };
     for (const auto& c : cases) EXPECT_STREQ(FormatFogColourHex(c.colour).c_str(), c.text);
 }
