@@ -1,7 +1,6 @@
-// What the whole-program runs of the stage editor share: the program started headless in a
-// child process on a copy of the project's content, playing a small hand-made stage and driven
-// by a script of the stage editor host's steps; the building blocks of the scripts; and the
-// readers of the host's read-back lines ("Editor host [LABEL] KIND: TEXT").
+// What the whole-program runs of the stage editor share: the editor bench (tests/support)
+// playing a small hand-made stage; the stage editor's building blocks of the scripts; and the
+// readers of the stage editor's read-back lines.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,23 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/gloomkin_child_run.h"
+#include "tests/support/editor_bench.h"
 
 namespace stage_editor_run {
 
-using namespace gloomkin_child_run;
+using namespace editor_bench;
 namespace fs = std::filesystem;
-
-inline const std::vector<std::string> kChildEnvironment = {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
-                                                           "ASAN_OPTIONS=detect_leaks=0"};
-constexpr char kDevelopmentFeatures[] = "STAGE_EDITOR,COBALTFERN_DEVELOPMENT_ENVIRONMENT";
-
-// The event that plays the run's stage, added to the project's timeline (whose "StageEditor"
-// event the editor's ways in start).
-inline std::string PlayEvent(const std::string& stage) {
-    return "<node id=\"Play\" type=\"LEVEL\" screens=\"LoadingStage\" level=\"" + stage +
-           "\" transition=\"FADE_BLACK\" transition_duration=\"0.5\" />\n";
-}
 
 // A 16 x 16 stage: three point lights (two of one colour), the players' marker, a door marker
 // and a crate (a cube).
@@ -134,73 +122,19 @@ inline std::string InspectStageText() {
 
 // ---- The run. ----
 
-struct RunOptions {
-    const char* features = kDevelopmentFeatures;
-    bool draw_editor_hud = true;
-    // The stage played: the run's own, or one of the project's.
-    const char* stage = "stages/editor-run.xml";
-    // The answers of the text prompts and the native file dialog, in order (--answer).
-    std::vector<std::string> answers;
-    // Files written into the res copy before the run (res-relative path, contents).
-    std::vector<std::pair<std::string, std::string>> files;
-    // The program's own time limit (--timeout), in seconds.
-    int timeout_seconds = 200;
+// The bench's options, playing the run's own stage unless told another.
+struct RunOptions : BenchOptions {
+    RunOptions() { stage = "stages/editor-run.xml"; }
 };
 
-// The program on a copy of the project's content in developer mode, whose main menu plays the
-// run's stage as soon as it is entered, driven by the script. The directory outlives the run,
-// so that what the program wrote can be read.
+// The bench's run whose main menu plays the stage as soon as it is entered, with the runs' two
+// stages written into the res copy.
 inline ChildRun RunScriptIn(const RunDirectory& directory, const std::vector<std::string>& script,
                             const RunOptions& options = RunOptions()) {
-    EXPECT_TRUE(directory.Valid());
-    fs::copy(fs::canonical(BuildDirectory() / "res"), directory.Res(),
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    WriteFile(directory.Res() / "developer.xml", kDeveloperMode);
-    const fs::path timeline = directory.Res() / "timeline.xml";
-    std::string timeline_text = ReadFile(timeline);
-    const size_t events_end = timeline_text.rfind("</array>");
-    EXPECT_NE(std::string::npos, events_end);
-    timeline_text.insert(events_end, PlayEvent(options.stage));
-    WriteFile(timeline, timeline_text);
-    WriteFile(directory.Res() / "stages" / "editor-run.xml", kStage);
-    WriteFile(directory.Res() / kInspectStagePath, InspectStageText());
-    for (const auto& file : options.files) {
-        fs::create_directories((directory.Res() / file.first).parent_path());
-        WriteFile(directory.Res() / file.first, file.second);
-    }
-    const fs::path menu_script = directory.Res() / "ui" / "MainMenu.nut";
-    WriteFile(menu_script, ReadFile(menu_script) + "\nfunction OnEnter()\n{\n\tTimeline_StartEvent(\"Play\");\n}\n");
-    // The engine setting of the status line, read over the project's own settings.
-    const fs::path settings = directory.Res() / "cobaltfern.xml";
-    std::string settings_text = ReadFile(settings);
-    const size_t end = settings_text.rfind("</root>");
-    EXPECT_NE(std::string::npos, end);
-    settings_text.insert(end, std::string("<array id=\"KEY_VALUES_EDITOR_RUN\">\n<node id=\"draw_editor_hud\" "
-                                          "type=\"BOOLEAN\" value=\"") +
-                                  (options.draw_editor_hud ? "true" : "false") + "\"/>\n</array>\n");
-    WriteFile(settings, settings_text);
-    std::string script_text;
-    for (const std::string& line : script) script_text += line + "\n";
-    const fs::path script_file = directory.Res().parent_path() / "script.txt";
-    WriteFile(script_file, script_text);
-
-    std::vector<std::string> arguments = {"--frames", "100000", "--dt", "0.05", "--timeout",
-                                          std::to_string(options.timeout_seconds), "--script", script_file.string()};
-    if (options.features && *options.features) {
-        arguments.push_back("--features");
-        arguments.push_back(options.features);
-    }
-    for (const std::string& answer : options.answers) {
-        arguments.push_back("--answer");
-        arguments.push_back(answer);
-    }
-    ChildRun run = RunProgram(GLOOMKIN_STAGE_EDITOR_HOST, directory, arguments, kChildEnvironment, nullptr,
-                              options.timeout_seconds + 40);
-    EXPECT_EQ(0, run.exit_code) << run.output;
-    EXPECT_EQ(1, run.Count("Editor host: the script is done.")) << run.log;
-    EXPECT_EQ(0, run.Count("Editor host: step")) << run.log;
-    EXPECT_EQ(0, run.CountProblems("AddressSanitizer")) << run.output;
-    return run;
+    RunOptions with_stages = options;
+    with_stages.files.insert(with_stages.files.begin(), {{"stages/editor-run.xml", kStage},
+                                                         {kInspectStagePath, InspectStageText()}});
+    return RunBenchIn(directory, script, with_stages);
 }
 
 inline ChildRun RunScript(const std::vector<std::string>& script, const RunOptions& options = RunOptions()) {
@@ -213,12 +147,6 @@ inline ChildRun RunScript(const std::vector<std::string>& script, const RunOptio
 // The stage is up and has run for a moment.
 inline std::vector<std::string> GameUp() { return {"wait-top Stage", "wait 10"}; }
 
-inline void Add(std::vector<std::string>* script, const std::vector<std::string>& lines) {
-    script->insert(script->end(), lines.begin(), lines.end());
-}
-
-// Keys held together and let go, then a few updates for what they do.
-inline std::vector<std::string> Keys(const std::string& keys) { return {"keys " + keys, "wait 3"}; }
 
 // ALT+E from the game: the editor comes up in its RESTART_STAGE mode.
 inline std::vector<std::string> EnterEditor() { return {"keys Left Alt+E", "wait-top StageEditor", "wait 4"}; }
@@ -236,18 +164,6 @@ inline std::vector<std::string> SetFilter(const std::string& text, int old_lengt
 
 // ---- Read-backs. ----
 
-// The texts of the log's lines "Editor host [label] kind: TEXT", in order.
-inline std::vector<std::string> Items(const ChildRun& run, const std::string& label, const std::string& kind) {
-    std::vector<std::string> items;
-    const std::string key = "Editor host [" + label + "] " + kind + ": ";
-    for (size_t at = run.log.find(key); at != std::string::npos; at = run.log.find(key, at + 1)) {
-        const size_t start = at + key.size();
-        const size_t end = run.log.find('\n', start);
-        items.push_back(run.log.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    }
-    return items;
-}
-
 // The detail lines of a "details" read-back ("ID: FIELDS", the id empty for an object without
 // one) that contain the text.
 inline std::vector<std::string> DetailsWith(const ChildRun& run, const std::string& label, const std::string& text) {
@@ -260,11 +176,6 @@ inline std::vector<std::string> DetailsWith(const ChildRun& run, const std::stri
         if (line.find(text) != std::string::npos) found.push_back(line);
     }
     return found;
-}
-
-inline std::string Item(const ChildRun& run, const std::string& label, const std::string& kind) {
-    const std::vector<std::string> items = Items(run, label, kind);
-    return items.empty() ? std::string("(missing)") : items[0];
 }
 
 struct EditorState {
@@ -401,28 +312,5 @@ inline std::vector<std::string> AllListed() {
     ids.push_back(kCameraId);
     return ids;
 }
-
-// The number of failed checks of the running test so far.
-inline int Failures() {
-    const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
-    int failures = 0;
-    for (int i = 0; i < result->total_part_count(); i++) failures += result->GetTestPartResult(i).failed() ? 1 : 0;
-    return failures;
-}
-
-// Prints the run's log once as it goes out of scope when a check failed after it was made.
-class LogOnFailure {
-public:
-    LogOnFailure() : failures_before_(Failures()) {}
-    ~LogOnFailure() {
-        if (Failures() > failures_before_) printf("---- the run's log ----\n%s\n", log.c_str());
-    }
-    LogOnFailure(const LogOnFailure&) = delete;
-    LogOnFailure& operator=(const LogOnFailure&) = delete;
-    std::string log;
-
-private:
-    int failures_before_;
-};
 
 }  // namespace stage_editor_run

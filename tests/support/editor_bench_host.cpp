@@ -1,5 +1,6 @@
-// The gloomkin program driven by a script of input steps, for the whole-program runs of the
-// stage editor: "--script FILE" names the script, one step a line ('#' starts a comment). The
+// The editor bench: the gloomkin program driven by a script of input steps, for the
+// whole-program runs of the stage editor and the content editors: "--script FILE" names the
+// script, one step a line ('#' starts a comment). The
 // input goes through SDL's own event queue, as a user's does, from the shell's update; the
 // "log" step writes what the editor shows into the log: its state, its lists, the objects and
 // the status line it drew last, the stage's file, size, music and camera, the music playing,
@@ -37,7 +38,7 @@
 //                           backslash
 //   log LABEL               the editor's read-back lines, each beginning "Editor host [LABEL]"
 //   comps LABEL NAME...     each named component of the screens shown: whether it shows (and
-//                           its own flag), whether it is enabled, its text, a checkbox's value,
+//                           its own flag), whether it is enabled, its text, its tint, a checkbox's value,
 //                           a slider's value and the lines of a drop-down or list box
 //   details LABEL           the inspected object, every object's kind-specific fields, every
 //                           chunk's state and each on-screen console text with how often it
@@ -61,6 +62,7 @@
 //                           editor's saves with; "Editor host: wrote 'FILE': 1" (0 when not)
 //   unless-tab NAME         skips the next step while the editor shows the tab NAME
 //   quit                    ends the run (the end of the script does too)
+// Editors add steps of their own from the bench's other sources (editor_bench_verbs.h).
 // A step that waits longer than kStepLimit updates, or a component that cannot be found, ends
 // the run with a line saying so.
 #define SDL_MAIN_HANDLED
@@ -107,6 +109,7 @@
 #include "framework/ui/ui_comp_textbox.h"
 #include "platform/linux/linux_prompt_answers.h"
 #include "platform/linux/linux_window.h"
+#include "tests/support/editor_bench_verbs.h"
 
 namespace {
 
@@ -544,6 +547,8 @@ void LogComp(const char* label, const char* name) {
     Log("Editor host [%s] comp %s: shown=%d own=%d active=%d", label, name, comp->IsVisible() ? 1 : 0,
         comp->visible ? 1 : 0, comp->active ? 1 : 0);
     Log("Editor host [%s] text %s: %s", label, name, OneLine(manager.GetCompText(comp, "").c_str()).c_str());
+    Log("Editor host [%s] color %s: %.2f,%.2f,%.2f,%.2f", label, name, comp->color[0], comp->color[1], comp->color[2],
+        comp->color[3]);
     if (comp->type == UICompCheckbox::kType) {
         Log("Editor host [%s] check %s: %d", label, name, manager.GetCheckboxValue(comp, false) ? 1 : 0);
     }
@@ -1207,6 +1212,36 @@ bool ReadScript(const char* path) {
 
 }  // namespace
 
+namespace {
+
+std::map<std::string, BenchVerb>& BenchVerbs() {
+    static std::map<std::string, BenchVerb> verbs;
+    return verbs;
+}
+
+}  // namespace
+
+void RegisterBenchVerb(const char* verb, BenchVerb run) { BenchVerbs()[verb] = run; }
+
+BenchVerb FindBenchVerb(const char* verb) {
+    const auto found = BenchVerbs().find(verb);
+    return found == BenchVerbs().end() ? nullptr : found->second;
+}
+
+void BenchLog(const char* format, ...) {
+    char text[4096];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(text, sizeof(text), format, arguments);
+    va_end(arguments);
+    dr->DR_Log(3, "%s", text);
+}
+
+std::string BenchOneLine(const char* text) { return OneLine(text); }
+std::string BenchUnescape(const char* text) { return Unescape(text); }
+StageObject* BenchFindStageObject(const char* id) { return FindStageObject(id ? id : ""); }
+UIComp* BenchFindShownComp(const char* name) { return FindShownComp(name); }
+
 int main(int argc, char** argv) {
     // The host's own option is taken out; the rest goes to the shell, which refuses what it
     // does not know.
@@ -1225,7 +1260,7 @@ int main(int argc, char** argv) {
         i++;
     }
     if (!have_script) {
-        fprintf(stderr, "The stage editor host needs '--script FILE'.\n");
+        fprintf(stderr, "The editor bench needs '--script FILE'.\n");
         return 100;
     }
     shell_arguments.push_back(nullptr);
