@@ -314,6 +314,15 @@ bool DR_Audio_FindSoundFile(const char* name) {
     return false;
 }
 
+String DR_Audio_SoundNameOfFile(const char* path) {
+    String name = path ? path : "";
+    for (const char* extension : {".wav", ".ogg", ".mp3"}) {
+        if (!TextEndsWith(name.c_str(), extension)) continue;
+        return name.Substring(0, name.Length() - static_cast<int>(strlen(extension)));
+    }
+    return name;
+}
+
 void DRI_SOUNDS_SetCacheMode(dr_sound_t* sound, int cache_mode) {
     if (!sound || cache_mode == sound->applied_cache_mode) return;
     if (LoadsData(cache_mode)) {

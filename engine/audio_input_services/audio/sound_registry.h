@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/audio_input_services/audio/sound.h"
+#include "engine/core/string.h"
 #include "engine/graphics/services/bitmap_registry.h"  // the cache modes, shared with bitmaps
 
 enum { DRI_SOUND_MAX_REFERENCES = 4096 };
@@ -29,6 +30,9 @@ bool DR_Audio_IsSoundLoaded(dr_sound_t* sound);
 // Whether a file exists for the name: the name itself when it has an extension, else the name
 // with ".ogg", ".mp3" or ".wav".
 bool DR_Audio_FindSoundFile(const char* name);
+// The sound name of a picked sound file: the path without one trailing ".wav", ".ogg" or
+// ".mp3" (sounds are named without their extension); other texts are kept as they are.
+String DR_Audio_SoundNameOfFile(const char* path);
 
 // Applies a cache mode: one with the bit of DR_CACHE_TEXTURE loads the file (offering a retry
 // while it fails), DR_CACHE_NOTHING releases the data.

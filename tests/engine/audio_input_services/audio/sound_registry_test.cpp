@@ -298,3 +298,24 @@ TEST_F(SoundRegistryTest, ReloadingTheImplementationReloadsEveryNamedSound) {
 }
 
 }  // namespace
+
+// A picked file names its sound without one trailing audio extension; the extensions inside a
+// name, other extensions and a second extension stay.
+TEST(SoundNameOfFileTest, CutsOneTrailingAudioExtension) {
+    const struct {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"sfx/door.ogg", "sfx/door"},
+        {"sfx/door.wav", "sfx/door"},
+        {"sfx/door.mp3", "sfx/door"},
+        {"sfx/loop.ogg.wav", "sfx/loop.ogg"},
+        {"sfx/.wavy/door.ogg", "sfx/.wavy/door"},
+        {"sfx/door.oggx", "sfx/door.oggx"},
+        {"sfx/door.xml", "sfx/door.xml"},
+        {"sfx/door", "sfx/door"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_STREQ(c.name, DR_Audio_SoundNameOfFile(c.path).c_str()) << c.path;
+    EXPECT_STREQ("", DR_Audio_SoundNameOfFile(nullptr).c_str());
+}
