@@ -1144,6 +1144,12 @@ bool RunStep(const Step& step) {
         phase_update = host_updates;
         return false;
     }
+    if (const BenchVerb run = FindBenchVerb(verb.c_str())) {
+        const std::string why = run(step.rest.c_str());
+        if (why.empty()) return true;
+        Fail(step, why.c_str());
+        return false;
+    }
     Fail(step, "unknown step");
     return false;
 }
