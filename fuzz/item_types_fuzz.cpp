@@ -10,6 +10,7 @@
 #include "engine/graphics/models/model_manager.h"
 #include "framework/actors/actor_type.h"
 #include "framework/ai/viz_info.h"
+#include "framework/editor/screen_key_value_store_editor.h"
 #include "framework/flow/damage_types.h"
 #include "framework/render/particle_effect_manager.h"
 #include "fuzz/item_types_fuzz_support.h"
@@ -76,6 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ActorType::ReleaseAllActorTypes();
     ModelManager::FreeAll();
     ParticleEffectManager::Clear();
-    ClearKeyValueTemplates();
+    ScreenKeyValueStoreEditor::ClearRegisteredTemplates();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "engine/graphics/models/model_manager.h"
 #include "framework/actors/actor_type.h"
 #include "framework/ai/viz_info.h"
+#include "framework/editor/screen_key_value_store_editor.h"
 #include "fuzz/quiet_services.h"
 #include "game/items/affix_type.h"
 #include "game/items/item_database.h"
@@ -30,7 +31,7 @@ inline void InitItemDatabase(const char* affixes, const char* item_types) {
     LoadFile(AffixType::kFile, affixes);
     LoadFile(ItemType::kFile, item_types);
     ItemDatabase::Instance().Init();
-    ClearKeyValueTemplates();
+    ScreenKeyValueStoreEditor::ClearRegisteredTemplates();
 }
 
 }  // namespace item_fuzz

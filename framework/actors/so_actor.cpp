@@ -31,13 +31,9 @@
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/chunks/terrain_chunk.h"
 #include "framework/stage/stage.h"
+#include "framework/flow/frame_counters.h"
 
 namespace {
-
-std::vector<int64_t>& ThinkTimes() {
-    static std::vector<int64_t> times;
-    return times;
-}
 
 CobaltfernDelegate* ActiveDelegate() { return CobaltfernFramework::Instance().GetActiveDelegate(); }
 
@@ -63,11 +59,14 @@ bool TypeIsUsable(const ActorType* type) {
 }  // namespace
 
 int64_t GetActorTypeThinkNanoseconds(int type_index) {
-    if (type_index < 0 || type_index >= static_cast<int>(ThinkTimes().size())) return 0;
-    return ThinkTimes()[static_cast<size_t>(type_index)];
+    const Array<int64_t>& times = GetFrameCounters().on_think_ns;
+    return type_index >= 0 && type_index < times.Count() ? times[type_index] : 0;
 }
 
-void ResetActorTypeThinkNanoseconds() { ThinkTimes().clear(); }
+void ResetActorTypeThinkNanoseconds() {
+    Array<int64_t>& times = GetFrameCounters().on_think_ns;
+    for (int i = 0; i < times.Count(); i++) times[i] = 0;
+}
 
 vec3_t GetStageGravity(const Stage* stage) { return stage ? stage->gravity : vec3_t{0.0f, 0.0f, 2520.0f}; }
 
@@ -672,10 +671,7 @@ void SOActor::Think(float dt) {
     RunIntervalInteractions();
     if (actor_type && actor_type->index >= 0) {
         const int64_t ended = dr && dr->DR_GetTimeNanoseconds ? dr->DR_GetTimeNanoseconds() : 0;
-        std::vector<int64_t>& times = ThinkTimes();
-        const size_t index = static_cast<size_t>(actor_type->index);
-        if (times.size() <= index) times.resize(index + 1, 0);
-        times[index] += ended - started;
+        GetFrameCounters().AddThink(actor_type->index, ended - started);
     }
 }
 

@@ -513,7 +513,8 @@ private:
     int64_t Now() const;
 };
 
-// The global per-actor-type think time in nanoseconds, by the type's list index.
+// The actor type's think time in nanoseconds this frame, by the type's list index (the frame
+// counters' OnThink table).
 int64_t GetActorTypeThinkNanoseconds(int type_index);
 void ResetActorTypeThinkNanoseconds();
 

@@ -189,4 +189,5 @@ int32_t ActorAI::GetThinkInterval() { return 1; }
 void ActorAI::LoadAssets() {}
 
 void ActorAI::OnActorRegistered(SOActor*) {}
+void ActorAI::OnActorKeyValuesEdited(SOActor*) {}
 void ActorAI::ForwardStageObjectCall(void*, void*) {}

@@ -90,6 +90,9 @@ public:
     // The stage has registered the actor, whose handle is usable from now on: called once as
     // the stage finishes creating the actor, after OnAllocateActor. Nothing by default.
     virtual void OnActorRegistered(SOActor* actor);
+    // The actor's own key values were edited in the editor; called on the prototype of the
+    // actor's type. Nothing by default.
+    virtual void OnActorKeyValuesEdited(SOActor* actor);
 
     String name;
     KeyValueStore parameters;

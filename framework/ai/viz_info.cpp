@@ -7,6 +7,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/key_value_store.h"
+#include "framework/editor/screen_key_value_store_editor.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/stage/objects/decal_type.h"
 
@@ -44,16 +45,6 @@ void ReadNumbers(const char* text, Array<float>* out) {
     }
 }
 
-struct TemplateEntry {
-    String name;
-    KeyValueStore* store;
-};
-
-Array<TemplateEntry>& Templates() {
-    static Array<TemplateEntry> templates;
-    return templates;
-}
-
 }  // namespace
 
 void VizInfo::ReadFromNode(const DMNode* node) {
@@ -85,7 +76,7 @@ void VizInfo::ReadFromNode(const DMNode* node) {
 
 void VizInfo::LoadVizInfos() {
     const DMArray* array = DataManager::GetProgramInstance().GetArray("viz-infos.xml", "a");
-    KeyValueStore* names = new KeyValueStore();
+    KeyValueStore names;
     for (int i = 0; array && i < array->GetNodeCount(); i++) {
         const DMNode* node = array->GetNodeAt(i);
         if (!node || !node->GetId()) continue;
@@ -98,9 +89,10 @@ void VizInfo::LoadVizInfos() {
             record->ReadFromNode(node);
             Records().Add(record);
         }
-        names->CreateKeyValue(node->GetId(), KEY_VALUE_TYPE_STRING, node->GetId());
+        names.CreateKeyValue(node->GetId(), KEY_VALUE_TYPE_STRING, node->GetId());
     }
-    AddKeyValueTemplate("attack_viz_info", names);
+    // The key-value editor offers the entries' names for "attack_viz_info" keys.
+    ScreenKeyValueStoreEditor::AddKeyValueTemplate("attack_viz_info", &names);
 }
 
 VizInfo* VizInfo::GetVizInfo(const char* viz_name) {
@@ -120,35 +112,6 @@ void VizInfo::Clear() {
     for (VizInfo* record : Records()) delete record;
     Records().Clear();
     ResetDefault(&DefaultRecord());
-}
-
-void AddKeyValueTemplate(const char* template_name, KeyValueStore* store) {
-    if (!template_name || !store) {
-        delete store;
-        return;
-    }
-    Array<TemplateEntry>& templates = Templates();
-    for (TemplateEntry& entry : templates) {
-        if (strcmp(entry.name.c_str(), template_name) == 0) {
-            delete entry.store;
-            entry.store = store;
-            return;
-        }
-    }
-    templates.Add(TemplateEntry{String(template_name), store});
-}
-
-KeyValueStore* GetKeyValueTemplate(const char* template_name) {
-    if (!template_name) return nullptr;
-    for (TemplateEntry& entry : Templates()) {
-        if (strcmp(entry.name.c_str(), template_name) == 0) return entry.store;
-    }
-    return nullptr;
-}
-
-void ClearKeyValueTemplates() {
-    for (TemplateEntry& entry : Templates()) delete entry.store;
-    Templates().Clear();
 }
 
 AttackVizInfo VizInfo::ToAttackVizInfo(const VizInfo* viz) {

@@ -11,7 +11,6 @@
 
 class DecalType;
 class DMNode;
-class KeyValueStore;
 struct ParticleEffect;
 struct dr_bitmap_t;
 
@@ -51,8 +50,3 @@ public:
     uint8_t dashed = 0;
 };
 
-// stand-in(content_editors): the key-value store editor's templates; until the content editors exist
-// the templates are kept here by name (owned) so the editor can take them over.
-void AddKeyValueTemplate(const char* template_name, KeyValueStore* store);
-KeyValueStore* GetKeyValueTemplate(const char* template_name);
-void ClearKeyValueTemplates();

@@ -127,20 +127,6 @@ int OverlayCircleSegments(float radius) {
     return segments > 512 ? 512 : segments;
 }
 
-void DrawWireBox(const float* box, uint32_t argb) {
-    if (!box) return;
-    auto corner = [box](int bits) {
-        return vec3_t{box[(bits & 1) ? 3 : 0], box[(bits & 2) ? 4 : 1], box[(bits & 4) ? 5 : 2]};
-    };
-    // Each edge joins two corners that differ in one coordinate.
-    for (int bits = 0; bits < 8; bits++) {
-        for (int axis = 1; axis < 8; axis <<= 1) {
-            if (bits & axis) continue;
-            DrawOverlayLine3D(corner(bits), corner(bits | axis), argb);
-        }
-    }
-}
-
 // ---- The object summary of a chunk. ----
 
 String FormatStageObjectCounts(const Array<StageObject*> lists[8]) {

@@ -22,9 +22,6 @@ void DrawOverlayLine3D(const vec3_t& from, const vec3_t& to, uint32_t argb);
 void DrawOverlayCircle(float x, float y, float radius, int segments);
 // The segment count of a circle of the radius: min(512, trunc(radius / 2 + 10)).
 int OverlayCircleSegments(float radius);
-// stand-in(debug_tools): the debug tools' wire box is not built; this is the least of it, the
-// twelve edges of the box (min x y z, max x y z) as 3D lines.
-void DrawWireBox(const float* box, uint32_t argb);
 
 // The counts of the per-type lists (indexed by type id 0 .. 7) as "2 LIGHTS, 1 ACTORS": every
 // non-empty list in type-id order, "UNKNOWN" for id 0; "No objects" when all are empty.

@@ -12,6 +12,7 @@
 #include "framework/editor/stage_editor_selection.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/stage/debug_helpers.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/objects/stage_object.h"
@@ -81,7 +82,9 @@ void DrawActorOutline(SOActor* actor, const float* colour) {
         instance->model->DrawWireframe(colour);
         PopWorld();
     } else if (kind == ColliderModel::TYPE_NONE) {
-        DrawWireBox(actor->bounds + 4, argb);
+        // The bounds box (min x y z, max x y z) in the highlight's colour.
+        SetOverlayColour(colour[0], colour[1], colour[2], colour[3]);
+        DrawWireBox(actor->bounds + 4, actor->bounds + 7);
     } else {
         type->collider.DebugDraw(argb, actor->transform.world_matrix);
     }

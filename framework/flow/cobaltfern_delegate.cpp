@@ -358,6 +358,7 @@ void CobaltfernDelegate::OnGeneratedStageLoaded(Stage*) {}
 void CobaltfernDelegate::OnGeneratedStageStep(Stage*, int) {}
 void CobaltfernDelegate::OnStageMapImageBegin(StageChunk*) {}
 void CobaltfernDelegate::OnStageMapImageRendered(StageChunk*, dr_bitmap_t*) {}
+void CobaltfernDelegate::OnAfterRenderWorldMap(Stage*, dr_bitmap_t*) {}
 // stand-in(editor): lights get their "off in the map image" switch with the editor's map
 // image writer, the only one who asks; every light counts as on meanwhile.
 bool CobaltfernDelegate::IsLightActive(SOLight*) { return true; }
@@ -565,6 +566,7 @@ void CobaltfernDelegate::OnEngineSettingsApplied(int) {}
 void CobaltfernDelegate::OnStageOptimizerStart(Stage*) {}
 void CobaltfernDelegate::OnStageOptimizerObject(Stage*, StageObject*) {}
 void CobaltfernDelegate::OnStageOptimizerDone(Stage*) {}
+void CobaltfernDelegate::OnStageChunkValidation(StageChunk*, Array<StageEditorValidationIssue>*) {}
 void CobaltfernDelegate::OnRenderableClusterLights(RenderableCluster*, Stage*) {}
 void CobaltfernDelegate::OnVisibleObjectsGathered(Array<StageObject*>*) {}
 bool CobaltfernDelegate::IsActorVisible(SOActor* actor) {

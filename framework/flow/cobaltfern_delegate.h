@@ -41,6 +41,7 @@ struct HealInfo;
 struct dr_bitmap_t;
 struct dr_event_t;
 struct dr_sound_t;
+struct StageEditorValidationIssue;
 
 // The framework keeps its delegates in registration order and one active delegate
 // (CobaltfernFramework). Each operation is asked of the active delegate, of the first one
@@ -196,6 +197,8 @@ public:
     virtual void OnGeneratedStageStep(Stage* stage, int step);
     virtual void OnStageMapImageBegin(StageChunk* chunk);
     virtual void OnStageMapImageRendered(StageChunk* chunk, dr_bitmap_t* colour_target);
+    // After the world map atlas was drawn into its target, before it is read back and saved.
+    virtual void OnAfterRenderWorldMap(Stage* stage, dr_bitmap_t* colour_target);
     // Asked by the light pass while a stage map image renders.
     virtual bool IsLightActive(SOLight* light);
     // The map compiler's colour for a cell; the default keeps the compiler's own colour.
@@ -239,6 +242,11 @@ public:
     // Lets the game adjust a ground material (such as the copy the stage editor asks the shader
     // effects about); the base leaves it as it is.
     virtual void PrepareGroundMaterial(ModelMaterial* material);
+
+    // ---- Stage optimizer hooks (active). ----
+    // One chunk of a stage optimizer run, its objects checked; the delegate may append its
+    // findings about the chunk to the issue list. The default adds none.
+    virtual void OnStageChunkValidation(StageChunk* chunk, Array<StageEditorValidationIssue>* issues);
 
     Tags tags;                             // the script function Delegate_GetTags returns the active one's
     KeyValueStore key_values;              // the delegate's own; Delegate_GetKeyValueStore returns the active one's

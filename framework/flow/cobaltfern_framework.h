@@ -252,6 +252,11 @@ public:
     void RestartStageInEditor(const char* path);
     // Loads the stage and saves it to the same file; false when either failed.
     bool ResaveStage(const char* path);
+    // Loads the stage into the main stage (stage editor open), saves it to the file the path
+    // resolves to, then loads, marks wholly modified, saves and unloads every chunk. A stage
+    // that does not load is not saved (the main stage would hold something else): false, with a
+    // warning on the console.
+    bool LoadAndSaveStage(const char* path);
     // Sends the screen message unless that screen is disabled.
     void SendMessageUnlessDisabled(const char* screen, const char* key, const char* text);
 

@@ -18,6 +18,7 @@
 #include "framework/render/stage_renderer.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/actors/so_actor.h"
+#include "framework/stage/debug_helpers.h"
 #include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/objects/so_marker.h"
@@ -230,8 +231,11 @@ void CobaltfernDelegate::DrawStageObjectInEditor(StageObject* object, bool selec
             }
             break;
         }
+        case SO_TYPE_PARTICLE_EMITTER:
+            // The box of its bounds (min x y z, max x y z) in the current colour.
+            DrawWireBox(object->bounds + 4, object->bounds + 7);
+            break;
         default:
-            // stand-in(debug_tools): a particle emitter's wire box of its bounds.
             break;
     }
 }

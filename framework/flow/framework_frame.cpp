@@ -12,8 +12,10 @@
 #include "framework/flow/account_manager.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/flow/frame_counters.h"
 #include "framework/physics/physics_materials.h"
 #include "framework/screens/localization_manager.h"
+#include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/stage/stage.h"
@@ -38,11 +40,23 @@ void DebugPrint(const char* format, const char* a, const char* b = "", const cha
 }
 
 const int32_t kReloadKey = 116;
+const int32_t kFrameHistoryKey = 72;  // 'H'
 
 // Initialised, and the "Loader" thread that sets it has ended (or never ran): only then does
 // the main thread read what start-up built.
 bool StartedUp(const CobaltfernFramework& framework) {
     return !framework.IsLoaderThreadRunning() && framework.initialised;
+}
+
+// 'H' over the "Stage" screen opens the frame history while it captures (not with the
+// console open or in the UI editing mode, nor when it is open already).
+void OpenFrameHistory(const CobaltfernFramework& framework) {
+    ScreenManager& screens = ScreenManager::Instance();
+    if (ConsoleOpen() || screens.edit_mode) return;
+    if (!framework.GetSettingBoolean(SETTING_capture_frame_history)) return;
+    Screen* top = screens.GetScreenFromTop(0);
+    if (!top || strcmp(top->GetName(), "Stage") != 0 || screens.IsNamedScreenInStack("FrameHistory")) return;
+    screens.PushScreenByName("FrameHistory");
 }
 
 // A developer's help request for a script name: the constant's value or the function's
@@ -97,6 +111,8 @@ void CobaltfernFramework::Draw(float dt) {
     frame_timing.draw_in_progress = true;
     const int64_t start = NowNs();
     frame_timing.draw_start_ns = start;
+    FrameStatisticsHooks& statistics = GetFrameStatisticsHooks();
+    if (statistics.begin_draw) statistics.begin_draw();
 
     // The output brightness is read here; this platform's graphics service has no operation
     // for it, so the value changes nothing.
@@ -115,8 +131,8 @@ void CobaltfernFramework::Draw(float dt) {
 
     frame_timing.draw_total_ns += NowNs() - start;
     frame_timing.draw_in_progress = false;
-    // stand-in(debug_tools): the statistics overlay (begin, update, draw, end of its frame) is
-    // not built yet.
+    // The statistics overlay counts and draws this frame and prepares the next.
+    if (statistics.end_frame) statistics.end_frame();
 }
 
 bool CobaltfernFramework::HandleEvent(dr_event_t* event) {
@@ -147,7 +163,10 @@ bool CobaltfernFramework::HandleEvent(dr_event_t* event) {
                     const String language(localization.GetCurrentLanguage());
                     localization.SetLanguage(language.c_str(), true);
                 }
-                // stand-in(debug_tools): the statistics overlay would see every key-down here.
+                if (event->key.key == kFrameHistoryKey) OpenFrameHistory(*this);
+                if (FrameStatisticsHooks& statistics = GetFrameStatisticsHooks(); statistics.handle_key) {
+                    statistics.handle_key(event->key.key);
+                }
             }
         }
         if (event->type == DR_EVENT_RENDER_TARGET_RESTORED) {

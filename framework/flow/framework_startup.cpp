@@ -19,6 +19,7 @@
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/factories.h"
+#include "framework/flow/frame_counters.h"
 #include "framework/flow/framework_delegates.h"
 #include "framework/flow/game_manager.h"
 #include "framework/flow/program_info.h"
@@ -136,8 +137,10 @@ void CobaltfernFramework::Initialize() {
     FillActorDataExports(&DRI_DataExports);
     ModelManager::FillDataExports(&DRI_DataExports);
     if (CobaltfernFramework::IsQuitRequested()) return;
-    // 11. stand-in(debug_tools): the statistics overlay is not built; the step only logs.
-    EmptyStep("statistics overlay");
+    // 11. The statistics overlay reads its start-up options (when the program built it in).
+    if (FrameStatisticsHooks& statistics = GetFrameStatisticsHooks(); statistics.read_start_options) {
+        statistics.read_start_options();
+    }
     // 12.
     CreateSettings();
     startup_built |= STARTUP_SETTINGS;

@@ -140,7 +140,16 @@ void ScreenStageTemplate::OnCompFocused(ScreenPointer*, UIComp* comp) {
     if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->OnStageScreenComponentFocused(comp);
 }
 
+void ScreenStageTemplate::OnCompHoverEnter(ScreenPointer* pointer, UIComp* comp) {
+    (void)pointer;
+    // Pointing at the stage screen's buttons during a performance test spoils its result.
+    if (comp) {
+        if (Stage* stage = Stage::GetActive()) stage->fps_measurement.MarkCompromised();
+    }
+}
+
 bool ScreenStageTemplate::OnClick(UIComp* comp) {
+    if (Stage* stage = Stage::GetActive()) stage->fps_measurement.MarkCompromised();
     const bool handled = Game()->HandleClick(comp);
     if (!EditorOpen()) {
         if (CobaltfernDelegate* delegate = ActiveDelegate()) return delegate->OnStageScreenClick(comp) || handled;

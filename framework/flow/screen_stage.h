@@ -20,6 +20,8 @@ public:
     void OnAfterReloadUI() override;
     void OnScreenPushedAbove(Screen* above) override;
     void OnCompFocused(ScreenPointer* pointer, UIComp* comp) override;
+    // A hovered or clicked component marks the running performance measurement compromised.
+    void OnCompHoverEnter(ScreenPointer* pointer, UIComp* comp) override;
     bool OnClick(UIComp* comp) override;
     bool OnEvent(const dr_event_t* event) override;
     void OnScreenMessage(const char* key, const char* value) override;

@@ -10,11 +10,10 @@
 #include "framework/physics/bullet_visualizer.h"
 #include "framework/physics/collider_actor.h"
 #include "framework/physics/spatial/stage_query_service.h"
+#include "framework/stage/debug_helpers.h"
 #include "framework/stage/stage.h"
 
 int (*g_actor_kind_function)(const SOActor* actor) = [](const SOActor* actor) { return SOActor::GetActorKind(actor); };
-int g_physics_debug_shape_count = 0;
-PhysicsDebugShape g_physics_last_debug_shape;
 
 namespace {
 
@@ -29,15 +28,15 @@ const btCollisionObject* ObjectOf(const SOActor* actor) {
     return object && object->getCollisionShape() ? object : nullptr;
 }
 
-void AddDebugShape(int32_t kind, const vec3_t& a, const vec3_t& b, float radius, float extra) {
-    PhysicsDebugShape shape;
+// The query volume as a one-frame debug shape of the stage, in cyan.
+void AddDebugShape(Stage* stage, int32_t kind, const vec3_t& a, const vec3_t& b, float radius, float extra) {
+    DebugShape shape;
     shape.kind = kind;
     shape.a[0] = a.x, shape.a[1] = a.y, shape.a[2] = a.z;
     shape.b[0] = b.x, shape.b[1] = b.y, shape.b[2] = b.z;
     shape.radius = radius;
     shape.extra = extra;
-    g_physics_last_debug_shape = shape;
-    g_physics_debug_shape_count++;
+    DebugShapes::Add(shape, stage);
 }
 
 bool IsLive(const SOActor* actor) { return actor->HasFlag(SO_FLAG_ACTIVE) && actor->attributes.hit_points > 0.0f; }
@@ -377,7 +376,7 @@ ActorResultArray* QueryLivingActorsInSphere(Stage* stage, const vec3_t& centre, 
                                             const Array<int32_t>& kinds, const uint32_t* flag_mask) {
     StageQueryService* service = QueryServiceOf(stage);
     if (!service) return nullptr;
-    AddDebugShape(1, centre, centre, *radius, 0.0f);
+    AddDebugShape(stage, 1, centre, centre, *radius, 0.0f);
     ActorResultArray* array = service->QueryActorsInRadius(centre, *radius, true);
     BulletCollisionDetection* collision = stage->collision_detection;
     KeepWhere(array, [&](SOActor* actor) {
@@ -415,7 +414,7 @@ ActorResultArray* QueryLivingActorsAlongSegment(Stage* stage, const vec3_t& p0, 
                                                 const Array<int32_t>& kinds, const uint32_t* flag_mask) {
     StageQueryService* service = QueryServiceOf(stage);
     if (!service) return nullptr;
-    AddDebugShape(4, p0, p1, *radius, 0.0f);
+    AddDebugShape(stage, 4, p0, p1, *radius, 0.0f);
     const vec3_t mid = {(p0.x + p1.x) * 0.5f, (p0.y + p1.y) * 0.5f, 0.0f};
     const float half = 0.5f * std::sqrt((p1.x - p0.x) * (p1.x - p0.x) + (p1.y - p0.y) * (p1.y - p0.y));
     const float query_radius = *radius + half;
@@ -432,7 +431,7 @@ ActorResultArray* QueryLivingActorsInBox(Stage* stage, const float* edge, const 
     StageQueryService* service = QueryServiceOf(stage);
     if (!service) return nullptr;
     const vec3_t centre = {x, y, z};
-    AddDebugShape(2, centre, centre, 0.0f, *edge);
+    AddDebugShape(stage, 2, centre, centre, 0.0f, *edge);
     ActorResultArray* array = service->QueryActorsInBox(centre, vec3_t{*edge, *edge, *edge}, 1);
     const float c[3] = {x, y, z};
     const float h = *edge * 0.5f;
@@ -456,7 +455,7 @@ ActorResultArray* QueryLivingActorsInCone(Stage* stage, const vec3_t& apex, cons
                                           const uint32_t* flag_mask) {
     StageQueryService* service = QueryServiceOf(stage);
     if (!service) return nullptr;
-    AddDebugShape(3, apex, direction, *radius, *cosine);
+    AddDebugShape(stage, 3, apex, direction, *radius, *cosine);
     ActorResultArray* array = service->QueryActorsInRadius(apex, *radius, true);
     BulletCollisionDetection* collision = stage->collision_detection;
     const float a = std::atan2(direction.y, direction.x);

@@ -122,15 +122,3 @@ ActorResultArray* QueryLivingActorsInCone(Stage* stage, const vec3_t& apex, cons
                                           const float* radius, const float* cosine, const Array<int32_t>& kinds,
                                           const uint32_t* flag_mask);
 
-// stand-in(debug_tools): the query volumes (sphere 1, box 2, cone 3, segment 4) go to the timed
-// debug shapes; until those exist they are only counted and the latest kept, nothing drawn.
-struct PhysicsDebugShape {
-    int32_t kind = 0;
-    float a[3] = {0, 0, 0};
-    float b[3] = {0, 0, 0};
-    float radius = 0.0f;
-    float extra = 0.0f;
-    float color[4] = {0, 1, 1, 1};
-};
-extern int g_physics_debug_shape_count;
-extern PhysicsDebugShape g_physics_last_debug_shape;

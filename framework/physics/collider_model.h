@@ -132,8 +132,8 @@ struct ColliderBounds {
 };
 
 // Segment tests counted since the start (IntersectSegmentWorld).
-// stand-in(debug_tools): the frame statistics record would show this count; until it exists the
-// counter is only kept here and nothing displays it.
+// The frame statistics' history graphs would show it; those are left undrawn, so nothing
+// displays it.
 extern int g_collider_segment_tests;
 
 // Bullet helpers shared with the collider instances: a triangle array over the model's

@@ -36,8 +36,8 @@ struct ActorSegmentHit {
     SOActor* actor = nullptr;
 };
 
-// stand-in(debug_tools): the physics counters of the frame statistics record; until that record
-// exists they are only counted here and nothing displays them.
+// The physics counters since the start. They feed the frame statistics' history graphs, which
+// this program leaves undrawn, so nothing displays them.
 struct PhysicsStatistics {
     int64_t moves_requested = 0;
     int64_t moves_made = 0;

@@ -6,6 +6,7 @@
 #include "engine/data/key_value_store.h"
 #include "engine/data/path_data.h"
 #include "framework/stage/objects/stage_object.h"
+#include "framework/stage/stage.h"
 
 namespace {
 
@@ -368,6 +369,17 @@ vec3_t SplinePath::UpdateFollowTarget(const StageObject* actor) {
 }
 
 void SplinePath::DebugDraw() const {
-    // stand-in(debug_tools): the lines (ten per segment) and end points go to the timed debug
-    // shapes with a lifetime of one frame; until those exist nothing is drawn.
+    // Ten white lines along each segment and a point at its end, into the active stage's
+    // debug shapes for one frame.
+    Stage* stage = Stage::GetActive();
+    if (!stage) return;
+    for (int s = 0; s < segments.Count(); s++) {
+        for (int i = 0; i < 10; i++) {
+            const vec3_t a = EvaluateSegment(segments[s], static_cast<float>(i) / 10.0f);
+            const vec3_t b = EvaluateSegment(segments[s], static_cast<float>(i + 1) / 10.0f);
+            stage->debug_helpers.Add(new DebugHelperLine(a.x, a.y, a.z, b.x, b.y, b.z), 0.0f);
+        }
+        const vec3_t end = EvaluateSegment(segments[s], 1.0f);
+        stage->debug_helpers.Add(new DebugHelperPoint(end.x, end.y, end.z), 0.0f);
+    }
 }

@@ -241,3 +241,13 @@ void ParticleEffectManager::DestroyParticleSystem(ParticleSystem* system) {
 }
 
 int32_t ParticleEffectManager::GetParticleSystemCount() { return g_systems.Count(); }
+
+void ParticleEffectManager::ClearParticlesOfEffect(const ParticleEffect* effect) {
+    for (ParticleSystem* system : g_systems) {
+        if (effect) {
+            system->ClearParticlesOf(effect);
+        } else {
+            system->Clear();
+        }
+    }
+}

@@ -55,4 +55,7 @@ public:
     static ParticleSystem* CreateParticleSystem(const ParticleEffect* effect, float emit_interval);
     static void DestroyParticleSystem(ParticleSystem* system);
     static int32_t GetParticleSystemCount();
+    // Clears every local pool holding particles that borrow from the effect (see
+    // ParticleSystem::ClearParticlesOf); a null effect clears every local pool.
+    static void ClearParticlesOfEffect(const ParticleEffect* effect);
 };

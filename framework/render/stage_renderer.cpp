@@ -417,8 +417,8 @@ void StageRenderer::Render() {
     if (!Setting(SETTING_rendering_enabled)) return;
     dr_graphics_api_t* g = Graphics();
     if (!stage || !g) return;
-    // 1. stand-in(debug_tools): the stage's preparation time is a counter of the frame statistics
-    // record; until that record exists the frame's preparation is not timed.
+    // 1. The stage's preparation time would feed the frame statistics' history chart, which is
+    // left undrawn; the preparation is not timed.
     frame_counter++;
     g_renderer_frame_number = static_cast<uint32_t>(frame_counter);
     // 2.

@@ -31,8 +31,6 @@ namespace {
 const uint32_t kAllObjectLayers = 0xFFFFFFu;
 // The damage types scripts may name: 0 UNSPECIFIED to 12 RADIANT.
 const SQInteger kDamageTypeCount = 13;
-// What a negative debug helper lifespan stands for, in seconds.
-const float kEndlessHelperSeconds = 86400.0f;
 // The particle emitters' shortest emit interval, seconds.
 const float kShortestEmitInterval = 1.0f / 60.0f;
 // The most debug helpers kept at once; a script adding more in a loop drops the newest.
@@ -126,41 +124,18 @@ SOActor* OptionalActorAt(HSQUIRRELVM vm, int n) {
     return ReadScriptInteger(vm, At(vm, n), &handle) ? ActorOf(handle) : nullptr;
 }
 
-void AddHelper(ScriptDebugHelper& helper, float lifespan) {
+// Hands the shape to the main stage's list (a negative lifespan keeps it a day); without a
+// main stage, or with kMaxDebugHelpers shapes already there, the shape is dropped.
+void AddHelper(DebugHelper* helper, float lifespan) {
     Stage* stage = MainStage();
-    const int64_t now = stage ? static_cast<int64_t>(stage->GetTimeMilliseconds()) : 0;
-    ScriptDebugHelperList::Instance().Add(helper, lifespan, now);
+    if (!stage || stage->debug_helpers.Count() >= kMaxDebugHelpers || !(lifespan == lifespan)) {
+        delete helper;
+        return;
+    }
+    stage->debug_helpers.Add(helper, lifespan);
 }
 
 }  // namespace
-
-// ---- The debug helper list. ----
-
-ScriptDebugHelperList& ScriptDebugHelperList::Instance() {
-    static ScriptDebugHelperList list;
-    return list;
-}
-
-void ScriptDebugHelperList::Add(const ScriptDebugHelper& helper, float lifespan_seconds, int64_t now_ms) {
-    const float seconds = lifespan_seconds < 0.0f || !(lifespan_seconds == lifespan_seconds)
-                              ? kEndlessHelperSeconds
-                              : std::fmin(lifespan_seconds, kEndlessHelperSeconds);
-    if (helpers.Count() >= kMaxDebugHelpers) return;
-    ScriptDebugHelper added = helper;
-    added.expiry_ms = now_ms + static_cast<int64_t>(seconds * 1000.0f);
-    helpers.Add(added);
-}
-
-int ScriptDebugHelperList::Draw(int64_t now_ms, void (*draw)(const ScriptDebugHelper& helper)) {
-    const int drawn = helpers.Count();
-    if (draw) {
-        for (const ScriptDebugHelper& helper : helpers) draw(helper);
-    }
-    for (int i = helpers.Count() - 1; i >= 0; i--) {
-        if (helpers[i].expiry_ms <= now_ms) helpers.RemoveAt(i);
-    }
-    return drawn;
-}
 
 namespace script_stage {
 
@@ -539,22 +514,20 @@ static SQInteger sqf_Stage_HealActor(HSQUIRRELVM vm) {
 // ---- Debug drawing. ----
 
 static SQInteger sqf_Stage_DebugRemoveAllHelpers(HSQUIRRELVM) {
-    ScriptDebugHelperList::Instance().Clear();
+    if (Stage* stage = MainStage()) stage->debug_helpers.Clear();
     return 0;
 }
 
 static SQInteger sqf_Stage_DebugAddHelperLine(HSQUIRRELVM vm) {
-    ScriptDebugHelper helper;
-    float lifespan;
+    float from[3], to[3], lifespan;
     if (!ScriptArguments(vm)
-             .Float(&helper.from[0]).Float(&helper.from[1]).Float(&helper.from[2])
-             .Float(&helper.to[0]).Float(&helper.to[1]).Float(&helper.to[2])
+             .Float(&from[0]).Float(&from[1]).Float(&from[2])
+             .Float(&to[0]).Float(&to[1]).Float(&to[2])
              .Float(&lifespan)
              .Strict()) {
         return 0;
     }
-    helper.kind = ScriptDebugHelper::LINE;
-    AddHelper(helper, lifespan);
+    AddHelper(new DebugHelperLine(from[0], from[1], from[2], to[0], to[1], to[2]), lifespan);
     return 0;
 }
 
@@ -567,29 +540,26 @@ static SQInteger sqf_Stage_DebugAddHelperBox(HSQUIRRELVM vm) {
              .Strict()) {
         return 0;
     }
-    ScriptDebugHelper helper;
-    helper.kind = ScriptDebugHelper::BOX;
+    float minimum[3], maximum[3];
     for (int i = 0; i < 3; i++) {
-        helper.from[i] = centre[i] - size[i] / 2.0f;
-        helper.to[i] = centre[i] + size[i] / 2.0f;
+        minimum[i] = centre[i] - size[i] / 2.0f;
+        maximum[i] = centre[i] + size[i] / 2.0f;
     }
-    AddHelper(helper, lifespan);
+    AddHelper(new DebugHelperBox(minimum, maximum), lifespan);
     return 0;
 }
 
 static SQInteger sqf_Stage_DebugAddHelperText(HSQUIRRELVM vm) {
-    ScriptDebugHelper helper;
+    float position[3];
     const char* text;
     float lifespan;
     if (!ScriptArguments(vm)
-             .Float(&helper.from[0]).Float(&helper.from[1]).Float(&helper.from[2])
+             .Float(&position[0]).Float(&position[1]).Float(&position[2])
              .String(&text).Float(&lifespan)
              .Strict()) {
         return 0;
     }
-    helper.kind = ScriptDebugHelper::TEXT;
-    helper.text = text;
-    AddHelper(helper, lifespan);
+    AddHelper(new DebugHelperText(position[0], position[1], position[2], "%s", text), lifespan);
     return 0;
 }
 

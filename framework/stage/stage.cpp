@@ -360,7 +360,7 @@ void Stage::Free() {
     // 5.
     if (interaction_instances) interaction_instances->Clear();
     if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->OnStageFreed(this);
-    // stand-in(debug_tools): the debug helpers are not built; there are none to clear.
+    debug_helpers.Clear();
     if (query_service) query_service->ReleaseAllResultArrays();
     shadow_lights.Clear();
     if (!stage_editor_open) prebuilt = false;

@@ -17,6 +17,8 @@
 #include "framework/script/stage_script.h"
 #include "framework/stage/spring_system.h"
 #include "framework/stage/chunks/stage_chunk.h"
+#include "framework/stage/debug_helpers.h"
+#include "framework/stage/fps_measurement.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/puid_manager.h"
@@ -688,6 +690,10 @@ public:
     // ---- Interactions: the running interaction instances, owned; lives as long as the stage. ----
     ActorInteractionInstanceManager* interaction_instances = nullptr;
     ActorInteractionInstanceManager* GetInteractionInstances() const { return interaction_instances; }
+    // ---- The timed debug shapes, drawn near the end of the draw pass; cleared by Free. ----
+    DebugHelperList debug_helpers;
+    // ---- The performance tests' frame-rate measurement, advanced once per stage update. ----
+    FpsMeasurement fps_measurement;
     StageSoundListener sound_listener;
     float world_bounds[6] = {0, 0, 0, 0, 0, 0};
     StageScript stage_script;

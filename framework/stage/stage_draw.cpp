@@ -105,9 +105,8 @@ void Stage::Draw(SOCamera* camera) {
         delegate->DrawBeforeOverlay(this, camera);
         delegate->DrawOverlay(this, camera);
     }
-    // 10, 11. stand-in(debug_tools): the debug helpers are not built; with "draw_debug_helpers"
-    // on they would draw here, and they are the only drawing that changes the line width, so
-    // no width needs resetting meanwhile.
+    // 10, 11. The timed debug shapes, under the camera's transforms; expired ones go.
+    if (Setting(SETTING_draw_debug_helpers)) debug_helpers.DrawAndPrune();
     if (camera) camera->PopTransforms();
     (void)start;
     update_phase = 0;

@@ -17,8 +17,8 @@
 #include "framework/stage/stage_internal.h"
 
 // stand-in(editor): the stage editor's map view and its stage preview screens, which show the
-// cached image and ask for new renders, are not built; meanwhile only the framework's prefab
-// save renders and writes a map image.
+// cached image and ask for new renders, are not built; meanwhile the framework's prefab save
+// and the stage map compiler (through DrawTopDownIntoTargets) render and write map images.
 
 namespace {
 

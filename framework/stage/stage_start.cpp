@@ -149,8 +149,7 @@ void Stage::StartGame() {
             if (KeyValue* value = framework.GetSettingHandle(SETTING_run_performance_measurement)) {
                 if (value->GetType() == KEY_VALUE_TYPE_BOOLEAN) static_cast<KeyValueBoolean*>(value)->value = false;
             }
-            // stand-in(debug_tools): the performance measurement is not built; "FirstSeconds"
-            // (0.5 s delay, 20 s) would start here and nothing starts meanwhile.
+            fps_measurement.Start("FirstSeconds", 0.5f, 20.0f);
         }
         if (IsMultichunk()) {
             // The chunks the main stage's camera sees are loaded before the first step.
@@ -209,12 +208,23 @@ uint64_t Stage::PlaySoundAtPosition(dr_sound_t* sound, const vec3_t& position, i
     float heard = volume;
     float pan = 0.0f;
     sound_list.ComputeVolumeAndPan(&heard, &pan, position, maximum_distance, minimum_distance);
-    // 3. stand-in(debug_tools): the debug helpers are not built; the sound is only printed, with
-    // no text or circles at its position.
-    if (Setting(SETTING_print_played_sounds) && dr && dr->DR_DebugPrint) {
-        dr->DR_DebugPrint("Sound '%s' at (%.0f %.0f %.0f) vol %.0f%%", sound->name ? sound->name : "",
-                          static_cast<double>(position.x), static_cast<double>(position.y),
-                          static_cast<double>(position.z), static_cast<double>(heard * 100.0f));
+    // 3. The sound is printed and shown at its position for its length: its name and volume
+    // (0.3 s longer) and circles of radius 10 and of the two distances.
+    if (Setting(SETTING_print_played_sounds)) {
+        const char* name = sound->name ? sound->name : "";
+        if (dr && dr->DR_DebugPrint) {
+            dr->DR_DebugPrint("Sound '%s' at (%.0f %.0f %.0f) vol %.0f%%", name, static_cast<double>(position.x),
+                              static_cast<double>(position.y), static_cast<double>(position.z),
+                              static_cast<double>(heard * 100.0f));
+        }
+        const float length = sound->duration;
+        debug_helpers.Add(new DebugHelperText(position.x, position.y, position.z, "%s\nVol %.0f%%", name,
+                                              static_cast<double>(heard * 100.0f)),
+                          length + 0.3f);
+        const float radii[3] = {10.0f, minimum_distance, maximum_distance};
+        for (float radius : radii) {
+            debug_helpers.Add(new DebugHelperCircle(position.x, position.y, position.z, radius), length);
+        }
     }
     // 4. A silent short sound is dropped; a longer one may become audible as the listener moves.
     if (heard <= 0.0f && sound->duration < kShortSoundSeconds) return 0;

@@ -9,6 +9,7 @@
 #include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/flow/frame_counters.h"
 #include "framework/physics/physics_implementation.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
 #include "framework/render/shader_effect.h"
@@ -44,7 +45,8 @@ bool ChunkLoaded(const StageObject* object) {
 void Stage::Update(float delta) {
     // 1.
     if (suspended) return;
-    // 2. stand-in(debug_tools): the performance-test measurement is not built; nothing is measured.
+    // 2.
+    fps_measurement.Update(this);
     // 3.
     if (!Setting(SETTING_enabled_update)) return;
     // 4.
@@ -120,7 +122,10 @@ void Stage::Step(float step_length) {
             actor->SetFlag(SO_FLAG_AWAKE, false);
         }
     }
-    // 8. stand-in(debug_tools): the frame statistics record is not built; the actors are not counted.
+    // 8. The frame statistics count the sub-step and the actors awake in it.
+    FrameCounters& counters = GetFrameCounters();
+    counters.internal_updates++;
+    counters.actors_awake += awake_actors.Count();
     // 9.
     awake_snapshot = awake_actors;
     // 10. Commands queued while the queue runs are run in the same pass.

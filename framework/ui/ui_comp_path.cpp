@@ -8,7 +8,6 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
-#include "engine/graphics/renderer/batch_vertex.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_value.h"
@@ -32,13 +31,6 @@ const int32_t kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40;
 const int32_t kKeyDelete = 46;
 const int32_t kKeyNumericPlus = 107, kKeyNumericMinus = 109;
 const int32_t kKeyMouseLeft = 510;
-
-uint32_t ChannelByte(float value) {
-    const float scaled = value * 255.0f;
-    if (!(scaled > 0.0f)) return 0;
-    if (scaled >= 255.0f) return 255;
-    return (uint32_t)scaled;
-}
 
 // One number of a point entry: atof of at most kMaxNumber characters, else 0.
 float ReadNumber(const char* from, size_t length) {
@@ -76,47 +68,6 @@ void SetColor(float r, float g, float b, float a) {
 }
 
 }  // namespace
-
-// stand-in(debug_tools): the shared segment drawer of the debug tools, kept beside its only
-// user until the debug tools exist.
-void DrawBitmapBetweenPoints(dr_bitmap_t* bitmap, float x0, float y0, float x1, float y1, float width_scale,
-                             bool lengthen_ends, float cap_start, float cap_end) {
-    dr_graphics_api_t* g = Graphics();
-    if (!bitmap || !g) return;
-    const float dx = x1 - x0, dy = y1 - y0;
-    const float length = sqrtf(dx * dx + dy * dy);
-    if (!(length > 0.0f)) return;
-    const float ux = dx / length, uy = dy / length;
-    const float half = (float)bitmap->height * width_scale * 0.5f;
-    const float nx = -uy * half, ny = ux * half;
-    const float start_cap = (float)bitmap->width * cap_start * width_scale;
-    const float end_cap = (float)bitmap->width * cap_end * width_scale;
-    // Along the segment: where the start cap begins, the middle begins and ends, the end cap ends.
-    float along[4];
-    if (lengthen_ends) {
-        along[0] = -start_cap, along[1] = 0.0f, along[2] = length, along[3] = length + end_cap;
-    } else {
-        along[0] = 0.0f, along[1] = start_cap, along[2] = length - end_cap, along[3] = length;
-        if (along[2] < along[1]) along[1] = along[2] = length * cap_start / fmaxf(cap_start + cap_end, 1e-6f);
-    }
-    const float u[4] = {0.0f, cap_start, 1.0f - cap_end, 1.0f};
-    const float z = g->DR_Graphics_GetDepthDefault();
-    const dr_color_t current = g->DR_Graphics_GetColor();
-    const uint32_t argb = ChannelByte(current.a) << 24 | ChannelByte(current.r) << 16 | ChannelByte(current.g) << 8 |
-                          ChannelByte(current.b);
-    for (int piece = 0; piece < 3; piece++) {
-        const float a = along[piece], b = along[piece + 1];
-        if (!(b > a)) continue;
-        const float ax = x0 + ux * a, ay = y0 + uy * a, bx = x0 + ux * b, by = y0 + uy * b;
-        const dr_batch_vertex_t quad[4] = {
-            {ax - nx, ay - ny, z, argb, u[piece], 0.0f},
-            {bx - nx, by - ny, z, argb, u[piece + 1], 0.0f},
-            {ax + nx, ay + ny, z, argb, u[piece], 1.0f},
-            {bx + nx, by + ny, z, argb, u[piece + 1], 1.0f},
-        };
-        g->DR_Graphics_DrawBitmapQuad(bitmap, quad);
-    }
-}
 
 UICompPath::UICompPath() : line_thickness(1.0f), line_smoothness(0.0f), bm_line_tripatch(nullptr), selected_point(-1) {
     type = kType;

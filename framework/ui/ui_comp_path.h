@@ -4,6 +4,7 @@
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
+#include "engine/graphics/services/bitmap_strip.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_property_registry.h"
 
@@ -16,13 +17,6 @@ struct PathPoint {
     float bend_x, bend_y;            // inner points: neighbours' midpoint minus the point
     float distance;                  // straight length from the first point
 };
-
-// Draws bitmap along the segment from (x0, y0) to (x1, y1) as two end caps and a stretched
-// middle: the caps take cap_start and cap_end of the bitmap's width, the line is the bitmap's
-// height x width_scale thick; with lengthen_ends the caps lie beyond the end points. Current
-// colour, alpha, blend and filter mode.
-void DrawBitmapBetweenPoints(dr_bitmap_t* bitmap, float x0, float y0, float x1, float y1, float width_scale,
-                             bool lengthen_ends, float cap_start, float cap_end);
 
 class UICompPath : public UIComp {
 public:

@@ -18,6 +18,7 @@
 #include "framework/physics/bullet_collision_detection.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/screens/localization_manager.h"
+#include "framework/screens/screen_manager.h"
 #include "framework/screens/virtual_controls.h"
 #include "framework/stage/stage.h"
 #include "game/ai/actor_ai_thrown_skull.h"
@@ -698,7 +699,7 @@ void ActorAIPlayer::HandleAreaDamage(SOActor* actor, Command* command) {
 
 void ActorAIPlayer::OnTakeDamage(DamageInfo* damage) {
     if (!damage) return;
-    if (PlayerCheatsStandIn::Get().invulnerable) damage->amount = 0.0f;
+    if (PlayerCheats::Get().invulnerable) damage->amount = 0.0f;
     SOActor* target = ActorOf(damage->target.Get());
     if (!target) return;
     PlayerAIState* state = GetPlayerAIState(target);
@@ -770,8 +771,15 @@ void ActorAIPlayer::OnTakeDamage(DamageInfo* damage) {
 }
 
 void ActorAIPlayer::DebugDraw(SOActor* actor) {
-    // stand-in(debug_tools): the circle around the ground cell under the mouse is a timed debug
-    // shape, and the debug shape list does not exist yet; until then no circle is drawn.
+    // A circle of the actor's radius around the ground cell nearest to the point under the
+    // mouse, shown for one frame.
+    if (actor && actor->stage) {
+        const ScreenManager& screens = ScreenManager::Instance();
+        const vec3_t point = actor->stage->ProjectScreenPointToGroundPlane(screens.mouse_x, screens.mouse_y);
+        const float cell = static_cast<float>(kStageCellSize);
+        const float x = roundf(point.x / cell) * cell, y = roundf(point.y / cell) * cell;
+        actor->stage->debug_helpers.Add(new DebugHelperCircle(x, y, point.z, actor->collider_bounds.radius_xy), 0.0f);
+    }
     if (follow_path) path_follower.DebugDraw();
     ActorAIBase::DebugDraw(actor);
 }

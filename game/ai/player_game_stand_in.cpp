@@ -6,10 +6,22 @@
 #include "engine/data/command_words.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "game/modules/gloomkin_settings_cache.h"
 
-PlayerCheatsStandIn& PlayerCheatsStandIn::Get() {
-    static PlayerCheatsStandIn cheats;
+PlayerCheats& PlayerCheats::Get() {
+    static PlayerCheats cheats;
     return cheats;
+}
+
+PlayerCheats::GodModeSwitch& PlayerCheats::GodModeSwitch::operator=(bool on) {
+    without_cache = on;
+    if (GloomkinSettingsCache* cache = GetGloomkinSettingsCache()) cache->god_mode = on;
+    return *this;
+}
+
+PlayerCheats::GodModeSwitch::operator bool() const {
+    const GloomkinSettingsCache* cache = GetGloomkinSettingsCache();
+    return cache ? cache->god_mode : without_cache;
 }
 
 PlayerChallengeStandIn& PlayerChallengeStandIn::Get() {

@@ -1,6 +1,6 @@
-// What the player's actor asks of the parts of the game around it that are not built yet: the
-// cheats' invulnerability, the challenge's altar, the level's boss quest, and the game core's
-// alternative player type. Each part is replaced whole by its own subsystem;
+// What the player's actor asks of the parts of the game around it: the cheats' god mode, and,
+// not built yet, the challenge's altar, the level's boss quest and the game core's alternative
+// player type. Each unbuilt part is replaced whole by its own subsystem;
 // the game core and its player manager answer the rest (GloomkinGame::Instance()).
 #pragma once
 
@@ -22,12 +22,26 @@ const int32_t kAffixTriggerReceivedDamageToShield = 4;
 const int32_t kAffixTriggerPlayerDie = 9;
 const int32_t kAffixTriggerLastFriendDied = 21;
 
-// stand-in(debug_tools): the cheats' invulnerability switch (the settings cache's
-// invulnerability byte, set from the cheat screen); off unless a test sets it.
-class PlayerCheatsStandIn {
+// The cheats' god mode as the player's damage handling reads it: the settings cache's god_mode
+// switch, which the "Cheats" screen sets. While no settings cache exists (tools and tests that
+// read no game settings) the switch keeps a value of its own. Copying a fresh record over it
+// switches god mode off.
+class PlayerCheats {
 public:
-    static PlayerCheatsStandIn& Get();
-    bool invulnerable = false;
+    class GodModeSwitch {
+    public:
+        GodModeSwitch() = default;
+        GodModeSwitch(const GodModeSwitch& other) = default;
+        GodModeSwitch& operator=(const GodModeSwitch& other) { return *this = static_cast<bool>(other); }
+        GodModeSwitch& operator=(bool on);
+        operator bool() const;
+
+    private:
+        bool without_cache = false;
+    };
+
+    static PlayerCheats& Get();
+    GodModeSwitch invulnerable;
 };
 
 // stand-in(game_modules): whether the challenge module runs a challenge whose altar is present;

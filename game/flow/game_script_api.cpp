@@ -27,6 +27,7 @@
 #include "game/modules/world_state_base.h"
 #include "game/saves/key_ring.h"
 #include "game/saves/player_data.h"
+#include "tools/debug/screen_report_issue.h"
 
 namespace {
 
@@ -303,10 +304,8 @@ SQInteger sqf_EnableHeadThrow(HSQUIRRELVM) {
 }
 
 SQInteger sqf_IsRenderingScreenshot(HSQUIRRELVM vm) {
-    // stand-in(debug_tools): the issue reporter, which owns the game's rendering-screenshot
-    // flag, is not built; its capture renders the screens into a bitmap, which the screen
-    // manager reports.
-    return PushBool(vm, ScreenManager::Instance().IsRenderingToBitmap());
+    // The issue reporter's capture sets the flag while it renders the screens.
+    return PushBool(vm, ScreenReportIssue::IsRenderingScreenshot());
 }
 
 SQInteger sqf_ReviveDeadPlayer(HSQUIRRELVM vm) {

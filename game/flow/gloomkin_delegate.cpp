@@ -10,6 +10,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/data/command_words.h"
 #include "framework/ai/viz_info.h"
+#include "framework/editor/screen_key_value_store_editor.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/game_settings.h"
 #include "framework/flow/program_info.h"
@@ -59,6 +60,7 @@
 #include "framework/actors/movement.h"
 #include "framework/actors/status_effects.h"
 #include "framework/actors/damage_effects.h"
+#include "tools/debug/screen_report_issue.h"
 
 void GloomkinCobaltfernDelegate::OnActivated() {
     CobaltfernFramework& framework = CobaltfernFramework::Instance();
@@ -186,7 +188,7 @@ void GloomkinCobaltfernDelegate::ShutdownGame() {
     DamagerThingType::ClearAll();
     GameSettings::Instance().DeleteCache();
     VizInfo::Clear();
-    ClearKeyValueTemplates();
+    ScreenKeyValueStoreEditor::ClearRegisteredTemplates();
 }
 
 void GloomkinCobaltfernDelegate::OnLoadingFinished() { GloomkinGame::Instance().resources.LoadShaderEffects(); }
@@ -353,10 +355,8 @@ void GloomkinCobaltfernDelegate::OnEditorPlayModeChanged(bool playing) {
 }
 
 bool GloomkinCobaltfernDelegate::IsStageScreenActive(Stage*, Screen* screen) {
-    // stand-in(debug_tools): the feedback reporter does not exist yet, so it never captures its
-    // feedback screenshot, during which the stage would stop.
-    const bool reporter_capturing = false;
-    if (reporter_capturing) return false;
+    // The stage stops while the issue reporter renders its screenshot.
+    if (ScreenReportIssue::IsRenderingScreenshot()) return false;
     // The mobile platform's flag is set outside the game; desktop builds leave it off.
     const bool mobile_platform = false;
     if (mobile_platform && ProgramInfo::ProductFeatureExists("MOBILE_UI")) return false;

@@ -7,6 +7,7 @@
 #include "engine/data/data_manager.h"
 #include "engine/graphics/models/model_material.h"
 #include "engine/graphics/services/bitmap.h"
+#include "framework/editor/stage_validation.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/program_info.h"
 #include "framework/stage/chunks/stage_cell.h"
@@ -14,6 +15,7 @@
 #include "framework/stage/stage.h"
 #include "game/flow/gloomkin_delegate.h"
 #include "game/flow/gloomkin_delegate_stage.h"
+#include "game/levelgen/enemy_spawner.h"
 #include "game/levelgen/layout_cache.h"
 #include "game/levelgen/level_generator.h"
 #include "game/modules/gloomkin_game.h"
@@ -27,14 +29,6 @@ const float kCellSize = 60.0f;
 const float kMarkerTextScale = 4.0f;
 
 dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
-
-// stand-in(level_generation): the prefab check of level generation (its pieces' connectors
-// and bounds) is not built; every prefab passes meanwhile.
-bool CheckPrefabStage(Stage*) { return true; }
-
-// stand-in(level_generation): the layout check of level generation is not built; every layout
-// passes meanwhile.
-bool CheckLayoutStage(Stage*) { return true; }
 
 // stand-in(editor): the editor's ground records (the painted cell marks of the stage editor)
 // are not built; no cell carries an editor bitmap meanwhile.
@@ -203,16 +197,12 @@ void GloomkinCobaltfernDelegate::SetupStageLighting(Stage* stage, SOCamera*) {
     if (g->DR_Graphics_ClearRGB) g->DR_Graphics_ClearRGB(colour[0], colour[1], colour[2]);
 }
 
-// Prefabs (not those kept with the stages) go through the prefab check, layouts through the
-// layout check; a failed check cancels the save.
+// The framework's own hook first (its result does not count), then layouts go through the
+// layout check with the level generator's enemy placement, prefabs (not those kept with the
+// stages) through the prefab check; a failed check cancels the save.
 bool GloomkinCobaltfernDelegate::OnBeforeSaveStage(Stage* stage, const char* path) {
     CobaltfernDelegate::OnBeforeSaveStage(stage, path);
-    if (!path) return true;
-    if (strstr(path, "prefabs/") && !strstr(path, "layouts/") && !strstr(path, "stages/prefabs/")) {
-        return CheckPrefabStage(stage);
-    }
-    if (strstr(path, "layouts/")) return CheckLayoutStage(stage);
-    return true;
+    return StageValidation::ValidateForSave(stage, path, HasRevengeTargetPlacement);
 }
 
 // A saved layout refreshes its entry in the level generator's layout cache, in memory and in

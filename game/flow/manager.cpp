@@ -26,16 +26,45 @@
 #include "framework/editor/screen_stage_editor_resize_stage.h"
 #include "framework/editor/screen_editor_stage_object_selection_filters.h"
 #include "framework/editor/screen_stage_editor_set_position.h"
+#include "framework/editor/screen_actor_type_animations.h"
+#include "framework/editor/screen_actor_type_animation_events.h"
+#include "framework/editor/screen_actor_animation_stack_editor.h"
+#include "framework/editor/screen_editors.h"
+#include "framework/editor/screen_stage_map_compiler.h"
+#include "framework/editor/screen_particle_effect_editor.h"
+#include "framework/editor/screen_stage_optimizer.h"
+#include "framework/editor/screen_editor_float_curve_editor.h"
+#include "framework/editor/screen_editor_color_curve_editor.h"
+#include "framework/editor/screen_key_value_store_editor.h"
+#include "framework/editor/screen_model_viewer.h"
+#include "framework/editor/screen_shader_effects.h"
+#include "framework/editor/screen_sound_event_editor.h"
+#include "framework/editor/screen_sound_scape_editor.h"
+#include "framework/editor/screen_actor_interactions.h"
+#include "framework/editor/screen_actor_type_ai_properties.h"
+#include "framework/editor/screen_model_material_overrides.h"
+#include "framework/editor/screen_actor_type_collider_properties.h"
+#include "framework/editor/screen_actor_type_props_editor.h"
+#include "framework/editor/screen_actor_type_renderables.h"
+#include "framework/editor/screen_actor_type_renderer_properties.h"
 #include "framework/screens/popup_message.h"
 #include "framework/screens/profile_services.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/screen_timeline.h"
 #include "framework/screens/timeline.h"
 #include "game/saves/achievement_manager.h"
+#include "game/saves/analytics.h"
 #include "game/saves/leaderboards_manager.h"
 #include "game/saves/profile_manager.h"
 #include "game/screens/news_fetcher.h"
+#include "game/screens/screen_affixes_viewer.h"
+#include "game/screens/screen_biome_tester.h"
+#include "game/screens/screen_cheats.h"
 #include "tools/debug/ai_player.h"
+#include "tools/debug/performance_tests.h"
+#include "tools/debug/screen_frame_history.h"
+#include "tools/debug/screen_performance_chart.h"
+#include "tools/debug/screen_report_issue.h"
 #include "tools/debug/ui_automator.h"
 
 namespace {
@@ -119,8 +148,9 @@ void Manager::Initialize() {
     // screens reach them through the slots the saves' services filled.
     if (ProgramInfo::ProductFeatureExists("ACHIEVEMENTS")) AchievementManager::Instance().Init();
     if (ProgramInfo::ProductFeatureExists("LEADERBOARDS")) LeaderboardsManager::Instance().Init();
-    // stand-in(debug_tools): the play log (and its analyst mode with ANALYST) starts here once
-    // it exists; until then nothing is logged.
+    // Analytics starts here and, with ANALYST, logs its events from now on.
+    Analytics::Initialize();
+    if (ProgramInfo::ProductFeatureExists("ANALYST")) Analytics::Enable();
     if (app_delegate) app_delegate->OnManagersInitialized();
 
     // The screen manager starts with the reference resolution: it registers the UI script
@@ -144,8 +174,42 @@ void Manager::Initialize() {
     static ScreenStageEditorResizeStage resize_stage;
     static ScreenEditorFlyMode editor_fly_mode;
     static ScreenEngineSettings engine_settings;
+    static ScreenFrameHistory frame_history;
     static ScreenEditorStageObjectSelectionFilters selection_filters;
     static ScreenStageEditorSetPosition set_position;
+    static ScreenActorTypeAnimations actor_type_animations;
+    static ScreenActorTypeAnimationEvents actor_type_animation_events;
+    static ScreenActorAnimationStackEditor actor_animation_stack_editor;
+    static ScreenActorTypeColliderProperties actor_type_collider_properties;
+    static ScreenActorTypePropsEditor actor_type_props_editor;
+    static ScreenActorTypeRendererProperties actor_type_renderer_properties;
+    static ScreenActorTypeRenderables actor_type_renderables;
+    static ScreenStageMapCompiler stage_map_compiler;
+    static ScreenEditors editors;
+    // The issue reporter, the performance tests and their results chart.
+    static ScreenReportIssue report_issue;
+    static ScreenPerformanceTests performance_tests;
+    static ScreenPerformanceChart performance_chart;
+    static ScreenActorInteractions actor_interactions;
+    static ScreenActorTypeAIProperties actor_type_ai_properties;
+    static ScreenModelMaterialOverrides model_material_overrides;
+    // The developer cheats, pushed with Control + 1 on the stage in developer mode.
+    static ScreenCheats cheats;
+    static ScreenParticleEffectEditor particle_effect_editor;
+    static ScreenStageOptimizer stage_optimizer;
+    static ScreenEditorFloatCurveEditor float_curve_editor;
+    static ScreenEditorColorCurveEditor color_curve_editor;
+    static ScreenKeyValueStoreEditor key_value_store_editor;
+    static ScreenKeyValueStoreEditorSublevel key_value_store_editor_sublevel1("KeyValueStoreEditorSublevel1");
+    static ScreenKeyValueStoreEditorSublevel key_value_store_editor_sublevel2("KeyValueStoreEditorSublevel2");
+    static ScreenKeyValueStoreEditorSublevel key_value_store_editor_sublevel3("KeyValueStoreEditorSublevel3");
+    static ScreenModelViewer model_viewer_screen;
+    static ScreenShaderEffects shader_effects;
+    static ScreenSoundEventEditor sound_event_editor;
+    static ScreenSoundScapeEditor sound_scape_editor;
+    // The level set-up tester and the affix table, open in every environment.
+    static ScreenBiomeTester biome_tester;
+    static ScreenAffixes affixes;
     ScreenEditorPopup::FillDataExports(&DRI_DataExports);
     // With NEWS and without NO_EXTERNAL_LINKS the news feed starts here, its area 96 % of the
     // display's width and 80 % of its height; the screens reach it through the news services.
@@ -168,7 +232,8 @@ void Manager::Shutdown() {
     ScreenManager::Instance().Shutdown();
     Timeline::Unload();
     ParticleEffectManager::Shutdown();
-    // stand-in(debug_tools): the play log is reset here once it exists.
+    // Analytics logs nothing more.
+    Analytics::Shutdown();
     GameManager& games = GameManager::Instance();
     if (games.GetActiveGame()) games.Unload(games.GetActiveGame());
     games.Shutdown();

@@ -3,6 +3,7 @@
 // framework (CobaltfernFramework) and the game's application delegate.
 #include <string.h>
 
+#include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
 #include "engine/core/program.h"
@@ -17,14 +18,17 @@
 #include "framework/script/script_watchdog.h"
 #include "game/flow/gloomkin_app_delegate.h"
 #include "game/flow/gloomkin_delegate.h"
+#include "game/flow/issue_reporter_hooks.h"
 #include "game/flow/manager.h"
 #include "game/flow/player_preview_delegate.h"
 #include "game/levelgen/wall_tile_assemblers.h"
+#include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/saves/profile_manager.h"
 #include "game/screens/game_screens.h"
 #include "platform/linux/linux_options.h"
 #include "platform/linux/linux_shell.h"
+#include "tools/debug/frame_statistics.h"
 
 namespace {
 
@@ -53,6 +57,10 @@ int ProgramInit() {
     }
     // stand-in(debug_tools): the game's own automatic AI player is made here and registered
     // with AIPlayerManager::Register once it exists; until then the holder runs its generic player.
+    // The framework's frame drives the statistics overlay (counts, draws and keys).
+    FrameStatistics::InstallHooks();
+    // The issue reporter reads the game's state and the crash popup opens it through these.
+    InstallIssueReporterHooks();
     // The game core hears each time the stage screen's UI is loaded.
     SetStageScreenHook([](Screen* screen) { GloomkinGame::Instance().OnStageScreenHook(screen); });
     // The game's screens are registered before the UI files are read, which would otherwise make
@@ -127,10 +135,17 @@ int ProgramHandleEvent(dr_event_t* event) {
             GloomkinGame::Instance().StartStoryOrHub();
         }
     }
-    // stand-in(debug_tools): the issue reporter does not exist yet. Once it does, a press of
-    // the key bound to the controller button "REPORT_ISSUE" (g_game_buttons.report_issue,
-    // registered with ISSUE_REPORTER) opens it here outside "LoadingStage"; until then the key
-    // does nothing.
+    // The key bound to "REPORT_ISSUE" (registered with ISSUE_REPORTER) opens the issue reporter
+    // over the whole screen stack once every screen is loaded, outside "LoadingStage".
+    if (event->type == DR_EVENT_KEY_DOWN && g_game_buttons.report_issue >= 0) {
+        ScreenManager& screens = ScreenManager::Instance();
+        ControllerButtons& buttons = ControllerButtons::Global();
+        if (screens.all_screens_preloaded && !screens.IsNamedScreenInStack("LoadingStage") &&
+            buttons.IsKeyBoundToButton(event->key.key, 0, buttons.GetLastControlType(0), g_game_buttons.report_issue)) {
+            GloomkinGame::Instance().ReportIssue(false, "", "", 0);
+            return 1;
+        }
+    }
     return CobaltfernFramework::Instance().HandleEvent(event);
 }
 

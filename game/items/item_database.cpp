@@ -7,7 +7,7 @@
 #include "engine/data/data_manager.h"
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/key_value_store.h"
-#include "framework/ai/viz_info.h"
+#include "framework/editor/screen_key_value_store_editor.h"
 #include "framework/flow/program_info.h"
 #include "game/items/affix_type.h"
 #include "game/items/gx_item.h"
@@ -72,12 +72,12 @@ int ItemDatabase::LoadItemTypes() {
         if (strcmp(id, "NO_BOOTS") == 0) no_boots_type = type;
         if (strcmp(id, "SWORD") == 0) sword_type = type;
     }
-    // The editor offers these lists when such keys are edited; the template list owns its
-    // stores, so each name gets its own copy.
-    AddKeyValueTemplate("item_type", names);
+    // The key-value editor offers these lists when such keys are edited; it keeps copies.
+    ScreenKeyValueStoreEditor::AddKeyValueTemplate("item_type", names);
     for (int i = 0; i < 5; i++) {
-        AddKeyValueTemplate(String::Format("startitem_%d", i).c_str(), start_items->Clone());
+        ScreenKeyValueStoreEditor::AddKeyValueTemplate(String::Format("startitem_%d", i).c_str(), start_items);
     }
+    delete names;
     delete start_items;
     return added;
 }

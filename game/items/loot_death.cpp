@@ -170,11 +170,10 @@ float BloodstoneDelay(int32_t i, int32_t n) {
     return n <= 7 ? static_cast<float>(i) * 0.2f : static_cast<float>(i) * 2.0f / static_cast<float>(n);
 }
 
-// stand-in(debug_tools): the settings cache has no enemy-coins switch yet (the cheats screen's
-// "enemy_coins" toggle); its game values' BOOLEAN "enemy_coins" stands for it, on when missing.
+// The settings cache's enemy-coins switch (the cheats screen's "enemy_coins"); on without a cache.
 bool AreEnemyCoinsOn() {
     const GloomkinSettingsCache* cache = GetGloomkinSettingsCache();
-    return !cache || cache->game_values.GetKeyValueBoolean("enemy_coins", true);
+    return !cache || cache->enemy_coins;
 }
 
 void Popup(const char* format, const char* text) {

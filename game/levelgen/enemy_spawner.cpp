@@ -235,6 +235,13 @@ EnemyLocation* EnemySpawner::ChooseLocation(const char* kind, float threshold) {
     return candidates[LevelGenRandomIndex(&LevelGenerator::Get().random, 0, candidates.Count())];
 }
 
+bool HasRevengeTargetPlacement(Stage* stage) {
+    if (!stage) return false;
+    EnemySpawner spawner;
+    spawner.CollectLocations(stage);
+    return spawner.ChooseLocation("revenge_target", 0.0f) != nullptr;
+}
+
 // ---- Types for a location. ----
 
 Array<ActorType*> EnemySpawner::GetEnemyTypesForLocation(const EnemyLocation* location, bool strict) {

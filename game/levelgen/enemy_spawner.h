@@ -76,6 +76,11 @@ public:
     bool initialized = false;
 };
 
+// Whether the stage's enemy locations offer a revenge-target placement (a marker whose
+// "location_hint" holds "REVENGE_TARGET"), collected by a spawner of its own so the level
+// generator's state stays as it is. The layout check before a save asks it.
+bool HasRevengeTargetPlacement(Stage* stage);
+
 // Whether the type may appear in the biome at the new-game level (see enemy_spawner.cpp).
 bool IsEnemyTypeCompatible(const ActorType* type, const Biome* biome, int32_t new_game_level);
 // The story's multipliers ("hitpoints_multiply", "damage_multiply",

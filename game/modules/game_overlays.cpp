@@ -14,6 +14,7 @@
 #include "engine/data/profile.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "framework/editor/stage_validation.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/program_info.h"
 #include "framework/render/particle_effect_manager.h"
@@ -24,6 +25,7 @@
 #include "framework/screens/virtual_controls.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
+#include "game/levelgen/enemy_spawner.h"
 #include "game/levelgen/level_generator.h"
 #include "game/levelgen/quest.h"
 #include "game/modules/gloomkin_game.h"
@@ -271,8 +273,10 @@ const GloomkinGame::EditorToolText GloomkinGame::kEditorTools[GloomkinGame::kEdi
 int32_t GloomkinGame::OnEditorToolClicked(const char* id) {
     if (!id) return 0;
     if (strcmp(id, "GXLayoutValidation") == 0) {
-        // stand-in(level_generation): the layout validation does not exist yet; an unchecked
-        // layout is not reported valid, so no popup shows.
+        if (StageValidation::ValidateLayout(Stage::GetActive(), HasRevengeTargetPlacement)) {
+            CobaltfernFramework::Instance().console.Printf(0, "Layout is valid - congrats!");
+            return 1;
+        }
         return 0;
     }
     int32_t runs = 0;

@@ -40,6 +40,10 @@ public:
     // "autoaim_offscreen") it only takes targets inside the camera's view.
     bool auto_aim = true;
     bool auto_aim_onscreen_only = true;
+    // Developer switches set from the cheats screen: god mode leaves the players undamaged;
+    // without enemy coins units drop none (breakables still do).
+    bool god_mode = false;
+    bool enemy_coins = true;
 };
 
 // The game settings' cache as the game's own, or null before the settings are read.

@@ -21,6 +21,7 @@
 #include "framework/script/script_arguments.h"
 #include "framework/script/squirrel_manager.h"
 #include "game/modules/hud_drawing.h"
+#include "game/saves/analytics.h"
 
 namespace {
 
@@ -274,8 +275,8 @@ void AchievementManager::UnlockAchievement(const char* id) {
     Report(definition);
     profile->SetTagged(kArray, id);
     profile->SetValueFormat(kArray, id, kTimeUnlocked, "%d", static_cast<int>(profile->time_active));
-    // stand-in(debug_tools): the play log's "ACHIEVEMENT" event with key "id" is recorded here
-    // once the play log exists; until then nothing is logged.
+    // The first unlock in this profile is one analytics event.
+    Analytics::LogEventWithValue("ACHIEVEMENT", "id", id);
     if (!show_notifications) return;
     if (unlock_sound) AudioManager::Get().PlaySound(unlock_sound, 1.0f, 0.0f, 1.0f);
     AchievementNotification* notification = new AchievementNotification;

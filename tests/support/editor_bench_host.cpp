@@ -695,40 +695,67 @@ struct PixelRequest {
 };
 PixelRequest pixel_request;
 
-void ReadRequestedPixels() {
-    if (!pixel_request.pending) return;
-    pixel_request.pending = false;
+// The frame just drawn, read once per draw however many rectangles are measured in it.
+struct DrawnFrame {
+    int draw = -1;
+    bool read = false, synced = false;
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;
-    if (!DRI_ReadLinuxFramebuffer(&width, &height, &rgba)) {
-        Log("Editor host [%s] pixels %s: (unread)", pixel_request.label.c_str(), pixel_request.name.c_str());
-        return;
+};
+DrawnFrame drawn_frame;
+int host_draws = 0;
+std::vector<std::function<void()>> after_draw_readers;
+
+// With sync, what the frame drew last and still waits in the 2D batch is drawn first (the
+// host's own "pixels" step reads the frame as the program left it).
+BenchPixels MeasureDrawnPixels(int left, int top, int right, int bottom, bool sync) {
+    if (drawn_frame.draw != host_draws || (sync && !drawn_frame.synced)) {
+        if (sync && dr && dr->graphics && dr->graphics->DR_Graphics_SyncRenderState) {
+            dr->graphics->DR_Graphics_SyncRenderState();
+        }
+        drawn_frame.synced = sync;
+        drawn_frame.draw = host_draws;
+        drawn_frame.read = DRI_ReadLinuxFramebuffer(&drawn_frame.width, &drawn_frame.height, &drawn_frame.rgba);
     }
+    BenchPixels pixels;
+    if (!drawn_frame.read) return pixels;
+    const int width = drawn_frame.width, height = drawn_frame.height;
     // The window and the drawable may differ in size; the rows are stored bottom up.
     int window_width = width, window_height = height;
     if (DRI_LinuxWindow.window) SDL_GetWindowSize(DRI_LinuxWindow.window, &window_width, &window_height);
     const float sx = window_width > 0 ? static_cast<float>(width) / window_width : 1.0f;
     const float sy = window_height > 0 ? static_cast<float>(height) / window_height : 1.0f;
     double sum[3] = {0, 0, 0}, squares[3] = {0, 0, 0};
-    long count = 0;
-    for (int y = static_cast<int>(pixel_request.top * sy); y < static_cast<int>(pixel_request.bottom * sy); y++) {
-        for (int x = static_cast<int>(pixel_request.left * sx); x < static_cast<int>(pixel_request.right * sx); x++) {
+    for (int y = static_cast<int>(top * sy); y < static_cast<int>(bottom * sy); y++) {
+        for (int x = static_cast<int>(left * sx); x < static_cast<int>(right * sx); x++) {
             if (x < 0 || y < 0 || x >= width || y >= height) continue;
-            const uint8_t* pixel = &rgba[(static_cast<size_t>(height - 1 - y) * width + x) * 4];
+            const uint8_t* pixel = &drawn_frame.rgba[(static_cast<size_t>(height - 1 - y) * width + x) * 4];
             for (int c = 0; c < 3; c++) {
                 sum[c] += pixel[c];
                 squares[c] += static_cast<double>(pixel[c]) * pixel[c];
             }
-            count++;
+            pixels.count++;
         }
     }
-    double mean[3] = {0, 0, 0}, spread = 0.0;
-    for (int c = 0; c < 3 && count > 0; c++) {
-        mean[c] = sum[c] / count;
-        spread += std::sqrt(std::max(0.0, squares[c] / count - mean[c] * mean[c]));
+    for (int c = 0; c < 3 && pixels.count > 0; c++) {
+        pixels.mean[c] = sum[c] / pixels.count;
+        pixels.spread += std::sqrt(std::max(0.0, squares[c] / pixels.count - pixels.mean[c] * pixels.mean[c]));
+    }
+    pixels.spread /= 3.0;
+    return pixels;
+}
+
+void ReadRequestedPixels() {
+    if (!pixel_request.pending) return;
+    pixel_request.pending = false;
+    const BenchPixels pixels =
+        MeasureDrawnPixels(pixel_request.left, pixel_request.top, pixel_request.right, pixel_request.bottom, false);
+    if (pixels.count == 0 && !drawn_frame.read) {
+        Log("Editor host [%s] pixels %s: (unread)", pixel_request.label.c_str(), pixel_request.name.c_str());
+        return;
     }
     Log("Editor host [%s] pixels %s: %ld mean %.1f,%.1f,%.1f spread %.1f", pixel_request.label.c_str(),
-        pixel_request.name.c_str(), count, mean[0], mean[1], mean[2], spread / 3.0);
+        pixel_request.name.c_str(), pixels.count, pixels.mean[0], pixels.mean[1], pixels.mean[2], pixels.spread);
 }
 
 // ---- The steps. ----
@@ -1181,7 +1208,11 @@ void HostUpdate(float dt) {
 // The frame the program drew, read back while it is still in the back buffer.
 void HostDraw(float dt) {
     if (program_draw) program_draw(dt);
+    host_draws++;
     ReadRequestedPixels();
+    std::vector<std::function<void()>> readers;
+    readers.swap(after_draw_readers);
+    for (const std::function<void()>& reader : readers) reader();
 }
 
 dr_program_t* HostProgramDescriptor() {
@@ -1247,6 +1278,12 @@ std::string BenchOneLine(const char* text) { return OneLine(text); }
 std::string BenchUnescape(const char* text) { return Unescape(text); }
 StageObject* BenchFindStageObject(const char* id) { return FindStageObject(id ? id : ""); }
 UIComp* BenchFindShownComp(const char* name) { return FindShownComp(name); }
+void BenchPushMotion(int x, int y) { PushMotion(x, y); }
+void BenchPushButton(unsigned type, unsigned char which) { PushButton(type, which); }
+void BenchAfterNextDraw(std::function<void()> reader) { after_draw_readers.push_back(std::move(reader)); }
+BenchPixels BenchMeasurePixels(int left, int top, int right, int bottom, bool flush_batch) {
+    return MeasureDrawnPixels(left, top, right, bottom, flush_batch);
+}
 
 int main(int argc, char** argv) {
     // The host's own option is taken out; the rest goes to the shell, which refuses what it

@@ -4,6 +4,7 @@
 // when it is done, else why it cannot be done, which ends the run with that line.
 #pragma once
 
+#include <functional>
 #include <string>
 
 class StageObject;
@@ -28,3 +29,22 @@ std::string BenchOneLine(const char* text);
 std::string BenchUnescape(const char* text);
 StageObject* BenchFindStageObject(const char* id);
 UIComp* BenchFindShownComp(const char* name);
+
+// The mouse moved to the window point, and a mouse button (SDL_MOUSEBUTTONDOWN or
+// SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT or SDL_BUTTON_RIGHT) at the point last moved to, through
+// SDL's event queue as the bench's own steps move it.
+void BenchPushMotion(int x, int y);
+void BenchPushButton(unsigned type, unsigned char which);
+
+// The pixels of a window rectangle [left, right) x [top, bottom) of a drawn frame: how many were
+// read, their mean colour and the mean of the channels' spreads; count 0 when none could be.
+struct BenchPixels {
+    long count = 0;
+    double mean[3] = {0.0, 0.0, 0.0};
+    double spread = 0.0;
+};
+// Calls the reader once, right after the program draws its next frame and before it is shown;
+// there BenchMeasurePixels reads that frame, with flush_batch after drawing what still waits in
+// the 2D batch (what the frame drew last), else as the program left it.
+void BenchAfterNextDraw(std::function<void()> reader);
+BenchPixels BenchMeasurePixels(int left, int top, int right, int bottom, bool flush_batch);

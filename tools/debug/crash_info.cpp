@@ -297,13 +297,25 @@ bool CrashInfo::CheckPreviousSession() {
     return true;
 }
 
+namespace {
+CrashReportOpener g_crash_report_opener = nullptr;
+}  // namespace
+
+void SetCrashReportOpener(CrashReportOpener opener) { g_crash_report_opener = opener; }
+CrashReportOpener GetCrashReportOpener() { return g_crash_report_opener; }
+
 void CrashInfo::OnReportButton(const char*, void*) {
     ScreenManager& manager = ScreenManager::Instance();
     if (Screen* popup = Screen::FindScreen("PopupMessage")) manager.PopScreen(popup);
-    // stand-in(debug_tools): the issue reporter is not built; it would open here (whole
-    // screen stack captured, title "Crash", description "Please describe what you were doing
-    // here.", severity 100), then "IsCrashReport" = "1" goes to "ReportIssue". Without it
-    // tracking stays off and the next entry to the main menu shows the popup again.
+    // The issue reporter opens over the whole screen stack as a crash report; it starts
+    // tracking again when it leaves.
+    if (CrashReportOpener opener = GetCrashReportOpener()) {
+        opener(false, "Crash", "Please describe what you were doing here.", 100);
+        // Only a reporter that opened carries the crash; a closed one stays a plain reporter.
+        if (manager.IsNamedScreenInStack("ReportIssue")) {
+            manager.SendScreenMessageByName("ReportIssue", "IsCrashReport", "1");
+        }
+    }
 }
 
 void CrashInfo::OnExitButton(const char*, void* user_pointer) {

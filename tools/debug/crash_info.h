@@ -43,6 +43,12 @@ struct CrashInfoGeneration {
     const char* biome = nullptr;   // the biome id
 };
 
+// Opens the issue reporter (capture only the stage, title, description, severity 0..100); the
+// game sets it at start-up. Null: the crash popup's "Report Crash" only closes the popup.
+typedef void (*CrashReportOpener)(bool capture_stage, const char* title, const char* description, int severity);
+void SetCrashReportOpener(CrashReportOpener opener);
+CrashReportOpener GetCrashReportOpener();
+
 class CrashInfo {
 public:
     static const char* const kFileName;  // "user://crash-info.xml"

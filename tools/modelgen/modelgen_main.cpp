@@ -4,6 +4,9 @@
 //   strip-bend-plain.anim (uncompressed), strip-bend.xml, figure.model, figure.xml,
 //   figure-idle.anim and figure-walk.anim, and the game's terrain-undervault-rising-bridge-collider-blocked.*
 //   and projectile-giant-rock.* and the bestiary's question-mark.* into the directory.
+// modelgen --viewer-test OUTPUT_DIRECTORY writes the model viewer's test models instead
+//   (tools/modelgen/model_viewer_test_models.h): viewer-figure.*, viewer-block.*, figure-viewer-sway.anim
+//   and strip-viewer-curl.anim.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -17,6 +20,7 @@
 #include "engine/data/file_system_backends.h"
 #include "engine/graphics/models/model.h"
 #include "tools/modelgen/model_fixtures.h"
+#include "tools/modelgen/model_viewer_test_models.h"
 
 namespace {
 
@@ -151,14 +155,34 @@ bool WriteFigureClips() {
     return true;
 }
 
+bool WriteViewerTestModels() {
+    // Bitmaps of names only: the writer stores a texture by its bitmap's name.
+    static char white_name[] = "models/textures/white.png", checker_name[] = "models/test/viewer-checker.png";
+    static dr_bitmap_t white{}, checker{};
+    white.name = white_name;
+    checker.name = checker_name;
+    model_viewer_test_models::BodyMap() = &white;
+    model_viewer_test_models::VisorMap() = &checker;
+    bool ok = Write(model_viewer_test_models::BuildFigure, "viewer-figure") &&
+              Write(model_viewer_test_models::BuildBlock, "viewer-block");
+    SkeletonAnimation sway, curl;
+    model_viewer_test_models::BuildFigureSway(&sway);
+    model_viewer_test_models::BuildStripCurl(&curl);
+    ok = ok && sway.SaveToFileAsContainer("animations/figure-viewer-sway.anim", "COMPRESSED_DELTA") &&
+         curl.SaveToFileAsContainer("animations/strip-viewer-curl.anim", "COMPRESSED_DELTA");
+    if (!ok) fprintf(stderr, "modelgen: writing the viewer's test models failed\n");
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: modelgen OUTPUT_DIRECTORY\n");
+    const bool viewer_test = argc == 3 && strcmp(argv[1], "--viewer-test") == 0;
+    if (argc != 2 && !viewer_test) {
+        fprintf(stderr, "usage: modelgen [--viewer-test] OUTPUT_DIRECTORY\n");
         return 2;
     }
-    g_directory = argv[1];
+    g_directory = argv[argc - 1];
     mkdir(g_directory.c_str(), 0755);
     static dr_file_system_api_t files{};
     files.DR_FileSystem_OpenFile = OpenFile;
@@ -172,6 +196,7 @@ int main(int argc, char** argv) {
     DRI_FillCoreRootSlots(&services);
     services.fs = &files;
     dr = &services;
+    if (viewer_test) return WriteViewerTestModels() ? 0 : 1;
     bool ok = Write(model_fixtures::BuildCube, "cube") && Write(model_fixtures::BuildShard, "shard") && Write(model_fixtures::BuildSkinnedStrip, "strip") && WriteAnimation() &&
               Write(model_fixtures::BuildSkinnedFigure, "figure") && WriteFigureClips() &&
               Write(BuildRisingBridgeBlockedCollider, "terrain-undervault-rising-bridge-collider-blocked") &&

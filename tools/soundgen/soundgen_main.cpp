@@ -9,7 +9,8 @@
 // res/sfx/ui), and "boss-intro.wav", "level-exit.wav", "quest-*.wav", "sell.wav", "equip-trinket.wav", "upgrade-*.wav" and the
 // achievement notification's "achievement-unlock.wav", the options' "sound-check.wav", the
 // source of their music-volume test track "music_volume_test.wav", and the stage editor's short
-// music track "short-track.wav" (kept in res/music).
+// music track "short-track.wav" (kept in res/music), and the sound editors' test tones
+// "test-tone-low.wav", "test-tone-high.wav" and "test-hum.wav" (kept in res/sfx/test).
 // Outputs are replaced through a temporary sibling.
 #include <cmath>
 #include <cstdint>
@@ -356,6 +357,25 @@ Pcm HubTheme() {
     return pcm;
 }
 
+// The editors' test tones (kept in res/sfx/test): a steady 16-bit mono tone with short fades, loud
+// enough to be told from silence at once.
+Pcm SteadyTone(double seconds, double hz) {
+    Pcm pcm{1, 22050, {}};
+    const int count = static_cast<int>(pcm.sample_rate * seconds);
+    const int fade = pcm.sample_rate / 200;
+    for (int i = 0; i < count; ++i) {
+        double envelope = 1.0;
+        if (i < fade) envelope = double(i) / fade;
+        if (count - i < fade) envelope = double(count - i) / fade;
+        pcm.samples.push_back(ToSample(0.4 * envelope * std::sin(2.0 * kPi * hz * i / pcm.sample_rate)));
+    }
+    return pcm;
+}
+Pcm TestToneLow() { return SteadyTone(0.4, 330.0); }
+Pcm TestToneHigh() { return SteadyTone(0.4, 660.0); }
+// Two seconds of whole periods, so it also loops without a seam.
+Pcm TestHum() { return SteadyTone(2.0, 220.0); }
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: soundgen OUTPUT_DIR\n");
@@ -388,7 +408,10 @@ int main(int argc, char** argv) {
                    {"upgrade-success.wav", UpgradeSuccess}, {"upgrade-fail.wav", UpgradeFail},
                    {"sell.wav", Sell}, {"equip-trinket.wav", EquipTrinket}, {"achievement-unlock.wav", AchievementUnlock},
                    {"sound-check.wav", SoundCheck}, {"music_volume_test.wav", MusicVolumeTest},
-                   {"short-track.wav", ShortTrack}};
+                   {"short-track.wav", ShortTrack},
+                   // The sound editors' test tones.
+                   {"test-tone-low.wav", TestToneLow}, {"test-tone-high.wav", TestToneHigh},
+                   {"test-hum.wav", TestHum}};
     for (const auto& sound : sounds) {
         const std::string path = directory + "/" + sound.name;
         if (!WriteReplacing(path, WavBytes(sound.make()))) {

@@ -66,6 +66,41 @@ void SoundEvent::ClearSounds() {
     sounds_counted = false;
 }
 
+void SoundEvent::CopyFrom(const SoundEvent& other) {
+    if (&other == this) return;
+    ClearSounds();
+    id = other.id;
+    time_key = other.time_key;
+    delay_random = other.delay_random;
+    play_probability = other.play_probability;
+    looping = other.looping;
+    play_as_positional = other.play_as_positional;
+    volume_range = other.volume_range;
+    frequency_range = other.frequency_range;
+    pan_range = other.pan_range;
+    radius_inner_outer = other.radius_inner_outer;
+    fade_in_duration = other.fade_in_duration;
+    fade_out_duration = other.fade_out_duration;
+    play_duration = other.play_duration;
+    sounds_counted = other.sounds_counted;
+    const int one = 1;
+    for (int i = 0; i < other.sounds.Count(); i++) {
+        dr_sound_t* sound = other.sounds[i];
+        // Each list releases its own references, so both may be cleared.
+        if (sounds_counted && sound) dr->audio->DR_Audio_AddSoundReferences(sound, &one);
+        sounds.Add(sound);
+    }
+}
+
+String SoundEvent::GetSummaryText() const {
+    if (sounds.Count() == 0) return String();
+    const char* name = sounds[0] && sounds[0]->name ? sounds[0]->name : "";
+    const char* slash = strrchr(name, '/');
+    String text(slash ? slash + 1 : name);
+    if (sounds.Count() > 1) text.AppendFormat(" (%+d)", sounds.Count() - 1);
+    return text;
+}
+
 void SoundEvent::LoadFromKeyValues(const KeyValueStore* store, bool load_sounds) {
     if (!store) return;
     id = String(store->GetKeyValueString("id", ""));

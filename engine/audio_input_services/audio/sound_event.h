@@ -35,6 +35,12 @@ public:
     String GetWarnings() const;
     // Drops the references the list holds (when it was loaded with references) and empties it.
     void ClearSounds();
+    // Every value of the other event, its id and its sounds (the same handles); when the other
+    // list holds references, the copy takes one more on each sound for itself.
+    void CopyFrom(const SoundEvent& other);
+    // The one-line summary of the sounds: empty without sounds, else the first sound's name
+    // after its last '/', followed by " (+N)" when N more sounds follow.
+    String GetSummaryText() const;
 
     String id;
     float time_key = 0.0f;

@@ -42,8 +42,8 @@ struct ActorRayCastResult {
 };
 
 // Actor ray casts and light queries counted since the start.
-// stand-in(debug_tools): the frame statistics record would show these counts; until it exists
-// they are only counted here and nothing displays them.
+// The frame statistics' history graphs would show them; those are left undrawn, so nothing
+// displays them.
 extern int64_t g_actor_ray_casts;
 extern int64_t g_light_queries;
 

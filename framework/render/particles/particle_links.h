@@ -28,8 +28,7 @@ void SpawnParticleEffect(const ParticleEffect* effect, ParticleSystem* system, c
 
 // Particles counted by ParticleSystem::Update since the counter was last reset; the statistics
 // overlay shows it as "Particles Updated: %d".
-// stand-in(debug_tools): kept here until the frame statistics record exists; nothing displays it
-// meanwhile.
+// The frame history that graph would draw from is never recorded, so nothing displays it.
 extern int64_t g_particles_updated;
 
 // A corner of a GPU-lit quad: the layout of the stage renderer's mesh batchers.

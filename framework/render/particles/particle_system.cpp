@@ -278,6 +278,49 @@ void ParticleSystem::Clear() {
     if (text_pool) text_pool->Clear();
 }
 
+namespace {
+
+bool BorrowsFrom(const Particle* particle, const ParticleEffect* effect) {
+    if (particle->effect_emitted == effect || particle->effect_on_death == effect ||
+        particle->effect_on_collision == effect) {
+        return true;
+    }
+    for (int32_t level = 0; level < kParticleDetailLevels; level++) {
+        const Array<ParticleEffectComponent*>* list = effect->lists[level];
+        if (!list) continue;
+        for (const ParticleEffectComponent* component : *list) {
+            if (particle->alpha_curve == &component->alpha_curve->curve ||
+                particle->scale_curve == &component->scale_curve->curve ||
+                particle->color_curve == &component->color_curve->curve) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool PoolBorrowsFrom(const ParticlePool* pool, const ParticleEffect* effect) {
+    if (!pool) return false;
+    for (const Particle* particle = pool->live_head; particle; particle = particle->next) {
+        if (BorrowsFrom(particle, effect)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ParticleSystem::HoldsParticlesOf(const ParticleEffect* effect) const {
+    if (!effect) return false;
+    return PoolBorrowsFrom(bitmap_pool, effect) || PoolBorrowsFrom(model_pool, effect) ||
+           PoolBorrowsFrom(text_pool, effect);
+}
+
+bool ParticleSystem::ClearParticlesOf(const ParticleEffect* effect) {
+    if (!HoldsParticlesOf(effect)) return false;
+    Clear();
+    return true;
+}
+
 int32_t ParticleSystem::GetParticleCount() const {
     int32_t count = 0;
     if (bitmap_pool) count += bitmap_pool->live_count;

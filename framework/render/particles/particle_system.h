@@ -76,6 +76,12 @@ public:
     void Update(float dt);
     // Every particle free at once, without death handling.
     void Clear();
+    // Whether a live particle borrows from the effect: a curve of one of its components (any
+    // detail level), or the effect itself as emitted, death or collision effect.
+    bool HoldsParticlesOf(const ParticleEffect* effect) const;
+    // Clear when HoldsParticlesOf; whether it cleared. Run before the effect's components are
+    // freed or read again, as the particles would keep pointing into them.
+    bool ClearParticlesOf(const ParticleEffect* effect);
     int32_t GetParticleCount() const;
     // The pool's capacity for kind 1, 2 or 3 (0 for other kinds or an absent pool).
     int32_t GetPoolCapacity(int32_t kind) const;

@@ -1,6 +1,7 @@
 // Attack visualisation records: reading viz-infos.xml, the default record and lookups.
 #include "engine/data/key_value_store.h"
 #include "framework/ai/viz_info.h"
+#include "framework/editor/screen_key_value_store_editor.h"
 #include "framework/render/particle_effect_manager.h"
 #include "tests/framework/actors/actor_test_services.h"
 
@@ -10,7 +11,7 @@ class VizInfoTest : public ActorTest {
 protected:
     void TearDown() override {
         VizInfo::Clear();
-        ClearKeyValueTemplates();
+        ScreenKeyValueStoreEditor::ClearRegisteredTemplates();
         ParticleEffectManager::Clear();
         ActorTest::TearDown();
     }
@@ -66,10 +67,10 @@ TEST_F(VizInfoTest, RecordsReadTheirAttributesAndAreFoundByExactName) {
     EXPECT_STREQ(VizInfo::GetDefault()->area_effect->file_name.c_str(), "effects/area.xml");
 
     // The editor is offered every name once; the repeated one is reported by the store.
-    KeyValueStore* names = GetKeyValueTemplate("attack_viz_info");
+    const KeyValueTemplate* names = ScreenKeyValueStoreEditor::FindRegisteredTemplate("attack_viz_info");
     ASSERT_NE(names, nullptr);
-    EXPECT_EQ(names->GetCount(), 3);
-    EXPECT_STREQ(names->GetKeyValueString("DEFAULT", ""), "DEFAULT");
+    EXPECT_EQ(names->values.GetCount(), 3);
+    EXPECT_STREQ(names->values.GetKeyValueString("DEFAULT", ""), "DEFAULT");
     EXPECT_EQ(test_support::Texts(test_support::MessageKind::kPopup).size(), 1u);
 }
 

@@ -13,6 +13,7 @@
 #include "engine/data/key_value_path.h"
 #include "engine/data/key_value_store.h"
 #include "engine/data/path_data.h"
+#include "framework/editor/screen_sound_scape_editor.h"
 #include "framework/editor/screen_stage_editor.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/render/particle_effect_manager.h"
@@ -21,7 +22,6 @@
 #include "framework/screens/screen_editor_selectors.h"
 #include "framework/screens/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
-#include "framework/screens/screen_sound_scape_editor.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/objects/so_marker.h"
@@ -108,7 +108,6 @@ protected:
         ScreenEditorValueSelector::Close();
         ScreenEditorTagSelector::Close();
         ScreenEditorCommandWordSelector::Close();
-        ScreenSoundScapeEditor::Close();
     }
 
     StageObject* Add(int32_t type, const char* id, float x = 100.0f, float y = 100.0f) {
@@ -287,10 +286,16 @@ TEST_F(InspectorClicksTest, SelectorsAndEditorsOpenOnTheInspectedObject) {
     Click("Marker_script_edit");
     EXPECT_FALSE(ScreenCodeEditor::GetRequest().shown);
 
+    // The sound scape editor opens on the source's own scape.
+    ScreenSoundScapeEditor scape_editor;
+    ASSERT_TRUE(Screen::Preload(&scape_editor));
+    source->sound_scape = SoundScape::Get("sound-scapes/inspected.xml");
     Inspect(source);
     Click("SoundSourceSoundScapeEditor");
-    EXPECT_TRUE(ScreenSoundScapeEditor::GetRequest().shown);
-    EXPECT_EQ(ScreenSoundScapeEditor::GetRequest().scape, source->sound_scape);
+    EXPECT_EQ(manager().GetScreenFromTop(0), &scape_editor);
+    EXPECT_EQ(scape_editor.GetScape(), source->sound_scape);
+    manager().PopScreen(&scape_editor, false);
+    manager().screen_stack.Remove(&scape_editor);
 }
 
 TEST_F(InspectorClicksTest, PropertyClicksApplyAndOtherNamesAreNotTheInspectors) {

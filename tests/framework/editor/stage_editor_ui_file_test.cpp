@@ -152,7 +152,9 @@ TEST_F(StageEditorUIFileTest, EveryTabOfTheDatabaseHasItsButtonAndGroup) {
     }
     DMArray* templates = DataManager::GetProgramInstance().GetArray("editor/editor.xml", "key_value_templates");
     ASSERT_NE(templates, nullptr);
-    EXPECT_EQ(templates->GetNodeCount(), 0);
+    ASSERT_EQ(templates->GetNodeCount(), 2);
+    EXPECT_STREQ(templates->GetNodeAt(0)->GetId(), "sound_loop");
+    EXPECT_STREQ(templates->GetNodeAt(1)->GetId(), "difficulty");
 }
 
 }  // namespace

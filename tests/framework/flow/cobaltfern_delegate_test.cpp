@@ -105,7 +105,7 @@ TEST(CobaltfernDelegateSlots, OperationsFollowTheTableOrder) {
         SlotOffset(&D::OnStageScreenUpdate), SlotOffset(&D::OnStageScreenUpdated), SlotOffset(&D::OnStageUpdate),
         SlotOffset(&D::OnKeyEvent), SlotOffset(&D::OnGeneratedStageLoaded), SlotOffset(&D::OnGeneratedStageStep),
         SlotOffset(&D::OnStageMapImageBegin), SlotOffset(&D::OnStageMapImageRendered),
-        SlotOffset(&D::IsLightActive), SlotOffset(&D::GetCompiledMapColor), SlotOffset(&D::OnSoundPlayed),
+        SlotOffset(&D::OnAfterRenderWorldMap), SlotOffset(&D::IsLightActive), SlotOffset(&D::GetCompiledMapColor), SlotOffset(&D::OnSoundPlayed),
         SlotOffset(&D::CanCollide), SlotOffset(&D::IsStageScreenActive), SlotOffset(&D::PauseSoundsWithStage),
         SlotOffset(&D::IsChunkVisible), SlotOffset(&D::UpdateVisibility), SlotOffset(&D::GetFogFactor),
         SlotOffset(&D::ProcessActorCommand), SlotOffset(&D::ShouldForwardKeyEvent),

@@ -13,6 +13,7 @@
 #include "engine/core/threading.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/flow/frame_counters.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/stage.h"
@@ -114,6 +115,35 @@ TEST_F(FrameworkFrameTest, HeavyOperationsFitWhileTheFrameStaysBelowTheLimit) {
     framework.initialised = true;
     framework.Update(0.016f);
     EXPECT_EQ(framework.heavy_frame_budget, 0.0f);
+}
+
+// The statistics overlay's hooks: the draw begins and ends with them, and key-downs reach it
+// in developer mode once every screen is loaded and the framework is initialised.
+TEST_F(FrameworkFrameTest, TheFrameDrivesTheStatisticsHooksAndDeveloperKeysReachThem) {
+    FrameStatisticsHooks& hooks = GetFrameStatisticsHooks();
+    const FrameStatisticsHooks saved = hooks;
+    hooks.begin_draw = [] { g_events.push_back("statistics begin draw"); };
+    hooks.end_frame = [] { g_events.push_back("statistics end frame"); };
+    hooks.handle_key = [](int32_t key) { g_events.push_back("statistics key " + std::to_string(key)); };
+    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    framework.Draw(0.016f);
+    EXPECT_EQ(g_events, (Names{"statistics begin draw", "statistics end frame"}));
+    struct Case {
+        bool developer, initialised;
+        bool reached;
+    } cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.developer << c.initialised);
+        g_events.clear();
+        program_.parameters.developer_mode = c.developer;
+        framework.initialised = c.initialised;
+        dr_event_t event{};
+        event.type = DR_EVENT_KEY_DOWN;
+        event.key.key = 112;
+        framework.HandleEvent(&event);
+        EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "statistics key 112"), c.reached ? 1 : 0);
+    }
+    hooks = saved;
 }
 
 // The main stage: its map image may always afford the work, and lost render targets make

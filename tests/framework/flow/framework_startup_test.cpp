@@ -249,7 +249,6 @@ TEST_F(FrameworkStartupTest, StepsRunInOrderAndTheGameComesUpLast) {
     ASSERT_TRUE(fw().initialised);
     ExpectInOrder(Lines(), {
         "Cobaltfern version 3.15.1.",
-        Empty("statistics overlay"),
         "Loading decal tile types..",
         "0 decal types loaded.",
         "1 physics materials loaded.",

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tests/framework/physics/physics_stage_fixture.h"
+#include "tests/support/setting_overrides.h"
 
 namespace physics_test {
 
@@ -99,12 +100,23 @@ TEST_F(BulletCollisionTest, LivingActorQueriesKeepListedLiveKinds) {
     const uint32_t mask = ACTOR_FLAG_SOLID;
     Array<int32_t> kinds;
     kinds.Add(2);
+    // With the debug helpers drawn, the cone shows for one frame as two lines along its rim.
+    test_support::SettingOverrides settings;
+    settings.SetBoolean(SETTING_draw_debug_helpers, true);
+    stage_.debug_helpers.Clear();
     ActorResultArray* cone = QueryLivingActorsInCone(&stage_, apex, vec3_t{1, 0, 0}, &radius, &cosine, kinds, &mask);
     ASSERT_NE(cone, nullptr);
     std::set<SOActor*> found(cone->items, cone->items + cone->count);
     EXPECT_EQ(found, (std::set<SOActor*>{crossed, inside}));
     Queries()->ReleaseActorResultArray(cone);
-    EXPECT_EQ(g_physics_last_debug_shape.kind, 3);
+    ASSERT_EQ(stage_.debug_helpers.Count(), 2);
+    const auto* rim = dynamic_cast<const DebugHelperLine*>(stage_.debug_helpers.Get(0));
+    ASSERT_NE(rim, nullptr);
+    EXPECT_EQ(rim->from[0], apex.x);
+    EXPECT_NEAR(rim->to[0], apex.x + radius * cosine, 1e-3);
+    EXPECT_FLOAT_EQ(rim->lifetime, 0.0f);
+    settings.Reset();
+    stage_.debug_helpers.Clear();
 
     ActorResultArray* sphere = QueryLivingActorsInSphere(&stage_, apex, &radius, Array<int32_t>(), &mask);
     EXPECT_EQ(sphere->count, 0);

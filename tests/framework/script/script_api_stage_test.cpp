@@ -46,7 +46,7 @@ protected:
         Scripts().DestroyVM(vm);
         Scripts().DestroyQueuedVMs();
         Scripts().Shutdown();
-        ScriptDebugHelperList::Instance().Clear();
+        stage_.debug_helpers.Clear();
         CobaltfernFramework::Instance().main_stage = nullptr;
         ActorStageTest::TearDown();
     }
@@ -369,19 +369,26 @@ TEST_F(ScriptApiStageTest, ExternalStageInfoGivesSizesAsFloats) {
     EXPECT_EQ(CountPopups("/stages/other.xml"), 1);
 }
 
-TEST_F(ScriptApiStageTest, DebugHelpersLiveTheirLifespan) {
+TEST_F(ScriptApiStageTest, DebugHelpersGoToTheMainStageWithTheirLifespans) {
     Run("Stage_DebugAddHelperLine(0, 0, 0, 60, 60, 0, 0);"
         "Stage_DebugAddHelperBox(0, 0, 0, 10, 20, 30, 1);"
         "Stage_DebugAddHelperText(5, 5, 5, \"here\", -1);");
-    ScriptDebugHelperList& helpers = ScriptDebugHelperList::Instance();
-    static std::string kinds;
-    kinds.clear();
-    auto record = [](const ScriptDebugHelper& helper) { kinds += static_cast<char>('0' + helper.kind); };
-    EXPECT_EQ(helpers.Draw(0, record), 3);  // the line shows in this frame only
-    EXPECT_EQ(kinds, "012");
-    EXPECT_EQ(helpers.Draw(999, nullptr), 2);
-    EXPECT_EQ(helpers.Draw(1000, nullptr), 2);  // the box's last frame
-    EXPECT_EQ(helpers.Draw(86399999, nullptr), 1);
+    DebugHelperList& helpers = stage_.debug_helpers;
+    ASSERT_EQ(helpers.Count(), 3);
+    const uint32_t now = dr->DR_GetTime();
+    const auto* line = dynamic_cast<const DebugHelperLine*>(helpers.Get(0));
+    const auto* box = dynamic_cast<const DebugHelperBox*>(helpers.Get(1));
+    const auto* text = dynamic_cast<const DebugHelperText*>(helpers.Get(2));
+    ASSERT_TRUE(line && box && text);
+    EXPECT_EQ(line->to[0], 60.0f);
+    EXPECT_FLOAT_EQ(line->lifetime, 0.0f);
+    // The box is built from its centre and size.
+    EXPECT_EQ(box->minimum[1], -10.0f);
+    EXPECT_EQ(box->maximum[2], 15.0f);
+    EXPECT_NEAR(box->expiry_ms, static_cast<int64_t>(now) + 1000, 50);
+    // A negative lifespan keeps the text a day.
+    EXPECT_STREQ(text->text.c_str(), "here");
+    EXPECT_FLOAT_EQ(text->lifetime, 86400.0f);
     Run("Stage_DebugRemoveAllHelpers();");
     EXPECT_EQ(helpers.Count(), 0);
 }

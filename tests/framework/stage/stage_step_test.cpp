@@ -15,6 +15,7 @@
 #include "framework/ai/actor_ai.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/flow/frame_counters.h"
 #include "framework/flow/game_manager.h"
 #include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/stage_object_allocator.h"
@@ -201,6 +202,64 @@ TEST_F(StageStepTest, TheFrameDeltaBecomesEqualStepsNoLongerThanTheMaximum) {
         for (float length : delegate_->steps) EXPECT_FLOAT_EQ(c.delta * c.time_scale / c.steps, length);
         EXPECT_EQ(0, stage_.update_phase);
     }
+}
+
+// The frame statistics see each sub-step and the actors awake in it.
+TEST_F(StageStepTest, EachSubStepCountsForTheFrameStatisticsWithItsAwakeActors) {
+    AwakeActor();
+    AwakeActor();
+    FrameCounters& counters = GetFrameCounters();
+    counters.BeginFrame(0);
+    delegate_->steps.clear();
+    stage_.Update(0.1f);
+    ASSERT_EQ(4u, delegate_->steps.size());
+    EXPECT_EQ(4, counters.internal_updates);
+    EXPECT_EQ(8, counters.actors_awake);
+    counters.BeginFrame(0);
+    EXPECT_EQ(0, counters.internal_updates);
+}
+
+// The draw pass draws the timed debug shapes and deletes the expired ones only with
+// "draw_debug_helpers" on; otherwise an expired shape stays until the next pass that draws.
+TEST_F(StageStepTest, TheDrawPassPrunesTheDebugShapesOnlyWhileTheyAreDrawn) {
+    stage_.debug_helpers.Add(new DebugHelperLine(0, 0, 0, 10, 10, 0), 0.0f);
+    stage_.debug_helpers.Add(new DebugHelperLine(0, 0, 0, 20, 20, 0), 60.0f);
+    const uint32_t start = dr->DR_GetTime();
+    while (dr->DR_GetTime() == start) {
+    }
+    SetSetting(SETTING_draw_debug_helpers, false);
+    stage_.Draw(stage_.active_camera);
+    EXPECT_EQ(2, stage_.debug_helpers.Count());
+    SetSetting(SETTING_draw_debug_helpers, true);
+    stage_.Draw(stage_.active_camera);
+    ASSERT_EQ(1, stage_.debug_helpers.Count());
+    EXPECT_FLOAT_EQ(60.0f, stage_.debug_helpers.Get(0)->lifetime);
+}
+
+// With "print_played_sounds" a sound leaves its name and volume and its three ranges at its
+// position for its length (the text 0.3 s longer).
+TEST_F(StageStepTest, APrintedSoundShowsItsNameAndRangesAsDebugShapes) {
+    dr_sound_t sound{};
+    char name[] = "blip";
+    sound.name = name;
+    sound.duration = 2.0f;
+    SetSetting(SETTING_print_played_sounds, true);
+    stage_.debug_helpers.Clear();
+    stage_.PlaySoundAtPosition(&sound, vec3_t{100, 200, 0}, 0, nullptr, false, 0, 1.0f, 1.0f, 0.0f, 800.0f, 0.0f);
+    ASSERT_EQ(4, stage_.debug_helpers.Count());
+    const auto* text = dynamic_cast<const DebugHelperText*>(stage_.debug_helpers.Get(0));
+    ASSERT_NE(nullptr, text);
+    EXPECT_STREQ("blip\nVol 100%", text->text.c_str());
+    EXPECT_FLOAT_EQ(2.3f, text->lifetime);
+    const float radii[3] = {10.0f, 400.0f, 800.0f};
+    for (int i = 0; i < 3; i++) {
+        const auto* circle = dynamic_cast<const DebugHelperCircle*>(stage_.debug_helpers.Get(i + 1));
+        ASSERT_NE(nullptr, circle);
+        EXPECT_FLOAT_EQ(radii[i], circle->radius);
+        EXPECT_FLOAT_EQ(100.0f, circle->centre[0]);
+        EXPECT_FLOAT_EQ(2.0f, circle->lifetime);
+    }
+    stage_.debug_helpers.Clear();
 }
 
 TEST_F(StageStepTest, TheClockKeepsTheMillisecondFractionsSoItKeepsPace) {

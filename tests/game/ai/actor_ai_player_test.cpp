@@ -261,7 +261,7 @@ TEST_F(PlayerAITest, DamageTriggersTheAffixesAndTheHitReaction) {
         Triggers(player);
         Equip(player);
         ItemCalls().clear();
-        PlayerCheatsStandIn::Get().invulnerable = row.invulnerable;
+        PlayerCheats::Get().invulnerable = row.invulnerable;
         PState(player)->shield_points = row.shield;
         AI(player)->damage_trigger_time = 0.1f;
         DamageInfo damage;
@@ -284,7 +284,7 @@ TEST_F(PlayerAITest, DamageTriggersTheAffixesAndTheHitReaction) {
             EXPECT_FLOAT_EQ(AI(player)->damage_trigger_time, 0.0f);
         }
         RemovePlayer(player);
-        PlayerCheatsStandIn::Get().invulnerable = false;
+        PlayerCheats::Get().invulnerable = false;
     }
 }
 

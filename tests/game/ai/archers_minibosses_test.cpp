@@ -14,6 +14,7 @@
 #include "framework/ai/ai_state.h"
 #include "framework/ai/unit_ai_state.h"
 #include "framework/ai/viz_info.h"
+#include "framework/editor/screen_key_value_store_editor.h"
 #include "framework/flow/command_words.h"
 #include "framework/flow/damage_types.h"
 #include "framework/stage/objects/decal_type.h"
@@ -45,7 +46,7 @@ protected:
         GloomkinGame::Instance().attack_telegraphs.Clear();
         VizInfo::Clear();
         DecalType::FreeAll();
-        ClearKeyValueTemplates();
+        ScreenKeyValueStoreEditor::ClearRegisteredTemplates();
         slots_.End();
         GameAITest::TearDown();
     }

@@ -13,6 +13,7 @@
 #include "framework/ai/ai_state.h"
 #include "framework/ai/unit_ai_state.h"
 #include "framework/ai/viz_info.h"
+#include "framework/editor/screen_key_value_store_editor.h"
 #include "framework/physics/physics_implementation.h"
 #include "framework/stage/objects/decal_type.h"
 #include "game/ai/actor_ai_boss_mech.h"
@@ -74,7 +75,7 @@ protected:
         GloomkinGame::Instance().attack_telegraphs.Clear();
         VizInfo::Clear();
         DecalType::FreeAll();
-        ClearKeyValueTemplates();
+        ScreenKeyValueStoreEditor::ClearRegisteredTemplates();
         slots_.End();
         GameAITest::TearDown();
     }

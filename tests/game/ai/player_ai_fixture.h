@@ -99,7 +99,7 @@ protected:
         game.enemy_bars.Clear();
     }
     static void ResetGameStandIns() {
-        PlayerCheatsStandIn::Get() = PlayerCheatsStandIn();
+        PlayerCheats::Get() = PlayerCheats();
         PlayerChallengeStandIn::Get() = PlayerChallengeStandIn();
         PlayerBossQuestStandIn::Get() = PlayerBossQuestStandIn();
         GloomkinGame::Instance().announcements.Clear();

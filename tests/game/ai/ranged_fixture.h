@@ -11,6 +11,7 @@
 #include "framework/ai/ai_state.h"
 #include "framework/ai/unit_ai_state.h"
 #include "framework/ai/viz_info.h"
+#include "framework/editor/screen_key_value_store_editor.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/bullet_collision_detection.h"
@@ -68,7 +69,7 @@ protected:
         g_actor_kind_function = saved_kind_function_;
         VizInfo::Clear();
         DecalType::FreeAll();
-        ClearKeyValueTemplates();
+        ScreenKeyValueStoreEditor::ClearRegisteredTemplates();
         FriendGroup::DeleteFriendGroups();
         slots_.End();
         GameAITest::TearDown();

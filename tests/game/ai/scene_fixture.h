@@ -12,6 +12,7 @@
 #include "framework/actors/friend_group.h"
 #include "framework/actors/movement.h"
 #include "framework/ai/viz_info.h"
+#include "framework/editor/screen_key_value_store_editor.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/stage/objects/decal_type.h"
 #include "game/ai/actor_ai_unit.h"
@@ -69,7 +70,7 @@ protected:
         // The players' items go before the types they were made of.
         for (SOActor* player : players_) RemovePlayer(player);
         ItemDatabase::Instance().Free();
-        ClearKeyValueTemplates();
+        ScreenKeyValueStoreEditor::ClearRegisteredTemplates();
         DataManager::GetProgramInstance().UnloadDatabaseByName(ItemType::kFile);
         TearDownScene();
         Movement::ClearMovements();

@@ -9,6 +9,7 @@
 #include "game/ai/gloomkin_ai_classes.h"
 #include "framework/ai/actor_ai_obstacle.h"
 #include "framework/ai/viz_info.h"
+#include "framework/editor/screen_key_value_store_editor.h"
 #include "framework/stage/objects/decal_type.h"
 #include "game/items/item_vocabulary.h"
 #include "game/saves/player_data.h"
@@ -180,7 +181,7 @@ TEST_F(StaticObjectAITest, TheProjectsObjectsAndVisualisationsLoadCleanly) {
     EXPECT_EQ(test_support::Texts(test_support::MessageKind::kPopup), std::vector<std::string>{});
     VizInfo::Clear();
     DecalType::FreeAll();
-    ClearKeyValueTemplates();
+    ScreenKeyValueStoreEditor::ClearRegisteredTemplates();
     for (const char* name : {"actors/props/pot.xml", "actors/props/invisible-wall.xml", "viz-infos.xml"}) {
         DataManager::GetProgramInstance().UnloadDatabaseByName(name);
         ui_test::UIServices::Files().erase(name);

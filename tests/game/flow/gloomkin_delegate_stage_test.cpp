@@ -164,12 +164,19 @@ TEST_F(GloomkinDelegateStageTest, TheClearColourIsTheFogsOnlyWhenTheStageAsksFor
     stage_.rendering_map_image = false;
 }
 
-TEST_F(GloomkinDelegateStageTest, EveryPathPassesWhileTheLevelChecksAreNotBuilt) {
-    // The prefab and layout checks answer true until level generation has them, so every save
-    // goes on: prefabs, prefabs kept with the stages, layouts, other stages and no path.
-    for (const char* path : {"res://prefabs/room.xml", "res://stages/prefabs/room.xml", "res://layouts/a.xml",
-                             "res://layouts/prefabs/a.xml", "res://stages/start.xml", static_cast<const char*>(nullptr)}) {
-        EXPECT_TRUE(game_.OnBeforeSaveStage(&stage_, path)) << (path ? path : "null");
+TEST_F(GloomkinDelegateStageTest, LayoutAndPrefabSavesGoThroughTheStageChecks) {
+    // The stage holds no markers, so a layout (no revenge target) and a prefab (no detailing
+    // marker) are refused; prefabs kept with the stages, other stages and no path are not checked.
+    struct Case {
+        const char* path;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"res://prefabs/room.xml", false}, {"res://stages/prefabs/room.xml", true}, {"res://layouts/a.xml", false},
+        {"res://layouts/prefabs/a.xml", false}, {"res://stages/start.xml", true}, {nullptr, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(game_.OnBeforeSaveStage(&stage_, c.path), c.saved) << (c.path ? c.path : "null");
     }
 }
 

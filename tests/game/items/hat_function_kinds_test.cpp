@@ -12,6 +12,7 @@
 
 #include "framework/ai/damager_thing.h"
 #include "framework/ai/viz_info.h"
+#include "framework/editor/screen_key_value_store_editor.h"
 #include "framework/physics/physics_implementation.h"
 #include "framework/render/cameras/so_camera.h"
 #include "game/items/gx_item.h"
@@ -62,7 +63,7 @@ protected:
     }
     void TearDown() override {
         ItemDatabase::Instance().Free();
-        ClearKeyValueTemplates();  // the editor templates the loaded item types made
+        ScreenKeyValueStoreEditor::ClearRegisteredTemplates();  // the editor templates the loaded item types made
         DataManager::GetProgramInstance().UnloadDatabaseByName(ItemType::kFile);
         hat_.reset();
         damage_.reset();

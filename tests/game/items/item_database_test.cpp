@@ -10,6 +10,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/program_loader.h"
 #include "framework/flow/damage_types.h"
+#include "framework/editor/screen_key_value_store_editor.h"
 #include "game/items/item_function.h"
 #include "game/items/item_function_melee_combo.h"
 #include "game/items/item_function_projectiles.h"
@@ -305,14 +306,15 @@ TEST_F(ItemDatabaseTest, NewUidsComeFromTheWorldStateAndAreKeptThere) {
 
 TEST_F(ItemDatabaseTest, TheEditorTemplatesListTheTypes) {
     ItemFile({{"A", "", ""}, {"B", "", ""}});
-    const KeyValueStore* names = GetKeyValueTemplate("item_type");
+    const KeyValueTemplate* names = ScreenKeyValueStoreEditor::FindRegisteredTemplate("item_type");
     ASSERT_NE(names, nullptr);
-    EXPECT_STREQ(names->GetKeyValueString("B", ""), "B");
+    EXPECT_EQ(names->type, KEY_VALUE_TYPE_STRING);
+    EXPECT_STREQ(names->values.GetKeyValueString("B", ""), "B");
     for (const char* name : {"startitem_0", "startitem_4"}) {
         SCOPED_TRACE(name);
-        const KeyValueStore* start = GetKeyValueTemplate(name);
+        const KeyValueTemplate* start = ScreenKeyValueStoreEditor::FindRegisteredTemplate(name);
         ASSERT_NE(start, nullptr);
-        EXPECT_STREQ(start->GetKeyValueString("A", ""), "A,1");
+        EXPECT_STREQ(start->values.GetKeyValueString("A", ""), "A,1");
     }
 }
 

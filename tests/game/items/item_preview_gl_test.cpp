@@ -17,6 +17,7 @@
 #include "engine/graphics/renderer/renderer_objects.h"
 #include "engine/graphics/renderer/vertex_buffers.h"
 #include "framework/ai/viz_info.h"
+#include "framework/editor/screen_key_value_store_editor.h"
 #include "framework/screens/screen.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_set.h"
@@ -75,7 +76,7 @@ protected:
         ItemSlotDisplay::Drawing() = ItemSlotDrawing();
         for (ItemType* type : ItemDatabase::Instance().item_types) type->model = nullptr;
         ItemDatabase::Instance().Free();
-        ClearKeyValueTemplates();
+        ScreenKeyValueStoreEditor::ClearRegisteredTemplates();
         screen_.reset();
         SurfaceEffectRegistry::SetSurfaceEffect(nullptr);
         model_.Free();

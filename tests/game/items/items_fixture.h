@@ -11,6 +11,7 @@
 #include "framework/screens/localization_manager.h"
 #include "game/items/affix_type.h"
 #include "framework/ai/viz_info.h"
+#include "framework/editor/screen_key_value_store_editor.h"
 #include "game/items/gx_item.h"
 #include "game/items/gx_item_affix.h"
 #include "game/items/item_database.h"
@@ -26,7 +27,7 @@ protected:
     void TearDown() override {
         ItemDatabase::Instance().Free();
         GXItem::Services() = ItemServices();
-        ClearKeyValueTemplates();
+        ScreenKeyValueStoreEditor::ClearRegisteredTemplates();
         DataManager::GetProgramInstance().UnloadDatabaseByName(ItemType::kFile);
         Upgrades::Game().Free();
         Upgrades::Services() = UpgradeServices();
@@ -77,7 +78,7 @@ protected:
     const AffixType* Affix(const std::string& attributes) {
         ItemDatabase::Instance().Free();
         GXItem::Services() = ItemServices();
-        ClearKeyValueTemplates();
+        ScreenKeyValueStoreEditor::ClearRegisteredTemplates();
         DataManager::GetProgramInstance().UnloadDatabaseByName(ItemType::kFile);
         AffixFile({{"T", attributes}});
         return ItemDatabase::Instance().GetAffixType("T");

@@ -261,7 +261,7 @@ TEST_F(LootDeathTest, CoinsOnDeathComeFromBreakablesAndFromUnitsWhileTheEnemyCoi
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         loot_.pending_throws.Clear();
-        GetGloomkinSettingsCache()->game_values.SetKeyValueBoolean("enemy_coins", row.switch_on);
+        GetGloomkinSettingsCache()->enemy_coins = row.switch_on;
         const std::string values = FloatValue("loot_coins_chance", row.chance);
         SOActor* dead = row.breakable ? Breakable(values) : Enemy(values);
         loot_.DropCoinsOnDeath(dead, row.by_skull ? skull : player);

@@ -14,6 +14,7 @@
 #include "engine/data/data_manager.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/ai/viz_info.h"
+#include "framework/editor/screen_key_value_store_editor.h"
 #include "game/items/affix_type.h"
 #include "game/items/gx_item.h"
 #include "game/items/item_database.h"
@@ -62,7 +63,7 @@ public:
         KeyRing::Instance().Clear();
         KeyRing::Instance().FreeKeyTypes();
         ItemDatabase::Instance().Free();
-        ClearKeyValueTemplates();
+        ScreenKeyValueStoreEditor::ClearRegisteredTemplates();
         for (const char* file : {ItemType::kFile, AffixType::kFile}) {
             test_support::MemoryFiles().files.erase(file);
             DataManager::GetProgramInstance().UnloadDatabaseByName(file);

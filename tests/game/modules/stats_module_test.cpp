@@ -14,6 +14,7 @@
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_state.h"
 #include "framework/ai/viz_info.h"
+#include "framework/editor/screen_key_value_store_editor.h"
 #include "game/items/affix_type.h"
 #include "game/items/damage_rules.h"
 #include "game/items/item_database.h"
@@ -54,7 +55,7 @@ protected:
         game_.SetWorldState(nullptr);
         RemoveItemGameServices(&game_.services);
         ItemDatabase::Instance().Free();
-        ClearKeyValueTemplates();
+        ScreenKeyValueStoreEditor::ClearRegisteredTemplates();
         unlock_test::Stop();
         Profile::SetCurrent(nullptr);
         ActorStageTest::TearDown();

@@ -18,6 +18,7 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/viz_info.h"
+#include "framework/editor/screen_key_value_store_editor.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen.h"
@@ -122,7 +123,7 @@ protected:
         ScreenManager::Instance().screen_stack.Clear();
         for (Screen* owner : owners_) PlayerPreviewStage::ForgetOwnerScreen(owner);
         ItemDatabase::Instance().Free();
-        ClearKeyValueTemplates();
+        ScreenKeyValueStoreEditor::ClearRegisteredTemplates();
         GloomkinGame::Instance().resources.actor_type_player = saved_player_type_;
         CobaltfernFramework& framework = CobaltfernFramework::Instance();
         framework.main_stage = nullptr;

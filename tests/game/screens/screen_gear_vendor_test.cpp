@@ -15,6 +15,7 @@
 #include "engine/data/data_manager.h"
 #include "engine/data/profile.h"
 #include "framework/ai/viz_info.h"
+#include "framework/editor/screen_key_value_store_editor.h"
 #include "framework/screens/profile_services.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/ui/ui_comp_textbox.h"
@@ -98,7 +99,7 @@ protected:
         GetProfileServices() = saved_profile_services_;
         ItemDatabase::Instance().Free();
         GXItem::Services() = ItemServices();
-        ClearKeyValueTemplates();
+        ScreenKeyValueStoreEditor::ClearRegisteredTemplates();
         DataManager& data = DataManager::GetProgramInstance();
         for (const char* file : {ItemType::kFile, AffixType::kFile, "currencies.xml"}) data.UnloadDatabaseByName(file);
         DeveloperMode() = false;

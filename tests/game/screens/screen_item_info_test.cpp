@@ -12,6 +12,7 @@
 #include "engine/data/data_manager.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/ai/viz_info.h"
+#include "framework/editor/screen_key_value_store_editor.h"
 #include "framework/ui/ui_comp_button.h"
 #include "framework/ui/ui_comp_ninepatch.h"
 #include "game/items/affix_type.h"
@@ -75,7 +76,7 @@ protected:
         items_.clear();
         ScreenManager::Instance().ui_scale_modifier = saved_modifier_;
         ItemDatabase::Instance().Free();
-        ClearKeyValueTemplates();
+        ScreenKeyValueStoreEditor::ClearRegisteredTemplates();
         DataManager::GetProgramInstance().UnloadDatabaseByName(ItemType::kFile);
         DataManager::GetProgramInstance().UnloadDatabaseByName(AffixType::kFile);
         GameScreenTest::TearDown();

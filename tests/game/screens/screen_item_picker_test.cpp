@@ -18,6 +18,7 @@
 #include "engine/data/profile.h"
 #include "framework/ai/ai_state.h"
 #include "framework/ai/viz_info.h"
+#include "framework/editor/screen_key_value_store_editor.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen_script_functions.h"
 #include "framework/script/squirrel_manager.h"
@@ -139,7 +140,7 @@ protected:
         // Every item equipped here left its copy in the game's item stash.
         ItemStash::Instance().Clear();
         ItemDatabase::Instance().Free();
-        ClearKeyValueTemplates();
+        ScreenKeyValueStoreEditor::ClearRegisteredTemplates();
         LocalizationManager::Instance().Shutdown();
         for (const char* file : {"ui/ItemPicker.xml", "localization-mappings.xml", "localizations/en/language.xml"}) {
             DataManager::GetProgramInstance().UnloadDatabaseByName(file);

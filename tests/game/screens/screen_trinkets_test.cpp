@@ -13,6 +13,7 @@
 #include "engine/data/data_manager.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/ai/viz_info.h"
+#include "framework/editor/screen_key_value_store_editor.h"
 #include "framework/screens/localization_manager.h"
 #include "game/items/affix_type.h"
 #include "game/items/gx_item.h"
@@ -83,7 +84,7 @@ protected:
         // The world's records hold items of the types: they go before the types.
         for (PlayerData& record : world_->players) record.inventory.Clear(false);
         ItemDatabase::Instance().Free();
-        ClearKeyValueTemplates();
+        ScreenKeyValueStoreEditor::ClearRegisteredTemplates();
         DataManager::GetProgramInstance().UnloadDatabaseByName(ItemType::kFile);
         DataManager::GetProgramInstance().UnloadDatabaseByName(AffixType::kFile);
         DeveloperMode() = false;
