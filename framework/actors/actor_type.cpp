@@ -172,9 +172,15 @@ void ActorType::DestroyListLock() {
     g_list_lock = nullptr;
 }
 
-int ActorType::GetActorTypeCount() { return TypeList().Count(); }
+// Loading threads add types while the main thread counts and walks them: both read under the
+// list lock (which is recursive, so a walk under the lock may call them too).
+int ActorType::GetActorTypeCount() {
+    ListLock hold;
+    return TypeList().Count();
+}
 
 ActorType* ActorType::GetActorTypeAt(int index) {
+    ListLock hold;
     Array<ActorType*>& list = TypeList();
     return index >= 0 && index < list.Count() ? list[index] : nullptr;
 }

@@ -140,18 +140,14 @@ void ScreenActorTypeAnimationEvents::WriteField(const char* name, const String& 
     UIComp* comp = GetComp(name);
     if (!comp) return;
     Screens().SetCompText(comp, "%s", Text(text));
-    if (comp->type == UICOMP_EDITBOX) written_[name] = Text(static_cast<UICompEditbox*>(comp)->text);
+    if (comp->type == UICOMP_EDITBOX) written_.Remember(name, Text(static_cast<UICompEditbox*>(comp)->text));
 }
 
 UICompEditbox* ScreenActorTypeAnimationEvents::ChangedField(const char* name) {
     UIComp* comp = GetComp(name);
     if (!comp || comp->type != UICOMP_EDITBOX) return nullptr;
     UICompEditbox* box = static_cast<UICompEditbox*>(comp);
-    const auto written = written_.find(name);
-    if (written != written_.end()) {
-        if (written->second == Text(box->text)) return nullptr;
-        written_.erase(written);
-    }
+    if (!written_.Changed(name, Text(box->text))) return nullptr;
     return box;
 }
 
@@ -178,7 +174,7 @@ void ScreenActorTypeAnimationEvents::RebuildList() {
     list->SetSelectedIndex(selected);
     ActorAnimationEvent* now =
         selected >= 0 && selected < animation->events.Count() ? animation->events[selected] : nullptr;
-    if (now != selected_event) written_.clear();
+    if (now != selected_event) written_.Forget();
     selected_event = now;
 }
 
@@ -217,7 +213,7 @@ void ScreenActorTypeAnimationEvents::ApplyFields() {
     if (!e || !animation) return;
     if (UICompEditbox* id = ChangedField("EventId")) {
         e->id = id->text;
-        written_["EventId"] = Text(id->text);
+        written_.Remember("EventId", Text(id->text));
     }
     if (UICompEditbox* time = ChangedField("EventTime")) {
         if (!time->text.IsEmpty()) {
@@ -504,7 +500,7 @@ void ScreenActorTypeAnimationEvents::OnUpdate(float dt) {
 void ScreenActorTypeAnimationEvents::OnEnter() {
     selected_event = nullptr;
     scrubbed = false;
-    written_.clear();
+    written_.Forget();
     if (UICompListbox* list = GetComp<UICompListbox>("Events")) list->SetSelectedIndex(-1);
     Screens().SetCompText(GetComp("Title"), "Events for animation '%s'", animation ? Text(animation->id) : "");
     if (animation) animation->SortEventsByTime();
@@ -655,7 +651,7 @@ void ScreenActorTypeAnimationEvents::OnScreenPointer(const char* key, void* valu
     } else if (Is(key, "Anim")) {
         animation = static_cast<ActorAnimation*>(value);
         selected_event = nullptr;
-        written_.clear();
+        written_.Forget();
     } else if (Is(key, "AnimSet")) {
         animation_list = static_cast<Array<ActorAnimation*>*>(value);
     }

@@ -4,12 +4,10 @@
 // tick. The animation is edited in place; nothing is saved here.
 #pragma once
 
-#include <map>
-#include <string>
-
 #include "engine/core/array.h"
 #include "engine/core/geometry.h"
 #include "engine/core/string.h"
+#include "framework/editor/editor_written_texts.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/stage_preview.h"
 
@@ -89,5 +87,5 @@ private:
     void ApplyFloat(const char* name, float* field, float scale);
     void SelectEvent(ActorAnimationEvent* event);
 
-    std::map<std::string, std::string> written_;
+    EditorWrittenTexts written_;
 };

@@ -208,18 +208,14 @@ void ScreenActorTypeAnimations::WriteField(const char* name, const String& text)
     UIComp* comp = GetComp(name);
     if (!comp) return;
     Screens().SetCompText(comp, "%s", Text(text));
-    if (comp->type == UICOMP_EDITBOX) written_[name] = Text(static_cast<UICompEditbox*>(comp)->text);
+    if (comp->type == UICOMP_EDITBOX) written_.Remember(name, Text(static_cast<UICompEditbox*>(comp)->text));
 }
 
 UICompEditbox* ScreenActorTypeAnimations::ChangedField(const char* name) {
     UIComp* comp = GetComp(name);
     if (!comp || comp->type != UICOMP_EDITBOX) return nullptr;
     UICompEditbox* box = static_cast<UICompEditbox*>(comp);
-    const auto written = written_.find(name);
-    if (written != written_.end()) {
-        if (written->second == Text(box->text)) return nullptr;
-        written_.erase(written);
-    }
+    if (!written_.Changed(name, Text(box->text))) return nullptr;
     return box;
 }
 
@@ -302,11 +298,11 @@ void ScreenActorTypeAnimations::ApplyFields() {
             }
         }
         a->id = new_id;
-        written_["AnimId"] = Text(new_id);
+        written_.Remember("AnimId", Text(new_id));
     }
     if (UICompEditbox* category = ChangedField("AnimCategory")) {
         a->category = category->text;
-        written_["AnimCategory"] = Text(category->text);
+        written_.Remember("AnimCategory", Text(category->text));
     }
     ApplyFloat("Anim_playback_speed", &a->playback_speed);
     ApplyFloat("Anim_fade_in_duration", &a->fade_in_duration);
@@ -438,7 +434,7 @@ void ScreenActorTypeAnimations::OnUpdate(float dt) {
 
 void ScreenActorTypeAnimations::OnEnter() {
     reapply_pending = false;
-    written_.clear();
+    written_.Forget();
     preview.LoadStage(StagePreview::kActorTypeStage, actor_type, this);
     Refresh();
 }
@@ -675,5 +671,5 @@ void ScreenActorTypeAnimations::OnScreenPointer(const char* key, void* value) {
     animation_list = static_cast<Array<ActorAnimation*>*>(value);
     selected_animation = animation_list && animation_list->Count() > 0 ? (*animation_list)[0] : nullptr;
     shown.Clear();
-    written_.clear();
+    written_.Forget();
 }

@@ -4,11 +4,9 @@
 // type editor writes the type.
 #pragma once
 
-#include <map>
-#include <string>
-
 #include "engine/core/array.h"
 #include "engine/core/string.h"
+#include "framework/editor/editor_written_texts.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/stage_preview.h"
 
@@ -94,5 +92,5 @@ private:
     void ApplyFloat(const char* name, float* field);
     void EditboxDone(UIComp* comp);
 
-    std::map<std::string, std::string> written_;
+    EditorWrittenTexts written_;
 };

@@ -198,15 +198,14 @@ void ScreenActorTypeColliderProperties::WriteField(const char* name, const char*
     char text[64];
     snprintf(text, sizeof text, format, value);
     Screens().SetCompText(comp, "%s", text);
-    written_[comp] = Screens().GetCompText(comp, "").c_str();
+    written_.Remember(name, Screens().GetCompText(comp, "").c_str());
 }
 
 float ScreenActorTypeColliderProperties::ReadField(const char* name, float fallback, float current) const {
     const UIComp* comp = GetComp(name);
     if (!comp) return fallback;
     const std::string text = Screens().GetCompText(comp, "").c_str();
-    const auto written = written_.find(comp);
-    if (written != written_.end() && written->second == text) return current;
+    if (!written_.Changed(name, text.c_str())) return current;
     return static_cast<float>(atof(text.c_str()));
 }
 

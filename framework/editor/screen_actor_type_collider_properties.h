@@ -5,9 +5,7 @@
 // memory; saving is the actor type editor's business.
 #pragma once
 
-#include <map>
-#include <string>
-
+#include "framework/editor/editor_written_texts.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/stage_preview.h"
 
@@ -71,5 +69,5 @@ private:
     // the text is still what the screen wrote (so showing a value never rounds it), else atof.
     float ReadField(const char* name, float fallback, float current) const;
 
-    std::map<const UIComp*, std::string> written_;
+    mutable EditorWrittenTexts written_;
 };

@@ -4,11 +4,9 @@
 // editor's business.
 #pragma once
 
-#include <map>
-#include <string>
-
 #include "engine/core/array.h"
 #include "engine/core/string.h"
+#include "framework/editor/editor_written_texts.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/stage_preview.h"
 
@@ -73,5 +71,5 @@ private:
     void WriteField(const char* name, float value);
     bool ReadField(const char* name, float* value) const;
 
-    std::map<const UIComp*, std::string> written_;
+    mutable EditorWrittenTexts written_;
 };

@@ -199,15 +199,14 @@ void ScreenActorTypeRendererProperties::WriteField(const char* name, float value
     UIComp* comp = GetComp(name);
     if (!comp) return;
     Screens().SetCompText(comp, "%g", value);
-    written_[comp] = Screens().GetCompText(comp, "").c_str();
+    written_.Remember(name, Screens().GetCompText(comp, "").c_str());
 }
 
 bool ScreenActorTypeRendererProperties::ReadField(const char* name, float* value) const {
     const UIComp* comp = GetComp(name);
     if (!comp) return false;
     const std::string text = Screens().GetCompText(comp, "").c_str();
-    const auto written = written_.find(comp);
-    if (written != written_.end() && written->second == text) return false;
+    if (!written_.Changed(name, text.c_str())) return false;
     *value = static_cast<float>(atof(text.c_str()));
     return true;
 }

@@ -5,10 +5,8 @@
 // business.
 #pragma once
 
-#include <map>
-#include <string>
-
 #include "engine/core/string.h"
+#include "framework/editor/editor_written_texts.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/stage_preview.h"
 
@@ -60,5 +58,5 @@ private:
     // what the screen wrote, so showing a value never rounds it.
     bool ReadField(const char* name, float* value) const;
 
-    std::map<const UIComp*, std::string> written_;
+    mutable EditorWrittenTexts written_;
 };

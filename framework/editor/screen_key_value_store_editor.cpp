@@ -112,12 +112,9 @@ ScreenKeyValueStoreEditor::~ScreenKeyValueStoreEditor() {
 ScreenKeyValueStoreEditorSublevel::ScreenKeyValueStoreEditorSublevel(const char* level_name) { SetName(level_name); }
 
 bool ScreenKeyValueStoreEditorSublevel::OnLoad() {
-    // Every level loads the first level's UI file.
-    const String own_name = name;
-    SetName(ScreenKeyValueStoreEditor::kName);
-    const bool loaded = ScreenKeyValueStoreEditor::OnLoad();
-    SetName(own_name.c_str());
-    return loaded;
+    // Every level loads the first level's UI file (the base loads it by that name, so the
+    // level's own name, which the main thread may be looking up meanwhile, never changes).
+    return ScreenKeyValueStoreEditor::OnLoad();
 }
 
 void ScreenKeyValueStoreEditor::AddKeyValueTemplate(const char* template_name, const KeyValueStore* values) {
@@ -171,7 +168,7 @@ const KeyValueTemplate* ScreenKeyValueStoreEditor::FindTemplate(const char* temp
 bool ScreenKeyValueStoreEditor::OnLoad() {
     CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
-    LoadUI("editor/ui");
+    LoadUIFromFile(String::Format("editor/ui/%s.xml", kName).c_str());
     selector_navigation_off = true;
     current_value = nullptr;
     enter_speed = kFadeSpeed;

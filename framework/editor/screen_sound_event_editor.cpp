@@ -133,7 +133,7 @@ void ScreenSoundEventEditor::OnLeave() {
     preview_.event = nullptr;
     event_ = nullptr;
     scratch_.reset();
-    written_.clear();
+    written_.Forget();
 }
 
 void ScreenSoundEventEditor::Leave() {
@@ -163,7 +163,7 @@ void ScreenSoundEventEditor::WriteField(const char* name, const String& text) {
     writing_ = true;
     box->SetText("%s", text.c_str());
     writing_ = false;
-    written_[name] = box->text.c_str() ? box->text.c_str() : "";
+    written_.Remember(name, box->text.c_str() ? box->text.c_str() : "");
 }
 
 UICompEditbox* ScreenSoundEventEditor::ChangedField(const char* name, bool* missing) {
@@ -171,12 +171,7 @@ UICompEditbox* ScreenSoundEventEditor::ChangedField(const char* name, bool* miss
     *missing = box == nullptr;
     if (!box) return nullptr;
     const char* text = box->text.c_str() ? box->text.c_str() : "";
-    const auto written = written_.find(name);
-    if (written != written_.end()) {
-        if (written->second == text) return nullptr;
-        // Changed once, the box is read from now on, whatever it holds.
-        written_.erase(written);
-    }
+    if (!written_.Changed(name, text)) return nullptr;
     return box;
 }
 
@@ -321,5 +316,5 @@ void ScreenSoundEventEditor::OnScreenPointer(const char* key, void* value) {
     if (!Is(key, "SoundEvent")) return;
     event_ = static_cast<SoundEvent*>(value);
     preview_.event = event_;
-    written_.clear();
+    written_.Forget();
 }

@@ -4,12 +4,11 @@
 // event's owner saves it.
 #pragma once
 
-#include <map>
 #include <memory>
-#include <string>
 
 #include "engine/audio_input_services/audio/sound_event.h"
 #include "engine/core/string.h"
+#include "framework/editor/editor_written_texts.h"
 #include "framework/screens/screen.h"
 
 struct dr_event_t;
@@ -91,6 +90,6 @@ private:
     std::unique_ptr<SoundEvent> scratch_;
     SoundEventPlayer preview_;
     bool show_id_and_time_key_ = true;
-    std::map<std::string, std::string> written_;
+    EditorWrittenTexts written_;
     bool writing_ = false;
 };

@@ -178,26 +178,14 @@ void ScreenSoundScapeEditor::WriteField(const char* name, const String& text) {
     writing_ = true;
     static_cast<UICompEditbox*>(comp)->SetText("%s", Text(text));
     writing_ = false;
-    for (auto& written : written_) {
-        if (written.first == name) {
-            written.second = EditboxText(comp);
-            return;
-        }
-    }
-    written_.emplace_back(name, EditboxText(comp));
+    written_.Remember(name, EditboxText(comp));
 }
 
 UIComp* ScreenSoundScapeEditor::ChangedField(const char* name, bool* missing) {
     UIComp* comp = GetComp(name);
     *missing = !comp || comp->type != UICompEditbox::kType;
     if (*missing) return nullptr;
-    for (size_t i = 0; i < written_.size(); i++) {
-        if (written_[i].first != name) continue;
-        if (written_[i].second == EditboxText(comp)) return nullptr;
-        // Changed once, the box is read from now on, whatever it holds.
-        written_.erase(written_.begin() + static_cast<long>(i));
-        break;
-    }
+    if (!written_.Changed(name, EditboxText(comp))) return nullptr;
     return comp;
 }
 
@@ -363,7 +351,7 @@ void ScreenSoundScapeEditor::OnEnter() {
     Screens().SetSliderValue(GetComp("Timeline"), 0.0f);
     if (!scape_) NewScape();
     selected_ = nullptr;
-    written_.clear();
+    written_.Forget();
     RefreshEventList();
     if (UICompListbox* list = GetComp<UICompListbox>("Events")) list->SetSelectedIndex(0);
     RefreshPanel();
@@ -550,7 +538,7 @@ bool ScreenSoundScapeEditor::OnClick(UIComp* comp) {
             DataManager::GetProgramInstance().UnloadDatabaseByName(Text(scape_->name));
             scape_->Load(Text(scape_->name));
             selected_ = nullptr;
-            written_.clear();
+            written_.Forget();
         }
         RefreshPanel();
         return true;

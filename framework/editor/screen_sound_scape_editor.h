@@ -11,6 +11,7 @@
 
 #include "engine/audio_input_services/audio/sound_scape.h"
 #include "engine/core/string.h"
+#include "framework/editor/editor_written_texts.h"
 #include "framework/screens/screen.h"
 
 struct dr_event_t;
@@ -120,6 +121,6 @@ private:
     // until nothing of the screen's holds them.
     std::vector<std::unique_ptr<SoundScape>> made_scapes_;
     std::vector<std::unique_ptr<SoundEvent>> removed_events_;
-    std::vector<std::pair<std::string, std::string>> written_;
+    EditorWrittenTexts written_;
     bool writing_ = false;
 };

@@ -12,9 +12,9 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
 #include "engine/graphics/draw_values.h"
-#include "engine/graphics/renderer/batch_vertex.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/editor/editor_camera_controller.h"
+#include "framework/editor/editor_map_drawing.h"
 #include "framework/editor/screen_stage_editor.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/collider_model.h"
@@ -62,26 +62,6 @@ void ResetDrawingState() {
     draw_values::Alpha(1.0f);
     draw_values::Color(1.0f, 1.0f, 1.0f);
     Graphics()->DR_Graphics_SetBlend(1);
-}
-
-uint32_t ColourByte(float value) {
-    return static_cast<uint32_t>(std::lround(std::fmin(std::fmax(value, 0.0f), 1.0f) * 255.0f));
-}
-
-// The bitmap as one quad over (x0, y0)-(x1, y1) in the current colour, texture 0..1.
-void DrawImageQuad(dr_bitmap_t* bitmap, float x0, float y0, float x1, float y1) {
-    dr_graphics_api_t* g = Graphics();
-    if (!bitmap || !g->DR_Graphics_DrawBitmapQuad) return;
-    const float z = g->DR_Graphics_GetDepthDefault ? g->DR_Graphics_GetDepthDefault() : 0.0f;
-    const dr_color_t c = g->DR_Graphics_GetColor();
-    const uint32_t argb = ColourByte(c.a) << 24 | ColourByte(c.r) << 16 | ColourByte(c.g) << 8 | ColourByte(c.b);
-    const dr_batch_vertex_t quad[4] = {
-        {x0, y0, z, argb, 0.0f, 0.0f},
-        {x1, y0, z, argb, 1.0f, 0.0f},
-        {x0, y1, z, argb, 0.0f, 1.0f},
-        {x1, y1, z, argb, 1.0f, 1.0f},
-    };
-    g->DR_Graphics_DrawBitmapQuad(bitmap, quad);
 }
 
 void DrawFrame(float x0, float y0, float x1, float y1) {
@@ -232,14 +212,14 @@ void ScreenStageEditorMap::DrawMap(UIComp* map) {
     const float tile_w = width / static_cast<float>(chunks_x), tile_h = height / static_cast<float>(chunks_y);
     if (map_image) {
         draw_values::Color(0.75f, 0.75f, 0.75f);
-        DrawImageQuad(map_image, 0.0f, 0.0f, width, height);
+        DrawMapImageQuad(map_image, 0.0f, 0.0f, width, height);
     }
     draw_values::Color(1.0f, 1.0f, 1.0f);
     for (int32_t cy = 0; cy < stage->chunks_y; cy++) {
         for (int32_t cx = 0; cx < stage->chunks_x; cx++) {
             StageChunk* chunk = stage->GetChunk(cx, cy);
             if (!HasLoadedChunkImage(chunk)) continue;
-            DrawImageQuad(chunk->map_image, cx * tile_w, cy * tile_h, (cx + 1) * tile_w, (cy + 1) * tile_h);
+            DrawMapImageQuad(chunk->map_image, cx * tile_w, cy * tile_h, (cx + 1) * tile_w, (cy + 1) * tile_h);
         }
     }
 

@@ -15,8 +15,8 @@
 #include "engine/data/key_value.h"
 #include "engine/data/key_value_kinds.h"
 #include "engine/graphics/draw_values.h"
-#include "engine/graphics/renderer/batch_vertex.h"
 #include "engine/graphics/services/bitmap.h"
+#include "framework/editor/editor_map_drawing.h"
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/localization_manager.h"
@@ -59,33 +59,6 @@ void SetBooleanSetting(EngineSetting setting, bool on) {
     framework.setting_handles[setting] = framework.settings.SetKeyValueBoolean(GetEngineSettingKey(setting), on);
 }
 
-void DrawFrame(float x, float y, float w, float h) {
-    draw_values::Line(x, y, x + w, y);
-    draw_values::Line(x + w, y, x + w, y + h);
-    draw_values::Line(x + w, y + h, x, y + h);
-    draw_values::Line(x, y + h, x, y);
-}
-
-uint32_t ColourByte(float value) {
-    return static_cast<uint32_t>(std::lround(std::fmin(std::fmax(value, 0.0f), 1.0f) * 255.0f));
-}
-
-void DrawImageQuad(dr_bitmap_t* bitmap, float x0, float y0, float x1, float y1) {
-    dr_graphics_api_t* g = Graphics();
-    if (!bitmap || !g->DR_Graphics_DrawBitmapQuad) return;
-    const float z = g->DR_Graphics_GetDepthDefault ? g->DR_Graphics_GetDepthDefault() : 0.0f;
-    const dr_color_t c = g->DR_Graphics_GetColor();
-    const uint32_t argb = ColourByte(c.a) << 24 | ColourByte(c.r) << 16 | ColourByte(c.g) << 8 | ColourByte(c.b);
-    const dr_batch_vertex_t quad[4] = {
-        {x0, y0, z, argb, 0.0f, 0.0f},
-        {x1, y0, z, argb, 1.0f, 0.0f},
-        {x0, y1, z, argb, 0.0f, 1.0f},
-        {x1, y1, z, argb, 1.0f, 1.0f},
-    };
-    g->DR_Graphics_DrawBitmapQuad(bitmap, quad);
-}
-
-bool IsRealImage(const dr_bitmap_t* image) { return image && image->name && strcmp(image->name, "!NONE") != 0; }
 
 bool EndsWith(const std::string& text, const char* suffix) {
     const size_t length = strlen(suffix);
@@ -453,27 +426,15 @@ void ScreenStageMapCompiler::OnDrawComp(UIComp* comp) {
 }
 
 void ScreenStageMapCompiler::DrawMap(UIComp* map) {
-    if (stage->width_units <= 0 || stage->height_units <= 0) return;
-    // 1.
-    const float aspect = static_cast<float>(stage->width_units) / static_cast<float>(stage->height_units);
-    map->SetSize(map->width_before_scaling, map->width_before_scaling / aspect);
-    map->Refresh();
-    map->UpdateTransform();
-    const float w = map->width_before_scaling, h = map->height_before_scaling;
-    map->PushTransform();
-    const float a = map->GetFinalAlpha();
-    // 2.
-    draw_values::TextTransform(1.0f, 1.0f, 0.0f);
-    draw_values::TextAlign(0);
-    draw_values::Color(0.0f, 0.0f, 0.0f);
-    draw_values::Alpha(a);
-    draw_values::Rect(0.0f, 0.0f, w, h);
+    // 1. and 2. The marker follows the stage's aspect, on a black field.
+    float w = 0.0f, h = 0.0f, a = 0.0f;
+    if (!BeginStageMapDraw(map, stage, &w, &h, &a)) return;
     // 3.
     draw_values::Color(1.0f, 1.0f, 1.0f);
     draw_values::Alpha(0.5f * a);
     if (Checked("DrawAtlas")) {
         dr_bitmap_t* image = stage->GetMapImage();
-        if (IsRealImage(image)) DrawImageQuad(image, 0.0f, 0.0f, w, h);
+        if (IsRealMapImage(image)) DrawMapImageQuad(image, 0.0f, 0.0f, w, h);
     }
     // 4.
     const int32_t chunks_x = std::max(stage->chunks_x, 1), chunks_y = std::max(stage->chunks_y, 1);
@@ -481,26 +442,26 @@ void ScreenStageMapCompiler::DrawMap(UIComp* map) {
     for (int32_t y = 0; y < chunks_y; y++) {
         for (int32_t x = 0; x < chunks_x; x++) {
             const StageChunk* chunk = stage->GetChunk(x, y);
-            if (chunk && IsRealImage(chunk->map_image)) {
+            if (chunk && IsRealMapImage(chunk->map_image)) {
                 draw_values::Color(1.0f, 1.0f, 1.0f);
                 draw_values::Alpha(a);
-                DrawImageQuad(chunk->map_image, x * cw, y * ch, (x + 1) * cw, (y + 1) * ch);
+                DrawMapImageQuad(chunk->map_image, x * cw, y * ch, (x + 1) * cw, (y + 1) * ch);
             }
             draw_values::Color(1.0f, 1.0f, 1.0f);
             draw_values::Alpha(0.5f * a);
-            DrawFrame(x * cw, y * ch, cw, ch);
+            DrawMapFrame(x * cw, y * ch, cw, ch);
         }
     }
     // 5.
     const float sx = selection[0] * cw - 2.0f, sy = selection[1] * ch - 2.0f;
     const float sw = (selection[2] - selection[0] + 1) * cw + 4.0f, sh = (selection[3] - selection[1] + 1) * ch + 4.0f;
     draw_values::Color(0.1f, 1.0f, 0.1f);
-    DrawFrame(sx, sy, sw, sh);
+    DrawMapFrame(sx, sy, sw, sh);
     draw_values::Alpha(0.1f * a);
     draw_values::Rect(sx, sy, sw, sh);
     // 6.
     draw_values::Alpha(a);
     draw_values::Color(1.0f, 1.0f, 1.0f);
-    DrawFrame(0.0f, 0.0f, w, h);
+    DrawMapFrame(0.0f, 0.0f, w, h);
     map->PopTransform();
 }

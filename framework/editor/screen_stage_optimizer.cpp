@@ -12,8 +12,8 @@
 #include "engine/data/key_value.h"
 #include "engine/data/key_value_kinds.h"
 #include "engine/graphics/draw_values.h"
-#include "engine/graphics/renderer/batch_vertex.h"
 #include "engine/graphics/services/bitmap.h"
+#include "framework/editor/editor_map_drawing.h"
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/editor/screen_stage_editor.h"
 #include "framework/editor/stage_editor_validator.h"
@@ -82,33 +82,6 @@ void Popup(const char* title, const char* text) {
     ScreenEditorPopup::Show(title, text, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
-void DrawFrame(float x, float y, float w, float h) {
-    draw_values::Line(x, y, x + w, y);
-    draw_values::Line(x + w, y, x + w, y + h);
-    draw_values::Line(x + w, y + h, x, y + h);
-    draw_values::Line(x, y + h, x, y);
-}
-
-uint32_t ColourByte(float value) {
-    return static_cast<uint32_t>(std::lround(std::fmin(std::fmax(value, 0.0f), 1.0f) * 255.0f));
-}
-
-void DrawImageQuad(dr_bitmap_t* bitmap, float x0, float y0, float x1, float y1) {
-    dr_graphics_api_t* g = Graphics();
-    if (!bitmap || !g->DR_Graphics_DrawBitmapQuad) return;
-    const float z = g->DR_Graphics_GetDepthDefault ? g->DR_Graphics_GetDepthDefault() : 0.0f;
-    const dr_color_t c = g->DR_Graphics_GetColor();
-    const uint32_t argb = ColourByte(c.a) << 24 | ColourByte(c.r) << 16 | ColourByte(c.g) << 8 | ColourByte(c.b);
-    const dr_batch_vertex_t quad[4] = {
-        {x0, y0, z, argb, 0.0f, 0.0f},
-        {x1, y0, z, argb, 1.0f, 0.0f},
-        {x0, y1, z, argb, 0.0f, 1.0f},
-        {x1, y1, z, argb, 1.0f, 1.0f},
-    };
-    g->DR_Graphics_DrawBitmapQuad(bitmap, quad);
-}
-
-bool IsRealImage(const dr_bitmap_t* image) { return image && image->name && strcmp(image->name, "!NONE") != 0; }
 
 }  // namespace
 
@@ -571,28 +544,16 @@ void ScreenStageOptimizer::OnDrawComp(UIComp* comp) {
 }
 
 void ScreenStageOptimizer::DrawMap(UIComp* map) {
-    if (stage->width_units <= 0 || stage->height_units <= 0) return;
-    // 1. The height follows the stage's aspect.
-    const float aspect = static_cast<float>(stage->width_units) / static_cast<float>(stage->height_units);
-    map->SetSize(map->width_before_scaling, map->width_before_scaling / aspect);
-    map->Refresh();
-    map->UpdateTransform();
-    const float w = map->width_before_scaling, h = map->height_before_scaling;
-    map->PushTransform();
-    const float a = map->GetFinalAlpha();
-    // 2.
-    draw_values::TextTransform(1.0f, 1.0f, 0.0f);
-    draw_values::TextAlign(0);
-    draw_values::Color(0.0f, 0.0f, 0.0f);
-    draw_values::Alpha(a);
-    draw_values::Rect(0.0f, 0.0f, w, h);
+    // 1. and 2. The marker follows the stage's aspect, on a black field.
+    float w = 0.0f, h = 0.0f, a = 0.0f;
+    if (!BeginStageMapDraw(map, stage, &w, &h, &a)) return;
     // 3.
     if (Screens().GetCheckboxValue(GetComp("DrawAtlas"), false)) {
         dr_bitmap_t* image = stage->GetMapImage();
-        if (IsRealImage(image)) {
+        if (IsRealMapImage(image)) {
             draw_values::Color(1.0f, 1.0f, 1.0f);
             draw_values::Alpha(0.5f * a);
-            DrawImageQuad(image, 0.0f, 0.0f, w, h);
+            DrawMapImageQuad(image, 0.0f, 0.0f, w, h);
         }
     }
     // 4.
@@ -612,10 +573,10 @@ void ScreenStageOptimizer::DrawMap(UIComp* map) {
             if (index < next_chunk) draw_values::Rect(x * cw, y * ch, cw, ch);
             draw_values::Color(1.0f, 1.0f, 1.0f);
             draw_values::Alpha(0.15f * a);
-            DrawFrame(x * cw, y * ch, cw, ch);
+            DrawMapFrame(x * cw, y * ch, cw, ch);
             if (index == selected_chunk) {
                 draw_values::Alpha(a);
-                DrawFrame(x * cw + 1.0f, y * ch + 1.0f, cw - 2.0f, ch - 2.0f);
+                DrawMapFrame(x * cw + 1.0f, y * ch + 1.0f, cw - 2.0f, ch - 2.0f);
             }
             if (chunk && chunk->save_time > entry_time) {
                 draw_values::Color(1.0f, 1.0f, 0.0f);
@@ -628,6 +589,6 @@ void ScreenStageOptimizer::DrawMap(UIComp* map) {
     // 5.
     draw_values::Color(1.0f, 1.0f, 1.0f);
     draw_values::Alpha(a);
-    DrawFrame(0.0f, 0.0f, w, h);
+    DrawMapFrame(0.0f, 0.0f, w, h);
     map->PopTransform();
 }

@@ -86,11 +86,13 @@ bool ScreenCheats::OnLoad() {
     ScreenManager& screens = Screens();
     if (UIComp* box = GetComp("autoaim")) screens.SetCheckboxValue(box, true);
     if (UIComp* box = GetComp("autoaim_offscreen")) screens.SetCheckboxValue(box, true);
-    AddBehaviorCheckboxes();
     return true;
 }
 
 void ScreenCheats::OnEnter() {
+    // The behaviour boxes are made on the first entry, on the main thread: making a component
+    // touches the pointers, which the loading thread that loads the screen must not.
+    if (behavior_checkboxes.Count() == 0) AddBehaviorCheckboxes();
     const GloomkinSettingsCache* cache = GetGloomkinSettingsCache();
     if (UIComp* box = GetComp("cam_lerp")) Screens().SetCompText(box, "%.3f", cache ? cache->camera_blend_rate : 1.0f);
 }

@@ -300,7 +300,8 @@ TEST_F(ActorTypeRendererPropertiesTest, ColourPickerEditsInPlaceAndModelViewerGe
     Click("OpenModelViewer");
     EXPECT_EQ(viewer.received, "LoadModel=models/test/figure.model");
     EXPECT_EQ(manager().GetScreenFromTop(0), &viewer);
-    manager().PopScreen(&viewer, false);
+    // Off every stack before the local viewer goes.
+    PopScreens();
 }
 
 TEST_F(ActorTypeRendererPropertiesTest, PreviewStaysOnlyUnderTheColourPicker) {
