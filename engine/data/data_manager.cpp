@@ -986,6 +986,14 @@ void DataManager::UnloadDatabase(DMDatabase* database) {
     if (removed) delete database;
 }
 
+void DataManager::GetDatabases(Array<DMDatabase*>* out) const {
+    if (!out) return;
+    out->Clear();
+    DatamanLock lock;
+    std::lock_guard<DatamanLock> guard(lock);
+    for (int i = 0; i < databases_.Count(); i++) out->Add(databases_[i]);
+}
+
 DMArray* DataManager::GetArray(const char* file_name, const char* array_id) {
     DMDatabase* database = GetDatabase(file_name);
     return database ? database->FindArray(array_id) : nullptr;

@@ -250,6 +250,8 @@ public:
     // registered.
     void UnloadDatabaseByName(const char* name);
     void UnloadDatabase(DMDatabase* database);
+    // The registered databases in their order (not owned; a database unloaded later is freed).
+    void GetDatabases(Array<DMDatabase*>* out) const;
 
     // Lookups through GetDatabase (so they load the file on first use).
     DMArray* GetArray(const char* file_name, const char* array_id);

@@ -491,6 +491,13 @@ void ActorType::CopyFrom(const ActorType* source) {
     collider.CopyConstruct(source->collider);
 }
 
+void ActorType::MarkBuiltInMemory() {
+    ListLock hold;
+    data_loaded.store(true, std::memory_order_release);
+    load_state.store(ACTOR_TYPE_LOADED, std::memory_order_release);
+    reference_count.store(1, std::memory_order_release);
+}
+
 bool ActorType::RemoveFromList(ActorType* type, bool destroy) {
     Array<ActorType*>& list = TypeList();
     for (int i = 0; i < list.Count(); i++) {

@@ -107,6 +107,9 @@ public:
     void LoadAssets(bool with_assets);
     // Copies another type's content (an editor making a type from a template).
     void CopyFrom(const ActorType* source);
+    // A type an editor built in memory: its data count as read and its assets as loaded, and
+    // it holds one reference, as if that reference had read its file.
+    void MarkBuiltInMemory();
     // The display name derived from the file name ("actors/giant-rat_boss.xml": Giant Rat Boss).
     String GetDefaultDisplayName() const;
     // The shadow offset, radius and bounds from the shadow settings and bitmap.
@@ -119,10 +122,16 @@ public:
     // Unloads any database under the type's file name and fills a new registered one; the
     // caller saves or serialises it and then unloads it.
     DMDatabase* BuildDatabase();
-    // Writes the type to its file (found through the search paths, else under "res://data/").
+    // Writes the type to its file (found through the search paths, else under "res://data/"; in
+    // the development environment a content file is written where the search paths find it, a
+    // new one in the first search path that has its folder). False when nothing was written.
     bool SaveActorType();
-    // Whether the file differs from what saving would write now; false when it cannot be read.
-    bool IsModified();
+    // Whether the type's file can be read and its bytes differ in length or content from the
+    // XML text saving would write now; false when the file cannot be read (a type never saved
+    // included: callers that must not lose such a type's edits check the file themselves).
+    bool HasUnsavedChanges();
+    // The same question under its older name.
+    bool IsModified() { return HasUnsavedChanges(); }
     // Deletes the animation definitions with their references.
     void DeleteAnimations();
 

@@ -10,6 +10,8 @@
 #include "engine/core/file_text.h"
 #include "engine/data/command_words.h"
 #include "engine/data/data_manager.h"
+#include "engine/data/file_system.h"
+#include "engine/data/path_rules.h"
 #include "engine/graphics/models/model.h"
 #include "engine/graphics/models/model_material.h"
 #include "engine/graphics/models/skeleton_animation.h"
@@ -302,14 +304,31 @@ bool ActorType::SaveActorType() {
     CobaltfernFramework::Instance().ForEveryDelegate([this](CobaltfernDelegate* d) { d->OnSaveActorType(this); });
     DMDatabase* database = BuildDatabase();
     if (!database) return false;
-    String path = FindFileInSearchPaths(file_name.c_str());
-    if (path.IsEmpty()) path = String::Format("res://data/%s", file_name.c_str());
-    bool saved = database->Save(path.c_str(), 0);
+    const String found = FindFileInSearchPaths(file_name.c_str());
+    bool saved = false;
+    // The content ("res://") takes no writes through the file system; in the development
+    // environment, where the types are edited, the file is written where the search paths find
+    // it, or a new one where its folder is, as generated resources are.
+    const bool development =
+        dr->DR_ProductFeatureExists && dr->DR_ProductFeatureExists("COBALTFERN_DEVELOPMENT_ENVIRONMENT");
+    if (development && (found.IsEmpty() || DRI_GetPathScheme(found.c_str()) == DRI_SCHEME_RES)) {
+        if (dr_buffer_t* text = database->SerializeToXml()) {
+            saved = DRI_ReplaceGeneratedResource(file_name.c_str(), text->data, static_cast<size_t>(text->length));
+            dr->DR_ReleaseBuffer(text);
+        }
+        if (!saved && dr->DR_Popup) {
+            const char* shown = found.IsEmpty() ? file_name.c_str() : found.c_str();
+            dr->DR_Popup(1, "Unable to open file '%s' for writing.", shown);
+        }
+    } else {
+        const String path = found.IsEmpty() ? String::Format("res://data/%s", file_name.c_str()) : found;
+        saved = database->Save(path.c_str(), 0);
+    }
     DataManager::GetProgramInstance().UnloadDatabase(database);
     return saved;
 }
 
-bool ActorType::IsModified() {
+bool ActorType::HasUnsavedChanges() {
     dr_file_t* file = dr->fs->DR_FileSystem_OpenFile(file_name.c_str(), "rb");
     if (!file) return false;
     std::string on_disk;

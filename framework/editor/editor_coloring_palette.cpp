@@ -17,7 +17,7 @@
 #include "engine/graphics/fonts/text_layout.h"
 #include "engine/graphics/renderer/high_level_renderer.h"
 #include "framework/editor/screen_stage_editor.h"
-#include "framework/screens/screen_color_picker.h"
+#include "framework/editor/screen_color_picker.h"
 #include "framework/screens/screen_manager.h"
 
 namespace {

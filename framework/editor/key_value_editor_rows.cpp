@@ -5,7 +5,7 @@
 #include "engine/core/array.h"
 #include "engine/core/service_messages.h"
 #include "framework/screens/screen.h"
-#include "framework/screens/screen_file_picker.h"
+#include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp_property_registry.h"
 #include "framework/ui/ui_comp_button.h"

@@ -11,7 +11,7 @@
 #include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/renderables.h"
-#include "framework/screens/screen_editor_selectors.h"
+#include "framework/editor/screen_editor_selectors.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/ui/ui_comp.h"

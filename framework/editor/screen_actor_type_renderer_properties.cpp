@@ -20,9 +20,9 @@
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/factories.h"
 #include "framework/render/actor_renderer.h"
-#include "framework/screens/screen_color_picker.h"
-#include "framework/screens/screen_editor_selectors.h"
-#include "framework/screens/screen_file_picker.h"
+#include "framework/editor/screen_color_picker.h"
+#include "framework/editor/screen_editor_selectors.h"
+#include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/ui/ui_comp.h"
@@ -32,7 +32,6 @@ namespace {
 
 const float kTransitionSpeed = 4.0f;
 const int kKeyShift = 16;
-const int kHighestBlendMode = 8;
 const double kRadiansToDegrees = 57.29577951308232;
 const double kDegreesToRadians = 0.017453292519943295;
 const char* const kBlendModes = "NULL,NORMAL,ADDITIVE,REPLACE,SUBTRACTIVE,MULTIPLY,MULTIPLY_2X,MULTIPLY_ADD,MIX_ADD";

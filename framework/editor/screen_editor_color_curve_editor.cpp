@@ -16,7 +16,7 @@
 #include "framework/editor/screen_editor_float_curve_editor.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/particles/particle_effect_parameters.h"
-#include "framework/screens/screen_color_picker.h"
+#include "framework/editor/screen_color_picker.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_editbox.h"

@@ -15,7 +15,7 @@
 #include "framework/flow/screen_filters.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/shader_effect.h"
-#include "framework/screens/screen_editor_selectors.h"
+#include "framework/editor/screen_editor_selectors.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"

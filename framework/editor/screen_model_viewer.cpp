@@ -15,7 +15,7 @@
 #include "engine/graphics/models/skeleton_animation.h"
 #include "engine/graphics/models/skeleton_pose.h"
 #include "framework/render/shader_effect.h"
-#include "framework/screens/screen_file_picker.h"
+#include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_dropdownlist.h"

@@ -19,7 +19,7 @@
 #include "framework/editor/screen_model_viewer.h"
 #include "framework/render/shader_effect.h"
 #include "framework/render/shader_effect_post_processing.h"
-#include "framework/screens/screen_color_picker.h"
+#include "framework/editor/screen_color_picker.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp_button.h"
 #include "framework/ui/ui_comp_dropdownlist.h"

@@ -13,7 +13,7 @@
 #include "framework/editor/screen_sound_event_editor.h"
 #include "framework/render/particles/particle_effect.h"
 #include "framework/render/particles/particle_effect_component.h"
-#include "framework/screens/screen_file_picker.h"
+#include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_button.h"

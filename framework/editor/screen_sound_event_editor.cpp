@@ -13,7 +13,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/screens/screen_file_picker.h"
+#include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_checkbox.h"

@@ -24,7 +24,7 @@
 #include "framework/editor/screen_sound_event_editor.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/program_info.h"
-#include "framework/screens/screen_file_picker.h"
+#include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_button.h"

@@ -24,7 +24,7 @@ namespace {
 
 const int32_t kColorTargetFormat = 8;
 const int32_t kDepthTargetFormat = 3;
-const uint32_t kActorHiddenFlag = 0x2000;
+const uint32_t kActorHiddenFlag = 0x2000;  // ONLY_VISIBLE_IN_EDITOR
 const float kPi = 3.14159265f;
 const float kMinPitch = 0.001f;
 const float kMaxPitch = 0.6f;
@@ -136,7 +136,8 @@ bool StagePreview::LoadStage(const char* file, ActorType* type, Screen* screen) 
     owner_screen = screen;
     actor_type = type;
     stage = new Stage();
-    stage->preview = true;
+    // The stage's preview flag is the one that makes the actors' AI return from thinking at once.
+    stage->preview = !ai_thinking;
     stage->SetOwnerThread();
     dragging = false;
 
@@ -261,9 +262,11 @@ void StagePreview::DrawToComp(UIComp* comp, bool apply_screen_filters, float bor
 void StagePreview::Render(Stage* preview_stage, float width, float height, bool apply_screen_filters, float alpha,
                           float scale, float border) {
     PreviewScope scope(delegate_name);
+    // The editor-only flag is one of the actor's flags (its attributes), which its drawing
+    // reads; the stage object's own flags have no such bit.
     const bool hiding = hide && focus_actor;
-    const uint32_t old_bit = focus_actor ? focus_actor->flags & kActorHiddenFlag : 0;
-    if (hiding) focus_actor->flags &= ~kActorHiddenFlag;
+    const uint32_t old_bit = focus_actor ? focus_actor->attributes.actor_flags & kActorHiddenFlag : 0;
+    if (hiding) focus_actor->attributes.actor_flags &= ~kActorHiddenFlag;
     dr_bitmap_t* image = nullptr;
     SOCamera* camera = preview_stage ? preview_stage->active_camera : nullptr;
     if (preview_stage && camera && height > 0.0f) {
@@ -278,7 +281,7 @@ void StagePreview::Render(Stage* preview_stage, float width, float height, bool 
         if (apply_screen_filters && image) image = Framework().ApplyScreenFilters(image);
     }
     DrawImage(image, width, height, alpha, border);
-    if (hiding) focus_actor->flags |= old_bit;
+    if (hiding) focus_actor->attributes.actor_flags |= old_bit;
 }
 
 void StagePreview::DrawImage(dr_bitmap_t* image, float width, float height, float alpha, float border) {

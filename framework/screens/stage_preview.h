@@ -87,8 +87,14 @@ public:
     // end has no such flag yet, so it is only kept.
     bool sound = false;
     bool dragging = false;
-    // While rendering, bit 0x2000 of the focus actor's flags is cleared.
+    // While rendering, bit 0x2000 (ONLY_VISIBLE_IN_EDITOR) of the focus actor's flags is
+    // cleared, so an actor of a type meant to be seen only in the editor is drawn; kept across
+    // loads and reloads.
     bool hide = false;
+    // The actors of the preview stage run their AI while it steps. Off: the stage is loaded as
+    // a preview stage, whose actors stand still. Read by every load, so it is kept across
+    // loads and reloads.
+    bool ai_thinking = false;
     float actor_angle = 0.0f;
     UIComp* target_comp = nullptr;
 

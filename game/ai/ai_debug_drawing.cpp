@@ -9,6 +9,7 @@
 #include "framework/physics/collider_model.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/stage/stage.h"
+#include "game/ai/gx_ai_player.h"
 #include "game/modules/gloomkin_game.h"
 
 namespace {
@@ -19,6 +20,10 @@ const int kKeyC = 67;
 
 void DrawAIDebug(Stage* stage, const Array<StageObjectHandle>* handles) {
     if (!stage || !CobaltfernFramework::Instance().settings.GetKeyValueBoolean("gloomkin_debug_draw", false)) return;
+    AIPlayerManager& automatic = AIPlayerManager::Instance();
+    if (automatic.IsEnabled()) {
+        if (GXAIPlayer* player = dynamic_cast<GXAIPlayer*>(automatic.FindByName(GXAIPlayer::kName))) player->DebugDraw();
+    }
     for (int i = 0; i < stage->GetNumActors(); i++) {
         SOActor* actor = stage->GetActorByIndex(i);
         if (!actor || !SOActor::HasGloomkinAIState(actor)) continue;

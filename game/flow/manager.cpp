@@ -26,10 +26,23 @@
 #include "framework/editor/screen_stage_editor_resize_stage.h"
 #include "framework/editor/screen_editor_stage_object_selection_filters.h"
 #include "framework/editor/screen_stage_editor_set_position.h"
+#include "framework/editor/screen_code_editor.h"
+#include "framework/editor/screen_code_help.h"
+#include "framework/editor/screen_database_searcher.h"
+#include "framework/editor/screen_add_actor_type.h"
+#include "framework/editor/screen_editor_value_selector.h"
+#include "framework/editor/screen_editor_tag_selector.h"
+#include "framework/editor/screen_key_value_picker.h"
+#include "framework/editor/screen_actor_type_editor.h"
+#include "framework/editor/screen_editor_command_word_selector.h"
+#include "framework/editor/screen_editor_token_selector.h"
 #include "framework/editor/screen_actor_type_animations.h"
 #include "framework/editor/screen_actor_type_animation_events.h"
 #include "framework/editor/screen_actor_animation_stack_editor.h"
 #include "framework/editor/screen_editors.h"
+#include "framework/editor/screen_file_picker.h"
+#include "framework/editor/screen_color_picker.h"
+#include "framework/editor/screen_bitmap_browser.h"
 #include "framework/editor/screen_stage_map_compiler.h"
 #include "framework/editor/screen_particle_effect_editor.h"
 #include "framework/editor/screen_stage_optimizer.h"
@@ -177,6 +190,19 @@ void Manager::Initialize() {
     static ScreenFrameHistory frame_history;
     static ScreenEditorStageObjectSelectionFilters selection_filters;
     static ScreenStageEditorSetPosition set_position;
+    static ScreenCodeEditor code_editor;
+    static ScreenCodeHelp code_help;
+    static ScreenDatabaseSearcher database_searcher;
+    static ScreenAddActorType add_actor_type;
+    static ScreenFilePicker file_picker;
+    static ScreenColorPicker color_picker;
+    static ScreenBitmapBrowser bitmap_browser;
+    static ScreenEditorValueSelector value_selector;
+    static ScreenEditorTagSelector tag_selector;
+    static ScreenKeyValuePicker key_value_picker;
+    static ScreenActorTypeEditor actor_type_editor;
+    static ScreenEditorCommandWordSelector command_word_selector;
+    static ScreenEditorTokenSelector token_selector;
     static ScreenActorTypeAnimations actor_type_animations;
     static ScreenActorTypeAnimationEvents actor_type_animation_events;
     static ScreenActorAnimationStackEditor actor_animation_stack_editor;

@@ -16,6 +16,7 @@
 #include "framework/screens/timeline.h"
 #include "framework/screens/ui_comp_selector.h"
 #include "framework/script/script_watchdog.h"
+#include "game/ai/gx_ai_player.h"
 #include "game/flow/gloomkin_app_delegate.h"
 #include "game/flow/gloomkin_delegate.h"
 #include "game/flow/issue_reporter_hooks.h"
@@ -28,11 +29,29 @@
 #include "game/screens/game_screens.h"
 #include "platform/linux/linux_options.h"
 #include "platform/linux/linux_shell.h"
+#include "tools/debug/ai_player.h"
 #include "tools/debug/frame_statistics.h"
 
 namespace {
 
 dr_program_t& program = *ProgramDescriptor();
+
+// The automatic player's view of the profiles.
+AIPlayerProfileHooks GameAIPlayerProfileHooks() {
+    AIPlayerProfileHooks hooks;
+    hooks.is_current_profile_marked = []() {
+        const Profile* current = ProfileManager::Instance().GetCurrentProfile();
+        return current && current->HasNode("AI_PLAYER", "is_ai_player_profile");
+    };
+    hooks.has_profile_in_slot = [](int slot) {
+        return slot >= 0 && slot < 4 && ProfileManager::Instance().slots[slot].database != nullptr;
+    };
+    hooks.select_profile = [](int slot) { return ProfileManager::Instance().SelectProfile(slot) != 0; };
+    // Only an empty slot gets a new profile, which is selected and saved.
+    hooks.create_profile_in_slot = [](int slot) { ProfileManager::Instance().CreateAndSelectProfile(slot); };
+    hooks.save_profiles = []() { ProfileManager::Instance().SaveProfiles(); };
+    return hooks;
+}
 
 const dr_color_t kPromptText = {0.9f, 0.9f, 0.9f, 1.0f};
 const dr_color_t kPromptHighlight = {0.063f, 0.486f, 0.063f, 1.0f};
@@ -55,8 +74,10 @@ int ProgramInit() {
         ScriptWatchdog::SetStartingUp(false);
         return 0;
     }
-    // stand-in(debug_tools): the game's own automatic AI player is made here and registered
-    // with AIPlayerManager::Register once it exists; until then the holder runs its generic player.
+    // The game's automatic player, registered before the managers start so that the holder
+    // finds it when it reads AUTO_TESTING_MODE; it reaches the profiles through the hooks.
+    AIPlayerManager::Instance().Register(new GXAIPlayer);
+    AIPlayerManager::Instance().SetProfileHooks(GameAIPlayerProfileHooks());
     // The framework's frame drives the statistics overlay (counts, draws and keys).
     FrameStatistics::InstallHooks();
     // The issue reporter reads the game's state and the crash popup opens it through these.

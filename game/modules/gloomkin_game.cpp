@@ -34,6 +34,7 @@
 #include "game/modules/gloomkin_modules.h"
 #include "game/modules/hit_feedback_hooks.h"
 #include "game/modules/world_state_base.h"
+#include "tools/debug/ai_player.h"
 #include "tools/debug/crash_info.h"
 
 namespace {
@@ -161,8 +162,8 @@ void GloomkinGame::OnProfileActivated(KeyValueStore* values) {
 void GloomkinGame::StartGame(Stage* stage) {
     SetCrashContext("init game");
     skull_throw_enabled = !level_flow.tutorial;
-    // stand-in(debug_tools): the automatic test player's "GX_AI" entry clears its per-level flag
-    // here once that player exists.
+    // The automatic test player sets the new level up afresh.
+    if (AIPlayer* automatic = AIPlayerManager::Instance().FindByName("GX_AI")) automatic->OnLevelStart();
     CreateRoadmaps(stage);
     victory_loop_count = 0;
     is_hub = stage && stage->key_values.GetKeyValueBoolean("is_hub", false);

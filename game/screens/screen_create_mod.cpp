@@ -6,7 +6,7 @@
 
 #include "engine/core/dr_api.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/screens/screen_file_picker.h"
+#include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
 #include "game/screens/screen_modding_tools.h"
 

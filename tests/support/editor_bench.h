@@ -43,7 +43,17 @@ struct BenchOptions {
     std::vector<std::pair<std::string, std::string>> files;
     // The program's own time limit (--timeout), in seconds.
     int timeout_seconds = 200;
+    // The window's size: small, as the software renderer's time grows with the pixels drawn.
+    std::string size = "640x360";
 };
+
+// The window of the runs whose checks are made for the full-size window's pixels and positions.
+constexpr const char kFullWindow[] = "1280x720";
+inline BenchOptions FullWindow() {
+    BenchOptions options;
+    options.size = kFullWindow;
+    return options;
+}
 
 // The run in the directory, which outlives it so that what the program wrote can be read. The
 // run must end with the script done, no failed step and no sanitizer report.
@@ -84,6 +94,10 @@ inline ChildRun RunBenchIn(const RunDirectory& directory, const std::vector<std:
 
     std::vector<std::string> arguments = {"--frames", "100000", "--dt", "0.05", "--timeout",
                                           std::to_string(options.timeout_seconds), "--script", script_file.string()};
+    if (!options.size.empty()) {
+        arguments.push_back("--size");
+        arguments.push_back(options.size);
+    }
     if (options.features && *options.features) {
         arguments.push_back("--features");
         arguments.push_back(options.features);

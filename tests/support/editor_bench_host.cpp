@@ -4,7 +4,7 @@
 // input goes through SDL's own event queue, as a user's does, from the shell's update; the
 // "log" step writes what the editor shows into the log: its state, its lists, the objects and
 // the status line it drew last, the stage's file, size, music and camera, the music playing,
-// the system clipboard and what the stand-in file picker and code editor were asked to show.
+// the system clipboard and what the file picker and code editor were last asked to show.
 // The program itself is the real one: its entry is built here under another name. The steps:
 //   wait-top NAME           until NAME is the top screen and fully shown
 //   wait N                  N updates
@@ -33,7 +33,7 @@
 //   key-down NAME           holds the key down (until its key-up)
 //   key-up NAME             lets the held key go
 //   message SCREEN KEY TEXT the one step that is not input: a screen message, such as the reply
-//                           of a picker that stands in for a screen not built yet; in TEXT "\s"
+//                           of a picker sent as the picker would; in TEXT "\s"
 //                           is a blank, "\t", "\n", "\r" and "\v" what they are in C, "\\" a
 //                           backslash
 //   log LABEL               the editor's read-back lines, each beginning "Editor host [LABEL]"
@@ -50,7 +50,7 @@
 //   selection-filters [types=1,3,...] [include=TEXT] [exclude=TEXT]  the editor's selection
 //                           filters (all types without "types="), as the filter screen sets them
 //   answer [TEXT]           queues the next answer of a text prompt (none: an empty answer)
-//   pick-file [FILE]        the stand-in file picker answers with the file (none: "select none")
+//   pick-file [FILE]        the file picker answers with the file (none: "select none")
 //   set-blend ID MODE       the decal's blend mode as a number, which no stage file can give
 //   select-line NAME ID     the drop-down's line with that id chosen, as a pick from its open list
 //   add-issue X,Y,Z PUID TEXT  a stage validation issue at that point about that object
@@ -84,12 +84,12 @@
 
 #include "engine/audio_input_services/audio/sound.h"
 #include "framework/editor/editor_palette.h"
+#include "framework/editor/screen_code_editor.h"
 #include "framework/editor/screen_stage_editor.h"
 #include "framework/editor/stage_editor_validator.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/particles/particle_effect.h"
-#include "framework/screens/screen_code_editor.h"
-#include "framework/screens/screen_file_picker.h"
+#include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/objects/so_camera.h"
@@ -440,7 +440,7 @@ void LogReadBack(const char* label) {
         Log("Editor host [%s] panel offset: %.3f", label, side->position_offset_x);
     }
     Log("Editor host [%s] filter: %s", label, Text(editor->object_list_filter));
-    // The stand-ins of the file picker and the code editor keep what they were asked to show.
+    // The file picker and the code editor keep what they were last asked to show.
     const ScreenFilePickerRequest& picker = ScreenFilePicker::GetRequest();
     Log("Editor host [%s] picker: %s|%s|%s|%s", label, picker.shown ? "shown" : "closed", Text(picker.search_folder),
         Text(picker.search_wildcard), Text(picker.reply_key));

@@ -4,7 +4,7 @@
 //                             behaviors: A,B", "actor script: TEXT", one "actor kv:
 //                             KEY|TYPE|FLAGS|TEXT" per custom key value, one "actor
 //                             interaction: ID|TRIGGER|TEXT|RADIUS" per interaction, and what
-//                             the stand-in value selector was asked ("actor selector: TITLE",
+//                             the value selector was asked ("actor selector: TITLE",
 //                             "actor choices: A,B", "actor descriptions: A|B")
 //   actor-interactions TYPE   opens the interactions editor on the type as its opener does
 //   actor-marks LABEL         the preview marks of the interactions editor on the stack: their
@@ -14,7 +14,7 @@
 //   actor-cache TYPE TEXT     writes the type's embedded-script cache file (TEXT unescaped)
 //   actor-cache-log LABEL TYPE  whether the cache file exists ("actor cache: 1" or "0")
 //   actor-focus               the window loses and regains the focus (SDL window events)
-//   actor-color R,G,B,A       the stand-in colour picker sets the colour it edits
+//   actor-color R,G,B,A       the open colour picker takes the colour as the user's choice
 #include <SDL.h>
 #include <stdio.h>
 #include <string.h>
@@ -30,8 +30,8 @@
 #include "framework/editor/screen_actor_interactions.h"
 #include "framework/editor/screen_actor_type_ai_properties.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/screens/screen_color_picker.h"
-#include "framework/screens/screen_editor_selectors.h"
+#include "framework/editor/screen_color_picker.h"
+#include "framework/editor/screen_editor_selectors.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/debug_helpers.h"
 #include "framework/stage/stage.h"
@@ -166,6 +166,12 @@ std::string SetColor(const char* rest) {
     if (!rest || sscanf(rest, "%f,%f,%f,%f", &rgba[0], &rgba[1], &rgba[2], &rgba[3]) != 4) return "it needs R,G,B,A";
     float* edited = ScreenColorPicker::GetRequest().edited_color;
     if (!ScreenColorPicker::GetRequest().shown || !edited) return "the colour picker is not open";
+    // The picker's screen takes the colour as the user's and answers; without it the edited
+    // colour is written directly.
+    if (ScreenColorPicker::Find()) {
+        ScreenColorPicker::Choose(rgba);
+        return "";
+    }
     for (int i = 0; i < 4; i++) edited[i] = rgba[i];
     return "";
 }

@@ -10,7 +10,7 @@
 //                           in list order, "%g" joined by ","), paused, scrubbed, slider ("%.4f"),
 //                           stage-time (the preview stage's milliseconds) and markers (how often
 //                           the spawn marker was drawn), and picker ("shown|FOLDER|WILDCARD|REPLY"
-//                           of the stand-in file picker's request, or "closed|...")
+//                           of the file picker's request, or "closed|...")
 //   anim-tick-pixels LABEL INDEX  after the next frame, the mean colour of the column of the
 //                           events slider where the event at INDEX has its tick, logged as the
 //                           host's "pixels" step logs ("pixels tick": "COUNT mean R,G,B spread S")
@@ -22,7 +22,7 @@
 #include "framework/actors/actor_type.h"
 #include "framework/editor/screen_actor_type_animation_events.h"
 #include "framework/editor/screen_actor_type_animations.h"
-#include "framework/screens/screen_file_picker.h"
+#include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp_listbox.h"

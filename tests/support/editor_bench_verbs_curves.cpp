@@ -30,7 +30,7 @@
 #include "framework/editor/editor_curve_presets.h"
 #include "framework/editor/screen_editor_color_curve_editor.h"
 #include "framework/editor/screen_editor_float_curve_editor.h"
-#include "framework/screens/screen_color_picker.h"
+#include "framework/editor/screen_color_picker.h"
 #include "framework/screens/screen_manager.h"
 #include "platform/linux/linux_window.h"
 #include "tests/support/editor_bench_verbs.h"
@@ -53,6 +53,8 @@ CurveReplyReceiver* Receiver() {
 
 Screen* TopEditor() {
     Screen* top = ScreenManager::Instance().GetScreenFromTop(0);
+    // The colour picker an editor opened stands over it.
+    if (dynamic_cast<ScreenColorPicker*>(top)) top = ScreenManager::Instance().GetScreenFromTop(1);
     if (dynamic_cast<ScreenEditorFloatCurveEditor*>(top) || dynamic_cast<ScreenEditorColorCurveEditor*>(top))
         return top;
     return nullptr;

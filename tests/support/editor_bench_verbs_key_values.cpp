@@ -9,10 +9,11 @@
 //   kv-log LABEL            the edited store of the top editor level, one line per value in
 //                           order ("kv: KEY|TYPE|FLAGS|TEXT", then the key-name suggestions
 //                           of its key editbox), its count, the keyboard focus, the rows with a
-//                           Pick button ("kv picks: 0,2"), and what the stand-in
-//                           value selector, token selector and key-value picker were asked
-//   kv-choose KEY           the stand-in key-value picker answers with the value of that key
-//   kv-select TEXT          the stand-in value selector answers with that text
+//                           Pick button ("kv picks: 0,2"), and what the value selector,
+//                           token selector and key-value picker were asked
+//   kv-choose KEY           the open key-value picker chooses the value of that key
+//   kv-select TEXT          the open value selector closes and the editor gets that text as
+//                           its answer
 #include <stdio.h>
 #include <string.h>
 
@@ -23,7 +24,7 @@
 #include "engine/data/key_value_store.h"
 #include "framework/editor/screen_key_value_store_editor.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/screens/screen_editor_selectors.h"
+#include "framework/editor/screen_editor_selectors.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/stage.h"

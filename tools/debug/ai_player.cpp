@@ -278,10 +278,17 @@ void AIPlayerManager::RefreshConfigurationArrays() {
 }
 
 void AIPlayerManager::StartOnProfile() {
-    // stand-in(saves): the profile marked for the automatic player (node
-    // "is_ai_player_profile" of its array "AI_PLAYER") is selected, or one is made in slot 3,
-    // and the profiles are saved here once profiles exist.
+    const AIPlayerProfileHooks& hooks = profile_hooks;
+    const auto marked = [&hooks]() { return hooks.is_current_profile_marked && hooks.is_current_profile_marked(); };
+    // The marker node is never written by the program: a profile is marked by editing its file.
+    for (int slot = 0; slot < 4 && !marked(); slot++) {
+        if (hooks.has_profile_in_slot && hooks.has_profile_in_slot(slot) && hooks.select_profile) {
+            hooks.select_profile(slot);
+        }
+    }
+    if (!marked() && hooks.create_profile_in_slot) hooks.create_profile_in_slot(3);
     if (AIPlayer* player = ActivePlayer()) player->OnStart();
+    if (hooks.save_profiles) hooks.save_profiles();
 }
 
 void AIPlayerManager::Register(AIPlayer* player) {

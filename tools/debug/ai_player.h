@@ -45,6 +45,9 @@ public:
     }
     virtual void OnUpdate(float dt) { (void)dt; }
     virtual void UpdateScreenOverride(Screen* screen, float dt) { (void)screen, (void)dt; }
+    // The game started play on a newly loaded stage (possibly on the stage loader's thread):
+    // a player that keeps per-level state sets it up afresh.
+    virtual void OnLevelStart() {}
 
     // One frame: pending key releases, the running drag, then a menu action every click
     // interval or an in-game tap.
@@ -80,6 +83,19 @@ private:
     void RunMenuAction(Screen* screen);
 };
 
+// The profiles as the game keeps them, installed by the game's program; the tool cannot reach
+// them itself. An empty slot answers false or does nothing.
+struct AIPlayerProfileHooks {
+    // The current profile has the node "is_ai_player_profile" in its array "AI_PLAYER".
+    bool (*is_current_profile_marked)() = nullptr;
+    bool (*has_profile_in_slot)(int slot) = nullptr;
+    // Makes the slot's profile current; false for an empty slot.
+    bool (*select_profile)(int slot) = nullptr;
+    // Creates, selects and saves a new profile only when the slot is empty.
+    void (*create_profile_in_slot)(int slot) = nullptr;
+    void (*save_profiles)() = nullptr;
+};
+
 // The holder of the registered automatic players (also called AIPlayerHost). One global
 // instance; as the screen manager's automatic-player driver it runs the active player each
 // frame, sees input for the developer toggle and draws the pointer marker.
@@ -90,8 +106,11 @@ public:
     // Reads AUTO_TESTING_MODE and, when that is on, the configuration; installs the manager as
     // the screen manager's automatic player.
     void Init();
-    // With AUTO_TESTING_MODE: starts the active player.
+    // With AUTO_TESTING_MODE: makes the profile marked for the automatic player current (the
+    // first marked one of slots 0 to 3, else a new one in slot 3 when that slot is empty, else
+    // the last selected stays), starts the active player and saves the profiles.
     void StartOnProfile();
+    void SetProfileHooks(const AIPlayerProfileHooks& hooks) { profile_hooks = hooks; }
     // The manager owns the player from now on.
     void Register(AIPlayer* player);
     AIPlayer* FindByName(const char* name) const;
@@ -130,4 +149,5 @@ private:
     void LogState() const;
     bool configuration_loaded = false;
     DMDatabase* configuration = nullptr;  // owned by the program's DataManager
+    AIPlayerProfileHooks profile_hooks;
 };

@@ -7,12 +7,14 @@
 // modelgen --viewer-test OUTPUT_DIRECTORY writes the model viewer's test models instead
 //   (tools/modelgen/model_viewer_test_models.h): viewer-figure.*, viewer-block.*, figure-viewer-sway.anim
 //   and strip-viewer-curl.anim.
+// modelgen --props OUTPUT_DIRECTORY writes the props' models: barrel.model.
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "engine/core/core_services.h"
 #include "engine/core/dr_api.h"
@@ -126,6 +128,82 @@ void BuildQuestionMark(Model* model) {
     model->CalculateBounds();
 }
 
+// The props' barrel: one material and surface "barrel", a twelve-sided prism of radius 18
+// standing on z = 0 and rising 36 toward -z (up), flat-shaded sides and two capped ends (one
+// centre vertex and twelve rim vertices each); wood brown.
+void BuildBarrel(Model* model) {
+    const int kSides = 12;
+    const float kRadius = 18.0f, kHeight = 36.0f, kTwoPi = 6.28318530718f;
+    ModelSurfaceMaterial* material = new ModelSurfaceMaterial;
+    material->Init();
+    material->name = "barrel";
+    material->color[0] = 0.55f;
+    material->color[1] = 0.36f;
+    material->color[2] = 0.2f;
+    model->AddMaterial(material);
+    ModelSurface* surface = new ModelSurface;
+    surface->name = "barrel";
+    surface->material = material;
+    model->AddSurface(surface);
+    const int side_vertices = 4 * kSides, cap_vertices = kSides + 1;
+    surface->Allocate(side_vertices + 2 * cap_vertices, 6 * kSides + 2 * 3 * kSides);
+    int vertex = 0, index = 0;
+    auto put = [&](float x, float y, float z, const float* normal, float u, float v) {
+        const float position[3] = {x, y, z};
+        for (int k = 0; k < 3; k++) {
+            surface->positions[3 * vertex + k] = position[k];
+            surface->normals[3 * vertex + k] = normal[k];
+        }
+        surface->colors[vertex] = 0xFFFFFFFFu;
+        surface->texture_coordinates[2 * vertex] = u;
+        surface->texture_coordinates[2 * vertex + 1] = v;
+        return vertex++;
+    };
+    // A triangle wound so that the engine's (p2 - p0) x (p1 - p0) points along the normal.
+    auto triangle = [&](int a, int b, int c, const float* normal) {
+        const float* p = surface->positions;
+        float e1[3], e2[3];
+        for (int k = 0; k < 3; k++) e1[k] = p[3 * c + k] - p[3 * a + k], e2[k] = p[3 * b + k] - p[3 * a + k];
+        const float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                            e1[0] * e2[1] - e1[1] * e2[0]};
+        if (n[0] * normal[0] + n[1] * normal[1] + n[2] * normal[2] < 0.0f) std::swap(b, c);
+        surface->indices[index++] = static_cast<uint16_t>(a);
+        surface->indices[index++] = static_cast<uint16_t>(b);
+        surface->indices[index++] = static_cast<uint16_t>(c);
+    };
+    for (int s = 0; s < kSides; s++) {
+        const float a0 = kTwoPi * s / kSides, a1 = kTwoPi * (s + 1) / kSides, middle = 0.5f * (a0 + a1);
+        const float normal[3] = {std::cos(middle), std::sin(middle), 0.0f};
+        const float u0 = static_cast<float>(s) / kSides, u1 = static_cast<float>(s + 1) / kSides;
+        const int b0 = put(kRadius * std::cos(a0), kRadius * std::sin(a0), 0.0f, normal, u0, 1.0f);
+        const int b1 = put(kRadius * std::cos(a1), kRadius * std::sin(a1), 0.0f, normal, u1, 1.0f);
+        const int t0 = put(kRadius * std::cos(a0), kRadius * std::sin(a0), -kHeight, normal, u0, 0.0f);
+        const int t1 = put(kRadius * std::cos(a1), kRadius * std::sin(a1), -kHeight, normal, u1, 0.0f);
+        triangle(b0, b1, t0, normal);
+        triangle(t0, b1, t1, normal);
+    }
+    for (const float z : {0.0f, -kHeight}) {
+        const float normal[3] = {0.0f, 0.0f, z < 0.0f ? -1.0f : 1.0f};
+        const int centre = put(0.0f, 0.0f, z, normal, 0.5f, 0.5f);
+        for (int s = 0; s < kSides; s++) {
+            const float angle = kTwoPi * s / kSides;
+            put(kRadius * std::cos(angle), kRadius * std::sin(angle), z, normal, 0.5f + 0.5f * std::cos(angle),
+                0.5f + 0.5f * std::sin(angle));
+        }
+        for (int s = 0; s < kSides; s++) triangle(centre, centre + 1 + s, centre + 1 + (s + 1) % kSides, normal);
+    }
+    model->CalculateBounds();
+}
+
+// The props' models in the binary form only (the game reads nothing else of them).
+bool WritePropModels() {
+    Model barrel("models/props/barrel.model");
+    BuildBarrel(&barrel);
+    if (barrel.Save("models/props/barrel.model")) return true;
+    fprintf(stderr, "modelgen: writing %s failed\n", NativePath("barrel.model").c_str());
+    return false;
+}
+
 bool WriteAnimation() {
     SkeletonAnimation animation;
     model_fixtures::BuildStripAnimation(&animation);
@@ -178,8 +256,9 @@ bool WriteViewerTestModels() {
 
 int main(int argc, char** argv) {
     const bool viewer_test = argc == 3 && strcmp(argv[1], "--viewer-test") == 0;
-    if (argc != 2 && !viewer_test) {
-        fprintf(stderr, "usage: modelgen [--viewer-test] OUTPUT_DIRECTORY\n");
+    const bool props = argc == 3 && strcmp(argv[1], "--props") == 0;
+    if (argc != 2 && !viewer_test && !props) {
+        fprintf(stderr, "usage: modelgen [--viewer-test | --props] OUTPUT_DIRECTORY\n");
         return 2;
     }
     g_directory = argv[argc - 1];
@@ -197,6 +276,7 @@ int main(int argc, char** argv) {
     services.fs = &files;
     dr = &services;
     if (viewer_test) return WriteViewerTestModels() ? 0 : 1;
+    if (props) return WritePropModels() ? 0 : 1;
     bool ok = Write(model_fixtures::BuildCube, "cube") && Write(model_fixtures::BuildShard, "shard") && Write(model_fixtures::BuildSkinnedStrip, "strip") && WriteAnimation() &&
               Write(model_fixtures::BuildSkinnedFigure, "figure") && WriteFigureClips() &&
               Write(BuildRisingBridgeBlockedCollider, "terrain-undervault-rising-bridge-collider-blocked") &&

@@ -17,7 +17,7 @@
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/screens/localization_manager.h"
-#include "framework/screens/screen_file_picker.h"
+#include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/objects/so_light.h"

@@ -12,7 +12,7 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/data/data_manager.h"
-#include "framework/screens/screen_color_picker.h"
+#include "framework/editor/screen_color_picker.h"
 #include "tests/framework/editor/stage_editor_test_fixture.h"
 #include "tests/support/recorded_messages.h"
 #include "tests/support/recording_graphics.h"

@@ -13,7 +13,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/engine_state.h"
 #include "framework/editor/key_value_editor_rows.h"
-#include "framework/screens/screen_code_editor.h"
+#include "framework/editor/screen_code_editor.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/script/script_api_data_families.h"
 #include "framework/script/squirrel_manager.h"

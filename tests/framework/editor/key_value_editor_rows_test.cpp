@@ -7,7 +7,7 @@
 
 #include "engine/core/dr_api.h"
 #include "framework/screens/screen.h"
-#include "framework/screens/screen_file_picker.h"
+#include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp_marker.h"
 #include "framework/ui/ui_comp_property_registry.h"

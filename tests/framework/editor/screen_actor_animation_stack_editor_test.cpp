@@ -12,7 +12,7 @@
 #include "framework/actors/animation_controllers.h"
 #include "framework/actors/so_actor.h"
 #include "framework/editor/screen_actor_animation_stack_editor.h"
-#include "framework/screens/screen_editor_selectors.h"
+#include "framework/editor/screen_editor_selectors.h"
 #include "framework/screens/stage_preview.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/ui/ui_comp_listbox.h"

@@ -10,7 +10,7 @@
 #include "framework/actors/actor_type.h"
 #include "framework/editor/screen_actor_type_renderables.h"
 #include "framework/render/renderables.h"
-#include "framework/screens/screen_editor_selectors.h"
+#include "framework/editor/screen_editor_selectors.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/ui/ui_comp_listbox.h"
 #include "tests/framework/editor/listed_actor_types_cleanup.h"

@@ -19,7 +19,7 @@
 #include "framework/editor/screen_editor_color_curve_editor.h"
 #include "framework/editor/screen_editor_float_curve_editor.h"
 #include "framework/screens/popup_message.h"
-#include "framework/screens/screen_color_picker.h"
+#include "framework/editor/screen_color_picker.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp_editbox.h"
 #include "framework/ui/ui_comp_listbox.h"

@@ -15,7 +15,7 @@
 #include "engine/data/key_value_kinds.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/screen_filters.h"
-#include "framework/screens/screen_editor_selectors.h"
+#include "framework/editor/screen_editor_selectors.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp_checkbox.h"
 #include "framework/ui/ui_comp_editbox.h"

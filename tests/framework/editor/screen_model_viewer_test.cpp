@@ -11,7 +11,7 @@
 #include "engine/graphics/models/model.h"
 #include "engine/graphics/models/skeleton.h"
 #include "engine/graphics/models/skeleton_animation.h"
-#include "framework/screens/screen_file_picker.h"
+#include "framework/editor/screen_file_picker.h"
 #include "framework/ui/ui_comp_dropdownlist.h"
 #include "framework/ui/ui_comp_listbox.h"
 #include "tests/framework/editor/screen_model_viewer_test_fixture.h"

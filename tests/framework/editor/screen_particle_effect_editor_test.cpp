@@ -25,7 +25,7 @@
 #include "framework/render/particles/particle_effect.h"
 #include "framework/render/particles/particle_effect_component.h"
 #include "framework/render/particles/particle_system.h"
-#include "framework/screens/screen_file_picker.h"
+#include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp_checkbox.h"
 #include "framework/ui/ui_comp_dropdownlist.h"

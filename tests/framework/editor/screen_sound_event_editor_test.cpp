@@ -15,7 +15,7 @@
 #include "engine/audio_input_services/audio/sound_channels.h"
 #include "engine/audio_input_services/audio/sound_event.h"
 #include "engine/core/dr_event.h"
-#include "framework/screens/screen_file_picker.h"
+#include "framework/editor/screen_file_picker.h"
 #include "framework/ui/ui_comp_checkbox.h"
 #include "framework/ui/ui_comp_dropdownlist.h"
 #include "framework/ui/ui_comp_editbox.h"

@@ -17,7 +17,7 @@
 #include "engine/audio_input_services/audio/sound_channels.h"
 #include "engine/core/dr_event.h"
 #include "framework/editor/screen_sound_event_editor.h"
-#include "framework/screens/screen_file_picker.h"
+#include "framework/editor/screen_file_picker.h"
 #include "framework/ui/ui_comp_button.h"
 #include "framework/ui/ui_comp_dropdownlist.h"
 #include "framework/ui/ui_comp_editbox.h"

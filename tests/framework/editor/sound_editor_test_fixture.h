@@ -31,7 +31,7 @@
 #include "framework/editor/screen_sound_event_editor.h"
 #include "framework/editor/screen_sound_scape_editor.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/screens/screen_file_picker.h"
+#include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
 #include "platform/linux/sound_openal.h"
 #include "tests/framework/ui/ui_test_services.h"

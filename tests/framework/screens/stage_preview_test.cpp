@@ -19,6 +19,9 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/actor_type_cache.h"
 #include "framework/actors/so_actor.h"
+#include "framework/ai/actor_ai_behavioral_base.h"
+#include "framework/ai/ai_behavior.h"
+#include "framework/render/actor_renderer.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen.h"
@@ -34,6 +37,16 @@
 
 namespace stage_preview_test {
 
+// A behaviour that counts the thinks of every actor that has it.
+class CountingBehavior : public AIBehavior {
+public:
+    CountingBehavior() : AIBehavior("Counting") {}
+    AIBehavior* Clone() const override { return new CountingBehavior(*this); }
+    void Think(SOActor*, float) override { thinks++; }
+    static int thinks;
+};
+int CountingBehavior::thinks = 0;
+
 // A delegate that counts its activations; as the preview's it clears what the stage draws
 // into to green, so the picture is known.
 class NamedDelegate : public CobaltfernDelegate {
@@ -43,9 +56,13 @@ public:
     void OnActivated() override { activations++; }
     void DrawOverlay(Stage*, SOCamera*) override {
         if (clears) dr->graphics->DR_Graphics_ClearRGB(0.0f, 1.0f, 0.0f);
+        if (watched) watched_flags_drawn = static_cast<int64_t>(watched->attributes.actor_flags);
     }
     int activations = 0;
     bool clears = false;
+    // The actor flags the watched actor had while its stage was drawn; -1 until drawn.
+    const SOActor* watched = nullptr;
+    int64_t watched_flags_drawn = -1;
 
 private:
     const char* name_;
@@ -321,6 +338,65 @@ TEST_F(StagePreviewTest, EveryOperationGivesBackTheDelegateAndTheMainStage) {
     ExpectRestored("empty");
     // Every delegate switch found its delegate and the stage file read without complaint.
     EXPECT_TRUE(test_support::Texts(test_support::MessageKind::kPopup).empty());
+}
+
+// The AI switch: off (the default), a behavioural actor of the preview stands still; on, it
+// thinks; each load and reload reads the switch, so it is kept until it is changed. The hide
+// switch shows the actor while it is drawn and gives its flag back afterwards.
+TEST_F(StagePreviewTest, TheAISwitchIsKeptAcrossReloadsAndTheHideSwitchShowsEditorOnlyActors) {
+    update_.value = true;
+    KeyValueBoolean ai_on("enabled_ai");
+    ai_on.value = true;
+    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    framework.setting_handles[SETTING_enabled_update] = &update_;
+    framework.setting_handles[SETTING_enabled_ai] = &ai_on;
+    ActorRenderer renderer("Null", ACTOR_RENDERER_NONE);
+    ActorType thinker("actors/thinker.xml");
+    thinker.ai = new ActorAIBehavioralBase("Behavioral");
+    thinker.renderer = &renderer;
+    thinker.attributes.behaviors.Add(new CountingBehavior());
+    thinker.attributes.actor_flags |= 0x2000;  // ONLY_VISIBLE_IN_EDITOR
+    thinker.MarkBuiltInMemory();  // no file is read for it
+    EXPECT_FALSE(preview_.ai_thinking) << "off by default";
+
+    const struct {
+        const char* step;
+        bool ai_thinking;
+        std::function<void()> load;
+        bool thinks;
+    } steps[] = {
+        {"default load", false, [&] { preview_.SetActorType(&thinker); }, false},
+        {"switched on, same type", true, [&] { preview_.SetActorType(&thinker); }, true},
+        {"reload keeps it on", true, [&] { preview_.Reload(); }, true},
+        {"stage load keeps it on", true,
+         [&] { preview_.LoadStage(StagePreview::kActorTypeStage, &thinker, nullptr); }, true},
+        {"switched off, reload", false, [&] { preview_.Reload(); }, false},
+    };
+    for (const auto& step : steps) {
+        preview_.ai_thinking = step.ai_thinking;
+        step.load();
+        ASSERT_NE(nullptr, preview_.GetFocusActor()) << step.step;
+        CountingBehavior::thinks = 0;
+        for (int i = 0; i < 5; i++) preview_.Update(0.05f);
+        EXPECT_EQ(step.thinks, CountingBehavior::thinks > 0) << step.step << ": " << CountingBehavior::thinks;
+        EXPECT_EQ(step.ai_thinking, preview_.ai_thinking) << step.step;
+    }
+    ExpectRestored("after the AI switch's loads");
+
+    // Hide on: drawn without the editor-only bit, which is back afterwards; off: drawn with it.
+    for (const bool hide : {true, false}) {
+        preview_.hide = hide;
+        preview_.Reload();
+        editor_->watched = preview_.GetFocusActor();
+        editor_->watched_flags_drawn = -1;
+        preview_.DrawToComp(Rectangle(0, 0, 40, 20, 1.0f), false, 0.0f);
+        ASSERT_NE(-1, editor_->watched_flags_drawn) << "drawn, hide " << hide;
+        EXPECT_EQ(hide ? 0 : 0x2000, editor_->watched_flags_drawn & 0x2000) << "while drawn, hide " << hide;
+        EXPECT_EQ(0x2000u, preview_.GetFocusActor()->attributes.actor_flags & 0x2000u) << "afterwards, hide " << hide;
+        editor_->watched = nullptr;
+    }
+    preview_.Release();
+    framework.setting_handles[SETTING_enabled_ai] = nullptr;
 }
 
 }  // namespace stage_preview_test

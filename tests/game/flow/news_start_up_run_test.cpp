@@ -74,8 +74,9 @@ TEST_F(NewsStartUpRunTest, NewsFeatureStartsTheFeedAndItsMinuteTimer) {
         RunDirectory directory;
         ASSERT_TRUE(directory.Valid());
         CopyProjectResourcesWithNewsHost(directory, "127.0.0.1:" + std::to_string(server.Port()));
-        // One second of game time a frame: a minute passes in 60 frames, also in a slow build.
-        std::vector<std::string> arguments = {"--frames", "1000000", "--dt", "1", "--timeout", "400"};
+        // The longest frame step the engine takes without treating it as a stall (longer ones
+        // are cut to a thirtieth of a second): a minute passes in 300 frames, also in a slow build.
+        std::vector<std::string> arguments = {"--frames", "1000000", "--dt", "0.2", "--timeout", "400"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         bool reached_menu = false;
         const ChildRun run = RunGloomkin(directory, arguments, kChildEnvironment, [&](pid_t child) {

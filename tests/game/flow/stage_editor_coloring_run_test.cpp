@@ -103,9 +103,9 @@ TEST_F(StageEditorColoringRunTest, PaintPickAndEditTheColoursWhichTheDatabaseKee
     Add(&script, {"keys Left Ctrl+S", "wait 6"});
     // The palette: white edited to black, then "+" and a delete on the second page.
     Add(&script, {"double-click-comp ColoringPalette_0", "wait 4",
-                  "message StageEditor ColoringPaletteItemEdited 0,0,0,1", "wait 3"});
+                  "color-choose 0,0,0,1", "wait 3"});
     Add(&script, {"click-comp ColoringPalette_PageNext", "wait 3", "comps page2 ColoringPalette_PageNumber"});
-    Add(&script, {"click-comp ColoringPalette_2", "wait 3", "message StageEditor ColoringPaletteItemAdded 0.5,0.25,1,1",
+    Add(&script, {"click-comp ColoringPalette_2", "wait 3", "color-choose 0.5,0.25,1,1",
                   "wait 3"});
     Add(&script, {"hold-comp ColoringPalette_0 1.5", "wait 4", "log done"});
     RunOptions options;

@@ -397,7 +397,7 @@ TEST_F(StageEditorFilesRunTest, ThePickerLoadsAStageTheListsSelectAndTheLinkIsCo
     Add(&script, EnterEditor());
     Add(&script, ShowTab("Exit"));
     Add(&script, Click("Load"));
-    Add(&script, {"log load_asked", "message StageEditor FilePickerLoadStage " + stage_path, "wait 4", "log loaded"});
+    Add(&script, {"log load_asked", "pick-file " + stage_path, "wait 4", "log loaded"});
     // The amounts: MARKER is the second type line, TOTAL the eighth line.
     Add(&script, ShowTab("ObjectList"));
     Add(&script, {"click-comp StageObjectsTypeAmounts 1", "wait 4", "log type_line"});
@@ -484,11 +484,14 @@ TEST_F(StageEditorFilesRunTest, MusicPlaysABlankScriptRunsNothingAndAStageWithou
     Add(&script, EnterEditor());
     Add(&script, ShowTab("Exit"));
     Add(&script, Click("SetStageMusic"));
-    Add(&script, {"log music_asked", "message StageEditor FilePickerMusicTrack " + track, "wait 10", "log music"});
+    Add(&script, {"log music_asked", "pick-file " + track, "wait 10", "log music"});
     // Scripts: the code editor is asked for the text; blank texts and a script come back.
     Add(&script, ShowTab("Scripting"));
     Add(&script, Click("ToolRunScriptString"));
     Add(&script, {"log script_asked"});
+    // Escape answers the code editor's empty text, which runs nothing, and closes it; the
+    // answers below are sent as the editor's own.
+    Add(&script, {"keys Escape", "wait-top StageEditor"});
     Add(&script, {"message StageEditor ToolRunScriptString \\s\\t\\n\\r\\s", "wait 4", "log blank"});
     Add(&script, {"message StageEditor ToolRunScriptString ", "wait 4", "log empty"});
     Add(&script, {"message StageEditor ToolRunScriptString " + make_stage, "wait 4", "log ran"});

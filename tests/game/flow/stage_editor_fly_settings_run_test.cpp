@@ -98,7 +98,7 @@ TEST_F(StageEditorFlySettingsRunTest, TheFlightIsHandedBackAndTheSettingsArrange
 
     RunDirectory directory;
     LogOnFailure show_log;
-    const ChildRun run = RunScriptIn(directory, script);
+    const ChildRun run = RunScriptIn(directory, script, FullWindowRun());
     show_log.log = run.log;
 
     // The flight moved the camera; leaving over the editor keeps it there and the editor's camera

@@ -96,6 +96,7 @@ TEST_F(StageEditorOverlaysRunTest, HighlightsChunkFramesAndThePrefabPivot) {
                   "wait 2", "click-object far_marker", "wait 2", "move 1270,10", "wait 4",
                   "pixels-at pivot_selected 120,120,0 1", "wait 2", "log pivot_selected"});
     RunOptions options;
+    options.size = kFullWindow;
     options.stage = "stages/editor/editor-chunks/index.xml";
     options.files = {{kPrefabPath, kPrefab}};
     LogOnFailure show_log;

@@ -82,7 +82,7 @@ TEST_F(StageEditorPalettesDecalsRunTest, CamerasAndDecalsArePlacedWithTheirSetti
     Add(&script, Keys("Left Ctrl+Z"));
     Add(&script, {"wait 3", "details undone", "log undone"});
     LogOnFailure show_log;
-    const ChildRun run = RunScript(script);
+    const ChildRun run = RunScript(script, FullWindowRun());
     show_log.log = run.log;
 
     // "Close-up": 45 degrees, planes 10 and 4000.

@@ -92,6 +92,7 @@ TEST_F(StageEditorPalettesEffectsRunTest, AnEmitterIsPlacedWithItsEffectAndHalfA
     Add(&script, {"wait 3", "log undone"});
     LogOnFailure show_log;
     RunOptions options;
+    options.size = kFullWindow;
     options.files = {{"effects/run-glow.xml", kGlowEffect}};
     const ChildRun run = RunScript(script, options);
     show_log.log = run.log;
@@ -137,7 +138,7 @@ TEST_F(StageEditorPalettesEffectsRunTest, APrefabIsDraggedAsOneGroupUndoneAtOnce
     Add(&script, {"press-comp ObjectPalette_0", "wait 3", "move-ground 480,400", "wait 4", "move-comp ObjectPalette_2",
                   "wait 4", "release", "wait 4", "log cancelled"});
     LogOnFailure show_log;
-    const ChildRun run = RunScript(script);
+    const ChildRun run = RunScript(script, FullWindowRun());
     show_log.log = run.log;
 
     // The palette filtered down to the fire pit, which its first button shows.

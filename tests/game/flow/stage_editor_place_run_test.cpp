@@ -495,7 +495,7 @@ TEST_F(StageEditorPlaceRunTest, ItemButtonsShowTheirItemsEmptyOnesStayFaint) {
                   "wait 3"});
     Add(&script, {"click-comp ObjectPalette_PagePrev", "wait 4", "pixels empty ObjectPalette_7", "wait 3"});
     LogOnFailure show_log;
-    const ChildRun run = RunScript(script);
+    const ChildRun run = RunScript(script, FullWindowRun());
     show_log.log = run.log;
 
     struct Pixels {

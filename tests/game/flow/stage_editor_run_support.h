@@ -127,6 +127,13 @@ struct RunOptions : BenchOptions {
     RunOptions() { stage = "stages/editor-run.xml"; }
 };
 
+// The same in the full-size window.
+inline RunOptions FullWindowRun() {
+    RunOptions options;
+    options.size = kFullWindow;
+    return options;
+}
+
 // The bench's run whose main menu plays the stage as soon as it is entered, with the runs' two
 // stages written into the res copy.
 inline ChildRun RunScriptIn(const RunDirectory& directory, const std::vector<std::string>& script,

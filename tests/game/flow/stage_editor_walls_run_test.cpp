@@ -119,7 +119,7 @@ TEST_F(StageEditorWallsRunTest, PaintRemoveEraseAndScriptWalls) {
     Add(&script, {"key-down Left Ctrl", "wait 2", "press-ground 420,60", "wait 3", "release", "wait 3",
                   "key-up Left Ctrl", "wait 3"});
     Add(&script, {"details done", "write-stage " + finished});
-    const ChildRun run = RunScriptIn(directory, script);
+    const ChildRun run = RunScriptIn(directory, script, FullWindowRun());
 
     struct Info {
         const char* label;

@@ -17,7 +17,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
 #include "engine/core/program.h"
-#include "framework/screens/screen_file_picker.h"
+#include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
 #include "tests/game/screens/game_screens_fixture.h"
 #include "tools/common/jpeg_encode.h"

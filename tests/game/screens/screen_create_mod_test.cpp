@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/screens/screen_file_picker.h"
+#include "framework/editor/screen_file_picker.h"
 #include "game/screens/screen_modding_tools.h"
 #include "game/screens/screen_publish_mod.h"
 #include "tests/game/screens/mod_publish_test_support.h"

@@ -62,6 +62,8 @@ TEST_F(ActorPropertiesRunTest, ColliderPropsRendererAndRenderables) {
     Add(&script, {"comps col-open ColliderType MESH_edge_list_slice_generation_z"});
     Add(&script, Click("ColliderType"));
     Add(&script, {"message ActorTypeColliderProperties SelectedColliderType BOX", "wait 3"});
+    // The value selector the click opened goes without an answer of its own.
+    Add(&script, {"keys Escape", "wait-top ActorTypeColliderProperties"});
     Add(&script, Click("BOX_MoveToGround"));
     Add(&script, {"comps col-box ColliderType Properties_BOX Properties_MESH BOX_size_z BOX_offset_z",
                   "props-log col-box " + rigid, "props-wireframe col-box"});
@@ -82,6 +84,7 @@ TEST_F(ActorPropertiesRunTest, ColliderPropsRendererAndRenderables) {
                   "message ActorTypePropsEditor SelectedPropActorType " + skinned, "wait 3",
                   "comps props-typed SetSelectedPropActorType SetSelectedPropMountBoneId",
                   "actor-console props-self infinite", "props-log props " + skinned});
+    Add(&script, {"keys Escape", "wait-top ActorTypePropsEditor"});
     Add(&script, Click("Back"));
     Add(&script, {"wait-top MainMenu"});
     // Renderer: clamps, blend mode, decal, incompatible renderer, the colour live in the preview.
@@ -110,6 +113,7 @@ TEST_F(ActorPropertiesRunTest, ColliderPropsRendererAndRenderables) {
     Add(&script, Click("AddRenderable"));
     Add(&script, {"message ActorTypeRenderables SelectedRenderable HealthBar",
                   "message ActorTypeRenderables SelectedRenderable HealthBar", "wait 3"});
+    Add(&script, {"keys Escape", "wait-top ActorTypeRenderables"});
     Add(&script, {"click-comp Renderables 1", "wait 3", "comps rnd-added Renderables HelpText",
                   "props-log rnd " + rigid});
     Add(&script, Click("Back"));

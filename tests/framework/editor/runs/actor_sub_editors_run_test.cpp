@@ -76,6 +76,7 @@ protected:
 
 TEST_F(ActorSubEditorsRunTest, OverridesAIPropertiesAndInteractions) {
     BenchOptions options;
+    options.size = kFullWindow;
     options.files = {
         {kModel, MappedCube()},
         {kType,
@@ -112,9 +113,12 @@ TEST_F(ActorSubEditorsRunTest, OverridesAIPropertiesAndInteractions) {
     Add(&script, Click("ActorAI"));
     Add(&script,
         {"actor-log select " + type, "message ActorTypeAIProperties SelectedActorAI ScriptableBehavioral", "wait 3"});
+    // The value selector the click opened goes without an answer of its own.
+    Add(&script, {"keys Escape", "wait-top ActorTypeAIProperties"});
     Add(&script, Click("AddAIBehavior"));
     Add(&script,
-        {"message ActorTypeAIProperties SelectedAIBehavior Explode", "wait 3",
+        {"message ActorTypeAIProperties SelectedAIBehavior Explode", "wait 3", "keys Escape",
+         "wait-top ActorTypeAIProperties",
          "comps behaviours ActorAI AIBehaviors EditBehaviorKeyValues RemoveSelectedAIBehavior panel_behaviors"});
     Add(&script, Click("RemoveSelectedAIBehavior"));
     Add(&script, {"comps removed AIBehaviors EditBehaviorKeyValues RemoveSelectedAIBehavior",

@@ -74,7 +74,9 @@ TEST_F(AnimationEditorsRunTest, AnimationsFilteredPickedAndTheirEventsTickedMark
     Add(&script, {"wait 3", "anim-log unfiltered",
                   // The skeleton animation picker: files of the figure's skeleton; all with CONTROL.
                   "click-comp Animations 1", "wait 3", "anim-log idle", "click-comp AnimSkeletonAnimation", "wait 3",
-                  "anim-log picker", "key-down Left Ctrl", "wait 2", "click-comp AnimSkeletonAnimation", "wait 3",
+                  // The picker is cancelled before it is opened again.
+                  "anim-log picker", "click-comp Cancel", "wait-top ActorTypeAnimations", "wait 2", "key-down Left Ctrl",
+                  "wait 2", "click-comp AnimSkeletonAnimation", "wait 3",
                   "key-up Left Ctrl", "wait 2", "anim-log picker-all", "pick-file models/animations/strip-curl.anim",
                   "wait 3", "comps picked AnimSkeletonAnimation",
                   // The events editor on Walk.
@@ -93,6 +95,7 @@ TEST_F(AnimationEditorsRunTest, AnimationsFilteredPickedAndTheirEventsTickedMark
                   // Left before the program ends: the previews are freed while their stage still exists.
                   "click-comp Back", "wait-top MainMenu", "wait 3"});
     BenchOptions options;
+    options.size = kFullWindow;
     options.files = {{kType, TypeFile()},
                      {"models/animations/figure-sway.anim", SourceFile("res/models/test/figure-viewer-sway.anim")},
                      {"models/animations/strip-curl.anim", SourceFile("res/models/test/strip-viewer-curl.anim")}};

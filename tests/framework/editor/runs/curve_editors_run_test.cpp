@@ -171,7 +171,7 @@ TEST_F(CurveEditorsRunTest, FloatCurveIsDrawnEditedWithThePointerSavedAsPresetAn
                   "wait-top MainMenu",
                   "wait 2"});
     RunDirectory directory;
-    const ChildRun run = RunBenchIn(directory, script);
+    const ChildRun run = RunBenchIn(directory, script, FullWindow());
     LogOnFailure log;
     log.log = run.log;
 
@@ -269,7 +269,11 @@ TEST_F(CurveEditorsRunTest, ColorCurveIsDrawnAsGradientRecolouredThroughThePicke
                   "curve-release",
                   "wait 2",
                   "curve-log picked",
-                  "message " + std::string(kColor) + " color 0.00,1.00,0.00,1.00",
+                  "color-choose 0,1,0,1",
+                  "wait 1",
+                  // The double press's release reached the picker, which stood over the editor
+                  // by then; a user's next press on the node comes long after it.
+                  "picker-sleep 450",
                   "wait 1",
                   "curve-log answered",
                   "curve-press 0.5,1",
@@ -308,7 +312,7 @@ TEST_F(CurveEditorsRunTest, ColorCurveIsDrawnAsGradientRecolouredThroughThePicke
                   "curve-show color cancelled 0 0,0,0,0;1,1,1,1", "wait-top " + std::string(kColor),
                   "click-comp Cancel", "wait-top MainMenu", "wait 2"});
     RunDirectory directory;
-    const ChildRun run = RunBenchIn(directory, script);
+    const ChildRun run = RunBenchIn(directory, script, FullWindow());
     LogOnFailure log;
     log.log = run.log;
 

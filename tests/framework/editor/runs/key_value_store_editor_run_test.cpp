@@ -1,8 +1,8 @@
 // The key-value store editor as a user works it: the real program, started headless in a child
 // process on the main menu, the editor opened on a store read from a file written into the run,
 // driven by clicks, long presses, typed keys and held keys through SDL's own event queue. The
-// stand-in selectors and pickers answer for the user; the edited store and the components are
-// read back.
+// bench's steps answer the selectors and pickers for the user; the edited store and the
+// components are read back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,6 +30,12 @@ constexpr char kActorTypeEditorScreen[] =
     "<node name=\"backdrop\" type=\"RECTANGLE\" inherit=\"DefaultRectangle\" />\n</array>\n</root>\n";
 
 std::vector<std::string> Click(const std::string& name) { return {"click-comp " + name, "wait 3"}; }
+
+// After a picker or selector has gone the mouse first moves onto the component, as a user's
+// does: the move that turns the keyboard selector off again is not the click's own.
+std::vector<std::string> ClickAfterPicker(const std::string& name) {
+    return {"move-comp " + name, "wait 2", "click-comp " + name, "wait 3"};
+}
 
 // A click into the editbox (its text selected), the text typed over it and Enter.
 std::vector<std::string> TypeInto(const std::string& name, const std::string& text) {
@@ -234,12 +240,12 @@ TEST_F(KeyValueStoreEditorRunTest, NestedLevelsAndTemplates) {
                   "value_3_template_pick value_4_template_pick value_5_template_pick"});
     Add(&script, Click("value_0_template_pick"));
     Add(&script, {"kv-log picker0", "kv-choose SWORD", "wait 3"});
-    Add(&script, Click("value_1_template_pick"));
+    Add(&script, ClickAfterPicker("value_1_template_pick"));
     Add(&script, {"kv-choose SWORD", "wait 3"});
-    Add(&script, Click("value_2_template_pick"));
+    Add(&script, ClickAfterPicker("value_2_template_pick"));
     Add(&script, {"kv-log picker2", "kv-choose wind", "wait 3", "kv-log picked"});
     // A rename to a template's name shows its Pick once the key box lets go.
-    Add(&script, {"click-comp value_4_id", "wait 2", "type startitem_1", "wait 2"});
+    Add(&script, {"move-comp value_4_id", "wait 2", "click-comp value_4_id", "wait 2", "type startitem_1", "wait 2"});
     Add(&script, Click("value_5_id"));
     Add(&script, {"wait 3", "comps renamed value_4_template_pick"});
     // The nested levels; the first level's "item_type" value goes along through the clipboard.
@@ -247,16 +253,16 @@ TEST_F(KeyValueStoreEditorRunTest, NestedLevelsAndTemplates) {
     Add(&script, Click("CopyKeyValues"));
     Add(&script, Keys("Left Ctrl+N"));
     Add(&script, {"kv-select KEY_VALUE_STORE", "wait 3", "keys Return", "wait 3"});
-    Add(&script, Click("value_6_value"));
+    Add(&script, ClickAfterPicker("value_6_value"));
     Add(&script, {"wait-top KeyValueStoreEditorSublevel1", "wait 3"});
     Add(&script, Click("PasteKeyValues"));
     Add(&script, Keys("Left Ctrl+N"));
     Add(&script, {"kv-select KEY_VALUE_STORE", "wait 3", "keys Return", "wait 3", "kv-log nested"});
-    Add(&script, Click("value_1_value"));
+    Add(&script, ClickAfterPicker("value_1_value"));
     Add(&script, {"wait-top KeyValueStoreEditorSublevel2", "wait 3"});
     Add(&script, Keys("Left Ctrl+N"));
     Add(&script, {"kv-select KEY_VALUE_STORE", "wait 3", "keys Return", "wait 3"});
-    Add(&script, Click("value_0_value"));
+    Add(&script, ClickAfterPicker("value_0_value"));
     Add(&script, {"wait 3", "kv-log third"});
     Add(&script, Click("Back"));
     Add(&script, {"wait-top KeyValueStoreEditorSublevel1", "wait 3", "comps back value_1_value", "kv-log second"});

@@ -166,6 +166,7 @@ TEST_F(MapToolsRunTest, TheCompilerRendersChunkMapsAndTheWorldMapFromTheStageEdi
     Add(&script, {"click-comp Close", "wait-top StageEditor", "wait 4", "log closed"});
 
     BenchOptions options;
+    options.size = kFullWindow;
     options.stage = kStagePath;
     const std::string chunk = FromHex(kMultiChunkHex);
     const std::string folder = kMultiFolder;

@@ -98,7 +98,7 @@ TEST_F(ModelViewerRunTest, TheViewportDrawsPicksTurnsAndLightsTheModel) {
                   "comps skinned MaterialInfo ShaderEffectName", "click-comp Back", "wait-top ModelViewer", "wait 3",
                   "viewer-log back"});
     LogOnFailure show_log;
-    ChildRun run = RunBench(script);
+    ChildRun run = RunBench(script, FullWindow());
     show_log.log = run.log;
 
     EXPECT_EQ(Item(run, "loaded", "model"), kBlock);

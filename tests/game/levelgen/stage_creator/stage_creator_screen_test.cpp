@@ -19,7 +19,7 @@
 #include "engine/core/threading.h"
 #include "engine/data/key_value_store.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/screens/screen_file_picker.h"
+#include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/puid_manager.h"

@@ -60,6 +60,7 @@ TEST(DebugToolsRun, TheOverlayTheEngineSettingsAndTheFrameHistoryOverTheStage) {
     Add(&script, {"wait-top FrameHistory", "wait 3", "frame-history history", "comps history HelpText FrameSlider",
                   "pixels history PreviewFrame", "click-comp Cancel", "wait-top Stage", "wait 2"});
     BenchOptions options;
+    options.size = kFullWindow;
     options.stage = "stages/editor/editor-chunks/index.xml";
     options.files = {{"cobaltfern.xml", SettingsCapturing()}};
     LogOnFailure on_failure;

@@ -52,6 +52,7 @@ TEST(ReportAndPerformanceRun, AReportIsSentAndAStageIsMeasured) {
                   "comps result Title Text Button_0 Button_1", "click-comp Button_0", "wait-top MainMenu",
                   "wait 10"});
     BenchOptions options;
+    options.size = kFullWindow;
     options.features = "STAGE_EDITOR,COBALTFERN_DEVELOPMENT_ENVIRONMENT,ISSUE_REPORTER";
     // Nothing listens on port 1: the results server does not answer.
     const std::string results = "http://127.0.0.1:1/dr-log/perf-logger.php";
