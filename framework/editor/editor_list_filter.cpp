@@ -38,6 +38,17 @@ bool EditorListMatches(const char* entry, const char* filter, EditorListMatch mo
     return false;
 }
 
+bool UpdateEditorListFilterText(UIComp* box, String* filter) {
+    if (!box || !filter) return false;
+    ScreenManager& screens = ScreenManager::Instance();
+    const String typed = screens.GetCompText(box, "");
+    const String cleaned = EditorListWithoutSpaces(typed.c_str());
+    if (cleaned.Length() != typed.Length()) screens.SetCompText(box, "%s", cleaned.c_str());
+    if (strcmp(cleaned.c_str(), filter->c_str()) == 0) return false;
+    *filter = cleaned;
+    return true;
+}
+
 bool EditorListFilter::UpdateFromEditbox(UICompEditbox* box) {
     if (!box) return false;
     const String cleaned = EditorListWithoutSpaces(box->text.c_str());

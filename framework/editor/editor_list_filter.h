@@ -32,6 +32,11 @@ String EditorListWithoutSpaces(const char* text);
 // filter under the mode's lowering.
 bool EditorListMatches(const char* entry, const char* filter, EditorListMatch mode = EditorListMatch::kLowerName);
 
+// For screens that keep their filter text themselves: the box's text with its spaces removed is
+// written back (only when a space went) and, when it differs from *filter (both empty count as
+// equal), stored there; true when the list wants a rebuild. Null box: false.
+bool UpdateEditorListFilterText(UIComp* box, String* filter);
+
 class EditorListFilter {
 public:
     explicit EditorListFilter(EditorListMatch mode = EditorListMatch::kLowerName) : mode_(mode) {}

@@ -99,9 +99,7 @@ ScreenCodeEditor* EditorToOpen() {
     ScreenManager& manager = Screens();
     if (manager.IsScreenInStack(editor) && editor->leaving) {
         manager.PopScreen(editor, false);
-        for (int i = manager.screen_stack.Count() - 1; i >= 0; i--) {
-            if (manager.screen_stack[i] == editor) manager.screen_stack.RemoveAt(i);
-        }
+        manager.DropFromStackNow(editor);
     }
     return editor;
 }

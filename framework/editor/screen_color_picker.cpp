@@ -167,9 +167,7 @@ void ScreenColorPicker::TakeOffNow() {
     ScreenManager& screens = Screens();
     if (!screens.IsScreenInStack(this)) return;
     if (!left) screens.PopScreen(this, false);
-    for (int i = screens.screen_stack.Count() - 1; i >= 0; i--) {
-        if (screens.screen_stack[i] == this) screens.screen_stack.RemoveAt(i);
-    }
+    screens.DropFromStackNow(this);
 }
 
 // ---- The screen ----

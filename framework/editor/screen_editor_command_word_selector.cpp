@@ -14,6 +14,7 @@
 #include "engine/data/key_value.h"
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/key_value_store.h"
+#include "framework/editor/editor_list_filter.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp.h"
@@ -38,18 +39,6 @@ bool Named(const UIComp* comp, const char* name) { return comp && Is(comp->name.
 void DebugPrint(const char* format, const char* a, const char* b, const char* c) {
     if (dr && dr->DR_DebugPrint) dr->DR_DebugPrint(format, a, b, c);
 }
-
-// The text with its spaces taken out.
-String WithoutSpaces(const char* text) {
-    String cleaned;
-    for (const char* c = text ? text : ""; *c; c++) {
-        if (*c != ' ') cleaned.AppendFormat("%c", *c);
-    }
-    return cleaned;
-}
-
-// Both empty (or null) count as equal.
-bool SameText(const String& a, const String& b) { return strcmp(a.c_str(), b.c_str()) == 0; }
 
 // The filter gets the keyboard focus and takes typed text: a focus kept from the screen's entry
 // may have stopped editing since.
@@ -150,15 +139,7 @@ void ScreenEditorCommandWordSelector::OnUpdate(float dt) {
         panel->position_offset_y = (1.0f - cosf((1.0f - v) * kPi / 2.0f)) * 0.5f;
     }
 
-    UICompEditbox* field = GetComp<UICompEditbox>("Filter");
-    if (field) {
-        const String cleaned = WithoutSpaces(field->text.c_str());
-        if (!SameText(cleaned, field->text)) screens.SetCompText(field, "%s", cleaned.c_str());
-        if (!SameText(cleaned, filter)) {
-            filter = cleaned;
-            RefillList();
-        }
-    }
+    if (UpdateEditorListFilterText(GetComp("Filter"), &filter)) RefillList();
     RefreshDetails();
 }
 

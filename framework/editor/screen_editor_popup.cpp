@@ -48,9 +48,7 @@ void ScreenEditorPopup::TakeOffNow() {
     if (!manager.IsScreenInStack(this)) return;
     manager.PopScreen(this, false);
     // The stack drops popped screens on its next update; the new showing needs the place now.
-    for (int i = manager.screen_stack.Count() - 1; i >= 0; i--) {
-        if (manager.screen_stack[i] == this) manager.screen_stack.RemoveAt(i);
-    }
+    manager.DropFromStackNow(this);
 }
 
 void ScreenEditorPopup::Show(const char* title, const char* text, const char* buttons, Screen* receiver,

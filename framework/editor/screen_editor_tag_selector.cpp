@@ -7,6 +7,7 @@
 
 #include "engine/core/dr_event.h"
 #include "engine/core/service_messages.h"
+#include "framework/editor/editor_list_filter.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp_checkbox.h"
@@ -40,14 +41,6 @@ std::string Lowered(const char* text) {
     return lowered;
 }
 
-String WithoutSpaces(const char* text) {
-    std::string cleaned;
-    for (const char* c = text ? text : ""; *c; c++) {
-        if (*c != ' ') cleaned += *c;
-    }
-    return String(cleaned.c_str());
-}
-
 bool IsLetterOrDigit(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool IsPressedByPointer(const UIComp* comp) {
@@ -68,9 +61,7 @@ void TakeOffNow(Screen* selector, bool free_place) {
     if (!manager.IsScreenInStack(selector)) return;
     manager.PopScreen(selector, false);
     if (!free_place) return;
-    for (int i = manager.screen_stack.Count() - 1; i >= 0; i--) {
-        if (manager.screen_stack[i] == selector) manager.screen_stack.RemoveAt(i);
-    }
+    manager.DropFromStackNow(selector);
 }
 
 }  // namespace
@@ -192,16 +183,8 @@ void ScreenEditorTagSelector::OnEnter() {
 void ScreenEditorTagSelector::OnUpdate(float dt) {
     (void)dt;
     ScreenManager& manager = Screens();
-    UIComp* filter_box = GetComp("Filter");
-    const String typed = manager.GetCompText(filter_box, "");
-    const String cleaned = WithoutSpaces(typed.c_str());
-    if (filter_box && strcmp(typed.c_str(), cleaned.c_str()) != 0)
-        manager.SetCompText(filter_box, "%s", cleaned.c_str());
-    if (strcmp(cleaned.c_str(), filter.c_str()) != 0) {
-        filter = cleaned;
-        RefreshTags();
-    }
-    manager.SetCompEnabled(GetComp("AddTag"), cleaned.Length() > 1);
+    if (UpdateEditorListFilterText(GetComp("Filter"), &filter)) RefreshTags();
+    manager.SetCompEnabled(GetComp("AddTag"), filter.Length() > 1);
 }
 
 void ScreenEditorTagSelector::OnLeave() {

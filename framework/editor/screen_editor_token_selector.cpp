@@ -7,6 +7,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
 #include "engine/core/service_messages.h"
+#include "framework/editor/editor_list_filter.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp.h"
@@ -28,23 +29,6 @@ ScreenManager& Screens() { return ScreenManager::Instance(); }
 bool Is(const char* a, const char* b) { return a && b && strcmp(a, b) == 0; }
 bool Named(const UIComp* comp, const char* name) { return comp && Is(comp->name.text, name); }
 const char* Text(const String& text) { return text.c_str() ? text.c_str() : ""; }
-
-String WithoutSpaces(const char* text) {
-    String cleaned;
-    for (const char* c = text ? text : ""; *c; c++) {
-        if (*c != ' ') cleaned.AppendFormat("%c", *c);
-    }
-    return cleaned;
-}
-
-String Lowered(const char* text) {
-    String lowered(text ? text : "");
-    for (int i = 0; i < lowered.Length(); i++) {
-        char& c = lowered.text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lowered;
-}
 
 void Copy(const Array<String>& from, Array<String>* to) {
     to->Clear();
@@ -166,14 +150,9 @@ void ScreenEditorTokenSelector::OnEnter() {
 
 void ScreenEditorTokenSelector::OnUpdate(float dt) {
     (void)dt;
-    UICompEditbox* field = GetComp<UICompEditbox>("Filter");
+    UIComp* field = GetComp("Filter");
     if (!field) return;
-    const String cleaned = WithoutSpaces(field->text.c_str());
-    if (strcmp(Text(cleaned), Text(field->text)) != 0) Screens().SetCompText(field, "%s", Text(cleaned));
-    if (strcmp(Text(cleaned), Text(filter)) != 0) {
-        filter = cleaned;
-        RefreshTokens();
-    }
+    if (UpdateEditorListFilterText(field, &filter)) RefreshTokens();
 }
 
 void ScreenEditorTokenSelector::OnLeave() { g_request.shown = false; }
@@ -292,8 +271,8 @@ void ScreenEditorTokenSelector::RefreshTokens() {
 
 bool ScreenEditorTokenSelector::MatchesFilter(const char* token) const {
     if (filter.IsEmpty()) return true;
-    const String lowered_token = Lowered(token);
-    const String lowered_filter = Lowered(Text(filter));
+    const String lowered_token = EditorListLowered(token);
+    const String lowered_filter = EditorListLowered(Text(filter));
     return strstr(Text(lowered_token), Text(lowered_filter)) != nullptr;
 }
 

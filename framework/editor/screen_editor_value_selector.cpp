@@ -7,6 +7,7 @@
 
 #include "engine/core/dr_event.h"
 #include "engine/core/service_messages.h"
+#include "framework/editor/editor_list_filter.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp_editbox.h"
@@ -44,15 +45,6 @@ std::string Lowered(const char* text) {
     return lowered;
 }
 
-// The text without its spaces.
-String WithoutSpaces(const char* text) {
-    std::string cleaned;
-    for (const char* c = text ? text : ""; *c; c++) {
-        if (*c != ' ') cleaned += *c;
-    }
-    return String(cleaned.c_str());
-}
-
 // Takes a stacked selector off at once. A new opening needs its place on the stack now (a
 // leaving selector would refuse the push); a closing only ends it, and the stack drops it on its
 // next update, telling the screen below that it is the top again.
@@ -61,9 +53,7 @@ void TakeOffNow(Screen* selector, bool free_place) {
     if (!manager.IsScreenInStack(selector)) return;
     manager.PopScreen(selector, false);
     if (!free_place) return;
-    for (int i = manager.screen_stack.Count() - 1; i >= 0; i--) {
-        if (manager.screen_stack[i] == selector) manager.screen_stack.RemoveAt(i);
-    }
+    manager.DropFromStackNow(selector);
 }
 
 }  // namespace
@@ -166,15 +156,7 @@ void ScreenEditorValueSelector::OnEnter() {
 void ScreenEditorValueSelector::OnUpdate(float dt) {
     (void)dt;
     ScreenManager& manager = Screens();
-    UIComp* filter_box = GetComp("Filter");
-    const String typed = manager.GetCompText(filter_box, "");
-    const String cleaned = WithoutSpaces(typed.c_str());
-    if (filter_box && strcmp(typed.c_str(), cleaned.c_str()) != 0)
-        manager.SetCompText(filter_box, "%s", cleaned.c_str());
-    if (strcmp(cleaned.c_str(), filter.c_str()) != 0) {
-        filter = cleaned;
-        RefillList();
-    }
+    if (UpdateEditorListFilterText(GetComp("Filter"), &filter)) RefillList();
     const UICompListbox* list = GetComp<UICompListbox>("Values");
     if ((!leaving && transition_phase >= 1.0f) || (leaving && transition_phase <= 0.0f)) {
         if (list) selected_index = list->GetSelectedIndex();

@@ -276,9 +276,7 @@ void ScreenFilePicker::TakeOffNow() {
     if (!screens.IsScreenInStack(this)) return;
     if (!left) screens.PopScreen(this, false);
     // The stack drops popped screens on its next update; a new showing needs the place now.
-    for (int i = screens.screen_stack.Count() - 1; i >= 0; i--) {
-        if (screens.screen_stack[i] == this) screens.screen_stack.RemoveAt(i);
-    }
+    screens.DropFromStackNow(this);
 }
 
 // ---- The screen ----

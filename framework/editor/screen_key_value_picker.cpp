@@ -35,9 +35,7 @@ void TakeOffNow(Screen* picker, bool free_place) {
     if (!manager.IsScreenInStack(picker)) return;
     manager.PopScreen(picker, false);
     if (!free_place) return;
-    for (int i = manager.screen_stack.Count() - 1; i >= 0; i--) {
-        if (manager.screen_stack[i] == picker) manager.screen_stack.RemoveAt(i);
-    }
+    manager.DropFromStackNow(picker);
 }
 
 void ForgetRequest() {

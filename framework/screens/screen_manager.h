@@ -140,6 +140,9 @@ public:
     void UpdateScreen(Screen* screen, float dt);
     void UpdateComponent(UIComp* comp, float dt);
     bool IsScreenInStack(const Screen* screen) const;
+    // Takes every entry of the screen off the stack now. A popped screen stays on the stack until
+    // the next update drops it; a screen shown again at once needs its place before that.
+    void DropFromStackNow(const Screen* screen);
     // Never creates a screen.
     bool IsNamedScreenInStack(const char* screen_name) const;
     bool IsScreenInOverlayStack(const Screen* screen) const;

@@ -312,6 +312,12 @@ void ScreenManager::UpdateComponent(UIComp* comp, float dt) {
 
 bool ScreenManager::IsScreenInStack(const Screen* screen) const { return IndexIn(screen_stack, screen) >= 0; }
 
+void ScreenManager::DropFromStackNow(const Screen* screen) {
+    for (int i = screen_stack.Count() - 1; i >= 0; i--) {
+        if (screen_stack[i] == screen) screen_stack.RemoveAt(i);
+    }
+}
+
 bool ScreenManager::IsNamedScreenInStack(const char* screen_name) const {
     Screen* screen = Screen::FindScreen(screen_name);
     return screen && IsScreenInStack(screen);
