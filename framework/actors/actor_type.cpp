@@ -1,6 +1,7 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/actor_interaction.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -30,8 +31,9 @@ Array<ActorType*>& TypeList() {
     return list;
 }
 
-// Lock order: the actor-type cache's lock, then this one, then the task queue's lock.
-dr_mutex_t* g_list_lock = nullptr;
+// Lock order: the actor-type cache's lock, then this one, then the task queue's lock. The
+// framework makes it on its loading thread while the main thread already counts the types.
+std::atomic<dr_mutex_t*> g_list_lock{nullptr};
 
 // How many renames of ACTOR_TYPE_MAPPINGS one lookup follows before it takes the name reached.
 const int kMaxMappingRenames = 32;
@@ -43,16 +45,21 @@ public:
     ListLock(const ListLock&) = delete;
     ListLock& operator=(const ListLock&) = delete;
     void Lock() {
-        if (!locked_ && g_list_lock) dr->threading->DR_Threading_LockMutex(g_list_lock);
+        if (locked_) return;
+        mutex_ = g_list_lock.load();
+        if (mutex_) dr->threading->DR_Threading_LockMutex(mutex_);
         locked_ = true;
     }
+    // The mutex that was locked is the one unlocked, even when the lock was made in between.
     void Unlock() {
-        if (locked_ && g_list_lock) dr->threading->DR_Threading_UnlockMutex(g_list_lock);
+        if (locked_ && mutex_) dr->threading->DR_Threading_UnlockMutex(mutex_);
+        mutex_ = nullptr;
         locked_ = false;
     }
 
 private:
     bool locked_ = false;
+    dr_mutex_t* mutex_ = nullptr;
 };
 
 bool IsDeveloperMode() { return dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled(); }
@@ -164,12 +171,11 @@ void ActorType::DeleteInteractions() {
 ActorAnimation* ActorType::FindAnimation(const char* id) const { return ActorAnimationList::Find(animations, id); }
 
 void ActorType::CreateListLock() {
-    if (!g_list_lock) g_list_lock = dr->threading->DR_Threading_CreateMutex(nullptr);
+    if (!g_list_lock.load()) g_list_lock.store(dr->threading->DR_Threading_CreateMutex(nullptr));
 }
 
 void ActorType::DestroyListLock() {
-    if (g_list_lock) dr->threading->DR_Threading_DestroyMutex(g_list_lock);
-    g_list_lock = nullptr;
+    if (dr_mutex_t* mutex = g_list_lock.exchange(nullptr)) dr->threading->DR_Threading_DestroyMutex(mutex);
 }
 
 // Loading threads add types while the main thread counts and walks them: both read under the

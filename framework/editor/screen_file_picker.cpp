@@ -459,8 +459,10 @@ void ScreenFilePicker::OnDraw() {
 void ScreenFilePicker::OnDrawComp(UIComp* comp) {
     if (!Named(comp, "Preview") || !CanPreview()) return;
     if (EndsWith(GetSelectedId().c_str(), ".model")) {
-        DrawModelPreview(comp);
-    } else if (preview_bitmap) {
+        // Its loading thread fills the model until the asset manager has recorded it.
+        if (preview_model && assets.HasLoaded(preview_model)) DrawModelPreview(comp);
+    } else if (preview_bitmap && assets.HasLoaded(preview_bitmap)) {
+        // Its loading thread writes the bitmap's size and pixels until it is recorded.
         DrawEditorImagePreview(comp, preview_bitmap);
     }
 }

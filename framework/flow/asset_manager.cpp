@@ -114,6 +114,14 @@ bool AssetManager::Owns(const void* resource) {
     return owned;
 }
 
+bool AssetManager::HasLoaded(const void* resource) {
+    Lock();
+    const bool loaded = Contains(bitmaps_, resource) || Contains(sounds_, resource) || Contains(fonts_, resource) ||
+                        Contains(models_, resource);
+    Unlock();
+    return loaded;
+}
+
 int AssetManager::LoadingThreads() {
     Lock();
     const int count = loading_threads_;

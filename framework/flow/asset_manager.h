@@ -47,6 +47,9 @@ public:
     Model* LoadModelAsync(const char* name);
     // True when the resource is in one of the lists or in the bitmap or model load queue.
     bool Owns(const void* resource);
+    // True once the resource is loaded and recorded in one of the lists: an asynchronous load's
+    // handle may be read (its size, its pixels) only then, as its loading thread writes them.
+    bool HasLoaded(const void* resource);
 
     // Drops one entry and its reference; a queued bitmap only leaves the queue and is never
     // loaded. Null does nothing.

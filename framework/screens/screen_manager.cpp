@@ -285,8 +285,14 @@ UIComp* ScreenManager::CreateComponent(int32_t kind, float x, float y, Screen* s
     comp->Refresh();
     comp->ToParentFraction(x, y, &comp->position_x, &comp->position_y);
     if (screen->entered) comp->ChangeResourceState(UI_RESOURCES_ACQUIRE);
-    designer_selected = comp;
-    SetFocusComp(&pointers[0], comp);
+    // The designer selects and focuses what it creates. A screen preloading on the loading thread
+    // makes its generated rows here too: the pointers belong to the main thread, which moves
+    // them meanwhile, so a component made there is neither selected nor focused.
+    if (!dr || !dr->threading || !dr->threading->DR_Threading_IsMainThread ||
+        dr->threading->DR_Threading_IsMainThread()) {
+        designer_selected = comp;
+        SetFocusComp(&pointers[0], comp);
+    }
     return comp;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/data/database_writer.h"
 #include "engine/data/file_system.h"
 #include "engine/data/profile.h"
+#include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/popup_message.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
@@ -361,8 +362,12 @@ void CrashInfo::MarkCleanExit() {
 void CrashInfo::Refresh(bool force) {
     const CrashInfoSource& game = source ? *source : DefaultSource();
 
+    // A task of the framework's queue (a stage load among them) runs on its own thread and
+    // writes the stage, its objects and its names: players and stage are read again once no
+    // task runs.
+    const bool task_running = !CobaltfernFramework::Instance().task_queue.done.load(std::memory_order_acquire);
     CrashInfoPlayer first;
-    if (game.GetPlayer(0, &first)) {
+    if (!task_running && game.GetPlayer(0, &first)) {
         const float dx = first.position[0] - player_pos[0];
         const float dy = first.position[1] - player_pos[1];
         const float dz = first.position[2] - player_pos[2];
@@ -372,11 +377,13 @@ void CrashInfo::Refresh(bool force) {
         }
     }
 
-    String stage_name = game.GetStageName();
-    if (stage_name.IsEmpty()) stage_name = "NULL";
-    if (strcmp(stage_name.c_str(), stage.c_str()) != 0 || force) {
-        stage = stage_name;
-        dirty = true;
+    if (!task_running) {
+        String stage_name = game.GetStageName();
+        if (stage_name.IsEmpty()) stage_name = "NULL";
+        if (strcmp(stage_name.c_str(), stage.c_str()) != 0 || force) {
+            stage = stage_name;
+            dirty = true;
+        }
     }
 
     ScreenManager& manager = ScreenManager::Instance();
@@ -392,6 +399,7 @@ void CrashInfo::Refresh(bool force) {
         dirty = true;
     }
 
+    if (task_running) return;
     const int old_perk_count = EntryCount(perks);
     const String old_items = items;
     perks = String();

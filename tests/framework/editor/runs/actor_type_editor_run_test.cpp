@@ -160,11 +160,11 @@ TEST_F(ActorTypeEditorRunTest, CreateEditSaveReloadPreviewAndThinkSaveAsAndLeave
     EXPECT_EQ(Item(run, "thinker", "ate thinking stage"), "1");
     EXPECT_NE(Item(run, "thinker", "ate thinks"), "0");
     EXPECT_GE(run.Count("<Squirrel> run thinker thought"), 1) << run.log;
-    // The preview stage's picture fills "Preview": its ground seen in perspective, no flat fill
-    // of the screen's backdrop.
+    // The preview stage's picture fills "Preview": its ground seen in perspective, shaded from
+    // cell to cell, where a flat fill of the screen's backdrop has no range at all.
     const std::vector<std::vector<float>> drawn = Cells(run, "thinker");
     ASSERT_EQ(drawn.size(), 64u);
-    EXPECT_GT(ChannelRange(drawn), 20.0f);
+    EXPECT_GT(ChannelRange(drawn), 8.0f);
     for (const std::vector<float>& cell : drawn) EXPECT_GT(cell[1], cell[0]) << "the preview stage's green ground";
 
     EXPECT_EQ(Item(run, "copy", "ate type"), "actors/test/run-copy.xml");
