@@ -18,18 +18,14 @@
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp_button.h"
+#include "tests/framework/editor/editor_project_files.h"
 #include "tests/framework/ui/ui_test_services.h"
 
 namespace screen_editor_popup_test {
 
 using Lines = std::vector<std::string>;
 
-std::string ReadProjectFile(const char* relative) {
-    std::ifstream in(std::string(GLOOMKIN_SOURCE_DIR) + "/" + relative);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using editor_test::ReadProjectFile;
 
 Lines& Log() {
     static Lines log;

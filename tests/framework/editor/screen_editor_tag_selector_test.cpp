@@ -20,20 +20,15 @@
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp_editbox.h"
 #include "framework/ui/ui_set.h"
+#include "tests/framework/editor/editor_project_files.h"
 #include "tests/framework/ui/ui_test_services.h"
 
 namespace screen_editor_tag_selector_test {
 
 using Lines = std::vector<std::string>;
 
-std::string ReadProjectFile(const char* relative) {
-    std::ifstream in(std::string(GLOOMKIN_SOURCE_DIR) + "/" + relative);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool Development(const char* name) { return name && strcmp(name, "COBALTFERN_DEVELOPMENT_ENVIRONMENT") == 0; }
+using editor_test::Development;
+using editor_test::ReadProjectFile;
 
 class Caller : public Screen {
 public:

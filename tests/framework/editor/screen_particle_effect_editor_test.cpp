@@ -32,6 +32,7 @@
 #include "framework/ui/ui_comp_editbox.h"
 #include "framework/ui/ui_comp_listbox.h"
 #include "framework/ui/ui_set.h"
+#include "tests/framework/editor/editor_project_files.h"
 #include "tests/framework/ui/ui_test_services.h"
 #include "tests/support/memory_files.h"
 
@@ -44,7 +45,7 @@ std::string ReadProjectFile(const char* relative) {
     return text.str();
 }
 
-bool Development(const char* name) { return name && strcmp(name, "COBALTFERN_DEVELOPMENT_ENVIRONMENT") == 0; }
+using editor_test::Development;
 
 dr_string_list_t* OneEmptySearchPath() {
     dr_string_list_t* list = new dr_string_list_t;

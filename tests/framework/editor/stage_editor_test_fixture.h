@@ -27,24 +27,15 @@
 #include "framework/render/cameras/so_camera.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_data_exports.h"
+#include "tests/framework/editor/editor_project_files.h"
 #include "tests/framework/ui/ui_test_services.h"
 #include "tests/support/setting_overrides.h"
 #include "tests/support/stage_object_pools.h"
 
 namespace stage_editor_test {
 
-// A file of the project by its path under the source tree; empty when there is none.
-inline std::string ReadProjectFile(const char* relative) {
-    std::ifstream in(std::string(GLOOMKIN_SOURCE_DIR) + "/" + relative);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The product features of a development build: the editor opens only there.
-inline bool Development(const char* name) {
-    return name && strcmp(name, "COBALTFERN_DEVELOPMENT_ENVIRONMENT") == 0;
-}
+using editor_test::Development;
+using editor_test::ReadProjectFile;
 
 class StageEditorTestFixture : public testing::Test {
 protected:

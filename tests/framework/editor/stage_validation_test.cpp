@@ -19,16 +19,12 @@
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/objects/so_marker.h"
 #include "framework/ui/ui_comp_textbox.h"
+#include "tests/framework/editor/editor_project_files.h"
 #include "tests/framework/physics/physics_stage_fixture.h"
 
 namespace stage_validation_test {
 
-std::string ReadProjectFile(const char* relative) {
-    std::ifstream in(std::string(GLOOMKIN_SOURCE_DIR) + "/" + relative);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using editor_test::ReadProjectFile;
 
 bool g_revenge_target = true;
 bool FindRevengeTarget(Stage*) { return g_revenge_target; }
