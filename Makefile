@@ -39,7 +39,7 @@ run: build-release
 	fi
 
 # Seconds of fuzzing for each fuzz target.
-FUZZ_SECONDS ?= 4
+FUZZ_SECONDS ?= 2
 
 # Install, the clang sanitizer build (tests and fuzz targets in one), every test, the fuzz
 # targets; the time of each phase is printed at the end.

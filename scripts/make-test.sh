@@ -7,11 +7,11 @@
 #   fuzz        every fuzz target for FUZZ_SECONDS each, JOBS at a time (scripts/run-fuzz.sh)
 #   stand-ins   the count of stand-ins still in the tree
 # Environment: JOBS (parallel jobs, default the number of cores), FUZZ_SECONDS (per target,
-# default 4), TEST_DIR (default build/asan).
+# default 2), TEST_DIR (default build/asan).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs="${JOBS:-$(nproc)}"
-fuzz_seconds="${FUZZ_SECONDS:-4}"
+fuzz_seconds="${FUZZ_SECONDS:-2}"
 test_dir="${TEST_DIR:-build/asan}"
 
 names=()

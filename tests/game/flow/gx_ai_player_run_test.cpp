@@ -46,7 +46,7 @@ TEST(GXAIPlayerRunTest, PlaysAndSkipsTheCILevelAndEndsCleanly) {
     // the 30 s of level time short.
     const ChildRun run = RunProgram(
         GLOOMKIN_WINDOW_HOST, directory,
-        {"--frames", "100000", "--dt", "0.1", "--timeout", "90", "--features",
+        {"--frames", "100000", "--dt", "0.1", "--timeout", "90", "--size", "640x360", "--features",
          "AUTO_TESTING_MODE,CRASH_CATCHER,NORMAL_SPEED", "--start-quest", stages},
         {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null", "ASAN_OPTIONS=detect_leaks=0"}, [&](pid_t child) {
             for (int tries = 0; tries < 9000 && !left_level; tries++) {

@@ -76,7 +76,8 @@ TEST_F(NewsStartUpRunTest, NewsFeatureStartsTheFeedAndItsMinuteTimer) {
         CopyProjectResourcesWithNewsHost(directory, "127.0.0.1:" + std::to_string(server.Port()));
         // The longest frame step the engine takes without treating it as a stall (longer ones
         // are cut to a thirtieth of a second): a minute passes in 300 frames, also in a slow build.
-        std::vector<std::string> arguments = {"--frames", "1000000", "--dt", "0.2", "--timeout", "400"};
+        std::vector<std::string> arguments = {"--frames", "1000000", "--dt",   "0.2",
+                                              "--timeout", "400",    "--size", "640x360"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         bool reached_menu = false;
         const ChildRun run = RunGloomkin(directory, arguments, kChildEnvironment, [&](pid_t child) {

@@ -18,6 +18,9 @@ namespace {
 using namespace gloomkin_child_run;
 namespace fs = std::filesystem;
 
+// The runs' window: small, as the software renderer's time grows with the pixels drawn, and
+// nothing here reads the picture.
+const char kWindow[] = "640x360";
 const char kFirstStage[] = "stages/handmade/quest-first.xml";
 const char kLastStage[] = "stages/handmade/quest-last.xml";
 
@@ -33,7 +36,8 @@ void PrepareContent(const RunDirectory& directory) {
 ChildRun RunQuest(const RunDirectory& directory, const char* option, const char* awaited, bool* seen) {
     const std::string stages = std::string(kFirstStage) + "," + kLastStage;
     return RunProgram(GLOOMKIN_WINDOW_HOST, directory,
-                      {"--frames", "100000", "--dt", "0.02", "--timeout", "90", "--start-quest", stages, option},
+                      {"--frames", "100000", "--dt", "0.02", "--timeout", "90", "--size", kWindow, "--start-quest",
+                       stages, option},
                       kChildEnvironment, [&](pid_t child) {
                           *seen = WaitForLogText(directory, awaited);
                           // A little longer, so a second push would show.
@@ -122,7 +126,8 @@ TEST(QuestRunTest, GeneratedLevelsPlayThroughAndTheSameInstructionsGiveTheSameLe
         bool completed = false;
         const ChildRun run = RunProgram(
             GLOOMKIN_WINDOW_HOST, directory,
-            {"--frames", "100000", "--dt", "0.02", "--timeout", "120", "--start-quest", stages, "--use-exits"},
+            {"--frames", "100000", "--dt", "0.02", "--timeout", "120", "--size", kWindow, "--start-quest", stages,
+             "--use-exits"},
             kChildEnvironment, [&](pid_t child) {
                 completed = WaitForLogText(directory, "PushScreen: 'QuestComplete'");
                 kill(child, SIGTERM);
@@ -158,7 +163,8 @@ TEST(QuestRunTest, TheStoryEventShowsTheStoryFromTheMainMenuOnly) {
     ASSERT_TRUE(directory.Valid());
     PrepareContent(directory);
     const ChildRun run = RunProgram(GLOOMKIN_WINDOW_HOST, directory,
-                                    {"--frames", "100000", "--dt", "0.02", "--timeout", "60", "--story-event", "2"},
+                                    {"--frames", "100000", "--dt", "0.02", "--timeout", "60", "--size", kWindow,
+                                     "--story-event", "2"},
                                     kChildEnvironment, [&](pid_t child) {
                                         if (WaitForLogText(directory, "PushScreen: 'StoryBegin'")) usleep(3000 * 1000);
                                         kill(child, SIGTERM);
@@ -180,7 +186,8 @@ TEST(QuestRunTest, TheTripToTheHubLoadsTheHubStage) {
     ASSERT_TRUE(directory.Valid());
     PrepareContent(directory);
     const ChildRun run = RunProgram(GLOOMKIN_WINDOW_HOST, directory,
-                                    {"--frames", "100000", "--dt", "0.02", "--timeout", "60", "--return-to-hub"},
+                                    {"--frames", "100000", "--dt", "0.02", "--timeout", "60", "--size", kWindow,
+                                     "--return-to-hub"},
                                     kChildEnvironment, [&](pid_t child) {
                                         WaitForLogText(directory, "PushScreen: 'Stage'");
                                         kill(child, SIGTERM);
