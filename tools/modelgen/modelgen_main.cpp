@@ -8,6 +8,10 @@
 //   (tools/modelgen/model_viewer_test_models.h): viewer-figure.*, viewer-block.*, figure-viewer-sway.anim
 //   and strip-viewer-curl.anim.
 // modelgen --props OUTPUT_DIRECTORY writes the props' models: barrel.model.
+// modelgen --game RESOURCE_DIRECTORY writes the game's art built with the art kit
+//   (tools/modelgen/model_kit.h): the characters' models and clips (game_models_characters.cpp) and
+//   the objects' (game_models_objects.cpp), each under its resource path ("models/...") inside the
+//   directory, folders made as needed.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -21,12 +25,14 @@
 #include "engine/data/file_system.h"
 #include "engine/data/file_system_backends.h"
 #include "engine/graphics/models/model.h"
+#include "tools/modelgen/game_models.h"
 #include "tools/modelgen/model_fixtures.h"
 #include "tools/modelgen/model_viewer_test_models.h"
 
 namespace {
 
 std::string g_directory;
+bool g_keep_paths = false;  // --game: a path keeps its folders below the directory
 
 // Files of the tool: every path names a file in the output directory by its last element.
 class NativeFile : public DRFileSystem::File {
@@ -45,12 +51,21 @@ private:
 };
 
 std::string NativePath(const char* path) {
+    if (g_keep_paths) return g_directory + "/" + path;
     const char* slash = strrchr(path, '/');
     return g_directory + "/" + (slash ? slash + 1 : path);
 }
 
+// Makes every folder above the file.
+void MakeParents(const std::string& file) {
+    for (size_t slash = file.find('/', 1); slash != std::string::npos; slash = file.find('/', slash + 1)) {
+        mkdir(file.substr(0, slash).c_str(), 0755);
+    }
+}
+
 dr_file_t* OpenFile(const char* path, const char* mode) {
     std::string native = NativePath(path);
+    if (mode[0] == 'w') MakeParents(native);
     FILE* file = fopen(native.c_str(), mode[0] == 'w' ? "wb" : "rb");
     if (!file) return nullptr;
     return new dr_file_t{strdup(path), 0, new NativeFile(file)};
@@ -257,8 +272,9 @@ bool WriteViewerTestModels() {
 int main(int argc, char** argv) {
     const bool viewer_test = argc == 3 && strcmp(argv[1], "--viewer-test") == 0;
     const bool props = argc == 3 && strcmp(argv[1], "--props") == 0;
-    if (argc != 2 && !viewer_test && !props) {
-        fprintf(stderr, "usage: modelgen [--viewer-test | --props] OUTPUT_DIRECTORY\n");
+    const bool game = argc == 3 && strcmp(argv[1], "--game") == 0;
+    if (argc != 2 && !viewer_test && !props && !game) {
+        fprintf(stderr, "usage: modelgen [--viewer-test | --props | --game] OUTPUT_DIRECTORY\n");
         return 2;
     }
     g_directory = argv[argc - 1];
@@ -277,6 +293,12 @@ int main(int argc, char** argv) {
     dr = &services;
     if (viewer_test) return WriteViewerTestModels() ? 0 : 1;
     if (props) return WritePropModels() ? 0 : 1;
+    if (game) {
+        g_keep_paths = true;
+        const bool characters = game_models::WriteCharacterModels();
+        const bool objects = game_models::WriteObjectModels();
+        return characters && objects ? 0 : 1;
+    }
     bool ok = Write(model_fixtures::BuildCube, "cube") && Write(model_fixtures::BuildShard, "shard") && Write(model_fixtures::BuildSkinnedStrip, "strip") && WriteAnimation() &&
               Write(model_fixtures::BuildSkinnedFigure, "figure") && WriteFigureClips() &&
               Write(BuildRisingBridgeBlockedCollider, "terrain-undervault-rising-bridge-collider-blocked") &&

@@ -109,8 +109,9 @@ void ActorModelRenderable::SetModel(Model* new_model, bool receive) {
         ModelSurface* surface = model->surfaces[i];
         ModelInstanceRecord& record = instance.records[i];
         const bool skinned = IsSurfaceSkinned(i);
-        // A skinned surface takes its matrices from the pose.
-        record.transform = skinned ? nullptr : instance.transform;
+        // Every surface is drawn under the instance transform; a skinned one adds its pose's
+        // matrices, which stay in the model's frame (UpdatePoseMatrices).
+        record.transform = instance.transform;
         memcpy(record.second_color, white, sizeof white);
         record.lighting = &instance.lighting;
         record.pose = pose;

@@ -275,7 +275,9 @@ protected:
         ShaderEffectGLTest::TearDown();
     }
 
-    void BuildCube(bool skinned) {
+    // A skinned cube has `bones` bones, every one at rest at the origin, and its vertices on the
+    // last.
+    void BuildCube(bool skinned, int bones = 1) {
         model_.reset(new Model("cube"));
         material_ = new ModelSurfaceMaterial;
         material_->Init();
@@ -315,9 +317,17 @@ protected:
             root->name = "root";
             for (int k = 0; k < 4; k++) root->rest[5 * k] = root->inverse_rest[5 * k] = 1.0f;
             model_->skeleton->bones.Add(root);
+            for (int b = 1; b < bones; b++) {
+                SkeletonBone* bone = new SkeletonBone;
+                bone->name = String::Format("bone%d", b);
+                bone->parent_name = "root";
+                for (int k = 0; k < 4; k++) bone->rest[5 * k] = bone->inverse_rest[5 * k] = 1.0f;
+                model_->skeleton->bones.Add(bone);
+            }
             model_->skeleton->ResolveParents();
             surface->vertex_weights = static_cast<VertexWeight*>(malloc(24 * sizeof(VertexWeight)));
-            for (int v = 0; v < 24; v++) surface->vertex_weights[v] = VertexWeight{0, (uint16_t)v, 1.0f};
+            for (int v = 0; v < 24; v++)
+                surface->vertex_weights[v] = VertexWeight{(uint16_t)(bones - 1), (uint16_t)v, 1.0f};
             surface->vertex_weight_count = 24;
             surface->unskinned = 0;
             pose_.reset(SkeletonPose::Create(model_->skeleton));
@@ -412,18 +422,24 @@ TEST_F(CubeGLTest, ShadowMappedDirectionalLightIsBlockedWhereTheMapIsNearer) {
 }
 
 TEST_F(CubeGLTest, SkinnedCubeFollowsItsBone) {
-    BuildCube(true);
-    // The bone moves the cube one unit right: the centre column is now its left edge region.
-    float moved[16] = {1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    memcpy(pose_->bones[0]->skinning_matrix, moved, sizeof moved);
-    StageLightSet& lights = instance_->lighting;
-    const float ambient[4] = {1, 1, 1, 1};
-    memcpy(lights.ambient, ambient, sizeof ambient);
-    DrawWith("LitSkinned");
-    frame_ = ReadFrame();
-    // x in -2..2 over 64 pixels: the cube now covers x 0..2, pixels 32..63.
-    EXPECT_NEAR(255, Pixel(frame_, 48, 32)[0], 1);
-    EXPECT_EQ(0, Pixel(frame_, 12, 32)[0]);
+    // The cube's vertices on the only bone, and on the last of three (an index other than 0
+    // reaches the shader's bone array through the vertex's bone indices).
+    for (int bones : {1, 3}) {
+        SCOPED_TRACE(bones);
+        graphics_->DR_Graphics_Clear(0, 0, 0, 1, 1);
+        BuildCube(true, bones);
+        // The bone moves the cube one unit right: the centre column is now its left edge region.
+        float moved[16] = {1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        memcpy(pose_->bones[bones - 1]->skinning_matrix, moved, sizeof moved);
+        StageLightSet& lights = instance_->lighting;
+        const float ambient[4] = {1, 1, 1, 1};
+        memcpy(lights.ambient, ambient, sizeof ambient);
+        DrawWith("LitSkinned");
+        frame_ = ReadFrame();
+        // x in -2..2 over 64 pixels: the cube now covers x 0..2, pixels 32..63.
+        EXPECT_NEAR(255, Pixel(frame_, 48, 32)[0], 1);
+        EXPECT_EQ(0, Pixel(frame_, 12, 32)[0]);
+    }
 }
 
 }  // namespace

@@ -241,4 +241,39 @@ TEST_F(ActorModelTest, BoundsGrowWithTheMultiplierAndFollowTheModel) {
     EXPECT_FLOAT_EQ(box[3], 0.0f);
 }
 
+// A skinned surface is drawn where the actor stands: its record carries the instance transform
+// (the pose's matrices stay in the model's frame), as an unskinned one's does.
+TEST_F(ActorModelTest, SkinnedSurfacesAreDrawnUnderTheActorsTransform) {
+    model_.skeleton = new Skeleton("made");
+    for (const char* name : {"root", "arm"}) {
+        SkeletonBone* bone = new SkeletonBone;
+        bone->name = name;
+        bone->parent_name = strcmp(name, "root") == 0 ? "" : "root";
+        for (int k = 0; k < 4; k++) bone->rest[5 * k] = bone->inverse_rest[5 * k] = 1.0f;
+        model_.skeleton->bones.Add(bone);
+    }
+    model_.skeleton->ResolveParents();
+    ModelSurface* skinned = model_.surfaces[0];
+    skinned->vertex_weights = static_cast<VertexWeight*>(malloc(3 * sizeof(VertexWeight)));
+    for (int v = 0; v < 3; v++) skinned->vertex_weights[v] = VertexWeight{1, static_cast<uint16_t>(v), 1.0f};
+    skinned->vertex_weight_count = 3;
+    skinned->unskinned = 0;
+    ASSERT_TRUE(skinned->IsSkinned());
+    ActorRendererModelSkinned skinned_renderer;
+    type_.renderer = &skinned_renderer;
+    skinned_renderer.AttachActor(&actor_);
+    ActorModelRenderable& r = actor_.model_renderable;
+    ASSERT_NE(r.pose, nullptr);
+    const float moved[16] = {1, 0, 0, 100, 0, 1, 0, 50, 0, 0, 1, 0, 0, 0, 0, 1};
+    r.SetTransform(moved);
+    for (int i = 0; i < 2; i++) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(r.instance.records[i].transform, r.instance.transform);
+        EXPECT_FLOAT_EQ(r.instance.records[i].transform[3], 100.0f);
+        EXPECT_FLOAT_EQ(r.instance.records[i].transform[7], 50.0f);
+    }
+    skinned_renderer.DetachActor(&actor_);
+    type_.renderer = &renderer_;
+}
+
 }  // namespace
