@@ -4,6 +4,8 @@
 // game's actor types and effects read from res/ without a warning, and the game's two fonts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "framework/ai/actor_ai_obstacle.h"
 #include "framework/flow/damage_types.h"
 #include "framework/render/actor_renderer.h"
+#include "framework/render/actors/actor_renderers_model.h"
 #include "framework/render/shader_effect.h"
 #include "game/ai/actor_ai_breakable.h"
 #include "game/ai/actor_ai_collectible.h"
@@ -315,9 +318,23 @@ TEST_F(GloomkinResourceCacheTest, TheGamesActorTypesAndEffectsLoadFromResWithout
     std::vector<std::string> names = {"friend-groups.xml", "scripts/interactions/item-pickup.nut"};
     for (const auto& type : types) names.push_back(type.file);
     names.insert(names.end(), std::begin(effects), std::end(effects));
+    // The models, clips, shadows and textures the types name, and the textures the models name.
+    const std::regex named("(models|shadows|textures)/[A-Za-z0-9_./-]+\\.(model|anim|png|jpg)");
+    for (size_t i = 0; i < names.size(); i++) {
+        if (names[i].rfind("actors/", 0) != 0 && names[i].rfind("models/", 0) != 0) continue;
+        const std::string text = ProjectResource(names[i].c_str());
+        for (std::sregex_iterator at(text.begin(), text.end(), named), end; at != end; ++at) {
+            if (std::find(names.begin(), names.end(), at->str()) == names.end()) names.push_back(at->str());
+        }
+    }
     UseProjectFiles(names);
     ASSERT_EQ(FriendGroup::LoadFriendGroups(), 4);
+    // The renderers the program registers for the types' files.
     GetActorRendererRegistry().Register(new ActorRenderer("Null", ACTOR_RENDERER_NONE));
+    GetActorRendererRegistry().Register(new ActorRendererModel());
+    GetActorRendererRegistry().Register(new ActorRendererModelSkinned());
+    GetActorRendererRegistry().Register(new ActorRendererUnit("ActorRendererUnit", ACTOR_RENDERER_MODEL));
+    GetActorRendererRegistry().Register(new ActorRendererWall("ActorRendererGloomkinWall", ACTOR_RENDERER_MODEL));
     ActorAI::RegisterActorAI(new ActorAINull());
     ActorAI::RegisterActorAI(new ActorAIObstacle());
     ActorAI::RegisterActorAI(new ActorAIPlayer());
