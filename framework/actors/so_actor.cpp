@@ -740,6 +740,8 @@ void SOActor::UpdateVisuals(StageRenderer* renderer, float frame_time) {
     const int64_t now = Now();
     if (now > awake_until && GetThinkInterval() >= 1) awake_until = now;
     UpdateAnimationControllers(frame_time);
+    // The pose this frame is drawn in: the playing clips applied, the matrices and the props.
+    UpdatePose();
     TryBakeShadow();
     // The renderer's per-frame update: lights when they changed, its animation step, then the
     // renderable.

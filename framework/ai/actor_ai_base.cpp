@@ -7,6 +7,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/data/command_words.h"
 #include "engine/graphics/models/model_instance.h"
+#include "engine/graphics/models/model_material.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/damage_info.h"
 #include "framework/actors/so_actor.h"
@@ -24,7 +25,15 @@ int ActorAIBase::emitted_effect_count = 0;
 
 namespace {
 
-const float kIdleModelColor = 0.15f;
+// Outside a hit flash every surface shows its material's own colour.
+void RestoreModelColors(SOActor* actor) {
+    ModelInstance* instance = actor ? actor->render_instance : nullptr;
+    if (!instance) return;
+    for (int i = 0; i < instance->record_count; i++) {
+        const ModelSurfaceMaterial* material = instance->records[i].material;
+        if (material) memcpy(instance->records[i].color, material->color, sizeof instance->records[i].color);
+    }
+}
 
 const KeyValueStore* TypeValues(const SOActor* actor) {
     return actor && actor->actor_type ? &actor->actor_type->custom_key_values : nullptr;
@@ -131,7 +140,7 @@ void ActorAIBase::OnGameStart(SOActor* actor) {
             list = comma + 1;
         }
     }
-    SetModelColor(actor, kIdleModelColor, kIdleModelColor, kIdleModelColor, 1.0f);
+    RestoreModelColors(actor);
     if (TypeValues(actor)) {
         emit_effect = TypeValues(actor)->GetKeyValueParticleEffect("actor_emit", nullptr);
         if (emit_effect) emit_interval = TypeValues(actor)->GetKeyValueFloat("actor_emit_interval", 1.0f);
@@ -148,7 +157,7 @@ void ActorAIBase::OnThink(SOActor* actor, ActorIntent*, float frame_time) {
             const float* c = state->flash_color;
             SetModelColor(actor, 2.0f * c[0], 2.0f * c[1], 2.0f * c[2], c[3]);
         } else {
-            SetModelColor(actor, kIdleModelColor, kIdleModelColor, kIdleModelColor, 1.0f);
+            RestoreModelColors(actor);
             state->flash_time = 0.0f;
         }
         state->status_effects.Update(actor, frame_time);
@@ -170,7 +179,7 @@ void ActorAIBase::OnThink(SOActor* actor, ActorIntent*, float frame_time) {
 }
 
 void ActorAIBase::OnDeathStart(SOActor* actor) {
-    SetModelColor(actor, kIdleModelColor, kIdleModelColor, kIdleModelColor, 1.0f);
+    RestoreModelColors(actor);
     if (GloomkinAIState* state = GetState(actor)) {
         state->flash_time = 0.0f;
         state->status_effects.Clear(actor);

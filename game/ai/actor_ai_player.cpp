@@ -8,7 +8,11 @@
 #include "engine/core/root_services.h"
 #include "engine/data/command_words.h"
 #include "engine/data/key_value_path.h"
+#include "engine/data/tags.h"
+#include "engine/graphics/models/model_instance.h"
+#include "engine/graphics/models/model_material.h"
 #include "framework/actors/actor_animation.h"
+#include "framework/actors/actor_combat.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/movement.h"
 #include "framework/actors/so_actor.h"
@@ -36,6 +40,24 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr float kLowHealthShare = 0.44f;
+
+// The player's look. The base AI tints every surface of the model each think (the hit flash,
+// else its dim idle tint), so outside a flash the surfaces take their materials' colours back
+// and the COLORABLE ones (the tunic and the cape) the colour of the player's slot: local
+// players tell themselves apart at a glance.
+void ApplyPlayerColours(SOActor* actor, int32_t slot) {
+    if (!actor || !actor->model_renderable.model) return;
+    const GloomkinAIState* state = ActorAIBase::GetState(actor);
+    if (state && state->flash_time > 0.0f) return;
+    ModelInstance& instance = actor->model_renderable.instance;
+    for (int i = 0; i < instance.record_count; i++) {
+        const ModelSurfaceMaterial* material = instance.records[i].material;
+        if (material) memcpy(instance.records[i].color, material->color, sizeof instance.records[i].color);
+    }
+    float rgba[4];
+    GetPlayerColor(slot < 0 ? 0 : slot, rgba);
+    actor->model_renderable.SetColorForTaggedMaterials(TagRegistry::GetTagById("COLORABLE"), rgba);
+}
 
 const char kDashNone[] = "virtual_controls/dash_none.png";
 const char kDash3[] = "virtual_controls/dash_3.png";
@@ -256,6 +278,7 @@ void ActorAIPlayer::SyncPlayerIndex(SOActor* actor) {
 void ActorAIPlayer::OnGameStart(SOActor* actor) {
     ActorAIBase::OnGameStart(actor);
     SyncPlayerIndex(actor);
+    ApplyPlayerColours(actor, player_data.GetSlot());
     if (PlayerAIState* state = GetPlayerAIState(actor)) state->UpdateDashControl(actor);
     ShowPlayerControlArt("ATTACK_3", kSkullPicture);
 }
@@ -299,6 +322,7 @@ void ActorAIPlayer::OnThink(SOActor* actor, ActorIntent* intent, float dt) {
     PlayerAIState* state = GetPlayerAIState(actor);
     if (!state) return;
     SyncPlayerIndex(actor);
+    ApplyPlayerColours(actor, player_data.GetSlot());
     GloomkinGame& game = Game();
 
     // The move acceleration of the type, scaled by the stats and the speed effects.

@@ -545,6 +545,21 @@ TEST_F(SkinnedActorTest, IdleWalkAndAOneShotClipDriveThePose) {
     actor->StopAllAnimations();
 }
 
+// A drawn frame's visual update alone poses the skeleton: what the playing clips give is drawn
+// in the same frame, without a separate pose step.
+TEST_F(SkinnedActorTest, TheVisualUpdateOfADrawnFramePosesTheSkeleton) {
+    Clip("walk", 0.8f, ACTOR_ANIMATION_LOOP);
+    SOActor* actor = Spawn(type_);
+    ASSERT_NE(actor->GetPose(), nullptr);
+    actor->PlayAnimation("walk");
+    actor->UpdateAnimations(0.5f);
+    actor->UpdateVisuals(nullptr, 0.5f);
+    EXPECT_NEAR(HipAngle(actor), 0.4f, 1e-4f);
+    const float* hip = actor->GetPose()->bones[1]->bone_matrix;
+    EXPECT_NEAR(hip[0], std::cos(0.4f), 1e-3f);
+    actor->StopAllAnimations();
+}
+
 TEST_F(SkinnedActorTest, EventsPlaceEffectsAndCommandsAtTheActorOrItsBone) {
     ActorAnimation* animation = Clip("idle", 0.2f, ACTOR_ANIMATION_LOOP);
     SOActor* actor = Spawn(type_);

@@ -1,9 +1,12 @@
 // The game AI state and the AI base: the tag and kind rules, shields, the hit flash, the emit
 // cadence, immunities, and the base command words.
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
+#include "engine/graphics/models/model.h"
+#include "engine/graphics/models/model_instance.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/flow/game_settings.h"
 #include "framework/stage/chunks/ground_tile_type.h"
@@ -143,6 +146,51 @@ TEST_F(AIStateTest, DamageFlashesTheTargetUnlessSelfInflictedOrHidden) {
         EXPECT_EQ(State(target)->flash_time, c.flash);
     }
     GameSettings::Instance().DeleteCache();
+}
+
+// Outside a hit flash every surface of the actor's model shows its material's own colour; the
+// flash brightens the flash colour and ends back on the material colours, as does death.
+TEST_F(AIStateTest, TheModelShowsItsMaterialColoursOutsideAFlash) {
+    SOActor* actor = Spawn(Type("actors/coloured.xml", new ActorAIBase("Base")));
+    Model model("models/coloured.model");
+    const float colours[2][4] = {{0.8f, 0.4f, 0.2f, 1.0f}, {0.1f, 0.5f, 0.9f, 1.0f}};
+    for (const auto& colour : colours) {
+        ModelSurfaceMaterial* material = new ModelSurfaceMaterial;
+        material->Init();
+        memcpy(material->color, colour, sizeof colour);
+        model.AddMaterial(material);
+        ModelSurface* surface = new ModelSurface;
+        surface->material = material;
+        model.AddSurface(surface);
+    }
+    model.references = 1;
+    ModelInstance instance;
+    instance.Init(&model, nullptr);
+    actor->render_instance = &instance;
+    ActorAIBase* ai = static_cast<ActorAIBase*>(actor->GetAI());
+    auto expect_material_colours = [&]() {
+        for (int i = 0; i < 2; i++) {
+            for (int k = 0; k < 4; k++) EXPECT_FLOAT_EQ(instance.records[i].color[k], colours[i][k]) << i << "," << k;
+        }
+    };
+    ai->OnThink(actor, &actor->intent, 0.1f);
+    expect_material_colours();
+    GloomkinAIState* state = State(actor);
+    state->flash_time = 3.0f;
+    const float red[4] = {1, 0, 0, 1};
+    memcpy(state->flash_color, red, sizeof red);
+    ai->OnThink(actor, &actor->intent, 0.1f);
+    EXPECT_FLOAT_EQ(instance.records[0].color[0], 2.0f);
+    EXPECT_FLOAT_EQ(instance.records[1].color[2], 0.0f);
+    for (int think = 0; think < 6; think++) ai->OnThink(actor, &actor->intent, 0.1f);
+    EXPECT_EQ(state->flash_time, 0.0f);
+    expect_material_colours();
+    state->flash_time = 3.0f;
+    ai->OnThink(actor, &actor->intent, 0.1f);
+    ai->OnDeathStart(actor);
+    expect_material_colours();
+    actor->render_instance = nullptr;
+    model.references = 0;
 }
 
 TEST_F(AIStateTest, AFlashLastsItsLengthAndTheEmitterKeepsItsRemainder) {
