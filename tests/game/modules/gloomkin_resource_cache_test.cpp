@@ -12,6 +12,7 @@
 
 #include "engine/audio_input_services/audio/sound.h"
 #include "engine/audio_input_services/input/controller_buttons.h"
+#include "engine/data/command_words.h"
 #include "engine/core/threading.h"
 #include "engine/data/tags.h"
 #include "engine/graphics/fonts/font_registry.h"
@@ -20,6 +21,8 @@
 #include "framework/ai/actor_ai_null.h"
 #include "framework/ai/actor_ai_obstacle.h"
 #include "framework/flow/damage_types.h"
+#include "framework/actors/animation_controllers.h"
+#include "framework/flow/command_words.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/actors/actor_renderers_model.h"
 #include "framework/render/shader_effect.h"
@@ -329,7 +332,13 @@ TEST_F(GloomkinResourceCacheTest, TheGamesActorTypesAndEffectsLoadFromResWithout
     }
     UseProjectFiles(names);
     ASSERT_EQ(FriendGroup::LoadFriendGroups(), 4);
-    // The renderers the program registers for the types' files.
+    // The animation controllers, command words and renderers the program registers for the types' files.
+    ActorAnimationController::RegisterFrameworkControllers();
+    ActorAnimationController::RegisterGameControllers();
+    struct ClearControllers {
+        ~ClearControllers() { ActorAnimationController::ClearRegistry(); }
+    } clear_controllers;
+    if (GetCommandWordId("melee_attack") == 0) RegisterGameCommandWordTable();
     GetActorRendererRegistry().Register(new ActorRenderer("Null", ACTOR_RENDERER_NONE));
     GetActorRendererRegistry().Register(new ActorRendererModel());
     GetActorRendererRegistry().Register(new ActorRendererModelSkinned());
