@@ -76,8 +76,11 @@ void ActorProp::UpdateTransform() {
             if (prop_model && prop_model->skeleton && prop_model->skeleton->bones.Count() > 0) {
                 memcpy(rest, prop_model->skeleton->bones[0]->rest, sizeof rest);
             }
-            float m[16];
-            MultiplyMatrices4x4(m, owner_pose->bones[bone_index]->bone_matrix, mount);
+            // The bone in the world, whichever root the owner's pose was computed with (the
+            // drawing computes it in the model's frame).
+            float bone[16], m[16];
+            owner->GetBoneTransformByIndex(bone_index, bone);
+            MultiplyMatrices4x4(m, bone, mount);
             MultiplyMatrices4x4(w, m, rest);
         } else {
             const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

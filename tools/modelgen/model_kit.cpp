@@ -217,6 +217,38 @@ void MeshKit::Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
     Face(a, c, d, 0, 0, 1, 1, 0, 1);
 }
 
+void MeshKit::TiledQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, float repeat) {
+    const float r = repeat > 1e-6f ? repeat : 1.0f;
+    const Vec3 corners[4] = {Apply(a), Apply(b), Apply(c), Apply(d)};
+    const Vec3 n = Cross(Sub(corners[1], corners[0]), Sub(corners[2], corners[0]));
+    const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+    // Seen from outside the face, u runs to the right and v downwards (toward +z on walls).
+    float uv[8];
+    for (int i = 0; i < 4; i++) {
+        const Vec3& p = corners[i];
+        if (az >= ax && az >= ay) {
+            uv[2 * i] = p.y / r, uv[2 * i + 1] = p.x / r;
+        } else if (ax >= ay) {
+            uv[2 * i] = (n.x > 0.0f ? p.y : -p.y) / r, uv[2 * i + 1] = p.z / r;
+        } else {
+            uv[2 * i] = (n.y > 0.0f ? -p.x : p.x) / r, uv[2 * i + 1] = p.z / r;
+        }
+    }
+    Face(a, b, c, uv[0], uv[1], uv[2], uv[3], uv[4], uv[5]);
+    Face(a, c, d, uv[0], uv[1], uv[4], uv[5], uv[6], uv[7]);
+}
+
+void MeshKit::TiledBox(Vec3 c, Vec3 size, float repeat, bool bottom) {
+    const float hx = 0.5f * size.x, hy = 0.5f * size.y, hz = 0.5f * size.z;
+    auto p = [&](float sx, float sy, float sz) { return V(c.x + sx * hx, c.y + sy * hy, c.z + sz * hz); };
+    TiledQuad(p(1, -1, -1), p(1, 1, -1), p(1, 1, 1), p(1, -1, 1), repeat);      // +x
+    TiledQuad(p(-1, 1, -1), p(-1, -1, -1), p(-1, -1, 1), p(-1, 1, 1), repeat);  // -x
+    TiledQuad(p(1, 1, -1), p(-1, 1, -1), p(-1, 1, 1), p(1, 1, 1), repeat);      // +y
+    TiledQuad(p(-1, -1, -1), p(1, -1, -1), p(1, -1, 1), p(-1, -1, 1), repeat);  // -y
+    if (bottom) TiledQuad(p(-1, -1, 1), p(1, -1, 1), p(1, 1, 1), p(-1, 1, 1), repeat);  // +z (bottom)
+    TiledQuad(p(-1, 1, -1), p(1, 1, -1), p(1, -1, -1), p(-1, -1, -1), repeat);  // -z (top)
+}
+
 void MeshKit::Box(Vec3 c, Vec3 size) {
     const float hx = 0.5f * size.x, hy = 0.5f * size.y, hz = 0.5f * size.z;
     auto p = [&](float sx, float sy, float sz) { return V(c.x + sx * hx, c.y + sy * hy, c.z + sz * hz); };

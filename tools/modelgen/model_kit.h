@@ -91,6 +91,13 @@ public:
     void Triangle(Vec3 a, Vec3 b, Vec3 c);
     void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d);
 
+    // Parts whose texture coordinates tile: each face takes its corners' model-space position
+    // on the plane it faces most (divided by `repeat`, the units of one texture repeat), so a
+    // texture runs on across parts and across pieces placed on a grid of that size.
+    // A box without its bottom face when `bottom` is false (a part standing on the floor).
+    void TiledQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, float repeat);
+    void TiledBox(Vec3 centre, Vec3 size, float repeat, bool bottom = true);
+
     // Fills the model: materials, one surface each (parts in build order), the skeleton with
     // its bones and the skin weights, bounds. `skeleton_name` names the skeleton (animations
     // bind by it).

@@ -155,6 +155,27 @@ TEST_F(ActorPropTest, TheHandleBoneLandsOnTheMountPoint) {
     prop->actor->render_instance->pose = nullptr;
 }
 
+// A prop on a bone of its owner stands where that bone is in the world: the owner's place and
+// the bone's joint, with the pose computed in the model's frame as the drawing computes it.
+TEST_F(ActorPropTest, APropOnABoneFollowsTheOwnerAndTheBone) {
+    SOActor* owner = Spawn(StripType("actors/strip-owner.xml"), ACTOR_FLAG_ALIVE, 30, 40);
+    ASSERT_NE(owner->render_instance, nullptr);
+    Pose(owner);
+    ActorProp* prop = owner->AddPropWithId("held", "tip", Type("actors/held.xml"), nullptr);
+    ASSERT_TRUE(prop && prop->actor);
+    EXPECT_EQ(prop->bone_index, 1);
+    for (const float x : {30.0f, 130.0f}) {
+        SCOPED_TRACE(x);
+        owner->stage->SetStageObjectPosition(owner, vec3_t{x, 40.0f, 0.0f});
+        owner->transform.UpdateMatrices();
+        prop->UpdateTransform();
+        EXPECT_FLOAT_EQ(prop->actor->transform.stage_position[0], x);
+        EXPECT_FLOAT_EQ(prop->actor->transform.stage_position[1], 40.0f);
+        EXPECT_FLOAT_EQ(prop->actor->transform.stage_position[2], 1.5f);  // the tip's joint
+    }
+    owner->render_instance->pose = nullptr;
+}
+
 TEST_F(ActorPropTest, SwitchModelRefusesOtherSkeletonsAndKeepsCountsBalanced) {
     ui_test::UIServices::Files()["models/cube.model"] = ProjectResource("models/cube.model");
     files_.insert("models/cube.model");
