@@ -14,7 +14,7 @@ TSAN_DIR := build/tsan
 # of the whole program (start-up on the "Loader" thread, sound, chunk workers, the task queue).
 THREADED_TESTS ?= RunTest\.|Thread|ShaderEffectRegistry|Worker|Mutex|Job|Event|Log|Popup|Clock|KeywordTables|SquirrelManager|ScriptWatchdog|PakSystem|PakReader|TagsTest|CommandWordsTest|SoundOpenAL|FontRegistry|SoundChannels|CrashInfoTest|ModelManager|ActorType|SoundScape|StageObjectAllocator|StageRegistry|MultichunkPUID|SimulatedServices|ExtensionModuleLinux|LeaderboardsFile|ChunkStreaming|BulletCollisionTest|Roadmap|RouteCache|ParticleEffectTest.Concurrent|Profile|News
 
-.PHONY: run test test-tsan deps build-release bench clean
+.PHONY: run test test-tsan deps build-release bench clean gallery
 
 deps:
 	./scripts/install-deps.sh
@@ -37,6 +37,12 @@ run: build-release
 		$(RUN_DIR)/gloomkin --headless --frames $(FRAMES) --screenshot out/screenshot.png --log out/gloomkin.log; \
 		echo "Screenshot: out/screenshot.png  Log: out/gloomkin.log"; \
 	fi
+
+# Pictures of the content drawn by the game itself: a generated level of each biome with four
+# players, the hub, and a contact sheet of every actor type, in out/gallery/ (a few minutes).
+gallery: build-release
+	cmake --build $(RUN_DIR) -j $(JOBS) --target gloomkin_gallery
+	$(RUN_DIR)/gloomkin_gallery --out out/gallery
 
 # Seconds of fuzzing for each fuzz target.
 FUZZ_SECONDS ?= 2

@@ -148,8 +148,8 @@ public:
 
     static constexpr int kButtonCount = 16;
     // The models of dropped affixes: one for an item's affix, one for a perk (slot GLOBAL).
-    static constexpr const char* kAffixCollectibleModel = "models/shard.model";
-    static constexpr const char* kPerkCollectibleModel = "models/cube.model";
+    static constexpr const char* kAffixCollectibleModel = "models/objects/affix-gem.model";
+    static constexpr const char* kPerkCollectibleModel = "models/objects/affix-gem.model";
     static constexpr int kModuleCount = 17;
 
     // The world state's and the loot's places in the module list.

@@ -15,8 +15,10 @@
 // players use the stage's EXIT-tagged actor once each time the "Stage" screen comes up; "--kill-players" sets the
 // players' hit points to 0 once the first stage is up; "--story-event N" hands the program N story events (type 44,
 // no block), one every fifty updates from the first time the main menu is fully shown; "--return-to-hub" sends the
-// players to the hub once the main menu is fully shown. The program itself is the real one: its entry is built here
-// under another name.
+// players to the hub once the main menu is fully shown. "--hold-stage-keys N" keeps the stage keys down N updates
+// instead of three; "--stage-screenshots A,B" writes the frame drawn in the update the stage keys go down to A and
+// the one drawn in the update before they go up to B (PNG or JPEG by the extension), and logs where the first
+// player stands then. The program itself is the real one: its entry is built here under another name.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <stdio.h>
@@ -30,6 +32,7 @@
 #undef main
 
 #include "engine/data/tags.h"
+#include "engine/graphics/renderer/renderer_objects.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/physics/spatial/stage_query_service.h"
@@ -38,6 +41,7 @@
 #include "game/levelgen/level_generator.h"
 #include "game/modules/quest_structure_module.h"
 #include "platform/linux/linux_window.h"
+#include "platform/linux/screenshot.h"
 
 namespace {
 
@@ -53,7 +57,11 @@ int key_update = 0;  // the update the key was pressed in
 int host_updates = 0;
 std::vector<SDL_Scancode> stage_keys;
 int stage_keys_update = 0;  // the update the stage keys went down in
+int stage_keys_hold = 3;    // the updates the stage keys stay down
+std::string stage_shots[2];  // the frames of the keys going down and of the last update they are down
+int stage_shot_pending = -1;  // the stage shot the next drawn frame is written to; -1: none
 void (*program_update)(float) = nullptr;
+void (*program_draw)(float) = nullptr;
 std::string quest_stages[2];
 bool start_quest = false;
 Quest host_quest;
@@ -86,7 +94,8 @@ void PushKey(Uint32 type, SDL_Scancode scancode = key_scancode) {
     SDL_PushEvent(&key);
 }
 
-// The stage keys: down together once the stage screen is up, up again three updates later.
+// The stage keys: down together once the stage screen is up, up again after the hold (three updates unless
+// "--hold-stage-keys" says otherwise), with the stage shots of the first and the last update they are down.
 void PressTheStageKeys() {
     if (stage_keys.empty()) return;
     if (stage_keys_update == 0) {
@@ -95,9 +104,25 @@ void PressTheStageKeys() {
         stage_keys_update = host_updates;
         for (SDL_Scancode key : stage_keys) PushKey(SDL_KEYDOWN, key);
         dr->DR_Log(3, "Window host: the stage keys are down.");
-    } else if (host_updates == stage_keys_update + 3) {
+        if (!stage_shots[0].empty()) stage_shot_pending = 0;
+    } else if (host_updates == stage_keys_update + stage_keys_hold - 1 && !stage_shots[1].empty()) {
+        stage_shot_pending = 1;
+    }
+    if (stage_keys_update == 0) return;
+    // With each stage shot, where the first player stands and what its input gives.
+    if (stage_shot_pending >= 0) {
+        GloomkinGame& game = GloomkinGame::Instance();
+        if (SOActor* player = game.players.GetPlayer(0)) {
+            const dr_vector2_t axis = ControllerButtons::Global().GetMoveAxis(0);
+            dr->DR_Log(3,
+                       "Window host: at the stage shot player 0 stands at %.0f, %.0f (input %s, move axis %.1f, %.1f).",
+                       player->transform.stage_position[0], player->transform.stage_position[1],
+                       game.IsPlayerInputBlocked(player) ? "blocked" : "taken", axis.x, axis.y);
+        }
+    }
+    if (host_updates == stage_keys_update + stage_keys_hold) {
         for (auto key = stage_keys.rbegin(); key != stage_keys.rend(); ++key) PushKey(SDL_KEYUP, *key);
-    } else if (host_updates == stage_keys_update + 50) {
+    } else if (host_updates == stage_keys_update + stage_keys_hold + 47) {
         dr->DR_Log(3, "Window host: the program runs on after the stage keys.");
     }
 }
@@ -310,10 +335,25 @@ void HostUpdate(float dt) {
     program_update(dt);
 }
 
+// A stage shot is read back as soon as the program has drawn the frame.
+void HostDraw(float dt) {
+    program_draw(dt);
+    if (stage_shot_pending < 0) return;
+    const std::string& path = stage_shots[stage_shot_pending];
+    stage_shot_pending = -1;
+    DRI_FlushPendingBatch();
+    dr_screenshot_t shot = {0, 0, {}};
+    if (DRI_ReadLinuxFramebuffer(&shot.width, &shot.height, &shot.rgba) && DRI_WriteScreenshot(&shot, path.c_str())) {
+        dr->DR_Log(3, "Window host: wrote the stage shot '%s'.", path.c_str());
+    }
+}
+
 dr_program_t* HostProgramDescriptor() {
     dr_program_t* descriptor = GetProgramDescriptor();
     program_update = descriptor->Update;
     descriptor->Update = HostUpdate;
+    program_draw = descriptor->Draw;
+    descriptor->Draw = HostDraw;
     return descriptor;
 }
 
@@ -336,7 +376,8 @@ int main(int argc, char** argv) {
         const bool own = strcmp(argv[i], "--pointer") == 0 || strcmp(argv[i], "--click") == 0 ||
                          strcmp(argv[i], "--resize") == 0 || strcmp(argv[i], "--key") == 0 ||
                          strcmp(argv[i], "--stage-keys") == 0 || strcmp(argv[i], "--start-quest") == 0 ||
-                         strcmp(argv[i], "--story-event") == 0;
+                         strcmp(argv[i], "--story-event") == 0 || strcmp(argv[i], "--hold-stage-keys") == 0 ||
+                         strcmp(argv[i], "--stage-screenshots") == 0;
         if (!own) {
             shell_arguments.push_back(argv[i]);
             continue;
@@ -359,6 +400,17 @@ int main(int argc, char** argv) {
             }
         } else if (ok && strcmp(argv[i], "--story-event") == 0) {
             ok = sscanf(argv[i + 1], "%d", &story_events) == 1 && story_events > 0;
+        } else if (ok && strcmp(argv[i], "--hold-stage-keys") == 0) {
+            ok = sscanf(argv[i + 1], "%d", &stage_keys_hold) == 1 && stage_keys_hold >= 2;
+        } else if (ok && strcmp(argv[i], "--stage-screenshots") == 0) {
+            const char* comma = strchr(argv[i + 1], ',');
+            ok = comma && comma != argv[i + 1] && comma[1] != '\0';
+            if (ok) {
+                stage_shots[0].assign(argv[i + 1], static_cast<size_t>(comma - argv[i + 1]));
+                stage_shots[1] = comma + 1;
+                ok = DRI_ScreenshotFormat(stage_shots[0].c_str()) != DRI_SCREENSHOT_NONE &&
+                     DRI_ScreenshotFormat(stage_shots[1].c_str()) != DRI_SCREENSHOT_NONE;
+            }
         } else if (ok && strcmp(argv[i], "--stage-keys") == 0) {
             stage_keys = ParseKeys(argv[i + 1]);
             ok = !stage_keys.empty();

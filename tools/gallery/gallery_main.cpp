@@ -1,0 +1,681 @@
+// The gallery: pictures of the game's content as a player sees it, drawn by the real program.
+//   gloomkin_gallery [--out DIR] [--res DIR] [--jobs N] [--only NAME,...] [--actors TYPE,...] [--size WxH] [--docs DIR]
+// writes to DIR (default out/gallery): a generated level of each biome at a fixed seed seen from
+// the game camera with four players (dungeon.png, sewers.png, palace.png, crypts.png), the hub
+// (hub.png), and a contact sheet of every actor type under res/actors drawn alone on a plain lit
+// stage (actors.png, each cell also in actors/<folder>_<name>.png, the bare ground in
+// actors/ground.png). "--only" picks some of the pictures: dungeon, sewers, palace, crypts, hub,
+// actors; "--actors" names the actor types of the sheet (paths below res/) instead of all;
+// "--size" gives the frames' size (default 1280x720); "--docs DIR" also writes each picture as
+// DIR/gallery-NAME.jpg below 300 KB, for the README. A level that does not come up whole is
+// skipped with a line saying so.
+//
+// The program runs itself once per picture (the actor types split over a few runs) as children
+// on a private copy of res/ holding the sheet's stage; each child is the game program driven
+// from the main menu: it starts the quest or the hub, waits until the picture has settled, reads
+// back the finished frame and ends.
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+#include <png.h>
+#include <signal.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#define main GloomkinProgramMain
+#include "game/flow/program_entry.cpp"
+#undef main
+
+#include "engine/graphics/renderer/renderer_objects.h"
+#include "framework/actors/actor_type.h"
+#include "framework/actors/so_actor.h"
+#include "framework/stage/stage.h"
+#include "game/levelgen/biome_database.h"
+#include "game/levelgen/level_generator.h"
+#include "game/modules/quest_structure_module.h"
+#include "platform/linux/linux_window.h"
+#include "tools/common/jpeg_encode.h"
+#include "tools/common/png_encode.h"
+#include "tools/gallery/gallery_sheet.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- The sheet's stage. ----
+
+// The stage every actor type is drawn on: plain flagstones under a soft ambient light and a sun,
+// and the player's start far enough away to stay out of the picture. The camera's anchor (an
+// invisible actor of the gallery's own type) is made where each type stands once the stage is up.
+const int kSheetCellsX = 40, kSheetCellsY = 20;
+const float kActorSpotX = 600.0f, kActorSpotY = 600.0f;
+const char kSheetStage[] = "stages/gallery-sheet.xml";
+const char kAnchorType[] = "actors/gallery-anchor.xml";
+// The side of a contact sheet cell, and how far above the screen's centre it is centred (the
+// actors stand up from the centre), in pixels of a 720 pixels high frame; a frame of another
+// height scales both.
+const int kCellSize = 320;
+const int kCellRaise = 40;
+int frame_height = 720;  // the height of the frames the sheet is cut from
+
+int CellSize() { return kCellSize * frame_height / 720; }
+
+std::string SheetStageText() {
+    std::ostringstream text;
+    text << "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"INFO\">\n"
+         << " <node id=\"cells_width\" value=\"" << kSheetCellsX << "\" />\n"
+         << " <node id=\"cells_height\" value=\"" << kSheetCellsY << "\" />\n"
+         << " <node id=\"ambient_light\" r=\"0.55\" g=\"0.55\" b=\"0.58\" />\n"
+         << " <node id=\"name\" value=\"Gallery sheet\" />\n <node id=\"next_puid\" value=\"10\" />\n"
+         << " <node id=\"key_values\" />\n</array>\n<array id=\"CELLS\">\n";
+    for (int y = 0; y < kSheetCellsY; y++) {
+        for (int x = 0; x < kSheetCellsX; x++) text << " <node x=\"" << x << "\" y=\"" << y << "\" type=\"flagstones\" />\n";
+    }
+    text << "</array>\n<array id=\"LIGHT\">\n"
+         << " <node id=\"sun\" puid=\"2\" x=\"" << kActorSpotX << "\" y=\"" << kActorSpotY
+         << "\" z=\"-400.000\" type=\"DIRECTIONAL\" color_r=\"1.0\" color_g=\"0.95\" color_b=\"0.85\" intensity=\"0.8\" />\n"
+         << "</array>\n<array id=\"MARKER\">\n"
+         << " <node id=\"player_marker_0\" puid=\"3\" x=\"" << (kSheetCellsX - 4) * 60 << "\" y=\"" << kActorSpotY
+         << "\" />\n</array>\n<array id=\"ACTOR\">\n</array>\n<array id=\"SOUND_SOURCE\">\n</array>\n<array id=\"DECAL\">\n</array>\n"
+         << "<array id=\"PARTICLE_EMITTER\">\n</array>\n<array id=\"CAMERA\">\n</array>\n</root>\n";
+    return text.str();
+}
+
+// The anchor: drawn by nothing, colliding with nothing, thinking nothing.
+const char kAnchorTypeText[] =
+    "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n"
+    "\t<array id=\"INFO\">\n\t\t<node id=\"version\" value=\"1\"/>\n\t\t<node id=\"name\" value=\"Gallery anchor\"/>\n\t</array>\n"
+    "\t<array id=\"ATTRIBUTES\">\n\t\t<node id=\"actor_flags\" value=\"STATIC\"/>\n"
+    "\t\t<node id=\"max_hit_points\" value=\"1000\"/>\n\t\t<node id=\"friend_group\" value=\"NEUTRAL\"/>\n\t</array>\n"
+    "\t<array id=\"AI_PARAMETERS\" ai=\"Null\">\n\t</array>\n"
+    "\t<array id=\"RENDERER_PARAMETERS\">\n\t\t<node id=\"renderer\" value=\"Null\"/>\n\t</array>\n"
+    "\t<array id=\"COLLIDER\">\n\t\t<node id=\"type\" value=\"NONE\"/>\n\t</array>\n</root>\n";
+
+// ---- The child: one run of the game program. ----
+
+enum class ChildMode { kNone, kLevel, kHub, kActors };
+
+ChildMode child_mode = ChildMode::kNone;
+std::string child_level;   // the level's "--start-quest" form: a stage path or "procedural:BIOME:SEED"
+std::string child_output;  // the picture's file (a level), or the cells' folder (the actors)
+std::vector<std::string> child_actors;
+int child_players = 4;
+int host_updates = 0;
+int stage_up_update = 0;  // the update the "Stage" screen came up in; 0: not up
+bool stage_was_up = false;
+bool started = false;
+bool capture_requested = false;
+bool finished = false;
+bool skeleton_chosen = false;
+Quest gallery_quest;
+void (*program_update)(float) = nullptr;
+void (*program_draw)(float) = nullptr;
+
+// The updates a level runs before its picture (the camera settles, the enemies stand), the
+// updates the sheet's camera takes to reach its anchor, and the updates each actor type stands
+// before its picture (its model loaded and its idle animation running).
+const int kLevelSettleUpdates = 90;
+const int kSheetSettleUpdates = 90;
+const int kActorSettleUpdates = 24;
+// The angle each actor type is placed at: its front (+x) turned towards the game camera.
+const float kActorAngle = 1.5707963f;
+
+int actor_index = -1;  // -1: the bare ground
+int actor_update = 0;  // the update the current actor was made in
+StageObjectHandle current_actor;
+
+void Quit() {
+    finished = true;
+    SDL_Event quit;
+    memset(&quit, 0, sizeof(quit));
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << bytes;
+    return file.good() && !bytes.empty();
+}
+
+bool WritePng(const std::string& path, const gallery::Image& image) {
+    if (WriteFile(path, tool_png::EncodeRgba(image.width, image.height, image.rgba.data(), tool_png::Deflate::kCompressed)))
+        return true;
+    dr->DR_Log(2, "Gallery: cannot write '%s'.", path.c_str());
+    return false;
+}
+
+// A quest of two levels of the same entry, started as the game core starts one; each node is
+// given the level between building the network and entering the first level.
+void SetQuestLevel(LevelInstructions* node, const std::string& entry) {
+    char mode[16] = "", biome[64] = "";
+    int seed = 0;
+    if (sscanf(entry.c_str(), "%15[a-z]:%63[a-z]:%d", mode, biome, &seed) == 3) {
+        node->biome = BiomeDatabase::GetBiome(biome);
+        node->seed = seed;
+        node->stage_path = "";
+        node->mode = strcmp(mode, "procedural") == 0 ? LEVEL_MODE_PROCEDURAL : LEVEL_MODE_LAYOUT;
+        node->required_features.Clear();
+        node->layout = node->mode == LEVEL_MODE_LAYOUT ? LevelGenerator::Get().ChooseLayout(*node) : nullptr;
+    } else {
+        node->mode = LEVEL_MODE_HANDMADE;
+        node->stage_path = entry.c_str();
+        node->layout = nullptr;
+    }
+}
+
+void StartTheQuest() {
+    gallery_quest.id = "GALLERY_QUEST";
+    gallery_quest.complete_screen = "QuestComplete";
+    gallery_quest.length = 2;
+    gallery_quest.repeating = true;
+    gallery_quest.difficulty = 1;
+    char mode[16] = "", biome[64] = "";
+    int seed = 0;
+    if (sscanf(child_level.c_str(), "%15[a-z]:%63[a-z]:%d", mode, biome, &seed) == 3) {
+        gallery_quest.biome = BiomeDatabase::GetBiome(biome);
+        gallery_quest.seed = seed;
+        if (!gallery_quest.biome) {
+            dr->DR_Log(2, "Gallery: there is no biome '%s'.", biome);
+            Quit();
+            return;
+        }
+    } else {
+        gallery_quest.forced_level = child_level.c_str();
+    }
+    GloomkinGame& game = GloomkinGame::Instance();
+    game.level_flow.SetQuest(&gallery_quest);
+    game.level_flow.ResetLevels();
+    for (int i = 0; i < 2; i++) {
+        if (LevelInstructions* node = game.quest_structure->GetLevel(i)) SetQuestLevel(node, child_level);
+    }
+    game.players.SetCount(child_players);
+    game.level_flow.StartLevel();
+    for (int i = 0; i < game.modules.Count(); i++) game.modules[i]->OnQuestStarted(&gallery_quest);
+    dr->DR_Log(3, "Gallery: the quest of '%s' starts with %d players.", child_level.c_str(), child_players);
+}
+
+// The file name of an actor type's cell: its path below actors/ with '_' for '/', no ".xml".
+std::string CellName(const std::string& type) {
+    std::string name = type.substr(strlen("actors/"));
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0) name.resize(name.size() - 4);
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
+}
+
+// The sheet: the anchor becomes the camera's target; after the camera has settled, the bare
+// ground, then each type alone on the anchor's spot, is pictured.
+void StepTheSheet(Stage* stage) {
+    const int since_up = host_updates - stage_up_update;
+    if (since_up == 1) {
+        ActorType* type = ActorType::LoadActorTypeOnce(kAnchorType);
+        const vec3_t spot = {kActorSpotX, kActorSpotY, 0.0f};
+        SOActor* anchor = type ? stage->CreateActor(type, spot, 0.0f) : nullptr;
+        if (anchor) {
+            GameCameraCore::Instance().camera.SetCameraTarget(anchor);
+        } else {
+            dr->DR_Log(2, "Gallery: the camera's anchor cannot be made.");
+        }
+        return;
+    }
+    if (actor_index < 0) {
+        if (since_up == kSheetSettleUpdates) capture_requested = true;
+        return;
+    }
+    if (host_updates == actor_update + kActorSettleUpdates) capture_requested = true;
+}
+
+void NextActor(Stage* stage) {
+    if (dr_stage_object_t* actor = current_actor.Get()) stage->DeleteStageObject(static_cast<StageObject*>(actor));
+    current_actor.Set(nullptr);
+    actor_index++;
+    for (; actor_index < static_cast<int>(child_actors.size()); actor_index++) {
+        const std::string& name = child_actors[actor_index];
+        ActorType* type = ActorType::LoadActorTypeOnce(name.c_str());
+        const vec3_t spot = {kActorSpotX, kActorSpotY, 0.0f};
+        SOActor* actor = type ? stage->CreateActor(type, spot, kActorAngle) : nullptr;
+        if (actor) {
+            current_actor.Set(actor);
+            actor_update = host_updates;
+            return;
+        }
+        // A type that makes no actor still gets its (empty) cell, so the sheet lists it.
+        dr->DR_Log(2, "Gallery: the actor type '%s' makes no actor.", name.c_str());
+        WritePng(child_output + "/" + CellName(name) + ".png", gallery::Image(CellSize(), CellSize(), 0, 0, 0));
+    }
+    Quit();
+}
+
+// The cell of the sheet: a square around the anchor's spot on the screen, a little above it.
+gallery::Image CellOf(const gallery::Image& frame) {
+    frame_height = frame.height;
+    return gallery::Crop(frame, frame.width / 2, frame.height / 2 - kCellRaise * frame.height / 720, CellSize(),
+                         CellSize());
+}
+
+void OnCapture(const gallery::Image& frame) {
+    if (child_mode != ChildMode::kActors) {
+        WritePng(child_output, frame);
+        dr->DR_Log(3, "Gallery: wrote '%s'.", child_output.c_str());
+        Quit();
+        return;
+    }
+    Stage* stage = Stage::GetActive();
+    const std::string name = actor_index < 0 ? "ground" : CellName(child_actors[actor_index]);
+    WritePng(child_output + "/" + name + ".png", CellOf(frame));
+    if (stage) {
+        NextActor(stage);
+    } else {
+        Quit();
+    }
+}
+
+void GalleryUpdate(float dt) {
+    host_updates++;
+    if (!finished) {
+        Screen* top = ScreenManager::Instance().GetScreenFromTop(0);
+        const bool menu_up = top && strcmp(top->GetName(), "MainMenu") == 0 && top->transition_phase >= 1.0f;
+        if (menu_up && !started) {
+            started = true;
+            if (child_mode == ChildMode::kHub) {
+                dr->DR_Log(3, "Gallery: the players go to the hub.");
+                GloomkinGame::Instance().ReturnToHub(false);
+            } else {
+                StartTheQuest();
+            }
+        }
+        // The hub first offers the skeletons to play: the first is chosen, as a player would.
+        if (child_mode == ChildMode::kHub && top && strcmp(top->GetName(), "SkeletonSelect") == 0 &&
+            top->transition_phase >= 1.0f && !skeleton_chosen) {
+            skeleton_chosen = true;
+            dr->DR_Log(3, "Gallery: the first skeleton is chosen.");
+            top->OnClick(top->GetComp("select_0"));
+        }
+        const bool stage_up = top && strcmp(top->GetName(), "Stage") == 0 && top->transition_phase >= 1.0f;
+        if (stage_up && !stage_was_up && stage_up_update == 0) stage_up_update = host_updates;
+        stage_was_up = stage_up;
+        Stage* stage = Stage::GetActive();
+        if (stage_up_update > 0 && stage && !capture_requested) {
+            if (child_mode == ChildMode::kActors) {
+                StepTheSheet(stage);
+            } else if (host_updates == stage_up_update + kLevelSettleUpdates) {
+                capture_requested = true;
+            }
+        }
+    }
+    program_update(dt);
+}
+
+// The frame is read back as soon as the program has drawn it, before the engine's own overlays.
+void GalleryDraw(float dt) {
+    program_draw(dt);
+    if (!capture_requested || finished) return;
+    capture_requested = false;
+    DRI_FlushPendingBatch();
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    if (!DRI_ReadLinuxFramebuffer(&width, &height, &rgba)) {
+        dr->DR_Log(2, "Gallery: the frame cannot be read back.");
+        Quit();
+        return;
+    }
+    OnCapture(gallery::FromBottomUpRgba(width, height, rgba.data()));
+}
+
+dr_program_t* GalleryProgramDescriptor() {
+    dr_program_t* descriptor = GetProgramDescriptor();
+    program_update = descriptor->Update;
+    program_draw = descriptor->Draw;
+    descriptor->Update = GalleryUpdate;
+    descriptor->Draw = GalleryDraw;
+    return descriptor;
+}
+
+std::vector<std::string> SplitList(const std::string& text) {
+    std::vector<std::string> parts;
+    std::stringstream stream(text);
+    std::string part;
+    while (std::getline(stream, part, ',')) {
+        if (!part.empty()) parts.push_back(part);
+    }
+    return parts;
+}
+
+int RunChild(int argc, char** argv) {
+    std::vector<char*> shell_arguments{argv[0]};
+    for (int i = 1; i < argc; i++) {
+        const bool own = strcmp(argv[i], "--gallery-level") == 0 || strcmp(argv[i], "--gallery-hub") == 0 ||
+                         strcmp(argv[i], "--gallery-actors") == 0 || strcmp(argv[i], "--gallery-out") == 0 ||
+                         strcmp(argv[i], "--gallery-players") == 0;
+        if (!own) {
+            shell_arguments.push_back(argv[i]);
+            continue;
+        }
+        if (i + 1 >= argc) {
+            fprintf(stderr, "Option '%s' needs a value.\n", argv[i]);
+            return 100;
+        }
+        const char* value = argv[++i];
+        if (strcmp(argv[i - 1], "--gallery-level") == 0) {
+            child_mode = ChildMode::kLevel;
+            child_level = value;
+        } else if (strcmp(argv[i - 1], "--gallery-hub") == 0) {
+            child_mode = ChildMode::kHub;
+            child_output = value;
+        } else if (strcmp(argv[i - 1], "--gallery-actors") == 0) {
+            child_mode = ChildMode::kActors;
+            child_level = kSheetStage;
+            child_players = 1;
+            child_actors = SplitList(value);
+        } else if (strcmp(argv[i - 1], "--gallery-players") == 0) {
+            child_players = atoi(value);
+        } else {
+            child_output = value;
+        }
+    }
+    if (child_output.empty()) {
+        fprintf(stderr, "A gallery run needs --gallery-out.\n");
+        return 100;
+    }
+    shell_arguments.push_back(nullptr);
+    DRI_SetLinuxProgramInfo(&kProgramInfo);
+    DRI_SetLinuxStopHandler(ScriptWatchdog::RequestStop);
+    ScriptWatchdog::SetStartingUp(true);
+    return DRI_RunLinuxShell(static_cast<int>(shell_arguments.size()) - 1, shell_arguments.data(),
+                             GalleryProgramDescriptor, "Gloomkin");
+}
+
+// ---- The driver: the children, and the sheet put together. ----
+
+struct Picture {
+    std::string name;              // "dungeon", "hub", "actors-1", ...
+    std::vector<std::string> arguments;
+    std::string output;            // the file or folder it writes
+    pid_t pid = 0;
+    time_t started = 0;
+    bool ok = false;
+};
+
+const char* const kBiomeLevels[][2] = {
+    {"dungeon", "procedural:dungeon:7"},
+    {"sewers", "procedural:sewers:7"},
+    {"palace", "procedural:palace:7"},
+    {"crypts", "procedural:crypts:7"},
+};
+
+// The actor types of res/actors, the test folder and the animation sets (templates, not
+// types) aside, sorted by path.
+std::vector<std::string> ActorTypes(const fs::path& res) {
+    std::vector<std::string> types;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(res / "actors", error), end; !error && it != end; it.increment(error)) {
+        if (!it->is_regular_file() || it->path().extension() != ".xml") continue;
+        const std::string relative = fs::relative(it->path(), res).generic_string();
+        if (relative.rfind("actors/test/", 0) == 0 || relative.rfind("actors/animation-sets/", 0) == 0) continue;
+        types.push_back(relative);
+    }
+    std::sort(types.begin(), types.end());
+    return types;
+}
+
+bool ReadPng(const fs::path& path, gallery::Image* image) {
+    png_image png;
+    memset(&png, 0, sizeof(png));
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
+    png.format = PNG_FORMAT_RGBA;
+    *image = gallery::Image(static_cast<int>(png.width), static_cast<int>(png.height), 0, 0, 0);
+    return png_image_finish_read(&png, nullptr, image->rgba.data(), 0, nullptr) != 0;
+}
+
+// The first line of a log that reports an error, without its line number and time; empty
+// when there is none.
+std::string FirstErrorLine(const fs::path& log) {
+    std::ifstream file(log);
+    std::string line;
+    while (std::getline(file, line)) {
+        const size_t at = line.find("[ERROR]");
+        if (at != std::string::npos) return line.substr(at);
+    }
+    return std::string();
+}
+
+// The pictures for the project's documents: each written picture as a JPEG below kDocumentBytes,
+// scaled down by the least whole factor (and at the quality) that gets it there.
+const size_t kDocumentBytes = 290 * 1000;
+
+void WriteDocumentPictures(const fs::path& out, const fs::path& docs) {
+    fs::create_directories(docs);
+    for (const char* name : {"dungeon", "sewers", "palace", "crypts", "hub", "actors"}) {
+        gallery::Image picture;
+        if (!ReadPng(out / (std::string(name) + ".png"), &picture)) continue;
+        std::string bytes;
+        for (int factor = 1; factor <= 4 && (bytes.empty() || bytes.size() > kDocumentBytes); factor++) {
+            const gallery::Image scaled = gallery::ScaleDown(picture, factor);
+            for (int quality : {88, 80, 72}) {
+                bytes = tool_jpeg::EncodeRgba(scaled.width, scaled.height, scaled.rgba.data(), quality);
+                if (!bytes.empty() && bytes.size() <= kDocumentBytes) break;
+            }
+        }
+        const fs::path path = docs / (std::string("gallery-") + name + ".jpg");
+        if (bytes.size() <= kDocumentBytes && WriteFile(path.string(), bytes)) {
+            printf("gallery: %s (%zu KB)\n", path.c_str(), bytes.size() / 1024);
+        } else {
+            printf("gallery: %s cannot be made small enough\n", path.c_str());
+        }
+    }
+}
+
+pid_t Launch(const fs::path& self, const std::vector<std::string>& arguments, const fs::path& output) {
+    std::vector<std::string> command = {self.string()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& text : command) argv.push_back(&text[0]);
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!freopen(output.c_str(), "w", stdout) || !freopen(output.c_str(), "a", stderr)) _exit(126);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return child;
+}
+
+int RunDriver(int argc, char** argv) {
+    fs::path self = fs::read_symlink("/proc/self/exe");
+    fs::path out = "out/gallery";
+    fs::path res = self.parent_path() / "res";
+    int jobs = 3;
+    std::vector<std::string> only, chosen_types;
+    std::string size = "1280x720";
+    fs::path docs;
+    int width = 1280, height = 720;
+    for (int i = 1; i < argc; i++) {
+        const bool has_value = i + 1 < argc;
+        if (strcmp(argv[i], "--out") == 0 && has_value) {
+            out = argv[++i];
+        } else if (strcmp(argv[i], "--res") == 0 && has_value) {
+            res = argv[++i];
+        } else if (strcmp(argv[i], "--jobs") == 0 && has_value) {
+            jobs = std::max(1, atoi(argv[++i]));
+        } else if (strcmp(argv[i], "--only") == 0 && has_value) {
+            only = SplitList(argv[++i]);
+        } else if (strcmp(argv[i], "--size") == 0 && has_value) {
+            size = argv[++i];
+            if (sscanf(size.c_str(), "%dx%d", &width, &height) != 2 || width < 64 || height < 64) {
+                fprintf(stderr, "gallery: '--size %s' is not a size such as 1280x720.\n", size.c_str());
+                return 2;
+            }
+        } else if (strcmp(argv[i], "--docs") == 0 && has_value) {
+            docs = argv[++i];
+        } else if (strcmp(argv[i], "--actors") == 0 && has_value) {
+            chosen_types = SplitList(argv[++i]);
+        } else {
+            fprintf(stderr,
+                    "usage: %s [--out DIR] [--res DIR] [--jobs N] [--only dungeon,sewers,palace,crypts,hub,actors]"
+                    " [--actors TYPE,...] [--size WxH] [--docs DIR]\n",
+                    argv[0]);
+            return 2;
+        }
+    }
+    auto wanted = [&only](const std::string& name) {
+        return only.empty() || std::find(only.begin(), only.end(), name) != only.end();
+    };
+    const time_t begin = time(nullptr);
+    std::error_code error;
+    res = fs::canonical(res, error);
+    if (error || !fs::is_directory(res / "actors")) {
+        fprintf(stderr, "gallery: '%s' is not a content folder (no actors/ in it).\n", res.c_str());
+        return 1;
+    }
+    fs::create_directories(out / "actors");
+    fs::create_directories(out / "logs");
+    out = fs::canonical(out);
+
+    // The private content: a copy of res/ with the sheet's stage and the anchor's type.
+    char pattern[] = "/tmp/gloomkin-gallery-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        fprintf(stderr, "gallery: cannot make a temporary folder.\n");
+        return 1;
+    }
+    const fs::path work = pattern;
+    fs::copy(res, work / "res", fs::copy_options::recursive, error);
+    if (error) {
+        fprintf(stderr, "gallery: cannot copy '%s': %s\n", res.c_str(), error.message().c_str());
+        fs::remove_all(work, error);
+        return 1;
+    }
+    WriteFile((work / "res" / kSheetStage).string(), SheetStageText());
+    WriteFile((work / "res" / kAnchorType).string(), kAnchorTypeText);
+
+    std::vector<Picture> pictures;
+    // A level comes up within seconds; the sheet's runs picture a type a second or so.
+    auto add = [&](const std::string& name, std::vector<std::string> arguments, const fs::path& output) {
+        const char* timeout = name.rfind("actors", 0) == 0 ? "300" : "120";
+        Picture picture;
+        picture.name = name;
+        picture.output = output.string();
+        const fs::path user = work / ("user-" + name);
+        picture.arguments = {"--headless", "--res", (work / "res").string(), "--user", user.string(), "--log",
+                             (out / "logs" / (name + ".log")).string(), "--size", size, "--dt", "0.02",
+                             "--frames", "100000", "--timeout", timeout, "--gallery-out", picture.output};
+        picture.arguments.insert(picture.arguments.end(), arguments.begin(), arguments.end());
+        pictures.push_back(picture);
+    };
+    for (const auto& level : kBiomeLevels) {
+        if (wanted(level[0])) add(level[0], {"--gallery-level", level[1]}, out / (std::string(level[0]) + ".png"));
+    }
+    if (wanted("hub")) add("hub", {"--gallery-hub", (out / "hub.png").string()}, out / "hub.png");
+    std::vector<std::string> types;
+    if (wanted("actors")) {
+        types = chosen_types.empty() ? ActorTypes(work / "res") : chosen_types;
+        types.erase(std::remove(types.begin(), types.end(), kAnchorType), types.end());
+        const int runs = std::max(1, std::min(jobs, static_cast<int>(types.size())));
+        for (int run = 0; run < runs; run++) {
+            std::string list;
+            for (size_t i = run; i < types.size(); i += runs) list += (list.empty() ? "" : ",") + types[i];
+            add("actors-" + std::to_string(run + 1), {"--gallery-actors", list}, out / "actors");
+        }
+    }
+    for (Picture& picture : pictures) {
+        const fs::path picture_file = picture.output;
+        if (picture_file.extension() == ".png") fs::remove(picture_file, error);
+    }
+
+    // The children, at most jobs at a time.
+    size_t next = 0, running = 0, done = 0;
+    while (done < pictures.size()) {
+        while (running < static_cast<size_t>(jobs) && next < pictures.size()) {
+            Picture& picture = pictures[next++];
+            picture.started = time(nullptr);
+            picture.pid = Launch(self, picture.arguments, out / "logs" / (picture.name + ".out"));
+            if (picture.pid > 0) {
+                running++;
+            } else {
+                fprintf(stderr, "gallery: cannot start the run of %s.\n", picture.name.c_str());
+                done++;
+            }
+        }
+        int status = 0;
+        const pid_t ended = waitpid(-1, &status, 0);
+        if (ended < 0) break;
+        for (Picture& picture : pictures) {
+            if (picture.pid != ended) continue;
+            running--;
+            done++;
+            picture.pid = 0;
+            const bool exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            const bool made = fs::path(picture.output).extension() != ".png" || fs::exists(picture.output);
+            picture.ok = exited && made;
+            const long seconds = static_cast<long>(time(nullptr) - picture.started);
+            // A level whose making reported an error is not the level: its picture is dropped.
+            const std::string error_line =
+                picture.ok && made && fs::path(picture.output).extension() == ".png"
+                    ? FirstErrorLine(out / "logs" / (picture.name + ".log"))
+                    : std::string();
+            if (!error_line.empty()) {
+                picture.ok = false;
+                fs::remove(picture.output, error);
+                printf("gallery: %s skipped: the level did not come up whole: %s\n", picture.name.c_str(),
+                       error_line.c_str());
+            } else if (picture.ok) {
+                printf("gallery: %s done in %ld s\n", picture.name.c_str(), seconds);
+            } else {
+                printf("gallery: %s skipped: the run ended without its picture after %ld s (exit %d; see %s)\n",
+                       picture.name.c_str(), seconds, WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                       (out / "logs" / (picture.name + ".log")).c_str());
+            }
+            fflush(stdout);
+        }
+    }
+
+    int result = 0;
+    const int cell_size = kCellSize * height / 720;
+    if (!types.empty()) {
+        std::vector<gallery::Cell> cells;
+        for (const std::string& type : types) {
+            gallery::Cell cell;
+            cell.name = type.substr(strlen("actors/"), type.size() - strlen("actors/") - 4);
+            if (!ReadPng(out / "actors" / (CellName(type) + ".png"), &cell.picture)) {
+                printf("gallery: %s has no picture\n", type.c_str());
+                cell.picture = gallery::Image(cell_size, cell_size, 0, 0, 0);
+                result = 1;
+            }
+            cells.push_back(cell);
+        }
+        const gallery::Image sheet = gallery::ComposeSheet(cells, 10);
+        if (WriteFile((out / "actors.png").string(),
+                      tool_png::EncodeRgba(sheet.width, sheet.height, sheet.rgba.data(), tool_png::Deflate::kCompressed))) {
+            printf("gallery: actors.png, %zu actor types\n", cells.size());
+        } else {
+            result = 1;
+        }
+    }
+    if (!docs.empty()) WriteDocumentPictures(out, docs);
+    fs::remove_all(work, error);
+    printf("gallery: %s in %ld s\n", out.c_str(), static_cast<long>(time(nullptr) - begin));
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; i++) {
+        if (strncmp(argv[i], "--gallery-", 10) == 0) return RunChild(argc, argv);
+    }
+    return RunDriver(argc, argv);
+}
