@@ -11,8 +11,8 @@
 // - the stage is a flat 40 x 40 cell field written by this file and started through the game
 //   implementation's level start (the delegate's load, then StartGame), as the timeline does;
 // - the units are res/actors/enemies/grave-brute.xml (the Unit AI with TargetFinder, SeekPlayer,
-//   WanderAround, AttackMelee and AvoidFriends, its animations and collider) drawn by the test
-//   arena's block model, since the brute's own renderer draws nothing;
+//   WanderAround, AttackMelee and AvoidFriends, its animations and collider), drawn by its own
+//   unit renderer: its skinned model posed by its clips each frame;
 // - the game's unit AI hunts players only (at most four), so the other side is four arena
 //   runners (res/actors/test-arena/runner.xml) in the player slots, each at the centre of a
 //   quarter of the field with a quarter of the units on a grid round it, nearest first, at one
@@ -83,7 +83,7 @@ const int kWarmUp = 120;                     // frames before the window
 const int kWindow = 240;                     // frames measured of the step
 const int kDrawWindow = 60;                  // and of the draw, which costs far more
 const float kPlayerHitPoints = 1.0e9f;       // enough for every blow of the run
-const char kUnitType[] = "actors/bench/populated-brute.xml";
+const char kUnitType[] = "actors/enemies/grave-brute.xml";
 const char kPlayerType[] = "actors/test-arena/runner.xml";
 
 float QuarterCentre(int q, int axis) {
@@ -145,23 +145,6 @@ std::string ReadText(const fs::path& path) {
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
-}
-
-// The brute of res/, drawn by the arena's block model instead of its renderer that draws
-// nothing.
-bool WriteUnitType(const fs::path& res) {
-    std::string text = ReadText(res / "actors/enemies/grave-brute.xml");
-    const std::string open = "<array id=\"RENDERER_PARAMETERS\">";
-    const size_t from = text.find(open);
-    const size_t to = from == std::string::npos ? from : text.find("</array>", from);
-    if (to == std::string::npos) return false;
-    text.replace(from, to - from,
-                 open + "\n\t\t<node id=\"renderer\" value=\"Model\"/>\n"
-                        "\t\t<node id=\"model\" value=\"models/test-arena-block.xml\"/>\n"
-                        "\t\t<node id=\"render_scale\" value=\"24\"/>\n\t");
-    fs::create_directories(res / "actors/bench");
-    std::ofstream(res / kUnitType, std::ios::binary) << text;
-    return true;
 }
 
 void StepFrame(Stage* stage) { stage->Update(kStep); }
@@ -390,7 +373,7 @@ int main(int argc, char** argv) {
     std::error_code error;
     fs::copy(fs::path(GLOOMKIN_SOURCE_DIR) / "res", res, fs::copy_options::recursive, error);
     fs::create_directory(user, error);
-    if (error || !WriteUnitType(res)) {
+    if (error) {
         fprintf(stderr, "populated stage bench: cannot prepare %s\n", base.c_str());
         fs::remove_all(base, error);
         return 1;

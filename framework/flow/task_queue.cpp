@@ -151,7 +151,13 @@ void CobaltfernTaskLoadNextStage::Run() {
 void CobaltfernTaskLoadNextStage::Finish(float dt) {
     (void)dt;
     ScreenManager::Instance().loading_request_count.fetch_sub(1);
-    if (Stage* stage = CobaltfernFramework::Instance().main_stage) stage->freeing = false;
+    // The worker made the stage its own while loading it; the main thread, which draws and
+    // relights it from now on, takes it back (the terrain takes only the ambient colour off
+    // the owner thread and is relit only on it).
+    if (Stage* stage = CobaltfernFramework::Instance().main_stage) {
+        stage->freeing = false;
+        stage->SetOwnerThread();
+    }
     g_stage_load_failed.store(!loaded, std::memory_order_release);
     g_stage_ready.store(true, std::memory_order_release);
     SERVICE_DEBUG("CobaltfernTaskLoadNextStage finalize.");

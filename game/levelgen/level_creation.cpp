@@ -285,7 +285,9 @@ void LevelGenerator::SetUpLighting(Stage* stage) {
     stage->key_values.SetKeyValueString("ground_material_tags", "GROUND_TEXTURE_DETAILED");
     SetStageBitmap(stage, "ground_detail_texture", biome, "textures/ground-ornate-large-3.png");
     SetStageBitmap(stage, "sky_reflection", nullptr, "models/textures/water-reflection-generic.jpg");
-    stage->SetAmbientLight(0.22f, 0.12f, 0.20f);
+    // The biome's "ambient_light" colour keeps its levels readable; the dusky purple without one.
+    const color_t ambient = values.GetKeyValueColor("ambient_light", color_t{0.22f, 0.12f, 0.20f, 1.0f});
+    stage->SetAmbientLight(ambient.r, ambient.g, ambient.b);
 
     const float main_colour[3] = {0.19f, 0.78f, 0.99f};
     if (SOLight* main_light =

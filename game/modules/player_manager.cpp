@@ -28,6 +28,7 @@
 #include "framework/physics/roadmaps/route_cache.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/screens/screen.h"
+#include "framework/stage/objects/so_light.h"
 #include "framework/stage/objects/so_marker.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
@@ -94,6 +95,29 @@ SOActor* CreateActorAt(Stage* stage, ActorType* type, const float* position, flo
     if (actor->serial == 0) return nullptr;
     stage->SetStageObjectAngle(actor, angle);
     return actor;
+}
+
+// The light each player carries: a warm point light above the actor, made its child so that it
+// goes where the player goes and is deleted with it. The game settings PLAYER_LIGHT_RADIUS and
+// PLAYER_LIGHT_INTENSITY change it; either at 0 leaves the player unlit.
+SOLight* AttachCarriedLight(Stage* stage, SOActor* actor) {
+    GameSettings& settings = GameSettings::Instance();
+    const float radius = settings.GetFloat("PLAYER_LIGHT_RADIUS", 300.0f);
+    const float intensity = settings.GetFloat("PLAYER_LIGHT_INTENSITY", 0.85f);
+    if (!(radius > 0.0f) || !(intensity > 0.0f)) return nullptr;
+    StageObjectCreateInfo info;
+    info.type = SO_TYPE_LIGHT;
+    info.position[2] = -90.0f;  // above the head (up is negative z), in the actor's space
+    info.parent = actor;
+    SOLight* light = static_cast<SOLight*>(stage->CreateStageObject(info));
+    if (!light) return nullptr;
+    light->light_type = LIGHT_TYPE_POINT;
+    light->shadow_method = SHADOW_METHOD_NO_SHADOWS;
+    light->SetColor(1.0f, 0.86f, 0.66f);
+    light->SetRadius(radius);
+    light->SetIntensity(intensity);
+    stage->FinishStageObjectCreation(light, true);
+    return light;
 }
 
 void FormatName(char* out, size_t size, const char* format, int index) { snprintf(out, size, format, index); }
@@ -293,6 +317,7 @@ SOActor* PlayerManager::CreatePlayer(Stage* stage, int slot, SOMarker* marker, b
     if (marker) actor->key_values.MergeFrom(&marker->key_values);
 
     players[slot].Set(actor);
+    AttachCarriedLight(stage, actor);
     if (PlayerDataBase* data = FindActorPlayerData(actor)) data->SetPlayer(actor, slot);
     ControllerButtons::Global().SetPlayerActor(slot, actor);
 

@@ -1,27 +1,55 @@
 #!/usr/bin/env python3
-# Writes the level generation content of the biomes dungeon, sewers and palace: the corridor
-# prefabs and their underlays, the open rooms, the layouts, and the prefab key-value cache
+# Writes the level generation content of the biomes dungeon, sewers, palace and crypts: the
+# corridor prefabs and their underlays (the torches on their walls), the open rooms with their
+# braziers, the layouts (the biomes that have them) and the prefab key-value cache
 # res/prefabkvcache.xml that agrees with every prefab file. Run from the tree's root:
 #   python3 tools/levelgen_content/make_biome_content.py
 # Corridor pieces are 10 x 10 cells of 60 units. At angle 0 a piece opens towards -x (cap),
 # -x and +x (straight), -x, +x and +y (tcross), every side (xcross), -x and +y (turn); the
 # macro generator turns each piece about its centre to face its neighbours.
+import math
 import os
 import re
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 RES = os.path.join(ROOT, "res")
 CELL = 60
+WALL_OF_DEFAULT = "actors/walls/stone-wall.xml"
 TILE = 10
-WALL = "actors/walls/stone-wall.xml"
+TORCH = "actors/props/torch.xml"
+BRAZIER = "actors/props/brazier.xml"
 EXIT = "actors/interactive/level-exit.xml"
 FOUNTAIN = "actors/interactive/healing-fountain.xml"
 RED_GATE = "actors/interactive/gate-catacomb-locked-red.xml"
 
+# Per biome: its floor tile, its wall actor type, the width of a corridor's opening in cells,
+# the colour of its torches and braziers, and how its comments name it (the ambient colour of its
+# generated levels is the biome file's "ambient_light"; each layout keeps its own).
 BIOMES = {
-    "dungeon": {"floor": "grass", "opening": 4, "light": (1.0, 0.7, 0.4), "words": "dungeon"},
-    "sewers": {"floor": "grass", "opening": 2, "light": (0.5, 0.9, 0.6), "words": "sewer"},
-    "palace": {"floor": "grass", "opening": 6, "light": (1.0, 0.9, 0.7), "words": "palace"},
+    "dungeon": {"floor": "dungeon-flagstones", "wall": "actors/walls/stone-wall.xml", "opening": 4,
+                "light": (1.0, 0.68, 0.38), "words": "dungeon"},
+    "sewers": {"floor": "sewer-stones", "wall": "actors/walls/sewer-wall.xml", "opening": 2,
+               "light": (0.62, 0.95, 0.62), "words": "sewer"},
+    "palace": {"floor": "palace-tiles", "wall": "actors/walls/palace-wall.xml", "opening": 6,
+               "light": (1.0, 0.88, 0.62), "words": "palace"},
+    "crypts": {"floor": "crypt-slabs", "wall": "actors/walls/crypt-wall.xml", "opening": 4,
+               "light": (0.62, 0.72, 1.0), "words": "crypts"},
+}
+
+# A wall torch: its light stands this far out from the wall and this high (up is negative z).
+TORCH_LIGHT = {"out": 18, "z": -75, "radius": 260, "intensity": 1.0}
+# A brazier: a fire bowl on the floor.
+BRAZIER_LIGHT = {"z": -50, "radius": 280, "intensity": 1.1}
+
+# The torches of each corridor piece at angle 0: (x, y) on the inner face of a wall and the
+# angle (degrees) the torch faces, into the piece. They hang where every biome's piece has wall
+# (the openings are at most six cells wide, in the middle of a side).
+TORCHES = {
+    "straight": [(300, 60, 90), (300, 540, 270)],
+    "cap": [(360, 60, 90), (360, 540, 270)],
+    "tcross": [(150, 60, 90), (450, 60, 90)],
+    "xcross": [(90, 60, 90), (510, 540, 270)],
+    "turn": [(300, 60, 90), (540, 300, 180)],
 }
 
 # Open sides at angle 0: W = -x, E = +x, S = -y, N = +y.
@@ -45,6 +73,7 @@ class Prefab:
         self.markers = []  # attribute lists
         self.actors = []
         self.lights = []
+        self.wall = WALL_OF_DEFAULT
 
     def floor(self, tile, x0=0, y0=0, x1=None, y1=None):
         x1 = self.width if x1 is None else x1
@@ -60,7 +89,27 @@ class Prefab:
         self.actors.append(attrs)
 
     def wall_cell(self, i, j):
-        self.actor(WALL, (i + 0.5) * CELL, (j + 0.5) * CELL)
+        self.actor(self.wall, (i + 0.5) * CELL, (j + 0.5) * CELL)
+
+    def light(self, light_id, x, y, z, colour, radius, intensity):
+        r, g, b = colour
+        self.lights.append([("id", light_id), ("x", fmt(x)), ("y", fmt(y)), ("z", fmt(z)), ("type", "POINT"),
+                            ("radius", fmt(radius)), ("color_r", fmt(r)), ("color_g", fmt(g)), ("color_b", fmt(b)),
+                            ("intensity", fmt(intensity))])
+
+    def torch(self, biome, x, y, facing):
+        """A wall torch on the wall face at (x, y) facing into the room, and its light."""
+        self.actor(TORCH, x, y, facing)
+        a = math.radians(facing)
+        out = TORCH_LIGHT["out"]
+        self.light("torch_light", x + out * math.cos(a), y + out * math.sin(a), TORCH_LIGHT["z"],
+                   BIOMES[biome]["light"], TORCH_LIGHT["radius"], TORCH_LIGHT["intensity"])
+
+    def brazier(self, biome, x, y):
+        """A fire bowl standing at (x, y), and its light."""
+        self.actor(BRAZIER, x, y)
+        self.light("brazier_light", x, y, BRAZIER_LIGHT["z"], BIOMES[biome]["light"], BRAZIER_LIGHT["radius"],
+                   BRAZIER_LIGHT["intensity"])
 
     def marker(self, marker_id, x, y, extra=()):
         self.markers.append([("id", marker_id), ("x", fmt(x)), ("y", fmt(y)), ("z", "0")] + list(extra))
@@ -119,6 +168,7 @@ def corridor_piece(biome, piece, name, comment):
     """A 10 x 10 room with walls round it and an opening on each open side."""
     config = BIOMES[biome]
     p = Prefab(name, TILE, TILE, comment)
+    p.wall = config["wall"]
     p.key_values.append(("key.STRING.type", piece))
     p.floor(config["floor"])
     sides = PIECES[piece]
@@ -217,6 +267,8 @@ def healing_room(biome):
     p.key_values += [("key.STRING.prefab_class", "HEALING"), ("key.INTEGER.max_per_stage", "1")]
     p.floor(BIOMES[biome]["floor"])
     p.actor(FOUNTAIN, 150, 150)
+    p.brazier(biome, 60, 240)
+    p.brazier(biome, 240, 60)
     p.detailing(60, 60, 40)
     return p
 
@@ -226,8 +278,11 @@ def boss_room(biome):
     p.key_values += [("key.STRING.prefab_class", "BOSS"), ("key.BOOLEAN.floor_overwrite", "1"),
                      ("key.INTEGER.max_per_stage", "1"), ("key.INTEGER.min_diff_level", "2")]
     p.floor(BIOMES[biome]["floor"])
+    p.wall = BIOMES[biome]["wall"]
     for i, j in ((1, 1), (6, 1), (1, 6), (6, 6)):
         p.wall_cell(i, j)
+    for x, y in ((150, 150), (330, 150), (150, 330), (330, 330)):
+        p.brazier(biome, x, y)
     p.marker("enemy_location", 240, 240)
     p.marker("enemy_location", 240, 300)
     p.detailing(120, 240)
@@ -237,8 +292,11 @@ def boss_room(biome):
 def pillars_room(biome):
     p = Prefab("6x6-pillars", 6, 6, "An open square with four pillars and a treasure in its middle.")
     p.floor(BIOMES[biome]["floor"])
+    p.wall = BIOMES[biome]["wall"]
     for i, j in ((1, 1), (4, 1), (1, 4), (4, 4)):
         p.wall_cell(i, j)
+    p.brazier(biome, 30, 30)
+    p.brazier(biome, 330, 330)
     p.marker("treasure", 180, 180)
     p.marker("enemy_location", 180, 60)
     p.detailing(60, 180)
@@ -249,6 +307,7 @@ def pillars_room(biome):
 def small_room(biome):
     p = Prefab("4x4-nook", 4, 4, "A small open corner with a few props and a guard.")
     p.floor(BIOMES[biome]["floor"])
+    p.brazier(biome, 190, 50)
     p.marker("enemy_location", 120, 120)
     p.detailing(60, 60)
     p.detailing(180, 180)
@@ -265,11 +324,9 @@ def old_corridor(biome, piece):
 
 
 def underlay(biome, piece):
-    r, g, b = BIOMES[biome]["light"]
-    p = Prefab("10x10-%s" % piece, TILE, TILE, "Laid under every %s piece: a lamp over its middle." % piece)
-    p.lights.append([("id", "underlay_lamp"), ("x", "300"), ("y", "300"), ("z", "-160"), ("type", "POINT"),
-                     ("radius", "360"), ("color_r", fmt(r)), ("color_g", fmt(g)), ("color_b", fmt(b)),
-                     ("intensity", "0.8")])
+    p = Prefab("10x10-%s" % piece, TILE, TILE, "Laid under every %s piece: the torches on its walls." % piece)
+    for x, y, facing in TORCHES[piece]:
+        p.torch(biome, x, y, facing)
     return p
 
 
@@ -326,9 +383,20 @@ def layout_objects(name, width, height, biome, boss):
     for i in range(width):
         for j in range(height):
             if i in (0, width - 1) or j in (0, height - 1):
-                actors.append([("type", WALL), ("x", fmt(c(i))), ("y", fmt(c(j))), ("z", "0")])
+                actors.append([("type", config["wall"]), ("x", fmt(c(i))), ("y", fmt(c(j))), ("z", "0")])
     actors.append([("type", EXIT), ("x", fmt(c(width - 3))), ("y", fmt(mid)), ("z", "0")])
-    return cells, markers, actors
+    # Torches along the walls, one every eight cells, facing into the hall.
+    hall = Prefab(name, width, height, "")
+    far_x, far_y = (width - 1) * CELL, (height - 1) * CELL
+    for i in range(4, width - 3, 8):
+        hall.torch(biome, i * CELL, CELL, 90)
+        hall.torch(biome, i * CELL, far_y, 270)
+    for j in range(4, height - 3, 8):
+        hall.torch(biome, CELL, j * CELL, 0)
+        hall.torch(biome, far_x, j * CELL, 180)
+    actors += hall.actors
+    return cells, markers, actors, hall.lights
+
 
 
 def write_layout(path, biome):
@@ -337,14 +405,14 @@ def write_layout(path, biome):
     width = int(re.search(r'id="cells_width" value="(\d+)"', head).group(1))
     height = int(re.search(r'id="cells_height" value="(\d+)"', head).group(1))
     boss = bool(re.search(r'layout_class="(MINI_BOSS|BOSS)"', head))
-    cells, markers, actors = layout_objects(os.path.basename(path), width, height, biome, boss)
+    cells, markers, actors, lights = layout_objects(os.path.basename(path), width, height, biome, boss)
     puid = 1
     lines = []
     lines.append("")
     lines.append('<array id="CELLS">')
     lines += [' <node x="%d" y="%d" type="%s" />' % cell for cell in cells]
     lines.append("</array>")
-    for array, nodes in (("MARKER", markers), ("ACTOR", actors)):
+    for array, nodes in (("MARKER", markers), ("LIGHT", lights), ("ACTOR", actors)):
         lines.append("")
         lines.append('<array id="%s">' % array)
         for attrs in nodes:
@@ -379,6 +447,8 @@ def main():
         for piece in PIECES:
             write(os.path.join(folder, "underlay", "%dx%d-%s.xml" % (TILE, TILE, piece)), underlay(biome, piece).text())
         layouts = os.path.join(folder, "layouts")
+        if not os.path.isdir(layouts):
+            continue
         for name in sorted(os.listdir(layouts)):
             write_layout(os.path.join(layouts, name), biome)
     # The cache: every prefab file of every biome folder, in name order.

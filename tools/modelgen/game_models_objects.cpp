@@ -11,10 +11,12 @@
 // the darkest room.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/graphics/models/model.h"
 #include "tools/modelgen/game_models.h"
 #include "tools/modelgen/model_kit.h"
 
@@ -743,11 +745,16 @@ bool WritePerkSkeleton() {
 
 // ---- Potions and pick-ups ----
 
+// Pick-ups are drawn one and a half to two and a half times their real size (their colliders
+// stay): small things must still read on a phone's screen from the game camera.
+const float kPotionScale = 1.6f, kCoinScale = 1.7f, kCrystalScale = 1.7f, kKeyScale = 2.2f, kGemScale = 1.8f;
+
 bool WritePotion(const char* name, bool full) {
     kit::MeshKit k;
     Glow(&k, "liquid", 2.6f, 0.25f, 0.25f);
     Mat(&k, "glass", 0xF0E4E4);
     Mat(&k, "cork", full ? kGold : kWoodLight);
+    k.Push(V(0, 0, 0), {}, V(kPotionScale, kPotionScale, kPotionScale));
     if (full) {
         k.Use("liquid");
         k.Lathe(V(0, 0, 0), {{0, 0}, {3.4f, 0}, {5.6f, 3.5f}, {5.6f, 6.5f}, {3, 9.5f}, {1.6f, 10.5f}, {0, 10.5f}}, 10);
@@ -764,6 +771,7 @@ bool WritePotion(const char* name, bool full) {
         k.Use("cork");
         k.Cylinder(V(0, 0, -10), 1.8f, 1.6f, 1.8f, 6);
     }
+    k.Pop();
     return Write(k, name);
 }
 
@@ -771,10 +779,12 @@ bool WriteCoin() {
     kit::MeshKit k;
     Glow(&k, "gold", 1.9f, 1.45f, 0.35f);
     Mat(&k, "face", 0xC89A28);
+    k.Push(V(0, 0, 0), {}, V(kCoinScale, kCoinScale, kCoinScale));
     k.Use("gold");
-    k.Rod(V(0, -0.7f, -6), V(0, 0.7f, -6), 5, 5, 12);
+    k.Rod(V(0, -0.8f, -6), V(0, 0.8f, -6), 5, 5, 12);
     k.Use("face");
-    k.Rod(V(0, -0.9f, -6), V(0, 0.9f, -6), 2.2f, 2.2f, 6);
+    k.Rod(V(0, -1.0f, -6), V(0, 1.0f, -6), 2.4f, 2.4f, 6);
+    k.Pop();
     return Write(k, "coin");
 }
 
@@ -806,7 +816,9 @@ void CrystalCluster(kit::MeshKit* k, float z, float size) {
 bool WriteBloodCrystal() {
     kit::MeshKit k;
     Glow(&k, "crystal", 3.0f, 0.3f, 0.45f);
+    k.Push(V(0, 0, 0), {}, V(kCrystalScale, kCrystalScale, kCrystalScale));
     CrystalCluster(&k, -1.5f, 12);
+    k.Pop();
     return Write(k, "blood-crystal");
 }
 
@@ -821,7 +833,9 @@ bool WriteKey(const char* name, bool skeleton) {
         Glow(&k, "metal", 2.6f, 0.4f, 0.35f);
         Mat(&k, "detail", kGold);
     }
-    // Upright in the x-z plane, its bow on top.
+    // Built upright in the x-z plane, its bow on top, then leant back (toward -y) on its bit so
+    // its face, not its edge, shows to the camera above.
+    k.Push(V(0, 0, 0), V(-55, 0, 0), V(kKeyScale, kKeyScale, kKeyScale));
     k.Use("metal");
     if (skeleton) {
         k.Sphere(V(0, 0, -13), V(3.4f, 2.4f, 3.2f), 4, 7);
@@ -834,11 +848,12 @@ bool WriteKey(const char* name, bool skeleton) {
         k.Rod(V(0, -0.5f, -13), V(0, 0.5f, -13), 1.2f, 1.2f, 6);
         k.Use("metal");
     }
-    k.Rod(V(0, 0, -9.5f), V(0, 0, -1.5f), 0.9f, 0.9f, 6);
-    k.Box(V(1.8f, 0, -2.2f), V(2.8f, 1.4f, 1.4f));
-    k.Box(V(1.4f, 0, -4.6f), V(2.0f, 1.4f, 1.2f));
+    k.Rod(V(0, 0, -9.5f), V(0, 0, -1.5f), 1.1f, 1.1f, 6);
+    k.Box(V(1.9f, 0, -2.2f), V(3.0f, 1.6f, 1.6f));
+    k.Box(V(1.5f, 0, -4.6f), V(2.2f, 1.6f, 1.4f));
     k.Use("detail");
     k.Box(V(0, 0, -9.2f), V(2.8f, 2.0f, 1.0f));
+    k.Pop();
     return Write(k, name);
 }
 
@@ -849,14 +864,16 @@ bool WriteArrow(const char* name, uint32_t fletching) {
     Mat(&k, "shaft", kWoodLight);
     Mat(&k, "head", kSteel);
     Mat(&k, "fletching", fletching);
+    // Longer and thicker than a real arrow, with broad vanes, so it reads in flight; two of
+    // the three vanes stand above the shaft.
     k.Use("shaft");
-    k.Rod(V(-11, 0, 0), V(9, 0, 0), 0.6f, 0.6f, 5);
+    k.Rod(V(-17, 0, 0), V(14, 0, 0), 1.4f, 1.4f, 6);
     k.Use("head");
-    k.Rod(V(8.5f, 0, 0), V(13, 0, 0), 1.7f, 0, 4);
+    k.Rod(V(13, 0, 0), V(22, 0, 0), 3.6f, 0, 4);
     k.Use("fletching");
     for (int i = 0; i < 3; i++) {
-        k.Push(V(-10, 0, 0), V(120.0f * i, 0, 0));
-        k.Plate({{0, 0}, {4.5f, 0}, {0.5f, 2.2f}, {-1.2f, 2.2f}}, 0.3f);
+        k.Push(V(-16.5f, 0, 0), V(60.0f + 120.0f * i, 0, 0));
+        k.Plate({{0, 0.8f}, {10, 0.8f}, {1.5f, 5.8f}, {-2, 5.8f}}, 0.6f);
         k.Pop();
     }
     return Write(k, name);
@@ -867,18 +884,30 @@ bool WriteFireball(const char* name, bool orb) {
     kit::MeshKit k;
     FlameMaterials(&k);
     Glow(&k, "ember", 4.5f, 1.1f, 0.25f);
+    if (orb) {
+        // The player's orb: bigger than the foes' fireballs, a white-hot core bulging out of
+        // its ember shell at the front and on top, and tongues of flame all round.
+        Glow(&k, "orb_core", 9.0f, 7.5f, 3.5f);
+        k.Push(V(0, 0, 0), {}, V(1.5f, 1.5f, 1.5f));
+        k.Use("ember");
+        k.Sphere(V(-1.6f, 0, 0.6f), V(5.6f, 5.6f, 5.6f), 5, 8);
+        k.Use("orb_core");
+        k.Sphere(V(0.9f, 0, -0.9f), V(4.6f, 4.6f, 4.6f), 4, 8);
+        k.Use("flame");
+        for (int i = 0; i < 6; i++) {
+            k.Push(V(-1.0f, 0, 0), V(0, 60.0f * i + 20, 35.0f * i));
+            k.Lathe(V(0, 0, -4.5f), {{0, 0}, {2.4f, 1}, {0, 5.5f}}, 5);
+            k.Pop();
+        }
+        k.Pop();
+        return Write(k, name);
+    }
     k.Use("ember");
     k.Sphere(V(0, 0, 0), V(5.5f, 5.5f, 5.5f), 5, 8);
     k.Use("flame_core");
     k.Sphere(V(0.8f, 0, 0), V(3.8f, 3.8f, 3.8f), 4, 7);
     k.Use("flame");
-    if (orb) {
-        for (int i = 0; i < 6; i++) {
-            k.Push(V(0, 0, 0), V(0, 60.0f * i + 20, 35.0f * i));
-            k.Lathe(V(0, 0, -4.5f), {{0, 0}, {2.2f, 1}, {0, 5}}, 5);
-            k.Pop();
-        }
-    } else {
+    {
         k.Rod(V(-2, 0, 0), V(-14, 0, 0), 4.6f, 0.2f, 7);
     }
     return Write(k, name);
@@ -1479,8 +1508,68 @@ bool WriteAffixGem() {
     kit::MeshKit k;
     Glow(&k, "gem", 0.8f, 1.6f, 4.5f);
     k.Use("gem");
-    k.Lathe(V(0, 0, -2), {{0, 0}, {4.5f, 5}, {4.5f, 6}, {0, 12}}, 6);
+    k.Push(V(0, 0, 0), {}, V(kGemScale, kGemScale, kGemScale));
+    k.Lathe(V(0, 0, -1.2f), {{0, 0}, {4.5f, 5}, {4.5f, 6}, {0, 12}}, 6);
+    k.Pop();
     return Write(k, "affix-gem");
+}
+
+// ---- Plain props ----
+
+// A hand lantern, standing on its base, its ring handle on top: an iron frame round a glowing
+// glass. Its skeleton's "tip" is the top of the handle: a carrier holds the lantern by it.
+bool WriteLantern() {
+    kit::MeshKit k;
+    k.Bone("root", "", V(0, 0, 0));
+    k.Bone("tip", "root", V(0, 0, -19.6f));
+    k.Bind("root");
+    Mat(&k, "frame", kIronDark);
+    Glow(&k, "glass", 4.0f, 2.6f, 0.9f);
+    k.Use("frame");
+    k.Cylinder(V(0, 0, 0), 5.5f, 5.5f, 1.6f, 8);
+    k.Cylinder(V(0, 0, -12.4f), 5.5f, 2.2f, 2.6f, 8);
+    for (int i = 0; i < 4; i++) {
+        const float a = kPi * (0.25f + 0.5f * i);
+        k.Rod(V(4.6f * std::cos(a), 4.6f * std::sin(a), -1.4f), V(4.6f * std::cos(a), 4.6f * std::sin(a), -12.6f),
+              0.6f, 0.6f, 4);
+    }
+    UprightRing(&k, V(0, 0, -17.2f), 2.4f, 0.5f, 8);
+    k.Use("glass");
+    k.Cylinder(V(0, 0, -1.6f), 4.0f, 4.0f, 10.8f, 8);
+    return Write(k, "lantern", "lantern");
+}
+
+// The level-wide layer of green water: one flat translucent quad, wide enough to cover the
+// largest level from its centre, a hair above its origin so it does not fight the floor at its
+// own height. It is drawn blended and writes no depth, so whatever lies under it shows through
+// tinted green.
+const float kWaterHalfWidth = 8000.0f;
+const float kWaterAlpha = 0.55f;
+
+bool WriteWaterPlane() {
+    kit::MeshKit k;
+    kit::MaterialSpec water;
+    water.name = "water";
+    water.colour = Hex(0x2E9A5A);
+    water.transparent = true;
+    water.two_sided = true;
+    k.Material(water);
+    const float w = kWaterHalfWidth, z = -0.5f;
+    k.Quad(V(-w, -w, z), V(-w, w, z), V(w, w, z), V(w, -w, z));  // facing up
+    // Written by hand rather than through the kit's writer: the kit's colours are opaque, and
+    // the water's colour carries its translucency.
+    bool ok = true;
+    for (const char* extension : {".model", ".xml"}) {
+        const std::string file = ObjectPath("water-plane-green") + extension;
+        Model model(file.c_str());
+        k.Write(&model);
+        for (int i = 0; i < model.materials.Count(); i++) model.materials[i]->color[3] = kWaterAlpha;
+        if (!model.Save(file.c_str())) {
+            fprintf(stderr, "modelgen: writing %s failed\n", file.c_str());
+            ok = false;
+        }
+    }
+    return ok;
 }
 
 // ---- Wall pieces ----
@@ -1765,6 +1854,8 @@ bool WriteObjectModels() {
     ok = WriteTrinket() && ok;
     ok = WriteLootBag() && ok;
     ok = WriteAffixGem() && ok;
+    ok = WriteLantern() && ok;
+    ok = WriteWaterPlane() && ok;
     ok = WriteStoneWalls() && ok;
     ok = WriteRuinWall() && ok;
     ok = WriteCryptWall() && ok;

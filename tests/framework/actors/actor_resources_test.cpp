@@ -71,7 +71,8 @@ TEST_F(ActorResourcesTest, TheCubeIsANullActorWithTheCubeModel) {
     EXPECT_STREQ(cube->renderer->id.c_str(), "Model");
     ASSERT_NE(cube->model, nullptr);
     EXPECT_EQ(cube->attributes.actor_flags, ACTOR_FLAG_SOLID);
-    EXPECT_TRUE(test_support::LeveledTexts(test_support::MessageKind::kPopup).empty());
+    EXPECT_TRUE(test_support::LeveledTexts(test_support::MessageKind::kPopup).empty())
+        << testing::PrintToString(test_support::LeveledTexts(test_support::MessageKind::kPopup));
     ActorType::ReleaseActorType(cube);
 }
 

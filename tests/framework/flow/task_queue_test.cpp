@@ -1,6 +1,7 @@
 // The task queue: one task at a time, the next prepared only in the update that finishes the
 // previous one, on a named worker or inline with NO_MULTITHREADED_LOADING, removal of waiting
-// tasks only, and a shutdown that gives up on a task that never returns.
+// tasks only, a shutdown that gives up on a task that never returns, and a loaded stage handed
+// back to the main thread.
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -11,9 +12,11 @@
 
 #include "engine/core/features.h"
 #include "engine/core/threading.h"
+#include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/game_manager.h"
 #include "framework/flow/task_queue.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/stage/stage.h"
 #include "tests/support/recorded_messages.h"
 #include "tests/support/test_engine.h"
 
@@ -231,6 +234,27 @@ TEST_F(TaskQueueTest, LoadNextStageCountsAsALoadInProgressUntilItFinishes) {
     EXPECT_EQ(prints.front(), "CobaltfernTaskLoadNextStage prepare.");
     EXPECT_EQ(prints.back(), "CobaltfernTaskLoadNextStage finalize.");
     EXPECT_TRUE(g_stage_load_failed.load()) << "without a main stage nothing was loaded";
+}
+
+}  // namespace task_queue_test
+
+namespace task_queue_test {
+
+// The worker makes the main stage its own while it loads it; finishing the task on the main
+// thread hands it back, so the main thread, which draws it, may relight its terrain.
+TEST_F(TaskQueueTest, LoadNextStageHandsTheLoadedStageBackToTheMainThread) {
+    Stage stage;
+    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    Stage* saved = framework.main_stage;
+    framework.main_stage = &stage;
+    queue_.AddTask(new CobaltfernTaskLoadNextStage("stages/level1.stage"));
+    queue_.Update(0.1f);
+    WaitUntilDone();
+    const int main_thread = dr->threading->DR_Threading_GetCurrentThreadId();
+    EXPECT_NE(stage.owner_thread, main_thread) << "the worker took the stage while loading";
+    queue_.Update(0.1f);
+    EXPECT_EQ(stage.owner_thread, main_thread);
+    framework.main_stage = saved;
 }
 
 }  // namespace task_queue_test

@@ -11,6 +11,7 @@
 
 #include "engine/data/data_exports.h"
 #include "framework/actors/actor_animation.h"
+#include "framework/actors/animation_controllers.h"
 #include "framework/actors/actor_data_exports.h"
 #include "framework/actors/friend_group.h"
 #include "framework/actors/movement.h"
@@ -18,6 +19,7 @@
 #include "framework/ai/viz_info.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/physics/bullet_collision_detection.h"
+#include "framework/render/actors/actor_renderers_model.h"
 #include "framework/stage/objects/decal_type.h"
 #include "game/ai/actor_ai_unit.h"
 #include "game/ai/gloomkin_ai_classes.h"
@@ -30,6 +32,7 @@
 #include "tests/game/ai/damage_recorder.h"
 #include "tests/game/ai/player_ai_fixture.h"
 #include "tests/game/ai/scene_fixture.h"
+#include "tests/project_art.h"
 #include "tests/project_resources.h"
 #include "tests/support/recorded_messages.h"
 
@@ -51,6 +54,17 @@ protected:
         GetCombatServices().get_player_aim_direction = ReadTestAim;
     }
     void TearDownScene() override { TestAim() = vec3_t{0, 0, 0}; }
+    void TearDown() override {
+        SceneTest::TearDown();
+        // The controllers go after the actors whose animations play through them.
+        if (controllers_) ActorAnimationController::ClearRegistry();
+    }
+    // The framework's and the game's animation controllers, as the program registers them.
+    void AnimationControllers() {
+        ActorAnimationController::RegisterFrameworkControllers();
+        ActorAnimationController::RegisterGameControllers();
+        controllers_ = true;
+    }
 
     // The item types of a file holding these arrays, loaded into the item database.
     void ItemTypes(const std::string& arrays) {
@@ -97,6 +111,8 @@ protected:
         return count;
     }
     static std::vector<std::string> Popups() { return test_support::Texts(test_support::MessageKind::kPopup); }
+
+    bool controllers_ = false;
 };
 
 // A two-swing sword: a cone of reach 70 and half angle 60 degrees in front of the player, the
@@ -164,8 +180,11 @@ TEST_F(AttackSceneTest, ASwordPressHitsTheUnitInFrontAndALatePressChainsTheNextS
 }
 
 TEST_F(AttackSceneTest, ABowsArrowFliesFromThePlayerAndStrikesTheUnitAhead) {
-    ProjectFile("actors/projectiles/player-arrow.xml");
-    ProjectFile("viz-infos.xml");
+    // The arrow's type with the model, shadow and textures it names, drawn as the program draws it.
+    for (const std::string& name : ProjectResourcesNamedBy({"actors/projectiles/player-arrow.xml", "viz-infos.xml"})) {
+        ProjectFile(name.c_str());
+    }
+    GetActorRendererRegistry().Register(new ActorRendererModel());
     VizInfo::LoadVizInfos();
     ActorType* type = PlayerType(Attack("loose", 0.4f, {0.1f}));
     ItemTypes(
@@ -251,16 +270,24 @@ TEST_F(AttackSceneTest, ThePlayerTurnsDuringAnAttackOnlyWhenItsMovementSteersByT
 // player's and has its action moments, every movement is known, the projectiles are flying
 // actor types; and the sword's first swing strikes a unit in front.
 TEST_F(AttackSceneTest, TheProjectsWeaponsAttackWithTheProjectsPlayer) {
-    for (const char* name : {"actors/player.xml", "movements.xml", "viz-infos.xml", "models/cube.model",
-                             "actors/projectiles/player-arrow.xml", "actors/projectiles/player-fire-orb.xml"}) {
-        ProjectFile(name);
+    // The player's and the projectiles' types and the weapons' file, with the models, clips,
+    // shadows and textures they name; the renderers and animation controllers the program
+    // registers for them.
+    for (const std::string& name :
+         ProjectResourcesNamedBy({"actors/player.xml", "movements.xml", "viz-infos.xml",
+                                  "actors/projectiles/player-arrow.xml", "actors/projectiles/player-fire-orb.xml",
+                                  ItemType::kFile})) {
+        ProjectFile(name.c_str());
     }
+    GetActorRendererRegistry().Register(new ActorRendererModel());
+    GetActorRendererRegistry().Register(new ActorRendererModelSkinned());
+    AnimationControllers();
     Movement::ClearMovements();
     Movement::LoadMovements();
     VizInfo::LoadVizInfos();
     ActorType* player_type = ActorType::LoadActorType("actors/player.xml");
     ASSERT_NE(player_type, nullptr);
-    ProjectFile(ItemType::kFile);
+    EXPECT_NE(player_type->model, nullptr);
     test_support::ClearMessages();
     ASSERT_GT(ItemDatabase::Instance().LoadItemTypes(), 0);
     SOActor* player = ArmedPlayer(300, 300, player_type, "SWORD");

@@ -10,12 +10,14 @@
 #include "framework/ai/actor_ai_obstacle.h"
 #include "framework/ai/viz_info.h"
 #include "framework/editor/screen_key_value_store_editor.h"
+#include "framework/render/actors/actor_renderers_model.h"
 #include "framework/stage/objects/decal_type.h"
 #include "game/items/item_vocabulary.h"
 #include "game/saves/player_data.h"
 #include "tests/framework/ai/ai_test_fixture.h"
 #include "tests/game/ai/damage_recorder.h"
 #include "tests/game/trigger_recorder.h"
+#include "tests/project_art.h"
 #include "tests/project_resources.h"
 
 namespace actor_test {
@@ -162,12 +164,15 @@ TEST_F(StaticObjectAITest, RegisteredBehavioursCarryTheirRules) {
 TEST_F(StaticObjectAITest, TheProjectsObjectsAndVisualisationsLoadCleanly) {
     ActorAI::RegisterActorAI(new ActorAIObstacleInvisibleWall());
     RegisterGloomkinAIClasses();
-    GetActorRendererRegistry().Register(new ActorRenderer("Model", ACTOR_RENDERER_MODEL));
-    for (const char* name : {"actors/props/pot.xml", "actors/props/invisible-wall.xml", "viz-infos.xml"}) {
-        const std::string text = ProjectResource(name);
+    GetActorRendererRegistry().Register(new ActorRendererModel());
+    // The objects' files with the models, shadows and textures they name.
+    const std::vector<std::string> names =
+        ProjectResourcesNamedBy({"actors/props/pot.xml", "actors/props/invisible-wall.xml", "viz-infos.xml"});
+    for (const std::string& name : names) {
+        const std::string text = ProjectResource(name.c_str());
         ASSERT_FALSE(text.empty()) << name;
         ui_test::UIServices::Files()[name] = text;
-        DataManager::GetProgramInstance().UnloadDatabaseByName(name);
+        DataManager::GetProgramInstance().UnloadDatabaseByName(name.c_str());
     }
     DecalType::Create("scorch");  // the decal the swipe leaves; start-up loads it from decals/
     test_support::ClearMessages();
@@ -182,8 +187,8 @@ TEST_F(StaticObjectAITest, TheProjectsObjectsAndVisualisationsLoadCleanly) {
     VizInfo::Clear();
     DecalType::FreeAll();
     ScreenKeyValueStoreEditor::ClearRegisteredTemplates();
-    for (const char* name : {"actors/props/pot.xml", "actors/props/invisible-wall.xml", "viz-infos.xml"}) {
-        DataManager::GetProgramInstance().UnloadDatabaseByName(name);
+    for (const std::string& name : names) {
+        DataManager::GetProgramInstance().UnloadDatabaseByName(name.c_str());
         ui_test::UIServices::Files().erase(name);
     }
 }

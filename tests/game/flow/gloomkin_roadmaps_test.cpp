@@ -8,9 +8,11 @@
 
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/program.h"
+#include "framework/actors/animation_controllers.h"
 #include "framework/ai/ai_behavior_base.h"
 #include "framework/ai/ai_services.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/render/actors/actor_renderers_model.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ai/ai_state.h"
@@ -27,6 +29,7 @@
 #include "game/flow/gloomkin_roadmaps.h"
 #include "game/modules/gloomkin_game.h"
 #include "tests/game/modules/cached_actors.h"
+#include "tests/project_art.h"
 #include "tests/project_resources.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "tests/framework/physics/physics_stage_fixture.h"
@@ -41,6 +44,8 @@ protected:
         GetActorMovementServices() = ActorMovementServices();
         GetCombatServices() = CombatServices();
         PhysicsStageTest::TearDown();
+        // The controllers go after the actors whose animations play through them.
+        if (controllers_) ActorAnimationController::ClearRegistry();
     }
     // The registered roadmaps in order, the default one left out.
     std::vector<std::string> Names() {
@@ -51,6 +56,8 @@ protected:
         }
         return names;
     }
+
+    bool controllers_ = false;
 };
 
 TEST_F(GloomkinRoadmapsTest, TheTableGivesEachStageItsRoadmapsInOrder) {
@@ -234,18 +241,30 @@ namespace {
 // The game's fixture stage: its traps reach the kinds, its props carry their tags, and its low
 // fence stops only the grid's ground layers.
 TEST_F(GloomkinRoadmapsTest, TheContentStageCarriesTrapsTagsAndALowFence) {
-    for (const char* name : {"friend-groups.xml", "actors/traps/spike-plate.xml", "actors/traps/fire-pit.xml",
-                             "actors/props/volatile-barrel.xml", "actors/props/stop-dash-wall.xml",
-                             "actors/props/low-fence.xml", "models/cube.model", "stages/roadmap-kinds.xml"}) {
-        const std::string text = ProjectResource(name);
+    // The stage and its actors' types with the models, clips, shadows and textures they name.
+    for (const std::string& name : ProjectResourcesNamedBy(
+             {"friend-groups.xml", "actors/traps/spike-plate.xml", "actors/traps/fire-pit.xml",
+              "actors/props/volatile-barrel.xml", "actors/props/stop-dash-wall.xml", "actors/props/low-fence.xml",
+              "stages/roadmap-kinds.xml"})) {
+        const std::string text = ProjectResource(name.c_str());
         ASSERT_FALSE(text.empty()) << name;
         ui_test::UIServices::Files()[name] = text;
         files_.insert(name);
     }
     ASSERT_EQ(FriendGroup::LoadFriendGroups(), 4);
     ActorAI::RegisterActorAI(new ActorAIBehavioralObstacle());
-    GetActorRendererRegistry().Register(new ActorRenderer("Model", ACTOR_RENDERER_MODEL));
+    // The renderers and animation controllers the program registers for the types.
+    GetActorRendererRegistry().Register(new ActorRendererModel());
+    GetActorRendererRegistry().Register(new ActorRendererModelSkinned());
+    ActorAnimationController::RegisterFrameworkControllers();
+    ActorAnimationController::RegisterGameControllers();
+    controllers_ = true;
+    test_support::ClearMessages();
     ASSERT_TRUE(stage_.Load("stages/roadmap-kinds.xml"));
+    // Every actor's art was found: the only popups name the stage's tiles, which have no type here.
+    for (const std::string& popup : test_support::Texts(test_support::MessageKind::kPopup)) {
+        EXPECT_EQ(popup.rfind("Unknown ground tile type", 0), 0u) << popup;
+    }
     for (int i = 0; i < stage_.GetChunkCount(); i++) {
         StageChunk* chunk = stage_.GetChunk(i);
         if (!chunk->cells) {

@@ -19,6 +19,7 @@
 #include "game/levelgen/biome_database.h"
 #include "tests/game/items/items_fixture.h"
 #include "tests/game/saves/world_state_support.h"
+#include "tests/project_art.h"
 #include "tests/support/recorded_messages.h"
 
 namespace {
@@ -333,9 +334,11 @@ TEST_F(ItemDatabaseTest, WeaponTypesWithoutAnimationsWarnInDeveloperMode) {
 }
 
 TEST_F(ItemDatabaseTest, TheProjectTypesLoadWithTheDefaultTypes) {
-    ui_test::UIServices::Files()[ItemType::kFile] = ProjectResource(ItemType::kFile);
-    ASSERT_FALSE(ui_test::UIServices::Files()[ItemType::kFile].empty());
-    ui_test::UIServices::Files()["models/cube.model"] = ProjectResource("models/cube.model");
+    // The types' file with the models it names and the textures those name.
+    for (const std::string& name : ProjectResourcesNamedBy({ItemType::kFile})) {
+        ui_test::UIServices::Files()[name] = ProjectResource(name.c_str());
+        ASSERT_FALSE(ui_test::UIServices::Files()[name].empty()) << name;
+    }
     DeveloperMode() = true;
     test_support::ClearMessages();
     ASSERT_EQ(db.LoadItemTypes(), 16);

@@ -36,7 +36,7 @@ namespace {
 
 using levelgen_test::LevelGenTest;
 
-const char* const kBiomes[] = {"dungeon", "sewers", "palace"};
+const char* const kBiomes[] = {"dungeon", "sewers", "palace", "crypts"};
 const float kCell = 60.0f;
 
 // The files of res/<folder>, as res-relative paths in name order.

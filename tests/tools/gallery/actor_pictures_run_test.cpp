@@ -22,12 +22,16 @@ namespace {
 namespace fs = std::filesystem;
 
 // The types nobody is meant to see: blockers, route boxes, trigger areas and the hint texts'
-// anchors. Everything else under res/actors (the tests' own folder aside) must be drawn.
+// anchors, and two that show only in use. Everything else under res/actors (the tests' own folder aside) must be drawn.
 const char* const kInvisibleByDesign[] = {
     "actors/props/invisible-wall.xml",
     "actors/props/stop-dash-wall.xml",
     "actors/props/roadmap-box.xml",
     "actors/props/hint-text.xml",
+    // The carrier the game switches an item's model onto: alone it has no model of its own.
+    "actors/items/prop.xml",
+    // Drawn at a hundredth of its size until the transporter sends it off toward the altar.
+    "actors/misc/paying-bloodstone.xml",
 };
 
 // A pixel is the actor's when its colour differs from the bare ground's there by more than this
