@@ -740,8 +740,9 @@ void SOActor::UpdateVisuals(StageRenderer* renderer, float frame_time) {
     const int64_t now = Now();
     if (now > awake_until && GetThinkInterval() >= 1) awake_until = now;
     UpdateAnimationControllers(frame_time);
-    // The pose this frame is drawn in: the playing clips applied, the matrices and the props.
-    UpdatePose();
+    // The pose this frame is drawn in: the playing clips applied, the matrices and the props. An
+    // actor without clips keeps the pose it was given.
+    if (animation_tracks.Count() > 0) UpdatePose();
     TryBakeShadow();
     // The renderer's per-frame update: lights when they changed, its animation step, then the
     // renderable.

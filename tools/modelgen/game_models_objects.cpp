@@ -1788,8 +1788,18 @@ bool WritePalaceWall() {
 
 }  // namespace
 
+// The plain cube a stage can hold: 32 units a side standing on the ground, pale stone grey; its
+// material keeps the name "cube" so that colour overrides of the unit cube still apply.
+static bool WritePlainCube() {
+    kit::MeshKit k;
+    k.Material("cube", kit::Hex(0xB8B4AC));
+    k.Box(kit::V(0, 0, -16), kit::V(32, 32, 32));
+    return Write(k, "cube");
+}
+
 bool WriteObjectModels() {
     bool ok = true;
+    ok = WritePlainCube() && ok;
     ok = WriteBarrel() && ok;
     ok = WriteVolatileBarrel() && ok;
     ok = WriteUrn("urn", kClay, kClayDark) && ok;

@@ -55,7 +55,8 @@ TEST_F(ActorResourcesTest, CrateLoadsUnderItsOldNameInDeveloperModeWithItsShadow
 }
 
 TEST_F(ActorResourcesTest, TheCubeIsANullActorWithTheCubeModel) {
-    for (const char* name : {"friend-groups.xml", "actors/props/cube.xml", "models/cube.model"}) {
+    for (const char* name : {"friend-groups.xml", "actors/props/cube.xml", "models/objects/cube.model",
+                             "models/textures/white.png"}) {
         ui_test::UIServices::Files()[name] = ProjectResource(name);
         files_.insert(name);
     }
