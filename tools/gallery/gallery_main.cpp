@@ -48,6 +48,7 @@
 #include "tools/common/jpeg_encode.h"
 #include "tools/common/png_encode.h"
 #include "tools/gallery/gallery_sheet.h"
+#include "tools/gallery/quest_level_entry.h"
 
 namespace {
 
@@ -156,24 +157,7 @@ bool WritePng(const std::string& path, const gallery::Image& image) {
     return false;
 }
 
-// A quest of two levels of the same entry, started as the game core starts one; each node is
-// given the level between building the network and entering the first level.
-void SetQuestLevel(LevelInstructions* node, const std::string& entry) {
-    char mode[16] = "", biome[64] = "";
-    int seed = 0;
-    if (sscanf(entry.c_str(), "%15[a-z]:%63[a-z]:%d", mode, biome, &seed) == 3) {
-        node->biome = BiomeDatabase::GetBiome(biome);
-        node->seed = seed;
-        node->stage_path = "";
-        node->mode = strcmp(mode, "procedural") == 0 ? LEVEL_MODE_PROCEDURAL : LEVEL_MODE_LAYOUT;
-        node->required_features.Clear();
-        node->layout = node->mode == LEVEL_MODE_LAYOUT ? LevelGenerator::Get().ChooseLayout(*node) : nullptr;
-    } else {
-        node->mode = LEVEL_MODE_HANDMADE;
-        node->stage_path = entry.c_str();
-        node->layout = nullptr;
-    }
-}
+using quest_level_entry::SetQuestLevel;
 
 void StartTheQuest() {
     gallery_quest.id = "GALLERY_QUEST";

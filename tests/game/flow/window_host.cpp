@@ -42,6 +42,7 @@
 #include "game/modules/quest_structure_module.h"
 #include "platform/linux/linux_window.h"
 #include "platform/linux/screenshot.h"
+#include "tools/gallery/quest_level_entry.h"
 
 namespace {
 
@@ -143,27 +144,7 @@ std::vector<SDL_Scancode> ParseKeys(const char* names) {
 
 bool menu_was_up = false;
 
-// Gives the network's node the level the "--start-quest" entry names: a hand-made stage's path,
-// or "procedural:BIOME:SEED" / "layout:BIOME:SEED", a generated level of the biome and seed,
-// procedural or on a layout the generator chooses for it.
-void SetQuestLevel(LevelInstructions* node, const std::string& entry) {
-    char mode[16] = "", biome[64] = "";
-    int seed = 0;
-    if (sscanf(entry.c_str(), "%15[a-z]:%63[a-z]:%d", mode, biome, &seed) == 3) {
-        node->biome = BiomeDatabase::GetBiome(biome);
-        node->seed = seed;
-        node->stage_path = "";
-        node->mode = strcmp(mode, "procedural") == 0 ? LEVEL_MODE_PROCEDURAL : LEVEL_MODE_LAYOUT;
-        // The entry names the level by biome, seed and mode alone: none of the network's features
-        // (the project's dungeon has no prefab for the final level's revenge target yet).
-        node->required_features.Clear();
-        node->layout = node->mode == LEVEL_MODE_LAYOUT ? LevelGenerator::Get().ChooseLayout(*node) : nullptr;
-    } else {
-        node->mode = LEVEL_MODE_HANDMADE;
-        node->stage_path = entry.c_str();
-        node->layout = nullptr;
-    }
-}
+using quest_level_entry::SetQuestLevel;
 
 // Starts the quest of the two levels the first time the main menu is fully shown: a quest of
 // length 2 (the start level leads to the final one) started as the game core starts a quest,
