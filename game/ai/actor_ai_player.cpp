@@ -9,8 +9,6 @@
 #include "engine/data/command_words.h"
 #include "engine/data/key_value_path.h"
 #include "engine/data/tags.h"
-#include "engine/graphics/models/model_instance.h"
-#include "engine/graphics/models/model_material.h"
 #include "framework/actors/actor_animation.h"
 #include "framework/actors/actor_combat.h"
 #include "framework/actors/actor_type.h"
@@ -41,19 +39,13 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr float kLowHealthShare = 0.44f;
 
-// The player's look. The base AI tints every surface of the model each think (the hit flash,
-// else its dim idle tint), so outside a flash the surfaces take their materials' colours back
-// and the COLORABLE ones (the tunic and the cape) the colour of the player's slot: local
-// players tell themselves apart at a glance.
+// The player's look. The base AI gives every surface of the model its material's colour each
+// think, or the hit flash; outside a flash the COLORABLE surfaces (the tunic and the cape) then
+// take the colour of the player's slot: local players tell themselves apart at a glance.
 void ApplyPlayerColours(SOActor* actor, int32_t slot) {
     if (!actor || !actor->model_renderable.model) return;
     const GloomkinAIState* state = ActorAIBase::GetState(actor);
     if (state && state->flash_time > 0.0f) return;
-    ModelInstance& instance = actor->model_renderable.instance;
-    for (int i = 0; i < instance.record_count; i++) {
-        const ModelSurfaceMaterial* material = instance.records[i].material;
-        if (material) memcpy(instance.records[i].color, material->color, sizeof instance.records[i].color);
-    }
     float rgba[4];
     GetPlayerColor(slot < 0 ? 0 : slot, rgba);
     actor->model_renderable.SetColorForTaggedMaterials(TagRegistry::GetTagById("COLORABLE"), rgba);
