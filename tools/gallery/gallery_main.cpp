@@ -289,8 +289,10 @@ void GalleryUpdate(float dt) {
         const bool stage_up = top && strcmp(top->GetName(), "Stage") == 0 && top->transition_phase >= 1.0f;
         if (stage_up && !stage_was_up && stage_up_update == 0) stage_up_update = host_updates;
         stage_was_up = stage_up;
-        Stage* stage = Stage::GetActive();
-        if (stage_up_update > 0 && stage && !capture_requested) {
+        // The active stage is read only once the stage screen has come up: until then the
+        // loading thread may still be setting it.
+        Stage* stage = stage_up_update > 0 ? Stage::GetActive() : nullptr;
+        if (stage && !capture_requested) {
             if (child_mode == ChildMode::kActors) {
                 StepTheSheet(stage);
             } else if (host_updates == stage_up_update + kLevelSettleUpdates) {
