@@ -10,5 +10,7 @@ bool WriteCharacterModels();
 // Everything else an actor type draws: props, destroyables, interactives, items, projectiles,
 // traps, weapons and the biomes' wall pieces (game_models_objects.cpp).
 bool WriteObjectModels();
+// The bosses and minibosses, with the clips of their own skeletons (game_models_bosses.cpp).
+bool WriteBossModels();
 
 }  // namespace game_models

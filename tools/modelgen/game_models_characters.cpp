@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "tools/modelgen/game_models.h"
+#include "tools/modelgen/game_models_rigs.h"
 #include "tools/modelgen/model_kit.h"
 
 namespace game_models {
-
-namespace {
 
 using kit::Hex;
 using kit::V;
@@ -23,7 +22,6 @@ using kit::Vec3;
 
 // ---- Humanoid: 48 units tall at scale 1, joints in model space (x forward, y right, -z up).
 
-const float kHip = -23.0f, kKnee = -11.0f, kShoulder = -37.0f, kHand = -22.0f, kNeck = -38.5f;
 
 void HumanoidRig(kit::MeshKit* k) {
     k->Bone("root", "", V(0, 0, 0));
@@ -40,16 +38,7 @@ void HumanoidRig(kit::MeshKit* k) {
     k->Bone("foot_r", "leg_r", V(0, 4.5f, kKnee));
 }
 
-// The proportions of a humanoid body; materials named "skin", "top", "legs" and "boots" must be
-// declared before it is built ("hair" too when `hair` is set).
-struct Build {
-    float bulk = 1.0f;      // torso width and limb thickness
-    float arm = 1.0f;       // arm thickness
-    bool robe = false;      // a long robe over the legs (material "top")
-    bool hair = true;       // a cap of hair on the head
-    float head = 1.0f;      // head size
-    bool bare_legs = false; // legs of skin colour
-};
+namespace {
 
 void Legs(kit::MeshKit* k, const Build& b) {
     for (int side = -1; side <= 1; side += 2) {
@@ -104,6 +93,8 @@ void Head(kit::MeshKit* k, const Build& b) {
     }
 }
 
+}  // namespace
+
 void Humanoid(kit::MeshKit* k, const Build& b) {
     Legs(k, b);
     Torso(k, b);
@@ -111,8 +102,9 @@ void Humanoid(kit::MeshKit* k, const Build& b) {
     Head(k, b);
 }
 
-// The head's centre and radius of a build (for hats, helmets and horns).
 float HeadCentre(const Build& b) { return kNeck - 1.5f - 5.2f * b.head; }
+
+namespace {
 
 // A bow held in the left hand: carried level at rest, upright once the arm aims forward.
 void Bow(kit::MeshKit* k, const char* wood, const char* string) {
@@ -582,11 +574,9 @@ void BuildGloomling(kit::MeshKit* k) {
     }
 }
 
-// ---- Quadrupeds: a body over four legs; `length`, `height` and `width` size the frame.
+}  // namespace
 
-struct Frame {
-    float length, height, width;  // body length along x, hip height, leg spread along y
-};
+// ---- Quadrupeds: a body over four legs.
 
 void QuadrupedRig(kit::MeshKit* k, const Frame& f) {
     const float h = -f.height;
@@ -599,6 +589,8 @@ void QuadrupedRig(kit::MeshKit* k, const Frame& f) {
     k->Bone("leg_bl", "body", V(-0.3f * f.length, -f.width, h));
     k->Bone("leg_br", "body", V(-0.3f * f.length, f.width, h));
 }
+
+namespace {
 
 const char* const kQuadLegs[4] = {"leg_fl", "leg_fr", "leg_bl", "leg_br"};
 
@@ -676,6 +668,8 @@ void BuildBogCrawler(kit::MeshKit* k) {
     }
 }
 
+}  // namespace
+
 // ---- Floater: a body hovering above the ground, two wisps of arms.
 
 void FloaterRig(kit::MeshKit* k) {
@@ -684,6 +678,8 @@ void FloaterRig(kit::MeshKit* k) {
     k->Bone("arm_l", "body", V(0, -6, -22));
     k->Bone("arm_r", "body", V(0, 6, -22));
 }
+
+namespace {
 
 void BuildLanternWisp(kit::MeshKit* k) {
     FloaterRig(k);

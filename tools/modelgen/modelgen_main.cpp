@@ -297,7 +297,8 @@ int main(int argc, char** argv) {
         g_keep_paths = true;
         const bool characters = game_models::WriteCharacterModels();
         const bool objects = game_models::WriteObjectModels();
-        return characters && objects ? 0 : 1;
+        const bool bosses = game_models::WriteBossModels();
+        return characters && objects && bosses ? 0 : 1;
     }
     bool ok = Write(model_fixtures::BuildCube, "cube") && Write(model_fixtures::BuildShard, "shard") && Write(model_fixtures::BuildSkinnedStrip, "strip") && WriteAnimation() &&
               Write(model_fixtures::BuildSkinnedFigure, "figure") && WriteFigureClips() &&
