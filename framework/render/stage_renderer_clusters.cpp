@@ -53,7 +53,9 @@ void RenderableClusterStageGround::RenderPass(int pass) {
 }
 
 void RenderableClusterStageGround::RenderShadowPass() {
-    if (!Setting(SETTING_draw_shadows)) return;
+    // The ground takes no shadow maps (TerrainChunk), so the actors' blob shadows are their shadows
+    // on the ground whenever shadows are on, the shadow-mapped ones too.
+    if (!Setting(SETTING_draw_shadows) && !Setting(SETTING_draw_shadows_dynamic)) return;
     renderer->bucket_sets[2].Draw(2);
     QuadBatcher& shadows = renderer->quad_batchers[0];
     shadows.effect = renderer->GetFogAmount() > 0.01f
