@@ -106,10 +106,8 @@ void GameManager::SaveState(const char* event_name) {
         profile->SetValue("!TIMELINES", timeline, "event", event_name ? event_name : "");
         profile->SetValue("!TIMELINES", timeline, "game", active->GetName());
     }
-    // stand-in(saves): this save is meant to be written on the main thread before it returns
-    // (the screen manager's main-thread-save flag raised, without the saver thread); until the
-    // saver has such a mode the profiles are saved as at any save point.
-    ProfileServicesSaveProfiles();
+    // The state is on disk before this returns.
+    ProfileServicesSaveProfilesNow();
 }
 
 int GameManager::GetImplementationCount() { return implementation_count; }

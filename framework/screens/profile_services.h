@@ -12,6 +12,8 @@ struct ProfileServices {
     float (*get_cloud_indicator)();
     // Writes the changed profiles and the index.
     void (*save_profiles)();
+    // As save_profiles, returning once the files are written.
+    void (*save_profiles_now)();
     // The thread that owns the profiles (the stage's thread).
     void (*set_owner_thread)();
 
@@ -29,6 +31,15 @@ ProfileServices& GetProfileServices();
 
 inline void ProfileServicesSaveProfiles() {
     if (GetProfileServices().save_profiles) GetProfileServices().save_profiles();
+}
+
+// The save the caller waits for; without that slot, the ordinary one.
+inline void ProfileServicesSaveProfilesNow() {
+    if (GetProfileServices().save_profiles_now) {
+        GetProfileServices().save_profiles_now();
+    } else {
+        ProfileServicesSaveProfiles();
+    }
 }
 
 // The setting's text, null without one (or without a profile manager).

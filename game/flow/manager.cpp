@@ -98,6 +98,7 @@ void FillProfileServices() {
     services.finish_loading_screen = [] { Profiles().FinishLoadingScreen(); };
     services.get_cloud_indicator = [] { return Profiles().cloud_indicator; };
     services.save_profiles = [] { Profiles().SaveProfiles(); };
+    services.save_profiles_now = [] { Profiles().SaveProfilesNow(); };
     services.set_owner_thread = [] { Profiles().SetOwnerThread(); };
     services.get_setting = [](const char* name) { return Profiles().GetSetting(name); };
     services.set_setting = [](const char* name, const char* text) { Profiles().SetSetting(name, text); };

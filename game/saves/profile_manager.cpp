@@ -110,6 +110,17 @@ void ProfileManager::Init() {
 }
 
 void ProfileManager::Shutdown() {
+    // The last save point: whatever the way out (the menu's quit, the window's close, a stop
+    // signal), what changed since the last save is queued here and written by the saver's
+    // shutdown before the profiles go. Without Init there is nothing to save.
+    if (index) {
+        // The play time since the last save counts as a change of the current profile.
+        if (current && current->database) {
+            const char* stored = current->GetValue(kInfoArray, "time_active", "value");
+            if (!stored || strtoul(stored, nullptr, 10) != current->time_active) current->modified = true;
+        }
+        SaveProfiles();
+    }
     saver.Shutdown();
     dr_threading_api_t* threading = dr ? dr->threading : nullptr;
     if (load_save_mutex && threading && threading->DR_Threading_DestroyMutex) {
@@ -132,6 +143,7 @@ void ProfileManager::Shutdown() {
     reload_pending = false;
     reload_requested_ = false;
     writes_blocked_ = false;
+    unsaved_seconds_ = 0.0f;
     cloud_indicator = 0.0f;
 }
 
@@ -363,7 +375,11 @@ void ProfileManager::QueueIndex() {
     index_modified = false;
 }
 
-void ProfileManager::SaveProfiles() {
+void ProfileManager::SaveProfiles() { SaveProfilesAndWait(false); }
+
+void ProfileManager::SaveProfilesNow() { SaveProfilesAndWait(true); }
+
+void ProfileManager::SaveProfilesAndWait(bool wait) {
     if (reload_pending) return;
     if (writes_blocked_) {
         SERVICE_LOG(1, "Profiles are not saved: the save area could not be read at load.");
@@ -374,7 +390,9 @@ void ProfileManager::SaveProfiles() {
     saver.LockPackets();
     if (IsIndexModified()) QueueIndex();
     for (int32_t slot = 0; slot < kSlotCount; slot++) SaveProfileSlot(slot);
-    if (saver.Flush()) SERVICE_LOG(0, "Saved profiles in %i ms.", static_cast<int>(NowMilliseconds() - start));
+    const bool flushed = wait ? saver.FlushAndWait() : saver.Flush();
+    if (flushed) SERVICE_LOG(0, "Saved profiles in %i ms.", static_cast<int>(NowMilliseconds() - start));
+    unsaved_seconds_ = 0.0f;
 }
 
 void ProfileManager::SaveProfileSlot(int32_t slot) {
@@ -515,6 +533,17 @@ void ProfileManager::Update(float seconds) {
         else
             cloud_indicator -= 0.5f * seconds;
     }
+    // A change is on disk within seconds, whatever ends the program afterwards. While saving
+    // is blocked (a cloud reload, storage unreachable at load) the changes wait; so they do
+    // while loading threads run, which may read the profiles (a level being made does).
+    if (screens.loading_request_count.load() == 0) {
+        if (HasUnsavedChanges() && !reload_pending && !writes_blocked_) {
+            unsaved_seconds_ += seconds;
+            if (unsaved_seconds_ >= kAutoSaveSeconds) SaveProfiles();
+        } else {
+            unsaved_seconds_ = 0.0f;
+        }
+    }
     if (screens.all_screens_preloaded && reload_pending && !loading_shown) {
         TimelineEventOptions options;
         options.transition_type = 3;
@@ -522,6 +551,15 @@ void ProfileManager::Update(float seconds) {
         reload_pending = false;
         reload_requested_ = true;
     }
+}
+
+bool ProfileManager::HasUnsavedChanges() const {
+    if (!index) return false;
+    if (index_modified) return true;
+    for (const Profile& profile : slots) {
+        if (profile.database && profile.modified) return true;
+    }
+    return false;
 }
 
 bool ProfileManager::HandleEvent(const dr_event_t* event) {

@@ -18,11 +18,15 @@ public:
     static ProfileManager& Instance();
 
     void Init();
+    // Writes what changed (as SaveProfiles), waits for the saver to finish, then lets the
+    // profiles go: every way out of the program ends here, so no change is lost at exit.
     void Shutdown();
     void SetOwnerThread();
 
     void LoadProfiles(bool force);
     void SaveProfiles();
+    // As SaveProfiles, returning once the files are written (a save the caller waits for).
+    void SaveProfilesNow();
     void SaveGlobalValues();
     bool LoadProfileSlot(int32_t slot);
     void SaveProfileSlot(int32_t slot);
@@ -51,9 +55,14 @@ public:
     void WriteIndexState();
     void ApplyIndexSettings();
 
-    // Once per frame: play time, the cloud indicator and, outside the "Loading" screen, the
-    // reload after a cloud change.
+    // Once per frame: play time, the cloud indicator, outside the "Loading" screen the reload
+    // after a cloud change, and the save of changes that have waited kAutoSaveSeconds.
     void Update(float seconds);
+    // A profile or the index holds changes not handed to the saver yet.
+    bool HasUnsavedChanges() const;
+
+    // Seconds a change waits in memory before Update saves it.
+    static constexpr float kAutoSaveSeconds = 2.0f;
     // The cloud copy changed elsewhere (event 41): saving is blocked until the profiles are
     // loaded again. True when the event was taken.
     bool HandleEvent(const dr_event_t* event);
@@ -84,10 +93,14 @@ private:
     // Empties the slot in memory: no database, no binary values, play time 0, a new uid.
     void EmptySlot(int32_t slot);
     void QueueIndex();
+    // SaveProfiles, waiting for the writer when asked to.
+    void SaveProfilesAndWait(bool wait);
 
     // The last mount of "save" at load failed, so what is in memory is not what is on disk:
     // no slot and no index is written (or deleted) until a load has mounted the save area again.
     bool writes_blocked_ = false;
     // Update started the "Loading" event for a cloud change; the "Loading" screen reloads.
     bool reload_requested_ = false;
+    // Seconds the unsaved changes have waited (0 while there are none).
+    float unsaved_seconds_ = 0.0f;
 };

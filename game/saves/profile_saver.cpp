@@ -184,6 +184,13 @@ bool ProfileSaver::Flush() {
     return had_packets;
 }
 
+bool ProfileSaver::FlushAndWait() {
+    const bool had_packets = Flush();
+    // The writer thread takes every packet queued before it ends, these included.
+    WaitForThread();
+    return had_packets;
+}
+
 void ProfileSaver::BeginLoad() {
     LockPackets();
     load_depth_++;
@@ -245,19 +252,20 @@ uint32_t ProfileSaver::ProcessQueue() {
                 if (ProfileXmlSlot(packet) >= 0) BackUpProfile(packet.slot);
             }
         }
+        Array<SavePacket> written;
         for (int32_t pass = 0; pass < 2; pass++) {
             for (SavePacket& packet : queue) {
                 if ((ProfileXmlSlot(packet) >= 0) != (pass == 1)) continue;
                 if (ProcessPacket(&packet)) {
-                    DR_ReleaseBuffer(packet.buffer);
-                    packet.buffer = nullptr;
+                    written.Add(std::move(packet));
                 } else {
                     failed.Add(std::move(packet));
-                    packet.buffer = nullptr;
                 }
+                packet.buffer = nullptr;
             }
         }
         dr->fs->DR_FileSystem_Unmount("save");
+        CheckWritten(&written, &failed);
     }
     queue.Clear();
     if (load_save_mutex_) dr->threading->DR_Threading_UnlockMutex(load_save_mutex_);
@@ -278,6 +286,35 @@ uint32_t ProfileSaver::ProcessQueue() {
         dr->threading->DR_Threading_UnlockMutex(packet_mutex_);
     }
     return start;
+}
+
+void ProfileSaver::CheckWritten(Array<SavePacket>* written, Array<SavePacket>* failed) {
+    bool any_write = false;
+    for (const SavePacket& packet : *written) any_write = any_write || packet.kind == SAVE_PACKET_WRITE_FILE;
+    // The mount reaches the disk only as it unmounts, where a full disk or a folder that cannot
+    // be written shows: each written file is read back, and one that does not hold its new
+    // bytes is kept for a retry. The file system replaces a file whole or not at all, so the
+    // previous file is still there, whole.
+    const bool mounted = any_write && dr->fs->DR_FileSystem_Mount("save", 0);
+    for (SavePacket& packet : *written) {
+        bool on_disk = true;
+        if (mounted && packet.kind == SAVE_PACKET_WRITE_FILE) {
+            const int32_t size = packet.buffer && packet.buffer->data ? packet.buffer->length : 0;
+            Array<uint8_t> bytes;
+            on_disk = ReadRaw(packet.path.c_str(), &bytes) && bytes.Count() == size &&
+                      (size == 0 || memcmp(bytes.Items(), packet.buffer->data, static_cast<size_t>(size)) == 0);
+        }
+        if (on_disk) {
+            DR_ReleaseBuffer(packet.buffer);
+        } else {
+            dr->DR_Log(2, "ProfileSaver could not write '%s': the previous file is kept, and the save is tried again.",
+                       packet.path.c_str());
+            failed->Add(std::move(packet));
+        }
+        packet.buffer = nullptr;
+    }
+    written->Clear();
+    if (mounted) dr->fs->DR_FileSystem_Unmount("save");
 }
 
 bool ProfileSaver::ProcessPacket(SavePacket* packet) {

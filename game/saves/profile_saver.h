@@ -45,6 +45,8 @@ public:
     // Hands the pending packets to the writer and releases the packet lock; true when there
     // were pending packets.
     bool Flush();
+    // As Flush, then returns only once the writer has written them (or kept them for a retry).
+    bool FlushAndWait();
 
     // While a load holds the save mount, flushed packets stay queued; EndLoad hands them on.
     void BeginLoad();
@@ -66,6 +68,9 @@ private:
     // that could not be carried out are moved to the retry list. Returns the engine time
     // (milliseconds) at its start.
     uint32_t ProcessQueue();
+    // After the unmount: the written packets whose file does not hold their bytes move to
+    // failed; the others are released. Under the "ProfileLoadSave" mutex.
+    void CheckWritten(Array<SavePacket>* written, Array<SavePacket>* failed);
     // False when the packet could not be carried out and should be tried again.
     bool ProcessPacket(SavePacket* packet);
     bool WritePacket(const SavePacket* packet);

@@ -13,6 +13,7 @@
 #include "engine/core/program.h"
 #include "framework/flow/program_info.h"
 #include "framework/screens/localization_manager.h"
+#include "framework/screens/profile_services.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp_button.h"
 #include "framework/ui/ui_comp_textbox.h"
@@ -176,6 +177,8 @@ void ScreenPauseMenu::Leave() {
         game.players.SavePlayerData();
     }
     game.SaveRunAchievementState();
+    // "Save & Exit" means it: the profiles are on disk before the menu comes back.
+    ProfileServicesSaveProfilesNow();
     screens.TransitionToScreen("MainMenu");
 }
 

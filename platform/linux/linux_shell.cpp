@@ -61,6 +61,10 @@ struct sigaction previous_interrupt, previous_terminate, previous_alarm;
 
 // Seconds a frame gets to return after a stop before the process ends without shutdown.
 constexpr double kStopGraceSeconds = 5.0;
+// Seconds the shutdown after a stop gets (it writes the saves) before the process ends anyway.
+constexpr double kShutdownGraceSeconds = 30.0;
+// Set once the frames have returned after a stop and the shutdown runs.
+volatile sig_atomic_t shutting_down = 0;
 
 void ArmTimer(double seconds) {
     struct itimerval timer;
@@ -81,7 +85,9 @@ void DisarmTimer() {
 // process ends here with the run's exit code, without the shutdown.
 void EndStuckProcess() {
     static const char kMessage[] = "gloomkin: the frame did not return after the stop; ending without shutdown.\n";
-    ssize_t written = write(STDERR_FILENO, kMessage, sizeof(kMessage) - 1);
+    static const char kShutdownMessage[] = "gloomkin: the shutdown did not finish after the stop; ending.\n";
+    ssize_t written = shutting_down ? write(STDERR_FILENO, kShutdownMessage, sizeof(kShutdownMessage) - 1)
+                                    : write(STDERR_FILENO, kMessage, sizeof(kMessage) - 1);
     (void)written;
     _exit(timed_out ? DRI_EXIT_TIMEOUT : DRI_EXIT_OK);
 }
@@ -100,7 +106,7 @@ void OnStopSignal(int) {
 }
 
 void OnAlarm(int) {
-    if (stopping) EndStuckProcess();
+    if (stopping || shutting_down) EndStuckProcess();
     timed_out = 1;
     BeginStop();
 }
@@ -109,6 +115,7 @@ void InstallSignalHandlers() {
     stop_signal = 0;
     timed_out = 0;
     stopping = 0;
+    shutting_down = 0;
     struct sigaction action;
     memset(&action, 0, sizeof(action));
     action.sa_handler = OnStopSignal;
@@ -334,6 +341,12 @@ int Run(dr_program_entry_t entry, const char* title, const LinuxOptions& options
         end = RunFrames(options, headless);
         // A failed program Init stops the engine's running flag as it signals shutdown.
         program_failed = end == END_ENGINE_STOPPED && !DRI_Engine.running;
+    }
+    // The frame returned after a stop: the grace time of the frame must not cut the shutdown
+    // short (the shutdown writes what the player changed), so it gets a time of its own.
+    if (stopping) {
+        shutting_down = 1;
+        ArmTimer(kShutdownGraceSeconds);
     }
     DRI_FrameDriverTerminate(&shell.driver);
 
