@@ -44,6 +44,7 @@
 #include "game/levelgen/biome_database.h"
 #include "game/levelgen/level_generator.h"
 #include "game/modules/quest_structure_module.h"
+#include "game/modules/tutorial_manager_module.h"
 #include "platform/linux/linux_window.h"
 #include "tools/common/jpeg_encode.h"
 #include "tools/common/png_encode.h"
@@ -179,6 +180,11 @@ void StartTheQuest() {
         gallery_quest.forced_level = child_level.c_str();
     }
     GloomkinGame& game = GloomkinGame::Instance();
+    // The pictures show the level, not the one-time tutorials a first level start brings up
+    // over it (the armoured enemies' tutorial covers the players in the middle of the screen).
+    if (game.tutorial_manager) {
+        for (TutorialEntry* entry : game.tutorial_manager->tutorials) entry->done = true;
+    }
     game.level_flow.SetQuest(&gallery_quest);
     game.level_flow.ResetLevels();
     for (int i = 0; i < 2; i++) {

@@ -157,6 +157,11 @@ bool DRI_HasGLExtension(const char* list, const char* name) {
     return false;
 }
 
+bool DRI_IsSoftwareGLRenderer(const char* renderer) {
+    if (!renderer) return false;
+    return strncmp(renderer, "llvmpipe", 8) == 0 || strncmp(renderer, "softpipe", 8) == 0;
+}
+
 const char* DRI_GetGLFeatureName(uint32_t bit) {
     for (int i = 0; i < 12; i++)
         if (bit == (1u << i)) return kFeatureNames[i];
@@ -263,7 +268,17 @@ bool RendererImplementation::InitGL() {
     features_ = features2_ = 0;
     if (!es3 && !DRI_HasGLExtension(list, "GL_OES_depth_texture"))
         DR_Log(1, "OpenGL renderer doesn't support depth textures.");
-    if (DRI_HasGLExtension(list, "GL_EXT_texture_filter_anisotropic")) features_ |= DRI_GL_FEATURE_ANISOTROPIC_FILTERING;
+    // The software rasterisers filter without anisotropy: their anisotropic sampler sizes its
+    // loop from the texture coordinates' derivatives, which are huge on a sliver triangle (a
+    // box's side seen edge-on, as the level map's top-down view sees a turned crate), and one
+    // such pixel keeps the frame from ever finishing.
+    const char* renderer_name = (const char*)gl.glGetString(GL_RENDERER);
+    if (DRI_HasGLExtension(list, "GL_EXT_texture_filter_anisotropic")) {
+        if (DRI_IsSoftwareGLRenderer(renderer_name))
+            DR_Log(0, "OpenGL renderer '%s' filters textures without anisotropy.", renderer_name);
+        else
+            features_ |= DRI_GL_FEATURE_ANISOTROPIC_FILTERING;
+    }
     if (es3) {
         features_ |= DRI_GL_FEATURE_BUFFER_MAPPING | DRI_GL_FEATURE_IMMUTABLE_TEXTURES |
                      DRI_GL_FEATURE_INSTANCED_DRAWING | DRI_GL_FEATURE_MAX_MIPMAP_LEVEL |

@@ -50,6 +50,10 @@ bool DRI_ParseGLVersion(const char* text, int* major, int* minor);
 // Whether name occurs in the space-separated list as a whole name.
 bool DRI_HasGLExtension(const char* list, const char* name);
 
+// Whether the GL_RENDERER text names one of Mesa's software rasterisers ("llvmpipe (LLVM
+// 15.0.6, 256 bits)", "softpipe"); false for null.
+bool DRI_IsSoftwareGLRenderer(const char* renderer);
+
 // Name of a feature bit as logged; null for a bit without one.
 const char* DRI_GetGLFeatureName(uint32_t bit);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -97,6 +98,20 @@ TEST(GLExtensionList, MatchesWholeNamesOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
         EXPECT_EQ(c.present, DRI_HasGLExtension(c.list, "GL_OES_texture_npot"));
+    }
+}
+
+TEST(GLRendererName, SoftwareRasterisersAreKnownByTheirNames) {
+    struct Case {
+        const char* renderer;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true}, {"softpipe", true}, {"Mali-G78", false},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false}, {"", false}, {nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.renderer ? c.renderer : "null");
+        EXPECT_EQ(c.software, DRI_IsSoftwareGLRenderer(c.renderer));
     }
 }
 
@@ -456,6 +471,83 @@ TEST_F(RendererImplementationTest, TexturedQuadDrawsThroughProgramBuffersAndSamp
     renderer->DeleteTexture(texture);
     renderer->DeleteProgram(&program);
     EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError());
+}
+
+// A sliver triangle (a crate's side seen almost edge-on from straight above, as the level map
+// draws it) textured with the widest filtering the renderer offers finishes drawing. The
+// corners are the ones the level map gave such a side, in clip space of a 900 x 900 view: on
+// the software rasteriser's anisotropic sampler this one pixel never finished. The drawing runs
+// in a fresh copy of this program, which a stalled draw would keep from ending by its deadline.
+TEST_F(RendererImplementationTest, ASliverTriangleWithTheWidestFilteringFinishesDrawing) {
+    auto draw = [this]() -> int {
+        alarm(30);  // a draw takes milliseconds; a stalled one ends the copy by SIGALRM
+        auto renderer = Start();
+        ShaderTool::ShaderDescription description = QuadDescription();
+        ShaderTool::ShaderConstantTable pixel_constants;
+        if (!pixel_constants.Build(description.pixelConstants.variables)) return 2;
+        ProgramInfo program;
+        if (!renderer->CreateProgram(description, kVertexSource, kPixelSource, nullptr, &pixel_constants,
+                                     &program))
+            return 3;
+        const std::vector<unsigned char> white(4 * 4 * 4, 255);
+        int levels = 1;
+        dr_gl_texture_extent_t extent = {};
+        GL::Texture* texture = renderer->CreateTexture(GL::kTexture2D, 7, 4, 4, &levels, &extent);
+        if (!texture) return 4;
+        renderer->UploadTexture(texture, 7, 4, 4, 1, GL::kTexture2D, white.data(), false);
+
+        // The sliver lands near (259, 26) of the 900 x 900 view: a 264 x 32 target holds it.
+        const int target_width = 264, target_height = 32;
+        GLuint colour = 0, framebuffer = 0;
+        glGenTextures(1, &colour);
+        glBindTexture(GL_TEXTURE_2D, colour);
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, target_width, target_height);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+        const float vertices[3][5] = {{-0.421863735f, -0.937900484f, 0, 0, 0},
+                                      {-0.421293974f, -0.936655581f, 0, 0, 1},
+                                      {-0.427425206f, -0.950052559f, 0, 1, 1}};
+        const unsigned short indices[3] = {0, 1, 2};
+        VertexBufferStorage vertex_storage;
+        IndexBufferStorage index_storage;
+        if (!renderer->CreateVertexBufferObject(sizeof(vertices), 1 | 4, DRI_GL_USAGE_STATIC, &vertex_storage) ||
+            !renderer->CreateIndexBufferObject(3, DRI_GL_USAGE_STATIC, &index_storage))
+            return 5;
+        renderer->BindArrayBuffer(vertex_storage.buffer);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(vertices), vertices);
+        renderer->BindVertexArray(renderer->cache.default_vertex_array);
+        renderer->BindElementBuffer(index_storage.buffer);
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, sizeof(indices), indices);
+
+        renderer->SetViewport(0, 0, 900, 900);
+        renderer->SetBlending(false);
+        renderer->SetClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        renderer->UseProgram(program.program);
+        const float tint[4] = {1, 1, 1, 1};
+        memcpy(pixel_constants.entries[0].data, tint, sizeof(tint));
+        pixel_constants.entries[0].dirty = 1;
+        bool clean = false;
+        renderer->UploadConstants(nullptr, &pixel_constants, &clean);
+        renderer->BindTexture(0, texture);
+        // The samplers' widest filtering, as the high-level renderer asks for it (filter 3).
+        renderer->cache.samplers[0].mag_filter = GL_LINEAR;
+        renderer->cache.samplers[0].min_filter = GL_LINEAR;
+        renderer->cache.samplers[0].max_anisotropy =
+            renderer->HasFeature(DRI_GL_FEATURE_ANISOTROPIC_FILTERING) ? renderer->GetMaxAnisotropy() : 0.0f;
+        renderer->ApplySamplerStates();
+        renderer->BindVertexLayout(&vertex_storage, &index_storage);
+        glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
+        std::vector<unsigned char> pixels(target_width * target_height * 4, 0);
+        glReadPixels(0, 0, target_width, target_height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        int drawn = 0;
+        for (int i = 0; i < target_width * target_height; i++) drawn += pixels[4 * i] == 255 ? 1 : 0;
+        fprintf(stderr, "drawn pixels %d\n", drawn);
+        return drawn >= 1 && glGetError() == GL_NO_ERROR ? 0 : 6;
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(_exit(draw()), testing::ExitedWithCode(0), "drawn pixels [1-9]");
 }
 
 TEST_F(RendererImplementationTest, ProgramFailuresAreLoggedAndLeaveNoProgram) {
