@@ -53,9 +53,7 @@ void RenderableClusterStageGround::RenderPass(int pass) {
 }
 
 void RenderableClusterStageGround::RenderShadowPass() {
-    // The ground takes no shadow maps (TerrainChunk), so the actors' blob shadows are their shadows
-    // on the ground whenever shadows are on, the shadow-mapped ones too.
-    if (!Setting(SETTING_draw_shadows) && !Setting(SETTING_draw_shadows_dynamic)) return;
+    if (!Setting(SETTING_draw_shadows)) return;
     renderer->bucket_sets[2].Draw(2);
     QuadBatcher& shadows = renderer->quad_batchers[0];
     shadows.effect = renderer->GetFogAmount() > 0.01f

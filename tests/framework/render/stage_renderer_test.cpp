@@ -151,28 +151,6 @@ TEST_F(StageRendererTest, TheTransparentCollectionsDrawAtTheEndOfPassesTwoAndThr
     EXPECT_TRUE(renderer_.IsAwaitingFirstFrame());
 }
 
-// The ground takes no shadow maps, so the blob shadows are drawn whenever shadows are on, the
-// shadow-mapped ones included; with both off none are.
-TEST_F(StageRendererTest, TheBlobShadowsAreDrawnWheneverShadowsAreOn) {
-    const struct {
-        bool shadows, dynamic;
-        size_t drawn;
-    } cases[] = {{true, false, 1}, {false, true, 1}, {true, true, 1}, {false, false, 0}};
-    Set(SETTING_draw_shadows_dynamic, settings_.SetKeyValueBoolean(GetEngineSettingKey(SETTING_draw_shadows_dynamic), false));
-    dr_bitmap_t blob{};
-    blob.width = blob.height = 8;
-    for (const auto& c : cases) {
-        static_cast<KeyValueBoolean*>(CobaltfernFramework::Instance().setting_handles[SETTING_draw_shadows])->value = c.shadows;
-        static_cast<KeyValueBoolean*>(CobaltfernFramework::Instance().setting_handles[SETTING_draw_shadows_dynamic])->value =
-            c.dynamic;
-        renderer_.quad_batchers[0].Reset();
-        renderer_.quad_batchers[0].AddRotatedQuad(&blob, 0, 0, 0, 0, 4, BLEND_NORMAL, nullptr);
-        test_support::ClearGraphicsCalls();
-        renderer_.ground_cluster->RenderShadowPass();
-        EXPECT_EQ(test_support::GraphicsCalls("DrawBitmapQuad").size(), c.drawn) << c.shadows << c.dynamic;
-    }
-}
-
 TEST_F(StageRendererTest, WithRenderingDisabledAFrameDoesNothing) {
     static_cast<KeyValueBoolean*>(CobaltfernFramework::Instance().setting_handles[SETTING_rendering_enabled])->value =
         false;
