@@ -32,6 +32,7 @@
 #include "framework/stage/stage.h"
 #include "game/levelgen/biome.h"
 #include "game/levelgen/layout_info.h"
+#include "game/levelgen/level_check.h"
 #include "game/levelgen/level_generation_hooks.h"
 #include "game/levelgen/level_generator.h"
 #include "game/levelgen/level_modifiers.h"
@@ -204,9 +205,84 @@ const char* ProfileTutorialAck() {
     return profile ? profile->GetValue("tutorial", "done", "ack") : nullptr;
 }
 
+// The "feature missing" line of each feature the level still requires.
+void ReportMissingFeatures(const LevelInstructions& level) {
+    for (int32_t type : level.required_features) {
+        SERVICE_LOG(2, "feature missing: %s , base layout: %s, seed: %d", GetPrefabTypeName(type),
+                    level.base_layout_name.c_str(), static_cast<int>(level.seed));
+    }
+}
+
+// The levels the instructions lead to, with whether an exit was bound to each before the first
+// try: a failed try's exits are bound again by the next.
+struct ExitBindings {
+    explicit ExitBindings(const LevelInstructions& level) {
+        for (LevelInstructions* next : level.next_levels) {
+            if (next) bound.Add(next->exit_bound);
+            levels.Add(next);
+        }
+    }
+    void Restore() const {
+        for (int i = 0, b = 0; i < levels.Count(); i++) {
+            if (levels[i]) levels[i]->exit_bound = bound[b++];
+        }
+    }
+    Array<LevelInstructions*> levels;
+    Array<int32_t> bound;
+};
+
 }  // namespace
 
 void LevelGenerator::GenerateAndEnter(Stage* stage, const LevelInstructions& instructions) {
+    const bool generated = stage && (instructions.mode == LEVEL_MODE_PROCEDURAL ||
+                                     (instructions.mode == LEVEL_MODE_LAYOUT && instructions.layout));
+    const int32_t tries = generated ? kGenerationAttempts : 1;
+    const ExitBindings bindings(instructions);
+    LevelInstructions attempt = instructions;
+    for (int32_t t = 0; t < tries; t++) {
+        attempt.seed = instructions.seed + t * kRetrySeedStride;
+        retry_possible = t + 1 < tries;
+        generation_failures.Clear();
+        if (t > 0) bindings.Restore();
+        BuildLevel(stage, attempt);
+        String problems;
+        for (const String& failure : generation_failures) problems.AppendFormat("%s; ", failure.c_str());
+        if (generated) problems.AppendFormat("%s", CheckGeneratedLevel(stage, current).c_str());
+        const char* biome = current.biome ? current.biome->id.c_str() : "";
+        if (!problems.IsEmpty() && retry_possible) {
+            SERVICE_LOG(1, "Level generation: seed %d (biome %s, base %s) failed its check: %s; trying seed %d",
+                        attempt.seed, biome, current.base_layout_name.c_str(), problems.c_str(),
+                        attempt.seed + kRetrySeedStride);
+            continue;
+        }
+        if (!problems.IsEmpty()) {
+            SERVICE_LOG(2, "Level generation: no try of the level of seed %d (biome %s) passed its check; the last: %s",
+                        instructions.seed, biome, problems.c_str());
+        } else if (t > 0) {
+            SERVICE_LOG(1, "Level generation: the level of seed %d was built from seed %d", instructions.seed,
+                        attempt.seed);
+        }
+        // The level keeps its own seed; the enemies are placed only for the try that is kept
+        // (the check does not depend on them).
+        built_seed = current.seed;
+        current.seed = instructions.seed;
+        FinishLevel(stage);
+        break;
+    }
+    retry_possible = false;
+}
+
+void LevelGenerator::ReportGenerationFailure(const char* text) {
+    if (!text) return;
+    generation_failures.Add(String(text));
+    if (retry_possible) {
+        SERVICE_LOG(1, "%s", text);
+    } else {
+        SERVICE_POPUP(2, "%s", text);
+    }
+}
+
+void LevelGenerator::BuildLevel(Stage* stage, const LevelInstructions& instructions) {
     current = instructions;
     SeedRandom(static_cast<uint32_t>(current.seed));
     SERVICE_DEBUG("GenerateAndEnter()");
@@ -273,7 +349,7 @@ void LevelGenerator::GenerateAndEnter(Stage* stage, const LevelInstructions& ins
             current.base_layout_name = current.stage_path;
         }
     }
-    PopulateStage(stage);
+    PlaceLevelContent(stage);
 }
 
 void LevelGenerator::SetUpLighting(Stage* stage) {
@@ -394,6 +470,11 @@ bool IsEndObjectToDelete(LevelGenerator* generator, Stage* stage, SOActor* actor
 }  // namespace
 
 void LevelGenerator::PopulateStage(Stage* stage) {
+    PlaceLevelContent(stage);
+    FinishLevel(stage);
+}
+
+void LevelGenerator::PlaceLevelContent(Stage* stage) {
     if (!stage) return;
     ApplyBiomeFog(stage);
     const Biome* biome = current.biome;
@@ -445,11 +526,14 @@ void LevelGenerator::PopulateStage(Stage* stage) {
 
         current.open_cell_count = static_cast<float>(CountOpenCells(stage));
         if (settings.GetBool("PLACE_DETAILS", true)) detailing.PlaceDetails(stage, current);
-        if (settings.GetBool("PLACE_ENEMIES", true)) enemy_spawner.PlaceEnemies(stage, this);
-        for (int32_t type : current.required_features) {
-            SERVICE_LOG(2, "feature missing: %s , base layout: %s, seed: %d", GetPrefabTypeName(type),
-                        current.base_layout_name.c_str(), static_cast<int>(current.seed));
-        }
+    }
+}
+
+void LevelGenerator::FinishLevel(Stage* stage) {
+    if (!stage) return;
+    if (!stage->stage_editor_open) {
+        if (GameSettings::Instance().GetBool("PLACE_ENEMIES", true)) enemy_spawner.PlaceEnemies(stage, this);
+        ReportMissingFeatures(current);
     }
 
     prefab_placer.ReportUnusedLootTips();

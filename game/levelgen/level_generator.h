@@ -52,13 +52,34 @@ public:
     void ResetLayoutBag() { layout_bag.Clear(); }
 
     // ---- The level creation pipeline (level_creation.cpp). ----
-    // Builds the level of the instructions into the stage: its size, the layout or the macro
-    // plan, lights, fog and water, then PopulateStage.
+    // Tries of a generated level: a level that fails its check is built again from the next
+    // seed of its retry sequence, up to this many times in all.
+    static constexpr int32_t kGenerationAttempts = 8;
+    // The seeds of one level's tries are this far apart, clear of the macro generator's own
+    // runs from each (it tries seed, seed + 1, ...).
+    static constexpr int32_t kRetrySeedStride = 1009;
+    // Builds the level of the instructions into the stage (BuildLevel); a generated level
+    // (procedural or on a layout) that fails CheckGeneratedLevel is built again from the seed
+    // kRetrySeedStride further on, silently but for a log line, up to kGenerationAttempts
+    // times; only the last try reports its failures as popups. The try kept is finished
+    // (FinishLevel) with current.seed the level's own again (built_seed names the try's). The
+    // same instructions give the same tries, so the same level.
     void GenerateAndEnter(Stage* stage, const LevelInstructions& instructions);
+    // One try: its size, the layout or the macro plan, lights, fog and water, then
+    // PlaceLevelContent (FinishLevel is left to the try that is kept).
+    void BuildLevel(Stage* stage, const LevelInstructions& instructions);
+    // A placement failure of the try being built: while another try may follow, a log line
+    // (kept for the level's check); on the last one, the popup of the text.
+    void ReportGenerationFailure(const char* text);
     // Fog, the per-actor and marker steps, prefabs and culling groups, end objects, the biome's
     // after-generation script, open cells, detailing, enemies, the missing-feature report and
-    // the removal of the generation markers.
+    // the removal of the generation markers: PlaceLevelContent, then FinishLevel.
     void PopulateStage(Stage* stage);
+    // Everything before the enemies: what a try's check looks at.
+    void PlaceLevelContent(Stage* stage);
+    // The enemies, the missing-feature report, the unused loot tips and the removal of the
+    // generation markers.
+    void FinishLevel(Stage* stage);
     // The ground, ambient light and the two lights of a procedural level.
     void SetUpLighting(Stage* stage);
     void ApplyBiomeFog(Stage* stage);
@@ -80,6 +101,9 @@ public:
     EnemySpawner enemy_spawner;
     LevelGenerationDetailing detailing;
     MacroGenerator macro;
+    bool retry_possible = false;    // another try follows when this one fails
+    int32_t built_seed = 0;         // the seed of the try the last generated level was built from
+    Array<String> generation_failures;  // what the try being built reported
     bool hard_level_chest_placed = false;  // the HARDLEVEL chest of this generation is placed
     EnemyLeveling enemy_leveling;
 };

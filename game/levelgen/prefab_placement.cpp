@@ -168,8 +168,10 @@ void PrefabPlacer::PlaceRequestedPrefabs(Stage* stage, LevelGenerator* generator
             SERVICE_DEBUG("  PIP: Failed to fullfill priority requirement: %s", GetPrefabTypeName(type));
             priority_attempts++;
             if (priority_attempts >= kPriorityAttemptLimit) {
-                SERVICE_POPUP(2, "PIP: failed prefab priorityplacement - last item: %s, seed: %d, biome: %s",
-                              GetPrefabTypeName(type), level.seed, BiomeId(level));
+                generator->ReportGenerationFailure(
+                    String::Format("PIP: failed prefab priorityplacement - last item: %s, seed: %d, biome: %s",
+                                   GetPrefabTypeName(type), level.seed, BiomeId(level))
+                        .c_str());
                 return;
             }
         }
@@ -228,19 +230,22 @@ void PrefabPlacer::FillLocations(Stage* stage, LevelGenerator* generator) {
                 wanted_feature = FirstRequiredPriority(level, true);
             }
             if (fill_failures++ >= kFillFailureLimit) {
-                SERVICE_POPUP(2,
-                              "More than 100 null prefabs randomized, something is wrong, aborting interior step. "
-                              "Seeking for: %s Location requirement: %s (seed %d, biome %s)",
-                              GetPrefabTypeName(wanted_feature), GetPrefabTypeName(locations[at].required_type),
-                              level.seed, BiomeId(level));
+                generator->ReportGenerationFailure(
+                    String::Format("More than 100 null prefabs randomized, something is wrong, aborting interior step. "
+                                   "Seeking for: %s Location requirement: %s (seed %d, biome %s)",
+                                   GetPrefabTypeName(wanted_feature), GetPrefabTypeName(locations[at].required_type),
+                                   level.seed, BiomeId(level))
+                        .c_str());
                 AddLevelGenTextMarker("NO PREFAB FOUND FOR LOCATION", At(locations[at].x, locations[at].y), kFaintWhite);
                 SERVICE_DEBUG("Suitable sizes in theme");
                 return;
             }
         }
         if (fill_iterations == kFillIterationLimit) {
-            SERVICE_POPUP(2, "%d Failed adding prefabs after thousands of iterations size %d-%d %s", NowMilliseconds(),
-                          locations[at].height, locations[at].width, BiomeId(level));
+            const String text = String::Format("%d Failed adding prefabs after thousands of iterations size %d-%d %s",
+                                               NowMilliseconds(), locations[at].height, locations[at].width,
+                                               BiomeId(level));
+            generator->ReportGenerationFailure(text.c_str());
             return;
         }
         fill_iterations++;

@@ -273,6 +273,41 @@ def healing_room(biome):
     return p
 
 
+def healing_corridor(biome, piece, x, y):
+    """A corridor piece with a healing fountain beside its way through, for levels with more than one."""
+    p = corridor_piece(biome, piece, "10x10-%s-healing" % piece, "A %s piece with a healing fountain by its wall." % piece)
+    p.key_values.append(("key.INTEGER.max_per_stage", "1"))
+    p.actor(FOUNTAIN, x, y)
+    p.detailing(450, 450)
+    return p
+
+
+def healing_hall(biome):
+    p = Prefab("6x6-healing", 6, 6, "A room with a healing fountain and two braziers, once per level.")
+    p.key_values += [("key.STRING.prefab_class", "HEALING"), ("key.INTEGER.max_per_stage", "1")]
+    p.floor(BIOMES[biome]["floor"])
+    p.actor(FOUNTAIN, 180, 180)
+    p.brazier(biome, 60, 300)
+    p.brazier(biome, 300, 60)
+    p.detailing(60, 60, 40)
+    return p
+
+
+def exit_room(biome, size):
+    """An open room with a way out of the level and a treasure: a layout's further exits."""
+    p = Prefab("%dx%d-exit" % (size, size), size, size,
+               "A room with a further way out of the level, for levels that lead on to more than one.")
+    p.key_values.append(("key.INTEGER.max_per_stage", "1"))
+    p.floor(BIOMES[biome]["floor"])
+    middle = size * CELL / 2
+    p.actor(EXIT, middle, middle)
+    p.brazier(biome, 30, 30)
+    p.brazier(biome, size * CELL - 30, size * CELL - 30)
+    p.marker("treasure", 60, size * CELL - 60)
+    p.detailing(size * CELL - 60, 60, 40)
+    return p
+
+
 def boss_room(biome):
     p = Prefab("8x8-boss", 8, 8, "The boss's room: its floor replaces the ground under it.")
     p.key_values += [("key.STRING.prefab_class", "BOSS"), ("key.BOOLEAN.floor_overwrite", "1"),
@@ -340,6 +375,8 @@ def prefabs_of(biome):
     for piece in ("straight", "turn"):
         out.append(red_door_piece(biome, piece))
     out += [healing_piece(biome), boss_piece(biome), healing_room(biome), boss_room(biome), pillars_room(biome), small_room(biome)]
+    out += [healing_corridor(biome, "straight", 300, 170), healing_corridor(biome, "turn", 420, 170), healing_hall(biome),
+            exit_room(biome, 5), exit_room(biome, 6)]
     if biome == "dungeon":
         out += [old_corridor(biome, "straight"), old_corridor(biome, "turn")]
     return out
