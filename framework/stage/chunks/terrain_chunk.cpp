@@ -77,9 +77,9 @@ void CollectLights(Stage* stage, const float* box, StageLightSet* lights) {
         return;
     }
     stage->CollectLightsForBounds(lights, box, false, false, true);
-    // The ground takes the directional lights' colour but not their shadow maps: the
-    // shadowed surface effect over whole terrain chunks stalls the software renderer, and the
-    // actors' shadows on the ground are their blob shadows.
+    // The ground takes the directional lights' colour but not their shadow maps: on the ground
+    // an actor's shadow falling inside a wall's shows as a lit silhouette, so the actors'
+    // shadows on the ground are their blob shadows.
     for (int i = 0; i < lights->directional_count && i < StageLightSet::kMaxDirectional; i++) {
         lights->directional[i].shadow_map = nullptr;
     }
