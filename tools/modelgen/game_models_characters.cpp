@@ -574,6 +574,103 @@ void BuildGloomling(kit::MeshKit* k) {
     }
 }
 
+void BuildCryptShade(kit::MeshKit* k) {
+    HumanoidRig(k);
+    k->Material("skin", Hex(0x5A5478));  // grey-violet hands and face
+    k->Material("top", Hex(0x2E2A44));   // the ragged robe
+    k->Material("legs", Hex(0x2E2A44));
+    k->Material("boots", Hex(0x1E1A2C));
+    k->Material("hair", Hex(0x242036));  // the hood
+    k->Material("eye", Hex(0x80F0FF));
+    k->Material("claw", Hex(0xD8D4E8));
+    kit::MaterialSpec wisp;
+    wisp.name = "wisp";
+    wisp.colour = Hex(0x8070C0);
+    wisp.transparent = true;
+    k->Material(wisp);
+    Build b;
+    b.robe = true;
+    b.arm = 0.85f;
+    b.head = 0.9f;
+    Humanoid(k, b);
+    const float hz = HeadCentre(b);
+    const float r = 5.2f * b.head;
+    // A deep hood over a face of shadow, two cold eyes shining out of it.
+    k->Bind("head");
+    k->Use("hair");
+    k->Sphere(V(-1.0f, 0, hz - 1.2f), V(r * 1.25f, r * 1.2f, r * 1.3f), 4, 8);
+    k->Rod(V(-3.0f, 0, hz - r - 1.0f), V(-7.5f, 0, hz - r - 5.5f), 2.4f, 0.3f, 5);  // the hood's point
+    k->Use("eye");
+    k->Box(V(r + 0.2f, -2.0f, hz - 0.4f), V(1.0f, 1.8f, 1.0f));
+    k->Box(V(r + 0.2f, 2.0f, hz - 0.4f), V(1.0f, 1.8f, 1.0f));
+    // Tattered strips hanging from the robe's hem and a veil of mist around it.
+    k->Bind("pelvis");
+    k->Use("top");
+    for (int i = 0; i < 6; i++) {
+        const float a = 0.5236f + 1.0472f * i;
+        k->Rod(V(9.0f * std::cos(a), 9.0f * std::sin(a), -2.5f), V(11.5f * std::cos(a), 11.5f * std::sin(a), 1.5f),
+               1.6f, 0.3f, 4);
+    }
+    k->Use("wisp");
+    k->Lathe(V(0, 0, -0.5f), {{0, 0}, {13.0f, 0}, {10.0f, 9}, {0, 12}}, 10);
+    // Long pale claws.
+    for (int side = -1; side <= 1; side += 2) {
+        k->Bind(side < 0 ? "hand_l" : "hand_r");
+        k->Use("claw");
+        for (int c = -1; c <= 1; c++) {
+            k->Rod(V(1.0f, 10.0f * side + c * 1.2f, -19.0f), V(6.5f, 10.0f * side + c * 1.6f, -15.0f), 0.7f, 0.1f, 4);
+        }
+    }
+}
+
+void BuildBellringer(kit::MeshKit* k) {
+    HumanoidRig(k);
+    k->Material("skin", Hex(0xB8B09A));
+    k->Material("top", Hex(0x5A4E3E));   // a mud-brown cassock
+    k->Material("legs", Hex(0x5A4E3E));
+    k->Material("boots", Hex(0x2E261C));
+    k->Material("hair", Hex(0x40382C));  // the cowl
+    k->Material("wood", Hex(0x4A3A28));
+    k->Material("bell", Hex(0xC8A040));
+    k->Material("bone", Hex(0xE8E0C8));
+    kit::MaterialSpec glow;
+    glow.name = "glow";
+    glow.colour = Hex(0x90F070);
+    k->Material(glow);
+    Build b;
+    b.robe = true;
+    b.bulk = 1.1f;
+    b.head = 0.95f;
+    Humanoid(k, b);
+    const float hz = HeadCentre(b);
+    const float r = 5.2f * b.head;
+    k->Bind("head");
+    k->Use("hair");
+    k->Sphere(V(-1.2f, 0, hz - 0.9f), V(r * 1.2f, r * 1.2f, r * 1.25f), 4, 8);
+    k->Use("glow");
+    k->Box(V(r + 0.1f, -2.1f, hz - 0.2f), V(1.0f, 1.6f, 1.0f));
+    k->Box(V(r + 0.1f, 2.1f, hz - 0.2f), V(1.0f, 1.6f, 1.0f));
+    // A hunch under the cowl, a string of finger bones across the chest.
+    k->Bind("spine");
+    k->Use("top");
+    k->Sphere(V(-3.5f, 0, -37.0f), V(5.5f, 9.0f, 4.5f), 4, 8);
+    k->Use("bone");
+    for (int i = -3; i <= 3; i++) k->Box(V(4.9f, 2.0f * i, -31.0f + 0.25f * i * i), V(1.2f, 1.2f, 1.8f));
+    // A crook taller than itself with a bell hung from the hook and a green lamp at its foot.
+    Staff(k, "wood", -56);
+    k->Bind("hand_r");
+    k->Use("wood");
+    k->Rod(V(1.5f, 10, -56), V(5.5f, 10, -59), 1.1f, 1.1f, 6);
+    k->Rod(V(5.5f, 10, -59), V(8.5f, 10, -55), 1.1f, 1.0f, 6);
+    k->Use("bell");
+    k->Lathe(V(8.5f, 10, -48.5f), {{0, 0}, {3.6f, 0}, {2.4f, 2.0f}, {1.6f, 5.0f}, {0, 5.5f}}, 8);
+    k->Bind("hand_l");
+    k->Use("glow");
+    k->Sphere(V(1.0f, -10, -14.5f), V(2.4f, 2.4f, 2.8f), 4, 6);
+    k->Use("wood");
+    k->Rod(V(1.0f, -10, -21.0f), V(1.0f, -10, -17.2f), 0.4f, 0.4f, 4);
+}
+
 }  // namespace
 
 // ---- Quadrupeds: a body over four legs.
@@ -668,6 +765,54 @@ void BuildBogCrawler(kit::MeshKit* k) {
     }
 }
 
+void BuildBombBeetle(kit::MeshKit* k) {
+    const Frame f{18.0f, 6.0f, 7.0f};
+    QuadrupedRig(k, f);
+    k->Material("shell", Hex(0x3A2A24));
+    k->Material("leg", Hex(0x1E1612));
+    k->Material("cord", Hex(0xC8B080));
+    kit::MaterialSpec glow;
+    glow.name = "glow";
+    glow.colour = Hex(0xFF8A20);
+    k->Material(glow);
+    kit::MaterialSpec spark;
+    spark.name = "spark";
+    spark.colour = Hex(0xFFF080);
+    k->Material(spark);
+    // A round body swollen with fire-oil that shows through the cracks of its shell.
+    k->Bind("body");
+    k->Use("glow");
+    k->Sphere(V(-1.0f, 0, -10.0f), V(12.5f, 11.0f, 8.0f), 5, 10);
+    k->Use("shell");
+    k->Sphere(V(-1.0f, 0, -12.0f), V(12.0f, 10.0f, 7.5f), 5, 10);
+    k->Use("glow");
+    k->Box(V(-1.0f, 0, -19.3f), V(20.0f, 1.6f, 0.8f));  // the glowing seam of the wing cases
+    for (int side = -1; side <= 1; side += 2) k->Box(V(-1.0f, 5.5f * side, -17.5f), V(14.0f, 1.2f, 0.8f));
+    // The fuse: a cord curling up from its back with a spark at the tip.
+    k->Use("cord");
+    k->Rod(V(-6.0f, 0, -19.0f), V(-9.0f, 1.5f, -25.0f), 0.8f, 0.7f, 4);
+    k->Rod(V(-9.0f, 1.5f, -25.0f), V(-7.0f, 3.0f, -29.0f), 0.7f, 0.6f, 4);
+    k->Use("spark");
+    k->Sphere(V(-7.0f, 3.0f, -30.0f), V(1.8f, 1.8f, 1.8f), 3, 6);
+    k->Bind("head");
+    k->Use("shell");
+    k->Sphere(V(11.5f, 0, -8.5f), V(4.5f, 5.5f, 3.8f), 4, 8);
+    k->Use("spark");
+    k->Box(V(15.0f, -2.6f, -10.0f), V(1.2f, 1.2f, 1.2f));
+    k->Box(V(15.0f, 2.6f, -10.0f), V(1.2f, 1.2f, 1.2f));
+    k->Use("leg");
+    for (int side = -1; side <= 1; side += 2) {
+        k->Rod(V(14.0f, 2.0f * side, -11.0f), V(20.0f, 4.0f * side, -15.0f), 0.6f, 0.2f, 4);  // feelers
+    }
+    for (int i = 0; i < 4; i++) {
+        k->Bind(kQuadLegs[i]);
+        const Vec3 j = k->Joint(kQuadLegs[i]);
+        const float side = j.y < 0 ? -1.0f : 1.0f;
+        k->Rod(V(j.x, j.y, -6.0f), V(j.x + 1.0f, j.y + 6.0f * side, -7.0f), 1.3f, 1.0f, 5);
+        k->Rod(V(j.x + 1.0f, j.y + 6.0f * side, -7.0f), V(j.x + 2.0f, j.y + 8.5f * side, 0), 1.0f, 0.4f, 5);
+    }
+}
+
 }  // namespace
 
 // ---- Floater: a body hovering above the ground, two wisps of arms.
@@ -716,6 +861,48 @@ void BuildLanternWisp(kit::MeshKit* k) {
         k->Bind(side < 0 ? "arm_l" : "arm_r");
         k->Use("halo");
         k->Rod(V(0, 6.0f * side, -22.0f), V(2.0f, 12.0f * side, -16.0f), 1.8f, 0.3f, 5);
+    }
+}
+
+// A floating eye in a bronze cage whose beam leaves from the bone "beam_start_1" at its pupil.
+void BuildGlareEye(kit::MeshKit* k) {
+    FloaterRig(k);
+    k->Bone("beam_start_1", "body", V(9.5f, 0, -22));
+    k->Material("eyeball", Hex(0xE8E0D0));
+    k->Material("iris", Hex(0xC02010));
+    k->Material("pupil", Hex(0x100808));
+    k->Material("bronze", Hex(0x9A6A30));
+    k->Material("lid", Hex(0x6A4A5A));
+    kit::MaterialSpec glow;
+    glow.name = "glow";
+    glow.colour = Hex(0xFF5030);
+    glow.transparent = true;
+    k->Material(glow);
+    k->Bind("body");
+    k->Use("eyeball");
+    k->Sphere(V(0, 0, -22.0f), V(8.0f, 8.0f, 8.0f), 6, 10);
+    k->Use("iris");
+    k->Sphere(V(6.2f, 0, -22.0f), V(2.4f, 4.6f, 4.6f), 4, 10);
+    k->Use("pupil");
+    k->Sphere(V(8.0f, 0, -22.0f), V(1.0f, 2.2f, 2.2f), 3, 8);
+    k->Use("glow");
+    k->Sphere(V(8.4f, 0, -22.0f), V(2.0f, 3.2f, 3.2f), 3, 8);
+    // Heavy lids above and below, and a bronze ring about its middle with a spike on top.
+    k->Use("lid");
+    k->Sphere(V(-0.8f, 0, -27.0f), V(8.2f, 8.6f, 4.0f), 4, 10);
+    k->Sphere(V(-0.8f, 0, -17.0f), V(8.2f, 8.6f, 3.6f), 4, 10);
+    k->Use("bronze");
+    k->Push(V(0, 0, -22.0f), V(0, 90, 0));
+    k->Cylinder(V(0, 0, -1.2f), 9.2f, 9.2f, 2.4f, 12);
+    k->Pop();
+    k->Cylinder(V(-1.0f, 0, -31.0f), 1.6f, 0.2f, 6.0f, 6);
+    k->Rod(V(-8.0f, 0, -22.0f), V(-13.0f, 0, -20.0f), 1.4f, 0.3f, 5);  // a tail spike behind
+    // Two ragged fins of skin for arms.
+    for (int side = -1; side <= 1; side += 2) {
+        k->Bind(side < 0 ? "arm_l" : "arm_r");
+        k->Use("lid");
+        k->Triangle(V(-1.0f, 7.0f * side, -25.0f), V(-4.0f, 16.0f * side, -30.0f), V(-3.0f, 13.0f * side, -19.0f));
+        k->Triangle(V(-1.0f, 7.0f * side, -25.0f), V(-3.0f, 13.0f * side, -19.0f), V(-4.0f, 16.0f * side, -30.0f));
     }
 }
 
@@ -1242,6 +1429,78 @@ void HumanoidCreatureClips(const kit::MeshKit& rig, ClipSet* set) {
         c.K("root", 1.0f, V(0, 0, 720), V(0, 0, -60));
         set->Add(c);
     }
+    {
+        // A charge: the shoulder lowered and the arms drawn back through the wind-up (the
+        // telegraph), then a headlong run from 0.5 to 1.25, and up again.
+        Clip c(rig, "humanoid", "charge", 1.4f);
+        RestHumanoid(&c, 1.4f);
+        for (float t : {0.4f, 1.25f}) {
+            c.K("spine", t, V(0, -38, 0));
+            c.K("head", t, V(0, 22, 0));
+            c.K("arm_l", t, V(20, -35, 0));
+            c.K("arm_r", t, V(-20, 55, 0));
+            c.K("pelvis", t, V(0, 0, 0), V(0, 0, 3.0f));
+        }
+        c.K("leg_l", 0.4f, V(0, 45, 0));
+        c.K("foot_l", 0.4f, V(0, -60, 0));
+        c.K("leg_r", 0.4f, V(0, -30, 0));
+        c.K("foot_r", 0.4f, V(0, -20, 0));
+        // The run: five strides.
+        for (int i = 0; i < 5; i++) {
+            const float t = 0.5f + 0.15f * i;
+            const float s = (i % 2 == 0) ? 1.0f : -1.0f;
+            c.K("leg_l", t, V(0, 50 * s, 0));
+            c.K("foot_l", t, V(0, s > 0 ? -20.0f : -80.0f, 0));
+            c.K("leg_r", t, V(0, -50 * s, 0));
+            c.K("foot_r", t, V(0, s > 0 ? -80.0f : -20.0f, 0));
+        }
+        set->Add(c);
+    }
+    {
+        // A hop: a crouch, legs tucked in the air with the arms up, a crouch on landing.
+        Clip c(rig, "humanoid", "hop", 0.6f);
+        RestHumanoid(&c, 0.6f);
+        for (float t : {0.12f, 0.5f}) {
+            c.K("pelvis", t, V(0, 0, 0), V(0, 0, 4.0f));
+            c.K("spine", t, V(0, -25, 0));
+            c.K("leg_l", t, V(0, 55, 0));
+            c.K("foot_l", t, V(0, -90, 0));
+            c.K("leg_r", t, V(0, 55, 0));
+            c.K("foot_r", t, V(0, -90, 0));
+            c.K("arm_l", t, V(0, -30, 0));
+            c.K("arm_r", t, V(0, -30, 0));
+        }
+        c.K("pelvis", 0.3f, V(0, 0, 0), V(0, 0, -8.0f));
+        c.K("spine", 0.3f, V(0, 5, 0));
+        c.K("leg_l", 0.3f, V(0, 40, 0));
+        c.K("foot_l", 0.3f, V(0, -60, 0));
+        c.K("leg_r", 0.3f, V(0, 30, 0));
+        c.K("foot_r", 0.3f, V(0, -50, 0));
+        c.K("arm_l", 0.3f, V(30, 120, 0));
+        c.K("arm_r", 0.3f, V(-30, 120, 0));
+        set->Add(c);
+    }
+    {
+        // Fading from sight: the arms drawn across the face and a sink into the robe.
+        Clip c(rig, "humanoid", "shroud", 0.5f);
+        RestHumanoid(&c, 0.5f);
+        c.K("arm_l", 0.3f, V(-50, 110, 0));
+        c.K("arm_r", 0.3f, V(50, 110, 0));
+        c.K("spine", 0.3f, V(0, -18, 0));
+        c.K("head", 0.3f, V(0, -20, 0));
+        c.K("pelvis", 0.3f, V(0, 0, 0), V(0, 0, 3.0f));
+        set->Add(c);
+    }
+    {
+        // Appearing: flung open arms and the head thrown back.
+        Clip c(rig, "humanoid", "unshroud", 0.3f);
+        RestHumanoid(&c, 0.3f);
+        c.K("arm_l", 0.1f, V(70, 30, 0));
+        c.K("arm_r", 0.1f, V(-70, 30, 0));
+        c.K("spine", 0.1f, V(0, 12, 0));
+        c.K("head", 0.1f, V(0, 15, 0));
+        set->Add(c);
+    }
 }
 
 // ---- Quadruped clips.
@@ -1330,6 +1589,17 @@ void QuadrupedClips(const kit::MeshKit& rig, ClipSet* set) {
         c.K("tail", 0.85f, V(0, 0, 30));
         set->Add(c);
     }
+    {
+        // A lit fuse: the body shudders side to side on the spot, legs braced.
+        Clip c(rig, "quadruped", "shudder", 0.3f);
+        c.K("body", 0, V(-8, 0, 0), V(0, 0, -0.5f));
+        c.K("body", 0.15f, V(8, 0, 0), V(0, 0, 0.5f));
+        c.K("head", 0, V(0, 6, 10));
+        c.K("head", 0.15f, V(0, 6, -10));
+        for (int i = 0; i < 4; i++) c.K(kQuadLegs[i], 0, V(i % 2 == 0 ? -15.0f : 15.0f, 0, 0));
+        c.kit.Loop();
+        set->Add(c);
+    }
 }
 
 // ---- Floater clips: a body bobbing in the air.
@@ -1411,10 +1681,14 @@ bool WriteCharacterModels() {
         {"models/characters/oathbreaker", BuildOathbreaker, "humanoid"},
         {"models/characters/bone-warden", BuildBoneWarden, "humanoid"},
         {"models/characters/gloomling", BuildGloomling, "humanoid"},
+        {"models/characters/crypt-shade", BuildCryptShade, "humanoid"},
+        {"models/characters/bellringer", BuildBellringer, "humanoid"},
         {"models/characters/herald", BuildHerald, "humanoid"},
         {"models/characters/gutter-rat", BuildRat, "quadruped"},
         {"models/characters/bog-crawler", BuildBogCrawler, "quadruped"},
+        {"models/characters/bomb-beetle", BuildBombBeetle, "quadruped"},
         {"models/characters/lantern-wisp", BuildLanternWisp, "floater"},
+        {"models/characters/glare-eye", BuildGlareEye, "floater"},
     };
     bool ok = true;
     for (const Character& c : characters) {

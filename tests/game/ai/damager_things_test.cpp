@@ -149,7 +149,7 @@ protected:
 TEST_F(DamagerThingTest, TheTypesFileIsReadAndEachBadValueIsLoggedOnce) {
     ProjectFile("damager-thing-types.xml");
     DamagerThingType::ClearAll();
-    EXPECT_EQ(DamagerThingType::LoadTypes(), 2);
+    EXPECT_EQ(DamagerThingType::LoadTypes(), 3);
     const DamagerThingType* acid = DamagerThingType::Find("ACID");
     ASSERT_TRUE(acid);
     EXPECT_EQ(acid->damage_type, 3);
@@ -165,6 +165,12 @@ TEST_F(DamagerThingTest, TheTypesFileIsReadAndEachBadValueIsLoggedOnce) {
     EXPECT_FLOAT_EQ(burning->effect_interval, 0.2f);
     EXPECT_FALSE(burning->remove_on_owner_death);
     EXPECT_EQ(burning->birth_sound, nullptr);
+    // The spikes of a spike plate: a box that pierces, drawn by the plate itself.
+    const DamagerThingType* spikes = DamagerThingType::Find("SPIKES");
+    ASSERT_TRUE(spikes);
+    EXPECT_EQ(spikes->damage_type, 9);  // PIERCING
+    EXPECT_EQ(spikes->shape, DAMAGER_THING_BOX);
+    EXPECT_TRUE(spikes->remove_on_owner_death);
 
     DamagerThingType::ClearAll();
     File("bad-things.xml",
