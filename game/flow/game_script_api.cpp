@@ -24,6 +24,7 @@
 #include "game/modules/hub_manager_module.h"
 #include "game/modules/level_flow.h"
 #include "game/modules/stats_module.h"
+#include "game/modules/tutorial_manager_module.h"
 #include "game/modules/world_state_base.h"
 #include "game/saves/key_ring.h"
 #include "game/saves/player_data.h"
@@ -327,6 +328,13 @@ SQInteger sqf_AwakenAllCollectibles(HSQUIRRELVM) {
     return 0;
 }
 
+SQInteger sqf_ShowTutorial(HSQUIRRELVM vm) {
+    const char* name = nullptr;
+    if (!StringFromEnd(vm, 1, &name)) return 0;
+    if (GloomkinModuleTutorialManager* tutorials = Game().tutorial_manager) tutorials->TriggerByName(name);
+    return 0;
+}
+
 // In registration order.
 const ScriptNativeEntry kGameNatives[] = {
     {"HasKey", sqf_HasKey, "bool", "string key_id",
@@ -392,6 +400,8 @@ const ScriptNativeEntry kGameNatives[] = {
     {"PushCharacterPerkChanger", sqf_PushCharacterPerkChanger, "void", "Actor altar, Actor player",
      "Opens the character perk changer for the altar and the player."},
     {"AwakenAllCollectibles", sqf_AwakenAllCollectibles, "void", "void", "sets all collectible actors awake"},
+    {"ShowTutorial", sqf_ShowTutorial, "void", "string name",
+     "Shows the tutorial pop-up of the name once, when it fits the player's controls (also in the tutorial quest)."},
 };
 
 }  // namespace

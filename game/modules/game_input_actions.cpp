@@ -53,9 +53,11 @@ void RegisterGameControllerButtons() {
     b.left = cb.RegisterButton("LEFT", 65, -1);
     b.right = cb.RegisterButton("RIGHT", 68, -1);
     b.dash = cb.RegisterButton("DASH", 32, 826);
+    // The mouse: left (510) the weapon's first function, right (511) its second, middle (512)
+    // the skull throw.
     b.attack_1 = cb.RegisterButton("ATTACK_1", 510, 828);
-    b.attack_2 = cb.RegisterButton("ATTACK_2", 512, 829);
-    b.attack_3 = cb.RegisterButton("ATTACK_3", 511, 827);
+    b.attack_2 = cb.RegisterButton("ATTACK_2", 511, 829);
+    b.attack_3 = cb.RegisterButton("ATTACK_3", 512, 827);
     b.use = cb.RegisterButton("USE", 69, 825);
     b.pause = cb.RegisterButton("PAUSE", 27, 820);
     b.map = cb.RegisterButton("MAP", 9, 824);

@@ -20,6 +20,7 @@
 #include "framework/physics/roadmaps/roadmap_manager.h"
 #include "framework/physics/roadmaps/route_cache.h"
 #include "game/levelgen/biome.h"
+#include "game/levelgen/biome_database.h"
 #include "game/levelgen/level_generator.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/screens/localization_manager.h"
@@ -38,6 +39,7 @@
 #include "game/modules/localized_format.h"
 #include "game/modules/minimap_module.h"
 #include "game/modules/player_data_base.h"
+#include "game/modules/world_gen_module.h"
 #include "game/modules/world_state_base.h"
 
 namespace {
@@ -121,7 +123,34 @@ Quest* GloomkinGame::ChooseFirstQuest(const Array<Quest*>& quests) {
     return chosen;
 }
 
+namespace {
+
+const char kTutorialQuestId[] = "TUTORIAL";
+const char kTutorialQuestBiome[] = "dungeon";
+
+// The tutorial quest of the world, added from the dungeon biome's node "tutorial_quest" (a
+// static quest's form) when the world has none; null without the node or the world.
+Quest* FindOrAddTutorialQuest(WorldStateBase* world, GloomkinModuleWorldGen* world_gen) {
+    if (!world) return nullptr;
+    if (Quest* quest = world->FindQuestById(kTutorialQuestId)) return quest;
+    const Biome* biome = BiomeDatabase::GetBiome(kTutorialQuestBiome);
+    DataManager& data = DataManager::GetProgramInstance();
+    const DMArray* array = biome && world_gen ? data.GetArray(biome->file.c_str(), "tutorial_quest") : nullptr;
+    const DMNode* node = array && array->GetNodeCount() > 0 ? array->GetNodeAt(0) : nullptr;
+    if (!node) {
+        if (dr && dr->DR_Log) dr->DR_Log(1, "The dungeon biome has no tutorial quest; the first quest is another.");
+        return nullptr;
+    }
+    Quest* quest = world_gen->CreateStaticQuest(node);
+    world->AddQuest(quest);
+    return quest;
+}
+
+}  // namespace
+
 void GloomkinGame::StartFirstQuest() {
+    // A new game's first quest is the tutorial until it is done.
+    if (world_state && !LevelFlow::IsTutorialDone()) FindOrAddTutorialQuest(world_state, world_gen);
     Quest* quest = world_state ? ChooseFirstQuest(world_state->GetQuests()) : nullptr;
     ResetPlayerControlDevices();
     players.count = 1;
@@ -413,6 +442,10 @@ void GloomkinGame::CompleteQuest(Quest* quest, int32_t exit_index) {
     players.StoreEquipmentForDeath();
     players.ResetStoredAffixFlags();
     CallHook(&GloomkinModule::OnQuestCompleted, quest, exit_index);
+    // The victory screen takes the run's figures (and the quest) before they are reset.
+    if (Screen::FindScreen("QuestComplete")) {
+        ScreenManager::Instance().SendScreenMessageByName("QuestComplete", "get_stats", "");
+    }
     players.ResetPlayerStats();
     // The level just played decides: EndQuest leaves the flags as they are.
     const bool tutorial = level_flow.previous_tutorial;

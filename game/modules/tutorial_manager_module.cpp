@@ -234,10 +234,7 @@ bool GloomkinModuleTutorialManager::RequirementsMet(const TutorialEntry& entry, 
     if (core.level_flow.tutorial) return false;
     if (!stage) stage = player && player->stage ? player->stage : Stage::GetActive();
     const char* requirements = entry.requirements.c_str();
-    if (strstr(requirements, "WASD_MOUSE")) {
-        const int32_t index = core.players.GetPlayerIndex(player);
-        if (ControllerButtons::Global().GetLastControlType(index < 0 ? 0 : index) != 0) return false;
-    }
+    if (!ControlsMatch(entry, player)) return false;
     if (strstr(requirements, kCapabilityWord) && !HasEnemyCapability(requirements, stage)) return false;
     if (strstr(requirements, "UNLOCKED_BIOME_") && !AreNamedBiomesUnlocked(requirements)) return false;
     if (strstr(requirements, "MULTIPLAYER") && !ProgramInfo::ProductFeatureExists("MULTIPLAYER")) return false;
@@ -245,6 +242,28 @@ bool GloomkinModuleTutorialManager::RequirementsMet(const TutorialEntry& entry, 
         return false;
     }
     return true;
+}
+
+bool GloomkinModuleTutorialManager::ControlsMatch(const TutorialEntry& entry, SOActor* player) const {
+    const char* requirements = entry.requirements.c_str();
+    const int32_t index = Game().players.GetPlayerIndex(player);
+    const int last = ControllerButtons::Global().GetLastControlType(index < 0 ? 0 : index);
+    if (strstr(requirements, "WASD_MOUSE") && last != ControllerButtons::WASDMOUSE) return false;
+    if (strstr(requirements, "GAMEPAD") && last != ControllerButtons::GAMEPAD) return false;
+    if (strstr(requirements, "TOUCH") && last != ControllerButtons::TOUCH) return false;
+    return true;
+}
+
+bool GloomkinModuleTutorialManager::TriggerByName(const char* name) {
+    if (!name) return false;
+    bool queued = false;
+    for (TutorialEntry* entry : tutorials) {
+        if (entry->done || IsQueued(entry) || strcmp(entry->name.c_str(), name) != 0) continue;
+        if (!ControlsMatch(*entry, nullptr)) continue;
+        queue.Add(entry);
+        queued = true;
+    }
+    return queued;
 }
 
 bool GloomkinModuleTutorialManager::IsGameShowing() const {

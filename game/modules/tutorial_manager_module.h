@@ -68,6 +68,10 @@ public:
     void OnControlUsedInHub(int32_t index);
     // Shows at once the last entry of the name, done or not; an unknown name does nothing.
     void ShowTutorialByName(const char* name);
+    // Queues every entry of the name that is not done and whose control keywords hold, also in
+    // the tutorial quest: the tutorial stage's own areas ask for its lessons this way. True
+    // when one was queued.
+    bool TriggerByName(const char* name);
 
     // Replaces the entries with the database's, done as the current profile says.
     void LoadTutorials();
@@ -75,6 +79,9 @@ public:
     bool Trigger(TutorialEntry* entry, SOActor* player, Stage* stage);
     // Whether the entry's requirements hold now; never during the tutorial quest.
     bool RequirementsMet(const TutorialEntry& entry, SOActor* player, Stage* stage) const;
+    // Whether the player's last used controls are those the entry asks for: WASD_MOUSE the
+    // keyboard and mouse, GAMEPAD a gamepad, TOUCH the touch controls (none asked: any).
+    bool ControlsMatch(const TutorialEntry& entry, SOActor* player) const;
     // Pushes the entry's screen, then marks it done in the module and in the profile.
     void Show(TutorialEntry* entry);
     bool IsQueued(const TutorialEntry* entry) const { return queue.Contains(const_cast<TutorialEntry*>(entry)); }

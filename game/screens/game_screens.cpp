@@ -46,6 +46,10 @@
 #include "game/screens/screen_perk_info.h"
 #include "game/screens/screen_perk_picker.h"
 #include "game/screens/screen_stats.h"
+#include "game/screens/screen_story_begin.h"
+#include "game/screens/screen_quest_complete.h"
+#include "game/screens/screen_version_notes.h"
+#include "game/screens/screen_cam_info.h"
 #include "game/screens/screen_drabex_news.h"
 #include "game/screens/screen_applying_mods.h"
 #include "game/screens/screen_modding_tools.h"
@@ -100,6 +104,12 @@ void CreateGameScreens() {
     // The altar that sells character perks for bloodstones, and the statistics over all runs.
     static ScreenCharacterPerkChanger character_perk_changer;
     static ScreenStats stats;
+    // The opening story a new profile reads before its first quest.
+    static ScreenStoryBegin story_begin;
+    // The quest's victory screen, the version notes, and the developer camera panel.
+    static ScreenQuestComplete quest_complete;
+    static ScreenVersionNotes version_notes;
+    static ScreenCamInfo cam_info;
     // The perk cards a chest offers, and the collection of every perk seen and taken.
     static ScreenPerkPicker perk_picker;
     static ScreenPerkInfo perk_info;

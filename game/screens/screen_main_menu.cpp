@@ -31,18 +31,6 @@ const char kChangeLogShownValue[] = "logging_info_shown";
 // none while it is made smaller.
 float AlignerScaleModifier() { return ScreenManager::Instance().ui_scale_modifier >= 0.0f ? 0.5f : 0.0f; }
 
-// stand-in(game_screens): the version notes screen is not built yet. Until it is registered
-// under its name it is not pushed (so no empty screen is made from a missing UI file); the menu
-// says so in a developer line. False when nothing was pushed.
-bool PushWhenBuilt(const char* screen_name) {
-    if (!Screen::FindScreen(screen_name)) {
-        SERVICE_DEBUG("Main menu: the screen '%s' is not built yet.", screen_name);
-        return false;
-    }
-    ScreenManager::Instance().PushScreenByName(screen_name, 0);
-    return true;
-}
-
 // ---- Treasure-marker statistics. ----
 
 struct TreasureTally {
@@ -163,7 +151,9 @@ void ScreenMainMenu::OnEnter() {
 void ScreenMainMenu::RunEntryScreens() {
     // The crash report of a previous run that did not exit cleanly replaces the version notes.
     const bool crash_report_shown = CrashInfo::Instance().CheckPreviousSession();
-    if (!crash_report_shown && ProgramInfo::ProductFeatureExists("SHOW_VERSION_NOTES")) PushWhenBuilt("VersionNotes");
+    if (!crash_report_shown && ProgramInfo::ProductFeatureExists("SHOW_VERSION_NOTES")) {
+        ScreenManager::Instance().PushScreenByName("VersionNotes", 0);
+    }
     // The change log opens once per installation: the global value, whatever its text, says
     // it was shown.
     ProfileManager& profiles = ProfileManager::Instance();
