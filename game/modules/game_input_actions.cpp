@@ -8,6 +8,7 @@
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/actors/so_actor.h"
 #include "framework/flow/program_info.h"
+#include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/stage.h"
 #include "game/modules/game_camera_core.h"
@@ -36,6 +37,27 @@ dr_vector2_t MouseTargetDirection(const SOActor* actor) {
     const float length = std::sqrt(d.x * d.x + d.y * d.y);
     if (length > 0.0f) d = dr_vector2_t{d.x / length, d.y / length};
     return d;
+}
+
+// The ground directions of the screen's right and down at the screen's centre, each of unit
+// length, through the actor's stage's active camera; false without one or when the centre's ray
+// misses the ground.
+bool ScreenAxesOnGround(const SOActor* actor, dr_vector2_t* right, dr_vector2_t* down) {
+    if (!actor || !actor->stage || !actor->stage->active_camera) return false;
+    const float w = SOCamera::ScreenWidth(), h = SOCamera::ScreenHeight();
+    if (!(w > 0.0f) || !(h > 0.0f)) return false;
+    const float step = 0.1f * h;
+    const vec3_t c = actor->stage->ProjectScreenPointToGroundPlane(w * 0.5f, h * 0.5f);
+    const vec3_t r = actor->stage->ProjectScreenPointToGroundPlane(w * 0.5f + step, h * 0.5f);
+    const vec3_t d = actor->stage->ProjectScreenPointToGroundPlane(w * 0.5f, h * 0.5f + step);
+    const dr_vector2_t axes[2] = {{r.x - c.x, r.y - c.y}, {d.x - c.x, d.y - c.y}};
+    dr_vector2_t* out[2] = {right, down};
+    for (int i = 0; i < 2; i++) {
+        const float length = std::sqrt(axes[i].x * axes[i].x + axes[i].y * axes[i].y);
+        if (!(length > 0.0f)) return false;
+        *out[i] = dr_vector2_t{axes[i].x / length, axes[i].y / length};
+    }
+    return true;
 }
 
 bool LastUsedWasdMouse(int player) {
@@ -135,6 +157,14 @@ dr_vector2_t GetPlayerMoveDirection(int player, const SOActor* actor) {
     // The stick turns with the camera's yaw, except while the camera turns with its target.
     const GameCamera& camera = GameCameraCore::Instance().camera;
     if (camera.mode == GAME_CAMERA_RELATIVE_TO_TARGET || (v.x == 0.0f && v.y == 0.0f)) return v;
+    // On a stage the stick's axes are the screen's as the active camera shows them on the ground:
+    // pushed right the player walks to the right of the screen, pushed up up the screen.
+    dr_vector2_t right, down;
+    if (ScreenAxesOnGround(actor, &right, &down)) {
+        dr_vector2_t d{v.x * right.x + v.y * down.x, v.x * right.y + v.y * down.y};
+        const float length = std::sqrt(d.x * d.x + d.y * d.y);
+        if (length > 0.0f) return dr_vector2_t{d.x / length, d.y / length};
+    }
     const float angle = atan2f(v.y, v.x) + camera.angles.z + kHalfPi;
     return dr_vector2_t{cosf(angle), sinf(angle)};
 }
