@@ -18,7 +18,22 @@
 // players to the hub once the main menu is fully shown. "--hold-stage-keys N" keeps the stage keys down N updates
 // instead of three; "--stage-screenshots A,B" writes the frame drawn in the update the stage keys go down to A and
 // the one drawn in the update before they go up to B (PNG or JPEG by the extension), and logs where the first
-// player stands then. The program itself is the real one: its entry is built here under another name.
+// player stands then. The fights (twenty updates after a level's stage comes up): "--meet-enemies" puts the
+// first player a few steps from the nearest living common enemy (of at most a third of its hit points; the boss
+// on a boss level) with a clear view of it, where it stands still until its hit points have fallen by a fifth;
+// "--player-attacks-nearest" then makes it walk to the nearest living enemy and tap the primary attack (the
+// on-screen button while the touch controls are shown, else the left mouse button) until an enemy has died and
+// loot lies on the floor; tutorial pop-ups over a fight are closed with Enter. "--boss-level" gives the quest's
+// first level the boss and its room (a boss layout for a "layout:" entry); "--damage-boss P" takes P percent of
+// the boss's maximum hit points from it every second, dealt by the first player, once they have met, and makes
+// the player's hit points whole whenever they fall below half. The run ends when the fight is won (an enemy
+// dead and loot dropped, or the boss fallen), lost, or, without attacks, once the player is hurt.
+// "--fight-screenshots A,B" writes a frame drawn after the meeting to A every five updates until the first hit
+// on the player, and the one drawn in the update its hit points have fallen by a fifth to B; "--state-file PATH"
+// writes what the stage holds as "key=value" lines every ten updates of the fight and as it ends (the first
+// player's hit points, the enemies met, alive, after the players, without a route and dead, the nearest one's
+// distance, the loot dropped, the boss and the animations it played). The program itself is the real one: its
+// entry is built here under another name.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <stdio.h>
@@ -31,14 +46,29 @@
 #include "game/flow/program_entry.cpp"
 #undef main
 
+#include <math.h>
+
+#include <fstream>
+#include <set>
+
 #include "engine/data/tags.h"
 #include "engine/graphics/renderer/renderer_objects.h"
+#include "framework/actors/actor_combat.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "framework/ai/actor_ai.h"
+#include "framework/ai/ai_behavior_base.h"
+#include "framework/ai/ai_state.h"
+#include "framework/ai/unit_ai_state.h"
 #include "framework/physics/spatial/stage_query_service.h"
+#include "framework/render/cameras/game_camera_controller.h"
+#include "framework/screens/virtual_controls.h"
 #include "framework/stage/stage.h"
 #include "game/levelgen/biome_database.h"
 #include "game/levelgen/level_generator.h"
+#include "game/levelgen/prefab_placer.h"
+#include "game/modules/actor_cache_module.h"
+#include "game/modules/game_camera_core.h"
 #include "game/modules/quest_structure_module.h"
 #include "platform/linux/linux_window.h"
 #include "platform/linux/screenshot.h"
@@ -73,6 +103,36 @@ int story_events = 0;
 int story_update = 0;  // the update of the last story event
 bool return_to_hub = false;
 int stage_up_update = 0;  // the update the "Stage" screen came up in; 0: not up
+
+// The fight: the options, and what the host saw of it.
+bool meet_enemies = false;
+bool attack_nearest = false;
+bool boss_level = false;
+float damage_boss_percent = 0.0f;  // of the boss's maximum hit points per second
+std::string state_file;
+std::string fight_shots[2];  // the frames of the meeting and of the first player's hit points fallen by a fifth
+std::vector<std::string> fight_shots_pending;  // the files the next drawn frame is written to
+std::string last_fight_shot;  // the file last written, logged once however often it is written
+bool fight_shot_hurt_taken = false;
+int meet_update = 0;      // the update the players met the enemies in; 0: not yet
+bool fight_over = false;
+bool player_hurt_logged = false;
+bool attack_button_down = false;
+int attack_update = 0;    // the update the attack button last went down in
+float boss_damage_time = 0.0f;
+float update_dt = 0.0f;  // the time step of the update running
+int tutorial_close_update = 0;  // the update a tutorial pop-up was last closed in
+std::set<uint32_t> enemies_met;     // the serials of the enemies seen alive since the meeting
+std::set<uint32_t> enemies_alive;   // those alive in the last update
+int enemies_aggro = 0;              // the living enemies after a player in the last update
+int enemies_without_route = 0;      // the living enemies that found no route to where they go
+float nearest_enemy_distance = -1.0f;
+std::set<uint32_t> collectibles_seen;  // the serials of the collectibles on the floor at or after the meeting
+std::set<uint32_t> collectibles_at_meeting;
+std::set<std::string> boss_animations;  // "id:category" of every animation the boss played
+std::string boss_type;
+float boss_hit_points = 0.0f, boss_max_hit_points = 0.0f;
+bool boss_seen = false;
 
 void PushButton(Uint32 type, int x, int y) {
     SDL_Event button;
@@ -173,7 +233,17 @@ void StartTheQuest(bool menu_up) {
     game.level_flow.SetQuest(&host_quest);
     game.level_flow.ResetLevels();
     for (int i = 0; i < 2; i++) {
-        if (LevelInstructions* node = game.quest_structure->GetLevel(i)) SetQuestLevel(node, quest_stages[i]);
+        LevelInstructions* node = game.quest_structure->GetLevel(i);
+        if (!node) continue;
+        // A boss level: the layout is chosen for its type, and the level asks for the boss, its room
+        // and the healing that goes with a boss, as the quest structure gives a boss quest's last level.
+        if (i == 0 && boss_level) node->required_type = LEVEL_LAYOUT_BOSS;
+        SetQuestLevel(node, quest_stages[i]);
+        if (i == 0 && boss_level) {
+            for (int32_t feature : {TIP_TYPE_BOSS, TIP_TYPE_BOSS_ROOM, TIP_TYPE_HEALING}) {
+                node->required_features.Add(feature);
+            }
+        }
     }
     game.level_flow.StartLevel();
     for (int i = 0; i < game.modules.Count(); i++) game.modules[i]->OnQuestStarted(&host_quest);
@@ -228,12 +298,309 @@ void LogThePastedObjects(Stage* stage) {
     }
 }
 
+// ---- The fight. ----
+
+bool IsLiving(const SOActor* actor) {
+    return actor && actor->HasActorFlag(ACTOR_FLAG_ALIVE) && actor->attributes.hit_points > 0.0f;
+}
+
+bool IsBoss(const SOActor* actor) {
+    const ActorType* type = actor ? actor->GetActorType() : nullptr;
+    return type && type->tags.ContainsTag("BOSS");
+}
+
+bool IsEnemy(const SOActor* actor) {
+    return actor && SOActor::GetActorKind(actor) == ACTOR_KIND_UNIT && actor->attributes.friend_group.group &&
+           strcmp(actor->attributes.friend_group.group->name.c_str(), "ENEMIES") == 0;
+}
+
+bool IsCollectible(const SOActor* actor) {
+    const ActorType* type = actor ? actor->GetActorType() : nullptr;
+    return type && type->ai && strcmp(type->ai->GetName(), "Collectible") == 0;
+}
+
+float GroundDistance(const SOActor* a, const SOActor* b) {
+    const float dx = b->transform.stage_position[0] - a->transform.stage_position[0];
+    const float dy = b->transform.stage_position[1] - a->transform.stage_position[1];
+    return sqrtf(dx * dx + dy * dy);
+}
+
+// The living enemy nearest to the actor (a boss before any other on a boss level); with at_most, one of
+// at most that many hit points; null when none lives.
+SOActor* NearestEnemy(Stage* stage, const SOActor* from, float at_most = 0.0f) {
+    SOActor* nearest = nullptr;
+    float best = 0.0f;
+    for (int i = 0; i < stage->GetStageObjectCount(SO_TYPE_ACTOR); i++) {
+        SOActor* actor = static_cast<SOActor*>(stage->GetStageObject(SO_TYPE_ACTOR, i));
+        if (!IsEnemy(actor) || !IsLiving(actor)) continue;
+        if (at_most > 0.0f && actor->attributes.max_hit_points > at_most) continue;
+        const float distance = GroundDistance(from, actor) - (boss_level && IsBoss(actor) ? 1e6f : 0.0f);
+        if (!nearest || distance < best) {
+            nearest = actor;
+            best = distance;
+        }
+    }
+    return nearest;
+}
+
+// What the stage holds this update: the enemies alive and met, the collectibles on the floor, the boss.
+void CountTheFight(Stage* stage) {
+    enemies_alive.clear();
+    enemies_aggro = 0;
+    enemies_without_route = 0;
+    const SOActor* player = GloomkinGame::Instance().players.GetPlayer(0);
+    const SOActor* nearest = player ? NearestEnemy(stage, player) : nullptr;
+    nearest_enemy_distance = nearest ? GroundDistance(player, nearest) : -1.0f;
+    for (int i = 0; i < stage->GetStageObjectCount(SO_TYPE_ACTOR); i++) {
+        SOActor* actor = static_cast<SOActor*>(stage->GetStageObject(SO_TYPE_ACTOR, i));
+        if (!actor) continue;
+        if (IsCollectible(actor)) {
+            collectibles_seen.insert(actor->serial);
+            continue;
+        }
+        if (!IsEnemy(actor)) continue;
+        if (IsBoss(actor)) {
+            boss_seen = true;
+            boss_type = actor->GetActorType()->GetFileName();
+            boss_hit_points = actor->attributes.hit_points;
+            boss_max_hit_points = actor->attributes.max_hit_points;
+            for (const ActorAnimationTrack& track : actor->animation_tracks) {
+                if (track.animation) boss_animations.insert(std::string(track.animation->id.c_str()) + ":" +
+                                                            track.animation->category.c_str());
+            }
+        }
+        if (!IsLiving(actor)) continue;
+        const UnitAIState* unit = SOActor::GetUnitAIState(actor);
+        if (unit && (unit->flags & UNIT_STATE_AGGRO)) enemies_aggro++;
+        if (unit && unit->no_route) enemies_without_route++;
+        enemies_alive.insert(actor->serial);
+        enemies_met.insert(actor->serial);
+    }
+}
+
+int LootDropped() {
+    int count = 0;
+    for (uint32_t serial : collectibles_seen) count += collectibles_at_meeting.count(serial) ? 0 : 1;
+    return count;
+}
+
+int EnemiesDead() {
+    int count = 0;
+    for (uint32_t serial : enemies_met) count += enemies_alive.count(serial) ? 0 : 1;
+    return count;
+}
+
+void WriteTheState() {
+    if (state_file.empty()) return;
+    const SOActor* player = GloomkinGame::Instance().players.GetPlayer(0);
+    std::string boss_played;
+    for (const std::string& animation : boss_animations) boss_played += (boss_played.empty() ? "" : ",") + animation;
+    char text[1024];
+    snprintf(text, sizeof(text),
+             "player_hit_points=%.0f\nplayer_max_hit_points=%.0f\nplayers_controllable=%d\nenemies_met=%d\n"
+             "enemies_alive=%d\nenemies_after_players=%d\nenemies_without_route=%d\nnearest_enemy_distance=%.0f\n"
+             "enemies_dead=%d\n"
+             "loot_dropped=%d\nboss=%s\nboss_hit_points=%.0f\nboss_max_hit_points=%.0f\nfight_over=%d\n",
+             player ? player->attributes.hit_points : 0.0f, player ? player->attributes.max_hit_points : 0.0f,
+             static_cast<int>(GloomkinGame::Instance().players.CountControllablePlayers()),
+             static_cast<int>(enemies_met.size()), static_cast<int>(enemies_alive.size()), enemies_aggro,
+             enemies_without_route, nearest_enemy_distance, EnemiesDead(), LootDropped(),
+             boss_type.c_str(), boss_hit_points, boss_max_hit_points, fight_over ? 1 : 0);
+    // Written whole to a second file and moved into place, so a reader never sees half of it.
+    const std::string partial = state_file + ".part";
+    {
+        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
+        file << text << "boss_animations=" << boss_played << "\n";
+    }
+    rename(partial.c_str(), state_file.c_str());
+}
+
+// Puts the player a few steps from the enemy, on the side it came from, off the traps, where nothing
+// stands between them; on the enemy's own spot when no step gives a clear view.
+void MeetTheEnemy(Stage* stage, SOActor* player, SOActor* enemy) {
+    const vec3_t start = {player->transform.stage_position[0], player->transform.stage_position[1],
+                          player->transform.stage_position[2]};
+    const vec3_t at = {enemy->transform.stage_position[0], enemy->transform.stage_position[1],
+                       enemy->transform.stage_position[2]};
+    float dx = start.x - at.x, dy = start.y - at.y;
+    const float length = sqrtf(dx * dx + dy * dy);
+    dx = length > 1.0f ? dx / length : 1.0f;
+    dy = length > 1.0f ? dy / length : 0.0f;
+    const GloomkinModuleActorCache* cache = GloomkinGame::Instance().actor_cache;
+    for (float distance : {180.0f, 120.0f, 70.0f, 0.0f}) {
+        const vec3_t spot = {at.x + dx * distance, at.y + dy * distance, at.z};
+        if (distance > 0.0f && cache && cache->IsTrapAt(spot.x, spot.y, 40.0f)) continue;
+        stage->SetStageObjectPosition(player, spot);
+        if (distance == 0.0f || stage->HasLineOfSightBetweenActors(player, enemy, ACTOR_FLAG_SEETHROUGH)) break;
+    }
+}
+
+// The player's primary attack through the input a player uses: a tap of the on-screen button while the
+// touch controls are shown, else a click of the left mouse button.
+void PushTheAttack(bool down) {
+    float x = 0.0f, y = 0.0f;
+    const ScreenManager& screens = ScreenManager::Instance();
+    if (VirtualControls::IsVisible()) {
+        for (int i = 0; i < VirtualControls::GetControlCount(); i++) {
+            const VirtualControl* control = VirtualControls::GetControl(i);
+            if (!control || strcmp(control->name.c_str(), "ATTACK_1") != 0) continue;
+            x = screens.offset_x + control->x * screens.x_scale;
+            y = screens.offset_y + control->y * screens.y_scale;
+        }
+    }
+    if (x == 0.0f && y == 0.0f) {
+        x = screens.offset_x + 400.0f * screens.x_scale;
+        y = screens.offset_y + 150.0f * screens.y_scale;
+    }
+    PushButton(down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, static_cast<int>(x), static_cast<int>(y));
+}
+
+// The first player's direction keys held towards the ground direction (none for 0, 0), as its stick
+// turns with the camera.
+void HoldTheMoveKeys(float dx, float dy) {
+    float sx = 0.0f, sy = 0.0f;
+    if (dx != 0.0f || dy != 0.0f) {
+        const GameCamera& camera = GameCameraCore::Instance().camera;
+        const float yaw = camera.mode == GAME_CAMERA_RELATIVE_TO_TARGET ? 0.0f : camera.angles.z + 1.5707963f;
+        const float angle = atan2f(dy, dx) - yaw;
+        sx = cosf(angle);
+        sy = sinf(angle);
+    }
+    const struct {
+        int button;
+        bool down;
+    } keys[] = {{g_game_buttons.left, sx < -0.38f},
+                {g_game_buttons.up, sy < -0.38f},
+                {g_game_buttons.right, sx > 0.38f},
+                {g_game_buttons.down, sy > 0.38f}};
+    for (const auto& entry : keys) {
+        const int key = GetPlayerButtonKey(entry.button, 0);
+        if (key > 0) dr->DR_SetKeyStatei(key, entry.down ? 1 : 0);
+    }
+}
+
+void EndTheFight(const char* why) {
+    HoldTheMoveKeys(0.0f, 0.0f);
+    fight_over = true;
+    WriteTheState();
+    dr->DR_Log(3, "Window host: the fight is over (%s).", why);
+    SDL_Event quit;
+    memset(&quit, 0, sizeof(quit));
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
+// A tutorial pop-up over a fight is read and closed with Enter, as a player does; the death screen over
+// it ends the fight.
+void CloseTheTutorials() {
+    if (!meet_enemies || fight_over) return;
+    if (meet_update > 0 && ScreenManager::Instance().IsNamedScreenInStack("Fail")) {
+        EndTheFight("the player is down");
+        return;
+    }
+    const Screen* top = ScreenManager::Instance().GetScreenFromTop(0);
+    if (!top || strcmp(top->GetName(), "IngameTutorial") != 0 || top->transition_phase < 1.0f) return;
+    if (host_updates < tutorial_close_update + 10) return;
+    tutorial_close_update = host_updates;
+    dr->DR_Log(3, "Window host: player 0 closes a tutorial.");
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_RETURN);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_RETURN);
+}
+
+// Every update of the fight once the "Stage" screen has been up twenty updates.
+void PlayTheFight(Stage* stage) {
+    if (!meet_enemies || fight_over || !stage) return;
+    GloomkinGame& game = GloomkinGame::Instance();
+    SOActor* player = game.players.GetPlayer(0);
+    if (!player) return;
+    if (meet_update == 0) {
+        // The player meets a common enemy, one of at most a third of its own hit points, where one lives
+        // (a boss on a boss level).
+        SOActor* enemy = boss_level ? nullptr : NearestEnemy(stage, player, player->attributes.max_hit_points / 3.0f);
+        if (!enemy) enemy = NearestEnemy(stage, player);
+        if (!enemy) {
+            dr->DR_Log(3, "Window host: no enemy lives on the stage.");
+            EndTheFight("no enemy");
+            return;
+        }
+        MeetTheEnemy(stage, player, enemy);
+        meet_update = host_updates;
+        CountTheFight(stage);
+        collectibles_at_meeting = collectibles_seen;
+        dr->DR_Log(3, "Window host: player 0 meets '%s' (%d enemies alive%s).", enemy->GetActorType()->GetFileName(),
+                   static_cast<int>(enemies_alive.size()), boss_seen ? ", a boss among them" : "");
+        WriteTheState();
+        return;
+    }
+    CountTheFight(stage);
+    const float hit_points = player->attributes.hit_points, maximum = player->attributes.max_hit_points;
+    // The meeting's shot: a frame drawn with the player before the enemy, its hit points whole, taken anew
+    // every five updates until the first hit, so the last one is of the moment before the hits.
+    if (!player_hurt_logged && hit_points >= maximum && (host_updates - meet_update) % 5 == 1 &&
+        !fight_shots[0].empty()) {
+        fight_shots_pending.push_back(fight_shots[0]);
+    }
+    if (!player_hurt_logged && hit_points < maximum) {
+        player_hurt_logged = true;
+        dr->DR_Log(3, "Window host: player 0 is hurt (%.0f of %.0f hit points).", hit_points, maximum);
+    }
+    if (!fight_shot_hurt_taken && hit_points <= 0.8f * maximum) {
+        fight_shot_hurt_taken = true;
+        dr->DR_Log(3, "Window host: player 0 has lost a fifth of its hit points.");
+        if (!fight_shots[1].empty()) fight_shots_pending.push_back(fight_shots[1]);
+    }
+    if (damage_boss_percent > 0.0f) {
+        // The player outlasts the boss: its hit points are made whole whenever they fall below half,
+        // so the fight shows what the boss does until the damage fells it.
+        if (IsLiving(player) && hit_points < 0.5f * maximum) player->attributes.hit_points = maximum;
+        boss_damage_time += update_dt;
+        for (int i = 0; i < stage->GetStageObjectCount(SO_TYPE_ACTOR) && boss_damage_time >= 1.0f; i++) {
+            SOActor* actor = static_cast<SOActor*>(stage->GetStageObject(SO_TYPE_ACTOR, i));
+            if (!IsBoss(actor) || !IsLiving(actor)) continue;
+            DealCombatDamage(player, actor, 0, actor->attributes.max_hit_points * damage_boss_percent / 100.0f);
+            boss_damage_time = 0.0f;
+        }
+    }
+    // The attacks start once the enemies have taken a fifth of the player's hit points.
+    if (attack_nearest && fight_shot_hurt_taken && IsLiving(player)) {
+        if (attack_button_down && host_updates >= attack_update + 2) {
+            PushTheAttack(false);
+            attack_button_down = false;
+        }
+        SOActor* enemy = NearestEnemy(stage, player);
+        const float distance = enemy ? GroundDistance(player, enemy) : 0.0f;
+        if (enemy && distance > 70.0f) {
+            HoldTheMoveKeys(enemy->transform.stage_position[0] - player->transform.stage_position[0],
+                            enemy->transform.stage_position[1] - player->transform.stage_position[1]);
+        } else {
+            HoldTheMoveKeys(0.0f, 0.0f);
+            if (enemy && !attack_button_down && host_updates >= attack_update + 6) {
+                PushTheAttack(true);
+                attack_button_down = true;
+                attack_update = host_updates;
+            }
+        }
+    }
+    if ((host_updates - meet_update) % 10 == 0) WriteTheState();
+    if (boss_level && boss_seen && boss_hit_points <= 0.0f) {
+        EndTheFight("the boss has fallen");
+    } else if (!boss_level && attack_nearest && EnemiesDead() >= 1 && LootDropped() >= 1) {
+        EndTheFight("enemies died and dropped loot");
+    } else if (!boss_level && !attack_nearest && fight_shot_hurt_taken) {
+        EndTheFight("the player is hurt");
+    } else if (!IsLiving(player)) {
+        EndTheFight("the player is down");
+    }
+}
+
 // A few updates after the "Stage" screen came up: the players use the exit, or die.
 void PlayTheStage() {
     const Screen* top = ScreenManager::Instance().GetScreenFromTop(0);
     const bool up = top && strcmp(top->GetName(), "Stage") == 0 && top->transition_phase >= 1.0f;
     if (up && !stage_was_up) stage_up_update = host_updates;
     stage_was_up = up;
+    if (up && host_updates >= stage_up_update + 20) PlayTheFight(Stage::GetActive());
+    CloseTheTutorials();
     if (!up || host_updates != stage_up_update + 10) return;
     Stage* stage = Stage::GetActive();
     if (!stage) return;
@@ -298,6 +665,7 @@ void WatchTheMenu() {
 
 void HostUpdate(float dt) {
     host_updates++;
+    update_dt = dt;
     WatchTheMenu();
     PressTheStageKeys();
     PlayTheStage();
@@ -319,6 +687,18 @@ void HostUpdate(float dt) {
 // A stage shot is read back as soon as the program has drawn the frame.
 void HostDraw(float dt) {
     program_draw(dt);
+    if (!fight_shots_pending.empty()) {
+        DRI_FlushPendingBatch();
+        dr_screenshot_t shot = {0, 0, {}};
+        const bool read = DRI_ReadLinuxFramebuffer(&shot.width, &shot.height, &shot.rgba);
+        for (const std::string& path : fight_shots_pending) {
+            if (read && DRI_WriteScreenshot(&shot, path.c_str()) && path != last_fight_shot) {
+                dr->DR_Log(3, "Window host: wrote the fight shot '%s'.", path.c_str());
+            }
+            last_fight_shot = path;
+        }
+        fight_shots_pending.clear();
+    }
     if (stage_shot_pending < 0) return;
     const std::string& path = stage_shots[stage_shot_pending];
     stage_shot_pending = -1;
@@ -354,11 +734,17 @@ int main(int argc, char** argv) {
             (argv[i][2] == 'u' ? use_exits : argv[i][2] == 'k' ? kill_players : return_to_hub) = true;
             continue;
         }
+        if (strcmp(argv[i], "--meet-enemies") == 0 || strcmp(argv[i], "--player-attacks-nearest") == 0 ||
+            strcmp(argv[i], "--boss-level") == 0) {
+            (argv[i][2] == 'm' ? meet_enemies : argv[i][2] == 'p' ? attack_nearest : boss_level) = true;
+            continue;
+        }
         const bool own = strcmp(argv[i], "--pointer") == 0 || strcmp(argv[i], "--click") == 0 ||
                          strcmp(argv[i], "--resize") == 0 || strcmp(argv[i], "--key") == 0 ||
                          strcmp(argv[i], "--stage-keys") == 0 || strcmp(argv[i], "--start-quest") == 0 ||
                          strcmp(argv[i], "--story-event") == 0 || strcmp(argv[i], "--hold-stage-keys") == 0 ||
-                         strcmp(argv[i], "--stage-screenshots") == 0;
+                         strcmp(argv[i], "--stage-screenshots") == 0 || strcmp(argv[i], "--damage-boss") == 0 ||
+                         strcmp(argv[i], "--state-file") == 0 || strcmp(argv[i], "--fight-screenshots") == 0;
         if (!own) {
             shell_arguments.push_back(argv[i]);
             continue;
@@ -392,6 +778,21 @@ int main(int argc, char** argv) {
                 ok = DRI_ScreenshotFormat(stage_shots[0].c_str()) != DRI_SCREENSHOT_NONE &&
                      DRI_ScreenshotFormat(stage_shots[1].c_str()) != DRI_SCREENSHOT_NONE;
             }
+        } else if (ok && strcmp(argv[i], "--fight-screenshots") == 0) {
+            const char* comma = strchr(argv[i + 1], ',');
+            ok = comma && comma != argv[i + 1] && comma[1] != '\0';
+            if (ok) {
+                fight_shots[0].assign(argv[i + 1], static_cast<size_t>(comma - argv[i + 1]));
+                fight_shots[1] = comma + 1;
+                ok = DRI_ScreenshotFormat(fight_shots[0].c_str()) != DRI_SCREENSHOT_NONE &&
+                     DRI_ScreenshotFormat(fight_shots[1].c_str()) != DRI_SCREENSHOT_NONE;
+            }
+        } else if (ok && strcmp(argv[i], "--damage-boss") == 0) {
+            ok = sscanf(argv[i + 1], "%f", &damage_boss_percent) == 1 && damage_boss_percent > 0.0f &&
+                 damage_boss_percent <= 100.0f;
+        } else if (ok && strcmp(argv[i], "--state-file") == 0) {
+            state_file = argv[i + 1];
+            ok = !state_file.empty();
         } else if (ok && strcmp(argv[i], "--stage-keys") == 0) {
             stage_keys = ParseKeys(argv[i + 1]);
             ok = !stage_keys.empty();

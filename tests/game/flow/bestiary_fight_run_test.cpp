@@ -1,0 +1,194 @@
+// The bestiary as a player meets it, in the real program: the window host starts a generated level
+// of each biome at a fixed seed and puts the player a few steps from the nearest enemy. Standing
+// still, the player is reached and hurt, and the screen flashes red with the hits; fighting back
+// with the primary attack, the player kills an enemy, and loot drops. On a boss level the boss uses two
+// of its abilities before it falls to the damage the host deals it.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/gloomkin_child_run.h"
+
+namespace {
+
+using namespace gloomkin_child_run;
+namespace fs = std::filesystem;
+
+// Small frames: the software renderer's time grows with the pixels drawn. The game runs at 25
+// updates a second of game time, and the run is bounded by its updates: 1000 are 40 s of play.
+const char kWindow[] = "480x270";
+const char kUpdates[] = "1000";
+
+const std::vector<std::string> kChildEnvironment = {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
+                                                    "ASAN_OPTIONS=detect_leaks=0"};
+
+struct Frame {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    const uint8_t* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+
+bool ReadPng(const fs::path& path, Frame* frame) {
+    png_image image;
+    memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    frame->width = static_cast<int>(image.width);
+    frame->height = static_cast<int>(image.height);
+    frame->rgb.assign(PNG_IMAGE_SIZE(image), 0);
+    return png_image_finish_read(&image, nullptr, frame->rgb.data(), 0, nullptr) != 0;
+}
+
+// The "key=value" lines of the host's state file.
+std::map<std::string, std::string> ReadState(const fs::path& path) {
+    std::map<std::string, std::string> state;
+    std::stringstream lines(ReadFile(path));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos) state[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return state;
+}
+
+int Number(const std::map<std::string, std::string>& state, const char* key) {
+    const auto found = state.find(key);
+    return found == state.end() || found->second.empty() ? -1 : atoi(found->second.c_str());
+}
+
+struct Fight {
+    ChildRun run;
+    std::map<std::string, std::string> state;
+    Frame met, hurt;  // the frames of the moment before the first hit and of a fifth of the hit points lost
+    bool has_met = false, has_hurt = false;
+};
+
+// A quest whose first level is the entry, fought as the options say; the run ends when the host
+// says the fight is over, or after its updates.
+Fight RunFight(const std::string& level, const std::vector<std::string>& options) {
+    Fight fight;
+    RunDirectory directory;
+    if (!directory.Valid()) {
+        ADD_FAILURE() << "no run directory";
+        return fight;
+    }
+    fs::copy(fs::canonical(BuildDirectory() / "res"), directory.Res(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    WriteFile(directory.Res() / "developer.xml", kDeveloperMode);
+    const fs::path base = directory.Res().parent_path();
+    std::vector<std::string> arguments = {"--frames",        kUpdates,
+                                          "--dt",            "0.04",
+                                          "--timeout",       "280",
+                                          "--size",          kWindow,
+                                          "--start-quest",   level + "," + level,
+                                          "--meet-enemies",  "--state-file",
+                                          (base / "state.txt").string(),
+                                          "--fight-screenshots",
+                                          (base / "met.png").string() + "," + (base / "hurt.png").string()};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    fight.run = RunProgram(GLOOMKIN_WINDOW_HOST, directory, arguments, kChildEnvironment, nullptr, 300);
+    fight.state = ReadState(base / "state.txt");
+    fight.has_met = ReadPng(base / "met.png", &fight.met);
+    fight.has_hurt = ReadPng(base / "hurt.png", &fight.hurt);
+    return fight;
+}
+
+// How red the frame's edges are: the mean excess of red over the other channels in the outer tenth
+// on every side, where the screen flashes red as a hit lands on the player.
+double EdgeRedness(const Frame& frame) {
+    double total = 0.0;
+    int count = 0;
+    const int margin_x = frame.width / 10, margin_y = frame.height / 10;
+    for (int y = 0; y < frame.height; y++) {
+        for (int x = 0; x < frame.width; x++) {
+            const bool inside_x = x >= margin_x && x < frame.width - margin_x;
+            if (inside_x && y >= margin_y && y < frame.height - margin_y) continue;
+            const uint8_t* p = frame.At(x, y);
+            total += static_cast<double>(p[0]) - std::max(p[1], p[2]);
+            count++;
+        }
+    }
+    return count > 0 ? total / count : 0.0;
+}
+
+void ExpectNoProblems(const ChildRun& run) {
+    for (const char* problem : {"[ERROR]", "[SYSTEM] [POPUP]", "AddressSanitizer", "runtime error"}) {
+        EXPECT_EQ(0, run.CountProblems(problem)) << problem << "\n" << run.log;
+    }
+}
+
+struct BiomeLevel {
+    const char* biome;
+    const char* level;  // the quest entry of the generated level
+};
+
+class BestiaryFightRunTest : public testing::TestWithParam<BiomeLevel> {};
+
+// Standing still a few steps from the nearest enemy, the player is reached and loses a fifth of its
+// hit points, the screen flashing red with the hits; walking to the nearest enemy and attacking, it
+// kills an enemy, and loot lies on the floor.
+TEST_P(BestiaryFightRunTest, EnemiesReachAndHurtTheStillPlayerAndDieToItsAttacksDroppingLoot) {
+    ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
+    const Fight fight = RunFight(GetParam().level, {"--player-attacks-nearest"});
+    ASSERT_EQ(0, fight.run.exit_code) << fight.run.output << fight.run.log;
+    EXPECT_EQ("", fight.run.MissingInOrder({"Window host: the quest starts.", "Window host: player 0 meets",
+                                            "Window host: player 0 is hurt",
+                                            "Window host: player 0 has lost a fifth of its hit points.",
+                                            "Window host: the fight is over (enemies died and dropped loot)."}))
+        << fight.run.log;
+    EXPECT_LT(Number(fight.state, "player_hit_points"), Number(fight.state, "player_max_hit_points"));
+    EXPECT_GE(Number(fight.state, "enemies_dead"), 1);
+    EXPECT_GE(Number(fight.state, "loot_dropped"), 1);
+    // The player sees the hits: the screen's edges flash red as they land.
+    ASSERT_TRUE(fight.has_met && fight.has_hurt) << fight.run.log;
+    const double before = EdgeRedness(fight.met), after = EdgeRedness(fight.hurt);
+    EXPECT_GT(after, 60.0) << "before the hits " << before;
+    EXPECT_GT(after, before + 30.0);
+    ExpectNoProblems(fight.run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Biomes, BestiaryFightRunTest,
+                         testing::Values(BiomeLevel{"dungeon", "procedural:dungeon:7"},
+                                         BiomeLevel{"sewers", "procedural:sewers:7"},
+                                         BiomeLevel{"crypts", "procedural:crypts:7"},
+                                         BiomeLevel{"palace", "procedural:palace:7"}),
+                         [](const testing::TestParamInfo<BiomeLevel>& info) { return std::string(info.param.biome); });
+
+// The boss's animations other than moving, standing, flinching, taunting and dying: its abilities.
+std::set<std::string> Abilities(const std::string& played) {
+    static const std::set<std::string> kNotAbilities = {"locomotion", "hurt", "death", "taunt"};
+    std::set<std::string> abilities;
+    std::stringstream list(played);
+    for (std::string entry; std::getline(list, entry, ',');) {
+        const size_t colon = entry.find(':');
+        if (colon == std::string::npos || kNotAbilities.count(entry.substr(colon + 1))) continue;
+        abilities.insert(entry.substr(0, colon));
+    }
+    return abilities;
+}
+
+// A boss level of the dungeon: the player stands before the boss, which uses at least two of its
+// abilities on it before the host's damage (a tenth of its hit points a second) fells it; the host
+// keeps the player standing meanwhile.
+TEST(BestiaryBossFightRunTest, TheBossUsesTwoAbilitiesBeforeItFalls) {
+    ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
+    const Fight fight = RunFight("layout:dungeon:7", {"--boss-level", "--damage-boss", "10"});
+    ASSERT_EQ(0, fight.run.exit_code) << fight.run.output << fight.run.log;
+    EXPECT_EQ("", fight.run.MissingInOrder({"Window host: player 0 meets", "a boss among them",
+                                            "Window host: the fight is over (the boss has fallen)."}))
+        << fight.run.log;
+    EXPECT_NE("", fight.state.count("boss") ? fight.state.at("boss") : "") << "no boss on the level";
+    EXPECT_EQ(0, Number(fight.state, "boss_hit_points"));
+    const std::string played = fight.state.count("boss_animations") ? fight.state.at("boss_animations") : "";
+    EXPECT_GE(Abilities(played).size(), 2u) << "the boss played: " << played;
+    ExpectNoProblems(fight.run);
+}
+
+}  // namespace
