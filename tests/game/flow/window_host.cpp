@@ -28,6 +28,7 @@
 // the boss's maximum hit points from it every second, dealt by the first player, once they have met, and makes
 // the player's hit points whole whenever they fall below half. The run ends when the fight is won (an enemy
 // dead and loot dropped, or the boss fallen), lost, or, without attacks, once the player is hurt.
+// "--tutorials-done" marks every one-time tutorial shown before the quest starts, so no pop-up covers the level.
 // "--fight-screenshots A,B" writes a frame drawn after the meeting to A every five updates until the first hit
 // on the player, and the one drawn in the update its hit points have fallen by a fifth to B; "--state-file PATH"
 // writes what the stage holds as "key=value" lines every ten updates of the fight and as it ends (the first
@@ -70,6 +71,7 @@
 #include "game/modules/actor_cache_module.h"
 #include "game/modules/game_camera_core.h"
 #include "game/modules/quest_structure_module.h"
+#include "game/modules/tutorial_manager_module.h"
 #include "platform/linux/linux_window.h"
 #include "platform/linux/screenshot.h"
 #include "tools/gallery/quest_level_entry.h"
@@ -97,6 +99,7 @@ std::string quest_stages[2];
 bool start_quest = false;
 Quest host_quest;
 bool use_exits = false;
+bool tutorials_done = false;
 bool kill_players = false;
 bool stage_was_up = false;
 int story_events = 0;
@@ -230,6 +233,9 @@ void StartTheQuest(bool menu_up) {
     }
     dr->DR_Log(3, "Window host: the quest starts.");
     GloomkinGame& game = GloomkinGame::Instance();
+    if (tutorials_done && game.tutorial_manager) {
+        for (TutorialEntry* entry : game.tutorial_manager->tutorials) entry->done = true;
+    }
     game.level_flow.SetQuest(&host_quest);
     game.level_flow.ResetLevels();
     for (int i = 0; i < 2; i++) {
@@ -732,6 +738,10 @@ int main(int argc, char** argv) {
         if (strcmp(argv[i], "--use-exits") == 0 || strcmp(argv[i], "--kill-players") == 0 ||
             strcmp(argv[i], "--return-to-hub") == 0) {
             (argv[i][2] == 'u' ? use_exits : argv[i][2] == 'k' ? kill_players : return_to_hub) = true;
+            continue;
+        }
+        if (strcmp(argv[i], "--tutorials-done") == 0) {
+            tutorials_done = true;
             continue;
         }
         if (strcmp(argv[i], "--meet-enemies") == 0 || strcmp(argv[i], "--player-attacks-nearest") == 0 ||

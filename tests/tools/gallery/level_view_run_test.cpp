@@ -1,7 +1,8 @@
 // A generated level as a player sees it: the real program (the window host, offscreen) plays a
-// dungeon level under the game camera, holds the key that walks right, and pictures the frame
-// the key goes down in and the one just before it is let go. The floor around the player must
-// be lit, the player's character must stand out from it, and the walk must show.
+// level of each biome under the game camera, holds the key that walks right, and pictures the
+// frame the key goes down in and the one just before it is let go. The floor around the player
+// must be lit, the player's character must stand out from it, and the walk must show, to the
+// right of the screen.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -35,39 +36,71 @@ const int kLeastStandingOut = 200;
 // (the floor slides under the following camera), and the figure moves on the screen.
 const float kLeastChangedShare = 0.03f;
 const float kLeastBlobMove = 2.0f;
+// How far to either side of the centre the walking figure is looked for in the last frame.
+const int kWalkSearchHalfWidth = 400;
 
 struct Blob {
     int pixels = 0;
     float x = 0.0f, y = 0.0f;  // the centroid
 };
 
-// The pixels of the centre box whose colour is far from the ring's mean colour: further than
-// 2.5 times the ring's own spread, and at least 80 (the sum of the channels' differences).
-Blob StandingOut(const Picture& picture, int centre_x, int centre_y) {
-    const int x0 = centre_x - kBoxHalfWidth, x1 = centre_x + kBoxHalfWidth;
+// The pixels of the centre box whose colour is far from the ring's floor: the ring's colours fall
+// into three groups (a checkered floor's two tiles and their grout), and a pixel stands out
+// when it is further from every group's mean than 2.5 times their spread, and at least 80
+// (the sum of the channels' differences).
+Blob StandingOut(const Picture& picture, int centre_x, int centre_y, int half_width = kBoxHalfWidth) {
+    const int x0 = centre_x - half_width, x1 = centre_x + half_width;
     const int y0 = centre_y - kBoxTop, y1 = centre_y + kBoxBottom;
-    double sum[3] = {0, 0, 0};
     std::vector<const uint8_t*> ring;
     for (int y = y0 - kRing; y < y1 + kRing; y++) {
         for (int x = x0 - kRing; x < x1 + kRing; x++) {
             if (x >= x0 && x < x1 && y >= y0 && y < y1) continue;
-            const uint8_t* p = picture.At(x, y);
-            ring.push_back(p);
-            for (int c = 0; c < 3; c++) sum[c] += p[c];
+            ring.push_back(picture.At(x, y));
         }
     }
-    const double mean[3] = {sum[0] / ring.size(), sum[1] / ring.size(), sum[2] / ring.size()};
-    auto distance = [&mean](const uint8_t* p) {
+    auto distance = [](const uint8_t* p, const double* mean) {
         return std::abs(p[0] - mean[0]) + std::abs(p[1] - mean[1]) + std::abs(p[2] - mean[2]);
     };
+    // Three means (two tiles and their grout), started at the ring's darkest, middle and brightest
+    // pixels and refined a few times.
+    const int kGroups = 3;
+    double means[kGroups][3];
+    std::vector<const uint8_t*> sorted = ring;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const uint8_t* a, const uint8_t* b) { return a[0] + a[1] + a[2] < b[0] + b[1] + b[2]; });
+    for (int g = 0; g < kGroups; g++) {
+        const uint8_t* start = sorted[(sorted.size() - 1) * g / (kGroups - 1)];
+        for (int c = 0; c < 3; c++) means[g][c] = start[c];
+    }
+    auto nearest = [&](const uint8_t* p) {
+        int best = 0;
+        for (int g = 1; g < kGroups; g++) {
+            if (distance(p, means[g]) < distance(p, means[best])) best = g;
+        }
+        return best;
+    };
+    for (int round = 0; round < 8; round++) {
+        double sum[kGroups][3] = {};
+        int count[kGroups] = {};
+        for (const uint8_t* p : ring) {
+            const int g = nearest(p);
+            count[g]++;
+            for (int c = 0; c < 3; c++) sum[g][c] += p[c];
+        }
+        for (int g = 0; g < kGroups; g++) {
+            if (count[g] == 0) continue;
+            for (int c = 0; c < 3; c++) means[g][c] = sum[g][c] / count[g];
+        }
+    }
+    auto floor_distance = [&](const uint8_t* p) { return distance(p, means[nearest(p)]); };
     double spread = 0.0;
-    for (const uint8_t* p : ring) spread += distance(p) * distance(p);
+    for (const uint8_t* p : ring) spread += floor_distance(p) * floor_distance(p);
     spread = std::sqrt(spread / ring.size());
     const double threshold = std::max(80.0, 2.5 * spread);
     Blob blob;
     for (int y = y0; y < y1; y++) {
         for (int x = x0; x < x1; x++) {
-            if (distance(picture.At(x, y)) <= threshold) continue;
+            if (floor_distance(picture.At(x, y)) <= threshold) continue;
             blob.pixels++;
             blob.x += x;
             blob.y += y;
@@ -88,7 +121,9 @@ float MeanLuma(const Picture& picture, int x0, int y0, int x1, int y1) {
 const std::vector<std::string> kChildEnvironment = {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
                                                     "ASAN_OPTIONS=detect_leaks=0"};
 
-TEST(LevelViewRunTest, TheFloorIsLitThePlayerStandsOutAndWalks) {
+class LevelViewRunTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LevelViewRunTest, TheFloorIsLitThePlayerStandsOutAndWalksRight) {
     ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
     RunDirectory directory;
     ASSERT_TRUE(directory.Valid());
@@ -97,11 +132,12 @@ TEST(LevelViewRunTest, TheFloorIsLitThePlayerStandsOutAndWalks) {
     const fs::path first = directory.Res().parent_path() / "first.png";
     const fs::path last = directory.Res().parent_path() / "last.png";
     const fs::path host = BuildDirectory() / "tests" / "game" / "flow" / "gloomkin_window_host";
+    const std::string biome = GetParam();
     const ChildRun run = RunProgram(
         host, directory,
         {"--frames", "100000", "--dt", "0.02", "--timeout", "240", "--size", "1280x720", "--start-quest",
-         "procedural:dungeon:7,procedural:dungeon:8", "--stage-keys", "D", "--hold-stage-keys", "100",
-         "--stage-screenshots", first.string() + "," + last.string()},
+         "procedural:" + biome + ":7,procedural:" + biome + ":8", "--tutorials-done", "--stage-keys", "D",
+         "--hold-stage-keys", "40", "--stage-screenshots", first.string() + "," + last.string()},
         kChildEnvironment, [&](pid_t child) {
             EXPECT_TRUE(WaitForLogText(directory, "Window host: wrote the stage shot '" + last.string() + "'."));
             kill(child, SIGTERM);
@@ -122,7 +158,8 @@ TEST(LevelViewRunTest, TheFloorIsLitThePlayerStandsOutAndWalks) {
     const int changed = art_test::CountDiffering(a, b, third_x, third_y, 2 * third_x, 2 * third_y, 60);
     const float share = static_cast<float>(changed) / (third_x * third_y);
     EXPECT_GE(share, kLeastChangedShare) << "holding the walk key changed little near the centre";
-    const Blob walked = StandingOut(b, b.width / 2, b.height / 2);
+    // The camera follows a step behind, so the walking figure is looked for in a wider box.
+    const Blob walked = StandingOut(b, b.width / 2, b.height / 2, kWalkSearchHalfWidth);
     const float moved = std::hypot(walked.x - standing.x, walked.y - standing.y);
     std::string positions;
     for (size_t at = run.log.find("at the stage shot"); at != std::string::npos;
@@ -130,6 +167,12 @@ TEST(LevelViewRunTest, TheFloorIsLitThePlayerStandsOutAndWalks) {
         positions += "\n  " + run.log.substr(at, run.log.find('\n', at) - at);
     EXPECT_GE(moved, kLeastBlobMove) << "the player's figure did not move on the screen (from " << standing.x << ", "
                                      << standing.y << " to " << walked.x << ", " << walked.y << ")" << positions;
+    // The figure walks ahead of the following camera, to the right of the screen.
+    EXPECT_GT(walked.x - standing.x, std::fabs(walked.y - standing.y)) << "holding D did not walk to the right"
+                                                                       << positions;
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryBiome, LevelViewRunTest, ::testing::Values("dungeon", "sewers", "crypts", "palace"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
