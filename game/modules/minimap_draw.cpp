@@ -36,6 +36,10 @@ const float kHintRadius = 50.0f;
 const float kFrameBorder = 19.0f;
 // Fog cells drawn in minimap mode lie within this distance of the view centre (units).
 const float kMinimapFogReach = 1450.0f;
+// The shade the fog is drawn in: unexplored parts read as darkness, the explored layout shows.
+const float kFogShade[3] = {0.03f, 0.03f, 0.05f};
+// The overlay picture's alpha at the lowest "overlay_map_alpha".
+const float kOverlayLeastAlpha = 0.45f;
 // A UNIT's shield ring in the developer view.
 const float kShieldRingRadius = 10.0f;
 const int kShieldRingSegments = 15;
@@ -144,10 +148,17 @@ bool GloomkinModuleMinimap::BuildView(View* view) const {
     view->stage_size[1] = static_cast<float>(stage->height_units);
     view->target_size[0] = static_cast<float>(colour_target->width);
     view->target_size[1] = static_cast<float>(colour_target->height);
-    const vec3_t ground =
-        stage->ProjectScreenPointToGroundPlane(SOCamera::ScreenWidth() * 0.5f, SOCamera::ScreenHeight() * 0.5f);
-    view->ground[0] = ground.x;
-    view->ground[1] = ground.y;
+    // The map follows the first living player, whom the camera keeps in view; without one, the
+    // ground under the screen's centre.
+    if (const SOActor* player = Game().players.GetFirstLivingPlayer()) {
+        view->ground[0] = player->transform.stage_position[0];
+        view->ground[1] = player->transform.stage_position[1];
+    } else {
+        const vec3_t ground =
+            stage->ProjectScreenPointToGroundPlane(SOCamera::ScreenWidth() * 0.5f, SOCamera::ScreenHeight() * 0.5f);
+        view->ground[0] = ground.x;
+        view->ground[1] = ground.y;
+    }
     const float offsets[2] = {screens.offset_x, screens.offset_y};
     for (int k = 0; k < 2; k++) {
         view->texture[k] = view->target_size[k] * zoom;
@@ -222,6 +233,8 @@ void GloomkinModuleMinimap::DrawMinimapMode(const View& view) {
         ui->SetUserConstant("clip_circle", circle);
         ui->SetFrameConstants();
     }
+    // The markers drawn into the target left their colours behind: the picture is drawn untinted.
+    SetColour(1.0f, 1.0f, 1.0f);
     SetAlpha(view.hud_alpha);
     PushWorld(Translation(view.translation[0], view.translation[1]));
     if (clip) clip->Bind();
@@ -255,10 +268,14 @@ void GloomkinModuleMinimap::DrawLargeMap(const View& view) {
     PushWorld(Translation(view.translation[0], view.translation[1]));
     ShaderEffect* translucent = overlay ? Game().resources.shader_translucent_map : nullptr;
     if (translucent && translucent->shader && g->DR_Graphics_SetShaderPixelConstant) {
-        const float constant[4] = {1.0f, 1.0f, 1.0f, overlay_alpha};
+        // The setting runs from a faint overlay to a solid one; even its lowest end keeps the
+        // layout readable over a bright scene.
+        const float alpha = kOverlayLeastAlpha + (1.0f - kOverlayLeastAlpha) * Clamp01(overlay_alpha);
+        const float constant[4] = {1.0f, 1.0f, 1.0f, alpha};
         g->DR_Graphics_SetShaderPixelConstant(translucent->shader, 0, 1, constant);
         SetShader(translucent->shader);
     }
+    SetColour(1.0f, 1.0f, 1.0f);
     SetAlpha(overlay ? view.hud_alpha : map_alpha);
     DrawBitmapAt(picture, view.offset[0], view.offset[1], 0.0f, zoom);
     if (overlay) {
@@ -289,7 +306,7 @@ void GloomkinModuleMinimap::DrawFogIntoTarget(const View& view) {
     dr_bitmap_t* bitmap = view.mode == kOverlayMode ? owner.resources.bitmap_minimap_fog_white : BiomeFogBitmap();
     const float span[2] = {view.stage_size[0] - kCellUnits, view.stage_size[1] - kCellUnits};
     if (!bitmap || !(span[0] > 0.0f) || !(span[1] > 0.0f)) return;
-    SetColour(1.0f, 1.0f, 1.0f);
+    SetColour(kFogShade[0], kFogShade[1], kFogShade[2]);
     SetAlpha(1.0f);
     const float reach = kMinimapFogReach * kMinimapFogReach;
     for (int32_t j = 0; j < fog->GetHeight(); j++) {
@@ -312,7 +329,7 @@ void GloomkinModuleMinimap::DrawFogOnMap(const View& view) {
     const GloomkinModuleFogOfWar* fog = Game().fog_of_war;
     dr_bitmap_t* bitmap = BiomeFogBitmap();
     if (!fog || !bitmap || !FogShown()) return;
-    SetColour(1.0f, 1.0f, 1.0f);
+    SetColour(kFogShade[0], kFogShade[1], kFogShade[2]);
     for (int32_t j = 0; j < fog->GetHeight(); j++) {
         for (int32_t i = 0; i < fog->GetWidth(); i++) {
             const float value = fog->GetFog(i, j);

@@ -29,7 +29,7 @@ namespace actor_test {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int32_t kKeyAttack3 = 511;  // the ATTACK_3 key of keyboard and mouse
+constexpr int32_t kKeyAttack3 = 512;  // the ATTACK_3 key of keyboard and mouse (the middle button)
 
 vec3_t& Aim() {
     static vec3_t aim{0, 0, 0};
