@@ -116,6 +116,8 @@ int ProgramInit() {
 }
 
 void ProgramShutdown() {
+    // Progress is written first, while everything it reads still stands.
+    ProfileManager::Instance().SaveBeforeShutdown();
     // The framework's shutdown shuts the game core down, which marks the clean exit.
     CobaltfernFramework::Instance().Shutdown();
     Manager::Instance().Shutdown();

@@ -114,11 +114,7 @@ void ProfileManager::Shutdown() {
     // signal), what changed since the last save is queued here and written by the saver's
     // shutdown before the profiles go. Without Init there is nothing to save.
     if (index) {
-        // The play time since the last save counts as a change of the current profile.
-        if (current && current->database) {
-            const char* stored = current->GetValue(kInfoArray, "time_active", "value");
-            if (!stored || strtoul(stored, nullptr, 10) != current->time_active) current->modified = true;
-        }
+        MarkPlayTimeChanged();
         SaveProfiles();
     }
     saver.Shutdown();
@@ -378,6 +374,19 @@ void ProfileManager::QueueIndex() {
 void ProfileManager::SaveProfiles() { SaveProfilesAndWait(false); }
 
 void ProfileManager::SaveProfilesNow() { SaveProfilesAndWait(true); }
+
+void ProfileManager::MarkPlayTimeChanged() {
+    // The play time since the last save counts as a change of the current profile.
+    if (!current || !current->database) return;
+    const char* stored = current->GetValue(kInfoArray, "time_active", "value");
+    if (!stored || strtoul(stored, nullptr, 10) != current->time_active) current->modified = true;
+}
+
+void ProfileManager::SaveBeforeShutdown() {
+    if (!index) return;
+    MarkPlayTimeChanged();
+    SaveProfilesNow();
+}
 
 void ProfileManager::SaveProfilesAndWait(bool wait) {
     if (reload_pending) return;

@@ -27,7 +27,12 @@ public:
     void SaveProfiles();
     // As SaveProfiles, returning once the files are written (a save the caller waits for).
     void SaveProfilesNow();
+    // What changed, the play time too, written and waited for while every part of the program
+    // still stands: the first step of the program's shutdown, so a fault later in it loses nothing.
+    void SaveBeforeShutdown();
     void SaveGlobalValues();
+    // Marks the current profile changed when its play time moved since it was last saved.
+    void MarkPlayTimeChanged();
     bool LoadProfileSlot(int32_t slot);
     void SaveProfileSlot(int32_t slot);
     void QueueDeleteProfileFiles(int32_t slot);

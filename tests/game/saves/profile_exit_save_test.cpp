@@ -104,6 +104,22 @@ TEST_F(ProfileExitSaveTest, AChangeStillInMemoryAtShutdownIsThereAtTheNextStart)
     }
 }
 
+// The program's shutdown starts with this save: what changed, the play time too, is on disk when
+// it returns, before anything else is torn down (a fault later in the shutdown loses nothing).
+TEST_F(ProfileExitSaveTest, TheSaveBeforeShutdownHasWrittenTheChangesAndThePlayTime) {
+    Manager().SetReadyToLogInProfiles();
+    Manager().GetCurrentProfile()->SetAcknowledged("story_seen", "StoryBegin", true);
+    Manager().Update(1.5f);
+    Manager().SaveBeforeShutdown();
+    const std::string text = ReadNative(save + "/0/profile.xml");
+    EXPECT_NE(std::string::npos, text.find("<node id=\"StoryBegin\" ack=\"1\" />")) << text;
+    const size_t at = text.find("time_active");
+    ASSERT_NE(std::string::npos, at) << text;
+    const size_t value = text.find("value=\"", at);
+    ASSERT_NE(std::string::npos, value) << text;
+    EXPECT_GE(std::stoul(text.substr(value + 7)), 1500u) << text;
+}
+
 // Frames of the given seconds after one change; whether the change is on disk after them.
 TEST_F(ProfileExitSaveTest, AChangeReachesTheDiskWithinTheAutoSaveWait) {
     const float wait = ProfileManager::kAutoSaveSeconds;
