@@ -134,8 +134,31 @@ void UIAutomator::Update(float dt) {
         if (key != 0) {
             pending_events.Add(KeyEvent(DR_EVENT_KEY_DOWN, key));
             pending_events.Add(KeyEvent(DR_EVENT_KEY_UP, key));
+        } else {
+            SERVICE_LOG(1, "UIAutomator: '%s' names no key.", key_name.c_str());
         }
         last_action = String::Format("Press '%s'", key_name.c_str());
+        MarkUICentre();
+    }
+    // A held key: its down and, in a later step, its up, each through the event queue.
+    const struct {
+        const char* action;
+        int32_t type;
+        const char* verb;
+    } kHeldKeyActions[] = {{"action_key_down", DR_EVENT_KEY_DOWN, "Hold"},
+                           {"action_key_up", DR_EVENT_KEY_UP, "Release"}};
+    for (const auto& held : kHeldKeyActions) {
+        node = CurrentNode();
+        value = node ? node->GetValue(held.action) : nullptr;
+        if (!value) continue;
+        const String key_name = value;
+        const int key = GetKeyCodeByName(key_name.c_str());
+        if (key != 0) {
+            pending_events.Add(KeyEvent(held.type, key));
+        } else {
+            SERVICE_LOG(1, "UIAutomator: '%s' names no key.", key_name.c_str());
+        }
+        last_action = String::Format("%s '%s'", held.verb, key_name.c_str());
         MarkUICentre();
     }
     node = CurrentNode();

@@ -10,6 +10,9 @@
 //   "action_click_comp"    clicks the top screen's component of this name
 //   "action_key_press"     presses and releases the key of this name (key down, key up 0.2 s
 //                          later, both through the engine's event queue)
+//   "action_key_down"      presses the key of this name and keeps it held (a key down only),
+//                          as a player holding a movement key does
+//   "action_key_up"        releases the key of this name
 //   "action_run_script"    runs the text in the main script machine
 //   "action_goto_node_id"  continues with the node of this id instead of the next one; an id no
 //                          node has starts the script again from its first node

@@ -254,6 +254,21 @@ TEST_F(UIAutomatorTest, ActionsRunInOrderAndKeyEventsPlayOutBeforeTheNextStep) {
     }
 }
 
+// A held key goes down in one step and up in a later one: the steps between run while it is
+// held, as a player walks while holding a movement key.
+TEST_F(UIAutomatorTest, AHeldKeyStaysDownUntilItsReleaseStep) {
+    StartWith("<node action_key_down=\"D\" />"
+              "<node action_run_script=\"AutomatorTestLog(&quot;held&quot;);\" />"
+              "<node action_key_up=\"D\" />"
+              "<node action_key_down=\"NO_SUCH_KEY\" />"
+              "<node action_run_script=\"AutomatorTestLog(&quot;end&quot;);\" />");
+    Log().clear();
+    g_clock = 0.0f;
+    Run(4.0f);
+    // A key name that names no key posts nothing.
+    EXPECT_EQ((std::vector<std::string>{"down 68 @625", "held @1125", "up 68 @1875", "end @2875"}), Log());
+}
+
 // The tooltip text and marker of each kind of action alone.
 TEST_F(UIAutomatorTest, EachActionNamesItselfAtItsMarker) {
     ScreenManager& manager = ScreenManager::Instance();

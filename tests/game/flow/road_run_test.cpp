@@ -1,0 +1,207 @@
+// The road a new player walks in the real gloomkin, driven by key presses and clicks through
+// the engine's event queue (the UI automator, on a copy of the content): a fresh user folder,
+// the main menu's Play, the story's pages turned one key press each, the tutorial's first hint
+// closed with Space, the tutorial level with the player's red figure near the middle of the
+// screen, walking right while D is held; Escape, the pause menu's "Save & Exit", the main
+// menu's Quit; and a second start whose Play goes on without the story. Every key of the road
+// comes after profile saves, so a key lost after a save stops the road where it is lost.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <string.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/gloomkin_child_run.h"
+
+namespace {
+
+using namespace gloomkin_child_run;
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kChildEnvironment = {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
+                                                    "ASAN_OPTIONS=detect_leaks=0"};
+// Small: the software renderer's time grows with the pixels drawn.
+const char kWindow[] = "640x360";
+
+const char kStoryShown[] = "PushScreen: 'StoryBegin'";
+const char kTutorialLevel[] = "Loading stage 'stages/handmade/tutorial.xml'";
+
+std::string Step(const char* screen, const std::string& action) {
+    return std::string("<node top_screen=\"") + screen + "\" " + action + " />\n";
+}
+
+std::string Print(const char* text) {
+    return std::string("action_run_script=\"print(&quot;") + text + "&quot;);\"";
+}
+
+const char kEnd[] = "action_run_script=\"DR_SignalShutdown();\"";
+
+// The pages of the story in the content: the nodes with a text in its "PAGES" array.
+int StoryPages(const RunDirectory& directory) {
+    const std::string text = ReadFile(directory.Res() / "ui" / "StoryBegin.xml");
+    const size_t start = text.find("<array id=\"PAGES\">");
+    const size_t end = text.find("</array>", start);
+    int pages = 0;
+    for (size_t at = text.find(" text=\"", start); start != std::string::npos && at < end;
+         at = text.find(" text=\"", at + 1)) {
+        pages++;
+    }
+    return pages;
+}
+
+// From the main menu of a fresh profile to the tutorial level with its first hint closed: Play,
+// one Space per page, Space on the hint.
+std::string ToTheTutorial(int pages) {
+    std::string steps = Step("MainMenu", "action_click_comp=\"play\"");
+    for (int page = 0; page < pages; page++) steps += Step("StoryBegin", "action_key_press=\"SPACE\"");
+    steps += Step("IngameTutorial", "action_key_press=\"SPACE\"");
+    return steps;
+}
+
+void WriteScript(const RunDirectory& directory, const std::string& steps) {
+    WriteFile(directory.Res() / "ui-automator.xml",
+              "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"steps\">\n" + steps +
+                  "</array>\n</root>\n");
+}
+
+// A fresh directory with a copy of the content in developer mode (for the screens' log lines).
+void PrepareContent(const RunDirectory& directory) {
+    fs::copy(fs::canonical(BuildDirectory() / "res"), directory.Res(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    WriteFile(directory.Res() / "developer.xml", kDeveloperMode);
+}
+
+// gloomkin with the automator until the script ends it (the time-out ends a script that waits
+// for a screen that never comes, or a key that never arrives); the last frame goes to shot.
+ChildRun RunScript(const RunDirectory& directory, const fs::path& shot = fs::path()) {
+    std::vector<std::string> arguments = {"--features", "UI_AUTOMATOR", "--frames", "100000", "--dt", "0.02",
+                                          "--timeout", "45", "--size", kWindow};
+    if (!shot.empty()) arguments.insert(arguments.end(), {"--screenshot", shot.string()});
+    return RunGloomkin(directory, arguments, kChildEnvironment, nullptr, 60);
+}
+
+// Where the player's red figure is drawn: the centre of the largest patch of strongly red
+// pixels standing at least a figure's height and width (an enemy's red health bar is a thin line,
+// the minimap's marks are dots), and its size.
+struct Figure {
+    int pixels = 0;
+    double x = 0.0, y = 0.0;  // fractions of the frame's width and height
+};
+
+bool FindFigure(const fs::path& path, Figure* figure) {
+    png_image image;
+    memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image), 0);
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
+    const int width = static_cast<int>(image.width), height = static_cast<int>(image.height);
+    std::vector<uint8_t> red(static_cast<size_t>(width) * height, 0);
+    for (size_t i = 0; i < red.size(); i++) {
+        const uint8_t* p = &rgb[i * 3];
+        // Red, also under the half-dark shade of a hint.
+        red[i] = p[0] > 80 && p[0] > 2 * p[1] + 20 && p[0] > 2 * p[2] + 20;
+    }
+    std::vector<int> patch;
+    for (int start = 0; start < width * height; start++) {
+        if (!red[start]) continue;
+        patch.assign(1, start);
+        red[start] = 0;
+        int left = width, right = -1, top = height, bottom = -1;
+        double sum_x = 0.0, sum_y = 0.0;
+        for (size_t next = 0; next < patch.size(); next++) {
+            const int x = patch[next] % width, y = patch[next] / width;
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+            sum_x += x, sum_y += y;
+            const int around[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+            for (const auto& step : around) {
+                const int nx = x + step[0], ny = y + step[1];
+                if (nx < 0 || ny < 0 || nx >= width || ny >= height || !red[ny * width + nx]) continue;
+                red[ny * width + nx] = 0;
+                patch.push_back(ny * width + nx);
+            }
+        }
+        const int count = static_cast<int>(patch.size());
+        if (right - left < 4 || bottom - top < 8 || count <= figure->pixels) continue;
+        figure->pixels = count;
+        figure->x = sum_x / count / width;
+        figure->y = sum_y / count / height;
+    }
+    return true;
+}
+
+TEST(RoadRunTest, FromAFreshStartThroughTheStoryAndTheTutorialToSaveAndExitAndBack) {
+    ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
+
+    // The tutorial level as it comes up, and after D has been held for a second.
+    Figure standing, walked;
+    {
+        RunDirectory directory;
+        ASSERT_TRUE(directory.Valid());
+        PrepareContent(directory);
+        const int pages = StoryPages(directory);
+        ASSERT_GE(pages, 2);
+        WriteScript(directory, ToTheTutorial(pages) + Step("Stage", kEnd));
+        const fs::path shot = directory.User() / "standing.png";
+        const ChildRun run = RunScript(directory, shot);
+        ASSERT_EQ(0, run.exit_code) << run.output << run.log;
+        // Each page took its key: the story ended on its last page, not by a skip.
+        EXPECT_EQ("", run.MissingInOrder({kStoryShown, "StoryBegin: the story is over.", kTutorialLevel,
+                                          "PushScreen: 'IngameTutorial'", "Removing 'IngameTutorial'"}))
+            << run.log;
+        EXPECT_EQ(0, run.Count("StoryBegin: skipped")) << run.log;
+        ASSERT_TRUE(FindFigure(shot, &standing)) << run.output;
+    }
+    {
+        RunDirectory directory;
+        ASSERT_TRUE(directory.Valid());
+        PrepareContent(directory);
+        // The walk reaches the next lesson, whose hint comes over the level: the run ends a second
+        // after the key went down, whatever is on top by then.
+        WriteScript(directory, ToTheTutorial(StoryPages(directory)) + Step("Stage", "action_key_down=\"D\"") +
+                                   Step("Stage", Print("road: D is held")) + "<node " + kEnd + " />\n");
+        const fs::path shot = directory.User() / "walked.png";
+        const ChildRun run = RunScript(directory, shot);
+        ASSERT_EQ(0, run.exit_code) << run.output << run.log;
+        EXPECT_EQ("", run.MissingInOrder({"road: D is held", "Signalling shutdown"})) << run.log;
+        ASSERT_TRUE(FindFigure(shot, &walked)) << run.output;
+    }
+    // The figure: a body of a few hundred pixels near the middle of the screen (the camera
+    // follows it), drawn to the right of where it stood, on about the same height.
+    EXPECT_GT(standing.pixels, 40);
+    EXPECT_GT(walked.pixels, 40);
+    EXPECT_NEAR(0.5, standing.x, 0.1);
+    EXPECT_NEAR(0.5, standing.y, 0.15);
+    EXPECT_GT(walked.x, standing.x + 0.02) << "standing at " << standing.x << ", walked to " << walked.x;
+    EXPECT_NEAR(standing.y, walked.y, 0.04);
+
+    // The whole road: Escape in the level, "Save & Exit", the main menu's Quit; the program
+    // ends by itself and the story is kept as seen.
+    RunDirectory directory;
+    ASSERT_TRUE(directory.Valid());
+    PrepareContent(directory);
+    WriteScript(directory, ToTheTutorial(StoryPages(directory)) + Step("Stage", "action_key_press=\"ESCAPE\"") +
+                               Step("PauseMenu", "action_click_comp=\"exit\"") +
+                               Step("MainMenu", "action_click_comp=\"exit\""));
+    const ChildRun first = RunScript(directory);
+    ASSERT_EQ(0, first.exit_code) << first.output << first.log;
+    EXPECT_EQ("", first.MissingInOrder({kTutorialLevel, "PushScreen: 'PauseMenu'", "Removing 'PauseMenu'",
+                                        "PushScreen: 'MainMenu'", "Signalling shutdown"}))
+        << first.log;
+    const std::string profile = ReadFile(directory.User() / "Gloomkin" / "gloomkin" / "save" / "0" / "profile.xml");
+    EXPECT_NE(std::string::npos, profile.find("<node id=\"StoryBegin\" ack=\"1\" />")) << profile;
+
+    // Started again, Play goes on without the story, to a level.
+    fs::remove(directory.Log());
+    WriteScript(directory, Step("MainMenu", "action_click_comp=\"play\"") + Step("Stage", kEnd));
+    const ChildRun second = RunScript(directory);
+    ASSERT_EQ(0, second.exit_code) << second.output << second.log;
+    EXPECT_EQ(0, second.Count(kStoryShown)) << second.log;
+    EXPECT_EQ("", second.MissingInOrder({"PushScreen: 'Stage'", "Signalling shutdown"})) << second.log;
+}
+
+}  // namespace
