@@ -125,17 +125,23 @@ void ScreenManager::Init(int new_reference_width, int new_reference_height) {
     CaptureUIProjection();
 }
 
+void ScreenManager::PopAllScreens() {
+    // Nothing pushes a screen while they leave.
+    shutting_down = true;
+    // Copies, since popping changes the stacks.
+    Array<Screen*> stacked = screen_stack;
+    for (int i = stacked.Count() - 1; i >= 0; i--) PopScreen(stacked[i], false);
+    Array<Screen*> overlays = overlay_stack;
+    for (int i = overlays.Count() - 1; i >= 0; i--) PopScreen(overlays[i], false);
+}
+
 void ScreenManager::Shutdown() {
     shutting_down = true;
     undo_stack.Clear();
     DestroyDesignerToolScreens();
     delete selector;
     selector = nullptr;
-    // Copies, since popping changes the stacks.
-    Array<Screen*> stacked = screen_stack;
-    for (int i = stacked.Count() - 1; i >= 0; i--) PopScreen(stacked[i], false);
-    Array<Screen*> overlays = overlay_stack;
-    for (int i = overlays.Count() - 1; i >= 0; i--) PopScreen(overlays[i], false);
+    PopAllScreens();
     screen_stack.Clear();
     overlay_stack.Clear();
     designer_tool_screens.Clear();

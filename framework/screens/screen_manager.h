@@ -45,6 +45,9 @@ public:
     void Init(int reference_width, int reference_height);
     // Deletes the template set and empties the property registry.
     void Shutdown();
+    // Pops every screen and overlay, top first, as the shutdown does: the first step of the
+    // program's shutdown, so the screens leave while the stages and actors they show still exist.
+    void PopAllScreens();
     // Stores the inverse of the renderer's current projection and the UI eye point.
     void CaptureUIProjection();
 

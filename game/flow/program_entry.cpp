@@ -118,6 +118,8 @@ int ProgramInit() {
 void ProgramShutdown() {
     // Progress is written first, while everything it reads still stands.
     ProfileManager::Instance().SaveBeforeShutdown();
+    // The screens leave while the stages, pools and actor types they show still stand.
+    ScreenManager::Instance().PopAllScreens();
     // The framework's shutdown shuts the game core down, which marks the clean exit.
     CobaltfernFramework::Instance().Shutdown();
     Manager::Instance().Shutdown();

@@ -179,6 +179,22 @@ TEST(RoadRunTest, FromAFreshStartThroughTheStoryAndTheTutorialToSaveAndExitAndBa
     EXPECT_GT(walked.x, standing.x + 0.02) << "standing at " << standing.x << ", walked to " << walked.x;
     EXPECT_NEAR(standing.y, walked.y, 0.04);
 
+    // A stop while the pause menu is open (the window closed, a signal) ends the program cleanly,
+    // the story kept as seen.
+    {
+        RunDirectory directory;
+        ASSERT_TRUE(directory.Valid());
+        PrepareContent(directory);
+        WriteScript(directory, ToTheTutorial(StoryPages(directory)) + Step("Stage", "action_key_press=\"ESCAPE\"") +
+                                   Step("PauseMenu", kEnd));
+        const ChildRun run = RunScript(directory);
+        EXPECT_EQ(0, run.exit_code) << run.output << run.log;
+        EXPECT_EQ("", run.MissingInOrder({"PushScreen: 'PauseMenu'", "Signalling shutdown"})) << run.log;
+        const std::string profile =
+            ReadFile(directory.User() / "Gloomkin" / "gloomkin" / "save" / "0" / "profile.xml");
+        EXPECT_NE(std::string::npos, profile.find("<node id=\"StoryBegin\" ack=\"1\" />")) << profile;
+    }
+
     // The whole road: Escape in the level, "Save & Exit", the main menu's Quit; the program
     // ends by itself and the story is kept as seen.
     RunDirectory directory;
