@@ -4,17 +4,20 @@
 #include <cstring>
 
 #include "engine/data/command_words.h"
+#include "framework/actors/actor_animation.h"
 #include "framework/actors/actor_combat.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/interaction_instances.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_state.h"
 #include "framework/ai/unit_ai_state.h"
+#include "framework/ai/viz_info.h"
 #include "framework/physics/physics_implementation.h"
 #include "framework/stage/stage.h"
 #include "game/ai/unit_actor_helpers.h"
 #include "game/ai/unit_stand_ins.h"
 #include "game/items/damage_rules.h"
+#include "game/modules/gloomkin_game.h"
 
 namespace {
 
@@ -54,6 +57,17 @@ bool Contains(const Array<StageObjectHandle>& list, const SOActor* actor) {
     return false;
 }
 
+// The wind-up's length: the time of the event that opens the danger window, else a second.
+float WindUpSeconds(const ActorAnimation* animation) {
+    if (!animation) return 1.0f;
+    for (const ActorAnimationEvent* event : animation->events) {
+        if (event && IsCommandWord(&event->command, "charge_attack") && event->trigger_time > 0.0f) {
+            return event->trigger_time;
+        }
+    }
+    return 1.0f;
+}
+
 }  // namespace
 
 AIBehaviorAttackCharge::AIBehaviorAttackCharge()
@@ -82,10 +96,30 @@ void AIBehaviorAttackCharge::StartCharge(SOActor* actor) {
     hit_players.Clear();
     charge_danger = false;
     SetUnitAttacking(actor, true);
-    actor->PlayAnimation("attack_charge");
+    ActorAnimationTrack* track = actor->PlayAnimation("attack_charge");
+    if (SOActor::GetActorKind(actor) == ACTOR_KIND_UNIT) ShowChargeLane(actor, track);
     if (GloomkinAIState* state = SOActor::GetAttackingAIState(actor)) {
         static_cast<AttackingAIState*>(state)->time_since_last_attack = 0.0f;
     }
+}
+
+AttackDamageArea AIBehaviorAttackCharge::ChargeLane(SOActor* actor, const ActorAnimation* animation) {
+    const char* name = animation ? animation->key_values.GetKeyValueString("warn_viz", "") : "";
+    const AttackVizInfo viz = VizInfo::ToAttackVizInfo(VizInfo::GetVizInfo(name && *name ? name : "charge_lane"));
+    const vec3_t a = UnitPosition(actor);
+    const vec3_t facing = Facing(actor);
+    const float reach = Reach(actor);
+    const float radius = actor->collider_bounds.radius_xy;
+    // A lane as wide as the charger from where it stands to where the run can carry it.
+    AttackDamageArea lane = MakeAttackDamage(ATTACK_SHAPE_CIRCLE_SWEEP, actor, &viz, 0, radius,
+                                             a.x + facing.x * (reach + radius), a.y + facing.y * (reach + radius));
+    lane.time_step = WindUpSeconds(animation);
+    return lane;
+}
+
+void AIBehaviorAttackCharge::ShowChargeLane(SOActor* actor, ActorAnimationTrack* track) {
+    if (!actor || !track || !track->animation) return;
+    GloomkinGame::Instance().attack_telegraphs.AddWarning(ChargeLane(actor, track->animation));
 }
 
 void AIBehaviorAttackCharge::ChooseRandomDirection(SOActor* actor) {

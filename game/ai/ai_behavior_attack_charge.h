@@ -1,8 +1,9 @@
 // The charge attack ("AttackCharge"): the unit runs at its target by playing "attack_charge",
-// whose own movement carries it. Between the commands "charge_attack" and "charge_attack_end"
-// every player it collides with is hit once per charge. Touching the target pauses the unit's
-// aggro for a while (breaking the target's interaction with "haunt"); without a target,
-// "random_charges" charges in random directions every few seconds. Each actor owns its copy.
+// whose own movement carries it, its lane marked on the ground through the wind-up. Between the
+// commands "charge_attack" and "charge_attack_end" every player it collides with is hit once per
+// charge. Touching the target pauses the unit's aggro for a while (breaking the target's
+// interaction with "haunt"); without a target, "random_charges" charges in random directions
+// every few seconds. Each actor owns its copy.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,11 @@
 #include "engine/core/array.h"
 #include "engine/core/geometry.h"
 #include "engine/data/key_value_kinds.h"
+#include "framework/actors/actor_combat.h"
 #include "framework/ai/ai_behavior_base.h"
+
+class ActorAnimation;
+struct ActorAnimationTrack;
 
 class AIBehaviorAttackCharge : public AIBehaviorBase {
 public:
@@ -29,6 +34,10 @@ public:
     // Whether a sphere of the actor's radius passes from one point to the other without meeting
     // a static solid actor, at the height flyers or walkers charge at.
     static bool IsChargePathClear(SOActor* actor, const vec3_t& from, const vec3_t& to);
+    // The ground warning of a charge about to run: a lane of the actor's width along its facing,
+    // its reach long, in the animation's "warn_viz" record ("charge_lane" without one), lasting
+    // until the animation's "charge_attack" event.
+    static AttackDamageArea ChargeLane(SOActor* actor, const ActorAnimation* animation);
 
     Array<StageObjectHandle> hit_players;
     bool charge_danger = false;
@@ -39,5 +48,7 @@ public:
 
 private:
     void StartCharge(SOActor* actor);
+    // Adds the charge lane to the game's attack telegraphs.
+    static void ShowChargeLane(SOActor* actor, ActorAnimationTrack* track);
     void ChooseRandomDirection(SOActor* actor);
 };

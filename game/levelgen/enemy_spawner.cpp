@@ -117,7 +117,7 @@ bool IsEnemyTypeCompatible(const ActorType* type, const Biome* biome, int32_t ne
     const char* biomes = TypeString(type, "compatible_biomes");
     if (!*biomes) return false;
     if (biome && new_game_level <= 0) return strstr(biomes, biome->id.c_str()) != nullptr;
-    for (const char* id : {"sewers", "undervault", "dungeon", "palace"}) {
+    for (const char* id : {"sewers", "crypts", "dungeon", "palace"}) {
         if (strstr(biomes, id)) return true;
     }
     return false;
@@ -340,7 +340,10 @@ void ApplyStoryMultipliers(SOActor* actor, const KeyValueStore* store, int32_t n
 
 void EnemySpawner::MarkTarget(SOActor* actor, const char* name, LevelGenerator* generator) {
     if (!actor) return;
-    const char* text = name ? name : "";
+    // Without a story name the target is called by its type's name, never left blank.
+    const ActorType* type = actor->actor_type;
+    const char* type_name = type ? type->custom_key_values.GetKeyValueString("name", "") : "";
+    const char* text = name && *name ? name : type_name ? type_name : "";
     actor->key_values.SetKeyValueString("name", text);
     actor->key_values.SetKeyValueString("minimap_text", text);
     if (dr && dr->graphics && dr->graphics->DR_Graphics_LoadBitmap) {
@@ -416,7 +419,10 @@ void EnemySpawner::SpawnBoss(Stage* stage, LevelGenerator* generator) {
         if (boss_type) type = ActorType::LoadActorTypeOnce(boss_type->text.c_str());
         delete merged;
     }
-    if (!type) type = ChooseBoss(generator->current);
+    // The story's boss fights only in a biome it belongs to; elsewhere the biome's own boss comes,
+    // called by its own name rather than the story's.
+    const bool story_boss = type && IsEnemyTypeCompatible(type, generator->current.biome, 0);
+    if (!story_boss) type = ChooseBoss(generator->current);
     if (!type) return;
     // The location is copied: its group's spawned types grow below.
     const EnemyLocation at = *location;
@@ -427,7 +433,7 @@ void EnemySpawner::SpawnBoss(Stage* stage, LevelGenerator* generator) {
     if (!listed) boss_groups.Add(at.paste_group);
     generator->MarkFeaturePlaced(TIP_TYPE_BOSS, 1);
     actor->key_values.SetKeyValueFloat("loot_chance_full_hp_potion", 1.0f);
-    MarkTarget(actor, ComposedStoryText(story, "target_name").c_str(), generator);
+    MarkTarget(actor, story_boss ? ComposedStoryText(story, "target_name").c_str() : "", generator);
 
     const Biome* biome = generator->current.biome;
     if (!biome || biome->file.Length() == 0) return;

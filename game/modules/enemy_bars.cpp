@@ -17,6 +17,7 @@
 #include "framework/ai/ai_state.h"
 #include "framework/flow/program_info.h"
 #include "framework/render/particle_effect_manager.h"
+#include "framework/screens/screen_manager.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
@@ -463,28 +464,46 @@ void BossBarList::Update(Stage* stage, float dt) {
 
 namespace {
 
-void DrawBossRow(BossBarList::Bar* bar, float width, float a) {
-    const float y = bar->row_position * BossBarList::kRowHeight;
+// The row's sizes in pixels of a 720-pixel-high screen: the 64 x 6 bitmaps stretched so the
+// fill reads at a glance, centred at the top clear of the players' corners; the bitmaps' border.
+constexpr float kBossBarHeight = 16.0f;
+constexpr float kBossBarTop = 16.0f;
+constexpr float kBossBarWidthShare = 0.45f;  // of the screen's width
+constexpr float kBossNameSize = 1.5f;        // the text scale
+constexpr int32_t kBossBarCap = 2;
+
+// One boss's row in its own space, the bar's top-left at the origin: a bar filled by its hit
+// points, the shield under it, the name at its left end below and the status icons at its right.
+void DrawBossRow(BossBarList::Bar* bar, float width, float scale, float a) {
     SetAlpha(a * bar->alpha);
     SOActor* actor = GetActor(bar->actor);
     BarSolid& hp = bar->hit_points;
-    SetColour(kRed, hp.first_color);
+    const float height = hp.background && hp.background->height > 0 ? static_cast<float>(hp.background->height) : 6.0f;
+    // The bitmaps carry their own grey and red.
+    SetColour(kWhite, hp.first_color);
     SetColour(kWhite, hp.second_color);
-    hp.width = width;
+    hp.scale = kBossBarHeight * scale / height;
+    hp.width = width / hp.scale;
+    hp.left_inset = hp.right_inset = kBossBarCap;
     if (actor) RefreshBars(actor, &hp, &bar->shield);
-    hp.Draw(0.0f, y);
+    hp.Draw(0.0f, 0.0f);
+    float below = hp.scale * height;
     BarSolid& shield = bar->shield;
     const float shield_colour[4] = {0.9f, 0.95f, 0.05f, 1};
     SetColour(shield_colour, shield.first_color);
     SetColour(kWhite, shield.second_color);
-    shield.scale = 0.9f;
-    shield.width = width;
-    if (shield.displayed > 0.0f && shield.maximum != 0.0f) shield.Draw(0.0f, y + 15.0f);
+    shield.scale = hp.scale * 0.5f;
+    shield.width = width / shield.scale;
+    shield.left_inset = shield.right_inset = kBossBarCap;
+    if (shield.displayed > 0.0f && shield.maximum != 0.0f) {
+        shield.Draw(0.0f, below);
+        below += shield.scale * height;
+    }
+    // The name slides in from the left as the row fades in.
     const float x = (1.0f - std::cos((1.0f - bar->alpha) * kPi / 2.0f)) * 60.0f + 4.0f;
     if (!bar->name.IsEmpty()) {
-        const float height = hp.background ? static_cast<float>(hp.background->height) : 0.0f;
-        const float name_y = y + hp.scale * height - 2.0f;
-        SetTextTransform(0.75f, 0.0f);
+        const float name_y = below + 3.0f * scale;
+        SetTextTransform(kBossNameSize * scale, 0.0f);
         SetTextAlign(0);
         hud_drawing::SetColour(0, 0, 0);
         DrawText(x + 2.0f, name_y + 2.0f, bar->name.c_str());
@@ -494,15 +513,25 @@ void DrawBossRow(BossBarList::Bar* bar, float width, float a) {
     if (!actor) return;
     Array<dr_bitmap_t*> icons;
     StatusIcons(actor, &icons);
-    for (int i = 0; i < icons.Count(); i++) DrawIcon(icons[i], x + 20.0f * i, -5.0f, 1.0f);
+    for (int i = 0; i < icons.Count(); i++) {
+        DrawIcon(icons[i], width - 12.0f * scale - 24.0f * scale * i, below + 14.0f * scale, scale);
+    }
 }
 
 }  // namespace
 
 void BossBarList::Draw(UIComp* comp) {
-    if (!comp || !Graphics()) return;
+    dr_graphics_api_t* g = Graphics();
+    if (!comp || !g) return;
     const float a = comp->GetFinalAlpha();
-    comp->PushTransform();
+    // The rows stand at the top centre of the screen, in the screen space the enemy bars are
+    // drawn in, sized by the screen's height; a component with an area of its own is spanned.
+    const ScreenManager& screens = ScreenManager::Instance();
+    const float screen_width = static_cast<float>(screens.virtual_width);
+    const float scale = screens.virtual_height > 0 ? static_cast<float>(screens.virtual_height) / 720.0f : 1.0f;
+    const float width = comp->width > 0.0f ? comp->width : screen_width * kBossBarWidthShare;
+    const float left = comp->width > 0.0f ? 0.0f : (screen_width - width) * 0.5f;
+    const float row_height = std::max(BossBarList::kRowHeight, kBossBarHeight + 40.0f) * scale;
     SetAlpha(a);
     const bool taunt_focus = GameCameraCore::Instance().camera.GetFocusTime() > 0.01f;
     for (Bar* bar : bars) {
@@ -511,7 +540,13 @@ void BossBarList::Draw(UIComp* comp) {
             bar->off_screen_time = 10.0f;
             continue;
         }
-        DrawBossRow(bar, comp->width, a);
+        const dr_matrix4_t place = {{1, 0, 0, left, 0, 1, 0, kBossBarTop * scale + bar->row_position * row_height, 0, 0,
+                                     1, 0, 0, 0, 0, 1}};
+        const bool moved = g->DR_Graphics_PushWorldTransform && g->DR_Graphics_PopWorldTransform;
+        if (moved) g->DR_Graphics_PushWorldTransform(&place);
+        DrawBossRow(bar, width, scale, a);
+        if (moved) g->DR_Graphics_PopWorldTransform();
     }
-    comp->PopTransform();
+    SetAlpha(1.0f);
+    hud_drawing::SetColour(1, 1, 1);
 }

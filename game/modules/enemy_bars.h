@@ -95,7 +95,7 @@ public:
     // Starts rows for newly seen bosses, fades rows out once their boss is gone or has been off
     // screen for 3 seconds, eases rows and bars.
     void Update(Stage* stage, float dt);
-    // The rows in the "Overlays" component's space.
+    // The rows across the top of the screen (the component's width, the screen's without one).
     void Draw(UIComp* comp);
     Bar* Find(const SOActor* actor) const;
     // A new row for the boss, with every row's index set to its place in the list.

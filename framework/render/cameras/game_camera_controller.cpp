@@ -330,6 +330,12 @@ void GameCamera::Update(Stage* stage, float dt) {
     stage_ = stage;
     SOCamera* camera = stage->active_camera;
     if (!camera) return;
+    // A focus in a mode that does not frame it runs out all the same: while it lasts the players'
+    // input is held.
+    if (mode != GAME_CAMERA_DEFAULT && focus_time > 0.0f) {
+        focus_time = std::max(focus_time - 0.5f * dt, 0.0f);
+        if (focus_time <= 0.0f) focus.Set(nullptr);
+    }
     // 2.
     if (mode == GAME_CAMERA_PATH) {
         StageObject* found = FindTarget(stage);

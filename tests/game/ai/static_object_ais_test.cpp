@@ -181,7 +181,7 @@ TEST_F(StaticObjectAITest, TheProjectsObjectsAndVisualisationsLoadCleanly) {
     EXPECT_EQ(SOActor::GetActorKind(pot), ACTOR_KIND_BREAKABLE);
     EXPECT_STREQ(wall->GetAI()->GetName(), "ObstacleInvisibleWall");
     VizInfo::LoadVizInfos();
-    EXPECT_EQ(VizInfo::GetCount(), 3);
+    EXPECT_EQ(VizInfo::GetCount(), 4);
     EXPECT_EQ(VizInfo::GetVizInfo("melee_swipe")->shake_strengths.Count(), 3);
     EXPECT_EQ(test_support::Texts(test_support::MessageKind::kPopup), std::vector<std::string>{});
     VizInfo::Clear();

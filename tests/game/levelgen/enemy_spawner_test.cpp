@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "game/levelgen/enemy_spawner.h"
 #include "game/levelgen/level_generation_hooks.h"
 #include "game/levelgen/quest.h"
+#include "game/levelgen/story.h"
 #include "tests/game/levelgen/levelgen_fixture.h"
 #include "tests/support/recorded_messages.h"
 
@@ -178,7 +180,7 @@ TEST_F(EnemySpawnerTest, CompatibleBiomesAreTheLevelsOwnOnlyBeforeNewGamePlus) {
         bool compatible;
     } rows[] = {
         {0, dungeon, 0, true}, {0, palace, 0, false}, {0, palace, 1, true}, {0, nullptr, 0, true},
-        {1, dungeon, 0, false}, {1, dungeon, 1, false}, {2, dungeon, 1, false}, {2, dungeon, 0, false},
+        {1, dungeon, 0, false}, {1, dungeon, 1, false}, {2, dungeon, 1, true}, {2, dungeon, 0, false},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(row.compatible, IsEnemyTypeCompatible(spawner().enemy_types[row.type], row.biome, row.new_game_level))
@@ -458,6 +460,55 @@ TEST_F(EnemySpawnerTest, TheStepsPopupsForDensityMissingTypesAndTheRevengeTarget
     EXPECT_EQ(std::vector<std::string>({warning}), level_0);
     EXPECT_GE(test_support::CountTexts("There's no enemies for biome dungeon"), 1);
     EXPECT_EQ(1, test_support::CountTexts("revenge_target was not spawned"));
+}
+
+// The story's villain waits on the level as its revenge target, called by the story's name and
+// with no popup; a boss the story names fights only in its own biome, else the biome's boss comes
+// by its own name.
+TEST_F(EnemySpawnerTest, TheStorysTargetsSpawnByTheirNames) {
+    Enemy("knight", Key("name", "STRING", "Knight"));
+    Enemy("palace-boss", Key("compatible_biomes", "STRING", "palace") + Key("name", "STRING", "Palace Boss"), "BOSS");
+    Enemy("dungeon-boss", Key("compatible_biomes", "STRING", "dungeon") + Key("name", "STRING", "Dungeon Boss"), "BOSS");
+    spawner().Initialize();
+    auto element = [](const char* name, const char* text) {
+        StoryElement* made = new StoryElement(text);
+        made->name = name;
+        return made;
+    };
+    Story story;
+    story.elements.Add(element("target_name", "Sir Grim"));
+    story.elements.Add(element("boss_desc", ""));
+    story.elements[1]->key_values.SetKeyValueString("actor_type", Enemy("knight").c_str());
+    generator().current.story = &story;
+    Location(200, 200, "REVENGE_TARGET");
+    Location(300, 300, "BOSS");
+    generator().current.open_cell_count = 20.0f;
+    generator().current.player_count = 1;
+    generator().current.required_features.Add(TIP_TYPE_REVENGE_TARGET);
+    spawner().PlaceEnemies(&stage_, &generator());
+    std::vector<SOActor*> actors = StageActors();
+    ASSERT_EQ(1u, actors.size());
+    EXPECT_EQ(Enemy("knight"), actors[0]->GetActorType()->GetFileName());
+    EXPECT_STREQ("Sir Grim", actors[0]->key_values.GetKeyValueString("name", ""));
+    EXPECT_TRUE(actors[0]->tags.ContainsTag("REVENGE_TARGET"));
+    EXPECT_EQ(0, test_support::CountTexts("revenge_target was not spawned"));
+
+    for (const char* named : {"palace-boss", "dungeon-boss"}) {
+        story.elements[1]->key_values.SetKeyValueString("boss_type", Enemy(named).c_str());
+        spawner().boss_groups.Clear();
+        spawner().CollectLocations(&stage_);
+        generator().current.required_features.Add(TIP_TYPE_BOSS);
+        generator().current.level_number = 1;
+        spawner().SpawnBoss(&stage_, &generator());
+        actors = StageActors();
+        ASSERT_EQ(2u, actors.size()) << named;
+        SOActor* boss = actors[1];
+        EXPECT_EQ(Enemy("dungeon-boss"), boss->GetActorType()->GetFileName()) << named;
+        EXPECT_STREQ(strcmp(named, "dungeon-boss") == 0 ? "Sir Grim" : "Dungeon Boss",
+                     boss->key_values.GetKeyValueString("name", ""));
+        stage_.DeleteStageObject(boss);
+    }
+    generator().current.story = nullptr;
 }
 
 TEST_F(EnemySpawnerTest, ImmunitiesAreTheFirstNamesOfAShuffledList) {

@@ -32,6 +32,8 @@ const char* const kInvisibleByDesign[] = {
     "actors/items/prop.xml",
     // Drawn at a hundredth of its size until the transporter sends it off toward the altar.
     "actors/misc/paying-bloodstone.xml",
+    // The same until a trigger sends it off toward the tutorial's exit.
+    "actors/misc/guiding-wisp.xml",
 };
 
 // A pixel is the actor's when its colour differs from the bare ground's there by more than this

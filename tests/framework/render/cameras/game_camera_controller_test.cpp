@@ -266,6 +266,23 @@ TEST_F(GameCameraTest, FocusFadesOverTheEndOfItsLifeAndPullsTo600) {
     EXPECT_EQ(controller_.GetFocusTime(), 0.0f);
 }
 
+// A stage's own camera (static, following, on a path) does not frame the focus, yet the focus
+// runs out at the same pace: the players' input is held while it lasts.
+TEST_F(GameCameraTest, AFocusRunsOutInEveryMode) {
+    Player({600, 600, 0});
+    SOActor* boss = Actor({900, 600, 0}, "BOSS");
+    for (const char* mode : {"default", "static", "follow_target", "relative_to_target", "path"}) {
+        SCOPED_TRACE(mode);
+        controller_.SetMode(mode, &stage_);
+        controller_.SetFocus(&stage_, boss);
+        Run(7, 0.5f);
+        EXPECT_GT(controller_.GetFocusTime(), 0.0f);
+        Run(2, 0.5f);
+        EXPECT_EQ(controller_.GetFocusTime(), 0.0f);
+        EXPECT_EQ(controller_.focus.Get(), nullptr);
+    }
+}
+
 TEST_F(GameCameraTest, TauntingFocusLastsHalfTheTauntAndAMoment) {
     SOActor* boss = Actor({900, 600, 0}, "BOSS");
     ActorAnimation taunt;
