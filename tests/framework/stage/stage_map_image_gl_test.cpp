@@ -105,7 +105,9 @@ TEST_F(StageMapImageGLTest, TheSavedImageLoadsAgainThroughTheBitmapLoader) {
     ASSERT_NE(nullptr, loaded->pixels);
     EXPECT_EQ(96, loaded->pixel_width);  // 16 cells x 60 units x 0.1
     EXPECT_EQ(60, loaded->pixel_height);
-    EXPECT_NEAR(200, Blue(loaded, 48, 30), 25) << "the ground, through the lossy file";
+    // The ground's texture seen ten times smaller (its mipmaps' average, without anisotropic
+    // filtering on the software rasteriser), through the lossy file.
+    EXPECT_NEAR(200, Blue(loaded, 48, 30), 35) << "the ground, through the lossy file";
     graphics_->DR_Graphics_ReleaseBitmap(loaded);
     graphics_->DR_Graphics_RemoveBitmapHandle(loaded);
     EXPECT_FALSE(stage_.rendering_map_image);

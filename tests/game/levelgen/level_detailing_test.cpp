@@ -368,7 +368,7 @@ TEST_F(LevelDetailingTest, APrefabEntryIsPastedAtTheAreasCentre) {
 TEST_F(LevelDetailingTest, TheProjectsBiomesListPropsThatExist) {
     ProjectContent(false);
     int nodes = 0;
-    for (const char* id : {"dungeon", "sewers", "palace"}) {
+    for (const char* id : {"dungeon", "sewers", "palace", "crypts"}) {
         DMDatabase biome;
         biome.Load((std::string(kFolder) + "/" + id + ".xml").c_str());
         const DMArray* list = biome.FindArray("detailing");
