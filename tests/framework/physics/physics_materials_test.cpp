@@ -252,7 +252,8 @@ TEST_F(PhysicsMaterialsTest, TheShippedMaterialsLoadWhole) {
     for (PhysicsMaterial* m : {stone, wood}) {
         const PhysicsMaterialReaction* step = m->FindReaction(PhysicsMaterial::GetDefaultFootMaterial(), 50.0f);
         ASSERT_NE(step, nullptr) << m->name.c_str();
-        EXPECT_EQ(step->sounds.Count(), 1);
+        // Two footsteps, one drawn each step.
+        EXPECT_EQ(step->sounds.Count(), 2);
     }
     const PhysicsMaterialReaction* knock = stone->FindReaction(wood, 130.0f);
     ASSERT_NE(knock, nullptr);

@@ -151,7 +151,7 @@ TEST_F(GloomkinDelegateTest, InitGameLoadsTheCombatTablesOfTheProjectsContent) {
     game.InitGame();
     ASSERT_NE(Movement::GetMovement("lunge"), nullptr);
     EXPECT_EQ(Movement::GetMovement("dash")->move_dir_type, MOVE_DIR_PRIORITY_CONTROL_DIR);
-    EXPECT_EQ(StatusEffectType::GetTypeCount(), 4);
+    EXPECT_EQ(StatusEffectType::GetTypeCount(), 5);
     EXPECT_NE(StatusEffectType::FindByType(STATUS_EFFECT_PREVENT_ACTION)->object, nullptr);
     for (const char* size : {"DEFAULT", "LARGE", "LIQUID"}) {
         EXPECT_NE(DataManager::GetProgramInstance().GetArray("damagesounds-settings.xml", size), nullptr) << size;

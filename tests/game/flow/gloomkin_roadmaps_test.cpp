@@ -25,6 +25,7 @@
 #include "framework/physics/roadmaps/grid_pathfinder.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "game/ai/actor_ai_behavioral_obstacle.h"
+#include "game/ai/ai_behavior_damager_things.h"
 #include "game/flow/gloomkin_delegate.h"
 #include "game/flow/gloomkin_roadmaps.h"
 #include "game/modules/gloomkin_game.h"
@@ -46,6 +47,7 @@ protected:
         PhysicsStageTest::TearDown();
         // The controllers go after the actors whose animations play through them.
         if (controllers_) ActorAnimationController::ClearRegistry();
+        if (behaviours_) AIBehavior::ClearAIBehaviors();
     }
     // The registered roadmaps in order, the default one left out.
     std::vector<std::string> Names() {
@@ -58,6 +60,7 @@ protected:
     }
 
     bool controllers_ = false;
+    bool behaviours_ = false;
 };
 
 TEST_F(GloomkinRoadmapsTest, TheTableGivesEachStageItsRoadmapsInOrder) {
@@ -253,6 +256,9 @@ TEST_F(GloomkinRoadmapsTest, TheContentStageCarriesTrapsTagsAndALowFence) {
     }
     ASSERT_EQ(FriendGroup::LoadFriendGroups(), 4);
     ActorAI::RegisterActorAI(new ActorAIBehavioralObstacle());
+    // The traps hurt through the damaging-area behaviour.
+    AIBehavior::RegisterAIBehavior(new AIBehaviorDamagerThingArea());
+    behaviours_ = true;
     // The renderers and animation controllers the program registers for the types.
     GetActorRendererRegistry().Register(new ActorRendererModel());
     GetActorRendererRegistry().Register(new ActorRendererModelSkinned());

@@ -34,6 +34,9 @@ const char* const kInvisibleByDesign[] = {
     "actors/misc/paying-bloodstone.xml",
     // The same until a trigger sends it off toward the tutorial's exit.
     "actors/misc/guiding-wisp.xml",
+    // The tutorial's trigger areas: their marker shows in the editor only.
+    "actors/tutorial/trigger.xml",
+    "actors/tutorial/controls-trigger.xml",
 };
 
 // A pixel is the actor's when its colour differs from the bare ground's there by more than this
