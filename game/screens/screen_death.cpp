@@ -59,6 +59,7 @@ void ScreenDeath::OnEnter() {
     SetVisible(GetComp("main_menu"), tutorial);
     SetVisible(GetComp("menu"), !tutorial);
     AudioManager::Get().StopMusic(0.5f);
+    AudioManager::Get().PlayMusicByName("music/death-theme");
     const int32_t mode = endless_score < 0 ? RunResults::kBloodstonesGained : RunResults::kEndlessScore;
     RunResults::ShowSummary(this, player_stats, mode, endless_score);
     endless_score = -1;

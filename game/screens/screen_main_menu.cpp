@@ -6,6 +6,7 @@
 
 #include <string.h>
 
+#include "engine/audio_input_services/audio/audio_manager.h"
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/array.h"
 #include "engine/core/dr_api.h"
@@ -137,6 +138,8 @@ void ScreenMainMenu::OnUpdate(float dt) {
 
 void ScreenMainMenu::OnEnter() {
     SERVICE_DEBUG("OnEnter main menu");
+    // The menu's own theme; coming back from a screen over the menu keeps it playing.
+    AudioManager::Get().PlayMusicByName("music/menu-theme");
     ScreenManager& screens = ScreenManager::Instance();
     // Under every screen already in the stack, the menu itself included.
     if (!screens.IsNamedScreenInStack("Background")) {
