@@ -39,27 +39,6 @@ dr_vector2_t MouseTargetDirection(const SOActor* actor) {
     return d;
 }
 
-// The ground directions of the screen's right and down at the screen's centre, each of unit
-// length, through the actor's stage's active camera; false without one or when the centre's ray
-// misses the ground.
-bool ScreenAxesOnGround(const SOActor* actor, dr_vector2_t* right, dr_vector2_t* down) {
-    if (!actor || !actor->stage || !actor->stage->active_camera) return false;
-    const float w = SOCamera::ScreenWidth(), h = SOCamera::ScreenHeight();
-    if (!(w > 0.0f) || !(h > 0.0f)) return false;
-    const float step = 0.1f * h;
-    const vec3_t c = actor->stage->ProjectScreenPointToGroundPlane(w * 0.5f, h * 0.5f);
-    const vec3_t r = actor->stage->ProjectScreenPointToGroundPlane(w * 0.5f + step, h * 0.5f);
-    const vec3_t d = actor->stage->ProjectScreenPointToGroundPlane(w * 0.5f, h * 0.5f + step);
-    const dr_vector2_t axes[2] = {{r.x - c.x, r.y - c.y}, {d.x - c.x, d.y - c.y}};
-    dr_vector2_t* out[2] = {right, down};
-    for (int i = 0; i < 2; i++) {
-        const float length = std::sqrt(axes[i].x * axes[i].x + axes[i].y * axes[i].y);
-        if (!(length > 0.0f)) return false;
-        *out[i] = dr_vector2_t{axes[i].x / length, axes[i].y / length};
-    }
-    return true;
-}
-
 bool LastUsedWasdMouse(int player) {
     return ControllerButtons::Global().GetLastControlType(player) == ControllerButtons::WASDMOUSE;
 }
@@ -145,6 +124,24 @@ String ReplaceControllerButtonTags(const char* text, int player, float scale) {
         result.Replace(t.tag, markup.c_str());
     }
     return result;
+}
+
+bool ScreenAxesOnGround(const SOActor* actor, dr_vector2_t* right, dr_vector2_t* down) {
+    if (!actor || !actor->stage || !actor->stage->active_camera) return false;
+    const float w = SOCamera::ScreenWidth(), h = SOCamera::ScreenHeight();
+    if (!(w > 0.0f) || !(h > 0.0f)) return false;
+    const float step = 0.1f * h;
+    const vec3_t c = actor->stage->ProjectScreenPointToGroundPlane(w * 0.5f, h * 0.5f);
+    const vec3_t r = actor->stage->ProjectScreenPointToGroundPlane(w * 0.5f + step, h * 0.5f);
+    const vec3_t d = actor->stage->ProjectScreenPointToGroundPlane(w * 0.5f, h * 0.5f + step);
+    const dr_vector2_t axes[2] = {{r.x - c.x, r.y - c.y}, {d.x - c.x, d.y - c.y}};
+    dr_vector2_t* out[2] = {right, down};
+    for (int i = 0; i < 2; i++) {
+        const float length = std::sqrt(axes[i].x * axes[i].x + axes[i].y * axes[i].y);
+        if (!(length > 0.0f)) return false;
+        *out[i] = dr_vector2_t{axes[i].x / length, axes[i].y / length};
+    }
+    return true;
 }
 
 dr_vector2_t GetPlayerMoveDirection(int player, const SOActor* actor) {

@@ -29,6 +29,10 @@ int GetPlayerButtonKey(int button, int player);
 // actor: the slot index of its player data. Aiming with the mouse points from the actor to the
 // stage's ground point under the pointer; without an actor that direction is none.
 dr_vector2_t GetPlayerMoveDirection(int player, const SOActor* actor = nullptr);
+// The ground directions of the screen's right and down at the screen's centre, each of unit
+// length, through the actor's stage's active camera: a stick pushed by (x, y) walks the player
+// along x * right + y * down. False without a camera or when the centre's ray misses the ground.
+bool ScreenAxesOnGround(const SOActor* actor, dr_vector2_t* right, dr_vector2_t* down);
 dr_vector2_t GetPlayerAimDirection(int player, bool needs_movement, const SOActor* actor = nullptr);
 dr_vector2_t GetPlayerDashDirection(int player, const SOActor* actor = nullptr);
 

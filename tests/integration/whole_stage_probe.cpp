@@ -36,6 +36,7 @@
 #include "framework/stage/objects/so_marker.h"
 #include "framework/stage/stage.h"
 #include "game/modules/game_camera_core.h"
+#include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_game.h"
 #include "platform/linux/linux_window.h"
 
@@ -150,14 +151,25 @@ void DetachGamepad() {
     }
 }
 
-// Tilts the stick so that the move direction, as the game turns the stick by its camera's
-// yaw, points along the wanted direction in the stage; a zero direction centres it.
-void Steer(float x, float y) {
+// Tilts the stick so that the move direction, as the game maps the stick onto the screen's axes
+// on the ground (or turns it by the camera's yaw without them), points along the wanted direction
+// in the stage; a zero direction centres it.
+void Steer(const SOActor* runner, float x, float y) {
     if (!pad) return;
     float sx = 0.0f, sy = 0.0f;
     const float length = std::sqrt(x * x + y * y);
-    if (length > 0.0f) {
-        const GameCamera& camera = GameCameraCore::Instance().camera;
+    dr_vector2_t right, down;
+    const GameCamera& camera = GameCameraCore::Instance().camera;
+    if (length > 0.0f && camera.mode != GAME_CAMERA_RELATIVE_TO_TARGET && ScreenAxesOnGround(runner, &right, &down)) {
+        // Solve sx * right + sy * down = (x, y), then scale the stick to full tilt.
+        const float det = right.x * down.y - right.y * down.x;
+        if (std::fabs(det) > 1e-6f) {
+            sx = (x * down.y - y * down.x) / det;
+            sy = (right.x * y - right.y * x) / det;
+            const float tilt = std::sqrt(sx * sx + sy * sy);
+            if (tilt > 0.0f) sx /= tilt, sy /= tilt;
+        }
+    } else if (length > 0.0f) {
         const float turn = camera.mode == GAME_CAMERA_RELATIVE_TO_TARGET ? 0.0f : camera.angles.z + 1.5707964f;
         const float angle = std::atan2(y, x) - turn;
         sx = std::cos(angle);
@@ -233,6 +245,7 @@ struct SourceState {
     float pan = 0.0f;  // the implementation places a source at x = 4 x pan
     float gain = 0.0f;
     bool looping = false;
+    bool streaming = false;  // music streams its buffers; the stage's sounds play whole ones
 };
 
 std::vector<SourceState> PlayingSources() {
@@ -251,6 +264,9 @@ std::vector<SourceState> PlayingSources() {
         ALint looping = AL_FALSE;
         alGetSourcei(id, AL_LOOPING, &looping);
         source.looping = looping == AL_TRUE;
+        ALint type = AL_UNDETERMINED;
+        alGetSourcei(id, AL_SOURCE_TYPE, &type);
+        source.streaming = type == AL_STREAMING;
         playing.push_back(source);
     }
     return playing;
@@ -381,11 +397,11 @@ void ArenaUpdate(Stage* stage) {
 
     // Input: stand still, then walk right along y = 500 up to x = 600.
     if (f < kWalkStartFrame) {
-        Steer(0.0f, 0.0f);
+        Steer(runner, 0.0f, 0.0f);
     } else if (at.x < kWalkEndX) {
-        Steer(1.0f, (500.0f - at.y) * 0.02f);
+        Steer(runner, 1.0f, (500.0f - at.y) * 0.02f);
     } else {
-        Steer(0.0f, 0.0f);
+        Steer(runner, 0.0f, 0.0f);
     }
     if (f % 20 == 0) Say("note frame %d: runner at (%.1f, %.1f) hp %.0f", f, at.x, at.y, runner->attributes.hit_points);
     if (f == kWalkStartFrame) run.runner_x_at_walk_start = at.x;
@@ -581,7 +597,7 @@ void ProbeUpdate(float dt) {
             ArenaUpdate(stage);
         }
         if (run.arena_done && !run.leave_started) {
-            Steer(0.0f, 0.0f);
+            Steer(nullptr, 0.0f, 0.0f);
             ReportArena();
             run.leave_started = true;
             Say("note leaving the arena with %d sources playing", run.sources_playing_before_leave);
@@ -598,7 +614,11 @@ void ProbeUpdate(float dt) {
                 }
             } else {
                 if (run.frames_after_leave++ == 0) run.freed_at = std::chrono::steady_clock::now();
-                const std::vector<SourceState> playing = PlayingSources();
+                // The stage's sounds, not the next screen's music (the one streamed source).
+                std::vector<SourceState> playing;
+                for (const SourceState& source : PlayingSources()) {
+                    if (!source.streaming) playing.push_back(source);
+                }
                 if (run.frames_after_leave >= kSettleFrames &&
                     (playing.empty() || SecondsSince(run.freed_at) >= kSettleSeconds)) {
                     std::string list;
