@@ -127,7 +127,7 @@ TEST(QuestRunTest, GeneratedLevelsPlayThroughAndTheSameInstructionsGiveTheSameLe
         const ChildRun run = RunProgram(
             GLOOMKIN_WINDOW_HOST, directory,
             {"--frames", "100000", "--dt", "0.02", "--timeout", "120", "--size", kWindow, "--start-quest", stages,
-             "--use-exits"},
+             "--use-exits", "--tutorials-done"},
             kChildEnvironment, [&](pid_t child) {
                 completed = WaitForLogText(directory, "PushScreen: 'QuestComplete'");
                 kill(child, SIGTERM);
