@@ -73,8 +73,10 @@ void AIBehaviorAttackMelee::Think(SOActor* actor, float) {
         return;
     }
     if (state) state->flags |= UNIT_STATE_ATTACKING;
-    ActorAnimationTrack* track =
-        actor->PlayAnimation(i < 1 ? "attack_melee" : String::Format("attack_melee_%d", i).c_str());
+    // A swing that is still playing is not started again: every start is a blow of its own.
+    const String id = i < 1 ? String("attack_melee") : String::Format("attack_melee_%d", i);
+    if (actor->FindPlayingAnimation(id.c_str())) return;
+    ActorAnimationTrack* track = actor->PlayAnimation(id.c_str());
     if (SOActor::GetActorKind(actor) == ACTOR_KIND_UNIT) ActorAIUnit::ShowAttackWarning(actor, track, hit_area, p.x, p.y);
 }
 

@@ -58,6 +58,12 @@ LayoutInfo* LevelGenerator::ChooseLayout(const LevelInstructions& instructions) 
         return layout_cache.FindLayoutByPath(instructions.stage_path.c_str());
     }
     if (layout_bag.Count() == 0) layout_bag = layout_cache.FindLayouts(instructions);
+    // A biome without layouts of its own has procedural levels only: nothing to look for.
+    if (layout_bag.Count() == 0 && instructions.biome &&
+        layout_cache.FindLayoutsOfBiome(instructions.biome->id.c_str()).Count() == 0) {
+        SERVICE_DEBUG("biome %s has no layouts; its levels are procedural", instructions.biome->id.c_str());
+        return nullptr;
+    }
     if (layout_bag.Count() == 0) {
         const int32_t type = instructions.required_type;
         const char* type_name = type == LEVEL_LAYOUT_NORMAL ? "NORMAL" : (type == LEVEL_LAYOUT_BOSS ? "BOSS" : "NONE");

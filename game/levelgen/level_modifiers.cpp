@@ -12,12 +12,12 @@
 
 namespace {
 
-const char kGateType[] = "actors/doors/gate-catacomb.xml";
-const char kBarricadeType[] = "actors/destroyables/terrain-barricade-catacomb.xml";
+const char kGateType[] = "actors/interactive/gate-catacomb-locked-red.xml";
+const char kBarricadeType[] = "actors/destroyables/terrain-barricade.xml";
 const char kChestType[] = "actors/interactive/chest-treasure.xml";
-const char kRatType[] = "actors/enemies/rat.xml";
+const char kRatType[] = "actors/enemies/gutter-rat.xml";
 const char kFireMageType[] = "actors/enemies/fire-mage.xml";
-const char kTrollType[] = "actors/enemies/troll.xml";
+const char kTrollType[] = "actors/enemies/minibosses/cave-troll.xml";
 
 int32_t CurrentModifier() { return LevelGenerator::Get().current.modifier; }
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 # Writes the level generation content of the biomes dungeon, sewers, palace and crypts: the
-# corridor prefabs and their underlays (the torches on their walls), the open rooms with their
-# braziers, the layouts (the biomes that have them) and the prefab key-value cache
-# res/prefabkvcache.xml that agrees with every prefab file. Run from the tree's root:
+# corridor prefabs and their underlays (the torches on their walls and the biome's ambience), the
+# open rooms with their braziers, the layouts (the biomes that have them) and the prefab
+# key-value cache res/prefabkvcache.xml that agrees with every prefab file. Run from the root:
 #   python3 tools/levelgen_content/make_biome_content.py
 # Corridor pieces are 10 x 10 cells of 60 units. At angle 0 a piece opens towards -x (cap),
 # -x and +x (straight), -x, +x and +y (tcross), every side (xcross), -x and +y (turn); the
@@ -73,6 +73,7 @@ class Prefab:
         self.markers = []  # attribute lists
         self.actors = []
         self.lights = []
+        self.sounds = []  # (comment, attribute list)
         self.wall = WALL_OF_DEFAULT
 
     def floor(self, tile, x0=0, y0=0, x1=None, y1=None):
@@ -130,6 +131,10 @@ class Prefab:
                 puid += 1
             lines.append("</array>")
             sections.append(lines)
+        for comment, attrs in self.sounds:
+            sections.append(["<!-- %s -->" % comment, '<array id="SOUND_SOURCE">',
+                             " <node puid=\"%d\" %s />" % (puid, attributes(attrs)), "</array>"])
+            puid += 1
         out.append('<array id="INFO">')
         out.append(' <node id="cells_width" value="%d" />' % self.width)
         out.append(' <node id="cells_height" value="%d" />' % self.height)
@@ -241,6 +246,24 @@ def red_door_piece(biome, piece):
     return p
 
 
+# The crypts' ossuaries: corridor pieces with a treasure spot against a closed wall (a perk's
+# skeleton while the level still asks for one, loot otherwise). Only dead ends and crossings carry
+# treasure otherwise, and a crypt level's few dead ends go to its stairs, exit and healing first,
+# so a level that asks for two perks had nowhere to put them. At most two of each per level.
+OSSUARY_TREASURE = {"straight": (300, 150), "turn": (420, 180), "tcross": (300, 150)}
+
+
+def ossuary_piece(biome, piece):
+    p = corridor_piece(biome, piece, "10x10-%s-ossuary" % piece,
+                       "A %s piece of the %s with a treasure against its closed wall." % (piece, BIOMES[biome]["words"]))
+    p.key_values.append(("key.INTEGER.max_per_stage", "2"))
+    x, y = OSSUARY_TREASURE[piece]
+    p.marker("treasure", x, y)
+    p.marker("enemy_location", 390, 420)
+    p.detailing(150, 450)
+    return p
+
+
 def healing_piece(biome):
     p = corridor_piece(biome, "cap", "10x10-cap-healing", "A dead end with a healing fountain.")
     p.key_values.append(("key.INTEGER.max_per_stage", "1"))
@@ -249,13 +272,17 @@ def healing_piece(biome):
     return p
 
 
+# The boss's own enemy location in a boss room: a wide spot the boss is placed on.
+BOSS_SPOT = [("collider_type", "CYLINDER"), ("radius", "110"), ("height", "40"), ("key.STRING.location_hint", "BOSS")]
+
+
 def boss_piece(biome):
     p = corridor_piece(biome, "cap", "10x10-cap-boss", "The boss's den at a dead end, for boss levels made without a layout.")
     p.key_values += [("key.STRING.prefab_class", "BOSS"), ("key.INTEGER.max_per_stage", "1"),
                      ("key.INTEGER.min_diff_level", "2")]
     for i, j in ((3, 2), (6, 2), (3, 7), (6, 7)):
         p.wall_cell(i, j)
-    p.marker("enemy_location", 390, 300)
+    p.marker("enemy_location", 390, 300, BOSS_SPOT)
     p.marker("enemy_location", 450, 240)
     p.marker("enemy_location", 450, 360)
     p.detailing(150, 150)
@@ -318,7 +345,7 @@ def boss_room(biome):
         p.wall_cell(i, j)
     for x, y in ((150, 150), (330, 150), (150, 330), (330, 330)):
         p.brazier(biome, x, y)
-    p.marker("enemy_location", 240, 240)
+    p.marker("enemy_location", 240, 240, BOSS_SPOT)
     p.marker("enemy_location", 240, 300)
     p.detailing(120, 240)
     return p
@@ -362,6 +389,9 @@ def underlay(biome, piece):
     p = Prefab("10x10-%s" % piece, TILE, TILE, "Laid under every %s piece: the torches on its walls." % piece)
     for x, y, facing in TORCHES[piece]:
         p.torch(biome, x, y, facing)
+    p.sounds.append(("The biome's ambience, heard around the middle of the piece.",
+                     [("id", "ambience"), ("x", "300"), ("y", "300"), ("z", "-40"),
+                      ("sound_scape", "sound-scapes/%s.xml" % biome)]))
     return p
 
 
@@ -379,6 +409,8 @@ def prefabs_of(biome):
             exit_room(biome, 5), exit_room(biome, 6)]
     if biome == "dungeon":
         out += [old_corridor(biome, "straight"), old_corridor(biome, "turn")]
+    if biome == "crypts":
+        out += [ossuary_piece(biome, piece) for piece in ("straight", "turn", "tcross")]
     return out
 
 

@@ -1225,6 +1225,40 @@ bool WriteRedGate() {
     return ok;
 }
 
+// The barricade that stands in a gate's place: rough planks nailed across two posts and braced
+// with a cross of beams, 240 wide (y) like the red gate, its top at 76.
+bool WriteTerrainBarricade() {
+    kit::MeshKit k;
+    Mat(&k, "post", kWoodDark);
+    Mat(&k, "plank", kWood);
+    Mat(&k, "plank-light", kWoodLight);
+    Mat(&k, "iron", kIronDark);
+    k.Use("post");
+    for (int s = -1; s <= 1; s += 2) {
+        k.Box(V(0, s * 112, -38), V(14, 14, 76));
+        k.TaperedBox(V(0, s * 112, -76), V(14, 14, 5), 0.4f, 0.4f);
+    }
+    // The planks, slightly askew and of two shades so the eye reads them one by one.
+    const float heights[] = {-14.0f, -31.0f, -48.0f, -63.0f};
+    const float tilts[] = {2.5f, -1.5f, 3.0f, -2.0f};
+    for (int i = 0; i < 4; i++) {
+        k.Use(i % 2 == 0 ? "plank" : "plank-light");
+        k.Push(V(4, 0, heights[i]), V(tilts[i], 0, 0));
+        k.Box(V(0, 0, 0), V(4, 236, 13));
+        k.Pop();
+    }
+    // The cross brace in front of the planks.
+    k.Use("post");
+    k.Rod(V(8, -104, -8), V(8, 104, -70), 3.5f, 3.5f, 6);
+    k.Rod(V(8, -104, -70), V(8, 104, -8), 3.5f, 3.5f, 6);
+    // Nail heads where the planks meet the posts.
+    k.Use("iron");
+    for (int s = -1; s <= 1; s += 2) {
+        for (float z : heights) k.Box(V(6.5f, s * 108, z), V(1.5f, 3, 3));
+    }
+    return Write(k, "terrain-barricade");
+}
+
 // ---- Items: weapons in the hand, hats on the head, the rest on the floor ----
 
 // The sword: its grip at the origin (in the right hand), the blade along +x.
@@ -1515,6 +1549,73 @@ bool WriteAffixGem() {
 }
 
 // ---- Plain props ----
+
+// The practice dummy: a straw-stuffed body bound with rope on a wooden post that stands on
+// crossed feet, straw-tufted arms out to the sides, a burlap head with stitched eyes facing +x
+// and a red target painted on its chest, so it reads as something to hit.
+bool WritePracticeDummy() {
+    kit::MeshKit k;
+    Mat(&k, "wood", kWood);
+    Mat(&k, "wood_dark", kWoodDark);
+    Mat(&k, "straw", 0xD9B857);
+    Mat(&k, "rope", 0x8A6A3A);
+    Mat(&k, "burlap", 0xBFA27A);
+    Mat(&k, "paint", 0xC02A1E);
+    Mat(&k, "paint_light", kParchment);
+    Mat(&k, "stitch", kBlack);
+    k.Use("wood_dark");
+    k.Box(V(0, 0, -1.5f), V(28, 5, 3));
+    k.Box(V(0, 0, -1.5f), V(5, 28, 3));
+    k.Use("wood");
+    k.Cylinder(V(0, 0, -3), 2.4f, 2.0f, 14, 7);
+    k.Rod(V(0, -17, -32), V(0, 17, -32), 1.6f, 1.6f, 6);
+    k.Use("straw");
+    k.Lathe(V(0, 0, -15), {{0, 0}, {6, 0.5f}, {9, 5}, {9.5f, 12}, {8.5f, 18}, {5.5f, 21}, {0, 21.5f}}, 10);
+    for (int side = -1; side <= 1; side += 2) {
+        k.Sphere(V(0, side * 18.5f, -32), V(3, 3.6f, 3), 3, 6);
+        k.TaperedBox(V(0.5f, side * 4.5f, -15), V(4, 3, 4), 0.4f, 0.4f);
+    }
+    k.Use("rope");
+    k.Cylinder(V(0, 0, -19.5f), 9.5f, 9.6f, 1.6f, 10, false);
+    k.Cylinder(V(0, 0, -30), 9.1f, 8.9f, 1.6f, 10, false);
+    k.Cylinder(V(0, 0, -35.6f), 3.4f, 3.4f, 1.6f, 8, false);
+    k.Use("burlap");
+    k.Sphere(V(0, 0, -43), V(6.5f, 6.5f, 7), 4, 8);
+    k.TaperedBox(V(0, 0, -49.5f), V(3.2f, 3.2f, 3.5f), 0.5f, 0.5f);
+    k.Use("stitch");
+    for (int side = -1; side <= 1; side += 2) {
+        k.Box(V(6.1f, side * 2.4f, -44.5f), V(1.2f, 1.8f, 0.6f));
+        k.Box(V(6.1f, side * 2.4f, -44.5f), V(1.2f, 0.6f, 1.8f));
+    }
+    k.Box(V(6.0f, 0, -40.5f), V(1.0f, 4.5f, 0.6f));
+    // The target: rings of paint standing proud of the straw on the chest.
+    k.Push(V(9.0f, 0, -25), V(0, 90, 0));
+    k.Use("paint");
+    k.Cylinder(V(0, 0, 0), 5.5f, 5.5f, 0.8f, 12);
+    k.Use("paint_light");
+    k.Cylinder(V(0, 0, -0.4f), 3.6f, 3.6f, 0.8f, 12);
+    k.Use("paint");
+    k.Cylinder(V(0, 0, -0.8f), 1.8f, 1.8f, 0.8f, 10);
+    k.Pop();
+    return Write(k, "practice-dummy");
+}
+
+// The guiding wisp: a small bright mote in a pale halo that the transporter carries to where
+// the way on lies.
+bool WriteGuidingWisp() {
+    kit::MeshKit k;
+    Glow(&k, "core", 4.0f, 3.6f, 1.8f);
+    kit::MaterialSpec halo;
+    halo.name = "halo";
+    halo.colour = kit::Rgb{1.6f, 1.4f, 0.7f};
+    halo.transparent = true;
+    k.Material(halo);
+    k.Use("core");
+    k.Sphere(V(0, 0, -7), V(3.2f, 3.2f, 3.2f), 4, 8);
+    k.Use("halo");
+    k.Sphere(V(0, 0, -7), V(6, 6, 6), 4, 8);
+    return Write(k, "guiding-wisp");
+}
 
 // A hand lantern, standing on its base, its ring handle on top: an iron frame round a glowing
 // glass. Its skeleton's "tip" is the top of the handle: a carrier holds the lantern by it.
@@ -1847,6 +1948,7 @@ bool WriteObjectModels() {
     ok = WriteLowFence() && ok;
     ok = WriteLever() && ok;
     ok = WriteRedGate() && ok;
+    ok = WriteTerrainBarricade() && ok;
     ok = WriteSword() && ok;
     ok = WriteBow() && ok;
     ok = WriteStaff() && ok;
@@ -1865,6 +1967,8 @@ bool WriteObjectModels() {
     ok = WriteLootBag() && ok;
     ok = WriteAffixGem() && ok;
     ok = WriteLantern() && ok;
+    ok = WritePracticeDummy() && ok;
+    ok = WriteGuidingWisp() && ok;
     ok = WriteWaterPlane() && ok;
     ok = WriteStoneWalls() && ok;
     ok = WriteRuinWall() && ok;

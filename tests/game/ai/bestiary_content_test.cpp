@@ -152,6 +152,8 @@ const struct {
     {"ScriptableBehavioral", "the same with behaviours, for mods"},
     {"Bullet", "the framework's plain bullet, which the game's projectiles replace"},
     {"ObstacleAnimated", "the framework's animated obstacle, which the game's behavioural obstacle replaces"},
+    {"ObstacleInvisibleWall", "the stage editor's unseen blocker (actors/props/invisible-wall.xml) for stage makers; "
+                              "the game's own walls are seen and breakable"},
 };
 
 bool IsUnplacedByDesign(const std::string& name) {

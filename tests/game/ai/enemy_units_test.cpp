@@ -4,6 +4,7 @@
 // the player.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -624,6 +625,37 @@ TEST_F(EnemyUnitTest, AMeleeAttackStartsWhenTheTargetIsInReachAndFaced) {
         EXPECT_EQ(Unit(unit)->flags, flags);
         stage_.DeleteStageObject(target);
     }
+}
+
+// An attack that does not hold the unit still (no movement override) is thought about every
+// update while the target stays in reach: the swing under way is not started again, so a player
+// next to the unit takes one blow a swing, not one an update.
+TEST_F(EnemyUnitTest, AMeleeSwingUnderWayIsNotStartedAgain) {
+    const std::string animations =
+        "<array id=\"ANIMATIONS\"><node id=\"attack_melee\" category=\"attack\" wrap_mode=\"PLAY_ONCE\" "
+        "forced_animation_length_in_seconds=\"0.5\"/></array>";
+    SOActor* unit = Unit(Behaviours({"AttackMelee"}) + Custom(Float("hit_area", 30)) + animations, 100, 100,
+                         "<node id=\"range\" value=\"40\"/>");
+    SOActor* target = Kind(ACTOR_KIND_PLAYER, 140, 100);
+    SetUnitAttackTarget(unit, target);
+    Unit(unit)->flags = UNIT_STATE_AGGRO;
+    auto Swings = [unit]() {
+        int count = 0;
+        for (const ActorAnimationTrack& track : unit->animation_tracks) {
+            count += track.animation && strcmp(track.animation->id.c_str(), "attack_melee") == 0 ? 1 : 0;
+        }
+        return count;
+    };
+    for (int update = 0; update < 10; update++) {
+        unit->attributes.behaviors[0]->Think(unit, 0.04f);
+        EXPECT_EQ(Swings(), 1) << update;
+        EXPECT_NE(Unit(unit)->flags & UNIT_STATE_ATTACKING, 0u) << update;
+    }
+    // Once the swing has played out the next one starts.
+    unit->StopAllAnimations();
+    unit->attributes.behaviors[0]->Think(unit, 0.04f);
+    EXPECT_EQ(Swings(), 1);
+    stage_.DeleteStageObject(target);
 }
 
 TEST_F(EnemyUnitTest, MeleeAttackCommandsStrikeTheirOwnIndexWithTheTypesShape) {

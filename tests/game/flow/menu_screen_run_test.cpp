@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/png_frame.h"
 #include "tests/support/gloomkin_child_run.h"
 
 namespace {
@@ -22,23 +23,8 @@ namespace fs = std::filesystem;
 const std::vector<std::string> kChildEnvironment = {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
                                                     "ASAN_OPTIONS=detect_leaks=0"};
 
-struct Frame {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    const uint8_t* At(int x, int y) const { return &rgb[((size_t)y * (size_t)width + (size_t)x) * 3]; }
-};
-
-bool ReadPng(const fs::path& path, Frame* frame) {
-    png_image image;
-    memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    frame->width = (int)image.width;
-    frame->height = (int)image.height;
-    frame->rgb.assign(PNG_IMAGE_SIZE(image), 0);
-    return png_image_finish_read(&image, nullptr, frame->rgb.data(), 0, nullptr) != 0;
-}
+using png_frame::Frame;
+using png_frame::ReadPng;
 
 // Waits until the --log copy holds the text at least count times (at most a minute).
 bool WaitForLogCount(const RunDirectory& directory, const std::string& text, int count) {

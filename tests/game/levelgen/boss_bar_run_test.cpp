@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/png_frame.h"
 #include "tests/support/gloomkin_child_run.h"
 
 namespace {
@@ -17,23 +18,8 @@ namespace {
 using namespace gloomkin_child_run;
 namespace fs = std::filesystem;
 
-struct Frame {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    const uint8_t* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
-};
-
-bool ReadPng(const fs::path& path, Frame* frame) {
-    png_image image;
-    memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    frame->width = static_cast<int>(image.width);
-    frame->height = static_cast<int>(image.height);
-    frame->rgb.assign(PNG_IMAGE_SIZE(image), 0);
-    return png_image_finish_read(&image, nullptr, frame->rgb.data(), 0, nullptr) != 0;
-}
+using png_frame::Frame;
+using png_frame::ReadPng;
 
 bool Red(const uint8_t* p) { return p[0] > 110 && p[0] > 2 * p[1] && p[0] > 2 * p[2]; }
 

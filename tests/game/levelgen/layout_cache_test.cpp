@@ -231,6 +231,11 @@ TEST_F(LayoutCacheTest, NoMatchLogsTheInstructionsAndTakesTheFallback) {
                                                        "base_difficulty: 12\nlevel num: 4\nrequired type: ") +
                                            c.type_name});
     }
+    // A biome without layouts of its own (the crypts) has procedural levels only: no layout is
+    // looked for, so neither the error nor the fallback comes.
+    test_support::ClearMessages();
+    EXPECT_EQ(generator.ChooseLayout(Instructions("crypts", 4, 3, LEVEL_LAYOUT_NORMAL, 5)), nullptr);
+    EXPECT_TRUE(test_support::Texts(test_support::MessageKind::kLog, 2).empty());
     // Without the fallback in the cache the level gets no layout.
     File(LayoutCache::kCacheFile, "<root><array id=\"LAYOUTS\"/></root>");
     generator.layout_cache.Load();

@@ -128,20 +128,20 @@ TEST_F(LevelModifiersTest, TreasureMarkersUnderEachModifier) {
 }
 
 TEST_F(LevelModifiersTest, DoorsToSpikesTurnsCatacombGatesIntoBarricades) {
-    ActorType* gate_type = Type("actors/doors/gate-catacomb.xml");
+    ActorType* gate_type = Type("actors/interactive/gate-catacomb-locked-red.xml");
     ActorType* other_type = Type("actors/doors/gate-wood.xml");
-    Type("actors/destroyables/terrain-barricade-catacomb.xml");
+    Type("actors/destroyables/terrain-barricade.xml");
     for (int32_t modifier : {LEVEL_MODIFIER_DOORS_TO_SPIKES, LEVEL_MODIFIER_GOLD_RUSH}) {
         LevelGenerator::Get().current.modifier = modifier;
         SOActor* gate = SpawnAt(gate_type, 50.0f, 60.0f, 1.25f);
         SOActor* other = SpawnAt(other_type, 80.0f, 60.0f, 0.0f);
         SOActor* after = LevelModifiers::OnGeneratedActor(gate);
         EXPECT_EQ(LevelModifiers::OnGeneratedActor(other), other);
-        const std::vector<SOActor*> barricades = ActorsOfType(&stage_, "actors/destroyables/terrain-barricade-catacomb.xml");
+        const std::vector<SOActor*> barricades = ActorsOfType(&stage_, "actors/destroyables/terrain-barricade.xml");
         if (modifier == LEVEL_MODIFIER_DOORS_TO_SPIKES) {
             ASSERT_EQ(barricades.size(), 1u);
             EXPECT_EQ(after, barricades[0]);
-            EXPECT_TRUE(ActorsOfType(&stage_, "actors/doors/gate-catacomb.xml").empty());
+            EXPECT_TRUE(ActorsOfType(&stage_, "actors/interactive/gate-catacomb-locked-red.xml").empty());
             EXPECT_FLOAT_EQ(after->transform.stage_position[0], 50.0f);
             EXPECT_FLOAT_EQ(after->transform.stage_position[1], 60.0f);
             EXPECT_FLOAT_EQ(after->transform.GetStageAngle(), 1.25f);
@@ -155,8 +155,8 @@ TEST_F(LevelModifiersTest, DoorsToSpikesTurnsCatacombGatesIntoBarricades) {
 }
 
 TEST_F(LevelModifiersTest, EnemySubstitutionFollowsTheThreat) {
-    ActorType* rat = TypeWithThreat("actors/enemies/rat.xml", nullptr);
-    ActorType* troll = TypeWithThreat("actors/enemies/troll.xml", nullptr);  // threat 1 by default
+    ActorType* rat = TypeWithThreat("actors/enemies/gutter-rat.xml", nullptr);
+    ActorType* troll = TypeWithThreat("actors/enemies/minibosses/cave-troll.xml", nullptr);  // threat 1 by default
     ActorType* mage = TypeWithThreat("actors/enemies/fire-mage.xml", "3.0");
     ActorType* weak = TypeWithThreat("actors/enemies/weak.xml", "0.2");
     ActorType* middling = TypeWithThreat("actors/enemies/middling.xml", "0.5");

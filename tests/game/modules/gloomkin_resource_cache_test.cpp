@@ -26,12 +26,19 @@
 #include "framework/render/actor_renderer.h"
 #include "framework/render/actors/actor_renderers_model.h"
 #include "framework/render/shader_effect.h"
+#include "framework/ai/ai_behavior.h"
 #include "game/ai/actor_ai_breakable.h"
 #include "game/ai/actor_ai_collectible.h"
 #include "game/ai/actor_ai_player.h"
 #include "game/ai/actor_ai_projectile.h"
 #include "game/ai/actor_ai_thrown_skull.h"
 #include "game/ai/actor_ai_transporter.h"
+#include "game/ai/actor_ai_unit.h"
+#include "game/ai/ai_behavior_attack_ballistic.h"
+#include "game/ai/ai_behavior_heal.h"
+#include "game/ai/ai_behavior_movement.h"
+#include "game/ai/ai_behavior_route.h"
+#include "game/ai/ai_behavior_targeting.h"
 #include "game/modules/gloomkin_resource_cache.h"
 #include "tests/engine/data/file_system_test_support.h"
 #include "tests/framework/actors/actor_test_services.h"
@@ -308,8 +315,8 @@ TEST_F(GloomkinResourceCacheTest, TheGamesActorTypesAndEffectsLoadFromResWithout
         {"actors/interactive/perk-skeleton.xml", "Obstacle"},
         {"actors/interactive/interactive-winch.xml", "Obstacle"},
         {"actors/misc/paying-bloodstone.xml", "Transporter"},
-        {"actors/enemies/cleric.xml", "Null"},
-        {"actors/enemies/fire-mage.xml", "Null"},
+        {"actors/enemies/cleric.xml", "Unit"},
+        {"actors/enemies/fire-mage.xml", "Unit"},
     };
     const char* const effects[] = {
         "effects/green-bubbling.xml", "effects/ground-pound.xml",         "effects/steam.xml",
@@ -352,6 +359,17 @@ TEST_F(GloomkinResourceCacheTest, TheGamesActorTypesAndEffectsLoadFromResWithout
     ActorAI::RegisterActorAI(new ActorAIBreakable());
     ActorAI::RegisterActorAI(new ActorAICollectible());
     ActorAI::RegisterActorAI(new ActorAITransporter());
+    ActorAI::RegisterActorAI(new ActorAIUnit());
+    // The behaviours the cached enemies (the cleric and the fire mage) name, forgotten with the test.
+    struct ClearBehaviours {
+        ~ClearBehaviours() { AIBehavior::ClearAIBehaviors(); }
+    } clear_behaviours;
+    for (AIBehavior* behavior : std::initializer_list<AIBehavior*>{
+             new AIBehaviorTargetFinder(), new AIBehaviorTargetFriend(), new AIBehaviorHeal(),
+             new AIBehaviorTurnTowardsAttackTarget(), new AIBehaviorWanderAround(), new AIBehaviorAvoidPlayer(),
+             new AIBehaviorAvoidTraps(), new AIBehaviorAvoidFriends(), new AIBehaviorAttackBallistic()}) {
+        AIBehavior::RegisterAIBehavior(behavior);
+    }
     // Interactions name the buttons the game registers at start-up; the registry is put back.
     const ControllerButtons saved_buttons = ControllerButtons::Global();
     struct RestoreButtons {

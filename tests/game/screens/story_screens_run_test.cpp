@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/png_frame.h"
 #include "tests/support/gloomkin_child_run.h"
 
 namespace {
@@ -36,23 +37,8 @@ std::string EndOn(const char* screen) {
     return std::string("<node top_screen=\"") + screen + "\" action_run_script=\"DR_SignalShutdown();\" />\n";
 }
 
-struct Frame {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    const uint8_t* At(int x, int y) const { return &rgb[((size_t)y * (size_t)width + (size_t)x) * 3]; }
-};
-
-bool ReadPng(const fs::path& path, Frame* frame) {
-    png_image image;
-    memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    frame->width = (int)image.width;
-    frame->height = (int)image.height;
-    frame->rgb.assign(PNG_IMAGE_SIZE(image), 0);
-    return png_image_finish_read(&image, nullptr, frame->rgb.data(), 0, nullptr) != 0;
-}
+using png_frame::Frame;
+using png_frame::ReadPng;
 
 // Pixels of the part of the frame (fractions of its size) that are light, as drawn text is.
 int LightPixels(const Frame& frame, float left, float top, float right, float bottom) {
