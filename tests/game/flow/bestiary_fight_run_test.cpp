@@ -171,7 +171,8 @@ TEST(BestiaryBossFightRunTest, TheBossUsesTwoAbilitiesBeforeItFalls) {
                                             "Window host: the fight is over (the boss has fallen)."}))
         << fight.run.log;
     EXPECT_NE("", fight.state.count("boss") ? fight.state.at("boss") : "") << "no boss on the level";
-    EXPECT_EQ(0, Number(fight.state, "boss_hit_points"));
+    // Fallen: the last blow may take it below nothing.
+    EXPECT_LE(Number(fight.state, "boss_hit_points"), 0);
     const std::string played = fight.state.count("boss_animations") ? fight.state.at("boss_animations") : "";
     EXPECT_GE(Abilities(played).size(), 2u) << "the boss played: " << played;
     ExpectNoProblems(fight.run);
