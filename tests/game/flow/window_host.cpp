@@ -19,7 +19,8 @@
 // instead of three; "--stage-screenshots A,B" writes the frame drawn in the update the stage keys go down to A and
 // the one drawn in the update before they go up to B (PNG or JPEG by the extension), and logs where the first
 // player stands then. The fights (twenty updates after a level's stage comes up): "--meet-enemies" puts the
-// first player a few steps from the nearest living common enemy (of at most a third of its hit points; the boss
+// first player a few steps from the nearest living common enemy (of at most a third of its hit points, one that
+// seeks players and strikes up close where one lives; the boss
 // on a boss level) with a clear view of it, where it stands still until its hit points have fallen by a fifth;
 // "--player-attacks-nearest" then makes it walk to the nearest living enemy and tap the primary attack (the
 // on-screen button while the touch controls are shown, else the left mouse button) until an enemy has died and
@@ -57,6 +58,7 @@
 #include "framework/actors/actor_combat.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "framework/ai/ai_behavior.h"
 #include "framework/ai/actor_ai.h"
 #include "framework/ai/ai_behavior_base.h"
 #include "framework/ai/ai_state.h"
@@ -331,15 +333,30 @@ float GroundDistance(const SOActor* a, const SOActor* b) {
     return sqrtf(dx * dx + dy * dy);
 }
 
+// An enemy that seeks players out and strikes them up close (not a healer keeping away, an archer
+// keeping its distance or a beetle that bursts).
+bool FightsUpClose(const SOActor* actor) {
+    bool seeks = false, strikes = false, bursts = false;
+    for (const AIBehavior* behavior : actor->attributes.behaviors) {
+        if (!behavior) continue;
+        const char* name = behavior->GetName();
+        seeks = seeks || strcmp(name, "SeekPlayer") == 0;
+        strikes = strikes || strncmp(name, "AttackMelee", 11) == 0;
+        bursts = bursts || strcmp(name, "Explode") == 0;
+    }
+    return seeks && strikes && !bursts;
+}
+
 // The living enemy nearest to the actor (a boss before any other on a boss level); with at_most, one of
-// at most that many hit points; null when none lives.
-SOActor* NearestEnemy(Stage* stage, const SOActor* from, float at_most = 0.0f) {
+// at most that many hit points; with up_close, one that fights up close; null when none lives.
+SOActor* NearestEnemy(Stage* stage, const SOActor* from, float at_most = 0.0f, bool up_close = false) {
     SOActor* nearest = nullptr;
     float best = 0.0f;
     for (int i = 0; i < stage->GetStageObjectCount(SO_TYPE_ACTOR); i++) {
         SOActor* actor = static_cast<SOActor*>(stage->GetStageObject(SO_TYPE_ACTOR, i));
         if (!IsEnemy(actor) || !IsLiving(actor)) continue;
         if (at_most > 0.0f && actor->attributes.max_hit_points > at_most) continue;
+        if (up_close && !FightsUpClose(actor)) continue;
         const float distance = GroundDistance(from, actor) - (boss_level && IsBoss(actor) ? 1e6f : 0.0f);
         if (!nearest || distance < best) {
             nearest = actor;
@@ -522,7 +539,9 @@ void PlayTheFight(Stage* stage) {
     if (meet_update == 0) {
         // The player meets a common enemy, one of at most a third of its own hit points, where one lives
         // (a boss on a boss level).
-        SOActor* enemy = boss_level ? nullptr : NearestEnemy(stage, player, player->attributes.max_hit_points / 3.0f);
+        SOActor* enemy =
+            boss_level ? nullptr : NearestEnemy(stage, player, player->attributes.max_hit_points / 3.0f, true);
+        if (!enemy && !boss_level) enemy = NearestEnemy(stage, player, player->attributes.max_hit_points / 3.0f);
         if (!enemy) enemy = NearestEnemy(stage, player);
         if (!enemy) {
             dr->DR_Log(3, "Window host: no enemy lives on the stage.");
