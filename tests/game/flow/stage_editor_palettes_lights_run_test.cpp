@@ -42,7 +42,7 @@ TEST_F(StageEditorPalettesLightsRunTest, TemplatesArePlacedWithTheirSettings) {
     Add(&script, {"wait 14", "click-comp Tab_AddStageObjects", "wait 14", "details before"});
     Add(&script, PlaceFrom("LightPalette", 2, "480,250"));
     Add(&script, {"log light"});
-    Add(&script, PlaceFrom("SoundSourcePalette", 1, "420,300"));
+    Add(&script, PlaceFrom("SoundSourcePalette", 2, "420,300"));
     Add(&script, PlaceFrom("MarkerPalette", 0, "360,300"));
     Add(&script, {"details placed", "log placed"});
     Add(&script, Keys("Left Ctrl+Z"));
