@@ -4,6 +4,7 @@
 // through it.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
 #include <string.h>
 
 #include <algorithm>
@@ -93,7 +94,9 @@ KeyRun RunWithKey(const std::string& key) {
     WriteFile(save / "0" / "profile.xml", profile);
     const fs::path base = directory.Res().parent_path();
     const std::vector<std::string> arguments = {"--frames",
-                                                "400",
+                                                "100000",
+                                                "--timeout",
+                                                "240",
                                                 "--dt",
                                                 "0.02",
                                                 "--size",
@@ -106,7 +109,14 @@ KeyRun RunWithKey(const std::string& key) {
                                                 "40",
                                                 "--stage-screenshots",
                                                 (base / "down.png").string() + "," + (base / "held.png").string()};
-    result.run = RunProgram(GLOOMKIN_WINDOW_HOST, directory, arguments, kChildEnvironment, nullptr, 280);
+    // The run ends once the last stage shot is written, however slow the build runs.
+    const std::string last_shot = "Window host: wrote the stage shot '" + (base / "held.png").string() + "'.";
+    result.run = RunProgram(GLOOMKIN_WINDOW_HOST, directory, arguments, kChildEnvironment,
+                            [&](pid_t child) {
+                                WaitForLogText(directory, last_shot);
+                                kill(child, SIGTERM);
+                            },
+                            280);
     result.has_down = ReadPng(base / "down.png", &result.down);
     result.has_held = ReadPng(base / "held.png", &result.held);
     return result;
