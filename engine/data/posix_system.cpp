@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
 
 #include "engine/core/log.h"
 #include "engine/data/file_system.h"
@@ -75,6 +76,7 @@ bool POSIXSystem::CloseFile(int, File* file) {
 bool POSIXSystem::FileExists(int index, const char* native_path) {
     if (!native_path || !DRI_HasBaseDirectory(index)) return false;
     if (PackageFileExists(index, native_path)) return true;
+    if (DRI_IsOutsideContentScheme(index) && DRI_PassesThroughLink(index, native_path)) return false;
     struct stat status;
     return stat(native_path, &status) == 0 && S_ISREG(status.st_mode);
 }
@@ -88,6 +90,7 @@ void POSIXSystem::FindFiles(int index, const char* virtual_directory, const char
 bool POSIXSystem::GetFileInfo(int index, const char* native_path, dr_file_info_t* info) {
     if (!native_path || !info || !DRI_HasBaseDirectory(index)) return false;
     if (GetPackageFileInfo(index, native_path, info)) return true;
+    if (DRI_IsOutsideContentScheme(index) && DRI_PassesThroughLink(index, native_path)) return false;
     struct stat status;
     if (stat(native_path, &status) != 0) return false;
     info->size = static_cast<int64_t>(status.st_size);
@@ -110,6 +113,7 @@ File* POSIXSystem::OpenFile(int index, const char* native_path, int kind) {
     if (kind == DRI_FILE_KIND_READ) {
         if (File* entry = OpenEntry(index, native_path)) return entry;
     }
+    if (DRI_IsOutsideContentScheme(index) && DRI_PassesThroughLink(index, native_path)) return nullptr;
     FILE* stream = fopen(native_path, mode);
     if (!stream) return nullptr;
 
@@ -180,10 +184,13 @@ bool POSIXSystem::ReplaceFile(int index, const char* native_path, const void* da
         DR_Log(2, "File System: cannot write '%s': %s.", native_path, strerror(errno));
         return false;
     }
-    // The new file keeps the permissions of the one it replaces.
-    struct stat old_status;
-    if (stat(native_path, &old_status) == 0) fchmod(descriptor, old_status.st_mode & 07777);
-
+    // The new file is the program's own (0666 less the umask) and always readable and writable
+    // by its owner: an old file nobody could read must not pass that on to what is written over
+    // it. Others get no more than the old file gave them.
+    struct stat old_status, own_status;
+    if (stat(native_path, &old_status) == 0 && fstat(descriptor, &own_status) == 0) {
+        fchmod(descriptor, ((own_status.st_mode & 0666) & (old_status.st_mode | 0600)) | 0600);
+    }
     bool written = WriteAll(descriptor, data, size) && fsync(descriptor) == 0;
     int error = errno;
     if (close(descriptor) != 0 && written) {
@@ -207,6 +214,25 @@ bool POSIXSystem::ReplaceFile(int index, const char* native_path, const void* da
 
 bool DRI_HasBaseDirectory(int index) {
     return index >= 0 && index < DRI_SCHEME_TABLE_SIZE && !DRI_BasePaths[index].IsEmpty();
+}
+
+bool DRI_IsOutsideContentScheme(int index) { return index == DRI_SCHEME_DOCS || index == DRI_SCHEME_UGC; }
+
+bool DRI_PassesThroughLink(int index, const char* native_path) {
+    if (!native_path || !DRI_HasBaseDirectory(index)) return false;
+    const String& base = DRI_BasePaths[index];
+    const size_t base_length = static_cast<size_t>(base.Length());
+    if (strncmp(native_path, base.c_str(), base_length) != 0) return false;
+    // Each part below the base, from the first folder down to the file itself.
+    const size_t length = strlen(native_path);
+    for (size_t end = base_length; end <= length; end++) {
+        if (end < length && native_path[end] != '/') continue;
+        if (end == base_length || native_path[end - 1] == '/') continue;
+        const std::string part(native_path, end);
+        struct stat status;
+        if (lstat(part.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) return true;
+    }
+    return false;
 }
 
 bool DRI_MakeNativeDirectory(const char* native_path) {

@@ -55,6 +55,13 @@ public:
 
 }  // namespace DRFileSystem
 
+// Schemes whose files the player or a download put in place ("docs://", "ugc://"): their files
+// are reached only through real folders, never through a symbolic link, so a mod's names
+// resolve inside the mod's own folder and a walk of them cannot loop.
+bool DRI_IsOutsideContentScheme(int index);
+// Whether a part of the native path below the scheme's base directory is a symbolic link.
+bool DRI_PassesThroughLink(int index, const char* native_path);
+
 // Makes one directory; true when it exists afterwards.
 typedef bool (*dr_directory_maker_t)(const char* native_path);
 

@@ -8,6 +8,11 @@
 #include <cstring>
 #include <strings.h>
 
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/core/dr_api.h"
 #include "engine/core/service_messages.h"
 #include "framework/flow/program_info.h"
@@ -45,6 +50,9 @@ int32_t ReadMemoryEstimate() {
 }
 
 const int32_t kMouse = 1, kTouch = 2, kGroupSelectorBased = 6;
+
+// The start notices are forgotten at shutdown (defined with them below).
+void ForgetStartNotices();
 
 }  // namespace
 
@@ -137,6 +145,7 @@ void ScreenManager::PopAllScreens() {
 
 void ScreenManager::Shutdown() {
     shutting_down = true;
+    ForgetStartNotices();
     undo_stack.Clear();
     DestroyDesignerToolScreens();
     delete selector;
@@ -170,6 +179,97 @@ void ScreenManager::Shutdown() {
     // A step skipped for work that went with the screens is not carried into the next start.
     skip_next_time_step = false;
     shutting_down = false;
+}
+
+namespace {
+
+// The search path that serves a relative file name (the first one holding it), empty for a
+// name with a scheme or one no search path holds.
+String SearchPathServing(const char* file) {
+    if (!file || strstr(file, "://") || !dr || !dr->fs || !dr->fs->DR_FileSystem_GetSearchPaths) return String();
+    dr_string_list_t* paths = dr->fs->DR_FileSystem_GetSearchPaths();
+    String serving;
+    for (int i = 0; paths && i < paths->count; i++) {
+        const char* path = paths->items[i];
+        if (!path) continue;
+        const size_t length = strlen(path);
+        const String candidate = String::Format("%s%s%s", path, length && path[length - 1] != '/' ? "/" : "", file);
+        if (dr->fs->DR_FileSystem_FileExists(candidate.c_str())) {
+            serving = path;
+            break;
+        }
+    }
+    if (paths) dr->DR_ReleaseStringList(paths);
+    return serving;
+}
+
+}  // namespace
+
+namespace {
+
+// "ScreenManager start notices": guards the three below. Taken alone, never while showing.
+std::mutex start_notices_lock;
+bool start_notices_released = false;
+std::vector<std::pair<std::string, std::string>> start_notices;  // title, text
+
+// A later start holds its notices again.
+void ForgetStartNotices() {
+    std::lock_guard<std::mutex> lock(start_notices_lock);
+    start_notices_released = false;
+    start_notices.clear();
+}
+
+}  // namespace
+
+void ScreenManager::ShowStartNotice(const char* title, const char* text) {
+    {
+        std::lock_guard<std::mutex> lock(start_notices_lock);
+        if (!start_notices_released) {
+            start_notices.emplace_back(title ? title : "", text ? text : "");
+            return;
+        }
+    }
+    ShowPopup(title, text, nullptr, nullptr, nullptr);
+}
+
+void ScreenManager::ReleaseStartNotices() {
+    std::vector<std::pair<std::string, std::string>> waiting;
+    {
+        std::lock_guard<std::mutex> lock(start_notices_lock);
+        start_notices_released = true;
+        waiting.swap(start_notices);
+    }
+    for (const auto& notice : waiting) ShowPopup(notice.first.c_str(), notice.second.c_str(), nullptr, nullptr, nullptr);
+}
+
+void ScreenManager::SetRequiredComponents(const char* screen_name, const char* names) {
+    if (!screen_name) return;
+    for (int i = 0; i < required_screens.Count(); i++) {
+        if (strcmp(required_screens[i].c_str(), screen_name) == 0) {
+            required_components[i] = names ? names : "";
+            return;
+        }
+    }
+    required_screens.Add(String(screen_name));
+    required_components.Add(String(names ? names : ""));
+}
+
+String ScreenManager::FindMissingRequiredComponent(const UISet* set, const char* screen_name) const {
+    if (!set || !screen_name) return String();
+    for (int i = 0; i < required_screens.Count(); i++) {
+        if (strcmp(required_screens[i].c_str(), screen_name) != 0) continue;
+        const String& names = required_components[i];
+        int start = 0;
+        while (start < names.Length()) {
+            const char* from = names.c_str() + start;
+            const char* comma = strchr(from, ',');
+            const int length = comma ? static_cast<int>(comma - from) : names.Length() - start;
+            const String name = names.Substring(start, length);
+            start += length + 1;
+            if (!name.IsEmpty() && !set->FindComponent(name.c_str())) return name;
+        }
+    }
+    return String();
 }
 
 UISet* ScreenManager::GetUISetForScreen(const char* path, Screen* screen) {
@@ -213,8 +313,37 @@ UISet* ScreenManager::GetUISetForScreen(const char* path, Screen* screen) {
     snprintf(comment, sizeof(comment), "Strings in UI file '%s':", file.c_str());
     strings.AddNewStringsComment(comment);
     const int strings_before = strings.GetEntryCount();
-    set->LoadFile(file.c_str());
-    if (set != template_set && set->script_name.IsEmpty()) {
+    // A file that gave no component at all (junk text reads as an empty database) did not load.
+    const bool loaded = set->LoadFile(file.c_str()) && set->GetComponentCount() > 0;
+    bool own_instead = false;
+    // A mod's file that cannot stand for the screen gives way to the game's own, so a mod can
+    // never take away a screen's way out (the main menu's quit and mods buttons).
+    const String serving = screen ? SearchPathServing(file.c_str()) : String();
+    const String own_file = String("res://") + file;
+    if (!serving.IsEmpty() && strncmp(serving.c_str(), "res://", 6) != 0 &&
+        dr->fs->DR_FileSystem_FileExists(own_file.c_str())) {
+        const String missing = loaded ? FindMissingRequiredComponent(set, screen->GetName()) : String();
+        if (!loaded || !missing.IsEmpty()) {
+            const String reason = loaded ? String::Format("it has no '%s'", missing.c_str())
+                                         : String("it could not be read");
+            const String text = String::Format(
+                "The mod in '%s' brings the screen file '%s', but %s. The game's own screen is shown instead; the "
+                "mod can be switched off in Mods.",
+                serving.c_str(), file.c_str(), reason.c_str());
+            SERVICE_LOG(1, "%s", text.c_str());
+            ShowStartNotice("Mod screen not used", text.c_str());
+            set->RemoveAllComponents();
+            set->LoadFile(own_file.c_str());
+            // The game's own script with it (or the default one), never the mod's.
+            String own_script = own_file;
+            own_script.Replace(".xml", ".nut");
+            set->script_name = "";
+            set->SetEventScript(dr->fs->DR_FileSystem_FileExists(own_script.c_str()) ? own_script.c_str()
+                                                                                     : default_event_script.c_str());
+            own_instead = true;
+        }
+    }
+    if (set != template_set && set->script_name.IsEmpty() && !own_instead) {
         const String script = set->GetDefaultEventScriptFilenameLua();
         set->SetEventScript(script.c_str());
     }

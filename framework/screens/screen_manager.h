@@ -74,7 +74,24 @@ public:
     // ---- UI sets and templates. ----
     // The UI set of a screen's UI file ("ui/%s.xml" with the screen's name when path is null);
     // the first set loaded without a screen becomes the template set.
+    // A screen's UI file that a mod's folder serves but that does not load, or lacks one of
+    // the screen's required components, is replaced by the game's own file ("res://" + path)
+    // and the mod is named in a popup.
     UISet* GetUISetForScreen(const char* path, Screen* screen);
+    // The components (comma-separated names) the screen of that name must have in its UI file,
+    // such as the main menu's ways to quit and to the mods; a mod's file without them is not used.
+    void SetRequiredComponents(const char* screen_name, const char* names);
+    // The first required component the set lacks (or has as a component of another kind than in
+    // the game's own file), empty when it has them all.
+    String FindMissingRequiredComponent(const UISet* set, const char* screen_name) const;
+    // Screen name -> comma-separated required component names.
+    Array<String> required_screens;
+    Array<String> required_components;
+    // What the player must be told about the start (a mod's screen not used, a saved game that
+    // could not be read): held until the first menu is up (ReleaseStartNotices), then each shown
+    // as a popup over it; after that shown at once. Any thread.
+    void ShowStartNotice(const char* title, const char* text);
+    void ReleaseStartNotices();
     // A screen made from a UI file alone, named name; null when a screen of that name exists.
     // Preloaded at once when all screens are already preloaded.
     ScreenTemplate* CreateScreenFromUIFile(const char* screen_name, const char* ui_file);

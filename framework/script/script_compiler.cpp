@@ -3,9 +3,14 @@
 #include "framework/script/script_compiler.h"
 
 #include <cstring>
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <utility>
+
+#include "engine/core/dr_api.h"
+#include "engine/core/string.h"
+#include "framework/script/script_compile_check.h"
 
 namespace {
 
@@ -226,6 +231,13 @@ bool FindPlace(const char* source, int line, ScriptCompiler::Place* place) {
     return false;
 }
 
+std::atomic<SQCOMPILERERROR>& RefusalHandler() {
+    static std::atomic<SQCOMPILERERROR> handler{nullptr};
+    return handler;
+}
+
+bool StartsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
+
 // compilestring(text [, name]) of the library's base functions, compiling through Compile.
 SQInteger CompileStringNative(HSQUIRRELVM vm) {
     const SQChar* text = nullptr;
@@ -260,8 +272,40 @@ SQRESULT ScriptCompiler::Compile(HSQUIRRELVM vm, const char* text, size_t size, 
     const bool moved = Prepare(text, size, &prepared, &places);
     // Kept before compiling, so compile errors are reported at the text's lines as well.
     KeepMap(source, moved ? &places : nullptr);
+    std::string refusal;
+    if (!IsPackagedScript(source) && !ScriptCompileCheck::Check(prepared.data(), prepared.size(), source, &refusal)) {
+        const std::string message = "The script was refused: " + refusal;
+        if (raise_error) {
+            if (SQCOMPILERERROR handler = RefusalHandler().load()) handler(vm, message.c_str(), source ? source : "", 1, 0);
+        }
+        return sq_throwerror(vm, message.c_str());
+    }
     return sq_compilebuffer(vm, prepared.data(), static_cast<SQInteger>(prepared.size()), source, raise_error);
 }
+
+bool ScriptCompiler::IsPackagedScript(const char* source) {
+    if (!source || !TextEndsWith(source, ".nut") || strchr(source, '\n')) return false;
+    if (!dr || !dr->fs || !dr->fs->DR_FileSystem_FileExists || !dr->fs->DR_FileSystem_FileExists(source)) return false;
+    if (StartsWith(source, "res://")) return true;
+    // Another scheme ("docs://", "ugc://", ...) is never the package.
+    if (strstr(source, "://") || !dr->fs->DR_FileSystem_GetSearchPaths) return false;
+    // A relative name: the first search path that holds the file serves it.
+    dr_string_list_t* paths = dr->fs->DR_FileSystem_GetSearchPaths();
+    bool packaged = false;
+    for (int i = 0; paths && i < paths->count; i++) {
+        const char* path = paths->items[i];
+        if (!path) continue;
+        const size_t length = strlen(path);
+        std::string candidate = std::string(path) + (length && path[length - 1] != '/' ? "/" : "") + source;
+        if (!dr->fs->DR_FileSystem_FileExists(candidate.c_str())) continue;
+        packaged = StartsWith(path, "res://");
+        break;
+    }
+    if (paths && dr->DR_ReleaseStringList) dr->DR_ReleaseStringList(paths);
+    return packaged;
+}
+
+void ScriptCompiler::SetRefusalHandler(SQCOMPILERERROR handler) { RefusalHandler().store(handler); }
 
 int ScriptCompiler::RealLine(const char* source, int line) {
     Place place;

@@ -28,8 +28,18 @@ public:
     static bool Prepare(const char* text, size_t size, std::string* prepared, std::vector<Place>* places);
 
     // Compiles like sq_compilebuffer, from the prepared text; the lines it moved are kept
-    // under the source name for the functions below.
+    // under the source name for the functions below. A text that is not one of the game's own
+    // packaged scripts is compiled first in a throw-away child (ScriptCompileCheck); when that
+    // child dies the text is refused: SQ_ERROR, the machine's last error says why and, with
+    // raise_error, the refusal handler reports it like a compile error.
     static SQRESULT Compile(HSQUIRRELVM vm, const char* text, size_t size, const char* source, SQBool raise_error);
+
+    // Whether the source names a script file the game's own package serves ("res://", or a
+    // relative name that no mod's folder shadows): such texts skip the child check.
+    static bool IsPackagedScript(const char* source);
+
+    // Reports refused texts (the manager sets its compile error handler); null reports nothing.
+    static void SetRefusalHandler(SQCOMPILERERROR handler);
 
     // The text's line and column for a line and column the compiler counted in the named
     // source; unchanged for sources without moved lines.

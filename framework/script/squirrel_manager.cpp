@@ -368,6 +368,7 @@ HSQUIRRELVM SquirrelManager::CreateVM(const char* name) {
         return nullptr;
     }
     sq_setcompilererrorhandler(vm, SquirrelManagerAccess::CompileError);
+    ScriptCompiler::SetRefusalHandler(SquirrelManagerAccess::CompileError);
     sq_setprintfunc(vm, PrintFunction, ErrorPrintFunction);
     sq_newclosure(vm, SquirrelManagerAccess::RunTimeError, 0);
     sq_seterrorhandler(vm);

@@ -2,6 +2,9 @@
 // profile from its backup pairs, and the migration of the old single-file saves.
 #include "game/saves/profile_loader.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,6 +14,7 @@
 #include "engine/data/binary_container.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/file_system.h"
+#include "engine/data/path_rules.h"
 #include "framework/flow/app_delegate.h"
 #include "framework/flow/program_info.h"
 #include "game/saves/profile_manager.h"
@@ -55,6 +59,38 @@ bool SaveFileExists(const char* path) {
     return dr->fs->DR_FileSystem_FileExists && dr->fs->DR_FileSystem_FileExists(path);
 }
 
+namespace {
+
+// The native path of a virtual path with a scheme that has a native directory; empty otherwise.
+String NativeSavePath(const char* path) {
+    if (!path) return String();
+    const int index = DRI_GetPathScheme(path);
+    if (index < 0 || index >= DRI_SCHEME_TABLE_SIZE || DRI_BasePaths[index].IsEmpty()) return String();
+    return ConvertPathToNativePath(index, path);
+}
+
+// The last part of a path, for what the player is told.
+const char* NameOf(const char* path) {
+    const char* slash = strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+}  // namespace
+
+bool SaveEntryExists(const char* path) {
+    if (SaveFileExists(path)) return true;
+    const String native = NativeSavePath(path);
+    struct stat status;
+    return !native.IsEmpty() && lstat(native.c_str(), &status) == 0;
+}
+
+bool RenameSaveEntry(const char* from, const char* to) {
+    const String native_from = NativeSavePath(from);
+    const String native_to = NativeSavePath(to);
+    if (native_from.IsEmpty() || native_to.IsEmpty() || SaveEntryExists(to)) return false;
+    return rename(native_from.c_str(), native_to.c_str()) == 0;
+}
+
 bool CopySaveFile(const char* source, const char* destination) {
     return dr->fs->DR_CopyFile && dr->fs->DR_CopyFile(source, destination);
 }
@@ -80,7 +116,10 @@ String ProfileDamagedPath(const char* folder, int32_t number, const char* extens
 
 int32_t ReadProfileFile(const char* path, dr_buffer_t** buffer) {
     *buffer = nullptr;
-    if (!path || !SaveFileExists(path)) return PROFILE_LOAD_MISSING;
+    if (!path) return PROFILE_LOAD_MISSING;
+    // Something that is not a readable file (a folder, say) stands where the file belongs: that
+    // is a damaged file, not a missing one.
+    if (!SaveFileExists(path)) return SaveEntryExists(path) ? PROFILE_LOAD_FAILED : PROFILE_LOAD_MISSING;
     dr_file_t* file = dr->fs->DR_FileSystem_OpenFile(path, "rb");
     if (!file) return PROFILE_LOAD_FAILED;
     const int64_t size = file->size;
@@ -225,19 +264,25 @@ bool ProfileLoader::ParseProfileBytes(const dr_buffer_t* buffer, uint32_t* time_
 
 int32_t ProfileLoader::FindDamagedNumber(const char* folder) {
     for (int32_t number = 0; number < kDamagedCount; number++) {
-        if (!SaveFileExists(ProfileDamagedPath(folder, number, "xml").c_str()) &&
-            !SaveFileExists(ProfileDamagedPath(folder, number, "bin").c_str())) {
+        if (!SaveEntryExists(ProfileDamagedPath(folder, number, "xml").c_str()) &&
+            !SaveEntryExists(ProfileDamagedPath(folder, number, "bin").c_str())) {
             return number;
         }
     }
     return -1;
 }
 
-bool ProfileLoader::CopyAside(const char* folder, int32_t number) {
-    for (const char* extension : {"bin", "xml"}) {
-        const String original = String::Format("%s/profile.%s", folder, extension);
-        if (!SaveFileExists(original.c_str())) continue;
-        if (!CopySaveFile(original.c_str(), ProfileDamagedPath(folder, number, extension).c_str())) return false;
+bool ProfileLoader::MoveAside(const char* folder, int32_t number) {
+    const String xml = String::Format("%s/profile.xml", folder);
+    const String bin = String::Format("%s/profile.bin", folder);
+    const String xml_aside = ProfileDamagedPath(folder, number, "xml");
+    const String bin_aside = ProfileDamagedPath(folder, number, "bin");
+    const bool has_xml = SaveEntryExists(xml.c_str());
+    if (has_xml && !RenameSaveEntry(xml.c_str(), xml_aside.c_str())) return false;
+    if (SaveEntryExists(bin.c_str()) && !RenameSaveEntry(bin.c_str(), bin_aside.c_str())) {
+        // The pair stays together: the text file goes back to where it was.
+        if (has_xml) RenameSaveEntry(xml_aside.c_str(), xml.c_str());
+        return false;
     }
     return true;
 }
@@ -277,13 +322,17 @@ bool ProfileLoader::RestoreBackup(const char* path, bool quiet) {
     const String profile_bin = String::Format("%s/profile.bin", folder.c_str());
     dr->DR_Log(1, "Restoring backup from '%s'", backup_xml.c_str());
 
-    // The damaged files are kept under new names, on disk, before anything replaces them.
-    if (SaveFileExists(profile_xml.c_str()) || SaveFileExists(profile_bin.c_str())) {
+    // The damaged files are kept under new names before anything replaces them.
+    String kept;
+    if (SaveEntryExists(profile_xml.c_str()) || SaveEntryExists(profile_bin.c_str())) {
         const int32_t number = FindDamagedNumber(folder.c_str());
-        if (number < 0 || !CopyAside(folder.c_str(), number) || !CommitMount()) {
-            dr->DR_Log(1, "The damaged profile '%s' could not be kept aside; no backup was restored.", path);
+        if (number < 0 || !MoveAside(folder.c_str(), number)) {
+            dr->DR_Log(1, "The damaged profile '%s' could not be set aside; it stays untouched and no backup was restored.",
+                       path);
             return false;
         }
+        kept = String::Format("profile-damaged-%.2d", number);
+        dr->DR_Log(1, "The damaged profile '%s' was kept as '%s'.", path, kept.c_str());
     }
     // The binary file first, so the profile text is never newer than its binary values.
     bool copied = true;
@@ -293,10 +342,27 @@ bool ProfileLoader::RestoreBackup(const char* path, bool quiet) {
         copied = dr->fs->DR_FileSystem_DeleteFile(profile_bin.c_str());
     }
     copied = copied && CopySaveFile(backup_xml.c_str(), profile_xml.c_str());
-    // Written now, so the load goes on with the restored files.
-    if (!CommitMount() || !copied) {
-        dr->DR_Log(1, "The backup '%s' could not be restored.", backup_xml.c_str());
+    // Written now, so the load goes on with the restored files; restored only when the profile
+    // reads back as a profile.
+    bool restored = CommitMount() && copied;
+    if (restored) {
+        dr_buffer_t* buffer = nullptr;
+        restored = ReadFile(profile_xml.c_str(), &buffer) == PROFILE_LOAD_OK && ParseProfileBytes(buffer, nullptr);
+        DR_ReleaseBuffer(buffer);
+    }
+    if (!restored) {
+        dr->DR_Log(1, "The backup '%s' could not be restored over '%s'.", backup_xml.c_str(), path);
+        if (!kept.IsEmpty()) {
+            notices.Add(String::Format("%s could not be read. It was kept as %s.xml.", path, kept.c_str()));
+        }
         return false;
+    }
+    dr->DR_Log(1, "Restored backup '%s' as '%s'.", backup_xml.c_str(), path);
+    if (kept.IsEmpty()) {
+        notices.Add(String::Format("%s was missing. The backup %s was restored.", path, NameOf(backup_xml.c_str())));
+    } else {
+        notices.Add(String::Format("%s could not be read. It was kept as %s.xml and the backup %s was restored.", path,
+                                   kept.c_str(), NameOf(backup_xml.c_str())));
     }
     if (AppDelegate* app_delegate = GetAppDelegate()) app_delegate->OnBackupRestored();
     return true;
@@ -324,28 +390,57 @@ int32_t ProfileLoader::LoadBinaryContainer(const char* path, BinaryContainer* co
     return result;
 }
 
-void ProfileLoader::SetDamagedFilesAside(int32_t slot) {
-    if (slot < 0 || slot > 3) return;
+bool ProfileLoader::SetDamagedFilesAside(int32_t slot) {
+    if (slot < 0 || slot > 3) return false;
     const String folder = String::Format("save://%d", slot);
+    const String xml = folder + "/profile.xml";
     const bool own_mount = !mounted;
-    if (own_mount && !Begin()) return;
-    const int32_t number = FindDamagedNumber(folder.c_str());
-    if (SaveFileExists((folder + "/profile.bin").c_str()) || SaveFileExists((folder + "/profile.xml").c_str())) {
-        // Copied and written to disk first; an original goes only once its copy is there.
-        if (number < 0 || !CopyAside(folder.c_str(), number) || !CommitMount()) {
-            dr->DR_Log(1, "The damaged profile files of slot %d could not be set aside and stay in place.", slot);
+    if (own_mount && !Begin()) return false;
+    bool moved = true;
+    if (SaveEntryExists(xml.c_str()) || SaveEntryExists((folder + "/profile.bin").c_str())) {
+        const int32_t number = FindDamagedNumber(folder.c_str());
+        moved = number >= 0 && MoveAside(folder.c_str(), number);
+        if (moved) {
+            dr->DR_Log(1, "The damaged profile files of slot %d were kept as 'profile-damaged-%.2d'; the slot starts empty.",
+                       slot, number);
+            notices.Add(String::Format("%s could not be read. It was kept as profile-damaged-%.2d.xml and the slot "
+                                       "starts empty.",
+                                       xml.c_str(), number));
         } else {
-            for (const char* extension : {"bin", "xml"}) {
-                const String name = String::Format("%s/profile.%s", folder.c_str(), extension);
-                const String aside = ProfileDamagedPath(folder.c_str(), number, extension);
-                if (SaveFileExists(name.c_str()) && SaveFileExists(aside.c_str())) {
-                    dr->fs->DR_FileSystem_DeleteFile(name.c_str());
-                }
-            }
-            dr->DR_Log(1, "The damaged profile files of slot %d were kept as 'profile-damaged-%.2d'.", slot, number);
+            dr->DR_Log(1,
+                       "The damaged profile files of slot %d could not be set aside: they stay untouched in place, "
+                       "the slot starts empty and is not saved.",
+                       slot);
+            notices.Add(String::Format("%s could not be read and could not be moved aside. It was left untouched; "
+                                       "the slot starts empty and is not saved over it.",
+                                       xml.c_str()));
         }
     }
     if (own_mount) End();
+    return moved;
+}
+
+bool ProfileLoader::SetDamagedIndexAside(const char* path) {
+    if (!path || !SaveEntryExists(path)) return true;
+    const String folder = FolderOf(path);
+    for (int32_t number = 0; number < kDamagedCount; number++) {
+        const String aside = String::Format("%s/index-damaged-%.2d.xml", folder.c_str(), number);
+        if (SaveEntryExists(aside.c_str())) continue;
+        if (!RenameSaveEntry(path, aside.c_str())) break;
+        dr->DR_Log(1, "The profile index '%s' could not be read; it was kept as '%s' and the settings start anew.", path,
+                   aside.c_str());
+        notices.Add(String::Format("%s could not be read. It was kept as %s and the settings start anew.", path,
+                                   NameOf(aside.c_str())));
+        return true;
+    }
+    dr->DR_Log(1,
+               "The profile index '%s' could not be read or set aside: it stays untouched and the settings are not "
+               "saved.",
+               path);
+    notices.Add(String::Format("%s could not be read and could not be moved aside. It was left untouched; the "
+                               "settings start anew and are not saved over it.",
+                               path));
+    return false;
 }
 
 void ProfileManager::MigrateOldSave(const char* path, int32_t slot) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/core/array.h"
 #include "engine/core/string.h"
 
 class BinaryContainer;
@@ -39,19 +40,29 @@ public:
     // The whole file, unpacked when it is an engine-compressed block; *buffer is released by
     // the caller (DR_ReleaseBuffer) and null unless the result is OK.
     int32_t ReadFile(const char* path, dr_buffer_t** buffer);
-    // Replaces the profile files of the path's folder by the newest backup pair that parses;
-    // true when one was restored.
+    // Replaces the profile files of the path's folder by the newest backup pair that parses
+    // (damaged backups are logged and passed over); what stood at the profile's names is moved
+    // aside first. True only when the restored profile reads back.
     bool RestoreBackup(const char* path, bool quiet);
     // A slot whose profile could not be loaded: its profile files are moved aside (kept, under
-    // other names) so that nothing is lost and the slot starts empty; backups stay.
-    void SetDamagedFilesAside(int32_t slot);
+    // other names) so that nothing is lost and the slot starts empty; backups stay. False when
+    // they could not be moved: they stay untouched in place, and nothing may be written over them.
+    bool SetDamagedFilesAside(int32_t slot);
+    // An index that could not be read: moved aside as "index-damaged-NN.xml". False when it
+    // could not be moved (it stays untouched; nothing may be written over it).
+    bool SetDamagedIndexAside(const char* path);
+
+    // What the last load did to files that could not be read, for the player: one line each
+    // ("slot 2: profile.xml could not be read; kept as profile-damaged-00.xml; ..."). The
+    // manager shows them once after the load and clears them.
+    Array<String> notices;
 
     dr_mutex_t* load_save_mutex = nullptr;
     bool cloud_available = false;
     bool mounted = false;
 
-    // The first free number n of "<folder>/profile-damaged-%.2d.xml/.bin" (neither exists),
-    // -1 when all hundred are taken.
+    // The first free number n of "<folder>/profile-damaged-%.2d.xml/.bin" (nothing stands at
+    // either name), -1 when all hundred are taken.
     static int32_t FindDamagedNumber(const char* folder);
     // Whether the bytes form a profile database with at least one array (compressed blocks
     // unpacked); *time_active gets its "!INFO"/"time_active" (0 when missing). Parsed into a
@@ -69,9 +80,10 @@ private:
     // Whether Begin took the mutex (End gives it back even when the mount was lost meanwhile).
     bool holding_lock_ = false;
 
-    // Copies the slot files of the folder that exist to the damaged names of number n.
-    // True when every existing file was copied.
-    static bool CopyAside(const char* folder, int32_t number);
+    // Moves whatever stands at the slot's profile names (a file that cannot be read, a folder)
+    // to the damaged names of number n, renamed so nothing needs reading: the text file first,
+    // and back again when the binary file cannot follow. True when every one was moved.
+    static bool MoveAside(const char* folder, int32_t number);
 };
 
 // "%s/profile-backup-%.2d.xml" and ".bin", "%s/profile-damaged-%.2d.xml" and ".bin".
@@ -79,6 +91,10 @@ String ProfileBackupPath(const char* folder, int32_t number, const char* extensi
 String ProfileDamagedPath(const char* folder, int32_t number, const char* extension);
 // Whether the file exists; a whole copy of source over destination (false when it failed).
 bool SaveFileExists(const char* path);
+// Whether anything (a file of any kind, readable or not, a folder, a link) stands at the path.
+bool SaveEntryExists(const char* path);
+// Renames what stands at from to to, which must be free; false when it could not be renamed.
+bool RenameSaveEntry(const char* from, const char* to);
 bool CopySaveFile(const char* source, const char* destination);
 // ProfileLoader::ReadFile without a loader: the whole file, unpacked when compressed, its
 // bytes in [0, length). PROFILE_LOAD_*.

@@ -139,6 +139,9 @@ void ProfileManager::Shutdown() {
     reload_pending = false;
     reload_requested_ = false;
     writes_blocked_ = false;
+    index_blocked_ = false;
+    for (bool& blocked : slot_blocked_) blocked = false;
+    last_load_notice = "";
     unsaved_seconds_ = 0.0f;
     cloud_indicator = 0.0f;
 }
@@ -216,7 +219,7 @@ void ProfileManager::DeleteProfile(int32_t slot) {
     SERVICE_DEBUG("Deleting profile #%i and all files associated with it.", slot);
     EmptySlot(slot);
     // While storage was not reached at load, the files on disk are not the slot in memory.
-    if (!writes_blocked_) {
+    if (!writes_blocked_ && !slot_blocked_[slot]) {
         saver.LockPackets();
         QueueDeleteProfileFiles(slot);
         saver.Flush();
@@ -297,8 +300,19 @@ void ProfileManager::LoadProfiles(bool force) {
             MigrateOldSave(String::Format("user://save/%d.save", slot).c_str(), slot);
         }
     }
-    if (!mounted || loader.LoadDatabase(kIndexName, &index) != PROFILE_LOAD_OK || !index) {
-        SERVICE_LOG(1, "Profile index doesn't exist, creating new...");
+    index_blocked_ = false;
+    for (bool& blocked : slot_blocked_) blocked = false;
+    loader.notices.Clear();
+    const int32_t index_result = mounted ? loader.LoadDatabase(kIndexName, &index) : PROFILE_LOAD_MISSING;
+    if (index_result != PROFILE_LOAD_OK || !index) {
+        if (index) Data().UnloadDatabase(index);
+        index = nullptr;
+        if (index_result == PROFILE_LOAD_FAILED) {
+            // Kept under another name, or left untouched and never written over.
+            index_blocked_ = !loader.SetDamagedIndexAside(kIndexName);
+        } else {
+            SERVICE_LOG(1, "Profile index doesn't exist, creating new...");
+        }
         index = Data().CreateDatabase(kIndexName);
         AudioManager::Get().ResetVolumes();
     }
@@ -325,6 +339,7 @@ void ProfileManager::LoadProfiles(bool force) {
         CreateProfile(0);
     }
     saver.EndLoad();
+    ShowLoadNotices();
 
     ApplyIndexSettings();
     if (!current || !current->database) {
@@ -338,6 +353,19 @@ void ProfileManager::LoadProfiles(bool force) {
     if (!cloud_enabled) SaveProfiles();
 }
 
+void ProfileManager::ShowLoadNotices() {
+    if (loader.notices.Count() == 0) return;
+    String text;
+    for (int32_t i = 0; i < loader.notices.Count(); i++) {
+        text.AppendFormat("%s%s", i > 0 ? "\n\n" : "", loader.notices[i].c_str());
+    }
+    loader.notices.Clear();
+    last_load_notice = text;
+    SERVICE_LOG(1, "Saved games: %s", text.c_str());
+    // Held until the first menu is up, so the player sees it over the menu.
+    ScreenManager::Instance().ShowStartNotice("Saved games", text.c_str());
+}
+
 bool ProfileManager::LoadProfileSlot(int32_t slot) {
     if (slot < 0 || slot >= kSlotCount) return false;
     EmptySlot(slot);
@@ -347,7 +375,7 @@ bool ProfileManager::LoadProfileSlot(int32_t slot) {
         // The slot is emptied in memory only. Files that could not be loaded are kept aside
         // (never deleted), so a passing read error or a damaged file loses nothing.
         if (database) Data().UnloadDatabase(database);
-        if (result == PROFILE_LOAD_FAILED) loader.SetDamagedFilesAside(slot);
+        if (result == PROFILE_LOAD_FAILED) slot_blocked_[slot] = !loader.SetDamagedFilesAside(slot);
         return false;
     }
     BinaryContainer container;
@@ -361,6 +389,11 @@ bool ProfileManager::LoadProfileSlot(int32_t slot) {
 
 void ProfileManager::QueueIndex() {
     WriteIndexState();
+    if (index_blocked_) {
+        // The unreadable index stays as it is on disk.
+        index_modified = false;
+        return;
+    }
     dr_buffer_t* buffer = index ? index->SerializeToXml() : nullptr;
     // The index's own name less "save://" (a name without that prefix is taken whole).
     if (buffer) {
@@ -408,6 +441,11 @@ void ProfileManager::SaveProfileSlot(int32_t slot) {
     if (slot < 0 || slot >= kSlotCount) return;
     Profile& profile = slots[slot];
     if (!profile.database || !profile.modified) return;
+    if (slot_blocked_[slot]) {
+        SERVICE_LOG(1, "Profile slot %d is not saved: its unreadable files stay untouched.", slot);
+        profile.modified = false;
+        return;
+    }
     profile.SetValueFormat(kInfoArray, "time_active", "value", "%d", static_cast<int32_t>(profile.time_active));
     profile.SetValueFormat(kInfoArray, "uid", "value", "%d", static_cast<int32_t>(profile.uid));
     profile.modified = false;

@@ -78,6 +78,9 @@ public:
     // that is not one of the four slots.
     BinaryContainer* ExportProfileContainer(const Profile* profile);
 
+    // The text of the last popup about files that could not be read (empty when none was shown).
+    String last_load_notice;
+
     bool cloud_enabled = false;
     float cloud_indicator = 0.0f;
     bool reload_pending = false;
@@ -100,6 +103,14 @@ private:
     void QueueIndex();
     // SaveProfiles, waiting for the writer when asked to.
     void SaveProfilesAndWait(bool wait);
+
+    // Shows the loader's notices of the last load in one popup and clears them.
+    void ShowLoadNotices();
+
+    // Slots and the index whose unreadable files could not be set aside at the last load: they
+    // stand untouched on disk, so nothing is written (or deleted) over them.
+    bool slot_blocked_[4] = {false, false, false, false};
+    bool index_blocked_ = false;
 
     // The last mount of "save" at load failed, so what is in memory is not what is on disk:
     // no slot and no index is written (or deleted) until a load has mounted the save area again.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -521,14 +522,28 @@ TEST_F(FileSystemReplaceTest, WritesTheWholeFileWhereThePathLeads) {
     EXPECT_TRUE(Reports().empty());
 }
 
-TEST_F(FileSystemReplaceTest, KeepsThePermissionsOfTheFileItReplaces) {
-    WriteNative(user + "/private.txt", "old");
-    ASSERT_EQ(0, chmod((user + "/private.txt").c_str(), 0600));
-    ASSERT_TRUE(Replace("user://private.txt", "new"));
-    struct stat status;
-    ASSERT_EQ(0, stat((user + "/private.txt").c_str(), &status));
-    EXPECT_EQ(0600u, status.st_mode & 0777);
-    EXPECT_EQ("new", ReadNative(user + "/private.txt"));
+TEST_F(FileSystemReplaceTest, TheNewFileIsTheOwnersAndOthersGetNoMoreThanBefore) {
+    struct Case {
+        mode_t before;
+        mode_t after;
+    } cases[] = {
+        {0600, 0600},
+        {0640, 0640},
+        // A file nobody could read does not pass that on: the owner can read what was written.
+        {0000, 0600},
+        {0200, 0600},
+    };
+    const mode_t mask = umask(0);
+    umask(mask);
+    for (const Case& c : cases) {
+        WriteNative(user + "/private.txt", "old");
+        ASSERT_EQ(0, chmod((user + "/private.txt").c_str(), c.before));
+        ASSERT_TRUE(Replace("user://private.txt", "new")) << std::oct << c.before;
+        struct stat status;
+        ASSERT_EQ(0, stat((user + "/private.txt").c_str(), &status));
+        EXPECT_EQ(c.after & ~mask, status.st_mode & 0777) << std::oct << c.before;
+        EXPECT_EQ("new", ReadNative(user + "/private.txt"));
+    }
 }
 
 TEST_F(FileSystemReplaceTest, WritesMemoryAndSaveFilesPlainly) {
@@ -704,6 +719,33 @@ TEST_F(FileListingTest, RelativeListingIncludesTheBareResourceRoot) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(c.found, Find(c.path, "*.xml", c.recursive));
     }
+}
+
+TEST_F(FileListingTest, LinksThatLoopOrLeadOutsideEndTheWalk) {
+    // Under the player's documents no link is followed; under the resources a link is followed
+    // into a folder the walk has not entered yet.
+    const std::string mods = user + "/documents/mods";
+    WriteNative(user + "/secret.txt", "outside");
+    ASSERT_EQ(0, symlink(".", (mods + "/here").c_str()));
+    ASSERT_EQ(0, symlink(".", (mods + "/actors/again").c_str()));
+    ASSERT_EQ(0, symlink("/", (mods + "/root").c_str()));
+    ASSERT_EQ(0, symlink((user + "/secret.txt").c_str(), (mods + "/actors/secret.xml").c_str()));
+    ASSERT_EQ(0, symlink(".", (res + "/data/actors/here").c_str()));
+    ASSERT_EQ(0, symlink("../../actors2", (res + "/data/actors/old/second").c_str()));
+
+    EXPECT_EQ((std::vector<std::string>{"docs://mods/actors/a.xml", "docs://mods/actors/f.xml"}),
+              Find("docs://mods", "*.xml", true));
+    EXPECT_EQ((std::vector<std::string>{"res://data/actors/a.xml", "res://data/actors/old/d.xml",
+                                        "res://data/actors/old/second/e.xml"}),
+              Find("res://data/actors", "*.xml", true));
+
+    // A mod's names resolve only inside its folder: a name through a link is not there.
+    DR_FileSystem_AddSearchPath("docs://mods/", true);
+    EXPECT_TRUE(DR_FileSystem_FileExists("actors/a.xml"));
+    EXPECT_FALSE(DR_FileSystem_FileExists("actors/secret.xml"));
+    EXPECT_FALSE(DR_FileSystem_FileExists("docs://mods/here/actors/a.xml"));
+    EXPECT_EQ(nullptr, DR_FileSystem_OpenFile("docs://mods/actors/secret.xml", "rb"));
+    EXPECT_TRUE(DR_FileSystem_FileExists("res://data/actors/here/a.xml"));
 }
 
 TEST_F(FileListingTest, RefusedListings) {

@@ -1,6 +1,7 @@
 #include "framework/flow/mod_manager.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -416,6 +417,51 @@ TEST_F(ModManagerTest, APublishDescriptionCopiesOnlyTheTextsThatAreSet) {
     EXPECT_EQ(0, description->subscribe_after_upload);
     EXPECT_EQ(0, description->reserved);
     ModInfo::FreePublishDescription(description);
+}
+
+}  // namespace
+
+namespace {
+
+// Links under the mods folder, in an enabled mod or a switched-off one, neither hang the scan nor
+// bring in anything outside: the mods are listed once each, and a mounted mod's names resolve only
+// to files inside its own folder.
+TEST_F(ModManagerTest, LinksUnderTheModsFolderNeitherLoopNorReachOutside) {
+    MakeLocalMods();
+    Write("docs://outside/secret.xml", "<root/>");
+    Write("docs://Testgame Mods/alpha/data/own.xml", "<root/>");
+    Write("docs://Testgame Mods/active-mods.xml",
+          "<root><array id=\"MODS\"><node id=\"docs://Testgame Mods/alpha\" enabled=\"true\" /></array></root>\n");
+    const auto native = [](const std::string& path) {
+        return std::string(ConvertPathToNativePath(DRI_SCHEME_DOCS, path.c_str()).c_str());
+    };
+    struct Link {
+        const char* at;
+        std::string target;
+    } links[] = {
+        {"docs://Testgame Mods/alpha/here", "."},
+        {"docs://Testgame Mods/alpha/data/again", ".."},
+        {"docs://Testgame Mods/bare/root", "/"},
+        {"docs://Testgame Mods/bare/loop", "."},
+        {"docs://Testgame Mods/alpha/data/secret.xml", native("docs://outside/secret.xml")},
+        {"docs://Testgame Mods/alpha/outside", native("docs://outside")},
+        {"docs://Testgame Mods/linked", native("docs://Testgame Mods/alpha")},
+    };
+    for (const Link& link : links) ASSERT_EQ(0, symlink(link.target.c_str(), native(link.at).c_str())) << link.at;
+
+    Start();
+    EXPECT_EQ((std::vector<std::string>{"[LOCAL] Alpha", "[LOCAL] ", "[LOCAL] Finnish", "[LOCAL] Finnish plus",
+                                        "[LOCAL] Two tags"}),
+              Titles());
+    manager_.ApplyMods();
+    // The enabled mod and the default-on translation.
+    EXPECT_EQ((std::vector<std::string>{Folder("alpha"), Folder("lang")}), MountedIds());
+    EXPECT_TRUE(DR_FileSystem_FileExists("data/own.xml"));
+    for (const char* name : {"data/secret.xml", "outside/secret.xml", "here/data/own.xml",
+                             "data/again/data/own.xml"}) {
+        EXPECT_FALSE(DR_FileSystem_FileExists(name)) << name;
+        EXPECT_EQ(nullptr, DR_FileSystem_OpenFile(name, "rb")) << name;
+    }
 }
 
 }  // namespace

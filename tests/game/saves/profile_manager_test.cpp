@@ -1,13 +1,21 @@
 // The profile manager on a real save area in fresh temporary directories: first start, what a
 // restart (shutdown, then start again) loads back, the index and its volume threshold, creating,
 // selecting and deleting profiles with the app delegate's order of calls, the cloud reload that
-// blocks saving, and the two faults of storage: a damaged slot keeps its files, and a save area
-// that could not be mounted at load is never written over.
+// blocks saving, and the faults of storage: a damaged slot keeps its files, a save area that
+// could not be mounted at load is never written over, and a profile or index that cannot be read
+// is kept and never written over.
 #include "game/saves/profile_manager.h"
 
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +26,7 @@
 #include "engine/data/data_manager.h"
 #include "framework/flow/app_delegate.h"
 #include "tests/engine/data/file_system_test_support.h"
+#include "tests/game/saves/saves_test_support.h"
 
 namespace {
 
@@ -424,4 +433,116 @@ TEST_F(ProfileManagerTest, AnIndexNamedWithoutTheSaveAreaPrefixIsWrittenUnderIts
     Manager().SaveGlobalValues();
     Manager().Shutdown();
     EXPECT_TRUE(Exists(save + "/ix"));
+}
+
+// ---- Files that cannot be read. ----
+
+// Runs the start and the end of the program (Init, the given play, Shutdown) in a child process
+// without the superuser's right to read and change any file (when the tests run as root), so a
+// file of mode 000 cannot be read and a folder of mode 0555 not changed, as for a player. What the
+// load told the player is written to <root>/notice.txt and slot 0's payload to <root>/payload.txt.
+// True when the child ended normally.
+bool StartAndStopAsPlayer(const std::string& root, void (*play)()) {
+    const pid_t child = fork();
+    if (child == 0) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct capabilities[2] = {};
+        if (syscall(SYS_capget, &header, capabilities) != 0) _exit(3);
+        for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+            capabilities[capability / 32].effective &= ~(1u << (capability % 32));
+            capabilities[capability / 32].permitted &= ~(1u << (capability % 32));
+        }
+        if (syscall(SYS_capset, &header, capabilities) != 0) _exit(4);
+        ProfileManager& manager = ProfileManager::Instance();
+        manager.Init();
+        if (play) play();
+        Profile* profile = manager.GetProfile(0);
+        const char* payload = profile ? profile->GetValue("DATA", "payload", "value") : nullptr;
+        WriteNative(root + "/payload.txt", payload ? payload : "(none)");
+        WriteNative(root + "/notice.txt", manager.last_load_notice.c_str());
+        manager.Shutdown();
+        _exit(0);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat status;
+    return lstat(path.c_str(), &status) == 0 ? status.st_mode : 0;
+}
+
+// A profile or index that cannot be read is set aside under a new name when it can be and left
+// untouched when it cannot; the newest good backup comes back, or the slot starts empty without
+// being written over the old file; the player is told once which file it was and that it was kept.
+TEST_F(ProfileManagerTest, AFileThatCannotBeReadIsKeptAndNeverWrittenOver) {
+    enum Damage { kUnreadable, kFolder, kUnreadableInLockedFolder, kJunkIndex };
+    struct Case {
+        const char* name;
+        Damage damage;
+        bool backup;
+        std::string payload;  // slot 0's payload after the load
+        const char* kept;     // where the damaged thing is found afterwards
+        const char* notice;   // a part of what the player is told
+    } cases[] = {
+        {"unreadable, with a backup", kUnreadable, true, "backup", "0/profile-damaged-00.xml",
+         "It was kept as profile-damaged-00.xml and the backup profile-backup-00.xml was restored."},
+        {"unreadable, no backup", kUnreadable, false, "(none)", "0/profile-damaged-00.xml",
+         "It was kept as profile-damaged-00.xml and the slot starts empty."},
+        {"a folder, with a backup", kFolder, true, "backup", "0/profile-damaged-00.xml",
+         "It was kept as profile-damaged-00.xml and the backup profile-backup-00.xml was restored."},
+        {"unreadable in a folder that cannot change", kUnreadableInLockedFolder, false, "(none)", "0/profile.xml",
+         "could not be moved aside. It was left untouched"},
+        {"a damaged index", kJunkIndex, false, "lost", "index-damaged-00.xml",
+         "save://index.xml could not be read. It was kept as index-damaged-00.xml"},
+    };
+    const std::string lost = saves_test::ProfileText(9, "lost");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code error;
+        std::filesystem::remove_all(save, error);
+        MakeDirectories(save + "/0");
+        Features() = {"SAVEGAME_BACKUPS"};
+        if (c.backup) WriteNative(save + "/0/profile-backup-00.xml", saves_test::ProfileText(5, "backup"));
+        const std::string profile = save + "/0/profile.xml";
+        if (c.damage == kFolder) {
+            MakeDirectories(profile);
+        } else {
+            WriteNative(profile, lost);
+            if (c.damage != kJunkIndex) {
+                ASSERT_EQ(0, chmod(profile.c_str(), 0));
+            }
+        }
+        if (c.damage == kJunkIndex) WriteNative(save + "/index.xml", "<?xml version=\"1.0\"?><root><array");
+        if (c.damage == kUnreadableInLockedFolder) {
+            ASSERT_EQ(0, chmod((save + "/0").c_str(), 0555));
+        }
+
+        // Played a little: whatever the slot holds then is saved at the end.
+        ASSERT_TRUE(StartAndStopAsPlayer(root, [] {
+            if (Profile* current = ProfileManager::Instance().GetCurrentProfile()) current->SetStat("kills", 3);
+        }));
+        chmod((save + "/0").c_str(), 0755);
+
+        EXPECT_EQ(c.payload, ReadNative(root + "/payload.txt"));
+        const std::string notice = ReadNative(root + "/notice.txt");
+        EXPECT_NE(std::string::npos, notice.find(c.notice)) << notice;
+        // The damaged thing is kept whole, wherever it is.
+        const std::string kept = save + "/" + c.kept;
+        if (c.damage == kFolder) {
+            EXPECT_TRUE(fs_test::IsDirectory(kept));
+        } else if (c.damage == kJunkIndex) {
+            EXPECT_EQ("<?xml version=\"1.0\"?><root><array", ReadNative(kept));
+        } else {
+            chmod(kept.c_str(), 0600);
+            EXPECT_EQ(lost, ReadNative(kept));
+        }
+        // What is written now is the owner's to read and write.
+        if (c.damage != kUnreadableInLockedFolder) {
+            EXPECT_EQ(0600u, ModeOf(profile) & 0600u);
+            EXPECT_NE(std::string::npos, ReadNative(profile).find("kills")) << "the play was saved";
+        }
+        EXPECT_NE(std::string::npos, ReadNative(save + "/index.xml").find("ACTIVE_PROFILE"));
+    }
 }

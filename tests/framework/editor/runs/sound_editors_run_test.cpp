@@ -45,6 +45,26 @@ std::vector<std::string> EventIds(const ChildRun& run, const std::string& label)
     for (const std::string& line : Items(run, label, "scape event")) ids.push_back(Fields(line)[0]);
     return ids;
 }
+// The preview starts once its sound has loaded, which takes longer on a busy machine: the
+// playback is read back every few updates, up to a deadline, and the first reading that shows
+// a channel playing counts.
+const int kPlaybackReadings = 60;
+std::vector<std::string> ReadPlaybackUntilPlaying(const std::string& label) {
+    std::vector<std::string> steps;
+    for (int i = 0; i < kPlaybackReadings; i++) {
+        steps.push_back("sound-editors " + label + std::to_string(i));
+        steps.push_back("wait 5");
+    }
+    return steps;
+}
+std::string FirstPlayback(const ChildRun& run, const std::string& label) {
+    std::string playing = "(none)";
+    for (int i = 0; i < kPlaybackReadings && playing == "(none)"; i++) {
+        playing = Item(run, label + std::to_string(i), "playing");
+    }
+    return playing;
+}
+
 // A "scape" line's part after "name=".
 std::string ScapePart(const ChildRun& run, const std::string& label, const std::string& name) {
     const std::string line = Item(run, label, "scape");
@@ -77,7 +97,7 @@ TEST(SoundEditorsRunTest, EventFieldsPlaybackAndTheScapesEventCommands) {
     Add(&script, Click("Event_AddSound"));
     Add(&script, {"log picker", "pick-file sfx/test/test-hum.wav", "wait 3", "comps added Event_sounds"});
     Add(&script, Click("Play"));
-    Add(&script, {"sound-editors play"});
+    Add(&script, ReadPlaybackUntilPlaying("play"));
     Add(&script, {"key-down Space", "wait 1", "key-up Space", "wait 2", "sound-editors space"});
     Add(&script, {"click-comp Back", "wait-top MainMenu", "sound-editors left"});
     Add(&script, {"wait 200", "sound-editors faded"});
@@ -154,7 +174,7 @@ TEST(SoundEditorsRunTest, EventFieldsPlaybackAndTheScapesEventCommands) {
     EXPECT_EQ("0|sfx/test/test-hum=sfx/test/test-hum", Item(run, "added", "lines Event_sounds"));
 
     // Played, restarted by SPACE (the first fading), faded out after leaving.
-    const std::string played = Item(run, "play", "playing");
+    const std::string played = FirstPlayback(run, "play");
     EXPECT_EQ(0u, played.find("sfx/test/test-hum@")) << played;
     const std::string restarted = Item(run, "space", "playing");
     EXPECT_NE(std::string::npos, restarted.find("~,sfx/test/test-hum@")) << restarted;
