@@ -11,6 +11,7 @@
 #include "engine/data/path_rules.h"
 #include "framework/actors/actor_type.h"
 #include "framework/editor/screen_actor_type_editor.h"
+#include "framework/editor/editor_prompts.h"
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/editor/screen_file_picker.h"
 #include "framework/flow/cobaltfern_delegate.h"
@@ -208,29 +209,27 @@ void ScreenActorTypeEditor::SaveActorTypeAs() {
     if (!actor_type) return;
     ApplyFields();
     CobaltfernFramework::Instance().console.AddMessage(0, "Saving actor type as...", kConsoleSeconds);
-    const char* answer = nullptr;
-    if (dr && dr->fs && dr->fs->DR_FileSystem_ShowNativeFileSelectDialog) {
-        answer = dr->fs->DR_FileSystem_ShowNativeFileSelectDialog("res://data/actors/", "*.xml", kDialogSave);
-    }
-    if (!answer || !*answer) return;
-    String path(answer);
-    const size_t length = strlen(path.c_str());
-    if (length < 4 || strcmp(path.c_str() + length - 4, ".xml") != 0) path.AppendFormat("%s", ".xml");
-    dr_string_list_t* search_paths =
-        dr->fs->DR_FileSystem_GetSearchPaths ? dr->fs->DR_FileSystem_GetSearchPaths() : nullptr;
-    const String name = ActorTypeNameOfSavePath(path.c_str(), search_paths);
-    if (search_paths && dr->DR_ReleaseStringList) dr->DR_ReleaseStringList(search_paths);
-    DMDatabase* database = actor_type->BuildDatabase();
-    if (!database) return;
-    const bool saved = WriteDatabaseTo(database, path.c_str(), name);
-    DataManager::GetProgramInstance().UnloadDatabase(database);
-    // A file that was not written is not opened as the edited type (the write reported why).
-    if (!saved || name.IsEmpty()) return;
-    actor_type = ActorType::LoadActorTypeOnce(name.c_str());
-    if (!actor_type) return;
-    actor_type->display_name = actor_type->GetDefaultDisplayName();
-    RefreshPanel();
-    preview.SetActorType(actor_type);
+    EditorChooseFile("res://data/actors/", "*.xml", kDialogSave, nullptr, [this](const char* answer) {
+        if (!actor_type || !*answer) return;
+        String path(answer);
+        const size_t length = strlen(path.c_str());
+        if (length < 4 || strcmp(path.c_str() + length - 4, ".xml") != 0) path.AppendFormat("%s", ".xml");
+        dr_string_list_t* search_paths =
+            dr->fs->DR_FileSystem_GetSearchPaths ? dr->fs->DR_FileSystem_GetSearchPaths() : nullptr;
+        const String name = ActorTypeNameOfSavePath(path.c_str(), search_paths);
+        if (search_paths && dr->DR_ReleaseStringList) dr->DR_ReleaseStringList(search_paths);
+        DMDatabase* database = actor_type->BuildDatabase();
+        if (!database) return;
+        const bool saved = WriteDatabaseTo(database, path.c_str(), name);
+        DataManager::GetProgramInstance().UnloadDatabase(database);
+        // A file that was not written is not opened as the edited type (the write reported why).
+        if (!saved || name.IsEmpty()) return;
+        actor_type = ActorType::LoadActorTypeOnce(name.c_str());
+        if (!actor_type) return;
+        actor_type->display_name = actor_type->GetDefaultDisplayName();
+        RefreshPanel();
+        preview.SetActorType(actor_type);
+    });
 }
 
 void ScreenActorTypeEditor::ClearStagesForReload() {

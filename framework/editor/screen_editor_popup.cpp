@@ -4,16 +4,20 @@
 
 #include <cstring>
 
+#include "engine/core/dr_event.h"
 #include "engine/core/threading.h"
 #include "engine/data/data_exports.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp_button.h"
+#include "framework/ui/ui_comp_editbox.h"
 
 namespace {
 
 const char* const kScreenName = "EditorPopup";
 // A longer label leaves its button without text.
 const size_t kMaxLabelLength = 1022;
+const int32_t kKeyEnter = 13;
+const char* const kTextEntryButtons = "OK,Cancel";
 
 ScreenEditorPopup* FindPopup() { return dynamic_cast<ScreenEditorPopup*>(Screen::FindScreen(kScreenName)); }
 
@@ -53,9 +57,15 @@ void ScreenEditorPopup::TakeOffNow() {
 
 void ScreenEditorPopup::Show(const char* title, const char* text, const char* buttons, Screen* receiver,
                              const char* reply_key, EditorPopupCallback callback, void* user_value) {
+    Open(title, text, buttons, receiver, reply_key, callback, user_value, nullptr);
+}
+
+bool ScreenEditorPopup::Open(const char* title, const char* text, const char* buttons, Screen* receiver,
+                             const char* reply_key, EditorPopupCallback callback, void* user_value,
+                             EditorTextEntryAnswer* text_answer) {
     MainThreadAccessScope access;
     ScreenEditorPopup* popup = FindPopup();
-    if (!popup) return;
+    if (!popup) return false;
     popup->TakeOffNow();
     ScreenManager& manager = ScreenManager::Instance();
     manager.SetCompText(popup->GetComp("Title"), "%s", title ? title : "");
@@ -65,10 +75,48 @@ void ScreenEditorPopup::Show(const char* title, const char* text, const char* bu
     popup->buttons = buttons ? buttons : "OK";
     popup->callback = callback;
     popup->user_value = user_value;
+    popup->text_entry = text_answer != nullptr;
+    popup->text_answer = text_answer ? std::move(*text_answer) : nullptr;
     // A new question has no answer yet: a popup replaced before any click replies null,
     // not the label clicked on an earlier one.
     popup->chosen = String();
     manager.PushScreenByName(kScreenName);
+    return true;
+}
+
+bool ScreenEditorPopup::Exists() { return FindPopup() != nullptr; }
+
+bool ScreenEditorPopup::ShowTextEntry(const char* question, const char* current, EditorTextEntryAnswer answer) {
+    ScreenEditorPopup* popup = FindPopup();
+    if (!popup) return false;
+    // The box holds the current text before the popup enters.
+    if (UICompEditbox* box = popup->GetComp<UICompEditbox>("Value")) {
+        if (current && *current) {
+            box->SetText("%s", current);
+        } else {
+            box->SetText(nullptr);
+        }
+        box->SelectAll();
+    }
+    if (!answer) answer = [](const char*) {};
+    return Open(question, "", kTextEntryButtons, nullptr, nullptr, nullptr, nullptr, &answer);
+}
+
+void ScreenEditorPopup::AcceptTextEntry() {
+    if (leaving) return;
+    UICompEditbox* box = GetComp<UICompEditbox>("Value");
+    const String typed = box && box->text.text ? box->text : String("");
+    EditorTextEntryAnswer answer = std::move(text_answer);
+    text_answer = nullptr;
+    text_entry = false;
+    chosen = String("OK");
+    ScreenManager::Instance().PopScreen(this, true);
+    if (answer) answer(typed.c_str());
+}
+
+bool ScreenEditorPopup::OnEvent(const dr_event_t* event) {
+    if (event && event->type == DR_EVENT_KEY_DOWN && event->key.key == kKeyEnter && text_entry) AcceptTextEntry();
+    return true;
 }
 
 void ScreenEditorPopup::FillDataExports(dr_data_exports_t* exports) {
@@ -97,6 +145,16 @@ void ScreenEditorPopup::OnEnter() {
         const String label = GetLabel(buttons.text, i);
         button->SetText("%s", static_cast<size_t>(label.Length()) > kMaxLabelLength ? "" : label.c_str());
     }
+    // The text entry's box shows only while a text is asked for, the message text not at all.
+    UICompEditbox* box = GetComp<UICompEditbox>("Value");
+    manager.SetCompVisible(box, text_entry);
+    manager.SetCompVisible(GetComp("ValueField"), text_entry);
+    if (text_entry) {
+        manager.SetCompVisible(GetComp("Text"), false);
+        if (box) manager.SetKeyboardFocusComp(box);
+    } else {
+        manager.SetCompVisible(GetComp("Text"), true);
+    }
 }
 
 void ScreenEditorPopup::OnLeave() {
@@ -106,12 +164,25 @@ void ScreenEditorPopup::OnLeave() {
 
 void ScreenEditorPopup::OnBackAction() {
     chosen = String();
+    text_answer = nullptr;
+    text_entry = false;
     ScreenManager::Instance().PopScreen(this, true);
 }
 
 bool ScreenEditorPopup::OnClick(UIComp* comp) {
     // A second click before the popup has gone answers nothing more.
     if (!comp || comp->type != UICOMP_BUTTON || leaving) return true;
+    if (text_entry) {
+        if (strcmp(static_cast<UICompButton*>(comp)->text.c_str(), "OK") == 0) {
+            AcceptTextEntry();
+        } else {
+            chosen = String();
+            text_answer = nullptr;
+            text_entry = false;
+            ScreenManager::Instance().PopScreen(this, true);
+        }
+        return true;
+    }
     const String& text = static_cast<UICompButton*>(comp)->text;
     chosen = text.text ? text : String("");
     if (callback) callback(chosen.c_str(), user_value);

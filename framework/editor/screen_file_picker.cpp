@@ -19,6 +19,7 @@
 #include "framework/editor/screen_code_editor.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/ui/ui_comp_button.h"
 #include "framework/ui/ui_comp_editbox.h"
 #include "framework/ui/ui_comp_listbox.h"
 
@@ -134,6 +135,36 @@ void FilePickerSplitPathAndWildcard(const char* text, String* folder, String* wi
     if (wildcard) wildcard->Assign(after.c_str());
 }
 
+String FilePickerSaveTarget(const char* folder, const char* name, const char* wildcard) {
+    std::string typed = name ? name : "";
+    while (!typed.empty() && typed.back() == ' ') typed.pop_back();
+    while (!typed.empty() && typed.front() == ' ') typed.erase(0, 1);
+    if (typed.empty() || typed.back() == '/') return String();
+    const size_t slash = typed.rfind('/');
+    const std::string base = slash == std::string::npos ? typed : typed.substr(slash + 1);
+    if (base.find('.') == std::string::npos) {
+        // The first wildcard item's extension, such as ".xml" of "*.xml;*.stage".
+        const std::string items = wildcard ? wildcard : "";
+        const std::string first = items.substr(0, items.find_first_of(";,"));
+        const size_t dot = first.rfind('.');
+        if (dot != std::string::npos && first.find('*', dot) == std::string::npos) typed += first.substr(dot);
+    }
+    if (typed.find("://") != std::string::npos) return String(typed.c_str());
+    std::string joined = folder ? folder : "";
+    while (!joined.empty() && joined.back() == '/' && joined.size() > 1 &&
+           joined.compare(joined.size() - 3, 3, "://") != 0) {
+        joined.pop_back();
+    }
+    if (!joined.empty() && joined.back() != '/') joined += '/';
+    while (!typed.empty() && typed.front() == '/') typed.erase(0, 1);
+    return String((joined + typed).c_str());
+}
+
+String FilePickerBaseName(const char* path) {
+    const char* slash = path ? strrchr(path, '/') : nullptr;
+    return String(slash ? slash + 1 : (path ? path : ""));
+}
+
 float EditorSequencePhase(int frame_count, float frames_per_second, uint32_t time_ms) {
     if (frame_count <= 0 || !(frames_per_second > 0.0f)) return 0.0f;
     const uint32_t period = static_cast<uint32_t>(static_cast<float>(frame_count) / frames_per_second * 1000.0f);
@@ -191,7 +222,7 @@ namespace {
 // program has the picker screen, the settings go to it as messages and it is pushed.
 void OpenPicker(const char* search_folder, const char* search_wildcard, bool recurse_subdirectories,
                 const char* reply_key, bool allow_select_none, ScreenFilePickerCallback callback,
-                void* callback_data) {
+                void* callback_data, bool save_form = false, const char* name = nullptr) {
     ScreenFilePicker* picker = ScreenFilePicker::Find();
     ScreenManager& screens = Screens();
     if (picker && screens.IsScreenInStack(picker)) {
@@ -207,7 +238,10 @@ void OpenPicker(const char* search_folder, const char* search_wildcard, bool rec
     g_request.callback_data = callback_data;
     g_request.reply_key.Assign(reply_key ? reply_key : "");
     g_request.receiver = screens.GetScreenFromTop(0);
+    g_request.save_form = save_form;
     if (!picker || picker->disabled) return;
+    picker->save_form = save_form;
+    picker->offered_name.Assign(name ? name : "");
     screens.SendScreenMessage(picker, "ReturnMessageKey", reply_key ? reply_key : "");
     screens.SendScreenMessage(picker, "SearchFolder", search_folder);
     screens.SendScreenMessage(picker, "SearchWildcard", search_wildcard);
@@ -230,6 +264,11 @@ void ScreenFilePicker::ShowWithCallback(const char* search_folder, const char* s
 void ScreenFilePicker::Show(const char* search_folder, const char* search_wildcard, bool recurse_subdirectories,
                             const char* reply_key, bool allow_select_none) {
     OpenPicker(search_folder, search_wildcard, recurse_subdirectories, reply_key, allow_select_none, nullptr, nullptr);
+}
+
+void ScreenFilePicker::ShowForSave(const char* search_folder, const char* search_wildcard, const char* name,
+                                   ScreenFilePickerCallback callback, void* callback_data) {
+    OpenPicker(search_folder, search_wildcard, false, nullptr, false, callback, callback_data, true, name);
 }
 
 const ScreenFilePickerRequest& ScreenFilePicker::GetRequest() { return g_request; }
@@ -354,13 +393,32 @@ void ScreenFilePicker::ResetView() {
     if (UICompListbox* list = GetComp<UICompListbox>("FileList")) list->ScrollToLine(0);
     ScanFolders();
     RebuildList();
-    if (box) screens.SetKeyboardFocusComp(box);
+    UICompEditbox* name_box = GetComp<UICompEditbox>("Name");
+    screens.SetCompVisible(name_box, save_form);
+    screens.SetCompVisible(GetComp("NameLabel"), save_form);
+    if (UICompButton* select = GetComp<UICompButton>("Select")) select->SetText("%s", save_form ? "Save" : "Select");
+    if (save_form && name_box) {
+        if (offered_name.IsEmpty()) {
+            name_box->SetText(nullptr);
+        } else {
+            name_box->SetText("%s", offered_name.c_str());
+        }
+        screens.SetKeyboardFocusComp(name_box);
+    } else if (box) {
+        screens.SetKeyboardFocusComp(box);
+    }
     screens.SetCompText(GetComp("SearchFolder"), "%s / %s", search_folder.c_str(), wildcard.c_str());
     cancelled = false;
 }
 
+String ScreenFilePicker::TypedName() const {
+    const UICompEditbox* box = GetComp<UICompEditbox>("Name");
+    return box && box->text.text ? box->text : String();
+}
+
 void ScreenFilePicker::OnEnter() {
     last_selection = String();
+    selection_settled = false;
     answer_even_empty = false;
     ResetView();
 }
@@ -398,6 +456,8 @@ void ScreenFilePicker::OnLeave() {
     last_selection = String();
     assets.ReleaseAll();
     g_request.shown = false;
+    save_form = false;
+    offered_name = String();
     if (answer_callback) answer_callback(result.text, answer_data);
 }
 
@@ -410,11 +470,17 @@ void ScreenFilePicker::OnUpdate(float dt) {
     (void)dt;
     if (filter.UpdateFromEditbox(GetComp<UICompEditbox>("Filter"))) RebuildList();
     const String id = GetSelectedId();
-    Screens().SetCompEnabled(GetComp("Select"), !id.IsEmpty());
     if (strcmp(id.c_str(), last_selection.c_str()) != 0) {
         SetPreviewTarget(id.c_str());
+        // The save form takes a newly selected file's name, to write over it.
+        UICompEditbox* name_box = GetComp<UICompEditbox>("Name");
+        if (save_form && name_box && !id.IsEmpty() && selection_settled) {
+            name_box->SetText("%s", FilePickerBaseName(id.c_str()).c_str());
+        }
         last_selection = id;
     }
+    selection_settled = true;
+    Screens().SetCompEnabled(GetComp("Select"), save_form ? !TypedName().IsEmpty() : !id.IsEmpty());
 }
 
 void ScreenFilePicker::SetPreviewTarget(const char* id) {
@@ -542,6 +608,11 @@ void ScreenFilePicker::PreviewSelection() {
 }
 
 bool ScreenFilePicker::AcceptSelection() {
+    if (save_form) {
+        if (reply_key.IsEmpty() && !callback) return false;
+        result = FilePickerSaveTarget(search_folder.c_str(), TypedName().c_str(), wildcard.c_str());
+        return !result.IsEmpty();
+    }
     const String id = GetSelectedId();
     if (id.IsEmpty()) return false;
     if (reply_key.IsEmpty() && !callback) return false;
@@ -606,13 +677,15 @@ bool ScreenFilePicker::OnDoubleClick(UIComp* comp) {
 
 bool ScreenFilePicker::OnEvent(const dr_event_t* event) {
     if (!event || event->type != DR_EVENT_KEY_DOWN) return false;
-    if (UICompEditbox* box = GetComp<UICompEditbox>("Filter")) Screens().SetKeyboardFocusComp(box);
+    // Typing goes to the filter, or in the save form to the box the designer clicked into.
+    UICompEditbox* filter_box = GetComp<UICompEditbox>("Filter");
+    if (filter_box && !save_form) Screens().SetKeyboardFocusComp(filter_box);
     const int32_t key = event->key.key;
     if (key == kKeyEnter) {
         if (AcceptSelection()) Screens().PopScreen(this);
         return true;
     }
-    if (key == kKeySpace) {
+    if (key == kKeySpace && !save_form) {
         PreviewSelection();
         return true;
     }

@@ -34,6 +34,8 @@ struct ScreenFilePickerRequest {
     // The reply form: the key and the screen that receives the pick (empty key: none).
     String reply_key;
     Screen* receiver = nullptr;
+    // The save form: a name box for a file that need not exist yet.
+    bool save_form = false;
 };
 
 // ---- The list rules, also used by the other list tools. ----
@@ -60,6 +62,13 @@ String FilePickerPreviewPicture(const char* path, bool (*file_exists)(const char
 // without a '/') and wildcard (after it; empty keeps the current one).
 void FilePickerSplitPathAndWildcard(const char* text, String* folder, String* wildcard);
 
+// The save form's answer for a typed name: the name as it is when it has a scheme ("res://"),
+// else the folder and the name joined by one '/'; a name without an extension gets the first
+// wildcard item's (";" or "," separated, "*.xml" gives ".xml"). Empty for an empty name.
+String FilePickerSaveTarget(const char* folder, const char* name, const char* wildcard);
+// The file name of a path: what follows its last '/'.
+String FilePickerBaseName(const char* path);
+
 // Draws a bitmap (or bitmap sequence, animated, with its progress bar along the bottom edge)
 // centred on the component, shrunk to fit and never enlarged. Nothing for a bitmap of width 0.
 void DrawEditorImagePreview(UIComp* comp, dr_bitmap_t* bitmap);
@@ -67,8 +76,8 @@ void DrawEditorImagePreview(UIComp* comp, dr_bitmap_t* bitmap);
 // time t in milliseconds.
 float EditorSequencePhase(int frame_count, float frames_per_second, uint32_t time_ms);
 
-// UI file "editor/ui/FilePicker.xml": the edit box "Filter", the list box "FileList", the
-// buttons "Select", "SelectNone", "Cancel", "Refresh", "EditPath", "EditInCodeEditor" and
+// UI file "editor/ui/FilePicker.xml": the edit boxes "Filter" and "Name" (the save form's, with
+// its label "NameLabel"), the list box "FileList", the buttons "Select", "SelectNone", "Cancel", "Refresh", "EditPath", "EditInCodeEditor" and
 // "Preview" (also the preview's area), the panel "PreviewPanel", the texts "NumberOfFiles" and
 // "SearchFolder", and the backdrop "fader".
 class ScreenFilePicker : public Screen {
@@ -86,6 +95,11 @@ public:
     // the message reply_key with the chosen path as its value.
     static void Show(const char* search_folder, const char* search_wildcard, bool recurse_subdirectories,
                      const char* reply_key, bool allow_select_none);
+    // The save form of the callback form: the list shows the folder's files, the name box holds
+    // the name (a click on a listed file puts its name there), and "Save" or Enter answers the
+    // typed name joined to the folder (FilePickerSaveTarget).
+    static void ShowForSave(const char* search_folder, const char* search_wildcard, const char* name,
+                            ScreenFilePickerCallback callback, void* callback_data);
     // The request shown last (shown is false when none is open).
     static const ScreenFilePickerRequest& GetRequest();
     // The user accepts a file (null: none): the picker leaves now and answers with exactly that
@@ -129,8 +143,13 @@ public:
     void ResetView();
     bool CanPreview() const;
     String GetSelectedId() const;
+    // The save form's typed name.
+    String TypedName() const;
 
     bool select_none_enabled = false;
+    bool save_form = false;
+    String offered_name;  // the save form's name box on entry
+    bool selection_settled = false;  // the list's first selection after entry has been seen
     String search_folder;
     String wildcard;
     bool recurse = false;

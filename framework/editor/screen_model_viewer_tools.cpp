@@ -14,6 +14,7 @@
 #include "engine/data/search_paths.h"
 #include "engine/graphics/models/model_manager.h"
 #include "framework/editor/screen_editor_popup.h"
+#include "framework/editor/editor_prompts.h"
 #include "framework/editor/screen_model_viewer.h"
 #include "framework/editor/screen_stage_editor.h"
 #include "framework/flow/cobaltfern_framework.h"
@@ -122,14 +123,14 @@ void ScreenModelViewer::FlipAllNormals() {
 }
 
 void ScreenModelViewer::ScaleModel() {
-    if (!model || !dr || !dr->DR_Call) return;
-    const char* answer = dr->DR_Call("EditValue: Enter Scale", "1.0");
-    if (!answer) return;
-    const float scale = static_cast<float>(atof(answer));
-    if (!(scale >= 0.00001f)) return;
-    const float matrix[16] = {scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, 1};
-    model->Transform(matrix);
-    RefreshAfterModelChange();
+    if (!model) return;
+    EditorAskValue("EditValue: Enter Scale", "1.0", [this](const char* answer) {
+        const float scale = static_cast<float>(atof(answer));
+        if (!model || !(scale >= 0.00001f)) return;
+        const float matrix[16] = {scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, 1};
+        model->Transform(matrix);
+        RefreshAfterModelChange();
+    });
 }
 
 void ScreenModelViewer::ReverseAllTriangles() {
@@ -146,13 +147,15 @@ void ScreenModelViewer::SaveModel() {
 }
 
 void ScreenModelViewer::SaveModelAs() {
-    if (!model || !dr || !dr->fs || !dr->fs->DR_FileSystem_ShowNativeFileSelectDialog) return;
-    const char* answer = dr->fs->DR_FileSystem_ShowNativeFileSelectDialog("res://data/models/", "*.model;*.xml", 1);
-    if (dr->DR_DebugPrint) dr->DR_DebugPrint("Selected '%s'\n", answer ? answer : "");
-    if (!answer) return;
-    // The dialog names resources below "res://data/", the content's own folder.
-    const String path = model_viewer::SaveAsFileName(ScreenStageEditor::StripNativeDialogPrefix(answer, false).c_str());
-    WriteModelFile(model, path.c_str());
+    if (!model) return;
+    EditorChooseFile("res://models/", "*.model;*.xml", kEditorChooseSave, nullptr, [this](const char* answer) {
+        if (dr && dr->DR_DebugPrint) dr->DR_DebugPrint("Selected '%s'\n", answer);
+        if (!model) return;
+        // The dialog names resources below "res://data/", the content's own folder.
+        const String path =
+            model_viewer::SaveAsFileName(ScreenStageEditor::StripNativeDialogPrefix(answer, false).c_str());
+        WriteModelFile(model, path.c_str());
+    });
 }
 
 void ScreenModelViewer::LoadAndSaveAllModels() {

@@ -1,6 +1,7 @@
 // The particle effect editor: loading, the preview stage and its spawning, the detail levels,
 // the component list and its actions, opening, saving and reloading effects, keys and drawing.
 #include "framework/editor/screen_particle_effect_editor.h"
+#include "framework/editor/editor_prompts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -529,33 +530,31 @@ void ScreenParticleEffectEditor::SaveEffect() {
 
 void ScreenParticleEffectEditor::SaveEffectAs() {
     if (!effect) return;
-    const char* answer = nullptr;
-    if (dr && dr->fs && dr->fs->DR_FileSystem_ShowNativeFileSelectDialog) {
-        answer = dr->fs->DR_FileSystem_ShowNativeFileSelectDialog("res://data/effects/", "*.xml", 1);
-    }
-    if (dr && dr->DR_DebugPrint) dr->DR_DebugPrint("Selected '%s'\n", answer ? answer : "(null)");
-    if (!answer || !*answer) return;
-    String path(answer);
-    const size_t length = strlen(path.c_str());
-    if (length < 4 || strcmp(path.c_str() + length - 4, ".xml") != 0) path.AppendFormat("%s", ".xml");
-    if (!WriteParticleEffectFile(effect, path.c_str())) {
-        CobaltfernFramework::Instance().console.Printf(1, "Effect '%s' could not be saved.", path.c_str());
-        return;
-    }
-    RefreshComponentList();
-    UpdateParameterRows(false);
-    const String name = ParticleEffectNameOfSavePath(path.c_str());
-    ParticleEffect* saved = ParticleEffectManager::GetEffect(name.c_str());
-    if (!saved) return;
-    effect = saved;
-    const int selection = ClampedSelection();
-    ReleaseParticlesOf(effect);
-    selected_component = defaults_component;
-    effect->Reload();
-    RefreshComponentList();
-    SelectComponentLine(selection);
-    UpdateParameterRows(false);
-    Screens().SetCompText(GetComp("EffectFilename"), "%s", effect->file_name.c_str());
+    EditorChooseFile("res://data/effects/", "*.xml", 1, nullptr, [this](const char* answer) {
+        if (dr && dr->DR_DebugPrint) dr->DR_DebugPrint("Selected '%s'\n", answer);
+        if (!effect || !*answer) return;
+        String path(answer);
+        const size_t length = strlen(path.c_str());
+        if (length < 4 || strcmp(path.c_str() + length - 4, ".xml") != 0) path.AppendFormat("%s", ".xml");
+        if (!WriteParticleEffectFile(effect, path.c_str())) {
+            CobaltfernFramework::Instance().console.Printf(1, "Effect '%s' could not be saved.", path.c_str());
+            return;
+        }
+        RefreshComponentList();
+        UpdateParameterRows(false);
+        const String name = ParticleEffectNameOfSavePath(path.c_str());
+        ParticleEffect* saved = ParticleEffectManager::GetEffect(name.c_str());
+        if (!saved) return;
+        effect = saved;
+        const int selection = ClampedSelection();
+        ReleaseParticlesOf(effect);
+        selected_component = defaults_component;
+        effect->Reload();
+        RefreshComponentList();
+        SelectComponentLine(selection);
+        UpdateParameterRows(false);
+        Screens().SetCompText(GetComp("EffectFilename"), "%s", effect->file_name.c_str());
+    });
 }
 
 void ScreenParticleEffectEditor::ReloadEffect() {

@@ -216,15 +216,24 @@ public:
     // otherwise the file picker is asked, replying "FilePickerLoadStage".
     void LoadStageDialog();
     // Writes the stage under its file name (refused while a paused game is edited; without a
-    // name, SaveStageAs). "Saved stage" is printed only when the file was written, else the
-    // popup "Not Saved" names it. A multichunk stage's undo stack restarts on the saved stage.
+    // stage file of its own, such as a generated level's, SaveStageAs). "Saved stage" is
+    // printed only when the file was written, else the popup "Not Saved" names it. A multichunk
+    // stage's undo stack restarts on the saved stage.
     void SaveStage();
-    // Writes the stage under the native dialog's name (".xml" added unless it names ".xml" or
-    // ".stage"); only a paused game's stage takes that name.
+    // Asks for a name (the file chooser's save form under "res://stages/") and writes the
+    // stage there once it is given (".xml" added unless it names ".xml" or ".stage"); a paused
+    // game's stage and a stage without a stage file take that name.
     void SaveStageAs();
+    // The undo stack starts again on the stage as it is now.
+    void RestartUndoOnSavedStage();
+    // The selected camera's view written as a picture to the chosen file (".jpg" added unless
+    // it names ".png" or ".jpg").
+    void SaveCameraPreview(const char* chosen);
     // Writes the selected roots and their saved children as a 5 x 5 prefab stage, the first
-    // root in its middle, under the native dialog's name.
+    // root in its middle, under the name the file chooser gives.
     void SaveSelectionAsPrefab();
+    // The selection written as that prefab stage to the chosen file.
+    void SaveSelectionAsPrefabTo(const char* chosen);
     // The first delegate's veto; a refusal shows "Not Saved" unless an editor popup is open.
     bool AskDelegateBeforeSave(const char* path);
     // SHIFT: the native dialog's script; CONTROL: the current script in the code editor;
@@ -278,6 +287,11 @@ public:
     void StickDraggedDecal();
     // Set while one decal is being dragged and sticks.
     bool decal_sticking = false;
+    // A palette tile clicked (pressed and let go on it): its new object follows the pointer
+    // until the next click, which places it in the stage view or, on the panels, cancels it.
+    // True when the release was taken as such a click.
+    bool TakePaletteTileClick(const dr_event_t* event);
+    bool palette_click_placing = false;
 
     // ---- Inspector (stage_editor_inspector_show.cpp, stage_editor_inspector_apply.cpp). ----
     // The stage-wide side panel fields: the stage camera's position and rotation (not while a

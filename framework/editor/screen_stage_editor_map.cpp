@@ -1,6 +1,7 @@
 // The stage map screen: loading, the map image while open, the map drawing, the readout under
 // the pointer and the camera jumps by click, drag, wheel and typed coordinates.
 #include "framework/editor/screen_stage_editor_map.h"
+#include "framework/editor/editor_prompts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -343,10 +344,10 @@ void ScreenStageEditorMap::AskForJump() {
     const vec3_t at = camera ? camera->GetPosition() : vec3_t{0.0f, 0.0f, 0.0f};
     char offered[96];
     snprintf(offered, sizeof offered, "%.0f,%.0f", at.x, at.y);
-    const char* answer = dr && dr->DR_Call ? dr->DR_Call("EditValue: Jump to coordinate", offered) : nullptr;
-    float x = at.x, y = at.y;
-    if (!ParseMapJumpText(answer, &x, &y)) return;
-    JumpTo(x, y);
+    EditorAskValue("EditValue: Jump to coordinate", offered, [this, at](const char* answer) {
+        float x = at.x, y = at.y;
+        if (ParseMapJumpText(answer, &x, &y)) JumpTo(x, y);
+    });
 }
 
 bool ScreenStageEditorMap::OnEvent(const dr_event_t* event) {

@@ -16,6 +16,7 @@
 #include "framework/actors/actor_prop.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "framework/editor/editor_prompts.h"
 #include "framework/editor/editor_palette.h"
 #include "framework/editor/editor_script_brush_palette.h"
 #include "framework/editor/screen_code_editor.h"
@@ -524,8 +525,10 @@ void ScreenStageEditor::HandleClickAfterInspector(UIComp* comp) {
         RefreshPanel();
     } else if (Is(name, "SetStageName")) {
         PushUndo();
-        const char* answer = Call("EditValue: Component Text", stage ? stage->name.c_str() : "");
-        if (answer && stage) stage->name = answer;
+        EditorAskValue("EditValue: Component Text", stage ? stage->name.c_str() : "", [this](const char* answer) {
+            if (Stage* named = Stage::GetActive()) named->name = answer;
+            RefreshPanel();
+        });
         RefreshPanel();
     } else if (Is(name, "StageName")) {
         PushUndo();
@@ -548,22 +551,9 @@ void ScreenStageEditor::HandleClickAfterInspector(UIComp* comp) {
         }
     } else if (Is(name, "SaveStageCameraPreview")) {
         if (!first || !first->IsType(SO_TYPE_CAMERA) || !stage || !dr || !dr->fs) return;
-        const char* chosen = dr->fs->DR_FileSystem_ShowNativeFileSelectDialog
-                                 ? dr->fs->DR_FileSystem_ShowNativeFileSelectDialog("res://", "*.jpg;*.png", 1)
-                                 : nullptr;
-        if (!chosen || !chosen[0]) return;
-        DebugPrint("Saved to '%s'", chosen);
-        if (!EndsWith(chosen, ".png") && !EndsWith(chosen, ".jpg")) DebugPrint("%s", "Assuming jpg file extension.");
-        const String path = WithImageExtension(chosen);
-        dr_graphics_api_t* graphics = dr->graphics;
-        if (!graphics || !graphics->DR_Graphics_CreateBitmap) return;
-        const dr_bitmap_params_t params = RenderTargetParams(kPreviewFormat, kPreviewWidth, kPreviewHeight);
-        dr_bitmap_t* target = graphics->DR_Graphics_CreateBitmap("STAGE_CAMERA_PREVIEW", &params);
-        if (!target) return;
-        stage->DrawToRenderTarget(static_cast<SOCamera*>(first), target, nullptr);
-        if (graphics->DR_Graphics_RefreshBitmap) graphics->DR_Graphics_RefreshBitmap(target);
-        if (graphics->DR_Graphics_SaveBitmap) graphics->DR_Graphics_SaveBitmap(target, path.c_str(), 100);
-        if (graphics->DR_Graphics_ReleaseBitmap) graphics->DR_Graphics_ReleaseBitmap(target);
+        EditorChooseFile("res://", "*.jpg;*.png", kEditorChooseSave, nullptr, [this](const char* chosen) {
+            SaveCameraPreview(chosen);
+        });
     } else if (Is(name, "NewStage")) {
         if (RefuseOnPausedStage("New stage")) return;
         PushUndoStep();
@@ -675,12 +665,12 @@ void ScreenStageEditor::HandleClickAfterInspector(UIComp* comp) {
         RunScriptFileAgain();
     } else if (Is(name, "ToolRunScriptDebugSimulation")) {
         // N runs: this click runs the first, the update runs the other N - 1, one per frame.
-        const char* answer = Call("EditValue: Number of simulation runs", "5");
-        if (!answer) return;
-        const int runs = atoi(answer);
-        if (runs < 1) return;
-        RunScriptFileAgain();
-        simulation_runs_left = runs - 1;
+        EditorAskValue("EditValue: Number of simulation runs", "5", [this](const char* answer) {
+            const int runs = atoi(answer);
+            if (runs < 1) return;
+            RunScriptFileAgain();
+            simulation_runs_left = runs - 1;
+        });
     } else if (Is(name, "RunScriptFileForSelectedObjects")) {
         PushUndo();
         ShowPicker("scripts/for-selected-objects", "*.nut", "FilePickerRunScriptForSelectedObjects");
@@ -732,4 +722,22 @@ void ScreenStageEditor::HandleClickAfterInspector(UIComp* comp) {
     } else if (Is(name, "StageObjectsTypeAmounts")) {
         if (SelectedLineIndex(comp) >= 0) MarkSelectedInObjectList();
     }
+}
+
+void ScreenStageEditor::SaveCameraPreview(const char* chosen) {
+    Stage* stage = Stage::GetActive();
+    StageObject* first = selection.Get(0);
+    if (!chosen || !chosen[0] || !stage || !first || !first->IsType(SO_TYPE_CAMERA) || !dr) return;
+    DebugPrint("Saved to '%s'", chosen);
+    if (!EndsWith(chosen, ".png") && !EndsWith(chosen, ".jpg")) DebugPrint("%s", "Assuming jpg file extension.");
+    const String path = WithImageExtension(chosen);
+    dr_graphics_api_t* graphics = dr->graphics;
+    if (!graphics || !graphics->DR_Graphics_CreateBitmap) return;
+    const dr_bitmap_params_t params = RenderTargetParams(kPreviewFormat, kPreviewWidth, kPreviewHeight);
+    dr_bitmap_t* target = graphics->DR_Graphics_CreateBitmap("STAGE_CAMERA_PREVIEW", &params);
+    if (!target) return;
+    stage->DrawToRenderTarget(static_cast<SOCamera*>(first), target, nullptr);
+    if (graphics->DR_Graphics_RefreshBitmap) graphics->DR_Graphics_RefreshBitmap(target);
+    if (graphics->DR_Graphics_SaveBitmap) graphics->DR_Graphics_SaveBitmap(target, path.c_str(), 100);
+    if (graphics->DR_Graphics_ReleaseBitmap) graphics->DR_Graphics_ReleaseBitmap(target);
 }

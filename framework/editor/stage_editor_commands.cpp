@@ -349,6 +349,7 @@ bool ScreenStageEditor::HandleEvent(const dr_event_t* event) {
         return true;
     }
     if (HandlePalettePointer(event)) return true;
+    if (TakePaletteTileClick(event)) return true;
     if (event->type == DR_EVENT_POINTER_UP) {
         // Every release records the result of the stroke or drag that just ended.
         PushUndo();

@@ -12,6 +12,7 @@
 #include "engine/data/key_value_path.h"
 #include "framework/actors/so_actor.h"
 #include "framework/editor/screen_code_editor.h"
+#include "framework/editor/editor_prompts.h"
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/editor/screen_sound_scape_editor.h"
 #include "framework/editor/screen_stage_editor.h"
@@ -197,20 +198,23 @@ bool StageEditorInspector::HandleClick(UIComp* comp) {
     switch (action) {
         case kEditPUID: {
             const String current = String::Format("%d", static_cast<int>(target->puid));
-            const char* answer = dr && dr->DR_Call ? dr->DR_Call("EditValue: PUID", current.c_str()) : nullptr;
-            if (!answer) break;
-            const uint32_t puid = static_cast<uint32_t>(strtol(answer, nullptr, 10));
-            if (puid == 0 || !stage) break;
-            if (StageObject* holder = stage->GetStageObjectByPUID(puid)) {
-                const String text = String::Format("Enter a unique value. %d is used by '%s'", static_cast<int>(puid),
-                                                   holder->GetDescription().c_str());
-                ScreenEditorPopup::Show("PUID Already In Use", text.c_str(), nullptr, nullptr, nullptr, nullptr,
-                                        nullptr);
-                break;
-            }
-            stage->puid_manager.SetPersistentUniqueId(target, puid);
-            stage->ValidatePUIDs(true);
-            Refresh();
+            const uint32_t old_puid = target->puid;
+            // The object is found again by its old id once the answer comes.
+            EditorAskValue("EditValue: PUID", current.c_str(), [this, stage, old_puid](const char* answer) {
+                StageObject* edited = stage ? stage->GetStageObjectByPUID(old_puid) : nullptr;
+                const uint32_t puid = static_cast<uint32_t>(strtol(answer, nullptr, 10));
+                if (puid == 0 || !edited) return;
+                if (StageObject* holder = stage->GetStageObjectByPUID(puid)) {
+                    const String text = String::Format("Enter a unique value. %d is used by '%s'",
+                                                       static_cast<int>(puid), holder->GetDescription().c_str());
+                    ScreenEditorPopup::Show("PUID Already In Use", text.c_str(), nullptr, nullptr, nullptr, nullptr,
+                                            nullptr);
+                    return;
+                }
+                stage->puid_manager.SetPersistentUniqueId(edited, puid);
+                stage->ValidatePUIDs(true);
+                Refresh();
+            });
             break;
         }
         case kTags:

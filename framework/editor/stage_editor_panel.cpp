@@ -395,8 +395,9 @@ void ScreenStageEditor::UpdateInspectorFromSelection() {
         RebuildInspector();
     } else {
         RebuildInspector();
-        RefreshSelectedObjectsList();
     }
+    // The count and the list of the selection follow it, one object selected as well as many.
+    RefreshSelectedObjectsList();
 }
 
 bool ScreenStageEditor::BuildObjectLineText(const StageObject* object, String* text) {

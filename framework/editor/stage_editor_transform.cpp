@@ -352,6 +352,24 @@ bool ScreenStageEditor::HandlePalettePointer(const dr_event_t* event) {
     return true;
 }
 
+bool ScreenStageEditor::TakePaletteTileClick(const dr_event_t* event) {
+    if (!event || event->type != DR_EVENT_POINTER_UP || event->pointer.button_key == kRightButton) return false;
+    if (palette_click_placing) {
+        // The second click's release: the placement ends as a drag's would.
+        palette_click_placing = false;
+        return false;
+    }
+    EditorPalette* palette = GetActivePalette();
+    if (!palette || !IsPointerOverEditorUI()) return false;
+    const bool grabbing = selection.mode >= kModeGrab && selection.mode <= kModeGrab + 3;
+    const bool placing = palette->GetPlacedObject() || palette->GetPlacedObjects().Count() > 0;
+    const ScreenManager& screens = ScreenManager::Instance();
+    const int index = palette->GetItemIndexAt(screens.pointers[0].position[0], screens.pointers[0].position[1]);
+    if (!grabbing || !placing || index < 0 || index != palette->GetSelectedIndex()) return false;
+    palette_click_placing = true;
+    return true;
+}
+
 void ScreenStageEditor::StickDraggedDecal() {
     Stage* stage = Stage::GetActive();
     if (!stage || selection.Count() != 1 || !KeyHeld(kLeftButtonKey)) {

@@ -345,6 +345,9 @@ const char* DRI_PlatformCommands(const char* command, const char* parameter) {
     }
     if (Is(command, "Clipboard_SetText")) return SetClipboardText(parameter);
     if (Is(command, "Clipboard_GetText")) return GetClipboardText();
+    // Whether a queued answer waits for the next prompt or file dialog: the editors ask their
+    // own text entry and file picker screens only when none does.
+    if (Is(command, "PromptAnswerWaiting")) return DRI_GetPromptAnswerCount() > 0 ? "1" : "0";
     // There is no native text prompt: the next queued answer, or none (the caller keeps its
     // value).
     if (TextStartsWith(command, "EditValue:") || TextStartsWith(command, "EditCode:") || TextStartsWith(command, "SelectValue:")) {

@@ -254,8 +254,11 @@ TEST_F(ScriptBrushTest, AnOwnVMIsInitialisedWithTheBrushAndReplacedOnReload) {
         EXPECT_STREQ(brush.key_values.FindKeyValue("seen")->ToString().c_str(), "yes");
         EXPECT_TRUE(scripts.ExecString(brush.vm, "if (K_UP != 38 || K_DOWN != 40) throw \"keys\";"));
         HSQUIRRELVM first = brush.vm;
+        ASSERT_TRUE(scripts.ExecString(first, "reload_marker <- 1;"));
         brush.Load(kPlain);
-        EXPECT_FALSE(scripts.IsVMAlive(first));
+        // The new machine may be made where the old one was freed: it is told apart by its state.
+        if (brush.vm != first) EXPECT_FALSE(scripts.IsVMAlive(first));
+        EXPECT_TRUE(scripts.ExecString(brush.vm, "if (\"reload_marker\" in getroottable()) throw \"old\";"));
         EXPECT_EQ(scripts.GetVMCount(), machines + 1);
         EXPECT_STREQ(brush.script_path.c_str(), kPlain);
         brush.SetRadius(35.0f);

@@ -1,5 +1,6 @@
 // The editor popup on its own UI file: the buttons its labels give, a click's callback before
-// the reply, back, a second showing replacing the first, and showing from a worker thread.
+// the reply, back, a second showing replacing the first, showing from a worker thread, and the
+// text entry.
 #include "framework/editor/screen_editor_popup.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/dr_event.h"
 #include "engine/core/threading.h"
 #include "engine/data/data_exports.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp_button.h"
+#include "framework/ui/ui_comp_editbox.h"
 #include "tests/framework/editor/editor_project_files.h"
 #include "tests/framework/ui/ui_test_services.h"
 
@@ -246,6 +249,57 @@ TEST_F(ScreenEditorPopupTest, ShowFromAWorkerThreadWaitsForTheMainThreadsAccess)
     popup_->OnClick(Button(0));
     RunUntilGone();
     EXPECT_EQ(Log(), (Lines{"reply:replaced=", "callback:Yes:user", "reply:answer=Yes"}));
+}
+
+}  // namespace screen_editor_popup_test
+
+namespace screen_editor_popup_test {
+
+// The text entry: the question as the title, the current text in the shown edit box, the typed
+// text answered by "OK" and by Enter, nothing by "Cancel", back or a newer popup.
+TEST_F(ScreenEditorPopupTest, ATextEntryAnswersTheTypedTextOnlyWhenAccepted) {
+    enum class Finish { kOk, kEnter, kCancel, kBack, kReplaced };
+    const struct {
+        Finish finish;
+        Lines answers;
+    } cases[] = {
+        {Finish::kOk, {"typed:7,9"}}, {Finish::kEnter, {"typed:7,9"}}, {Finish::kCancel, {}},
+        {Finish::kBack, {}},          {Finish::kReplaced, {}},
+    };
+    for (const auto& c : cases) {
+        Lines answers;
+        ASSERT_TRUE(ScreenEditorPopup::ShowTextEntry("Jump to coordinate", "600,500", [&answers](const char* text) {
+            answers.push_back(std::string("typed:") + text);
+        }));
+        ASSERT_TRUE(manager().IsScreenInStack(popup_.get()));
+        UICompEditbox* box = popup_->GetComp<UICompEditbox>("Value");
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->IsVisible());
+        EXPECT_FALSE(popup_->GetComp("Text")->IsVisible());
+        EXPECT_EQ(CompText("Title"), "Jump to coordinate");
+        EXPECT_STREQ(box->text.c_str(), "600,500");
+        EXPECT_EQ(ShownLabels(), (Lines{"OK", "Cancel"}));
+        box->SetText("%s", "7,9");
+        dr_event_t enter = {};
+        enter.type = DR_EVENT_KEY_DOWN;
+        enter.key.key = 13;
+        switch (c.finish) {
+            case Finish::kOk: popup_->OnClick(Button(0)); break;
+            case Finish::kEnter: popup_->OnEvent(&enter); break;
+            case Finish::kCancel: popup_->OnClick(Button(1)); break;
+            case Finish::kBack: popup_->OnBackAction(); break;
+            case Finish::kReplaced:
+                ScreenEditorPopup::Show("Other", "", nullptr, nullptr, nullptr, nullptr, nullptr);
+                popup_->OnBackAction();
+                break;
+        }
+        RunUntilGone();
+        EXPECT_EQ(answers, c.answers) << static_cast<int>(c.finish);
+    }
+    // A plain popup afterwards shows its text and no edit box.
+    ScreenEditorPopup::Show("Title", "Text", nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(popup_->GetComp("Value")->IsVisible());
+    EXPECT_TRUE(popup_->GetComp("Text")->IsVisible());
 }
 
 }  // namespace screen_editor_popup_test

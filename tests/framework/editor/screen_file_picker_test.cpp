@@ -283,6 +283,31 @@ TEST(FilePickerRulesTest, AnEditedPathIsCutAtItsLastSlash) {
     }
 }
 
+TEST(FilePickerRulesTest, ASaveNameIsJoinedToTheFolderWithTheFirstWildcardsExtension) {
+    const struct {
+        const char* folder;
+        const char* name;
+        const char* wildcard;
+        const char* target;
+    } cases[] = {
+        {"res://stages", "my-room", "*.xml;*.stage", "res://stages/my-room.xml"},
+        {"res://stages/", "my-room.stage", "*.xml;*.stage", "res://stages/my-room.stage"},
+        {"res://stages", "crypts/room", "*.xml,*.stage", "res://stages/crypts/room.xml"},
+        {"stages", " spaced ", "*.xml", "stages/spaced.xml"},
+        {"res://", "top", "*.jpg;*.png", "res://top.jpg"},
+        {"res://stages", "user://elsewhere/room", "*.xml", "user://elsewhere/room.xml"},
+        {"res://models", "box", "*.*", "res://models/box"},
+        {"", "loose", "*.nut", "loose.nut"},
+        {"res://stages", "", "*.xml", ""},
+        {"res://stages", "folder/", "*.xml", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(FilePickerSaveTarget(c.folder, c.name, c.wildcard).c_str(), c.target) << c.folder << "|" << c.name;
+    }
+    EXPECT_STREQ(FilePickerBaseName("res://stages/biomes/crypts.xml").c_str(), "crypts.xml");
+    EXPECT_STREQ(FilePickerBaseName("plain").c_str(), "plain");
+}
+
 TEST(EditorListFilterTest, TheNameIsLoweredAndTheFilterIsTakenAsTyped) {
     const struct {
         const char* entry;
@@ -520,6 +545,37 @@ TEST_F(ScreenFilePickerTest, APickedFileAnswersAtOnceAndAnotherShowingReplacesTh
     ScreenFilePicker::ShowWithCallback("a", "*.png", false, false, RecordPick, g_context);
     ScreenFilePicker::PickFile(nullptr);
     EXPECT_EQ(Replies(), (Lines{"callback:(null):ctx"}));
+}
+
+// The save form: the name box and its label shown, "Save" enabled only with a name, a click on a
+// listed file putting its name in the box, and the typed name joined to the folder as the answer.
+TEST_F(ScreenFilePickerTest, TheSaveFormAnswersTheTypedNameInTheFolder) {
+    Folders()["res://stages"] = {"res://stages/arena.xml", "res://stages/start.xml"};
+    ScreenFilePicker::ShowForSave("res://stages/", "*.xml;*.stage", "", RecordPick, g_context);
+    ASSERT_EQ(manager().GetScreenFromTop(0), picker_.get());
+    UICompEditbox* name = picker_->GetComp<UICompEditbox>("Name");
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->IsVisible());
+    EXPECT_TRUE(picker_->GetComp("NameLabel")->IsVisible());
+    EXPECT_EQ(Text("Select"), "Save");
+    EXPECT_EQ(ListIds(), (Lines{"res://stages/arena.xml", "res://stages/start.xml"}));
+    picker_->OnUpdate(0.0f);
+    EXPECT_FALSE(picker_->GetComp("Select")->active);
+    // A file chosen in the list offers its name, to write over it.
+    List()->SelectLineById("res://stages/start.xml");
+    picker_->OnUpdate(0.0f);
+    EXPECT_STREQ(name->text.c_str(), "start.xml");
+    name->SetText("%s", "new-room");
+    picker_->OnUpdate(0.0f);
+    EXPECT_TRUE(picker_->GetComp("Select")->active);
+    Click("Select");
+    FinishLeaving();
+    EXPECT_EQ(Replies(), (Lines{"callback:res://stages/new-room.xml:ctx"}));
+    // The open form afterwards has no name box and selects as before.
+    Log().clear();
+    ScreenFilePicker::ShowWithCallback("res://stages", "*.xml", false, false, RecordPick, g_context);
+    EXPECT_FALSE(name->IsVisible());
+    EXPECT_EQ(Text("Select"), "Select");
 }
 
 }  // namespace screen_file_picker_test

@@ -36,7 +36,9 @@ const int kKeyM = 77;
 
 std::vector<std::string> g_calls;
 const char* g_answer = nullptr;
+// The questions put to the platform; whether an answer waits is not one (it is not answered).
 const char* RecordCall(const char* command, const char* parameter) {
+    if (strcmp(command, "PromptAnswerWaiting") == 0) return nullptr;
     g_calls.push_back(std::string(command) + "|" + (parameter ? parameter : ""));
     return strncmp(command, "EditValue:", 10) == 0 ? g_answer : nullptr;
 }

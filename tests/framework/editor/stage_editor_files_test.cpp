@@ -291,7 +291,7 @@ TEST_F(StageEditorFilesTest, SaveAsAddsXmlWithoutAnExtensionAndOnlyAPausedStageT
         g_answers = {c.answer};
         g_questions.clear();
         editor_->SaveStageAs();
-        EXPECT_EQ(g_questions, (std::vector<std::string>{"res://data/stages/|*.xml,*.stage|1"}));
+        EXPECT_EQ(g_questions, (std::vector<std::string>{"res://stages/|*.xml,*.stage|1"}));
         EXPECT_EQ(File(c.written), WriterOutput(c.written)) << c.answer;
         EXPECT_STREQ(stage_.filename.c_str(), c.renamed ? c.written : "user://stages/original.xml") << c.answer;
     }

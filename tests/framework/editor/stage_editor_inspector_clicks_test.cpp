@@ -77,6 +77,8 @@ std::string UIFile() {
 std::vector<std::string> g_calls;
 const char* g_answer = nullptr;
 const char* RecordCall(const char* command, const char* parameter) {
+    // Whether an answer waits is not a question this platform answers.
+    if (strcmp(command, "PromptAnswerWaiting") == 0) return nullptr;
     g_calls.push_back(std::string(command) + "|" + (parameter ? parameter : ""));
     return strcmp(command, "EditValue: PUID") == 0 ? g_answer : nullptr;
 }

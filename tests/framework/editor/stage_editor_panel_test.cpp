@@ -240,6 +240,22 @@ TEST_F(StageEditorPanelTest, TheListMarksTheSelectionAndEndsScrolledToItsFirstLi
     EXPECT_EQ(list->GetSelectedIndex(), -1);
 }
 
+// The count of the selection follows it, for one selected object as for none and many.
+TEST_F(StageEditorPanelTest, TheSelectionCountFollowsTheSelection) {
+    StageObject* a = Add(SO_TYPE_MARKER, "a");
+    StageObject* b = Add(SO_TYPE_MARKER, "b");
+    const struct {
+        std::vector<StageObject*> selected;
+        const char* count;
+    } cases[] = {{{a}, "1"}, {{a, b}, "2"}, {{}, "0"}, {{b}, "1"}};
+    for (const auto& c : cases) {
+        editor_->GetSelection().Clear();
+        for (StageObject* object : c.selected) editor_->GetSelection().Add(object);
+        editor_->UpdateInspectorFromSelection();
+        EXPECT_EQ(Text("NumSelectedObjects"), c.count) << c.selected.size();
+    }
+}
+
 TEST_F(StageEditorPanelTest, ALongPressOnALightLineSelectsLightsOfTheSameColourAndIntensity) {
     SOLight* a = AddLight("a", 1, 1.0f, 0.5f, 0.25f, 2.0f);
     AddLight("b", 2, 1.0f, 0.5f, 0.25f, 2.0f);           // another kind, same colour: similar

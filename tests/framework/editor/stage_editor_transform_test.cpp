@@ -345,6 +345,8 @@ TEST_F(StageEditorTransformTest, PressOnAPaletteItemCreatesAndGrabsItsObjectAndO
     EXPECT_EQ(stage_.GetNumStageObjectsOfType(SO_TYPE_MARKER), 0);
 }
 
+// A release on the pressed tile is a click on it: the object stays, following the pointer; the
+// next release over the panel deletes it.
 TEST_F(StageEditorTransformTest, AReleaseOverThePanelDeletesThePlacedObject) {
     MarkerPalette palette(&stage_);
     editor_->palettes.Add(&palette);
@@ -353,6 +355,10 @@ TEST_F(StageEditorTransformTest, AReleaseOverThePanelDeletesThePlacedObject) {
     ASSERT_TRUE(PointOnPanel());
     EXPECT_TRUE(Pointer(DR_EVENT_POINTER_DOWN));
     ASSERT_NE(palette.placed, nullptr);
+    EXPECT_TRUE(Pointer(DR_EVENT_POINTER_UP));
+    EXPECT_EQ(stage_.GetNumStageObjectsOfType(SO_TYPE_MARKER), 1);
+    EXPECT_NE(palette.placed, nullptr);
+    Pointer(DR_EVENT_POINTER_DOWN);
     Pointer(DR_EVENT_POINTER_UP);
     EXPECT_EQ(stage_.GetNumStageObjectsOfType(SO_TYPE_MARKER), 0);
     EXPECT_EQ(palette.placed, nullptr);

@@ -455,8 +455,9 @@ TEST_F(StageEditorInspectRunTest, ThePuidPromptAndThePickersRepliesChangeTheInsp
     Add(&script, {"answer 1", "click-comp StageObject_reference", "wait 4"});
     Add(&script, ClosePopup("own"));
     Add(&script, {"answer 0", "click-comp StageObject_reference", "wait 4", "log zero", "details zero"});
-    // No answer waits: the prompt is cancelled.
-    Add(&script, {"click-comp StageObject_reference", "wait 4", "log cancelled", "details cancelled"});
+    // No answer waits: the text entry comes up and is cancelled.
+    Add(&script, {"click-comp StageObject_reference", "wait-top EditorPopup", "wait 4", "click-comp Button_1",
+                  "wait-top StageEditor", "wait 14", "log cancelled", "details cancelled"});
     Add(&script, {"answer 15", "click-comp StageObject_reference", "wait 4", "log free", "details free",
                   "comps free StageObject_reference"});
     // The sound scape's picker, answered; the undo takes back the reply, not the PUID.

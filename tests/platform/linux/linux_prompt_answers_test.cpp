@@ -66,6 +66,16 @@ TEST_F(LinuxPromptAnswersTest, TheOptionKeepsEachAnswerInOrderUpToItsLimit) {
     EXPECT_EQ(options.answer_count, DRI_LINUX_MAX_ANSWERS);
 }
 
+// The editors ask whether an answer waits before they put their own screens up.
+TEST_F(LinuxPromptAnswersTest, WhetherAnAnswerWaitsIsToldWithoutTakingIt) {
+    EXPECT_EQ(Reply(DRI_PlatformCommands("PromptAnswerWaiting", nullptr)), "0");
+    DRI_QueuePromptAnswer("7");
+    EXPECT_EQ(Reply(DRI_PlatformCommands("PromptAnswerWaiting", nullptr)), "1");
+    EXPECT_EQ(DRI_GetPromptAnswerCount(), 1);
+    EXPECT_EQ(Reply(DRI_PlatformCommands("EditValue: PUID", "5")), "7");
+    EXPECT_EQ(Reply(DRI_PlatformCommands("PromptAnswerWaiting", nullptr)), "0");
+}
+
 TEST_F(LinuxPromptAnswersTest, TheFileSystemsDialogPassesTheAnswerOn) {
     DRI_QueuePromptAnswer("res://prefabs/pair.xml");
     EXPECT_EQ(Reply(DR_FileSystem_ShowNativeFileSelectDialog("", "*.xml", 0)), "res://prefabs/pair.xml");

@@ -4,7 +4,8 @@
 // the effect spawned into the preview by the button, Space, a click on the preview and the
 // interval, the spawn point moved by the keys only while no edit box has the focus, the particles
 // and the velocity markers read back from the frame, and saving through the native dialog's
-// answers, which writes the file the editor then edits, or, without an answer, nothing.
+// answers, which writes the file the editor then edits, or, without an answer, through the file
+// chooser's save form, which writes nothing when it is cancelled.
 #include <gtest/gtest.h>
 #include <stdio.h>
 
@@ -103,10 +104,12 @@ TEST_F(ParticleEffectEditorRunTest, EffectsAreListedEditedSpawnedIntoThePreviewM
     // The markers: velocity samples drawn from the spawn point.
     Add(&script, {"click-comp Reset", "wait 3", "pixels no-velocity Preview", "wait 2", "click-comp VisualizeVelocity",
                   "wait 3", "pixels velocity Preview", "wait 2", "click-comp VisualizeVelocity", "wait 2"});
-    // Saving: an answer writes the file, which is then edited; no answer writes nothing.
+    // Saving: an answer writes the file, which is then edited; without one the file chooser
+    // asks, and cancelling it writes nothing.
     Add(&script,
         {"answer effects/test/run-copy", "click-comp SaveEffectAs", "wait 5",
-         "particle-log saved effects/test/run-copy.xml", "click-comp SaveEffectAs", "wait 5",
+         "particle-log saved effects/test/run-copy.xml", "click-comp SaveEffectAs", "wait-top FilePicker", "wait 4",
+         "log chooser", "click-comp Cancel", "wait-top " + std::string(kEditor), "wait 5",
          "particle-log unanswered effects/test/run-copy.xml", "click-comp SaveEffect", "wait 3", "details save"});
     Add(&script, Keys("Escape"));
     Add(&script, {"wait-top MainMenu", "wait 3", "particle-log left"});
@@ -180,6 +183,8 @@ TEST_F(ParticleEffectEditorRunTest, EffectsAreListedEditedSpawnedIntoThePreviewM
     EXPECT_NE(copy.find("particles/test-glow-white.png;particles/test-glow-red.png"), std::string::npos) << copy;
     EXPECT_NE(copy.find("enabled=\"false\""), std::string::npos) << copy;
     EXPECT_EQ(Item(run, "unanswered", "effect"), "effects/test/run-copy.xml");
+    EXPECT_EQ(Item(run, "chooser", "picker").rfind("shown|res://effects/|*.xml|", 0), 0u)
+        << Item(run, "chooser", "picker");
     EXPECT_EQ(run.Count("could not be saved"), 0) << run.log;
     // "SaveEffect" of the edited copy finds its file and says so.
     EXPECT_GE(run.Count("Effect 'res://effects/test/run-copy.xml' saved.") +
