@@ -1,6 +1,8 @@
 // Animation definitions, tracks and the actor's operations on its track array.
 #include "framework/actors/actor_animation.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -279,8 +281,9 @@ ActorAnimation* Find(const Array<ActorAnimation*>& list, const char* id) {
 Array<ActorAnimation*> GetAnimationsOfCategory(const Array<ActorAnimation*>& list, const char* category) {
     Array<ActorAnimation*> result;
     if (!category) return result;
+    // Content names a category in either case ("DEATH", "death"): letter case is not compared.
     for (ActorAnimation* animation : list) {
-        if (std::strcmp(animation->category.c_str(), category) == 0) result.Add(animation);
+        if (strcasecmp(animation->category.c_str(), category) == 0) result.Add(animation);
     }
     return result;
 }
@@ -683,7 +686,7 @@ ActorAnimationTrack* SOActor::FindPlayingAnimationByDefinition(const ActorAnimat
 ActorAnimationTrack* SOActor::FindPlayingAnimationByCategory(const char* category) {
     if (!category) return nullptr;
     for (ActorAnimationTrack& track : animation_tracks) {
-        if (track.animation && std::strcmp(track.animation->category.c_str(), category) == 0) return &track;
+        if (track.animation && strcasecmp(track.animation->category.c_str(), category) == 0) return &track;
     }
     return nullptr;
 }

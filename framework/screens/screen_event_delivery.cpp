@@ -1,5 +1,6 @@
 // Delivery of engine events to the screens: overlays then the top screen, each screen's
 // components, the screen itself and its UI script's key and mouse hooks, and the back action.
+#include "engine/audio_input_services/audio/audio_manager.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
 #include "framework/render/particle_effect_manager.h"
@@ -19,6 +20,12 @@ const int32_t kKeyE = 69;
 const int32_t kKeyF5 = 116;
 
 bool KeyDown(int32_t key) { return dr && dr->DR_GetKeyStatei && dr->DR_GetKeyStatei(key) != 0; }
+
+// The sound of leaving a screen by its back action (Escape, a controller's back button).
+void PlayBackSound() {
+    dr_sound_t* sound = dr && dr->audio && dr->audio->DR_Audio_GetSound ? dr->audio->DR_Audio_GetSound("sfx/ui/ui-back") : nullptr;
+    if (sound) AudioManager::Get().PlaySound(sound, 1.0f, 0.0f, 1.0f);
+}
 
 // Input kinds held back while the account manager waits for the primary user's gamepad.
 bool IsHeldDuringAccountHold(int32_t type) {
@@ -112,6 +119,8 @@ void ScreenManager::RunBackAction(Screen* screen, int32_t source, bool blocked) 
     if (!screen->IsBackSourceEnabled(source) || screen->leaving || screen->transition_phase < 1.0f) return;
     screen->OnBackAction();
     if (!edit_mode && screen->ui_set) screen->ui_set->OnBackAction();
+    // A back action that took the screen away is heard; one the screen ignored is not.
+    if (screen->leaving || (!IsScreenInStack(screen) && !IsScreenInOverlayStack(screen))) PlayBackSound();
 }
 
 bool ScreenManager::DeliverEventToScreens(const dr_event_t* event) {

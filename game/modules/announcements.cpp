@@ -107,7 +107,11 @@ void Announcements::Update(float dt) {
     first.remaining -= dt;
     if (!first.started) {
         first.started = true;
-        if (first.sound) AudioManager::Get().PlaySound(first.sound, 1.0f, 0.0f, 1.0f);
+        // A banner without its own sound swells in with the game's announcement; a perk's
+        // banner is already heard through the perk picker's sound.
+        dr_sound_t* sound = first.sound;
+        if (!sound && first.kind != 6) sound = GloomkinGame::Instance().resources.sound_announce;
+        if (sound) AudioManager::Get().PlaySound(sound, 1.0f, 0.0f, 1.0f);
     }
     if (first.remaining <= 0.0f) queued.RemoveAt(0);
 }

@@ -78,6 +78,7 @@ const Entry<dr_sound_t*> kSounds[] = {
     {"sfx/player/skull-return", &Cache::sound_skull_return},
     {"sfx/hit_sounds/beam-hit-loop", &Cache::sound_beam_hit_loop},
     {"sfx/sell", &Cache::sound_sell},
+    {"sfx/ui/announce", &Cache::sound_announce},
 };
 
 const Entry<ActorFriendGroup> kFriendGroups[] = {

@@ -99,6 +99,7 @@ public:
     dr_sound_t* sound_skull_return = nullptr;
     dr_sound_t* sound_beam_hit_loop = nullptr;
     dr_sound_t* sound_sell = nullptr;
+    dr_sound_t* sound_announce = nullptr;  // a banner without a sound of its own
 
     // ---- Friend groups: PLAYERS, ENEMIES and OBSTACLES (cleared when the group is unknown).
     ActorFriendGroup friend_group_players;

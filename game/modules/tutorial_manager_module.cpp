@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio_input_services/audio/audio_manager.h"
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/threading.h"
 #include "engine/data/data_manager.h"
@@ -300,6 +301,8 @@ void GloomkinModuleTutorialManager::Show(TutorialEntry* entry) {
             screens.SetCompText(tutorial_screen->GetComp("text"), "%s",
                                 ReplaceControllerButtonTags(text.c_str(), 0, 1.0f).c_str());
             screens.PushScreen(tutorial_screen);
+            // A tip comes up with the banners' swell.
+            if (dr_sound_t* sound = Game().resources.sound_announce) AudioManager::Get().PlaySound(sound, 1.0f, 0.0f, 1.0f);
         }
     }
     entry->done = true;

@@ -46,6 +46,14 @@ void PlayMenuSound(dr_sound_t* sound) {
     if (sound) AudioManager::Get().PlaySound(sound, 1.0f, 0.0f, 1.0f);
 }
 
+// The shop's cues: coins paid for an offer, and an offer the coins do not reach.
+const char kPurchaseSound[] = "sfx/ui/ui-purchase";
+const char kFailSound[] = "sfx/ui/ui-fail";
+
+void PlayNamedSound(const char* name) {
+    if (dr && dr->audio && dr->audio->DR_Audio_GetSound) PlayMenuSound(dr->audio->DR_Audio_GetSound(name));
+}
+
 // A decimal offer index; anything else reads as 0, as the buttons' user strings are written by
 // this screen alone.
 int32_t OfferIndexOf(const char* text) {
@@ -227,7 +235,11 @@ void ScreenGearVendor::Purchase(const char* user_string) {
     const int32_t index = OfferIndexOf(user_string);
     selected_offer = index;
     const GXItem* item = GetOfferItem(index);
-    if (!item || item->GetPrice() > GetCoins()) return;
+    if (!item) return;
+    if (item->GetPrice() > GetCoins()) {
+        PlayNamedSound(kFailSound);
+        return;
+    }
     ScreenManager& manager = ScreenManager::Instance();
     Screen* picker = Screen::FindScreen(kItemPickerScreen);
     // The picker equips copies; the offered item stays the vendor's.
@@ -254,6 +266,7 @@ void ScreenGearVendor::OnSold() {
     // The picker and a fading item info overlay may still show the sold item this frame: it is
     // destroyed with the rest of the stock at the next entry.
     if (offer.item) sold_items.Add(const_cast<GXItem*>(offer.item));
+    PlayNamedSound(kPurchaseSound);
     offer.InitEmpty();
     RecordSale(selected_offer);
     ShowCoins();

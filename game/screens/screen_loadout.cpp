@@ -17,6 +17,7 @@
 #include "framework/ui/ui_set.h"
 #include "game/items/gx_item.h"
 #include "game/items/gx_item_affix.h"
+#include "game/items/item_type.h"
 #include "game/items/item_vocabulary.h"
 #include "game/items/upgrades.h"
 #include "game/modules/game_input_actions.h"
@@ -73,6 +74,15 @@ bool ParseIndex(const char* text, int32_t* out) {
 
 void PlaySound(dr_sound_t* sound) {
     if (sound) AudioManager::Get().PlaySound(sound, 1.0f, 0.0f, 1.0f);
+}
+
+// An item put on: its own sound when its type has one, else the menu's equip click.
+void PlayEquipSound(const GXItem* item) {
+    if (item->item_type && item->item_type->interaction_sound) {
+        item->PlayInteractionSound();
+    } else if (dr && dr->audio && dr->audio->DR_Audio_GetSound) {
+        PlaySound(dr->audio->DR_Audio_GetSound("sfx/ui/ui-equip"));
+    }
 }
 
 void SetGraphicsAlpha(float alpha) {
@@ -444,5 +454,5 @@ void ScreenLoadOut::SelectItem(GXItem* item) {
     const bool equipped = record->EquipItem(item, false);
     record->ApplyStatsToActor();
     hud.UpdateValues();
-    if (equipped) item->PlayInteractionSound();
+    if (equipped) PlayEquipSound(item);
 }

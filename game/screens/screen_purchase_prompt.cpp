@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include "engine/audio_input_services/audio/audio_manager.h"
 #include "engine/core/dr_api.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp_button.h"
@@ -41,6 +42,12 @@ bool CanPay(GloomkinModuleWorldState* world, const Price& price) {
     const int32_t held =
         price.kind == Price::kBloodstones ? world->GetBloodStones() : world->currencies.GetCurrencyValue("COIN");
     return held >= price.amount;
+}
+
+// A quest bought rings the coins; a price the purse does not reach is refused aloud.
+void PlayNamedSound(const char* name) {
+    dr_sound_t* sound = dr && dr->audio && dr->audio->DR_Audio_GetSound ? dr->audio->DR_Audio_GetSound(name) : nullptr;
+    if (sound) AudioManager::Get().PlaySound(sound, 1.0f, 0.0f, 1.0f);
 }
 
 void SetDrawingAlpha(float alpha) {
@@ -103,7 +110,11 @@ bool ScreenPurchasePrompt::Buy() {
     GloomkinModuleWorldState* world = GetWorldState();
     if (!quest || !world) return false;
     const Price price = PriceOf(*quest);
-    if (!CanPay(world, price)) return false;
+    if (!CanPay(world, price)) {
+        PlayNamedSound("sfx/ui/ui-fail");
+        return false;
+    }
+    PlayNamedSound("sfx/ui/ui-purchase");
     if (price.kind == Price::kBloodstones) {
         world->SpendBloodStones(price.amount);
     } else {

@@ -21,7 +21,8 @@
 
 namespace {
 
-const char kHubMusic[] = "music/hub-theme";
+// The victory track plays while the screen is up; the hub's own music follows in the hub.
+const char kVictoryMusic[] = "music/victory-theme";
 
 void SetNumber(Screen* screen, const char* name, int32_t value) {
     if (UICompTextbox* text = screen->GetComp<UICompTextbox>(name)) text->SetText("%d", static_cast<int>(value));
@@ -77,7 +78,7 @@ void ScreenQuestComplete::OnEnter() {
     continued = false;
     AudioManager& audio = AudioManager::Get();
     if (dr_sound_t* sound = GloomkinGame::Instance().resources.sound_quest_complete) audio.PlaySound(sound, 1.0f, 0.0f, 1.0f);
-    audio.PlayMusicByName(kHubMusic);
+    audio.PlayMusicByName(kVictoryMusic);
     // The reward is paid while the quest completes, before the screen comes up.
     const GloomkinModuleWorldState* world = GetWorldState();
     gains.reward = world ? static_cast<int32_t>(world->last_quest_reward) : 0;

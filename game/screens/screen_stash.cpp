@@ -60,6 +60,11 @@ void PlayMenuSound(dr_sound_t* sound) {
     if (sound) AudioManager::Get().PlaySound(sound, 1.0f, 0.0f, 1.0f);
 }
 
+// A stash item put on a player.
+void PlayEquipSound() {
+    if (dr && dr->audio && dr->audio->DR_Audio_GetSound) PlayMenuSound(dr->audio->DR_Audio_GetSound("sfx/ui/ui-equip"));
+}
+
 void SetVisible(UIComp* comp, bool on) {
     if (comp) comp->SetVisible(on);
 }
@@ -445,6 +450,7 @@ GXItem* ScreenStash::SelectedStashItem() {
 
 void ScreenStash::EquipSelected(int32_t player) {
     const GXItem* item = selected_item;
+    if (item) PlayEquipSound();
     GloomkinModuleWorldState* world = GetWorldState();
     PlayerData* saved = world ? world->GetWorldPlayerData(player) : nullptr;
     if (saved) {

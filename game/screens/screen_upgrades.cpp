@@ -27,7 +27,11 @@ namespace {
 const char kCardTemplate[] = "TransparentButtonUpgrades";
 const char kCardParent[] = "upgrades_aligner";
 const char kMobileFeature[] = "MOBILE_UI";
+// A level the shrine does not offer (not yet unlocked, or the last one bought) thuds; a price
+// the coins do not reach is the shop's refusal; a bought level rings the coins and the shrine.
 const char kFailSound[] = "sfx/upgrade-fail";
+const char kNoCoinsSound[] = "sfx/ui/ui-fail";
+const char kPurchaseSound[] = "sfx/ui/ui-purchase";
 const char kSuccessSound[] = "sfx/upgrade-success";
 const int32_t kCentred = UI_ALIGN_VCENTER | UI_ALIGN_HCENTER;
 const int kBlendNormal = 1;
@@ -196,12 +200,17 @@ void ScreenUpgrades::BuyUpgrade(const char* id) {
     const int32_t bought = table.GetBoughtLevel(id);
     const float price = table.GetPrice(id, bought);
     GloomkinModuleWorldState* world = GetWorldState();
-    if (!world || price > static_cast<float>(Coins()) || !table.IsLevelAvailable(id, bought)) {
+    if (!world || !table.IsLevelAvailable(id, bought)) {
         PlayNamedSound(kFailSound);
+        return;
+    }
+    if (price > static_cast<float>(Coins())) {
+        PlayNamedSound(kNoCoinsSound);
         return;
     }
     // The price's fraction is dropped: 10.5 costs 10.
     world->AddCoins(-static_cast<int32_t>(price));
+    PlayNamedSound(kPurchaseSound);
     PlayNamedSound(kSuccessSound);
     table.BuyLevel(id, true);
 }

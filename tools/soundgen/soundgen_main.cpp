@@ -64,14 +64,14 @@ Pcm Click() {
     return pcm;
 }
 
-// A stereo hum that loops without a seam: whole periods of both tones fit its 0.5 s.
+// A hum that loops without a seam: whole periods of both tones fit its 0.5 s. Mono, so a
+// sound scape that plays it at a place is panned to that place (stereo sounds are not placed).
 Pcm Loop() {
-    Pcm pcm{2, 22050, {}};
+    Pcm pcm{1, 22050, {}};
     const int count = pcm.sample_rate / 2;
     for (int i = 0; i < count; ++i) {
         const double t = double(i) / pcm.sample_rate;
-        pcm.samples.push_back(ToSample(0.3 * std::sin(2.0 * kPi * 110.0 * t)));
-        pcm.samples.push_back(ToSample(0.3 * std::sin(2.0 * kPi * 220.0 * t)));
+        pcm.samples.push_back(ToSample(0.3 * std::sin(2.0 * kPi * 110.0 * t) + 0.3 * std::sin(2.0 * kPi * 220.0 * t)));
     }
     return pcm;
 }

@@ -300,6 +300,32 @@ TEST_F(ActorAnimationTest, KeepOnStackTopAndDelaysDecideWhereAndWhenATrackStarts
     EXPECT_EQ(actor->PlayAnimation("missing"), nullptr);
 }
 
+// Content writes a category as "DEATH" or "death": a lookup finds either, so a type whose death
+// is "death" still plays it when it dies and its dying lasts that long.
+TEST_F(ActorAnimationTest, ACategoryIsFoundWhateverTheLetterCaseOfEitherName) {
+    struct Case {
+        const char* id;
+        const char* defined;
+        const char* asked;
+    };
+    const Case cases[] = {{"die", "death", "DEATH"}, {"rest", "IDLE", "idle"}, {"stroll", "Walk", "wALK"},
+                          {"flinch", "hit", "hit"}};
+    for (const Case& row : cases) Define(row.id, 1.0f, ACTOR_ANIMATION_PLAY_ONCE)->category = row.defined;
+    for (const Case& row : cases) {
+        SCOPED_TRACE(std::string(row.defined) + " asked as " + row.asked);
+        const Array<ActorAnimation*> found = ActorAnimationList::GetAnimationsOfCategory(type_->animations, row.asked);
+        ASSERT_EQ(found.Count(), 1);
+        EXPECT_STREQ(found[0]->id.c_str(), row.id);
+        SOActor* actor = Spawn(type_);
+        EXPECT_EQ(actor->FindPlayingAnimationByCategory(row.asked), nullptr);
+        actor->PlayAnimation(row.id);
+        ActorAnimationTrack* track = actor->FindPlayingAnimationByCategory(row.asked);
+        ASSERT_NE(track, nullptr);
+        EXPECT_STREQ(track->animation->id.c_str(), row.id);
+    }
+    EXPECT_EQ(ActorAnimationList::GetAnimationsOfCategory(type_->animations, "DEAT").Count(), 0);
+}
+
 class PlainDelegate : public CobaltfernDelegate {
 public:
     const char* GetName() override { return "Plain"; }

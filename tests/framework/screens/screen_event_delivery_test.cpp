@@ -79,7 +79,10 @@ public:
         Record(std::string(GetName()) + ".OnEvent(" + std::to_string(event->type) + ")");
         return handles;
     }
-    void OnBackAction() override { Record(std::string(GetName()) + ".OnBackAction"); }
+    void OnBackAction() override {
+        Record(std::string(GetName()) + ".OnBackAction");
+        if (leaves_on_back) ScreenManager::Instance().PopScreen(this, false);
+    }
     bool AcceptsPlayer(int32_t player) override { return player == 4 || (accepted_players & (1u << player)); }
 
     // Adds a recording component at the end of the UI set.
@@ -94,8 +97,27 @@ public:
 
     bool with_ui_file;
     bool handles = false;
+    bool leaves_on_back = false;
     uint32_t accepted_players = 0xF;
 };
+
+// The sounds the fake audio was asked for by name and then played, by name.
+// The fake's one sound: a handle the audio code only passes on.
+char g_named_sound_marker = 0;
+dr_sound_t* const g_named_sound = reinterpret_cast<dr_sound_t*>(&g_named_sound_marker);
+std::string g_named;
+Lines& PlayedSounds() {
+    static Lines played;
+    return played;
+}
+dr_sound_t* FakeGetSound(const char* name) {
+    g_named = name ? name : "";
+    return g_named_sound;
+}
+uint64_t FakePlaySound(dr_sound_t* sound, float, float, float) {
+    if (sound == g_named_sound) PlayedSounds().push_back(g_named);
+    return 1;
+}
 
 dr_event_t KeyEvent(int32_t type, int32_t key) {
     dr_event_t event = {};
@@ -521,6 +543,30 @@ TEST_F(ScreenEventDeliveryTest, BackActionWaitsForTheFadeInAndForBlockingCompone
         EXPECT_EQ(back, row.expected) << row.what;
     }
     manager().edit_mode = false;
+}
+
+// A back action that takes the screen away is heard; one the screen does not act on is not.
+TEST_F(ScreenEventDeliveryTest, ABackActionThatLeavesTheScreenIsHeard) {
+    dr_audio_api_t* audio = services_.engine->Patch(&dr_api_t::audio);
+    audio->DR_Audio_GetSound = FakeGetSound;
+    audio->DR_Audio_PlaySound = FakePlaySound;
+    const struct {
+        const char* what;
+        bool leaves;
+        Lines heard;
+    } cases[] = {
+        {"the screen stays", false, {}},
+        {"the screen leaves", true, {"sfx/ui/ui-back"}},
+    };
+    for (const auto& c : cases) {
+        DeliveryScreen* screen = Push(c.leaves ? "Leaving" : "Staying");
+        screen->leaves_on_back = c.leaves;
+        PlayedSounds().clear();
+        const dr_event_t escape = KeyEvent(DR_EVENT_KEY_DOWN, 27);
+        manager().DeliverEventToScreen(&escape, screen);
+        EXPECT_EQ(c.heard, PlayedSounds()) << c.what;
+        manager().PopAllScreens(false);
+    }
 }
 
 TEST_F(ScreenEventDeliveryTest, BackKeysOfComponentsFollowTheirPlayer) {

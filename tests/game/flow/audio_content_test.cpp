@@ -231,6 +231,98 @@ TEST(AudioContentTest, EverySoundScapeNamedExistsAndItsSoundsToo) {
     }
 }
 
+// Each made sound is heard somewhere: every effect below res/sfx and every track below res/music
+// is named by the content or the game's code, except the engine's own test fixtures. A sound
+// no one names is work a player never hears.
+TEST(AudioContentTest, EverySoundMadeIsNamedBySomething) {
+    const std::set<std::string> kFixtures = {
+        "sfx/beep", "sfx/click", "sfx/silence", "sfx/effect-tick", "sfx/sound-check", "sfx/test/test-tone-low",
+        "sfx/test/test-tone-high", "sfx/test/test-hum", "music/loop", "music/short-track", "music/MusicVolumeTest"};
+    std::set<std::string> named;
+    for (const auto& [name, places] : AllFound().sounds) {
+        const size_t slash = name.find_last_of('/');
+        const size_t dot = name.find_last_of('.');
+        named.insert(dot != std::string::npos && (slash == std::string::npos || dot > slash) ? name.substr(0, dot) : name);
+    }
+    // Made for what no actor does: a locked door tried. Each leaves this list once something
+    // names it.
+    const std::set<std::string> kWaiting = {"sfx/world/door-locked"};
+    std::vector<std::string> unnamed;
+    for (const char* folder : {"sfx", "music"}) {
+        for (const fs::path& path : FilesBelow(SourceRes() / folder, {".wav", ".mp3", ".ogg"})) {
+            std::string name = fs::relative(path, SourceRes()).generic_string();
+            name = name.substr(0, name.size() - path.extension().string().size());
+            if (!kFixtures.count(name) && !kWaiting.count(name) && !named.count(name)) unnamed.push_back(name);
+        }
+    }
+    std::string list;
+    for (const std::string& name : unnamed) list += "\n  " + name;
+    EXPECT_TRUE(unnamed.empty()) << unnamed.size() << " sounds are made but never named:" << list;
+    for (const std::string& name : kWaiting) {
+        EXPECT_TRUE(SoundFileExists(name)) << name;
+        EXPECT_EQ(0u, named.count(name)) << name << " is named now: take it off the waiting list";
+    }
+}
+
+// What happens in the game names the sound made for it, on the element that plays when it
+// happens: a trap's spring, the player's fall, an arrow from its creation, a key taken (a
+// collectible's pickup is its death, found by the "DEATH" category), a blocked blow by its size,
+// the shop's and the stash's cues, the back buttons, the banners and the victory screen.
+TEST(AudioContentTest, EachHappeningNamesItsSoundWhereItPlays) {
+    struct Given {
+        const char* file;
+        const char* sound;
+        const char* beside;  // text the same XML element holds (empty: anywhere in the file)
+    };
+    const Given kGiven[] = {
+        {"res/actors/traps/blade-trap.xml", "sfx/traps/blade-swish", "id=\"triggered\""},
+        {"res/actors/traps/pressure-plate.xml", "sfx/traps/pressure-plate", "id=\"triggered\""},
+        {"res/actors/traps/spike-plate.xml", "sfx/traps/spikes", "id=\"spikes_up\""},
+        {"res/actors/traps/fire-pit.xml", "sound-scapes/fire-pit.xml", "play_on_create=\"true\""},
+        {"res/sound-scapes/fire-pit.xml", "sfx/ambience/fire-loop", ""},
+        {"res/actors/player.xml", "sfx/player/player-death", "id=\"death\""},
+        {"res/actors/player.xml", "sfx/player/player-death", "id=\"die\""},
+        {"res/actors/projectiles/arrow.xml", "sfx/projectiles/arrow-fly", "play_on_create=\"true\""},
+        {"res/actors/projectiles/player-arrow.xml", "sfx/projectiles/arrow-fly", "play_on_create=\"true\""},
+        {"res/actors/projectiles/wisp-spark.xml", "sfx/projectiles/spark", "play_on_create=\"true\""},
+        {"res/actors/keys/key-red.xml", "sfx/pickups/key", "category=\"DEATH\""},
+        {"res/actors/keys/key-skeleton.xml", "sfx/pickups/key", "category=\"DEATH\""},
+        {"res/actors/items/collectible.xml", "sfx/pickups/item", "category=\"DEATH\""},
+        {"res/actors/destroyables/barrel.xml", "sfx/world/crate-break", "category=\"DEATH\""},
+        {"res/actors/destroyables/powder-keg.xml", "sfx/explosion", "category=\"DEATH\""},
+        {"res/damagesounds-settings.xml", "sfx/impact-shield-2", "id=\"DEFAULT\""},
+        {"res/damagesounds-settings.xml", "sfx/impact-shield-heavy", "id=\"LARGE\""},
+        {"res/damagesounds-settings.xml", "sfx/impact-shield-arrow", "id=\"SMALL\""},
+        {"res/ui/Loadout.xml", "sfx/ui/ui-back", "name=\"close\""},
+        {"res/ui/Credits.xml", "sfx/ui/ui-back", "name=\"Back\""},
+        {"framework/screens/screen_event_delivery.cpp", "sfx/ui/ui-back", ""},
+        {"game/screens/screen_gear_vendor.cpp", "sfx/ui/ui-purchase", ""},
+        {"game/screens/screen_gear_vendor.cpp", "sfx/ui/ui-fail", ""},
+        {"game/screens/screen_upgrades.cpp", "sfx/ui/ui-purchase", ""},
+        {"game/screens/screen_purchase_prompt.cpp", "sfx/ui/ui-fail", ""},
+        {"game/screens/screen_stash.cpp", "sfx/ui/ui-equip", ""},
+        {"game/screens/screen_loadout.cpp", "sfx/ui/ui-equip", ""},
+        {"game/modules/gloomkin_resource_cache.cpp", "sfx/ui/announce", ""},
+        {"game/screens/screen_quest_complete.cpp", "music/victory-theme", ""},
+    };
+    static const std::regex element("<[A-Za-z][^>]*>");
+    for (const Given& given : kGiven) {
+        const std::string text = WithoutXmlComments(Read(SourceDirectory() / given.file));
+        const std::string quoted = std::string("\"") + given.sound;
+        bool found = false;
+        if (!*given.beside) {
+            found = text.find(quoted) != std::string::npos;
+        } else {
+            for (std::sregex_iterator at(text.begin(), text.end(), element), end; at != end && !found; ++at) {
+                const std::string one = at->str();
+                found = one.find(given.beside) != std::string::npos && one.find(given.sound) != std::string::npos;
+            }
+        }
+        EXPECT_TRUE(found) << given.file << " does not give " << given.sound
+                           << (*given.beside ? std::string(" beside ") + given.beside : std::string());
+    }
+}
+
 // A biome plays music: its playlist names at least one track.
 TEST(AudioContentTest, EveryBiomeHasMusic) {
     for (const fs::path& path : FilesBelow(SourceRes() / "stages" / "biomes", {".xml"})) {

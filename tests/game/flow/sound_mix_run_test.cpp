@@ -1,20 +1,27 @@
 // What a player hears, in the real program: OpenAL's wave-file output records the program's
 // whole mix while it runs in a child process, and the recording is read back. The main menu
-// plays music; a fight in a generated level makes hits heard over the biome's music; and a
-// looping sound placed to the right of the player is louder in the right channel than in the
-// left (and the other way round when it is placed to the left).
+// plays music, and a click on one of its buttons rises over it; a fight in a generated level
+// makes hits heard over the biome's music; a looping sound placed to the right of the player is
+// louder in the right channel than in the left (and the other way round when it is placed to the
+// left); and each place plays its own track (the victory screen the victory track, the hub the
+// hub's, a level its biome's), told apart from the other tracks by its spectrum against the
+// tracks rendered from their recipes.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "tests/support/gloomkin_child_run.h"
+#include "tools/soundgen/sound_recipe.h"
 
 namespace sound_mix_run_test {
 namespace {
@@ -249,6 +256,79 @@ size_t Onset(const std::vector<double>& windows) {
     return windows.size();
 }
 
+// The main menu at a small window size; the click lands on its "Language" button.
+const char kLanguageButton[] = "320,237";
+std::vector<std::string> MainMenu(const std::vector<std::string>& more) {
+    std::vector<std::string> arguments = {"--frames", "100000", "--dt", "0.02", "--timeout", "45", "--size", "640x360"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+// The first frame whose sound is above silence.
+size_t OnsetFrame(const Mix& mix) {
+    for (size_t f = 0; f < mix.Frames(); f++) {
+        for (int c = 0; c < mix.channels; c++) {
+            if (std::fabs(mix.samples[f * mix.channels + c]) > 5 * kSilence) return f;
+        }
+    }
+    return mix.Frames();
+}
+
+// A click on a main menu button is heard. The same menu recorded without the click plays the
+// same music from the same moment: lined up at the music's first sample, the two mixes differ
+// only by what the click made, a short sound (its hover and press) near the moment of the click,
+// as loud as the music it rises over.
+TEST(SoundMixRunTest, AClickInTheMenuRisesOverItsMusic) {
+    ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
+    RunDirectory click_directory;
+    ASSERT_TRUE(CopyContent(click_directory));
+    const Recording clicked = RecordRun(GLOOMKIN_WINDOW_HOST, click_directory, MainMenu({"--click", kLanguageButton}),
+                                        {"Window host: the main menu is up."}, 2.0, 50);
+    ASSERT_NE(0u, clicked.marks[0]) << "the main menu never came up\n" << clicked.run.log;
+    ASSERT_NO_FATAL_FAILURE(ExpectRecorded(clicked));
+    RunDirectory quiet_directory;
+    ASSERT_TRUE(CopyContent(quiet_directory));
+    const Recording quiet = RecordRun(GLOOMKIN_WINDOW_HOST, quiet_directory, MainMenu({}),
+                                      {"Window host: the main menu is up."}, 2.0, 50);
+    ASSERT_NE(0u, quiet.marks[0]) << "the main menu never came up\n" << quiet.run.log;
+    ASSERT_NO_FATAL_FAILURE(ExpectRecorded(quiet));
+
+    const Mix loud = DecodeFrom(clicked.wave, clicked.layout, 0), plain = DecodeFrom(quiet.wave, quiet.layout, 0);
+    const size_t loud_onset = OnsetFrame(loud), plain_onset = OnsetFrame(plain);
+    ASSERT_LT(loud_onset, loud.Frames()) << "the menu is silent";
+    ASSERT_LT(plain_onset, plain.Frames()) << "the menu is silent without the click";
+    // The difference of the two, frame by frame from each one's onset.
+    Mix difference;
+    difference.rate = loud.rate;
+    difference.channels = loud.channels;
+    const size_t frames = std::min(loud.Frames() - loud_onset, plain.Frames() - plain_onset);
+    for (size_t f = 0; f < frames; f++) {
+        for (int c = 0; c < loud.channels; c++) {
+            difference.samples.push_back(loud.samples[(loud_onset + f) * loud.channels + c] -
+                                         plain.samples[(plain_onset + f) * plain.channels + c]);
+        }
+    }
+    constexpr double kWindow = 0.02;
+    const std::vector<double> windows = WindowRms(difference, kWindow);
+    ASSERT_GE(windows.size(), 50u) << "a second of the menu was not recorded";
+    const size_t loudest = static_cast<size_t>(std::max_element(windows.begin(), windows.end()) - windows.begin());
+    const double music = Rms(plain, plain_onset, plain.Frames());
+    std::string figures = "music " + std::to_string(music) + ", the click's difference " +
+                          std::to_string(windows[loudest]) + " at " + std::to_string(loudest * kWindow) + " s";
+    EXPECT_GT(windows[loudest], 10 * kSilence) << figures;
+    EXPECT_GT(windows[loudest], 0.5 * music) << "the click is lost under the music: " << figures;
+    // Near the click: the menu was seen up in the last update before the mark's byte.
+    const double mark_seconds = static_cast<double>(clicked.marks[0] - clicked.layout.data_at) /
+                                    static_cast<double>(clicked.layout.FrameBytes()) / clicked.layout.rate -
+                                static_cast<double>(loud_onset) / loud.rate;
+    EXPECT_NEAR(mark_seconds, loudest * kWindow, 0.6) << figures;
+    // Short: it rings for a quarter of a second at most, and the rest of the two mixes is the same.
+    int ringing = 0;
+    for (double value : windows) ringing += value > 0.1 * windows[loudest] ? 1 : 0;
+    EXPECT_LE(ringing * kWindow, 0.25) << figures;
+    std::printf("%s\n", figures.c_str());
+}
+
 // The boss level of a generated dungeon, at a fixed seed, in the window host.
 std::vector<std::string> BossLevel(const std::vector<std::string>& fight) {
     std::vector<std::string> arguments = {"--frames", "1000", "--dt", "0.04", "--timeout", "60", "--size", "480x270",
@@ -386,6 +466,181 @@ TEST_P(SoundPanRunTest, ASoundToOneSideIsLouderInThatChannel) {
 
 INSTANTIATE_TEST_SUITE_P(Sides, SoundPanRunTest, testing::Values(PanCase{"right", 360}, PanCase{"left", -360}),
                          [](const testing::TestParamInfo<PanCase>& info) { return std::string(info.param.side); });
+
+// ---- Which track plays: spectra. ----
+
+// A quest of the two hand-made stages, whose biome is the dungeon.
+const char kQuestStages[] = "stages/handmade/quest-first.xml,stages/handmade/quest-last.xml";
+
+// A mono signal of a rate.
+struct Signal {
+    int rate = 0;
+    std::vector<float> samples;
+};
+
+Signal MonoOf(const Mix& mix) {
+    Signal signal;
+    signal.rate = mix.rate;
+    for (size_t f = 0; f < mix.Frames(); f++) {
+        float sum = 0.0f;
+        for (int c = 0; c < mix.channels; c++) sum += mix.samples[f * mix.channels + c];
+        signal.samples.push_back(sum / static_cast<float>(mix.channels));
+    }
+    return signal;
+}
+
+// An in-place radix-2 transform; the size is a power of two.
+void Transform(std::vector<std::complex<double>>* values) {
+    std::vector<std::complex<double>>& a = *values;
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; i++) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (size_t length = 2; length <= n; length <<= 1) {
+        const double angle = -2.0 * 3.14159265358979323846 / static_cast<double>(length);
+        const std::complex<double> step(std::cos(angle), std::sin(angle));
+        for (size_t i = 0; i < n; i += length) {
+            std::complex<double> w(1.0, 0.0);
+            for (size_t k = 0; k < length / 2; k++) {
+                const std::complex<double> u = a[i + k], v = a[i + k + length / 2] * w;
+                a[i + k] = u + v;
+                a[i + k + length / 2] = u - v;
+                w *= step;
+            }
+        }
+    }
+}
+
+// The long-term spectrum of seconds [from, from + length) in semitone bands from C2 to C8, as
+// log power: the notes a track dwells on and its instruments' colour.
+std::vector<double> SemitoneProfile(const Signal& signal, double from, double length) {
+    constexpr size_t kFrame = 16384;
+    constexpr int kBands = 72;
+    std::vector<double> power(kBands, 0.0);
+    const size_t first = static_cast<size_t>(from * signal.rate);
+    const size_t last = std::min(signal.samples.size(), static_cast<size_t>((from + length) * signal.rate));
+    std::vector<std::complex<double>> frame(kFrame);
+    for (size_t at = first; at + kFrame <= last; at += kFrame / 2) {
+        for (size_t i = 0; i < kFrame; i++) {
+            const double hann = 0.5 - 0.5 * std::cos(2.0 * 3.14159265358979323846 * i / (kFrame - 1));
+            frame[i] = std::complex<double>(signal.samples[at + i] * hann, 0.0);
+        }
+        Transform(&frame);
+        for (size_t bin = 1; bin < kFrame / 2; bin++) {
+            const double hz = static_cast<double>(bin) * signal.rate / kFrame;
+            const int band = static_cast<int>(std::lround(12.0 * std::log2(hz / 65.406)));
+            if (band >= 0 && band < kBands) power[static_cast<size_t>(band)] += std::norm(frame[bin]);
+        }
+    }
+    for (double& value : power) value = std::log10(value + 1e-9);
+    return power;
+}
+
+double Correlation(const std::vector<double>& a, const std::vector<double>& b) {
+    const size_t n = std::min(a.size(), b.size());
+    double ma = 0.0, mb = 0.0;
+    for (size_t i = 0; i < n; i++) ma += a[i], mb += b[i];
+    ma /= n;
+    mb /= n;
+    double ab = 0.0, aa = 0.0, bb = 0.0;
+    for (size_t i = 0; i < n; i++) {
+        ab += (a[i] - ma) * (b[i] - mb);
+        aa += (a[i] - ma) * (a[i] - ma);
+        bb += (b[i] - mb) * (b[i] - mb);
+    }
+    return aa > 0.0 && bb > 0.0 ? ab / std::sqrt(aa * bb) : 0.0;
+}
+
+// The music tracks rendered from the recipes, by name ("music/victory-theme").
+std::map<std::string, Signal> RenderedTracks() {
+    std::map<std::string, Signal> tracks;
+    const fs::path recipes = fs::path(GLOOMKIN_SOURCE_DIR) / "tools" / "soundgen" / "recipes";
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(recipes, error)) {
+        if (entry.path().extension() != ".txt" || entry.path().filename().string().rfind("music-", 0) != 0) continue;
+        sound_recipe::Book book;
+        std::string message;
+        if (!sound_recipe::ReadRecipes(ReadFile(entry.path()), entry.path().filename().string(), &book, &message)) {
+            ADD_FAILURE() << message;
+            continue;
+        }
+        for (const sound_recipe::Track& track : book.tracks) {
+            Signal& signal = tracks[track.name];
+            signal.rate = track.sample_rate;
+            for (int16_t sample : sound_recipe::RenderTrack(track)) signal.samples.push_back(sample / 32768.0f);
+        }
+    }
+    return tracks;
+}
+
+// How well a heard stretch matches a track: the best correlation of its profile with the
+// track's over stretches of the same length starting anywhere in the track's first seconds
+// (the track's start in the recording is known only roughly).
+double BestMatch(const std::vector<double>& heard, const Signal& track, double length) {
+    double best = -1.0;
+    for (double from = 0.0; from <= 10.0; from += 0.5) best = std::max(best, Correlation(heard, SemitoneProfile(track, from, length)));
+    return best;
+}
+
+// Each place plays its own track: recorded a while after the place comes up (past any cue and
+// the cross-fade from the track before), the mix's spectrum matches the place's track rendered
+// from its recipe better than any other track. The victory screen plays the victory track, not
+// the hub's; the hub plays the hub's, not the menu's it was reached from.
+struct PlaceCase {
+    const char* place;
+    std::vector<std::string> arguments;
+    const char* awaited;  // the log line that says the place is up
+    const char* track;
+};
+
+class SoundTrackRunTest : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(SoundTrackRunTest, EachPlacePlaysItsOwnTrack) {
+    ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
+    const PlaceCase& given = GetParam();
+    RunDirectory directory;
+    ASSERT_TRUE(CopyContent(directory));
+    WriteFile(directory.Res() / "developer.xml", kDeveloperMode);
+    std::vector<std::string> arguments = {"--frames", "100000", "--dt", "0.02", "--timeout", "90", "--size", "480x270"};
+    arguments.insert(arguments.end(), given.arguments.begin(), given.arguments.end());
+    constexpr double kSkip = 2.5, kLength = 3.5;
+    const Recording recording = RecordRun(GLOOMKIN_WINDOW_HOST, directory, arguments, {given.awaited},
+                                          kSkip + kLength + 0.5, 95);
+    ASSERT_NE(0u, recording.marks[0]) << given.place << " never came up\n" << recording.run.log;
+    ASSERT_NO_FATAL_FAILURE(ExpectRecorded(recording));
+    const Mix mix = DecodeFrom(recording.wave, recording.layout,
+                               recording.marks[0] + SecondsOfBytes(recording.layout, kSkip));
+    ASSERT_GE(mix.Seconds(), kLength);
+    EXPECT_GT(Rms(mix, 0, mix.Frames()), 10 * kSilence) << given.place << " is silent";
+    const std::vector<double> profile = SemitoneProfile(MonoOf(mix), 0.0, kLength);
+
+    static const std::map<std::string, Signal> tracks = RenderedTracks();
+    ASSERT_EQ(1u, tracks.count(given.track));
+    std::map<std::string, double> match;
+    for (const auto& [name, track] : tracks) match[name] = BestMatch(profile, track, kLength);
+    std::string figures;
+    for (const auto& [name, value] : match) figures += "  " + name + " " + std::to_string(value) + "\n";
+    const double own = match[given.track];
+    for (const auto& [name, value] : match) {
+        if (name != given.track) {
+            EXPECT_GT(own, value + 0.05) << name << " matches as well:\n" << figures;
+        }
+    }
+    EXPECT_GT(own, 0.95) << figures;
+    std::printf("%s: %s", given.place, figures.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, SoundTrackRunTest,
+    testing::Values(PlaceCase{"victory", {"--start-quest", kQuestStages, "--use-exits"}, "PushScreen: 'QuestComplete'",
+                              "music/victory-theme"},
+                    PlaceCase{"hub", {"--return-to-hub"}, "Init level 'stages/handmade/hub.xml'", "music/hub-theme"},
+                    PlaceCase{"level", {"--start-quest", kQuestStages}, "Window host: the quest starts.",
+                              "music/dungeon-theme"}),
+    [](const testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.place); });
 
 }  // namespace
 }  // namespace sound_mix_run_test

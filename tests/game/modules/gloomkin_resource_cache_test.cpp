@@ -163,7 +163,7 @@ protected:
                 cache_.sound_ui_close_screen, cache_.sound_ui_dialogue_page_turn,
                 cache_.sound_ui_enter_map_screen, cache_.sound_level_exit, cache_.sound_quest_complete,
                 cache_.sound_quest_continue, cache_.sound_skull_return, cache_.sound_beam_hit_loop,
-                cache_.sound_sell};
+                cache_.sound_sell, cache_.sound_announce};
     }
 
     GloomkinResourceCache cache_;
@@ -324,8 +324,10 @@ TEST_F(GloomkinResourceCacheTest, TheGamesActorTypesAndEffectsLoadFromResWithout
         "effects/paying-bloodstone-birth.xml", "effects/hud-perk-upgrade.xml", "effects/challenge-enemy-spawn.xml",
         "effects/boss-frozen.xml",    "effects/enemy_shield_repair.xml",
     };
-    // The dropped item's pick-up interaction script is read with its type.
-    std::vector<std::string> names = {"friend-groups.xml", "scripts/interactions/item-pickup.nut"};
+    // The interaction scripts are read with their types: the dropped item's pick-up, the potions'
+    // and the fountain's drink.
+    std::vector<std::string> names = {"friend-groups.xml", "scripts/interactions/item-pickup.nut",
+                                      "actors/interactive/potion.nut", "actors/interactive/healing-fountain.nut"};
     for (const auto& type : types) names.push_back(type.file);
     names.insert(names.end(), std::begin(effects), std::end(effects));
     // The models, clips, shadows and textures the types name, and the textures the models name.

@@ -291,23 +291,26 @@ TEST_F(UpgradesTest, OneCardPerUpgradeInTableOrder) {
 }
 
 TEST_F(UpgradesTest, ABuyPaysThePriceWithoutItsFractionWhenTheCoinsCoverItAndALevelIsLeft) {
+    // A bought level rings the coins and the shrine; too few coins is the shop's refusal, a
+    // level not offered the shrine's thud.
+    const std::vector<std::string> kBought = {"sfx/ui/ui-purchase", "sfx/upgrade-success"};
     struct Case {
         const char* name;
         const char* id;
         int32_t bought, coins;
         int32_t bought_after, coins_after;
-        const char* sound;
+        std::vector<std::string> sounds;
     } cases[] = {
-        {"formula, level 0 costs 5", "FLAT", 0, 5, 1, 0, "sfx/upgrade-success"},
-        {"formula, level 1 costs 5 + 1 x (20 + 1)", "FLAT", 1, 30, 2, 4, "sfx/upgrade-success"},
-        {"formula, level 2 costs 5 + 4 x (20 + 2)", "FLAT", 2, 93, 3, 0, "sfx/upgrade-success"},
-        {"formula, one coin short", "FLAT", 2, 92, 2, 92, "sfx/upgrade-fail"},
-        {"endless at its limit: 300 x 0.7 x 2", "LISTED", 3, 420, 4, 0, "sfx/upgrade-success"},
-        {"endless one past: 300 x 0.7 x 3", "LISTED", 4, 700, 5, 70, "sfx/upgrade-success"},
-        {"listed below the limit", "LISTED", 1, 150, 2, 0, "sfx/upgrade-success"},
-        {"10.5 with 10 coins", "HALF", 0, 10, 0, 10, "sfx/upgrade-fail"},
-        {"10.5 with 11 coins leaves 1", "HALF", 0, 11, 1, 1, "sfx/upgrade-success"},
-        {"at the limit, not endless", "CAPPED", 1, 1000, 1, 1000, "sfx/upgrade-fail"},
+        {"formula, level 0 costs 5", "FLAT", 0, 5, 1, 0, kBought},
+        {"formula, level 1 costs 5 + 1 x (20 + 1)", "FLAT", 1, 30, 2, 4, kBought},
+        {"formula, level 2 costs 5 + 4 x (20 + 2)", "FLAT", 2, 93, 3, 0, kBought},
+        {"formula, one coin short", "FLAT", 2, 92, 2, 92, {"sfx/ui/ui-fail"}},
+        {"endless at its limit: 300 x 0.7 x 2", "LISTED", 3, 420, 4, 0, kBought},
+        {"endless one past: 300 x 0.7 x 3", "LISTED", 4, 700, 5, 70, kBought},
+        {"listed below the limit", "LISTED", 1, 150, 2, 0, kBought},
+        {"10.5 with 10 coins", "HALF", 0, 10, 0, 10, {"sfx/ui/ui-fail"}},
+        {"10.5 with 11 coins leaves 1", "HALF", 0, 11, 1, 1, kBought},
+        {"at the limit, not endless", "CAPPED", 1, 1000, 1, 1000, {"sfx/upgrade-fail"}},
     };
     Enter();
     for (const Case& c : cases) {
@@ -318,7 +321,7 @@ TEST_F(UpgradesTest, ABuyPaysThePriceWithoutItsFractionWhenTheCoinsCoverItAndALe
         EXPECT_TRUE(Click(&shop_, Card(c.id)->name.c_str()));
         EXPECT_EQ(c.bought_after, Bought(c.id));
         EXPECT_EQ(c.coins_after, Coins());
-        EXPECT_EQ(std::vector<std::string>{c.sound}, Played());
+        EXPECT_EQ(c.sounds, Played());
     }
 }
 
