@@ -327,6 +327,18 @@ void UICompSlider::OnPointerDown(ScreenPointer* pointer) {
     float mx, my;
     GetMarkerPosition(&mx, &my);
     held = fabsf(px - mx) <= bw * 0.5f && fabsf(py - my) <= bh * 0.5f;
+    if (held || !bm_panel) return;
+    // A press on the track beside the marker moves the marker (and the value) there; the marker
+    // is then held, so the same press drags it on.
+    const bool horizontal = IsHorizontal();
+    const float length = horizontal ? width_before_scaling : height_before_scaling;
+    const float track = length - padding_start - padding_end;
+    if (!(track > 0.0f)) return;
+    const float before = value;
+    StoreShare(((horizontal ? px : py) - padding_start) / track);
+    if (value != before) ReportChange(pointer);
+    ScrollLinkedView(Share());
+    held = true;
 }
 
 void UICompSlider::OnPointerUp(ScreenPointer*) { held = false; }

@@ -59,6 +59,9 @@ void UICompTouchField::BuildProperties(UICompPropertyList* list) {
     R::Append(list, "touchfield.area_width", new UIValueFloat(TF_MEMBER(area_size[0]), s | UIVALUE_NEEDS_REFRESH));
     R::Append(list, "touchfield.area_height", new UIValueFloat(TF_MEMBER(area_size[1]), s | UIVALUE_NEEDS_REFRESH));
     R::Append(list, "touchfield.clip_children", new UIValueBoolean(TF_MEMBER(clip_children), s));
+    // The content's height follows the shown children (a page of a list that grows with its rows).
+    R::Append(list, "touchfield.automatic_content_height",
+              new UIValueBoolean(TF_MEMBER(automatic_content[1]), s | UIVALUE_NEEDS_REFRESH));
     R::Append(list, "touchfield.axis_x_enabled", new UIValueBoolean(TF_MEMBER(axis[0].enabled), s));
     R::Append(list, "touchfield.axis_y_enabled", new UIValueBoolean(TF_MEMBER(axis[1].enabled), s));
     R::Append(list, "touchfield.only_drag_noninteractives",
@@ -644,20 +647,22 @@ bool UICompTouchField::OnMouseWheel(float x, float y, int32_t delta) {
         zoom_target += zoom_target * 0.1f * static_cast<float>(delta) / 120.0f;
         return true;
     }
-    Axis& a = axis[1];
-    if (!pressed && a.enabled) {
-        const float t = a.target - static_cast<float>(delta) / 120.0f * 100.0f;
-        if (isfinite(t)) {
-            a.start = a.value;
-            a.target = Clamp(t, a.limits[0], a.limits[1]);
-            a.ease_in = false;
-            a.ease_out = true;
-            a.animation_speed = 4.0f;
-            a.progress = 0.0f;
-            a.animating = true;
-        }
-    }
+    ScrollYBy(-static_cast<float>(delta) / 120.0f * 100.0f);
     return true;
+}
+
+void UICompTouchField::ScrollYBy(float amount) {
+    Axis& a = axis[1];
+    if (pressed || !a.enabled || scroll_to_animating) return;
+    const float t = a.target + amount;
+    if (!isfinite(t)) return;
+    a.start = a.value;
+    a.target = Clamp(t, a.limits[0], a.limits[1]);
+    a.ease_in = false;
+    a.ease_out = true;
+    a.animation_speed = 4.0f;
+    a.progress = 0.0f;
+    a.animating = true;
 }
 
 void UICompTouchField::OnScreenEnter(Screen*) { EndDrag(); }

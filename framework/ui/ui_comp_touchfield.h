@@ -59,6 +59,9 @@ public:
     float GetValueX() const { return axis[0].value; }
     float GetValueY() const { return axis[1].value; }
     void SetContentHeight(float new_height);
+    // Scrolls the vertical axis smoothly by the amount (content units, down positive), held
+    // to its limits; nothing while a pointer holds the field. The wheel scrolls by 100 a notch.
+    void ScrollYBy(float amount);
     // Scrolls so that the screen point comes to the centre of the visible area.
     void ScrollToScreenPosition(float x, float y, float duration);
     // Ends a pointer drag, settling the fling velocity.

@@ -245,7 +245,9 @@ UICompAligner* ControlOptionsTab::CreateBindingAligner(UIComp* container, const 
     aligner->automatic_area_width = true;
     aligner->automatic_area_height = true;
     aligner->center_last_row_in_grid_layout = false;
-    aligner->SetAlign(UI_ALIGN_HCENTER);
+    // The page's grid places the centre of each list in its cell, so the list is centred on
+    // that point: its first row then starts at the top of the grid.
+    aligner->SetAlign(UI_ALIGN_VCENTER | UI_ALIGN_HCENTER);
     return aligner;
 }
 
@@ -275,7 +277,8 @@ void ControlOptionsTab::CreateBindingButton(UIComp* aligner, int type, int slot,
     if (!label) return;
     label->SetLocalize(false);
     label->SetAlign(UI_ALIGN_VCENTER);
-    label->position_offset_x = 0.5f;
+    // From three quarters across the button: the key shows on the button's right half.
+    label->position_offset_x = 0.25f;
 }
 
 void ControlOptionsTab::RefreshBindingLabels() {

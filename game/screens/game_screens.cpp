@@ -140,6 +140,12 @@ void ShowIssueTip(UICompTextbox* tip, int control_type) {
     tip->SetText("%s", text.c_str());
 }
 
+String FormattedTextAsShown(const char* text) {
+    String shown(text ? text : "");
+    shown.Replace("%%", "%");
+    return shown;
+}
+
 UIComp* CreateItemSlotButton(Screen* screen, int32_t index, UIComp* parent) {
     ScreenManager& manager = ScreenManager::Instance();
     UIComp* button = manager.CreateComponent(UICOMP_BUTTON, 0.0f, 0.0f, screen);

@@ -17,6 +17,9 @@ class UICompTextbox;
 // The issue reporter's tip of a menu: hidden without the product feature ISSUE_REPORTER, else the
 // localised "ISSUE_TIP" with the picture of the report key for the control type of player 0.
 void ShowIssueTip(UICompTextbox* tip, int control_type);
+// A text written ready for formatting (a perk's "Move 10%% faster.") as a player reads it: each
+// "%%" one "%".
+String FormattedTextAsShown(const char* text);
 
 // A temporary slot button of the screen from the template "InvisibleButton": named "item_%d"
 // with user string "%d" (both the index), under the parent when one is given, not saved,

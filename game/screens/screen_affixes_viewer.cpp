@@ -20,6 +20,7 @@
 #include "game/items/item_database.h"
 #include "game/items/item_vocabulary.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/screens/game_screens.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ int32_t ScreenAffixes::GetShownDamageType(const AffixType* type) {
 void ScreenAffixes::GetCellTexts(const AffixType* type, String cells[kCellCount]) {
     cells[0] = GetItemSlotName(type->slot);
     cells[1] = type->name;
-    cells[2] = type->GetDescription(1, 1);
+    cells[2] = FormattedTextAsShown(type->GetDescription(1, 1).c_str());
     cells[3] = type->no_leveling ? "No" : "Yes";
     cells[4] = type->forced_rarity == 0 ? "Any" : GetRarityName(type->forced_rarity);
     if (type->base_damage > 0.0f) {

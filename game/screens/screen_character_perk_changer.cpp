@@ -29,6 +29,7 @@
 #include "game/modules/player_data_base.h"
 #include "game/modules/stats_module.h"
 #include "game/saves/world_state.h"
+#include "game/screens/game_screens.h"
 #include "game/screens/item_info_panel.h"
 
 namespace {
@@ -180,7 +181,7 @@ void ScreenCharacterPerkChanger::FillCard(int32_t index, const AffixType* perk, 
         rarity->SetText("%s%s", GetRarityColorTag(kCardRarity), GetRarityDisplayName(kCardRarity).c_str());
     }
     if (UICompTextbox* description = GetComp<UICompTextbox>(CardName("desc", index).c_str())) {
-        description->SetText("%s", perk->GetDescription(kCardLevel, kCardRarity).c_str());
+        description->SetText("%s", FormattedTextAsShown(perk->GetDescription(kCardLevel, kCardRarity).c_str()).c_str());
     }
     if (UIComp* seen = GetComp(CardName("seen", index).c_str())) {
         seen->SetVisible(seen_flags[seen_flags.Count() - 1] == 0);

@@ -123,11 +123,12 @@ void ScreenGraphicsResolutions::Refill(const dr_parameters_t& current) {
         UICompDropDownList* list = static_cast<UICompDropDownList*>(displays);
         list->RemoveAllLines();
         char id[16];
-        char text[16];
+        // A player counts the displays from 1: "Display 1", "Display 2".
+        const String word = LocalizationManager::Localize("Display");
         for (int i = 0; i < DisplayCount(); i++) {
             snprintf(id, sizeof(id), "%d", i);
-            snprintf(text, sizeof(text), "#%d", i);
-            list->AddLine(id, text);
+            const String text = String::Format("%s %d", word.c_str() ? word.c_str() : "Display", i + 1);
+            list->AddLine(id, text.c_str());
         }
         list->SetSelectedIndex(current.display_index);
     }
@@ -292,6 +293,8 @@ void ScreenGraphicsResolutions::ChooseDisplay() {
     Refill(shown);
     static_cast<UICompDropDownList*>(comp)->SetSelectedIndex(chosen);
 }
+
+void ScreenGraphicsResolutions::OnBackAction() { ScreenManager::Instance().PopScreen(this, true); }
 
 bool ScreenGraphicsResolutions::OnEvent(const dr_event_t* event) {
     if (event && event->type == DR_EVENT_REINITIALIZE && event->reinitialize.phase != 0) Refill(CurrentParameters());

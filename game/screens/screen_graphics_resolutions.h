@@ -30,6 +30,8 @@ public:
     bool OnClick(UIComp* comp) override;
     // The display was re-created (event 11 after the change): everything is shown anew.
     bool OnEvent(const dr_event_t* event) override;
+    // Escape and B close the screen as its Back button does.
+    void OnBackAction() override;
     // "Refresh": the mode list is filled again.
     void OnScreenMessage(const char* key, const char* value) override;
 

@@ -112,6 +112,8 @@ void PrintPrefabTreasures(const char* dir, const char* biome_id) {
 ScreenMainMenu::ScreenMainMenu() { SetName(kName); }
 
 bool ScreenMainMenu::OnLoad() {
+    // The ways to quit and to switch mods off: a mod's menu file without them is not used.
+    ScreenManager::Instance().SetRequiredComponents(kName, "exit,mods");
     LoadUI("ui");
     if (UIComp* play = GetComp("play")) play->position_offset_y = -0.015f;
     return true;
@@ -123,8 +125,10 @@ void ScreenMainMenu::OnUpdate(float dt) {
     (void)dt;
     ScreenManager& screens = ScreenManager::Instance();
     const bool on_top = screens.GetScreenFromTop(0) == this;
-    screens.FadeCompVisible(GetComp("ButtonGroup"), on_top);
-    screens.FadeCompVisible(GetComp("Exit"), on_top);
+    // The menu's buttons show only while it is on top: a screen over it is not read through them.
+    for (const char* group : {"ButtonGroup", "MenuColumn", "Exit", "title_text"}) {
+        screens.FadeCompVisible(GetComp(group), on_top);
+    }
     for (const char* name : {"aligner_1", "aligner_2"}) {
         if (UIComp* aligner = GetComp(name)) {
             aligner->alpha = transition_phase;
@@ -146,9 +150,11 @@ void ScreenMainMenu::OnEnter() {
         screens.PushScreenByName("Background", screens.screen_stack.Count());
     }
     // The per-frame update fades them in.
-    screens.SetCompVisible(GetComp("ButtonGroup"), false);
-    screens.SetCompVisible(GetComp("Exit"), false);
+    for (const char* group : {"ButtonGroup", "MenuColumn", "Exit"}) screens.SetCompVisible(GetComp(group), false);
     RunEntryScreens();
+    // What the player must know about the start (a saved game or a mod's file not used) shows
+    // over the menu now that it is up.
+    screens.ReleaseStartNotices();
 }
 
 void ScreenMainMenu::RunEntryScreens() {

@@ -44,10 +44,17 @@ const int kKeyShift = 16;
 const int kGamepadLeftTrigger = 801, kGamepadRightTrigger = 802;
 const int kGamepadLeftShoulder = 824, kGamepadRightShoulder = 825;
 const int kGamepadStride = 64, kGamepadCount = 4;
+// Key codes of the keys that scroll the page.
+const int kKeyPageUp = 33, kKeyPageDown = 34, kKeyEnd = 35, kKeyHome = 36;
 
 std::string Piece(const char* start, size_t length) { return std::string(start, length < kMaxPiece ? length : kMaxPiece); }
 
 KeyValueStore& EngineKeyValues() { return CobaltfernFramework::Instance().settings; }
+
+// The dimmed background and the panel only catch the clicks that miss every option.
+bool IsClickCatcher(const UIComp* comp) {
+    return comp && (strcmp(comp->name.c_str(), "fader") == 0 || strcmp(comp->name.c_str(), "panel") == 0);
+}
 
 // The key a component is bound to: the name after its type's prefix, for a drop-down list, slider
 // or checkbox of its own class; null for any other component and for an empty key.
@@ -274,6 +281,9 @@ bool ScreenOptionsUnified::OnLoad() {
 void ScreenOptionsUnified::OnUnload() { DeleteTabs(); }
 
 void ScreenOptionsUnified::OnUpdate(float dt) {
+    // The mouse resting on a click catcher leaves no place for the selector to wake at: it
+    // wakes at the default focus instead.
+    if (IsClickCatcher(last_selected_comp)) last_selected_comp = nullptr;
     UpdateState(dt);
     for (int i = 0; i < tabs.Count(); i++) tabs[i]->OnUpdate(dt);
 }
@@ -306,7 +316,24 @@ void ScreenOptionsUnified::OnBackAction() {
 
 bool ScreenOptionsUnified::CanNavigateTo(ScreenPointer* pointer, UIComp* from, UIComp* candidate, int32_t direction) {
     (void)pointer, (void)from, (void)direction;
+    // The selector passes over the click catchers (the panel's centre would otherwise stand
+    // between the rows, and a step from the screen-wide background skips the whole page).
+    if (IsClickCatcher(candidate)) return false;
     return current_tab ? current_tab->CanSelectComponent(candidate) : true;
+}
+
+UIComp* ScreenOptionsUnified::GetDefaultFocusComp(ScreenPointer* pointer) {
+    if (!ui_set || !pointer) return nullptr;
+    UIComp* best = nullptr;
+    for (int i = 0; i < ui_set->GetComponentCount(); i++) {
+        UIComp* comp = ui_set->GetComponent(i);
+        if (IsClickCatcher(comp) || !comp->IsInteractive() || !comp->AcceptsPlayer(pointer->player) ||
+            !comp->IsAccessibleWith(pointer->source)) {
+            continue;
+        }
+        if (!best || comp->selection_priority > best->selection_priority) best = comp;
+    }
+    return best;
 }
 
 void ScreenOptionsUnified::OnEnterFinished() {
@@ -334,7 +361,22 @@ bool ScreenOptionsUnified::OnClick(UIComp* comp) {
 bool ScreenOptionsUnified::OnEvent(const dr_event_t* event) {
     if (!event) return true;
     if (event->type == DR_EVENT_KEY_DOWN && HandleTabKeys(event->key.key)) return true;
+    if (event->type == DR_EVENT_KEY_DOWN && HandleScrollKeys(event->key.key)) return true;
     if (current_tab) current_tab->OnEvent(event);
+    return true;
+}
+
+bool ScreenOptionsUnified::HandleScrollKeys(int code) {
+    if (code != kKeyPageUp && code != kKeyPageDown && code != kKeyHome && code != kKeyEnd) return false;
+    UICompTouchField* field = dynamic_cast<UICompTouchField*>(GetComp("tf_main"));
+    if (!field) return false;
+    // A page keeps a tenth of what was shown in view, so the player sees where it went on.
+    const float page = field->visible_size[1] * 0.9f;
+    const float whole = field->content_size[1] + field->visible_size[1];
+    if (code == kKeyPageUp) field->ScrollYBy(-page);
+    if (code == kKeyPageDown) field->ScrollYBy(page);
+    if (code == kKeyHome) field->ScrollYBy(-whole);
+    if (code == kKeyEnd) field->ScrollYBy(whole);
     return true;
 }
 

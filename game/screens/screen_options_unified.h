@@ -68,9 +68,12 @@ public:
     void OnLeave() override;
     void OnUpdateLocalizations() override;
     void OnBackAction() override;
-    // Selector navigation asks the current tab (OptionsTab::CanSelectComponent) whether the
-    // candidate may take the focus; any component may without a current tab.
+    // Selector navigation never stops on the background catchers "fader" and "panel", and asks
+    // the current tab (OptionsTab::CanSelectComponent) whether another candidate may take the
+    // focus; any component may without a current tab.
     bool CanNavigateTo(ScreenPointer* pointer, UIComp* from, UIComp* candidate, int32_t direction) override;
+    // As every screen's, passing over the click catchers "fader" and "panel".
+    UIComp* GetDefaultFocusComp(ScreenPointer* pointer) override;
     void OnEnterFinished() override;
     bool OnClick(UIComp* comp) override;
     bool OnEvent(const dr_event_t* event) override;
@@ -91,6 +94,9 @@ public:
     void SetTab(const char* tab_name);
     // True when the key-down code switches tabs (TAB, shift+TAB, triggers and shoulders).
     bool HandleTabKeys(int code);
+    // True when the key-down code scrolls the page field "tf_main": PAGE UP and PAGE DOWN by
+    // most of what it shows, HOME and END to its top and bottom.
+    bool HandleScrollKeys(int code);
     // Copies the start-up defaults into the bound values of the shown components only, then
     // loads the values again.
     void ResetDefaults();

@@ -205,7 +205,7 @@ void SkeletonSelect::ShowCandidate(const GeneratedCharacter& candidate, int32_t 
     snprintf(name, sizeof name, "perktitle_%d", static_cast<int>(index));
     SetTextOf(GetComp<UICompTextbox>(name), perk ? LocalizationManager::Localize(perk->name.c_str()).c_str() : "");
     snprintf(name, sizeof name, "perkdesc_%d", static_cast<int>(index));
-    SetTextOf(GetComp<UICompTextbox>(name), perk ? perk->GetDescription(1, 1).c_str() : "");
+    SetTextOf(GetComp<UICompTextbox>(name), perk ? FormattedTextAsShown(perk->GetDescription(1, 1).c_str()).c_str() : "");
     // The generated name is data: shown as it stands, never read as a pattern.
     snprintf(name, sizeof name, "cname_%d", static_cast<int>(index));
     SetTextOf(GetComp<UICompTextbox>(name), candidate.name.c_str());

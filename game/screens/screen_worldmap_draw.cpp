@@ -8,8 +8,10 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/data/profile.h"
+#include "engine/graphics/services/bitmap.h"
 #include "engine/graphics/fonts/text_layout.h"
 #include "framework/flow/program_info.h"
+#include "framework/screens/localization_manager.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp.h"
 #include "game/levelgen/biome.h"
@@ -83,6 +85,22 @@ void Text(float x, float y, const char* text) {
     }
 }
 
+// A title on a name plate drawn plate_scale times its size: at the scale, or smaller when the
+// title would run past the plate's ends.
+void PlateText(float x, float y, const char* text, float scale, float plate_scale) {
+    float fit = scale;
+    dr_bitmap_t* plate = G() && G()->DR_Graphics_GetBitmap ? G()->DR_Graphics_GetBitmap(kNamePlate) : nullptr;
+    if (plate && plate->width > 0 && G()->DR_Graphics_GetTextWidth) {
+        TextScale(1.0f);
+        const float width = G()->DR_Graphics_GetTextWidth(GloomkinGame::Instance().resources.font_small, "%s",
+                                                          text ? text : "");
+        const float room = 0.78f * static_cast<float>(plate->width) * plate_scale;
+        if (width * scale > room && width > 0.0f) fit = room / width;
+    }
+    TextScale(fit);
+    Text(x, y, text);
+}
+
 void Number(float x, float y, const char* format, int32_t value) {
     char text[256];
     snprintf(text, sizeof text, format, static_cast<int>(value));
@@ -100,11 +118,11 @@ String StoryText(Quest* quest, const char* element_id) {
     return text;
 }
 
-// The quest's short location title; "NONE" when its story has none.
+// The quest's short location title; "Uncharted" when its story has none.
 String ShortTitle(Quest* quest) {
     Story* story = quest->GetStory();
     const StoryElement* element = story ? story->GetElement("location_title_short") : nullptr;
-    if (!element) return String("NONE");
+    if (!element) return LocalizationManager::Localize("Uncharted");
     String text;
     StoryElement::ComposeText(element, &text);
     return text;
@@ -190,14 +208,13 @@ void DrawNamePlate(GloomkinModuleWorldState* world, const QuestView& view, const
     } else if (ProgramInfo::ProductFeatureExists("MOBILE_UI")) {
         return;
     } else if (quest->required_xp > 0) {
-        TextScale(1.16f);
         NamedPicture(kNamePlate, x, 1.22f * view.h, 0.0f, 1.3f);
         Color(0.0f, 0.0f, 0.0f);
-        Text(x, 1.13f * view.h, title.c_str());
+        PlateText(x, 1.13f * view.h, title.c_str(), 1.16f, 1.3f);
     } else {
         NamedPicture(kNamePlate, x, 1.17f * view.h, 0.0f, 1.2f);
         Color(0.0f, 0.0f, 0.0f);
-        Text(x, 1.06f * view.h, title.c_str());
+        PlateText(x, 1.06f * view.h, title.c_str(), kTextScale, 1.2f);
     }
 }
 

@@ -98,18 +98,27 @@ void ScreenWorldmap::BuildQuestLocations() {
 void ScreenWorldmap::AddLocationsFromPath(const char* path_name, const Biome* biome) {
     const UICompPath* path = GetComp<UICompPath>(path_name);
     if (!path) return;
+    // The spots are drawn on the map as it was designed (an 800 x 600 screen with the map's
+    // parchment at kDesignLeft, kDesignTop), then taken to where the region stands on this
+    // screen: every window size and orientation offers the same spots on the parchment.
+    const float kDesignLeft = 40.0f, kDesignTop = 52.0f;
+    const int32_t kDesignWidth = 800, kDesignHeight = 600;
     float left = 0.0f, top = 0.0f;
     path->GetTopLeft(&left, &top);
     const float scale = path->final_scale;
     Array<MapPoint> polygon;
     for (const PathPoint& point : path->points) {
         MapPoint corner;
-        corner.x = point.x * scale + left;
-        corner.y = point.y * scale + top;
+        corner.x = point.x + kDesignLeft;
+        corner.y = point.y + kDesignTop;
         polygon.Add(corner);
     }
-    const ScreenManager& screens = ScreenManager::Instance();
-    AddGridLocations(polygon, screens.virtual_width, screens.virtual_height, biome, &location_random, &locations);
+    const int first = locations.Count();
+    AddGridLocations(polygon, kDesignWidth, kDesignHeight, biome, &location_random, &locations);
+    for (int i = first; i < locations.Count(); i++) {
+        locations[i].x = left + (locations[i].x - kDesignLeft) * scale;
+        locations[i].y = top + (locations[i].y - kDesignTop) * scale;
+    }
 }
 
 QuestLocation* ScreenWorldmap::PickQuestLocation(const Quest* quest) {

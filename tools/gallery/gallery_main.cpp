@@ -4,10 +4,13 @@
 // the game camera with four players (dungeon.png, sewers.png, palace.png, crypts.png), the hub
 // (hub.png), and a contact sheet of every actor type under res/actors drawn alone on a plain lit
 // stage (actors.png, each cell also in actors/<folder>_<name>.png, the bare ground in
-// actors/ground.png). "--only" picks some of the pictures: dungeon, sewers, palace, crypts, hub,
-// actors; "--actors" names the actor types of the sheet (paths below res/) instead of all;
+// actors/ground.png), and every screen the program registers shown over the main menu at 1280x720
+// and at 720x1280 (screens-1280x720/NAME.png, screens-720x1280/NAME.png, each folder with the
+// screen check's report.txt). "--only" picks some of the pictures: dungeon, sewers, palace, crypts,
+// hub, actors, screens; "--actors" names the actor types of the sheet (paths below res/) instead of all;
 // "--size" gives the frames' size (default 1280x720); "--docs DIR" also writes each picture as
-// DIR/gallery-NAME.jpg below 300 KB, for the README. A level that does not come up whole is
+// DIR/gallery-NAME.jpg below 300 KB, for the README (the main menu and the world map as
+// gallery-main-menu.jpg and gallery-world-map.jpg). A level that does not come up whole is
 // skipped with a line saying so.
 //
 // The program runs itself once per picture (the actor types split over a few runs) as children
@@ -50,6 +53,7 @@
 #include "tools/common/png_encode.h"
 #include "tools/gallery/gallery_sheet.h"
 #include "tools/gallery/quest_level_entry.h"
+#include "tools/gallery/screen_check.h"
 
 namespace {
 
@@ -106,12 +110,13 @@ const char kAnchorTypeText[] =
 
 // ---- The child: one run of the game program. ----
 
-enum class ChildMode { kNone, kLevel, kHub, kActors };
+enum class ChildMode { kNone, kLevel, kHub, kActors, kScreens };
 
 ChildMode child_mode = ChildMode::kNone;
 std::string child_level;   // the level's "--start-quest" form: a stage path or "procedural:BIOME:SEED"
 std::string child_output;  // the picture's file (a level), or the cells' folder (the actors)
 std::vector<std::string> child_actors;
+std::string child_report;  // the screen check's report ("--gallery-report"); empty: none
 int child_players = 4;
 int host_updates = 0;
 int stage_up_update = 0;  // the update the "Stage" screen came up in; 0: not up
@@ -254,7 +259,21 @@ gallery::Image CellOf(const gallery::Image& frame) {
                          CellSize());
 }
 
+void Report(const std::string& line);
+void CheckAndPictureTheScreen(int width, int height, const gallery::Image* frame);
+void CheckShownScreens(const char* walked, int width, int height);
+
 void OnCapture(const gallery::Image& frame) {
+    if (child_mode == ChildMode::kScreens) {
+        CheckAndPictureTheScreen(frame.width, frame.height, &frame);
+        return;
+    }
+    // A level run with a report checks the HUD and whatever is shown over it.
+    if (child_mode == ChildMode::kLevel && !child_report.empty()) {
+        Report("shown\tStage\t1");
+        CheckShownScreens(nullptr, frame.width, frame.height);
+        Report("end");
+    }
     if (child_mode != ChildMode::kActors) {
         WritePng(child_output, frame);
         dr->DR_Log(3, "Gallery: wrote '%s'.", child_output.c_str());
@@ -271,6 +290,168 @@ void OnCapture(const gallery::Image& frame) {
     }
 }
 
+// ---- The screens: each registered screen shown over the main menu, checked and pictured. ----
+
+// Screens that are not a player's: the designer's and editors' tool panels, the screens a stage
+// or a loading step owns (the level's HUD is checked in a level run), and the main menu itself,
+// which is checked as it first comes up.
+bool IsWalkedScreen(const Screen* screen) {
+    static const char* const kNotWalked[] = {
+        "MainMenu", "Stage", "Loading", "LoadingStage", "LoadingReady", "Waiting", "title", "Timeline",
+        "TimelineTransition", "PopupMessage", "ReportIssue", "ApplyingMods", "PublishingMod", "ControlOptionsBind",
+    };
+    if (!screen->preloaded || screen->disabled || !screen->ui_set || screen->preload_failed) return false;
+    const char* name = screen->GetName();
+    for (const char* skipped : kNotWalked) {
+        if (strcmp(name, skipped) == 0) return false;
+    }
+    // Tool panels carry lower-case or folder names ("menus/...", "Scr..." made without a name).
+    if (strncmp(name, "Scr", 3) == 0 || strchr(name, '/') || strncmp(name, "Edit", 4) == 0 ||
+        strstr(name, "Editor") || strstr(name, "Designer") || strstr(name, "Picker_") || strstr(name, "Tool")) {
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> walked_screens;
+int walk_index = -1;       // the screen being shown; -1 the main menu
+int walk_phase = 0;        // 0 push, 1 wait to be shown, 2 check requested, 3 back to the menu
+int walk_phase_update = 0;
+FILE* report_file = nullptr;
+
+void Report(const std::string& line) {
+    if (!report_file && !child_report.empty()) report_file = fopen(child_report.c_str(), "w");
+    if (!report_file) return;
+    fprintf(report_file, "%s\n", line.c_str());
+    fflush(report_file);
+}
+
+// The problems of every drawn screen from the given one up (the screens it brought with it).
+void CheckShownScreens(const char* walked, int width, int height) {
+    ScreenManager& manager = ScreenManager::Instance();
+    Array<Screen*> drawn;
+    manager.GetDrawnScreens(&drawn);
+    for (int i = 0; i < drawn.Count(); i++) {
+        Screen* screen = drawn[i];
+        if (!screen->active || !screen->preloaded) continue;
+        // Below the walked screen only what it shows matters: the main menu is checked alone.
+        if (walked && strcmp(screen->GetName(), "MainMenu") == 0 && strcmp(walked, "MainMenu") != 0) continue;
+        const bool over_others = walked && strcmp(screen->GetName(), walked) == 0 && strcmp(walked, "MainMenu") != 0 &&
+                                 strcmp(walked, "Background") != 0;
+        for (const screen_check::Problem& problem : screen_check::CheckScreen(
+                 screen, static_cast<float>(width), static_cast<float>(height), over_others)) {
+            Report(std::string("problem\t") + (walked ? walked : screen->GetName()) + "\t" + screen->GetName() + "/" +
+                   problem.component + "\t" + problem.kind + "\t" + problem.detail);
+        }
+        for (const std::string& text : screen_check::LocalizedTexts(screen)) {
+            // One line: a line break is written as the language files write it ("\n").
+            std::string one_line;
+            for (char c : text) one_line += c == '\n' ? std::string("\\n") : std::string(1, c == '\t' ? ' ' : c);
+            Report(std::string("text\t") + screen->GetName() + "\t" + one_line);
+        }
+    }
+}
+
+void StartTheWalk() {
+    Screen* head = Screen::GetFirstScreen();
+    if (head) {
+        Screen* s = head;
+        do {
+            if (IsWalkedScreen(s)) walked_screens.push_back(s->GetName());
+            s = s->next_screen;
+        } while (s != head);
+    }
+    std::sort(walked_screens.begin(), walked_screens.end());
+    Report("screens\t" + std::to_string(walked_screens.size() + 1));
+    walk_index = -1;
+    walk_phase = 2;
+    walk_phase_update = host_updates;
+    capture_requested = true;
+}
+
+// One update of the walk: push the next screen, wait until it is shown (or a while), have the
+// draw check and picture it, then take every screen above the main menu off again.
+void StepTheWalk() {
+    ScreenManager& manager = ScreenManager::Instance();
+    Screen* top = manager.GetScreenFromTop(0);
+    const int since = host_updates - walk_phase_update;
+    if (walk_phase == 0) {
+        if (walk_index >= static_cast<int>(walked_screens.size())) {
+            Report("end");
+            Quit();
+            return;
+        }
+        const std::string& name = walked_screens[walk_index];
+        Report("push\t" + name);
+        if (Screen* screen = Screen::FindScreen(name.c_str())) manager.PushScreen(screen);
+        walk_phase = 1;
+        walk_phase_update = host_updates;
+        return;
+    }
+    if (walk_phase == 1) {
+        Screen* screen = Screen::FindScreen(walked_screens[walk_index].c_str());
+        const bool shown = screen && manager.IsScreenInStack(screen) && screen->transition_phase >= 1.0f;
+        if ((shown && since >= 10) || since >= 150) {
+            walk_phase = 2;
+            capture_requested = true;
+        }
+        return;
+    }
+    if (walk_phase == 3) {
+        // Back to the main menu alone: every screen above it leaves at once.
+        for (int guard = 0; guard < 16; guard++) {
+            top = manager.GetScreenFromTop(0);
+            if (!top || strcmp(top->GetName(), "MainMenu") == 0) break;
+            manager.PopScreen(top, false);
+            manager.DropFromStackNow(top);
+        }
+        top = manager.GetScreenFromTop(0);
+        if (!top || strcmp(top->GetName(), "MainMenu") != 0) {
+            if (since > 100) {
+                Report("stuck\t" + walked_screens[walk_index] + "\t" + (top ? top->GetName() : "(none)"));
+                Quit();
+            }
+            return;
+        }
+        if (top->transition_phase >= 1.0f) {
+            walk_index++;
+            walk_phase = 0;
+            walk_phase_update = host_updates;
+        }
+    }
+}
+
+// In the draw, after the screens were laid out and drawn: the check and the picture.
+// The pages of a tabbed screen shown after its first one: the tab button each is chosen with.
+const char* const kPages[][2] = {{"OptionsUnified", "SetTab_Controls"}};
+int page_shown = -1;  // the page of kPages being pictured; -1: the screen's first page
+
+void CheckAndPictureTheScreen(int width, int height, const gallery::Image* frame) {
+    const std::string name = walk_index < 0 ? "MainMenu" : walked_screens[walk_index];
+    Screen* screen = Screen::FindScreen(name.c_str());
+    const bool stacked = screen && ScreenManager::Instance().IsScreenInStack(screen);
+    const std::string picture = page_shown < 0 ? name : name + "-" + (kPages[page_shown][1] + strlen("SetTab_"));
+    Report(std::string(page_shown < 0 ? "shown\t" : "page\t") + picture + "\t" + (stacked ? "1" : "0"));
+    CheckShownScreens(name.c_str(), width, height);
+    if (frame && child_output != "-") WritePng(child_output + "/" + picture + ".png", *frame);
+    // The next page of the screen, chosen as a player would with its tab button.
+    for (int i = page_shown + 1; stacked && i < static_cast<int>(sizeof(kPages) / sizeof(kPages[0])); i++) {
+        if (name != kPages[i][0] || !screen->GetComp(kPages[i][1])) continue;
+        page_shown = i;
+        screen->OnClick(screen->GetComp(kPages[i][1]));
+        walk_phase = 1;
+        walk_phase_update = host_updates;
+        return;
+    }
+    page_shown = -1;
+    walk_phase = 3;
+    walk_phase_update = host_updates;
+    if (walk_index < 0) {
+        walk_index = 0;
+        walk_phase = 0;
+    }
+}
+
 void GalleryUpdate(float dt) {
     host_updates++;
     if (!finished) {
@@ -278,13 +459,16 @@ void GalleryUpdate(float dt) {
         const bool menu_up = top && strcmp(top->GetName(), "MainMenu") == 0 && top->transition_phase >= 1.0f;
         if (menu_up && !started) {
             started = true;
-            if (child_mode == ChildMode::kHub) {
+            if (child_mode == ChildMode::kScreens) {
+                StartTheWalk();
+            } else if (child_mode == ChildMode::kHub) {
                 dr->DR_Log(3, "Gallery: the players go to the hub.");
                 GloomkinGame::Instance().ReturnToHub(false);
             } else {
                 StartTheQuest();
             }
         }
+        if (child_mode == ChildMode::kScreens && started && !capture_requested) StepTheWalk();
         // The hub first offers the skeletons to play: the first is chosen, as a player would.
         if (child_mode == ChildMode::kHub && top && strcmp(top->GetName(), "SkeletonSelect") == 0 &&
             top->transition_phase >= 1.0f && !skeleton_chosen) {
@@ -317,6 +501,12 @@ void GalleryDraw(float dt) {
     DRI_FlushPendingBatch();
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;
+    if (child_mode == ChildMode::kScreens && child_output == "-") {
+        float window_width = 0.0f, window_height = 0.0f;
+        ScreenManager::GetWindowSize(&window_width, &window_height);
+        CheckAndPictureTheScreen(static_cast<int>(window_width), static_cast<int>(window_height), nullptr);
+        return;
+    }
     if (!DRI_ReadLinuxFramebuffer(&width, &height, &rgba)) {
         dr->DR_Log(2, "Gallery: the frame cannot be read back.");
         Quit();
@@ -349,7 +539,8 @@ int RunChild(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         const bool own = strcmp(argv[i], "--gallery-level") == 0 || strcmp(argv[i], "--gallery-hub") == 0 ||
                          strcmp(argv[i], "--gallery-actors") == 0 || strcmp(argv[i], "--gallery-out") == 0 ||
-                         strcmp(argv[i], "--gallery-players") == 0;
+                         strcmp(argv[i], "--gallery-players") == 0 || strcmp(argv[i], "--gallery-screens") == 0 ||
+                         strcmp(argv[i], "--gallery-report") == 0;
         if (!own) {
             shell_arguments.push_back(argv[i]);
             continue;
@@ -372,6 +563,11 @@ int RunChild(int argc, char** argv) {
             child_actors = SplitList(value);
         } else if (strcmp(argv[i - 1], "--gallery-players") == 0) {
             child_players = atoi(value);
+        } else if (strcmp(argv[i - 1], "--gallery-screens") == 0) {
+            child_mode = ChildMode::kScreens;
+            child_output = value;
+        } else if (strcmp(argv[i - 1], "--gallery-report") == 0) {
+            child_report = value;
         } else {
             child_output = value;
         }
@@ -449,9 +645,16 @@ const size_t kDocumentBytes = 290 * 1000;
 
 void WriteDocumentPictures(const fs::path& out, const fs::path& docs) {
     fs::create_directories(docs);
-    for (const char* name : {"dungeon", "sewers", "palace", "crypts", "hub", "actors"}) {
+    // Each picture's file below the gallery and its name in the documents.
+    const char* const kPictures[][2] = {
+        {"dungeon.png", "dungeon"}, {"sewers.png", "sewers"}, {"palace.png", "palace"}, {"crypts.png", "crypts"},
+        {"hub.png", "hub"}, {"actors.png", "actors"}, {"screens-1280x720/MainMenu.png", "main-menu"},
+        {"screens-1280x720/WorldMap.png", "world-map"},
+    };
+    for (const auto& entry : kPictures) {
+        const char* name = entry[1];
         gallery::Image picture;
-        if (!ReadPng(out / (std::string(name) + ".png"), &picture)) continue;
+        if (!ReadPng(out / entry[0], &picture)) continue;
         std::string bytes;
         for (int factor = 1; factor <= 4 && (bytes.empty() || bytes.size() > kDocumentBytes); factor++) {
             const gallery::Image scaled = gallery::ScaleDown(picture, factor);
@@ -518,7 +721,7 @@ int RunDriver(int argc, char** argv) {
             chosen_types = SplitList(argv[++i]);
         } else {
             fprintf(stderr,
-                    "usage: %s [--out DIR] [--res DIR] [--jobs N] [--only dungeon,sewers,palace,crypts,hub,actors]"
+                    "usage: %s [--out DIR] [--res DIR] [--jobs N] [--only dungeon,sewers,palace,crypts,hub,actors,screens]"
                     " [--actors TYPE,...] [--size WxH] [--docs DIR]\n",
                     argv[0]);
             return 2;
@@ -557,7 +760,7 @@ int RunDriver(int argc, char** argv) {
     std::vector<Picture> pictures;
     // A level comes up within seconds; the sheet's runs picture a type a second or so.
     auto add = [&](const std::string& name, std::vector<std::string> arguments, const fs::path& output) {
-        const char* timeout = name.rfind("actors", 0) == 0 ? "300" : "120";
+        const char* timeout = name.rfind("actors", 0) == 0 || name.rfind("screens", 0) == 0 ? "300" : "120";
         Picture picture;
         picture.name = name;
         picture.output = output.string();
@@ -565,6 +768,7 @@ int RunDriver(int argc, char** argv) {
         picture.arguments = {"--headless", "--res", (work / "res").string(), "--user", user.string(), "--log",
                              (out / "logs" / (name + ".log")).string(), "--size", size, "--dt", "0.02",
                              "--frames", "100000", "--timeout", timeout, "--gallery-out", picture.output};
+        // A later "--size" (the screens' own) wins over the frames' size.
         picture.arguments.insert(picture.arguments.end(), arguments.begin(), arguments.end());
         pictures.push_back(picture);
     };
@@ -572,6 +776,18 @@ int RunDriver(int argc, char** argv) {
         if (wanted(level[0])) add(level[0], {"--gallery-level", level[1]}, out / (std::string(level[0]) + ".png"));
     }
     if (wanted("hub")) add("hub", {"--gallery-hub", (out / "hub.png").string()}, out / "hub.png");
+    // Every screen over the main menu, at the frames' size and at a portrait phone's; each run
+    // writes the screen check's report beside its pictures.
+    if (wanted("screens")) {
+        for (const char* screen_size : {"1280x720", "720x1280"}) {
+            const fs::path folder = out / (std::string("screens-") + screen_size);
+            fs::create_directories(folder);
+            add(std::string("screens-") + screen_size,
+                {"--size", screen_size, "--gallery-screens", folder.string(), "--gallery-report",
+                 (folder / "report.txt").string()},
+                folder);
+        }
+    }
     std::vector<std::string> types;
     if (wanted("actors")) {
         types = chosen_types.empty() ? ActorTypes(work / "res") : chosen_types;

@@ -133,6 +133,9 @@ public:
             Files()[name] = ProjectResource(name);
             ASSERT_FALSE(Files()[name].empty()) << name;
         }
+        // Finnish is not offered to players until its translation is whole; its files are read
+        // here all the same.
+        Files()["localizations/fi/info.xml"] = InfoFile("1");
     }
 
     const char* SelectedSetting() const { return profile_.GetValue("!SETTINGS", "USER_SELECTED_LANGUAGE", "value"); }

@@ -33,6 +33,11 @@ class KindsScreen : public Screen {
 public:
     KindsScreen() { SetName("KindsScreen"); }
     bool OnLoad() override { return LoadUIFromFile("ui/kinds.xml"); }
+    bool OnClick(UIComp* comp) override {
+        clicked.push_back(comp);
+        return true;
+    }
+    std::vector<UIComp*> clicked;  // the components that reported a click, in order
 };
 
 std::vector<std::vector<dr_batch_vertex_t>> g_quads;
@@ -328,6 +333,47 @@ TEST_F(SliderTest, PressAwayFromTheMarkerSetsTheValueFromTheTrack) {
     EXPECT_FLOAT_EQ(slider_->value, 0.5f);
     EXPECT_TRUE(slider_->OnDrag(pointer_, 109.0f, 10.0f));
     EXPECT_FLOAT_EQ(slider_->value, 0.55f);
+}
+
+// A press on the track beside the marker moves the marker and the value there at once and
+// reports the change as a click; the press then drags the marker on. A press on the marker
+// changes nothing.
+TEST_F(SliderTest, APressOnTheTrackMovesTheMarkerThere) {
+    slider_->bm_marker = &marker_;
+    Prepare();
+    // Shown whole, so it takes clicks without being pushed.
+    screen_->transition_phase = 1.0f;
+    screen_->leaving = false;
+    screen_->modal = false;
+    const struct {
+        float x, value;
+    } presses[] = {{100.0f, 0.5f}, {10.0f, 0.0f}, {190.0f, 1.0f}, {199.0f, 1.0f}, {55.0f, 0.25f}};
+    for (const auto& row : presses) {
+        SCOPED_TRACE(row.x);
+        slider_->value = 0.75f;
+        screen_->clicked.clear();
+        PressAt(row.x, 10.0f);
+        EXPECT_NEAR(slider_->value, row.value, 1e-5f);
+        EXPECT_TRUE(slider_->held);
+        EXPECT_EQ(screen_->clicked, std::vector<UIComp*>{slider_});
+        float mx, my;
+        slider_->GetMarkerPosition(&mx, &my);
+        EXPECT_NEAR(mx, fminf(row.x, 190.0f), 1e-3f);
+        slider_->OnPointerUp(pointer_);
+    }
+    // The same press drags on: 9 units are a twentieth of the 180-unit track.
+    slider_->value = 0.0f;
+    PressAt(100.0f, 10.0f);
+    slider_->OnDrag(pointer_, 109.0f, 10.0f);
+    EXPECT_NEAR(slider_->value, 0.55f, 1e-5f);
+    slider_->OnPointerUp(pointer_);
+    // On the marker: no jump, no click.
+    screen_->clicked.clear();
+    float mx, my;
+    slider_->GetMarkerPosition(&mx, &my);
+    PressAt(mx + 3.0f, my);
+    EXPECT_NEAR(slider_->value, 0.55f, 1e-5f);
+    EXPECT_TRUE(screen_->clicked.empty());
 }
 
 TEST_F(SliderTest, PressStepAndHeldDragOnARangeOfAHundred) {

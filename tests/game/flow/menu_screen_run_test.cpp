@@ -104,23 +104,29 @@ protected:
 };
 
 TEST_F(MenuScreenRunTest, HoveringPlayWithTheMouseLightsTheButton) {
-    // Play's centre is at (640, 396) of the 1280x720 window, its button 220x56.
+    // Play's centre is at (640, 258) of the 1280x720 window, its button 220x56.
     const Frame away = MenuFrame({"--pointer", "40,40"});
     const Frame away_again = MenuFrame({"--pointer", "1200,680"});
-    const Frame over = MenuFrame({"--pointer", "640,396"});
+    const Frame over = MenuFrame({"--pointer", "640,258"});
     ASSERT_EQ(1280, away.width);
-    EXPECT_EQ(0, Differences(away, away_again, 530, 368, 220, 56));
-    EXPECT_GT(Differences(away, over, 530, 368, 220, 56), 2000);
+    EXPECT_EQ(0, Differences(away, away_again, 530, 230, 220, 56));
+    EXPECT_GT(Differences(away, over, 530, 230, 220, 56), 2000);
 }
 
 TEST_F(MenuScreenRunTest, TheLoadingTextIsGoneWhenTheMenuShows) {
-    // The run ends in one of the first frames the menu is drawn in; "Loading..." sat at the
-    // centre, above Play (which fades in with the menu), where the settled menu shows only its
-    // background.
+    // The run ends in one of the first frames the menu is drawn in. "Loading..." is drawn in
+    // white at the window's centre; the menu's buttons there only begin to fade in, so in that
+    // frame nothing at the centre is near white.
     const Frame at_menu = MenuFrame({"--stop-at-menu", "--pointer", "40,40"}, 0);
-    const Frame settled = MenuFrame({"--pointer", "40,40"});
     ASSERT_EQ(1280, at_menu.width);
-    EXPECT_EQ(0, Differences(at_menu, settled, 520, 330, 240, 36));
+    int white = 0;
+    for (int y = 330; y < 390; y++) {
+        for (int x = 520; x < 760; x++) {
+            const uint8_t* p = at_menu.At(x, y);
+            if (p[0] > 170 && p[1] > 170 && p[2] > 170) white++;
+        }
+    }
+    EXPECT_EQ(0, white);
 }
 
 // The program's log after the key was pressed on the main menu and a hundred updates more;

@@ -24,8 +24,8 @@ namespace fs = std::filesystem;
 
 // Small: the software renderer's time grows with the pixels drawn.
 const char kWindow[] = "640x360";
-// The main menu's Quit button in that window (the button's centre at 0.5, 0.7 of the screen).
-const char kQuitButton[] = "320,252";
+// The main menu's Quit button in that window (the button's centre at 0.5, 0.935 of the screen).
+const char kQuitButton[] = "320,337";
 
 const std::vector<std::string> kChildEnvironment = {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
                                                     "ASAN_OPTIONS=detect_leaks=0"};

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "framework/ui/ui_comp_checkbox.h"
 #include "framework/ui/ui_comp_dropdownlist.h"
 #include "framework/ui/ui_comp_textbox.h"
+#include "framework/ui/ui_comp_touchfield.h"
 #include "game/saves/profile_manager.h"
 #include "game/screens/screen_options_unified.h"
 #include "tests/game/screens/game_screens_fixture.h"
@@ -534,6 +536,124 @@ TEST_F(ControlOptionsTabTest, TheCheckBoxesSetTheFlags) {
     for (const auto& row : flags) {
         tab_->OnMessage("AllowSameKeyMultipleTimes", row.value);
         EXPECT_EQ(tab_->allow_same_key_multiple_times, row.on) << (row.value ? row.value : "null");
+    }
+}
+
+// A screen rectangle of a component: left, top, right, bottom.
+struct Box {
+    float left, top, right, bottom;
+};
+Box ScreenBox(const UIComp* comp) {
+    float x, y;
+    comp->GetTopLeft(&x, &y);
+    return {x, y, x + comp->width, y + comp->height};
+}
+
+// A long key list starts right below the page's check boxes, lies inside the page and is
+// brought down to its last binding by END, by PAGE DOWN and by the mouse wheel; HOME goes back.
+TEST_F(ControlOptionsTabTest, ALongKeyListStartsAtTheTopAndScrollsToItsLastBinding) {
+    CB& buttons = CB::Global();
+    std::vector<std::string> names;
+    for (int i = 0; i < 16; i++) names.push_back("EXTRA" + std::to_string(i));
+    for (int i = 0; i < 16; i++) buttons.AddConfigurableButton(buttons.RegisterButton(names[i].c_str(), 65 + i, -1), names[i].c_str());
+    Open(true);
+    // Frames as the program runs them: an update, then the draw that lays the lists out.
+    auto frames = [this](int count) {
+        for (int i = 0; i < count; i++) {
+            Frames(1, 0.02f);
+            options_.OnDraw();
+        }
+    };
+    frames(10);
+    UICompTouchField* field = options_.GetComp<UICompTouchField>("tf_main");
+    UIComp* first = options_.GetComp("Button.UP.WASDMOUSE.0");
+    UIComp* last = options_.GetComp("Button.EXTRA15.WASDMOUSE.0");
+    UIComp* boxes = options_.GetComp("UseSameSettingsForAllGamepads");
+    ASSERT_TRUE(field && first && last && boxes);
+    const Box page = ScreenBox(field);
+    const float row = first->height;
+    ASSERT_GT(row, 0.0f);
+
+    // From the top: the first row is within one row below the check boxes.
+    const Box top_row = ScreenBox(first);
+    EXPECT_GE(top_row.top, ScreenBox(boxes).bottom);
+    EXPECT_LT(top_row.top, ScreenBox(boxes).bottom + row) << "the list starts " << top_row.top - ScreenBox(boxes).bottom << " below the check boxes";
+    for (const char* name : {"Button.UP.WASDMOUSE.0", "Button.EXTRA15.WASDMOUSE.0"}) {
+        const Box box = ScreenBox(options_.GetComp(name));
+        EXPECT_GE(box.left, page.left) << name;
+        EXPECT_LE(box.right, page.right) << name;
+    }
+    ASSERT_GT(ScreenBox(last).bottom, page.bottom) << "the list must be longer than the page for this test";
+
+    auto press = [this](int code) {
+        dr_event_t event{};
+        event.key.type = DR_EVENT_KEY_DOWN;
+        event.key.key = code;
+        options_.OnEvent(&event);
+    };
+    auto settle = [&]() {
+        for (int i = 0; i < 200 && (field->axis[1].animating || field->scroll_to_animating); i++) frames(1);
+        frames(1);
+    };
+    // The selector (arrow keys, a gamepad's stick and pad) steps down from the check boxes and
+    // takes the field along with the focus.
+    ScreenManager& manager = ScreenManager::Instance();
+    ScreenPointer* selector = &manager.pointers[1];
+    UIComp* focus = nullptr;
+    std::vector<std::string> visited;
+    auto step_down = [&]() {
+        selector->selector = selector->active = true;
+        selector->source = 3;
+        UIComp* next = manager.NavigateInDirection(selector, options_.ui_set, focus ? focus : boxes, 0, 0.0f, 1.0f);
+        if (next) {
+            manager.SetHoverComp(selector, next);
+            focus = next;
+            visited.push_back(next->name.c_str());
+        }
+    };
+    auto last_shown = [&]() {
+        const Box box = ScreenBox(last);
+        return box.top >= page.top && box.bottom <= page.bottom + 1.0f;
+    };
+    const struct {
+        const char* way;
+        std::function<void()> step;
+    } ways[] = {
+        {"END", [&]() { press(35); }},
+        {"PAGE DOWN", [&]() { press(34); }},
+        {"wheel", [&]() { field->OnMouseWheel(page.left + 10.0f, page.top + 10.0f, -120); }},
+        {"selector", step_down},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        press(36);  // HOME
+        settle();
+        EXPECT_FLOAT_EQ(field->GetValueY(), 0.0f);
+        EXPECT_GE(ScreenBox(first).top, page.top);
+        EXPECT_FALSE(last_shown());
+        focus = nullptr;
+        const bool selecting = std::string(way.way) == "selector";
+        for (int tries = 0; tries < 40 && (selecting ? focus != last : !last_shown()); tries++) {
+            way.step();
+            settle();
+        }
+        EXPECT_TRUE(last_shown());
+        if (selecting) {
+            EXPECT_EQ(focus, last) << "the selector stopped on " << (focus ? focus->name.c_str() : "nothing");
+            // Row by row from the first binding, passing over nothing else.
+            ASSERT_FALSE(visited.empty());
+            EXPECT_EQ(visited.front(), "Button.UP.WASDMOUSE.0");
+            EXPECT_EQ(visited.size(), Children("Aligner.WASDMOUSE.0").size());
+            for (const std::string& name : visited) EXPECT_EQ(name.rfind("Button.", 0), 0u) << name;
+            manager.SetHoverComp(selector, nullptr);
+            *selector = ScreenPointer();
+        }
+        // The binding at the bottom can be chosen: a click on it starts its capture.
+        StartCapture("EXTRA15", "WASDMOUSE", 0);
+        EXPECT_TRUE(Capturing());
+        SendKey(27);
+        Frames(20);
+        EXPECT_FALSE(Capturing());
     }
 }
 

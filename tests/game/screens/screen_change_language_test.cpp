@@ -67,11 +67,15 @@ protected:
         fs->DR_FileSystem_GetSearchPaths = OneSearchPath;
         fs->DR_FileSystem_AddSearchPath = IgnoreSearchPath;
         fs->DR_FileSystem_RemoveSearchPath = IgnoreRemovedSearchPath;
-        // The project's own languages, English and Finnish.
+        // The project's own languages, English and Finnish; Finnish offered here whether or not
+        // the project offers it yet (its translation is incomplete), as the screen's two choices.
         for (const char* file : kLanguageFiles) {
             ui_test::UIServices::Files()[file] = ProjectResource(file);
             ASSERT_FALSE(ui_test::UIServices::Files()[file].empty()) << file;
         }
+        std::string& finnish_info = ui_test::UIServices::Files()["localizations/fi/info.xml"];
+        const size_t off = finnish_info.find("id=\"enabled\" value=\"0\"");
+        if (off != std::string::npos) finnish_info.replace(off, strlen("id=\"enabled\" value=\"0\""), "id=\"enabled\" value=\"1\"");
         program_.parameters.locale = "en";
         DRI_Program = &program_;
         Profile::SetCurrent(&profile_);

@@ -13,8 +13,10 @@
 
 #include "engine/audio_input_services/audio/audio_manager.h"
 #include "engine/data/key_value_kinds.h"
+#include "engine/graphics/services/bitmap.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/particle_effect_manager.h"
+#include "framework/screens/screen_pointer.h"
 #include "framework/script/script_api_ui.h"
 #include "framework/ui/ui_comp_checkbox.h"
 #include "framework/ui/ui_comp_dropdownlist.h"
@@ -390,6 +392,80 @@ TEST_F(OptionsUnifiedTest, TheProjectFileHasTheFourTabsInOrderAndTheyWrapBothWay
             }
         }
     }
+}
+
+// The background and the panel that catch missed clicks are no place for the selector: it
+// neither wakes on them (where the mouse last rested) nor steps onto them.
+TEST_F(OptionsUnifiedTest, TheSelectorPassesOverTheClickCatchers) {
+    Open();
+    Frames(10);
+    ScreenPointer selector;
+    selector.selector = selector.active = true;
+    selector.source = 3;
+    selector.player = 4;
+    UIComp* wake = screen_.GetDefaultFocusComp(&selector);
+    ASSERT_NE(wake, nullptr);
+    for (const char* catcher : {"fader", "panel"}) {
+        SCOPED_TRACE(catcher);
+        UIComp* comp = Comp(&screen_, catcher);
+        ASSERT_NE(comp, nullptr);
+        EXPECT_NE(wake, comp);
+        EXPECT_FALSE(screen_.CanNavigateTo(&selector, wake, comp, 40));
+        screen_.last_selected_comp = comp;
+        Frames(1);
+        EXPECT_EQ(screen_.last_selected_comp, nullptr);
+    }
+    EXPECT_TRUE(screen_.CanNavigateTo(&selector, wake, Comp(&screen_, "Close"), 40));
+}
+
+// Every slider of the project file keeps its whole knob on its track at both ends, and a press
+// on a track sets the slider's setting.
+TEST_F(OptionsUnifiedTest, EverySlidersKnobStaysOnItsTrackAtBothEnds) {
+    Open();
+    int sliders = 0;
+    for (int i = 0; i < screen_.ui_set->GetComponentCount(); i++) {
+        UICompSlider* slider = dynamic_cast<UICompSlider*>(screen_.ui_set->GetComponent(i));
+        if (!slider) continue;
+        sliders++;
+        ASSERT_TRUE(slider->bm_marker && slider->bm_marker->name) << slider->name.c_str();
+        // The knob is as wide as its image in the project (a PNG's width is bytes 16 to 19).
+        const std::string png = ProjectResource(slider->bm_marker->name);
+        ASSERT_GE(png.size(), 24u) << slider->bm_marker->name;
+        const auto byte = [&png](size_t at) { return static_cast<uint32_t>(static_cast<uint8_t>(png[at])); };
+        const uint32_t knob_width = byte(16) << 24 | byte(17) << 16 | byte(18) << 8 | byte(19);
+        const float half_knob = static_cast<float>(knob_width) * 0.5f;
+        ASSERT_GT(half_knob, 0.0f);
+        for (float value : {0.0f, 1.0f}) {
+            slider->SetValue(slider->min_value + value * (slider->max_value - slider->min_value));
+            float mx, my;
+            slider->GetMarkerPosition(&mx, &my);
+            EXPECT_GE(mx - half_knob, 0.0f) << slider->name.c_str() << " at " << value;
+            EXPECT_LE(mx + half_knob, slider->width_before_scaling) << slider->name.c_str() << " at " << value;
+        }
+    }
+    EXPECT_GE(sliders, 5);
+
+    // A press on the track three quarters along moves the knob there and stores the setting.
+    Frames(10);
+    screen_.OnDraw();
+    UICompSlider* zoom = Typed<UICompSlider>("KeyValue_FLOAT_cam_zoom");
+    ASSERT_NE(zoom, nullptr);
+    zoom->SetValue(zoom->min_value);
+    float low = 0.0f, high = 1.0f;
+    ScreenPersistentOptionsTemplate::GetSliderRange(zoom, &low, &high);
+    float left, top;
+    zoom->GetTopLeft(&left, &top);
+    const float unit = zoom->width / zoom->width_before_scaling;
+    const float track = zoom->width_before_scaling - zoom->padding_start - zoom->padding_end;
+    ScreenPointer& pointer = ScreenManager::Instance().pointers[0];
+    pointer.position[0] = pointer.press_position[0] = left + (zoom->padding_start + 0.75f * track) * unit;
+    pointer.position[1] = pointer.press_position[1] = top + zoom->height * 0.5f;
+    pointer.button_down = true;
+    zoom->OnPointerDown(&pointer);
+    zoom->OnPointerUp(&pointer);
+    pointer = ScreenPointer();
+    EXPECT_NEAR(zoom->value, zoom->min_value + 0.75f * (zoom->max_value - zoom->min_value), 1e-3f);
+    EXPECT_NEAR(Settings().GetKeyValueFloat("cam_zoom", -1.0f), low + 0.75f * (high - low), 1e-3f * (high - low));
 }
 
 TEST_F(OptionsUnifiedTest, TabKeysPassOverTabsThatCannotBeSelectedAndOtherKeysReachTheTab) {

@@ -232,7 +232,7 @@ TEST_F(WorldmapDrawTest, EachKindOfQuestShowsItsPlateAndLabel) {
         {"a quest with a reward", [&] { return AddQuest(&field_, "Old Mill"); }, 1.17f * kH, 1.2f,
          {{"Old Mill", 0.5f * kW, 1.06f * kH, 0.86f}, {kReward500, 0.5f * kW, kH - 33.0f, 1.26f}}},
         {"a quest without a short title", [&] { return AddQuest(&field_, nullptr); }, 1.17f * kH, 1.2f,
-         {{"NONE", 0.5f * kW, 1.06f * kH, 0.86f}, {kReward500, 0.5f * kW, kH - 33.0f, 1.26f}}},
+         {{"Uncharted", 0.5f * kW, 1.06f * kH, 0.86f}, {kReward500, 0.5f * kW, kH - 33.0f, 1.26f}}},
         {"a completed quest",
          [&] {
              Quest* q = AddQuest(&field_, "Keep");

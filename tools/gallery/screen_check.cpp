@@ -1,0 +1,274 @@
+// The screen check's rules: rectangles against the window, texts against their boxes, buttons
+// against each other, and shown texts against raw ids and format codes.
+#include "tools/gallery/screen_check.h"
+
+#include <ctype.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "engine/core/dr_api.h"
+#include "framework/screens/localization_manager.h"
+#include "framework/screens/screen.h"
+#include "framework/screens/screen_manager.h"
+#include "framework/ui/ui_comp_button.h"
+#include "framework/ui/ui_comp_textbox.h"
+#include "framework/ui/ui_comp_touchfield.h"
+#include "framework/ui/ui_set.h"
+
+namespace screen_check {
+
+namespace {
+
+// How far (pixels) a rectangle may pass an edge before a player would see it cut: anti-aliased
+// borders and scale animations reach a little past the designed size.
+const float kSlack = 2.0f;
+// Below this share of its size a squeezed text no longer reads.
+const float kLeastTextFit = 0.55f;
+
+std::string Describe(const Rect& r) {
+    char text[96];
+    snprintf(text, sizeof(text), "(%.0f,%.0f)-(%.0f,%.0f)", r.x0, r.y0, r.x1, r.y1);
+    return text;
+}
+
+// Kinds that are drawn with a face a player sees; aligners, markers, lights, sounds and filters
+// only place or affect others.
+bool HasFace(int32_t kind) {
+    switch (kind) {
+        case UICOMP_BUTTON: case UICOMP_CHECKBOX: case UICOMP_EDITBOX: case UICOMP_IMAGE: case UICOMP_LISTBOX:
+        case UICOMP_MODEL: case UICOMP_NINEPATCH: case UICOMP_RECTANGLE: case UICOMP_SLIDER: case UICOMP_TEXTBOX:
+        case UICOMP_DROPDOWNLIST: case UICOMP_CODEEDITOR:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Backdrops made to cover the window (and cut by it on purpose).
+bool CoversWindow(const UIComp* comp) {
+    return comp->scale_type == UI_SCALE_FIT_TO_COVER_SCREEN || comp->scale_type == UI_SCALE_STRETCH_TO_COVER_SCREEN;
+}
+
+bool Overlap(const Rect& a, const Rect& b, float margin) {
+    return a.x0 + margin < b.x1 && b.x0 + margin < a.x1 && a.y0 + margin < b.y1 && b.y0 + margin < a.y1;
+}
+
+bool Contains(const Rect& outer, const Rect& inner) {
+    return inner.x0 >= outer.x0 - kSlack && inner.y0 >= outer.y0 - kSlack && inner.x1 <= outer.x1 + kSlack &&
+           inner.y1 <= outer.y1 + kSlack;
+}
+
+// Panels a screen's controls stand on: frames and plates much larger than a control.
+bool IsPanel(const UIComp* comp, const Rect& r) {
+    if (comp->type != UICOMP_NINEPATCH && comp->type != UICOMP_RECTANGLE && comp->type != UICOMP_IMAGE) return false;
+    return !CoversWindow(comp) && r.Width() >= 200.0f && r.Height() >= 150.0f;
+}
+
+// The part of a component's rectangle a clipping touch field it scrolls in shows; false when the
+// field shows none of it.
+bool ClipToField(const UIComp* comp, Rect* r) {
+    const UIComp* field = comp->FindClippingTouchField();
+    if (!field) return true;
+    const UICompTouchField* touch_field = static_cast<const UICompTouchField*>(field);
+    Rect shown;
+    field->GetTopLeft(&shown.x0, &shown.y0);
+    shown.x1 = shown.x0 + touch_field->visible_size[0] * field->final_scale;
+    shown.y1 = shown.y0 + touch_field->visible_size[1] * field->final_scale;
+    r->x0 = r->x0 > shown.x0 ? r->x0 : shown.x0;
+    r->y0 = r->y0 > shown.y0 ? r->y0 : shown.y0;
+    r->x1 = r->x1 < shown.x1 ? r->x1 : shown.x1;
+    r->y1 = r->y1 < shown.y1 ? r->y1 : shown.y1;
+    return r->x1 > r->x0 + kSlack && r->y1 > r->y0 + kSlack;
+}
+
+// The text a component shows, or null for kinds without one.
+const char* ShownText(const UIComp* comp) {
+    if (comp->type == UICOMP_TEXTBOX) return static_cast<const UICompTextbox*>(comp)->GetShownText();
+    if (comp->type == UICOMP_BUTTON) return static_cast<const UICompButton*>(comp)->GetShownText();
+    return nullptr;
+}
+
+// The nearest ancestor that frames its children as a box: a panel or a button (an image may carry
+// a label beside it).
+const UIComp* FramingAncestor(const UIComp* comp) {
+    for (const UIComp* at = comp->parent; at; at = at->parent) {
+        if (at->type == UICOMP_NINEPATCH || at->type == UICOMP_RECTANGLE || at->type == UICOMP_BUTTON) {
+            return CoversWindow(at) ? nullptr : at;
+        }
+    }
+    return nullptr;
+}
+
+// The share of a button's text the button shows: below 1 its text is squeezed into it.
+float ButtonTextFit(UICompButton* button) {
+    if (!dr || !dr->graphics || !button->font || !button->GetShownText() || !button->GetShownText()[0]) return 1.0f;
+    const float unsqueezed = button->BlendState(button->text_scale_idle, button->text_scale_over,
+                                                button->text_scale_pressed, button->text_scale_disabled) *
+                             button->dynamic_text_scale;
+    return unsqueezed > 0.0f ? button->GetStateTextScale() / unsqueezed : 1.0f;
+}
+
+}  // namespace
+
+Rect ScreenRect(const UIComp* comp) {
+    Rect r;
+    comp->GetTopLeft(&r.x0, &r.y0);
+    float w = 0.0f, h = 0.0f;
+    comp->GetRotatedExtent(&w, &h);
+    r.x1 = r.x0 + w;
+    r.y1 = r.y0 + h;
+    return r;
+}
+
+bool IsSeen(const UIComp* comp) {
+    if (!comp || !HasFace(comp->type) || !comp->IsVisible()) return false;
+    if (comp->GetFinalAlpha() <= 0.05f || comp->color[3] <= 0.05f) return false;
+    if (comp->width <= 0.5f || comp->height <= 0.5f) return false;
+    return comp->IsInsideClipArea();
+}
+
+std::string RawTextReason(const char* text) {
+    if (!text || !text[0]) return std::string();
+    if (strstr(text, "%%")) return "a format code '%%' left over";
+    for (const char* at = strchr(text, '%'); at; at = strchr(at + 1, '%')) {
+        const char next = at[1];
+        if (next == 's' || next == 'd' || next == 'i' || next == 'f' || next == 'u' || next == '.') {
+            return std::string("a format code '%") + next + "' left over";
+        }
+    }
+    // An upper-case identifier with an underscore (or the empty-value word) is a string id that
+    // found no text.
+    const size_t length = strlen(text);
+    bool identifier = length >= 3;
+    bool underscore = false;
+    for (size_t i = 0; i < length && identifier; i++) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '_') underscore = true;
+        identifier = isupper(c) || isdigit(c) || c == '_';
+    }
+    if (identifier && (underscore || strcmp(text, "NONE") == 0)) return "a raw string id";
+    // An id shown with spaces for its underscores: three or more upper-case words and nothing else.
+    int words = 0;
+    bool shouting = length >= 8;
+    for (size_t i = 0; i < length && shouting; i++) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        shouting = isupper(c) || c == ' ';
+        if (isupper(c) && (i == 0 || text[i - 1] == ' ')) words++;
+    }
+    if (shouting && words >= 3) return "a raw string id";
+    return std::string();
+}
+
+std::vector<Problem> CheckScreen(Screen* screen, float width, float height, bool over_others) {
+    std::vector<Problem> problems;
+    if (!screen || !screen->ui_set) return problems;
+    const Rect window = {0.0f, 0.0f, width, height};
+    std::vector<UIComp*> buttons;
+    UISet* set = screen->ui_set;
+    for (int i = 0; i < set->GetComponentCount(); i++) {
+        UIComp* comp = set->GetComponent(i);
+        if (!IsSeen(comp)) continue;
+        Rect r = ScreenRect(comp);
+        if (!ClipToField(comp, &r)) continue;
+        const std::string name = comp->name.c_str() ? comp->name.c_str() : "";
+        if (!CoversWindow(comp) && (r.x0 < window.x0 - kSlack || r.y0 < window.y0 - kSlack ||
+                                    r.x1 > window.x1 + kSlack || r.y1 > window.y1 + kSlack)) {
+            problems.push_back({name, "outside", Describe(r) + " past the window " + Describe(window)});
+        }
+        const char* text = ShownText(comp);
+        const std::string raw = RawTextReason(text);
+        if (!raw.empty()) problems.push_back({name, "raw-text", std::string("'") + text + "': " + raw});
+        if (!comp->tooltip_text.IsEmpty()) {
+            const std::string tip = RawTextReason(UIShownText(comp->tooltip_text, true).c_str());
+            if (!tip.empty()) problems.push_back({name, "raw-text", std::string("tooltip '") + comp->tooltip_text.c_str() + "': " + tip});
+        }
+        if (comp->type == UICOMP_TEXTBOX && text && text[0]) {
+            if (const UIComp* box = FramingAncestor(comp)) {
+                if (IsSeen(box)) {
+                    const Rect b = ScreenRect(box);
+                    // A label wholly beside its box (a key's picture next to its row) is not cut.
+                    if (Overlap(r, b, 0.0f) && !Contains(b, r)) {
+                        problems.push_back({name, "text-cut", Describe(r) + " runs out of '" + box->name.c_str() +
+                                                                  "' " + Describe(b)});
+                    }
+                }
+            }
+        }
+        if (comp->type == UICOMP_BUTTON) {
+            UICompButton* button = static_cast<UICompButton*>(comp);
+            const float fit = ButtonTextFit(button);
+            if (fit < kLeastTextFit) {
+                char detail[64];
+                snprintf(detail, sizeof(detail), "' squeezed to %.0f%%", fit * 100.0f);
+                problems.push_back({name, "text-cut", std::string("'") + (button->GetShownText() ? button->GetShownText() : "") + detail});
+            }
+            if (comp->interactive) buttons.push_back(comp);
+        }
+    }
+    // A control that stands half on a panel and half off it sticks out of its panel.
+    std::vector<std::pair<UIComp*, Rect>> panels, controls;
+    bool backed = screen->opaque;
+    for (int i = 0; i < set->GetComponentCount(); i++) {
+        UIComp* comp = set->GetComponent(i);
+        if (!IsSeen(comp)) continue;
+        Rect r = ScreenRect(comp);
+        if (!ClipToField(comp, &r)) continue;
+        if (IsPanel(comp, r)) panels.push_back({comp, r});
+        if (comp->type == UICOMP_CHECKBOX || comp->type == UICOMP_SLIDER || comp->type == UICOMP_TEXTBOX ||
+            comp->type == UICOMP_DROPDOWNLIST || comp->type == UICOMP_LISTBOX) {
+            controls.push_back({comp, r});
+        }
+        // A dim or a backdrop over the whole window: what is under the screen does not show through.
+        if (r.x0 <= window.x0 + kSlack && r.y0 <= window.y0 + kSlack && r.x1 >= window.x1 - kSlack &&
+            r.y1 >= window.y1 - kSlack && comp->GetFinalAlpha() * comp->color[3] >= 0.5f) {
+            backed = true;
+        }
+    }
+    for (const auto& control : controls) {
+        for (const auto& panel : panels) {
+            if (panel.first == control.first || control.first->IsAncestorOf(panel.first)) continue;
+            if (Overlap(control.second, panel.second, 1.0f) && !Contains(panel.second, control.second) &&
+                !Contains(control.second, panel.second)) {
+                problems.push_back({control.first->name.c_str(), "sticks-out",
+                                    Describe(control.second) + " half off '" + panel.first->name.c_str() + "' " +
+                                        Describe(panel.second)});
+                break;
+            }
+        }
+    }
+    if (over_others && !backed) problems.push_back({"", "no-backing", "nothing dims or covers the screens under it"});
+    for (size_t a = 0; a < buttons.size(); a++) {
+        for (size_t b = a + 1; b < buttons.size(); b++) {
+            if (buttons[a]->IsAncestorOf(buttons[b]) || buttons[b]->IsAncestorOf(buttons[a])) continue;
+            Rect ra = ScreenRect(buttons[a]), rb = ScreenRect(buttons[b]);
+            if (!ClipToField(buttons[a], &ra) || !ClipToField(buttons[b], &rb)) continue;
+            // A button under the others (a dim that closes the screen, a panel) is their backing.
+            if (Contains(ra, rb) || Contains(rb, ra)) continue;
+            if (Overlap(ra, rb, 4.0f)) {
+                problems.push_back({buttons[a]->name.c_str(), "overlap",
+                                    Describe(ra) + " over '" + buttons[b]->name.c_str() + "' " + Describe(rb)});
+            }
+        }
+    }
+    return problems;
+}
+
+std::vector<std::string> LocalizedTexts(Screen* screen) {
+    std::vector<std::string> texts;
+    if (!screen || !screen->ui_set) return texts;
+    for (int i = 0; i < screen->ui_set->GetComponentCount(); i++) {
+        const UIComp* comp = screen->ui_set->GetComponent(i);
+        if (!IsSeen(comp) || !comp->localize) continue;
+        const String* source = nullptr;
+        if (comp->type == UICOMP_TEXTBOX) {
+            const UICompTextbox* box = static_cast<const UICompTextbox*>(comp);
+            if (!box->text_is_mapped) source = &box->text;
+        } else if (comp->type == UICOMP_BUTTON) {
+            source = &static_cast<const UICompButton*>(comp)->text;
+        }
+        if (source && source->c_str() && IsWorthLocalizing(source->c_str())) texts.push_back(source->c_str());
+    }
+    return texts;
+}
+
+}  // namespace screen_check
