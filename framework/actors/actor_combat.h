@@ -96,8 +96,8 @@ struct CombatServices {
     int32_t (*player_count)() = nullptr;                              // none: 1
     float (*player_visibility)(SOActor* player) = nullptr;            // none: 1
 
-    // stand-in(level_generation): the unlocked biomes answer through these slots once they
-    // exist; meanwhile no biome counts as unlocked.
+    // The unlocked biomes of the biome database (the game fills these when it loads the
+    // biomes); without them no biome counts as unlocked.
     int32_t (*unlocked_biome_count)() = nullptr;  // none: 0
     int32_t (*unlocked_biome_integer)(int32_t biome, const char* key, int32_t default_value) = nullptr;
 
@@ -219,8 +219,9 @@ public:
     static void SetShieldPoints(SOActor* actor, float points, float maximum);
     static float GetMaxShieldPoints(SOActor* actor);
     static void SetAttackMultiplier(SOActor* actor, float value);
-    // Also named SetHitPointsMultiplier: hit points and maximum = the type's base x factor.
+    // Hit points and maximum = the type's base x factor.
     static void SetHitPointsFromBase(SOActor* actor, float factor);
+    static void SetHitPointsMultiplier(SOActor* actor, float factor) { SetHitPointsFromBase(actor, factor); }
     // The actor's AI-state kind; 0 without AI state.
     static int32_t GetActorKind(SOActor* actor);
     // The actor's status-effect list, or null.

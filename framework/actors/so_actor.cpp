@@ -386,6 +386,7 @@ void SOActor::Release() {
     animation_tracks.Clear();
     ReleaseRenderData();
     damage_redirect.Set(nullptr);
+    spawner.Set(nullptr);
     ReleaseLocalParticleSystems();
     collider.Free();
     ApplyActorType(nullptr);

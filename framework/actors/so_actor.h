@@ -498,6 +498,8 @@ public:
     float wall_cull_alpha = 1.0f;
     // The wall a destroyed-wall cap belongs to (set by the wall AI).
     StageObjectHandle wall_link;
+    // The actor whose loot or death brought this one (set by the game's loot throws); weak.
+    StageObjectHandle spawner;
     // The unit sprite's facing, -1 or +1, kept between frames.
     int8_t sprite_facing = 1;
 

@@ -36,6 +36,7 @@ public:
     virtual void StartLoadingTransition() {}
     // Whether the news feed may offer its popup.
     virtual bool IsNewsEnabled() { return true; }
+    bool CanShowNews() { return IsNewsEnabled(); }
     // The localization files were (re)loaded; the delegate registers its own texts.
     // Also called CollectStrings.
     virtual void OnLocalizationLoaded() {}
@@ -49,6 +50,11 @@ public:
     }
     // A save backup was restored.
     virtual void OnBackupRestored() {}
+    // The same, told which profile's backup it was; no delegate needs the path.
+    void OnProfileBackupRestored(const char* profile_path) {
+        (void)profile_path;
+        OnBackupRestored();
+    }
     // The track to play for the requested one (null when the music stops). Also called MapMusic.
     virtual dr_sound_t* MapMusicTrack(dr_sound_t* track) { return track; }
     // The primary user signed out and the screens are ready for the return to the title.

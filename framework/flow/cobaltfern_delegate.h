@@ -258,6 +258,13 @@ class ActorFriendGroup;
 // Segments of a circle the editor draws: radius x 0.5 + 10, at most 512.
 int EditorCircleSegments(float radius);
 
+// The colour of a temperature in the "draw_temperatures" grid: blue at -20 and below, through
+// green to yellow at 0, red at 20 and above.
+struct TemperatureColour {
+    float red = 0.0f, green = 0.0f, blue = 0.0f;
+};
+TemperatureColour GetTemperatureColour(float temperature);
+
 // The stage editor's symbol per stage-object type id, drawn by DrawStageObjectInEditor: the editor
 // fills the table once its pictures are loaded; null where a kind has none or no editor loaded them.
 dr_bitmap_t** GetEditorSymbols();

@@ -121,6 +121,68 @@ void SetTint(float red, float green, float blue, float alpha) {
     graphics->DR_Graphics_SetAlpha(&alpha);
 }
 
+// A filled square of the side centred on (x, y) in the stage plane, tinted by the temperature
+// at alpha 0.8.
+void DrawTemperatureSquare(float x, float y, float side, float temperature) {
+    const TemperatureColour c = GetTemperatureColour(temperature);
+    SetTint(c.red, c.green, c.blue, 0.8f);
+    const float left = x - 0.5f * side, top = y - 0.5f * side;
+    Graphics()->DR_Graphics_DrawRect(&left, &top, &side, &side);
+}
+
+void DrawTemperatureText(dr_font_t* font, float x, float y, float scale, float temperature) {
+    dr_graphics_api_t* graphics = Graphics();
+    if (!font || !graphics->DR_Graphics_DrawText) return;
+    const float angle = 0.0f;
+    if (graphics->DR_Graphics_SetTextTransform) graphics->DR_Graphics_SetTextTransform(&scale, &scale, &angle);
+    graphics->DR_Graphics_DrawText(font, &x, &y, "%.0f", static_cast<double>(temperature));
+}
+
+// Every visible cell's temperature (within 60) as a 30-unit square, the one under the pointer as
+// a 60-unit square with its value, then each visible cell's temperature within 120 as text;
+// drawn on the ground under the camera's transforms.
+void DrawTemperatureGrid(Stage* stage, SOCamera* camera) {
+    dr_graphics_api_t* graphics = Graphics();
+    if (!graphics || !graphics->DR_Graphics_DrawRect || !stage || !camera) return;
+    const float cell = 60.0f;
+    dr_font_t* font = graphics->DR_Graphics_GetFont ? graphics->DR_Graphics_GetFont("core/console.mft") : nullptr;
+    const int centre_align = 4 | 8;  // centred both ways
+    // The plain 2D state of the screens, under the camera's transforms, over whatever the
+    // stage drew (no depth test).
+    ScreenManager::Instance().ResetUIRenderState();
+    if (graphics->DR_Graphics_SetTextAlign) graphics->DR_Graphics_SetTextAlign(&centre_align);
+    if (graphics->DR_Graphics_SetRenderState) graphics->DR_Graphics_SetRenderState(2, 0);
+    camera->PushTransforms();
+    Array<vec3_t> shown;
+    for (int32_t row = 0; row < stage->height; row++) {
+        for (int32_t column = 0; column < stage->width; column++) {
+            const vec3_t centre = {(static_cast<float>(column) + 0.5f) * cell, (static_cast<float>(row) + 0.5f) * cell,
+                                   0.0f};
+            // On the screen (a cell's width of margin).
+            const vec3_t seen = camera->ProjectToScreen(centre);
+            if (seen.x < -cell || seen.y < -cell || seen.x > SOCamera::ScreenWidth() + cell ||
+                seen.y > SOCamera::ScreenHeight() + cell) {
+                continue;
+            }
+            shown.Add(centre);
+            DrawTemperatureSquare(centre.x, centre.y, 30.0f, stage->GetTemperatureModifierAtPosition(centre, cell));
+        }
+    }
+    const ScreenManager& screens = ScreenManager::Instance();
+    const vec3_t pointed = stage->ProjectScreenPointToGroundPlane(screens.mouse_x, screens.mouse_y);
+    const float here = stage->GetTemperatureModifierAtPosition(pointed, cell);
+    DrawTemperatureSquare(pointed.x, pointed.y, cell, here);
+    SetTint(1.0f, 1.0f, 1.0f, 1.0f);
+    DrawTemperatureText(font, pointed.x, pointed.y, 0.75f, here);
+    for (int i = 0; i < shown.Count(); i++) {
+        DrawTemperatureText(font, shown[i].x, shown[i].y, 0.5f, stage->GetTemperatureModifierAtPosition(shown[i], 120.0f));
+    }
+    camera->PopTransforms();
+    if (graphics->DR_Graphics_SetRenderState) graphics->DR_Graphics_SetRenderState(2, 1);
+    const int top_left = 0;
+    if (graphics->DR_Graphics_SetTextAlign) graphics->DR_Graphics_SetTextAlign(&top_left);
+}
+
 }  // namespace
 
 dr_bitmap_t** GetEditorSymbols() {
@@ -261,9 +323,12 @@ void CobaltfernDelegate::RenderStage(Screen*, Stage* stage, SOCamera* camera) {
     CobaltfernFramework& framework = Framework();
     // 1. The cameras keep no render scale of their own: the setting is the scale.
     const float render_scale = framework.GetSettingFloat(SETTING_render_scale);
-    // 2. stand-in(debug_tools): the two frame-capture flags belong to the debug tools, which
-    // are not built; they never ask for the off-screen path meanwhile.
-    const bool off_screen = std::fabs(render_scale - 1.0f) >= 0.000001f || FilterNeedsScene();
+    // 2. The two capture flags: the frame history's capture switch and the screen manager's
+    // forced render target (a screenshot or a captured frame being drawn) want the scene in a
+    // texture as well.
+    const bool capturing =
+        framework.GetSettingBoolean(SETTING_capture_frame_history) || ScreenManager::Instance().force_render_target;
+    const bool off_screen = std::fabs(render_scale - 1.0f) >= 0.000001f || capturing || FilterNeedsScene();
     if (off_screen) {
         // 3.
         const int width = static_cast<int>(SOCamera::ScreenWidth() * render_scale);
@@ -309,7 +374,8 @@ void CobaltfernDelegate::RenderStage(Screen*, Stage* stage, SOCamera* camera) {
             if (on && on->value) stage->roadmaps->DrawRoadmap(i);
         }
     }
-    // 9. stand-in(debug_tools): with "draw_temperatures" on, the temperature grid.
+    // 9. With "draw_temperatures" on, the temperature grid.
+    if (framework.GetSettingBoolean(SETTING_draw_temperatures)) DrawTemperatureGrid(stage, camera);
     // 10. With "show_fps" on, every actor the stage renderer found visible has its renderer
     // draw its debug view.
     if (Framework().GetSettingBoolean(SETTING_show_fps) && stage->renderer) {
@@ -322,6 +388,17 @@ void CobaltfernDelegate::RenderStage(Screen*, Stage* stage, SOCamera* camera) {
     // 11.
     OnStageRendered(stage, camera);
     ScreenManager::Instance().ResetUIRenderState();
+}
+
+TemperatureColour GetTemperatureColour(float temperature) {
+    const auto clamp = [](float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); };
+    const float l = clamp((temperature + 20.0f) / 40.0f);
+    const float m = (l - 0.5f) * 2.0f;
+    TemperatureColour colour;
+    colour.green = clamp(1.0f - std::fabs(m));
+    colour.blue = clamp(1.0f - 2.0f * l);
+    colour.red = clamp(m + colour.green);
+    return colour;
 }
 
 bool CobaltfernDelegate::IsChunkVisible(StageChunk* chunk, SOCamera* camera) {

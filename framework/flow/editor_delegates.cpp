@@ -5,6 +5,7 @@
 
 #include "engine/core/dr_api.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/flow/performance_camera.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/stage.h"
 
@@ -18,11 +19,8 @@ void CobaltfernDelegateForEditor::DrawOverlay(Stage* stage, SOCamera* camera) {
 }
 
 void CobaltfernDelegatePerformanceMeasurement::OnStageScreenUpdated(Stage* stage, float dt) {
-    (void)stage;
     (void)dt;
-    // stand-in(debug_tools): the performance test's camera sweep over the stage (through its
-    // "TEST_CAMERA" object) belongs to the performance tests, which are not built; the
-    // measured view stays as it is meanwhile.
+    DrivePerformanceCamera(stage);
 }
 
 void CobaltfernDelegatePerformanceMeasurement::DrawAfterStage(Stage* stage) {

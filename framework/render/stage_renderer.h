@@ -64,6 +64,18 @@ public:
 private:
     // "draw_colliders": the collider outline of every visible actor in view, without depth test.
     void DrawColliders();
+    // "draw_sound_listener": the listener's place, its line to the ground, its facing, its
+    // distance circle and its name, in green.
+    void DrawSoundListener();
+    // "draw_velocity_vectors": a green line from each visible actor along a tenth of a second
+    // of its velocity in the ground plane.
+    void DrawVelocityVectors();
+    // "draw_stage_object_bounds": the bounding box of every stage object in view (directional
+    // lights aside), then of every visible chunk.
+    void DrawObjectBounds();
+    // "visualize_shadow_maps": each visible shadow-mapped light's shadow map, 120 units wide, at
+    // the light.
+    void DrawShadowMaps();
 };
 
 class StageRenderer {
@@ -92,6 +104,8 @@ public:
     void BeginPass(int pass);
     void EndPass(int pass);
     void ResetFrameLists();
+    // Flushes and releases the per-frame lists after drawing (the same as ResetFrameLists).
+    void ReleaseFrameLists() { ResetFrameLists(); }
     QuadBatcher* GetQuadBatcherForLayer(float layer);
     void AddToPassList(int pass, SOActor* actor);
     ModelSurfaceMaterial* GetShadowMaterial(dr_bitmap_t* bitmap);

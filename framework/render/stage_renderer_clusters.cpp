@@ -15,6 +15,9 @@
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/chunks/terrain_chunk.h"
+#include "engine/graphics/services/bitmap.h"
+#include "framework/stage/debug_helpers.h"
+#include "framework/stage/objects/so_light.h"
 #include "framework/stage/stage.h"
 
 namespace {
@@ -98,10 +101,145 @@ void RenderableClusterStageParticleEmitters::PrepareFrame() {
 // ---- Debug ----
 
 void RenderableClusterDebug::RenderPass(int pass) {
-    // stand-in(debug_tools): the sound listener, velocity vectors, object bounds and shadow-map
-    // views of the debug settings come with the debug drawing helpers; until they exist only the
-    // colliders are drawn.
-    if (pass == 3 && Setting(SETTING_draw_colliders)) DrawColliders();
+    if (pass == 3) {
+        if (Setting(SETTING_draw_sound_listener)) DrawSoundListener();
+        if (Setting(SETTING_draw_velocity_vectors)) DrawVelocityVectors();
+        if (Setting(SETTING_draw_colliders)) DrawColliders();
+        if (Setting(SETTING_draw_stage_object_bounds)) DrawObjectBounds();
+    } else if (pass == 4) {
+        if (Setting(SETTING_visualize_shadow_maps)) DrawShadowMaps();
+    }
+}
+
+namespace {
+
+void SetDepthDefault(float z) {
+    if (dr && dr->graphics && dr->graphics->DR_Graphics_SetDepthDefault) dr->graphics->DR_Graphics_SetDepthDefault(&z);
+}
+
+void SetWhite() {
+    dr_graphics_api_t* g = dr->graphics;
+    const float one = 1.0f;
+    g->DR_Graphics_SetColor(&one, &one, &one);
+    g->DR_Graphics_SetAlpha(&one);
+}
+
+void GreenLine(const float from[3], const float to[3]) {
+    DebugHelperLine line(from[0], from[1], from[2], to[0], to[1], to[2]);
+    line.color[0] = line.color[2] = 0.0f;
+    line.Draw();
+}
+
+}  // namespace
+
+void RenderableClusterDebug::DrawSoundListener() {
+    dr_graphics_api_t* g = dr ? dr->graphics : nullptr;
+    SOCamera* camera = renderer->camera;
+    Stage* stage = renderer->stage;
+    if (!g || !camera || !stage) return;
+    const StageSoundListener& listener = stage->sound_listener;
+    const float* at = listener.position;
+    g->DR_Graphics_SetRenderState(2, 0);
+    SetWhite();
+    g->DR_Graphics_SetBlend(1);
+    camera->SetDepthOffset(0.05f);
+    g->DR_Graphics_PushProjectionTransform(reinterpret_cast<const dr_matrix4_t*>(camera->GetProjectionMatrix()));
+    // Green: its place, the line down to the ground and its facing (forward long, up short).
+    const float zero = 0.0f, one = 1.0f;
+    g->DR_Graphics_SetColor(&zero, &one, &zero);
+    SetDepthDefault(at[2]);
+    const float x = at[0] - 1.5f, y = at[1] - 1.5f, side = 3.0f;
+    g->DR_Graphics_DrawRect(&x, &y, &side, &side);
+    const float ground[3] = {at[0], at[1], stage->GetTerrainHeightAtPosition(vec3_t{at[0], at[1], at[2]}, 0.0f)};
+    GreenLine(at, ground);
+    const float forward[3] = {at[0] + 60.0f * listener.forward[0], at[1] + 60.0f * listener.forward[1],
+                              at[2] + 60.0f * listener.forward[2]};
+    const float up[3] = {at[0] + 20.0f * listener.up[0], at[1] + 20.0f * listener.up[1], at[2] + 20.0f * listener.up[2]};
+    GreenLine(at, forward);
+    GreenLine(at, up);
+    DebugHelperCircle circle(at[0], at[1], at[2], listener.distance_offset);
+    circle.color[0] = circle.color[2] = 0.0f;
+    circle.Draw();
+    DebugHelperText label(at[0] + 5.0f, at[1], at[2], "Sound Listener");
+    label.Draw();
+    SetDepthDefault(ground[2]);
+    const float gx = ground[0] - 1.0f, gy = ground[1] - 1.0f, ground_side = 2.0f;
+    g->DR_Graphics_DrawRect(&gx, &gy, &ground_side, &ground_side);
+    camera->SetDepthOffset(0.0f);
+    g->DR_Graphics_PopProjectionTransform();
+    SetDepthDefault(0.0f);
+    g->DR_Graphics_SetRenderState(2, 1);
+}
+
+void RenderableClusterDebug::DrawVelocityVectors() {
+    dr_graphics_api_t* g = dr ? dr->graphics : nullptr;
+    SOCamera* camera = renderer->camera;
+    if (!g || !camera) return;
+    g->DR_Graphics_SetRenderState(2, 0);
+    const float zero = 0.0f, one = 1.0f;
+    camera->SetDepthOffset(0.05f);
+    g->DR_Graphics_PushProjectionTransform(reinterpret_cast<const dr_matrix4_t*>(camera->GetProjectionMatrix()));
+    camera->SetDepthOffset(0.0f);
+    g->DR_Graphics_SetColor(&zero, &one, &zero);
+    g->DR_Graphics_SetAlpha(&one);
+    for (StageObject* object : renderer->visible_objects[SO_TYPE_ACTOR]) {
+        const SOActor* actor = static_cast<SOActor*>(object);
+        const float* at = actor->transform.stage_position;
+        // A tenth of a second of travel in the ground plane.
+        const float x1 = at[0] + actor->linear_velocity[0] * 0.1f, y1 = at[1] + actor->linear_velocity[1] * 0.1f;
+        SetDepthDefault(at[2]);
+        g->DR_Graphics_DrawLine(&at[0], &at[1], &x1, &y1);
+    }
+    g->DR_Graphics_PopProjectionTransform();
+    SetDepthDefault(0.0f);
+    g->DR_Graphics_SetRenderState(2, 1);
+}
+
+void RenderableClusterDebug::DrawObjectBounds() {
+    dr_graphics_api_t* g = dr ? dr->graphics : nullptr;
+    SOCamera* camera = renderer->camera;
+    Stage* stage = renderer->stage;
+    if (!g || !camera || !stage) return;
+    SetWhite();
+    const float one = 1.0f, zero = 0.0f;
+    const int align = 0;
+    g->DR_Graphics_SetTextTransform(&one, &one, &zero);
+    g->DR_Graphics_SetTextAlign(&align);
+    g->DR_Graphics_SetRenderState(2, 1);
+    for (int32_t type = 1; type <= kStageObjectTypeCount; type++) {
+        for (int i = 0; i < stage->GetStageObjectCount(type); i++) {
+            const StageObject* object = stage->GetStageObject(type, i);
+            if (!object) continue;
+            if (type == SO_TYPE_LIGHT && static_cast<const SOLight*>(object)->light_type == LIGHT_TYPE_DIRECTIONAL) continue;
+            const float* b = object->bounds;
+            if (!camera->IsSphereVisible(vec3_t{b[0], b[1], b[2]}, b[3])) continue;
+            DrawWireBox(b + 4, b + 7);
+        }
+    }
+    for (StageChunk* chunk : renderer->visible_chunks) {
+        if (chunk) DrawWireBox(chunk->bounds_min, chunk->bounds_max);
+    }
+}
+
+void RenderableClusterDebug::DrawShadowMaps() {
+    dr_graphics_api_t* g = dr ? dr->graphics : nullptr;
+    if (!g || !g->DR_Graphics_DrawBitmapRS) return;
+    SetWhite();
+    g->DR_Graphics_SetBlend(1);
+    for (StageObject* object : renderer->visible_objects[SO_TYPE_LIGHT]) {
+        const SOLight* light = static_cast<SOLight*>(object);
+        if (!light->HasFlag(SO_FLAG_ENABLED) || light->shadow_method != SHADOW_METHOD_SHADOW_MAP || !light->shadow_map ||
+            light->shadow_map->width <= 0) {
+            continue;
+        }
+        // 120 units wide at the light; the multiplied copies darken it until the depths read.
+        const float* at = light->transform.stage_position;
+        const float angle = 0.0f, scale = 120.0f / static_cast<float>(light->shadow_map->width);
+        g->DR_Graphics_DrawBitmapRS(light->shadow_map, &at[0], &at[1], &angle, &scale);
+        g->DR_Graphics_SetBlend(5);
+        for (int i = 0; i < 20; i++) g->DR_Graphics_DrawBitmapRS(light->shadow_map, &at[0], &at[1], &angle, &scale);
+        g->DR_Graphics_SetBlend(1);
+    }
 }
 
 void RenderableClusterDebug::DrawColliders() {

@@ -327,7 +327,7 @@ void ActorAIPlayer::OnThink(SOActor* actor, ActorIntent* intent, float dt) {
     // Once the level is cleared the player sprints to the exit, unless the players celebrate a
     // victory (the core's victory-loop count) or already leave the level (its exit fade).
     const bool game_blocks = game.victory_loop_count > 0 || game.exit_running;
-    if (!PlayerChallengeStandIn::Get().challenge_with_altar && actor->HasIntervalElapsed(0.2f) &&
+    if (!IsChallengeRunningWithAltar() && actor->HasIntervalElapsed(0.2f) &&
         game.IsLevelClearedOutsideHub() && actor->stage && !actor->stage->key_values.GetKeyValueBoolean("is_hub", false) &&
         !game_blocks) {
         state->status_effects.Apply(actor, "SPEED", actor, 1.0f, 1.5f);
@@ -484,7 +484,7 @@ void ActorAIPlayer::HandleInputAction(SOActor* actor, int32_t action) {
     }
     PlayerAIState* state = GetPlayerAIState(actor);
     if (!state || !IsLiving(actor) || complete_hold_time > 0.0f) return;
-    if (PlayerAlternativeTypeStandIn::Get().IsAlternativePlayerType(actor) || action == b.use) return;
+    if (IsAlternativePlayerType(actor) || action == b.use) return;
     if (state->status_effects.Has(STATUS_EFFECT_PREVENT_ACTION) || state->celebrating || state->birth_pending ||
         PlaysBirth(actor)) {
         return;
@@ -553,7 +553,7 @@ void ActorAIPlayer::UpdateCompleteHold(SOActor* actor, float dt) {
     if (complete_hold_time > 0.0f) game.EndVictoryLoop();
     complete_hold_time = 0.0f;
     if (game.players.GetFirstLivingPlayer() != actor || !actor->HasIntervalElapsed(4.0f)) return;
-    const bool boss_quest = PlayerBossQuestStandIn::Get().boss_quest;
+    const bool boss_quest = LevelQuestHoldsBoss();
     const String title =
         LocalizationManager::Localize(boss_quest ? "ANNOUNCE_QUEST_COMPLETE_BOSS" : "ANNOUNCE_QUEST_COMPLETE");
     const String subtitle = LocalizationManager::Localize("ANNOUNCE_QUEST_COMPLETE_SUB");

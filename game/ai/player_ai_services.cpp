@@ -3,19 +3,20 @@
 #include "framework/actors/so_actor.h"
 #include "game/ai/actor_ai_player.h"
 #include "game/ai/actor_ai_thrown_skull.h"
+#include "game/ai/player_game_stand_in.h"
 #include "game/modules/gloomkin_game.h"
 
 namespace {
 
 // The player's birth flag is the AI's birth_pending; its blocking flag is celebrating; its
-// charge is how far the COMPLETE hold has come (the only charge a player holds). The player AI
-// keeps no state that takes a player out of play, so no player is inactive.
+// charge is how far the COMPLETE hold has come (the only charge a player holds). A player of the
+// game's alternative player type, which ignores the player's actions, is out of play.
 bool GetFlags(SOActor* player, PlayerAIFlags* flags) {
     const PlayerAIState* state = GetPlayerAIState(player);
     if (!state || !flags) return false;
     flags->birth = state->birth_pending;
     flags->blocking = state->celebrating;
-    flags->inactive = false;
+    flags->inactive = IsAlternativePlayerType(player);
     const ActorAIPlayer* ai = dynamic_cast<const ActorAIPlayer*>(player->GetAI());
     flags->charge_fraction = ai && ai->complete_hold_duration > 0.0f
                                  ? ai->complete_hold_time / ai->complete_hold_duration

@@ -6,6 +6,10 @@
 #include "engine/data/command_words.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "game/levelgen/level_generator.h"
+#include "game/levelgen/prefab_placer.h"
+#include "game/modules/challenge_module.h"
+#include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
 
 PlayerCheats& PlayerCheats::Get() {
@@ -24,22 +28,14 @@ PlayerCheats::GodModeSwitch::operator bool() const {
     return cache ? cache->god_mode : without_cache;
 }
 
-PlayerChallengeStandIn& PlayerChallengeStandIn::Get() {
-    static PlayerChallengeStandIn challenge;
-    return challenge;
+bool IsChallengeRunningWithAltar() {
+    const GloomkinModuleChallenge* challenge = GloomkinGame::Instance().challenge;
+    return challenge && challenge->IsRunningWithAltar();
 }
 
-PlayerBossQuestStandIn& PlayerBossQuestStandIn::Get() {
-    static PlayerBossQuestStandIn boss_quest;
-    return boss_quest;
-}
+bool LevelQuestHoldsBoss() { return LevelGenerator::Get().current.CountPrefabLocations(TIP_TYPE_BOSS) > 0; }
 
-PlayerAlternativeTypeStandIn& PlayerAlternativeTypeStandIn::Get() {
-    static PlayerAlternativeTypeStandIn alternative;
-    return alternative;
-}
-
-bool PlayerAlternativeTypeStandIn::IsAlternativePlayerType(const SOActor* player) const {
-    if (!player || !player->actor_type || alternative_player_type.IsEmpty()) return false;
-    return strcmp(player->actor_type->GetFileName(), alternative_player_type.c_str()) == 0;
+bool IsAlternativePlayerType(const SOActor* player) {
+    const ActorType* alternative = GloomkinGame::Instance().alternative_player_type;
+    return player && alternative && player->actor_type == alternative;
 }

@@ -1,7 +1,6 @@
-// What the player's actor asks of the parts of the game around it: the cheats' god mode, and,
-// not built yet, the challenge's altar, the level's boss quest and the game core's alternative
-// player type. Each unbuilt part is replaced whole by its own subsystem;
-// the game core and its player manager answer the rest (GloomkinGame::Instance()).
+// What the player's actor asks of the parts of the game around it: the cheats' god mode, the
+// challenge's altar, the level's boss quest and the game core's alternative player type; the
+// game core and its player manager answer the rest (GloomkinGame::Instance()).
 #pragma once
 
 #include <cstdint>
@@ -44,28 +43,14 @@ public:
     GodModeSwitch invulnerable;
 };
 
-// stand-in(game_modules): whether the challenge module runs a challenge whose altar is present;
-// the level-cleared sprint waits while it does. False unless a test sets it.
-class PlayerChallengeStandIn {
-public:
-    static PlayerChallengeStandIn& Get();
-    bool challenge_with_altar = false;
-};
+// Whether the game core's challenge module runs a challenge whose altar is still on the stage;
+// the level-cleared sprint waits while it does.
+bool IsChallengeRunningWithAltar();
 
-// stand-in(level_generation): whether the level's quest list holds a boss quest; level
-// generation answers this once it keeps the list. False unless a test sets it.
-class PlayerBossQuestStandIn {
-public:
-    static PlayerBossQuestStandIn& Get();
-    bool boss_quest = false;
-};
+// Whether the level being played lists a boss among its quest features (the level generator's
+// current level, TIP_TYPE_BOSS): the completion reminder then names the boss.
+bool LevelQuestHoldsBoss();
 
-// stand-in(game_modules): the game core's alternative player actor type, a character whose
-// actors ignore the player's actions; the game core loads no such type yet (empty: none).
-class PlayerAlternativeTypeStandIn {
-public:
-    static PlayerAlternativeTypeStandIn& Get();
-    bool IsAlternativePlayerType(const SOActor* player) const;
-
-    String alternative_player_type;
-};
+// Whether the player's actor is of the game core's alternative player type, a character whose
+// actors ignore the player's actions (GloomkinGame::alternative_player_type; none: false).
+bool IsAlternativePlayerType(const SOActor* player);

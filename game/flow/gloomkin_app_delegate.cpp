@@ -8,6 +8,7 @@
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/program_info.h"
 #include "framework/screens/localization_manager.h"
+#include "framework/screens/screen_manager.h"
 #include "framework/screens/timeline.h"
 #include "framework/ui/ui_comp.h"
 #include "game/modules/gloomkin_game.h"
@@ -66,8 +67,31 @@ bool GloomkinAppDelegate::DrawLoadingIndicator(float alpha) {
 }
 
 bool GloomkinAppDelegate::DrawCloudSyncIndicator() {
-    // stand-in(saves): the cloud progress and the game resource cache's cloud images do not
-    // exist yet; with no progress nothing is drawn and the default stays off as well.
+    // The profile manager's cloud progress: 1 when a save or a cloud change starts, falling to 0.
+    const float progress = ProfileManager::Instance().cloud_indicator;
+    if (!(progress > 0.0f) || !ProgramInfo::ProductFeatureExists("CLOUD")) return true;
+    if (!dr || !dr->graphics || !dr->graphics->DR_Graphics_DrawBitmapRS) return true;
+    const dr_graphics_api_t* g = dr->graphics;
+    const GloomkinResourceCache& resources = GloomkinGame::Instance().resources;
+    const ScreenManager& screens = ScreenManager::Instance();
+    // In over the first 5 percent, out over the last 20.
+    float amount = 0.0f;
+    if (progress < 0.05f) {
+        amount = progress / 0.05f;
+    } else if (progress < 0.8f) {
+        amount = 1.0f;
+    } else if (progress < 1.0f) {
+        amount = (1.0f - progress) / 0.2f;
+    }
+    const float scale = amount * screens.ui_scale;
+    const float x = 0.5f * static_cast<float>(screens.virtual_width);
+    const float y = 0.5f * static_cast<float>(screens.virtual_height);
+    const float still = 0.0f;
+    const float turn = kPi * static_cast<float>(dr->DR_GetTime() % 2000) / 1000.0f;
+    const float one = 1.0f;
+    if (g->DR_Graphics_SetColor) g->DR_Graphics_SetColor(&one, &one, &one);
+    if (resources.bitmap_cloud) g->DR_Graphics_DrawBitmapRS(resources.bitmap_cloud, &x, &y, &still, &scale);
+    if (resources.bitmap_cloud_sync) g->DR_Graphics_DrawBitmapRS(resources.bitmap_cloud_sync, &x, &y, &turn, &scale);
     return true;
 }
 

@@ -37,6 +37,7 @@
 #include "game/items/hat_function.h"
 #include "game/items/item_database.h"
 #include "game/items/item_game_services.h"
+#include "game/items/item_preview.h"
 #include "game/items/loot_module.h"
 #include "game/flow/gloomkin_core_seams.h"
 #include "game/flow/game_script_api.h"
@@ -54,6 +55,7 @@
 #include "game/saves/player_data.h"
 #include "game/saves/save_services.h"
 #include "game/saves/world_state.h"
+#include "game/screens/item_info_panel.h"
 
 #include "framework/actors/actor_combat.h"
 #include "framework/actors/damage_sound_settings.h"
@@ -140,7 +142,9 @@ void GloomkinCobaltfernDelegate::InitGame() {
     GXItem::Services().carry_in_collectible = CarryInCollectible;
     GXItem::Services().take_collectible_content = TakeCollectibleContent;
     HatFunctionManager::Init();
-    // stand-in(game_modules): the game's shared UI component set loads here once it exists.
+    // The game's shared UI drawing: the item preview and the armour bar every item card shares,
+    // with its pictures from the resource cache.
+    ItemInfoPanel::InitArmorBar(&ItemPreview::Instance());
     LoadCombatTables();
     KeyRing::Instance().LoadKeyTypes();
     InstallSaveServices(&game.services);

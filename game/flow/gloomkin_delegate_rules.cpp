@@ -20,7 +20,7 @@
 #include "framework/stage/stage.h"
 #include "game/ai/actor_ai_player.h"
 #include "game/flow/gloomkin_delegate.h"
-#include "game/flow/gloomkin_delegate_rules_stand_in.h"
+#include "game/flow/hit_effect_sets.h"
 #include "game/modules/gloomkin_game.h"
 
 namespace {
@@ -50,11 +50,10 @@ void GloomkinCobaltfernDelegate::OnDamage(DamageInfo* damage, float) {
     if (!IsPlayer(GetActor(damage->dealer))) return;
     SOActor* target = GetActor(damage->target);
     if (!target) return;
-    DelegateRulesStandIn& hit_effects = DelegateRulesStandIn::Get();
-    if (!hit_effects.HasHitEffectSet(target->GetActorType())) return;
+    if (!HitEffectSets::HasHitEffectSet(target->GetActorType())) return;
     const float size[3] = {200.0f, 200.0f, 200.0f};
     const float no_offset[3] = {0.0f, 0.0f, 0.0f};
-    hit_effects.PlayHitEffect(target, "STEEL", size, 1.0f, no_offset);
+    HitEffectSets::PlayHitEffect(target, "STEEL", size, 1.0f, no_offset);
 }
 
 // A player's speed shortens its holds. A speed that is not a positive number leaves the

@@ -18,6 +18,7 @@
 #include "game/levelgen/enemy_spawner.h"
 #include "game/levelgen/layout_cache.h"
 #include "game/levelgen/level_generator.h"
+#include "game/levelgen/prefab_placer.h"
 #include "game/modules/gloomkin_game.h"
 
 namespace {
@@ -34,19 +35,11 @@ dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
 // are not built; no cell carries an editor bitmap meanwhile.
 dr_bitmap_t* GetCellEditorBitmap(const StageCell*) { return nullptr; }
 
-// stand-in(level_generation): the layout piece forms of level generation are not built. Its
-// forms with an icon are, by index, 2 "straight", 3 "cap", 4 "tcross", 5 "xcross" and
-// 6 "turn"; any other text is no form with an icon (0).
-int GetLayoutPieceForm(const char* name) {
-    static const char* const kForms[] = {"straight", "cap", "tcross", "xcross", "turn"};
-    for (int i = 0; name && i < 5; i++) {
-        if (strcmp(name, kForms[i]) == 0) return i + 2;
-    }
-    return 0;
-}
-const char* GetLayoutPieceFormName(int form) {
-    static const char* const kForms[] = {"straight", "cap", "tcross", "xcross", "turn"};
-    return form >= 2 && form <= 6 ? kForms[form - 2] : nullptr;
+// The layout piece form of a marker's "type" text (level generation's piece types); the forms
+// with an icon are "straight" to "turn", an open piece or any other text has none.
+const char* GetLayoutPieceFormIconName(const char* type) {
+    const int32_t form = ParsePrefabPieceType(type);
+    return form >= PREFAB_PIECE_STRAIGHT && form <= PREFAB_PIECE_TURN ? GetPrefabPieceTypeName(form) : nullptr;
 }
 
 void SetColour(float red, float green, float blue) {
@@ -143,8 +136,7 @@ void DrawMarker(const SOMarker* marker) {
         FillSquare(x, y, side);
         SetAlpha(0.7f);
         DrawSquareOutline(x, y, side);
-        if (const char* form = GetLayoutPieceFormName(
-                GetLayoutPieceForm(marker->key_values.GetKeyValueString("type", nullptr)))) {
+        if (const char* form = GetLayoutPieceFormIconName(marker->key_values.GetKeyValueString("type", nullptr))) {
             char path[64];
             snprintf(path, sizeof path, "ui/gfx/formicon-%s.png", form);
             if (dr_bitmap_t* icon = GetBitmap(path)) {

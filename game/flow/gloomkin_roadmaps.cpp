@@ -18,6 +18,7 @@
 #include "game/ai/player_ai_services.h"
 #include "game/levelgen/level_generator.h"
 #include "game/modules/actor_cache_module.h"
+#include "game/modules/challenge_module.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
 #include "tools/debug/ai_player.h"
@@ -51,6 +52,13 @@ vec3_t PlayerDashDirection(SOActor* actor) {
     return vec3_t{move.x, move.y, 0.0f};
 }
 
+// The challenge module's altar, found when the stage loaded, still stands on this stage.
+bool StageHasChallengeAltar(const Stage* stage) {
+    const GloomkinModuleChallenge* challenge = GloomkinGame::Instance().challenge;
+    const SOActor* altar = challenge && challenge->HasAltar() ? GetActor(challenge->altar) : nullptr;
+    return altar && altar->stage == stage;
+}
+
 }  // namespace
 
 bool StageHasUnitWithBehaviourKind(Stage* stage, int32_t kind) {
@@ -66,11 +74,10 @@ GloomkinRoadmapChoices GetGloomkinRoadmapChoices(Stage* stage) {
         ActorType* boss = BossTypeOf(stage);
         choices.flying_boss = boss && boss->tags.ContainsTag("FLYER");
     }
-    // The long dash links serve developers, the automatic player and units that dash.
-    // stand-in(game_modules): the challenge module's challenge actor asks for them too once the
-    // challenge module exists; until then a challenge stage gets them only by the rules here.
+    // The long dash links serve developers, the automatic player, units that dash and the
+    // stage's challenge altar (the challenge's waves spawn anywhere the players can reach).
     choices.dash_reachability = DeveloperMode() || AIPlayerManager::Instance().IsEnabled() ||
-                                StageHasUnitWithBehaviourKind(stage, kDashBehaviourKind);
+                                StageHasUnitWithBehaviourKind(stage, kDashBehaviourKind) || StageHasChallengeAltar(stage);
     choices.level_validity = DeveloperMode();
     return choices;
 }

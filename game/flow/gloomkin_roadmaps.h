@@ -16,8 +16,8 @@ struct GloomkinRoadmapChoices {
 };
 
 // The game's answers for the stage: the boss from the stage's layout; the long dash links in
-// developer mode, while the automatic player runs or when a unit dashes; the level check in
-// developer mode.
+// developer mode, while the automatic player runs, when a unit dashes or when the challenge
+// module found a challenge altar on the stage; the level check in developer mode.
 GloomkinRoadmapChoices GetGloomkinRoadmapChoices(Stage* stage);
 // The battle capability the dash behaviour registers on its units.
 const int32_t kDashBehaviourKind = 26;

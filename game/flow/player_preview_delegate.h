@@ -51,8 +51,9 @@ public:
             if (actor && actor->tags.HasTag(game.resources.tag_player)) game.hud.DrawPlayerBase(renderer, actor, 0.3f);
         }
     }
-    // stand-in(game_modules): the character preview's handling of its spawned actors comes with
-    // the game modules; until then the framework's default stands.
+    // The preview's actors go to the game core's handler as the game's do: the modules see them
+    // placed (a wall's cull alpha, loot) and a "set_anim_end" animation starts at its end.
+    void OnActorSpawned(SOActor* actor) override { GloomkinGame::Instance().OnActorSpawned(actor); }
 
     // A stage counts as a preview stage when its file name contains "player-preview".
     static bool IsPreviewStage(const Stage* stage) {

@@ -114,8 +114,6 @@ vec3_t LeadPoint(const vec3_t& thrower, SOActor* target) {
 
 }  // namespace
 
-bool GXItemFunctionSkullThrow::pointer_aiming_disabled = false;
-
 // ---- The linear throw. ----
 
 GXItemFunctionSkullThrow::GXItemFunctionSkullThrow(GXItem* owner_item) : GXItemFunction(owner_item) {}
@@ -187,7 +185,7 @@ void GXItemFunctionSkullThrow::DrawOverlay(SOActor* actor) {
 // ---- Aiming helpers. ----
 
 bool GXItemFunctionSkullThrow::UsesPointerAiming(const SOActor* actor) const {
-    if (pointer_aiming_disabled || !IsMouseAimEnabled()) return false;
+    if (IsPointerAimingDisabled() || !IsMouseAimEnabled()) return false;
     const PlayerDataBase* data = FindActorPlayerData(actor);
     return data && ControllerButtons::Global().GetLastControlType(data->GetSlot()) == ControllerButtons::WASDMOUSE;
 }
@@ -500,7 +498,7 @@ void GXItemFunctionSkullAimingThrow::StickAim(SOActor* actor, float time_step) {
 
 bool GXItemFunctionSkullAimingThrow::Update(SOActor* actor, ActorIntent* intent, float time_step) {
     const bool moved = GXItemFunctionSkullThrow::Update(actor, intent, time_step);
-    if (!actor || GetThrownSkull(actor) || !IsAiming(actor) || !hat_function || pointer_aiming_disabled) return moved;
+    if (!actor || GetThrownSkull(actor) || !IsAiming(actor) || !hat_function || IsPointerAimingDisabled()) return moved;
     if (UsesPointerAiming(actor)) {
         AimAtPoint(actor, PointerGroundPoint(actor), true);
     } else {

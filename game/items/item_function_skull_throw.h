@@ -75,17 +75,13 @@ public:
     bool holding = false;
     float hold_time = -1.0f;
 
-    // stand-in(game_modules): the input flag that keeps the skull throws from aiming at the
-    // pointer (set by touch play) is not kept by the input yet; it stays clear unless set here.
-    static bool pointer_aiming_disabled;
-
 protected:
     // Skull out, no attack or this function's throw playing, a hold time and no return yet:
     // holding starts and the player plays "return_skull".
     void TryStartHolding(SOActor* actor);
     void EndHolding(SOActor* actor);
     // The player's last control is keyboard and mouse, "mouseaim" is on and pointer aiming is
-    // not disabled.
+    // not disabled by touch play (IsPointerAimingDisabled).
     bool UsesPointerAiming(const SOActor* actor) const;
     // The ground point (height 0) under the pointer.
     static vec3_t PointerGroundPoint(const SOActor* actor);

@@ -9,6 +9,7 @@
 #include "framework/ai/ai_state.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_cell.h"
+#include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"
 #include "game/items/loot_module.h"
 
@@ -26,8 +27,6 @@ const float kMinAimedPower = 0.5f;
 const float kMaxAimedPower = 1.5f;
 const float kShortThrowPower = 0.05f;
 const float kBallisticSpeed = 1000.0f;
-// The actor's own key holding the actor the loot came from.
-const char* const kSpawnerKey = "spawner";
 
 // The system generator's uniform value, rand() / 2147483647.
 float SystemUnit() { return static_cast<float>(std::rand()) / 2147483647.0f; }
@@ -75,16 +74,10 @@ vec3_t ThrowImpulse(const float direction[2], float power) {
 }  // namespace
 
 void GloomkinModuleLoot::SetSpawner(SOActor* actor, SOActor* spawner) {
-    // stand-in(game_modules): actors have no spawner field yet; the actor's own key values keep
-    // the weak reference meanwhile.
-    if (actor) actor->key_values.SetKeyValueStageObjectReference(kSpawnerKey, spawner);
+    if (actor) actor->spawner.Set(spawner);
 }
 
-SOActor* GloomkinModuleLoot::GetSpawner(const SOActor* actor) {
-    if (!actor) return nullptr;
-    auto* object = static_cast<StageObject*>(actor->key_values.GetKeyValueStageObject(kSpawnerKey, nullptr));
-    return object && object->type == SO_TYPE_ACTOR ? static_cast<SOActor*>(object) : nullptr;
-}
+SOActor* GloomkinModuleLoot::GetSpawner(const SOActor* actor) { return actor ? GetActor(actor->spawner) : nullptr; }
 
 void GloomkinModuleLoot::QueueThrow(SOActor* source, SOActor* target, ActorType* actor_type, float delay) {
     if (!source || !source->stage) return;

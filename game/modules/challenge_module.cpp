@@ -125,7 +125,9 @@ void GloomkinModuleChallenge::OnStageLoaded(Stage* stage) {
 
 void GloomkinModuleChallenge::OnStageLeave(Screen*, Stage*) { Reset(); }
 
-bool GloomkinModuleChallenge::HoldsLevelOpen() const { return endless && GetActor(altar) != nullptr; }
+bool GloomkinModuleChallenge::HoldsLevelOpen() const { return endless && HasAltar(); }
+
+bool GloomkinModuleChallenge::HasAltar() const { return GetActor(altar) != nullptr; }
 
 void GloomkinModuleChallenge::StartChallenge(SOActor* altar_actor) {
     if (!altar_actor) return;

@@ -41,6 +41,10 @@ public:
     // Whether the stage's challenge is endless and its altar still exists: the level is then
     // not cleared by killing every enemy.
     bool HoldsLevelOpen() const;
+    // Whether the stage has an altar (found when the stage loaded) that still exists.
+    bool HasAltar() const;
+    // A started challenge whose altar still exists.
+    bool IsRunningWithAltar() const { return active && HasAltar(); }
     // The altar's tooltip: "Challenge!" (translated), a line feed, then the goal and reward.
     static void GetAltarInfoText(SOActor* altar_actor, String* text);
     // The reward count of a completed challenge: the ceiling of 0.4 x the running quest's base

@@ -407,6 +407,9 @@ public:
     bool hazards_active = false;
     String music_track;
     bool skull_throw_enabled = false;
+    // The alternative player actor type: a character whose actors ignore the player's actions
+    // (a stage script names it with SetAlternativePlayerType); null: none.
+    ActorType* alternative_player_type = nullptr;
     float continue_timer = -1.0f;  // seconds until a pending quest continues; -1: idle
     float start_timer = -1.0f;     // seconds until a pending quest starts; -1: idle
     Quest* pending_quest = nullptr;

@@ -120,7 +120,7 @@ bool FindFieldIn(const char* text, int32_t size, const char* key, String* value)
 
 bool CanShowNews() {
     AppDelegate* app_delegate = GetAppDelegate();
-    return !app_delegate || app_delegate->IsNewsEnabled();
+    return !app_delegate || app_delegate->CanShowNews();
 }
 
 // The bitmap of a loader name, with one reference; an "http://" name is first marked as one the
@@ -234,6 +234,8 @@ void NewsFetchJob::Run(void* data) {
 
 // ---- The fetcher on the main thread ----
 
+void NewsFetcher::FetchThread(void* job) { NewsFetchJob::Run(job); }
+
 int NewsFetcher::RunningReports() { return running_reports.load(std::memory_order_acquire); }
 
 NewsFetcher& NewsFetcher::Instance() {
@@ -281,7 +283,7 @@ void NewsFetcher::CheckForNews() {
     job->area_width = area_width;
     job->area_height = area_height;
     fetching.store(true, std::memory_order_release);
-    if (CreateThread("Drabex_news_fetcher", NewsFetchJob::Run, job) == 0) {
+    if (CreateThread("Drabex_news_fetcher", NewsFetcher::FetchThread, job) == 0) {
         delete job;
         fetching.store(false, std::memory_order_release);
         dr->DR_Log(1, "Drabex News: the fetch thread could not be started.");

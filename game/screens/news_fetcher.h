@@ -95,6 +95,9 @@ public:
     bool IsNewsPending() const { return pending_valid.load(std::memory_order_acquire); }
     // Report threads started and not yet done with their request.
     static int RunningReports();
+    // The fetch thread's body: one request, its reply read and the item published (job: the
+    // fetch's own record, deleted at the end).
+    static void FetchThread(void* job);
     // Waits (at most timeout_ms) for a running fetch and the reports to end, releases the pending bitmap and
     // returns to the zeroed start-up state. At exit and between tests.
     void Shutdown(int timeout_ms = 5000);

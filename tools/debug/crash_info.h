@@ -33,9 +33,8 @@ public:
     virtual String GetStageName() const;
 };
 
-// The few facts of a level's instructions the record keeps.
-// stand-in(level_generation): level flow hands these over until the level instructions exist;
-// then SetLastGeneration takes the instructions themselves.
+// The few facts of a level's instructions the record keeps; the level flow copies them from the
+// instructions of the level it enters (the tools see no game types).
 struct CrashInfoGeneration {
     int32_t seed = 0;
     int32_t kind = 0;              // 1 is the procedural generation

@@ -72,6 +72,8 @@ public:
     vec3_t GetRotationEuler() const;
     void SetAngles(float x, float y, float z);
     vec3_t GetStageAngles() const;
+    // Yaw, pitch and roll of the orientation (the stage angles), as an orbiting camera keeps them.
+    vec3_t GetOrbitAngles() const { return GetStageAngles(); }
     vec3_t GetRightAxis() const { return vec3_t{world_matrix[0], world_matrix[4], world_matrix[8]}; }
     vec3_t GetUpAxis() const { return vec3_t{-world_matrix[1], -world_matrix[5], -world_matrix[9]}; }
     vec3_t GetForwardAxis() const { return vec3_t{world_matrix[2], world_matrix[6], world_matrix[10]}; }

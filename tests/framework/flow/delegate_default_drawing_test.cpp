@@ -9,6 +9,7 @@
 #include "framework/render/shader_effect.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/flow/performance_camera.h"
 #include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/objects/stage_object_allocator.h"
@@ -178,6 +179,48 @@ TEST_F(DelegateDrawingTest, TheEditorsSymbolsAreDrawnOverTheDotsWithABackingForD
     };
     EXPECT_EQ(expected, g_calls);
     for (int type = 0; type < 8; type++) GetEditorSymbols()[type] = nullptr;
+}
+
+// The performance measurement's camera sweeps the stage from 1500 units up, across every 5
+// seconds and along every 20; a stage's own "TEST_CAMERA" is measured from its fixed view.
+TEST_F(DelegateDrawingTest, ThePerformanceCameraSweepsTheStageUnlessItHasATestCamera) {
+    SOCamera* camera = stage_.active_camera;
+    ASSERT_NE(camera, nullptr);
+    const struct {
+        uint32_t time;
+        float x, y;
+    } rows[] = {{0, 480.0f, 590.0f}, {1250, 816.0f, 605.98f}, {5000, 480.0f, 800.0f}};
+    for (const auto& row : rows) {
+        stage_.stage_time = row.time;
+        DrivePerformanceCamera(&stage_);
+        const vec3_t at = camera->GetPosition();
+        EXPECT_NEAR(at.y, row.y, 0.05f) << row.time;
+        EXPECT_NEAR(at.x, row.x, 0.05f) << row.time;
+        EXPECT_FLOAT_EQ(at.z, -1500.0f);
+    }
+    SOCamera* fixed = static_cast<SOCamera*>(Create(SO_TYPE_CAMERA, 123.0f, 45.0f));
+    fixed->id = "TEST_CAMERA";
+    stage_.SetStageObjectPosition(fixed, vec3_t{123.0f, 45.0f, -700.0f});
+    stage_.stage_time = 1250;
+    DrivePerformanceCamera(&stage_);
+    EXPECT_FLOAT_EQ(camera->GetPosition().x, 123.0f);
+    EXPECT_FLOAT_EQ(camera->GetPosition().z, -700.0f);
+}
+
+// The temperature grid's colours: blue when cold, through green to yellow at 0, red when hot.
+TEST_F(DelegateDrawingTest, TheTemperatureGridRunsFromBlueThroughGreenToRed) {
+    const struct {
+        float temperature, red, green, blue;
+    } rows[] = {
+        {-40.0f, 0.0f, 0.0f, 1.0f}, {-20.0f, 0.0f, 0.0f, 1.0f}, {-10.0f, 0.0f, 0.5f, 0.5f}, {0.0f, 1.0f, 1.0f, 0.0f},
+        {10.0f, 1.0f, 0.5f, 0.0f},  {20.0f, 1.0f, 0.0f, 0.0f},  {35.0f, 1.0f, 0.0f, 0.0f},
+    };
+    for (const auto& row : rows) {
+        const TemperatureColour colour = GetTemperatureColour(row.temperature);
+        EXPECT_FLOAT_EQ(colour.red, row.red) << row.temperature;
+        EXPECT_FLOAT_EQ(colour.green, row.green) << row.temperature;
+        EXPECT_FLOAT_EQ(colour.blue, row.blue) << row.temperature;
+    }
 }
 
 }  // namespace

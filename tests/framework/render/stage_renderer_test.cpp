@@ -17,7 +17,9 @@
 #include "framework/render/cameras/so_camera.h"
 #include "framework/render/renderables.h"
 #include "framework/stage/stage.h"
+#include "framework/stage/objects/so_light.h"
 #include "tests/framework/render/render_test_graphics.h"
+#include "tests/support/graphics_recorder.h"
 
 namespace {
 
@@ -227,6 +229,75 @@ TEST_F(StageRendererTest, TheDebugPassOutlinesTheCollidersOfVisibleActors) {
     actor.actor_type = nullptr;
     actor.serial = 0;
     actor.stage = nullptr;
+}
+
+void RecordLine(const float* x0, const float* y0, const float* x1, const float* y1) {
+    test_support::RecordGraphicsCall("DrawLine", {*x0, *y0, *x1, *y1});
+}
+void RecordBitmapRS(dr_bitmap_t*, const float* x, const float* y, const float* angle, const float* scale) {
+    test_support::RecordGraphicsCall("DrawBitmapRS", {*x, *y, *angle, *scale});
+}
+
+// With "draw_velocity_vectors" on a moving actor shows a tenth of a second of its travel; with
+// "visualize_shadow_maps" on a shadow-mapped light shows its map, 120 units wide, once plain
+// and twenty times multiplied; with both off neither is drawn.
+TEST_F(StageRendererTest, TheDebugPassesShowVelocitiesAndShadowMaps) {
+    graphics_->DR_Graphics_DrawLine = RecordLine;
+    graphics_->DR_Graphics_DrawBitmapRS = RecordBitmapRS;
+    camera_.SetPerspective(1.0f, 1000.0f, 1.0f, 1.0f);
+    // A store of their own: a store moves its values as it grows.
+    KeyValueStore velocity_setting, map_setting;
+    KeyValue* velocities = velocity_setting.SetKeyValueBoolean(GetEngineSettingKey(SETTING_draw_velocity_vectors), false);
+    KeyValue* maps = map_setting.SetKeyValueBoolean(GetEngineSettingKey(SETTING_visualize_shadow_maps), false);
+    Set(SETTING_draw_velocity_vectors, velocities);
+    Set(SETTING_visualize_shadow_maps, maps);
+    SOActor actor;
+    actor.type = SO_TYPE_ACTOR;
+    actor.serial = 1;
+    actor.stage = &stage_;
+    actor.transform.stage_position[0] = 30.0f;
+    actor.transform.stage_position[1] = 40.0f;
+    actor.linear_velocity[0] = 100.0f;
+    actor.linear_velocity[1] = -50.0f;
+    SOLight light;
+    light.type = SO_TYPE_LIGHT;
+    light.serial = 1;
+    light.stage = &stage_;
+    light.flags |= SO_FLAG_ENABLED;
+    light.shadow_method = SHADOW_METHOD_SHADOW_MAP;
+    dr_bitmap_t map = render_test::MakeBitmap(240, 240);
+    light.shadow_map = &map;
+    light.transform.position[0] = light.transform.stage_position[0] = 300.0f;
+    light.transform.position[1] = light.transform.stage_position[1] = 200.0f;
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        static_cast<KeyValueBoolean*>(velocities)->value = on;
+        static_cast<KeyValueBoolean*>(maps)->value = on;
+        renderer_.visible_objects[SO_TYPE_ACTOR].Clear();
+        renderer_.visible_objects[SO_TYPE_ACTOR].Add(&actor);
+        renderer_.visible_objects[SO_TYPE_LIGHT].Clear();
+        renderer_.visible_objects[SO_TYPE_LIGHT].Add(&light);
+        test_support::ClearGraphicsCalls();
+        renderer_.Render();
+        const std::vector<test_support::GraphicsCall> lines = test_support::GraphicsCalls("DrawLine");
+        const std::vector<test_support::GraphicsCall> images = test_support::GraphicsCalls("DrawBitmapRS");
+        if (!on) {
+            EXPECT_TRUE(lines.empty());
+            EXPECT_TRUE(images.empty());
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].values, (std::vector<float>{30.0f, 40.0f, 40.0f, 35.0f}));
+        ASSERT_EQ(images.size(), 21u);
+        EXPECT_EQ(images[0].values, (std::vector<float>{300.0f, 200.0f, 0.0f, 0.5f}));
+    }
+    renderer_.visible_objects[SO_TYPE_ACTOR].Clear();
+    renderer_.visible_objects[SO_TYPE_LIGHT].Clear();
+    light.shadow_map = nullptr;
+    actor.serial = 0;
+    light.serial = 0;
+    actor.stage = nullptr;
+    light.stage = nullptr;
 }
 
 TEST_F(StageRendererTest, TheSharedDepthBufferIsResizedNotDuplicated) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/items/upgrades.h"
+#include "game/levelgen/prefab_placer.h"
 #include "tests/game/ai/damage_recorder.h"
 #include "tests/game/ai/player_ai_fixture.h"
 #include "tests/game/saves/world_state_support.h"
@@ -232,6 +233,15 @@ TEST_F(PlayerAITest, ActionsAreRefusedWhileBlockedAndPauseAndInventoryGoToTheGam
     ItemCalls().clear();
     ai->HandleInputAction(player, b.attack_3);
     EXPECT_EQ(ItemCalls(), std::vector<std::string>{"skull attack"});
+    // A player of the game's alternative player type ignores every action; another type acts.
+    ItemCalls().clear();
+    game.alternative_player_type = player->actor_type;
+    ai->HandleInputAction(player, b.attack_1);
+    ai->HandleInputAction(player, b.attack_3);
+    EXPECT_TRUE(ItemCalls().empty());
+    game.alternative_player_type = ActorType::GetActorType("actors/test/other-player.xml");
+    ai->HandleInputAction(player, b.attack_1);
+    EXPECT_EQ(ItemCalls(), std::vector<std::string>{"primary attack"});
 }
 
 TEST_F(PlayerAITest, DamageTriggersTheAffixesAndTheHitReaction) {
@@ -398,6 +408,12 @@ TEST_F(PlayerAITest, HoldingCompleteRunsTheVictoryLoopAndAFullHoldFinishesTheVic
     EXPECT_STREQ(reminders[0].title.c_str(), "ANNOUNCE_QUEST_COMPLETE");
     EXPECT_STREQ(reminders[0].text.c_str(), "ANNOUNCE_QUEST_COMPLETE_SUB");
     EXPECT_EQ(reminders[0].player, 0);
+    // On a level whose quest features hold a boss the reminder names the boss.
+    LevelGenerator::Get().current.placed_features.Add(TIP_TYPE_BOSS);
+    Tick(16000);
+    Think(player, 0.02f);
+    ASSERT_EQ(reminders.Count(), 2);
+    EXPECT_STREQ(reminders[1].title.c_str(), "ANNOUNCE_QUEST_COMPLETE_BOSS");
 
     // A full hold finishes the victory: the level is signalled complete without an exit.
     DRI_Engine.key_states[kKeyR] = 1;
@@ -444,14 +460,31 @@ TEST_F(PlayerAITest, TheLevelClearedSprintWaitsForTheVictoryTheExitAndAChallenge
         game.level_cleared = row.cleared;
         game.victory_loop_count = row.victory_loops;
         game.exit_running = row.exit_running;
-        PlayerChallengeStandIn::Get().challenge_with_altar = row.altar;
+        // The challenge module found the stage's altar and its challenge was started.
+        SOActor* altar = row.altar ? Spawn(PlayerType(), 0, 400, 400) : nullptr;
+        game.challenge->altar.Set(altar);
+        game.challenge->active = row.altar;
         stage_.key_values.SetKeyValueBoolean("is_hub", row.hub);
         Tick(1000);  // past a 0.2-second mark
         Think(player, 0.02f);
         EXPECT_EQ(PState(player)->status_effects.Has(STATUS_EFFECT_SPEED), row.sprints);
         EXPECT_EQ(PState(player)->status_effects.Has(STATUS_EFFECT_DASH), row.sprints);
         stage_.DeleteStageObject(player);
+        if (altar) stage_.DeleteStageObject(altar);
     }
+    // A running challenge whose altar is gone no longer holds the sprint back.
+    SOActor* player = SpawnPlayer();
+    game.level_cleared = true;
+    game.victory_loop_count = 0;
+    game.exit_running = false;
+    game.challenge->active = true;
+    game.challenge->altar.Set(nullptr);
+    stage_.key_values.SetKeyValueBoolean("is_hub", false);
+    Tick(1000);
+    Think(player, 0.02f);
+    EXPECT_TRUE(PState(player)->status_effects.Has(STATUS_EFFECT_SPEED));
+    stage_.DeleteStageObject(player);
+    game.challenge->active = false;
     stage_.key_values.SetKeyValueBoolean("is_hub", false);
 }
 

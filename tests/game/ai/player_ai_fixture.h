@@ -20,6 +20,8 @@
 #include "game/ai/player_ai_services.h"
 #include "game/ai/player_feedback.h"
 #include "game/ai/player_game_stand_in.h"
+#include "game/levelgen/level_generator.h"
+#include "game/modules/challenge_module.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/minimap_module.h"
@@ -100,13 +102,14 @@ protected:
     }
     static void ResetGameStandIns() {
         PlayerCheats::Get() = PlayerCheats();
-        PlayerChallengeStandIn::Get() = PlayerChallengeStandIn();
-        PlayerBossQuestStandIn::Get() = PlayerBossQuestStandIn();
+        GloomkinGame::Instance().challenge->active = false;
+        GloomkinGame::Instance().challenge->altar.Set(nullptr);
+        LevelGenerator::Get().current = LevelInstructions();
         GloomkinGame::Instance().announcements.Clear();
         // The players' and the collectibles' markers.
         GloomkinGame::Instance().minimap->markers.Clear();
         GloomkinGame::Instance().minimap->player_markers.Clear();
-        PlayerAlternativeTypeStandIn::Get() = PlayerAlternativeTypeStandIn();
+        GloomkinGame::Instance().alternative_player_type = nullptr;
         GetPlayerFeedback().clear();
     }
 

@@ -36,8 +36,17 @@ TEST_F(PlayerAITest, TheCoreReadsAPlayersBirthBlockingAndChargeThroughItsService
         EXPECT_EQ(flags.blocking, row.celebrating);
         EXPECT_FLOAT_EQ(flags.charge_fraction, row.charge_fraction);
         EXPECT_EQ(ActorAIPlayer::IsControllable(player), row.controllable);
+        EXPECT_FALSE(flags.inactive);
         stage_.DeleteStageObject(player);
     }
+    // A player of the game's alternative player type is out of play: it has no ground marks.
+    SOActor* player = SpawnPlayer();
+    GloomkinGame::Instance().alternative_player_type = player->actor_type;
+    PlayerAIFlags flags;
+    ASSERT_TRUE(services.get_player_ai_flags(player, &flags));
+    EXPECT_TRUE(flags.inactive);
+    GloomkinGame::Instance().alternative_player_type = nullptr;
+    stage_.DeleteStageObject(player);
 }
 
 TEST_F(PlayerAITest, TheCoreSetsTheBirthAndBlockingFlagsThatHoldThePlayersInput) {

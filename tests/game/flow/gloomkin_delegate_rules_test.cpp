@@ -12,10 +12,13 @@
 #include "framework/actors/actor_interaction.h"
 #include "framework/actors/damage_info.h"
 #include "framework/actors/interaction_instances.h"
+#include "framework/flow/cobaltfern_framework.h"
+#include "framework/physics/physics_materials.h"
 #include "framework/stage/objects/stage_object_handles.h"
+#include "engine/audio_input_services/audio/sound.h"
 #include "game/flow/gloomkin_delegate.h"
 #include "game/flow/gloomkin_delegate_rules.h"
-#include "game/flow/gloomkin_delegate_rules_stand_in.h"
+#include "game/flow/hit_effect_sets.h"
 #include "game/ai/actor_ai_unit.h"
 #include "game/items/gx_item.h"
 #include "game/items/item_type.h"
@@ -39,11 +42,9 @@ class GloomkinDelegateRulesTest : public PlayerAITest {
 protected:
     void SetUp() override {
         PlayerAITest::SetUp();
-        DelegateRulesStandIn::Get().Reset();
         GetGloomkinCollisionReference() = GloomkinCollisionReference();
     }
     void TearDown() override {
-        DelegateRulesStandIn::Get().Reset();
         GetGloomkinCollisionReference() = GloomkinCollisionReference();
         PlayerAITest::TearDown();
     }
@@ -113,13 +114,63 @@ TEST_F(GloomkinDelegateRulesTest, AStageTemplateKeepsItsValuesOutsideTheEditor) 
     stage_.key_values.Clear();
 }
 
+// Hears what the stage plays: the actor a sound comes from and the sound.
+class HearingDelegate : public CobaltfernDelegate {
+public:
+    const char* GetName() override { return "Hearing"; }
+    void OnSoundPlayed(Stage*, int, const vec3_t& position, StageObject* source, dr_sound_t* sound, float,
+                       float) override {
+        heard.push_back({source, sound, position});
+    }
+    struct Heard {
+        StageObject* source;
+        dr_sound_t* sound;
+        vec3_t position;
+    };
+    static std::vector<Heard> heard;
+};
+std::vector<HearingDelegate::Heard> HearingDelegate::heard;
+
+// A player's weapon landing on an actor whose type has a hit-effect set (a physics material
+// with reactions) plays that material's reaction to STEEL at the struck actor; other damage,
+// other dealers and actors without a set play nothing.
 TEST_F(GloomkinDelegateRulesTest, APlayersWeaponHitsRingSteelOnTargetsWithHitEffects) {
+    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    framework.AddDelegate(new HearingDelegate);
+    KeyValueStore settings;
+    framework.setting_handles[SETTING_play_sounds] = settings.SetKeyValueBoolean("play_sounds", true);
+    dr_sound_t knock = {};
+    char knock_name[] = "sfx/knock";
+    knock.name = knock_name;
+    knock.duration = 5.0f;  // long enough to be kept however far the listener is
+    PhysicsMaterial wood("WOOD");
+    PhysicsMaterial silent("CLOTH");
+    PhysicsMaterialReaction* reaction = new PhysicsMaterialReaction();
+    reaction->velocity_threshold = 300.0f;  // a blow of 200 along each axis is about 346 fast
+    reaction->sounds.Add(&knock);
+    wood.reactions.Add(reaction);
+    // However the test ends: the sound is the test's, not a loaded one, and the framework is put back.
+    struct Restore {
+        PhysicsMaterialReaction* reaction;
+        ~Restore() {
+            reaction->sounds.Clear();
+            CobaltfernFramework::Instance().setting_handles[SETTING_play_sounds] = nullptr;
+            CobaltfernFramework::Instance().DeleteDelegates();
+        }
+    } restore{reaction};
+    silent.reactions.Add(new PhysicsMaterialReaction());
+
     SOActor* player = SpawnPlayer(100, 100);
     SOActor* ringing = Other("actors/armored.xml");
     SOActor* plain = Other("actors/plain.xml");
+    SOActor* quiet = Other("actors/quiet.xml");
     SOActor* enemy = Other("actors/enemy.xml");
-    DelegateRulesStandIn& stand_in = DelegateRulesStandIn::Get();
-    stand_in.types_with_hit_effects.push_back(ringing->GetActorType());
+    ringing->GetActorType()->attributes.physics_material = &wood;
+    quiet->GetActorType()->attributes.physics_material = &silent;
+    ringing->height = 40.0f;
+    EXPECT_TRUE(HitEffectSets::HasHitEffectSet(ringing->GetActorType()));
+    EXPECT_FALSE(HitEffectSets::HasHitEffectSet(quiet->GetActorType()));
+    EXPECT_FALSE(HitEffectSets::HasHitEffectSet(plain->GetActorType()));
     const struct {
         int32_t damage_type;
         SOActor* dealer;
@@ -129,12 +180,11 @@ TEST_F(GloomkinDelegateRulesTest, APlayersWeaponHitsRingSteelOnTargetsWithHitEff
         {0, player, ringing, true},   {9, player, ringing, true},   {10, player, ringing, true},
         {11, player, ringing, true},  {1, player, ringing, false},  {8, player, ringing, false},
         {12, player, ringing, false}, {0, enemy, ringing, false},   {0, nullptr, ringing, false},
-        {0, player, plain, false},    {9, player, nullptr, false},
+        {0, player, plain, false},    {0, player, quiet, false},    {9, player, nullptr, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.damage_type);
-        stand_in.played_hit_effects.clear();
-        stand_in.hit_effect_targets.clear();
+        HearingDelegate::heard.clear();
         DamageInfo damage;
         damage.damage_type = row.damage_type;
         damage.amount = 25.0f;
@@ -143,15 +193,21 @@ TEST_F(GloomkinDelegateRulesTest, APlayersWeaponHitsRingSteelOnTargetsWithHitEff
         game_.OnDamage(&damage, damage.amount);
         EXPECT_EQ(damage.amount, 25.0f);
         if (row.rings) {
-            EXPECT_EQ(stand_in.played_hit_effects, std::vector<std::string>{"STEEL 200 200 200 1 0 0 0"});
-            EXPECT_EQ(stand_in.hit_effect_targets, std::vector<SOActor*>{row.target});
+            ASSERT_EQ(HearingDelegate::heard.size(), 1u) << "nothing heard";
+            EXPECT_EQ(HearingDelegate::heard[0].source, ringing);
+            EXPECT_EQ(HearingDelegate::heard[0].sound, &knock);
+            // At the middle of the struck body (up is -z).
+            EXPECT_FLOAT_EQ(HearingDelegate::heard[0].position.x, 200.0f);
+            EXPECT_FLOAT_EQ(HearingDelegate::heard[0].position.z, ringing->transform.stage_position[2] - 20.0f);
         } else {
-            EXPECT_TRUE(stand_in.played_hit_effects.empty());
+            EXPECT_TRUE(HearingDelegate::heard.empty());
         }
     }
-    stand_in.played_hit_effects.clear();
+    HearingDelegate::heard.clear();
     game_.OnDamage(nullptr, 1.0f);
-    EXPECT_TRUE(stand_in.played_hit_effects.empty());
+    EXPECT_TRUE(HearingDelegate::heard.empty());
+    ringing->GetActorType()->attributes.physics_material = nullptr;
+    quiet->GetActorType()->attributes.physics_material = nullptr;
 }
 
 TEST_F(GloomkinDelegateRulesTest, APlayersSpeedScalesItsHoldsAndAHoldTellsTheGameCore) {

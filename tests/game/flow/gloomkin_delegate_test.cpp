@@ -23,6 +23,8 @@
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/objects/decal_type.h"
 #include "game/flow/gloomkin_delegate.h"
+#include "game/screens/item_info_panel.h"
+#include "game/modules/indicator.h"
 #include "game/items/affix_type.h"
 #include "game/items/damage_rules.h"
 #include "game/items/item_function.h"
@@ -115,6 +117,7 @@ TEST_F(GloomkinDelegateTest, InitGameLoadsTheSettingsAndTheTimeOut) {
 // item functions' reads of the AIs; the shutdown takes them out again.
 TEST_F(GloomkinDelegateTest, InitGameWiresTheDamageRulesAndShutdownUnwiresThem) {
     GloomkinCobaltfernDelegate game;
+    ItemInfoPanel::GetArmorBar().width = 0.0f;
     game.InitGame();
     const CombatServices& combat = GetCombatServices();
     const DamageRulesServices& rules = DamageRules::Services();
@@ -133,6 +136,11 @@ TEST_F(GloomkinDelegateTest, InitGameWiresTheDamageRulesAndShutdownUnwiresThem) 
                                  functions.is_explosive_set_off != nullptr};
     };
     EXPECT_EQ(slots(), std::vector<bool>(11, true));
+    // The item cards' shared armour bar has the resource cache's pictures from the start.
+    const GloomkinResourceCache& resources = GloomkinGame::Instance().resources;
+    EXPECT_EQ(ItemInfoPanel::GetArmorBar().foreground, resources.bitmap_player_hp_bar_full);
+    EXPECT_EQ(ItemInfoPanel::GetArmorBar().background, resources.bitmap_player_hp_bar_empty);
+    EXPECT_FLOAT_EQ(ItemInfoPanel::GetArmorBar().width, 100.0f);
     game.ShutdownGame();
     EXPECT_EQ(slots(), std::vector<bool>(11, false));
 }

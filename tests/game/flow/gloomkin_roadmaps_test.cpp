@@ -28,6 +28,7 @@
 #include "game/ai/ai_behavior_damager_things.h"
 #include "game/flow/gloomkin_delegate.h"
 #include "game/flow/gloomkin_roadmaps.h"
+#include "game/modules/challenge_module.h"
 #include "game/modules/gloomkin_game.h"
 #include "tests/game/modules/cached_actors.h"
 #include "tests/project_art.h"
@@ -146,6 +147,23 @@ TEST_F(GloomkinRoadmapsTest, AStageWithADashingUnitGetsTheLongDashLinks) {
         actor->ai_state = nullptr;
         stage_.DeleteStageObject(actor);
     }
+}
+
+// A challenge altar on the stage (found by the challenge module when the stage loaded) asks for
+// the long dash links; once it is gone it does not.
+TEST_F(GloomkinRoadmapsTest, AStageWithAChallengeAltarGetsTheLongDashLinks) {
+    GloomkinModuleChallenge* challenge = GloomkinGame::Instance().challenge;
+    ASSERT_NE(challenge, nullptr);
+    challenge->OnStageLoaded(&stage_);
+    EXPECT_FALSE(GetGloomkinRoadmapChoices(&stage_).dash_reachability);
+    SOActor* altar = At(SphereType("altar.xml", 10), physics_test::kMover, 90, 90);
+    altar->tags.AddTag("CHALLENGE");
+    challenge->OnStageLoaded(&stage_);
+    ASSERT_EQ(GetActor(challenge->altar), altar);
+    EXPECT_TRUE(GetGloomkinRoadmapChoices(&stage_).dash_reachability);
+    stage_.DeleteStageObject(altar);
+    EXPECT_FALSE(GetGloomkinRoadmapChoices(&stage_).dash_reachability);
+    challenge->OnStageLeave(nullptr, &stage_);
 }
 
 TEST_F(GloomkinRoadmapsTest, AUnitAcceleratesByItsSpeedMultiplierAndWhileAggroedByItsAggroMultiplier) {

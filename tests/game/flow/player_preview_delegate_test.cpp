@@ -106,4 +106,20 @@ TEST_F(PlayerPreviewDelegateTest, APreviewStageGivesEveryPlayerItsBaseAndOtherSt
     game.resources.tag_player = saved_tag;
 }
 
+// An actor entering the preview stage reaches the game core as one entering a game stage: a
+// "set_anim_end" animation shows at its end (a chest shown open, a door shown shut).
+TEST_F(PlayerPreviewDelegateTest, AnActorSpawnedInThePreviewShowsItsSetAnimEndAnimationAtItsEnd) {
+    stage_.filename = "levels/menu/player-preview.xml";
+    SOActor* plain = SpawnPlayer(100, 100);
+    SOActor* opened = SpawnPlayer(200, 100);
+    opened->key_values.SetKeyValueString("set_anim_end", "attack");
+    PlayerPreviewDelegate preview;
+    preview.OnActorSpawned(plain);
+    preview.OnActorSpawned(opened);
+    EXPECT_EQ(plain->FindPlayingAnimation("attack"), nullptr);
+    ActorAnimationTrack* track = opened->FindPlayingAnimation("attack");
+    ASSERT_NE(track, nullptr);
+    EXPECT_FLOAT_EQ(track->GetPlaybackPosition(), track->GetLength());
+}
+
 }  // namespace actor_test

@@ -16,6 +16,7 @@
 #include "framework/ai/actor_ai_base.h"
 #include "framework/flow/game_settings.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/screens/virtual_controls.h"
 #include "game/items/gx_item.h"
 #include "game/items/hat_function.h"
 #include "game/items/item_function_skull_throw.h"
@@ -156,7 +157,7 @@ protected:
         Drawings() = Drawn();
         GXItem::Services() = ItemServices();
         HatFunctionManager::Clear();
-        GXItemFunctionSkullThrow::pointer_aiming_disabled = false;
+        VirtualControls::SetVisible(false, true);
         Aim() = vec3_t{0, 0, 0};
         Hats() = HatRecord();
         PlayerAITest::TearDown();
@@ -600,6 +601,13 @@ TEST_F(SkullThrowTest, TheAimingMarkerStaysWithinTheMaximumRange) {
         EXPECT_NEAR(aiming.hat_function->target_point.x, row.x, 0.5f) << row.frames;
         EXPECT_NEAR(aiming.hat_function->target_point.y, row.y, 0.5f) << row.frames;
     }
+    // In touch play (the virtual controls shown) the marker does not follow the aim.
+    VirtualControls::SetVisible(true, true);
+    Aim() = vec3_t{1, 0, 0};
+    for (int i = 0; i < 40; i++) Frame(0.125f);
+    EXPECT_NEAR(aiming.hat_function->target_point.x, 100.0f, 0.5f);
+    EXPECT_NEAR(aiming.hat_function->target_point.y, 0.0f, 0.5f);
+    VirtualControls::SetVisible(false, true);
     EXPECT_EQ(GetActor(aiming.locked_target), nullptr);
     // A point given from outside is taken as it is.
     aiming.AimAt(player_, 500.0, 100.0, 0.0);
