@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "engine/audio_input_services/audio/audio_manager.h"
 #include "engine/core/dr_api.h"
@@ -13,6 +14,7 @@
 #include "framework/flow/program_info.h"
 #include "framework/screens/achievement_services.h"
 #include "framework/screens/news_services.h"
+#include "framework/screens/profile_services.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/virtual_controls.h"
@@ -35,6 +37,12 @@ const int kGamepad0ButtonX = 828;
 // Control-interface kinds and groups.
 // (Group 7 is mouse and keyboard without touch.)
 const int kGroupPointerBased = 5, kGroupSelectorBased = 6, kGroupMouseKeyboardTouch = 8;
+
+// A profile setting as a whole number; 0 when it is missing or not a number.
+int32_t SettingInteger(const char* name) {
+    const char* text = ProfileServicesGetSetting(name);
+    return text ? static_cast<int32_t>(strtol(text, nullptr, 10)) : 0;
+}
 
 // Event kinds the entry reads.
 const int kEventCharacter = 1, kEventPointerMove = 2, kEventWheel = 4, kEventPointerUp = 5;
@@ -475,7 +483,11 @@ void ScreenManager::UpdatePointers(float dt) {
                 cursor->interface_group = kGroupSelectorBased;
                 cursor->still_time = 0.0f;
                 if (cursor->source < 3) cursor->source = 3;
+                // The key or button that wakes the cursor (Return, A) is already the press on
+                // the component it shows, not a press to be released first.
+                const bool was_active = cursor->active;
                 cursor->active = active_interface[kGroupSelectorBased];
+                if (cursor->active && !was_active) cursor->armed = true;
                 UpdateSelectorPointer(cursor, dt);
             } else {
                 cursor->active = false;
@@ -649,11 +661,17 @@ int ScreenManager::HandleEvent(dr_event_t* event) {
     }
 
     if (type == kEventParametersCheck) {
-        // The program's own handler has started the framework's services before the event
-        // reaches the screens, and the event carries the program descriptor's parameters, so
-        // the start-windowed value is already in them.
-        // stand-in(saves): the profile manager's display settings do not exist yet; with
-        // FREE_RESOLUTION the display size stays as the engine filled it.
+        // The program's own handler has started the framework's services and the profile
+        // manager before the event reaches the screens, and the event carries the program
+        // descriptor's parameters, so the start-windowed value is already in them. With
+        // FREE_RESOLUTION the display size is the one the player kept (the profile settings
+        // DISPLAY_WIDTH and DISPLAY_HEIGHT); without both the size stays as it was asked for.
+        dr_parameters_t* parameters = event->parameters_check.parameters;
+        const int32_t width = SettingInteger("DISPLAY_WIDTH"), height = SettingInteger("DISPLAY_HEIGHT");
+        if (parameters && width > 0 && height > 0 && ProgramInfo::ProductFeatureExists("FREE_RESOLUTION")) {
+            parameters->width = width;
+            parameters->height = height;
+        }
     }
 
     if (type == kEventResized && event->reinitialize.phase) {

@@ -10,6 +10,7 @@
 #include "framework/flow/program_info.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/screens/virtual_controls.h"
 #include "framework/stage/stage.h"
 #include "game/modules/game_camera_core.h"
 
@@ -146,7 +147,7 @@ bool ScreenAxesOnGround(const SOActor* actor, dr_vector2_t* right, dr_vector2_t*
 
 dr_vector2_t GetPlayerMoveDirection(int player, const SOActor* actor) {
     ControllerButtons& cb = ControllerButtons::Global();
-    if (LastUsedWasdMouse(player) && Setting("movedir_from_mouse", false)) {
+    if (LastUsedWasdMouse(player) && Setting("movedir_from_mouse", false) && !IsPointerAimingDisabled()) {
         if (!cb.IsButtonDown(player, g_game_buttons.up)) return dr_vector2_t{0.0f, 0.0f};
         return MouseTargetDirection(actor);
     }
@@ -197,6 +198,8 @@ bool IsAutoAimEnabled(bool gamepad) {
 }
 
 bool IsMouseAimEnabled() { return Setting("mouseaim", true); }
+
+bool IsPointerAimingDisabled() { return VirtualControls::IsVisible(); }
 
 void ResetPlayerControlDevices() {
     ControllerButtons& cb = ControllerButtons::Global();

@@ -41,6 +41,9 @@ dr_vector2_t GetPlayerDashDirection(int player, const SOActor* actor = nullptr);
 int GetAIPlayerActionIndex(int button);
 bool IsAutoAimEnabled(bool gamepad);
 bool IsMouseAimEnabled();
+// Touch play: while the virtual controls are shown (touch in use on a stage) a pointer is a
+// finger on them, so it neither aims the skull throws nor steers the movement.
+bool IsPointerAimingDisabled();
 
 // Players 1 to 3 lose their devices; player 0 gets the devices of single-player play.
 void ResetPlayerControlDevices();

@@ -69,6 +69,11 @@ bool ScreenPauseMenu::OnLoad() {
         LocalizationManager::Localize(save_and_exit_text.c_str());
     }
     LoadUI("ui");
+    // The exit button's text is chosen and localised here on every entry ("Exit" or
+    // "Save & Exit"), so the UI file's text is not localised again as a fixed one.
+    if (UIComp* exit = GetComp("exit")) exit->SetLocalize(false);
+    // Keys and controllers start on "Resume": the way back to play is one press away.
+    if (UIComp* resume = GetComp("resume")) resume->selection_priority += 10;
     if (UICompTextbox* version = GetComp<UICompTextbox>("version")) {
         const String label = LocalizationManager::GetTextById("VERSION");
         const String number = ProgramVersion();
@@ -105,9 +110,14 @@ void ScreenPauseMenu::OnEnter() {
         exit->SetText("%s", text.c_str());
     }
     SetVisible(GetComp("menu"), false);
-    // In the hub the loadout buttons keep the visibility they had.
+    // In the hub a loadout button per present player, without the preview.
     if (in_hub) {
         SetVisible(GetComp("Preview"), false);
+        char name[32];
+        for (int slot = 0; slot <= 3; slot++) {
+            snprintf(name, sizeof(name), "loadout_%d", slot);
+            SetVisible(GetComp(name), slot < game.players.count && game.players.GetPlayer(slot) != nullptr);
+        }
         return;
     }
     SetVisible(GetComp("Preview"), true);
@@ -141,6 +151,9 @@ void ScreenPauseMenu::ShowPlayers() {
 }
 
 void ScreenPauseMenu::OnLeave() { preview.Release(); }
+
+// Escape, the mouse's back button or a controller's B: back to play, as "Resume" does.
+void ScreenPauseMenu::OnBackAction() { ScreenManager::Instance().PopScreen(this, true); }
 
 void ScreenPauseMenu::OnBecameTop() {
     RefreshIssueTip();

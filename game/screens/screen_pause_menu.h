@@ -26,6 +26,8 @@ public:
     // The exit text, the preview loaded with the present players and their loadout buttons.
     void OnEnter() override;
     void OnLeave() override;
+    // Back to play (Escape, a controller's B), as the "resume" button does.
+    void OnBackAction() override;
     // Each time the menu is the top screen again: the issue tip, and the players dressed anew
     // (their equipment may have changed on the loadout screen above).
     void OnBecameTop() override;

@@ -2,6 +2,7 @@
 // release, double clicks, long presses, messages from a worker thread, delayed message order
 // and screen pointers to a missing screen.
 #include <atomic>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,8 +12,11 @@
 #include "engine/audio_input_services/audio/sound.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
+#include "engine/core/features.h"
+#include "engine/core/program.h"
 #include "engine/core/threading.h"
 #include "engine/graphics/renderer/high_level_renderer.h"
+#include "framework/screens/profile_services.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/screen_script_functions.h"
@@ -275,6 +279,48 @@ TEST_F(ScreenInputTest, QuitRequestIsAnsweredByTheExitConfirmationUnlessLoading)
     EXPECT_EQ(sm.GetScreenFromTop(0), &loading);
     sm.PopAllScreens(false);
     sm.screen_stack.Clear();
+}
+
+// Before the window opens, with FREE_RESOLUTION the run takes the display size the player kept
+// in the profile settings; without the feature, or without both settings, the size asked for.
+TEST_F(ScreenInputTest, TheParametersCheckTakesTheKeptDisplaySizeWithFreeResolution) {
+    static std::map<std::string, std::string> settings;
+    ProfileServices& services = GetProfileServices();
+    const ProfileServices saved = services;
+    services.get_setting = [](const char* name) -> const char* {
+        auto found = settings.find(name);
+        return found == settings.end() ? nullptr : found->second.c_str();
+    };
+    const struct {
+        const char* features;
+        const char* width;
+        const char* height;
+        int32_t expected_width, expected_height;
+    } rows[] = {
+        {"--features FREE_RESOLUTION", "1600", "900", 1600, 900},
+        {"--features START_FULLSCREEN,FREE_RESOLUTION", "1024", "768", 1024, 768},
+        {"--features ", "1600", "900", 1280, 720},
+        {"--features FREE_RESOLUTION", nullptr, "900", 1280, 720},
+        {"--features FREE_RESOLUTION", "wide", "900", 1280, 720},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.features) + " " + (row.width ? row.width : "none"));
+        DRI_ReadCommandLineOptions(row.features);
+        settings.clear();
+        if (row.width) settings["DISPLAY_WIDTH"] = row.width;
+        settings["DISPLAY_HEIGHT"] = row.height;
+        dr_parameters_t parameters = {};
+        parameters.width = 1280;
+        parameters.height = 720;
+        dr_event_t check = {};
+        check.type = DR_EVENT_PARAMETERS_CHECK;
+        check.parameters_check.parameters = &parameters;
+        manager().HandleEvent(&check);
+        EXPECT_EQ(parameters.width, row.expected_width);
+        EXPECT_EQ(parameters.height, row.expected_height);
+    }
+    DRI_ReadCommandLineOptions("--features ");
+    services = saved;
 }
 
 TEST_F(ScreenInputTest, ReleaseAwayFromTheComponentGivesNoClick) {

@@ -201,6 +201,10 @@ TEST_F(PauseMenuTest, TheHubHidesThePreviewAndALevelShowsIt) {
     quest_.current_level = 2;
     Open("1");
     EXPECT_FALSE(Comp(&menu_, "Preview")->IsVisible());
+    // The hub shows a loadout button per present player too: none without players.
+    for (const char* name : {"loadout_0", "loadout_1", "loadout_2", "loadout_3"}) {
+        EXPECT_FALSE(Comp(&menu_, name)->IsVisible()) << name;
+    }
     ScreenManager::Instance().PopScreen(&menu_, false);
     Frames(1);
     Open("0");
@@ -208,6 +212,29 @@ TEST_F(PauseMenuTest, TheHubHidesThePreviewAndALevelShowsIt) {
     // Without players every loadout button is hidden.
     for (const char* name : {"loadout_0", "loadout_1", "loadout_2", "loadout_3"}) {
         EXPECT_FALSE(Comp(&menu_, name)->IsVisible()) << name;
+    }
+}
+
+TEST_F(PauseMenuTest, EscapeAndAControllersBGoBackToPlayAndOtherKeysDoNot) {
+    const struct {
+        int32_t key;
+        bool closes;
+    } cases[] = {{27, true}, {827, true}, {891, true}, {13, false}, {69, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        Open("0");
+        menu_.transition_phase = 1.0f;
+        dr_event_t event;
+        memset(&event, 0, sizeof(event));
+        event.key.type = DR_EVENT_KEY_DOWN;
+        event.key.key = c.key;
+        ScreenManager::Instance().DeliverEventToScreen(&event, &menu_);
+        Frames(60);
+        EXPECT_EQ(!c.closes, ScreenManager::Instance().IsScreenInStack(&menu_));
+        // Back to play, not out to the main menu.
+        EXPECT_TRUE(TransitionTargets().empty());
+        if (ScreenManager::Instance().IsScreenInStack(&menu_)) ScreenManager::Instance().PopScreen(&menu_, false);
+        Frames(1);
     }
 }
 

@@ -1,0 +1,281 @@
+// A returning player's road in the real gloomkin, once with the keyboard alone and once with a
+// controller alone (SDL's virtual controller, plugged in by the UI automator): the main menu's
+// Play, the skeleton chosen, the hub, the walk to the world-map table steered by where it is
+// drawn, USE, a quest chosen on the world map and started from its details, its generated level
+// walked to the exit (keyboard), the death screen's way back to the hub, the pause menu closed
+// by its back key and left by "Save & Exit", and the program closed. What is checked is what a
+// player sees and keeps: the player drawn in the hub and the level, the world map's parchment,
+// and the profile on disk holding the quest as started.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <string.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/gloomkin_child_run.h"
+
+namespace {
+
+using namespace gloomkin_child_run;
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kChildEnvironment = {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
+                                                    "ASAN_OPTIONS=detect_leaks=0"};
+// Small: the software renderer's time grows with the pixels drawn.
+const char kWindow[] = "640x360";
+
+// A profile that has seen the story, done the tutorial and met the tips, with one quest of one
+// level before its boss room on the world map: the road's level is the first of a short quest.
+const char kProfile[] =
+    "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n"
+    "<array id=\"!INFO\">\n<node id=\"time_active\" value=\"600\" />\n</array>\n"
+    "<array id=\"story_seen\">\n<node id=\"StoryBegin\" ack=\"1\" />\n</array>\n"
+    "<array id=\"tutorial\">\n<node id=\"done\" ack=\"1\" />\n</array>\n"
+    "<array id=\"TUTOS\">\n"
+    "<node id=\"CONTROLS_KEYBOARD\" ack=\"1\" />\n<node id=\"CONTROLS_GAMEPAD\" ack=\"1\" />\n"
+    "<node id=\"TUTORIAL_ATTACK\" ack=\"1\" />\n<node id=\"TUTORIAL_DASH\" ack=\"1\" />\n"
+    "<node id=\"TUTORIAL_INTERACT\" ack=\"1\" />\n<node id=\"TUTORIAL_PICK_UP\" ack=\"1\" />\n"
+    "<node id=\"TUTORIAL_EXIT\" ack=\"1\" />\n<node id=\"ARMORED_ENEMIES\" ack=\"1\" />\n"
+    "<node id=\"CHEST\" ack=\"1\" />\n<node id=\"POISONED\" ack=\"1\" />\n"
+    "<node id=\"SKULL_CAUGHT\" ack=\"1\" />\n<node id=\"FIRST_ITEM\" ack=\"1\" />\n"
+    "</array>\n"
+    "<array id=\"current_quests\" init=\"1\">\n"
+    "<node id=\"item_0\" key.INTEGER.QLENGTH=\"1\" key.INTEGER.QDIFF=\"0\" key.INTEGER.QSEED=\"4242\"\n"
+    " key.STRING.QBIOME=\"dungeon\" key.STRING.QUEST_ID=\"\" key.INTEGER.WORLD_INDEX=\"0\"\n"
+    " key.INTEGER.QSTARTING_LEVEL=\"0\" key.INTEGER.QCURRENT_LEVEL=\"0\" key.BOOLEAN.HAS_BOSS=\"false\"\n"
+    " key.STRING.COMPLETE_SCR=\"Success\" key.STRING.STORIES_SOURCE=\"quest_stories.xml\"\n"
+    " key.INTEGER.MACRO_DIFF=\"1\" />\n"
+    "</array>\n</root>\n";
+const char kProfileIndex[] =
+    "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n"
+    "<array id=\"!STATE\">\n<node id=\"ACTIVE_PROFILE\" index=\"0\" />\n</array>\n</root>\n";
+
+// The inputs of one control scheme for what the road does.
+struct Controls {
+    const char* name;
+    const char* action;  // the automator's action for a press: a key or a controller button
+    const char* confirm, *use, *right, *down, *pause, *back;
+    const char* walk_with;  // "keys" or "stick"
+    bool walks_to_the_exit;
+};
+
+const Controls kSchemes[] = {
+    {"keyboard", "action_key_press", "RETURN", "E", "RIGHT", "DOWN", "ESCAPE", "ESCAPE", "keys", true},
+    // The controller's USE is the right shoulder, its pause Start (the game's default bindings).
+    {"controller", "action_pad_press", "a", "rightshoulder", "dpright", "dpdown", "start", "b", "stick", false},
+};
+
+std::string Step(const char* screen, const std::string& rest) {
+    return std::string("<node top_screen=\"") + screen + "\" " + rest + " />\n";
+}
+
+std::string Press(const Controls& controls, const char* input) {
+    return std::string(controls.action) + "=\"" + input + "\"";
+}
+
+std::string Walk(const Controls& controls, const char* target, int reach) {
+    return std::string("action_walk_to=\"") + target + "\" walk_with=\"" + controls.walk_with +
+           "\" walk_reach=\"" + std::to_string(reach) + "\"";
+}
+
+// The road's script; the screenshots are numbered in the order they are taken.
+enum Shot { kShotHub = 1, kShotMap, kShotLevel, kShotHubAgain, kShotCount = kShotHubAgain };
+
+std::string Road(const Controls& c) {
+    std::string steps;
+    steps += Step("MainMenu", Press(c, c.confirm));
+    steps += Step("SkeletonSelect", Press(c, c.confirm));
+    steps += Step("Stage", "stage_object=\"world_map_table\" action_screenshot=\"hub\"");
+    steps += Step("Stage", Walk(c, "world_map_table", 45));
+    steps += Step("Stage", Press(c, c.use));
+    steps += Step("WorldMap", Press(c, c.right));
+    steps += Step("WorldMap", "action_screenshot=\"map\"");
+    steps += Step("WorldMap", Press(c, c.confirm));
+    steps += Step("QuestDetails", Press(c, c.confirm));
+    steps += Step("Stage", "stage_object=\"EXIT\" action_screenshot=\"level\"");
+    // The exit leads on to the quest's boss room, a level of its own.
+    if (c.walks_to_the_exit) {
+        steps += Step("Stage", Walk(c, "EXIT", 20));
+        steps += Step("Stage", "action_run_script=\"print(&quot;road: the next level&quot;);\"");
+    }
+    // The death screen as the game shows it when the player's hit points run out; a fight to
+    // the death takes longer than the road may.
+    steps += Step("Stage", "action_run_script=\"UI_PushScreen(&quot;Fail&quot;);\"");
+    steps += Step("Fail", Press(c, c.confirm));
+    // A death starts the world anew: the skeleton is chosen again.
+    steps += Step("SkeletonSelect", Press(c, c.confirm));
+    steps += Step("Stage", "stage_object=\"world_map_table\" action_screenshot=\"hub again\"");
+    steps += Step("Stage", Press(c, c.pause));
+    steps += Step("PauseMenu", Press(c, c.back));
+    steps += Step("Stage", "action_run_script=\"print(&quot;road: back in play&quot;);\"");
+    steps += Step("Stage", Press(c, c.pause));
+    // From "Resume" one step down to "Save & Exit".
+    steps += Step("PauseMenu", Press(c, c.down));
+    steps += Step("PauseMenu", Press(c, c.confirm));
+    // The main menu, then the program stops as on the window's close button.
+    steps += Step("MainMenu", "action_run_script=\"DR_SignalShutdown();\"");
+    return steps;
+}
+
+void WriteScript(const RunDirectory& directory, const std::string& steps) {
+    WriteFile(directory.Res() / "ui-automator.xml",
+              "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"steps\">\n" + steps +
+                  "</array>\n</root>\n");
+}
+
+fs::path ProfileFolder(const RunDirectory& directory) { return directory.User() / "Gloomkin" / "gloomkin" / "save"; }
+
+// A copy of the content in developer mode (for the screens' log lines) and the profile.
+void Prepare(const RunDirectory& directory) {
+    fs::copy(fs::canonical(BuildDirectory() / "res"), directory.Res(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    WriteFile(directory.Res() / "developer.xml", kDeveloperMode);
+    fs::create_directories(ProfileFolder(directory) / "0");
+    WriteFile(ProfileFolder(directory) / "index.xml", kProfileIndex);
+    WriteFile(ProfileFolder(directory) / "0" / "profile.xml", kProfile);
+}
+
+fs::path ShotPath(const RunDirectory& directory, int number) {
+    char name[64];
+    snprintf(name, sizeof(name), "screenshot-%03d-%s.png", number, kWindow);
+    return directory.User() / "Gloomkin" / "gloomkin" / name;
+}
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    const uint8_t* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+
+bool ReadPicture(const fs::path& path, Picture* picture) {
+    png_image image;
+    memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    picture->rgb.assign(PNG_IMAGE_SIZE(image), 0);
+    picture->width = static_cast<int>(image.width);
+    picture->height = static_cast<int>(image.height);
+    return png_image_finish_read(&image, nullptr, picture->rgb.data(), 0, nullptr) != 0;
+}
+
+// The player's red figure: a patch of strongly red pixels at least a figure's height and width
+// (the hub's red altar is one too, off to the side); its size and centre in fractions of the
+// frame. The patch nearest the middle is the player, whom the camera follows.
+struct Figure {
+    int pixels = 0;
+    double x = 0.0, y = 0.0;
+};
+
+Figure FindFigureNearTheMiddle(const Picture& picture) {
+    Figure figure;
+    double nearest = 1e9;
+    const int width = picture.width, height = picture.height;
+    std::vector<uint8_t> red(static_cast<size_t>(width) * height, 0);
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            const uint8_t* p = picture.At(x, y);
+            red[static_cast<size_t>(y) * width + x] = p[0] > 80 && p[0] > 2 * p[1] + 20 && p[0] > 2 * p[2] + 20;
+        }
+    }
+    std::vector<int> patch;
+    for (int start = 0; start < width * height; start++) {
+        if (!red[start]) continue;
+        patch.assign(1, start);
+        red[start] = 0;
+        int left = width, right = -1, top = height, bottom = -1;
+        double sum_x = 0.0, sum_y = 0.0;
+        for (size_t next = 0; next < patch.size(); next++) {
+            const int x = patch[next] % width, y = patch[next] / width;
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+            sum_x += x, sum_y += y;
+            const int around[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+            for (const auto& step : around) {
+                const int nx = x + step[0], ny = y + step[1];
+                if (nx < 0 || ny < 0 || nx >= width || ny >= height || !red[ny * width + nx]) continue;
+                red[ny * width + nx] = 0;
+                patch.push_back(ny * width + nx);
+            }
+        }
+        const int count = static_cast<int>(patch.size());
+        if (right - left < 4 || bottom - top < 8 || count < 20) continue;
+        const double x = sum_x / count / width, y = sum_y / count / height;
+        const double distance = (x - 0.5) * (x - 0.5) + (y - 0.5) * (y - 0.5);
+        if (distance >= nearest) continue;
+        nearest = distance;
+        figure.pixels = count;
+        figure.x = x;
+        figure.y = y;
+    }
+    return figure;
+}
+
+// The share of the frame's middle third drawn in the world map's parchment tan.
+double ParchmentShare(const Picture& picture) {
+    int tan = 0, all = 0;
+    for (int y = picture.height / 3; y < 2 * picture.height / 3; y++) {
+        for (int x = picture.width / 3; x < 2 * picture.width / 3; x++) {
+            const uint8_t* p = picture.At(x, y);
+            all++;
+            tan += p[0] > 170 && p[1] > 140 && p[2] > 90 && p[0] > p[2] + 40 && p[1] > p[2] + 20;
+        }
+    }
+    return all ? static_cast<double>(tan) / all : 0.0;
+}
+
+void PrintTo(const Controls& controls, std::ostream* out) { *out << controls.name; }
+
+class HubRoadRunTest : public ::testing::TestWithParam<Controls> {};
+
+TEST_P(HubRoadRunTest, FromTheHubThroughTheWorldMapToAQuestAndBack) {
+    ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
+    const Controls& controls = GetParam();
+    RunDirectory directory;
+    ASSERT_TRUE(directory.Valid());
+    Prepare(directory);
+    WriteScript(directory, Road(controls));
+
+    // The program ends at the main menu; the time-out ends a road that stops on the way.
+    const ChildRun run = RunGloomkin(directory,
+                                     {"--features", "UI_AUTOMATOR,GRAB_SPLASH", "--frames", "200000", "--dt",
+                                      "0.02", "--timeout", "200", "--size", kWindow},
+                                     kChildEnvironment, nullptr, 260);
+    ASSERT_EQ(0, run.exit_code) << run.output << run.log;
+    std::vector<std::string> road = {"UIAutomator: walked to 'world_map_table'", "PushScreen: 'WorldMap'",
+                                     "PushScreen: 'QuestDetails'", "Removing 'QuestDetails'"};
+    if (controls.walks_to_the_exit) {
+        road.insert(road.end(), {"OnLevelCompleteSignaled", "road: the next level"});
+    }
+    road.insert(road.end(), {"PushScreen: 'Fail'", "Loading stage 'stages/handmade/hub.xml'",
+                             "PushScreen: 'PauseMenu'", "Removing 'PauseMenu'", "road: back in play",
+                             "PushScreen: 'PauseMenu'", "PushScreen: 'MainMenu'", "Signalling shutdown"});
+    EXPECT_EQ("", run.MissingInOrder(road)) << run.log;
+    EXPECT_EQ(0, run.Count("Setting dynamic text")) << run.log;
+
+    // The player drawn near the middle in the hub, in the quest's level and in the hub again.
+    for (int shot : {kShotHub, kShotLevel, kShotHubAgain}) {
+        Picture picture;
+        ASSERT_TRUE(ReadPicture(ShotPath(directory, shot), &picture)) << "screenshot " << shot;
+        const Figure figure = FindFigureNearTheMiddle(picture);
+        EXPECT_GT(figure.pixels, 40) << "screenshot " << shot;
+        EXPECT_NEAR(0.5, figure.x, 0.1) << "screenshot " << shot;
+        EXPECT_NEAR(0.5, figure.y, 0.15) << "screenshot " << shot;
+    }
+    // The world map's parchment fills the middle of the screen.
+    Picture map;
+    ASSERT_TRUE(ReadPicture(ShotPath(directory, kShotMap), &map));
+    EXPECT_GT(ParchmentShare(map), 0.6);
+    EXPECT_FALSE(fs::exists(ShotPath(directory, kShotCount + 1)));
+
+    // The profile on disk: the quest was started.
+    const std::string profile = ReadFile(ProfileFolder(directory) / "0" / "profile.xml");
+    EXPECT_NE(std::string::npos, profile.find("key.BOOLEAN.QSTARTED=\"true\"")) << profile;
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, HubRoadRunTest, ::testing::ValuesIn(kSchemes),
+                         [](const ::testing::TestParamInfo<Controls>& info) { return std::string(info.param.name); });
+
+}  // namespace
