@@ -33,7 +33,7 @@ bool ActorAIBossBase::OverrideHoldsPhase(SOActor* actor, bool release_when_stopp
     return !(release_when_stopping && track->stopping);
 }
 
-int32_t ActorAIBossBase::Now() { return static_cast<int32_t>(AIBehaviorRouteBase::Now()); }
+int32_t ActorAIBossBase::Now(const SOActor* actor) { return static_cast<int32_t>(AIBehaviorRouteBase::Now(actor)); }
 
 float ActorAIBossBase::Uniform() { return UnitsUniform(UnitsGameRandom()); }
 

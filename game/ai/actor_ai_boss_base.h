@@ -28,9 +28,9 @@ public:
     // Whether a playing "MOVEMENT_OVERRIDE" track keeps the phase from ending; with
     // release_when_stopping a track that is already stopping does not.
     static bool OverrideHoldsPhase(SOActor* actor, bool release_when_stopping);
-    // The engine clock in milliseconds (the route behaviours' clock: DR_GetTime unless a test
-    // replaced it), as a signed number.
-    static int32_t Now();
+    // The game time of the actor's stage in milliseconds (the route behaviours' clock, which a
+    // test may replace), as a signed number.
+    static int32_t Now(const SOActor* actor);
     // u in [0, 1) from the game's shared generator.
     static float Uniform();
     // The command word queued to the actor itself; an unregistered word sends nothing.

@@ -52,7 +52,7 @@ void ActorAIBossMotherMireling::UpdateBehaviorSelection(SOActor* actor, float fr
 void ActorAIBossMotherMireling::SetPhase(SOActor* actor, int32_t new_phase) {
     if (UnderPreventAction(actor)) return;
     phase = new_phase;
-    const int32_t now = Now();
+    const int32_t now = Now(actor);
     switch (new_phase) {
         case kMeleeChase:
             phase_timer = 4.0f + 2.0f * Uniform();
@@ -125,7 +125,7 @@ bool ActorAIBossMotherMireling::CanSpawnMinions(SOActor* actor) {
         }
         living = minions.Count();
     }
-    return living < kMaxMinions && PassedSince(Now(), last_minion_phase_time, kMinionPhasePause);
+    return living < kMaxMinions && PassedSince(Now(actor), last_minion_phase_time, kMinionPhasePause);
 }
 
 void ActorAIBossMotherMireling::ApplyPhaseBehaviors(SOActor* actor) {
@@ -153,7 +153,7 @@ void ActorAIBossMotherMireling::OnTakeDamage(DamageInfo* damage) {
     ActorAIUnit::OnTakeDamage(damage);
     SOActor* boss = EngagedBoss(damage);
     if (!boss || UnderPreventAction(boss) || (phase != kMeleeChase && phase != kRoam)) return;
-    const int32_t now = Now();
+    const int32_t now = Now(boss);
     if (PassedSince(now, last_damager_thing_spawn_time, kDamagerThingSpawnPause) && Uniform() < 0.3f) {
         last_damager_thing_spawn_time = now;
         boss->PlayAnimation("attack_damager_thing_spawn");

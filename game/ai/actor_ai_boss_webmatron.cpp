@@ -121,7 +121,7 @@ void ActorAIBossWebmatron::ChooseNextPhase(SOActor* actor) {
 
 void ActorAIBossWebmatron::TryDamagerThingSpawn(SOActor* actor, float chance) {
     if (!(Uniform() < chance)) return;
-    const int32_t now = Now();
+    const int32_t now = Now(actor);
     const float dx = actor->transform.stage_position[0] - last_damager_thing_spot[0];
     const float dy = actor->transform.stage_position[1] - last_damager_thing_spot[1];
     const bool last_lives =

@@ -17,7 +17,6 @@ namespace {
 const int32_t S = AI_BEHAVIOR_STEERING;
 const int32_t C = AI_BEHAVIOR_RECEIVES_COMMANDS;
 
-uint32_t EngineTime() { return dr && dr->DR_GetTime ? dr->DR_GetTime() : 0; }
 
 vec3_t PositionOf(const SOActor* actor) {
     return vec3_t{actor->transform.stage_position[0], actor->transform.stage_position[1],
@@ -46,9 +45,13 @@ SOActor* ActorOf(const StageObjectHandle& handle) {
 
 }  // namespace
 
-uint32_t (*AIBehaviorRouteBase::clock)() = EngineTime;
+uint32_t (*AIBehaviorRouteBase::clock)() = nullptr;
 
-uint32_t AIBehaviorRouteBase::Now() { return clock ? clock() : EngineTime(); }
+uint32_t AIBehaviorRouteBase::Now(const SOActor* actor) {
+    if (clock) return clock();
+    const Stage* stage = actor && actor->stage ? actor->stage : Stage::GetActive();
+    return stage ? stage->GetTimeMilliseconds() : 0;
+}
 
 AIBehaviorRouteBase::AIBehaviorRouteBase(const char* behavior_name, int32_t behavior_flags, float interval,
                                          int32_t required, int32_t forbidden, std::initializer_list<int32_t> blocking,
@@ -56,7 +59,7 @@ AIBehaviorRouteBase::AIBehaviorRouteBase(const char* behavior_name, int32_t beha
     : AIBehaviorBase(behavior_name, behavior_flags, interval, required, forbidden, blocking, {}),
       plan_delay_ms(delay_ms) {}
 
-void AIBehaviorRouteBase::PlanRoute(SOActor*) { last_plan_time = static_cast<int32_t>(Now()); }
+void AIBehaviorRouteBase::PlanRoute(SOActor* actor) { last_plan_time = static_cast<int32_t>(Now(actor)); }
 
 void AIBehaviorRouteBase::Think(SOActor* actor, float) { FollowRoute(actor); }
 
@@ -66,7 +69,7 @@ void AIBehaviorRouteBase::FollowRoute(SOActor* actor) {
         if (actor->FindPlayingAnimationByCategory("MOVEMENT_OVERRIDE")) return;
         steering = vec3_t{0, 0, 0};
         // Compared in wide signed numbers so a clock near its wrap cannot overflow.
-        if (static_cast<int64_t>(last_plan_time) + plan_delay_ms < static_cast<int64_t>(static_cast<int32_t>(Now()))) {
+        if (static_cast<int64_t>(last_plan_time) + plan_delay_ms < static_cast<int64_t>(static_cast<int32_t>(Now(actor)))) {
             PlanRoute(actor);
         }
         if (route.Count() == 0) return;
@@ -170,9 +173,18 @@ void AIBehaviorWanderAround::PlanRoute(SOActor* actor) {
     actor->FindPath(target, &route, 1000.0f);
 }
 
+void AIBehaviorWanderAround::OnGameStart(SOActor* actor) {
+    AIBehaviorRouteBase::OnGameStart(actor);
+    has_seek_behaviour = ActorAIBehavioralBase::FindBehaviorIndex(actor, "SeekPlayer") >= 0 ||
+                                 ActorAIBehavioralBase::FindBehaviorIndex(actor, "LeapFollowPlayer") >= 0
+                             ? 1
+                             : 0;
+}
+
 bool AIBehaviorWanderAround::IsAllowed(SOActor* actor, int32_t state_bits) {
-    if (AIBehaviorRouteBase::IsAllowed(actor, state_bits)) return true;
     const UnitAIState* state = SOActor::GetUnitAIState(actor);
+    const bool seeking = has_seek_behaviour && (state_bits & UNIT_STATE_AGGRO);
+    if (!seeking && AIBehaviorRouteBase::IsAllowed(actor, state_bits)) return true;
     return state && state->no_route;
 }
 

@@ -16,9 +16,11 @@ public:
                         int32_t forbidden, std::initializer_list<int32_t> blocking, int32_t delay_ms);
     AIBehaviorRouteBase(const AIBehaviorRouteBase& other) = default;
 
-    // The clock route delays are measured with (milliseconds); DR_GetTime unless replaced.
+    // The clock route delays are measured with (milliseconds): the game time of the actor's stage
+    // (else of the active stage), so a fight replays alike at a fixed frame time however loaded the
+    // machine is; a test may replace it.
     static uint32_t (*clock)();
-    static uint32_t Now();
+    static uint32_t Now(const SOActor* actor);
 
     bool IsStateless() const override { return false; }
     // Follows the route; plans a new one after the delay when it is empty.
@@ -50,10 +52,15 @@ public:
     AIBehavior* Clone() const override { return new AIBehaviorWanderAround(*this); }
     // Follows the route; every 0.2 s re-plans when the route leads toward a player within 200.
     void Think(SOActor* actor, float frame_time) override;
+    void OnGameStart(SOActor* actor) override;
     // A random point within 300 of the home point (or the actor), planned to.
     void PlanRoute(SOActor* actor) override;
-    // Also allowed while the unit has no route to the player.
+    // Not while a unit that seeks players out has noticed one: its roaming would steer against
+    // the seeking (and away from a player within 200), so it would never close in. Allowed again
+    // while the unit has no route to the player.
     bool IsAllowed(SOActor* actor, int32_t state_bits) override;
+
+    uint8_t has_seek_behaviour = 0;  // the unit also has "SeekPlayer" or "LeapFollowPlayer"
 };
 
 class AIBehaviorSeekPlayer : public AIBehaviorRouteBase {

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "engine/core/dr_api.h"
-#include "engine/core/random_generator.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/key_value_store.h"
 #include "framework/actors/actor_combat.h"
@@ -305,7 +304,7 @@ void EnemySpawner::AddImmunities(SOActor* actor, int32_t count) {
     const int32_t names = immunities.Count();
     if (names == 0) return;
     for (int32_t i = 0; i < names; i++) {
-        const int32_t j = rand() % names;
+        const int32_t j = LevelGenRandomIndex(&LevelGenerator::Get().scatter, 0, names);
         String held = immunities[i];
         immunities[i] = immunities[j];
         immunities[j] = held;
@@ -449,7 +448,7 @@ void EnemySpawner::SpawnBoss(Stage* stage, LevelGenerator* generator) {
         const int32_t needed = players ? atoi(players) : 1;
         ActorType* companion = ActorType::LoadActorTypeOnce(node->GetId());
         if (!companion || generator->current.player_count < needed) continue;
-        const float angle = static_cast<float>(rand()) / static_cast<float>(RAND_MAX) * 6.2831853f;
+        const float angle = LevelGenUnit(&generator->scatter) * 6.2831853f;
         SOActor* spawned_companion = SpawnEnemy(stage, companion, at.x + std::cos(angle) * at.ring_radius,
                                                 at.y + std::sin(angle) * at.ring_radius, 0.0f, &at);
         if (!spawned_companion) continue;
@@ -542,7 +541,7 @@ void EnemySpawner::PlaceEnemies(Stage* stage, LevelGenerator* generator) {
             const float u = generator->random.RandomFloat(0.4f, 2.5f);
             const float radius = std::max(MarkerColliderRadius(location->marker) - type->collider.radius_xy, 10.0f);
             float x = location->x, y = location->y;
-            RandomPointInDisc(location->x, location->y, radius, &x, &y);
+            LevelGenPointInDisc(&generator->scatter, location->x, location->y, radius, &x, &y);
             SOActor* actor = SpawnEnemy(stage, LevelModifiers::SubstituteEnemyType(type), x, y, 0.0f, location);
             if (!actor) continue;
             spawned_by_loop++;

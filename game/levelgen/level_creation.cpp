@@ -65,6 +65,34 @@ bool IsExitInteraction(const ActorInteraction* interaction) {
     return interaction && IsCommandWord(&interaction->command_to_send_to_activator_actor, kExitCommand);
 }
 
+const char kRedGateType[] = "actors/interactive/gate-catacomb-locked-red.xml";
+const char kRedKeyType[] = "actors/keys/key-red.xml";
+
+// The red key was owed to a place of the level and neither the place nor an enemy there took it.
+bool IsRedKeyLeftOver(const PrefabPlacer& placer) {
+    for (const PrefabLocation& location : placer.locations) {
+        for (const ActorType* type : location.loot_tips) {
+            if (type && strcmp(type->GetFileName(), kRedKeyType) == 0) return true;
+        }
+    }
+    return false;
+}
+
+// A red gate whose key is nowhere to be found stands raised and lets the players through, so
+// that the way to the exit stays open.
+void RaiseRedGates(Stage* stage) {
+    for (int i = 0; i < stage->GetNumActors(); i++) {
+        SOActor* actor = stage->GetActorByIndex(i);
+        if (!actor || actor->serial == 0 || !IsType(actor, kRedGateType)) continue;
+        actor->SetActorFlag(ACTOR_FLAG_SOLID, false);
+        for (ActorInteraction* interaction : actor->interactions) interaction->enabled = false;
+        actor->PlayAnimation("opened");
+        SERVICE_LOG(1, "The red key could not be placed: the red gate at %.0f,%.0f stands open.",
+                    static_cast<double>(actor->transform.stage_position[0]),
+                    static_cast<double>(actor->transform.stage_position[1]));
+    }
+}
+
 // A new living actor of the type where the object stands, turned as it is; null when there is
 // no type or it cannot be made.
 SOActor* CreateActorAt(Stage* stage, ActorType* type, const StageObject* at) {
@@ -115,9 +143,9 @@ bool HasRenderedGround(const StageCell* cell) {
     return cell && cell->tile_type && !cell->tile_type->skip_rendering;
 }
 
-// One of the process-wide rand values scaled to [0, 1]: decoration that is not reproducible
-// from the level seed, so it does not disturb the generator's draws.
-float ProcessRandom() { return static_cast<float>(rand()) / 2147483647.0f; }
+// A value in [0, 1] of the level's scatter stream: decoration that repeats with the level's
+// seed and leaves the main stream's draws as they are.
+float ScatterUnit() { return LevelGenUnit(&LevelGenerator::Get().scatter); }
 
 // A dirt decal on the ground in front of a wall, when the ground there and at the wall is drawn.
 void AddWallDecal(Stage* stage, SOActor* wall) {
@@ -129,9 +157,9 @@ void AddWallDecal(Stage* stage, SOActor* wall) {
     const float x = p[0] + std::cos(direction) * distance;
     const float y = p[1] + std::sin(direction) * distance;
     if (!stage->IsPositionInsideStage(x, y) || !HasRenderedGround(stage->GetCellByCoordinates(x, y))) return;
-    const float r1 = ProcessRandom();
-    const float r2 = ProcessRandom();
-    const float r3 = ProcessRandom();
+    const float r1 = ScatterUnit();
+    const float r2 = ScatterUnit();
+    const float r3 = ScatterUnit();
     StageObjectCreateInfo info;
     info.type = SO_TYPE_DECAL;
     info.position[0] = x;
@@ -536,6 +564,7 @@ void LevelGenerator::FinishLevel(Stage* stage) {
         ReportMissingFeatures(current);
     }
 
+    if (IsRedKeyLeftOver(prefab_placer)) RaiseRedGates(stage);
     prefab_placer.ReportUnusedLootTips();
     if (!CobaltfernFramework::Instance().GetSettingBoolean(SETTING_show_fps)) {
         DeleteMarkersWithId(stage, "enemy_location");
@@ -543,6 +572,17 @@ void LevelGenerator::FinishLevel(Stage* stage) {
             const char* id = marker->GetId();
             if (strcmp(id, "detailing") == 0 || strcmp(id, "treasure") == 0) stage->DeleteStageObject(marker);
         }
+    }
+    AssignActorPhases(stage);
+}
+
+void LevelGenerator::AssignActorPhases(Stage* stage) {
+    if (!stage) return;
+    for (SOActor* actor : AllActors(stage)) {
+        actor->random_phase = ScatterUnit();
+        // Two 16-bit halves, as an actor's creation makes them.
+        const uint32_t a = scatter.Next(), b = scatter.Next();
+        actor->think_phase = (b % 65535u) | ((a % 65535u) << 16);
     }
 }
 

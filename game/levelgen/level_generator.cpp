@@ -9,12 +9,16 @@ namespace {
 
 LevelGenerator g_level_generator;
 
+// Mixed into the level's seed for the scatter stream.
+constexpr uint32_t kScatterSeedMix = 0x5bd1e995u;
+
 }  // namespace
 
 LevelGenerator& LevelGenerator::Get() { return g_level_generator; }
 
 LevelGenerator::LevelGenerator() {
     random.Seed(0);
+    scatter.Seed(kScatterSeedMix);
     macro.generator = this;
 }
 
@@ -25,6 +29,8 @@ void LevelGenerator::ResetInstructions() { current = LevelInstructions(); }
 void LevelGenerator::SeedRandom(uint32_t seed) {
     SERVICE_DEBUG("levelgenrandoinit %d", static_cast<int>(seed));
     random.Seed(seed);
+    // A seed of its own, so that the two streams do not repeat each other's draws.
+    scatter.Seed(seed ^ kScatterSeedMix);
 }
 
 void LevelGenerator::MarkFeaturePlaced(int32_t type, int32_t n) {

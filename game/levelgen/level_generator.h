@@ -34,7 +34,8 @@ public:
     void ResetInstructions();
     int32_t GetBaseDifficulty() const { return current.base_difficulty; }
     // Every seeding of random goes through here: the developer-mode debug print
-    // "levelgenrandoinit %d", then the MT19937 seeding (the seed is kept beside the state).
+    // "levelgenrandoinit %d", then the MT19937 seeding (the seed is kept beside the state) of
+    // random and of scatter, from the same seed.
     void SeedRandom(uint32_t seed);
     // n times: the last occurrence of the type in current's required_features moves to the
     // end of placed_features; a repetition that finds none does nothing.
@@ -77,9 +78,13 @@ public:
     void PopulateStage(Stage* stage);
     // Everything before the enemies: what a try's check looks at.
     void PlaceLevelContent(Stage* stage);
-    // The enemies, the missing-feature report, the unused loot tips and the removal of the
-    // generation markers.
+    // The enemies, the missing-feature report, the unused loot tips, the removal of the
+    // generation markers and the actors' phases (AssignActorPhases).
     void FinishLevel(Stage* stage);
+    // Every actor of the stage, in order, gets its animation and behaviour phase and its think
+    // phase from scatter: the ones its creation drew come from generators other threads share,
+    // and the same level must play the same.
+    void AssignActorPhases(Stage* stage);
     // The ground, ambient light and the two lights of a procedural level.
     void SetUpLighting(Stage* stage);
     void ApplyBiomeFog(Stage* stage);
@@ -97,6 +102,10 @@ public:
     Array<LayoutInfo*> layout_bag;  // candidate layouts not yet used for current
     LayoutCache layout_cache;
     MersenneTwister random;         // seeded with 0 at construction
+    // The level's second stream, seeded beside random: the enemies' spots in their locations,
+    // decoration angles and tints, wall caps, immunities and the actors' phases. Kept apart so
+    // those draws leave random's sequence (layout, prefabs, enemy kinds) as it is.
+    MersenneTwister scatter;
     PrefabPlacer prefab_placer;
     EnemySpawner enemy_spawner;
     LevelGenerationDetailing detailing;

@@ -1,5 +1,7 @@
-// The index draw every step of level generation uses: one draw of the generator's
-// MersenneTwister mapped to lo .. hi - 1, so the result can always index a list.
+// The draws of level generation: the index draw every step uses, and the scatter draws (unit
+// values, points in a disc) of the level's second stream. A level's build draws from the
+// generators the level generator owns and seeds with the level's seed, never from the C
+// library's shared rand(), which other threads draw from while the loading thread builds.
 #pragma once
 
 #include <cstdint>
@@ -10,3 +12,8 @@
 // outputs round up to hi in single precision); hi <= lo gives lo. Always exactly one draw, so
 // the order of draws of a seed does not change.
 int32_t LevelGenRandomIndex(MersenneTwister* random, int32_t lo, int32_t hi);
+// One draw as a value in [0, 1].
+float LevelGenUnit(MersenneTwister* random);
+// A point uniformly distributed over the disc of the radius around (cx, cy): three draws, the
+// angle first.
+void LevelGenPointInDisc(MersenneTwister* random, float cx, float cy, float radius, float* x, float* y);

@@ -110,6 +110,10 @@ int32_t ParsePrefabPieceType(const char* text) {
     return PREFAB_PIECE_OPEN;
 }
 
+const char* GetPrefabPieceTypeName(int32_t type) {
+    return type >= PREFAB_PIECE_OPEN && type <= PREFAB_PIECE_TURN ? kPieceTexts[type - PREFAB_PIECE_OPEN] : nullptr;
+}
+
 PrefabInfo::PrefabInfo() : key_values(new KeyValueStore()) {}
 
 PrefabInfo::~PrefabInfo() { delete key_values; }

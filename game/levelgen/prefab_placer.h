@@ -64,6 +64,8 @@ const char* GetTipTypeIconName(int32_t type);
 dr_bitmap_t* GetTipTypeIcon(int32_t type);
 // "open", "straight", "cap", "tcross", "xcross", "turn" exactly; null or another text: open.
 int32_t ParsePrefabPieceType(const char* text);
+// The text of a piece type 1..6 ("open" .. "turn"); null for any other value.
+const char* GetPrefabPieceTypeName(int32_t type);
 
 // One prefab file of one biome.
 struct PrefabInfo {

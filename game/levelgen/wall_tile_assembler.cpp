@@ -10,6 +10,8 @@
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/stage/stage.h"
+#include "game/levelgen/level_generator.h"
+#include "game/levelgen/level_random.h"
 #include "game/levelgen/wall_tile_assemblers.h"
 
 const char* const kWallTilePatternsVersion = "2";
@@ -255,5 +257,7 @@ ActorType* WallTileAssembler::GetDefaultOutput() const {
 
 ActorType* WallTileAssembler::GetRandomDestroyedCap() const {
     if (destroyed_caps.Count() == 0) return nullptr;
-    return destroyed_caps[std::rand() % destroyed_caps.Count()];
+    // From the level's scatter stream: caps are also made while the level is built (a culled
+    // wall), on the loading thread, where the shared rand() would differ from run to run.
+    return destroyed_caps[LevelGenRandomIndex(&LevelGenerator::Get().scatter, 0, destroyed_caps.Count())];
 }

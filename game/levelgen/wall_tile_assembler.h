@@ -43,7 +43,8 @@ public:
     bool HoldsActorType(const ActorType* type) const;
     // The first output of the first pattern, or null.
     ActorType* GetDefaultOutput() const;
-    // One of the destroyed-wall caps picked with rand(), or null without any.
+    // One of the destroyed-wall caps, drawn from the level generator's scatter stream, or null
+    // without any.
     ActorType* GetRandomDestroyedCap() const;
 
     // The cell's signature: 'X' or '0' for the nine wall cells, the ground characters for the

@@ -19,6 +19,7 @@
 #include "framework/ai/ai_state.h"
 #include "framework/ai/damager_thing.h"
 #include "framework/ai/unit_ai_state.h"
+#include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/stage.h"
@@ -34,6 +35,8 @@ namespace {
 const int kMaxMusicRedraws = 16;
 
 const char kBoxHintPrefix[] = "roadmap_hints_box_";
+// The hub belongs to no biome: it has its own track.
+const char kHubMusic[] = "music/hub-theme";
 
 
 // With a current quest: the quest's seed plus its current level.
@@ -218,6 +221,10 @@ void GloomkinGame::SeedRandomGenerators(Stage* stage) {
                    : 0u;
     }
     random.Seed(seed);
+    // The C library's generator and the framework's, which the actors, their behaviours, the loot
+    // and the effects also draw from: the same level at the same seed plays the same fight.
+    srand(seed + 40u);
+    CobaltfernFramework::Instance().random_generator.seed(seed + 50u);
     GetCombatRandomGenerator().Seed(seed + 1u);  // the item and hat functions' spreads
     GetAIRandomGenerator().Seed(seed + 10u);
     players.generator.Seed(seed + 20u);
@@ -229,6 +236,12 @@ void GloomkinGame::SeedRandomGenerators(Stage* stage) {
 }
 
 void GloomkinGame::PlayBiomeMusic() {
+    const Stage* active = Stage::GetActive();
+    if (active && active->key_values.GetKeyValueBoolean("is_hub", false)) {
+        music_track = kHubMusic;
+        AudioManager::Get().PlayMusicByName(kHubMusic);
+        return;
+    }
     if (current_biome_file.IsEmpty()) return;
     const char* biome = current_biome_file.c_str();
     const DMArray* playlist = DataManager::GetProgramInstance().GetArray(biome, "playlist");

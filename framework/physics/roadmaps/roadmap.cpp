@@ -42,8 +42,6 @@ uint32_t UniformDraw(MersenneTwister* twister, uint32_t high) {
     return value % span;
 }
 
-int64_t NowNanoseconds() { return dr && dr->DR_GetTimeNanoseconds ? dr->DR_GetTimeNanoseconds() : 0; }
-
 }  // namespace
 
 // ---- Sections and the forest. ----
@@ -501,13 +499,13 @@ void Roadmap::Update() {
         }
         if (!neighbours_ready) continue;
         handled_any = true;
-        const int64_t reached = NowNanoseconds();
+        // A fixed count a section and update, never a share of the real time: the roadmap a
+        // unit plans on is the same in every run of a level, however loaded the machine is.
         for (int connections = 0; connections < 5 && !section->pending.empty(); connections++) {
             RoadmapNode* node = section->pending.back();
             section->pending.pop_back();
             node->queued = false;
             ConnectNode(section, node);
-            if (NowNanoseconds() - reached > 500000) break;
         }
         if (!section->pending.empty()) all_emptied = false;
     }

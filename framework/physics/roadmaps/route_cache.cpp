@@ -1,7 +1,10 @@
 #include "framework/physics/roadmaps/route_cache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "framework/physics/roadmaps/roadmap.h"
 
@@ -33,6 +36,20 @@ float OctileEstimate(const RoadmapNode* from, const RoadmapNode* to) {
     const int64_t dy = std::llabs(TruncDifference(from->data.position[1] - to->data.position[1]));
     const int64_t low = dx < dy ? dx : dy;
     return static_cast<float>(dx + dy) + static_cast<float>(low) * -0.58579f;
+}
+
+using Edge = std::pair<RoadmapNode*, float>;
+
+// The node's edges by their neighbours' section slot and index: the map's own order follows the
+// nodes' addresses, which differ from run to run, and it decides which of two routes of equal cost
+// a search keeps; this order is the same in every run.
+const std::vector<Edge>& OrderedEdges(const RoadmapNode* node, std::vector<Edge>* edges) {
+    edges->assign(node->edges.begin(), node->edges.end());
+    std::sort(edges->begin(), edges->end(), [](const Edge& a, const Edge& b) {
+        return a.first->section_slot != b.first->section_slot ? a.first->section_slot < b.first->section_slot
+                                                              : a.first->index < b.first->index;
+    });
+    return *edges;
 }
 
 bool LineValid(Roadmap* roadmap, const vec3_t& a, const vec3_t& b, float radius) {
@@ -165,12 +182,13 @@ void RouteCache::Advance() {
         }
     }
     int popped = 0;
+    std::vector<Edge> edges;
     while (!open_list.IsEmpty()) {
         if (popped == 100) return;
         RoadmapNode* node = open_list.PopMin();
         popped++;
         const float base = RecordOf(node).cost;
-        for (const auto& edge : node->edges) {
+        for (const Edge& edge : OrderedEdges(node, &edges)) {
             RoadmapNode* neighbour = edge.first;
             RouteRecord& record = RecordOf(neighbour);
             if (!record.reached) {
@@ -253,11 +271,12 @@ void PlanRoute(Roadmap* roadmap, const vec3_t& start, const vec3_t& target, floa
     for (int k = 0; k < 3; k++) goal.position[k] = goal_node->data.position[k];
     goal.reached = true;
     search.open_list.PushOrUpdate(goal_node, 0.0f, false);
+    std::vector<Edge> edges;
     while (!search.open_list.IsEmpty()) {
         RoadmapNode* node = search.open_list.PopMin();
         if (node == start_node) break;
         const float base = search.RecordOf(node).cost;
-        for (const auto& edge : node->edges) {
+        for (const Edge& edge : OrderedEdges(node, &edges)) {
             RoadmapNode* neighbour = edge.first;
             RouteRecord& record = search.RecordOf(neighbour);
             const float g = base + edge.second;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/program.h"
+#include "engine/core/random_generator.h"
 #include "framework/actors/movement.h"
 #include "framework/ai/ai_state.h"
 #include "framework/ai/unit_ai_state.h"
@@ -28,6 +29,7 @@
 #include "game/ai/unit_actor_helpers.h"
 #include "game/ai/unit_stand_ins.h"
 #include "game/modules/game_camera_core.h"
+#include "game/levelgen/quest.h"
 #include "game/modules/gloomkin_game.h"
 #include "tests/game/ai/damage_recorder.h"
 #include "tests/game/ai/game_roadmaps_fixture.h"
@@ -224,6 +226,107 @@ TEST_F(EnemyUnitTest, AUnitHuntsAStandInPlayerAndStrikesOnceAtTheAttackEvent) {
     }
     EXPECT_GE(warnings, 1);
     EXPECT_EQ(strikes, warnings);
+}
+
+// A unit's own draws (its attack choices, its pauses) follow the stage's "rand_seeds", else the seed
+// of the quest's level, so a level's fights repeat from run to run; never the clock while either is
+// there.
+TEST_F(EnemyUnitTest, AUnitsDrawsFollowTheStagesSeedElseTheQuestLevelsSeed) {
+    Quest quest;
+    quest.seed = 7;
+    quest.current_level = 1;
+    const struct {
+        const char* case_name;
+        bool stage_seed;  // the stage gives "rand_seeds" 40
+        bool in_quest;
+        uint32_t seed;  // of the draws, before the unit's own PUID is added
+    } cases[] = {{"the stage's seed", true, true, 40}, {"the quest level's", false, true, 8}};
+    LevelFlow& flow = GloomkinGame::Instance().level_flow;
+    Quest* saved = flow.current_quest;
+    for (const auto& c : cases) {
+        if (c.stage_seed) {
+            stage_.key_values.SetKeyValueInteger("rand_seeds", 40);
+        } else {
+            stage_.key_values.RemoveKeyValue("rand_seeds");
+        }
+        flow.current_quest = c.in_quest ? &quest : nullptr;
+        SOActor* unit = Unit(Behaviours({"SeekPlayer"}));
+        RandomGenerator expected;
+        expected.Seed(c.seed + unit->puid);
+        for (int i = 0; i < 3; i++) EXPECT_EQ(Unit(unit)->random.Next(), expected.Next()) << c.case_name;
+        stage_.DeleteStageObject(unit);
+    }
+    flow.current_quest = saved;
+    stage_.key_values.RemoveKeyValue("rand_seeds");
+}
+
+// A unit that roams and seeks players out closes in once it has noticed one, whichever order its
+// behaviours come in: the roaming gives way to the seeking instead of steering against it (and away
+// from a player within 200), as the cave troll did, circling a player it never reached.
+TEST_F(EnemyUnitTest, ARoamingTrollClosesInOnANoticedPlayerAndSwings) {
+    for (const char* name : {"viz-infos.xml", "movements.xml"}) {
+        const std::string text = ProjectResource(name);
+        ASSERT_FALSE(text.empty()) << name;
+        ui_test::UIServices::Files()[name] = text;
+        DataManager::GetProgramInstance().UnloadDatabaseByName(name);
+        files_.insert(name);
+    }
+    VizInfo::LoadVizInfos();
+    Movement::ClearMovements();
+    Movement::LoadMovements();
+    AIBehaviorRouteBase::clock = nullptr;  // the routes' delays in the stage's game time, as in play
+    const std::string troll = ProjectResource("actors/enemies/minibosses/cave-troll.xml");
+    ASSERT_NE(troll.find("<node id=\"SeekPlayer\"/>"), std::string::npos);
+    const struct {
+        const char* order;
+        const char* seek_becomes;  // the seek node with the roaming put before or after it
+    } cases[] = {{"roams, then seeks", "<node id=\"WanderAround\"/><node id=\"SeekPlayer\"/>"},
+                 {"seeks, then roams", "<node id=\"SeekPlayer\"/><node id=\"WanderAround\"/>"}};
+    for (const auto& c : cases) {
+        std::string text = troll;
+        // The content's own roaming (if any) goes, so the case's order is the one played.
+        for (size_t at; (at = text.find("<node id=\"WanderAround\"/>")) != std::string::npos;) text.erase(at, 25);
+        const size_t seek = text.find("<node id=\"SeekPlayer\"/>");
+        text.replace(seek, strlen("<node id=\"SeekPlayer\"/>"), c.seek_becomes);
+        const std::string name = "actors/roaming-troll" + std::to_string(types_++) + ".xml";
+        ui_test::UIServices::Files()[name] = text;
+        files_.insert(name);
+        ActorType* type = ActorType::LoadActorType(name.c_str());
+        ASSERT_NE(type, nullptr) << c.order;
+        SOActor* unit = Spawn(type, ACTOR_FLAG_ALIVE, 60, 60);
+        SOActor* player = Kind(ACTOR_KIND_PLAYER, 300, 150, 16);
+        player->SetActorFlag(ACTOR_FLAG_SOLID, true);
+        unit->GetAI()->OnGameStart(unit);
+        unit->state = ACTOR_STATE_ALIVE;
+        ASSERT_GE(AI(unit)->FindBehaviorIndex(unit, "WanderAround"), 0) << c.order;
+        const float dt = 0.02f;
+        bool aggroed = false, swung = false;
+        float nearest = 1e9f;
+        // Ten seconds of play, or until its first swing.
+        for (int frame = 0; frame < 500 && !swung; frame++) {
+            Tick(20);
+            stage_.physics_move_list.Clear();
+            unit->previous_transform = unit->transform;
+            unit->GetAI()->OnThink(unit, &unit->intent, dt);
+            aggroed = aggroed || (Unit(unit)->flags & UNIT_STATE_AGGRO);
+            Array<StageCommandQueueEntry> queue = stage_.command_queue;
+            stage_.command_queue.Clear();
+            for (StageCommandQueueEntry& entry : queue) {
+                if (entry.target) entry.target->HandleCommand(&entry.command);
+            }
+            stage_.UpdateActor(unit, dt);
+            if (stage_.physics) stage_.physics->UpdateActors(stage_.physics_move_list, dt);
+            nearest = std::min(nearest, std::sqrt(UnitPlanarDistanceSquared(UnitPosition(unit), UnitPosition(player))));
+            swung = unit->FindPlayingAnimation("attack_melee") || unit->FindPlayingAnimation("attack_melee_1");
+        }
+        EXPECT_TRUE(aggroed) << c.order;
+        EXPECT_TRUE(swung) << c.order << ": it came no nearer than " << nearest;
+        // In the reach of its swing, a good way from where it stood (256 away).
+        EXPECT_LT(nearest, 120.0f) << c.order;
+        stage_.DeleteStageObject(unit);
+        stage_.DeleteStageObject(player);
+        PlayerSlots::Clear();
+    }
 }
 
 // ---- The unit AI. ----

@@ -2,16 +2,20 @@
 // of each biome at a fixed seed and puts the player a few steps from the nearest enemy. Standing
 // still, the player is reached and hurt, and the screen flashes red with the hits; fighting back
 // with the primary attack, the player kills an enemy, and loot drops. On a boss level the boss uses two
-// of its abilities before it falls to the damage the host deals it.
+// of its abilities before it falls to the damage the host deals it. A fight at a fixed seed and frame
+// time plays alike from run to run, also while the machine is busy.
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/png_frame.h"
@@ -23,9 +27,10 @@ using namespace gloomkin_child_run;
 namespace fs = std::filesystem;
 
 // Small frames: the software renderer's time grows with the pixels drawn. The game runs at 25
-// updates a second of game time, and the run is bounded by its updates: 1000 are 40 s of play.
+// updates a second of game time; a fight ends as the host sees it won or lost, and the updates only
+// bound a run that goes wrong: the menu and the loading take more of them on a busy machine.
 const char kWindow[] = "480x270";
-const char kUpdates[] = "1000";
+const char kUpdates[] = "4000";
 
 const std::vector<std::string> kChildEnvironment = {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
                                                     "ASAN_OPTIONS=detect_leaks=0"};
@@ -120,10 +125,7 @@ class BestiaryFightRunTest : public testing::TestWithParam<BiomeLevel> {};
 // Standing still a few steps from the nearest enemy, the player is reached and loses a fifth of its
 // hit points, the screen flashing red with the hits; walking to the nearest enemy and attacking, it
 // kills an enemy, and loot lies on the floor.
-// Switched off for now: the fights do not yet repeat from run to run (route re-plans wait on the
-// real clock and units draw their seeds from the wall clock), so on a loaded machine a fight can
-// end otherwise; run it with --gtest_also_run_disabled_tests.
-TEST_P(BestiaryFightRunTest, DISABLED_EnemiesReachAndHurtTheStillPlayerAndDieToItsAttacksDroppingLoot) {
+TEST_P(BestiaryFightRunTest, EnemiesReachAndHurtTheStillPlayerAndDieToItsAttacksDroppingLoot) {
     ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
     const Fight fight = RunFight(GetParam().level, {"--player-attacks-nearest"});
     ASSERT_EQ(0, fight.run.exit_code) << fight.run.output << fight.run.log;
@@ -149,6 +151,78 @@ INSTANTIATE_TEST_SUITE_P(Biomes, BestiaryFightRunTest,
                                          BiomeLevel{"crypts", "procedural:crypts:7"},
                                          BiomeLevel{"palace", "procedural:palace:7"}),
                          [](const testing::TestParamInfo<BiomeLevel>& info) { return std::string(info.param.biome); });
+
+// Three processor-bound threads while it lives: the machine busier than the run alone keeps it.
+class BusyMachine {
+public:
+    BusyMachine() {
+        for (int i = 0; i < 3; i++) {
+            threads_.emplace_back([this] {
+                volatile uint64_t sum = 0;
+                while (!stop_.load(std::memory_order_relaxed)) sum = sum * 6364136223846793005ull + 1;
+            });
+        }
+    }
+    ~BusyMachine() {
+        stop_ = true;
+        for (std::thread& thread : threads_) thread.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+// The count of pixels of the two frames that differ by more than a step of rounding.
+int DifferingPixels(const Frame& a, const Frame& b) {
+    if (a.width != b.width || a.height != b.height) return a.width * a.height + 1;
+    int differing = 0;
+    for (int y = 0; y < a.height; y++) {
+        for (int x = 0; x < a.width; x++) {
+            const uint8_t *p = a.At(x, y), *q = b.At(x, y);
+            for (int c = 0; c < 3; c++) {
+                if (std::abs(static_cast<int>(p[c]) - static_cast<int>(q[c])) > 1) {
+                    differing++;
+                    break;
+                }
+            }
+        }
+    }
+    return differing;
+}
+
+// The same fight twice, the second time on a busy machine: a level at a fixed seed played at a fixed
+// frame time is the same fight whatever the machine's load. The player's hit points over the fight,
+// its length, the enemies killed, the loot dropped and the frame of the player's hit points fallen
+// by a fifth are alike.
+TEST(BestiaryFightRepeatRunTest, TheSameLevelAtTheSameSeedIsTheSameFightOnABusyMachine) {
+    ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
+    const Fight calm = RunFight("procedural:dungeon:7", {"--player-attacks-nearest"});
+    Fight busy;
+    {
+        BusyMachine load;
+        busy = RunFight("procedural:dungeon:7", {"--player-attacks-nearest"});
+    }
+    ASSERT_EQ(0, calm.run.exit_code) << calm.run.output << calm.run.log;
+    ASSERT_EQ(0, busy.run.exit_code) << busy.run.output << busy.run.log;
+    ASSERT_EQ("1", calm.state.count("fight_over") ? calm.state.at("fight_over") : "") << calm.run.log;
+    ASSERT_EQ("1", busy.state.count("fight_over") ? busy.state.at("fight_over") : "") << busy.run.log;
+    const std::string over_time = calm.state.count("player_hit_points_over_time")
+                                      ? calm.state.at("player_hit_points_over_time")
+                                      : "";
+    EXPECT_NE(over_time.find(','), std::string::npos) << "a fight of some length: " << over_time;
+    for (const char* key : {"player_hit_points_over_time", "fight_updates", "player_hit_points", "enemies_dead",
+                            "enemies_alive", "loot_dropped"}) {
+        const std::string a = calm.state.count(key) ? calm.state.at(key) : "(none)";
+        const std::string b = busy.state.count(key) ? busy.state.at(key) : "(none)";
+        EXPECT_EQ(a, b) << key;
+    }
+    ASSERT_TRUE(calm.has_hurt && busy.has_hurt) << calm.run.log << busy.run.log;
+    // The same frame, but for a few pixels of the sparks and dust, whose draws are not the fight's.
+    EXPECT_LT(DifferingPixels(calm.hurt, busy.hurt), calm.hurt.width * calm.hurt.height / 1000);
+    ExpectNoProblems(calm.run);
+    ExpectNoProblems(busy.run);
+}
 
 // The boss's animations other than moving, standing, flinching, taunting and dying: its abilities.
 std::set<std::string> Abilities(const std::string& played) {

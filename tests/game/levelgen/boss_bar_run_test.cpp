@@ -42,10 +42,7 @@ std::pair<int, int> LongestRedRunAtTheTop(const Frame& frame) {
     return best;
 }
 
-// Switched off for now: whether the boss has noticed the player (and shows its bar) by the frame of
-// the meeting depends on how fast the machine runs, since fights do not yet repeat from run to
-// run; run it with --gtest_also_run_disabled_tests.
-TEST(BossBarRunTest, DISABLED_TheBossesHitPointsFillARedBarAtTheTopCentre) {
+TEST(BossBarRunTest, TheBossesHitPointsFillARedBarAtTheTopCentre) {
     ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
     RunDirectory directory;
     ASSERT_TRUE(directory.Valid());

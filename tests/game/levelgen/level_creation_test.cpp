@@ -1,6 +1,7 @@
 // The level creation pipeline: the stage of a procedural level, exits bound to the next
 // levels, boss levels, culling groups, the generation markers, the players' start markers, the
-// treasure step, the open cells and the biome's after-generation script.
+// treasure step, the open cells, the biome's after-generation script and the red gate left
+// open when its key found no place.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -633,3 +634,36 @@ TEST_F(LevelCreationTest, TheAfterGenerationScriptRunsOnlyFromAllowedPaths) {
 }
 
 }  // namespace
+
+// A red gate stands solid until its key opens it; a red key that no place of the level took
+// leaves the gate raised and unlocked, so that the way to the exit stays open.
+TEST_F(LevelCreationTest, ARedGateWhoseKeyWasNotPlacedStandsOpen) {
+    const char* const gate_name = "actors/interactive/gate-catacomb-locked-red.xml";
+    File(gate_name, TypeFile("<node id=\"actor_flags\" value=\"STATIC,SOLID\"/>", "",
+                             "<array id=\"INTERACTIONS\"><node interaction_0_id=\"unlock\" "
+                             "interaction_0_trigger=\"HOLD_DOWN_BUTTON\"/></array>"));
+    File("actors/keys/key-red.xml", TypeFile());
+    ActorType* gate_type = ActorType::LoadActorType(gate_name);
+    ActorType* key_type = ActorType::LoadActorType("actors/keys/key-red.xml");
+    ASSERT_NE(nullptr, gate_type);
+    ASSERT_NE(nullptr, key_type);
+    struct Row {
+        bool key_left_over;
+        bool solid;
+    };
+    for (const Row& row : {Row{false, true}, Row{true, false}}) {
+        stage_.Initialize(16, 10, false, 2);
+        SOActor* gate = Spawn(gate_type, ACTOR_FLAG_ALIVE, 300, 150);
+        ASSERT_NE(nullptr, gate);
+        ASSERT_EQ(1, gate->interactions.Count());
+        PrefabPlacer& placer = LevelGenerator::Get().prefab_placer;
+        placer.locations.Clear();
+        PrefabLocation location;
+        if (row.key_left_over) location.loot_tips.Add(key_type);
+        placer.locations.Add(location);
+        LevelGenerator::Get().FinishLevel(&stage_);
+        EXPECT_EQ(row.solid, gate->HasActorFlag(ACTOR_FLAG_SOLID)) << row.key_left_over;
+        EXPECT_EQ(row.solid, gate->interactions[0]->enabled) << row.key_left_over;
+        placer.locations.Clear();
+    }
+}

@@ -73,6 +73,10 @@ TEST(PrefabNames, PlaceKindsAndPieceShapes) {
     } pieces[] = {{"open", 1}, {"straight", 2}, {"cap", 3}, {"tcross", 4}, {"xcross", 5},
                   {"turn", 6}, {"Turn", 1},     {"bend", 1}, {nullptr, 1}};
     for (const auto& row : pieces) EXPECT_EQ(ParsePrefabPieceType(row.text), row.piece) << (row.text ? row.text : "null");
+    // Each piece type's text reads back as the type; values outside 1..6 have none.
+    for (int32_t type = 1; type <= 6; type++) EXPECT_EQ(ParsePrefabPieceType(GetPrefabPieceTypeName(type)), type);
+    EXPECT_EQ(GetPrefabPieceTypeName(0), nullptr);
+    EXPECT_EQ(GetPrefabPieceTypeName(7), nullptr);
 }
 
 TEST_F(PrefabPlacerTest, ClassifiesAPrefabByKeyValuesActorsAndMarkers) {

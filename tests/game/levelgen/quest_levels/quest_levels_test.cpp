@@ -3,14 +3,19 @@
 // Every level has its players' start, an exit for each level that follows (the final exit on
 // the last one) and the features its instructions ask for (the boss room on a boss level), the
 // exits and feature objects reached from the start on the walking roadmap the players' movement
-// uses, without an error popup; and the same quest gives the same levels.
+// uses, without an error popup; and the same quest gives the same levels, also while another
+// thread draws from the C library's generator all the time (as the program's main thread does
+// while a level is built on the loading thread).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/data/data_exports.h"
@@ -25,6 +30,7 @@
 #include "framework/render/actor_renderer.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/objects/decal_type.h"
+#include "framework/stage/objects/so_decal.h"
 #include "framework/stage/stage.h"
 #include "game/levelgen/biome.h"
 #include "game/levelgen/layout_info.h"
@@ -42,7 +48,8 @@ using levelgen_test::LevelGenTest;
 void LoadProjectFolder(const std::string& folder) {
     const std::filesystem::path root = std::filesystem::path(GLOOMKIN_SOURCE_DIR) / "res";
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
-        if (!entry.is_regular_file() || entry.path().extension() != ".xml") continue;
+        const std::string extension = entry.path().extension().string();
+        if (!entry.is_regular_file() || (extension != ".xml" && extension != ".nut")) continue;
         const std::string name = std::filesystem::relative(entry.path(), root).generic_string();
         ui_test::UIServices::Files()[name] = ProjectResource(name.c_str());
     }
@@ -91,6 +98,7 @@ protected:
         std::string settings = ProjectResource("game_settings.xml");
         settings = settings.substr(settings.find("<node"), settings.find("</array>") - settings.find("<node"));
         // The enemies have tests of their own; the decorations stay, as they may stand in the way.
+        project_settings_ = settings;
         Settings(settings + "<node id=\"PLACE_ENEMIES\" value=\"0\"/>");
         ProjectContent(true);
         test_support::ClearMessages();
@@ -235,6 +243,38 @@ protected:
         return failures;
     }
 
+    // What a player meets on the stage just generated, in the stage's order: each actor's type,
+    // place, angle, animation and think phases and key value names, each decal's place, angle,
+    // size and tint.
+    std::string StageDescription() {
+        std::string text;
+        char line[256];
+        for (int i = 0; i < stage_.GetNumActors(); i++) {
+            const SOActor* actor = stage_.GetActorByIndex(i);
+            if (!actor) continue;
+            const float* p = actor->transform.stage_position;
+            snprintf(line, sizeof(line), "%s %.2f %.2f %.2f %.4f %.6f %u", actor->GetActorType()->GetFileName(),
+                     static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2]),
+                     static_cast<double>(actor->transform.GetStageAngle()), static_cast<double>(actor->random_phase),
+                     actor->think_phase);
+            text += line;
+            for (int k = 0; k < actor->key_values.GetCount(); k++) {
+                if (const KeyValue* value = actor->key_values.GetKeyValueAt(k)) text += std::string(" ") + value->GetName();
+            }
+            text += "\n";
+        }
+        for (int i = 0; i < stage_.GetStageObjectCount(SO_TYPE_DECAL); i++) {
+            const SODecal* decal = static_cast<const SODecal*>(stage_.GetStageObject(SO_TYPE_DECAL, i));
+            const float* p = decal->transform.stage_position;
+            snprintf(line, sizeof(line), "decal %.2f %.2f %.4f %.4f %.4f\n", static_cast<double>(p[0]),
+                     static_cast<double>(p[1]), static_cast<double>(decal->transform.GetStageAngle()),
+                     static_cast<double>(decal->transform.GetStageScale()), static_cast<double>(decal->color[3]));
+            text += line;
+        }
+        return text;
+    }
+
+    std::string project_settings_;       // the project's game settings nodes
     double generation_seconds_ = 0.0;  // spent in the generator, the checks left out
 };
 
@@ -281,6 +321,57 @@ TEST_F(QuestLevelsTest, TheSameQuestGivesTheSameLevels) {
         EXPECT_EQ(first, again);
         EXPECT_NE(first, "");
     }
+}
+
+TEST_F(QuestLevelsTest, TheSameLevelIsBuiltWhileAnotherThreadDrawsFromTheSharedGenerator) {
+    // With their enemies: their spots, immunities and phases are drawn too.
+    Settings(project_settings_);
+    std::atomic<bool> drawing{true};
+    std::atomic<int64_t> draws{0};
+    std::thread other([&drawing, &draws] {
+        while (drawing.load(std::memory_order_relaxed)) {
+            (void)rand();
+            draws.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+    std::string problems;
+    int levels = 0;
+    for (const char* id : {"dungeon", "sewers"}) {
+        Biome* biome = BiomeDatabase::GetBiome(id);
+        if (!biome) {
+            problems += std::string("no biome ") + id + "\n";
+            continue;
+        }
+        Quest quest;
+        quest.biome = biome;
+        quest.seed = 3408;
+        quest.length = 3;
+        quest.has_boss = true;
+        quest.difficulty = 1;
+        quest.creation_time = 10;
+        GloomkinModuleQuestStructure network(nullptr);
+        LevelGenerator::Get().random.Seed(static_cast<uint32_t>(quest.seed));
+        network.GenerateNetwork(&quest);
+        for (LevelInstructions* node : network.nodes) {
+            std::string built[2];
+            for (std::string& description : built) {
+                for (LevelInstructions* other_node : network.nodes) other_node->exit_bound = 0;
+                // The other thread draws between the two builds and all through them.
+                const int64_t before = draws.load();
+                while (draws.load() < before + 1000) std::this_thread::yield();
+                LevelGenerator::Get().GenerateAndEnter(&stage_, *node);
+                description = StageDescription();
+            }
+            levels++;
+            const std::string where = std::string(id) + " level " + std::to_string(node->node_index);
+            if (built[0].empty()) problems += where + ": nothing built\n";
+            if (built[0] != built[1]) problems += where + ": the two builds differ\n";
+        }
+    }
+    drawing.store(false);
+    other.join();
+    EXPECT_GE(levels, 6);
+    EXPECT_EQ(problems, "");
 }
 
 }  // namespace
