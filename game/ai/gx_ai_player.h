@@ -2,9 +2,12 @@
 // levels. In menus it picks one of each screen's buttons with fixed odds; on the "Stage" screen
 // it steers every living local player through the game's own buttons, fights, holds the
 // buttons interactions need, follows paths and keeps itself alive; for test runs it checks that
-// each exit is reachable (developer mode) and can skip levels after 30 s.
+// each exit is reachable (developer mode) and can skip levels after 30 s. Given a seed its draws
+// repeat: they are drawn afresh from the seed at each level and each menu screen, and each quest
+// played ends with one summary line in the log.
 #pragma once
 
+#include <math.h>
 #include <stdint.h>
 
 #include <atomic>
@@ -21,6 +24,48 @@ class Screen;
 class SOActor;
 class Stage;
 
+// The automatic player's command-line options; gloomkin takes them out of its command line
+// before the shell reads the rest.
+struct GXAIPlayerOptions {
+    bool has_seed = false;
+    uint32_t seed = 0;         // --seed N
+    String quest;              // --quest ID: a quest name, a world-map button ("quest_3") or "boss"
+    String pictures_folder;    // --run-pictures FOLDER (below the user folder)
+    float picture_every = 0.0f;  // --picture-every SECONDS of game time
+    int steps_per_frame = 1;     // --steps-per-frame N: updates of the frame's length per drawn frame
+};
+GXAIPlayerOptions& GetGXAIPlayerOptions();
+
+// Takes the options above out of argv[1..*argc-1], keeping the other arguments in their order
+// (argv and *argc are changed). False, with the message in error, for an option without its
+// value or a value out of range: --seed a whole number from 0 to 4294967295, --picture-every
+// seconds above 0 and at most 3600, --steps-per-frame a whole number from 1 to 64.
+bool TakeGXAIPlayerOptions(int* argc, char** argv, GXAIPlayerOptions* options, String* error);
+// The options' lines for --help.
+extern const char* const kGXAIPlayerOptionsHelp;
+
+// What the automatic player keeps of the quest it plays, for the summary line.
+struct GXAIQuestRecord {
+    bool open = false;
+    String quest;
+    int32_t levels = 0;
+    uint32_t digest = 2166136261u;  // the levels' digests folded together
+    float seconds = 0.0f;           // game time on the quest's levels
+    int32_t kills = 0, coins = 0, deaths = 0;
+    bool boss_met = false;
+    bool tutorial = false;
+    // "autoplayer quest summary: quest=... levels=... digest=... kills=... coins=... deaths=...
+    // time=...s outcome=..."
+    String SummaryLine(const char* outcome) const;
+};
+
+class Quest;
+// The quest's id, else its title with '_' for blanks, else "quest-<seed>"; empty for none.
+String GXAIQuestName(Quest* quest);
+
+// A digest of what a level is made of: FNV-1a over the values, for the summary line.
+uint32_t FoldDigest(uint32_t digest, uint32_t value);
+
 // Set once per level by the exit check, so that it runs once; cleared while the level is young
 // or its validity roadmap is not ready.
 extern bool g_gx_ai_exit_test_done;
@@ -30,13 +75,16 @@ public:
     static constexpr int kPlayers = 4;
     static constexpr const char* kName = "GX_AI";
 
-    // The generator is seeded with the clock's seconds.
+    // The generator is seeded with the --seed option, else with the clock's seconds.
     GXAIPlayer();
     ~GXAIPlayer() override;
 
     const char* GetName() const override { return kName; }
     // Logs the generator's seed, so that a run can be told apart from the next.
     void OnStart() override;
+    // Each frame: a new top screen draws afresh from the seed; a quest's end screen closes the
+    // quest's record with its summary line.
+    void OnUpdate(float dt) override;
     // True exactly while the top screen is the "Stage" screen. Off the stage after a level the
     // four sticks are released every frame, and once no "Stage" screen is left in the stack the
     // level state is cleared for the next level.
@@ -54,8 +102,13 @@ public:
     // else the pad's left stick (last used a gamepad) or the four direction keys.
     void SetMoveDirection(int slot, float dx, float dy);
 
-    // The test seam: seeds the generator and the C library's rand() with the seed and logs it.
+    // Seeds the generator, the configuration's draws and the C library's rand() with the seed
+    // and logs it; the seed is the base of every later fresh start.
     void Seed(uint32_t seed);
+    // The generator started afresh from the base seed, the name and the index, so what follows
+    // does not depend on how many draws came before (loading takes a varying number of frames);
+    // with the --seed option the C library's rand() too.
+    void Reseed(const char* name, uint32_t index);
 
     // ---- Random draws. ----
     uint32_t Draw() { return generator.Next(); }
@@ -64,10 +117,29 @@ public:
     // 0..n-1; 0 for n below 1 (no draw is made then).
     int Pick(int n) { return n > 0 ? static_cast<int>(Draw() % static_cast<uint32_t>(n)) : 0; }
     int TwoBits() { return static_cast<int>(Draw() & 3u); }
-    // rand() / RAND_MAX as the rules that use the C library's generator read it.
-    static float RandUnit();
+    // Uniform in [0, 1], from the generator like every other draw.
+    float RandUnit() { return DRI_UnitFloatFromOutput(Draw()); }
+
+    // ---- Quests. ----
+    // A level set up on the stage: a quest level opens the record (when none is open) and adds
+    // the level and its digest; the hub closes an open record (a tutorial or a quest left).
+    void NoteLevel(Stage* stage, bool hub);
+    // Logs the record's summary line with the outcome, writes the run pictures' contact sheet
+    // and closes the record.
+    void CloseQuest(const char* outcome);
+    // The digest of the stage as generated: the generator's seed and the static actors' types
+    // and creation positions.
+    static uint32_t LevelDigest(Stage* stage);
 
     // ---- Level play (gx_ai_player_level.cpp). ----
+    // The living boss within the meeting distance of the player, once per level: a log line
+    // and a run picture.
+    void MeetBoss(SOActor* player);
+    // The quest's kills and coins as the game counts them, and the players' deaths.
+    void NoteFigures();
+    static constexpr float kBossMeetingDistance = 450.0f;
+    // Level seconds after which the exit becomes a destination.
+    static constexpr float kExitAfterSeconds = 40.0f;
     void SetUpLevel();
     void CheckExitReachable();
     void UpdatePlayer(SOActor* player, int slot, float dt);
@@ -96,6 +168,14 @@ public:
     std::atomic<bool> level_set_up{false};
     bool exiting = false;  // the level was given up (level skipping)
     float level_time = 0.0f;
+    float level_dt = 0.0f;          // the last level frame's seconds
+    float on_screen_seconds = 0.0f;  // since the top screen came on top
+    // Whether the last level frame crossed a whole multiple of the seconds of level time (a
+    // millisecond early, so that summed frame times that fall just short still count).
+    bool LevelIntervalElapsed(float seconds) const {
+        const float now = level_time + 0.001f, before = level_time - level_dt + 0.001f;
+        return seconds > 0.0f && floorf(now / seconds) != floorf(before / seconds);
+    }
     float path_target[kPlayers][2] = {};
     Array<StageObjectHandle> interactives;
     Array<StageObjectHandle> usable_interactives;
@@ -108,7 +188,18 @@ public:
     float move_timer[kPlayers] = {};
     float stick[kPlayers][2] = {};
     StageObjectHandle exit;
+    StageObjectHandle hub_table, hub_shrine;  // the hub's world-map table and upgrade shrine
+    bool hub_shopped = false;  // the upgrades (or a vendor) were shown in this hub visit
     MersenneTwister generator;
+    uint32_t base_seed = 0;
+    uint32_t levels_set_up = 0;       // every level set up so far, the hub's included
+    const Screen* last_top = nullptr;  // the top screen of the last frame
+    Array<String> screen_visits;       // each top screen's name once per time it came on top
+    GXAIQuestRecord quest;
+    bool boss_met_here = false;
+    float boss_met_at = 0.0f;  // level seconds
+    bool was_living[kPlayers] = {};
+    int32_t quests_played = 0;
 
 private:
     // The screen rule of the menu strategy; empty for none.

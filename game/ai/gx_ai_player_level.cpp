@@ -38,7 +38,11 @@
 #include "game/modules/actor_cache_module.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/modules/stats_module.h"
+#include "game/saves/game_stats.h"
 #include "game/saves/player_data.h"
+#include "game/saves/world_state.h"
+#include "tools/debug/run_pictures.h"
 
 bool g_gx_ai_exit_test_done = false;
 
@@ -79,7 +83,6 @@ float RadiusOf(const SOActor* actor) { return actor->collider_bounds.radius_xy; 
 
 bool KeyDownNow(int key) { return dr && dr->DR_GetKeyStatei && dr->DR_GetKeyStatei(key) != 0; }
 
-bool UIIntervalElapsed(float seconds) { return ScreenManager::Instance().IsIntervalElapsed(seconds); }
 
 bool DeveloperMode() { return GloomkinGame::IsDeveloperMode(); }
 
@@ -189,6 +192,7 @@ bool GXAIPlayer::UpdateGame(float dt) {
     if (exiting) return false;
     if (!level_set_up) SetUpLevel();
     level_time += dt;
+    level_dt = dt;
 
     GloomkinGame& game = GloomkinGame::Instance();
     SOActor* first = game.players.GetPlayer(0);
@@ -207,8 +211,21 @@ bool GXAIPlayer::UpdateGame(float dt) {
     }
 
     const bool hub = stage && stage->key_values.GetKeyValueBoolean("is_hub", false);
-    if (valid && !hub && level_time > 30.0f && GameSettings::Instance().GetBool("AUTO_PLAYER_SKIP_LEVELS", false)) {
-        SOActor* boss = game.actor_cache ? game.actor_cache->GetBoss() : nullptr;
+    if (!hub && quest.open) {
+        quest.seconds += dt;
+        RunPictures::Instance().AdvanceGameTime(dt);
+        MeetBoss(first);
+        NoteFigures();
+    }
+    // AUTO_PLAYER_SKIP_AFTER (seconds, 30 when not set) is how long a level is played before
+    // it is given up.
+    // A living boss is given time to be found (four times as long) and fought (as long again
+    // from the meeting).
+    float skip_after = GameSettings::Instance().GetFloat("AUTO_PLAYER_SKIP_AFTER", 30.0f);
+    SOActor* living_boss = game.actor_cache ? game.actor_cache->GetBoss() : nullptr;
+    if (IsLiving(living_boss)) skip_after = boss_met_here ? boss_met_at + skip_after : 4.0f * skip_after;
+    if (valid && !hub && level_time > skip_after && GameSettings::Instance().GetBool("AUTO_PLAYER_SKIP_LEVELS", false)) {
+        SOActor* boss = living_boss;
         // A killed boss stays on the stage as a corpse and would hold the skip back for good:
         // a boss that is no longer alive counts as none.
         if (!boss || !IsLiving(boss)) {
@@ -224,7 +241,7 @@ bool GXAIPlayer::UpdateGame(float dt) {
         }
     }
 
-    if (level_time > 3000.0f && UIIntervalElapsed(20.0f)) {
+    if (level_time > 3000.0f && LevelIntervalElapsed(20.0f)) {
         // Long stuck: the pause menu's rule leaves the level in half of its actions.
         TapButton(g_game_buttons.pause, 0);
         return true;
@@ -238,12 +255,57 @@ bool GXAIPlayer::UpdateGame(float dt) {
     return true;
 }
 
+void GXAIPlayer::NoteFigures() {
+    GloomkinGame& game = GloomkinGame::Instance();
+    // The run's figures are reset before the quest's end screen shows: the record keeps the
+    // highest seen.
+    if (game.stats) {
+        int32_t kills = 0, coins = 0;
+        for (const GameStats* stats : game.stats->GetPlayersGameStats()) {
+            if (!stats) continue;
+            kills += stats->enemies_killed;
+            coins += stats->coins;
+        }
+        if (kills > quest.kills) quest.kills = kills;
+        if (coins > quest.coins) quest.coins = coins;
+    }
+    for (int slot = 0; slot < kPlayers; slot++) {
+        const bool present = slot < game.players.count && game.players.GetPlayer(slot) != nullptr;
+        const bool living = present && game.players.GetLivingPlayer(slot) != nullptr;
+        if (present && was_living[slot] && !living) quest.deaths++;
+        was_living[slot] = living;
+    }
+}
+
+void GXAIPlayer::MeetBoss(SOActor* player) {
+    if (boss_met_here || !player) return;
+    const GloomkinModuleActorCache* cache = GloomkinGame::Instance().actor_cache;
+    SOActor* boss = cache ? cache->GetBoss() : nullptr;
+    if (!IsLiving(boss)) return;
+    const vec3_t at = PositionOf(player), to = PositionOf(boss);
+    const float dx = to.x - at.x, dy = to.y - at.y;
+    if (dx * dx + dy * dy > kBossMeetingDistance * kBossMeetingDistance) return;
+    boss_met_here = true;
+    boss_met_at = level_time;
+    quest.boss_met = true;
+    if (dr && dr->DR_Log) {
+        dr->DR_Log(0, "autoplayer meets the boss %s at %.1f s", boss->actor_type ? boss->actor_type->GetFileName() : "",
+                   quest.seconds);
+    }
+    RunPictures::Instance().Request("boss");
+}
+
 void GXAIPlayer::SetUpLevel() {
     level_time = 0.0f;
     GloomkinGame& game = GloomkinGame::Instance();
     SOActor* first = game.players.GetPlayer(0);
     if (!first || !first->stage) return;
     Stage* stage = first->stage;
+    // Each level draws afresh from the seed: what happens in it does not depend on the menus
+    // and loading before it.
+    Reseed("level", levels_set_up++);
+    boss_met_here = false;
+    for (bool& living : was_living) living = false;
 
     level_source_name = game.level_flow.GetLevelSourceName();
     level_seed = game.level_flow.GetQuestSeed();
@@ -260,6 +322,9 @@ void GXAIPlayer::SetUpLevel() {
     bosses.Clear();
     points_of_interest.Clear();
     exit.Set(nullptr);
+    hub_table.Set(nullptr);
+    hub_shrine.Set(nullptr);
+    hub_shopped = false;
 
     if (stage->query_service) {
         StageObjectResultArray* markers = stage->query_service->QueryStageObjectsWithId(kMarkerLayer, "autoplayer_poi");
@@ -281,6 +346,9 @@ void GXAIPlayer::SetUpLevel() {
             interactive = interactive || interaction->trigger != INTERACTION_TRIGGER_ON_COMMAND_WORD;
         }
         if (interactive) interactives.Add(HandleOf(actor));
+        const char* type = actor->actor_type ? actor->actor_type->GetFileName() : "";
+        if (strstr(type, "world-map-table")) hub_table.Set(actor);
+        if (strstr(type, "upgrade-shrine")) hub_shrine.Set(actor);
         if (IsBoss(actor)) bosses.Add(HandleOf(actor));
     }
 
@@ -302,6 +370,7 @@ void GXAIPlayer::SetUpLevel() {
     }
     biome_logged = false;
     level_set_up = true;
+    NoteLevel(stage, stage->key_values.GetKeyValueBoolean("is_hub", false));
     if (dr && dr->DR_DebugPrint) {
         dr->DR_DebugPrint("autoplayer set up level %s: %d actors, %d interactives, %d bosses, %d points of interest, "
                           "exit %s",
@@ -370,7 +439,7 @@ void GXAIPlayer::UpdatePlayer(SOActor* player, int slot, float dt) {
     GloomkinGame& game = GloomkinGame::Instance();
     PlayerData* data = GetPlayerDataOf(player);
 
-    if (UIIntervalElapsed(5.0f) && IsLiving(player)) {
+    if (LevelIntervalElapsed(5.0f) && IsLiving(player)) {
         ActorAttributes& attributes = player->attributes;
         int d = static_cast<int>(floorf(attributes.max_hit_points * 0.25f));
         if (d != 1) {
@@ -390,7 +459,7 @@ void GXAIPlayer::UpdatePlayer(SOActor* player, int slot, float dt) {
         }
     }
 
-    const bool recall = targets[0].Count() == 0 && data && data->IsHeadless() && UIIntervalElapsed(1.0f) && U() < 0.5f;
+    const bool recall = targets[0].Count() == 0 && data && data->IsHeadless() && LevelIntervalElapsed(1.0f) && U() < 0.5f;
 
     const float before = button_timer[slot];
     float timer = before;
@@ -460,7 +529,8 @@ void GXAIPlayer::ActInCombat(SOActor* player, int slot) {
     const GloomkinModuleActorCache* cache = GloomkinGame::Instance().actor_cache;
     const vec3_t at = PositionOf(player);
     bool dash = cache && cache->IsTrapAt(at.x, at.y, 30.0f);
-    if (!dash) dash = U() < 0.3f;
+    // Dashes mostly in a fight, to get out of the way.
+    if (!dash) dash = U() < (targets[slot].Count() > 0 ? 0.1f : 0.02f);
     if (dash) {
         TapButton(g_game_buttons.dash, slot);
     } else if (U() < 0.5f) {
@@ -564,6 +634,21 @@ void GXAIPlayer::AddReachableTargets(SOActor* player, int slot, const Array<SOAc
 void GXAIPlayer::Move(SOActor* player, int slot, float dt) {
     move_timer[slot] -= dt;
     const vec3_t at = PositionOf(player);
+    // Off the stage's ground (an open edge lets a player walk out): back towards where the
+    // level started, which is always on it.
+    const Stage* stage = player->stage;
+    const float width = stage ? static_cast<float>(stage->width) * 60.0f : 0.0f;
+    const float height = stage ? static_cast<float>(stage->height) * 60.0f : 0.0f;
+    if (stage && (at.x < 0.0f || at.y < 0.0f || at.x > width || at.y > height)) {
+        const float dx = player->creation_position[0] - at.x, dy = player->creation_position[1] - at.y;
+        const float length = sqrtf(dx * dx + dy * dy);
+        path_target[slot][0] = path_target[slot][1] = 0.0f;
+        stick[slot][0] = length > 0.0f ? dx / length : 0.0f;
+        stick[slot][1] = length > 0.0f ? dy / length : 0.0f;
+        move_timer[slot] = 0.5f;
+        SetMoveDirection(slot, stick[slot][0], stick[slot][1]);
+        return;
+    }
     const bool has_path = path_target[slot][0] != 0.0f || path_target[slot][1] != 0.0f;
     if (has_path) {
         const float dx = path_target[slot][0] - at.x, dy = path_target[slot][1] - at.y;
@@ -655,8 +740,26 @@ vec3_t GXAIPlayer::ChooseDestination(SOActor* player) {
     const vec3_t none = {0.0f, 0.0f, 0.0f};
     Stage* stage = player->stage;
     if (!stage) return none;
-    // The exit and the bosses are looked at but not chosen as destinations.
-    if (U() < 0.2f && GetActor(exit)) (void)PositionOf(GetActor(exit));
+    // In the hub: the upgrade shrine while coins buy an upgrade and none was looked at yet this
+    // visit, else the world-map table.
+    if (stage->key_values.GetKeyValueBoolean("is_hub", false)) {
+        GloomkinModuleWorldState* world = dynamic_cast<GloomkinModuleWorldState*>(GloomkinGame::Instance().world_state);
+        const bool can_buy = world && world->upgrades.IsAnyAffordable(world->currencies.GetCurrencyValue("COIN"));
+        const SOActor* goal = GetActor(!hub_shopped && can_buy && GetActor(hub_shrine) ? hub_shrine : hub_table);
+        if (goal) {
+            // Beside it, on the side towards the player.
+            const vec3_t to = PositionOf(goal), at = PositionOf(player);
+            const float angle = atan2f(at.y - to.y, at.x - to.x);
+            const float reach = RadiusOf(goal) + 20.0f;
+            return vec3_t{to.x + cosf(angle) * reach, to.y + sinf(angle) * reach, to.z};
+        }
+    }
+    // A living boss is sought out, and once the level has been looked around the exit is
+    // headed for: the quest goes on.
+    const GloomkinModuleActorCache* boss_cache = GloomkinGame::Instance().actor_cache;
+    SOActor* boss = boss_cache ? boss_cache->GetBoss() : nullptr;
+    if (IsLiving(boss) && U() < 0.5f) return PositionOf(boss);
+    if (GetActor(exit) && level_time > kExitAfterSeconds && U() < 0.5f) return PositionOf(GetActor(exit));
 
     if (U() < 0.1f) {
         const float width = static_cast<float>(stage->width) * 60.0f;

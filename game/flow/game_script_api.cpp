@@ -7,6 +7,7 @@
 #include <squirrel.h>
 
 #include "framework/actors/actor_combat.h"
+#include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_state.h"
 #include "framework/flow/game_settings.h"
@@ -304,6 +305,14 @@ SQInteger sqf_EnableHeadThrow(HSQUIRRELVM) {
     return 0;
 }
 
+// An empty name clears the type.
+SQInteger sqf_SetAlternativePlayerType(HSQUIRRELVM vm) {
+    const char* name = nullptr;
+    if (!StringFromEnd(vm, 1, &name)) return 0;
+    Game().alternative_player_type = name && name[0] ? ActorType::GetLoadedActorType(name) : nullptr;
+    return 0;
+}
+
 SQInteger sqf_IsRenderingScreenshot(HSQUIRRELVM vm) {
     // The issue reporter's capture sets the flag while it renders the screens.
     return PushBool(vm, ScreenReportIssue::IsRenderingScreenshot());
@@ -402,6 +411,8 @@ const ScriptNativeEntry kGameNatives[] = {
     {"AwakenAllCollectibles", sqf_AwakenAllCollectibles, "void", "void", "sets all collectible actors awake"},
     {"ShowTutorial", sqf_ShowTutorial, "void", "string name",
      "Shows the tutorial pop-up of the name once, when it fits the player's controls (also in the tutorial quest)."},
+    {"SetAlternativePlayerType", sqf_SetAlternativePlayerType, "void", "string actor_type",
+     "Player actors of this type ignore the player's actions; an empty name clears it."},
 };
 
 }  // namespace

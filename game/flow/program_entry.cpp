@@ -1,6 +1,7 @@
 // The gloomkin executable: the program's entry. The engine asks for the program descriptor and
 // drives the program through its five callbacks, which forward to the managers (Manager), the
 // framework (CobaltfernFramework) and the game's application delegate.
+#include <stdio.h>
 #include <string.h>
 
 #include "engine/audio_input_services/input/controller_buttons.h"
@@ -31,6 +32,7 @@
 #include "platform/linux/linux_shell.h"
 #include "tools/debug/ai_player.h"
 #include "tools/debug/frame_statistics.h"
+#include "tools/debug/run_pictures.h"
 
 namespace {
 
@@ -118,6 +120,8 @@ int ProgramInit() {
 void ProgramShutdown() {
     // Progress is written first, while everything it reads still stands.
     ProfileManager::Instance().SaveBeforeShutdown();
+    // The run's pictures so far, as one sheet.
+    if (RunPictures::Instance().GetPictureCount() > 0) RunPictures::Instance().WriteContactSheet();
     // The screens leave while the stages, pools and actor types they show still stand.
     ScreenManager::Instance().PopAllScreens();
     // The framework's shutdown shuts the game core down, which marks the clean exit.
@@ -126,13 +130,21 @@ void ProgramShutdown() {
 }
 
 void ProgramUpdate(float dt) {
-    // The game core's frame comes first; a module may change the frame's seconds.
-    GloomkinGame::Instance().Update(&dt);
-    CobaltfernFramework::Instance().Update(dt);
+    // --steps-per-frame runs the frame's update that many times over, each step as long as the
+    // frame: an unattended run plays faster than it draws, and repeats as it would frame by frame.
+    const int steps = GetGXAIPlayerOptions().steps_per_frame;
+    for (int step = 0; step < (steps > 1 ? steps : 1); step++) {
+        float step_dt = dt;
+        // The game core's frame comes first; a module may change the frame's seconds.
+        GloomkinGame::Instance().Update(&step_dt);
+        CobaltfernFramework::Instance().Update(step_dt);
+    }
 }
 
 void ProgramDraw(float dt) {
     CobaltfernFramework::Instance().Draw(dt);
+    // A run picture asked for is taken of the frame just drawn.
+    RunPictures::Instance().AfterFrameDrawn();
     // With --until-menu the run ends once the frame drawing the main menu is shown.
     if (DRI_LinuxOptions.until_menu && ScreenManager::Instance().IsNamedScreenInStack("MainMenu")) {
         DRI_MarkLinuxMenuDrawn();
@@ -199,7 +211,10 @@ const char kGloomkinVersion[] = "0.1.0";
 // res/prog.xml lists: the names --features accepts. A feature read anywhere new joins here.
 const char* const kProductFeatures[] = {
     "ACCOUNT_MANAGEMENT", "ACCOUNT_MANAGEMENT_NO_INTERACTION", "ACHIEVEMENTS", "ALLOW_MULTIPLE_PROGRAM_INSTANCES",
-    "ANALYST", "AUTO_TESTING_MODE", "AUTOSCALE", "AUTOSCALE_RETAIN_ASPECT_RATIO", "CLOUD",
+    "ANALYST", "ANALYST_LOCAL_STORE", "AUTO_TESTING_MODE", "AUTOSCALE", "AUTOSCALE_RETAIN_ASPECT_RATIO",
+    "BOOSTED_AMBIENT_LIGHT", "CHANGE_LOG", "CLOUD", "DEFAULT_DYNAMIC_SHADOWS_OFF", "DEVELOPER_UI", "LOW_DENSITY",
+    "LOW_DIFF", "MULTIPLAYER", "NO_DECAL_GENERATION", "PRINT_QSEED_IN_DETAILS", "SHOW_VERSION_NOTES", "SKIP_CACHES",
+    "SMALL_SCREEN", "TEST_NEWS",
     "COBALTFERN_DEVELOPMENT_ENVIRONMENT", "CONSOLE_OVERLAY", "CRASH_CATCHER",
     "DEBUG_DRAW_BLACK_SCREEN_INSTEAD_OF_PROGRAM", "DEBUG_DRAW_TIME_DELTA_TEST", "DEVELOPER_MODE",
     "DISABLE_REFERENCE_COUNT_ERROR_POPUPS", "DISABLE_REFERENCE_COUNTING", "DISABLE_VSYNC", "EXTRA_MAX_HP",
@@ -224,9 +239,20 @@ const dr_linux_program_info_t kProgramInfo = {kGloomkinVersion, kProductFeatures
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The automatic player's options are taken out first: the shell refuses options it does
+    // not know.
+    String error;
+    if (!TakeGXAIPlayerOptions(&argc, argv, &GetGXAIPlayerOptions(), &error)) {
+        fprintf(stderr, "%s\n", error.c_str());
+        return DRI_EXIT_BAD_OPTIONS;
+    }
+    bool help = false;
+    for (int i = 1; i < argc; i++) help = help || strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0;
     DRI_SetLinuxProgramInfo(&kProgramInfo);
     DRI_SetLinuxStopHandler(ScriptWatchdog::RequestStop);
     // A stop that arrives before the start-up script reaches it too.
     ScriptWatchdog::SetStartingUp(true);
-    return DRI_RunLinuxShell(argc, argv, GetProgramDescriptor, "Gloomkin");
+    const int code = DRI_RunLinuxShell(argc, argv, GetProgramDescriptor, "Gloomkin");
+    if (help) fputs(kGXAIPlayerOptionsHelp, stdout);
+    return code;
 }

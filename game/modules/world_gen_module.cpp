@@ -44,7 +44,15 @@ bool Flag(const DMNode* node, const char* key) {
 
 uint32_t SecondsSinceEpoch() { return static_cast<uint32_t>(::time(nullptr)); }
 
+bool g_has_fixed_world_seed = false;
+uint32_t g_fixed_world_seed = 0;
+
 }  // namespace
+
+void GloomkinModuleWorldGen::SetFixedWorldSeed(uint32_t seed) {
+    g_has_fixed_world_seed = true;
+    g_fixed_world_seed = seed;
+}
 
 GloomkinModuleWorldGen::GloomkinModuleWorldGen(GloomkinGame* owner) : game(owner) {
     random.Seed(std::random_device()());
@@ -70,7 +78,9 @@ void GloomkinModuleWorldGen::Reset(int32_t mode) {
     }
     if (WorldStateBase* world = WorldState()) {
         world->ResetWorldState(mode);
-        const int32_t world_seed = (rand() % 20001) + static_cast<int32_t>(SecondsSinceEpoch()) - 10000;
+        const int32_t world_seed = g_has_fixed_world_seed
+                                       ? static_cast<int32_t>(g_fixed_world_seed % 2000000000u)
+                                       : (rand() % 20001) + static_cast<int32_t>(SecondsSinceEpoch()) - 10000;
         world->SetWorldSeed(world_seed);
         random.Seed(static_cast<uint32_t>(world_seed));
         world->SetIronman(1);

@@ -27,8 +27,11 @@ public:
 
     // Resets the world: mode 0 a new profile, 1 a new game (the "TUTORIAL" quest counted as
     // completed), 2 after the players' death (the quests and the world step stay). A new seed
-    // every time.
+    // every time, unless a fixed world seed is set.
     void Reset(int32_t mode);
+    // A world seed used by every later Reset instead of the clock's, so that a run from a fresh
+    // profile meets the same world again (the automatic player's --seed sets it).
+    static void SetFixedWorldSeed(uint32_t seed);
     // Empties the world state's quests, adds the static quests and advances the world one day.
     void RegenerateQuests();
     // A random quest of the tier in the biome (none: one of the unlocked biomes), added to the

@@ -50,8 +50,8 @@ int Probability(const DMNode* node) {
     return text ? atoi(text) : 100;
 }
 
-// rand() % 101 below the percent: 0 never passes, 100 passes 100 draws out of 101.
-bool PassesDraw(int percent) { return rand() % 101 < percent; }
+// A draw % 101 below the percent: 0 never passes, 100 passes 100 draws out of 101.
+bool PassesDraw(MersenneTwister* draws, int percent) { return static_cast<int>(draws->Next() % 101u) < percent; }
 
 }  // namespace
 
@@ -373,7 +373,7 @@ const char* AIPlayerManager::ChooseFromConfig(Screen* screen, const char* key) {
             if (!id || strcmp(id, screen_name) != 0) continue;
             const int percent = Probability(node);
             const char* value = node->GetValue(key);
-            if (value && PassesDraw(percent)) return value;
+            if (value && PassesDraw(&draws, percent)) return value;
         }
     }
     if (forward) {
@@ -381,7 +381,7 @@ const char* AIPlayerManager::ChooseFromConfig(Screen* screen, const char* key) {
             const DMNode* node = forward->GetNodeAt(i);
             const char* id = node ? node->GetId() : nullptr;
             UIComp* comp = id ? screen->GetComp(id) : nullptr;
-            if (comp && PassesDraw(Probability(node))) return comp->name.c_str();
+            if (comp && PassesDraw(&draws, Probability(node))) return comp->name.c_str();
         }
     }
     return nullptr;

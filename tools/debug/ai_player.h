@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/array.h"
+#include "engine/core/mersenne_twister.h"
 #include "engine/core/string.h"
 #include "framework/screens/screen_manager.h"
 
@@ -137,6 +138,8 @@ public:
     DMArray* navigation = nullptr;
     DMArray* forward = nullptr;
     AIPlayer* active = nullptr;         // one of players, chosen on the first enabled update
+    // The configuration's probability draws; a player that repeats its runs seeds it.
+    MersenneTwister draws;
 
 private:
     AIPlayerManager() = default;

@@ -61,6 +61,13 @@ protected:
         screens.ui_time += static_cast<int64_t>(dt * 1000.0f + 0.5f);
         Tick(static_cast<uint32_t>(dt * 1000.0f + 0.5f));
     }
+    // The level's own clock moves on too, as a level frame moves it: the player's timed rules
+    // (healing) run on level time.
+    void AdvanceLevel(float dt) {
+        Advance(dt);
+        player_.level_time += dt;
+        player_.level_dt = dt;
+    }
     // The player used its keyboard last, so buttons go to its keys.
     static void UseKeyboard(int slot) {
         ControllerButtons& buttons = ControllerButtons::Global();
@@ -165,7 +172,7 @@ TEST_F(GXAIPlayerLevelTest, HealsEveryFiveSecondsByAQuarterAtMost) {
         std::vector<int> heal_times;
         for (int step = 1; step <= 200; step++) {
             player->attributes.hit_points = 1.0f;
-            Advance(0.1f);
+            AdvanceLevel(0.1f);
             player_.UpdatePlayer(player, 0, 0.1f);
             const float healed = player->attributes.hit_points - 1.0f;
             if (healed == 0.0f) continue;
@@ -358,7 +365,8 @@ TEST_F(GXAIPlayerLevelTest, TheExitCheckLogsAnUnreachableExit) {
 TEST_F(GXAIPlayerLevelTest, SkippingKillsTheBossAfterThirtySecondsThenPressesC) {
     LoadSettings("<node id=\"AUTO_PLAYER_SKIP_LEVELS\" value=\"true\"/>");
     SOActor* player = SpawnPlayer(100, 100);
-    SOActor* boss = Spawn(PropType("actors/boss.xml"), ACTOR_FLAG_ALIVE, 700, 500);
+    // Within the meeting distance: the boss is met at once, and fought thirty seconds.
+    SOActor* boss = Spawn(PropType("actors/boss.xml"), ACTOR_FLAG_ALIVE, 300, 300);
     boss->state = ACTOR_STATE_ALIVE;
     GloomkinModuleActorCache* cache = GloomkinGame::Instance().actor_cache;
     ASSERT_TRUE(cache);
@@ -423,7 +431,7 @@ TEST_F(GXAIPlayerLevelTest, CtrlOrAltStopsMovementAndCombatButNotHealing) {
         player_.stick[0][0] = 1.0f;
         player_.move_timer[0] = 1.0f;
         for (int step = 0; step < 60; step++) {
-            Advance(0.1f);
+            AdvanceLevel(0.1f);
             player_.UpdatePlayer(player, 0, 0.1f);
             EXPECT_TRUE(Tapped().empty());
             player_.Update(0.0f);

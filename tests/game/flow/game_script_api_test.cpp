@@ -370,6 +370,11 @@ TEST_F(GameScriptAPITest, TheGameFlagsFollowTheirFunctions) {
     EXPECT_TRUE(game.pause_requested);
     Eval("EnableHeadThrow()");
     EXPECT_TRUE(game.skull_throw_enabled);
+    Eval("SetAlternativePlayerType(\"actors/test/alternative-player.xml\")");
+    ASSERT_NE(game.alternative_player_type, nullptr);
+    EXPECT_STREQ("actors/test/alternative-player.xml", game.alternative_player_type->GetFileName());
+    Eval("SetAlternativePlayerType(\"\")");
+    EXPECT_EQ(game.alternative_player_type, nullptr);
 
     for (int state : {0, 1, 2}) {
         game.players.game_over_state = state;
