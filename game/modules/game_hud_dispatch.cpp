@@ -52,6 +52,9 @@ bool GloomkinGame::DrawStageScreenComponent(UIComp* comp) {
         // The player manager draws the HUD of a slot of the run's players.
         SetDrawAlpha(comp->GetFinalAlpha() * a);
         players.DrawPlayerHud(comp, a);
+        // The HUD's transforms leave the drawing depth off the components' plane; the components
+        // drawn after it expect that plane.
+        ScreenManager::Instance().ResetDefaultDepth();
     } else if (strcmp(name, "info_for_players") == 0) {
         SetDrawAlpha(comp->GetFinalAlpha() * 0.8f * a);
         if (comp->type == UICOMP_MARKER) {

@@ -167,6 +167,11 @@ void GloomkinModuleMinimap::OnStageLeave(Screen*, Stage*) { markers.Clear(); }
 
 bool GloomkinModuleMinimap::OnDrawComponent(UIComp* comp) {
     if (!comp || comp != comp_minimap || !colour_target) return false;
+    // The map draws on the plane the screen's components lie in, whatever depth the component
+    // drawn before it left: off that plane the UI projection's perspective would move and scale
+    // the picture and its clip circle away from the ring (and, in the processing target, the
+    // markers away from their places on the picture).
+    ScreenManager::Instance().ResetDefaultDepth();
     DrawMap(comp);
     return true;
 }

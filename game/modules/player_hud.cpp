@@ -212,7 +212,9 @@ void PlayerHud::DrawGauge(UIComp* comp, float offset_x, bool heart, float alpha)
     SetTextTransform(0.6f);
     const int align = kValueTextAlign;
     if (g->DR_Graphics_SetTextAlign) g->DR_Graphics_SetTextAlign(&align);
-    if (g->DR_Graphics_DrawText) g->DR_Graphics_DrawText(cache.font_small, &cx, &cy, "%.0f/%.0f", shown, maximum);
+    // The values stand under the gauge.
+    const float text_y = cy + (background ? kGaugeScale * static_cast<float>(background->height) * 0.5f + 2.0f : 0.0f);
+    if (g->DR_Graphics_DrawText) g->DR_Graphics_DrawText(cache.font_small, &cx, &text_y, "%.0f/%.0f", shown, maximum);
     comp->PopTransform();
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/corridor_stage.h"
 #include "tests/support/gloomkin_child_run.h"
 #include "tests/support/png_frame.h"
 
@@ -23,40 +24,8 @@ namespace fs = std::filesystem;
 const std::vector<std::string> kChildEnvironment = {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
                                                     "ASAN_OPTIONS=detect_leaks=0"};
 
-// A corridor 12 cells long and 3 wide inside its walls, the player's start at (190, 150) and the
-// given actor node.
-std::string CorridorStage(const std::string& actor) {
-    std::string cells, walls;
-    int puid = 10;
-    for (int y = 0; y < 5; y++) {
-        for (int x = 0; x < 12; x++) cells += " <node x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
-                                              "\" type=\"dungeon-flagstones\" />\n";
-    }
-    auto wall = [&](int x, int y) {
-        walls += " <node puid=\"" + std::to_string(puid++) + "\" type=\"actors/walls/stone-wall.xml\" x=\"" +
-                 std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" />\n";
-    };
-    for (int x = 0; x < 12; x++) {
-        wall(30 + 60 * x, 30);
-        wall(30 + 60 * x, 270);
-    }
-    for (int y : {90, 150, 210}) {
-        wall(30, y);
-        wall(690, y);
-    }
-    return "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"INFO\">\n"
-           " <node id=\"cells_width\" value=\"12\" />\n <node id=\"cells_height\" value=\"5\" />\n"
-           " <node id=\"ambient_light\" r=\"0.42\" g=\"0.38\" b=\"0.36\" />\n"
-           " <node id=\"name\" value=\"Healing\" />\n"
-           " <node id=\"next_puid\" value=\"" +
-           std::to_string(puid) +
-           "\" />\n <node id=\"key_values\" />\n</array>\n<array id=\"CELLS\">\n" + cells +
-           "</array>\n<array id=\"LIGHT\">\n <node id=\"lamp\" puid=\"4\" x=\"300\" y=\"150\" z=\"-120\" type=\"POINT\" "
-           "radius=\"400\" color_r=\"1.0\" color_g=\"0.72\" color_b=\"0.45\" intensity=\"1.0\" />\n</array>\n"
-           "<array id=\"MARKER\">\n <node id=\"player_marker_0\" puid=\"2\" x=\"190\" y=\"150\" />\n</array>\n"
-           "<array id=\"ACTOR\">\n" +
-           actor + walls + "</array>\n</root>\n";
-}
+// The corridor with the given actor node beside the player's start.
+std::string CorridorStage(const std::string& actor) { return corridor_stage::CorridorStage("Healing", actor); }
 
 struct Shots {
     png_frame::Frame down, held;  // the frames of the key going down and of its last update down

@@ -18,9 +18,9 @@
 // players to the hub once the main menu is fully shown. "--hold-stage-keys N" keeps the stage keys down N updates
 // instead of three; "--stage-screenshots A,B" writes the frame drawn in the update the stage keys go down to A and
 // the one drawn in the update before they go up to B (PNG or JPEG by the extension), and logs where the first
-// player stands then. The fights (twenty updates after a level's stage comes up): "--meet-enemies" puts the
-// first player a few steps from the nearest living common enemy (of at most a third of its hit points, one that
-// seeks players and strikes up close where one lives; the boss
+// player stands then and its hit points. The fights (twenty updates after a level's stage comes up):
+// "--meet-enemies" puts the first player a few steps from the nearest living common enemy (of at most a third of
+// its hit points, one that seeks players and strikes up close where one lives; the boss
 // on a boss level) with a clear view of it, where it stands still until its hit points have fallen by a fifth;
 // "--player-attacks-nearest" then makes it walk to the nearest living enemy and tap the primary attack (the
 // on-screen button while the touch controls are shown, else the left mouse button) until an enemy has died and
@@ -30,11 +30,15 @@
 // the player's hit points whole whenever they fall below half. The run ends when the fight is won (an enemy
 // dead and loot dropped, or the boss fallen), lost, or, without attacks, once the player is hurt.
 // "--tutorials-done" marks every one-time tutorial shown before the quest starts, so no pop-up covers the level.
+// "--players N" starts that quest with N players (1 to 4) instead of the profile's count.
+// "--hurt-players P" sets the players' hit points to P percent of their maximum once the "Stage" screen is up, and
+// the stage keys then wait fifty updates, so that the HUD's health bar has settled before they go down.
 // "--fight-screenshots A,B" writes a frame drawn after the meeting to A every five updates until the first hit
 // on the player, and the one drawn in the update its hit points have fallen by a fifth to B; "--state-file PATH"
 // writes what the stage holds as "key=value" lines every ten updates of the fight and as it ends (the first
 // player's hit points, the enemies met, alive, after the players, without a route and dead, the nearest one's
-// distance, the loot dropped, the boss and the animations it played). The program itself is the real one: its
+// distance, the loot dropped, the boss and the animations it played, the updates since the meeting and the
+// player's hit points at every tenth of them). The program itself is the real one: its
 // entry is built here under another name.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
@@ -102,7 +106,10 @@ bool start_quest = false;
 Quest host_quest;
 bool use_exits = false;
 bool tutorials_done = false;
+int quest_players = 0;  // 0: the profile's count
 bool kill_players = false;
+float hurt_players_percent = 0.0f;  // 0: the players are not hurt
+int hurt_players_update = 0;        // the update the players were hurt in
 bool stage_was_up = false;
 int story_events = 0;
 int story_update = 0;  // the update of the last story event
@@ -132,6 +139,7 @@ std::set<uint32_t> enemies_alive;   // those alive in the last update
 int enemies_aggro = 0;              // the living enemies after a player in the last update
 int enemies_without_route = 0;      // the living enemies that found no route to where they go
 float nearest_enemy_distance = -1.0f;
+std::string hit_points_over_time;  // the first player's hit points every ten updates of the fight, comma-separated
 std::set<uint32_t> collectibles_seen;  // the serials of the collectibles on the floor at or after the meeting
 std::set<uint32_t> collectibles_at_meeting;
 std::set<std::string> boss_animations;  // "id:category" of every animation the boss played
@@ -167,6 +175,19 @@ void PressTheStageKeys() {
     if (stage_keys_update == 0) {
         const Screen* top = ScreenManager::Instance().GetScreenFromTop(0);
         if (!top || strcmp(top->GetName(), "Stage") != 0 || top->transition_phase < 1.0f) return;
+        if (hurt_players_percent > 0.0f && hurt_players_update == 0) {
+            GloomkinGame& game = GloomkinGame::Instance();
+            for (int slot = 0; slot < PlayerManager::kMaxPlayers; slot++) {
+                SOActor* player = game.players.GetPlayer(slot);
+                if (!player) continue;
+                player->attributes.hit_points = player->attributes.max_hit_points * hurt_players_percent / 100.0f;
+                game.players.RefreshPlayerBar(player);
+                hurt_players_update = host_updates;
+            }
+            if (hurt_players_update > 0) dr->DR_Log(3, "Window host: the players are hurt.");
+        }
+        const bool settling = hurt_players_update == 0 || host_updates < hurt_players_update + 50;
+        if (hurt_players_percent > 0.0f && settling) return;
         stage_keys_update = host_updates;
         for (SDL_Scancode key : stage_keys) PushKey(SDL_KEYDOWN, key);
         dr->DR_Log(3, "Window host: the stage keys are down.");
@@ -181,9 +202,11 @@ void PressTheStageKeys() {
         if (SOActor* player = game.players.GetPlayer(0)) {
             const dr_vector2_t axis = ControllerButtons::Global().GetMoveAxis(0);
             dr->DR_Log(3,
-                       "Window host: at the stage shot player 0 stands at %.0f, %.0f (input %s, move axis %.1f, %.1f).",
+                       "Window host: at the stage shot player 0 stands at %.0f, %.0f (input %s, move axis %.1f, %.1f) "
+                       "with %.0f of %.0f hit points.",
                        player->transform.stage_position[0], player->transform.stage_position[1],
-                       game.IsPlayerInputBlocked(player) ? "blocked" : "taken", axis.x, axis.y);
+                       game.IsPlayerInputBlocked(player) ? "blocked" : "taken", axis.x, axis.y,
+                       player->attributes.hit_points, player->attributes.max_hit_points);
         }
     }
     if (host_updates == stage_keys_update + stage_keys_hold) {
@@ -253,6 +276,7 @@ void StartTheQuest(bool menu_up) {
             }
         }
     }
+    if (quest_players > 0) game.players.SetCount(quest_players);
     game.level_flow.StartLevel();
     for (int i = 0; i < game.modules.Count(); i++) game.modules[i]->OnQuestStarted(&host_quest);
 }
@@ -433,7 +457,9 @@ void WriteTheState() {
     const std::string partial = state_file + ".part";
     {
         std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        file << text << "boss_animations=" << boss_played << "\n";
+        file << text << "boss_animations=" << boss_played << "\n"
+             << "fight_updates=" << (meet_update > 0 ? host_updates - meet_update : 0) << "\n"
+             << "player_hit_points_over_time=" << hit_points_over_time << "\n";
     }
     rename(partial.c_str(), state_file.c_str());
 }
@@ -606,10 +632,13 @@ void PlayTheFight(Stage* stage) {
             }
         }
     }
-    if ((host_updates - meet_update) % 10 == 0) WriteTheState();
+    if ((host_updates - meet_update) % 10 == 0) {
+        hit_points_over_time += (hit_points_over_time.empty() ? "" : ",") + std::to_string(static_cast<int>(hit_points));
+        WriteTheState();
+    }
     if (boss_level && boss_seen && boss_hit_points <= 0.0f) {
         EndTheFight("the boss has fallen");
-    } else if (!boss_level && attack_nearest && EnemiesDead() >= 1 && LootDropped() >= 1) {
+    } else if (!boss_level && attack_nearest && fight_shot_hurt_taken && EnemiesDead() >= 1 && LootDropped() >= 1) {
         EndTheFight("enemies died and dropped loot");
     } else if (!boss_level && !attack_nearest && fight_shot_hurt_taken) {
         EndTheFight("the player is hurt");
@@ -773,7 +802,8 @@ int main(int argc, char** argv) {
                          strcmp(argv[i], "--stage-keys") == 0 || strcmp(argv[i], "--start-quest") == 0 ||
                          strcmp(argv[i], "--story-event") == 0 || strcmp(argv[i], "--hold-stage-keys") == 0 ||
                          strcmp(argv[i], "--stage-screenshots") == 0 || strcmp(argv[i], "--damage-boss") == 0 ||
-                         strcmp(argv[i], "--state-file") == 0 || strcmp(argv[i], "--fight-screenshots") == 0;
+                         strcmp(argv[i], "--state-file") == 0 || strcmp(argv[i], "--fight-screenshots") == 0 ||
+                         strcmp(argv[i], "--hurt-players") == 0 || strcmp(argv[i], "--players") == 0;
         if (!own) {
             shell_arguments.push_back(argv[i]);
             continue;
@@ -819,6 +849,12 @@ int main(int argc, char** argv) {
         } else if (ok && strcmp(argv[i], "--damage-boss") == 0) {
             ok = sscanf(argv[i + 1], "%f", &damage_boss_percent) == 1 && damage_boss_percent > 0.0f &&
                  damage_boss_percent <= 100.0f;
+        } else if (ok && strcmp(argv[i], "--hurt-players") == 0) {
+            ok = sscanf(argv[i + 1], "%f", &hurt_players_percent) == 1 && hurt_players_percent > 0.0f &&
+                 hurt_players_percent < 100.0f;
+        } else if (ok && strcmp(argv[i], "--players") == 0) {
+            ok = sscanf(argv[i + 1], "%d", &quest_players) == 1 && quest_players >= 1 &&
+                 quest_players <= PlayerManager::kMaxPlayers;
         } else if (ok && strcmp(argv[i], "--state-file") == 0) {
             state_file = argv[i + 1];
             ok = !state_file.empty();
