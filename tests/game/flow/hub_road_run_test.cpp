@@ -7,7 +7,6 @@
 // player sees and keeps: the player drawn in the hub and the level, the world map's parchment,
 // and the profile on disk holding the quest as started.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <string.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/gloomkin_child_run.h"
+#include "tests/support/png_frame.h"
 
 namespace {
 
@@ -144,74 +144,15 @@ fs::path ShotPath(const RunDirectory& directory, int number) {
     return directory.User() / "Gloomkin" / "gloomkin" / name;
 }
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    const uint8_t* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
-};
+using Picture = png_frame::Frame;
 
-bool ReadPicture(const fs::path& path, Picture* picture) {
-    png_image image;
-    memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    picture->rgb.assign(PNG_IMAGE_SIZE(image), 0);
-    picture->width = static_cast<int>(image.width);
-    picture->height = static_cast<int>(image.height);
-    return png_image_finish_read(&image, nullptr, picture->rgb.data(), 0, nullptr) != 0;
-}
+bool ReadPicture(const fs::path& path, Picture* picture) { return png_frame::ReadPng(path, picture); }
 
-// The player's red figure: a patch of strongly red pixels at least a figure's height and width
-// (the hub's red altar is one too, off to the side); its size and centre in fractions of the
-// frame. The patch nearest the middle is the player, whom the camera follows.
-struct Figure {
-    int pixels = 0;
-    double x = 0.0, y = 0.0;
-};
+// The player's red figure, whom the camera follows; its size and centre in fractions of the
+// frame.
+using Figure = png_frame::RedFigure;
 
-Figure FindFigureNearTheMiddle(const Picture& picture) {
-    Figure figure;
-    double nearest = 1e9;
-    const int width = picture.width, height = picture.height;
-    std::vector<uint8_t> red(static_cast<size_t>(width) * height, 0);
-    for (int y = 0; y < height; y++) {
-        for (int x = 0; x < width; x++) {
-            const uint8_t* p = picture.At(x, y);
-            red[static_cast<size_t>(y) * width + x] = p[0] > 80 && p[0] > 2 * p[1] + 20 && p[0] > 2 * p[2] + 20;
-        }
-    }
-    std::vector<int> patch;
-    for (int start = 0; start < width * height; start++) {
-        if (!red[start]) continue;
-        patch.assign(1, start);
-        red[start] = 0;
-        int left = width, right = -1, top = height, bottom = -1;
-        double sum_x = 0.0, sum_y = 0.0;
-        for (size_t next = 0; next < patch.size(); next++) {
-            const int x = patch[next] % width, y = patch[next] / width;
-            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
-            sum_x += x, sum_y += y;
-            const int around[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-            for (const auto& step : around) {
-                const int nx = x + step[0], ny = y + step[1];
-                if (nx < 0 || ny < 0 || nx >= width || ny >= height || !red[ny * width + nx]) continue;
-                red[ny * width + nx] = 0;
-                patch.push_back(ny * width + nx);
-            }
-        }
-        const int count = static_cast<int>(patch.size());
-        if (right - left < 4 || bottom - top < 8 || count < 20) continue;
-        const double x = sum_x / count / width, y = sum_y / count / height;
-        const double distance = (x - 0.5) * (x - 0.5) + (y - 0.5) * (y - 0.5);
-        if (distance >= nearest) continue;
-        nearest = distance;
-        figure.pixels = count;
-        figure.x = x;
-        figure.y = y;
-    }
-    return figure;
-}
+Figure FindFigureNearTheMiddle(const Picture& picture) { return png_frame::RedFigureNearestTheMiddle(picture); }
 
 // The share of the frame's middle third drawn in the world map's parchment tan.
 double ParchmentShare(const Picture& picture) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/corridor_stage.h"
 #include "tests/support/gloomkin_child_run.h"
 
 namespace {
@@ -23,41 +24,14 @@ const std::vector<std::string> kChildEnvironment = {"SDL_AUDIODRIVER=dummy", "AL
 
 constexpr float kGateX = 300.0f;
 
-// A corridor 12 cells long (x) and 3 wide inside its walls, the red gate across it at x 300,
-// the player's start at x 190 (within the gate's reach) and, when asked, the red key there.
+// The corridor with the red gate across it at x 300, the player's start at x 190 (within the
+// gate's reach) and, when asked, the red key there.
 std::string CorridorStage(bool with_key) {
-    std::string cells, walls;
-    int puid = 10;
-    for (int y = 0; y < 5; y++) {
-        for (int x = 0; x < 12; x++) cells += " <node x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
-                                              "\" type=\"dungeon-flagstones\" />\n";
-    }
-    auto wall = [&](int x, int y) {
-        walls += " <node puid=\"" + std::to_string(puid++) + "\" type=\"actors/walls/stone-wall.xml\" x=\"" +
-                 std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" />\n";
-    };
-    for (int x = 0; x < 12; x++) {
-        wall(30 + 60 * x, 30);
-        wall(30 + 60 * x, 270);
-    }
-    for (int y : {90, 150, 210}) {
-        wall(30, y);
-        wall(690, y);
-    }
     const std::string key =
         with_key ? " <node id=\"red_key\" puid=\"5\" type=\"actors/keys/key-red.xml\" x=\"190\" y=\"150\" />\n" : "";
-    return "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"INFO\">\n"
-           " <node id=\"cells_width\" value=\"12\" />\n <node id=\"cells_height\" value=\"5\" />\n"
-           " <node id=\"ambient_light\" r=\"0.42\" g=\"0.38\" b=\"0.36\" />\n <node id=\"name\" value=\"Red gate\" />\n"
-           " <node id=\"next_puid\" value=\"" +
-           std::to_string(puid) +
-           "\" />\n <node id=\"key_values\" />\n</array>\n<array id=\"CELLS\">\n" + cells +
-           "</array>\n<array id=\"LIGHT\">\n <node id=\"lamp\" puid=\"4\" x=\"300\" y=\"150\" z=\"-120\" type=\"POINT\" "
-           "radius=\"400\" color_r=\"1.0\" color_g=\"0.72\" color_b=\"0.45\" intensity=\"1.0\" />\n</array>\n"
-           "<array id=\"MARKER\">\n <node id=\"player_marker_0\" puid=\"2\" x=\"190\" y=\"150\" />\n</array>\n"
-           "<array id=\"ACTOR\">\n <node id=\"red_gate\" puid=\"3\" "
-           "type=\"actors/interactive/gate-catacomb-locked-red.xml\" x=\"300\" y=\"150\" />\n" +
-           key + walls + "</array>\n</root>\n";
+    return corridor_stage::CorridorStage(
+        "Red gate", " <node id=\"red_gate\" puid=\"3\" type=\"actors/interactive/gate-catacomb-locked-red.xml\" "
+                    "x=\"300\" y=\"150\" />\n" + key);
 }
 
 // Where the first player stands (x) at the last of the stage shots, after USE and the key that

@@ -6,7 +6,6 @@
 // menu's Quit; and a second start whose Play goes on without the story. Every key of the road
 // comes after profile saves, so a key lost after a save stops the road where it is lost.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <string.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/gloomkin_child_run.h"
+#include "tests/support/png_frame.h"
 
 namespace {
 
@@ -83,54 +83,14 @@ ChildRun RunScript(const RunDirectory& directory, const fs::path& shot = fs::pat
     return RunGloomkin(directory, arguments, kChildEnvironment, nullptr, 60);
 }
 
-// Where the player's red figure is drawn: the centre of the largest patch of strongly red
-// pixels standing at least a figure's height and width (an enemy's red health bar is a thin line,
-// the minimap's marks are dots), and its size.
-struct Figure {
-    int pixels = 0;
-    double x = 0.0, y = 0.0;  // fractions of the frame's width and height
-};
+// Where the player's red figure is drawn (the red figure nearest the frame's middle: the HUD's
+// heart is red too), and its size.
+using Figure = png_frame::RedFigure;
 
 bool FindFigure(const fs::path& path, Figure* figure) {
-    png_image image;
-    memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image), 0);
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
-    const int width = static_cast<int>(image.width), height = static_cast<int>(image.height);
-    std::vector<uint8_t> red(static_cast<size_t>(width) * height, 0);
-    for (size_t i = 0; i < red.size(); i++) {
-        const uint8_t* p = &rgb[i * 3];
-        // Red, also under the half-dark shade of a hint.
-        red[i] = p[0] > 80 && p[0] > 2 * p[1] + 20 && p[0] > 2 * p[2] + 20;
-    }
-    std::vector<int> patch;
-    for (int start = 0; start < width * height; start++) {
-        if (!red[start]) continue;
-        patch.assign(1, start);
-        red[start] = 0;
-        int left = width, right = -1, top = height, bottom = -1;
-        double sum_x = 0.0, sum_y = 0.0;
-        for (size_t next = 0; next < patch.size(); next++) {
-            const int x = patch[next] % width, y = patch[next] / width;
-            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
-            sum_x += x, sum_y += y;
-            const int around[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-            for (const auto& step : around) {
-                const int nx = x + step[0], ny = y + step[1];
-                if (nx < 0 || ny < 0 || nx >= width || ny >= height || !red[ny * width + nx]) continue;
-                red[ny * width + nx] = 0;
-                patch.push_back(ny * width + nx);
-            }
-        }
-        const int count = static_cast<int>(patch.size());
-        if (right - left < 4 || bottom - top < 8 || count <= figure->pixels) continue;
-        figure->pixels = count;
-        figure->x = sum_x / count / width;
-        figure->y = sum_y / count / height;
-    }
+    png_frame::Frame frame;
+    if (!png_frame::ReadPng(path, &frame)) return false;
+    *figure = png_frame::RedFigureNearestTheMiddle(frame);
     return true;
 }
 
