@@ -27,9 +27,12 @@ std::mutex& CacheLock() {
     return lock;
 }
 
+// The cache lives as long as the process (FreeAll empties it at shutdown); it is never destroyed,
+// so a scape still cached when the process ends stays reachable instead of being lost with the
+// cache's storage.
 Array<SoundScape*>& Cache() {
-    static Array<SoundScape*> cache;
-    return cache;
+    static Array<SoundScape*>* cache = new Array<SoundScape*>();
+    return *cache;
 }
 
 void LogWarning(const char* text) { dr->DR_Log(1, "%s", text); }

@@ -59,10 +59,23 @@ SQInteger RecordNative(HSQUIRRELVM vm) {
     return 0;
 }
 
+// The fake listing's own list, which is never released; every other list (the search paths the
+// script compiler asks for) goes to the engine's release.
+dr_string_list_t& BrushList() {
+    static dr_string_list_t list;
+    return list;
+}
+
+void (*engine_release)(dr_string_list_t*) = nullptr;
+
+void ReleaseUnlessBrushList(dr_string_list_t* released) {
+    if (released != &BrushList() && engine_release) engine_release(released);
+}
+
 dr_string_list_t* FindBrushFiles(const char* path, const char* wildcards, bool recursive) {
     static std::vector<std::string> names;
     static std::vector<char*> items;
-    static dr_string_list_t list;
+    dr_string_list_t& list = BrushList();
     if (!path || strcmp(path, "scripts/script-brushes/") != 0 || strcmp(wildcards, "*.nut") != 0 || recursive) {
         return nullptr;
     }
@@ -94,7 +107,8 @@ protected:
         saved_find_ = dr->fs->DR_FileSystem_FindFiles;
         dr->fs->DR_FileSystem_FindFiles = FindBrushFiles;
         saved_release_ = dr->DR_ReleaseStringList;
-        dr->DR_ReleaseStringList = [](dr_string_list_t*) {};
+        engine_release = saved_release_;
+        dr->DR_ReleaseStringList = ReleaseUnlessBrushList;
         machines_ = SquirrelManager::Instance().GetVMCount();
         palette_ = FindPalette();
         ASSERT_NE(palette_, nullptr);

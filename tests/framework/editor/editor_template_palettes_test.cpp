@@ -29,9 +29,22 @@ std::vector<std::string>& FoundFiles() {
     return files;
 }
 
+// The fake listing's own list, which is never released; every other list (the search paths the
+// script compiler asks for) goes to the engine's release.
+dr_string_list_t& FakeList() {
+    static dr_string_list_t list;
+    return list;
+}
+
+void (*engine_release)(dr_string_list_t*) = nullptr;
+
+void ReleaseUnlessFake(dr_string_list_t* released) {
+    if (released != &FakeList() && engine_release) engine_release(released);
+}
+
 dr_string_list_t* FindFiles(const char* path, const char* wildcards, bool recursive) {
     static std::vector<char*> items;
-    static dr_string_list_t list;
+    dr_string_list_t& list = FakeList();
     if (!path || strcmp(path, "sound-scapes/") != 0 || !wildcards || strcmp(wildcards, "*.xml") != 0 || !recursive) {
         return nullptr;
     }
@@ -69,7 +82,8 @@ protected:
         saved_find_ = dr->fs->DR_FileSystem_FindFiles;
         dr->fs->DR_FileSystem_FindFiles = FindFiles;
         saved_release_ = dr->DR_ReleaseStringList;
-        dr->DR_ReleaseStringList = [](dr_string_list_t*) {};
+        engine_release = saved_release_;
+        dr->DR_ReleaseStringList = ReleaseUnlessFake;
         ClearCommandWords();
         RegisterCommandWord("null", "");
         open_ = RegisterCommandWord("open", "");

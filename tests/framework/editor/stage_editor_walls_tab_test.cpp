@@ -35,9 +35,22 @@ std::map<std::string, std::vector<std::string>>& Folders() {
     static std::map<std::string, std::vector<std::string>> folders;
     return folders;
 }
+// The fake listing's own two lists, which are never released; every other list (the search
+// paths the script compiler asks for) goes to the engine's release.
+dr_string_list_t* FakeLists() {
+    static dr_string_list_t lists[2];
+    return lists;
+}
+
+void (*engine_release)(dr_string_list_t*) = nullptr;
+
+void ReleaseUnlessFake(dr_string_list_t* released) {
+    if (released != &FakeLists()[0] && released != &FakeLists()[1] && engine_release) engine_release(released);
+}
+
 dr_string_list_t* FindFiles(const char* path, const char* wildcards, bool recursive) {
     static std::vector<char*> items[2];
-    static dr_string_list_t lists[2];
+    dr_string_list_t* lists = FakeLists();
     static int next = 0;
     (void)wildcards;
     auto found = Folders().find(path);
@@ -124,7 +137,8 @@ protected:
         saved_find_ = dr->fs->DR_FileSystem_FindFiles;
         dr->fs->DR_FileSystem_FindFiles = FindFiles;
         saved_release_ = dr->DR_ReleaseStringList;
-        dr->DR_ReleaseStringList = [](dr_string_list_t*) {};
+        engine_release = saved_release_;
+        dr->DR_ReleaseStringList = ReleaseUnlessFake;
         saved_registry_ = g_stage_wall_tile_registry;
         g_stage_wall_tile_registry = &registry_;
         Folders() = {
