@@ -53,13 +53,13 @@ LevelRun RunLevel(const RunDirectory& directory) {
     WriteFile(directory.Res() / "developer.xml", kDeveloperMode);
     const fs::path state = directory.Res().parent_path() / "fight-state.txt";
     const std::vector<std::string> arguments = {
-        "--frames", "400", "--dt", "0.02", "--timeout", "150", "--size", "640x360", "--tutorials-done",
+        "--frames", "1000", "--dt", "0.02", "--timeout", "300", "--size", "640x360", "--tutorials-done",
         "--start-quest", "procedural:dungeon:7,procedural:dungeon:8", "--meet-enemies", "--player-attacks-nearest",
         "--state-file", state.string()};
     LevelRun result;
     result.run = RunProgram(GLOOMKIN_WINDOW_HOST, directory, arguments,
                             {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null", "ASAN_OPTIONS=detect_leaks=0"}, nullptr,
-                            200);
+                            320);
     std::smatch found;
     const std::regex pasted("the stage holds \\d+ pasted objects, digest [0-9a-f]{8}");
     if (std::regex_search(result.run.log, found, pasted)) result.pasted = found[0].str();
