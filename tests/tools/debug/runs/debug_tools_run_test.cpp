@@ -67,11 +67,15 @@ TEST(DebugToolsRun, TheOverlayTheEngineSettingsAndTheFrameHistoryOverTheStage) {
     const ChildRun run = RunBench(script, options);
     on_failure.log = run.log;
 
-    // White digits in the corner, nothing there without "show_fps".
+    // White digits in the corner, nothing there without "show_fps". The number is the real
+    // frame rate, so on a loaded machine it may be a single narrow digit: the corner is
+    // compared by how much brighter it is in each channel, not by its spread, which the
+    // stage's own edge there varies from run to run.
     const Pixels fps = ReadPixels(Item(run, "fps", "rect " + fps_corner));
     const Pixels no_fps = ReadPixels(Item(run, "no-fps", "rect " + fps_corner));
-    EXPECT_GT(fps.spread, no_fps.spread + 10.0f);
-    EXPECT_GT(fps.mean[0], no_fps.mean[0]);
+    for (int channel = 0; channel < 3; channel++)
+        EXPECT_GT(fps.mean[channel], no_fps.mean[channel] + 1.5f)
+            << "channel " << channel << ": " << fps.mean[channel] << " against " << no_fps.mean[channel];
     // The overlay: shown after F1 and its text over the stage, hidden after the second F1.
     const std::string shown = Item(run, "shown", "stats");
     EXPECT_NE(std::string::npos, shown.find("overlay=1")) << shown;
