@@ -69,7 +69,7 @@ function(gloomkin_register_tests target shards)
             set(name ${target}_shard${index})
         endif()
         add_test(NAME ${name} COMMAND ${target})
-        set_tests_properties(${name} PROPERTIES TIMEOUT 1200 ENVIRONMENT
+        set_tests_properties(${name} PROPERTIES TIMEOUT 2400 ENVIRONMENT
             "${GLOOMKIN_TEST_ENVIRONMENT};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
     endforeach()
 endfunction()

@@ -47,7 +47,12 @@ configure_and_build() {
 }
 
 run_tests() {
-    (cd "$test_dir" && ctest --output-on-failure -j "$jobs")
+    # More jobs than cores make every run slower: the whole-program tests' time limits grow by
+    # the jobs per core (rounded up), and further with the machine's load (tests/support).
+    local cores scale
+    cores=$(nproc)
+    scale=$(( (jobs + cores - 1) / cores ))
+    (cd "$test_dir" && GLOOMKIN_TEST_TIME_SCALE="$scale" ctest --output-on-failure -j "$jobs")
 }
 
 total_start=$(date +%s)

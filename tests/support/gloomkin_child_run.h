@@ -13,6 +13,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -82,6 +84,22 @@ private:
     fs::path base_;
 };
 
+// How many times longer than on a quiet machine a child may take before its time limits end
+// it: GLOOMKIN_TEST_TIME_SCALE from the environment (make test sets it from its jobs per
+// core), or the machine's load over the last minute per core when that is higher, at most 8.
+// Only the limits grow; what a run must show within its frames does not change.
+inline double TimeScale() {
+    double scale = 1.0;
+    if (const char* given = getenv("GLOOMKIN_TEST_TIME_SCALE")) scale = std::max(scale, atof(given));
+    double load = 0.0;
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    if (cores > 0 && getloadavg(&load, 1) == 1) scale = std::max(scale, load / static_cast<double>(cores));
+    return std::min(scale, 8.0);
+}
+
+// The seconds scaled by TimeScale, rounded up.
+inline int ScaledSeconds(double seconds) { return static_cast<int>(std::ceil(seconds * TimeScale())); }
+
 struct ChildRun {
     int exit_code = -1;  // -1 when the child did not exit normally
     std::string log;     // the --log copy
@@ -134,9 +152,15 @@ inline ChildRun RunProgram(const fs::path& executable, const RunDirectory& direc
                            const std::vector<std::string>& environment_changes = {},
                            const std::function<void(pid_t)>& during = nullptr, int deadline_seconds = 240) {
     ChildRun run;
+    const double scale = TimeScale();
     std::vector<std::string> command = {executable.string(), "--headless", "--res", directory.Res().string(),
                                         "--user", directory.User().string(), "--log", directory.Log().string()};
     command.insert(command.end(), arguments.begin(), arguments.end());
+    // The program's own time limit grows with the machine's load, as the wait for it does.
+    for (size_t i = 0; i + 1 < command.size(); i++) {
+        if (command[i] != "--timeout") continue;
+        command[i + 1] = std::to_string(static_cast<int>(std::ceil(atof(command[i + 1].c_str()) * scale)));
+    }
     std::vector<char*> argv;
     for (std::string& text : command) argv.push_back(&text[0]);
     argv.push_back(nullptr);
@@ -144,7 +168,7 @@ inline ChildRun RunProgram(const fs::path& executable, const RunDirectory& direc
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; entry++) {
         const std::string text = *entry;
-        bool replaced = text.rfind("SDL_VIDEODRIVER=", 0) == 0;
+        bool replaced = text.rfind("SDL_VIDEODRIVER=", 0) == 0 || text.rfind("GLOOMKIN_TEST_TIME_SCALE=", 0) == 0;
         for (const std::string& change : environment_changes) {
             const std::string name = change.substr(0, change.find('=') + 1);
             replaced = replaced || text.rfind(name, 0) == 0;
@@ -152,6 +176,8 @@ inline ChildRun RunProgram(const fs::path& executable, const RunDirectory& direc
         if (!replaced) environment.push_back(text);
     }
     environment.push_back("SDL_VIDEODRIVER=offscreen");
+    // A program that runs children of its own (the gallery) gives them the same room.
+    environment.push_back("GLOOMKIN_TEST_TIME_SCALE=" + std::to_string(scale));
     for (const std::string& change : environment_changes) {
         if (change.back() != '=') environment.push_back(change);
     }
@@ -171,7 +197,7 @@ inline ChildRun RunProgram(const fs::path& executable, const RunDirectory& direc
         return run;
     }
     if (during) during(child);
-    const time_t deadline = time(nullptr) + deadline_seconds;
+    const time_t deadline = time(nullptr) + static_cast<time_t>(std::ceil(deadline_seconds * scale));
     int status = 0;
     struct rusage usage = {};
     for (;;) {
@@ -204,9 +230,10 @@ inline ChildRun RunGloomkin(const RunDirectory& directory, const std::vector<std
                       deadline_seconds);
 }
 
-// Waits until the --log copy holds the text (at most a minute).
+// Waits until the --log copy holds the text (at most a minute, scaled by TimeScale).
 inline bool WaitForLogText(const RunDirectory& directory, const std::string& text) {
-    for (int tries = 0; tries < 6000; tries++) {
+    const int tries_allowed = ScaledSeconds(60.0) * 100;
+    for (int tries = 0; tries < tries_allowed; tries++) {
         if (ReadFile(directory.Log()).find(text) != std::string::npos) return true;
         usleep(10000);
     }

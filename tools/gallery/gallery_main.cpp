@@ -66,6 +66,14 @@ namespace fs = std::filesystem;
 // invisible actor of the gallery's own type) is made where each type stands once the stage is up.
 const int kSheetCellsX = 40, kSheetCellsY = 20;
 const float kActorSpotX = 600.0f, kActorSpotY = 600.0f;
+// How many times longer than usual the pictures' runs may take: GLOOMKIN_TEST_TIME_SCALE, which
+// the tests set on a loaded machine; 1 otherwise.
+double TimeLimitScale() {
+    const char* given = getenv("GLOOMKIN_TEST_TIME_SCALE");
+    const double scale = given ? atof(given) : 1.0;
+    return scale >= 1.0 ? std::min(scale, 8.0) : 1.0;
+}
+
 const char kSheetStage[] = "stages/gallery-sheet.xml";
 const char kAnchorType[] = "actors/gallery-anchor.xml";
 // The side of a contact sheet cell, and how far above the screen's centre it is centred (the
@@ -760,7 +768,8 @@ int RunDriver(int argc, char** argv) {
     std::vector<Picture> pictures;
     // A level comes up within seconds; the sheet's runs picture a type a second or so.
     auto add = [&](const std::string& name, std::vector<std::string> arguments, const fs::path& output) {
-        const char* timeout = name.rfind("actors", 0) == 0 || name.rfind("screens", 0) == 0 ? "300" : "120";
+        const int limit = name.rfind("actors", 0) == 0 || name.rfind("screens", 0) == 0 ? 300 : 120;
+        const std::string timeout = std::to_string(static_cast<int>(std::ceil(limit * TimeLimitScale())));
         Picture picture;
         picture.name = name;
         picture.output = output.string();

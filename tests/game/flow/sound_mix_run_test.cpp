@@ -176,7 +176,7 @@ Recording RecordRun(const fs::path& executable, const RunDirectory& directory, c
     const auto during = [&](pid_t child) {
         size_t next = 0;
         size_t stop_at = 0;
-        const time_t deadline = time(nullptr) + deadline_seconds - 5;
+        const time_t deadline = time(nullptr) + ScaledSeconds(deadline_seconds) - 5;
         while (Running(child) && time(nullptr) < deadline) {
             std::error_code error;
             const size_t size = fs::exists(wave, error) ? static_cast<size_t>(fs::file_size(wave, error)) : 0;

@@ -74,15 +74,17 @@ std::string RunGallery(const fs::path& out, const std::vector<std::string>& type
     const fs::path gallery = gloomkin_child_run::BuildDirectory() / "gloomkin_gallery";
     const std::string output = (out / "gallery.txt").string();
     fs::create_directories(out);
+    const std::string scale = std::to_string(gloomkin_child_run::TimeScale());
     const pid_t child = fork();
     if (child == 0) {
         if (!freopen(output.c_str(), "w", stdout) || !freopen(output.c_str(), "a", stderr)) _exit(126);
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        setenv("GLOOMKIN_TEST_TIME_SCALE", scale.c_str(), 1);
         execl(gallery.c_str(), gallery.c_str(), "--out", out.c_str(), "--only", "actors", "--jobs", "1", "--size",
               kFrameSize, "--actors", list.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    const time_t deadline = time(nullptr) + deadline_seconds;
+    const time_t deadline = time(nullptr) + gloomkin_child_run::ScaledSeconds(deadline_seconds);
     int status = 0;
     while (waitpid(child, &status, WNOHANG) == 0) {
         if (time(nullptr) > deadline) {
