@@ -114,6 +114,10 @@ bool ScreenEditorFlyMode::OnEvent(const dr_event_t* event) {
         }
     }
     if (!key_down) return true;
+    // The active delegate sees the keys too: the game's camera offers its modes on one of them.
+    if (CobaltfernDelegate* delegate = Framework().GetActiveDelegate()) {
+        delegate->OnFlyModeInput(Stage::GetActive(), event);
+    }
     switch (event->key.key) {
         case kKeySpace:
             SetGameUpdates(!GameUpdates());

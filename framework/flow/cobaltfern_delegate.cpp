@@ -33,6 +33,8 @@
 #include "framework/script/squirrel_manager.h"
 #include "framework/physics/roadmaps/grid_pathfinder.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
+#include "framework/stage/objects/so_light.h"
+#include "framework/stage/objects/so_light_map_flag.h"
 #include "framework/stage/stage.h"
 
 // SetDefaultKeyValues, ApplyDetailLevel, AutodetectDetailLevel and RegisterScreenFilters are
@@ -359,9 +361,11 @@ void CobaltfernDelegate::OnGeneratedStageStep(Stage*, int) {}
 void CobaltfernDelegate::OnStageMapImageBegin(StageChunk*) {}
 void CobaltfernDelegate::OnStageMapImageRendered(StageChunk*, dr_bitmap_t*) {}
 void CobaltfernDelegate::OnAfterRenderWorldMap(Stage*, dr_bitmap_t*) {}
-// stand-in(editor): lights get their "off in the map image" switch with the editor's map
-// image writer, the only one who asks; every light counts as on meanwhile.
-bool CobaltfernDelegate::IsLightActive(SOLight*) { return true; }
+// Asked only while the stage renders its map image: a light switched off for the map image
+// (a torch that would blot the top-down picture) stays dark there.
+bool CobaltfernDelegate::IsLightActive(SOLight* light) {
+    return !light || !light->HasFlag(SO_FLAG_OFF_IN_MAP_IMAGE);
+}
 color_t CobaltfernDelegate::GetCompiledMapColor(Stage*, int, int, const color_t& colour) { return colour; }
 void CobaltfernDelegate::OnSoundPlayed(Stage*, int, const vec3_t&, StageObject*, dr_sound_t*, float, float) {}
 

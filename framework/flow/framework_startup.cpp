@@ -24,6 +24,7 @@
 #include "framework/flow/game_manager.h"
 #include "framework/flow/program_info.h"
 #include "framework/flow/screen_filters.h"
+#include "framework/flow/shader_translation_command.h"
 #include "framework/physics/physics_materials.h"
 #include "framework/render/shader_effect_post_processing.h"
 #include "framework/render/actor_renderer.h"
@@ -211,15 +212,14 @@ void CobaltfernFramework::Initialize() {
     RegisterAnimationControllers();
     RegisterAIClasses();
     RegisterStageObjectRenderables();
+    startup_built |= STARTUP_FACTORIES;
+    // 21. The tilesets object: every "tilesets/tileset-<id>.xml" read into the wall-tile
+    // assembler registry that level generation and the stage editor's wall tool share.
     if (GetWallTileAssemblerHooks().load) {
         GetWallTileAssemblerHooks().load();
     } else {
-        EmptyStep("wall tile assemblers");
+        EmptyStep("tilesets");
     }
-    startup_built |= STARTUP_FACTORIES;
-    // 21. stand-in(editor_tools): the ground tilesets from "tilesets/" belong to the editor tools,
-    // which are not built; the step only logs.
-    EmptyStep("tilesets");
     // 22.
     initialised = true;
     if (CobaltfernFramework::IsQuitRequested()) return;
@@ -269,6 +269,7 @@ void CobaltfernFramework::FinishStartup() {
     ApplySettings(0);
     ForEveryDelegateUntilQuit([](CobaltfernDelegate* d) { d->OnLoadingFinished(); });
     DecalType::FinishAllMaterials();
+    if (DRI_Program && DRI_Program->parameters.developer_mode) RegisterShaderTranslationCommand();
     DebugPrint("%s", "Running automatic tests...");
 }
 
@@ -315,7 +316,6 @@ void CobaltfernFramework::Shutdown() {
     }
     // 8. The AI classes go first; the types' own AI copies do not need them.
     ActorAI::ClearActorAIs();
-    if (GetWallTileAssemblerHooks().release) GetWallTileAssemblerHooks().release();
     ActorType::ReleaseAllActorTypes();
     ActorTypeCache::Instance().Clear();
     GetStageObjectRenderableRegistry().Clear();
@@ -328,8 +328,9 @@ void CobaltfernFramework::Shutdown() {
     screen_filters.Clear();
     // 11.
     asset_manager.ReleaseAll();
-    // 12. stand-in(editor_tools): the tilesets object comes with the editor tools. The cached sound
-    // scapes release their sounds.
+    // 12. The tilesets object goes first; its assemblers only name the actor types freed in step
+    // 8, they hold no reference to them. The cached sound scapes release their sounds.
+    if (GetWallTileAssemblerHooks().release) GetWallTileAssemblerHooks().release();
     SoundScape::FreeAll();
     GroundTileType::DeleteAll();
     DecalType::FreeAll();

@@ -6,6 +6,7 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/graphics/models/model_material.h"
+#include "engine/graphics/renderer/batch_vertex.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_delegate.h"
@@ -14,6 +15,7 @@
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/stage_renderer.h"
+#include "framework/screens/screen_manager.h"
 #include "framework/stage/chunks/terrain_chunk.h"
 #include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/so_light.h"
@@ -50,6 +52,52 @@ void FlagTerrainForRelight(StageChunk* chunk) {
     }
 }
 
+// The stage-map image as one quad over the stage rectangle (0, 0)-(width, height) at depth 0,
+// in the drawing colour with full alpha, through the camera's field of view over the screen's
+// shape. Depth writing is still off here, so the scene drawn next covers it wherever it has
+// geometry. The placeholder of a stage without a map image file draws nothing.
+void DrawMapImageUnderScene(dr_bitmap_t* image, const SOCamera* camera, float width, float height) {
+    dr_graphics_api_t* g = Graphics();
+    if (!g || !camera || !image || !image->name || strcmp(image->name, "!NONE") == 0) return;
+    if (!g->DR_Graphics_DrawBitmapQuad || !g->DR_Graphics_PushProjectionTransform ||
+        !g->DR_Graphics_PopProjectionTransform || !(width > 0.0f) || !(height > 0.0f)) {
+        return;
+    }
+    float screen_width = 0.0f, screen_height = 0.0f;
+    ScreenManager::GetWindowSize(&screen_width, &screen_height);
+    const float aspect = screen_width > 0.0f && screen_height > 0.0f ? screen_width / screen_height : camera->aspect;
+    const float focal = 1.0f / std::tan(camera->fov * 0.5f);
+    dr_matrix4_t projection;
+    memcpy(projection.m, camera->GetProjectionMatrix(), sizeof projection.m);
+    if (camera->projection_type == CAMERA_PROJECTION_PERSPECTIVE && std::isfinite(focal) && aspect > 0.0f) {
+        projection.m[0] = focal / aspect;
+        projection.m[5] = -focal;
+    }
+    const float one = 1.0f, zero = 0.0f;
+    const int align_left = 0;
+    if (g->DR_Graphics_SetTextTransform) g->DR_Graphics_SetTextTransform(&one, &one, &zero);
+    if (g->DR_Graphics_SetTextAlign) g->DR_Graphics_SetTextAlign(&align_left);
+    if (g->DR_Graphics_SetAlpha) g->DR_Graphics_SetAlpha(&one);
+    if (g->DR_Graphics_SetBlend) g->DR_Graphics_SetBlend(1);
+    const float saved_depth = g->DR_Graphics_GetDepthDefault ? g->DR_Graphics_GetDepthDefault() : 0.0f;
+    if (g->DR_Graphics_SetDepthDefault) g->DR_Graphics_SetDepthDefault(&zero);
+    const dr_color_t c = g->DR_Graphics_GetColor ? g->DR_Graphics_GetColor() : dr_color_t{1, 1, 1, 1};
+    auto byte = [](float v) {
+        return static_cast<uint32_t>(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f));
+    };
+    const uint32_t argb = 0xFF000000u | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+    const dr_batch_vertex_t quad[4] = {
+        {0.0f, 0.0f, 0.0f, argb, 0.0f, 0.0f},
+        {width, 0.0f, 0.0f, argb, 1.0f, 0.0f},
+        {0.0f, height, 0.0f, argb, 0.0f, 1.0f},
+        {width, height, 0.0f, argb, 1.0f, 1.0f},
+    };
+    g->DR_Graphics_PushProjectionTransform(&projection);
+    g->DR_Graphics_DrawBitmapQuad(image, quad);
+    g->DR_Graphics_PopProjectionTransform();
+    if (g->DR_Graphics_SetDepthDefault) g->DR_Graphics_SetDepthDefault(&saved_depth);
+}
+
 }  // namespace
 
 void Stage::Draw(SOCamera* camera) {
@@ -83,9 +131,12 @@ void Stage::Draw(SOCamera* camera) {
     // 5.
     if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->SetupStageLighting(this, camera);
     if (camera) camera->PushTransforms();
-    // 6. stand-in(editor): the stage editor's map view, which keeps the stage-map image, is not
-    // built; with the editor open (and "draw_stage_map_in_editor" on) that image would be drawn
-    // under the scene.
+    // 6. In the editor the stage-map image lies under the scene, so the designer sees the whole
+    // stage's picture where the ground is not loaded or not built yet.
+    if (stage_editor_open && !rendering_map_image && Setting(SETTING_draw_stage_map_in_editor)) {
+        DrawMapImageUnderScene(GetMapImage(), camera, static_cast<float>(width_units),
+                               static_cast<float>(height_units));
+    }
     // 7.
     SetRenderState(4, 1);
     // 8.

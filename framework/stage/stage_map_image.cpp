@@ -16,9 +16,11 @@
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_internal.h"
 
-// stand-in(editor): the stage editor's map view and its stage preview screens, which show the
-// cached image and ask for new renders, are not built; meanwhile the framework's prefab save
-// and the stage map compiler (through DrawTopDownIntoTargets) render and write map images.
+// Who uses it: the stage's drawing lays the cached image under the scene while the stage editor
+// is open; the editor's map view (ScreenStageEditorMap) shows the image file; the stage
+// optimizer shows the cached image under its chunk map; the stage map compiler shows it and
+// renders new ones (through DrawTopDownIntoTargets), as the minimap does its picture; the
+// framework's prefab save writes the file with CreateStageMapImageFile.
 
 namespace {
 

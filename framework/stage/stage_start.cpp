@@ -50,6 +50,14 @@ float ClampFrequency(float frequency) {
     return frequency;
 }
 
+// Every light counts, except while the stage renders its map image: then the active delegate
+// decides which lights are on in the picture.
+bool LitInThisPass(const Stage* stage, SOLight* light) {
+    if (!stage->rendering_map_image) return true;
+    CobaltfernDelegate* delegate = ActiveDelegate();
+    return !delegate || delegate->IsLightActive(light);
+}
+
 bool MatchesInfluence(const SOLight* light, bool for_static, bool for_dynamic, bool for_ground) {
     return (for_static && light->affects_static_actors) || (for_dynamic && light->affects_dynamic_actors) ||
            (for_ground && light->affects_ground_grid);
@@ -285,7 +293,7 @@ void Stage::GatherLighting(StageLightingRecord* record, const float* box, bool f
         }
         for (int i = 0; i < candidate_count; i++) {
             SOLight* light = static_cast<SOLight*>(candidates[i]);
-            if (!Exists(light) || !light->HasFlag(SO_FLAG_ENABLED)) continue;
+            if (!Exists(light) || !light->HasFlag(SO_FLAG_ENABLED) || !LitInThisPass(this, light)) continue;
             if (!MatchesInfluence(light, for_static, for_dynamic, for_ground)) continue;
             if (light->light_type == LIGHT_TYPE_DIRECTIONAL || !light->IntersectsBox(box)) continue;
             light->AddToLightingRecord(record);
@@ -300,7 +308,7 @@ void Stage::GatherLighting(StageLightingRecord* record, const float* box, bool f
         cached.Reset(ambient_light);
         for (int i = 0; i < lights.Count(); i++) {
             SOLight* light = static_cast<SOLight*>(lights[i]);
-            if (!Exists(light) || !light->HasFlag(SO_FLAG_ENABLED)) continue;
+            if (!Exists(light) || !light->HasFlag(SO_FLAG_ENABLED) || !LitInThisPass(this, light)) continue;
             if (MatchesInfluence(light, for_static, for_dynamic, for_ground)) light->AddToLightingRecord(&cached);
         }
     }
@@ -317,6 +325,7 @@ void Stage::AddShadowLights(StageLightingRecord* record) {
     for (int i = 0; i < shadow_lights.Count(); i++) {
         StageObject* object = static_cast<StageObject*>(shadow_lights[i].Get());
         if (!Exists(object) || object->type != SO_TYPE_LIGHT || !object->HasFlag(SO_FLAG_ENABLED)) continue;
+        if (!LitInThisPass(this, static_cast<SOLight*>(object))) continue;
         static_cast<SOLight*>(object)->AddToLightingRecord(record);
     }
 }

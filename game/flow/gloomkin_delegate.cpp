@@ -27,7 +27,7 @@
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/virtual_controls.h"
 #include "framework/ui/ui_comp.h"
-#include "game/flow/game_camera_editor_stand_in.h"
+#include "game/flow/game_camera_editor.h"
 #include "tools/debug/ai_player.h"
 #include "game/ai/gloomkin_ai_classes.h"
 #include "game/ai/actor_ai_collectible.h"
@@ -347,15 +347,8 @@ void GloomkinCobaltfernDelegate::OnStageObjectBorn(StageObject* object) {
 
 // ---- Stage-screen and editor hooks. ----
 
-GameCameraEditorStandIn& GetGameCameraEditorStandIn() {
-    static GameCameraEditorStandIn record;
-    return record;
-}
-
 void GloomkinCobaltfernDelegate::OnEditorPlayModeChanged(bool playing) {
-    GameCameraEditorStandIn& camera = GetGameCameraEditorStandIn();
-    if (camera.mode_counter < 1) camera.mode_counter = 1;
-    camera.playing = playing;
+    GetGameCameraEditor().OnEditorPlayModeChanged(playing);
 }
 
 bool GloomkinCobaltfernDelegate::IsStageScreenActive(Stage*, Screen* screen) {
@@ -405,9 +398,8 @@ bool GloomkinCobaltfernDelegate::IsActorVisible(SOActor* actor) {
     return CobaltfernDelegate::IsActorVisible(actor);
 }
 
-bool GloomkinCobaltfernDelegate::OnFlyModeInput(Stage*, const dr_event_t* event) {
-    if (event) GetGameCameraEditorStandIn().fly_inputs++;
-    return false;
+bool GloomkinCobaltfernDelegate::OnFlyModeInput(Stage* stage, const dr_event_t* event) {
+    return GetGameCameraEditor().OnFlyModeInput(stage, event);
 }
 
 void GloomkinCobaltfernDelegate::OnEngineSettingsApplied(int) {

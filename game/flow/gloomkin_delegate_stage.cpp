@@ -10,6 +10,7 @@
 #include "framework/editor/stage_validation.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/program_info.h"
+#include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/stage/objects/so_marker.h"
 #include "framework/stage/stage.h"
@@ -28,12 +29,19 @@ const int kRenderStateDepthWrite = 4;
 const char kArrowBitmap[] = "ui/gfx/formicon-arrow.png";
 const float kCellSize = 60.0f;
 const float kMarkerTextScale = 4.0f;
+// The ground tile type key value of the cell mark the stage editor shows.
+const char kCellEditorBitmapKey[] = "editor_bitmap";
 
 dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
 
-// stand-in(editor): the editor's ground records (the painted cell marks of the stage editor)
-// are not built; no cell carries an editor bitmap meanwhile.
-dr_bitmap_t* GetCellEditorBitmap(const StageCell*) { return nullptr; }
+// A cell's ground record is the ground tile type painted on it: a type whose key values carry
+// the bitmap "editor_bitmap" marks each of its cells in the stage editor, so ground the ground
+// model leaves out (skip-rendering tiles such as rubble, drawn by the ground beneath) still
+// shows where it was painted.
+dr_bitmap_t* GetCellEditorBitmap(const StageCell* cell) {
+    const GroundTileType* type = cell->tile_type;
+    return type ? type->key_values.GetKeyValueBitmap(kCellEditorBitmapKey, nullptr) : nullptr;
+}
 
 // The layout piece form of a marker's "type" text (level generation's piece types); the forms
 // with an icon are "straight" to "turn", an open piece or any other text has none.

@@ -24,6 +24,7 @@
 #include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/objects/so_light.h"
+#include "framework/stage/objects/so_light_map_flag.h"
 #include "framework/stage/objects/so_marker.h"
 #include "framework/stage/objects/so_particle_emitter.h"
 #include "framework/stage/objects/so_sound_source.h"
@@ -442,6 +443,7 @@ StageObject* StageDefinition::ReadLightNode(const DMNode* node, const float* tra
     light->affects_static_actors = ParseBoolean(node->GetValue("affects_static_actors"), true) ? 1 : 0;
     light->affects_ground_grid = ParseBoolean(node->GetValue("affects_ground_grid"), true) ? 1 : 0;
     light->SetIntensity(ParseFloat(node, "intensity", 1.0f));
+    light->SetFlag(SO_FLAG_OFF_IN_MAP_IMAGE, ParseBoolean(node->GetValue("off_in_map_image"), false));
     // The projection bitmap the writer stores is read back.
     bool has_bitmap = false;
     const std::string bitmap = TextValue(node, "bm_projection", &has_bitmap);

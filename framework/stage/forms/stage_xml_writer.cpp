@@ -19,6 +19,7 @@
 #include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/objects/so_light.h"
+#include "framework/stage/objects/so_light_map_flag.h"
 #include "framework/stage/objects/so_marker.h"
 #include "framework/stage/objects/so_particle_emitter.h"
 #include "framework/stage/objects/so_sound_source.h"
@@ -173,6 +174,7 @@ bool StageXmlWriter::WriteTypeAttributes(StageObject* object, dr_buffer_t* b) {
             if (ok && !light->affects_dynamic_actors) ok = Append(b, "affects_dynamic_actors=\"false\" ");
             if (ok && !light->affects_static_actors) ok = Append(b, "affects_static_actors=\"false\" ");
             if (ok && !light->affects_ground_grid) ok = Append(b, "affects_ground_grid=\"false\" ");
+            if (ok && light->HasFlag(SO_FLAG_OFF_IN_MAP_IMAGE)) ok = Append(b, "off_in_map_image=\"1\" ");
             if (ok && !light->projection_bitmap_name.IsEmpty()) {
                 ok = AppendAttribute(b, "bm_projection", light->projection_bitmap_name.c_str());
             }

@@ -256,7 +256,6 @@ TEST_F(FrameworkStartupTest, StepsRunInOrderAndTheGameComesUpLast) {
         "Gloomkin RegisterScriptFunctions",
         "Gloomkin RegisterControllerButtons",
         "Gloomkin RegisterCommandWords",
-        Empty("wall tile assemblers"),
         Empty("tilesets"),
         "Stage::Initialize 0x0",
         "Loading Game 'Stage'..",
@@ -326,6 +325,24 @@ TEST_F(FrameworkStartupTest, StepsRunInOrderAndTheGameComesUpLast) {
     EXPECT_EQ(fw().stage_object_allocator, nullptr);
     EXPECT_EQ(PhysicsMaterial::GetCount(), 0);
     EXPECT_EQ(DRI_DataExports.FindOrAddModel, nullptr);
+}
+
+// The tilesets object: loaded once the factories are registered, before the main stage is set
+// up; freed at shutdown after the delegates and the actor types are gone.
+TEST_F(FrameworkStartupTest, TheTilesetsLoadAfterTheFactoriesAndGoAtShutdown) {
+    WallTileAssemblerHooks& hooks = GetWallTileAssemblerHooks();
+    const WallTileAssemblerHooks saved = hooks;
+    hooks.load = [] { test_support::RecordNote("tilesets loaded"); };
+    hooks.release = [] { test_support::RecordNote("tilesets released"); };
+    fw().AddDelegate(new RecordingDelegate("Gloomkin"));
+    fw().Initialize();
+    ASSERT_TRUE(fw().initialised);
+    ExpectInOrder(Lines(), {"Gloomkin RegisterCommandWords", "tilesets loaded", "Stage::Initialize 0x0"});
+    EXPECT_FALSE(Contains(Lines(), Empty("tilesets")));
+    test_support::ClearMessages();
+    fw().Shutdown();
+    ExpectInOrder(Lines(), {"Gloomkin ShutdownGame", "deleted Gloomkin", "tilesets released"});
+    hooks = saved;
 }
 
 // With the product feature, start-up mounts the mods the player enabled before the program's

@@ -18,10 +18,12 @@
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/virtual_controls.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
-#include "game/flow/game_camera_editor_stand_in.h"
+#include "game/flow/game_camera_editor.h"
 #include "game/flow/gloomkin_delegate.h"
+#include "game/modules/game_camera_core.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/minimap_module.h"
 #include "tests/framework/ui/ui_test_services.h"
@@ -78,7 +80,8 @@ public:
     void SetUp() override {
         services_.Start();
         services_.StartScreenManager(kTemplates);
-        GetGameCameraEditorStandIn() = GameCameraEditorStandIn();
+        GetGameCameraEditor() = GameCameraEditor();
+        GameCameraCore::Instance().camera.disabled = false;
     }
     void TearDown() override {
         ActorAI::ClearActorAIs();
@@ -91,7 +94,8 @@ public:
         VirtualControls::SetScaleableFactor(1.0f);
         CobaltfernFramework::Instance().settings.Clear();
         CobaltfernFramework::Instance().DeleteDelegates();
-        GetGameCameraEditorStandIn() = GameCameraEditorStandIn();
+        GetGameCameraEditor() = GameCameraEditor();
+        GameCameraCore::Instance().camera.disabled = false;
         services_.Stop();
         DRI_Program = saved_program_;
     }
@@ -329,19 +333,53 @@ TEST_F(GloomkinDelegateHooksTest, WhileTheStageRendersItsMapTheMinimapChoosesThe
     Stage::SetActive(nullptr);
 }
 
-TEST_F(GloomkinDelegateHooksTest, EditorPlayModeAndFlyInputGoToTheGameCamera) {
-    GameCameraEditorStandIn& camera = GetGameCameraEditorStandIn();
+// The game camera's editor side: the editor's play mode raises the camera-mode counter and
+// gives a camera held by an open mode choice back to the game; during a flight over the running
+// game, C offers the camera's mode popup from where the flight has taken the view, while other
+// keys, the end of the flight and a flight over the editor's stage leave the camera alone.
+TEST_F(GloomkinDelegateHooksTest, EditorPlayModeAndTheFlightsModeKeyGoToTheGameCamera) {
+    GameCameraEditor& editor = GetGameCameraEditor();
+    GameCamera& camera = GameCameraCore::Instance().camera;
+    camera.disabled = true;
     game_.OnEditorPlayModeChanged(true);
-    EXPECT_EQ(camera.mode_counter, 1);
-    EXPECT_TRUE(camera.playing);
-    camera.mode_counter = 3;  // a counter already above 1 is kept
+    EXPECT_EQ(editor.mode_counter, 1);
+    EXPECT_TRUE(editor.playing);
+    EXPECT_FALSE(camera.disabled);
+    editor.mode_counter = 3;  // a counter already above 1 is kept
     game_.OnEditorPlayModeChanged(false);
-    EXPECT_EQ(camera.mode_counter, 3);
-    EXPECT_FALSE(camera.playing);
+    EXPECT_EQ(editor.mode_counter, 3);
+    EXPECT_FALSE(editor.playing);
 
-    dr_event_t event{};
-    EXPECT_FALSE(game_.OnFlyModeInput(nullptr, &event));
-    EXPECT_EQ(camera.fly_inputs, 1);
+    Stage stage;
+    SOCamera view;
+    view.transform.stage_position[0] = 120.0f;
+    view.transform.stage_position[1] = 240.0f;
+    view.transform.stage_position[2] = -900.0f;
+    stage.active_camera = &view;
+    dr_event_t mode_key{}, other_key{}, mode_key_up{};
+    mode_key.type = other_key.type = DR_EVENT_KEY_DOWN;
+    mode_key_up.type = DR_EVENT_KEY_UP;
+    mode_key.key.key = mode_key_up.key.key = 'C';
+    other_key.key.key = 'W';
+    const struct {
+        bool editor_open;
+        const dr_event_t* event;
+        bool popup;
+    } cases[] = {{false, &other_key, false}, {false, &mode_key_up, false}, {false, nullptr, false},
+                 {true, &mode_key, false},   {false, &mode_key, true}};
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+        const auto& c = cases[i];
+        camera.disabled = false;
+        const int32_t before = editor.mode_counter;
+        stage.stage_editor_open = c.editor_open;
+        EXPECT_FALSE(game_.OnFlyModeInput(&stage, c.event)) << i;
+        EXPECT_EQ(camera.disabled, c.popup) << i;
+        EXPECT_EQ(editor.mode_counter, before + (c.popup ? 1 : 0)) << i;
+    }
+    EXPECT_FLOAT_EQ(camera.stored_position.x, 120.0f);
+    EXPECT_FLOAT_EQ(camera.stored_position.y, 240.0f);
+    EXPECT_FLOAT_EQ(camera.stored_position.z, -900.0f);
+    stage.active_camera = nullptr;
 }
 
 // The framework's editor tool buttons get the game core's three tools; a click reaches the core

@@ -1,5 +1,5 @@
 // The stage map and fog screens over the stage editor: the real program, started headless in a
-// child process on the run's 16 x 16 stage (whose map image lies in "stages/textures"), driven
+// child process on the run's 16 x 16 stage (given a map image in "stages/textures"), driven
 // through SDL's own event queue. M opens the map, which shows the stage's picture over its black
 // field; a click on it, the wheel and typed coordinates move the stage camera. The fog screen
 // shows the stage's fog, "Cancel" puts it back, "OK" keeps the edit as one undo step.
@@ -77,6 +77,8 @@ TEST_F(StageEditorMapFogRunTest, TheMapJumpsTheCameraAndTheFogIsEditedWithATrueC
                   "wait-top " + std::string(kFog), "wait 4", "comps fog_kept Fog_is_enabled HexCode"});
     RunOptions options;
     options.answers = {"100 200", "300", "250,"};
+    options.files = {
+        {"stages/textures/editor-run.jpg", ReadFile(BuildDirectory() / "res/stages/textures/editor-run-map.jpg")}};
     LogOnFailure show_log;
     const ChildRun run = RunScript(script, options);
     show_log.log = run.log;
