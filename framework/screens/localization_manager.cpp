@@ -8,6 +8,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include <string>
+
 #include "engine/core/dr_api.h"
 #include "engine/core/file_text.h"
 #include "engine/core/program.h"
@@ -168,6 +170,31 @@ String LocalizationManager::GetTextById(const char* text_id) {
     String result(manager.TranslateId(text_id));
     manager.Unlock();
     return result;
+}
+
+String LocalizationManager::FormatTextById(const char* text_id, const char* english, const char* const* fields,
+                                           int count) {
+    const String mapped = text_id ? GetTextById(text_id) : String();
+    const bool found = mapped.c_str() && *mapped.c_str() && strcmp(mapped.c_str(), text_id) != 0;
+    const char* text = found ? mapped.c_str() : (english ? english : "");
+    std::string result;
+    while (*text) {
+        const char* value = nullptr;
+        size_t length = 0;
+        for (int i = 0; *text == '{' && i + 1 < count && !value; i += 2) {
+            length = fields[i] ? strlen(fields[i]) : 0;
+            if (length && strncmp(text + 1, fields[i], length) == 0 && text[length + 1] == '}') {
+                value = fields[i + 1] ? fields[i + 1] : "";
+            }
+        }
+        if (value) {
+            result += value;
+            text += length + 2;
+        } else {
+            result += *text++;
+        }
+    }
+    return String(result.c_str());
 }
 
 void LocalizationManager::Init() {

@@ -66,6 +66,11 @@ public:
     static String Localize(const char* source, const char* reference = nullptr);
     // The mapped text of a text id (localization-mappings.xml), translated.
     static String GetTextById(const char* text_id);
+    // The mapped text of a text id with each "{name}" of it replaced by its value (fields holds
+    // name, value, name, value, ...; a value is never searched again); the English text stands in
+    // while no mapping gives the id a text (before the mappings are read) and for a null id. Values
+    // are shown as they are, so a translation cannot make a format out of them.
+    static String FormatTextById(const char* text_id, const char* english, const char* const* fields, int count);
 
     // Enables the manager when the engine resolved a locale, builds the language list and
     // selects the profile's language or the locale's (the first installed one when neither is).

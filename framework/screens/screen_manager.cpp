@@ -8,6 +8,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -210,7 +211,8 @@ namespace {
 // "ScreenManager start notices": guards the three below. Taken alone, never while showing.
 std::mutex start_notices_lock;
 bool start_notices_released = false;
-std::vector<std::pair<std::string, std::string>> start_notices;  // title, text
+// Each makes its notice's title and text when it is shown.
+std::vector<std::function<void(String* title, String* text)>> start_notices;
 
 // A later start holds its notices again.
 void ForgetStartNotices() {
@@ -222,24 +224,39 @@ void ForgetStartNotices() {
 }  // namespace
 
 void ScreenManager::ShowStartNotice(const char* title, const char* text) {
+    const String held_title(title ? title : ""), held_text(text ? text : "");
+    ShowStartNotice([held_title, held_text](String* shown_title, String* shown_text) {
+        *shown_title = held_title;
+        *shown_text = held_text;
+    });
+}
+
+void ScreenManager::ShowStartNotice(std::function<void(String* title, String* text)> compose) {
+    if (!compose) return;
     {
         std::lock_guard<std::mutex> lock(start_notices_lock);
         if (!start_notices_released) {
-            start_notices.emplace_back(title ? title : "", text ? text : "");
+            start_notices.push_back(std::move(compose));
             return;
         }
     }
-    ShowPopup(title, text, nullptr, nullptr, nullptr);
+    String title, text;
+    compose(&title, &text);
+    ShowPopup(title.c_str(), text.c_str(), nullptr, nullptr, nullptr);
 }
 
 void ScreenManager::ReleaseStartNotices() {
-    std::vector<std::pair<std::string, std::string>> waiting;
+    std::vector<std::function<void(String* title, String* text)>> waiting;
     {
         std::lock_guard<std::mutex> lock(start_notices_lock);
         start_notices_released = true;
         waiting.swap(start_notices);
     }
-    for (const auto& notice : waiting) ShowPopup(notice.first.c_str(), notice.second.c_str(), nullptr, nullptr, nullptr);
+    for (const auto& compose : waiting) {
+        String title, text;
+        compose(&title, &text);
+        ShowPopup(title.c_str(), text.c_str(), nullptr, nullptr, nullptr);
+    }
 }
 
 void ScreenManager::SetRequiredComponents(const char* screen_name, const char* names) {
@@ -331,7 +348,24 @@ UISet* ScreenManager::GetUISetForScreen(const char* path, Screen* screen) {
                 "mod can be switched off in Mods.",
                 serving.c_str(), file.c_str(), reason.c_str());
             SERVICE_LOG(1, "%s", text.c_str());
-            ShowStartNotice("Mod screen not used", text.c_str());
+            // The log says it in English; the popup in the player's language once it is shown.
+            const String mod = serving, screen_file = file;
+            ShowStartNotice([mod, screen_file, missing](String* title, String* shown) {
+                *title = LocalizationManager::FormatTextById("MOD_SCREEN_NOT_USED", "Mod screen not used", nullptr, 0);
+                const char* const fields[] = {"mod", mod.c_str(), "file", screen_file.c_str(), "component",
+                                              missing.c_str()};
+                *shown = missing.IsEmpty()
+                             ? LocalizationManager::FormatTextById(
+                                   "MOD_SCREEN_UNREADABLE",
+                                   "The mod in '{mod}' brings the screen file '{file}', but it could not be read. The "
+                                   "game's own screen is shown instead; the mod can be switched off in Mods.",
+                                   fields, 6)
+                             : LocalizationManager::FormatTextById(
+                                   "MOD_SCREEN_INCOMPLETE",
+                                   "The mod in '{mod}' brings the screen file '{file}', but it has no '{component}'. "
+                                   "The game's own screen is shown instead; the mod can be switched off in Mods.",
+                                   fields, 6);
+            });
             set->RemoveAllComponents();
             set->LoadFile(own_file.c_str());
             // The game's own script with it (or the default one), never the mod's.

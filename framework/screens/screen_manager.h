@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
@@ -91,6 +92,9 @@ public:
     // could not be read): held until the first menu is up (ReleaseStartNotices), then each shown
     // as a popup over it; after that shown at once. Any thread.
     void ShowStartNotice(const char* title, const char* text);
+    // The same for a notice whose title and text compose makes as it is shown, in the language
+    // chosen by then (the saved games are read before the language is known).
+    void ShowStartNotice(std::function<void(String* title, String* text)> compose);
     void ReleaseStartNotices();
     // A screen made from a UI file alone, named name; null when a screen of that name exists.
     // Preloaded at once when all screens are already preloaded.

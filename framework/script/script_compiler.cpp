@@ -11,6 +11,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/string.h"
 #include "framework/script/script_compile_check.h"
+#include "framework/screens/localization_manager.h"
 
 namespace {
 
@@ -274,7 +275,10 @@ SQRESULT ScriptCompiler::Compile(HSQUIRRELVM vm, const char* text, size_t size, 
     KeepMap(source, moved ? &places : nullptr);
     std::string refusal;
     if (!IsPackagedScript(source) && !ScriptCompileCheck::Check(prepared.data(), prepared.size(), source, &refusal)) {
-        const std::string message = "The script was refused: " + refusal;
+        // Said in the player's language; the reason stays in the check's own words.
+        const char* const fields[] = {"reason", refusal.c_str()};
+        const std::string message =
+            LocalizationManager::FormatTextById("SCRIPT_REFUSED", "The script was refused: {reason}", fields, 2).c_str();
         if (raise_error) {
             if (SQCOMPILERERROR handler = RefusalHandler().load()) handler(vm, message.c_str(), source ? source : "", 1, 0);
         }

@@ -17,6 +17,7 @@
 #include "engine/data/path_rules.h"
 #include "framework/flow/app_delegate.h"
 #include "framework/flow/program_info.h"
+#include "framework/screens/localization_manager.h"
 #include "game/saves/profile_manager.h"
 
 namespace {
@@ -75,7 +76,24 @@ const char* NameOf(const char* path) {
     return slash ? slash + 1 : path;
 }
 
+// A notice of the load, kept with its text id so that it can be said in the player's language.
+void AddNotice(std::vector<ProfileNotice>* notices, const char* id, const char* english, const char* file,
+               const char* kept, const char* backup) {
+    ProfileNotice notice;
+    notice.id = id;
+    notice.english = english;
+    notice.file = file ? file : "";
+    notice.kept = kept ? kept : "";
+    notice.backup = backup ? backup : "";
+    notices->push_back(notice);
+}
+
 }  // namespace
+
+String ProfileNotice::Text(bool localized) const {
+    const char* const fields[] = {"file", file.c_str(), "kept", kept.c_str(), "backup", backup.c_str()};
+    return LocalizationManager::FormatTextById(localized ? id : nullptr, english, fields, 6);
+}
 
 bool SaveEntryExists(const char* path) {
     if (SaveFileExists(path)) return true;
@@ -353,16 +371,19 @@ bool ProfileLoader::RestoreBackup(const char* path, bool quiet) {
     if (!restored) {
         dr->DR_Log(1, "The backup '%s' could not be restored over '%s'.", backup_xml.c_str(), path);
         if (!kept.IsEmpty()) {
-            notices.Add(String::Format("%s could not be read. It was kept as %s.xml.", path, kept.c_str()));
+            AddNotice(&notices, "SAVES_KEPT", "{file} could not be read. It was kept as {kept}.", path,
+                      (kept + ".xml").c_str(), "");
         }
         return false;
     }
     dr->DR_Log(1, "Restored backup '%s' as '%s'.", backup_xml.c_str(), path);
     if (kept.IsEmpty()) {
-        notices.Add(String::Format("%s was missing. The backup %s was restored.", path, NameOf(backup_xml.c_str())));
+        AddNotice(&notices, "SAVES_RESTORED", "{file} was missing. The backup {backup} was restored.", path, "",
+                  NameOf(backup_xml.c_str()));
     } else {
-        notices.Add(String::Format("%s could not be read. It was kept as %s.xml and the backup %s was restored.", path,
-                                   kept.c_str(), NameOf(backup_xml.c_str())));
+        AddNotice(&notices, "SAVES_KEPT_RESTORED",
+                  "{file} could not be read. It was kept as {kept} and the backup {backup} was restored.", path,
+                  (kept + ".xml").c_str(), NameOf(backup_xml.c_str()));
     }
     if (AppDelegate* app_delegate = GetAppDelegate()) app_delegate->OnBackupRestored();
     return true;
@@ -403,17 +424,18 @@ bool ProfileLoader::SetDamagedFilesAside(int32_t slot) {
         if (moved) {
             dr->DR_Log(1, "The damaged profile files of slot %d were kept as 'profile-damaged-%.2d'; the slot starts empty.",
                        slot, number);
-            notices.Add(String::Format("%s could not be read. It was kept as profile-damaged-%.2d.xml and the slot "
-                                       "starts empty.",
-                                       xml.c_str(), number));
+            AddNotice(&notices, "SAVES_KEPT_EMPTY",
+                      "{file} could not be read. It was kept as {kept} and the slot starts empty.", xml.c_str(),
+                      String::Format("profile-damaged-%.2d.xml", number).c_str(), "");
         } else {
             dr->DR_Log(1,
                        "The damaged profile files of slot %d could not be set aside: they stay untouched in place, "
                        "the slot starts empty and is not saved.",
                        slot);
-            notices.Add(String::Format("%s could not be read and could not be moved aside. It was left untouched; "
-                                       "the slot starts empty and is not saved over it.",
-                                       xml.c_str()));
+            AddNotice(&notices, "SAVES_UNTOUCHED",
+                      "{file} could not be read and could not be moved aside. It was left untouched; the slot "
+                      "starts empty and is not saved over it.",
+                      xml.c_str(), "", "");
         }
     }
     if (own_mount) End();
@@ -429,17 +451,19 @@ bool ProfileLoader::SetDamagedIndexAside(const char* path) {
         if (!RenameSaveEntry(path, aside.c_str())) break;
         dr->DR_Log(1, "The profile index '%s' could not be read; it was kept as '%s' and the settings start anew.", path,
                    aside.c_str());
-        notices.Add(String::Format("%s could not be read. It was kept as %s and the settings start anew.", path,
-                                   NameOf(aside.c_str())));
+        AddNotice(&notices, "SAVES_INDEX_KEPT",
+                  "{file} could not be read. It was kept as {kept} and the settings start anew.", path,
+                  NameOf(aside.c_str()), "");
         return true;
     }
     dr->DR_Log(1,
                "The profile index '%s' could not be read or set aside: it stays untouched and the settings are not "
                "saved.",
                path);
-    notices.Add(String::Format("%s could not be read and could not be moved aside. It was left untouched; the "
-                               "settings start anew and are not saved over it.",
-                               path));
+    AddNotice(&notices, "SAVES_INDEX_UNTOUCHED",
+              "{file} could not be read and could not be moved aside. It was left untouched; the settings start "
+              "anew and are not saved over it.",
+              path, "", "");
     return false;
 }
 

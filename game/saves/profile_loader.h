@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
@@ -17,6 +18,16 @@ enum ProfileLoadResult : int32_t {
     PROFILE_LOAD_OK = 0,
     PROFILE_LOAD_MISSING = 1,
     PROFILE_LOAD_FAILED = 2,
+};
+
+// One thing a load did to a file that could not be read, as the player is told: its text id, its
+// English text and the file names the text fills in ("{file}", "{kept}", "{backup}").
+struct ProfileNotice {
+    const char* id = nullptr;
+    const char* english = nullptr;
+    String file, kept, backup;
+    // The text in the language chosen now (localized) or in English.
+    String Text(bool localized) const;
 };
 
 class ProfileLoader {
@@ -53,9 +64,9 @@ public:
     bool SetDamagedIndexAside(const char* path);
 
     // What the last load did to files that could not be read, for the player: one line each
-    // ("slot 2: profile.xml could not be read; kept as profile-damaged-00.xml; ..."). The
+    // ("save://2/profile.xml could not be read. It was kept as profile-damaged-00.xml ..."). The
     // manager shows them once after the load and clears them.
-    Array<String> notices;
+    std::vector<ProfileNotice> notices;
 
     dr_mutex_t* load_save_mutex = nullptr;
     bool cloud_available = false;

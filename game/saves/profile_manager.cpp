@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/audio_input_services/audio/audio_manager.h"
 #include "engine/core/buffer.h"
@@ -18,6 +19,7 @@
 #include "engine/data/data_manager.h"
 #include "framework/flow/app_delegate.h"
 #include "framework/flow/program_info.h"
+#include "framework/screens/localization_manager.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/timeline.h"
 #include "framework/script/squirrel_manager.h"
@@ -302,7 +304,7 @@ void ProfileManager::LoadProfiles(bool force) {
     }
     index_blocked_ = false;
     for (bool& blocked : slot_blocked_) blocked = false;
-    loader.notices.Clear();
+    loader.notices.clear();
     const int32_t index_result = mounted ? loader.LoadDatabase(kIndexName, &index) : PROFILE_LOAD_MISSING;
     if (index_result != PROFILE_LOAD_OK || !index) {
         if (index) Data().UnloadDatabase(index);
@@ -354,16 +356,25 @@ void ProfileManager::LoadProfiles(bool force) {
 }
 
 void ProfileManager::ShowLoadNotices() {
-    if (loader.notices.Count() == 0) return;
-    String text;
-    for (int32_t i = 0; i < loader.notices.Count(); i++) {
-        text.AppendFormat("%s%s", i > 0 ? "\n\n" : "", loader.notices[i].c_str());
-    }
-    loader.notices.Clear();
+    if (loader.notices.empty()) return;
+    const std::vector<ProfileNotice> notices = loader.notices;
+    loader.notices.clear();
+    auto join = [](const std::vector<ProfileNotice>& said, bool localized) {
+        String text;
+        for (size_t i = 0; i < said.size(); i++) {
+            text.AppendFormat("%s%s", i > 0 ? "\n\n" : "", said[i].Text(localized).c_str());
+        }
+        return text;
+    };
+    const String text = join(notices, false);
     last_load_notice = text;
     SERVICE_LOG(1, "Saved games: %s", text.c_str());
-    // Held until the first menu is up, so the player sees it over the menu.
-    ScreenManager::Instance().ShowStartNotice("Saved games", text.c_str());
+    // Held until the first menu is up, so the player sees it over the menu; put into words
+    // then, in the language chosen by then (the saves are read before it is known).
+    ScreenManager::Instance().ShowStartNotice([notices, join](String* title, String* shown) {
+        *title = LocalizationManager::FormatTextById("SAVES_NOTICE_TITLE", "Saved games", nullptr, 0);
+        *shown = join(notices, true);
+    });
 }
 
 bool ProfileManager::LoadProfileSlot(int32_t slot) {

@@ -1,8 +1,10 @@
 // The localization manager: the language list, lookups, formats, language switches, the language
 // file's encodings and escapes, the bracket check, the new-strings file, the collection of script
 // texts and the refusal of language codes that are not installed.
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <regex>
 #include <memory>
 #include <set>
 #include <string>
@@ -133,8 +135,7 @@ public:
             Files()[name] = ProjectResource(name);
             ASSERT_FALSE(Files()[name].empty()) << name;
         }
-        // Finnish is not offered to players until its translation is whole; its files are read
-        // here all the same.
+        // Finnish offered here even where a build switches it off.
         Files()["localizations/fi/info.xml"] = InfoFile("1");
     }
 
@@ -617,6 +618,81 @@ TEST_F(LocalizationTest, LookupsAndFormatsFromSeveralThreads) {
     for (std::thread& thread : threads) thread.join();
     for (int t = 0; t < kThreads; t++) EXPECT_EQ(wrong[t], 0) << t;
     EXPECT_EQ(manager().GetEntryCount(), rows + kTexts);
+}
+
+// A text of an id with named fields: the language's text with each field filled in once, the
+// English text while no mapping gives the id one, and for a null id.
+TEST_F(LocalizationTest, TextsByIdFillTheirNamedFields) {
+    AddProjectLanguages();
+    manager().Init();
+    const char* const fields[] = {"file", "save://0/profile.xml", "kept", "{backup}.xml", "backup", "b.xml"};
+    const char* const english = "{{file}} stays {unknown}: {file}";
+    struct Case {
+        const char* language;
+        const char* id;
+        const char* expected;
+    } cases[] = {
+        {"en", "SAVES_KEPT", "save://0/profile.xml could not be read. It was kept as {backup}.xml."},
+        {"fi", "SAVES_KEPT", "Tiedostoa save://0/profile.xml ei voitu lukea. Se s\xe4ilytettiin nimell\xe4 {backup}.xml."},
+        {"fi", "SAVES_RESTORED", "Tiedosto save://0/profile.xml puuttui. Varmuuskopio b.xml palautettiin."},
+        {"fi", "NO_SUCH_ID", "{save://0/profile.xml} stays {unknown}: save://0/profile.xml"},
+        {"fi", nullptr, "{save://0/profile.xml} stays {unknown}: save://0/profile.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Text(c.id));
+        ASSERT_TRUE(manager().SetLanguage(c.language, true));
+        EXPECT_STREQ(LocalizationManager::FormatTextById(c.id, english, fields, 6).c_str(), c.expected);
+    }
+}
+
+// Every Finnish text keeps what the program fills into its English one: the printf conversions in
+// their order, the button pictures ("{USE}"), and for a text id every named field ("{file}").
+TEST_F(LocalizationTest, FinnishTextsKeepTheirFormatsAndFields) {
+    AddProjectLanguages();
+    manager().Init();
+    // The English texts as the English file gives them (an id's row has its text there).
+    ASSERT_TRUE(manager().SetLanguage("en", true));
+    std::map<std::string, std::string> english_texts;
+    for (int i = 0; i < manager().GetEntryCount(); i++) {
+        const LocalizationEntry* entry = manager().GetEntry(i);
+        if (entry && entry->from_language_file && entry->source && entry->translation) {
+            english_texts[entry->source] = entry->translation;
+        }
+    }
+    ASSERT_TRUE(manager().SetLanguage("fi", true));
+    const std::regex conversion("%[-+ #0-9.]*[a-zA-Z%]");
+    const std::regex tag("\\{([^{}]*)\\}");
+    auto all = [](const std::string& text, const std::regex& pattern, bool upper_only) {
+        std::vector<std::string> found;
+        for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) {
+            const std::string part = it->size() > 1 ? (*it)[1].str() : (*it)[0].str();
+            const bool upper = part.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos &&
+                               part.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos;
+            if (!upper_only || upper) found.push_back(part);
+        }
+        return found;
+    };
+    int rows = 0;
+    for (int i = 0; i < manager().GetEntryCount(); i++) {
+        const LocalizationEntry* entry = manager().GetEntry(i);
+        if (!entry || !entry->from_language_file || !entry->source || !entry->translation) continue;
+        rows++;
+        const auto in_english = english_texts.find(entry->source);
+        const std::string english = in_english != english_texts.end() ? in_english->second
+                                    : entry->reference                ? entry->reference
+                                                                      : entry->source;
+        const std::string finnish = entry->translation;
+        SCOPED_TRACE(entry->source);
+        EXPECT_EQ(all(english, conversion, false), all(finnish, conversion, false));
+        std::vector<std::string> english_tags = all(english, tag, !entry->explicit_reference);
+        std::vector<std::string> finnish_tags = all(finnish, tag, !entry->explicit_reference);
+        std::sort(english_tags.begin(), english_tags.end());
+        std::sort(finnish_tags.begin(), finnish_tags.end());
+        english_tags.erase(std::unique(english_tags.begin(), english_tags.end()), english_tags.end());
+        finnish_tags.erase(std::unique(finnish_tags.begin(), finnish_tags.end()), finnish_tags.end());
+        EXPECT_EQ(english_tags, finnish_tags);
+    }
+    EXPECT_GT(rows, 500);
 }
 
 }  // namespace localization_manager_test

@@ -153,6 +153,34 @@ TEST_F(PopupMessageTest, ShowPopupBuildsOneButtonPerItem) {
     }
 }
 
+// A notice of the start waits for the first menu and is put into words only then, in the
+// language chosen by then; after that a notice is put into words and shown at once.
+TEST_F(PopupMessageTest, AStartNoticeIsPutIntoWordsWhenTheMenuReleasesIt) {
+    // Queued (the screens are "still preloading"), so the requests can be read back.
+    manager().all_screens_preloaded = false;
+    std::string language = "chosen before";
+    int composed = 0;
+    auto compose = [&language, &composed](String* title, String* text) {
+        composed++;
+        *title = String::Format("Notice %d", composed);
+        *text = language.c_str();
+    };
+    manager().ShowStartNotice(compose);
+    manager().ShowStartNotice("Plain", "as given");
+    EXPECT_EQ(composed, 0);
+    EXPECT_TRUE(QueuedTitles().empty());
+    language = "chosen after";
+    manager().ReleaseStartNotices();
+    EXPECT_EQ(composed, 1);
+    manager().ShowStartNotice(compose);
+    EXPECT_EQ(composed, 2);
+    ASSERT_EQ(QueuedTitles(), (Lines{"Notice 1", "Plain", "Notice 2"}));
+    EXPECT_STREQ(manager().popup_queue[0]->text.c_str(), "chosen after");
+    EXPECT_STREQ(manager().popup_queue[1]->text.c_str(), "as given");
+    for (PopupMessageRequest* request : manager().popup_queue) delete request;
+    manager().popup_queue.Clear();
+}
+
 TEST_F(PopupMessageTest, TheQueueHoldsSeventeenAndTheSameTitleAndTextOnce) {
     manager().PushScreen(popup_.get());
     ASSERT_TRUE(manager().IsScreenInStack(popup_.get()));

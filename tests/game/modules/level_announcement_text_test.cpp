@@ -71,4 +71,19 @@ TEST_F(LevelAnnouncementTextTest, TheLevelStartReadsAsTheLevelOfTheQuestsLevels)
     }
 }
 
+// The won quest's reminder and a skill upgrade's banner read as texts, not as their ids (the
+// player's button picture fills "{COMPLETE}").
+TEST_F(LevelAnnouncementTextTest, TheQuestsEndAndASkillUpgradeReadAsText) {
+    const struct {
+        const char* id;
+        const char* text;
+    } cases[] = {
+        {"ANNOUNCE_QUEST_COMPLETE", "Quest complete!"},
+        {"ANNOUNCE_QUEST_COMPLETE_BOSS", "The boss has fallen!"},
+        {"ANNOUNCE_QUEST_COMPLETE_SUB", "Hold {COMPLETE} to return to the hub"},
+        {"ANNOUNCE_SKILL_UPGRADE", "upgraded"},
+    };
+    for (const auto& c : cases) EXPECT_STREQ(LocalizationManager::Localize(c.id).c_str(), c.text) << c.id;
+}
+
 }  // namespace level_announcement_text_test

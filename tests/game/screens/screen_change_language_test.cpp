@@ -67,8 +67,8 @@ protected:
         fs->DR_FileSystem_GetSearchPaths = OneSearchPath;
         fs->DR_FileSystem_AddSearchPath = IgnoreSearchPath;
         fs->DR_FileSystem_RemoveSearchPath = IgnoreRemovedSearchPath;
-        // The project's own languages, English and Finnish; Finnish offered here whether or not
-        // the project offers it yet (its translation is incomplete), as the screen's two choices.
+        // The project's own languages, English and Finnish, as the screen's two choices (Finnish
+        // offered here even where a build switches it off).
         for (const char* file : kLanguageFiles) {
             ui_test::UIServices::Files()[file] = ProjectResource(file);
             ASSERT_FALSE(ui_test::UIServices::Files()[file].empty()) << file;
@@ -255,6 +255,46 @@ TEST_F(ChangeLanguageTest, TheMainMenuOpensTheLanguageAndDisplayScreens) {
         menu.ui_set->OnClick(button);
         EXPECT_EQ((std::vector<std::string>{"MainMenu", c.screen}), StackNames());
         Close(Screen::GetScreen(c.screen));
+    }
+    ScreenManager::Instance().PopAllScreens(false);
+    Frames(1);
+    Screen::UnloadAllScreens();
+}
+
+// Choosing Suomi on the language screen changes what the main menu under it shows: its buttons
+// and tool tips read in Finnish at once, and English again when English is chosen.
+TEST_F(ChangeLanguageTest, ChoosingSuomiShowsTheMainMenuInFinnish) {
+    ui_test::UIServices::Files()["ui/MainMenu.xml"] = ProjectResource("ui/MainMenu.xml");
+    MainMenuLayout menu;
+    ASSERT_TRUE(Screen::Preload(&menu));
+    // As in the program once every screen is up: a language switch refreshes them all.
+    ScreenManager::Instance().all_screens_preloaded = true;
+    struct Reset {
+        ~Reset() { ScreenManager::Instance().all_screens_preloaded = false; }
+    } reset;
+    ScreenManager::Instance().PushScreen(&menu, 0);
+    Frames(1);
+    struct Case {
+        const char* button;
+        const char* play;
+        const char* quit;
+        const char* play_tip;
+    } cases[] = {
+        {"SetLanguage_fi", "Pelaa", "Lopeta", "Aloita peli"},
+        {"SetLanguage_en", "Play", "Quit", "Start the game"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        Open();
+        EXPECT_TRUE(Click(&screen_, c.button));
+        Close(&screen_);
+        UICompButton* play = menu.GetComp<UICompButton>("play");
+        UICompButton* quit = menu.GetComp<UICompButton>("exit");
+        ASSERT_NE(nullptr, play);
+        ASSERT_NE(nullptr, quit);
+        EXPECT_STREQ(c.play, play->GetShownText());
+        EXPECT_STREQ(c.quit, quit->GetShownText());
+        EXPECT_STREQ(c.play_tip, LocalizationManager::Localize(play->tooltip_text.c_str()).c_str());
     }
     ScreenManager::Instance().PopAllScreens(false);
     Frames(1);
