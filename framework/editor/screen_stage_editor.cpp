@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/audio_input_services/audio/audio_manager.h"
 #include "engine/core/dr_api.h"
@@ -709,14 +710,26 @@ void ScreenStageEditor::RestoreStageFromUndoStack() {
     RestoreThrough(&StageEditorUndoStack::SetStageFromTopState, false);
 }
 
-void ScreenStageEditor::Undo() { RestoreThrough(&StageEditorUndoStack::Pop, false); }
+void ScreenStageEditor::Undo() {
+    // A change that no action recorded yet becomes its own step first, so that the undo
+    // takes back exactly the last change (an unchanged stage adds nothing).
+    PushUndo();
+    RestoreThrough(&StageEditorUndoStack::Pop, false);
+}
 
 void ScreenStageEditor::Redo() { RestoreThrough(&StageEditorUndoStack::Redo, true); }
 
 void ScreenStageEditor::RestoreThrough(void (StageEditorUndoStack::*step)(), bool refresh_after_prepare) {
     if (IsEditingPausedStage()) return;
     Stage* stage = Stage::GetActive();
-    // The selection and the inspector let go of the objects the restore replaces.
+    // The selection and the inspector let go of the objects the restore replaces; the
+    // selection is taken up again by the objects' persistent ids where they still exist.
+    std::vector<uint32_t> selected;
+    for (int i = 0; i < selection.Count(); i++) {
+        if (const StageObject* object = selection.Get(i)) {
+            if (object->puid != 0) selected.push_back(object->puid);
+        }
+    }
     if (stage && stage->initialised) {
         ClearSelection();
         inspector.object.Set(nullptr);
@@ -728,6 +741,16 @@ void ScreenStageEditor::RestoreThrough(void (StageEditorUndoStack::*step)(), boo
     camera_controller.TargetStageCamera();
     RefreshPanel();
     if (stage) stage->PrepareParticleEmitters();
+    if (stage && !selected.empty()) {
+        for (uint32_t puid : selected) {
+            StageObject* object = stage->GetStageObjectByPUID(puid);
+            if (object && !selection.Contains(object)) selection.Add(object);
+        }
+        if (!selection.IsEmpty()) {
+            RefreshStageObjectList();
+            UpdateInspectorFromSelection();
+        }
+    }
     if (refresh_after_prepare) RefreshPanel();
 }
 

@@ -82,7 +82,8 @@ bool IsEditboxFocused() {
     const ScreenManager& screens = ScreenManager::Instance();
     for (int i = 0; i < ScreenManager::kPointerCount; i++) {
         const ScreenPointer& pointer = screens.pointers[i];
-        if (pointer.active && pointer.focus && pointer.focus->type == UICOMP_EDITBOX) return true;
+        // The first slot's focus takes the typing even while the mouse is not in use.
+        if ((pointer.active || i == 0) && pointer.focus && pointer.focus->type == UICOMP_EDITBOX) return true;
     }
     return false;
 }

@@ -288,7 +288,10 @@ void ScreenStageEditor::SaveStage() {
         if (!target.IsEmpty()) data.UnloadDatabaseByName(target.c_str());
     }
     const bool written = !target.IsEmpty() && stage->Save(target.c_str(), true);
-    if (written) {
+    if (written && stage->name.IsEmpty()) {
+        // A stage without a name is told by the file it went to.
+        Framework().console.Printf(0, "Saved unnamed stage to '%s'...", name.c_str());
+    } else if (written) {
         Framework().console.Printf(0, "Saved stage '%s'...", stage->name.c_str());
     } else {
         ShowNotSaved(name.c_str());

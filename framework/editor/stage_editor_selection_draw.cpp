@@ -95,7 +95,7 @@ void DrawActorOutline(SOActor* actor, const float* colour) {
 }
 
 void DrawDecalOutline(SODecal* decal) {
-    const uint8_t kind = decal->decal_type ? decal->decal_type->kind : DECAL_KIND_BITMAP;
+    const uint8_t kind = decal->decal_type ? decal->decal_type->kind : static_cast<uint8_t>(DECAL_KIND_BITMAP);
     if (kind == DECAL_KIND_TEXT || kind == DECAL_KIND_MODEL) {
         const float half_width = (decal->local_box[3] - decal->local_box[0]) * 0.5f;
         const float half_height = (decal->local_box[4] - decal->local_box[1]) * 0.5f;

@@ -253,6 +253,8 @@ void ScreenManager::HandleDesignerSwitchKeys(dr_event_t* event) {
         designer_isolated = nullptr;
         Screen* top = GetScreenFromTop(0);
         if (designer_selected && (!top || designer_selected->screen != top)) designer_selected = nullptr;
+        // The screen as it is when editing starts is the state the first edit's undo returns to.
+        if (edit_mode && top) undo_stack.Push(top);
         if (top) top->OnEditModeToggled();
     }
     if (toggle_resize) {
@@ -388,6 +390,9 @@ void ScreenManager::HandleEditModeEvent(dr_event_t* event) {
         }
         const bool undo = IsShortcutPressed(event, "UNDO"), redo = IsShortcutPressed(event, "REDO");
         if ((undo || redo) && top) {
+            // A change no press or release recorded yet becomes its own step first, so that
+            // the undo takes back exactly the last change.
+            if (undo) undo_stack.Push(top);
             ReloadScreenStep(top, 3);
             const bool restored = undo ? undo_stack.Undo() : undo_stack.Redo();
             ReloadScreenStep(top, 2);

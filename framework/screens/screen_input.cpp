@@ -62,6 +62,12 @@ const float kHoverStillLimit = 95.0f;
 // Hold time after a consumed long press: no second one for the same press.
 const float kLongPressConsumed = -10000.0f;
 
+// Whether typing goes to the slot's focus. The first slot holds the keyboard focus (the box a
+// screen gives the focus to, the box last clicked): it takes the keys whether or not the mouse
+// is in use, as a key press may switch the interface away from the mouse, and a box focused
+// by its screen without a click is typed into at once. The selector slots only while active.
+bool TypesIntoFocus(const ScreenPointer& pointer, int slot) { return slot == 0 || pointer.active; }
+
 bool KeyDown(int key) { return dr && dr->DR_GetKeyStatei && dr->DR_GetKeyStatei(key) != 0; }
 
 uint32_t Now() { return dr && dr->DR_GetTime ? dr->DR_GetTime() : 0; }
@@ -729,10 +735,13 @@ int ScreenManager::HandleEvent(dr_event_t* event) {
     const bool top_ready = top && !top->leaving && top->transition_phase >= 1.0f;
     switch (type) {
         case kEventCharacter: {
-            if (!top_ready) return 1;
+            // A screen coming in already takes the typing into the box it focused: the first
+            // letters typed right after it opens are not lost to its transition.
+            if (!top || top->leaving) return 1;
             for (int i = 0; i < pointer_count && i < kPointerCount; i++) {
                 UIComp* focus = pointers[i].focus;
-                if (!pointers[i].active || !focus || focus->type != UICOMP_EDITBOX || focus->screen != top) continue;
+                if (!TypesIntoFocus(pointers[i], i) || !focus || focus->type != UICOMP_EDITBOX) continue;
+                if (focus->screen != top) continue;
                 focus->OnCharacter(event->character.character);
                 top->OnEditboxKey(reinterpret_cast<UICompEditbox*>(focus), event->character.character);
                 break;
@@ -784,7 +793,7 @@ int ScreenManager::HandleEvent(dr_event_t* event) {
             }
             for (int i = 0; i < pointer_count && i < kPointerCount; i++) {
                 UIComp* focus = pointers[i].focus;
-                if (!pointers[i].active || !focus || focus->type != UICOMP_EDITBOX) continue;
+                if (!TypesIntoFocus(pointers[i], i) || !focus || focus->type != UICOMP_EDITBOX) continue;
                 focus->OnKeyDown(event->key.key);
                 break;
             }

@@ -41,8 +41,10 @@ public:
     const UIUndoSnapshot* GetSnapshot(int index) const { return snapshots[index]; }
 
 private:
-    // Replaces every component of the snapshot's screen's UI set with the snapshot's; a text
-    // that does not parse leaves the set empty.
+    // Replaces the components of the snapshot's screen's UI set that its UI file keeps with
+    // the snapshot's; the components made at run time stay, and the designer's selection is
+    // taken up by the restored component of the same name (or place). A text that does not
+    // parse leaves only the run-time components.
     static void Restore(const UIUndoSnapshot* snapshot);
 
     int position = 0;  // snapshots that make up the present and the past

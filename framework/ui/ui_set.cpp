@@ -11,6 +11,8 @@
 #include "engine/core/name_hash.h"
 #include "engine/core/service_messages.h"
 #include "engine/data/data_manager.h"
+#include "engine/data/file_system.h"
+#include "engine/data/path_rules.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/script/squirrel_manager.h"
@@ -444,6 +446,18 @@ void UISet::SaveToFile(const char* path) const {
     SERVICE_DEBUG("Saving UI '%s'..", SafeText(path));
     dr_file_t* file = (path && dr && dr->fs) ? dr->fs->DR_FileSystem_OpenFile(path, "w") : nullptr;
     if (!file) {
+        // The project's content is read-only to the file system; in a development environment
+        // the UI designer saves its files there all the same, replacing the file beside its
+        // source, as the stage editor saves its stages.
+        const int scheme = path ? DRI_GetPathScheme(path) : -1;
+        const bool development = dr && dr->DR_ProductFeatureExists &&
+                                 dr->DR_ProductFeatureExists("COBALTFERN_DEVELOPMENT_ENVIRONMENT");
+        if ((scheme == DRI_SCHEME_RELATIVE || scheme == DRI_SCHEME_RES) && development) {
+            const String text = WriteXml();
+            if (DRI_ReplaceGeneratedResource(DRI_GetPathRest(path), text.c_str(), static_cast<size_t>(text.Length()))) {
+                return;
+            }
+        }
         SERVICE_LOG(2, "Failed saving UI '%s'!", SafeText(path));
         return;
     }

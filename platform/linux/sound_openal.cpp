@@ -261,6 +261,7 @@ void SoundImpOpenAL::StreamingThreadMain() {
             if (!running_ || DRI_Engine.shutdown_signalled.load()) break;
         }
         StreamingPass();
+        thread_passes_++;
         const uint32_t spent = Now() - last;
         if (spent < kStreamPeriodMilliseconds) Sleep(static_cast<int>(kStreamPeriodMilliseconds - spent));
         last = Now();

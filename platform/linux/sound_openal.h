@@ -5,6 +5,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -72,6 +73,8 @@ public:
     bool InitializeOnDevice(ALCdevice* device, const ALCint* attributes, bool streaming_thread);
     // One pass of the streaming thread: frees finished channels and refills the music.
     void StreamingPass();
+    // Passes the streaming thread has made since it started.
+    uint32_t GetThreadPassCount() const { return thread_passes_.load(); }
     // Sound channels made by the last Initialize (0 while shut down).
     int GetChannelCount();
     bool IsMusicPlaying();
@@ -132,6 +135,7 @@ private:
     float music_volume_ = 1.0f;
     bool running_ = false;         // the streaming thread goes on while set
     bool thread_active_ = false;   // the streaming thread has not ended yet
+    std::atomic<uint32_t> thread_passes_{0};
     std::condition_variable_any thread_ended_;
     std::unique_ptr<MusicRecord> music_record_;
     MusicMp3 music_mp3_;

@@ -205,6 +205,12 @@ TEST_F(StageEditorFilesTest, SaveWritesWhatTheStageWriterWritesWhereTheFileIsAnd
         EXPECT_EQ(PopupTitle(), "<no popup>");
         EXPECT_EQ(ReadBack(c.existing), (std::vector<std::string>{"a@90,150", "b@330,210"})) << c.filename;
     }
+    // A stage without a name is told by its file, not by an empty name.
+    stage_.name = "";
+    stage_.filename = "stages/edited.xml";
+    ClearConsole();
+    editor_->SaveStage();
+    EXPECT_EQ(Console(), "Saved unnamed stage to 'stages/edited.xml'...\n");
 }
 
 TEST_F(StageEditorFilesTest, ASaveThatCannotBeWrittenSaysNotSavedAndLeavesThePreviousFile) {

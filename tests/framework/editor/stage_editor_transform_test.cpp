@@ -275,6 +275,44 @@ TEST_F(StageEditorTransformTest, AModeEndedByAClickIsOneUndoStep) {
     EXPECT_EQ(editor_->GetSelection().mode, 0);
 }
 
+// Each undo takes back one change, the latest first, also one that no step recorded; the
+// restored object is selected again.
+TEST_F(StageEditorTransformTest, AnUndoTakesBackTheLastChangeOnlyAndKeepsTheSelection) {
+    StageObject* object = stage_editor_test::AddSavedMarker(stage_, "m", 480, 480);
+    ASSERT_NE(object, nullptr);
+    if (object->puid == 0) object->puid = stage_.puid_manager.NewPUID(PUID_RANGE_PERMANENT);
+    const uint32_t puid = object->puid;
+    editor_->GetSelection().Add(object);
+    editor_->PushUndo();
+    PointAtPivotOffset(100.0f, 0.0f);
+    ASSERT_TRUE(Stroke('S'));
+    PointAtPivotOffset(200.0f, 0.0f);
+    Frame({});
+    Pointer(DR_EVENT_POINTER_DOWN);
+    Pointer(DR_EVENT_POINTER_UP);  // the scale, recorded by the release
+    ASSERT_NEAR(object->transform.scale, 2.0f, 0.02f);
+    stage_.SetStageObjectPosition(object, vec3_t{300.0f, 200.0f, 0.0f});  // a change no step recorded
+
+    editor_->Undo();
+    StageObject* restored = stage_.GetStageObjectByPUID(puid);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_NEAR(restored->transform.position[0], 480.0f, 0.01f) << "the unrecorded move is undone";
+    EXPECT_NEAR(restored->transform.scale, 2.0f, 0.02f) << "the scale before it stays";
+    ASSERT_EQ(editor_->GetSelection().Count(), 1);
+    EXPECT_EQ(editor_->GetSelection().Get(0), restored);
+
+    editor_->Undo();
+    restored = stage_.GetStageObjectByPUID(puid);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_NEAR(restored->transform.scale, 1.0f, 0.01f);
+    EXPECT_EQ(editor_->GetSelection().Get(0), restored);
+    editor_->Redo();
+    restored = stage_.GetStageObjectByPUID(puid);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_NEAR(restored->transform.scale, 2.0f, 0.02f);
+    EXPECT_EQ(editor_->GetSelection().Get(0), restored);
+}
+
 TEST_F(StageEditorTransformTest, EitherButtonEndsARotateOrScaleKeepingWhatWasDoneButTheRightOneLeavesAGrabToTheSelection) {
     StageObject* object = Marker("m", 480, 480);
     PointAtPivotOffset(100.0f, 0.0f);

@@ -388,13 +388,45 @@ TEST_F(ScreenDesignerTest, CtrlZUndoesCtrlShiftZRedoesCtrlAltZDoesNeither) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "c", "b"}));
     Key('Z', {17});
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_EQ(manager().designer_selected, nullptr) << "a restore replaces every component";
+    ASSERT_NE(manager().designer_selected, nullptr) << "the selection is taken up by the restored component";
+    EXPECT_EQ(manager().designer_selected, comp("b"));
     Key('Z', {17});
     ASSERT_NE(comp("b"), nullptr);
     EXPECT_NEAR(comp("b")->position_x, 0.5f, 1e-4f);
     Key('Z', {17, 16});
     EXPECT_NEAR(comp("b")->position_x, 0.6f, 1e-4f);
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+// One undo takes back the last edit only; the components the screen made at run time, which
+// its UI file does not hold, stay through undo and redo, and so does the selection.
+TEST_F(ScreenDesignerTest, UndoTakesBackTheLastEditAndKeepsRunTimeComponentsAndTheSelection) {
+    UIComp* row = manager().CreateComponent(UICOMP_RECTANGLE, 50.0f, 50.0f, screen_.get());
+    ASSERT_NE(row, nullptr);
+    row->name = "row";
+    row->UpdateNameHash();
+    row->save_to_ui_xml = false;
+    EnterEditMode();
+    float ax, ay, bx, by;
+    Centre(comp("a"), &ax, &ay);
+    Centre(comp("b"), &bx, &by);
+    Click(bx, by);
+    Drag(bx, by, bx + 80.0f, by, {17});  // b moved
+    Click(ax, ay);
+    Drag(ax, ay, ax, ay + 60.0f, {17});  // then a moved
+    const float a_moved = comp("a")->position_y;
+    ASSERT_GT(a_moved, 0.3f);
+
+    Key('Z', {17});
+    EXPECT_NEAR(comp("a")->position_y, 0.25f, 1e-4f) << "the last edit is undone";
+    EXPECT_NEAR(comp("b")->position_x, 0.6f, 1e-4f) << "the edit before it stays";
+    EXPECT_EQ(manager().designer_selected, comp("a"));
+    ASSERT_NE(comp("row"), nullptr) << "an undo keeps what the edit did not touch";
+    EXPECT_EQ(comp("row"), row);
+    Key('Z', {17, 16});
+    EXPECT_NEAR(comp("a")->position_y, a_moved, 1e-4f);
+    EXPECT_EQ(comp("row"), row);
+    EXPECT_EQ(manager().designer_selected, comp("a"));
 }
 
 TEST_F(ScreenDesignerTest, TheIsolatedWarpGridTakesNoCommandsUntilReleased) {

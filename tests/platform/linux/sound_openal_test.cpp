@@ -456,11 +456,16 @@ TEST_F(SoundOpenALTest, TheStreamingThreadKeepsMusicGoingAndFreesFinishedVoices)
     imp_.PlayMusic(Music(), 1.0f);
     const uint64_t voice = imp_.PlayVoice(tone, false, 1.0f, 0.0f, 1.0f);
     ASSERT_NE(voice, 0u);
-    // Seven seconds of output while the thread runs beside; it refills between the pieces.
+    // Seven seconds of output while the thread runs beside; it refills between the pieces
+    // (each piece waits for a pass of the thread: on a loaded machine the thread may not run
+    // for longer than the queued music lasts).
     int quietest = 1 << 16;
     for (int piece = 0; piece < 70; ++piece) {
+        const uint32_t passes = imp_.GetThreadPassCount();
+        for (int wait = 0; wait < 3000 && imp_.GetThreadPassCount() == passes; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         quietest = std::min(quietest, Render(100));
-        std::this_thread::sleep_for(std::chrono::milliseconds(15));
     }
     EXPECT_GT(quietest, kHeard);
     for (int wait = 0; wait < 500 && imp_.IsVoicePlaying(voice); ++wait) {

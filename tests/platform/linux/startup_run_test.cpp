@@ -255,7 +255,8 @@ TEST_F(StartupRunTest, TimeOutEndsARunStuckInAScript) {
         EXPECT_EQ(c.shut_down ? 1 : 0, run.Count("[SYSTEM] ORMEL Shutdown.")) << run.log;
         EXPECT_EQ(c.shut_down, run.output.find(kEndedStuck) == std::string::npos) << run.output;
         if (c.shut_down) {
-            EXPECT_NE(std::string::npos, run.output.find("gloomkin: stopped after the time-out of 6 seconds."));
+            // The limit grows with the machine's load (tests/support), so only its words are sure.
+            EXPECT_NE(std::string::npos, run.output.find("gloomkin: stopped after the time-out of "));
         }
     }
 }

@@ -59,7 +59,9 @@ TEST(PerformanceSweepRun, TheMeasuredStageIsSeenFromACameraSweepingOverIt) {
                   "click-comp LoadStage,PerformanceMeasurement,stages/test-arena.xml", "move 1,1", "wait-top Stage",
                   "wait 2", "log early"});
     for (const std::string& cell : Cells()) Add(&script, {"rect-pixels early " + cell, "wait 1"});
-    Add(&script, {"wait 60", "log late"});
+    // The camera read along the way too: how far apart two readings lie depends on where on its
+    // loop the sweep happened to be, the length of the way it went does not.
+    Add(&script, {"wait 15", "log way1", "wait 15", "log way2", "wait 15", "log way3", "wait 15", "log late"});
     for (const std::string& cell : Cells()) Add(&script, {"rect-pixels late " + cell, "wait 1"});
     BenchOptions options;
     options.size = kFullWindow;
@@ -68,7 +70,7 @@ TEST(PerformanceSweepRun, TheMeasuredStageIsSeenFromACameraSweepingOverIt) {
     on_failure.log = run.log;
 
     // From 1500 up, over the arena (24 x 10 cells: 1440 x 600 units) on the sweep's ellipse
-    // round its middle, moved 500 towards +y; and somewhere else three seconds later.
+    // round its middle, moved 500 towards +y; and a long way along it three seconds later.
     const CameraAt early = ReadCamera(Item(run, "early", "camera"));
     const CameraAt late = ReadCamera(Item(run, "late", "camera"));
     for (const CameraAt& c : {early, late}) {
@@ -76,7 +78,14 @@ TEST(PerformanceSweepRun, TheMeasuredStageIsSeenFromACameraSweepingOverIt) {
         EXPECT_NEAR(720.0f, c.x, 0.35f * 1440.0f + 1.0f);
         EXPECT_NEAR(800.0f, c.y, 0.35f * 600.0f + 1.0f);
     }
-    EXPECT_GT(hypotf(late.x - early.x, late.y - early.y), 100.0f);
+    float way = 0.0f;
+    CameraAt from = early;
+    for (const char* label : {"way1", "way2", "way3", "late"}) {
+        const CameraAt to = ReadCamera(Item(run, label, "camera"));
+        way += hypotf(to.x - from.x, to.y - from.y);
+        from = to;
+    }
+    EXPECT_GT(way, 300.0f);
 
     // What the screen shows moved with it: the parts of the screen changed brightness.
     float change = 0.0f;
