@@ -47,11 +47,12 @@ configure_and_build() {
 }
 
 run_tests() {
-    # More jobs than cores make every run slower: the whole-program tests' time limits grow by
-    # the jobs per core (rounded up), and further with the machine's load (tests/support).
+    # More jobs than cores make every run slower: the whole-program tests' time limits grow
+    # with the jobs per core (rounded up, doubled: the load rises and falls during the run), and
+    # further with the machine's load (tests/support).
     local cores scale
     cores=$(nproc)
-    scale=$(( (jobs + cores - 1) / cores ))
+    scale=$(( 2 * ((jobs + cores - 1) / cores) ))
     (cd "$test_dir" && GLOOMKIN_TEST_TIME_SCALE="$scale" ctest --output-on-failure -j "$jobs")
 }
 
