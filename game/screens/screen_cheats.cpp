@@ -17,6 +17,7 @@
 #include "framework/ai/ai_state.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/game_settings.h"
+#include "framework/screens/localization_manager.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
@@ -71,6 +72,22 @@ struct TypeLine {
     std::string name;
 };
 
+// The rarity a "rarity" button shows: its name in the player's language, or its id.
+int32_t ShownRarity(const String& text) {
+    const char* shown = text.c_str() ? text.c_str() : "";
+    for (int32_t rarity = RARITY_COMMON; rarity <= RARITY_LEGENDARY; rarity++) {
+        const String name = LocalizationManager::GetTextById(GetRarityName(rarity));
+        if (strcmp(shown, GetRarityName(rarity)) == 0 || (name.c_str() && strcmp(shown, name.c_str()) == 0)) return rarity;
+    }
+    return GetRarityByName(shown);
+}
+
+// What the button shows for a rarity: a player's word, the empty value's id otherwise.
+String RarityText(int32_t rarity) {
+    if (rarity < RARITY_COMMON || rarity > RARITY_LEGENDARY) return String(GetRarityName(rarity));
+    return LocalizationManager::GetTextById(GetRarityName(rarity));
+}
+
 }  // namespace
 
 bool ScreenCheats::all_behaviors_on = true;
@@ -84,6 +101,9 @@ bool ScreenCheats::OnLoad() {
     FillTypeDropDown(kItemTypesFile, "items");
     FillTypeDropDown(kAffixesFile, "affixes");
     ScreenManager& screens = Screens();
+    if (UIComp* button = GetComp("rarity")) {
+        screens.SetCompText(button, "%s", RarityText(ShownRarity(screens.GetCompText(button, ""))).c_str());
+    }
     if (UIComp* box = GetComp("autoaim")) screens.SetCheckboxValue(box, true);
     if (UIComp* box = GetComp("autoaim_offscreen")) screens.SetCheckboxValue(box, true);
     return true;
@@ -139,13 +159,16 @@ void ScreenCheats::AddBehaviorCheckboxes() {
     UIComp* const focus = screens.pointers[0].focus;
     UIComp* const designer_selected = screens.designer_selected;
     UIComp* const aligner = GetComp("behalign");
-    UIComp* const checkbox_template = screens.GetTemplate("EditorCheckbox");
+    UIComp* const checkbox_template = screens.GetTemplate("InspectorCheckbox");
     for (int i = 0; i < AIBehavior::GetAIBehaviorCount(); i++) {
         const AIBehavior* behavior = AIBehavior::GetAIBehaviorAt(i);
         if (!behavior) continue;
         UIComp* comp = screens.CreateComponent(UICOMP_CHECKBOX, 0.0f, 0.0f, this);
         if (!comp) continue;
         if (checkbox_template) screens.ChangeComponentInheritTemplate(comp, checkbox_template);
+        // Scaled with the window like the screen's other controls (a template keeps the made
+        // component's own scale type).
+        comp->scale_type = UI_SCALE_RELATIVE_TO_SCREEN_SIZE;
         comp->SetLocalize(false);
         comp->name = behavior->GetName();
         comp->UpdateNameHash();
@@ -261,11 +284,11 @@ void ScreenCheats::CycleRarity() {
     UIComp* button = GetComp("rarity");
     if (!button) return;
     ScreenManager& screens = Screens();
-    int32_t rarity = GetRarityByName(screens.GetCompText(button, "").c_str());
+    int32_t rarity = ShownRarity(screens.GetCompText(button, ""));
     if (rarity >= RARITY_COMMON && rarity <= RARITY_LEGENDARY) {
         rarity = rarity == RARITY_LEGENDARY ? RARITY_COMMON : rarity + 1;
     }
-    screens.SetCompText(button, "%s", GetRarityName(rarity));
+    screens.SetCompText(button, "%s", RarityText(rarity).c_str());
 }
 
 void ScreenCheats::SetCinemaMode(bool on) {
@@ -336,7 +359,7 @@ void ScreenCheats::GenerateAffix() {
     if (!line) return;
     ScreenManager& screens = Screens();
     const int32_t level = NumberIn(screens.GetCompText(GetComp("lvl"), ""));
-    const int32_t rarity = GetRarityByName(screens.GetCompText(GetComp("rarity"), "").c_str());
+    const int32_t rarity = ShownRarity(screens.GetCompText(GetComp("rarity"), ""));
     SpawnAffixAt(MakeAffix(line->id.c_str(), level, rarity), player);
 }
 

@@ -1,5 +1,6 @@
 // The gallery: pictures of the game's content as a player sees it, drawn by the real program.
 //   gloomkin_gallery [--out DIR] [--res DIR] [--jobs N] [--only NAME,...] [--actors TYPE,...] [--size WxH] [--docs DIR]
+//                    [--language CODE]
 // writes to DIR (default out/gallery): a generated level of each biome at a fixed seed seen from
 // the game camera with four players (dungeon.png, sewers.png, palace.png, crypts.png), the hub
 // (hub.png), and a contact sheet of every actor type under res/actors drawn alone on a plain lit
@@ -10,13 +11,17 @@
 // hub, actors, screens; "--actors" names the actor types of the sheet (paths below res/) instead of all;
 // "--size" gives the frames' size (default 1280x720); "--docs DIR" also writes each picture as
 // DIR/gallery-NAME.jpg below 300 KB, for the README (the main menu and the world map as
-// gallery-main-menu.jpg and gallery-world-map.jpg). A level that does not come up whole is
-// skipped with a line saying so.
+// gallery-main-menu.jpg and gallery-world-map.jpg); "--language CODE" runs the game as a player
+// whose system prefers that language ("fi"), so an offered translation shows on every picture. A
+// level that does not come up whole is skipped with a line saying so.
 //
 // The program runs itself once per picture (the actor types split over a few runs) as children
 // on a private copy of res/ holding the sheet's stage; each child is the game program driven
 // from the main menu: it starts the quest or the hub, waits until the picture has settled, reads
-// back the finished frame and ends.
+// back the finished frame and ends. A checking child given "--gallery-sizes W1xH1,W2xH2,..."
+// (the screen check's test) walks the screens, or checks a level's HUD and touch controls, at
+// each size in turn, resizing its window between them as a player would; only the first size's
+// frame is read back.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <png.h>
@@ -43,11 +48,16 @@
 #include "engine/graphics/renderer/renderer_objects.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "framework/screens/virtual_controls.h"
 #include "framework/stage/stage.h"
+#include "game/items/gx_item.h"
+#include "game/items/item_database.h"
 #include "game/levelgen/biome_database.h"
 #include "game/levelgen/level_generator.h"
 #include "game/modules/quest_structure_module.h"
 #include "game/modules/tutorial_manager_module.h"
+#include "game/saves/item_stash.h"
+#include "game/screens/run_results.h"
 #include "platform/linux/linux_window.h"
 #include "tools/common/jpeg_encode.h"
 #include "tools/common/png_encode.h"
@@ -59,13 +69,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// ---- The sheet's stage. ----
-
-// The stage every actor type is drawn on: plain flagstones under a soft ambient light and a sun,
-// and the player's start far enough away to stay out of the picture. The camera's anchor (an
-// invisible actor of the gallery's own type) is made where each type stands once the stage is up.
-const int kSheetCellsX = 40, kSheetCellsY = 20;
-const float kActorSpotX = 600.0f, kActorSpotY = 600.0f;
 // How many times longer than usual the pictures' runs may take: GLOOMKIN_TEST_TIME_SCALE, which
 // the tests set on a loaded machine; 1 otherwise.
 double TimeLimitScale() {
@@ -74,6 +77,13 @@ double TimeLimitScale() {
     return scale >= 1.0 ? std::min(scale, 8.0) : 1.0;
 }
 
+// ---- The sheet's stage. ----
+
+// The stage every actor type is drawn on: plain flagstones under a soft ambient light and a sun,
+// and the player's start far enough away to stay out of the picture. The camera's anchor (an
+// invisible actor of the gallery's own type) is made where each type stands once the stage is up.
+const int kSheetCellsX = 40, kSheetCellsY = 20;
+const float kActorSpotX = 600.0f, kActorSpotY = 600.0f;
 const char kSheetStage[] = "stages/gallery-sheet.xml";
 const char kAnchorType[] = "actors/gallery-anchor.xml";
 // The side of a contact sheet cell, and how far above the screen's centre it is centred (the
@@ -125,6 +135,11 @@ std::string child_level;   // the level's "--start-quest" form: a stage path or 
 std::string child_output;  // the picture's file (a level), or the cells' folder (the actors)
 std::vector<std::string> child_actors;
 std::string child_report;  // the screen check's report ("--gallery-report"); empty: none
+// The window sizes one run checks in turn ("--gallery-sizes"), the window resized between them
+// as a player resizes it; empty: the window's own size only.
+std::vector<std::pair<int, int>> child_sizes;
+size_t size_index = 0;
+int resize_update = 0;  // the update the window was last resized in; 0: not resizing
 int child_players = 4;
 int host_updates = 0;
 int stage_up_update = 0;  // the update the "Stage" screen came up in; 0: not up
@@ -270,6 +285,60 @@ gallery::Image CellOf(const gallery::Image& frame) {
 void Report(const std::string& line);
 void CheckAndPictureTheScreen(int width, int height, const gallery::Image* frame);
 void CheckShownScreens(const char* walked, int width, int height);
+void CheckTouchControls(int width, int height);
+void ResizeToNextSize();
+
+// The level's check at the window's size: the HUD, whatever is shown over it and the touch
+// controls. With more sizes to go the window is resized (the picture is the first size's)
+// and true returned; false when the run goes on to write its picture.
+bool CheckTheLevel(int width, int height, const gallery::Image* frame) {
+    Report("size\t" + std::to_string(width) + "x" + std::to_string(height));
+    Report("shown\tStage\t1");
+    CheckShownScreens(nullptr, width, height);
+    CheckTouchControls(width, height);
+    if (size_index + 1 < child_sizes.size()) {
+        if (size_index == 0 && frame) WritePng(child_output, *frame);
+        ResizeToNextSize();
+        return true;
+    }
+    Report("end");
+    if (child_sizes.size() > 1) {
+        Quit();
+        return true;
+    }
+    return false;
+}
+
+// The window takes the next size of the run's list; the engine lays everything out again.
+void ResizeToNextSize() {
+    size_index++;
+    const std::pair<int, int> size = child_sizes[size_index];
+    dr->DR_Log(3, "Gallery: the window is resized to %dx%d.", size.first, size.second);
+    if (DRI_LinuxWindow.window) SDL_SetWindowSize(DRI_LinuxWindow.window, size.first, size.second);
+    resize_update = host_updates;
+}
+
+// Whether the resized window has reached its size and the screens have been laid out at it
+// for a few updates.
+bool ResizeDone() {
+    if (resize_update == 0) return true;
+    float width = 0.0f, height = 0.0f;
+    ScreenManager::GetWindowSize(&width, &height);
+    const std::pair<int, int> size = child_sizes[size_index];
+    const ScreenManager& manager = ScreenManager::Instance();
+    const bool taken = static_cast<int>(width) == size.first && static_cast<int>(height) == size.second &&
+                       manager.virtual_width + 2 * static_cast<int>(manager.offset_x) == size.first;
+    if (!taken) {
+        if (host_updates - resize_update > 600) {
+            Report("stuck\tresize\t" + std::to_string(size.first) + "x" + std::to_string(size.second));
+            Quit();
+        }
+        return false;
+    }
+    if (host_updates - resize_update < 8) return false;
+    resize_update = 0;
+    return true;
+}
 
 void OnCapture(const gallery::Image& frame) {
     if (child_mode == ChildMode::kScreens) {
@@ -277,10 +346,8 @@ void OnCapture(const gallery::Image& frame) {
         return;
     }
     // A level run with a report checks the HUD and whatever is shown over it.
-    if (child_mode == ChildMode::kLevel && !child_report.empty()) {
-        Report("shown\tStage\t1");
-        CheckShownScreens(nullptr, frame.width, frame.height);
-        Report("end");
+    if (child_mode == ChildMode::kLevel && !child_report.empty() && CheckTheLevel(frame.width, frame.height, &frame)) {
+        return;
     }
     if (child_mode != ChildMode::kActors) {
         WritePng(child_output, frame);
@@ -323,8 +390,43 @@ bool IsWalkedScreen(const Screen* screen) {
 
 std::vector<std::string> walked_screens;
 int walk_index = -1;       // the screen being shown; -1 the main menu
-int walk_phase = 0;        // 0 push, 1 wait to be shown, 2 check requested, 3 back to the menu
+int walk_phase = 0;        // 0 push, 1 wait to be shown, 2 check requested, 3 back to the menu,
+                           // 4 wait for the screen it stands beside
 int walk_phase_update = 0;
+
+// Overlays the game only shows beside another screen, and that screen: each is walked over it,
+// showing the stash's first item as a player who points at it (or wears it) sees it.
+const char* const kShownBeside[][2] = {{"ItemInfo", "Stash"}, {"StashEquippedInfo", "Stash"}};
+// The item the stash holds during the walk, so its slots and the overlays show one.
+const char kStashedItemType[] = "SWORD";
+UIComp* item_info_anchor = nullptr;
+
+// The screen the walked one stands beside, or null when it is shown alone.
+const char* HostOf(const std::string& walked) {
+    for (const auto& pair : kShownBeside) {
+        if (walked == pair[0]) return pair[1];
+    }
+    return nullptr;
+}
+
+// The overlay shown as the game shows it once its host is up: the item overlay at the stash's
+// first slot, the worn item's panel pushed with the item.
+void ShowBesideHost(const std::string& walked, Screen* host) {
+    ScreenManager& manager = ScreenManager::Instance();
+    GXItem* item = ItemStash::Instance().GetItemAt(0);
+    Screen* screen = Screen::FindScreen(walked.c_str());
+    if (!screen) return;
+    if (walked == "ItemInfo") {
+        UIComp* slot = host ? host->GetComp("item_0") : nullptr;
+        if (!item || !slot || !ItemInfoTooltip::ShowItem(slot, &item_info_anchor, item)) {
+            dr->DR_Log(2, "Gallery: the stash shows no item to point at; the item overlay is shown alone.");
+            manager.PushScreen(screen);
+        }
+        return;
+    }
+    if (item) manager.SendScreenPointer(screen, "item", item);
+    manager.PushScreen(screen);
+}
 FILE* report_file = nullptr;
 
 void Report(const std::string& line) {
@@ -344,8 +446,10 @@ void CheckShownScreens(const char* walked, int width, int height) {
         if (!screen->active || !screen->preloaded) continue;
         // Below the walked screen only what it shows matters: the main menu is checked alone.
         if (walked && strcmp(screen->GetName(), "MainMenu") == 0 && strcmp(walked, "MainMenu") != 0) continue;
-        const bool over_others = walked && strcmp(screen->GetName(), walked) == 0 && strcmp(walked, "MainMenu") != 0 &&
-                                 strcmp(walked, "Background") != 0;
+        // The walked screen covers or dims what is under it, or the screen it stands beside does.
+        const char* host = walked ? HostOf(walked) : nullptr;
+        const bool over_others = walked && strcmp(walked, "MainMenu") != 0 && strcmp(walked, "Background") != 0 &&
+                                 strcmp(screen->GetName(), host ? host : walked) == 0;
         for (const screen_check::Problem& problem : screen_check::CheckScreen(
                  screen, static_cast<float>(width), static_cast<float>(height), over_others)) {
             Report(std::string("problem\t") + (walked ? walked : screen->GetName()) + "\t" + screen->GetName() + "/" +
@@ -360,6 +464,21 @@ void CheckShownScreens(const char* walked, int width, int height) {
     }
 }
 
+// The touch scheme's controls at the window's size, against the window and the HUD drawn.
+void CheckTouchControls(int width, int height) {
+    ScreenManager& manager = ScreenManager::Instance();
+    Array<Screen*> drawn;
+    manager.GetDrawnScreens(&drawn);
+    std::vector<Screen*> shown;
+    for (int i = 0; i < drawn.Count(); i++) {
+        if (drawn[i]->active && drawn[i]->preloaded) shown.push_back(drawn[i]);
+    }
+    for (const screen_check::Problem& problem :
+         screen_check::CheckTouchControls(shown, static_cast<float>(width), static_cast<float>(height))) {
+        Report(std::string("problem\tStage\tTouch/") + problem.component + "\t" + problem.kind + "\t" + problem.detail);
+    }
+}
+
 void StartTheWalk() {
     Screen* head = Screen::GetFirstScreen();
     if (head) {
@@ -370,6 +489,18 @@ void StartTheWalk() {
         } while (s != head);
     }
     std::sort(walked_screens.begin(), walked_screens.end());
+    if (!child_sizes.empty()) {
+        Report("size\t" + std::to_string(child_sizes[0].first) + "x" + std::to_string(child_sizes[0].second));
+    }
+    if (ItemStash::Instance().Count() == 0) {
+        GXItem* item = ItemDatabase::Instance().CreateItem(kStashedItemType, 1, -1);
+        if (item) {
+            ItemStash::Instance().Add(item);
+            delete item;
+        } else {
+            dr->DR_Log(2, "Gallery: there is no item type '%s' to stash.", kStashedItemType);
+        }
+    }
     Report("screens\t" + std::to_string(walked_screens.size() + 1));
     walk_index = -1;
     walk_phase = 2;
@@ -385,15 +516,47 @@ void StepTheWalk() {
     const int since = host_updates - walk_phase_update;
     if (walk_phase == 0) {
         if (walk_index >= static_cast<int>(walked_screens.size())) {
+            if (size_index + 1 < child_sizes.size()) {
+                ResizeToNextSize();
+                walk_phase = 5;
+                walk_phase_update = host_updates;
+                return;
+            }
             Report("end");
             Quit();
             return;
         }
         const std::string& name = walked_screens[walk_index];
         Report("push\t" + name);
-        if (Screen* screen = Screen::FindScreen(name.c_str())) manager.PushScreen(screen);
-        walk_phase = 1;
+        if (const char* host = HostOf(name)) {
+            if (Screen* screen = Screen::FindScreen(host)) manager.PushScreen(screen);
+            walk_phase = 4;
+        } else {
+            if (Screen* screen = Screen::FindScreen(name.c_str())) manager.PushScreen(screen);
+            walk_phase = 1;
+        }
         walk_phase_update = host_updates;
+        return;
+    }
+    if (walk_phase == 5) {
+        // At the new size the main menu is checked first, then every screen again.
+        if (!ResizeDone()) return;
+        const std::pair<int, int> size = child_sizes[size_index];
+        Report("size\t" + std::to_string(size.first) + "x" + std::to_string(size.second));
+        Report("screens\t" + std::to_string(walked_screens.size() + 1));
+        walk_index = -1;
+        walk_phase = 2;
+        capture_requested = true;
+        return;
+    }
+    if (walk_phase == 4) {
+        Screen* host = Screen::FindScreen(HostOf(walked_screens[walk_index]));
+        const bool shown = host && manager.IsScreenInStack(host) && host->transition_phase >= 1.0f;
+        if ((shown && since >= 2) || since >= 150) {
+            ShowBesideHost(walked_screens[walk_index], host);
+            walk_phase = 1;
+            walk_phase_update = host_updates;
+        }
         return;
     }
     if (walk_phase == 1) {
@@ -441,7 +604,15 @@ void CheckAndPictureTheScreen(int width, int height, const gallery::Image* frame
     const std::string picture = page_shown < 0 ? name : name + "-" + (kPages[page_shown][1] + strlen("SetTab_"));
     Report(std::string(page_shown < 0 ? "shown\t" : "page\t") + picture + "\t" + (stacked ? "1" : "0"));
     CheckShownScreens(name.c_str(), width, height);
-    if (frame && child_output != "-") WritePng(child_output + "/" + picture + ".png", *frame);
+    if (frame && child_output != "-") {
+        std::string folder = child_output;
+        if (child_sizes.size() > 1) {
+            folder += "/screens-" + std::to_string(frame->width) + "x" + std::to_string(frame->height);
+            std::error_code error;
+            fs::create_directories(folder, error);
+        }
+        WritePng(folder + "/" + picture + ".png", *frame);
+    }
     // The next page of the screen, chosen as a player would with its tab button.
     for (int i = page_shown + 1; stacked && i < static_cast<int>(sizeof(kPages) / sizeof(kPages[0])); i++) {
         if (name != kPages[i][0] || !screen->GetComp(kPages[i][1])) continue;
@@ -495,6 +666,8 @@ void GalleryUpdate(float dt) {
                 StepTheSheet(stage);
             } else if (host_updates == stage_up_update + kLevelSettleUpdates) {
                 capture_requested = true;
+            } else if (resize_update > 0 && ResizeDone()) {
+                capture_requested = true;
             }
         }
     }
@@ -509,11 +682,31 @@ void GalleryDraw(float dt) {
     DRI_FlushPendingBatch();
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;
+    // After the first size a level is only checked: its picture is the first size's.
+    if (child_mode == ChildMode::kLevel && size_index > 0) {
+        float window_width = 0.0f, window_height = 0.0f;
+        ScreenManager::GetWindowSize(&window_width, &window_height);
+        CheckTheLevel(static_cast<int>(window_width), static_cast<int>(window_height), nullptr);
+        return;
+    }
     if (child_mode == ChildMode::kScreens && child_output == "-") {
         float window_width = 0.0f, window_height = 0.0f;
         ScreenManager::GetWindowSize(&window_width, &window_height);
         CheckAndPictureTheScreen(static_cast<int>(window_width), static_cast<int>(window_height), nullptr);
         return;
+    }
+    // A checked level's picture shows the touch controls it was checked with over the HUD.
+    if (child_mode == ChildMode::kLevel && !child_report.empty()) {
+        if (VirtualControls::GetControlCount() == 0) VirtualControls::LoadFile();
+        float window_width = 0.0f, window_height = 0.0f;
+        ScreenManager::GetWindowSize(&window_width, &window_height);
+        VirtualControls::SetScaleableFactor(VirtualControls::ComputeScaleableFactor(window_width, window_height, 1.0f));
+        for (int i = 0; i < VirtualControls::GetControlCount(); i++) {
+            VirtualControl* control = VirtualControls::GetControl(i);
+            VirtualControl::UpdateLayout(control);
+            if (control && control->enabled && control->visible) VirtualControl::Draw(control, 1.0f);
+        }
+        DRI_FlushPendingBatch();
     }
     if (!DRI_ReadLinuxFramebuffer(&width, &height, &rgba)) {
         dr->DR_Log(2, "Gallery: the frame cannot be read back.");
@@ -548,7 +741,7 @@ int RunChild(int argc, char** argv) {
         const bool own = strcmp(argv[i], "--gallery-level") == 0 || strcmp(argv[i], "--gallery-hub") == 0 ||
                          strcmp(argv[i], "--gallery-actors") == 0 || strcmp(argv[i], "--gallery-out") == 0 ||
                          strcmp(argv[i], "--gallery-players") == 0 || strcmp(argv[i], "--gallery-screens") == 0 ||
-                         strcmp(argv[i], "--gallery-report") == 0;
+                         strcmp(argv[i], "--gallery-report") == 0 || strcmp(argv[i], "--gallery-sizes") == 0;
         if (!own) {
             shell_arguments.push_back(argv[i]);
             continue;
@@ -576,6 +769,15 @@ int RunChild(int argc, char** argv) {
             child_output = value;
         } else if (strcmp(argv[i - 1], "--gallery-report") == 0) {
             child_report = value;
+        } else if (strcmp(argv[i - 1], "--gallery-sizes") == 0) {
+            for (const std::string& size : SplitList(value)) {
+                int width = 0, height = 0;
+                if (sscanf(size.c_str(), "%dx%d", &width, &height) != 2 || width < 64 || height < 64) {
+                    fprintf(stderr, "'--gallery-sizes': '%s' is not a size such as 1280x720.\n", size.c_str());
+                    return 100;
+                }
+                child_sizes.push_back({width, height});
+            }
         } else {
             child_output = value;
         }
@@ -680,6 +882,9 @@ void WriteDocumentPictures(const fs::path& out, const fs::path& docs) {
     }
 }
 
+// The language the children's systems prefer ("--language"); empty: the machine's own.
+std::string child_language;
+
 pid_t Launch(const fs::path& self, const std::vector<std::string>& arguments, const fs::path& output) {
     std::vector<std::string> command = {self.string()};
     command.insert(command.end(), arguments.begin(), arguments.end());
@@ -692,6 +897,7 @@ pid_t Launch(const fs::path& self, const std::vector<std::string>& arguments, co
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
+        if (!child_language.empty()) setenv("LANGUAGE", child_language.c_str(), 1);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -727,10 +933,12 @@ int RunDriver(int argc, char** argv) {
             docs = argv[++i];
         } else if (strcmp(argv[i], "--actors") == 0 && has_value) {
             chosen_types = SplitList(argv[++i]);
+        } else if (strcmp(argv[i], "--language") == 0 && has_value) {
+            child_language = argv[++i];
         } else {
             fprintf(stderr,
                     "usage: %s [--out DIR] [--res DIR] [--jobs N] [--only dungeon,sewers,palace,crypts,hub,actors,screens]"
-                    " [--actors TYPE,...] [--size WxH] [--docs DIR]\n",
+                    " [--actors TYPE,...] [--size WxH] [--docs DIR] [--language CODE]\n",
                     argv[0]);
             return 2;
         }

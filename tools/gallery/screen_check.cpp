@@ -3,14 +3,18 @@
 #include "tools/gallery/screen_check.h"
 
 #include <ctype.h>
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 
 #include "engine/core/dr_api.h"
+#include "engine/graphics/models/model.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/screens/virtual_controls.h"
 #include "framework/ui/ui_comp_button.h"
+#include "framework/ui/ui_comp_model.h"
 #include "framework/ui/ui_comp_textbox.h"
 #include "framework/ui/ui_comp_touchfield.h"
 #include "framework/ui/ui_set.h"
@@ -108,6 +112,28 @@ float ButtonTextFit(UICompButton* button) {
     return unsqueezed > 0.0f ? button->GetStateTextScale() / unsqueezed : 1.0f;
 }
 
+// Whether every seen component of the set lies on an opaque plate of the set's own (a corner
+// panel over the stage): what is under the screen then shows nowhere behind its texts.
+bool StandsOnItsOwnPlates(UISet* set) {
+    std::vector<Rect> plates;
+    std::vector<Rect> others;
+    for (int i = 0; i < set->GetComponentCount(); i++) {
+        const UIComp* comp = set->GetComponent(i);
+        if (!IsSeen(comp)) continue;
+        const Rect r = ScreenRect(comp);
+        const bool plate = (comp->type == UICOMP_NINEPATCH || comp->type == UICOMP_RECTANGLE) && !CoversWindow(comp) &&
+                           comp->GetFinalAlpha() * comp->color[3] >= 0.9f;
+        (plate ? plates : others).push_back(r);
+    }
+    if (plates.empty()) return false;
+    for (const Rect& r : others) {
+        bool on_plate = false;
+        for (const Rect& plate : plates) on_plate = on_plate || Contains(plate, r);
+        if (!on_plate) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 Rect ScreenRect(const UIComp* comp) {
@@ -117,6 +143,18 @@ Rect ScreenRect(const UIComp* comp) {
     comp->GetRotatedExtent(&w, &h);
     r.x1 = r.x0 + w;
     r.y1 = r.y0 + h;
+    // A model is drawn around its origin at the centre of its layout square (a square of fixed
+    // size in model units, far larger than most models): what is seen is its bounding sphere,
+    // however it is turned.
+    if (comp->type == UICOMP_MODEL) {
+        const Model* model = static_cast<const UICompModel*>(comp)->model;
+        if (model && model->sphere_radius > 0.0f) {
+            const float* c = model->sphere_center;
+            const float reach = (sqrtf(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) + model->sphere_radius) * comp->final_scale;
+            const float cx = (r.x0 + r.x1) * 0.5f, cy = (r.y0 + r.y1) * 0.5f;
+            r = {cx - reach, cy - reach, cx + reach, cy + reach};
+        }
+    }
     return r;
 }
 
@@ -147,6 +185,23 @@ std::string RawTextReason(const char* text) {
         identifier = isupper(c) || isdigit(c) || c == '_';
     }
     if (identifier && (underscore || strcmp(text, "NONE") == 0)) return "a raw string id";
+    // A string id inside a longer text ("A sword. DAMAGE_TYPE_SLASHING 10 damage."): a word of
+    // upper-case letters and digits joined by underscores.
+    for (size_t i = 0; i < length; i++) {
+        if (i > 0 && (isalnum(static_cast<unsigned char>(text[i - 1])) || text[i - 1] == '_')) continue;
+        size_t end = i;
+        bool joined = false;
+        while (end < length && (isupper(static_cast<unsigned char>(text[end])) || isdigit(static_cast<unsigned char>(text[end])) ||
+                                text[end] == '_')) {
+            joined = joined || (text[end] == '_' && end > i && end + 1 < length && isupper(static_cast<unsigned char>(text[end + 1])));
+            end++;
+        }
+        const bool word_ends = end == length || !isalnum(static_cast<unsigned char>(text[end]));
+        if (joined && word_ends && end - i >= 6 && isupper(static_cast<unsigned char>(text[i]))) {
+            return "a raw string id '" + std::string(text + i, end - i) + "' in it";
+        }
+        if (end > i) i = end;
+    }
     // An id shown with spaces for its underscores: three or more upper-case words and nothing else.
     int words = 0;
     bool shouting = length >= 8;
@@ -236,6 +291,7 @@ std::vector<Problem> CheckScreen(Screen* screen, float width, float height, bool
             }
         }
     }
+    if (over_others && !backed) backed = StandsOnItsOwnPlates(set);
     if (over_others && !backed) problems.push_back({"", "no-backing", "nothing dims or covers the screens under it"});
     for (size_t a = 0; a < buttons.size(); a++) {
         for (size_t b = a + 1; b < buttons.size(); b++) {
@@ -250,6 +306,65 @@ std::vector<Problem> CheckScreen(Screen* screen, float width, float height, bool
             }
         }
     }
+    return problems;
+}
+
+std::vector<Problem> CheckTouchControls(const std::vector<Screen*>& shown, float width, float height) {
+    std::vector<Problem> problems;
+    if (VirtualControls::GetControlCount() == 0) VirtualControls::LoadFile();
+    // The largest the options let a player make them.
+    const float kept_factor = VirtualControls::GetScaleableFactor();
+    VirtualControls::SetScaleableFactor(VirtualControls::ComputeScaleableFactor(width, height, 1.0f));
+    std::vector<std::pair<std::string, Rect>> hud;
+    for (Screen* screen : shown) {
+        if (!screen || !screen->ui_set) continue;
+        for (int i = 0; i < screen->ui_set->GetComponentCount(); i++) {
+            const UIComp* comp = screen->ui_set->GetComponent(i);
+            // The areas the game draws into itself (the players' hearts, the minimap) are HUD too.
+            const bool drawn_area = comp && comp->type == UICOMP_MARKER && comp->custom_draw && comp->IsVisible() &&
+                                    comp->GetFinalAlpha() > 0.05f && comp->width > 0.5f && comp->height > 0.5f;
+            if ((!IsSeen(comp) && !drawn_area) || CoversWindow(comp)) continue;
+            Rect r = ScreenRect(comp);
+            if (!ClipToField(comp, &r)) continue;
+            // A plate as large as a quarter of the window is a backdrop, not a HUD part.
+            if (r.Width() * r.Height() > 0.25f * width * height) continue;
+            hud.push_back({std::string(screen->GetName()) + "/" + (comp->name.c_str() ? comp->name.c_str() : ""), r});
+        }
+    }
+    const Rect window = {0.0f, 0.0f, width, height};
+    std::vector<std::pair<std::string, Rect>> faces;
+    for (int i = 0; i < VirtualControls::GetControlCount(); i++) {
+        VirtualControl* control = VirtualControls::GetControl(i);
+        if (!control || !control->enabled || !control->visible) continue;
+        VirtualControl::UpdateLayout(control);
+        float cx = 0.0f, cy = 0.0f;
+        control->GetCentre(&cx, &cy);
+        // The face a player sees: a circle's inner disc (the reach for a finger around it may
+        // pass the edge), a rectangle's picture.
+        float half_width = control->draw_scale * control->inner_radius, half_height = half_width;
+        if (control->kind == VirtualControl::RECTANGLE) {
+            half_width = control->draw_scale * control->half_width;
+            half_height = control->draw_scale * control->half_height;
+        }
+        const Rect r = {cx - half_width, cy - half_height, cx + half_width, cy + half_height};
+        const std::string name = control->name.c_str() ? control->name.c_str() : "";
+        if (!Contains(window, r)) {
+            problems.push_back({name, "touch-outside", Describe(r) + " past the window " + Describe(window)});
+        }
+        for (const auto& part : hud) {
+            if (Overlap(r, part.second, 4.0f)) {
+                problems.push_back({name, "touch-over-hud", Describe(r) + " over '" + part.first + "' " + Describe(part.second)});
+            }
+        }
+        for (const auto& other : faces) {
+            if (Overlap(r, other.second, 4.0f)) {
+                problems.push_back({name, "touch-overlap", Describe(r) + " over '" + other.first + "' " + Describe(other.second)});
+            }
+        }
+        faces.push_back({name, r});
+    }
+    VirtualControls::SetScaleableFactor(kept_factor);
+    for (int i = 0; i < VirtualControls::GetControlCount(); i++) VirtualControl::UpdateLayout(VirtualControls::GetControl(i));
     return problems;
 }
 

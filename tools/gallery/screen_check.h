@@ -33,8 +33,15 @@ bool IsSeen(const UIComp* comp);
 // "NONE") or a format code left over ("%%", "%s", "%d").
 std::string RawTextReason(const char* text);
 // Every problem of a shown screen in a window of width x height pixels, in component order. A
-// screen shown over others (over_others) must dim or cover them.
+// screen shown over others (over_others) must dim or cover them, or stand wholly on opaque plates of
+// its own.
 std::vector<Problem> CheckScreen(Screen* screen, float width, float height, bool over_others);
+
+// The touch scheme's on-screen controls (loaded from their file when none are) at the largest
+// size a player may set them to: each face must lie inside the window ("touch-outside"), clear of
+// the seen components of the shown screens, the HUD ("touch-over-hud"), and of the other controls
+// ("touch-overlap").
+std::vector<Problem> CheckTouchControls(const std::vector<Screen*>& shown, float width, float height);
 
 // The source texts of the screen's seen components that are shown translated (what a language
 // must translate for the screen to read in it), in component order.

@@ -1,10 +1,12 @@
 // Every screen fits and reads at every size a player may have: the gallery's screen walk (the real
-// program, headless, in a child process per size) shows each registered screen over the main menu,
-// and the level's HUD with one and four players, and reports each drawn component that lies
-// outside the window, text that runs out of its box or is squeezed past reading, buttons over
-// buttons and shown texts that are raw string ids or hold format codes. Each problem fails naming
-// size, screen, component and what is wrong, unless it is one of the known ones listed below.
-// The languages the Language screen offers translate every text the English file has.
+// program, headless, in a child process that resizes its window from size to size) shows each
+// registered screen over the main menu (an overlay beside the screen it stands by), and the
+// level's HUD with one and four players (one level load for all sizes), and reports each drawn
+// component that lies outside the window, text that runs out of its box or is squeezed past
+// reading, buttons over buttons, shown texts that are raw string ids or hold format codes, and
+// touch controls off the window, over the HUD or over each other. Each problem fails naming size,
+// screen, component and what is wrong, unless it is one of the known ones listed below. The
+// languages the Language screen offers translate every text the walk saw.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,62 +29,43 @@ namespace fs = std::filesystem;
 const std::vector<std::string> kChildEnvironment = {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
                                                     "ASAN_OPTIONS=detect_leaks=0"};
 
-const char* const kSizes[] = {"1280x720", "1920x1080", "1024x768", "2560x1080", "720x1280", "1080x1920", "2732x2048"};
+// The sizes, in the groups one child walks in turn (a group a test, so the groups run side by
+// side in the shards).
+struct SizeGroup {
+    const char* name;
+    const char* sizes;
+};
+const SizeGroup kSizeGroups[] = {
+    {"landscape", "1280x720,1024x768,1920x1080,2560x1080"},
+    {"portrait_and_tablet", "720x1280,1080x1920,2732x2048"},
+};
 
 // KNOWN FAILURES, not fixed yet: "size screen component kind" of the problems the check finds
 // today ("*" as the size: at every size; as the component: any component of the screen). The
 // test passes over exactly these, so it catches every new problem; a row of one size whose
 // problem has gone fails too, so the list only shrinks.
-// - The developer tools (Cheats, ModelViewer, Bestiary, PerformanceTests, CamInfo) are laid out
-//   for a landscape desktop window only.
-// - The modding screens (Mods, CreateMod, PublishMod) take their layout from the editor's UI
-//   files, which place their button rows past the bottom edge at 16:9 and 4:3.
-// - ItemInfo and StashEquippedInfo are shown as overlays beside the item they describe, over a
-//   screen that dims; pushed alone they have no backing of their own.
+// - The model viewer is an editor's tool panel laid out for a landscape desktop window: its
+//   side panel runs past the right edge of narrower windows.
 const char* const kKnownFailures[] = {
-    "* Bestiary * outside",
-    "* CamInfo * no-backing",
-    "720x1280 CamInfo * sticks-out",
-    "1080x1920 CamInfo * sticks-out",
-    "1280x720 Cheats * outside",
-    "1920x1080 Cheats * outside",
-    "1024x768 Cheats * outside",
-    "720x1280 Cheats * outside",
-    "1080x1920 Cheats * outside",
-    "2732x2048 Cheats * outside",
-    "* Cheats * raw-text",
-    "1280x720 CreateMod * outside",
-    "1024x768 CreateMod * outside",
-    "720x1280 CreateMod * outside",
-    "720x1280 CreateMod * overlap",
-    "* ItemInfo ItemInfo/ no-backing",
     "1024x768 ModelViewer * outside",
     "720x1280 ModelViewer * outside",
     "1080x1920 ModelViewer * outside",
-    "1280x720 Mods * outside",
-    "1024x768 Mods * outside",
-    "1280x720 Mods * overlap",
-    "1024x768 Mods * overlap",
-    "720x1280 Mods * overlap",
-    "1280x720 Mods * sticks-out",
-    "1024x768 Mods * sticks-out",
-    "1080x1920 Mods * sticks-out",
-    "720x1280 PerformanceTests * overlap",
-    "1280x720 PublishMod * outside",
-    "1024x768 PublishMod * outside",
-    "720x1280 PublishMod * outside",
-    "720x1280 PublishMod * overlap",
-    "* StashEquippedInfo StashEquippedInfo/ no-backing",
 };
 
 struct Problem {
     std::string walked, component, kind, detail;
 };
 
-struct Report {
+// What the walk saw at one size.
+struct SizeReport {
     int screens = -1;
     std::vector<std::string> shown;
     std::vector<Problem> problems;
+};
+
+struct Report {
+    std::map<std::string, SizeReport> sizes;  // by "WxH", each "size" line opening one
+    std::vector<std::string> order;           // the sizes in the order walked
     std::string last_pushed;
     std::string stuck;
     bool ended = false;
@@ -92,20 +75,34 @@ Report ReadReport(const fs::path& path) {
     Report report;
     std::ifstream file(path);
     std::string line;
+    SizeReport* at = nullptr;
     while (std::getline(file, line)) {
         std::vector<std::string> fields;
         std::stringstream stream(line);
         std::string field;
         while (std::getline(stream, field, '\t')) fields.push_back(field);
         if (fields.empty()) continue;
-        if (fields[0] == "screens" && fields.size() > 1) report.screens = atoi(fields[1].c_str());
-        if (fields[0] == "shown" && fields.size() > 1) report.shown.push_back(fields[1]);
+        if (fields[0] == "size" && fields.size() > 1) {
+            at = &report.sizes[fields[1]];
+            report.order.push_back(fields[1]);
+        }
         if (fields[0] == "push" && fields.size() > 1) report.last_pushed = fields[1];
         if (fields[0] == "stuck") report.stuck = line;
         if (fields[0] == "end") report.ended = true;
-        if (fields[0] == "problem" && fields.size() >= 5) report.problems.push_back({fields[1], fields[2], fields[3], fields[4]});
+        if (!at) continue;
+        if (fields[0] == "screens" && fields.size() > 1) at->screens = atoi(fields[1].c_str());
+        if (fields[0] == "shown" && fields.size() > 1) at->shown.push_back(fields[1]);
+        if (fields[0] == "problem" && fields.size() >= 5) at->problems.push_back({fields[1], fields[2], fields[3], fields[4]});
     }
     return report;
+}
+
+std::vector<std::string> Split(const std::string& list) {
+    std::vector<std::string> parts;
+    std::stringstream stream(list);
+    std::string part;
+    while (std::getline(stream, part, ',')) parts.push_back(part);
+    return parts;
 }
 
 bool IsKnown(const std::string& size, const Problem& problem, std::set<std::string>* used) {
@@ -123,7 +120,7 @@ bool IsKnown(const std::string& size, const Problem& problem, std::set<std::stri
 }
 
 // The problems of a report that are not known ones, each one line naming size, screen, component.
-std::string NewProblems(const std::string& size, const Report& report, std::set<std::string>* used) {
+std::string NewProblems(const std::string& size, const SizeReport& report, std::set<std::string>* used) {
     std::string text;
     for (const Problem& problem : report.problems) {
         if (IsKnown(size, problem, used)) continue;
@@ -142,84 +139,97 @@ void LinkContent(const RunDirectory& directory) {
     fs::create_directory_symlink(fs::canonical(BuildDirectory() / "res"), directory.Res(), error);
 }
 
-class ScreenFitTest : public ::testing::TestWithParam<const char*> {};
+// Every language the Language screen offers besides the reference one translates every text the
+// walk saw shown; a language that does not is not offered.
+void ExpectOfferedLanguagesTranslate(const fs::path& report_path);
 
-TEST_P(ScreenFitTest, EveryRegisteredScreenFitsTheWindow) {
-    const std::string size = GetParam();
+class ScreenFitTest : public ::testing::TestWithParam<SizeGroup> {};
+
+TEST_P(ScreenFitTest, EveryRegisteredScreenFitsTheWindowAtEachSize) {
+    const std::vector<std::string> sizes = Split(GetParam().sizes);
     RunDirectory directory;
     ASSERT_TRUE(directory.Valid());
     LinkContent(directory);
     const fs::path report_path = directory.User().parent_path() / "report.txt";
     const ChildRun run = RunProgram(Gallery(), directory,
-                                    {"--size", size, "--dt", "0.05", "--frames", "200000", "--timeout", "280",
-                                     "--gallery-screens", "-", "--gallery-report", report_path.string()},
-                                    kChildEnvironment, nullptr, 290);
+                                    {"--size", sizes[0], "--dt", "0.05", "--frames", "2000000", "--timeout", "900",
+                                     "--gallery-sizes", GetParam().sizes, "--gallery-screens", "-",
+                                     "--gallery-report", report_path.string()},
+                                    kChildEnvironment, nullptr, 960);
     const Report report = ReadReport(report_path);
-    ASSERT_TRUE(report.ended) << "the walk at " << size << " ended early (exit " << run.exit_code
-                              << ") after pushing '" << report.last_pushed << "' " << report.stuck << "\n"
+    ASSERT_TRUE(report.ended) << "the walk ended early (exit " << run.exit_code << ") at "
+                              << (report.order.empty() ? "(no size)" : report.order.back()) << " after pushing '"
+                              << report.last_pushed << "' " << report.stuck << "\n"
                               << run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0);
-    // The main menu and every walked screen were shown and checked, none of them missing.
-    EXPECT_GT(report.screens, 30);
-    EXPECT_EQ(static_cast<int>(report.shown.size()), report.screens);
-    std::set<std::string> used;
-    const std::string problems = NewProblems(size, report, &used);
-    EXPECT_TRUE(problems.empty()) << "screens that do not fit at " << size << ":\n" << problems;
-    for (const char* row : kKnownFailures) {
-        if (std::string(row).rfind(size + " ", 0) == 0) {
-            EXPECT_TRUE(used.count(row)) << "the known failure '" << row << "' is gone: take its row out";
+    EXPECT_EQ(report.order, sizes) << "the window did not take each size in turn";
+    for (const std::string& size : sizes) {
+        SCOPED_TRACE(size);
+        const auto found = report.sizes.find(size);
+        ASSERT_NE(found, report.sizes.end());
+        const SizeReport& at = found->second;
+        // The main menu and every walked screen were shown and checked, none of them missing.
+        EXPECT_GT(at.screens, 30);
+        EXPECT_EQ(static_cast<int>(at.shown.size()), at.screens);
+        std::set<std::string> used;
+        const std::string problems = NewProblems(size, at, &used);
+        EXPECT_TRUE(problems.empty()) << "screens that do not fit at " << size << ":\n" << problems;
+        for (const char* row : kKnownFailures) {
+            if (std::string(row).rfind(size + " ", 0) == 0) {
+                EXPECT_TRUE(used.count(row)) << "the known failure '" << row << "' is gone: take its row out";
+            }
         }
     }
+    ExpectOfferedLanguagesTranslate(report_path);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ScreenFitTest, ::testing::ValuesIn(kSizes),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = std::string("at_") + info.param;
-                             std::replace(name.begin(), name.end(), 'x', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Sizes, ScreenFitTest, ::testing::ValuesIn(kSizeGroups),
+                         [](const ::testing::TestParamInfo<SizeGroup>& info) { return std::string(info.param.name); });
 
-// The level's HUD with one and with four players, at each size.
+// The level's HUD and the touch controls over it, with four players at every size and with one
+// at a landscape and a portrait size: one level load a run, the window resized between sizes.
 struct HudCase {
-    const char* size;
+    const char* name;
     int players;
+    const char* sizes;
 };
 
 class HudFitTest : public ::testing::TestWithParam<HudCase> {};
 
-TEST_P(HudFitTest, TheLevelsHudFitsTheWindow) {
+TEST_P(HudFitTest, TheLevelsHudFitsTheWindowAtEachSize) {
     const HudCase hud = GetParam();
+    const std::vector<std::string> sizes = Split(hud.sizes);
     RunDirectory directory;
     ASSERT_TRUE(directory.Valid());
     LinkContent(directory);
     const fs::path report_path = directory.User().parent_path() / "report.txt";
     const fs::path picture = directory.User().parent_path() / "hud.png";
     const ChildRun run = RunProgram(Gallery(), directory,
-                                    {"--size", hud.size, "--dt", "0.02", "--frames", "100000", "--timeout", "120",
+                                    {"--size", sizes[0], "--dt", "0.02", "--frames", "1000000", "--timeout", "400",
                                      "--gallery-level", "procedural:dungeon:7", "--gallery-players",
-                                     std::to_string(hud.players), "--gallery-out", picture.string(),
-                                     "--gallery-report", report_path.string()},
-                                    kChildEnvironment, nullptr, 150);
+                                     std::to_string(hud.players), "--gallery-sizes", hud.sizes, "--gallery-out",
+                                     picture.string(), "--gallery-report", report_path.string()},
+                                    kChildEnvironment, nullptr, 440);
     const Report report = ReadReport(report_path);
-    ASSERT_TRUE(report.ended) << "the level at " << hud.size << " was not checked (exit " << run.exit_code << ")";
+    ASSERT_TRUE(report.ended) << "the level was not checked at every size (exit " << run.exit_code << ") "
+                              << report.stuck;
     EXPECT_TRUE(fs::exists(picture));
-    std::set<std::string> used;
-    const std::string size = std::string(hud.size) + "/" + std::to_string(hud.players) + "p";
-    const std::string problems = NewProblems(size, report, &used);
-    EXPECT_TRUE(problems.empty()) << "the HUD does not fit at " << size << ":\n" << problems;
+    EXPECT_EQ(report.order, sizes) << "the window did not take each size in turn";
+    for (const auto& entry : report.sizes) {
+        std::set<std::string> used;
+        const std::string size = entry.first + "/" + std::to_string(hud.players) + "p";
+        EXPECT_EQ(entry.second.shown, std::vector<std::string>{"Stage"}) << size;
+        const std::string problems = NewProblems(size, entry.second, &used);
+        EXPECT_TRUE(problems.empty()) << "the HUD does not fit at " << size << ":\n" << problems;
+    }
 }
 
 const HudCase kHudCases[] = {
-    {"1280x720", 1}, {"1280x720", 4}, {"1920x1080", 4}, {"1024x768", 4},
-    {"2560x1080", 4}, {"720x1280", 1}, {"1080x1920", 4}, {"2732x2048", 4},
+    {"four_players", 4, "1280x720,1920x1080,1024x768,2560x1080,720x1280,1080x1920,2732x2048"},
+    {"one_player", 1, "1280x720,720x1280"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sizes, HudFitTest, ::testing::ValuesIn(kHudCases),
-                         [](const ::testing::TestParamInfo<HudCase>& info) {
-                             std::string name = std::string("at_") + info.param.size + "_" +
-                                                std::to_string(info.param.players) + "_players";
-                             std::replace(name.begin(), name.end(), 'x', '_');
-                             return name;
-                         });
+                         [](const ::testing::TestParamInfo<HudCase>& info) { return std::string(info.param.name); });
 
 // The known-failure list names real rows only (size, screen, component, kind).
 TEST(ScreenFitKnownFailures, RowsAreWellFormed) {
@@ -259,17 +269,7 @@ std::map<std::string, std::string> ShownTexts(const fs::path& report) {
     return texts;
 }
 
-// Every language the Language screen offers besides the reference one translates every text the
-// screens show; a language that does not is not offered.
-TEST(OfferedLanguages, TranslateEveryTextTheScreensShow) {
-    RunDirectory directory;
-    ASSERT_TRUE(directory.Valid());
-    LinkContent(directory);
-    const fs::path report_path = directory.User().parent_path() / "report.txt";
-    RunProgram(Gallery(), directory,
-               {"--size", "1280x720", "--dt", "0.05", "--frames", "200000", "--timeout", "280", "--gallery-screens",
-                "-", "--gallery-report", report_path.string()},
-               kChildEnvironment, nullptr, 290);
+void ExpectOfferedLanguagesTranslate(const fs::path& report_path) {
     const std::map<std::string, std::string> shown = ShownTexts(report_path);
     ASSERT_GT(shown.size(), 30u) << "the walk saw too few texts";
     const fs::path languages = fs::canonical(BuildDirectory() / "res") / "localizations";
@@ -307,6 +307,24 @@ TEST(TextIds, EveryIdTheCodeAsksForHasItsText) {
         }
     }
     EXPECT_TRUE(missing.empty()) << "text ids without a text:\n" << missing;
+}
+
+// The damage types' names ("DAMAGE_TYPE_SLASHING") are asked for by ids built from the list the
+// framework registers, for the item and perk texts: each has its text, or the id reaches the card.
+TEST(TextIds, EveryDamageTypeNameHasItsText) {
+    const fs::path source = GLOOMKIN_SOURCE_DIR;
+    const std::set<std::string> mapped = LanguageIds(source / "res" / "localization-mappings.xml");
+    const std::string code = ReadFile(source / "framework" / "flow" / "damage_types.cpp");
+    std::smatch list;
+    ASSERT_TRUE(std::regex_search(code, list, std::regex("AddDamageTypes\\(\"([A-Z,]*)\"\\)")));
+    std::vector<std::string> names = Split(list[1]);
+    ASSERT_GT(names.size(), 10u);
+    names[0] = "UNSPECIFIED";  // the first type, registered without a name
+    std::string missing;
+    for (const std::string& name : names) {
+        if (!mapped.count("DAMAGE_TYPE_" + name)) missing += "  DAMAGE_TYPE_" + name + "\n";
+    }
+    EXPECT_TRUE(missing.empty()) << "damage types without a name:\n" << missing;
 }
 
 }  // namespace
