@@ -20,6 +20,7 @@
 #include "framework/actors/actor_prop.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "framework/editor/editor_value_steps.h"
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/editor/screen_sound_event_editor.h"
 #include "framework/flow/cobaltfern_framework.h"
@@ -532,6 +533,9 @@ bool ScreenActorTypeAnimationEvents::OnEvent(const dr_event_t* event) {
         if (event->key.key == kKeySpace) OnClick(GetComp("PreviewPause"));
         if (event->key.key == kKeyBack) OnClick(GetComp("PreviewStop"));
     }
+    // Up and Down step the number of a focused value box; the fields are then applied as after
+    // any key.
+    StepFocusedValueBox(this, event);
     if (event->type == DR_EVENT_KEY_DOWN || event->type == DR_EVENT_CHARACTER) {
         ApplyFields();
         RebuildList();

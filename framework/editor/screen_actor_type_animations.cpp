@@ -16,6 +16,7 @@
 #include "framework/actors/actor_animation.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/animation_controllers.h"
+#include "framework/editor/editor_value_steps.h"
 #include "framework/editor/screen_actor_type_animation_events.h"
 #include "framework/editor/screen_code_editor.h"
 #include "framework/editor/screen_sound_scape_editor.h"
@@ -471,6 +472,9 @@ void ScreenActorTypeAnimations::OnCompFocusLost(ScreenPointer* pointer, UIComp* 
 bool ScreenActorTypeAnimations::OnEvent(const dr_event_t* event) {
     if (!event) return true;
     preview.HandleEvent(event);
+    // Up and Down step the number of a focused value box; the fields are then applied as after
+    // any key.
+    StepFocusedValueBox(this, event);
     if ((event->type == DR_EVENT_KEY_DOWN || event->type == DR_EVENT_CHARACTER) && FocusIsEditbox(this)) {
         ApplyFields();
         RebuildList();

@@ -16,6 +16,7 @@
 #include "engine/graphics/services/bitmap.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "framework/editor/editor_value_steps.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/collider_model.h"
 #include "framework/editor/screen_editor_selectors.h"
@@ -475,6 +476,11 @@ bool ScreenActorTypeColliderProperties::OnClick(UIComp* comp) {
 bool ScreenActorTypeColliderProperties::OnEvent(const dr_event_t* event) {
     preview.HandleEvent(event);
     if (!event) return true;
+    // Up and Down step the number of a focused value box, which then lands as Enter lands it.
+    if (StepFocusedValueBox(this, event)) {
+        ApplyUI();
+        return true;
+    }
     if (event->type == DR_EVENT_KEY_DOWN) {
         if (event->key.key == kKeyEnter) ApplyUI();
         return true;

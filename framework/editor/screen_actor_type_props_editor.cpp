@@ -11,6 +11,7 @@
 #include "engine/graphics/models/model.h"
 #include "engine/graphics/models/skeleton.h"
 #include "framework/actors/actor_type.h"
+#include "framework/editor/editor_value_steps.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/editor/screen_editor_selectors.h"
 #include "framework/editor/screen_file_picker.h"
@@ -295,6 +296,13 @@ bool ScreenActorTypePropsEditor::OnClick(UIComp* comp) {
 bool ScreenActorTypePropsEditor::OnEvent(const dr_event_t* event) {
     preview.HandleEvent(event);
     if (!event) return true;
+    // Up and Down step the number of a focused value box, which then lands as Enter lands it.
+    if (StepFocusedValueBox(this, event)) {
+        ApplyUI();
+        FillPropsList();
+        preview.RefreshActorProps();
+        return true;
+    }
     if (event->type == DR_EVENT_KEY_DOWN && event->key.key == kKeyEnter) {
         ApplyUI();
         FillPropsList();

@@ -16,6 +16,7 @@
 #include "engine/graphics/services/bitmap.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "framework/editor/editor_value_steps.h"
 #include "framework/editor/screen_actor_type_props_editor.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/factories.h"
@@ -191,6 +192,8 @@ void ScreenActorTypeRendererProperties::OnScreenPushedAbove(Screen* above) {
 
 bool ScreenActorTypeRendererProperties::OnEvent(const dr_event_t* event) {
     preview.HandleEvent(event);
+    // Up and Down step the number of a focused value box, which then lands as Enter lands it.
+    if (StepFocusedValueBox(this, event)) ApplyUI();
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/graphics/fonts/text_layout.h"
 #include "engine/graphics/renderer/batch_vertex.h"
 #include "framework/editor/editor_curve_presets.h"
+#include "framework/editor/editor_value_steps.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/particles/particle_effect_parameters.h"
 #include "framework/screens/screen_manager.h"
@@ -23,6 +24,8 @@
 using namespace editor_curves;
 
 namespace {
+
+const int kKeyEnter = 13;
 
 const float kTransitionSpeed = 4.0f;
 const float kPi = 3.14159265358979f;
@@ -365,6 +368,15 @@ void ScreenEditorFloatCurveEditor::OnUpdate(float dt) {
     if (UpdateFilter(this, &filter)) FillPresetList();
     if (fixed_scale) scale = 1.0f;
     Screens().SetCompText(GetComp("value_mul"), "%g", static_cast<double>(scale));
+    // The points box shows the curve as it stands, except while it is typed into.
+    UICompEditbox* points = GetComp<UICompEditbox>("Points");
+    if (points && !points->editing) {
+        // Written as the curve's text form, without the checks (and popups) of sending it.
+        ParticleEffectParameterFloatCurve shown("curve", "", FLT_MAX);
+        for (int i = 0; i < nodes.Count(); i++) shown.curve.AddKey(nodes[i].t, nodes[i].v * scale);
+        const String text = nodes.Count() > 0 ? shown.ToString() : String();
+        if (strcmp(points->text.c_str(), text.c_str()) != 0) points->SetText("%s", text.c_str());
+    }
 }
 
 void ScreenEditorFloatCurveEditor::OnEnter() {
@@ -408,6 +420,18 @@ bool ScreenEditorFloatCurveEditor::OnEvent(const dr_event_t* event) {
         case DR_EVENT_KEY_DOWN: {
             if (event->key.key == kKeyEscape) {
                 Screens().PopScreen(this, true);
+                return true;
+            }
+            // The points box ("time,value;time,value;..."): Enter lands what was typed, Up and
+            // Down step the number under the caret and land it at once.
+            UIComp* focus = Screens().pointers[0].focus;
+            if (Named(focus, "Points") && static_cast<UICompEditbox*>(focus)->editing) {
+                if (StepFocusedValueBox(this, event) || event->key.key == kKeyEnter) {
+                    // A text the curve reader refuses leaves the curve as it is.
+                    const String typed = Screens().GetCompText(focus, "");
+                    ParticleEffectParameterFloatCurve check("curve", "", FLT_MAX);
+                    if (check.Parse(typed.c_str())) ParseCurve(typed.c_str());
+                }
                 return true;
             }
             // Other keys move through the presets list.

@@ -16,6 +16,7 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/actor_ai.h"
+#include "framework/editor/editor_value_steps.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
@@ -40,6 +41,12 @@ ScreenManager& Screens() { return ScreenManager::Instance(); }
 bool Is(const char* a, const char* b) { return a && b && strcmp(a, b) == 0; }
 
 // "1", "true", "TRUE" and a missing value are on; any other text is off.
+// The value types whose text is numbers only, which the arrow keys step.
+bool IsSteppedKind(int32_t type) {
+    return type == KEY_VALUE_TYPE_FLOAT || type == KEY_VALUE_TYPE_INTEGER || type == KEY_VALUE_TYPE_FLOAT2 ||
+           type == KEY_VALUE_TYPE_FLOAT3 || type == KEY_VALUE_TYPE_QUATERNION;
+}
+
 bool IsOn(const char* value) { return !value || Is(value, "1") || Is(value, "true") || Is(value, "TRUE"); }
 
 // The registered templates, in registration order, owned; they belong to the first level.
@@ -273,6 +280,18 @@ void ScreenKeyValueStoreEditor::OnCompFocusLost(ScreenPointer* pointer, UIComp* 
 
 bool ScreenKeyValueStoreEditor::OnEvent(const dr_event_t* event) {
     if (!event || event->type != DR_EVENT_KEY_DOWN) return false;
+    // Up and Down step the number under the caret of a numeric value's box, which lands at once.
+    if (const UIComp* focus = Screens().pointers[0].focus) {
+        String suffix;
+        const int row =
+            focus->type == UICOMP_EDITBOX && focus->screen == this ? GetRowIndex(focus->name.c_str(), &suffix) : -1;
+        const KeyValue* value = store && row >= 0 ? store->GetKeyValueAt(row) : nullptr;
+        if (value && Is(suffix.c_str(), "value") && IsSteppedKind(value->GetType()) &&
+            StepFocusedValueBox(this, event)) {
+            ApplyRowEdits();
+            return true;
+        }
+    }
     const int32_t key = event->key.key;
     const bool control = dr && dr->DR_GetKeyStatei && dr->DR_GetKeyStatei(kKeyControl) != 0;
     if (key == kKeyN && control) {
@@ -319,7 +338,7 @@ void ScreenKeyValueStoreEditor::OnScreenMessage(const char* key, const char* val
         if (store && picked) store->CheckStageObjectReferenceChunks(picked);
         RebuildRows();
     } else if (Is(key, "SetKeyValuePosition") || Is(key, "SetKeyValueTransform") || Is(key, "EditKeyValuePath") ||
-               Is(key, "EditColor")) {
+               Is(key, "EditColor") || Is(key, "EditValueAnswer")) {
         ApplyToCurrentValue(value);
         RebuildRows();
     } else if (Is(key, "EditScript")) {

@@ -10,6 +10,7 @@
 #include "engine/data/key_value_kinds.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "framework/editor/editor_prompts.h"
 #include "framework/editor/screen_code_editor.h"
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/editor/screen_key_value_store_editor.h"
@@ -46,11 +47,12 @@ void PickFile(const char* folder, const char* wildcard) {
     ScreenFilePicker::Show(folder, wildcard, true, kSelectedValue, true);
 }
 
-// A non-null answer of the text prompt is the value's new text form.
-void PromptForValue(KeyValue* value) {
+// The engine's text entry asks for the value's new text form; the answer comes back to the
+// screen as the message "EditValueAnswer", as the pickers' answers do (none when cancelled).
+void PromptForValue(Screen* screen, const KeyValue* value) {
     const String text = value->ToString();
-    const char* answer = dr && dr->DR_Call ? dr->DR_Call("EditValue: Value", text.c_str()) : nullptr;
-    if (answer) value->FromString(answer);
+    EditorAskValue("EditValue: Value", text.c_str(),
+                   [screen](const char* answer) { Screens().SendScreenMessage(screen, "EditValueAnswer", answer); });
 }
 
 Array<String> SplitAtCommas(const String& text) {
@@ -291,7 +293,8 @@ void ScreenKeyValueStoreEditor::ClickValue(KeyValue* value) {
         case KEY_VALUE_TYPE_TRANSFORM: {
             const bool transform = value->GetType() == KEY_VALUE_TYPE_TRANSFORM;
             if (InActorTypeEditor()) {
-                PromptForValue(value);
+                current_value = value;
+                PromptForValue(this, value);
                 break;
             }
             Screen* set_position = Screen::GetScreen("StageEditorSetPosition");

@@ -13,6 +13,7 @@
 #include "engine/graphics/services/bitmap.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "framework/editor/editor_value_steps.h"
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/actor_renderer.h"
@@ -300,6 +301,11 @@ bool ScreenModelMaterialOverrides::OnClick(UIComp* comp) {
 
 bool ScreenModelMaterialOverrides::OnEvent(const dr_event_t* event) {
     const bool taken = preview.HandleEvent(event);
+    // Up and Down step the number of a focused value box, which then lands as Enter lands it.
+    if (StepFocusedValueBox(this, event)) {
+        WhitenEditboxes();
+        return true;
+    }
     if (event &&
         ((event->type == DR_EVENT_KEY_DOWN && event->key.key == kKeyEnter) || event->type == DR_EVENT_POINTER_DOWN)) {
         WhitenEditboxes();

@@ -145,11 +145,26 @@ void ScreenModelViewer::SetModel(Model* new_model) {
     instance.AssignShaderEffects();
     memcpy(instance.lighting.ambient, ambient_light_color, sizeof ambient_light_color);
     RefreshModelDetails();
-    for (int i = 0; i < 3; i++) rotation[i] = pan[i] = 0.0f;
     const float fitted = 10.0f / model->sphere_radius;
     if (std::isfinite(fitted)) Screens().SetSliderValue(GetComp("DrawScale"), fitted);
+    FrameModel(std::isfinite(fitted) ? fitted * 16.0f : 1.0f);
     RefreshBoneList();
     ShowBoneInfo(0);
+}
+
+void ScreenModelViewer::FrameModel(float scale) {
+    // Seen from the front and a little above, turned a third of the way to its left side (the
+    // model's -z is up and +x forward; the camera looks along +z), with the middle of its
+    // bounding sphere at the middle of the view.
+    rotation[0] = model_viewer::kFramedPitch;
+    rotation[1] = 0.0f;
+    rotation[2] = model_viewer::kFramedYaw;
+    for (int i = 0; i < 3; i++) pan[i] = 0.0f;
+    if (!model) return;
+    float world[16];
+    model_viewer::BuildModelTransform(pan, scale, rotation, world);
+    const float* c = model->sphere_center;
+    for (int r = 0; r < 3; r++) pan[r] = -(world[4 * r] * c[0] + world[4 * r + 1] * c[1] + world[4 * r + 2] * c[2]);
 }
 
 void ScreenModelViewer::RefreshAfterModelChange() {

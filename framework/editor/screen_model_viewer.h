@@ -45,6 +45,9 @@ void FlipNormals(ModelSurface* surface);
 // The viewport projection for a screen of width by height (60-degree vertical field of view,
 // near 16, far 100000, depth 0..1, y down), row-major.
 void BuildProjection(float width, float height, float* out);
+// The rotations about X and Z a model is first shown with (see ScreenModelViewer::FrameModel).
+constexpr float kFramedPitch = 1.2217305f;  // 70 degrees
+constexpr float kFramedYaw = -1.0471976f;   // -60 degrees
 // T(pan) x S(scale) x Rx x Ry x Rz, row-major.
 void BuildModelTransform(const float* pan, float scale, const float* rotation, float* out);
 // A position through the clip matrix to screen units of a width by height screen; false when
@@ -92,8 +95,11 @@ public:
     void OnScreenMessage(const char* key, const char* value) override;
 
     // Shows a model (null: none): a fresh instance and pose, incompatible animations dropped,
-    // the details, the zoom fitted to the bounding sphere, rotation and pan reset.
+    // the details, the zoom fitted to the bounding sphere and the model framed.
     void SetModel(Model* new_model);
+    // The start view at that draw scale: the model turned to show its front, top and left side
+    // and panned so that the middle of its bounding sphere is the middle of the view.
+    void FrameModel(float scale);
     // The current model shown again after its data changed, keeping rotation, pan and zoom.
     void RefreshAfterModelChange();
     void RefreshModelDetails();

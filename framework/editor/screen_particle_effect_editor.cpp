@@ -2,6 +2,7 @@
 // the component list and its actions, opening, saving and reloading effects, keys and drawing.
 #include "framework/editor/screen_particle_effect_editor.h"
 #include "framework/editor/editor_prompts.h"
+#include "framework/editor/editor_value_steps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +44,7 @@ const char* const kLevelIds[3] = {"DEFAULT", "MEDIUM", "LOW"};
 const float kSpawnHeight = -60.0f;
 const float kMoveSpeed = 100.0f;  // stage units per second
 const int kVelocitySamples = 100;
+const int kKeyEnter = 13;
 const int kKeyEscape = 27;
 const int kKeySpace = 32;
 const int kKeyControl = 17;
@@ -167,7 +169,9 @@ bool ScreenParticleEffectEditor::OnLoad() {
     spawn_position[2] = -120.0f;
     preview.paused = false;
     saved_delegate = String();
-    selector_navigation_off = false;
+    // Tab focus navigation, as on the other editor screens: TAB walks the components, and the
+    // arrow keys are the value boxes', not a selector's that Return would then click.
+    selector_navigation_off = true;
     enter_speed = kTransitionSpeed;
     leave_speed = kTransitionSpeed;
     Screens().SetCompVisible(GetComp("EffectSaved"), false);
@@ -305,7 +309,7 @@ void ScreenParticleEffectEditor::OnDrawComp(UIComp* comp) {
     float width = x / scale - 20.0f;
     if (width < 1.0f) width = 1.0f;
     comp->SetSize(width, comp->height_before_scaling);
-    preview.DrawToComp(comp, false, 0.0f);
+    preview.DrawToComp(comp, false, 2.0f);
 }
 
 void ScreenParticleEffectEditor::MoveSpawnPosition(float dt) {
@@ -348,9 +352,14 @@ void ScreenParticleEffectEditor::OnEnter() {
     saved_delegate = active ? active->GetName() : "";
     framework.SetActiveDelegate("Editor");
     preview.LoadStage(kPreviewStage, nullptr, this);
-    preview.target_distance = 524.0f;
+    // The orbit frames the spawn point from about 40 degrees above the ground, close enough
+    // that a hit-sized effect fills a good part of the view: the pitch is the orbit's height
+    // factor (height = distance x (4 x pitch + 0.3)), and the pan lifts the target from the
+    // ground to the spawn height.
+    preview.target_distance = 280.0f;
     preview.yaw = 1.5707964f;
-    preview.pitch = 0.5f;
+    preview.pitch = 0.15f;
+    preview.pan = vec3_t{0.0f, 0.0f, kSpawnHeight};
     if (!selected_component) selected_component = defaults_component;
     BuildParameterRows();
     RefreshComponentList();
@@ -663,6 +672,12 @@ bool ScreenParticleEffectEditor::OnDoubleClick(UIComp* comp) {
 bool ScreenParticleEffectEditor::OnEvent(const dr_event_t* event) {
     if (!event) return false;
     preview.HandleEvent(event);
+    // Up and Down step the number of a focused value box, which then lands as Enter lands it.
+    static const char* const kValueBoxes[] = {"VALUE_", nullptr};
+    if (UICompEditbox* stepped = StepFocusedValueBox(this, event, nullptr, kValueBoxes)) {
+        OnEditboxKey(stepped, kKeyEnter);
+        return true;
+    }
     if (event->type == DR_EVENT_KEY_DOWN) {
         const int key = event->key.key;
         if (key == kKeyEscape) {

@@ -64,7 +64,32 @@ UIComp* MakeRowComp(int32_t kind, const String& name, const char* template_name,
     if (template_name) Inherit(comp, template_name);
     Rename(comp, name);
     SetBool(comp, "save_to_ui_xml", false);
+    // Sized with the window like the rest of the panel, so that the rows fit a small window too.
+    Set(comp, "scale_type", "RELATIVE_TO_SCREEN_SIZE");
     return comp;
+}
+
+// The editor's framed field in its small font: the rows' value boxes are drawn and typed into
+// like the other editors' fields.
+void DressValueBox(UIComp* comp) {
+    Set(comp, "editbox.draw_mode", "NINEPATCH");
+    Set(comp, "editbox.bm_panel", "editor/ui/gfx/field.png");
+    Set(comp, "editbox.ninepatch_width", "300");
+    Set(comp, "editbox.ninepatch_height", "30");
+    Set(comp, "editbox.ninepatch_margin", "4");
+    Set(comp, "editbox.font", "editor/ui/fonts/small.mft");
+    Set(comp, "editbox.text_scale", "1");
+    Set(comp, "editbox.padding", "5");
+}
+
+// The editor's box and mark in its small font, for the set boxes and the boolean values.
+void DressCheckbox(UIComp* comp) {
+    Set(comp, "checkbox.font", "editor/ui/fonts/small.mft");
+    Set(comp, "checkbox.text_scale", "0.8");
+    Set(comp, "checkbox.padding_before_text", "6");
+    Set(comp, "checkbox.bm_idle", "editor/ui/gfx/checkbox.png");
+    Set(comp, "checkbox.bm_disabled", "editor/ui/gfx/checkbox.png");
+    Set(comp, "checkbox.bm_marker", "editor/ui/gfx/checkbox-marker.png");
 }
 
 void Attach(UIComp* comp, UIComp* parent) {
@@ -169,6 +194,8 @@ void ScreenParticleEffectEditor::BuildParameterRows() {
             SetBool(label, "localize", false);
             if (UICompTextbox* textbox = As<UICompTextbox>(label)) textbox->SetText("%s", n);
             SetFloat(label, "scale", 1.0f);
+            // The same size as the set boxes' names.
+            SetFloat(label, "textbox.text_scale", 0.8f);
             Attach(label, row);
         } else {
             const String box_name = String::Format("BOOLEAN_%s", n);
@@ -179,6 +206,7 @@ void ScreenParticleEffectEditor::BuildParameterRows() {
             SetBool(box, "save_to_ui_xml", false);
             SetBool(box, "checkbox.toggle_value_on_click", !parameter->mandatory);
             if (UICompCheckbox* checkbox = As<UICompCheckbox>(box)) checkbox->SetText("%s", n);
+            DressCheckbox(box);
             Attach(box, row);
         }
         if (GetComp(String::Format("VALUE_%s", n).c_str())) continue;
@@ -190,7 +218,14 @@ void ScreenParticleEffectEditor::BuildParameterRows() {
             SetFloat(button, "position.x", 1.05f);
             SetBool(button, "localize", false);
             if (UICompButton* b = As<UICompButton>(button)) b->SetText("%s", EventText(parameter).c_str());
-            button->SetSize(360.0f, button->height_before_scaling);
+            // A framed button, so that it reads as the value's box.
+            Set(button, "button.draw_mode", "NINEPATCH");
+            Set(button, "button.bm_idle", "editor/ui/gfx/button.png");
+            Set(button, "button.ninepatch_width", "360");
+            Set(button, "button.ninepatch_height", "30");
+            Set(button, "button.ninepatch_margin", "4");
+            Set(button, "button.font", "editor/ui/fonts/small.mft");
+            button->SetSize(360.0f, 30.0f);
             SetFloat(button, "scale", 0.75f);
             Attach(button, row);
             continue;
@@ -222,6 +257,7 @@ void ScreenParticleEffectEditor::BuildParameterRows() {
         SetFloat(box, "scale", 0.75f);
         SetBool(box, "localize", false);
         Set(box, "editbox.max_chars", "256");
+        DressValueBox(box);
         Attach(box, row);
         UIComp* pick = nullptr;
         if (IsFilePickKind(parameter->type)) {
@@ -377,6 +413,10 @@ void ScreenParticleEffectEditor::UpdateTooltip() {
 void ScreenParticleEffectEditor::OnEditboxKey(UICompEditbox* editbox, uint32_t character) {
     if (!editbox || !StartsWith(editbox->name.c_str(), "VALUE_")) return;
     if (character == 13) {
+        // A value typed into the row of an unset parameter is meant: the set box is ticked.
+        if (UIComp* set_box = GetComp(String::Format("BOOLEAN_%s", editbox->name.c_str() + strlen("VALUE_")).c_str())) {
+            Screens().SetCheckboxValue(set_box, true);
+        }
         ApplyParameterRows(false);
         return;
     }

@@ -12,6 +12,7 @@
 #include "engine/audio_input_services/audio/sound_registry.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
+#include "framework/editor/editor_value_steps.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
@@ -37,6 +38,31 @@ bool Named(const UIComp* comp, const char* name) {
 bool Is(const char* a, const char* b) { return a && b && strcmp(a, b) == 0; }
 
 String Number(float value) { return String::Format("%g", static_cast<double>(value)); }
+
+// The arrow-key steps of the fields: seconds by tenths, the probability by whole percents,
+// volume, frequency and pan by tenths (pan between -1 and 1), the radii by ten stage units.
+EditorValueRange FieldRange(const UIComp* box) {
+    EditorValueRange range;
+    range.minimum = 0.0f;
+    if (Named(box, "Event_play_probability")) {
+        range.step = 1.0f;
+        range.maximum = 100.0f;
+    } else if (Named(box, "Event_pan_range")) {
+        range.step = 0.1f;
+        range.minimum = -1.0f;
+        range.maximum = 1.0f;
+    } else if (Named(box, "Event_radius_inner_outer")) {
+        range.step = 10.0f;
+    } else {
+        range.step = 0.1f;
+    }
+    return range;
+}
+
+const char* const kNumberFields[] = {"Event_time_key", "Event_delay_random", "Event_play_probability",
+                                     "Event_fade_in_duration", "Event_fade_out_duration", "Event_play_duration",
+                                     "Event_volume_range", "Event_frequency_range", "Event_pan_range",
+                                     "Event_radius_inner_outer", nullptr};
 
 }  // namespace
 
@@ -284,6 +310,8 @@ bool ScreenSoundEventEditor::OnClick(UIComp* comp) {
 
 bool ScreenSoundEventEditor::OnEvent(const dr_event_t* event) {
     if (!event) return true;
+    // Up and Down step the focused number field; the changed text is applied as typing is.
+    if (StepFocusedValueBox(this, event, FieldRange, kNumberFields)) return true;
     if (event->type == DR_EVENT_KEY_DOWN || event->type == DR_EVENT_CHARACTER) ApplyFields();
     if (event->type == DR_EVENT_KEY_DOWN && (event->key.key == kKeySpace || event->key.key == kKeyControl)) {
         OnClick(GetComp("Play"));

@@ -289,7 +289,7 @@ TEST_F(ModelViewerEditTest, LoadAndSaveAllWarnsOfABrokenModelAndRefreshesTheShow
 }
 
 TEST_F(ModelViewerEditTest, AVertexIsPickedWhereTheMatricesPutIt) {
-    Load(kBlock);
+    LoadPlain(kBlock);
     // Vertex 0 (-20, -20, 0) at zoom 10 / sqrt(800) x 16 = 5.657: eye space (-113.14, -113.14,
     // 400); x = (-113.14 x 1.299 / 400 + 1) x 400 = 253.0, y = (1 - 113.14 x 1.732 / 400) x 300 = 153.0.
     ScreenPointer& pointer = manager().pointers[0];
@@ -349,7 +349,7 @@ TEST_F(ModelViewerEditTest, TheFrameDrawsTheInspectorTextLightMarkerAndBoneLabel
         }
         return false;
     };
-    Load(kBlock);
+    LoadPlain(kBlock);
     ScreenPointer& pointer = manager().pointers[0];
     pointer.position[0] = 253.0f, pointer.position[1] = 153.0f;
     DRI_ResetRecordingGraphics();
@@ -407,19 +407,22 @@ TEST_F(ModelViewerEditTest, PointerWheelAndKeysMoveTheViewAndTheLight) {
     viewer_->OnEvent(&wheel);
     EXPECT_FLOAT_EQ(manager().GetSliderValue(Comp("DrawScale")), 1.0f);
 
+    // A model is first shown framed: turned and panned from there.
+    const float start_rotation[3] = {viewer_->rotation[0], viewer_->rotation[1], viewer_->rotation[2]};
+    const float start_pan[3] = {viewer_->pan[0], viewer_->pan[1], viewer_->pan[2]};
     DRI_Engine.key_states[kMouseLeft] = 1;
     dr_event_t drag = Pointer(DR_EVENT_POINTER_MOVE, 300, 310, 250, 300);
     viewer_->OnEvent(&drag);
-    EXPECT_NEAR(viewer_->rotation[2], 1.0f, 1e-6f);
-    EXPECT_NEAR(viewer_->rotation[0], -0.2f, 1e-6f);
+    EXPECT_NEAR(viewer_->rotation[2] - start_rotation[2], 1.0f, 1e-5f);
+    EXPECT_NEAR(viewer_->rotation[0] - start_rotation[0], -0.2f, 1e-5f);
     DRI_Engine.key_states[kMouseLeft] = 0;
     DRI_Engine.key_states[kMouseRight] = 1;
     viewer_->OnEvent(&drag);
-    EXPECT_FLOAT_EQ(viewer_->pan[0], 50.0f);
-    EXPECT_FLOAT_EQ(viewer_->pan[1], 10.0f);
+    EXPECT_NEAR(viewer_->pan[0] - start_pan[0], 50.0f, 1e-4f);
+    EXPECT_NEAR(viewer_->pan[1] - start_pan[1], 10.0f, 1e-4f);
     dr_event_t outside = Pointer(DR_EVENT_POINTER_MOVE, -40, 300, -90, 300);  // off the viewport
     viewer_->OnEvent(&outside);
-    EXPECT_FLOAT_EQ(viewer_->pan[0], 50.0f);
+    EXPECT_NEAR(viewer_->pan[0] - start_pan[0], 50.0f, 1e-4f);
     DRI_Engine.key_states[kMouseRight] = 0;
 
     const float start[3] = {60.0f, -110.0f, -138.0f};

@@ -147,6 +147,11 @@ protected:
         viewer_->transition_phase = 1.0f;
     }
     void Load(const char* path) { viewer_->OnScreenMessage("LoadModel", path); }
+    // Loaded, then seen without the framing turn and pan: straight along +z at the model's origin.
+    void LoadPlain(const char* path) {
+        Load(path);
+        for (int i = 0; i < 3; i++) viewer_->rotation[i] = viewer_->pan[i] = 0.0f;
+    }
     std::string Text(const char* name) const {
         return manager().GetCompText(viewer_->GetComp(name), "<none>").c_str();
     }

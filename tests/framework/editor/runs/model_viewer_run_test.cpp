@@ -110,11 +110,11 @@ TEST_F(ModelViewerRunTest, TheViewportDrawsPicksTurnsAndLightsTheModel) {
     EXPECT_EQ(Item(run, "loaded", "sizes"), "1280x720 window 1280x720");
     EXPECT_NEAR(ReadFloat(run, "loaded", "zoom"), 10.0f / std::sqrt(800.0f), 1e-3f);
 
-    // The lit default view: the white front under the ambient, point and directional lights,
+    // The lit framed view: the white block under the ambient, point and directional lights,
     // against the reference read from this view when it was made; the background beside it.
     const Triple lit = ReadTriple(run, "lit", "pixel 640,360");
     ASSERT_TRUE(lit.read);
-    const float reference[3] = {220.4f, 220.4f, 220.4f};
+    const float reference[3] = {231.8f, 231.8f, 231.8f};
     EXPECT_NEAR(lit.x, reference[0], 1.0f);
     EXPECT_NEAR(lit.y, reference[1], 1.0f);
     EXPECT_NEAR(lit.z, reference[2], 1.0f);
@@ -124,11 +124,20 @@ TEST_F(ModelViewerRunTest, TheViewportDrawsPicksTurnsAndLightsTheModel) {
     EXPECT_NEAR(corner.y, 0.1f * 255.0f, 1.5f);
     EXPECT_NEAR(corner.z, 0.0f, 1.0f);
 
-    // Vertex 0 (-20, -20, 0) at zoom 10 / sqrt(800) x 16 = 5.657 lies 113.14 left of and above the
-    // centre in eye space at depth 400: x = 640 - 113.14 x (1.732 x 720 / 1280) / 400 x 640 and
-    // y = 360 - 113.14 x 1.732 / 400 x 360.
-    const float expected_x = 640.0f - 113.137f * (1.7320509f * 720.0f / 1280.0f) / 400.0f * 640.0f;
-    const float expected_y = 360.0f - 113.137f * 1.7320509f / 400.0f * 360.0f;
+    // Vertex 0 (-20, -20, 0) through the framed start view: scaled by zoom x 16, turned by Rz,
+    // Ry and Rx, panned, 400 in front of the camera, then projected with a 60-degree field of
+    // view onto the 1280 x 720 window.
+    const Triple start = ReadTriple(run, "loaded", "rotation"), start_pan = ReadTriple(run, "loaded", "pan");
+    ASSERT_TRUE(start.read && start_pan.read);
+    const float s = ReadFloat(run, "loaded", "zoom") * 16.0f;
+    const float cx = std::cos(start.x), sx = std::sin(start.x), cy = std::cos(start.y), sy = std::sin(start.y);
+    const float cz = std::cos(start.z), sz = std::sin(start.z);
+    const float v1[3] = {cz * -20.0f + sz * -20.0f, -sz * -20.0f + cz * -20.0f, 0.0f};
+    const float v2[3] = {cy * v1[0] - sy * v1[2], v1[1], sy * v1[0] + cy * v1[2]};
+    const float v3[3] = {v2[0], cx * v2[1] + sx * v2[2], -sx * v2[1] + cx * v2[2]};
+    const float eye[3] = {s * v3[0] + start_pan.x, s * v3[1] + start_pan.y, s * v3[2] + start_pan.z + 400.0f};
+    const float expected_x = 640.0f + eye[0] * (1.7320509f * 720.0f / 1280.0f) / eye[2] * 640.0f;
+    const float expected_y = 360.0f + eye[1] * 1.7320509f / eye[2] * 360.0f;
     int vx = -1, vy = -1;
     ASSERT_EQ(sscanf(Item(run, "picked", "vertex 0 0").c_str(), "%d,%d", &vx, &vy), 2);
     EXPECT_NEAR(vx, expected_x, 1.0f);
@@ -149,15 +158,17 @@ TEST_F(ModelViewerRunTest, TheViewportDrawsPicksTurnsAndLightsTheModel) {
     EXPECT_EQ(Item(run, "edited", "vertex 0 0").substr(0, 33), "5;6;7 normal 0;0;0 color ffff0000");
     EXPECT_EQ(Item(run, "edited", "selected"), "0,0");
 
-    // One wheel notch adds 0.015 to the zoom; a 50-unit left drag turns 1 radian about Z and
-    // a 10-unit vertical one -0.2 about X; a right drag pans by the pointer's travel.
+    // One wheel notch adds 0.015 to the zoom; from the framed start view, a 50-unit left drag
+    // turns 1 radian about Z and a 10-unit vertical one -0.2 about X; a right drag pans by the
+    // pointer's travel.
     EXPECT_NEAR(ReadFloat(run, "wheeled", "zoom") - ReadFloat(run, "before_wheel", "zoom"), 0.015f, 1e-4f);
+    const Triple framed = ReadTriple(run, "wheeled", "rotation"), framed_pan = ReadTriple(run, "wheeled", "pan");
     const Triple turned = ReadTriple(run, "turned", "rotation");
-    EXPECT_NEAR(turned.z, 1.0f, 1e-3f);
-    EXPECT_NEAR(turned.x, -0.2f, 1e-3f);
+    EXPECT_NEAR(turned.z - framed.z, 1.0f, 1e-3f);
+    EXPECT_NEAR(turned.x - framed.x, -0.2f, 1e-3f);
     const Triple panned = ReadTriple(run, "panned", "pan");
-    EXPECT_NEAR(panned.x, 50.0f, 1e-3f);
-    EXPECT_NEAR(panned.y, 20.0f, 1e-3f);
+    EXPECT_NEAR(panned.x - framed_pan.x, 50.0f, 1e-3f);
+    EXPECT_NEAR(panned.y - framed_pan.y, 20.0f, 1e-3f);
     EXPECT_EQ(Item(run, "panned", "rotation"), Item(run, "turned", "rotation"));
 
     // The light moves 100 units a second (5 an update of 0.05 s) while an arrow is held.

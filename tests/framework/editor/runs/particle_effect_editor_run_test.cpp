@@ -121,7 +121,7 @@ TEST_F(ParticleEffectEditorRunTest, EffectsAreListedEditedSpawnedIntoThePreviewM
     // Entering loads the preview stage; nothing is edited yet; the spawn point is its centre.
     EXPECT_EQ(Item(run, "entered", "effect"), "(none)");
     EXPECT_EQ(Number(run, "entered", "preview"), 1);
-    EXPECT_EQ(Spawn(run, "entered"), (std::vector<float>{60.0f, 60.0f, -60.0f}));
+    EXPECT_EQ(Spawn(run, "entered"), (std::vector<float>{420.0f, 420.0f, -60.0f}));
     const Mean empty = Pixels(run, "empty", "Preview");
     ASSERT_TRUE(empty.read) << Item(run, "empty", "pixels Preview");
 
