@@ -58,7 +58,7 @@ TEST(CheatsRunTest, TheScreenOpensWithTheGamesTablesAndBehavioursAndAnswersItsCo
     EXPECT_EQ(0, ReadComp(run, "entry", "godmode").check);
     EXPECT_EQ(0, ReadComp(run, "entry", "cinema").check);
     EXPECT_EQ("1.000", ReadComp(run, "entry", "cam_lerp").text);
-    EXPECT_EQ("RARITY_COMMON", ReadComp(run, "entry", "rarity").text);
+    EXPECT_EQ("Common", ReadComp(run, "entry", "rarity").text);  // the rarity by its shown name
     // The game's behaviours have their boxes, ticked.
     EXPECT_TRUE(ReadComp(run, "entry", "Explode").shown);
     EXPECT_EQ(1, ReadComp(run, "entry", "Explode").check);
