@@ -27,6 +27,7 @@
 #include "game/items/damage_rules.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_settings_cache.h"
+#include "game/modules/world_gen_module.h"
 #include "game/modules/world_state_base.h"
 
 namespace {
@@ -216,14 +217,15 @@ void ActorAIUnit::SetUpFromKeys(SOActor* actor, UnitAIState* state) {
     state->never_stagger = actor->key_values.GetKeyValueBoolean("never_stagger", false);
 
     // The stage's "rand_seeds", else the seed of the quest's level (the game's generators draw from
-    // it too, so a level's fights repeat), else the clock: a free-standing stage may vary.
+    // it too, so a level's fights repeat), else a run's fixed seed, else the clock: a
+    // free-standing stage may vary.
     uint32_t seed = 0;
     const LevelFlow& flow = GloomkinGame::Instance().level_flow;
     if (actor->stage && actor->stage->key_values.FindKeyValueInteger("rand_seeds")) {
         seed = static_cast<uint32_t>(actor->stage->key_values.GetKeyValueInteger("rand_seeds", 0));
     } else if (flow.current_quest) {
         seed = static_cast<uint32_t>(flow.GetQuestSeed()) + static_cast<uint32_t>(flow.GetQuestCurrentLevel());
-    } else {
+    } else if (!GloomkinModuleWorldGen::GetFixedWorldSeed(&seed)) {
         seed = static_cast<uint32_t>(dr && dr->DR_GetTimeSecondsElapsedSinceEpoch
                                          ? dr->DR_GetTimeSecondsElapsedSinceEpoch()
                                          : static_cast<int64_t>(time(nullptr)));

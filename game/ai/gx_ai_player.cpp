@@ -65,20 +65,27 @@ String GXAIQuestName(Quest* quest) {
 
 namespace {
 
+// Whether the world map's button can be clicked: a finished quest's button stays on the map
+// but takes no click.
+bool IsClickable(Screen* map, const char* button) {
+    UIComp* comp = map ? map->GetComp(button) : nullptr;
+    return comp && comp->IsVisible() && comp->IsInteractive();
+}
+
 // The world-map button of the quest the option names: the button itself ("quest_3"), "boss"
-// for the first quest with a boss, or the quest of that name (GXAIQuestName); empty when the
-// map shows none of them.
+// for the first quest with a boss not yet finished, or the quest of that name (GXAIQuestName);
+// empty when the map shows none of them that takes a click.
 String OptionQuestButton(Screen* map, const String& wanted) {
     if (wanted.IsEmpty() || !map) return String();
-    if (strncmp(wanted.c_str(), "quest_", 6) == 0) return map->GetComp(wanted.c_str()) ? wanted : String();
+    if (strncmp(wanted.c_str(), "quest_", 6) == 0) return IsClickable(map, wanted.c_str()) ? wanted : String();
     const GloomkinModuleWorldState* world = WorldState();
     const Array<Quest*> quests = world ? world->GetQuests() : Array<Quest*>();
     const bool boss = strcmp(wanted.c_str(), "boss") == 0;
     for (int i = 0; i < quests.Count(); i++) {
-        if (!quests[i]) continue;
+        if (!quests[i] || quests[i]->completed || quests[i]->failed) continue;
         if (boss ? !quests[i]->has_boss : strcmp(GXAIQuestName(quests[i]).c_str(), wanted.c_str()) != 0) continue;
         const String button = String::Format("quest_%d", i);
-        if (map->GetComp(button.c_str())) return button;
+        if (IsClickable(map, button.c_str())) return button;
     }
     return String();
 }
@@ -213,6 +220,7 @@ void GXAIPlayer::OnUpdate(float dt) {
         // after it came on top, however long the screen before took (loading takes varying time).
         on_screen_seconds = 0.0f;
         tap_timer = 0.0f;
+        top_pictured = false;
         if (name && name[0]) {
             uint32_t visits = 0;
             for (const String& seen : screen_visits) visits += strcmp(seen.c_str(), name) == 0 ? 1u : 0u;
@@ -221,6 +229,11 @@ void GXAIPlayer::OnUpdate(float dt) {
             if (strcmp(name, "StoryBegin") == 0 && visits == 0) RunPictures::Instance().Request("story");
             if (strcmp(name, "Upgrades") == 0 || strcmp(name, "GearVendor") == 0) hub_shopped = true;
         }
+    }
+    // The upgrade shop, once fully shown, goes into the run's pictures: what was bought shows.
+    if (top && name && !top_pictured && IsSettled(top) && strcmp(name, "Upgrades") == 0) {
+        top_pictured = true;
+        RunPictures::Instance().Request("upgrades");
     }
     // The quest's end screen, once fully shown, ends the record.
     if (quest.open && top && name && IsSettled(top)) {
@@ -331,7 +344,9 @@ String GXAIPlayer::ChooseForScreen(Screen* screen) {
         Array<UIComp*> quests;
         for (int i = 0; screen->ui_set && i < screen->ui_set->GetComponentCount(); i++) {
             UIComp* comp = screen->ui_set->GetComponent(i);
-            if (comp && strncmp(comp->name.c_str(), "quest_", 6) == 0) quests.Add(comp);
+            if (comp && strncmp(comp->name.c_str(), "quest_", 6) == 0 && IsClickable(screen, comp->name.c_str())) {
+                quests.Add(comp);
+            }
         }
         if (quests.Count() == 0) return GenericPick(screen);
         const String wanted = OptionQuestButton(screen, GetGXAIPlayerOptions().quest);

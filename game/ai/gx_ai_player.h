@@ -151,6 +151,11 @@ public:
     void GoToDestination(SOActor* player, int slot);
     // (0, 0, 0) when no rule gave a position.
     vec3_t ChooseDestination(SOActor* player);
+    // In the hub: the upgrade shrine while coins buy an upgrade and none was looked at yet this
+    // visit, else the world-map table; null when the stage has neither.
+    SOActor* HubGoal();
+    // How near the hub's goal (centre to centre) the use button is pressed.
+    static constexpr float kHubUseReach = 70.0f;
     void StopFollowingPath(SOActor* player, int slot);
     void TapButton(int button, int slot);
     void HoldButton(int button, int slot);
@@ -195,6 +200,7 @@ public:
     uint32_t levels_set_up = 0;       // every level set up so far, the hub's included
     const Screen* last_top = nullptr;  // the top screen of the last frame
     Array<String> screen_visits;       // each top screen's name once per time it came on top
+    bool top_pictured = false;         // the top screen went into the run's pictures
     GXAIQuestRecord quest;
     bool boss_met_here = false;
     float boss_met_at = 0.0f;  // level seconds

@@ -498,8 +498,10 @@ void GXAIPlayer::UpdatePlayer(SOActor* player, int slot, float dt) {
     }
 
     const bool stopped = KeyDownNow(kKeyCtrl) || KeyDownNow(kKeyAlt);
-    if (player->HasIntervalElapsed(0.1f) && !stopped) ActInCombat(player, slot);
-    if (player->HasIntervalElapsed(0.5f)) ChooseTargets(player, slot);
+    // Timed by the level's own seconds: the stage's interval test looks at its latest sub-step
+    // only, which a frame of several sub-steps may never show to this frame's update.
+    if (LevelIntervalElapsed(0.1f) && !stopped) ActInCombat(player, slot);
+    if (LevelIntervalElapsed(0.5f)) ChooseTargets(player, slot);
     // A developer holding Ctrl or Alt stops the player where it is.
     if (stopped) return;
     Move(player, slot, dt);
@@ -531,9 +533,18 @@ void GXAIPlayer::ActInCombat(SOActor* player, int slot) {
     bool dash = cache && cache->IsTrapAt(at.x, at.y, 30.0f);
     // Dashes mostly in a fight, to get out of the way.
     if (!dash) dash = U() < (targets[slot].Count() > 0 ? 0.1f : 0.02f);
+    // In the hub the use button is pressed only beside the goal, so that the first thing in
+    // reach (the map table stands by the start) does not take the player elsewhere.
+    const SOActor* goal = player->stage && player->stage->key_values.GetKeyValueBoolean("is_hub", false) ? HubGoal() : nullptr;
+    bool may_use = true;
+    if (goal) {
+        const vec3_t to = PositionOf(goal);
+        const float dx = to.x - at.x, dy = to.y - at.y;
+        may_use = dx * dx + dy * dy < kHubUseReach * kHubUseReach;
+    }
     if (dash) {
         TapButton(g_game_buttons.dash, slot);
-    } else if (U() < 0.5f) {
+    } else if (U() < 0.5f && may_use) {
         TapButton(g_game_buttons.use, slot);
     }
     if (targets[slot].Count() == 0) return;
@@ -736,6 +747,12 @@ void GXAIPlayer::GoToDestination(SOActor* player, int slot) {
     QueueCommand(player, command);
 }
 
+SOActor* GXAIPlayer::HubGoal() {
+    GloomkinModuleWorldState* world = dynamic_cast<GloomkinModuleWorldState*>(GloomkinGame::Instance().world_state);
+    const bool can_buy = world && world->upgrades.IsAnyAffordable(world->currencies.GetCurrencyValue("COIN"));
+    return GetActor(!hub_shopped && can_buy && GetActor(hub_shrine) ? hub_shrine : hub_table);
+}
+
 vec3_t GXAIPlayer::ChooseDestination(SOActor* player) {
     const vec3_t none = {0.0f, 0.0f, 0.0f};
     Stage* stage = player->stage;
@@ -743,10 +760,7 @@ vec3_t GXAIPlayer::ChooseDestination(SOActor* player) {
     // In the hub: the upgrade shrine while coins buy an upgrade and none was looked at yet this
     // visit, else the world-map table.
     if (stage->key_values.GetKeyValueBoolean("is_hub", false)) {
-        GloomkinModuleWorldState* world = dynamic_cast<GloomkinModuleWorldState*>(GloomkinGame::Instance().world_state);
-        const bool can_buy = world && world->upgrades.IsAnyAffordable(world->currencies.GetCurrencyValue("COIN"));
-        const SOActor* goal = GetActor(!hub_shopped && can_buy && GetActor(hub_shrine) ? hub_shrine : hub_table);
-        if (goal) {
+        if (const SOActor* goal = HubGoal()) {
             // Beside it, on the side towards the player.
             const vec3_t to = PositionOf(goal), at = PositionOf(player);
             const float angle = atan2f(at.y - to.y, at.x - to.x);

@@ -14,6 +14,7 @@
 #include "framework/stage/stage.h"
 #include "game/modules/combat_random.h"
 #include "game/modules/gloomkin_game.h"
+#include "game/modules/world_gen_module.h"
 
 namespace {
 
@@ -22,6 +23,10 @@ const char kKeyCount[] = "num";
 const char kKeyId[] = "int_id";
 
 uint32_t SecondsSinceEpoch() {
+    // A run with a fixed seed (the automatic player's) draws the seed from the combat generator
+    // the level just seeded, so that its fights repeat.
+    uint32_t fixed = 0;
+    if (GloomkinModuleWorldGen::GetFixedWorldSeed(&fixed)) return fixed ^ GetCombatRandomGenerator().Next();
     return dr && dr->DR_GetTimeSecondsElapsedSinceEpoch
                ? static_cast<uint32_t>(dr->DR_GetTimeSecondsElapsedSinceEpoch())
                : 0u;

@@ -27,6 +27,7 @@
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/gloomkin_modules.h"
 #include "game/modules/loot_base.h"
+#include "game/modules/world_gen_module.h"
 
 namespace {
 
@@ -216,9 +217,15 @@ void GloomkinGame::SeedRandomGenerators(Stage* stage) {
     if (const KeyValueInteger* fixed = stage ? stage->key_values.FindKeyValueInteger("rand_seeds") : nullptr) {
         seed = static_cast<uint32_t>(fixed->value);
     } else if (!GetQuestSeed(level_flow, &seed)) {
-        seed = dr && dr->DR_GetTimeSecondsElapsedSinceEpoch
-                   ? static_cast<uint32_t>(dr->DR_GetTimeSecondsElapsedSinceEpoch())
-                   : 0u;
+        if (GloomkinModuleWorldGen::GetFixedWorldSeed(&seed)) {
+            // A run with a fixed seed (the automatic player's): a stage outside a quest, the
+            // tutorial or the hub, plays the same each time too.
+            for (const char* c = stage ? stage->filename.c_str() : ""; *c; c++) seed = seed * 31u + static_cast<uint8_t>(*c);
+        } else {
+            seed = dr && dr->DR_GetTimeSecondsElapsedSinceEpoch
+                       ? static_cast<uint32_t>(dr->DR_GetTimeSecondsElapsedSinceEpoch())
+                       : 0u;
+        }
     }
     random.Seed(seed);
     // The C library's generator and the framework's, which the actors, their behaviours, the loot

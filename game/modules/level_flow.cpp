@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "engine/core/dr_api.h"
+#include "engine/core/mersenne_twister.h"
 #include "engine/data/profile.h"
 #include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_framework.h"
@@ -172,8 +173,13 @@ void LevelFlow::SignalLevelComplete(SOActor* exit, int32_t value) {
         next_level = root->key_values.GetKeyValueInteger("next_level_id", kQuestComplete);
     } else if (GloomkinModuleQuestStructure* network = Network()) {
         if (const LevelInstructions* node = network->GetLevel(GetQuestCurrentLevel())) {
+            // A level without an exit leads to one of its next levels, drawn from the quest's seed
+            // and the level, so the same quest takes the same road.
             const int count = node->next_levels.Count();
-            next_level = count > 0 ? node->next_levels[rand() % count]->node_index : kQuestComplete;
+            MersenneTwister draw;
+            draw.Seed(static_cast<uint32_t>(GetQuestSeed()) * 2654435761u + static_cast<uint32_t>(GetQuestCurrentLevel()));
+            next_level = count > 0 ? node->next_levels[static_cast<int>(draw.Next() % static_cast<uint32_t>(count))]->node_index
+                                   : kQuestComplete;
         }
     }
     completion_value = value;

@@ -54,6 +54,11 @@ void GloomkinModuleWorldGen::SetFixedWorldSeed(uint32_t seed) {
     g_fixed_world_seed = seed;
 }
 
+bool GloomkinModuleWorldGen::GetFixedWorldSeed(uint32_t* seed) {
+    if (g_has_fixed_world_seed && seed) *seed = g_fixed_world_seed;
+    return g_has_fixed_world_seed;
+}
+
 GloomkinModuleWorldGen::GloomkinModuleWorldGen(GloomkinGame* owner) : game(owner) {
     random.Seed(std::random_device()());
 }

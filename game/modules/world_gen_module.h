@@ -32,6 +32,9 @@ public:
     // A world seed used by every later Reset instead of the clock's, so that a run from a fresh
     // profile meets the same world again (the automatic player's --seed sets it).
     static void SetFixedWorldSeed(uint32_t seed);
+    // The fixed world seed, when one is set; a run with one also seeds by it what would
+    // otherwise be seeded by the clock.
+    static bool GetFixedWorldSeed(uint32_t* seed);
     // Empties the world state's quests, adds the static quests and advances the world one day.
     void RegenerateQuests();
     // A random quest of the tier in the biome (none: one of the unlocked biomes), added to the

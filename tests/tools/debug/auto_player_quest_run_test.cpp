@@ -1,18 +1,23 @@
 // The automatic player as a player meets the game, in the real gloomkin: headless at 640x360 on
 // a fresh user folder with AUTO_TESTING_MODE it passes the main menu and the story, plays the
 // tutorial, comes to the hub, takes a quest with a boss from the world map and plays its
-// generated levels to the quest's end; the run's contact sheet shows what it met. Levels are
-// given up after a few seconds (as in the CI game settings), so the whole road stays short. A
-// second run with the same seed gives the same levels and the same summary line.
+// generated levels to the quest's end; back in the hub it buys upgrades at the shrine and takes
+// the next quest. The run's contact sheet shows what it met. Levels are given up after a few
+// seconds (as in the CI game settings) and enemies drop more coins, so the whole road stays
+// short and one quest pays for an upgrade. A second run with the same seed, made at the same
+// time, gives the same levels and the same quest summary.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/gloomkin_child_run.h"
@@ -26,28 +31,23 @@ const char kSummary[] = "autoplayer quest summary: ";
 const char kTutorialSummary[] = "autoplayer quest summary: quest=TUTORIAL ";
 const char kSheetWritten[] = "Run pictures: contact sheet of";
 
-// Levels are played 6 s each (a boss level until its boss is met and 6 s more).
-const char kSkipSettings[] =
+// Levels are played 6 s each (a boss level until its boss is met and 6 s more); an enemy drops
+// ten coins for each of its hit points' hundreds, where the game's own rate is a quarter.
+const char kQuickSettings[] =
     "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"GAME_SETTINGS\">\n"
     "<node id=\"AUTO_PLAYER_SKIP_LEVELS\" value=\"true\"/>\n<node id=\"AUTO_PLAYER_SKIP_AFTER\" value=\"6\"/>\n"
+    "<node id=\"COIN_DROP_PER_HP\" value=\"10\"/>\n"
     "</array>\n</root>\n";
 
-// The summary lines of the log, in order.
-std::vector<std::string> SummaryLines(const std::string& log) {
+// The summary lines of the quests after the tutorial, in order.
+std::vector<std::string> QuestSummaries(const std::string& log) {
     std::vector<std::string> lines;
     for (size_t at = log.find(kSummary); at != std::string::npos; at = log.find(kSummary, at + 1)) {
         const size_t end = log.find('\n', at);
-        lines.push_back(log.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        const std::string line = log.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (line.rfind(kTutorialSummary, 0) != 0) lines.push_back(line);
     }
     return lines;
-}
-
-// The first summary line of a quest that is not the tutorial; empty when there is none yet.
-std::string FirstQuestSummary(const std::string& log) {
-    for (const std::string& line : SummaryLines(log)) {
-        if (line.rfind(kTutorialSummary, 0) != 0) return line;
-    }
-    return "";
 }
 
 // The digest lines of the generated levels of the log ("autoplayer quest Q level N: ..., digest
@@ -67,42 +67,55 @@ std::vector<std::string> LevelDigests(const std::string& log) {
     return lines;
 }
 
+// The summary line without the figures that depend on how the fights went (kills, coins,
+// deaths): the quest, its levels, their digest, the time and the outcome.
+std::string RoadOf(const std::string& summary) {
+    return std::regex_replace(summary, std::regex(" kills=\\d+ coins=\\d+ deaths=\\d+"), "");
+}
+
 struct QuestRun {
     ChildRun run;
-    std::string summary;
+    std::vector<std::string> summaries;  // the quests' after the tutorial
     fs::path sheet;
-    bool sheet_written = false;
+    std::string profile;  // the saved profile holding the upgrades
+    bool done = false;    // the quests were played and the sheet written after the last
 };
 
-// One run from a fresh user folder until the first quest after the tutorial has ended and its
-// contact sheet is written; the program is then asked to stop.
-QuestRun RunToFirstQuestEnd(const RunDirectory& directory) {
+// One run from a fresh user folder until the given number of quests after the tutorial have
+// ended and the contact sheet is written after the last; the program is then asked to stop,
+// which saves the profile.
+QuestRun RunQuests(const RunDirectory& directory, size_t quests) {
     fs::copy(fs::canonical(BuildDirectory() / "res"), directory.Res(),
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     WriteFile(directory.Res() / "developer.xml", kDeveloperMode);
-    WriteFile(directory.Res() / "game_settings_override.xml", kSkipSettings);
+    WriteFile(directory.Res() / "game_settings_override.xml", kQuickSettings);
     QuestRun result;
     // NORMAL_SPEED keeps one update per step; the steps per frame play the game fast yet in the
     // same fixed steps every run.
     result.run = RunGloomkin(
         directory,
-        {"--frames", "200000", "--dt", "0.05", "--steps-per-frame", "16", "--timeout", "240", "--size", "640x360",
+        {"--frames", "400000", "--dt", "0.05", "--steps-per-frame", "16", "--timeout", "260", "--size", "640x360",
          "--features", "AUTO_TESTING_MODE,CRASH_CATCHER,NORMAL_SPEED", "--seed", "7", "--quest", "boss",
          "--run-pictures", "pictures", "--picture-every", "4"},
-        {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null", "ASAN_OPTIONS=detect_leaks=0"}, [&](pid_t child) {
-            for (int tries = 0; tries < 8500 && !result.sheet_written; tries++) {
+        {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null", "ASAN_OPTIONS=detect_leaks=0"},
+        [&](pid_t child) {
+            const time_t deadline = time(nullptr) + ScaledSeconds(260.0);
+            while (!result.done && time(nullptr) < deadline) {
                 const std::string log = ReadFile(directory.Log());
-                const std::string summary = FirstQuestSummary(log);
-                result.sheet_written =
-                    !summary.empty() && log.find(kSheetWritten, log.find(summary)) != std::string::npos;
-                if (!result.sheet_written) usleep(10000);
+                const std::vector<std::string> summaries = QuestSummaries(log);
+                result.done = summaries.size() >= quests &&
+                              log.find(kSheetWritten, log.find(summaries[quests - 1])) != std::string::npos;
+                if (!result.done) usleep(20000);
             }
             kill(child, SIGTERM);
         },
-        270);
-    result.summary = FirstQuestSummary(result.run.log);
+        280);
+    result.summaries = QuestSummaries(result.run.log);
     for (const auto& entry : fs::recursive_directory_iterator(directory.User())) {
         if (entry.path().filename() == "contact-sheet.png") result.sheet = entry.path();
+        if (entry.path().filename() != "profile.xml") continue;
+        const std::string text = ReadFile(entry.path());
+        if (text.find("UPGRADES=") != std::string::npos) result.profile = text;
     }
     return result;
 }
@@ -127,39 +140,64 @@ double CommonestColourShare(const fs::path& path, size_t* colours) {
     return static_cast<double>(most) / static_cast<double>(pixels.size() / 3);
 }
 
-// The first run, made once and shared by the tests below (its directory lives as long).
-const QuestRun& FirstRun() {
-    static const RunDirectory directory;
-    static const QuestRun run = RunToFirstQuestEnd(directory);
-    return run;
+// The upgrade levels the saved profile holds ("UPGRADES="1,0,..."), summed; -1 without them.
+int UpgradeLevels(const std::string& profile) {
+    std::smatch found;
+    if (!std::regex_search(profile, found, std::regex("UPGRADES=\"([0-9,]*)\""))) return -1;
+    int sum = 0;
+    const std::string list = found[1].str();
+    for (size_t start = 0; start < list.size();) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        sum += atoi(list.substr(start, end - start).c_str());
+        start = end + 1;
+    }
+    return sum;
 }
 
-// Switched off until the automatic player's walk in the hub no longer stalls: after the
-// tutorial it can stand in the hub until the run's time is out (most runs under the sanitizers).
-TEST(AutoPlayerQuestRunTest, DISABLED_PlaysFromTheMainMenuThroughAQuestWithItsBoss) {
+// Two runs of the same seed side by side: the whole road to the second quest's end, and a second
+// run to the first quest's end (at the same time, so on a loaded machine the two take different
+// numbers of frames over each load).
+TEST(AutoPlayerQuestRunTest, PlaysTwoQuestsBuyingBetweenThemAndTheSameSeedGivesTheSameLevels) {
     ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
-    const QuestRun& first = FirstRun();
+    RunDirectory first_directory, second_directory;
+    ASSERT_TRUE(first_directory.Valid());
+    ASSERT_TRUE(second_directory.Valid());
+    QuestRun second;
+    std::thread beside([&] { second = RunQuests(second_directory, 1); });
+    const QuestRun first = RunQuests(first_directory, 2);
+    beside.join();
     ASSERT_EQ(0, first.run.exit_code) << first.run.output;
-    ASSERT_TRUE(first.sheet_written) << first.run.log;
+    ASSERT_TRUE(first.done) << first.run.log;
+    ASSERT_EQ(2u, first.summaries.size()) << first.run.log;
 
     // The road a player takes: the menu, the story, the tutorial, the hub's world map, a quest of
-    // generated levels with its boss, the quest's end screen.
+    // generated levels with its boss, the quest's end, the hub's upgrade shrine, the next quest.
     EXPECT_EQ("", first.run.MissingInOrder({"PushScreen: 'MainMenu'", "AI clicked play", "PushScreen: 'StoryBegin'",
                                             "autoplayer quest TUTORIAL level 1: stages/handmade/tutorial.xml",
                                             "autoplayer quest summary: quest=TUTORIAL levels=1", "outcome=done",
                                             "PushScreen: 'WorldMap'", "AI clicked quest_", "level 2:",
-                                            "autoplayer meets the boss", first.summary}))
+                                            "autoplayer meets the boss", first.summaries[0], "PushScreen: 'Upgrades'",
+                                            "AI clicked upgrade_", "PushScreen: 'WorldMap'", "AI clicked quest_",
+                                            first.summaries[1]}))
         << first.run.log;
     const std::regex line(
-        "autoplayer quest summary: quest=\\S+ levels=(\\d+) digest=[0-9a-f]{8} kills=\\d+ coins=\\d+ deaths=\\d+ "
+        "autoplayer quest summary: quest=(\\S+) levels=(\\d+) digest=[0-9a-f]{8} kills=\\d+ coins=\\d+ deaths=\\d+ "
         "time=[0-9.]+s outcome=(won|lost)");
-    std::smatch parts;
-    ASSERT_TRUE(std::regex_match(first.summary, parts, line)) << first.summary;
-    EXPECT_GE(std::stoi(parts[1].str()), 2) << first.summary;
+    std::smatch parts, next_parts;
+    ASSERT_TRUE(std::regex_match(first.summaries[0], parts, line)) << first.summaries[0];
+    ASSERT_TRUE(std::regex_match(first.summaries[1], next_parts, line)) << first.summaries[1];
+    EXPECT_GE(std::stoi(parts[2].str()), 2) << first.summaries[0];
+    EXPECT_GE(std::stoi(next_parts[2].str()), 1) << first.summaries[1];
+    // The finished quest is not taken again.
+    EXPECT_NE(parts[1].str(), next_parts[1].str()) << first.summaries[1];
+    // The purchase stays in the saved profile.
+    EXPECT_GT(UpgradeLevels(first.profile), 0) << first.profile;
     EXPECT_EQ(0, first.run.CountProblems("[ERROR] [POPUP]")) << first.run.log;
     EXPECT_EQ(0, first.run.CountProblems("[SYSTEM] [POPUP]")) << first.run.log;
     for (const char* report : {"AddressSanitizer", "runtime error", "LeakSanitizer", "ThreadSanitizer"}) {
         EXPECT_EQ(std::string::npos, first.run.output.find(report)) << first.run.output;
+        EXPECT_EQ(std::string::npos, second.run.output.find(report)) << second.run.output;
     }
 
     // The sheet shows the levels, not one flat colour.
@@ -168,31 +206,18 @@ TEST(AutoPlayerQuestRunTest, DISABLED_PlaysFromTheMainMenuThroughAQuestWithItsBo
     const double share = CommonestColourShare(first.sheet, &colours);
     EXPECT_LT(share, 0.6) << first.sheet;
     EXPECT_GT(colours, 64u) << first.sheet;
-}
 
-// Switched off until two runs of the same seed build the same levels: the levels' digests still
-// differ from run to run in the real program (the window host's levels repeat).
-TEST(AutoPlayerQuestRunTest, DISABLED_TheSameSeedGivesTheSameLevelsAndSummaryLine) {
-    ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
-    const QuestRun& first = FirstRun();
-    ASSERT_EQ(0, first.run.exit_code) << first.run.output;
-    ASSERT_FALSE(first.summary.empty()) << first.run.log;
-    // The same seed and frame time: the same levels generated, one after the other, as far as
-    // both runs went, and the same quest, levels, kills, coins, deaths, time and outcome.
-    RunDirectory second_directory;
-    ASSERT_TRUE(second_directory.Valid());
-    const QuestRun second = RunToFirstQuestEnd(second_directory);
+    // The same seed and frame time: the same levels generated, one after the other, and the
+    // same first quest with the same levels, time and outcome.
     ASSERT_EQ(0, second.run.exit_code) << second.run.output;
-    ASSERT_FALSE(second.summary.empty()) << second.run.log;
-    const std::vector<std::string> first_levels = LevelDigests(first.run.log.substr(0, first.run.log.find(first.summary)));
-    const std::vector<std::string> second_levels =
-        LevelDigests(second.run.log.substr(0, second.run.log.find(second.summary)));
-    ASSERT_FALSE(first_levels.empty());
-    ASSERT_FALSE(second_levels.empty());
-    for (size_t i = 0; i < first_levels.size() && i < second_levels.size(); i++) {
-        EXPECT_EQ(first_levels[i], second_levels[i]) << "level " << i + 1;
-    }
-    EXPECT_EQ(first.summary, second.summary) << second.run.log;
+    ASSERT_TRUE(second.done) << second.run.log;
+    const std::string first_road = first.run.log.substr(0, first.run.log.find(first.summaries[0]));
+    const std::string second_road = second.run.log.substr(0, second.run.log.find(second.summaries[0]));
+    const std::vector<std::string> first_levels = LevelDigests(first_road);
+    const std::vector<std::string> second_levels = LevelDigests(second_road);
+    ASSERT_GE(first_levels.size(), 2u);
+    EXPECT_EQ(first_levels, second_levels);
+    EXPECT_EQ(RoadOf(first.summaries[0]), RoadOf(second.summaries[0])) << second.run.log;
 }
 
 }  // namespace

@@ -143,7 +143,9 @@ TEST_F(FrameHistoryTest, CapturesHappenOnlyWhenA50MsStepIsCrossedAndNothingBlock
         history_.OnCopyFrame();
         EXPECT_EQ(!g_drawn_into.empty(), c.captured);
         // Only a capture turns drawing through the colour target on.
-        if (c.captured) EXPECT_TRUE(ScreenManager::Instance().force_render_target);
+        if (c.captured) {
+            EXPECT_TRUE(ScreenManager::Instance().force_render_target);
+        }
     }
 }
 
