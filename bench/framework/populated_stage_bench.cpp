@@ -1,6 +1,6 @@
 // A whole headless frame of a populated stage, per unit: N enemy units (N = 50, 100, 200, 400)
-// walking to the players, crowding round them and swinging at them, with the stage's update
-// (the step: AI and behaviours, route planning, physics and collisions, actor animation,
+// of one biome walking to the players, crowding round them and attacking them, with the stage's
+// update (the step: AI and behaviours, route planning, physics and collisions, actor animation,
 // particles, the game's per-step modules) and the stage's draw through the renderer measured
 // apart, beside a floor loop over the same N units in the same run.
 //
@@ -10,30 +10,36 @@
 // update, each on the framework's main stage:
 // - the stage is a flat 40 x 40 cell field written by this file and started through the game
 //   implementation's level start (the delegate's load, then StartGame), as the timeline does;
-// - the units are res/actors/enemies/grave-brute.xml (the Unit AI with TargetFinder, SeekPlayer,
-//   WanderAround, AttackMelee and AvoidFriends, its animations and collider), drawn by its own
-//   unit renderer: its skinned model posed by its clips each frame;
+// - the units are the biome's own enemies: every type in res/actors/enemies whose
+//   compatible_biomes names the biome (bosses aside), taken in turn, each with its own AI and
+//   behaviours (leaps, ranged shots, summons, explosives...), animations and collider, drawn by
+//   its own unit renderer: its skinned model posed by its clips each frame. The second argument
+//   is the biome (0 dungeon, 1 crypts, 2 palace, 3 sewers), named in the label;
 // - the game's unit AI hunts players only (at most four), so the other side is four arena
 //   runners (res/actors/test-arena/runner.xml) in the player slots, each at the centre of a
 //   quarter of the field with a quarter of the units on a grid round it, nearest first, at one
 //   fixed spacing: the crowd density is the same for every N, and every unit is within its
 //   aggro radius of its player (a unit whose sight of it the crowd blocks aggroes later). The
-//   runners are given hit points enough to outlast the run and do not strike back, so all N
-//   units stay alive (the "alive" counter); "aggroed" counts the units aggroed at the window's
-//   start;
+//   runners are given hit points enough to outlast the run and do not strike back, so the
+//   units live ("alive" counts the living actors of the biome's types at the end, those a
+//   unit summoned included, less those that blew themselves up); "aggroed" counts the units
+//   aggroed at the window's start;
 // - a top-down camera sees the whole field, so every unit is drawn and may aggro.
 // Each benchmark loads its stage afresh and draws it twice (the camera's set-up), runs 120
 // steps of warm-up (the units aggro, plan and set out), then a fixed window of frames over which
-// the units crowd round the players and swing; no unit dies, so all N stay alive. The step
-// benchmark's 240 frames are steps of 1/60 s, each timed; the draw benchmark's 60 frames are a
-// step and a draw (the game's stage drawing, the renderer's EndFrame and glFinish), the draw
-// timed.
+// the units crowd round the players and attack. The step benchmark's 240 frames are steps of
+// 1/60 s, each timed; the draw benchmark's 60 frames are a step and a draw (the game's stage
+// drawing, the renderer's EndFrame and glFinish), the draw timed.
 // per_unit_us is the mean time per frame over N, median_per_unit_us the median frame's.
 //
-// The floor: a plain loop over the same N units doing the least a frame must do per unit:
-// moving each unit's position toward its target at its speed, and writing one camera-facing
-// quad (four vertices of position, texture coordinates and colour) per unit into a vertex
-// buffer.
+// The floor (BM_UnitWorkFloor): the same stage loaded, then a plain loop over its N units doing
+// the work a step must do for each: the units binned into a uniform grid of the stage; per unit
+// its AI's queries over that grid (the nearest player within its aggro radius, the friends
+// within its avoidance radius to steer away from, the units overlapping its collider to push
+// apart), its movement (acceleration toward the player at its own acceleration, capped at its
+// own speed, damped, turned to face its way) and its animation: its own walk clip sampled into
+// a pose of its model's skeleton and the pose's bone and skinning matrices computed under its
+// world matrix.
 #define main gloomkin_program_main
 #include "game/flow/program_entry.cpp"
 #undef main
@@ -47,6 +53,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -56,12 +63,17 @@
 
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/frame_steps.h"
+#include "engine/graphics/models/model.h"
+#include "engine/graphics/models/skeleton_pose.h"
+#include "framework/actors/actor_animation.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_behavior_base.h"
 #include "framework/ai/unit_ai_state.h"
 #include "framework/flow/game_manager.h"
+#include "framework/render/actors/actor_model_renderable.h"
 #include "framework/render/cameras/so_camera.h"
+#include "framework/render/stage_renderer.h"
 #include "framework/stage/stage.h"
 #include "game/modules/gloomkin_game.h"
 
@@ -83,8 +95,47 @@ const int kWarmUp = 120;                     // frames before the window
 const int kWindow = 240;                     // frames measured of the step
 const int kDrawWindow = 60;                  // and of the draw, which costs far more
 const float kPlayerHitPoints = 1.0e9f;       // enough for every blow of the run
-const char kUnitType[] = "actors/enemies/grave-brute.xml";
 const char kPlayerType[] = "actors/test-arena/runner.xml";
+const char* const kBiomes[] = {"dungeon", "crypts", "palace", "sewers"};
+const int kBiomeCount = 4;
+std::vector<std::string> biome_units[kBiomeCount];  // the enemy types of each biome, by name
+
+// The enemy types whose compatible_biomes names the biome, sorted by name; bosses, minibosses
+// (their own folders) and types in no biome's list stay out.
+std::vector<std::string> BiomeEnemies(const fs::path& res, const std::string& biome) {
+    std::vector<std::string> types;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(res / "actors/enemies", error)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || entry.path().extension() != ".xml" || name.find("_boss") != std::string::npos) {
+            continue;
+        }
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        const std::string xml = text.str();
+        const size_t key = xml.find("\"compatible_biomes\"");
+        if (key == std::string::npos) continue;
+        const size_t value = xml.find("value=\"", key);
+        if (value == std::string::npos) continue;
+        const size_t start = value + 7, end = xml.find('"', start);
+        std::stringstream list(xml.substr(start, end - start));
+        for (std::string item; std::getline(list, item, ',');) {
+            if (item == biome) types.push_back("actors/enemies/" + name);
+        }
+    }
+    std::sort(types.begin(), types.end());
+    return types;
+}
+
+bool IsBiomeUnit(const SOActor* actor, int biome) {
+    if (!actor || !actor->actor_type) return false;
+    const char* name = actor->actor_type->GetFileName();
+    for (const std::string& type : biome_units[biome]) {
+        if (type == name) return true;
+    }
+    return false;
+}
 
 float QuarterCentre(int q, int axis) {
     const float field = static_cast<float>(kCells * kStageCellSize);
@@ -110,14 +161,16 @@ std::vector<vec3_t> GridAround(float cx, float cy, int count) {
     return points;
 }
 
-// The stage file of n units and four players.
-std::string StageXml(int n) {
+// The stage file of n units of the biome's types, taken in turn, and four players.
+std::string StageXml(int n, int biome) {
+    const std::vector<std::string>& types = biome_units[biome];
+    int placed = 0;
     std::ostringstream xml;
     xml << "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"INFO\">\n"
         << " <node id=\"cells_width\" value=\"" << kCells << "\" />\n"
         << " <node id=\"cells_height\" value=\"" << kCells << "\" />\n"
         << " <node id=\"ambient_light\" r=\"0.6\" g=\"0.6\" b=\"0.6\" />\n"
-        << " <node id=\"name\" value=\"Populated " << n << "\" />\n"
+        << " <node id=\"name\" value=\"Populated " << kBiomes[biome] << " " << n << "\" />\n"
         << " <node id=\"next_puid\" value=\"" << n + 100 << "\" />\n"
         << " <node id=\"key_values\" />\n</array>\n<array id=\"CELLS\">\n";
     for (int y = 0; y < kCells; y++) {
@@ -132,19 +185,13 @@ std::string StageXml(int n) {
         const int count = n / 4 + (q < n % 4 ? 1 : 0);
         for (const vec3_t& p : GridAround(cx, cy, count)) {
             const float angle = std::atan2(cy - p.y, cx - p.x) * 57.29578f;
-            xml << " <node puid=\"" << puid++ << "\" type=\"" << kUnitType << "\" x=\"" << p.x << "\" y=\"" << p.y
+            const std::string& type = types[placed++ % types.size()];
+            xml << " <node puid=\"" << puid++ << "\" type=\"" << type << "\" x=\"" << p.x << "\" y=\"" << p.y
                 << "\" angle_z=\"" << angle << "\" />\n";
         }
     }
     xml << "</array>\n</root>\n";
     return xml.str();
-}
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 void StepFrame(Stage* stage) { stage->Update(kStep); }
@@ -163,11 +210,17 @@ void DrawFrame() {
 struct Scene {
     Stage* stage = nullptr;
     std::vector<SOActor*> players;
+    int biome = 0;
     int units = 0;
 };
 
-bool LoadScene(int n, Scene* scene) {
-    const std::string path = "stages/bench-populated-" + std::to_string(n) + ".xml";
+std::string StagePath(int n, int biome) {
+    return std::string("stages/bench-populated-") + kBiomes[biome] + "-" + std::to_string(n) + ".xml";
+}
+
+bool LoadScene(int n, int biome, Scene* scene) {
+    const std::string path = StagePath(n, biome);
+    scene->biome = biome;
     GameImplementation* game = GetGameStage();
     if (!game || !game->InitLevel(path.c_str())) return false;
     Stage* stage = CobaltfernFramework::Instance().main_stage;
@@ -206,7 +259,7 @@ bool LoadScene(int n, Scene* scene) {
     scene->units = 0;
     for (int i = 0; i < stage->GetNumActors(); i++) {
         SOActor* actor = stage->GetActorByIndex(i);
-        if (actor && actor->actor_type && strcmp(actor->actor_type->GetFileName(), kUnitType) == 0) scene->units++;
+        if (IsBiomeUnit(actor, biome)) scene->units++;
     }
     return scene->units == n;
 }
@@ -215,8 +268,7 @@ int LivingUnits(const Scene& scene) {
     int living = 0;
     for (int i = 0; i < scene.stage->GetNumActors(); i++) {
         SOActor* actor = scene.stage->GetActorByIndex(i);
-        if (actor && actor->actor_type && strcmp(actor->actor_type->GetFileName(), kUnitType) == 0 &&
-            actor->attributes.hit_points > 0.0f) {
+        if (IsBiomeUnit(actor, scene.biome) && actor->attributes.hit_points > 0.0f) {
             living++;
         }
     }
@@ -241,7 +293,8 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
 void RunWindow(benchmark::State& state, bool time_draw) {
     const int n = static_cast<int>(state.range(0));
     Scene scene;
-    if (!LoadScene(n, &scene)) {
+    state.SetLabel(kBiomes[state.range(1)]);
+    if (!LoadScene(n, static_cast<int>(state.range(1)), &scene)) {
         state.SkipWithError("the populated stage did not load");
         return;
     }
@@ -270,59 +323,232 @@ void RunWindow(benchmark::State& state, bool time_draw) {
     state.counters["aggroed"] = aggroed_at_start;
 }
 
+// Every unit count in each biome.
+void UnitsAndBiomes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgNames({"units", "biome"});
+    for (int biome = 0; biome < kBiomeCount; biome++) {
+        for (int n : {50, 100, 200, 400}) benchmark->Args({n, biome});
+    }
+}
+
 void BM_PopulatedStageStep(benchmark::State& state) { RunWindow(state, false); }
 BENCHMARK(BM_PopulatedStageStep)
-    ->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Iterations(kWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Apply(UnitsAndBiomes)->Iterations(kWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_PopulatedStageDraw(benchmark::State& state) { RunWindow(state, true); }
 BENCHMARK(BM_PopulatedStageDraw)
-    ->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Iterations(kDrawWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Apply(UnitsAndBiomes)->Iterations(kDrawWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The floor: per unit, a move toward its target at its speed and one quad into a vertex buffer.
-struct FloorVertex {
-    float x, y, z, u, v;
-    uint32_t colour;
+// The draw's floor (BM_SkinnedInstancesDrawnDirectly): the same stage, warm-up and window, each
+// frame a step (not timed), then the units' skinned model instances drawn directly under the
+// stage renderer's camera and first pass (each instance's pose matrices brought up to date and
+// its surfaces drawn, one after another, with no ground, shadows, lights or post-processing),
+// the renderer's EndFrame and glFinish, timed.
+void BM_SkinnedInstancesDrawnDirectly(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const int biome = static_cast<int>(state.range(1));
+    state.SetLabel(kBiomes[biome]);
+    Scene scene;
+    if (!LoadScene(n, biome, &scene) || !scene.stage->renderer || !scene.stage->renderer->camera) {
+        state.SkipWithError("the populated stage did not load");
+        return;
+    }
+    for (int f = 0; f < kWarmUp; f++) StepFrame(scene.stage);
+    StageRenderer* renderer = scene.stage->renderer;
+    double total = 0.0;
+    std::vector<double> frames;
+    int skinned = 0;
+    for (auto _ : state) {
+        StepFrame(scene.stage);
+        const auto start = std::chrono::steady_clock::now();
+        renderer->BeginPass(1);
+        skinned = 0;
+        for (int i = 0; i < scene.stage->GetNumActors(); i++) {
+            SOActor* actor = scene.stage->GetActorByIndex(i);
+            if (!IsBiomeUnit(actor, biome) || !actor->model_renderable.model) continue;
+            ActorModelRenderable& r = actor->model_renderable;
+            r.UpdatePoseMatrices();
+            r.instance.Draw();
+            skinned += r.pose ? 1 : 0;
+        }
+        renderer->EndPass(1);
+        DRI_RendererOperations->EndFrame();
+        glFinish();
+        DRI_RendererOperations->BeginFrame();
+        const double seconds = Seconds(start, std::chrono::steady_clock::now());
+        state.SetIterationTime(seconds);
+        total += seconds;
+        frames.push_back(seconds);
+    }
+    state.counters["per_unit_us"] = total * 1e6 / (static_cast<double>(state.iterations()) * n);
+    std::sort(frames.begin(), frames.end());
+    if (!frames.empty()) state.counters["median_per_unit_us"] = frames[frames.size() / 2] * 1e6 / n;
+    state.counters["skinned"] = skinned;
+}
+BENCHMARK(BM_SkinnedInstancesDrawnDirectly)
+    ->Apply(UnitsAndBiomes)->Iterations(kDrawWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- The floor: the same units' required work in a plain loop. ----
+
+struct FloorUnit {
+    float x, y, vx, vy, angle;
+    float speed, acceleration, dampening, turn_speed, aggro_radius, avoid_radius, radius;
+    const SkeletonAnimation* walk = nullptr;
+    int wrap_mode = 0;
+    float clip_time = 0.0f, clip_length = 1.0f;
+    SkeletonPose* pose = nullptr;  // owned; null for a model without a skeleton
 };
 
-void BM_PlainUnitLoopFloor(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    std::vector<vec3_t> positions, targets;
-    for (int q = 0; q < 4; q++) {
-        const float cx = QuarterCentre(q, 0), cy = QuarterCentre(q, 1);
-        for (const vec3_t& p : GridAround(cx, cy, n / 4 + (q < n % 4 ? 1 : 0))) {
-            positions.push_back(p);
-            targets.push_back(vec3_t{cx, cy, 0.0f});
+// The unit's walk clip: the locomotion animation named "walk", else its first looping clip.
+const ActorAnimation* WalkAnimation(const ActorType* type) {
+    const ActorAnimation* found = nullptr;
+    for (int i = 0; i < type->animations.Count(); i++) {
+        const ActorAnimation* animation = type->animations[i];
+        if (!animation || !animation->skeleton_animation) continue;
+        if (strcmp(animation->id.c_str(), "walk") == 0) return animation;
+        if (!found && animation->wrap_mode == ACTOR_ANIMATION_LOOP) found = animation;
+    }
+    return found;
+}
+
+// A uniform grid over the field: each cell's units, rebuilt every frame by a counting sort.
+struct UnitGrid {
+    static const int kSide = 40;  // cells of one stage cell each
+    float cell = 0.0f;
+    std::vector<int> start, order;
+
+    int CellOf(float v) const { return std::min(kSide - 1, std::max(0, static_cast<int>(v / cell))); }
+    void Build(const std::vector<FloorUnit>& units) {
+        start.assign(kSide * kSide + 1, 0);
+        order.resize(units.size());
+        for (const FloorUnit& u : units) start[CellOf(u.y) * kSide + CellOf(u.x) + 1]++;
+        for (int c = 0; c < kSide * kSide; c++) start[c + 1] += start[c];
+        std::vector<int> fill(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < units.size(); i++) {
+            order[fill[CellOf(units[i].y) * kSide + CellOf(units[i].x)]++] = static_cast<int>(i);
         }
     }
-    std::vector<FloorVertex> buffer(4 * static_cast<size_t>(n));
-    const float speed = 120.0f, half = 12.0f;
+    // Calls visit(j) for every unit in the cells the circle touches.
+    template <typename Visit>
+    void Around(float x, float y, float r, Visit visit) const {
+        const int x0 = CellOf(x - r), x1 = CellOf(x + r), y0 = CellOf(y - r), y1 = CellOf(y + r);
+        for (int cy = y0; cy <= y1; cy++) {
+            for (int cx = x0; cx <= x1; cx++) {
+                const int c = cy * kSide + cx;
+                for (int k = start[c]; k < start[c + 1]; k++) visit(order[k]);
+            }
+        }
+    }
+};
+
+void BM_UnitWorkFloor(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const int biome = static_cast<int>(state.range(1));
+    state.SetLabel(kBiomes[biome]);
+    Scene scene;
+    if (!LoadScene(n, biome, &scene)) {
+        state.SkipWithError("the populated stage did not load");
+        return;
+    }
+    std::vector<FloorUnit> units;
+    for (int i = 0; i < scene.stage->GetNumActors(); i++) {
+        SOActor* actor = scene.stage->GetActorByIndex(i);
+        if (!IsBiomeUnit(actor, biome)) continue;
+        const ActorAttributes& a = actor->attributes;
+        FloorUnit u{};
+        u.x = actor->transform.stage_position[0];
+        u.y = actor->transform.stage_position[1];
+        u.angle = actor->transform.GetAngle();
+        u.speed = a.max_move_speed;
+        u.acceleration = a.move_acceleration;
+        u.dampening = a.dampening_on_ground;
+        u.turn_speed = a.turn_speed;
+        u.aggro_radius = a.aggro_radius;
+        u.avoid_radius = a.friend_avoidance_radius;
+        u.radius = 16.0f;
+        const Model* model = actor->actor_type->model;
+        const ActorAnimation* walk = WalkAnimation(actor->actor_type);
+        if (model && model->skeleton && walk) {
+            u.walk = walk->skeleton_animation;
+            u.wrap_mode = walk->wrap_mode;
+            u.clip_length = walk->skeleton_animation->length > 0.0f ? walk->skeleton_animation->length : 1.0f;
+            u.pose = SkeletonPose::Create(model->skeleton);
+        }
+        units.push_back(u);
+    }
+    std::vector<vec3_t> players;
+    for (SOActor* p : scene.players) {
+        players.push_back(vec3_t{p->transform.stage_position[0], p->transform.stage_position[1], 0.0f});
+    }
+    UnitGrid grid;
+    grid.cell = static_cast<float>(kStageCellSize);
+    int posed = 0;
+    for (const FloorUnit& u : units) posed += u.pose ? 1 : 0;
     double total = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        FloorVertex* out = buffer.data();
-        for (int i = 0; i < n; i++) {
-            vec3_t& p = positions[i];
-            const float dx = targets[i].x - p.x, dy = targets[i].y - p.y;
-            const float d = std::sqrt(dx * dx + dy * dy);
-            if (d > 1.0f) {
-                p.x += dx / d * speed * kStep;
-                p.y += dy / d * speed * kStep;
+        grid.Build(units);
+        for (size_t i = 0; i < units.size(); i++) {
+            FloorUnit& u = units[i];
+            // The nearest player within the aggro radius.
+            float best = u.aggro_radius * u.aggro_radius, tx = u.x, ty = u.y;
+            for (const vec3_t& p : players) {
+                const float d = (p.x - u.x) * (p.x - u.x) + (p.y - u.y) * (p.y - u.y);
+                if (d < best) best = d, tx = p.x, ty = p.y;
             }
-            out[0] = {p.x - half, p.y - half, p.z, 0.0f, 0.0f, 0xffffffffu};
-            out[1] = {p.x + half, p.y - half, p.z, 1.0f, 0.0f, 0xffffffffu};
-            out[2] = {p.x + half, p.y + half, p.z, 1.0f, 1.0f, 0xffffffffu};
-            out[3] = {p.x - half, p.y + half, p.z, 0.0f, 1.0f, 0xffffffffu};
-            out += 4;
+            // Steering toward it and away from the friends within the avoidance radius; the
+            // overlapping colliders pushed apart.
+            float ax = tx - u.x, ay = ty - u.y;
+            const float reach = std::max(u.avoid_radius, 2.0f * u.radius);
+            float push_x = 0.0f, push_y = 0.0f;
+            grid.Around(u.x, u.y, reach, [&](int j) {
+                if (j == static_cast<int>(i)) return;
+                const FloorUnit& o = units[j];
+                const float dx = u.x - o.x, dy = u.y - o.y, d2 = dx * dx + dy * dy;
+                if (d2 <= 1e-6f) return;
+                const float d = std::sqrt(d2);
+                if (d < u.avoid_radius) {
+                    const float away = (u.avoid_radius - d) * 4.0f / d;
+                    ax += dx * away, ay += dy * away;
+                }
+                const float overlap = u.radius + o.radius - d;
+                if (overlap > 0.0f) push_x += dx / d * overlap * 0.5f, push_y += dy / d * overlap * 0.5f;
+            });
+            // Movement: accelerate, cap, damp, integrate, turn toward the way it goes.
+            const float a_len = std::sqrt(ax * ax + ay * ay);
+            if (a_len > 1.0f) u.vx += ax / a_len * u.acceleration * kStep, u.vy += ay / a_len * u.acceleration * kStep;
+            const float v = std::sqrt(u.vx * u.vx + u.vy * u.vy);
+            if (v > u.speed) u.vx *= u.speed / v, u.vy *= u.speed / v;
+            const float damp = 1.0f / (1.0f + u.dampening * kStep);
+            u.vx *= damp, u.vy *= damp;
+            u.x += u.vx * kStep + push_x;
+            u.y += u.vy * kStep + push_y;
+            if (v > 1.0f) {
+                float turn = std::atan2(u.vy, u.vx) - u.angle;
+                turn = std::remainder(turn, 6.2831853f);
+                const float most = u.turn_speed * kStep;
+                u.angle += std::max(-most, std::min(most, turn));
+            }
+            // Animation: the walk clip sampled into the pose, its matrices under the world matrix.
+            if (u.pose) {
+                u.clip_time = std::fmod(u.clip_time + kStep, u.clip_length);
+                u.pose->ApplyAnimation(u.walk, u.wrap_mode, u.clip_time);
+                const float c = std::cos(u.angle), s = std::sin(u.angle);
+                const float world[16] = {c, -s, 0, u.x, s, c, 0, u.y, 0, 0, 1, 0, 0, 0, 0, 1};
+                u.pose->CalculateMatrices(world);
+                benchmark::DoNotOptimize(u.pose->bones[0]);
+            }
         }
-        benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
         const double seconds = Seconds(start, std::chrono::steady_clock::now());
         state.SetIterationTime(seconds);
         total += seconds;
     }
     state.counters["per_unit_us"] = total * 1e6 / (static_cast<double>(state.iterations()) * n);
+    state.counters["posed"] = posed;
+    for (FloorUnit& u : units) delete u.pose;
 }
-BENCHMARK(BM_PlainUnitLoopFloor)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnitWorkFloor)->Apply(UnitsAndBiomes)->Iterations(kWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The framework has started and its loader ended: the benchmarks run, once, inside this update.
 bool FrameworkReady() {
@@ -378,8 +604,16 @@ int main(int argc, char** argv) {
         fs::remove_all(base, error);
         return 1;
     }
-    for (int n : {50, 100, 200, 400}) {
-        std::ofstream(res / ("stages/bench-populated-" + std::to_string(n) + ".xml"), std::ios::binary) << StageXml(n);
+    for (int biome = 0; biome < kBiomeCount; biome++) {
+        biome_units[biome] = BiomeEnemies(res, kBiomes[biome]);
+        if (biome_units[biome].empty()) {
+            fprintf(stderr, "populated stage bench: no enemy types for the %s biome\n", kBiomes[biome]);
+            fs::remove_all(base, error);
+            return 1;
+        }
+        for (int n : {50, 100, 200, 400}) {
+            std::ofstream(res / StagePath(n, biome), std::ios::binary) << StageXml(n, biome);
+        }
     }
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
