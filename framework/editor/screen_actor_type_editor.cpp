@@ -17,6 +17,7 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/friend_group.h"
 #include "framework/ai/actor_ai.h"
+#include "framework/editor/editor_value_steps.h"
 #include "framework/editor/screen_code_editor.h"
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/flow/cobaltfern_delegate.h"
@@ -206,6 +207,14 @@ void ScreenActorTypeEditor::LoadPreview() {
     preview.ai_thinking = true;
     preview.hide = true;
     preview.LoadStage(StagePreview::kActorTypeStage, actor_type, this);
+    preview.FrameFocusActor();
+}
+
+void ScreenActorTypeEditor::ShowTypeInPreview() {
+    // A type shown anew is framed; the same type keeps the camera the user left.
+    const bool kept = preview.GetStage() && preview.actor_type == actor_type;
+    preview.SetActorType(actor_type);
+    if (!kept) preview.FrameFocusActor();
 }
 
 void ScreenActorTypeEditor::OnEnter() {
@@ -249,7 +258,7 @@ void ScreenActorTypeEditor::OnBecameTop() {
             if (!text.IsEmpty()) CobaltfernFramework::Instance().PrintWarning("%s", text.c_str());
         }
     }
-    preview.SetActorType(actor_type);
+    ShowTypeInPreview();
     RefreshPanel();
 }
 
@@ -261,7 +270,7 @@ void ScreenActorTypeEditor::OnScreenPushedAbove(Screen* above) {
 void ScreenActorTypeEditor::EditType(ActorType* type) {
     actor_type = type;
     RefreshPanel();
-    preview.SetActorType(actor_type);
+    ShowTypeInPreview();
 }
 
 // ---- The panel. ----
@@ -552,6 +561,11 @@ void ScreenActorTypeEditor::OnCompFocusLost(ScreenPointer* pointer, UIComp* comp
 bool ScreenActorTypeEditor::OnEvent(const dr_event_t* event) {
     if (!event) return true;
     preview.HandleEvent(event);
+    // Up and Down step the number of a focused value box, which then lands as Enter lands it.
+    if (StepFocusedValueBox(this, event)) {
+        ApplyFields();
+        return true;
+    }
     if ((event->type == DR_EVENT_KEY_DOWN && event->key.key == kKeyEnter) || event->type == DR_EVENT_POINTER_DOWN) {
         ApplyFields();
     }

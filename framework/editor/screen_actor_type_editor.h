@@ -118,6 +118,8 @@ public:
 private:
     // Loads the preview stage with the edited type and its two editor switches.
     void LoadPreview();
+    // Shows the edited type in the preview, framed unless it is the type already shown.
+    void ShowTypeInPreview();
     void ReleasePreview();
     // The current stage emptied and the preview released before types are read again.
     void ClearStagesForReload();

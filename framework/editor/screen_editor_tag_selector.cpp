@@ -7,6 +7,7 @@
 
 #include "engine/core/dr_event.h"
 #include "engine/core/service_messages.h"
+#include "framework/editor/editor_check_box_look.h"
 #include "framework/editor/editor_list_filter.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
@@ -147,6 +148,7 @@ void ScreenEditorTagSelector::BuildTagCheckboxes() {
         static_cast<UICompCheckbox*>(comp)->SetText("%s", tag_name ? tag_name : "");
         comp->SetPropertyValueFromString("save_to_ui_xml", "false");
         comp->SetPropertyValueFromString("checkbox.toggle_value_on_click", "true");
+        GiveEditorBoxLook(comp);
         comp->SetParent(aligner);
         comp->Refresh();
     }

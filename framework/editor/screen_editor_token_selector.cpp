@@ -7,6 +7,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
 #include "engine/core/service_messages.h"
+#include "framework/editor/editor_check_box_look.h"
 #include "framework/editor/editor_list_filter.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
@@ -251,6 +252,7 @@ void ScreenEditorTokenSelector::BuildTokenCheckboxes() {
         checkbox->SetText("%s", Text(token));
         comp->save_to_ui_xml = false;
         checkbox->toggle_value_on_click = true;
+        GiveEditorBoxLook(comp);
         comp->SetParent(aligner);
         comp->Refresh();
     }

@@ -13,6 +13,7 @@
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/frame_counters.h"
+#include "framework/flow/shader_translation_command.h"
 #include "framework/physics/physics_materials.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen.h"
@@ -149,6 +150,8 @@ bool CobaltfernFramework::HandleEvent(dr_event_t* event) {
     if (screens.all_screens_preloaded) {
         if (DeveloperMode() && StartedUp(*this)) {
             if (event->type == DR_EVENT_CONSOLE_COMMAND && PrintScriptHelp(event->console_command.command)) return true;
+            if (event->type == DR_EVENT_CONSOLE_COMMAND && HandleShaderTranslationCommand(event->console_command.command))
+                return true;
             if (event->type == DR_EVENT_NOTIFICATION && event->notification.key &&
                 strcmp(event->notification.key, "launch-uri") == 0 && event->notification.value &&
                 strstr(event->notification.value, "://cobaltfern")) {

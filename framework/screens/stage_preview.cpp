@@ -250,6 +250,21 @@ void StagePreview::UpdateCamera() {
     SetCameraViewFromStageObject(stage, camera, 100.0f, 60.0f);
 }
 
+void StagePreview::FrameFocusActor() {
+    if (!focus_actor) return;
+    const float* b = focus_actor->bounds;  // box min x y z at 4..6, max at 7..9, z up negative
+    const float height = b[9] - b[6], width = std::fmax(b[7] - b[4], b[8] - b[5]);
+    if (!(height > 1.0f) || !(width > 1.0f) || !(height < 100000.0f) || !(width < 100000.0f)) return;
+    const vec3_t at = PositionOf(focus_actor);
+    pan = vec3_t{0.0f, 0.0f, 0.5f * (b[6] + b[9]) - at.z};
+    // The actor's larger side takes 60 % of the 30-degree view; the orbit's distance is the part
+    // of the eye's distance along the ground.
+    const float along_view = std::fmax(height, width) / 0.6f / (2.0f * std::tan(kPi / 12.0f));
+    const float lift = pitch * 4.0f + 0.3f;
+    distance = target_distance = along_view / std::sqrt(1.0f + lift * lift);
+    UpdateCamera();
+}
+
 void StagePreview::DrawToComp(UIComp* comp, bool apply_screen_filters, float border) {
     if (!comp || !Graphics()) return;
     target_comp = comp;

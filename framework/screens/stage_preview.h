@@ -42,6 +42,9 @@ public:
     void Update(float dt);
     // Places the stage camera on the orbit around the focus.
     void UpdateCamera();
+    // Aims the orbit at the middle of the focus actor's bounds and sets the distance at which
+    // the whole actor fills most of the view; nothing without a focus actor.
+    void FrameFocusActor();
     // Renders the stage into the targets and draws them over the component's rectangle at
     // its final scale, with an optional border frame in the current colour.
     void DrawToComp(UIComp* comp, bool apply_screen_filters, float border);

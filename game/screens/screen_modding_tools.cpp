@@ -5,11 +5,25 @@
 #include <string.h>
 
 #include "engine/core/dr_api.h"
+#include "engine/core/service_messages.h"
 #include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/mod_manager.h"
 #include "framework/screens/screen_manager.h"
 #include "game/screens/screen_mods.h"
+
+namespace {
+
+// The path is the folder itself or lies inside it (a trailing '/' of either does not count).
+bool IsInFolder(const char* path, const char* folder) {
+    if (!path || !folder) return false;
+    size_t length = strlen(folder);
+    while (length > 0 && folder[length - 1] == '/') length--;
+    if (length == 0 || strncmp(path, folder, length) != 0) return false;
+    return path[length] == '\0' || path[length] == '/';
+}
+
+}  // namespace
 
 ScreenModdingTools::ScreenModdingTools() { SetName(kName); }
 
@@ -53,7 +67,19 @@ void ScreenModdingTools::OpenWebsite() {
 void ScreenModdingTools::OpenModsFolder() {
     const String folder = GetScreenModManager().GetModsFolder();
     if (dr && dr->fs && dr->fs->DR_FileSystem_CreateDirectory) dr->fs->DR_FileSystem_CreateDirectory(folder.c_str());
-    CobaltfernFramework::Instance().OpenPath(folder.c_str());
+    OpenModFolder(folder.c_str());
+}
+
+bool ScreenModdingTools::OpenModFolder(const char* folder) {
+    if (!folder || !dr) return false;
+    const char* library = dr->DR_GetProgramParameter ? dr->DR_GetProgramParameter("ugc_folder") : nullptr;
+    const bool allowed = !strstr(folder, "..") && (IsInFolder(folder, GetScreenModManager().GetModsFolder().c_str()) ||
+                                                    IsInFolder(folder, library));
+    if (!allowed) {
+        SERVICE_LOG(1, "Not opening '%s': only the mods folder and the mod library's folder are shown.", folder);
+        return false;
+    }
+    return dr->DR_Call && dr->DR_Call("OpenFolder", folder) != nullptr;
 }
 
 void ScreenModdingTools::Close() { ScreenManager::Instance().PopScreen(this, true); }

@@ -18,6 +18,10 @@ public:
     static void OpenWebsite();
     // Creates the mods folder when it is missing and opens it with the system.
     static void OpenModsFolder();
+    // Shows a folder in the desktop's file manager when it is the mods folder, the mod library's
+    // folder (the program parameter "ugc_folder") or a folder inside one of them; any other
+    // path is refused with a log line. True when the platform opened it.
+    static bool OpenModFolder(const char* folder);
 
     // Named "ModdingTools"; the UI is loaded from "editor/ui/ModdingTools.xml".
     ScreenModdingTools();

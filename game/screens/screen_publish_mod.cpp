@@ -11,6 +11,7 @@
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp_dropdownlist.h"
 #include "framework/ui/ui_comp_image.h"
+#include "game/screens/screen_modding_tools.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ bool ScreenPublishMod::OnClick(UIComp* comp) {
         Refresh();
     } else if (Equal(name, "OpenModFolder")) {
         // Only a folder of the mods folder is handed to the system.
-        if (IsInsideModsFolder(mod.source_folder.c_str())) CobaltfernFramework::Instance().OpenPath(mod.source_folder.c_str());
+        if (IsInsideModsFolder(mod.source_folder.c_str())) ScreenModdingTools::OpenModFolder(mod.source_folder.c_str());
     } else if (Equal(name, "Validate")) {
         ShowValidation();
     } else if (Equal(name, "Back")) {

@@ -1,11 +1,13 @@
-// The platform's string commands on Linux: locale facts, URLs and mail through the desktop's
-// opener, the clipboard and screen saver through SDL, the mouse motion since the last read, and
-// the answers of the device services (sharing, store, accelerometer) that a desktop does not have.
+// The platform's string commands on Linux: locale facts, URLs, mail and folders through the
+// desktop's opener, the clipboard and screen saver through SDL, the mouse motion since the last
+// read, and the answers of the device services (sharing, store, accelerometer) that a desktop
+// does not have.
 #include <SDL.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 
@@ -17,6 +19,8 @@
 #include "engine/core/log.h"
 #include "engine/core/string.h"
 #include "engine/core/threading.h"
+#include "engine/data/file_system.h"
+#include "engine/data/path_rules.h"
 #include "platform/linux/linux_input.h"
 #include "platform/linux/linux_prompt_answers.h"
 #include "platform/linux/linux_window.h"
@@ -48,7 +52,7 @@ constexpr int kAccelerometerDefaultRate = 100;
 constexpr int kAccelerometerMinimumRate = 1;
 constexpr int kAccelerometerMaximumRate = 400;
 
-// The desktop's program that opens URLs with the user's chosen application.
+// The desktop's program that opens URLs and folders with the user's chosen application.
 const char kOpenerProgram[] = "xdg-open";
 
 bool Is(const char* text, const char* expected) { return text && strcmp(text, expected) == 0; }
@@ -114,8 +118,8 @@ bool HasControlCharacters(const char* text) {
 }
 
 // Hands the text to the desktop's opener as its one argument; no shell sees it. False
-// (with a log line) when the opener cannot be started.
-bool StartOpener(const char* text) {
+// (with a log line naming what was to be opened) when the opener cannot be started.
+bool StartOpener(const char* text, const char* what = "URL") {
     ScopedNamedLock lock(openers_lock);
     ReapFinishedOpeners();
     char program[sizeof kOpenerProgram];
@@ -125,7 +129,8 @@ bool StartOpener(const char* text) {
     pid_t pid = 0;
     const int error = posix_spawnp(&pid, kOpenerProgram, nullptr, nullptr, arguments, environ);
     if (error != 0) {
-        DR_Log(1, "Unable to open URL '%s': %s could not be started (%s).", text, kOpenerProgram, strerror(error));
+        DR_Log(1, "Unable to open %s '%s': %s could not be started (%s).", what, text, kOpenerProgram,
+               strerror(error));
         return false;
     }
     running_openers.push_back(pid);
@@ -150,6 +155,25 @@ bool ComposeMail(const char* text) {
         return false;
     }
     return StartOpener(text);
+}
+
+// Shows a folder of the player's own (a "docs://" or "user://" path) in the desktop's file
+// manager: only an existing folder is opened, by its full native path, so the opener never
+// reads the text as an option, an address or a file to run.
+bool OpenFolder(const char* folder) {
+    if (!folder) return false;
+    const int scheme = DRI_GetPathScheme(folder);
+    String native;
+    if ((scheme == DRI_SCHEME_DOCS || scheme == DRI_SCHEME_USER) && !strstr(folder, "..") &&
+        !HasControlCharacters(folder) && !DRI_BasePaths[scheme].IsEmpty()) {
+        native = ConvertPathToNativePath(scheme, folder);
+    }
+    struct stat info {};
+    if (native.IsEmpty() || native.c_str()[0] != '/' || stat(native.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        DR_Log(1, "Unable to open folder '%s': only an existing docs:// or user:// folder is opened.", folder);
+        return false;
+    }
+    return StartOpener(native.c_str(), "folder");
 }
 
 // ---- Services a desktop does not have ----
@@ -317,6 +341,8 @@ const char* DRI_PlatformCommands(const char* command, const char* parameter) {
         const bool opened = TextStartsWith(parameter, "mailto:") ? ComposeMail(parameter) : OpenURL(parameter);
         return opened ? "OK" : nullptr;
     }
+    // A folder shown in the file manager; the callers choose which of the player's folders.
+    if (Is(command, "OpenFolder")) return OpenFolder(parameter) ? "OK" : nullptr;
     if (Is(command, "ComposeMail") || Is(command, "IPHONE_ComposeMail")) {
         ComposeMail(parameter);
         return nullptr;

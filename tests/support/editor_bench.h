@@ -45,6 +45,8 @@ struct BenchOptions {
     int timeout_seconds = 200;
     // The window's size: small, as the software renderer's time grows with the pixels drawn.
     std::string size = "640x360";
+    // Environment entries for the run beside the bench's own (NAME=value).
+    std::vector<std::string> environment;
 };
 
 // The window of the runs whose checks are made for the full-size window's pixels and positions.
@@ -106,7 +108,9 @@ inline ChildRun RunBenchIn(const RunDirectory& directory, const std::vector<std:
         arguments.push_back("--answer");
         arguments.push_back(answer);
     }
-    ChildRun run = RunProgram(GLOOMKIN_EDITOR_BENCH, directory, arguments, kChildEnvironment, nullptr,
+    std::vector<std::string> environment = kChildEnvironment;
+    environment.insert(environment.end(), options.environment.begin(), options.environment.end());
+    ChildRun run = RunProgram(GLOOMKIN_EDITOR_BENCH, directory, arguments, environment, nullptr,
                               options.timeout_seconds + 40);
     EXPECT_EQ(0, run.exit_code) << run.output;
     EXPECT_EQ(1, run.Count("Editor host: the script is done.")) << run.log;

@@ -225,8 +225,11 @@ TEST_F(ScreenEditorTagSelectorTest, AddTagRegistersTheFilterText) {
     Click("AddTag");
     const int id = TagRegistry::FindTagId("wood");
     ASSERT_GT(id, 0);
-    EXPECT_EQ(test_support::Texts(test_support::MessageKind::kDebugPrint),
-              (Lines{"Registering tag #" + std::to_string(id + 1) + ": 'wood'"}));
+    // The boxes are made again with the new tag, and read their box and tick bitmaps again.
+    Lines prints;
+    for (const std::string& text : test_support::Texts(test_support::MessageKind::kDebugPrint))
+        if (text.find(" bitmap 'editor/ui/gfx/checkbox") == std::string::npos) prints.push_back(text);
+    EXPECT_EQ(prints, (Lines{"Registering tag #" + std::to_string(id + 1) + ": 'wood'"}));
     ASSERT_NE(Box("wood"), nullptr);
     EXPECT_TRUE(manager().GetCheckboxValue(Box("wood"), false));
     EXPECT_TRUE(manager().IsScreenInStack(selector_.get()) && !selector_->leaving) << "the selector stays";

@@ -58,12 +58,13 @@ TEST_F(CreateModTest, APickedModInfoIsShownAndTheLinksStayInTheirPlaces) {
     ASSERT_TRUE(Click(&create_, "OpenMyDocuments"));
     ASSERT_TRUE(Click(&create_, "OpenWebsite"));
     EXPECT_EQ((std::vector<std::string>{kModsFolder}), Ugc().directories_made);
-    EXPECT_EQ((std::vector<std::string>{kModsFolder}), Ugc().paths_opened);
     std::vector<std::string> links;
     for (const std::string& call : Ugc().calls) {
-        if (call.rfind("OpenURL", 0) == 0) links.push_back(call);
+        if (call.rfind("OpenURL", 0) == 0 || call.rfind("OpenFolder", 0) == 0) links.push_back(call);
     }
-    EXPECT_EQ((std::vector<std::string>{std::string("OpenURL ") + ScreenModdingTools::kWebsite}), links);
+    EXPECT_EQ((std::vector<std::string>{std::string("OpenFolder ") + kModsFolder,
+                                        std::string("OpenURL ") + ScreenModdingTools::kWebsite}),
+              links);
 
     // Publishing opens PublishMod on that folder.
     ASSERT_TRUE(Click(&create_, "Publish"));

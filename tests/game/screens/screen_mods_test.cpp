@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -319,7 +320,7 @@ TEST_F(ModsScreenTest, TheModdingToolsLinks) {
         bool tools_stay;
     } cases[] = {
         {"CreateMod", nullptr, create, true},
-        {"OpenMyDocuments", "OpenPath docs://Gloomkin Mods", &tools, true},
+        {"OpenMyDocuments", "OpenFolder docs://Gloomkin Mods", &tools, true},
         {"OpenWebsite", "OpenURL https://modding.gloomkin.example/", &tools, true},
         {"Mods", nullptr, &screen_, false},
         {"Back", nullptr, below_, false},
@@ -339,6 +340,37 @@ TEST_F(ModsScreenTest, TheModdingToolsLinks) {
             Frames(1);
         }
     }
+}
+
+const char* LibraryParameter(const char* name) {
+    return name && strcmp(name, "ugc_folder") == 0 ? "docs://Mod Library/" : nullptr;
+}
+
+// Only the mods folder, the mod library's folder and the folders inside them reach the
+// platform's opener.
+TEST_F(ModsScreenTest, OnlyTheModFoldersAreShownInTheFileManager) {
+    services_.engine->Set(&dr_api_t::DR_GetProgramParameter, LibraryParameter);
+    const struct {
+        const char* folder;
+        bool opened;
+    } cases[] = {
+        {"docs://Gloomkin Mods", true},          {"docs://Gloomkin Mods/Lanterns/", true},
+        {"docs://Mod Library", true},            {"docs://Mod Library/1234", true},
+        {"docs://Gloomkin Mods Extra", false},   {"docs://Gloomkin Mods/../save", false},
+        {"docs://Mod Library2", false},          {"user://", false},
+        {"res://scripts", false},                {"/home", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        EngineCommands().clear();
+        ScreenModdingTools::OpenModFolder(c.folder);
+        const std::vector<std::string> opened = {std::string("OpenFolder ") + c.folder};
+        EXPECT_EQ(c.opened ? opened : std::vector<std::string>{}, EngineCommands());
+    }
+    EngineCommands().clear();
+    EXPECT_FALSE(ScreenModdingTools::OpenModFolder(nullptr));
+    EXPECT_TRUE(EngineCommands().empty());
 }
 
 TEST_F(ModsScreenTest, TheWebsiteLinkOpensTheConfiguredSite) {

@@ -297,10 +297,11 @@ TEST_F(PublishModTest, OnlyAFolderOfTheModsFolderIsOpened) {
                  {"res://scripts/", false},                     {"/home/", false}};
     for (const auto& row : cases) {
         SCOPED_TRACE(row.folder);
-        Ugc().paths_opened.clear();
+        Ugc().calls.clear();
         publish_.mod.source_folder = row.folder;
         ASSERT_TRUE(Click(&publish_, "OpenModFolder"));
-        EXPECT_EQ(row.opened ? std::vector<std::string>{row.folder} : std::vector<std::string>{}, Ugc().paths_opened);
+        const std::vector<std::string> opened = {std::string("OpenFolder ") + row.folder};
+        EXPECT_EQ(row.opened ? opened : std::vector<std::string>{}, Ugc().calls);
     }
 }
 

@@ -19,6 +19,8 @@
 #include "engine/core/log.h"
 #include "engine/core/log_file.h"
 #include "engine/core/threading.h"
+#include "engine/data/file_system.h"
+#include "engine/data/path_rules.h"
 #include "platform/platform.h"
 
 namespace {
@@ -395,6 +397,56 @@ TEST_F(OpenerTest, OtherSchemesAreNotOpened) {
     }
     EXPECT_EQ(DRI_PlatformCommands("OpenURL", nullptr), nullptr);
     EXPECT_TRUE(NoOpenerStarted());
+}
+
+// A folder of the player's own reaches the opener as its native path, one argument however odd
+// its name; anything but an existing docs:// or user:// folder is refused with a log line.
+TEST_F(OpenerTest, APlayersFolderReachesTheOpenerByItsNativePath) {
+    const std::string docs = directory_ + "/docs", odd = "Gloomkin Mods/it's a $(mod) `x`; y";
+    ASSERT_EQ(mkdir(docs.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((docs + "/Gloomkin Mods").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((docs + "/" + odd).c_str(), 0755), 0);
+    std::ofstream((docs + "/Gloomkin Mods/mod-info.xml")) << "<root/>";
+    const String saved_docs = DRI_BasePaths[DRI_SCHEME_DOCS], saved_user = DRI_BasePaths[DRI_SCHEME_USER];
+    DRI_BasePaths[DRI_SCHEME_DOCS] = (docs + "/").c_str();
+    DRI_BasePaths[DRI_SCHEME_USER] = (docs + "/").c_str();
+
+    const struct {
+        const char* folder;
+        std::string native;
+    } opened[] = {
+        {"docs://Gloomkin Mods", docs + "/Gloomkin Mods"},
+        {"docs://Gloomkin Mods/it's a $(mod) `x`; y/", docs + "/" + odd + "/"},
+        {"user://Gloomkin Mods", docs + "/Gloomkin Mods"},
+    };
+    for (const auto& row : opened) {
+        EXPECT_EQ(Reply(DRI_PlatformCommands("OpenFolder", row.folder)), "OK") << row.folder;
+        ASSERT_TRUE(WaitForOpener()) << row.folder;
+        EXPECT_EQ(Count(), "1");
+        EXPECT_EQ(Argument(), row.native);
+    }
+    const char* refused[] = {
+        "docs://Gloomkin Mods/mod-info.xml",  // a file
+        "docs://Gloomkin Mods/missing",       "docs://Gloomkin Mods/../Gloomkin Mods", "res://scripts",
+        "/tmp",                               "-h",  "docs://Gloomkin Mods\nx",        "",
+    };
+    for (const char* folder : refused) {
+        std::string log;
+        EXPECT_EQ(CallCapturing("OpenFolder", folder, &log), "<null>") << folder;
+        EXPECT_NE(log.find("[WARNING] Unable to open folder"), std::string::npos) << log;
+        EXPECT_TRUE(NoOpenerStarted()) << folder;
+    }
+    EXPECT_EQ(DRI_PlatformCommands("OpenFolder", nullptr), nullptr);
+    DRI_BasePaths[DRI_SCHEME_DOCS] = "";
+    EXPECT_EQ(DRI_PlatformCommands("OpenFolder", "docs://Gloomkin Mods"), nullptr) << "no documents folder";
+    EXPECT_TRUE(NoOpenerStarted());
+
+    DRI_BasePaths[DRI_SCHEME_DOCS] = saved_docs;
+    DRI_BasePaths[DRI_SCHEME_USER] = saved_user;
+    for (const std::string& path : {docs + "/" + odd, docs + "/Gloomkin Mods", docs}) {
+        unlink((path + "/mod-info.xml").c_str());
+        rmdir(path.c_str());
+    }
 }
 
 TEST_F(OpenerTest, AMissingOpenerIsReported) {

@@ -1,11 +1,12 @@
 // The code editor, the scripting-API help and the database searcher in the whole program on the
 // editor bench, used through SDL's input as a user does. The code editor opens a script with
-// "\r\n" line ends, saves nothing while it is unchanged and the typed edit with its line ends
-// kept, searches with the search box and leaves it with Escape before a second Escape answers
-// and closes; on a broken script Ctrl+B marks the error without a popup, and Ctrl+Space completes
-// a name through the help. The help lists the API with a filter typed with spaces; the database
-// searcher finds the run's databases only once "LoadAllDatabases" has loaded them, matches as
-// typed and never in comments, shows its help and asks the platform to open a database's file.
+// "\r\n" line ends and draws its text in its monospaced font, saves nothing while it is
+// unchanged and the typed edit with its line ends kept, searches with the search box and leaves
+// it with Escape before a second Escape answers and closes; on a broken script Ctrl+B marks the
+// error without a popup, and Ctrl+Space completes a name through the help. The help lists the
+// API with a filter typed with spaces; the database searcher finds the run's databases only once
+// "LoadAllDatabases" has loaded them, matches as typed and never in comments, shows its help and
+// asks the platform to open a database's file.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,7 +33,8 @@ int Count(const std::vector<std::string>& items, const std::string& part) {
 
 TEST(CodeEditorRunTest, AFileIsEditedSavedSearchedCheckedAndCompletedAsAUserDoes) {
     std::vector<std::string> script = MenuUp();
-    Add(&script, {"code-file Script " + std::string(kCrlfScript), "wait-top CodeEditor", "wait 3", "code opened"});
+    Add(&script, {"code-file Script " + std::string(kCrlfScript), "wait-top CodeEditor", "wait 3", "code opened",
+                  "corner-pixels opened CodeEdit 160 56", "wait 2"});
     Add(&script, Keys("Left Ctrl+S"));
     Add(&script, {"code unchanged", "type //", "wait 3"});
     Add(&script, Keys("Left Ctrl+S"));
@@ -74,6 +76,13 @@ TEST(CodeEditorRunTest, AFileIsEditedSavedSearchedCheckedAndCompletedAsAUserDoes
     EXPECT_EQ(Item(run, "opened", "filename"), kCrlfScript);
     EXPECT_EQ(Item(run, "opened", "file"), std::string(kCrlfScript) + "|crlf=1");
     EXPECT_EQ(Item(run, "opened", "syntax"), "1");
+    // The editor draws its dark area with the lines' text in its monospaced font: the first lines'
+    // bright glyphs over the dark make the spread (nothing at all is drawn without the font).
+    float r = 0.0f, g = 0.0f, b = 0.0f, spread = 0.0f;
+    ASSERT_EQ(sscanf(Item(run, "opened", "corner CodeEdit").c_str(), "mean %f,%f,%f spread %f", &r, &g, &b, &spread), 4)
+        << Item(run, "opened", "corner CodeEdit");
+    EXPECT_LT(r + g + b, 3.0f * 80.0f) << "the editor's dark area";
+    EXPECT_GT(spread, 15.0f) << "the script's text is drawn";
     EXPECT_EQ(Item(run, "opened", "text"), "function F()\\n{\\n    return 1;\\n}\\n");
     EXPECT_EQ(Count(Items(run, "unchanged", "console"), "Saved"), 0) << "an unchanged file is not written";
 

@@ -39,6 +39,15 @@ bool Holds(const std::vector<std::string>& lines, const std::string& line) {
     return false;
 }
 
+// How much greener than red the square at a check box's left end is, where the box and its tick
+// are drawn: the editor's tick is green, its empty box grey on the dark panel.
+float BoxGreen(const ChildRun& run, const std::string& label, const std::string& name) {
+    float r = 0.0f, g = 0.0f, b = 0.0f, spread = 0.0f;
+    if (sscanf(Item(run, label, "box " + name).c_str(), "mean %f,%f,%f spread %f", &r, &g, &b, &spread) != 4)
+        return -1000.0f;
+    return g - r;
+}
+
 class CommandWordTokenSelectorRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -163,6 +172,7 @@ TEST_F(CommandWordTokenSelectorRunTest, TokenSelector) {
     // Tick order.
     Add(&script, {"sel1-tokens Damage_Fire,poison,DAMAGE_ice,blunt chosen=blunt", "wait-top EditorTokenSelector",
                   "wait 20"});
+    Add(&script, {"box-pixels boxes Token_blunt", "box-pixels boxes Token_poison", "wait 2"});
     Add(&script, Click("Token_poison"));
     Add(&script, Click("Token_Damage_Fire"));
     Add(&script, Click("Select"));
@@ -202,6 +212,8 @@ TEST_F(CommandWordTokenSelectorRunTest, TokenSelector) {
     const std::vector<std::string> answers = Items(run, "answer", "message RunTokens");
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(answers[0], "blunt,poison,Damage_Fire") << "the order they were ticked";
+    EXPECT_GT(BoxGreen(run, "boxes", "Token_blunt"), 10.0f) << "a ticked token shows its tick";
+    EXPECT_LT(BoxGreen(run, "boxes", "Token_poison"), 6.0f) << "an unticked one an empty box";
     EXPECT_EQ(ReadComp(run, "all", "Filter").text, "dam");
     EXPECT_TRUE(ReadComp(run, "all", "Token_Damage_Fire").own);
     EXPECT_TRUE(ReadComp(run, "all", "Token_DAMAGE_ice").own);

@@ -27,6 +27,15 @@ std::string ListLines(const ChildRun& run, const std::string& label, const std::
     return lines;
 }
 
+// How much greener than red the square at a check box's left end is, where the box and its tick
+// are drawn: the editor's tick is green, its empty box grey on the dark panel.
+float BoxGreen(const ChildRun& run, const std::string& label, const std::string& name) {
+    float r = 0.0f, g = 0.0f, b = 0.0f, spread = 0.0f;
+    if (sscanf(Item(run, label, "box " + name).c_str(), "mean %f,%f,%f spread %f", &r, &g, &b, &spread) != 4)
+        return -1000.0f;
+    return g - r;
+}
+
 class TagValueSelectorRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -63,6 +72,7 @@ TEST_F(TagValueSelectorRunTest, SelectorsAnswerTheirCaller) {
     // The tag selector.
     Add(&script, Open("sel2-tags", "EditorTagSelector"));
     Add(&script, {"comps t-open Token_NULL Token_RunFire Token_run_ice Token_RunMetal AddTag"});
+    Add(&script, {"box-pixels boxes Token_RunMetal", "box-pixels boxes Token_RunFire", "wait 2"});
     Add(&script, {"type fI", "wait 3", "comps t-filter Filter Token_RunFire Token_run_ice Token_RunMetal AddTag"});
     Add(&script, {"click-comp Cancel", "wait-top MainMenu", "sel2-log t-filtered"});
     // A click on a box takes the focus; the first letter typed then moves into the filter with it.
@@ -107,6 +117,8 @@ TEST_F(TagValueSelectorRunTest, SelectorsAnswerTheirCaller) {
     EXPECT_EQ(ReadComp(run, "t-open", "Token_RunMetal").check, 1);
     EXPECT_EQ(ReadComp(run, "t-open", "Token_RunFire").check, 0);
     EXPECT_FALSE(ReadComp(run, "t-open", "AddTag").active) << "no filter text";
+    EXPECT_GT(BoxGreen(run, "boxes", "Token_RunMetal"), 10.0f) << "a tag of the set shows its tick";
+    EXPECT_LT(BoxGreen(run, "boxes", "Token_RunFire"), 6.0f) << "another an empty box";
     EXPECT_EQ(ReadComp(run, "t-filter", "Filter").text, "fI");
     EXPECT_TRUE(ReadComp(run, "t-filter", "Token_RunFire").shown);
     EXPECT_FALSE(ReadComp(run, "t-filter", "Token_run_ice").shown);
