@@ -1,4 +1,5 @@
 // The actor palette's entries, thumbnails, filter words and placement.
+#include "framework/editor/editor_palette_label.h"
 #include "framework/editor/editor_actor_palette.h"
 
 #include <cmath>
@@ -205,24 +206,10 @@ void EditorActorPalette::DrawEntry(Entry* entry, UIComp* button) {
         g->DR_Graphics_SetTextTransform(&one, &one, &zero);
     }
     if (entry == GetSelectedEntry()) {
-        String label = LabelOf(type->GetFileName());
-        const int hcenter = DR_ALIGN_HCENTER;
-        g->DR_Graphics_SetTextAlign(&hcenter);
-        const float text_width = g->DR_Graphics_GetTextWidth(font, "%s", label.c_str());
-        float scale = text_width > 0.0f ? button->width * 1.4f / text_width : 0.6f;
-        scale = scale < 0.25f ? 0.25f : (scale > 0.6f ? 0.6f : scale);
-        if (scale < 0.5f) {
-            // Long names wrap at their dashes.
-            label.Replace("-", " ");
-            const float wrap = button->width * 1.8f;
-            g->DR_Graphics_SetTextWrapWidth(&wrap);
-            scale = 0.5f;
-        }
-        g->DR_Graphics_SetTextTransform(&scale, &scale, &zero);
-        const float alpha = 0.9f, y = button->height * 0.7f;
+        const String label = LabelOf(type->GetFileName());
+        const float alpha = 0.9f;
         g->DR_Graphics_SetAlpha(&alpha);
-        g->DR_Graphics_DrawText(font, &zero, &y, "%s", label.c_str());
-        g->DR_Graphics_SetTextWrapWidth(&zero);
+        DrawPaletteLabel(g, font, button->width, button->height * 0.7f, label.c_str());
     }
     g->DR_Graphics_SetRenderStateValue(1, 0);
     g->DR_Graphics_SetRenderState(2, 0);

@@ -1,4 +1,5 @@
 // The decal palette's entries, thumbnails and placement.
+#include "framework/editor/editor_palette_label.h"
 #include "framework/editor/editor_decal_palette.h"
 
 #include <cstdlib>
@@ -106,13 +107,8 @@ void EditorDecalPalette::DrawEntry(Entry* entry, UIComp* button) {
         g->DR_Graphics_DrawBitmapRS(diffuse, &zero, &zero, &zero, &scale);
         if (entry == GetSelectedEntry()) {
             const String label = LabelOf(type.id.c_str());
-            const int hcenter = DR_ALIGN_HCENTER;
-            const float label_scale = 0.6f, label_y = 0.6f * h;
             g->DR_Graphics_SetColor(&one, &one, &one);
-            g->DR_Graphics_SetTextAlign(&hcenter);
-            g->DR_Graphics_SetTextWrapWidth(&zero);
-            g->DR_Graphics_SetTextTransform(&label_scale, &label_scale, &zero);
-            g->DR_Graphics_DrawText(GetStageEditorResources().small_font, &zero, &label_y, "%s", label.c_str());
+            DrawPaletteLabel(g, GetStageEditorResources().small_font, w, 0.6f * h, label.c_str());
         }
     } else if (type.font) {
         const int center = DR_ALIGN_CENTER, left = DR_ALIGN_LEFT;

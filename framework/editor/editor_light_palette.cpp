@@ -1,4 +1,5 @@
 // The light palette's templates, buttons and placement.
+#include "framework/editor/editor_palette_label.h"
 #include "framework/editor/editor_light_palette.h"
 
 #include <cmath>
@@ -177,15 +178,10 @@ void EditorLightPalette::DrawEntry(Entry* entry, UIComp* button) {
         const float x1 = width / 2.0f * light.direction[0], y1 = width / 2.0f * light.direction[1];
         g->DR_Graphics_DrawLine(&zero, &zero, &x1, &y1);
     }
-    const float one = 1.0f, zero = 0.0f, scale = 0.6f;
+    const float one = 1.0f;
     g->DR_Graphics_SetColor(&one, &one, &one);
-    const int hcenter = DR_ALIGN_HCENTER;
-    g->DR_Graphics_SetTextAlign(&hcenter);
-    g->DR_Graphics_SetTextWrapWidth(&zero);
-    g->DR_Graphics_SetTextTransform(&scale, &scale, &zero);
     const String label = LabelOf(*entry);
-    const float text_y = height * 0.6f;
-    g->DR_Graphics_DrawText(GetStageEditorResources().small_font, &zero, &text_y, "%s", label.c_str());
+    DrawPaletteLabel(g, GetStageEditorResources().small_font, width, height * 0.6f, label.c_str());
 }
 
 EditorPalette* MakeStageEditorLightPalette(const void* editor) {

@@ -1,4 +1,5 @@
 // The marker palette's templates, buttons and placement.
+#include "framework/editor/editor_palette_label.h"
 #include "framework/editor/editor_marker_palette.h"
 
 #include <cstdlib>
@@ -170,18 +171,15 @@ void EditorMarkerPalette::DrawEntry(Entry* entry, UIComp* button) {
     const float x = -width * s / 2.0f, y = -height * s / 2.0f, w = width * s, h = height * s;
     g->DR_Graphics_DrawRect(&x, &y, &w, &h);
     g->DR_Graphics_SetColor(&one, &one, &one);
-    const int center = DR_ALIGN_CENTER, hcenter = DR_ALIGN_HCENTER;
+    const int center = DR_ALIGN_CENTER;
     g->DR_Graphics_SetTextAlign(&center);
     const float wrap = width * 1.2f;
     g->DR_Graphics_SetTextWrapWidth(&wrap);
     g->DR_Graphics_SetTextTransform(&scale, &scale, &diagonal);
     if (!marker.marker_type.IsEmpty()) g->DR_Graphics_DrawText(font, &zero, &zero, "%s", marker.marker_type.c_str());
-    g->DR_Graphics_SetTextTransform(&scale, &scale, &zero);
-    g->DR_Graphics_SetTextAlign(&hcenter);
-    const String label = LabelOf(*entry);
-    const float text_y = height * 0.6f;
-    if (!label.IsEmpty()) g->DR_Graphics_DrawText(font, &zero, &text_y, "%s", label.c_str());
     g->DR_Graphics_SetTextWrapWidth(&zero);
+    const String label = LabelOf(*entry);
+    if (!label.IsEmpty()) DrawPaletteLabel(g, font, width, height * 0.6f, label.c_str());
 }
 
 EditorPalette* MakeStageEditorMarkerPalette(const void* editor) {

@@ -1,4 +1,5 @@
 // The particle emitter palette's entries, live previews and placement.
+#include "framework/editor/editor_palette_label.h"
 #include "framework/editor/editor_particle_emitter_palette.h"
 
 #include <cmath>
@@ -158,14 +159,8 @@ void EditorParticleEmitterPalette::DrawEntry(Entry* entry, UIComp* button) {
     g->DR_Graphics_SetDepthDefault(&zero);
     if (preview_renderer) preview_renderer->ResetFrameLists();
     // The label below the preview.
-    const int hcenter = DR_ALIGN_HCENTER;
-    g->DR_Graphics_SetTextAlign(&hcenter);
-    const float wrap = 1.1f * button->width, text_scale = 0.6f, y = 0.6f * h;
-    g->DR_Graphics_SetTextWrapWidth(&wrap);
-    g->DR_Graphics_SetTextTransform(&text_scale, &text_scale, &zero);
     const String label = LabelOf(entry->key.c_str());
-    g->DR_Graphics_DrawText(GetStageEditorResources().small_font, &zero, &y, "%s", label.c_str());
-    g->DR_Graphics_SetTextWrapWidth(&zero);
+    DrawPaletteLabel(g, GetStageEditorResources().small_font, w, 0.6f * h, label.c_str());
 }
 
 void EditorParticleEmitterPalette::RenderPreview(ParticleSystem* preview) {

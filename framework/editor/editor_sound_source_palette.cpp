@@ -1,4 +1,5 @@
 // The sound source palette's entries, buttons and placement.
+#include "framework/editor/editor_palette_label.h"
 #include "framework/editor/editor_sound_source_palette.h"
 
 #include <map>
@@ -76,18 +77,13 @@ void EditorSoundSourcePalette::DrawEntry(Entry* entry, UIComp* button) {
     dr_graphics_api_t* g = dr ? dr->graphics : nullptr;
     if (!g || !entry || !button) return;
     const StageEditorResources& resources = GetStageEditorResources();
-    const float one = 1.0f, zero = 0.0f, icon_scale = 0.75f, text_scale = 0.6f;
+    const float one = 1.0f, zero = 0.0f, icon_scale = 0.75f;
     g->DR_Graphics_SetColor(&one, &one, &one);
     if (dr_bitmap_t* icon = resources.type_icons[SO_TYPE_SOUND_SOURCE]) {
         g->DR_Graphics_DrawBitmapRS(icon, &zero, &zero, &zero, &icon_scale);
     }
-    const int hcenter = DR_ALIGN_HCENTER;
-    g->DR_Graphics_SetTextAlign(&hcenter);
-    g->DR_Graphics_SetTextWrapWidth(&zero);
-    g->DR_Graphics_SetTextTransform(&text_scale, &text_scale, &zero);
     const String label = LabelOf(*entry);
-    const float y = button->height * 0.6f;
-    g->DR_Graphics_DrawText(resources.small_font, &zero, &y, "%s", label.c_str());
+    DrawPaletteLabel(g, resources.small_font, button->width, button->height * 0.6f, label.c_str());
 }
 
 EditorPalette* MakeStageEditorSoundSourcePalette(const void* editor) {

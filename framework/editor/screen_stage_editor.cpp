@@ -408,6 +408,7 @@ void ScreenStageEditor::OnEnter() {
     stage = Stage::GetActive();
     if (stage && !stage->IsMultichunk()) {
         if (StageChunk* first = stage->GetChunk(0)) first->ClearDirty(CHUNK_DIRTY_OBJECTS);
+        undo_stack.MarkSaved();
     }
     camera_controller.TargetStageCamera();
     // 13.

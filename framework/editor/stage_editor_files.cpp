@@ -125,6 +125,7 @@ bool SaveStageAsChosen(ScreenStageEditor* editor, Stage* stage, const char* chos
     const bool written = stage->Save(target.c_str(), true);
     if (!written) ShowNotSaved(target.c_str());
     if (written && (editor->IsEditingPausedStage() || !HasStageFile(stage))) stage->filename = target;
+    if (written && strcmp(stage->filename.c_str(), target.c_str()) == 0) editor->GetUndoStack().MarkSaved();
     if (written) Framework().console.Printf(0, "Saved stage as '%s'...", target.c_str());
     editor->RefreshPanel();
     return written;
@@ -261,6 +262,7 @@ void ScreenStageEditor::LoadStageDialog() {
     undo_stack.Clear();
     stage->Load(StripNativeDialogPrefix(chosen.c_str(), false).c_str());
     PushUndo();
+    undo_stack.MarkSaved();
     RefreshPanel();
     RefreshPanel();
 }
@@ -298,6 +300,7 @@ void ScreenStageEditor::SaveStage() {
     }
     // The chunk files undo reads from have changed: the stack restarts on the saved stage.
     if (written && stage->IsMultichunk()) RestartUndoOnSavedStage();
+    if (written) undo_stack.MarkSaved();
 }
 
 void ScreenStageEditor::RestartUndoOnSavedStage() {

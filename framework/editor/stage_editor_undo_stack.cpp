@@ -117,6 +117,7 @@ int64_t StageEditorUndoState::GetSize() const {
 StageEditorUndoStack::~StageEditorUndoStack() {
     ServeChunkLoading(false);
     Clear();
+    delete saved;
 }
 
 StageEditorUndoState* StageEditorUndoStack::CaptureState(Stage* stage) const {
@@ -257,6 +258,7 @@ void StageEditorUndoStack::Pop() {
     const int32_t kept = index;
     SetIndex(index - 1);
     RestoreKeepingStage(states[index - 1], kept);
+    ClearChangedMarkWhenSaved();
     const uint32_t spent = NowMs() - start;
     if (spent > kSlowMilliseconds) {
         DebugPrint("Undo pop took %d msecs (size %d index %d)", static_cast<int>(spent), states.Count(),
@@ -271,7 +273,21 @@ void StageEditorUndoStack::Redo() {
     const StageEditorUndoState* state = states[index];
     SetIndex(index + 1 < states.Count() ? index + 1 : states.Count());
     RestoreKeepingStage(state, kept);
+    ClearChangedMarkWhenSaved();
     DebugPrint("Undo redo took %d msecs", static_cast<int>(NowMs() - start));
+}
+
+void StageEditorUndoStack::MarkSaved() {
+    Stage* stage = Stage::GetActive();
+    delete saved;
+    saved = (stage && !stage->IsMultichunk()) ? CaptureState(stage) : nullptr;
+}
+
+void StageEditorUndoStack::ClearChangedMarkWhenSaved() {
+    Stage* stage = Stage::GetActive();
+    if (!stage || !saved || stage->IsMultichunk() || stage->GetChunkCount() != 1) return;
+    if (index < 1 || index > states.Count() || !StageEditorUndoState::Equals(states[index - 1], saved)) return;
+    if (StageChunk* chunk = stage->GetChunk(0)) chunk->ClearDirty(CHUNK_DIRTY_OBJECTS);
 }
 
 void StageEditorUndoStack::Clear() {

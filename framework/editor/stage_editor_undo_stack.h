@@ -78,6 +78,9 @@ public:
     void Redo();
     void Clear();
     void RemoveAt(int position);
+    // Keeps the stage as it is now as the one its file holds (just opened or saved): an undo
+    // or redo back to an equal state takes the changed mark off a single-chunk stage's chunk.
+    void MarkSaved();
 
     // While on, chunk loads of the edited stage read the current state's chunk data.
     void ServeChunkLoading(bool on);
@@ -100,6 +103,8 @@ private:
     // back (its chunks from that copy), a popup tells so, and false is returned.
     bool RestoreKeepingStage(const StageEditorUndoState* state, int32_t index_before);
     void SetIndex(int32_t new_index);
+    // After a restore: a single-chunk stage back in its saved state is no longer changed.
+    void ClearChangedMarkWhenSaved();
 
     Array<StageEditorUndoState*> states;  // owned, oldest first
     int32_t index = 0;                    // states up to and including the current one
@@ -107,4 +112,5 @@ private:
     bool serving = false;
     // While set, chunk loads read this state's chunks instead of the current state's.
     const StageEditorUndoState* chunk_source_override = nullptr;
+    StageEditorUndoState* saved = nullptr;  // owned; the stage as its file holds it
 };

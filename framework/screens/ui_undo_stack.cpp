@@ -30,6 +30,11 @@ void UIUndoStack::Push(Screen* screen) {
         }
     }
 
+    if (snapshots.Count() == 0 && edit_base.screen != screen) {
+        edit_base.screen = screen;
+        edit_base.text = snapshot->text;
+    }
+
     // The redo branch goes, newest first.
     for (int i = snapshots.Count() - 1; i >= position && i >= 0; i--) RemoveAt(i);
     snapshots.Add(snapshot);
@@ -58,6 +63,13 @@ void UIUndoStack::Clear() {
     for (int i = 0; i < snapshots.Count(); i++) delete snapshots[i];
     snapshots.Clear();
     position = 0;
+    edit_base.screen = nullptr;
+    edit_base.text = String();
+}
+
+const String* UIUndoStack::GetEditBase(const Screen* screen) const {
+    if (!screen || edit_base.screen != screen || !edit_base.text.text) return nullptr;
+    return &edit_base.text;
 }
 
 void UIUndoStack::RemoveAt(int index) {

@@ -36,6 +36,11 @@ public:
     // Deletes one snapshot and closes the gap.
     void RemoveAt(int index);
 
+    // The UI file text of the screen's UI set as it was when its first snapshot was captured
+    // (editing started), kept while snapshots come and go; null for another screen or none.
+    // A save tells by it the values the designer changed from those the screen set itself.
+    const String* GetEditBase(const Screen* screen) const;
+
     int GetCount() const { return snapshots.Count(); }
     int GetPosition() const { return position; }
     const UIUndoSnapshot* GetSnapshot(int index) const { return snapshots[index]; }
@@ -49,4 +54,5 @@ private:
 
     int position = 0;  // snapshots that make up the present and the past
     Array<UIUndoSnapshot*> snapshots;
+    UIUndoSnapshot edit_base;
 };

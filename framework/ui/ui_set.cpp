@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/dr_api.h"
@@ -120,6 +121,136 @@ int IndexOfComponent(const Array<UIComp*>& list, const UIComp* comp) {
         if (list[i] == comp) return i;
     }
     return -1;
+}
+
+
+// ---- The designer's save: the file as it was, with the designer's changes ----
+
+// One component node of a UI file's text: its attribute names and value texts as written
+// (still escaped), in order, and the key it is found by in another text of the same set.
+struct FileNode {
+    std::string key;
+    std::vector<std::pair<std::string, std::string>> attributes;
+
+    const std::string* Find(const std::string& attribute) const {
+        for (const auto& entry : attributes) {
+            if (entry.first == attribute) return &entry.second;
+        }
+        return nullptr;
+    }
+};
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The component nodes of a UI file's text (the COMPONENTS array). A node is keyed by its name,
+// or by its place among the nodes when it has none. A backslash escapes the next character,
+// as the file reader takes it.
+std::vector<FileNode> ReadFileNodes(const char* text) {
+    std::vector<FileNode> nodes;
+    if (!text) return nodes;
+    const char* at = strstr(text, "\"COMPONENTS\"");
+    if (!at) return nodes;
+    while (*at) {
+        if (strncmp(at, "<!--", 4) == 0) {
+            const char* end = strstr(at + 4, "-->");
+            if (!end) break;
+            at = end + 3;
+            continue;
+        }
+        if (strncmp(at, "</array", 7) == 0) break;
+        if (strncmp(at, "<node", 5) != 0 || !IsSpace(at[5])) {
+            at++;
+            continue;
+        }
+        at += 5;
+        FileNode node;
+        while (*at) {
+            while (IsSpace(*at)) at++;
+            if (*at == '/' || *at == '>' || *at == 0) break;
+            const char* name_start = at;
+            while (*at && *at != '=' && !IsSpace(*at) && *at != '/' && *at != '>') at++;
+            std::string name(name_start, static_cast<size_t>(at - name_start));
+            while (IsSpace(*at)) at++;
+            if (*at != '=') continue;
+            at++;
+            while (IsSpace(*at)) at++;
+            const char quote = *at;
+            if (quote != '"' && quote != '\'') break;
+            const char* value_start = ++at;
+            while (*at && *at != quote) at += (*at == '\\' && at[1]) ? 2 : 1;
+            node.attributes.emplace_back(name, std::string(value_start, static_cast<size_t>(at - value_start)));
+            if (*at) at++;
+        }
+        const std::string* name = node.Find("name");
+        node.key = (name && !name->empty()) ? *name : "#" + std::to_string(nodes.size());
+        nodes.push_back(std::move(node));
+        const char* end = strchr(at, '>');
+        at = end ? end + 1 : at + strlen(at);
+    }
+    return nodes;
+}
+
+const FileNode* FindNode(const std::vector<FileNode>& nodes, const std::string& key) {
+    for (const FileNode& node : nodes) {
+        if (node.key == key) return &node;
+    }
+    return nullptr;
+}
+
+bool SameValue(const std::string* a, const std::string* b) { return a ? (b && *a == *b) : !b; }
+
+// The text of the file at path, empty when it cannot be read.
+std::string ReadWholeFile(const char* path) {
+    std::string text;
+    dr_file_t* file = (path && dr && dr->fs && dr->fs->DR_FileSystem_OpenFile) ? dr->fs->DR_FileSystem_OpenFile(path, "r")
+                                                                              : nullptr;
+    if (!file) return text;
+    char chunk[4096];
+    for (;;) {
+        const size_t read = dr->fs->DR_FileSystem_ReadFile(chunk, sizeof(chunk), file);
+        if (read == 0 || read > sizeof(chunk)) break;
+        text.append(chunk, read);
+    }
+    dr->fs->DR_FileSystem_CloseFile(file);
+    return text;
+}
+
+// The text the designer's save writes: every component the set's file keeps, and of one that
+// the file had and editing started with, the file's own attributes as they were (order and
+// text), except those the designer changed since editing started, which take their new value.
+// So the values the screen computes while it runs (sizes, scales, an aligner's placements)
+// stay out of the file; a component the designer added is written whole.
+std::string MergeDesignerChanges(const char* present, const char* edit_base, const char* original) {
+    const std::vector<FileNode> now = ReadFileNodes(present);
+    const std::vector<FileNode> base = ReadFileNodes(edit_base);
+    const std::vector<FileNode> file = ReadFileNodes(original);
+    std::string text = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n\t<array id=\"COMPONENTS\">\n";
+    for (const FileNode& node : now) {
+        const FileNode* started = FindNode(base, node.key);
+        const FileNode* kept = FindNode(file, node.key);
+        std::vector<std::pair<std::string, std::string>> attributes;
+        if (!started || !kept) {
+            attributes = node.attributes;
+        } else {
+            for (const auto& entry : kept->attributes) {
+                const std::string* value = node.Find(entry.first);
+                if (SameValue(value, started->Find(entry.first))) {
+                    attributes.push_back(entry);
+                } else if (value) {
+                    attributes.emplace_back(entry.first, *value);
+                }
+            }
+            for (const auto& entry : node.attributes) {
+                if (kept->Find(entry.first)) continue;
+                if (!SameValue(&entry.second, started->Find(entry.first))) attributes.push_back(entry);
+            }
+        }
+        text += "\t\t<node\n";
+        for (const auto& entry : attributes) text += "\t\t " + entry.first + "=\"" + entry.second + "\"\n";
+        text += "\t\t/>\n\n";
+    }
+    text += "\t</array>\n</root>\n";
+    return text;
 }
 
 }  // namespace
@@ -444,6 +575,14 @@ String UISet::WriteXml() const {
 
 void UISet::SaveToFile(const char* path) const {
     SERVICE_DEBUG("Saving UI '%s'..", SafeText(path));
+    // Saved from the designer after editing began on this set's screen, the file keeps what it
+    // had apart from the designer's changes; read before the file is opened for writing.
+    String text = WriteXml();
+    const String* edit_base = screen ? ScreenManager::Instance().undo_stack.GetEditBase(screen) : nullptr;
+    if (edit_base) {
+        const std::string original = ReadWholeFile(path);
+        if (!original.empty()) text = String(MergeDesignerChanges(text.c_str(), edit_base->c_str(), original.c_str()).c_str());
+    }
     dr_file_t* file = (path && dr && dr->fs) ? dr->fs->DR_FileSystem_OpenFile(path, "w") : nullptr;
     if (!file) {
         // The project's content is read-only to the file system; in a development environment
@@ -453,7 +592,6 @@ void UISet::SaveToFile(const char* path) const {
         const bool development = dr && dr->DR_ProductFeatureExists &&
                                  dr->DR_ProductFeatureExists("COBALTFERN_DEVELOPMENT_ENVIRONMENT");
         if ((scheme == DRI_SCHEME_RELATIVE || scheme == DRI_SCHEME_RES) && development) {
-            const String text = WriteXml();
             if (DRI_ReplaceGeneratedResource(DRI_GetPathRest(path), text.c_str(), static_cast<size_t>(text.Length()))) {
                 return;
             }
@@ -461,7 +599,6 @@ void UISet::SaveToFile(const char* path) const {
         SERVICE_LOG(2, "Failed saving UI '%s'!", SafeText(path));
         return;
     }
-    const String text = WriteXml();
     dr->fs->DR_FileSystem_WriteFile(text.c_str(), static_cast<size_t>(text.Length()), file);
     dr->fs->DR_FileSystem_CloseFile(file);
 }

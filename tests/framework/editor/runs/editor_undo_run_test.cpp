@@ -1,14 +1,18 @@
 // Undo in the real program (a child process on the editor bench, headless, developer mode):
-// the UI designer's round trip on the credits screen (a button moved twice with the mouse, one
-// undo taking back only the second move with the selection kept, S saving, the program started
-// again on the saved file showing the first move), text typed into a box its screen focused
-// without a click; and the stage editor's undo of the last of three different actions (a
-// placement, a move, a rotation) one at a time, the selection kept.
+// the UI designer's round trips (the main menu's Play button, placed by a marker, moved with
+// the mouse and saved: the file is the same as before but for the button's new position, and
+// the program started again draws the button there; on the credits screen a button moved
+// twice with the mouse, one undo taking back only the second move with the selection kept, S
+// saving, the program started again on the saved file showing the first move), text typed
+// into a box its screen focused without a click; and the stage editor's undo of the last of three different actions (a
+// placement, a move, a rotation) one at a time, the selection kept, and its changed mark gone
+// once undo and redo come back to the saved stage.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,20 +48,45 @@ bool DesignerCentre(const ChildRun& run, const std::string& label, const std::st
     return at != std::string::npos && sscanf(item.c_str() + at, " at=%d,%d", x, y) == 2;
 }
 
+// The components of a UI file, by name (or place), each with its attributes' texts.
+using FileComps = std::map<std::string, std::map<std::string, std::string>>;
+FileComps ReadComps(const std::string& text) {
+    FileComps comps;
+    int place = 0;
+    for (size_t at = text.find("<node"); at != std::string::npos; at = text.find("<node", at), place++) {
+        const size_t end = text.find("/>", at);
+        if (end == std::string::npos) break;
+        std::map<std::string, std::string> attributes;
+        for (size_t equals = text.find("=\"", at); equals < end; equals = text.find("=\"", equals)) {
+            const size_t name = text.find_last_of(" \t\n", equals) + 1;
+            const size_t close = text.find('"', equals + 2);
+            attributes[text.substr(name, equals - name)] = text.substr(equals + 2, close - equals - 2);
+            equals = close;
+        }
+        comps[attributes.count("name") ? attributes["name"] : "#" + std::to_string(place)] = attributes;
+        at = end;
+    }
+    return comps;
+}
+
 TEST(EditorUndoRunTest, TheUIDesignerUndoesOneMoveSavesAndTheSavedMoveIsThereAfterARestart) {
     RunDirectory directory;
     BenchOptions options = FullWindow();
-    // The credits screen from the main menu, in the designer: its Back button moved twice with
-    // the mouse, one undo, S.
+    // The main menu in the designer: the Play button, placed by its marker, moved with the
+    // mouse, S, editing left. Then the credits screen, in the designer: its Back button moved
+    // twice with the mouse, one undo, S.
     std::vector<std::string> script = MenuUp();
+    Add(&script, {"keys Left Ctrl+E", "wait 10", "designer menu play"});
+    Add(&script, CtrlDrag("play", 320, 330));
+    Add(&script, {"designer played play", "keys S", "wait 4", "keys Left Ctrl+E", "wait 10"});
     Add(&script, {"click-comp credits", "wait-top Credits", "wait 4", "keys Left Ctrl+E", "wait 10",
                   "designer start Back"});
     Add(&script, CtrlDrag("Back", 520, 320));
     Add(&script, {"designer first Back"});
     Add(&script, CtrlDrag("Back", 820, 320));
     Add(&script, {"designer second Back", "keys Left Ctrl+Z", "wait 4", "designer undone Back", "keys S", "wait 4"});
-    std::string saved;
-    int first_x = 0, first_y = 0;
+    std::string saved, menu_saved;
+    int first_x = 0, first_y = 0, play_x = 0, play_y = 0;
     {
         LogOnFailure show_log;
         const ChildRun run = RunBenchIn(directory, script, options);
@@ -76,8 +105,29 @@ TEST(EditorUndoRunTest, TheUIDesignerUndoesOneMoveSavesAndTheSavedMoveIsThereAft
             << Item(run, "undone", "designer");
         EXPECT_EQ(0, run.Count("Failed saving UI"));
         saved = ReadFile(directory.Res() / "ui" / "Credits.xml");
+        menu_saved = ReadFile(directory.Res() / "ui" / "MainMenu.xml");
+        int menu_x = 0, menu_y = 0;
+        ASSERT_TRUE(DesignerCentre(run, "menu", "play", &menu_x, &menu_y));
+        ASSERT_TRUE(DesignerCentre(run, "played", "play", &play_x, &play_y));
+        EXPECT_GT(std::abs(play_x - menu_x) + std::abs(play_y - menu_y), 200) << "the mouse moved Play";
     }
     ASSERT_NE(saved.find("name=\"Back\""), std::string::npos) << saved;
+
+    // The saved files hold what they held, component by component and attribute by attribute,
+    // but for the moved button's position: nothing the screens computed while they ran.
+    const std::vector<std::pair<std::string, std::string>> round_trips = {{"MainMenu.xml", "play"},
+                                                                          {"Credits.xml", "Back"}};
+    for (const auto& round_trip : round_trips) {
+        FileComps before = ReadComps(ReadFile(BuildDirectory() / "res" / "ui" / round_trip.first));
+        FileComps after = ReadComps(ReadFile(directory.Res() / "ui" / round_trip.first));
+        ASSERT_EQ(1u, after.count(round_trip.second)) << round_trip.first;
+        EXPECT_NE(before[round_trip.second]["position.x"], after[round_trip.second]["position.x"]) << round_trip.first;
+        for (FileComps* comps : {&before, &after}) {
+            (*comps)[round_trip.second].erase("position.x");
+            (*comps)[round_trip.second].erase("position.y");
+        }
+        EXPECT_EQ(before, after) << round_trip.first;
+    }
 
     // The program again on the saved file (the copy of the content is made afresh, so the
     // saved file goes in with it): the credits show the button where the undo left it, drawn
@@ -85,20 +135,27 @@ TEST(EditorUndoRunTest, TheUIDesignerUndoesOneMoveSavesAndTheSavedMoveIsThereAft
     // from the first letter on.
     RunDirectory again;
     BenchOptions restart = FullWindow();
-    restart.files = {{"ui/Credits.xml", saved}};
+    restart.files = {{"ui/Credits.xml", saved}, {"ui/MainMenu.xml", menu_saved}};
     std::vector<std::string> reopen = MenuUp();
+    Add(&reopen, {"wait 4", "designer restarted play", "pixels restarted play"});
     Add(&reopen, {"click-comp credits", "wait-top Credits", "wait 8", "designer reopened Back", "pixels reopened Back",
                   "wait 3", "keys Escape", "wait-top MainMenu", "wait 4", "push CodeHelp", "type abc",
                   "wait-top CodeHelp", "wait 4", "comps typed Filter", "type de", "wait 4", "comps more Filter"});
     LogOnFailure show_log;
     const ChildRun run = RunBenchIn(again, reopen, restart);
     show_log.log = run.log;
+    // Play where the move left it, its face drawn there.
     int x = 0, y = 0;
+    ASSERT_TRUE(DesignerCentre(run, "restarted", "play", &x, &y));
+    EXPECT_LE(std::abs(x - play_x), 1);
+    EXPECT_LE(std::abs(y - play_y), 1);
+    float r = 0.0f, g = 0.0f, b = 0.0f;
+    ASSERT_EQ(sscanf(Item(run, "restarted", "pixels play").c_str(), "%*d mean %f,%f,%f", &r, &g, &b), 3);
+    EXPECT_GT(r + g + b, 120.0f) << Item(run, "restarted", "pixels play");
     ASSERT_TRUE(DesignerCentre(run, "reopened", "Back", &x, &y));
     EXPECT_LE(std::abs(x - first_x), 1);
     EXPECT_LE(std::abs(y - first_y), 1);
     // The button's face, not the dark screen behind it.
-    float r = 0.0f, g = 0.0f, b = 0.0f;
     ASSERT_EQ(sscanf(Item(run, "reopened", "pixels Back").c_str(), "%*d mean %f,%f,%f", &r, &g, &b), 3);
     EXPECT_GT(r + g + b, 120.0f) << Item(run, "reopened", "pixels Back");
     // Typed while the screen was still coming in, and once it was in.
@@ -153,6 +210,9 @@ TEST(EditorUndoRunTest, TheStageEditorUndoesTheLastOfThreeActionsOneAtATimeKeepi
     Add(&script, {"keys Left Ctrl+Z", "wait 4", "log undo1", "pixels-at undo1 360,300,-14 4", "wait 3"});
     Add(&script, {"keys Left Ctrl+Z", "wait 4", "log undo2", "keys Left Ctrl+Left Shift+Z", "wait 4", "log redo",
                   "details redo", "keys Left Ctrl+S", "wait 6", "details saved"});
+    // Undone from the saved state and redone back to it.
+    Add(&script, {"keys Left Ctrl+Z", "wait 4", "details unsaved", "keys Left Ctrl+Left Shift+Z", "wait 4",
+                  "details resaved"});
     LogOnFailure show_log;
     const ChildRun run = RunBench(script, options);
     show_log.log = run.log;
@@ -196,10 +256,13 @@ TEST(EditorUndoRunTest, TheStageEditorUndoesTheLastOfThreeActionsOneAtATimeKeepi
     EXPECT_NEAR(redo.x, moved.x, 0.5f);
     EXPECT_TRUE(Selected(run, "redo", crate.puid));
 
-    // The stage's chunk is marked changed only once something changed, and no more once saved.
+    // The stage's chunk is marked changed only once something changed, and no more once saved,
+    // nor once an undo and a redo come back to the saved state.
     EXPECT_EQ(Item(run, "start", "chunk 0"), "state=8 loaded=1 dirty=0");
     EXPECT_EQ(Item(run, "redo", "chunk 0"), "state=8 loaded=1 dirty=2");
     EXPECT_EQ(Item(run, "saved", "chunk 0"), "state=8 loaded=1 dirty=0");
+    EXPECT_EQ(Item(run, "unsaved", "chunk 0"), "state=8 loaded=1 dirty=2");
+    EXPECT_EQ(Item(run, "resaved", "chunk 0"), "state=8 loaded=1 dirty=0");
 }
 
 }  // namespace
