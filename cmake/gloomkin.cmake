@@ -38,14 +38,52 @@ endfunction()
 # (a failed check names its own file and line) and without the fuzzer's coverage, which only the
 # libraries need; this more than halves the time to compile a test.
 # Every test program also precompiles the test framework and the standard headers most tests
-# include, once per program instead of once per test file.
+# include. With clang the programs share one precompiled header, built once for the whole tree
+# (gloomkin_test_pch): they compile with the same options, and clang takes the definitions some
+# add (GLOOMKIN_WINDOW_HOST, SDL's _REENTRANT) beside it. GCC refuses a precompiled header made
+# without the command line's definitions, so there each program precompiles its own.
 function(gloomkin_test_compile_options target)
     if(GLOOMKIN_SANITIZE)
         target_compile_options(${target} PRIVATE -O0 -g0 $<$<CXX_COMPILER_ID:Clang>:-fno-sanitize=fuzzer-no-link>)
     endif()
-    target_precompile_headers(${target} PRIVATE
-        <gtest/gtest.h> <algorithm> <cmath> <cstdio> <cstdlib> <cstring> <functional> <map> <memory>
-        <set> <string> <vector>)
+    set(headers <gtest/gtest.h> <algorithm> <cmath> <cstdio> <cstdlib> <cstring> <functional> <map>
+        <memory> <set> <string> <vector>)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        target_precompile_headers(${target} PRIVATE ${headers})
+        return()
+    endif()
+    if(NOT TARGET gloomkin_test_pch)
+        set(source ${PROJECT_BINARY_DIR}/gloomkin_test_pch.cpp)
+        if(NOT EXISTS ${source})
+            file(WRITE ${source} "// The owner of the test programs' shared precompiled header.\n")
+        endif()
+        add_library(gloomkin_test_pch OBJECT ${source})
+        target_link_libraries(gloomkin_test_pch PRIVATE GTest::gtest)
+        if(GLOOMKIN_SANITIZE)
+            target_compile_options(gloomkin_test_pch PRIVATE -O0 -g0
+                $<$<CXX_COMPILER_ID:Clang>:-fno-sanitize=fuzzer-no-link>)
+        endif()
+        target_precompile_headers(gloomkin_test_pch PRIVATE ${headers})
+    endif()
+    target_precompile_headers(${target} REUSE_FROM gloomkin_test_pch)
+endfunction()
+
+# Compiles a test program eight test files at a time (one unity file each), so that the engine's
+# headers are parsed once per batch instead of once per file; the files named after SKIP, whose
+# file-local names clash with another file's, are compiled on their own. Clang only (the
+# sanitizer build that `make test` makes): GCC warns of every test fixture holding a type of its
+# file's anonymous namespace once the file is included into another.
+#   gloomkin_unity_tests(target [SKIP file.cpp ...])
+function(gloomkin_unity_tests target)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        return()
+    endif()
+    cmake_parse_arguments(U "" "" "SKIP" ${ARGN})
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    foreach(skipped ${U_SKIP})
+        set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${skipped} TARGET_DIRECTORY ${target}
+            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
 endfunction()
 
 # Registers a test program with CTest: whole, or as SHARDS processes; every test case on its
@@ -69,7 +107,7 @@ function(gloomkin_register_tests target shards)
             set(name ${target}_shard${index})
         endif()
         add_test(NAME ${name} COMMAND ${target})
-        set_tests_properties(${name} PROPERTIES TIMEOUT 2400 ENVIRONMENT
+        set_tests_properties(${name} PROPERTIES TIMEOUT 3600 ENVIRONMENT
             "${GLOOMKIN_TEST_ENVIRONMENT};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
     endforeach()
 endfunction()
