@@ -38,9 +38,8 @@ namespace {
 const int kKeyShift = 16;
 const int kKeyControl = 17;
 
-// The native dialog's modes.
+// The native dialog's open mode (saving goes through the file picker's save form).
 const int kDialogOpen = 0;
-const int kDialogSave = 1;
 
 const char* const kStageWildcards = "*.xml;*.stage;*.nut";
 const char* const kSaveWildcards = "*.xml,*.stage";
