@@ -364,6 +364,9 @@ void ActorType::LoadAssets(bool with_assets) {
         ReadDatabase(database, with_assets);
         // Developer mode reads the file again next time, so that edits show.
         if (IsDeveloperMode()) data.UnloadDatabase(database);
+        if (dr->DR_ProductFeatureExists && dr->DR_ProductFeatureExists("COBALTFERN_DEVELOPMENT_ENVIRONMENT")) {
+            RememberReadForm();
+        }
         if (with_assets) load_state.store(ACTOR_TYPE_LOADED, std::memory_order_release);
         return;
     }

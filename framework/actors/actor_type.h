@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <thread>
 
 #include "engine/core/array.h"
@@ -129,6 +130,8 @@ public:
     // Whether the type's file can be read and its bytes differ in length or content from the
     // XML text saving would write now; false when the file cannot be read (a type never saved
     // included: callers that must not lose such a type's edits check the file themselves).
+    // A file in another form than the writer's (written by hand, by an older writer) counts
+    // as unchanged while the type would still save as it did when it was read from that file.
     bool HasUnsavedChanges();
     // The same question under its older name.
     bool IsModified() { return HasUnsavedChanges(); }
@@ -214,6 +217,13 @@ private:
     void WaitWhileProcessing() const;
     // The fallback of a missing or empty file.
     void BecomeFallbackType();
+    // Remembers the file's bytes and the text saving would write, right after a read in the
+    // development environment (where types are edited), for HasUnsavedChanges.
+    void RememberReadForm();
+    // The file's bytes, read back; false when it cannot be read.
+    bool ReadOwnFile(std::string* bytes) const;
+    // The XML text saving would write now; false when it cannot be built.
+    bool SavedText(std::string* text);
 
     std::atomic<int32_t> reference_count{0};
     std::atomic<bool> data_loaded{false};
@@ -222,6 +232,9 @@ private:
     // no read runs), and the load tasks of this type waiting in the queue.
     std::thread::id asset_reader_;
     int32_t queued_tasks_ = 0;
+    // RememberReadForm's file bytes and text (empty until a read remembered them).
+    std::string read_file_;
+    std::string read_text_;
 };
 
 // Loads one actor type on the task queue's worker; named after the type's file name.

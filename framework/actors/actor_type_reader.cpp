@@ -247,12 +247,14 @@ void ActorType::ReadDatabase(DMDatabase* database, bool with_assets) {
     const DMArray* renderable_array = database->FindArray("RENDERABLES");
     const DMArray* ai_parameters = database->FindArray("AI_PARAMETERS");
     const DMArray* scripts = database->FindArray("SCRIPTS");
+    // A file missing a required array is reported and its type gets no AI (no AI_PARAMETERS) or
+    // no renderer (no RENDERER_PARAMETERS), so that no actor is made of it; every array it does
+    // hold is still read, so that opening and saving it in the editor keeps its values.
     if (!info || !attribute_array || !renderer_parameters || !ai_parameters) {
         if (dr->DR_Log) dr->DR_Log(1, "ActorType file '%s' is not valid (arrays missing).", file_name.c_str());
-        return;
     }
 
-    const DMNode* name_node = info->FindNode("name");
+    const DMNode* name_node = info ? info->FindNode("name") : nullptr;
     const char* name = name_node ? name_node->GetValue("value") : nullptr;
     display_name = name ? String(name) : GetDefaultDisplayName();
     name_is_localized = Boolean(name_node ? name_node->GetValue("localize") : nullptr, false);
@@ -266,15 +268,19 @@ void ActorType::ReadDatabase(DMDatabase* database, bool with_assets) {
     }
     // The type's AI: a copy of the named prototype (the first registered one when the name is
     // unknown) with the section's parameters.
-    ActorAI* ai_prototype = ActorAI::GetActorAI(ai_parameters->GetAttribute("ai"));
-    if (!ai_prototype) ai_prototype = ActorAI::GetActorAIAt(0);
-    ai = ai_prototype ? ai_prototype->Clone() : new ActorAINull();
+    if (ai_parameters) {
+        ActorAI* ai_prototype = ActorAI::GetActorAI(ai_parameters->GetAttribute("ai"));
+        if (!ai_prototype) ai_prototype = ActorAI::GetActorAIAt(0);
+        ai = ai_prototype ? ai_prototype->Clone() : new ActorAINull();
+    }
 
     const char* script = scripts ? scripts->GetNodeValue("embedded_ai_script", "CDATA") : nullptr;
     embedded_ai_script = script ? script : "";
 
-    ai->parameters.ReadFromArray(ai_parameters);
-    ai->OnTypeLoaded(this);
+    if (ai) {
+        ai->parameters.ReadFromArray(ai_parameters);
+        ai->OnTypeLoaded(this);
+    }
 
     if (const DMArray* behaviors = database->FindArray("AI_BEHAVIORS")) {
         for (int i = 0; i < behaviors->GetNodeCount(); i++) {
@@ -300,10 +306,11 @@ void ActorType::ReadDatabase(DMDatabase* database, bool with_assets) {
     copy_key_values_to_actor_on_allocate = Boolean(custom ? custom->GetAttribute("copy_key_values_to_actor_on_allocate") : nullptr, false);
     if (custom) custom_key_values.ReadFromArray(custom);
 
-    // Renderer: the registered record of the name, "Null" with an error otherwise.
+    // Renderer: the registered record of the name, "Null" with an error otherwise; none without
+    // the array.
     const char* renderer_name = Value(renderer_parameters, "renderer");
-    renderer = GetActorRendererRegistry().Find(renderer_name);
-    if (!renderer) {
+    renderer = renderer_parameters ? GetActorRendererRegistry().Find(renderer_name) : nullptr;
+    if (!renderer && renderer_parameters) {
         if (dr->DR_Log) {
             dr->DR_Log(1, "Unknown ActorRenderer '%s' for '%s'. Reverting to 'Null'", renderer_name ? renderer_name : "",
                        file_name.c_str());

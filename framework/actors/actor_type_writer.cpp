@@ -328,19 +328,44 @@ bool ActorType::SaveActorType() {
     return saved;
 }
 
-bool ActorType::HasUnsavedChanges() {
+bool ActorType::ReadOwnFile(std::string* bytes) const {
+    bytes->clear();
     dr_file_t* file = dr->fs->DR_FileSystem_OpenFile(file_name.c_str(), "rb");
     if (!file) return false;
-    std::string on_disk;
     char chunk[4096];
-    for (size_t got; (got = dr->fs->DR_FileSystem_ReadFile(chunk, sizeof chunk, file)) > 0;) on_disk.append(chunk, got);
+    for (size_t got; (got = dr->fs->DR_FileSystem_ReadFile(chunk, sizeof chunk, file)) > 0;) bytes->append(chunk, got);
     dr->fs->DR_FileSystem_CloseFile(file);
+    return true;
+}
+
+bool ActorType::SavedText(std::string* text) {
+    text->clear();
     DMDatabase* database = BuildDatabase();
-    if (!database) return true;
-    dr_buffer_t* text = database->SerializeToXml();
+    if (!database) return false;
+    dr_buffer_t* buffer = database->SerializeToXml();
     DataManager::GetProgramInstance().UnloadDatabase(database);
-    if (!text) return true;
-    bool same = static_cast<size_t>(text->length) == on_disk.size() && memcmp(text->data, on_disk.data(), on_disk.size()) == 0;
-    dr->DR_ReleaseBuffer(text);
-    return !same;
+    if (!buffer) return false;
+    text->assign(reinterpret_cast<const char*>(buffer->data), static_cast<size_t>(buffer->length));
+    dr->DR_ReleaseBuffer(buffer);
+    return true;
+}
+
+void ActorType::RememberReadForm() {
+    read_file_.clear();
+    read_text_.clear();
+    std::string bytes, text;
+    if (!ReadOwnFile(&bytes) || !SavedText(&text)) return;
+    read_file_.swap(bytes);
+    read_text_.swap(text);
+}
+
+bool ActorType::HasUnsavedChanges() {
+    std::string on_disk, text;
+    if (!ReadOwnFile(&on_disk)) return false;
+    if (!SavedText(&text)) return true;
+    if (text == on_disk) return false;
+    // The file as it was read, in another form: changed only when the type would now save
+    // otherwise than it did right after that read.
+    if (!read_text_.empty() && on_disk == read_file_) return text != read_text_;
+    return true;
 }

@@ -13,6 +13,7 @@
 #include "engine/graphics/fonts/text_layout.h"
 #include "engine/graphics/renderer/batch_vertex.h"
 #include "framework/editor/editor_curve_presets.h"
+#include "framework/editor/editor_value_steps.h"
 #include "framework/editor/screen_editor_float_curve_editor.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/particles/particle_effect_parameters.h"
@@ -28,6 +29,7 @@ namespace {
 
 const float kTransitionSpeed = 4.0f;
 const int kBitmapCacheMode = 4;
+const int kKeyEnter = 13;
 // A longer part of the colour picker's answer reads as missing.
 const size_t kLongestReplyPart = 1022;
 // Channels of a duplicate preset lie within this of the curve's.
@@ -424,6 +426,19 @@ void ScreenEditorColorCurveEditor::OnDraw() {
 void ScreenEditorColorCurveEditor::OnUpdate(float dt) {
     (void)dt;
     if (UpdateFilter(this, &filter)) RefreshPresetList();
+    // The points box shows the curve as it stands, except while it is typed into; written as
+    // the curve's text form, without the checks (and popups) of sending it.
+    UICompEditbox* points = GetComp<UICompEditbox>("Points");
+    if (points && !points->editing) {
+        String text;
+        for (int i = 0; i < current.nodes.Count(); i++) {
+            const ColorCurveNode& node = current.nodes[i];
+            if (i) text.AppendFormat(";");
+            text.AppendFormat("%.2g,%.2g,%.2g,%.2g", static_cast<double>(node.t), static_cast<double>(node.color[0]),
+                              static_cast<double>(node.color[1]), static_cast<double>(node.color[2]));
+        }
+        if (strcmp(points->text.c_str(), text.c_str()) != 0) points->SetText("%s", text.c_str());
+    }
 }
 
 void ScreenEditorColorCurveEditor::OnEnter() {
@@ -470,6 +485,18 @@ bool ScreenEditorColorCurveEditor::OnEvent(const dr_event_t* event) {
         case DR_EVENT_KEY_DOWN: {
             if (event->key.key == kKeyEscape) {
                 Screens().PopScreen(this, true);
+                return true;
+            }
+            // The points box ("time,red,green,blue;..."): Enter lands what was typed, Up and Down
+            // step the number under the caret and land it at once.
+            UIComp* focus = Screens().pointers[0].focus;
+            if (Named(focus, "Points") && static_cast<UICompEditbox*>(focus)->editing) {
+                if (StepFocusedValueBox(this, event) || event->key.key == kKeyEnter) {
+                    // A text the curve reader refuses leaves the curve as it is.
+                    const String typed = Screens().GetCompText(focus, "");
+                    ParticleEffectParameterColorCurve check("curve", "");
+                    if (check.Parse(typed.c_str())) ParseCurve(typed.c_str());
+                }
                 return true;
             }
             // Other keys move through the presets list.

@@ -1,6 +1,7 @@
 // The actor-type file: the full-section sample read, written and read again the same; reader
 // defaults and writer omissions; animations against their templates; events; the messages
-// for unknown names and missing arrays; data-only reads without references; scripts that
+// for unknown names and missing arrays, and a file missing a required array kept whole through
+// a save; data-only reads without references; scripts that
 // keep their escapes; behaviours of one name kept apart.
 #include <cmath>
 #include <cstring>
@@ -309,6 +310,68 @@ TEST_F(ActorTypeFileTest, UnknownNamesAndMissingArraysAreReported) {
     EXPECT_EQ(Animation(odd, "a")->events[0]->command.command_word, word);
     EXPECT_EQ(Animation(odd, "a")->wrap_mode, ACTOR_ANIMATION_PLAY_ONCE);
     ClearCommandWords();
+}
+
+// A file missing a required array is reported and its type makes no actors, but opening and
+// saving it keeps every value the file holds: the custom key values, the name, the attributes
+// and the AI's and renderer's own settings where their arrays are there.
+TEST_F(ActorTypeFileTest, AFileMissingARequiredArrayKeepsItsValuesThroughASave) {
+    const std::string info = "<array id=\"INFO\"><node id=\"version\" value=\"1\"/><node id=\"name\" value=\"Kept\"/></array>";
+    const std::string attributes = "<array id=\"ATTRIBUTES\"><node id=\"mass\" value=\"42\"/></array>";
+    const std::string ai = "<array id=\"AI_PARAMETERS\" ai=\"Null\"><node id=\"reach\" type=\"FLOAT\" value=\"7\"/></array>";
+    const std::string renderer =
+        "<array id=\"RENDERER_PARAMETERS\"><node id=\"renderer\" value=\"Null\"/>"
+        "<node id=\"render_scale\" value=\"3\"/></array>";
+    const std::string custom =
+        "<array id=\"CUSTOM_KEY_VALUES\"><node id=\"interval\" type=\"FLOAT\" value=\"2.5\"/>"
+        "<node id=\"spot\" type=\"POSITION\" value=\"1,2,3\"/>"
+        "<node id=\"label\" type=\"STRING\" value=\"gate\"/></array>";
+    const struct {
+        const char* what;
+        std::string text;
+        bool reported;
+        bool has_ai;
+        bool has_renderer;
+    } shapes[] = {
+        {"every array", "<root>" + info + attributes + custom + ai + renderer + "</root>", false, true, true},
+        {"no AI_PARAMETERS", "<root>" + info + attributes + custom + renderer + "</root>", true, false, true},
+        {"no RENDERER_PARAMETERS", "<root>" + info + attributes + custom + ai + "</root>", true, true, false},
+        {"neither the AI's nor the renderer's array", "<root>" + info + attributes + custom + "</root>", true, false,
+         false},
+        {"the custom values first, no AI_PARAMETERS", "<root>" + custom + info + attributes + renderer + "</root>", true,
+         false, true},
+    };
+    std::string expected_values;  // the complete file's values, as every other shape must keep them
+    int n = 0;
+    for (const auto& shape : shapes) {
+        const std::string name = "actors/shape-" + std::to_string(n++) + ".xml";
+        const std::string message = "ActorType file '" + name + "' is not valid (arrays missing).";
+        ActorType* type = Read(name, shape.text);
+        EXPECT_EQ(LogCount(message.c_str()), shape.reported ? 1 : 0) << shape.what;
+        EXPECT_EQ(type->ai != nullptr, shape.has_ai) << shape.what;
+        EXPECT_EQ(type->renderer != nullptr, shape.has_renderer) << shape.what;
+
+        // Saved and read again (as the editor's save and the next start do): every value is there.
+        const std::string saved = Text(type);
+        ActorType* again = Read("actors/shape-again-" + std::to_string(n) + ".xml", saved);
+        for (ActorType* t : {type, again}) {
+            const char* which = t == type ? " (loaded)" : " (saved and read again)";
+            if (expected_values.empty()) expected_values = t->custom_key_values.ToCompactString().c_str();
+            EXPECT_EQ(t->custom_key_values.CountPersistent(), 3) << shape.what << which;
+            EXPECT_EQ(std::string(t->custom_key_values.ToCompactString().c_str()), expected_values)
+                << shape.what << which;
+            EXPECT_EQ(t->custom_key_values.GetKeyValueFloat("interval", 0.0f), 2.5f) << shape.what << which;
+            EXPECT_STREQ(t->custom_key_values.GetKeyValueString("label", ""), "gate") << shape.what << which;
+            EXPECT_STREQ(t->display_name.c_str(), "Kept") << shape.what << which;
+            EXPECT_EQ(t->attributes.mass, 42.0f) << shape.what << which;
+            EXPECT_EQ(t->render_scale, shape.has_renderer ? 3.0f : 1.0f) << shape.what << which;
+            if (shape.has_ai) {
+                ASSERT_NE(t->ai, nullptr) << shape.what << which;
+                EXPECT_EQ(t->ai->parameters.GetKeyValueFloat("reach", 0.0f), 7.0f) << shape.what << which;
+            }
+        }
+        EXPECT_NE(saved.find("gate"), std::string::npos) << shape.what << "\n" << saved;
+    }
 }
 
 TEST_F(ActorTypeFileTest, DataOnlyReadsTakeNoReferences) {

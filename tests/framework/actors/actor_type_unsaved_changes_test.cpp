@@ -65,4 +65,45 @@ TEST_F(ActorTypeUnsavedChangesTest, TheFileAgainstWhatSavingWouldWrite) {
     ActorType::RemoveFromList(type, true);
 }
 
+// Where types are edited, a file in another form than the writer's (written by hand) counts
+// no changes right after it is read, and counts them after an edit and until the edit is undone
+// or saved; a file changed on disk since the read is compared byte for byte again.
+TEST_F(ActorTypeUnsavedChangesTest, AHandWrittenFileCountsChangesOnlyAfterAnEdit) {
+    DRI_ReadCommandLineOptions("--features COBALTFERN_DEVELOPMENT_ENVIRONMENT");
+    const std::string name = "actors/test/hand-written.xml";
+    File(name, "<root>\n  <array id=\"INFO\"> <node id=\"version\" value=\"1\"/> </array>\n"
+               "  <array id=\"ATTRIBUTES\"> <node id=\"max_hit_points\" value=\"30\"/> </array>\n"
+               "  <array id=\"AI_PARAMETERS\" ai=\"Null\"/>\n"
+               "  <array id=\"RENDERER_PARAMETERS\"> <node id=\"renderer\" value=\"Null\"/> </array>\n</root>\n");
+    const std::string hand_written = ui_test::UIServices::Files()[name];
+    ActorType* type = ActorType::GetActorType(name.c_str());
+    type->LoadAssets(false);
+    ASSERT_NE(SavedText(type), hand_written) << "the fixture must differ in form from what saving writes";
+
+    const struct {
+        const char* what;
+        std::string file;  // empty: the file as it is
+        float max_hit_points;
+        bool unsaved;
+    } steps[] = {
+        {"just read", "", 30.0f, false},
+        {"a value edited", "", 31.0f, true},
+        {"the edit undone", "", 30.0f, false},
+        {"the file changed on disk since the read", hand_written + " ", 30.0f, true},
+        {"the file read from back as it was", hand_written, 30.0f, false},
+        {"edited again", hand_written, 12.0f, true},
+        {"saved", "(saved)", 12.0f, false},
+    };
+    for (const auto& step : steps) {
+        type->attributes.max_hit_points = step.max_hit_points;
+        if (step.file == "(saved)") {
+            ui_test::UIServices::Files()[name] = SavedText(type);
+        } else if (!step.file.empty()) {
+            ui_test::UIServices::Files()[name] = step.file;
+        }
+        EXPECT_EQ(step.unsaved, type->HasUnsavedChanges()) << step.what;
+    }
+    ActorType::RemoveFromList(type, true);
+}
+
 }  // namespace actor_test

@@ -133,7 +133,8 @@ TEST_F(ActorSubEditorsRunTest, OverridesAIPropertiesAndInteractions) {
     // Interactions: the list, the marker of the selected one twice, the interval warning.
     Add(&script, {"actor-interactions " + std::string(kNoThink), "wait-top ActorInteractions", "wait 3",
                   "actor-console warn ON_INTERVAL"});
-    // The test's type file is not what saving would write: leaving asks; "Exit" leaves unsaved.
+    // The interaction's id changed: leaving asks; "Exit" leaves unsaved.
+    Add(&script, {"click-comp Interaction_id", "wait 2", "type s", "wait 3"});
     Add(&script, Click("Back"));
     Add(&script, {"wait-top EditorPopup", "comps prompt Title Text Button_0 Button_1 Button_2"});
     Add(&script, Click("Button_1"));

@@ -44,6 +44,9 @@ std::vector<std::string> TypeAndStepUp(const std::string& name, const std::strin
 // The editor's field list scrolled down to its last buttons by the wheel.
 std::vector<std::string> ScrollToKeyValues() { return {"move 300,500", "wait 2", "wheel -6", "wait 15"}; }
 
+// The field list back at its top.
+std::vector<std::string> ScrollToTop() { return {"move 300,500", "wait 2", "wheel 6", "wait 15"}; }
+
 std::vector<std::string> OpenType() {
     return {"push ActorTypeEditor", "wait-top ActorTypeEditor", "wait 3",
             "message ActorTypeEditor ActorType " + std::string(kType), "wait 3", "ate-dismiss opened",
@@ -71,6 +74,11 @@ TEST_F(ContentRoundTripRunTest, TypedAndSteppedValuesAreSavedAndThereAfterAResta
 
     // The first run: each value typed and stepped, then saved.
     std::vector<std::string> edit = MenuUp();
+    Add(&edit, OpenType());
+    // Left unchanged, the hand-written file counts no changes: "Back" leaves without a prompt.
+    Add(&edit, {"ate-log opened"});
+    Add(&edit, Click("Back"));
+    Add(&edit, {"wait-top MainMenu", "wait 3"});
     Add(&edit, OpenType());
     Add(&edit, TypeAndStepUp("Actor_mass", "42"));
     Add(&edit, {"ate-log typed", "comps typed Actor_mass"});
@@ -125,6 +133,8 @@ TEST_F(ContentRoundTripRunTest, TypedAndSteppedValuesAreSavedAndThereAfterAResta
     EXPECT_EQ(ReadComp(first, "sound-stepped", "Event_play_probability").text, "99");
     EXPECT_EQ(ReadComp(first, "curve-stepped", "Points").text, "0,0;0.5,0.9;1,0");
     EXPECT_EQ(ReadComp(first, "curve-answered", "VALUE_alpha_curve").text, "0,0;0.5,0.9;1,0");
+    EXPECT_EQ(Item(first, "opened", "ate unsaved"), "0");
+    EXPECT_EQ(Item(first, "typed", "ate unsaved"), "1");
     EXPECT_EQ(Item(first, "saved", "ate unsaved"), "0");
     // The files on disk hold the new values.
     const std::string saved_type = ReadFile(directory.Res() / kType);
@@ -143,8 +153,14 @@ TEST_F(ContentRoundTripRunTest, TypedAndSteppedValuesAreSavedAndThereAfterAResta
     Add(&check, Click("ActorEditCustomKeyValues"));
     Add(&check, {"wait-top KeyValueStoreEditor", "wait 3", "kv-log reopened", "comps reopened value_0_value"});
     Add(&check, Click("Back"));
-    Add(&check, {"wait-top ActorTypeEditor", "wait 3"});
+    Add(&check, {"wait-top ActorTypeEditor", "wait 3", "ate-log unchanged"});
+    // One change, then "Back": the prompt asks, and "Exit" leaves without saving.
+    Add(&check, ScrollToTop());
+    Add(&check, TypeAndStepUp("Actor_mass", "50"));
+    Add(&check, {"ate-log changed"});
     Add(&check, Click("Back"));
+    Add(&check, {"wait-top EditorPopup", "wait 3", "comps leaving Title Text"});
+    Add(&check, Click("Button_1"));  // "Exit"
     Add(&check, {"wait-top MainMenu", "wait 3"});
     Add(&check, OpenEffect());
     Add(&check, {"comps reopened-effect VALUE_age_to_die", "click-comp FilterParameters", "type alpha_curve",
@@ -163,6 +179,12 @@ TEST_F(ContentRoundTripRunTest, TypedAndSteppedValuesAreSavedAndThereAfterAResta
     ASSERT_EQ(values.size(), 2u) << second.log;
     EXPECT_NE(values[0].find("|2.6"), std::string::npos) << values[0];
     EXPECT_NE(values[1].find("4,5,6"), std::string::npos) << values[1];
+    EXPECT_EQ(Item(second, "unchanged", "ate unsaved"), "0");
+    EXPECT_EQ(Item(second, "changed", "ate mass"), "51");
+    EXPECT_EQ(Item(second, "changed", "ate unsaved"), "1");
+    EXPECT_EQ(ReadComp(second, "leaving", "Title").text, "Unsaved changes");
+    EXPECT_NE(ReadComp(second, "leaving", "Text").text.find(kType), std::string::npos) << second.log;
+    EXPECT_NE(ReadFile(directory.Res() / kType).find("43"), std::string::npos) << "left without saving";
     EXPECT_EQ(ReadComp(second, "reopened-effect", "VALUE_age_to_die").text, "4.6");
     EXPECT_EQ(ReadComp(second, "reopened-curve", "VALUE_alpha_curve").text, "0,0;0.5,0.9;1,0");
 }

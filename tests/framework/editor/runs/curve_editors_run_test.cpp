@@ -308,8 +308,16 @@ TEST_F(CurveEditorsRunTest, ColorCurveIsDrawnAsGradientRecolouredThroughThePicke
                   "click-comp Select", "wait-top MainMenu", "wait 2", "curve-show color single 0 0,1,1,1",
                   "wait-top " + std::string(kColor), "click-comp Select", "wait 2"});
     Add(&script, ReadAndClosePopup("single"));
+    // The points box shows the curve; a curve typed into it, one number stepped with the caret
+    // after it, is drawn and sent back.
     Add(&script, {"wait-top " + std::string(kColor), "keys Escape", "wait-top MainMenu", "wait 2",
-                  "curve-show color cancelled 0 0,0,0,0;1,1,1,1", "wait-top " + std::string(kColor),
+                  "curve-show color typed 0 0,0,0,0;1,1,1,1", "wait-top " + std::string(kColor), "wait 3",
+                  "comps typed-shown Points", "click-comp Points", "wait 2", "type 0,1,0,0;0.5,0,0.4,0;1,0,0,1",
+                  "wait 2", "keys Return", "wait 3", "click-comp Points", "wait 2", "keys Home"});
+    for (int i = 0; i < 16; i++) script.push_back("keys Right");
+    Add(&script, {"keys Up", "wait 3", "comps typed-stepped Points", "curve-log typed", "click-comp Select",
+                  "wait-top MainMenu", "wait 2"});
+    Add(&script, {"curve-show color cancelled 0 0,0,0,0;1,1,1,1", "wait-top " + std::string(kColor),
                   "click-comp Cancel", "wait-top MainMenu", "wait 2"});
     RunDirectory directory;
     const ChildRun run = RunBenchIn(directory, script, FullWindow());
@@ -368,6 +376,10 @@ TEST_F(CurveEditorsRunTest, ColorCurveIsDrawnAsGradientRecolouredThroughThePicke
     EXPECT_EQ(ReadComp(run, "single", "Text").text, "Must have at least 2 nodes.");
     EXPECT_TRUE(Items(run, "reply", "single").empty());
     EXPECT_TRUE(Items(run, "reply", "cancelled").empty());
+    EXPECT_EQ(ReadComp(run, "typed-shown", "Points").text, "0,0,0,0;1,1,1,1");
+    EXPECT_EQ(ReadComp(run, "typed-stepped", "Points").text, "0,1,0,0;0.5,0,0.5,0;1,0,0,1");
+    EXPECT_EQ(Item(run, "typed", "nodes"), "0.000:1.000,0.000,0.000;0.500:0.000,0.500,0.000;1.000:0.000,0.000,1.000");
+    EXPECT_EQ(Items(run, "reply", "typed"), (std::vector<std::string>{"0,1,0,0;0.5,0,0.5,0;1,0,0,1"}));
 
     const std::string saved = ReadFile(directory.Res() / "editor" / "preset_curves.xml");
     const std::string original = Source("res/editor/preset_curves.xml");
