@@ -415,13 +415,14 @@ TEST_F(EditorTemplatePalettesTest, MarkerButtonsDrawTheTypeDiagonallyAndTheLabel
     DRI_ResetRecordingGraphics();
     palette.DrawEntry(palette.GetEntry(0), button);
     // The type is drawn under a turn of 45 degrees, the label upright.
-    std::vector<float> angles;
+    std::vector<float> angles;  // the turn in force at each text drawn
+    float angle = 0.0f;
     for (int i = 0; i < DRI_GetRecordedGraphicsCallCount(); i++) {
         const dr_recorded_graphics_call_t* call = DRI_GetRecordedGraphicsCall(i);
-        if (strcmp(call->name, "SetTextTransform") == 0) angles.push_back(call->values[2]);
-        if (strcmp(call->name, "DrawText") == 0) angles.push_back(-1.0f);  // a text drawn here
+        if (strcmp(call->name, "SetTextTransform") == 0) angle = call->values[2];
+        if (strcmp(call->name, "DrawText") == 0) angles.push_back(angle);
     }
-    EXPECT_EQ(angles, (std::vector<float>{0.7853982f, -1.0f, 0.0f, -1.0f}));
+    EXPECT_EQ(angles, (std::vector<float>{0.7853982f, 0.0f}));
 }
 
 TEST_F(EditorTemplatePalettesTest, APlacedMarkerCarriesEverySettingOfItsTemplate) {
