@@ -8,6 +8,7 @@
 
 #include "engine/core/string.h"
 #include "engine/core/dr_api.h"
+#include "engine/graphics/models/model.h"
 #include "engine/graphics/models/model_manager.h"
 #include "engine/graphics/models/skeleton_animation.h"
 #include "framework/actors/actor_animation.h"
@@ -64,6 +65,19 @@ void Text(dr_font_t* font, float x, float y, const char* text) {
 dr_font_t* SmallFont() { return GloomkinGame::Instance().resources.font_small; }
 // The game's ordinary UI font.
 dr_font_t* DefaultFont() { return GloomkinGame::Instance().resources.font_medium; }
+
+// The multiplier that shows a model's largest extent (height, length or width) at the given size
+// in the layout's units: enemy models come in world units (a player is 40 tall), the question mark
+// is one unit high, and each page shows its model filling the same part of the frame.
+float FittedScale(const Model* model, float shown_size) {
+    if (!model) return shown_size;
+    float extent = 0.0f;
+    for (int k = 0; k < 3; k++) {
+        const float length = model->bounds_max[k] - model->bounds_min[k];
+        if (length > extent) extent = length;
+    }
+    return extent > 0.0f && extent < 1e6f ? shown_size / extent : shown_size;
+}
 
 bool IsBoss(const ActorType* type) { return type->tags.HasTag(GloomkinGame::Instance().resources.tag_boss); }
 
@@ -186,26 +200,38 @@ bool ScreenBestiary::IsMet(const ActorType* type) const {
 void ScreenBestiary::ShowModel(const ActorType* type, bool met) {
     UICompModel* model = GetComp<UICompModel>("model");
     if (!model) return;
+    Model* shown = met ? type->model : question_mark;
+    model->SetLoadedModel(shown);
+    model->scale_multiplier = FittedScale(shown, met ? kEnemyShownSize : kQuestionMarkShownSize);
+    model->UpdateLayout();
+    vec3_t offset{0.0f, 0.0f, 0.0f};
     if (met) {
-        model->SetLoadedModel(type->model);
-        model->scale_multiplier = 2.0f * type->attributes.initial_scale;
         const char* wanted = type->custom_key_values.GetKeyValueString("bestiary_animation", "idle");
         const ActorAnimation* animation = type->FindAnimation(wanted ? wanted : "idle");
         const SkeletonAnimation* clip = animation ? animation->skeleton_animation : nullptr;
         model->SetAnimation(clip ? clip->file_name.c_str() : "");
-        const vec3_t offset = type->custom_key_values.GetKeyValueFloat3("bestiary_offset", vec3_t{0.0f, 0.0f, 0.0f});
-        model->position_offset_x = offset.x;
-        model->position_offset_y = offset.y;
-        model->position_offset_z = offset.z;
+        offset = type->custom_key_values.GetKeyValueFloat3("bestiary_offset", offset);
     } else {
-        model->SetLoadedModel(question_mark);
-        model->scale_multiplier = 2.0f;
         model->SetAnimation("");
-        model->position_offset_x = 0.0f;
-        model->position_offset_y = 0.43f;
     }
+    model->position_offset_x = offset.x;
+    model->position_offset_y = offset.y + CentringOffset(model);
+    model->position_offset_z = offset.z;
     model->angle_offset_x = model->angle_offset_y = model->angle_offset_z = 0.0f;
     model->angle_z = kBaseAngle;
+}
+
+float ScreenBestiary::CentringOffset(const UICompModel* comp) {
+    const Model* shown = comp ? comp->model : nullptr;
+    const UIComp* parent = comp ? comp->parent : nullptr;
+    if (!shown || !parent) return 0.0f;
+    // The model stands up (-z drawn toward the top): its height's middle lies above its origin by
+    // that many model units, each drawn at the component's scale in its parent's units.
+    const float middle_z = 0.5f * (shown->bounds_min[2] + shown->bounds_max[2]);
+    if (!(fabsf(middle_z) < 1e6f)) return 0.0f;
+    const float parent_height = parent->height_before_scaling * parent->scale_type_factor;
+    if (!(parent_height > 0.0f)) return 0.0f;
+    return -middle_z * comp->own_scale * comp->scale_type_factor / parent_height;
 }
 
 void ScreenBestiary::Refresh() {
@@ -225,7 +251,8 @@ void ScreenBestiary::Refresh() {
     if (UICompTextbox* desc = GetComp<UICompTextbox>("desc")) {
         if (met) {
             const char* key = type->custom_key_values.GetKeyValueString("desc", kNoDescription);
-            const String text = LocalizationManager::Localize(key ? key : kNoDescription);
+            // The key is a text id: its reference text is the English one, a translation replaces it.
+            const String text = LocalizationManager::GetTextById(key ? key : kNoDescription);
             desc->SetText("%s", text.c_str() ? text.c_str() : key);
         } else {
             desc->SetText("%s", "???");

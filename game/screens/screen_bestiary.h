@@ -11,6 +11,7 @@
 
 class ActorType;
 class Model;
+class UICompModel;
 
 class ScreenBestiary : public Screen {
 public:
@@ -21,6 +22,10 @@ public:
     static constexpr int32_t kLevelCount = 80;
     // The model's turn around z after every page change.
     static constexpr float kBaseAngle = 1.788f;
+    // The size the model's largest extent is shown at, in units of the model component's scale:
+    // a met enemy, and the question mark of one not met yet.
+    static constexpr float kEnemyShownSize = 5.0f;
+    static constexpr float kQuestionMarkShownSize = 3.5f;
 
     // Named "Bestiary"; the UI is loaded from "ui/Bestiary.xml" when the screen is preloaded.
     ScreenBestiary();
@@ -61,6 +66,9 @@ public:
     bool IsMet(const ActorType* type) const;
     // Shows the selected page (nothing with an empty list).
     void Refresh();
+    // The downward shift, in fractions of the parent's height, that puts the middle of the shown
+    // model's height at the component's place (models stand on their origin or float above it).
+    static float CentringOffset(const UICompModel* comp);
 
     int32_t selected = 0;
     Array<ActorType*> enemies;  // the types are the registry's

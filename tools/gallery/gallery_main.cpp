@@ -48,6 +48,7 @@
 #include "engine/graphics/renderer/renderer_objects.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "framework/screens/popup_message.h"
 #include "framework/screens/virtual_controls.h"
 #include "framework/stage/stage.h"
 #include "game/items/gx_item.h"
@@ -57,6 +58,8 @@
 #include "game/modules/quest_structure_module.h"
 #include "game/modules/tutorial_manager_module.h"
 #include "game/saves/item_stash.h"
+#include "game/saves/world_state.h"
+#include "game/screens/screen_bestiary.h"
 #include "game/screens/run_results.h"
 #include "platform/linux/linux_window.h"
 #include "tools/common/jpeg_encode.h"
@@ -373,7 +376,7 @@ void OnCapture(const gallery::Image& frame) {
 bool IsWalkedScreen(const Screen* screen) {
     static const char* const kNotWalked[] = {
         "MainMenu", "Stage", "Loading", "LoadingStage", "LoadingReady", "Waiting", "title", "Timeline",
-        "TimelineTransition", "PopupMessage", "ReportIssue", "ApplyingMods", "PublishingMod", "ControlOptionsBind",
+        "TimelineTransition", "ReportIssue", "ApplyingMods", "PublishingMod", "ControlOptionsBind",
     };
     if (!screen->preloaded || screen->disabled || !screen->ui_set || screen->preload_failed) return false;
     const char* name = screen->GetName();
@@ -426,6 +429,29 @@ void ShowBesideHost(const std::string& walked, Screen* host) {
     }
     if (item) manager.SendScreenPointer(screen, "item", item);
     manager.PushScreen(screen);
+}
+// The bestiary as a player who has met its first enemy sees it: that page shows the enemy itself.
+void MeetTheBestiarysFirstEnemy() {
+    auto* bestiary = dynamic_cast<ScreenBestiary*>(Screen::FindScreen(ScreenBestiary::kName));
+    auto* world = dynamic_cast<GloomkinModuleWorldState*>(GloomkinGame::Instance().world_state);
+    if (!bestiary || !world || !Screen::Preload(bestiary) || bestiary->enemies.Count() == 0) {
+        dr->DR_Log(2, "Gallery: the bestiary has no enemy to show as met.");
+        return;
+    }
+    if (!world->data.encounters.Contains(bestiary->enemies[0])) world->data.encounters.Add(bestiary->enemies[0]);
+}
+// The message popup as the game's longest offer shows it: the camera's five modes.
+void ShowThePopupMessage() {
+    PopupMessageRequest request;
+    request.title.Assign("Camera Mode");
+    request.text.Assign("select camera mode");
+    for (const char* label : {"Default Game Cam", "Static", "Follow Target", "Relative to Target", "Turning Static"}) {
+        PopupMessageButton button;
+        button.id.Assign(label);
+        button.label.Assign(label);
+        request.buttons.Add(button);
+    }
+    ScreenManager::Instance().ShowPopupMessage(request);
 }
 FILE* report_file = nullptr;
 
@@ -532,7 +558,12 @@ void StepTheWalk() {
             if (Screen* screen = Screen::FindScreen(host)) manager.PushScreen(screen);
             walk_phase = 4;
         } else {
-            if (Screen* screen = Screen::FindScreen(name.c_str())) manager.PushScreen(screen);
+            if (name == ScreenBestiary::kName) MeetTheBestiarysFirstEnemy();
+            if (name == "PopupMessage") {
+                ShowThePopupMessage();
+            } else if (Screen* screen = Screen::FindScreen(name.c_str())) {
+                manager.PushScreen(screen);
+            }
             walk_phase = 1;
         }
         walk_phase_update = host_updates;

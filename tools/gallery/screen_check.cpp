@@ -145,13 +145,17 @@ Rect ScreenRect(const UIComp* comp) {
     r.y1 = r.y0 + h;
     // A model is drawn around its origin at the centre of its layout square (a square of fixed
     // size in model units, far larger than most models): what is seen is its bounding sphere,
-    // however it is turned.
+    // however it is turned, placed where the component's transform takes the sphere's centre.
     if (comp->type == UICOMP_MODEL) {
         const Model* model = static_cast<const UICompModel*>(comp)->model;
         if (model && model->sphere_radius > 0.0f) {
             const float* c = model->sphere_center;
-            const float reach = (sqrtf(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) + model->sphere_radius) * comp->final_scale;
-            const float cx = (r.x0 + r.x1) * 0.5f, cy = (r.y0 + r.y1) * 0.5f;
+            const float* t = comp->transform;
+            const float p[3] = {c[0] + comp->width_before_scaling * 0.5f, c[1] + comp->height_before_scaling * 0.5f,
+                                c[2]};
+            const float cx = t[0] * p[0] + t[1] * p[1] + t[2] * p[2] + t[3];
+            const float cy = t[4] * p[0] + t[5] * p[1] + t[6] * p[2] + t[7];
+            const float reach = model->sphere_radius * sqrtf(t[0] * t[0] + t[4] * t[4] + t[8] * t[8]);
             r = {cx - reach, cy - reach, cx + reach, cy + reach};
         }
     }

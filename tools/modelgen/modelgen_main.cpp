@@ -101,9 +101,9 @@ void BuildRisingBridgeBlockedCollider(Model* model) { model_fixtures::BuildBox(m
 void BuildGiantRock(Model* model) { model_fixtures::BuildRock(model, 24.0f); }
 
 // The bestiary's stand-in for an enemy not met yet: a question mark one unit high, standing on
-// z = 0 and rising toward -z, built of six boxes (hook, stem and dot) 0.14 deep; pale grey.
+// z = 0 and rising toward -z, facing +x, built of six boxes (hook, stem and dot) 0.14 deep; pale grey.
 void BuildQuestionMark(Model* model) {
-    // Per box: centre x, centre z, width along x, height along z.
+    // Per box: centre across, centre z, width across, height along z.
     static const float kBoxes[6][4] = {
         {0.0f, -0.07f, 0.14f, 0.14f},  {0.0f, -0.36f, 0.14f, 0.28f},  {0.12f, -0.56f, 0.38f, 0.12f},
         {0.25f, -0.72f, 0.14f, 0.32f}, {0.04f, -0.93f, 0.56f, 0.14f}, {-0.18f, -0.8f, 0.14f, 0.14f},
@@ -115,6 +115,11 @@ void BuildQuestionMark(Model* model) {
     material->Init();
     material->name = "question_mark";
     material->color[0] = material->color[1] = material->color[2] = 0.85f;
+    // The lit shaders multiply the colour by the diffuse map: a plain white one keeps it pale grey.
+    static char white_name[] = "models/textures/white.png";
+    static dr_bitmap_t white{};
+    white.name = white_name;
+    material->textures[ModelSurfaceMaterial::DIFFUSE].bitmap = &white;
     model->AddMaterial(material);
     ModelSurface* surface = new ModelSurface;
     surface->name = "question_mark";
@@ -124,8 +129,9 @@ void BuildQuestionMark(Model* model) {
     surface->Allocate(6 * per_box, 6 * unit->index_count);
     for (int b = 0; b < 6; b++) {
         const float* box = kBoxes[b];
-        const float scale[3] = {box[2], 0.14f, box[3]};
-        const float centre[3] = {box[0], 0.0f, box[1]};
+        // The glyph faces +x, as an actor does: its right side lies toward -y.
+        const float scale[3] = {0.14f, box[2], box[3]};
+        const float centre[3] = {0.0f, -box[0], box[1]};
         for (int v = 0; v < per_box; v++) {
             const int to = b * per_box + v;
             for (int k = 0; k < 3; k++) {

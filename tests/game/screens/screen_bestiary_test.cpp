@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/dr_api.h"
+#include "engine/graphics/models/model.h"
 #include "engine/graphics/models/model_manager.h"
 #include "engine/graphics/renderer/high_level_renderer.h"
 #include "framework/script/squirrel_manager.h"
@@ -292,14 +293,23 @@ TEST_F(BestiaryTest, UnmetEnemiesShowAQuestionMarkUntilMetOrShownByTheDeveloper)
     Open();
     UICompModel* model = ModelComp();
     ASSERT_NE(nullptr, model);
-    // Met: the enemy itself, twice its own scale, at its own offset.
+    // The shown model stands up and fills the same part of the page whatever its own size: its
+    // largest extent at the given size, the middle of its height at the component's place
+    // (moved by the enemy's own offset).
+    const auto largest_extent = [](const Model* shown) {
+        float extent = 0.0f;
+        for (int k = 0; k < 3; k++) extent = std::max(extent, shown->bounds_max[k] - shown->bounds_min[k]);
+        return extent;
+    };
+    EXPECT_FLOAT_EQ(1.5708f, model->angle_x);
+    // Met: the enemy itself, at its own offset.
     EXPECT_EQ("Ghoul", Text("name"));
     EXPECT_EQ("Eats 100% %s of the dead", Text("desc"));
     EXPECT_EQ(ghoul->model, model->model);
-    EXPECT_FLOAT_EQ(3.0f, model->scale_multiplier);
+    EXPECT_FLOAT_EQ(ScreenBestiary::kEnemyShownSize, model->scale_multiplier * largest_extent(ghoul->model));
     EXPECT_STREQ("", model->animation_name.c_str());  // its idle has no clip
     EXPECT_FLOAT_EQ(0.1f, model->position_offset_x);
-    EXPECT_FLOAT_EQ(0.2f, model->position_offset_y);
+    EXPECT_FLOAT_EQ(0.2f + ScreenBestiary::CentringOffset(model), model->position_offset_y);
     EXPECT_FLOAT_EQ(0.3f, model->position_offset_z);
     // Not met: the question mark, the name but no description.
     EXPECT_TRUE(Click(&screen_, "page_next"));
@@ -307,10 +317,14 @@ TEST_F(BestiaryTest, UnmetEnemiesShowAQuestionMarkUntilMetOrShownByTheDeveloper)
     EXPECT_EQ("???", Text("desc"));
     EXPECT_EQ(screen_.question_mark, model->model);
     ASSERT_NE(nullptr, screen_.question_mark);
-    EXPECT_FLOAT_EQ(2.0f, model->scale_multiplier);
+    EXPECT_FLOAT_EQ(ScreenBestiary::kQuestionMarkShownSize,
+                    model->scale_multiplier * largest_extent(screen_.question_mark));
     EXPECT_STREQ("", model->animation_name.c_str());
     EXPECT_FLOAT_EQ(0.0f, model->position_offset_x);
-    EXPECT_FLOAT_EQ(0.43f, model->position_offset_y);
+    // The question mark stands on its origin: its middle is half its shown height above it.
+    const float question_offset = ScreenBestiary::CentringOffset(model);
+    EXPECT_GT(question_offset, 0.0f);
+    EXPECT_FLOAT_EQ(question_offset, model->position_offset_y);
     // Outside developer mode "dev_show" does nothing; in it, the next page shows in full.
     EXPECT_TRUE(Click(&screen_, "dev_show"));
     EXPECT_TRUE(Click(&screen_, "page_prev"));
