@@ -126,6 +126,7 @@ std::string fight_shots[2];  // the frames of the meeting and of the first playe
 std::vector<std::string> fight_shots_pending;  // the files the next drawn frame is written to
 std::string last_fight_shot;  // the file last written, logged once however often it is written
 bool fight_shot_hurt_taken = false;
+int fight_shot_hurt_due = 0;  // the update the first player's hit points fell by a fifth in
 int meet_update = 0;      // the update the players met the enemies in; 0: not yet
 bool fight_over = false;
 bool player_hurt_logged = false;
@@ -334,6 +335,16 @@ void LogThePastedObjects(Stage* stage) {
 
 bool IsLiving(const SOActor* actor) {
     return actor && actor->HasActorFlag(ACTOR_FLAG_ALIVE) && actor->attributes.hit_points > 0.0f;
+}
+
+// Whether a screen overlay (the red flash of a hit on a player) shows at a third of its strength
+// or more.
+bool DamageFlashShown() {
+    const Array<CamOverlay*>& overlays = GameCameraCore::Instance().camera.overlays;
+    for (int i = 0; i < overlays.Count(); i++) {
+        if (overlays[i]->GetAlphaByte() >= static_cast<int>(overlays[i]->alpha * 85.0f)) return true;
+    }
+    return false;
 }
 
 bool IsBoss(const SOActor* actor) {
@@ -595,9 +606,15 @@ void PlayTheFight(Stage* stage) {
         player_hurt_logged = true;
         dr->DR_Log(3, "Window host: player 0 is hurt (%.0f of %.0f hit points).", hit_points, maximum);
     }
-    if (!fight_shot_hurt_taken && hit_points <= 0.8f * maximum) {
-        fight_shot_hurt_taken = true;
+    if (fight_shot_hurt_due == 0 && hit_points <= 0.8f * maximum) {
+        fight_shot_hurt_due = host_updates;
         dr->DR_Log(3, "Window host: player 0 has lost a fifth of its hit points.");
+    }
+    // The hurt shot waits for the red flash: a hit that lands in the next update replaces the
+    // flash with a new one, which rises from nothing; at most ten updates.
+    if (!fight_shot_hurt_taken && fight_shot_hurt_due > 0 &&
+        (DamageFlashShown() || host_updates >= fight_shot_hurt_due + 10)) {
+        fight_shot_hurt_taken = true;
         if (!fight_shots[1].empty()) fight_shots_pending.push_back(fight_shots[1]);
     }
     if (damage_boss_percent > 0.0f) {
