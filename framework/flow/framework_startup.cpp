@@ -29,6 +29,7 @@
 #include "framework/render/shader_effect_post_processing.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/renderables.h"
+#include "framework/screens/localization_manager.h"
 #include "framework/screens/profile_services.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
@@ -36,6 +37,7 @@
 #include "framework/screens/virtual_controls.h"
 #include "framework/script/script_api_framework.h"
 #include "framework/script/script_api_ui.h"
+#include "framework/script/script_compiler.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/objects/decal_type.h"
@@ -53,6 +55,11 @@ void DebugPrint(const char* format, const char* text) {
 }
 
 // A start-up or shutdown step whose subsystem is not built yet: the log says so.
+std::string WordScriptRefusal(const std::string& reason) {
+    const char* const fields[] = {"reason", reason.c_str()};
+    return LocalizationManager::FormatTextById("SCRIPT_REFUSED", "The script was refused: {reason}", fields, 2).c_str();
+}
+
 void EmptyStep(const char* step) { DebugPrint("Start-up step '%s' has nothing to build yet.", step); }
 
 bool FeatureExists(const char* token) { return dr && dr->DR_ProductFeatureExists && dr->DR_ProductFeatureExists(token); }
@@ -106,6 +113,8 @@ void CobaltfernFramework::Initialize() {
     if (initialised) return;
     // 1.
     DebugPrint("Cobaltfern version %s.", kCobaltfernVersion);
+    // A refused script is told to the player in their language.
+    ScriptCompiler::SetRefusalWording(WordScriptRefusal);
     // 2.
     random_generator.seed((std::mt19937::result_type)dr->DR_GetTimeSecondsElapsedSinceEpoch());
     if (!actor_type_cache_lock) actor_type_cache_lock = CreateMutex("CobaltfernCache");

@@ -11,7 +11,6 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/string.h"
 #include "framework/script/script_compile_check.h"
-#include "framework/screens/localization_manager.h"
 
 namespace {
 
@@ -237,6 +236,11 @@ std::atomic<SQCOMPILERERROR>& RefusalHandler() {
     return handler;
 }
 
+std::atomic<ScriptCompiler::RefusalWording>& RefusalWordingHook() {
+    static std::atomic<ScriptCompiler::RefusalWording> wording{nullptr};
+    return wording;
+}
+
 bool StartsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
 
 // compilestring(text [, name]) of the library's base functions, compiling through Compile.
@@ -276,9 +280,8 @@ SQRESULT ScriptCompiler::Compile(HSQUIRRELVM vm, const char* text, size_t size, 
     std::string refusal;
     if (!IsPackagedScript(source) && !ScriptCompileCheck::Check(prepared.data(), prepared.size(), source, &refusal)) {
         // Said in the player's language; the reason stays in the check's own words.
-        const char* const fields[] = {"reason", refusal.c_str()};
-        const std::string message =
-            LocalizationManager::FormatTextById("SCRIPT_REFUSED", "The script was refused: {reason}", fields, 2).c_str();
+        const ScriptCompiler::RefusalWording wording = RefusalWordingHook().load();
+        const std::string message = wording ? wording(refusal) : "The script was refused: " + refusal;
         if (raise_error) {
             if (SQCOMPILERERROR handler = RefusalHandler().load()) handler(vm, message.c_str(), source ? source : "", 1, 0);
         }
@@ -310,6 +313,8 @@ bool ScriptCompiler::IsPackagedScript(const char* source) {
 }
 
 void ScriptCompiler::SetRefusalHandler(SQCOMPILERERROR handler) { RefusalHandler().store(handler); }
+
+void ScriptCompiler::SetRefusalWording(RefusalWording wording) { RefusalWordingHook().store(wording); }
 
 int ScriptCompiler::RealLine(const char* source, int line) {
     Place place;

@@ -41,6 +41,11 @@ public:
     // Reports refused texts (the manager sets its compile error handler); null reports nothing.
     static void SetRefusalHandler(SQCOMPILERERROR handler);
 
+    // Words a refusal for the player from the check's reason (the framework's start-up sets one
+    // that speaks the player's language); null: "The script was refused: " and the reason.
+    using RefusalWording = std::string (*)(const std::string& reason);
+    static void SetRefusalWording(RefusalWording wording);
+
     // The text's line and column for a line and column the compiler counted in the named
     // source; unchanged for sources without moved lines.
     static int RealLine(const char* source, int line);
