@@ -26,17 +26,6 @@ protected:
     }
 };
 
-struct Point {
-    bool read = false;
-    float x = 0, y = 0, z = 0;
-};
-
-Point Camera(const ChildRun& run, const std::string& label) {
-    Point point;
-    point.read = sscanf(Item(run, label, "camera").c_str(), "%f,%f,%f", &point.x, &point.y, &point.z) == 3;
-    return point;
-}
-
 struct Pixels {
     bool read = false;
     float r = 0, g = 0, b = 0, spread = 0;

@@ -64,17 +64,6 @@ Pixels PixelsAt(const ChildRun& run, const std::string& label, const std::string
     return pixels;
 }
 
-struct Point {
-    bool read = false;
-    float x = 0, y = 0, z = 0;
-};
-
-Point Camera(const ChildRun& run, const std::string& label) {
-    Point point;
-    point.read = sscanf(Item(run, label, "camera").c_str(), "%f,%f,%f", &point.x, &point.y, &point.z) == 3;
-    return point;
-}
-
 float Distance(const Point& a, const Point& b) {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }

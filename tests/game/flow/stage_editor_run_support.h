@@ -320,4 +320,16 @@ inline std::vector<std::string> AllListed() {
     return ids;
 }
 
+// A "log" read-back's camera position; read is false when the line has none.
+struct Point {
+    bool read = false;
+    float x = 0, y = 0, z = 0;
+};
+
+inline Point Camera(const ChildRun& run, const std::string& label) {
+    Point point;
+    point.read = sscanf(Item(run, label, "camera").c_str(), "%f,%f,%f", &point.x, &point.y, &point.z) == 3;
+    return point;
+}
+
 }  // namespace stage_editor_run
