@@ -5,6 +5,7 @@
 // transform upkeep (matrices, children, render data, bounds, chunk).
 #include "framework/actors/so_actor.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -145,6 +146,22 @@ void SOActor::ReleaseBehaviors() {
     attributes.behaviors.Clear();
 }
 
+namespace {
+
+std::atomic<uint32_t> phase_seed{0x5bd1e995u};
+
+// A well-spread 32-bit value of the seed, the id and the value's index.
+uint32_t PhaseMix(uint32_t seed, uint32_t id, uint32_t index) {
+    uint64_t z = (static_cast<uint64_t>(seed) << 32 | id) + 0x9e3779b97f4a7c15ull * (index + 1u);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return static_cast<uint32_t>((z ^ (z >> 31)) >> 32);
+}
+
+}  // namespace
+
+void SOActor::SetPhaseSeed(uint32_t seed) { phase_seed.store(seed, std::memory_order_relaxed); }
+
 void SOActor::SetActorType(ActorType* new_type, uint32_t initial_flags) {
     SetFlag(SO_FLAG_VISIBLE, true);
     owner.Set(nullptr);
@@ -153,10 +170,11 @@ void SOActor::SetActorType(ActorType* new_type, uint32_t initial_flags) {
     transform.UpdateMatrices();
     previous_transform = transform;
 
-    random_phase = static_cast<float>(static_cast<double>(rand()) / 2147483647.0);
-    std::mt19937& generator = CobaltfernFramework::Instance().random_generator;
-    const uint32_t a = static_cast<uint32_t>(generator());
-    const uint32_t b = static_cast<uint32_t>(generator());
+    // Three values of the id's mix, not draws of a shared generator: the loading thread sets
+    // types while other threads draw.
+    const uint32_t seed = phase_seed.load(std::memory_order_relaxed);
+    random_phase = static_cast<float>(PhaseMix(seed, puid, 0u) >> 8) / 16777216.0f;
+    const uint32_t a = PhaseMix(seed, puid, 1u), b = PhaseMix(seed, puid, 2u);
     think_phase = (b % 65535u) | ((a % 65535u) << 16);
 
     attributes.actor_flags = 0;

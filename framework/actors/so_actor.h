@@ -432,8 +432,13 @@ public:
     SkeletonPose* animation_pose = nullptr;
     // Raised when a controller changed the render scale; the stage's next update takes it.
     bool animation_pending_update = false;
+    // The actor's phases, made from its persistent id and the phase seed when its type is set:
+    // the same on every thread and in every run of a seed, whatever else draws meanwhile.
     float random_phase = 0.0f;
     uint32_t think_phase = 0;
+    // The seed the actors' phases are made from now on (the game sets it at each stage's
+    // load, from the stage's seed).
+    static void SetPhaseSeed(uint32_t seed);
     String debug_message;
     ActorIntent intent;
     bool on_ground = false;

@@ -232,6 +232,7 @@ void GloomkinGame::SeedRandomGenerators(Stage* stage) {
     // and the effects also draw from: the same level at the same seed plays the same fight.
     srand(seed + 40u);
     CobaltfernFramework::Instance().random_generator.seed(seed + 50u);
+    SOActor::SetPhaseSeed(seed + 60u);  // the phases of the actors made from now on
     GetCombatRandomGenerator().Seed(seed + 1u);  // the item and hat functions' spreads
     GetAIRandomGenerator().Seed(seed + 10u);
     players.generator.Seed(seed + 20u);

@@ -11,6 +11,7 @@
 #include "engine/audio_input_services/audio/sound.h"
 #include "engine/audio_input_services/audio/sound_stage.h"
 #include "engine/core/dr_api.h"
+#include "engine/core/mersenne_twister.h"
 #include "engine/data/key_value_store.h"
 #include "engine/graphics/services/bitmap_registry.h"  // the cache modes
 
@@ -22,7 +23,15 @@ constexpr float kElapsedWrap = 1800.0f;
 constexpr float kElapsedWrapStep = 900.0f;
 constexpr float kAudibleAtStart = 0.000001f;
 
-float Uniform() { return static_cast<float>(rand() / 2147483647.0); }
+// The occurrences' own generator, one per thread: whether a sound is drawn hangs on the audio
+// device's clock (a channel still playing skips the draw), so its draws must not shift the
+// shared rand() the game's fights draw from.
+MersenneTwister& SoundRandom() {
+    thread_local MersenneTwister generator;
+    return generator;
+}
+
+float Uniform() { return DRI_UnitFloatFromOutput(SoundRandom().Next()); }
 
 float Clamp01(float value) {
     if (value < 0.0f) return 0.0f;
@@ -194,7 +203,7 @@ String SoundEvent::GetWarnings() const {
 
 bool DrawSoundOccurrence(const SoundEvent& event, SoundOccurrence* out) {
     if (event.play_probability < 1.0f && event.play_probability < Uniform()) return false;
-    out->sound = event.sounds[rand() % event.sounds.Count()];
+    out->sound = event.sounds[static_cast<int>(SoundRandom().Next() % static_cast<uint32_t>(event.sounds.Count()))];
     out->volume = event.volume_range.x + Uniform() * (event.volume_range.y - event.volume_range.x);
     out->frequency = event.frequency_range.x + Uniform() * (event.frequency_range.y - event.frequency_range.x);
     out->pan = event.pan_range.x + Uniform() * (event.pan_range.y - event.pan_range.x);

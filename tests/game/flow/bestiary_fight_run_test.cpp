@@ -244,12 +244,15 @@ std::set<std::string> Abilities(const std::string& played) {
     return abilities;
 }
 
-// A boss level of the dungeon: the player stands before the boss, which uses at least two of its
+// A boss level of each biome (the dungeon's mother, the sewers' troll king, the crypts' webmatron,
+// the palace's colossus): the player stands before the boss, which uses at least two of its
 // abilities on it before the host's damage (a tenth of its hit points a second) fells it; the host
 // keeps the player standing meanwhile.
-TEST(BestiaryBossFightRunTest, TheBossUsesTwoAbilitiesBeforeItFalls) {
+class BestiaryBossFightRunTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(BestiaryBossFightRunTest, TheBossUsesTwoAbilitiesBeforeItFalls) {
     ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
-    const Fight fight = RunFight("layout:dungeon:7", {"--boss-level", "--damage-boss", "10"});
+    const Fight fight = RunFight(std::string("procedural:") + GetParam() + ":7", {"--boss-level", "--damage-boss", "10"});
     ASSERT_EQ(0, fight.run.exit_code) << fight.run.output << fight.run.log;
     EXPECT_EQ("", fight.run.MissingInOrder({"Window host: player 0 meets", "a boss among them",
                                             "Window host: the fight is over (the boss has fallen)."}))
@@ -261,5 +264,8 @@ TEST(BestiaryBossFightRunTest, TheBossUsesTwoAbilitiesBeforeItFalls) {
     EXPECT_GE(Abilities(played).size(), 2u) << "the boss played: " << played;
     ExpectNoProblems(fight.run);
 }
+
+INSTANTIATE_TEST_SUITE_P(Biomes, BestiaryBossFightRunTest, testing::Values("dungeon", "sewers", "crypts", "palace"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
