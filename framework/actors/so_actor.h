@@ -436,7 +436,7 @@ public:
     // the same on every thread and in every run of a seed, whatever else draws meanwhile.
     float random_phase = 0.0f;
     uint32_t think_phase = 0;
-    // The seed the actors' phases are made from now on (the game sets it at each stage's
+    // The seed the actors' phases are made from (the game sets it at each stage's
     // load, from the stage's seed).
     static void SetPhaseSeed(uint32_t seed);
     String debug_message;
