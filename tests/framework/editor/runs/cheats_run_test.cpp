@@ -76,7 +76,7 @@ TEST(CheatsRunTest, TheScreenOpensWithTheGamesTablesAndBehavioursAndAnswersItsCo
     EXPECT_FALSE(no_perks.empty());
 
     EXPECT_EQ("2", ReadComp(run, "level", "lvl").text);
-    EXPECT_EQ("RARITY_RARE", ReadComp(run, "rarity", "rarity").text);
+    EXPECT_EQ("Rare", ReadComp(run, "rarity", "rarity").text);
     EXPECT_EQ(1, ReadComp(run, "god", "godmode").check);
     EXPECT_EQ(0, ReadComp(run, "all_off", "Explode").check);
     EXPECT_EQ(1, ReadComp(run, "all_on", "Explode").check);
