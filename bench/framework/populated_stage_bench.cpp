@@ -289,6 +289,14 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
     return std::chrono::duration<double>(b - a).count();
 }
 
+// The mean and the median frame's time per unit. The median too: on a software rasteriser a
+// few frames can take far longer than the rest, and the median shows what the others cost.
+void CountPerUnit(benchmark::State& state, double total, std::vector<double> frames, int n) {
+    state.counters["per_unit_us"] = total * 1e6 / (static_cast<double>(state.iterations()) * n);
+    std::sort(frames.begin(), frames.end());
+    if (!frames.empty()) state.counters["median_per_unit_us"] = frames[frames.size() / 2] * 1e6 / n;
+}
+
 // One fixed window of frames on a fresh stage; the step or the draw of each frame is timed.
 void RunWindow(benchmark::State& state, bool time_draw) {
     const int n = static_cast<int>(state.range(0));
@@ -314,11 +322,7 @@ void RunWindow(benchmark::State& state, bool time_draw) {
         total += seconds;
         frames.push_back(seconds);
     }
-    state.counters["per_unit_us"] = total * 1e6 / (static_cast<double>(state.iterations()) * n);
-    // The median frame too: on a software rasteriser a few frames can take far longer than
-    // the rest, and the median shows what the other frames cost.
-    std::sort(frames.begin(), frames.end());
-    if (!frames.empty()) state.counters["median_per_unit_us"] = frames[frames.size() / 2] * 1e6 / n;
+    CountPerUnit(state, total, frames, n);
     state.counters["alive"] = LivingUnits(scene);
     state.counters["aggroed"] = aggroed_at_start;
 }
@@ -380,9 +384,7 @@ void BM_SkinnedInstancesDrawnDirectly(benchmark::State& state) {
         total += seconds;
         frames.push_back(seconds);
     }
-    state.counters["per_unit_us"] = total * 1e6 / (static_cast<double>(state.iterations()) * n);
-    std::sort(frames.begin(), frames.end());
-    if (!frames.empty()) state.counters["median_per_unit_us"] = frames[frames.size() / 2] * 1e6 / n;
+    CountPerUnit(state, total, frames, n);
     state.counters["skinned"] = skinned;
 }
 BENCHMARK(BM_SkinnedInstancesDrawnDirectly)

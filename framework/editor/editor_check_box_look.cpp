@@ -11,10 +11,10 @@ const char* const kTick = "editor/ui/gfx/checkbox-marker.png";
 
 }  // namespace
 
-void GiveEditorBoxLook(UIComp* comp) {
+void GiveEditorBoxLook(UIComp* comp, const char* text_scale) {
     if (!comp) return;
     comp->SetPropertyValueFromString("checkbox.font", "editor/ui/fonts/small.mft");
-    comp->SetPropertyValueFromString("checkbox.text_scale", "0.8");
+    comp->SetPropertyValueFromString("checkbox.text_scale", text_scale);
     comp->SetPropertyValueFromString("checkbox.padding_before_text", "6");
     comp->SetPropertyValueFromString("checkbox.bm_idle", kBox);
     comp->SetPropertyValueFromString("checkbox.bm_disabled", kBox);

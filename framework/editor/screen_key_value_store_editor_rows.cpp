@@ -10,6 +10,7 @@
 #include "engine/data/key_value_store_forms.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "framework/editor/editor_check_box_look.h"
 #include "framework/editor/screen_key_value_store_editor.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
@@ -90,16 +91,6 @@ void DressEditbox(UIComp* comp) {
     SetProperty(comp, "editbox.font", "editor/ui/fonts/small.mft");
     SetProperty(comp, "editbox.text_scale", "0.75");
     SetProperty(comp, "editbox.padding", "4");
-}
-
-// The checkbox look the rows use on top of their template: the editor's box and mark.
-void DressCheckbox(UIComp* comp) {
-    SetProperty(comp, "checkbox.font", "editor/ui/fonts/small.mft");
-    SetProperty(comp, "checkbox.text_scale", "0.75");
-    SetProperty(comp, "checkbox.padding_before_text", "6");
-    SetProperty(comp, "checkbox.bm_idle", "editor/ui/gfx/checkbox.png");
-    SetProperty(comp, "checkbox.bm_disabled", "editor/ui/gfx/checkbox.png");
-    SetProperty(comp, "checkbox.bm_marker", "editor/ui/gfx/checkbox-marker.png");
 }
 
 // The button's text scale in its idle, over, pressed and disabled looks.
@@ -295,7 +286,7 @@ void ScreenKeyValueStoreEditor::CreateRow(int row, KeyValue* value, UIComp* alig
             MakeComp(this, UICOMP_CHECKBOX, String::Format("value_%d_select", row), "EditorCheckbox", marker)) {
         PlaceInColumn(select, GetComp("SelectAll"), 1.0f);
         select->SetAlign(UI_ALIGN_VCENTER | UI_ALIGN_HCENTER);
-        DressCheckbox(select);
+        GiveEditorBoxLook(select, "0.75");
         UICompCheckbox* checkbox = static_cast<UICompCheckbox*>(select);
         checkbox->toggle_value_on_click = true;
         checkbox->SetText("%s", "");
@@ -368,7 +359,7 @@ void ScreenKeyValueStoreEditor::CreateRow(int row, KeyValue* value, UIComp* alig
         case KEY_VALUE_EDITOR_VALUE_CHECKBOX:
             if (UIComp* check = MakeComp(this, UICOMP_CHECKBOX, value_name, "EditorCheckbox", marker)) {
                 PlaceInColumn(check, value_title, 0.8f);
-                DressCheckbox(check);
+                GiveEditorBoxLook(check, "0.75");
                 UICompCheckbox* checkbox = static_cast<UICompCheckbox*>(check);
                 const bool on = static_cast<const KeyValueBoolean*>(value)->value;
                 checkbox->toggle_value_on_click = false;

@@ -555,13 +555,7 @@ void ScreenParticleEffectEditor::SaveEffectAs() {
         ParticleEffect* saved = ParticleEffectManager::GetEffect(name.c_str());
         if (!saved) return;
         effect = saved;
-        const int selection = ClampedSelection();
-        ReleaseParticlesOf(effect);
-        selected_component = defaults_component;
-        effect->Reload();
-        RefreshComponentList();
-        SelectComponentLine(selection);
-        UpdateParameterRows(false);
+        ReloadEffect();
         Screens().SetCompText(GetComp("EffectFilename"), "%s", effect->file_name.c_str());
     });
 }

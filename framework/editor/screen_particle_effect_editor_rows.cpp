@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/dr_api.h"
+#include "framework/editor/editor_check_box_look.h"
 #include "framework/editor/screen_editor_color_curve_editor.h"
 #include "framework/editor/screen_editor_float_curve_editor.h"
 #include "framework/editor/screen_particle_effect_editor.h"
@@ -80,16 +81,6 @@ void DressValueBox(UIComp* comp) {
     Set(comp, "editbox.font", "editor/ui/fonts/small.mft");
     Set(comp, "editbox.text_scale", "1");
     Set(comp, "editbox.padding", "5");
-}
-
-// The editor's box and mark in its small font, for the set boxes and the boolean values.
-void DressCheckbox(UIComp* comp) {
-    Set(comp, "checkbox.font", "editor/ui/fonts/small.mft");
-    Set(comp, "checkbox.text_scale", "0.8");
-    Set(comp, "checkbox.padding_before_text", "6");
-    Set(comp, "checkbox.bm_idle", "editor/ui/gfx/checkbox.png");
-    Set(comp, "checkbox.bm_disabled", "editor/ui/gfx/checkbox.png");
-    Set(comp, "checkbox.bm_marker", "editor/ui/gfx/checkbox-marker.png");
 }
 
 void Attach(UIComp* comp, UIComp* parent) {
@@ -206,7 +197,7 @@ void ScreenParticleEffectEditor::BuildParameterRows() {
             SetBool(box, "save_to_ui_xml", false);
             SetBool(box, "checkbox.toggle_value_on_click", !parameter->mandatory);
             if (UICompCheckbox* checkbox = As<UICompCheckbox>(box)) checkbox->SetText("%s", n);
-            DressCheckbox(box);
+            GiveEditorBoxLook(box);
             Attach(box, row);
         }
         if (GetComp(String::Format("VALUE_%s", n).c_str())) continue;
