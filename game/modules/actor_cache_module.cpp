@@ -8,7 +8,6 @@
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_state.h"
 #include "framework/flow/game_settings.h"
-#include "framework/screens/screen_manager.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"
 #include "game/modules/challenge_module.h"
@@ -59,7 +58,9 @@ void GloomkinModuleActorCache::OnGameStart(Stage*) {
 }
 
 void GloomkinModuleActorCache::OnStageUpdated(Stage* stage, float) {
-    if (ScreenManager::Instance().IsIntervalElapsed(1.0f)) LimitCorpses(stage);
+    // On the stage's clock: the UI clock also runs through menus and loads, which take a varying
+    // number of frames, and the corpses sliding away change the fight that follows.
+    if (stage && stage->HasIntervalElapsed(1.0f, 0.0f)) LimitCorpses(stage);
 }
 
 void GloomkinModuleActorCache::OnActorDeathFinished(SOActor* actor) {
