@@ -134,6 +134,8 @@ void* ThreadEntry(void* argument) {
 // The named-mutex registry, guarded by core mutex GET_MUTEX. Never destroyed, like the
 // mutexes left in it at exit.
 Array<dr_mutex_t*>& named_mutexes = *new Array<dr_mutex_t*>();
+// Raised before a named mutex is freed (see NamedLockSite).
+std::atomic<uint64_t> named_mutex_generation{1};
 
 const char* const kCoreMutexNames[DRI_CORE_MUTEX_COUNT] = {
     "PRINT",      "GET_MUTEX",      "CREATE_DIR", "GET_PATH",      "GET_BITMAP", "GET_SOUND", "GET_FONT",
@@ -288,6 +290,7 @@ void DR_Threading_DestroyMutex(dr_mutex_t* mutex) {
     // When this is GET_MUTEX itself, its slot is empty now and it does not lock itself.
     DRI_LockCoreMutex(DRI_CORE_MUTEX_GET_MUTEX);
     named_mutexes.Remove(mutex);
+    named_mutex_generation.fetch_add(1, std::memory_order_acq_rel);
     DRI_UnlockCoreMutex(DRI_CORE_MUTEX_GET_MUTEX);
     FreeMutexRecord(mutex);
 }
@@ -457,6 +460,25 @@ NamedMutexLock::NamedMutexLock(const char* name, std::recursive_mutex* fallback)
     if (dr && dr->threading && dr->threading->DR_Threading_CreateMutex) {
         mutex_ = dr->threading->DR_Threading_CreateMutex(name);
     }
+}
+
+NamedMutexLock::NamedMutexLock(NamedLockSite& site) : mutex_(nullptr), fallback_(&site.fallback) {
+    if (!dr || !dr->threading || !dr->threading->DR_Threading_CreateMutex) return;
+    if (dr->threading->DR_Threading_CreateMutex != DR_Threading_CreateMutex) {
+        mutex_ = dr->threading->DR_Threading_CreateMutex(site.name);
+        return;
+    }
+    // The engine's records are freed only by DR_Threading_DestroyMutex, which raises the
+    // generation first: a record found in the present generation is still alive.
+    const uint64_t generation = named_mutex_generation.load(std::memory_order_acquire);
+    if (site.found_in.load(std::memory_order_acquire) == generation) {
+        mutex_ = site.found.load(std::memory_order_relaxed);
+        if (mutex_) return;
+    }
+    mutex_ = DR_Threading_CreateMutex(site.name);
+    if (!mutex_) return;
+    site.found.store(mutex_, std::memory_order_relaxed);
+    site.found_in.store(generation, std::memory_order_release);
 }
 
 void NamedMutexLock::lock() {

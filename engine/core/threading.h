@@ -2,6 +2,7 @@
 // registry, named recursive mutexes, the core mutexes, the main-thread access lock and sleeps.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 
 #include <pthread.h>
@@ -164,12 +165,27 @@ private:
     int index_;
 };
 
-// A named engine mutex, obtained through the threading service on every use, usable with
-// std::lock_guard, std::unique_lock and std::condition_variable_any. Before the threading
-// service exists (early start-up, tests without it) the given process-wide lock stands in.
+// One named engine mutex as code declares it, once, at namespace scope: its name, the
+// process-wide lock that stands in for it before the threading service exists, and the
+// engine's own mutex last found for the name with the named mutexes' generation it was found
+// in, so that the name is looked up again only once a named mutex was destroyed. A threading
+// service other than the engine's own is asked by name on every use.
+struct NamedLockSite {
+    explicit NamedLockSite(const char* lock_name) : name(lock_name) {}
+    const char* name;
+    std::recursive_mutex fallback;
+    std::atomic<dr_mutex_t*> found{nullptr};
+    std::atomic<uint64_t> found_in{0};  // 0: not looked up yet
+};
+
+// A named engine mutex, usable with std::lock_guard, std::unique_lock and
+// std::condition_variable_any, obtained through the threading service: by name on every use,
+// or once per site. Before the threading service exists (early start-up, tests without it)
+// the given process-wide lock stands in.
 class NamedMutexLock {
 public:
     NamedMutexLock(const char* name, std::recursive_mutex* fallback);
+    explicit NamedMutexLock(NamedLockSite& site);
     void lock();
     void unlock();
 
@@ -178,18 +194,10 @@ private:
     std::recursive_mutex* fallback_;
 };
 
-// One named engine mutex as code declares it, once, at namespace scope: its name and the
-// process-wide lock that stands in for it before the threading service exists.
-struct NamedLockSite {
-    explicit NamedLockSite(const char* lock_name) : name(lock_name) {}
-    const char* name;
-    std::recursive_mutex fallback;
-};
-
 // Holds a named engine mutex (see NamedMutexLock) for one scope.
 class ScopedNamedLock {
 public:
-    explicit ScopedNamedLock(NamedLockSite& site) : lock_(site.name, &site.fallback) { lock_.lock(); }
+    explicit ScopedNamedLock(NamedLockSite& site) : lock_(site) { lock_.lock(); }
     ~ScopedNamedLock() { lock_.unlock(); }
     ScopedNamedLock(const ScopedNamedLock&) = delete;
     ScopedNamedLock& operator=(const ScopedNamedLock&) = delete;

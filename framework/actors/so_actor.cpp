@@ -782,7 +782,12 @@ void SOActor::UpdateVisuals(StageRenderer* renderer, float frame_time) {
 void SOActor::UpdatePose() {
     if (!actor_type) return;
     ApplyAnimationTracks();
-    if (animation_pose && animation_pose->changed) animation_pose->CalculateMatrices(nullptr);
+    if (animation_pose && animation_pose->changed) {
+        // The drawn pose is brought up to date through its renderable, which marks it done, so
+        // that the bounds and the draw after this do not compute it again.
+        if (animation_pose == model_renderable.pose) model_renderable.UpdatePoseMatrices();
+        else animation_pose->CalculateMatrices(nullptr);
+    }
     if (renderer_dirty) {
         if (actor_type->renderer) actor_type->renderer->UpdateRenderBounds(this);
         renderer_dirty = false;

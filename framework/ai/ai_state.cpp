@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/core/cached_cast.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/pathfinding_stand_in.h"
 
@@ -14,7 +15,8 @@ const char* const kActorKindNames[] = {"PLAYER", "UNIT",    "COLLECTIBLE", "BREA
 // state without the tag.
 GloomkinAIState* GameStateOf(const SOActor* actor) {
     if (!actor) return nullptr;
-    GloomkinAIState* state = dynamic_cast<GloomkinAIState*>(actor->ai_state);
+    // Asked many times a frame for every actor: the cast is kept per state class.
+    GloomkinAIState* state = CachedDowncast<GloomkinAIState>(actor->ai_state);
     return state && state->tag == kGloomkinAIStateTag ? state : nullptr;
 }
 

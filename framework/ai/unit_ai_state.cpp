@@ -1,6 +1,7 @@
 #include "framework/ai/unit_ai_state.h"
 
 #include "engine/audio_input_services/audio/audio_manager.h"
+#include "engine/core/cached_cast.h"
 #include "framework/actors/actor_combat.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_behavior_base.h"
@@ -62,7 +63,7 @@ float UnitAIState::NextUniform() { return static_cast<float>(random.Next() * (1.
 
 UnitAIState* SOActor::GetUnitAIState(const SOActor* actor) {
     if (SOActor::GetActorKind(actor) != ACTOR_KIND_UNIT) return nullptr;
-    return dynamic_cast<UnitAIState*>(actor->ai_state);
+    return CachedDowncast<UnitAIState>(actor->ai_state);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 // The stage's objects: creation from the pools, registration in the handle table, the type
 // lists and the PUID buckets, deletion, commands, lookups and the grid lookups they use.
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -16,10 +17,14 @@
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
+#include "framework/stage/stage_light_index.h"
 
 std::atomic<uint32_t> g_queued_actor_commands{0};
 
 namespace {
+
+// The registration order of stage objects (StageObject::list_order), over every stage.
+std::atomic<uint64_t> g_next_list_order{0};
 
 // The framework's stage-object lock "StageObjectPUIDs", when it exists.
 dr_mutex_t* ObjectMutex() { return CobaltfernFramework::Instance().engine_resources.stage_object_lock; }
@@ -140,6 +145,8 @@ void Stage::RegisterStageObject(StageObject* object) {
     }
     object->handle_index = slot;
     first_free_handle = slot + 1;
+    object->list_order = ++g_next_list_order;
+    if (object->type == SO_TYPE_LIGHT) NoteStageLightsChanged();
     type_lists[object->type].Add(object);
     AddToPuidBucket(object);
 }
@@ -161,6 +168,7 @@ void Stage::UnregisterStageObject(StageObject* object) {
         if (ValidType(object->type)) {
             // Whole stages are freed from the end of each list: that object is found at once.
             Array<StageObject*>& list = type_lists[object->type];
+            if (object->type == SO_TYPE_LIGHT) NoteStageLightsChanged();
             if (list.Count() > 0 && list[list.Count() - 1] == object) {
                 list.RemoveAt(list.Count() - 1);
             } else {

@@ -2,6 +2,7 @@
 // onto the ground model, picking the object under a screen point, the light colour at a point
 // and the sound listener.
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "framework/actors/so_actor.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/stage.h"
+#include "framework/stage/stage_light_index.h"
 
 namespace {
 
@@ -314,14 +316,126 @@ StageObject* Stage::PickStageObject(float screen_x, float screen_y, uint32_t typ
 
 namespace {
 
+// ---- The light index (see stage_light_index.h). ----
+
+std::atomic<uint64_t> g_light_revision{1};
+thread_local Stage* g_indexed_stage = nullptr;
+
+const float kLightCellSize = 256.0f;
+const int kMostLightCellsPerSide = 256;
+const int kMostCellsPerLight = 256;
+
+// The stage's lights as indices into its light list, filed in every cell their reach (radius,
+// in x and y, with a margin for rounding) covers; lights with no finite place or reach are
+// filed everywhere. Built for one stage, light revision and light list.
+struct LightIndex {
+    const Stage* stage = nullptr;
+    uint64_t revision = 0;
+    const StageObject* const* items = nullptr;
+    int count = -1;
+    float cell = kLightCellSize;
+    int columns = 1, rows = 1;
+    std::vector<int> start;  // per cell, into filed
+    std::vector<int> filed;
+    std::vector<int> everywhere;
+    std::vector<int> found;  // the answer of the latest look-up
+
+    int Column(float x) const { return std::min(columns - 1, std::max(0, static_cast<int>(std::floor(x / cell)))); }
+    int Row(float y) const { return std::min(rows - 1, std::max(0, static_cast<int>(std::floor(y / cell)))); }
+};
+thread_local LightIndex g_light_index;
+
+bool Finite(float v) { return std::isfinite(v); }
+
+// The margin a range is widened by, past any rounding of its ends.
+float Margin(float a, float b, float r) { return 1.0f + 1e-3f * (std::fabs(a) + std::fabs(b) + r); }
+
+void BuildLightIndex(Stage* stage, LightIndex* index) {
+    const Array<StageObject*>& lights = stage->type_lists[SO_TYPE_LIGHT];
+    index->stage = stage;
+    index->revision = g_light_revision.load(std::memory_order_acquire);
+    index->items = lights.Items();
+    index->count = lights.Count();
+    const float width = std::max(1.0f, static_cast<float>(stage->width_units));
+    const float height = std::max(1.0f, static_cast<float>(stage->height_units));
+    index->cell = std::max(kLightCellSize, std::max(width, height) / static_cast<float>(kMostLightCellsPerSide));
+    index->columns = std::max(1, std::min(kMostLightCellsPerSide, static_cast<int>(std::ceil(width / index->cell))));
+    index->rows = std::max(1, std::min(kMostLightCellsPerSide, static_cast<int>(std::ceil(height / index->cell))));
+    index->start.assign(static_cast<size_t>(index->columns * index->rows) + 1, 0);
+    index->everywhere.clear();
+    struct Span {
+        int light, c0, c1, r0, r1;
+    };
+    std::vector<Span> spans;
+    spans.reserve(static_cast<size_t>(lights.Count()));
+    for (int i = 0; i < lights.Count(); i++) {
+        const SOLight* light = static_cast<const SOLight*>(lights[i]);
+        if (!light) continue;  // never taken
+        const float* p = light->transform.stage_position;
+        const float r = light->radius;
+        if (!Finite(p[0]) || !Finite(p[1]) || !Finite(r) || r < 0.0f) {
+            index->everywhere.push_back(i);
+            continue;
+        }
+        const float pad = Margin(p[0], p[1], r);
+        const Span span = {i, index->Column(p[0] - r - pad), index->Column(p[0] + r + pad), index->Row(p[1] - r - pad),
+                           index->Row(p[1] + r + pad)};
+        if ((span.c1 - span.c0 + 1) * (span.r1 - span.r0 + 1) > kMostCellsPerLight) {
+            index->everywhere.push_back(i);
+            continue;
+        }
+        spans.push_back(span);
+        for (int row = span.r0; row <= span.r1; row++) {
+            for (int column = span.c0; column <= span.c1; column++) index->start[row * index->columns + column + 1]++;
+        }
+    }
+    for (size_t c = 1; c < index->start.size(); c++) index->start[c] += index->start[c - 1];
+    index->filed.resize(static_cast<size_t>(index->start.back()));
+    std::vector<int> fill(index->start.begin(), index->start.end() - 1);
+    for (const Span& span : spans) {
+        for (int row = span.r0; row <= span.r1; row++) {
+            for (int column = span.c0; column <= span.c1; column++) {
+                index->filed[static_cast<size_t>(fill[row * index->columns + column]++)] = span.light;
+            }
+        }
+    }
+}
+
+// The lights of the stage that may reach the point within radius, in the light list's order:
+// every light the full walk would take in is among them. Null where the index cannot answer
+// (a point or radius that is not finite).
+const std::vector<int>* IndexedLightsNear(Stage* stage, const vec3_t& point, float radius) {
+    if (!Finite(point.x) || !Finite(point.y) || !Finite(radius) || radius < 0.0f) return nullptr;
+    LightIndex& index = g_light_index;
+    const Array<StageObject*>& lights = stage->type_lists[SO_TYPE_LIGHT];
+    if (index.stage != stage || index.revision != g_light_revision.load(std::memory_order_acquire) ||
+        index.items != lights.Items() || index.count != lights.Count()) {
+        BuildLightIndex(stage, &index);
+    }
+    const float pad = Margin(point.x, point.y, radius);
+    const int c0 = index.Column(point.x - radius - pad), c1 = index.Column(point.x + radius + pad);
+    const int r0 = index.Row(point.y - radius - pad), r1 = index.Row(point.y + radius + pad);
+    index.found = index.everywhere;
+    for (int row = r0; row <= r1; row++) {
+        for (int column = c0; column <= c1; column++) {
+            const int cell = row * index.columns + column;
+            index.found.insert(index.found.end(), index.filed.begin() + index.start[cell],
+                               index.filed.begin() + index.start[cell + 1]);
+        }
+    }
+    std::sort(index.found.begin(), index.found.end());
+    index.found.erase(std::unique(index.found.begin(), index.found.end()), index.found.end());
+    return &index.found;
+}
+
 void LightColor(Stage* stage, const vec3_t& point, const vec3_t* normal, bool for_actors, bool for_ground,
                 float radius, float* rgba) {
     for (int i = 0; i < 4; i++) rgba[i] = stage->ambient_light[i];
     int counted = 0;
     const Array<StageObject*>& lights = stage->type_lists[SO_TYPE_LIGHT];
-    for (int i = 0; i < lights.Count() && counted < 512; i++) {
+    auto take = [&](int i) {
         SOLight* light = static_cast<SOLight*>(lights[i]);
-        if (!light) continue;
+        if (!light) return;
         const vec3_t centre = {light->transform.stage_position[0], light->transform.stage_position[1],
                                light->transform.stage_position[2]};
         const vec3_t to_light = Sub(centre, point);
@@ -333,25 +447,49 @@ void LightColor(Stage* stage, const vec3_t& point, const vec3_t* normal, bool fo
         const float axis = std::max(std::fabs(to_light.x), std::max(std::fabs(to_light.y), std::fabs(to_light.z)));
         if (reach >= 0.0f && axis > reach * 1.0001f && axis > 1e-18f &&
             std::isfinite(to_light.x + to_light.y + to_light.z)) {
-            continue;
+            return;
         }
-        if (light->serial == 0) continue;
+        if (light->serial == 0) return;
         const float distance = Length(to_light);
-        if (reach < distance) continue;
+        if (reach < distance) return;
         counted++;
         const bool actor_lit = (light->affects_static_actors || light->affects_dynamic_actors) && for_actors;
         const bool ground_lit = light->affects_ground_grid && for_ground;
-        if (!actor_lit && !ground_lit) continue;
-        if (light->radius <= 0.0f) continue;
+        if (!actor_lit && !ground_lit) return;
+        if (light->radius <= 0.0f) return;
         float weight = light->radius - distance;
         if (normal) weight *= std::max(0.0f, Dot(*normal, Normalized(to_light)));
         weight = ClampUnit(weight / light->radius);
         for (int c = 0; c < 3; c++) rgba[c] += weight * light->color[c];
+    };
+    // The index leaves out only lights the walk would pass over, so both count and add the
+    // same lights in the same order.
+    const std::vector<int>* near = g_indexed_stage == stage ? IndexedLightsNear(stage, point, radius) : nullptr;
+    if (near) {
+        for (int i : *near) {
+            if (counted >= 512) break;
+            take(i);
+        }
+    } else {
+        for (int i = 0; i < lights.Count() && counted < 512; i++) take(i);
     }
     for (int i = 0; i < 4; i++) rgba[i] = ClampUnit(rgba[i]);
 }
 
 }  // namespace
+
+void NoteStageLightsChanged() { g_light_revision.fetch_add(1, std::memory_order_acq_rel); }
+
+StageLightIndexScope::StageLightIndexScope(Stage* stage) : previous_(g_indexed_stage) {
+    g_indexed_stage = stage;
+    // Built afresh for the scope: nothing outside it is known to have kept the lights as they were.
+    g_light_index.stage = nullptr;
+}
+
+StageLightIndexScope::~StageLightIndexScope() {
+    g_indexed_stage = previous_;
+    g_light_index.stage = nullptr;
+}
 
 void Stage::GetLightColorAtPoint(const vec3_t& point, bool for_actors, bool for_ground, float radius, float* rgba) {
     LightColor(this, point, nullptr, for_actors, for_ground, radius, rgba);

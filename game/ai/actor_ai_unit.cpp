@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "engine/core/cached_cast.h"
 #include "engine/core/dr_api.h"
 #include "engine/data/command_words.h"
 #include "engine/data/key_value_path.h"
@@ -272,7 +273,8 @@ void ActorAIUnit::ApplyBehaviorPermissions(SOActor* actor) {
     const int32_t bits = state ? static_cast<int32_t>(state->flags) : 0;
     const int count = SlottedCount(actor);
     for (int i = 0; i < count; i++) {
-        AIBehaviorBase* behavior = dynamic_cast<AIBehaviorBase*>(actor->attributes.behaviors[i]);
+        // Asked of every behaviour of every unit on each think: the cast is kept per class.
+        AIBehaviorBase* behavior = CachedDowncast<AIBehaviorBase>(actor->attributes.behaviors[i]);
         SetBehaviorEnabled(actor, i, behavior ? behavior->IsAllowed(actor, bits) : true);
     }
 }
@@ -357,7 +359,7 @@ void ActorAIUnit::CheckAggro(SOActor* actor, UnitAIState* state) {
         (damaged && static_cast<float>(actor->last_damage.time) + unaggro_time_after_damaged_ms > static_cast<float>(now)) ||
         state->aggro_cooldown >= 0.0f;
     if (state->flags & kAggro) {
-        if (GloomkinGame::Instance().players.CountControllablePlayers() == 0 || hold_off) state->flags &= ~kAggro;
+        if (hold_off || GloomkinGame::Instance().players.CountControllablePlayers() == 0) state->flags &= ~kAggro;
         return;
     }
     if (hold_off || !actor->HasIntervalElapsed(0.5f)) return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "framework/physics/spatial/actor_flags.h"
 #include "framework/render/cameras/frustum.h"
@@ -19,6 +20,43 @@ const int kMaxChildren = 8;
 const float* BoxOf(const StageObject* object) { return object->bounds + 4; }
 vec3_t CentreOf(const StageObject* object) { return vec3_t{object->bounds[0], object->bounds[1], object->bounds[2]}; }
 float RadiusOf(const StageObject* object) { return object->bounds[3]; }
+
+// How far the object reaches from its sphere's centre along any axis: its radius, or further
+// where its box pokes out of its sphere. The grids file an object by this, so that a query
+// looking one tile round the tiles it covers reaches every part of it.
+float ReachOf(const StageObject* object) {
+    const float* box = BoxOf(object);
+    float reach = RadiusOf(object);
+    for (int axis = 0; axis < 3; axis++) {
+        reach = std::max(reach, std::max(object->bounds[axis] - box[axis], box[axis + 3] - object->bounds[axis]));
+    }
+    return reach;
+}
+
+// Overlap or a shared face: the looser test that prunes the tree.
+bool BoxesTouch(const float* a, const float* b) {
+    for (int axis = 0; axis < 3; axis++) {
+        if (a[axis + 3] < b[axis] || a[axis] > b[axis + 3]) return false;
+    }
+    return true;
+}
+
+// The brute-force passes' order: by type, then by place in the stage's type list.
+bool ComesBefore(const StageObject* a, const StageObject* b) {
+    return a->type != b->type ? a->type < b->type : a->list_order < b->list_order;
+}
+
+// The geometric test both query paths make: the bounding spheres reach (touching counts), or
+// the boxes overlap.
+inline bool Reached(const StageObject* object, const float* box, const vec3_t& centre, float radius, bool sphere) {
+    if (sphere) {
+        const float dx = centre.x - object->bounds[0], dy = centre.y - object->bounds[1],
+                    dz = centre.z - object->bounds[2];
+        const float reach = radius + RadiusOf(object);
+        return !(dx * dx + dy * dy + dz * dz > reach * reach);
+    }
+    return SpatialBoxesOverlap(BoxOf(object), box);
+}
 
 // The box the tree files an object by: its box widened to hold its bounding sphere, which may
 // poke out of the box, so that a sphere query pruning pages by their boxes still reaches it.
@@ -75,8 +113,10 @@ int CellOf(float coordinate, float size, int offset, int count) {
     return static_cast<int>(cell);
 }
 
+// Searched from the end: a whole stage is freed newest first, and a tile lists its objects in
+// the order they came, so the one going is found at once.
 void RemoveSwapping(Array<StageObject*>& list, StageObject* object) {
-    for (int i = 0; i < list.Count(); i++) {
+    for (int i = list.Count() - 1; i >= 0; i--) {
         if (list[i] == object) {
             list[i] = list[list.Count() - 1];
             list.RemoveAt(list.Count() - 1);
@@ -110,14 +150,6 @@ bool LimitToStored(int first, int* last, int stored) {
     return true;
 }
 
-// Appends when there is room, the layer is wanted and the filter agrees.
-inline void Offer(SpatialQuery* query, StageObject* object) {
-    if (query->count >= query->capacity) return;
-    if ((query->layers & (1u << object->type)) == 0) return;
-    if (query->filter && !query->filter->Accept(object)) return;
-    query->items[query->count++] = object;
-}
-
 }  // namespace
 
 bool SpatialBoxesOverlap(const float* a, const float* b) {
@@ -149,12 +181,7 @@ void SpatialBruteForce(Stage* stage, SpatialQuery* query, const float* box, cons
             if (!object->spatial_link) continue;
             // The cheap geometric test first: the filters only read the object, so asking them
             // only about objects in reach keeps the result and its order.
-            if (sphere) {
-                const float reach = radius + RadiusOf(object);
-                if (SquaredDistance(centre, CentreOf(object)) > reach * reach) continue;
-            } else if (!SpatialBoxesOverlap(BoxOf(object), box)) {
-                continue;
-            }
+            if (!Reached(object, box, centre, radius, sphere)) continue;
             if (query->filter && !query->filter->Accept(object)) continue;
             query->items[query->count++] = object;
             if (query->count >= query->capacity) return;
@@ -387,7 +414,7 @@ void SpatialDatabaseImplementation::Add(StageObject* object) {
     } else if (UsesTree(object)) {
         tree->Insert(object);
     } else {
-        TiledDatabase::Tile* tile = GridFor(RadiusOf(object))->TileFor(object);
+        TiledDatabase::Tile* tile = GridFor(ReachOf(object))->TileFor(object);
         tile->objects.Add(object);
         object->spatial_link = tile;
         tiled_count++;
@@ -408,7 +435,7 @@ void SpatialDatabaseImplementation::Update(StageObject* object) {
         return;
     }
     auto* current = static_cast<TiledDatabase::Tile*>(link);
-    TiledDatabase::Tile* target = GridFor(RadiusOf(object))->TileFor(object);
+    TiledDatabase::Tile* target = GridFor(ReachOf(object))->TileFor(object);
     if (target == current) return;
     RemoveSwapping(current->objects, object);
     target->objects.Add(object);
@@ -431,37 +458,64 @@ void SpatialDatabaseImplementation::Remove(StageObject* object) {
     RemoveSwapping(tile->objects, object);
     object->spatial_link = nullptr;
     tiled_count--;
-    for (int i = 0; i < tile->objects.Count(); i++) {
-        const float* box = BoxOf(tile->objects[i]);
-        tile->min_z = i == 0 ? box[2] : std::min(tile->min_z, box[2]);
-        tile->max_z = i == 0 ? box[5] : std::max(tile->max_z, box[5]);
+    // The tile's z-range is left as wide as it was (the next object into an empty tile sets it
+    // afresh): it only prunes the frustum's tiles, whose objects are each tested by their own
+    // boxes, and shrinking it would read every object left in the tile.
+}
+
+namespace {
+
+// The grid tiles a query box covers in a grid (its tiles and the ring round them), each once.
+struct TileRange {
+    int c0, c1, r0, r1;
+    int Count() const { return (c1 - c0 + 1) * (r1 - r0 + 1); }
+};
+
+TileRange RangeOf(const SpatialDatabaseImplementation::TiledDatabase* grid, const float* box) {
+    const float size = static_cast<float>(grid->tile_size);
+    TileRange range;
+    range.c0 = CellOf(box[0], size, -1, grid->columns);
+    range.c1 = CellOf(box[3], size, 1, grid->columns);
+    range.r0 = CellOf(box[1], size, -1, grid->rows);
+    range.r1 = CellOf(box[4], size, 1, grid->rows);
+    LimitToStored(range.c0, &range.c1, grid->stored_columns);
+    LimitToStored(range.r0, &range.r1, grid->stored_rows);
+    return range;
+}
+
+}  // namespace
+
+bool SpatialDatabaseImplementation::WalksTypeLists(Stage* source, uint32_t layers, const float* box) const {
+    if (layers == kSpatialLayerLight || !tree || !source) return true;
+    // Both paths give the same answer; the one with less to visit is taken. The grids' cost is
+    // the tiles in range; the lists' cost is the objects of the layers asked for.
+    int listed = 0;
+    for (int type = 0; type < 8; type++) {
+        if (layers & (1u << type)) listed += source->type_lists[type].Count();
     }
+    return listed <= RangeOf(fine_grid, box).Count();
 }
 
 void SpatialDatabaseImplementation::QueryStructured(SpatialQuery* query, const float* box, const vec3_t& centre,
                                                     float radius, bool sphere) {
     query->count = 0;
     if (!tree || query->capacity <= 0) return;
+    // Every object reached is gathered, then put in the brute-force passes' order and cut to
+    // the capacity, so that both paths answer alike.
+    thread_local std::vector<StageObject*> found;
+    found.clear();
     auto visit = [&](const Array<StageObject*>& objects) {
         for (StageObject* object : objects) {
-            if (query->count >= query->capacity) return;
-            if (sphere) {
-                const float reach = radius + RadiusOf(object);
-                if (!(SquaredDistance(centre, CentreOf(object)) < reach * reach)) continue;
-            }
-            Offer(query, object);
+            if ((query->layers & (1u << object->type)) == 0) continue;
+            if (!Reached(object, box, centre, radius, sphere)) continue;
+            if (query->filter && !query->filter->Accept(object)) continue;
+            found.push_back(object);
         }
     };
     for (TiledDatabase* grid : {fine_grid, coarse_grid}) {
-        const float size = static_cast<float>(grid->tile_size);
-        const int c0 = CellOf(box[0], size, -1, grid->columns);
-        int c1 = CellOf(box[3], size, 1, grid->columns);
-        const int r0 = CellOf(box[1], size, -1, grid->rows);
-        int r1 = CellOf(box[4], size, 1, grid->rows);
-        LimitToStored(c0, &c1, grid->stored_columns);
-        LimitToStored(r0, &r1, grid->stored_rows);
-        for (int r = r0; r <= r1; r++) {
-            for (int c = c0; c <= c1; c++) visit(grid->GetTile(c, r)->objects);
+        const TileRange range = RangeOf(grid, box);
+        for (int r = range.r0; r <= range.r1; r++) {
+            for (int c = range.c0; c <= range.c1; c++) visit(grid->GetTile(c, r)->objects);
         }
     }
     TreeDatabase::Page* stack[kTreeStackSize];
@@ -469,9 +523,11 @@ void SpatialDatabaseImplementation::QueryStructured(SpatialQuery* query, const f
         if ((query->layers & (1u << type)) == 0) continue;
         int depth = 0;
         TreeDatabase::Page* root = tree->roots[type];
+        // Pages are filed by the extent of their objects' boxes and spheres, so a page whose
+        // box does not even touch the query box holds nothing either test reaches.
         auto push_children = [&](TreeDatabase::Page* page) {
             for (TreeDatabase::Page* child : page->children) {
-                if (child->count > 0 && SpatialBoxesOverlap(child->box, box) && depth < kTreeStackSize) {
+                if (child->count > 0 && BoxesTouch(child->box, box) && depth < kTreeStackSize) {
                     stack[depth++] = child;
                 }
             }
@@ -488,27 +544,28 @@ void SpatialDatabaseImplementation::QueryStructured(SpatialQuery* query, const f
         }
     }
     Stage* source = SpatialStage(stage);
-    if ((query->layers & kSpatialLayerLight) && source) {
-        for (StageObject* light : source->type_lists[SO_TYPE_LIGHT]) {
-            if (query->count >= query->capacity) break;
-            if (query->filter && !query->filter->Accept(light)) continue;
-            bool reached;
-            if (sphere) {
-                const float reach = radius + RadiusOf(light);
-                reached = SquaredDistance(centre, CentreOf(light)) < reach * reach;
-            } else {
-                reached = SpatialBoxesOverlap(BoxOf(light), box);
-            }
-            if (reached) query->items[query->count++] = light;
+    if ((query->layers & kSpatialLayerLight) && source) visit(source->type_lists[SO_TYPE_LIGHT]);
+    // Mostly a handful: sorted in place, stably, without the merge sort's scratch buffer.
+    if (found.size() <= 32) {
+        for (size_t i = 1; i < found.size(); i++) {
+            StageObject* object = found[i];
+            size_t j = i;
+            for (; j > 0 && ComesBefore(object, found[j - 1]); j--) found[j] = found[j - 1];
+            found[j] = object;
         }
+    } else {
+        std::stable_sort(found.begin(), found.end(), ComesBefore);
     }
+    const int count = std::min(static_cast<int>(found.size()), static_cast<int>(query->capacity));
+    std::copy(found.begin(), found.begin() + count, query->items);
+    query->count = count;
 }
 
 void SpatialDatabaseImplementation::QuerySphere(SpatialQuery* query, const vec3_t& centre, const float& radius) {
     const float box[6] = {centre.x - radius, centre.y - radius, centre.z - radius,
                           centre.x + radius, centre.y + radius, centre.z + radius};
     Stage* source = SpatialStage(stage);
-    if (query->layers == kSpatialLayerLight || SpatialObjectTotal(source) <= 499) {
+    if (WalksTypeLists(source, query->layers, box)) {
         SpatialBruteForce(source, query, box, centre, radius, true);
     } else {
         QueryStructured(query, box, centre, radius, true);
@@ -519,7 +576,7 @@ void SpatialDatabaseImplementation::QueryBox(SpatialQuery* query, const vec3_t& 
     const float box[6] = {centre.x - size.x / 2, centre.y - size.y / 2, centre.z - size.z / 2,
                           centre.x + size.x / 2, centre.y + size.y / 2, centre.z + size.z / 2};
     Stage* source = SpatialStage(stage);
-    if (query->layers == kSpatialLayerLight || SpatialObjectTotal(source) <= 499) {
+    if (WalksTypeLists(source, query->layers, box)) {
         SpatialBruteForce(source, query, box, centre, 0.0f, false);
     } else {
         QueryStructured(query, box, centre, 0.0f, false);
@@ -534,7 +591,7 @@ void SpatialDatabaseImplementation::QuerySweptSegment(SpatialQuery* query, const
     const float box[6] = {middle.x - half[0], middle.y - half[1], middle.z - half[2],
                           middle.x + half[0], middle.y + half[1], middle.z + half[2]};
     Stage* source = SpatialStage(stage);
-    if (query->layers == kSpatialLayerLight || SpatialObjectTotal(source) <= 499) {
+    if (WalksTypeLists(source, query->layers, box)) {
         SpatialBruteForce(source, query, box, middle, 0.0f, false);
     } else {
         QueryStructured(query, box, middle, 0.0f, false);

@@ -1,8 +1,10 @@
 // The per-stage spatial index of stage objects. SpatialDatabaseImplementation keeps moving
 // objects in two uniform grids (120-unit tiles and one stage-sized tile) and static ones
 // (markers, decals, static actors) in a bounding-volume tree per type; lights are never
-// stored and are found by walking the stage's light list. Stages with at most 499 objects
-// and light-only queries skip the structures and walk the stage's type lists.
+// stored and are found by walking the stage's light list. Both ways of answering a query give
+// the same objects in the same order (by type, then as the stage lists them): a query takes the
+// stage's type lists where they are shorter than the grid tiles it covers, and light-only
+// queries always do. Frustum queries walk the lists on stages of at most 499 objects.
 #pragma once
 
 #include <cstdint>
@@ -149,8 +151,12 @@ public:
     // Its address is the link of every light.
     SpatialDatabaseLink sentinel;
 
+    // Whether a query of these layers over this box walks the stage's type lists (lights only,
+    // or fewer objects listed than grid tiles in range) rather than the structures.
+    bool WalksTypeLists(Stage* source, uint32_t layers, const float* box) const;
+
 private:
-    // mode 0 sphere (centre, radius), 1 box or segment (box only).
+    // sphere: the bounding spheres reach the query's (centre, radius); else the boxes overlap.
     void QueryStructured(SpatialQuery* query, const float* box, const vec3_t& centre, float radius, bool sphere);
 };
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/dr_api.h"
+#include "engine/data/tags.h"
 #include "engine/graphics/models/model.h"
 #include "engine/graphics/models/model_material.h"
 #include "engine/graphics/models/skeleton_pose.h"
@@ -90,6 +91,7 @@ void ActorModelRenderable::SetModel(Model* new_model, bool receive) {
     memcpy(default_glow, white, sizeof default_glow);
     point_lights.Clear();
     light_parameters_valid = false;
+    ground_tile_tag = TagRegistry::GetTagById("GROUND_TILE");
     if (new_model == model) return;
     if (model) {
         Clear();
@@ -177,15 +179,17 @@ void ActorModelRenderable::SetTransform(const float* matrix) {
     if (!changed) return;
     memcpy(transform, matrix, sizeof transform);
     memcpy(instance.transform, matrix, sizeof transform);
-    if (pose) pose->changed = true;
+    // The pose's matrices are in the model's frame: a new transform leaves them as they are.
     light_parameters_valid = false;
 }
 
 void ActorModelRenderable::UpdatePoseMatrices() {
-    if (!pose || pose->bones.Count() == 0 || !pose->changed) return;
-    light_parameters_valid = false;
+    if (!pose || pose->bones.Count() == 0) return;
     // The bone matrices stay in the model's frame: the surfaces are drawn under the instance
-    // transform and bone queries apply the actor's world matrix themselves.
+    // transform and bone queries apply the actor's world matrix themselves. A pose someone
+    // computed under another root is computed again.
+    if (!pose->changed && memcmp(pose->root_transform, kIdentity, sizeof kIdentity) == 0) return;
+    light_parameters_valid = false;
     pose->CalculateMatrices(nullptr);
     pose->changed = false;
 }

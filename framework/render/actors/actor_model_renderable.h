@@ -79,6 +79,9 @@ public:
     bool instance_prepared = false;
     bool effects_picked = false;
     bool effects_shadow_state = false;
+    // The id of the "GROUND_TILE" tag (surfaces drawn in the material of the ground tile under
+    // the actor), looked up each time a model is bound rather than on every move.
+    int ground_tile_tag = 0;
 
     // Surfaces whose depth shader takes a vertex format the depth pass handles slowly were
     // reported this many times (a statistic for the warning).

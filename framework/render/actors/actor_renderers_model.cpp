@@ -195,7 +195,7 @@ void ActorRendererModel::UpdateRenderBounds(SOActor* actor) {
         ActorRenderer::UpdateRenderBounds(actor);
         return;
     }
-    const int ground_tile = TagRegistry::GetTagById("GROUND_TILE");
+    const int ground_tile = r.ground_tile_tag;
     if (actor->stage && r.HasMaterialWithTag(ground_tile)) {
         const StageCell* cell = actor->stage->GetCellAtPosition(actor->transform.stage_position[0],
                                                                 actor->transform.stage_position[1]);

@@ -23,6 +23,7 @@
 #include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/objects/so_light.h"
+#include "framework/stage/objects/so_light_map_flag.h"
 #include "framework/stage/objects/so_marker.h"
 #include "framework/stage/objects/so_particle_emitter.h"
 #include "framework/stage/objects/so_sound_source.h"
@@ -166,7 +167,8 @@ bool StageContainerWriter::WritePayload(StageObject* object, dr_buffer_t* b, boo
                      WF(b, light->shadow_softness);
             }
             const uint32_t flags = (light->affects_dynamic_actors ? 2u : 0u) | (light->affects_static_actors ? 4u : 0u) |
-                                   (light->affects_ground_grid ? 8u : 0u);
+                                   (light->affects_ground_grid ? 8u : 0u) |
+                                   (light->HasFlag(SO_FLAG_OFF_IN_MAP_IMAGE) ? 16u : 0u);
             return ok && W16(b, flags) && WS(b, "") && WS(b, light->projection_bitmap_name.c_str());
         }
         case SO_TYPE_MARKER: {

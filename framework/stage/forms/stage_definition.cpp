@@ -27,11 +27,13 @@
 #include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/objects/so_light.h"
+#include "framework/stage/objects/so_light_map_flag.h"
 #include "framework/stage/objects/so_marker.h"
 #include "framework/stage/objects/so_particle_emitter.h"
 #include "framework/stage/objects/so_sound_source.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
+#include "framework/stage/stage_light_index.h"
 
 using namespace stage_forms;
 
@@ -523,7 +525,9 @@ void StageDefinition::FinishObjects(const float* transform) {
     RemapObjectReferences(&stage->key_values);
     created_index.clear();
     stage->key_values.TransformKeyValues(transform);
-    // 4. Placement and creation.
+    // 4. Placement and creation. The lit decals laid here take their light through the light
+    // index: the lights come first in the stage forms, so it is built about once.
+    StageLightIndexScope lights_indexed(stage);
     for (StageDefinitionEntry& entry : created) {
         StageObject* object = entry.object;
         if (!object || object->serial == 0 || object->serial != entry.serial) continue;
@@ -892,6 +896,7 @@ bool StageDefinition::ReadObjectPayload(StageByteReader* reader, StageObject* ob
             light->affects_dynamic_actors = (light_flags & 2) ? 1 : 0;
             light->affects_static_actors = (light_flags & 4) ? 1 : 0;
             light->affects_ground_grid = (light_flags & 8) ? 1 : 0;
+            light->SetFlag(SO_FLAG_OFF_IN_MAP_IMAGE, (light_flags & 16) != 0);
             light->SetProjectionBitmap(bitmap.c_str());
             if (light_type == LIGHT_TYPE_DIRECTIONAL) {
                 for (StageObjectHandle& entry : stage->shadow_lights) {

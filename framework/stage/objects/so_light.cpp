@@ -19,6 +19,7 @@
 #include "framework/stage/chunks/terrain_chunk.h"
 #include "framework/render/shader_effect.h"
 #include "framework/stage/stage.h"
+#include "framework/stage/stage_light_index.h"
 
 namespace {
 
@@ -507,6 +508,8 @@ void SOLight::OnTransformChanged() {
 }
 
 void SOLight::UpdateBounds() {
+    // Its place or its reach may have changed: the light index is built again.
+    NoteStageLightsChanged();
     stage_radius = radius * transform.GetStageScale();
     stage_radius_squared = stage_radius * stage_radius;
     const float* p = transform.stage_position;

@@ -204,6 +204,9 @@ public:
     int32_t persistency_state = SO_PERSISTENCY_NOT_RESOLVED;
     uint32_t flags = 0;
     SpatialDatabaseLink* spatial_link = nullptr;  // written by the spatial database
+    // Rises with each registration, so it orders a stage's type list (the order the spatial
+    // database gives its answers in).
+    uint64_t list_order = 0;
 
 private:
     // Marks the chunk of the root's stage modified, when there is a stage.

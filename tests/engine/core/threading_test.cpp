@@ -418,6 +418,48 @@ TEST_F(MutexTest, DestroyEndsTheNameForEveryUser) {
     DR_Threading_DestroyMutex(again);
 }
 
+int site_lookups = 0;
+dr_mutex_t* CountingCreateMutex(const char* name) {
+    site_lookups++;
+    return DR_Threading_CreateMutex(name);
+}
+
+// A lock site takes the engine's record for its name and keeps it; once a named mutex is
+// destroyed it looks the name up again and gets a live record (a kept one would be used after
+// it was freed). Under a threading service other than the engine's, it asks by name each time.
+TEST_F(MutexTest, LockSitesKeepTheirMutexUntilOneIsDestroyed) {
+    ASSERT_TRUE(dr && dr->threading);
+    ASSERT_EQ(dr->threading->DR_Threading_CreateMutex, DR_Threading_CreateMutex);
+    NamedLockSite site("SiteLock");
+    dr_mutex_t* first = DR_Threading_CreateMutex("SiteLock");
+    for (int i = 0; i < 3; i++) {
+        ScopedNamedLock lock(site);
+        EXPECT_EQ(first->locked, 1);
+        EXPECT_EQ(site.found.load(), first);
+    }
+    EXPECT_EQ(first->locked, 0);
+    DR_Threading_DestroyMutex(first);
+    ClearMessages();
+    {
+        ScopedNamedLock lock(site);
+        ASSERT_NE(site.found.load(), nullptr);
+        EXPECT_EQ(site.found.load()->locked, 1);
+    }
+    EXPECT_EQ(CountMessages(kDebugPrint, 0, "Created Mutex 'SiteLock'.."), 1);
+    dr_mutex_t* second = DR_Threading_CreateMutex("SiteLock");
+    EXPECT_EQ(site.found.load(), second);
+
+    dr_threading_api_t* engine_threading = dr->threading;
+    dr_threading_api_t counting = *engine_threading;
+    counting.DR_Threading_CreateMutex = CountingCreateMutex;
+    dr->threading = &counting;
+    site_lookups = 0;
+    for (int i = 0; i < 3; i++) ScopedNamedLock lock(site);
+    dr->threading = engine_threading;
+    EXPECT_EQ(site_lookups, 3);
+    DR_Threading_DestroyMutex(second);
+}
+
 TEST_F(MutexTest, NullMutexIsIgnored) {
     EXPECT_EQ(DR_Threading_LockMutex(nullptr), 0);
     EXPECT_EQ(DR_Threading_UnlockMutex(nullptr), 0);

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
 
 #include "engine/core/program.h"
 #include "engine/graphics/models/model_material.h"
@@ -19,6 +22,7 @@
 #include "framework/physics/spatial/spatial_database.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_data_exports.h"
+#include "framework/stage/stage_light_index.h"
 #include "engine/data/data_exports.h"
 #include "tests/support/stage_object_pools.h"
 #include "tests/support/test_engine.h"
@@ -254,6 +258,73 @@ TEST_F(StageQueriesTest, LightColourAddsWeightedLightsAndClampsEachChannel) {
         stage_.GetLightColorAtPoint(vec3_t{150, 100, 0}, c.for_actors, c.for_ground, 0, rgba);
         for (int i = 0; i < 4; i++) EXPECT_NEAR(rgba[i], c.expected[i], 1e-4f) << c.ambient << " " << i;
     }
+}
+
+// While a loaded stage's objects are placed, the light colour comes through the light index:
+// it is the full walk's, bit for bit, for lights near and far, on and off the stage, of no,
+// negative or huge reach, at points with and without a reach of their own, and after lights
+// moved, changed their reach, came and went inside the scope.
+TEST_F(StageQueriesTest, TheLightIndexGivesTheColourOfTheWalkOverEveryLight) {
+    stage_.Initialize(40, 40, false, 2);  // 2400 units a side: the index has cells to file in
+    std::mt19937 draw(5);
+    std::uniform_real_distribution<float> place(-300, 2700), reach(0, 250), tint(0, 1);
+    std::vector<SOLight*> lights;
+    auto add = [&] {
+        SOLight* light = static_cast<SOLight*>(Create(SO_TYPE_LIGHT, place(draw), place(draw), place(draw) / 10));
+        light->SetRadius(reach(draw));
+        light->SetColor(tint(draw), tint(draw), tint(draw));
+        light->affects_ground_grid = draw() % 2;
+        lights.push_back(light);
+        return light;
+    };
+    for (int i = 0; i < 150; i++) ASSERT_NE(add(), nullptr);
+    lights[3]->SetRadius(-5.0f);
+    lights[4]->SetRadius(1e6f);
+    lights[5]->SetRadius(0.0f);
+    stage_.SetAmbientLight(0.1f, 0.1f, 0.1f);
+    auto colours = [&](bool indexed) {
+        std::unique_ptr<StageLightIndexScope> scope(indexed ? new StageLightIndexScope(&stage_) : nullptr);
+        std::mt19937 points(9);
+        std::vector<float> out;
+        for (int q = 0; q < 300; q++) {
+            const vec3_t p{place(points), place(points), place(points) / 20};
+            const float r = q % 3 == 0 ? 30.0f : 0.0f;
+            float rgba[4];
+            if (q % 2) stage_.GetLightColorAtPoint(p, q % 4 == 1, true, r, rgba);
+            else stage_.GetLightColorAtSurface(p, vec3_t{0, 0.6f, -0.8f}, true, q % 4 == 0, r, rgba);
+            out.insert(out.end(), rgba, rgba + 4);
+        }
+        return out;
+    };
+    EXPECT_EQ(colours(true), colours(false));
+
+    // A point no light reaches but the unbounded one, which adds no colour.
+    lights[4]->SetColor(0, 0, 0);
+    const vec3_t p{-900, -900, 0};
+    lights[10]->SetRadius(10);
+    stage_.SetStageObjectPosition(lights[10], vec3_t{2000, 2000, 0});
+    float before[4], after[4];
+    {
+        StageLightIndexScope scope(&stage_);
+        stage_.GetLightColorAtPoint(p, false, true, 0, before);
+        stage_.SetStageObjectPosition(lights[10], vec3_t{-900, -890, 0});
+        lights[10]->SetRadius(80);
+        lights[10]->affects_ground_grid = 1;
+        lights[10]->SetColor(1, 1, 1);
+        float moved[4];
+        stage_.GetLightColorAtPoint(p, false, true, 0, moved);
+        EXPECT_NEAR(moved[0], 0.1f + (80.0f - 10.0f) / 80.0f, 1e-5f) << "the moved light, seen at once";
+        stage_.SetStageObjectPosition(lights[12], vec3_t{2000, 2000, 0});
+        stage_.DeleteStageObject(lights[11]);
+        SOLight* added = add();
+        stage_.SetStageObjectPosition(added, vec3_t{-905, -900, 0});
+        added->SetRadius(40);
+        stage_.GetLightColorAtPoint(p, false, true, 0, after);
+    }
+    float walked[4];
+    stage_.GetLightColorAtPoint(p, false, true, 0, walked);
+    EXPECT_NE(std::vector<float>(after, after + 4), std::vector<float>(before, before + 4));
+    EXPECT_EQ(std::vector<float>(after, after + 4), std::vector<float>(walked, walked + 4));
 }
 
 TEST_F(StageQueriesTest, LightSetsForABoxHoldTheAmbientAndThePointLightsThatReachIt) {

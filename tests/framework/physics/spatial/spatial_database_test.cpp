@@ -56,6 +56,7 @@ protected:
         object->flags = SO_FLAG_ACTIVE;
         SetActorFlags(object.get(), actor_flags);
         Place(object.get(), x, y, z, radius);
+        object->list_order = ++registered_;  // as the stage's registration numbers them
         stage_.type_lists[type].Add(object.get());
         objects_.push_back(std::move(object));
         return objects_.back().get();
@@ -123,6 +124,7 @@ protected:
 
     test_support::TestEngine engine_;
     Stage stage_;
+    uint64_t registered_ = 0;
     std::vector<std::unique_ptr<StageObject>> objects_;
 };
 
@@ -258,6 +260,81 @@ TEST_F(SpatialTest, StructuredAgreesWithTheReference) {
         }
     }
     structured.Free();
+}
+
+// The grids answer as the walk over the stage's type lists does: the same objects in the same
+// order (by type, then as the lists hold them), cut at the same capacity, on a crowded field
+// after moves and removals, for every kind of query, with and without a filter.
+TEST_F(SpatialTest, GridsAnswerAsTheTypeListsDo) {
+    SetUpStage(2400, 2400);
+    SpatialDatabaseImplementation db;
+    db.Initialize(&stage_);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> x(-100, 2500), z(-50, 50), radius(4, 150);
+    const int types[] = {SO_TYPE_ACTOR, SO_TYPE_ACTOR, SO_TYPE_ACTOR, SO_TYPE_MARKER, SO_TYPE_SOUND_SOURCE,
+                         SO_TYPE_DECAL, SO_TYPE_LIGHT};
+    std::vector<StageObject*> placed;
+    for (int i = 0; i < 400; i++) {
+        const int type = types[random() % 7];
+        const uint32_t flags = type == SO_TYPE_ACTOR ? (random() % 4 == 0 ? ActorFlags::STATIC : ActorFlags::ALIVE) : 0;
+        placed.push_back(Make(type, x(random), x(random), z(random), radius(random), flags));
+        // Some boxes reach past their spheres, as a flat decal's or a long actor's do.
+        if (i % 5 == 0) PlaceInSmallBox(placed.back(), placed.back()->bounds[0], placed.back()->bounds[1], 0, 10, 130);
+        db.Add(placed.back());
+    }
+    for (int i = 0; i < 200; i++) {
+        StageObject* object = placed[random() % placed.size()];
+        if (!object->spatial_link || object->type == SO_TYPE_LIGHT) continue;
+        if (i % 7 == 0) {
+            db.Remove(object);
+            stage_.type_lists[object->type].Remove(object);
+            continue;
+        }
+        Place(object, x(random), x(random), z(random), object->bounds[3]);
+        db.Update(object);
+    }
+    ActorQueryFilterFlags alive;
+    alive.required_flags = ActorFlags::ALIVE;
+    SpatialQueryFilterActorQueryFilter alive_only(&alive);
+    const uint32_t all = 0xFE;
+    int structured = 0;
+    for (int q = 0; q < 300; q++) {
+        const vec3_t centre{x(random), x(random), z(random)};
+        const float r = std::uniform_real_distribution<float>(5, 300)(random);
+        const uint32_t layers = q % 3 == 0 ? all : (q % 3 == 1 ? kSpatialLayerActor : kSpatialLayerActor | kSpatialLayerLight);
+        const int kind = q % 3;  // sphere, box, segment
+        const vec3_t to{centre.x + r, centre.y - r / 2, centre.z};
+        float box[6] = {centre.x - r, centre.y - r, centre.z - r, centre.x + r, centre.y + r, centre.z + r};
+        vec3_t middle = centre;
+        if (kind == 2) {
+            middle = vec3_t{(centre.x + to.x) / 2, (centre.y + to.y) / 2, centre.z};
+            const float hx = std::fabs(to.x - centre.x) / 2 + 20, hy = std::fabs(to.y - centre.y) / 2 + 20;
+            const float b[6] = {middle.x - hx, middle.y - hy, middle.z - 20, middle.x + hx, middle.y + hy, middle.z + 20};
+            std::copy(b, b + 6, box);
+        }
+        structured += db.WalksTypeLists(&stage_, layers, box) ? 0 : 1;
+        for (int capacity : {4096, 3}) {
+            SCOPED_TRACE(testing::Message() << "query " << q << " capacity " << capacity);
+            std::vector<StageObject*> walked(capacity), found(capacity);
+            SpatialQuery by_lists, by_grids;
+            for (SpatialQuery* query : {&by_lists, &by_grids}) {
+                query->layers = layers;
+                query->filter = q % 4 == 0 ? &alive_only : nullptr;
+                query->capacity = capacity;
+            }
+            by_lists.items = walked.data();
+            by_grids.items = found.data();
+            SpatialBruteForce(&stage_, &by_lists, box, middle, kind == 0 ? r : 0.0f, kind == 0);
+            if (kind == 0) db.QuerySphere(&by_grids, centre, r);
+            else if (kind == 1) db.QueryBox(&by_grids, centre, vec3_t{2 * r, 2 * r, 2 * r});
+            else db.QuerySweptSegment(&by_grids, centre, to, 20.0f);
+            walked.resize(by_lists.count);
+            found.resize(by_grids.count);
+            EXPECT_EQ(found, walked);
+        }
+    }
+    EXPECT_GT(structured, 250) << "the crowded field is answered by the grids";
+    db.Free();
 }
 
 TEST_F(SpatialTest, RadiusPicksTheGridAndColumnsWrap) {

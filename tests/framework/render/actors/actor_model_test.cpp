@@ -11,6 +11,7 @@
 #include "engine/data/key_value_store.h"
 #include "engine/data/tags.h"
 #include "engine/graphics/models/model.h"
+#include "engine/graphics/models/skeleton_pose.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
@@ -272,6 +273,17 @@ TEST_F(ActorModelTest, SkinnedSurfacesAreDrawnUnderTheActorsTransform) {
         EXPECT_FLOAT_EQ(r.instance.records[i].transform[3], 100.0f);
         EXPECT_FLOAT_EQ(r.instance.records[i].transform[7], 50.0f);
     }
+    // Moves leave the pose's matrices as they are, in the model's frame; a pose someone
+    // computed under the world matrix is brought back to that frame when it is next used.
+    r.UpdatePoseMatrices();
+    const float further[16] = {1, 0, 0, 300, 0, 1, 0, 50, 0, 0, 1, 0, 0, 0, 0, 1};
+    r.SetTransform(further);
+    EXPECT_FALSE(r.pose->changed);
+    EXPECT_FLOAT_EQ(r.pose->bones[1]->skinning_matrix[3], 0.0f);
+    r.pose->CalculateMatrices(further);
+    EXPECT_FLOAT_EQ(r.pose->bones[1]->skinning_matrix[3], 300.0f);
+    r.UpdatePoseMatrices();
+    EXPECT_FLOAT_EQ(r.pose->bones[1]->skinning_matrix[3], 0.0f);
     skinned_renderer.DetachActor(&actor_);
     type_.renderer = &renderer_;
 }
